@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up this machine, builds, and runs tav_ui as a console on the example model shipped in testdata/.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/setup.sh"
+bash "$here/scripts/build.sh" "$here/build"
+cd "$here"
+out=$(mktemp -d)
+printf 'symsave %s/example-saved.sym\n' "$out" |
+  HOME="$out" "$here/build/bin/tav_ui" -log "$out/tav.log" -model "$here/testdata/example.sym"

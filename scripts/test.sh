@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up this machine, builds everything and runs all tests; then runs the engine's tests
+# again in a second tree built with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/setup.sh"
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+bash "$here/scripts/build.sh" "$here/build"
+(cd "$here/build" && ctest --output-on-failure -j"$jobs" --timeout 300)
+bash "$here/scripts/build.sh" "$here/build-asan" -DTAV_SANITIZE=ON -DTAV_BUILD_GUI=OFF
+(cd "$here/build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+   ctest --output-on-failure -j"$jobs" --timeout 300)
