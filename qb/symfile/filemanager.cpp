@@ -48,6 +48,12 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// A folder opens for reading on this platform but reads nothing; refuse it like a missing file.
+bool IsDirectory(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string BaseNameOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -80,7 +86,12 @@ void StandardLoadFileManager::open(const char* path) {
     line[0] = 0;
     lineLength_ = 0;
     readFailed_ = false;
-    if (path != nullptr) stream_ = std::fopen(path, "r");
+    if (path == nullptr) return;
+    if (IsDirectory(path)) {
+        errno = EISDIR;
+        return;
+    }
+    stream_ = std::fopen(path, "r");
 }
 
 int64_t StandardLoadFileManager::size() {
@@ -125,6 +136,10 @@ void GzipLoadFileManager::open(const char* path) {
     readFailed_ = false;
     openedPath_ = path != nullptr ? path : "";
     if (path == nullptr) return;
+    if (IsDirectory(path)) {
+        errno = EISDIR;
+        return;
+    }
     stream_ = gzopen(path, "rb");
     if (stream_ != nullptr) gzbuffer(stream_, kGzipBufferSize);
 }
@@ -215,7 +230,8 @@ int SaveFileManager::beginTarget(const char* path) {
 
     if (!exists || S_ISREG(st.st_mode)) {
         std::string dir = DirectoryOf(targetPath_);
-        std::string base = BaseNameOf(targetPath_);
+        // Shortened so that a long file name still leaves room for the suffix.
+        std::string base = BaseNameOf(targetPath_).substr(0, 100);
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string temp = dir + "/." + base + "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
             int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -318,13 +319,47 @@ TEST_F(FileManagerTest, TargetsThatCannotBeWritten) {
     EXPECT_EQ(own.fileName(), Path("own.sym"));
     EXPECT_TRUE(own.commit());
 
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    std::string longName(250, 'n');
+    auto m = CreateSaveFileManager(Path(longName).c_str());
+    ASSERT_TRUE(m->isOpen());
+    EXPECT_TRUE(m->commit());
+    EXPECT_TRUE(fs::exists(Path(longName)));
+}
+
+TEST_F(FileManagerTest, FoldersDoNotOpenForReading) {
+    fs::create_directory(dir_ / "folder.sym");
+    fs::create_directory(dir_ / "folder.sym.gz");
+    for (const char* name : {"folder.sym", "folder.sym.gz"}) {
+        errno = 0;
+        EXPECT_FALSE(CreateLoadFileManager(Path(name).c_str())->isOpen()) << name;
+        EXPECT_EQ(errno, EISDIR);
+    }
+}
+
+// Plain opening for writing refuses a read-only file; the save must refuse it too rather than replace
+// it. Root ignores permissions, so as root the check runs in a child that gives them up.
+TEST_F(FileManagerTest, ReadOnlyFileIsNotReplaced) {
     WriteBytes(Path("ro.sym"), "keep\n");
     ASSERT_EQ(chmod(Path("ro.sym").c_str(), 0444), 0);
-    errno = 0;
-    EXPECT_FALSE(CreateSaveFileManager(Path("ro.sym").c_str())->isOpen());
-    EXPECT_EQ(errno, EACCES);
-    EXPECT_EQ(ReadBytes(Path("ro.sym")), "keep\n");
+    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+    auto check = [&] {
+        errno = 0;
+        bool refused = !CreateSaveFileManager(Path("ro.sym").c_str())->isOpen() && errno == EACCES;
+        return refused && ReadBytes(Path("ro.sym")) == "keep\n";
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(check());
+        return;
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool ok = setgid(65534) == 0 && setuid(65534) == 0 && check();
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(FileManagerTest, NumbersAreWrittenInTheCLocale) {
