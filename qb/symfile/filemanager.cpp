@@ -194,8 +194,7 @@ int SaveFileManager::writeText(const char* data, size_t length) {
 }
 
 bool SaveFileManager::commit() {
-    if (!isOpen()) return false;
-    close();
+    if (isOpen()) close();
     return committed_;
 }
 

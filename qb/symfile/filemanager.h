@@ -84,8 +84,8 @@ public:
     // Marks the end of a group of records; nothing to do for either stream.
     virtual void endGroup() {}
 
-    // Closes the stream and reports whether the file is now in place at its name: false when a write
-    // failed, closing failed, or the manager was never open.
+    // Closes the stream when open and reports whether the file written is in place at its name: false
+    // when a write or the closing failed, the save was discarded, or nothing was opened.
     bool commit();
     // Closes the stream and drops what was written; the file at the name is left as it was.
     void discard();

@@ -175,7 +175,6 @@ TEST_F(FileManagerTest, SizesAndPositions) {
 // A compressed file of 100 MB estimates 2.6 GB and a plain one of 3 GB reports 3 GB: neither fits in
 // 32 bits. Sparse files keep this cheap.
 TEST_F(FileManagerTest, SizesBeyond32Bits) {
-    ASSERT_EQ(truncate(Path("big.sym.gz").c_str(), 0), -1);  // does not exist yet
     WriteBytes(Path("big.sym.gz"), "");
     ASSERT_EQ(truncate(Path("big.sym.gz").c_str(), 100'000'000), 0);
     WriteBytes(Path("big.sym"), "");
@@ -226,7 +225,7 @@ TEST_P(SaveRoundTrip, WhatIsWrittenReadsBack) {
         EXPECT_EQ(m->printf("x %s\n", longValue.c_str()), static_cast<int>(longValue.size() + 3));
         EXPECT_TRUE(m->commit());
         EXPECT_FALSE(m->isOpen());
-        EXPECT_FALSE(m->commit());  // nothing left to commit
+        EXPECT_TRUE(m->commit());  // asking again reports the same
     }
     std::string bytes = ReadBytes(path);
     std::string text = gzip ? Gunzip(path) : bytes;
