@@ -3,6 +3,7 @@
 #include "symfile/filemanager.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstring>
 #include <locale.h>
@@ -190,7 +191,7 @@ int SaveFileManager::writeText(const char* data, size_t length) {
         failed_ = true;
         return -1;
     }
-    return static_cast<int>(length);
+    return length > INT_MAX ? INT_MAX : static_cast<int>(length);
 }
 
 bool SaveFileManager::commit() {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -335,30 +336,44 @@ TEST_F(FileManagerTest, FoldersDoNotOpenForReading) {
     }
 }
 
-// Plain opening for writing refuses a read-only file; the save must refuse it too rather than replace
-// it. Root ignores permissions, so as root the check runs in a child that gives them up.
-TEST_F(FileManagerTest, ReadOnlyFileIsNotReplaced) {
-    WriteBytes(Path("ro.sym"), "keep\n");
-    ASSERT_EQ(chmod(Path("ro.sym").c_str(), 0444), 0);
-    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
-    auto check = [&] {
-        errno = 0;
-        bool refused = !CreateSaveFileManager(Path("ro.sym").c_str())->isOpen() && errno == EACCES;
-        return refused && ReadBytes(Path("ro.sym")) == "keep\n";
-    };
-    if (geteuid() != 0) {
-        EXPECT_TRUE(check());
-        return;
-    }
+// Runs a check under an ordinary user's rights: root ignores file permissions, so as root the check
+// runs in a child that gives them up.
+bool WithoutRootRights(const std::function<bool()>& check) {
+    if (geteuid() != 0) return check();
     pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return false;
     if (child == 0) {
         bool ok = setgid(65534) == 0 && setuid(65534) == 0 && check();
         _exit(ok ? 0 : 1);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Plain opening for writing refuses a read-only file; the save must refuse it too rather than replace
+// it.
+TEST_F(FileManagerTest, ReadOnlyFileIsNotReplaced) {
+    WriteBytes(Path("ro.sym"), "keep\n");
+    ASSERT_EQ(chmod(Path("ro.sym").c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+    EXPECT_TRUE(WithoutRootRights([&] {
+        errno = 0;
+        bool refused = !CreateSaveFileManager(Path("ro.sym").c_str())->isOpen() && errno == EACCES;
+        return refused && ReadBytes(Path("ro.sym")) == "keep\n";
+    }));
+}
+
+// A writable file in a folder that takes no new files is still saved, in place.
+TEST_F(FileManagerTest, WritableFileInLockedFolderIsWrittenInPlace) {
+    WriteBytes(Path("open.sym"), "old\n");
+    ASSERT_EQ(chmod(Path("open.sym").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+    EXPECT_TRUE(WithoutRootRights([&] {
+        auto m = CreateSaveFileManager(Path("open.sym").c_str());
+        return m->isOpen() && m->puts("new\n") >= 0 && m->commit() && ReadBytes(Path("open.sym")) == "new\n";
+    }));
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"open.sym"});
 }
 
 TEST_F(FileManagerTest, NumbersAreWrittenInTheCLocale) {
