@@ -77,7 +77,7 @@ float wholeFloat(const QString &text)
 {
     bool ok = false;
     float v = text.trimmed().toFloat(&ok);
-    return ok ? v : 0.0f;
+    return (ok && v == v) ? v : 0.0f;   // "nan" is no number either
 }
 
 std::string fixedText(double value, int decimals)

@@ -16,7 +16,7 @@ namespace trimopt {
 double leadingDouble(std::string_view text);
 int leadingInt(std::string_view text);
 
-// The whole text must be a number (surrounding white space allowed), else 0.
+// The whole text must be a number (surrounding white space allowed), else 0; "nan" gives 0 too.
 int wholeInt(const QString &text);
 float wholeFloat(const QString &text);
 
