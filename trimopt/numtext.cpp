@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace trimopt {
@@ -41,6 +42,13 @@ double leadingDouble(std::string_view text)
     auto r = std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
     if (r.ec == std::errc::invalid_argument)
         return 0.0;
+    if (r.ec == std::errc::result_out_of_range) {
+        // As atof: too large gives infinity, too small gives 0.
+        std::string_view digits(rest.data(), static_cast<size_t>(r.ptr - rest.data()));
+        size_t e = digits.find_first_of("eE");
+        bool tiny = e != std::string_view::npos && e + 1 < digits.size() && digits[e + 1] == '-';
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    }
     return negative ? -value : value;
 }
 
