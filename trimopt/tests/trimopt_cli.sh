@@ -97,5 +97,18 @@ expect_line out "Error: Could not open machine data file." machines
 expect_line "$work/l4.log" "Error: Could not open machine data file." "machines log"
 grep -q "Order number" out && fail "machines: orders were read"
 
+# 8. Missing orders and freight-rate files.
+params "$work/p5" "$work/l5.log" "$work/TO5.imp" "order file=$work/none.data"
+ZEL_ETO_PARAM="$work/p5" "$bin" > out 2> err; rc=$?
+[ $rc -eq 1 ] || fail "orders: exit status $rc"
+expect_line out "Error: Could not open orders file." orders
+expect_line "$work/l5.log" "Error: Could not open orders file." "orders log"
+params "$work/p6" "$work/l6.log" "$work/TO6.imp" "freight rate file=$work/none.data"
+ZEL_ETO_PARAM="$work/p6" "$bin" > out 2> err; rc=$?
+[ $rc -eq 1 ] || fail "freight rates: exit status $rc"
+expect_line out "Error: Could not open freight rate file." "freight rates"
+expect_line "$work/l6.log" "Error: Could not open freight rate file." "freight rates log"
+expect_line out "Warning: Order number 2 is bad." "freight rates: orders read first"
+
 [ $failures -eq 0 ] && echo "trimopt_cli: all checks passed"
 exit $((failures > 0))
