@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleCase{10000, 3, "10000.000"}, DoubleCase{0.1, 17, "0.10000000000000001"},
                       DoubleCase{1e22, 2, "10000000000000000000000.00"},
                       DoubleCase{std::numeric_limits<double>::infinity(), 2, "+infinity"},
-                      DoubleCase{std::numeric_limits<double>::infinity(), 0, "+infinity"}));
+                      DoubleCase{std::numeric_limits<double>::infinity(), 0, "+infinity"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(CmdLineTest, TaggedAndQuotedValuesOfEveryType)
 {

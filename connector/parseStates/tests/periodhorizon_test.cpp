@@ -118,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         FiscalCase{"Fiscal 454", {"2008-01-01", "2008-01-22", "2008-02-26", "2008-03-25"}, "2008-04-22", ""},
         // 21, 21, 21: the last distance, with the message.
         FiscalCase{"Fiscal 445", {"2008-01-01", "2008-01-22", "2008-02-12", "2008-03-04"}, "2008-03-25",
-                   "Invalid fiscal month definition \"Fiscal 445\". Assume fixed length."}));
+                   "Invalid fiscal month definition \"Fiscal 445\". Assume fixed length."}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(PeriodHorizonTest, RepeatedLastStartIsEnteredOnceExceptForMonths)
 {
