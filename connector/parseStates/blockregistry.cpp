@@ -52,9 +52,11 @@ std::string BlockRegistry::FindInGroup2(const std::string& setName) const
 }
 
 namespace {
+// Through the builder like every other line, so a set name cannot break the line.
 void WriteBlockSet(std::ostream& out, const std::string& setName)
 {
-    out << "blockset \"" << setName << "\"\n";
+    CmdLine line = CmdLineBegin("blockset");
+    CmdLineWrite(CmdLineAddQuotedValue(line, setName), out);
 }
 
 // "mapx", "mapy", "symbol" and "mapnodecolor" of the branch, or neutral values without one.

@@ -162,5 +162,12 @@ std::string PeriodHorizon::EndOfPeriod(std::uint32_t index) const
 
 std::string PeriodHorizon::HorizonEnd() const
 {
-    return periodsRead == 0 ? std::string() : EndOfPeriod(periodsRead - 1);
+    if (periodsRead == 0)
+        return {};
+    const std::string end = EndOfPeriod(periodsRead - 1);
+    // A repeated last start is entered once, which leaves one boundary fewer than periods read;
+    // the end of a complete build is still its last boundary.
+    if (end.empty() && periodsRead >= expectedPeriods && !boundaries.empty())
+        return boundaries.back();
+    return end;
 }

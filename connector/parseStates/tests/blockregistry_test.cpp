@@ -152,6 +152,20 @@ TEST_F(BlockFileTest, TwelveBranchBlocksFormColumnsOfEleven)
     EXPECT_EQ(places[11], " <x> \"400\" <y> \"50\"");
 }
 
+TEST_F(BlockFileTest, LineBreaksInNamesCannotStartNewLines)
+{
+    BlockRegistry registry;
+    registry.SetBranchMap({{"B1", BranchRecord{"B1", "Bos\nton", "1", "2", "DC"}}});
+    registry.AddToGroup2("S\r\naddnode", "B1");
+    std::istringstream in(Written(registry));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "blockset \"S  addnode\"");
+    EXPECT_EQ(lines[2], "addnodetoset \"BL^DC^Bos ton\" \"S  addnode\"");
+}
+
 TEST_F(BlockFileTest, EmptyGroupsWriteNothing)
 {
     BlockRegistry registry;

@@ -125,8 +125,21 @@ TEST(PeriodHorizonTest, RepeatedLastStartIsEnteredOnceExceptForMonths)
 {
     const PeriodHorizon weekly = Built("Week", {"2008-01-07", "2008-01-14", "2008-01-14"});
     EXPECT_EQ(weekly.Boundaries(), (Strings{"2008-01-07", "2008-01-14", "2008-01-21"}));
+    EXPECT_EQ(weekly.HorizonEnd(), "2008-01-21");  // the end survives the shorter list
+    EXPECT_EQ(weekly.PeriodStartFor("2008-01-20"), "2008-01-14");
     const PeriodHorizon monthly = Built("Month", {"2008-01-01", "2008-02-01", "2008-02-01"});
     EXPECT_EQ(monthly.Boundaries(), (Strings{"2008-01-01", "2008-02-01", "2008-02-01", "2008-03-01"}));
+}
+
+TEST(PeriodHorizonTest, IncompleteBuildHasNoEndYet)
+{
+    PeriodHorizon h;
+    h.periodSize = "Week";
+    h.expectedPeriods = 3;
+    h.Build("2008-01-07");
+    h.Build("2008-01-14");
+    EXPECT_EQ(h.HorizonEnd(), "");
+    EXPECT_EQ(h.PeriodStartFor("2008-01-08"), "2008-01-07");
 }
 
 TEST(PeriodHorizonTest, EmptyHorizonMapsEveryDateToPlus)
