@@ -2,6 +2,8 @@
 // the text conversions and the state stack.
 #include "foundation/xml/xmlimportstate.h"
 
+#include "foundation/util/kefhelpers.h"
+
 #include <clocale>
 #include <cstdlib>
 
@@ -40,8 +42,15 @@ XmlImportState::XmlImportState(const std::string& elementName) : ownElement(elem
 
 XmlImportState::~XmlImportState() = default;
 
-void XmlImportState::OnStartElement() {}
-void XmlImportState::OnEndElement() {}
+void XmlImportState::OnStartElement()
+{
+    NoOperation();
+}
+
+void XmlImportState::OnEndElement()
+{
+    NoOperation();
+}
 
 void XmlImportState::Push(XmlStatePath* pStatePath)
 {

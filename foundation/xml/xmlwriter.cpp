@@ -18,7 +18,7 @@ using namespace xercesc;
 
 class XmlWriterImpl : public XMLFormatTarget {
 public:
-    XmlWriterImpl(const std::string& path, std::uint32_t mode)
+    XmlWriterImpl(const std::string& path, std::uint32_t mode) : path(path)
     {
         const bool gzip = mode == 2 || (mode == 0 && path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0);
         if (mode <= 2) {
@@ -54,12 +54,16 @@ public:
 
     void writeChars(const XMLByte* const toWrite, const XMLSize_t count, XMLFormatter* const) override
     {
-        if (gzipFile)
-            gzwrite(gzipFile, toWrite, static_cast<unsigned>(count));
-        else if (plainFile)
-            std::fwrite(toWrite, 1, count, plainFile);
-        else
+        // A publication cut short (a full disk) must not pass for a complete one.
+        if (gzipFile) {
+            if (count > 0 && gzwrite(gzipFile, toWrite, static_cast<unsigned>(count)) != static_cast<int>(count))
+                throw KefException("Could not write: " + path);
+        } else if (plainFile) {
+            if (std::fwrite(toWrite, 1, count, plainFile) != count)
+                throw KefException("Could not write: " + path);
+        } else {
             std::fwrite(toWrite, 1, count, stderr);
+        }
     }
 
     void flush() override
@@ -69,6 +73,7 @@ public:
     }
 
 private:
+    std::string path;
     gzFile gzipFile = nullptr;
     std::FILE* plainFile = nullptr;
     std::unique_ptr<XMLTranscoder> transcoder;

@@ -93,6 +93,10 @@ TEST_F(XmlSaxParserTest, WrongRootElement)
 {
     EXPECT_EQ(ParseError(kData + "wrong_root.xml"), "expected \"vopr-extract\" as the first tag, but got \"item\"");
     EXPECT_EQ(log.alive, 0);
+    // The parser stays usable after a failed parse.
+    log.lines.clear();
+    EXPECT_EQ(ParseError(kData + "item_extract.xml"), "ok");
+    EXPECT_EQ(log.lines, kWorkedTrace);
 }
 
 TEST_F(XmlSaxParserTest, MissingGzipFile)

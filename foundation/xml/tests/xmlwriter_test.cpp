@@ -120,4 +120,17 @@ TEST(XmlWriterTest, UnopenableFileAndInvalidUtf8Throw)
     std::filesystem::remove(ok);
 }
 
+TEST(XmlWriterTest, WriteFailureThrows)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    XmlWriter writer("/dev/full", 1);
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 100; ++i)
+                writer.WriteElement(std::string(1000, 'x'), "e");
+        },
+        KefException);
+}
+
 }  // namespace
