@@ -13,6 +13,7 @@
 // - The node types and all per-period records are in noderecords.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kernel/ls.h"
@@ -294,6 +295,11 @@ using ElLink12 = ElLinkN<12>;
 using ElLink13 = ElLinkN<13>;
 using ElLink14 = ElLinkN<14>;
 using ElLink15 = ElLinkN<15>;
+
+// The forward pointers of a skip-list node of any level (its class id tells how many it has).
+inline LoadSave** ElLinkForwards(LoadSave* node) {
+    return reinterpret_cast<LoadSave**>(reinterpret_cast<char*>(node) + offsetof(ElLink, forward));
+}
 
 // BlockTree (89): an entry of the tree of the model's blocks.
 struct BlockTree {

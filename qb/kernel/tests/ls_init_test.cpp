@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "kernel/ls_int.h"
@@ -197,6 +198,17 @@ TEST(LSInitDeathTest, InheritedPureSlotLeftOpenIsListedThenAborts) {
                  "(.|\n)*class = \"SupplyBkt\", parent = \"Bucket\", virtualindex = 11\n");
 }
 
+TEST(LSInitDeathTest, MemberListBeyondTheCursorAborts) {
+    ListCopy list;
+    std::vector<LSMemberDesc> many(63, LSMemberDesc{LSKindString, offsetof(Root, text), 0, 0});
+    LSClassDesc root = *list.Row(ClassRoot).desc;
+    root.members = many.data();
+    root.memberCount = static_cast<uint32_t>(many.size());
+    list.Row(ClassRoot).desc = &root;
+    EXPECT_DEATH(LSBuildTable(list.rows.data(), LSDefaultAllocators()),
+                 "LSInit: class \"Root\" has 64 member entries, at most 63 fit the walk cursor\\.");
+}
+
 struct IsACase {
     int32_t classId;
     int32_t base;
@@ -241,6 +253,61 @@ TEST(ObjIsA, UsesTheObjectsClassAndRefusesNegativeIds) {
     b->classId = ClassSupplyBkt;
     LSDeleteObj(KernelTable(), b, nullptr);
     EXPECT_FALSE(ObjIsA(nullptr, ClassLoadSave));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MemberDescriptors, AreDistinctAlignedPointerSlotsInsideTheRecord) {
+    SysDesc* t = KernelTable();
+    for (int32_t id = 0; id < ClassCount; ++id) {
+        const LSClassDesc* d = t[id].desc;
+        uint32_t size = static_cast<uint32_t>(d->instanceSize < 0 ? -d->instanceSize : d->instanceSize);
+        std::set<uint32_t> positions;
+        for (uint32_t i = 1; i < d->memberCount; ++i) {
+            const LSMemberDesc& m = d->members[i];
+            EXPECT_GE(m.position, sizeof(LoadSave)) << t[id].name;
+            EXPECT_LE(m.position + sizeof(void*), size) << t[id].name;
+            EXPECT_EQ(0u, m.position % alignof(void*)) << t[id].name;
+            EXPECT_TRUE(positions.insert(m.position).second) << t[id].name << " member " << i;
+            if (m.kind == LSKindArray) {
+                EXPECT_GT(m.elementSize, 0u);
+                EXPECT_LE(m.countPosition + sizeof(int32_t), size);
+            }
+        }
+    }
+}
+
+TEST(MemberDescriptors, EveryOwnedStringIsReleasedWithItsObject) {
+    SysDesc* t = KernelTable();
+    for (int32_t id = 0; id < ClassCount; ++id) {
+        if (t[id].desc->instanceSize <= 0) continue;
+        LoadSave* o = LSCreateObj(t, id);
+        const LSClassDesc* d = t[id].desc;
+        int strings = 0;
+        for (uint32_t i = 1; i < d->memberCount; ++i) {
+            if (d->members[i].kind != LSKindString) continue;
+            *LSMemberSlot(o, d->members[i].position) = OwnedString("text");
+            ++strings;
+        }
+        AllocStats before = KernelStats();
+        LSDeleteObj(t, o, nullptr);
+        AllocStats after = KernelStats();
+        EXPECT_EQ(strings, after.blockFrees - before.blockFrees) << t[id].name;
+        EXPECT_EQ(1, after.objFrees - before.objFrees) << t[id].name;
+        EXPECT_EQ(0, after.wrongFrees);
+    }
+}
+
+TEST(MemberDescriptors, SkipListNodesOfEveryLevelShareTheirForwardPointers) {
+    auto* node = Create<ElLink4>(ElLinkClassOfLevel(4));
+    auto* next = Create<LoadSave>(ElLinkClassOfLevel(1));
+    ElLinkForwards(Hdr(node))[3] = next;
+    EXPECT_EQ(next, node->forward[3]);
+    AllocStats before = KernelStats();
+    LSDeleteObj(KernelTable(), node, nullptr);
+    EXPECT_EQ(2, KernelStats().objFrees - before.objFrees);  // forward pointers are objects
 }
 
 }  // namespace
