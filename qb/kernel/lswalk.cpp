@@ -70,6 +70,7 @@ void DeleteWalk(SysDesc* table, void* object, LSKeepFn keep) {
 
     LoadSave* cur = static_cast<LoadSave*>(object);
     SetCursor(cur, 0);
+    cur->walkLink = nullptr;  // the bottom of the stack
     while (cur) {
         const LSClassDesc* d = Desc(table, cur);
         uint32_t cursor = Cursor(cur);
@@ -142,6 +143,7 @@ void DeleteWalk(SysDesc* table, void* object, LSKeepFn keep) {
 void GenericPass(SysDesc* table, LoadSave* start, LSVisitFn visit, bool marking) {
     LoadSave* cur = start;
     SetCursor(cur, 0);
+    cur->walkLink = nullptr;
     while (cur) {
         const LSClassDesc* d = Desc(table, cur);
         uint32_t cursor = Cursor(cur);
