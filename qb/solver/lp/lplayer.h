@@ -269,7 +269,8 @@ class LpProblem {
   int getRowActivity(double* act, int begin, int end) const;
 
   // Basis: columns 0 at lower, 1 basic, 2 at upper, 3 free non-basic; rows 0 non-basic, 1 basic.
-  // After a MIP run getBase fills zeros. Either array may be null.
+  // After a MIP run there is no basis (NotForMip). Either array may be null. Before any run the
+  // basis is the slack basis; copyBase sets the starting basis of the next simplex run.
   int getBase(int* cstat, int* rstat) const;
   int copyBase(const int* cstat, const int* rstat);
 
@@ -316,6 +317,11 @@ class LpProblem {
   struct Impl;
 
  private:
+  int loadChecked(int numCols, int numRows, int objSense, const double* obj, const double* rhs,
+                  const char* sense, const int* matbeg, const int* matcnt, const int* matind,
+                  const double* matval, const double* lb, const double* ub,
+                  const double* rngval);
+
   LpEnv& env_;
   std::unique_ptr<Impl> d_;
 };

@@ -413,6 +413,20 @@ int LpProblem::Impl::runMip(Method* ran) {
   return err::Ok;
 }
 
+// COIN reports some failures by exception; they become return codes here.
+template <class F>
+static int guarded(const LpProblem::Impl& d, F&& f) {
+  try {
+    return f();
+  } catch (const CoinError& e) {
+    d.note("Solver failure: " + e.message() + "\n");
+    return err::BadArgument;
+  } catch (const std::bad_alloc&) {
+    d.note("Solver failure: out of memory.\n");
+    return err::NoMemory;
+  }
+}
+
 // ---- LpProblem ----------------------------------------------------------------------------
 
 LpProblem::LpProblem(LpEnv& env, std::string name)
@@ -429,6 +443,16 @@ int LpProblem::load(int numCols, int numRows, int objSense, const double* obj, c
                     const char* sense, const int* matbeg, const int* matcnt, const int* matind,
                     const double* matval, const double* lb, const double* ub,
                     const double* rngval) {
+  return guarded(*d_, [&] {
+    return loadChecked(numCols, numRows, objSense, obj, rhs, sense, matbeg, matcnt, matind, matval,
+                       lb, ub, rngval);
+  });
+}
+
+int LpProblem::loadChecked(int numCols, int numRows, int objSense, const double* obj,
+                           const double* rhs, const char* sense, const int* matbeg,
+                           const int* matcnt, const int* matind, const double* matval,
+                           const double* lb, const double* ub, const double* rngval) {
   if (numCols < 0 || numRows < 0 || (objSense != 1 && objSense != -1)) return err::BadArgument;
   if (numCols > 0 && (!obj || !matbeg || !matcnt || !lb || !ub)) return err::BadArgument;
   if (numRows > 0 && (!rhs || !sense)) return err::BadArgument;
@@ -521,12 +545,12 @@ int LpProblem::numNonzeros() const {
 int LpProblem::objSense() const { return d_->clp->optimizationDirection() < 0 ? -1 : 1; }
 
 int LpProblem::optimize(Method m, Method* ran) {
-  if (m == Method::Mip) return d_->runMip(ran);
+  if (m == Method::Mip) return guarded(*d_, [&] { return d_->runMip(ran); });
   if (d_->mip) {
     d_->note("Problem has column types: an LP method cannot solve it.\n");
     return err::NotForMip;
   }
-  return d_->runLp(m, ran);
+  return guarded(*d_, [&] { return d_->runLp(m, ran); });
 }
 
 int LpProblem::status() const { return d_->stat; }
@@ -1009,8 +1033,12 @@ int LpProblem::Impl::write(const std::string& path, const char* format) const {
   if (fmt == "MPS") {
     CoinMpsIO io;
     io.messageHandler()->setLogLevel(0);
+    // The pointer form of the names: the vector form leaks its copies inside CoinUtils.
+    std::vector<const char*> cp, rp;
+    for (auto& s : cn) cp.push_back(s.c_str());
+    for (auto& s : rn) rp.push_back(s.c_str());
     io.setMpsData(mat, COIN_DBL_MAX, cl.data(), cu.data(), obj.data(), integrality.data(),
-                  c.rowLower(), c.rowUpper(), cn, rn);
+                  c.rowLower(), c.rowUpper(), cp.data(), rp.data());
     io.setProblemName(name.c_str());
     return io.writeMps(path.c_str(), 0, 1, 2) == 0 ? err::Ok : err::FileWrite;
   }
