@@ -41,6 +41,7 @@ struct LpProblem::Impl {
   std::vector<double> rhs, rng;
   std::vector<char> ctype;  // empty: every column continuous
   bool mip = false;         // column types copied in: LP methods refuse
+  bool loaded = false;      // load() has succeeded at least once
 
   // Outcome of the last run; cleared by every edit.
   bool solved = false;

@@ -55,6 +55,7 @@ class Filter {
 
 int LpProblem::findInfeasibleSubset(std::vector<int>* rows, std::vector<int>* cols) {
   if (!rows || !cols) return err::BadArgument;
+  if (!d_->loaded) return err::NoProblem;
   rows->clear();
   cols->clear();
   Filter f(*d_->clp, d_->env->dbl(param::TimeLimit));

@@ -249,6 +249,7 @@ class LpProblem {
   int objSense() const;
 
   // Optimise. `ran` receives the method that actually ran (network methods run a simplex).
+  // NoProblem before the first successful load; NotForMip for an LP method on a MIP.
   int optimize(Method m, Method* ran = nullptr);
   int status() const;        // status:: codes, see there for the dual-type rule
   int subStatus() const;     // MIP: the status of the relaxation when the search failed, else 0
@@ -307,11 +308,14 @@ class LpProblem {
 
   // Problem file output: format "LP" or "MPS"; null or empty picks it from the file name ending
   // (".lp" is LP, anything else MPS). Columns are named x1.., rows c1.. as in the solver log.
+  // Integer and binary columns are marked; semi-continuous columns are written as continuous
+  // (neither writer knows them) and a maximisation with its objective negated.
   int writeProblem(const std::string& path, const char* format = nullptr) const;
 
   // Infeasibility set by deletion filter over rows and column bounds: rows and columns whose
   // constraints together are infeasible while dropping any one of them makes the rest feasible.
   // Bounded by the TimeLimit parameter (TimeLimitReached when it runs out; nothing is returned).
+  // Column types are ignored: the set is that of the LP relaxation.
   int findInfeasibleSubset(std::vector<int>* rows, std::vector<int>* cols);
 
   struct Impl;

@@ -165,7 +165,7 @@ LpProblem::Impl::Impl(LpEnv::Impl* e, std::string n)
 
 LpProblem::Impl::Impl(const Impl& o)
     : env(o.env), name(o.name), clp(std::make_unique<ClpSimplex>(*o.clp)), sense(o.sense),
-      rhs(o.rhs), rng(o.rng), ctype(o.ctype), mip(o.mip), solved(o.solved), stat(o.stat),
+      rhs(o.rhs), rng(o.rng), ctype(o.ctype), mip(o.mip), loaded(o.loaded), solved(o.solved), stat(o.stat),
       sub(o.sub), method(o.method), dualType(o.dualType), userStop(o.userStop),
       mipRun(o.mipRun), mipHas(o.mipHas), mipObj(o.mipObj), mipX(o.mipX), mipAct(o.mipAct) {
   attach();
@@ -499,6 +499,7 @@ int LpProblem::loadChecked(int numCols, int numRows, int objSense, const double*
     for (int i = 0; i < numRows; ++i) d_->rng[i] = sense[i] == 'R' ? rngval[i] : 0.0;
   d_->ctype.clear();
   d_->mip = false;
+  d_->loaded = true;
   d_->invalidate();
   return err::Ok;
 }
@@ -545,6 +546,7 @@ int LpProblem::numNonzeros() const {
 int LpProblem::objSense() const { return d_->clp->optimizationDirection() < 0 ? -1 : 1; }
 
 int LpProblem::optimize(Method m, Method* ran) {
+  if (!d_->loaded) return err::NoProblem;
   if (m == Method::Mip) return guarded(*d_, [&] { return d_->runMip(ran); });
   if (d_->mip) {
     d_->note("Problem has column types: an LP method cannot solve it.\n");
@@ -996,6 +998,7 @@ int LpProblem::rhsRanging(double* lower, double* upper, int begin, int end) {
 // ---- problem file output ------------------------------------------------------------------
 
 int LpProblem::writeProblem(const std::string& path, const char* format) const {
+  if (!d_->loaded) return err::NoProblem;
   try {
     return d_->write(path, format);
   } catch (const CoinError& e) {

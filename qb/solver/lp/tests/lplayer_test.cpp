@@ -203,6 +203,17 @@ TEST_F(Fixture, IterationAndTimeLimitsStopTheRun) {
 }
 
 TEST_F(Fixture, NothingSolvedMeansNoSolution) {
+  EXPECT_EQ(p.optimize(Method::Dual), err::NoProblem);
+  // A load with bad data is refused and leaves nothing loaded.
+  const double one = 1;
+  const int zero = 0, dupBeg[] = {0}, dupCnt[] = {2}, dupInd[] = {0, 0};
+  const double dupVal[] = {1, 2}, lb = 0, ub = 1;
+  const char bad = 'X', le = 'L';
+  EXPECT_EQ(p.load(1, 1, 1, &one, &one, &bad, &zero, &zero, nullptr, nullptr, &lb, &ub, nullptr),
+            err::BadArgument);
+  EXPECT_EQ(p.load(1, 1, 1, &one, &one, &le, dupBeg, dupCnt, dupInd, dupVal, &lb, &ub, nullptr),
+            err::BadArgument);
+  EXPECT_EQ(p.optimize(Method::Dual), err::NoProblem);
   ASSERT_EQ(problemA().load(p), 0);
   double obj;
   EXPECT_EQ(p.status(), status::None);
@@ -800,4 +811,32 @@ TEST_F(Fixture, LpFileNamesColumnsAndRowsLikeTheLog) {
   EXPECT_NE(text.find("x4"), std::string::npos) << text;
   EXPECT_EQ(p.writeProblem((dir.path / "missing" / "a.mps").string()), err::FileWrite);
   EXPECT_EQ(p.writeProblem(file.string(), "SAV"), err::BadArgument);
+}
+
+TEST_F(Fixture, PlaceholderAndMaximisation) {
+  // The one-column placeholder: min x with x <= 10.
+  Lp ph;
+  int x = ph.col(1);
+  ph.row('L', 10, {{x, 1}});
+  ASSERT_EQ(ph.load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  EXPECT_EQ(p.status(), status::Optimal);
+  double obj = -1;
+  ASSERT_EQ(p.getObjVal(&obj), 0);
+  EXPECT_EQ(obj, 0.0);
+
+  // max 5a + 4b over the relaxation of problemMip: 21 at (3, 1.5), duals 0.75 and 0.5.
+  Lp mx = problemMip();
+  mx.obj = {5, 4};
+  mx.objSense = -1;
+  LpProblem q(env, "max");
+  ASSERT_EQ(mx.load(q), 0);
+  EXPECT_EQ(q.objSense(), -1);
+  ASSERT_EQ(q.optimize(Method::Primal), 0);
+  double pi[2];
+  ASSERT_EQ(q.getObjVal(&obj), 0);
+  ASSERT_EQ(q.getPi(pi, 0, 1), 0);
+  EXPECT_NEAR(obj, 21, 1e-7);
+  EXPECT_NEAR(pi[0], 0.75, 1e-7);
+  EXPECT_NEAR(pi[1], 0.5, 1e-7);
 }
