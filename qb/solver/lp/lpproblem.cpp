@@ -256,6 +256,8 @@ int LpProblem::Impl::mapLpStatus() const {
 }
 
 int LpProblem::Impl::runLp(Method m, Method* ran) {
+  inMip = false;
+  inCrossover = false;
   applyLpParams();
   invalidate();
   dualType = isDualTypeMethod(m);

@@ -840,3 +840,62 @@ TEST_F(Fixture, PlaceholderAndMaximisation) {
   EXPECT_NEAR(pi[0], 0.75, 1e-7);
   EXPECT_NEAR(pi[1], 0.5, 1e-7);
 }
+
+TEST_F(Fixture, DualRunStopsAtTheUpperObjectiveLimit) {
+  ASSERT_EQ(problemTransport(12).load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  double optimum;
+  ASSERT_EQ(p.getObjVal(&optimum), 0);
+
+  LpProblem q(env, "limit");
+  ASSERT_EQ(problemTransport(12).load(q), 0);
+  ASSERT_EQ(env.setDblParam(param::UpperObjectiveLimit, optimum / 2), 0);
+  ASSERT_EQ(q.optimize(Method::Dual), 0);
+  EXPECT_EQ(q.status(), status::ObjectiveLimit);
+}
+
+namespace {
+// The cutoff rule the solve driver applies in its callback: a dual-feasible dual simplex point
+// whose objective exceeds the cutoff ends the run.
+struct Cutoff { double value; int stops = 0; };
+int cutoffCallback(const ProgressQuery& q, int where, void* user) {
+  auto* c = static_cast<Cutoff*>(user);
+  if (where != where::Dual) return 0;
+  int feasible = 0;
+  if (q.queryInt(info::DualFeasible, &feasible) != 0) return 1;
+  double obj = 0;
+  if (feasible && q.queryDouble(info::DualObjective, &obj) == 0 && obj > c->value) {
+    ++c->stops;
+    return 1;
+  }
+  return 0;
+}
+}  // namespace
+
+TEST_F(Fixture, CallbackCanApplyADualObjectiveCutoff) {
+  Cutoff cut{1.0};
+  env.setProgressCallback(cutoffCallback, &cut);
+  ASSERT_EQ(problemTransport(12).load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  EXPECT_EQ(cut.stops, 1);
+  EXPECT_TRUE(p.stoppedByCallback());
+  EXPECT_EQ(p.status(), status::None);
+}
+
+TEST_F(Fixture, RangedRowKeepsActivityBetweenRhsAndRhsPlusRange) {
+  // min -x with 2 <= x <= 5 as one ranged row: x = 5, slack = rhs - activity = -3.
+  const double obj = -1, rhs = 2, rng = 3, lb = 0, ub = kInf, val = 1;
+  const int beg = 0, cnt = 1, ind = 0;
+  const char sense = 'R';
+  EXPECT_EQ(p.load(1, 1, 1, &obj, &rhs, &sense, &beg, &cnt, &ind, &val, &lb, &ub, nullptr),
+            err::BadArgument);  // a ranged row needs its range
+  ASSERT_EQ(p.load(1, 1, 1, &obj, &rhs, &sense, &beg, &cnt, &ind, &val, &lb, &ub, &rng), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  double x, slack, r;
+  ASSERT_EQ(p.getX(&x, 0, 0), 0);
+  ASSERT_EQ(p.getSlack(&slack, 0, 0), 0);
+  ASSERT_EQ(p.getRange(&r, 0, 0), 0);
+  EXPECT_NEAR(x, 5, 1e-9);
+  EXPECT_NEAR(slack, -3, 1e-9);
+  EXPECT_EQ(r, 3);
+}
