@@ -83,6 +83,7 @@ inline constexpr int NotInfeasible = 9011;         // infeasibility set asked of
 inline constexpr int TimeLimitReached = 9012;      // infeasibility set not finished within the limit
 inline constexpr int SemiContinuousRefused = 9013; // semi-continuous column without a usable range
 inline constexpr int UnknownColumnType = 9014;
+inline constexpr int NotAvailable = 9015;          // a quality measure this layer does not compute
 }  // namespace err
 
 // Parameter numbers kept in the environment's registry (names of our own). Every number has a
@@ -268,6 +269,12 @@ class LpProblem {
   int getPi(double* pi, int begin, int end) const;
   int getDj(double* dj, int begin, int end) const;
   int getRowActivity(double* act, int begin, int end) const;
+
+  // Quality measures of the last solution: 1 largest bound infeasibility (columns and rows),
+  // 11 largest primal residual |activity - Ax|, 23 largest |x|, 27 largest |slack|; the scaled
+  // forms 2, 12, 24, 28 give the same values (no scaled copy is kept). Condition numbers (52-57)
+  // are NotAvailable.
+  int getQuality(int code, double* value) const;
 
   // Basis: columns 0 at lower, 1 basic, 2 at upper, 3 free non-basic; rows 0 non-basic, 1 basic.
   // After a MIP run there is no basis (NotForMip). Either array may be null. Before any run the

@@ -652,6 +652,43 @@ int LpProblem::solution(int* stat, double* objVal, double* x, double* pi, double
   return err::Ok;
 }
 
+int LpProblem::getQuality(int code, double* value) const {
+  if (!value) return err::BadArgument;
+  if (int rc = d_->needSolution(false)) return rc;
+  const ClpSimplex& c = *d_->clp;
+  const int n = c.numberColumns(), m = c.numberRows();
+  std::vector<double> x(n), act(m), ax(m, 0.0);
+  if (n > 0) getX(x.data(), 0, n - 1);
+  if (m > 0) getRowActivity(act.data(), 0, m - 1);
+  double q = 0;
+  switch (code) {
+    case 1:
+    case 2:
+      for (int j = 0; j < n; ++j)
+        q = std::max({q, c.columnLower()[j] - x[j], x[j] - c.columnUpper()[j]});
+      for (int i = 0; i < m; ++i)
+        q = std::max({q, c.rowLower()[i] - act[i], act[i] - c.rowUpper()[i]});
+      break;
+    case 11:
+    case 12:
+      c.matrix()->times(x.data(), ax.data());
+      for (int i = 0; i < m; ++i) q = std::max(q, std::fabs(act[i] - ax[i]));
+      break;
+    case 23:
+    case 24:
+      for (int j = 0; j < n; ++j) q = std::max(q, std::fabs(x[j]));
+      break;
+    case 27:
+    case 28:
+      for (int i = 0; i < m; ++i) q = std::max(q, std::fabs(d_->rhs[i] - act[i]));
+      break;
+    default:
+      return err::NotAvailable;
+  }
+  *value = q;
+  return err::Ok;
+}
+
 // ---- basis ----------------------------------------------------------------------------------
 
 int LpProblem::getBase(int* cstat, int* rstat) const {

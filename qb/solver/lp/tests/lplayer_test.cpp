@@ -899,3 +899,26 @@ TEST_F(Fixture, RangedRowKeepsActivityBetweenRhsAndRhsPlusRange) {
   EXPECT_NEAR(slack, -3, 1e-9);
   EXPECT_EQ(r, 3);
 }
+
+TEST_F(Fixture, QualityMeasuresOfTheSolution) {
+  ASSERT_EQ(problemA().load(p), 0);
+  double q;
+  EXPECT_EQ(p.getQuality(1, &q), err::NoSolution);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  ASSERT_EQ(p.getQuality(1, &q), 0);
+  EXPECT_LE(q, 1e-9);
+  ASSERT_EQ(p.getQuality(11, &q), 0);
+  EXPECT_LE(q, 1e-9);
+  ASSERT_EQ(p.getQuality(23, &q), 0);
+  EXPECT_NEAR(q, 3, 1e-9);   // x = 3
+  ASSERT_EQ(p.getQuality(28, &q), 0);
+  EXPECT_NEAR(q, 9, 1e-9);   // slack of c4
+  EXPECT_EQ(p.getQuality(52, &q), err::NotAvailable);
+
+  // The last point of an infeasible run violates something.
+  LpProblem f(env, "inf");
+  ASSERT_EQ(problemInfeasible().load(f), 0);
+  ASSERT_EQ(f.optimize(Method::Primal), 0);
+  ASSERT_EQ(f.getQuality(1, &q), 0);
+  EXPECT_GT(q, 1e-6);
+}
