@@ -307,10 +307,12 @@ int LpProblem::Impl::runMip(Method* ran) {
   const int n = clp->numberColumns();
   const LpEnv::Impl& e = *env;
 
+  // The node LPs stay silent: only the search itself reports on the channels.
+  CoinMessageHandler quiet;
+  quiet.setLogLevel(0);
   OsiClpSolverInterface osi(new ClpSimplex(*clp), true);
-  osi.getModelPtr()->passInMessageHandler(&router);
-  osi.getModelPtr()->setLogLevel(0);
-  osi.messageHandler()->setLogLevel(0);
+  osi.passInMessageHandler(&quiet);
+  osi.getModelPtr()->passInMessageHandler(&quiet);
   std::vector<int> lots;
   for (int j = 0; j < n && !ctype.empty(); ++j) {
     const char t = ctype[j];
@@ -340,7 +342,6 @@ int LpProblem::Impl::runMip(Method* ran) {
   cbc.passInMessageHandler(&router);
   static const int kLog[] = {0, 1, 1, 2, 2, 3};
   cbc.setLogLevel(kLog[std::clamp(e.integer(param::MipDisplay), 0, 5)]);
-  cbc.solver()->messageHandler()->setLogLevel(0);
   cbc.setAllowableFractionGap(e.dbl(param::MipRelativeGap));
   cbc.setAllowableGap(e.dbl(param::MipAbsoluteGap));
   cbc.setIntegerTolerance(std::max(1e-9, e.dbl(param::IntegralityTolerance)));

@@ -922,3 +922,23 @@ TEST_F(Fixture, QualityMeasuresOfTheSolution) {
   ASSERT_EQ(f.getQuality(1, &q), 0);
   EXPECT_GT(q, 1e-6);
 }
+
+TEST_F(Fixture, MipMessagesFollowTheMipDisplayLevel) {
+  std::vector<std::string> results;
+  env.addMessageDest(Channel::Results, [](void* u, const char* m) {
+    static_cast<std::vector<std::string>*>(u)->push_back(m);
+  }, &results);
+  ASSERT_EQ(problemMip().load(p), 0);
+  ASSERT_EQ(p.copyColumnTypes("II"), 0);
+  ASSERT_EQ(p.optimize(Method::Mip), 0);
+  EXPECT_FALSE(results.empty());
+  results.clear();
+  ASSERT_EQ(env.setIntParam(param::MipDisplay, 0), 0);
+  ASSERT_EQ(p.optimize(Method::Mip), 0);
+  EXPECT_EQ(p.status(), status::MipOptimal);
+  EXPECT_TRUE(results.empty());
+  // An LP run afterwards speaks at the simplex display level again.
+  ASSERT_EQ(p.copyColumnTypes(nullptr), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  EXPECT_FALSE(results.empty());
+}
