@@ -4,7 +4,9 @@
 #include "solver/lp/lpcoin_int.h"
 
 #include <CbcBranchLotsize.hpp>
+#include <ClpCholeskyBase.hpp>
 #include <ClpFactorization.hpp>
+#include <ClpInterior.hpp>
 #include <CbcEventHandler.hpp>
 #include <CbcHeuristic.hpp>
 #include <CbcModel.hpp>
@@ -55,6 +57,8 @@ int MessageRouter::print() {
   Channel ch = Channel::Results;
   if (sev == 'W') ch = Channel::Warning;
   else if (sev == 'E' || sev == 'S') ch = Channel::Error;
+  if (barrier && owner && currentMessage().externalNumber() == 35) owner->onBarrierIteration(barrier);
+  if (currentMessage().detail() > forwardLevel) return 0;
   std::string text = messageBuffer();
   text += '\n';
   env->send(ch, text);
@@ -108,6 +112,37 @@ class ClpProgress final : public ClpEventHandler {
 
  private:
   LpProblem::Impl* p_;
+};
+
+// ---- progress: barrier iterations --------------------------------------------------------
+
+class BarrierQuery final : public ProgressQuery {
+ public:
+  explicit BarrierQuery(const ClpInterior* b) : b_(b) {}
+  int queryDouble(int code, double* v) const override {
+    if (!v) return err::BadArgument;
+    switch (code) {
+      case info::PrimalObjective: *v = static_cast<double>(b_->primalObjective()); return 0;
+      case info::DualObjective: *v = static_cast<double>(b_->dualObjective()); return 0;
+      case info::PrimalInfeasibility:
+        *v = static_cast<double>(b_->sumPrimalInfeasibilities());
+        return 0;
+      case info::DualInfeasibility: *v = static_cast<double>(b_->sumDualInfeasibilities()); return 0;
+      default: return err::BadArgument;
+    }
+  }
+  int queryInt(int code, int* v) const override {
+    if (!v) return err::BadArgument;
+    switch (code) {
+      case info::PrimalFeasible: *v = b_->primalFeasible() ? 1 : 0; return 0;
+      case info::DualFeasible: *v = b_->dualFeasible() ? 1 : 0; return 0;
+      case info::IterationCount: *v = b_->numberIterations(); return 0;
+      default: return err::BadArgument;
+    }
+  }
+
+ private:
+  const ClpInterior* b_;
 };
 
 // ---- progress: CBC nodes ------------------------------------------------------------------
@@ -199,6 +234,7 @@ bool LpProblem::Impl::callProgress(const ProgressQuery& q, int whereFrom) {
 }
 
 bool LpProblem::Impl::onLpIteration(ClpSimplex* model) {
+  if (router.barrier) return false;  // the barrier reports through its iteration messages
   if (inMip) {
     // An LP inside the branch and bound: a stop request is carried out at the next node, so
     // that the search ends in order with its incumbent.
@@ -257,6 +293,7 @@ int LpProblem::Impl::mapLpStatus() const {
 
 int LpProblem::Impl::runLp(Method m, Method* ran) {
   inMip = false;
+  barrierLimit = false;
   inCrossover = false;
   applyLpParams();
   invalidate();
@@ -276,16 +313,9 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
       actual = Method::Dual;
       clp->dual();
       break;
-    case Method::Barrier: {
-      // CLP's barrier hands over to the primal simplex for the crossover; progress calls from
-      // that phase are reported as crossover.
-      inCrossover = false;
-      clp->barrier(false);
-      inCrossover = true;
-      if (!userStop && clp->status() != 1 && clp->status() != 2) clp->primal(1);
-      inCrossover = false;
+    case Method::Barrier:
+      runBarrier();
       break;
-    }
     case Method::Primal:
     default:
       actual = Method::Primal;
@@ -295,8 +325,44 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
   method = actual;
   if (ran) *ran = actual;
   solved = true;
-  stat = mapLpStatus();
+  stat = barrierLimit ? status::IterationLimit : mapLpStatus();
   return err::Ok;
+}
+
+// Interior point, then a primal simplex from the barrier point (a values pass) as crossover to
+// a basis. Progress calls come from the barrier's iteration messages (location Barrier) and from
+// the crossover iterations (PrimalCrossover).
+void LpProblem::Impl::runBarrier() {
+  barrierLimit = false;
+  const int userLevel = clp->logLevel();
+  ClpInterior b;
+  b.borrowModel(*clp);
+  b.setCholesky(new ClpCholeskyBase());
+  b.setMaximumBarrierIterations(env->integer(param::BarrierIterationLimit));
+  router.owner = this;
+  router.barrier = &b;
+  router.forwardLevel = userLevel;
+  router.setLogLevel(std::max(userLevel, 1));
+  b.primalDual();
+  router.barrier = nullptr;
+  router.forwardLevel = 1000;
+  router.setLogLevel(userLevel);
+  const int bst = b.status();
+  b.returnModel(*clp);
+  if (userStop) return;
+  if (bst == 3) {
+    barrierLimit = true;
+    return;
+  }
+  inCrossover = true;
+  clp->primal(1);
+  inCrossover = false;
+}
+
+void LpProblem::Impl::onBarrierIteration(ClpInterior* b) {
+  if (userStop) return;
+  // Stopping: the barrier ends at its next iteration-limit check.
+  if (callProgress(BarrierQuery(b), where::Barrier)) b->setMaximumBarrierIterations(0);
 }
 
 int LpProblem::Impl::runMip(Method* ran) {

@@ -942,3 +942,47 @@ TEST_F(Fixture, MipMessagesFollowTheMipDisplayLevel) {
   ASSERT_EQ(p.optimize(Method::Dual), 0);
   EXPECT_FALSE(results.empty());
 }
+
+TEST_F(Fixture, BarrierReportsProgressAndHonoursItsLimits) {
+  std::vector<int> wheres;
+  env.setProgressCallback([](const ProgressQuery& q, int where, void* u) {
+    auto* w = static_cast<std::vector<int>*>(u);
+    if (w->empty() || w->back() != where) w->push_back(where);
+    double d;
+    return where == where::Barrier && q.queryDouble(info::PrimalInfeasibility, &d) != 0 ? 1 : 0;
+  }, &wheres);
+  ASSERT_EQ(problemTransport(12).load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Barrier), 0);
+  EXPECT_EQ(p.status(), status::Optimal);
+  ASSERT_FALSE(wheres.empty());
+  EXPECT_EQ(wheres.front(), where::Barrier);
+  EXPECT_EQ(wheres.back(), where::PrimalCrossover);
+  double viaBarrier;
+  ASSERT_EQ(p.getObjVal(&viaBarrier), 0);
+
+  // A stop request during the barrier ends the run without crossover.
+  Probe stopper;
+  stopper.stopAt = 2;
+  env.setProgressCallback(probeCallback, &stopper);
+  LpProblem q(env, "stop");
+  ASSERT_EQ(problemTransport(12).load(q), 0);
+  ASSERT_EQ(q.optimize(Method::Barrier), 0);
+  EXPECT_EQ(stopper.lastWhere, where::Barrier);
+  EXPECT_TRUE(q.stoppedByCallback());
+  EXPECT_EQ(q.status(), status::None);
+
+  // The barrier iteration limit stops it too.
+  env.setProgressCallback(nullptr, nullptr);
+  ASSERT_EQ(env.setIntParam(param::BarrierIterationLimit, 1), 0);
+  LpProblem r(env, "limit");
+  ASSERT_EQ(problemTransport(12).load(r), 0);
+  ASSERT_EQ(r.optimize(Method::Barrier), 0);
+  EXPECT_EQ(r.status(), status::IterationLimit);
+
+  // Dual simplex agrees with barrier plus crossover.
+  ASSERT_EQ(env.setIntParam(param::BarrierIterationLimit, 2100000000), 0);
+  ASSERT_EQ(r.optimize(Method::Dual), 0);
+  double viaDual;
+  ASSERT_EQ(r.getObjVal(&viaDual), 0);
+  EXPECT_NEAR(viaBarrier, viaDual, 1e-6);
+}
