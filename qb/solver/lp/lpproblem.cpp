@@ -1053,14 +1053,11 @@ int LpProblem::objRanging(double* lower, double* upper, int begin, int end) {
   ClpSimplex& c = *d_->clp;
   if (c.dualRanging(cnt, which.data(), up.data(), seqUp.data(), down.data(), seqDown.data()))
     return err::NotOptimal;
-  const double sgn = c.optimizationDirection() < 0 ? -1.0 : 1.0;
+  // CLP gives the increase and decrease in the problem's own sense, maximisation included.
   for (int k = 0; k < cnt; ++k) {
     const double cj = c.objective()[which[k]];
-    double lo = down[k] >= 1e30 ? -kInfinity : cj - down[k];
-    double hi = up[k] >= 1e30 ? kInfinity : cj + up[k];
-    if (sgn < 0) std::swap(lo, hi);
-    lower[k] = fromCoin(lo);
-    upper[k] = fromCoin(hi);
+    lower[k] = down[k] >= 1e30 ? -kInfinity : fromCoin(cj - down[k]);
+    upper[k] = up[k] >= 1e30 ? kInfinity : fromCoin(cj + up[k]);
   }
   return err::Ok;
 }

@@ -986,3 +986,19 @@ TEST_F(Fixture, BarrierReportsProgressAndHonoursItsLimits) {
   ASSERT_EQ(r.getObjVal(&viaDual), 0);
   EXPECT_NEAR(viaBarrier, viaDual, 1e-6);
 }
+
+TEST_F(Fixture, ObjectiveRangingOfAMaximisation) {
+  // max 5a + 4b, 6a + 4b <= 24, a + 2b <= 6: the vertex (3, 1.5) stays optimal while
+  // 0.5 <= ca / cb <= 1.5, so ca in [2, 6] with cb = 4 and cb in [10/3, 10] with ca = 5.
+  Lp mx = problemMip();
+  mx.obj = {5, 4};
+  mx.objSense = -1;
+  ASSERT_EQ(mx.load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  double lo[2], up[2];
+  ASSERT_EQ(p.objRanging(lo, up, 0, 1), 0);
+  EXPECT_NEAR(lo[0], 2, 1e-5);
+  EXPECT_NEAR(up[0], 6, 1e-5);
+  EXPECT_NEAR(lo[1], 10.0 / 3, 1e-5);
+  EXPECT_NEAR(up[1], 10, 1e-5);
+}
