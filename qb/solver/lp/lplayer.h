@@ -90,8 +90,9 @@ inline constexpr int NotAvailable = 9015;          // a quality measure this lay
 // type, a default, a minimum and a maximum; a value outside [min, max] is refused and the old value
 // kept. Values round-trip whether or not CLP/CBC has a matching setting. Acting on a run:
 // TimeLimit (LP, MIP, infeasibility set), IterationLimit, RefactorInterval (0 automatic),
-// OptimalityTolerance, FeasibilityTolerance, PerturbationIndicator, Lower/UpperObjectiveLimit
-// (primal / dual simplex, when finite), MarkowitzTolerance, ScalingIndicator, SimplexDisplay
+// OptimalityTolerance, FeasibilityTolerance, PerturbationIndicator, UpperObjectiveLimit (dual
+// simplex, when finite; LowerObjectiveLimit is handed to CLP's primal simplex, which in practice
+// runs on to the optimum), MarkowitzTolerance, ScalingIndicator, SimplexDisplay
 // (message level of LP runs), BarrierIterationLimit, and for MIP runs MipAbsoluteGap,
 // MipRelativeGap, IntegralityTolerance, MipDisplay, MipSolutionLimit, NodeLimit. The others are
 // kept for the model and the dialogs only.

@@ -266,7 +266,7 @@ void LpProblem::Impl::applyLpParams() {
   clp->setPrimalTolerance(e.dbl(param::FeasibilityTolerance));
   clp->setPerturbation(e.integer(param::PerturbationIndicator) ? 50 : 100);
   const double lo = e.dbl(param::LowerObjectiveLimit), up = e.dbl(param::UpperObjectiveLimit);
-  clp->setPrimalObjectiveLimit(std::fabs(lo) < 1e75 ? lo : -COIN_DBL_MAX);
+  clp->setPrimalObjectiveLimit(std::fabs(lo) < 1e75 ? lo : COIN_DBL_MAX);
   clp->setDualObjectiveLimit(std::fabs(up) < 1e75 ? up : COIN_DBL_MAX);
   if (clp->factorization()) clp->factorization()->pivotTolerance(e.dbl(param::MarkowitzTolerance));
   static const int kScale[] = {0, 3, 2};  // off, automatic, geometric
