@@ -20,6 +20,7 @@
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 

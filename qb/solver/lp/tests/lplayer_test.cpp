@@ -433,6 +433,16 @@ TEST_F(Fixture, MipOptimalAndInfeasible) {
   int cs[2];
   EXPECT_EQ(p.getBase(cs, nullptr), err::NotForMip);
 
+  // A binary first column: a in {0, 1} gives -13 at (1, 2).
+  ASSERT_EQ(p.copyColumnTypes("BI"), 0);
+  ASSERT_EQ(p.optimize(Method::Mip), 0);
+  EXPECT_EQ(p.status(), status::MipOptimal);
+  ASSERT_EQ(p.getObjVal(&obj), 0);
+  EXPECT_NEAR(obj, -13, 1e-7);
+  char types[2];
+  ASSERT_EQ(p.getColumnTypes(types, 0, 1), 0);
+  EXPECT_EQ(std::string(types, 2), "BI");
+
   // Back to an LP: the relaxation.
   ASSERT_EQ(p.copyColumnTypes(nullptr), 0);
   ASSERT_EQ(p.optimize(Method::Dual), 0);
