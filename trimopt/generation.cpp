@@ -43,6 +43,14 @@ std::vector<std::pair<double, int>> widthCounts(const Pattern &pattern)
 
 }  // namespace
 
+void TrimModel::openEnvironment()
+{
+    lpEnv_ = std::make_unique<tav::lp::LpEnv>();
+    // The optimizer's own display would reach standard output (the barrier writes there even
+    // with no message destination); the run's messages are its own.
+    lpEnv_->setIntParam(tav::lp::param::SimplexDisplay, 0);
+}
+
 int pickSetSize(double percent, int widthCount)
 {
     int k = static_cast<int>(percent / 100.0 * widthCount);
@@ -115,7 +123,7 @@ void TrimModel::optimizeGrade(const QString &grade, const std::vector<double> &d
 {
     if (deckles.empty())
         return;
-    lpEnv_ = std::make_unique<tav::lp::LpEnv>();
+    openEnvironment();
     for (size_t p = 0; p < periods.size(); ++p) {
         const int period = static_cast<int>(p);
         const std::vector<DemandWidth> widths = getPeriodDemand(period, grade);
@@ -199,7 +207,7 @@ void TrimModel::loadProgram(int columns, int rows, const double *objective, cons
                             const double *lowerBounds, const double *upperBounds)
 {
     if (!lpEnv_)
-        lpEnv_ = std::make_unique<tav::lp::LpEnv>();
+        openEnvironment();
     try {
         lp_ = std::make_unique<tav::lp::LpProblem>(*lpEnv_, "selectPatterns");
     } catch (const std::exception &) {

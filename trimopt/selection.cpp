@@ -48,6 +48,14 @@ int TrimModel::runSeed() const
 
 void TrimModel::runOptimization()
 {
+    generatePatterns();
+    selectPatterns();
+    coverDemandWidths();
+    removeUnselectedPatterns();
+}
+
+void TrimModel::generatePatterns()
+{
     const int seed = runSeed();
     if (logStream)
         *logStream << "Seed                 : " << std::to_string(seed) << std::endl;
@@ -75,10 +83,6 @@ void TrimModel::runOptimization()
         }
         optimizeGrade(record.grade, deckles);
     }
-
-    selectPatterns();
-    coverDemandWidths();
-    removeUnselectedPatterns();
 }
 
 void TrimModel::collectGradeWidths(const GradeDemand &record, std::vector<double> &widths)
@@ -99,7 +103,7 @@ void TrimModel::collectGradeWidths(const GradeDemand &record, std::vector<double
 
 void TrimModel::selectPatterns()
 {
-    lpEnv_ = std::make_unique<tav::lp::LpEnv>();
+    openEnvironment();
     for (const QString &grade : grades) {
         std::vector<PatternCompPattern *> gradeEntries;
         int columns = 0;

@@ -112,7 +112,11 @@ public:
 
     // ---- run driver and pattern selection ----
 
+    // generatePatterns, selectPatterns, coverDemandWidths, removeUnselectedPatterns.
     void runOptimization();
+    // Seeds the draws (the seed goes to the log), creates one generation entry per grade and
+    // deckle width and runs the generation of every grade.
+    void generatePatterns();
     void selectPatterns();
     void coverDemandWidths();
     static void collectGradeWidths(const GradeDemand &record, std::vector<double> &widths);
@@ -163,6 +167,7 @@ private:
                      const int *starts, const int *counts, const int *rowIndices, const double *coefficients,
                      const double *lowerBounds, const double *upperBounds);
     void freeProgram();
+    void openEnvironment();
     void releaseEntries();
 
     std::unique_ptr<tav::lp::LpEnv> lpEnv_;
