@@ -17,7 +17,7 @@ using namespace trimopt;
 namespace {
 
 struct Counters {
-    Counters() : demand(totalDemand) {}
+    Counters() : demand(totalDemand) { totalDemand = 0; }
     ~Counters() { totalDemand = demand; }
     double demand;
 };
@@ -235,7 +235,7 @@ addattach <node> "G1_Pattern_0_PM1_100" <commodity> "Waste" <in> False <quantity
 # End of Trim Opt. import file.
 )";
     EXPECT_EQ(text, expected);
-    EXPECT_EQ(totalDemand, counters.demand);   // no order lines, no demand counted
+    EXPECT_EQ(totalDemand, 0.0);   // no order lines, no demand counted
 }
 
 TEST(ImportFile, DelayNodesPerTransportMode)
