@@ -14,6 +14,7 @@
 #include <vector>
 
 class CbcModel;
+class ClpInterior;
 
 namespace tav::lp {
 
@@ -25,6 +26,11 @@ void rowBounds(char sense, double rhs, double rng, double* lo, double* up);
 class MessageRouter : public CoinMessageHandler {
  public:
   const LpEnv::Impl* env = nullptr;
+  // While a barrier runs, its iteration messages also drive the progress callback; the handler's
+  // level is then raised to see them and forwardLevel keeps the channels at the user's level.
+  LpProblem::Impl* owner = nullptr;
+  ClpInterior* barrier = nullptr;
+  int forwardLevel = 1000;
   int print() override;
   CoinMessageHandler* clone() const override;
 };
@@ -64,6 +70,9 @@ struct LpProblem::Impl {
   void applyLpParams();
   int mapLpStatus() const;
   int runLp(Method m, Method* ran);
+  void runBarrier();
+  void onBarrierIteration(ClpInterior* b);
+  bool barrierLimit = false;
   int runMip(Method* ran);
   int needSolution(bool duals) const;
   int needOptimalLp() const;

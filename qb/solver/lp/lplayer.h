@@ -88,7 +88,14 @@ inline constexpr int NotAvailable = 9015;          // a quality measure this lay
 
 // Parameter numbers kept in the environment's registry (names of our own). Every number has a
 // type, a default, a minimum and a maximum; a value outside [min, max] is refused and the old value
-// kept. Values round-trip whether or not CLP/CBC has a matching setting.
+// kept. Values round-trip whether or not CLP/CBC has a matching setting. Acting on a run:
+// TimeLimit (LP, MIP, infeasibility set), IterationLimit, RefactorInterval (0 automatic),
+// OptimalityTolerance, FeasibilityTolerance, PerturbationIndicator, UpperObjectiveLimit (dual
+// simplex, when finite; LowerObjectiveLimit is handed to CLP's primal simplex, which in practice
+// runs on to the optimum), MarkowitzTolerance, ScalingIndicator, SimplexDisplay
+// (message level of LP runs), BarrierIterationLimit, and for MIP runs MipAbsoluteGap,
+// MipRelativeGap, IntegralityTolerance, MipDisplay, MipSolutionLimit, NodeLimit. The others are
+// kept for the model and the dialogs only.
 namespace param {
 inline constexpr int BasisInterval = 1004;
 inline constexpr int CrashIndicator = 1007;
@@ -139,9 +146,9 @@ namespace where {
 inline constexpr int Primal = 1;
 inline constexpr int Dual = 2;
 inline constexpr int Network = 3;          // never reported: no network optimizer here
-inline constexpr int PrimalCrossover = 4;
-inline constexpr int DualCrossover = 5;
-inline constexpr int Barrier = 6;
+inline constexpr int PrimalCrossover = 4;  // the simplex that follows the barrier
+inline constexpr int DualCrossover = 5;     // never reported: the crossover is primal
+inline constexpr int Barrier = 6;           // once per barrier iteration
 inline constexpr int Presolve = 7;         // never reported: LP runs use no presolve
 inline constexpr int Mip = 101;
 }  // namespace where
@@ -171,8 +178,10 @@ class ProgressQuery {
   virtual int queryInt(int infoCode, int* value) const = 0;
 };
 
-// Progress callback: called from inside the optimizer at every iteration (LP) or node (MIP), in
-// the calling thread. Return nonzero to stop the run.
+// Progress callback: called from inside the optimizer at every iteration (simplex, barrier) or
+// node (MIP; the node LPs report as Mip too), in the calling thread. Return nonzero to stop the
+// run: an LP run then ends with status None, a MIP with MipAbortFeasible/MipAbortInfeasible, and
+// the point reached can still be read.
 using ProgressFn = int (*)(const ProgressQuery& query, int whereFrom, void* user);
 
 // Message channels: COIN's informational output goes to Results, its warnings to Warning, its

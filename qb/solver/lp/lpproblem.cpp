@@ -4,7 +4,9 @@
 #include "solver/lp/lpcoin_int.h"
 
 #include <CbcBranchLotsize.hpp>
+#include <ClpCholeskyBase.hpp>
 #include <ClpFactorization.hpp>
+#include <ClpInterior.hpp>
 #include <CbcEventHandler.hpp>
 #include <CbcHeuristic.hpp>
 #include <CbcModel.hpp>
@@ -18,6 +20,7 @@
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -55,6 +58,8 @@ int MessageRouter::print() {
   Channel ch = Channel::Results;
   if (sev == 'W') ch = Channel::Warning;
   else if (sev == 'E' || sev == 'S') ch = Channel::Error;
+  if (barrier && owner && currentMessage().externalNumber() == 35) owner->onBarrierIteration(barrier);
+  if (currentMessage().detail() > forwardLevel) return 0;
   std::string text = messageBuffer();
   text += '\n';
   env->send(ch, text);
@@ -108,6 +113,37 @@ class ClpProgress final : public ClpEventHandler {
 
  private:
   LpProblem::Impl* p_;
+};
+
+// ---- progress: barrier iterations --------------------------------------------------------
+
+class BarrierQuery final : public ProgressQuery {
+ public:
+  explicit BarrierQuery(const ClpInterior* b) : b_(b) {}
+  int queryDouble(int code, double* v) const override {
+    if (!v) return err::BadArgument;
+    switch (code) {
+      case info::PrimalObjective: *v = static_cast<double>(b_->primalObjective()); return 0;
+      case info::DualObjective: *v = static_cast<double>(b_->dualObjective()); return 0;
+      case info::PrimalInfeasibility:
+        *v = static_cast<double>(b_->sumPrimalInfeasibilities());
+        return 0;
+      case info::DualInfeasibility: *v = static_cast<double>(b_->sumDualInfeasibilities()); return 0;
+      default: return err::BadArgument;
+    }
+  }
+  int queryInt(int code, int* v) const override {
+    if (!v) return err::BadArgument;
+    switch (code) {
+      case info::PrimalFeasible: *v = b_->primalFeasible() ? 1 : 0; return 0;
+      case info::DualFeasible: *v = b_->dualFeasible() ? 1 : 0; return 0;
+      case info::IterationCount: *v = b_->numberIterations(); return 0;
+      default: return err::BadArgument;
+    }
+  }
+
+ private:
+  const ClpInterior* b_;
 };
 
 // ---- progress: CBC nodes ------------------------------------------------------------------
@@ -199,6 +235,7 @@ bool LpProblem::Impl::callProgress(const ProgressQuery& q, int whereFrom) {
 }
 
 bool LpProblem::Impl::onLpIteration(ClpSimplex* model) {
+  if (router.barrier) return false;  // the barrier reports through its iteration messages
   if (inMip) {
     // An LP inside the branch and bound: a stop request is carried out at the next node, so
     // that the search ends in order with its incumbent.
@@ -230,7 +267,7 @@ void LpProblem::Impl::applyLpParams() {
   clp->setPrimalTolerance(e.dbl(param::FeasibilityTolerance));
   clp->setPerturbation(e.integer(param::PerturbationIndicator) ? 50 : 100);
   const double lo = e.dbl(param::LowerObjectiveLimit), up = e.dbl(param::UpperObjectiveLimit);
-  clp->setPrimalObjectiveLimit(std::fabs(lo) < 1e75 ? lo : -COIN_DBL_MAX);
+  clp->setPrimalObjectiveLimit(std::fabs(lo) < 1e75 ? lo : COIN_DBL_MAX);
   clp->setDualObjectiveLimit(std::fabs(up) < 1e75 ? up : COIN_DBL_MAX);
   if (clp->factorization()) clp->factorization()->pivotTolerance(e.dbl(param::MarkowitzTolerance));
   static const int kScale[] = {0, 3, 2};  // off, automatic, geometric
@@ -257,6 +294,7 @@ int LpProblem::Impl::mapLpStatus() const {
 
 int LpProblem::Impl::runLp(Method m, Method* ran) {
   inMip = false;
+  barrierLimit = false;
   inCrossover = false;
   applyLpParams();
   invalidate();
@@ -276,16 +314,9 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
       actual = Method::Dual;
       clp->dual();
       break;
-    case Method::Barrier: {
-      // CLP's barrier hands over to the primal simplex for the crossover; progress calls from
-      // that phase are reported as crossover.
-      inCrossover = false;
-      clp->barrier(false);
-      inCrossover = true;
-      if (!userStop && clp->status() != 1 && clp->status() != 2) clp->primal(1);
-      inCrossover = false;
+    case Method::Barrier:
+      runBarrier();
       break;
-    }
     case Method::Primal:
     default:
       actual = Method::Primal;
@@ -295,8 +326,44 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
   method = actual;
   if (ran) *ran = actual;
   solved = true;
-  stat = mapLpStatus();
+  stat = barrierLimit ? status::IterationLimit : mapLpStatus();
   return err::Ok;
+}
+
+// Interior point, then a primal simplex from the barrier point (a values pass) as crossover to
+// a basis. Progress calls come from the barrier's iteration messages (location Barrier) and from
+// the crossover iterations (PrimalCrossover).
+void LpProblem::Impl::runBarrier() {
+  barrierLimit = false;
+  const int userLevel = clp->logLevel();
+  ClpInterior b;
+  b.borrowModel(*clp);
+  b.setCholesky(new ClpCholeskyBase());
+  b.setMaximumBarrierIterations(env->integer(param::BarrierIterationLimit));
+  router.owner = this;
+  router.barrier = &b;
+  router.forwardLevel = userLevel;
+  router.setLogLevel(std::max(userLevel, 1));
+  b.primalDual();
+  router.barrier = nullptr;
+  router.forwardLevel = 1000;
+  router.setLogLevel(userLevel);
+  const int bst = b.status();
+  b.returnModel(*clp);
+  if (userStop) return;
+  if (bst == 3) {
+    barrierLimit = true;
+    return;
+  }
+  inCrossover = true;
+  clp->primal(1);
+  inCrossover = false;
+}
+
+void LpProblem::Impl::onBarrierIteration(ClpInterior* b) {
+  if (userStop) return;
+  // Stopping: the barrier ends at its next iteration-limit check.
+  if (callProgress(BarrierQuery(b), where::Barrier)) b->setMaximumBarrierIterations(0);
 }
 
 int LpProblem::Impl::runMip(Method* ran) {
@@ -307,10 +374,12 @@ int LpProblem::Impl::runMip(Method* ran) {
   const int n = clp->numberColumns();
   const LpEnv::Impl& e = *env;
 
+  // The node LPs stay silent: only the search itself reports on the channels.
+  CoinMessageHandler quiet;
+  quiet.setLogLevel(0);
   OsiClpSolverInterface osi(new ClpSimplex(*clp), true);
-  osi.getModelPtr()->passInMessageHandler(&router);
-  osi.getModelPtr()->setLogLevel(0);
-  osi.messageHandler()->setLogLevel(0);
+  osi.passInMessageHandler(&quiet);
+  osi.getModelPtr()->passInMessageHandler(&quiet);
   std::vector<int> lots;
   for (int j = 0; j < n && !ctype.empty(); ++j) {
     const char t = ctype[j];
@@ -340,7 +409,6 @@ int LpProblem::Impl::runMip(Method* ran) {
   cbc.passInMessageHandler(&router);
   static const int kLog[] = {0, 1, 1, 2, 2, 3};
   cbc.setLogLevel(kLog[std::clamp(e.integer(param::MipDisplay), 0, 5)]);
-  cbc.solver()->messageHandler()->setLogLevel(0);
   cbc.setAllowableFractionGap(e.dbl(param::MipRelativeGap));
   cbc.setAllowableGap(e.dbl(param::MipAbsoluteGap));
   cbc.setIntegerTolerance(std::max(1e-9, e.dbl(param::IntegralityTolerance)));
@@ -986,14 +1054,11 @@ int LpProblem::objRanging(double* lower, double* upper, int begin, int end) {
   ClpSimplex& c = *d_->clp;
   if (c.dualRanging(cnt, which.data(), up.data(), seqUp.data(), down.data(), seqDown.data()))
     return err::NotOptimal;
-  const double sgn = c.optimizationDirection() < 0 ? -1.0 : 1.0;
+  // CLP gives the increase and decrease in the problem's own sense, maximisation included.
   for (int k = 0; k < cnt; ++k) {
     const double cj = c.objective()[which[k]];
-    double lo = down[k] >= 1e30 ? -kInfinity : cj - down[k];
-    double hi = up[k] >= 1e30 ? kInfinity : cj + up[k];
-    if (sgn < 0) std::swap(lo, hi);
-    lower[k] = fromCoin(lo);
-    upper[k] = fromCoin(hi);
+    lower[k] = down[k] >= 1e30 ? -kInfinity : fromCoin(cj - down[k]);
+    upper[k] = up[k] >= 1e30 ? kInfinity : fromCoin(cj + up[k]);
   }
   return err::Ok;
 }

@@ -433,6 +433,16 @@ TEST_F(Fixture, MipOptimalAndInfeasible) {
   int cs[2];
   EXPECT_EQ(p.getBase(cs, nullptr), err::NotForMip);
 
+  // A binary first column: a in {0, 1} gives -13 at (1, 2).
+  ASSERT_EQ(p.copyColumnTypes("BI"), 0);
+  ASSERT_EQ(p.optimize(Method::Mip), 0);
+  EXPECT_EQ(p.status(), status::MipOptimal);
+  ASSERT_EQ(p.getObjVal(&obj), 0);
+  EXPECT_NEAR(obj, -13, 1e-7);
+  char types[2];
+  ASSERT_EQ(p.getColumnTypes(types, 0, 1), 0);
+  EXPECT_EQ(std::string(types, 2), "BI");
+
   // Back to an LP: the relaxation.
   ASSERT_EQ(p.copyColumnTypes(nullptr), 0);
   ASSERT_EQ(p.optimize(Method::Dual), 0);
@@ -921,4 +931,84 @@ TEST_F(Fixture, QualityMeasuresOfTheSolution) {
   ASSERT_EQ(f.optimize(Method::Primal), 0);
   ASSERT_EQ(f.getQuality(1, &q), 0);
   EXPECT_GT(q, 1e-6);
+}
+
+TEST_F(Fixture, MipMessagesFollowTheMipDisplayLevel) {
+  std::vector<std::string> results;
+  env.addMessageDest(Channel::Results, [](void* u, const char* m) {
+    static_cast<std::vector<std::string>*>(u)->push_back(m);
+  }, &results);
+  ASSERT_EQ(problemMip().load(p), 0);
+  ASSERT_EQ(p.copyColumnTypes("II"), 0);
+  ASSERT_EQ(p.optimize(Method::Mip), 0);
+  EXPECT_FALSE(results.empty());
+  results.clear();
+  ASSERT_EQ(env.setIntParam(param::MipDisplay, 0), 0);
+  ASSERT_EQ(p.optimize(Method::Mip), 0);
+  EXPECT_EQ(p.status(), status::MipOptimal);
+  EXPECT_TRUE(results.empty());
+  // An LP run afterwards speaks at the simplex display level again.
+  ASSERT_EQ(p.copyColumnTypes(nullptr), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  EXPECT_FALSE(results.empty());
+}
+
+TEST_F(Fixture, BarrierReportsProgressAndHonoursItsLimits) {
+  std::vector<int> wheres;
+  env.setProgressCallback([](const ProgressQuery& q, int where, void* u) {
+    auto* w = static_cast<std::vector<int>*>(u);
+    if (w->empty() || w->back() != where) w->push_back(where);
+    double d;
+    return where == where::Barrier && q.queryDouble(info::PrimalInfeasibility, &d) != 0 ? 1 : 0;
+  }, &wheres);
+  ASSERT_EQ(problemTransport(12).load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Barrier), 0);
+  EXPECT_EQ(p.status(), status::Optimal);
+  ASSERT_FALSE(wheres.empty());
+  EXPECT_EQ(wheres.front(), where::Barrier);
+  EXPECT_EQ(wheres.back(), where::PrimalCrossover);
+  double viaBarrier;
+  ASSERT_EQ(p.getObjVal(&viaBarrier), 0);
+
+  // A stop request during the barrier ends the run without crossover.
+  Probe stopper;
+  stopper.stopAt = 2;
+  env.setProgressCallback(probeCallback, &stopper);
+  LpProblem q(env, "stop");
+  ASSERT_EQ(problemTransport(12).load(q), 0);
+  ASSERT_EQ(q.optimize(Method::Barrier), 0);
+  EXPECT_EQ(stopper.lastWhere, where::Barrier);
+  EXPECT_TRUE(q.stoppedByCallback());
+  EXPECT_EQ(q.status(), status::None);
+
+  // The barrier iteration limit stops it too.
+  env.setProgressCallback(nullptr, nullptr);
+  ASSERT_EQ(env.setIntParam(param::BarrierIterationLimit, 1), 0);
+  LpProblem r(env, "limit");
+  ASSERT_EQ(problemTransport(12).load(r), 0);
+  ASSERT_EQ(r.optimize(Method::Barrier), 0);
+  EXPECT_EQ(r.status(), status::IterationLimit);
+
+  // Dual simplex agrees with barrier plus crossover.
+  ASSERT_EQ(env.setIntParam(param::BarrierIterationLimit, 2100000000), 0);
+  ASSERT_EQ(r.optimize(Method::Dual), 0);
+  double viaDual;
+  ASSERT_EQ(r.getObjVal(&viaDual), 0);
+  EXPECT_NEAR(viaBarrier, viaDual, 1e-6);
+}
+
+TEST_F(Fixture, ObjectiveRangingOfAMaximisation) {
+  // max 5a + 4b, 6a + 4b <= 24, a + 2b <= 6: the vertex (3, 1.5) stays optimal while
+  // 0.5 <= ca / cb <= 1.5, so ca in [2, 6] with cb = 4 and cb in [10/3, 10] with ca = 5.
+  Lp mx = problemMip();
+  mx.obj = {5, 4};
+  mx.objSense = -1;
+  ASSERT_EQ(mx.load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  double lo[2], up[2];
+  ASSERT_EQ(p.objRanging(lo, up, 0, 1), 0);
+  EXPECT_NEAR(lo[0], 2, 1e-5);
+  EXPECT_NEAR(up[0], 6, 1e-5);
+  EXPECT_NEAR(lo[1], 10.0 / 3, 1e-5);
+  EXPECT_NEAR(up[1], 10, 1e-5);
 }
