@@ -117,10 +117,17 @@ public:
     // Seeds the draws (the seed goes to the log), creates one generation entry per grade and
     // deckle width and runs the generation of every grade.
     void generatePatterns();
+    // Per grade and period, one program over all the grade's patterns: each pattern gets its
+    // value, reduced cost and an unset mark for the period, and each entry a list of its patterns
+    // ordered by that reduced cost.
     void selectPatterns();
+    // Marks, per entry and period, the patterns of positive value, then the best-priced ones
+    // until each demand width of the grade is in `occurMin` marked patterns (else reported).
     void coverDemandWidths();
+    // Appends the record's widths not yet listed (all periods), then sorts the list widest first.
     static void collectGradeWidths(const GradeDemand &record, std::vector<double> &widths);
     void ensureWidthCoverage(PatternCompPattern &entry, const std::vector<double> &widths);
+    // Keeps in every entry only the patterns marked in some period, in their order.
     void removeUnselectedPatterns();
     // The seed the run uses: the parameter, or the clock in seconds modulo 10000 when negative.
     int runSeed() const;
@@ -153,7 +160,7 @@ public:
     skipList<Cutter> machines;           // CutterComp, no duplicates
     skipList<Order> orders;              // OrderComp; equal orders are merged by the reader
     std::list<GradeDemand> gradeDemands; // stable addresses: generation entries point into it
-    std::vector<PatternCompPattern *> entries;   // generation entries, in creation order
+    std::vector<PatternCompPattern *> entries;   // generation entries, in creation order; owned
     skipList<FreightRate> freightRates;  // FreightRateComp, no duplicates
 
 private:
