@@ -1,10 +1,21 @@
 // Program entry of tav_ui: parses the command line, starts the model engine and runs the console.
+#include "console/log.h"
+#include "console/shell.h"
+#include "shell/options.h"
+
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    std::fprintf(stderr, "tav_ui 12.2: the console is not built yet.\n");
-    return 0;
+    SetProgramArguments(argc, argv);
+    ParseCommandLineOptions(&argc, argv);
+    if (const char* model = CommandLineModelFile()) {
+        // Loading through "symloadfile" arrives with the script command set.
+        std::fprintf(stderr, "tav_ui: -model %s: model loading is not available in this build\n", model);
+        LogPrintf("tav_ui: -model %s: model loading is not available in this build", model);
+    }
+    RunCommandShell(argc, argv, true);
+    std::fflush(nullptr);
+    std::exit(0);
 }
