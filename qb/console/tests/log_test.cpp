@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,10 +70,27 @@ TEST_F(LogTest, LinesHaveTheTimePrefixAndOneNewline)
     EXPECT_EQ(LogPrintf("%s", std::string(3000, 'x').c_str()), 1);
     CloseLogForTests();
     std::string text = Contents();
-    const std::string stamp = "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}> ";
-    std::regex expected(stamp + "a 1\n" + stamp + "b\n" + stamp + "\n" + stamp + "%d unchanged\n" + stamp +
-                        "two\nlines\n" + stamp + "x{2047}\n");
-    EXPECT_TRUE(std::regex_match(text, expected)) << text.substr(0, 400);
+    // Every line but the continuation of "two\nlines" starts with "YYYY/MM/DD HH:MM:SS> ".
+    const char* shape = "dddd/dd/dd dd:dd:dd> ";
+    std::vector<std::string> bodies;
+    std::stringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line == "lines") {
+            bodies.push_back(line);
+            continue;
+        }
+        ASSERT_GE(line.size(), 21u) << line;
+        for (int i = 0; i < 21; ++i) {
+            if (shape[i] == 'd')
+                EXPECT_TRUE(line[i] >= '0' && line[i] <= '9') << line;
+            else
+                EXPECT_EQ(line[i], shape[i]) << line;
+        }
+        bodies.push_back(line.substr(21));
+    }
+    EXPECT_EQ(bodies, (std::vector<std::string>{"a 1", "b", "", "%d unchanged", "two", "lines", std::string(2047, 'x')}));
+    EXPECT_EQ(text.back(), '\n');
 }
 
 struct RotationCase {
