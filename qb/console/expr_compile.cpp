@@ -23,7 +23,10 @@ namespace {
 
 constexpr int kMaxTokenText = 128;
 constexpr int kMaxCallArgs = 32;
-constexpr int kMaxNodes = 32767; // child indices are 16-bit
+// Ten times the node buffer the language was designed with; it also bounds the evaluator's
+// recursion. Nesting (parentheses, unary signs) is bounded separately.
+constexpr int kMaxNodes = 1000;
+constexpr int kMaxNesting = 1000;
 constexpr double kUnbounded = 1e20;
 constexpr int kMaxFunctions = 256;
 
@@ -118,7 +121,24 @@ private:
     int tok_ = kEnd;
     char text_[kMaxTokenText + 1] = "";
     double value_ = 0.0;
+    int depth_ = 0;
     std::vector<ExprNode> nodes_;
+};
+
+// Counts the parser's nesting; too deep a text is a syntax error instead of a stack overflow.
+class NestingGuard {
+public:
+    explicit NestingGuard(int* depth) : depth_(depth)
+    {
+        if (++*depth_ > kMaxNesting)
+            throw SyntaxError{};
+    }
+    ~NestingGuard() { --*depth_; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    int* depth_;
 };
 
 // Copies ":" and the period suffix (optional "#", optional sign, digits) into the token text.
@@ -298,6 +318,7 @@ int Compiler::AddNode(uint8_t kind)
 
 int Compiler::ParseExpr()
 {
+    NestingGuard guard(&depth_);
     int left = ParseCond();
     while (tok_ == '&' || tok_ == '|' || tok_ == '^') {
         int op = AddNode(static_cast<uint8_t>(tok_));
@@ -350,6 +371,7 @@ int Compiler::ParseTerm()
 
 int Compiler::ParseUnary()
 {
+    NestingGuard guard(&depth_);
     if (tok_ == '+') {
         Next();
         return ParseUnary();

@@ -82,7 +82,7 @@ double GenericCall(const EvalContext& c, const ExprNode& n)
         }
     }
     double result = 0.0;
-    if (!n.u.function(&result, n.argCount, n.argSlots, n.argIndex, c.object))
+    if (!n.u.function || !n.u.function(&result, n.argCount, n.argSlots, n.argIndex, c.object))
         throw EvalError{kExprFunctionFailed};
     return result;
 }

@@ -187,17 +187,43 @@ TEST(ExprCompile, LongNameIsCutAt128Characters)
     EXPECT_EQ(Compiled(fits.c_str()), "'" + fits + "'");
 }
 
-TEST(ExprCompile, DeepExpressionsStayInsideTheNodeLimit)
+TEST(ExprCompile, LargeExpressionsCompileAndOversizedOnesAreRefused)
 {
     std::string big = "1";
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 450; ++i)
         big += "+a";
     double v = 0;
     const char* err;
     CompiledExpr* e = ExprCompile(big.c_str(), &err);
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(ExprEvaluate(&v, e, 0, TestResolver, nullptr), 1);
-    EXPECT_EQ(v, 501);
+    EXPECT_EQ(v, 451);
+    ExprFree(e);
+    // Too many nodes, too deep parentheses and too long sign chains fail instead of crashing.
+    std::string huge = "1";
+    for (int i = 0; i < 100000; ++i)
+        huge += "+1";
+    EXPECT_EQ(ExprCompile(huge.c_str(), &err), nullptr);
+    EXPECT_NE(err, nullptr);
+    std::string parens = std::string(200000, '(') + "1" + std::string(200000, ')');
+    EXPECT_EQ(ExprCompile(parens.c_str(), &err), nullptr);
+    std::string signs = std::string(200000, '-') + "1";
+    EXPECT_EQ(ExprCompile(signs.c_str(), &err), nullptr);
+    std::string fits = std::string(300, '(') + "2" + std::string(300, ')');
+    e = ExprCompile(fits.c_str(), &err);
+    ASSERT_NE(e, nullptr);
+    ExprFree(e);
+}
+
+TEST(ExprRegistry, ConstantRegisteredWithoutAFunctionFailsAtEvaluation)
+{
+    RegisterConstantFunc("NOFUNC", nullptr, "()");
+    const char* err;
+    CompiledExpr* e = ExprCompile("NOFUNC()", &err);
+    ASSERT_NE(e, nullptr);
+    double v = 3;
+    EXPECT_EQ(ExprEvaluate(&v, e, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(v, 3);
     ExprFree(e);
 }
 
