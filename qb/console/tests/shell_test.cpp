@@ -336,3 +336,95 @@ TEST(GeneralCommands, FlagsAndEcho)
 }
 
 } // namespace
+
+namespace {
+
+const DbgCommand kScriptLike[] = {
+    {1, "File commands", 0, 0, "Title"}, {28, "symloadfile", 1, 1, "file"}, {29, "symsave", 0, 1, "[file]"},
+    {1, "Model commands", 0, 0, "Title"}, {40, "tools/addnode", 2, 4, "name type"}, {0, nullptr, 0, 0, nullptr},
+};
+
+int ExecNothing(int, int, char**)
+{
+    return 1;
+}
+
+class HelpListing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetConsoleForTests();
+        DbgAddCommands(GeneralCommandSet());
+        std::snprintf(script_.name, sizeof script_.name, "TAV 12.2");
+        script_.table = kScriptLike;
+        script_.executor = ExecNothing;
+        DbgAddCommands(&script_);
+    }
+    void TearDown() override { ResetConsoleForTests(); }
+    // The listing written to a redirection file (no pager), without the echoed command (which a
+    // shorthand such as "?x" has rewritten to "? x").
+    std::string Help(const char* command)
+    {
+        FILE* out = std::tmpfile();
+        SetConsoleOut(out);
+        RunCommandLine(command);
+        std::string text = ReadAll(out);
+        SetConsoleOut(stderr);
+        return text.substr(text.find('\t')); // the listing starts with the header's tab
+    }
+    DbgCommandSet script_{};
+};
+
+const char* const kHeader = "\tCmdName     MinArgs MaxArgs \tUsage\n";
+
+TEST_F(HelpListing, PatternShowsMatchingRowsWithoutTitles)
+{
+    EXPECT_EQ(Help("help sym*"), std::string(kHeader) +
+                                     "TAV 12.2\n"
+                                     "   symloadfile               1,  1,\tfile\n"
+                                     "   symsave                   0,  1,\t[file]\n");
+    // Only the part after the last "/" is compared.
+    EXPECT_EQ(Help("?addnode"), std::string(kHeader) + "TAV 12.2\n   tools/addnode             2,  4,\tname type\n");
+}
+
+TEST_F(HelpListing, PatternMatchingOnlyATitle)
+{
+    EXPECT_EQ(Help("help Model*"),
+              std::string(kHeader) + "TAV 12.2\n\n*** Model commands ***\n\n\"Model*\", No match.\n");
+    EXPECT_EQ(Help("help zz"), std::string(kHeader) + "\"zz\", No match.\n");
+}
+
+TEST_F(HelpListing, StarListsEverySetLastRegisteredFirst)
+{
+    std::string all = Help("help *");
+    EXPECT_EQ(all.rfind(std::string(kHeader) + "TAV 12.2\n\n*** File commands ***\n\n   symloadfile", 0), 0u) << all;
+    size_t general = all.find("*** General ***\n");
+    ASSERT_NE(general, std::string::npos);
+    EXPECT_LT(all.find("*** Model commands ***"), general);
+    EXPECT_NE(all.find("   verbose                   1,  1,\ty/n/-progress/+progress\n"), std::string::npos);
+    EXPECT_NE(all.find("   !                         1, 20,\tunixcmd [args]\n"), std::string::npos);
+    // Without a pattern the sets are separated by an empty line.
+    std::string plain = Help("help");
+    EXPECT_NE(plain.find("name type\n\n*** General ***\n"), std::string::npos) << plain;
+}
+
+TEST(Registration, ThirtySetsAtMost)
+{
+    ResetConsoleForTests();
+    static DbgCommandSet sets[31];
+    static const DbgCommand empty[] = {{0, nullptr, 0, 0, nullptr}};
+    for (int i = 0; i < 30; ++i) {
+        std::snprintf(sets[i].name, sizeof sets[i].name, "set%d", i);
+        sets[i].table = empty;
+        sets[i].executor = ExecNothing;
+        EXPECT_EQ(DbgAddCommands(&sets[i]), 0);
+    }
+    sets[30] = sets[0];
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(DbgAddCommands(&sets[30]), -1);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("too many command sets"), std::string::npos);
+    EXPECT_EQ(RegisteredCommandSetCount(), 30);
+    ResetConsoleForTests();
+}
+
+} // namespace
