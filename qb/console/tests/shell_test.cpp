@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QString>
+
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -425,6 +431,37 @@ TEST(Registration, ThirtySetsAtMost)
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("too many command sets"), std::string::npos);
     EXPECT_EQ(RegisteredCommandSetCount(), 30);
     ResetConsoleForTests();
+}
+
+} // namespace
+
+namespace {
+
+// The handler decides once per process, so each case runs in a child process of its own; the
+// child points standard output at standard error, where the death-test matcher looks.
+void EmitInChild(bool enable, QtMsgType kind, const char* text)
+{
+    if (enable)
+        setenv("TAV_ENABLE_CONSOLE_DEBUG_INFO", "", 1);
+    else
+        unsetenv("TAV_ENABLE_CONSOLE_DEBUG_INFO");
+    std::fflush(stdout);
+    dup2(2, 1);
+    std::fputs("<", stderr);
+    ConsoleMessageHandler(kind, QMessageLogContext(), QString::fromUtf8(text));
+    std::fflush(stdout);
+    std::fputs(">", stderr);
+    std::exit(0);
+}
+
+TEST(ConsoleMessageHandlerDeathTest, DebugOutputOnlyWhenAsked)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(EmitInChild(true, QtDebugMsg, "hello debug"), ::testing::ExitedWithCode(0), "<hello debug\n>");
+    EXPECT_EXIT(EmitInChild(true, QtWarningMsg, "a warning"), ::testing::ExitedWithCode(0), "<a warning\n>");
+    EXPECT_EXIT(EmitInChild(true, QtCriticalMsg, "critical"), ::testing::ExitedWithCode(0), "<>");
+    EXPECT_EXIT(EmitInChild(false, QtDebugMsg, "hello debug"), ::testing::ExitedWithCode(0), "<>");
+    EXPECT_DEATH(EmitInChild(true, QtFatalMsg, "fatal end"), "<fatal end\n");
 }
 
 } // namespace
