@@ -205,6 +205,24 @@ TEST_F(ShellTest, MinusOneEndsTheLine)
     EXPECT_EQ(g_calls, (std::vector<std::string>{"A99 stop"}));
 }
 
+TEST_F(ShellTest, Shorthands)
+{
+    // The rewritten command is what a redirection file shows.
+    struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"?x", "? x"}, {"<f", "< f"}, {"!ls -l", "! ls -l"}, {">f", "> f"}, {">>f", ">> f"},
+                 {">>\tf", "> >\tf"}, {">>", "> >"}, {"< f", "< f"}, {"?", "?"}, {"!>f", "! >f"}};
+    for (const auto& c : cases) {
+        FILE* out = std::tmpfile();
+        SetConsoleOut(out);
+        DispatchCommandLine(c.typed);
+        std::string text = ReadAll(out);
+        SetConsoleOut(stderr);
+        EXPECT_EQ(text.substr(0, std::strlen(c.shown)), c.shown) << c.typed;
+    }
+}
+
 TEST_F(ShellTest, ConsInfoLimitsTheArgumentsToEight)
 {
     Run("cvreport out -consInfo 1 2 3 4 5 6");
