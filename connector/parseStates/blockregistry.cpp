@@ -1,0 +1,187 @@
+// BlockRegistry groups, the block file writer and the connector's output file stream.
+#include "connector/parseStates/blockregistry.h"
+
+#include "connector/parseStates/cmdline.h"
+#include "connector/parseStates/connectorparameters.h"
+#include "connector/parseStates/nodes.h"
+#include "foundation/util/connectorlog.h"
+#include "foundation/util/ogzipstream.h"
+
+#include <cstdlib>
+#include <iostream>
+
+BlockRegistry& BlockRegistry::Instance()
+{
+    static BlockRegistry* instance = new BlockRegistry();
+    return *instance;
+}
+
+void BlockRegistry::AddToGroup0(const std::string& setName, const std::string& branchCode)
+{
+    groups[0].emplace(setName, branchCode);
+}
+
+void BlockRegistry::AddToGroup1(const std::string& setName, const std::string& branchCode)
+{
+    groups[1].emplace(setName, branchCode);
+}
+
+void BlockRegistry::AddToGroup2(const std::string& setName, const std::string& branchCode)
+{
+    groups[2].emplace(setName, branchCode);
+}
+
+void BlockRegistry::AddToGroup3(const std::string& setName, const std::string& branchCode)
+{
+    groups[3].emplace(setName, branchCode);
+}
+
+void BlockRegistry::AddToGroup4(const std::string& setName, const std::string& branchCode)
+{
+    groups[4].emplace(setName, branchCode);
+}
+
+std::string BlockRegistry::FindInGroup0(const std::string& setName) const
+{
+    return groups[0].count(setName) ? setName : std::string();
+}
+
+std::string BlockRegistry::FindInGroup2(const std::string& setName) const
+{
+    return groups[2].count(setName) ? setName : std::string();
+}
+
+namespace {
+// Through the builder like every other line, so a set name cannot break the line.
+void WriteBlockSet(std::ostream& out, const std::string& setName)
+{
+    CmdLine line = CmdLineBegin("blockset");
+    CmdLineWrite(CmdLineAddQuotedValue(line, setName), out);
+}
+
+// "mapx", "mapy", "symbol" and "mapnodecolor" of the branch, or neutral values without one.
+void AddMapPlace(CmdLine& line, const BranchRecord* branch)
+{
+    if (branch) {
+        CmdLineAddTaggedValue(line, "mapx", branch->longitude);
+        CmdLineAddTaggedValue(line, "mapy", branch->latitude);
+        CmdLineAddTaggedValue(line, "symbol", BranchSymbolCode(*branch));
+        CmdLineAddTaggedValue(line, "mapnodecolor", BranchColor(*branch));
+    } else {
+        CmdLineAddTaggedValue(line, "mapx", "0");
+        CmdLineAddTaggedValue(line, "mapy", "0");
+        CmdLineAddTaggedValue(line, "symbol", "0");
+        CmdLineAddTaggedValue(line, "mapnodecolor", "GRAY()");
+    }
+}
+
+const BranchRecord* FindBranch(const BlockRegistry& registry, const std::string& code)
+{
+    const auto it = registry.BranchMap().find(code);
+    return it == registry.BranchMap().end() ? nullptr : &it->second;
+}
+}  // namespace
+
+void WriteBlockFile(BlockRegistry& registry, std::ostream& out)
+{
+    if (registry.BranchMap().empty()) {
+        ConnectorLog::Error(1, "No branch information found. Branch Map is empty.");
+        ConnectorLog::Error(1, "Aborting refresh.");
+        std::cerr << "No branch information found. Aborting refresh." << std::endl;
+        std::exit(-1);
+    }
+    const std::string c = ConnectorParameters::Instance().concatenator;
+    std::map<std::string, std::string> branchBlocks;
+
+    // Group 0 comes last so that it includes the distribution-centre blocks the group-3 pass adds.
+    for (const std::size_t group : {1u, 3u, 4u, 2u, 0u}) {
+        for (const auto& [setName, branchCode] : registry.GroupAt(group)) {
+            WriteBlockSet(out, setName);
+            const BranchRecord* branch = FindBranch(registry, branchCode);
+            CmdLine line = CmdLineBegin("addnode");
+            CmdLineAddTaggedValue(line, "type", "Block");
+            CmdLineAddTaggedValue(line, "name", setName);
+            CmdLineAddTaggedValue(line, "Category", group == 3 ? "Supply" : "Other");
+            if (group != 4)
+                CmdLineAddTaggedValue(line, "isLocation", "false");
+            AddMapPlace(line, branch);
+            CmdLineWrite(line, out);
+
+            const std::string branchName = branch ? branch->name : branchCode;
+            const std::string parent =
+                group == 0 ? "BL" + c + branchName : "BL" + c + "DC" + c + branchName;
+            // Inserting into group 0 while group 3 is walked leaves the group-3 iteration intact.
+            if (group == 3)
+                registry.AddToGroup0(parent, branchCode);
+            CmdLine member = CmdLineBegin("addnodetoset");
+            CmdLineAddQuotedValue(member, parent);
+            CmdLineAddQuotedValue(member, setName);
+            CmdLineWrite(member, out);
+            if (group == 0)
+                branchBlocks.emplace(parent, branchCode);
+        }
+    }
+
+    std::int32_t x = 200;
+    std::int32_t row = 0;
+    for (const auto& [blockName, branchCode] : branchBlocks) {
+        WriteBlockSet(out, blockName);
+        const BranchRecord* branch = FindBranch(registry, branchCode);
+        CmdLine line = CmdLineBegin("addnode");
+        CmdLineAddTaggedValue(line, "type", "Block");
+        CmdLineAddTaggedValue(line, "name", blockName);
+        if (!branchCode.empty())
+            CmdLineAddTaggedValue(line, "integrationId", "BL" + c + branchCode);
+        CmdLineAddTaggedValue(line, "Category", "Other");
+        CmdLineAddTaggedValue(line, "isLocation", "true");
+        AddMapPlace(line, branch);
+        if (row > 10) {
+            x += 200;
+            row = 0;
+        }
+        ++row;
+        CmdLineAddTaggedValue(line, "x", x);
+        CmdLineAddTaggedValue(line, "y", row * 50);
+        CmdLineWrite(line, out);
+    }
+
+    for (std::size_t group = 0; group < 5; ++group)
+        registry.GroupAt(group).clear();
+}
+
+OutputFileStream::OutputFileStream(const std::string& path, bool append, bool gzip) : isGzip(gzip)
+{
+    if (gzip) {
+        gzipStream = std::make_unique<OGZipStream>(path, append ? "ab" : "wb");
+    } else {
+        plainStream = std::make_unique<std::ofstream>(
+            path, std::ios::out | (append ? std::ios::app : std::ios::trunc));
+    }
+}
+
+OutputFileStream::~OutputFileStream()
+{
+    Close();
+}
+
+std::ostream& OutputFileStream::Stream()
+{
+    if (isGzip)
+        return *gzipStream;
+    return *plainStream;
+}
+
+bool OutputFileStream::IsOpen() const
+{
+    if (isGzip)
+        return gzipStream->IsOpen();
+    return plainStream->good() && plainStream->is_open();
+}
+
+void OutputFileStream::Close()
+{
+    if (gzipStream && gzipStream->IsOpen())
+        gzipStream->close();
+    if (plainStream && plainStream->is_open())
+        plainStream->close();
+}

@@ -1,0 +1,69 @@
+// BlockRegistry: the block sets that the import states name during a refresh, with the branch each
+// belongs to; WriteBlockFile turns them into the block file's lines after the last package.
+// OutputFileStream: the command file a step writes to, plain or gzip, appended or created anew.
+#pragma once
+
+#include "connector/parseStates/records.h"
+
+#include <array>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+
+class OGZipStream;
+
+class BlockRegistry {
+public:
+    using Group = std::map<std::string, std::string>;  // set name -> branch code
+
+    // The process-wide registry, created on first use and never reset.
+    static BlockRegistry& Instance();
+
+    // An existing set name keeps its first branch code.
+    void AddToGroup0(const std::string& setName, const std::string& branchCode);
+    void AddToGroup1(const std::string& setName, const std::string& branchCode);
+    void AddToGroup2(const std::string& setName, const std::string& branchCode);
+    void AddToGroup3(const std::string& setName, const std::string& branchCode);
+    void AddToGroup4(const std::string& setName, const std::string& branchCode);
+    // The set name itself when the group holds it, else the empty text.
+    std::string FindInGroup0(const std::string& setName) const;
+    std::string FindInGroup2(const std::string& setName) const;
+
+    void SetBlockFilePath(const std::string& path) { blockFilePath = path; }
+    const std::string& BlockFilePath() const { return blockFilePath; }
+    void SetBranchMap(const std::map<std::string, BranchRecord>& branches) { branchMap = branches; }
+    const std::map<std::string, BranchRecord>& BranchMap() const { return branchMap; }
+
+    Group& GroupAt(std::size_t index) { return groups.at(index); }
+    const Group& GroupAt(std::size_t index) const { return groups.at(index); }
+
+private:
+    std::array<Group, 5> groups;
+    std::string blockFilePath;
+    std::map<std::string, BranchRecord> branchMap;
+};
+
+// Writes one block node per set, puts each set into the block of its distribution centre and each
+// of those into its branch block, places the branch blocks on a grid and empties the groups.
+// An empty branch map ends the process with status -1 after logging why.
+void WriteBlockFile(BlockRegistry& registry, std::ostream& out);
+
+class OutputFileStream {
+public:
+    // gzip: an OGZipStream opened "ab" or "wb"; plain: a text file appended to or truncated.
+    OutputFileStream(const std::string& path, bool append, bool gzip);
+    ~OutputFileStream();
+    OutputFileStream(const OutputFileStream&) = delete;
+    OutputFileStream& operator=(const OutputFileStream&) = delete;
+
+    std::ostream& Stream();
+    bool IsOpen() const;
+    void Close();
+
+private:
+    std::unique_ptr<OGZipStream> gzipStream;
+    std::unique_ptr<std::ofstream> plainStream;
+    bool isGzip;
+};

@@ -1,0 +1,78 @@
+// The model command line builder: every line the connector writes for tav_ui (keyword, quoted
+// positional values, tagged values) is put together here, so spacing, quoting and number texts
+// are the same whichever import state wrote the line.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+
+// One model command line under construction. A value: copies hold the same text. It may hold
+// several command lines joined by CmdLineAppendLine; it never ends with a line break.
+class CmdLine {
+public:
+    explicit CmdLine(const std::string& keyword) : text(keyword) {}
+    const std::string& Text() const { return text; }
+    // Raw access for the builder functions below; states use those, never these.
+    void AppendRaw(const std::string& raw) { text += raw; }
+    void ReplaceRaw(const std::string& raw) { text = raw; }
+
+private:
+    std::string text;
+};
+
+// Decimals of double values: process-wide, 2 until the Root package's "connectorPrecision" sets it.
+// Above this a fixed-point double could run to hundreds of digits; callers validate against it.
+constexpr std::uint32_t kMaxCmdLinePrecision = 17;
+
+CmdLine CmdLineBegin(const std::string& keyword);
+CmdLine CmdLineCopy(const CmdLine& source);
+CmdLine& CmdLineRestart(CmdLine& line, const std::string& keyword);
+std::string CmdLineText(const CmdLine& line);
+
+// Appends a blank and the value in double quotes. Carriage returns and line feeds inside the value
+// become blanks, so no outside text can start a second command line.
+CmdLine& CmdLineAddQuotedValue(CmdLine& line, const std::string& value);
+CmdLine& CmdLineAddQuotedValue(CmdLine& line, const char* value);
+
+// Appends a blank, "<tag>", a blank and the value in double quotes: texts as they are (line breaks
+// become blanks), integers in decimal, truth values "True"/"False", doubles in fixed-point
+// notation with the process-wide precision, plus infinity as "+infinity".
+CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, const std::string& value);
+CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, const char* value);
+CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, std::int32_t value);
+CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, double value);
+CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, bool value);
+
+// Appends a line break and the other line's text.
+CmdLine& CmdLineAppendLine(CmdLine& line, const CmdLine& other);
+
+// Writes the text and a line break and flushes; the line stays usable.
+std::ostream& CmdLineWrite(const CmdLine& line, std::ostream& out);
+// The same for a line handed over by the caller, which is gone afterwards.
+std::ostream& CmdLineWriteAndFree(std::ostream& out, CmdLine&& line);
+
+// Sets the precision (at most kMaxCmdLinePrecision) and gives back the previous one.
+std::uint32_t CmdLineSetPrecision(std::uint32_t decimals);
+std::uint32_t CmdLinePrecision();
+
+// Chaining on a line built in the same expression: CmdLineWriteAndFree(out,
+// CmdLineAddTaggedValue(CmdLineBegin("addroot"), "showProfit", true)).
+template <class... Args>
+CmdLine&& CmdLineAddQuotedValue(CmdLine&& line, Args&&... args)
+{
+    CmdLineAddQuotedValue(line, std::forward<Args>(args)...);
+    return std::move(line);
+}
+template <class... Args>
+CmdLine&& CmdLineAddTaggedValue(CmdLine&& line, Args&&... args)
+{
+    CmdLineAddTaggedValue(line, std::forward<Args>(args)...);
+    return std::move(line);
+}
+inline CmdLine&& CmdLineAppendLine(CmdLine&& line, const CmdLine& other)
+{
+    CmdLineAppendLine(line, other);
+    return std::move(line);
+}

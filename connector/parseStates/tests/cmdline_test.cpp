@@ -1,0 +1,148 @@
+// The model command line builder: value texts by type, precision across lines, line reuse,
+// joined lines, writing, and line breaks inside values.
+#include "connector/parseStates/cmdline.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <limits>
+#include <sstream>
+
+namespace {
+
+// Restores the process-wide precision however a test ends.
+struct PrecisionGuard {
+    std::uint32_t saved = CmdLinePrecision();
+    ~PrecisionGuard() { CmdLineSetPrecision(saved); }
+};
+
+struct DoubleCase {
+    double value;
+    std::uint32_t precision;
+    const char* text;
+};
+
+class CmdLineDoubleTest : public ::testing::TestWithParam<DoubleCase> {};
+
+TEST_P(CmdLineDoubleTest, FixedPointAtThePrecisionInForce)
+{
+    PrecisionGuard guard;
+    CmdLineSetPrecision(GetParam().precision);
+    CmdLine line = CmdLineBegin("addnode");
+    CmdLineAddTaggedValue(line, "max", GetParam().value);
+    EXPECT_EQ(CmdLineText(line), std::string("addnode <max> \"") + GetParam().text + "\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CmdLineDoubleTest,
+    ::testing::Values(DoubleCase{12.5, 2, "12.50"}, DoubleCase{3.14159, 2, "3.14"},
+                      DoubleCase{1000000.0, 2, "1000000.00"}, DoubleCase{-3, 2, "-3.00"},
+                      DoubleCase{60, 2, "60.00"}, DoubleCase{2.5, 0, "2"}, DoubleCase{7.25, 0, "7"},
+                      DoubleCase{10000, 3, "10000.000"}, DoubleCase{0.1, 17, "0.10000000000000001"},
+                      DoubleCase{1e22, 2, "10000000000000000000000.00"},
+                      DoubleCase{std::numeric_limits<double>::infinity(), 2, "+infinity"},
+                      DoubleCase{std::numeric_limits<double>::infinity(), 0, "+infinity"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(CmdLineTest, TaggedAndQuotedValuesOfEveryType)
+{
+    CmdLine line = CmdLineBegin("addUomToCommodity");
+    CmdLineAddTaggedValue(line, "uom", "Minutes");
+    CmdLineAddTaggedValue(line, "uomFactor", 60.0);
+    EXPECT_EQ(CmdLineText(line), "addUomToCommodity <uom> \"Minutes\" <uomFactor> \"60.00\"");
+
+    CmdLine other = CmdLineBegin("k");
+    CmdLineAddQuotedValue(other, std::string("A"));
+    CmdLineAddQuotedValue(other, "");
+    CmdLineAddTaggedValue(other, "i", std::int32_t{-7});
+    CmdLineAddTaggedValue(other, "t", true);
+    CmdLineAddTaggedValue(other, "f", false);
+    CmdLineAddTaggedValue(other, "s", std::string("a \\ b"));
+    EXPECT_EQ(CmdLineText(other), "k \"A\" \"\" <i> \"-7\" <t> \"True\" <f> \"False\" <s> \"a \\ b\"");
+}
+
+TEST(CmdLineTest, PrecisionHoldsForEveryLaterLineAndReturnsThePreviousOne)
+{
+    PrecisionGuard guard;
+    CmdLineSetPrecision(2);
+    EXPECT_EQ(CmdLineSetPrecision(4), 2u);
+    CmdLine first = CmdLineBegin("a");
+    CmdLineAddTaggedValue(first, "v", 1.5);
+    CmdLine second = CmdLineBegin("b");
+    CmdLineAddTaggedValue(second, "v", 2.0);
+    EXPECT_EQ(CmdLineText(first), "a <v> \"1.5000\"");
+    EXPECT_EQ(CmdLineText(second), "b <v> \"2.0000\"");
+    EXPECT_EQ(CmdLineSetPrecision(2), 4u);
+}
+
+TEST(CmdLineTest, NumbersIgnoreTheUserLocale)
+{
+    const char* changed = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    if (!changed)
+        changed = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    CmdLine line = CmdLineBegin("a");
+    CmdLineAddTaggedValue(line, "v", 1234.5);
+    CmdLineAddTaggedValue(line, "n", std::int32_t{123456});
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(CmdLineText(line), "a <v> \"1234.50\" <n> \"123456\"");
+}
+
+TEST(CmdLineTest, RestartLeavesOnlyTheNewKeyword)
+{
+    CmdLine line = CmdLineBegin("addnode");
+    CmdLineAddTaggedValue(line, "name", "X");
+    CmdLineAddTaggedValue(line, "max", 12.5);
+    CmdLineRestart(line, "addarc");
+    EXPECT_EQ(CmdLineText(line), "addarc");
+}
+
+TEST(CmdLineTest, CopyIsIndependentOfItsSource)
+{
+    CmdLine source = CmdLineBegin("a");
+    CmdLine copy = CmdLineCopy(source);
+    CmdLineAddQuotedValue(copy, "x");
+    EXPECT_EQ(CmdLineText(source), "a");
+    EXPECT_EQ(CmdLineText(copy), "a \"x\"");
+}
+
+TEST(CmdLineTest, WritingGivesEachLineAndAnAppendedLineItsOwnLineBreak)
+{
+    std::ostringstream out;
+    CmdLine bare = CmdLineBegin("addroot");
+    CmdLineWrite(bare, out);
+    EXPECT_EQ(out.str(), "addroot\n");
+    EXPECT_EQ(CmdLineText(bare), "addroot");  // still usable
+
+    CmdLine a = CmdLineBegin("addnodetoset");
+    CmdLineAddQuotedValue(a, "A");
+    CmdLineAddQuotedValue(a, "B");
+    CmdLine b = CmdLineBegin("addnode");
+    CmdLineAddTaggedValue(b, "name", "X");
+    CmdLineAddTaggedValue(b, "max", 12.5);
+    CmdLineAppendLine(a, b);
+    std::ostringstream joined;
+    CmdLineWrite(a, joined);
+    EXPECT_EQ(joined.str(), "addnodetoset \"A\" \"B\"\naddnode <name> \"X\" <max> \"12.50\"\n");
+}
+
+TEST(CmdLineTest, ChainedLineHandedOverIsWrittenOnce)
+{
+    std::ostringstream out;
+    CmdLineWriteAndFree(out, CmdLineAddTaggedValue(CmdLineAddQuotedValue(CmdLineBegin("usrmessage"), "hi"),
+                                                   "n", std::int32_t{3}));
+    EXPECT_EQ(out.str(), "usrmessage \"hi\" <n> \"3\"\n");
+}
+
+// Outside text with line breaks must not become a second command line (or a forged tag on it).
+TEST(CmdLineTest, LineBreaksInsideValuesAndTagsBecomeBlanks)
+{
+    std::ostringstream out;
+    CmdLine line = CmdLineBegin("addroot");
+    CmdLineAddTaggedValue(line, "note", "a\r\naddnode <type> \"Block\"");
+    CmdLineAddQuotedValue(line, std::string("x\ny"));
+    CmdLineAddTaggedValue(line, "t\ng", "v");
+    CmdLineWrite(line, out);
+    EXPECT_EQ(out.str(), "addroot <note> \"a  addnode <type> \"Block\"\" \"x y\" <t g> \"v\"\n");
+}
+
+}  // namespace

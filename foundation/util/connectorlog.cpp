@@ -1,0 +1,106 @@
+// The connector log: file selection at construction, stream choice and line format per message.
+#include "foundation/util/connectorlog.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+std::string& ConnectorLogFileName()
+{
+    static std::string name;
+    return name;
+}
+}  // namespace
+
+void SetConnectorLogFileName(const std::string& name)
+{
+    ConnectorLogFileName() = name;
+}
+
+ConnectorLog& ConnectorLog::Instance()
+{
+    // Never destroyed: messages may be written from exit handlers and static destructors.
+    static ConnectorLog* instance = new ConnectorLog();
+    return *instance;
+}
+
+void ConnectorLog::Trace(std::uint32_t level, const std::string& message)
+{
+    Instance().Write(TraceType, level, message);
+}
+
+void ConnectorLog::Warning(std::uint32_t level, const std::string& message)
+{
+    Instance().Write(WarningType, level, message);
+}
+
+void ConnectorLog::Error(std::uint32_t level, const std::string& message)
+{
+    Instance().Write(ErrorType, level, message);
+}
+
+ConnectorLog::ConnectorLog() : ConnectorLog(std::cout) {}
+
+ConnectorLog::ConnectorLog(std::ostream& console)
+    : nullStream(std::make_unique<tav::onullstream>()), consoleStream(&console)
+{
+    const std::string path = LogPathFromEnvironment();
+    if (!path.empty()) {
+        // Kept even when the open fails: its messages are then lost, as documented.
+        fileStream = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::app);
+    }
+}
+
+std::string ConnectorLog::LogPathFromEnvironment()
+{
+    if (!ConnectorLogFileName().empty())
+        return ConnectorLogFileName();
+    if (const char* dir = std::getenv("QORBLOGDIR"))
+        return std::string(dir) + "/integration.log";
+    if (const char* home = std::getenv("QORBHOME"))
+        return std::string(home) + "/logs/integration.log";
+    return {};
+}
+
+std::ostream& ConnectorLog::SelectStream(MessageType type, std::uint32_t level)
+{
+    bool enabled = false;
+    std::uint32_t limit = 0;
+    switch (type) {
+    case TraceType: enabled = traceEnabled; limit = traceLevel; break;
+    case WarningType: enabled = warningEnabled; limit = warningLevel; break;
+    case ErrorType: enabled = errorEnabled; limit = errorLevel; break;
+    }
+    if (!enabled || level > limit)
+        return *nullStream;
+    if (logToFile && fileStream)
+        return *fileStream;
+    return *consoleStream;
+}
+
+void ConnectorLog::Write(MessageType type, std::uint32_t level, const std::string& message)
+{
+    const char* prefix = type == TraceType ? "Trace(" : type == WarningType ? "Warning(" : "Error(";
+    std::ostream& stream = SelectStream(type, level);
+    stream << prefix << level << "): " << message << std::endl;
+}
+
+void ConnectorLog::EnableMessageType(std::uint32_t type, bool on)
+{
+    switch (type) {
+    case TraceType: traceEnabled = on; break;
+    case WarningType: warningEnabled = on; break;
+    case ErrorType: errorEnabled = on; break;
+    default: break;
+    }
+}
+
+void ConnectorLog::SetMessageLevel(std::uint32_t type, std::uint32_t level)
+{
+    switch (type) {
+    case TraceType: traceLevel = level; break;
+    case WarningType: warningLevel = level; break;
+    case ErrorType: errorLevel = level; break;
+    default: break;
+    }
+}

@@ -1,0 +1,40 @@
+// OGZipStream: a standard output stream whose bytes are written gzip-compressed through zlib,
+// so that code writing command lines or publications to a stream can produce ".gz" files.
+#pragma once
+
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include <zlib.h>
+
+class GZipStreamBuf : public std::streambuf {
+public:
+    GZipStreamBuf(const std::string& fileName, const char* mode);
+    ~GZipStreamBuf() override;
+    GZipStreamBuf(const GZipStreamBuf&) = delete;
+    GZipStreamBuf& operator=(const GZipStreamBuf&) = delete;
+
+    bool IsOpen() const { return file != nullptr; }
+    int CloseFile();  // gzclose's result; the handle becomes null
+
+protected:
+    int overflow(int c) override;
+    int underflow() override;
+
+private:
+    gzFile file = nullptr;
+    char readBuffer[1024];
+    std::string fileName;
+};
+
+class OGZipStream : public GZipStreamBuf, public std::ostream {
+public:
+    // mode is a gzopen mode: "wb" creates or replaces, "ab" appends a further gzip member.
+    // A failed open leaves the stream in the failed state; nothing is thrown.
+    OGZipStream(const std::string& fileName, const char* mode);
+    ~OGZipStream() override;
+
+    // Writes the data zlib still holds and the gzip trailer. Returns 0 or a negative zlib code.
+    int close();
+};

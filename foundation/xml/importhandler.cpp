@@ -1,0 +1,119 @@
+// The SAX2 handler that drives the import states, and gzip input for the SAX reader.
+#include "foundation/xml/importhandler.h"
+
+#include "foundation/xml/xmltext.h"
+
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include <climits>
+
+using namespace xercesc;
+
+ImportHandler::ImportHandler() : transcoder(MakeUtf8Transcoder()) {}
+
+ImportHandler::~ImportHandler() = default;  // the stack deletes the states still on it
+
+void ImportHandler::SetInitialState(XmlImportState* pState)
+{
+    REQUIRE(0 != pState);
+    pState->Push(&mStatePath);
+}
+
+void ImportHandler::CheckFinished() const
+{
+    REQUIRE(mStatePath.Empty());
+}
+
+std::string ImportHandler::AsString(const XMLCh* text) const
+{
+    return XmlToUtf8(*transcoder, text, XMLString::stringLen(text));
+}
+
+std::string ImportHandler::AsString(const XMLCh* text, XMLSize_t length) const
+{
+    return XmlToUtf8(*transcoder, text, length);
+}
+
+XmlImportState& ImportHandler::TopFor(const std::string& what)
+{
+    if (mStatePath.Empty())
+        throw XmlParserException("Malformed input: " + what +
+                                 " after the element of the first import state has ended (an inner element "
+                                 "repeats an enclosing element's name)");
+    return *mStatePath.Top();
+}
+
+void ImportHandler::startElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const qname,
+                                 const Attributes& attrs)
+{
+    const std::string name = AsString(localname);
+    if (AsString(qname) != name)
+        throw XmlParserException("Malformed input: element names with a namespace prefix are not supported: \"" +
+                                 AsString(qname) + "\"");
+    XmlAttributeList attributes;
+    attributes.reserve(attrs.getLength());
+    for (XMLSize_t i = 0; i < attrs.getLength(); ++i)
+        attributes.emplace_back(AsString(attrs.getLocalName(i)), AsString(attrs.getValue(i)));
+    TopFor("element \"" + name + "\"").StartElement(name, attributes);
+}
+
+void ImportHandler::endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const)
+{
+    const std::string name = AsString(localname);
+    TopFor("end of element \"" + name + "\"").EndElement(name);
+}
+
+void ImportHandler::characters(const XMLCh* const chars, const XMLSize_t length)
+{
+    const std::string text = AsString(chars, length);
+    TopFor("text").AppendText(text);
+}
+
+void ImportHandler::error(const SAXParseException& exc)
+{
+    throw exc;
+}
+
+void ImportHandler::fatalError(const SAXParseException& exc)
+{
+    throw exc;
+}
+
+InputSource* ImportHandler::resolveEntity(const XMLCh* const, const XMLCh* const systemId)
+{
+    throw XmlParserException("External entity refused: \"" + XmlToUtf8(systemId) +
+                             "\" (documents may not load external entities or DTDs)");
+}
+
+GzInputStream::GzInputStream(gzFile file, const std::string& path) : file(file), path(path) {}
+
+GzInputStream::~GzInputStream()
+{
+    gzclose(file);
+}
+
+XMLSize_t GzInputStream::readBytes(XMLByte* const toFill, const XMLSize_t maxToRead)
+{
+    const unsigned request = maxToRead > static_cast<XMLSize_t>(INT_MAX) ? INT_MAX : static_cast<unsigned>(maxToRead);
+    const int count = gzread(file, toFill, request);
+    if (count < 0) {
+        // A damaged gzip stream: an error, never a huge unsigned length.
+        int code = 0;
+        const char* message = gzerror(file, &code);
+        throw XmlParserException("Damaged gzip xml input: " + path + ": " + (message ? message : "read error"));
+    }
+    position += static_cast<XMLFilePos>(count);
+    return static_cast<XMLSize_t>(count);
+}
+
+GzInputSource::GzInputSource(const std::string& path) : path(path) {}
+
+BinInputStream* GzInputSource::makeStream() const
+{
+    gzFile file = gzopen(path.c_str(), "rb");
+    if (!file)
+        throw KefException("Could not open: " + path + " for gzip xml reading");
+    return new GzInputStream(file, path);
+}

@@ -1,0 +1,72 @@
+// ImportHandler: the SAX2 handler of one parse, holding the state stack; GzInputSource and
+// GzInputStream: Xerces input over zlib's gzip reading.
+#pragma once
+
+#include "foundation/xml/xmlimportstate.h"
+
+#include <xercesc/sax/InputSource.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/util/BinInputStream.hpp>
+#include <xercesc/util/TransService.hpp>
+
+#include <memory>
+#include <string>
+
+#include <zlib.h>
+
+class ImportHandler : public xercesc::DefaultHandler {
+public:
+    ImportHandler();
+    ~ImportHandler() override;
+
+    void SetInitialState(XmlImportState* pState);
+    void CheckFinished() const;
+    std::string AsString(const XMLCh* text) const;
+    std::string AsString(const XMLCh* text, XMLSize_t length) const;
+
+    void startElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
+                      const xercesc::Attributes& attrs) override;
+    void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override;
+    void characters(const XMLCh* const chars, const XMLSize_t length) override;
+    void setDocumentLocator(const xercesc::Locator* const locator) override { mpLocator = locator; }
+
+    void warning(const xercesc::SAXParseException&) override {}
+    void error(const xercesc::SAXParseException& exc) override;
+    void fatalError(const xercesc::SAXParseException& exc) override;
+
+    // Nothing outside the document itself is read: every external entity, DTD or schema is refused.
+    xercesc::InputSource* resolveEntity(const XMLCh* const publicId, const XMLCh* const systemId) override;
+
+private:
+    // The state that receives the next event; input that ends the root state early is refused.
+    XmlImportState& TopFor(const std::string& what);
+
+    XmlStatePath mStatePath;
+    std::unique_ptr<xercesc::XMLTranscoder> transcoder;
+    const xercesc::Locator* mpLocator = nullptr;
+};
+
+class GzInputStream : public xercesc::BinInputStream {
+public:
+    GzInputStream(gzFile file, const std::string& path);
+    ~GzInputStream() override;
+
+    XMLFilePos curPos() const override { return position; }
+    XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override;
+    const XMLCh* getContentType() const override { return nullptr; }
+
+private:
+    XMLFilePos position = 0;
+    gzFile file;
+    std::string path;
+};
+
+class GzInputSource : public xercesc::InputSource {
+public:
+    explicit GzInputSource(const std::string& path);
+    // Throws KefException "Could not open: <path> for gzip xml reading".
+    xercesc::BinInputStream* makeStream() const override;
+
+private:
+    std::string path;
+};

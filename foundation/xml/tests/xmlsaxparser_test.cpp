@@ -1,0 +1,235 @@
+// XmlSaxParser end to end over fixture files: the worked trace of recording states (plain and gzip),
+// the gzip choice, and every refused input (wrong root, missing file, cut-off or damaged input,
+// external entities and DTDs, entity expansion, prefixed names, an early end of the root state).
+#include "foundation/xml/xmlsaxparser.h"
+#include "recordingstate.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+const std::string kData = std::string(TAV_TESTDATA_DIR) + "/connector/foundation/";
+
+class XmlSaxParserTest : public ::testing::Test {
+protected:
+    XmlSaxParserTest()
+        : dir(std::filesystem::temp_directory_path() /
+              ("kef_sax_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(dir);
+    }
+    ~XmlSaxParserTest() override { std::filesystem::remove_all(dir); }
+
+    std::string Write(const std::string& name, const std::string& content)
+    {
+        const std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    RecordingState* Root() { return new RecordingState("R", "vopr-extract", log, {{"itemList", "L"}}); }
+
+    // Parses and returns the exception text, or "ok".
+    std::string ParseError(const std::string& path, std::uint32_t mode = 0)
+    {
+        try {
+            parser.Parse(path, Root(), mode);
+            return "ok";
+        } catch (const XmlParserException& e) {
+            return e.what();
+        }
+    }
+
+    XmlSaxParser parser;
+    StateLog log;
+    std::filesystem::path dir;
+};
+
+const std::vector<std::string> kWorkedTrace = {
+    "R start vopr-extract", "R start itemList", "L start item", "I start name",       "I end name text=A",
+    "I end item text=A",    "I deleted",        "L end itemList text=", "L deleted", "R end vopr-extract text=",
+    "R deleted"};
+
+TEST_F(XmlSaxParserTest, GzipExtractGivesTheWorkedTraceAndAnEmptyStack)
+{
+    parser.Parse(kData + "item_extract.xml.gz", Root(), 0);
+    EXPECT_EQ(log.lines, kWorkedTrace);
+    EXPECT_EQ(log.alive, 0);
+}
+
+TEST_F(XmlSaxParserTest, PlainExtractAndParserReuse)
+{
+    parser.Parse(kData + "item_extract.xml", Root(), 0);
+    EXPECT_EQ(log.lines, kWorkedTrace);
+    log.lines.clear();
+    parser.Parse(kData + "item_extract.xml.gz", Root(), 2);  // forced gzip
+    EXPECT_EQ(log.lines, kWorkedTrace);
+    EXPECT_EQ(log.alive, 0);
+}
+
+TEST_F(XmlSaxParserTest, GzipChoiceByModeAndName)
+{
+    struct Case { const char* path; std::uint32_t mode; bool gzip; };
+    const Case cases[] = {
+        {"a.xml.gz", 0, true}, {"a.XML.GZ", 0, false}, {".gz", 0, false}, {"x.gz", 0, true},
+        {"a.xml", 2, true},    {"a.xml.gz", 1, false}, {"a.xml.gz", 7, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XmlSaxParser::UsesGzip(c.path, c.mode), c.gzip) << c.path << " mode " << c.mode;
+    // A gzip file named in capitals is read as plain XML, which fails.
+    const std::string upper = (dir / "A.XML.GZ").string();
+    std::filesystem::copy_file(kData + "item_extract.xml.gz", upper);
+    EXPECT_NE(ParseError(upper), "ok");
+}
+
+TEST_F(XmlSaxParserTest, WrongRootElement)
+{
+    EXPECT_EQ(ParseError(kData + "wrong_root.xml"), "expected \"vopr-extract\" as the first tag, but got \"item\"");
+    EXPECT_EQ(log.alive, 0);
+    // The parser stays usable after a failed parse.
+    log.lines.clear();
+    EXPECT_EQ(ParseError(kData + "item_extract.xml"), "ok");
+    EXPECT_EQ(log.lines, kWorkedTrace);
+}
+
+TEST_F(XmlSaxParserTest, MissingGzipFile)
+{
+    const std::string path = (dir / "missing.xml.gz").string();
+    EXPECT_EQ(ParseError(path), "Could not open: " + path + " for gzip xml reading");
+    EXPECT_EQ(log.alive, 0);
+    EXPECT_NE(ParseError((dir / "missing.xml").string()), "ok");
+}
+
+TEST_F(XmlSaxParserTest, CutOffDocumentDeletesTheStates)
+{
+    const std::string path = Write("cut.xml", "<vopr-extract><itemList><item><name>A</na");
+    const std::string error = ParseError(path);
+    EXPECT_NE(error.find("expected end of tag 'name'"), std::string::npos) << error;
+    EXPECT_EQ(log.alive, 0);
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "I deleted"), log.lines.end());
+}
+
+TEST_F(XmlSaxParserTest, DamagedGzipStreamIsAParseError)
+{
+    // A valid gzip header followed by garbage: zlib reports an error (a negative count).
+    std::string bytes = "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03";
+    bytes += std::string(64, '\xff');
+    const std::string path = Write("damaged.xml.gz", bytes);
+    const std::string error = ParseError(path);
+    EXPECT_EQ(error.rfind("Damaged gzip xml input: " + path + ": ", 0), 0u) << error;
+    EXPECT_EQ(log.alive, 0);
+}
+
+TEST_F(XmlSaxParserTest, ExternalEntityIsRefusedWithoutReadingIt)
+{
+    const std::string error = ParseError(kData + "external_entity.xml");
+    EXPECT_NE(error.find("External entity refused"), std::string::npos) << error;
+    EXPECT_NE(error.find("secret.txt"), std::string::npos) << error;
+    for (const std::string& line : log.lines)
+        EXPECT_EQ(line.find("TOP-SECRET"), std::string::npos) << line;
+    EXPECT_EQ(log.alive, 0);
+}
+
+TEST_F(XmlSaxParserTest, ExternalDtdIsRefused)
+{
+    const std::string error = ParseError(kData + "external_dtd.xml");
+    EXPECT_NE(error.find("External entity refused"), std::string::npos) << error;
+    EXPECT_EQ(log.alive, 0);
+}
+
+TEST_F(XmlSaxParserTest, EntityExpansionIsLimited)
+{
+    const std::string error = ParseError(kData + "entity_expansion.xml");
+    EXPECT_NE(error.find("entity expansions"), std::string::npos) << error;
+    EXPECT_EQ(log.alive, 0);
+}
+
+TEST_F(XmlSaxParserTest, PredefinedEntitiesAndCharacterReferencesAreFine)
+{
+    std::string many;
+    for (int i = 0; i < 3000; ++i)
+        many += "&amp;&#65;";
+    const std::string path = Write("ok.xml", "<vopr-extract><itemList><item><name>" + many +
+                                                 "</name></item></itemList></vopr-extract>");
+    EXPECT_EQ(ParseError(path), "ok");
+}
+
+TEST_F(XmlSaxParserTest, SchemaHintIsNotFollowed)
+{
+    const std::string path =
+        Write("hint.xml",
+              "<vopr-extract xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+              "xsi:noNamespaceSchemaLocation=\"http://example.invalid/extract.xsd\"><itemList/></vopr-extract>");
+    EXPECT_EQ(ParseError(path), "ok");
+}
+
+TEST_F(XmlSaxParserTest, PrefixedElementNameIsRefused)
+{
+    const std::string path = Write("prefixed.xml", "<vopr-extract xmlns:e=\"urn:e\"><e:itemList/></vopr-extract>");
+    EXPECT_EQ(ParseError(path), "Malformed input: element names with a namespace prefix are not supported: \"e:itemList\"");
+    EXPECT_EQ(log.alive, 0);
+}
+
+TEST_F(XmlSaxParserTest, InnerElementRepeatingTheRootNameIsRefused)
+{
+    const std::string path = Write("repeat.xml", "<vopr-extract><x><vopr-extract/></x></vopr-extract>");
+    EXPECT_EQ(ParseError(path),
+              "Malformed input: end of element \"x\" after the element of the first import state has ended (an inner "
+              "element repeats an enclosing element's name)");
+    EXPECT_EQ(log.alive, 0);
+}
+
+TEST_F(XmlSaxParserTest, StateExceptionsKeepTheirText)
+{
+    class Failing : public XmlImportState {
+    public:
+        Failing() : XmlImportState("vopr-extract") {}
+        void OnEndElement() override
+        {
+            if (IsElement("name"))
+                TextAsDouble();
+        }
+    };
+    const std::string path = Write("bad.xml", "<vopr-extract><name>abc</name></vopr-extract>");
+    try {
+        parser.Parse(path, new Failing, 0);
+        FAIL() << "no exception";
+    } catch (const XmlParserException& e) {
+        EXPECT_STREQ(e.what(), "Value not a double: abc");
+    }
+}
+
+TEST_F(XmlSaxParserTest, TextAndAttributesArriveAsUtf8)
+{
+    class Reader : public XmlImportState {
+    public:
+        Reader(std::string& text, std::string& attr) : XmlImportState("vopr-extract"), text(text), attr(attr) {}
+        void OnStartElement() override
+        {
+            if (IsElement("name"))
+                attr = XmlGetRequiredAttribute(Attributes(), "lang");
+        }
+        void OnEndElement() override
+        {
+            if (IsElement("name"))
+                text = Text();
+        }
+        std::string& text;
+        std::string& attr;
+    };
+    const std::string path = Write("utf8.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><vopr-extract><name "
+                                               "lang=\"Gr\xc3\xbc\xc3\x9f\">M\xc3\xbcller &quot;x&quot;</name></vopr-extract>");
+    std::string text, attr;
+    parser.Parse(path, new Reader(text, attr), 0);
+    EXPECT_EQ(text, "M\xc3\xbcller 'x'");
+    EXPECT_EQ(attr, "Gr\xc3\xbc\xc3\x9f");
+}
+
+}  // namespace

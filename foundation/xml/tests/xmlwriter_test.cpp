@@ -1,0 +1,136 @@
+// XmlWriter output: declaration, escaping of text and attributes, number forms, gzip and stderr.
+#include "foundation/xml/xmlwriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+std::string TempPath(const std::string& name)
+{
+    return (std::filesystem::temp_directory_path() / ("kef_xmlwriter_" + std::to_string(::getpid()) + "_" + name)).string();
+}
+
+std::string ReadRaw(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Gunzip(const std::string& path)
+{
+    gzFile in = gzopen(path.c_str(), "rb");
+    std::string text;
+    char buffer[256];
+    int n;
+    while ((n = gzread(in, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    gzclose(in);
+    return text;
+}
+
+TEST(XmlWriterTest, WritesDeclarationElementsAndEscapes)
+{
+    const std::string path = TempPath("plain.xml");
+    {
+        XmlWriter writer(path, 1);
+        XmlAttributeList attrs;
+        XmlAddAttribute(attrs, "version", "a<b&c>d \"q\"");
+        writer.StartElement("publication", &attrs);
+        writer.WriteElement(std::string("a<b&c>d"), "text");
+        writer.WriteElement("it's \"quoted\"", "quote");
+        writer.WriteElement(std::string(), "empty");
+        writer.WriteElement(-5, "int");
+        writer.WriteElement(4294967295u, "unsigned");
+        writer.WriteElement(0.5, "half");
+        writer.WriteElement("M\xc3\xbcller", "utf8");
+        writer.EndElement("publication");
+    }
+    EXPECT_EQ(ReadRaw(path),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+              "<publication version=\"a&lt;b&amp;c&gt;d &quot;q&quot;\">\n"
+              "<text>a&lt;b&amp;c&gt;d</text>\n"
+              "<quote>it's \"quoted\"</quote>\n"
+              "<empty></empty>\n"
+              "<int>-5</int>\n"
+              "<unsigned>4294967295</unsigned>\n"
+              "<half>0.5</half>\n"
+              "<utf8>M\xc3\xbcller</utf8>\n"
+              "</publication>\n");
+    std::filesystem::remove(path);
+}
+
+TEST(XmlWriterTest, DoubleForms)
+{
+    struct Case { double value; const char* text; };
+    const Case cases[] = {{0.5, "0.5"}, {1234567.0, "1.23457e+06"}, {100.0, "100"}, {0.0001, "0.0001"},
+                          {0.00001, "1e-05"}, {-2.25, "-2.25"}, {123456.0, "123456"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(XmlWriter::FormatDouble(c.value), c.text) << c.value;
+}
+
+TEST(XmlWriterTest, GzipByModeOrName)
+{
+    for (const auto& [name, mode] : {std::pair<std::string, std::uint32_t>{"forced.xml", 2}, {"named.xml.gz", 0}}) {
+        const std::string path = TempPath(name);
+        {
+            XmlWriter writer(path, mode);
+            writer.WriteElement(3, "n");
+        }
+        const std::string raw = ReadRaw(path);
+        ASSERT_GE(raw.size(), 2u);
+        EXPECT_EQ(static_cast<unsigned char>(raw[0]), 0x1f) << name;
+        EXPECT_EQ(Gunzip(path), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<n>3</n>\n") << name;
+        std::filesystem::remove(path);
+    }
+}
+
+TEST(XmlWriterTest, OtherModesWriteToStandardError)
+{
+    const std::string path = TempPath("never.xml");
+    testing::internal::CaptureStderr();
+    {
+        XmlWriter writer(path, 3);
+        writer.WriteElement(std::string("x"), "e");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<e>x</e>\n");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(XmlWriterTest, UnopenableFileAndInvalidUtf8Throw)
+{
+    const std::string path = TempPath("no/such/dir.xml");
+    try {
+        XmlWriter writer(path, 1);
+        FAIL() << "no exception";
+    } catch (const KefException& e) {
+        EXPECT_EQ(std::string(e.what()), "Could not open: " + path);
+    }
+    const std::string ok = TempPath("bad_utf8.xml");
+    {
+        XmlWriter writer(ok, 1);
+        EXPECT_THROW(writer.WriteElement(std::string("\xff\xfe"), "e"), KefException);
+    }
+    std::filesystem::remove(ok);
+}
+
+TEST(XmlWriterTest, WriteFailureThrows)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    XmlWriter writer("/dev/full", 1);
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 100; ++i)
+                writer.WriteElement(std::string(1000, 'x'), "e");
+        },
+        KefException);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The import state protocol (first-tag check, text collection, self-removal at the own end tag),
+// the text conversions and the state stack.
+#include "foundation/xml/xmlimportstate.h"
+
+#include "foundation/util/kefhelpers.h"
+
+#include <clocale>
+#include <cstdlib>
+
+#include <locale.h>
+#include <stdlib.h>
+
+namespace {
+bool IsCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+}  // namespace
+
+bool XmlHasAttribute(const XmlAttributeList& list, const std::string& name)
+{
+    for (const auto& pair : list)
+        if (pair.first == name)
+            return true;
+    return false;
+}
+
+const std::string& XmlGetRequiredAttribute(const XmlAttributeList& list, const std::string& name)
+{
+    for (const auto& pair : list)
+        if (pair.first == name)
+            return pair.second;
+    throw KefException("Required attribute not found: " + name);
+}
+
+void XmlAddAttribute(XmlAttributeList& list, const std::string& name, const std::string& value)
+{
+    list.emplace_back(name, value);
+}
+
+XmlImportState::XmlImportState(const std::string& elementName) : ownElement(elementName) {}
+
+XmlImportState::~XmlImportState() = default;
+
+void XmlImportState::OnStartElement()
+{
+    NoOperation();
+}
+
+void XmlImportState::OnEndElement()
+{
+    NoOperation();
+}
+
+void XmlImportState::Push(XmlStatePath* pStatePath)
+{
+    REQUIRE(0 != pStatePath);
+    mpStatePath = pStatePath;
+    mpStatePath->Push(this);
+}
+
+void XmlImportState::StartElement(const std::string& name, const XmlAttributeList& attributes)
+{
+    REQUIRE(!mpStatePath->Empty());
+    currentElement = name;
+    currentAttributes = attributes;
+    text.clear();
+    // Only the document's first state is ever alone on the path at its first tag: this checks the root.
+    if (mpStatePath->Size() == 1 && !firstTagSeen) {
+        if (name != ownElement)
+            throw XmlParserException("expected \"" + ownElement + "\" as the first tag, but got \"" + name + "\"");
+        firstTagSeen = true;
+    }
+    OnStartElement();
+}
+
+void XmlImportState::EndElement(const std::string& name)
+{
+    currentElement = name;
+    OnEndElement();
+    if (name == ownElement) {
+        REQUIRE(this == mpStatePath->Top());
+        mpStatePath->Pop();
+        delete this;
+    }
+}
+
+const std::string& XmlImportState::Text()
+{
+    for (char& c : text)
+        if (c == '"')
+            c = '\'';
+    return text;
+}
+
+std::uint32_t XmlImportState::TextAsUnsigned() const
+{
+    // Like "%u": white space, an optional sign, at least one digit; the rest is ignored and a
+    // minus sign gives the value modulo 2^32.
+    size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i]))
+        ++i;
+    size_t digits = i;
+    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-'))
+        ++digits;
+    if (digits >= text.size() || text[digits] < '0' || text[digits] > '9')
+        throw KefException("Value not a valid unsigned int: " + text);
+    const unsigned long long value = std::strtoull(text.c_str() + i, nullptr, 10);
+    return static_cast<std::uint32_t>(value);
+}
+
+double XmlImportState::TextAsDouble() const
+{
+    // "%lg" reads through strtod; the C locale keeps the decimal point a '.' whatever the user's locale.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const char* start = text.c_str();
+    char* end = nullptr;
+    const double value = strtod_l(start, &end, cLocale);
+    if (end == start)
+        throw KefException("Value not a double: " + text);
+    return value;
+}
+
+bool XmlImportState::TextAsBool() const
+{
+    std::string lowered = text;
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (lowered == "y" || lowered == "yes" || lowered == "true")
+        return true;
+    if (lowered == "n" || lowered == "no" || lowered == "false")
+        return false;
+    throw KefException("Value not a boolean: " + text);
+}
+
+XmlStatePath::~XmlStatePath()
+{
+    while (!mStack.empty()) {
+        XmlImportState* top = mStack.back();
+        mStack.pop_back();
+        delete top;
+    }
+    ENSURE(mStack.empty());
+}
+
+void XmlStatePath::Push(XmlImportState* pImportState)
+{
+    REQUIRE(0 != pImportState);
+    mStack.push_back(pImportState);
+}
+
+void XmlStatePath::Pop()
+{
+    REQUIRE(!mStack.empty());
+    mStack.pop_back();
+}
+
+XmlImportState* XmlStatePath::Top() const
+{
+    REQUIRE(!mStack.empty());
+    return mStack.back();
+}

@@ -1,0 +1,85 @@
+// The XML import state framework: import states that each own one element of a document, the
+// state stack that the SAX handler drives, attribute lists and their helpers, XmlParserException.
+#pragma once
+
+#include "foundation/util/kefexception.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The attributes of one start tag, (name, value) pairs in the order the parser reports them.
+using XmlAttributeList = std::vector<std::pair<std::string, std::string>>;
+
+bool XmlHasAttribute(const XmlAttributeList& list, const std::string& name);
+// The value of the first pair of that name; throws "Required attribute not found: <name>".
+const std::string& XmlGetRequiredAttribute(const XmlAttributeList& list, const std::string& name);
+void XmlAddAttribute(XmlAttributeList& list, const std::string& name, const std::string& value);
+
+// An error in XML input; its text is exactly its message.
+class XmlParserException : public KefException {
+public:
+    explicit XmlParserException(const std::string& message) : KefException(message) {}
+};
+
+class XmlStatePath;
+
+// Base of every import state. Events reach only the state on top of the path: StartElement for
+// each start tag, AppendText for character data, EndElement for each end tag. A state pushes child
+// states from OnStartElement; it removes and deletes itself at the end tag of its own element.
+class XmlImportState {
+public:
+    explicit XmlImportState(const std::string& elementName);
+    virtual ~XmlImportState();
+    XmlImportState(const XmlImportState&) = delete;
+    XmlImportState& operator=(const XmlImportState&) = delete;
+
+    virtual void StartElement(const std::string& name, const XmlAttributeList& attributes);
+    virtual void OnStartElement();
+    virtual void OnEndElement();
+
+    void Push(XmlStatePath* pStatePath);
+    void EndElement(const std::string& name);
+    void AppendText(const std::string& chunk) { text += chunk; }
+
+    const std::string& OwnElement() const { return ownElement; }
+    const std::string& CurrentElement() const { return currentElement; }
+    bool IsElement(const std::string& name) const { return currentElement == name; }
+    bool IsElement(const char* name) const { return currentElement == name; }
+    const XmlAttributeList& Attributes() const { return currentAttributes; }
+
+    // The collected text with every double quote replaced by a single quote (in the stored text).
+    const std::string& Text();
+    std::uint32_t TextAsUnsigned() const;  // "%u" reading; "Value not a valid unsigned int: <text>"
+    double TextAsDouble() const;           // "%lg" reading in the C locale; "Value not a double: <text>"
+    bool TextAsBool() const;               // y/yes/true, n/no/false; "Value not a boolean: <text>"
+
+protected:
+    XmlStatePath* mpStatePath = nullptr;
+
+private:
+    std::string ownElement;
+    bool firstTagSeen = false;
+    std::string currentElement;
+    XmlAttributeList currentAttributes;
+    std::string text;
+};
+
+// The stack of import states of one parse; it owns the states on it.
+class XmlStatePath {
+public:
+    XmlStatePath() = default;
+    ~XmlStatePath();
+    XmlStatePath(const XmlStatePath&) = delete;
+    XmlStatePath& operator=(const XmlStatePath&) = delete;
+
+    void Push(XmlImportState* pImportState);
+    void Pop();  // removes the top state without deleting it
+    XmlImportState* Top() const;
+    std::uint32_t Size() const { return static_cast<std::uint32_t>(mStack.size()); }
+    bool Empty() const { return mStack.empty(); }
+
+private:
+    std::vector<XmlImportState*> mStack;
+};

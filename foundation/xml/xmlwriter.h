@@ -1,0 +1,39 @@
+// XmlWriter: writes a UTF-8 XML publication, plain or gzip-compressed, one element per line, with
+// element text and attribute values escaped.
+#pragma once
+
+#include "foundation/xml/xmlimportstate.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class XmlWriterImpl;
+
+class XmlWriter {
+public:
+    // Mode 0: gzip when the path ends in ".gz", else plain; 1 plain; 2 gzip; any other value writes
+    // everything to standard error. Files are created anew. Throws "Could not open: <path>".
+    XmlWriter(const std::string& path, std::uint32_t mode);
+    virtual ~XmlWriter();  // closes the file; it is complete only after this
+    XmlWriter(const XmlWriter&) = delete;
+    XmlWriter& operator=(const XmlWriter&) = delete;
+
+    void StartElement(const std::string& name, const XmlAttributeList* pAttributes = nullptr);
+    void EndElement(const std::string& name);
+
+    // "<name attrs>value</name>" and a line break; the value comes first.
+    void WriteElement(const std::string& value, const std::string& name, const XmlAttributeList* pAttributes = nullptr);
+    void WriteElement(const char* value, const std::string& name, const XmlAttributeList* pAttributes = nullptr);
+    void WriteElement(std::int32_t value, const std::string& name, const XmlAttributeList* pAttributes = nullptr);
+    void WriteElement(std::uint32_t value, const std::string& name, const XmlAttributeList* pAttributes = nullptr);
+    void WriteElement(double value, const std::string& name, const XmlAttributeList* pAttributes = nullptr);
+
+    // Text forms of the writer: "&", "<", ">" escaped in element text; also '"' in attribute values.
+    static std::string EscapeText(const std::string& text);
+    static std::string EscapeAttribute(const std::string& text);
+    static std::string FormatDouble(double value);  // "%g" in the C locale
+
+private:
+    std::unique_ptr<XmlWriterImpl> impl;
+};

@@ -1,0 +1,440 @@
+// Command-file managers on stdio and zlib: plain and gzip streams, the atomic replacement of saved
+// files, the choice of manager by file name and the header block.
+#include "symfile/filemanager.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstring>
+#include <locale.h>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+// gzip files hold about this many bytes of text per compressed byte; good enough for a progress bar.
+constexpr int64_t kGzipSizeFactor = 26;
+constexpr unsigned kGzipBufferSize = 128 * 1024;
+
+PrologIdentityHook gPrologIdentityHook = nullptr;
+
+// Formats in the C locale whatever the process locale, so numbers keep their decimal point. False
+// when the format cannot be formatted.
+bool FormatInCLocale(std::string& out, const char* format, va_list args) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    locale_t previous = uselocale(cLocale);
+    va_list copy;
+    va_copy(copy, args);
+    char small[512];
+    int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n >= 0 && static_cast<size_t>(n) < sizeof small) {
+        out.assign(small, static_cast<size_t>(n));
+    } else if (n >= 0) {
+        out.resize(static_cast<size_t>(n));
+        std::vsnprintf(out.data(), out.size() + 1, format, args);
+    }
+    uselocale(previous);
+    return n >= 0;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// A folder opens for reading on this platform but reads nothing; refuse it like a missing file.
+bool IsDirectory(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string BaseNameOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Base
+
+bool TavFileIOManager::openFile(const char* name) {
+    setFileName(name);
+    if (name == nullptr) return false;
+    open(name);
+    return isOpen();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Plain load
+
+StandardLoadFileManager::~StandardLoadFileManager() { close(); }
+
+void StandardLoadFileManager::close() {
+    if (stream_ != nullptr) std::fclose(stream_);
+    stream_ = nullptr;
+}
+
+void StandardLoadFileManager::open(const char* path) {
+    close();
+    line[0] = 0;
+    lineLength_ = 0;
+    readFailed_ = false;
+    if (path == nullptr) return;
+    if (IsDirectory(path)) {
+        errno = EISDIR;
+        return;
+    }
+    stream_ = std::fopen(path, "r");
+}
+
+int64_t StandardLoadFileManager::size() {
+    struct stat st;
+    if (stream_ == nullptr || fstat(fileno(stream_), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return static_cast<int64_t>(st.st_size);
+}
+
+int64_t StandardLoadFileManager::tell() {
+    if (stream_ == nullptr) return 0;
+    off_t pos = ftello(stream_);
+    return pos < 0 ? 0 : static_cast<int64_t>(pos);
+}
+
+bool StandardLoadFileManager::readLine() {
+    line[0] = 0;
+    lineLength_ = 0;
+    if (stream_ == nullptr) return false;
+    if (std::fgets(line, kLineBufferSize, stream_) == nullptr) {
+        line[0] = 0;
+        readFailed_ = std::ferror(stream_) != 0;
+        return false;
+    }
+    lineLength_ = std::strlen(line);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// gzip load
+
+GzipLoadFileManager::~GzipLoadFileManager() { close(); }
+
+void GzipLoadFileManager::close() {
+    if (stream_ != nullptr) gzclose(stream_);
+    stream_ = nullptr;
+}
+
+void GzipLoadFileManager::open(const char* path) {
+    close();
+    line[0] = 0;
+    lineLength_ = 0;
+    readFailed_ = false;
+    openedPath_ = path != nullptr ? path : "";
+    if (path == nullptr) return;
+    if (IsDirectory(path)) {
+        errno = EISDIR;
+        return;
+    }
+    stream_ = gzopen(path, "rb");
+    if (stream_ != nullptr) gzbuffer(stream_, kGzipBufferSize);
+}
+
+int64_t GzipLoadFileManager::size() {
+    // From the name, as the stream cannot say; a file that vanished meanwhile simply shows no progress.
+    const std::string& path = fileName().empty() ? openedPath_ : fileName();
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0) return 0;
+    return static_cast<int64_t>(st.st_size) * kGzipSizeFactor;
+}
+
+bool GzipLoadFileManager::readLine() {
+    line[0] = 0;
+    lineLength_ = 0;
+    if (stream_ == nullptr) return false;
+    if (gzgets(stream_, line, kLineBufferSize) == nullptr) {
+        line[0] = 0;
+        int err = Z_OK;
+        gzerror(stream_, &err);
+        readFailed_ = err != Z_OK && err != Z_STREAM_END;
+        return false;
+    }
+    lineLength_ = std::strlen(line);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Save: temporary file and replacement
+
+int SaveFileManager::printf(const char* format, ...) {
+    if (format == nullptr) return -1;
+    va_list args;
+    va_start(args, format);
+    std::string text;
+    bool formatted = FormatInCLocale(text, format, args);
+    va_end(args);
+    if (!formatted) {
+        failed_ = true;
+        return -1;
+    }
+    return writeText(text.data(), text.size());
+}
+
+int SaveFileManager::writeText(const char* data, size_t length) {
+    if (!isOpen() || failed_) return -1;
+    if (length > 0 && !writeBytes(data, length)) {
+        failed_ = true;
+        return -1;
+    }
+    return length > INT_MAX ? INT_MAX : static_cast<int>(length);
+}
+
+bool SaveFileManager::commit() {
+    if (isOpen()) close();
+    return committed_;
+}
+
+void SaveFileManager::discard() {
+    if (!isOpen()) return;
+    discard_ = true;
+    close();
+}
+
+int SaveFileManager::beginTarget(const char* path) {
+    failed_ = discard_ = committed_ = direct_ = false;
+    tempPath_.clear();
+    targetPath_ = path;
+
+    // Replace what a symbolic link points to, not the link itself.
+    struct stat lst;
+    if (lstat(path, &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        if (char* resolved = realpath(path, nullptr)) {
+            targetPath_ = resolved;
+            std::free(resolved);
+        }
+    }
+
+    struct stat st;
+    bool exists = stat(targetPath_.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return -1;
+    }
+    // Refuse what plain opening for writing would refuse: a read-only file stays read-only.
+    if (exists && access(targetPath_.c_str(), W_OK) != 0) return -1;
+
+    if (!exists || S_ISREG(st.st_mode)) {
+        std::string dir = DirectoryOf(targetPath_);
+        // Shortened so that a long file name still leaves room for the suffix.
+        std::string base = BaseNameOf(targetPath_).substr(0, 100);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string temp = dir + "/." + base + "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
+            int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                if (exists) fchmod(fd, st.st_mode & 07777);
+                tempPath_ = temp;
+                fd_ = fd;
+                return fd;
+            }
+            if (errno != EEXIST) break;
+        }
+        // A writable file in a folder we may not create files in: write it in place, as before.
+        if (!(exists && (errno == EACCES || errno == EPERM))) return -1;
+    }
+
+    direct_ = true;
+    fd_ = ::open(targetPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd_;
+}
+
+void SaveFileManager::finishTarget(bool keep) {
+    if (fd_ < 0) return;
+    if (keep && !direct_ && fsync(fd_) != 0 && errno != EINVAL) keep = false;
+    if (::close(fd_) != 0) keep = false;
+    fd_ = -1;
+    if (direct_) {
+        committed_ = keep;
+        return;
+    }
+    if (keep && std::rename(tempPath_.c_str(), targetPath_.c_str()) == 0) {
+        committed_ = true;
+    } else {
+        ::unlink(tempPath_.c_str());
+        committed_ = false;
+    }
+    tempPath_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Plain save
+
+StandardSaveFileManager::~StandardSaveFileManager() { close(); }
+
+void StandardSaveFileManager::open(const char* path) {
+    close();
+    if (path == nullptr) return;
+    int fd = beginTarget(path);
+    if (fd < 0) return;
+    int streamFd = dup(fd);
+    if (streamFd >= 0) stream_ = fdopen(streamFd, "w");
+    if (stream_ == nullptr) {
+        int err = errno;
+        if (streamFd >= 0) ::close(streamFd);
+        finishTarget(false);
+        errno = err;
+    }
+}
+
+void StandardSaveFileManager::close() {
+    if (stream_ == nullptr) return;
+    if (std::fclose(stream_) != 0) failed_ = true;
+    stream_ = nullptr;
+    finishTarget(!failed_ && !discard_);
+}
+
+bool StandardSaveFileManager::writeBytes(const char* data, size_t length) {
+    return std::fwrite(data, 1, length, stream_) == length;
+}
+
+int StandardSaveFileManager::writeProlog(const char* title) {
+    std::string text = BuildPrologText(title);
+    return writeText(text.data(), text.size()) < 0 ? EOF : 0;
+}
+
+int StandardSaveFileManager::putc(int character) {
+    char c = static_cast<char>(character);
+    return writeText(&c, 1) < 0 ? EOF : static_cast<unsigned char>(c);
+}
+
+int StandardSaveFileManager::puts(const char* text) {
+    if (text == nullptr) return EOF;
+    return writeText(text, std::strlen(text)) < 0 ? EOF : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// gzip save
+
+GzipSaveFileManager::~GzipSaveFileManager() { close(); }
+
+void GzipSaveFileManager::open(const char* path) {
+    close();
+    if (path == nullptr) return;
+    int fd = beginTarget(path);
+    if (fd < 0) return;
+    int streamFd = dup(fd);
+    if (streamFd >= 0) stream_ = gzdopen(streamFd, "wb");
+    if (stream_ == nullptr) {
+        int err = errno;
+        if (streamFd >= 0) ::close(streamFd);
+        finishTarget(false);
+        errno = err;
+        return;
+    }
+    gzbuffer(stream_, kGzipBufferSize);
+}
+
+void GzipSaveFileManager::close() {
+    if (stream_ == nullptr) return;
+    if (gzclose(stream_) != Z_OK) failed_ = true;
+    stream_ = nullptr;
+    finishTarget(!failed_ && !discard_);
+}
+
+bool GzipSaveFileManager::writeBytes(const char* data, size_t length) {
+    // gzwrite takes an unsigned count; write very long texts in slices.
+    while (length > 0) {
+        unsigned slice = length > (1u << 30) ? (1u << 30) : static_cast<unsigned>(length);
+        if (gzwrite(stream_, data, slice) != static_cast<int>(slice)) return false;
+        data += slice;
+        length -= slice;
+    }
+    return true;
+}
+
+int GzipSaveFileManager::writeProlog(const char* title) {
+    std::string text = BuildPrologText(title);
+    return writeText(text.data(), text.size()) < 0 ? EOF : 0;
+}
+
+int GzipSaveFileManager::putc(int character) {
+    char c = static_cast<char>(character);
+    return writeText(&c, 1) < 0 ? EOF : static_cast<unsigned char>(c);
+}
+
+int GzipSaveFileManager::puts(const char* text) {
+    if (text == nullptr) return EOF;
+    return writeText(text, std::strlen(text)) < 0 ? EOF : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Choice of manager
+
+bool IsGzipFileName(const char* name) {
+    if (name == nullptr) return false;
+    std::string_view text(name);
+    size_t dot = text.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    std::string ext(text.substr(dot + 1));
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext == "gz" || ext == "symgz";
+}
+
+std::unique_ptr<LoadFileManager> CreateLoadFileManager(const char* name) {
+    std::unique_ptr<LoadFileManager> manager;
+    if (IsGzipFileName(name))
+        manager = std::make_unique<GzipLoadFileManager>();
+    else
+        manager = std::make_unique<StandardLoadFileManager>();
+    manager->openFile(name);
+    return manager;
+}
+
+std::unique_ptr<SaveFileManager> CreateSaveFileManager(const char* name) {
+    std::unique_ptr<SaveFileManager> manager;
+    if (IsGzipFileName(name))
+        manager = std::make_unique<GzipSaveFileManager>();
+    else
+        manager = std::make_unique<StandardSaveFileManager>();
+    manager->openFile(name);
+    return manager;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Header block
+
+void SetPrologIdentityHook(PrologIdentityHook hook) { gPrologIdentityHook = hook; }
+
+std::string BuildPrologText(const char* title) {
+    PrologIdentity identity;
+    if (gPrologIdentityHook != nullptr) identity = gPrologIdentityHook();
+    return BuildPrologText(title, identity, std::time(nullptr));
+}
+
+std::string BuildPrologText(const char* title, const PrologIdentity& identity, std::time_t now) {
+    // The time in the C locale's "%X" form, so the header does not depend on the user's locale.
+    char date[80] = {0};
+    std::tm local{};
+    if (localtime_r(&now, &local) != nullptr) std::strftime(date, sizeof date, "%Y/%m/%d %H:%M:%S", &local);
+    const std::string banner(55, '#');
+    std::string text;
+    text += "##Title: ";
+    text += title != nullptr ? title : "";
+    text += "\n##Creator: " + identity.productName + identity.version + "\n";
+    text += std::string("##CreationDate: ") + date + "\n";
+    text += "##For: " + (identity.userName.empty() ? std::string("unknown") : identity.userName) + "\n";
+    text += "##EndComments\n";
+    text += banner + "\n";
+    text += "#\n";
+    text += "# Meridane Symbolic File Format.\n";
+    text += "# Proprietary file format of its owner; all rights reserved.\n";
+    text += "#\n";
+    text += banner + "\n";
+    text += "##EndProlog\n";
+    return text;
+}

@@ -1,0 +1,429 @@
+// Command-file managers: choice by name, line pieces, sizes and positions, failures, safe saving and
+// the header block.
+#include "symfile/filemanager.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <clocale>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+void WriteGzip(const fs::path& path, const std::string& bytes) {
+    gzFile gz = gzopen(path.c_str(), "wb");
+    ASSERT_NE(gz, nullptr);
+    ASSERT_EQ(gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
+    ASSERT_EQ(gzclose(gz), Z_OK);
+}
+
+std::string Gunzip(const fs::path& path) {
+    gzFile gz = gzopen(path.c_str(), "rb");
+    std::string out;
+    char buf[4096];
+    int n;
+    while ((n = gzread(gz, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    gzclose(gz);
+    return out;
+}
+
+std::vector<std::string> ReadAllLines(LoadFileManager& m) {
+    std::vector<std::string> lines;
+    while (m.readLine()) {
+        EXPECT_EQ(m.lineLength(), std::strlen(m.line));
+        lines.emplace_back(m.line);
+    }
+    return lines;
+}
+
+class FileManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "symfile_fm_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path dir_;
+};
+
+TEST(IsGzipFileName, OnlyTheLastExtensionCounts) {
+    struct Case { const char* name; bool gzip; } cases[] = {
+        {"model.sym.gz", true}, {"model.SymGz", true}, {"a/b/model.imp.gz", true}, {"x.GZ", true},
+        {"model.symgz", true},  {"model.sym", false},  {"model.gzip", false},       {"model.gz.sym", false},
+        {"model", false},       {"dir.gz/model", false}, {"model.", false},         {"", false},
+        {nullptr, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsGzipFileName(c.name), c.gzip) << (c.name ? c.name : "(null)");
+        EXPECT_EQ(CreateLoadFileManager(c.name)->isCompressed(), c.gzip);
+        EXPECT_EQ(CreateSaveFileManager(c.name)->isCompressed(), c.gzip);
+    }
+}
+
+TEST_F(FileManagerTest, MissingFileGivesAClosedManager) {
+    for (const char* name : {"missing.sym", "missing.sym.gz"}) {
+        auto m = CreateLoadFileManager(Path(name).c_str());
+        ASSERT_NE(m, nullptr);
+        EXPECT_FALSE(m->isOpen());
+        EXPECT_EQ(m->fileName(), Path(name));
+        EXPECT_FALSE(m->readLine());
+        EXPECT_FALSE(m->readFailed());
+        EXPECT_EQ(m->line[0], 0);
+        m->close();
+        m->close();
+    }
+    EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(FileManagerTest, PlainAndGzipFixturesReadTheSameLines) {
+    std::string dir = std::string(TAV_TESTDATA_DIR) + "/symfile/";
+    auto plain = CreateLoadFileManager((dir + "small.sym").c_str());
+    auto gzip = CreateLoadFileManager((dir + "small.sym.gz").c_str());
+    ASSERT_TRUE(plain->isOpen());
+    ASSERT_TRUE(gzip->isOpen());
+    EXPECT_FALSE(plain->isCompressed());
+    EXPECT_TRUE(gzip->isCompressed());
+    auto a = ReadAllLines(*plain);
+    auto b = ReadAllLines(*gzip);
+    EXPECT_EQ(a, b);
+    ASSERT_GT(a.size(), 13u);
+    EXPECT_EQ(a[12], "addperiod <name> \"Jan\"\n");
+    EXPECT_FALSE(plain->readFailed());
+    EXPECT_FALSE(gzip->readFailed());
+}
+
+// Long physical lines come back in pieces of 4095 bytes, for both streams.
+class LinePieces : public FileManagerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LinePieces, LongLinesAreSplitAt4095Bytes) {
+    bool gzip = GetParam();
+    std::string path = Path(gzip ? "long.sym.gz" : "long.sym");
+    std::string text = std::string(5000, 'a') + "\n" + std::string(4095, 'b') + "\n" + "last";
+    if (gzip)
+        WriteGzip(path, text);
+    else
+        WriteBytes(path, text);
+    auto m = CreateLoadFileManager(path.c_str());
+    ASSERT_TRUE(m->isOpen());
+    std::vector<std::string> expected = {std::string(4095, 'a'), std::string(905, 'a') + "\n",
+                                         std::string(4095, 'b'), "\n", "last"};
+    EXPECT_EQ(ReadAllLines(*m), expected);
+    EXPECT_EQ(m->line[0], 0);
+    EXPECT_FALSE(m->readFailed());
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndGzip, LinePieces, ::testing::Bool());
+
+TEST_F(FileManagerTest, SizesAndPositions) {
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "addperiod <name> \"P" + std::to_string(i % 10) + "\"\n";
+    text.resize(20000, '#');
+    WriteBytes(Path("m.sym"), text);
+    WriteGzip(Path("m.sym.gz"), text);
+
+    auto plain = CreateLoadFileManager(Path("m.sym").c_str());
+    EXPECT_EQ(plain->size(), 20000);
+    EXPECT_EQ(plain->tell(), 0);
+    ASSERT_TRUE(plain->readLine());
+    EXPECT_EQ(plain->tell(), static_cast<int64_t>(std::strlen(plain->line)));
+    EXPECT_EQ(plain->size(), 20000);  // asking again does not move the position
+    ASSERT_TRUE(plain->readLine());
+    EXPECT_EQ(plain->tell(), 2 * static_cast<int64_t>(std::strlen(plain->line)));
+
+    auto gz = CreateLoadFileManager(Path("m.sym.gz").c_str());
+    int64_t compressed = static_cast<int64_t>(fs::file_size(Path("m.sym.gz")));
+    EXPECT_EQ(gz->size(), compressed * 26);
+    EXPECT_EQ(gz->tell(), 1);
+    ASSERT_TRUE(gz->readLine());
+    EXPECT_EQ(gz->tell(), 1);
+}
+
+// A compressed file of 100 MB estimates 2.6 GB and a plain one of 3 GB reports 3 GB: neither fits in
+// 32 bits. Sparse files keep this cheap.
+TEST_F(FileManagerTest, SizesBeyond32Bits) {
+    WriteBytes(Path("big.sym.gz"), "");
+    ASSERT_EQ(truncate(Path("big.sym.gz").c_str(), 100'000'000), 0);
+    WriteBytes(Path("big.sym"), "");
+    ASSERT_EQ(truncate(Path("big.sym").c_str(), 3'000'000'000LL), 0);
+    EXPECT_EQ(CreateLoadFileManager(Path("big.sym.gz").c_str())->size(), 2'600'000'000LL);
+    EXPECT_EQ(CreateLoadFileManager(Path("big.sym").c_str())->size(), 3'000'000'000LL);
+}
+
+TEST_F(FileManagerTest, DamagedGzipIsAReadErrorNotAnEnd) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "addcommodity <name> \"C" + std::to_string(i) + "\"\n";
+    WriteGzip(Path("whole.sym.gz"), text);
+    std::string bytes = ReadBytes(Path("whole.sym.gz"));
+
+    WriteBytes(Path("cut.sym.gz"), bytes.substr(0, bytes.size() / 2));
+    auto cut = CreateLoadFileManager(Path("cut.sym.gz").c_str());
+    size_t lines = ReadAllLines(*cut).size();
+    EXPECT_LT(lines, 5000u);
+    EXPECT_TRUE(cut->readFailed());
+
+    std::string corrupt = bytes;
+    for (size_t i = 100; i < 200; ++i) corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5a);
+    WriteBytes(Path("bad.sym.gz"), corrupt);
+    auto bad = CreateLoadFileManager(Path("bad.sym.gz").c_str());
+    ReadAllLines(*bad);
+    EXPECT_TRUE(bad->readFailed());
+
+    auto whole = CreateLoadFileManager(Path("whole.sym.gz").c_str());
+    EXPECT_EQ(ReadAllLines(*whole).size(), 5000u);
+    EXPECT_FALSE(whole->readFailed());
+}
+
+class SaveRoundTrip : public FileManagerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SaveRoundTrip, WhatIsWrittenReadsBack) {
+    bool gzip = GetParam();
+    std::string path = Path(gzip ? "out.sym.gz" : "out.sym");
+    std::string longValue(10000, 'v');  // longer than any gzprintf buffer
+    {
+        auto m = CreateSaveFileManager(path.c_str());
+        ASSERT_TRUE(m->isOpen());
+        EXPECT_EQ(m->isCompressed(), gzip);
+        EXPECT_GE(m->writeProlog("out%d.sym"), 0);
+        EXPECT_EQ(m->printf("addperiod <name> \"%s\"", "Jan"), 22);
+        EXPECT_EQ(m->putc('\n'), '\n');
+        EXPECT_GE(m->puts("addcommodity <name> \"A\"\n"), 0);
+        m->endGroup();
+        EXPECT_EQ(m->printf("x %s\n", longValue.c_str()), static_cast<int>(longValue.size() + 3));
+        EXPECT_TRUE(m->commit());
+        EXPECT_FALSE(m->isOpen());
+        EXPECT_TRUE(m->commit());  // asking again reports the same
+    }
+    std::string bytes = ReadBytes(path);
+    std::string text = gzip ? Gunzip(path) : bytes;
+    EXPECT_EQ(bytes.compare(0, 2, "\x1f\x8b") == 0, gzip);
+    EXPECT_EQ(text.rfind("##Title: out%d.sym\n", 0), 0u);
+    EXPECT_NE(text.find("##EndProlog\naddperiod <name> \"Jan\"\naddcommodity <name> \"A\"\nx " + longValue + "\n"),
+              std::string::npos);
+    EXPECT_EQ(Entries().size(), 1u);  // no temporary file left behind
+
+    auto in = CreateLoadFileManager(path.c_str());
+    auto lines = ReadAllLines(*in);
+    ASSERT_GE(lines.size(), 15u);
+    EXPECT_EQ(lines[12], "addperiod <name> \"Jan\"\n");
+    EXPECT_EQ(lines[13], "addcommodity <name> \"A\"\n");
+    EXPECT_EQ(lines[14], "x " + std::string(4093, 'v'));
+}
+
+// A save that is dropped or never finished leaves the previous file as it was.
+TEST_P(SaveRoundTrip, DiscardKeepsThePreviousFile) {
+    bool gzip = GetParam();
+    std::string path = Path(gzip ? "keep.sym.gz" : "keep.sym");
+    WriteBytes(path, "previous model\n");
+    auto m = CreateSaveFileManager(path.c_str());
+    ASSERT_TRUE(m->isOpen());
+    m->puts("half a model\n");
+    EXPECT_EQ(ReadBytes(path), "previous model\n");  // nothing visible before the commit
+    m->discard();
+    EXPECT_FALSE(m->isOpen());
+    EXPECT_FALSE(m->commit());
+    EXPECT_EQ(ReadBytes(path), "previous model\n");
+    EXPECT_EQ(Entries().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndGzip, SaveRoundTrip, ::testing::Bool());
+
+TEST_F(FileManagerTest, DeletingAnOpenSaveManagerFinishesTheFile) {
+    for (const char* name : {"d.sym", "d.sym.gz"}) {
+        {
+            auto m = CreateSaveFileManager(Path(name).c_str());
+            m->puts("addperiod <name> \"Jan\"\n");
+        }
+        std::string text = IsGzipFileName(name) ? Gunzip(Path(name)) : ReadBytes(Path(name));
+        EXPECT_EQ(text, "addperiod <name> \"Jan\"\n") << name;
+    }
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"d.sym", "d.sym.gz"}));
+}
+
+TEST_F(FileManagerTest, ReplacingKeepsModeAndFollowsLinks) {
+    WriteBytes(Path("real.sym"), "old\n");
+    ASSERT_EQ(chmod(Path("real.sym").c_str(), 0640), 0);
+    fs::create_symlink("real.sym", dir_ / "link.sym");
+    auto m = CreateSaveFileManager(Path("link.sym").c_str());
+    m->puts("new\n");
+    ASSERT_TRUE(m->commit());
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.sym"));
+    EXPECT_EQ(ReadBytes(Path("real.sym")), "new\n");
+    struct stat st;
+    ASSERT_EQ(stat(Path("real.sym").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(FileManagerTest, WriteFailuresAreReported) {
+    // A full device: the data cannot land, and commit must say so.
+    auto full = CreateSaveFileManager("/dev/full");
+    ASSERT_TRUE(full->isOpen());
+    std::string chunk(100000, 'x');
+    bool sawFailure = full->puts(chunk.c_str()) == EOF;
+    for (int i = 0; i < 3 && !sawFailure; ++i) sawFailure = full->printf("%s", chunk.c_str()) < 0;
+    EXPECT_TRUE(sawFailure);
+    EXPECT_TRUE(full->failed());
+    EXPECT_EQ(full->putc('a'), EOF);
+    EXPECT_FALSE(full->commit());
+
+    // Writing to a closed manager fails instead of crashing.
+    StandardSaveFileManager closed;
+    EXPECT_EQ(closed.puts("x"), EOF);
+    EXPECT_EQ(closed.putc('x'), EOF);
+    EXPECT_LT(closed.printf("x"), 0);
+}
+
+TEST_F(FileManagerTest, TargetsThatCannotBeWritten) {
+    fs::create_directory(dir_ / "folder.sym");
+    errno = 0;
+    EXPECT_FALSE(CreateSaveFileManager(Path("folder.sym").c_str())->isOpen());
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_FALSE(CreateSaveFileManager(Path("no/such/dir/m.sym").c_str())->isOpen());
+    StandardSaveFileManager own;
+    EXPECT_FALSE(own.openFile(nullptr));
+    EXPECT_TRUE(own.openFile(Path("own.sym").c_str()));
+    EXPECT_EQ(own.fileName(), Path("own.sym"));
+    EXPECT_TRUE(own.commit());
+
+    std::string longName(250, 'n');
+    auto m = CreateSaveFileManager(Path(longName).c_str());
+    ASSERT_TRUE(m->isOpen());
+    EXPECT_TRUE(m->commit());
+    EXPECT_TRUE(fs::exists(Path(longName)));
+}
+
+TEST_F(FileManagerTest, FoldersDoNotOpenForReading) {
+    fs::create_directory(dir_ / "folder.sym");
+    fs::create_directory(dir_ / "folder.sym.gz");
+    for (const char* name : {"folder.sym", "folder.sym.gz"}) {
+        errno = 0;
+        EXPECT_FALSE(CreateLoadFileManager(Path(name).c_str())->isOpen()) << name;
+        EXPECT_EQ(errno, EISDIR);
+    }
+}
+
+// Runs a check under an ordinary user's rights: root ignores file permissions, so as root the check
+// runs in a child that gives them up.
+bool WithoutRootRights(const std::function<bool()>& check) {
+    if (geteuid() != 0) return check();
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        bool ok = setgid(65534) == 0 && setuid(65534) == 0 && check();
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Plain opening for writing refuses a read-only file; the save must refuse it too rather than replace
+// it.
+TEST_F(FileManagerTest, ReadOnlyFileIsNotReplaced) {
+    WriteBytes(Path("ro.sym"), "keep\n");
+    ASSERT_EQ(chmod(Path("ro.sym").c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+    EXPECT_TRUE(WithoutRootRights([&] {
+        errno = 0;
+        bool refused = !CreateSaveFileManager(Path("ro.sym").c_str())->isOpen() && errno == EACCES;
+        return refused && ReadBytes(Path("ro.sym")) == "keep\n";
+    }));
+}
+
+// A writable file in a folder that takes no new files is still saved, in place.
+TEST_F(FileManagerTest, WritableFileInLockedFolderIsWrittenInPlace) {
+    WriteBytes(Path("open.sym"), "old\n");
+    ASSERT_EQ(chmod(Path("open.sym").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+    EXPECT_TRUE(WithoutRootRights([&] {
+        auto m = CreateSaveFileManager(Path("open.sym").c_str());
+        return m->isOpen() && m->puts("new\n") >= 0 && m->commit() && ReadBytes(Path("open.sym")) == "new\n";
+    }));
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"open.sym"});
+}
+
+TEST_F(FileManagerTest, NumbersAreWrittenInTheCLocale) {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = previous ? previous : "C";
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is needed";
+    {
+        auto m = CreateSaveFileManager(Path("n.sym").c_str());
+        m->printf("%.2f %g\n", 1.5, 0.25);
+        EXPECT_TRUE(m->commit());
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(ReadBytes(Path("n.sym")), "1.50 0.25\n");
+}
+
+TEST(PrologText, HeaderBlockLines) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    PrologIdentity id{"Meridane", "12.2", "planner"};
+    std::string text = BuildPrologText("/m/model%d%s.sym", id, 1796547600);  // 2026-12-06 09:00:00 UTC
+    std::string banner(55, '#');
+    std::string expected = "##Title: /m/model%d%s.sym\n"
+                           "##Creator: Meridane12.2\n"
+                           "##CreationDate: 2026/12/06 09:00:00\n"
+                           "##For: planner\n"
+                           "##EndComments\n" +
+                           banner + "\n#\n# Meridane Symbolic File Format.\n";
+    EXPECT_EQ(text.substr(0, expected.size()), expected);
+    std::string tail = "#\n" + banner + "\n##EndProlog\n";
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    // Every line is a comment line, so readers skip the whole block.
+    std::istringstream lines(text);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        ++count;
+        EXPECT_EQ(line[0], '#') << line;
+    }
+    EXPECT_EQ(count, 12);
+
+    id.userName.clear();
+    EXPECT_NE(BuildPrologText("t", id, 0).find("\n##For: unknown\n"), std::string::npos);
+}
+
+TEST(PrologText, WriteUsesTheInstalledIdentity) {
+    SetPrologIdentityHook([] { return PrologIdentity{"Meridane", "12.3", "ops"}; });
+    std::string text = BuildPrologText("x.sym");
+    SetPrologIdentityHook(nullptr);
+    EXPECT_NE(text.find("##Creator: Meridane12.3\n"), std::string::npos);
+    EXPECT_NE(text.find("##For: ops\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# symmatch from the shell: arc fields, the table frame, CRLF input, a bad criterion, usage status.
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/cli_common.sh"
+symmatch="$TAV_BUILD_DIR/bin/symmatch"
+model="$TAV_TESTDATA_DIR/tools/model.sym"
+arcs=$'"A" "B" 5\n"Plant" "B" 105\n"Plant2" "B" 21.53\n'
+
+run "$model" "$symmatch" -match command=addarc -print from to flow
+expect_status arcs 0
+expect_file arcs out "$arcs"
+expect_file arcs err ""
+
+sed 's/$/\r/' "$model" >"$work/model-crlf.sym"
+run "$work/model-crlf.sym" "$symmatch" -match command=addarc -print from to flow
+expect_status crlf 0
+expect_file crlf out "$arcs"
+
+run "$model" "$symmatch" -table addarc -match command=addarc -print commodity from to flow
+expect_status table 0
+expect_file table out "\$begintable 'addarc' <commodity> <from> <to> <flow> "$'\n''"Widget" "A" "B" 5
+"Widget" "Plant" "B" 105
+"Widget" "Plant2" "B" 21.53
+$endtable
+'
+
+run "$model" "$symmatch" -match command=addphase -print name -quoteall
+expect_status periods 0
+expect_file periods out $'"P1"\n'
+
+run "$model" "$symmatch" -match command=addnodetoset -print @1 @2 @3 -separator tab
+expect_status positional 0
+expect_file positional out $'"Set1"\t"A"\tunknown\n"Set1"\t"B"\t"id-B"\n'
+
+run "$model" "$symmatch" -match name -print from
+expect_status badmatch 254
+expect_file badmatch out ""
+expect_file badmatch err $'symmatch: error - bad match on "name"\n'
+
+run "$model" "$symmatch" -match 'name=[A' -print from
+expect_status badregex 255
+expect_file badregex err $'symmatch: bad match expression "[A"\n'
+
+for args in "-match" "-match command=addarc -print from -table" "-match command=addarc -print from -separator" \
+            "from -match command=addarc -print to"; do
+    # shellcheck disable=SC2086
+    run "$model" "$symmatch" $args
+    expect_status "usage ($args)" 255
+    expect_file "usage ($args) out" out ""
+    if [[ "$(head -c 34 "$work/err")" != $'\nusage: symmatch [options]\n\n\twhere' ]]; then
+        echo "FAIL usage ($args): no usage text"
+        failures=$((failures + 1))
+    fi
+done
+
+finish

@@ -1,0 +1,121 @@
+// C-locale number conversions and the comma splitting of the optimizer's input lines.
+#include "trimopt/numtext.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace trimopt {
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view skipSignAndBlanks(std::string_view text, bool &negative)
+{
+    size_t i = 0;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = (text[i] == '-');
+        ++i;
+    }
+    return text.substr(i);
+}
+
+}  // namespace
+
+double leadingDouble(std::string_view text)
+{
+    bool negative;
+    std::string_view rest = skipSignAndBlanks(text, negative);
+    // A second sign after the first is no number.
+    if (!rest.empty() && (rest[0] == '+' || rest[0] == '-'))
+        return 0.0;
+    double value = 0.0;
+    auto r = std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument)
+        return 0.0;
+    if (r.ec == std::errc::result_out_of_range) {
+        // As atof: too large gives infinity, too small gives 0.
+        std::string_view digits(rest.data(), static_cast<size_t>(r.ptr - rest.data()));
+        size_t e = digits.find_first_of("eE");
+        bool tiny = e != std::string_view::npos && e + 1 < digits.size() && digits[e + 1] == '-';
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return negative ? -value : value;
+}
+
+int leadingInt(std::string_view text)
+{
+    bool negative;
+    std::string_view rest = skipSignAndBlanks(text, negative);
+    size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9')
+        ++digits;
+    long long value = 0;
+    for (size_t i = 0; i < digits; ++i) {
+        value = value * 10 + (rest[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            break;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+int wholeInt(const QString &text)
+{
+    bool ok = false;
+    int v = text.trimmed().toInt(&ok, 10);
+    return ok ? v : 0;
+}
+
+float wholeFloat(const QString &text)
+{
+    bool ok = false;
+    float v = text.trimmed().toFloat(&ok);
+    return (ok && v == v) ? v : 0.0f;   // "nan" is no number either
+}
+
+std::string fixedText(double value, int decimals)
+{
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
+}
+
+std::string numText(double value)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+    return std::string(buf, r.ptr);
+}
+
+std::vector<std::string_view> splitFields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ',')
+            ++i;
+        size_t start = i;
+        while (i < line.size() && line[i] != ',')
+            ++i;
+        if (i > start)
+            fields.push_back(line.substr(start, i - start));
+    }
+    return fields;
+}
+
+}  // namespace trimopt

@@ -1,0 +1,393 @@
+// Machines, orders and freight-rate readers, the demand by grade, period and width, the
+// import-file names and the order demand lines.
+#include "trimopt/trimmodel.h"
+
+#include "capture.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <iostream>
+#include <locale>
+#include <sstream>
+
+using namespace trimopt;
+
+namespace {
+
+struct ReadResult {
+    std::string out;
+    std::string err;
+};
+
+ReadResult readMachines(TrimModel &m, const std::string &text)
+{
+    StreamCapture out(std::cout), err(std::cerr);
+    std::istringstream in(text);
+    m.readMachineLines(in);
+    return {out.text(), err.text()};
+}
+
+ReadResult readOrders(TrimModel &m, const std::string &text)
+{
+    StreamCapture out(std::cout), err(std::cerr);
+    std::istringstream in(text);
+    m.readOrderLines(in);
+    return {out.text(), err.text()};
+}
+
+ReadResult readRates(TrimModel &m, const std::string &text)
+{
+    StreamCapture out(std::cout), err(std::cerr);
+    std::istringstream in(text);
+    m.readFreightRateLines(in);
+    return {out.text(), err.text()};
+}
+
+std::vector<Order> storedOrders(const TrimModel &m)
+{
+    std::vector<Order> out;
+    skipListIterator<Order> it(m.orders);
+    it.first(nullptr);
+    while (Order *o = it.next())
+        out.push_back(*o);
+    return out;
+}
+
+const PeriodDemand *demandOf(const TrimModel &m, const QString &grade, const QString &period)
+{
+    for (const GradeDemand &g : m.gradeDemands) {
+        if (g.grade != grade)
+            continue;
+        for (const PeriodDemand &p : g.periods) {
+            if (p.period == period)
+                return &p;
+        }
+    }
+    return nullptr;
+}
+
+const char *const machineLine = "Mill1,PM1,G1,100,500,2.5,1\n";
+
+}  // namespace
+
+TEST(Readers, OrdersAreCheckedAgainstTheMachines)
+{
+    TrimModel m;
+    readMachines(m, machineLine);
+    ReadResult r = readOrders(m, "P1,G1,12.5,10,ACME\nP1,G1,0,10,ACME\nP1,G1,101,5,ACME\n");
+    EXPECT_EQ(r.out, "Width must be > 0.0.\n"
+                     "Warning: Order number 2 is bad.\n\n"
+                     "Warning: No machine can process order number 3. Check grade and demand width.\n");
+    auto orders = storedOrders(m);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].grade, "G1");
+    EXPECT_EQ(orders[0].period, "P1");
+    EXPECT_EQ(orders[0].customer, "ACME");
+    EXPECT_EQ(orders[0].width, 12.5);
+    EXPECT_EQ(orders[0].quantity, 10);
+}
+
+TEST(Readers, BadOrderLines)
+{
+    struct Case {
+        const char *line;
+        const char *out;
+    };
+    const Case cases[] = {
+        // A doubled comma shifts the fields: the customer text becomes the quantity.
+        {"P1,,12.5,10,ACME\n", "Quantity must be > 0.\nWarning: Order number 1 is bad.\n\n"},
+        {"P1,G1,12.5,10\n", "Warning: Order number 1 is bad.\n\n"},
+        {"P1,G1,-3,10,ACME\n", "Width must be > 0.0.\nWarning: Order number 1 is bad.\n\n"},
+        {"P1,G1,12.5,0,ACME\n", "Quantity must be > 0.\nWarning: Order number 1 is bad.\n\n"},
+        {"P1,G1,100,1,ACME\n", ""},   // exactly the machine's width
+        {"P1,G2,10,1,ACME\n", "Warning: No machine can process order number 1. Check grade and demand width.\n"},
+        {",,P1,,G1,,12.5,,10,,ACME,extra\n", ""},
+    };
+    for (const Case &c : cases) {
+        TrimModel m;
+        readMachines(m, machineLine);
+        EXPECT_EQ(readOrders(m, c.line).out, c.out) << c.line;
+    }
+}
+
+TEST(Readers, EmptyLinesAreSkippedButCounted)
+{
+    TrimModel m;
+    readMachines(m, machineLine);
+    ReadResult r = readOrders(m, "\nP1,G1,0,10,ACME\n\nP1,G1,200,1,ACME\nP1,G1,10,1,ACME\n");
+    EXPECT_EQ(r.out, "Width must be > 0.0.\nWarning: Order number 2 is bad.\n\n"
+                     "Warning: No machine can process order number 4. Check grade and demand width.\n");
+    EXPECT_EQ(m.orders.count(), 1);
+    EXPECT_EQ(m.periods, (std::vector<QString>{"P1"}));
+}
+
+TEST(Readers, FinalLineWithoutBreakIsRead)
+{
+    TrimModel m;
+    readMachines(m, "Mill1,PM1,G1,100,500,2.5,1\nMill1,PM2,G1,120,500,2.5,1");
+    EXPECT_EQ(m.machines.count(), 2);
+    EXPECT_EQ(m.deckleWidths, (std::vector<double>{100, 120}));
+    readOrders(m, "P1,G1,12.5,10,ACME\nP1,G1,110,4,ACME");
+    EXPECT_EQ(m.orders.count(), 2);
+    readRates(m, "ACME,Mill1,Truck,40,1");
+    EXPECT_EQ(m.freightRates.count(), 1);
+}
+
+TEST(Readers, EqualOrdersMergeAndDemandIsOnePerWidth)
+{
+    TrimModel m;
+    readMachines(m, machineLine);
+    readOrders(m,
+               "P1,G1,12.5,10,ACME\n"
+               "P1,G1,12.5,10,ACME\n"    // the same order again: merged
+               "P1,G1,12.5,5,BETA\n"     // another customer, the same width
+               "P1,G1,20,3,ACME\n"
+               "P2,G1,12.5,7,ACME\n");
+    auto orders = storedOrders(m);
+    ASSERT_EQ(orders.size(), 4u);
+    EXPECT_EQ(orders[0].customer, "ACME");
+    EXPECT_EQ(orders[0].width, 12.5);
+    EXPECT_EQ(orders[0].quantity, 20);
+    // Demand: each accepted order's own quantity, one entry per distinct width.
+    const PeriodDemand *p1 = demandOf(m, "G1", "P1");
+    ASSERT_NE(p1, nullptr);
+    ASSERT_EQ(p1->widths.size(), 2u);
+    EXPECT_EQ(p1->widths[0].width, 12.5);
+    EXPECT_EQ(p1->widths[0].quantity, 25);
+    EXPECT_EQ(p1->widths[1].width, 20);
+    EXPECT_EQ(p1->widths[1].quantity, 3);
+    const PeriodDemand *p2 = demandOf(m, "G1", "P2");
+    ASSERT_NE(p2, nullptr);
+    ASSERT_EQ(p2->widths.size(), 1u);
+    EXPECT_EQ(p2->widths[0].quantity, 7);
+}
+
+TEST(Readers, GradesSortedPeriodsInFirstAppearance)
+{
+    TrimModel m;
+    readMachines(m, "M,A,G2,100\nM,B,G10,100\nM,C,g1,100\nM,D,G1,100\n");
+    readOrders(m, "P3,G2,10,1,X\nP1,g1,10,1,X\nP2,G10,10,1,X\nP1,G1,10,1,X\n");
+    EXPECT_EQ(m.grades, (std::vector<QString>{"G1", "G10", "G2", "g1"}));
+    EXPECT_EQ(m.periods, (std::vector<QString>{"P3", "P1", "P2"}));
+    ASSERT_EQ(m.gradeDemands.size(), 4u);
+    EXPECT_EQ(m.gradeDemands.front().grade, "G2");   // demand records in order of appearance
+}
+
+TEST(Readers, OrderTextsAreLatin1)
+{
+    TrimModel m;
+    readMachines(m, "Mill1,PM1,G\xc3\xa9,100\n");   // UTF-8 in both files
+    ReadResult r = readOrders(m, "P1,G\xc3\xa9,10,1,ACME\nP1,G\xe9,10,1,ACME\n");
+    EXPECT_EQ(r.out, "Warning: No machine can process order number 1. Check grade and demand width.\n");
+    ASSERT_EQ(m.orders.count(), 1);
+    EXPECT_EQ(m.grades, (std::vector<QString>{QString::fromUtf8("G\xc3\xa9")}));
+}
+
+TEST(Readers, MachineLines)
+{
+    TrimModel m;
+    ReadResult r = readMachines(m,
+                                "Mill1,PM1,G1,120,500,2.5,1\n"
+                                "Mill1,PM1,G1,90,1,1,1\n"     // duplicate: dropped, but its width counts
+                                "\n"
+                                "Mill2,PM3,G2\n"              // no width: stored, adds no width
+                                "Mill1,PM1,G2,100,10\n");
+    EXPECT_EQ(r.err,
+              "Could not set Width of cutter.\nCould not set Capacity of cutter.\n"
+              "Could not set Lbs/Inch of cutter.\nCould not set WasteCost of cutter.\n"
+              "Could not set Lbs/Inch of cutter.\nCould not set WasteCost of cutter.\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(m.machines.count(), 3);
+    EXPECT_EQ(m.deckleWidths, (std::vector<double>{90, 100, 120}));
+    Cutter key;
+    key.location = "Mill1", key.name = "PM1", key.grade = "G1";
+    Cutter *first = nullptr;
+    ASSERT_EQ(m.machines.find(key, &first), 0);
+    EXPECT_EQ(first->width, 120);
+    EXPECT_EQ(first->capacity, 500);
+    EXPECT_EQ(first->lbsPerInch, 2.5);
+    key.location = "Mill2", key.name = "PM3", key.grade = "G2";
+    Cutter *noWidth = nullptr;
+    ASSERT_EQ(m.machines.find(key, &noWidth), 0);
+    EXPECT_FALSE(noWidth->hasWidth);
+    EXPECT_EQ(noWidth->width, 0.0);
+    EXPECT_EQ(noWidth->capacity, 0.0);
+}
+
+TEST(Readers, NoMachinesNoOrders)
+{
+    TrimModel m;
+    readMachines(m, "");
+    ReadResult r = readOrders(m, "P1,G1,10,1,A\nP1,G1,20,1,B\n");
+    EXPECT_EQ(r.out, "Warning: No machine can process order number 1. Check grade and demand width.\n"
+                     "Warning: No machine can process order number 2. Check grade and demand width.\n");
+    EXPECT_EQ(m.orders.count(), 0);
+    EXPECT_TRUE(m.gradeDemands.empty());
+}
+
+TEST(Readers, DuplicateFreightRateIsReportedAndTheFirstKept)
+{
+    TrimModel m;
+    ReadResult r = readRates(m, "ACME,Mill1,Truck,40,1\n\nACME,Mill1,Truck,12.5,2\nACME,Mill1,Rail,30\n");
+    EXPECT_EQ(r.out, "Duplicate Freight Rate: Customer: ACME Mill: Mill1 Mode: Truck Rate: 12.5 Delay: 2\n");
+    EXPECT_EQ(m.freightRates.count(), 2);
+    FreightRate key{"ACME", "Mill1", "Truck"};
+    FreightRate *stored = nullptr;
+    ASSERT_EQ(m.freightRates.find(key, &stored), 0);
+    EXPECT_EQ(stored->rate, 40);
+    // Group find by customer and mill gives both modes.
+    skipListGroupIterator<FreightRate> it(m.freightRates, &freightRateCustMillComp);
+    FreightRate *first = nullptr;
+    ASSERT_EQ(it.findGroup(key, &first), 0);
+    EXPECT_EQ(first->mode, "Rail");
+    int n = 0;
+    while (it.nextInGroup())
+        ++n;
+    EXPECT_EQ(n, 2);
+}
+
+TEST(Readers, NamesThatWouldNotLoadAreRefused)
+{
+    const std::string longText(250, 'x');
+    TrimModel m;
+    ReadResult machines = readMachines(m, "Mill1,PM1,G1,100\nMill1,P\"M,G1,150\nMill1,PM2," + longText + ",200\n");
+    EXPECT_EQ(machines.out,
+              "Warning: Machine line 2 has a name with a double quote or longer than 255 characters.\n"
+              "Warning: Machine line 3 has a name with a double quote or longer than 255 characters.\n");
+    EXPECT_EQ(m.machines.count(), 1);
+    EXPECT_EQ(m.deckleWidths, (std::vector<double>{100}));
+
+    ReadResult orders = readOrders(m, "P1,G1,10,1,AC\"ME\nP1,G1,10,1," + longText +
+                                          "\nP1,G1,10,1,ACME\nP" + std::string(255, '1') + ",G1,10,1,ACME\n");
+    EXPECT_EQ(orders.out,
+              "Warning: Order number 1 has a name with a double quote or longer than 255 characters.\n"
+              "Warning: Order number 2 has a name with a double quote or longer than 255 characters.\n"
+              "Warning: Order number 4 has a name with a double quote or longer than 255 characters.\n");
+    EXPECT_EQ(m.orders.count(), 1);
+
+    // A mode whose delay node names (mode_grade_customer_width, here 1 + 14 more) would be too long.
+    ReadResult rates = readRates(m, "ACME,Mill1,Truck,1,1\nACME,Mill1," + std::string(241, 'm') +
+                                        ",1,1\nACME,Mill1," + std::string(240, 'm') + ",1,1\n");
+    EXPECT_EQ(rates.out,
+              "Warning: Freight rate line 2 has a name with a double quote or longer than 255 characters.\n");
+    EXPECT_EQ(m.freightRates.count(), 2);
+}
+
+TEST(Names, ImportFileNameFormats)
+{
+    Cutter c{"Mill1", "PM1", "G1", 180.4};
+    EXPECT_EQ(c.processName(), "\"G1_PM1_180\"");
+    EXPECT_EQ(c.machineNodeName(), "\"M_PM1\"");
+    EXPECT_EQ(c.blockName(), "\"G1_PM1\"");
+    EXPECT_EQ(c.storageDemandName(12.3456), "\"G1_PM1_12.346\"");
+    Order o{1, "G1", "ACME", 12.5, 10, "P1"};
+    EXPECT_EQ(o.demandNodeName(), "\"G1_ACME_12.500\"");
+    EXPECT_EQ(o.customerSetName(), "\"G1_ACME\"");
+    FreightRate r{"ACME", "Mill1", "Truck"};
+    EXPECT_EQ(r.modeNodeName(o), "\"Truck_G1_ACME_12.500\"");
+    EXPECT_TRUE(nameFits("\"" + QString(255, 'a') + "\""));
+    EXPECT_FALSE(nameFits("\"" + QString(256, 'a') + "\""));
+    EXPECT_TRUE(nameFits("\"" + QString(127, QChar(0xe9)) + "b\""));    // 255 bytes of UTF-8
+    EXPECT_FALSE(nameFits("\"" + QString(128, QChar(0xe9)) + "\""));    // 256 bytes
+    EXPECT_FALSE(nameFits("\"a\"b\""));
+}
+
+namespace {
+
+struct DemandWriter {
+    TrimModel m;
+    skipList<QString> nodeNames{&strComp, 0, 3};
+    skipList<QString> setNames{&strComp, 0, 3};
+    int row = 0;
+    int firstTime = -1;
+    ~DemandWriter()
+    {
+        nodeNames.clearAndDelete();
+        setNames.clearAndDelete();
+    }
+    std::string write(const Order &o)
+    {
+        std::ostringstream out;
+        m.writeOrderDemand(out, o, nodeNames, setNames, row, firstTime);
+        return out.str();
+    }
+};
+
+}  // namespace
+
+TEST(OrderDemand, NewNodeThenOneLinePerFurtherPeriod)
+{
+    totalDemand = 0;
+    DemandWriter w;
+    EXPECT_EQ(w.write(Order{1, "G1", "ACME", 12.5, 10, "P1"}),
+              "addnode <type> \"StorageDemand\" <name> \"G1_ACME_12.500\" <x> 1200 <y> 0 <undercost> 50000 "
+              "<storagemax> 0 <demandamount> 10 <period> \"P1\"\n"
+              "addattach <node> \"G1_ACME_12.500\" <commodity> \"DemandWidth12.5\" <in> True\n"
+              "addnodetoset \"G1_ACME\" \"G1_ACME_12.500\"\n");
+    EXPECT_EQ(w.firstTime, 1);
+    EXPECT_EQ(w.row, 1);
+    EXPECT_EQ(w.write(Order{1, "G1", "ACME", 12.5, 4, "P2"}),
+              "addnode <type> \"StorageDemand\" <name> \"G1_ACME_12.500\" <undercost> 50000 <storagemax> 0 "
+              "<demandamount> 4 <period> \"P2\"\n");
+    EXPECT_EQ(w.firstTime, 0);
+    EXPECT_EQ(w.row, 1);
+    EXPECT_EQ(totalDemand, 14 * 12.5);
+
+    // A second width of the same customer: a new node one row lower, in the same set.
+    std::string third = w.write(Order{1, "G1", "ACME", 20, 2, "P1"});
+    EXPECT_NE(third.find("<x> 1200 <y> 20 "), std::string::npos);
+    EXPECT_EQ(w.setNames.count(), 1);
+    EXPECT_EQ(w.nodeNames.count(), 2);
+    EXPECT_EQ(w.row, 2);
+    EXPECT_EQ(totalDemand, 14 * 12.5 + 40);
+}
+
+TEST(OrderDemand, PositionsAndWidthNotations)
+{
+    struct Case {
+        int batch, delay;
+        double width;
+        const char *x;
+        const char *name;
+        const char *commodity;
+    };
+    const Case cases[] = {
+        {0, 0, 12.3456, "<x> 910 ", "\"G1_C_12.346\"", "\"DemandWidth12.3456\""},
+        {1, 1, 7, "<x> 1490 ", "\"G1_C_7.000\"", "\"DemandWidth7\""},
+        {1, 0, 36.25, "<x> 1200 ", "\"G1_C_36.250\"", "\"DemandWidth36.25\""},
+        {0, 1, 123.4567, "<x> 1200 ", "\"G1_C_123.457\"", "\"DemandWidth123.457\""},
+    };
+    for (const Case &c : cases) {
+        DemandWriter w;
+        w.m.batch = c.batch, w.m.delay = c.delay;
+        std::string text = w.write(Order{1, "G1", "C", c.width, 1, "P1"});
+        EXPECT_NE(text.find(c.x), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("<name> ") + c.name), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("<commodity> ") + c.commodity), std::string::npos) << text;
+    }
+}
+
+TEST(OrderDemand, NumbersIgnoreTheUserLocale)
+{
+    std::locale german;
+    try {
+        german = std::locale("de_DE.UTF-8");
+    } catch (const std::runtime_error &) {
+        GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    }
+    std::locale saved = std::locale::global(german);
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    TrimModel m;
+    readMachines(m, "Mill1,PM1,G1,1000.5,500,2.5,1\n");
+    readOrders(m, "P1,G1,12.5,1000,ACME\n");
+    DemandWriter w;
+    w.row = 1000;
+    std::string text = w.write(storedOrders(m).at(0));
+    std::setlocale(LC_NUMERIC, "C");
+    std::locale::global(saved);
+    EXPECT_EQ(m.deckleWidths, (std::vector<double>{1000.5}));
+    EXPECT_NE(text.find("<y> 20000 "), std::string::npos) << text;
+    EXPECT_NE(text.find("<demandamount> 1000 "), std::string::npos) << text;
+    EXPECT_NE(text.find("\"DemandWidth12.5\""), std::string::npos) << text;
+}

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# End-to-end runs of trimopt: the parameter file and its messages, the log, the import-file
+# check, the input readers' warnings, fatal errors and the stop after reading.
+set -u
+bin=$TAV_BUILD_DIR/bin/trimopt
+data=$TAV_TESTDATA_DIR/trimopt
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_line() {   # expect_line <file> <exact line> <what>
+  grep -qxF -- "$2" "$1" || { fail "$3: missing line '$2'"; sed 's/^/    | /' "$1"; }
+}
+
+params() {   # params <file> <log> <output> [extra lines...]
+  local file=$1 log=$2 output=$3; shift 3
+  {
+    echo "# test run"
+    echo "machine file=$data/machines.data"
+    echo "order file=$data/orders.data"
+    echo "freight rate file=$data/freightRates.data"
+    echo "log file=$log"
+    echo "output=$output"
+    for l in "$@"; do echo "$l"; done
+  } > "$file"
+}
+
+# 1. No parameter file: message on standard output, exit status 1, no log.
+mkdir -p "$work/none" && cd "$work/none"
+env -u ZEL_ETO_PARAM "$bin" > out 2> err; rc=$?
+[ $rc -eq 1 ] || fail "no parameter file: exit status $rc"
+[ "$(cat out)" = "Could not open parameter file." ] || fail "no parameter file: output '$(cat out)'"
+[ ! -e data ] || fail "no parameter file: something was created"
+
+# 2. ZEL_ETO_PARAM names the file: corrections, readers' warnings, the log, the stop after reading.
+mkdir -p "$work/run" && cd "$work/run"
+echo "previous import file" > TO.imp
+params "$work/p1" "$work/run/trimopt.log" "$work/run/TO.imp" \
+  "maximum widths in pattern=3" "solver=barrier" "time limit=30"
+ZEL_ETO_PARAM="$work/p1" "$bin" > out 2> err; rc=$?
+[ $rc -eq 1 ] || fail "run: exit status $rc (the run stops after reading)"
+expect_line out "Maximum widths in pattern cannot be less than 5." run
+expect_line out "Solver barrier invalid, using Dual by default." run
+expect_line out "Width must be > 0.0." run
+expect_line out "Warning: Order number 2 is bad." run
+expect_line out "Warning: No machine can process order number 3. Check grade and demand width." run
+# The last line has no line break and is still read (line 5 is empty and counted).
+expect_line out "Warning: No machine can process order number 6. Check grade and demand width." run
+expect_line out "Duplicate Freight Rate: Customer: ACME Mill: Mill1 Mode: Truck Rate: 12.5 Delay: 2" run
+log=$work/run/trimopt.log
+[ -f "$log" ] || fail "run: no log"
+head -1 "$log" | grep -qE '^\*\*\*\* Start TrimOpt\. [0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} \*\*\*\*$' ||
+  fail "run: start line '$(head -1 "$log")'"
+expect_line "$log" "Parameters:" log
+expect_line "$log" "Max Widths In Pattern: 5" log
+expect_line "$log" "Solver               : Dual" log
+expect_line "$log" "Time Limit           : 30" log
+expect_line "$log" "Output File          : $work/run/TO.imp" log
+expect_line "$log" "Warning: Order number 2 is bad." log
+expect_line "$log" "Warning: No machine can process order number 3. Check grade and demand width." log
+grep -q "Duplicate Freight Rate" "$log" && fail "log: duplicate freight rates go to standard output only"
+grep -q "Pattern generation is not available" "$log" || fail "log: no word of the stop after reading"
+grep -q "Could not set" err && fail "run: machine field messages for complete lines"
+[ "$(cat TO.imp)" = "previous import file" ] || fail "run: the previous import file was touched"
+
+# 3. A second run appends to the log.
+ZEL_ETO_PARAM="$work/p1" "$bin" > /dev/null 2>&1
+[ "$(grep -c '^\*\*\*\* Start TrimOpt' "$log")" -eq 2 ] || fail "second run: log not appended"
+
+# 4. The default parameter path is data/Parameters.data under the working directory.
+mkdir -p "$work/default/data" && cd "$work/default"
+params data/Parameters.data "data/trimopt.log" "data/TO.imp" "new patterns per iteration=5"
+env -u ZEL_ETO_PARAM "$bin" > out 2> err
+expect_line out "New patterns per iteration cannot be less than 10." default
+[ -f data/trimopt.log ] || fail "default: no log under data/"
+
+# 5. An import file in a missing directory: after the parameter block, before any input.
+cd "$work"
+params "$work/p2" "$work/l2.log" "$work/missing/dir/TO.imp"
+ZEL_ETO_PARAM="$work/p2" "$bin" > out 2> err; rc=$?
+[ $rc -eq 1 ] || fail "import file: exit status $rc"
+expect_line err "Could not open import file: $work/missing/dir/TO.imp" "import file"
+expect_line "$work/l2.log" "Log File             : $work/l2.log" "import file log"
+grep -q "Warning" "$work/l2.log" out && fail "import file: inputs were read"
+
+# 6. A log that cannot be opened.
+params "$work/p3" "$work/missing/trimopt.log" "$work/TO3.imp"
+ZEL_ETO_PARAM="$work/p3" "$bin" > out 2> err; rc=$?
+[ $rc -eq 1 ] || fail "log: exit status $rc"
+expect_line err "Could not open log file: $work/missing/trimopt.log" log
+
+# 7. A missing machines file ends the run before the orders are read.
+params "$work/p4" "$work/l4.log" "$work/TO4.imp" "machine file=$work/none.data"
+ZEL_ETO_PARAM="$work/p4" "$bin" > out 2> err; rc=$?
+[ $rc -eq 1 ] || fail "machines: exit status $rc"
+expect_line out "Error: Could not open machine data file." machines
+expect_line "$work/l4.log" "Error: Could not open machine data file." "machines log"
+grep -q "Order number" out && fail "machines: orders were read"
+
+# 8. Missing orders and freight-rate files.
+params "$work/p5" "$work/l5.log" "$work/TO5.imp" "order file=$work/none.data"
+ZEL_ETO_PARAM="$work/p5" "$bin" > out 2> err; rc=$?
+[ $rc -eq 1 ] || fail "orders: exit status $rc"
+expect_line out "Error: Could not open orders file." orders
+expect_line "$work/l5.log" "Error: Could not open orders file." "orders log"
+params "$work/p6" "$work/l6.log" "$work/TO6.imp" "freight rate file=$work/none.data"
+ZEL_ETO_PARAM="$work/p6" "$bin" > out 2> err; rc=$?
+[ $rc -eq 1 ] || fail "freight rates: exit status $rc"
+expect_line out "Error: Could not open freight rate file." "freight rates"
+expect_line "$work/l6.log" "Error: Could not open freight rate file." "freight rates log"
+expect_line out "Warning: Order number 2 is bad." "freight rates: orders read first"
+
+[ $failures -eq 0 ] && echo "trimopt_cli: all checks passed"
+exit $((failures > 0))
