@@ -330,6 +330,24 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
   return err::Ok;
 }
 
+// CLP's Cholesky prints its fill-in figures straight to standard output whenever the handler's
+// level is above 0; the barrier needs level 1 for its iteration messages, so the symbolic phase
+// runs silent.
+namespace {
+class QuietCholesky : public ClpCholeskyBase {
+public:
+  int symbolic() override {
+    CoinMessageHandler* h = model_->messageHandler();
+    const int level = h->logLevel();
+    h->setLogLevel(0);
+    const int r = ClpCholeskyBase::symbolic();
+    h->setLogLevel(level);
+    return r;
+  }
+  ClpCholeskyBase* clone() const override { return new QuietCholesky(*this); }
+};
+}  // namespace
+
 // Interior point, then a primal simplex from the barrier point (a values pass) as crossover to
 // a basis. Progress calls come from the barrier's iteration messages (location Barrier) and from
 // the crossover iterations (PrimalCrossover).
@@ -338,7 +356,7 @@ void LpProblem::Impl::runBarrier() {
   const int userLevel = clp->logLevel();
   ClpInterior b;
   b.borrowModel(*clp);
-  b.setCholesky(new ClpCholeskyBase());
+  b.setCholesky(new QuietCholesky());
   b.setMaximumBarrierIterations(env->integer(param::BarrierIterationLimit));
   router.owner = this;
   router.barrier = &b;

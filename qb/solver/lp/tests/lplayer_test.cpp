@@ -962,7 +962,10 @@ TEST_F(Fixture, BarrierReportsProgressAndHonoursItsLimits) {
     return where == where::Barrier && q.queryDouble(info::PrimalInfeasibility, &d) != 0 ? 1 : 0;
   }, &wheres);
   ASSERT_EQ(problemTransport(12).load(p), 0);
+  // Nothing of the run may reach standard output: console and trimopt output must stay clean.
+  testing::internal::CaptureStdout();
   ASSERT_EQ(p.optimize(Method::Barrier), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(p.status(), status::Optimal);
   ASSERT_FALSE(wheres.empty());
   EXPECT_EQ(wheres.front(), where::Barrier);
