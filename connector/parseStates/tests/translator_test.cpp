@@ -618,6 +618,8 @@ class ReportListTest : public TranslatorTest {
 protected:
     ReportListTest()
     {
+        // The log chooses its file on first use: create it before QORBHOME names a home.
+        ConnectorLog::Instance();
         const char* home = std::getenv("QORBHOME");
         savedHome = home ? home : "";
         hadHome = home != nullptr;
