@@ -53,4 +53,12 @@ TCL
 # With only "-log <path>" the shell reads commands from standard input.
 out=$(echo 'puts [expr {6 * 7}]' | "$bin/TavConnector" -log "$work/i.log")
 [ "$out" = "42" ] || fail "interactive shell: $out"
+
+# An interactive shell (a terminal on standard input) sources ~/tavconnectorrc.tcl first.
+if command -v script > /dev/null; then
+    mkdir -p "$work/home"
+    echo 'puts "rc sourced"' > "$work/home/tavconnectorrc.tcl"
+    out=$(echo exit | HOME="$work/home" script -qec "'$bin/TavConnector' -log '$work/rc.log'" /dev/null)
+    grep -q "rc sourced" <<< "$out" || fail "start-up file not sourced: $out"
+fi
 echo "ok"
