@@ -1,5 +1,6 @@
-// trimopt: reads the parameter file, opens the log, checks the import file can be written and
-// reads the machines, orders and freight rates of a paper-trim run.
+// trimopt: reads the parameter file, opens the log, checks the import file can be written, reads
+// the machines, orders and freight rates, generates and selects the cutting patterns and writes
+// the model import file, then closes the log with the run's totals.
 #include "trimopt/memmgr.h"
 #include "trimopt/runlog.h"
 #include "trimopt/trimmodel.h"
@@ -9,8 +10,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <locale>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -80,7 +83,26 @@ int main(int, char **)
         trimModel.readFreightRates(input);
     }
 
-    // Pattern generation, selection and the import file writer are not part of this build yet.
-    fatal("Error: Pattern generation is not available in this build; the run stops after reading the "
-          "input files and writes no import file.");
+    trimModel.runOptimization();
+
+    // The file is written beside its target and replaces it only when complete.
+    QSaveFile importFile(trimModel.outputFile());
+    if (!importFile.open(QIODevice::WriteOnly)) {
+        std::cerr << "Could not open import file: " << trimModel.outputFile().toStdString() << std::endl;
+        return 1;
+    }
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    trimModel.writeImportFile(text);
+    const std::string bytes = text.str();
+    if (importFile.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !importFile.commit())
+        fatal("Error: Could not write import file: " + trimModel.outputFile().toStdString());
+
+    runLog << std::fixed << std::setprecision(4) << "Total demand in inches           : " << totalDemand << "\n"
+           << "Total number of patterns in model: " << patternCount << "\n";
+    runLog << "**** End TrimOpt. " << localTime() << " ****" << std::endl << std::endl;
+    runLog.close();
+    logStream = nullptr;
+    return 0;
 }

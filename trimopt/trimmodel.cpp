@@ -79,6 +79,7 @@ TrimModel::TrimModel()
 
 TrimModel::~TrimModel()
 {
+    releaseEntries();
     machines.clearAndDelete();
     orders.clearAndDelete();
     freightRates.clearAndDelete();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end runs of trimopt: the parameter file and its messages, the log, the import-file
-# check, the input readers' warnings, fatal errors and the stop after reading.
+# check, the input readers' warnings, fatal errors, and complete runs with their totals, seed,
+# coverage messages and a reproducible import file.
 set -u
 bin=$TAV_BUILD_DIR/bin/trimopt
 data=$TAV_TESTDATA_DIR/trimopt
@@ -32,13 +33,13 @@ env -u ZEL_ETO_PARAM "$bin" > out 2> err; rc=$?
 [ "$(cat out)" = "Could not open parameter file." ] || fail "no parameter file: output '$(cat out)'"
 [ ! -e data ] || fail "no parameter file: something was created"
 
-# 2. ZEL_ETO_PARAM names the file: corrections, readers' warnings, the log, the stop after reading.
+# 2. ZEL_ETO_PARAM names the file: corrections, readers' warnings, the log, a complete run.
 mkdir -p "$work/run" && cd "$work/run"
 echo "previous import file" > TO.imp
 params "$work/p1" "$work/run/trimopt.log" "$work/run/TO.imp" \
   "maximum widths in pattern=3" "solver=barrier" "time limit=30"
 ZEL_ETO_PARAM="$work/p1" "$bin" > out 2> err; rc=$?
-[ $rc -eq 1 ] || fail "run: exit status $rc (the run stops after reading)"
+[ $rc -eq 0 ] || fail "run: exit status $rc"
 expect_line out "Maximum widths in pattern cannot be less than 5." run
 expect_line out "Solver barrier invalid, using Dual by default." run
 expect_line out "Width must be > 0.0." run
@@ -59,9 +60,15 @@ expect_line "$log" "Output File          : $work/run/TO.imp" log
 expect_line "$log" "Warning: Order number 2 is bad." log
 expect_line "$log" "Warning: No machine can process order number 3. Check grade and demand width." log
 grep -q "Duplicate Freight Rate" "$log" && fail "log: duplicate freight rates go to standard output only"
-grep -q "Pattern generation is not available" "$log" || fail "log: no word of the stop after reading"
 grep -q "Could not set" err && fail "run: machine field messages for complete lines"
-[ "$(cat TO.imp)" = "previous import file" ] || fail "run: the previous import file was touched"
+[ "$(tail -1 TO.imp)" = "# End of Trim Opt. import file." ] || fail "run: import file not replaced by a complete one"
+grep -q "previous import file" TO.imp && fail "run: old import file content left"
+grep -qE '^Seed                 : [0-9]+$' "$log" || fail "run: no clock seed line"
+seed=$(sed -n 's/^Seed                 : //p' "$log" | head -1)
+[ "$seed" -ge 0 ] && [ "$seed" -le 9999 ] || fail "run: clock seed $seed out of 0..9999"
+expect_line "$log" "Total demand in inches           : 245.0000" "run totals"
+grep -qE '^\*\*\*\* End TrimOpt\. [0-9/]{10} [0-9:]{8} \*\*\*\*$' "$log" || fail "run: no end line"
+[ -z "$(tail -1 "$log")" ] || fail "run: the end line is not followed by an empty line"
 
 # 3. A second run appends to the log.
 ZEL_ETO_PARAM="$work/p1" "$bin" > /dev/null 2>&1
@@ -109,6 +116,44 @@ ZEL_ETO_PARAM="$work/p6" "$bin" > out 2> err; rc=$?
 expect_line out "Error: Could not open freight rate file." "freight rates"
 expect_line "$work/l6.log" "Error: Could not open freight rate file." "freight rates log"
 expect_line out "Warning: Order number 2 is bad." "freight rates: orders read first"
+
+# 9. One grade, two widths on a deckle of 100, no generation beyond the single-width patterns:
+#    two patterns; with occur min 2 each width is reported short on standard output and in the log.
+mkdir -p "$work/small" && cd "$work/small"
+printf 'Mill1,PM1,G1,100,500,2.5,1\n' > machines.data
+printf 'P1,G1,30,10,ACME\nP1,G1,20,5,ACME\n' > orders.data
+printf 'ACME,Mill1,Truck,12.5,2\n' > rates.data
+small_params() {   # small_params <file> [extra lines...]
+  local file=$1; shift
+  {
+    echo "machine file=$work/small/machines.data"
+    echo "order file=$work/small/orders.data"
+    echo "freight rate file=$work/small/rates.data"
+    echo "log file=$work/small/trimopt.log"
+    echo "output=$work/small/TO.imp"
+    for l in "$@"; do echo "$l"; done
+  } > "$file"
+}
+small_params "$work/p9" "time limit=0" "occur min=2" "rand num gen seed=42"
+ZEL_ETO_PARAM="$work/p9" "$bin" > out 2> err; rc=$?
+[ $rc -eq 0 ] || fail "small: exit status $rc"
+expect_line trimopt.log "Total number of patterns in model: 2" small
+expect_line trimopt.log "Seed                 : 42" small
+expect_line out "Deckle Width: 100.000, Demand Width: 30.000 is in 1 patterns." small
+expect_line trimopt.log "Deckle Width: 100.000, Demand Width: 30.000 is in 1 patterns." small
+expect_line out "Deckle Width: 100.000, Demand Width: 20.000 is in 1 patterns." small
+grep -q "^Seed" out && fail "small: the seed goes to the log only"
+[ "$(grep -c '_Pattern_' TO.imp)" -gt 0 ] || fail "small: no pattern nodes"
+
+# 10. The same input and seed give the same import file, byte for byte, with generation on.
+printf 'Mill1,PM1,G1,100,500,2.5,1\nMill1,PM2,G1,80,400,2,1\n' > machines.data
+printf 'P1,G1,45,97,ACME\nP1,G1,36,610,BETA\nP1,G1,31,395,ACME\nP2,G1,14,211,BETA\nP2,G1,22.5,40,ACME\n' > orders.data
+printf 'ACME,Mill1,Truck,12.5,2\nBETA,Mill1,Rail,10,1\n' > rates.data
+small_params "$work/p10" "rand num gen seed=7"
+ZEL_ETO_PARAM="$work/p10" "$bin" > out1 2>&1 && cp TO.imp first.imp
+ZEL_ETO_PARAM="$work/p10" "$bin" > out2 2>&1
+cmp -s first.imp TO.imp || fail "repeat: import files differ"
+[ "$(tail -1 TO.imp)" = "# End of Trim Opt. import file." ] || fail "repeat: incomplete import file"
 
 [ $failures -eq 0 ] && echo "trimopt_cli: all checks passed"
 exit $((failures > 0))

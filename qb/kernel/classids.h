@@ -1,0 +1,118 @@
+// Class ids of the model classes: fixed numbers stored in every object and used as indexes of the
+// runtime tables. Two pairs of classes share a display name ("Blender", "Separator" and their
+// bucket classes); they are told apart by id only.
+#pragma once
+
+#include <cstdint>
+
+enum ClassId : int32_t {
+    ClassNone = -1,
+    ClassLoadSave = 0,
+    ClassElement = 1,
+    ClassBucket = 2,
+    ClassCommodity = 3,
+    ClassAttach = 4,
+    ClassNode = 5,
+    ClassSupply = 6,
+    ClassSupplyBkt = 7,
+    ClassMachine = 8,
+    ClassMachineBkt = 9,
+    ClassDemand = 10,
+    ClassDemandBkt = 11,
+    ClassWorking = 12,
+    ClassWorkingBkt = 13,
+    ClassReplicator = 14,
+    ClassReplicatorBkt = 15,
+    ClassStock = 16,
+    ClassStockBkt = 17,
+    ClassController = 18,
+    ClassControllerBkt = 19,
+    ClassControllerSingle = 20,
+    ClassProcess = 21,
+    ClassProcessBkt = 22,
+    ClassBlender = 23,          // the Blender node
+    ClassBlenderBkt = 24,
+    ClassBlock = 25,
+    ClassBlockBkt = 26,
+    ClassArc = 27,
+    ClassArcBkt = 28,
+    ClassLink = 29,
+    ClassAttachLink = 30,
+    ClassPALink = 31,
+    ClassPALinkBkt = 32,
+    ClassBlenderLink = 33,      // "Blender": input attach link of a Blender node
+    ClassBlenderLinkBkt = 34,   // "BlenderBkt" of that link
+    ClassCALink = 35,
+    ClassCALinkBkt = 36,
+    ClassSeparatorLink = 37,    // "Separator": output attach link of a Separator node
+    ClassSeparatorLinkBkt = 38, // "SeparatorBkt" of that link
+    ClassBALink = 39,
+    ClassGraph = 40,
+    ClassPeriod = 41,
+    ClassPSkeleton = 42,
+    ClassRoot = 43,
+    ClassQuery = 44,
+    ClassQueryNatural = 45,
+    ClassQuerySingle = 46,
+    ClassQueryTable = 47,
+    ClassQueryMulti = 48,
+    ClassQueryProcess = 49,
+    ClassQueryMultiPeriodMultiCommodity = 50,
+    ClassSet = 51,
+    ClassView = 52,
+    ClassQueryMultiBarchart = 53,
+    ClassQueryProcessMulti = 54,
+    ClassStorage = 55,
+    ClassStorageBkt = 56,
+    ClassStorageDemand = 57,
+    ClassStorageDemandBkt = 58,
+    ClassStorageCover = 59,
+    ClassStorageCoverBkt = 60,
+    ClassStorageCoverLocal = 61,
+    ClassStorageCoverLocalBkt = 62,
+    ClassDelay = 63,
+    ClassDelayBkt = 64,
+    ClassMachineDelta = 65,
+    ClassMachineDeltaBkt = 66,
+    ClassLimiter = 67,
+    ClassLimiterBkt = 68,
+    ClassBatch = 69,
+    ClassBatchBkt = 70,
+    ClassSALink = 71,
+    ClassMonitor = 72,
+    ClassMonitorBkt = 73,
+    ClassElLink = 74,           // set element skip-list node of level 1; level k is 73 + k
+    ClassElLink15 = 88,
+    ClassBlockTree = 89,
+    ClassPromotion = 90,
+    ClassPromotionBkt = 91,
+    ClassSeparator = 92,        // the Separator node
+    ClassSeparatorBkt = 93,
+    ClassNodeRowDef = 94,
+    ClassNodeFieldDef = 95,
+    ClassNodeMapping = 96,
+    ClassNodeFieldData = 97,
+    ClassCAMdata = 98,
+    ClassCurrency = 99,
+    ClassCurrencyBkt = 100,
+    ClassRiskStrategy = 101,
+    ClassMapLegendKey = 102,
+    ClassScenario = 103,
+    ClassMatchChange = 104,
+    ClassScenImport = 105,
+    ClassSmart = 106,
+    ClassSolveCfg = 107,
+    ClassSolveRes = 108,
+    ClassScript = 109,
+    ClassScenarioTree = 110,
+    ClassCrew = 111,
+    ClassCrewBkt = 112,
+    ClassTool = 113,
+    ClassToolBkt = 114,
+};
+
+// Number of classes; every loop over classes runs from 0 to ClassCount - 1.
+constexpr int32_t ClassCount = 115;
+
+// Class id of the set element skip-list node of a level (1..15).
+constexpr int32_t ElLinkClassOfLevel(int level) { return 73 + level; }

@@ -1,0 +1,85 @@
+// Internal records of the solver layer's problems on COIN-OR: the CLP model that holds the
+// problem, our own row view (sense, rhs, range), column types and the outcome of the last run.
+// Included only by the layer's own sources.
+#pragma once
+
+#include "solver/lp/lplayer_int.h"
+
+#include <ClpEventHandler.hpp>
+#include <ClpSimplex.hpp>
+#include <CoinMessageHandler.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CbcModel;
+class ClpInterior;
+
+namespace tav::lp {
+
+double toCoin(double v);    // +/-1e20 and beyond become COIN's infinity
+double fromCoin(double v);  // COIN's infinity becomes +/-1e20
+void rowBounds(char sense, double rhs, double rng, double* lo, double* up);
+
+// Sends COIN's printed messages to the environment's channels by severity.
+class MessageRouter : public CoinMessageHandler {
+ public:
+  const LpEnv::Impl* env = nullptr;
+  // While a barrier runs, its iteration messages also drive the progress callback; the handler's
+  // level is then raised to see them and forwardLevel keeps the channels at the user's level.
+  LpProblem::Impl* owner = nullptr;
+  ClpInterior* barrier = nullptr;
+  int forwardLevel = 1000;
+  int print() override;
+  CoinMessageHandler* clone() const override;
+};
+
+struct LpProblem::Impl {
+  Impl(LpEnv::Impl* e, std::string n);
+  Impl(const Impl& o);
+
+  LpEnv::Impl* env;
+  std::string name;
+  std::unique_ptr<ClpSimplex> clp;
+  MessageRouter router;
+  std::vector<char> sense;
+  std::vector<double> rhs, rng;
+  std::vector<char> ctype;  // empty: every column continuous
+  bool mip = false;         // column types copied in: LP methods refuse
+  bool loaded = false;      // load() has succeeded at least once
+
+  // Outcome of the last run; cleared by every edit.
+  bool solved = false;
+  int stat = status::None;
+  int sub = 0;
+  Method method = Method::Dual;
+  bool dualType = false;
+  bool userStop = false;
+  bool inCrossover = false;
+  bool inMip = false;
+  bool mipRun = false;
+  bool mipHas = false;
+  double mipObj = 0;
+  std::vector<double> mipX, mipAct;
+
+  void attach();
+  void invalidate();
+  void note(const std::string& text) const;
+  void syncRow(int i);
+  void applyLpParams();
+  int mapLpStatus() const;
+  int runLp(Method m, Method* ran);
+  void runBarrier();
+  void onBarrierIteration(ClpInterior* b);
+  bool barrierLimit = false;
+  int runMip(Method* ran);
+  int needSolution(bool duals) const;
+  int needOptimalLp() const;
+  int write(const std::string& path, const char* format) const;
+  bool callProgress(const ProgressQuery& q, int whereFrom);
+  bool onLpIteration(ClpSimplex* model);
+  bool onMipEvent(CbcModel* model);
+};
+
+}  // namespace tav::lp

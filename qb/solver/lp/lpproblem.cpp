@@ -1,0 +1,1171 @@
+// LP/MIP problems of the solver layer on COIN-OR: loading, optimisation by CLP and CBC, status
+// translation, results, basis, edits, ranging and problem file output. This file and lpiis.cpp
+// are the only places that include COIN-OR headers.
+#include "solver/lp/lpcoin_int.h"
+
+#include <CbcBranchLotsize.hpp>
+#include <ClpCholeskyBase.hpp>
+#include <ClpFactorization.hpp>
+#include <ClpInterior.hpp>
+#include <CbcEventHandler.hpp>
+#include <CbcHeuristic.hpp>
+#include <CbcModel.hpp>
+#include <CglGomory.hpp>
+#include <CglKnapsackCover.hpp>
+#include <CglMixedIntegerRounding2.hpp>
+#include <CglProbing.hpp>
+#include <CoinError.hpp>
+#include <CoinLpIO.hpp>
+#include <CoinMpsIO.hpp>
+#include <OsiClpSolverInterface.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+namespace tav::lp {
+
+double toCoin(double v) {
+  if (v >= kInfinity) return COIN_DBL_MAX;
+  if (v <= -kInfinity) return -COIN_DBL_MAX;
+  return v;
+}
+
+double fromCoin(double v) {
+  if (v >= kInfinity) return kInfinity;
+  if (v <= -kInfinity) return -kInfinity;
+  return v;
+}
+
+void rowBounds(char sense, double rhs, double rng, double* lo, double* up) {
+  switch (sense) {
+    case 'L': *lo = -COIN_DBL_MAX; *up = toCoin(rhs); break;
+    case 'G': *lo = toCoin(rhs); *up = COIN_DBL_MAX; break;
+    case 'R':
+      if (rng >= 0) { *lo = toCoin(rhs); *up = toCoin(rhs + rng); }
+      else { *lo = toCoin(rhs + rng); *up = toCoin(rhs); }
+      break;
+    default: *lo = *up = toCoin(rhs); break;
+  }
+}
+
+// ---- COIN message routing -----------------------------------------------------------------
+
+int MessageRouter::print() {
+  if (!env) return 0;
+  const char sev = currentMessage().severity();
+  Channel ch = Channel::Results;
+  if (sev == 'W') ch = Channel::Warning;
+  else if (sev == 'E' || sev == 'S') ch = Channel::Error;
+  if (barrier && owner && currentMessage().externalNumber() == 35) owner->onBarrierIteration(barrier);
+  if (currentMessage().detail() > forwardLevel) return 0;
+  std::string text = messageBuffer();
+  text += '\n';
+  env->send(ch, text);
+  return 0;
+}
+
+CoinMessageHandler* MessageRouter::clone() const { return new MessageRouter(*this); }
+
+// ---- progress: CLP iterations -------------------------------------------------------------
+
+namespace {
+
+class ClpQuery final : public ProgressQuery {
+ public:
+  explicit ClpQuery(const ClpSimplex* m) : m_(m) {}
+  int queryDouble(int code, double* v) const override {
+    if (!v) return err::BadArgument;
+    switch (code) {
+      case info::PrimalObjective:
+      case info::DualObjective: *v = m_->objectiveValue(); return 0;
+      case info::PrimalInfeasibility: *v = m_->sumPrimalInfeasibilities(); return 0;
+      case info::DualInfeasibility: *v = m_->sumDualInfeasibilities(); return 0;
+      default: return err::BadArgument;
+    }
+  }
+  int queryInt(int code, int* v) const override {
+    if (!v) return err::BadArgument;
+    switch (code) {
+      case info::PrimalFeasible: *v = m_->numberPrimalInfeasibilities() == 0 ? 1 : 0; return 0;
+      case info::DualFeasible: *v = m_->numberDualInfeasibilities() == 0 ? 1 : 0; return 0;
+      case info::IterationCount: *v = m_->numberIterations(); return 0;
+      case info::PresolveRowsRemoved:
+      case info::PresolveColsRemoved:
+      case info::PresolveAggregated: *v = 0; return 0;
+      default: return err::BadArgument;
+    }
+  }
+
+ private:
+  const ClpSimplex* m_;
+};
+
+class ClpProgress final : public ClpEventHandler {
+ public:
+  explicit ClpProgress(LpProblem::Impl* p) : p_(p) {}
+  int event(Event e) override {
+    if (e != endOfIteration || !p_ || !model_) return -1;
+    return p_->onLpIteration(model_) ? 5 : -1;
+  }
+  ClpEventHandler* clone() const override { return new ClpProgress(*this); }
+
+ private:
+  LpProblem::Impl* p_;
+};
+
+// ---- progress: barrier iterations --------------------------------------------------------
+
+class BarrierQuery final : public ProgressQuery {
+ public:
+  explicit BarrierQuery(const ClpInterior* b) : b_(b) {}
+  int queryDouble(int code, double* v) const override {
+    if (!v) return err::BadArgument;
+    switch (code) {
+      case info::PrimalObjective: *v = static_cast<double>(b_->primalObjective()); return 0;
+      case info::DualObjective: *v = static_cast<double>(b_->dualObjective()); return 0;
+      case info::PrimalInfeasibility:
+        *v = static_cast<double>(b_->sumPrimalInfeasibilities());
+        return 0;
+      case info::DualInfeasibility: *v = static_cast<double>(b_->sumDualInfeasibilities()); return 0;
+      default: return err::BadArgument;
+    }
+  }
+  int queryInt(int code, int* v) const override {
+    if (!v) return err::BadArgument;
+    switch (code) {
+      case info::PrimalFeasible: *v = b_->primalFeasible() ? 1 : 0; return 0;
+      case info::DualFeasible: *v = b_->dualFeasible() ? 1 : 0; return 0;
+      case info::IterationCount: *v = b_->numberIterations(); return 0;
+      default: return err::BadArgument;
+    }
+  }
+
+ private:
+  const ClpInterior* b_;
+};
+
+// ---- progress: CBC nodes ------------------------------------------------------------------
+
+class CbcQuery final : public ProgressQuery {
+ public:
+  explicit CbcQuery(CbcModel* m) : m_(m) {}
+  int queryDouble(int code, double* v) const override {
+    if (!v) return err::BadArgument;
+    const bool has = m_->bestSolution() != nullptr;
+    switch (code) {
+      case info::PrimalObjective:
+      case info::MipBestInteger: *v = has ? m_->getObjValue() : 1e75; return 0;
+      case info::DualObjective:
+      case info::MipBestBound: *v = m_->getBestPossibleObjValue(); return 0;
+      default: return err::BadArgument;
+    }
+  }
+  int queryInt(int code, int* v) const override {
+    if (!v) return err::BadArgument;
+    switch (code) {
+      case info::PrimalFeasible: *v = m_->bestSolution() ? 1 : 0; return 0;
+      case info::MipNodeCount: *v = m_->getNodeCount(); return 0;
+      case info::IterationCount: *v = m_->getIterationCount(); return 0;
+      default: return err::BadArgument;
+    }
+  }
+
+ private:
+  CbcModel* m_;
+};
+
+class CbcProgress final : public CbcEventHandler {
+ public:
+  explicit CbcProgress(LpProblem::Impl* p) : p_(p) {}
+  CbcAction event(CbcEvent e) override {
+    if (!p_ || !model_) return noAction;
+    if (e != node && e != solution && e != heuristicSolution) return noAction;
+    return p_->onMipEvent(model_) ? stop : noAction;
+  }
+  CbcEventHandler* clone() const override { return new CbcProgress(*this); }
+
+ private:
+  LpProblem::Impl* p_;
+};
+
+}  // namespace
+
+// ---- Impl ---------------------------------------------------------------------------------
+
+LpProblem::Impl::Impl(LpEnv::Impl* e, std::string n)
+    : env(e), name(std::move(n)), clp(std::make_unique<ClpSimplex>()) {
+  attach();
+}
+
+LpProblem::Impl::Impl(const Impl& o)
+    : env(o.env), name(o.name), clp(std::make_unique<ClpSimplex>(*o.clp)), sense(o.sense),
+      rhs(o.rhs), rng(o.rng), ctype(o.ctype), mip(o.mip), loaded(o.loaded), solved(o.solved), stat(o.stat),
+      sub(o.sub), method(o.method), dualType(o.dualType), userStop(o.userStop),
+      mipRun(o.mipRun), mipHas(o.mipHas), mipObj(o.mipObj), mipX(o.mipX), mipAct(o.mipAct) {
+  attach();
+}
+
+void LpProblem::Impl::attach() {
+  router.env = env;
+  clp->passInMessageHandler(&router);
+  ClpProgress h(this);
+  clp->passInEventHandler(&h);
+}
+
+void LpProblem::Impl::invalidate() {
+  solved = false;
+  stat = status::None;
+  sub = 0;
+  userStop = false;
+  mipRun = false;
+  mipHas = false;
+  mipX.clear();
+  mipAct.clear();
+}
+
+bool LpProblem::Impl::callProgress(const ProgressQuery& q, int whereFrom) {
+  if (!env || !env->progress) return false;
+  if (env->progress(q, whereFrom, env->progressUser) != 0) {
+    userStop = true;
+    return true;
+  }
+  return false;
+}
+
+bool LpProblem::Impl::onLpIteration(ClpSimplex* model) {
+  if (router.barrier) return false;  // the barrier reports through its iteration messages
+  if (inMip) {
+    // An LP inside the branch and bound: a stop request is carried out at the next node, so
+    // that the search ends in order with its incumbent.
+    if (!userStop) callProgress(ClpQuery(model), where::Mip);
+    return false;
+  }
+  int w = model->algorithm() > 0 ? where::Primal : where::Dual;
+  if (inCrossover) w = model->algorithm() > 0 ? where::PrimalCrossover : where::DualCrossover;
+  return callProgress(ClpQuery(model), w);
+}
+
+bool LpProblem::Impl::onMipEvent(CbcModel* model) {
+  if (userStop) return true;
+  return callProgress(CbcQuery(model), where::Mip);
+}
+
+void LpProblem::Impl::note(const std::string& text) const {
+  if (env) env->send(Channel::Log, text);
+}
+
+void LpProblem::Impl::applyLpParams() {
+  const LpEnv::Impl& e = *env;
+  const double tl = e.dbl(param::TimeLimit);
+  clp->setMaximumSeconds(tl >= 1e75 ? -1.0 : tl);
+  clp->setMaximumIterations(e.integer(param::IterationLimit));
+  const int rf = e.integer(param::RefactorInterval);
+  clp->setFactorizationFrequency(rf > 0 ? rf : 200);
+  clp->setDualTolerance(e.dbl(param::OptimalityTolerance));
+  clp->setPrimalTolerance(e.dbl(param::FeasibilityTolerance));
+  clp->setPerturbation(e.integer(param::PerturbationIndicator) ? 50 : 100);
+  const double lo = e.dbl(param::LowerObjectiveLimit), up = e.dbl(param::UpperObjectiveLimit);
+  clp->setPrimalObjectiveLimit(std::fabs(lo) < 1e75 ? lo : COIN_DBL_MAX);
+  clp->setDualObjectiveLimit(std::fabs(up) < 1e75 ? up : COIN_DBL_MAX);
+  if (clp->factorization()) clp->factorization()->pivotTolerance(e.dbl(param::MarkowitzTolerance));
+  static const int kScale[] = {0, 3, 2};  // off, automatic, geometric
+  clp->scaling(kScale[std::clamp(e.integer(param::ScalingIndicator), -1, 1) + 1]);
+  static const int kLog[] = {0, 1, 3};
+  clp->setLogLevel(kLog[std::clamp(e.integer(param::SimplexDisplay), 0, 2)]);
+}
+
+int LpProblem::Impl::mapLpStatus() const {
+  if (userStop) return status::None;
+  const int st = clp->status(), sec = clp->secondaryStatus();
+  switch (st) {
+    case 0: return (sec >= 2 && sec <= 4) ? status::OptimalInfeasibleUnscaled : status::Optimal;
+    case 1:
+      if (sec == 1 && std::fabs(env->dbl(param::UpperObjectiveLimit)) < 1e75)
+        return status::ObjectiveLimit;
+      return dualType ? status::Unbounded : status::Infeasible;
+    case 2: return dualType ? status::Infeasible : status::Unbounded;
+    case 3: return sec == 9 ? status::TimeLimit : status::IterationLimit;
+    case 5: return status::None;
+    default: return status::NumericalBest;
+  }
+}
+
+int LpProblem::Impl::runLp(Method m, Method* ran) {
+  inMip = false;
+  barrierLimit = false;
+  inCrossover = false;
+  applyLpParams();
+  invalidate();
+  dualType = isDualTypeMethod(m);
+  Method actual = m;
+  switch (m) {
+    case Method::Dual:
+      clp->dual();
+      break;
+    case Method::NetworkPrimal:
+      note("Network optimizer not available: running primal simplex.\n");
+      actual = Method::Primal;
+      clp->primal();
+      break;
+    case Method::NetworkDual:
+      note("Network optimizer not available: running dual simplex.\n");
+      actual = Method::Dual;
+      clp->dual();
+      break;
+    case Method::Barrier:
+      runBarrier();
+      break;
+    case Method::Primal:
+    default:
+      actual = Method::Primal;
+      clp->primal();
+      break;
+  }
+  method = actual;
+  if (ran) *ran = actual;
+  solved = true;
+  stat = barrierLimit ? status::IterationLimit : mapLpStatus();
+  return err::Ok;
+}
+
+// Interior point, then a primal simplex from the barrier point (a values pass) as crossover to
+// a basis. Progress calls come from the barrier's iteration messages (location Barrier) and from
+// the crossover iterations (PrimalCrossover).
+void LpProblem::Impl::runBarrier() {
+  barrierLimit = false;
+  const int userLevel = clp->logLevel();
+  ClpInterior b;
+  b.borrowModel(*clp);
+  b.setCholesky(new ClpCholeskyBase());
+  b.setMaximumBarrierIterations(env->integer(param::BarrierIterationLimit));
+  router.owner = this;
+  router.barrier = &b;
+  router.forwardLevel = userLevel;
+  router.setLogLevel(std::max(userLevel, 1));
+  b.primalDual();
+  router.barrier = nullptr;
+  router.forwardLevel = 1000;
+  router.setLogLevel(userLevel);
+  const int bst = b.status();
+  b.returnModel(*clp);
+  if (userStop) return;
+  if (bst == 3) {
+    barrierLimit = true;
+    return;
+  }
+  inCrossover = true;
+  clp->primal(1);
+  inCrossover = false;
+}
+
+void LpProblem::Impl::onBarrierIteration(ClpInterior* b) {
+  if (userStop) return;
+  // Stopping: the barrier ends at its next iteration-limit check.
+  if (callProgress(BarrierQuery(b), where::Barrier)) b->setMaximumBarrierIterations(0);
+}
+
+int LpProblem::Impl::runMip(Method* ran) {
+  invalidate();
+  method = Method::Mip;
+  dualType = false;
+  if (ran) *ran = Method::Mip;
+  const int n = clp->numberColumns();
+  const LpEnv::Impl& e = *env;
+
+  // The node LPs stay silent: only the search itself reports on the channels.
+  CoinMessageHandler quiet;
+  quiet.setLogLevel(0);
+  OsiClpSolverInterface osi(new ClpSimplex(*clp), true);
+  osi.passInMessageHandler(&quiet);
+  osi.getModelPtr()->passInMessageHandler(&quiet);
+  std::vector<int> lots;
+  for (int j = 0; j < n && !ctype.empty(); ++j) {
+    const char t = ctype[j];
+    if (t == 'I') {
+      osi.setInteger(j);
+    } else if (t == 'B') {
+      osi.setInteger(j);
+      osi.setColLower(j, std::max(0.0, osi.getColLower()[j]));
+      osi.setColUpper(j, std::min(1.0, osi.getColUpper()[j]));
+    } else if (t == 'S') {
+      const double lb = clp->columnLower()[j], ub = clp->columnUpper()[j];
+      if (lb > 0) {
+        if (ub >= kInfinity) {
+          note("Semi-continuous column x" + std::to_string(j + 1) +
+               " has no finite upper bound: refused.\n");
+          solved = false;
+          return err::SemiContinuousRefused;
+        }
+        osi.setColLower(j, 0.0);
+        lots.push_back(j);
+      }
+      // With a lower bound at or below 0 the column is an ordinary continuous one.
+    }
+  }
+
+  CbcModel cbc(osi);
+  cbc.passInMessageHandler(&router);
+  static const int kLog[] = {0, 1, 1, 2, 2, 3};
+  cbc.setLogLevel(kLog[std::clamp(e.integer(param::MipDisplay), 0, 5)]);
+  cbc.setAllowableFractionGap(e.dbl(param::MipRelativeGap));
+  cbc.setAllowableGap(e.dbl(param::MipAbsoluteGap));
+  cbc.setIntegerTolerance(std::max(1e-9, e.dbl(param::IntegralityTolerance)));
+  const double tl = e.dbl(param::TimeLimit);
+  if (tl < 1e75) cbc.setMaximumSeconds(tl);
+  cbc.setMaximumNodes(e.integer(param::NodeLimit));
+  cbc.setMaximumSolutions(e.integer(param::MipSolutionLimit));
+
+  CglProbing probing;
+  probing.setUsingObjective(true);
+  probing.setMaxPass(3);
+  probing.setMaxProbe(100);
+  probing.setMaxLook(50);
+  CglGomory gomory;
+  CglKnapsackCover knapsack;
+  CglMixedIntegerRounding2 mir;
+  cbc.addCutGenerator(&probing, -1, "Probing");
+  cbc.addCutGenerator(&gomory, -1, "Gomory");
+  cbc.addCutGenerator(&knapsack, -1, "Knapsack");
+  cbc.addCutGenerator(&mir, -1, "MixedIntegerRounding2");
+  CbcRounding rounding(cbc);
+  cbc.addHeuristic(&rounding);
+
+  cbc.findIntegers(true);
+  if (!lots.empty()) {
+    std::vector<CbcObject*> objs;
+    for (int j : lots) {
+      const double pts[4] = {0.0, 0.0, clp->columnLower()[j], clp->columnUpper()[j]};
+      objs.push_back(new CbcLotsize(&cbc, j, 2, pts, true));
+    }
+    cbc.addObjects(static_cast<int>(objs.size()), objs.data());
+    for (CbcObject* o : objs) delete o;
+  }
+  CbcProgress handler(this);
+  cbc.passInEventHandler(&handler);
+
+  inMip = true;
+  cbc.branchAndBound();
+  inMip = false;
+
+  const double* best = cbc.bestSolution();
+  mipHas = best != nullptr;
+  if (mipHas) {
+    mipX.assign(best, best + n);
+    mipObj = cbc.getObjValue();
+    mipAct.assign(clp->numberRows(), 0.0);
+    clp->matrix()->times(mipX.data(), mipAct.data());
+  }
+  mipRun = true;
+  solved = true;
+  sub = 0;
+  if (userStop || cbc.status() == 5) {
+    userStop = true;
+    stat = mipHas ? status::MipAbortFeasible : status::MipAbortInfeasible;
+  } else if (cbc.isProvenInfeasible()) {
+    stat = status::MipInfeasible;
+  } else if (cbc.isContinuousUnbounded()) {
+    stat = mipHas ? status::MipUnbounded : status::MipInfeasibleOrUnbounded;
+  } else if (cbc.isProvenOptimal()) {
+    stat = mipHas ? (cbc.secondaryStatus() == 2 ? status::MipOptimalTolerance : status::MipOptimal)
+                  : status::MipInfeasible;
+  } else if (cbc.isNodeLimitReached()) {
+    stat = mipHas ? status::MipNodeLimitFeasible : status::MipNodeLimitInfeasible;
+  } else if (cbc.isSecondsLimitReached()) {
+    stat = mipHas ? status::MipTimeLimitFeasible : status::MipTimeLimitInfeasible;
+  } else if (cbc.isSolutionLimitReached()) {
+    stat = status::MipSolutionLimit;
+  } else {
+    stat = mipHas ? status::MipFailFeasible : status::MipFailInfeasible;
+    sub = status::NumericalBest;
+  }
+  return err::Ok;
+}
+
+// COIN reports some failures by exception; they become return codes here.
+template <class F>
+static int guarded(const LpProblem::Impl& d, F&& f) {
+  try {
+    return f();
+  } catch (const CoinError& e) {
+    d.note("Solver failure: " + e.message() + "\n");
+    return err::BadArgument;
+  } catch (const std::bad_alloc&) {
+    d.note("Solver failure: out of memory.\n");
+    return err::NoMemory;
+  }
+}
+
+// ---- LpProblem ----------------------------------------------------------------------------
+
+LpProblem::LpProblem(LpEnv& env, std::string name)
+    : env_(env), d_(std::make_unique<Impl>(env.impl(), std::move(name))) {}
+
+LpProblem::LpProblem(const LpProblem& other)
+    : env_(other.env_), d_(std::make_unique<Impl>(*other.d_)) {}
+
+LpProblem::~LpProblem() = default;
+
+const std::string& LpProblem::name() const { return d_->name; }
+
+int LpProblem::load(int numCols, int numRows, int objSense, const double* obj, const double* rhs,
+                    const char* sense, const int* matbeg, const int* matcnt, const int* matind,
+                    const double* matval, const double* lb, const double* ub,
+                    const double* rngval) {
+  return guarded(*d_, [&] {
+    return loadChecked(numCols, numRows, objSense, obj, rhs, sense, matbeg, matcnt, matind, matval,
+                       lb, ub, rngval);
+  });
+}
+
+int LpProblem::loadChecked(int numCols, int numRows, int objSense, const double* obj,
+                           const double* rhs, const char* sense, const int* matbeg,
+                           const int* matcnt, const int* matind, const double* matval,
+                           const double* lb, const double* ub, const double* rngval) {
+  if (numCols < 0 || numRows < 0 || (objSense != 1 && objSense != -1)) return err::BadArgument;
+  if (numCols > 0 && (!obj || !matbeg || !matcnt || !lb || !ub)) return err::BadArgument;
+  if (numRows > 0 && (!rhs || !sense)) return err::BadArgument;
+  std::vector<int> seen(numRows, -1);
+  std::vector<int> starts, rows;
+  std::vector<double> vals;
+  starts.reserve(numCols + 1);
+  for (int j = 0; j < numCols; ++j) {
+    starts.push_back(static_cast<int>(rows.size()));
+    if (matcnt[j] < 0 || (matcnt[j] > 0 && (!matind || !matval))) return err::BadArgument;
+    if (std::isnan(obj[j]) || std::isnan(lb[j]) || std::isnan(ub[j])) return err::BadArgument;
+    for (int k = matbeg[j]; k < matbeg[j] + matcnt[j]; ++k) {
+      const int i = matind[k];
+      if (i < 0 || i >= numRows || std::isnan(matval[k])) return err::BadArgument;
+      if (seen[i] == j) return err::BadArgument;  // one entry per row and column
+      seen[i] = j;
+      rows.push_back(i);
+      vals.push_back(matval[k]);
+    }
+  }
+  starts.push_back(static_cast<int>(rows.size()));
+  std::vector<double> rlo(numRows), rup(numRows), cl(numCols), cu(numCols);
+  for (int i = 0; i < numRows; ++i) {
+    const char s = sense[i];
+    if (s != 'L' && s != 'G' && s != 'E' && s != 'R') return err::BadArgument;
+    if (s == 'R' && !rngval) return err::BadArgument;
+    rowBounds(s, rhs[i], rngval ? rngval[i] : 0.0, &rlo[i], &rup[i]);
+  }
+  for (int j = 0; j < numCols; ++j) {
+    cl[j] = toCoin(lb[j]);
+    cu[j] = toCoin(ub[j]);
+  }
+  CoinPackedMatrix m(true, numRows, numCols, static_cast<CoinBigIndex>(rows.size()), vals.data(),
+                     rows.data(), starts.data(), nullptr);
+  auto fresh = std::make_unique<ClpSimplex>();
+  fresh->loadProblem(m, cl.data(), cu.data(), obj, rlo.data(), rup.data());
+  fresh->setOptimizationDirection(objSense);
+  d_->clp = std::move(fresh);
+  d_->attach();
+  d_->sense.assign(sense, sense + numRows);
+  d_->rhs.assign(rhs, rhs + numRows);
+  d_->rng.assign(numRows, 0.0);
+  if (rngval)
+    for (int i = 0; i < numRows; ++i) d_->rng[i] = sense[i] == 'R' ? rngval[i] : 0.0;
+  d_->ctype.clear();
+  d_->mip = false;
+  d_->loaded = true;
+  d_->invalidate();
+  return err::Ok;
+}
+
+int LpProblem::copyColumnTypes(const char* ctype) {
+  const int n = numCols();
+  if (!ctype) {
+    d_->ctype.clear();
+    d_->mip = false;
+    d_->invalidate();
+    return err::Ok;
+  }
+  for (int j = 0; j < n; ++j) {
+    const char t = ctype[j];
+    if (t != 'C' && t != 'I' && t != 'B' && t != 'S') {
+      d_->note(std::string("Column type '") + t + "' of column x" + std::to_string(j + 1) +
+               " is not supported.\n");
+      return err::UnknownColumnType;
+    }
+  }
+  d_->ctype.assign(ctype, ctype + n);
+  d_->mip = true;
+  d_->invalidate();
+  return err::Ok;
+}
+
+bool LpProblem::isMip() const { return d_->mip; }
+
+static bool badRange(int begin, int end, int count) {
+  return begin < 0 || end >= count || begin > end + 1;
+}
+
+int LpProblem::getColumnTypes(char* ctype, int begin, int end) const {
+  if (!ctype || badRange(begin, end, numCols())) return err::IndexRange;
+  for (int j = begin; j <= end; ++j) ctype[j - begin] = d_->ctype.empty() ? 'C' : d_->ctype[j];
+  return err::Ok;
+}
+
+int LpProblem::numCols() const { return d_->clp->numberColumns(); }
+int LpProblem::numRows() const { return d_->clp->numberRows(); }
+int LpProblem::numNonzeros() const {
+  return static_cast<int>(d_->clp->matrix()->getNumElements());
+}
+int LpProblem::objSense() const { return d_->clp->optimizationDirection() < 0 ? -1 : 1; }
+
+int LpProblem::optimize(Method m, Method* ran) {
+  if (!d_->loaded) return err::NoProblem;
+  if (m == Method::Mip) return guarded(*d_, [&] { return d_->runMip(ran); });
+  if (d_->mip) {
+    d_->note("Problem has column types: an LP method cannot solve it.\n");
+    return err::NotForMip;
+  }
+  return guarded(*d_, [&] { return d_->runLp(m, ran); });
+}
+
+int LpProblem::status() const { return d_->stat; }
+int LpProblem::subStatus() const { return d_->sub; }
+Method LpProblem::lastMethod() const { return d_->method; }
+bool LpProblem::stoppedByCallback() const { return d_->userStop; }
+
+int LpProblem::primalOutcome() const {
+  const int s = d_->stat;
+  if (d_->dualType && (s == status::Infeasible || s == status::Unbounded))
+    return s == status::Infeasible ? status::Unbounded : status::Infeasible;
+  return s;
+}
+
+int LpProblem::solutionInfo(int* type, int* primalFeasible, int* dualFeasible) const {
+  int t = 0, pf = 0, df = 0;
+  if (d_->solved && d_->mipRun) {
+    t = d_->mipHas ? 3 : 0;
+    pf = d_->mipHas ? 1 : 0;
+  } else if (d_->solved) {
+    t = 1;
+    pf = d_->clp->primalFeasible() ? 1 : 0;
+    df = d_->clp->dualFeasible() ? 1 : 0;
+  }
+  if (type) *type = t;
+  if (primalFeasible) *primalFeasible = pf;
+  if (dualFeasible) *dualFeasible = df;
+  return err::Ok;
+}
+
+int LpProblem::Impl::needSolution(bool duals) const {
+  if (!solved) return err::NoSolution;
+  if (mipRun) {
+    if (duals) return err::NotForMip;
+    if (!mipHas) return err::NoSolution;
+  }
+  return err::Ok;
+}
+
+int LpProblem::getObjVal(double* v) const {
+  if (int rc = d_->needSolution(false)) return rc;
+  if (!v) return err::BadArgument;
+  *v = d_->mipRun ? d_->mipObj : d_->clp->objectiveValue();
+  return err::Ok;
+}
+
+int LpProblem::getX(double* x, int begin, int end) const {
+  if (int rc = d_->needSolution(false)) return rc;
+  if (!x || badRange(begin, end, numCols())) return err::IndexRange;
+  const double* src = d_->mipRun ? d_->mipX.data() : d_->clp->primalColumnSolution();
+  std::copy(src + begin, src + end + 1, x);
+  return err::Ok;
+}
+
+int LpProblem::getRowActivity(double* act, int begin, int end) const {
+  if (int rc = d_->needSolution(false)) return rc;
+  if (!act || badRange(begin, end, numRows())) return err::IndexRange;
+  const double* src = d_->mipRun ? d_->mipAct.data() : d_->clp->primalRowSolution();
+  std::copy(src + begin, src + end + 1, act);
+  return err::Ok;
+}
+
+int LpProblem::getSlack(double* slack, int begin, int end) const {
+  if (int rc = getRowActivity(slack, begin, end)) return rc;
+  for (int i = begin; i <= end; ++i) slack[i - begin] = d_->rhs[i] - slack[i - begin];
+  return err::Ok;
+}
+
+int LpProblem::getPi(double* pi, int begin, int end) const {
+  if (int rc = d_->needSolution(true)) return rc;
+  if (!pi || badRange(begin, end, numRows())) return err::IndexRange;
+  const double* src = d_->clp->dualRowSolution();
+  std::copy(src + begin, src + end + 1, pi);
+  return err::Ok;
+}
+
+int LpProblem::getDj(double* dj, int begin, int end) const {
+  if (int rc = d_->needSolution(true)) return rc;
+  if (!dj || badRange(begin, end, numCols())) return err::IndexRange;
+  const double* src = d_->clp->dualColumnSolution();
+  std::copy(src + begin, src + end + 1, dj);
+  return err::Ok;
+}
+
+int LpProblem::solution(int* stat, double* objVal, double* x, double* pi, double* slack,
+                        double* dj) const {
+  if (int rc = d_->needSolution(pi || dj)) return rc;
+  if (stat) *stat = d_->stat;
+  const int n = numCols(), m = numRows();
+  if (objVal) getObjVal(objVal);
+  if (x && n > 0) getX(x, 0, n - 1);
+  if (pi && m > 0) getPi(pi, 0, m - 1);
+  if (slack && m > 0) getSlack(slack, 0, m - 1);
+  if (dj && n > 0) getDj(dj, 0, n - 1);
+  return err::Ok;
+}
+
+int LpProblem::getQuality(int code, double* value) const {
+  if (!value) return err::BadArgument;
+  if (int rc = d_->needSolution(false)) return rc;
+  const ClpSimplex& c = *d_->clp;
+  const int n = c.numberColumns(), m = c.numberRows();
+  std::vector<double> x(n), act(m), ax(m, 0.0);
+  if (n > 0) getX(x.data(), 0, n - 1);
+  if (m > 0) getRowActivity(act.data(), 0, m - 1);
+  double q = 0;
+  switch (code) {
+    case 1:
+    case 2:
+      for (int j = 0; j < n; ++j)
+        q = std::max({q, c.columnLower()[j] - x[j], x[j] - c.columnUpper()[j]});
+      for (int i = 0; i < m; ++i)
+        q = std::max({q, c.rowLower()[i] - act[i], act[i] - c.rowUpper()[i]});
+      break;
+    case 11:
+    case 12:
+      c.matrix()->times(x.data(), ax.data());
+      for (int i = 0; i < m; ++i) q = std::max(q, std::fabs(act[i] - ax[i]));
+      break;
+    case 23:
+    case 24:
+      for (int j = 0; j < n; ++j) q = std::max(q, std::fabs(x[j]));
+      break;
+    case 27:
+    case 28:
+      for (int i = 0; i < m; ++i) q = std::max(q, std::fabs(d_->rhs[i] - act[i]));
+      break;
+    default:
+      return err::NotAvailable;
+  }
+  *value = q;
+  return err::Ok;
+}
+
+// ---- basis ----------------------------------------------------------------------------------
+
+int LpProblem::getBase(int* cstat, int* rstat) const {
+  if (d_->solved && d_->mipRun) return err::NotForMip;
+  ClpSimplex& c = *d_->clp;
+  if (!c.statusArray()) c.createStatus();
+  const int n = c.numberColumns(), m = c.numberRows();
+  if (cstat) {
+    for (int j = 0; j < n; ++j) {
+      switch (c.getColumnStatus(j)) {
+        case ClpSimplex::basic: cstat[j] = 1; break;
+        case ClpSimplex::atUpperBound: cstat[j] = 2; break;
+        case ClpSimplex::isFree:
+        case ClpSimplex::superBasic: cstat[j] = 3; break;
+        case ClpSimplex::isFixed:
+        case ClpSimplex::atLowerBound:
+        default: cstat[j] = 0; break;
+      }
+    }
+  }
+  if (rstat)
+    for (int i = 0; i < m; ++i) rstat[i] = c.getRowStatus(i) == ClpSimplex::basic ? 1 : 0;
+  return err::Ok;
+}
+
+int LpProblem::copyBase(const int* cstat, const int* rstat) {
+  ClpSimplex& c = *d_->clp;
+  if (!c.statusArray()) c.createStatus();
+  const int n = c.numberColumns(), m = c.numberRows();
+  double* xs = c.primalColumnSolution();
+  if (cstat) {
+    for (int j = 0; j < n; ++j) {
+      if (cstat[j] < 0 || cstat[j] > 3) return err::BadArgument;
+    }
+    for (int j = 0; j < n; ++j) {
+      const double lo = c.columnLower()[j], up = c.columnUpper()[j];
+      const bool loFinite = lo > -1e30, upFinite = up < 1e30;
+      ClpSimplex::Status s = ClpSimplex::basic;
+      switch (cstat[j]) {
+        case 0:
+          s = loFinite ? ClpSimplex::atLowerBound
+                       : (upFinite ? ClpSimplex::atUpperBound : ClpSimplex::isFree);
+          break;
+        case 2:
+          s = upFinite ? ClpSimplex::atUpperBound
+                       : (loFinite ? ClpSimplex::atLowerBound : ClpSimplex::isFree);
+          break;
+        case 3: s = (loFinite || upFinite) ? ClpSimplex::superBasic : ClpSimplex::isFree; break;
+        default: s = ClpSimplex::basic; break;
+      }
+      c.setColumnStatus(j, s);
+      if (s == ClpSimplex::atLowerBound) xs[j] = lo;
+      else if (s == ClpSimplex::atUpperBound) xs[j] = up;
+    }
+  }
+  if (rstat) {
+    for (int i = 0; i < m; ++i) {
+      if (rstat[i] < 0 || rstat[i] > 2) return err::BadArgument;
+    }
+    for (int i = 0; i < m; ++i) {
+      if (rstat[i] == 1) {
+        c.setRowStatus(i, ClpSimplex::basic);
+        continue;
+      }
+      // Non-basic: the row activity sits at the bound its sense implies.
+      const double lo = c.rowLower()[i], up = c.rowUpper()[i];
+      const bool atUpper = d_->sense[i] == 'L' || (d_->sense[i] == 'R' && rstat[i] == 2);
+      if (atUpper && up < 1e30) c.setRowStatus(i, ClpSimplex::atUpperBound);
+      else if (lo > -1e30) c.setRowStatus(i, ClpSimplex::atLowerBound);
+      else c.setRowStatus(i, ClpSimplex::atUpperBound);
+    }
+  }
+  d_->invalidate();
+  return err::Ok;
+}
+
+// ---- data queries -------------------------------------------------------------------------
+
+int LpProblem::getObj(double* obj, int begin, int end) const {
+  if (!obj || badRange(begin, end, numCols())) return err::IndexRange;
+  const double* o = d_->clp->objective();
+  std::copy(o + begin, o + end + 1, obj);
+  return err::Ok;
+}
+
+int LpProblem::getLb(double* lb, int begin, int end) const {
+  if (!lb || badRange(begin, end, numCols())) return err::IndexRange;
+  for (int j = begin; j <= end; ++j) lb[j - begin] = fromCoin(d_->clp->columnLower()[j]);
+  return err::Ok;
+}
+
+int LpProblem::getUb(double* ub, int begin, int end) const {
+  if (!ub || badRange(begin, end, numCols())) return err::IndexRange;
+  for (int j = begin; j <= end; ++j) ub[j - begin] = fromCoin(d_->clp->columnUpper()[j]);
+  return err::Ok;
+}
+
+int LpProblem::getRhs(double* rhs, int begin, int end) const {
+  if (!rhs || badRange(begin, end, numRows())) return err::IndexRange;
+  for (int i = begin; i <= end; ++i) rhs[i - begin] = fromCoin(d_->rhs[i]);
+  return err::Ok;
+}
+
+int LpProblem::getSense(char* sense, int begin, int end) const {
+  if (!sense || badRange(begin, end, numRows())) return err::IndexRange;
+  std::copy(d_->sense.begin() + begin, d_->sense.begin() + end + 1, sense);
+  return err::Ok;
+}
+
+int LpProblem::getRange(double* rng, int begin, int end) const {
+  if (!rng || badRange(begin, end, numRows())) return err::IndexRange;
+  std::copy(d_->rng.begin() + begin, d_->rng.begin() + end + 1, rng);
+  return err::Ok;
+}
+
+int LpProblem::getCoef(int row, int col, double* value) const {
+  if (!value || row < 0 || row >= numRows() || col < 0 || col >= numCols()) return err::IndexRange;
+  *value = d_->clp->matrix()->getCoefficient(row, col);
+  return err::Ok;
+}
+
+// ---- edits --------------------------------------------------------------------------------
+
+void LpProblem::Impl::syncRow(int i) {
+  double lo, up;
+  rowBounds(sense[i], rhs[i], rng[i], &lo, &up);
+  clp->setRowBounds(i, lo, up);
+}
+
+int LpProblem::changeBounds(int cnt, const int* idx, const char* lu, const double* bd) {
+  if (cnt < 0 || (cnt > 0 && (!idx || !lu || !bd))) return err::BadArgument;
+  const int n = numCols();
+  for (int k = 0; k < cnt; ++k) {
+    if (idx[k] < 0 || idx[k] >= n) return err::IndexRange;
+    if (lu[k] != 'L' && lu[k] != 'U' && lu[k] != 'B') return err::BadArgument;
+    if (std::isnan(bd[k])) return err::BadArgument;
+  }
+  for (int k = 0; k < cnt; ++k) {
+    const double v = toCoin(bd[k]);
+    if (lu[k] == 'L' || lu[k] == 'B') d_->clp->setColumnLower(idx[k], v);
+    if (lu[k] == 'U' || lu[k] == 'B') d_->clp->setColumnUpper(idx[k], v);
+  }
+  d_->invalidate();
+  return err::Ok;
+}
+
+int LpProblem::changeRhs(int cnt, const int* idx, const double* values) {
+  if (cnt < 0 || (cnt > 0 && (!idx || !values))) return err::BadArgument;
+  for (int k = 0; k < cnt; ++k)
+    if (idx[k] < 0 || idx[k] >= numRows() || std::isnan(values[k])) return err::IndexRange;
+  for (int k = 0; k < cnt; ++k) {
+    d_->rhs[idx[k]] = values[k];
+    d_->syncRow(idx[k]);
+  }
+  d_->invalidate();
+  return err::Ok;
+}
+
+int LpProblem::changeSense(int cnt, const int* idx, const char* senses) {
+  if (cnt < 0 || (cnt > 0 && (!idx || !senses))) return err::BadArgument;
+  for (int k = 0; k < cnt; ++k) {
+    if (idx[k] < 0 || idx[k] >= numRows()) return err::IndexRange;
+    const char s = senses[k];
+    if (s != 'L' && s != 'G' && s != 'E' && s != 'R') return err::BadArgument;
+  }
+  for (int k = 0; k < cnt; ++k) {
+    d_->sense[idx[k]] = senses[k];
+    d_->syncRow(idx[k]);
+  }
+  d_->invalidate();
+  return err::Ok;
+}
+
+int LpProblem::changeObj(int cnt, const int* idx, const double* values) {
+  if (cnt < 0 || (cnt > 0 && (!idx || !values))) return err::BadArgument;
+  for (int k = 0; k < cnt; ++k)
+    if (idx[k] < 0 || idx[k] >= numCols() || std::isnan(values[k])) return err::IndexRange;
+  for (int k = 0; k < cnt; ++k) d_->clp->setObjectiveCoefficient(idx[k], values[k]);
+  d_->invalidate();
+  return err::Ok;
+}
+
+int LpProblem::changeCoef(int row, int col, double value) {
+  if (row < 0 || row >= numRows() || col < 0 || col >= numCols()) return err::IndexRange;
+  if (std::isnan(value)) return err::BadArgument;
+  d_->clp->modifyCoefficient(row, col, value, false);
+  d_->invalidate();
+  return err::Ok;
+}
+
+int LpProblem::changeObjSense(int objSense) {
+  if (objSense != 1 && objSense != -1) return err::BadArgument;
+  d_->clp->setOptimizationDirection(objSense);
+  d_->invalidate();
+  return err::Ok;
+}
+
+int LpProblem::addRows(int cnt, int nnz, const double* rhs, const char* sense, const int* rmatbeg,
+                       const int* rmatind, const double* rmatval) {
+  if (cnt < 0 || nnz < 0) return err::BadArgument;
+  if (cnt == 0) return err::Ok;
+  if (!rhs || !sense || (nnz > 0 && (!rmatbeg || !rmatind || !rmatval))) return err::BadArgument;
+  const int n = numCols();
+  std::vector<int> starts(cnt + 1);
+  for (int r = 0; r < cnt; ++r) starts[r] = nnz > 0 ? rmatbeg[r] : 0;
+  starts[cnt] = nnz;
+  for (int r = 0; r < cnt; ++r) {
+    if (sense[r] != 'L' && sense[r] != 'G' && sense[r] != 'E') return err::BadArgument;
+    if (starts[r] < 0 || starts[r] > starts[r + 1]) return err::BadArgument;
+  }
+  for (int k = 0; k < nnz; ++k)
+    if (rmatind[k] < 0 || rmatind[k] >= n) return err::IndexRange;
+  std::vector<double> lo(cnt), up(cnt);
+  for (int r = 0; r < cnt; ++r) rowBounds(sense[r], rhs[r], 0.0, &lo[r], &up[r]);
+  static const int kNone = 0;
+  static const double kNoVal = 0;
+  d_->clp->addRows(cnt, lo.data(), up.data(), starts.data(), nnz > 0 ? rmatind : &kNone,
+                   nnz > 0 ? rmatval : &kNoVal);
+  for (int r = 0; r < cnt; ++r) {
+    d_->sense.push_back(sense[r]);
+    d_->rhs.push_back(rhs[r]);
+    d_->rng.push_back(0.0);
+  }
+  d_->invalidate();
+  return err::Ok;
+}
+
+int LpProblem::addCols(int cnt, int nnz, const double* obj, const int* cmatbeg, const int* cmatind,
+                       const double* cmatval, const double* lb, const double* ub) {
+  if (cnt < 0 || nnz < 0) return err::BadArgument;
+  if (cnt == 0) return err::Ok;
+  if (!obj || (nnz > 0 && (!cmatbeg || !cmatind || !cmatval))) return err::BadArgument;
+  const int m = numRows();
+  std::vector<int> starts(cnt + 1);
+  for (int c = 0; c < cnt; ++c) starts[c] = nnz > 0 ? cmatbeg[c] : 0;
+  starts[cnt] = nnz;
+  for (int c = 0; c < cnt; ++c)
+    if (starts[c] < 0 || starts[c] > starts[c + 1]) return err::BadArgument;
+  for (int k = 0; k < nnz; ++k)
+    if (cmatind[k] < 0 || cmatind[k] >= m) return err::IndexRange;
+  std::vector<double> lo(cnt), up(cnt);
+  for (int c = 0; c < cnt; ++c) {
+    lo[c] = lb ? toCoin(lb[c]) : 0.0;
+    up[c] = ub ? toCoin(ub[c]) : COIN_DBL_MAX;
+  }
+  static const int kNone = 0;
+  static const double kNoVal = 0;
+  d_->clp->addColumns(cnt, lo.data(), up.data(), obj, starts.data(), nnz > 0 ? cmatind : &kNone,
+                      nnz > 0 ? cmatval : &kNoVal);
+  if (d_->mip) d_->ctype.insert(d_->ctype.end(), cnt, 'C');
+  d_->invalidate();
+  return err::Ok;
+}
+
+int LpProblem::delRows(int begin, int end) {
+  if (badRange(begin, end, numRows())) return err::IndexRange;
+  if (end < begin) return err::Ok;
+  std::vector<int> which;
+  for (int i = begin; i <= end; ++i) which.push_back(i);
+  d_->clp->deleteRows(static_cast<int>(which.size()), which.data());
+  d_->sense.erase(d_->sense.begin() + begin, d_->sense.begin() + end + 1);
+  d_->rhs.erase(d_->rhs.begin() + begin, d_->rhs.begin() + end + 1);
+  d_->rng.erase(d_->rng.begin() + begin, d_->rng.begin() + end + 1);
+  d_->invalidate();
+  return err::Ok;
+}
+
+int LpProblem::delCols(int begin, int end) {
+  if (badRange(begin, end, numCols())) return err::IndexRange;
+  if (end < begin) return err::Ok;
+  std::vector<int> which;
+  for (int j = begin; j <= end; ++j) which.push_back(j);
+  d_->clp->deleteColumns(static_cast<int>(which.size()), which.data());
+  if (!d_->ctype.empty()) d_->ctype.erase(d_->ctype.begin() + begin, d_->ctype.begin() + end + 1);
+  d_->invalidate();
+  return err::Ok;
+}
+
+// ---- ranging ------------------------------------------------------------------------------
+
+int LpProblem::Impl::needOptimalLp() const {
+  if (!solved || mipRun) return err::NoSolution;
+  if (stat != status::Optimal) return err::NotOptimal;
+  return err::Ok;
+}
+
+int LpProblem::objRanging(double* lower, double* upper, int begin, int end) {
+  if (int rc = d_->needOptimalLp()) return rc;
+  if (!lower || !upper || badRange(begin, end, numCols())) return err::IndexRange;
+  const int cnt = end - begin + 1;
+  if (cnt <= 0) return err::Ok;
+  std::vector<int> which(cnt), seqUp(cnt), seqDown(cnt);
+  std::vector<double> up(cnt), down(cnt);
+  for (int k = 0; k < cnt; ++k) which[k] = begin + k;
+  ClpSimplex& c = *d_->clp;
+  if (c.dualRanging(cnt, which.data(), up.data(), seqUp.data(), down.data(), seqDown.data()))
+    return err::NotOptimal;
+  // CLP gives the increase and decrease in the problem's own sense, maximisation included.
+  for (int k = 0; k < cnt; ++k) {
+    const double cj = c.objective()[which[k]];
+    lower[k] = down[k] >= 1e30 ? -kInfinity : fromCoin(cj - down[k]);
+    upper[k] = up[k] >= 1e30 ? kInfinity : fromCoin(cj + up[k]);
+  }
+  return err::Ok;
+}
+
+int LpProblem::rhsRanging(double* lower, double* upper, int begin, int end) {
+  if (int rc = d_->needOptimalLp()) return rc;
+  if (!lower || !upper || badRange(begin, end, numRows())) return err::IndexRange;
+  ClpSimplex& c = *d_->clp;
+  const int n = c.numberColumns();
+  const double* act = c.primalRowSolution();
+  std::vector<int> which;
+  std::vector<int> pos;
+  for (int i = begin; i <= end; ++i) {
+    const double r = d_->rhs[i];
+    if (c.getRowStatus(i) == ClpSimplex::basic) {
+      // A slack in the basis: the basis stays feasible until the rhs reaches the activity.
+      const char s = d_->sense[i];
+      if (s == 'L') { lower[i - begin] = act[i]; upper[i - begin] = kInfinity; }
+      else if (s == 'G') { lower[i - begin] = -kInfinity; upper[i - begin] = act[i]; }
+      else { lower[i - begin] = r; upper[i - begin] = r; }
+      continue;
+    }
+    which.push_back(n + i);
+    pos.push_back(i - begin);
+  }
+  if (which.empty()) return err::Ok;
+  const int cnt = static_cast<int>(which.size());
+  std::vector<int> seqUp(cnt), seqDown(cnt);
+  std::vector<double> up(cnt), down(cnt);
+  if (c.primalRanging(cnt, which.data(), up.data(), seqUp.data(), down.data(), seqDown.data()))
+    return err::NotOptimal;
+  for (int k = 0; k < cnt; ++k) {
+    const int i = begin + pos[k];
+    const double r = d_->rhs[i];
+    lower[pos[k]] = down[k] >= 1e30 ? -kInfinity : fromCoin(r - down[k]);
+    upper[pos[k]] = up[k] >= 1e30 ? kInfinity : fromCoin(r + up[k]);
+  }
+  return err::Ok;
+}
+
+// ---- problem file output ------------------------------------------------------------------
+
+int LpProblem::writeProblem(const std::string& path, const char* format) const {
+  if (!d_->loaded) return err::NoProblem;
+  try {
+    return d_->write(path, format);
+  } catch (const CoinError& e) {
+    d_->note("Problem file \"" + path + "\" not written: " + e.message() + "\n");
+    return err::FileWrite;
+  }
+}
+
+int LpProblem::Impl::write(const std::string& path, const char* format) const {
+  std::string fmt = format ? format : "";
+  for (char& ch : fmt) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (fmt.empty()) {
+    const bool lp = path.size() >= 3 && (path.compare(path.size() - 3, 3, ".lp") == 0 ||
+                                         path.compare(path.size() - 3, 3, ".LP") == 0);
+    fmt = lp ? "LP" : "MPS";
+  }
+  if (fmt != "LP" && fmt != "MPS") return err::BadArgument;
+  const ClpSimplex& c = *clp;
+  const int n = c.numberColumns(), m = c.numberRows();
+  std::vector<std::string> cn(n), rn(m);
+  for (int j = 0; j < n; ++j) cn[j] = "x" + std::to_string(j + 1);
+  for (int i = 0; i < m; ++i) rn[i] = "c" + std::to_string(i + 1);
+  std::vector<char> integrality(n, 0);
+  for (int j = 0; j < n && !ctype.empty(); ++j)
+    integrality[j] = (ctype[j] == 'I' || ctype[j] == 'B') ? 1 : 0;
+  // Both writers assume minimisation: a maximisation is written with the objective negated.
+  std::vector<double> obj(c.objective(), c.objective() + n);
+  if (c.optimizationDirection() < 0)
+    for (double& v : obj) v = -v;
+  std::vector<double> cl(c.columnLower(), c.columnLower() + n);
+  std::vector<double> cu(c.columnUpper(), c.columnUpper() + n);
+  for (int j = 0; j < n && !ctype.empty(); ++j)
+    if (ctype[j] == 'B') { cl[j] = std::max(cl[j], 0.0); cu[j] = std::min(cu[j], 1.0); }
+  const CoinPackedMatrix& mat = *c.matrix();
+  if (fmt == "MPS") {
+    CoinMpsIO io;
+    io.messageHandler()->setLogLevel(0);
+    // The pointer form of the names: the vector form leaks its copies inside CoinUtils.
+    std::vector<const char*> cp, rp;
+    for (auto& s : cn) cp.push_back(s.c_str());
+    for (auto& s : rn) rp.push_back(s.c_str());
+    io.setMpsData(mat, COIN_DBL_MAX, cl.data(), cu.data(), obj.data(), integrality.data(),
+                  c.rowLower(), c.rowUpper(), cp.data(), rp.data());
+    io.setProblemName(name.c_str());
+    return io.writeMps(path.c_str(), 0, 1, 2) == 0 ? err::Ok : err::FileWrite;
+  }
+  CoinLpIO io;
+  io.messageHandler()->setLogLevel(0);
+  io.setInfinity(COIN_DBL_MAX);
+  io.setLpDataWithoutRowAndColNames(mat, cl.data(), cu.data(), obj.data(),
+                                    n > 0 ? integrality.data() : nullptr, c.rowLower(),
+                                    c.rowUpper());
+  std::vector<const char*> rp, cp;
+  for (auto& s : rn) rp.push_back(s.c_str());
+  const std::string objName = "obj";
+  rp.push_back(objName.c_str());
+  for (auto& s : cn) cp.push_back(s.c_str());
+  io.setLpDataRowAndColNames(rp.data(), cp.data());
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return err::FileWrite;
+  const int rc = io.writeLp(f, 1e-10, 8, 12, true);
+  const bool closed = std::fclose(f) == 0;
+  return rc == 0 && closed ? err::Ok : err::FileWrite;
+}
+
+}  // namespace tav::lp

@@ -1,0 +1,1014 @@
+// Tests of the solver layer: status codes, results and their signs, basis, edits, parameters,
+// progress callback, messages, ranging, infeasibility set and MPS output checked by glpsol.
+#include "solver/lp/lplayer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace tav::lp;
+
+namespace {
+
+constexpr double kInf = kInfinity;
+
+// A small problem written row by row; load() turns it into the column-wise arrays.
+struct Lp {
+  std::vector<double> obj, lb, ub;
+  struct Row { char sense; double rhs; std::vector<std::pair<int, double>> coefs; };
+  std::vector<Row> rows;
+  int objSense = 1;
+
+  int col(double c, double l = 0, double u = kInf) {
+    obj.push_back(c); lb.push_back(l); ub.push_back(u);
+    return static_cast<int>(obj.size()) - 1;
+  }
+  int row(char s, double r, std::vector<std::pair<int, double>> c) {
+    rows.push_back({s, r, std::move(c)});
+    return static_cast<int>(rows.size()) - 1;
+  }
+  int load(LpProblem& p) const {
+    const int n = static_cast<int>(obj.size()), m = static_cast<int>(rows.size());
+    std::vector<int> beg(n), cnt(n), ind;
+    std::vector<double> val, rhs(m);
+    std::vector<char> sense(m);
+    for (int j = 0; j < n; ++j) {
+      beg[j] = static_cast<int>(ind.size());
+      for (int i = 0; i < m; ++i)
+        for (auto& [c, v] : rows[i].coefs)
+          if (c == j) { ind.push_back(i); val.push_back(v); }
+      cnt[j] = static_cast<int>(ind.size()) - beg[j];
+    }
+    for (int i = 0; i < m; ++i) { rhs[i] = rows[i].rhs; sense[i] = rows[i].sense; }
+    return p.load(n, m, objSense, obj.data(), rhs.data(), sense.data(), beg.data(), cnt.data(),
+                  ind.data(), val.data(), lb.data(), ub.data(), nullptr);
+  }
+};
+
+// min 2x + 3y + z + 5w
+//   c1: x + y + w >= 4    c2: x <= 3    c3: x + z = 5    c4: y <= 10    c5: x + y + z >= 1
+// Optimum 11 at x=3, y=1, z=2, w=0; duals 3, -2, 1, 0, 0; reduced cost of w 2.
+Lp problemA() {
+  Lp lp;
+  int x = lp.col(2), y = lp.col(3), z = lp.col(1), w = lp.col(5);
+  lp.row('G', 4, {{x, 1}, {y, 1}, {w, 1}});
+  lp.row('L', 3, {{x, 1}});
+  lp.row('E', 5, {{x, 1}, {z, 1}});
+  lp.row('L', 10, {{y, 1}});
+  lp.row('G', 1, {{x, 1}, {y, 1}, {z, 1}});
+  return lp;
+}
+
+// x + y >= 10 with x <= 3 and y <= 4 cannot hold; z >= 1 is unrelated.
+Lp problemInfeasible() {
+  Lp lp;
+  int x = lp.col(1), y = lp.col(1), z = lp.col(1);
+  lp.row('G', 10, {{x, 1}, {y, 1}});
+  lp.row('L', 3, {{x, 1}});
+  lp.row('L', 4, {{y, 1}});
+  lp.row('G', 1, {{z, 1}});
+  return lp;
+}
+
+// min -x with x - y <= 1: x grows without limit along with y.
+Lp problemUnbounded() {
+  Lp lp;
+  int x = lp.col(-1), y = lp.col(0);
+  lp.row('L', 1, {{x, 1}, {y, -1}});
+  return lp;
+}
+
+// A transportation problem large enough to need many simplex iterations.
+Lp problemTransport(int k) {
+  Lp lp;
+  std::vector<std::vector<int>> v(k, std::vector<int>(k));
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j < k; ++j) v[i][j] = lp.col(1 + (i * 7 + j * 13) % 17);
+  for (int i = 0; i < k; ++i) {
+    std::vector<std::pair<int, double>> r;
+    for (int j = 0; j < k; ++j) r.push_back({v[i][j], 1});
+    lp.row('L', 10 + i % 3, r);
+  }
+  for (int j = 0; j < k; ++j) {
+    std::vector<std::pair<int, double>> r;
+    for (int i = 0; i < k; ++i) r.push_back({v[i][j], 1});
+    lp.row('G', 9 + j % 2, r);
+  }
+  return lp;
+}
+
+// max 5a + 4b (written as min -5a - 4b) with 6a + 4b <= 24, a + 2b <= 6, a, b integer.
+// The LP optimum is -21 at (3, 1.5); the integer optimum -20 at (4, 0).
+Lp problemMip() {
+  Lp lp;
+  int a = lp.col(-5), b = lp.col(-4);
+  lp.row('L', 24, {{a, 6}, {b, 4}});
+  lp.row('L', 6, {{a, 1}, {b, 2}});
+  return lp;
+}
+
+struct Fixture : ::testing::Test {
+  LpEnv env;
+  LpProblem p{env, "test"};
+};
+
+}  // namespace
+
+// ---- status codes ---------------------------------------------------------------------------
+
+struct StatusCase {
+  const char* name;
+  Lp (*make)();
+  Method method;
+  int status;         // what status() reports
+  int primalOutcome;  // the plain reading
+};
+
+class LpStatusTest : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(LpStatusTest, MapsOutcomeToStatusCode) {
+  const StatusCase& c = GetParam();
+  LpEnv env;
+  LpProblem p(env, c.name);
+  ASSERT_EQ(c.make().load(p), 0);
+  Method ran;
+  ASSERT_EQ(p.optimize(c.method, &ran), 0);
+  EXPECT_EQ(p.status(), c.status);
+  EXPECT_EQ(p.primalOutcome(), c.primalOutcome);
+  if (c.status == status::Optimal) {
+    double obj = 0;
+    ASSERT_EQ(p.getObjVal(&obj), 0);
+    EXPECT_NEAR(obj, 11.0, 1e-7);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LpStatusTest,
+    ::testing::Values(
+        StatusCase{"optimal_primal", problemA, Method::Primal, status::Optimal, status::Optimal},
+        StatusCase{"optimal_dual", problemA, Method::Dual, status::Optimal, status::Optimal},
+        StatusCase{"optimal_barrier", problemA, Method::Barrier, status::Optimal, status::Optimal},
+        StatusCase{"optimal_netprimal", problemA, Method::NetworkPrimal, status::Optimal,
+                   status::Optimal},
+        StatusCase{"optimal_netdual", problemA, Method::NetworkDual, status::Optimal,
+                   status::Optimal},
+        // Dual-type runs report 2 for an infeasible LP and 3 for an unbounded one.
+        StatusCase{"infeasible_primal", problemInfeasible, Method::Primal, status::Infeasible,
+                   status::Infeasible},
+        StatusCase{"infeasible_dual", problemInfeasible, Method::Dual, status::Unbounded,
+                   status::Infeasible},
+        StatusCase{"infeasible_netdual", problemInfeasible, Method::NetworkDual,
+                   status::Unbounded, status::Infeasible},
+        StatusCase{"unbounded_primal", problemUnbounded, Method::Primal, status::Unbounded,
+                   status::Unbounded},
+        StatusCase{"unbounded_dual", problemUnbounded, Method::Dual, status::Infeasible,
+                   status::Unbounded}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Fixture, NetworkMethodsReportWhichSimplexRan) {
+  ASSERT_EQ(problemA().load(p), 0);
+  Method ran = Method::Mip;
+  ASSERT_EQ(p.optimize(Method::NetworkPrimal, &ran), 0);
+  EXPECT_EQ(ran, Method::Primal);
+  ASSERT_EQ(p.optimize(Method::NetworkDual, &ran), 0);
+  EXPECT_EQ(ran, Method::Dual);
+  ASSERT_EQ(p.optimize(static_cast<Method>(7), &ran), 0);
+  EXPECT_EQ(ran, Method::Primal);
+}
+
+TEST_F(Fixture, IterationAndTimeLimitsStopTheRun) {
+  ASSERT_EQ(problemTransport(30).load(p), 0);
+  ASSERT_EQ(env.setIntParam(param::IterationLimit, 2), 0);
+  ASSERT_EQ(p.optimize(Method::Primal), 0);
+  EXPECT_EQ(p.status(), status::IterationLimit);
+
+  ASSERT_EQ(env.setIntParam(param::IterationLimit, 2100000000), 0);
+  ASSERT_EQ(env.setDblParam(param::TimeLimit, 0.0), 0);
+  LpProblem q(env, "time");
+  ASSERT_EQ(problemTransport(30).load(q), 0);
+  ASSERT_EQ(q.optimize(Method::Dual), 0);
+  EXPECT_EQ(q.status(), status::TimeLimit);
+  int type = -1, pf = -1, df = -1;
+  ASSERT_EQ(q.solutionInfo(&type, &pf, &df), 0);
+  EXPECT_EQ(type, 1);
+}
+
+TEST_F(Fixture, NothingSolvedMeansNoSolution) {
+  EXPECT_EQ(p.optimize(Method::Dual), err::NoProblem);
+  // A load with bad data is refused and leaves nothing loaded.
+  const double one = 1;
+  const int zero = 0, dupBeg[] = {0}, dupCnt[] = {2}, dupInd[] = {0, 0};
+  const double dupVal[] = {1, 2}, lb = 0, ub = 1;
+  const char bad = 'X', le = 'L';
+  EXPECT_EQ(p.load(1, 1, 1, &one, &one, &bad, &zero, &zero, nullptr, nullptr, &lb, &ub, nullptr),
+            err::BadArgument);
+  EXPECT_EQ(p.load(1, 1, 1, &one, &one, &le, dupBeg, dupCnt, dupInd, dupVal, &lb, &ub, nullptr),
+            err::BadArgument);
+  EXPECT_EQ(p.optimize(Method::Dual), err::NoProblem);
+  ASSERT_EQ(problemA().load(p), 0);
+  double obj;
+  EXPECT_EQ(p.status(), status::None);
+  EXPECT_EQ(p.getObjVal(&obj), err::NoSolution);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  EXPECT_EQ(p.getObjVal(&obj), 0);
+  const int j = 0;
+  const char lu = 'U';
+  const double bd = 2.0;
+  ASSERT_EQ(p.changeBounds(1, &j, &lu, &bd), 0);  // an edit discards the solution
+  EXPECT_EQ(p.getObjVal(&obj), err::NoSolution);
+}
+
+// ---- results and their signs ----------------------------------------------------------------
+
+TEST_F(Fixture, SlackDualAndReducedCostSigns) {
+  ASSERT_EQ(problemA().load(p), 0);
+  for (Method m : {Method::Dual, Method::Primal}) {
+    SCOPED_TRACE(static_cast<int>(m));
+    ASSERT_EQ(p.optimize(m), 0);
+    int stat = 0;
+    double obj = 0, x[4], pi[5], slack[5], dj[4];
+    ASSERT_EQ(p.solution(&stat, &obj, x, pi, slack, dj), 0);
+    EXPECT_EQ(stat, status::Optimal);
+    EXPECT_NEAR(obj, 11, 1e-7);
+    const double ex[] = {3, 1, 2, 0}, epi[] = {3, -2, 1, 0, 0}, eslack[] = {0, 0, 0, 9, -5},
+                 edj[] = {0, 0, 0, 2};
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(x[j], ex[j], 1e-7) << j;
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(pi[i], epi[i], 1e-7) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(slack[i], eslack[i], 1e-7) << i;
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(dj[j], edj[j], 1e-7) << j;
+    // slack = rhs - activity on every sense: positive on a loose L row, negative on a loose G row.
+    double part[2];
+    ASSERT_EQ(p.getSlack(part, 3, 4), 0);
+    EXPECT_NEAR(part[0], 9, 1e-7);
+    EXPECT_NEAR(part[1], -5, 1e-7);
+  }
+}
+
+TEST_F(Fixture, RangeQueriesCheckIndexes) {
+  ASSERT_EQ(problemA().load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  double v[8];
+  EXPECT_EQ(p.getX(v, 0, 4), err::IndexRange);
+  EXPECT_EQ(p.getSlack(v, -1, 2), err::IndexRange);
+  EXPECT_EQ(p.getX(v, 2, 3), 0);
+  EXPECT_NEAR(v[0], 2, 1e-7);
+}
+
+// ---- basis ----------------------------------------------------------------------------------
+
+TEST_F(Fixture, BasisRoundTrips) {
+  ASSERT_EQ(problemA().load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  std::vector<int> c(4), r(5);
+  ASSERT_EQ(p.getBase(c.data(), r.data()), 0);
+  const std::vector<int> ec = {1, 1, 1, 0}, er = {0, 0, 0, 1, 1};
+  EXPECT_EQ(c, ec);
+  EXPECT_EQ(r, er);
+
+  LpProblem q(env, "copy");
+  ASSERT_EQ(problemA().load(q), 0);
+  ASSERT_EQ(q.copyBase(c.data(), r.data()), 0);
+  std::vector<int> c2(4), r2(5);
+  ASSERT_EQ(q.getBase(c2.data(), r2.data()), 0);
+  EXPECT_EQ(c2, c);
+  EXPECT_EQ(r2, r);
+  ASSERT_EQ(q.optimize(Method::Primal), 0);
+  double obj;
+  ASSERT_EQ(q.getObjVal(&obj), 0);
+  EXPECT_NEAR(obj, 11, 1e-7);
+  ASSERT_EQ(q.getBase(c2.data(), r2.data()), 0);
+  EXPECT_EQ(c2, c);
+
+  // A column at its upper bound reads 2; an invalid code is refused.
+  const int j = 3;
+  const char lu = 'U';
+  const double bd = 0.5;
+  LpProblem s(env, "upper");
+  Lp lp = problemA();
+  lp.obj[3] = -1;  // w now pays to be at its upper bound
+  lp.ub[3] = 0.5;
+  ASSERT_EQ(lp.load(s), 0);
+  ASSERT_EQ(s.changeBounds(1, &j, &lu, &bd), 0);
+  ASSERT_EQ(s.optimize(Method::Dual), 0);
+  ASSERT_EQ(s.getBase(c2.data(), nullptr), 0);
+  EXPECT_EQ(c2[3], 2);
+  const int bad[] = {0, 0, 0, 7};
+  EXPECT_EQ(s.copyBase(bad, nullptr), err::BadArgument);
+}
+
+// ---- copies and edits -------------------------------------------------------------------------
+
+TEST_F(Fixture, CopyIsIndependent) {
+  ASSERT_EQ(problemA().load(p), 0);
+  LpProblem q(p);
+  const int i = 0;
+  const double r = 6;
+  ASSERT_EQ(q.changeRhs(1, &i, &r), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  ASSERT_EQ(q.optimize(Method::Dual), 0);
+  double a, b;
+  ASSERT_EQ(p.getObjVal(&a), 0);
+  ASSERT_EQ(q.getObjVal(&b), 0);
+  EXPECT_NEAR(a, 11, 1e-7);
+  EXPECT_NEAR(b, 17, 1e-7);  // two more units of y at 3 each
+}
+
+TEST_F(Fixture, BoundsAtOrBeyondInfinityReadAsInfinity) {
+  ASSERT_EQ(problemA().load(p), 0);
+  const int idx[] = {0, 0};
+  const char lu[] = {'L', 'U'};
+  const double bd[] = {-7e25, 5e20};
+  ASSERT_EQ(p.changeBounds(2, idx, lu, bd), 0);
+  double lo, up;
+  ASSERT_EQ(p.getLb(&lo, 0, 0), 0);
+  ASSERT_EQ(p.getUb(&up, 0, 0), 0);
+  EXPECT_EQ(lo, -1e20);
+  EXPECT_EQ(up, 1e20);
+  const char badlu = 'X';
+  EXPECT_EQ(p.changeBounds(1, idx, &badlu, bd), err::BadArgument);
+  const int badIdx = 9;
+  EXPECT_EQ(p.changeBounds(1, &badIdx, lu, bd), err::IndexRange);
+}
+
+TEST_F(Fixture, RhsSenseObjAndCoefEdits) {
+  ASSERT_EQ(problemA().load(p), 0);
+  // Turn c2 (x <= 3) into x >= 3 with rhs 4: x = 4, z = 1, y = 0 -> 8 + 0 + 1 = 9.
+  const int i = 1;
+  const char s = 'G';
+  const double r = 4;
+  ASSERT_EQ(p.changeSense(1, &i, &s), 0);
+  ASSERT_EQ(p.changeRhs(1, &i, &r), 0);
+  char sense[5];
+  double rhs[5];
+  ASSERT_EQ(p.getSense(sense, 0, 4), 0);
+  ASSERT_EQ(p.getRhs(rhs, 0, 4), 0);
+  EXPECT_EQ(std::string(sense, 5), "GGELG");
+  EXPECT_EQ(rhs[1], 4);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  double obj;
+  ASSERT_EQ(p.getObjVal(&obj), 0);
+  EXPECT_NEAR(obj, 9, 1e-7);
+
+  // Costs and coefficients: w becomes cheap and counts twice in c1.
+  const int w = 3;
+  const double cw = 1;
+  ASSERT_EQ(p.changeObj(1, &w, &cw), 0);
+  ASSERT_EQ(p.changeCoef(0, 3, 2.0), 0);
+  double coef;
+  ASSERT_EQ(p.getCoef(0, 3, &coef), 0);
+  EXPECT_EQ(coef, 2.0);
+  ASSERT_EQ(p.changeCoef(0, 3, 0.0), 0);
+  ASSERT_EQ(p.getCoef(0, 3, &coef), 0);
+  EXPECT_EQ(coef, 0.0);
+  EXPECT_EQ(p.numNonzeros(), 9);
+}
+
+TEST_F(Fixture, AddAndDeleteRowsAndColumns) {
+  // Ten columns with costs 0..9, no rows to start with but one placeholder.
+  Lp lp;
+  for (int j = 0; j < 10; ++j) lp.col(j);
+  lp.row('L', 100, {{0, 1}});
+  ASSERT_EQ(lp.load(p), 0);
+  ASSERT_EQ(p.delCols(3, 3), 0);
+  ASSERT_EQ(p.numCols(), 9);
+  double obj[9];
+  ASSERT_EQ(p.getObj(obj, 0, 8), 0);
+  for (int j = 0; j < 9; ++j) EXPECT_EQ(obj[j], j < 3 ? j : j + 1) << j;
+
+  // Add a row sum(x) >= 5 over every column and a new column of cost -1 bounded by 2.
+  std::vector<int> ind(9);
+  std::vector<double> val(9, 1.0);
+  for (int j = 0; j < 9; ++j) ind[j] = j;
+  const int beg = 0;
+  const double rhs = 5;
+  const char sense = 'G';
+  ASSERT_EQ(p.addRows(1, 9, &rhs, &sense, &beg, ind.data(), val.data()), 0);
+  ASSERT_EQ(p.numRows(), 2);
+  const double c = -1, lo = 0, up = 2;
+  const int row = 1;
+  const double one = 1;
+  ASSERT_EQ(p.addCols(1, 1, &c, &beg, &row, &one, &lo, &up), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  double v;
+  ASSERT_EQ(p.getObjVal(&v), 0);
+  EXPECT_NEAR(v, -2 + 0 * 3, 1e-7);  // new column at 2 (-2), x0 = 3 at cost 0
+
+  ASSERT_EQ(p.delRows(0, 0), 0);
+  EXPECT_EQ(p.numRows(), 1);
+  char s;
+  ASSERT_EQ(p.getSense(&s, 0, 0), 0);
+  EXPECT_EQ(s, 'G');
+  EXPECT_EQ(p.delRows(1, 1), err::IndexRange);
+}
+
+// ---- MIP --------------------------------------------------------------------------------------
+
+TEST_F(Fixture, MipOptimalAndInfeasible) {
+  ASSERT_EQ(problemMip().load(p), 0);
+  ASSERT_EQ(p.copyColumnTypes("II"), 0);
+  EXPECT_TRUE(p.isMip());
+  EXPECT_EQ(p.optimize(Method::Dual), err::NotForMip);
+  ASSERT_EQ(p.optimize(Method::Mip), 0);
+  EXPECT_EQ(p.status(), status::MipOptimal);
+  double obj, x[2], slack[2];
+  ASSERT_EQ(p.getObjVal(&obj), 0);
+  EXPECT_NEAR(obj, -20, 1e-7);
+  ASSERT_EQ(p.getX(x, 0, 1), 0);
+  EXPECT_NEAR(x[0], 4, 1e-7);
+  EXPECT_NEAR(x[1], 0, 1e-7);
+  ASSERT_EQ(p.getSlack(slack, 0, 1), 0);
+  EXPECT_NEAR(slack[0], 0, 1e-7);
+  EXPECT_NEAR(slack[1], 2, 1e-7);
+  double pi[2];
+  EXPECT_EQ(p.getPi(pi, 0, 1), err::NotForMip);
+  int cs[2];
+  EXPECT_EQ(p.getBase(cs, nullptr), err::NotForMip);
+
+  // A binary first column: a in {0, 1} gives -13 at (1, 2).
+  ASSERT_EQ(p.copyColumnTypes("BI"), 0);
+  ASSERT_EQ(p.optimize(Method::Mip), 0);
+  EXPECT_EQ(p.status(), status::MipOptimal);
+  ASSERT_EQ(p.getObjVal(&obj), 0);
+  EXPECT_NEAR(obj, -13, 1e-7);
+  char types[2];
+  ASSERT_EQ(p.getColumnTypes(types, 0, 1), 0);
+  EXPECT_EQ(std::string(types, 2), "BI");
+
+  // Back to an LP: the relaxation.
+  ASSERT_EQ(p.copyColumnTypes(nullptr), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  ASSERT_EQ(p.getObjVal(&obj), 0);
+  EXPECT_NEAR(obj, -21, 1e-7);
+
+  // 2a = 3 has an LP solution but no integer one.
+  Lp lp;
+  int a = lp.col(1);
+  lp.row('E', 3, {{a, 2}});
+  LpProblem q(env, "mipinf");
+  ASSERT_EQ(lp.load(q), 0);
+  ASSERT_EQ(q.copyColumnTypes("I"), 0);
+  ASSERT_EQ(q.optimize(Method::Mip), 0);
+  EXPECT_EQ(q.status(), status::MipInfeasible);
+  EXPECT_EQ(q.getObjVal(&obj), err::NoSolution);
+}
+
+TEST_F(Fixture, SemiContinuousColumnIsZeroOrInItsRange) {
+  struct Case { double cx, cy; char sense; double rhs; double x; double obj; };
+  // min cx*x + cy*y with x in {0} or [2, 5]:
+  //  x + y >= 1, y costs 10: x takes 2 (the relaxation would take 1);
+  //  x <= 1.5 as a row, x pays -1: x stays at 0 (the relaxation would take 1.5).
+  const Case cases[] = {{1, 10, 'G', 1, 2, 2}, {-1, 0, 'L', 1.5, 0, 0}};
+  for (const Case& c : cases) {
+    Lp lp;
+    int x = lp.col(c.cx, 2, 5), y = lp.col(c.cy);
+    if (c.sense == 'G') lp.row('G', c.rhs, {{x, 1}, {y, 1}});
+    else lp.row('L', c.rhs, {{x, 1}});
+    LpProblem q(env, "semi");
+    ASSERT_EQ(lp.load(q), 0);
+    ASSERT_EQ(q.copyColumnTypes("SC"), 0);
+    ASSERT_EQ(q.optimize(Method::Mip), 0);
+    EXPECT_EQ(q.status(), status::MipOptimal);
+    double v[2], obj;
+    ASSERT_EQ(q.getX(v, 0, 1), 0);
+    ASSERT_EQ(q.getObjVal(&obj), 0);
+    EXPECT_NEAR(v[0], c.x, 1e-6);
+    EXPECT_NEAR(obj, c.obj, 1e-6);
+  }
+}
+
+TEST_F(Fixture, SemiContinuousWithoutUpperBoundIsRefusedWithALogLine) {
+  std::vector<std::string> log;
+  env.addMessageDest(Channel::Log, [](void* u, const char* m) {
+    static_cast<std::vector<std::string>*>(u)->push_back(m);
+  }, &log);
+  Lp lp;
+  int x = lp.col(1, 2, kInf);
+  lp.row('G', 1, {{x, 1}});
+  ASSERT_EQ(lp.load(p), 0);
+  ASSERT_EQ(p.copyColumnTypes("S"), 0);
+  EXPECT_EQ(p.optimize(Method::Mip), err::SemiContinuousRefused);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("x1"), std::string::npos);
+  EXPECT_EQ(p.copyColumnTypes("N"), err::UnknownColumnType);
+}
+
+// ---- parameters -------------------------------------------------------------------------------
+
+struct ParamCase { int number; bool isInt; double bad; int rc; };
+
+class LpParamTest : public ::testing::TestWithParam<ParamCase> {};
+
+TEST_P(LpParamTest, OutOfRangeIsRefusedAndOldValueKept) {
+  const ParamCase& c = GetParam();
+  LpEnv env;
+  if (c.isInt) {
+    int before, after;
+    ASSERT_EQ(env.getIntParam(c.number, &before), 0);
+    EXPECT_EQ(env.setIntParam(c.number, static_cast<int>(c.bad)), c.rc);
+    ASSERT_EQ(env.getIntParam(c.number, &after), 0);
+    EXPECT_EQ(after, before);
+  } else {
+    double before, after;
+    ASSERT_EQ(env.getDblParam(c.number, &before), 0);
+    EXPECT_EQ(env.setDblParam(c.number, c.bad), c.rc);
+    ASSERT_EQ(env.getDblParam(c.number, &after), 0);
+    EXPECT_EQ(after, before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LpParamTest,
+    ::testing::Values(ParamCase{param::IterationLimit, true, -1, err::ParamTooSmall},
+                      ParamCase{param::PerturbationIndicator, true, 2, err::ParamTooBig},
+                      ParamCase{param::ScalingIndicator, true, -2, err::ParamTooSmall},
+                      ParamCase{param::FeasibilityTolerance, false, 0.5, err::ParamTooBig},
+                      ParamCase{param::OptimalityTolerance, false, 1e-12, err::ParamTooSmall},
+                      ParamCase{param::MipRelativeGap, false, 1.5, err::ParamTooBig},
+                      ParamCase{param::TimeLimit, false, -1, err::ParamTooSmall},
+                      ParamCase{param::TimeLimit, false, NAN, err::BadArgument}));
+
+TEST(LpParams, UnknownNumbersAndTypeMismatchAreRefused) {
+  LpEnv env;
+  int i;
+  double d;
+  EXPECT_EQ(env.setIntParam(9999, 1), err::BadParamNumber);
+  EXPECT_EQ(env.getIntParam(param::TimeLimit, &i), err::BadParamNumber);
+  EXPECT_EQ(env.setDblParam(param::IterationLimit, 5), err::BadParamNumber);
+  EXPECT_EQ(env.getDblParam(1, &d), err::BadParamNumber);
+  EXPECT_EQ(env.paramType(param::MipRelativeGap), ParamType::Double);
+  EXPECT_EQ(env.paramType(4242), ParamType::None);
+}
+
+TEST(LpParams, ValuesRoundTripAndDefaultsRestore) {
+  LpEnv env;
+  // Settings without a COIN counterpart are still kept exactly.
+  ASSERT_EQ(env.setIntParam(param::NetworkExtraction, 3), 0);
+  ASSERT_EQ(env.setIntParam(param::SingularityLimit, 1000), 0);
+  ASSERT_EQ(env.setDblParam(param::PerturbationConstant, 2.5e-6), 0);
+  ASSERT_EQ(env.setDblParam(param::TreeMemoryLimit, 128.0), 0);
+  int i;
+  double d;
+  ASSERT_EQ(env.getIntParam(param::NetworkExtraction, &i), 0);
+  EXPECT_EQ(i, 3);
+  ASSERT_EQ(env.getIntParam(param::SingularityLimit, &i), 0);
+  EXPECT_EQ(i, 1000);
+  ASSERT_EQ(env.getDblParam(param::PerturbationConstant, &d), 0);
+  EXPECT_EQ(d, 2.5e-6);
+  int def, lo, hi;
+  ASSERT_EQ(env.infoIntParam(param::IterationLimit, &def, &lo, &hi), 0);
+  EXPECT_EQ(lo, 0);
+  EXPECT_GE(hi, 200000000);
+  env.setDefaults();
+  ASSERT_EQ(env.getIntParam(param::SingularityLimit, &i), 0);
+  EXPECT_EQ(i, 10);
+  // Every registered parameter's default lies in its own range.
+  for (const ParamInfo& p : LpEnv::paramTable()) {
+    EXPECT_LE(p.minValue, p.defaultValue) << p.number;
+    EXPECT_LE(p.defaultValue, p.maxValue) << p.number;
+  }
+}
+
+// ---- progress callback and messages -------------------------------------------------------------
+
+namespace {
+struct Probe {
+  int calls = 0;
+  int stopAt = 0;  // stop on this call (0: never)
+  int lastWhere = -1;
+  int feasibleQuery = -1;
+  int badQuery = 0;
+};
+
+int probeCallback(const ProgressQuery& q, int where, void* user) {
+  auto* p = static_cast<Probe*>(user);
+  ++p->calls;
+  p->lastWhere = where;
+  int f = -1;
+  if (q.queryInt(where == where::Mip ? info::PrimalFeasible : info::DualFeasible, &f) == 0)
+    p->feasibleQuery = f;
+  double d;
+  p->badQuery = q.queryDouble(9876, &d);
+  return p->stopAt != 0 && p->calls >= p->stopAt;
+}
+}  // namespace
+
+TEST_F(Fixture, CallbackSeesTheRunAndCanStopIt) {
+  Probe probe;
+  env.setProgressCallback(probeCallback, &probe);
+  ASSERT_EQ(problemTransport(12).load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  EXPECT_EQ(p.status(), status::Optimal);
+  EXPECT_GT(probe.calls, 0);
+  EXPECT_EQ(probe.lastWhere, where::Dual);
+  EXPECT_EQ(probe.badQuery, err::BadArgument);
+  EXPECT_FALSE(p.stoppedByCallback());
+  const double optimum = [&] { double v; p.getObjVal(&v); return v; }();
+
+  Probe stopper;
+  stopper.stopAt = 1;
+  env.setProgressCallback(probeCallback, &stopper);
+  LpProblem q(env, "stop");
+  ASSERT_EQ(problemTransport(12).load(q), 0);
+  ASSERT_EQ(q.optimize(Method::Primal), 0);
+  EXPECT_EQ(stopper.calls, 1);
+  EXPECT_EQ(stopper.lastWhere, where::Primal);
+  EXPECT_TRUE(q.stoppedByCallback());
+  EXPECT_EQ(q.status(), status::None);
+  // The point where the run stopped can still be read.
+  std::vector<double> x(q.numCols());
+  EXPECT_EQ(q.getX(x.data(), 0, q.numCols() - 1), 0);
+
+  // Without the callback the same problem solves to the same optimum.
+  env.setProgressCallback(nullptr, nullptr);
+  ASSERT_EQ(q.optimize(Method::Primal), 0);
+  EXPECT_EQ(q.status(), status::Optimal);
+  double v;
+  ASSERT_EQ(q.getObjVal(&v), 0);
+  EXPECT_NEAR(v, optimum, 1e-6);
+}
+
+TEST_F(Fixture, CallbackStopsABranchAndBound) {
+  // A knapsack-like MIP that needs a search.
+  Lp lp;
+  std::vector<std::pair<int, double>> cap;
+  for (int j = 0; j < 25; ++j) {
+    int c = lp.col(-(10 + (j * 37) % 23), 0, 1);
+    cap.push_back({c, 7.0 + (j * 11) % 13});
+  }
+  lp.row('L', 60.5, cap);
+  ASSERT_EQ(lp.load(p), 0);
+  ASSERT_EQ(p.copyColumnTypes(std::string(25, 'I').c_str()), 0);
+  Probe stopper;
+  stopper.stopAt = 1;
+  env.setProgressCallback(probeCallback, &stopper);
+  ASSERT_EQ(p.optimize(Method::Mip), 0);
+  EXPECT_GE(stopper.calls, 1);
+  EXPECT_EQ(stopper.lastWhere, where::Mip);
+  EXPECT_TRUE(p.stoppedByCallback());
+  EXPECT_TRUE(p.status() == status::MipAbortFeasible || p.status() == status::MipAbortInfeasible)
+      << p.status();
+}
+
+TEST_F(Fixture, MessagesReachTheirChannels) {
+  std::vector<std::string> results, warnings;
+  auto collect = [](void* u, const char* m) {
+    static_cast<std::vector<std::string>*>(u)->push_back(m);
+  };
+  env.addMessageDest(Channel::Results, collect, &results);
+  env.addMessageDest(Channel::Warning, collect, &warnings);
+  ASSERT_EQ(problemA().load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  ASSERT_FALSE(results.empty());
+  EXPECT_EQ(results.back().back(), '\n');
+  env.message(Channel::Warning, "Slack removed by singularity.");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "Slack removed by singularity.");
+  env.removeMessageDest(Channel::Warning, collect, &warnings);
+  env.message(Channel::Warning, "again");
+  EXPECT_EQ(warnings.size(), 1u);
+  // The simplex display level 0 silences the optimizer.
+  results.clear();
+  ASSERT_EQ(env.setIntParam(param::SimplexDisplay, 0), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  EXPECT_TRUE(results.empty());
+}
+
+// ---- ranging ----------------------------------------------------------------------------------
+
+TEST_F(Fixture, ObjectiveAndRhsRanging) {
+  ASSERT_EQ(problemA().load(p), 0);
+  double lo[5], up[5];
+  EXPECT_EQ(p.objRanging(lo, up, 0, 3), err::NoSolution);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  ASSERT_EQ(p.objRanging(lo, up, 0, 3), 0);
+  const double eol[] = {-kInf, 1, -1, 3}, eou[] = {4, 5, kInf, kInf};
+  for (int j = 0; j < 4; ++j) {
+    EXPECT_NEAR(lo[j], eol[j], 1e-5) << j;  // the ends carry the optimality tolerance
+    EXPECT_NEAR(up[j], eou[j], 1e-5) << j;
+  }
+  ASSERT_EQ(p.rhsRanging(lo, up, 0, 4), 0);
+  const double erl[] = {3, 0, 3, 1, -kInf}, eru[] = {13, 4, kInf, kInf, 6};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NEAR(lo[i], erl[i], 1e-5) << i;
+    EXPECT_NEAR(up[i], eru[i], 1e-5) << i;
+  }
+}
+
+// ---- infeasibility set --------------------------------------------------------------------------
+
+TEST_F(Fixture, InfeasibilitySetNamesTheConflictingRows) {
+  ASSERT_EQ(problemInfeasible().load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  std::vector<int> rows, cols;
+  ASSERT_EQ(p.findInfeasibleSubset(&rows, &cols), 0);
+  EXPECT_EQ(rows, (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(cols.empty());
+
+  // A conflict held by column bounds: x >= 5 as a row against x <= 3 as a bound.
+  Lp lp;
+  int x = lp.col(1, 0, 3), y = lp.col(1, 0, 4);
+  lp.row('L', 100, {{y, 1}});
+  lp.row('G', 5, {{x, 1}});
+  LpProblem q(env, "bounds");
+  ASSERT_EQ(lp.load(q), 0);
+  ASSERT_EQ(q.findInfeasibleSubset(&rows, &cols), 0);
+  EXPECT_EQ(rows, (std::vector<int>{1}));
+  EXPECT_EQ(cols, (std::vector<int>{0}));
+
+  LpProblem f(env, "feasible");
+  ASSERT_EQ(problemA().load(f), 0);
+  EXPECT_EQ(f.findInfeasibleSubset(&rows, &cols), err::NotInfeasible);
+  EXPECT_TRUE(rows.empty());
+}
+
+TEST_F(Fixture, InfeasibilitySetGivesUpAtTheTimeLimit) {
+  ASSERT_EQ(problemInfeasible().load(p), 0);
+  ASSERT_EQ(env.setDblParam(param::TimeLimit, 0.0), 0);
+  std::vector<int> rows{7}, cols{7};
+  EXPECT_EQ(p.findInfeasibleSubset(&rows, &cols), err::TimeLimitReached);
+  EXPECT_TRUE(rows.empty());
+  EXPECT_TRUE(cols.empty());
+}
+
+// ---- problem files --------------------------------------------------------------------------------
+
+namespace {
+
+// Runs a program with an argument list (no shell) and returns its exit code.
+int runProgram(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (FILE* devnull = std::fopen("/dev/null", "w")) dup2(fileno(devnull), STDOUT_FILENO);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The objective glpsol reports in its solution file ("Objective:  obj = 11 (MINimum)").
+bool glpsolObjective(const std::filesystem::path& mps, double* obj) {
+  const auto out = mps.string() + ".sol";
+  if (runProgram({"glpsol", "--freemps", mps.string(), "-o", out}) != 0) return false;
+  const std::string text = readFile(out);
+  const auto at = text.find("Objective:");
+  if (at == std::string::npos) return false;
+  const auto eq = text.find('=', at);
+  if (eq == std::string::npos) return false;
+  *obj = std::strtod(text.c_str() + eq + 1, nullptr);
+  return true;
+}
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/tavlpXXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+}  // namespace
+
+TEST_F(Fixture, MpsFileSolvesToTheSameOptimumInGlpsol) {
+  TempDir dir;
+  struct Case { const char* file; Lp (*make)(); const char* ctype; double optimum; };
+  const Case cases[] = {{"a.mps", problemA, nullptr, 11}, {"mip.mps", problemMip, "II", -20}};
+  for (const Case& c : cases) {
+    LpProblem q(env, "glp");
+    ASSERT_EQ(c.make().load(q), 0);
+    if (c.ctype) {
+      ASSERT_EQ(q.copyColumnTypes(c.ctype), 0);
+    }
+    const auto file = dir.path / c.file;
+    ASSERT_EQ(q.writeProblem(file.string()), 0);
+    double ours = 0, theirs = 0;
+    ASSERT_EQ(q.optimize(c.ctype ? Method::Mip : Method::Dual), 0);
+    ASSERT_EQ(q.getObjVal(&ours), 0);
+    ASSERT_TRUE(glpsolObjective(file, &theirs)) << readFile(file);
+    EXPECT_NEAR(ours, c.optimum, 1e-7);
+    EXPECT_NEAR(theirs, c.optimum, 1e-7) << c.file;
+  }
+}
+
+TEST_F(Fixture, LpFileNamesColumnsAndRowsLikeTheLog) {
+  TempDir dir;
+  ASSERT_EQ(problemA().load(p), 0);
+  const auto file = dir.path / "a.lp";
+  ASSERT_EQ(p.writeProblem(file.string()), 0);
+  const std::string text = readFile(file);
+  EXPECT_NE(text.find("c5:"), std::string::npos) << text;
+  EXPECT_NE(text.find("x4"), std::string::npos) << text;
+  EXPECT_EQ(p.writeProblem((dir.path / "missing" / "a.mps").string()), err::FileWrite);
+  EXPECT_EQ(p.writeProblem(file.string(), "SAV"), err::BadArgument);
+}
+
+TEST_F(Fixture, PlaceholderAndMaximisation) {
+  // The one-column placeholder: min x with x <= 10.
+  Lp ph;
+  int x = ph.col(1);
+  ph.row('L', 10, {{x, 1}});
+  ASSERT_EQ(ph.load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  EXPECT_EQ(p.status(), status::Optimal);
+  double obj = -1;
+  ASSERT_EQ(p.getObjVal(&obj), 0);
+  EXPECT_EQ(obj, 0.0);
+
+  // max 5a + 4b over the relaxation of problemMip: 21 at (3, 1.5), duals 0.75 and 0.5.
+  Lp mx = problemMip();
+  mx.obj = {5, 4};
+  mx.objSense = -1;
+  LpProblem q(env, "max");
+  ASSERT_EQ(mx.load(q), 0);
+  EXPECT_EQ(q.objSense(), -1);
+  ASSERT_EQ(q.optimize(Method::Primal), 0);
+  double pi[2];
+  ASSERT_EQ(q.getObjVal(&obj), 0);
+  ASSERT_EQ(q.getPi(pi, 0, 1), 0);
+  EXPECT_NEAR(obj, 21, 1e-7);
+  EXPECT_NEAR(pi[0], 0.75, 1e-7);
+  EXPECT_NEAR(pi[1], 0.5, 1e-7);
+}
+
+TEST_F(Fixture, DualRunStopsAtTheUpperObjectiveLimit) {
+  ASSERT_EQ(problemTransport(12).load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  double optimum;
+  ASSERT_EQ(p.getObjVal(&optimum), 0);
+
+  LpProblem q(env, "limit");
+  ASSERT_EQ(problemTransport(12).load(q), 0);
+  ASSERT_EQ(env.setDblParam(param::UpperObjectiveLimit, optimum / 2), 0);
+  ASSERT_EQ(q.optimize(Method::Dual), 0);
+  EXPECT_EQ(q.status(), status::ObjectiveLimit);
+}
+
+namespace {
+// The cutoff rule the solve driver applies in its callback: a dual-feasible dual simplex point
+// whose objective exceeds the cutoff ends the run.
+struct Cutoff { double value; int stops = 0; };
+int cutoffCallback(const ProgressQuery& q, int where, void* user) {
+  auto* c = static_cast<Cutoff*>(user);
+  if (where != where::Dual) return 0;
+  int feasible = 0;
+  if (q.queryInt(info::DualFeasible, &feasible) != 0) return 1;
+  double obj = 0;
+  if (feasible && q.queryDouble(info::DualObjective, &obj) == 0 && obj > c->value) {
+    ++c->stops;
+    return 1;
+  }
+  return 0;
+}
+}  // namespace
+
+TEST_F(Fixture, CallbackCanApplyADualObjectiveCutoff) {
+  Cutoff cut{1.0};
+  env.setProgressCallback(cutoffCallback, &cut);
+  ASSERT_EQ(problemTransport(12).load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  EXPECT_EQ(cut.stops, 1);
+  EXPECT_TRUE(p.stoppedByCallback());
+  EXPECT_EQ(p.status(), status::None);
+}
+
+TEST_F(Fixture, RangedRowKeepsActivityBetweenRhsAndRhsPlusRange) {
+  // min -x with 2 <= x <= 5 as one ranged row: x = 5, slack = rhs - activity = -3.
+  const double obj = -1, rhs = 2, rng = 3, lb = 0, ub = kInf, val = 1;
+  const int beg = 0, cnt = 1, ind = 0;
+  const char sense = 'R';
+  EXPECT_EQ(p.load(1, 1, 1, &obj, &rhs, &sense, &beg, &cnt, &ind, &val, &lb, &ub, nullptr),
+            err::BadArgument);  // a ranged row needs its range
+  ASSERT_EQ(p.load(1, 1, 1, &obj, &rhs, &sense, &beg, &cnt, &ind, &val, &lb, &ub, &rng), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  double x, slack, r;
+  ASSERT_EQ(p.getX(&x, 0, 0), 0);
+  ASSERT_EQ(p.getSlack(&slack, 0, 0), 0);
+  ASSERT_EQ(p.getRange(&r, 0, 0), 0);
+  EXPECT_NEAR(x, 5, 1e-9);
+  EXPECT_NEAR(slack, -3, 1e-9);
+  EXPECT_EQ(r, 3);
+}
+
+TEST_F(Fixture, QualityMeasuresOfTheSolution) {
+  ASSERT_EQ(problemA().load(p), 0);
+  double q;
+  EXPECT_EQ(p.getQuality(1, &q), err::NoSolution);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  ASSERT_EQ(p.getQuality(1, &q), 0);
+  EXPECT_LE(q, 1e-9);
+  ASSERT_EQ(p.getQuality(11, &q), 0);
+  EXPECT_LE(q, 1e-9);
+  ASSERT_EQ(p.getQuality(23, &q), 0);
+  EXPECT_NEAR(q, 3, 1e-9);   // x = 3
+  ASSERT_EQ(p.getQuality(28, &q), 0);
+  EXPECT_NEAR(q, 9, 1e-9);   // slack of c4
+  EXPECT_EQ(p.getQuality(52, &q), err::NotAvailable);
+
+  // The last point of an infeasible run violates something.
+  LpProblem f(env, "inf");
+  ASSERT_EQ(problemInfeasible().load(f), 0);
+  ASSERT_EQ(f.optimize(Method::Primal), 0);
+  ASSERT_EQ(f.getQuality(1, &q), 0);
+  EXPECT_GT(q, 1e-6);
+}
+
+TEST_F(Fixture, MipMessagesFollowTheMipDisplayLevel) {
+  std::vector<std::string> results;
+  env.addMessageDest(Channel::Results, [](void* u, const char* m) {
+    static_cast<std::vector<std::string>*>(u)->push_back(m);
+  }, &results);
+  ASSERT_EQ(problemMip().load(p), 0);
+  ASSERT_EQ(p.copyColumnTypes("II"), 0);
+  ASSERT_EQ(p.optimize(Method::Mip), 0);
+  EXPECT_FALSE(results.empty());
+  results.clear();
+  ASSERT_EQ(env.setIntParam(param::MipDisplay, 0), 0);
+  ASSERT_EQ(p.optimize(Method::Mip), 0);
+  EXPECT_EQ(p.status(), status::MipOptimal);
+  EXPECT_TRUE(results.empty());
+  // An LP run afterwards speaks at the simplex display level again.
+  ASSERT_EQ(p.copyColumnTypes(nullptr), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  EXPECT_FALSE(results.empty());
+}
+
+TEST_F(Fixture, BarrierReportsProgressAndHonoursItsLimits) {
+  std::vector<int> wheres;
+  env.setProgressCallback([](const ProgressQuery& q, int where, void* u) {
+    auto* w = static_cast<std::vector<int>*>(u);
+    if (w->empty() || w->back() != where) w->push_back(where);
+    double d;
+    return where == where::Barrier && q.queryDouble(info::PrimalInfeasibility, &d) != 0 ? 1 : 0;
+  }, &wheres);
+  ASSERT_EQ(problemTransport(12).load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Barrier), 0);
+  EXPECT_EQ(p.status(), status::Optimal);
+  ASSERT_FALSE(wheres.empty());
+  EXPECT_EQ(wheres.front(), where::Barrier);
+  EXPECT_EQ(wheres.back(), where::PrimalCrossover);
+  double viaBarrier;
+  ASSERT_EQ(p.getObjVal(&viaBarrier), 0);
+
+  // A stop request during the barrier ends the run without crossover.
+  Probe stopper;
+  stopper.stopAt = 2;
+  env.setProgressCallback(probeCallback, &stopper);
+  LpProblem q(env, "stop");
+  ASSERT_EQ(problemTransport(12).load(q), 0);
+  ASSERT_EQ(q.optimize(Method::Barrier), 0);
+  EXPECT_EQ(stopper.lastWhere, where::Barrier);
+  EXPECT_TRUE(q.stoppedByCallback());
+  EXPECT_EQ(q.status(), status::None);
+
+  // The barrier iteration limit stops it too.
+  env.setProgressCallback(nullptr, nullptr);
+  ASSERT_EQ(env.setIntParam(param::BarrierIterationLimit, 1), 0);
+  LpProblem r(env, "limit");
+  ASSERT_EQ(problemTransport(12).load(r), 0);
+  ASSERT_EQ(r.optimize(Method::Barrier), 0);
+  EXPECT_EQ(r.status(), status::IterationLimit);
+
+  // Dual simplex agrees with barrier plus crossover.
+  ASSERT_EQ(env.setIntParam(param::BarrierIterationLimit, 2100000000), 0);
+  ASSERT_EQ(r.optimize(Method::Dual), 0);
+  double viaDual;
+  ASSERT_EQ(r.getObjVal(&viaDual), 0);
+  EXPECT_NEAR(viaBarrier, viaDual, 1e-6);
+}
+
+TEST_F(Fixture, ObjectiveRangingOfAMaximisation) {
+  // max 5a + 4b, 6a + 4b <= 24, a + 2b <= 6: the vertex (3, 1.5) stays optimal while
+  // 0.5 <= ca / cb <= 1.5, so ca in [2, 6] with cb = 4 and cb in [10/3, 10] with ca = 5.
+  Lp mx = problemMip();
+  mx.obj = {5, 4};
+  mx.objSense = -1;
+  ASSERT_EQ(mx.load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  double lo[2], up[2];
+  ASSERT_EQ(p.objRanging(lo, up, 0, 1), 0);
+  EXPECT_NEAR(lo[0], 2, 1e-5);
+  EXPECT_NEAR(up[0], 6, 1e-5);
+  EXPECT_NEAR(lo[1], 10.0 / 3, 1e-5);
+  EXPECT_NEAR(up[1], 10, 1e-5);
+}
