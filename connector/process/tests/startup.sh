@@ -16,9 +16,9 @@ out=$("$bin/TavConnector" "$work/args.tcl" a -log "$work/a.log")
 rc=~/tavconnectorrc.tcl" ] || fail "words after -log reached Tcl: $out"
 out=$("$bin/TavConnector" "$work/args.tcl" -log x y)
 [ "$(head -n 1 <<< "$out")" = "argv=-log x y" ] || fail "-log elsewhere was taken: $out"
-# The single word "-log" is a script file name for Tcl.
-(cd "$work" && "$bin/TavConnector" -log > "$work/lone.out" 2>&1) && fail "a lone -log was not taken as a script"
-grep -q 'couldn.t read file "-log"' "$work/lone.out" || fail "lone -log: $(cat "$work/lone.out")"
+# The single word "-log" is left to Tcl (whose shell keeps a word starting with "-" in argv).
+out=$(echo 'puts "argv=$argv"' | "$bin/TavConnector" -log)
+[ "$out" = "argv=-log" ] || fail "lone -log: $out"
 
 # Loading only Kef prints nothing at exit; each load of Tav registers one more exit line (Tcl
 # loads a package once per interpreter, so the second load goes into a child interpreter).
