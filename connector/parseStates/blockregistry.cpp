@@ -7,8 +7,10 @@
 #include "foundation/util/connectorlog.h"
 #include "foundation/util/ogzipstream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
 BlockRegistry& BlockRegistry::Instance()
 {
@@ -88,7 +90,7 @@ void WriteBlockFile(BlockRegistry& registry, std::ostream& out)
         ConnectorLog::Error(1, "No branch information found. Branch Map is empty.");
         ConnectorLog::Error(1, "Aborting refresh.");
         std::cerr << "No branch information found. Aborting refresh." << std::endl;
-        std::exit(-1);
+        ExitClosingOutputFiles(-1);
     }
     const std::string c = ConnectorParameters::Instance().concatenator;
     std::map<std::string, std::string> branchBlocks;
@@ -149,8 +151,33 @@ void WriteBlockFile(BlockRegistry& registry, std::ostream& out)
         registry.GroupAt(group).clear();
 }
 
+bool BlockGroupsEmpty(const BlockRegistry& registry)
+{
+    for (std::size_t group = 0; group < 5; ++group)
+        if (!registry.GroupAt(group).empty())
+            return false;
+    return true;
+}
+
+namespace {
+// The output files alive now, in the order they were opened.
+std::vector<OutputFileStream*>& LiveOutputFiles()
+{
+    static auto* files = new std::vector<OutputFileStream*>();
+    return *files;
+}
+}  // namespace
+
+void ExitClosingOutputFiles(int status)
+{
+    for (OutputFileStream* file : LiveOutputFiles())
+        file->Close();
+    std::exit(status);
+}
+
 OutputFileStream::OutputFileStream(const std::string& path, bool append, bool gzip) : isGzip(gzip)
 {
+    LiveOutputFiles().push_back(this);
     if (gzip) {
         gzipStream = std::make_unique<OGZipStream>(path, append ? "ab" : "wb");
     } else {
@@ -162,6 +189,8 @@ OutputFileStream::OutputFileStream(const std::string& path, bool append, bool gz
 OutputFileStream::~OutputFileStream()
 {
     Close();
+    auto& files = LiveOutputFiles();
+    files.erase(std::remove(files.begin(), files.end(), this), files.end());
 }
 
 std::ostream& OutputFileStream::Stream()

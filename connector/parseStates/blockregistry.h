@@ -50,6 +50,14 @@ private:
 // An empty branch map ends the process with status -1 after logging why.
 void WriteBlockFile(BlockRegistry& registry, std::ostream& out);
 
+// True when none of the five groups holds a set name: the block file would get no lines.
+bool BlockGroupsEmpty(const BlockRegistry& registry);
+
+// Ends the process with the status after closing every open OutputFileStream, so that the lines
+// written so far (and, for gzip files, the compressed tail) reach the disk.
+[[noreturn]] void ExitClosingOutputFiles(int status);
+
+// Every open instance is known to ExitClosingOutputFiles.
 class OutputFileStream {
 public:
     // gzip: an OGZipStream opened "ab" or "wb"; plain: a text file appended to or truncated.

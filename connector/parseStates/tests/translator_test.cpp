@@ -1,0 +1,701 @@
+// The translator: configuration load and its entries, the map and name lookups, the input file
+// search, output path errors, the refresh steps of the root, commodity, group, period and
+// configuration packages with their fresh-output rules, and the report list.
+#include "connector/parseStates/translator.h"
+#include "logcapture.h"
+
+#include "connector/parseStates/blockregistry.h"
+#include "connector/parseStates/connectorparameters.h"
+#include "connector/parseStates/runflags.h"
+#include "foundation/util/connectorlog.h"
+#include "foundation/util/kefexception.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <stdlib.h>
+#include <zlib.h>
+
+namespace {
+
+using testlog::LogCapture;
+using Strings = std::vector<std::string>;
+
+const std::string kData = std::string(TAV_TESTDATA_DIR) + "/connector/translator";
+
+// A fresh directory of its own under the temporary directory, removed afterwards.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tav_translator_XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~ScratchDir() { std::filesystem::remove_all(path); }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string File(const std::string& name) const { return path + "/" + name; }
+    std::string Dir() const { return path; }
+    static std::string ReadAll(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    std::string path;
+};
+
+Strings SplitLines(const std::string& text)
+{
+    std::istringstream in(text);
+    Strings lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+Strings FileLines(const std::string& path)
+{
+    return SplitLines(ScratchDir::ReadAll(path));
+}
+
+std::string GunzipAll(const std::string& path)
+{
+    gzFile file = gzopen(path.c_str(), "rb");
+    if (!file)
+        return "<cannot open>";
+    std::string text;
+    char buffer[4096];
+    for (int n; (n = gzread(file, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    gzclose(file);
+    return text;
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool Contains(const Strings& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class TranslatorTest : public ::testing::Test {
+protected:
+    TranslatorTest()
+    {
+        ClearRunFlags();
+        ConnectorParameters::ResetInstance();
+        interp = Tcl_CreateInterp();
+        Tcl_Eval(interp, "namespace eval tav {}");
+    }
+    ~TranslatorTest() override
+    {
+        ClearRunFlags();
+        ConnectorParameters::ResetInstance();
+        Tcl_DeleteInterp(interp);
+    }
+
+    void SetMetaDataDir(const std::string& directory)
+    {
+        Tcl_SetVar(interp, "tav::metaDataDir", directory.c_str(), TCL_GLOBAL_ONLY);
+    }
+
+    // Loads the configuration of the directory; returns the error text or "ok".
+    std::string Load(const std::string& directory)
+    {
+        SetMetaDataDir(directory);
+        try {
+            translator.Initialize(interp);
+        } catch (const KefException& e) {
+            return e.what();
+        }
+        return "ok";
+    }
+
+    // A meta-data directory holding the given configuration text.
+    std::string Config(const std::string& xml)
+    {
+        WriteFile(meta.File("TavConnectorConfig.xml"), xml);
+        return meta.Dir();
+    }
+
+    Tcl_Interp* interp;
+    tav::Translator translator;
+    ScratchDir meta;
+};
+
+// ---- configuration -------------------------------------------------------------------------------
+
+TEST_F(TranslatorTest, SampleConfigurationCompletesTheFileNames)
+{
+    ASSERT_EQ("ok", Load(kData + "/meta"));
+    EXPECT_EQ(kData + "/meta", translator.metaDataDir);
+    EXPECT_EQ((tav::Translator::FilePair{"commodity.xml", "commodity.imp"}), translator.LookupImpMap("Commodity"));
+    EXPECT_EQ((tav::Translator::FilePair{"period.xml", "period.imp"}), translator.LookupImpMap("Period"));
+    EXPECT_EQ((tav::Translator::FilePair{"tav_sourcing.xml", "sourcingRecommendation.xml"}),
+              translator.LookupPublishMap("SourcingRecommendations"));
+}
+
+TEST_F(TranslatorTest, EntriesAnywhereFirstOfANameWinsTextIgnored)
+{
+    ASSERT_EQ("ok", Load(Config(R"(<tav-connector-config>
+      <group><deeper><vopr-imp-map name="Period" xml="p1" imp="i1">period.xml</vopr-imp-map></deeper></group>
+      <vopr-imp-map name="Period" xml="p2" imp="i2"/>
+      <vopr-imp-map name="Empty" xml="" imp="e"/>
+      <xml-publish-map name="Out" xml="in.xml" out="result.csv"/>
+    </tav-connector-config>)")));
+    EXPECT_EQ((tav::Translator::FilePair{"p1.xml", "i1.imp"}), translator.LookupImpMap("Period"));
+    EXPECT_EQ((tav::Translator::FilePair{".xml", "e.imp"}), translator.LookupImpMap("Empty"));
+    EXPECT_EQ((tav::Translator::FilePair{"in.xml.xml", "result.csv"}), translator.LookupPublishMap("Out"));
+}
+
+TEST_F(TranslatorTest, BrokenEntriesNameTheirFirstMissingAttribute)
+{
+    struct Case {
+        const char* element;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"(<xml-publish-map xml="a" out="b"/>)", "'name' attribute missing in publish element"},
+        {R"(<xml-publish-map name="a" out="b"/>)", "'xml' attribute missing in publish element"},
+        {R"(<xml-publish-map name="a" xml="b"/>)", "'out' attribute missing in publish element"},
+        {R"(<vopr-imp-map xml="a"/>)", "'name' attribute missing in imp element"},
+        {R"(<vopr-imp-map name="a" imp="b"/>)", "'xml' attribute missing in imp element"},
+        {R"(<vopr-imp-map name="a" xml="b"/>)", "'imp' attribute missing in imp element"},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = std::string("<tav-connector-config><vopr-imp-map name=\"Before\" xml=\"b\" imp=\"b\"/>") +
+                                c.element + "</tav-connector-config>";
+        EXPECT_EQ(c.expected, Load(Config(xml))) << c.element;
+        // Entries read before the failure stay.
+        EXPECT_EQ(1u, translator.impMap.count("Before")) << c.element;
+    }
+}
+
+TEST_F(TranslatorTest, ConfigurationLoadFailures)
+{
+    EXPECT_NE(std::string::npos, Load(Config("<vopr-extract/>")).find("expected \"tav-connector-config\""));
+    EXPECT_EQ("Cannot find meta-data directory " + meta.File("nowhere"), Load(meta.File("nowhere")));
+    ScratchDir empty;
+    EXPECT_EQ("cannot load 'TavConnectorConfig.xml'", Load(empty.Dir()));
+
+    Tcl_UnsetVar(interp, "tav::metaDataDir", TCL_GLOBAL_ONLY);
+    EXPECT_THROW(
+        {
+            try {
+                translator.Initialize(interp);
+            } catch (const KefException& e) {
+                EXPECT_STREQ("Tcl variable tav::metaDataDir is not defined", e.what());
+                throw;
+            }
+        },
+        KefException);
+}
+
+TEST_F(TranslatorTest, InitializeEmptiesTheCommandTablesButKeepsTheLastingOnes)
+{
+    translator.commodityMap["A"] = CommodityData();
+    translator.refreshedPackages["Period"] = "Period";
+    translator.itemPriceMap.emplace("B", BucketData());
+    translator.snapshotDate = "2009-01-01";
+    translator.periodHorizon.periodSize = "Week";
+    translator.periodHorizon.expectedPeriods = 3;
+    translator.SetPublishMode(true);
+    translator.Initialize(nullptr);
+    EXPECT_TRUE(translator.commodityMap.empty());
+    EXPECT_TRUE(translator.refreshedPackages.empty());
+    EXPECT_FALSE(translator.PublishMode());
+    EXPECT_EQ(0u, translator.periodHorizon.expectedPeriods);
+    EXPECT_EQ(1u, translator.itemPriceMap.size());
+    EXPECT_EQ("2009-01-01", translator.snapshotDate);
+    EXPECT_EQ("Week", translator.periodHorizon.periodSize);
+}
+
+// ---- lookups ---------------------------------------------------------------------------------------
+
+TEST_F(TranslatorTest, CommandFileNameFollowsPublishModeThenCombinedOutput)
+{
+    ASSERT_EQ("ok", Load(kData + "/meta"));
+    struct Case {
+        bool publish;
+        bool combined;
+        const char* expected;
+    };
+    for (const Case c : {Case{false, false, "period.imp"}, Case{false, true, "model.imp"},
+                         Case{true, false, "tempmodel.imp1"}, Case{true, true, "tempmodel.imp1"}}) {
+        translator.SetPublishMode(c.publish);
+        combinedOutput = c.combined;
+        const auto files = translator.LookupImpMap("Period");
+        EXPECT_EQ("period.xml", files.first);
+        EXPECT_EQ(c.expected, files.second) << c.publish << c.combined;
+    }
+    try {
+        translator.LookupImpMap("Nope");
+        FAIL();
+    } catch (const KefException& e) {
+        EXPECT_STREQ("tav vopr imp map 'Nope' not found", e.what());
+    }
+    try {
+        translator.LookupPublishMap("Nope");
+        FAIL();
+    } catch (const KefException& e) {
+        EXPECT_STREQ("tav xml publish map 'Nope' not found", e.what());
+    }
+}
+
+TEST_F(TranslatorTest, NameLookups)
+{
+    CommodityData item;
+    item.name = "Item A";
+    translator.commodityMap["A"] = item;
+    CommodityData resource;
+    resource.name = "Machine M";
+    translator.resourceMap["M"] = resource;
+    translator.resourceMap["A"] = resource;
+    translator.branchMap["B1"] = BranchRecord{"B1", "Branch One", "1", "2", "DC"};
+    tav::SupplyNode supplier;
+    supplier.supplierName = "Acme";
+    translator.supplierMap["S^A"] = supplier;
+
+    const tav::NameHandler& names = translator;
+    EXPECT_EQ("Item A", names.CommodityName("A"));
+    EXPECT_EQ("Machine M", names.CommodityName("M"));
+    EXPECT_EQ("", names.CommodityName("X"));
+    EXPECT_EQ("Branch One", names.BranchName("B1"));
+    EXPECT_EQ("", names.BranchName("B2"));
+    EXPECT_EQ("Acme", names.SupplierName("S^A"));
+    EXPECT_EQ("", names.SupplierName("S"));
+}
+
+// ---- conversion frame ---------------------------------------------------------------------------------
+
+TEST_F(TranslatorTest, FindInputFilePrefersThePlainFileThenTheGzipOne)
+{
+    ScratchDir dir;
+    WriteFile(dir.File("both.xml"), "x");
+    WriteFile(dir.File("both.xml.gz"), "x");
+    WriteFile(dir.File("zipped.xml.gz"), "x");
+
+    std::string path = dir.File("both.xml");
+    EXPECT_TRUE(translator.FindInputFile(path));
+    EXPECT_EQ(dir.File("both.xml"), path);
+    path = dir.File("zipped.xml");
+    EXPECT_TRUE(translator.FindInputFile(path));
+    EXPECT_EQ(dir.File("zipped.xml.gz"), path);
+
+    path = dir.File("missing.xml");
+    LogCapture log;
+    const std::string message = "File " + path + " or " + path + ".gz not found.";
+    try {
+        translator.FindInputFile(path);
+        FAIL();
+    } catch (const KefException& e) {
+        EXPECT_EQ(message, e.what());
+    }
+    EXPECT_EQ(Strings{"Error(1): " + message}, log.Lines());
+}
+
+TEST_F(TranslatorTest, InvalidOutputPathHidesTheTemporaryFileInPublishMode)
+{
+    struct Case {
+        bool publish;
+        const char* path;
+        const char* expected;
+    };
+    for (const Case c : {Case{false, "/no/such/dir/tempmodel.imp1", "Invalid output path:/no/such/dir/tempmodel.imp1"},
+                         Case{true, "/no/such/dir/tempmodel.imp1", "Invalid output path:/no/such/dir/"},
+                         Case{true, "/no/such/dir/x.imp", "Invalid output path:/no/such/dir/x.imp"}}) {
+        translator.SetPublishMode(c.publish);
+        LogCapture log;
+        try {
+            translator.OpenOutputFile(c.path, false);
+            ADD_FAILURE() << c.path;
+        } catch (const KefException& e) {
+            EXPECT_STREQ(c.expected, e.what());
+        }
+        EXPECT_EQ(Strings{std::string("Error(1): ") + c.expected}, log.Lines());
+    }
+}
+
+TEST_F(TranslatorTest, ElapsedTimeHasOneDecimal)
+{
+    const std::string text = tav::Translator::ElapsedTime(tav::Translator::StartTime() - 12345);
+    EXPECT_TRUE(::testing::internal::RE::FullMatch(text, "12\\.[0-9] sec")) << text;
+}
+
+// ---- refresh steps --------------------------------------------------------------------------------------
+
+class RefreshTest : public TranslatorTest {
+protected:
+    RefreshTest() { EXPECT_EQ("ok", Load(kData + "/meta")); }
+    std::string In() const { return kData + "/packages"; }
+    std::string Out(const std::string& name) const { return out.File(name); }
+    ScratchDir out;
+};
+
+TEST_F(RefreshTest, CommodityStartsWithTimeUnitsThenUnitsAndItemsSorted)
+{
+    LogCapture log;
+    translator.RefreshCommodity(In(), out.Dir(), false);
+    EXPECT_EQ((Strings{"addUom \"Hours\"", "addUom \"Minutes\"", "addUom \"Seconds\"", "addUom \"BOX\"",
+                       "addUom \"EA\"", "addUom \"KG\"",
+                       "addcommodity <name> \"Bolt 10mm\" <commodityId> \"A10\" <description> \"Steel 'hex' bolt\" "
+                       "<planningUom> \"EA\"",
+                       "addcommodity <name> \"Bolt 9mm\" <commodityId> \"A9\" <description> \"Steel bolt\" "
+                       "<planningUom> \"EA\""}),
+              FileLines(Out("commodity.imp")));
+    const Strings lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("Trace(1): Refreshing Commodity", lines.front());
+    EXPECT_EQ(0u, lines.back().rfind("Trace(1): Finished Refreshing Commodity. Elapsed time ", 0)) << lines.back();
+    EXPECT_FALSE(freshOutput);
+}
+
+TEST_F(RefreshTest, AStepRunsOncePerCommandAndStartsItsFileAnewInTheNext)
+{
+    WriteFile(Out("period.imp"), "old line\n");
+    translator.RefreshPeriod(In(), out.Dir(), false);
+    const Strings first = FileLines(Out("period.imp"));
+    EXPECT_EQ(4u, first.size());
+    {
+        LogCapture log;
+        translator.RefreshPeriod(In(), out.Dir(), false);
+        EXPECT_TRUE(log.Lines().empty());
+    }
+    EXPECT_EQ(first, FileLines(Out("period.imp")));
+    EXPECT_EQ("Week", translator.periodHorizon.periodSize);
+    EXPECT_EQ("2009-01-02", translator.snapshotDate);
+    EXPECT_EQ("3.5", ConnectorParameters::Instance().extractVersion);
+
+    translator.Initialize(interp);
+    translator.RefreshPeriod(In(), out.Dir(), false);
+    EXPECT_EQ(first, FileLines(Out("period.imp")));
+}
+
+TEST_F(RefreshTest, CombinedOutputAppendsToModelImp)
+{
+    WriteFile(Out("model.imp"), "root line\n");
+    combinedOutput = true;
+    translator.RefreshPeriod(In(), out.Dir(), false);
+    translator.RefreshCommodityGroup(In(), out.Dir(), false);
+    const Strings lines = FileLines(Out("model.imp"));
+    // The root line, three periods, addroot, and the group without its members (no items converted).
+    ASSERT_EQ(6u, lines.size());
+    EXPECT_EQ("root line", lines[0]);
+    EXPECT_EQ("addroot <periodSize> \"Week\" <horizonEndDate> \"2009-01-26\"", lines[4]);
+    EXPECT_EQ("addcommoditygroup \"Bolts\" \"All bolts\"", lines[5]);
+    EXPECT_FALSE(std::filesystem::exists(Out("period.imp")));
+}
+
+TEST_F(RefreshTest, GroupMembersComeFromTheCommodityMapOfTheSameCommand)
+{
+    translator.RefreshCommodity(In(), out.Dir(), false);
+    translator.RefreshCommodityGroup(In(), out.Dir(), false);
+    EXPECT_EQ((Strings{"addcommoditygroup \"Bolts\" \"All bolts\"", "addcommoditytogroup \"Bolt 9mm\" \"Bolts\" \"A9\"",
+                       "addcommoditytogroup \"Bolt 10mm\" \"Bolts\" \"A10\""}),
+              FileLines(Out("commodityGroup.imp")));
+}
+
+TEST_F(RefreshTest, GzipOutputAndGzipInput)
+{
+    ScratchDir in;
+    {
+        const std::string text = ScratchDir::ReadAll(In() + "/period.xml");
+        gzFile file = gzopen(in.File("period.xml.gz").c_str(), "wb");
+        gzwrite(file, text.data(), static_cast<unsigned>(text.size()));
+        gzclose(file);
+    }
+    translator.RefreshPeriod(in.Dir(), out.Dir(), true);
+    EXPECT_EQ(4u, SplitLines(GunzipAll(Out("period.imp.gz"))).size());
+}
+
+TEST_F(RefreshTest, ConfigurationPackageStartsModelImpUnlessAPackageRanBefore)
+{
+    for (const bool alreadyRun : {false, true}) {
+        translator.Initialize(interp);
+        WriteFile(Out("model.imp"), "earlier\n");
+        packageAlreadyRun = alreadyRun;
+        LogCapture log;
+        translator.RefreshConfiguration(In(), out.Dir(), false);
+        const Strings lines = FileLines(Out("model.imp"));
+        EXPECT_EQ(alreadyRun ? 5u : 4u, lines.size());
+        EXPECT_EQ(alreadyRun, lines.front() == "earlier");
+        EXPECT_FALSE(combinedOutput);
+        EXPECT_FALSE(freshOutput);
+        const Strings logLines = log.Lines();
+        EXPECT_EQ("Trace(1): Refreshing Configuration", logLines.front());
+        EXPECT_EQ(0u, logLines.back().rfind("Trace(1): Finished Refreshing Configuration. Elapsed time ", 0));
+    }
+}
+
+TEST_F(RefreshTest, MissingInputFileFailsTheStep)
+{
+    ScratchDir empty;
+    LogCapture log;
+    EXPECT_THROW(translator.RefreshPeriod(empty.Dir(), out.Dir(), false), KefException);
+    const Strings lines = log.Lines();
+    EXPECT_TRUE(Contains(lines, "Error(1): File " + empty.File("period.xml") + " or " + empty.File("period.xml") +
+                                    ".gz not found."));
+    for (const std::string& line : lines)
+        EXPECT_EQ(std::string::npos, line.find("Finished Refreshing"));
+}
+
+TEST_F(RefreshTest, RootWritesModelImpAnewAndFindsTheManagerFile)
+{
+    ScratchDir in;
+    WriteFile(in.File("site.mgr"),
+              "<configRules><page><parameter name=\"baseCurrency\">EUR</parameter>"
+              "<parameter name=\"currencyForecast\">Rates</parameter></page></configRules>");
+    struct Case {
+        std::string managerFile;
+        std::string expectedPath;
+        bool warning;
+    };
+    const Case cases[] = {
+        {"", kData + "/meta/Default.mgr", false},
+        {"site.mgr", in.File("site.mgr"), false},
+        {in.File("site.mgr"), in.File("site.mgr"), false},
+        {"absent.mgr", kData + "/meta/Default.mgr", true},
+    };
+    ConnectorLog::Instance().SetMessageLevel(ConnectorLog::TraceType, 2);
+    for (const Case& c : cases) {
+        translator.Initialize(interp);
+        WriteFile(Out("model.imp"), "stale\n");
+        LogCapture log;
+        translator.RefreshRoot(in.Dir(), out.Dir(), c.managerFile, false);
+        const Strings lines = log.Lines();
+        EXPECT_TRUE(Contains(lines, "Trace(2): Mgr file: " + c.expectedPath)) << c.managerFile;
+        EXPECT_EQ(c.warning, Contains(lines, "Warning(1): absent.mgr not found. Using default mgr file"));
+        EXPECT_FALSE(Contains(FileLines(Out("model.imp")), "stale"));
+        EXPECT_FALSE(combinedOutput);
+        EXPECT_FALSE(freshOutput);
+    }
+    ConnectorLog::Instance().SetMessageLevel(ConnectorLog::TraceType, 1);
+}
+
+TEST_F(RefreshTest, RootGivesCombinedOutputBackAsItFoundIt)
+{
+    combinedOutput = true;
+    translator.RefreshRoot(In(), out.Dir(), "", false);
+    EXPECT_TRUE(combinedOutput);
+}
+
+// ---- import states through the steps ------------------------------------------------------------------
+
+class StateFileTest : public RefreshTest {
+protected:
+    // Runs a step over one package text written as the step's input; returns the error or "ok".
+    template <class Step>
+    std::string Run(const std::string& xmlName, const std::string& xml, Step step)
+    {
+        WriteFile(in.File(xmlName), xml);
+        try {
+            (translator.*step)(in.Dir(), out.Dir(), false);
+        } catch (const KefException& e) {
+            return e.what();
+        }
+        return "ok";
+    }
+    ScratchDir in;
+};
+
+TEST_F(StateFileTest, PeriodListCases)
+{
+    struct Case {
+        const char* name;
+        const char* parameters;
+        const char* result;
+        Strings lines;
+    };
+    const auto wrap = [](const std::string& body) {
+        return "<vopr-extract version=\"3.4\"><modelParametersList><modelParameters>" + body +
+               "</modelParameters></modelParametersList></vopr-extract>";
+    };
+    const Case cases[] = {
+        {"extra periods dropped",
+         "<numberOfPlanningPeriods>2</numberOfPlanningPeriods><periodSize>Day</periodSize>"
+         "<periodList><period>2009-1-5</period><period>2009-01-06</period><period>2009-01-07</period></periodList>",
+         "ok",
+         {"addperiod <name> \"2009-01-05\"", "addperiod <name> \"2009-01-06\"",
+          "addroot <periodSize> \"Day\" <horizonEndDate> \"2009-01-07\""}},
+        {"fewer than planned",
+         "<numberOfPlanningPeriods>3</numberOfPlanningPeriods><periodSize>Week</periodSize>"
+         "<periodList><period>2009-01-05</period><period>2009-01-12</period></periodList>",
+         "Expected 3 periods, but got only 2 (while parsing \"periodList\")",
+         {"addperiod <name> \"2009-01-05\"", "addperiod <name> \"2009-01-12\""}},
+        {"count after the list",
+         "<periodSize>Week</periodSize><periodList><period>2009-01-05</period></periodList>"
+         "<numberOfPlanningPeriods>1</numberOfPlanningPeriods>",
+         "ok",
+         {"addroot <periodSize> \"Week\" <horizonEndDate> \"\""}},
+        {"no period list", "<periodSize>Week</periodSize>", "ok", {"addroot <periodSize> \"Week\" <horizonEndDate> \"\""}},
+    };
+    for (const Case& c : cases) {
+        translator.Initialize(interp);
+        EXPECT_EQ(c.result, Run("period.xml", wrap(c.parameters), &tav::Translator::RefreshPeriod)) << c.name;
+        EXPECT_EQ(c.lines, FileLines(Out("period.imp"))) << c.name;
+    }
+
+    translator.Initialize(interp);
+    const std::string bad = Run("period.xml",
+                                wrap("<numberOfPlanningPeriods>1</numberOfPlanningPeriods><periodList>"
+                                     "<period>2009-13-01</period></periodList>"),
+                                &tav::Translator::RefreshPeriod);
+    EXPECT_EQ(" (while parsing \"period\")", bad.substr(bad.size() - 25)) << bad;
+
+    translator.Initialize(interp);
+    EXPECT_EQ("Required attribute not found: version",
+              Run("period.xml", "<vopr-extract><modelParametersList/></vopr-extract>", &tav::Translator::RefreshPeriod));
+}
+
+TEST_F(StateFileTest, CommodityRecordsFirstOfACodeWinsAndFieldsAtAnyDepth)
+{
+    EXPECT_EQ("ok", Run("commodity.xml",
+                        "<vopr-extract><itemList>"
+                        "<item><wrap><itemCode>B</itemCode></wrap><itemName>first</itemName><planningUom></planningUom></item>"
+                        "<item><itemCode>B</itemCode><itemName>second</itemName></item>"
+                        "<item><itemName>no code</itemName><planningUom>kg</planningUom><volumeUom>KG</volumeUom></item>"
+                        "</itemList><itemCode>outside</itemCode></vopr-extract>",
+                        &tav::Translator::RefreshCommodity));
+    EXPECT_EQ((Strings{"addUom \"Hours\"", "addUom \"Minutes\"", "addUom \"Seconds\"", "addUom \"KG\"", "addUom \"kg\"",
+                       "addcommodity <name> \"no code\" <commodityId> \"\" <description> \"\" <planningUom> \"kg\"",
+                       "addcommodity <name> \"first\" <commodityId> \"B\" <description> \"\" <planningUom> \"\""}),
+              FileLines(Out("commodity.imp")));
+}
+
+TEST_F(StateFileTest, GroupsSortedMembersInExtractOrder)
+{
+    translator.RefreshCommodity(In(), out.Dir(), false);
+    EXPECT_EQ("ok", Run("commodityGroup.xml",
+                        "<vopr-extract><itemGroupList>"
+                        "<itemGroup><members><itemCode>A10</itemCode><name>inside</name></members>"
+                        "<members><itemCode>A9</itemCode><itemCode>A10</itemCode></members><name>Z</name></itemGroup>"
+                        "<itemGroup><name>M</name><description>d</description></itemGroup>"
+                        "<itemGroup><name>M</name><description>dropped</description></itemGroup>"
+                        "</itemGroupList></vopr-extract>",
+                        &tav::Translator::RefreshCommodityGroup));
+    EXPECT_EQ((Strings{"addcommoditygroup \"M\" \"d\"", "addcommoditygroup \"Z\" \"\"",
+                       "addcommoditytogroup \"Bolt 10mm\" \"Z\" \"A10\"", "addcommoditytogroup \"Bolt 9mm\" \"Z\" \"A9\"",
+                       "addcommoditytogroup \"Bolt 10mm\" \"Z\" \"A10\""}),
+              FileLines(Out("commodityGroup.imp")));
+}
+
+// The process ends on a commodity package without items, after closing the output file.
+TEST_F(StateFileTest, NoItemsEndsTheProcessWithItsMessages)
+{
+    WriteFile(in.File("commodity.xml"), ScratchDir::ReadAll(kData + "/bad/commodity_no_items.xml"));
+    EXPECT_EXIT(translator.RefreshCommodity(in.Dir(), out.Dir(), true), ::testing::ExitedWithCode(255),
+                "No items found in the Commodity Map. Aborting refresh.");
+    EXPECT_EQ("addUom \"Hours\"\naddUom \"Minutes\"\naddUom \"Seconds\"\n", GunzipAll(Out("commodity.imp.gz")));
+}
+
+TEST(OutputFileExitTest, ExitClosesOpenGzipFilesSoTheirTailIsKept)
+{
+    ScratchDir dir;
+    const std::string path = dir.File("open.imp.gz");
+    EXPECT_EXIT(
+        {
+            OutputFileStream file(path, false, true);
+            file.Stream() << "written before the exit\n";
+            ExitClosingOutputFiles(-1);
+        },
+        ::testing::ExitedWithCode(255), "");
+    EXPECT_EQ("written before the exit\n", GunzipAll(path));
+}
+
+// ---- report list ----------------------------------------------------------------------------------------
+
+class ReportListTest : public TranslatorTest {
+protected:
+    ReportListTest()
+    {
+        // The log chooses its file on first use: create it before QORBHOME names a home.
+        ConnectorLog::Instance();
+        const char* home = std::getenv("QORBHOME");
+        savedHome = home ? home : "";
+        hadHome = home != nullptr;
+        ::setenv("QORBHOME", dir.Dir().c_str(), 1);
+    }
+    ~ReportListTest() override
+    {
+        if (hadHome)
+            ::setenv("QORBHOME", savedHome.c_str(), 1);
+        else
+            ::unsetenv("QORBHOME");
+    }
+    ScratchDir dir;
+    std::string savedHome;
+    bool hadHome = false;
+};
+
+TEST_F(ReportListTest, LinesAndTheirEntries)
+{
+    WriteFile(dir.File("tavReportList.txt"),
+              "# <orig> c.rpt <storageCover> x <storageCoverLocal> y\n"
+              "  <orig> inv.rpt <storageCover> invCover.rpt <storageCoverLocal> invLocal.rpt\n"
+              "<orig> inv.rpt <storageCover> second.rpt <storageCoverLocal> second.rpt\n"
+              "<orig>  two.rpt <storageCover> a <storageCoverLocal> b\r\n"
+              "<orig> nolocal.rpt <storageCover> a\n"
+              "<orig>  <storageCover> a <storageCoverLocal> b\n"
+              "<orig>\n"
+              "<orig> <storageCover> a <storageCoverLocal> b\n"
+              "<orig> cut.rpt <storageCover>\n"
+              "<orig> cut2.rpt <storageCover> <storageCoverLocal> b\n"
+              "<orig> cut3.rpt <storageCover> a <storageCoverLocal>\n"
+              "<orig> last.rpt <storageCover> c <storageCoverLocal> d\n");
+    LogCapture log;
+    translator.reportNameMap["stale"] = {"s", "s"};
+    translator.LoadReportList();
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"inv.rpt", {"invCover.rpt", "invLocal.rpt"}},
+        {" two.rpt", {"a", "b"}},
+        {"last.rpt", {"c", "d"}},
+    };
+    EXPECT_EQ(expected, translator.reportNameMap);
+    // The lines with a tag but no separator or name after it are reported, not fatal.
+    size_t warnings = 0;
+    for (const std::string& line : log.Lines())
+        warnings += line.rfind("Warning(1): Skipping malformed line in ", 0) == 0;
+    EXPECT_EQ(5u, warnings);
+}
+
+TEST_F(ReportListTest, MissingFileOrHomeKeepsTheTable)
+{
+    translator.reportNameMap["kept"] = {"a", "b"};
+    ConnectorLog::Instance().SetMessageLevel(ConnectorLog::ErrorType, 2);
+    {
+        LogCapture log;
+        translator.LoadReportList();
+        EXPECT_EQ(Strings{"Error(2): File " + dir.File("tavReportList.txt") + " not found."}, log.Lines());
+    }
+    ConnectorLog::Instance().SetMessageLevel(ConnectorLog::ErrorType, 1);
+    ::unsetenv("QORBHOME");
+    translator.LoadReportList();
+    EXPECT_EQ(1u, translator.reportNameMap.count("kept"));
+}
+
+TEST_F(ReportListTest, RootReadsTheListOnlyForCoverNodeTypes)
+{
+    WriteFile(dir.File("tavReportList.txt"), "<orig> inv.rpt <storageCover> c.rpt <storageCoverLocal> l.rpt\n");
+    ScratchDir in;
+    ScratchDir out;
+    for (const char* type : {"Storage", "StorageCover"}) {
+        ASSERT_EQ("ok", Load(kData + "/meta"));
+        WriteFile(in.File("cover.mgr"), std::string("<configRules><page><parameter name=\"storageNodeType\">") + type +
+                                            "</parameter></page></configRules>");
+        translator.RefreshRoot(in.Dir(), out.Dir(), "cover.mgr", false);
+        EXPECT_EQ(std::string(type) == "Storage" ? 0u : 1u, translator.reportNameMap.size()) << type;
+        ConnectorParameters::ResetInstance();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,436 @@
+// The translator core: configuration load, map lookups, name lookups, the conversion frame, the
+// factories of the top import states and the refresh steps of the root, catalog and period packages.
+#include "connector/parseStates/translator.h"
+
+#include "connector/parseStates/blockregistry.h"
+#include "connector/parseStates/cmdline.h"
+#include "connector/parseStates/commoditygroupstates.h"
+#include "connector/parseStates/commoditystates.h"
+#include "connector/parseStates/connectorconfigstate.h"
+#include "connector/parseStates/connectorparameters.h"
+#include "connector/parseStates/periodstates.h"
+#include "connector/parseStates/rootstate.h"
+#include "connector/parseStates/runflags.h"
+#include "foundation/util/connectorlog.h"
+#include "foundation/util/kefexception.h"
+#include "foundation/xml/xmlsaxparser.h"
+
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace tav {
+
+namespace {
+bool Readable(const std::string& path)
+{
+    return ::access(path.c_str(), R_OK) == 0;
+}
+
+// Opened only to learn that the file is there and can be read.
+bool CanOpen(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return in.is_open();
+}
+
+void Trace(const std::string& message)
+{
+    ConnectorLog::Trace(1, message);
+}
+}  // namespace
+
+Translator::Translator()
+{
+    Initialize(nullptr);
+}
+
+Translator::~Translator() = default;
+
+void Translator::Initialize(Tcl_Interp* pTclInterp)
+{
+    commodityMap.clear();
+    routingNameMap.clear();
+    commodityGroupMap.clear();
+    unitOfMeasureSet.clear();
+    itemUomMap.clear();
+    resourceMap.clear();
+    calendarMap.clear();
+    branchMap.clear();
+    machineNodeMap.clear();
+    processNodeMap.clear();
+    routingOperationSetMap.clear();
+    routingRecordMap.clear();
+    storageNodes.clear();
+    demandNodeMap.clear();
+    customerMap.clear();
+    supplierMap.clear();
+    supplierItemMap.clear();
+    customerItemLists.clear();
+    laneMap.clear();
+    refreshedPackages.clear();
+    publishMap.clear();
+    impMap.clear();
+    reportNameMap.clear();
+
+    publishMode = false;
+    periodHorizon.Reset();
+
+    if (pTclInterp)
+        LoadConfiguration(pTclInterp);
+}
+
+void Translator::LoadConfiguration(Tcl_Interp* pTclInterp)
+{
+    REQUIRE(pTclInterp);
+    const char* directory = Tcl_GetVar(pTclInterp, "tav::metaDataDir", TCL_GLOBAL_ONLY);
+    if (!directory)
+        throw KefException("Tcl variable tav::metaDataDir is not defined");
+    metaDataDir = directory;
+    if (!Readable(metaDataDir))
+        throw KefException("Cannot find meta-data directory " + metaDataDir);
+    const std::string path = metaDataDir + "/" + "TavConnectorConfig.xml";
+    if (!Readable(path))
+        throw KefException("cannot load 'TavConnectorConfig.xml'");
+    XmlSaxParser parser;
+    parser.Parse(path, new ConnectorConfigState(this), 0);
+}
+
+void Translator::AddImpMapEntry(const std::string& name, const FilePair& files)
+{
+    impMap.emplace(name, files);
+}
+
+void Translator::AddPublishMapEntry(const std::string& name, const FilePair& files)
+{
+    publishMap.emplace(name, files);
+}
+
+Translator::FilePair Translator::LookupImpMap(const std::string& packageName) const
+{
+    const auto found = impMap.find(packageName);
+    if (found == impMap.end())
+        throw KefException("tav vopr imp map '" + packageName + "' not found");
+    FilePair files = found->second;
+    if (publishMode)
+        files.second = "tempmodel.imp1";
+    else if (combinedOutput)
+        files.second = "model.imp";
+    return files;
+}
+
+const Translator::FilePair& Translator::LookupPublishMap(const std::string& packageName) const
+{
+    const auto found = publishMap.find(packageName);
+    if (found == publishMap.end())
+        throw KefException("tav xml publish map '" + packageName + "' not found");
+    return found->second;
+}
+
+std::string Translator::BranchName(const std::string& branchCode) const
+{
+    const auto found = branchMap.find(branchCode);
+    return found == branchMap.end() ? std::string() : found->second.name;
+}
+
+std::string Translator::CommodityName(const std::string& itemCode) const
+{
+    const auto item = commodityMap.find(itemCode);
+    if (item != commodityMap.end())
+        return item->second.name;
+    const auto resource = resourceMap.find(itemCode);
+    return resource == resourceMap.end() ? std::string() : resource->second.name;
+}
+
+std::string Translator::SupplierName(const std::string& supplierKey) const
+{
+    const auto found = supplierMap.find(supplierKey);
+    return found == supplierMap.end() ? std::string() : found->second.supplierName;
+}
+
+bool Translator::FindInputFile(std::string& rInputFile)
+{
+    if (CanOpen(rInputFile))
+        return true;
+    if (CanOpen(rInputFile + ".gz")) {
+        rInputFile += ".gz";
+        return true;
+    }
+    const std::string message = "File " + rInputFile + " or " + rInputFile + ".gz not found.";
+    ConnectorLog::Error(1, message);
+    throw KefException(message);
+}
+
+std::unique_ptr<OutputFileStream> Translator::OpenOutputFile(const std::string& rOutputFile, bool gzip)
+{
+    REQUIRE(!rOutputFile.empty());
+    auto file = std::make_unique<OutputFileStream>(rOutputFile, !freshOutput, gzip);
+    if (!file->IsOpen())
+        ThrowInvalidOutputPath(rOutputFile);
+    return file;
+}
+
+void Translator::ThrowInvalidOutputPath(const std::string& rOutputFile) const
+{
+    std::string shown = rOutputFile;
+    if (publishMode) {
+        const std::size_t at = rOutputFile.find("tempmodel.imp1");
+        if (at != std::string::npos)
+            shown = rOutputFile.substr(0, at);
+    }
+    const std::string message = "Invalid output path:" + shown;
+    ConnectorLog::Error(1, message);
+    throw KefException(message);
+}
+
+void Translator::ConvertFile(const std::string& rInputFile, const std::string& rOutputFile, StateFactory factory,
+                             bool gzip)
+{
+    REQUIRE(!rInputFile.empty());
+    Trace("Convert from " + rInputFile);
+    // The holder closes the file on every way out, so a failed parse keeps the lines written so far.
+    std::unique_ptr<OutputFileStream> output = OpenOutputFile(rOutputFile, gzip);
+    XmlSaxParser parser;
+    XmlImportState* pFirstState = (this->*factory)(output->Stream());
+    Trace("Parsing input XML.");
+    parser.Parse(rInputFile, pFirstState, 0);
+}
+
+void Translator::WriteTimeUoms(const std::string& rOutputFile, bool gzip)
+{
+    OutputFileStream file(rOutputFile, !freshOutput, gzip);
+    if (!file.IsOpen())
+        return;
+    for (const char* unit : {"Hours", "Minutes", "Seconds"}) {
+        CmdLine line = CmdLineBegin("addUom");
+        CmdLineWrite(CmdLineAddQuotedValue(line, unit), file.Stream());
+    }
+}
+
+std::int64_t Translator::StartTime()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string Translator::ElapsedTime(std::int64_t start)
+{
+    const auto ticks = static_cast<std::int32_t>(StartTime() - start);
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, ticks / 1000.0, std::chars_format::fixed, 1);
+    return std::string(buffer, result.ptr) + " sec";
+}
+
+bool Translator::EnterPackage(const std::string& packageName)
+{
+    return refreshedPackages.emplace(packageName, packageName).second;
+}
+
+Translator::FilePair Translator::StepPaths(const std::string& packageName, const std::string& inputDir,
+                                           const std::string& outputDir, bool gzip) const
+{
+    const FilePair files = LookupImpMap(packageName);
+    return {inputDir + "/" + files.first, outputDir + "/" + files.second + (gzip ? ".gz" : "")};
+}
+
+// ---- factories ----------------------------------------------------------------------------------
+
+XmlImportState* Translator::CreateRootState(std::ostream& out)
+{
+    Trace("CreateRootState");
+    return new RootState(out, ParameterMap(), std::string(), "False");
+}
+
+XmlImportState* Translator::CreateCommodityState(std::ostream& out)
+{
+    Trace("CreateCommodityState");
+    return new CommodityState(out, &commodityMap, &unitOfMeasureSet);
+}
+
+XmlImportState* Translator::CreateCommodityGroupState(std::ostream& out)
+{
+    Trace("CreateCommodityGroupState");
+    return new CommodityGroupState(out, &commodityGroupMap, &commodityMap);
+}
+
+XmlImportState* Translator::CreatePeriodState(std::ostream& out)
+{
+    Trace("CreatePeriodState");
+    return new PeriodState(out, &periodHorizon, &snapshotDate);
+}
+
+// ---- refresh steps ------------------------------------------------------------------------------
+
+void Translator::RefreshCommodity(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("Commodity"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Commodity");
+    auto [input, output] = StepPaths("Commodity", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    WriteTimeUoms(output, gzip);
+    freshOutput = false;
+    ConvertFile(input, output, &Translator::CreateCommodityState, gzip);
+    freshOutput = false;
+    Trace("Finished Refreshing Commodity. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshCommodityGroup(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("CommodityGroup"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Commodity Group");
+    auto [input, output] = StepPaths("CommodityGroup", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreateCommodityGroupState, gzip);
+    freshOutput = false;
+    Trace("Finished Refreshing Commodity Group. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshPeriod(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("Period"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Period");
+    auto [input, output] = StepPaths("Period", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreatePeriodState, gzip);
+    freshOutput = false;
+    Trace("Finished Refreshing Period. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshConfiguration(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Configuration");
+    combinedOutput = true;
+    freshOutput = !packageAlreadyRun;
+    RefreshPeriod(inputDir, outputDir, gzip);
+    freshOutput = false;
+    combinedOutput = false;
+    Trace("Finished Refreshing Configuration. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshRoot(const std::string& inputDir, const std::string& outputDir,
+                             const std::string& managerFile, bool gzip)
+{
+    if (!EnterPackage("Root"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Root");
+    const bool combinedBefore = combinedOutput;
+    combinedOutput = true;
+    freshOutput = true;
+
+    const std::string output = outputDir + "/" + LookupImpMap("Root").second + (gzip ? ".gz" : "");
+    const std::string defaultManager = metaDataDir + "/" + "Default.mgr";
+    std::string managerPath;
+    if (!managerFile.empty()) {
+        if (Readable(managerFile)) {
+            managerPath = managerFile;
+        } else if (Readable(inputDir + "/" + managerFile)) {
+            managerPath = inputDir + "/" + managerFile;
+        } else {
+            ConnectorLog::Warning(1, managerFile + " not found. Using default mgr file");
+            managerPath = defaultManager;
+        }
+    } else {
+        ConnectorLog::Trace(2, "Using default mgr file");
+        managerPath = defaultManager;
+    }
+    ConnectorLog::Trace(2, "Mgr file: " + managerPath);
+    ConvertFile(managerPath, output, &Translator::CreateRootState, gzip);
+
+    freshOutput = false;
+    combinedOutput = combinedBefore;
+    const std::string& nodeType = ConnectorParameters::Instance().storageNodeType;
+    if (!nodeType.empty() && nodeType != "Storage")
+        LoadReportList();
+    Trace("Finished Refreshing Root. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::LoadReportList()
+{
+    const char* home = std::getenv("QORBHOME");
+    if (!home)
+        return;
+    const std::string path = std::string(home) + "/tavReportList.txt";
+    std::ifstream in(path);
+    if (!in.is_open()) {
+        ConnectorLog::Error(2, "File " + path + " not found.");
+        return;
+    }
+    reportNameMap.clear();
+
+    static const std::string origTag = "<orig>";
+    static const std::string coverTag = "<storageCover>";
+    static const std::string localTag = "<storageCoverLocal>";
+    // A line that names a tag but leaves no separator and name after it would send the
+    // position arithmetic below the line's start or past its end: it is skipped with a warning.
+    auto skipBroken = [&path](const std::string& line) {
+        ConnectorLog::Warning(1, "Skipping malformed line in " + path + ": " + line);
+    };
+
+    for (std::string line; std::getline(in, line);) {
+        // Lines are read into a buffer of 2048 characters; one that does not fit ends the list.
+        if (line.size() + 1 >= 2048)
+            break;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::size_t first = 0;
+        while (first < line.size() && static_cast<unsigned char>(line[first]) < 128 &&
+               std::isspace(static_cast<unsigned char>(line[first])))
+            ++first;
+        if (first < line.size() && line[first] == '#')
+            continue;
+
+        const std::size_t orig = line.find(origTag);
+        if (orig == std::string::npos)
+            continue;
+        const std::size_t s = orig + origTag.size() + 1;
+        if (s > line.size()) {
+            skipBroken(line);
+            continue;
+        }
+        const std::string rest = line.substr(s);
+        const std::size_t q = rest.find(coverTag);
+        if (q == std::string::npos)
+            continue;
+        if (q == 0) {
+            skipBroken(line);
+            continue;
+        }
+        const std::string name = line.substr(s, q - 1);
+        if (name.empty())
+            continue;
+        if (q + coverTag.size() + 1 > rest.size()) {
+            skipBroken(line);
+            continue;
+        }
+        const std::string tail = rest.substr(q + coverTag.size() + 1);
+        const std::size_t r = tail.find(localTag);
+        if (r == std::string::npos)
+            continue;
+        if (r == 0 || r + localTag.size() + 1 > tail.size()) {
+            skipBroken(line);
+            continue;
+        }
+        reportNameMap.emplace(name, std::vector<std::string>{tail.substr(0, r - 1), tail.substr(r + localTag.size() + 1)});
+    }
+}
+
+}  // namespace tav

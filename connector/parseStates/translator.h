@@ -1,0 +1,131 @@
+// tav::Translator: the connector's one translator. It loads the connector configuration (which
+// package reads which XML file and writes which command file), owns the tables that the packages
+// of one command hand on to each other, and runs the conversion frame and the refresh steps.
+#pragma once
+
+#include "connector/parseStates/bucketdata.h"
+#include "connector/parseStates/nodes.h"
+#include "connector/parseStates/periodhorizon.h"
+#include "connector/parseStates/records.h"
+#include "foundation/xml/xmlimportstate.h"
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <tcl.h>
+
+class OutputFileStream;
+
+namespace tav {
+
+class Translator : public NameHandler {
+public:
+    using FilePair = std::pair<std::string, std::string>;
+    // Creates the top import state of a package for the running conversion's output stream.
+    using StateFactory = XmlImportState* (Translator::*)(std::ostream& out);
+
+    Translator();
+    Translator(const Translator&) = delete;
+    Translator& operator=(const Translator&) = delete;
+    virtual ~Translator();
+
+    // Forgets the tables of an earlier command (except the few kept across commands), leaves
+    // publish mode off and, with an interpreter, loads the configuration.
+    void Initialize(Tcl_Interp* pTclInterp);
+    // Reads <tav::metaDataDir>/TavConnectorConfig.xml into the imp and publish maps.
+    void LoadConfiguration(Tcl_Interp* pTclInterp);
+    // The first entry of a name wins.
+    void AddImpMapEntry(const std::string& name, const FilePair& files);
+    void AddPublishMapEntry(const std::string& name, const FilePair& files);
+    void SetPublishMode(bool on) { publishMode = on; }
+    bool PublishMode() const { return publishMode; }
+
+    // (XML file name, command file name); the command file is "tempmodel.imp1" in publish mode,
+    // else "model.imp" while combinedOutput is set.
+    FilePair LookupImpMap(const std::string& packageName) const;
+    const FilePair& LookupPublishMap(const std::string& packageName) const;
+
+    std::string BranchName(const std::string& branchCode) const override;
+    std::string CommodityName(const std::string& itemCode) const override;
+    std::string SupplierName(const std::string& supplierKey) const override;
+
+    // Keeps the path when it can be read, else takes the path with ".gz"; else throws
+    // "File <path> or <path>.gz not found.".
+    bool FindInputFile(std::string& rInputFile);
+    // Opens the output (created anew when freshOutput is set), parses the input into the state the
+    // factory creates, and closes the output, also when the parse throws.
+    void ConvertFile(const std::string& rInputFile, const std::string& rOutputFile, StateFactory factory,
+                     bool gzip);
+    std::unique_ptr<OutputFileStream> OpenOutputFile(const std::string& rOutputFile, bool gzip);
+    [[noreturn]] void ThrowInvalidOutputPath(const std::string& rOutputFile) const;
+    // The three time units every commodity command file starts with.
+    void WriteTimeUoms(const std::string& rOutputFile, bool gzip);
+    // Milliseconds of the monotonic clock, the start value of ElapsedTime.
+    static std::int64_t StartTime();
+    // "<seconds with one decimal> sec" since the start.
+    static std::string ElapsedTime(std::int64_t start);
+
+    // Refresh steps of the packages whose import states exist.
+    void RefreshRoot(const std::string& inputDir, const std::string& outputDir, const std::string& managerFile,
+                     bool gzip);
+    void RefreshCommodity(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    void RefreshCommodityGroup(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    void RefreshPeriod(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    void RefreshConfiguration(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Reads $QORBHOME/tavReportList.txt into reportNameMap.
+    void LoadReportList();
+
+    // Factories of top import states.
+    XmlImportState* CreateRootState(std::ostream& out);
+    XmlImportState* CreateCommodityState(std::ostream& out);
+    XmlImportState* CreateCommodityGroupState(std::ostream& out);
+    XmlImportState* CreatePeriodState(std::ostream& out);
+
+    // Members in the order the translator declares them; all owned here, states get pointers.
+    bool publishMode = false;
+    std::map<std::string, CommodityData> commodityMap;
+    std::map<std::string, std::string> routingNameMap;
+    std::map<std::string, CommodityGroupData> commodityGroupMap;
+    std::map<std::string, std::string> unitOfMeasureSet;
+    std::map<std::string, ItemUOM> itemUomMap;
+    std::map<std::string, CommodityData> resourceMap;
+    std::map<std::string, CalendarData> calendarMap;
+    std::map<std::string, CustomerNode> customerMap;
+    std::map<std::string, BranchRecord> branchMap;
+    std::map<std::string, MachineNode> machineNodeMap;
+    std::map<std::string, ProcessNode> processNodeMap;
+    std::multimap<std::string, std::pair<std::string, std::string>> routingOperationSetMap;
+    std::map<std::string, std::array<std::string, 4>> routingRecordMap;
+    std::multimap<std::string, StorageNode> storageNodes;
+    std::map<std::string, DemandNode> demandNodeMap;
+    std::multimap<std::string, BucketData> itemPriceMap;
+    std::map<std::string, SupplyNode> supplierMap;
+    std::map<std::string, SupplyNode> supplierItemMap;
+    std::map<std::string, std::list<std::string>> customerItemLists;
+    std::map<std::pair<std::string, std::string>, std::string> laneMap;
+    std::map<std::string, std::list<BucketData>> fixedProductionMap;
+    std::map<std::string, std::string> refreshedPackages;
+    std::string metaDataDir;
+    std::map<std::string, FilePair> publishMap;
+    std::map<std::string, FilePair> impMap;
+    std::map<std::string, std::list<std::string>> operationRoutingMap;
+    std::map<std::string, double> routingTimeMap;
+    PeriodHorizon periodHorizon;
+    std::string snapshotDate;
+    std::map<std::string, std::vector<std::string>> reportNameMap;
+
+private:
+    // Enters the package into refreshedPackages; false when it was there already.
+    bool EnterPackage(const std::string& packageName);
+    FilePair StepPaths(const std::string& packageName, const std::string& inputDir, const std::string& outputDir,
+                       bool gzip) const;
+};
+
+}  // namespace tav

@@ -1,0 +1,293 @@
+// The registries, package lists, translator and flows as process-wide objects built in this
+// order at start-up, and the run machinery of TavFlowCommand and TavFlow.
+#include "connector/process/tavflow.h"
+
+#include "connector/parseStates/blockregistry.h"
+#include "connector/parseStates/connectorparameters.h"
+#include "connector/parseStates/runflags.h"
+#include "foundation/tclFramework/tclcommand.h"
+#include "foundation/util/connectorlog.h"
+#include "foundation/util/kefexception.h"
+
+#include <cstdio>
+
+namespace {
+void Trace(const std::string& message)
+{
+    ConnectorLog::Trace(1, message);
+}
+}  // namespace
+
+std::vector<TavFlow*> TavFlow::allFlows;
+std::string TavFlow::managerFile;
+bool TavFlow::publishGzip = false;
+bool TavFlow::csvOutput = false;
+bool TavFlow::refreshGzip = false;
+bool TavFlow::uomRev = false;
+
+TavFlow::TavFlow()
+{
+    allFlows.push_back(this);
+}
+
+void TavFlow::ExecuteInternal(const std::string&, const std::string&) {}
+
+void TavFlow::Execute(const std::string& first, const std::string& second, const std::string& rManagerFile,
+                      bool isPublishGzip, bool isRefreshGzip, bool isCsvOutput, bool isUomRev)
+{
+    managerFile = rManagerFile;
+    publishGzip = isPublishGzip;
+    refreshGzip = isRefreshGzip;
+    csvOutput = isCsvOutput;
+    uomRev = isUomRev;
+    try {
+        Trace("TavFlow::Execute called");
+        for (TavFlow* pFlow : allFlows) {
+            if (!pFlow->selected)
+                continue;
+            Trace("Calling ExecuteInternal");
+            pFlow->ExecuteInternal(first, second);
+            Trace("Finished ExecuteInternal");
+            pFlow->selected = false;
+            if (multiPackageRequest)
+                packageAlreadyRun = true;
+            Trace("TavFlow::Finished execute 1 package");
+        }
+        Trace("end of TavFlow::execute");
+    } catch (...) {
+        Trace("TavFlow::Execute throws exception");
+        for (TavFlow* pFlow : allFlows)
+            pFlow->selected = false;
+        throw;
+    }
+}
+
+PackageFlowList::PackageFlowList(const std::string& packageName, TavFlowCommand& registry)
+{
+    registry.packageMap[packageName] = this;
+}
+
+const std::vector<std::string>& AllPackagesOrder()
+{
+    static const std::vector<std::string> order = {
+        "Root",    "CurrencyForecast", "Commodity", "Forecast",  "Period",          "Supply",
+        "Purchase", "Machine",         "Storage",   "StorageInject", "StorageSafety", "Process",
+        "Lane",    "Transfer",         "Demand",    "Customer",  "FixedProduction", "SourcingRecommendations",
+        "InventoryBuildTargets", "ProductionForecast", "ConstrainedForecast"};
+    return order;
+}
+
+void TavFlowCommand::Run(TclCommandLine& commandLine, bool isPublish)
+{
+    Trace("TavFlowCommand::Run tcl cmd");
+    // A run that failed left its flags behind; they must not make this run append where it
+    // should start its files anew, or write into "model.imp".
+    ClearRunFlags();
+    std::vector<std::string> packageNames;
+    publishGzip = false;
+    csvOutput = false;
+    refreshGzip = false;
+    uomRev = false;
+    bool packageListGiven = false;
+
+    bool publishOptionFound = false;
+    if (commandLine.nextArgumentIs("refresh:-packages")) {
+        packageNames.push_back("Root");
+        const std::vector<std::string> list = commandLine.getNextStringList(false);
+        if (list.size() > 1)
+            multiPackageRequest = true;
+        packageNames.insert(packageNames.end(), list.begin(), list.end());
+        packageListGiven = true;
+    } else if (commandLine.nextArgumentIs("publish:-csv")) {
+        publishOptionFound = true;
+        csvOutput = true;
+        if (commandLine.nextArgumentIs("publish:-gzip"))
+            publishGzip = true;
+    } else if (commandLine.nextArgumentIs("publish:-gzip")) {
+        publishOptionFound = true;
+        publishGzip = true;
+        if (commandLine.nextArgumentIs("publish:-csv"))
+            csvOutput = true;
+    }
+    if (!publishOptionFound && commandLine.nextArgumentIs("refresh:-gzip"))
+        refreshGzip = true;
+
+    if (commandLine.nextArgumentIs("publish:-packages")) {
+        const std::vector<std::string> list = commandLine.getNextStringList(false);
+        packageNames.insert(packageNames.end(), list.begin(), list.end());
+        packageListGiven = true;
+    }
+
+    if (publishGzip && csvOutput) {
+        const std::string message = "Invalid publish options: cannot use both <-csv> and <-gzip> option.";
+        ConnectorLog::Error(1, message);
+        throw KefException(message);
+    }
+
+    if (!packageListGiven) {
+        Trace("TavFlowCommand::adding all packages");
+        combinedOutput = true;
+        ConnectorParameters::Instance();
+        ConnectorParameters::ResetInstance();
+        packageNames = {"All Packages"};
+        allPackagesList.clear();
+        for (const std::string& name : AllPackagesOrder()) {
+            const auto found = packageMap.find(name);
+            if (found != packageMap.end())
+                allPackagesList.push_back(found->second);
+        }
+    }
+
+    const std::string first = commandLine.getNextString(false);
+    const std::string second = commandLine.getNextString(false);
+    managerFile = commandLine.nextArgumentIs("refresh:-mgr") ? commandLine.getNextString(false) : std::string();
+    if (commandLine.nextArgumentIs("refresh:-uomRev"))
+        uomRev = true;
+
+    Trace("TavFlowCommand::running all packages");
+    ExecuteFlows(packageNames, first, second);
+    Trace("TavFlowCommand::finished running all packages");
+
+    if (!isPublish) {
+        BlockRegistry& registry = BlockRegistry::Instance();
+        // With no block set named there is nothing to write: an empty block path (no step set
+        // one) or an empty branch map is then no failure.
+        if (!BlockGroupsEmpty(registry)) {
+            const std::string& path = registry.BlockFilePath();
+            Trace("Creating blocks");
+            Trace("Block file: " + path);
+            OutputFileStream blockFile(path, true, refreshGzip);
+            if (path.empty() || !blockFile.IsOpen()) {
+                const std::string message = "Invalid output path:" + path;
+                ConnectorLog::Error(1, message);
+                throw KefException(message);
+            }
+            WriteBlockFile(registry, blockFile.Stream());
+            Trace("Finished creating blocks");
+            blockFile.Close();
+        }
+    } else {
+        const std::string path = first + "/" + "tempmodel.imp1";
+        if (std::remove(path.c_str()) != 0)
+            Trace("Publishing: cannot remove temporary file :" + path);
+    }
+
+    ClearRunFlags();
+    Trace("TavFlowCommand::End of Run tcl cmd");
+}
+
+void TavFlowCommand::ExecuteFlows(const std::vector<std::string>& packageNames, const std::string& first,
+                                  const std::string& second)
+{
+    Trace("TavFlowCommand::Run packages");
+    ValidatePackages(packageNames);
+    if (packageNames.empty() || packageNames.front() != "All Packages") {
+        for (const std::string& name : packageNames)
+            for (TavFlow* pFlow : packageMap.at(name)->Flows())
+                pFlow->selected = true;
+    } else {
+        for (PackageFlowList* pList : allPackagesList) {
+            Trace("TavFlowCommand::Run each package");
+            for (TavFlow* pFlow : pList->Flows())
+                pFlow->selected = true;
+            Trace("TavFlowCommand::Finished run each package");
+        }
+    }
+    Trace("TavFlowCommand::ExecuteFlows");
+    TavFlow::Execute(first, second, managerFile, publishGzip, refreshGzip, csvOutput, uomRev);
+    Trace("End of TavFlowCommand::ExecuteFlows");
+    Trace("TavFlowCommand::End of run packages");
+}
+
+void TavFlowCommand::ValidatePackages(const std::vector<std::string>& packageNames) const
+{
+    if (!packageNames.empty() && packageNames.front() == "All Packages")
+        return;
+    for (const std::string& name : packageNames)
+        if (!packageMap.count(name))
+            throw KefException("invalid package: \"" + name + "\"");
+}
+
+// ---- the process-wide objects, in start-up order -----------------------------------------------
+
+TavFlowCommand refreshRegistry;
+TavFlowCommand publishRegistry;
+
+namespace {
+PackageFlowList rootPackage("Root", refreshRegistry);
+PackageFlowList configurationPackage("Configuration", refreshRegistry);
+PackageFlowList commodityPackage("Commodity", refreshRegistry);
+PackageFlowList periodPackage("Period", refreshRegistry);
+}  // namespace
+
+tav::Translator translator;
+
+namespace {
+// A flow that traces its translator call by the method's name.
+class TracedFlow : public TavFlow {
+protected:
+    explicit TracedFlow(const char* method) : method(method) {}
+    template <class Call>
+    void Traced(Call call)
+    {
+        Trace(std::string("Calling translator.") + method);
+        call();
+        Trace(std::string("Finished translator.") + method);
+    }
+
+private:
+    const char* method;
+};
+
+class RootFlow : public TracedFlow {
+public:
+    RootFlow() : TracedFlow("RefreshRoot") { rootPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshRoot(first, second, managerFile, refreshGzip); });
+    }
+};
+
+class ConfigurationFlow : public TracedFlow {
+public:
+    ConfigurationFlow() : TracedFlow("RefreshConfiguration") { configurationPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshConfiguration(first, second, refreshGzip); });
+    }
+};
+
+class CommodityFlow : public TavFlow {
+public:
+    CommodityFlow() { commodityPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        translator.RefreshCommodity(first, second, refreshGzip);
+    }
+};
+
+class CommodityGroupFlow : public TracedFlow {
+public:
+    CommodityGroupFlow() : TracedFlow("RefreshCommodityGroup") { commodityPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshCommodityGroup(first, second, refreshGzip); });
+    }
+};
+
+class PeriodFlow : public TracedFlow {
+public:
+    PeriodFlow() : TracedFlow("RefreshPeriod") { periodPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshPeriod(first, second, refreshGzip); });
+    }
+};
+
+// Construction order is run order; the flows of later packages take their places in this list.
+RootFlow rootFlow;
+ConfigurationFlow configurationFlow;
+CommodityFlow commodityFlow;
+CommodityGroupFlow commodityGroupFlow;
+PeriodFlow periodFlow;
+}  // namespace

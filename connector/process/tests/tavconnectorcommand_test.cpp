@@ -1,0 +1,263 @@
+// tav::model through a Tcl interpreter with the shipped descriptor: flow selection and run order,
+// package and option errors, the run flags between runs, the block file step, publish clean-up
+// and the log sub-commands.
+#include "connector/process/tavconnectorcommand.h"
+#include "connector/process/tavflow.h"
+
+#include "connector/parseStates/blockregistry.h"
+#include "connector/parseStates/runflags.h"
+#include "foundation/util/connectorlog.h"
+#include "foundation/util/kefexception.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <stdlib.h>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const std::string kLibrary = std::string(TAV_SOURCE_DIR) + "/connector/process";
+const std::string kData = std::string(TAV_TESTDATA_DIR) + "/connector/translator";
+
+const bool kEnvironmentCleared = [] {
+    ::unsetenv("QORBLOGDIR");
+    ::unsetenv("QORBHOME");
+    return true;
+}();
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tav_connector_XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::string File(const std::string& name) const { return path + "/" + name; }
+    const std::string& Dir() const { return path; }
+
+private:
+    std::string path;
+};
+
+Strings FileLines(const std::string& path)
+{
+    std::ifstream in(path);
+    Strings lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+Strings Matching(const Strings& lines, const std::string& prefix)
+{
+    Strings found;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(found),
+                 [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    return found;
+}
+
+class TavModelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        interp = Tcl_CreateInterp();
+        Tcl_Eval(interp, "namespace eval tav {}");
+        Tcl_SetVar(interp, "tav::library", kLibrary.c_str(), TCL_GLOBAL_ONLY);
+        TavConnectorCommand::Create(interp);
+    }
+
+    TavModelTest() { Tcl_SetVar(interp, "tav::metaDataDir", (kData + "/meta").c_str(), TCL_GLOBAL_ONLY); }
+    ~TavModelTest() override { ClearRunFlags(); }
+
+    // Runs a script; returns "ok" or the error result, and the log lines it wrote.
+    std::string Eval(const std::string& script)
+    {
+        ::testing::internal::CaptureStdout();
+        const int code = Tcl_Eval(interp, script.c_str());
+        const std::string result = Tcl_GetStringResult(interp);
+        std::istringstream captured(::testing::internal::GetCapturedStdout());
+        log.clear();
+        for (std::string line; std::getline(captured, line);)
+            log.push_back(line);
+        return code == TCL_OK ? "ok" : result;
+    }
+
+    std::string Refresh(const std::string& options, const std::string& in, const std::string& out)
+    {
+        return Eval("tav::model refresh " + options + " {" + in + "} {" + out + "}");
+    }
+
+    static Tcl_Interp* interp;
+    Strings log;
+    TempDir out;
+    const std::string in = kData + "/packages";
+};
+
+Tcl_Interp* TavModelTest::interp = nullptr;
+
+TEST_F(TavModelTest, FlowsRunInRegistrationOrderWithRootFirst)
+{
+    ASSERT_EQ("ok", Refresh("-packages {Period Commodity}", in, out.Dir()));
+    EXPECT_EQ((Strings{"Trace(1): Refreshing Root", "Trace(1): Refreshing Commodity",
+                       "Trace(1): Refreshing Commodity Group", "Trace(1): Refreshing Period"}),
+              Matching(log, "Trace(1): Refreshing "));
+    EXPECT_EQ((Strings{"Trace(1): Calling translator.RefreshRoot", "Trace(1): Calling translator.RefreshCommodityGroup",
+                       "Trace(1): Calling translator.RefreshPeriod"}),
+              Matching(log, "Trace(1): Calling translator."));
+    EXPECT_EQ("Trace(1): TavConnectorCommand::refreshModel() called", log.front());
+    EXPECT_EQ("Trace(1): TavConnectorCommand::refreshModel() finished", log.back());
+    // No block set was named: no block file step.
+    EXPECT_TRUE(Matching(log, "Trace(1): Creating blocks").empty());
+    // Each package writes its own file, started anew.
+    EXPECT_EQ(8u, FileLines(out.File("commodity.imp")).size());
+    EXPECT_EQ(3u, FileLines(out.File("commodityGroup.imp")).size());
+    EXPECT_EQ("addroot <periodSize> \"Week\" <horizonEndDate> \"2009-01-26\"", FileLines(out.File("period.imp")).back());
+    EXPECT_TRUE(std::filesystem::exists(out.File("model.imp")));
+    EXPECT_FALSE(combinedOutput || freshOutput || multiPackageRequest || packageAlreadyRun);
+}
+
+TEST_F(TavModelTest, AllPackagesWriteModelImp)
+{
+    ASSERT_EQ("ok", Refresh("", in, out.Dir()));
+    const Strings lines = FileLines(out.File("model.imp"));
+    // Time units, items, groups and periods in registration order after the root lines.
+    ASSERT_EQ(15u, lines.size());
+    EXPECT_EQ("addroot <periodSize> \"Week\" <horizonEndDate> \"2009-01-26\"", lines.back());
+    EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "addUom \"Hours\""));
+    EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "addcommoditygroup \"Bolts\" \"All bolts\""));
+    EXPECT_FALSE(std::filesystem::exists(out.File("period.imp")));
+    // The configuration package runs only when named.
+    EXPECT_TRUE(Matching(log, "Trace(1): Refreshing Configuration").empty());
+}
+
+TEST_F(TavModelTest, PackageListErrorsRunNothing)
+{
+    struct Case {
+        const char* packages;
+        const char* expected;
+    };
+    for (const Case c : {Case{"{supplier}", "tav::model: invalid package: \"supplier\""},
+                         Case{"{Period Supplier}", "tav::model: invalid package: \"Supplier\""},
+                         Case{"{Period Period}", "tav::model: illegal argument: duplicate elements in \"packageList\"."},
+                         Case{"{}", "tav::model: illegal argument: invalid empty element in \"packageList\"."}}) {
+        EXPECT_EQ(c.expected, Refresh(std::string("-packages ") + c.packages, in, out.Dir())) << c.packages;
+        EXPECT_TRUE(Matching(log, "Trace(1): Calling").empty()) << c.packages;
+        EXPECT_FALSE(std::filesystem::exists(out.File("model.imp"))) << c.packages;
+    }
+}
+
+TEST_F(TavModelTest, UsageTextsAndOptionOrder)
+{
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"tav::model publish -gzip -csv /tmp /tmp",
+         "Invalid publish options: cannot use both <-csv> and <-gzip> option."},
+        {"tav::model publish -csv -gzip /tmp /tmp",
+         "wrong # args: should be tav::model publish ?-gzip? ?-csv? ?-packages packageList? outputDirectory "
+         "inputDirectory"},
+        {"tav::model refresh", "wrong # args: should be tav::model refresh ?-packages packageList? ?-gzip? "
+                               "inputDirectory outputDirectory ?-mgr managerFile? ?-uomRev?"},
+        {"tav::model enableLogging trace", "wrong # args: should be tav::model enableLogging messageType enable"},
+        {"tav::model loggingLevel trace 1 2", "wrong # args: should be tav::model loggingLevel messageType level"},
+        {"tav::model logToFile", "wrong # args: should be tav::model logToFile enable"},
+        {"tav::model enableLogging Trace 0", "Unknown message type: Trace. Use one of [error, warning, trace]"},
+        {"tav::model loggingLevel {} 1", "Unknown message type: . Use one of [error, warning, trace]"},
+        {"tav::model loggingLevel trace x", "illegal argument: error converting \"x\" to integer value."},
+        {"tav::model", "wrong # args: should be \"tav::model sub-command ?arg arg ...?\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string("tav::model: ") + c.expected, Eval(c.script)) << c.script;
+}
+
+TEST_F(TavModelTest, LogSettingsApplyToLaterMessages)
+{
+    ASSERT_EQ("ok", Eval("tav::model loggingLevel warning 2"));
+    ASSERT_EQ("ok", Eval("tav::model enableLogging trace 0"));
+    ::testing::internal::CaptureStdout();
+    ConnectorLog::Warning(2, "detail");
+    ConnectorLog::Trace(1, "hidden");
+    EXPECT_EQ("Warning(2): detail\n", ::testing::internal::GetCapturedStdout());
+    ASSERT_EQ("ok", Eval("tav::model enableLogging trace 1; tav::model loggingLevel warning 1; tav::model logToFile 1"));
+}
+
+TEST_F(TavModelTest, AFailedRunLeavesNoFlagsForTheNext)
+{
+    // An all-packages run that fails in its last step leaves "model.imp" mode behind without the
+    // start-of-run clearing; the next partial run must still write the package's own file.
+    TempDir broken;
+    std::filesystem::copy(in, broken.Dir(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove(broken.File("period.xml"));
+    EXPECT_EQ("tav::model: File " + broken.File("period.xml") + " or " + broken.File("period.xml") + ".gz not found.",
+              Refresh("", broken.Dir(), out.Dir()));
+    EXPECT_TRUE(combinedOutput);
+
+    ASSERT_EQ("ok", Refresh("-packages {Period}", in, out.Dir()));
+    EXPECT_EQ(4u, FileLines(out.File("period.imp")).size());
+}
+
+TEST_F(TavModelTest, BlockFileStepRunsWhenASetWasNamed)
+{
+    BlockRegistry& registry = BlockRegistry::Instance();
+    const std::string savedPath = registry.BlockFilePath();
+    registry.SetBlockFilePath("");
+    registry.AddToGroup1("SET", "B1");
+    EXPECT_EQ("tav::model: Invalid output path:", Refresh("-packages {Period}", in, out.Dir()));
+    EXPECT_FALSE(Matching(log, "Trace(1): Creating blocks").empty());
+
+    registry.SetBlockFilePath(out.File("period.imp"));
+    registry.SetBranchMap({{"B1", BranchRecord{"B1", "Branch", "1", "2", "DC"}}});
+    ASSERT_EQ("ok", Refresh("-packages {Period}", in, out.Dir()));
+    const Strings lines = FileLines(out.File("period.imp"));
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "blockset \"SET\""));
+    EXPECT_TRUE(BlockGroupsEmpty(registry));
+    registry.SetBlockFilePath(savedPath);
+    registry.SetBranchMap({});
+}
+
+TEST_F(TavModelTest, PublishRemovesTheTemporaryFile)
+{
+    std::ofstream(out.File("tempmodel.imp1")) << "scratch\n";
+    ASSERT_EQ("ok", Eval("tav::model publish {" + out.Dir() + "} {" + in + "}"));
+    EXPECT_FALSE(std::filesystem::exists(out.File("tempmodel.imp1")));
+    ASSERT_EQ("ok", Eval("tav::model publish -gzip {" + out.Dir() + "} {" + in + "}"));
+    EXPECT_EQ(Strings{"Trace(1): Publishing: cannot remove temporary file :" + out.File("tempmodel.imp1")},
+              Matching(log, "Trace(1): Publishing:"));
+    EXPECT_FALSE(translator.PublishMode());
+    // A failed publish leaves publish mode on until the next command initialises the translator.
+    EXPECT_EQ("tav::model: invalid package: \"Root\"", Eval("tav::model publish -packages Root /tmp /tmp"));
+    EXPECT_TRUE(translator.PublishMode());
+}
+
+TEST_F(TavModelTest, ConfigurationErrorsFailTheCommand)
+{
+    Tcl_UnsetVar(interp, "tav::metaDataDir", TCL_GLOBAL_ONLY);
+    EXPECT_EQ("tav::model: Tcl variable tav::metaDataDir is not defined", Refresh("", in, out.Dir()));
+    Tcl_SetVar(interp, "tav::metaDataDir", out.Dir().c_str(), TCL_GLOBAL_ONLY);
+    EXPECT_EQ("tav::model: cannot load 'TavConnectorConfig.xml'", Refresh("", in, out.Dir()));
+}
+
+TEST(TavConnectorCommandCreateTest, UndefinedLibraryVariable)
+{
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    try {
+        GetTavLibraryDirectory(interp);
+        ADD_FAILURE();
+    } catch (const KefException& e) {
+        EXPECT_STREQ("initialization failed: variable tav::library is undefined", e.what());
+    }
+    Tcl_DeleteInterp(interp);
+}
+
+}  // namespace
