@@ -276,4 +276,11 @@ TEST(FieldTablesDeathTest, AClassWithoutDescriptorStopsTheBuild) {
     AugmentSearchFieldList(nullptr, 0xFFFFFFFFu);  // ignored
 }
 
+TEST(FieldTablesDeathTest, AComputedRowWithoutItsComputationSaysSo) {
+    FieldsReady();
+    const FieldDesc& period = ClassFieldTable(ClassSupplyBkt).rows[0];
+    ASSERT_STREQ(period.label, "Period");
+    EXPECT_DEATH(period.getter(nullptr, nullptr), "pending field getter");
+}
+
 }  // namespace
