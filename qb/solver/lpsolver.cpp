@@ -30,7 +30,6 @@ namespace {
 
 struct SolverState {
     LPSolver solver{false};
-    bool created = false;
     std::unique_ptr<LpEnv> env;
     std::unique_ptr<LpProblem> problem;
     LPProblemData data{};
@@ -55,8 +54,8 @@ void RouteChannel(LpEnv& env, tav::lp::Channel ch, void (*fn)(void*, const char*
 
 LPSolver* GetLPSolver() {
     SolverState& s = State();
-    if (!s.created) {
-        s.created = true;
+    // Once per program; only a closed environment (program exit) is opened again.
+    if (!s.env) {
         s.env = std::make_unique<LpEnv>();
         LpEnv& env = *s.env;
         RouteChannel(env, tav::lp::Channel::Results, SolverResultMessage);

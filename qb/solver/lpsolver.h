@@ -67,7 +67,7 @@ tav::lp::LpProblem* GetLPProblem();
 LPProblemData& GetLPProblemData();
 
 // Frees the problem and closes the environment (program exit). Operations needing the
-// environment then fail as without one.
+// environment then fail as without one, until GetLPSolver opens it again.
 void CloseLPSolverEnvironment();
 
 uint32_t GetActiveAlgorithm();
