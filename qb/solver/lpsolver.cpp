@@ -3,6 +3,8 @@
 #include "solver/lpsolver.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -102,7 +104,8 @@ bool SetSolverAlgorithmByName(Root* root, const char* name) {
 // --- Problem data buffers -----------------------------------------------------------------------
 
 bool LPSolverBufRealloc(void** block, size_t elementSize, size_t count) {
-    if (elementSize != 0 && count > std::numeric_limits<size_t>::max() / elementSize) {
+    // No allocation can exceed PTRDIFF_MAX bytes; beyond it the product is refused unformed.
+    if (elementSize != 0 && count > static_cast<size_t>(PTRDIFF_MAX) / elementSize) {
         LogPrintf("LPSolver::BufRealloc() failed to realloc - not enough memory.");
         return false;
     }

@@ -122,7 +122,8 @@ TEST(LPSolverBuffers, FailedReallocationKeepsTheOldBlockAndSaysSo) {
     LPSolver* solver = GetLPSolver();
     ASSERT_EQ(ResetLPSolver(solver, 16, 16, 16), 1);
     const LPProblemData before = GetLPProblemData();
-    EXPECT_FALSE(ReallocLPSolverBuffers(solver, 10, std::numeric_limits<size_t>::max() / 2, 10));
+    EXPECT_FALSE(
+        ReallocLPSolverBuffers(solver, 10, std::numeric_limits<size_t>::max() / 2 + 1, 10));
     const LPProblemData& after = GetLPProblemData();
     EXPECT_NE(after.obj, nullptr);
     EXPECT_NE(after.matind, nullptr);
