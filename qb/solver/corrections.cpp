@@ -6,6 +6,7 @@
 
 #include "console/clocale.h"
 #include "console/log.h"
+#include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/records.h"
 
@@ -49,11 +50,35 @@ int Precision(const Root* root) {
     return std::clamp(p, 0, 20);
 }
 
+bool IsNumericField(FieldType t) {
+    switch (t) {
+    case FieldType::YesNo:
+    case FieldType::YesNoIgnore:
+    case FieldType::Integer:
+    case FieldType::PosInteger:
+    case FieldType::Double:
+    case FieldType::PosDouble:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The label of the first numeric row of the object's class field table at the field's position.
 std::string FieldLabel(const void* object, const void* field) {
-    // With a field address the label comes from the class's field table (its first numeric row at
-    // the field's offset); that lookup waits for the field tables, until then it is "Unknown".
-    if (!field && static_cast<const LoadSave*>(object)->classId == ClassReplicatorBkt)
+    const int32_t classId = static_cast<const LoadSave*>(object)->classId;
+    if (field) {
+        const std::ptrdiff_t position =
+            static_cast<const char*>(field) - static_cast<const char*>(object);
+        const FieldTable& table = ClassFieldTable(classId);
+        for (uint32_t i = 0; i < table.count; ++i) {
+            const FieldDesc& row = table.rows[i];
+            if (IsNumericField(row.type) && row.position == position && row.label)
+                return row.label;
+        }
+    } else if (classId == ClassReplicatorBkt) {
         return "Arc Max Exceeded";
+    }
     return "Unknown";
 }
 

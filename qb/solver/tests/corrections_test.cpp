@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/records.h"
 #include "solver_test_util.h"
@@ -16,8 +17,22 @@
 namespace {
 
 SysDesc* Table() {
-    static SysDesc* t = LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
+    static SysDesc* t = [] {
+        SysDesc* table =
+            LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
+        SEInit(FieldClassMap);
+        return table;
+    }();
     return t;
+}
+
+// The address of the field labelled `label` in an object of its class.
+void* FieldOf(void* object, const char* label) {
+    const int32_t classId = static_cast<LoadSave*>(object)->classId;
+    const int32_t row = FindFieldByLabel(classId, label);
+    EXPECT_GE(row, 0) << label;
+    if (row < 0) return nullptr;
+    return static_cast<char*>(object) + ClassFieldTable(classId).rows[row].position;
 }
 
 // A tiny model built by hand: two periods, a supply node with two buckets, an arc between two
@@ -101,8 +116,7 @@ protected:
 };
 
 TEST_F(Corrections, NodeBucketCorrectionIsRecordedAndLogged) {
-    double field = 0;  // stands for a field inside the bucket
-    RecordCorrection(root_, sb2_, 1e25, 10000, &field);
+    RecordCorrection(root_, sb2_, 1e25, 10000, FieldOf(sb2_, "Cost"));
     ASSERT_EQ(ObjectCorrections().size(), 1u);
     EXPECT_TRUE(ArcCorrections().empty());
     const ObjectCorrection& r = ObjectCorrections()[0];
@@ -113,15 +127,15 @@ TEST_F(Corrections, NodeBucketCorrectionIsRecordedAndLogged) {
     EXPECT_EQ(r.className, "Supply");
     EXPECT_EQ(r.period, "Feb");
     EXPECT_EQ(r.periodIndex, 1);
-    EXPECT_EQ(r.field, "Unknown");  // labels come from the field tables
+    EXPECT_EQ(r.field, "Cost");
     EXPECT_EQ(r.oldValue, 1e25);
     EXPECT_EQ(r.newValue, 10000);
-    EXPECT_TRUE(log_.contains("Field Unknown of node S1 in period Feb had value changed from "
+    EXPECT_TRUE(log_.contains("Field Cost of node S1 in period Feb had value changed from "
                               "10000000000000000905969664.00 to 10000.00."));
 }
 
 TEST_F(Corrections, ArcBucketCorrectionGoesToTheArcStore) {
-    RecordCorrection(root_, ab1_, 5, 0, nullptr);
+    RecordCorrection(root_, ab1_, 5, 0, FieldOf(ab1_, "Cost"));
     ASSERT_EQ(ArcCorrections().size(), 1u);
     EXPECT_TRUE(ObjectCorrections().empty());
     const ArcCorrection& r = ArcCorrections()[0];
@@ -133,7 +147,8 @@ TEST_F(Corrections, ArcBucketCorrectionGoesToTheArcStore) {
     EXPECT_EQ(r.commodityId, "C-7");
     EXPECT_EQ(r.period, "Jan");
     EXPECT_EQ(r.periodIndex, 0);
-    EXPECT_TRUE(log_.contains("Field Unknown of arc from S1 to K1 for commodity Steel in period Jan "
+    EXPECT_EQ(r.field, "Cost");
+    EXPECT_TRUE(log_.contains("Field Cost of arc from S1 to K1 for commodity Steel in period Jan "
                               "had value changed from 5.00 to 0.00."));
 }
 
@@ -172,14 +187,17 @@ TEST_F(Corrections, RootPeriodSetAndOtherObjects) {
     EXPECT_EQ(log_.lines(), expected);
 }
 
-TEST_F(Corrections, ReplicatorBucketWithoutFieldIsArcMaxExceeded) {
+TEST_F(Corrections, LabelsFromTheFieldTable) {
     Node* rep = NodeOf(ClassReplicator, "R1", "ID-R1");
     Bucket* rb = BucketOf<Bucket>(ClassReplicatorBkt, rep, static_cast<Bucket*>(nullptr));
     RecordCorrection(root_, rb, 1, 2, nullptr);
     RecordCorrection(root_, sb1_, 1, 2, nullptr);
-    ASSERT_EQ(ObjectCorrections().size(), 2u);
+    // A position inside the bucket where no numeric row lies (the bucket's name pointer).
+    RecordCorrection(root_, sb1_, 1, 2, &sb1_->name);
+    ASSERT_EQ(ObjectCorrections().size(), 3u);
     EXPECT_EQ(ObjectCorrections()[0].field, "Arc Max Exceeded");
     EXPECT_EQ(ObjectCorrections()[1].field, "Unknown");
+    EXPECT_EQ(ObjectCorrections()[2].field, "Unknown");
 }
 
 TEST_F(Corrections, ProcessLinkBucketIsRecordedForTheProcessNode) {
