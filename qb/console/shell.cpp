@@ -1,0 +1,441 @@
+// The console command shell: command-set registry, line loop, dispatcher, word splitter,
+// keyword lookup and the command-file stack.
+#include "console/shell.h"
+
+#include "console/log.h"
+
+#include <QtCore/QString>
+#include <QtCore/qlogging.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+bool XrnFlowMode = false;
+
+namespace {
+
+// Console state: one instance for the process.
+struct ConsoleState {
+    DbgCommandSet* sets[kMaxCommandSets] = {};
+    int setCount = 0;
+    char promptName[48] = "";
+    char* words[kMaxCommandWords + 1] = {};
+    int wordCount = 0;
+    FILE* input = nullptr; // null stands for standard input
+    FILE* stack[kMaxCommandFileDepth] = {};
+    int depth = 0;
+    char indent[kMaxCommandFileDepth + 1] = "";
+    FILE* out = nullptr; // null stands for standard error
+    FILE* record = nullptr;
+    bool verbose = false;
+};
+
+ConsoleState g_console;
+
+FILE* Input()
+{
+    return g_console.input ? g_console.input : stdin;
+}
+
+void SetIndent()
+{
+    std::memset(g_console.indent, '\t', g_console.depth);
+    g_console.indent[g_console.depth] = '\0';
+}
+
+bool IsSeparator(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ',';
+}
+
+bool IsStdStream(FILE* f)
+{
+    return f == stdout || f == stderr;
+}
+
+} // namespace
+
+FILE* ConsoleOut()
+{
+    return g_console.out ? g_console.out : stderr;
+}
+
+void SetConsoleOut(FILE* out)
+{
+    FILE* old = ConsoleOut();
+    if (old != out && !IsStdStream(old))
+        std::fclose(old);
+    g_console.out = out;
+}
+
+const char* ConsolePromptName()
+{
+    return g_console.promptName;
+}
+
+FILE* ConsoleRecordFile()
+{
+    return g_console.record;
+}
+
+void SetConsoleRecordFile(FILE* file)
+{
+    g_console.record = file;
+}
+
+bool ConsoleVerbose()
+{
+    return g_console.verbose;
+}
+
+void SetConsoleVerbose(bool on)
+{
+    g_console.verbose = on;
+}
+
+int RegisteredCommandSetCount()
+{
+    return g_console.setCount;
+}
+
+const DbgCommandSet* RegisteredCommandSet(int index)
+{
+    return index >= 0 && index < g_console.setCount ? g_console.sets[index] : nullptr;
+}
+
+int CommandFileDepth()
+{
+    return g_console.depth;
+}
+
+void ResetConsoleForTests()
+{
+    while (PopCommandFile()) {
+    }
+    if (g_console.record)
+        std::fclose(g_console.record);
+    SetConsoleOut(stderr);
+    g_console = ConsoleState{};
+}
+
+int DbgAddCommands(DbgCommandSet* set)
+{
+    if (g_console.setCount >= kMaxCommandSets) {
+        std::fprintf(stderr, "DbgAddCommands: too many command sets, \"%s\" not added\n", set->name);
+        return -1;
+    }
+    if (set->table[0].id != 0) {
+        for (const DbgCommand* row = set->table; row->id != 0; ++row) {
+            for (int s = 0; s < g_console.setCount; ++s) {
+                const DbgCommandSet* old = g_console.sets[s];
+                for (const DbgCommand* o = old->table; o->id != 0; ++o) {
+                    if (std::strcmp(row->keyword, o->keyword) == 0)
+                        std::fprintf(stderr, "DbgAddCommands: warning: %s:%s replaces %s:%s\n", set->name,
+                                     row->keyword, old->name, o->keyword);
+                }
+            }
+        }
+    }
+    g_console.sets[g_console.setCount++] = set;
+    return 0;
+}
+
+int SplitCommandWords(char* text, int* count, char** words, char* badQuote, int capacity)
+{
+    int n = 0;
+    char* p = text;
+    *count = 0;
+    for (;;) {
+        while (*p && IsSeparator(static_cast<unsigned char>(*p)))
+            ++p;
+        if (!*p)
+            break;
+        if (n >= capacity) {
+            std::fprintf(ConsoleOut(), "Too many words in command (at most %d)\n", capacity);
+            return 0;
+        }
+        char c = *p;
+        if (c == '"' || c == '\'' || c == '`') {
+            char* close = std::strchr(p + 1, c);
+            if (!close) {
+                std::fprintf(ConsoleOut(), "Missing Match %c in %c%s", c, c, p + 1);
+                if (badQuote)
+                    *badQuote = c;
+                return 0;
+            }
+            words[n++] = p + 1;
+            *close = '\0';
+            p = close + 1;
+            continue;
+        }
+        words[n++] = p;
+        while (*p && !IsSeparator(static_cast<unsigned char>(*p)))
+            ++p;
+        if (*p)
+            *p++ = '\0';
+    }
+    *count = n;
+    return 1;
+}
+
+int FindCommandInSet(const DbgCommand* table)
+{
+    if (g_console.wordCount < 1)
+        return -1;
+    const char* keyword = g_console.words[0];
+    for (int i = 0; table[i].id != 0; ++i) {
+        const DbgCommand& row = table[i];
+        if (std::strcmp(row.keyword, keyword) != 0)
+            continue;
+        int maxArgs = row.maxArgs;
+        if (g_console.wordCount >= 3 && std::strcmp(g_console.words[2], "-consInfo") == 0)
+            maxArgs = 8;
+        int n = g_console.wordCount;
+        if (n < row.minArgs + 1) {
+            std::fprintf(ConsoleOut(), "%s: \"%s\" called with too few args (min %d) - \"%s %s\"\n",
+                         g_console.promptName, keyword, row.minArgs, keyword, row.usage);
+            return -2;
+        }
+        if (n > maxArgs + 1) {
+            std::fprintf(ConsoleOut(), "%s: \"%s\" called with too many args (max %d) - \"%s %s\"\n",
+                         g_console.promptName, keyword, maxArgs, keyword, row.usage);
+            return -2;
+        }
+        return i;
+    }
+    return -1;
+}
+
+int DispatchCommandLine(const char* text)
+{
+    // 1. Comments are only recorded.
+    if (text[0] == '#') {
+        if (g_console.record) {
+            std::fprintf(g_console.record, "#%s%s", g_console.indent, text + 1);
+            std::fflush(g_console.record);
+        }
+        return 0;
+    }
+
+    // 2. Shorthands: "<file", ">file", ">>file", "!cmd", "?pattern".
+    char work[kConsoleLineSize + 8];
+    size_t len = std::strlen(text);
+    if (len >= kConsoleLineSize) {
+        std::fprintf(ConsoleOut(), "Command longer than %d characters ignored\n", kConsoleLineSize - 1);
+        return 0;
+    }
+    char c0 = text[0];
+    char c1 = c0 ? text[1] : '\0';
+    if ((c0 == '<' || c0 == '>' || c0 == '!' || c0 == '?') && c1 != ' ' && c1 != '\t' && c1 != '\0') {
+        if (c1 == '>' && text[2] != '\t' && text[2] != '\0')
+            std::snprintf(work, sizeof work, ">> %s", text + 2);
+        else
+            std::snprintf(work, sizeof work, "%c %s", c0, text + 1);
+    } else {
+        std::memcpy(work, text, len + 1);
+    }
+
+    // 3./4. Verbose echo, and the command shown in a redirection file before its output.
+    if (g_console.verbose)
+        std::fprintf(ConsoleOut(), "# %s", work);
+    if (!IsStdStream(ConsoleOut()))
+        std::fputs(work, ConsoleOut());
+
+    // 5. Words.
+    char badQuote = 0;
+    if (!SplitCommandWords(work, &g_console.wordCount, g_console.words, &badQuote, kMaxCommandWords)) {
+        g_console.wordCount = 0;
+        return 0;
+    }
+    if (g_console.wordCount == 0)
+        return 0;
+
+    // 6. Search the sets, last registered first.
+    DbgCommandSet* found = nullptr;
+    int row = -1;
+    bool refused = false;
+    for (int s = g_console.setCount - 1; s >= 0; --s) {
+        int r = FindCommandInSet(g_console.sets[s]->table);
+        if (r >= 0) {
+            found = g_console.sets[s];
+            row = r;
+            break;
+        }
+        if (r == -2)
+            refused = true;
+    }
+    if (!found) {
+        if (refused)
+            return 1;
+        std::fprintf(ConsoleOut(), "%s: command \"%s\" not found\n", g_console.promptName, g_console.words[0]);
+        return 0;
+    }
+
+    // 7. Record before running; a stacked file is recorded commented out so that a replay runs
+    // the commands recorded from it instead of the file again.
+    if (FILE* rec = g_console.record) {
+        if (g_console.words[0][0] == '<')
+            std::fputc('#', rec);
+        std::fputs(g_console.indent, rec);
+        for (int i = 0; i < g_console.wordCount; ++i)
+            std::fprintf(rec, i + 1 < g_console.wordCount ? "\"%s\" " : "\"%s\"\n", g_console.words[i]);
+        std::fflush(rec);
+    }
+
+    // 8. Run it.
+    int result;
+    try {
+        result = found->executor(found->table[row].id, g_console.wordCount, g_console.words);
+    } catch (const std::exception& e) {
+        std::fprintf(ConsoleOut(), "%s: command \"%s\" failed: %s\n", g_console.promptName,
+                     found->table[row].keyword, e.what());
+        LogPrintf("%s: command \"%s\" failed: %s", g_console.promptName, found->table[row].keyword, e.what());
+        result = 1;
+    }
+    return result == -1 ? -1 : 1;
+}
+
+int RunCommandLine(const char* line)
+{
+    size_t len = std::strlen(line);
+    if (len >= kConsoleLineSize) {
+        std::fprintf(ConsoleOut(), "Line longer than %d characters ignored\n", kConsoleLineSize - 1);
+        return 0;
+    }
+    // Cut on a copy: the caller's buffer is refilled by the next read.
+    char local[kConsoleLineSize + 8];
+    std::memcpy(local, line, len + 1);
+    char* part = local;
+    for (;;) {
+        char* semi = std::strchr(part, ';');
+        if (semi)
+            *semi = '\0';
+        if (DispatchCommandLine(part) == -1)
+            return -1;
+        if (!semi)
+            return 1;
+        part = semi + 1;
+    }
+}
+
+int PushCommandFile(const char* path)
+{
+    if (g_console.depth >= kMaxCommandFileDepth) {
+        std::fprintf(ConsoleOut(), "FStack: too many stack levels\n");
+        return 0;
+    }
+    FILE* f = std::fopen(path, "r");
+    if (!f) {
+        std::fprintf(ConsoleOut(), "FStack: could not open file \"%s\"\n", path);
+        return 0;
+    }
+    g_console.stack[g_console.depth++] = g_console.input;
+    g_console.input = f;
+    SetIndent();
+    return 1;
+}
+
+int PopCommandFile()
+{
+    if (g_console.depth == 0)
+        return 0;
+    if (g_console.input)
+        std::fclose(g_console.input);
+    g_console.input = g_console.stack[--g_console.depth];
+    SetIndent();
+    return 1;
+}
+
+void ConsoleMessageHandler(QtMsgType kind, const QMessageLogContext&, const QString& text)
+{
+    static const bool enabled = std::getenv("TAV_ENABLE_CONSOLE_DEBUG_INFO") != nullptr;
+    if (!enabled)
+        return;
+    switch (kind) {
+    case QtDebugMsg:
+    case QtInfoMsg:
+    case QtWarningMsg:
+        std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
+        std::fflush(stdout);
+        break;
+    case QtCriticalMsg:
+        break;
+    case QtFatalMsg:
+        std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
+        std::fflush(stdout);
+        std::abort();
+    }
+}
+
+namespace {
+
+// Reads one line of at most 4095 characters (newline kept). A longer line is read to its end
+// and refused. False at the end of the input.
+bool ReadLine(FILE* in, char* buf, bool* tooLong)
+{
+    *tooLong = false;
+    if (!std::fgets(buf, kConsoleLineSize, in))
+        return false;
+    size_t len = std::strlen(buf);
+    if (len == kConsoleLineSize - 1 && buf[len - 1] != '\n') {
+        int c = std::fgetc(in);
+        if (c == '\n' || c == EOF)
+            return true; // exactly 4095 characters
+        while ((c = std::fgetc(in)) != EOF && c != '\n') {
+        }
+        *tooLong = true;
+    }
+    return true;
+}
+
+} // namespace
+
+int RunCommandShell(int argc, char** argv, bool uiFirst)
+{
+    qInstallMessageHandler(ConsoleMessageHandler);
+    // The prompt name keeps at most 47 characters of the last registered set's name.
+    g_console.promptName[0] = '\0';
+    if (g_console.setCount > 0) {
+        const char* name = g_console.sets[g_console.setCount - 1]->name;
+        size_t n = strnlen(name, sizeof g_console.promptName - 1);
+        std::memcpy(g_console.promptName, name, n);
+        g_console.promptName[n] = '\0';
+    }
+    while (PopCommandFile()) {
+    }
+    g_console.input = nullptr;
+    SetConsoleOut(stderr);
+
+    if (uiFirst && RunCommandLine("ui") == -1)
+        return 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strlen(argv[i]) >= kConsoleLineSize) {
+            std::fprintf(ConsoleOut(), "Argument longer than %d characters ignored\n", kConsoleLineSize - 1);
+            continue;
+        }
+        if (RunCommandLine(argv[i]) == -1)
+            return 1;
+    }
+
+    static char line[kConsoleLineSize];
+    for (;;) {
+        if (g_console.depth == 0) {
+            std::fprintf(ConsoleOut(), "[%s] ", g_console.promptName);
+            std::fflush(ConsoleOut());
+        }
+        bool tooLong = false;
+        if (!ReadLine(Input(), line, &tooLong)) {
+            if (g_console.depth == 0)
+                return 1;
+            PopCommandFile();
+            continue;
+        }
+        if (tooLong) {
+            std::fprintf(ConsoleOut(), "Line longer than %d characters ignored\n", kConsoleLineSize - 1);
+            continue;
+        }
+        if (RunCommandLine(line) == -1)
+            return 1;
+    }
+}

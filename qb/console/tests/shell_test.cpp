@@ -1,0 +1,430 @@
+// The console shell: word splitting, keyword lookup with word counts, dispatch order over the
+// registered sets, shorthands, comments and recording, help's pattern match.
+#include "console/general_commands.h"
+#include "console/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadAll(FILE* f)
+{
+    std::fflush(f);
+    std::rewind(f);
+    std::string s;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
+    return s;
+}
+
+// ---- SplitCommandWords -------------------------------------------------------------------------
+
+struct SplitCase {
+    const char* text;
+    int ok;
+    std::vector<std::string> words;
+};
+
+class Split : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(Split, Words)
+{
+    const SplitCase& c = GetParam();
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%s", c.text);
+    char* words[64];
+    int count = -1;
+    char bad = 0;
+    FILE* out = std::tmpfile();
+    SetConsoleOut(out);
+    ASSERT_EQ(SplitCommandWords(buf, &count, words, &bad, 64), c.ok) << c.text;
+    std::string message = ReadAll(out);
+    SetConsoleOut(stderr);
+    if (c.ok) {
+        EXPECT_EQ(std::vector<std::string>(words, words + count), c.words) << c.text;
+    } else {
+        EXPECT_EQ(message, c.words[0]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Split,
+    ::testing::Values(SplitCase{"echo \"a b\",c", 1, {"echo", "a b", "c"}}, SplitCase{"", 1, {}},
+                      SplitCase{" ,\t,, \n", 1, {}}, SplitCase{"a ''", 1, {"a", ""}},
+                      SplitCase{"'x y'abc", 1, {"x y", "abc"}}, SplitCase{"ab'c d", 1, {"ab'c", "d"}},
+                      SplitCase{"`a,\"b'`", 1, {"a,\"b'"}}, SplitCase{"\xe9t\xe9 x", 1, {"\xe9t\xe9", "x"}},
+                      SplitCase{"a\rb\vc\fd", 1, {"a", "b", "c", "d"}},
+                      SplitCase{"echo \"open", 0, {"Missing Match \" in \"open"}},
+                      SplitCase{"x '", 0, {"Missing Match ' in '"}}));
+
+TEST(Split, TooManyWordsIsRefused)
+{
+    char buf[] = "a b c d";
+    char* words[3];
+    int count = 0;
+    FILE* out = std::tmpfile();
+    SetConsoleOut(out);
+    EXPECT_EQ(SplitCommandWords(buf, &count, words, nullptr, 3), 0);
+    EXPECT_NE(ReadAll(out).find("Too many words"), std::string::npos);
+    SetConsoleOut(stderr);
+}
+
+// ---- Dispatch over registered sets -------------------------------------------------------------
+
+std::vector<std::string> g_calls;
+
+int ExecA(int id, int argc, char** argv)
+{
+    std::string call = "A" + std::to_string(id);
+    for (int i = 0; i < argc; ++i)
+        call += std::string(" ") + argv[i];
+    g_calls.push_back(call);
+    return id == 99 ? -1 : 1;
+}
+
+int ExecB(int id, int argc, char** argv)
+{
+    std::string call = "B" + std::to_string(id);
+    for (int i = 0; i < argc; ++i)
+        call += std::string(" ") + argv[i];
+    g_calls.push_back(call);
+    return 1;
+}
+
+const DbgCommand kTableA[] = {
+    {1, "shared", 0, 3, "[a b c]"}, {2, "cvreport", 1, 10, "out [args]"}, {99, "stop", 0, 0, "no_args"},
+    {0, nullptr, 0, 0, nullptr},
+};
+const DbgCommand kTableB[] = {
+    {7, "shared", 1, 1, "x"}, {8, "only", 0, 0, "no_args"}, {9, "throws", 0, 0, "no_args"}, {0, nullptr, 0, 0, nullptr},
+};
+
+int ExecThrowing(int id, int argc, char** argv)
+{
+    if (id == 9)
+        throw std::runtime_error("boom");
+    return ExecB(id, argc, argv);
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetConsoleForTests();
+        std::snprintf(setA_.name, sizeof setA_.name, "SetA");
+        setA_.table = kTableA;
+        setA_.executor = ExecA;
+        std::snprintf(setB_.name, sizeof setB_.name, "SetB");
+        setB_.table = kTableB;
+        setB_.executor = ExecThrowing;
+        DbgAddCommands(&setA_);
+        ::testing::internal::CaptureStderr();
+        DbgAddCommands(&setB_);
+        warnings_ = ::testing::internal::GetCapturedStderr();
+        g_calls.clear();
+    }
+    void TearDown() override { ResetConsoleForTests(); }
+    // Runs a line with ConsoleOut on standard error; returns what was written.
+    std::string Run(const char* line, int* result = nullptr)
+    {
+        SetConsoleOut(stderr);
+        ::testing::internal::CaptureStderr();
+        int r = RunCommandLine(line);
+        std::fflush(stderr);
+        std::string s = ::testing::internal::GetCapturedStderr();
+        if (result)
+            *result = r;
+        return s;
+    }
+    DbgCommandSet setA_{};
+    DbgCommandSet setB_{};
+    std::string warnings_;
+};
+
+TEST_F(ShellTest, RegistrationWarnsAboutSharedKeywords)
+{
+    EXPECT_EQ(warnings_, "DbgAddCommands: warning: SetB:shared replaces SetA:shared\n");
+    EXPECT_EQ(RegisteredCommandSetCount(), 2);
+}
+
+TEST_F(ShellTest, LastRegisteredSetWinsAndAnEarlierOneStillFits)
+{
+    // "shared" with one argument fits SetB; with none SetB refuses it and SetA runs it.
+    std::string out = Run("shared x");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"B7 shared x"}));
+    EXPECT_EQ(out, "");
+    g_calls.clear();
+    out = Run("shared");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"A1 shared"}));
+    EXPECT_EQ(out, ": \"shared\" called with too few args (min 1) - \"shared x\"\n");
+    g_calls.clear();
+    int result = 0;
+    out = Run("only 1", &result);
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(out, ": \"only\" called with too many args (max 0) - \"only no_args\"\n");
+}
+
+TEST_F(ShellTest, UnknownKeywordsAndEmptyPartsRunNothing)
+{
+    EXPECT_EQ(Run("nosuch a b"), ": command \"nosuch\" not found\n");
+    EXPECT_EQ(Run(""), "");
+    EXPECT_EQ(Run(" , ,\t"), "");
+    EXPECT_EQ(Run(";;"), "");
+    EXPECT_EQ(Run(" #x"), ": command \"#x\" not found\n");
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(ShellTest, SemicolonsCutTheLineEvenInsideQuotes)
+{
+    std::string out = Run("only;shared \"a;b\"");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"B8 only"}));
+    EXPECT_EQ(out, "Missing Match \" in \"a: command \"b\"\" not found\n");
+}
+
+TEST_F(ShellTest, MinusOneEndsTheLine)
+{
+    int result = 0;
+    Run("stop;only", &result);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"A99 stop"}));
+}
+
+TEST_F(ShellTest, ConsInfoLimitsTheArgumentsToEight)
+{
+    Run("cvreport out -consInfo 1 2 3 4 5 6");
+    EXPECT_EQ(g_calls.size(), 1u);
+    std::string out = Run("cvreport out -consInfo 1 2 3 4 5 6 7");
+    EXPECT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(out, ": \"cvreport\" called with too many args (max 8) - \"cvreport out [args]\"\n");
+    Run("cvreport out x 1 2 3 4 5 6 7");
+    EXPECT_EQ(g_calls.size(), 2u);
+}
+
+TEST_F(ShellTest, AnExecutorExceptionIsReportedAndTheShellGoesOn)
+{
+    int result = 0;
+    std::string out = Run("throws;only", &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(out, ": command \"throws\" failed: boom\n");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"B8 only"}));
+}
+
+TEST_F(ShellTest, RecordingAndComments)
+{
+    std::string path = ::testing::TempDir() + "shell_record.txt";
+    FILE* rec = std::fopen(path.c_str(), "w");
+    SetConsoleRecordFile(rec);
+    Run("#top note\n");
+    Run("shared \"x y\"\n");
+    // A comment read at depth 2 is recorded after two tabs.
+    std::string sub = ::testing::TempDir() + "shell_sub.txt";
+    { std::ofstream(sub) << "only\n"; }
+    ASSERT_EQ(PushCommandFile(sub.c_str()), 1);
+    ASSERT_EQ(PushCommandFile(sub.c_str()), 1);
+    Run("#deep\n");
+    Run("only\n");
+    PopCommandFile();
+    PopCommandFile();
+    std::fclose(rec);
+    SetConsoleRecordFile(nullptr);
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "#top note\n\"shared\" \"x y\"\n#\t\tdeep\n\t\t\"only\"\n");
+}
+
+TEST_F(ShellTest, VerboseEchoAndRedirectionEcho)
+{
+    SetConsoleVerbose(true);
+    EXPECT_EQ(Run("only\n"), "# only\n");
+    // In a redirection file each command is shown before its output.
+    FILE* out = std::tmpfile();
+    SetConsoleOut(out);
+    RunCommandLine("nosuch\n");
+    EXPECT_EQ(ReadAll(out), "# nosuch\nnosuch\n: command \"nosuch\" not found\n");
+    SetConsoleOut(stderr); // closes the file
+    SetConsoleVerbose(false);
+    EXPECT_EQ(Run(""), "");
+}
+
+TEST_F(ShellTest, CommandFileStackHoldsTen)
+{
+    std::string sub = ::testing::TempDir() + "shell_stack.txt";
+    { std::ofstream(sub) << "only\n"; }
+    FILE* out = std::tmpfile();
+    SetConsoleOut(out);
+    EXPECT_EQ(PushCommandFile("/nonexistent/file"), 0);
+    EXPECT_EQ(CommandFileDepth(), 0);
+    for (int i = 0; i < kMaxCommandFileDepth; ++i)
+        ASSERT_EQ(PushCommandFile(sub.c_str()), 1);
+    EXPECT_EQ(CommandFileDepth(), 10);
+    EXPECT_EQ(PushCommandFile(sub.c_str()), 0);
+    EXPECT_EQ(CommandFileDepth(), 10);
+    while (PopCommandFile()) {
+    }
+    EXPECT_EQ(PopCommandFile(), 0);
+    EXPECT_EQ(CommandFileDepth(), 0);
+    std::string text = ReadAll(out);
+    SetConsoleOut(stderr);
+    EXPECT_NE(text.find("FStack: too many stack levels\n"), std::string::npos);
+    EXPECT_NE(text.find("FStack: could not open file \"/nonexistent/file\"\n"), std::string::npos);
+}
+
+// ---- General commands --------------------------------------------------------------------------
+
+TEST(HelpPattern, Matches)
+{
+    struct {
+        const char* keyword;
+        const char* pattern;
+        bool match;
+    } cases[] = {
+        {"symloadfile", "sym*", true}, {"symsave", "sym*", true}, {"loadsym", "sym*", false},
+        {"symloadfile", "*file", true}, {"symloadfile", "sym*file", true}, {"symfile", "symf*file", false},
+        {"echo", "echo", true}, {"echo", "ech", false}, {"Echo", "echo", false}, {"a/b/echo", "echo", true},
+        {"a/b/echo", "a/b/echo", false}, {"anything", "*", true}, {"a*b", "a*", true}, {"ab", "a**", false},
+        {"a*", "a**", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchCommandPattern(c.keyword, c.pattern), c.match) << c.keyword << " ~ " << c.pattern;
+}
+
+TEST(GeneralCommands, FlagsAndEcho)
+{
+    ResetConsoleForTests();
+    DbgAddCommands(GeneralCommandSet());
+    FILE* out = std::tmpfile();
+    SetConsoleOut(out);
+    EXPECT_TRUE(IsLoadSaveProgressOn());
+    RunCommandLine("verbose -progress");
+    EXPECT_FALSE(IsLoadSaveProgressOn());
+    EXPECT_FALSE(ConsoleVerbose());
+    RunCommandLine("verbose +progress");
+    EXPECT_TRUE(IsLoadSaveProgressOn());
+    RunCommandLine("verbose yes");
+    EXPECT_TRUE(ConsoleVerbose());
+    RunCommandLine("verbose maybe");
+    EXPECT_TRUE(ConsoleVerbose());
+    RunCommandLine("verbose no");
+    EXPECT_FALSE(ConsoleVerbose());
+    RunCommandLine("panicsave yes");
+    EXPECT_TRUE(IsPanicSaveOn());
+    RunCommandLine("panicsave x");
+    EXPECT_FALSE(IsPanicSaveOn());
+    std::string before = ReadAll(out);
+    RunCommandLine("echo;echo a,b 'c d';coredump y;record;timestamp");
+    std::string all = ReadAll(out).substr(before.size());
+    // In a file each command is shown before its output.
+    EXPECT_NE(all.find("echo\n"), std::string::npos);
+    EXPECT_NE(all.find("echo a,b 'c d'a b c d\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("recordNo record file open\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("timestamp1"), std::string::npos) << all;
+    int quit = RunCommandLine("quit");
+    EXPECT_EQ(quit, -1);
+    SetConsoleOut(stderr); // closes the file
+    ResetConsoleForTests();
+}
+
+} // namespace
+
+namespace {
+
+const DbgCommand kScriptLike[] = {
+    {1, "File commands", 0, 0, "Title"}, {28, "symloadfile", 1, 1, "file"}, {29, "symsave", 0, 1, "[file]"},
+    {1, "Model commands", 0, 0, "Title"}, {40, "tools/addnode", 2, 4, "name type"}, {0, nullptr, 0, 0, nullptr},
+};
+
+int ExecNothing(int, int, char**)
+{
+    return 1;
+}
+
+class HelpListing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetConsoleForTests();
+        DbgAddCommands(GeneralCommandSet());
+        std::snprintf(script_.name, sizeof script_.name, "TAV 12.2");
+        script_.table = kScriptLike;
+        script_.executor = ExecNothing;
+        DbgAddCommands(&script_);
+    }
+    void TearDown() override { ResetConsoleForTests(); }
+    // The listing written to a redirection file (no pager), without the echoed command (which a
+    // shorthand such as "?x" has rewritten to "? x").
+    std::string Help(const char* command)
+    {
+        FILE* out = std::tmpfile();
+        SetConsoleOut(out);
+        RunCommandLine(command);
+        std::string text = ReadAll(out);
+        SetConsoleOut(stderr);
+        return text.substr(text.find('\t')); // the listing starts with the header's tab
+    }
+    DbgCommandSet script_{};
+};
+
+const char* const kHeader = "\tCmdName     MinArgs MaxArgs \tUsage\n";
+
+TEST_F(HelpListing, PatternShowsMatchingRowsWithoutTitles)
+{
+    EXPECT_EQ(Help("help sym*"), std::string(kHeader) +
+                                     "TAV 12.2\n"
+                                     "   symloadfile               1,  1,\tfile\n"
+                                     "   symsave                   0,  1,\t[file]\n");
+    // Only the part after the last "/" is compared.
+    EXPECT_EQ(Help("?addnode"), std::string(kHeader) + "TAV 12.2\n   tools/addnode             2,  4,\tname type\n");
+}
+
+TEST_F(HelpListing, PatternMatchingOnlyATitle)
+{
+    EXPECT_EQ(Help("help Model*"),
+              std::string(kHeader) + "TAV 12.2\n\n*** Model commands ***\n\n\"Model*\", No match.\n");
+    EXPECT_EQ(Help("help zz"), std::string(kHeader) + "\"zz\", No match.\n");
+}
+
+TEST_F(HelpListing, StarListsEverySetLastRegisteredFirst)
+{
+    std::string all = Help("help *");
+    EXPECT_EQ(all.rfind(std::string(kHeader) + "TAV 12.2\n\n*** File commands ***\n\n   symloadfile", 0), 0u) << all;
+    size_t general = all.find("*** General ***\n");
+    ASSERT_NE(general, std::string::npos);
+    EXPECT_LT(all.find("*** Model commands ***"), general);
+    EXPECT_NE(all.find("   verbose                   1,  1,\ty/n/-progress/+progress\n"), std::string::npos);
+    EXPECT_NE(all.find("   !                         1, 20,\tunixcmd [args]\n"), std::string::npos);
+    // Without a pattern the sets are separated by an empty line.
+    std::string plain = Help("help");
+    EXPECT_NE(plain.find("name type\n\n*** General ***\n"), std::string::npos) << plain;
+}
+
+TEST(Registration, ThirtySetsAtMost)
+{
+    ResetConsoleForTests();
+    static DbgCommandSet sets[31];
+    static const DbgCommand empty[] = {{0, nullptr, 0, 0, nullptr}};
+    for (int i = 0; i < 30; ++i) {
+        std::snprintf(sets[i].name, sizeof sets[i].name, "set%d", i);
+        sets[i].table = empty;
+        sets[i].executor = ExecNothing;
+        EXPECT_EQ(DbgAddCommands(&sets[i]), 0);
+    }
+    sets[30] = sets[0];
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(DbgAddCommands(&sets[30]), -1);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("too many command sets"), std::string::npos);
+    EXPECT_EQ(RegisteredCommandSetCount(), 30);
+    ResetConsoleForTests();
+}
+
+} // namespace

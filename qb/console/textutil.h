@@ -1,0 +1,39 @@
+// Small text and file helpers shared by the kernel, the command-file reader and writer, the
+// editors and the solver windows.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+// Skips leading white space and cuts trailing white space in place (blank, tab, newline, vertical
+// tab, form feed, carriage return; codes 128-255 never count). A null text gives "".
+char* TrimBlanks(char* text);
+
+// A copy without leading and trailing blanks (only ' ' counts).
+std::string TrimStdString(const std::string& text);
+
+// Inserts "," every three digits into the integer part (after a leading "-", up to the first "."
+// or the end), in place; the caller's buffer must have room.
+char* InsertThousandsSeparators(char* text);
+
+// Case-insensitive comparison with the runtime library's lower-casing: -1, 0 or 1.
+int CompareNoCase(const char* a, const char* b);
+int CompareNoCaseN(const char* a, const char* b, int n);
+
+// True when every character is an ASCII letter or digit (true for "").
+bool IsAlphanumericText(const char* text);
+
+// True for ""; otherwise a digit, ".", "-" or "*" first (not alone when not a digit) and only
+// digits, "." and "*" after it.
+bool IsNumericText(const char* text);
+
+bool FileExists(const char* path);
+long long GetFileSize(const std::string& path); // -1 when the path cannot be examined
+std::string GetFileNameExtension(const std::string& name);
+std::string GetCurrentUserName(); // the login name, "" when the system does not give one
+
+// A holder of one pointer; OwnedPtrInit stores the pointer and returns the holder.
+struct OwnedPtr {
+    void* ptr;
+};
+OwnedPtr* OwnedPtrInit(OwnedPtr* holder, void* pointer);

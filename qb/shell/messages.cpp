@@ -1,0 +1,44 @@
+// The logged message dialog: log first, then the GUI's box when a main window exists.
+#include "shell/messages.h"
+
+#include "console/hooks.h"
+#include "console/log.h"
+
+#include <cstring>
+
+namespace {
+MessageBoxHook g_boxHook = nullptr;
+constexpr size_t kLongLogMessage = 1024;
+} // namespace
+
+void SetMessageBoxHook(MessageBoxHook hook)
+{
+    g_boxHook = hook;
+}
+
+int ShowMessageDialog(QWidget* parent, int kind, const char* text, MessageCallback firstCallback, void* firstData,
+                      MessageCallback secondCallback, void* secondData, int defaultButton, bool yesNoWording)
+{
+    if (!text)
+        text = "";
+    if (std::strlen(text) < kLongLogMessage) {
+        LogPrintf("%s", text);
+    } else {
+        LogPrintf("%s", "Detected log message longer than 1024 characters");
+        LogPuts(text);
+    }
+    if (!MainWindow())
+        return 0;
+    if (g_boxHook)
+        g_boxHook(parent, kind, text, firstCallback, firstData, secondCallback, secondData, defaultButton,
+                  yesNoWording);
+    return 0;
+}
+
+int ShowMessageDialogQString(QWidget* parent, int kind, const QString& text, MessageCallback firstCallback,
+                             void* firstData, MessageCallback secondCallback, void* secondData, int defaultButton,
+                             bool yesNoWording)
+{
+    return ShowMessageDialog(parent, kind, text.toUtf8().constData(), firstCallback, firstData, secondCallback,
+                             secondData, defaultButton, yesNoWording);
+}
