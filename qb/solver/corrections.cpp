@@ -8,6 +8,7 @@
 #include "console/log.h"
 #include "kernel/fields.h"
 #include "kernel/ls.h"
+#include "kernel/modelroot.h"
 #include "kernel/records.h"
 
 namespace {
@@ -86,9 +87,9 @@ const Node* LinkNode(const AttachLink* link) { return link ? link->node : nullpt
 
 }  // namespace
 
-void RecordCorrection(Root* root, void* object, double oldValue, double newValue,
-                      const void* field) {
+void RecordCorrection(void* object, double oldValue, double newValue, const void* field) {
     if (!object) return;
+    const Root* root = CurrentModelRoot();
     const int32_t classId = static_cast<LoadSave*>(object)->classId;
     if (classId == ClassCAMdata) return;
     tav::CLocaleScope cLocale;

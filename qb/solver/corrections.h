@@ -8,7 +8,6 @@
 #include <vector>
 
 struct LoadSave;
-struct Root;
 
 struct ObjectCorrection {
     LoadSave* object;           // the corrected node; null for root, period and set records
@@ -35,10 +34,10 @@ struct ArcCorrection {
 };
 
 // Records one correction of `object` (a bucket of a node, arc or process attach link, a period,
-// the root or a set; `field` points at the corrected field in it, or is null). The root gives the
-// period list and the number precision of the log line. The caller stores the new value.
-void RecordCorrection(Root* root, void* object, double oldValue, double newValue,
-                      const void* field);
+// the root or a set; `field` points at the corrected field in it, or is null). The current model
+// root gives the period list and the number precision of the log line. The caller stores the new
+// value.
+void RecordCorrection(void* object, double oldValue, double newValue, const void* field);
 
 // Empties both stores (start of every solve).
 void ResetCorrectionsLog();

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "console/log.h"
+#include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "solver/lpsolver.h"
 #include "solver/solverlog.h"
@@ -34,9 +35,9 @@ ProgressState& P() {
 
 }  // namespace
 
-int LPProgressCallback(const tav::lp::ProgressQuery& query, int whereFrom, void* user) {
+int LPProgressCallback(const tav::lp::ProgressQuery& query, int whereFrom, void*) {
     ProgressState& p = P();
-    const Root* root = static_cast<const Root*>(user);
+    const Root* root = CurrentModelRoot();
     p.counter += 1;
     const int freq = root ? root->solveResUpdFreq : 0;
     if (freq > 0 && p.counter % freq != 0) return 0;
@@ -87,11 +88,12 @@ int LPCountingCallback(const tav::lp::ProgressQuery&, int, void*) {
     return 0;
 }
 
-void InstallLPProgressCallback(Root* root) {
+void InstallLPProgressCallback() {
     tav::lp::LpEnv* env = GetLPEnvironment();
     if (!env) return;
+    const Root* root = CurrentModelRoot();
     const bool counting = root && root->solveResUpdFreq < 1;
-    env->setProgressCallback(counting ? LPCountingCallback : LPProgressCallback, root);
+    env->setProgressCallback(counting ? LPCountingCallback : LPProgressCallback, nullptr);
 }
 
 void SetSolveProgressDisplay(bool on) { P().display = on; }

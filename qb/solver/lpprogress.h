@@ -4,17 +4,15 @@
 
 #include "solver/lp/lplayer.h"
 
-struct Root;
-
-// The progress callback installed in the environment. `user` is the model root (may be null) whose
-// update frequency thins the calls out. Returns 1 to stop the run.
+// The progress callback installed in the environment; the current model's update frequency thins
+// the calls out (`user` is not used). Returns 1 to stop the run.
 int LPProgressCallback(const tav::lp::ProgressQuery& query, int whereFrom, void* user);
 // The minimal callback: counts and goes on.
 int LPCountingCallback(const tav::lp::ProgressQuery& query, int whereFrom, void* user);
 
-// Installs LPProgressCallback (or LPCountingCallback when the model's update frequency is below 1)
-// in the solver's environment with the model root as its data. Nothing without an environment.
-void InstallLPProgressCallback(Root* root);
+// Installs LPProgressCallback (or LPCountingCallback when the current model's update frequency is
+// below 1) in the solver's environment. Nothing without an environment.
+void InstallLPProgressCallback();
 
 void SetSolveProgressDisplay(bool on);
 bool GetSolveProgressDisplay();

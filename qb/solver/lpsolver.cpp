@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/log.h"
+#include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "solver/lpprogress.h"
 #include "solver/lpsolver_int.h"
@@ -90,11 +91,11 @@ void CloseLPSolverEnvironment() {
 uint32_t GetActiveAlgorithm() { return State().activeAlgorithm; }
 void SetActiveAlgorithm(uint32_t code) { State().activeAlgorithm = code; }
 
-bool SetSolverAlgorithmByName(Root* root, const char* name) {
+bool SetSolverAlgorithmByName(const char* name) {
     if (!name) return false;
     for (int code = 0; code < 6; ++code) {
         if (std::strcmp(name, SolverAlgorithmNames[code]) == 0) {
-            if (root) root->solve.initialSolverAlgorithm = code;
+            if (Root* root = CurrentModelRoot()) root->solve.initialSolverAlgorithm = code;
             return true;
         }
     }
@@ -291,7 +292,7 @@ int RunMip(SolverState& s, Root* root) {
 
 }  // namespace
 
-int RunLPAlgorithm(LPSolver*, Root* root) {
+int RunLPAlgorithm(LPSolver*) {
     SolverState& s = State();
     ResetLastLocationShown();
     if (!s.env) return s.lastResult = lperr::NoEnvironment;
@@ -314,7 +315,7 @@ int RunLPAlgorithm(LPSolver*, Root* root) {
         m = Method::Barrier;
         break;
     case AlgMip:
-        return RunMip(s, root);
+        return RunMip(s, CurrentModelRoot());
     default:
         LogPrintf("Solve with primal simplex.");
         s.activeAlgorithm = AlgPrimal;
@@ -397,7 +398,7 @@ int GetReducedCosts(LPSolver* solver, double* dj) {
     }
     if (changed) {
         lp->copyBase(cstat.data(), rstat.data());
-        RunLPAlgorithm(solver, nullptr);
+        RunLPAlgorithm(solver);
         rc = lp->getDj(dj, 0, n - 1);
         for (int j = 0; j < n; ++j)
             if (dj[j] == 0.0) dj[j] = copy[j];

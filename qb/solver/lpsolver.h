@@ -74,8 +74,8 @@ uint32_t GetActiveAlgorithm();
 void SetActiveAlgorithm(uint32_t code);
 
 // Looks the name up in SolverAlgorithmNames (exact, case included); on a match stores the code as
-// the model's initial solver algorithm and returns true; otherwise changes nothing.
-bool SetSolverAlgorithmByName(Root* root, const char* name);
+// the current model's initial solver algorithm and returns true; otherwise changes nothing.
+bool SetSolverAlgorithmByName(const char* name);
 
 // --- Problem loading ---------------------------------------------------------------------------
 
@@ -116,9 +116,9 @@ bool ExecGenerate(LPSolver* solver, bool quiet);
 
 // Runs the optimizer of the active algorithm and returns its result (0 success, else an error
 // code of the layer); the active algorithm becomes the code that ran (6 and above run primal). For
-// a MIP the model root (may be null) gives the MIP settings; its tolerance is put back to 0.1 when
+// a MIP the current model root gives the MIP settings; its tolerance is put back to 0.1 when
 // outside [0, 1].
-int RunLPAlgorithm(LPSolver* solver, Root* root);
+int RunLPAlgorithm(LPSolver* solver);
 
 int GetLastOptimizerResult();
 int GetMipStatus();

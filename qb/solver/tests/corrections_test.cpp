@@ -73,6 +73,7 @@ protected:
         ResetCorrectionsLog();
         root_ = Make<Root>(ClassRoot);
         root_->precision = 2;
+        SetCurrentModelRoot(root_);
         p1_ = Make<Period>(ClassPeriod);
         p2_ = Make<Period>(ClassPeriod);
         p1_->name = Str("Jan");
@@ -100,6 +101,7 @@ protected:
     }
     void TearDown() override {
         ResetCorrectionsLog();
+        SetCurrentModelRoot(nullptr);
         for (void* p : objects_) std::free(p);
         for (char* s : strings_) std::free(s);
     }
@@ -116,7 +118,7 @@ protected:
 };
 
 TEST_F(Corrections, NodeBucketCorrectionIsRecordedAndLogged) {
-    RecordCorrection(root_, sb2_, 1e25, 10000, FieldOf(sb2_, "Cost"));
+    RecordCorrection(sb2_, 1e25, 10000, FieldOf(sb2_, "Cost"));
     ASSERT_EQ(ObjectCorrections().size(), 1u);
     EXPECT_TRUE(ArcCorrections().empty());
     const ObjectCorrection& r = ObjectCorrections()[0];
@@ -135,7 +137,7 @@ TEST_F(Corrections, NodeBucketCorrectionIsRecordedAndLogged) {
 }
 
 TEST_F(Corrections, ArcBucketCorrectionGoesToTheArcStore) {
-    RecordCorrection(root_, ab1_, 5, 0, FieldOf(ab1_, "Cost"));
+    RecordCorrection(ab1_, 5, 0, FieldOf(ab1_, "Cost"));
     ASSERT_EQ(ArcCorrections().size(), 1u);
     EXPECT_TRUE(ObjectCorrections().empty());
     const ArcCorrection& r = ArcCorrections()[0];
@@ -154,14 +156,14 @@ TEST_F(Corrections, ArcBucketCorrectionGoesToTheArcStore) {
 
 TEST_F(Corrections, RootPeriodSetAndOtherObjects) {
     root_->precision = 0;
-    RecordCorrection(root_, root_, 1.4, 2.6, nullptr);
-    RecordCorrection(root_, p2_, 3, 4, nullptr);
+    RecordCorrection(root_, 1.4, 2.6, nullptr);
+    RecordCorrection(p2_, 3, 4, nullptr);
     Set* set = Make<Set>(ClassSet);
     set->name = Str("Mine");
-    RecordCorrection(root_, set, 5, 6, nullptr);
+    RecordCorrection(set, 5, 6, nullptr);
     auto* cam = Make<LoadSave>(ClassCAMdata);
-    RecordCorrection(root_, cam, 7, 8, nullptr);       // records nothing
-    RecordCorrection(root_, comm_, 7, 8, nullptr);     // not a bucket: nothing
+    RecordCorrection(cam, 7, 8, nullptr);       // records nothing
+    RecordCorrection(comm_, 7, 8, nullptr);     // not a bucket: nothing
     ASSERT_EQ(ObjectCorrections().size(), 3u);
     const ObjectCorrection& r = ObjectCorrections()[0];
     EXPECT_EQ(r.object, nullptr);
@@ -190,10 +192,10 @@ TEST_F(Corrections, RootPeriodSetAndOtherObjects) {
 TEST_F(Corrections, LabelsFromTheFieldTable) {
     Node* rep = NodeOf(ClassReplicator, "R1", "ID-R1");
     Bucket* rb = BucketOf<Bucket>(ClassReplicatorBkt, rep, static_cast<Bucket*>(nullptr));
-    RecordCorrection(root_, rb, 1, 2, nullptr);
-    RecordCorrection(root_, sb1_, 1, 2, nullptr);
+    RecordCorrection(rb, 1, 2, nullptr);
+    RecordCorrection(sb1_, 1, 2, nullptr);
     // A position inside the bucket where no numeric row lies (the bucket's name pointer).
-    RecordCorrection(root_, sb1_, 1, 2, &sb1_->name);
+    RecordCorrection(sb1_, 1, 2, &sb1_->name);
     ASSERT_EQ(ObjectCorrections().size(), 3u);
     EXPECT_EQ(ObjectCorrections()[0].field, "Arc Max Exceeded");
     EXPECT_EQ(ObjectCorrections()[1].field, "Unknown");
@@ -205,7 +207,7 @@ TEST_F(Corrections, ProcessLinkBucketIsRecordedForTheProcessNode) {
     auto* link = Make<PALink>(ClassPALink);
     link->base.base.node = proc;
     Bucket* lb = BucketOf<Bucket>(ClassPALinkBkt, link, static_cast<Bucket*>(nullptr));
-    RecordCorrection(root_, lb, 1, 2, nullptr);
+    RecordCorrection(lb, 1, 2, nullptr);
     ASSERT_EQ(ObjectCorrections().size(), 1u);
     EXPECT_EQ(ObjectCorrections()[0].name, "P1");
     EXPECT_EQ(ObjectCorrections()[0].integrationId, "");
@@ -216,11 +218,11 @@ TEST_F(Corrections, ProcessLinkBucketIsRecordedForTheProcessNode) {
 TEST_F(Corrections, ReportOrderAndReset) {
     Node* other = NodeOf(ClassSupply, "A0", "ID-A0");
     Bucket* ob1 = BucketOf<Bucket>(ClassSupplyBkt, other, static_cast<Bucket*>(nullptr));
-    RecordCorrection(root_, sb2_, 1, 2, nullptr);  // period 1, ID-S1
-    RecordCorrection(root_, sb1_, 1, 2, nullptr);  // period 0, ID-S1
-    RecordCorrection(root_, ob1, 1, 2, nullptr);   // period 0, ID-A0
-    RecordCorrection(root_, root_, 1, 2, nullptr); // period -1
-    RecordCorrection(root_, p1_, 1, 2, nullptr);   // period 0, no id
+    RecordCorrection(sb2_, 1, 2, nullptr);  // period 1, ID-S1
+    RecordCorrection(sb1_, 1, 2, nullptr);  // period 0, ID-S1
+    RecordCorrection(ob1, 1, 2, nullptr);   // period 0, ID-A0
+    RecordCorrection(root_, 1, 2, nullptr); // period -1
+    RecordCorrection(p1_, 1, 2, nullptr);   // period 0, no id
     SortCorrectionsForReport();
     std::vector<std::string> order;
     for (const ObjectCorrection& r : ObjectCorrections())

@@ -169,7 +169,7 @@ TEST(LoadLPMatrix, ManyColumnsCrossChunkAndArenaBlocks) {
     EXPECT_EQ(cols[n - 1], n - 1);
     LPSolver* solver = GetLPSolver();
     ASSERT_EQ(LoadLPMatrix(solver), 1);
-    ASSERT_EQ(RunLPAlgorithm(solver, nullptr), 0);
+    ASSERT_EQ(RunLPAlgorithm(solver), 0);
     int status = 0;
     double obj = 0;
     GetSolution(solver, &status, &obj, nullptr, nullptr, nullptr, nullptr);
@@ -203,7 +203,7 @@ TEST(LoadLPMatrix, RefusedProblemEndsWithAMessageAndNoProblem) {
     EXPECT_FALSE(solver->matrixLoaded);
     EXPECT_EQ(GetLPProblem(), nullptr);  // neither the refused one nor the placeholder
     EXPECT_TRUE(log.contains("LoadLPMatrix: the generated problem could not be loaded"));
-    EXPECT_EQ(RunLPAlgorithm(solver, nullptr), tav::lp::err::NoProblem);
+    EXPECT_EQ(RunLPAlgorithm(solver), tav::lp::err::NoProblem);
 }
 
 TEST(LoadLPMatrix, MipGetsItsColumnTypes) {
@@ -215,7 +215,7 @@ TEST(LoadLPMatrix, MipGetsItsColumnTypes) {
     LPSolver* solver = GetLPSolver();
     ASSERT_EQ(LoadLPMatrix(solver), 1);
     EXPECT_TRUE(GetLPProblem()->isMip());
-    ASSERT_EQ(RunLPAlgorithm(solver, nullptr), 0);
+    ASSERT_EQ(RunLPAlgorithm(solver), 0);
     int status = 0;
     double obj = 0;
     GetSolution(solver, &status, &obj, nullptr, nullptr, nullptr, nullptr);

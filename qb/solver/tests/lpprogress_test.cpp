@@ -82,13 +82,14 @@ protected:
 
 TEST_F(ProgressTest, UpdateFrequencySkipsAllButEveryFthCall) {
     auto root = NewRoot(5);
+    ModelRootScope current(root.get());
     SetSolveCutoff(10);
     FakeQuery q;
     q.ints[info::DualFeasible] = 1;
     q.doubles[info::DualObjective] = 50;  // above the cutoff from call 1 on
     for (int call = 1; call <= 4; ++call)
-        EXPECT_EQ(LPProgressCallback(q, tav::lp::where::Dual, root.get()), 0) << call;
-    EXPECT_EQ(LPProgressCallback(q, tav::lp::where::Dual, root.get()), 1);
+        EXPECT_EQ(LPProgressCallback(q, tav::lp::where::Dual, nullptr), 0) << call;
+    EXPECT_EQ(LPProgressCallback(q, tav::lp::where::Dual, nullptr), 1);
     EXPECT_EQ(GetLPCallbackCounter(), 5);
     EXPECT_TRUE(log_.contains("Dual objective greater than threshold: 50.000000 > 10.000000"));
 }
@@ -146,9 +147,10 @@ TEST_F(ProgressTest, SolverLogNamesTheMethodThenCounts) {
     OpenSolverLog(true);
     ASSERT_NE(GetSolverLogFile(), nullptr);
     auto root = NewRoot(1);
+    ModelRootScope current(root.get());
     FakeQuery q;
-    for (int i = 0; i < 3; ++i) LPProgressCallback(q, tav::lp::where::Primal, root.get());
-    LPProgressCallback(q, tav::lp::where::PrimalCrossover, root.get());
+    for (int i = 0; i < 3; ++i) LPProgressCallback(q, tav::lp::where::Primal, nullptr);
+    LPProgressCallback(q, tav::lp::where::PrimalCrossover, nullptr);
     CloseSolverLog();
     EXPECT_EQ(SolverLogLines(),
               (std::vector<std::string>{"In: Primal Simplex", "1", "2", "3", "In: Primal Crossover",
@@ -213,17 +215,18 @@ TEST_F(ProgressTest, RequestStopsARealRun) {
     SetActiveAlgorithm(AlgPrimal);
     ASSERT_EQ(LoadLPMatrix(solver), 1);
     auto root = NewRoot(1);
-    InstallLPProgressCallback(root.get());
+    ModelRootScope current(root.get());
+    InstallLPProgressCallback();
     SetSolveProgressDisplay(true);
     RequestStopSolve();
-    EXPECT_EQ(RunLPAlgorithm(solver, root.get()), 0);
+    EXPECT_EQ(RunLPAlgorithm(solver), 0);
     EXPECT_EQ(GetLPProblem()->status(), tav::lp::status::None);
     EXPECT_TRUE(GetStoppedByUser());
     EXPECT_FALSE(IsStopSolveRequested());
 
     // Without a request the same run ends optimal.
     ClearStopState();
-    EXPECT_EQ(RunLPAlgorithm(solver, root.get()), 0);
+    EXPECT_EQ(RunLPAlgorithm(solver), 0);
     EXPECT_EQ(GetLPProblem()->status(), tav::lp::status::Optimal);
     EXPECT_FALSE(GetStoppedByUser());
     GetLPEnvironment()->setProgressCallback(nullptr, nullptr);

@@ -69,7 +69,7 @@ TEST(ResetLPSolver, PlaceholderSolvesToOptimalZeroWithEveryLpAlgorithm) {
         SCOPED_TRACE(alg);
         ASSERT_EQ(ResetLPSolver(solver, 16, 16, 16), 1);
         SetActiveAlgorithm(alg);
-        ASSERT_EQ(RunLPAlgorithm(solver, nullptr), 0);
+        ASSERT_EQ(RunLPAlgorithm(solver), 0);
         int status = -1;
         double obj = -1, x = -1, slack = -1;
         ASSERT_EQ(GetSolution(solver, &status, &obj, &x, nullptr, &slack, nullptr), 0);
@@ -104,7 +104,7 @@ TEST(ResetLPSolver, WithoutEnvironmentReturnsMinusOneAfterItsFirstLine) {
     EXPECT_EQ(GetLPEnvironment(), nullptr);
     EXPECT_EQ(ResetLPSolver(solver, 16, 16, 16), -1);
     EXPECT_EQ(log.lines(), std::vector<std::string>{"ResetLPSolver: called"});
-    EXPECT_EQ(RunLPAlgorithm(solver, nullptr), tav::lp::err::NoEnvironment);
+    EXPECT_EQ(RunLPAlgorithm(solver), tav::lp::err::NoEnvironment);
 }
 
 TEST(LPSolverBuffers, FailedReallocationKeepsTheOldBlockAndSaysSo) {
@@ -160,6 +160,7 @@ TEST(LPSolverLoadProb, RefusedArraysGiveNoProblemAndALogLine) {
 
 TEST(SetSolverAlgorithmByName, ExactNamesOnly) {
     auto root = NewRoot();
+    ModelRootScope current(root.get());
     root->solve.initialSolverAlgorithm = 1;
     const struct {
         const char* name;
@@ -173,10 +174,10 @@ TEST(SetSolverAlgorithmByName, ExactNamesOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SetSolverAlgorithmByName(root.get(), c.name), c.ok);
+        EXPECT_EQ(SetSolverAlgorithmByName(c.name), c.ok);
         EXPECT_EQ(root->solve.initialSolverAlgorithm, c.code);
     }
-    EXPECT_FALSE(SetSolverAlgorithmByName(root.get(), nullptr));
+    EXPECT_FALSE(SetSolverAlgorithmByName(nullptr));
 }
 
 TEST(RunLPAlgorithm, LogsTheMethodAndRecordsTheCodeThatRan) {
@@ -199,7 +200,7 @@ TEST(RunLPAlgorithm, LogsTheMethodAndRecordsTheCodeThatRan) {
         SCOPED_TRACE(c.code);
         ASSERT_EQ(ResetLPSolver(solver, 16, 16, 16), 1);
         SetActiveAlgorithm(c.code);
-        EXPECT_EQ(RunLPAlgorithm(solver, nullptr), 0);
+        EXPECT_EQ(RunLPAlgorithm(solver), 0);
         EXPECT_EQ(GetActiveAlgorithm(), c.after);
         std::string last;  // the solver's own messages follow the method line
         for (const std::string& l : log.lines())
@@ -272,7 +273,7 @@ TEST(RunLPAlgorithm, StatusesOfSmallProblemsThroughTheSolverObject) {
         BuiltLp lp;
         BuildKind(c.kind, lp);
         ASSERT_EQ(LoadLPMatrix(solver), 1);
-        RunLPAlgorithm(solver, nullptr);
+        RunLPAlgorithm(solver);
         int status = -1;
         double obj = 0;
         GetSolution(solver, &status, &obj, nullptr, nullptr, nullptr, nullptr);
@@ -291,6 +292,7 @@ TEST(RunLPAlgorithm, MipToleranceOutsideTheUnitRangeBecomesOneTenth) {
     LogCapture log;
     LPSolver* solver = GetLPSolver();
     auto root = NewRoot();
+    ModelRootScope current(root.get());
     root->mipNodeFileInd = 1;
     for (double tol : {1.5, -0.2, 1.0, 0.0}) {
         SCOPED_TRACE(tol);
@@ -299,7 +301,7 @@ TEST(RunLPAlgorithm, MipToleranceOutsideTheUnitRangeBecomesOneTenth) {
         BuildKind(Kind::MipOptimal, lp);
         ASSERT_EQ(LoadLPMatrix(solver), 1);
         root->mipTolerance = tol;
-        EXPECT_EQ(RunLPAlgorithm(solver, root.get()), 0);
+        EXPECT_EQ(RunLPAlgorithm(solver), 0);
         const double expected = (tol > 1.0 || tol < 0.0) ? 0.1 : tol;
         EXPECT_DOUBLE_EQ(root->mipTolerance, expected);
         double gap = -1;
@@ -318,7 +320,7 @@ TEST(GetSolution, MipReadsObjectiveValuesAndSlacksButNotDuals) {
     BuiltLp lp;
     BuildKind(Kind::MipOptimal, lp);
     ASSERT_EQ(LoadLPMatrix(solver), 1);
-    ASSERT_EQ(RunLPAlgorithm(solver, nullptr), 0);
+    ASSERT_EQ(RunLPAlgorithm(solver), 0);
     int status = 0;
     double obj = 0, x[2] = {-1, -1}, slack = -1, pi = 12345, dj[2] = {12345, 12345};
     ASSERT_EQ(GetSolution(solver, &status, &obj, x, &pi, &slack, dj), 0);
@@ -347,7 +349,7 @@ TEST(GetSolution, LpSlackIsRhsMinusActivityAndDualsHaveTheirSigns) {
     lp.row('L', 2, {{x, 1}});
     lp.row('E', -1, {{y, 1}, {x, -1}});
     ASSERT_EQ(LoadLPMatrix(solver), 1);
-    ASSERT_EQ(RunLPAlgorithm(solver, nullptr), 0);
+    ASSERT_EQ(RunLPAlgorithm(solver), 0);
     int status = 0;
     double obj = 0, xs[2], pi[3], slack[3], dj[2];
     ASSERT_EQ(GetSolution(solver, &status, &obj, xs, pi, slack, dj), 0);
@@ -377,7 +379,7 @@ TEST(GetReducedCosts, OnlyAfterAnUsableSolve) {
         BuildKind(Kind::Infeasible, lp);
         ASSERT_EQ(LoadLPMatrix(solver), 1);
     }
-    RunLPAlgorithm(solver, nullptr);
+    RunLPAlgorithm(solver);
     double dj[2] = {7, 7};
     EXPECT_EQ(GetReducedCosts(solver, dj), -1);
     EXPECT_EQ(dj[0], 7);
@@ -389,7 +391,7 @@ TEST(GetReducedCosts, OnlyAfterAnUsableSolve) {
     lp.row('G', 3, {{x, 1}, {y, 1}});
     lp.row('L', 100, {{z, 1}, {x, 1}});
     ASSERT_EQ(LoadLPMatrix(solver), 1);
-    ASSERT_EQ(RunLPAlgorithm(solver, nullptr), 0);
+    ASSERT_EQ(RunLPAlgorithm(solver), 0);
     double costs[3];
     ASSERT_EQ(GetReducedCosts(solver, costs), 0);
     EXPECT_NEAR(costs[0], -1, 1e-9);  // x at its upper bound: raising it would save 1
@@ -467,7 +469,7 @@ TEST(LPEditWrappers, BoundsRhsAndSenseOfTheLoadedProblem) {
     EXPECT_EQ(senses[1], 'E');
 
     // The edits reach the optimizer: y = 6 now, x at 0.
-    ASSERT_EQ(RunLPAlgorithm(solver, nullptr), 0);
+    ASSERT_EQ(RunLPAlgorithm(solver), 0);
     double obj = 0;
     int status = 0;
     GetSolution(solver, &status, &obj, nullptr, nullptr, nullptr, nullptr);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/log.h"
+#include "kernel/modelroot.h"
 #include "solver/lpmatrix.h"
 
 // Opens the program log at a fresh file for the test and reads it back without the time stamps.
@@ -59,6 +60,14 @@ public:
 
 private:
     std::string path_;
+};
+
+// Makes a root the current model root for a scope.
+struct ModelRootScope {
+    explicit ModelRootScope(Root* root) { SetCurrentModelRoot(root); }
+    ~ModelRootScope() { SetCurrentModelRoot(nullptr); }
+    ModelRootScope(const ModelRootScope&) = delete;
+    ModelRootScope& operator=(const ModelRootScope&) = delete;
 };
 
 // A small LP made of builder records. The index fields live in deques so their addresses stay
