@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/shell.h"
 #include "kernel/records.h"
 #include "solver/lpmatrix.h"
 #include "solver/lpprogress.h"
@@ -78,6 +79,37 @@ TEST(ResetLPSolver, PlaceholderSolvesToOptimalZeroWithEveryLpAlgorithm) {
         EXPECT_DOUBLE_EQ(x, 0.0);
         EXPECT_DOUBLE_EQ(slack, 10.0);
     }
+}
+
+TEST(ResetLPSolver, ClearsAPendingStopRequest) {
+    LogCapture log;
+    RequestStopSolve();
+    ASSERT_EQ(ResetLPSolver(GetLPSolver(), 16, 16, 16), 1);
+    EXPECT_FALSE(IsStopSolveRequested());
+}
+
+TEST(ExecGenerate, ChecksTheLoadedArraysAndPrintsTheReport) {
+    LogCapture log;
+    LPSolver* solver = GetLPSolver();
+    ASSERT_EQ(ResetLPSolver(solver, 16, 16, 16), 1);
+    std::FILE* out = std::tmpfile();
+    SetConsoleOut(out);
+    EXPECT_TRUE(ExecGenerate(solver, false));
+    std::fflush(out);
+    std::rewind(out);
+    char buf[1024] = {};
+    std::fread(buf, 1, sizeof buf - 1, out);
+    SetConsoleOut(stderr);
+    EXPECT_STREQ(buf,
+                 "Variables : 1\n"
+                 "Linear constraints : 1\n"
+                 "Nonzeros : 1\n"
+                 "RHS nonzeros : 1\n"
+                 "RHS nonzeros : Min: 10 Max: 10\n"
+                 "Linear constraints nonzeros : Min: 1 Max: 1\n"
+                 "Objective nonzeros : 1\n"
+                 "Objective nonzeros : Min: 1 Max: 1\n"
+                 "Variables : Min LB: 0 Max UB: -1e+75\n");
 }
 
 TEST(ResetLPSolver, CapacitiesHaveRoomAndFloors) {
@@ -178,6 +210,9 @@ TEST(SetSolverAlgorithmByName, ExactNamesOnly) {
         EXPECT_EQ(root->solve.initialSolverAlgorithm, c.code);
     }
     EXPECT_FALSE(SetSolverAlgorithmByName(nullptr));
+    SetCurrentModelRoot(nullptr);  // without a model a known name is still accepted
+    EXPECT_TRUE(SetSolverAlgorithmByName("dualSolve"));
+    EXPECT_EQ(root->solve.initialSolverAlgorithm, 5);
 }
 
 TEST(RunLPAlgorithm, LogsTheMethodAndRecordsTheCodeThatRan) {
