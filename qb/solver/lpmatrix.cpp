@@ -367,8 +367,9 @@ int LoadLPMatrix(LPSolver* solver) {
             if (GetActiveAlgorithm() == AlgMip) {
                 const int rc = lp->copyColumnTypes(d.ctype);
                 if (rc != 0) {
-                    LogPrintf("LoadLPMatrix: the column types were refused: %s",
-                              LPStatusText(solver, rc));
+                    LogPrintf("LoadLPMatrix: the column types were refused (error %d); no "
+                              "problem is loaded.",
+                              rc);
                     LPSolverSetProblem(nullptr);
                     solver->matrixLoaded = false;
                     result = -1;

@@ -186,7 +186,7 @@ void FreeLPSolverBuffers(LPSolver* solver) {
 
 // --- Loading and the placeholder problem --------------------------------------------------------
 
-LpProblem* LPSolverLoadProb(LPSolver* solver, const LPProblemData& data) {
+LpProblem* LPSolverLoadProb(LPSolver*, const LPProblemData& data) {
     LpEnv* env = State().env.get();
     if (!env) return nullptr;
     auto lp = std::make_unique<LpProblem>(*env, data.problemName ? data.problemName : "Qorb");
@@ -196,8 +196,9 @@ LpProblem* LPSolverLoadProb(LPSolver* solver, const LPProblemData& data) {
     if (rc != 0) {
         // A refused load leaves no problem: solving an empty or half-loaded one would report a
         // result that has nothing to do with the model.
-        LogPrintf("LPSolverLoadProb: the solver refused the problem (%d rows, %d columns): %s",
-                  data.rowCount, data.columnCount, LPStatusText(solver, rc));
+        LogPrintf("LPSolverLoadProb: the solver refused the problem of %d rows and %d columns "
+                  "(error %d).",
+                  data.rowCount, data.columnCount, rc);
         return nullptr;
     }
     return lp.release();

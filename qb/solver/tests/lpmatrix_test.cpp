@@ -231,4 +231,17 @@ TEST(LoadLPMatrix, MipGetsItsColumnTypes) {
     EXPECT_FALSE(GetLPProblem()->isMip());
 }
 
+TEST(LoadLPMatrix, RefusedColumnTypesLeaveNoProblem) {
+    LogCapture log;
+    SetActiveAlgorithm(AlgMip);
+    BuiltLp lp;
+    int32_t* x = lp.col(-1, 0, 10, 'X');  // no such column type
+    lp.row('L', 2.5, {{x, 1}});
+    LPSolver* solver = GetLPSolver();
+    EXPECT_EQ(LoadLPMatrix(solver), -1);
+    EXPECT_EQ(GetLPProblem(), nullptr);
+    EXPECT_FALSE(solver->matrixLoaded);
+    EXPECT_TRUE(log.contains("LoadLPMatrix: the column types were refused"));
+}
+
 }  // namespace
