@@ -20,41 +20,12 @@
 #include "kernel/modelroot.h"
 #include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
-
-// The model walkers and the change notification come with the field-table module; CMake defines
-// TAV_KERNEL_HAVE_WALKERS once it is in the tree. Until then the walks over mask and type sets stop
-// with a message and nobody is notified (no handler can exist without that module).
-#ifdef TAV_KERNEL_HAVE_WALKERS
 #include "kernel/notify.h"
 #include "kernel/walkers.h"
-#define TAV_SETS_HAVE_WALKERS 1
-#define TAV_SETS_HAVE_NOTIFY 1
-#else
-#define TAV_SETS_HAVE_WALKERS 0
-#define TAV_SETS_HAVE_NOTIFY 0
-#endif
 
 namespace {
 
-#if !TAV_SETS_HAVE_WALKERS
-[[noreturn]] void PendingWalker(const char* name) {
-    std::fprintf(stderr, "pending: model walker %s\n", name);
-    std::fflush(stderr);
-    std::abort();
-}
-[[maybe_unused]] int ForEachNode(Graph*, SetWalkFn, void*) { PendingWalker("ForEachNode"); }
-int ForEachNodeAndArc(Graph*, SetWalkFn, void*) { PendingWalker("ForEachNodeAndArc"); }
-void ForEachBucketWithFlags(Graph*, uint32_t, SetWalkFn, void*) { PendingWalker("ForEachBucketWithFlags"); }
-void ForEachObjWithFlaggedBucket(Graph*, uint32_t, SetWalkFn, void*) {
-    PendingWalker("ForEachObjWithFlaggedBucket");
-}
-#endif
-
-void Notify([[maybe_unused]] void* object, [[maybe_unused]] uint32_t events) {
-#if TAV_SETS_HAVE_NOTIFY
-    NotifyObjChanged(object, events, nullptr);
-#endif
-}
+void Notify(void* object, uint32_t events) { NotifyObjChanged(object, events, nullptr); }
 
 constexpr uint32_t MarkedSelectedBits = ObjFlagMarked | ObjFlagSelected;
 constexpr uint32_t CombineTempBits = 0x1C040;
@@ -876,11 +847,7 @@ void UpdateCamSetNames(Root* root) {
         else if (std::strncmp(b->camSet, name, limit) != 0)
             ReplaceString(b->camSet, "<...>");
     });
-#if TAV_SETS_HAVE_WALKERS && TAV_SETS_HAVE_NOTIFY
     ForEachNode(root->topGraph, NotifyBlockStep, nullptr);
-#else
-    (void)NotifyBlockStep;
-#endif
 }
 
 void ResetCamSetNames() { ResetCamSetNames(CurrentModelRoot()); }

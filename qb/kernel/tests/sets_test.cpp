@@ -14,12 +14,6 @@
 #include "kernel/sets.h"
 #include "kernel_test_util.h"
 
-#ifdef TAV_KERNEL_HAVE_WALKERS
-#define TAV_TEST_WALKERS 1
-#else
-#define TAV_TEST_WALKERS 0
-#endif
-
 namespace {
 
 constexpr int kPeriods = 3;
@@ -509,8 +503,6 @@ TEST_F(SetsTest, CallbackMayRemoveTheCurrentMember) {
     EXPECT_TRUE(ListMembers(s).empty());
 }
 
-#if TAV_TEST_WALKERS
-
 TEST_F(SetsTest, MaskAndTypeSetWalksSearchTheGraph) {
     auto* s1 = AddNode(ClassSupply);
     auto* d = AddNode(ClassDemand);
@@ -575,7 +567,5 @@ TEST_F(SetsTest, StoreAndCopyFillFromFlaggedBuckets) {
     for (LoadSave* b : Buckets(n)) EXPECT_FALSE(El(b)->flags & ObjFlagSetTemp1);
     EXPECT_EQ(2, n->base.base.setCount);
 }
-
-#endif
 
 }  // namespace
