@@ -228,7 +228,8 @@ int DispatchCommandLine(const char* text)
     char c0 = text[0];
     char c1 = c0 ? text[1] : '\0';
     if ((c0 == '<' || c0 == '>' || c0 == '!' || c0 == '?') && c1 != ' ' && c1 != '\t' && c1 != '\0') {
-        if (c1 == '>' && text[2] != '\t' && text[2] != '\0')
+        // ">>file" becomes ">> file"; other shorthands get a blank after their first character.
+        if (c0 == '>' && c1 == '>' && text[2] != '\t' && text[2] != '\0')
             std::snprintf(work, sizeof work, ">> %s", text + 2);
         else
             std::snprintf(work, sizeof work, "%c %s", c0, text + 1);

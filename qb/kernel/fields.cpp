@@ -71,12 +71,10 @@ FieldClassEntry* SEInit(const FieldClassEntry* map) {
     for (int32_t i = 0; i < ClassCount; ++i) array[i].classId = static_cast<uint32_t>(i);
     for (const FieldClassEntry* m = map; m->classId < static_cast<uint32_t>(ClassCount); ++m)
         array[m->classId].table = m->table;
-    for (int32_t i = 0; i < ClassCount; ++i) {
-        if (array[i].table != nullptr) continue;
-        auto* empty = static_cast<FieldTable*>(std::calloc(1, sizeof(FieldTable)));
-        if (empty == nullptr) std::abort();
-        array[i].table = empty;
-    }
+    // Classes without a map row start empty; the steps below give each its own table.
+    static FieldTable noRows = {nullptr, 0};
+    for (int32_t i = 0; i < ClassCount; ++i)
+        if (array[i].table == nullptr) array[i].table = &noRows;
     // A class without a parent keeps its map table; copy it so that no runtime row is static data.
     for (int32_t i = 0; i < ClassCount; ++i) {
         if (classes[i].desc == nullptr || classes[i].desc->parent != LSNoParent) continue;

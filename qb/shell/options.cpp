@@ -4,6 +4,9 @@
 #include "console/general_commands.h"
 #include "console/log.h"
 #include "console/shell.h"
+#include "console/textutil.h"
+#include "console/version.h"
+#include "symfile/filemanager.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,13 @@ void RemoveArgs(int* argc, char** argv, int at, int count)
     for (int i = at; i + count <= *argc; ++i)
         argv[i] = argv[i + count];
     *argc -= count;
+}
+
+// Who writes a model file: product, version and the user, for the header of every saved file.
+PrologIdentity CurrentPrologIdentity()
+{
+    VersionInformationObject version;
+    return PrologIdentity{version.productName().toStdString(), version.version().toStdString(), GetCurrentUserName()};
 }
 
 const char* NonEmptyEnv(const char* name)
@@ -103,5 +113,6 @@ bool ParseCommandLineOptions(int* argc, char** argv)
     // The engine start-up (InitModelEngine) and the product's script command set, named
     // "TAV <version>", are registered here once their issues land (see docs/ARCHITECTURE.md).
     DbgAddCommands(GeneralCommandSet());
+    SetPrologIdentityHook(CurrentPrologIdentity);
     return false;
 }

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QString>
+
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -197,6 +203,24 @@ TEST_F(ShellTest, MinusOneEndsTheLine)
     Run("stop;only", &result);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"A99 stop"}));
+}
+
+TEST_F(ShellTest, Shorthands)
+{
+    // The rewritten command is what a redirection file shows.
+    struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"?x", "? x"}, {"<f", "< f"}, {"!ls -l", "! ls -l"}, {">f", "> f"}, {">>f", ">> f"},
+                 {">>\tf", "> >\tf"}, {">>", "> >"}, {"< f", "< f"}, {"?", "?"}, {"!>f", "! >f"}};
+    for (const auto& c : cases) {
+        FILE* out = std::tmpfile();
+        SetConsoleOut(out);
+        DispatchCommandLine(c.typed);
+        std::string text = ReadAll(out);
+        SetConsoleOut(stderr);
+        EXPECT_EQ(text.substr(0, std::strlen(c.shown)), c.shown) << c.typed;
+    }
 }
 
 TEST_F(ShellTest, ConsInfoLimitsTheArgumentsToEight)
@@ -425,6 +449,37 @@ TEST(Registration, ThirtySetsAtMost)
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("too many command sets"), std::string::npos);
     EXPECT_EQ(RegisteredCommandSetCount(), 30);
     ResetConsoleForTests();
+}
+
+} // namespace
+
+namespace {
+
+// The handler decides once per process, so each case runs in a child process of its own; the
+// child points standard output at standard error, where the death-test matcher looks.
+void EmitInChild(bool enable, QtMsgType kind, const char* text)
+{
+    if (enable)
+        setenv("TAV_ENABLE_CONSOLE_DEBUG_INFO", "", 1);
+    else
+        unsetenv("TAV_ENABLE_CONSOLE_DEBUG_INFO");
+    std::fflush(stdout);
+    dup2(2, 1);
+    std::fputs("<", stderr);
+    ConsoleMessageHandler(kind, QMessageLogContext(), QString::fromUtf8(text));
+    std::fflush(stdout);
+    std::fputs(">", stderr);
+    std::exit(0);
+}
+
+TEST(ConsoleMessageHandlerDeathTest, DebugOutputOnlyWhenAsked)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(EmitInChild(true, QtDebugMsg, "hello debug"), ::testing::ExitedWithCode(0), "<hello debug\n>");
+    EXPECT_EXIT(EmitInChild(true, QtWarningMsg, "a warning"), ::testing::ExitedWithCode(0), "<a warning\n>");
+    EXPECT_EXIT(EmitInChild(true, QtCriticalMsg, "critical"), ::testing::ExitedWithCode(0), "<>");
+    EXPECT_EXIT(EmitInChild(false, QtDebugMsg, "hello debug"), ::testing::ExitedWithCode(0), "<>");
+    EXPECT_DEATH(EmitInChild(true, QtFatalMsg, "fatal end"), "<fatal end\n");
 }
 
 } // namespace

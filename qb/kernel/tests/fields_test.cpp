@@ -256,3 +256,31 @@ TEST_F(FieldTables, StoredPositionsAddressTheRecordMembers) {
 }
 
 }  // namespace
+
+namespace {
+
+// In the death test's child only: a class row without descriptor, not yet augmented.
+void AugmentUndefinedClass() {
+    LSTable()[ClassSupply].desc = nullptr;
+    LSTable()[ClassSupply].mark = 0;
+    FieldClassEntry array[ClassCount];
+    FieldTable empty = {nullptr, 0};
+    for (int32_t i = 0; i < ClassCount; ++i) array[i] = {static_cast<uint32_t>(i), &empty};
+    AugmentSearchFieldList(array, ClassSupply);
+}
+
+TEST(FieldTablesDeathTest, AClassWithoutDescriptorStopsTheBuild) {
+    FieldsReady();
+    EXPECT_DEATH(AugmentUndefinedClass(),
+        "AugmentFieldList: \\(SEInit\\) obj type=6 is not defined in the SysDescList!\naborting \\.\\.\\.");
+    AugmentSearchFieldList(nullptr, 0xFFFFFFFFu);  // ignored
+}
+
+TEST(FieldTablesDeathTest, AComputedRowWithoutItsComputationSaysSo) {
+    FieldsReady();
+    const FieldDesc& period = ClassFieldTable(ClassSupplyBkt).rows[0];
+    ASSERT_STREQ(period.label, "Period");
+    EXPECT_DEATH(period.getter(nullptr, nullptr), "pending field getter");
+}
+
+}  // namespace

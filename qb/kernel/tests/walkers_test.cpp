@@ -197,6 +197,33 @@ TEST_F(Walkers, AWalkStartedFromACallbackLeavesTheOuterWalkGoing) {
     EXPECT_EQ(n.seen, (Names{"A", "B", "a>b", "C", "b>c"}));
 }
 
+struct Restart {
+    Graph* top;
+    Names seen;
+    bool restarted = false;
+};
+
+int RestartOnce(void* context, void* object) {
+    auto* r = static_cast<Restart*>(context);
+    r->seen.push_back(NameOf(object));
+    if (NameOf(object) == "A" && !r->restarted) {
+        r->restarted = true;
+        ForEachNode(r->top, RestartOnce, r);  // the same walk, callback and context again
+    }
+    return 1;
+}
+
+TEST_F(Walkers, TheSameWalkStartedAgainFromItsCallbackLetsTheOuterWalkFinish) {
+    Net net;
+    net.AddNode(&net.top, "A");
+    Graph* inner = net.AddBlock(&net.top, "B");
+    net.AddNode(inner, "B1");
+    net.AddNode(&net.top, "C");
+    Restart r{&net.top, {}};
+    ForEachNode(&net.top, RestartOnce, &r);
+    EXPECT_EQ(r.seen, (Names{"A", "A", "B", "B1", "C", "B", "B1", "C"}));
+}
+
 int UnlinkAndRecord(void* context, void* object) {
     Record(context, object);
     Link* l = AsLink(static_cast<LoadSave*>(object));

@@ -5,6 +5,8 @@
 #include "console/shell.h"
 #include "shell/messages.h"
 #include "shell/options.h"
+#include "console/textutil.h"
+#include "symfile/filemanager.h"
 
 #include <gtest/gtest.h>
 
@@ -108,9 +110,15 @@ TEST_F(OptionsTest, LoginIsLogAndATrailingOptionStaysAWord)
     EXPECT_EQ(CommandLineModelFile(), nullptr);
 }
 
-TEST_F(OptionsTest, StartLineAndGeneralSet)
+TEST_F(OptionsTest, StartLineGeneralSetAndFileHeaderIdentity)
 {
+    SetPrologIdentityHook(nullptr);
     Parse({"tav_ui"});
+    // Saved files name the product, its version and the user.
+    std::string header = BuildPrologText("m.sym");
+    EXPECT_NE(header.find("Meridane"), std::string::npos) << header;
+    EXPECT_NE(header.find("12.2"), std::string::npos) << header;
+    EXPECT_NE(header.find(GetCurrentUserName()), std::string::npos) << header;
     CloseLogForTests();
     std::string text = ReadFile(log_);
     EXPECT_NE(text.find("> -------- Start --------\n"), std::string::npos) << text;
