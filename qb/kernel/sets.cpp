@@ -401,9 +401,9 @@ bool AddToSet(Set* set, LoadSave* object) {
             // A bucket stands for its owner; nothing else without buckets is a structural member.
             if (!ObjIsA(object, ClassBucket)) return false;
             object = reinterpret_cast<Bucket*>(object)->owner;
-            if (!IsElement(object)) return false;
         }
-        if (!InsertSetElement(set, object)) return false;
+        // Attach links and currencies have buckets but no membership count.
+        if (!IsElement(object) || !InsertSetElement(set, object)) return false;
         El(object)->setCount += 1;
         if (IsBlock(object)) {
             // The block's own set lists the structural sets that hold the block.

@@ -283,11 +283,20 @@ TEST_F(SetsTest, TypeSetContainsExactlyItsClass) {
 }
 
 TEST_F(SetsTest, NonElementsAreNeverMembers) {
-    Set* s = Make("L", LinkSet);
+    Set* link = Make("L", LinkSet);
+    Set* structural = Make("S", StructuralSet);
     auto* cam = Create<CAMdata>(ClassCAMdata);
-    EXPECT_FALSE(AddToSet(s, Hdr(cam)));
-    EXPECT_TRUE(ListMembers(s).empty());
+    EXPECT_FALSE(AddToSet(link, Hdr(cam)));
+    // An attach link has buckets but no membership count: a structural set refuses it.
+    auto* pa = Create<PALink>(ClassPALink);
+    auto* attach = Create<Attach>(ClassAttach);
+    pa->base.base.attach = attach;
+    EXPECT_FALSE(AddToSet(structural, Hdr(pa)));
+    EXPECT_EQ(attach, pa->base.base.attach);
+    EXPECT_TRUE(ListMembers(link).empty());
+    EXPECT_TRUE(ListMembers(structural).empty());
     LSDeleteObj(KernelTable(), cam, nullptr);
+    LSDeleteObj(KernelTable(), pa, nullptr);
 }
 
 // ---- Tombstones.
