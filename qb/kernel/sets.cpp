@@ -488,8 +488,13 @@ struct FirstMatch {
 int FirstMatchStep(void* context, void* object) {
     auto* m = static_cast<FirstMatch*>(context);
     auto* o = static_cast<LoadSave*>(object);
-    if (!m->found && ObjIsA(o, ClassBucket)) o = reinterpret_cast<Bucket*>(o)->owner;
-    if (!m->found && o && m->test(o)) m->found = true;
+    if (m->found) return 0;
+    if (!m->test) {  // any member at all
+        m->found = true;
+        return 0;
+    }
+    if (ObjIsA(o, ClassBucket)) o = reinterpret_cast<Bucket*>(o)->owner;
+    if (o && m->test(o)) m->found = true;
     return 0;
 }
 bool AnyMember(Root* root, Set* set, bool (*test)(LoadSave*)) {
@@ -511,7 +516,7 @@ bool SetHasNode(Root* root, Set* set) {
     return AnyMember(root, set, [](LoadSave* o) { return IsNodeClass(o->classId); });
 }
 bool IsSetEmpty(Root* root, Set* set) {
-    return !AnyMember(root, set, [](LoadSave*) { return true; });
+    return !AnyMember(root, set, nullptr);
 }
 int32_t CountSetMembers(Root* root, Set* set) {
     int32_t n = 0;
