@@ -95,7 +95,7 @@ void EnsureHomeIsSet()
     if (home && home[0])
         return;
     const char* qorb = std::getenv("QORBHOME");
-    setenv("HOME", qorb ? qorb : ".", 1);
+    setenv("HOME", qorb && qorb[0] ? qorb : ".", 1);
 }
 
 int InitModelEngine()

@@ -12,5 +12,6 @@ int InitModelEngine();
 void InstallCrashHandlers();
 bool AreCrashHandlersInstalled();
 
-// Step 3 of the start-up: when HOME is unset or empty it becomes QORBHOME, or "." without it.
+// Step 3 of the start-up: when HOME is unset or empty it becomes QORBHOME, or "." when that is
+// unset or empty too.
 void EnsureHomeIsSet();

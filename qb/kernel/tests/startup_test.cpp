@@ -45,7 +45,7 @@ TEST_P(HomeTest, HomeIsAlwaysSetAfterStartUp)
 
 INSTANTIATE_TEST_SUITE_P(Start, HomeTest,
                          ::testing::Values(HomeCase{"", nullptr, "."}, HomeCase{nullptr, nullptr, "."},
-                                           HomeCase{"", "/opt/tav", "/opt/tav"},
+                                           HomeCase{"", "/opt/tav", "/opt/tav"}, HomeCase{"", "", "."},
                                            HomeCase{"/home/u", "/opt/tav", "/home/u"}));
 
 // Runs InitModelEngine in a working folder of its own; TAV_NO_PANIC_SAVE is set so the test process
