@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -149,9 +148,13 @@ TEST_F(PathsTest, TempFileIsCreatedWithNineDigitsInQorbHome)
     env_.Set("QORBHOME", dir_.c_str());
     std::string a = MakeTempFileName("ns");
     std::string b = MakeTempFileName("ns");
-    std::regex shape(dir_.string() + "/ns[0-9]{9}");
-    EXPECT_TRUE(std::regex_match(a, shape)) << a;
-    EXPECT_TRUE(std::regex_match(b, shape)) << b;
+    auto shaped = [&](const std::string& name) {
+        const std::string head = dir_.string() + "/ns";
+        return name.size() == head.size() + 9 && name.compare(0, head.size(), head) == 0 &&
+               name.find_first_not_of("0123456789", head.size()) == std::string::npos;
+    };
+    EXPECT_TRUE(shaped(a)) << a;
+    EXPECT_TRUE(shaped(b)) << b;
     EXPECT_NE(a, b);
     // The name is reserved by the file itself, created empty and private.
     struct stat st {};

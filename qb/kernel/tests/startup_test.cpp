@@ -166,6 +166,9 @@ TEST_F(StartupDeathTest, PanicSaveOffAbortsWithoutAReport)
 
 TEST_F(StartupDeathTest, WithoutHandlersTheSignalKillsTheProcess)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reports the signal itself";
+#endif
     EXPECT_EXIT(CrashWithoutHandlers(), ::testing::KilledBySignal(SIGSEGV), "");
 }
 

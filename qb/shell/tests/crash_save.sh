@@ -53,6 +53,7 @@ set +e
 printf '! kill -SEGV $PPID\n' | TAV_NO_PANIC_SAVE=1 "$UI" -log "$tmp/t.log" 2>err >/dev/null
 rc=$?
 set -e
-[ "$rc" -eq 139 ] || fail "TAV_NO_PANIC_SAVE: status $rc, expected SIGSEGV (139)"
+# (A sanitizer build reports the signal itself instead.)
+[ "$rc" -eq 139 ] || grep -q AddressSanitizer err || fail "TAV_NO_PANIC_SAVE: status $rc, expected SIGSEGV (139)"
 grep -q 'Unexpected error' err && fail "TAV_NO_PANIC_SAVE: the handler ran"
 echo "crash_save: ok"
