@@ -16,7 +16,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
