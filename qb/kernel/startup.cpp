@@ -6,11 +6,18 @@
 #include "console/general_commands.h"
 #include "console/graphmode.h"
 #include "console/hooks.h"
+#include "kernel/fields.h"
+#include "kernel/fieldvariants.h"
+#include "kernel/lpindex.h"
 #include "kernel/ls.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/periodsums.h"
 #include "kernel/paths.h"
 #include "symfile/filekind.h"
 #include "symfile/panicsave.h"
 #include "symfile/tagtable.h"
+#include "solver/lpsolver.h"
+#include "solver/solverparams.h"
 
 #include <unistd.h>
 
@@ -101,7 +108,8 @@ int InitModelEngine()
 {
     // 1. The crash save may run from now on.
     SetPanicSaveOn(true);
-    // 2. Pending: GetLPSolver (opens the solver environment).
+    // 2. The solver object opens the solver environment.
+    LPSolver* solver = GetLPSolver();
     // 3.-4. The user's folder and the model folder.
     EnsureHomeIsSet();
     InitModelDir();
@@ -112,13 +120,18 @@ int InitModelEngine()
     }
     // 6. The runtime class table. Pending: the object pool when QorbEnableMemoryManager is set.
     LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
-    // 7. Pending: the node class registry.
-    // 8.-11. Pending: runtime field tables (SEInit), hiding the integration fields, the LP index
-    // tables (LPIndexTableInit) and the field-list variants (BuildFieldListVariants).
+    // 7. The node class registry.
+    InitNodeClassRegistry();
+    // 8.-11. Runtime field tables, the LP index tables and the field-list variants. Pending: hiding
+    // the integration fields (HideIntegrationFields).
+    SEInit(FieldClassMap);
+    LPIndexTableInit(LPIndexDeclaration);
+    BuildFieldListVariants();
     // 12. The command-file tag table.
     SSDataInit();
-    // 13.-14. Pending: the search and change element tables (CTDataInit) and the solver parameter
-    // defaults (ReadSolverParamDefaults).
+    // 13.-14. The check of the search and change element tables, the solver parameter defaults.
+    CTDataInit();
+    ReadSolverParamDefaults();
     // 15. Flow mode.
     GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     // 16. Pending: the report query manager (ModelQueryManager).
@@ -126,11 +139,12 @@ int InitModelEngine()
     SetDocumentModified(false);
     // 18. Pending: SetExprFieldCallback(GetFieldValueByName) with the runtime field tables.
     RegisterStandardFunctions();
-    // 19. Pending: "SUMPERIODS" and "AVEPERIODS" (SumPeriods) with the runtime field tables.
+    // 19. "SUMPERIODS" and "AVEPERIODS" over the runtime field tables.
+    RegisterPeriodSumFunctions();
     // 20. The current-value token and period suffixes.
     SetExprTokenizerFlag(1);
     // The console names untitled documents after the current file kind.
     ConsoleHooks().untitledFileName = MakeUntitledFileNameForCurrentKind;
-    // 21. Pending: ResetLPSolver(solver, 16, 16, 16), whose result becomes the result here.
-    return 1;
+    // 21. A fresh placeholder problem; its result is the start-up's result.
+    return ResetLPSolver(solver, 16, 16, 16);
 }
