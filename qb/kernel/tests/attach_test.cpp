@@ -231,6 +231,8 @@ TEST_F(AttachTest, AllocationAttachPointsOfControllers) {
         {ClassControllerSingle, "Plant(P7)", "S1", "-Plant-Steel", "-P7-S1"},
         {ClassControllerSingle, "", "S1", nullptr, nullptr},
         {ClassController, nullptr, "S1", nullptr, nullptr},
+        {ClassController, "Depot", "S1", "-Depot-Steel", "--S1"},  // no "(": empty M
+        {ClassController, "Hub(H2", "S1", "-Hub-Steel", "-H2-S1"},  // no ")": M to the end
     };
     Commodity* s1 = NewCommodity("Steel", "S1");
     int n = 0;
