@@ -6,6 +6,7 @@
 #include "console/general_commands.h"
 #include "console/graphmode.h"
 #include "console/hooks.h"
+#include "kernel/create.h"
 #include "kernel/fields.h"
 #include "kernel/fieldvariants.h"
 #include "kernel/lpindex.h"
@@ -110,6 +111,9 @@ int InitModelEngine()
     SetPanicSaveOn(true);
     // 2. The solver object opens the solver environment.
     LPSolver* solver = GetLPSolver();
+    // New roots take the solver's parameter defaults; creation asks the file kind of the document.
+    CreateHooks().initRootSolverParams = InitRootSolverParams;
+    CreateHooks().fileKind = GetFileKind;
     // 3.-4. The user's folder and the model folder.
     EnsureHomeIsSet();
     InitModelDir();
