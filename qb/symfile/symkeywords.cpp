@@ -1,0 +1,48 @@
+// The rows of the three keyword tables. A row is added by the change that builds its handler, so
+// every keyword here works; a keyword without a row is reported as an unknown command.
+#include "symfile/symkeywords.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "symfile/symtable.h"
+
+namespace {
+
+const SymCommand kSymCommands[] = {
+    {"echo", SymEcho},
+};
+
+// Table b has no rows yet; a one-element array keeps the table's type when it is empty.
+const SymArgCommand kSymArgCommands[] = {
+    {"", nullptr, 0, 0},
+};
+
+const SymAssocCommand kSymAssocCommands[] = {
+    {"", nullptr, 0, 0},
+};
+
+const SymKeywordTables kStandard = {
+    {kSymCommands, std::size(kSymCommands)},
+    {kSymArgCommands, 0},
+    {kSymAssocCommands, 0},
+};
+
+const SymKeywordTables* g_current = &kStandard;
+
+template <class Row>
+const Row* Find(const SymTableView<Row>& table, const char* key) {
+    for (size_t i = 0; i < table.count; ++i)
+        if (std::strcmp(table.rows[i].keyword, key) == 0) return &table.rows[i];
+    return nullptr;
+}
+
+}  // namespace
+
+const SymKeywordTables& CurrentSymKeywordTables() { return *g_current; }
+const SymKeywordTables& StandardSymKeywordTables() { return kStandard; }
+void SetSymKeywordTablesForTests(const SymKeywordTables* tables) { g_current = tables != nullptr ? tables : &kStandard; }
+
+const SymCommand* FindSymCommand(const char* key) { return Find(g_current->a, key); }
+const SymArgCommand* FindSymArgCommand(const char* key) { return Find(g_current->b, key); }
+const SymAssocCommand* FindSymAssocCommand(const char* key) { return Find(g_current->c, key); }
