@@ -1,0 +1,152 @@
+// Field values through the class field tables: reading a line's pairs into an object (number forms,
+// expressions, tiny values, positive-only checks, words, ids) and writing them back.
+#include "symfile/symfields.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/fields.h"
+#include "kernel/ls.h"
+#include "kernel/noderecords.h"
+#include "kernel/records.h"
+#include "symfile/filemanager.h"
+#include "symfile/symline.h"
+#include "symfile/symnumber.h"
+#include "symfile/tagtable.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Line {
+    std::vector<std::string> storage;
+    std::vector<char*> words;
+    explicit Line(std::vector<std::string> w) : storage(std::move(w)) {
+        for (auto& s : storage) words.push_back(s.data());
+        ClearReadMarks();
+        SortTagPairs(count(), data());
+    }
+    int count() const { return static_cast<int>(words.size()); }
+    char** data() { return words.data(); }
+};
+
+class SymFields : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
+        SetCurrentFieldTables(SEInit(FieldClassMap));
+    }
+    template <class T>
+    T* Create(int32_t classId) {
+        return reinterpret_cast<T*>(LSCreateObj(LSTable(), classId));
+    }
+    // Reads the line into the object with messages collected; returns the summary.
+    std::string Read(void* object, Line line) {
+        SymBeginLoadMessages();
+        SymSetCurrentLine(5);
+        SymReadFields(object, line.count(), line.data(), 0, SymFieldCount(object));
+        SymShowLoadMessages(true);
+        return SymLoadMessagesIssued() ? SymLastLoadSummary() : "";
+    }
+    std::string Write(void* object) {
+        fs::path path = fs::temp_directory_path() / ("symfields_" + std::to_string(::getpid()) + ".sym");
+        {
+            auto m = CreateSaveFileManager(path.c_str());
+            SymWriteFields(m.get(), object, 0, SymFieldCount(object), false);
+            EXPECT_TRUE(m->commit());
+        }
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        fs::remove(path);
+        return s.str();
+    }
+};
+
+TEST_F(SymFields, NumbersExpressionsAndRefusals) {
+    auto* b = Create<SupplyBkt>(ClassSupplyBkt);
+    b->used = 4;
+    b->overCost = 9;
+    SymResetSmallValueCount();
+    const std::string summary = Read(b, Line({"addnode", "<amount>", "-3", "<min>", "0.000000005", "<max>", "Inf",
+                                              "<cost>", "2*3", "<fixed>", "yes", "<overcost>", "5/0", "<storage>",
+                                              "1e3", "<revenue>", "-Def"}));
+    EXPECT_EQ(b->used, 4);
+    EXPECT_EQ(b->min, 0);
+    EXPECT_EQ(SymSmallValueCount(), 1);
+    EXPECT_EQ(b->max, 1e20);
+    EXPECT_EQ(b->cost, 6);
+    EXPECT_EQ(b->fix, 1);
+    EXPECT_EQ(b->overCost, 9);
+    EXPECT_EQ(b->storage, 1000);
+    EXPECT_EQ(b->revenue, -1e75);
+    EXPECT_NE(summary.find("line 5 - warning: <amount> data must be positive\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("line 5 - warning: Expression evaluation error in: 5/0 is ignored.\n"), std::string::npos);
+
+    const std::string text = Write(b);
+    EXPECT_NE(text.find(" <max> +infinity"), std::string::npos) << text;
+    EXPECT_NE(text.find(" <revenue> -default_infinity"), std::string::npos);
+    EXPECT_NE(text.find(" <cost> 6"), std::string::npos);
+    EXPECT_NE(text.find(" <fixed> True"), std::string::npos);
+    EXPECT_NE(text.find(" <amount> 4"), std::string::npos);
+    EXPECT_NE(text.find(" <riskCostChanged> 0"), std::string::npos);
+    EXPECT_EQ(text.find("+O -U"), std::string::npos);  // computed, not yet available: left out
+
+    SetSymRevenueSwitch(false);
+    EXPECT_EQ(Write(b).find("<revenue>"), std::string::npos);
+    SetSymRevenueSwitch(true);
+}
+
+TEST_F(SymFields, IntegersAndPositiveIntegers) {
+    auto* p = Create<Period>(ClassPeriod);
+    p->targetOpen = 2;
+    p->julianStartDate = 10;
+    const std::string summary =
+        Read(p, Line({"addperiod", "<name>", "Jan", "<targetOpen>", "-3", "<targetClose>", "7.9", "<julianStartDate>",
+                      "Inf", "<ignore>", "maybe"}));
+    EXPECT_STREQ(p->name, "Jan");
+    EXPECT_EQ(p->targetOpen, 2);
+    EXPECT_EQ(p->targetClose, 7);
+    EXPECT_EQ(p->julianStartDate, 10);  // Inf is out of the 32-bit range: -2147483648, refused
+    EXPECT_EQ(p->ignore, 0);
+    EXPECT_NE(summary.find("line 5 - warning: 271 data must be positive.\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find(std::to_string(Tag_julianStartDate) + " data must be positive."), std::string::npos);
+    EXPECT_NE(Write(p).find(" <name> \"Jan\" <ignore> False <targetOpen> 2 <targetClose> 7"), std::string::npos)
+        << Write(p);
+}
+
+TEST_F(SymFields, StringsIdsAndQuotes) {
+    auto* n = Create<Node>(ClassSupply);
+    Read(n, Line({"addnode", "<name>", "  say \"hi\" ", "<integrationId>", "undefined"}));
+    EXPECT_STREQ(n->integrationId, "");
+    const std::string text = Write(n);
+    EXPECT_NE(text.find(" <name> \"say 'hi'\""), std::string::npos) << text;
+    EXPECT_STREQ(n->name, "  say 'hi' ");  // the object's own text holds the apostrophe too
+    EXPECT_NE(text.find(" <integrationId> \"undefined\""), std::string::npos);
+}
+
+TEST_F(SymFields, UnrecognizedTags) {
+    Line line({"addperiod", "<name>", "J", "<foo>", "1", "<before>", "<bar>", "<amount>", "3"});
+    SymBeginLoadMessages();
+    SymSetCurrentLine(2);
+    char buffer[kSymValueBufferSize];
+    GetTagValue(buffer, line.count(), line.data(), Tag_name);
+    const char* extra[] = {"<before>"};
+    CheckUnrecognizedTags(ClassPeriod, line.count(), line.data(), extra, 1);
+    SymShowLoadMessages(true);
+    const std::string summary = SymLastLoadSummary();
+    EXPECT_NE(summary.find("line 2 - warning: Tag <<foo>> is not recognized.\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Tag <<amount>> is not recognized."), std::string::npos);
+    EXPECT_EQ(summary.find("<name>"), std::string::npos);
+    EXPECT_EQ(summary.find("<before>"), std::string::npos);
+    EXPECT_EQ(summary.find("<bar>"), std::string::npos);  // a suspicious value is only logged
+}
+
+}  // namespace
