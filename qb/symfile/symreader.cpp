@@ -14,6 +14,7 @@
 #include "symfile/filemanager.h"
 #include "symfile/symkeywords.h"
 #include "symfile/symline.h"
+#include "symfile/symlookup.h"
 #include "symfile/symprogress.h"
 #include "symfile/symtable.h"
 
@@ -127,6 +128,7 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     g_reader.loading = true;
     SymResetTableState();
     g_reader.updateOnly = false;
+    RebuildNodeIndex(root);
 
     const int64_t size = manager->size();
     const bool showProgress = size >= kSymProgressMinSize;
@@ -182,6 +184,7 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     if (showProgress) FinishLoadProgress(manager, size);
     SymShowLoadMessages(SymLoadMessagesIssued());
     if (openedHere) manager->close();
+    ClearNodeIndex();
     SymResetTableState();
     g_reader.updateOnly = false;
     g_reader.loading = false;

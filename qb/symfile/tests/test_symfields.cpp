@@ -18,6 +18,7 @@
 #include "kernel/records.h"
 #include "symfile/filemanager.h"
 #include "symfile/symline.h"
+#include "symfile/symlookup.h"
 #include "symfile/symnumber.h"
 #include "symfile/tagtable.h"
 
@@ -147,6 +148,47 @@ TEST_F(SymFields, UnrecognizedTags) {
     EXPECT_EQ(summary.find("<name>"), std::string::npos);
     EXPECT_EQ(summary.find("<before>"), std::string::npos);
     EXPECT_EQ(summary.find("<bar>"), std::string::npos);  // a suspicious value is only logged
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SymFields, LookupsOfPeriodsNodesAndCommodities) {
+    auto* root = Create<Root>(ClassRoot);
+    auto* graph = Create<Graph>(ClassGraph);
+    root->topGraph = graph;
+    auto* a = Create<Node>(ClassSupply);
+    auto* b = Create<Node>(ClassSupply);
+    a->name = SymCopyOwnedString("A");
+    b->name = SymCopyOwnedString("B");
+    b->integrationId = SymCopyOwnedString("ID-B");
+    a->base.base.next = &b->base.base.base;
+    graph->firstNode = a;
+    graph->lastNode = b;
+    RebuildNodeIndex(root);
+    EXPECT_EQ(FindNodeByKey("A", nullptr), a);
+    EXPECT_EQ(FindNodeByKey("B", ""), nullptr);  // indexed under its id
+    EXPECT_EQ(FindNodeByKey("whatever", "ID-B"), b);
+    EXPECT_TRUE(NodeMatches(b, "other", "ID-B"));
+    EXPECT_FALSE(NodeMatches(b, "B", "ID-X"));
+    EXPECT_TRUE(NodeMatches(a, "A", "ID-X"));  // a node without an id is matched by name
+    ClearNodeIndex();
+    EXPECT_EQ(FindNodeByKey("A", nullptr), nullptr);
+
+    auto* p1 = Create<Period>(ClassPeriod);
+    auto* p2 = Create<Period>(ClassPeriod);
+    p1->name = SymCopyOwnedString("Jan");
+    p2->name = SymCopyOwnedString("Feb");
+    p1->base.base.base.next = &p2->base.base.base.base;
+    root->firstPeriod = p1;
+    root->lastPeriod = p2;
+    EXPECT_EQ(FindPeriodByExactName(root, "Feb"), p2);
+    EXPECT_EQ(FindPeriodByExactName(root, "feb"), nullptr);
+    EXPECT_EQ(GetPeriodByNumber(root, 1), p1);
+    EXPECT_EQ(GetPeriodByNumber(root, 2), p2);
+    EXPECT_EQ(GetPeriodByNumber(root, 3), nullptr);
+    EXPECT_EQ(GetPeriodByNumber(root, 0), nullptr);
 }
 
 }  // namespace
