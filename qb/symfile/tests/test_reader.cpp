@@ -321,4 +321,49 @@ TEST_F(ReaderTest, EchoWritesItsWords) {
     EXPECT_STREQ(buffer, "hello big world \n\n");
 }
 
+// Fixture files ---------------------------------------------------------------------------------------
+
+std::string Fixture(const char* name) { return std::string(TAV_TESTDATA_DIR) + "/symfile/" + name; }
+
+bool LoadFixture(const char* name) {
+    const std::string path = Fixture(name);
+    auto manager = CreateLoadFileManager(path.c_str());
+    return SymLoadFile(nullptr, path.c_str(), manager.get());
+}
+
+TEST_F(ReaderTest, FixtureByteOrderMark) {
+    EXPECT_TRUE(LoadFixture("bom.sym"));
+    EXPECT_EQ(g_calls, std::vector<std::string>{"addperiod|<name>|Jan"});
+    EXPECT_NE(Summary().find("line 2 - warning: Unknown command \xEF\xBB\xBF" "addperiod."), std::string::npos)
+        << Summary();
+}
+
+TEST_F(ReaderTest, FixtureTableWithTooManyColumns) {
+    EXPECT_TRUE(LoadFixture("table_columns.sym"));
+    EXPECT_EQ(g_calls, std::vector<std::string>{"addcommodity|<name>|A|<commodityId>|17"});
+    EXPECT_NE(Summary().find("line 3 - error: Wrong number of columns.\n"), std::string::npos) << Summary();
+}
+
+TEST_F(ReaderTest, FixturePlainAndGzipGiveTheSameCommands) {
+    char buffer[512] = {0};
+    FILE* out = fmemopen(buffer, sizeof buffer, "w");
+    FILE* before = ConsoleOut();
+    SetConsoleOut(out);
+    EXPECT_TRUE(LoadFixture("model.sym"));
+    const std::vector<std::string> plain = g_calls;
+    g_calls.clear();
+    EXPECT_TRUE(LoadFixture("model.sym.gz"));
+    SetConsoleOut(before);
+    EXPECT_EQ(g_calls, plain);
+    EXPECT_EQ(plain, (std::vector<std::string>{
+                         "addperiod|<name>|Jan",
+                         "addperiod|<name>|Feb|<before>|Jan",
+                         "addcommodity|<family>|Metals|<name>|Steel|<commodityId>|17|<description>|Rolled steel, 2mm",
+                         "addcommodity|<family>|Metals|<name>|Copper|<commodityId>|undefined|<description>|Cathode \"A\"",
+                         "addcommodity|<name>|Wood|<description>|Pine, dried|<period>|Jan",
+                     }));
+    EXPECT_STREQ(buffer, "loaded model.sym \nloaded model.sym \n");
+    EXPECT_EQ(Summary(), "");
+}
+
 }  // namespace
