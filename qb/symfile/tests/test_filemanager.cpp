@@ -88,11 +88,18 @@ TEST(IsGzipFileName, OnlyTheLastExtensionCounts) {
         {"model", false},       {"dir.gz/model", false}, {"model.", false},         {"", false},
         {nullptr, false},
     };
+    // The save managers create their files: keep them out of the caller's folder.
+    const fs::path home = fs::current_path();
+    const fs::path scratch = fs::temp_directory_path() / ("tav_gzname_" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+    fs::current_path(scratch);
     for (const Case& c : cases) {
         EXPECT_EQ(IsGzipFileName(c.name), c.gzip) << (c.name ? c.name : "(null)");
         EXPECT_EQ(CreateLoadFileManager(c.name)->isCompressed(), c.gzip);
         EXPECT_EQ(CreateSaveFileManager(c.name)->isCompressed(), c.gzip);
     }
+    fs::current_path(home);
+    fs::remove_all(scratch);
 }
 
 TEST_F(FileManagerTest, MissingFileGivesAClosedManager) {

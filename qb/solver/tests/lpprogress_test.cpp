@@ -1,0 +1,235 @@
+// Tests of the progress callback: thinning, the dual cutoff, the user's stop request, the solver
+// log lines, and a real run stopped by a request.
+#include "solver/lpprogress.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/records.h"
+#include "solver/lpsolver.h"
+#include "solver/solverlog.h"
+#include "solver_test_util.h"
+
+namespace {
+
+namespace info = tav::lp::info;
+
+// Answers the info queries from tables; a code missing from its table fails the query.
+class FakeQuery : public tav::lp::ProgressQuery {
+public:
+    std::map<int, double> doubles;
+    std::map<int, int> ints;
+    int queryDouble(int code, double* v) const override {
+        auto it = doubles.find(code);
+        if (it == doubles.end()) return tav::lp::err::BadArgument;
+        *v = it->second;
+        return 0;
+    }
+    int queryInt(int code, int* v) const override {
+        auto it = ints.find(code);
+        if (it == ints.end()) return tav::lp::err::BadArgument;
+        *v = it->second;
+        return 0;
+    }
+};
+
+std::unique_ptr<Root> NewRoot(int freq) {
+    auto root = std::make_unique<Root>();
+    std::memset(static_cast<void*>(root.get()), 0, sizeof(Root));
+    root->base.classId = ClassRoot;
+    root->solveResUpdFreq = freq;
+    return root;
+}
+
+// Runs each test in a scratch working directory, where the solver log is written.
+class ProgressTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tav_progress_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+        ResetLPCallbackCounter();
+        SetSolveCutoff(1e300);
+        UnsetStopSolve();
+        ClearStopState();
+        SetSolveProgressDisplay(false);
+        SetActiveAlgorithm(AlgPrimal);
+    }
+    void TearDown() override {
+        CloseSolverLog();
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(dir_);
+    }
+    static std::vector<std::string> SolverLogLines() {
+        std::vector<std::string> v;
+        std::ifstream in("qbSolve.log");
+        std::string line;
+        while (std::getline(in, line)) v.push_back(line);
+        return v;
+    }
+    std::filesystem::path old_, dir_;
+    LogCapture log_;
+};
+
+TEST_F(ProgressTest, UpdateFrequencySkipsAllButEveryFthCall) {
+    auto root = NewRoot(5);
+    ModelRootScope current(root.get());
+    SetSolveCutoff(10);
+    FakeQuery q;
+    q.ints[info::DualFeasible] = 1;
+    q.doubles[info::DualObjective] = 50;  // above the cutoff from call 1 on
+    for (int call = 1; call <= 4; ++call)
+        EXPECT_EQ(LPProgressCallback(q, tav::lp::where::Dual, nullptr), 0) << call;
+    EXPECT_EQ(LPProgressCallback(q, tav::lp::where::Dual, nullptr), 1);
+    EXPECT_EQ(GetLPCallbackCounter(), 5);
+    EXPECT_TRUE(log_.contains("Dual objective greater than threshold: 50.000000 > 10.000000"));
+}
+
+TEST_F(ProgressTest, DualCutoffIsStrictAndAFailedFeasibilityQueryStops) {
+    FakeQuery q;
+    SetSolveCutoff(7);
+    q.ints[info::DualFeasible] = 1;
+    q.doubles[info::DualObjective] = 7;
+    EXPECT_EQ(LPProgressCallback(q, tav::lp::where::Dual, nullptr), 0);
+    q.doubles[info::DualObjective] = 7.0001;
+    EXPECT_EQ(LPProgressCallback(q, tav::lp::where::Dual, nullptr), 1);
+    q.ints[info::DualFeasible] = 0;  // not dual feasible: no cutoff
+    EXPECT_EQ(LPProgressCallback(q, tav::lp::where::Dual, nullptr), 0);
+    EXPECT_EQ(LPProgressCallback(q, tav::lp::where::Primal, nullptr), 0);  // primal: no query
+    FakeQuery failing;
+    EXPECT_EQ(LPProgressCallback(failing, tav::lp::where::Dual, nullptr), 1);
+}
+
+TEST_F(ProgressTest, StopRequestIsHonouredOnlyWithTheDisplayOn) {
+    const struct {
+        int where;
+        int feasible;
+        int state;
+    } cases[] = {
+        {tav::lp::where::Primal, 1, 1},
+        {tav::lp::where::Primal, 0, 2},
+        {tav::lp::where::Network, 1, 1},
+        {tav::lp::where::Barrier, 1, 2},
+        {tav::lp::where::Dual, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where * 10 + c.feasible);
+        FakeQuery q;
+        q.ints[info::PrimalFeasible] = c.feasible;
+        q.ints[info::DualFeasible] = 0;
+        q.doubles[info::PrimalObjective] = 321;
+        ClearStopState();
+        RequestStopSolve();
+        SetSolveProgressDisplay(false);
+        EXPECT_EQ(LPProgressCallback(q, c.where, nullptr), 0);
+        EXPECT_TRUE(IsStopSolveRequested());
+        SetSolveProgressDisplay(true);
+        EXPECT_EQ(LPProgressCallback(q, c.where, nullptr), 1);
+        EXPECT_FALSE(IsStopSolveRequested());
+        EXPECT_TRUE(GetStoppedByUser());
+        EXPECT_EQ(GetStopState(), c.state);
+        if (c.state == 1) {
+            EXPECT_EQ(GetStopObjective(), 321);
+        }
+    }
+}
+
+TEST_F(ProgressTest, SolverLogNamesTheMethodThenCounts) {
+    OpenSolverLog(true);
+    ASSERT_NE(GetSolverLogFile(), nullptr);
+    auto root = NewRoot(1);
+    ModelRootScope current(root.get());
+    FakeQuery q;
+    for (int i = 0; i < 3; ++i) LPProgressCallback(q, tav::lp::where::Primal, nullptr);
+    LPProgressCallback(q, tav::lp::where::PrimalCrossover, nullptr);
+    CloseSolverLog();
+    EXPECT_EQ(SolverLogLines(),
+              (std::vector<std::string>{"In: Primal Simplex", "1", "2", "3", "In: Primal Crossover",
+                                        "4"}));
+}
+
+TEST_F(ProgressTest, SolverLogRestartsEveryTenThousandCalls) {
+    OpenSolverLog(true);
+    FakeQuery q;
+    for (int i = 0; i < 9998; ++i) LPProgressCallback(q, tav::lp::where::Primal, nullptr);
+    std::fflush(GetSolverLogFile());
+    EXPECT_EQ(SolverLogLines().size(), 9999u);  // "In:" and 9998 counts
+    LPProgressCallback(q, tav::lp::where::Primal, nullptr);  // 9999: truncated first
+    LPProgressCallback(q, tav::lp::where::Primal, nullptr);
+    std::fflush(GetSolverLogFile());
+    EXPECT_EQ(SolverLogLines(), (std::vector<std::string>{"9999", "10000"}));
+
+    // "solverlog y" again truncates too.
+    OpenSolverLog(false);
+    EXPECT_NE(GetSolverLogFile(), nullptr);
+    OpenSolverLog(true);
+    EXPECT_TRUE(SolverLogLines().empty());
+}
+
+TEST_F(ProgressTest, MipRunsAreNamedMip) {
+    OpenSolverLog(true);
+    SetActiveAlgorithm(AlgMip);
+    FakeQuery q;
+    LPProgressCallback(q, tav::lp::where::Primal, nullptr);
+    LPProgressCallback(q, tav::lp::where::Mip, nullptr);
+    CloseSolverLog();
+    EXPECT_EQ(SolverLogLines(), (std::vector<std::string>{"In: Mip", "1", "In: Mip", "2"}));
+}
+
+TEST_F(ProgressTest, UnopenableSolverLogIsReported) {
+    std::filesystem::create_directory("qbSolve.log");  // a directory cannot be opened for writing
+    EXPECT_EQ(ReopenSolverLog(), nullptr);
+    EXPECT_TRUE(log_.contains("Cannot open solver log."));
+    FakeQuery q;
+    EXPECT_EQ(LPProgressCallback(q, tav::lp::where::Primal, nullptr), 0);
+}
+
+TEST_F(ProgressTest, CountingCallbackOnlyCounts) {
+    FakeQuery q;
+    EXPECT_EQ(LPCountingCallback(q, tav::lp::where::Dual, nullptr), 0);
+    EXPECT_EQ(LPCountingCallback(q, tav::lp::where::Dual, nullptr), 0);
+    EXPECT_EQ(GetLPCallbackCounter(), 2);
+}
+
+// A real run through the environment: a request pending when the run starts stops it at the
+// first callback with the display on.
+TEST_F(ProgressTest, RequestStopsARealRun) {
+    LPSolver* solver = GetLPSolver();
+    BuiltLp lp;
+    std::vector<int32_t*> cols;
+    for (int j = 0; j < 30; ++j) cols.push_back(lp.col(1 + j % 3));
+    for (int i = 0; i < 20; ++i) {
+        std::vector<std::pair<int32_t*, double>> coefs;
+        for (int j = i; j < 30; j += 2) coefs.push_back({cols[j], 1.0 + (i + j) % 5});
+        lp.row('G', 10 + i, coefs);
+    }
+    SetActiveAlgorithm(AlgPrimal);
+    ASSERT_EQ(LoadLPMatrix(solver), 1);
+    auto root = NewRoot(1);
+    ModelRootScope current(root.get());
+    InstallLPProgressCallback();
+    SetSolveProgressDisplay(true);
+    RequestStopSolve();
+    EXPECT_EQ(RunLPAlgorithm(solver), 0);
+    EXPECT_EQ(GetLPProblem()->status(), tav::lp::status::None);
+    EXPECT_TRUE(GetStoppedByUser());
+    EXPECT_FALSE(IsStopSolveRequested());
+
+    // Without a request the same run ends optimal.
+    ClearStopState();
+    EXPECT_EQ(RunLPAlgorithm(solver), 0);
+    EXPECT_EQ(GetLPProblem()->status(), tav::lp::status::Optimal);
+    EXPECT_FALSE(GetStoppedByUser());
+    GetLPEnvironment()->setProgressCallback(nullptr, nullptr);
+}
+
+}  // namespace
