@@ -13,7 +13,9 @@
 #include "console/textutil.h"
 #include "kernel/classids.h"
 #include "kernel/fields.h"
+#include "kernel/lpindex.h"
 #include "kernel/ls.h"
+#include "kernel/uom.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "symfile/filemanager.h"
@@ -190,7 +192,57 @@ void SymWriteFields(SaveFileManager* m, void* object, int first, int last, bool 
     m->endGroup();
 }
 
+void WriteBucketStat(SaveFileManager* m, void* object) {
+    if (!ObjDerivesFrom(object, ClassBucket)) return;
+    auto* bucket = static_cast<Bucket*>(object);
+    const uint32_t entries = GetLPIndexTable(ClassOf(object)).count;
+    if (entries == 0) {
+        SymFreeOwnedString(bucket->name);
+        bucket->name = nullptr;
+        return;
+    }
+    if (bucket->name == nullptr) return;
+    std::string text = bucket->name;
+    while (text.size() > 1 && text.back() == '0') text.pop_back();
+    if (!text.empty()) WriteQuoted(m, Tag_stat, text.c_str());
+}
+
+void ReadBucketStat(void* object, int wordCount, char** words) {
+    if (!ObjDerivesFrom(object, ClassBucket)) return;
+    auto* bucket = static_cast<Bucket*>(object);
+    const uint32_t entries = GetLPIndexTable(ClassOf(object)).count;
+    if (entries == 0) {
+        SymFreeOwnedString(bucket->name);
+        bucket->name = nullptr;
+        return;
+    }
+    char value[kSymValueBufferSize];
+    if (GetTagValue(value, wordCount, words, Tag_stat) == nullptr) return;
+    std::string text(entries, '0');
+    const size_t n = std::min<size_t>(entries, std::strlen(value));
+    text.replace(0, n, value, n);
+    SymFreeOwnedString(bucket->name);
+    bucket->name = SymCopyOwnedString(text.c_str());
+}
+
+int RepairObjUom(void* /*context*/, void* object) {
+    if (ClassOf(object) != ClassArc) return 0;  // nodes: pending (the node unit update)
+    auto* arc = static_cast<Arc*>(object);
+    Commodity* commodity = arc->commodity;
+    if (commodity == nullptr || (commodity->name != nullptr && std::strcmp(commodity->name, "-Storage Level") == 0))
+        return 0;
+    UOMManager* units = UOMManager::instance();
+    const bool fits = arc->uom != nullptr && std::strcmp(arc->uom, "Default_UOM") != 0 &&
+                      units->commodityHasUom(arc->uom, commodity);
+    if (!fits) {
+        SymFreeOwnedString(arc->uom);
+        arc->uom = SymCopyOwnedString(units->baseUom(commodity).c_str());
+    }
+    return 0;
+}
+
 int SymReadFields(void* object, int wordCount, char** words, int first, int last) {
+    ReadBucketStat(object, wordCount, words);
     const int32_t classId = ClassOf(object);
     const FieldTable& table = ClassFieldTable(classId);
     last = std::min<int>(last, static_cast<int>(table.count));

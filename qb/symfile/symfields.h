@@ -19,6 +19,16 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
 // All the fields of the object's class.
 int SymFieldCount(void* object);
 
+// The LP status text of a per-period bucket: written as " <stat> \"...\"" without its trailing '0's
+// when its class has LP entries (a class without any drops the text); read back padded with '0' to
+// one character per LP entry.
+void WriteBucketStat(SaveFileManager* manager, void* bucket);
+void ReadBucketStat(void* bucket, int wordCount, char** words);
+
+// Called for every node and arc at the end of a load: an arc whose unit is "Default_UOM" or not a unit
+// of its commodity gets the commodity's base unit. Returns 0 (walk callback).
+int RepairObjUom(void* context, void* object);
+
 // The revenue switch: while off, the writer leaves out the six revenue tags. On at start.
 void SetSymRevenueSwitch(bool on);
 bool SymRevenueSwitch();

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "console/expr.h"
+#include "kernel/modelroot.h"
+#include "kernel/records.h"
 #include "symfile/symline.h"
 
 namespace {
@@ -84,4 +86,7 @@ int32_t SymSmallValueCount() { return g_smallValues; }
 void SymResetSmallValueCount() { g_smallValues = 0; }
 void SymCountSmallValue() { ++g_smallValues; }
 
-char* SymFormatNumber(char* buffer, double value) { return SymFormatNumberWithPrecision(buffer, value, 8); }
+char* SymFormatNumber(char* buffer, double value) {
+    const Root* root = CurrentModelRoot();
+    return SymFormatNumberWithPrecision(buffer, value, root != nullptr ? root->precision : 8);
+}

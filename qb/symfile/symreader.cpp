@@ -12,6 +12,10 @@
 #include "console/hooks.h"
 #include "console/log.h"
 #include "symfile/filemanager.h"
+#include "kernel/modelroot.h"
+#include "kernel/records.h"
+#include "kernel/walkers.h"
+#include "symfile/symfields.h"
 #include "symfile/symkeywords.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
@@ -185,6 +189,9 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     SymShowLoadMessages(SymLoadMessagesIssued());
     if (openedHere) manager->close();
     ClearNodeIndex();
+    LogPrintf("SymSaveEpilog change UOM");
+    if (Root* current = CurrentModelRoot(); current != nullptr && current->topGraph != nullptr)
+        ForEachNodeAndArc(current->topGraph, RepairObjUom, nullptr);
     SymResetTableState();
     g_reader.updateOnly = false;
     g_reader.loading = false;

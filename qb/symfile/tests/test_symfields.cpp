@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/fields.h"
+#include "kernel/lpindex.h"
 #include "kernel/ls.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
@@ -56,10 +57,11 @@ protected:
         SymShowLoadMessages(true);
         return SymLoadMessagesIssued() ? SymLastLoadSummary() : "";
     }
-    std::string Write(void* object) {
+    std::string Write(void* object, bool withStat = false) {
         fs::path path = fs::temp_directory_path() / ("symfields_" + std::to_string(::getpid()) + ".sym");
         {
             auto m = CreateSaveFileManager(path.c_str());
+            if (withStat) WriteBucketStat(m.get(), object);
             SymWriteFields(m.get(), object, 0, SymFieldCount(object), false);
             EXPECT_TRUE(m->commit());
         }
@@ -189,6 +191,34 @@ TEST_F(SymFields, LookupsOfPeriodsNodesAndCommodities) {
     EXPECT_EQ(GetPeriodByNumber(root, 2), p2);
     EXPECT_EQ(GetPeriodByNumber(root, 3), nullptr);
     EXPECT_EQ(GetPeriodByNumber(root, 0), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SymFields, BucketStatusText) {
+    LPIndexTableInit(LPIndexDeclaration);
+    const uint32_t entries = GetLPIndexTable(ClassSupplyBkt).count;
+    ASSERT_GE(entries, 4u);
+    auto* b = Create<SupplyBkt>(ClassSupplyBkt);
+    std::string stored(entries, '0');
+    stored.replace(0, 4, "1200");
+    b->base.name = SymCopyOwnedString(stored.c_str());
+    EXPECT_EQ(Write(b, true).rfind(" <stat> \"12\" <amount> 0", 0), 0u) << Write(b, true);
+
+    Read(b, Line({"addnode", "<stat>", "12"}));
+    EXPECT_EQ(std::string(b->base.name), stored);
+    Read(b, Line({"addnode", "<stat>", std::string(entries + 3, '7')}));
+    EXPECT_EQ(std::string(b->base.name), std::string(entries, '7'));
+    Read(b, Line({"addnode", "<amount>", "1"}));  // no tag: the text stays
+    EXPECT_EQ(std::string(b->base.name), std::string(entries, '7'));
+
+    // A period has no LP entries: its text is dropped.
+    auto* p = Create<Period>(ClassPeriod);
+    p->base.name = SymCopyOwnedString("10");
+    Read(p, Line({"addperiod", "<stat>", "1"}));
+    EXPECT_EQ(p->base.name, nullptr);
 }
 
 }  // namespace
