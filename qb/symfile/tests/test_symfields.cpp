@@ -17,6 +17,7 @@
 #include "kernel/ls.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
+#include "kernel/uom.h"
 #include "symfile/filemanager.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
@@ -219,6 +220,36 @@ TEST_F(SymFields, BucketStatusText) {
     p->base.name = SymCopyOwnedString("10");
     Read(p, Line({"addperiod", "<stat>", "1"}));
     EXPECT_EQ(p->base.name, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SymFields, ArcUnitRepair) {
+    auto* steel = Create<Commodity>(ClassCommodity);
+    steel->name = SymCopyOwnedString("Steel");
+    steel->uomTable = new UOMConversionTable;
+    steel->uomTable->setBaseUom("kg");
+    auto* level = Create<Commodity>(ClassCommodity);
+    level->name = SymCopyOwnedString("-Storage Level");
+    struct Case {
+        Commodity* commodity;
+        const char* uom;
+        const char* after;
+    };
+    const Case cases[] = {
+        {steel, "lb", "kg"}, {steel, "Default_UOM", "kg"}, {steel, nullptr, "kg"}, {steel, "kg", "kg"},
+        {level, "lb", "lb"},
+    };
+    for (const auto& c : cases) {
+        auto* arc = Create<Arc>(ClassArc);
+        arc->commodity = c.commodity;
+        arc->uom = c.uom != nullptr ? SymCopyOwnedString(c.uom) : nullptr;
+        EXPECT_EQ(RepairObjUom(nullptr, arc), 0);
+        EXPECT_STREQ(arc->uom, c.after) << (c.uom ? c.uom : "null");
+    }
+    delete steel->uomTable;
 }
 
 }  // namespace
