@@ -48,8 +48,17 @@ protected:
     }
     template <class T>
     T* Create(int32_t classId) {
-        return reinterpret_cast<T*>(LSCreateObj(LSTable(), classId));
+        auto* object = reinterpret_cast<T*>(LSCreateObj(LSTable(), classId));
+        created_.push_back(object);
+        return object;
     }
+    // Each test builds its objects by hand without linking them as owners (or unlinks them at its end),
+    // so each is deleted on its own.
+    void TearDown() override {
+        for (void* object : created_) LSDeleteObj(LSTable(), object, nullptr);
+        created_.clear();
+    }
+    std::vector<void*> created_;
     // Reads the line into the object with messages collected; returns the summary.
     std::string Read(void* object, Line line) {
         SymBeginLoadMessages();
@@ -192,6 +201,11 @@ TEST_F(SymFields, LookupsOfPeriodsNodesAndCommodities) {
     EXPECT_EQ(GetPeriodByNumber(root, 2), p2);
     EXPECT_EQ(GetPeriodByNumber(root, 3), nullptr);
     EXPECT_EQ(GetPeriodByNumber(root, 0), nullptr);
+    root->topGraph = nullptr;
+    root->firstPeriod = root->lastPeriod = nullptr;
+    graph->firstNode = graph->lastNode = nullptr;
+    a->base.base.next = nullptr;
+    p1->base.base.base.next = nullptr;
 }
 
 }  // namespace
@@ -248,8 +262,10 @@ TEST_F(SymFields, ArcUnitRepair) {
         arc->uom = c.uom != nullptr ? SymCopyOwnedString(c.uom) : nullptr;
         EXPECT_EQ(RepairObjUom(nullptr, arc), 0);
         EXPECT_STREQ(arc->uom, c.after) << (c.uom ? c.uom : "null");
+        arc->commodity = nullptr;
     }
     delete steel->uomTable;
+    steel->uomTable = nullptr;
 }
 
 }  // namespace
