@@ -22,6 +22,7 @@
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
 #include "symfile/symnumber.h"
+#include "symfile/symperiods.h"
 #include "symfile/tagtable.h"
 
 namespace fs = std::filesystem;
@@ -264,6 +265,43 @@ TEST_F(SymFields, ArcUnitRepair) {
         EXPECT_STREQ(arc->uom, c.after) << (c.uom ? c.uom : "null");
         arc->commodity = nullptr;
     }
+    delete steel->uomTable;
+    steel->uomTable = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SymFields, PeriodSettingsAndCommodityLines) {
+    EXPECT_EQ(GetPeriodTypeName(0), "Month");
+    EXPECT_EQ(GetPeriodTypeName(1), "Day");
+    EXPECT_EQ(GetPeriodTypeName(2), "Week");
+    EXPECT_EQ(GetPeriodTypeName(3), "Month");
+
+    auto* root = Create<Root>(ClassRoot);
+    root->periodSize = 2;
+    root->horizonEndDate = SymCopyOwnedString("2026-12-31");
+    auto* steel = Create<Commodity>(ClassCommodity);
+    steel->name = SymCopyOwnedString("Steel \"A\"");
+    steel->family = SymCopyOwnedString("  ");
+    steel->uomTable = new UOMConversionTable;
+    steel->uomTable->setBaseUom("kg");
+    fs::path path = fs::temp_directory_path() / ("symperiods_" + std::to_string(::getpid()) + ".sym");
+    {
+        auto m = CreateSaveFileManager(path.c_str());
+        SymWritePeriodSettings(m.get(), root);
+        SymWriteCommodity(m.get(), steel);
+        EXPECT_TRUE(m->commit());
+    }
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    fs::remove(path);
+    EXPECT_EQ(text.str(),
+              "addroot <periodSize> \"Week\" <horizonEndDate> \"2026-12-31\"\n"
+              "addroot <appServerURL> \"\"\n"
+              "addcommodity <name> \"Steel 'A'\" <commodityId> \"undefined\" <planningUom> \"kg\"\n");
     delete steel->uomTable;
     steel->uomTable = nullptr;
 }
