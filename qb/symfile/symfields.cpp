@@ -298,7 +298,12 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
             else
                 ReplaceString(object, f, value);
         } else if (type == FieldType::NestedString) {
-            ReplaceString(object, f, value);
+            // A unit named in another case takes the spelling of the unit list.
+            std::string unit;
+            if (f.label != nullptr &&
+                (std::strcmp(f.label, "Unit of Measure") == 0 || std::strcmp(f.label, "Storage Level UOM") == 0))
+                unit = UOMManager::instance()->findUomName(value);
+            ReplaceString(object, f, unit.empty() ? value : unit.c_str());
         }
     }
     if (classId == ClassLimiterBkt) {

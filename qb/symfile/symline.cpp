@@ -19,6 +19,8 @@ struct LineState {
     char** pairs[kSymMaxWords];  // slots of the tag words, sorted by tag
     int pairCount = 0;
     bool sorted = false;
+    char** indexedWords = nullptr;  // the line the index was built for
+    int indexedCount = 0;
     unsigned char readMarks[kSymMaxWords] = {0};
     int lastFound = 0;
 };
@@ -50,6 +52,8 @@ void FillPairs(int wordCount, char** words) {
     std::stable_sort(g_line.pairs, g_line.pairs + g_line.pairCount,
                      [](char** a, char** b) { return CompareTags(*a, *b) < 0; });
     g_line.sorted = true;
+    g_line.indexedWords = words;
+    g_line.indexedCount = wordCount;
 }
 
 constexpr const char* kOldTags[][2] = {
@@ -81,13 +85,14 @@ void SortTagPairs(int wordCount, char** words) {
     if (!IsPaired(wordCount)) {
         g_line.pairCount = 0;
         g_line.sorted = false;
+        g_line.indexedWords = nullptr;
         return;
     }
     FillPairs(wordCount, words);
 }
 
 void RenameOldTags(int wordCount, char** words) {
-    if (!IsPaired(wordCount) || !g_line.sorted) return;
+    if (!IsPaired(wordCount)) return;
     bool changed = false;
     for (const auto& rename : kOldTags) {
         // A line may carry an old tag more than once only when it repeats it; rename every copy.
@@ -104,6 +109,9 @@ void RenameOldTags(int wordCount, char** words) {
 void ClearReadMarks() {
     std::memset(g_line.readMarks, 0, sizeof g_line.readMarks);
     g_line.lastFound = 0;
+    // A new command: the index of the previous one must not answer for it.
+    g_line.sorted = false;
+    g_line.indexedWords = nullptr;
 }
 
 bool IsWordRead(int position) {
@@ -113,7 +121,10 @@ bool IsWordRead(int position) {
 char* GetTagValueByText(char* buffer, int wordCount, char** words, const char* tag) {
     buffer[0] = 0;
     int found = -1;
-    if (IsPaired(wordCount) && g_line.sorted) {
+    // A caller that did not sort its own line gets it sorted now: the index never outlives its line.
+    if (IsPaired(wordCount) && (!g_line.sorted || g_line.indexedWords != words || g_line.indexedCount != wordCount))
+        FillPairs(wordCount, words);
+    if (IsPaired(wordCount)) {
         // Bisection only: a next-pair shortcut could pick another copy of a repeated tag.
         int entry = FindPairEntry(tag);
         if (entry >= 0) found = static_cast<int>(g_line.pairs[entry] - words);

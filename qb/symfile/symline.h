@@ -16,7 +16,8 @@ inline constexpr int kSymValueBufferSize = 512;
 void SortTagPairs(int wordCount, char** words);
 // Replaces the old tags ("<phase>" ...) of a sorted paired line by their new texts and sorts again.
 void RenameOldTags(int wordCount, char** words);
-// Clears the read marks and the last found position; the reader does it before every command.
+// Clears the read marks, the last found position and the pair index; the reader does it before every
+// command. A lookup on a paired line whose index is not built builds it first.
 void ClearReadMarks();
 // True when a lookup consumed the word at this position.
 bool IsWordRead(int position);

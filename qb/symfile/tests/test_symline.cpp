@@ -179,3 +179,20 @@ TEST(SymMessages, SummaryBoxOrLogAndTheQuietSymbolTag) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SymLine, IndexNeverAnswersForAnotherLine) {
+    Line first({"cmd", "<name>", "A", "<x>", "1"});
+    ClearReadMarks();
+    SortTagPairs(first.count(), first.data());
+    EXPECT_EQ(Value(first, "<name>"), "A");
+    // A second line in the same word array, looked up without sorting (as an association handler does).
+    first.storage = {"cmd", "<y>", "2", "<name>", "B"};
+    for (size_t i = 0; i < first.storage.size(); ++i) first.words[i] = first.storage[i].data();
+    ClearReadMarks();
+    EXPECT_EQ(Value(first, "<name>"), "B");
+    EXPECT_EQ(Value(first, "<y>"), "2");
+}
+
+}  // namespace
