@@ -5,18 +5,24 @@
 #include <cstring>
 #include <iterator>
 
+#include "symfile/symperiods.h"
 #include "symfile/symtable.h"
 
 namespace {
 
 const SymCommand kSymCommands[] = {
+    {"addcommodity", SymAddCommodity},
+    {"addperiod", SymAddPeriod},
     {"echo", SymEcho},
 };
 
-// Table b has no rows yet; a one-element array keeps the table's type when it is empty.
 const SymArgCommand kSymArgCommands[] = {
-    {"", nullptr, 0, 0},
+    {"deletecommodity", SymDeleteCommodity, 1, 1},
+    {"renamecommodity", SymRenameCommodity, 2, 1},
+    {"deleteperiod", SymDeletePeriod, 1, 0},
 };
+
+// Table c has no rows yet; a one-element array keeps the table's type when it is empty.
 
 const SymAssocCommand kSymAssocCommands[] = {
     {"", nullptr, 0, 0},
@@ -24,7 +30,7 @@ const SymAssocCommand kSymAssocCommands[] = {
 
 const SymKeywordTables kStandard = {
     {kSymCommands, std::size(kSymCommands)},
-    {kSymArgCommands, 0},
+    {kSymArgCommands, std::size(kSymArgCommands)},
     {kSymAssocCommands, 0},
 };
 

@@ -1,4 +1,5 @@
-// Writers of the period and commodity records: the root's period settings lines and the commodity line.
+// Period and commodity records: the handlers of "addperiod", "addcommodity", "deleteperiod",
+// "deletecommodity", "renamecommodity", and the writers of the period settings and commodity lines.
 #pragma once
 
 #include <cstdint>
@@ -17,3 +18,10 @@ void SymWritePeriodSettings(SaveFileManager* manager, Root* root);
 
 // One "addcommodity" line: the commodity's fields and "<planningUom>" with its base unit.
 void SymWriteCommodity(SaveFileManager* manager, Commodity* commodity);
+
+// Record handlers (true: reading goes on; false: the load stops at this line).
+bool SymAddPeriod(Root* root, int wordCount, char** words);
+bool SymAddCommodity(Root* root, int wordCount, char** words);
+bool SymDeletePeriod(Root* root, char** args);       // name
+bool SymDeleteCommodity(Root* root, char** args);    // name, id (null when absent)
+bool SymRenameCommodity(Root* root, char** args);    // old name, new name, id (null when absent)

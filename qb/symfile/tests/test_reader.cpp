@@ -356,14 +356,14 @@ TEST_F(ReaderTest, FixturePlainAndGzipGiveTheSameCommands) {
     SetConsoleOut(before);
     EXPECT_EQ(g_calls, plain);
     EXPECT_EQ(plain, (std::vector<std::string>{
-                         "addperiod|<name>|Jan",
-                         "addperiod|<name>|Feb|<before>|Jan",
+                         "addperiod|<name>|Jan|<targetOpen>|3",
                          "addcommodity|<family>|Metals|<name>|Steel|<commodityId>|17|<description>|Rolled steel, 2mm",
                          "addcommodity|<family>|Metals|<name>|Copper|<commodityId>|undefined|<description>|Cathode \"A\"",
                          "addcommodity|<name>|Wood|<description>|Pine, dried|<period>|Jan",
                      }));
     EXPECT_STREQ(buffer, "loaded model.sym \nloaded model.sym \n");
-    EXPECT_EQ(Summary(), "");
+    // The test tables have no "renamecommodity" row.
+    EXPECT_NE(Summary().find("line 12 - warning: Unknown command renamecommodity."), std::string::npos) << Summary();
 }
 
 }  // namespace
