@@ -310,6 +310,31 @@ TEST_F(ReaderTest, LargeFilesReportProgress) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
+TEST_F(ReaderTest, GzipProgressIsMeasuredAgainstTheEstimate) {
+    // Poorly compressible lines, so the compressed length times 26 passes 400000 bytes.
+    std::string text;
+    uint32_t state = 12345;
+    while (text.size() < 300000) {
+        text += "rec ";
+        for (int i = 0; i < 24; ++i) {
+            state = state * 1103515245u + 12345u;
+            text += static_cast<char>('a' + (state >> 16) % 26);
+        }
+        text += "\n";
+    }
+    fs::path plain = dir_ / "noise.sym";
+    std::ofstream(plain) << text;
+    fs::path gz = dir_ / "noise.sym.gz";
+    ASSERT_EQ(std::system(("gzip -n -c " + plain.string() + " > " + gz.string()).c_str()), 0);
+    ASSERT_GE(fs::file_size(gz) * 26, 400000u);
+    testing::internal::CaptureStdout();
+    auto manager = CreateLoadFileManager(gz.c_str());
+    EXPECT_TRUE(SymLoadFile(nullptr, gz.c_str(), manager.get()));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("% of model...\r"), std::string::npos);
+    EXPECT_NE(out.find("Loaded 100% of model...\r\nLoaded model in "), std::string::npos) << out.substr(out.size() - 80);
+}
+
 TEST_F(ReaderTest, EchoWritesItsWords) {
     char buffer[256] = {0};
     FILE* out = fmemopen(buffer, sizeof buffer, "w");
