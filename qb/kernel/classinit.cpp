@@ -423,7 +423,7 @@ int InitView(LoadSave* o) {
         auto* s = reinterpret_cast<PSkeleton*>(LSCreateObj(LSTable(), ClassPSkeleton));
         s->period = p;
         s->ignore = p->ignore;
-        s->base.prev = &v->skeletonLast->base.base;
+        s->base.prev = reinterpret_cast<LoadSave*>(v->skeletonLast);
         if (v->skeletonLast) v->skeletonLast->base.next = &s->base.base;
         else v->skeletonFirst = s;
         v->skeletonLast = s;
@@ -460,12 +460,12 @@ int InitSolveCfg(LoadSave* o) {
             d->name = c->name ? LSCopyString(c->name) : nullptr;
             d->maxOpenings = c->maxOpenings;
             d->maxClosings = c->maxClosings;
-            d->base.prev = &copy->camLast->base.base;
+            d->base.prev = reinterpret_cast<LoadSave*>(copy->camLast);
             if (copy->camLast) copy->camLast->base.next = &d->base.base;
             else copy->camFirst = d;
             copy->camLast = d;
         }
-        copy->base.base.prev = &cfg->setLast->base.base.base;
+        copy->base.base.prev = reinterpret_cast<LoadSave*>(cfg->setLast);
         if (cfg->setLast) cfg->setLast->base.base.next = &copy->base.base.base;
         else cfg->setFirst = copy;
         cfg->setLast = copy;

@@ -45,6 +45,50 @@ protected:
     }
     using Names = std::vector<std::string>;
 
+    // An arc from an output link of one node to an input link of another, in the top graph.
+    Arc* Connect(AttachLink* from, AttachLink* to) {
+        auto* arc = CreateObjectAs<Arc>(ClassArc);
+        arc->fromLink = from;
+        arc->toLink = to;
+        arc->commodity = from->attach->commodity;
+        Node* src = from->node;
+        Node* dst = to->node;
+        arc->outPrev = src->outLast;
+        if (src->outLast) src->outLast->outNext = arc;
+        else src->outFirst = arc;
+        src->outLast = arc;
+        arc->inPrev = dst->inLast;
+        if (dst->inLast) dst->inLast->inNext = arc;
+        else dst->inFirst = arc;
+        dst->inLast = arc;
+        Graph* g = root->topGraph;
+        arc->base.base.prev = Hdr(g->lastArc);
+        if (g->lastArc) g->lastArc->base.base.next = Hdr(arc);
+        else g->firstArc = arc;
+        g->lastArc = arc;
+        return arc;
+    }
+    // What the arc deletion does to the lists, so that a test can stand in for it.
+    static void DropArc(Graph* g, Arc* arc) {
+        Node* src = arc->fromLink->node;
+        Node* dst = arc->toLink->node;
+        (arc->outPrev ? arc->outPrev->outNext : src->outFirst) = arc->outNext;
+        (arc->outNext ? arc->outNext->outPrev : src->outLast) = arc->outPrev;
+        (arc->inPrev ? arc->inPrev->inNext : dst->inFirst) = arc->inNext;
+        (arc->inNext ? arc->inNext->inPrev : dst->inLast) = arc->inPrev;
+        auto* prev = reinterpret_cast<Arc*>(arc->base.base.prev);
+        auto* next = reinterpret_cast<Arc*>(arc->base.base.next);
+        if (prev) prev->base.base.next = Hdr(next);
+        else g->firstArc = next;
+        if (next) next->base.base.prev = Hdr(prev);
+        else g->lastArc = prev;
+        arc->fromLink = arc->toLink = nullptr;
+        arc->commodity = nullptr;
+        arc->outPrev = arc->outNext = arc->inPrev = arc->inNext = nullptr;
+        arc->base.base.prev = arc->base.base.next = nullptr;
+        LSDeleteObj(LSTable(), arc, nullptr);
+    }
+
     Commodity* steel = nullptr;
 };
 
@@ -187,6 +231,8 @@ TEST_F(AttachTest, AllocationAttachPointsOfControllers) {
         {ClassControllerSingle, "Plant(P7)", "S1", "-Plant-Steel", "-P7-S1"},
         {ClassControllerSingle, "", "S1", nullptr, nullptr},
         {ClassController, nullptr, "S1", nullptr, nullptr},
+        {ClassController, "Depot", "S1", "-Depot-Steel", "--S1"},  // no "(": empty M
+        {ClassController, "Hub(H2", "S1", "-Hub-Steel", "-H2-S1"},  // no ")": M to the end
     };
     Commodity* s1 = NewCommodity("Steel", "S1");
     int n = 0;
@@ -335,6 +381,62 @@ TEST_F(AttachTest, ValidAttachPointsNeedArcs) {
     EXPECT_TRUE(IsMultiAnyType(AddNode(ClassBlender, "BL")));
     EXPECT_FALSE(IsMultiAnyType(none));
     EXPECT_NE(std::string::npos, LogText().find("Unhandled enum value in IsMultiAnyType() in Node"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AttachTest, ConnectionRulesByNodeType) {
+    Node* s = AddNode(ClassSupply, "S");
+    Node* st = AddNode(ClassStorage, "ST");
+    Node* sd = AddNode(ClassStorageDemand, "SD");
+    Node* m = AddNode(ClassMachine, "M");
+    Node* d = AddNode(ClassDemand, "D");
+    for (Node* n : {st, sd}) AddAllocationAttachPoint(n, In(steel));
+    AddAllocationAttachPoint(s, Out(steel));
+    AddAllocationAttachPoint(m, Out(steel));
+    AddAllocationAttachPoint(d, In(steel));
+    // The links: ST and SD [Steel.In, SA:-Storage Level.Out, Steel.Out]; M [SA:-Reserved Time.Out, Steel.Out].
+    Connect(s->attachFirst, st->attachFirst);
+    Connect(s->attachFirst, sd->attachFirst);
+    EXPECT_TRUE(IsAttachUsedByArcs(s, Out(steel)));
+    EXPECT_FALSE(IsAttachUsedByArcs(s, In(steel)));
+    EXPECT_TRUE(HasValidAttachPoints(s));
+    EXPECT_FALSE(HasValidAttachPoints(st));  // Storage itself needs its output too
+    EXPECT_TRUE(HasValidAttachPoints(sd));
+    Connect(st->attachLast, d->attachFirst);
+    EXPECT_TRUE(HasValidAttachPoints(st));
+    EXPECT_TRUE(HasValidAttachPoints(d));
+    EXPECT_FALSE(HasValidAttachPoints(m));
+    Connect(m->attachLast, d->attachFirst);
+    EXPECT_TRUE(HasValidAttachPoints(m));  // the reserved point needs no arc
+}
+
+TEST_F(AttachTest, DeletingALinkDeletesItsArcs) {
+    static std::vector<Arc*> dropped;
+    dropped.clear();
+    AttachHooks().deleteArc = [](Graph* g, Arc* a) {
+        dropped.push_back(a);
+        DropArc(g, a);
+    };
+    Node* s = AddNode(ClassSupply, "S");
+    Node* w = AddNode(ClassWorking, "W");
+    Node* d = AddNode(ClassDemand, "D");
+    AddAllocationAttachPoint(s, Out(steel));
+    AddAllocationAttachPoint(w, In(steel));
+    AddAllocationAttachPoint(d, In(steel));
+    Arc* in = Connect(s->attachFirst, w->attachFirst);
+    Arc* out = Connect(w->attachLast, d->attachFirst);
+    Arc* keep = Connect(s->attachFirst, d->attachFirst);
+    // Deleting W's input takes its output (companion) and both arcs on them.
+    NodeAttachLinkDel(root->topGraph, w, w->attachFirst);
+    EXPECT_EQ((std::vector<Arc*>{in, out}), dropped);
+    EXPECT_TRUE(Links(w).empty());
+    EXPECT_EQ(keep, s->outFirst);
+    EXPECT_EQ(keep, s->outLast);
+    EXPECT_EQ(keep, d->inFirst);
+    EXPECT_EQ(keep, root->topGraph->firstArc);
 }
 
 }  // namespace

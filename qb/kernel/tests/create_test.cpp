@@ -10,6 +10,7 @@
 #include "kernel/commodities.h"
 #include "kernel/lpindex.h"
 #include "kernel/nodeclasses.h"
+#include "kernel/uom.h"
 
 namespace {
 
@@ -281,6 +282,35 @@ TEST_F(CreateTest, LinkSetTakesTheBucketsOfANewNode) {
         EXPECT_TRUE(SetContains(set, Hdr(b)));
     EXPECT_FALSE(SetContains(set, Hdr(supply)));
     ClearSet(root, set);
+}
+
+TEST_F(CreateTest, ArcsAndCommoditiesGetTheirStartingValues) {
+    AppendPeriods(1);
+    auto* arc = CreateObjectAs<Arc>(ClassArc);
+    ASSERT_NE(nullptr, arc->firstBucket);
+    EXPECT_NE(arc->firstBucket, arc->lastBucket);
+    EXPECT_EQ(arc->firstBucket, arc->currentBucket);  // current period index 0
+    auto* ab = reinterpret_cast<ArcBkt*>(arc->firstBucket);
+    EXPECT_EQ(1e20, ab->max);
+    EXPECT_EQ(-1, ab->iFlowV);
+    EXPECT_STREQ("DEFAULT()", arc->mapArcColor);
+    EXPECT_STREQ("Default", arc->currency);
+    EXPECT_STREQ("Default_UOM", arc->uom);
+    EXPECT_STREQ("Other", arc->category);
+    EXPECT_FALSE(arc->base.flags & ObjFlagSelected);
+    LSDeleteObj(KernelTable(), arc, nullptr);
+
+    auto* c = CreateObjectAs<Commodity>(ClassCommodity);
+    ASSERT_NE(nullptr, c->uomTable);
+    EXPECT_EQ("Default_UOM", c->uomTable->baseUom());
+    EXPECT_EQ(nullptr, c->name);
+    delete c->uomTable;
+    LSDeleteObj(KernelTable(), c, nullptr);
+
+    auto* demand = reinterpret_cast<DemandBkt*>(AddNode(ClassDemand, "D")->firstBucket);
+    EXPECT_EQ(1e20, demand->max);
+    EXPECT_EQ(1e20, demand->underCost);
+    EXPECT_EQ(0.0, demand->min);
 }
 
 TEST_F(CreateTest, CreateObjectWithoutADescriptorGivesNull) {
