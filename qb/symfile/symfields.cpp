@@ -1,0 +1,330 @@
+// The generic field writer and reader of command files over the class field tables, with the number
+// forms, the 1e-8 zeroing count and the positive-value checks.
+#include "symfile/symfields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/log.h"
+#include "console/textutil.h"
+#include "kernel/classids.h"
+#include "kernel/fields.h"
+#include "kernel/lpindex.h"
+#include "kernel/ls.h"
+#include "kernel/uom.h"
+#include "kernel/noderecords.h"
+#include "kernel/records.h"
+#include "symfile/filemanager.h"
+#include "symfile/symline.h"
+#include "symfile/symnumber.h"
+#include "symfile/symwrite.h"
+#include "symfile/tagindex.h"
+#include "symfile/tagtable.h"
+
+namespace {
+
+bool g_revenueSwitch = true;
+
+char* At(void* object, int32_t position) { return static_cast<char*>(object) + position; }
+int32_t ClassOf(const void* object) { return static_cast<const LoadSave*>(object)->classId; }
+
+bool IsRevenueTag(uint32_t tag) {
+    return tag == Tag_revenue || tag == Tag_revenueincurrency || tag == Tag_supplyrevenue ||
+           tag == Tag_supplyrevenueincurrency || tag == Tag_demandrevenue || tag == Tag_demandrevenueincurrency;
+}
+
+bool IsTwoState(FieldType t) { return t == FieldType::Boolean || t == FieldType::YesNo || t == FieldType::OnOff; }
+bool IsThreeState(FieldType t) {
+    return t == FieldType::BooleanIgnore || t == FieldType::YesNoIgnore || t == FieldType::OnOffIgnore;
+}
+
+// The risk-cost-changed member of the bucket classes that keep one; -1 for the others.
+int32_t RiskCostChangedOffset(int32_t classId) {
+    switch (classId) {
+        case ClassSupplyBkt: return offsetof(SupplyBkt, riskCostChanged);
+        case ClassStorageBkt: return offsetof(StorageBkt, riskCostChanged);
+        case ClassStorageDemandBkt: return offsetof(StorageDemandBkt, base.riskCostChanged);
+        case ClassMachineBkt:
+        case ClassCrewBkt:
+        case ClassToolBkt: return offsetof(MachineBkt, riskCostChanged);
+        case ClassMachineDeltaBkt: return offsetof(MachineDeltaBkt, base.riskCostChanged);
+        case ClassMonitorBkt: return offsetof(MonitorBkt, riskCostChanged);
+        case ClassDemandBkt: return offsetof(DemandBkt, riskCostChanged);
+        case ClassControllerBkt: return offsetof(ControllerBkt, riskCostChanged);
+        case ClassArcBkt: return offsetof(ArcBkt, riskCostChanged);
+        case ClassStorageCoverBkt: return offsetof(StorageCoverBkt, riskCostChanged);
+        case ClassStorageCoverLocalBkt: return offsetof(StorageCoverLocalBkt, riskCostChanged);
+        default: return -1;
+    }
+}
+
+void WritePair(SaveFileManager* m, uint32_t tag, const char* value) {
+    SymPrintf(m, " %s %s", SSTagNames[tag], value);
+}
+void WriteQuoted(SaveFileManager* m, uint32_t tag, const char* value) {
+    SymPrintf(m, " %s \"%s\"", SSTagNames[tag], value);
+}
+
+// Double quotes become apostrophes in the object's own text; the trimmed copy is returned.
+std::string QuoteSafeTrimmed(char* text) {
+    for (char* p = text; *p != 0; ++p)
+        if (*p == '"') *p = '\'';
+    std::string copy = text;
+    std::vector<char> buffer(copy.begin(), copy.end());
+    buffer.push_back(0);
+    return TrimBlanks(buffer.data());
+}
+
+void WriteString(SaveFileManager* m, void* object, const FieldDesc& f, bool skipPeriodText) {
+    const uint32_t tag = f.tag;
+    if (ClassOf(object) == ClassRoot && (tag == Tag_demandPlanName || tag == Tag_supplyPlanName)) return;
+    if (skipPeriodText && tag == Tag_period) return;
+    char* text = *reinterpret_cast<char**>(At(object, f.position));
+    const bool idTag = tag == Tag_commodityId || tag == Tag_integrationId || tag == Tag_fromId || tag == Tag_toId;
+    if (text == nullptr) {
+        if (tag == Tag_commodityId || tag == Tag_integrationId) WriteQuoted(m, tag, "undefined");
+        return;
+    }
+    std::string value = QuoteSafeTrimmed(text);
+    if (idTag && value.empty()) {
+        WriteQuoted(m, tag, "undefined");
+        return;
+    }
+    if (!value.empty()) WriteQuoted(m, tag, value.c_str());
+}
+
+int32_t ToInt32(double value) {
+    const double t = std::trunc(value);
+    if (!(t >= -2147483648.0 && t <= 2147483647.0)) return INT32_MIN;
+    return static_cast<int32_t>(t);
+}
+
+// A StorageDemandBkt of a storage node in the "Demand" category may carry negative costs.
+bool NegativeAllowed(void* object, const FieldDesc& f) {
+    if (ClassOf(object) != ClassStorageDemandBkt || f.label == nullptr) return false;
+    if (std::strcmp(f.label, "Cost") != 0 && std::strcmp(f.label, "Cost in Currency") != 0 &&
+        std::strcmp(f.label, "Risk Adjusted Cost") != 0)
+        return false;
+    void* owner = static_cast<Bucket*>(object)->owner;
+    if (owner == nullptr) return false;
+    const int32_t row = FindFieldByLabel(ClassOf(owner), "Category");
+    if (row < 0) return false;
+    const FieldDesc& category = ClassFieldTable(ClassOf(owner)).rows[row];
+    if (category.type != FieldType::String && category.type != FieldType::NestedString) return false;
+    const char* text = *reinterpret_cast<char**>(At(owner, category.position));
+    return text != nullptr && std::strcmp(text, "Demand") == 0;
+}
+
+void ReplaceString(void* object, const FieldDesc& f, const char* value) {
+    char** slot = reinterpret_cast<char**>(At(object, f.position));
+    if (*slot != nullptr && std::strcmp(*slot, value) == 0) return;
+    SymFreeOwnedString(*slot);
+    *slot = SymCopyOwnedString(value);
+}
+
+}  // namespace
+
+char* SymCopyOwnedString(const char* text) {
+    if (text == nullptr) text = "";
+    const size_t length = std::strlen(text);
+    auto* copy = static_cast<char*>(LSGetAllocators().blockAlloc(std::max<size_t>(length + 1, 8)));
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+void SymFreeOwnedString(char* text) {
+    if (text != nullptr) LSGetAllocators().blockFree(text);
+}
+
+void SetSymRevenueSwitch(bool on) { g_revenueSwitch = on; }
+bool SymRevenueSwitch() { return g_revenueSwitch; }
+
+int SymFieldCount(void* object) { return static_cast<int>(ClassFieldTable(ClassOf(object)).count); }
+
+void SymWriteFields(SaveFileManager* m, void* object, int first, int last, bool skipPeriodText) {
+    const int32_t classId = ClassOf(object);
+    const FieldTable& table = ClassFieldTable(classId);
+    last = std::min<int>(last, static_cast<int>(table.count));
+    char number[kSymNumberBufferSize];
+    for (int i = std::max(first, 0); i < last; ++i) {
+        const FieldDesc& f = table.rows[i];
+        if (f.tag == 0 || f.tag == Tag_planId || f.tag >= static_cast<uint32_t>(SS_TAG_COUNT)) continue;
+        if (IsRevenueTag(f.tag) && !g_revenueSwitch) continue;
+        const auto type = f.type;
+        if (IsTwoState(type)) {
+            WritePair(m, f.tag, *reinterpret_cast<uint8_t*>(At(object, f.position)) != 0 ? "True" : "False");
+        } else if (IsThreeState(type)) {
+            const uint8_t v = *reinterpret_cast<uint8_t*>(At(object, f.position));
+            WritePair(m, f.tag, v == 0 ? "False" : v == 1 ? "True" : "Ignore");
+        } else if (type == FieldType::Integer || type == FieldType::PosInteger || type == FieldType::Multi) {
+            const int32_t v = *reinterpret_cast<int32_t*>(At(object, f.position));
+            if (f.tag == Tag_reportBy && type != FieldType::Multi)
+                WriteQuoted(m, f.tag, v == 1 ? "riskAdjustedCost" : v == 2 ? "profit" : "cost");
+            else
+                WritePair(m, f.tag, IntToText(number, v));
+        } else if (type == FieldType::Double || type == FieldType::PosDouble) {
+            WritePair(m, f.tag, SymFormatNumber(number, *reinterpret_cast<double*>(At(object, f.position))));
+        } else if (type == FieldType::FuncDouble) {
+            // A computed value whose computation has not landed yet is left out; it is never read back.
+            if (f.getter == nullptr || f.getter == FieldGetterPending) continue;
+            const auto* v = static_cast<const double*>(f.getter(object, nullptr));
+            if (v != nullptr) WritePair(m, f.tag, SymFormatNumber(number, *v));
+        } else if (type == FieldType::String) {
+            WriteString(m, object, f, skipPeriodText);
+        } else if (type == FieldType::NestedString) {
+            char* text = *reinterpret_cast<char**>(At(object, f.position));
+            if (text == nullptr) continue;
+            std::string value = QuoteSafeTrimmed(text);
+            if (!value.empty()) WriteQuoted(m, f.tag, value.c_str());
+        }
+    }
+    const int32_t riskOffset = RiskCostChangedOffset(classId);
+    if (riskOffset >= 0)
+        WritePair(m, Tag_riskCostChanged, IntToText(number, *reinterpret_cast<int32_t*>(At(object, riskOffset))));
+    if (classId == ClassLimiterBkt) {
+        const char* last = static_cast<LimiterBkt*>(object)->lastCommodities;
+        if (last != nullptr && *last != 0) WriteQuoted(m, Tag_lastCommodities, last);
+    }
+    m->endGroup();
+}
+
+void WriteBucketStat(SaveFileManager* m, void* object) {
+    if (!ObjDerivesFrom(object, ClassBucket)) return;
+    auto* bucket = static_cast<Bucket*>(object);
+    const uint32_t entries = GetLPIndexTable(ClassOf(object)).count;
+    if (entries == 0) {
+        SymFreeOwnedString(bucket->name);
+        bucket->name = nullptr;
+        return;
+    }
+    if (bucket->name == nullptr) return;
+    std::string text = bucket->name;
+    while (text.size() > 1 && text.back() == '0') text.pop_back();
+    if (!text.empty()) WriteQuoted(m, Tag_stat, text.c_str());
+}
+
+void ReadBucketStat(void* object, int wordCount, char** words) {
+    if (!ObjDerivesFrom(object, ClassBucket)) return;
+    auto* bucket = static_cast<Bucket*>(object);
+    const uint32_t entries = GetLPIndexTable(ClassOf(object)).count;
+    if (entries == 0) {
+        SymFreeOwnedString(bucket->name);
+        bucket->name = nullptr;
+        return;
+    }
+    char value[kSymValueBufferSize];
+    if (GetTagValue(value, wordCount, words, Tag_stat) == nullptr) return;
+    std::string text(entries, '0');
+    const size_t n = std::min<size_t>(entries, std::strlen(value));
+    text.replace(0, n, value, n);
+    SymFreeOwnedString(bucket->name);
+    bucket->name = SymCopyOwnedString(text.c_str());
+}
+
+int RepairObjUom(void* /*context*/, void* object) {
+    if (ClassOf(object) != ClassArc) return 0;  // nodes: pending (the node unit update)
+    auto* arc = static_cast<Arc*>(object);
+    Commodity* commodity = arc->commodity;
+    if (commodity == nullptr || (commodity->name != nullptr && std::strcmp(commodity->name, "-Storage Level") == 0))
+        return 0;
+    UOMManager* units = UOMManager::instance();
+    const bool fits = arc->uom != nullptr && std::strcmp(arc->uom, "Default_UOM") != 0 &&
+                      units->commodityHasUom(arc->uom, commodity);
+    if (!fits) {
+        SymFreeOwnedString(arc->uom);
+        arc->uom = SymCopyOwnedString(units->baseUom(commodity).c_str());
+    }
+    return 0;
+}
+
+int SymReadFields(void* object, int wordCount, char** words, int first, int last) {
+    ReadBucketStat(object, wordCount, words);
+    const int32_t classId = ClassOf(object);
+    const FieldTable& table = ClassFieldTable(classId);
+    last = std::min<int>(last, static_cast<int>(table.count));
+    char value[kSymValueBufferSize];
+    for (int i = std::max(first, 0); i < last; ++i) {
+        const FieldDesc& f = table.rows[i];
+        if (f.tag == 0) continue;
+        const auto type = f.type;
+        if (type == FieldType::None || type == FieldType::FuncString || type == FieldType::FuncDouble) continue;
+        if (GetTagValue(value, wordCount, words, f.tag) == nullptr) continue;
+        char* at = At(object, f.position);
+        SymReadingContext context{object, &f};
+        if (IsTwoState(type)) {
+            const char c = value[0];
+            *reinterpret_cast<uint8_t*>(at) = (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? 1 : 0;
+        } else if (IsThreeState(type)) {
+            const char c = value[0];
+            uint8_t v = 2;
+            if (c == 'T' || c == 't' || c == 'Y' || c == 'y') v = 1;
+            else if (c == 'F' || c == 'f' || c == 'N' || c == 'n') v = 0;
+            *reinterpret_cast<uint8_t*>(at) = v;
+        } else if (type == FieldType::Integer || type == FieldType::PosInteger || type == FieldType::Multi) {
+            auto* slot = reinterpret_cast<int32_t*>(at);
+            const int32_t old = *slot;
+            int32_t v;
+            if (f.tag == Tag_reportBy && type != FieldType::Multi)
+                v = std::strcmp(value, "riskAdjustedCost") == 0 ? 1 : std::strcmp(value, "profit") == 0 ? 2 : 0;
+            else
+                v = ToInt32(SymParseNumber(old, value, &context));
+            if (type == FieldType::PosInteger && v < 0) {
+                SymLineMessageF(false, "%u data must be positive.", f.tag);
+                v = old;
+            }
+            *slot = v;
+        } else if (type == FieldType::Double || type == FieldType::PosDouble) {
+            auto* slot = reinterpret_cast<double*>(at);
+            const double old = *slot;
+            double v = SymParseNumber(old, value, &context);
+            if (v != 0 && std::fabs(v) < 1e-8) {
+                v = 0;
+                SymCountSmallValue();
+            }
+            if (type == FieldType::PosDouble && v < 0 && !NegativeAllowed(object, f)) {
+                SymLineMessageF(false, "%s data must be positive", SSTagNames[f.tag]);
+                v = old;
+            }
+            *slot = v;
+        } else if (type == FieldType::String) {
+            if (f.tag == Tag_SSCAMset && std::strcmp(value, "Not in a Set") == 0)
+                ReplaceString(object, f, "Not in a Set");
+            else if ((f.tag == Tag_integrationId || f.tag == Tag_commodityId) && std::strcmp(value, "undefined") == 0)
+                ReplaceString(object, f, "");
+            else
+                ReplaceString(object, f, value);
+        } else if (type == FieldType::NestedString) {
+            // A unit named in another case takes the spelling of the unit list.
+            std::string unit;
+            if (f.label != nullptr &&
+                (std::strcmp(f.label, "Unit of Measure") == 0 || std::strcmp(f.label, "Storage Level UOM") == 0))
+                unit = UOMManager::instance()->findUomName(value);
+            ReplaceString(object, f, unit.empty() ? value : unit.c_str());
+        }
+    }
+    if (classId == ClassLimiterBkt) {
+        if (GetTagValue(value, wordCount, words, Tag_lastCommodities) != nullptr) {
+            auto* bucket = static_cast<LimiterBkt*>(object);
+            SymFreeOwnedString(bucket->lastCommodities);
+            bucket->lastCommodities = SymCopyOwnedString(value);
+        }
+    }
+    return 1;
+}
+
+void CheckUnrecognizedTags(int32_t classId, int wordCount, char** words, const char* const* extraTags,
+                           int extraCount) {
+    for (int i = 1; i < wordCount; ++i) {
+        const char* word = words[i];
+        if (i % 2 == 1) {
+            if (IsWordRead(i) || IsKnownTag(classId, word, extraTags, extraCount)) continue;
+            SymLineMessageF(false, "Tag <%.349s> is not recognized.", word);
+        } else if (word[0] == '<') {
+            LogPrintf("Data \"%.349s\" has suspicious format.", word);
+        }
+    }
+}

@@ -1,0 +1,44 @@
+// Field values in command files: the generic writer of a range of an object's fields as tag/value
+// pairs and the generic reader that sets them from a line, driven by the class's field table.
+#pragma once
+
+#include <cstdint>
+
+class SaveFileManager;
+
+// Writes the fields with table index first (inclusive) to last (exclusive) of the object's class as
+// pairs (" <tag> value" or " <tag> \"text\""), then the risk-cost-changed flag of the bucket classes
+// that keep one and a limiter bucket's last commodities. No keyword, no line end. skipPeriodText leaves
+// out a String field tagged "<period>" (the event writer's case). Failures throw SymWriteError.
+void SymWriteFields(SaveFileManager* manager, void* object, int first, int last, bool skipPeriodText);
+
+// Sets the fields first..last-1 from the line's pairs (sorted by the reader); absent tags keep their
+// field. Refused values warn and keep the old value. Returns 1.
+int SymReadFields(void* object, int wordCount, char** words, int first, int last);
+
+// All the fields of the object's class.
+int SymFieldCount(void* object);
+
+// The LP status text of a per-period bucket: written as " <stat> \"...\"" without its trailing '0's
+// when its class has LP entries (a class without any drops the text); read back padded with '0' to
+// one character per LP entry.
+void WriteBucketStat(SaveFileManager* manager, void* bucket);
+void ReadBucketStat(void* bucket, int wordCount, char** words);
+
+// Called for every node and arc at the end of a load: an arc whose unit is "Default_UOM" or not a unit
+// of its commodity gets the commodity's base unit. Returns 0 (walk callback).
+int RepairObjUom(void* context, void* object);
+
+// The revenue switch: while off, the writer leaves out the six revenue tags. On at start.
+void SetSymRevenueSwitch(bool on);
+bool SymRevenueSwitch();
+
+// After a handler has read its tags: warns "Tag <%1> is not recognized." for a tag word nobody read
+// that the class does not know and that is not among extraTags; a value beginning with '<' is only
+// logged as being of suspicious format.
+void CheckUnrecognizedTags(int32_t classId, int wordCount, char** words, const char* const* extraTags,
+                           int extraCount);
+
+// An owned string of the object system: a copy of text in max(length + 1, 8) bytes; and its release.
+char* SymCopyOwnedString(const char* text);
+void SymFreeOwnedString(char* text);

@@ -1,0 +1,54 @@
+// The rows of the three keyword tables. A row is added by the change that builds its handler, so
+// every keyword here works; a keyword without a row is reported as an unknown command.
+#include "symfile/symkeywords.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "symfile/symperiods.h"
+#include "symfile/symtable.h"
+
+namespace {
+
+const SymCommand kSymCommands[] = {
+    {"addcommodity", SymAddCommodity},
+    {"addperiod", SymAddPeriod},
+    {"echo", SymEcho},
+};
+
+const SymArgCommand kSymArgCommands[] = {
+    {"deletecommodity", SymDeleteCommodity, 1, 1},
+    {"renamecommodity", SymRenameCommodity, 2, 1},
+    {"deleteperiod", SymDeletePeriod, 1, 0},
+};
+
+// Table c has no rows yet; a one-element array keeps the table's type when it is empty.
+
+const SymAssocCommand kSymAssocCommands[] = {
+    {"", nullptr, 0, 0},
+};
+
+const SymKeywordTables kStandard = {
+    {kSymCommands, std::size(kSymCommands)},
+    {kSymArgCommands, std::size(kSymArgCommands)},
+    {kSymAssocCommands, 0},
+};
+
+const SymKeywordTables* g_current = &kStandard;
+
+template <class Row>
+const Row* Find(const SymTableView<Row>& table, const char* key) {
+    for (size_t i = 0; i < table.count; ++i)
+        if (std::strcmp(table.rows[i].keyword, key) == 0) return &table.rows[i];
+    return nullptr;
+}
+
+}  // namespace
+
+const SymKeywordTables& CurrentSymKeywordTables() { return *g_current; }
+const SymKeywordTables& StandardSymKeywordTables() { return kStandard; }
+void SetSymKeywordTablesForTests(const SymKeywordTables* tables) { g_current = tables != nullptr ? tables : &kStandard; }
+
+const SymCommand* FindSymCommand(const char* key) { return Find(g_current->a, key); }
+const SymArgCommand* FindSymArgCommand(const char* key) { return Find(g_current->b, key); }
+const SymAssocCommand* FindSymAssocCommand(const char* key) { return Find(g_current->c, key); }

@@ -1,0 +1,259 @@
+// Record handler framework, line side: the pair index of the current line, tag lookups with read
+// marks, and the line messages collected for the end-of-load summary.
+#include "symfile/symline.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/log.h"
+#include "shell/messages.h"
+#include "symfile/messagebuf.h"
+#include "symfile/tagtable.h"
+
+namespace {
+
+struct LineState {
+    char** pairs[kSymMaxWords];  // slots of the tag words, sorted by tag
+    int pairCount = 0;
+    bool sorted = false;
+    char** indexedWords = nullptr;  // the line the index was built for
+    int indexedCount = 0;
+    unsigned char readMarks[kSymMaxWords] = {0};
+    int lastFound = 0;
+};
+LineState g_line;
+
+struct MessageState {
+    int32_t line = 0;
+    bool collect = false;
+    int32_t buffer = -1;
+    bool boxWanted = false;
+    bool issued = false;
+    int64_t count = 0;
+    std::string lastSummary;
+};
+MessageState g_msg;
+
+// Tags compare from the character after '<' on.
+int CompareTags(const char* a, const char* b) {
+    if (a[0] == 0 || b[0] == 0) return std::strcmp(a, b);
+    return std::strcmp(a + 1, b + 1);
+}
+
+bool IsPaired(int wordCount) { return wordCount >= 1 && (wordCount - 1) % 2 == 0; }
+
+void FillPairs(int wordCount, char** words) {
+    g_line.pairCount = 0;
+    for (int k = 1; k < wordCount && g_line.pairCount < kSymMaxWords; k += 2)
+        g_line.pairs[g_line.pairCount++] = &words[k];
+    std::stable_sort(g_line.pairs, g_line.pairs + g_line.pairCount,
+                     [](char** a, char** b) { return CompareTags(*a, *b) < 0; });
+    g_line.sorted = true;
+    g_line.indexedWords = words;
+    g_line.indexedCount = wordCount;
+}
+
+constexpr const char* kOldTags[][2] = {
+    {"<phase>", "<period>"},
+    {"<phasestodelay>", "<periodstodelay>"},
+    {"<actualPercent>", "<actualParts>"},
+    {"<minPercent>", "<minParts>"},
+    {"<maxPercent>", "<maxParts>"},
+};
+
+// The last entry of the pair index whose tag equals the text; -1 when none.
+int FindPairEntry(const char* tag) {
+    char*** const begin = g_line.pairs;
+    char*** const end = g_line.pairs + g_line.pairCount;
+    auto hi = std::upper_bound(begin, end, tag,
+                               [](const char* t, char** slot) { return CompareTags(t, *slot) < 0; });
+    if (hi == g_line.pairs) return -1;
+    --hi;
+    return CompareTags(**hi, tag) == 0 ? static_cast<int>(hi - g_line.pairs) : -1;
+}
+
+void Mark(int position) {
+    if (position >= 0 && position < kSymMaxWords) g_line.readMarks[position] = 1;
+}
+
+}  // namespace
+
+void SortTagPairs(int wordCount, char** words) {
+    if (!IsPaired(wordCount)) {
+        g_line.pairCount = 0;
+        g_line.sorted = false;
+        g_line.indexedWords = nullptr;
+        return;
+    }
+    FillPairs(wordCount, words);
+}
+
+void RenameOldTags(int wordCount, char** words) {
+    if (!IsPaired(wordCount)) return;
+    bool changed = false;
+    for (const auto& rename : kOldTags) {
+        // A line may carry an old tag more than once only when it repeats it; rename every copy.
+        for (int k = 1; k < wordCount; k += 2) {
+            if (std::strcmp(words[k], rename[0]) == 0) {
+                words[k] = const_cast<char*>(rename[1]);
+                changed = true;
+            }
+        }
+    }
+    if (changed) FillPairs(wordCount, words);
+}
+
+void ClearReadMarks() {
+    std::memset(g_line.readMarks, 0, sizeof g_line.readMarks);
+    g_line.lastFound = 0;
+    // A new command: the index of the previous one must not answer for it.
+    g_line.sorted = false;
+    g_line.indexedWords = nullptr;
+}
+
+bool IsWordRead(int position) {
+    return position >= 0 && position < kSymMaxWords && g_line.readMarks[position] != 0;
+}
+
+char* GetTagValueByText(char* buffer, int wordCount, char** words, const char* tag) {
+    buffer[0] = 0;
+    int found = -1;
+    // A caller that did not sort its own line gets it sorted now: the index never outlives its line.
+    if (IsPaired(wordCount) && (!g_line.sorted || g_line.indexedWords != words || g_line.indexedCount != wordCount))
+        FillPairs(wordCount, words);
+    if (IsPaired(wordCount)) {
+        // Bisection only: a next-pair shortcut could pick another copy of a repeated tag.
+        int entry = FindPairEntry(tag);
+        if (entry >= 0) found = static_cast<int>(g_line.pairs[entry] - words);
+    } else {
+        for (int i = wordCount - 1; i >= 1; --i) {
+            if (CompareTags(words[i], tag) == 0) {
+                found = i;
+                break;
+            }
+        }
+    }
+    if (found < 1 || found + 1 >= wordCount) return nullptr;
+    g_line.lastFound = found;
+    Mark(found);
+    Mark(found + 1);
+    std::strncpy(buffer, words[found + 1], kSymValueBufferSize - 1);
+    buffer[kSymValueBufferSize - 1] = 0;
+    return buffer;
+}
+
+char* GetTagValue(char* buffer, int wordCount, char** words, uint32_t tagId) {
+    if (tagId >= static_cast<uint32_t>(SS_TAG_COUNT)) {
+        buffer[0] = 0;
+        return nullptr;
+    }
+    return GetTagValueByText(buffer, wordCount, words, SSTagNames[tagId]);
+}
+
+int FindWordFromEnd(const char* word, int wordCount, char** words) {
+    for (int i = wordCount - 1; i >= 1; --i)
+        if (std::strcmp(words[i], word) == 0) return i;
+    return -1;
+}
+
+void RemoveTagPair(int* wordCount, char** words, uint32_t tagId) {
+    const char* tag = tagId < static_cast<uint32_t>(SS_TAG_COUNT) ? SSTagNames[tagId] : "";
+    for (int i = 0; i < *wordCount; ++i) {
+        if (std::strcmp(words[i], tag) != 0) continue;
+        int remove = i + 1 < *wordCount ? 2 : 1;
+        for (int k = i; k + remove < *wordCount; ++k) words[k] = words[k + remove];
+        *wordCount -= remove;
+        return;
+    }
+    std::fprintf(stderr, "Couldn't remove data %s\n", tag);
+}
+
+char* TrimSpaces(char* text) {
+    if (text == nullptr || *text == 0) return text;
+    auto space = [](unsigned char c) { return c < 128 && (c == ' ' || (c >= '\t' && c <= '\r')); };
+    while (*text && space(static_cast<unsigned char>(*text))) ++text;
+    size_t n = std::strlen(text);
+    while (n > 0 && space(static_cast<unsigned char>(text[n - 1]))) text[--n] = 0;
+    return text;
+}
+
+// Line messages --------------------------------------------------------------------------------------
+
+void SymLineMessage(const char* message, bool isError) {
+    std::string text = "line " + std::to_string(g_msg.line) + (isError ? " - error: " : " - warning: ") +
+                       (message != nullptr ? message : "") + "\n";
+    LogPuts(text.c_str());
+    // The map symbol tag of old files is dropped quietly: it only reaches the log.
+    const bool quiet = message != nullptr && std::strcmp(message, "Tag \"<symbol>\" is not recognized.") == 0;
+    if (g_msg.collect && g_msg.buffer >= 0 && !quiet) AppendMessage(g_msg.buffer, text.c_str());
+    if (!quiet) g_msg.boxWanted = true;
+    g_msg.issued = true;
+    ++g_msg.count;
+}
+
+void SymLineMessageF(bool isError, const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    SymLineMessage(text, isError);
+}
+
+void SymReportMissingTag(const char* tagText) { SymLineMessageF(false, "%s must be specified.", tagText); }
+
+void SymCannotFind(const char* name, const char* identifier) {
+    if (identifier != nullptr && identifier[0] != 0)
+        SymLineMessageF(false, "Cannot find %s, %s.", name, identifier);
+    else
+        SymLineMessageF(false, "Cannot find %s.", name);
+}
+
+void SymBeginLoadMessages() {
+    if (g_msg.buffer >= 0) FreeMessageBuffer(g_msg.buffer);
+    g_msg.buffer = NewMessageBuffer();
+    g_msg.lastSummary.clear();
+    g_msg.collect = true;
+    g_msg.boxWanted = false;
+    g_msg.issued = false;
+}
+
+void SymAppendLoadText(const char* text) {
+    if (g_msg.buffer >= 0) AppendMessage(g_msg.buffer, text);
+}
+
+int64_t SymLineMessageCount() { return g_msg.count; }
+
+bool SymLoadMessagesIssued() { return g_msg.issued; }
+
+void SymShowLoadMessages(bool show) {
+    if (show) {
+        const bool has = g_msg.buffer >= 0 && HasMessages(g_msg.buffer);
+        g_msg.lastSummary = has ? GetMessageText(g_msg.buffer) : "Unknown error on SymLoad.";
+        if (g_msg.boxWanted)
+            ShowMessageDialog(nullptr, kMessageCritical, g_msg.lastSummary.c_str(), nullptr, nullptr, nullptr, nullptr,
+                              kMessageDefaultOk, false);
+        else
+            LogPuts(g_msg.lastSummary.c_str());
+    }
+    if (g_msg.buffer >= 0) FreeMessageBuffer(g_msg.buffer);
+    g_msg.buffer = -1;
+    g_msg.boxWanted = false;
+    g_msg.collect = false;
+}
+
+void SymLogLoadMessages() {
+    g_msg.lastSummary = g_msg.buffer >= 0 ? GetMessageText(g_msg.buffer) : "";
+    LogPuts(g_msg.lastSummary.c_str());
+    if (g_msg.buffer >= 0) FreeMessageBuffer(g_msg.buffer);
+    g_msg.buffer = -1;
+    g_msg.boxWanted = false;
+    g_msg.collect = false;
+}
+
+int32_t SymCurrentLine() { return g_msg.line; }
+void SymSetCurrentLine(int32_t line) { g_msg.line = line; }
+const char* SymLastLoadSummary() { return g_msg.lastSummary.c_str(); }

@@ -1,0 +1,71 @@
+// The words of one command-file line as record handlers see them: the sorted index of its tag/value
+// pairs, old-tag renames, tag lookups with read marks, and the line messages of a load.
+#pragma once
+
+#include <cstdint>
+
+// The most words one command may hold, keyword and table expansion included; also the number of read
+// marks and the pair index's capacity.
+inline constexpr int kSymMaxWords = 128;
+// Callers of GetTagValue pass a buffer of this size; longer values are cut to 511 characters.
+inline constexpr int kSymValueBufferSize = 512;
+
+// Fills the pair index of a paired line (an even number of words after the keyword) with its tag words
+// sorted by tag text (from the character after '<' on); equal tags keep their file order. Does nothing
+// for an unpaired line.
+void SortTagPairs(int wordCount, char** words);
+// Replaces the old tags ("<phase>" ...) of a sorted paired line by their new texts and sorts again.
+void RenameOldTags(int wordCount, char** words);
+// Clears the read marks, the last found position and the pair index; the reader does it before every
+// command. A lookup on a paired line whose index is not built builds it first.
+void ClearReadMarks();
+// True when a lookup consumed the word at this position.
+bool IsWordRead(int position);
+
+// The value of the tag SSTagNames[tagId] copied into buffer (kSymValueBufferSize bytes), or null with
+// buffer emptied when the line does not carry the tag or carries it as its last word. Marks the tag and
+// its value as read. A paired line is searched in the pair index; when a line repeats a tag the
+// occurrence last in file order wins, as it does on an unpaired line, which is searched from the end.
+char* GetTagValue(char* buffer, int wordCount, char** words, uint32_t tagId);
+// The same for a tag given by its text.
+char* GetTagValueByText(char* buffer, int wordCount, char** words, const char* tagText);
+// The last position 1..wordCount-1 whose word equals the word exactly; -1 when none.
+int FindWordFromEnd(const char* word, int wordCount, char** words);
+// Removes the first word equal to the tag's text together with the word after it; the caller sorts
+// the pair index again.
+void RemoveTagPair(int* wordCount, char** words, uint32_t tagId);
+// Leading ASCII white space skipped, trailing cut in place; null and "" come back unchanged.
+char* TrimSpaces(char* text);
+
+// Line messages ------------------------------------------------------------------------------------
+
+// Issues "line %1 - warning: %2\n" or "line %1 - error: %2\n" for the current line: logged at once and,
+// while a load collects messages, added to its message list.
+void SymLineMessage(const char* message, bool isError);
+// printf-style convenience for the same.
+void SymLineMessageF(bool isError, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// "%1 must be specified." with the tag text.
+void SymReportMissingTag(const char* tagText);
+// "Cannot find %1, %2." when identifier is given and not empty, else "Cannot find %1.".
+void SymCannotFind(const char* name, const char* identifier);
+
+// Starts collecting the messages of a load: a new message list, the collect switch on, the flags clear.
+void SymBeginLoadMessages();
+// Appends text to the load's message list as it is (no line number).
+void SymAppendLoadText(const char* text);
+// Line messages issued since the program started; the reader compares counts to see whether a
+// command left one.
+int64_t SymLineMessageCount();
+// True when a line message was issued since SymBeginLoadMessages.
+bool SymLoadMessagesIssued();
+// Ends the collection: with show, the list's text (or "Unknown error on SymLoad." when it is empty) goes
+// to a critical message box when some message asked for one, else to the log. Always frees the list.
+void SymShowLoadMessages(bool show);
+// Ends the collection writing the list's text to the log only (a load that could not start).
+void SymLogLoadMessages();
+// The current line number (1 for the first line), kept by the reader.
+int32_t SymCurrentLine();
+void SymSetCurrentLine(int32_t line);
+// The text of the last summary SymShowLoadMessages or SymLogLoadMessages gave out ("" when none), so
+// callers without a window can show or test it.
+const char* SymLastLoadSummary();

@@ -1,0 +1,29 @@
+// Name lookups of record handlers: periods by exact name or number, the reader's node index (a
+// node's integration id, or its name when it has none), and name/id matching of nodes and commodities.
+#pragma once
+
+struct Root;
+struct Period;
+struct Node;
+struct Commodity;
+
+// The period of the model's list whose name equals name exactly; null for a null name or no match.
+Period* FindPeriodByExactName(Root* model, const char* name);
+// The period at 1-based position number; null below 1 or beyond the list.
+Period* GetPeriodByNumber(Root* model, int number);
+
+// Enters the node under its key (integration id when not empty, else name), replacing an entry with the
+// same key. The key text is borrowed: a handler that renames an indexed node rebuilds the index.
+void InsertNodeIndex(Node* node);
+int InsertNodeIndexCallback(void* context, void* node);
+// Empties the index and enters every node of the model's graph, blocks included.
+void RebuildNodeIndex(Root* model);
+// Empties the index (the reader does it at the end of a load).
+void ClearNodeIndex();
+// The node under identifier when it is given and not empty, else under name; null when absent.
+Node* FindNodeByKey(const char* name, const char* identifier);
+
+// False for a null object; with an identifier given and the object's own id not empty, the ids decide;
+// otherwise the names. Comparisons are exact.
+bool NodeMatches(const Node* node, const char* name, const char* identifier);
+bool CommodityMatches(const Commodity* commodity, const char* name, const char* identifier);

@@ -1,0 +1,92 @@
+// Number text forms of command files: formatting with the model's precision and parsing with the
+// infinity words and the expression fallback, independent of the process locale.
+#include "symfile/symnumber.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "console/expr.h"
+#include "kernel/modelroot.h"
+#include "kernel/records.h"
+#include "symfile/symline.h"
+
+namespace {
+int32_t g_smallValues = 0;
+
+bool OnlyDigitsAndPoints(const char* text) {
+    for (const char* p = text; *p; ++p)
+        if (!((*p >= '0' && *p <= '9') || *p == '.')) return false;
+    return true;
+}
+}  // namespace
+
+char* SymFormatNumberWithPrecision(char* buffer, double value, int precision) {
+    if (value >= 1e75) return std::strcpy(buffer, "+default_infinity");
+    if (value >= 1e20) return std::strcpy(buffer, "+infinity");
+    if (value <= -1e75) return std::strcpy(buffer, "-default_infinity");
+    if (value <= -1e20) return std::strcpy(buffer, "-infinity");
+    if (value == 0 || std::isnan(value)) return std::strcpy(buffer, "0");
+    const int p = std::clamp(precision, 8, 20);
+    // Correctly rounded fixed point; the magnitude is below 1e20, so 21 digits and p decimals fit.
+    char text[kSymNumberBufferSize];
+    auto result = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, p);
+    *result.ptr = 0;
+    char* end = result.ptr;
+    char* point = std::strchr(text, '.');
+    if (point != nullptr) {
+        while (end > point + 1 && end[-1] == '0') *--end = 0;
+        if (end == point + 1) *--end = 0;
+    }
+    // A tiny negative number rounds to zero: write "0", not "-0".
+    if (std::strcmp(text, "-0") == 0) return std::strcpy(buffer, "0");
+    return std::strcpy(buffer, text);
+}
+
+char* IntToText(char* buffer, int32_t value) {
+    auto result = std::to_chars(buffer, buffer + 16, value);
+    *result.ptr = 0;
+    return buffer;
+}
+
+double SymParseNumber(double defaultValue, const char* text, SymReadingContext* context) {
+    if (text == nullptr) return defaultValue;
+    const char* p = text;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if ((p[0] == 'I' || p[0] == 'i') && ((p[1] == 'n' && p[2] == 'f') || (p[1] == 'N' && p[2] == 'F')))
+        return negative ? -1e20 : 1e20;
+    if ((p[0] == 'D' || p[0] == 'd') && ((p[1] == 'e' && p[2] == 'f') || (p[1] == 'E' && p[2] == 'F')))
+        return negative ? -1e75 : 1e75;
+    if (OnlyDigitsAndPoints(p)) {
+        double value = 0;
+        // Longest decimal prefix, as the C library's atof takes it ("1.2.3" is 1.2, "." is 0).
+        auto result = std::from_chars(p, p + std::strlen(p), value, std::chars_format::fixed);
+        if (result.ec != std::errc()) value = 0;
+        return negative ? -value : value;
+    }
+    const char* errorPos = nullptr;
+    CompiledExpr* expr = ExprCompile(text, &errorPos);
+    if (expr == nullptr) {
+        SymLineMessageF(false, "Expression syntax error in: %s is ignored.", text);
+        return defaultValue;
+    }
+    double result = defaultValue;
+    const int ok = ExprEvaluate(&result, expr, defaultValue, GetExprFieldCallback(), context);
+    ExprFree(expr);
+    if (!ok) {
+        SymLineMessageF(false, "Expression evaluation error in: %s is ignored.", text);
+        return defaultValue;
+    }
+    return result;
+}
+
+int32_t SymSmallValueCount() { return g_smallValues; }
+void SymResetSmallValueCount() { g_smallValues = 0; }
+void SymCountSmallValue() { ++g_smallValues; }
+
+char* SymFormatNumber(char* buffer, double value) {
+    const Root* root = CurrentModelRoot();
+    return SymFormatNumberWithPrecision(buffer, value, root != nullptr ? root->precision : 8);
+}

@@ -1,0 +1,197 @@
+// Period settings and commodity lines of the model writer.
+#include "symfile/symperiods.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <cstring>
+
+#include "console/textutil.h"
+#include "kernel/commodities.h"
+#include "kernel/create.h"
+#include "kernel/records.h"
+#include "kernel/uom.h"
+#include "symfile/symfields.h"
+#include "symfile/symline.h"
+#include "symfile/symlookup.h"
+#include "symfile/symreader.h"
+#include "symfile/symwrite.h"
+#include "symfile/tagtable.h"
+
+std::string GetPeriodTypeName(uint32_t code) {
+    switch (code) {
+        case 1: return "Day";
+        case 2: return "Week";
+        default: return "Month";
+    }
+}
+
+void SymWritePeriodSettings(SaveFileManager* manager, Root* root) {
+    SymPrintf(manager, "addroot <periodSize> \"%s\" <horizonEndDate> \"%s\"\n",
+              GetPeriodTypeName(root->periodSize).c_str(), root->horizonEndDate ? root->horizonEndDate : "");
+    SymPrintf(manager, "addroot <appServerURL> \"%s\"\n", root->appServerURL ? root->appServerURL : "");
+}
+
+void SymWriteCommodity(SaveFileManager* manager, Commodity* commodity) {
+    SymPuts("addcommodity", manager);
+    WriteBucketStat(manager, commodity);
+    SymWriteFields(manager, commodity, 0, SymFieldCount(commodity), false);
+    SymPrintf(manager, " <planningUom> \"%s\"\n", UOMManager::instance()->baseUom(commodity).c_str());
+}
+
+// Record handlers ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kNameLimit = 255;
+const char* const kDefaultPeriodName = "Period_1";
+
+std::string Translated(const char* text) {
+    return QCoreApplication::translate("QObject", text).toUtf8().toStdString();
+}
+
+bool IsDefaultPeriodName(const char* name) {
+    return name != nullptr && (std::strcmp(name, kDefaultPeriodName) == 0 || Translated(kDefaultPeriodName) == name);
+}
+
+void CheckPeriodTags(int wordCount, char** words) {
+    const char* extra[] = {"<before>"};
+    CheckUnrecognizedTags(ClassPeriod, wordCount, words, extra, 1);
+}
+
+// The unit the line's "<planningUom>" names, spelled as the unit list holds it; "" for none.
+std::string PlanningUnit(int wordCount, char** words) {
+    char value[kSymValueBufferSize];
+    if (GetTagValue(value, wordCount, words, Tag_planningUom) == nullptr) return std::string();
+    return UOMManager::instance()->findUomName(value);
+}
+
+void SetPlanningUnit(Commodity* commodity, const std::string& unit, const char* id) {
+    if (unit.empty()) return;
+    UOMConversionTable* table = UOMManager::instance()->conversionTable(commodity);
+    if (table == nullptr) return;
+    table->setBaseUom(unit);
+    if (unit != "Default_UOM") UOMManager::instance()->addUsage(commodity->name, id != nullptr ? id : "", unit);
+}
+
+void ReplaceText(char*& slot, const char* value) {
+    SymFreeOwnedString(slot);
+    slot = SymCopyOwnedString(value);
+}
+
+}  // namespace
+
+bool SymAddPeriod(Root* root, int wordCount, char** words) {
+    char name[kSymValueBufferSize];
+    if (GetTagValue(name, wordCount, words, Tag_name) == nullptr) {
+        SymReportMissingTag("<name>");
+        return true;
+    }
+    if (std::strlen(name) > kNameLimit) {
+        SymLineMessageF(false, "Period name must be shorter than %d characters.", static_cast<int>(kNameLimit));
+        return true;
+    }
+    char before[kSymValueBufferSize];
+    if (GetTagValue(before, wordCount, words, Tag_before) != nullptr && FindPeriodByExactName(root, before) == nullptr) {
+        SymCannotFind("<before>", before);
+        return true;
+    }
+    if (Period* existing = FindPeriodByExactName(root, name); existing != nullptr && !IsDefaultPeriodName(name)) {
+        SymLineMessage("Period is already defined.", false);
+        CheckPeriodTags(wordCount, words);
+        return true;
+    }
+    Period* first = root->firstPeriod;
+    if (FirstPeriodReplaceable() && first != nullptr && IsDefaultPeriodName(first->name)) {
+        SymReadFields(first, wordCount, words, 0, SymFieldCount(first));
+        SetFirstPeriodReplaceable(false);
+    } else {
+        // Inserting a period gives every object a bucket for it; until that operation exists the load
+        // stops here rather than go on with the objects' buckets out of step with the periods.
+        SymLineMessageF(true, "Cannot add period %s: adding a period to a model is not available yet.", name);
+        return false;
+    }
+    CheckPeriodTags(wordCount, words);
+    return true;
+}
+
+bool SymDeletePeriod(Root* root, char** args) {
+    SymClearLastObjectCaches();
+    const char* name = args[0];
+    Period* period = FindPeriodByExactName(root, name);
+    if (period == nullptr) {
+        SymLineMessageF(false, "Cannot delete period because period %s is not found.", name);
+        return true;
+    }
+    if (root->firstPeriod != root->lastPeriod)
+        SymLineMessageF(false, "Cannot delete period %s: deleting a period is not available yet.", name);
+    else
+        SymLineMessage("Cannot delete last period.", false);
+    return true;
+}
+
+bool SymAddCommodity(Root* root, int wordCount, char** words) {
+    char raw[kSymValueBufferSize];
+    if (GetTagValue(raw, wordCount, words, Tag_name) == nullptr) {
+        SymReportMissingTag("<name>");
+        return true;
+    }
+    if (std::strlen(raw) > kNameLimit) {
+        SymLineMessageF(true, "Commodity name must be shorter than %d characters.", static_cast<int>(kNameLimit));
+        return false;
+    }
+    const std::string name = TrimBlanks(raw);
+    if (name.empty()) SymLineMessage("Commodity name is empty.", false);
+    char idValue[kSymValueBufferSize];
+    const char* id = GetTagValue(idValue, wordCount, words, Tag_commodityId);
+    if (id != nullptr && std::strcmp(id, "undefined") == 0) id = nullptr;
+
+    char description[kSymValueBufferSize];
+    char family[kSymValueBufferSize];
+    const bool hasDescription = GetTagValue(description, wordCount, words, Tag_description) != nullptr;
+    const bool hasFamily = GetTagValue(family, wordCount, words, Tag_family) != nullptr;
+    const std::string unit = PlanningUnit(wordCount, words);
+
+    Commodity* commodity = FindCommodityIn(root, name.c_str(), id);
+    if (commodity != nullptr) {
+        SetPlanningUnit(commodity, unit, id);
+    } else {
+        commodity = CreateObjectAs<Commodity>(ClassCommodity);
+        ReplaceText(commodity->name, name.c_str());
+        if (id != nullptr) ReplaceText(commodity->commodityId, id);
+        ReplaceText(commodity->description, hasDescription ? description : "");
+        ReplaceText(commodity->family, hasFamily ? family : "");
+        SetPlanningUnit(commodity, unit, id);
+        AddCommodity(root, commodity);
+    }
+    if (!IsReservedCommodity(commodity)) {
+        if (hasDescription) ReplaceText(commodity->description, description);
+        if (hasFamily) ReplaceText(commodity->family, family);
+        char similar[kSymValueBufferSize];
+        if (GetTagValue(similar, wordCount, words, Tag_similarto) != nullptr &&
+            FindCommodityIn(root, similar, commodity->commodityId) == nullptr)
+            SymCannotFind("<similarto>", similar);
+        const char* extra[] = {"<similarto>"};
+        CheckUnrecognizedTags(ClassCommodity, wordCount, words, extra, 1);
+    }
+    return true;
+}
+
+bool SymDeleteCommodity(Root* root, char** args) {
+    SymClearLastObjectCaches();
+    Commodity* commodity = FindCommodityIn(root, args[0], args[1]);
+    if (commodity != nullptr && !IsReservedCommodity(commodity))
+        DeleteCommodity(root, commodity);
+    else
+        SymCannotFind("Commodity", args[0]);
+    RebuildNodeIndex(root);
+    return true;
+}
+
+bool SymRenameCommodity(Root* root, char** args) {
+    Commodity* commodity = FindCommodityIn(root, args[0], args[2]);
+    if (commodity == nullptr)
+        SymCannotFind("Commodity", args[0]);
+    else if (!RenameCommodity(commodity, args[1], args[2]))
+        SymLineMessageF(false, "New commodity name %s is a duplicate.", args[1]);
+    return true;
+}

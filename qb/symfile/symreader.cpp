@@ -1,0 +1,202 @@
+// The command-file reader loop: lines, byte-order mark, comments, table rows, keyword lookup in the
+// three tables, argument counts, progress, and the end-of-load steps that always run once the file is
+// open.
+#include "symfile/symreader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "console/log.h"
+#include "symfile/filemanager.h"
+#include "kernel/modelroot.h"
+#include "kernel/records.h"
+#include "kernel/walkers.h"
+#include "symfile/symfields.h"
+#include "symfile/symkeywords.h"
+#include "symfile/symline.h"
+#include "symfile/symlookup.h"
+#include "symfile/symprogress.h"
+#include "symfile/symtable.h"
+
+namespace {
+
+struct ReaderState {
+    bool loading = false;
+    bool updateOnly = false;
+    bool arcsCreated = false;
+    bool currencyWarningShown = false;
+    bool firstPeriodReplaceable = false;
+    SymLastObjectCaches caches{};
+};
+ReaderState g_reader;
+
+constexpr int kKeywordMax = 255;
+
+bool IsSpace(unsigned char c) { return c < 128 && std::isspace(c) != 0; }
+
+// The word list handed to a table b handler: n argument words, then the optional ids of the long form
+// (null when the line has the short form); rows without a count check get "" for missing words.
+bool CallArgHandler(Root* root, const SymArgCommand& row, int wordCount, char** words, const char* keyword) {
+    const int given = wordCount - 1;
+    const int n = static_cast<int>(row.n);
+    char* args[kSymMaxWords + 1] = {nullptr};
+    static char empty[1] = {0};
+    if (row.longForm > 0) {
+        const int longCount = n + static_cast<int>(row.longForm);
+        if (given != n && given != longCount) {
+            SymLineMessageF(false, "Wrong number of arguments for %s. They will be ignored.", keyword);
+            return true;
+        }
+        for (int i = 0; i < given; ++i) args[i] = words[i + 1];
+    } else {
+        for (int i = 0; i < n && i < kSymMaxWords; ++i) args[i] = i < given ? words[i + 1] : empty;
+    }
+    return row.handler(root, args);
+}
+
+// Runs one command; false when its handler stops the load.
+bool Dispatch(Root* root, int wordCount, char** words) {
+    if (std::strlen(words[0]) > kKeywordMax) words[0][kKeywordMax] = 0;
+    if (std::strcmp(words[0], "addphase") == 0)
+        words[0] = const_cast<char*>("addperiod");
+    else if (std::strcmp(words[0], "deletephase") == 0)
+        words[0] = const_cast<char*>("deleteperiod");
+    ClearReadMarks();
+    char key[kKeywordMax + 1];
+    size_t i = 0;
+    for (; words[0][i] != 0 && i < kKeywordMax; ++i) {
+        auto c = static_cast<unsigned char>(words[0][i]);
+        key[i] = c < 128 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
+    }
+    key[i] = 0;
+
+    const int64_t messagesBefore = SymLineMessageCount();
+    bool goOn = true;
+    if (const SymCommand* a = FindSymCommand(key)) {
+        SortTagPairs(wordCount, words);
+        RenameOldTags(wordCount, words);
+        goOn = a->handler(root, wordCount, words);
+    } else if (const SymArgCommand* b = FindSymArgCommand(key)) {
+        goOn = CallArgHandler(root, *b, wordCount, words, words[0]);
+    } else if (const SymAssocCommand* c = FindSymAssocCommand(key)) {
+        goOn = c->handler(root, wordCount, words, c->lead, c->trail);
+    } else {
+        SymLineMessageF(false, "Unknown command %s.", words[0]);
+    }
+    // A load never stops silently: a handler that stopped it without saying why gets a line message.
+    if (!goOn && SymLineMessageCount() == messagesBefore)
+        SymLineMessageF(true, "Reading stopped at command %s.", words[0]);
+    return goOn;
+}
+
+}  // namespace
+
+bool SymIsLoading() { return g_reader.loading; }
+SymLastObjectCaches& SymLastObjects() { return g_reader.caches; }
+void SymClearLastObjectCaches() { g_reader.caches = SymLastObjectCaches{}; }
+void SetUpdateOnlyMode(bool on) { g_reader.updateOnly = on; }
+bool UpdateOnlyMode() { return g_reader.updateOnly; }
+bool SymArcsCreated() { return g_reader.arcsCreated; }
+void SetSymArcsCreated(bool created) { g_reader.arcsCreated = created; }
+bool IsCurrencyWarningShown() { return g_reader.currencyWarningShown; }
+void SetCurrencyWarningShown(bool shown) { g_reader.currencyWarningShown = shown; }
+bool FirstPeriodReplaceable() { return g_reader.firstPeriodReplaceable; }
+void SetFirstPeriodReplaceable(bool on) { g_reader.firstPeriodReplaceable = on; }
+
+bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
+    // Start.
+    g_reader.arcsCreated = false;
+    g_reader.currencyWarningShown = false;
+    SymClearLastObjectCaches();
+    LogPrintf("SymLoadFile: about to load \"%s\"\n", name != nullptr ? name : "NULL");
+    SymBeginLoadMessages();
+    if (name == nullptr || manager == nullptr) {
+        SymAppendLoadText(name == nullptr ? "No filename given.\n" : "Invalid file handle in loading.\n");
+        SymLogLoadMessages();
+        return false;
+    }
+    SymAppendLoadText(("File: \"" + std::string(name) + "\"\n\n").c_str());
+    bool openedHere = false;
+    if (!manager->isOpen()) {
+        if (!manager->openFile(name)) {
+            SymAppendLoadText(("Could not open file \"" + std::string(name) + "\"\n").c_str());
+            SymLogLoadMessages();
+            return false;
+        }
+        openedHere = true;
+    }
+    g_reader.loading = true;
+    SymResetTableState();
+    g_reader.updateOnly = false;
+    RebuildNodeIndex(root);
+
+    const int64_t size = manager->size();
+    const bool showProgress = size >= kSymProgressMinSize;
+    const int64_t step = showProgress ? std::max<int64_t>(256, size / 7250) : kSymProgressMinSize;
+    if (showProgress) StartModelProgress(false);
+
+    LogPrintf("SymLoadFile: start to read file");
+    char line[LoadFileManager::kLineBufferSize];
+    char* words[kSymMaxWords];
+    int64_t bytesRead = 0;
+    int32_t lineNumber = 1;
+    SymSetCurrentLine(lineNumber);
+    bool stopped = false;
+    while (manager->readLine()) {
+        std::memcpy(line, manager->line, sizeof line);
+        line[sizeof line - 1] = 0;
+        bytesRead += static_cast<int64_t>(manager->lineLength());
+        if (lineNumber == 1 && static_cast<unsigned char>(line[0]) == 0xEF &&
+            static_cast<unsigned char>(line[1]) == 0xBB && static_cast<unsigned char>(line[2]) == 0xBF)
+            line[0] = line[1] = line[2] = ' ';
+        char* p = line;
+        while (*p != 0 && IsSpace(static_cast<unsigned char>(*p))) ++p;
+        if (*p != 0 && *p != '#') {
+            int wordCount = 0;
+            if (!SymTableLine(p, &wordCount, words)) {
+                stopped = true;
+                break;
+            }
+            if (wordCount > 0 && !Dispatch(root, wordCount, words)) {
+                stopped = true;
+                break;
+            }
+        }
+        if (showProgress && lineNumber % step == 0) {
+            double fraction;
+            if (!manager->isCompressed()) {
+                fraction = static_cast<double>(manager->tell()) / static_cast<double>(size);
+            } else {
+                fraction = static_cast<double>(bytesRead) / static_cast<double>(size);
+                if (fraction >= 1.0) fraction = 0.99;
+            }
+            SetModelProgress("Loaded", static_cast<int>(fraction * 100.0));
+        }
+        SymSetCurrentLine(++lineNumber);
+    }
+    if (!stopped) {
+        // A damaged or cut-off file is not a whole model: say so instead of ending as if complete.
+        if (manager->readFailed()) SymLineMessage("The file could not be read to its end; it is damaged or cut off.", true);
+        LogPrintf("SymLoadFile: finished reading file");
+    }
+
+    // End: runs whether the file was read to its end or a line stopped it.
+    if (showProgress) FinishLoadProgress(manager, size);
+    SymShowLoadMessages(SymLoadMessagesIssued());
+    if (openedHere) manager->close();
+    ClearNodeIndex();
+    LogPrintf("SymSaveEpilog change UOM");
+    if (Root* current = CurrentModelRoot(); current != nullptr && current->topGraph != nullptr)
+        ForEachNodeAndArc(current->topGraph, RepairObjUom, nullptr);
+    SymResetTableState();
+    g_reader.updateOnly = false;
+    g_reader.loading = false;
+    SymClearLastObjectCaches();
+    if (ConsoleHooks().refreshCommodityList != nullptr) ConsoleHooks().refreshCommodityList();
+    LogPrintf("SymLoadFile: End of call");
+    return true;
+}

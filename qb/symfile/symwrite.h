@@ -1,0 +1,27 @@
+// Write primitives of the command-file writer with its one error exit, and the multi-line texts
+// written as "\c"-continued lines.
+#pragma once
+
+#include <stdexcept>
+
+class SaveFileManager;
+
+// Thrown by every write primitive when the save file manager reports a failure; the model writer
+// catches it where the save starts and ends the save with failure.
+class SymWriteError : public std::runtime_error {
+public:
+    SymWriteError() : std::runtime_error("command file write failed") {}
+};
+
+// Formats in the C locale and writes; throws SymWriteError on failure.
+void SymPrintf(SaveFileManager* manager, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void SymPutc(int character, SaveFileManager* manager);
+void SymPuts(const char* text, SaveFileManager* manager);
+
+// Writes a multi-line text as lines of the keyword and a quoted piece of at most 80 characters, a
+// longer line continued with "\c"; double quotes become apostrophes, in text as well. Nothing for a
+// null or empty text.
+void SymWriteTextLines(SaveFileManager* manager, const char* keyword, char* text);
+// Appends one file line to an owned text (null allowed, reallocated): a text ending in "\c" loses it,
+// else a line end separates the lines. Undoes SymWriteTextLines.
+char* AppendTextLine(char* text, const char* line);

@@ -1,0 +1,191 @@
+// Period and commodity records read through the reader into a model made by CreateRootObject: the
+// first-period takeover, the refusals, commodity tables, renames and deletes, plain and gzip copies.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kernel/commodities.h"
+#include "kernel/create.h"
+#include "kernel/fields.h"
+#include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/records.h"
+#include "kernel/sets.h"
+#include "symfile/filemanager.h"
+#include "symfile/symline.h"
+#include "symfile/symreader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Records : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
+        SetCurrentFieldTables(SEInit(FieldClassMap));
+    }
+    void SetUp() override {
+        root_ = CreateRootObject();
+        SetCurrentModelRoot(root_);
+        dir_ = fs::temp_directory_path() / ("symrecords_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        SetCurrentModelRoot(nullptr);
+        Destroy(root_);
+        SetFirstPeriodReplaceable(false);
+        fs::remove_all(dir_);
+    }
+    static void Destroy(Root* root) {
+        DropSetIndex(root);
+        DropRootIndexes(root);
+        LSDeleteObjAll(LSTable(), root);
+    }
+    // A load into the test's root as the model load does it: the first period may be taken over.
+    void LoadFile(const std::string& path) {
+        SetFirstPeriodReplaceable(true);
+        auto manager = CreateLoadFileManager(path.c_str());
+        ASSERT_TRUE(SymLoadFile(root_, path.c_str(), manager.get()));
+    }
+    void Load(const std::string& text) {
+        fs::path path = dir_ / "model.sym";
+        std::ofstream(path, std::ios::binary) << text;
+        LoadFile(path.string());
+    }
+    std::vector<std::string> Periods() const {
+        std::vector<std::string> names;
+        for (Period* p = root_->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
+            names.push_back(p->name ? p->name : "(null)");
+        return names;
+    }
+    // The model's own commodities (not the reserved ones) as name|id|description|family, in list order.
+    std::vector<std::string> Commodities() const {
+        std::vector<std::string> rows;
+        for (Commodity* c = root_->commodityFirst; c; c = reinterpret_cast<Commodity*>(c->base.base.next)) {
+            if (c->name && c->name[0] == '-') continue;
+            auto text = [](const char* t) { return std::string(t ? t : "(null)"); };
+            rows.push_back(text(c->name) + "|" + text(c->commodityId) + "|" + text(c->description) + "|" +
+                           text(c->family));
+        }
+        return rows;
+    }
+    std::string Summary() const { return SymLastLoadSummary(); }
+
+    Root* root_ = nullptr;
+    fs::path dir_;
+};
+
+std::string Fixture(const char* name) { return std::string(TAV_TESTDATA_DIR) + "/symfile/" + name; }
+
+TEST_F(Records, FirstPeriodIsTakenOverOnce) {
+    ASSERT_EQ(Periods(), std::vector<std::string>{"Period_1"});
+    Load("addperiod <name> Jan <targetOpen> 4\n");
+    EXPECT_EQ(Periods(), std::vector<std::string>{"Jan"});
+    EXPECT_EQ(root_->firstPeriod->targetOpen, 4);
+    EXPECT_FALSE(FirstPeriodReplaceable());
+    EXPECT_EQ(Summary(), "");
+}
+
+TEST_F(Records, ByteOrderMarkFixture) {
+    LoadFile(Fixture("bom.sym"));
+    EXPECT_EQ(Periods(), std::vector<std::string>{"Jan"});
+    EXPECT_NE(Summary().find("line 2 - warning: Unknown command \xEF\xBB\xBF" "addperiod."), std::string::npos)
+        << Summary();
+}
+
+TEST_F(Records, PeriodRefusals) {
+    struct Case {
+        std::string text;
+        const char* message;
+        std::vector<std::string> periods;
+    };
+    const Case cases[] = {
+        {"addperiod <targetOpen> 1\n", "line 1 - warning: <name> must be specified.\n", {"Period_1"}},
+        {"addperiod <name> " + std::string(256, 'p') + "\n",
+         "line 1 - warning: Period name must be shorter than 255 characters.\n", {"Period_1"}},
+        {"addperiod <name> Jan <before> Nope\n", "line 1 - warning: Cannot find <before>, Nope.\n", {"Period_1"}},
+        {"addperiod <name> Jan\naddperiod <name> Jan\n", "line 2 - warning: Period is already defined.\n", {"Jan"}},
+        {"addperiod <name> Jan <frob> 1\n", "line 1 - warning: Tag <<frob>> is not recognized.\n", {"Jan"}},
+        {"addperiod <name> Jan <targetOpen> -3\n", "line 1 - warning: 271 data must be positive.\n", {"Jan"}},
+        {"deleteperiod Period_1\n", "line 1 - warning: Cannot delete last period.\n", {"Period_1"}},
+        {"deleteperiod Nope\n", "line 1 - warning: Cannot delete period because period Nope is not found.\n",
+         {"Period_1"}},
+        // Adding a second period needs the period insertion of the kernel: the load stops, loudly.
+        {"addperiod <name> Jan\naddperiod <name> Feb\necho never\n",
+         "line 2 - error: Cannot add period Feb: adding a period to a model is not available yet.\n", {"Jan"}},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        Load(c.text);
+        EXPECT_NE(Summary().find(c.message), std::string::npos) << c.text << "\n" << Summary();
+        EXPECT_EQ(Periods(), c.periods) << c.text;
+    }
+}
+
+TEST_F(Records, CommodityNameLimit) {
+    Load("addcommodity <name> " + std::string(255, 'c') + "\naddcommodity <name> " + std::string(256, 'd') +
+         "\naddcommodity <name> never\n");
+    EXPECT_EQ(Commodities(), std::vector<std::string>{std::string(255, 'c') + "|(null)||"});
+    EXPECT_NE(Summary().find("line 2 - error: Commodity name must be shorter than 255 characters.\n"),
+              std::string::npos)
+        << Summary();
+}
+
+TEST_F(Records, CommodityTableStopsAtTheWrongRow) {
+    LoadFile(Fixture("table_columns.sym"));
+    EXPECT_EQ(Commodities(), std::vector<std::string>{"A|17||"});
+    EXPECT_NE(Summary().find("line 3 - error: Wrong number of columns.\n"), std::string::npos) << Summary();
+}
+
+TEST_F(Records, CommodityUpdatesRenamesAndDeletes) {
+    Load("addcommodity <name> \" Steel \" <commodityId> 17 <description> D1 <family> F1\n"
+         "addcommodity <name> Other <commodityId> 17 <description> D2\n"  // found by its id: updated
+         "addcommodity <name> Wood <similarto> Nothing\n"
+         "addcommodity <name> \"  \"\n"
+         "addcommodity <name> Copper\n"
+         "renamecommodity Wood Timber\n"
+         "renamecommodity Timber Copper\n"
+         "renamecommodity Nope X\n"
+         "deletecommodity Nope\n"
+         "deletecommodity \"-Storage Level\"\n"
+         "DeleteCommodity Timber\n"
+         "deletecommodity a b c\n");
+    EXPECT_EQ(Commodities(), (std::vector<std::string>{"Copper|(null)||", "|(null)||", "Steel|17|D2|F1"}));
+    const std::string s = Summary();
+    EXPECT_NE(s.find("line 3 - warning: Cannot find <similarto>, Nothing.\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("line 4 - warning: Commodity name is empty.\n"), std::string::npos);
+    EXPECT_NE(s.find("line 7 - warning: New commodity name Copper is a duplicate.\n"), std::string::npos);
+    EXPECT_NE(s.find("line 8 - warning: Cannot find Commodity, Nope.\n"), std::string::npos);
+    EXPECT_NE(s.find("line 9 - warning: Cannot find Commodity, Nope.\n"), std::string::npos);
+    EXPECT_NE(s.find("line 10 - warning: Cannot find Commodity, -Storage Level.\n"), std::string::npos);
+    EXPECT_NE(s.find("line 12 - warning: Wrong number of arguments for deletecommodity. They will be ignored.\n"),
+              std::string::npos);
+    EXPECT_NE(FindCommodityIn(root_, "-Storage Level", nullptr), nullptr);
+}
+
+TEST_F(Records, PlainAndGzipLoadTheSameModel) {
+    LoadFile(Fixture("model.sym"));
+    const auto periods = Periods();
+    const auto commodities = Commodities();
+    const std::string summary = Summary();
+    TearDown();
+    SetUp();
+    LoadFile(Fixture("model.sym.gz"));
+    EXPECT_EQ(Periods(), periods);
+    EXPECT_EQ(Commodities(), commodities);
+    EXPECT_EQ(periods, std::vector<std::string>{"Jan"});
+    EXPECT_EQ(commodities, (std::vector<std::string>{"Timber|(null)|Pine, dried|", "Copper|(null)|Cathode \"A\"|Metals",
+                                                     "Steel|17|Rolled steel, 2mm|Metals"}));
+    // The old tag <phase> arrives as <period>, which a commodity does not know.
+    EXPECT_NE(Summary().find("line 11 - warning: Tag <<period>> is not recognized.\n"), std::string::npos) << Summary();
+    EXPECT_EQ(Summary().substr(Summary().find("\n\n")), summary.substr(summary.find("\n\n")));
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+// Field values through the class field tables: reading a line's pairs into an object (number forms,
+// expressions, tiny values, positive-only checks, words, ids) and writing them back.
+#include "symfile/symfields.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/fields.h"
+#include "kernel/lpindex.h"
+#include "kernel/ls.h"
+#include "kernel/noderecords.h"
+#include "kernel/records.h"
+#include "kernel/uom.h"
+#include "symfile/filemanager.h"
+#include "symfile/symline.h"
+#include "symfile/symlookup.h"
+#include "symfile/symnumber.h"
+#include "symfile/symperiods.h"
+#include "symfile/tagtable.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Line {
+    std::vector<std::string> storage;
+    std::vector<char*> words;
+    explicit Line(std::vector<std::string> w) : storage(std::move(w)) {
+        for (auto& s : storage) words.push_back(s.data());
+        ClearReadMarks();
+        SortTagPairs(count(), data());
+    }
+    int count() const { return static_cast<int>(words.size()); }
+    char** data() { return words.data(); }
+};
+
+class SymFields : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
+        SetCurrentFieldTables(SEInit(FieldClassMap));
+    }
+    template <class T>
+    T* Create(int32_t classId) {
+        auto* object = reinterpret_cast<T*>(LSCreateObj(LSTable(), classId));
+        created_.push_back(object);
+        return object;
+    }
+    // Each test builds its objects by hand without linking them as owners (or unlinks them at its end),
+    // so each is deleted on its own.
+    void TearDown() override {
+        for (void* object : created_) LSDeleteObj(LSTable(), object, nullptr);
+        created_.clear();
+    }
+    std::vector<void*> created_;
+    // Reads the line into the object with messages collected; returns the summary.
+    std::string Read(void* object, Line line) {
+        SymBeginLoadMessages();
+        SymSetCurrentLine(5);
+        SymReadFields(object, line.count(), line.data(), 0, SymFieldCount(object));
+        SymShowLoadMessages(true);
+        return SymLoadMessagesIssued() ? SymLastLoadSummary() : "";
+    }
+    std::string Write(void* object, bool withStat = false) {
+        fs::path path = fs::temp_directory_path() / ("symfields_" + std::to_string(::getpid()) + ".sym");
+        {
+            auto m = CreateSaveFileManager(path.c_str());
+            if (withStat) WriteBucketStat(m.get(), object);
+            SymWriteFields(m.get(), object, 0, SymFieldCount(object), false);
+            EXPECT_TRUE(m->commit());
+        }
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        fs::remove(path);
+        return s.str();
+    }
+};
+
+TEST_F(SymFields, NumbersExpressionsAndRefusals) {
+    auto* b = Create<SupplyBkt>(ClassSupplyBkt);
+    b->used = 4;
+    b->overCost = 9;
+    SymResetSmallValueCount();
+    const std::string summary = Read(b, Line({"addnode", "<amount>", "-3", "<min>", "0.000000005", "<max>", "Inf",
+                                              "<cost>", "2*3", "<fixed>", "yes", "<overcost>", "5/0", "<storage>",
+                                              "1e3", "<revenue>", "-Def"}));
+    EXPECT_EQ(b->used, 4);
+    EXPECT_EQ(b->min, 0);
+    EXPECT_EQ(SymSmallValueCount(), 1);
+    EXPECT_EQ(b->max, 1e20);
+    EXPECT_EQ(b->cost, 6);
+    EXPECT_EQ(b->fix, 1);
+    EXPECT_EQ(b->overCost, 9);
+    EXPECT_EQ(b->storage, 1000);
+    EXPECT_EQ(b->revenue, -1e75);
+    EXPECT_NE(summary.find("line 5 - warning: <amount> data must be positive\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("line 5 - warning: Expression evaluation error in: 5/0 is ignored.\n"), std::string::npos);
+
+    const std::string text = Write(b);
+    EXPECT_NE(text.find(" <max> +infinity"), std::string::npos) << text;
+    EXPECT_NE(text.find(" <revenue> -default_infinity"), std::string::npos);
+    EXPECT_NE(text.find(" <cost> 6"), std::string::npos);
+    EXPECT_NE(text.find(" <fixed> True"), std::string::npos);
+    EXPECT_NE(text.find(" <amount> 4"), std::string::npos);
+    EXPECT_NE(text.find(" <riskCostChanged> 0"), std::string::npos);
+    EXPECT_EQ(text.find("+O -U"), std::string::npos);  // computed, not yet available: left out
+
+    SetSymRevenueSwitch(false);
+    EXPECT_EQ(Write(b).find("<revenue>"), std::string::npos);
+    SetSymRevenueSwitch(true);
+}
+
+TEST_F(SymFields, IntegersAndPositiveIntegers) {
+    auto* p = Create<Period>(ClassPeriod);
+    p->targetOpen = 2;
+    p->julianStartDate = 10;
+    const std::string summary =
+        Read(p, Line({"addperiod", "<name>", "Jan", "<targetOpen>", "-3", "<targetClose>", "7.9", "<julianStartDate>",
+                      "Inf", "<ignore>", "maybe"}));
+    EXPECT_STREQ(p->name, "Jan");
+    EXPECT_EQ(p->targetOpen, 2);
+    EXPECT_EQ(p->targetClose, 7);
+    EXPECT_EQ(p->julianStartDate, 10);  // Inf is out of the 32-bit range: -2147483648, refused
+    EXPECT_EQ(p->ignore, 0);
+    EXPECT_NE(summary.find("line 5 - warning: 271 data must be positive.\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find(std::to_string(Tag_julianStartDate) + " data must be positive."), std::string::npos);
+    EXPECT_NE(Write(p).find(" <name> \"Jan\" <ignore> False <targetOpen> 2 <targetClose> 7"), std::string::npos)
+        << Write(p);
+}
+
+TEST_F(SymFields, StringsIdsAndQuotes) {
+    auto* n = Create<Node>(ClassSupply);
+    Read(n, Line({"addnode", "<name>", "  say \"hi\" ", "<integrationId>", "undefined"}));
+    EXPECT_STREQ(n->integrationId, "");
+    const std::string text = Write(n);
+    EXPECT_NE(text.find(" <name> \"say 'hi'\""), std::string::npos) << text;
+    EXPECT_STREQ(n->name, "  say 'hi' ");  // the object's own text holds the apostrophe too
+    EXPECT_NE(text.find(" <integrationId> \"undefined\""), std::string::npos);
+}
+
+TEST_F(SymFields, UnrecognizedTags) {
+    Line line({"addperiod", "<name>", "J", "<foo>", "1", "<before>", "<bar>", "<amount>", "3"});
+    SymBeginLoadMessages();
+    SymSetCurrentLine(2);
+    char buffer[kSymValueBufferSize];
+    GetTagValue(buffer, line.count(), line.data(), Tag_name);
+    const char* extra[] = {"<before>"};
+    CheckUnrecognizedTags(ClassPeriod, line.count(), line.data(), extra, 1);
+    SymShowLoadMessages(true);
+    const std::string summary = SymLastLoadSummary();
+    EXPECT_NE(summary.find("line 2 - warning: Tag <<foo>> is not recognized.\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Tag <<amount>> is not recognized."), std::string::npos);
+    EXPECT_EQ(summary.find("<name>"), std::string::npos);
+    EXPECT_EQ(summary.find("<before>"), std::string::npos);
+    EXPECT_EQ(summary.find("<bar>"), std::string::npos);  // a suspicious value is only logged
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SymFields, LookupsOfPeriodsNodesAndCommodities) {
+    auto* root = Create<Root>(ClassRoot);
+    auto* graph = Create<Graph>(ClassGraph);
+    root->topGraph = graph;
+    auto* a = Create<Node>(ClassSupply);
+    auto* b = Create<Node>(ClassSupply);
+    a->name = SymCopyOwnedString("A");
+    b->name = SymCopyOwnedString("B");
+    b->integrationId = SymCopyOwnedString("ID-B");
+    a->base.base.next = &b->base.base.base;
+    graph->firstNode = a;
+    graph->lastNode = b;
+    RebuildNodeIndex(root);
+    EXPECT_EQ(FindNodeByKey("A", nullptr), a);
+    EXPECT_EQ(FindNodeByKey("B", ""), nullptr);  // indexed under its id
+    EXPECT_EQ(FindNodeByKey("whatever", "ID-B"), b);
+    EXPECT_TRUE(NodeMatches(b, "other", "ID-B"));
+    EXPECT_FALSE(NodeMatches(b, "B", "ID-X"));
+    EXPECT_TRUE(NodeMatches(a, "A", "ID-X"));  // a node without an id is matched by name
+    ClearNodeIndex();
+    EXPECT_EQ(FindNodeByKey("A", nullptr), nullptr);
+
+    auto* p1 = Create<Period>(ClassPeriod);
+    auto* p2 = Create<Period>(ClassPeriod);
+    p1->name = SymCopyOwnedString("Jan");
+    p2->name = SymCopyOwnedString("Feb");
+    p1->base.base.base.next = &p2->base.base.base.base;
+    root->firstPeriod = p1;
+    root->lastPeriod = p2;
+    EXPECT_EQ(FindPeriodByExactName(root, "Feb"), p2);
+    EXPECT_EQ(FindPeriodByExactName(root, "feb"), nullptr);
+    EXPECT_EQ(GetPeriodByNumber(root, 1), p1);
+    EXPECT_EQ(GetPeriodByNumber(root, 2), p2);
+    EXPECT_EQ(GetPeriodByNumber(root, 3), nullptr);
+    EXPECT_EQ(GetPeriodByNumber(root, 0), nullptr);
+    root->topGraph = nullptr;
+    root->firstPeriod = root->lastPeriod = nullptr;
+    graph->firstNode = graph->lastNode = nullptr;
+    a->base.base.next = nullptr;
+    p1->base.base.base.next = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SymFields, BucketStatusText) {
+    LPIndexTableInit(LPIndexDeclaration);
+    const uint32_t entries = GetLPIndexTable(ClassSupplyBkt).count;
+    ASSERT_GE(entries, 4u);
+    auto* b = Create<SupplyBkt>(ClassSupplyBkt);
+    std::string stored(entries, '0');
+    stored.replace(0, 4, "1200");
+    b->base.name = SymCopyOwnedString(stored.c_str());
+    EXPECT_EQ(Write(b, true).rfind(" <stat> \"12\" <amount> 0", 0), 0u) << Write(b, true);
+
+    Read(b, Line({"addnode", "<stat>", "12"}));
+    EXPECT_EQ(std::string(b->base.name), stored);
+    Read(b, Line({"addnode", "<stat>", std::string(entries + 3, '7')}));
+    EXPECT_EQ(std::string(b->base.name), std::string(entries, '7'));
+    Read(b, Line({"addnode", "<amount>", "1"}));  // no tag: the text stays
+    EXPECT_EQ(std::string(b->base.name), std::string(entries, '7'));
+
+    // A period has no LP entries: its text is dropped.
+    auto* p = Create<Period>(ClassPeriod);
+    p->base.name = SymCopyOwnedString("10");
+    Read(p, Line({"addperiod", "<stat>", "1"}));
+    EXPECT_EQ(p->base.name, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SymFields, ArcUnitRepair) {
+    auto* steel = Create<Commodity>(ClassCommodity);
+    steel->name = SymCopyOwnedString("Steel");
+    steel->uomTable = new UOMConversionTable;
+    steel->uomTable->setBaseUom("kg");
+    auto* level = Create<Commodity>(ClassCommodity);
+    level->name = SymCopyOwnedString("-Storage Level");
+    struct Case {
+        Commodity* commodity;
+        const char* uom;
+        const char* after;
+    };
+    const Case cases[] = {
+        {steel, "lb", "kg"}, {steel, "Default_UOM", "kg"}, {steel, nullptr, "kg"}, {steel, "kg", "kg"},
+        {level, "lb", "lb"},
+    };
+    for (const auto& c : cases) {
+        auto* arc = Create<Arc>(ClassArc);
+        arc->commodity = c.commodity;
+        arc->uom = c.uom != nullptr ? SymCopyOwnedString(c.uom) : nullptr;
+        EXPECT_EQ(RepairObjUom(nullptr, arc), 0);
+        EXPECT_STREQ(arc->uom, c.after) << (c.uom ? c.uom : "null");
+        arc->commodity = nullptr;
+    }
+    delete steel->uomTable;
+    steel->uomTable = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SymFields, PeriodSettingsAndCommodityLines) {
+    EXPECT_EQ(GetPeriodTypeName(0), "Month");
+    EXPECT_EQ(GetPeriodTypeName(1), "Day");
+    EXPECT_EQ(GetPeriodTypeName(2), "Week");
+    EXPECT_EQ(GetPeriodTypeName(3), "Month");
+
+    auto* root = Create<Root>(ClassRoot);
+    root->periodSize = 2;
+    root->horizonEndDate = SymCopyOwnedString("2026-12-31");
+    auto* steel = Create<Commodity>(ClassCommodity);
+    steel->name = SymCopyOwnedString("Steel \"A\"");
+    steel->family = SymCopyOwnedString("  ");
+    steel->uomTable = new UOMConversionTable;
+    steel->uomTable->setBaseUom("kg");
+    fs::path path = fs::temp_directory_path() / ("symperiods_" + std::to_string(::getpid()) + ".sym");
+    {
+        auto m = CreateSaveFileManager(path.c_str());
+        SymWritePeriodSettings(m.get(), root);
+        SymWriteCommodity(m.get(), steel);
+        EXPECT_TRUE(m->commit());
+    }
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    fs::remove(path);
+    EXPECT_EQ(text.str(),
+              "addroot <periodSize> \"Week\" <horizonEndDate> \"2026-12-31\"\n"
+              "addroot <appServerURL> \"\"\n"
+              "addcommodity <name> \"Steel 'A'\" <commodityId> \"undefined\" <planningUom> \"kg\"\n");
+    delete steel->uomTable;
+    steel->uomTable = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// Line words and numbers: the sorted pair index, lookups and read marks, word helpers, the number
+// text forms both ways (also under a comma-decimal locale) and the expression fallback.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/expr.h"
+#include "symfile/symline.h"
+#include "symfile/symnumber.h"
+#include "symfile/tagtable.h"
+
+namespace {
+
+// Words of a line built from a text list, writable as the reader's are.
+struct Line {
+    std::vector<std::string> storage;
+    std::vector<char*> words;
+    explicit Line(std::vector<std::string> w) : storage(std::move(w)) {
+        for (auto& s : storage) words.push_back(s.data());
+    }
+    int count() const { return static_cast<int>(words.size()); }
+    char** data() { return words.data(); }
+};
+
+std::string Value(Line& line, const char* tag) {
+    char buffer[kSymValueBufferSize];
+    return GetTagValueByText(buffer, line.count(), line.data(), tag) ? buffer : "(none)";
+}
+
+TEST(SymLine, SortedLookupAcrossSizesAndMarks) {
+    // 4 pairs and 9 pairs: every tag is found in both, whatever the order it was written in.
+    for (int pairs : {4, 9}) {
+        std::vector<std::string> w{"cmd"};
+        for (int i = pairs - 1; i >= 0; --i) {
+            w.push_back("<t" + std::to_string(i) + ">");
+            w.push_back("v" + std::to_string(i));
+        }
+        Line line(w);
+        ClearReadMarks();
+        SortTagPairs(line.count(), line.data());
+        for (int i = 0; i < pairs; ++i)
+            EXPECT_EQ(Value(line, ("<t" + std::to_string(i) + ">").c_str()), "v" + std::to_string(i));
+        EXPECT_EQ(Value(line, "<zz>"), "(none)");
+        for (int p = 1; p < line.count(); ++p) EXPECT_TRUE(IsWordRead(p)) << p;
+        EXPECT_FALSE(IsWordRead(0));
+    }
+}
+
+TEST(SymLine, RepeatedTagsAndOrderAreStable) {
+    // Seven or more pairs with one tag repeated: the copy last in the file wins, every time.
+    Line line({"cmd", "<a>", "1", "<b>", "2", "<a>", "3", "<c>", "4", "<d>", "5", "<e>", "6", "<a>", "7", "<f>", "8"});
+    for (int round = 0; round < 3; ++round) {
+        SortTagPairs(line.count(), line.data());
+        EXPECT_EQ(Value(line, "<a>"), "7");
+    }
+    // The comparison starts after the first character: "[a>" finds "<a>".
+    EXPECT_EQ(Value(line, "[a>"), "7");
+}
+
+TEST(SymLine, IdLookupAndOldTagRenames) {
+    Line line({"addnode", "<phasestodelay>", "2", "<actualPercent>", "40", "<maxPercent>", "9", "<name>", "N"});
+    SortTagPairs(line.count(), line.data());
+    RenameOldTags(line.count(), line.data());
+    char buffer[kSymValueBufferSize];
+    EXPECT_STREQ(GetTagValue(buffer, line.count(), line.data(), Tag_actualParts), "40");
+    EXPECT_STREQ(GetTagValue(buffer, line.count(), line.data(), Tag_maxParts), "9");
+    EXPECT_STREQ(GetTagValue(buffer, line.count(), line.data(), Tag_name), "N");
+    EXPECT_STREQ(line.words[1], "<periodstodelay>");
+    EXPECT_EQ(GetTagValue(buffer, line.count(), line.data(), Tag_minParts), nullptr);
+    EXPECT_STREQ(buffer, "");
+}
+
+TEST(SymLine, LongValuesAreCutTo511) {
+    Line line({"cmd", "<name>", std::string(600, 'x')});
+    SortTagPairs(line.count(), line.data());
+    EXPECT_EQ(Value(line, "<name>"), std::string(511, 'x'));
+}
+
+TEST(SymLine, WordHelpers) {
+    Line line({"addnode", "<symbol>", "1", "<name>", "N", "<symbol>", "2"});
+    EXPECT_EQ(FindWordFromEnd("<symbol>", line.count(), line.data()), 5);
+    EXPECT_EQ(FindWordFromEnd("addnode", line.count(), line.data()), -1);
+    int count = line.count();
+    RemoveTagPair(&count, line.data(), Tag_symbol);
+    ASSERT_EQ(count, 5);
+    EXPECT_STREQ(line.words[1], "<name>");
+    EXPECT_STREQ(line.words[3], "<symbol>");
+    RemoveTagPair(&count, line.data(), Tag_mapx);  // absent: nothing changes
+    EXPECT_EQ(count, 5);
+
+    char text[] = " \t name \xC3\xA9 \n";
+    EXPECT_STREQ(TrimSpaces(text), "name \xC3\xA9");
+    EXPECT_EQ(TrimSpaces(nullptr), nullptr);
+}
+
+struct FormatCase {
+    double value;
+    int precision;
+    const char* text;
+};
+
+TEST(SymNumber, FormatForms) {
+    const FormatCase cases[] = {
+        {1e75, 8, "+default_infinity"}, {2e80, 8, "+default_infinity"}, {-1e75, 8, "-default_infinity"},
+        {1e20, 8, "+infinity"},         {-3e20, 8, "-infinity"},          {0.0, 8, "0"},
+        {-0.0, 8, "0"},                 {2.5, 8, "2.5"},                  {3.0, 8, "3"},
+        {0.1, 8, "0.1"},                {1234.5678, 8, "1234.5678"},      {-7.25, 8, "-7.25"},
+        {5e-7, 8, "0.0000005"},         {1e-9, 8, "0"},                   {-1e-9, 8, "0"},
+        {1.0 / 3.0, 10, "0.3333333333"}, {1.0 / 3.0, 8, "0.33333333"},    {2147483648.0, 8, "2147483648"},
+        {99999999999.125, 8, "99999999999.125"},
+    };
+    char buffer[kSymNumberBufferSize];
+    for (const auto& c : cases)
+        EXPECT_STREQ(SymFormatNumberWithPrecision(buffer, c.value, c.precision), c.text) << c.value;
+    EXPECT_STREQ(IntToText(buffer, -2147483647 - 1), "-2147483648");
+}
+
+struct ParseCase {
+    const char* text;
+    double value;
+};
+
+TEST(SymNumber, ParseForms) {
+    const ParseCase cases[] = {
+        {"+infinity", 1e20},  {"-infinity", -1e20}, {"Inf", 1e20},     {"iNF", 1e20},
+        {"-Def", -1e75},      {"+default_infinity", 1e75}, {"DEFAULT", 1e75}, {"12.5", 12.5},
+        {"-3", -3},           {"", 0},              {"1.2.3", 1.2},    {".", 0},
+        {"1e5", 1e5},         {"2 * 3", 6},         {"x + 1", 8},
+    };
+    SetExprTokenizerFlag(1);  // "x" is the current value, as the engine sets it at start-up
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(SymParseNumber(7.0, c.text, nullptr), c.value) << c.text;
+}
+
+TEST(SymNumber, ExpressionErrorsKeepTheDefaultAndWarn) {
+    SymBeginLoadMessages();
+    SymSetCurrentLine(4);
+    EXPECT_EQ(SymParseNumber(7.0, "5/0", nullptr), 7.0);
+    EXPECT_EQ(SymParseNumber(7.0, "5 +* (", nullptr), 7.0);
+    SymShowLoadMessages(true);
+    const std::string summary = SymLastLoadSummary();
+    EXPECT_NE(summary.find("line 4 - warning: Expression evaluation error in: 5/0 is ignored.\n"), std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("line 4 - warning: Expression syntax error in: 5 +* ( is ignored.\n"), std::string::npos);
+}
+
+TEST(SymNumber, CommaDecimalLocaleChangesNothing) {
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    std::string saved = previous ? previous : "C";
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.utf8") == nullptr)
+        GTEST_SKIP() << "no German locale";
+    char buffer[kSymNumberBufferSize];
+    EXPECT_STREQ(SymFormatNumberWithPrecision(buffer, 1234.5, 8), "1234.5");
+    EXPECT_DOUBLE_EQ(SymParseNumber(0, "12.25", nullptr), 12.25);
+    EXPECT_DOUBLE_EQ(SymParseNumber(0, "1.5 * 2", nullptr), 3.0);
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(SymMessages, SummaryBoxOrLogAndTheQuietSymbolTag) {
+    SymBeginLoadMessages();
+    SymSetCurrentLine(3);
+    SymLineMessage("Tag \"<symbol>\" is not recognized.", false);
+    EXPECT_TRUE(SymLoadMessagesIssued());
+    SymShowLoadMessages(true);
+    EXPECT_STREQ(SymLastLoadSummary(), "Unknown error on SymLoad.");
+
+    SymBeginLoadMessages();
+    SymSetCurrentLine(9);
+    SymReportMissingTag("<name>");
+    SymCannotFind("<before>", "P9");
+    SymCannotFind("Commodity", "");
+    SymShowLoadMessages(true);
+    EXPECT_STREQ(SymLastLoadSummary(),
+                 "line 9 - warning: <name> must be specified.\n"
+                 "line 9 - warning: Cannot find <before>, P9.\n"
+                 "line 9 - warning: Cannot find Commodity.\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SymLine, IndexNeverAnswersForAnotherLine) {
+    Line first({"cmd", "<name>", "A", "<x>", "1"});
+    ClearReadMarks();
+    SortTagPairs(first.count(), first.data());
+    EXPECT_EQ(Value(first, "<name>"), "A");
+    // A second line in the same word array, looked up without sorting (as an association handler does).
+    first.storage = {"cmd", "<y>", "2", "<name>", "B"};
+    for (size_t i = 0; i < first.storage.size(); ++i) first.words[i] = first.storage[i].data();
+    ClearReadMarks();
+    EXPECT_EQ(Value(first, "<name>"), "B");
+    EXPECT_EQ(Value(first, "<y>"), "2");
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Write primitives: the error exit on a failed write, multi-line texts written as continued lines and
+// joined back.
+#include "symfile/symwrite.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "symfile/filemanager.h"
+#include "symfile/symfields.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WriteLines(const std::string& text) {
+    fs::path path = fs::temp_directory_path() / ("symwrite_" + std::to_string(::getpid()) + ".sym");
+    {
+        auto m = CreateSaveFileManager(path.c_str());
+        std::string copy = text;
+        SymWriteTextLines(m.get(), "usrmessage", copy.data());
+        EXPECT_TRUE(m->commit());
+    }
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    fs::remove(path);
+    return s.str();
+}
+
+// Joins the quoted pieces of written lines back, as the "usrmessage" handler does.
+std::string JoinBack(const std::string& written) {
+    char* text = nullptr;
+    std::istringstream in(written);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t open = line.find('"');
+        text = AppendTextLine(text, line.substr(open + 1, line.size() - open - 2).c_str());
+    }
+    std::string result = text != nullptr ? text : "";
+    SymFreeOwnedString(text);
+    return result;
+}
+
+TEST(SymWrite, LongLinesAreContinuedAndJoinBack) {
+    const std::string longLine(170, 'a');
+    const std::string written = WriteLines(longLine + "\nsecond \"quoted\" line");
+    EXPECT_EQ(written, "usrmessage \"" + std::string(80, 'a') + "\\c\"\n" + "usrmessage \"" + std::string(80, 'a') +
+                           "\\c\"\n" + "usrmessage \"" + std::string(10, 'a') + "\"\n" +
+                           "usrmessage \"second 'quoted' line\"\n");
+    EXPECT_EQ(JoinBack(written), longLine + "\nsecond 'quoted' line");
+    EXPECT_EQ(WriteLines(""), "");
+}
+
+TEST(SymWrite, FailedWriteLeavesThroughTheErrorExit) {
+    StandardSaveFileManager closed;  // never opened: every write fails
+    EXPECT_THROW(SymPrintf(&closed, "x %d", 1), SymWriteError);
+    EXPECT_THROW(SymPuts("x", &closed), SymWriteError);
+    EXPECT_THROW(SymPutc('x', &closed), SymWriteError);
+}
+
+TEST(SymWrite, NumbersInTheCLocale) {
+    if (std::setlocale(LC_ALL, "de_DE.utf8") == nullptr) GTEST_SKIP() << "no German locale";
+    fs::path path = fs::temp_directory_path() / ("symwrite_c_" + std::to_string(::getpid()) + ".sym");
+    {
+        auto m = CreateSaveFileManager(path.c_str());
+        SymPrintf(m.get(), "%.2f\n", 1.5);
+        EXPECT_TRUE(m->commit());
+    }
+    std::setlocale(LC_ALL, "C");
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    fs::remove(path);
+    EXPECT_EQ(line, "1.50");
+}
+
+}  // namespace
