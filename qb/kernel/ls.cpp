@@ -14,6 +14,7 @@ namespace {
 
 LSAllocators g_alloc = LSDefaultAllocators();
 SysDesc* g_table = nullptr;
+uint64_t g_nextSerial = 1;
 
 const char* ClassName(const SysDesc* table, uint32_t id) {
     if (id < static_cast<uint32_t>(ClassCount) && table[id].name) return table[id].name;
@@ -170,6 +171,7 @@ LoadSave* LSCreateObj(SysDesc* table, int32_t classId) {
         auto* obj = static_cast<LoadSave*>(g_alloc.objAlloc(static_cast<size_t>(d->instanceSize)));
         std::memset(static_cast<void*>(obj), 0, static_cast<size_t>(d->instanceSize));
         obj->classId = classId;
+        obj->serial = g_nextSerial++;
         return obj;
     }
     std::fprintf(stderr, "LSCreatObj: \"%s\" has pure virtual functions - cannot create instance.\n",
@@ -183,6 +185,8 @@ LoadSave* LSCreateObj(SysDesc* table, int32_t classId) {
     std::fflush(stderr);
     std::abort();
 }
+
+uint64_t LSNextSerial() { return g_nextSerial++; }
 
 int LSHasMethod(SysDesc* table, int32_t classId, uint32_t slot) {
     if (!table || classId < 0 || classId >= ClassCount || !table[classId].desc) return 0;

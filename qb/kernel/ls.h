@@ -9,10 +9,13 @@
 
 // Object header shared by every model record (class 0). The walk byte holds bit 0 indexed, bit 1
 // marked and bits 2..7 the member cursor of a walk in progress; walkLink is that walk's stack link.
+// serial is the object's identity for ordering (set member lists): unique per process, assigned by
+// LSCreateObj in creation order, never reused, so orders never depend on addresses.
 struct LoadSave {
     int32_t classId;
     uint8_t walk;
     LoadSave* walkLink;
+    uint64_t serial;
 };
 
 enum : uint8_t {
@@ -93,7 +96,10 @@ SysDesc* LSInit(const SysDesc* list, void* (*objAlloc)(size_t), void (*objFree)(
 // The runtime class table, null before LSInit.
 SysDesc* LSTable();
 
+// A zeroed object of the class with the next serial number.
 LoadSave* LSCreateObj(SysDesc* table, int32_t classId);
+// Takes a fresh serial number: a copy of an object must not keep its original's.
+uint64_t LSNextSerial();
 int LSHasMethod(SysDesc* table, int32_t classId, uint32_t slot);
 
 bool ClassIsA(int32_t classId, int32_t base);

@@ -31,8 +31,8 @@ static_assert(AllStandardLayout<SupplyBkt, MachineBkt, DemandBkt, WorkingBkt, Re
                                 CurrencyBkt>());
 
 // The header every walk reads, at the start of every record.
-static_assert(offsetof(LoadSave, classId) == 0 && sizeof(LoadSave) == 16);
-static_assert(sizeof(Link) == 32 && sizeof(Element) == 48 && sizeof(Bucket) == 64);
+static_assert(offsetof(LoadSave, classId) == 0 && sizeof(LoadSave) == 24);
+static_assert(sizeof(Link) == 40 && sizeof(Element) == 56 && sizeof(Bucket) == 72);
 static_assert(offsetof(Node, name) == sizeof(Element) && offsetof(Bucket, owner) == sizeof(Element));
 
 // The four bucketed link classes share their bucket fields (one slot 13/14 body serves all).
@@ -48,12 +48,12 @@ static_assert(offsetof(Root, solve) - offsetof(Root, solveHeader) == offsetof(So
 static_assert(offsetof(Root, recordExtensionMaps) - offsetof(Root, solveHeader) == offsetof(Link, prev));
 
 // Record sizes: a change here moves field offsets that tables and stored layouts depend on.
-static_assert(sizeof(Node) == 240);
-static_assert(sizeof(Arc) == 224);
-static_assert(sizeof(Block) == 344);
-static_assert(sizeof(SupplyBkt) == 240);
-static_assert(sizeof(StockBkt) == 336);
-static_assert(sizeof(StorageCoverLocalBkt) == 272);
-static_assert(sizeof(Root) == 1688);
+static_assert(sizeof(Node) == 248);
+static_assert(sizeof(Arc) == 232);
+static_assert(sizeof(Block) == 352);
+static_assert(sizeof(SupplyBkt) == 248);
+static_assert(sizeof(StockBkt) == 344);
+static_assert(sizeof(StorageCoverLocalBkt) == 280);
+static_assert(sizeof(Root) == 1704);
 
 }  // namespace

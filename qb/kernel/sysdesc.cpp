@@ -3,6 +3,7 @@
 // it declares. Member counts after merging are checked at compile time.
 #include <cstddef>
 
+#include "kernel/lpindex.h"
 #include "kernel/ls.h"
 #include "kernel/nodetypes.h"
 #include "kernel/noderecords.h"
@@ -121,7 +122,8 @@ constexpr LSMemberDesc kScenarioTreeMembers[] = {OBJ(ScenarioTree, object1), OBJ
 // ---- Method declarations.
 
 // Bases.
-const LSMethodEntry kBucketMethods[] = {PURE(SlotInit), PURE(SlotValidateChange), M(SlotIsAtBound, IsAtBoundReturn0),
+const LSMethodEntry kBucketMethods[] = {PURE(SlotInit), M(SlotResetLPIndexes, ResetObjLPIndexes),
+                                        PURE(SlotValidateChange), M(SlotIsAtBound, IsAtBoundReturn0),
                                         M(SlotCheckAlerts, PeriodReturn0), M(SlotAddScenarioKpis, PeriodReturn0),
                                         M(SlotAddResourceCosts, PeriodReturn0)};
 const LSMethodEntry kNodeMethods[] = {

@@ -37,7 +37,7 @@ bool IsKnownTag(int32_t classId, const char* word, const char* const* extraTags,
     if (word == nullptr || word[0] != '<') return false;
     if (FindFieldByTagText(classId, word) != nullptr) return true;
     if (classId >= 0 && classId < ClassCount && LSTable() != nullptr && LSHasMethod(LSTable(), classId, SlotBucketClass)) {
-        const LoadSave probe{classId, 0, nullptr};  // slot 12 reads the class id only
+        const LoadSave probe{classId, 0, nullptr, 0};  // slot 12 reads the class id only
         const int32_t bucketClass = GetObjBucketClass(&probe);
         if (bucketClass >= 0 && FindFieldByTagText(bucketClass, word) != nullptr) return true;
     }

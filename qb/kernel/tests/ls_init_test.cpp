@@ -1,6 +1,7 @@
 // Tests of the runtime class table: LSInit's merging and checks, object creation, class tests.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -102,10 +103,12 @@ TEST(LSCreateObj, EveryConcreteClassCanBeCreated) {
         EXPECT_EQ(id, o->classId);
         EXPECT_EQ(0, o->walk);
         EXPECT_EQ(nullptr, o->walkLink);
+        EXPECT_GT(o->serial, 0u);
         const auto* bytes = reinterpret_cast<const unsigned char*>(o);
         size_t size = static_cast<size_t>(t[id].desc->instanceSize);
         bool zero = true;
-        for (size_t i = sizeof(int32_t); i < size; ++i) zero = zero && bytes[i] == 0;
+        for (size_t i = sizeof(int32_t); i < size; ++i)
+            if (i < offsetof(LoadSave, serial) || i >= sizeof(LoadSave)) zero = zero && bytes[i] == 0;
         EXPECT_TRUE(zero) << t[id].name;
         EXPECT_TRUE(ObjIsA(o, id));
         LSDeleteObj(t, o, nullptr);
@@ -114,6 +117,21 @@ TEST(LSCreateObj, EveryConcreteClassCanBeCreated) {
         EXPECT_EQ(1, after.objFrees - before.objFrees);
         EXPECT_EQ(0, after.wrongFrees);
     }
+}
+
+TEST(LSCreateObj, SerialNumbersFollowCreationOrderAndAreNeverReused) {
+    SysDesc* t = KernelTable();
+    LoadSave* a = LSCreateObj(t, ClassSupply);
+    LoadSave* b = LSCreateObj(t, ClassSupplyBkt);
+    uint64_t first = a->serial;
+    uint64_t taken = LSNextSerial();
+    LSDeleteObj(t, a, nullptr);
+    LoadSave* c = LSCreateObj(t, ClassSupply);  // may reuse a's memory, never its serial
+    EXPECT_EQ(first + 1, b->serial);
+    EXPECT_EQ(b->serial + 1, taken);
+    EXPECT_GT(c->serial, taken);
+    LSDeleteObj(t, b, nullptr);
+    LSDeleteObj(t, c, nullptr);
 }
 
 TEST(LSCreateObj, RecordSizesMatchTheClassTable) {

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Owners, BucketClassTest,
 
 TEST(GetObjBucketClass, ClassIdOutsideTheTable) {
     KernelTable();
-    LoadSave fake{ClassCount, 0, nullptr};
+    LoadSave fake{ClassCount, 0, nullptr, 0};
     EXPECT_EQ(-1, GetObjBucketClass(&fake));
     fake.classId = -1;
     EXPECT_EQ(-1, GetObjBucketClass(&fake));
