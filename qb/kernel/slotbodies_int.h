@@ -51,7 +51,6 @@ LoadSave* CurrencyCurrentBucket(LoadSave*);
 #define TAV_PENDING_SIG_7(fn) int fn(GenContext*, LoadSave*)
 #define TAV_PENDING_SIG_8(fn) int fn(LoadSave*, BasisArrays*)
 #define TAV_PENDING_SIG_10(fn) int fn(LoadSave*, SolutionArrays*)
-#define TAV_PENDING_SIG_11(fn) uint8_t fn(LoadSave*, FieldRef*)
 
 // Node types: slots 0, 1, 6, 7, 8, 10 (minus the types whose body only returns 0).
 #define TAV_PENDING_NODE_ALL(X, T, N) X(0, T, N) X(1, T, N) X(6, T, N) X(7, T, N) X(8, T, N) X(10, T, N)
@@ -84,33 +83,33 @@ LoadSave* CurrencyCurrentBucket(LoadSave*);
     TAV_PENDING_NODE_ALL(X, Separator, "Separator")                                           \
     TAV_PENDING_NODE_ALL(X, Crew, "Crew")                                                     \
     TAV_PENDING_NODE_ALL(X, Tool, "Tool")                                                     \
-    X(0, SupplyBkt, "SupplyBkt") X(11, SupplyBkt, "SupplyBkt")                                \
-    X(0, MachineBkt, "MachineBkt") X(11, MachineBkt, "MachineBkt")                            \
-    X(0, DemandBkt, "DemandBkt") X(11, DemandBkt, "DemandBkt")                                \
-    X(0, StockBkt, "StockBkt") X(11, StockBkt, "StockBkt")                                    \
-    X(0, ControllerBkt, "ControllerBkt") X(11, ControllerBkt, "ControllerBkt")                \
-    X(0, BlenderBkt, "BlenderBkt") X(11, BlenderBkt, "BlenderBkt")                            \
-    X(0, BlockBkt, "BlockBkt") X(11, BlockBkt, "BlockBkt")                                    \
-    X(0, ArcBkt, "ArcBkt") X(11, ArcBkt, "ArcBkt")                                            \
+    X(0, SupplyBkt, "SupplyBkt")                                \
+    X(0, MachineBkt, "MachineBkt")                            \
+    X(0, DemandBkt, "DemandBkt")                                \
+    X(0, StockBkt, "StockBkt")                                    \
+    X(0, ControllerBkt, "ControllerBkt")                \
+    X(0, BlenderBkt, "BlenderBkt")                            \
+    X(0, BlockBkt, "BlockBkt")                                    \
+    X(0, ArcBkt, "ArcBkt")                                            \
     X(0, PALinkBkt, "PALinkBkt")                                                              \
     X(0, BlenderLinkBkt, "BlenderBkt")                                                        \
     X(0, SeparatorLinkBkt, "SeparatorBkt")                                                    \
     X(0, Period, "Period")                                                                    \
-    X(0, StorageBkt, "StorageBkt") X(11, StorageBkt, "StorageBkt")                            \
+    X(0, StorageBkt, "StorageBkt")                            \
     X(0, StorageDemandBkt, "StorageDemandBkt")                                                \
-    X(0, StorageCoverBkt, "StorageCoverBkt") X(11, StorageCoverBkt, "StorageCoverBkt")        \
+    X(0, StorageCoverBkt, "StorageCoverBkt")        \
     X(0, StorageCoverLocalBkt, "StorageCoverLocalBkt")                                        \
-    X(11, StorageCoverLocalBkt, "StorageCoverLocalBkt")                                       \
-    X(0, DelayBkt, "DelayBkt") X(11, DelayBkt, "DelayBkt")                                    \
+                                          \
+    X(0, DelayBkt, "DelayBkt")                                    \
     X(0, MachineDeltaBkt, "MachineDeltaBkt")                                                  \
     X(0, LimiterBkt, "LimiterBkt")                                                            \
     X(0, BatchBkt, "BatchBkt")                                                                \
-    X(0, MonitorBkt, "MonitorBkt") X(11, MonitorBkt, "MonitorBkt")                            \
-    X(0, PromotionBkt, "PromotionBkt") X(11, PromotionBkt, "PromotionBkt")                    \
-    X(0, SeparatorBkt, "SeparatorBkt") X(11, SeparatorBkt, "SeparatorBkt")                    \
+    X(0, MonitorBkt, "MonitorBkt")                            \
+    X(0, PromotionBkt, "PromotionBkt")                    \
+    X(0, SeparatorBkt, "SeparatorBkt")                    \
     X(0, CurrencyBkt, "CurrencyBkt")                                                          \
-    X(0, CrewBkt, "CrewBkt") X(11, CrewBkt, "CrewBkt")                                        \
-    X(0, ToolBkt, "ToolBkt") X(11, ToolBkt, "ToolBkt")
+    X(0, CrewBkt, "CrewBkt")                                        \
+    X(0, ToolBkt, "ToolBkt")
 
 #define TAV_PENDING_DECLARE(slot, T, N) TAV_PENDING_SIG_##slot(PendingSlot##slot##_##T);
 TAV_PENDING_SLOTS(TAV_PENDING_DECLARE)

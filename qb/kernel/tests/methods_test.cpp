@@ -212,7 +212,8 @@ TEST(DispatchDeathTest, PendingSlotNamesItsSlotAndClass) {
     EXPECT_DEATH(VirtInit(supply), "pending slot 0 of Supply\n");
     LSDeleteObj(KernelTable(), supply, nullptr);
     auto* bkt = Create<LoadSave>(ClassStorageDemandBkt);
-    EXPECT_DEATH(VirtValidateChange(bkt, nullptr), "pending slot 11 of StorageBkt\n");  // inherited body
+    EXPECT_EQ(LSMethodOf(KernelTable(), ClassStorageDemandBkt, SlotValidateChange),
+              LSMethodOf(KernelTable(), ClassStorageBkt, SlotValidateChange));  // inherited body
     EXPECT_DEATH(VirtInit(bkt), "pending slot 0 of StorageDemandBkt\n");
     LSDeleteObj(KernelTable(), bkt, nullptr);
 }
