@@ -153,10 +153,11 @@ inline void SetFromCost(const Money& m, double cost, double rate) {
     *m.revenueInCurrency = NegateValue(*m.costInCurrency);
 }
 
-// The cut of a Cost computed in the coupling: 1e7 above 1e20, -1e7 below -1e20; 0 when in range.
+// The cut of a Cost computed in the coupling: 1e7 at or above 1e20, -1e7 at or below -1e20 (a
+// negated revenue beyond the limit arrives as exactly -1e20); 0 when in range.
 inline double CouplingCut(double cost) {
-    if (cost > Infinite) return CutValue;
-    if (cost < -Infinite) return -CutValue;
+    if (cost >= Infinite) return CutValue;
+    if (cost <= -Infinite) return -CutValue;
     return 0.0;
 }
 
