@@ -235,13 +235,9 @@ void UpdateNodeUom(UOMManager& manager, Node* node) {
 
 namespace {
 
-struct WalkContext {
-    UOMManager* manager;
-    std::string oldBase;
-};
-
+// Calls fn(object) for every node and arc of the current model.
 template <typename Fn>
-void WalkModel(WalkContext& context, Fn fn) {
+void WalkModel(Fn fn) {
     Root* root = CurrentModelRoot();
     if (!root) return;
     struct Thunk {
@@ -251,7 +247,6 @@ void WalkModel(WalkContext& context, Fn fn) {
             return 0;
         }
     } thunk{&fn};
-    (void)context;
     ForEachNodeAndArc(root->topGraph, Thunk::call, &thunk);
 }
 
@@ -274,16 +269,11 @@ bool DeletionRatio(UOMManager& m, Commodity* c, const char* unit, double& r, std
     return false;
 }
 
-void ForEachPALink(Node* node, void (*fn)(UOMManager&, PALink*, void*), UOMManager& m, void* data) {
-    for (AttachLink* l = node->attachFirst; l; l = NextLink(l))
-        if (l->base.base.classId == ClassPALink) fn(m, reinterpret_cast<PALink*>(l), data);
-}
 
 }  // namespace
 
 void ConvertObjUomForDeletion(UOMManager& manager) {
-    WalkContext context{&manager, {}};
-    WalkModel(context, [&](LoadSave* o) {
+    WalkModel([&](LoadSave* o) {
         double r = 1.0;
         std::string to;
         if (o->classId == ClassArc) {
@@ -297,13 +287,13 @@ void ConvertObjUomForDeletion(UOMManager& manager) {
         const int32_t id = o->classId;
         if (id == ClassBlock || id == ClassLimiter) return;
         if (id == ClassProcess) {
-            ForEachPALink(node, [](UOMManager& m, PALink* link, void*) {
-                double ratio = 1.0;
-                std::string unit;
-                if (!DeletionRatio(m, CommodityOf(&link->base.base), link->uom, ratio, unit)) return;
-                if (ratio != 1.0) VirtScaleUom(&link->base.base.base.base, -1, ratio);
-                SetOwnedString(&link->uom, unit.c_str());
-            }, manager, nullptr);
+            for (AttachLink* l = node->attachFirst; l; l = NextLink(l)) {
+                if (l->base.base.classId != ClassPALink) continue;
+                auto* link = reinterpret_cast<PALink*>(l);
+                if (!DeletionRatio(manager, CommodityOf(l), link->uom, r, to)) continue;
+                if (r != 1.0) VirtScaleUom(&l->base.base, -1, r);
+                SetOwnedString(&link->uom, to.c_str());
+            }
             return;
         }
         if (id == ClassController || id == ClassControllerSingle) {
@@ -326,8 +316,7 @@ void RenameObjUom(UOMManager& manager) {
     auto rename = [&](char** slot) {
         if (*slot && from == *slot) SetOwnedString(slot, to.c_str());
     };
-    WalkContext context{&manager, {}};
-    WalkModel(context, [&](LoadSave* o) {
+    WalkModel([&](LoadSave* o) {
         if (o->classId == ClassArc) {
             rename(&reinterpret_cast<Arc*>(o)->uom);
             return;
@@ -354,8 +343,7 @@ void ConvertObjUomForNewTable(UOMManager& manager, const std::string& oldBaseUom
         removed = it->second.second;
         return it->second.first;
     };
-    WalkContext context{&manager, oldBaseUom};
-    WalkModel(context, [&](LoadSave* o) {
+    WalkModel([&](LoadSave* o) {
         bool removed = false;
         if (o->classId == ClassArc) {
             auto* arc = reinterpret_cast<Arc*>(o);
@@ -388,8 +376,7 @@ void AdoptNewBaseUom(UOMManager& manager) {
     if (!c) return;
     const std::string base = manager.baseUom(c);
     auto isDefault = [](const char* u) { return u && std::strcmp(u, DefaultUomName) == 0; };
-    WalkContext context{&manager, {}};
-    WalkModel(context, [&](LoadSave* o) {
+    WalkModel([&](LoadSave* o) {
         if (o->classId == ClassArc) {
             auto* arc = reinterpret_cast<Arc*>(o);
             if (arc->commodity == c && isDefault(arc->uom)) SetOwnedString(&arc->uom, base.c_str());

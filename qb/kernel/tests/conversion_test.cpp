@@ -345,4 +345,75 @@ TEST_F(UomTest, NodesWithoutUnitAndUnitsAtAttachPoints) {
     LSDeleteObj(KernelTable(), point, nullptr);
 }
 
+// The walk after a unit's deletion converts only the objects measured in it (or all, for the base).
+TEST_F(UomTest, DeletionWalk) {
+    steel->uomTable->setFactors("lb", 1, 0.5);
+    auto* sink = AddNode(ClassDemand, "sink");
+    auto* arc = AddArc(nullptr, nullptr, sink, nullptr);
+    arc->commodity = steel;
+    arc->uom = OwnedString("t");
+    D(Bkt(arc, 0), "Flow") = 2;
+    UOMManager& m = *UOMManager::instance();
+    m.deletingUom = "lb";  // used by nothing
+    ConvertObjUomForDeletion(m);
+    EXPECT_STREQ("t", arc->uom);
+    EXPECT_EQ(2, D(Bkt(arc, 0), "Flow"));
+    m.deletingUom = "t";  // to the base, in base units
+    ConvertObjUomForDeletion(m);
+    EXPECT_STREQ("kg", arc->uom);
+    EXPECT_EQ(2000, D(Bkt(arc, 0), "Flow"));
+    SetOwnedString(&arc->uom, "lb");
+    m.deletingUom = "kg";  // the base itself: to "Default_UOM", in the old base unit
+    ConvertObjUomForDeletion(m);
+    EXPECT_STREQ("Default_UOM", arc->uom);
+    EXPECT_EQ(1000, D(Bkt(arc, 0), "Flow"));
+}
+
+TEST_F(UomTest, StorageLevelUnitPropagatesAlongItsArcs) {
+    auto* level = Create<Commodity>(ClassCommodity);
+    level->name = OwnedString("-Storage Level");
+    Append(reinterpret_cast<LoadSave**>(&root->commodityFirst), reinterpret_cast<LoadSave**>(&root->commodityLast),
+           Hdr(level));
+    std::vector<Attach*> points;
+    auto link = [&](Node* node, Commodity* c, uint8_t direction) {
+        auto* a = Create<Attach>(ClassAttach);
+        a->commodity = c;
+        a->direction = direction;
+        points.push_back(a);
+        auto* l = Create<AttachLink>(ClassAttachLink);
+        l->attach = a;
+        l->node = node;
+        Append(reinterpret_cast<LoadSave**>(&node->attachFirst), reinterpret_cast<LoadSave**>(&node->attachLast),
+               Hdr(l));
+        return l;
+    };
+    auto* storage = AddNode<Storage>(ClassStorage, "st");
+    storage->storageLevelUom = OwnedString("t");
+    UOMManager& m = *UOMManager::instance();
+    SetStorageLevelUom(m, &storage->base, "kg");  // no "-Storage Level" output yet: kept
+    EXPECT_STREQ("t", storage->storageLevelUom);
+
+    link(&storage->base, steel, 1);
+    AttachLink* out = link(&storage->base, level, 0);
+    auto* monitor = AddNode(ClassMonitor, "mon");
+    AttachLink* in = link(monitor, level, 1);
+    Arc* arc = AddArc(&storage->base, out, monitor, in);
+    arc->commodity = level;
+    D(Bkt(arc, 0), "Flow") = 3;
+    D(Bkt(monitor, 0), "Max") = 4;
+    SetStorageLevelUom(m, &storage->base, "kg");
+    EXPECT_STREQ("kg", storage->storageLevelUom);
+    EXPECT_STREQ("kg", arc->uom);
+    EXPECT_STREQ("kg", monitor->uom);
+    EXPECT_EQ(3000, D(Bkt(arc, 0), "Flow"));
+    EXPECT_EQ(4000, D(Bkt(monitor, 0), "Max"));
+
+    for (Attach* a : points) {
+        a->commodity = nullptr;
+        LSDeleteObj(KernelTable(), a, nullptr);
+    }
+    for (Node* n : {&storage->base, monitor})
+        for (AttachLink* l = n->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next)) l->attach = nullptr;
+}
+
 }  // namespace
