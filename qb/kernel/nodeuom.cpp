@@ -7,6 +7,7 @@
 
 #include "console/graphmode.h"
 #include "kernel/checks.h"
+#include "kernel/commodities.h"
 #include "kernel/conversion.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
@@ -21,7 +22,7 @@ const char* const StorageLevelCommodity = "-Storage Level";
 
 AttachLink* NextLink(const AttachLink* l) { return reinterpret_cast<AttachLink*>(l->base.next); }
 Commodity* CommodityOf(const AttachLink* l) { return l && l->attach ? l->attach->commodity : nullptr; }
-bool IsReserved(const Commodity* c) { return c && IsReservedCommodityName(c->name); }
+bool IsReserved(const Commodity* c) { return c && IsReservedCommodity(c); }
 bool IsStorageLevel(const Commodity* c) { return c && c->name && std::strcmp(c->name, StorageLevelCommodity) == 0; }
 bool IsInput(const AttachLink* l) { return l->attach && l->attach->direction == 1; }
 int32_t ClassOf(const void* o) { return static_cast<const LoadSave*>(o)->classId; }
@@ -90,11 +91,6 @@ bool Contains(const std::vector<std::string>& list, const char* unit) {
 }
 
 }  // namespace
-
-bool IsReservedCommodityName(const char* name) {
-    return name && (std::strcmp(name, "-Storage Level") == 0 || std::strcmp(name, "-Reserved Time") == 0 ||
-                    std::strcmp(name, "-Promotions") == 0);
-}
 
 std::string GetAttachArcsUOM(const AttachLink* link) {
     std::string unit;

@@ -35,6 +35,3 @@ void ConvertObjUomForDeletion(UOMManager& manager);   // deletingUom
 void RenameObjUom(UOMManager& manager);               // renamedUom -> newUomName
 void ConvertObjUomForNewTable(UOMManager& manager, const std::string& oldBaseUom);  // pendingRatios
 void AdoptNewBaseUom(UOMManager& manager);            // commodityLeavingDefault
-
-// The reserved commodities ("-Storage Level", "-Reserved Time", "-Promotions").
-bool IsReservedCommodityName(const char* name);

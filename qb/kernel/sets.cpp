@@ -401,9 +401,9 @@ bool AddToSet(Set* set, LoadSave* object) {
             // A bucket stands for its owner; nothing else without buckets is a structural member.
             if (!ObjIsA(object, ClassBucket)) return false;
             object = reinterpret_cast<Bucket*>(object)->owner;
-            if (!IsElement(object)) return false;
         }
-        if (!InsertSetElement(set, object)) return false;
+        // Attach links and currencies have buckets but no membership count.
+        if (!IsElement(object) || !InsertSetElement(set, object)) return false;
         El(object)->setCount += 1;
         if (IsBlock(object)) {
             // The block's own set lists the structural sets that hold the block.
@@ -488,8 +488,13 @@ struct FirstMatch {
 int FirstMatchStep(void* context, void* object) {
     auto* m = static_cast<FirstMatch*>(context);
     auto* o = static_cast<LoadSave*>(object);
-    if (!m->found && ObjIsA(o, ClassBucket)) o = reinterpret_cast<Bucket*>(o)->owner;
-    if (!m->found && o && m->test(o)) m->found = true;
+    if (m->found) return 0;
+    if (!m->test) {  // any member at all
+        m->found = true;
+        return 0;
+    }
+    if (ObjIsA(o, ClassBucket)) o = reinterpret_cast<Bucket*>(o)->owner;
+    if (o && m->test(o)) m->found = true;
     return 0;
 }
 bool AnyMember(Root* root, Set* set, bool (*test)(LoadSave*)) {
@@ -511,7 +516,7 @@ bool SetHasNode(Root* root, Set* set) {
     return AnyMember(root, set, [](LoadSave* o) { return IsNodeClass(o->classId); });
 }
 bool IsSetEmpty(Root* root, Set* set) {
-    return !AnyMember(root, set, [](LoadSave*) { return true; });
+    return !AnyMember(root, set, nullptr);
 }
 int32_t CountSetMembers(Root* root, Set* set) {
     int32_t n = 0;

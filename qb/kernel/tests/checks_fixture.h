@@ -23,7 +23,7 @@
 
 constexpr int kPeriods = 3;
 
-class ModelFixture : public ::testing::Test {
+class ChecksModel : public ::testing::Test {
 protected:
     void SetUp() override {
         FieldsReady();

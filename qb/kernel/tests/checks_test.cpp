@@ -25,7 +25,7 @@ struct CheckCase {
     int result;
 };
 
-class CheckTest : public ModelFixture {
+class CheckTest : public ChecksModel {
 protected:
     void Run(const CheckCase& c) {
         SCOPED_TRACE(c.name);

@@ -27,7 +27,7 @@ TEST(NegateValue, ByValueWithTheInfinityKept) {
     EXPECT_EQ(-1e20, second);
 }
 
-using RiskTest = ModelFixture;
+using RiskTest = ChecksModel;
 
 TEST_F(RiskTest, ApplyRiskStrategyRule) {
     const struct {
@@ -78,7 +78,7 @@ TEST_F(RiskTest, UpdateRiskAdjustedCostsClearsFlagsUnderARealStrategy) {
     EXPECT_EQ(5, reinterpret_cast<StockBkt*>(Bkt(stock, 0))->supRiskCost);
 }
 
-using ConversionTest = ModelFixture;
+using ConversionTest = ChecksModel;
 
 TEST_F(ConversionTest, UnitFactorTimesQuantitiesDividesMoneyAndKeepsInfinity) {
     auto* n = AddNode(ClassSupply);
@@ -176,7 +176,7 @@ TEST_F(ConversionTest, BlenderNodeScalesItsInputLinks) {
     LSDeleteObj(KernelTable(), in, nullptr);
 }
 
-using ValidateTest = ModelFixture;
+using ValidateTest = ChecksModel;
 
 TEST_F(ValidateTest, RenameToAnExistingNameIsRepairedWithAStableId) {
     AddNode(ClassSupply, "Plant");
@@ -260,10 +260,10 @@ TEST_F(ValidateTest, UnitFactorAndRiskStrategyOfNodesAndArcs) {
 }
 
 // Units: commodity "Steel" with base kg and t (1, 1000).
-class UomTest : public ModelFixture {
+class UomTest : public ChecksModel {
 protected:
     void SetUp() override {
-        ModelFixture::SetUp();
+        ChecksModel::SetUp();
         steel = Create<Commodity>(ClassCommodity);
         steel->name = OwnedString("Steel");
         steel->uomTable = new UOMConversionTable;
@@ -276,7 +276,7 @@ protected:
         delete steel->uomTable;
         steel->uomTable = nullptr;
         delete UOMManager::instance();
-        ModelFixture::TearDown();
+        ChecksModel::TearDown();
     }
     Commodity* steel = nullptr;
 };

@@ -5,9 +5,11 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/methods.h"
+#include "kernel/notify.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
@@ -281,11 +283,20 @@ TEST_F(SetsTest, TypeSetContainsExactlyItsClass) {
 }
 
 TEST_F(SetsTest, NonElementsAreNeverMembers) {
-    Set* s = Make("L", LinkSet);
+    Set* link = Make("L", LinkSet);
+    Set* structural = Make("S", StructuralSet);
     auto* cam = Create<CAMdata>(ClassCAMdata);
-    EXPECT_FALSE(AddToSet(s, Hdr(cam)));
-    EXPECT_TRUE(ListMembers(s).empty());
+    EXPECT_FALSE(AddToSet(link, Hdr(cam)));
+    // An attach link has buckets but no membership count: a structural set refuses it.
+    auto* pa = Create<PALink>(ClassPALink);
+    auto* attach = Create<Attach>(ClassAttach);
+    pa->base.base.attach = attach;
+    EXPECT_FALSE(AddToSet(structural, Hdr(pa)));
+    EXPECT_EQ(attach, pa->base.base.attach);
+    EXPECT_TRUE(ListMembers(link).empty());
+    EXPECT_TRUE(ListMembers(structural).empty());
     LSDeleteObj(KernelTable(), cam, nullptr);
+    LSDeleteObj(KernelTable(), pa, nullptr);
 }
 
 // ---- Tombstones.
@@ -461,6 +472,31 @@ TEST_F(SetsTest, CamSetShowsTheHoldingSetOrDots) {
     EXPECT_STREQ("Renamed", b->camSet);
     DeleteSet(root, a);
     EXPECT_STREQ("Not in a Set", b->camSet);
+}
+
+TEST_F(SetsTest, DeleteAndCamUpdatesAreAnnounced) {
+    struct Seen {
+        std::vector<std::pair<LoadSave*, uint32_t>> calls;
+    } seen;
+    auto record = [](void* object, void* context, const ChangeEvent* e) {
+        static_cast<Seen*>(context)->calls.push_back({static_cast<LoadSave*>(object), e->events});
+    };
+    uint32_t sets = RegisterChangeHandler(ClassSet, record, &seen, ChangeObjAboutToBeDeleted, 0);
+    uint32_t blocks = RegisterChangeHandler(ClassBlock, record, &seen, ChangeFieldChanged, 0);
+    Block* outer = AddBlock("Outer");
+    Block* inner = AddBlock("Inner", outer->graph);
+    Set* a = Make("A", StructuralSet, reinterpret_cast<intptr_t>(inner));
+    seen.calls.clear();
+    UpdateCamSetNames(root);
+    // Every block of the model, inner ones included, is announced as changed.
+    EXPECT_EQ((std::vector<std::pair<LoadSave*, uint32_t>>{{Hdr(outer), 1u}, {Hdr(inner), 1u}}), seen.calls);
+    seen.calls.clear();
+    DeleteSet(root, a);
+    ASSERT_FALSE(seen.calls.empty());
+    EXPECT_EQ(Hdr(a), seen.calls.front().first);
+    EXPECT_EQ(4u, seen.calls.front().second);
+    UnregisterChangeHandler(sets);
+    UnregisterChangeHandler(blocks);
 }
 
 // ---- Walks over graph contents.
