@@ -211,7 +211,7 @@ uint8_t ValidateNodeFields(LoadSave* object, FieldRef* changed, const double* fa
         } else if (at && at == reinterpret_cast<char*>(&node->uom) && node->uom) {
             if (factor && *factor != 1.0 && LSHasMethod(LSTable(), object->classId, SlotScaleUom))
                 VirtScaleUom(object, -1, *factor);
-        } else if (ObjDerivesFrom(object, ClassBlock)) {
+        } else if (ObjIsA(object, ClassBlock)) {
             if (at && at == reinterpret_cast<char*>(&node->currency))
                 ChangeCurrency(object, &node->currency, &node->prevCurrency,
                                "The currency is not between the defined currencies.");

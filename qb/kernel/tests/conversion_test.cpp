@@ -234,6 +234,39 @@ TEST_F(ValidateTest, Currencies) {
     EXPECT_STREQ("EUR", n->prevCurrency);
 }
 
+TEST_F(ValidateTest, CurrencyRefusalsKeepThePreviousCode) {
+    auto* block = AddNode<Block>(ClassBlock, "blk");
+    SetOwnedString(&block->base.currency, "XYZ");
+    FieldRef ref{block, Row(block, "Currency")};
+    FieldDesc other = *ref.field;
+    other.label = "Block Currency";  // the block's own currency change runs under another label
+    ref.field = &other;
+    ValidateNodeFields(Hdr(block), &ref, nullptr);
+    EXPECT_STREQ("USD", block->base.currency);
+    EXPECT_NE(std::string::npos, LogText().find("The currency is not between the defined currencies."));
+
+    auto* arc = AddArc(nullptr, nullptr, nullptr, nullptr);
+    D(Bkt(arc, 0), "Cost") = 3;
+    SetOwnedString(&arc->currency, "EUR");
+    ref = Ref(arc, "Currency");
+    ValidateArcFields(Hdr(arc), &ref, nullptr);
+    EXPECT_EQ(6, D(Bkt(arc, 0), "Cost in Currency"));
+    EXPECT_STREQ("EUR", arc->prevCurrency);
+
+    // Without currencies the amounts in currency become the base amounts.
+    auto* n = AddNode(ClassSupply);
+    D(Bkt(n, 2), "Cost") = 7;
+    D(Bkt(n, 2), "Cost in Currency") = 1;
+    LSDeleteObj(KernelTable(), root->currencyFirst, nullptr);
+    root->currencyFirst = root->currencyLast = nullptr;
+    SetOwnedString(&n->currency, "EUR");
+    ref = Ref(n, "Currency");
+    EXPECT_EQ(0, ValidateNodeFields(Hdr(n), &ref, nullptr));
+    EXPECT_STREQ("USD", n->currency);
+    EXPECT_EQ(7, D(Bkt(n, 2), "Cost in Currency"));
+    EXPECT_NE(std::string::npos, LogText().find("There are no currencies defined."));
+}
+
 TEST_F(ValidateTest, UnitFactorAndRiskStrategyOfNodesAndArcs) {
     auto* n = AddNode(ClassMachine);
     D(Bkt(n, 0), "Max") = 4;
