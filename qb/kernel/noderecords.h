@@ -188,6 +188,18 @@ struct StockBkt {               // 17: a supply side and a demand side
     double supOverCost;
     int32_t iFlowVs, iAmountVs, iOverVs, iUnderVs, iStorageVs, iFlowCs, iConserveCs;
     int32_t iFlowVd, iAmountVd, iOverVd, iUnderVd, iStorageVd, iFlowCd, iConserveCd;
+    // Without field rows: each side's risk adjusted cost with its hand-typed flag, the supply
+    // side's storage group and the demand side's baseline (the unit conversion scales them).
+    double supRiskCost;
+    int32_t supRiskCostChanged;
+    double demRiskCost;
+    int32_t demRiskCostChanged;
+    double supStorage;
+    double supStorageMin;
+    double supStorageMax;
+    double supStorageCost;
+    double supStorageCostInCurrency;
+    double demBaseline;
 };
 
 struct ControllerBkt {          // 19

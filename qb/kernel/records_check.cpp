@@ -52,7 +52,7 @@ static_assert(sizeof(Node) == 248);
 static_assert(sizeof(Arc) == 232);
 static_assert(sizeof(Block) == 352);
 static_assert(sizeof(SupplyBkt) == 248);
-static_assert(sizeof(StockBkt) == 344);
+static_assert(sizeof(StockBkt) == 424);
 static_assert(sizeof(StorageCoverLocalBkt) == 280);
 static_assert(sizeof(Root) == 1704);
 

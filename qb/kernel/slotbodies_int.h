@@ -50,7 +50,6 @@ LoadSave* CurrencyCurrentBucket(LoadSave*);
 #define TAV_PENDING_SIG_7(fn) int fn(GenContext*, LoadSave*)
 #define TAV_PENDING_SIG_8(fn) int fn(LoadSave*, BasisArrays*)
 #define TAV_PENDING_SIG_10(fn) int fn(LoadSave*, SolutionArrays*)
-#define TAV_PENDING_SIG_11(fn) uint8_t fn(LoadSave*, FieldRef*)
 
 // Node types: slots 1, 6, 7, 8, 10 (minus the types whose body only returns 0).
 #define TAV_PENDING_NODE_ALL(X, T, N) X(1, T, N) X(6, T, N) X(7, T, N) X(8, T, N) X(10, T, N)
@@ -82,24 +81,7 @@ LoadSave* CurrencyCurrentBucket(LoadSave*);
     TAV_PENDING_NODE_ALL(X, Promotion, "Promotion")                                       \
     TAV_PENDING_NODE_ALL(X, Separator, "Separator")                                       \
     TAV_PENDING_NODE_ALL(X, Crew, "Crew")                                                 \
-    TAV_PENDING_NODE_ALL(X, Tool, "Tool")                                                 \
-    X(11, SupplyBkt, "SupplyBkt")                                                         \
-    X(11, MachineBkt, "MachineBkt")                                                       \
-    X(11, DemandBkt, "DemandBkt")                                                         \
-    X(11, StockBkt, "StockBkt")                                                           \
-    X(11, ControllerBkt, "ControllerBkt")                                                 \
-    X(11, BlenderBkt, "BlenderBkt")                                                       \
-    X(11, BlockBkt, "BlockBkt")                                                           \
-    X(11, ArcBkt, "ArcBkt")                                                               \
-    X(11, StorageBkt, "StorageBkt")                                                       \
-    X(11, StorageCoverBkt, "StorageCoverBkt")                                             \
-    X(11, StorageCoverLocalBkt, "StorageCoverLocalBkt")                                   \
-    X(11, DelayBkt, "DelayBkt")                                                           \
-    X(11, MonitorBkt, "MonitorBkt")                                                       \
-    X(11, PromotionBkt, "PromotionBkt")                                                   \
-    X(11, SeparatorBkt, "SeparatorBkt")                                                   \
-    X(11, CrewBkt, "CrewBkt")                                                             \
-    X(11, ToolBkt, "ToolBkt")
+    TAV_PENDING_NODE_ALL(X, Tool, "Tool")
 
 #define TAV_PENDING_DECLARE(slot, T, N) TAV_PENDING_SIG_##slot(PendingSlot##slot##_##T);
 TAV_PENDING_SLOTS(TAV_PENDING_DECLARE)

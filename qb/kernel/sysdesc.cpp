@@ -3,6 +3,7 @@
 // it declares. Member counts after merging are checked at compile time.
 #include <cstddef>
 
+#include "kernel/checkbodies_int.h"
 #include "kernel/classinit_int.h"
 #include "kernel/lpindex.h"
 #include "kernel/ls.h"
@@ -141,11 +142,13 @@ const LSMethodEntry kNodeMethods[] = {
         M(SlotNodeKind, ConstNodeKind<kind>)
 #define NODE_LP(T)                                                                                     \
     M(SlotGenCostsAndBounds, PendingSlot6_##T), M(SlotGenConstraints, PendingSlot7_##T),               \
-        M(SlotSetStartBasis, PendingSlot8_##T), M(SlotCopySolution, PendingSlot10_##T)
+        M(SlotSetStartBasis, PendingSlot8_##T), M(SlotCopySolution, PendingSlot10_##T), M(SlotScaleUom, ScaleNodeUom)
+// Class method 22 of the node types with money, Block and Arc.
+#define MONEY M(SlotUpdateCurrencyCosts, UpdateObjCurrencyCosts)
 
-const LSMethodEntry kSupplyMethods[] = {NODE_CORE(Supply, ClassSupplyBkt, NodeKindSupply), NODE_LP(Supply)};
-const LSMethodEntry kMachineMethods[] = {NODE_CORE(Machine, ClassMachineBkt, NodeKindResource), NODE_LP(Machine)};
-const LSMethodEntry kDemandMethods[] = {NODE_CORE(Demand, ClassDemandBkt, NodeKindDemand), NODE_LP(Demand)};
+const LSMethodEntry kSupplyMethods[] = {NODE_CORE(Supply, ClassSupplyBkt, NodeKindSupply), NODE_LP(Supply), MONEY};
+const LSMethodEntry kMachineMethods[] = {NODE_CORE(Machine, ClassMachineBkt, NodeKindResource), NODE_LP(Machine), MONEY};
+const LSMethodEntry kDemandMethods[] = {NODE_CORE(Demand, ClassDemandBkt, NodeKindDemand), NODE_LP(Demand), MONEY};
 const LSMethodEntry kWorkingMethods[] = {
     NODE_CORE(Working, ClassWorkingBkt, NodeKindTransit), M(SlotGenCostsAndBounds, GenReturn0),
     M(SlotGenConstraints, PendingSlot7_Working), M(SlotSetStartBasis, StartBasisReturn0),
@@ -156,9 +159,9 @@ const LSMethodEntry kReplicatorMethods[] = {
     M(SlotGenConstraints, PendingSlot7_Replicator), M(SlotSetStartBasis, StartBasisReturn0),
     M(SlotCopySolution, CopySolutionReturn0), M(SlotScaleUom, ScaleUomReturn0),
     M(SlotUpdateCurrencyCosts, CurrencyCostsReturn0), M(SlotAddCostTotals, ObjReturn0)};
-const LSMethodEntry kStockMethods[] = {NODE_CORE(Stock, ClassStockBkt, NodeKindTransit), NODE_LP(Stock)};
+const LSMethodEntry kStockMethods[] = {NODE_CORE(Stock, ClassStockBkt, NodeKindTransit), NODE_LP(Stock), MONEY};
 const LSMethodEntry kControllerMethods[] = {NODE_CORE(Controller, ClassControllerBkt, NodeKindController),
-                                            NODE_LP(Controller), M(SlotAttachLinkClass, ConstClassId<ClassCALink>)};
+                                            NODE_LP(Controller), M(SlotAttachLinkClass, ConstClassId<ClassCALink>), MONEY};
 const LSMethodEntry kControllerSingleMethods[] = {
     M(SlotInit, InitController), M(SlotDrawIcon, PendingSlot1_ControllerSingle),
     M(SlotNodeKind, ConstNodeKind<NodeKindControllerSingle>), NODE_LP(ControllerSingle)};
@@ -176,22 +179,23 @@ const LSMethodEntry kBlockMethods[] = {
     NODE_CORE(Block, ClassBlockBkt, NodeKindProcess), M(SlotGenCostsAndBounds, GenReturn0),
     M(SlotGenConstraints, GenReturn0), M(SlotSetStartBasis, StartBasisReturn0), M(SlotDropLPEntries, GenReturn0),
     M(SlotCopySolution, CopySolutionReturn0), M(SlotAttachLinkClass, ConstClassId<ClassBALink>),
-    M(SlotAddCostTotals, ObjReturn0)};
-const LSMethodEntry kStorageMethods[] = {NODE_CORE(Storage, ClassStorageBkt, NodeKindStorage), NODE_LP(Storage)};
+    M(SlotAddCostTotals, ObjReturn0), M(SlotValidateChange, ValidateChange_Block), MONEY};
+const LSMethodEntry kStorageMethods[] = {NODE_CORE(Storage, ClassStorageBkt, NodeKindStorage), NODE_LP(Storage), MONEY};
 const LSMethodEntry kStorageDemandMethods[] = {
     M(SlotInit, InitStorage), M(SlotDrawIcon, PendingSlot1_StorageDemand),
     M(SlotBucketClass, ConstClassId<ClassStorageDemandBkt>), NODE_LP(StorageDemand)};
 const LSMethodEntry kStorageCoverMethods[] = {NODE_CORE(StorageCover, ClassStorageCoverBkt, NodeKindStorage),
-                                              NODE_LP(StorageCover)};
+                                              NODE_LP(StorageCover), MONEY};
 const LSMethodEntry kStorageCoverLocalMethods[] = {
     NODE_CORE(StorageCoverLocal, ClassStorageCoverLocalBkt, NodeKindStorage),
     M(SlotGenCostsAndBounds, PendingSlot6_StorageCoverLocal), M(SlotGenConstraints, PendingSlot7_StorageCoverLocal),
-    M(SlotSetStartBasis, StartBasisReturn0), M(SlotCopySolution, PendingSlot10_StorageCoverLocal)};
+    M(SlotSetStartBasis, StartBasisReturn0), M(SlotCopySolution, PendingSlot10_StorageCoverLocal),
+    M(SlotScaleUom, ScaleNodeUom), MONEY};
 const LSMethodEntry kDelayMethods[] = {NODE_CORE(Delay, ClassDelayBkt, NodeKindTransit), NODE_LP(Delay),
                                        M(SlotUpdateCurrencyCosts, CurrencyCostsReturn0),
                                        M(SlotAddCostTotals, ObjReturn0)};
 const LSMethodEntry kMachineDeltaMethods[] = {NODE_CORE(MachineDelta, ClassMachineDeltaBkt, NodeKindResource),
-                                              NODE_LP(MachineDelta)};
+                                              NODE_LP(MachineDelta), MONEY};
 const LSMethodEntry kLimiterMethods[] = {
     NODE_CORE(Limiter, ClassLimiterBkt, NodeKindController), M(SlotGenCostsAndBounds, PendingSlot6_Limiter),
     M(SlotGenConstraints, PendingSlot7_Limiter), M(SlotSetStartBasis, StartBasisReturn0),
@@ -201,18 +205,18 @@ const LSMethodEntry kLimiterMethods[] = {
 const LSMethodEntry kBatchMethods[] = {NODE_CORE(Batch, ClassBatchBkt, NodeKindBatch), NODE_LP(Batch),
                                        M(SlotUpdateCurrencyCosts, CurrencyCostsReturn0),
                                        M(SlotAddCostTotals, ObjReturn0)};
-const LSMethodEntry kMonitorMethods[] = {NODE_CORE(Monitor, ClassMonitorBkt, NodeKindDemand), NODE_LP(Monitor)};
+const LSMethodEntry kMonitorMethods[] = {NODE_CORE(Monitor, ClassMonitorBkt, NodeKindDemand), NODE_LP(Monitor), MONEY};
 const LSMethodEntry kPromotionMethods[] = {NODE_CORE(Promotion, ClassPromotionBkt, NodeKindPromotion),
-                                           NODE_LP(Promotion)};
+                                           NODE_LP(Promotion), MONEY};
 const LSMethodEntry kSeparatorMethods[] = {
     NODE_CORE(Separator, ClassSeparatorBkt, NodeKindSeparator), NODE_LP(Separator),
     M(SlotAttachLinkClass, ConstClassId<ClassSeparatorLink>), M(SlotUpdateCurrencyCosts, CurrencyCostsReturn0),
     M(SlotAddCostTotals, ObjReturn0)};
-const LSMethodEntry kCrewMethods[] = {NODE_CORE(Crew, ClassCrewBkt, NodeKindResource), NODE_LP(Crew)};
-const LSMethodEntry kToolMethods[] = {NODE_CORE(Tool, ClassToolBkt, NodeKindResource), NODE_LP(Tool)};
+const LSMethodEntry kCrewMethods[] = {NODE_CORE(Crew, ClassCrewBkt, NodeKindResource), NODE_LP(Crew), MONEY};
+const LSMethodEntry kToolMethods[] = {NODE_CORE(Tool, ClassToolBkt, NodeKindResource), NODE_LP(Tool), MONEY};
 
 // Buckets.
-#define BKT_PENDING(T) M(SlotInit, TAV_INIT_##T), M(SlotValidateChange, PendingSlot11_##T)
+#define BKT_PENDING(T) M(SlotInit, TAV_INIT_##T), M(SlotValidateChange, ValidateChange_##T)
 const LSMethodEntry kSupplyBktMethods[] = {BKT_PENDING(SupplyBkt)};
 const LSMethodEntry kMachineBktMethods[] = {BKT_PENDING(MachineBkt)};
 const LSMethodEntry kDemandBktMethods[] = {BKT_PENDING(DemandBkt)};
@@ -254,14 +258,17 @@ const LSMethodEntry kToolBktMethods[] = {BKT_PENDING(ToolBkt)};
 
 // Owners of buckets other than nodes.
 const LSMethodEntry kArcMethods[] = {M(SlotInit, InitArc), M(SlotBucketClass, ConstClassId<ClassArcBkt>), M(SlotFirstBucket, ArcFirstBucket),
-                                     M(SlotCurrentBucket, ArcCurrentBucket), M(SlotScaleUom, ScaleUomReturn0)};
+                                     M(SlotCurrentBucket, ArcCurrentBucket), M(SlotScaleUom, ScaleUomReturn0),
+                                     M(SlotValidateChange, ValidateChange_Arc), MONEY};
 #define LINK_BUCKETS(bucket)                                                                       \
     M(SlotBucketClass, ConstClassId<bucket>), M(SlotFirstBucket, LinkFirstBucket),                 \
         M(SlotCurrentBucket, LinkCurrentBucket)
-const LSMethodEntry kPALinkMethods[] = {M(SlotInit, InitPALink), LINK_BUCKETS(ClassPALinkBkt)};
-const LSMethodEntry kBlenderLinkMethods[] = {M(SlotInit, InitLinkBuckets), LINK_BUCKETS(ClassBlenderLinkBkt)};
+const LSMethodEntry kPALinkMethods[] = {M(SlotInit, InitPALink), LINK_BUCKETS(ClassPALinkBkt), M(SlotScaleUom, ScaleLinkUom)};
+const LSMethodEntry kBlenderLinkMethods[] = {M(SlotInit, InitLinkBuckets), LINK_BUCKETS(ClassBlenderLinkBkt),
+                                             M(SlotScaleUom, ScaleLinkUom)};
 const LSMethodEntry kCALinkMethods[] = {M(SlotInit, InitLinkBuckets), LINK_BUCKETS(ClassCALinkBkt)};
-const LSMethodEntry kSeparatorLinkMethods[] = {M(SlotInit, InitLinkBuckets), LINK_BUCKETS(ClassSeparatorLinkBkt)};
+const LSMethodEntry kSeparatorLinkMethods[] = {M(SlotInit, InitLinkBuckets), LINK_BUCKETS(ClassSeparatorLinkBkt),
+                                               M(SlotScaleUom, ScaleLinkUom)};
 const LSMethodEntry kCurrencyMethods[] = {M(SlotInit, InitCurrency), M(SlotBucketClass, ConstClassId<ClassCurrencyBkt>),
                                           M(SlotFirstBucket, CurrencyFirstBucket),
                                           M(SlotCurrentBucket, CurrencyCurrentBucket)};

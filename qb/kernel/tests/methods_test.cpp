@@ -211,7 +211,8 @@ TEST(DispatchDeathTest, PendingSlotNamesItsSlotAndClass) {
     EXPECT_DEATH(VirtGenCostsAndBounds(nullptr, supply), "pending slot 6 of Supply\n");
     LSDeleteObj(KernelTable(), supply, nullptr);
     auto* bkt = Create<LoadSave>(ClassStorageDemandBkt);
-    EXPECT_DEATH(VirtValidateChange(bkt, nullptr), "pending slot 11 of StorageBkt\n");  // inherited body
+    EXPECT_EQ(LSMethodOf(KernelTable(), ClassStorageDemandBkt, SlotValidateChange),
+              LSMethodOf(KernelTable(), ClassStorageBkt, SlotValidateChange));  // inherited body
     LSDeleteObj(KernelTable(), bkt, nullptr);
 }
 

@@ -1,0 +1,37 @@
+// Currency look-ups of the field checks and conversions: a currency by its code (falling back to
+// the base currency), the base/object pair, whether a code is defined, and the rate in force for
+// one bucket (zero rates met on the way become 1.0). Also the position helpers that tie a bucket
+// to its period.
+#pragma once
+
+#include <cstdint>
+
+struct Bucket;
+struct Currency;
+struct LoadSave;
+struct Period;
+struct Root;
+
+// The current model's currency with the code (the last match); the base currency (the model's
+// BaseCurrency code, last match) when no currency has it or the code is null; null for a model
+// without currencies.
+Currency* FindCurrencyByCode(const char* code);
+// One walk of the list: *base the last currency with the base code, *object the last with the
+// code (each null when none).
+void FindCurrencyPair(const char* baseCode, const char* code, Currency** base, Currency** object);
+// True when some currency's Code equals the code on the first MaxStringLength characters.
+bool IsCurrencyDefined(const char* code);
+
+// The rate of the owner's currency for the bucket's period, matched by period name; every Rate of
+// exactly 0 in that currency becomes 1.0 on the way. *found is false (rate 1) when no currency is
+// found for the code.
+double BucketCurrencyRate(const Bucket* bucket, const char* currencyCode, bool* found);
+// The Rate of a currency's first bucket, or of bucket k.
+double* CurrencyRateAt(Currency* currency, uint32_t k);
+
+// Position of a bucket in its owner's list (0 for the first); -1 when the owner does not hold it.
+int32_t BucketIndex(const Bucket* bucket);
+// The k-th bucket of an object with buckets (node, arc, bucketed attach link, currency); null when
+// it has fewer.
+Bucket* BucketAt(LoadSave* owner, uint32_t k);
+Period* PeriodAt(const Root* root, uint32_t k);

@@ -1,0 +1,48 @@
+// Risk strategies and risk adjusted costs: the strategy look-up by name, the risk rule that turns
+// a bucket's cost into its risk adjusted cost, the recompute over a node's buckets, and the
+// negation that shows revenues as negated costs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct Arc;
+struct Node;
+struct RiskStrategy;
+
+// The strategy under which a risk adjusted cost may be typed by hand.
+extern const char* const NoRiskStrategyName;  // "No Risk"
+
+// -v for a finite v; 0 (of either sign) unchanged; -1e20 for 1e20 and beyond, 1e20 for -1e20 and
+// beyond (the model's infinity keeps its meaning with the other sign).
+double NegateValue(double value);
+
+// The first strategy of the current model's list whose Name equals the name on the first
+// MaxStringLength characters; null for a null name, no model or no such strategy.
+RiskStrategy* FindRiskStrategy(const char* name);
+RiskStrategy* ResolveNodeRiskStrategy(const Node* node);
+RiskStrategy* ResolveArcRiskStrategy(const Arc* arc);
+
+// True when the name is exactly "No Risk" (compared as a whole string).
+bool IsNoRiskStrategy(const char* name);
+
+// The risk rule: value x Risk Multiple + Risk Addition of the named strategy; the fallback when
+// the name is "No Risk" and flag is 1 (a hand-typed value survives); -1.0 and the log line
+// "Invalid risk Strategy encountered <name>" when the model has no such strategy.
+double ApplyRiskStrategy(const char* name, double value, double fallback, int32_t flag);
+
+// Byte positions of a bucket class's cost, risk adjusted cost and flag; null for a class that has
+// no risk adjusted cost with a flag (the StockBkt sides are listed by their own entries).
+struct RiskFieldOffsets {
+    uint32_t cost;
+    uint32_t riskCost;
+    uint32_t flag;
+};
+const RiskFieldOffsets* RiskFieldsOfBucketClass(int32_t bucketClassId);
+
+// Recomputes the Risk Adjusted Cost of every bucket (one per period) of a node of the classes
+// with a cost and a risk adjusted cost, chosen by exact class id; a real strategy clears the
+// hand-typed flag first. Other nodes are left alone.
+void UpdateRiskAdjustedCosts(Node* node);
+// The same over an arc's buckets (used when its Risk Strategy changes).
+void UpdateArcRiskAdjustedCosts(Arc* arc);

@@ -1,0 +1,261 @@
+// Node and arc field validation: the rules that run when one field of a node, an arc or one of
+// their buckets was given a new value, before class method 11 and the change notification.
+#include "kernel/validate.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/graphmode.h"
+#include "kernel/checks.h"
+#include "kernel/conversion.h"
+#include "kernel/currency.h"
+#include "kernel/fields.h"
+#include "kernel/methods.h"
+#include "kernel/modelroot.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/noderecords.h"
+#include "kernel/notify.h"
+#include "kernel/records.h"
+#include "kernel/risk.h"
+#include "kernel/sets.h"
+#include "kernel/walkers.h"
+#include "shell/messages.h"
+
+namespace {
+
+bool SameText(const char* a, const char* b) {
+    return a && b && std::strncmp(a, b, static_cast<size_t>(MaxStringLength)) == 0;
+}
+
+std::string Translated(const char* text) {
+    return QCoreApplication::translate("QObject", text).toUtf8().toStdString();
+}
+
+void ShowCritical(const std::string& text) {
+    ShowMessageDialog(nullptr, kMessageCritical, text.c_str(), nullptr, nullptr, nullptr, nullptr, kMessageDefaultOk,
+                      false);
+}
+
+// The changed address when the ref names a field of this object, else null.
+const char* ChangedIn(const LoadSave* object, const FieldRef* ref) {
+    if (!ref || ref->object != object) return nullptr;
+    return static_cast<const char*>(ChangedFieldAddress(ref));
+}
+
+void MarkChanged(Element* object, Bucket* current) {
+    object->flags |= ObjFlagChanged;
+    if (current) current->base.flags |= ObjFlagChanged;
+}
+
+std::string HexId(const LoadSave* object) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%x", RepairNameId(object));
+    return buffer;
+}
+
+// Cuts an owned name to n characters in place (the block stays large enough).
+void CutName(char* name, size_t n) {
+    if (name && std::strlen(name) > n) name[n] = '\0';
+}
+
+// "<name cut to limit - 9>_<id>": the repaired name of a clashing node or arc.
+std::string RepairedName(const char* name, const LoadSave* object) {
+    std::string base = name ? name : "";
+    const size_t keep = MaxStringLength > 9 ? static_cast<size_t>(MaxStringLength - 9) : 0;
+    if (base.size() > keep) base.resize(keep);
+    return base + "_" + HexId(object);
+}
+
+uint8_t RepairNodeName(Root* root, Node* node) {
+    uint8_t result = 1;
+    const size_t limit = static_cast<size_t>(MaxStringLength);
+    std::string message;  // grows with the names, however long they are
+    if (std::strlen(node->name) > limit) {
+        message += "Node name must be shorter than " + std::to_string(limit) + " characters.\nTruncating \"" +
+                   node->name + "\" to \"";
+        CutName(node->name, limit);
+        message += std::string(node->name) + "\".\n\n";
+        result = 0;
+    }
+    if (!IsNodeNameUnique(root, node)) {
+        message += std::string("Node name is not unique.\nRenaming \"") + node->name + "\" to \"";
+        std::string renamed = RepairedName(node->name, &node->base.base.base);
+        SetOwnedString(&node->name, renamed.c_str());
+        message += renamed + "\".\n\n";
+    }
+    if (!message.empty()) {
+        ShowCritical(message);
+        result = 0;
+    }
+    if (node->base.base.base.classId == ClassBlock) SyncBlockSetName(root, reinterpret_cast<Block*>(node));
+    return result;
+}
+
+// Step 3 of ValidateObjCurrency (also the block and arc currency changes): converts every period
+// with the rate of the new currency over the base currency's.
+void ConvertToCurrency(LoadSave* object, const char* code) {
+    const Root* root = CurrentModelRoot();
+    Currency* base = nullptr;
+    Currency* currency = nullptr;
+    FindCurrencyPair(root->baseCurrency, code, &base, &currency);
+    for (uint32_t k = 0; k < root->periodCount; ++k) {
+        const double* baseRate = CurrencyRateAt(base, k);
+        const double* rate = CurrencyRateAt(currency, k);
+        // Without a base rate (no base currency, or a rate of 0) the amounts convert with 1.
+        double f = baseRate && rate && *baseRate != 0.0 ? *rate / *baseRate : 1.0;
+        if (root->currencyModel) VirtUpdateCurrencyCosts(object, k, 1.0 / f, 1);
+        else VirtUpdateCurrencyCosts(object, k, f, 2);
+    }
+}
+
+// The currency change of a node or arc that has no ValidateObjCurrency of its own: false (and the
+// previous currency back) when the model has no currencies or does not define the code.
+bool ChangeCurrency(LoadSave* object, char** currency, char** previous, const char* undefinedText) {
+    const Root* root = CurrentModelRoot();
+    if (!root || !root->currencyFirst) {
+        ShowCritical(Translated("There are no currencies defined."));
+        SetOwnedString(currency, *previous);
+        return false;
+    }
+    if (!IsCurrencyDefined(*currency)) {
+        ShowCritical(Translated(undefinedText));
+        SetOwnedString(currency, *previous);
+        return false;
+    }
+    ConvertToCurrency(object, *currency);
+    SetOwnedString(previous, *currency);
+    return true;
+}
+
+struct ClashSearch {
+    Node* node;
+    bool clash = false;
+};
+
+int CheckNodeNameClash(void* context, void* object) {
+    auto* s = static_cast<ClashSearch*>(context);
+    auto* other = static_cast<Node*>(object);
+    if (s->clash || other == s->node || !other->name) return 0;
+    const char* a = s->node->integrationId;
+    const char* b = other->integrationId;
+    if (a && b && (*a || *b)) s->clash = SameText(a, b);
+    else s->clash = SameText(s->node->name, other->name);
+    return 0;
+}
+
+}  // namespace
+
+uint32_t RepairNameId(const LoadSave* object) { return static_cast<uint32_t>(object->serial); }
+
+bool IsNodeNameUnique(Root* root, Node* node) {
+    if (!node->name || !*node->name) return false;
+    ClashSearch search{node};
+    if (root) ForEachNode(root->topGraph, CheckNodeNameClash, &search);
+    for (Set* s = root && !search.clash ? root->setFirst : nullptr; s; s = reinterpret_cast<Set*>(s->base.base.next))
+        if (s->kind != BlockSet && SameText(s->name, node->name)) search.clash = true;
+    return !search.clash;
+}
+
+bool IsNameUnique(const char* name) {
+    if (!name || !*name) return false;
+    auto* probe = reinterpret_cast<Node*>(LSCreateObj(LSTable(), ClassWorking));
+    probe->name = const_cast<char*>(name);  // borrowed: taken off again before the delete walk
+    bool unique = IsNodeNameUnique(CurrentModelRoot(), probe);
+    probe->name = nullptr;
+    LSDeleteObj(LSTable(), probe, nullptr);
+    return unique;
+}
+
+bool NotifyFieldChangedCB(LoadSave* object, FieldRef* changed) {
+    NotifyObjChanged(object, ChangeFieldChanged, ChangedFieldAddress(changed));
+    return true;
+}
+
+uint8_t ValidateObjCurrency(Node* node) {
+    const Root* root = CurrentModelRoot();
+    auto* object = &node->base.base.base;
+    if (!root || !root->currencyFirst) {
+        ShowCritical(Translated("There are no currencies defined."));
+        SetOwnedString(&node->currency, node->prevCurrency);
+        for (uint32_t k = 0; root && k < root->periodCount; ++k) VirtUpdateCurrencyCosts(object, k, 1.0, 2);
+        return 0;
+    }
+    if (!IsCurrencyDefined(node->currency)) {
+        ShowCritical(Translated("The currency is not a defined currency."));
+        SetOwnedString(&node->currency, node->prevCurrency);
+        return 0;
+    }
+    ConvertToCurrency(object, node->currency);
+    SetOwnedString(&node->prevCurrency, node->currency);
+    return 1;
+}
+
+uint8_t ValidateNodeFields(LoadSave* object, FieldRef* changed, const double* factor) {
+    uint8_t result = 1;
+    if (object->classId == ClassArc || !IsNodeClass(object->classId)) {
+        result = VirtValidateChange(object, changed);  // buckets take this way
+    } else {
+        auto* node = reinterpret_cast<Node*>(object);
+        Root* root = CurrentModelRoot();
+        const char* at = ChangedIn(object, changed);
+        const bool currencyLabel = changed && changed->field && SameText(changed->field->label, "Currency");
+        if (at && at == reinterpret_cast<char*>(&node->riskStrategy) && node->riskStrategy) {
+            UpdateRiskAdjustedCosts(node);
+        } else if (at && at == reinterpret_cast<char*>(&node->name) && node->name) {
+            result = RepairNodeName(root, node);
+        } else if (currencyLabel && node->currency) {
+            result = ValidateObjCurrency(node);
+        } else if (at && at == reinterpret_cast<char*>(&node->uom) && node->uom) {
+            if (factor && *factor != 1.0 && LSHasMethod(LSTable(), object->classId, SlotScaleUom))
+                VirtScaleUom(object, -1, *factor);
+        } else if (ObjIsA(object, ClassBlock)) {
+            if (at && at == reinterpret_cast<char*>(&node->currency))
+                ChangeCurrency(object, &node->currency, &node->prevCurrency,
+                               "The currency is not between the defined currencies.");
+            result = VirtValidateChange(object, changed);
+        }
+        MarkChanged(&node->base, node->currentBucket);
+    }
+    if (changed) NotifyObjChanged(object, ChangeFieldChanged, ChangedFieldAddress(changed));
+    return result;
+}
+
+uint8_t ValidateArcFields(LoadSave* object, FieldRef* changed, const double* factor) {
+    if (object->classId != ClassArc) {
+        auto* arc = reinterpret_cast<Arc*>(reinterpret_cast<Bucket*>(object)->owner);
+        if (arc) MarkChanged(&arc->base, arc->currentBucket);
+    } else {
+        auto* arc = reinterpret_cast<Arc*>(object);
+        const char* at = ChangedIn(object, changed);
+        if (at && at == reinterpret_cast<char*>(&arc->name)) {
+            const size_t limit = static_cast<size_t>(MaxStringLength);
+            const bool report = GraphModeManager::instance()->mode == kGraphModeReport;
+            std::string message;
+            if (arc->name && std::strlen(arc->name) > limit) {
+                message += "Arc name must be shorter than " + std::to_string(limit) +
+                           " characters.\n                            Truncating \"" + arc->name + "\" to \"";
+                CutName(arc->name, limit);
+                message += std::string(arc->name) + "\".\n\n";
+            }
+            if (report && (!arc->name || !*arc->name)) {
+                std::string renamed = RepairedName("", object);
+                message += "Arc must be given a name.\nRenaming to \"" + renamed + "\".\n\n";
+                SetOwnedString(&arc->name, renamed.c_str());
+            }
+            if (!message.empty()) ShowCritical(message);
+        } else if (at && at == reinterpret_cast<char*>(&arc->riskStrategy)) {
+            if (arc->riskStrategy) UpdateArcRiskAdjustedCosts(arc);
+        } else if (at && at == reinterpret_cast<char*>(&arc->currency)) {
+            ChangeCurrency(object, &arc->currency, &arc->prevCurrency, "The currency is not a defined currency.");
+        } else if (at && at == reinterpret_cast<char*>(&arc->uom)) {
+            if (factor && *factor != 1.0) ScaleArcUom(arc, *factor);
+        }
+        MarkChanged(&arc->base, arc->currentBucket);
+    }
+    uint8_t result = VirtValidateChange(object, changed);
+    if (changed) NotifyObjChanged(object, ChangeFieldChanged, ChangedFieldAddress(changed));
+    return result;
+}

@@ -1,0 +1,30 @@
+// Whole-node and whole-arc validation after one field changed: name repair, currency checks and
+// conversion, unit factor, risk strategy, then class method 11 and the change notification; and
+// the name uniqueness tests they use.
+#pragma once
+
+#include <cstdint>
+
+struct FieldRef;
+struct LoadSave;
+struct Node;
+struct Root;
+
+// 1 accepted, 0 corrected. factor: the unit conversion factor of a changed Unit of Measure (or null).
+uint8_t ValidateNodeFields(LoadSave* object, FieldRef* changed, const double* factor);
+// The result of class method 11 of the object (an arc or an arc bucket).
+uint8_t ValidateArcFields(LoadSave* object, FieldRef* changed, const double* factor);
+// 1 when the node's Currency was accepted (and its amounts converted), 0 when it was reset.
+uint8_t ValidateObjCurrency(Node* node);
+
+// True when the node's non-empty name clashes with no other node (by Integration ID when both
+// nodes have one and one of them is not empty, else by name) and with no set other than block sets.
+bool IsNodeNameUnique(Root* root, Node* node);
+// True when a non-empty name is used by no node of the current model and no non-block set.
+bool IsNameUnique(const char* name);
+// Announces the change (field changed, with the field's address); always true.
+bool NotifyFieldChangedCB(LoadSave* object, FieldRef* changed);
+
+// The hexadecimal number that names a node or arc in a repaired name: stable for the object's
+// life and across runs (the lower 32 bits of its serial number).
+uint32_t RepairNameId(const LoadSave* object);
