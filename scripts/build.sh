@@ -4,5 +4,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$here/build}; shift || true
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tav-ccache}
+# Clones in other folders (CI) share the cache: paths are hashed relative to the source root.
+export CCACHE_BASEDIR=$here CCACHE_NOHASHDIR=1
 cmake -S "$here" -B "$dir" -G Ninja "$@" >/dev/null
 cmake --build "$dir" -j"$(nproc)"
