@@ -3,8 +3,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
-bash "$here/scripts/build.sh" "$here/build"
+bash "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=Release
 cd "$here"
 out=$(mktemp -d)
-printf 'symsave %s/example-saved.sym\n' "$out" |
+printf 'help\n' |
   HOME="$out" "$here/build/bin/tav_ui" -log "$out/tav.log" -model "$here/testdata/example.sym"
