@@ -3,6 +3,7 @@
 // it declares. Member counts after merging are checked at compile time.
 #include <cstddef>
 
+#include "kernel/bounds.h"
 #include "kernel/lpindex.h"
 #include "kernel/ls.h"
 #include "kernel/nodetypes.h"
@@ -212,18 +213,20 @@ const LSMethodEntry kToolMethods[] = {NODE_CORE(Tool, ClassToolBkt, NodeKindReso
 
 // Buckets.
 #define BKT_PENDING(T) M(SlotInit, PendingSlot0_##T), M(SlotValidateChange, PendingSlot11_##T)
-const LSMethodEntry kSupplyBktMethods[] = {BKT_PENDING(SupplyBkt)};
-const LSMethodEntry kMachineBktMethods[] = {BKT_PENDING(MachineBkt)};
-const LSMethodEntry kDemandBktMethods[] = {BKT_PENDING(DemandBkt)};
+const LSMethodEntry kSupplyBktMethods[] = {BKT_PENDING(SupplyBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
+const LSMethodEntry kMachineBktMethods[] = {BKT_PENDING(MachineBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
+const LSMethodEntry kDemandBktMethods[] = {BKT_PENDING(DemandBkt), M(SlotIsAtBound, IsAtBoundDemandBkt)};
 const LSMethodEntry kWorkingBktMethods[] = {M(SlotInit, InitReturn0), M(SlotValidateChange, ValidateReturn0)};
 const LSMethodEntry kReplicatorBktMethods[] = {M(SlotInit, InitReturn0), M(SlotValidateChange, ValidateReturn0)};
-const LSMethodEntry kStockBktMethods[] = {BKT_PENDING(StockBkt)};
-const LSMethodEntry kControllerBktMethods[] = {BKT_PENDING(ControllerBkt)};
+const LSMethodEntry kStockBktMethods[] = {BKT_PENDING(StockBkt), M(SlotIsAtBound, IsAtBoundStockBkt)};
+const LSMethodEntry kControllerBktMethods[] = {BKT_PENDING(ControllerBkt), M(SlotIsAtBound, IsAtBoundAmountMinMax)};
 const LSMethodEntry kProcessBktMethods[] = {M(SlotInit, InitReturn0), M(SlotResetLPIndexes, ResetLPReturn0),
                                             M(SlotValidateChange, ValidateReturn0)};
 const LSMethodEntry kBlenderBktMethods[] = {BKT_PENDING(BlenderBkt)};
-const LSMethodEntry kBlockBktMethods[] = {BKT_PENDING(BlockBkt), M(SlotResetLPIndexes, ResetLPReturn0)};
-const LSMethodEntry kArcBktMethods[] = {BKT_PENDING(ArcBkt), M(SlotCheckAlerts, PeriodReturn0)};
+const LSMethodEntry kBlockBktMethods[] = {BKT_PENDING(BlockBkt), M(SlotResetLPIndexes, ResetLPReturn0),
+                                          M(SlotIsAtBound, IsAtBoundBlockBkt)};
+const LSMethodEntry kArcBktMethods[] = {BKT_PENDING(ArcBkt), M(SlotCheckAlerts, PeriodReturn0),
+                                        M(SlotIsAtBound, IsAtBoundUsedMinMax)};
 const LSMethodEntry kPALinkBktMethods[] = {M(SlotInit, PendingSlot0_PALinkBkt),
                                            M(SlotValidateChange, ValidateReturn0)};
 const LSMethodEntry kBlenderLinkBktMethods[] = {M(SlotInit, PendingSlot0_BlenderLinkBkt),
@@ -233,7 +236,7 @@ const LSMethodEntry kSeparatorLinkBktMethods[] = {M(SlotInit, PendingSlot0_Separ
                                                   M(SlotValidateChange, ValidateReturn0)};
 const LSMethodEntry kPeriodMethods[] = {M(SlotInit, PendingSlot0_Period), M(SlotResetLPIndexes, ResetLPReturn0),
                                         M(SlotValidateChange, ValidateReturn0)};
-const LSMethodEntry kStorageBktMethods[] = {BKT_PENDING(StorageBkt)};
+const LSMethodEntry kStorageBktMethods[] = {BKT_PENDING(StorageBkt), M(SlotIsAtBound, IsAtBoundStorageBkt)};
 const LSMethodEntry kStorageDemandBktMethods[] = {M(SlotInit, PendingSlot0_StorageDemandBkt)};
 const LSMethodEntry kStorageCoverBktMethods[] = {BKT_PENDING(StorageCoverBkt), M(SlotIsAtBound, IsAtBoundReturn0)};
 const LSMethodEntry kStorageCoverLocalBktMethods[] = {BKT_PENDING(StorageCoverLocalBkt),
@@ -243,13 +246,13 @@ const LSMethodEntry kMachineDeltaBktMethods[] = {M(SlotInit, PendingSlot0_Machin
 const LSMethodEntry kLimiterBktMethods[] = {M(SlotInit, PendingSlot0_LimiterBkt),
                                             M(SlotValidateChange, ValidateReturn1)};
 const LSMethodEntry kBatchBktMethods[] = {M(SlotInit, PendingSlot0_BatchBkt), M(SlotValidateChange, ValidateReturn1)};
-const LSMethodEntry kMonitorBktMethods[] = {BKT_PENDING(MonitorBkt)};
+const LSMethodEntry kMonitorBktMethods[] = {BKT_PENDING(MonitorBkt), M(SlotIsAtBound, IsAtBoundAmountMinMax)};
 const LSMethodEntry kPromotionBktMethods[] = {BKT_PENDING(PromotionBkt)};
 const LSMethodEntry kSeparatorBktMethods[] = {BKT_PENDING(SeparatorBkt)};
 const LSMethodEntry kCurrencyBktMethods[] = {M(SlotInit, PendingSlot0_CurrencyBkt),
                                              M(SlotValidateChange, ValidateReturn1)};
-const LSMethodEntry kCrewBktMethods[] = {BKT_PENDING(CrewBkt)};
-const LSMethodEntry kToolBktMethods[] = {BKT_PENDING(ToolBkt)};
+const LSMethodEntry kCrewBktMethods[] = {BKT_PENDING(CrewBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
+const LSMethodEntry kToolBktMethods[] = {BKT_PENDING(ToolBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
 
 // Owners of buckets other than nodes.
 const LSMethodEntry kArcMethods[] = {M(SlotBucketClass, ConstClassId<ClassArcBkt>), M(SlotFirstBucket, ArcFirstBucket),
