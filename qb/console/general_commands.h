@@ -19,8 +19,9 @@ void SetLoadSaveProgress(bool on);
 bool IsPanicSaveOn();
 void SetPanicSaveOn(bool on);
 
-// The crash-save routine handed over by the engine start-up; kept, never called here.
-using PanicSaveHandler = void (*)(const char* reason);
+// The crash-save routine handed over by the engine start-up; kept here for the crash handlers,
+// never called by the console itself. Arguments: condition, source file, line, message.
+using PanicSaveHandler = void (*)(const char* condition, const char* sourceFile, int line, const char* message);
 void SetPanicSaveHandler(PanicSaveHandler handler);
 PanicSaveHandler GetPanicSaveHandler();
 

@@ -2,6 +2,7 @@
 #include "console/version.h"
 
 #include "console/log.h"
+#include "kernel/paths.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -26,8 +27,7 @@ bool ReadFirstLine(const QString& path, QString* line)
 
 VersionInformationObject::VersionInformationObject()
 {
-    // Pending: the installation paths come from the kernel's GetVersionFilePath and
-    // GetBuildFilePath; until they exist no file is read and the built-in texts stand.
+    Read(QString::fromStdString(GetVersionFilePath()), QString::fromStdString(GetBuildFilePath()));
 }
 
 VersionInformationObject::VersionInformationObject(const QString& versionFilePath, const QString& buildFilePath)

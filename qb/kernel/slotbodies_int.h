@@ -45,7 +45,6 @@ LoadSave* CurrencyCurrentBucket(LoadSave*);
 // Placeholders of pure slots: write "pending slot N of <class>" and abort. Each row is
 // (slot, C++ record name, class name); the list is the one source of the declarations, the
 // definitions and the pending list in the architecture notes.
-#define TAV_PENDING_SIG_0(fn) int fn(LoadSave*)
 #define TAV_PENDING_SIG_1(fn) void fn(LoadSave*, double, double, int32_t)
 #define TAV_PENDING_SIG_6(fn) int fn(GenContext*, LoadSave*)
 #define TAV_PENDING_SIG_7(fn) int fn(GenContext*, LoadSave*)
@@ -53,64 +52,54 @@ LoadSave* CurrencyCurrentBucket(LoadSave*);
 #define TAV_PENDING_SIG_10(fn) int fn(LoadSave*, SolutionArrays*)
 #define TAV_PENDING_SIG_11(fn) uint8_t fn(LoadSave*, FieldRef*)
 
-// Node types: slots 0, 1, 6, 7, 8, 10 (minus the types whose body only returns 0).
-#define TAV_PENDING_NODE_ALL(X, T, N) X(0, T, N) X(1, T, N) X(6, T, N) X(7, T, N) X(8, T, N) X(10, T, N)
+// Node types: slots 1, 6, 7, 8, 10 (minus the types whose body only returns 0).
+#define TAV_PENDING_NODE_ALL(X, T, N) X(1, T, N) X(6, T, N) X(7, T, N) X(8, T, N) X(10, T, N)
 #define TAV_PENDING_SLOTS(X)                                                                  \
-    TAV_PENDING_NODE_ALL(X, Supply, "Supply")                                                 \
-    TAV_PENDING_NODE_ALL(X, Machine, "Machine")                                               \
-    TAV_PENDING_NODE_ALL(X, Demand, "Demand")                                                 \
-    X(0, Working, "Working") X(1, Working, "Working") X(7, Working, "Working")                \
-    X(0, Replicator, "Replicator") X(1, Replicator, "Replicator") X(6, Replicator, "Replicator") \
-    X(7, Replicator, "Replicator")                                                            \
-    TAV_PENDING_NODE_ALL(X, Stock, "Stock")                                                   \
-    TAV_PENDING_NODE_ALL(X, Controller, "Controller")                                         \
-    TAV_PENDING_NODE_ALL(X, ControllerSingle, "ControllerSingle")                             \
-    X(0, Process, "Process") X(1, Process, "Process") X(7, Process, "Process")                \
-    TAV_PENDING_NODE_ALL(X, Blender, "Blender")                                               \
-    X(0, Block, "Block") X(1, Block, "Block")                                                 \
-    TAV_PENDING_NODE_ALL(X, Storage, "Storage")                                               \
-    TAV_PENDING_NODE_ALL(X, StorageDemand, "StorageDemand")                                   \
-    TAV_PENDING_NODE_ALL(X, StorageCover, "StorageCover")                                     \
-    X(0, StorageCoverLocal, "StorageCoverLocal") X(1, StorageCoverLocal, "StorageCoverLocal") \
+    TAV_PENDING_NODE_ALL(X, Supply, "Supply")                                             \
+    TAV_PENDING_NODE_ALL(X, Machine, "Machine")                                           \
+    TAV_PENDING_NODE_ALL(X, Demand, "Demand")                                             \
+    X(1, Working, "Working") X(7, Working, "Working")                                     \
+    X(1, Replicator, "Replicator") X(6, Replicator, "Replicator")                         \
+    X(7, Replicator, "Replicator")                                                        \
+    TAV_PENDING_NODE_ALL(X, Stock, "Stock")                                               \
+    TAV_PENDING_NODE_ALL(X, Controller, "Controller")                                     \
+    TAV_PENDING_NODE_ALL(X, ControllerSingle, "ControllerSingle")                         \
+    X(1, Process, "Process") X(7, Process, "Process")                                     \
+    TAV_PENDING_NODE_ALL(X, Blender, "Blender")                                           \
+    X(1, Block, "Block")                                                                  \
+    TAV_PENDING_NODE_ALL(X, Storage, "Storage")                                           \
+    TAV_PENDING_NODE_ALL(X, StorageDemand, "StorageDemand")                               \
+    TAV_PENDING_NODE_ALL(X, StorageCover, "StorageCover")                                 \
+    X(1, StorageCoverLocal, "StorageCoverLocal")                                          \
     X(6, StorageCoverLocal, "StorageCoverLocal") X(7, StorageCoverLocal, "StorageCoverLocal") \
-    X(10, StorageCoverLocal, "StorageCoverLocal")                                             \
-    TAV_PENDING_NODE_ALL(X, Delay, "Delay")                                                   \
-    TAV_PENDING_NODE_ALL(X, MachineDelta, "MachineDelta")                                     \
-    X(0, Limiter, "Limiter") X(1, Limiter, "Limiter") X(6, Limiter, "Limiter")                \
-    X(7, Limiter, "Limiter") X(10, Limiter, "Limiter")                                        \
-    TAV_PENDING_NODE_ALL(X, Batch, "Batch")                                                   \
-    TAV_PENDING_NODE_ALL(X, Monitor, "Monitor")                                               \
-    TAV_PENDING_NODE_ALL(X, Promotion, "Promotion")                                           \
-    TAV_PENDING_NODE_ALL(X, Separator, "Separator")                                           \
-    TAV_PENDING_NODE_ALL(X, Crew, "Crew")                                                     \
-    TAV_PENDING_NODE_ALL(X, Tool, "Tool")                                                     \
-    X(0, SupplyBkt, "SupplyBkt") X(11, SupplyBkt, "SupplyBkt")                                \
-    X(0, MachineBkt, "MachineBkt") X(11, MachineBkt, "MachineBkt")                            \
-    X(0, DemandBkt, "DemandBkt") X(11, DemandBkt, "DemandBkt")                                \
-    X(0, StockBkt, "StockBkt") X(11, StockBkt, "StockBkt")                                    \
-    X(0, ControllerBkt, "ControllerBkt") X(11, ControllerBkt, "ControllerBkt")                \
-    X(0, BlenderBkt, "BlenderBkt") X(11, BlenderBkt, "BlenderBkt")                            \
-    X(0, BlockBkt, "BlockBkt") X(11, BlockBkt, "BlockBkt")                                    \
-    X(0, ArcBkt, "ArcBkt") X(11, ArcBkt, "ArcBkt")                                            \
-    X(0, PALinkBkt, "PALinkBkt")                                                              \
-    X(0, BlenderLinkBkt, "BlenderBkt")                                                        \
-    X(0, SeparatorLinkBkt, "SeparatorBkt")                                                    \
-    X(0, Period, "Period")                                                                    \
-    X(0, StorageBkt, "StorageBkt") X(11, StorageBkt, "StorageBkt")                            \
-    X(0, StorageDemandBkt, "StorageDemandBkt")                                                \
-    X(0, StorageCoverBkt, "StorageCoverBkt") X(11, StorageCoverBkt, "StorageCoverBkt")        \
-    X(0, StorageCoverLocalBkt, "StorageCoverLocalBkt")                                        \
-    X(11, StorageCoverLocalBkt, "StorageCoverLocalBkt")                                       \
-    X(0, DelayBkt, "DelayBkt") X(11, DelayBkt, "DelayBkt")                                    \
-    X(0, MachineDeltaBkt, "MachineDeltaBkt")                                                  \
-    X(0, LimiterBkt, "LimiterBkt")                                                            \
-    X(0, BatchBkt, "BatchBkt")                                                                \
-    X(0, MonitorBkt, "MonitorBkt") X(11, MonitorBkt, "MonitorBkt")                            \
-    X(0, PromotionBkt, "PromotionBkt") X(11, PromotionBkt, "PromotionBkt")                    \
-    X(0, SeparatorBkt, "SeparatorBkt") X(11, SeparatorBkt, "SeparatorBkt")                    \
-    X(0, CurrencyBkt, "CurrencyBkt")                                                          \
-    X(0, CrewBkt, "CrewBkt") X(11, CrewBkt, "CrewBkt")                                        \
-    X(0, ToolBkt, "ToolBkt") X(11, ToolBkt, "ToolBkt")
+    X(10, StorageCoverLocal, "StorageCoverLocal")                                         \
+    TAV_PENDING_NODE_ALL(X, Delay, "Delay")                                               \
+    TAV_PENDING_NODE_ALL(X, MachineDelta, "MachineDelta")                                 \
+    X(1, Limiter, "Limiter") X(6, Limiter, "Limiter")                                     \
+    X(7, Limiter, "Limiter") X(10, Limiter, "Limiter")                                    \
+    TAV_PENDING_NODE_ALL(X, Batch, "Batch")                                               \
+    TAV_PENDING_NODE_ALL(X, Monitor, "Monitor")                                           \
+    TAV_PENDING_NODE_ALL(X, Promotion, "Promotion")                                       \
+    TAV_PENDING_NODE_ALL(X, Separator, "Separator")                                       \
+    TAV_PENDING_NODE_ALL(X, Crew, "Crew")                                                 \
+    TAV_PENDING_NODE_ALL(X, Tool, "Tool")                                                 \
+    X(11, SupplyBkt, "SupplyBkt")                                                         \
+    X(11, MachineBkt, "MachineBkt")                                                       \
+    X(11, DemandBkt, "DemandBkt")                                                         \
+    X(11, StockBkt, "StockBkt")                                                           \
+    X(11, ControllerBkt, "ControllerBkt")                                                 \
+    X(11, BlenderBkt, "BlenderBkt")                                                       \
+    X(11, BlockBkt, "BlockBkt")                                                           \
+    X(11, ArcBkt, "ArcBkt")                                                               \
+    X(11, StorageBkt, "StorageBkt")                                                       \
+    X(11, StorageCoverBkt, "StorageCoverBkt")                                             \
+    X(11, StorageCoverLocalBkt, "StorageCoverLocalBkt")                                   \
+    X(11, DelayBkt, "DelayBkt")                                                           \
+    X(11, MonitorBkt, "MonitorBkt")                                                       \
+    X(11, PromotionBkt, "PromotionBkt")                                                   \
+    X(11, SeparatorBkt, "SeparatorBkt")                                                   \
+    X(11, CrewBkt, "CrewBkt")                                                             \
+    X(11, ToolBkt, "ToolBkt")
 
 #define TAV_PENDING_DECLARE(slot, T, N) TAV_PENDING_SIG_##slot(PendingSlot##slot##_##T);
 TAV_PENDING_SLOTS(TAV_PENDING_DECLARE)

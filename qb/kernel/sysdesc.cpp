@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "kernel/bounds.h"
+#include "kernel/classinit_int.h"
 #include "kernel/lpindex.h"
 #include "kernel/ls.h"
 #include "kernel/nodetypes.h"
@@ -137,7 +138,7 @@ const LSMethodEntry kNodeMethods[] = {
 // Node types. A node type declares its bucket class (12), its node kind (16), its pending pure
 // slots and the slots whose body only returns 0.
 #define NODE_CORE(T, bucket, kind) \
-    M(SlotInit, PendingSlot0_##T), M(SlotDrawIcon, PendingSlot1_##T), M(SlotBucketClass, ConstClassId<bucket>), \
+    M(SlotInit, TAV_INIT_##T), M(SlotDrawIcon, PendingSlot1_##T), M(SlotBucketClass, ConstClassId<bucket>), \
         M(SlotNodeKind, ConstNodeKind<kind>)
 #define NODE_LP(T)                                                                                     \
     M(SlotGenCostsAndBounds, PendingSlot6_##T), M(SlotGenConstraints, PendingSlot7_##T),               \
@@ -160,7 +161,7 @@ const LSMethodEntry kStockMethods[] = {NODE_CORE(Stock, ClassStockBkt, NodeKindT
 const LSMethodEntry kControllerMethods[] = {NODE_CORE(Controller, ClassControllerBkt, NodeKindController),
                                             NODE_LP(Controller), M(SlotAttachLinkClass, ConstClassId<ClassCALink>)};
 const LSMethodEntry kControllerSingleMethods[] = {
-    M(SlotInit, PendingSlot0_ControllerSingle), M(SlotDrawIcon, PendingSlot1_ControllerSingle),
+    M(SlotInit, InitController), M(SlotDrawIcon, PendingSlot1_ControllerSingle),
     M(SlotNodeKind, ConstNodeKind<NodeKindControllerSingle>), NODE_LP(ControllerSingle)};
 const LSMethodEntry kProcessMethods[] = {
     NODE_CORE(Process, ClassProcessBkt, NodeKindProcess), M(SlotGenCostsAndBounds, GenReturn0),
@@ -179,7 +180,7 @@ const LSMethodEntry kBlockMethods[] = {
     M(SlotAddCostTotals, ObjReturn0)};
 const LSMethodEntry kStorageMethods[] = {NODE_CORE(Storage, ClassStorageBkt, NodeKindStorage), NODE_LP(Storage)};
 const LSMethodEntry kStorageDemandMethods[] = {
-    M(SlotInit, PendingSlot0_StorageDemand), M(SlotDrawIcon, PendingSlot1_StorageDemand),
+    M(SlotInit, InitStorage), M(SlotDrawIcon, PendingSlot1_StorageDemand),
     M(SlotBucketClass, ConstClassId<ClassStorageDemandBkt>), NODE_LP(StorageDemand)};
 const LSMethodEntry kStorageCoverMethods[] = {NODE_CORE(StorageCover, ClassStorageCoverBkt, NodeKindStorage),
                                               NODE_LP(StorageCover)};
@@ -212,7 +213,7 @@ const LSMethodEntry kCrewMethods[] = {NODE_CORE(Crew, ClassCrewBkt, NodeKindReso
 const LSMethodEntry kToolMethods[] = {NODE_CORE(Tool, ClassToolBkt, NodeKindResource), NODE_LP(Tool)};
 
 // Buckets.
-#define BKT_PENDING(T) M(SlotInit, PendingSlot0_##T), M(SlotValidateChange, PendingSlot11_##T)
+#define BKT_PENDING(T) M(SlotInit, TAV_INIT_##T), M(SlotValidateChange, PendingSlot11_##T)
 const LSMethodEntry kSupplyBktMethods[] = {BKT_PENDING(SupplyBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
 const LSMethodEntry kMachineBktMethods[] = {BKT_PENDING(MachineBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
 const LSMethodEntry kDemandBktMethods[] = {BKT_PENDING(DemandBkt), M(SlotIsAtBound, IsAtBoundDemandBkt)};
@@ -227,46 +228,61 @@ const LSMethodEntry kBlockBktMethods[] = {BKT_PENDING(BlockBkt), M(SlotResetLPIn
                                           M(SlotIsAtBound, IsAtBoundBlockBkt)};
 const LSMethodEntry kArcBktMethods[] = {BKT_PENDING(ArcBkt), M(SlotCheckAlerts, PeriodReturn0),
                                         M(SlotIsAtBound, IsAtBoundUsedMinMax)};
-const LSMethodEntry kPALinkBktMethods[] = {M(SlotInit, PendingSlot0_PALinkBkt),
+const LSMethodEntry kPALinkBktMethods[] = {M(SlotInit, InitPALinkBkt),
                                            M(SlotValidateChange, ValidateReturn0)};
-const LSMethodEntry kBlenderLinkBktMethods[] = {M(SlotInit, PendingSlot0_BlenderLinkBkt),
+const LSMethodEntry kBlenderLinkBktMethods[] = {M(SlotInit, InitLinkBlendBkt),
                                                 M(SlotValidateChange, ValidateReturn0)};
 const LSMethodEntry kCALinkBktMethods[] = {M(SlotInit, InitReturn0), M(SlotValidateChange, ValidateReturn0)};
-const LSMethodEntry kSeparatorLinkBktMethods[] = {M(SlotInit, PendingSlot0_SeparatorLinkBkt),
+const LSMethodEntry kSeparatorLinkBktMethods[] = {M(SlotInit, InitLinkBlendBkt),
                                                   M(SlotValidateChange, ValidateReturn0)};
-const LSMethodEntry kPeriodMethods[] = {M(SlotInit, PendingSlot0_Period), M(SlotResetLPIndexes, ResetLPReturn0),
+const LSMethodEntry kPeriodMethods[] = {M(SlotInit, InitPeriod), M(SlotResetLPIndexes, ResetLPReturn0),
                                         M(SlotValidateChange, ValidateReturn0)};
 const LSMethodEntry kStorageBktMethods[] = {BKT_PENDING(StorageBkt), M(SlotIsAtBound, IsAtBoundStorageBkt)};
-const LSMethodEntry kStorageDemandBktMethods[] = {M(SlotInit, PendingSlot0_StorageDemandBkt)};
+const LSMethodEntry kStorageDemandBktMethods[] = {M(SlotInit, InitStorageDemandBkt)};
 const LSMethodEntry kStorageCoverBktMethods[] = {BKT_PENDING(StorageCoverBkt), M(SlotIsAtBound, IsAtBoundReturn0)};
 const LSMethodEntry kStorageCoverLocalBktMethods[] = {BKT_PENDING(StorageCoverLocalBkt),
                                                       M(SlotIsAtBound, IsAtBoundReturn0)};
 const LSMethodEntry kDelayBktMethods[] = {BKT_PENDING(DelayBkt)};
-const LSMethodEntry kMachineDeltaBktMethods[] = {M(SlotInit, PendingSlot0_MachineDeltaBkt)};
-const LSMethodEntry kLimiterBktMethods[] = {M(SlotInit, PendingSlot0_LimiterBkt),
+const LSMethodEntry kMachineDeltaBktMethods[] = {M(SlotInit, InitMachineDeltaBkt)};
+const LSMethodEntry kLimiterBktMethods[] = {M(SlotInit, InitLimiterBkt),
                                             M(SlotValidateChange, ValidateReturn1)};
-const LSMethodEntry kBatchBktMethods[] = {M(SlotInit, PendingSlot0_BatchBkt), M(SlotValidateChange, ValidateReturn1)};
+const LSMethodEntry kBatchBktMethods[] = {M(SlotInit, InitBatchBkt), M(SlotValidateChange, ValidateReturn1)};
 const LSMethodEntry kMonitorBktMethods[] = {BKT_PENDING(MonitorBkt), M(SlotIsAtBound, IsAtBoundAmountMinMax)};
 const LSMethodEntry kPromotionBktMethods[] = {BKT_PENDING(PromotionBkt)};
 const LSMethodEntry kSeparatorBktMethods[] = {BKT_PENDING(SeparatorBkt)};
-const LSMethodEntry kCurrencyBktMethods[] = {M(SlotInit, PendingSlot0_CurrencyBkt),
+const LSMethodEntry kCurrencyBktMethods[] = {M(SlotInit, InitCurrencyBkt),
                                              M(SlotValidateChange, ValidateReturn1)};
 const LSMethodEntry kCrewBktMethods[] = {BKT_PENDING(CrewBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
 const LSMethodEntry kToolBktMethods[] = {BKT_PENDING(ToolBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
 
 // Owners of buckets other than nodes.
-const LSMethodEntry kArcMethods[] = {M(SlotBucketClass, ConstClassId<ClassArcBkt>), M(SlotFirstBucket, ArcFirstBucket),
+const LSMethodEntry kArcMethods[] = {M(SlotInit, InitArc), M(SlotBucketClass, ConstClassId<ClassArcBkt>), M(SlotFirstBucket, ArcFirstBucket),
                                      M(SlotCurrentBucket, ArcCurrentBucket), M(SlotScaleUom, ScaleUomReturn0)};
 #define LINK_BUCKETS(bucket)                                                                       \
     M(SlotBucketClass, ConstClassId<bucket>), M(SlotFirstBucket, LinkFirstBucket),                 \
         M(SlotCurrentBucket, LinkCurrentBucket)
-const LSMethodEntry kPALinkMethods[] = {LINK_BUCKETS(ClassPALinkBkt)};
-const LSMethodEntry kBlenderLinkMethods[] = {LINK_BUCKETS(ClassBlenderLinkBkt)};
-const LSMethodEntry kCALinkMethods[] = {LINK_BUCKETS(ClassCALinkBkt)};
-const LSMethodEntry kSeparatorLinkMethods[] = {LINK_BUCKETS(ClassSeparatorLinkBkt)};
-const LSMethodEntry kCurrencyMethods[] = {M(SlotBucketClass, ConstClassId<ClassCurrencyBkt>),
+const LSMethodEntry kPALinkMethods[] = {M(SlotInit, InitPALink), LINK_BUCKETS(ClassPALinkBkt)};
+const LSMethodEntry kBlenderLinkMethods[] = {M(SlotInit, InitLinkBuckets), LINK_BUCKETS(ClassBlenderLinkBkt)};
+const LSMethodEntry kCALinkMethods[] = {M(SlotInit, InitLinkBuckets), LINK_BUCKETS(ClassCALinkBkt)};
+const LSMethodEntry kSeparatorLinkMethods[] = {M(SlotInit, InitLinkBuckets), LINK_BUCKETS(ClassSeparatorLinkBkt)};
+const LSMethodEntry kCurrencyMethods[] = {M(SlotInit, InitCurrency), M(SlotBucketClass, ConstClassId<ClassCurrencyBkt>),
                                           M(SlotFirstBucket, CurrencyFirstBucket),
                                           M(SlotCurrentBucket, CurrencyCurrentBucket)};
+
+// Initialisation only (class method 0).
+#define INIT_ONLY(T) const LSMethodEntry k##T##InitMethods[] = {M(SlotInit, Init##T)};
+INIT_ONLY(Commodity)
+INIT_ONLY(RiskStrategy)
+INIT_ONLY(MapLegendKey)
+INIT_ONLY(MatchChange)
+INIT_ONLY(Script)
+INIT_ONLY(NodeRowDef)
+INIT_ONLY(NodeFieldDef)
+INIT_ONLY(CAMdata)
+INIT_ONLY(View)
+INIT_ONLY(SolveCfg)
+INIT_ONLY(Root)
+#undef INIT_ONLY
 
 // Classes whose initialisation only returns 0.
 const LSMethodEntry kInitReturn0Methods[] = {M(SlotInit, InitReturn0)};
@@ -276,7 +292,7 @@ const LSMethodEntry kInitReturn0Methods[] = {M(SlotInit, InitReturn0)};
 DESC(kLoadSaveDesc, LSNoParent, LoadSave, MEMBERS(kLoadSaveMembers), NO_METHODS);
 DESC(kElementDesc, ClassLink, Element, NO_MEMBERS, NO_METHODS);
 DESC(kBucketDesc, ClassElement, Bucket, MEMBERS(kBucketMembers), METHODS(kBucketMethods));
-DESC(kCommodityDesc, ClassElement, Commodity, MEMBERS(kCommodityMembers), NO_METHODS);
+DESC(kCommodityDesc, ClassElement, Commodity, MEMBERS(kCommodityMembers), METHODS(kCommodityInitMethods));
 DESC(kAttachDesc, ClassLink, Attach, MEMBERS(kAttachMembers), NO_METHODS);
 DESC(kNodeDesc, ClassElement, Node, MEMBERS(kNodeMembers), METHODS(kNodeMethods));
 DESC(kSupplyDesc, ClassNode, Supply, NO_MEMBERS, METHODS(kSupplyMethods));
@@ -317,7 +333,7 @@ DESC(kBALinkDesc, ClassAttachLink, BALink, NO_MEMBERS, NO_METHODS);
 DESC(kGraphDesc, ClassLoadSave, Graph, MEMBERS(kGraphMembers), NO_METHODS);
 DESC(kPeriodDesc, ClassBucket, Period, MEMBERS(kPeriodMembers), METHODS(kPeriodMethods));
 DESC(kPSkeletonDesc, ClassLink, PSkeleton, NO_MEMBERS, NO_METHODS);
-DESC(kRootDesc, ClassLoadSave, Root, MEMBERS(kRootMembers), NO_METHODS);
+DESC(kRootDesc, ClassLoadSave, Root, MEMBERS(kRootMembers), METHODS(kRootInitMethods));
 DESC(kQueryDesc, ClassLink, Query, NO_MEMBERS, METHODS(kInitReturn0Methods));
 DESC(kQueryNaturalDesc, ClassQuery, QueryNatural, MEMBERS(kQueryNaturalMembers), NO_METHODS);
 DESC(kQuerySingleDesc, ClassQueryNatural, QuerySingle, NO_MEMBERS, NO_METHODS);
@@ -326,7 +342,7 @@ DESC(kQueryMultiDesc, ClassQueryTable, QueryMulti, MEMBERS(kQueryMultiMembers), 
 DESC(kQueryProcessDesc, ClassQueryMulti, QueryProcess, NO_MEMBERS, NO_METHODS);
 DESC(kQueryMPMCDesc, ClassQuery, QueryMultiPeriodMultiCommodity, MEMBERS(kQueryMPMCMembers), NO_METHODS);
 DESC(kSetDesc, ClassElement, Set, MEMBERS(kSetMembers), NO_METHODS);
-DESC(kViewDesc, ClassSet, View, MEMBERS(kViewMembers), NO_METHODS);
+DESC(kViewDesc, ClassSet, View, MEMBERS(kViewMembers), METHODS(kViewInitMethods));
 DESC(kQueryProcessMultiDesc, ClassQueryMulti, QueryProcessMulti, NO_MEMBERS, NO_METHODS);
 DESC(kStorageDesc, ClassNode, Storage, MEMBERS(kStorageMembers), METHODS(kStorageMethods));
 DESC(kStorageBktDesc, ClassBucket, StorageBkt, NO_MEMBERS, METHODS(kStorageBktMethods));
@@ -371,22 +387,22 @@ DESC(kPromotionDesc, ClassNode, Promotion, NO_MEMBERS, METHODS(kPromotionMethods
 DESC(kPromotionBktDesc, ClassBucket, PromotionBkt, NO_MEMBERS, METHODS(kPromotionBktMethods));
 DESC(kSeparatorDesc, ClassNode, Separator, NO_MEMBERS, METHODS(kSeparatorMethods));
 DESC(kSeparatorBktDesc, ClassBucket, SeparatorBkt, NO_MEMBERS, METHODS(kSeparatorBktMethods));
-DESC(kNodeRowDefDesc, ClassLoadSave, NodeRowDef, MEMBERS(kNodeRowDefMembers), NO_METHODS);
-DESC(kNodeFieldDefDesc, ClassLink, NodeFieldDef, MEMBERS(kNodeFieldDefMembers), NO_METHODS);
+DESC(kNodeRowDefDesc, ClassLoadSave, NodeRowDef, MEMBERS(kNodeRowDefMembers), METHODS(kNodeRowDefInitMethods));
+DESC(kNodeFieldDefDesc, ClassLink, NodeFieldDef, MEMBERS(kNodeFieldDefMembers), METHODS(kNodeFieldDefInitMethods));
 DESC(kNodeMappingDesc, ClassLink, NodeMapping, MEMBERS(kNodeMappingMembers), METHODS(kInitReturn0Methods));
 DESC(kNodeFieldDataDesc, ClassLink, NodeFieldData, MEMBERS(kNodeFieldDataMembers), NO_METHODS);
-DESC(kCAMdataDesc, ClassLink, CAMdata, MEMBERS(kCAMdataMembers), NO_METHODS);
+DESC(kCAMdataDesc, ClassLink, CAMdata, MEMBERS(kCAMdataMembers), METHODS(kCAMdataInitMethods));
 DESC(kCurrencyDesc, ClassLink, Currency, MEMBERS(kCurrencyMembers), METHODS(kCurrencyMethods));
 DESC(kCurrencyBktDesc, ClassBucket, CurrencyBkt, NO_MEMBERS, METHODS(kCurrencyBktMethods));
-DESC(kRiskStrategyDesc, ClassLink, RiskStrategy, MEMBERS(kRiskStrategyMembers), NO_METHODS);
-DESC(kMapLegendKeyDesc, ClassLink, MapLegendKey, MEMBERS(kMapLegendKeyMembers), NO_METHODS);
+DESC(kRiskStrategyDesc, ClassLink, RiskStrategy, MEMBERS(kRiskStrategyMembers), METHODS(kRiskStrategyInitMethods));
+DESC(kMapLegendKeyDesc, ClassLink, MapLegendKey, MEMBERS(kMapLegendKeyMembers), METHODS(kMapLegendKeyInitMethods));
 DESC(kScenarioDesc, ClassLink, Scenario, MEMBERS(kScenarioMembers), METHODS(kInitReturn0Methods));
-DESC(kMatchChangeDesc, ClassLink, MatchChange, MEMBERS(kMatchChangeMembers), NO_METHODS);
+DESC(kMatchChangeDesc, ClassLink, MatchChange, MEMBERS(kMatchChangeMembers), METHODS(kMatchChangeInitMethods));
 DESC(kScenImportDesc, ClassLink, ScenImport, MEMBERS(kScenImportMembers), METHODS(kInitReturn0Methods));
 DESC(kSmartDesc, ClassLink, Smart, MEMBERS(kSmartMembers), METHODS(kInitReturn0Methods));
-DESC(kSolveCfgDesc, ClassLink, SolveCfg, MEMBERS(kSolveCfgMembers), NO_METHODS);
+DESC(kSolveCfgDesc, ClassLink, SolveCfg, MEMBERS(kSolveCfgMembers), METHODS(kSolveCfgInitMethods));
 DESC(kSolveResDesc, ClassLink, SolveRes, MEMBERS(kSolveResMembers), METHODS(kInitReturn0Methods));
-DESC(kScriptDesc, ClassLink, Script, MEMBERS(kScriptMembers), NO_METHODS);
+DESC(kScriptDesc, ClassLink, Script, MEMBERS(kScriptMembers), METHODS(kScriptInitMethods));
 DESC(kScenarioTreeDesc, ClassLink, ScenarioTree, MEMBERS(kScenarioTreeMembers), METHODS(kInitReturn0Methods));
 DESC(kCrewDesc, ClassNode, Crew, NO_MEMBERS, METHODS(kCrewMethods));
 DESC(kCrewBktDesc, ClassBucket, CrewBkt, NO_MEMBERS, METHODS(kCrewBktMethods));

@@ -1,11 +1,14 @@
-// The command-line options of tav_ui, the log start and the registration of the console sets.
+// The command-line options of tav_ui, the log start, the engine start-up and the registration of
+// the console sets.
 #include "shell/options.h"
 
 #include "console/general_commands.h"
 #include "console/log.h"
+#include "console/scriptcommands.h"
 #include "console/shell.h"
 #include "console/textutil.h"
 #include "console/version.h"
+#include "kernel/startup.h"
 #include "symfile/filemanager.h"
 
 #include <cstdlib>
@@ -110,9 +113,17 @@ bool ParseCommandLineOptions(int* argc, char** argv)
     InitLog(logPath.c_str());
     LogPrintf("-------- Start --------\n");
 
-    // The engine start-up (InitModelEngine) and the product's script command set, named
-    // "TAV <version>", are registered here once their issues land (see docs/ARCHITECTURE.md).
+    InitModelEngine();
+
+    // The product's script command set is named after the version and registered after the
+    // general set, so the console searches it first and names its prompt after it.
+    {
+        VersionInformationObject version;
+        std::string name = "TAV " + version.version().toStdString();
+        SetScriptCommandSetName(name.c_str());
+    }
     DbgAddCommands(GeneralCommandSet());
+    DbgAddCommands(ScriptCommandSet());
     SetPrologIdentityHook(CurrentPrologIdentity);
     return false;
 }

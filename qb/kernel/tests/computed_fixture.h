@@ -16,7 +16,7 @@
 #include "kernel/sets.h"
 #include "kernel_test_util.h"
 
-class ModelFixture : public ::testing::Test {
+class HandModelFixture : public ::testing::Test {
 protected:
     static constexpr int kPeriods = 3;
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-using ComputedTest = ModelFixture;
+using ComputedTest = HandModelFixture;
 
 struct MinMaxCase {
     double value, min, max, overUnder;

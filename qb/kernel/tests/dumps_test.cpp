@@ -55,7 +55,7 @@ int CountOf(const std::string& text, const std::string& what) {
     return n;
 }
 
-using DumpsTest = ModelFixture;
+using DumpsTest = HandModelFixture;
 
 TEST_F(DumpsTest, DumpObjByKind) {
     auto* c = Create<Commodity>(ClassCommodity);

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HasMethodTest,
                          ::testing::Values(HasMethodCase{ClassBucket, SlotValidateChange, 0},      // pure
                                            HasMethodCase{ClassWorkingBkt, SlotValidateChange, 1},  // returns 0
                                            HasMethodCase{ClassNode, SlotInit, 0},
-                                           HasMethodCase{ClassSupply, SlotInit, 1},  // its pending entry
+                                           HasMethodCase{ClassSupply, SlotInit, 1},
                                            HasMethodCase{ClassCommodity, SlotBucketClass, 0},
                                            HasMethodCase{ClassControllerSingle, SlotBucketClass, 1},
                                            HasMethodCase{ClassSupply, SlotMakePeriodCurrent, 0},  // unset
@@ -209,11 +209,9 @@ TEST(DispatchDeathTest, PureDefaultAborts) {
 TEST(DispatchDeathTest, PendingSlotNamesItsSlotAndClass) {
     auto* supply = Create<LoadSave>(ClassSupply);
     EXPECT_DEATH(VirtGenCostsAndBounds(nullptr, supply), "pending slot 6 of Supply\n");
-    EXPECT_DEATH(VirtInit(supply), "pending slot 0 of Supply\n");
     LSDeleteObj(KernelTable(), supply, nullptr);
     auto* bkt = Create<LoadSave>(ClassStorageDemandBkt);
     EXPECT_DEATH(VirtValidateChange(bkt, nullptr), "pending slot 11 of StorageBkt\n");  // inherited body
-    EXPECT_DEATH(VirtInit(bkt), "pending slot 0 of StorageDemandBkt\n");
     LSDeleteObj(KernelTable(), bkt, nullptr);
 }
 

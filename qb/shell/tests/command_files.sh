@@ -8,7 +8,7 @@ trap 'rm -rf "$tmp"' EXIT
 cd "$tmp"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # Standard error without the prompts, which share their line with the next output.
-clean() { sed 's/\[\*\*\* General \*\*\*\] //g' "$1"; }
+clean() { sed 's/\[TAV 12\.2\] //g' "$1"; }
 
 # f1 .. f11, each echoing its depth and stacking the next: the 11th is refused.
 for i in $(seq 1 11); do
@@ -24,9 +24,9 @@ grep -q 'depth 11' err && fail "an 11th level ran"
 [ "$(grep -c '^FStack: too many stack levels$' c)" -eq 1 ] || fail "no stack-full message: $(cat err)"
 # f10 goes on after the refused "<": "end 10" comes right after the message.
 [ "$(grep -A1 '^FStack' c | tail -n1)" = "end 10" ] || fail "the tenth file was not read on"
-grep -qx '\[\*\*\* General \*\*\*\] back' err || fail "standard input not resumed"
+grep -qx '\[TAV 12\.2\] back' err || fail "standard input not resumed"
 # The prompt is only written at depth 0: before "<f1", before "echo back" and at the end.
-[ "$(grep -o '\[\*\*\* General \*\*\*\] ' err | wc -l)" -eq 3 ] || fail "prompts: $(cat err)"
+[ "$(grep -o '\[TAV 12\.2\] ' err | wc -l)" -eq 3 ] || fail "prompts: $(cat err)"
 
 # A missing file.
 printf '<nosuchfile\n' | "$UI" -log t.log 2>err
@@ -37,7 +37,7 @@ printf 'echo before\nquit\necho after\n' >q
 printf '<q\necho next\n' | "$UI" -log t.log 2>err
 clean err >c
 grep -qx before c || fail "quit file: before"
-grep -qx '\*\*\* General \*\*\*: stream terminated with quit' c || fail "quit message: $(cat err)"
+grep -qx 'TAV 12\.2: stream terminated with quit' c || fail "quit message: $(cat err)"
 grep -q after err && fail "quit did not leave the file"
 grep -q 'next$' err || fail "standard input not resumed after quit"
 
@@ -53,7 +53,7 @@ grep -q not-reached err && fail "commands after exit ran"
 # ">" truncates, ">>" appends, "> stderr" closes the file; each command is shown before its output.
 echo old >out.txt
 printf '>out.txt\necho one\n>>out.txt\necho two\n>stderr\necho three\n' | "$UI" -log t.log 2>err
-printf '[*** General ***] echo one\none\n[*** General ***] >> out.txt\n[*** General ***] echo two\ntwo\n[*** General ***] > stderr\n' >expected
+printf '[TAV 12.2] echo one\none\n[TAV 12.2] >> out.txt\n[TAV 12.2] echo two\ntwo\n[TAV 12.2] > stderr\n' >expected
 cmp -s out.txt expected || { diff expected out.txt >&2 || true; fail "redirection file differs"; }
 clean err | grep -qx 'three' || fail "output did not return to standard error"
 printf '> /nonexistent/dir/x\necho still\n' | "$UI" -log t.log 2>err

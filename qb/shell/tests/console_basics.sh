@@ -8,11 +8,11 @@ trap 'rm -rf "$tmp"' EXIT
 cd "$tmp"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # Standard error without the prompts, which share their line with the next output.
-clean() { sed 's/\[\*\*\* General \*\*\*\] //g' "$1"; }
+clean() { sed 's/\[TAV 12\.2\] //g' "$1"; }
 
 # Prompt, echo with quotes and commas, two commands on one line, unknown command.
 printf 'echo "a b",c;nosuch\n' | "$UI" -log "$tmp/t.log" 2>err >out || fail "tav_ui exited with $?"
-printf '*** General ***: command "ui" not found\n[*** General ***] a b c\n*** General ***: command "nosuch" not found\n[*** General ***] ' >expected
+printf 'ui: no graphical user interface in this build; the console goes on\n[TAV 12.2] a b c\nTAV 12.2: command "nosuch" not found\n[TAV 12.2] ' >expected
 cmp -s err expected || { diff expected err >&2 || true; fail "standard error differs"; }
 [ ! -s out ] || fail "nothing is expected on standard output"
 head -n1 t.log | grep -Eq '^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}> -------- Start --------$' ||
@@ -29,11 +29,11 @@ grep -q -- '-------- Start --------' logs/tav.log || fail "QORBLOGDIR/tav.log no
 
 # Options and their values never reach the console as commands.
 printf '' | "$UI" -log "$tmp/t.log" -xrnflow -display :9 -home "$tmp" 2>err
-grep -q 'not found' err && ! grep -v '"ui" not found' err | grep -q 'not found' || fail "an option reached the console: $(cat err)"
+! grep -q 'not found' err || fail "an option reached the console: $(cat err)"
 
 # Argument words run as command lines after "ui", before standard input.
 printf 'echo from-stdin\n' | "$UI" -log t.log 'echo arg1;echo arg2' 2>err
-[ "$(grep -v '^\*\*\*' err | tr -d '\n')" = "arg1arg2[*** General ***] from-stdin[*** General ***] " ] ||
+[ "$(grep -v '^ui: ' err | tr -d '\n')" = "arg1arg2[TAV 12.2] from-stdin[TAV 12.2] " ] ||
   fail "argument words: $(cat err)"
 
 # "!" runs the user's own command line through /bin/sh; the shorthand "!cmd" too.
@@ -43,12 +43,13 @@ printf '! echo hi-from-sh >shell.txt\n!echo x $((6*7)) >>shell.txt\n' | "$UI" -l
 # help with a pattern (listing through the pager to standard output).
 printf '?echo\nhelp nothing*here\n' | "$UI" -log t.log >out 2>/dev/null
 grep -q '^\*\*\* General \*\*\*$' out || fail "help: set name missing"
+grep -q '^TAV 12\.2$' out && fail "help: the product's set listed without a matching row"
 grep -Eq '^   echo +  0, 20,	\[args\]$' out || fail "help: echo row missing: $(cat out)"
 grep -q '^"nothing\*here", No match\.$' out || fail "help: no-match line missing"
 
 # Too many and too few arguments: the count message, no "not found".
 printf 'quit now\n< \nverbose\n' | "$UI" -log t.log 2>err
-clean err | grep -q '^\*\*\* General \*\*\*: "quit" called with too many args (max 0) - "quit no_args"$'  || fail "too many: $(cat err)"
+clean err | grep -q '^TAV 12\.2: "quit" called with too many args (max 0) - "quit no_args"$'  || fail "too many: $(cat err)"
 grep -q '"verbose" called with too few args (min 1) - "verbose y/n/-progress/+progress"' err || fail "too few"
 
 # An unmatched quote: the message, and the rest of the line still runs.

@@ -17,7 +17,7 @@ while IFS= read -r -t 20 -n 1 ch <&4; do
   seen+="$ch"
   [[ "$seen" == *"] " ]] && break
 done
-[[ "$seen" == *"[*** General ***] " ]] || { echo "FAIL: no prompt: $seen" >&2; exit 1; }
+[[ "$seen" == *"[TAV 12.2] " ]] || { echo "FAIL: no prompt: $seen" >&2; exit 1; }
 kill -INT "$pid"
 exec 3>&- # without the handler the console would end at the end of input with 0
 set +e

@@ -1,5 +1,6 @@
 // Start-up of tav_ui: taking the program's options out of the argument list, the log path and
 // start line, and the console path of the logged message dialog.
+#include "console/general_commands.h"
 #include "console/hooks.h"
 #include "console/log.h"
 #include "console/shell.h"
@@ -110,7 +111,7 @@ TEST_F(OptionsTest, LoginIsLogAndATrailingOptionStaysAWord)
     EXPECT_EQ(CommandLineModelFile(), nullptr);
 }
 
-TEST_F(OptionsTest, StartLineGeneralSetAndFileHeaderIdentity)
+TEST_F(OptionsTest, StartLineEngineCommandSetsAndFileHeaderIdentity)
 {
     SetPrologIdentityHook(nullptr);
     Parse({"tav_ui"});
@@ -122,8 +123,12 @@ TEST_F(OptionsTest, StartLineGeneralSetAndFileHeaderIdentity)
     CloseLogForTests();
     std::string text = ReadFile(log_);
     EXPECT_NE(text.find("> -------- Start --------\n"), std::string::npos) << text;
-    ASSERT_EQ(RegisteredCommandSetCount(), 1);
+    // The engine was started: the crash save is armed and the document is unmodified.
+    EXPECT_TRUE(IsPanicSaveOn());
+    // The general set first, then the product's set named after the version, searched first.
+    ASSERT_EQ(RegisteredCommandSetCount(), 2);
     EXPECT_STREQ(RegisteredCommandSet(0)->name, "*** General ***");
+    EXPECT_STREQ(RegisteredCommandSet(1)->name, "TAV 12.2");
 }
 
 TEST(LogPath, Choice)

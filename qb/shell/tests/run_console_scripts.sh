@@ -15,7 +15,7 @@ for cmd in "$src"/*.cmd; do
   cp "$src"/* "$work"/
   (cd "$work" && "$UI" -log "$work/tav.log" <"$name.cmd" 2>"$name.err" >/dev/null) || {
     echo "FAIL: $name: tav_ui exited with $?" >&2; failed=1; continue; }
-  sed 's/\[\*\*\* General \*\*\*\] //g' "$work/$name.err" >"$work/$name.got"
+  sed 's/\[TAV 12\.2\] //g' "$work/$name.err" >"$work/$name.got"
   if ! cmp -s "$work/$name.got" "$src/$name.out"; then
     echo "FAIL: $name" >&2
     diff "$src/$name.out" "$work/$name.got" >&2 || true

@@ -1,0 +1,160 @@
+// The script command table, the executor frame and the commands whose services exist: the string
+// length limit and the user-interface commands.
+#include "console/scriptcommands.h"
+
+#include "console/graphmode.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+enum ScriptId {
+    kTitle = 1,
+    kUi = 23,
+    kCopyright = 54,
+    kReturnFromUi = 77,
+    kSetStringLength = 83,
+};
+
+// Section titles carry id 1 and the usage "Title". Only commands that work are listed; the other
+// commands of each section join the table with the services they need.
+const DbgCommand kScriptTable[] = {
+    {kTitle, "Model Commands", 0, 0, "Title"},
+    {kSetStringLength, "setstringlength", 1, 1, "stringlength"},
+    {kTitle, "User Interface Commands", 0, 0, "Title"},
+    {kCopyright, "copyright", 1, 1, "y/n"},
+    {kReturnFromUi, "returnfromui", 1, 1, "y/n"},
+    {kUi, "ui", 0, 512, "cmd_line_args_to_widgets"},
+    {0, nullptr, 0, 0, nullptr},
+};
+
+DbgCommandSet g_scriptSet = {"qb", kScriptTable, FExecute};
+
+bool g_commandInReportMode = false;
+StartGuiFunction g_startGui = nullptr;
+bool g_uiStarted = false;
+bool g_returnFromUi = false;
+bool g_splash = true;
+
+bool EnvSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && value[0];
+}
+
+int RunUi(int argc, char** argv)
+{
+    if (g_uiStarted) {
+        std::fputs("Cannot invoke UI twice.\n", ConsoleOut());
+        return 1;
+    }
+    if (!g_startGui) {
+        std::fputs("ui: no graphical user interface in this build; the console goes on\n", ConsoleOut());
+        return 1;
+    }
+    if (!CanShowGui()) {
+        std::fputs("ui: no display to show the user interface on; the console goes on\n", ConsoleOut());
+        return 1;
+    }
+    g_uiStarted = true;
+    g_startGui(argc, argv);
+    return 1;
+}
+
+int RunCommand(int id, int argc, char** argv)
+{
+    switch (id) {
+    case kSetStringLength:
+        SetMaxStringLength(static_cast<int>(std::strtol(argv[1], nullptr, 10)));
+        return 1;
+    case kCopyright:
+        g_splash = argv[1][0] == 'y';
+        return 1;
+    case kReturnFromUi:
+    {
+        const char c = argv[1][0];
+        g_returnFromUi = c == 'Y' || c == 'y' || c == 'T' || c == 't';
+        return 1;
+    }
+    case kUi:
+        return RunUi(argc, argv);
+    default:
+        ShowUserMessage("fExecute: command \"%s\" unavailable\n", argc > 0 ? argv[0] : "");
+        return 1;
+    }
+}
+
+} // namespace
+
+DbgCommandSet* ScriptCommandSet()
+{
+    return &g_scriptSet;
+}
+
+void SetScriptCommandSetName(const char* name)
+{
+    std::snprintf(g_scriptSet.name, sizeof g_scriptSet.name, "%s", name ? name : "");
+}
+
+int FExecute(int id, int argc, char** argv)
+{
+    std::fflush(ConsoleOut());
+    GraphModeManager* modes = GraphModeManager::instance();
+    if (modes->mode == kGraphModeReport) {
+        modes->setGraphMode(kGraphModeFlow);
+        g_commandInReportMode = true;
+    }
+    int result = RunCommand(id, argc, argv);
+    if (g_commandInReportMode) {
+        modes->setGraphMode(kGraphModeReport);
+        g_commandInReportMode = false;
+    }
+    std::fflush(ConsoleOut());
+    return result;
+}
+
+bool IsCommandInReportMode()
+{
+    return g_commandInReportMode;
+}
+
+void SetStartGuiHook(StartGuiFunction start)
+{
+    g_startGui = start;
+}
+
+bool CanShowGui()
+{
+    if (!g_startGui)
+        return false;
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool offscreen = platform && std::strncmp(platform, "offscreen", 9) == 0;
+    return offscreen || EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+}
+
+bool IsUiStarted()
+{
+    return g_uiStarted;
+}
+
+bool IsReturnFromUiOn()
+{
+    return g_returnFromUi;
+}
+
+bool IsSplashOn()
+{
+    return g_splash;
+}
+
+void ResetScriptCommandsForTests()
+{
+    g_commandInReportMode = false;
+    g_startGui = nullptr;
+    g_uiStarted = false;
+    g_returnFromUi = false;
+    g_splash = true;
+    SetScriptCommandSetName("qb");
+}

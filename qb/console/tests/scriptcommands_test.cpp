@@ -1,0 +1,201 @@
+// The script command set: its table as the console sees it, the executor frame (unknown ids,
+// Report mode) and the commands it holds so far.
+#include "console/scriptcommands.h"
+
+#include "console/general_commands.h"
+#include "console/graphmode.h"
+#include "console/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadAll(FILE* f)
+{
+    std::fflush(f);
+    std::rewind(f);
+    std::string s;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
+    return s;
+}
+
+class ScriptCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetConsoleForTests();
+        ResetScriptCommandsForTests();
+        SetScriptCommandSetName("TAV 12.2");
+        DbgAddCommands(GeneralCommandSet());
+        DbgAddCommands(ScriptCommandSet());
+        out_ = std::tmpfile();
+        SetConsoleOut(out_);
+        GraphModeManager::instance()->mode = kGraphModeFlow;
+    }
+    void TearDown() override
+    {
+        SetConsoleOut(stderr);
+        ResetConsoleForTests();
+        ResetScriptCommandsForTests();
+        SetMaxStringLength(256);
+        GraphModeManager::instance()->mode = kGraphModeUnset;
+        unsetenv("QT_QPA_PLATFORM");
+    }
+    // Runs a line through the console; returns what it wrote to ConsoleOut.
+    std::string Run(const char* line, int* result = nullptr)
+    {
+        std::fflush(out_);
+        long before = std::ftell(out_);
+        int r = RunCommandLine(line);
+        if (result)
+            *result = r;
+        std::string all = ReadAll(out_);
+        std::fseek(out_, 0, SEEK_END);
+        // A redirected console shows each command before its output.
+        return all.substr(static_cast<size_t>(before) + std::strlen(line));
+    }
+    FILE* out_ = nullptr;
+};
+
+TEST_F(ScriptCommandsTest, HelpListsTheSetFirstWithItsSections)
+{
+    std::string text = Run("help");
+    size_t tav = text.find("TAV 12.2\n");
+    size_t general = text.find("*** General ***\n");
+    ASSERT_NE(tav, std::string::npos) << text;
+    ASSERT_NE(general, std::string::npos);
+    EXPECT_LT(tav, general);
+    EXPECT_NE(text.find("\n*** Model Commands ***\n\n   setstringlength"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n*** User Interface Commands ***\n\n   copyright"), std::string::npos);
+    EXPECT_NE(text.find("   ui                        0,512,\tcmd_line_args_to_widgets\n"), std::string::npos);
+    // Only commands that work are offered.
+    EXPECT_EQ(text.find("symloadfile"), std::string::npos);
+}
+
+TEST_F(ScriptCommandsTest, SectionTitleTypedAsOneWordIsUnavailable)
+{
+    ::testing::internal::CaptureStderr();
+    int result = 0;
+    Run("\"Model Commands\"", &result);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "fExecute: command \"Model Commands\" unavailable\n");
+    EXPECT_EQ(result, 1);
+}
+
+TEST_F(ScriptCommandsTest, ArgumentCountsAreCheckedBeforeTheCommandRuns)
+{
+    std::string text = Run("setstringlength");
+    EXPECT_NE(text.find("\"setstringlength\" called with too few args (min 1)"), std::string::npos)
+        << text;
+    text = Run("copyright y n");
+    EXPECT_NE(text.find("called with too many args (max 1)"), std::string::npos) << text;
+}
+
+TEST_F(ScriptCommandsTest, ReportModeIsRestoredAfterACommand)
+{
+    struct Observer : GraphModeObserver {
+        std::vector<int> seen;
+        void ChangeGraphMode(int mode) override { seen.push_back(mode); }
+    } observer;
+    GraphModeManager::instance()->addObserver(&observer);
+    GraphModeManager::instance()->mode = kGraphModeReport;
+    bool inReportDuring = false;
+    // The command runs in Flow mode and knows it came from Report mode.
+    static bool* during = &inReportDuring;
+    SetStartGuiHook([](int, char**) {
+        *during = IsCommandInReportMode() && GraphModeManager::instance()->mode == kGraphModeFlow;
+        return 0;
+    });
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    Run("ui");
+    GraphModeManager::instance()->clearObservers();
+    EXPECT_TRUE(inReportDuring);
+    EXPECT_EQ(GraphModeManager::instance()->mode, kGraphModeReport);
+    EXPECT_FALSE(IsCommandInReportMode());
+    EXPECT_EQ(observer.seen, (std::vector<int>{kGraphModeFlow, kGraphModeReport}));
+}
+
+TEST_F(ScriptCommandsTest, SetStringLength)
+{
+    Run("setstringlength 40");
+    EXPECT_EQ(MaxStringLength, 40);
+    ::testing::internal::CaptureStderr();
+    Run("setstringlength 300");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error:String length exceeds 255 characters.\nMaximum String length set to 255 characters.\n");
+    EXPECT_EQ(MaxStringLength, 256);
+}
+
+struct FlagCase {
+    const char* line;
+    bool returnFromUi;
+    bool splash;
+};
+
+class UiFlagTest : public ScriptCommandsTest, public ::testing::WithParamInterface<FlagCase> {};
+
+TEST_P(UiFlagTest, FlagsFollowTheFirstCharacter)
+{
+    Run(GetParam().line);
+    EXPECT_EQ(IsReturnFromUiOn(), GetParam().returnFromUi) << GetParam().line;
+    EXPECT_EQ(IsSplashOn(), GetParam().splash) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ui, UiFlagTest,
+                         ::testing::Values(FlagCase{"returnfromui true", true, true},
+                                           FlagCase{"returnfromui Yes", true, true},
+                                           FlagCase{"returnfromui no", false, true},
+                                           FlagCase{"returnfromui false", false, true},
+                                           FlagCase{"copyright n", false, false},
+                                           FlagCase{"copyright Y", false, false},
+                                           FlagCase{"copyright yes", false, true}));
+
+TEST_F(ScriptCommandsTest, UiWithoutAGuiSaysSoAndTheConsoleGoesOn)
+{
+    int result = 0;
+    std::string text = Run("ui", &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(text, "ui: no graphical user interface in this build; the console goes on\n");
+    EXPECT_FALSE(IsUiStarted());
+
+    // A GUI is built in but there is nothing to show it on.
+    static int calls = 0;
+    SetStartGuiHook([](int, char**) { return ++calls, 0; });
+    const char* display = std::getenv("DISPLAY");
+    std::string oldDisplay = display ? display : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    text = Run("ui", &result);
+    if (display)
+        setenv("DISPLAY", oldDisplay.c_str(), 1);
+    EXPECT_EQ(text, "ui: no display to show the user interface on; the console goes on\n");
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(result, 1);
+}
+
+TEST_F(ScriptCommandsTest, UiStartsOnce)
+{
+    static std::vector<std::string> words;
+    SetStartGuiHook([](int argc, char** argv) {
+        words.assign(argv, argv + argc);
+        return 0;
+    });
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int result = 0;
+    EXPECT_EQ(Run("ui -style fusion", &result), "");
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(IsUiStarted());
+    EXPECT_EQ(words, (std::vector<std::string>{"ui", "-style", "fusion"}));
+    EXPECT_EQ(Run("ui"), "Cannot invoke UI twice.\n");
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+// Object creation: CreateObject and its steps, bucket lists, the standard sets, the root's indexes
+// outside the object walk and the number precisions.
+#include "kernel/create.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QString>
+
+#include <cstring>
+#include <string>
+
+#include "console/skiplist.h"
+#include "kernel/commodities.h"
+#include "kernel/fields.h"
+#include "kernel/lpindex.h"
+#include "kernel/ls_int.h"
+#include "kernel/methods.h"
+#include "kernel/modelroot.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/sets.h"
+#include "kernel/uom.h"
+
+namespace {
+
+constexpr uint32_t MaxPrecision = 20;
+uint32_t g_precision = 10;
+uint32_t g_currencyPrecision = 10;
+
+std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
+
+void Replace(char*& slot, const char* text) {
+    if (slot) LSGetAllocators().blockFree(slot);
+    slot = LSCopyString(text);
+}
+
+FieldClassEntry* FieldTables() { return SEInit(FieldClassMap); }
+
+template <typename T>
+void Store(LoadSave* o, int32_t position, T value) {
+    std::memcpy(reinterpret_cast<char*>(o) + position, &value, sizeof value);
+}
+
+}  // namespace
+
+CreateServiceHooks& CreateHooks() {
+    static CreateServiceHooks hooks;
+    return hooks;
+}
+
+void SetFieldDefaults(LoadSave* object) {
+    if (!object || object->classId < 0 || object->classId >= ClassCount) return;
+    const FieldTable* table = FieldTables()[object->classId].table;
+    if (!table) return;
+    for (uint32_t i = 0; i < table->count; ++i) {
+        const FieldDesc& f = table->rows[i];
+        if (f.position < 0) continue;
+        switch (f.type) {
+        case FieldType::Boolean: case FieldType::YesNo: case FieldType::OnOff:
+            Store<uint8_t>(object, f.position, 0);
+            break;
+        case FieldType::BooleanIgnore: case FieldType::YesNoIgnore: case FieldType::OnOffIgnore:
+            Store<uint8_t>(object, f.position, 2);
+            break;
+        case FieldType::Integer: case FieldType::PosInteger:
+            Store<int32_t>(object, f.position, 0);
+            break;
+        case FieldType::Double: case FieldType::PosDouble:
+            Store<double>(object, f.position, 0.0);
+            break;
+        case FieldType::String: case FieldType::NestedString:
+            Store<char*>(object, f.position, nullptr);
+            break;
+        case FieldType::Multi:
+            Store<uint32_t>(object, f.position, f.choices ? f.choices - 1 : 0);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void InitNewNodeDefaults(Node* node) {
+    node->base.flags &= ~ObjFlagSelected;
+    Root* root = CurrentModelRoot();
+    const std::string def = Tr("Default");
+    const char* currency = root && root->baseCurrency ? root->baseCurrency : def.c_str();
+    Replace(node->currency, currency);
+    Replace(node->prevCurrency, currency);
+    Replace(node->riskStrategy, "No Risk");
+    Replace(node->uom, DefaultUomName);
+    Replace(node->integrationId, "");
+    Replace(node->category, "Other");
+    for (char** f : {&node->field1, &node->field2, &node->field3, &node->field4}) Replace(*f, "");
+}
+
+LoadSave* CreateObject(int32_t classId) {
+    SysDesc* table = LSTable();
+    if (!table || classId < 0 || classId >= ClassCount || !table[classId].desc) return nullptr;
+    LoadSave* o = LSCreateObj(table, classId);
+    if (!o) return nullptr;
+    const FieldTable* fields = FieldTables()[classId].table;
+    if (fields && fields->count) SetFieldDefaults(o);
+    ResetObjLPIndexes(o);
+    if (LSHasMethod(table, classId, SlotInit)) {
+        if (IsNodeClass(classId) && classId != ClassArc) InitNewNodeDefaults(reinterpret_cast<Node*>(o));
+        VirtInit(o);
+    }
+    return o;
+}
+
+Bucket* CreateBucketList(LoadSave* owner, Bucket** first, Bucket** last, Bucket** current, int32_t bucketClass) {
+    Root* root = CurrentModelRoot();
+    const uint32_t count = root ? root->periodCount : 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        auto* b = reinterpret_cast<Bucket*>(CreateObject(bucketClass));
+        if (!b) break;
+        b->owner = owner;
+        // Each new bucket goes to the head, so the round below ends up at the current period.
+        Link* l = &b->base.base;
+        l->next = reinterpret_cast<LoadSave*>(*first);
+        if (*first) (*first)->base.base.prev = &l->base;
+        else *last = b;
+        *first = b;
+        if (static_cast<int64_t>(k) == static_cast<int64_t>(count) - root->currentPeriodIndex - 1) *current = b;
+    }
+    return *current;
+}
+
+void CreateStandardSets(Root* root) {
+    if (!root) return;
+    const struct { const char* name; uint32_t mask; } masks[] = {{"Selected", ObjFlagSelected}, {"Marked", ObjFlagMarked}};
+    for (const auto& m : masks) {
+        std::string name = Tr(m.name);
+        if (!FindSetByName(root, name.c_str(), MaskSet)) CreateSet(root, name.c_str(), MaskSet, m.mask);
+    }
+    for (int32_t id = 0; id < ClassCount; ++id) {
+        if (id != ClassArc && !IsNodeClass(id)) continue;
+        std::string name = Tr(LSTable()[id].name);
+        if (!FindSetByName(root, name.c_str(), TypeSet)) CreateSet(root, name.c_str(), TypeSet, id);
+    }
+    if (!FindSetByName(root, " Null ", TypeSet)) CreateSet(root, " Null ", TypeSet, -1);
+}
+
+Root* CreateRootObject() { return reinterpret_cast<Root*>(CreateObject(ClassRoot)); }
+
+void DropRootIndexes(Root* root) {
+    if (!root) return;
+    for (Commodity* c = root->commodityFirst; c; c = reinterpret_cast<Commodity*>(c->base.base.next)) {
+        delete c->uomTable;
+        c->uomTable = nullptr;
+    }
+    for (SkipList** index : {&root->attachIndex, &root->commodityIndex, &root->associationIndex}) {
+        if (*index) SkipListDestroy(*index);
+        *index = nullptr;
+    }
+}
+
+char* NewFieldFlagString() {
+    static const uint32_t total = [] {
+        uint32_t n = 0;
+        FieldClassEntry* tables = FieldTables();
+        for (int32_t id = 0; id < ClassCount; ++id)
+            if (tables[id].table) n += tables[id].table->count;
+        return n;
+    }();
+    auto* text = static_cast<char*>(LSGetAllocators().blockAlloc(total + 1 < 8 ? 8 : total + 1));
+    std::memset(text, '0', total);
+    text[total] = '\0';
+    return text;
+}
+
+void SetPrecision(uint32_t n) { g_precision = n; }
+uint32_t GetPrecision() { return g_precision; }
+uint32_t GetMaxPrecision() { return MaxPrecision; }
+void SetCurrencyPrecision(uint32_t n) { g_currencyPrecision = n; }
+uint32_t GetCurrencyPrecision() { return g_currencyPrecision; }

@@ -1,0 +1,150 @@
+// InitModelEngine in its fixed order, and the crash and interrupt handlers. Steps whose services
+// are not built yet are marked "Pending" and listed in docs/ARCHITECTURE.md.
+#include "kernel/startup.h"
+
+#include "console/expr.h"
+#include "console/general_commands.h"
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "kernel/fields.h"
+#include "kernel/fieldvariants.h"
+#include "kernel/lpindex.h"
+#include "kernel/ls.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/periodsums.h"
+#include "kernel/paths.h"
+#include "symfile/filekind.h"
+#include "symfile/panicsave.h"
+#include "symfile/tagtable.h"
+#include "solver/lpsolver.h"
+#include "solver/solverparams.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+
+namespace {
+
+// Enough for the report and the writer's frames; the main stack may be the thing that overflowed.
+constexpr size_t kAltStackSize = 1 << 20;
+
+bool g_installed = false;
+volatile sig_atomic_t g_crashDepth = 0;
+
+const char* SignalText(int signal)
+{
+    switch (signal) {
+    case SIGFPE:
+        return "Floating Point Exception";
+    case SIGSEGV:
+        return "Segmentation Violation";
+    default:
+        return "Illegal Instruction Violation";
+    }
+}
+
+void OnCrashSignal(int signal)
+{
+    // Re-entry guard: a fault inside the save comes back here (the handler is not blocked while it
+    // runs), and PanicSave reports the failed attempt. A fault inside that report must not loop.
+    g_crashDepth = g_crashDepth + 1;
+    if (g_crashDepth > 2)
+        std::abort();
+    const char* text = SignalText(signal);
+    if (PanicSaveHandler save = GetPanicSaveHandler())
+        save(text, "unknown", 0, text);
+    std::abort();
+}
+
+// Ctrl+C ends a console run with the status shells give an interrupted program.
+void OnInterrupt(int)
+{
+    _exit(130);
+}
+
+} // namespace
+
+void InstallCrashHandlers()
+{
+    if (g_installed)
+        return;
+    static void* altStack = std::malloc(kAltStackSize);
+    if (altStack) {
+        stack_t stack {};
+        stack.ss_sp = altStack;
+        stack.ss_size = kAltStackSize;
+        sigaltstack(&stack, nullptr);
+    }
+    struct sigaction crash {};
+    crash.sa_handler = OnCrashSignal;
+    sigemptyset(&crash.sa_mask);
+    crash.sa_flags = SA_ONSTACK | SA_NODEFER;
+    for (int signal : {SIGFPE, SIGSEGV, SIGILL})
+        sigaction(signal, &crash, nullptr);
+
+    struct sigaction interrupt {};
+    interrupt.sa_handler = OnInterrupt;
+    sigemptyset(&interrupt.sa_mask);
+    sigaction(SIGINT, &interrupt, nullptr);
+    g_installed = true;
+}
+
+bool AreCrashHandlersInstalled()
+{
+    return g_installed;
+}
+
+void EnsureHomeIsSet()
+{
+    const char* home = std::getenv("HOME");
+    if (home && home[0])
+        return;
+    const char* qorb = std::getenv("QORBHOME");
+    setenv("HOME", qorb && qorb[0] ? qorb : ".", 1);
+}
+
+int InitModelEngine()
+{
+    // 1. The crash save may run from now on.
+    SetPanicSaveOn(true);
+    // 2. The solver object opens the solver environment.
+    LPSolver* solver = GetLPSolver();
+    // 3.-4. The user's folder and the model folder.
+    EnsureHomeIsSet();
+    InitModelDir();
+    // 5. Crash handlers.
+    if (!std::getenv("TAV_NO_PANIC_SAVE")) {
+        SetPanicSaveHandler(PanicSave);
+        InstallCrashHandlers();
+    }
+    // 6. The runtime class table. Pending: the object pool when QorbEnableMemoryManager is set.
+    LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
+    // 7. The node class registry.
+    InitNodeClassRegistry();
+    // 8.-11. Runtime field tables, the LP index tables and the field-list variants. Pending: hiding
+    // the integration fields (HideIntegrationFields).
+    SEInit(FieldClassMap);
+    LPIndexTableInit(LPIndexDeclaration);
+    BuildFieldListVariants();
+    // 12. The command-file tag table.
+    SSDataInit();
+    // 13.-14. The check of the search and change element tables, the solver parameter defaults.
+    CTDataInit();
+    ReadSolverParamDefaults();
+    // 15. Flow mode.
+    GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    // 16. Pending: the report query manager (ModelQueryManager).
+    // 17. A new document is not modified.
+    SetDocumentModified(false);
+    // 18. Pending: SetExprFieldCallback(GetFieldValueByName) with the runtime field tables.
+    RegisterStandardFunctions();
+    // 19. "SUMPERIODS" and "AVEPERIODS" over the runtime field tables.
+    RegisterPeriodSumFunctions();
+    // 20. The current-value token and period suffixes.
+    SetExprTokenizerFlag(1);
+    // The console names untitled documents after the current file kind.
+    ConsoleHooks().untitledFileName = MakeUntitledFileNameForCurrentKind;
+    // 21. A fresh placeholder problem; its result is the start-up's result.
+    return ResetLPSolver(solver, 16, 16, 16);
+}

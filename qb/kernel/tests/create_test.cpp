@@ -1,0 +1,375 @@
+// Object creation: field defaults, node defaults, bucket lists in period order, class
+// initialisations, the new model root with its period, sets, settings and reserved commodities.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "create_fixture.h"
+#include "kernel/attach.h"
+#include "kernel/commodities.h"
+#include "kernel/lpindex.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/uom.h"
+
+namespace {
+
+using CreateTest = ModelFixture;
+
+std::vector<std::string> CommodityNames(Root* r) {
+    std::vector<std::string> names;
+    for (Commodity* c = r->commodityFirst; c; c = reinterpret_cast<Commodity*>(c->base.base.next))
+        names.push_back(c->name);
+    return names;
+}
+
+TEST_F(CreateTest, NewRootHasItsFirstPeriodAndSettings) {
+    ASSERT_NE(nullptr, root->firstPeriod);
+    EXPECT_STREQ("Period_1", root->firstPeriod->name);
+    EXPECT_EQ(root->firstPeriod, root->lastPeriod);
+    EXPECT_EQ(root->firstPeriod, root->currentPeriod);
+    EXPECT_EQ(Hdr(root), root->firstPeriod->base.owner);
+    EXPECT_TRUE(root->firstPeriod->base.base.flags & ObjFlagSelected);
+    EXPECT_EQ(1u, root->periodCount);
+    EXPECT_EQ(0u, root->currentPeriodIndex);
+    ASSERT_NE(nullptr, root->topGraph);
+    ASSERT_NE(nullptr, root->blockTree);
+    EXPECT_NE(nullptr, root->associationIndex);
+
+    EXPECT_EQ(3u, root->periodSize);
+    EXPECT_STREQ("Period_End", root->horizonEndDate);
+    EXPECT_STREQ("undefined", root->appServerURL);
+    EXPECT_STREQ("storage", root->storageNodeType);
+    EXPECT_STREQ("Baseline", root->demandSeries);
+    EXPECT_STREQ("Baseline", root->safetyStockSeries);
+    EXPECT_STREQ("Default", root->baseCurrency);
+    EXPECT_STREQ("%Y%m%d", root->dateFormat);
+    EXPECT_EQ(1e20, root->totalCost);
+    EXPECT_EQ(1e20, root->realCost);
+    EXPECT_EQ(1e20, root->bestTotalCost);
+    EXPECT_EQ(1, root->solveResUpdFreq);
+    EXPECT_EQ(1, root->localPublish);
+    EXPECT_EQ(-500.0, root->mapPanX);
+    EXPECT_EQ(255.0, root->mapLegendBlue);
+    EXPECT_EQ(0x100000u, root->displayOptions);
+    EXPECT_EQ(1e-5, root->zeroCutoff);
+
+    const SolveSettings& s = root->solve;
+    EXPECT_EQ(0, s.loadSmooth);
+    EXPECT_EQ(2, s.singleSource);
+    EXPECT_EQ(5, s.minRunLenResolveFrequency);
+    EXPECT_EQ(99999, s.batchSizeTuneTries);
+    EXPECT_EQ(1, s.initialSolverAlgorithm);
+    EXPECT_EQ(5, s.capManLP);
+    EXPECT_EQ(1e8, s.singleSourceBBUpperBound);
+    EXPECT_EQ(1000.0, s.singleSourceBBAbsl);
+    EXPECT_EQ(1, s.ssLP);
+    EXPECT_EQ(1, s.lsLP);
+    EXPECT_EQ(1, s.useIISFinder);
+    EXPECT_EQ(1, s.riskCostModel);
+    EXPECT_EQ(0.1, root->mipTolerance);
+    EXPECT_EQ(1, root->mipInHeur);
+    EXPECT_EQ(50000.0, root->mipTreLim);
+    EXPECT_EQ(0, root->commodityDisplay);
+}
+
+TEST_F(CreateTest, NewRootHasTheReservedCommoditiesWithTheirAttaches) {
+    // Newest first: created "-Storage Level", "-Reserved Time", "-Promotions", then "-Allocated".
+    EXPECT_EQ((std::vector<std::string>{"-Allocated", "-Promotions", "-Reserved Time", "-Storage Level"}),
+              CommodityNames(root));
+    for (const char* name : {"-Storage Level", "-Reserved Time", "-Promotions", "-Allocated"}) {
+        Commodity* c = FindCommodity(name, nullptr);
+        ASSERT_NE(nullptr, c) << name;
+        EXPECT_STREQ(name, c->description);
+        EXPECT_STREQ(name, c->family);
+        EXPECT_EQ(nullptr, c->commodityId);
+        ASSERT_NE(nullptr, c->uomTable);
+        Attach* in = FindAttach(root, c, AttachInput);
+        Attach* out = FindAttach(root, c, AttachOutput);
+        ASSERT_NE(nullptr, in);
+        ASSERT_NE(nullptr, out);
+        EXPECT_EQ(std::string(name) + ".In", in->name);
+        EXPECT_EQ(std::string(name) + ".Out", out->name);
+        EXPECT_TRUE(c->base.base.base.walk & LSWalkIndexed);
+    }
+}
+
+TEST_F(CreateTest, NewRootHasTheStandardSetsOnce) {
+    Set* selected = FindSetByName(root, "Selected", MaskSet);
+    Set* marked = FindSetByName(root, "Marked", MaskSet);
+    ASSERT_NE(nullptr, selected);
+    ASSERT_NE(nullptr, marked);
+    EXPECT_EQ(0x10u, selected->mask);
+    EXPECT_EQ(0x8u, marked->mask);
+    Set* null = FindSetByName(root, " Null ", TypeSet);
+    ASSERT_NE(nullptr, null);
+    EXPECT_EQ(-1, null->classId);
+    for (int32_t id : {int32_t(ClassNode), int32_t(ClassSupply), int32_t(ClassArc), int32_t(ClassBlender),
+                       int32_t(ClassTool)}) {
+        Set* t = FindTypeSet(root, id);
+        ASSERT_NE(nullptr, t) << id;
+        EXPECT_EQ(id, t->classId);
+    }
+    auto count = [&] {
+        int n = 0;
+        for (Set* s = root->setFirst; s; s = reinterpret_cast<Set*>(s->base.base.next)) ++n;
+        return n;
+    };
+    const int before = count();
+    EXPECT_EQ(2 + GetNodeClassCount() + 1 + 1, before);  // masks, node classes, Arc, " Null "
+    CreateStandardSets(root);
+    EXPECT_EQ(before, count());
+}
+
+TEST_F(CreateTest, SupplyGetsOneBucketPerPeriodWithTheCurrentSecond) {
+    AppendPeriods(2);
+    root->currentPeriodIndex = 1;
+    auto* supply = AddNode(ClassSupply, "S1");
+    std::vector<SupplyBkt*> buckets;
+    for (Bucket* b = supply->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
+        buckets.push_back(reinterpret_cast<SupplyBkt*>(b));
+    ASSERT_EQ(3u, buckets.size());
+    EXPECT_EQ(Hdr(buckets[1]), Hdr(supply->currentBucket));
+    EXPECT_EQ(Hdr(buckets[2]), Hdr(supply->lastBucket));
+    EXPECT_EQ(nullptr, buckets[0]->base.base.base.prev);
+    // Creation order is the reverse of period order: each new bucket went to the head.
+    EXPECT_GT(Hdr(buckets[0])->serial, Hdr(buckets[2])->serial);
+    for (SupplyBkt* b : buckets) {
+        EXPECT_EQ(ClassSupplyBkt, Hdr(b)->classId);
+        EXPECT_EQ(Hdr(supply), b->base.owner);
+        EXPECT_EQ(10000.0, b->overCost);
+        EXPECT_EQ(10000.0, b->underCost);
+        EXPECT_EQ(1e20, b->max);
+        EXPECT_EQ(1e20, b->storageCost);
+        EXPECT_EQ(0.0, b->min);
+        EXPECT_EQ(-1, b->iFlowV);
+        EXPECT_EQ(-1, b->iConserveC);
+    }
+    EXPECT_STREQ("Default", supply->currency);
+    EXPECT_STREQ("Default", supply->prevCurrency);
+    EXPECT_STREQ("No Risk", supply->riskStrategy);
+    EXPECT_STREQ("Default_UOM", supply->uom);
+    EXPECT_STREQ("Other", supply->category);
+    EXPECT_STREQ("", supply->integrationId);
+    EXPECT_STREQ("", supply->field4);
+}
+
+TEST_F(CreateTest, NodeCurrencyFollowsTheBaseCurrency) {
+    LSGetAllocators().blockFree(root->baseCurrency);
+    root->baseCurrency = OwnedString("EUR");
+    auto* a = AddNode(ClassDemand, "D1");
+    EXPECT_STREQ("EUR", a->currency);
+    EXPECT_STREQ("EUR", a->prevCurrency);
+    LSGetAllocators().blockFree(root->baseCurrency);
+    root->baseCurrency = nullptr;
+    auto* b = AddNode(ClassDemand, "D2");
+    EXPECT_STREQ("Default", b->currency);
+    EXPECT_STREQ("Default", b->prevCurrency);
+}
+
+TEST_F(CreateTest, ClassInitialisationsGiveTheirStartingValues) {
+    auto* delta = AddNode(ClassMachineDelta, "M1");
+    auto* md = reinterpret_cast<MachineDeltaBkt*>(delta->currentBucket);
+    EXPECT_EQ(1e20, md->base.max);
+    EXPECT_EQ(10000.0, md->base.overCost);
+    EXPECT_EQ(-1, md->lastThreshold);
+    EXPECT_EQ(1e20, md->maxUpChange);
+
+    auto* block = AddNode<Block>(ClassBlock, "B1");
+    EXPECT_EQ(0u, block->mapSymbol);  // the field default alone would be 5
+    EXPECT_STREQ("DEFAULT()", block->mapNodeColor);
+    EXPECT_STREQ("Not in a Set", block->camSet);
+    EXPECT_EQ(1, block->openAtStart);
+    auto* bb = reinterpret_cast<BlockBkt*>(block->base.currentBucket);
+    EXPECT_EQ(2, bb->open);
+    EXPECT_EQ(1, bb->srcCanChange);
+    EXPECT_STREQ("None", bb->lastSource);
+
+    auto* sd = reinterpret_cast<StorageDemandBkt*>(AddNode(ClassStorageDemand, "SD")->currentBucket);
+    EXPECT_EQ(20000.0, sd->base.underCost);
+    EXPECT_EQ(1e20, sd->base.max);
+    auto* storage = AddNode<Storage>(ClassStorage, "ST");
+    EXPECT_STREQ("Default_UOM", storage->storageLevelUom);
+
+    auto* batch = AddNode<Batch>(ClassBatch, "BA");
+    EXPECT_EQ(1, batch->singlePeriodSetups);
+    EXPECT_EQ(999, batch->sequence);
+    EXPECT_EQ(-1, reinterpret_cast<BatchBkt*>(batch->base.currentBucket)->lastRun);
+
+    auto* limiter = AddNode(ClassLimiter, "L");
+    EXPECT_STREQ("Invalid", reinterpret_cast<LimiterBkt*>(limiter->currentBucket)->lastCommodities);
+    auto* promo = reinterpret_cast<PromotionBkt*>(AddNode(ClassPromotion, "P")->currentBucket);
+    EXPECT_EQ(100.0, promo->price);
+    EXPECT_EQ(1.0, promo->salesPerPromotion);
+    EXPECT_EQ(100.0, reinterpret_cast<SeparatorBkt*>(AddNode(ClassSeparator, "SE")->currentBucket)->totalParts);
+    EXPECT_EQ(100.0, reinterpret_cast<BlenderBkt*>(AddNode(ClassBlender, "BL")->currentBucket)->totalParts);
+    auto* ctl = AddNode<Controller>(ClassControllerSingle, "C");
+    EXPECT_EQ(nullptr, ctl->source);
+    EXPECT_EQ(1e20, reinterpret_cast<ControllerBkt*>(ctl->base.currentBucket)->max);
+    EXPECT_EQ(20000.0, reinterpret_cast<StorageCoverBkt*>(AddNode(ClassStorageCover, "SC")->currentBucket)->underCost);
+    EXPECT_EQ(10000.0, reinterpret_cast<MachineBkt*>(AddNode(ClassCrew, "CR")->currentBucket)->overCost);
+}
+
+TEST_F(CreateTest, ObjectsOutsideTheNetworkGetTheirStartingValues) {
+    auto* risk = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
+    EXPECT_EQ(1.0, risk->riskMultiple);
+    LSDeleteObj(KernelTable(), risk, nullptr);
+    auto* key = CreateObjectAs<MapLegendKey>(ClassMapLegendKey);
+    EXPECT_EQ(5u, key->mapSymbol);
+    LSDeleteObj(KernelTable(), key, nullptr);
+    auto* def = CreateObjectAs<NodeFieldDef>(ClassNodeFieldDef);
+    EXPECT_EQ(1u, def->isNew);
+    LSDeleteObj(KernelTable(), def, nullptr);
+    auto* currency = CreateObjectAs<Currency>(ClassCurrency);
+    ASSERT_NE(nullptr, currency->firstBucket);
+    EXPECT_EQ(1.0, reinterpret_cast<CurrencyBkt*>(currency->firstBucket)->rate);
+    LSDeleteObj(KernelTable(), currency, nullptr);
+
+    AppendPeriods(1);
+    root->lastPeriod->ignore = 1;
+    auto* view = CreateObjectAs<View>(ClassView);
+    ASSERT_NE(nullptr, view->skeletonFirst);
+    EXPECT_EQ(root->firstPeriod, view->skeletonFirst->period);
+    EXPECT_EQ(root->lastPeriod, view->skeletonLast->period);
+    EXPECT_EQ(1, view->skeletonLast->ignore);
+    EXPECT_EQ(0x100000u, view->displayOptions);
+    ASSERT_NE(nullptr, view->fieldVisibility);
+    EXPECT_GT(std::strlen(view->fieldVisibility), 100u);
+    EXPECT_EQ(std::string::npos, std::string(view->fieldVisibility).find_first_not_of('0'));
+    LSDeleteObj(KernelTable(), view, nullptr);
+
+    root->solve.capManLP = 3;
+    auto* cfg = CreateObjectAs<SolveCfg>(ClassSolveCfg);
+    EXPECT_EQ(3, cfg->settings.capManLP);
+    EXPECT_EQ(2, cfg->settings.singleSource);
+    EXPECT_EQ(nullptr, cfg->setFirst);
+    LSDeleteObj(KernelTable(), cfg, nullptr);
+}
+
+TEST_F(CreateTest, SolveCfgCopiesTheCamSetsOfRationalizedBlocks) {
+    auto* block = AddNode<Block>(ClassBlock, "B1");
+    auto* other = AddNode<Block>(ClassBlock, "B2");
+    Set* cam = CreateSet(root, "CAM", StructuralSet, 0);
+    Set* plain = CreateSet(root, "Plain", StructuralSet, 0);
+    AddToSet(cam, Hdr(block));
+    AddToSet(plain, Hdr(other));
+    block->rationalize = 1;
+    cam->target = 2;
+    auto* d = reinterpret_cast<CAMdata*>(LSCreateObj(KernelTable(), ClassCAMdata));
+    d->name = OwnedString("Period_1");
+    d->maxOpenings = 4;
+    cam->camFirst = cam->camLast = d;
+    auto* cfg = CreateObjectAs<SolveCfg>(ClassSolveCfg);
+    ASSERT_NE(nullptr, cfg->setFirst);
+    EXPECT_EQ(cfg->setFirst, cfg->setLast);
+    EXPECT_STREQ("CAM", cfg->setFirst->name);
+    EXPECT_EQ(2, cfg->setFirst->target);
+    ASSERT_NE(nullptr, cfg->setFirst->camFirst);
+    EXPECT_STREQ("Period_1", cfg->setFirst->camFirst->name);
+    EXPECT_EQ(4, cfg->setFirst->camFirst->maxOpenings);
+    LSDeleteObj(KernelTable(), cfg, nullptr);
+    RemoveFromSet(cam, Hdr(block));
+    RemoveFromSet(plain, Hdr(other));
+}
+
+TEST_F(CreateTest, LinkSetTakesTheBucketsOfANewNode) {
+    AppendPeriods(2);
+    auto* supply = AddNode(ClassSupply, "S1");
+    Set* set = CreateSet(root, "L", LinkSet, 0);
+    ASSERT_TRUE(AddToSet(set, Hdr(supply)));
+    EXPECT_EQ(3, CountSetMembers(root, set));
+    for (Bucket* b = supply->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
+        EXPECT_TRUE(SetContains(set, Hdr(b)));
+    EXPECT_FALSE(SetContains(set, Hdr(supply)));
+    ClearSet(root, set);
+}
+
+TEST_F(CreateTest, ArcsAndCommoditiesGetTheirStartingValues) {
+    AppendPeriods(1);
+    auto* arc = CreateObjectAs<Arc>(ClassArc);
+    ASSERT_NE(nullptr, arc->firstBucket);
+    EXPECT_NE(arc->firstBucket, arc->lastBucket);
+    EXPECT_EQ(arc->firstBucket, arc->currentBucket);  // current period index 0
+    auto* ab = reinterpret_cast<ArcBkt*>(arc->firstBucket);
+    EXPECT_EQ(1e20, ab->max);
+    EXPECT_EQ(-1, ab->iFlowV);
+    EXPECT_STREQ("DEFAULT()", arc->mapArcColor);
+    EXPECT_STREQ("Default", arc->currency);
+    EXPECT_STREQ("Default_UOM", arc->uom);
+    EXPECT_STREQ("Other", arc->category);
+    EXPECT_FALSE(arc->base.flags & ObjFlagSelected);
+    LSDeleteObj(KernelTable(), arc, nullptr);
+
+    auto* c = CreateObjectAs<Commodity>(ClassCommodity);
+    ASSERT_NE(nullptr, c->uomTable);
+    EXPECT_EQ("Default_UOM", c->uomTable->baseUom());
+    EXPECT_EQ(nullptr, c->name);
+    delete c->uomTable;
+    LSDeleteObj(KernelTable(), c, nullptr);
+
+    auto* demand = reinterpret_cast<DemandBkt*>(AddNode(ClassDemand, "D")->firstBucket);
+    EXPECT_EQ(1e20, demand->max);
+    EXPECT_EQ(1e20, demand->underCost);
+    EXPECT_EQ(0.0, demand->min);
+}
+
+TEST_F(CreateTest, CreateObjectWithoutADescriptorGivesNull) {
+    EXPECT_EQ(nullptr, CreateObject(-1));
+    EXPECT_EQ(nullptr, CreateObject(ClassCount));
+}
+
+TEST_F(CreateTest, SetFieldDefaultsByType) {
+    // Strings are cleared without release, Ignore types become 2, the choice list its last entry.
+    auto* b = reinterpret_cast<LoadSave*>(LSCreateObj(KernelTable(), ClassBlockBkt));
+    auto* bb = reinterpret_cast<BlockBkt*>(b);
+    bb->open = 1;
+    bb->fixedCost = 7;
+    SetFieldDefaults(b);
+    EXPECT_EQ(2, bb->open);
+    EXPECT_EQ(0.0, bb->fixedCost);
+    LSDeleteObj(KernelTable(), b, nullptr);
+    auto* blk = reinterpret_cast<Block*>(LSCreateObj(KernelTable(), ClassBlock));
+    SetFieldDefaults(Hdr(blk));
+    EXPECT_EQ(5u, blk->mapSymbol);
+    LSDeleteObj(KernelTable(), blk, nullptr);
+}
+
+TEST_F(CreateTest, NewRootTakesThePrecisionsAndTheSolverDefaultsHook) {
+    SetPrecision(4);
+    SetCurrencyPrecision(2);
+    static Root* seen = nullptr;
+    CreateHooks().initRootSolverParams = [](Root* r) {
+        seen = r;
+        r->iterationLim = 77;
+        r->mipTolerance = 0.5;
+    };
+    CreateHooks().fileKind = [] { return 2; };
+    Root* r = CreateRootObject();
+    CreateHooks() = CreateServiceHooks{};
+    SetPrecision(10);
+    SetCurrencyPrecision(10);
+    EXPECT_EQ(r, seen);
+    EXPECT_EQ(77, r->iterationLim);
+    EXPECT_EQ(0.1, r->mipTolerance);  // the root's own MIP defaults come after the hook
+    EXPECT_EQ(4, r->precision);
+    EXPECT_EQ(2, r->currencyPrecision);
+    EXPECT_STREQ("Period_1", r->firstPeriod->name);
+    EXPECT_EQ(20u, GetMaxPrecision());
+    DestroyRoot(r);
+}
+
+TEST_F(CreateTest, LPIndexFieldsOfNewBucketsAreUnset) {
+    for (int32_t cls : {int32_t(ClassStorageDemandBkt), int32_t(ClassReplicatorBkt), int32_t(ClassStockBkt)}) {
+        LoadSave* b = CreateObject(cls);
+        const LPIndexTable& t = GetLPIndexTable(cls);
+        ASSERT_GT(t.count, 0u);
+        for (uint32_t i = 0; i < t.count; ++i) {
+            int32_t v = 0;
+            std::memcpy(&v, reinterpret_cast<char*>(b) + t.entries[i].member, sizeof v);
+            EXPECT_EQ(-1, v) << cls << " " << t.entries[i].name;
+        }
+        LSDeleteObj(KernelTable(), b, nullptr);
+    }
+}
+
+}  // namespace

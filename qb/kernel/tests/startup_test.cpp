@@ -1,0 +1,175 @@
+// Engine start-up: the HOME fallback, the state InitModelEngine leaves, and the crash handlers
+// (each crash runs in a death-test child: the save report, the abort, the re-entry guard).
+#include "kernel/startup.h"
+
+#include "console/expr.h"
+#include "console/general_commands.h"
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "kernel/ls.h"
+#include "symfile/filemanager.h"
+#include "symfile/panicsave.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct HomeCase {
+    const char* home;     // null: unset
+    const char* qorbHome; // null: unset
+    const char* expected;
+};
+
+class HomeTest : public ::testing::TestWithParam<HomeCase> {};
+
+TEST_P(HomeTest, HomeIsAlwaysSetAfterStartUp)
+{
+    const HomeCase& c = GetParam();
+    std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+    c.qorbHome ? setenv("QORBHOME", c.qorbHome, 1) : unsetenv("QORBHOME");
+    EnsureHomeIsSet();
+    EXPECT_STREQ(std::getenv("HOME"), c.expected);
+    setenv("HOME", oldHome.c_str(), 1);
+    unsetenv("QORBHOME");
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, HomeTest,
+                         ::testing::Values(HomeCase{"", nullptr, "."}, HomeCase{nullptr, nullptr, "."},
+                                           HomeCase{"", "/opt/tav", "/opt/tav"}, HomeCase{"", "", "."},
+                                           HomeCase{"/home/u", "/opt/tav", "/home/u"}));
+
+// Runs InitModelEngine in a working folder of its own; TAV_NO_PANIC_SAVE is set so the test process
+// keeps the default crash behaviour, except in the death tests that install the handlers.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::path(::testing::TempDir()) / ("startup_test_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        cwd_ = fs::current_path();
+        fs::current_path(dir_);
+        setenv("TAV_NO_PANIC_SAVE", "1", 1);
+        ResetPanicSaveForTests();
+    }
+    void TearDown() override
+    {
+        fs::current_path(cwd_);
+        fs::remove_all(dir_);
+        unsetenv("TAV_NO_PANIC_SAVE");
+    }
+    fs::path dir_;
+    fs::path cwd_;
+};
+
+TEST_F(StartupTest, EngineStateAfterStartUp)
+{
+    SetPanicSaveOn(false);
+    SetDocumentModified(true);
+    EXPECT_EQ(InitModelEngine(), 1);
+    EXPECT_TRUE(IsPanicSaveOn());
+    EXPECT_FALSE(AreCrashHandlersInstalled()); // TAV_NO_PANIC_SAVE
+    EXPECT_EQ(GetPanicSaveHandler(), nullptr);
+    EXPECT_NE(LSTable(), nullptr);
+    EXPECT_EQ(GraphModeManager::instance()->mode, kGraphModeFlow);
+    EXPECT_FALSE(IsDocumentModified());
+    EXPECT_NE(ExprFindFunc("ABS"), nullptr);
+    // The tokenizer option is on: the current-value token compiles.
+    const char* error = nullptr;
+    CompiledExpr* expr = ExprCompile("x+1", &error);
+    ASSERT_NE(expr, nullptr);
+    double value = 0;
+    EXPECT_NE(ExprEvaluate(&value, expr, 2.0, nullptr, nullptr), 0);
+    EXPECT_EQ(value, 3.0);
+    ExprFree(expr);
+    // A directory without a file name gets an untitled name of the current kind.
+    EXPECT_EQ(ChangeFileExtension("/tmp/", "sym").rfind("/tmp/untitled", 0), 0u);
+}
+
+// A writer that puts a one-line model into the crash save.
+bool WriteOneLine(SaveFileManager& manager)
+{
+    return manager.puts("addroot name crash\n") >= 0;
+}
+
+// A writer that faults, as a damaged model would while it is being written.
+bool FaultWhileWriting(SaveFileManager&)
+{
+    std::raise(SIGSEGV);
+    return true;
+}
+
+void CrashAfterStartUp(CrashSaveWriter writer, int signal)
+{
+    unsetenv("TAV_NO_PANIC_SAVE");
+    InitModelEngine();
+    SetCrashSaveWriter(writer);
+    std::raise(signal);
+}
+
+void CrashWithoutHandlers()
+{
+    InitModelEngine(); // TAV_NO_PANIC_SAVE is set
+    std::raise(SIGSEGV);
+}
+
+// Death tests fork: the child shares the working folder, so the parent sees what it saved.
+using StartupDeathTest = StartupTest;
+
+TEST_F(StartupDeathTest, SegmentationViolationSavesAndAborts)
+{
+    EXPECT_EXIT(CrashAfterStartUp(WriteOneLine, SIGSEGV), ::testing::KilledBySignal(SIGABRT),
+                "Segmentation Violation(.|\n)*Your model was saved correctly");
+    EXPECT_TRUE(fs::exists(dir_ / "TAVSave.sym"));
+}
+
+TEST_F(StartupDeathTest, EachCrashSignalIsNamed)
+{
+    EXPECT_EXIT(CrashAfterStartUp(WriteOneLine, SIGFPE), ::testing::KilledBySignal(SIGABRT),
+                "Assert Failure: \\(Floating Point Exception\\) Floating Point Exception");
+    EXPECT_EXIT(CrashAfterStartUp(WriteOneLine, SIGILL), ::testing::KilledBySignal(SIGABRT),
+                "Illegal Instruction Violation");
+}
+
+TEST_F(StartupDeathTest, FaultDuringTheSaveIsReportedNotSavedAndStillAborts)
+{
+    EXPECT_EXIT(CrashAfterStartUp(FaultWhileWriting, SIGSEGV), ::testing::KilledBySignal(SIGABRT),
+                "An attempt was made to save your model in \"TAVSave.sym\"");
+    // The interrupted save left no partial file behind.
+    EXPECT_FALSE(fs::exists(dir_ / "TAVSave.sym"));
+}
+
+TEST_F(StartupDeathTest, PanicSaveOffAbortsWithoutAReport)
+{
+    EXPECT_EXIT(
+        {
+            unsetenv("TAV_NO_PANIC_SAVE");
+            InitModelEngine();
+            SetCrashSaveWriter(WriteOneLine);
+            SetPanicSaveOn(false);
+            std::fputs("before\n", stderr);
+            std::raise(SIGSEGV);
+        },
+        ::testing::KilledBySignal(SIGABRT), "^before\n$");
+    EXPECT_FALSE(fs::exists(dir_ / "TAVSave.sym"));
+}
+
+TEST_F(StartupDeathTest, WithoutHandlersTheSignalKillsTheProcess)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reports the signal itself";
+#endif
+    EXPECT_EXIT(CrashWithoutHandlers(), ::testing::KilledBySignal(SIGSEGV), "");
+}
+
+} // namespace
