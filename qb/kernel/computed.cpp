@@ -3,8 +3,10 @@
 // the over/under and cover computations (bounds.cpp).
 #include "kernel/computed.h"
 
+#include <cstring>
 #include <string>
 
+#include "kernel/commodities.h"
 #include "kernel/fields.h"
 #include "kernel/methods.h"
 #include "kernel/noderecords.h"
@@ -261,5 +263,39 @@ const void* GetBucketDelta(void* bucket, void*) {
     if (!v || !base) return &value;
     double current = v->type == FieldType::FuncDouble ? computed : DoubleAt(bucket, v);
     value = current - DoubleAt(bucket, base);
+    return &value;
+}
+
+const void* GetAttachLinkCommodity(void* link, void*) {
+    static std::string text;
+    static char* value;
+    auto* l = static_cast<AttachLink*>(link);
+    const char* name = l->attach && l->attach->name ? l->attach->name : "";
+    text = name;
+    const char* open = std::strchr(name, '(');
+    const char* close = open ? std::strchr(open, ')') : nullptr;
+    if (open && close) {
+        const int32_t id = l->base.base.classId;
+        if (id == ClassPALink || id == ClassBlenderLink || id == ClassSeparatorLink) {
+            // Every parenthesised part goes.
+            std::string out;
+            for (size_t i = 0; i < text.size();) {
+                size_t o = text.find('(', i);
+                size_t c = o == std::string::npos ? std::string::npos : text.find(')', o);
+                if (c == std::string::npos) {
+                    out += text.substr(i);
+                    break;
+                }
+                out += text.substr(i, o - i);
+                i = c + 1;
+            }
+            text = out;
+        } else {
+            std::string commodityName(name, open);
+            std::string commodityId(open + 1, close);
+            if (Commodity* c = FindCommodity(commodityName.c_str(), commodityId.c_str()); c && c->name) text = c->name;
+        }
+    }
+    value = text.data();
     return &value;
 }

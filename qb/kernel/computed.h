@@ -27,6 +27,8 @@ const void* GetReplicatorBktFlow(void* bucket, void* context);
 // "Setup" of the resource buckets: the flow on the node's first SALink, in base units.
 const void* GetMachineBktSetup(void* bucket, void* context);
 const void* GetLimiterBktUsedOutputs(void* bucket, void* context);
+// "Commodity" of an attach link (a char** to the text), from its attach point's name.
+const void* GetAttachLinkCommodity(void* link, void* context);
 // "Delta": the bucket's value field minus its "Baseline".
 const void* GetBucketDelta(void* bucket, void* context);
 

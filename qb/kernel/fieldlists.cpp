@@ -542,7 +542,7 @@ constinit FieldDesc kSeparatorBktRows[] = {
 
 // ---- Attach links and their buckets.
 
-constinit FieldDesc kAttachLinkRows[] = {C(FuncString, "Commodity", commodity)};
+constinit FieldDesc kAttachLinkRows[] = {CG(FuncString, "Commodity", commodity, GetAttachLinkCommodity)};
 
 // The unit of a process link is never read or written under a tag.
 constinit FieldDesc kPALinkRows[] = {ListRow("Unit of Measure", AT(PALink, uom), Tag_NULL, UomChoiceLabels, 2)};

@@ -145,3 +145,35 @@ TEST_F(TransformTest, CopyFieldClampsNegativePosDoubles) {
 }
 
 }  // namespace
+
+namespace {
+
+using AttachCommodityTest = ModelFixture;
+
+// "Commodity" of an attach link: the commodity's name by name and id, or the text without its
+// parenthesised parts on the process, blender and separator links.
+TEST_F(AttachCommodityTest, FromTheAttachPointName) {
+    auto* steel = CreateObjectAs<Commodity>(ClassCommodity);
+    steel->name = OwnedString("Steel");
+    steel->commodityId = OwnedString("S1");
+    AddCommodity(root, steel);
+    Attach* in = FindAttach(root, steel, AttachInput);
+    ASSERT_NE(nullptr, in);
+    auto* plain = CreateObjectAs<AttachLink>(ClassAttachLink);
+    auto* pa = CreateObjectAs<AttachLink>(ClassAttachLink);
+    pa->base.base.classId = ClassPALink;  // the getter only reads the class id and the attach
+    plain->attach = pa->attach = in;
+    const FieldDesc& row = StandardFieldTables()[ClassAttachLink].table->rows[0];
+    std::string name = in->name;
+    ASSERT_NE(std::string::npos, name.find("(S1)"));
+    EXPECT_STREQ("Steel", *static_cast<char* const*>(row.getter(plain, nullptr)));
+    std::string stripped = name;
+    stripped.erase(stripped.find("(S1)"), 4);
+    EXPECT_EQ(stripped, *static_cast<char* const*>(row.getter(pa, nullptr)));
+    plain->attach = pa->attach = nullptr;
+    pa->base.base.classId = ClassAttachLink;
+    LSDeleteObj(KernelTable(), plain, nullptr);
+    LSDeleteObj(KernelTable(), pa, nullptr);
+}
+
+}  // namespace
