@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "kernel/bounds.h"
+#include "kernel/computed.h"
 #include "kernel/fields.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
@@ -68,9 +70,8 @@ constexpr FieldDesc Row(FT t, const char* label, size_t position, size_t width, 
     return d;
 }
 
-constexpr FieldDesc Computed(FT t, const char* label, uint32_t tag) {
-    return FieldDesc{t, label, FieldComputed, PresentComputed, FieldGetterPending, nullptr, nullptr, 0, FieldReadOnly,
-                     0, 0, tag};
+constexpr FieldDesc Computed(FT t, const char* label, uint32_t tag, FieldGetter getter = FieldGetterPending) {
+    return FieldDesc{t, label, FieldComputed, PresentComputed, getter, nullptr, nullptr, 0, FieldReadOnly, 0, 0, tag};
 }
 
 // A list-valued NestedString whose list lives elsewhere: the presentation is its choices - 1.
@@ -107,6 +108,9 @@ constexpr FieldDesc MapSymbolRow(size_t position, size_t width) {
 #define FA(T, LABEL, REC, MEMBER, TAG, ACCESS) Row(FT::T, LABEL, AT(REC, MEMBER), Tag_##TAG, ACCESS)
 #define RO(T, LABEL, REC, MEMBER, TAG) FA(T, LABEL, REC, MEMBER, TAG, FieldReadOnly)
 #define C(T, LABEL, TAG) Computed(FT::T, LABEL, Tag_##TAG)
+// A computed row with its getter.
+#define CG(T, LABEL, TAG, GETTER) Computed(FT::T, LABEL, Tag_##TAG, GETTER)
+#define DELTA() CG(FuncDouble, "Delta", delta, GetBucketDelta)
 #define UOM(REC, MEMBER) ListRow("Unit of Measure", AT(REC, MEMBER), Tag_uom, UomChoiceLabels, 2)
 #define CATEGORY() CategoryRow(AT(Node, category))
 #define USER_FIELDS(REC)                                                                                   \
@@ -161,7 +165,7 @@ constinit FieldDesc kArcBktRows[] = {
     F(PosDouble, "Min", ArcBkt, min, min),
     F(PosDouble, "Max", ArcBkt, max, max),
     F(PosDouble, "Baseline", ArcBkt, baseline, baseline),
-    C(FuncDouble, "Delta", delta),
+    DELTA(),
 };
 
 // ---- Node types.
@@ -237,7 +241,7 @@ constinit FieldDesc kSupplyBktRows[] = {
     F(PosDouble, "Used:", SupplyBkt, used, amount),
     F(YesNo, "Fix", SupplyBkt, fix, fixed),
     F(YesNo, "Relaxed Constraint", SupplyBkt, relaxedConstraint, relaxedconstraint),
-    C(FuncDouble, "+O -U", overunder),
+    CG(FuncDouble, "+O -U", overunder, GetSupplyBktOverUnder),
     RO(Double, "Oppor.", SupplyBkt, opportunity, opportunity),
     F(PosDouble, "Min", SupplyBkt, min, min),
     F(PosDouble, "Max", SupplyBkt, max, max),
@@ -254,13 +258,13 @@ constinit FieldDesc kSupplyBktRows[] = {
     F(PosDouble, "Storage Min", SupplyBkt, storageMin, storagemin),
     F(PosDouble, "Storage Max", SupplyBkt, storageMax, storagemax),
     F(PosDouble, "Baseline", SupplyBkt, baseline, baseline),
-    C(FuncDouble, "Delta", delta),
+    DELTA(),
 };
 
 constinit FieldDesc kDemandBktRows[] = {
     F(PosDouble, "Satisfied", DemandBkt, satisfied, amount),
     F(YesNo, "Fix", DemandBkt, fix, fixed),
-    C(FuncDouble, "+O -U", overunder),
+    CG(FuncDouble, "+O -U", overunder, GetDemandBktOverUnder),
     RO(Double, "Oppor.", DemandBkt, opportunity, opportunity),
     F(PosDouble, "Min", DemandBkt, min, min),
     F(PosDouble, "Max", DemandBkt, max, max),
@@ -279,7 +283,7 @@ constinit FieldDesc kDemandBktRows[] = {
     F(PosDouble, "Baseline", DemandBkt, baseline, baseline),
     F(PosDouble, "Demand 1", DemandBkt, demand1, demand1),
     F(PosDouble, "Demand 2", DemandBkt, demand2, demand2),
-    C(FuncDouble, "Delta", delta),
+    DELTA(),
 };
 
 constinit FieldDesc kPromotionBktRows[] = {
@@ -287,8 +291,8 @@ constinit FieldDesc kPromotionBktRows[] = {
     F(YesNo, "Fix", PromotionBkt, fix, fixed),
     F(PosDouble, "Price", PromotionBkt, price, price),
     F(PosDouble, "Price in Currency", PromotionBkt, priceInCurrency, priceincurrency),
-    C(FuncDouble, "Revenue", revenue),
-    C(FuncDouble, "Revenue in Currency", revenueincurrency),
+    CG(FuncDouble, "Revenue", revenue, GetPromotionBktRevenue),
+    CG(FuncDouble, "Revenue in Currency", revenueincurrency, GetPromotionBktRevenueInCurrency),
     F(PosDouble, "Max Demand", PromotionBkt, maxDemand, max),
     F(PosDouble, "Base Demand", PromotionBkt, baseDemand, forecast),
     F(PosDouble, "Min Sales", PromotionBkt, minSales, min),
@@ -296,10 +300,10 @@ constinit FieldDesc kPromotionBktRows[] = {
     F(PosDouble, "Promotion Spending", PromotionBkt, promotionSpending, promoAmount),
     F(PosDouble, "Promotion Spending in Currency", PromotionBkt, promotionSpendingInCurrency, promoAmountincurrency),
     F(PosDouble, "Baseline", PromotionBkt, baseline, baseline),
-    C(FuncDouble, "Delta", delta),
+    DELTA(),
 };
 
-constinit FieldDesc kFlowBktRows[] = {C(FuncDouble, "Flow", flow)};  // WorkingBkt, ReplicatorBkt
+constinit FieldDesc kFlowBktRows[] = {CG(FuncDouble, "Flow", flow, GetWorkingBktFlow)};  // WorkingBkt, ReplicatorBkt
 
 constinit FieldDesc kBatchBktRows[] = {
     F(PosDouble, "Flow", BatchBkt, flow, flow),
@@ -311,7 +315,7 @@ constinit FieldDesc kBatchBktRows[] = {
     F(Integer, "Last Run", BatchBkt, lastRun, lastRun),
     F(Integer, "Last Batches", BatchBkt, lastBatches, lastBatches),
     F(PosDouble, "Baseline", BatchBkt, baseline, baseline),
-    C(FuncDouble, "Delta", delta),
+    DELTA(),
 };
 
 constinit FieldDesc kStockBktRows[] = {
@@ -322,7 +326,7 @@ constinit FieldDesc kStockBktRows[] = {
     F(PosDouble, "Maximum Storage", StockBkt, maximumStorage, storagemax),
     F(PosDouble, "Dem. Satisfied:", StockBkt, demSatisfied, demandamount),
     F(YesNo, "Dem. Fix", StockBkt, demFix, demandfixed),
-    C(FuncDouble, "Dem. +O -U", demandoverunder),
+    CG(FuncDouble, "Dem. +O -U", demandoverunder, GetStockBktDemandOverUnder),
     RO(Double, "Demand Opportunity", StockBkt, demandOpportunity, demandopportunity),
     F(PosDouble, "Minimum Demand", StockBkt, minimumDemand, demandmin),
     F(PosDouble, "Maximum Demand", StockBkt, maximumDemand, demandmax),
@@ -334,7 +338,7 @@ constinit FieldDesc kStockBktRows[] = {
     F(PosDouble, "Dem. Over Cost", StockBkt, demOverCost, demandovercost),
     F(PosDouble, "Sup. Used:", StockBkt, supUsed, supplyamount),
     F(YesNo, "Sup. Fix", StockBkt, supFix, supplyfixed),
-    C(FuncDouble, "Sup. +O -U", supplyoverunder),
+    CG(FuncDouble, "Sup. +O -U", supplyoverunder, GetStockBktSupplyOverUnder),
     RO(Double, "Supply Opportunity", StockBkt, supplyOpportunity, opportunity),
     F(PosDouble, "Minimum Supply", StockBkt, minimumSupply, supplymin),
     F(PosDouble, "Maximum Supply", StockBkt, maximumSupply, supplymax),
@@ -351,13 +355,13 @@ constinit FieldDesc kDelayBktRows[] = {
     RO(PosDouble, "Amount:", DelayBkt, amount, amount),
     F(PosDouble, "Min", DelayBkt, min, min),
     F(PosDouble, "Inject", DelayBkt, inject, inject),
-    C(FuncDouble, "Quantity in Delay:", delayQuantity),
+    CG(FuncDouble, "Quantity in Delay:", delayQuantity, GetDelayBktQuantityInDelay),
     F(YesNo, "Relaxed Constraint", DelayBkt, relaxedConstraint, relaxedconstraint),
 };
 
 constinit FieldDesc kStorageBktRows[] = {
     F(PosDouble, "Storage:", StorageBkt, storage, storage),
-    C(FuncDouble, "+O -U", overunder),
+    CG(FuncDouble, "+O -U", overunder, GetStorageBktOverUnder),
     RO(Double, "Oppor.", StorageBkt, opportunity, opportunity),
     F(PosDouble, "Min", StorageBkt, min, storagemin),
     F(PosDouble, "Safety", StorageBkt, safety, safety),
@@ -372,7 +376,7 @@ constinit FieldDesc kStorageBktRows[] = {
     F(PosDouble, "Baseline", StorageBkt, baseline, baseline),
     F(PosDouble, "Safety Stock 1", StorageBkt, safetyStock1, safety1),
     F(PosDouble, "Safety Stock 2", StorageBkt, safetyStock2, safety2),
-    C(FuncDouble, "Delta", delta),
+    DELTA(),
     F(YesNo, "Relaxed Constraint", StorageBkt, relaxedConstraint, relaxedconstraint),
 };
 
@@ -385,9 +389,9 @@ constinit FieldDesc kStorageDemandBktRows[] = {
 };
 
 constinit FieldDesc kStorageCoverBktRows[] = {
-    C(FuncDouble, "Cover:", cover),
+    CG(FuncDouble, "Cover:", cover, GetStorageCoverBktCover),
     F(PosDouble, "Storage:", StorageCoverBkt, storage, storage),
-    C(FuncDouble, "+O -U", overunder),
+    CG(FuncDouble, "+O -U", overunder, GetStorageCoverBktOverUnder),
     RO(Double, "Oppor.", StorageCoverBkt, opportunity, opportunity),
     F(PosDouble, "Min Cover", StorageCoverBkt, minCover, mincover),
     F(PosDouble, "Safety Cover", StorageCoverBkt, safetyCover, safetycover),
@@ -404,15 +408,15 @@ constinit FieldDesc kStorageCoverBktRows[] = {
     F(PosDouble, "Baseline", StorageCoverBkt, baseline, baseline),
     F(PosDouble, "Safety Cover 1", StorageCoverBkt, safetyCover1, safetycover1),
     F(PosDouble, "Safety Cover 2", StorageCoverBkt, safetyCover2, safetycover2),
-    C(FuncDouble, "Delta", delta),
+    DELTA(),
     F(YesNo, "Relaxed Constraint", StorageCoverBkt, relaxedConstraint, relaxedconstraint),
 };
 
 constinit FieldDesc kStorageCoverLocalBktRows[] = {
     F(PosDouble, "Storage:", StorageCoverLocalBkt, storage, storage),
-    C(FuncDouble, "+O -U", overunder),
-    C(FuncDouble, "Local Cover:", localCover),
-    C(FuncDouble, "Total Cover:", cover),
+    CG(FuncDouble, "+O -U", overunder, GetStorageCoverLocalBktOverUnder),
+    CG(FuncDouble, "Local Cover:", localCover, GetStorageCoverLocalBktLocalCover),
+    CG(FuncDouble, "Total Cover:", cover, GetStorageCoverLocalBktTotalCover),
     F(PosDouble, "Min Cover", StorageCoverLocalBkt, minCover, mincover),
     F(PosDouble, "Safety Cover", StorageCoverLocalBkt, safetyCover, safetycover),
     F(YesNo, "Max expressed as Cover", StorageCoverLocalBkt, maxInCover, maxInCover),
@@ -429,22 +433,22 @@ constinit FieldDesc kStorageCoverLocalBktRows[] = {
     F(PosDouble, "Baseline", StorageCoverLocalBkt, baseline, baseline),
     F(PosDouble, "Safety Cover 1", StorageCoverLocalBkt, safetyCover1, safetycover1),
     F(PosDouble, "Safety Cover 2", StorageCoverLocalBkt, safetyCover2, safetycover2),
-    C(FuncDouble, "Delta", delta),
+    DELTA(),
     F(YesNo, "Relaxed Constraint", StorageCoverLocalBkt, relaxedConstraint, relaxedconstraint),
 };
 
 constinit FieldDesc kLimiterBktRows[] = {
     F(PosDouble, "Max Outputs", LimiterBkt, maxOutputs, maxoutputs),
-    C(FuncDouble, "Used Outputs:", usedoutputs),
+    CG(FuncDouble, "Used Outputs:", usedoutputs, GetLimiterBktUsedOutputs),
 };
 
 constinit FieldDesc kControllerBktRows[] = {
     F(Double, "Aggregated Flow", ControllerBkt, aggregatedFlow, flow),
-    C(FuncDouble, "% Util", percentageutilization),
-    C(FuncDouble, "Avail.", available),
+    CG(FuncDouble, "% Util", percentageutilization, GetControllerBktUtil),
+    CG(FuncDouble, "Avail.", available, GetControllerBktAvail),
     F(YesNo, "Fix", ControllerBkt, fix, fixed),
     F(YesNo, "Relaxed Constraint", ControllerBkt, relaxedConstraint, relaxedconstraint),
-    C(FuncDouble, "+O -U", overunder),
+    CG(FuncDouble, "+O -U", overunder, GetControllerBktOverUnder),
     RO(Double, "Oppor.", ControllerBkt, opportunity, opportunity),
     F(PosDouble, "Min", ControllerBkt, min, min),
     F(PosDouble, "Max", ControllerBkt, max, max),
@@ -457,18 +461,18 @@ constinit FieldDesc kControllerBktRows[] = {
     F(PosDouble, "Over Cost", ControllerBkt, overCost, overcost),
     F(PosDouble, "Periods to Delay", ControllerBkt, periodsToDelay, periodstodelay),
     F(PosDouble, "Baseline", ControllerBkt, baseline, baseline),
-    C(FuncDouble, "Delta", delta),
+    DELTA(),
 };
 
 // MachineBkt, CrewBkt and ToolBkt share one record layout and one row list.
 constinit FieldDesc kMachineBktRows[] = {
     F(PosDouble, "Used:", MachineBkt, used, amount),
-    C(FuncDouble, "% Util", percentageutilization),
-    C(FuncDouble, "Avail.", available),
-    C(FuncDouble, "Setup", setup),
+    CG(FuncDouble, "% Util", percentageutilization, GetMachineBktUtil),
+    CG(FuncDouble, "Avail.", available, GetMachineBktAvail),
+    CG(FuncDouble, "Setup", setup, GetMachineBktSetup),
     F(YesNo, "Fix", MachineBkt, fix, fixed),
     F(YesNo, "Relaxed Constraint", MachineBkt, relaxedConstraint, relaxedconstraint),
-    C(FuncDouble, "+O -U", overunder),
+    CG(FuncDouble, "+O -U", overunder, GetMachineBktOverUnder),
     RO(Double, "Oppor.", MachineBkt, opportunity, opportunity),
     F(PosDouble, "Min", MachineBkt, min, min),
     F(PosDouble, "Max", MachineBkt, max, max),
@@ -480,7 +484,7 @@ constinit FieldDesc kMachineBktRows[] = {
     F(PosDouble, "Under Cost", MachineBkt, underCost, undercost),
     F(PosDouble, "Over Cost", MachineBkt, overCost, overcost),
     F(PosDouble, "Baseline", MachineBkt, baseline, baseline),
-    C(FuncDouble, "Delta", delta),
+    DELTA(),
 };
 
 constinit FieldDesc kMachineDeltaBktRows[] = {
@@ -496,7 +500,7 @@ constinit FieldDesc kMonitorBktRows[] = {
     F(YesNo, "Fix", MonitorBkt, fix, fixed),
     F(YesNo, "Relaxed Constraint", MonitorBkt, relaxedConstraint, relaxedconstraint),
     RO(Double, "Oppor.", MonitorBkt, opportunity, opportunity),
-    C(FuncDouble, "+O -U", overunder),
+    CG(FuncDouble, "+O -U", overunder, GetMonitorBktOverUnder),
     F(PosDouble, "Min", MonitorBkt, min, min),
     F(PosDouble, "Max", MonitorBkt, max, max),
     F(Double, "Cost", MonitorBkt, cost, cost),
@@ -507,7 +511,7 @@ constinit FieldDesc kMonitorBktRows[] = {
     F(PosDouble, "Under Cost", MonitorBkt, underCost, undercost),
     F(PosDouble, "Over Cost", MonitorBkt, overCost, overcost),
     F(PosDouble, "Baseline", MonitorBkt, baseline, baseline),
-    C(FuncDouble, "Delta", delta),
+    DELTA(),
 };
 
 constinit FieldDesc kBlockBktRows[] = {
@@ -524,7 +528,7 @@ constinit FieldDesc kBlenderBktRows[] = {
     RO(PosDouble, "Out Flow:", BlenderBkt, outFlow, flow),
     FA(PosDouble, "Total Parts", BlenderBkt, totalParts, totalParts, FieldAccessCarried),
     F(PosDouble, "Baseline", BlenderBkt, baseline, baseline),
-    C(FuncDouble, "Delta", delta),
+    DELTA(),
     F(YesNo, "Relaxed Constraint", BlenderBkt, relaxedConstraint, relaxedconstraint),
 };
 
@@ -532,13 +536,13 @@ constinit FieldDesc kSeparatorBktRows[] = {
     RO(PosDouble, "In Flow:", SeparatorBkt, inFlow, flow),
     FA(PosDouble, "Total Parts", SeparatorBkt, totalParts, totalParts, FieldAccessCarried),
     F(PosDouble, "Baseline", SeparatorBkt, baseline, baseline),
-    C(FuncDouble, "Delta", delta),
+    DELTA(),
     F(YesNo, "Relaxed Constraint", SeparatorBkt, relaxedConstraint, relaxedconstraint),
 };
 
 // ---- Attach links and their buckets.
 
-constinit FieldDesc kAttachLinkRows[] = {C(FuncString, "Commodity", commodity)};
+constinit FieldDesc kAttachLinkRows[] = {CG(FuncString, "Commodity", commodity, GetAttachLinkCommodity)};
 
 // The unit of a process link is never read or written under a tag.
 constinit FieldDesc kPALinkRows[] = {ListRow("Unit of Measure", AT(PALink, uom), Tag_NULL, UomChoiceLabels, 2)};
@@ -547,11 +551,11 @@ constinit FieldDesc kPALinkBktRows[] = {F(Double, "Quantity Rate", PALinkBkt, qu
 
 // The buckets of the Blender and Separator links (34, 38) share one layout and one row list.
 constinit FieldDesc kLinkPartsBktRows[] = {
-    C(FuncDouble, "Commodity Parts", actualParts),
+    CG(FuncDouble, "Commodity Parts", actualParts, GetBlenderLinkBktCommodityParts),
     RO(PosDouble, "Commodity Flow", BlenderLinkBkt, commodityFlow, actualFlow),
     F(PosDouble, "Commodity Min Parts", BlenderLinkBkt, minParts, minParts),
     F(PosDouble, "Commodity Max Parts", BlenderLinkBkt, maxParts, maxParts),
-    C(FuncDouble, "+O -U", overunder),
+    CG(FuncDouble, "+O -U", overunder, GetBlenderLinkBktOverUnder),
     F(PosDouble, "Under Cost", BlenderLinkBkt, underCost, undercost),
     F(PosDouble, "Over Cost", BlenderLinkBkt, overCost, overcost),
 };

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "kernel/checkbodies_int.h"
+#include "kernel/bounds.h"
 #include "kernel/classinit_int.h"
 #include "kernel/lpindex.h"
 #include "kernel/ls.h"
@@ -217,18 +218,20 @@ const LSMethodEntry kToolMethods[] = {NODE_CORE(Tool, ClassToolBkt, NodeKindReso
 
 // Buckets.
 #define BKT_PENDING(T) M(SlotInit, TAV_INIT_##T), M(SlotValidateChange, ValidateChange_##T)
-const LSMethodEntry kSupplyBktMethods[] = {BKT_PENDING(SupplyBkt)};
-const LSMethodEntry kMachineBktMethods[] = {BKT_PENDING(MachineBkt)};
-const LSMethodEntry kDemandBktMethods[] = {BKT_PENDING(DemandBkt)};
+const LSMethodEntry kSupplyBktMethods[] = {BKT_PENDING(SupplyBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
+const LSMethodEntry kMachineBktMethods[] = {BKT_PENDING(MachineBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
+const LSMethodEntry kDemandBktMethods[] = {BKT_PENDING(DemandBkt), M(SlotIsAtBound, IsAtBoundDemandBkt)};
 const LSMethodEntry kWorkingBktMethods[] = {M(SlotInit, InitReturn0), M(SlotValidateChange, ValidateReturn0)};
 const LSMethodEntry kReplicatorBktMethods[] = {M(SlotInit, InitReturn0), M(SlotValidateChange, ValidateReturn0)};
-const LSMethodEntry kStockBktMethods[] = {BKT_PENDING(StockBkt)};
-const LSMethodEntry kControllerBktMethods[] = {BKT_PENDING(ControllerBkt)};
+const LSMethodEntry kStockBktMethods[] = {BKT_PENDING(StockBkt), M(SlotIsAtBound, IsAtBoundStockBkt)};
+const LSMethodEntry kControllerBktMethods[] = {BKT_PENDING(ControllerBkt), M(SlotIsAtBound, IsAtBoundAmountMinMax)};
 const LSMethodEntry kProcessBktMethods[] = {M(SlotInit, InitReturn0), M(SlotResetLPIndexes, ResetLPReturn0),
                                             M(SlotValidateChange, ValidateReturn0)};
 const LSMethodEntry kBlenderBktMethods[] = {BKT_PENDING(BlenderBkt)};
-const LSMethodEntry kBlockBktMethods[] = {BKT_PENDING(BlockBkt), M(SlotResetLPIndexes, ResetLPReturn0)};
-const LSMethodEntry kArcBktMethods[] = {BKT_PENDING(ArcBkt), M(SlotCheckAlerts, PeriodReturn0)};
+const LSMethodEntry kBlockBktMethods[] = {BKT_PENDING(BlockBkt), M(SlotResetLPIndexes, ResetLPReturn0),
+                                          M(SlotIsAtBound, IsAtBoundBlockBkt)};
+const LSMethodEntry kArcBktMethods[] = {BKT_PENDING(ArcBkt), M(SlotCheckAlerts, PeriodReturn0),
+                                        M(SlotIsAtBound, IsAtBoundUsedMinMax)};
 const LSMethodEntry kPALinkBktMethods[] = {M(SlotInit, InitPALinkBkt),
                                            M(SlotValidateChange, ValidateReturn0)};
 const LSMethodEntry kBlenderLinkBktMethods[] = {M(SlotInit, InitLinkBlendBkt),
@@ -238,7 +241,7 @@ const LSMethodEntry kSeparatorLinkBktMethods[] = {M(SlotInit, InitLinkBlendBkt),
                                                   M(SlotValidateChange, ValidateReturn0)};
 const LSMethodEntry kPeriodMethods[] = {M(SlotInit, InitPeriod), M(SlotResetLPIndexes, ResetLPReturn0),
                                         M(SlotValidateChange, ValidateReturn0)};
-const LSMethodEntry kStorageBktMethods[] = {BKT_PENDING(StorageBkt)};
+const LSMethodEntry kStorageBktMethods[] = {BKT_PENDING(StorageBkt), M(SlotIsAtBound, IsAtBoundStorageBkt)};
 const LSMethodEntry kStorageDemandBktMethods[] = {M(SlotInit, InitStorageDemandBkt)};
 const LSMethodEntry kStorageCoverBktMethods[] = {BKT_PENDING(StorageCoverBkt), M(SlotIsAtBound, IsAtBoundReturn0)};
 const LSMethodEntry kStorageCoverLocalBktMethods[] = {BKT_PENDING(StorageCoverLocalBkt),
@@ -248,13 +251,13 @@ const LSMethodEntry kMachineDeltaBktMethods[] = {M(SlotInit, InitMachineDeltaBkt
 const LSMethodEntry kLimiterBktMethods[] = {M(SlotInit, InitLimiterBkt),
                                             M(SlotValidateChange, ValidateReturn1)};
 const LSMethodEntry kBatchBktMethods[] = {M(SlotInit, InitBatchBkt), M(SlotValidateChange, ValidateReturn1)};
-const LSMethodEntry kMonitorBktMethods[] = {BKT_PENDING(MonitorBkt)};
+const LSMethodEntry kMonitorBktMethods[] = {BKT_PENDING(MonitorBkt), M(SlotIsAtBound, IsAtBoundAmountMinMax)};
 const LSMethodEntry kPromotionBktMethods[] = {BKT_PENDING(PromotionBkt)};
 const LSMethodEntry kSeparatorBktMethods[] = {BKT_PENDING(SeparatorBkt)};
 const LSMethodEntry kCurrencyBktMethods[] = {M(SlotInit, InitCurrencyBkt),
                                              M(SlotValidateChange, ValidateReturn1)};
-const LSMethodEntry kCrewBktMethods[] = {BKT_PENDING(CrewBkt)};
-const LSMethodEntry kToolBktMethods[] = {BKT_PENDING(ToolBkt)};
+const LSMethodEntry kCrewBktMethods[] = {BKT_PENDING(CrewBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
+const LSMethodEntry kToolBktMethods[] = {BKT_PENDING(ToolBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
 
 // Owners of buckets other than nodes.
 const LSMethodEntry kArcMethods[] = {M(SlotInit, InitArc), M(SlotBucketClass, ConstClassId<ClassArcBkt>), M(SlotFirstBucket, ArcFirstBucket),

@@ -1,0 +1,291 @@
+// ChangeNodeType, CopyFields/CopyField and the field correspondence table of related bucket classes.
+#include "kernel/transform.h"
+
+#include <QtGlobal>
+
+#include <cstring>
+
+#include "kernel/attach.h"
+#include "kernel/create.h"
+#include "kernel/methods.h"
+#include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
+#include "kernel/sets.h"
+#include "symfile/tagtable.h"
+
+namespace {
+
+enum class Conv { Copy, CopyByte, Negate };
+
+struct Correspondence {
+    uint32_t tagA;
+    uint32_t tagB;
+    Conv conv;
+};
+
+struct CorrespondenceEntry {
+    int32_t classA;
+    int32_t classB;
+    const Correspondence* list;
+    int count;
+};
+
+constexpr Correspondence kStockInject[] = {{Tag_supplymax, Tag_inject, Conv::Copy},
+                                           {Tag_supplymin, Tag_inject, Conv::Copy}};
+constexpr Correspondence kStockStorageDemand[] = {{Tag_supplymax, Tag_inject, Conv::Copy},
+                                                  {Tag_supplymin, Tag_inject, Conv::Copy},
+                                                  {Tag_demandmin, Tag_demandamount, Conv::Copy}};
+// Supply side of a Stock against a SupplyBkt or a MachineBkt (the same tags in both).
+constexpr Correspondence kStockSupplySide[] = {
+    {Tag_supplymax, Tag_max, Conv::Copy},           {Tag_supplymin, Tag_min, Conv::Copy},
+    {Tag_supplyfixed, Tag_fixed, Conv::CopyByte},   {Tag_opportunity, Tag_opportunity, Conv::Copy},
+    {Tag_supplyamount, Tag_amount, Conv::Copy},     {Tag_supplycost, Tag_cost, Conv::Copy},
+    {Tag_supplyovercost, Tag_overcost, Conv::Copy}, {Tag_supplyundercost, Tag_undercost, Conv::Copy}};
+constexpr Correspondence kStockDemandSide[] = {
+    {Tag_demandmax, Tag_max, Conv::Copy},           {Tag_demandmin, Tag_min, Conv::Copy},
+    {Tag_demandfixed, Tag_fixed, Conv::CopyByte},   {Tag_demandopportunity, Tag_opportunity, Conv::Copy},
+    {Tag_demandamount, Tag_amount, Conv::Copy},     {Tag_demandcost, Tag_cost, Conv::Copy},
+    {Tag_demandovercost, Tag_overcost, Conv::Copy}, {Tag_demandundercost, Tag_undercost, Conv::Copy}};
+// A promotion's price is the negated cost of a demand (both ways round).
+constexpr Correspondence kPromotionDemand[] = {{Tag_price, Tag_cost, Conv::Negate},
+                                               {Tag_forecast, Tag_min, Conv::Copy}};
+
+#define ENTRY(A, B, L) {A, B, L, static_cast<int>(sizeof(L) / sizeof((L)[0]))}
+constexpr CorrespondenceEntry kCorrespondences[] = {
+    ENTRY(ClassStockBkt, ClassDelayBkt, kStockInject),
+    ENTRY(ClassStockBkt, ClassStorageDemandBkt, kStockStorageDemand),
+    ENTRY(ClassStockBkt, ClassStorageBkt, kStockInject),
+    ENTRY(ClassStockBkt, ClassSupplyBkt, kStockSupplySide),
+    ENTRY(ClassStockBkt, ClassMachineBkt, kStockSupplySide),
+    ENTRY(ClassStockBkt, ClassDemandBkt, kStockDemandSide),
+    ENTRY(ClassPromotionBkt, ClassDemandBkt, kPromotionDemand),
+};
+#undef ENTRY
+
+const FieldTable* TableOf(int32_t classId) {
+    const FieldClassEntry* tables = StandardFieldTables();
+    return tables && classId >= 0 && classId < ClassCount ? tables[classId].table : nullptr;
+}
+
+const FieldDesc* FieldByTag(int32_t classId, uint32_t tag) {
+    const FieldTable* t = TableOf(classId);
+    for (uint32_t i = 0; t && tag != 0 && i < t->count; ++i)
+        if (t->rows[i].tag == tag) return &t->rows[i];
+    return nullptr;
+}
+
+char* At(void* object, const FieldDesc* d) { return static_cast<char*>(object) + d->position; }
+bool Stored(const FieldDesc* d) { return d && d->position >= 0; }
+
+size_t Width(FieldType t) {
+    switch (t) {
+    case FieldType::Boolean: case FieldType::BooleanIgnore: case FieldType::YesNo: case FieldType::YesNoIgnore:
+    case FieldType::OnOff: case FieldType::OnOffIgnore:
+        return 1;
+    case FieldType::Integer: case FieldType::PosInteger: case FieldType::Multi:
+        return 4;
+    case FieldType::Double: case FieldType::PosDouble:
+        return 8;
+    case FieldType::String: case FieldType::NestedString:
+        return sizeof(char*);
+    default:
+        return 0;
+    }
+}
+
+char* CopyString(const char* s) {
+    if (!s) return nullptr;
+    size_t n = std::strlen(s) + 1;
+    auto* copy = static_cast<char*>(LSGetAllocators().blockAlloc(n < 8 ? 8 : n));
+    std::memcpy(copy, s, n);
+    return copy;
+}
+
+Graph* GraphOf(Node* node) {
+    if (node->containingBlock) return node->containingBlock->graph;
+    Root* root = CurrentModelRoot();
+    return root ? root->topGraph : nullptr;
+}
+
+int AttachLinkCount(Node* node) {
+    int n = 0;
+    for (AttachLink* l = node->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next)) ++n;
+    return n;
+}
+
+// Runs fn(a, b) on the two owners' buckets pairwise, in period order.
+template <typename Fn>
+void PairBuckets(LoadSave* a, LoadSave* b, Fn fn) {
+    if (!LSHasMethod(LSTable(), a->classId, SlotFirstBucket) || !LSHasMethod(LSTable(), b->classId, SlotFirstBucket))
+        return;
+    for (LoadSave *x = VirtFirstBucket(a), *y = VirtFirstBucket(b); x && y;
+         x = reinterpret_cast<Link*>(x)->next, y = reinterpret_cast<Link*>(y)->next)
+        fn(x, y);
+}
+
+// Unlinks an arc from one node's incoming (or outgoing) list and puts it at the head of another's.
+void MoveArc(Arc* arc, Node* from, Node* to, bool incoming) {
+    Arc*& prev = incoming ? arc->inPrev : arc->outPrev;
+    Arc*& next = incoming ? arc->inNext : arc->outNext;
+    Arc*& fromFirst = incoming ? from->inFirst : from->outFirst;
+    Arc*& fromLast = incoming ? from->inLast : from->outLast;
+    if (prev) (incoming ? prev->inNext : prev->outNext) = next;
+    else fromFirst = next;
+    if (next) (incoming ? next->inPrev : next->outPrev) = prev;
+    else fromLast = prev;
+    Arc*& toFirst = incoming ? to->inFirst : to->outFirst;
+    Arc*& toLast = incoming ? to->inLast : to->outLast;
+    prev = nullptr;
+    next = toFirst;
+    if (toFirst) (incoming ? toFirst->inPrev : toFirst->outPrev) = arc;
+    else toLast = arc;
+    toFirst = arc;
+}
+
+struct SetPairs {
+    LoadSave* oldNode;
+    LoadSave* newNode;
+};
+
+}  // namespace
+
+TransformServiceHooks& TransformHooks() {
+    static TransformServiceHooks hooks;
+    return hooks;
+}
+
+void CopyField(void* targetField, const void* sourceField, const FieldDesc* d, LoadSave* targetObject) {
+    switch (d->type) {
+    case FieldType::Boolean: case FieldType::YesNo: case FieldType::OnOff:
+        std::memcpy(targetField, sourceField, 1);
+        break;
+    case FieldType::Integer: case FieldType::PosInteger: case FieldType::Multi:
+        std::memcpy(targetField, sourceField, 4);
+        break;
+    case FieldType::Double:
+        std::memcpy(targetField, sourceField, 8);
+        break;
+    case FieldType::PosDouble: {
+        // A Demand-category StorageDemand keeps its own costs (its node's fields come first).
+        if (targetObject->classId == ClassStorageDemandBkt) {
+            auto* node = reinterpret_cast<Node*>(reinterpret_cast<Bucket*>(targetObject)->owner);
+            if (node && node->category && std::strcmp(node->category, "Demand") == 0 &&
+                (std::strcmp(d->label, "Cost") == 0 || std::strcmp(d->label, "Cost in Currency") == 0 ||
+                 std::strcmp(d->label, "Risk Adjusted Cost") == 0))
+                break;
+        }
+        double v;
+        std::memcpy(&v, sourceField, 8);
+        if (v < 0.0) v = 0.0;
+        std::memcpy(targetField, &v, 8);
+        break;
+    }
+    case FieldType::String: case FieldType::NestedString: {
+        char* old;
+        std::memcpy(&old, targetField, sizeof old);
+        if (old) LSGetAllocators().blockFree(old);
+        char* src;
+        std::memcpy(&src, sourceField, sizeof src);
+        char* copy = CopyString(src);
+        std::memcpy(targetField, &copy, sizeof copy);
+        break;
+    }
+    default:
+        qDebug("Unhandled enum value in switch() in CopyField() in Transform");
+        break;
+    }
+}
+
+void CopyFields(LoadSave* target, LoadSave* source) {
+    const FieldTable* st = TableOf(source->classId);
+    for (uint32_t i = 0; st && i < st->count; ++i) {
+        const FieldDesc* s = &st->rows[i];
+        const FieldDesc* t = FieldByTag(target->classId, s->tag);
+        if (!t) continue;
+        // A computed source row has nothing to copy: CopyField only notes its type.
+        if (!Stored(s)) {
+            CopyField(nullptr, nullptr, s, target);
+            continue;
+        }
+        // A partner without storage or of another width cannot take the value.
+        if (!Stored(t) || Width(s->type) != Width(t->type)) continue;
+        CopyField(At(target, t), At(source, s), s, target);
+    }
+    for (const CorrespondenceEntry& e : kCorrespondences) {
+        bool forward = source->classId == e.classA && target->classId == e.classB;
+        bool backward = source->classId == e.classB && target->classId == e.classA;
+        if (!forward && !backward) continue;
+        for (int i = 0; i < e.count; ++i) {
+            const Correspondence& c = e.list[i];
+            const FieldDesc* s = FieldByTag(source->classId, forward ? c.tagA : c.tagB);
+            const FieldDesc* t = FieldByTag(target->classId, forward ? c.tagB : c.tagA);
+            if (!Stored(s) || !Stored(t)) continue;
+            if (c.conv == Conv::CopyByte) {
+                std::memcpy(At(target, t), At(source, s), 1);
+            } else {
+                double v;
+                std::memcpy(&v, At(source, s), 8);
+                if (c.conv == Conv::Negate) v = -v;
+                std::memcpy(At(target, t), &v, 8);
+            }
+        }
+    }
+}
+
+Node* ChangeNodeType(Node* node, int32_t classId) {
+    if (!node || node->base.base.base.classId == classId) return nullptr;
+    if (node->base.base.base.classId == ClassController && classId == ClassControllerSingle &&
+        AttachLinkCount(node) > 2)
+        return nullptr;
+    // Without the graph services the old node could be neither replaced nor removed.
+    TransformServiceHooks& hooks = TransformHooks();
+    Graph* graph = GraphOf(node);
+    auto deleteNode = AttachHooks().deleteNode;
+    if (!hooks.addNodeToGraph || !deleteNode || !graph) return nullptr;
+
+    auto* created = reinterpret_cast<Node*>(CreateObject(classId));
+    if (!created) return nullptr;
+    LoadSave* oldObj = reinterpret_cast<LoadSave*>(node);
+    LoadSave* newObj = reinterpret_cast<LoadSave*>(created);
+    CopyFields(newObj, oldObj);
+    created->x = node->x;
+    created->y = node->y;
+    PairBuckets(newObj, oldObj, [](LoadSave* t, LoadSave* s) { CopyFields(t, s); });
+
+    for (AttachLink* l = node->attachLast; l; l = reinterpret_cast<AttachLink*>(l->base.prev)) {
+        AttachLink* made = AddAllocationAttachPoint(created, l->attach);
+        if (made)
+            PairBuckets(reinterpret_cast<LoadSave*>(made), reinterpret_cast<LoadSave*>(l),
+                        [](LoadSave* t, LoadSave* s) { CopyFields(t, s); });
+    }
+    for (Arc *a = node->inLast, *prev = nullptr; a; a = prev) {
+        prev = a->inPrev;
+        AttachLink* to = a->toLink ? FindNodeAttachLink(created, a->toLink->attach) : nullptr;
+        if (!to) continue;
+        a->toLink = to;
+        MoveArc(a, node, created, true);
+    }
+    for (Arc *a = node->outLast, *prev = nullptr; a; a = prev) {
+        prev = a->outPrev;
+        AttachLink* from = a->fromLink ? FindNodeAttachLink(created, a->fromLink->attach) : nullptr;
+        if (!from) continue;
+        a->fromLink = from;
+        MoveArc(a, node, created, false);
+    }
+    hooks.addNodeToGraph(graph, created);
+
+    if (Root* root = CurrentModelRoot()) {
+        for (Set* s = root->setFirst; s; s = reinterpret_cast<Set*>(s->base.base.next)) {
+            if (SetContains(s, oldObj)) AddToSet(s, newObj);
+            PairBuckets(oldObj, newObj, [s](LoadSave* o, LoadSave* n) {
+                if (SetContains(s, o)) AddToSet(s, n);
+            });
+        }
+    }
+    deleteNode(graph, node);
+    // UOMManager::updateNodeUom (units of nodes and arcs) is to make the new node's unit valid.
+
+    created->base.flags |= ObjFlagSelected | ObjFlagVisible;
+    if (created->currentBucket) created->currentBucket->base.flags |= ObjFlagSelected | ObjFlagVisible;
+    return created;
+}
