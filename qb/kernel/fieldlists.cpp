@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "kernel/fields.h"
+#include "kernel/naming.h"
+#include "kernel/periods.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "symfile/tagtable.h"
@@ -73,6 +75,11 @@ constexpr FieldDesc Computed(FT t, const char* label, uint32_t tag) {
                      0, 0, tag};
 }
 
+constexpr FieldDesc WithGetter(FieldDesc d, FieldGetter getter) {
+    d.getter = getter;
+    return d;
+}
+
 // A list-valued NestedString whose list lives elsewhere: the presentation is its choices - 1.
 constexpr FieldDesc ListRow(const char* label, size_t position, size_t width, uint32_t tag, const char* const* values,
                             uint32_t choices) {
@@ -107,6 +114,8 @@ constexpr FieldDesc MapSymbolRow(size_t position, size_t width) {
 #define FA(T, LABEL, REC, MEMBER, TAG, ACCESS) Row(FT::T, LABEL, AT(REC, MEMBER), Tag_##TAG, ACCESS)
 #define RO(T, LABEL, REC, MEMBER, TAG) FA(T, LABEL, REC, MEMBER, TAG, FieldReadOnly)
 #define C(T, LABEL, TAG) Computed(FT::T, LABEL, Tag_##TAG)
+// A computed row with its getter.
+#define CG(T, LABEL, TAG, GETTER) WithGetter(Computed(FT::T, LABEL, Tag_##TAG), GETTER)
 #define UOM(REC, MEMBER) ListRow("Unit of Measure", AT(REC, MEMBER), Tag_uom, UomChoiceLabels, 2)
 #define CATEGORY() CategoryRow(AT(Node, category))
 #define USER_FIELDS(REC)                                                                                   \
@@ -129,18 +138,18 @@ constinit FieldDesc kNodeRows[] = {
     ListRow("Risk Strategy", AT(Node, riskStrategy), Tag_riskStrategy, RiskStrategyChoiceLabels, ListChoiceCapacity),
 };
 
-constinit FieldDesc kBucketRows[] = {C(FuncString, "Period", period)};
+constinit FieldDesc kBucketRows[] = {CG(FuncString, "Period", period, GetBucketPeriodField)};
 
 constinit FieldDesc kArcRows[] = {
     F(String, "Name", Arc, name, name),
-    C(FuncString, "Commodity", commodity),
+    CG(FuncString, "Commodity", commodity, GetArcCommodityField),
     UOM(Arc, uom),
-    C(FuncString, "Commodity Id", commodityId),
-    C(FuncString, "From", from),
-    C(FuncString, "From Id", fromId),
-    C(FuncString, "To", to),
-    C(FuncString, "To Id", toId),
-    C(FuncDouble, "Distance", distance),
+    CG(FuncString, "Commodity Id", commodityId, GetArcCommodityIdField),
+    CG(FuncString, "From", from, GetArcFromField),
+    CG(FuncString, "From Id", fromId, GetArcFromIdField),
+    CG(FuncString, "To", to, GetArcToField),
+    CG(FuncString, "To Id", toId, GetArcToIdField),
+    CG(FuncDouble, "Distance", distance, GetArcDistanceField),
     ListRow("Currency", AT(Arc, currency), Tag_currency, CurrencyChoiceLabels, ListChoiceCapacity),
     ListRow("Risk Strategy", AT(Arc, riskStrategy), Tag_riskStrategy, RiskStrategyChoiceLabels, ListChoiceCapacity),
     F(String, "Map Arc Color", Arc, mapArcColor, maparccolor),
@@ -168,25 +177,25 @@ constinit FieldDesc kArcBktRows[] = {
 
 // The rows of the node types measured in one commodity (Supply, Demand, Machine ... Tool).
 constinit FieldDesc kCommodityNodeRows[] = {
-    C(FuncString, "Commodity", commodity), UOM(Node, uom), C(FuncString, "Commodity Id", commodityId), CATEGORY(),
+    CG(FuncString, "Commodity", commodity, GetNodeCommodityField), UOM(Node, uom), CG(FuncString, "Commodity Id", commodityId, GetNodeCommodityIdField), CATEGORY(),
     USER_FIELDS(Node),
 };
 
 constinit FieldDesc kCategoryNodeRows[] = {CATEGORY(), USER_FIELDS(Node)};  // Limiter, Process
 
 constinit FieldDesc kStorageRows[] = {
-    C(FuncString, "Commodity", commodity),
+    CG(FuncString, "Commodity", commodity, GetNodeCommodityField),
     UOM(Node, uom),
     ListRow("Storage Level UOM", AT(Storage, storageLevelUom), Tag_storageLevelUom, UomChoiceLabels, 2),
-    C(FuncString, "Commodity Id", commodityId),
+    CG(FuncString, "Commodity Id", commodityId, GetNodeCommodityIdField),
     CATEGORY(),
     USER_FIELDS(Node),
 };
 
 constinit FieldDesc kBatchRows[] = {
-    C(FuncString, "Commodity", commodity),
+    CG(FuncString, "Commodity", commodity, GetNodeCommodityField),
     UOM(Node, uom),
-    C(FuncString, "Commodity Id", commodityId),
+    CG(FuncString, "Commodity Id", commodityId, GetNodeCommodityIdField),
     F(YesNo, "Single Period Setups", Batch, singlePeriodSetups, singlePeriodSetups),
     F(PosInteger, "Sequence", Batch, sequence, sequence),
     CATEGORY(),
@@ -198,7 +207,7 @@ constinit FieldDesc kControllerRows[] = {
 };
 
 constinit FieldDesc kBlenderRows[] = {
-    C(FuncString, "Output Commodity", outputcommodity),
+    CG(FuncString, "Output Commodity", outputcommodity, GetNodeCommodityField),
     UOM(Node, uom),
     F(YesNo, "Make Up Slack", Blender, makeUpSlack, makeUpSlack),
     CATEGORY(),
@@ -206,7 +215,7 @@ constinit FieldDesc kBlenderRows[] = {
 };
 
 constinit FieldDesc kSeparatorRows[] = {
-    C(FuncString, "Commodity", commodity),
+    CG(FuncString, "Commodity", commodity, GetNodeCommodityField),
     UOM(Node, uom),
     F(YesNo, "Allow Waste", Separator, allowWaste, allowWaste),
     CATEGORY(),

@@ -5,6 +5,7 @@
 
 #include "kernel/lpindex.h"
 #include "kernel/ls.h"
+#include "kernel/periods.h"
 #include "kernel/nodetypes.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
@@ -131,7 +132,9 @@ const LSMethodEntry kNodeMethods[] = {
     PURE(SlotSetStartBasis), PURE(SlotCopySolution), M(SlotBucketClass, ConstClassId<ClassWorkingBkt>),
     M(SlotFirstBucket, NodeFirstBucket), M(SlotCurrentBucket, NodeCurrentBucket),
     M(SlotAttachLinkClass, ConstClassId<ClassAttachLink>), M(SlotAddUtilization, ObjReturn0),
-    M(SlotUpdateCurrencyCosts, CurrencyCostsReturn0), M(SlotAddCostTotals, ObjReturn0)};
+    M(SlotUpdateCurrencyCosts, CurrencyCostsReturn0), M(SlotAddCostTotals, ObjReturn0),
+    M(SlotMakePeriodCurrent, NodeMakePeriodCurrent), M(SlotDeletePeriodBucket, ObjDeletePeriodBucket),
+    M(SlotInsertPeriodBucket, ObjInsertPeriodBucket)};
 
 // Node types. A node type declares its bucket class (12), its node kind (16), its pending pure
 // slots and the slots whose body only returns 0.
@@ -253,17 +256,23 @@ const LSMethodEntry kToolBktMethods[] = {BKT_PENDING(ToolBkt)};
 
 // Owners of buckets other than nodes.
 const LSMethodEntry kArcMethods[] = {M(SlotBucketClass, ConstClassId<ClassArcBkt>), M(SlotFirstBucket, ArcFirstBucket),
-                                     M(SlotCurrentBucket, ArcCurrentBucket), M(SlotScaleUom, ScaleUomReturn0)};
+                                     M(SlotCurrentBucket, ArcCurrentBucket), M(SlotScaleUom, ScaleUomReturn0),
+                                     M(SlotMakePeriodCurrent, NodeMakePeriodCurrent),
+                                     M(SlotDeletePeriodBucket, ObjDeletePeriodBucket),
+                                     M(SlotInsertPeriodBucket, ObjInsertPeriodBucket)};
 #define LINK_BUCKETS(bucket)                                                                       \
     M(SlotBucketClass, ConstClassId<bucket>), M(SlotFirstBucket, LinkFirstBucket),                 \
-        M(SlotCurrentBucket, LinkCurrentBucket)
+        M(SlotCurrentBucket, LinkCurrentBucket), M(SlotMakePeriodCurrent, LinkMakePeriodCurrent),    \
+        M(SlotDeletePeriodBucket, ObjDeletePeriodBucket), M(SlotInsertPeriodBucket, ObjInsertPeriodBucket)
 const LSMethodEntry kPALinkMethods[] = {LINK_BUCKETS(ClassPALinkBkt)};
 const LSMethodEntry kBlenderLinkMethods[] = {LINK_BUCKETS(ClassBlenderLinkBkt)};
 const LSMethodEntry kCALinkMethods[] = {LINK_BUCKETS(ClassCALinkBkt)};
 const LSMethodEntry kSeparatorLinkMethods[] = {LINK_BUCKETS(ClassSeparatorLinkBkt)};
 const LSMethodEntry kCurrencyMethods[] = {M(SlotBucketClass, ConstClassId<ClassCurrencyBkt>),
                                           M(SlotFirstBucket, CurrencyFirstBucket),
-                                          M(SlotCurrentBucket, CurrencyCurrentBucket)};
+                                          M(SlotCurrentBucket, CurrencyCurrentBucket),
+                                          M(SlotDeletePeriodBucket, ObjDeletePeriodBucket),
+                                          M(SlotInsertPeriodBucket, ObjInsertPeriodBucket)};
 
 // Classes whose initialisation only returns 0.
 const LSMethodEntry kInitReturn0Methods[] = {M(SlotInit, InitReturn0)};
