@@ -9,6 +9,8 @@
 #include "kernel/bounds.h"
 #include "kernel/computed.h"
 #include "kernel/fields.h"
+#include "kernel/naming.h"
+#include "kernel/periods.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "symfile/tagtable.h"
@@ -74,6 +76,11 @@ constexpr FieldDesc Computed(FT t, const char* label, uint32_t tag, FieldGetter 
     return FieldDesc{t, label, FieldComputed, PresentComputed, getter, nullptr, nullptr, 0, FieldReadOnly, 0, 0, tag};
 }
 
+constexpr FieldDesc WithGetter(FieldDesc d, FieldGetter getter) {
+    d.getter = getter;
+    return d;
+}
+
 // A list-valued NestedString whose list lives elsewhere: the presentation is its choices - 1.
 constexpr FieldDesc ListRow(const char* label, size_t position, size_t width, uint32_t tag, const char* const* values,
                             uint32_t choices) {
@@ -133,18 +140,18 @@ constinit FieldDesc kNodeRows[] = {
     ListRow("Risk Strategy", AT(Node, riskStrategy), Tag_riskStrategy, RiskStrategyChoiceLabels, ListChoiceCapacity),
 };
 
-constinit FieldDesc kBucketRows[] = {C(FuncString, "Period", period)};
+constinit FieldDesc kBucketRows[] = {CG(FuncString, "Period", period, GetBucketPeriodField)};
 
 constinit FieldDesc kArcRows[] = {
     F(String, "Name", Arc, name, name),
-    C(FuncString, "Commodity", commodity),
+    CG(FuncString, "Commodity", commodity, GetArcCommodityField),
     UOM(Arc, uom),
-    C(FuncString, "Commodity Id", commodityId),
-    C(FuncString, "From", from),
-    C(FuncString, "From Id", fromId),
-    C(FuncString, "To", to),
-    C(FuncString, "To Id", toId),
-    C(FuncDouble, "Distance", distance),
+    CG(FuncString, "Commodity Id", commodityId, GetArcCommodityIdField),
+    CG(FuncString, "From", from, GetArcFromField),
+    CG(FuncString, "From Id", fromId, GetArcFromIdField),
+    CG(FuncString, "To", to, GetArcToField),
+    CG(FuncString, "To Id", toId, GetArcToIdField),
+    CG(FuncDouble, "Distance", distance, GetArcDistanceField),
     ListRow("Currency", AT(Arc, currency), Tag_currency, CurrencyChoiceLabels, ListChoiceCapacity),
     ListRow("Risk Strategy", AT(Arc, riskStrategy), Tag_riskStrategy, RiskStrategyChoiceLabels, ListChoiceCapacity),
     F(String, "Map Arc Color", Arc, mapArcColor, maparccolor),
@@ -172,25 +179,25 @@ constinit FieldDesc kArcBktRows[] = {
 
 // The rows of the node types measured in one commodity (Supply, Demand, Machine ... Tool).
 constinit FieldDesc kCommodityNodeRows[] = {
-    C(FuncString, "Commodity", commodity), UOM(Node, uom), C(FuncString, "Commodity Id", commodityId), CATEGORY(),
+    CG(FuncString, "Commodity", commodity, GetNodeCommodityField), UOM(Node, uom), CG(FuncString, "Commodity Id", commodityId, GetNodeCommodityIdField), CATEGORY(),
     USER_FIELDS(Node),
 };
 
 constinit FieldDesc kCategoryNodeRows[] = {CATEGORY(), USER_FIELDS(Node)};  // Limiter, Process
 
 constinit FieldDesc kStorageRows[] = {
-    C(FuncString, "Commodity", commodity),
+    CG(FuncString, "Commodity", commodity, GetNodeCommodityField),
     UOM(Node, uom),
     ListRow("Storage Level UOM", AT(Storage, storageLevelUom), Tag_storageLevelUom, UomChoiceLabels, 2),
-    C(FuncString, "Commodity Id", commodityId),
+    CG(FuncString, "Commodity Id", commodityId, GetNodeCommodityIdField),
     CATEGORY(),
     USER_FIELDS(Node),
 };
 
 constinit FieldDesc kBatchRows[] = {
-    C(FuncString, "Commodity", commodity),
+    CG(FuncString, "Commodity", commodity, GetNodeCommodityField),
     UOM(Node, uom),
-    C(FuncString, "Commodity Id", commodityId),
+    CG(FuncString, "Commodity Id", commodityId, GetNodeCommodityIdField),
     F(YesNo, "Single Period Setups", Batch, singlePeriodSetups, singlePeriodSetups),
     F(PosInteger, "Sequence", Batch, sequence, sequence),
     CATEGORY(),
@@ -202,7 +209,7 @@ constinit FieldDesc kControllerRows[] = {
 };
 
 constinit FieldDesc kBlenderRows[] = {
-    C(FuncString, "Output Commodity", outputcommodity),
+    CG(FuncString, "Output Commodity", outputcommodity, GetNodeCommodityField),
     UOM(Node, uom),
     F(YesNo, "Make Up Slack", Blender, makeUpSlack, makeUpSlack),
     CATEGORY(),
@@ -210,7 +217,7 @@ constinit FieldDesc kBlenderRows[] = {
 };
 
 constinit FieldDesc kSeparatorRows[] = {
-    C(FuncString, "Commodity", commodity),
+    CG(FuncString, "Commodity", commodity, GetNodeCommodityField),
     UOM(Node, uom),
     F(YesNo, "Allow Waste", Separator, allowWaste, allowWaste),
     CATEGORY(),

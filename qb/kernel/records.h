@@ -111,7 +111,8 @@ struct Attach {
     Commodity* commodity;  // object (indexed commodities are not freed with it)
 };
 
-// AttachLink (30): connection of a node to an attach point. BALink (39) and SALink (71) add nothing.
+// AttachLink (30): connection of a node to an attach point. BALink (39) adds its inner link, SALink
+// (71) nothing.
 struct AttachLink {
     Link base;
     Attach* attach;  // object
@@ -141,6 +142,7 @@ struct SeparatorLink {      // 37 "Separator", output link of a Separator node
 };
 struct BALink {             // 39, link of a Block
     AttachLink base;
+    AttachLink* inner;      // reference: the link inside the block it stands for
 };
 struct SALink {             // 71, created by no operation
     AttachLink base;
@@ -779,4 +781,5 @@ struct Root {
     double bestTotalCost;               // the further cost triple of a new root (1e20, 0, 1e20)
     double bestPenaltyCost;
     double bestRealCost;
+    uint32_t nameCounter;               // running counter of generated names
 };

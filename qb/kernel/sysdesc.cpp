@@ -8,6 +8,7 @@
 #include "kernel/classinit_int.h"
 #include "kernel/lpindex.h"
 #include "kernel/ls.h"
+#include "kernel/periods.h"
 #include "kernel/nodetypes.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
@@ -134,7 +135,9 @@ const LSMethodEntry kNodeMethods[] = {
     PURE(SlotSetStartBasis), PURE(SlotCopySolution), M(SlotBucketClass, ConstClassId<ClassWorkingBkt>),
     M(SlotFirstBucket, NodeFirstBucket), M(SlotCurrentBucket, NodeCurrentBucket),
     M(SlotAttachLinkClass, ConstClassId<ClassAttachLink>), M(SlotAddUtilization, ObjReturn0),
-    M(SlotUpdateCurrencyCosts, CurrencyCostsReturn0), M(SlotAddCostTotals, ObjReturn0)};
+    M(SlotUpdateCurrencyCosts, CurrencyCostsReturn0), M(SlotAddCostTotals, ObjReturn0),
+    M(SlotMakePeriodCurrent, NodeMakePeriodCurrent), M(SlotDeletePeriodBucket, ObjDeletePeriodBucket),
+    M(SlotInsertPeriodBucket, ObjInsertPeriodBucket)};
 
 // Node types. A node type declares its bucket class (12), its node kind (16), its pending pure
 // slots and the slots whose body only returns 0.
@@ -262,10 +265,14 @@ const LSMethodEntry kToolBktMethods[] = {BKT_PENDING(ToolBkt), M(SlotIsAtBound, 
 // Owners of buckets other than nodes.
 const LSMethodEntry kArcMethods[] = {M(SlotInit, InitArc), M(SlotBucketClass, ConstClassId<ClassArcBkt>), M(SlotFirstBucket, ArcFirstBucket),
                                      M(SlotCurrentBucket, ArcCurrentBucket), M(SlotScaleUom, ScaleUomReturn0),
-                                     M(SlotValidateChange, ValidateChange_Arc), MONEY};
+                                     M(SlotValidateChange, ValidateChange_Arc), MONEY,
+                                     M(SlotMakePeriodCurrent, NodeMakePeriodCurrent),
+                                     M(SlotDeletePeriodBucket, ObjDeletePeriodBucket),
+                                     M(SlotInsertPeriodBucket, ObjInsertPeriodBucket)};
 #define LINK_BUCKETS(bucket)                                                                       \
     M(SlotBucketClass, ConstClassId<bucket>), M(SlotFirstBucket, LinkFirstBucket),                 \
-        M(SlotCurrentBucket, LinkCurrentBucket)
+        M(SlotCurrentBucket, LinkCurrentBucket), M(SlotMakePeriodCurrent, LinkMakePeriodCurrent),    \
+        M(SlotDeletePeriodBucket, ObjDeletePeriodBucket), M(SlotInsertPeriodBucket, ObjInsertPeriodBucket)
 const LSMethodEntry kPALinkMethods[] = {M(SlotInit, InitPALink), LINK_BUCKETS(ClassPALinkBkt), M(SlotScaleUom, ScaleLinkUom)};
 const LSMethodEntry kBlenderLinkMethods[] = {M(SlotInit, InitLinkBuckets), LINK_BUCKETS(ClassBlenderLinkBkt),
                                              M(SlotScaleUom, ScaleLinkUom)};
@@ -274,7 +281,9 @@ const LSMethodEntry kSeparatorLinkMethods[] = {M(SlotInit, InitLinkBuckets), LIN
                                                M(SlotScaleUom, ScaleLinkUom)};
 const LSMethodEntry kCurrencyMethods[] = {M(SlotInit, InitCurrency), M(SlotBucketClass, ConstClassId<ClassCurrencyBkt>),
                                           M(SlotFirstBucket, CurrencyFirstBucket),
-                                          M(SlotCurrentBucket, CurrencyCurrentBucket)};
+                                          M(SlotCurrentBucket, CurrencyCurrentBucket),
+                                          M(SlotDeletePeriodBucket, ObjDeletePeriodBucket),
+                                          M(SlotInsertPeriodBucket, ObjInsertPeriodBucket)};
 
 // Initialisation only (class method 0).
 #define INIT_ONLY(T) const LSMethodEntry k##T##InitMethods[] = {M(SlotInit, Init##T)};

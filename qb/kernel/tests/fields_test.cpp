@@ -278,9 +278,9 @@ TEST(FieldTablesDeathTest, AClassWithoutDescriptorStopsTheBuild) {
 
 TEST(FieldTablesDeathTest, AComputedRowWithoutItsComputationSaysSo) {
     FieldsReady();
-    const FieldDesc& period = ClassFieldTable(ClassSupplyBkt).rows[0];
-    ASSERT_STREQ(period.label, "Period");
-    EXPECT_DEATH(period.getter(nullptr, nullptr), "pending field getter");
+    const FieldDesc& commodity = ClassFieldTable(ClassAttachLink).rows[FindFieldByLabel(ClassAttachLink, "Commodity")];
+    ASSERT_EQ(commodity.getter, FieldGetterPending);
+    EXPECT_DEATH(commodity.getter(nullptr, nullptr), "pending field getter");
 }
 
 }  // namespace

@@ -86,8 +86,8 @@ TEST(LSInit, DenseMethodArraysCarryTheImplementingClass) {
     EXPECT_EQ(static_cast<uint32_t>(ClassControllerSingle), single->methods[SlotNodeKind].id);
     EXPECT_EQ(static_cast<uint32_t>(ClassNode), single->methods[SlotFirstBucket].id);
     // An unset slot inside the array holds the null default with no implementing class.
-    EXPECT_EQ(0u, single->methods[SlotMakePeriodCurrent].id);
-    EXPECT_EQ(reinterpret_cast<LSMethod>(LSNullVirtual), single->methods[SlotMakePeriodCurrent].function);
+    EXPECT_EQ(0u, single->methods[SlotDropLPEntries].id);
+    EXPECT_EQ(reinterpret_cast<LSMethod>(LSNullVirtual), single->methods[SlotDropLPEntries].function);
     // Classes that declare nothing and inherit nothing have no array.
     EXPECT_EQ(0u, t[ClassGraph].desc->methodCount);
     EXPECT_EQ(nullptr, t[ClassGraph].desc->methods);

@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HasMethodTest,
                                            HasMethodCase{ClassSupply, SlotInit, 1},
                                            HasMethodCase{ClassCommodity, SlotBucketClass, 0},
                                            HasMethodCase{ClassControllerSingle, SlotBucketClass, 1},
-                                           HasMethodCase{ClassSupply, SlotMakePeriodCurrent, 0},  // unset
+                                           HasMethodCase{ClassSupply, SlotMakePeriodCurrent, 1},  // period methods of Node
+                                           HasMethodCase{ClassSupply, SlotDropLPEntries, 0},  // unset
                                            HasMethodCase{ClassGraph, SlotInit, 0},  // no method array
                                            HasMethodCase{ClassSupply, 200, 0},
                                            HasMethodCase{ClassNone, SlotInit, 0},

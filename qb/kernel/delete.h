@@ -1,0 +1,15 @@
+// Deletion of nodes and arcs with everything hanging on them, and field-by-field copies of objects.
+#pragma once
+
+#include "kernel/records.h"
+
+// The keep rule of every deletion: an Element still held by sets stays as an emptied tombstone
+// (count negated) until the last set drops it.
+int KeepSetMembers(LoadSave* object);
+
+void CopyObjFields(LoadSave* target, LoadSave* source, bool newName);
+void CopyObjFieldsAll(LoadSave* target, LoadSave* source);
+
+void AddNodeToGraph(Graph* graph, Node* node);
+void DeleteArc(Graph* graph, Arc* arc);
+void DeleteNode(Graph* graph, Node* node);

@@ -1,0 +1,46 @@
+// Object naming: fresh unique names from the root's running counter, node and arc names, lookups by
+// name, and the computed fields that show names of related objects (commodity, arc ends, distance,
+// location).
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/records.h"
+
+// Replaces an owned string by a copy of text (null stays null); the old one is released.
+void SetOwnedString(char** slot, const char* text);
+
+// A fresh owned name made from base (null counts as empty) and the current root's counter.
+char* MakeUniqueName(const char* base);
+void AdvanceNameCounter();
+bool RenameNode(Node* node, const char* newName);
+Node* FindNodeByName(Graph* graph, const char* name, const char* integrationId);
+Arc* FindArcByName(Graph* graph, const char* name);
+bool IsArcNameUnique(Root* root, Arc* arc);
+void SetArcMapColor(Arc* arc, const char* colour);
+
+// The commodity text of the model's commodity display mode (0..5).
+const char* CommodityDisplayText(const Commodity* commodity, int32_t mode);
+// The display override of the network display; -1 uses the model's setting.
+extern int32_t CommodityDisplayOverride;
+Commodity* GetNodeMainCommodity(Node* node);
+
+// Location names (null when the node is in no block); the arc's text lives until the next call.
+const char* GetNodeLocationName(Node* node);
+const char* GetObjLocationName(LoadSave* object);
+
+// True while the optimization runs: "Distance" then shows the stored value.
+extern bool OptimizationRunning;
+// Great-circle distance in kilometres (miles when inMiles) between two positions in degrees.
+double GreatCircleDistance(double lat1, double lon1, double lat2, double lon2, bool inMiles);
+
+// Computed field getters.
+const void* GetArcCommodityField(void* object, void* context);
+const void* GetArcCommodityIdField(void* object, void* context);
+const void* GetArcFromField(void* object, void* context);
+const void* GetArcFromIdField(void* object, void* context);
+const void* GetArcToField(void* object, void* context);
+const void* GetArcToIdField(void* object, void* context);
+const void* GetArcDistanceField(void* object, void* context);
+const void* GetNodeCommodityField(void* object, void* context);
+const void* GetNodeCommodityIdField(void* object, void* context);

@@ -1,0 +1,57 @@
+// Periods and buckets: the root's period list, the lookups between periods and buckets, the three
+// period class methods that keep every bucket list in step, and insert/delete/rename/make-current.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/records.h"
+
+// Index the period methods act on; set by the period operations before they dispatch.
+extern uint32_t PeriodEventIndex;
+
+Period* GetPeriodAt(uint32_t index);
+Period* FindPeriodByName(const char* name);
+// 0xFFFFFFFF for a null name, 0 for an empty list, else the first match or the period count.
+uint32_t GetPeriodIndexByName(const char* name);
+// Number of predecessors of a bucket or period in its list.
+uint32_t GetBucketIndex(const void* item);
+LoadSave* GetObjBucketForPeriod(LoadSave* object, const void* item);
+// Address of the name field of the period at the bucket's index (the last period's when beyond).
+char** GetBucketPeriodName(const void* bucket);
+// Links item into the list {last, first} before successor, or at the end when successor is null.
+void InsertLinkBefore(LoadSave** last, LoadSave** first, LoadSave* item, LoadSave* successor);
+
+// Bucket list pointers of an owner (node, arc, attach link with buckets, currency), or null.
+struct BucketList {
+    Bucket** current;
+    Bucket** last;
+    Bucket** first;
+};
+bool GetBucketList(LoadSave* owner, BucketList* out);
+
+// Class method bodies (slots 2, 3, 4).
+int NodeMakePeriodCurrent(LoadSave* object, void* context);
+int LinkMakePeriodCurrent(LoadSave* object, void* context);
+int ObjDeletePeriodBucket(LoadSave* object);
+int ObjInsertPeriodBucket(LoadSave* object);
+
+// Walk callbacks: call the slot when the object's class implements it.
+int DispatchMakePeriodCurrent(void* context, void* object);
+int DispatchDeletePeriodBucket(void* context, void* object);
+int DispatchInsertPeriodBucket(void* context, void* object);
+
+void MakePeriodCurrent(Period* period);
+void MakePeriodGroupCurrent(Period* period);
+void InsertPeriod(Period* period, Period* reference, bool placeBefore);
+void DeletePeriod(Root* root, Period* period);
+bool RenamePeriod(Period* period, const char* name);
+
+// Views keep one entry per period (PSkeleton); these keep them in step with the period list.
+void AddPeriodToViews(Root* root, Period* period, Period* reference);
+void RemovePeriodFromViews(Root* root, Period* period);
+
+// Compares two names over the string length limit (MaxStringLength); null equals only null.
+bool NamesEqual(const char* a, const char* b);
+
+// Computed "Period" field of every bucket.
+const void* GetBucketPeriodField(void* object, void* context);

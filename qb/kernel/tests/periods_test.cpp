@@ -1,0 +1,317 @@
+// Periods, naming, arcs through blocks and deletion on a small hand-built model: bucket lists kept
+// in step by insert/delete, unique names, distance, FindArc across a block border, the change
+// events of DeleteNode and the field copy of a block bucket.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "console/graphmode.h"
+#include "fields_env.h"
+#include "kernel/arcs.h"
+#include "kernel/blocks.h"
+#include "kernel/delete.h"
+#include "kernel/methods.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/notify.h"
+#include "kernel/periods.h"
+#include "kernel/sets.h"
+#include "kernel_test_util.h"
+
+namespace {
+
+Link* Lk(void* o) { return static_cast<Link*>(o); }
+
+class PeriodsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FieldsReady();
+        root = Create<Root>(ClassRoot);
+        root->topGraph = Create<Graph>(ClassGraph);
+        root->blockTree = Create<BlockTree>(ClassBlockTree);
+        SetCurrentModelRoot(root);
+        for (const char* n : {"P1", "P2", "P3"}) AddPeriod(n);
+        root->currentPeriod = root->firstPeriod;
+    }
+    void TearDown() override {
+        ClearChangeHandlers();
+        DropSetIndex(root);
+        SetCurrentModelRoot(nullptr);
+        LSDeleteObj(KernelTable(), root, nullptr);
+        // The indexed commodity and attach points outlive the model, as in a model root's walk.
+        for (LoadSave* o : indexed) {
+            o->walk &= static_cast<uint8_t>(~LSWalkIndexed);
+            if (o->classId == ClassAttach) reinterpret_cast<Attach*>(o)->commodity = nullptr;
+        }
+        for (LoadSave* o : indexed) LSDeleteObj(KernelTable(), o, nullptr);
+    }
+    // A commodity with its output and input attach points, indexed as the model keeps them.
+    Commodity* Wire(Attach** out, Attach** in) {
+        auto* c = Create<Commodity>(ClassCommodity);
+        *out = Create<Attach>(ClassAttach);
+        (*out)->commodity = c;
+        *in = Create<Attach>(ClassAttach);
+        (*in)->commodity = c;
+        (*in)->direction = 1;
+        for (LoadSave* o : {Hdr(c), Hdr(*out), Hdr(*in)}) {
+            o->walk |= LSWalkIndexed;
+            indexed.push_back(o);
+        }
+        return c;
+    }
+    std::vector<LoadSave*> indexed;
+    void AddPeriod(const char* name) {
+        auto* p = Create<Period>(ClassPeriod);
+        p->name = OwnedString(name);
+        p->base.owner = Hdr(root);
+        InsertLinkBefore(reinterpret_cast<LoadSave**>(&root->lastPeriod), reinterpret_cast<LoadSave**>(&root->firstPeriod),
+                         Hdr(p), nullptr);
+        root->periodCount++;
+    }
+    // One bucket per period; bucket k carries k in its flag word's high bits as a marker.
+    template <typename Owner>
+    void AddBuckets(Owner* owner, int32_t cls) {
+        for (uint32_t k = 0; k < root->periodCount; ++k) {
+            auto* b = reinterpret_cast<Bucket*>(LSCreateObj(KernelTable(), cls));
+            b->owner = Hdr(owner);
+            b->base.flags = (k + 1) << 20;
+            InsertLinkBefore(reinterpret_cast<LoadSave**>(&owner->lastBucket),
+                             reinterpret_cast<LoadSave**>(&owner->firstBucket), Hdr(b), nullptr);
+        }
+        owner->currentBucket = owner->firstBucket;
+    }
+    template <typename T = Supply>
+    T* AddNode(int32_t cls, const char* name, Graph* g = nullptr) {
+        auto* n = Create<T>(cls);
+        Node* node = reinterpret_cast<Node*>(n);
+        node->name = OwnedString(name);
+        AddBuckets(node, GetObjBucketClass(Hdr(n)));
+        AddNodeToGraph(g ? g : root->topGraph, node);
+        return n;
+    }
+    AttachLink* AddLink(Node* node, Attach* attach, int32_t cls = ClassAttachLink) {
+        auto* l = Create<AttachLink>(cls);
+        l->attach = attach;
+        l->node = node;
+        InsertLinkBefore(reinterpret_cast<LoadSave**>(&node->attachLast), reinterpret_cast<LoadSave**>(&node->attachFirst),
+                         Hdr(l), nullptr);
+        return l;
+    }
+    Arc* AddArc(AttachLink* from, AttachLink* to, Graph* g = nullptr) {
+        auto* a = Create<Arc>(ClassArc);
+        AddBuckets(a, ClassArcBkt);
+        a->fromLink = from;
+        a->toLink = to;
+        LinkArc(g ? g : root->topGraph, a);
+        return a;
+    }
+    std::vector<uint32_t> Markers(LoadSave* owner) {
+        std::vector<uint32_t> out;
+        for (LoadSave* b = VirtFirstBucket(owner); b; b = Lk(b)->next)
+            out.push_back(reinterpret_cast<Element*>(b)->flags >> 20);
+        return out;
+    }
+    Period* NewPeriod(const char* name) {
+        auto* p = Create<Period>(ClassPeriod);
+        p->name = OwnedString(name);
+        return p;
+    }
+
+    Root* root = nullptr;
+};
+
+TEST_F(PeriodsTest, LookupsByIndexAndName) {
+    EXPECT_EQ(3u, GetPeriodIndexByName("nope"));
+    EXPECT_EQ(0xFFFFFFFFu, GetPeriodIndexByName(nullptr));
+    EXPECT_EQ(1u, GetPeriodIndexByName("P2"));
+    EXPECT_EQ(nullptr, GetPeriodAt(3));
+    EXPECT_STREQ("P3", GetPeriodAt(2)->name);
+    EXPECT_EQ(nullptr, FindPeriodByName("nope"));
+}
+
+TEST_F(PeriodsTest, InsertBeforeFirstCopiesTheFirstBucketEverywhere) {
+    Supply* n = AddNode(ClassSupply, "S");
+    Period* p = NewPeriod("P0");
+    InsertPeriod(p, root->firstPeriod, true);
+    EXPECT_EQ(p, root->firstPeriod);
+    EXPECT_EQ(4u, root->periodCount);
+    EXPECT_EQ((std::vector<uint32_t>{1, 1, 2, 3}), Markers(Hdr(n)));
+    EXPECT_EQ(0u, p->ordinal);
+    EXPECT_EQ(3u, root->lastPeriod->ordinal);
+    // The new bucket is a separate record owned by the node.
+    EXPECT_NE(n->base.firstBucket, reinterpret_cast<Bucket*>(Lk(n->base.firstBucket)->next));
+    EXPECT_EQ(Hdr(n), n->base.firstBucket->owner);
+}
+
+TEST_F(PeriodsTest, InsertAfterMiddleLinksBothWays) {
+    Period* mid = GetPeriodAt(1);
+    Period* p = NewPeriod("Pm");
+    InsertPeriod(p, mid, false);
+    EXPECT_EQ(Hdr(p), Lk(mid)->next);
+    EXPECT_EQ(Hdr(p), Lk(GetPeriodAt(3))->prev);
+    EXPECT_EQ(2u, GetPeriodIndexByName("Pm"));
+}
+
+TEST_F(PeriodsTest, DeletingTheCurrentPeriodMakesItsPredecessorCurrent) {
+    Supply* n = AddNode(ClassSupply, "S");
+    MakePeriodCurrent(GetPeriodAt(1));
+    EXPECT_EQ(1u, root->currentPeriodIndex);
+    EXPECT_EQ(2u, reinterpret_cast<Element*>(n->base.currentBucket)->flags >> 20);
+    DeletePeriod(root, GetPeriodAt(1));
+    EXPECT_STREQ("P1", root->currentPeriod->name);
+    EXPECT_EQ(0u, root->currentPeriodIndex);
+    EXPECT_EQ(2u, root->periodCount);
+    EXPECT_EQ((std::vector<uint32_t>{1, 3}), Markers(Hdr(n)));
+    EXPECT_EQ(1u, reinterpret_cast<Element*>(n->base.currentBucket)->flags >> 20);
+}
+
+TEST_F(PeriodsTest, RenameRefusesAnotherPeriodsName) {
+    Period* p = GetPeriodAt(0);
+    EXPECT_TRUE(RenamePeriod(p, "P1"));
+    EXPECT_FALSE(RenamePeriod(p, "P2"));
+    EXPECT_STREQ("P1", p->name);
+    EXPECT_TRUE(RenamePeriod(p, "Jan"));
+    EXPECT_STREQ("Jan", p->name);
+}
+
+TEST_F(PeriodsTest, ViewsKeepOneEntryPerPeriod) {
+    auto* v = Create<View>(ClassView);
+    root->viewFirst = root->viewLast = v;
+    Period* p = NewPeriod("P4");
+    InsertPeriod(p, nullptr, true);
+    ASSERT_NE(nullptr, v->skeletonFirst);
+    EXPECT_EQ(p, v->skeletonFirst->period);
+    DeletePeriod(root, p);
+    EXPECT_EQ(nullptr, v->skeletonFirst);
+}
+
+TEST_F(PeriodsTest, UniqueNamesFromTheRunningCounter) {
+    root->nameCounter = 7;
+    const std::pair<const char*, const char*> cases[] = {
+        {"Depot", "Depot_7"}, {"Depot_7", "Depot_8"}, {"2024", "2024_9"}, {"Depot_", "Depot_10"}};
+    for (auto& [base, want] : cases) {
+        char* name = MakeUniqueName(base);
+        EXPECT_STREQ(want, name);
+        LSGetAllocators().blockFree(name);
+    }
+    // A candidate that names a set is skipped.
+    CreateSet(root, "Depot_11", LinkSet, 0);
+    char* name = MakeUniqueName("Depot");
+    EXPECT_STREQ("Depot_12", name);
+    LSGetAllocators().blockFree(name);
+    root->nameCounter = 12345;
+    AdvanceNameCounter();
+    EXPECT_EQ(20000u, root->nameCounter);
+}
+
+TEST_F(PeriodsTest, DistanceBetweenBlocksAndZeroWithoutAPosition) {
+    EXPECT_NEAR(10002.05, GreatCircleDistance(0, 0, 0, 90, false), 0.01);
+    EXPECT_NEAR(6215.15, GreatCircleDistance(0, 0, 0, 90, true), 0.01);
+    Attach* out = nullptr;
+    Attach* in = nullptr;
+    Wire(&out, &in);
+    auto* a = AddNode(ClassSupply, "A");
+    auto* c = AddNode<Demand>(ClassDemand, "C");
+    auto* b1 = AddNode<Block>(ClassBlock, "B1");
+    auto* b2 = AddNode<Block>(ClassBlock, "B2");
+    b1->latitude = 0; b1->longitude = 0;
+    b2->latitude = 0; b2->longitude = 90;
+    b1->blockSet = CreateSet(root, "B1", StructuralSet, 0);
+    b1->blockSet->block = b1;
+    b2->blockSet = CreateSet(root, "B2", StructuralSet, 0);
+    b2->blockSet->block = b2;
+    AddToSet(b1->blockSet, Hdr(a));
+    AddToSet(b2->blockSet, Hdr(c));
+    AddBlockToTree(b1);
+    AddBlockToTree(b2);
+    Arc* arc = AddArc(AddLink(&a->base, out), AddLink(&c->base, in));
+    EXPECT_NEAR(10002.05, *static_cast<const double*>(GetArcDistanceField(arc, nullptr)), 0.01);
+    // Without a position the distance is 0, not the last value computed.
+    b2->longitude = 1e20;
+    EXPECT_EQ(0.0, *static_cast<const double*>(GetArcDistanceField(arc, nullptr)));
+    EXPECT_STREQ("B1 - B2", GetObjLocationName(Hdr(arc)));
+    // The tree's sets keep references to the blocks: detach them before the root goes.
+    for (Block* b : {b1, b2}) { b->blockSet->block = nullptr; b->blockSet = nullptr; }
+}
+
+TEST_F(PeriodsTest, FindArcThroughABlockBorder) {
+    Attach* out = nullptr;
+    Attach* in = nullptr;
+    Commodity* commodity = Wire(&out, &in);
+    auto* b = AddNode<Block>(ClassBlock, "B");
+    b->graph = Create<Graph>(ClassGraph);
+    auto* a = AddNode(ClassSupply, "A", b->graph);
+    a->base.containingBlock = b;
+    a->base.border = 1;
+    auto* c = AddNode<Demand>(ClassDemand, "C");
+    AttachLink* inner = AddLink(&a->base, out);
+    auto* border = reinterpret_cast<BALink*>(AddLink(&b->base, out, ClassBALink));
+    border->inner = inner;
+    Arc* arc = AddArc(&border->base, AddLink(&c->base, in));
+    EXPECT_EQ(arc, FindArc(&a->base, &c->base, commodity));
+    EXPECT_EQ(&a->base, GetArcFromNode(arc));
+    EXPECT_EQ(&c->base, GetArcToNode(arc));
+    EXPECT_EQ(nullptr, FindArc(&c->base, &a->base, commodity));
+    EXPECT_STREQ("B", *static_cast<char* const*>(GetArcFromField(arc, nullptr)));
+}
+
+std::vector<std::pair<LoadSave*, uint32_t>> g_events;
+void Record(void* object, void*, const ChangeEvent* event) {
+    g_events.push_back({static_cast<LoadSave*>(object), event->events});
+}
+
+TEST_F(PeriodsTest, DeleteNodeAnnouncesEachArcThenTheNode) {
+    auto* a = AddNode(ClassSupply, "A");
+    auto* c = AddNode<Demand>(ClassDemand, "C");
+    Attach* out = nullptr;
+    Attach* in = nullptr;
+    Wire(&out, &in);
+    AttachLink* from = AddLink(&a->base, out);
+    AttachLink* to = AddLink(&c->base, in);
+    Arc* x = AddArc(from, to);
+    Arc* y = AddArc(from, to);
+    g_events.clear();
+    RegisterChangeHandlerEx(ClassArc, Record, nullptr, 0xFFFFFFFFu, 0, 0, 0);
+    RegisterChangeHandlerEx(ClassDemand, Record, nullptr, 0xFFFFFFFFu, 0, 0, 0);
+    DeleteNode(root->topGraph, &c->base);
+    std::vector<std::pair<LoadSave*, uint32_t>> want = {{Hdr(y), 4}, {Hdr(y), 8}, {Hdr(x), 4}, {Hdr(x), 8}};
+    ASSERT_GE(g_events.size(), 4u);
+    EXPECT_EQ(4u, g_events[g_events.size() - 2].second);
+    EXPECT_EQ(8u, g_events.back().second);
+    g_events.resize(4);
+    EXPECT_EQ(want, g_events);
+    EXPECT_EQ(&a->base, root->topGraph->firstNode);
+    EXPECT_EQ(&a->base, root->topGraph->lastNode);
+}
+
+TEST_F(PeriodsTest, DeletedSetMemberStaysATombstoneUntilPurged) {
+    auto* a = AddNode(ClassSupply, "A");
+    Set* s = CreateSet(root, "S", StructuralSet, 0);
+    AddToSet(s, Hdr(a));
+    DeleteNode(root->topGraph, &a->base);
+    EXPECT_TRUE(IsLiveObject(a));
+    EXPECT_LT(a->base.base.setCount, 0);
+    PurgeAllSets(root);
+    EXPECT_FALSE(IsLiveObject(a));
+}
+
+TEST_F(PeriodsTest, CopyObjFieldsKeepsOpenAndSeparatesStrings) {
+    auto* src = Create<BlockBkt>(ClassBlockBkt);
+    auto* dst = Create<BlockBkt>(ClassBlockBkt);
+    src->open = 1;
+    src->fixedCost = 12.5;
+    src->lastSource = OwnedString("X");
+    CopyObjFields(Hdr(dst), Hdr(src), false);
+    EXPECT_EQ(1, dst->open);
+    EXPECT_EQ(12.5, dst->fixedCost);
+    EXPECT_STREQ("X", dst->lastSource);
+    EXPECT_NE(src->lastSource, dst->lastSource);
+    LSDeleteObj(KernelTable(), src, nullptr);
+    LSDeleteObj(KernelTable(), dst, nullptr);
+}
+
+}  // namespace
