@@ -109,12 +109,6 @@ std::string KeyField2(const char* name) {
 
 
 
-void SetOwnedString(char** slot, const char* text) {
-    char* fresh = LSCopyString(text);
-    if (*slot) LSGetAllocators().blockFree(*slot);
-    *slot = fresh;
-}
-
 char* MakeUniqueName(const char* base) {
     Root* root = CurrentModelRoot();
     const std::string b = base ? base : "";

@@ -5,10 +5,8 @@
 
 #include <cstdint>
 
+#include "kernel/checks.h"
 #include "kernel/records.h"
-
-// Replaces an owned string by a copy of text (null stays null); the old one is released.
-void SetOwnedString(char** slot, const char* text);
 
 // A fresh owned name made from base (null counts as empty) and the current root's counter.
 char* MakeUniqueName(const char* base);

@@ -278,9 +278,10 @@ TEST(FieldTablesDeathTest, AClassWithoutDescriptorStopsTheBuild) {
 
 TEST(FieldTablesDeathTest, AComputedRowWithoutItsComputationSaysSo) {
     FieldsReady();
+    // Every computed row has its getter now; the marker still refuses loudly for a new row.
     const FieldDesc& commodity = ClassFieldTable(ClassAttachLink).rows[FindFieldByLabel(ClassAttachLink, "Commodity")];
-    ASSERT_EQ(commodity.getter, FieldGetterPending);
-    EXPECT_DEATH(commodity.getter(nullptr, nullptr), "pending field getter");
+    EXPECT_NE(commodity.getter, FieldGetterPending);
+    EXPECT_DEATH(FieldGetterPending(nullptr, nullptr), "pending field getter");
 }
 
 }  // namespace
