@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "symfile/symnodes.h"
 #include "symfile/symperiods.h"
 #include "symfile/symtable.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 const SymCommand kSymCommands[] = {
     {"addcommodity", SymAddCommodity},
+    {"addnode", SymAddNode},
     {"addperiod", SymAddPeriod},
     {"echo", SymEcho},
 };

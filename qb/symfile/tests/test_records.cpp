@@ -14,6 +14,7 @@
 #include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
 #include "symfile/filemanager.h"
@@ -189,3 +190,91 @@ TEST_F(Records, PlainAndGzipLoadTheSameModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The node of the top graph with the name, or null.
+Node* TopNode(Root* root, const char* name) {
+    for (Node* n = root->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+        if (n->name && std::string(n->name) == name) return n;
+    return nullptr;
+}
+
+int TopNodeCount(Root* root) {
+    int count = 0;
+    for (Node* n = root->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next)) ++count;
+    return count;
+}
+
+}  // namespace
+
+TEST_F(Records, NodeFixtureCreatesAndUpdatesNodes) {
+    LoadFile(Fixture("nodes.sym"));
+    EXPECT_EQ(Summary(), "");
+    ASSERT_EQ(TopNodeCount(root_), 2);
+    Node* s1 = TopNode(root_, "S1");
+    ASSERT_NE(s1, nullptr);
+    EXPECT_EQ(s1->base.base.base.classId, ClassSupply);
+    EXPECT_EQ(s1->x, 10);
+    EXPECT_EQ(s1->y, 20);
+    EXPECT_STREQ(s1->integrationId, "");
+    int buckets = 0;
+    for (Bucket* b = s1->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next), ++buckets) {
+        auto* bucket = reinterpret_cast<SupplyBkt*>(b);
+        EXPECT_EQ(bucket->max, 50);
+        EXPECT_EQ(bucket->min, 5);  // the second line changed the same node
+        EXPECT_NE(b->base.flags & 0x800u, 0u);
+    }
+    EXPECT_EQ(buckets, 1);
+    Node* d1 = TopNode(root_, "D1");
+    ASSERT_NE(d1, nullptr);
+    EXPECT_EQ(d1->base.base.base.classId, ClassDemand);
+    EXPECT_EQ(d1->x, -3);
+    EXPECT_STREQ(d1->integrationId, "");  // "undefined" means none
+}
+
+TEST_F(Records, NodeRefusals) {
+    struct Case {
+        std::string text;
+        const char* message;
+        int nodes;
+    };
+    const std::string longName(256, 'n');
+    const Case cases[] = {
+        {"addnode <type> Supply <name> S1 <period> P9 <max> 50\n", "line 1 - warning: Cannot find <period>, P9.\n", 1},
+        {"addnode <type> Node <name> N1\n", "line 1 - warning: Cannot load type \"Node\".\n", 0},
+        {"addnode <type> Widget <name> N1\n", "line 1 - warning: Cannot find <type>, Widget.\n", 0},
+        {"addnode <name> N1\n", "line 1 - warning: <type> must be specified.\n", 0},
+        {"addnode <type> Supply\n", "line 1 - warning: <name> must be specified.\n", 0},
+        {"addnode <type> Block <name> B1\n", "line 1 - warning: Cannot create block node without substructure.\n", 0},
+        {"addnode <type> Supply <name> " + longName + "\naddnode <type> Supply <name> After\n",
+         "line 1 - error: Node name must be less than 255 characters.\n", 0},
+        {"addnode <type> Supply <name> S1 <periodIndex> 1\n",
+         "line 1 - error: The <periodIndex> tag is only valid while importing.\n", 1},
+        {"addnode <type> Supply <name> S1 <bogus> 1\n", "Tag <<bogus>> is not recognized.", 1},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Load(c.text);
+        EXPECT_NE(Summary().find(c.message), std::string::npos) << c.text << "\n" << Summary();
+        EXPECT_EQ(TopNodeCount(root_), c.nodes) << c.text;
+    }
+}
+
+TEST_F(Records, NodeNameOf255CharactersIsAccepted) {
+    const std::string name(255, 'n');
+    Load("addnode <type> Supply <name> " + name + " <max> 7\n");
+    EXPECT_EQ(Summary(), "");
+    Node* node = TopNode(root_, name.c_str());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(reinterpret_cast<SupplyBkt*>(node->firstBucket)->max, 7);
+}
+
+TEST_F(Records, UnknownPeriodLeavesBucketsButSetsOwnFields) {
+    Load("addnode <type> Supply <name> S1 <max> 3\naddnode <type> Supply <name> S1 <x> 4 <period> P9 <max> 50\n");
+    Node* s1 = TopNode(root_, "S1");
+    ASSERT_NE(s1, nullptr);
+    EXPECT_EQ(s1->x, 4);
+    EXPECT_EQ(reinterpret_cast<SupplyBkt*>(s1->firstBucket)->max, 3);
+}
