@@ -2,6 +2,8 @@
 // that add companions (partner, reserved and allocation attach points) and remove them again.
 #include "kernel/attach.h"
 
+#include "kernel/delete.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QString>
 
@@ -150,7 +152,12 @@ bool LinkHasArcs(Node* node, AttachLink* link) {
 }  // namespace
 
 AttachServiceHooks& AttachHooks() {
-    static AttachServiceHooks hooks;
+    // Node deletion is the kernel's own; closing an arc's queries joins with the report queries.
+    static AttachServiceHooks hooks = [] {
+        AttachServiceHooks h;
+        h.deleteNode = DeleteNode;
+        return h;
+    }();
     return hooks;
 }
 

@@ -1,6 +1,8 @@
 // ChangeNodeType, CopyFields/CopyField and the field correspondence table of related bucket classes.
 #include "kernel/transform.h"
 
+#include "kernel/delete.h"
+
 #include <QtGlobal>
 
 #include <cstring>
@@ -150,7 +152,11 @@ struct SetPairs {
 }  // namespace
 
 TransformServiceHooks& TransformHooks() {
-    static TransformServiceHooks hooks;
+    static TransformServiceHooks hooks = [] {
+        TransformServiceHooks h;
+        h.addNodeToGraph = AddNodeToGraph;
+        return h;
+    }();
     return hooks;
 }
 
