@@ -6,6 +6,8 @@
 function(tav_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  # Test drivers are macro-heavy and run in seconds: compile them unoptimised to keep CI builds short.
+  target_compile_options(${name} PRIVATE -O0)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE TAV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              TAV_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata")
