@@ -41,6 +41,13 @@ void InsertNodeIndex(Node* node) {
     SkipListInsert(g_nodeIndex, key, reinterpret_cast<intptr_t>(node));
 }
 
+void RemoveNodeIndex(Node* node) {
+    if (node == nullptr || g_nodeIndex == nullptr) return;
+    const char* key = NodeKey(node);
+    if (key == nullptr) return;
+    if (SkipListFind(g_nodeIndex, key) == reinterpret_cast<intptr_t>(node)) SkipListRemove(g_nodeIndex, key);
+}
+
 int InsertNodeIndexCallback(void* /*context*/, void* node) {
     InsertNodeIndex(static_cast<Node*>(node));
     return 0;

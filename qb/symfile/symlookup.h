@@ -16,6 +16,9 @@ Period* GetPeriodByNumber(Root* model, int number);
 // same key. The key text is borrowed: a handler that renames an indexed node rebuilds the index.
 void InsertNodeIndex(Node* node);
 int InsertNodeIndexCallback(void* context, void* node);
+// Takes the node's entry out of the index while its key text is still alive (before the key field
+// is replaced); InsertNodeIndex enters it again under the new key.
+void RemoveNodeIndex(Node* node);
 // Empties the index and enters every node of the model's graph, blocks included.
 void RebuildNodeIndex(Root* model);
 // Empties the index (the reader does it at the end of a load).

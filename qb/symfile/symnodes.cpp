@@ -172,9 +172,13 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
     if (GetTagValue(number, wordCount, words, Tag_x) != nullptr) node->x = std::atoi(number);
     if (GetTagValue(number, wordCount, words, Tag_y) != nullptr) node->y = std::atoi(number);
 
+    // The index borrows the node's key text, which the field reader may replace: take the entry out
+    // first and enter it again under the final key.
+    RemoveNodeIndex(node);
     SymSetNodeData(root, node, wordCount, words, isNew);
     // The field reader stores "<name>" as written; the node keeps the trimmed name it is indexed under.
     if (node->name == nullptr || name != node->name) ReplaceText(node->name, name.c_str());
+    InsertNodeIndex(node);
     const char* skip[] = {"<stat>", "<type>", "<x>", "<y>"};
     CheckUnrecognizedTags(node->base.base.base.classId, wordCount, words, skip, 4);
     last.node = node;
