@@ -205,11 +205,18 @@ double CoverPeriodsToQuantity(const void* bucket, double cover) {
     return q + last->demand * rest;
 }
 
-const void* GetSupplyBktOverUnder(void* bucket, void*) {
+// The over/under getter of a bucket whose value and bounds are plain fields; each instance keeps the
+// value it returns, as every getter does.
+template <class T, double T::*Used, double T::*Lo, double T::*Hi>
+const void* FieldsOverUnder(void* bucket) {
     static double value;
-    auto* b = static_cast<SupplyBkt*>(bucket);
-    value = OverUnder(b->used, b->min, b->max);
+    auto* b = static_cast<T*>(bucket);
+    value = OverUnder(b->*Used, b->*Lo, b->*Hi);
     return &value;
+}
+
+const void* GetSupplyBktOverUnder(void* bucket, void*) {
+    return FieldsOverUnder<SupplyBkt, &SupplyBkt::used, &SupplyBkt::min, &SupplyBkt::max>(bucket);
 }
 
 const void* GetDemandBktOverUnder(void* bucket, void*) {
@@ -222,31 +229,19 @@ const void* GetDemandBktOverUnder(void* bucket, void*) {
 }
 
 const void* GetStockBktSupplyOverUnder(void* bucket, void*) {
-    static double value;
-    auto* b = static_cast<StockBkt*>(bucket);
-    value = OverUnder(b->supUsed, b->minimumSupply, b->maximumSupply);
-    return &value;
+    return FieldsOverUnder<StockBkt, &StockBkt::supUsed, &StockBkt::minimumSupply, &StockBkt::maximumSupply>(bucket);
 }
 
 const void* GetStockBktDemandOverUnder(void* bucket, void*) {
-    static double value;
-    auto* b = static_cast<StockBkt*>(bucket);
-    value = OverUnder(b->demSatisfied, b->minimumDemand, b->maximumDemand);
-    return &value;
+    return FieldsOverUnder<StockBkt, &StockBkt::demSatisfied, &StockBkt::minimumDemand, &StockBkt::maximumDemand>(bucket);
 }
 
 const void* GetMachineBktOverUnder(void* bucket, void*) {
-    static double value;
-    auto* b = static_cast<MachineBkt*>(bucket);
-    value = OverUnder(b->used, b->min, b->max);
-    return &value;
+    return FieldsOverUnder<MachineBkt, &MachineBkt::used, &MachineBkt::min, &MachineBkt::max>(bucket);
 }
 
 const void* GetMonitorBktOverUnder(void* bucket, void*) {
-    static double value;
-    auto* b = static_cast<MonitorBkt*>(bucket);
-    value = OverUnder(b->amount, b->min, b->max);
-    return &value;
+    return FieldsOverUnder<MonitorBkt, &MonitorBkt::amount, &MonitorBkt::min, &MonitorBkt::max>(bucket);
 }
 
 const void* GetControllerBktOverUnder(void* bucket, void*) {
