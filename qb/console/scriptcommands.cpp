@@ -32,6 +32,8 @@ const DbgCommand kScriptTable[] = {
 
 DbgCommandSet g_scriptSet = {"qb", kScriptTable, FExecute};
 
+ScriptCommandBody g_bodies[256] = {};
+
 bool g_commandInReportMode = false;
 StartGuiFunction g_startGui = nullptr;
 bool g_uiStarted = false;
@@ -65,6 +67,8 @@ int RunUi(int argc, char** argv)
 
 int RunCommand(int id, int argc, char** argv)
 {
+    if (id > 0 && id < 256 && g_bodies[id])
+        return g_bodies[id](argc, argv);
     switch (id) {
     case kSetStringLength:
         SetMaxStringLength(static_cast<int>(std::strtol(argv[1], nullptr, 10)));
@@ -115,6 +119,12 @@ int FExecute(int id, int argc, char** argv)
     return result;
 }
 
+void SetScriptCommandBody(int id, ScriptCommandBody body)
+{
+    if (id > 0 && id < 256)
+        g_bodies[id] = body;
+}
+
 bool IsCommandInReportMode()
 {
     return g_commandInReportMode;
@@ -156,5 +166,7 @@ void ResetScriptCommandsForTests()
     g_uiStarted = false;
     g_returnFromUi = false;
     g_splash = true;
+    for (ScriptCommandBody& body : g_bodies)
+        body = nullptr;
     SetScriptCommandSetName("qb");
 }

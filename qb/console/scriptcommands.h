@@ -14,6 +14,12 @@ void SetScriptCommandSetName(const char* name);
 // quoted word) answers "fExecute: command \"<keyword>\" unavailable" and 1.
 int FExecute(int id, int argc, char** argv);
 
+// The body of a row whose service lives above the console (command files, solver): the library
+// that owns the service registers it at start-up, keyed by the row's id. A row without a body
+// answers like an id without a command.
+using ScriptCommandBody = int (*)(int argc, char** argv);
+void SetScriptCommandBody(int id, ScriptCommandBody body);
+
 // True while a command runs for which FExecute switched the graph mode from Report to Flow.
 bool IsCommandInReportMode();
 

@@ -123,6 +123,32 @@ TEST_F(ScriptCommandsTest, ReportModeIsRestoredAfterACommand)
     EXPECT_EQ(observer.seen, (std::vector<int>{kGraphModeFlow, kGraphModeReport}));
 }
 
+int g_bodyArgc = 0;
+std::string g_bodyWords;
+int RecordingBody(int argc, char** argv)
+{
+    g_bodyArgc = argc;
+    g_bodyWords.clear();
+    for (int i = 0; i < argc; ++i)
+        g_bodyWords += std::string(argv[i]) + "|";
+    return 7;
+}
+
+TEST_F(ScriptCommandsTest, RegisteredBodyRunsInTheFrameWithTheWords)
+{
+    SetScriptCommandBody(83, RecordingBody);
+    SetScriptCommandBody(0, RecordingBody);    // out of range: ignored
+    SetScriptCommandBody(999, RecordingBody);
+    GraphModeManager::instance()->mode = kGraphModeReport;
+    Run("setstringlength 12");
+    EXPECT_EQ(g_bodyArgc, 2);
+    EXPECT_EQ(g_bodyWords, "setstringlength|12|");
+    EXPECT_EQ(GraphModeManager::instance()->mode, kGraphModeReport);
+    char word[] = "setstringlength";
+    char* argv[] = {word};
+    EXPECT_EQ(FExecute(83, 1, argv), 7);
+}
+
 TEST_F(ScriptCommandsTest, SetStringLength)
 {
     Run("setstringlength 40");
