@@ -197,6 +197,20 @@ int LSHasMethod(SysDesc* table, int32_t classId, uint32_t slot) {
     return 1;
 }
 
+bool LSSetMethod(SysDesc* table, int32_t classId, uint32_t slot, LSMethod function) {
+    if (!table || !function || classId < 0 || classId >= ClassCount || !table[classId].desc) return false;
+    const LSClassDesc* d = table[classId].desc;
+    if (slot >= d->methodCount) return false;
+    const LSMethodEntry old = d->methods[slot];
+    for (int32_t c = 0; c < ClassCount; ++c) {
+        const LSClassDesc* cd = table[c].desc;
+        if (!cd || slot >= cd->methodCount || !ClassIsA(c, classId)) continue;
+        LSMethodEntry& e = const_cast<LSMethodEntry&>(cd->methods[slot]);
+        if (c == classId || (e.id == old.id && e.function == old.function)) e = {static_cast<uint32_t>(classId), function};
+    }
+    return true;
+}
+
 bool ClassIsA(int32_t classId, int32_t base) {
     if (!g_table) return classId >= 0 && classId == base;
     uint32_t id = static_cast<uint32_t>(classId);

@@ -101,6 +101,11 @@ LoadSave* LSCreateObj(SysDesc* table, int32_t classId);
 // Takes a fresh serial number: a copy of an object must not keep its original's.
 uint64_t LSNextSerial();
 int LSHasMethod(SysDesc* table, int32_t classId, uint32_t slot);
+// Installs a slot body after LSInit, for modules above the kernel (the solver's generators and
+// copy-back): the class gets the body, and so does every class deriving from it that still
+// inherits the class's previous body, as if the body had been in the static list. A class whose
+// table has no such slot is left alone (false).
+bool LSSetMethod(SysDesc* table, int32_t classId, uint32_t slot, LSMethod function);
 
 bool ClassIsA(int32_t classId, int32_t base);
 bool ClassDerivesFrom(int32_t classId, int32_t base);

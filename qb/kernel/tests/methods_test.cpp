@@ -218,3 +218,31 @@ TEST(DispatchDeathTest, PendingSlotNamesItsSlotAndClass) {
 }
 
 }  // namespace
+
+namespace {
+uint8_t InstalledIsAtBound(LoadSave*, int32_t, int32_t, int32_t) { return 7; }
+}
+
+TEST(LSSetMethodTest, InstalledBodyReachesHeirsButNotOwnBodies) {
+    SysDesc* table = KernelTable();
+    std::vector<std::pair<int32_t, LSMethodEntry>> before;
+    for (int32_t c = 0; c < ClassCount; ++c)
+        if (table[c].desc && SlotIsAtBound < table[c].desc->methodCount)
+            before.emplace_back(c, table[c].desc->methods[SlotIsAtBound]);
+    ASSERT_TRUE(LSSetMethod(table, ClassBucket, SlotIsAtBound, reinterpret_cast<LSMethod>(InstalledIsAtBound)));
+    int heirs = 0;
+    for (const auto& [c, old] : before) {
+        const LSMethodEntry& now = table[c].desc->methods[SlotIsAtBound];
+        bool inherited = ClassIsA(c, ClassBucket) && old.id == static_cast<uint32_t>(ClassBucket);
+        if (inherited) {
+            ++heirs;
+            EXPECT_EQ(reinterpret_cast<LSMethod>(InstalledIsAtBound), now.function) << table[c].name;
+        } else {
+            EXPECT_EQ(old.function, now.function) << table[c].name;    // own bodies stay (SupplyBkt)
+        }
+    }
+    EXPECT_GT(heirs, 1);
+    EXPECT_FALSE(LSSetMethod(table, ClassCount, SlotIsAtBound, reinterpret_cast<LSMethod>(InstalledIsAtBound)));
+    for (const auto& [c, old] : before)    // leave the process table as it was
+        const_cast<LSMethodEntry&>(table[c].desc->methods[SlotIsAtBound]) = old;
+}
