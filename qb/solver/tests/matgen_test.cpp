@@ -153,7 +153,7 @@ TEST_P(ArcColumns, ColumnFollowsTheRules) {
         t->setFactors("Kg", 1, 1);
         t->setBaseUom("Kg");
         t->setFactors("Box", 1, c.factor);
-        std::free(arc->uom);
+        LSGetAllocators().blockFree(arc->uom);
         arc->uom = LSCopyString("Box");
     }
     const double oldCost = ab->cost, oldRisk = ab->riskCost;
@@ -246,6 +246,7 @@ TEST_F(MatGen, DemandSeriesFixesTheAmountAndSkipsTheMaxCorrection) {
     db->min = 50;
     db->max = 20;
     db->demand2 = 33;
+    LSGetAllocators().blockFree(root->demandSeries);
     root->demandSeries = LSCopyString("Demand 2");
     EXPECT_DOUBLE_EQ(GenerateAndSolve(), 33 * 3.0);
     const Column amount = ColumnAt(db->iAmountV);
