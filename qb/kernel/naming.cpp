@@ -14,6 +14,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/sets.h"
+#include "kernel/validate.h"
 #include "kernel/walkers.h"
 
 int32_t CommodityDisplayOverride = -1;
@@ -136,6 +137,17 @@ void AdvanceNameCounter() {
     uint32_t c = root->nameCounter;
     if (c >= 0x7FFFFFFFu && c <= 0x7FFFFFFFu + 10000u) c = 0;
     root->nameCounter = c - c % 10000u + 10000u;
+}
+
+bool RenameNode(Node* node, const char* newName) {
+    if (!node || !IsNameUnique(newName)) return false;
+    if (IsBlock(node)) {
+        auto* block = reinterpret_cast<Block*>(node);
+        Root* root = CurrentModelRoot();
+        if (block->blockSet && root) RenameSet(root, block->blockSet, newName);
+    }
+    SetOwnedString(&node->name, newName);
+    return true;
 }
 
 Node* FindNodeByName(Graph* graph, const char* name, const char* integrationId) {
