@@ -729,6 +729,9 @@ void SyncBlockSetName(Root* root, Block* block) {
 
 void DropSetIndex(Root* root) {
     if (!root) return;
+    // The root's destruction calls this first: tombstones only member lists still hold are released
+    // now, as the delete walk does not follow member lists.
+    PurgeAllSets(root);
     SkipListDestroy(root->setIndex);
     root->setIndex = nullptr;
 }
