@@ -262,7 +262,10 @@ std::vector<Arc*> CollectNodeArcs(Node* node, bool incoming) {
     for (Block* b = GetEnclosingBlock(node); b; b = GetEnclosingBlock(&b->base)) {
         if (!b->graph) continue;
         for (Arc* a = b->graph->firstArc; a; a = reinterpret_cast<Arc*>(Lk(a)->next)) {
-            AttachLink* l = InnermostLink(incoming ? a->toLink : a->fromLink);
+            // Only arcs reaching the node through a border: a direct arc is in its own list below.
+            AttachLink* end = incoming ? a->toLink : a->fromLink;
+            if (!IsBALink(end)) continue;
+            AttachLink* l = InnermostLink(end);
             if (l && l->node == node) arcs.push_back(a);
         }
     }
