@@ -139,6 +139,31 @@ void AdvanceNameCounter() {
     root->nameCounter = c - c % 10000u + 10000u;
 }
 
+void SetArcName(Arc* arc, const char* name) {
+    if (!arc) return;
+    SetOwnedString(&arc->name, nullptr);
+    if (GraphModeManager::instance()->mode != kGraphModeReport) {
+        if (name) arc->name = LSCopyString(name);
+        return;
+    }
+    // Report mode keeps arc names unique: a taken (or missing) name becomes a fresh one.
+    bool taken = !name;
+    if (Root* root = CurrentModelRoot(); root && name) {
+        struct Probe {
+            const char* name;
+            bool taken;
+        } probe{name, false};
+        ForEachArc(root->topGraph, [](void* p, void* o) {
+            auto* x = static_cast<Probe*>(p);
+            auto* a = static_cast<Arc*>(o);
+            if (a->name && !std::strncmp(a->name, x->name, static_cast<size_t>(MaxStringLength))) x->taken = true;
+            return 0;
+        }, &probe);
+        taken = probe.taken;
+    }
+    arc->name = taken ? MakeUniqueName(name) : LSCopyString(name);
+}
+
 bool RenameNode(Node* node, const char* newName) {
     if (!node || !IsNameUnique(newName)) return false;
     if (IsBlock(node)) {

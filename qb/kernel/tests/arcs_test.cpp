@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "blocks_fixture.h"
+#include "console/graphmode.h"
+#include "kernel/computed.h"
 
 namespace {
 
@@ -127,6 +129,51 @@ TEST_F(ArcsTest, UnlinkingAnArcOutsideTheGraphListStillTakesItOutOfItsNodes) {
     EXPECT_EQ(nullptr, x->fromLink);
     EXPECT_EQ(nullptr, x->toLink);
     LSDeleteObj(LSTable(), x, nullptr);
+}
+
+TEST_F(ArcsTest, AWorkingNodeInsideABlockStillSeesTheFlowOfItsBorderArc) {
+    Node* w = Place(ClassWorking, "W", 0, 0);
+    Node* d = Place(ClassDemand, "D", 0, 0);
+    Arc* x = Connect(w, d);
+    reinterpret_cast<ArcBkt*>(x->currentBucket)->flow = 12.5;
+    auto flow = [&] { return *static_cast<const double*>(GetWorkingBktFlow(w->currentBucket, nullptr)); };
+    EXPECT_EQ(12.5, flow());
+    ASSERT_NE(nullptr, BlockSelected({w}, "B"));
+    EXPECT_EQ(ClassBALink, Hdr(x->fromLink)->classId);  // the arc now leaves the block
+    EXPECT_EQ(12.5, flow());
+}
+
+TEST_F(ArcsTest, SetArcNameKeepsNamesUniqueInReportModeOnly) {
+    Node* p = Place(ClassSupply, "P", 0, 0);
+    Node* q = Place(ClassDemand, "Q", 0, 0);
+    Arc* first = Connect(p, q);
+    Arc* second = Connect(p, q);
+    SetArcName(first, "Lane");
+    const int saved = GraphModeManager::instance()->mode;
+    struct Case {
+        int mode;
+        const char* name;
+        const char* expected;  // null: no name
+    };
+    root->nameCounter = 3;
+    const Case cases[] = {
+        {kGraphModeFlow, "Lane", "Lane"},       // other modes copy even a taken name
+        {kGraphModeFlow, nullptr, nullptr},
+        {kGraphModeReport, "Lane", "Lane_3"},   // taken
+        {kGraphModeReport, "Road", "Road"},     // free
+        {kGraphModeReport, nullptr, "_4"},      // no name
+    };
+    for (const Case& k : cases) {
+        GraphModeManager::instance()->mode = k.mode;
+        SetArcName(second, k.name);
+        if (k.expected) {
+            ASSERT_NE(nullptr, second->name);
+            EXPECT_STREQ(k.expected, second->name);
+        } else {
+            EXPECT_EQ(nullptr, second->name);
+        }
+    }
+    GraphModeManager::instance()->mode = saved;
 }
 
 }  // namespace
