@@ -10,6 +10,7 @@
 #include "gen_fixture.h"
 #include "solver/generators.h"
 #include "solver/startbasis.h"
+#include "kernel/subgraph.h"
 #include "kernel/uom.h"
 
 namespace {
@@ -383,6 +384,76 @@ TEST_F(MatGen, ProcessLinkBucketIsRepresentedByItsNode) {
     // A node in a link set stands there by its buckets.
     EXPECT_TRUE(InCorrectedSet(process->firstBucket));
     EXPECT_FALSE(InCorrectedSet(lb));
+}
+
+
+// ---- Blocks.
+
+class BlockGen : public MatGen {
+protected:
+    void TearDown() override {
+        GenerationHooks() = GenerationServiceHooks{};
+        MatGen::TearDown();
+    }
+    // Blocks the given nodes of a graph (the top graph by default) into a new block.
+    Block* BlockNodes(std::initializer_list<Node*> nodes, const char* name, Graph* g = nullptr) {
+        g = g ? g : root->topGraph;
+        auto select = [](Node* n, bool on) {
+            for (Element* e : {&n->base, n->currentBucket ? &n->currentBucket->base : nullptr})
+                if (e) e->flags = on ? (e->flags | ObjFlagSelected) : (e->flags & ~ObjFlagSelected);
+        };
+        for (Node* n = g->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next)) select(n, false);
+        for (Node* n : nodes) select(n, true);
+        return GdBlockNodes(nullptr, g, name, nullptr, 1);
+    }
+    static int& Saved() {
+        static int n = 0;
+        return n;
+    }
+    static int& Restored() {
+        static int n = 0;
+        return n;
+    }
+};
+
+TEST_F(BlockGen, ClosedBlockIsGeneratedThroughItsBorders) {
+    BuildSupplyDemand();
+    Block* inner = BlockNodes({&d1->base}, "Market");
+    ASSERT_NE(inner, nullptr);
+    Block* outer = BlockNodes({&inner->base}, "Region");
+    ASSERT_NE(outer, nullptr);
+    // Without a view to restore the blocks stay closed; the arcs are followed through both borders.
+    EXPECT_DOUBLE_EQ(GenerateAndSolve(), 120.0);
+    EXPECT_EQ(d1->base.containingBlock, inner);
+    EXPECT_EQ(inner->base.containingBlock, outer);
+}
+
+TEST_F(BlockGen, NestedBlocksAreExpandedWhenTheViewCanBeRestored) {
+    Saved() = Restored() = 0;
+    GenerationHooks().saveViewAndSelection = [] { ++Saved(); };
+    GenerationHooks().restoreViewAndSelection = [] { ++Restored(); };
+    BuildSupplyDemand();
+    Block* inner = BlockNodes({&d1->base}, "Market");
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(BlockNodes({&inner->base}, "Region"), nullptr);
+    EXPECT_DOUBLE_EQ(GenerateAndSolve(), 120.0);
+    EXPECT_EQ(d1->base.containingBlock, nullptr);
+    for (Node* n = root->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+        EXPECT_NE(n->base.base.base.classId, ClassBlock);
+    EXPECT_EQ(Saved(), 1);
+    EXPECT_EQ(Restored(), 1);
+}
+
+TEST_F(BlockGen, KOfNModeKeepsBlocks) {
+    Saved() = 0;
+    GenerationHooks().saveViewAndSelection = [] { ++Saved(); };
+    GenerationHooks().restoreViewAndSelection = [] {};
+    BuildSupplyDemand();
+    Block* inner = BlockNodes({&d1->base}, "Market");
+    root->solve.kOfNMode = 1;
+    GenerateMatrix(root);
+    EXPECT_EQ(d1->base.containingBlock, inner);
+    EXPECT_EQ(Saved(), 0);
 }
 
 }  // namespace
