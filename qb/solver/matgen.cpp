@@ -228,7 +228,8 @@ int BucketDropLPEntries(GenContext*, LoadSave* bucket) {
 }
 
 int NodeDropLPEntries(GenContext* context, LoadSave* node) {
-    return BucketDropLPEntries(context, &As<Node>(node)->currentBucket->base.base.base);
+    Bucket* b = As<Node>(node)->currentBucket;
+    return b ? BucketDropLPEntries(context, &b->base.base.base) : 0;
 }
 
 int ArcDropLPEntries(GenContext* context, LoadSave* arc) {
