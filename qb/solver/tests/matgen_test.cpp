@@ -1,11 +1,13 @@
 // Matrix generation end to end through the kernel API: the columns, rows, costs and bounds of
 // supply, demand, stock and arcs, the optimum of small models, data corrections with the
 // "-Corrected" set, held-fixed and risk-cost rules, and the bucket cursor.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "gen_fixture.h"
 #include "solver/generators.h"
@@ -339,6 +341,34 @@ TEST_F(MatGen, AttachPointArcTest) {
     EXPECT_FALSE(AttachPointHasAnyArc(LinkOf(&lone->base, false)));
     EXPECT_TRUE(AttachPointHasAnyArc(LinkOf(&s1->base, false)));
     EXPECT_TRUE(AttachPointHasAnyArc(LinkOf(&d1->base, true)));
+}
+
+TEST_F(MatGen, EmptyModelLoadsThePlaceholder) {
+    EXPECT_FALSE(GenerateMatrix(root));
+    EXPECT_EQ(LastMatrixLoadResult(), 0);
+    EXPECT_FALSE(GetLPSolver()->matrixLoaded);
+}
+
+TEST_F(MatGen, DropRemovesTheBucketsEntriesAndRenumbersTheRest) {
+    BuildSupplyDemand();
+    GenContext context{root};
+    ForEachNodeAndArc(root->topGraph, ResetObjLPEntries, &context);
+    ForEachNodeAndArc(root->topGraph, RewindObjBuckets, &context);
+    ForEachNodeAndArc(root->topGraph, GenObjCostsAndBounds, &context);
+    ForEachNode(root->topGraph, CallGenConstraints, &context);
+    const int columns = LPBuildColumnCount(), rows = LPBuildRowCount();
+    auto* sb = BucketOf<SupplyBkt>(s1);
+    VirtDropLPEntries(&context, &s1->base.base.base.base);
+    for (int32_t f : {sb->iFlowV, sb->iAmountV, sb->iOverV, sb->iUnderV, sb->iFlowC, sb->iConserveC}) EXPECT_EQ(f, -1);
+    EXPECT_EQ(LPBuildColumnCount(), columns - 4);
+    EXPECT_EQ(LPBuildRowCount(), rows - 2);
+    // What is left is numbered densely from 0.
+    auto* db = BucketOf<DemandBkt>(d1);
+    auto* ab = BucketOf<ArcBkt>(arc);
+    std::vector<int32_t> left{db->iFlowV, db->iAmountV, ab->iFlowV};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<int32_t>{0, 1, 2}));
+    ASSERT_EQ(LoadLPMatrix(GetLPSolver()), 1);
 }
 
 // ---- The bucket cursor.
