@@ -12,6 +12,7 @@ namespace {
 
 enum ScriptId {
     kTitle = 1,
+    kAddCommodity = 4,
     kUi = 23,
     kCopyright = 54,
     kReturnFromUi = 77,
@@ -22,6 +23,7 @@ enum ScriptId {
 // commands of each section join the table with the services they need.
 const DbgCommand kScriptTable[] = {
     {kTitle, "Model Commands", 0, 0, "Title"},
+    {kAddCommodity, "addcommodity", 2, 80, "[<tag> data]*"},
     {kSetStringLength, "setstringlength", 1, 1, "stringlength"},
     {kTitle, "User Interface Commands", 0, 0, "Title"},
     {kCopyright, "copyright", 1, 1, "y/n"},

@@ -16,6 +16,7 @@
 #include "kernel/paths.h"
 #include "symfile/filekind.h"
 #include "symfile/panicsave.h"
+#include "symfile/symperiods.h"
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
 #include "solver/solverparams.h"
@@ -149,6 +150,8 @@ int InitModelEngine()
     SetExprTokenizerFlag(1);
     // The console names untitled documents after the current file kind.
     ConsoleHooks().untitledFileName = MakeUntitledFileNameForCurrentKind;
+    // Script command rows whose bodies are command-file record handlers.
+    RegisterCommodityScriptCommands();
     // 21. A fresh placeholder problem; its result is the start-up's result.
     return ResetLPSolver(solver, 16, 16, 16);
 }

@@ -1,5 +1,5 @@
 // Period and commodity records: the handlers of "addperiod", "addcommodity", "deleteperiod",
-// "deletecommodity", "renamecommodity", and the writers of the period settings and commodity lines.
+// "renameperiod", "deletecommodity", "renamecommodity", and the writers of the period settings and commodity lines.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +23,12 @@ void SymWriteCommodity(SaveFileManager* manager, Commodity* commodity);
 bool SymAddPeriod(Root* root, int wordCount, char** words);
 bool SymAddCommodity(Root* root, int wordCount, char** words);
 bool SymDeletePeriod(Root* root, char** args);       // name
+bool SymRenamePeriod(Root* root, char** args);       // old name, new name
 bool SymDeleteCommodity(Root* root, char** args);    // name, id (null when absent)
 bool SymRenameCommodity(Root* root, char** args);    // old name, new name, id (null when absent)
+
+// Script command "addcommodity": the words (keyword first) go to SymAddCommodity of the current model
+// as a command-file line would; the handler's result (1 or 0). context is not read.
+int ExecAddCommodity(void* context, int wordCount, char** words);
+// Gives the script command rows of this file their bodies; called once at start-up.
+void RegisterCommodityScriptCommands();
