@@ -3,6 +3,7 @@
 // commodity tables, renames and deletes, plain and gzip copies, the "addcommodity" script command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -368,6 +369,9 @@ TEST_F(Records, PeriodsAddedAndDeletedKeepEveryBucketListInStep) {
     InsertLinkBefore(reinterpret_cast<LoadSave**>(&root_->currencyLast), reinterpret_cast<LoadSave**>(&root_->currencyFirst),
                      H(currency), nullptr);
     for (LoadSave* o : {H(arc), H(to), H(currency)}) SetMarkers(o);
+    auto* view = CreateObjectAs<View>(ClassView);  // one entry per period from the start
+    InsertLinkBefore(reinterpret_cast<LoadSave**>(&root_->viewLast), reinterpret_cast<LoadSave**>(&root_->viewFirst),
+                     H(view), nullptr);
     MakePeriodCurrent(GetPeriodAt(2));  // Mar, deleted by the edits
 
     LoadFile(Fixture("periods/edit.sym"));
@@ -388,11 +392,12 @@ TEST_F(Records, PeriodsAddedAndDeletedKeepEveryBucketListInStep) {
     Node* d = TopNode(root_, "D");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(CheckedMarkers(root_, H(d)).size(), 5u);
-    for (View* v = root_->viewFirst; v; v = reinterpret_cast<View*>(reinterpret_cast<Link*>(v)->next)) {
-        int entries = 0;
-        for (PSkeleton* e = v->skeletonFirst; e; e = reinterpret_cast<PSkeleton*>(reinterpret_cast<Link*>(e)->next)) ++entries;
-        EXPECT_EQ(entries, 5);
-    }
+    // The view keeps one entry per period: the deleted period's went, the new ones came.
+    std::vector<std::string> entries;
+    for (PSkeleton* e = view->skeletonFirst; e; e = reinterpret_cast<PSkeleton*>(reinterpret_cast<Link*>(e)->next))
+        entries.push_back(e->period->name);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"Apr", "Dec", "February", "Jan", "May"}));
     const std::string summary = Summary();
     EXPECT_NE(summary.find("line 6 - warning: Cannot find Period, Nope.\n"), std::string::npos) << summary;
     EXPECT_NE(summary.find("line 7 - warning: New period name Apr is a duplicate.\n"), std::string::npos);
