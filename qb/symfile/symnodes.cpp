@@ -347,7 +347,14 @@ bool SymDeleteAttach(Root* root, int wordCount, char** words) {
         return true;
     }
     SymClearLastObjectCaches();
-    if (RemoveNodeAttachPoints(GraphOf(root, node), node, attach)) {
+    // The arcs on the removed links must go with them. Until the start-up registers the arc deletion
+    // that also closes the arc's data-editor queries, the kernel's DeleteArc serves for this line.
+    AttachServiceHooks& hooks = AttachHooks();
+    const bool borrowed = hooks.deleteArc == nullptr;
+    if (borrowed) hooks.deleteArc = DeleteArc;
+    const bool removed = RemoveNodeAttachPoints(GraphOf(root, node), node, attach);
+    if (borrowed) hooks.deleteArc = nullptr;
+    if (removed) {
         const char* skip[] = {"<node>", "<commodity>", "<in>"};
         CheckUnrecognizedTags(ClassOf(node), wordCount, words, skip, 3);
     } else {
