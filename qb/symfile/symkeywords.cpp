@@ -33,6 +33,10 @@ const SymArgCommand kSymArgCommands[] = {
     {"deletenode", SymDeleteNode, 1, 1},
     {"deletearc", SymDeleteArc, 3, 3},
     {"renamenode", SymRenameNode, 2, 1},
+    {"setinfotext", SymSetInfoText, 2, 0},
+    {"setinfotitle", SymSetInfoTitle, 2, 0},
+    {"updateonly", SymUpdateOnly, 1, 0},
+    {"usrmessage", SymUsrMessage, 1, 0},
 };
 
 // Table c has no rows yet; a one-element array keeps the table's type when it is empty.

@@ -422,8 +422,8 @@ bool SymRenameNode(Root* root, char** args) {
     if (ClassOf(node) == ClassBlock) {
         // The block was closed from the structural set of its name; the set follows the block.
         Set* set = FindSetByName(root, oldName.c_str(), StructuralSet);
-        if (set == nullptr) set = reinterpret_cast<Block*>(node)->blockSet;
-        if (set != nullptr) RenameSet(root, set, newName.c_str());
+        if (set != nullptr && IsSetNameFree(root, newName.c_str())) RenameSet(root, set, newName.c_str());
+        SyncBlockSetName(root, reinterpret_cast<Block*>(node));
     }
     return true;
 }

@@ -18,10 +18,12 @@
 #include "kernel/noderecords.h"
 #include "kernel/paths.h"
 #include "kernel/records.h"
+#include "kernel/sets.h"
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
 #include "symfile/symperiods.h"
+#include "symfile/symreader.h"
 #include "symfile/symrecords_int.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
@@ -353,6 +355,36 @@ void SymSaveRoot(SaveFileManager* manager, Root* root, bool skipHorizon, bool sk
     SymWriteRootSettings(manager, root);
     if (!skipPlan) SymWriteTextLines(manager, "usrmessage", root->text);
     manager->endGroup();
+}
+
+bool SymUsrMessage(Root* root, char** args) {
+    root->text = AppendTextLine(root->text, args[0] != nullptr ? args[0] : "");
+    return true;
+}
+
+namespace {
+
+Set* FindOrCreateInfoSet(Root* root, const char* name) {
+    Set* set = FindSetByName(root, name, AnySetKind);
+    return set != nullptr ? set : CreateSet(root, name, StructuralSet, 0);
+}
+
+}  // namespace
+
+bool SymSetInfoTitle(Root* root, char** args) {
+    if (Set* set = FindOrCreateInfoSet(root, args[0])) ReplaceText(set->text1, args[1] != nullptr ? args[1] : "");
+    return true;
+}
+
+bool SymSetInfoText(Root* root, char** args) {
+    if (Set* set = FindOrCreateInfoSet(root, args[0])) set->text2 = AppendTextLine(set->text2, args[1] != nullptr ? args[1] : "");
+    return true;
+}
+
+bool SymUpdateOnly(Root* /*root*/, char** args) {
+    const char c = args[0] != nullptr ? args[0][0] : 0;
+    SetUpdateOnlyMode(c == 0 || c == 'Y' || c == 'y' || c == 'T' || c == 't');
+    return true;
 }
 
 // Model helpers ------------------------------------------------------------------------------------

@@ -40,6 +40,16 @@ std::string ExpandPathVariable(const std::string& path);
 // QORBHOME is unset or empty, comes back unchanged.
 std::string MakePathVariable(const std::string& path);
 
+// Plain-word records of the whole model (true: reading goes on).
+// "usrmessage" text: appends a line to the model's user message ("\c" at the end joins the next).
+bool SymUsrMessage(Root* root, char** args);
+// "setinfotitle" set text / "setinfotext" set text: the set of any kind with the name, a new empty
+// structural set when there is none, gets the title, or the text appended as a line.
+bool SymSetInfoTitle(Root* root, char** args);
+bool SymSetInfoText(Root* root, char** args);
+// "updateonly" word: on for a word beginning with Y, y, T or t, and for an empty word; else off.
+bool SymUpdateOnly(Root* root, char** args);
+
 // Sets the root's drawing corner and scale (and those of the view "_viewLast_") so that every node
 // of the top graph fits a window of width x height units.
 void ScaleModelToFit(int width, int height);

@@ -187,17 +187,14 @@ TEST_F(Network, NodeNameOverTheLoweredLimitWarnsButIsKept) {
     EXPECT_NE(FindNode("ABCDEFGHIJKL"), nullptr);
 }
 
-TEST_F(Network, UpdateOnlyModeRefusesNewNodesAndArcs) {
-    Load("addnode <type> Supply <name> S1\naddnode <type> Demand <name> D1\nupdateonly yes\n");
-    SetUpdateOnlyMode(true);
-    // The reader switches the mode off at the start of every file, so the handler is called directly.
-    ClearReadMarks();
-    std::vector<std::string> storage = {"addnode", "<name>", "N2", "<type>", "Supply"};
-    std::vector<char*> words;
-    for (auto& s : storage) words.push_back(s.data());
-    SortTagPairs(static_cast<int>(words.size()), words.data());
-    EXPECT_TRUE(SymAddNode(root_, static_cast<int>(words.size()), words.data()));
-    EXPECT_EQ(FindNode("N2"), nullptr);
+TEST_F(Network, UpdateOnlyModeRefusesNewArcs) {
+    Load("addcommodity <name> Wood\naddnode <type> Supply <name> F\naddnode <type> Process <name> M\n"
+         "addattach <node> F <commodity> Wood <in> False\naddattach <node> M <commodity> Wood\n"
+         "updateonly y\naddarc <commodity> Wood <from> F <to> M\n");
+    EXPECT_NE(Summary().find("line 7 - warning: Cannot update arc from F to M because arc does not exist.\n"),
+              std::string::npos)
+        << Summary();
+    EXPECT_EQ(ArcCount(), 0);
 }
 
 TEST_F(Network, DeleteRenameAndPositionRecords) {
@@ -673,6 +670,33 @@ TEST_F(Network, ScriptAddRootRunsTheHandlerOnTheCurrentModel) {
     EXPECT_TRUE(ExecAddRoot(nullptr, static_cast<int>(words.size()), words.data()));
     EXPECT_EQ(root_->displayOptions2, 1u);
     EXPECT_EQ(root_->scale, 0.25);
+}
+
+TEST_F(Network, SmallModelRecords) {
+    Load("usrmessage \"first part \\c\"\nusrmessage \"joined\"\nusrmessage second\n"
+         "setinfotitle NewSet \"A title\"\nsetinfotext NewSet one\nsetinfotext NewSet two\n"
+         "setinfotitle Selected Picked\n"
+         "addnode <type> Supply <name> Old\n"
+         "updateonly yes\naddnode <type> Supply <name> Refused\naddnode <type> Supply <name> Old <x> 7\n"
+         "updateonly false\naddnode <type> Supply <name> Made\n"
+         "updateonly t\naddnode <type> Supply <name> Refused2\nupdateonly no\naddnode <type> Supply <name> Made2\n");
+    EXPECT_STREQ(root_->text, "first part joined\nsecond");
+    Set* set = FindSetByName(root_, "NewSet", AnySetKind);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->kind, StructuralSet);
+    EXPECT_STREQ(set->text1, "A title");
+    EXPECT_STREQ(set->text2, "one\ntwo");
+    EXPECT_STREQ(FindSetByName(root_, "Selected", AnySetKind)->text1, "Picked");  // any kind of set
+    EXPECT_EQ(FindNode("Refused"), nullptr);
+    EXPECT_EQ(FindNode("Refused2"), nullptr);
+    EXPECT_EQ(FindNode("Old")->x, 7);
+    EXPECT_NE(FindNode("Made"), nullptr);
+    EXPECT_NE(FindNode("Made2"), nullptr);
+    EXPECT_NE(Summary().find("line 10 - warning: Cannot update node Refused - node does not exist.\n"),
+              std::string::npos)
+        << Summary();
+    // The reader leaves update-only mode at the end of the file.
+    EXPECT_FALSE(UpdateOnlyMode());
 }
 
 }  // namespace
