@@ -525,6 +525,11 @@ TEST_F(Network, WritersTurnDoubleQuotesIntoSingleQuotes) {
     EXPECT_NE(text.find("<name> \"Big 'Forest'\""), std::string::npos) << text;
     EXPECT_NE(text.find("<uom> \"in'\""), std::string::npos) << text;
     EXPECT_NE(text.find("<from> \"Big 'Forest'\" <fromId> \"id'1\""), std::string::npos) << text;
+    Load("addroot <appServerURL> 'http://x/\"q\"' <demandPlanName> 'Plan \"A\"'\nusrmessage 'say \"hi\"'\n");
+    const std::string root = Write([this](SaveFileManager* m) { SymSaveRoot(m, root_, false, false); });
+    EXPECT_NE(root.find("<appServerURL> \"http://x/'q'\""), std::string::npos) << root;
+    EXPECT_NE(root.find("<demandPlanName> \"Plan 'A'\""), std::string::npos) << root;
+    EXPECT_NE(root.find("usrmessage \"say 'hi'\""), std::string::npos) << root;
     const std::string uom = Write([](SaveFileManager* m) { SymSaveUomAssignments(m, "Oak \"2\"", "", "t\"", 1000, 0.001); });
     EXPECT_EQ(uom, "addUomToCommodity <commodityName> \"Oak '2'\" <commodityId> \"undefined\" <uom> \"t'\" "
                    "<uomFactor> 1000 <planningFactor> 0.001\n");
