@@ -761,4 +761,21 @@ TEST_F(Network, CopyRecordsShiftTheSelection) {
     SetCurrentModelRoot(root_);
 }
 
+TEST_F(Network, BlockImagePathFallsBackToTheSampleData) {
+    auto* block = CreateObjectAs<Block>(ClassBlock);
+    block->graph = CreateObjectAs<Graph>(ClassGraph);
+    block->base.name = SymCopyOwnedString("Plant");
+    AddNodeToGraph(root_->topGraph, &block->base);
+    std::ofstream(dir_ / "pic.png") << "png";
+    ::setenv("TAVIMAGES", dir_.c_str(), 1);
+    ::setenv("QORBHOME", "/opt/qorb", 1);
+    Load("addnode <type> Block <name> Plant <image> $TAVIMAGES/pic.png\n");
+    EXPECT_STREQ(block->image, "$TAVIMAGES/pic.png");
+    EXPECT_EQ(GetBlockImagePath(block), (dir_ / "pic.png").string());
+    Load("addnode <type> Block <name> Plant <image> $TAVIMAGES/gone.png\n");
+    EXPECT_STREQ(block->image, "/opt/qorb/sample_data/gone.png");
+    ::unsetenv("TAVIMAGES");
+    ::unsetenv("QORBHOME");
+}
+
 }  // namespace
