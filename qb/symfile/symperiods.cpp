@@ -13,6 +13,7 @@
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/uom.h"
+#include "symfile/symattach.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
@@ -46,6 +47,12 @@ void SymWriteCommodity(SaveFileManager* manager, Commodity* commodity) {
     WriteBucketStat(manager, commodity);
     SymWriteFields(manager, commodity, 0, SymFieldCount(commodity), false);
     SymPrintf(manager, " <planningUom> \"%s\"\n", UOMManager::instance()->baseUom(commodity).c_str());
+    if (const UOMConversionTable* table = UOMManager::instance()->conversionTable(commodity)) {
+        const char* id = commodity->commodityId != nullptr ? commodity->commodityId : "";
+        table->writeUoms([&](const std::string& unit, double uomFactor, double planningFactor) {
+            SymSaveUomAssignments(manager, commodity->name, id, unit.c_str(), uomFactor, planningFactor);
+        });
+    }
 }
 
 // Record handlers ---------------------------------------------------------------------------------

@@ -16,7 +16,8 @@ std::string GetPeriodTypeName(uint32_t code);
 // written as ""). Failures throw SymWriteError.
 void SymWritePeriodSettings(SaveFileManager* manager, Root* root);
 
-// One "addcommodity" line: the commodity's fields and "<planningUom>" with its base unit.
+// One "addcommodity" line: the commodity's fields and "<planningUom>" with its base unit; then an
+// "addUomToCommodity" line for each other unit of its table except "Default_UOM".
 void SymWriteCommodity(SaveFileManager* manager, Commodity* commodity);
 
 // Record handlers (true: reading goes on; false: the load stops at this line).

@@ -13,7 +13,6 @@
 
 #include "console/scriptcommands.h"
 #include "kernel/arcs.h"
-#include "kernel/attach.h"
 #include "kernel/commodities.h"
 #include "kernel/create.h"
 #include "kernel/fields.h"
@@ -300,15 +299,12 @@ double Marker(Bucket* b) {
     }
 }
 
-void SetMarkers(LoadSave* owner) {
+void SetMarkers(LoadSave* currency) {
     BucketList list;
-    ASSERT_TRUE(GetBucketList(owner, &list));
+    ASSERT_TRUE(GetBucketList(currency, &list));
     double k = 1;
-    for (Bucket* b = *list.first; b; b = reinterpret_cast<Bucket*>(b->base.base.next), k += 1) {
-        if (reinterpret_cast<LoadSave*>(b)->classId == ClassArcBkt) reinterpret_cast<ArcBkt*>(b)->max = k;
-        if (reinterpret_cast<LoadSave*>(b)->classId == ClassPALinkBkt) reinterpret_cast<PALinkBkt*>(b)->quantityRate = k;
-        if (reinterpret_cast<LoadSave*>(b)->classId == ClassCurrencyBkt) reinterpret_cast<CurrencyBkt*>(b)->rate = k;
-    }
+    for (Bucket* b = *list.first; b; b = reinterpret_cast<Bucket*>(b->base.base.next), k += 1)
+        reinterpret_cast<CurrencyBkt*>(b)->rate = k;
 }
 
 // An owner's bucket list as markers, after checking its links both ways, its ends, the owner
@@ -344,31 +340,27 @@ TEST_F(Records, PeriodsAddedAndDeletedKeepEveryBucketListInStep) {
     EXPECT_EQ(GetPeriodAt(2)->ignore, 1);
     EXPECT_EQ(GetPeriodAt(3)->targetClose, 4);
     for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(GetPeriodAt(k)->ordinal, k);
+    // The taken-over first period stays current while Jan goes before it; its index follows.
+    EXPECT_STREQ(root_->currentPeriod->name, "Feb");
+    EXPECT_EQ(root_->currentPeriodIndex, 1u);
 
-    // What the reader cannot make yet is wired here: an arc S -> P over Steel, P's input link (a
-    // link with buckets) and a currency.
     Node* s = TopNode(root_, "S");
     Node* p = TopNode(root_, "P");
     ASSERT_NE(s, nullptr);
     ASSERT_NE(p, nullptr);
     Commodity* steel = FindCommodityIn(root_, "Steel", nullptr);
     ASSERT_NE(steel, nullptr);
-    Attach* out = FindAttach(root_, steel, 0);
-    Attach* in = FindAttach(root_, steel, 1);
-    AttachLink* from = AddAllocationAttachPoint(s, out != nullptr ? out : CreateAttach(root_, steel, 0));
-    AttachLink* to = AddAllocationAttachPoint(p, in != nullptr ? in : CreateAttach(root_, steel, 1));
-    ASSERT_NE(from, nullptr);
-    ASSERT_NE(to, nullptr);
+    Arc* arc = FindArc(s, p, steel);
+    ASSERT_NE(arc, nullptr);
+    AttachLink* to = arc->toLink;
     ASSERT_EQ(H(to)->classId, ClassPALink);
-    auto* arc = CreateObjectAs<Arc>(ClassArc);
-    arc->commodity = steel;
-    arc->fromLink = from;
-    arc->toLink = to;
-    LinkArc(root_->topGraph, arc);
+    const std::vector<double> loaded = {1, 2, 3, 4};
+    for (LoadSave* o : {H(s), H(arc), H(to)}) EXPECT_EQ(CheckedMarkers(root_, o), loaded);
+    // The currency records come with another change: a currency is made here.
     auto* currency = CreateObjectAs<Currency>(ClassCurrency);
     InsertLinkBefore(reinterpret_cast<LoadSave**>(&root_->currencyLast), reinterpret_cast<LoadSave**>(&root_->currencyFirst),
                      H(currency), nullptr);
-    for (LoadSave* o : {H(arc), H(to), H(currency)}) SetMarkers(o);
+    SetMarkers(H(currency));
     auto* view = CreateObjectAs<View>(ClassView);  // one entry per period from the start
     InsertLinkBefore(reinterpret_cast<LoadSave**>(&root_->viewLast), reinterpret_cast<LoadSave**>(&root_->viewFirst),
                      H(view), nullptr);
