@@ -13,6 +13,7 @@
 #include "kernel/risk.h"
 #include "kernel/validate.h"
 #include "symfile/symfields.h"
+#include "symfile/symimport.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
 #include "symfile/symreader.h"
@@ -21,11 +22,8 @@
 namespace {
 
 constexpr size_t kNodeNameLimit = 255;
-// Set on every bucket a command line has filled.
-constexpr uint32_t kBucketFilledFlag = 0x800;
-
-// The import of files is not built yet: no line is read inside an import.
-bool IsImportingFile() { return false; }
+// Set on every bucket a command line has filled: the import mark.
+constexpr uint32_t kBucketFilledFlag = kImportMark;
 
 Bucket* NextBucket(Bucket* bucket) { return reinterpret_cast<Bucket*>(bucket->base.base.next); }
 
