@@ -16,6 +16,8 @@
 #include "kernel/paths.h"
 #include "symfile/filekind.h"
 #include "symfile/panicsave.h"
+#include "symfile/symcommands.h"
+#include "symfile/symroot.h"
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
 #include "solver/solverparams.h"
@@ -147,6 +149,10 @@ int InitModelEngine()
     RegisterPeriodSumFunctions();
     // 20. The current-value token and period suffixes.
     SetExprTokenizerFlag(1);
+    // The file commands of the script set ("symloadfile", "symsave", "import") and the crash save's writer.
+    RegisterSymfileScriptCommands();
+    // The root, node and arc records of the model writer.
+    InstallNetworkRecordWriters();
     // The console names untitled documents after the current file kind.
     ConsoleHooks().untitledFileName = MakeUntitledFileNameForCurrentKind;
     // 21. A fresh placeholder problem; its result is the start-up's result.

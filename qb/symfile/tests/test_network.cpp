@@ -35,6 +35,7 @@
 #include "symfile/symperiods.h"
 #include "symfile/symreader.h"
 #include "symfile/symroot.h"
+#include "symfile/symsave.h"
 #include "symfile/symwrite.h"
 
 namespace fs = std::filesystem;
