@@ -633,11 +633,13 @@ TEST_F(Network, NodeSearchLooksInsideBlocks) {
     AddNodeToGraph(root_->topGraph, &block->base);
     auto* inner = CreateObjectAs<Node>(ClassDemand);
     inner->name = SymCopyOwnedString("Inner");
+    SymFreeOwnedString(inner->integrationId);
     inner->integrationId = SymCopyOwnedString("I-9");
     inner->containingBlock = block;
     AddNodeToGraph(block->graph, inner);
     auto* twin = CreateObjectAs<Node>(ClassDemand);
     twin->name = SymCopyOwnedString("Twin");
+    SymFreeOwnedString(twin->integrationId);
     twin->integrationId = SymCopyOwnedString("TW");
     twin->containingBlock = block;
     AddNodeToGraph(block->graph, twin);
