@@ -18,10 +18,12 @@
 #include "kernel/uom.h"
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
+#include "symfile/symimport.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
 #include "symfile/symreader.h"
 #include "symfile/symrecords_int.h"
+#include "symfile/symsave.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
 
@@ -31,8 +33,8 @@ using symrec::ReplaceText;
 
 namespace {
 
-// Set on every bucket a command line has filled.
-constexpr uint32_t kBucketFilledFlag = 0x800;
+// Set on every bucket a command line has filled: the import mark.
+constexpr uint32_t kBucketFilledFlag = kImportMark;
 
 Bucket* NextBucket(Bucket* bucket) { return reinterpret_cast<Bucket*>(bucket->base.base.next); }
 
@@ -160,7 +162,7 @@ bool SymAddArc(Root* root, int wordCount, char** words) {
             return true;
         }
     } else if (GetTagValue(value, wordCount, words, Tag_periodIndex) != nullptr) {
-        if (!symrec::IsImportingFile()) {
+        if (!IsImportingFile()) {
             SymLineMessageF(true, "The %s tag is only valid while importing.", "<periodIndex>");
             return false;
         }
@@ -265,7 +267,7 @@ void SymSaveArc(SaveFileManager* manager, Arc* arc) {
             WriteBucketStat(manager, bucket);
             SymWriteFields(manager, bucket, 0, SymFieldCount(bucket), false);
             SymPutc('\n', manager);
-            // Pending: one progress step of the model writer's counters.
+            SymSaveProgressStep();
             first = false;
         }
         manager->endGroup();

@@ -1,5 +1,5 @@
 // Helpers shared by the node, attach point, arc and root records: the owned-text replacement, the
-// writers' form of a name, and the import state the records ask about.
+// writers' form of a name and the ids of lines.
 #pragma once
 
 #include <cstring>
@@ -9,10 +9,6 @@
 #include "symfile/symline.h"
 
 namespace symrec {
-
-// The import of files sets this while it reads one; until the import lands no line is read inside
-// one, so "<periodIndex>" and global replacing are refused as outside an import.
-inline bool IsImportingFile() { return false; }
 
 inline void ReplaceText(char*& slot, const char* value) {
     SymFreeOwnedString(slot);
