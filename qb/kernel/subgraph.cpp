@@ -137,6 +137,36 @@ BALink* NewBorderLink(Block* block, AttachLink* inner) {
     return ba;
 }
 
+// The nodes a blocking takes: nodes (not arcs) of the graph not yet inside a block, each once; they
+// get the temporary mark and their positions are summed.
+struct BlockCollect {
+    std::unordered_set<Node*>* inGraph;
+    std::vector<Node*> nodes;
+    int64_t sumX = 0, sumY = 0;
+};
+
+int GdCollectBlockNodeCB(void* context, void* object) {
+    auto* x = static_cast<BlockCollect*>(context);
+    LoadSave* h = H(object);
+    if (!ObjIsA(h, ClassNode)) return 0;
+    auto* n = reinterpret_cast<Node*>(h);
+    if (n->containingBlock || !x->inGraph->count(n) || (El(n)->flags & ObjFlagSetTemp1)) return 0;
+    El(n)->flags |= ObjFlagSetTemp1;
+    if (n->currentBucket) El(n->currentBucket)->flags |= ObjFlagSetTemp1;
+    x->sumX += n->x;
+    x->sumY += n->y;
+    x->nodes.push_back(n);
+    return 0;
+}
+
+// The nodes and arcs a given structural set gives up when it becomes the block's set (collected
+// first: removing them during the walk is allowed, but the list is read once).
+int GdRemoveFromBlockSetCB(void* context, void* object) {
+    if (ObjIsA(H(object), ClassNode) || ObjIsA(H(object), ClassArc))
+        static_cast<std::vector<LoadSave*>*>(context)->push_back(H(object));
+    return 0;
+}
+
 void ReleaseBlockReference(Set* set) {
     if (!set || !set->block) return;
     Element* b = El(set->block);
@@ -174,30 +204,13 @@ Block* GdBlockNodes(GDisplayWidget* display, Graph* graph, const char* name, Set
     // 1. Collect the nodes (not yet inside a block, held by this graph), each once.
     std::unordered_set<Node*> inGraph;
     for (Node* n = graph->firstNode; n; n = reinterpret_cast<Node*>(Lk(n)->next)) inGraph.insert(n);
-    struct Collect {
-        std::unordered_set<Node*>* inGraph;
-        std::vector<Node*> nodes;
-        int64_t sumX = 0, sumY = 0;
-    } c{&inGraph, {}, 0, 0};
-    auto take = [](void* p, void* o) -> int {
-        auto* x = static_cast<Collect*>(p);
-        LoadSave* h = H(o);
-        if (!ObjIsA(h, ClassNode)) return 0;
-        auto* n = reinterpret_cast<Node*>(h);
-        if (n->containingBlock || !x->inGraph->count(n) || (El(n)->flags & ObjFlagSetTemp1)) return 0;
-        El(n)->flags |= ObjFlagSetTemp1;
-        if (n->currentBucket) El(n->currentBucket)->flags |= ObjFlagSetTemp1;
-        x->sumX += n->x;
-        x->sumY += n->y;
-        x->nodes.push_back(n);
-        return 0;
-    };
+    BlockCollect c{&inGraph, {}, 0, 0};
     if (!set)
-        ForEachNodeWithFlaggedBucket(graph, ObjFlagSelected, take, &c);
+        ForEachNodeWithFlaggedBucket(graph, ObjFlagSelected, GdCollectBlockNodeCB, &c);
     else if (set->kind == MaskSet)
-        ForEachSetMemberOwner(graph, set, take, &c);
+        ForEachSetMemberOwner(graph, set, GdCollectBlockNodeCB, &c);
     else
-        ForEachSetMember(graph, set, take, &c);
+        ForEachSetMember(graph, set, GdCollectBlockNodeCB, &c);
     if (c.nodes.empty()) return nullptr;
     auto marked = [](Node* n) { return n && (El(n)->flags & ObjFlagSetTemp1) != 0; };
 
@@ -293,10 +306,7 @@ Block* GdBlockNodes(GDisplayWidget* display, Graph* graph, const char* name, Set
     Set* blockSet = nullptr;
     if (reuseSet) {
         std::vector<LoadSave*> drop;
-        ForEachSetMember(graph, set, [](void* p, void* o) {
-            if (ObjIsA(H(o), ClassNode) || ObjIsA(H(o), ClassArc)) static_cast<std::vector<LoadSave*>*>(p)->push_back(H(o));
-            return 0;
-        }, &drop);
+        ForEachSetMember(graph, set, GdRemoveFromBlockSetCB, &drop);
         for (LoadSave* o : drop) RemoveFromSet(set, o);
         blockSet = set;
         if (block->base.name && (!set->name || std::strcmp(set->name, block->base.name) != 0))
