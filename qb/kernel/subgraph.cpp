@@ -197,6 +197,8 @@ Block* GdBlockNodes(GDisplayWidget* display, Graph* graph, const char* name, Set
     // A closed block's set cannot be blocked again, and a link set holds buckets, not nodes.
     if (set && (set->kind == BlockSet || set->kind == LinkSet || set->kind == SetKindDeleted)) return nullptr;
     const bool reuseSet = set && set->kind == StructuralSet;
+    if (!name) name = reuseSet ? set->name : nullptr;
+    if (!name) return nullptr;  // a block set needs a name
     // The new BlockSet needs its name free; refused before anything moves.
     if (!reuseSet && !IsSetNameFree(root, name)) return nullptr;
     if (reuseSet && name && set->name && std::strcmp(name, set->name) != 0 && !IsSetNameFree(root, name)) return nullptr;
@@ -379,9 +381,11 @@ Node* GdUnblock(GDisplayWidget* display, Block* block) {
     // link sets first, so that none stays behind as a tombstone.
     Set* set = block->blockSet;
     if (set) {
-        for (Set* s = root->setFirst; s; s = reinterpret_cast<Set*>(Lk(s)->next))
-            if (s->kind == LinkSet)
-                ForEachBucket(block->base.firstBucket, [&](Bucket* b) { RemoveFromSet(s, H(b)); });
+        auto dropFrom = [&](Set* s) {
+            if (s->kind == LinkSet) ForEachBucket(block->base.firstBucket, [&](Bucket* b) { RemoveFromSet(s, H(b)); });
+        };
+        for (Set* s = root->setFirst; s; s = reinterpret_cast<Set*>(Lk(s)->next)) dropFrom(s);
+        for (View* v = root->viewFirst; v; v = reinterpret_cast<View*>(Lk(v)->next)) dropFrom(&v->base);
         Block* copy = StoredBlockCopy(block);
         if (set->block == block) ReleaseBlockReference(set);
         set->kind = StructuralSet;
