@@ -16,8 +16,12 @@
 #include "kernel/paths.h"
 #include "symfile/filekind.h"
 #include "symfile/panicsave.h"
+#include "symfile/symcommands.h"
+#include "symfile/symperiods.h"
+#include "symfile/symroot.h"
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
+#include "solver/matgen.h"
 #include "solver/solverparams.h"
 
 #include <unistd.h>
@@ -124,6 +128,8 @@ int InitModelEngine()
     }
     // 6. The runtime class table. Pending: the object pool when QorbEnableMemoryManager is set.
     LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
+    // The matrix generators' class methods live in the solver.
+    InstallMatrixGenMethods();
     // 7. The node class registry.
     InitNodeClassRegistry();
     // 8.-11. Runtime field tables, the LP index tables and the field-list variants. Pending: hiding
@@ -147,8 +153,14 @@ int InitModelEngine()
     RegisterPeriodSumFunctions();
     // 20. The current-value token and period suffixes.
     SetExprTokenizerFlag(1);
+    // The file commands of the script set ("symloadfile", "symsave", "import") and the crash save's writer.
+    RegisterSymfileScriptCommands();
+    // The root, node and arc records of the model writer.
+    InstallNetworkRecordWriters();
     // The console names untitled documents after the current file kind.
     ConsoleHooks().untitledFileName = MakeUntitledFileNameForCurrentKind;
+    // Script command rows whose bodies are command-file record handlers.
+    RegisterCommodityScriptCommands();
     // 21. A fresh placeholder problem; its result is the start-up's result.
     return ResetLPSolver(solver, 16, 16, 16);
 }
