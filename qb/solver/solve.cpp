@@ -118,7 +118,9 @@ QString PhaseName() {
     return QString::fromUtf8(SolveKindName(stopped ? stopped->kind : 0));
 }
 
-void ReportOutcome(Root* root) {
+}  // namespace
+
+void ReportRunSolveOutcome(Root* root) {
     SolveState& st = g_state;
     const QString phase = PhaseName();
     switch (st.failureStatus) {
@@ -185,8 +187,6 @@ void ReportOutcome(Root* root) {
         break;
     }
 }
-
-}  // namespace
 
 SolveState& GetSolveState() { return g_state; }
 
@@ -281,7 +281,7 @@ void RunSolve(Root* root) {
         CaptureSolverBasis(root);
     // 20.-21. Pending: UncapMachineDeltaChanges, EndKofNSolve, RiskManager::dropWorkingCopy.
     // 22.
-    ReportOutcome(root);
+    ReportRunSolveOutcome(root);
     // 23.
     ReportDataCorrections(st.correctionsMade);
     // 24.

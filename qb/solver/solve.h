@@ -93,6 +93,10 @@ SolveState& GetSolveState();
 // model; solveSucceeded tells whether the model received a solution.
 void RunSolve(Root* root);
 
+// The outcome of the phase loop (RunSolve's report step): stores the solution or reports why the
+// model was left unchanged; every outcome that does not store a solution clears solveSucceeded.
+void ReportRunSolveOutcome(Root* root);
+
 // endTime := now; logs and returns endTime - startTime in seconds.
 double ElapsedSolveTime();
 
