@@ -21,6 +21,7 @@
 #include "solver/generators.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
+#include "solver/solve.h"
 #include "solver/startbasis.h"
 
 bool BlockExpanded = false;
@@ -108,8 +109,8 @@ bool GenerateMatrix(Root* root) {
     if (!root) return false;
     GenContext context{root};
     LogPrintf("Start generating matrix");
-    // Pending: BuildBlockAttachMap (block attach-point map), and the solve driver's MIP rule that
-    // sets the active algorithm.
+    // Pending: BuildBlockAttachMap (block attach-point map).
+    ApplyMipRule(root);
     const int32_t initial = root->solve.initialSolverAlgorithm;
     if (initial == AlgNetworkPrimal || initial == AlgNetworkDual) {
         LogPrintf("DiscardBasis\n");
@@ -128,7 +129,8 @@ bool GenerateMatrix(Root* root) {
     Period* remembered = root->currentPeriod;
     const bool flat = !root->solve.kOfNMode && !root->solve.singleSourceMode;
     if (flat) {
-        // Pending: the model-busy flag of the solve driver and SaveViewAndSelection.
+        // Pending: SaveViewAndSelection.
+        SetModelBusy(true);
         do {
             BlockExpanded = false;
             ForEachGraphNode(root->topGraph, UnblockForGeneration, &context);
@@ -170,7 +172,8 @@ bool GenerateMatrix(Root* root) {
     g_lastLoadResult = LoadLPMatrix(solver);
     LogPrintf("Installing/Generating basis...\n");
     if (g_lastLoadResult == 1) InstallStartBasis(root);
-    // Pending: free the block attach-point map; RestoreViewAndSelection and the model-busy flag.
+    // Pending: free the block attach-point map; RestoreViewAndSelection.
+    if (flat) SetModelBusy(false);
     LogPrintf("Finished generating matrix");
     return CorrectionsMade;
 }

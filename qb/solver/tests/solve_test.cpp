@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "console/expr.h"
 #include "console/scriptcommands.h"
 #include "console/shell.h"
 #include "gen_fixture.h"
@@ -98,6 +99,26 @@ TEST_F(Solve, SupplyArcDemandSolvesAndCopiesTheFlowsBack) {
     EXPECT_TRUE(LogHas("Solve done"));
     // A clean solve leaves no exception set.
     EXPECT_EQ(LinkSetNamed("-Over"), nullptr);
+    EXPECT_EQ(LinkSetNamed("-Under"), nullptr);
+}
+
+TEST_F(Solve, PenaltySplitAndOverSetAfterASolveAboveMax) {
+    Build(150);
+    auto* sb = BucketOf<SupplyBkt>(s1);
+    sb->overCost = 50;   // 50 units above Max at 50 - 2 each
+    PerformAppropriateSolve();
+    ASSERT_TRUE(GetSolveState().solveSucceeded);
+    EXPECT_DOUBLE_EQ(sb->used, 150.0);
+    EXPECT_DOUBLE_EQ(root->realCost, 450.0);
+    EXPECT_DOUBLE_EQ(root->penaltyCost, 2400.0);
+    EXPECT_DOUBLE_EQ(root->totalCost, 2850.0);
+    EXPECT_DOUBLE_EQ(root->supplyPenalty, 2400.0);
+    EXPECT_DOUBLE_EQ(root->supplyCost, 300.0);
+    EXPECT_TRUE(LogHas("After ComputeObjPenaltyCost, penalty cost=2400.00"));
+    Set* over = LinkSetNamed("-Over");
+    ASSERT_NE(over, nullptr);
+    EXPECT_TRUE(SetContains(over, LS(sb)));
+    EXPECT_TRUE(SetContains(LinkSetNamed("-Over or Under"), LS(sb)));
     EXPECT_EQ(LinkSetNamed("-Under"), nullptr);
 }
 
@@ -391,6 +412,43 @@ TEST_F(Solve, LpEntryNames) {
     // A stale number gives no name and is dropped from the bucket.
     EXPECT_EQ(MakeLpEntryName(&sb->base, entry(st, "iOverV")), nullptr);
     EXPECT_EQ(sb->iOverV, -1);
+}
+
+TEST_F(Solve, BlockUtilizationAverageAndMaximum) {
+    auto* block = AddNode<Block>(ClassBlock, "B");
+    block->graph = CreateObjectAs<Graph>(ClassGraph);
+    auto inner = [&](int32_t classId, const char* name, double used) {
+        auto* n = CreateObjectAs<Node>(classId);
+        n->name = LSCopyString(name);
+        AddNodeToGraph(block->graph, n);
+        auto* b = reinterpret_cast<MachineBkt*>(n->currentBucket);   // Supply shares the prefix
+        if (classId == ClassSupply) {
+            auto* sb = reinterpret_cast<SupplyBkt*>(n->currentBucket);
+            sb->used = used;
+            sb->max = 100;
+        } else {
+            b->used = used;
+            b->max = 100;
+        }
+    };
+    inner(ClassMachine, "M1", 50);
+    inner(ClassMachine, "M2", 100);
+    inner(ClassSupply, "S", 0);
+    struct Case {
+        const char* kind;
+        double average, maximum;
+    };
+    const Case cases[] = {{"any", 0.5, 1.0}, {"Machine", 0.75, 1.0}, {"Supply", 0.0, 0.0}, {"Demand", 0.0, 0.0}};
+    for (const Case& c : cases) {
+        BlockAverageUtilization(LS(block), c.kind);
+        EXPECT_DOUBLE_EQ(ExprUtilizationStats().kpiValue, c.average) << c.kind;
+        BlockMaximumUtilization(LS(block), c.kind);
+        EXPECT_DOUBLE_EQ(ExprUtilizationStats().kpiValue, c.maximum) << c.kind;
+    }
+    // A node that is not a Block yields 0.
+    auto* m = AddNode<Node>(ClassMachine, "Top");
+    BlockAverageUtilization(LS(m), "any");
+    EXPECT_DOUBLE_EQ(ExprUtilizationStats().kpiValue, 0.0);
 }
 
 TEST_F(Solve, QualityDataTest) {
