@@ -10,6 +10,7 @@
 
 #include "console/log.h"
 #include "kernel/classids.h"
+#include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "kernel/noderecords.h"
 #include "shell/messages.h"
@@ -316,6 +317,44 @@ const char* SolveKindName(uint32_t kind) {
     return text.constData();
 }
 
+namespace {
+// The display steps run only with the window and some heuristic on.
+bool HeuristicDisplay() {
+    Root* root = CurrentModelRoot();
+    return root && AnyHeuristicOn(root);
+}
+}  // namespace
+
+void SetHeuristicPhaseText(const char* text) {
+    if (SolveHooks().phaseText && HeuristicDisplay()) SolveHooks().phaseText(Tr(text).toUtf8().constData());
+}
+
+std::string FormatSolveBound(double value) {
+    if (value >= 1e20) return "Inf.";
+    if (value <= -1e20) return "- Inf.";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+void ShowSolveLowerBound(double value) {
+    if (SolveHooks().boundText && HeuristicDisplay())
+        SolveHooks().boundText(false, FormatSolveBound(value).c_str(), value);
+}
+
+void ShowSolveUpperBound(double value) {
+    if (SolveHooks().boundText && HeuristicDisplay())
+        SolveHooks().boundText(true, FormatSolveBound(value).c_str(), value);
+}
+
+void SetSolveButtonEndPhase() {
+    if (SolveHooks().buttonText) SolveHooks().buttonText(Tr("End Solve Phase").toUtf8().constData());
+}
+
+void SetSolveButtonCancel() {
+    if (SolveHooks().buttonText) SolveHooks().buttonText(Tr("Cancel Solve").toUtf8().constData());
+}
+
 bool IsCurrentSolvePhase(const SolvePhase* phase) { return phase && phase == g_state.currentPhase; }
 
 bool AnyHeuristicOn(const Root* root) {
@@ -352,7 +391,10 @@ void RequestEndSolvePhase() {
     RequestStopSolve();
 }
 void SetEndSolvePhaseEnabled(bool enabled) { g_endPhaseEnabled = enabled; }
-void ClearEndSolvePhaseRequest() { g_endPhaseRequested = false; }
+void ClearEndSolvePhaseRequest() {
+    g_endPhaseRequested = false;
+    UnsetStopSolve();   // the callback's own copy of the request
+}
 bool IsEndSolvePhaseRequested() { return g_endPhaseRequested; }
 
 int32_t GetPeriodCount(const Root* root) {

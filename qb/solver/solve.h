@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 #include <vector>
 
 struct Root;
@@ -132,6 +133,16 @@ void SetEndSolvePhaseEnabled(bool enabled);
 void ClearEndSolvePhaseRequest();
 bool IsEndSolvePhaseRequested();
 
+// The progress window's heuristic display. Each does nothing without the window (its hooks below)
+// or when every heuristic mode is off. Bounds show "Inf." at or above 1e20, "- Inf." at or below
+// -1e20, else the value with two decimals (FormatSolveBound).
+void SetHeuristicPhaseText(const char* text);
+void ShowSolveLowerBound(double value);
+void ShowSolveUpperBound(double value);
+void SetSolveButtonEndPhase();   // "End Solve Phase"
+void SetSolveButtonCancel();     // "Cancel Solve"
+std::string FormatSolveBound(double value);
+
 // Number of periods of the root (0 without a list); the owner's bucket at a position from 0.
 int32_t GetPeriodCount(const Root* root);
 struct Bucket;
@@ -170,5 +181,10 @@ struct SolveServiceHooks {
     // Report mode test of the graph mode manager is the console's; the GUI's progress window.
     void (*openProgressWindow)() = nullptr;
     void (*closeProgressWindow)() = nullptr;
+    // The progress window's phase label, bound fields (upper: "Upper Bound:", else "Lower Bound:")
+    // and button text; registered while the window exists.
+    void (*phaseText)(const char* text) = nullptr;
+    void (*boundText)(bool upper, const char* text, double value) = nullptr;
+    void (*buttonText)(const char* text) = nullptr;
 };
 SolveServiceHooks& SolveHooks();

@@ -19,6 +19,7 @@
 #include "solver/costbreakdown.h"
 #include "solver/exceptions.h"
 #include "solver/lpnames.h"
+#include "solver/lpprogress.h"
 #include "solver/outcome.h"
 #include "solver/solution.h"
 #include "solver/solve.h"
@@ -284,6 +285,39 @@ TEST_F(Solve, MinRunLengthAsMipMakesTheWholeSolveOneMip) {
     EXPECT_TRUE(GetSolveState().solveSucceeded);
     EXPECT_FALSE(LogHas("Solving MinRunLen"));
     EXPECT_TRUE(LogHas("MIP Solution Status"));
+}
+
+TEST_F(Solve, BoundTextsAndTheHeuristicDisplayGate) {
+    EXPECT_EQ(FormatSolveBound(1e20), "Inf.");
+    EXPECT_EQ(FormatSolveBound(3e21), "Inf.");
+    EXPECT_EQ(FormatSolveBound(-1e20), "- Inf.");
+    EXPECT_EQ(FormatSolveBound(1234.567), "1234.57");
+    static std::string shown;
+    shown.clear();
+    SolveHooks().boundText = [](bool upper, const char* text, double) { shown += (upper ? "U:" : "L:") + std::string(text); };
+    ShowSolveUpperBound(5);   // every heuristic off: nothing shown
+    EXPECT_EQ(shown, "");
+    root->solve.limiterMode = 1;
+    ShowSolveUpperBound(5);
+    ShowSolveLowerBound(-1e20);
+    EXPECT_EQ(shown, "U:5.00L:- Inf.");
+    SolveHooks().boundText = nullptr;
+}
+
+TEST_F(Solve, EndPhaseRequestOnlyWhileEnabled) {
+    SetEndSolvePhaseEnabled(false);
+    ClearEndSolvePhaseRequest();
+    GetSolveState().userSkipped = false;
+    RequestEndSolvePhase();
+    EXPECT_FALSE(IsEndSolvePhaseRequested());
+    EXPECT_FALSE(GetSolveState().userSkipped);
+    SetEndSolvePhaseEnabled(true);
+    RequestEndSolvePhase();
+    EXPECT_TRUE(IsEndSolvePhaseRequested());
+    EXPECT_TRUE(GetSolveState().userSkipped);
+    SetEndSolvePhaseEnabled(false);
+    ClearEndSolvePhaseRequest();
+    UnsetStopSolve();
 }
 
 TEST_F(Solve, SolveKindNames) {
