@@ -52,7 +52,11 @@ int Failed() { return XrnFlowMode ? -1 : 1; }
 
 int ExecSolve(int argc, char** argv) {
     Root* root = CurrentModelRoot();
-    if (!root) return Failed();
+    if (!root) {
+        // No model: nothing can be solved.
+        Say("This solve failed. No changes have been made to the Model.\n");
+        return Failed();
+    }
     int result = 1;
     if (argc >= 2) {
         Set* set = FindSetByName(root, argv[1], AnySetKind);

@@ -14,6 +14,8 @@
 #include "gen_fixture.h"
 #include "kernel/computed.h"
 #include "kernel/lpindex.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/slotbodies_int.h"
 #include "solver/baseline.h"
 #include "solver/basis.h"
 #include "solver/costbreakdown.h"
@@ -318,6 +320,22 @@ TEST_F(Solve, EndPhaseRequestOnlyWhileEnabled) {
     SetEndSolvePhaseEnabled(false);
     ClearEndSolvePhaseRequest();
     UnsetStopSolve();
+}
+
+TEST_F(Solve, EveryNodeTypeAndTheArcHaveTheirCopyBackInstalled) {
+    // No class that copies a solution back may still hold the kernel's aborting placeholder.
+    for (uint32_t i = 0; i < PendingSlotRowCount; ++i) {
+        const PendingSlotRow& row = PendingSlotRows[i];
+        if (row.slot != SlotCopySolution) continue;
+        const int32_t id = FindNodeClassByName(row.className);
+        ASSERT_GE(id, 0) << row.className;
+        EXPECT_NE(LSMethodOf(LSTable(), id, SlotCopySolution), row.function) << row.className;
+    }
+    EXPECT_TRUE(LSHasMethod(LSTable(), ClassArc, SlotCopySolution));
+    for (int32_t id : {ClassNode, ClassArc, ClassBlock, ClassProcess, ClassBlender}) {
+        EXPECT_TRUE(LSHasMethod(LSTable(), id, SlotCollectExceptions)) << id;
+        EXPECT_TRUE(LSHasMethod(LSTable(), id, SlotCollectInfeasible)) << id;
+    }
 }
 
 TEST_F(Solve, SolveKindNames) {
