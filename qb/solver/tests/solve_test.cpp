@@ -12,6 +12,7 @@
 #include "console/scriptcommands.h"
 #include "console/shell.h"
 #include "gen_fixture.h"
+#include "kernel/checks.h"
 #include "kernel/computed.h"
 #include "kernel/lpindex.h"
 #include "kernel/nodeclasses.h"
@@ -637,6 +638,61 @@ TEST_F(CopyBack, StorageIsNotClampedAndLimiterLosesItsMarks) {
     lb->base.flags |= ObjFlagSelected | ObjFlagChangedBySolve;
     VirtCopySolution(LS(lim), &s);
     EXPECT_FALSE(lb->base.flags & (ObjFlagSelected | ObjFlagChangedBySolve));
+}
+
+TEST_F(CopyBack, BatchCountsRoundHalfUpAndTinyFlowsVanishAfterAMip) {
+    struct Case {
+        double batches;
+        double flow;
+        int32_t lastBatches;
+        double flowAfter;
+    };
+    const Case cases[] = {
+        {2.5, 250, 3, 250},
+        {2.49, 249, 2, 249},
+        {0.0, 0.001, 0, 0},   // 0.001 / 100 is within the integrality tolerance 1e-5
+        {-1, 5, 0, 5},
+    };
+    steel = AddCommodityNamed("Steel");
+    auto* batch = AddNode<Node>(ClassBatch, "B", steel, true, true);
+    auto* b = BucketOf<BatchBkt>(batch);
+    root->solve.batchMode = 1;
+    root->solve.batLP = 5;
+    GetLPEnvironment()->setDblParam(2010, 1e-5);
+    for (const Case& c : cases) {
+        b->fix = 0;
+        b->batchSize = 100;
+        b->iFlowV = 0;
+        b->iSetupV = -1;
+        b->iBatchV = 1;
+        b->iMinRunLengthV = -1;
+        b->lastBatches = -7;
+        SolutionArrays s;
+        s.algorithm = AlgMip;
+        s.x = {c.flow, c.batches};
+        VirtCopySolution(LS(batch), &s);
+        EXPECT_EQ(b->lastBatches, c.lastBatches) << c.batches;
+        EXPECT_DOUBLE_EQ(b->flow, c.flowAfter) << c.batches;
+    }
+}
+
+TEST_F(CopyBack, DemandOpportunityFollowsTheDemandSeries) {
+    steel = AddCommodityNamed("Steel");
+    d1 = AddNode<Demand>(ClassDemand, "D1", steel, false, true);
+    auto* b = BucketOf<DemandBkt>(d1);
+    b->iFlowV = 0;
+    b->iAmountV = 1;
+    b->iStorageV = -1;
+    b->min = 5;
+    b->demand2 = 0;
+    SolutionArrays s;
+    s.x = {0, 0};
+    s.dj = {0, 3};
+    VirtCopySolution(LS(d1), &s);
+    EXPECT_DOUBLE_EQ(b->opportunity, 3.0);   // "Min" 5 is the limit: not at a zero limit
+    SetOwnedString(&root->demandSeries, "Demand 2");
+    VirtCopySolution(LS(d1), &s);
+    EXPECT_DOUBLE_EQ(b->opportunity, 0.0);   // "Demand 2" 0 is the limit
 }
 
 TEST_F(CopyBack, AfterAMipEveryOpportunityFromReducedCostsIsZero) {
