@@ -14,6 +14,7 @@
 #include "kernel/walkers.h"
 #include "solver/costbreakdown.h"
 #include "solver/lpsolver.h"
+#include "solver/matgen.h"
 #include "solver/solution.h"
 #include "solver/solveobjects.h"
 
@@ -144,10 +145,22 @@ bool CollectSolution(Root* root) {
     }
     for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
         p->base.base.flags = 0;
-    // Pending: SaveViewAndSelection / RestoreViewAndSelection around the copy (views), expanding
-    // the blocks first (GdUnblock, block tree), the block buckets' selection (selection commands).
+    // The blocks are expanded for the copy only when the view can be restored afterwards (which
+    // blocks them again); otherwise the walk reaches their nodes inside them. Pending: the
+    // scenario-run exception of the view save and restore, the block buckets' selection.
+    const GenerationServiceHooks& hooks = GenerationHooks();
+    const bool expand = hooks.saveViewAndSelection && hooks.restoreViewAndSelection;
+    if (expand) {
+        hooks.saveViewAndSelection();
+        GenContext context{root};
+        do {
+            BlockExpanded = false;
+            ForEachGraphNode(root->topGraph, UnblockForGeneration, &context);
+        } while (BlockExpanded);
+    }
     CopyWalk walk{root, &solution};
     ForEachNodeAndArc(root->topGraph, CopySolutionCB, &walk);
+    if (expand) hooks.restoreViewAndSelection();
     ComputeObjPenaltyCost(root);
     RefreshCostBreakdownFromSolution();
     // Pending: ShowSolveReport/TimeStampSolveReport (solve summary window), UpdateAllOpenQueries
