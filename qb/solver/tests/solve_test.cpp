@@ -126,6 +126,37 @@ TEST_F(Solve, PenaltySplitAndOverSetAfterASolveAboveMax) {
     EXPECT_EQ(LinkSetNamed("-Under"), nullptr);
 }
 
+TEST_F(Solve, StockCarriedAcrossPeriodsIsCopiedBackPeriodByPeriod) {
+    AddPeriods(2);
+    Build();
+    // Cheap in the first period only; the later demands are met from its stock.
+    for (int t = 0; t < 3; ++t) {
+        auto* sb = BucketOf<SupplyBkt>(s1, t);
+        sb->max = 200;
+        sb->cost = sb->riskCost = t == 0 ? 1 : 10;
+        sb->storageCost = 0.5;
+        sb->storageMax = 1000;
+        sb->underCost = sb->overCost = 1e20;
+        auto* db = BucketOf<DemandBkt>(d1, t);
+        db->min = db->max = 40;
+        db->underCost = db->overCost = 1e20;
+        auto* ab = BucketOf<ArcBkt>(arc, t);
+        ab->cost = ab->riskCost = 1;
+    }
+    PerformAppropriateSolve();
+    ASSERT_TRUE(GetSolveState().solveSucceeded);
+    EXPECT_DOUBLE_EQ(BucketOf<SupplyBkt>(s1, 0)->used, 120.0);
+    EXPECT_DOUBLE_EQ(BucketOf<SupplyBkt>(s1, 0)->storage, 80.0);
+    EXPECT_DOUBLE_EQ(BucketOf<SupplyBkt>(s1, 1)->storage, 40.0);
+    EXPECT_DOUBLE_EQ(BucketOf<SupplyBkt>(s1, 2)->storage, 0.0);
+    for (int t = 0; t < 3; ++t) EXPECT_DOUBLE_EQ(BucketOf<ArcBkt>(arc, t)->flow, 40.0) << t;
+    // 120 produced at 1, 3 x 40 shipped at 1, 80 + 40 held at 0.5.
+    EXPECT_DOUBLE_EQ(root->totalCost, 120.0 + 120.0 + 60.0);
+    // Every period had a changed bucket: each period carries the selection mark.
+    for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
+        EXPECT_TRUE(p->base.base.flags & 0x4) << p->name;
+}
+
 TEST_F(Solve, UnchangedResultsAreNotMarkedOnTheSecondSolve) {
     Build();
     PerformAppropriateSolve();
@@ -579,6 +610,27 @@ TEST_F(SolveCommand, RestrictedToAnExistingSet) {
     const std::string text = Output();
     EXPECT_NE(text.find("Solve is restricted to set \"All\".\n"), std::string::npos);
     EXPECT_NE(text.find("Total cost   = 120.000000\n"), std::string::npos) << text;
+}
+
+TEST_F(SolveCommand, GenerateDiscardBasisAndBaselineRows) {
+    Build();
+    auto exec = [](int id, const char* keyword) {
+        char* argv[] = {const_cast<char*>(keyword)};
+        return FExecute(id, 1, argv);
+    };
+    EXPECT_EQ(Run({"solve"}), 1);
+    auto* ab = BucketOf<ArcBkt>(arc);
+    ASSERT_NE(ab->base.name, nullptr);
+    EXPECT_EQ(exec(45, "discardbasis"), 1);
+    EXPECT_EQ(ab->base.name, nullptr);
+    EXPECT_EQ(exec(49, "generate"), 1);
+    EXPECT_EQ(LPGetColumnCount(), root->variables);
+    EXPECT_GE(ab->iFlowV, 0);
+    EXPECT_EQ(exec(99, "setbaseline"), 1);
+    EXPECT_DOUBLE_EQ(ab->baseline, 40.0);
+    ab->flow = 12;
+    EXPECT_EQ(exec(100, "restorebaseline"), 1);
+    EXPECT_DOUBLE_EQ(ab->flow, 40.0);
 }
 
 // ---- Copy-back rules on hand-made solution arrays ---------------------------------------------
