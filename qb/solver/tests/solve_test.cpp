@@ -244,6 +244,19 @@ TEST_F(Solve, BasisTextsAreCapturedAndKeptForTheNextSolve) {
     // The arc's flow is strictly between its bounds: its column is basic.
     EXPECT_EQ(ab->base.name[0], '1');
     const std::string first = sb->base.name;
+    // The next generation installs the captured texts as the starting basis.
+    GenerateMatrix(root);
+    std::vector<int> columns(static_cast<size_t>(LPGetColumnCount())), rows(static_cast<size_t>(LPGetRowCount()));
+    ASSERT_EQ(LPSolverGetBase(GetLPSolver(), columns.data(), rows.data()), 0);
+    ASSERT_GE(ab->iFlowV, 0);
+    EXPECT_EQ(columns[static_cast<size_t>(ab->iFlowV)], 1);
+    const LPIndexTable& table = GetLPIndexTable(ClassSupplyBkt);
+    for (uint32_t k = 0; k < table.count; ++k) {
+        const int32_t n = *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(sb) + table.entries[k].member);
+        if (n < 0) continue;
+        const int status = table.entries[k].kind == LPIndexRow ? rows[static_cast<size_t>(n)] : columns[static_cast<size_t>(n)];
+        EXPECT_EQ(status, first[k] - '0') << table.entries[k].name;
+    }
     PerformAppropriateSolve();
     EXPECT_TRUE(GetSolveState().solveSucceeded);
     EXPECT_DOUBLE_EQ(root->totalCost, 120.0);
