@@ -169,6 +169,15 @@ bool GetResetSolverAfterSolve();
 // The CAM checks of the K-of-N solve; true when they failed (the message is shown).
 bool CheckNestedCamBlocks();
 bool CheckCamBlockSets();
+// The first structural set named by the "CAM Set" of a Rationalize block among the top-level nodes
+// (names compared over 256 characters); null when none.
+Set* FindCamStructuralSet();
+// Every structural set of the model without CAM data gets Target 0 and one CAM data record per
+// period (named after the period, both counts 0), in period order.
+void CreateCamDataForSets();
+// The solve configuration's switches: "UseIISFinder" and "RiskCostModel" of the current model.
+void SetUseIisFinder(bool on);
+void SetSolveWithRiskCost(bool on);
 
 // Functions of later subsystems the solve calls when they are registered (each null until then).
 struct SolveServiceHooks {

@@ -7,7 +7,9 @@
 
 #include "console/graphmode.h"
 #include "console/log.h"
+#include "kernel/checks.h"
 #include "kernel/classids.h"
+#include "kernel/create.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
@@ -144,6 +146,54 @@ bool CheckNestedCamBlocks() {
         return !g_camCheckFailed;
     });
     return g_camCheckFailed;
+}
+
+Set* FindCamStructuralSet() {
+    Root* root = CurrentModelRoot();
+    if (!root || !root->topGraph) return nullptr;
+    Set* found = nullptr;
+    ForEachRootSet(root, [&](Set* s) {
+        if (s->kind != StructuralSet || !s->name) return true;
+        for (Node* n = root->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next)) {
+            if (!ObjIsA(n, ClassBlock)) continue;
+            auto* block = reinterpret_cast<Block*>(n);
+            if (block->rationalize && block->camSet && std::strncmp(block->camSet, s->name, 256) == 0) {
+                found = s;
+                return false;
+            }
+        }
+        return true;
+    });
+    return found;
+}
+
+void CreateCamDataForSets() {
+    Root* root = CurrentModelRoot();
+    if (!root) return;
+    ForEachRootSet(root, [&](Set* s) {
+        if (s->kind != StructuralSet || s->camFirst) return true;
+        s->target = 0;
+        for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next)) {
+            auto* cam = CreateObjectAs<CAMdata>(ClassCAMdata);
+            if (!cam) break;
+            SetOwnedString(&cam->name, p->name);
+            cam->maxOpenings = cam->maxClosings = 0;
+            cam->base.prev = reinterpret_cast<LoadSave*>(s->camLast);
+            cam->base.next = nullptr;
+            if (s->camLast) s->camLast->base.next = reinterpret_cast<LoadSave*>(cam);
+            else s->camFirst = cam;
+            s->camLast = cam;
+        }
+        return true;
+    });
+}
+
+void SetUseIisFinder(bool on) {
+    if (Root* root = CurrentModelRoot()) root->solve.useIISFinder = on ? 1 : 0;
+}
+
+void SetSolveWithRiskCost(bool on) {
+    if (Root* root = CurrentModelRoot()) root->solve.riskCostModel = on ? 1 : 0;
 }
 
 bool CheckCamBlockSets() {

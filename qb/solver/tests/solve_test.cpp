@@ -383,6 +383,59 @@ TEST_F(Solve, EveryNodeTypeAndTheArcHaveTheirCopyBackInstalled) {
     }
 }
 
+TEST_F(Solve, CamChecksRefuseABlockInTwoSetsAndNestedCamBlocks) {
+    auto* block = AddNode<Block>(ClassBlock, "B1");
+    Set* first = CreateSet(root, "LinkA", StructuralSet, 0);
+    Set* structural = CreateSet(root, "StructB", StructuralSet, 0);
+    AddToSet(first, LS(block));
+    EXPECT_FALSE(CheckCamBlockSets());
+    AddToSet(structural, LS(block));
+    EXPECT_TRUE(CheckCamBlockSets());
+    EXPECT_TRUE(LogHas("Block \"B1\" is included in more than one set:"));
+    // The sets are named in the order of the model's set list.
+    Set* listedFirst = nullptr;
+    for (Set* s = root->setFirst; s && !listedFirst; s = reinterpret_cast<Set*>(s->base.base.next))
+        if (s == first || s == structural) listedFirst = s;
+    Set* listedSecond = listedFirst == first ? structural : first;
+    EXPECT_TRUE(LogHas(std::string("first set: \"") + listedFirst->name + "\""));
+    EXPECT_TRUE(LogHas(std::string("second set: \"") + listedSecond->name + "\"."));
+    // K-of-N on: the GUI solve is refused before anything is solved.
+    Build();
+    root->solve.kOfNMode = 1;
+    GetSolveState().solveSucceeded = false;
+    PerformAppropriateSolveCB();
+    EXPECT_DOUBLE_EQ(BucketOf<ArcBkt>(arc)->flow, 0.0);
+    root->solve.kOfNMode = 0;
+    PerformAppropriateSolveCB();
+    EXPECT_DOUBLE_EQ(BucketOf<ArcBkt>(arc)->flow, 40.0);
+}
+
+TEST_F(Solve, CamStructuralSetAndItsPeriodData) {
+    AddPeriods(2);
+    auto* block = AddNode<Block>(ClassBlock, "B1");
+    Set* structural = CreateSet(root, "CAM1", StructuralSet, 0);
+    EXPECT_EQ(FindCamStructuralSet(), nullptr);
+    block->rationalize = 1;
+    SetOwnedString(&block->camSet, "CAM1");
+    EXPECT_EQ(FindCamStructuralSet(), structural);
+    structural->target = 5;
+    CreateCamDataForSets();
+    EXPECT_EQ(structural->target, 0);
+    int count = 0;
+    Period* p = root->firstPeriod;
+    for (CAMdata* c = structural->camFirst; c; c = reinterpret_cast<CAMdata*>(c->base.next), ++count) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_STREQ(c->name, p->name);
+        p = reinterpret_cast<Period*>(p->base.base.base.next);
+    }
+    EXPECT_EQ(count, 3);
+    // A set with data keeps it.
+    CreateCamDataForSets();
+    count = 0;
+    for (CAMdata* c = structural->camFirst; c; c = reinterpret_cast<CAMdata*>(c->base.next)) ++count;
+    EXPECT_EQ(count, 3);
+}
+
 TEST_F(Solve, SolveKindNames) {
     EXPECT_STREQ(SolveKindName(SolveKindLP), "LP solve");
     EXPECT_STREQ(SolveKindName(SolveKindRelaxation), "LP relaxation");
