@@ -16,6 +16,9 @@
 #include "kernel/paths.h"
 #include "symfile/filekind.h"
 #include "symfile/panicsave.h"
+#include "symfile/symcommands.h"
+#include "symfile/symperiods.h"
+#include "symfile/symroot.h"
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
@@ -155,8 +158,14 @@ int InitModelEngine()
     SetExprTokenizerFlag(1);
     // The solver's script command bodies.
     RegisterSolverScriptCommands();
+    // The file commands of the script set ("symloadfile", "symsave", "import") and the crash save's writer.
+    RegisterSymfileScriptCommands();
+    // The root, node and arc records of the model writer.
+    InstallNetworkRecordWriters();
     // The console names untitled documents after the current file kind.
     ConsoleHooks().untitledFileName = MakeUntitledFileNameForCurrentKind;
+    // Script command rows whose bodies are command-file record handlers.
+    RegisterCommodityScriptCommands();
     // 21. A fresh placeholder problem; its result is the start-up's result.
     return ResetLPSolver(solver, 16, 16, 16);
 }
