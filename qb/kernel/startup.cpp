@@ -22,6 +22,7 @@
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
+#include "solver/solvecommands.h"
 #include "solver/solverparams.h"
 
 #include <unistd.h>
@@ -130,6 +131,8 @@ int InitModelEngine()
     LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
     // The matrix generators' class methods live in the solver.
     InstallMatrixGenMethods();
+    // The solve's class methods (copy-back, exception and infeasible collection, utilisation).
+    InstallSolveMethods();
     // 7. The node class registry.
     InitNodeClassRegistry();
     // 8.-11. Runtime field tables, the LP index tables and the field-list variants. Pending: hiding
@@ -153,6 +156,8 @@ int InitModelEngine()
     RegisterPeriodSumFunctions();
     // 20. The current-value token and period suffixes.
     SetExprTokenizerFlag(1);
+    // The solver's script command bodies.
+    RegisterSolverScriptCommands();
     // The file commands of the script set ("symloadfile", "symsave", "import") and the crash save's writer.
     RegisterSymfileScriptCommands();
     // The root, node and arc records of the model writer.
