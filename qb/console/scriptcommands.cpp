@@ -12,6 +12,7 @@ namespace {
 
 enum ScriptId {
     kTitle = 1,
+    kAddCommodity = 4,
     kSymSave = 25,
     kSymLoadFile = 28,
     kImport = 63,
@@ -29,6 +30,7 @@ const DbgCommand kScriptTable[] = {
     {kSymLoadFile, "symloadfile", 1, 1, "filename"},
     {kSymSave, "symsave", 0, 2, "[-gzip][filename]"},
     {kTitle, "Model Commands", 0, 0, "Title"},
+    {kAddCommodity, "addcommodity", 2, 80, "[<tag> data]*"},
     {kSetStringLength, "setstringlength", 1, 1, "stringlength"},
     {kTitle, "User Interface Commands", 0, 0, "Title"},
     {kCopyright, "copyright", 1, 1, "y/n"},
