@@ -34,6 +34,7 @@
 #include "symfile/symlookup.h"
 #include "symfile/symnodes.h"
 #include "symfile/symperiods.h"
+#include "symfile/symprolog.h"
 #include "symfile/symreader.h"
 #include "symfile/symroot.h"
 #include "symfile/symsave.h"
@@ -90,6 +91,32 @@ protected:
         noRisk->riskAddition = 0;
         root->riskFirst = root->riskLast = noRisk;
         return root;
+    }
+    // A new current model as a load starts from: the default first period and the "No Risk" strategy.
+    static Root* FreshRoot() {
+        Root* root = CreateRootObject();
+        SetCurrentModelRoot(root);
+        auto* noRisk = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
+        noRisk->name = SymCopyOwnedString("No Risk");
+        noRisk->riskMultiple = 1;
+        root->riskFirst = root->riskLast = noRisk;
+        return root;
+    }
+    // The model writer's file, with the save's prologue and epilogue around it, without its header lines.
+    std::string SaveModel(Root* root, const char* name) {
+        fs::path path = dir_ / name;
+        {
+            auto manager = CreateSaveFileManager(path.c_str());
+            SaveProlog(nullptr, root, path.c_str());
+            EXPECT_EQ(SymSaveModel(root, manager.get(), path.c_str()), 1);
+            SaveEpilog(nullptr, root, path.c_str());
+            EXPECT_TRUE(manager->commit());
+        }
+        std::ifstream in(path);
+        std::string text, line;
+        while (std::getline(in, line))
+            if (line.rfind("##", 0) != 0) text += line + "\n";
+        return text;
     }
     static void Destroy(Root* root) {
         SetCurrentModelRoot(nullptr);
@@ -570,7 +597,11 @@ TEST_F(Network, NodeAndAttachLinesHaveTheirShape) {
 }
 
 TEST_F(Network, FixtureNetworkLoadsAndRoundTrips) {
+    Destroy(root_);
+    root_ = FreshRoot();
+    SetFirstPeriodReplaceable(true);
     LoadPath(root_, Fixture("network.sym"));
+    SetFirstPeriodReplaceable(false);
     EXPECT_EQ(Summary(), "");
     std::string names;
     for (Node* n = root_->topGraph->firstNode; n; n = Next(n)) names += std::string(n->name) + ",";
@@ -622,6 +653,20 @@ TEST_F(Network, FixtureNetworkLoadsAndRoundTrips) {
     EXPECT_EQ(second, first);
     Destroy(copy);
     SetCurrentModelRoot(root_);
+
+    // The same through the model writer: its file, read into a new model, is written again line for line.
+    InstallNetworkRecordWriters();
+    const std::string saved = SaveModel(root_, "saved.sym");
+    EXPECT_NE(saved.find("addperiod"), std::string::npos);
+    Root* reloaded = FreshRoot();
+    SetFirstPeriodReplaceable(true);
+    LoadPath(reloaded, (dir_ / "saved.sym").string());
+    SetFirstPeriodReplaceable(false);
+    EXPECT_EQ(Summary(), "");
+    EXPECT_EQ(SaveModel(reloaded, "again.sym"), saved);
+    Destroy(reloaded);
+    SetCurrentModelRoot(root_);
+    SymSaveWriters() = SymSaveRecordWriters{};
 }
 
 // ---- Model helpers -------------------------------------------------------------------------------------
@@ -816,47 +861,18 @@ TEST_F(Network, ImportLinesUsePeriodIndexAndGlobalReplacing) {
 
 TEST_F(Network, ModelWriterSavesTheNetworkThatLoadsAgain) {
     InstallNetworkRecordWriters();
-    // One period: the model writer's period lines then read back into a fresh model.
     Destroy(root_);
-    root_ = CreateRootObject();
-    SetCurrentModelRoot(root_);
-    auto* noRisk = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
-    noRisk->name = SymCopyOwnedString("No Risk");
-    noRisk->riskMultiple = 1;
-    root_->riskFirst = root_->riskLast = noRisk;
+    root_ = FreshRoot();
     Load("addcommodity <name> Wood <commodityId> W1\naddnode <type> Supply <name> F <max> 5 <cost> 2\n"
          "addnode <type> Process <name> M <x> 3\naddattach <node> F <commodity> Wood <commodityId> W1 <in> False\n"
          "addattach <node> M <commodity> Wood <commodityId> W1 <quantity> 2\n"
          "addarc <commodity> Wood <commodityId> W1 <from> F <to> M <cost> 1.5\naddroot <demandPlanName> Plan\n");
     ASSERT_EQ(Summary(), "");
-    auto save = [this](Root* root, const char* name) {
-        fs::path path = dir_ / name;
-        auto manager = CreateSaveFileManager(path.c_str());
-        EXPECT_EQ(SymSaveModel(root, manager.get(), path.c_str()), 1);
-        EXPECT_TRUE(manager->commit());
-        std::ifstream in(path);
-        std::string text, line;
-        while (std::getline(in, line))
-            if (line.rfind("##", 0) != 0) text += line + "\n";
-        return text;
-    };
-    const std::string first = save(root_, "first.sym");
+    const std::string first = SaveModel(root_, "first.sym");
     EXPECT_NE(first.find("addnode <type> \"Supply\" <name> \"F\""), std::string::npos) << first;
     EXPECT_NE(first.find("addattach <node> \"M\""), std::string::npos) << first;
     EXPECT_NE(first.find("addarc <commodity> \"Wood\" <commodityId> \"W1\" <from> \"F\" <to> \"M\""), std::string::npos);
     EXPECT_NE(first.find("addroot <demandPlanName> \"Plan\""), std::string::npos);
-
-    Root* copy = CreateRootObject();
-    SetCurrentModelRoot(copy);
-    SetFirstPeriodReplaceable(true);
-    LoadPath(copy, (dir_ / "first.sym").string());
-    SetFirstPeriodReplaceable(false);
-    EXPECT_EQ(Summary().find("warning"), std::string::npos) << Summary();
-    Arc* arc = copy->topGraph->firstArc;
-    ASSERT_NE(arc, nullptr);
-    EXPECT_EQ(reinterpret_cast<ArcBkt*>(arc->firstBucket)->cost, 1.5);
-    Destroy(copy);
-    SetCurrentModelRoot(root_);
     SymSaveWriters() = SymSaveRecordWriters{};
 }
 
