@@ -12,6 +12,7 @@ namespace {
 
 enum ScriptId {
     kTitle = 1,
+    kAddRoot = 2,
     kAddCommodity = 4,
     kSymSave = 25,
     kSymLoadFile = 28,
@@ -31,6 +32,7 @@ const DbgCommand kScriptTable[] = {
     {kSymSave, "symsave", 0, 2, "[-gzip][filename]"},
     {kTitle, "Model Commands", 0, 0, "Title"},
     {kAddCommodity, "addcommodity", 2, 80, "[<tag> data]*"},
+    {kAddRoot, "addroot", 2, 80, "[<tag> data]*"},
     {kSetStringLength, "setstringlength", 1, 1, "stringlength"},
     {kTitle, "User Interface Commands", 0, 0, "Title"},
     {kCopyright, "copyright", 1, 1, "y/n"},

@@ -154,6 +154,7 @@ int InitModelEngine()
     RegisterSymfileScriptCommands();
     // The root, node and arc records of the model writer.
     InstallNetworkRecordWriters();
+    RegisterRootScriptCommands();
     // The console names untitled documents after the current file kind.
     ConsoleHooks().untitledFileName = MakeUntitledFileNameForCurrentKind;
     // Script command rows whose bodies are command-file record handlers.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "console/scriptcommands.h"
 #include "console/textutil.h"
 #include "kernel/classids.h"
 #include "kernel/fields.h"
@@ -388,6 +389,13 @@ bool SymUpdateOnly(Root* /*root*/, char** args) {
     const char c = args[0] != nullptr ? args[0][0] : 0;
     SetUpdateOnlyMode(c == 0 || c == 'Y' || c == 'y' || c == 'T' || c == 't');
     return true;
+}
+
+void RegisterRootScriptCommands() {
+    constexpr int kScriptAddRoot = 2;
+    // Pending: after the handler the model's costs go into or out of the base currency
+    // (ConvertModelCurrency) and the cost totals are recomputed (RecomputeModelCosts).
+    SetScriptCommandBody(kScriptAddRoot, [](int argc, char** argv) { return ExecAddRoot(nullptr, argc, argv) ? 1 : 0; });
 }
 
 void InstallNetworkRecordWriters() {

@@ -32,6 +32,8 @@ bool ExecAddRoot(Root* root, int wordCount, char** words);
 // SymWriteError.
 void SymSaveRoot(SaveFileManager* manager, Root* root, bool skipHorizon, bool skipPlan);
 
+// Gives the script command "addroot" (id 2) its body, ExecAddRoot (start-up).
+void RegisterRootScriptCommands();
 // Installs SymSaveRoot, SymSaveNode and SymSaveArc as the model writer's record writers (start-up).
 void InstallNetworkRecordWriters();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/graphmode.h"
+#include "console/scriptcommands.h"
 #include "kernel/arcs.h"
 #include "kernel/attach.h"
 #include "kernel/commodities.h"
@@ -718,12 +719,21 @@ TEST_F(Network, ScaleModelToFitUsesTheDefaultNodeSize) {
 }
 
 TEST_F(Network, ScriptAddRootRunsTheHandlerOnTheCurrentModel) {
-    std::vector<std::string> storage = {"addroot", "<LayoutType>", "mixed", "<scale>", "0.25"};
+    RegisterRootScriptCommands();
+    std::vector<std::string> storage = {"addroot", "<scale>", "0.25", "<LayoutType>", "mixed"};
     std::vector<char*> words;
     for (auto& s : storage) words.push_back(s.data());
-    EXPECT_TRUE(ExecAddRoot(nullptr, static_cast<int>(words.size()), words.data()));
+    EXPECT_EQ(FExecute(2, static_cast<int>(words.size()), words.data()), 1);
     EXPECT_EQ(root_->displayOptions2, 1u);
     EXPECT_EQ(root_->scale, 0.25);
+    // Unpaired words are searched as they stand.
+    std::vector<std::string> odd = {"addroot", "<scale>", "0.5", "<LayoutType>"};
+    words.clear();
+    for (auto& s : odd) words.push_back(s.data());
+    EXPECT_TRUE(ExecAddRoot(nullptr, static_cast<int>(words.size()), words.data()));
+    EXPECT_EQ(root_->scale, 0.5);
+    EXPECT_EQ(root_->displayOptions2, 1u);
+    ResetScriptCommandsForTests();
 }
 
 TEST_F(Network, SmallModelRecords) {
