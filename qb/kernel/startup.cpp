@@ -16,6 +16,7 @@
 #include "kernel/paths.h"
 #include "symfile/filekind.h"
 #include "symfile/panicsave.h"
+#include "symfile/symcurrency.h"
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
 #include "solver/solverparams.h"
@@ -147,6 +148,8 @@ int InitModelEngine()
     RegisterPeriodSumFunctions();
     // 20. The current-value token and period suffixes.
     SetExprTokenizerFlag(1);
+    // The script commands of units, currencies and risk strategies run the command-file records.
+    RegisterUnitAndCurrencyScriptCommands();
     // The console names untitled documents after the current file kind.
     ConsoleHooks().untitledFileName = MakeUntitledFileNameForCurrentKind;
     // 21. A fresh placeholder problem; its result is the start-up's result.
