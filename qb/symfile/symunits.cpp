@@ -120,6 +120,9 @@ bool SymDeleteUom(Root* /*root*/, char** args) {
     }
     UOMManager* manager = UOMManager::instance();
     const std::string stored = manager->findUomName(unit);
+    // The built-in unit is never deleted; it is every new commodity's base, so the in-use test
+    // below would end the load over a line that asks for nothing possible.
+    if (stored == DefaultUomName) return true;
     if (manager->isBaseUomInUse(stored.empty() ? unit : stored)) {
         // The load ends here; the line says why, so the rest of the file is not lost in silence.
         SymLineMessageF(true, "Cannot delete unit of measure %s: it is the planning unit of a commodity.",
