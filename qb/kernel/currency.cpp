@@ -126,6 +126,16 @@ char* CopyText(const char* text) {
 LoadSave** CurrencyHead(Root* root) { return reinterpret_cast<LoadSave**>(&root->currencyFirst); }
 LoadSave** CurrencyTail(Root* root) { return reinterpret_cast<LoadSave**>(&root->currencyLast); }
 
+// Unlinks each currency from the head of the list before deleting it, so the delete walk never
+// follows the list into its neighbours.
+void DeleteCurrencyList(Root* root) {
+    while (root->currencyFirst != nullptr) {
+        LoadSave* first = &root->currencyFirst->base.base;
+        UnlinkLink(CurrencyHead(root), CurrencyTail(root), first);
+        LSDeleteObj(LSTable(), first, nullptr);
+    }
+}
+
 // Class method 22 over one node's or arc's buckets with its currency's rates.
 int ConvertObject(void* context, void* object) {
     const int direction = *static_cast<int*>(context);
@@ -159,17 +169,23 @@ int ConvertObject(void* context, void* object) {
 void ResetCurrencies() {
     Root* root = CurrentModelRoot();
     if (root == nullptr) return;
-    while (root->currencyFirst != nullptr) {
-        LoadSave* first = &root->currencyFirst->base.base;
-        UnlinkLink(CurrencyHead(root), CurrencyTail(root), first);
-        LSDeleteObj(LSTable(), first, nullptr);
-    }
+    DeleteCurrencyList(root);
     auto* currency = CreateObjectAs<Currency>(ClassCurrency);
     SetOwnedString(&currency->name, Translated("Default Currency").c_str());
     SetOwnedString(&currency->code, Translated("Default").c_str());
     for (Bucket* b = currency->firstBucket; b != nullptr; b = NextBucket(b)) reinterpret_cast<CurrencyBkt*>(b)->rate = 1.0;
     PushBackLink(CurrencyHead(root), CurrencyTail(root), &currency->base.base);
     if (root->baseCurrency == nullptr) SetOwnedString(&root->baseCurrency, Translated("Default").c_str());
+}
+
+void DeleteAllCurrencies(bool keep) {
+    if (keep) return;
+    Root* root = CurrentModelRoot();
+    if (root != nullptr) {
+        DeleteCurrencyList(root);
+        SetOwnedString(&root->baseCurrency, nullptr);
+    }
+    FreeCurrencyCodeTable();
 }
 
 void FreeCurrencyCodeTable() {

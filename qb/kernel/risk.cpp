@@ -223,3 +223,13 @@ bool DeleteRiskStrategy(const char* name) {
     LSDeleteObj(LSTable(), found, nullptr);
     return true;
 }
+
+void DeleteAllRiskStrategies(bool keep) {
+    Root* root = CurrentModelRoot();
+    if (keep || root == nullptr) return;
+    while (root->riskFirst != nullptr) {
+        LoadSave* first = &root->riskFirst->base.base;
+        UnlinkLink(reinterpret_cast<LoadSave**>(&root->riskFirst), reinterpret_cast<LoadSave**>(&root->riskLast), first);
+        LSDeleteObj(LSTable(), first, nullptr);
+    }
+}

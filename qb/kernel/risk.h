@@ -61,3 +61,5 @@ void UpdateAllRiskAdjustedCosts();
 // Unlinks and deletes the strategy whose name matches (first MaxStringLength characters); true and
 // nothing deleted for a name beginning with "No Risk"; false when no strategy has the name.
 bool DeleteRiskStrategy(const char* name);
+// Deletes every strategy of the current model's list; nothing when keep is set or without a model.
+void DeleteAllRiskStrategies(bool keep);

@@ -151,11 +151,7 @@ int32_t RiskListData::displayPrecision() const {
 void RiskListData::apply() {
     Root* root = CurrentModelRoot();
     if (root == nullptr) return;
-    while (root->riskFirst != nullptr) {
-        LoadSave* first = &root->riskFirst->base.base;
-        UnlinkLink(Head(root), Tail(root), first);
-        LSDeleteObj(LSTable(), first, nullptr);
-    }
+    DeleteAllRiskStrategies(false);
     for (const RiskRow& row : rows) PushBackLink(Head(root), Tail(root), &NewStrategy(row)->base.base);
     UpdateAllRiskAdjustedCosts();
     for (RiskRow& row : rows) row.previousName = row.name;

@@ -295,6 +295,28 @@ TEST_F(ModelCostsTest, DeleteCurrencyRefusesTheBaseAndUnknownCodes) {
     EXPECT_EQ(root->currencyFirst, root->currencyLast);
 }
 
+TEST_F(ModelCostsTest, DeleteAllCurrenciesAndStrategiesUnlessKept) {
+    AddCurrency("USD", {1, 1, 1});
+    AddCurrency("EUR", {2, 2, 2});
+    root->baseCurrency = OwnedString("USD");
+    AddStrategy("No Risk", 1, 0);
+    AddStrategy("Careful", 2, 0);
+    BuildCurrencyCodeTable();
+    DeleteAllCurrencies(true);
+    DeleteAllRiskStrategies(true);
+    EXPECT_EQ(CurrencyCodes().size(), 2u);
+    EXPECT_EQ(StrategyNames().size(), 2u);
+    EXPECT_EQ(CurrencyCodeCount(), 2);
+    DeleteAllCurrencies(false);
+    DeleteAllRiskStrategies(false);
+    EXPECT_TRUE(CurrencyCodes().empty());
+    EXPECT_EQ(root->currencyLast, nullptr);
+    EXPECT_EQ(root->baseCurrency, nullptr);
+    EXPECT_EQ(CurrencyCodeCount(), 0);
+    EXPECT_TRUE(StrategyNames().empty());
+    EXPECT_EQ(root->riskLast, nullptr);
+}
+
 TEST_F(ModelCostsTest, ConvertModelCurrencyBothWaysAndRepairsUnknownCodes) {
     AddStrategy("No Risk", 1, 0);
     AddCurrency("USD", {1, 1, 1});
