@@ -22,6 +22,9 @@
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
+#include "symfile/symarcs.h"
+#include "symfile/symnodes.h"
+#include "symfile/symroot.h"
 #include "symfile/symperiods.h"
 #include "symfile/symprogress.h"
 #include "symfile/symprolog.h"
@@ -33,7 +36,6 @@ constexpr int32_t kNoProgress = 2147483647;
 constexpr int32_t kProgressThreshold = 1000;
 
 SymSaveCounters g_counters{0, kNoProgress, 0, 0};
-bool g_blockWriting = true;
 
 template <class T>
 T* NextInList(T* item) {
@@ -45,25 +47,13 @@ int CountObject(void* context, void*) {
     return 0;
 }
 
-struct NodeWalk {
-    SaveFileManager* manager;
-    void (*write)(SaveFileManager*, Node*);
-};
-
 int WriteNodeCallback(void* context, void* object) {
-    auto* walk = static_cast<NodeWalk*>(context);
-    walk->write(walk->manager, static_cast<Node*>(object));
+    SymSaveNode(static_cast<SaveFileManager*>(context), static_cast<Node*>(object));
     return 0;
 }
 
-struct ArcWalk {
-    SaveFileManager* manager;
-    void (*write)(SaveFileManager*, Arc*);
-};
-
 int WriteArcCallback(void* context, void* object) {
-    auto* walk = static_cast<ArcWalk*>(context);
-    walk->write(walk->manager, static_cast<Arc*>(object));
+    SymSaveArc(static_cast<SaveFileManager*>(context), static_cast<Arc*>(object));
     return 0;
 }
 
@@ -83,10 +73,8 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
     const SymSaveRecordWriters& writers = SymSaveWriters();
     if (!patternSave) {
         // Pending: the alert configurations (AlertManager::saveConfigurations).
-        if (writers.saveRoot != nullptr) {
-            LogPrintf("SymSave: write Root");
-            writers.saveRoot(manager, root, 0, 0);
-        }
+        LogPrintf("SymSave: write Root");
+        SymSaveRoot(manager, root, false, false);
         if (writers.saveUoms != nullptr) {
             LogPrintf("SymSave: write uom");
             writers.saveUoms(manager);
@@ -131,16 +119,10 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
     // Blocks are written from the expanded-block list, never by the node walk.
     SetSymBlockWriting(false);
     if (root->topGraph != nullptr) {
-        if (writers.saveNode != nullptr) {
-            LogPrintf("SymSave: write nodes");
-            NodeWalk walk{manager, writers.saveNode};
-            ForEachNode(root->topGraph, WriteNodeCallback, &walk);
-        }
-        if (writers.saveArc != nullptr) {
-            LogPrintf("SymSave: write arcs");
-            ArcWalk walk{manager, writers.saveArc};
-            ForEachArc(root->topGraph, WriteArcCallback, &walk);
-        }
+        LogPrintf("SymSave: write nodes");
+        ForEachNode(root->topGraph, WriteNodeCallback, manager);
+        LogPrintf("SymSave: write arcs");
+        ForEachArc(root->topGraph, WriteArcCallback, manager);
     }
     SetSymBlockWriting(true);
     // Pending (full save): the block lines of the expanded blocks, set members and CAM data, set
@@ -173,9 +155,6 @@ void SymSaveProgressStep() {
     SetModelProgress("Saved", static_cast<int>(static_cast<int64_t>(g_counters.done) * 100 / g_counters.total));
 }
 
-bool SymBlockWriting() { return g_blockWriting; }
-void SetSymBlockWriting(bool on) { g_blockWriting = on; }
-
 int SymSaveModel(Root* root, SaveFileManager* manager, const char* fileName) {
     LogPrintf("SymSave: initializing");
     bool patternSave = false;
@@ -207,8 +186,6 @@ int SymSaveModel(Root* root, SaveFileManager* manager, const char* fileName) {
         const int64_t total = (static_cast<int64_t>(nodes) + arcs) * root->periodCount;
         SymStartSaveCounters(total > kNoProgress ? kNoProgress : static_cast<int32_t>(total));
         LogPrintf("SymSave: totalObj = %d, objCount= %d", g_counters.total, g_counters.step);
-        if (SymSaveWriters().saveNode == nullptr && nodes > 0)
-            LogPrintf("SymSave: %d nodes and %d arcs left out: their records cannot be written yet", nodes, arcs);
 
         WriteSaveBody(root, manager, patternSave);
     } catch (const SymWriteError&) {
