@@ -17,6 +17,7 @@
 #include "symfile/filekind.h"
 #include "symfile/panicsave.h"
 #include "symfile/symcommands.h"
+#include "symfile/symcurrency.h"
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
 #include "solver/solverparams.h"
@@ -150,6 +151,8 @@ int InitModelEngine()
     SetExprTokenizerFlag(1);
     // The file commands of the script set ("symloadfile", "symsave", "import") and the crash save's writer.
     RegisterSymfileScriptCommands();
+    // The script commands of units, currencies and risk strategies run the command-file records.
+    RegisterUnitAndCurrencyScriptCommands();
     // The console names untitled documents after the current file kind.
     ConsoleHooks().untitledFileName = MakeUntitledFileNameForCurrentKind;
     // 21. A fresh placeholder problem; its result is the start-up's result.

@@ -1,6 +1,6 @@
 // SymSaveModel: the header, the records in the order the reader needs them, the save progress and the
-// writer's one error exit. Records whose readers do not exist yet are not written (see
-// docs/ARCHITECTURE.md "Pending hooks").
+// writer's one error exit. Records whose readers do not exist yet are not written, so a saved file
+// never holds a line the reader cannot read (docs/ARCHITECTURE.md "Pending hooks").
 #include "symfile/symsave.h"
 
 #include <chrono>
@@ -23,8 +23,10 @@
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
 #include "symfile/symarcs.h"
+#include "symfile/symcurrency.h"
 #include "symfile/symnodes.h"
 #include "symfile/symroot.h"
+#include "symfile/symunits.h"
 #include "symfile/symperiods.h"
 #include "symfile/symprogress.h"
 #include "symfile/symprolog.h"
@@ -70,19 +72,14 @@ void WritePeriods(SaveFileManager* manager, Root* root) {
 }
 
 void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
-    const SymSaveRecordWriters& writers = SymSaveWriters();
     if (!patternSave) {
         // Pending: the alert configurations (AlertManager::saveConfigurations).
         LogPrintf("SymSave: write Root");
         SymSaveRoot(manager, root, false, false);
-        if (writers.saveUoms != nullptr) {
-            LogPrintf("SymSave: write uom");
-            writers.saveUoms(manager);
-        }
-        if (writers.saveBatchScripts != nullptr) {
-            LogPrintf("SymSave: write batch sequence");
-            writers.saveBatchScripts(manager);
-        }
+        LogPrintf("SymSave: write uom");
+        SymSaveUoms(manager);
+        LogPrintf("SymSave: write batch sequence");
+        SymSaveBatchScripts(manager);
     }
 
     LogPrintf("SymSave: write commodity");
@@ -98,22 +95,20 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
 
     if (!patternSave) {
         // Pending: the period groups and the report queries.
-        if (writers.saveCurrency != nullptr && root->currencyFirst != nullptr) {
-            LogPrintf("SymSave: write currency");
+        LogPrintf("SymSave: write currency");
+        if (root->currencyFirst != nullptr) {
             const uint32_t precision = GetPrecision();
             SetPrecision(GetCurrencyPrecision());
             try {
-                for (Currency* c = root->currencyFirst; c != nullptr; c = NextInList(c)) writers.saveCurrency(manager, c);
+                for (Currency* c = root->currencyFirst; c != nullptr; c = NextInList(c)) SymSaveCurrency(manager, c);
             } catch (...) {
                 SetPrecision(precision);
                 throw;
             }
             SetPrecision(precision);
         }
-        if (writers.saveRiskStrategy != nullptr) {
-            LogPrintf("SymSave: write risks");
-            for (RiskStrategy* s = root->riskFirst; s != nullptr; s = NextInList(s)) writers.saveRiskStrategy(manager, s);
-        }
+        LogPrintf("SymSave: write risks");
+        for (RiskStrategy* s = root->riskFirst; s != nullptr; s = NextInList(s)) SymSaveRiskStrategy(manager, s);
     }
 
     // Blocks are written from the expanded-block list, never by the node walk.
@@ -131,11 +126,6 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
 }
 
 }  // namespace
-
-SymSaveRecordWriters& SymSaveWriters() {
-    static SymSaveRecordWriters writers;
-    return writers;
-}
 
 void SymStartSaveCounters(int32_t total) {
     g_counters.total = total;

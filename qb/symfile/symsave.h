@@ -7,26 +7,11 @@
 
 class SaveFileManager;
 struct Root;
-struct Node;
-struct Arc;
-struct Currency;
-struct RiskStrategy;
 
 // Writes root into the open manager; 1 when everything was written, 0 when a write failed (what was
 // written stays in the manager: the caller discards it). fileName is the target, or null for the
 // current model path (the crash save). root becomes and stays the current model root.
 int SymSaveModel(Root* root, SaveFileManager* manager, const char* fileName);
-
-// Record writers of model-wide records whose readers are not in the program yet. SymSaveModel writes a
-// record kind only once its writer is installed here, so a saved file never holds a line the reader
-// cannot read; the module that adds the reader installs the writer. Each throws SymWriteError.
-struct SymSaveRecordWriters {
-    void (*saveUoms)(SaveFileManager* manager) = nullptr;                                      // SymSaveUoms
-    void (*saveBatchScripts)(SaveFileManager* manager) = nullptr;                  // SymSaveBatchScripts
-    void (*saveCurrency)(SaveFileManager* manager, Currency* currency) = nullptr;  // SymSaveCurrency
-    void (*saveRiskStrategy)(SaveFileManager* manager, RiskStrategy* strategy) = nullptr;  // SymSaveRiskStrategy
-};
-SymSaveRecordWriters& SymSaveWriters();
 
 // The save progress shared by the record writers: one record written. Every `step` records the
 // percentage done / total is shown (not below a total of 1000).

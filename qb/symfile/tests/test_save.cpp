@@ -109,8 +109,6 @@ protected:
     }
     void TearDown() override {
         Destroy(root_);
-        SymSaveWriters() = SymSaveRecordWriters{};
-        CurrencyTable() = CurrencyTableHooks{};
         SetFileKind(kFileKindNone);
         fs::remove_all(dir_);
         unsetenv("SETTINGSHOME");
@@ -377,18 +375,20 @@ TEST_F(SaveTest, CurrencyRatesAreRebasedOnTheBaseCurrency) {
 }
 
 TEST_F(SaveTest, LoadAddsTheCurrenciesTheModelLacks) {
-    static int resets = 0;
-    CurrencyTable().resetCurrencies = [] { ++resets; };
     Load(root_, Write("in.sym", "addperiod <name> Jan\n"));
-    EXPECT_EQ(resets, 1) << "a model without currencies gets the default currency";
+    ASSERT_NE(root_->currencyFirst, nullptr) << "a model without currencies gets the default currency";
+    EXPECT_STREQ(root_->currencyFirst->name, "Default Currency");
+    EXPECT_STREQ(root_->currencyFirst->code, "Default");
+    EXPECT_EQ(Next(root_->currencyFirst), nullptr);
+
+    SymFreeOwnedString(root_->baseCurrency);
     root_->baseCurrency = SymCopyOwnedString("CHF");
-    AddCurrency(root_, "Euro", "EUR", 1.0);
     LoadEpilog(nullptr, root_, "again.sym");
-    EXPECT_EQ(resets, 1);
     ASSERT_NE(root_->currencyLast, nullptr);
     EXPECT_STREQ(root_->currencyLast->name, "Base Default Currency");
     EXPECT_STREQ(root_->currencyLast->code, "CHF");
     EXPECT_DOUBLE_EQ(*CurrencyRateAt(root_->currencyLast, 0), 1.0);
+    EXPECT_STREQ(root_->currencyFirst->name, "Default Currency") << "the other currencies stay";
 }
 
 }  // namespace
