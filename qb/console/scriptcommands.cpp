@@ -12,6 +12,9 @@ namespace {
 
 enum ScriptId {
     kTitle = 1,
+    kSymSave = 25,
+    kSymLoadFile = 28,
+    kImport = 63,
     kUi = 23,
     kCopyright = 54,
     kReturnFromUi = 77,
@@ -31,6 +34,10 @@ enum ScriptId {
 // Section titles carry id 1 and the usage "Title". Only commands that work are listed; the other
 // commands of each section join the table with the services they need.
 const DbgCommand kScriptTable[] = {
+    {kTitle, "File Commands", 0, 0, "Title"},
+    {kImport, "import", 1, 1, "filename"},
+    {kSymLoadFile, "symloadfile", 1, 1, "filename"},
+    {kSymSave, "symsave", 0, 2, "[-gzip][filename]"},
     {kTitle, "Model Commands", 0, 0, "Title"},
     {kAddCurrency, "addcurrency", 2, 80, "[<tag> data]*"},
     {kAddRiskStrategy, "addriskstrategy", 2, 80, "[<tag> data]*"},

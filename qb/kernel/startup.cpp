@@ -16,6 +16,7 @@
 #include "kernel/paths.h"
 #include "symfile/filekind.h"
 #include "symfile/panicsave.h"
+#include "symfile/symcommands.h"
 #include "symfile/symcurrency.h"
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
@@ -148,6 +149,8 @@ int InitModelEngine()
     RegisterPeriodSumFunctions();
     // 20. The current-value token and period suffixes.
     SetExprTokenizerFlag(1);
+    // The file commands of the script set ("symloadfile", "symsave", "import") and the crash save's writer.
+    RegisterSymfileScriptCommands();
     // The script commands of units, currencies and risk strategies run the command-file records.
     RegisterUnitAndCurrencyScriptCommands();
     // The console names untitled documents after the current file kind.

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "symfile/symarcs.h"
+#include "symfile/symattach.h"
 #include "symfile/symcurrency.h"
 #include "symfile/symnodes.h"
+#include "symfile/symroot.h"
 #include "symfile/symperiods.h"
 #include "symfile/symtable.h"
 #include "symfile/symunits.h"
@@ -14,10 +17,15 @@
 namespace {
 
 const SymCommand kSymCommands[] = {
+    {"addarc", SymAddArc},
+    {"addattach", SymAddAttach},
     {"addcommodity", SymAddCommodity},
     {"addnode", SymAddNode},
     {"addperiod", SymAddPeriod},
+    {"addroot", SymAddRoot},
+    {"deleteattach", SymDeleteAttach},
     {"echo", SymEcho},
+    {"nodeposition", SymNodePosition},
     {"addcurrency", SymAddCurrency},
     {"addriskstrategy", SymAddRiskStrategy},
     {"adduomtocommodity", SymAddUomToCommodity},
@@ -29,6 +37,13 @@ const SymArgCommand kSymArgCommands[] = {
     {"deletecommodity", SymDeleteCommodity, 1, 1},
     {"renamecommodity", SymRenameCommodity, 2, 1},
     {"deleteperiod", SymDeletePeriod, 1, 0},
+    {"deletenode", SymDeleteNode, 1, 1},
+    {"deletearc", SymDeleteArc, 3, 3},
+    {"renamenode", SymRenameNode, 2, 1},
+    {"setinfotext", SymSetInfoText, 2, 0},
+    {"setinfotitle", SymSetInfoTitle, 2, 0},
+    {"updateonly", SymUpdateOnly, 1, 0},
+    {"usrmessage", SymUsrMessage, 1, 0},
     {"deleteriskstrategy", SymDeleteRiskStrategy, 1, 0},
     {"deletecurrency", SymDeleteCurrency, 1, 0},
     {"adduom", SymAddUom, 1, 0},

@@ -80,8 +80,11 @@ TEST_F(ScriptCommandsTest, HelpListsTheSetFirstWithItsSections)
     EXPECT_LT(model, text.find("\n   setstringlength "));
     EXPECT_NE(text.find("\n*** User Interface Commands ***\n\n   copyright"), std::string::npos);
     EXPECT_NE(text.find("   ui                        0,512,\tcmd_line_args_to_widgets\n"), std::string::npos);
-    // Only commands that work are offered.
-    EXPECT_EQ(text.find("symloadfile"), std::string::npos);
+    // The file commands come first; their bodies are registered by the command-file library.
+    const size_t file = text.find("\n*** File Commands ***\n\n   import");
+    ASSERT_NE(file, std::string::npos) << text;
+    EXPECT_LT(file, text.find("*** Model Commands ***"));
+    EXPECT_NE(text.find("   symsave                   0,  2,\t[-gzip][filename]\n"), std::string::npos) << text;
 }
 
 TEST_F(ScriptCommandsTest, SectionTitleTypedAsOneWordIsUnavailable)
