@@ -21,6 +21,16 @@ enum ScriptId {
     kCopyright = 54,
     kReturnFromUi = 77,
     kSetStringLength = 83,
+    // Rows whose bodies the command-file library registers (units, currencies, risk strategies).
+    kAddCurrency = 7,
+    kAddRiskStrategy = 126,
+    kDeleteRiskStrategy = 127,
+    kDeleteCurrency = 128,
+    kAddUom = 135,
+    kDeleteUom = 136,
+    kRenameUom = 137,
+    kAddUomToCommodity = 138,
+    kDeleteUomFromCommodity = 139,
 };
 
 // Section titles carry id 1 and the usage "Title". Only commands that work are listed; the other
@@ -32,8 +42,20 @@ const DbgCommand kScriptTable[] = {
     {kSymSave, "symsave", 0, 2, "[-gzip][filename]"},
     {kTitle, "Model Commands", 0, 0, "Title"},
     {kAddCommodity, "addcommodity", 2, 80, "[<tag> data]*"},
+    {kAddCurrency, "addcurrency", 2, 80, "[<tag> data]*"},
+    {kAddRiskStrategy, "addriskstrategy", 2, 80, "[<tag> data]*"},
     {kAddRoot, "addroot", 2, 80, "[<tag> data]*"},
+    {kDeleteCurrency, "deletecurrency", 1, 1, "currencyCode"},
+    {kDeleteRiskStrategy, "deleteriskstrategy", 1, 1, "riskStrategyName"},
     {kSetStringLength, "setstringlength", 1, 1, "stringlength"},
+    {kAddUom, "addUom", 1, 1, "uomname"},
+    {kDeleteUom, "deleteUom", 1, 1, "uomname"},
+    {kRenameUom, "renameUom", 2, 2, "oldname newname"},
+    {kAddUomToCommodity, "addUomToCommodity", 8, 10,
+     "<commodityName> CommodityName <uom> UnitOfMeasure <uomFactor> factor <planningFactor> factor [<commodityId> "
+     "CommodityId]"},
+    {kDeleteUomFromCommodity, "deleteUomFromCommodity", 4, 6,
+     "<commodityName> CommodityName <uom> UnitOfMeasure [<commodityId> CommodityId]"},
     {kTitle, "User Interface Commands", 0, 0, "Title"},
     {kCopyright, "copyright", 1, 1, "y/n"},
     {kReturnFromUi, "returnfromui", 1, 1, "y/n"},

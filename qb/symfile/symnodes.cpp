@@ -437,6 +437,13 @@ bool SymRenameNode(Root* root, char** args) {
 
 // Writers ------------------------------------------------------------------------------------------
 
+namespace {
+bool g_blockWriting = true;
+}  // namespace
+
+void SetSymBlockWriting(bool on) { g_blockWriting = on; }
+bool SymBlockWriting() { return g_blockWriting; }
+
 void SetSymPlainShift(int32_t minX, int32_t minY, double scale) { g_plainShift = PlainShift{minX, minY, scale}; }
 
 void SymSaveNode(SaveFileManager* manager, Node* node) {

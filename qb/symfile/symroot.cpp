@@ -14,6 +14,8 @@
 #include "console/scriptcommands.h"
 #include "console/textutil.h"
 #include "kernel/classids.h"
+#include "kernel/costtotals.h"
+#include "kernel/currency.h"
 #include "kernel/fields.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
@@ -26,6 +28,7 @@
 #include "symfile/symperiods.h"
 #include "symfile/symreader.h"
 #include "symfile/symarcs.h"
+#include "symfile/symfixups.h"
 #include "symfile/symnodes.h"
 #include "symfile/symrecords_int.h"
 #include "symfile/symsave.h"
@@ -311,11 +314,10 @@ bool SymAddRoot(Root* root, int wordCount, char** words) {
         if (const char* text = RightmostValue(f.tag, wordCount, words)) *f.slot = std::strcmp(text, "True") == 0 ? 1 : 0;
 
     CheckUnrecognizedTags(ClassRoot, wordCount, words, accepted, acceptedCount);
-    if (root->baseCurrency != nullptr && *root->baseCurrency != 0) {
-        // Pending: FixZeroCurrencyRates rebases the currency rates on the base currency.
-    } else {
+    if (root->baseCurrency != nullptr && *root->baseCurrency != 0)
+        FixZeroCurrencyRates();
+    else
         ReplaceText(root->baseCurrency, Translated("Default").c_str());
-    }
     return true;
 }
 
@@ -393,18 +395,13 @@ bool SymUpdateOnly(Root* /*root*/, char** args) {
 
 void RegisterRootScriptCommands() {
     constexpr int kScriptAddRoot = 2;
-    // Pending: after the handler the model's costs go into or out of the base currency
-    // (ConvertModelCurrency) and the cost totals are recomputed (RecomputeModelCosts).
-    SetScriptCommandBody(kScriptAddRoot, [](int argc, char** argv) { return ExecAddRoot(nullptr, argc, argv) ? 1 : 0; });
-}
-
-void InstallNetworkRecordWriters() {
-    SymSaveRecordWriters& writers = SymSaveWriters();
-    writers.saveRoot = [](SaveFileManager* manager, Root* root, int skipHorizon, int skipPlan) {
-        SymSaveRoot(manager, root, skipHorizon != 0, skipPlan != 0);
-    };
-    writers.saveNode = SymSaveNode;
-    writers.saveArc = SymSaveArc;
+    SetScriptCommandBody(kScriptAddRoot, [](int argc, char** argv) {
+        const int result = ExecAddRoot(nullptr, argc, argv) ? 1 : 0;
+        // The costs follow the currency model the line may have switched, and the totals follow the costs.
+        if (Root* root = CurrentModelRoot()) ConvertModelCurrency(root->currencyModel != 0 ? 1 : 2);
+        RecomputeModelCosts();
+        return result;
+    });
 }
 
 // Model helpers ------------------------------------------------------------------------------------

@@ -34,8 +34,6 @@ void SymSaveRoot(SaveFileManager* manager, Root* root, bool skipHorizon, bool sk
 
 // Gives the script command "addroot" (id 2) its body, ExecAddRoot (start-up).
 void RegisterRootScriptCommands();
-// Installs SymSaveRoot, SymSaveNode and SymSaveArc as the model writer's record writers (start-up).
-void InstallNetworkRecordWriters();
 
 // A path that begins with "$NAME" gets the value of the environment variable NAME in place of it
 // (the name ends at the first '/' or '\'); other paths come back unchanged.

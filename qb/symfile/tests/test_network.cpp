@@ -656,7 +656,6 @@ TEST_F(Network, FixtureNetworkLoadsAndRoundTrips) {
     SetCurrentModelRoot(root_);
 
     // The same through the model writer: its file, read into a new model, is written again line for line.
-    InstallNetworkRecordWriters();
     const std::string saved = SaveModel(root_, "saved.sym");
     EXPECT_NE(saved.find("addperiod"), std::string::npos);
     Root* reloaded = FreshRoot();
@@ -667,7 +666,6 @@ TEST_F(Network, FixtureNetworkLoadsAndRoundTrips) {
     EXPECT_EQ(SaveModel(reloaded, "again.sym"), saved);
     Destroy(reloaded);
     SetCurrentModelRoot(root_);
-    SymSaveWriters() = SymSaveRecordWriters{};
 }
 
 // ---- Model helpers -------------------------------------------------------------------------------------
@@ -870,7 +868,6 @@ TEST_F(Network, ImportLinesUsePeriodIndexAndGlobalReplacing) {
 }
 
 TEST_F(Network, ModelWriterSavesTheNetworkThatLoadsAgain) {
-    InstallNetworkRecordWriters();
     Destroy(root_);
     root_ = FreshRoot();
     Load("addcommodity <name> Wood <commodityId> W1\naddnode <type> Supply <name> F <max> 5 <cost> 2\n"
@@ -883,7 +880,6 @@ TEST_F(Network, ModelWriterSavesTheNetworkThatLoadsAgain) {
     EXPECT_NE(first.find("addattach <node> \"M\""), std::string::npos) << first;
     EXPECT_NE(first.find("addarc <commodity> \"Wood\" <commodityId> \"W1\" <from> \"F\" <to> \"M\""), std::string::npos);
     EXPECT_NE(first.find("addroot <demandPlanName> \"Plan\""), std::string::npos);
-    SymSaveWriters() = SymSaveRecordWriters{};
 }
 
 }  // namespace
