@@ -17,11 +17,12 @@
 #include "symfile/filekind.h"
 #include "symfile/panicsave.h"
 #include "symfile/symcommands.h"
-#include "symfile/symroot.h"
 #include "symfile/symperiods.h"
+#include "symfile/symroot.h"
 #include "symfile/symcurrency.h"
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
+#include "solver/matgen.h"
 #include "solver/solverparams.h"
 
 #include <unistd.h>
@@ -128,6 +129,8 @@ int InitModelEngine()
     }
     // 6. The runtime class table. Pending: the object pool when QorbEnableMemoryManager is set.
     LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
+    // The matrix generators' class methods live in the solver.
+    InstallMatrixGenMethods();
     // 7. The node class registry.
     InitNodeClassRegistry();
     // 8.-11. Runtime field tables, the LP index tables and the field-list variants. Pending: hiding

@@ -154,6 +154,9 @@ bool SymRenamePeriod(Root*, char** args) {
     Period* period = FindPeriodByName(args[0]);
     if (period == nullptr)
         SymCannotFind("Period", args[0]);
+    else if (std::strlen(args[1]) > kNameLimit)
+        // The name "addperiod" refuses: a saved model would lose the period's data on reload.
+        SymLineMessageF(false, "Period name must be shorter than %d characters.", static_cast<int>(kNameLimit));
     else if (!RenamePeriod(period, args[1]))
         SymLineMessageF(false, "New period name %s is a duplicate.", args[1]);
     return true;

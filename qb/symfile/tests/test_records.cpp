@@ -123,6 +123,9 @@ TEST_F(Records, PeriodRefusals) {
         {"deleteperiod Period_1\n", "line 1 - warning: Cannot delete last period.\n", {"Period_1"}},
         {"deleteperiod Nope\n", "line 1 - warning: Cannot delete period because period Nope is not found.\n",
          {"Period_1"}},
+        // A name "addperiod" would refuse on reload is refused by "renameperiod" too.
+        {"renameperiod Period_1 " + std::string(256, 'p') + "\nrenameperiod Period_1 " + std::string(255, 'q') + "\n",
+         "line 1 - warning: Period name must be shorter than 255 characters.\n", {std::string(255, 'q')}},
         // The first line takes the default period over; the second makes another of that name.
         {"addperiod <name> Period_1 <targetOpen> 1\naddperiod <name> Period_1\n", "", {"Period_1", "Period_1"}},
     };
