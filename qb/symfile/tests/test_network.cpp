@@ -26,6 +26,7 @@
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
+#include "kernel/subgraph.h"
 #include "symfile/filemanager.h"
 #include "symfile/symarcs.h"
 #include "symfile/symattach.h"
@@ -880,6 +881,31 @@ TEST_F(Network, ModelWriterSavesTheNetworkThatLoadsAgain) {
     EXPECT_NE(first.find("addattach <node> \"M\""), std::string::npos) << first;
     EXPECT_NE(first.find("addarc <commodity> \"Wood\" <commodityId> \"W1\" <from> \"F\" <to> \"M\""), std::string::npos);
     EXPECT_NE(first.find("addroot <demandPlanName> \"Plan\""), std::string::npos);
+}
+
+TEST_F(Network, RecordsReachIntoBlocks) {
+    Load(std::string(kTwoEnds) + "addarc <commodity> Wood <from> F <fromId> F-1 <to> M <max> 4\n");
+    ASSERT_EQ(Summary(), "");
+    // Block M alone: only its current bucket stays selected.
+    for (Node* n = root_->topGraph->firstNode; n; n = Next(n))
+        n->currentBucket->base.flags &= ~ObjFlagSelected;
+    FindNode("M")->currentBucket->base.flags |= ObjFlagSelected;
+    Block* block = GdBlockNodes(nullptr, root_->topGraph, "Plant", nullptr, 1);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(FindNode("M")->containingBlock, block);
+
+    Load("renamenode Plant Works\n");
+    EXPECT_EQ(Summary(), "");
+    EXPECT_STREQ(block->base.name, "Works");
+    EXPECT_NE(FindSetByName(root_, "Works", AnySetKind), nullptr);
+    EXPECT_EQ(FindSetByName(root_, "Plant", AnySetKind), nullptr);
+
+    // The arc's to node lies inside the block: the block is opened and the arc deleted.
+    Load("deletearc F M Wood F-1 \"\" \"\"\n");
+    EXPECT_EQ(Summary(), "");
+    EXPECT_EQ(ArcCount(), 0);
+    EXPECT_EQ(FindNode("M")->containingBlock, nullptr);
+    EXPECT_EQ(FindNode("Works"), nullptr);
 }
 
 }  // namespace
