@@ -908,4 +908,28 @@ TEST_F(Network, RecordsReachIntoBlocks) {
     EXPECT_EQ(FindNode("Works"), nullptr);
 }
 
+TEST_F(Network, RootSettingsLinesSpreadTheFieldsEvenly) {
+    root_->solve.heuristicSwitches = SwitchLimiterDD | SwitchBatchSizeTune;
+    const std::string text = Write([this](SaveFileManager* m) { SymWriteRootSettings(m, root_); });
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const int n = SymFieldCount(root_);
+    const int chunk = n / 6;
+    ASSERT_EQ(static_cast<int>(lines.size()), 3 + (n + chunk - 1) / chunk) << text;
+    EXPECT_EQ(lines[0], "addroot <limiterSolve> False <limiterDD> True <minRunLenSolve> False <minRunLenTune> False");
+    EXPECT_EQ(lines[1].rfind("addroot <minRunLenDD> False <minRunLenDDViolationsOnly> False <batchSizeSolve> False "
+                             "<batchSizeTune> True <batchStrategy> ",
+                             0),
+              0u)
+        << lines[1];
+    EXPECT_EQ(lines[2].rfind("addroot <loadsmooth> ", 0), 0u);
+    // Every field line but the last carries n / 6 fields (the root's tags are one word each).
+    for (size_t k = 3; k + 1 < lines.size(); ++k) {
+        int tags = 0;
+        for (size_t p = lines[k].find(" <"); p != std::string::npos; p = lines[k].find(" <", p + 1)) ++tags;
+        EXPECT_LE(tags, chunk) << lines[k];
+    }
+}
+
 }  // namespace
