@@ -512,7 +512,8 @@ void WriteIntegrationId(SaveFileManager* manager, Node* node) {
 
 void SymWriteNodePosition(SaveFileManager* manager, Node* node) {
     SymPuts("nodePosition", manager);
-    if (const std::string name = Quotable(node->name); !name.empty()) SymPrintf(manager, " <name> \"%s\"", name.c_str());
+    if (const std::string name = Quotable(node->name); !name.empty())
+        SymPrintf(manager, " <name> \"%s\"", name.c_str());
     WriteIntegrationId(manager, node);
     SymPrintf(manager, " <x> %d <y> %d\n", node->x, node->y);
 }

@@ -96,7 +96,8 @@ const NamedSetting kBatchStrategy{"<batchStrategy>", {kBatchStrategies, 2}, ROOT
 const NamedSetting kLoadSmooth{"<loadsmooth>", {kLoadSmoothing, 2}, ROOT_SLOT(solve.loadSmooth)};
 const NamedSetting kSingleSource{"<singlesource>", {kSingleSourcing, 4}, ROOT_SLOT(solve.singleSource)};
 const NamedSetting kCommodityDisplaySetting{"<commoditydisplay>", {kCommodityDisplay, 6}, ROOT_SLOT(commodityDisplay)};
-const NamedSetting kInitialAlgorithm{"<initialSolverAlgorithm>", kAlgorithmList, ROOT_SLOT(solve.initialSolverAlgorithm)};
+const NamedSetting kInitialAlgorithm{"<initialSolverAlgorithm>", kAlgorithmList,
+                                     ROOT_SLOT(solve.initialSolverAlgorithm)};
 const NamedSetting kLastAlgorithm{"<lastSolverAlgorithm>", kAlgorithmList, ROOT_SLOT(solve.lastSolverAlgorithm)};
 const NamedSetting kCapManLP{"<capManLP>", kAlgorithmList, ROOT_SLOT(solve.capManLP)};
 const NamedSetting kSSLP{"<SSLP>", kAlgorithmList, ROOT_SLOT(solve.ssLP)};
@@ -298,7 +299,8 @@ bool SymAddRoot(Root* root, int wordCount, char** words) {
     }
     if (const char* size = RightmostValue("<periodSize>", wordCount, words))
         root->periodSize = std::strncmp(size, "Day", 3) == 0 ? 1 : std::strncmp(size, "Week", 4) == 0 ? 2 : 3;
-    if (const char* date = RightmostValue("<horizonEndDate>", wordCount, words)) ReplaceText(root->horizonEndDate, date);
+    if (const char* date = RightmostValue("<horizonEndDate>", wordCount, words))
+        ReplaceText(root->horizonEndDate, date);
     if (const char* url = RightmostValue("<appServerURL>", wordCount, words)) ReplaceText(root->appServerURL, url);
     if (root->demandSeries == nullptr) ReplaceText(root->demandSeries, "Baseline");
     if (root->safetyStockSeries == nullptr) ReplaceText(root->safetyStockSeries, "Baseline");
@@ -307,11 +309,15 @@ bool SymAddRoot(Root* root, int wordCount, char** words) {
         const char* tag;
         uint8_t* slot;
     };
-    const Flag booleans[] = {{"<localPublish>", &root->localPublish},         {"<publishDefinedUOM>", &root->publishDefinedUOM},
-                             {"<showProfit>", &root->showProfit},             {"<updatePerImport>", &root->updatePerImport},
-                             {"<useRACForRevenue>", &root->useRACForRevenue}, {"<skipVerification>", &root->skipVerification}};
+    const Flag booleans[] = {{"<localPublish>", &root->localPublish},
+                             {"<publishDefinedUOM>", &root->publishDefinedUOM},
+                             {"<showProfit>", &root->showProfit},
+                             {"<updatePerImport>", &root->updatePerImport},
+                             {"<useRACForRevenue>", &root->useRACForRevenue},
+                             {"<skipVerification>", &root->skipVerification}};
     for (const Flag& f : booleans)
-        if (const char* text = RightmostValue(f.tag, wordCount, words)) *f.slot = std::strcmp(text, "True") == 0 ? 1 : 0;
+        if (const char* text = RightmostValue(f.tag, wordCount, words))
+            *f.slot = std::strcmp(text, "True") == 0 ? 1 : 0;
 
     CheckUnrecognizedTags(ClassRoot, wordCount, words, accepted, acceptedCount);
     if (root->baseCurrency != nullptr && *root->baseCurrency != 0)
@@ -349,7 +355,8 @@ void SymSaveRoot(SaveFileManager* manager, Root* root, bool skipHorizon, bool sk
                   Unquoted(root->planId).c_str());
         Root* current = CurrentModelRoot() != nullptr ? CurrentModelRoot() : root;
         const std::string type = current->storageNodeType != nullptr ? current->storageNodeType : "";
-        const bool defaultType = type.size() <= 7 && CompareNoCaseN(type.c_str(), "storage", static_cast<int>(type.size())) == 0;
+        const bool defaultType =
+            type.size() <= 7 && CompareNoCaseN(type.c_str(), "storage", static_cast<int>(type.size())) == 0;
         if (!defaultType) SymPrintf(manager, " <storageNodeType> \"%s\"", Unquoted(current->storageNodeType).c_str());
         SymPutc('\n', manager);
     }
@@ -383,7 +390,8 @@ bool SymSetInfoTitle(Root* root, char** args) {
 }
 
 bool SymSetInfoText(Root* root, char** args) {
-    if (Set* set = FindOrCreateInfoSet(root, args[0])) set->text2 = AppendTextLine(set->text2, args[1] != nullptr ? args[1] : "");
+    if (Set* set = FindOrCreateInfoSet(root, args[0]))
+        set->text2 = AppendTextLine(set->text2, args[1] != nullptr ? args[1] : "");
     return true;
 }
 

@@ -155,7 +155,8 @@ protected:
             SymSaveRoot(m, root, false, false);
             for (Commodity* c = root->commodityLast; c; c = reinterpret_cast<Commodity*>(c->base.base.prev))
                 SymWriteCommodity(m, c);
-            for (Node* n = root->topGraph->lastNode; n; n = reinterpret_cast<Node*>(n->base.base.prev)) SymSaveNode(m, n);
+            for (Node* n = root->topGraph->lastNode; n; n = reinterpret_cast<Node*>(n->base.base.prev))
+                SymSaveNode(m, n);
             for (Arc* a = root->topGraph->lastArc; a; a = reinterpret_cast<Arc*>(a->base.base.prev)) SymSaveArc(m, a);
         });
     }
@@ -561,7 +562,8 @@ TEST_F(Network, WritersTurnDoubleQuotesIntoSingleQuotes) {
     EXPECT_NE(root.find("<appServerURL> \"http://x/'q'\""), std::string::npos) << root;
     EXPECT_NE(root.find("<demandPlanName> \"Plan 'A'\""), std::string::npos) << root;
     EXPECT_NE(root.find("usrmessage \"say 'hi'\""), std::string::npos) << root;
-    const std::string uom = Write([](SaveFileManager* m) { SymSaveUomAssignments(m, "Oak \"2\"", "", "t\"", 1000, 0.001); });
+    const std::string uom =
+        Write([](SaveFileManager* m) { SymSaveUomAssignments(m, "Oak \"2\"", "", "t\"", 1000, 0.001); });
     EXPECT_EQ(uom, "addUomToCommodity <commodityName> \"Oak '2'\" <commodityId> \"undefined\" <uom> \"t'\" "
                    "<uomFactor> 1000 <planningFactor> 0.001\n");
 }
@@ -577,8 +579,9 @@ TEST_F(Network, NodeAndAttachLinesHaveTheirShape) {
     EXPECT_EQ(lines[0].rfind("addnode <type> \"Process\" <name> \"Mill\" <integrationId> \"undefined\"", 0), 0u)
         << lines[0];
     EXPECT_NE(lines[0].find(" <x> 5 <y> -6 <period> \"Jan\""), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[1].rfind("addnode <type> \"Process\" <name> \"Mill\" <integrationId> \"undefined\" <period> \"Feb\"", 0),
-              0u)
+    EXPECT_EQ(
+        lines[1].rfind("addnode <type> \"Process\" <name> \"Mill\" <integrationId> \"undefined\" <period> \"Feb\"", 0),
+        0u)
         << lines[1];
     EXPECT_EQ(lines[3].rfind("addattach <node> \"Mill\" <integrationId> \"undefined\" <commodity> \"Wood\" "
                              "<commodityId> \"undefined\" <uom> \"kg\" <in> True",
@@ -618,7 +621,8 @@ TEST_F(Network, FixtureNetworkLoadsAndRoundTrips) {
         EXPECT_EQ(BucketAt<SupplyBkt>(forest->firstBucket, k)->cost, 2);
     }
     EXPECT_EQ(BucketAt<StorageBkt>(FindNode("Depot")->firstBucket, 2)->max, 70);
-    EXPECT_EQ(BucketAt<StorageBkt>(FindNode("Depot")->firstBucket, 1)->max, BucketAt<StorageBkt>(FindNode("Depot")->firstBucket, 0)->max);
+    EXPECT_EQ(BucketAt<StorageBkt>(FindNode("Depot")->firstBucket, 1)->max,
+              BucketAt<StorageBkt>(FindNode("Depot")->firstBucket, 0)->max);
     Node* mix = FindNode("Mix");
     AttachLink* mixIn = LinkOf(mix, "Wood", AttachInput);
     ASSERT_NE(mixIn, nullptr);
@@ -879,7 +883,8 @@ TEST_F(Network, ModelWriterSavesTheNetworkThatLoadsAgain) {
     const std::string first = SaveModel(root_, "first.sym");
     EXPECT_NE(first.find("addnode <type> \"Supply\" <name> \"F\""), std::string::npos) << first;
     EXPECT_NE(first.find("addattach <node> \"M\""), std::string::npos) << first;
-    EXPECT_NE(first.find("addarc <commodity> \"Wood\" <commodityId> \"W1\" <from> \"F\" <to> \"M\""), std::string::npos);
+    EXPECT_NE(first.find("addarc <commodity> \"Wood\" <commodityId> \"W1\" <from> \"F\" <to> \"M\""),
+              std::string::npos);
     EXPECT_NE(first.find("addroot <demandPlanName> \"Plan\""), std::string::npos);
 }
 
