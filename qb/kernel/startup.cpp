@@ -19,6 +19,7 @@
 #include "symfile/symcommands.h"
 #include "symfile/symperiods.h"
 #include "symfile/symroot.h"
+#include "symfile/symcurrency.h"
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
@@ -160,8 +161,10 @@ int InitModelEngine()
     RegisterSolverScriptCommands();
     // The file commands of the script set ("symloadfile", "symsave", "import") and the crash save's writer.
     RegisterSymfileScriptCommands();
-    // The root, node and arc records of the model writer.
-    InstallNetworkRecordWriters();
+    // The script command "addroot" runs the command-file record.
+    RegisterRootScriptCommands();
+    // The script commands of units, currencies and risk strategies run the command-file records.
+    RegisterUnitAndCurrencyScriptCommands();
     // The console names untitled documents after the current file kind.
     ConsoleHooks().untitledFileName = MakeUntitledFileNameForCurrentKind;
     // Script command rows whose bodies are command-file record handlers.

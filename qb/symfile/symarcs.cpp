@@ -71,9 +71,7 @@ bool FillBucket(Bucket* bucket, int wordCount, char** words) {
 // The arc's own texts, each only when the line carries its tag.
 void ReadArcTexts(Arc* arc, int wordCount, char** words) {
     char value[kSymValueBufferSize];
-    // Pending: SetArcName, which makes a clashing name unique in interactive execution; a file keeps
-    // the name it gives.
-    if (GetTagValue(value, wordCount, words, Tag_name) != nullptr) ReplaceText(arc->name, value);
+    if (GetTagValue(value, wordCount, words, Tag_name) != nullptr) SetArcName(arc, value);
     if (GetTagValue(value, wordCount, words, Tag_maparccolor) != nullptr) SetArcMapColor(arc, value);
     if (GetTagValue(value, wordCount, words, Tag_currency) != nullptr) {
         ReplaceText(arc->currency, value);
@@ -214,8 +212,8 @@ bool SymDeleteArc(Root* root, char** args) {
         SymLineMessage("Cannot delete arc because arc is not found.", false);
         return true;
     }
-    // Pending: ExpandEnclosingBlocks of both ends opens their blocks first once the display's
-    // unblocking exists; the arc is deleted from the top graph's list it was linked into.
+    ExpandEnclosingBlocks(from);
+    ExpandEnclosingBlocks(to);
     DeleteArc(root->topGraph, arc);
     return true;
 }

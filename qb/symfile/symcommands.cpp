@@ -18,6 +18,7 @@
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/paths.h"
+#include "kernel/risklist.h"
 #include "kernel/sets.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
@@ -97,11 +98,13 @@ int ExecSymLoadFile(int argc, char** argv) {
     Root* old = CurrentModelRoot();
     const std::string oldPath = GetModelPath().toStdString();
     LoadProlog(nullptr, old, oldPath.c_str(), false);
-    // Pending: DestroyModelRoot/CreateModelRoot (report query manager) and the risk strategy list's
-    // "No Risk" row: the kernel's root is replaced directly until they exist.
+    // Pending: DestroyModelRoot/CreateModelRoot (report query manager): the kernel's root is replaced
+    // directly until they exist.
     DestroyRoot(old);
     Root* root = CreateRootObject();
     SetCurrentModelRoot(root);
+    RiskListData::instance()->clear();
+    RiskListData::instance()->addNoRiskStrategy();
 
     SetModelPath(QString::fromStdString(name));
     SetFirstPeriodReplaceable(true);
@@ -111,9 +114,9 @@ int ExecSymLoadFile(int argc, char** argv) {
 
     SetDocumentModified(false);
     LoadEpilog(nullptr, root, name.c_str());
-    // Pending: the window title, ModelProfileManager::createProfile, RiskListData reset and
-    // ResetCorrectionsLog.
+    // Pending: the window title, ModelProfileManager::createProfile and ResetCorrectionsLog.
     SetDocumentModified(false);
+    RiskListData::instance()->reset();
     return 1;
 }
 

@@ -146,7 +146,7 @@ void FixZeroCurrencyRates() {
             }
         }
     }
-    // Pending: BuildCurrencyCodeTable (the currency code table of the data editors).
+    BuildCurrencyCodeTable();
 }
 
 void CreateBaseDefaultCurrency(const char* code) {

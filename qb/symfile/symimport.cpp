@@ -13,6 +13,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/paths.h"
 #include "kernel/records.h"
+#include "kernel/risklist.h"
 #include "kernel/walkers.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
@@ -87,7 +88,8 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
     SetFirstPeriodReplaceable(false);
     const bool read = SymLoadFile(root, expanded.c_str(), manager.get());
     if (LowerExtension(expanded) != "scn") LoadEpilog(display, root, expanded.c_str());
-    // Pending: RiskListData::reset; the "___unblock_all___" view after "connectnodes" created arcs (views
+    RiskListData::instance()->reset();
+    // Pending: the "___unblock_all___" view after "connectnodes" created arcs (views
     // issue); RepaintDisplay and the set dialog.
     manager.reset();
     EndImport();

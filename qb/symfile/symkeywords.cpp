@@ -7,10 +7,12 @@
 
 #include "symfile/symarcs.h"
 #include "symfile/symattach.h"
+#include "symfile/symcurrency.h"
 #include "symfile/symnodes.h"
 #include "symfile/symroot.h"
 #include "symfile/symperiods.h"
 #include "symfile/symtable.h"
+#include "symfile/symunits.h"
 
 namespace {
 
@@ -24,6 +26,11 @@ const SymCommand kSymCommands[] = {
     {"deleteattach", SymDeleteAttach},
     {"echo", SymEcho},
     {"nodeposition", SymNodePosition},
+    {"addcurrency", SymAddCurrency},
+    {"addriskstrategy", SymAddRiskStrategy},
+    {"adduomtocommodity", SymAddUomToCommodity},
+    {"deleteuomfromcommodity", SymDeleteUomFromCommodity},
+    {"addbatchsequencescript", SymAddBatchSequenceScript},
 };
 
 const SymArgCommand kSymArgCommands[] = {
@@ -38,6 +45,11 @@ const SymArgCommand kSymArgCommands[] = {
     {"setinfotitle", SymSetInfoTitle, 2, 0},
     {"updateonly", SymUpdateOnly, 1, 0},
     {"usrmessage", SymUsrMessage, 1, 0},
+    {"deleteriskstrategy", SymDeleteRiskStrategy, 1, 0},
+    {"deletecurrency", SymDeleteCurrency, 1, 0},
+    {"adduom", SymAddUom, 1, 0},
+    {"deleteuom", SymDeleteUom, 1, 0},
+    {"renameuom", SymRenameUom, 2, 0},
 };
 
 // Table c has no rows yet; a one-element array keeps the table's type when it is empty.

@@ -11,6 +11,7 @@
 #include "console/graphmode.h"
 #include "console/log.h"
 #include "console/textutil.h"
+#include "kernel/arcs.h"
 #include "kernel/attach.h"
 #include "kernel/commodities.h"
 #include "kernel/create.h"
@@ -352,14 +353,7 @@ bool SymDeleteAttach(Root* root, int wordCount, char** words) {
         return true;
     }
     SymClearLastObjectCaches();
-    // The arcs on the removed links must go with them. Until the start-up registers the arc deletion
-    // that also closes the arc's data-editor queries, the kernel's DeleteArc serves for this line.
-    AttachServiceHooks& hooks = AttachHooks();
-    const bool borrowed = hooks.deleteArc == nullptr;
-    if (borrowed) hooks.deleteArc = DeleteArc;
-    const bool removed = RemoveNodeAttachPoints(GraphOf(root, node), node, attach);
-    if (borrowed) hooks.deleteArc = nullptr;
-    if (removed) {
+    if (RemoveNodeAttachPoints(GraphOf(root, node), node, attach)) {
         const char* skip[] = {"<node>", "<commodity>", "<in>"};
         CheckUnrecognizedTags(ClassOf(node), wordCount, words, skip, 3);
     } else {
@@ -404,8 +398,7 @@ bool SymDeleteNode(Root* root, char** args) {
         SymLineMessageF(false, "Cannot delete node because node %s is not found.", name.c_str());
         return true;
     }
-    // Pending: ExpandEnclosingBlocks(node) opens the blocks around it once the display's unblocking
-    // exists; until then the node is deleted from the inner graph that holds it.
+    ExpandEnclosingBlocks(node);
     RemoveNodeIndex(node);
     DeleteNode(GraphOf(root, node), node);
     RebuildNodeIndex(root);
@@ -436,6 +429,13 @@ bool SymRenameNode(Root* root, char** args) {
 }
 
 // Writers ------------------------------------------------------------------------------------------
+
+namespace {
+bool g_blockWriting = true;
+}  // namespace
+
+void SetSymBlockWriting(bool on) { g_blockWriting = on; }
+bool SymBlockWriting() { return g_blockWriting; }
 
 void SetSymPlainShift(int32_t minX, int32_t minY, double scale) { g_plainShift = PlainShift{minX, minY, scale}; }
 
@@ -512,7 +512,8 @@ void WriteIntegrationId(SaveFileManager* manager, Node* node) {
 
 void SymWriteNodePosition(SaveFileManager* manager, Node* node) {
     SymPuts("nodePosition", manager);
-    if (const std::string name = Quotable(node->name); !name.empty()) SymPrintf(manager, " <name> \"%s\"", name.c_str());
+    if (const std::string name = Quotable(node->name); !name.empty())
+        SymPrintf(manager, " <name> \"%s\"", name.c_str());
     WriteIntegrationId(manager, node);
     SymPrintf(manager, " <x> %d <y> %d\n", node->x, node->y);
 }

@@ -18,6 +18,7 @@
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
 #include "symfile/symreader.h"
+#include "symfile/symrecords_int.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
 
@@ -46,7 +47,8 @@ void SymWriteCommodity(SaveFileManager* manager, Commodity* commodity) {
     SymPuts("addcommodity", manager);
     WriteBucketStat(manager, commodity);
     SymWriteFields(manager, commodity, 0, SymFieldCount(commodity), false);
-    SymPrintf(manager, " <planningUom> \"%s\"\n", UOMManager::instance()->baseUom(commodity).c_str());
+    const std::string unit = symrec::Quotable(UOMManager::instance()->baseUom(commodity).c_str());
+    SymPrintf(manager, " <planningUom> \"%s\"\n", unit.c_str());
     if (const UOMConversionTable* table = UOMManager::instance()->conversionTable(commodity)) {
         const char* id = commodity->commodityId != nullptr ? commodity->commodityId : "";
         table->writeUoms([&](const std::string& unit, double uomFactor, double planningFactor) {

@@ -8,6 +8,7 @@
 
 #include "console/graphmode.h"
 #include "console/log.h"
+#include "kernel/costtotals.h"
 #include "kernel/create.h"
 #include "kernel/currency.h"
 #include "kernel/modelroot.h"
@@ -132,11 +133,6 @@ bool InReportMode() { return GraphModeManager::instance()->mode == kGraphModeRep
 
 }  // namespace
 
-CurrencyTableHooks& CurrencyTable() {
-    static CurrencyTableHooks hooks;
-    return hooks;
-}
-
 bool IsSavingModel() { return g_savingModel; }
 void SetSavingModel(bool saving) { g_savingModel = saving; }
 bool IsSaveInProgress() { return g_saveInProgress; }
@@ -176,7 +172,7 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     UnregisterAllChangeHandlers();
     // Pending: the solver's discard-basis flag, the association keys, EnsureDefaultCamSet.
 
-    if (root->currencyFirst == nullptr && CurrencyTable().resetCurrencies != nullptr) CurrencyTable().resetCurrencies();
+    if (root->currencyFirst == nullptr) ResetCurrencies();
     if (!reportMode && root->baseCurrency != nullptr && root->baseCurrency[0] != 0 &&
         !HasCurrencyCode(root, root->baseCurrency))
         CreateBaseDefaultCurrency(root->baseCurrency);
@@ -194,15 +190,13 @@ void UpdateModelCosts(bool update) {
         UpdateProfitFields();
     }
     FixZeroCurrencyRates();
-    if (CurrencyTable().buildCurrencyCodeTable != nullptr) CurrencyTable().buildCurrencyCodeTable();
     if (!update) return;
     LogPrintf("LoadEpilog: update cost values");
     Root* root = CurrentModelRoot();
-    if (CurrencyTable().convertModelCurrency != nullptr && root != nullptr)
-        CurrencyTable().convertModelCurrency(root->currencyModel != 0 ? 1 : 2);
+    if (root != nullptr) ConvertModelCurrency(root->currencyModel != 0 ? 1 : 2);
     LogPrintf("LoadEpilog: update costs");
     UpdateProfitFields();
-    if (CurrencyTable().recomputeModelCosts != nullptr) CurrencyTable().recomputeModelCosts();
+    RecomputeModelCosts();
 }
 
 void SaveProlog(GDisplayWidget* display, Root* root, const char* name) {

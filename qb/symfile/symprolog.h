@@ -31,13 +31,3 @@ void SetSaveInProgress(bool saving);
 
 // The blocks SaveProlog expanded, in order of expansion; the writer writes their block sets.
 std::vector<Block*>& ExpandedBlocks();
-
-// The currency table services the load epilogue calls; installed by the module that owns the currency
-// table (a load without them leaves the currencies as read).
-struct CurrencyTableHooks {
-    void (*resetCurrencies)() = nullptr;            // ResetCurrencies: the single "Default Currency"
-    void (*buildCurrencyCodeTable)() = nullptr;     // BuildCurrencyCodeTable
-    void (*convertModelCurrency)(int mode) = nullptr;  // ConvertModelCurrency: 1 or 2
-    void (*recomputeModelCosts)() = nullptr;        // RecomputeModelCosts
-};
-CurrencyTableHooks& CurrencyTable();

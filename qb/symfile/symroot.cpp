@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <string>
 
+#include "console/scriptcommands.h"
 #include "console/textutil.h"
 #include "kernel/classids.h"
+#include "kernel/costtotals.h"
+#include "kernel/currency.h"
 #include "kernel/fields.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
@@ -25,6 +28,7 @@
 #include "symfile/symperiods.h"
 #include "symfile/symreader.h"
 #include "symfile/symarcs.h"
+#include "symfile/symfixups.h"
 #include "symfile/symnodes.h"
 #include "symfile/symrecords_int.h"
 #include "symfile/symsave.h"
@@ -92,7 +96,8 @@ const NamedSetting kBatchStrategy{"<batchStrategy>", {kBatchStrategies, 2}, ROOT
 const NamedSetting kLoadSmooth{"<loadsmooth>", {kLoadSmoothing, 2}, ROOT_SLOT(solve.loadSmooth)};
 const NamedSetting kSingleSource{"<singlesource>", {kSingleSourcing, 4}, ROOT_SLOT(solve.singleSource)};
 const NamedSetting kCommodityDisplaySetting{"<commoditydisplay>", {kCommodityDisplay, 6}, ROOT_SLOT(commodityDisplay)};
-const NamedSetting kInitialAlgorithm{"<initialSolverAlgorithm>", kAlgorithmList, ROOT_SLOT(solve.initialSolverAlgorithm)};
+const NamedSetting kInitialAlgorithm{"<initialSolverAlgorithm>", kAlgorithmList,
+                                     ROOT_SLOT(solve.initialSolverAlgorithm)};
 const NamedSetting kLastAlgorithm{"<lastSolverAlgorithm>", kAlgorithmList, ROOT_SLOT(solve.lastSolverAlgorithm)};
 const NamedSetting kCapManLP{"<capManLP>", kAlgorithmList, ROOT_SLOT(solve.capManLP)};
 const NamedSetting kSSLP{"<SSLP>", kAlgorithmList, ROOT_SLOT(solve.ssLP)};
@@ -294,7 +299,8 @@ bool SymAddRoot(Root* root, int wordCount, char** words) {
     }
     if (const char* size = RightmostValue("<periodSize>", wordCount, words))
         root->periodSize = std::strncmp(size, "Day", 3) == 0 ? 1 : std::strncmp(size, "Week", 4) == 0 ? 2 : 3;
-    if (const char* date = RightmostValue("<horizonEndDate>", wordCount, words)) ReplaceText(root->horizonEndDate, date);
+    if (const char* date = RightmostValue("<horizonEndDate>", wordCount, words))
+        ReplaceText(root->horizonEndDate, date);
     if (const char* url = RightmostValue("<appServerURL>", wordCount, words)) ReplaceText(root->appServerURL, url);
     if (root->demandSeries == nullptr) ReplaceText(root->demandSeries, "Baseline");
     if (root->safetyStockSeries == nullptr) ReplaceText(root->safetyStockSeries, "Baseline");
@@ -303,18 +309,21 @@ bool SymAddRoot(Root* root, int wordCount, char** words) {
         const char* tag;
         uint8_t* slot;
     };
-    const Flag booleans[] = {{"<localPublish>", &root->localPublish},         {"<publishDefinedUOM>", &root->publishDefinedUOM},
-                             {"<showProfit>", &root->showProfit},             {"<updatePerImport>", &root->updatePerImport},
-                             {"<useRACForRevenue>", &root->useRACForRevenue}, {"<skipVerification>", &root->skipVerification}};
+    const Flag booleans[] = {{"<localPublish>", &root->localPublish},
+                             {"<publishDefinedUOM>", &root->publishDefinedUOM},
+                             {"<showProfit>", &root->showProfit},
+                             {"<updatePerImport>", &root->updatePerImport},
+                             {"<useRACForRevenue>", &root->useRACForRevenue},
+                             {"<skipVerification>", &root->skipVerification}};
     for (const Flag& f : booleans)
-        if (const char* text = RightmostValue(f.tag, wordCount, words)) *f.slot = std::strcmp(text, "True") == 0 ? 1 : 0;
+        if (const char* text = RightmostValue(f.tag, wordCount, words))
+            *f.slot = std::strcmp(text, "True") == 0 ? 1 : 0;
 
     CheckUnrecognizedTags(ClassRoot, wordCount, words, accepted, acceptedCount);
-    if (root->baseCurrency != nullptr && *root->baseCurrency != 0) {
-        // Pending: FixZeroCurrencyRates rebases the currency rates on the base currency.
-    } else {
+    if (root->baseCurrency != nullptr && *root->baseCurrency != 0)
+        FixZeroCurrencyRates();
+    else
         ReplaceText(root->baseCurrency, Translated("Default").c_str());
-    }
     return true;
 }
 
@@ -346,7 +355,8 @@ void SymSaveRoot(SaveFileManager* manager, Root* root, bool skipHorizon, bool sk
                   Unquoted(root->planId).c_str());
         Root* current = CurrentModelRoot() != nullptr ? CurrentModelRoot() : root;
         const std::string type = current->storageNodeType != nullptr ? current->storageNodeType : "";
-        const bool defaultType = type.size() <= 7 && CompareNoCaseN(type.c_str(), "storage", static_cast<int>(type.size())) == 0;
+        const bool defaultType =
+            type.size() <= 7 && CompareNoCaseN(type.c_str(), "storage", static_cast<int>(type.size())) == 0;
         if (!defaultType) SymPrintf(manager, " <storageNodeType> \"%s\"", Unquoted(current->storageNodeType).c_str());
         SymPutc('\n', manager);
     }
@@ -380,7 +390,8 @@ bool SymSetInfoTitle(Root* root, char** args) {
 }
 
 bool SymSetInfoText(Root* root, char** args) {
-    if (Set* set = FindOrCreateInfoSet(root, args[0])) set->text2 = AppendTextLine(set->text2, args[1] != nullptr ? args[1] : "");
+    if (Set* set = FindOrCreateInfoSet(root, args[0]))
+        set->text2 = AppendTextLine(set->text2, args[1] != nullptr ? args[1] : "");
     return true;
 }
 
@@ -390,13 +401,15 @@ bool SymUpdateOnly(Root* /*root*/, char** args) {
     return true;
 }
 
-void InstallNetworkRecordWriters() {
-    SymSaveRecordWriters& writers = SymSaveWriters();
-    writers.saveRoot = [](SaveFileManager* manager, Root* root, int skipHorizon, int skipPlan) {
-        SymSaveRoot(manager, root, skipHorizon != 0, skipPlan != 0);
-    };
-    writers.saveNode = SymSaveNode;
-    writers.saveArc = SymSaveArc;
+void RegisterRootScriptCommands() {
+    constexpr int kScriptAddRoot = 2;
+    SetScriptCommandBody(kScriptAddRoot, [](int argc, char** argv) {
+        const int result = ExecAddRoot(nullptr, argc, argv) ? 1 : 0;
+        // The costs follow the currency model the line may have switched, and the totals follow the costs.
+        if (Root* root = CurrentModelRoot()) ConvertModelCurrency(root->currencyModel != 0 ? 1 : 2);
+        RecomputeModelCosts();
+        return result;
+    });
 }
 
 // Model helpers ------------------------------------------------------------------------------------

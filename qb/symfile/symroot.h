@@ -32,8 +32,8 @@ bool ExecAddRoot(Root* root, int wordCount, char** words);
 // SymWriteError.
 void SymSaveRoot(SaveFileManager* manager, Root* root, bool skipHorizon, bool skipPlan);
 
-// Installs SymSaveRoot, SymSaveNode and SymSaveArc as the model writer's record writers (start-up).
-void InstallNetworkRecordWriters();
+// Gives the script command "addroot" (id 2) its body, ExecAddRoot (start-up).
+void RegisterRootScriptCommands();
 
 // A path that begins with "$NAME" gets the value of the environment variable NAME in place of it
 // (the name ends at the first '/' or '\'); other paths come back unchanged.

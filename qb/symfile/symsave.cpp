@@ -1,6 +1,6 @@
 // SymSaveModel: the header, the records in the order the reader needs them, the save progress and the
-// writer's one error exit. Records whose readers do not exist yet are not written (see
-// docs/ARCHITECTURE.md "Pending hooks").
+// writer's one error exit. Records whose readers do not exist yet are not written, so a saved file
+// never holds a line the reader cannot read (docs/ARCHITECTURE.md "Pending hooks").
 #include "symfile/symsave.h"
 
 #include <chrono>
@@ -22,6 +22,11 @@
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
+#include "symfile/symarcs.h"
+#include "symfile/symcurrency.h"
+#include "symfile/symnodes.h"
+#include "symfile/symroot.h"
+#include "symfile/symunits.h"
 #include "symfile/symperiods.h"
 #include "symfile/symprogress.h"
 #include "symfile/symprolog.h"
@@ -33,7 +38,6 @@ constexpr int32_t kNoProgress = 2147483647;
 constexpr int32_t kProgressThreshold = 1000;
 
 SymSaveCounters g_counters{0, kNoProgress, 0, 0};
-bool g_blockWriting = true;
 
 template <class T>
 T* NextInList(T* item) {
@@ -45,25 +49,13 @@ int CountObject(void* context, void*) {
     return 0;
 }
 
-struct NodeWalk {
-    SaveFileManager* manager;
-    void (*write)(SaveFileManager*, Node*);
-};
-
 int WriteNodeCallback(void* context, void* object) {
-    auto* walk = static_cast<NodeWalk*>(context);
-    walk->write(walk->manager, static_cast<Node*>(object));
+    SymSaveNode(static_cast<SaveFileManager*>(context), static_cast<Node*>(object));
     return 0;
 }
 
-struct ArcWalk {
-    SaveFileManager* manager;
-    void (*write)(SaveFileManager*, Arc*);
-};
-
 int WriteArcCallback(void* context, void* object) {
-    auto* walk = static_cast<ArcWalk*>(context);
-    walk->write(walk->manager, static_cast<Arc*>(object));
+    SymSaveArc(static_cast<SaveFileManager*>(context), static_cast<Arc*>(object));
     return 0;
 }
 
@@ -80,21 +72,14 @@ void WritePeriods(SaveFileManager* manager, Root* root) {
 }
 
 void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
-    const SymSaveRecordWriters& writers = SymSaveWriters();
     if (!patternSave) {
         // Pending: the alert configurations (AlertManager::saveConfigurations).
-        if (writers.saveRoot != nullptr) {
-            LogPrintf("SymSave: write Root");
-            writers.saveRoot(manager, root, 0, 0);
-        }
-        if (writers.saveUoms != nullptr) {
-            LogPrintf("SymSave: write uom");
-            writers.saveUoms(manager);
-        }
-        if (writers.saveBatchScripts != nullptr) {
-            LogPrintf("SymSave: write batch sequence");
-            writers.saveBatchScripts(manager);
-        }
+        LogPrintf("SymSave: write Root");
+        SymSaveRoot(manager, root, false, false);
+        LogPrintf("SymSave: write uom");
+        SymSaveUoms(manager);
+        LogPrintf("SymSave: write batch sequence");
+        SymSaveBatchScripts(manager);
     }
 
     LogPrintf("SymSave: write commodity");
@@ -110,37 +95,29 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
 
     if (!patternSave) {
         // Pending: the period groups and the report queries.
-        if (writers.saveCurrency != nullptr && root->currencyFirst != nullptr) {
-            LogPrintf("SymSave: write currency");
+        LogPrintf("SymSave: write currency");
+        if (root->currencyFirst != nullptr) {
             const uint32_t precision = GetPrecision();
             SetPrecision(GetCurrencyPrecision());
             try {
-                for (Currency* c = root->currencyFirst; c != nullptr; c = NextInList(c)) writers.saveCurrency(manager, c);
+                for (Currency* c = root->currencyFirst; c != nullptr; c = NextInList(c)) SymSaveCurrency(manager, c);
             } catch (...) {
                 SetPrecision(precision);
                 throw;
             }
             SetPrecision(precision);
         }
-        if (writers.saveRiskStrategy != nullptr) {
-            LogPrintf("SymSave: write risks");
-            for (RiskStrategy* s = root->riskFirst; s != nullptr; s = NextInList(s)) writers.saveRiskStrategy(manager, s);
-        }
+        LogPrintf("SymSave: write risks");
+        for (RiskStrategy* s = root->riskFirst; s != nullptr; s = NextInList(s)) SymSaveRiskStrategy(manager, s);
     }
 
     // Blocks are written from the expanded-block list, never by the node walk.
     SetSymBlockWriting(false);
     if (root->topGraph != nullptr) {
-        if (writers.saveNode != nullptr) {
-            LogPrintf("SymSave: write nodes");
-            NodeWalk walk{manager, writers.saveNode};
-            ForEachNode(root->topGraph, WriteNodeCallback, &walk);
-        }
-        if (writers.saveArc != nullptr) {
-            LogPrintf("SymSave: write arcs");
-            ArcWalk walk{manager, writers.saveArc};
-            ForEachArc(root->topGraph, WriteArcCallback, &walk);
-        }
+        LogPrintf("SymSave: write nodes");
+        ForEachNode(root->topGraph, WriteNodeCallback, manager);
+        LogPrintf("SymSave: write arcs");
+        ForEachArc(root->topGraph, WriteArcCallback, manager);
     }
     SetSymBlockWriting(true);
     // Pending (full save): the block lines of the expanded blocks, set members and CAM data, set
@@ -149,11 +126,6 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
 }
 
 }  // namespace
-
-SymSaveRecordWriters& SymSaveWriters() {
-    static SymSaveRecordWriters writers;
-    return writers;
-}
 
 void SymStartSaveCounters(int32_t total) {
     g_counters.total = total;
@@ -172,9 +144,6 @@ void SymSaveProgressStep() {
     if (g_counters.total <= 0) return;
     SetModelProgress("Saved", static_cast<int>(static_cast<int64_t>(g_counters.done) * 100 / g_counters.total));
 }
-
-bool SymBlockWriting() { return g_blockWriting; }
-void SetSymBlockWriting(bool on) { g_blockWriting = on; }
 
 int SymSaveModel(Root* root, SaveFileManager* manager, const char* fileName) {
     LogPrintf("SymSave: initializing");
@@ -207,8 +176,6 @@ int SymSaveModel(Root* root, SaveFileManager* manager, const char* fileName) {
         const int64_t total = (static_cast<int64_t>(nodes) + arcs) * root->periodCount;
         SymStartSaveCounters(total > kNoProgress ? kNoProgress : static_cast<int32_t>(total));
         LogPrintf("SymSave: totalObj = %d, objCount= %d", g_counters.total, g_counters.step);
-        if (SymSaveWriters().saveNode == nullptr && nodes > 0)
-            LogPrintf("SymSave: %d nodes and %d arcs left out: their records cannot be written yet", nodes, arcs);
 
         WriteSaveBody(root, manager, patternSave);
     } catch (const SymWriteError&) {

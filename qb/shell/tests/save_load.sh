@@ -93,5 +93,7 @@ set -e
 grep -q 'Your model was saved correctly\.' err || fail "crash save not reported: $(cat err)"
 grep -q 'You may recover your work by loading "TAVSave.sym"' err || fail "crash save path: $(cat err)"
 printf 'symsave %s\n' "$tmp/crash/again.sym" | ui -model TAVSave.sym >/dev/null 2>err
-diff <(stable "$tmp/a.sym") <(stable again.sym) >&2 || fail "the crash save does not load back to the model"
+# (The default reports folder is the working folder, which differs here.)
+diff <(stable "$tmp/a.sym" | grep -v defaultReportsPath) <(stable again.sym | grep -v defaultReportsPath) >&2 ||
+  fail "the crash save does not load back to the model"
 echo "save_load: ok"

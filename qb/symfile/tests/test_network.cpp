@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/graphmode.h"
+#include "console/scriptcommands.h"
 #include "kernel/arcs.h"
 #include "kernel/attach.h"
 #include "kernel/commodities.h"
@@ -25,6 +26,7 @@
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
+#include "kernel/subgraph.h"
 #include "symfile/filemanager.h"
 #include "symfile/symarcs.h"
 #include "symfile/symattach.h"
@@ -34,6 +36,7 @@
 #include "symfile/symlookup.h"
 #include "symfile/symnodes.h"
 #include "symfile/symperiods.h"
+#include "symfile/symprolog.h"
 #include "symfile/symreader.h"
 #include "symfile/symroot.h"
 #include "symfile/symsave.h"
@@ -91,6 +94,32 @@ protected:
         root->riskFirst = root->riskLast = noRisk;
         return root;
     }
+    // A new current model as a load starts from: the default first period and the "No Risk" strategy.
+    static Root* FreshRoot() {
+        Root* root = CreateRootObject();
+        SetCurrentModelRoot(root);
+        auto* noRisk = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
+        noRisk->name = SymCopyOwnedString("No Risk");
+        noRisk->riskMultiple = 1;
+        root->riskFirst = root->riskLast = noRisk;
+        return root;
+    }
+    // The model writer's file, with the save's prologue and epilogue around it, without its header lines.
+    std::string SaveModel(Root* root, const char* name) {
+        fs::path path = dir_ / name;
+        {
+            auto manager = CreateSaveFileManager(path.c_str());
+            SaveProlog(nullptr, root, path.c_str());
+            EXPECT_EQ(SymSaveModel(root, manager.get(), path.c_str()), 1);
+            SaveEpilog(nullptr, root, path.c_str());
+            EXPECT_TRUE(manager->commit());
+        }
+        std::ifstream in(path);
+        std::string text, line;
+        while (std::getline(in, line))
+            if (line.rfind("##", 0) != 0) text += line + "\n";
+        return text;
+    }
     static void Destroy(Root* root) {
         SetCurrentModelRoot(nullptr);
         DropSetIndex(root);
@@ -126,7 +155,8 @@ protected:
             SymSaveRoot(m, root, false, false);
             for (Commodity* c = root->commodityLast; c; c = reinterpret_cast<Commodity*>(c->base.base.prev))
                 SymWriteCommodity(m, c);
-            for (Node* n = root->topGraph->lastNode; n; n = reinterpret_cast<Node*>(n->base.base.prev)) SymSaveNode(m, n);
+            for (Node* n = root->topGraph->lastNode; n; n = reinterpret_cast<Node*>(n->base.base.prev))
+                SymSaveNode(m, n);
             for (Arc* a = root->topGraph->lastArc; a; a = reinterpret_cast<Arc*>(a->base.base.prev)) SymSaveArc(m, a);
         });
     }
@@ -532,7 +562,8 @@ TEST_F(Network, WritersTurnDoubleQuotesIntoSingleQuotes) {
     EXPECT_NE(root.find("<appServerURL> \"http://x/'q'\""), std::string::npos) << root;
     EXPECT_NE(root.find("<demandPlanName> \"Plan 'A'\""), std::string::npos) << root;
     EXPECT_NE(root.find("usrmessage \"say 'hi'\""), std::string::npos) << root;
-    const std::string uom = Write([](SaveFileManager* m) { SymSaveUomAssignments(m, "Oak \"2\"", "", "t\"", 1000, 0.001); });
+    const std::string uom =
+        Write([](SaveFileManager* m) { SymSaveUomAssignments(m, "Oak \"2\"", "", "t\"", 1000, 0.001); });
     EXPECT_EQ(uom, "addUomToCommodity <commodityName> \"Oak '2'\" <commodityId> \"undefined\" <uom> \"t'\" "
                    "<uomFactor> 1000 <planningFactor> 0.001\n");
 }
@@ -548,8 +579,9 @@ TEST_F(Network, NodeAndAttachLinesHaveTheirShape) {
     EXPECT_EQ(lines[0].rfind("addnode <type> \"Process\" <name> \"Mill\" <integrationId> \"undefined\"", 0), 0u)
         << lines[0];
     EXPECT_NE(lines[0].find(" <x> 5 <y> -6 <period> \"Jan\""), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[1].rfind("addnode <type> \"Process\" <name> \"Mill\" <integrationId> \"undefined\" <period> \"Feb\"", 0),
-              0u)
+    EXPECT_EQ(
+        lines[1].rfind("addnode <type> \"Process\" <name> \"Mill\" <integrationId> \"undefined\" <period> \"Feb\"", 0),
+        0u)
         << lines[1];
     EXPECT_EQ(lines[3].rfind("addattach <node> \"Mill\" <integrationId> \"undefined\" <commodity> \"Wood\" "
                              "<commodityId> \"undefined\" <uom> \"kg\" <in> True",
@@ -570,7 +602,11 @@ TEST_F(Network, NodeAndAttachLinesHaveTheirShape) {
 }
 
 TEST_F(Network, FixtureNetworkLoadsAndRoundTrips) {
+    Destroy(root_);
+    root_ = FreshRoot();
+    SetFirstPeriodReplaceable(true);
     LoadPath(root_, Fixture("network.sym"));
+    SetFirstPeriodReplaceable(false);
     EXPECT_EQ(Summary(), "");
     std::string names;
     for (Node* n = root_->topGraph->firstNode; n; n = Next(n)) names += std::string(n->name) + ",";
@@ -585,7 +621,8 @@ TEST_F(Network, FixtureNetworkLoadsAndRoundTrips) {
         EXPECT_EQ(BucketAt<SupplyBkt>(forest->firstBucket, k)->cost, 2);
     }
     EXPECT_EQ(BucketAt<StorageBkt>(FindNode("Depot")->firstBucket, 2)->max, 70);
-    EXPECT_EQ(BucketAt<StorageBkt>(FindNode("Depot")->firstBucket, 1)->max, BucketAt<StorageBkt>(FindNode("Depot")->firstBucket, 0)->max);
+    EXPECT_EQ(BucketAt<StorageBkt>(FindNode("Depot")->firstBucket, 1)->max,
+              BucketAt<StorageBkt>(FindNode("Depot")->firstBucket, 0)->max);
     Node* mix = FindNode("Mix");
     AttachLink* mixIn = LinkOf(mix, "Wood", AttachInput);
     ASSERT_NE(mixIn, nullptr);
@@ -621,6 +658,18 @@ TEST_F(Network, FixtureNetworkLoadsAndRoundTrips) {
     const std::string second = WriteNetwork(copy);
     EXPECT_EQ(second, first);
     Destroy(copy);
+    SetCurrentModelRoot(root_);
+
+    // The same through the model writer: its file, read into a new model, is written again line for line.
+    const std::string saved = SaveModel(root_, "saved.sym");
+    EXPECT_NE(saved.find("addperiod"), std::string::npos);
+    Root* reloaded = FreshRoot();
+    SetFirstPeriodReplaceable(true);
+    LoadPath(reloaded, (dir_ / "saved.sym").string());
+    SetFirstPeriodReplaceable(false);
+    EXPECT_EQ(Summary(), "");
+    EXPECT_EQ(SaveModel(reloaded, "again.sym"), saved);
+    Destroy(reloaded);
     SetCurrentModelRoot(root_);
 }
 
@@ -673,12 +722,21 @@ TEST_F(Network, ScaleModelToFitUsesTheDefaultNodeSize) {
 }
 
 TEST_F(Network, ScriptAddRootRunsTheHandlerOnTheCurrentModel) {
-    std::vector<std::string> storage = {"addroot", "<LayoutType>", "mixed", "<scale>", "0.25"};
+    RegisterRootScriptCommands();
+    std::vector<std::string> storage = {"addroot", "<scale>", "0.25", "<LayoutType>", "mixed"};
     std::vector<char*> words;
     for (auto& s : storage) words.push_back(s.data());
-    EXPECT_TRUE(ExecAddRoot(nullptr, static_cast<int>(words.size()), words.data()));
+    EXPECT_EQ(FExecute(2, static_cast<int>(words.size()), words.data()), 1);
     EXPECT_EQ(root_->displayOptions2, 1u);
     EXPECT_EQ(root_->scale, 0.25);
+    // Unpaired words are searched as they stand.
+    std::vector<std::string> odd = {"addroot", "<scale>", "0.5", "<LayoutType>"};
+    words.clear();
+    for (auto& s : odd) words.push_back(s.data());
+    EXPECT_TRUE(ExecAddRoot(nullptr, static_cast<int>(words.size()), words.data()));
+    EXPECT_EQ(root_->scale, 0.5);
+    EXPECT_EQ(root_->displayOptions2, 1u);
+    ResetScriptCommandsForTests();
 }
 
 TEST_F(Network, SmallModelRecords) {
@@ -815,49 +873,68 @@ TEST_F(Network, ImportLinesUsePeriodIndexAndGlobalReplacing) {
 }
 
 TEST_F(Network, ModelWriterSavesTheNetworkThatLoadsAgain) {
-    InstallNetworkRecordWriters();
-    // One period: the model writer's period lines then read back into a fresh model.
     Destroy(root_);
-    root_ = CreateRootObject();
-    SetCurrentModelRoot(root_);
-    auto* noRisk = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
-    noRisk->name = SymCopyOwnedString("No Risk");
-    noRisk->riskMultiple = 1;
-    root_->riskFirst = root_->riskLast = noRisk;
+    root_ = FreshRoot();
     Load("addcommodity <name> Wood <commodityId> W1\naddnode <type> Supply <name> F <max> 5 <cost> 2\n"
          "addnode <type> Process <name> M <x> 3\naddattach <node> F <commodity> Wood <commodityId> W1 <in> False\n"
          "addattach <node> M <commodity> Wood <commodityId> W1 <quantity> 2\n"
          "addarc <commodity> Wood <commodityId> W1 <from> F <to> M <cost> 1.5\naddroot <demandPlanName> Plan\n");
     ASSERT_EQ(Summary(), "");
-    auto save = [this](Root* root, const char* name) {
-        fs::path path = dir_ / name;
-        auto manager = CreateSaveFileManager(path.c_str());
-        EXPECT_EQ(SymSaveModel(root, manager.get(), path.c_str()), 1);
-        EXPECT_TRUE(manager->commit());
-        std::ifstream in(path);
-        std::string text, line;
-        while (std::getline(in, line))
-            if (line.rfind("##", 0) != 0) text += line + "\n";
-        return text;
-    };
-    const std::string first = save(root_, "first.sym");
+    const std::string first = SaveModel(root_, "first.sym");
     EXPECT_NE(first.find("addnode <type> \"Supply\" <name> \"F\""), std::string::npos) << first;
     EXPECT_NE(first.find("addattach <node> \"M\""), std::string::npos) << first;
-    EXPECT_NE(first.find("addarc <commodity> \"Wood\" <commodityId> \"W1\" <from> \"F\" <to> \"M\""), std::string::npos);
+    EXPECT_NE(first.find("addarc <commodity> \"Wood\" <commodityId> \"W1\" <from> \"F\" <to> \"M\""),
+              std::string::npos);
     EXPECT_NE(first.find("addroot <demandPlanName> \"Plan\""), std::string::npos);
+}
 
-    Root* copy = CreateRootObject();
-    SetCurrentModelRoot(copy);
-    SetFirstPeriodReplaceable(true);
-    LoadPath(copy, (dir_ / "first.sym").string());
-    SetFirstPeriodReplaceable(false);
-    EXPECT_EQ(Summary().find("warning"), std::string::npos) << Summary();
-    Arc* arc = copy->topGraph->firstArc;
-    ASSERT_NE(arc, nullptr);
-    EXPECT_EQ(reinterpret_cast<ArcBkt*>(arc->firstBucket)->cost, 1.5);
-    Destroy(copy);
-    SetCurrentModelRoot(root_);
-    SymSaveWriters() = SymSaveRecordWriters{};
+TEST_F(Network, RecordsReachIntoBlocks) {
+    Load(std::string(kTwoEnds) + "addarc <commodity> Wood <from> F <fromId> F-1 <to> M <max> 4\n");
+    ASSERT_EQ(Summary(), "");
+    // Block M alone: only its current bucket stays selected.
+    for (Node* n = root_->topGraph->firstNode; n; n = Next(n))
+        n->currentBucket->base.flags &= ~ObjFlagSelected;
+    FindNode("M")->currentBucket->base.flags |= ObjFlagSelected;
+    Block* block = GdBlockNodes(nullptr, root_->topGraph, "Plant", nullptr, 1);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(FindNode("M")->containingBlock, block);
+
+    Load("renamenode Plant Works\n");
+    EXPECT_EQ(Summary(), "");
+    EXPECT_STREQ(block->base.name, "Works");
+    EXPECT_NE(FindSetByName(root_, "Works", AnySetKind), nullptr);
+    EXPECT_EQ(FindSetByName(root_, "Plant", AnySetKind), nullptr);
+
+    // The arc's to node lies inside the block: the block is opened and the arc deleted.
+    Load("deletearc F M Wood F-1 \"\" \"\"\n");
+    EXPECT_EQ(Summary(), "");
+    EXPECT_EQ(ArcCount(), 0);
+    EXPECT_EQ(FindNode("M")->containingBlock, nullptr);
+    EXPECT_EQ(FindNode("Works"), nullptr);
+}
+
+TEST_F(Network, RootSettingsLinesSpreadTheFieldsEvenly) {
+    root_->solve.heuristicSwitches = SwitchLimiterDD | SwitchBatchSizeTune;
+    const std::string text = Write([this](SaveFileManager* m) { SymWriteRootSettings(m, root_); });
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const int n = SymFieldCount(root_);
+    const int chunk = n / 6;
+    ASSERT_EQ(static_cast<int>(lines.size()), 3 + (n + chunk - 1) / chunk) << text;
+    EXPECT_EQ(lines[0], "addroot <limiterSolve> False <limiterDD> True <minRunLenSolve> False <minRunLenTune> False");
+    EXPECT_EQ(lines[1].rfind("addroot <minRunLenDD> False <minRunLenDDViolationsOnly> False <batchSizeSolve> False "
+                             "<batchSizeTune> True <batchStrategy> ",
+                             0),
+              0u)
+        << lines[1];
+    EXPECT_EQ(lines[2].rfind("addroot <loadsmooth> ", 0), 0u);
+    // Every field line but the last carries n / 6 fields (the root's tags are one word each).
+    for (size_t k = 3; k + 1 < lines.size(); ++k) {
+        int tags = 0;
+        for (size_t p = lines[k].find(" <"); p != std::string::npos; p = lines[k].find(" <", p + 1)) ++tags;
+        EXPECT_LE(tags, chunk) << lines[k];
+    }
 }
 
 }  // namespace

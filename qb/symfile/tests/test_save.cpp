@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/general_commands.h"
 #include "console/graphmode.h"
 #include "kernel/classids.h"
 #include "kernel/create.h"
@@ -29,6 +30,7 @@
 #include "symfile/symfields.h"
 #include "symfile/symfixups.h"
 #include "symfile/symimport.h"
+#include "symfile/symnodes.h"
 #include "symfile/symline.h"
 #include "symfile/symprolog.h"
 #include "symfile/symreader.h"
@@ -98,6 +100,7 @@ protected:
         SetCurrentFieldTables(SEInit(FieldClassMap));
     }
     void SetUp() override {
+        SetLoadSaveProgress(false);  // no timing lines between the test results
         root_ = NewRoot();
         dir_ = fs::temp_directory_path() / ("symsave_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
@@ -106,11 +109,10 @@ protected:
     }
     void TearDown() override {
         Destroy(root_);
-        SymSaveWriters() = SymSaveRecordWriters{};
-        CurrencyTable() = CurrencyTableHooks{};
         SetFileKind(kFileKindNone);
         fs::remove_all(dir_);
         unsetenv("SETTINGSHOME");
+        SetLoadSaveProgress(true);
     }
     static Root* NewRoot() {
         Root* root = CreateRootObject();
@@ -211,19 +213,16 @@ TEST_F(SaveTest, GzipSaveReadsBackToTheSameModel) {
 // Only the last suffix, compared case-sensitively, makes a pattern save ("smt"): a full save also
 // writes the root and the other model-wide records.
 TEST_F(SaveTest, PatternSaveByTheLastSuffixOnly) {
-    static int rootWrites = 0;
-    SymSaveWriters().saveRoot = [](SaveFileManager*, Root*, int, int) { ++rootWrites; };
     const struct {
         const char* name;
         bool pattern;
     } cases[] = {{"r.smt", true}, {"r.SMT", false}, {"r.smt.gz", false}, {"r.sym", false}, {"smt", false}};
     for (const auto& c : cases) {
-        rootWrites = 0;
         FullDiskManager manager(1 << 20);
         manager.openFile(c.name);
         ASSERT_EQ(SymSaveModel(root_, &manager, c.name), 1) << c.name;
-        EXPECT_EQ(rootWrites, c.pattern ? 0 : 1) << c.name;
-        EXPECT_NE(manager.written.find("addperiod"), std::string::npos) << c.name;
+        EXPECT_EQ(manager.written.find("\naddroot") == std::string::npos, c.pattern) << c.name;
+        EXPECT_NE(manager.written.find("\naddperiod"), std::string::npos) << c.name;
     }
 }
 
@@ -376,18 +375,20 @@ TEST_F(SaveTest, CurrencyRatesAreRebasedOnTheBaseCurrency) {
 }
 
 TEST_F(SaveTest, LoadAddsTheCurrenciesTheModelLacks) {
-    static int resets = 0;
-    CurrencyTable().resetCurrencies = [] { ++resets; };
     Load(root_, Write("in.sym", "addperiod <name> Jan\n"));
-    EXPECT_EQ(resets, 1) << "a model without currencies gets the default currency";
+    ASSERT_NE(root_->currencyFirst, nullptr) << "a model without currencies gets the default currency";
+    EXPECT_STREQ(root_->currencyFirst->name, "Default Currency");
+    EXPECT_STREQ(root_->currencyFirst->code, "Default");
+    EXPECT_EQ(Next(root_->currencyFirst), nullptr);
+
+    SymFreeOwnedString(root_->baseCurrency);
     root_->baseCurrency = SymCopyOwnedString("CHF");
-    AddCurrency(root_, "Euro", "EUR", 1.0);
     LoadEpilog(nullptr, root_, "again.sym");
-    EXPECT_EQ(resets, 1);
     ASSERT_NE(root_->currencyLast, nullptr);
     EXPECT_STREQ(root_->currencyLast->name, "Base Default Currency");
     EXPECT_STREQ(root_->currencyLast->code, "CHF");
     EXPECT_DOUBLE_EQ(*CurrencyRateAt(root_->currencyLast, 0), 1.0);
+    EXPECT_STREQ(root_->currencyFirst->name, "Default Currency") << "the other currencies stay";
 }
 
 }  // namespace
