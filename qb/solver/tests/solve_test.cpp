@@ -286,6 +286,19 @@ TEST_F(Solve, FailedSolutionReadCopiesNothingAndFails) {
     EXPECT_DOUBLE_EQ(ab->flow, 7.0);
     EXPECT_DOUBLE_EQ(root->totalCost, 5.0);
     EXPECT_TRUE(LogHas("Solve fails: No solution exists."));
+    // Through the outcome table: the solve fails and the "Last" fields and time stay.
+    root->lastTotalCost = 11;
+    root->solutionTime = 3;
+    SolveState& st = GetSolveState();
+    st.failureStatus = SolveFailNone;
+    st.solveStatus = SolveOptimal;
+    st.savedTotalCost = 99;
+    st.solveSucceeded = true;
+    ReportRunSolveOutcome(root);
+    EXPECT_FALSE(st.solveSucceeded);
+    EXPECT_DOUBLE_EQ(root->lastTotalCost, 11.0);
+    EXPECT_DOUBLE_EQ(root->solutionTime, 3.0);
+    EXPECT_DOUBLE_EQ(ab->flow, 7.0);
 }
 
 TEST_F(Solve, OutcomeWithoutAUsableStatusIsAFailure) {
