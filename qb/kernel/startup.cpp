@@ -16,6 +16,7 @@
 #include "kernel/paths.h"
 #include "symfile/filekind.h"
 #include "symfile/panicsave.h"
+#include "symfile/symprolog.h"
 #include "symfile/symcommands.h"
 #include "symfile/symperiods.h"
 #include "symfile/symroot.h"
@@ -23,6 +24,7 @@
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
+#include "solver/solve.h"
 #include "solver/solvecommands.h"
 #include "solver/solverparams.h"
 
@@ -157,8 +159,9 @@ int InitModelEngine()
     RegisterPeriodSumFunctions();
     // 20. The current-value token and period suffixes.
     SetExprTokenizerFlag(1);
-    // The solver's script command bodies.
+    // The solver's script command bodies; a solve of a modified model first brings its costs up to date.
     RegisterSolverScriptCommands();
+    SolveHooks().updateModelCosts = UpdateModelCosts;
     // The file commands of the script set ("symloadfile", "symsave", "import") and the crash save's writer.
     RegisterSymfileScriptCommands();
     // The script command "addroot" runs the command-file record.
