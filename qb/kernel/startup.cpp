@@ -18,6 +18,7 @@
 #include "symfile/panicsave.h"
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
+#include "solver/gen_families.h"
 #include "solver/matgen.h"
 #include "solver/solverparams.h"
 
@@ -127,6 +128,7 @@ int InitModelEngine()
     LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
     // The matrix generators' class methods live in the solver.
     InstallMatrixGenMethods();
+    InstallNodeFamilyGenerators();
     // 7. The node class registry.
     InitNodeClassRegistry();
     // 8.-11. Runtime field tables, the LP index tables and the field-list variants. Pending: hiding
