@@ -106,19 +106,24 @@ protected:
         return AddNode(classId, name, c, output, input);
     }
 
-    // The node's link on the commodity in the direction (any commodity when null).
+    // The node's link on the commodity in the direction (when null: on any commodity, reserved
+    // links passed over).
     static AttachLink* LinkOn(Node* node, bool input, Commodity* commodity = nullptr) {
         for (AttachLink* l = node->attachFirst; l; l = NextAttachLink(l))
             if (l->attach && (l->attach->direction == 1) == input &&
-                (!commodity || l->attach->commodity == commodity))
+                (commodity ? l->attach->commodity == commodity : l->base.base.classId != ClassSALink))
                 return l;
         return nullptr;
     }
 
     Arc* Connect(Node* from, Node* to, Commodity* commodity = nullptr) {
         AttachLink* out = LinkOn(from, false, commodity);
-        AttachLink* in = LinkOn(to, true, commodity);
-        EXPECT_TRUE(out && in) << from->name << " -> " << to->name;
+        EXPECT_TRUE(out) << from->name;
+        if (!out) return nullptr;
+        // The destination's link on the same commodity (not a reserved input it may also have).
+        AttachLink* in = LinkOn(to, true, out->attach->commodity);
+        EXPECT_TRUE(in) << from->name << " -> " << to->name;
+        if (!in) return nullptr;
         auto* arc = CreateObjectAs<Arc>(ClassArc);
         arc->fromLink = out;
         arc->toLink = in;
