@@ -298,6 +298,10 @@ int CoverConstraintsPass(GenContext* context, LoadSave* object) {
     return 0;
 }
 
+int CallCoverConstraintsPass(void* context, void* node) {
+    return CoverConstraintsPass(static_cast<GenContext*>(context), static_cast<LoadSave*>(node));
+}
+
 void InstallCoverGenerators() {
     SysDesc* t = LSTable();
     LSSetMethod(t, ClassStorageCover, SlotGenCostsAndBounds, reinterpret_cast<LSMethod>(StorageCoverCostsAndBounds));

@@ -14,6 +14,8 @@ void InstallNodeFamilyGenerators();
 // The cover rows and cover column bounds of a StorageCover node, for every period; nothing for
 // other nodes and nodes without attach links. Returns 0.
 int CoverConstraintsPass(GenContext* context, LoadSave* node);
+// The same as a node-walk callback (context: the GenContext).
+int CallCoverConstraintsPass(void* context, void* node);
 
 // The effective minimum run length of a batch bucket: 0 when "Minimum Run Length" is not above 0
 // or the bucket is relaxed; otherwise the run length rounded up to whole batches where "Batch
