@@ -122,10 +122,12 @@ int LimiterConstraints(GenContext* context, LoadSave* object) {
         auto* bA = LinkBucket<CALinkBkt>(a);
         if (!bA) continue;
         AttachLink* b = FirstOutputWithCommodity(node, LinkCommodity(a));
-        if (b && AttachPointHasAnyArc(a) && AttachPointHasAnyArc(b)) {
+        // A side without arcs still balances the other: flow entering a limiter never vanishes
+        // (and none leaves that did not enter).
+        if (AttachPointHasAnyArc(a) || (b && AttachPointHasAnyArc(b))) {
             SetRow(&bA->iConserveC, 'E', 0.0);
             AddArcsOnLinkToRow(a, &bA->iConserveC, 1.0);
-            AddArcsOnLinkToRow(b, &bA->iConserveC, -1.0);
+            if (b) AddArcsOnLinkToRow(b, &bA->iConserveC, -1.0);
         } else {
             LPDeleteRow(&bA->iConserveC);
         }

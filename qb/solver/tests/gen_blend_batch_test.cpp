@@ -131,6 +131,34 @@ TEST_F(BatchGen, SetupWithoutRunLengthIsCorrectedToOne) {
     EXPECT_DOUBLE_EQ(0.0, ColumnAt(bb->iSetupV).upper);
 }
 
+// The set-up column: pinned at 0 unless held fixed; held fixed with a batch mode it is fixed at
+// "Setup" when the bucket produces and at 0 when it does not.
+TEST_F(BatchGen, SetupColumnBounds) {
+    struct Case {
+        uint8_t fix;
+        int32_t batchMode;
+        double setup, flow, lower, upper;
+    } cases[] = {{0, 0, 2, 5, 0, 0},           {0, 1, 2, 5, 0, 0},          {1, 0, 2, 5, 0, LPInfinity},
+                 {1, 1, 2, 5, 2, 2},           {1, 1, 2, 0, 0, 0},          {1, 1, 0, 5, 0, LPInfinity}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.fix) << " " << c.batchMode << " " << c.setup << " " << c.flow);
+        TearDown();
+        SetUp();
+        root->solve.batchMode = c.batchMode;
+        Node* b = BatchNode(c.setup, 1, 10);
+        auto* bb = Bkt<BatchBkt>(b, 0);
+        bb->fix = c.fix;
+        bb->flow = c.flow;
+        Connect(Source("S", 0, 100, 1), b);
+        Connect(b, Sink("D", 0, 100, 0));
+        EXPECT_TRUE(Generate());
+        EXPECT_DOUBLE_EQ(c.lower, ColumnAt(bb->iSetupV).lower);
+        EXPECT_DOUBLE_EQ(c.upper, ColumnAt(bb->iSetupV).upper);
+        // A held-fixed batch keeps its stored flow.
+        EXPECT_DOUBLE_EQ(c.fix ? c.flow : LPInfinity, ColumnAt(bb->iFlowV).upper);
+    }
+}
+
 TEST_F(BatchGen, EffectiveMinRunLengthRoundsToWholeBatches) {
     struct Case {
         double run, size;

@@ -3,6 +3,9 @@
 // storage levels.
 #include "gen_families_fixture.h"
 
+#include <fstream>
+#include <sstream>
+
 namespace {
 
 class ResourceGen : public FamilyFixture {
@@ -147,6 +150,21 @@ TEST_F(ResourceGen, MachineDeltaDownChange) {
     EXPECT_DOUBLE_EQ(25.0, X(Bkt<MachineDeltaBkt>(m, 1)->base.iFlowV));
 }
 
+// With "RiskCostModel" set the LP prices the risk adjusted cost; the model keeps both costs.
+TEST_F(ResourceGen, RiskCostModelPricesTheRiskAdjustedCost) {
+    root->solve.riskCostModel = 1;
+    Node* m = Resource(ClassMachine, "M", 0, 10, 1);
+    auto* b = Bkt<MachineBkt>(m, 0);
+    b->riskCost = 3;
+    b->underCost = 20;
+    Connect(m, Sink("D", 10, 10, 0));
+    EXPECT_DOUBLE_EQ(30.0, GenerateAndSolve());
+    EXPECT_DOUBLE_EQ(3.0, ColumnAt(b->iFlowV).cost);
+    EXPECT_DOUBLE_EQ(17.0, ColumnAt(b->iUnderV).cost);  // "Under Cost" less the cost in force
+    EXPECT_DOUBLE_EQ(1.0, b->cost);
+    EXPECT_DOUBLE_EQ(3.0, b->riskCost);
+}
+
 // A monitor on Goods is a priced sink of the flow entering it.
 TEST_F(ResourceGen, MonitorPricesTheFlowThroughIt) {
     Node* s = Source("S", 0, 100, 1);
@@ -184,6 +202,44 @@ TEST_F(ResourceGen, StorageLevelMonitorSumsLevels) {
     }
     EXPECT_DOUBLE_EQ(0.0, GenerateAndSolve());
     EXPECT_DOUBLE_EQ(35.0, X(mb->iFlowV));
+}
+
+// A storage-level monitor fed through another node whose inputs come from storages of two
+// different commodities logs the inconsistency and goes on with the first commodity.
+TEST_F(ResourceGen, StorageLevelThroughMixedCommoditiesIsLogged) {
+    Commodity* level = Reserved("-Storage Level");
+    Commodity* raw = AddCommodityNamed("Raw");
+    Node* mon = AddNode(ClassMonitor, "Mon", level, false, true);
+    auto* mb = Bkt<MonitorBkt>(mon, 0);
+    mb->min = 0;
+    mb->max = LPInfinity;
+    mb->cost = mb->riskCost = 0;
+    mb->overCost = mb->underCost = LPInfinity;
+    Node* via = AddNode(ClassWorking, "Via", level, true, true);
+    for (Commodity* c : {goods, raw}) {
+        Node* st = AddNode(ClassStorage, c == goods ? "St1" : "St2", c, true, true);
+        auto* sb = Bkt<StorageBkt>(st, 0);
+        sb->cost = sb->riskCost = 0;
+        sb->min = sb->safety = 0;
+        sb->max = LPInfinity;
+        sb->overCost = sb->underCost = sb->safetyCost = LPInfinity;
+        sb->inject = 4;
+        Connect(st, via, level);
+    }
+    Connect(via, mon, level);
+    EXPECT_DOUBLE_EQ(0.0, GenerateAndSolve());
+    EXPECT_DOUBLE_EQ(8.0, X(mb->iFlowV));
+    const std::string log = [&] {
+        CloseLogForTests();
+        std::ifstream in(logPath);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }();
+    EXPECT_NE(std::string::npos,
+              log.find("MonitorConstraints: Reserved commodity -StorageLevel can not be monitored indirectly from "
+                       "different items!"));
+    EXPECT_NE(std::string::npos, log.find("MonitorConstraints: Check network construction at node Via."));
 }
 
 }  // namespace

@@ -167,6 +167,19 @@ TEST_F(RoutingGen, WorkingAndLimiterPassFlowThrough) {
     }
 }
 
+// A limiter input whose commodity has no output arc still balances: nothing can enter it (the
+// flow would vanish otherwise). A commodity without arcs on either side has no row.
+TEST_F(RoutingGen, LimiterWithoutOutputArcTakesNothing) {
+    Commodity* raw = AddCommodityNamed("Raw");
+    Node* l = AddNode(ClassLimiter, "L", goods, true, true);
+    AddAllocationAttachPoint(l, FindAttach(root, raw, AttachInput));
+    Arc* in = Connect(Source("S", 0, 10, -1), l);
+    EXPECT_DOUBLE_EQ(0.0, GenerateAndSolve());
+    EXPECT_DOUBLE_EQ(0.0, Flow(in, 0));
+    EXPECT_GE(LinkBkt<CALinkBkt>(LinkOn(l, true, goods), 0)->iConserveC, 0);
+    EXPECT_EQ(-1, LinkBkt<CALinkBkt>(LinkOn(l, true, raw), 0)->iConserveC);
+}
+
 // A controller's aggregated flow lies in [Min, Max]; with "Periods to Delay" 1 what enters in P1
 // leaves in P2.
 TEST_F(RoutingGen, ControllerLimitsItsAggregatedFlowAndDelays) {
