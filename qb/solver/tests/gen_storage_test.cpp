@@ -30,6 +30,7 @@ protected:
         if (!goods->uomTable) goods->uomTable = new UOMConversionTable;
         goods->uomTable->setBaseUom("kg");
         goods->uomTable->factorMap["box"] = {1.0, 2.0};
+        if (node->uom) LSGetAllocators().blockFree(node->uom);
         node->uom = LSCopyString("box");
     }
 };
