@@ -225,6 +225,48 @@ TEST_F(CoverGen, MinimumCoverOnTheNextPeriodsOutflow) {
     EXPECT_DOUBLE_EQ(-1.0, Coefficient(p1->iMinCoverC, p1->iMinCoverV));
 }
 
+// The cover pass on P1 of a node with an outflow arc: which cover rows exist and how the cover
+// columns are bounded (demand 10, 20, 30 on the buckets).
+TEST_F(CoverGen, CoverPassTargets) {
+    struct Case {
+        const char* name;
+        double minCover, safetyCover, maxCover;
+        uint8_t relaxed;
+        bool minRow, safetyRow, maxRow;
+        double minUpper, maxLower, maxUpper;
+    } cases[] = {
+        {"AllRows", 1, 1.5, 2, 0, true, true, true, LPInfinity, 0, LPInfinity},
+        {"Relaxed", 1, 1.5, 2, 1, false, false, false, 0, 0, LPInfinity},
+        {"ZeroCovers", 0, 0, 0, 0, false, false, false, 0, 0, 0},
+        {"NoMaximum", 1, 1, LPInfinity, 0, true, true, false, LPInfinity, 0, LPInfinity},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        AddPeriods(2);
+        Node* sc = Cover({10, 20, 30}, c.minCover, c.safetyCover, c.maxCover);
+        for (int k = 0; k < 3; ++k) Bkt<StorageCoverBkt>(sc, k)->relaxedConstraint = c.relaxed;
+        Connect(Source("S", 0, 1000, 1), sc);
+        Connect(sc, Sink("D", 0, 1000, 0));
+        EXPECT_TRUE(Generate());
+        auto* b = Bkt<StorageCoverBkt>(sc, 0);
+        EXPECT_EQ(c.minRow, b->iMinCoverC >= 0);
+        EXPECT_EQ(c.safetyRow, b->iSafetyCoverC >= 0);
+        EXPECT_EQ(c.maxRow, b->iMaxCoverC >= 0);
+        EXPECT_EQ(!c.relaxed && c.maxCover < LPInfinity, b->iMaxC >= 0);
+        EXPECT_DOUBLE_EQ(c.minUpper, ColumnAt(b->iMinCoverV).upper);
+        EXPECT_DOUBLE_EQ(c.maxLower, ColumnAt(b->iMaxCoverV).lower);
+        EXPECT_DOUBLE_EQ(c.maxUpper, ColumnAt(b->iMaxCoverV).upper);
+        if (c.maxRow) {
+            // Max Cover 2 from P1: P2's outflow whole and the last period's once more.
+            EXPECT_DOUBLE_EQ(1.0, Coefficient(b->iMaxCoverC, Bkt<StorageCoverBkt>(sc, 1)->iOutflowV));
+            EXPECT_DOUBLE_EQ(1.0, Coefficient(b->iMaxCoverC, Bkt<StorageCoverBkt>(sc, 2)->iOutflowV));
+            EXPECT_DOUBLE_EQ(-1.0, Coefficient(b->iMaxCoverC, b->iMaxCoverV));
+        }
+    }
+}
+
 TEST_F(CoverGen, CoverCorrections) {
     Node* sc = Cover({10}, 1e21, 1e21, 5);
     Connect(Source("S", 0, 1000, 1), sc);
@@ -282,6 +324,35 @@ TEST_F(CoverGen, LocalCoverMaximumRowAndCostCap) {
     EXPECT_DOUBLE_EQ(-40.0, RhsOf(b->iStorageOverC));
     EXPECT_DOUBLE_EQ(1.0, Coefficient(b->iStorageOverC, b->iStorageOverV));
     EXPECT_DOUBLE_EQ(-1.0, Coefficient(b->iStorageOverC, b->iStorageV));
+}
+
+// "Max expressed as Cover" Yes: level - over <= the cover quantity of "Max" (fixed column).
+TEST_F(CoverGen, LocalMaximumAsCover) {
+    AddPeriods(2);
+    Node* l = AddNode(ClassStorageCoverLocal, "L", goods, true, true);
+    const double demand[] = {10, 20, 30};
+    for (int k = 0; k < 3; ++k) {
+        auto* b = Bkt<StorageCoverLocalBkt>(l, k);
+        b->cost = b->riskCost = 1;
+        b->minCover = b->safetyCover = 0;
+        b->max = 1.5;
+        b->maxInCover = 1;
+        b->underCost = LPInfinity;
+        b->safetyCost = 2;
+        b->overCost = 10;
+        b->demand = demand[k];
+        b->relaxedConstraint = 0;
+    }
+    Connect(Source("S", 0, 1000, 1), l);
+    EXPECT_TRUE(Generate());
+    auto* b = Bkt<StorageCoverLocalBkt>(l, 0);
+    EXPECT_EQ('L', SenseOf(b->iStorageOverC));
+    EXPECT_DOUBLE_EQ(0.0, RhsOf(b->iStorageOverC));
+    EXPECT_DOUBLE_EQ(-1.0, Coefficient(b->iStorageOverC, b->iStorageOverV));
+    EXPECT_DOUBLE_EQ(1.0, Coefficient(b->iStorageOverC, b->iStorageV));
+    EXPECT_DOUBLE_EQ(-1.0, Coefficient(b->iStorageOverC, b->iMaxCoverV));
+    EXPECT_DOUBLE_EQ(20.0 + 0.5 * 30.0, ColumnAt(b->iMaxCoverV).lower);
+    EXPECT_DOUBLE_EQ(20.0 + 0.5 * 30.0, ColumnAt(b->iMaxCoverV).upper);
 }
 
 }  // namespace
