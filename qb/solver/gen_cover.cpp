@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kernel/arcs.h"
 #include "kernel/bounds.h"
 #include "kernel/classids.h"
 #include "solver/gen_families.h"
@@ -63,7 +64,7 @@ int StorageCoverCostsAndBounds(GenContext* context, LoadSave* object) {
     SetPenaltyColumn(&b->iStorageOverV, b->overCost, b->cost);
     SetColumnIfPriced(&b->iSafetyUnderV, b->safetyCost, 0.0, LPInfinity);
     StorageUnderColumn(b);
-    if (HasOutArcs(node))
+    if (NodeHasOutArcs(node))
         SetColumn(&b->iOutflowV, 0.0, 0.0, LPInfinity);
     else
         LPDeleteColumn(&b->iOutflowV);
@@ -85,7 +86,7 @@ int StorageCoverConstraints(GenContext* context, LoadSave* object) {
     AttachLink* out = LastLinkOtherThanSA(node, false);
     const double fOut = LinkFactor(node, out);
 
-    if (HasOutArcs(node)) {
+    if (NodeHasOutArcs(node)) {
         SetRow(&b->iOutflowC, 'E', b->demand);
         LPSetCoefficient(&b->iOutflowC, &b->iOutflowV, 1.0);
         if (out) AddArcsOnLinkToRow(out, &b->iOutflowC, -1.0 / fOut);
@@ -289,7 +290,7 @@ int CoverConstraintsPass(GenContext* context, LoadSave* object) {
     if (object->classId != ClassStorageCover) return 0;
     auto* node = reinterpret_cast<Node*>(object);
     if (!HasAttachLinks(node)) return 0;
-    const bool hasOut = HasOutArcs(node);
+    const bool hasOut = NodeHasOutArcs(node);
     for (auto* b = reinterpret_cast<StorageCoverBkt*>(node->firstBucket); b; b = Next(b)) {
         CoverTargetEntries(b, CoverTarget::Minimum, b->minCover, hasOut);
         CoverTargetEntries(b, CoverTarget::Safety, SafetyCoverOf(context, b), hasOut);

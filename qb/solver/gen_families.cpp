@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/commodities.h"
 #include "solver/gen_families_int.h"
 
 namespace genfam {
@@ -31,16 +30,6 @@ AttachLink* FirstOutputWithCommodity(Node* node, Commodity* commodity) {
 
 double LinkFactor(Node* node, AttachLink* link) {
     return link ? UnitFactor(LinkCommodity(link), node->uom) : 1.0;
-}
-
-bool HasOutArcs(Node* node) {
-    for (AttachLink* l = node->attachFirst; l; l = NextLink(l)) {
-        if (IsInput(l)) continue;
-        Commodity* c = LinkCommodity(l);
-        if (c && IsReservedCommodity(c)) continue;
-        if (AttachPointHasAnyArc(l)) return true;
-    }
-    return false;
 }
 
 const char* SafetySeries(const GenContext* context) {

@@ -45,8 +45,6 @@ AttachLink* LastLinkOtherThanSA(Node* node, bool input);
 AttachLink* FirstOutputWithCommodity(Node* node, Commodity* commodity);
 // f of a link's commodity and the node's "Unit of Measure" (1 when the link is null).
 double LinkFactor(Node* node, AttachLink* link);
-// An output link of the node on a commodity that is not reserved carries an arc.
-bool HasOutArcs(Node* node);
 // A cost field below 1e20: the feature it prices exists.
 inline bool Priced(double cost) { return cost < 1e20; }
 // A term whose presence hangs on a cost field: the coefficient while the cost is below 1e20,

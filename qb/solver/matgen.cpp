@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "kernel/arcs.h"
 #include "kernel/lpindex.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
@@ -144,34 +145,32 @@ void CorrectPenaltyNotAbove(LoadSave* bucket, double* penalty, double m) {
     if (!(*penalty > m)) CorrectValue(bucket, penalty, m + 1.0);
 }
 
-// ---- Arc walks.
+// ---- Arc walks: the kernel's walks through block borders, with the generators' callback type.
+
+namespace {
+struct WalkAdapter {
+    WalkFn callback;
+    void* context;
+};
+void CallAdapter(void* adapter, Arc* arc) {
+    auto* a = static_cast<WalkAdapter*>(adapter);
+    a->callback(a->context, arc);
+}
+}  // namespace
 
 void ForEachArcIntoNode(Node* node, WalkFn callback, void* context) {
-    for (Arc* a = node->inFirst; a;) {
-        Arc* next = a->inNext;
-        if (!a->toLink || IsInputLink(a->toLink)) callback(context, a);
-        a = next;
-    }
+    WalkAdapter a{callback, context};
+    ForEachInArcThroughBlocks(node, CallAdapter, &a);
 }
 
 void ForEachArcOutOfNode(Node* node, WalkFn callback, void* context) {
-    for (Arc* a = node->outFirst; a;) {
-        Arc* next = a->outNext;
-        if (!a->fromLink || !IsInputLink(a->fromLink)) callback(context, a);
-        a = next;
-    }
+    WalkAdapter a{callback, context};
+    ForEachOutArcThroughBlocks(node, CallAdapter, &a);
 }
 
 void ForEachArcOnAttachLink(AttachLink* link, WalkFn callback, void* context) {
-    Node* node = link ? link->node : nullptr;
-    if (!node) return;
-    if (IsInputLink(link)) {
-        for (Arc* a = node->inFirst; a; a = a->inNext)
-            if (a->toLink == link) callback(context, a);
-    } else {
-        for (Arc* a = node->outFirst; a; a = a->outNext)
-            if (a->fromLink == link) callback(context, a);
-    }
+    WalkAdapter a{callback, context};
+    ForEachArcThroughAttachPoint(link, CallAdapter, &a);
 }
 
 int AddArcFlowToCurrentRow(void*, void* arcObject) {
@@ -200,19 +199,8 @@ void AddArcsOnLinkToRow(AttachLink* link, int32_t* row, double coefficient) {
     ForEachArcOnAttachLink(link, AddArcFlowToCurrentRow, nullptr);
 }
 
-namespace {
-struct StopArcWalk {};
-int StopAtFirstArc(void*, void*) { throw StopArcWalk{}; }
-}  // namespace
-
-bool AttachPointHasAnyArc(AttachLink* link) {
-    try {
-        ForEachArcOnAttachLink(link, StopAtFirstArc, nullptr);
-    } catch (const StopArcWalk&) {
-        return true;
-    }
-    return false;
-}
+// The kernel's test stops its walk at the first arc.
+bool AttachPointHasAnyArc(AttachLink* link) { return link && AttachPointHasArcs(link); }
 
 Bucket* LinkCurrentBucketOf(AttachLink* link) {
     if (!link) return nullptr;
@@ -240,7 +228,8 @@ int BucketDropLPEntries(GenContext*, LoadSave* bucket) {
 }
 
 int NodeDropLPEntries(GenContext* context, LoadSave* node) {
-    return BucketDropLPEntries(context, &As<Node>(node)->currentBucket->base.base.base);
+    Bucket* b = As<Node>(node)->currentBucket;
+    return b ? BucketDropLPEntries(context, &b->base.base.base) : 0;
 }
 
 int ArcDropLPEntries(GenContext* context, LoadSave* arc) {

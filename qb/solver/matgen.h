@@ -97,8 +97,7 @@ void CorrectMaxBelowMin(LoadSave* bucket, double* max, double min);
 // A penalty cost not above m becomes m + 1.
 void CorrectPenaltyNotAbove(LoadSave* bucket, double* penalty, double m);
 
-// ---- Arc walks of the generators. They follow the arcs on the node's own attach links; nodes
-// inside blocks are reached after GenerateMatrix has expanded the blocks.
+// ---- Arc walks of the generators: the kernel's walks, following arcs through block borders.
 void ForEachArcIntoNode(Node* node, WalkFn callback, void* context);   // all input attach links
 void ForEachArcOutOfNode(Node* node, WalkFn callback, void* context);  // all output attach links
 void ForEachArcOnAttachLink(AttachLink* link, WalkFn callback, void* context);
@@ -109,7 +108,7 @@ void AddArcsIntoNodeToRow(Node* node, int32_t* row, double coefficient);
 void AddArcsOutOfNodeToRow(Node* node, int32_t* row, double coefficient);
 void AddArcsOnLinkToRow(AttachLink* link, int32_t* row, double coefficient);
 
-// True when an arc lies on the attach link (the walk stops at the first).
+// True when an arc lies on the attach link, looking through blocks (the walk stops at the first).
 bool AttachPointHasAnyArc(AttachLink* link);
 // The node's attach links in list order, and whether a link is an input.
 inline AttachLink* FirstAttachLink(Node* node) { return node ? node->attachFirst : nullptr; }
@@ -149,6 +148,16 @@ int CallGenConstraints(void* context, void* node);
 int UnblockForGeneration(void* context, void* node);
 // Set by UnblockForGeneration when it expanded a block.
 extern bool BlockExpanded;
+
+// Services of later subsystems GenerateMatrix calls through registered functions. Null: the step
+// is left out.
+struct GenerationServiceHooks {
+    // SaveViewAndSelection / RestoreViewAndSelection (views). Generation expands the model's
+    // blocks only while both exist, so that the blocks come back after the generation.
+    void (*saveViewAndSelection)() = nullptr;
+    void (*restoreViewAndSelection)() = nullptr;
+};
+GenerationServiceHooks& GenerationHooks();
 
 // ---- The front end.
 

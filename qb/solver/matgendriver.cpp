@@ -11,12 +11,14 @@
 
 #include "console/hooks.h"
 #include "console/log.h"
+#include "kernel/arcs.h"
 #include "kernel/lpindex.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
 #include "kernel/sets.h"
+#include "kernel/subgraph.h"
 #include "kernel/walkers.h"
 #include "solver/gen_families.h"
 #include "solver/generators.h"
@@ -98,9 +100,15 @@ int CallGenConstraints(void* context, void* node) {
 
 int UnblockForGeneration(void*, void* node) {
     if (!node || H(node)->classId != ClassBlock) return 0;
-    // Pending: GdUnblock (block expansion of the network layer). Until it exists a block stays
-    // closed and its contents are generated where they are.
-    return 0;
+    // No display: the console and the solve run on the model alone.
+    Node* moved = GdUnblock(nullptr, static_cast<Block*>(node));
+    BlockExpanded = true;
+    return moved != nullptr;
+}
+
+GenerationServiceHooks& GenerationHooks() {
+    static GenerationServiceHooks hooks;
+    return hooks;
 }
 
 // ---- GenerateMatrix.
@@ -109,8 +117,8 @@ bool GenerateMatrix(Root* root) {
     if (!root) return false;
     GenContext context{root};
     LogPrintf("Start generating matrix");
-    // Pending: BuildBlockAttachMap (block attach-point map), and the solve driver's MIP rule that
-    // sets the active algorithm.
+    BuildBlockAttachMap();
+    // Pending: the solve driver's MIP rule that sets the active algorithm.
     const int32_t initial = root->solve.initialSolverAlgorithm;
     if (initial == AlgNetworkPrimal || initial == AlgNetworkDual) {
         LogPrintf("DiscardBasis\n");
@@ -128,12 +136,20 @@ bool GenerateMatrix(Root* root) {
     }
     Period* remembered = root->currentPeriod;
     const bool flat = !root->solve.kOfNMode && !root->solve.singleSourceMode;
+    // The blocks are expanded only when the view can be restored afterwards, which blocks them
+    // again; otherwise they stay closed and the generators follow arcs through their borders.
+    const GenerationServiceHooks& hooks = GenerationHooks();
+    const bool expand = flat && hooks.saveViewAndSelection && hooks.restoreViewAndSelection;
     if (flat) {
-        // Pending: the model-busy flag of the solve driver and SaveViewAndSelection.
-        do {
-            BlockExpanded = false;
-            ForEachGraphNode(root->topGraph, UnblockForGeneration, &context);
-        } while (BlockExpanded);
+        // Pending: the model-busy flag of the solve driver; the scenario-run exception of the view
+        // save and restore.
+        if (expand) {
+            hooks.saveViewAndSelection();
+            do {
+                BlockExpanded = false;
+                ForEachGraphNode(root->topGraph, UnblockForGeneration, &context);
+            } while (BlockExpanded);
+        }
     }
     LPSolver* solver = GetLPSolver();
     if (solver->matrixLoaded) LogPrintf("Freeing existing matrix...\n");
@@ -171,7 +187,9 @@ bool GenerateMatrix(Root* root) {
     g_lastLoadResult = LoadLPMatrix(solver);
     LogPrintf("Installing/Generating basis...\n");
     if (g_lastLoadResult == 1) InstallStartBasis(root);
-    // Pending: free the block attach-point map; RestoreViewAndSelection and the model-busy flag.
+    FreeBlockAttachMap();
+    if (expand) hooks.restoreViewAndSelection();
+    // Pending: the model-busy flag.
     LogPrintf("Finished generating matrix");
     return CorrectionsMade;
 }

@@ -1,15 +1,18 @@
 // Matrix generation end to end through the kernel API: the columns, rows, costs and bounds of
 // supply, demand, stock and arcs, the optimum of small models, data corrections with the
 // "-Corrected" set, held-fixed and risk-cost rules, and the bucket cursor.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "gen_fixture.h"
 #include "solver/generators.h"
 #include "solver/startbasis.h"
+#include "kernel/subgraph.h"
 #include "kernel/uom.h"
 
 namespace {
@@ -153,7 +156,7 @@ TEST_P(ArcColumns, ColumnFollowsTheRules) {
         t->setFactors("Kg", 1, 1);
         t->setBaseUom("Kg");
         t->setFactors("Box", 1, c.factor);
-        std::free(arc->uom);
+        LSGetAllocators().blockFree(arc->uom);
         arc->uom = LSCopyString("Box");
     }
     const double oldCost = ab->cost, oldRisk = ab->riskCost;
@@ -246,6 +249,7 @@ TEST_F(MatGen, DemandSeriesFixesTheAmountAndSkipsTheMaxCorrection) {
     db->min = 50;
     db->max = 20;
     db->demand2 = 33;
+    LSGetAllocators().blockFree(root->demandSeries);
     root->demandSeries = LSCopyString("Demand 2");
     EXPECT_DOUBLE_EQ(GenerateAndSolve(), 33 * 3.0);
     const Column amount = ColumnAt(db->iAmountV);
@@ -339,6 +343,34 @@ TEST_F(MatGen, AttachPointArcTest) {
     EXPECT_TRUE(AttachPointHasAnyArc(LinkOf(&d1->base, true)));
 }
 
+TEST_F(MatGen, EmptyModelLoadsThePlaceholder) {
+    EXPECT_FALSE(GenerateMatrix(root));
+    EXPECT_EQ(LastMatrixLoadResult(), 0);
+    EXPECT_FALSE(GetLPSolver()->matrixLoaded);
+}
+
+TEST_F(MatGen, DropRemovesTheBucketsEntriesAndRenumbersTheRest) {
+    BuildSupplyDemand();
+    GenContext context{root};
+    ForEachNodeAndArc(root->topGraph, ResetObjLPEntries, &context);
+    ForEachNodeAndArc(root->topGraph, RewindObjBuckets, &context);
+    ForEachNodeAndArc(root->topGraph, GenObjCostsAndBounds, &context);
+    ForEachNode(root->topGraph, CallGenConstraints, &context);
+    const int columns = LPBuildColumnCount(), rows = LPBuildRowCount();
+    auto* sb = BucketOf<SupplyBkt>(s1);
+    VirtDropLPEntries(&context, &s1->base.base.base.base);
+    for (int32_t f : {sb->iFlowV, sb->iAmountV, sb->iOverV, sb->iUnderV, sb->iFlowC, sb->iConserveC}) EXPECT_EQ(f, -1);
+    EXPECT_EQ(LPBuildColumnCount(), columns - 4);
+    EXPECT_EQ(LPBuildRowCount(), rows - 2);
+    // What is left is numbered densely from 0.
+    auto* db = BucketOf<DemandBkt>(d1);
+    auto* ab = BucketOf<ArcBkt>(arc);
+    std::vector<int32_t> left{db->iFlowV, db->iAmountV, ab->iFlowV};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<int32_t>{0, 1, 2}));
+    ASSERT_EQ(LoadLPMatrix(GetLPSolver()), 1);
+}
+
 // ---- The bucket cursor.
 
 TEST_F(MatGen, CursorMovesNodesAndTheirAttachLinksTogether) {
@@ -382,6 +414,76 @@ TEST_F(MatGen, ProcessLinkBucketIsRepresentedByItsNode) {
     // A node in a link set stands there by its buckets.
     EXPECT_TRUE(InCorrectedSet(process->firstBucket));
     EXPECT_FALSE(InCorrectedSet(lb));
+}
+
+
+// ---- Blocks.
+
+class BlockGen : public MatGen {
+protected:
+    void TearDown() override {
+        GenerationHooks() = GenerationServiceHooks{};
+        MatGen::TearDown();
+    }
+    // Blocks the given nodes of a graph (the top graph by default) into a new block.
+    Block* BlockNodes(std::initializer_list<Node*> nodes, const char* name, Graph* g = nullptr) {
+        g = g ? g : root->topGraph;
+        auto select = [](Node* n, bool on) {
+            for (Element* e : {&n->base, n->currentBucket ? &n->currentBucket->base : nullptr})
+                if (e) e->flags = on ? (e->flags | ObjFlagSelected) : (e->flags & ~ObjFlagSelected);
+        };
+        for (Node* n = g->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next)) select(n, false);
+        for (Node* n : nodes) select(n, true);
+        return GdBlockNodes(nullptr, g, name, nullptr, 1);
+    }
+    static int& Saved() {
+        static int n = 0;
+        return n;
+    }
+    static int& Restored() {
+        static int n = 0;
+        return n;
+    }
+};
+
+TEST_F(BlockGen, ClosedBlockIsGeneratedThroughItsBorders) {
+    BuildSupplyDemand();
+    Block* inner = BlockNodes({&d1->base}, "Market");
+    ASSERT_NE(inner, nullptr);
+    Block* outer = BlockNodes({&inner->base}, "Region");
+    ASSERT_NE(outer, nullptr);
+    // Without a view to restore the blocks stay closed; the arcs are followed through both borders.
+    EXPECT_DOUBLE_EQ(GenerateAndSolve(), 120.0);
+    EXPECT_EQ(d1->base.containingBlock, inner);
+    EXPECT_EQ(inner->base.containingBlock, outer);
+}
+
+TEST_F(BlockGen, NestedBlocksAreExpandedWhenTheViewCanBeRestored) {
+    Saved() = Restored() = 0;
+    GenerationHooks().saveViewAndSelection = [] { ++Saved(); };
+    GenerationHooks().restoreViewAndSelection = [] { ++Restored(); };
+    BuildSupplyDemand();
+    Block* inner = BlockNodes({&d1->base}, "Market");
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(BlockNodes({&inner->base}, "Region"), nullptr);
+    EXPECT_DOUBLE_EQ(GenerateAndSolve(), 120.0);
+    EXPECT_EQ(d1->base.containingBlock, nullptr);
+    for (Node* n = root->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+        EXPECT_NE(n->base.base.base.classId, ClassBlock);
+    EXPECT_EQ(Saved(), 1);
+    EXPECT_EQ(Restored(), 1);
+}
+
+TEST_F(BlockGen, KOfNModeKeepsBlocks) {
+    Saved() = 0;
+    GenerationHooks().saveViewAndSelection = [] { ++Saved(); };
+    GenerationHooks().restoreViewAndSelection = [] {};
+    BuildSupplyDemand();
+    Block* inner = BlockNodes({&d1->base}, "Market");
+    root->solve.kOfNMode = 1;
+    GenerateMatrix(root);
+    EXPECT_EQ(d1->base.containingBlock, inner);
+    EXPECT_EQ(Saved(), 0);
 }
 
 }  // namespace
