@@ -58,6 +58,44 @@ TEST_F(StorageGen, SafetyAndMaximumFollowTheMinimum) {
     EXPECT_EQ(-1, b->iStorageOverV);  // "Over Cost" 1e20: the level cannot exceed "Max"
 }
 
+// Under the series "Safety Stock 1" that field is the safety level: corrected up to "Min" and
+// used in the safety row; "Max" follows it.
+TEST_F(StorageGen, SafetySeriesSelectsTheSafetyField) {
+    if (root->safetyStockSeries) LSGetAllocators().blockFree(root->safetyStockSeries);
+    root->safetyStockSeries = LSCopyString("Safety Stock 1");
+    Node* st = StorageNode(ClassStorage, "St", 1);
+    auto* b = Bkt<StorageBkt>(st, 0);
+    b->min = 4;
+    b->safety = 6;
+    b->safetyStock1 = 2;
+    b->safetyStock2 = 1;
+    b->max = 5;
+    Connect(Source("S", 0, 100, 0), st);
+    EXPECT_TRUE(Generate());
+    EXPECT_DOUBLE_EQ(4.0, b->safetyStock1);
+    EXPECT_DOUBLE_EQ(1.0, b->safetyStock2);  // not the series in force
+    EXPECT_DOUBLE_EQ(5.0, b->max);           // not below the level in force (4)
+    EXPECT_DOUBLE_EQ(4.0, RhsOf(b->iSafetyUnderC));
+}
+
+// The level leaves on "-Storage Level" in the unit of the storage's commodity: arcs = f x level.
+TEST_F(StorageGen, StorageLevelRowUsesTheUnitFactor) {
+    Node* st = StorageNode(ClassStorage, "St", 1);
+    BoxesOfTwo(st);
+    Bkt<StorageBkt>(st, 0)->inject = 3;
+    Node* mon = AddNode(ClassMonitor, "Mon", Reserved("-Storage Level"), false, true);
+    auto* mb = Bkt<MonitorBkt>(mon, 0);
+    mb->min = 0;
+    mb->max = LPInfinity;
+    mb->cost = mb->riskCost = 0;
+    mb->overCost = mb->underCost = LPInfinity;
+    Arc* levelArc = Connect(st, mon, Reserved("-Storage Level"));
+    EXPECT_DOUBLE_EQ(3.0, GenerateAndSolve());
+    auto* b = Bkt<StorageBkt>(st, 0);
+    EXPECT_DOUBLE_EQ(2.0, Coefficient(b->iStorageC, b->iStorageV));
+    EXPECT_DOUBLE_EQ(6.0, Flow(levelArc, 0));
+}
+
 TEST_F(StorageGen, RelaxedBucketHasZeroLimitsAndNoMaximumRow) {
     Node* st = StorageNode(ClassStorage, "St", 1);
     auto* b = Bkt<StorageBkt>(st, 0);
