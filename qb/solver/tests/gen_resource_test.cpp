@@ -150,6 +150,37 @@ TEST_F(ResourceGen, MachineDeltaDownChange) {
     EXPECT_DOUBLE_EQ(25.0, X(Bkt<MachineDeltaBkt>(m, 1)->base.iFlowV));
 }
 
+// During a restricted solve a bucket without the restriction mark keeps its stored use; a marked
+// one is free. The monitor keeps its "Amount:" the same way.
+TEST_F(ResourceGen, RestrictedSolveHoldsUnmarkedBucketsFixed) {
+    for (bool marked : {false, true}) {
+        SCOPED_TRACE(marked);
+        TearDown();
+        SetUp();
+        Node* m = Resource(ClassMachine, "M", 0, 100, 0);
+        auto* b = Bkt<MachineBkt>(m, 0);
+        b->used = 12;
+        Node* mon = AddNode(ClassMonitor, "Mon", goods, false, true);
+        auto* mb = Bkt<MonitorBkt>(mon, 0);
+        mb->min = 0;
+        mb->max = 100;
+        mb->cost = mb->riskCost = 0;
+        mb->overCost = mb->underCost = LPInfinity;
+        mb->amount = 7;
+        if (marked) {
+            b->base.base.flags |= ObjFlagRestricted;
+            mb->base.base.flags |= ObjFlagRestricted;
+        }
+        Connect(m, mon);
+        RestrictedSolveActive = true;
+        EXPECT_TRUE(Generate());
+        RestrictedSolveActive = false;
+        EXPECT_DOUBLE_EQ(marked ? 0.0 : 12.0, ColumnAt(b->iFlowV).lower);
+        EXPECT_DOUBLE_EQ(marked ? LPInfinity : 12.0, ColumnAt(b->iFlowV).upper);
+        EXPECT_DOUBLE_EQ(marked ? LPInfinity : 7.0, ColumnAt(mb->iFlowV).upper);
+    }
+}
+
 // With "RiskCostModel" set the LP prices the risk adjusted cost; the model keeps both costs.
 TEST_F(ResourceGen, RiskCostModelPricesTheRiskAdjustedCost) {
     root->solve.riskCostModel = 1;
