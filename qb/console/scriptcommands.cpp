@@ -12,6 +12,15 @@ namespace {
 
 enum ScriptId {
     kTitle = 1,
+    kDiscardBasis = 45,
+    kSolve = 47,
+    kGenerate = 49,
+    kSetBaseline = 99,
+    kRestoreBaseline = 100,
+    kAddCommodity = 4,
+    kSymSave = 25,
+    kSymLoadFile = 28,
+    kImport = 63,
     kUi = 23,
     kCopyright = 54,
     kReturnFromUi = 77,
@@ -21,8 +30,19 @@ enum ScriptId {
 // Section titles carry id 1 and the usage "Title". Only commands that work are listed; the other
 // commands of each section join the table with the services they need.
 const DbgCommand kScriptTable[] = {
+    {kTitle, "File Commands", 0, 0, "Title"},
+    {kImport, "import", 1, 1, "filename"},
+    {kSymLoadFile, "symloadfile", 1, 1, "filename"},
+    {kSymSave, "symsave", 0, 2, "[-gzip][filename]"},
     {kTitle, "Model Commands", 0, 0, "Title"},
+    {kAddCommodity, "addcommodity", 2, 80, "[<tag> data]*"},
     {kSetStringLength, "setstringlength", 1, 1, "stringlength"},
+    {kTitle, "Solver Commands", 0, 0, "Title"},
+    {kDiscardBasis, "discardbasis", 0, 0, "no-args"},
+    {kGenerate, "generate", 0, 0, "no_args"},
+    {kRestoreBaseline, "restorebaseline", 0, 0, "no_args"},
+    {kSetBaseline, "setbaseline", 0, 0, "no_args"},
+    {kSolve, "solve", 0, 1, "[restricted_set]"},
     {kTitle, "User Interface Commands", 0, 0, "Title"},
     {kCopyright, "copyright", 1, 1, "y/n"},
     {kReturnFromUi, "returnfromui", 1, 1, "y/n"},

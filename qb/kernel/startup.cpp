@@ -16,10 +16,16 @@
 #include "kernel/paths.h"
 #include "symfile/filekind.h"
 #include "symfile/panicsave.h"
+#include "symfile/symprolog.h"
+#include "symfile/symcommands.h"
+#include "symfile/symperiods.h"
+#include "symfile/symroot.h"
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
 #include "solver/gen_families.h"
 #include "solver/matgen.h"
+#include "solver/solve.h"
+#include "solver/solvecommands.h"
 #include "solver/solverparams.h"
 
 #include <unistd.h>
@@ -129,6 +135,8 @@ int InitModelEngine()
     // The matrix generators' class methods live in the solver.
     InstallMatrixGenMethods();
     InstallNodeFamilyGenerators();
+    // The solve's class methods (copy-back, exception and infeasible collection, utilisation).
+    InstallSolveMethods();
     // 7. The node class registry.
     InitNodeClassRegistry();
     // 8.-11. Runtime field tables, the LP index tables and the field-list variants. Pending: hiding
@@ -152,8 +160,17 @@ int InitModelEngine()
     RegisterPeriodSumFunctions();
     // 20. The current-value token and period suffixes.
     SetExprTokenizerFlag(1);
+    // The solver's script command bodies; a solve of a modified model first brings its costs up to date.
+    RegisterSolverScriptCommands();
+    SolveHooks().updateModelCosts = UpdateModelCosts;
+    // The file commands of the script set ("symloadfile", "symsave", "import") and the crash save's writer.
+    RegisterSymfileScriptCommands();
+    // The root, node and arc records of the model writer.
+    InstallNetworkRecordWriters();
     // The console names untitled documents after the current file kind.
     ConsoleHooks().untitledFileName = MakeUntitledFileNameForCurrentKind;
+    // Script command rows whose bodies are command-file record handlers.
+    RegisterCommodityScriptCommands();
     // 21. A fresh placeholder problem; its result is the start-up's result.
     return ResetLPSolver(solver, 16, 16, 16);
 }

@@ -1,7 +1,10 @@
-// Program entry of tav_ui: parses the command line, starts the model engine and runs the console.
+// Program entry of tav_ui: parses the command line, starts the model engine, loads the model named by
+// "-model" and runs the console.
 #include "console/log.h"
+#include "console/scriptcommands.h"
 #include "console/shell.h"
 #include "shell/options.h"
+#include "symfile/symcommands.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +14,12 @@ int main(int argc, char** argv)
     SetProgramArguments(argc, argv);
     ParseCommandLineOptions(&argc, argv);
     if (const char* model = CommandLineModelFile()) {
-        // Loading through "symloadfile" arrives with the command-file reader.
-        std::fprintf(stderr, "tav_ui: -model %s: model loading is not available in this build\n", model);
-        LogPrintf("tav_ui: -model %s: model loading is not available in this build", model);
+        // Through the script executor, as typed: the command reports a missing file, applies the
+        // local settings file, and the console runs whatever the load's outcome.
+        LogPrintf("symloadfile %s\n", model);
+        char keyword[] = "symloadfile";
+        char* words[] = {keyword, const_cast<char*>(model), nullptr};
+        FExecute(kScriptSymLoadFile, 1, words);
     }
     RunCommandShell(argc, argv, true);
     std::fflush(nullptr);

@@ -24,6 +24,7 @@
 #include "solver/generators.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
+#include "solver/solve.h"
 #include "solver/startbasis.h"
 
 bool BlockExpanded = false;
@@ -118,7 +119,7 @@ bool GenerateMatrix(Root* root) {
     GenContext context{root};
     LogPrintf("Start generating matrix");
     BuildBlockAttachMap();
-    // Pending: the solve driver's MIP rule that sets the active algorithm.
+    ApplyMipRule(root);
     const int32_t initial = root->solve.initialSolverAlgorithm;
     if (initial == AlgNetworkPrimal || initial == AlgNetworkDual) {
         LogPrintf("DiscardBasis\n");
@@ -141,8 +142,8 @@ bool GenerateMatrix(Root* root) {
     const GenerationServiceHooks& hooks = GenerationHooks();
     const bool expand = flat && hooks.saveViewAndSelection && hooks.restoreViewAndSelection;
     if (flat) {
-        // Pending: the model-busy flag of the solve driver; the scenario-run exception of the view
-        // save and restore.
+        // Pending: the scenario-run exception of the view save and restore.
+        SetModelBusy(true);
         if (expand) {
             hooks.saveViewAndSelection();
             do {
@@ -189,7 +190,7 @@ bool GenerateMatrix(Root* root) {
     if (g_lastLoadResult == 1) InstallStartBasis(root);
     FreeBlockAttachMap();
     if (expand) hooks.restoreViewAndSelection();
-    // Pending: the model-busy flag.
+    if (flat) SetModelBusy(false);
     LogPrintf("Finished generating matrix");
     return CorrectionsMade;
 }

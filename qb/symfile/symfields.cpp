@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -223,6 +224,14 @@ void ReadBucketStat(void* object, int wordCount, char** words) {
     text.replace(0, n, value, n);
     SymFreeOwnedString(bucket->name);
     bucket->name = SymCopyOwnedString(text.c_str());
+}
+
+void SymReadRiskCostChanged(void* bucket, int wordCount, char** words) {
+    const int32_t offset = RiskCostChangedOffset(ClassOf(bucket));
+    if (offset < 0) return;
+    char value[kSymValueBufferSize];
+    if (GetTagValue(value, wordCount, words, Tag_riskCostChanged) == nullptr) return;
+    *reinterpret_cast<int32_t*>(At(bucket, offset)) = std::atoi(value);
 }
 
 int RepairObjUom(void* /*context*/, void* object) {

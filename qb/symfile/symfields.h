@@ -29,6 +29,10 @@ void ReadBucketStat(void* bucket, int wordCount, char** words);
 // of its commodity gets the commodity's base unit. Returns 0 (walk callback).
 int RepairObjUom(void* context, void* object);
 
+// Sets the bucket's risk-cost-changed flag from "<riskCostChanged>" (decimal) for the bucket classes
+// that keep one; nothing otherwise.
+void SymReadRiskCostChanged(void* bucket, int wordCount, char** words);
+
 // The revenue switch: while off, the writer leaves out the six revenue tags. On at start.
 void SetSymRevenueSwitch(bool on);
 bool SymRevenueSwitch();

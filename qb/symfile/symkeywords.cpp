@@ -5,23 +5,39 @@
 #include <cstring>
 #include <iterator>
 
+#include "symfile/symarcs.h"
+#include "symfile/symattach.h"
 #include "symfile/symnodes.h"
+#include "symfile/symroot.h"
 #include "symfile/symperiods.h"
 #include "symfile/symtable.h"
 
 namespace {
 
 const SymCommand kSymCommands[] = {
+    {"addarc", SymAddArc},
+    {"addattach", SymAddAttach},
     {"addcommodity", SymAddCommodity},
     {"addnode", SymAddNode},
     {"addperiod", SymAddPeriod},
+    {"addroot", SymAddRoot},
+    {"deleteattach", SymDeleteAttach},
     {"echo", SymEcho},
+    {"nodeposition", SymNodePosition},
 };
 
 const SymArgCommand kSymArgCommands[] = {
     {"deletecommodity", SymDeleteCommodity, 1, 1},
     {"renamecommodity", SymRenameCommodity, 2, 1},
+    {"renameperiod", SymRenamePeriod, 2, 0},
     {"deleteperiod", SymDeletePeriod, 1, 0},
+    {"deletenode", SymDeleteNode, 1, 1},
+    {"deletearc", SymDeleteArc, 3, 3},
+    {"renamenode", SymRenameNode, 2, 1},
+    {"setinfotext", SymSetInfoText, 2, 0},
+    {"setinfotitle", SymSetInfoTitle, 2, 0},
+    {"updateonly", SymUpdateOnly, 1, 0},
+    {"usrmessage", SymUsrMessage, 1, 0},
 };
 
 // Table c has no rows yet; a one-element array keeps the table's type when it is empty.

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "console/skiplist.h"
+#include "kernel/classids.h"
+#include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/walkers.h"
 
@@ -81,4 +83,14 @@ bool CommodityMatches(const Commodity* commodity, const char* name, const char* 
     if (Given(identifier) && Given(commodity->commodityId))
         return std::strcmp(identifier, commodity->commodityId) == 0;
     return name != nullptr && commodity->name != nullptr && std::strcmp(name, commodity->name) == 0;
+}
+
+Node* FindNodeInGraph(Graph* graph, const char* name, const char* identifier) {
+    if (graph == nullptr) return nullptr;
+    for (Node* node = graph->firstNode; node != nullptr; node = reinterpret_cast<Node*>(node->base.base.next)) {
+        if (NodeMatches(node, name, identifier)) return node;
+        if (node->base.base.base.classId == ClassBlock)
+            if (Node* inner = FindNodeInGraph(reinterpret_cast<Block*>(node)->graph, name, identifier)) return inner;
+    }
+    return nullptr;
 }

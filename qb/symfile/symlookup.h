@@ -6,6 +6,7 @@ struct Root;
 struct Period;
 struct Node;
 struct Commodity;
+struct Graph;
 
 // The period of the model's list whose name equals name exactly; null for a null name or no match.
 Period* FindPeriodByExactName(Root* model, const char* name);
@@ -30,3 +31,7 @@ Node* FindNodeByKey(const char* name, const char* identifier);
 // otherwise the names. Comparisons are exact.
 bool NodeMatches(const Node* node, const char* name, const char* identifier);
 bool CommodityMatches(const Commodity* commodity, const char* name, const char* identifier);
+
+// The first node of the graph, in list order, that NodeMatches the name and identifier; a Block that
+// does not match is searched inside (depth first) before the next node. Null when none matches.
+Node* FindNodeInGraph(Graph* graph, const char* name, const char* identifier);

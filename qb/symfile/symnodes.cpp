@@ -1,59 +1,108 @@
-// Node records of the command file: the "addnode" handler and the per-period bucket choice.
+// Node records: the "addnode" handler with its bucket choice, "deleteattach", "nodeposition",
+// "deletenode", "renamenode", and the node line writers.
 #include "symfile/symnodes.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "console/graphmode.h"
+#include "console/log.h"
 #include "console/textutil.h"
+#include "kernel/attach.h"
+#include "kernel/commodities.h"
 #include "kernel/create.h"
+#include "kernel/delete.h"
 #include "kernel/ls.h"
 #include "kernel/nodeclasses.h"
+#include "kernel/noderecords.h"
+#include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/risk.h"
+#include "kernel/sets.h"
 #include "kernel/validate.h"
+#include "symfile/filemanager.h"
+#include "symfile/symattach.h"
 #include "symfile/symfields.h"
+#include "symfile/symimport.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
+#include "symfile/symnumber.h"
 #include "symfile/symreader.h"
+#include "symfile/symrecords_int.h"
+#include "symfile/symsave.h"
+#include "symfile/symroot.h"
+#include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
+
+using symrec::GivenId;
+using symrec::Quotable;
+using symrec::ReplaceText;
 
 namespace {
 
 constexpr size_t kNodeNameLimit = 255;
-// Set on every bucket a command line has filled.
-constexpr uint32_t kBucketFilledFlag = 0x800;
+// Set on every bucket a command line has filled: the import mark.
+constexpr uint32_t kBucketFilledFlag = kImportMark;
 
-// The import of files is not built yet: no line is read inside an import.
-bool IsImportingFile() { return false; }
+struct PlainShift {
+    int32_t minX = 0;
+    int32_t minY = 0;
+    double scale = 1.0;
+} g_plainShift;
 
+int32_t ClassOf(const void* object) { return static_cast<const LoadSave*>(object)->classId; }
 Bucket* NextBucket(Bucket* bucket) { return reinterpret_cast<Bucket*>(bucket->base.base.next); }
+Node* NextNode(Node* node) { return reinterpret_cast<Node*>(node->base.base.next); }
+AttachLink* NextLink(AttachLink* link) { return reinterpret_cast<AttachLink*>(link->base.next); }
 
-// The k-th bucket of a node belongs to the k-th period of the model.
-Bucket* BucketForPeriod(Root* root, Node* node, Period* period) {
-    Bucket* bucket = node->firstBucket;
-    for (Period* p = root->firstPeriod; p != nullptr && bucket != nullptr;
-         p = reinterpret_cast<Period*>(p->base.base.base.next), bucket = NextBucket(bucket))
-        if (p == period) return bucket;
-    return nullptr;
+Bucket* BucketForPeriod(Node* node, Period* period) {
+    return reinterpret_cast<Bucket*>(GetObjBucketForPeriod(reinterpret_cast<LoadSave*>(node), period));
 }
 
-void ReplaceText(char*& slot, const char* value) {
-    SymFreeOwnedString(slot);
-    slot = SymCopyOwnedString(value);
+// The graph holding the node: its block's inner graph, or the model's top graph.
+Graph* GraphOf(Root* root, Node* node) {
+    return node->containingBlock != nullptr ? node->containingBlock->graph : root->topGraph;
 }
 
-void AddNodeToGraph(Graph* graph, Node* node) {
-    Link& link = node->base.base;
-    link.prev = nullptr;
-    link.next = reinterpret_cast<LoadSave*>(graph->firstNode);
-    if (graph->firstNode != nullptr) graph->firstNode->base.base.prev = reinterpret_cast<LoadSave*>(node);
-    graph->firstNode = node;
-    if (graph->lastNode == nullptr) graph->lastNode = node;
+// The field reader stores "<name>" as written, while the node is indexed under its trimmed name. The
+// index borrows the key text, so the entry leaves the index while the fields are read and comes back
+// under the final key.
+// The id follows the same rule: when the line gives "<integrationId>", the node keeps the trimmed id.
+template <typename Read>
+void ReadKeepingIndex(Node* node, const std::string& trimmedName, const char* lineId, bool lineHasId, Read read) {
+    RemoveNodeIndex(node);
+    read();
+    if (node->name == nullptr || trimmedName != node->name) ReplaceText(node->name, trimmedName.c_str());
+    if (lineHasId) ReplaceText(node->integrationId, lineId != nullptr ? lineId : "");
+    InsertNodeIndex(node);
+}
+
+// Commodity Min Parts 0 and Max Parts equal to the node bucket's Total Parts on the links of the
+// direction, period by period.
+void SpreadTotalParts(Node* node, uint8_t direction) {
+    int index = 0;
+    for (Bucket* bucket = node->firstBucket; bucket != nullptr; bucket = NextBucket(bucket), ++index) {
+        const double total = ClassOf(node) == ClassBlender ? reinterpret_cast<BlenderBkt*>(bucket)->totalParts
+                                                           : reinterpret_cast<SeparatorBkt*>(bucket)->totalParts;
+        for (AttachLink* link = node->attachFirst; link != nullptr; link = NextLink(link)) {
+            if (link->attach == nullptr || link->attach->direction != direction) continue;
+            if (ClassOf(link) != ClassBlenderLink && ClassOf(link) != ClassSeparatorLink) continue;
+            Bucket* linkBucket = reinterpret_cast<LinkBuckets*>(link)->firstBucket;
+            for (int i = 0; i < index && linkBucket != nullptr; ++i) linkBucket = NextBucket(linkBucket);
+            if (linkBucket == nullptr) continue;
+            auto* parts = reinterpret_cast<BlenderLinkBkt*>(linkBucket);
+            parts->minParts = 0;
+            parts->maxParts = total;
+        }
+    }
 }
 
 bool FillBucket(Node* node, Bucket* bucket, int wordCount, char** words) {
-    SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket));
+    SymReadRiskCostChanged(bucket, wordCount, words);
+    if (SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket)) == 0) return false;
     ValidateObjCurrency(node);
     SetCurrencyWarningShown(true);
     UpdateRiskAdjustedCosts(node);
@@ -61,64 +110,116 @@ bool FillBucket(Node* node, Bucket* bucket, int wordCount, char** words) {
     return true;
 }
 
+// The block image path: when the stored path does not lead to a file, the file of the same name in
+// the installation's sample data.
+void ReadBlockImage(Block* block, int wordCount, char** words) {
+    char value[kSymValueBufferSize];
+    if (GetTagValue(value, wordCount, words, Tag_image) == nullptr) return;
+    ReplaceText(block->image, value);
+    const std::string expanded = GetBlockImagePath(block);
+    if (expanded.empty() || FileExists(expanded.c_str())) return;
+    const std::string stored = block->image;
+    const size_t slash = stored.find_last_of("/\\");
+    const std::string file = slash == std::string::npos ? stored : stored.substr(slash + 1);
+    const char* home = std::getenv("QORBHOME");
+    ReplaceText(block->image, ((home != nullptr ? std::string(home) : std::string()) + "/sample_data/" + file).c_str());
+}
+
 }  // namespace
+
+std::string GetBlockImagePath(Block* block) {
+    if (block == nullptr || block->image == nullptr || *block->image == 0) return std::string();
+    return ExpandPathVariable(block->image);
+}
 
 bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*isNew*/) {
     SymReadFields(node, wordCount, words, 0, SymFieldCount(node));
-    if (node->base.base.base.classId != ClassBlock) {
+    if (ClassOf(node) != ClassBlock) {
         // Map symbols of old files belong to nobody now: they reach neither buckets nor the tag check.
+        bool removed = false;
         for (uint32_t tag : {Tag_symbol, Tag_mapx, Tag_mapy})
-            if (FindWordFromEnd(SSTagNames[tag], wordCount, words) > 0) RemoveTagPair(&wordCount, words, tag);
-        SortTagPairs(wordCount, words);
+            if (FindWordFromEnd(SSTagNames[tag], wordCount, words) > 0) {
+                RemoveTagPair(&wordCount, words, tag);
+                removed = true;
+            }
+        if (removed) SortTagPairs(wordCount, words);
+    } else {
+        ReadBlockImage(reinterpret_cast<Block*>(node), wordCount, words);
     }
     char value[kSymValueBufferSize];
+    bool filled = true;
     if (GetTagValue(value, wordCount, words, Tag_period) != nullptr) {
         Period* period = FindPeriodByExactName(root, value);
-        Bucket* bucket = period != nullptr ? BucketForPeriod(root, node, period) : nullptr;
+        Bucket* bucket = period != nullptr ? BucketForPeriod(node, period) : nullptr;
         if (bucket == nullptr) {
             SymCannotFind("<period>", value);
             return true;
         }
-        return FillBucket(node, bucket, wordCount, words);
-    }
-    if (GetTagValue(value, wordCount, words, Tag_periodIndex) != nullptr) {
+        filled = FillBucket(node, bucket, wordCount, words);
+    } else if (GetTagValue(value, wordCount, words, Tag_periodIndex) != nullptr) {
         if (!IsImportingFile()) {
             SymLineMessageF(true, "The %s tag is only valid while importing.", "<periodIndex>");
             return false;
         }
         Period* period = GetPeriodByNumber(root, std::atoi(value));
-        Bucket* bucket = period != nullptr ? BucketForPeriod(root, node, period) : nullptr;
+        Bucket* bucket = period != nullptr ? BucketForPeriod(node, period) : nullptr;
         if (bucket == nullptr) {
             SymCannotFind("<periodIndex>", value);
             return true;
         }
-        return FillBucket(node, bucket, wordCount, words);
+        filled = FillBucket(node, bucket, wordCount, words);
+    } else {
+        for (Bucket* bucket = node->firstBucket; bucket != nullptr && filled; bucket = NextBucket(bucket))
+            filled = FillBucket(node, bucket, wordCount, words);
     }
-    for (Bucket* bucket = node->firstBucket; bucket != nullptr; bucket = NextBucket(bucket))
-        if (!FillBucket(node, bucket, wordCount, words)) return false;
+    if (!filled) return false;
+    if (FindWordFromEnd("<totalParts>", wordCount, words) > 0) {
+        if (ClassOf(node) == ClassBlender) SpreadTotalParts(node, AttachInput);
+        if (ClassOf(node) == ClassSeparator) SpreadTotalParts(node, AttachOutput);
+    }
     return true;
 }
 
+Node* ReplaceInNodesOfClass(Graph* graph, int32_t classId, Root* root, int wordCount, char** words, bool isNew) {
+    if (graph == nullptr) return nullptr;
+    Node* result = nullptr;
+    for (Node* node = graph->firstNode; node != nullptr; node = NextNode(node)) {
+        if (ClassOf(node) == classId) {
+            SymSetNodeData(root, node, wordCount, words, isNew);
+            result = node;
+        }
+        // The node reported back is one of the class itself, never an enclosing Block of another class.
+        if (ClassOf(node) == ClassBlock)
+            if (Node* inner = ReplaceInNodesOfClass(reinterpret_cast<Block*>(node)->graph, classId, root, wordCount,
+                                                    words, isNew))
+                result = inner;
+    }
+    return result;
+}
+
 bool SymAddNode(Root* root, int wordCount, char** words) {
+    const bool importing = IsImportingFile();
+    bool globalReplacing = false;
     char nameValue[kSymValueBufferSize];
     if (GetTagValue(nameValue, wordCount, words, Tag_name) == nullptr) {
-        // Global replacing (a line without a name applying to every node of its type) belongs to the
-        // import, which is not built yet.
-        SymReportMissingTag("<name>");
-        return true;
+        if (!importing) {
+            SymReportMissingTag("<name>");
+            return true;
+        }
+        globalReplacing = true;
     }
     // GetTagValue cuts values at 511 characters; the length test needs the word itself.
     const int namePos = FindWordFromEnd("<name>", wordCount, words);
     const char* fullName = namePos > 0 && namePos + 1 < wordCount ? words[namePos + 1] : nameValue;
     if (std::strlen(fullName) > kNodeNameLimit) {
-        std::fputs("Error:Could not create Node with name greater than 255 characters.\n", stderr);
+        LogPrintf("Error:Could not create Node with name greater than 255 characters.\n");
         SymLineMessageF(true, "Node name must be less than %d characters.", static_cast<int>(kNodeNameLimit));
         return false;
     }
-    const std::string name = TrimBlanks(nameValue);
+    const std::string name = globalReplacing ? std::string(nameValue) : symrec::Trimmed(nameValue);
     char idValue[kSymValueBufferSize];
-    const char* id = GetTagValue(idValue, wordCount, words, Tag_integrationId);
-    if (id != nullptr && (*id == 0 || std::strcmp(id, "undefined") == 0)) id = nullptr;
+    const char* id = GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId));
+    if (importing && id != nullptr) globalReplacing = false;
 
     Node* node = nullptr;
     SymLastObjectCaches& last = SymLastObjects();
@@ -136,9 +237,18 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
     }
     if (node == nullptr) {
         if (classId == ClassBlock) {
-            node = FindNodeByKey(name.c_str(), nullptr);
-            if (node == nullptr && id != nullptr) node = FindNodeByKey(name.c_str(), id);
-            if (node != nullptr) ReplaceText(node->integrationId, id != nullptr ? id : "");
+            if (importing && id != nullptr) {
+                node = FindNodeByKey(name.c_str(), id);
+                if (node == nullptr) node = FindNodeByKey(name.c_str(), nullptr);
+            } else {
+                node = FindNodeByKey(name.c_str(), nullptr);
+                if (node == nullptr && id != nullptr) node = FindNodeByKey(name.c_str(), id);
+            }
+            if (node != nullptr) {
+                RemoveNodeIndex(node);
+                ReplaceText(node->integrationId, id != nullptr ? id : "");
+                InsertNodeIndex(node);
+            }
         } else {
             node = FindNodeByKey(name.c_str(), id);
         }
@@ -153,34 +263,284 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
             SymLineMessage("Cannot load type \"Node\".", false);
             return true;
         }
-        if (classId == ClassBlock) {
+        if (classId == ClassBlock && !globalReplacing) {
             SymLineMessage("Cannot create block node without substructure.", false);
             return true;
         }
-        node = reinterpret_cast<Node*>(CreateObject(classId));
-        if (node == nullptr) return false;
-        node->base.flags |= ObjFlagChanged;
-        if (node->currentBucket != nullptr) node->currentBucket->base.flags |= ObjFlagChanged;
-        // The model's string length limit ("setstringlength") is not kept yet; 256 is its default.
-        ReplaceText(node->name, name.c_str());
-        ReplaceText(node->integrationId, id != nullptr ? id : "");
-        AddNodeToGraph(root->topGraph, node);
-        InsertNodeIndex(node);
-        isNew = true;
+        if (!globalReplacing) {
+            node = reinterpret_cast<Node*>(CreateObject(classId));
+            if (node == nullptr) return false;
+            node->base.flags |= ObjFlagChanged;
+            if (node->currentBucket != nullptr) node->currentBucket->base.flags |= ObjFlagChanged;
+            if (name.size() > static_cast<size_t>(MaxStringLength))
+                SymLineMessageF(false, "Node %s exceeds maximum length of %d.", name.c_str(), MaxStringLength);
+            ReplaceText(node->name, name.c_str());
+            ReplaceText(node->integrationId, id != nullptr ? id : "");
+            AddNodeToGraph(root->topGraph, node);
+            InsertNodeIndex(node);
+            isNew = true;
+        }
     }
+    const char* skip[] = {"<stat>", "<type>", "<x>", "<y>"};
+    int skipCount = 2;
+    if (node != nullptr) {
+        char number[kSymValueBufferSize];
+        if (GetTagValue(number, wordCount, words, Tag_x) != nullptr) node->x = std::atoi(number);
+        if (GetTagValue(number, wordCount, words, Tag_y) != nullptr) node->y = std::atoi(number);
+        skipCount = 4;
+    }
+    if (globalReplacing) {
+        node = ReplaceInNodesOfClass(root->topGraph, classId, root, wordCount, words, isNew);
+        if (node == nullptr) {
+            LogPrintf("Warning: failed to find any node with type %d for global replacing.\n", classId);
+            return true;
+        }
+    } else {
+        const bool lineHasId = FindWordFromEnd("<integrationId>", wordCount, words) > 0;
+        ReadKeepingIndex(node, name, id, lineHasId,
+                         [&] { SymSetNodeData(root, node, wordCount, words, isNew); });
+    }
+    CheckUnrecognizedTags(ClassOf(node), wordCount, words, skip, skipCount);
+    last.node = node;
+    return true;
+}
+
+bool SymDeleteAttach(Root* root, int wordCount, char** words) {
+    char nodeValue[kSymValueBufferSize];
+    if (GetTagValue(nodeValue, wordCount, words, Tag_node) == nullptr) {
+        SymReportMissingTag("<node>");
+        return true;
+    }
+    const std::string nodeName = symrec::Trimmed(nodeValue);
+    char idValue[kSymValueBufferSize];
+    const char* id = GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId));
+    Node* node = FindNodeByKey(nodeName.c_str(), id);
+    auto notFound = [](const char* tag, const std::string& value) {
+        SymCannotFind(tag, value.c_str());
+        if (value.empty())
+            std::fprintf(stderr, "Cannot find %s in command \"deleteattach\".\n", tag);
+        else
+            std::fprintf(stderr, "Cannot find %s\"%s\" in command \"deleteattach\".\n", tag, value.c_str());
+    };
+    if (node == nullptr) {
+        notFound("<node>", nodeName);
+        return true;
+    }
+    char commodityValue[kSymValueBufferSize];
+    if (GetTagValue(commodityValue, wordCount, words, Tag_commodity) == nullptr) {
+        SymReportMissingTag("<commodity>");
+        return true;
+    }
+    const std::string commodityName = symrec::Trimmed(commodityValue);
+    if (IsReservedCommodityName(commodityName.c_str())) {
+        SymLineMessage("Cannot delete attach point that belongs to predefined commodity.", false);
+        return true;
+    }
+    char commodityIdValue[kSymValueBufferSize];
+    const char* commodityId = GivenId(GetTagValue(commodityIdValue, wordCount, words, Tag_commodityId));
+    Commodity* commodity = FindCommodityIn(root, commodityName.c_str(), commodityId);
+    if (commodity == nullptr) {
+        notFound("<commodity>", commodityName);
+        return true;
+    }
+    char inValue[kSymValueBufferSize];
+    const char* in = GetTagValue(inValue, wordCount, words, Tag_in);
+    const bool input = in != nullptr && (*in == 'T' || *in == 't' || *in == 'Y' || *in == 'y');
+    Attach* attach = FindAttach(root, commodity, input ? AttachInput : AttachOutput);
+    if (attach == nullptr) {
+        SymCannotFind("<commodity>", commodityName.c_str());
+        return true;
+    }
+    SymClearLastObjectCaches();
+    // The arcs on the removed links must go with them. Until the start-up registers the arc deletion
+    // that also closes the arc's data-editor queries, the kernel's DeleteArc serves for this line.
+    AttachServiceHooks& hooks = AttachHooks();
+    const bool borrowed = hooks.deleteArc == nullptr;
+    if (borrowed) hooks.deleteArc = DeleteArc;
+    const bool removed = RemoveNodeAttachPoints(GraphOf(root, node), node, attach);
+    if (borrowed) hooks.deleteArc = nullptr;
+    if (removed) {
+        const char* skip[] = {"<node>", "<commodity>", "<in>"};
+        CheckUnrecognizedTags(ClassOf(node), wordCount, words, skip, 3);
+    } else {
+        SymLineMessage("Cannot delete node's attach point.", false);
+    }
+    return true;
+}
+
+bool SymNodePosition(Root* /*root*/, int wordCount, char** words) {
+    char nameValue[kSymValueBufferSize];
+    if (GetTagValue(nameValue, wordCount, words, Tag_name) == nullptr) {
+        SymReportMissingTag("<name>");
+        return true;
+    }
+    const int namePos = FindWordFromEnd("<name>", wordCount, words);
+    const char* fullName = namePos > 0 && namePos + 1 < wordCount ? words[namePos + 1] : nameValue;
+    if (std::strlen(fullName) > kNodeNameLimit) {
+        LogPrintf("Error:Could not create Node with name greater than 255 characters.\n");
+        SymLineMessageF(true, "Node name must be less than %d characters.", static_cast<int>(kNodeNameLimit));
+        return false;
+    }
+    const std::string name = symrec::Trimmed(nameValue);
+    char idValue[kSymValueBufferSize];
+    const char* id = GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId));
+    Node* node = FindNodeByKey(name.c_str(), id);
+    if (node == nullptr) return false;
     char number[kSymValueBufferSize];
     if (GetTagValue(number, wordCount, words, Tag_x) != nullptr) node->x = std::atoi(number);
     if (GetTagValue(number, wordCount, words, Tag_y) != nullptr) node->y = std::atoi(number);
-
-    // The index borrows the node's key text, which the field reader may replace: take the entry out
-    // first and enter it again under the final key.
-    RemoveNodeIndex(node);
-    SymSetNodeData(root, node, wordCount, words, isNew);
-    // The field reader stores "<name>" as written; the node keeps the trimmed name it is indexed under.
-    if (node->name == nullptr || name != node->name) ReplaceText(node->name, name.c_str());
-    InsertNodeIndex(node);
-    const char* skip[] = {"<stat>", "<type>", "<x>", "<y>"};
-    CheckUnrecognizedTags(node->base.base.base.classId, wordCount, words, skip, 4);
-    last.node = node;
+    const std::string kept = node->name != nullptr ? node->name : "";
+    const std::string keptId = node->integrationId != nullptr ? node->integrationId : "";
+    ReadKeepingIndex(node, kept, keptId.c_str(), true,
+                     [&] { SymReadFields(node, wordCount, words, 0, SymFieldCount(node)); });
     return true;
+}
+
+bool SymDeleteNode(Root* root, char** args) {
+    SymClearLastObjectCaches();
+    const std::string name = args[0] != nullptr ? args[0] : "";
+    Node* node = FindNodeInGraph(root->topGraph, name.c_str(), args[1]);
+    if (node == nullptr) {
+        SymLineMessageF(false, "Cannot delete node because node %s is not found.", name.c_str());
+        return true;
+    }
+    // Pending: ExpandEnclosingBlocks(node) opens the blocks around it once the display's unblocking
+    // exists; until then the node is deleted from the inner graph that holds it.
+    RemoveNodeIndex(node);
+    DeleteNode(GraphOf(root, node), node);
+    RebuildNodeIndex(root);
+    return true;
+}
+
+bool SymRenameNode(Root* root, char** args) {
+    const std::string oldName = symrec::Trimmed(args[0]);
+    const std::string newName = symrec::Trimmed(args[1]);
+    const bool clash = FindNodeInGraph(root->topGraph, newName.c_str(), nullptr) != nullptr;
+    if (clash) SymLineMessageF(false, "Cannot rename node because new name %s already exists.", newName.c_str());
+    Node* node = FindNodeInGraph(root->topGraph, oldName.c_str(), args[2]);
+    if (node == nullptr) {
+        SymLineMessageF(false, "Cannot rename node because node %s is not found.", oldName.c_str());
+        return true;
+    }
+    if (clash) return true;
+    RemoveNodeIndex(node);
+    ReplaceText(node->name, newName.c_str());
+    InsertNodeIndex(node);
+    if (ClassOf(node) == ClassBlock) {
+        // The block was closed from the structural set of its name; the set follows the block.
+        Set* set = FindSetByName(root, oldName.c_str(), StructuralSet);
+        if (set != nullptr && IsSetNameFree(root, newName.c_str())) RenameSet(root, set, newName.c_str());
+        SyncBlockSetName(root, reinterpret_cast<Block*>(node));
+    }
+    return true;
+}
+
+// Writers ------------------------------------------------------------------------------------------
+
+void SetSymPlainShift(int32_t minX, int32_t minY, double scale) { g_plainShift = PlainShift{minX, minY, scale}; }
+
+void SymSaveNode(SaveFileManager* manager, Node* node) {
+    if (ClassOf(node) == ClassBlock && !SymBlockWriting()) return;
+    const char* className = LSTable()[ClassOf(node)].name;
+    SetSymRevenueSwitch(false);
+    try {
+        bool first = true;
+        for (Bucket* bucket = node->firstBucket; bucket != nullptr; bucket = NextBucket(bucket)) {
+            SymPuts("addnode", manager);
+            if (className != nullptr) SymPrintf(manager, " <type> \"%s\"", className);
+            if (first) {
+                WriteBucketStat(manager, node);
+                SymWriteFields(manager, node, 0, SymFieldCount(node), false);
+                SymPrintf(manager, " <x> %d <y> %d", node->x, node->y);
+            } else {
+                const std::string name = Quotable(node->name);
+                if (!name.empty()) SymPrintf(manager, " <name> \"%s\"", name.c_str());
+                if (node->integrationId == nullptr || *node->integrationId == 0)
+                    SymPuts(" <integrationId> \"undefined\"", manager);
+                else if (const std::string id = Quotable(node->integrationId); !id.empty())
+                    SymPrintf(manager, " <integrationId> \"%s\"", id.c_str());
+            }
+            char** periodName = GetBucketPeriodName(bucket);
+            if (const std::string period = Quotable(periodName != nullptr ? *periodName : nullptr); !period.empty())
+                SymPrintf(manager, " <period> \"%s\"", period.c_str());
+            WriteBucketStat(manager, bucket);
+            SymWriteFields(manager, bucket, 0, SymFieldCount(bucket), false);
+            SymPutc('\n', manager);
+            SymSaveProgressStep();
+            first = false;
+        }
+        if (ClassOf(node) != ClassBlock)
+            for (AttachLink* link = node->attachFirst; link != nullptr; link = NextLink(link))
+                SymWriteAttach(manager, link);
+        manager->endGroup();
+    } catch (...) {
+        SetSymRevenueSwitch(true);
+        throw;
+    }
+    SetSymRevenueSwitch(true);
+}
+
+void SymWriteNodePlain(SaveFileManager* manager, Node* node) {
+    SymPuts("addnode", manager);
+    const char* className = LSTable()[ClassOf(node)].name;
+    if (className != nullptr) SymPrintf(manager, " <type> \"%s\"", className);
+    SymWriteFields(manager, node, 0, SymFieldCount(node), false);
+    auto shift = [](int32_t value, int32_t minimum) {
+        const double shifted = std::trunc((static_cast<double>(value) - minimum) * g_plainShift.scale + 50.0);
+        return shifted < 0 ? 0 : static_cast<int32_t>(std::fmin(shifted, 2147483647.0));
+    };
+    SymPrintf(manager, " <x> %d <y> %d\n", shift(node->x, g_plainShift.minX), shift(node->y, g_plainShift.minY));
+    if (ClassOf(node) != ClassBlock)
+        for (AttachLink* link = node->attachFirst; link != nullptr; link = NextLink(link))
+            SymWriteAttachPlain(manager, link);
+}
+
+namespace {
+
+// "<integrationId>" of the position and block asset lines: the trimmed id, or "undefined" when the node
+// has none; an id of blanks only writes no pair.
+void WriteIntegrationId(SaveFileManager* manager, Node* node) {
+    if (node->integrationId == nullptr || *node->integrationId == 0) {
+        SymPuts(" <integrationId> \"undefined\"", manager);
+        return;
+    }
+    const std::string id = Quotable(node->integrationId);
+    if (!id.empty()) SymPrintf(manager, " <integrationId> \"%s\"", id.c_str());
+}
+
+}  // namespace
+
+void SymWriteNodePosition(SaveFileManager* manager, Node* node) {
+    SymPuts("nodePosition", manager);
+    if (const std::string name = Quotable(node->name); !name.empty()) SymPrintf(manager, " <name> \"%s\"", name.c_str());
+    WriteIntegrationId(manager, node);
+    SymPrintf(manager, " <x> %d <y> %d\n", node->x, node->y);
+}
+
+void SymWriteBlockAssetSettings(SaveFileManager* manager, Node* node) {
+    if (ClassOf(node) != ClassBlock || node->firstBucket == nullptr) return;
+    auto* block = reinterpret_cast<Block*>(node);
+    const char* className = LSTable()[ClassBlock].name;
+    auto toInt = [](double value) {
+        const double t = std::trunc(value);
+        return t >= -2147483648.0 && t <= 2147483647.0 ? static_cast<int32_t>(t) : INT32_MIN;
+    };
+    bool first = true;
+    char number[kSymNumberBufferSize];
+    for (Bucket* bucket = node->firstBucket; bucket != nullptr; bucket = NextBucket(bucket)) {
+        SymPrintf(manager, "addnode <type> \"%s\"", className);
+        if (const std::string name = Quotable(node->name); !name.empty())
+            SymPrintf(manager, " <name> \"%s\"", name.c_str());
+        WriteIntegrationId(manager, node);
+        if (first)
+            SymPrintf(manager, " <shutdownBenefit> %d <startupCost> %d <isLocation> %s", toInt(block->shutdownBenefit),
+                      toInt(block->startupCost), block->isLocation != 0 ? "True" : "False");
+        char** periodName = GetBucketPeriodName(bucket);
+        if (const std::string period = Quotable(periodName != nullptr ? *periodName : nullptr); !period.empty())
+            SymPrintf(manager, " <period> \"%s\"", period.c_str());
+        const uint8_t open = reinterpret_cast<BlockBkt*>(bucket)->open;
+        SymPrintf(manager, " <operational> %s <fixedCost> %s\n", open == 1 ? "True" : open == 0 ? "False" : "Ignore",
+                  SymFormatNumber(number, reinterpret_cast<BlockBkt*>(bucket)->fixedCost));
+        first = false;
+    }
 }

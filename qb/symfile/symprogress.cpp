@@ -68,6 +68,5 @@ void FinishLoadProgress(LoadFileManager* manager, int64_t size) {
 }
 
 void FinishSaveProgress() {
-    SetModelProgress("Saved", 100);
     FinishLine("Saved");
 }

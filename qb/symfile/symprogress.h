@@ -17,7 +17,7 @@ void SetModelProgress(const char* label, int percent);
 // the final percentage (position / size for a plain file, 100 for a compressed one), then the timing
 // line "\nLoaded model in %d seconds.\n" on the console.
 void FinishLoadProgress(LoadFileManager* manager, int64_t size);
-// The end of a save: 100 percent and "\nSaved model in %d seconds.\n".
+// The end of a save (the writer has shown its last percentage): "\nSaved model in %d seconds.\n".
 void FinishSaveProgress();
 
 // The GUI's progress dialog, registered while a main window exists; without it a GUI-mode load shows

@@ -74,11 +74,15 @@ TEST_F(ScriptCommandsTest, HelpListsTheSetFirstWithItsSections)
     ASSERT_NE(tav, std::string::npos) << text;
     ASSERT_NE(general, std::string::npos);
     EXPECT_LT(tav, general);
-    EXPECT_NE(text.find("\n*** Model Commands ***\n\n   setstringlength"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n*** Model Commands ***\n\n   addcommodity"), std::string::npos) << text;
+    EXPECT_LT(text.find("   addcommodity"), text.find("   setstringlength"));
     EXPECT_NE(text.find("\n*** User Interface Commands ***\n\n   copyright"), std::string::npos);
     EXPECT_NE(text.find("   ui                        0,512,\tcmd_line_args_to_widgets\n"), std::string::npos);
-    // Only commands that work are offered.
-    EXPECT_EQ(text.find("symloadfile"), std::string::npos);
+    // The file commands come first; their bodies are registered by the command-file library.
+    const size_t file = text.find("\n*** File Commands ***\n\n   import");
+    ASSERT_NE(file, std::string::npos) << text;
+    EXPECT_LT(file, text.find("*** Model Commands ***"));
+    EXPECT_NE(text.find("   symsave                   0,  2,\t[-gzip][filename]\n"), std::string::npos) << text;
 }
 
 TEST_F(ScriptCommandsTest, SectionTitleTypedAsOneWordIsUnavailable)

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The file commands end to end: "help sym*", "-model" and "symloadfile", "symsave" plain and gzip with
+# its refusals, a second save identical to the first, "import", a save that fails part way, and the
+# crash save of a loaded model that loads again.
+set -euo pipefail
+UI="$TAV_BUILD_DIR/bin/tav_ui"
+FIX="$TAV_TESTDATA_DIR/symfile/save"
+tmp=$(mktemp -d)
+trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
+cd "$tmp"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+export HOME="$tmp/home"
+mkdir -p "$HOME"
+unset SETTINGSHOME TAV_NO_PANIC_SAVE
+# The file without the lines that change from one save to the next.
+# The default reports path starts as the folder the program runs in, so it differs between runs in
+# different folders.
+stable() { grep -v -e '^##CreationDate:' -e '^##Title:' -e '^addroot <defaultReportsPath> ' "$1"; }
+ui() { "$UI" -log "$tmp/t.log" "$@"; }
+
+# The help lists the file commands under the product's set, on standard output.
+printf 'help sym*\n' | ui >out 2>err
+grep -q 'TAV 12\.2' out || fail "help: no set title: $(cat out)"
+grep -q 'symloadfile' out && grep -q 'symsave' out || fail "help sym*: $(cat out)"
+printf '"File Commands"\n' | ui >out 2>err
+grep -q 'fExecute: command "File Commands" unavailable' err || fail "section title: $(cat err)"
+
+# -model loads; symsave writes plain and gzip files under the names asked for.
+printf 'symsave %s\nsymsave -gzip %s\n' "$tmp/a.sym" "$tmp/b" | ui -model "$FIX/model.sym" >out 2>err
+[ -s a.sym ] || fail "a.sym not written: $(cat err)"
+[ -s b.sym.gz ] || fail "b.sym.gz not written: $(ls)"
+gzip -t b.sym.gz || fail "b.sym.gz is not gzip"
+grep -q '^addcommodity <name> "Steel"' a.sym || fail "commodity missing: $(cat a.sym)"
+grep -q '^addperiod.*<name> "Week 1"' a.sym || fail "period missing: $(cat a.sym)"
+grep -q 'Saved model in' out || fail "no timing line: $(cat out)"
+[ "$(ls -A | grep -c '^a\.sym')" -eq 1 ] || fail "temporary files left: $(ls -A)"
+
+# Loading the saved file and saving again gives the same file.
+printf 'symsave %s\n' "$tmp/c.sym" | ui -model "$tmp/a.sym" >/dev/null 2>err
+diff <(stable a.sym) <(stable c.sym) >&2 || fail "second save differs"
+printf 'symsave %s\n' "$tmp/d.sym" | ui -model "$tmp/b.sym.gz" >/dev/null 2>err
+diff <(stable a.sym) <(stable d.sym) >&2 || fail "save of the gzip model differs"
+
+# "symsave" without a name saves to the model path with the extension "sym".
+cp b.sym.gz e.sym.gz
+printf 'symsave\n' | ui -model "$tmp/e.sym.gz" >/dev/null 2>err
+[ -s e.sym ] && ! gzip -t e.sym 2>/dev/null || fail "symsave without a name: $(ls) $(cat err)"
+
+# Refusals: a ".gz" name without -gzip, and a wrong option.
+printf 'symsave x.gz\nsymsave -plain y\n' | ui -model "$FIX/model.sym" >out 2>err
+grep -qF "Error: -gzip option is required to save $tmp/x.gz in compressed format." err || fail "gz refusal: $(cat err)"
+grep -q "^Usage:   symsave -gzip $tmp/x.gz\$" err && grep -q '^The model is not saved\.$' err || fail "gz usage: $(cat err)"
+grep -qF 'Error: Could not save model with -plain option.' err || fail "option refusal: $(cat err)"
+[ ! -e x.gz ] && [ ! -e x.gz.sym ] && [ ! -e y.sym ] || fail "a refused save wrote a file: $(ls)"
+
+# import: a missing file names the expanded path; a file merges into the model.
+printf 'import nosuch.imp\nimport %s\nsymsave %s\n' "$FIX/merge.imp" "$tmp/m.sym" | ui -model "$FIX/model.sym" >out 2>err
+grep -q "Couldn't open import file \"$tmp/nosuch.imp\"" err out || fail "missing import: $(cat err out)"
+grep -q '^addcommodity <name> "Glass"' m.sym || fail "import not merged: $(cat m.sym)"
+grep -q '^addcommodity <name> "Wood".*"Spruce"' m.sym || fail "import did not update Wood: $(cat m.sym)"
+grep -q '^addcommodity <name> "Steel"' m.sym || fail "import replaced the model: $(cat m.sym)"
+# Under -xrnflow a failed command ends the console.
+set +e
+printf 'import nosuch.imp\necho not-reached\n' | ui -xrnflow -model "$FIX/model.sym" >out 2>err
+set -e
+grep -q not-reached err out && fail "-xrnflow: the console went on after a failed import"
+printf 'echo reached\n' | ui -model "$tmp/nosuch.sym" >out 2>err
+grep -q "Could not open \"$tmp/nosuch.sym\"" err out || fail "missing model: $(cat err out)"
+grep -q reached err || fail "the console did not go on after a missing -model file"
+
+# A save that fails part way (the file size limit stands for a full disk) leaves the previous file
+# and says so.
+{ echo 'addperiod <name> P'; for i in $(seq 1 60); do echo "addcommodity <name> \"Commodity number $i\" <description> \"a description long enough\""; done; } >big.sym
+echo 'previous contents' >keep.sym
+set +e
+(trap '' XFSZ; ulimit -f 2; printf 'symsave %s\necho after\n' "$tmp/keep.sym" | ui -model "$tmp/big.sym" >out 2>err)
+set -e
+[ "$(cat keep.sym)" = 'previous contents' ] || fail "the failed save changed keep.sym"
+grep -q 'could not be saved to' err || fail "failed save not reported: $(cat err)"
+grep -q after err || fail "the console stopped after a failed save"
+[ "$(ls -A | grep -c '^keep')" -eq 1 ] || fail "temporary file left: $(ls -A)"
+# A target in a folder that cannot be opened.
+printf 'symsave %s\n' "$tmp/keep.sym/x.sym" | ui -model "$FIX/model.sym" >out 2>err
+grep -q "Could not save as" err || fail "unopenable target: $(cat err)"
+
+# The crash save of a console holding a model writes TAVSave.sym, which loads again.
+mkdir crash && cd crash
+set +e
+printf '! kill -SEGV $PPID\n' | ui -model "$FIX/model.sym" >/dev/null 2>err
+rc=$?
+set -e
+[ "$rc" -eq 134 ] || fail "crash: status $rc: $(cat err)"
+grep -q 'Your model was saved correctly\.' err || fail "crash save not reported: $(cat err)"
+grep -q 'You may recover your work by loading "TAVSave.sym"' err || fail "crash save path: $(cat err)"
+printf 'symsave %s\n' "$tmp/crash/again.sym" | ui -model TAVSave.sym >/dev/null 2>err
+diff <(stable "$tmp/a.sym") <(stable again.sym) >&2 || fail "the crash save does not load back to the model"
+echo "save_load: ok"

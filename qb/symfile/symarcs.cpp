@@ -1,0 +1,292 @@
+// Arc records: the "addarc" and "deletearc" handlers and the model and copy arc lines.
+#include "symfile/symarcs.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kernel/arcs.h"
+#include "kernel/attach.h"
+#include "kernel/classids.h"
+#include "kernel/commodities.h"
+#include "kernel/create.h"
+#include "kernel/delete.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/periods.h"
+#include "kernel/records.h"
+#include "kernel/uom.h"
+#include "symfile/filemanager.h"
+#include "symfile/symfields.h"
+#include "symfile/symimport.h"
+#include "symfile/symline.h"
+#include "symfile/symlookup.h"
+#include "symfile/symreader.h"
+#include "symfile/symrecords_int.h"
+#include "symfile/symsave.h"
+#include "symfile/symwrite.h"
+#include "symfile/tagtable.h"
+
+using symrec::GivenId;
+using symrec::Quotable;
+using symrec::ReplaceText;
+
+namespace {
+
+// Set on every bucket a command line has filled: the import mark.
+constexpr uint32_t kBucketFilledFlag = kImportMark;
+
+Bucket* NextBucket(Bucket* bucket) { return reinterpret_cast<Bucket*>(bucket->base.base.next); }
+
+// One end of the arc: the last end node when it matches, else the node index.
+Node* FindEnd(int wordCount, char** words, uint32_t nameTag, uint32_t idTag, Node* lastEnd, const char* tagText) {
+    char nameValue[kSymValueBufferSize];
+    if (GetTagValue(nameValue, wordCount, words, nameTag) == nullptr) {
+        SymReportMissingTag(tagText);
+        return nullptr;
+    }
+    const std::string name = symrec::Trimmed(nameValue);
+    char idValue[kSymValueBufferSize];
+    const char* id = GivenId(GetTagValue(idValue, wordCount, words, idTag));
+    Node* node = NodeMatches(lastEnd, name.c_str(), id) ? lastEnd : FindNodeByKey(name.c_str(), id);
+    if (node == nullptr) SymCannotFind(tagText, name.c_str());
+    return node;
+}
+
+// A new arc of the commodity, measured in the commodity's base unit, not yet linked.
+Arc* NewArcForCommodity(Commodity* commodity) {
+    auto* arc = CreateObjectAs<Arc>(ClassArc);
+    if (arc == nullptr) return nullptr;
+    arc->commodity = commodity;
+    ReplaceText(arc->uom, UOMManager::instance()->baseUom(commodity).c_str());
+    return arc;
+}
+
+bool FillBucket(Bucket* bucket, int wordCount, char** words) {
+    if (SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket)) == 0) return false;
+    bucket->base.flags |= kBucketFilledFlag;
+    return true;
+}
+
+// The arc's own texts, each only when the line carries its tag.
+void ReadArcTexts(Arc* arc, int wordCount, char** words) {
+    char value[kSymValueBufferSize];
+    // Pending: SetArcName, which makes a clashing name unique in interactive execution; a file keeps
+    // the name it gives.
+    if (GetTagValue(value, wordCount, words, Tag_name) != nullptr) ReplaceText(arc->name, value);
+    if (GetTagValue(value, wordCount, words, Tag_maparccolor) != nullptr) SetArcMapColor(arc, value);
+    if (GetTagValue(value, wordCount, words, Tag_currency) != nullptr) {
+        ReplaceText(arc->currency, value);
+        ReplaceText(arc->prevCurrency, value);
+    }
+    if (GetTagValue(value, wordCount, words, Tag_riskStrategy) != nullptr) ReplaceText(arc->riskStrategy, value);
+    if (GetTagValue(value, wordCount, words, Tag_Category) != nullptr) ReplaceText(arc->category, value);
+    char** fields[] = {&arc->field1, &arc->field2, &arc->field3, &arc->field4};
+    const uint32_t tags[] = {Tag_userDefinedField1, Tag_userDefinedField2, Tag_userDefinedField3,
+                             Tag_userDefinedField4};
+    for (int i = 0; i < 4; ++i)
+        if (GetTagValue(value, wordCount, words, tags[i]) != nullptr) ReplaceText(*fields[i], value);
+    if (GetTagValue(value, wordCount, words, Tag_uom) != nullptr) {
+        const std::string unit = UOMManager::instance()->findUomName(value);
+        ReplaceText(arc->uom, unit.empty() ? value : unit.c_str());
+    }
+}
+
+}  // namespace
+
+bool SymAddArc(Root* root, int wordCount, char** words) {
+    SymLastObjectCaches& last = SymLastObjects();
+    // Pending: the association mode of "addarcwithassoc" finds the ends through the association table.
+    Node* from = FindEnd(wordCount, words, Tag_from, Tag_fromId, last.fromNode, "<from>");
+    if (from == nullptr) return true;
+    Node* to = FindEnd(wordCount, words, Tag_to, Tag_toId, last.toNode, "<to>");
+    if (to == nullptr) return true;
+    if (from == to) {
+        SymLineMessage("Cannot add arc because we cannot connect both ends of arc to the same node.", false);
+        return true;
+    }
+    char commodityName[kSymValueBufferSize];
+    if (GetTagValue(commodityName, wordCount, words, Tag_commodity) == nullptr) {
+        SymReportMissingTag("<commodity>");
+        return true;
+    }
+    char commodityIdValue[kSymValueBufferSize];
+    const char* commodityId = GivenId(GetTagValue(commodityIdValue, wordCount, words, Tag_commodityId));
+    Commodity* commodity = CommodityMatches(last.commodity, commodityName, commodityId)
+                               ? last.commodity
+                               : FindCommodityIn(root, commodityName, commodityId);
+    if (commodity == nullptr) {
+        SymCannotFind("<commodity>", commodityName);
+        return true;
+    }
+    Arc* arc = FindArc(from, to, commodity);
+    if (arc == nullptr) {
+        if (UpdateOnlyMode()) {
+            SymLineMessageF(false, "Cannot update arc from %s to %s because arc does not exist.", from->name,
+                            to->name);
+            return true;
+        }
+        Attach* output = FindAttach(root, commodity, AttachOutput);
+        AttachLink* fromLink = output != nullptr ? FindNodeAttachLink(from, output) : nullptr;
+        if (fromLink == nullptr) {
+            SymLineMessageF(false, "Cannot add arc because cannot find %s attach point.", "<from>");
+            return true;
+        }
+        Attach* input = FindAttach(root, commodity, AttachInput);
+        AttachLink* toLink = input != nullptr ? FindNodeAttachLink(to, input) : nullptr;
+        if (toLink == nullptr) {
+            SymLineMessageF(false, "Cannot add arc because cannot find %s attach point.", "<to>");
+            return true;
+        }
+        arc = NewArcForCommodity(commodity);
+        if (arc == nullptr) return false;
+        arc->fromLink = fromLink;
+        arc->toLink = toLink;
+        arc->base.flags |= ObjFlagChanged;
+        if (arc->currentBucket != nullptr) arc->currentBucket->base.flags |= ObjFlagChanged;
+        LinkArc(root->topGraph, arc);
+        SetSymArcsCreated(true);
+    }
+    if (arc->commodity != commodity) {
+        SymLineMessage("Arc does not already carry specified commodity.", false);
+        return true;
+    }
+    ReadArcTexts(arc, wordCount, words);
+
+    char value[kSymValueBufferSize];
+    Period* period = nullptr;
+    if (GetTagValue(value, wordCount, words, Tag_period) != nullptr) {
+        period = FindPeriodByExactName(root, value);
+        if (period == nullptr) {
+            SymCannotFind("<period>", value);
+            return true;
+        }
+    } else if (GetTagValue(value, wordCount, words, Tag_periodIndex) != nullptr) {
+        if (!IsImportingFile()) {
+            SymLineMessageF(true, "The %s tag is only valid while importing.", "<periodIndex>");
+            return false;
+        }
+        period = GetPeriodByNumber(root, std::atoi(value));
+        if (period == nullptr) {
+            SymCannotFind("<periodIndex>", value);
+            return true;
+        }
+    }
+    Bucket* only = period != nullptr
+                       ? reinterpret_cast<Bucket*>(GetObjBucketForPeriod(reinterpret_cast<LoadSave*>(arc), period))
+                       : nullptr;
+    if (only != nullptr) {
+        if (!FillBucket(only, wordCount, words)) return false;
+        SymReadRiskCostChanged(only, wordCount, words);
+    } else {
+        for (Bucket* bucket = arc->firstBucket; bucket != nullptr; bucket = NextBucket(bucket)) {
+            if (!FillBucket(bucket, wordCount, words)) return false;
+            SymReadRiskCostChanged(bucket, wordCount, words);
+        }
+    }
+    const char* skip[] = {"<stat>"};
+    CheckUnrecognizedTags(ClassArc, wordCount, words, skip, 1);
+    last.fromNode = from;
+    last.toNode = to;
+    last.commodity = commodity;
+    return true;
+}
+
+bool SymDeleteArc(Root* root, char** args) {
+    SymClearLastObjectCaches();
+    Node* from = FindNodeInGraph(root->topGraph, args[0], args[3]);
+    if (from == nullptr) {
+        SymLineMessageF(false, "Cannot delete arc because %s %s is not found.", "<fromNode>", args[0]);
+        return true;
+    }
+    Node* to = FindNodeInGraph(root->topGraph, args[1], args[4]);
+    if (to == nullptr) {
+        SymLineMessageF(false, "Cannot delete arc because %s %s is not found.", "<toNode>", args[1]);
+        return true;
+    }
+    Commodity* commodity = FindCommodityIn(root, args[2], GivenId(args[5]));
+    if (commodity == nullptr) {
+        SymLineMessageF(false, "Cannot delete arc because commodity %s is not found.", args[2]);
+        return true;
+    }
+    Arc* arc = FindArc(from, to, commodity);
+    if (arc == nullptr) {
+        SymLineMessage("Cannot delete arc because arc is not found.", false);
+        return true;
+    }
+    // Pending: ExpandEnclosingBlocks of both ends opens their blocks first once the display's
+    // unblocking exists; the arc is deleted from the top graph's list it was linked into.
+    DeleteArc(root->topGraph, arc);
+    return true;
+}
+
+namespace {
+
+// " <tag> "name"" and the id pair of one end: "<fromId>"/"<toId>" only when the node has an id at all.
+void WriteEnd(SaveFileManager* manager, Node* node, const char* tag, const char* idTag) {
+    if (node == nullptr) return;
+    if (const std::string name = Quotable(node->name); !name.empty())
+        SymPrintf(manager, " %s \"%s\"", tag, name.c_str());
+    if (node->integrationId != nullptr && *node->integrationId != 0) {
+        const std::string id = Quotable(node->integrationId);
+        SymPrintf(manager, " %s \"%s\"", idTag, id.empty() ? "undefined" : id.c_str());
+    }
+}
+
+// An arc without a commodity takes the one of its from attach point, in that commodity's base unit.
+void EnsureArcCommodity(Arc* arc) {
+    if (arc->commodity != nullptr || arc->fromLink == nullptr || arc->fromLink->attach == nullptr) return;
+    arc->commodity = arc->fromLink->attach->commodity;
+    if (arc->commodity != nullptr)
+        ReplaceText(arc->uom, UOMManager::instance()->baseUom(arc->commodity).c_str());
+}
+
+}  // namespace
+
+void SymSaveArc(SaveFileManager* manager, Arc* arc) {
+    SetSymRevenueSwitch(false);
+    try {
+        bool first = true;
+        for (Bucket* bucket = arc->firstBucket; bucket != nullptr; bucket = NextBucket(bucket)) {
+            SymPuts("addarc", manager);
+            EnsureArcCommodity(arc);
+            Commodity* commodity = arc->commodity;
+            if (const std::string name = Quotable(commodity != nullptr ? commodity->name : nullptr); !name.empty())
+                SymPrintf(manager, " <commodity> \"%s\"", name.c_str());
+            const std::string commodityId = Quotable(commodity != nullptr ? commodity->commodityId : nullptr);
+            SymPrintf(manager, " <commodityId> \"%s\"", commodityId.empty() ? "undefined" : commodityId.c_str());
+            WriteEnd(manager, GetArcFromNode(arc), "<from>", "<fromId>");
+            WriteEnd(manager, GetArcToNode(arc), "<to>", "<toId>");
+            if (first) {
+                WriteBucketStat(manager, arc);
+                SymWriteFields(manager, arc, 0, SymFieldCount(arc), false);
+            }
+            char** periodName = GetBucketPeriodName(bucket);
+            if (const std::string period = Quotable(periodName != nullptr ? *periodName : nullptr); !period.empty())
+                SymPrintf(manager, " <period> \"%s\"", period.c_str());
+            WriteBucketStat(manager, bucket);
+            SymWriteFields(manager, bucket, 0, SymFieldCount(bucket), false);
+            SymPutc('\n', manager);
+            SymSaveProgressStep();
+            first = false;
+        }
+        manager->endGroup();
+    } catch (...) {
+        SetSymRevenueSwitch(true);
+        throw;
+    }
+    SetSymRevenueSwitch(true);
+}
+
+void SymWriteArcPlain(SaveFileManager* manager, Arc* arc) {
+    EnsureArcCommodity(arc);
+    SymPuts("addarc", manager);
+    Commodity* commodity = arc->commodity;
+    if (const std::string name = Quotable(commodity != nullptr ? commodity->name : nullptr); !name.empty())
+        SymPrintf(manager, " <commodity> \"%s\"", name.c_str());
+    if (const std::string id = Quotable(commodity != nullptr ? commodity->commodityId : nullptr); !id.empty())
+        SymPrintf(manager, " <commodityId> \"%s\"", id.c_str());
+    WriteEnd(manager, GetArcFromNode(arc), "<from>", "<fromId>");
+    WriteEnd(manager, GetArcToNode(arc), "<to>", "<toId>");
+    SymPutc('\n', manager);
+}

@@ -1,0 +1,210 @@
+// Attach point records: the "addattach" handler, the full and copy attach lines, and the unit
+// assignment line of a commodity.
+#include "symfile/symattach.h"
+
+#include <string>
+
+#include "kernel/attach.h"
+#include "kernel/classids.h"
+#include "kernel/commodities.h"
+#include "kernel/ls.h"
+#include "kernel/methods.h"
+#include "kernel/periods.h"
+#include "kernel/records.h"
+#include "symfile/filemanager.h"
+#include "symfile/symfields.h"
+#include "symfile/symline.h"
+#include "symfile/symlookup.h"
+#include "symfile/symnumber.h"
+#include "symfile/symreader.h"
+#include "symfile/symrecords_int.h"
+#include "symfile/symsave.h"
+#include "symfile/symwrite.h"
+#include "symfile/tagtable.h"
+
+using symrec::GivenId;
+using symrec::Quotable;
+
+namespace {
+
+int32_t ClassOf(const void* object) { return static_cast<const LoadSave*>(object)->classId; }
+Bucket* NextBucket(Bucket* bucket) { return reinterpret_cast<Bucket*>(bucket->base.base.next); }
+
+// The four link classes that keep per-period buckets.
+bool HasBuckets(const AttachLink* link) {
+    const int32_t c = ClassOf(link);
+    return c == ClassPALink || c == ClassBlenderLink || c == ClassCALink || c == ClassSeparatorLink;
+}
+Bucket* FirstBucket(AttachLink* link) { return reinterpret_cast<LinkBuckets*>(link)->firstBucket; }
+
+bool IsInputWord(const char* value) {
+    return value[0] == 'T' || value[0] == 't' || value[0] == 'Y' || value[0] == 'y';
+}
+
+}  // namespace
+
+bool SymAddAttach(Root* root, int wordCount, char** words) {
+    const char* accepted[4] = {"<stat>"};
+    int acceptedCount = 1;
+
+    char nodeValue[kSymValueBufferSize];
+    if (GetTagValue(nodeValue, wordCount, words, Tag_node) == nullptr) {
+        SymReportMissingTag("<node>");
+        return true;
+    }
+    const std::string nodeName = symrec::Trimmed(nodeValue);
+    char idValue[kSymValueBufferSize];
+    const char* id = GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId));
+    SymLastObjectCaches& last = SymLastObjects();
+    Node* node = NodeMatches(last.node, nodeName.c_str(), id) ? last.node : FindNodeByKey(nodeName.c_str(), id);
+    if (node == nullptr) {
+        SymCannotFind("<node>", nodeName.c_str());
+        return true;
+    }
+    accepted[acceptedCount++] = "<node>";
+
+    char commodityValue[kSymValueBufferSize];
+    if (GetTagValue(commodityValue, wordCount, words, Tag_commodity) == nullptr) {
+        SymReportMissingTag("<commodity>");
+        return true;
+    }
+    const std::string commodityName = symrec::Trimmed(commodityValue);
+    char commodityIdValue[kSymValueBufferSize];
+    const char* commodityId = GivenId(GetTagValue(commodityIdValue, wordCount, words, Tag_commodityId));
+    Commodity* commodity = CommodityMatches(last.commodity, commodityName.c_str(), commodityId)
+                               ? last.commodity
+                               : FindCommodityIn(root, commodityName.c_str(), commodityId);
+    if (commodity == nullptr) {
+        SymCannotFind("<commodity>", commodityName.c_str());
+        return true;
+    }
+    accepted[acceptedCount++] = "<commodity>";
+
+    char inValue[kSymValueBufferSize];
+    const char* in = GetTagValue(inValue, wordCount, words, Tag_in);
+    const uint8_t direction = in == nullptr || IsInputWord(in) ? AttachInput : AttachOutput;
+    Attach* attach = FindAttach(root, commodity, direction);
+    if (attach == nullptr) {
+        SymCannotFind("<commodity>", commodityName.c_str());
+        return true;
+    }
+    accepted[acceptedCount++] = "<in>";
+
+    AttachLink* link = FindNodeAttachLink(node, attach);
+    if (link == nullptr) {
+        if (IsReservedCommodity(commodity)) {
+            const int32_t kind = VirtNodeKind(reinterpret_cast<LoadSave*>(node), attach);
+            if (kind >= 9 && kind <= 12) return true;  // the node kind adds its reserved points itself
+        }
+        link = AddAllocationAttachPoint(node, attach);
+        if (link == nullptr) {
+            SymLineMessage("Cannot add attach link to node.", false);
+            return true;
+        }
+    }
+    char uomValue[kSymValueBufferSize];
+    if (GetTagValue(uomValue, wordCount, words, Tag_uom) != nullptr && ClassOf(node) == ClassProcess &&
+        ClassOf(link) == ClassPALink)
+        symrec::ReplaceText(reinterpret_cast<PALink*>(link)->uom, uomValue);
+    SymReadFields(link, wordCount, words, 0, SymFieldCount(link));
+
+    if (HasBuckets(link)) {
+        char periodValue[kSymValueBufferSize];
+        Bucket* only = nullptr;
+        if (GetTagValue(periodValue, wordCount, words, Tag_period) != nullptr) {
+            Period* period = FindPeriodByExactName(root, periodValue);
+            if (period == nullptr) {
+                SymCannotFind("<period>", periodValue);
+                return true;
+            }
+            only = reinterpret_cast<Bucket*>(GetObjBucketForPeriod(reinterpret_cast<LoadSave*>(link), period));
+        }
+        if (only != nullptr) {
+            SymReadFields(only, wordCount, words, 0, SymFieldCount(only));
+        } else {
+            for (Bucket* bucket = FirstBucket(link); bucket != nullptr; bucket = NextBucket(bucket))
+                SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket));
+        }
+    }
+    CheckUnrecognizedTags(ClassOf(link), wordCount, words, accepted, acceptedCount);
+    last.node = node;
+    last.commodity = commodity;
+    return true;
+}
+
+namespace {
+
+// "addattach" with the node, its id, the commodity, its id, the unit of a process link (withUnit) and
+// the direction.
+void WriteIdentity(SaveFileManager* manager, AttachLink* link, bool withUnit, bool withIds) {
+    SymPuts("addattach", manager);
+    Node* node = link->node;
+    if (const std::string name = Quotable(node != nullptr ? node->name : nullptr); !name.empty())
+        SymPrintf(manager, " <node> \"%s\"", name.c_str());
+    if (withIds) {
+        const std::string id = Quotable(node != nullptr ? node->integrationId : nullptr);
+        SymPrintf(manager, " <integrationId> \"%s\"", id.empty() ? "undefined" : id.c_str());
+    }
+    Commodity* commodity = link->attach != nullptr ? link->attach->commodity : nullptr;
+    if (const std::string name = Quotable(commodity != nullptr ? commodity->name : nullptr); !name.empty())
+        SymPrintf(manager, " <commodity> \"%s\"", name.c_str());
+    const std::string commodityId = Quotable(commodity != nullptr ? commodity->commodityId : nullptr);
+    if (withIds)
+        SymPrintf(manager, " <commodityId> \"%s\"", commodityId.empty() ? "undefined" : commodityId.c_str());
+    else if (!commodityId.empty())
+        SymPrintf(manager, " <commodityId> \"%s\"", commodityId.c_str());
+    if (withUnit && ClassOf(link) == ClassPALink)
+        if (const std::string unit = Quotable(reinterpret_cast<PALink*>(link)->uom); !unit.empty())
+            SymPrintf(manager, " <uom> \"%s\"", unit.c_str());
+    const bool input = link->attach != nullptr && link->attach->direction == AttachInput;
+    SymPrintf(manager, " <in> %s", input ? "True" : "False");
+}
+
+}  // namespace
+
+void SymWriteAttach(SaveFileManager* manager, AttachLink* link) {
+    Bucket* first = HasBuckets(link) ? FirstBucket(link) : nullptr;
+    if (first == nullptr) {
+        WriteIdentity(manager, link, true, true);
+        WriteBucketStat(manager, link);
+        SymWriteFields(manager, link, 0, SymFieldCount(link), false);
+        SymPutc('\n', manager);
+        return;
+    }
+    for (Bucket* bucket = first; bucket != nullptr; bucket = NextBucket(bucket)) {
+        WriteIdentity(manager, link, bucket == first, true);
+        if (bucket == first) {
+            WriteBucketStat(manager, link);
+            SymWriteFields(manager, link, 0, SymFieldCount(link), false);
+        }
+        WriteBucketStat(manager, bucket);
+        SymWriteFields(manager, bucket, 0, SymFieldCount(bucket), false);
+        char** periodName = GetBucketPeriodName(bucket);
+        if (const std::string period = Quotable(periodName != nullptr ? *periodName : nullptr); !period.empty())
+            SymPrintf(manager, " <period> \"%s\"", period.c_str());
+        SymPutc('\n', manager);
+    }
+}
+
+void SymWriteAttachPlain(SaveFileManager* manager, AttachLink* link) {
+    WriteIdentity(manager, link, false, false);
+    WriteBucketStat(manager, link);
+    SymWriteFields(manager, link, 0, SymFieldCount(link), false);
+    SymPutc('\n', manager);
+}
+
+void SymSaveUomAssignments(SaveFileManager* manager, const char* commodityName, const char* commodityId,
+                           const char* unit, double uomFactor, double planningFactor) {
+    SymPuts("addUomToCommodity", manager);
+    if (const std::string name = Quotable(commodityName); !name.empty())
+        SymPrintf(manager, " <commodityName> \"%s\"", name.c_str());
+    const std::string id = Quotable(commodityId);
+    SymPrintf(manager, " <commodityId> \"%s\"", id.empty() ? "undefined" : id.c_str());
+    if (const std::string text = Quotable(unit); !text.empty()) SymPrintf(manager, " <uom> \"%s\"", text.c_str());
+    char factor[kSymNumberBufferSize];
+    char planning[kSymNumberBufferSize];
+    SymPrintf(manager, " <uomFactor> %s <planningFactor> %s\n", SymFormatNumber(factor, uomFactor),
+              SymFormatNumber(planning, planningFactor));
+    SymSaveProgressStep();
+    manager->endGroup();
+}

@@ -1,0 +1,183 @@
+// "symloadfile", "symsave" and "import": file names expanded, the file managers, the load and save
+// prologue and epilogue, the model path and file kind, and the messages of each failure. A save goes
+// to a temporary file that replaces the target only when the whole model was written.
+#include "symfile/symcommands.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "console/graphmode.h"
+#include "console/log.h"
+#include "console/scriptcommands.h"
+#include "console/shell.h"
+#include "kernel/create.h"
+#include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/paths.h"
+#include "kernel/sets.h"
+#include "symfile/filekind.h"
+#include "symfile/filemanager.h"
+#include "symfile/panicsave.h"
+#include "symfile/symimport.h"
+#include "symfile/symprolog.h"
+#include "symfile/symreader.h"
+#include "symfile/symsave.h"
+
+namespace {
+
+int Failure() { return XrnFlowMode ? -1 : 1; }
+
+bool EndsWithLower(const std::string& text, const char* suffix) {
+    const size_t s = std::strlen(suffix);
+    if (text.size() < s) return false;
+    for (size_t i = 0; i < s; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - s + i])) != suffix[i]) return false;
+    return true;
+}
+
+void DestroyRoot(Root* root) {
+    if (root == nullptr) return;
+    if (CurrentModelRoot() == root) SetCurrentModelRoot(nullptr);
+    DropSetIndex(root);
+    DropRootIndexes(root);
+    LSDeleteObjAll(LSTable(), root);
+}
+
+// Writes the model to the target through the manager: prologue, writer, commit, epilogue. A failed
+// save leaves the file at the target as it was and the model as modified as it was.
+bool SaveModelTo(Root* root, SaveFileManager* manager, const std::string& target, const std::string& shownName) {
+    if (!manager->openFile(target.c_str())) {
+        const int error = errno;
+        ShowUserMessage("Could not save as \"%s\"\n", shownName.c_str());
+        LogPrintf("symsave: could not open \"%s\": %s\n", target.c_str(), std::strerror(error));
+        return false;
+    }
+    const bool wasModified = IsDocumentModified();
+    SaveProlog(nullptr, root, target.c_str());
+    const bool written = SymSaveModel(root, manager, nullptr) == 1;
+    const bool saved = written && manager->commit();
+    if (!saved) manager->discard();
+    SaveEpilog(nullptr, root, target.c_str());
+    if (!saved) {
+        SetDocumentModified(wasModified);
+        ShowUserMessage("The model could not be saved to \"%s\"; the file there is unchanged.\n", target.c_str());
+    }
+    return saved;
+}
+
+}  // namespace
+
+Root* CurrentOrNewModelRoot() {
+    Root* root = CurrentModelRoot();
+    if (root != nullptr) return root;
+    root = CreateRootObject();
+    SetCurrentModelRoot(root);
+    return root;
+}
+
+int ExecSymLoadFile(int argc, char** argv) {
+    // Start-up passes a word count of 1 with the name as the second word: the name is always argv[1].
+    (void)argc;
+    const char* typed = argv[1];
+    const std::string name = ExpandPathCString(typed);
+    std::unique_ptr<LoadFileManager> manager = CreateLoadFileManager(name.c_str());
+    if (!manager->isOpen()) {
+        std::fprintf(ConsoleOut(), "Could not open \"%s\"\n", typed);
+        return Failure();
+    }
+    if (!manager->isCompressed())
+        SetFileKind(kFileKindModel);
+    else
+        SetFileKind(EndsWithLower(name, ".gz") ? kFileKindSymGz : kFileKindSymgz);
+
+    Root* old = CurrentModelRoot();
+    const std::string oldPath = GetModelPath().toStdString();
+    LoadProlog(nullptr, old, oldPath.c_str(), false);
+    // Pending: DestroyModelRoot/CreateModelRoot (report query manager) and the risk strategy list's
+    // "No Risk" row: the kernel's root is replaced directly until they exist.
+    DestroyRoot(old);
+    Root* root = CreateRootObject();
+    SetCurrentModelRoot(root);
+
+    SetModelPath(QString::fromStdString(name));
+    SetFirstPeriodReplaceable(true);
+    SymLoadFile(root, name.c_str(), manager.get());
+    SetFirstPeriodReplaceable(false);
+    if (ImportLocalSettings()) LogPrintf("FExecute: local settings file found and imported.\n");
+
+    SetDocumentModified(false);
+    LoadEpilog(nullptr, root, name.c_str());
+    // Pending: the window title, ModelProfileManager::createProfile, RiskListData reset and
+    // ResetCorrectionsLog.
+    SetDocumentModified(false);
+    return 1;
+}
+
+int ExecSymSave(int argc, char** argv) {
+    const int args = argc - 1;
+    std::unique_ptr<SaveFileManager> manager;
+    std::string shownName;
+    QString target;
+    if (args == 0) {
+        manager = std::make_unique<StandardSaveFileManager>();
+        target = GetModelPath();
+        EnsureFileExtension(target, GetFileKindExtension(kFileKindModel));
+        SetFileKind(kFileKindModel);
+        shownName = target.toStdString();
+    } else if (args == 1 && std::strcmp(argv[1], "-gzip") != 0) {
+        const std::string name = ExpandPathCString(argv[1]);
+        if (EndsWithLower(name, ".gz")) {
+            std::fprintf(stderr, "Error: -gzip option is required to save %s in compressed format.\n", name.c_str());
+            std::fprintf(stderr, "Usage:   symsave -gzip %s\n", name.c_str());
+            std::fprintf(stderr, "The model is not saved.\n");
+            return Failure();
+        }
+        manager = std::make_unique<StandardSaveFileManager>();
+        target = QString::fromStdString(name);
+        EnsureFileExtension(target, GetFileKindExtension(kFileKindModel));
+        SetFileKind(kFileKindModel);
+        shownName = argv[1];
+    } else if (args == 2 && std::strcmp(argv[1], "-gzip") == 0) {
+        manager = std::make_unique<GzipSaveFileManager>();
+        target = QString::fromStdString(ExpandPathCString(argv[2]));
+        SetFileKind(kFileKindSymGz);
+        EnsureFileExtension(target, GetFileKindExtension(kFileKindSymGz));
+        shownName = argv[2];
+    } else {
+        std::fprintf(stderr, "Error: Could not save model with %s option.\n", argv[1]);
+        return Failure();
+    }
+    // The model path follows the target before the file is opened, as a save under a new name does.
+    SetModelPath(target);
+    const std::string path = GetModelPath().toStdString();
+    const bool saved = SaveModelTo(CurrentOrNewModelRoot(), manager.get(), path, shownName);
+    return saved ? 1 : Failure();
+}
+
+int ExecImport(int argc, char** argv) {
+    (void)argc;
+    const std::string name = ExpandPathCString(argv[1]);
+    {
+        std::unique_ptr<LoadFileManager> probe = CreateLoadFileManager(name.c_str());
+        if (!probe->isOpen()) {
+            std::fprintf(ConsoleOut(), "Couldn't open import file \"%s\"\n", name.c_str());
+            return Failure();
+        }
+    }
+    if (!ImportThisFile(nullptr, CurrentOrNewModelRoot(), name.c_str())) {
+        std::fprintf(ConsoleOut(), "Problems with import \"%s\"\n", name.c_str());
+        return XrnFlowMode ? -1 : 0;
+    }
+    return 1;
+}
+
+void RegisterSymfileScriptCommands() {
+    SetScriptCommandBody(kScriptSymLoadFile, ExecSymLoadFile);
+    SetScriptCommandBody(kScriptSymSave, ExecSymSave);
+    SetScriptCommandBody(kScriptImport, ExecImport);
+    SetCrashSaveWriter(SymCrashSaveWriter);
+}

@@ -1,0 +1,173 @@
+// The post-load fix-ups: revenue fields as negated costs and risk adjusted costs (over every node and
+// arc), currency rates rebased on the base currency, and the "Base Default Currency".
+#include "symfile/symfixups.h"
+
+#include <cstring>
+
+#include "console/graphmode.h"
+#include "kernel/classids.h"
+#include "kernel/create.h"
+#include "kernel/currency.h"
+#include "kernel/fields.h"
+#include "kernel/methods.h"
+#include "kernel/modelroot.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/records.h"
+#include "kernel/risk.h"
+#include "kernel/walkers.h"
+#include "symfile/symfields.h"
+
+namespace {
+
+struct RevenuePair {
+    const char* revenue;
+    const char* cost;
+};
+
+const RevenuePair kPlainPairs[] = {{"Revenue", "Cost"}, {"Revenue in Currency", "Cost in Currency"}};
+const RevenuePair kStockPairs[] = {{"Sup. Revenue", "Sup. Cost"},
+                                   {"Sup. Revenue in Currency", "Sup. Cost in Currency"},
+                                   {"Dem. Revenue", "Dem. Cost"},
+                                   {"Dem. Revenue in Currency", "Dem. Cost in Currency"}};
+
+// The node classes whose buckets carry revenues kept as negated costs (Stock has its own pairs).
+bool HasPlainRevenue(int32_t classId) {
+    switch (classId) {
+    case ClassSupply:
+    case ClassDemand:
+    case ClassMachine:
+    case ClassMachineDelta:
+    case ClassCrew:
+    case ClassTool:
+    case ClassController:
+    case ClassControllerSingle:
+    case ClassMonitor:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The stored double field of the bucket class with the label; -1 when it has none.
+int32_t DoublePosition(int32_t bucketClass, const char* label) {
+    FieldClassEntry* tables = StandardFieldTables();
+    if (tables == nullptr || tables[bucketClass].table == nullptr) return -1;
+    const FieldTable& table = *tables[bucketClass].table;
+    for (uint32_t i = 0; i < table.count; ++i) {
+        const FieldDesc& row = table.rows[i];
+        if (row.label != nullptr && std::strcmp(row.label, label) == 0)
+            return (row.type == FieldType::Double || row.type == FieldType::PosDouble) && row.position >= 0
+                       ? row.position
+                       : -1;
+    }
+    return -1;
+}
+
+double& DoubleAt(void* record, int32_t position) {
+    return *reinterpret_cast<double*>(static_cast<char*>(record) + position);
+}
+
+template <size_t N>
+void NegateCosts(LoadSave* owner, Bucket* first, const RevenuePair (&pairs)[N], uint32_t periods) {
+    const int32_t bucketClass = GetObjBucketClass(owner);
+    if (bucketClass < 0) return;
+    for (const RevenuePair& pair : pairs) {
+        const int32_t revenue = DoublePosition(bucketClass, pair.revenue);
+        const int32_t cost = DoublePosition(bucketClass, pair.cost);
+        if (revenue < 0 || cost < 0) continue;
+        uint32_t n = periods;
+        for (Bucket* b = first; b != nullptr && n > 0; b = reinterpret_cast<Bucket*>(b->base.base.next), --n)
+            DoubleAt(b, revenue) = NegateValue(DoubleAt(b, cost));
+    }
+}
+
+int FixUpObject(void* context, void* object) {
+    auto* root = static_cast<Root*>(context);
+    auto* header = static_cast<LoadSave*>(object);
+    const uint32_t periods = root->periodCount;
+    if (header->classId == ClassArc) {
+        auto* arc = static_cast<Arc*>(object);
+        if (ResolveArcRiskStrategy(arc) == nullptr) return 0;
+        NegateCosts(header, arc->firstBucket, kPlainPairs, periods);
+        UpdateArcRiskAdjustedCosts(arc);
+        return 0;
+    }
+    if (!IsNodeClass(header->classId)) return 0;
+    auto* node = static_cast<Node*>(object);
+    if (ResolveNodeRiskStrategy(node) == nullptr) return 0;
+    if (HasPlainRevenue(header->classId))
+        NegateCosts(header, node->firstBucket, kPlainPairs, periods);
+    else if (header->classId == ClassStock)
+        NegateCosts(header, node->firstBucket, kStockPairs, periods);
+    // Stock's two side risk adjusted costs live outside the field table; the kernel's recompute covers
+    // the classes with one risk adjusted cost.
+    UpdateRiskAdjustedCosts(node);
+    return 0;
+}
+
+bool SameCode(const char* a, const char* b) {
+    return a != nullptr && b != nullptr && std::strncmp(a, b, static_cast<size_t>(MaxStringLength)) == 0;
+}
+
+template <class T>
+T* Next(T* item) {
+    return reinterpret_cast<T*>(reinterpret_cast<Link*>(item)->next);
+}
+
+}  // namespace
+
+void UpdateProfitFields() {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr || root->topGraph == nullptr) return;
+    ForEachNodeAndArc(root->topGraph, FixUpObject, root);
+}
+
+void FixZeroCurrencyRates() {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr) return;
+    const char* baseCode = root->baseCurrency;
+    if (baseCode != nullptr && baseCode[0] != 0 && root->currencyFirst != nullptr) {
+        for (Currency* base = root->currencyFirst; base != nullptr; base = Next(base)) {
+            if (base->code == nullptr || !SameCode(base->code, baseCode)) continue;
+            uint32_t k = 0;
+            for (Bucket* b = base->firstBucket; b != nullptr; b = Next(b), ++k) {
+                double* rate = CurrencyRateAt(base, k);
+                if (rate == nullptr) break;
+                if (*rate == 0.0) *rate = 1.0;
+                if (*rate == 1.0) continue;
+                const double baseRate = *rate;
+                for (Currency* c = root->currencyFirst; c != nullptr; c = Next(c))
+                    if (!SameCode(c->code, baseCode))
+                        if (double* r = CurrencyRateAt(c, k)) *r /= baseRate;
+                // The base currency's own rate becomes 1.0 here, so later ones with the code keep theirs.
+                for (Currency* c = root->currencyFirst; c != nullptr; c = Next(c))
+                    if (SameCode(c->code, baseCode))
+                        if (double* r = CurrencyRateAt(c, k)) *r /= *CurrencyRateAt(base, k);
+            }
+        }
+    }
+    // Pending: BuildCurrencyCodeTable (the currency code table of the data editors).
+}
+
+void CreateBaseDefaultCurrency(const char* code) {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr) return;
+    if (root->currencyFirst == nullptr) root->currencyLast = nullptr;
+    auto* currency = CreateObjectAs<Currency>(ClassCurrency);
+    if (currency == nullptr) return;
+    SymFreeOwnedString(currency->name);
+    SymFreeOwnedString(currency->code);
+    currency->name = SymCopyOwnedString("Base Default Currency");
+    currency->code = code != nullptr ? SymCopyOwnedString(code) : nullptr;
+    uint32_t k = 0;
+    for (Bucket* b = currency->firstBucket; b != nullptr; b = Next(b), ++k)
+        if (double* rate = CurrencyRateAt(currency, k)) *rate = 1.0;
+    LoadSave* item = &currency->base.base;
+    currency->base.prev = root->currencyLast != nullptr ? &root->currencyLast->base.base : nullptr;
+    currency->base.next = nullptr;
+    if (root->currencyLast != nullptr)
+        root->currencyLast->base.next = item;
+    else
+        root->currencyFirst = currency;
+    root->currencyLast = currency;
+}

@@ -1,0 +1,16 @@
+// Values derived after every load and before a solve of a modified model: revenues as negated costs,
+// risk adjusted costs under each object's risk strategy, and currency rates rebased on the base
+// currency.
+#pragma once
+
+// Over every node and arc of the current model (blocks included): Revenue := -Cost and Revenue in
+// Currency := -Cost in Currency where the class has them, and the Risk Adjusted Cost from the cost
+// under the object's risk strategy. Objects whose strategy the model does not have are left alone.
+void UpdateProfitFields();
+
+// Makes the base currency's rate 1.0 in every period (a zero rate counts as 1.0) and divides the other
+// currencies' rates by it.
+void FixZeroCurrencyRates();
+
+// Adds the currency "Base Default Currency" with the code and rate 1.0 in every period.
+void CreateBaseDefaultCurrency(const char* code);

@@ -1,0 +1,124 @@
+// ImportThisFile and the settings import: the import flags, the import marks, the load prologue and
+// epilogue around the reader, and the settings file's place under SETTINGSHOME.
+#include "symfile/symimport.h"
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "console/log.h"
+#include "kernel/modelroot.h"
+#include "kernel/paths.h"
+#include "kernel/records.h"
+#include "kernel/walkers.h"
+#include "symfile/filekind.h"
+#include "symfile/filemanager.h"
+#include "symfile/symprolog.h"
+#include "symfile/symreader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool g_importing = false;
+
+int ClearImportMark(void*, void* object) {
+    static_cast<Element*>(object)->flags &= ~kImportMark;
+    return 0;
+}
+
+// The lower-cased text after the name's last dot.
+std::string LowerExtension(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+void EndImport() {
+    g_importing = false;
+    SetCurrencyWarningShown(false);
+    SetFileKind(kFileKindModel);
+}
+
+// A plan id names one folder right under SETTINGSHOME: never a path.
+bool IsSingleNamePart(const char* id) {
+    return id != nullptr && id[0] != 0 && std::strpbrk(id, "/\\") == nullptr && std::strcmp(id, ".") != 0 &&
+           std::strcmp(id, "..") != 0;
+}
+
+bool LiesUnder(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty()) continue;  // a trailing separator
+        if (p == path.end() || *p != *f) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsImportingFile() { return g_importing; }
+
+bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
+    if (root == nullptr || name == nullptr) return false;
+    std::string expanded = ExpandPathCString(name);
+    // The name buffer of the import holds 511 characters; a longer name is refused, never cut.
+    if (expanded.size() > 511) {
+        LogPrintf("ImportThisFile: name too long: %s", expanded.c_str());
+        return false;
+    }
+    g_importing = true;
+    SetCurrencyWarningShown(false);
+    if (root->topGraph != nullptr) ForEachBucketWithFlags(root->topGraph, kImportMark, ClearImportMark, nullptr);
+    // Pending: hide the period selector and the set dialog; the display's current node and arc pick.
+
+    std::unique_ptr<LoadFileManager> manager = CreateLoadFileManager(expanded.c_str());
+    SetFileKind(manager->isCompressed() ? kFileKindImportGz : kFileKindImport);
+    if (!manager->isOpen()) {
+        EndImport();
+        return false;
+    }
+    LoadProlog(display, root, expanded.c_str(), true);
+    // The reader's first-period takeover belongs to a model load, never to an import.
+    SetFirstPeriodReplaceable(false);
+    const bool read = SymLoadFile(root, expanded.c_str(), manager.get());
+    if (LowerExtension(expanded) != "scn") LoadEpilog(display, root, expanded.c_str());
+    // Pending: RiskListData::reset; the "___unblock_all___" view after "connectnodes" created arcs (views
+    // issue); RepaintDisplay and the set dialog.
+    manager.reset();
+    EndImport();
+    LogPrintf("ImportThisFile: completed");
+    return read;
+}
+
+bool ImportLocalSettings() {
+    Root* root = CurrentModelRoot();
+    const std::string home = GetEnvString("SETTINGSHOME");
+    if (root == nullptr || home.empty() || root->planId == nullptr || root->planId[0] == 0) return false;
+    if (!IsSingleNamePart(root->planId)) {
+        LogPrintf("ImportLocalSettings: PlanId \"%s\" is not a folder name; no settings imported\n", root->planId);
+        return false;
+    }
+    std::error_code error;
+    const fs::path base = fs::weakly_canonical(fs::path(home), error);
+    if (error) return false;
+    const fs::path folder = fs::weakly_canonical(base / root->planId, error);
+    if (error || !fs::is_directory(folder, error)) return false;
+    fs::path file = folder / "settings.imp";
+    if (!fs::exists(file, error)) file += ".gz";
+    if (!fs::exists(file, error)) return false;
+    // A link inside the folder must not lead the import out of SETTINGSHOME.
+    const fs::path resolved = fs::weakly_canonical(file, error);
+    if (error || !LiesUnder(folder, base) || !LiesUnder(resolved, base)) {
+        LogPrintf("ImportLocalSettings: %s lies outside SETTINGSHOME; not imported\n", file.c_str());
+        return false;
+    }
+    SetUpdateOnlyMode(true);
+    const bool imported = ImportThisFile(nullptr, root, resolved.c_str());
+    SetUpdateOnlyMode(false);
+    return imported;
+}

@@ -1,0 +1,234 @@
+// The load and save prologue and epilogue with the console's null display: node, list and attach
+// orders, save flags, precisions, the default currencies and the cost update. Window work and the
+// services not built yet are listed in docs/ARCHITECTURE.md "Pending hooks".
+#include "symfile/symprolog.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "console/graphmode.h"
+#include "console/log.h"
+#include "kernel/create.h"
+#include "kernel/currency.h"
+#include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
+#include "kernel/notify.h"
+#include "kernel/records.h"
+#include "kernel/sets.h"
+#include "kernel/walkers.h"
+#include "kernel/classids.h"
+#include "symfile/filekind.h"
+#include "symfile/symfixups.h"
+#include "symfile/symnumber.h"
+
+namespace {
+
+bool g_savingModel = false;
+bool g_saveInProgress = false;
+
+const char* NameOrNull(const char* name) { return name != nullptr ? name : "NULL"; }
+
+bool IsModelKind(int kind) {
+    return kind == kFileKindModel || kind == kFileKindReport || kind == kFileKindSymGz || kind == kFileKindSymgz;
+}
+
+// Case-sensitive test of the name's end (".imp.gz" does not end in "imp").
+bool EndsWith(const char* name, const char* suffix) {
+    if (name == nullptr) return false;
+    const size_t n = std::strlen(name);
+    const size_t s = std::strlen(suffix);
+    return n >= s && std::strcmp(name + n - s, suffix) == 0;
+}
+
+int CompareText(const char* a, const char* b) { return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : ""); }
+
+const Node* NodeOf(const void* entry) { return *static_cast<const Node* const*>(entry); }
+
+int CompareNodePosition(const void* a, const void* b) {
+    const Node* x = NodeOf(a);
+    const Node* y = NodeOf(b);
+    if (x->y != y->y) return x->y < y->y ? -1 : 1;
+    if (x->x != y->x) return x->x < y->x ? -1 : 1;
+    return 0;
+}
+
+int CompareNodeName(const void* a, const void* b) { return CompareText(NodeOf(a)->name, NodeOf(b)->name); }
+
+// Inputs (direction set) first, then by the attach point's name.
+int CompareAttachLink(const void* a, const void* b) {
+    const Attach* x = (*static_cast<const AttachLink* const*>(a))->attach;
+    const Attach* y = (*static_cast<const AttachLink* const*>(b))->attach;
+    const int dx = x != nullptr && x->direction != 0;
+    const int dy = y != nullptr && y->direction != 0;
+    if (dx != dy) return dx > dy ? -1 : 1;
+    return CompareText(x != nullptr ? x->name : nullptr, y != nullptr ? y->name : nullptr);
+}
+
+const char* FromNodeName(const Arc* arc) {
+    return arc->fromLink != nullptr && arc->fromLink->node != nullptr ? arc->fromLink->node->name : nullptr;
+}
+
+// Incoming arcs by the name of the node they come from, then by their commodity's name.
+int CompareInArc(const void* a, const void* b) {
+    const Arc* x = *static_cast<const Arc* const*>(a);
+    const Arc* y = *static_cast<const Arc* const*>(b);
+    if (int c = CompareText(FromNodeName(x), FromNodeName(y))) return c;
+    return CompareText(x->commodity != nullptr ? x->commodity->name : nullptr,
+                       y->commodity != nullptr ? y->commodity->name : nullptr);
+}
+
+int CompareCommodityName(const void* a, const void* b) {
+    return CompareText((*static_cast<const Commodity* const*>(a))->name, (*static_cast<const Commodity* const*>(b))->name);
+}
+
+int CompareSetName(const void* a, const void* b) {
+    return CompareText((*static_cast<const Set* const*>(a))->name, (*static_cast<const Set* const*>(b))->name);
+}
+
+template <class T>
+void SortList(T** first, T** last, LinkCompareFn compare) {
+    SortLinkList(reinterpret_cast<LoadSave**>(first), reinterpret_cast<LoadSave**>(last), compare);
+}
+
+Node* NextNode(Node* node) { return reinterpret_cast<Node*>(node->base.base.next); }
+
+void SortGraphByPosition(Graph* graph) {
+    if (graph == nullptr) return;
+    SortList(&graph->firstNode, &graph->lastNode, CompareNodePosition);
+    for (Node* node = graph->firstNode; node != nullptr; node = NextNode(node))
+        if (node->base.base.base.classId == ClassBlock) SortGraphByPosition(reinterpret_cast<Block*>(node)->graph);
+}
+
+// The incoming arcs are chained through inNext/inPrev, not through the list links.
+void SortInArcs(Node* node) {
+    if (node->inFirst == nullptr) return;
+    auto** head = reinterpret_cast<LoadSave**>(&node->inFirst);
+    SortChain(head, offsetof(Arc, inNext), CompareInArc);
+    Arc* previous = nullptr;
+    for (Arc* arc = node->inFirst; arc != nullptr; arc = arc->inNext) {
+        arc->inPrev = previous;
+        previous = arc;
+    }
+    node->inLast = previous;
+}
+
+void SortGraphByName(Graph* graph) {
+    if (graph == nullptr) return;
+    SortList(&graph->firstNode, &graph->lastNode, CompareNodeName);
+    for (Node* node = graph->firstNode; node != nullptr; node = NextNode(node)) {
+        SortList(&node->attachFirst, &node->attachLast, CompareAttachLink);
+        SortInArcs(node);
+        if (node->base.base.base.classId == ClassBlock) SortGraphByName(reinterpret_cast<Block*>(node)->graph);
+    }
+}
+
+bool HasCurrencyCode(Root* root, const char* code) {
+    for (Currency* c = root->currencyFirst; c != nullptr; c = reinterpret_cast<Currency*>(c->base.next))
+        if (c->code != nullptr && std::strncmp(c->code, code, static_cast<size_t>(MaxStringLength)) == 0) return true;
+    return false;
+}
+
+bool InReportMode() { return GraphModeManager::instance()->mode == kGraphModeReport; }
+
+}  // namespace
+
+CurrencyTableHooks& CurrencyTable() {
+    static CurrencyTableHooks hooks;
+    return hooks;
+}
+
+bool IsSavingModel() { return g_savingModel; }
+void SetSavingModel(bool saving) { g_savingModel = saving; }
+bool IsSaveInProgress() { return g_saveInProgress; }
+void SetSaveInProgress(bool saving) { g_saveInProgress = saving; }
+
+std::vector<Block*>& ExpandedBlocks() {
+    static std::vector<Block*> blocks;
+    return blocks;
+}
+
+void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool importing) {
+    (void)root;
+    LogPrintf("LoadProlog: about to load over top of \"%s\"\n", NameOrNull(name));
+    SymResetSmallValueCount();
+    // Pending: ClearObjBackups (replace backups); with a display the window steps; outside Report mode
+    // DeleteAllCurrencies/DeleteAllRiskStrategies (unless importing), the risk list data, the alerts;
+    // for a model kind the scenarios and events. symloadfile reads into a new root, so nothing of the
+    // old model's currencies or strategies reaches the new one.
+    (void)display;
+    (void)importing;
+}
+
+void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
+    const bool reportMode = InReportMode();
+    // Pending: FreeAllQueries (the open data-editor queries).
+    LogPrintf("LoadEpilog: %d values less than e-8 have been set to zero. \n", SymSmallValueCount());
+    LogPrintf("LoadEpilog: finished loading \"%s\"\n", NameOrNull(name));
+    // Pending for a model kind: RestoreBlockContext (views issue).
+    SortGraphByPosition(root->topGraph);
+
+    RebuildAllSetIndexes();
+    SetPrecision(static_cast<uint32_t>(root->precision));
+    SetCurrencyPrecision(static_cast<uint32_t>(root->currencyPrecision));
+    // Pending: the window updates of a display (none in the console).
+    (void)display;
+
+    UnregisterAllChangeHandlers();
+    // Pending: the solver's discard-basis flag, the association keys, EnsureDefaultCamSet.
+
+    if (root->currencyFirst == nullptr && CurrencyTable().resetCurrencies != nullptr) CurrencyTable().resetCurrencies();
+    if (!reportMode && root->baseCurrency != nullptr && root->baseCurrency[0] != 0 &&
+        !HasCurrencyCode(root, root->baseCurrency))
+        CreateBaseDefaultCurrency(root->baseCurrency);
+
+    const bool recompute = name == nullptr || !EndsWith(name, "imp") || root->updatePerImport != 0;
+    UpdateModelCosts(recompute);
+    // Pending: refresh the open queries, the alerts and KPIs after a solved model, the scenario event
+    // ranges, and the LP solver's generated-problem flag.
+    LogPrintf("LoadEpilog: call ended");
+}
+
+void UpdateModelCosts(bool update) {
+    if (update) {
+        LogPrintf("LoadEpilog: update profitFields");
+        UpdateProfitFields();
+    }
+    FixZeroCurrencyRates();
+    if (CurrencyTable().buildCurrencyCodeTable != nullptr) CurrencyTable().buildCurrencyCodeTable();
+    if (!update) return;
+    LogPrintf("LoadEpilog: update cost values");
+    Root* root = CurrentModelRoot();
+    if (CurrencyTable().convertModelCurrency != nullptr && root != nullptr)
+        CurrencyTable().convertModelCurrency(root->currencyModel != 0 ? 1 : 2);
+    LogPrintf("LoadEpilog: update costs");
+    UpdateProfitFields();
+    if (CurrencyTable().recomputeModelCosts != nullptr) CurrencyTable().recomputeModelCosts();
+}
+
+void SaveProlog(GDisplayWidget* display, Root* root, const char* name) {
+    SetSaveInProgress(true);
+    PurgeAllSets(root);
+    LogPrintf("SaveProlog: saving \"%s\"\n", NameOrNull(name));
+    // Pending: the window steps of a display.
+    (void)display;
+    if (IsModelKind(GetFileKind())) {
+        // Pending: SaveBlockContext (views issue), ReblockAll and the expansion of every Block with
+        // GdUnblock (block display issue); the expanded-block list stays empty until then.
+        ExpandedBlocks().clear();
+    }
+    if (GetFileKind() != kFileKindReport) SortGraphByName(root->topGraph);
+    SortList(&root->setFirst, &root->setLast, CompareSetName);
+    SortList(&root->commodityFirst, &root->commodityLast, CompareCommodityName);
+    SortList(&root->viewFirst, &root->viewLast, CompareSetName);
+    LogPrintf("SaveProlog: finished");
+}
+
+void SaveEpilog(GDisplayWidget* display, Root* root, const char* name) {
+    (void)root;
+    LogPrintf("SaveEpilog: finished saving \"%s\"\n", NameOrNull(name));
+    if (display != nullptr) SetSavingModel(false);
+    SetDocumentModified(false);
+    SetSaveInProgress(false);
+    // Pending for a model kind: RestoreBlockContext (views issue).
+    LogPrintf("SaveEpilog: finsihed SaveEpilog");
+}

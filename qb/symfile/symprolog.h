@@ -1,0 +1,43 @@
+// What runs around every load, import and save of a model command file: the load and save prologue
+// and epilogue, the save flags the windows test, the list of blocks a save expanded, and the cost
+// update that also runs before a solve. Every function accepts a null display (the console).
+#pragma once
+
+#include <vector>
+
+class GDisplayWidget;
+struct Root;
+struct Block;
+
+// Before the reader runs: importing keeps the model's currencies and risk strategies.
+void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool importing);
+// After the reader: node order by position, set indexes and precisions, the default currency, costs.
+void LoadEpilog(GDisplayWidget* display, Root* root, const char* name);
+// Before the writer: the save-in-progress flag, blocks expanded, lists in name order.
+void SaveProlog(GDisplayWidget* display, Root* root, const char* name);
+// After the writer: the model is not modified, the save-in-progress flag is cleared.
+void SaveEpilog(GDisplayWidget* display, Root* root, const char* name);
+
+// The revenue and risk fix-ups, the zero currency rates and, when update holds, the costs in the base
+// currency and the model's cost totals.
+void UpdateModelCosts(bool update);
+
+// True between a SaveProlog and its SaveEpilog when a display exists: view operations leave the views.
+bool IsSavingModel();
+void SetSavingModel(bool saving);
+// True from the start of SaveProlog to SaveEpilog, or to a failed write.
+bool IsSaveInProgress();
+void SetSaveInProgress(bool saving);
+
+// The blocks SaveProlog expanded, in order of expansion; the writer writes their block sets.
+std::vector<Block*>& ExpandedBlocks();
+
+// The currency table services the load epilogue calls; installed by the module that owns the currency
+// table (a load without them leaves the currencies as read).
+struct CurrencyTableHooks {
+    void (*resetCurrencies)() = nullptr;            // ResetCurrencies: the single "Default Currency"
+    void (*buildCurrencyCodeTable)() = nullptr;     // BuildCurrencyCodeTable
+    void (*convertModelCurrency)(int mode) = nullptr;  // ConvertModelCurrency: 1 or 2
+    void (*recomputeModelCosts)() = nullptr;        // RecomputeModelCosts
+};
+CurrencyTableHooks& CurrencyTable();

@@ -1,0 +1,237 @@
+// SymSaveModel: the header, the records in the order the reader needs them, the save progress and the
+// writer's one error exit. Records whose readers do not exist yet are not written (see
+// docs/ARCHITECTURE.md "Pending hooks").
+#include "symfile/symsave.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/general_commands.h"
+#include "console/hooks.h"
+#include "console/log.h"
+#include "kernel/create.h"
+#include "kernel/currency.h"
+#include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
+#include "kernel/paths.h"
+#include "kernel/records.h"
+#include "kernel/sets.h"
+#include "kernel/walkers.h"
+#include "symfile/filekind.h"
+#include "symfile/filemanager.h"
+#include "symfile/symfields.h"
+#include "symfile/symperiods.h"
+#include "symfile/symprogress.h"
+#include "symfile/symprolog.h"
+#include "symfile/symwrite.h"
+
+namespace {
+
+constexpr int32_t kNoProgress = 2147483647;
+constexpr int32_t kProgressThreshold = 1000;
+
+SymSaveCounters g_counters{0, kNoProgress, 0, 0};
+bool g_blockWriting = true;
+
+template <class T>
+T* NextInList(T* item) {
+    return reinterpret_cast<T*>(reinterpret_cast<Link*>(item)->next);
+}
+
+int CountObject(void* context, void*) {
+    ++*static_cast<int32_t*>(context);
+    return 0;
+}
+
+struct NodeWalk {
+    SaveFileManager* manager;
+    void (*write)(SaveFileManager*, Node*);
+};
+
+int WriteNodeCallback(void* context, void* object) {
+    auto* walk = static_cast<NodeWalk*>(context);
+    walk->write(walk->manager, static_cast<Node*>(object));
+    return 0;
+}
+
+struct ArcWalk {
+    SaveFileManager* manager;
+    void (*write)(SaveFileManager*, Arc*);
+};
+
+int WriteArcCallback(void* context, void* object) {
+    auto* walk = static_cast<ArcWalk*>(context);
+    walk->write(walk->manager, static_cast<Arc*>(object));
+    return 0;
+}
+
+// "addperiod", its basis status and all its fields.
+void WritePeriods(SaveFileManager* manager, Root* root) {
+    for (Period* period = root->firstPeriod; period != nullptr; period = NextInList(period)) {
+        SymPuts("addperiod", manager);
+        WriteBucketStat(manager, period);
+        SymWriteFields(manager, period, 0, SymFieldCount(period), false);
+        SymPutc('\n', manager);
+        SymSaveProgressStep();
+    }
+    manager->endGroup();
+}
+
+void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
+    const SymSaveRecordWriters& writers = SymSaveWriters();
+    if (!patternSave) {
+        // Pending: the alert configurations (AlertManager::saveConfigurations).
+        if (writers.saveRoot != nullptr) {
+            LogPrintf("SymSave: write Root");
+            writers.saveRoot(manager, root, 0, 0);
+        }
+        if (writers.saveUoms != nullptr) {
+            LogPrintf("SymSave: write uom");
+            writers.saveUoms(manager);
+        }
+        if (writers.saveBatchScripts != nullptr) {
+            LogPrintf("SymSave: write batch sequence");
+            writers.saveBatchScripts(manager);
+        }
+    }
+
+    LogPrintf("SymSave: write commodity");
+    for (Commodity* commodity = root->commodityFirst; commodity != nullptr; commodity = NextInList(commodity)) {
+        SymWriteCommodity(manager, commodity);
+        SymSaveProgressStep();
+    }
+    manager->endGroup();
+    // Pending: the commodity groups (full save).
+
+    LogPrintf("SymSave: write periods");
+    WritePeriods(manager, root);
+
+    if (!patternSave) {
+        // Pending: the period groups and the report queries.
+        if (writers.saveCurrency != nullptr && root->currencyFirst != nullptr) {
+            LogPrintf("SymSave: write currency");
+            const uint32_t precision = GetPrecision();
+            SetPrecision(GetCurrencyPrecision());
+            try {
+                for (Currency* c = root->currencyFirst; c != nullptr; c = NextInList(c)) writers.saveCurrency(manager, c);
+            } catch (...) {
+                SetPrecision(precision);
+                throw;
+            }
+            SetPrecision(precision);
+        }
+        if (writers.saveRiskStrategy != nullptr) {
+            LogPrintf("SymSave: write risks");
+            for (RiskStrategy* s = root->riskFirst; s != nullptr; s = NextInList(s)) writers.saveRiskStrategy(manager, s);
+        }
+    }
+
+    // Blocks are written from the expanded-block list, never by the node walk.
+    SetSymBlockWriting(false);
+    if (root->topGraph != nullptr) {
+        if (writers.saveNode != nullptr) {
+            LogPrintf("SymSave: write nodes");
+            NodeWalk walk{manager, writers.saveNode};
+            ForEachNode(root->topGraph, WriteNodeCallback, &walk);
+        }
+        if (writers.saveArc != nullptr) {
+            LogPrintf("SymSave: write arcs");
+            ArcWalk walk{manager, writers.saveArc};
+            ForEachArc(root->topGraph, WriteArcCallback, &walk);
+        }
+    }
+    SetSymBlockWriting(true);
+    // Pending (full save): the block lines of the expanded blocks, set members and CAM data, set
+    // information texts, views, map legends; (both saves) match and label records, extension lines,
+    // the node association table; (full save) find queries, scenarios and events, the KPI settings.
+}
+
+}  // namespace
+
+SymSaveRecordWriters& SymSaveWriters() {
+    static SymSaveRecordWriters writers;
+    return writers;
+}
+
+void SymStartSaveCounters(int32_t total) {
+    g_counters.total = total;
+    g_counters.step = total >= kProgressThreshold ? total / 50 : kNoProgress;
+    g_counters.counter = 0;
+    g_counters.done = 0;
+}
+
+const SymSaveCounters& SymSaveProgressCounters() { return g_counters; }
+
+void SymSaveProgressStep() {
+    ++g_counters.counter;
+    if (g_counters.counter < g_counters.step) return;
+    g_counters.done += g_counters.counter;
+    g_counters.counter = 0;
+    if (g_counters.total <= 0) return;
+    SetModelProgress("Saved", static_cast<int>(static_cast<int64_t>(g_counters.done) * 100 / g_counters.total));
+}
+
+bool SymBlockWriting() { return g_blockWriting; }
+void SetSymBlockWriting(bool on) { g_blockWriting = on; }
+
+int SymSaveModel(Root* root, SaveFileManager* manager, const char* fileName) {
+    LogPrintf("SymSave: initializing");
+    bool patternSave = false;
+    if (fileName != nullptr) {
+        LogPrintf("SymSave: checking file %s extension", fileName);
+        // The last suffix only, and case counts: "x.SMT" and "x.smt.gz" are full saves.
+        if (const char* dot = std::strrchr(fileName, '.'))
+            patternSave = std::strcmp(dot + 1, GetFileKindExtension(kFileKindReport)) == 0;
+    }
+    StartModelProgress(true);
+    try {
+        if (fileName != nullptr) {
+            LogPrintf("SymSave: writing system header");
+            if (manager->writeProlog(fileName) < 0) throw SymWriteError();
+        } else {
+            const std::string path = GetModelPath().toStdString();
+            LogPrintf("SymSave: writing system header using current file name %s", path.c_str());
+            if (manager->writeProlog(path.c_str()) < 0) throw SymWriteError();
+        }
+        SetCurrentModelRoot(root);
+        PurgeAllSets(root);
+
+        int32_t nodes = 0;
+        int32_t arcs = 0;
+        if (root->topGraph != nullptr) {
+            ForEachNode(root->topGraph, CountObject, &nodes);
+            ForEachArc(root->topGraph, CountObject, &arcs);
+        }
+        const int64_t total = (static_cast<int64_t>(nodes) + arcs) * root->periodCount;
+        SymStartSaveCounters(total > kNoProgress ? kNoProgress : static_cast<int32_t>(total));
+        LogPrintf("SymSave: totalObj = %d, objCount= %d", g_counters.total, g_counters.step);
+        if (SymSaveWriters().saveNode == nullptr && nodes > 0)
+            LogPrintf("SymSave: %d nodes and %d arcs left out: their records cannot be written yet", nodes, arcs);
+
+        WriteSaveBody(root, manager, patternSave);
+    } catch (const SymWriteError&) {
+        SetSymBlockWriting(true);
+        SetSaveInProgress(false);
+        LogPrintf("SymSave: write failed");
+        if (MainWindow() != nullptr && ModelProgressDialog().finish != nullptr) ModelProgressDialog().finish();
+        return 0;
+    }
+
+    // The final step shows the last percentage (100 when every node and arc has all its buckets).
+    if (g_counters.step != kNoProgress) {
+        g_counters.step = 0;
+        SymSaveProgressStep();
+    }
+    FinishSaveProgress();
+    LogPrintf("SymSave: finished");
+    return 1;
+}
+
+bool SymCrashSaveWriter(SaveFileManager& manager) {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr) return false;  // nothing in memory to save
+    SaveProlog(nullptr, root, manager.fileName().c_str());
+    return SymSaveModel(root, &manager, nullptr) == 1;
+}

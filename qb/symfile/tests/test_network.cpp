@@ -1,0 +1,863 @@
+// Node, attach point, arc and root records read through the reader into a model of three periods,
+// their refusals, the record writers and the round trip of a whole network through them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/graphmode.h"
+#include "kernel/arcs.h"
+#include "kernel/attach.h"
+#include "kernel/commodities.h"
+#include "kernel/create.h"
+#include "kernel/delete.h"
+#include "kernel/fields.h"
+#include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
+#include "kernel/paths.h"
+#include "kernel/periods.h"
+#include "kernel/records.h"
+#include "kernel/sets.h"
+#include "symfile/filemanager.h"
+#include "symfile/symarcs.h"
+#include "symfile/symattach.h"
+#include "symfile/symfields.h"
+#include "symfile/symimport.h"
+#include "symfile/symline.h"
+#include "symfile/symlookup.h"
+#include "symfile/symnodes.h"
+#include "symfile/symperiods.h"
+#include "symfile/symreader.h"
+#include "symfile/symroot.h"
+#include "symfile/symsave.h"
+#include "symfile/symwrite.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename T>
+T* Next(T* item) {
+    return reinterpret_cast<T*>(reinterpret_cast<Link*>(item)->next);
+}
+
+std::string Fixture(const char* name) { return std::string(TAV_TESTDATA_DIR) + "/symfile/records/" + name; }
+
+class Network : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
+        SetCurrentFieldTables(SEInit(FieldClassMap));
+    }
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("symnetwork_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        root_ = NewRoot();
+    }
+    void TearDown() override {
+        Destroy(root_);
+        root_ = nullptr;
+        SetUpdateOnlyMode(false);
+        SetMaxStringLength(256);
+        fs::remove_all(dir_);
+    }
+    // A current model of the three periods Jan, Feb and Mar.
+    static Root* NewRoot() {
+        Root* root = CreateRootObject();
+        SetCurrentModelRoot(root);
+        char*& first = root->firstPeriod->name;
+        LSGetAllocators().blockFree(first);
+        first = static_cast<char*>(LSGetAllocators().blockAlloc(8));
+        std::strcpy(first, "Jan");
+        for (const char* name : {"Feb", "Mar"}) {
+            auto* period = CreateObjectAs<Period>(ClassPeriod);
+            period->name = static_cast<char*>(LSGetAllocators().blockAlloc(8));
+            std::strcpy(period->name, name);
+            InsertPeriod(period, root->lastPeriod, false);
+        }
+        // The strategy every new node and arc refers to; the model's own "No Risk" list entry comes with
+        // the risk list.
+        auto* noRisk = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
+        noRisk->name = SymCopyOwnedString("No Risk");
+        noRisk->riskMultiple = 1;
+        noRisk->riskAddition = 0;
+        root->riskFirst = root->riskLast = noRisk;
+        return root;
+    }
+    static void Destroy(Root* root) {
+        SetCurrentModelRoot(nullptr);
+        DropSetIndex(root);
+        DropRootIndexes(root);
+        LSDeleteObjAll(LSTable(), root);
+    }
+    void LoadPath(Root* root, const std::string& path) {
+        auto manager = CreateLoadFileManager(path.c_str());
+        ASSERT_TRUE(SymLoadFile(root, path.c_str(), manager.get()));
+    }
+    void Load(const std::string& text) {
+        fs::path path = dir_ / "model.sym";
+        std::ofstream(path, std::ios::binary) << text;
+        LoadPath(root_, path.string());
+    }
+    std::string Summary() const { return SymLastLoadSummary(); }
+    std::string Write(const std::function<void(SaveFileManager*)>& body) {
+        fs::path path = dir_ / "written.sym";
+        {
+            auto manager = CreateSaveFileManager(path.c_str());
+            body(manager.get());
+            EXPECT_TRUE(manager->commit());
+        }
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The records of the whole network in the order a reload keeps: the root, then nodes and arcs from
+    // the ends of their lists (both are built by putting new items at the head).
+    std::string WriteNetwork(Root* root) {
+        return Write([root](SaveFileManager* m) {
+            SymSaveRoot(m, root, false, false);
+            for (Commodity* c = root->commodityLast; c; c = reinterpret_cast<Commodity*>(c->base.base.prev))
+                SymWriteCommodity(m, c);
+            for (Node* n = root->topGraph->lastNode; n; n = reinterpret_cast<Node*>(n->base.base.prev)) SymSaveNode(m, n);
+            for (Arc* a = root->topGraph->lastArc; a; a = reinterpret_cast<Arc*>(a->base.base.prev)) SymSaveArc(m, a);
+        });
+    }
+    Node* FindNode(const char* name) { return FindNodeInGraph(root_->topGraph, name, nullptr); }
+    template <typename T>
+    static T* BucketAt(Bucket* first, int k) {
+        for (int i = 0; i < k && first; ++i) first = Next(first);
+        return reinterpret_cast<T*>(first);
+    }
+    int NodeCount() const {
+        int n = 0;
+        for (Node* node = root_->topGraph->firstNode; node; node = Next(node)) ++n;
+        return n;
+    }
+    int ArcCount() const {
+        int n = 0;
+        for (Arc* arc = root_->topGraph->firstArc; arc; arc = Next(arc)) ++n;
+        return n;
+    }
+    // By name alone (the commodity index keys a commodity with an id by its id).
+    Commodity* CommodityNamed(const char* name) {
+        for (Commodity* c = root_->commodityFirst; c; c = Next(c))
+            if (c->name && std::string(c->name) == name) return c;
+        return nullptr;
+    }
+    AttachLink* LinkOf(Node* node, const char* commodity, uint8_t direction) {
+        Commodity* c = CommodityNamed(commodity);
+        Attach* attach = c ? FindAttach(root_, c, direction) : nullptr;
+        return attach ? FindNodeAttachLink(node, attach) : nullptr;
+    }
+
+    Root* root_ = nullptr;
+    fs::path dir_;
+};
+
+// ---- Nodes ----------------------------------------------------------------------------------------
+
+TEST_F(Network, NodeLinesFillEveryPeriodOrTheNamedOne) {
+    Load("addnode <type> \"Supply\" <name> \" S1 \" <x> 10 <y> 20 <max> 50\n"
+         "addnode <type> Supply <name> S1 <period> Feb <max> 80 <riskCostChanged> 1\n");
+    EXPECT_EQ(Summary(), "");
+    Node* s1 = FindNode("S1");
+    ASSERT_NE(s1, nullptr);
+    EXPECT_EQ(s1->x, 10);
+    EXPECT_EQ(s1->y, 20);
+    const double expected[] = {50, 80, 50};
+    for (int k = 0; k < 3; ++k) {
+        auto* bucket = BucketAt<SupplyBkt>(s1->firstBucket, k);
+        ASSERT_NE(bucket, nullptr);
+        EXPECT_EQ(bucket->max, expected[k]) << k;
+        EXPECT_EQ(bucket->riskCostChanged, k == 1 ? 1 : 0) << k;
+    }
+}
+
+TEST_F(Network, NodeNameOverTheLoweredLimitWarnsButIsKept) {
+    SetMaxStringLength(10);
+    Load("addnode <type> Demand <name> ABCDEFGHIJKL\n");
+    EXPECT_NE(Summary().find("line 1 - warning: Node ABCDEFGHIJKL exceeds maximum length of 10.\n"), std::string::npos)
+        << Summary();
+    EXPECT_NE(FindNode("ABCDEFGHIJKL"), nullptr);
+}
+
+TEST_F(Network, UpdateOnlyModeRefusesNewArcs) {
+    Load("addcommodity <name> Wood\naddnode <type> Supply <name> F\naddnode <type> Process <name> M\n"
+         "addattach <node> F <commodity> Wood <in> False\naddattach <node> M <commodity> Wood\n"
+         "updateonly y\naddarc <commodity> Wood <from> F <to> M\n");
+    EXPECT_NE(Summary().find("line 7 - warning: Cannot update arc from F to M because arc does not exist.\n"),
+              std::string::npos)
+        << Summary();
+    EXPECT_EQ(ArcCount(), 0);
+}
+
+TEST_F(Network, DeleteRenameAndPositionRecords) {
+    struct Case {
+        std::string text;
+        const char* message;  // "" when the file loads without a message
+        std::vector<std::string> nodes;  // top graph, list order
+    };
+    const std::string base = "addnode <type> Supply <name> A <x> 1 <y> 2\naddnode <type> Demand <name> B "
+                             "<integrationId> B-7\n";
+    const Case cases[] = {
+        {base + "deletenode A\n", "", {"B"}},
+        {base + "deletenode Zed\n", "line 3 - warning: Cannot delete node because node Zed is not found.\n",
+         {"B", "A"}},
+        {base + "deletenode Other B-7\n", "", {"A"}},  // the id decides
+        {base + "renamenode A C\n", "", {"B", "C"}},
+        {base + "renamenode \" A \" \" C \"\n", "", {"B", "C"}},
+        {base + "renamenode A B\n", "line 3 - warning: Cannot rename node because new name B already exists.\n",
+         {"B", "A"}},
+        {base + "renamenode Q B\n", "line 3 - warning: Cannot rename node because node Q is not found.\n",
+         {"B", "A"}},
+        {base + "nodeposition <x> 4\n", "line 3 - warning: <name> must be specified.\n", {"B", "A"}},
+        {base + "nodeposition <name> " + std::string(256, 'n') + "\necho after\n",
+         "line 3 - error: Node name must be less than 255 characters.\n", {"B", "A"}},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Load(c.text);
+        if (*c.message == 0)
+            EXPECT_EQ(Summary(), "") << c.text;
+        else
+            EXPECT_NE(Summary().find(c.message), std::string::npos) << c.text << "\n" << Summary();
+        std::vector<std::string> names;
+        for (Node* n = root_->topGraph->firstNode; n; n = Next(n)) names.push_back(n->name);
+        EXPECT_EQ(names, c.nodes) << c.text;
+    }
+    // Both warnings when the new name is taken and the old one is missing.
+    TearDown();
+    SetUp();
+    Load(base + "renamenode Q B\n");
+    EXPECT_NE(Summary().find("new name B already exists"), std::string::npos);
+    EXPECT_NE(Summary().find("node Q is not found"), std::string::npos);
+}
+
+TEST_F(Network, NodePositionSetsOnlyWhatTheLineCarries) {
+    Load("addnode <type> Supply <name> N1 <x> 1 <y> 2\n"
+         "nodeposition <name> N1 <integrationId> undefined <x> 10\n"
+         "nodeposition <name> Ghost <x> 1\n"
+         "nodeposition <name> N1 <y> 99\n");
+    Node* n1 = FindNode("N1");
+    ASSERT_NE(n1, nullptr);
+    EXPECT_EQ(n1->x, 10);
+    EXPECT_EQ(n1->y, 2);  // the unknown node stopped the file: line 4 never ran
+    EXPECT_NE(Summary().find("line 3 - error: Reading stopped at command nodeposition.\n"), std::string::npos)
+        << Summary();
+    EXPECT_EQ(Summary().find("Ghost"), std::string::npos) << "the handler itself names nothing";
+}
+
+// ---- Attach points ----------------------------------------------------------------------------------
+
+TEST_F(Network, AttachLinesAddPointsAndFillLinkBuckets) {
+    Load("addcommodity <name> Wood\naddcommodity <name> Chair\n"
+         "addnode <type> Process <name> Mill\naddnode <type> Demand <name> Shop\n"
+         "addattach <node> Mill <commodity> Wood <quantity> 2\n"
+         "addattach <node> Mill <integrationId> undefined <commodity> Chair <in> False <uom> kg <period> Mar "
+         "<quantity> 3\n"
+         "addattach <node> Shop <commodity> Chair <in> yes\n");
+    EXPECT_EQ(Summary(), "");
+    Node* mill = FindNode("Mill");
+    AttachLink* in = LinkOf(mill, "Wood", AttachInput);
+    AttachLink* out = LinkOf(mill, "Chair", AttachOutput);
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_STREQ(reinterpret_cast<PALink*>(out)->uom, "kg");
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(BucketAt<PALinkBkt>(reinterpret_cast<LinkBuckets*>(in)->firstBucket, k)->quantityRate, 2) << k;
+        EXPECT_EQ(BucketAt<PALinkBkt>(reinterpret_cast<LinkBuckets*>(out)->firstBucket, k)->quantityRate,
+                  k == 2 ? 3 : 1)  // a new process link's rate is 1
+            << k;
+    }
+    EXPECT_NE(LinkOf(FindNode("Shop"), "Chair", AttachInput), nullptr);
+}
+
+TEST_F(Network, AttachAndDeleteAttachRefusals) {
+    struct Case {
+        std::string line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"addattach <commodity> Wood", "warning: <node> must be specified.\n"},
+        {"addattach <node> Nope <commodity> Wood", "warning: Cannot find <node>, Nope.\n"},
+        {"addattach <node> Mill", "warning: <commodity> must be specified.\n"},
+        {"addattach <node> Mill <commodity> Iron", "warning: Cannot find <commodity>, Iron.\n"},
+        {"addattach <node> Mill <commodity> Wood <period> P9", "warning: Cannot find <period>, P9.\n"},
+        {"addattach <node> Mill <commodity> Wood <frob> 1", "warning: Tag <<frob>> is not recognized.\n"},
+        {"deleteattach <commodity> Wood", "warning: <node> must be specified.\n"},
+        {"deleteattach <node> Nope <commodity> Wood", "warning: Cannot find <node>, Nope.\n"},
+        {"deleteattach <node> Mill", "warning: <commodity> must be specified.\n"},
+        {"deleteattach <node> Mill <commodity> \"-Storage Level\"",
+         "warning: Cannot delete attach point that belongs to predefined commodity.\n"},
+        {"deleteattach <node> Mill <commodity> Iron", "warning: Cannot find <commodity>, Iron.\n"},
+        {"deleteattach <node> Mill <commodity> Wood <in> False", "warning: Cannot delete node's attach point.\n"},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Load("addcommodity <name> Wood\naddnode <type> Process <name> Mill\n" + c.line + "\n");
+        EXPECT_NE(Summary().find(std::string("line 3 - ") + c.message), std::string::npos) << c.line << "\n"
+                                                                                          << Summary();
+    }
+}
+
+TEST_F(Network, DeleteAttachRemovesThePointAndItsArcs) {
+    Load("addcommodity <name> Wood\naddnode <type> Supply <name> F\naddnode <type> Process <name> M\n"
+         "addattach <node> F <commodity> Wood <in> False\naddattach <node> M <commodity> Wood\n"
+         "addarc <commodity> Wood <from> F <to> M\n"
+         "deleteattach <node> M <commodity> Wood <in> True\n");
+    EXPECT_EQ(Summary(), "");
+    EXPECT_EQ(LinkOf(FindNode("M"), "Wood", AttachInput), nullptr);
+    EXPECT_EQ(ArcCount(), 0);
+}
+
+// ---- Arcs ---------------------------------------------------------------------------------------------
+
+const char* const kTwoEnds =
+    "addcommodity <name> Wood\naddnode <type> Supply <name> F <integrationId> F-1\n"
+    "addnode <type> Process <name> M\n"
+    "addattach <node> F <integrationId> F-1 <commodity> Wood <in> False\n"
+    "addattach <node> M <commodity> Wood\n";
+
+TEST_F(Network, ArcLinesCreateTheArcAndFillItsBuckets) {
+    Load(std::string(kTwoEnds) +
+         "addarc <commodity> Wood <from> F <fromId> F-1 <to> M <cost> 2 <name> A1 <uom> DEFAULT_uom\n"
+         "addarc <commodity> Wood <commodityId> undefined <from> Renamed <fromId> F-1 <to> M <period> Feb <cost> 5\n");
+    EXPECT_EQ(Summary(), "");
+    ASSERT_EQ(ArcCount(), 1);
+    Arc* arc = root_->topGraph->firstArc;
+    EXPECT_STREQ(arc->name, "A1");
+    EXPECT_STREQ(arc->uom, "Default_UOM");  // spelled as the unit list holds it
+    EXPECT_EQ(GetArcFromNode(arc), FindNode("F"));
+    EXPECT_EQ(GetArcToNode(arc), FindNode("M"));
+    const double costs[] = {2, 5, 2};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(BucketAt<ArcBkt>(arc->firstBucket, k)->cost, costs[k]) << k;
+        EXPECT_NE(BucketAt<ArcBkt>(arc->firstBucket, k)->base.base.flags & 0x800u, 0u) << k;
+    }
+    EXPECT_TRUE(SymArcsCreated());
+}
+
+TEST_F(Network, ArcRefusals) {
+    struct Case {
+        std::string line;
+        const char* message;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"addarc <commodity> Wood <from> M <to> M",
+         "warning: Cannot add arc because we cannot connect both ends of arc to the same node.\n", false},
+        {"addarc <commodity> Wood <from> F <fromId> F-1 <to> M <periodIndex> 1",
+         "error: The <periodIndex> tag is only valid while importing.\n", true},
+        {"addarc <commodity> Wood <to> M", "warning: <from> must be specified.\n", false},
+        {"addarc <commodity> Wood <from> F <fromId> F-1", "warning: <to> must be specified.\n", false},
+        {"addarc <commodity> Wood <from> X <to> M", "warning: Cannot find <from>, X.\n", false},
+        {"addarc <commodity> Wood <from> F <fromId> F-1 <to> Y", "warning: Cannot find <to>, Y.\n", false},
+        {"addarc <from> F <fromId> F-1 <to> M", "warning: <commodity> must be specified.\n", false},
+        {"addarc <commodity> Iron <from> F <fromId> F-1 <to> M", "warning: Cannot find <commodity>, Iron.\n", false},
+        {"addarc <commodity> Wood <from> M <to> F <toId> F-1",
+         "warning: Cannot add arc because cannot find <from> attach point.\n", false},
+        {"addarc <commodity> Wood <from> F <fromId> F-1 <to> M <period> P9", "warning: Cannot find <period>, P9.\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Load(std::string(kTwoEnds) + c.line + "\necho after\n");
+        EXPECT_NE(Summary().find(std::string("line 6 - ") + c.message), std::string::npos) << c.line << "\n"
+                                                                                          << Summary();
+    }
+}
+
+TEST_F(Network, DeleteArcRecords) {
+    struct Case {
+        const char* line;
+        const char* message;
+        int arcs;
+    };
+    const Case cases[] = {
+        {"deletearc F M Wood", "", 0},
+        {"deletearc Other M Wood F-1 \"\" \"\"", "", 0},  // the from id decides
+        {"deletearc X M Wood", "warning: Cannot delete arc because <fromNode> X is not found.\n", 1},
+        {"deletearc F Y Wood", "warning: Cannot delete arc because <toNode> Y is not found.\n", 1},
+        {"deletearc F M Iron", "warning: Cannot delete arc because commodity Iron is not found.\n", 1},
+        {"deletearc M F Wood", "warning: Cannot delete arc because arc is not found.\n", 1},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Load(std::string(kTwoEnds) + "addarc <commodity> Wood <from> F <fromId> F-1 <to> M\n" +
+             c.line + "\n");
+        if (*c.message == 0)
+            EXPECT_EQ(Summary(), "") << c.line;
+        else
+            EXPECT_NE(Summary().find(std::string("line 7 - ") + c.message), std::string::npos) << c.line << "\n"
+                                                                                              << Summary();
+        EXPECT_EQ(ArcCount(), c.arcs) << c.line;
+    }
+}
+
+// ---- Root ----------------------------------------------------------------------------------------------
+
+TEST_F(Network, RootLineWarnsAndRepairs) {
+    Load("addroot <LayoutType> Mixed <scale> 0\n");
+    EXPECT_NE(Summary().find("line 1 - warning: Unrecognized <LayoutType> option.\n"), std::string::npos) << Summary();
+    EXPECT_NE(Summary().find("line 1 - warning: Scale factor must be between 0.0 and 1.0.  A scale factor of 1.0 "
+                             "will be used.\n"),
+              std::string::npos);
+    EXPECT_EQ(root_->scale, 1.0);
+    EXPECT_EQ(root_->displayOptions2, 0u);
+
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"addroot <scale> 1.5", "Scale factor must be between 0.0 and 1.0."},
+        {"addroot <initialSolverAlgorithm> PrimalSolve", "Unrecognized <initialSolverAlgorithm> option."},
+        {"addroot <batchStrategy> rdmb", "Unrecognized <batchStrategy> option."},
+        {"addroot <bogus> 1", "Tag <<bogus>> is not recognized."},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Load(std::string(c.line) + "\n");
+        EXPECT_NE(Summary().find(c.message), std::string::npos) << c.line << "\n" << Summary();
+    }
+}
+
+TEST_F(Network, RootLineSetsWhatItNames) {
+    const int32_t algorithm = root_->solve.initialSolverAlgorithm;
+    Load("addroot <mipTolerance> 1.5 <mipEmphasis> 9 <mipTreeLim> -1 <mipInfinity> 0\n"
+         "addroot <LayoutType> forceDirected <HideAllArcs> true <FatNodes> T <localPublish> true <showProfit> True\n"
+         "addroot <limiterSolve> yes <minRunLenTune> no <limiterTune> 7 <singlesourcemincost> 3\n"
+         "addroot <capManLP> dualSolve <singlesource> roundByVolume <commoditydisplay> nameAndFamily\n"
+         "addroot <demandPlanName> First\naddroot <demandPlanName> Second <periodSize> Weekly\n"
+         "addroot <horizonEndDate> 2026-12-31 <costprofitmodel> True <scale> 1\n"
+         "addroot <initialSolverAlgorithm> PrimalSolve\n");
+    EXPECT_EQ(root_->mipTolerance, 0.1);
+    EXPECT_EQ(root_->mipEmphasis, 0);
+    EXPECT_EQ(root_->mipTreLim, 50000.0);
+    EXPECT_EQ(root_->mipInfinity, 1e20);
+    EXPECT_EQ(root_->displayOptions2, 2u);
+    EXPECT_EQ(root_->displayOptions & 0x10u, 0x10u);
+    EXPECT_EQ(root_->displayOptions & 0x8000u, 0x8000u);
+    EXPECT_EQ(root_->localPublish, 0);  // only the exact text True sets a boolean
+    EXPECT_EQ(root_->showProfit, 1);
+    EXPECT_EQ(root_->solve.heuristicSwitches & (SwitchLimiterSolve | SwitchMinRunLenTune), SwitchLimiterSolve);
+    // The capacity management LP keeps the value a line gave it through the later lines without it.
+    EXPECT_EQ(root_->solve.capManLP, 1);
+    EXPECT_EQ(root_->solve.singleSource, 2);
+    EXPECT_EQ(root_->commodityDisplay, 4);
+    EXPECT_EQ(root_->solve.initialSolverAlgorithm, algorithm);
+    EXPECT_STREQ(root_->demandPlanName, "Second");
+    EXPECT_EQ(root_->periodSize, 2u);
+    EXPECT_STREQ(root_->horizonEndDate, "2026-12-31");
+    EXPECT_EQ(root_->solve.reportBy, 2);
+    EXPECT_EQ(root_->scale, 1.0);
+    EXPECT_STREQ(root_->demandSeries, "Baseline");
+    EXPECT_STREQ(root_->safetyStockSeries, "Baseline");
+    EXPECT_STREQ(root_->solvedScenario, "");
+    EXPECT_STREQ(root_->baseCurrency, "Default");
+    const std::string s = Summary();
+    EXPECT_EQ(s.find("is not recognized"), std::string::npos) << s;
+    EXPECT_NE(s.find("line 8 - warning: Unrecognized <initialSolverAlgorithm> option.\n"), std::string::npos) << s;
+}
+
+TEST_F(Network, PathVariableRoundTrip) {
+    const std::string home = (dir_ / "qorb").string();
+    fs::create_directories(home + "/reports");
+    ::setenv("QORBHOME", home.c_str(), 1);
+    struct Case {
+        std::string path;
+        std::string written;
+    };
+    const Case cases[] = {
+        {home, "$QORBHOME"},
+        {home + "/reports", "$QORBHOME/reports"},
+        {home + "x/reports", home + "x/reports"},            // a longer folder name is no match
+        {"/elsewhere" + home + "/r", "/elsewhere" + home + "/r"},  // occurring inside is no match
+        {"relative/path", "relative/path"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MakePathVariable(c.path), c.written) << c.path;
+        EXPECT_EQ(ExpandPathVariable(MakePathVariable(c.path)), c.path) << c.path;
+    }
+    ::setenv("QORBHOME", (home + "/").c_str(), 1);
+    EXPECT_EQ(MakePathVariable(home + "/reports"), "$QORBHOME/reports");
+    ::setenv("QORBHOME", "", 1);
+    EXPECT_EQ(MakePathVariable("/any/path"), "/any/path");
+    EXPECT_EQ(ExpandPathVariable("$QORBHOME/r"), "/r");
+    ::unsetenv("QORBHOME");
+    EXPECT_EQ(MakePathVariable("/any/path"), "/any/path");
+
+    // Through the root record: the written default reports path comes back as the same folder.
+    ::setenv("QORBHOME", home.c_str(), 1);
+    SetModelDir("");
+    Load("addroot <defaultReportsPath> \"$QORBHOME/reports\"\naddroot <defaultReportsPath> /no/such/folder\n");
+    EXPECT_EQ(std::string(GetModelDir()), home + "/reports");
+    const std::string text = Write([this](SaveFileManager* m) { SymSaveRoot(m, root_, true, true); });
+    EXPECT_NE(text.find("addroot <defaultReportsPath> \"$QORBHOME/reports\"\n"), std::string::npos) << text;
+    ::unsetenv("QORBHOME");
+    SetModelDir("");
+}
+
+// ---- Writers -------------------------------------------------------------------------------------------
+
+TEST_F(Network, WritersTurnDoubleQuotesIntoSingleQuotes) {
+    Load("addcommodity <name> 'Oak 2\"'\n"
+         "addnode <type> Supply <name> 'Big \"Forest\"' <integrationId> 'id\"1'\n"
+         "addnode <type> Process <name> Mill\n"
+         "addattach <node> 'Big \"Forest\"' <integrationId> 'id\"1' <commodity> 'Oak 2\"' <in> False\n"
+         "addattach <node> Mill <commodity> 'Oak 2\"' <uom> 'in\"'\n"
+         "addarc <commodity> 'Oak 2\"' <from> 'Big \"Forest\"' <fromId> 'id\"1' <to> Mill\n");
+    ASSERT_EQ(Summary(), "");
+    ASSERT_EQ(ArcCount(), 1);
+    const std::string text = WriteNetwork(root_);
+    EXPECT_EQ(text.find("\"Forest\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<name> \"Big 'Forest'\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<uom> \"in'\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<from> \"Big 'Forest'\" <fromId> \"id'1\""), std::string::npos) << text;
+    Load("addroot <appServerURL> 'http://x/\"q\"' <demandPlanName> 'Plan \"A\"'\nusrmessage 'say \"hi\"'\n");
+    const std::string root = Write([this](SaveFileManager* m) { SymSaveRoot(m, root_, false, false); });
+    EXPECT_NE(root.find("<appServerURL> \"http://x/'q'\""), std::string::npos) << root;
+    EXPECT_NE(root.find("<demandPlanName> \"Plan 'A'\""), std::string::npos) << root;
+    EXPECT_NE(root.find("usrmessage \"say 'hi'\""), std::string::npos) << root;
+    const std::string uom = Write([](SaveFileManager* m) { SymSaveUomAssignments(m, "Oak \"2\"", "", "t\"", 1000, 0.001); });
+    EXPECT_EQ(uom, "addUomToCommodity <commodityName> \"Oak '2'\" <commodityId> \"undefined\" <uom> \"t'\" "
+                   "<uomFactor> 1000 <planningFactor> 0.001\n");
+}
+
+TEST_F(Network, NodeAndAttachLinesHaveTheirShape) {
+    Load("addcommodity <name> Wood\naddnode <type> Process <name> Mill <x> 5 <y> -6\n"
+         "addattach <node> Mill <commodity> Wood <uom> kg <quantity> 2\n");
+    const std::string text = Write([this](SaveFileManager* m) { SymSaveNode(m, FindNode("Mill")); });
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 6u) << text;  // three node lines, three attach lines
+    EXPECT_EQ(lines[0].rfind("addnode <type> \"Process\" <name> \"Mill\" <integrationId> \"undefined\"", 0), 0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find(" <x> 5 <y> -6 <period> \"Jan\""), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].rfind("addnode <type> \"Process\" <name> \"Mill\" <integrationId> \"undefined\" <period> \"Feb\"", 0),
+              0u)
+        << lines[1];
+    EXPECT_EQ(lines[3].rfind("addattach <node> \"Mill\" <integrationId> \"undefined\" <commodity> \"Wood\" "
+                             "<commodityId> \"undefined\" <uom> \"kg\" <in> True",
+                             0),
+              0u)
+        << lines[3];
+    EXPECT_EQ(lines[4].find("<uom>"), std::string::npos) << lines[4];
+    for (int i = 3; i < 6; ++i) EXPECT_NE(lines[i].find("<quantity> 2"), std::string::npos) << lines[i];
+    EXPECT_NE(lines[5].find("<period> \"Mar\""), std::string::npos) << lines[5];
+    EXPECT_EQ(Write([this](SaveFileManager* m) { SymWriteNodePosition(m, FindNode("Mill")); }),
+              "nodePosition <name> \"Mill\" <integrationId> \"undefined\" <x> 5 <y> -6\n");
+    // A Block is left out while the block-writing switch is off.
+    auto* block = CreateObjectAs<Block>(ClassBlock);
+    SetSymBlockWriting(false);
+    EXPECT_EQ(Write([block](SaveFileManager* m) { SymSaveNode(m, &block->base); }), "");
+    SetSymBlockWriting(true);
+    LSDeleteObjAll(LSTable(), block);
+}
+
+TEST_F(Network, FixtureNetworkLoadsAndRoundTrips) {
+    LoadPath(root_, Fixture("network.sym"));
+    EXPECT_EQ(Summary(), "");
+    std::string names;
+    for (Node* n = root_->topGraph->firstNode; n; n = Next(n)) names += std::string(n->name) + ",";
+    EXPECT_EQ(NodeCount(), 6) << names;
+    EXPECT_EQ(ArcCount(), 4);
+    Node* forest = FindNode("Forest");
+    ASSERT_NE(forest, nullptr);
+    EXPECT_STREQ(forest->integrationId, "F-1");
+    const double forestMax[] = {100, 80, 100};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(BucketAt<SupplyBkt>(forest->firstBucket, k)->max, forestMax[k]);
+        EXPECT_EQ(BucketAt<SupplyBkt>(forest->firstBucket, k)->cost, 2);
+    }
+    EXPECT_EQ(BucketAt<StorageBkt>(FindNode("Depot")->firstBucket, 2)->max, 70);
+    EXPECT_EQ(BucketAt<StorageBkt>(FindNode("Depot")->firstBucket, 1)->max, BucketAt<StorageBkt>(FindNode("Depot")->firstBucket, 0)->max);
+    Node* mix = FindNode("Mix");
+    AttachLink* mixIn = LinkOf(mix, "Wood", AttachInput);
+    ASSERT_NE(mixIn, nullptr);
+    // The blender's last line spread its Total Parts, period by period, to the input link added since.
+    const double parts[] = {4, 6, 4};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(BucketAt<BlenderLinkBkt>(reinterpret_cast<LinkBuckets*>(mixIn)->firstBucket, k)->maxParts, parts[k]);
+    AttachLink* millOut = LinkOf(FindNode("Mill"), "Chair", AttachOutput);
+    ASSERT_NE(millOut, nullptr);
+    EXPECT_STREQ(reinterpret_cast<PALink*>(millOut)->uom, "Default_UOM");
+    EXPECT_EQ(BucketAt<PALinkBkt>(reinterpret_cast<LinkBuckets*>(millOut)->firstBucket, 2)->quantityRate, 3);
+    Commodity* wood = CommodityNamed("Wood");
+    Arc* forestMill = FindArc(forest, FindNode("Mill"), wood);
+    ASSERT_NE(forestMill, nullptr);
+    EXPECT_EQ(BucketAt<ArcBkt>(forestMill->firstBucket, 2)->max, 500);
+    EXPECT_EQ(BucketAt<ArcBkt>(forestMill->firstBucket, 0)->cost, 1.5);
+    Arc* depotShop = FindArc(FindNode("Depot"), FindNode("Shop"), CommodityNamed("Chair"));
+    ASSERT_NE(depotShop, nullptr);
+    EXPECT_EQ(BucketAt<ArcBkt>(depotShop->firstBucket, 0)->cost, 0);
+    EXPECT_EQ(BucketAt<ArcBkt>(depotShop->firstBucket, 1)->cost, 3);
+    EXPECT_EQ(root_->displayOptions2, 1u);
+    EXPECT_EQ(root_->scale, 0.5);
+    EXPECT_EQ(root_->solve.capManLP, 1);
+    EXPECT_STREQ(root_->demandPlanName, "Plan A");
+    EXPECT_STREQ(root_->demandSeries, "Forecast");
+
+    const std::string first = WriteNetwork(root_);
+    Root* copy = NewRoot();
+    fs::path path = dir_ / "copy.sym";
+    std::ofstream(path, std::ios::binary) << first;
+    LoadPath(copy, path.string());
+    EXPECT_EQ(Summary(), "");
+    const std::string second = WriteNetwork(copy);
+    EXPECT_EQ(second, first);
+    Destroy(copy);
+    SetCurrentModelRoot(root_);
+}
+
+// ---- Model helpers -------------------------------------------------------------------------------------
+
+TEST_F(Network, NodeSearchLooksInsideBlocks) {
+    Load("addnode <type> Supply <name> Top <integrationId> T1\naddnode <type> Supply <name> Twin\n");
+    auto* block = CreateObjectAs<Block>(ClassBlock);
+    block->graph = CreateObjectAs<Graph>(ClassGraph);
+    AddNodeToGraph(root_->topGraph, &block->base);
+    auto* inner = CreateObjectAs<Node>(ClassDemand);
+    inner->name = SymCopyOwnedString("Inner");
+    SymFreeOwnedString(inner->integrationId);
+    inner->integrationId = SymCopyOwnedString("I-9");
+    inner->containingBlock = block;
+    AddNodeToGraph(block->graph, inner);
+    auto* twin = CreateObjectAs<Node>(ClassDemand);
+    twin->name = SymCopyOwnedString("Twin");
+    SymFreeOwnedString(twin->integrationId);
+    twin->integrationId = SymCopyOwnedString("TW");
+    twin->containingBlock = block;
+    AddNodeToGraph(block->graph, twin);
+
+    EXPECT_EQ(FindNodeInGraph(root_->topGraph, "Inner", nullptr), inner);
+    EXPECT_EQ(FindNodeInGraph(root_->topGraph, "Other name", "I-9"), inner);
+    EXPECT_EQ(FindNodeInGraph(root_->topGraph, "Top", ""), FindNodeInGraph(root_->topGraph, "x", "T1"));
+    EXPECT_EQ(FindNodeInGraph(root_->topGraph, "Nobody", nullptr), nullptr);
+
+    EXPECT_TRUE(FindAndSelectNode(root_->topGraph, "Twin", "TW"));
+    EXPECT_NE(twin->base.flags & ObjFlagSelected, 0u);
+    EXPECT_FALSE(FindAndSelectNode(root_->topGraph, "Twin", "nope"));
+    ClearSelectedMark(nullptr, twin->currentBucket);
+    EXPECT_EQ(twin->base.flags & ObjFlagSelected, 0u);
+
+    RebuildNodeIndex(root_);
+    char name[] = "Inner";
+    char* args[] = {name, nullptr};
+    EXPECT_TRUE(SymDeleteNode(root_, args));
+    EXPECT_EQ(FindNodeInGraph(root_->topGraph, "Inner", nullptr), nullptr);
+    ClearNodeIndex();
+}
+
+TEST_F(Network, ScaleModelToFitUsesTheDefaultNodeSize) {
+    Load("addnode <type> Supply <name> A <x> -50 <y> 100\naddnode <type> Supply <name> B <x> 879 <y> 200\n");
+    ScaleModelToFit(1024, 768);
+    // Width 879 - 0 + 120 + 1 = 1000; height 200 - 100 + 50 + 1 = 151.
+    EXPECT_DOUBLE_EQ(root_->scale, 1.024);
+    EXPECT_EQ(root_->xCorner, static_cast<int32_t>(0 - 10 / 1.024));
+    EXPECT_EQ(root_->yCorner, static_cast<int32_t>(100 - 10 / (768.0 / 151)));
+}
+
+TEST_F(Network, ScriptAddRootRunsTheHandlerOnTheCurrentModel) {
+    std::vector<std::string> storage = {"addroot", "<LayoutType>", "mixed", "<scale>", "0.25"};
+    std::vector<char*> words;
+    for (auto& s : storage) words.push_back(s.data());
+    EXPECT_TRUE(ExecAddRoot(nullptr, static_cast<int>(words.size()), words.data()));
+    EXPECT_EQ(root_->displayOptions2, 1u);
+    EXPECT_EQ(root_->scale, 0.25);
+}
+
+TEST_F(Network, SmallModelRecords) {
+    Load("usrmessage \"first part \\c\"\nusrmessage \"joined\"\nusrmessage second\n"
+         "setinfotitle NewSet \"A title\"\nsetinfotext NewSet one\nsetinfotext NewSet two\n"
+         "setinfotitle Selected Picked\n"
+         "addnode <type> Supply <name> Old\n"
+         "updateonly yes\naddnode <type> Supply <name> Refused\naddnode <type> Supply <name> Old <x> 7\n"
+         "updateonly false\naddnode <type> Supply <name> Made\n"
+         "updateonly t\naddnode <type> Supply <name> Refused2\nupdateonly no\naddnode <type> Supply <name> Made2\n");
+    EXPECT_STREQ(root_->text, "first part joined\nsecond");
+    Set* set = FindSetByName(root_, "NewSet", AnySetKind);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->kind, StructuralSet);
+    EXPECT_STREQ(set->text1, "A title");
+    EXPECT_STREQ(set->text2, "one\ntwo");
+    EXPECT_STREQ(FindSetByName(root_, "Selected", AnySetKind)->text1, "Picked");  // any kind of set
+    EXPECT_EQ(FindNode("Refused"), nullptr);
+    EXPECT_EQ(FindNode("Refused2"), nullptr);
+    EXPECT_EQ(FindNode("Old")->x, 7);
+    EXPECT_NE(FindNode("Made"), nullptr);
+    EXPECT_NE(FindNode("Made2"), nullptr);
+    EXPECT_NE(Summary().find("line 10 - warning: Cannot update node Refused - node does not exist.\n"),
+              std::string::npos)
+        << Summary();
+    // The reader leaves update-only mode at the end of the file.
+    EXPECT_FALSE(UpdateOnlyMode());
+}
+
+TEST_F(Network, BlockAssetLinesRoundTrip) {
+    auto* block = CreateObjectAs<Block>(ClassBlock);
+    block->graph = CreateObjectAs<Graph>(ClassGraph);
+    block->base.name = SymCopyOwnedString("Plant");
+    AddNodeToGraph(root_->topGraph, &block->base);
+    const std::string lines =
+        "addnode <type> \"Block\" <name> \"Plant\" <integrationId> \"undefined\" <shutdownBenefit> 12 "
+        "<startupCost> -3 <isLocation> True <period> \"Jan\" <operational> True <fixedCost> 100.5\n"
+        "addnode <type> \"Block\" <name> \"Plant\" <integrationId> \"undefined\" <period> \"Feb\" <operational> "
+        "False <fixedCost> 0\n"
+        "addnode <type> \"Block\" <name> \"Plant\" <integrationId> \"undefined\" <period> \"Mar\" <operational> "
+        "Ignore <fixedCost> 7\n";
+    Load(lines);
+    EXPECT_EQ(Summary(), "");
+    EXPECT_EQ(block->shutdownBenefit, 12);
+    EXPECT_EQ(block->startupCost, -3);
+    EXPECT_EQ(block->isLocation, 1);
+    EXPECT_EQ(BucketAt<BlockBkt>(block->base.firstBucket, 0)->fixedCost, 100.5);
+    EXPECT_EQ(BucketAt<BlockBkt>(block->base.firstBucket, 2)->open, 2);
+    EXPECT_EQ(Write([block](SaveFileManager* m) { SymWriteBlockAssetSettings(m, &block->base); }), lines);
+    Load("addnode <type> Supply <name> S\n");
+    EXPECT_EQ(Write([this](SaveFileManager* m) { SymWriteBlockAssetSettings(m, FindNode("S")); }), "")
+        << "nothing for a node that is no Block";
+}
+
+TEST_F(Network, CopyRecordsShiftTheSelection) {
+    Load("addcommodity <name> Wood\naddnode <type> Supply <name> F <integrationId> \" \" <x> 300 <y> 400\n"
+         "addnode <type> Demand <name> D <x> 500 <y> 700\n"
+         "addattach <node> F <commodity> Wood <in> False\naddattach <node> D <commodity> Wood\n"
+         "addarc <commodity> Wood <from> F <to> D\n");
+    ASSERT_EQ(Summary(), "");
+    SetSymPlainShift(300, 400, 0.5);
+    const std::string d = Write([this](SaveFileManager* m) { SymWriteNodePlain(m, FindNode("D")); });
+    EXPECT_NE(d.find(" <x> 150 <y> 200\naddattach <node> \"D\" <commodity> \"Wood\" <in> True\n"), std::string::npos)
+        << d;
+    const std::string f = Write([this](SaveFileManager* m) { SymWriteNodePlain(m, FindNode("F")); });
+    EXPECT_NE(f.find(" <x> 50 <y> 50\n"), std::string::npos) << f;
+    // Ids are trimmed on reading, so only a node changed elsewhere has an id of blanks; the copy arc line
+    // writes it as "undefined", and it has no fields.
+    EXPECT_STREQ(FindNode("F")->integrationId, "");
+    SymFreeOwnedString(FindNode("F")->integrationId);
+    FindNode("F")->integrationId = SymCopyOwnedString("  ");
+    EXPECT_EQ(Write([this](SaveFileManager* m) { SymWriteArcPlain(m, root_->topGraph->firstArc); }),
+              "addarc <commodity> \"Wood\" <from> \"F\" <fromId> \"undefined\" <to> \"D\"\n");
+    // Read back into a model of its own, the copy makes the same network.
+    Root* copy = NewRoot();
+    fs::path path = dir_ / "copy.sym";
+    std::ofstream(path, std::ios::binary) << "addcommodity <name> Wood\n" << d << f
+                                          << "addarc <commodity> \"Wood\" <from> \"F\" <to> \"D\"\n";
+    LoadPath(copy, path.string());
+    EXPECT_EQ(Summary(), "");
+    ASSERT_NE(copy->topGraph->firstArc, nullptr);
+    EXPECT_EQ(FindNodeInGraph(copy->topGraph, "D", nullptr)->x, 150);
+    Destroy(copy);
+    SetCurrentModelRoot(root_);
+}
+
+TEST_F(Network, BlockImagePathFallsBackToTheSampleData) {
+    auto* block = CreateObjectAs<Block>(ClassBlock);
+    block->graph = CreateObjectAs<Graph>(ClassGraph);
+    block->base.name = SymCopyOwnedString("Plant");
+    AddNodeToGraph(root_->topGraph, &block->base);
+    std::ofstream(dir_ / "pic.png") << "png";
+    ::setenv("TAVIMAGES", dir_.c_str(), 1);
+    ::setenv("QORBHOME", "/opt/qorb", 1);
+    Load("addnode <type> Block <name> Plant <image> $TAVIMAGES/pic.png\n");
+    EXPECT_STREQ(block->image, "$TAVIMAGES/pic.png");
+    EXPECT_EQ(GetBlockImagePath(block), (dir_ / "pic.png").string());
+    Load("addnode <type> Block <name> Plant <image> $TAVIMAGES/gone.png\n");
+    EXPECT_STREQ(block->image, "/opt/qorb/sample_data/gone.png");
+    ::unsetenv("TAVIMAGES");
+    ::unsetenv("QORBHOME");
+}
+
+TEST_F(Network, ImportLinesUsePeriodIndexAndGlobalReplacing) {
+    Load("addcommodity <name> Wood\naddnode <type> Machine <name> M1\naddnode <type> Machine <name> M2\n"
+         "addnode <type> Supply <name> S1\naddnode <type> Process <name> P\n"
+         "addattach <node> S1 <commodity> Wood <in> False\naddattach <node> P <commodity> Wood\n"
+         "addarc <commodity> Wood <from> S1 <to> P\n");
+    ASSERT_EQ(Summary(), "");
+    // A Machine inside a block receives the global line too.
+    auto* block = CreateObjectAs<Block>(ClassBlock);
+    block->graph = CreateObjectAs<Graph>(ClassGraph);
+    block->base.name = SymCopyOwnedString("B");
+    AddNodeToGraph(root_->topGraph, &block->base);
+    auto* inner = CreateObjectAs<Node>(ClassMachine);
+    inner->name = SymCopyOwnedString("M3");
+    inner->containingBlock = block;
+    AddNodeToGraph(block->graph, inner);
+
+    fs::path imp = dir_ / "more.imp";
+    std::ofstream(imp) << "addnode <type> Machine <max> 9\n"
+                          "addnode <type> Supply <name> S1 <periodIndex> 2 <max> 7\n"
+                          "addnode <type> Supply <name> S1 <periodIndex> 4 <max> 8\n"
+                          "addarc <commodity> Wood <from> S1 <to> P <periodIndex> 3 <cost> 4\n"
+                          "addnode <type> Demand <max> 1\n";
+    ASSERT_TRUE(ImportThisFile(nullptr, root_, imp.c_str()));
+    EXPECT_NE(Summary().find("line 3 - warning: Cannot find <periodIndex>, 4.\n"), std::string::npos) << Summary();
+    for (Node* machine : {FindNode("M1"), FindNode("M2"), static_cast<Node*>(inner)})
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(BucketAt<MachineBkt>(machine->firstBucket, k)->max, 9) << machine->name;
+    const double supply[] = {1e20, 7, 1e20};  // a new Supply has no upper limit
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(BucketAt<SupplyBkt>(FindNode("S1")->firstBucket, k)->max, supply[k]);
+    const double cost[] = {0, 0, 4};
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(BucketAt<ArcBkt>(root_->topGraph->firstArc->firstBucket, k)->cost, cost[k]);
+}
+
+TEST_F(Network, ModelWriterSavesTheNetworkThatLoadsAgain) {
+    InstallNetworkRecordWriters();
+    // One period: the model writer's period lines then read back into a fresh model.
+    Destroy(root_);
+    root_ = CreateRootObject();
+    SetCurrentModelRoot(root_);
+    auto* noRisk = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
+    noRisk->name = SymCopyOwnedString("No Risk");
+    noRisk->riskMultiple = 1;
+    root_->riskFirst = root_->riskLast = noRisk;
+    Load("addcommodity <name> Wood <commodityId> W1\naddnode <type> Supply <name> F <max> 5 <cost> 2\n"
+         "addnode <type> Process <name> M <x> 3\naddattach <node> F <commodity> Wood <commodityId> W1 <in> False\n"
+         "addattach <node> M <commodity> Wood <commodityId> W1 <quantity> 2\n"
+         "addarc <commodity> Wood <commodityId> W1 <from> F <to> M <cost> 1.5\naddroot <demandPlanName> Plan\n");
+    ASSERT_EQ(Summary(), "");
+    auto save = [this](Root* root, const char* name) {
+        fs::path path = dir_ / name;
+        auto manager = CreateSaveFileManager(path.c_str());
+        EXPECT_EQ(SymSaveModel(root, manager.get(), path.c_str()), 1);
+        EXPECT_TRUE(manager->commit());
+        std::ifstream in(path);
+        std::string text, line;
+        while (std::getline(in, line))
+            if (line.rfind("##", 0) != 0) text += line + "\n";
+        return text;
+    };
+    const std::string first = save(root_, "first.sym");
+    EXPECT_NE(first.find("addnode <type> \"Supply\" <name> \"F\""), std::string::npos) << first;
+    EXPECT_NE(first.find("addattach <node> \"M\""), std::string::npos) << first;
+    EXPECT_NE(first.find("addarc <commodity> \"Wood\" <commodityId> \"W1\" <from> \"F\" <to> \"M\""), std::string::npos);
+    EXPECT_NE(first.find("addroot <demandPlanName> \"Plan\""), std::string::npos);
+
+    Root* copy = CreateRootObject();
+    SetCurrentModelRoot(copy);
+    SetFirstPeriodReplaceable(true);
+    LoadPath(copy, (dir_ / "first.sym").string());
+    SetFirstPeriodReplaceable(false);
+    EXPECT_EQ(Summary().find("warning"), std::string::npos) << Summary();
+    Arc* arc = copy->topGraph->firstArc;
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(reinterpret_cast<ArcBkt*>(arc->firstBucket)->cost, 1.5);
+    Destroy(copy);
+    SetCurrentModelRoot(root_);
+    SymSaveWriters() = SymSaveRecordWriters{};
+}
+
+}  // namespace

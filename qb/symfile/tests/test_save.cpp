@@ -1,0 +1,393 @@
+// The writer, the load/save prologue and epilogue, the import and the post-load fix-ups, on models
+// read through the reader into a root made by CreateRootObject.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/graphmode.h"
+#include "kernel/classids.h"
+#include "kernel/create.h"
+#include "kernel/currency.h"
+#include "kernel/fields.h"
+#include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
+#include "kernel/records.h"
+#include "kernel/sets.h"
+#include "symfile/filekind.h"
+#include "symfile/filemanager.h"
+#include "symfile/symcommands.h"
+#include "symfile/symfields.h"
+#include "symfile/symfixups.h"
+#include "symfile/symimport.h"
+#include "symfile/symline.h"
+#include "symfile/symprolog.h"
+#include "symfile/symreader.h"
+#include "symfile/symsave.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The file without the lines that change from one save to the next.
+std::string StableText(const fs::path& path) {
+    std::istringstream in(ReadText(path));
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.rfind("##CreationDate:", 0) != 0 && line.rfind("##Title:", 0) != 0) out += line + "\n";
+    return out;
+}
+
+template <class T>
+T* Next(T* item) {
+    return reinterpret_cast<T*>(reinterpret_cast<Link*>(item)->next);
+}
+
+// A save manager whose stream refuses every write after `room` bytes, as a full disk does.
+class FullDiskManager final : public SaveFileManager {
+public:
+    explicit FullDiskManager(size_t room) : room_(room) {}
+    bool isOpen() const override { return open_; }
+    void close() override { open_ = false; }
+    bool isCompressed() const override { return false; }
+    void open(const char*) override { open_ = true; }
+    int writeProlog(const char* title) override {
+        std::string text = BuildPrologText(title);
+        return writeText(text.data(), text.size());
+    }
+    int putc(int c) override {
+        char ch = static_cast<char>(c);
+        return writeBytes(&ch, 1) ? c : EOF;
+    }
+    int puts(const char* text) override { return writeText(text, std::strlen(text)); }
+    std::string written;
+
+private:
+    bool writeBytes(const char* data, size_t length) override {
+        if (written.size() + length > room_) {
+            failed_ = true;
+            return false;
+        }
+        written.append(data, length);
+        return true;
+    }
+    size_t room_;
+    bool open_ = false;
+};
+
+class SaveTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
+        SetCurrentFieldTables(SEInit(FieldClassMap));
+    }
+    void SetUp() override {
+        root_ = NewRoot();
+        dir_ = fs::temp_directory_path() / ("symsave_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        SetFileKind(kFileKindModel);
+    }
+    void TearDown() override {
+        Destroy(root_);
+        SymSaveWriters() = SymSaveRecordWriters{};
+        CurrencyTable() = CurrencyTableHooks{};
+        SetFileKind(kFileKindNone);
+        fs::remove_all(dir_);
+        unsetenv("SETTINGSHOME");
+    }
+    static Root* NewRoot() {
+        Root* root = CreateRootObject();
+        SetCurrentModelRoot(root);
+        return root;
+    }
+    static void Destroy(Root* root) {
+        if (CurrentModelRoot() == root) SetCurrentModelRoot(nullptr);
+        DropSetIndex(root);
+        DropRootIndexes(root);
+        LSDeleteObjAll(LSTable(), root);
+    }
+    fs::path Write(const char* name, const std::string& text) {
+        fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // A model load as "symloadfile" does it, without the console.
+    void Load(Root* root, const fs::path& path) {
+        SetFirstPeriodReplaceable(true);
+        auto manager = CreateLoadFileManager(path.c_str());
+        LoadProlog(nullptr, root, path.c_str(), false);
+        ASSERT_TRUE(SymLoadFile(root, path.c_str(), manager.get()));
+        SetFirstPeriodReplaceable(false);
+        LoadEpilog(nullptr, root, path.c_str());
+    }
+    // A save as "symsave" does it: true when the file is in place.
+    bool Save(Root* root, const fs::path& path) {
+        auto manager = CreateSaveFileManager(path.c_str());
+        if (!manager->isOpen()) return false;
+        SaveProlog(nullptr, root, path.c_str());
+        const bool ok = SymSaveModel(root, manager.get(), path.c_str()) == 1 && manager->commit();
+        if (!ok) manager->discard();
+        SaveEpilog(nullptr, root, path.c_str());
+        return ok;
+    }
+    std::vector<std::string> CommodityNames(Root* root) const {
+        std::vector<std::string> names;
+        for (Commodity* c = root->commodityFirst; c; c = Next(c)) names.push_back(c->name ? c->name : "");
+        return names;
+    }
+
+    Root* root_ = nullptr;
+    fs::path dir_;
+};
+
+const char* const kModel =
+    "addperiod <name> Jan <targetOpen> 3\n"
+    "addcommodity <name> Wood <description> \"Pine, dried\" <family> Trees\n"
+    "addcommodity <name> Steel <commodityId> 17 <description> \"Rolled \"\"2mm\"\"\"\n"
+    "addcommodity <name> Copper <family> Metals\n";
+
+TEST_F(SaveTest, SecondSaveIsByteIdenticalAndCommoditiesAreInNameOrder) {
+    Load(root_, Write("in.sym", kModel));
+    const fs::path first = dir_ / "a.sym";
+    ASSERT_TRUE(Save(root_, first));
+    const std::string text = ReadText(first);
+    EXPECT_EQ(text.rfind("##Title: " + first.string() + "\n", 0) == 0 || text.find("##Title: ") != std::string::npos,
+              true);
+    // Commodities in name order ("-" reserved names first), then the period.
+    const size_t copper = text.find("addcommodity <name> \"Copper\"");
+    const size_t steel = text.find("addcommodity <name> \"Steel\"");
+    const size_t wood = text.find("addcommodity <name> \"Wood\"");
+    const size_t period = text.find("addperiod");
+    ASSERT_NE(copper, std::string::npos) << text;
+    EXPECT_LT(copper, steel);
+    EXPECT_LT(steel, wood);
+    EXPECT_LT(wood, period);
+    EXPECT_NE(text.find("<name> \"Jan\""), std::string::npos) << text;
+
+    Root* again = NewRoot();
+    Load(again, first);
+    std::vector<std::string> loaded = CommodityNames(again), saved = CommodityNames(root_);
+    std::sort(loaded.begin(), loaded.end());
+    EXPECT_EQ(loaded, saved) << "the save left the list in name order";
+    const fs::path second = dir_ / "b.sym";
+    ASSERT_TRUE(Save(again, second));
+    EXPECT_EQ(StableText(first), StableText(second));
+    Destroy(again);
+    SetCurrentModelRoot(root_);
+}
+
+TEST_F(SaveTest, GzipSaveReadsBackToTheSameModel) {
+    Load(root_, Write("in.sym", kModel));
+    const fs::path plain = dir_ / "a.sym";
+    const fs::path packed = dir_ / "a.sym.gz";
+    ASSERT_TRUE(Save(root_, plain));
+    ASSERT_TRUE(Save(root_, packed));
+    Root* again = NewRoot();
+    Load(again, packed);
+    const fs::path back = dir_ / "back.sym";
+    ASSERT_TRUE(Save(again, back));
+    EXPECT_EQ(StableText(plain), StableText(back));
+    Destroy(again);
+    SetCurrentModelRoot(root_);
+}
+
+// Only the last suffix, compared case-sensitively, makes a pattern save ("smt"): a full save also
+// writes the root and the other model-wide records.
+TEST_F(SaveTest, PatternSaveByTheLastSuffixOnly) {
+    static int rootWrites = 0;
+    SymSaveWriters().saveRoot = [](SaveFileManager*, Root*, int, int) { ++rootWrites; };
+    const struct {
+        const char* name;
+        bool pattern;
+    } cases[] = {{"r.smt", true}, {"r.SMT", false}, {"r.smt.gz", false}, {"r.sym", false}, {"smt", false}};
+    for (const auto& c : cases) {
+        rootWrites = 0;
+        FullDiskManager manager(1 << 20);
+        manager.openFile(c.name);
+        ASSERT_EQ(SymSaveModel(root_, &manager, c.name), 1) << c.name;
+        EXPECT_EQ(rootWrites, c.pattern ? 0 : 1) << c.name;
+        EXPECT_NE(manager.written.find("addperiod"), std::string::npos) << c.name;
+    }
+}
+
+TEST_F(SaveTest, WriteFailureEndsTheSaveAndLeavesThePreviousFile) {
+    Load(root_, Write("in.sym", kModel));
+    const fs::path target = Write("keep.sym", "previous\n");
+    Root* other = NewRoot();
+    for (size_t room : {size_t(0), size_t(10), size_t(400)}) {
+        FullDiskManager manager(room);
+        manager.openFile(target.c_str());
+        SetSaveInProgress(true);
+        EXPECT_EQ(SymSaveModel(root_, &manager, target.c_str()), 0) << room;
+        EXPECT_FALSE(IsSaveInProgress());
+        EXPECT_TRUE(SymBlockWriting());
+        // The saved root becomes current once the header is written.
+        EXPECT_EQ(CurrentModelRoot(), room < 200 ? other : root_) << room;
+        SetCurrentModelRoot(other);
+    }
+    EXPECT_EQ(ReadText(target), "previous\n");
+    Destroy(other);
+    SetCurrentModelRoot(root_);
+}
+
+TEST_F(SaveTest, ProgressStepsFromATotalOf1000) {
+    const struct {
+        int32_t total;
+        int32_t step;
+    } cases[] = {{950, 2147483647}, {999, 2147483647}, {1000, 20}, {5000, 100}};
+    for (const auto& c : cases) {
+        SymStartSaveCounters(c.total);
+        EXPECT_EQ(SymSaveProgressCounters().step, c.step) << c.total;
+        for (int32_t i = 0; i < c.total; ++i) SymSaveProgressStep();
+        const int32_t shown = c.step == 2147483647 ? 0 : c.total;
+        EXPECT_EQ(SymSaveProgressCounters().done, shown) << c.total;
+    }
+}
+
+TEST_F(SaveTest, SaveOrdersNodesByNameAndLoadByPosition) {
+    Load(root_, Write("in.sym",
+                      "addperiod <name> Jan\n"
+                      "addnode <type> Supply <name> B <x> 5 <y> 1\n"
+                      "addnode <type> Supply <name> C <x> 1 <y> 1\n"
+                      "addnode <type> Demand <name> A <x> 0 <y> 9\n"));
+    auto names = [](Root* root) {
+        std::string out;
+        for (Node* n = root->topGraph->firstNode; n; n = Next(n)) out += n->name;
+        return out;
+    };
+    EXPECT_EQ(names(root_), "CBA");  // y, then x
+    SaveProlog(nullptr, root_, "x.sym");
+    EXPECT_EQ(names(root_), "ABC");
+    EXPECT_TRUE(IsSaveInProgress());
+    SetDocumentModified(true);
+    SaveEpilog(nullptr, root_, "x.sym");
+    EXPECT_FALSE(IsSaveInProgress());
+    EXPECT_FALSE(IsDocumentModified());
+}
+
+// An import merges into the model; only the buckets it writes carry the import mark afterwards.
+TEST_F(SaveTest, ImportMarksOnlyTheBucketsItWrites) {
+    Load(root_, Write("in.sym",
+                      "addperiod <name> Jan\n"
+                      "addnode <type> Supply <name> S1 <max> 5\n"
+                      "addnode <type> Demand <name> D1 <min> 1\n"));
+    Node* s1 = root_->topGraph->firstNode;
+    Node* d1 = Next(s1);
+    if (std::string(s1->name) != "S1") std::swap(s1, d1);
+    s1->firstBucket->base.flags |= kImportMark;  // left over from an earlier import
+    const fs::path imp = Write("more.imp", "addnode <type> Demand <name> D1 <min> 2\naddnode <type> Supply <name> S2\n");
+    ASSERT_TRUE(ImportThisFile(nullptr, root_, imp.c_str()));
+    EXPECT_EQ(std::string(SymLastLoadSummary()), "");
+    EXPECT_FALSE(IsImportingFile());
+    EXPECT_EQ(GetFileKind(), kFileKindModel);
+    EXPECT_EQ(s1->firstBucket->base.flags & kImportMark, 0u);
+    EXPECT_NE(d1->firstBucket->base.flags & kImportMark, 0u);
+    int nodes = 0;
+    for (Node* n = root_->topGraph->firstNode; n; n = Next(n)) ++nodes;
+    EXPECT_EQ(nodes, 3);
+    EXPECT_EQ(reinterpret_cast<SupplyBkt*>(s1->firstBucket)->max, 5.0);
+}
+
+TEST_F(SaveTest, ImportOfAMissingFileChangesNothing) {
+    EXPECT_FALSE(ImportThisFile(nullptr, root_, (dir_ / "nosuch.imp.gz").c_str()));
+    EXPECT_FALSE(IsImportingFile());
+    EXPECT_EQ(GetFileKind(), kFileKindModel);
+}
+
+// The settings file is found only as SETTINGSHOME/<PlanId>/settings.imp[.gz], with the PlanId a single
+// name: no path in the model can lead the import elsewhere.
+TEST_F(SaveTest, SettingsImportStaysUnderSettingsHome) {
+    const fs::path home = dir_ / "settings";
+    fs::create_directories(home / "plan");
+    fs::create_directories(dir_ / "outside");
+    std::ofstream(home / "plan" / "settings.imp") << "addcommodity <name> FromSettings\n";
+    std::ofstream(dir_ / "outside" / "settings.imp") << "addcommodity <name> Escaped\n";
+    fs::create_directory_symlink(dir_ / "outside", home / "linked");
+    setenv("SETTINGSHOME", home.c_str(), 1);
+    const char* refused[] = {"../outside", "plan/../../outside", "..", ".", "", "linked", "nosuch", "a\\b"};
+    for (const char* id : refused) {
+        SymFreeOwnedString(root_->planId);
+        root_->planId = SymCopyOwnedString(id);
+        EXPECT_FALSE(ImportLocalSettings()) << id;
+    }
+    auto has = [&](const char* name) {
+        const std::vector<std::string> names = CommodityNames(root_);
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    EXPECT_FALSE(has("Escaped"));
+    EXPECT_FALSE(has("FromSettings"));
+    SymFreeOwnedString(root_->planId);
+    root_->planId = SymCopyOwnedString("plan");
+    EXPECT_TRUE(ImportLocalSettings());
+    EXPECT_TRUE(has("FromSettings"));
+    EXPECT_FALSE(has("Escaped"));
+    unsetenv("SETTINGSHOME");
+    EXPECT_FALSE(ImportLocalSettings());
+}
+
+Currency* AddCurrency(Root* root, const char* name, const char* code, double rate) {
+    auto* c = CreateObjectAs<Currency>(ClassCurrency);
+    SymFreeOwnedString(c->name);
+    SymFreeOwnedString(c->code);
+    c->name = SymCopyOwnedString(name);
+    c->code = code ? SymCopyOwnedString(code) : nullptr;
+    *CurrencyRateAt(c, 0) = rate;
+    c->base.prev = root->currencyLast ? &root->currencyLast->base.base : nullptr;
+    if (root->currencyLast)
+        root->currencyLast->base.next = &c->base.base;
+    else
+        root->currencyFirst = c;
+    root->currencyLast = c;
+    return c;
+}
+
+TEST_F(SaveTest, CurrencyRatesAreRebasedOnTheBaseCurrency) {
+    const struct {
+        double base, other, baseAfter, otherAfter;
+    } cases[] = {{2.0, 4.0, 1.0, 2.0}, {0.0, 3.0, 1.0, 3.0}, {1.0, 5.0, 1.0, 5.0}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        root_->baseCurrency = SymCopyOwnedString("EUR");
+        Currency* other = AddCurrency(root_, "Dollar", "USD", c.other);
+        Currency* base = AddCurrency(root_, "Euro", "EUR", c.base);
+        AddCurrency(root_, "No code", nullptr, 7.0);
+        FixZeroCurrencyRates();
+        EXPECT_DOUBLE_EQ(*CurrencyRateAt(base, 0), c.baseAfter) << c.base;
+        EXPECT_DOUBLE_EQ(*CurrencyRateAt(other, 0), c.otherAfter) << c.base;
+    }
+}
+
+TEST_F(SaveTest, LoadAddsTheCurrenciesTheModelLacks) {
+    static int resets = 0;
+    CurrencyTable().resetCurrencies = [] { ++resets; };
+    Load(root_, Write("in.sym", "addperiod <name> Jan\n"));
+    EXPECT_EQ(resets, 1) << "a model without currencies gets the default currency";
+    root_->baseCurrency = SymCopyOwnedString("CHF");
+    AddCurrency(root_, "Euro", "EUR", 1.0);
+    LoadEpilog(nullptr, root_, "again.sym");
+    EXPECT_EQ(resets, 1);
+    ASSERT_NE(root_->currencyLast, nullptr);
+    EXPECT_STREQ(root_->currencyLast->name, "Base Default Currency");
+    EXPECT_STREQ(root_->currencyLast->code, "CHF");
+    EXPECT_DOUBLE_EQ(*CurrencyRateAt(root_->currencyLast, 0), 1.0);
+}
+
+}  // namespace
