@@ -36,6 +36,17 @@ solve replicator17
 grep -q 'some data values were corrected' replicator17.out || fail "replicator notice: $(cat replicator17.out)"
 [ "$(grep -c 'Arc Max Exceeded' replicator17.log)" = 1 ] || fail "replicator corrections: $(grep -i exceeded replicator17.log)"
 
+solve blender
+grep -q 'Total cost   = 220.000000$' blender.out || fail "blender total: $(cat blender.out)"
+[ "$(value blender_out.sym '^addarc .*<from> "SB" <to> "Bl"' P1 flow)" = 30 ] || fail "blender share: $(grep '"SB"' blender_out.sym)"
+
+solve storage
+grep -q 'Total cost   = 50.000000$' storage.out || fail "storage total: $(cat storage.out)"
+for p in "P1 30" "P2 13" "P3 7"; do
+    set -- $p
+    [ "$(value storage_out.sym '^addnode <type> "Storage"' "$1" storage)" = "$2" ] || fail "storage level in $1"
+done
+
 solve corrections
 grep -q 'Total cost   = -160.000000$' corrections.out || fail "corrections total: $(cat corrections.out)"
 [ "$(value corrections_out.sym '^addnode <type> "Batch"' P1 minrunlength)" = 1 ] || fail "run length"
