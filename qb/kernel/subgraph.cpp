@@ -137,6 +137,36 @@ BALink* NewBorderLink(Block* block, AttachLink* inner) {
     return ba;
 }
 
+// The nodes a blocking takes: nodes (not arcs) of the graph not yet inside a block, each once; they
+// get the temporary mark and their positions are summed.
+struct BlockCollect {
+    std::unordered_set<Node*>* inGraph;
+    std::vector<Node*> nodes;
+    int64_t sumX = 0, sumY = 0;
+};
+
+int GdCollectBlockNodeCB(void* context, void* object) {
+    auto* x = static_cast<BlockCollect*>(context);
+    LoadSave* h = H(object);
+    if (!ObjIsA(h, ClassNode)) return 0;
+    auto* n = reinterpret_cast<Node*>(h);
+    if (n->containingBlock || !x->inGraph->count(n) || (El(n)->flags & ObjFlagSetTemp1)) return 0;
+    El(n)->flags |= ObjFlagSetTemp1;
+    if (n->currentBucket) El(n->currentBucket)->flags |= ObjFlagSetTemp1;
+    x->sumX += n->x;
+    x->sumY += n->y;
+    x->nodes.push_back(n);
+    return 0;
+}
+
+// The nodes and arcs a given structural set gives up when it becomes the block's set (collected
+// first: removing them during the walk is allowed, but the list is read once).
+int GdRemoveFromBlockSetCB(void* context, void* object) {
+    if (ObjIsA(H(object), ClassNode) || ObjIsA(H(object), ClassArc))
+        static_cast<std::vector<LoadSave*>*>(context)->push_back(H(object));
+    return 0;
+}
+
 void ReleaseBlockReference(Set* set) {
     if (!set || !set->block) return;
     Element* b = El(set->block);
@@ -167,6 +197,8 @@ Block* GdBlockNodes(GDisplayWidget* display, Graph* graph, const char* name, Set
     // A closed block's set cannot be blocked again, and a link set holds buckets, not nodes.
     if (set && (set->kind == BlockSet || set->kind == LinkSet || set->kind == SetKindDeleted)) return nullptr;
     const bool reuseSet = set && set->kind == StructuralSet;
+    if (!name) name = reuseSet ? set->name : nullptr;
+    if (!name) return nullptr;  // a block set needs a name
     // The new BlockSet needs its name free; refused before anything moves.
     if (!reuseSet && !IsSetNameFree(root, name)) return nullptr;
     if (reuseSet && name && set->name && std::strcmp(name, set->name) != 0 && !IsSetNameFree(root, name)) return nullptr;
@@ -174,30 +206,13 @@ Block* GdBlockNodes(GDisplayWidget* display, Graph* graph, const char* name, Set
     // 1. Collect the nodes (not yet inside a block, held by this graph), each once.
     std::unordered_set<Node*> inGraph;
     for (Node* n = graph->firstNode; n; n = reinterpret_cast<Node*>(Lk(n)->next)) inGraph.insert(n);
-    struct Collect {
-        std::unordered_set<Node*>* inGraph;
-        std::vector<Node*> nodes;
-        int64_t sumX = 0, sumY = 0;
-    } c{&inGraph, {}, 0, 0};
-    auto take = [](void* p, void* o) -> int {
-        auto* x = static_cast<Collect*>(p);
-        LoadSave* h = H(o);
-        if (!ObjIsA(h, ClassNode)) return 0;
-        auto* n = reinterpret_cast<Node*>(h);
-        if (n->containingBlock || !x->inGraph->count(n) || (El(n)->flags & ObjFlagSetTemp1)) return 0;
-        El(n)->flags |= ObjFlagSetTemp1;
-        if (n->currentBucket) El(n->currentBucket)->flags |= ObjFlagSetTemp1;
-        x->sumX += n->x;
-        x->sumY += n->y;
-        x->nodes.push_back(n);
-        return 0;
-    };
+    BlockCollect c{&inGraph, {}, 0, 0};
     if (!set)
-        ForEachNodeWithFlaggedBucket(graph, ObjFlagSelected, take, &c);
+        ForEachNodeWithFlaggedBucket(graph, ObjFlagSelected, GdCollectBlockNodeCB, &c);
     else if (set->kind == MaskSet)
-        ForEachSetMemberOwner(graph, set, take, &c);
+        ForEachSetMemberOwner(graph, set, GdCollectBlockNodeCB, &c);
     else
-        ForEachSetMember(graph, set, take, &c);
+        ForEachSetMember(graph, set, GdCollectBlockNodeCB, &c);
     if (c.nodes.empty()) return nullptr;
     auto marked = [](Node* n) { return n && (El(n)->flags & ObjFlagSetTemp1) != 0; };
 
@@ -293,10 +308,7 @@ Block* GdBlockNodes(GDisplayWidget* display, Graph* graph, const char* name, Set
     Set* blockSet = nullptr;
     if (reuseSet) {
         std::vector<LoadSave*> drop;
-        ForEachSetMember(graph, set, [](void* p, void* o) {
-            if (ObjIsA(H(o), ClassNode) || ObjIsA(H(o), ClassArc)) static_cast<std::vector<LoadSave*>*>(p)->push_back(H(o));
-            return 0;
-        }, &drop);
+        ForEachSetMember(graph, set, GdRemoveFromBlockSetCB, &drop);
         for (LoadSave* o : drop) RemoveFromSet(set, o);
         blockSet = set;
         if (block->base.name && (!set->name || std::strcmp(set->name, block->base.name) != 0))
@@ -369,9 +381,11 @@ Node* GdUnblock(GDisplayWidget* display, Block* block) {
     // link sets first, so that none stays behind as a tombstone.
     Set* set = block->blockSet;
     if (set) {
-        for (Set* s = root->setFirst; s; s = reinterpret_cast<Set*>(Lk(s)->next))
-            if (s->kind == LinkSet)
-                ForEachBucket(block->base.firstBucket, [&](Bucket* b) { RemoveFromSet(s, H(b)); });
+        auto dropFrom = [&](Set* s) {
+            if (s->kind == LinkSet) ForEachBucket(block->base.firstBucket, [&](Bucket* b) { RemoveFromSet(s, H(b)); });
+        };
+        for (Set* s = root->setFirst; s; s = reinterpret_cast<Set*>(Lk(s)->next)) dropFrom(s);
+        for (View* v = root->viewFirst; v; v = reinterpret_cast<View*>(Lk(v)->next)) dropFrom(&v->base);
         Block* copy = StoredBlockCopy(block);
         if (set->block == block) ReleaseBlockReference(set);
         set->kind = StructuralSet;

@@ -99,13 +99,24 @@ void BuildPhaseList(Root* root) {
     AppendPhase(SolveKindRelaxation);
 }
 
-// Saved costs into the three "Last" fields, the algorithm and the solution time.
-void StoreLastCosts(Root* root) {
+// Saved costs into the three "Last" fields, the algorithm and the solution time. With a solution
+// still to be copied, the time is taken now but stored only once the copy succeeded, so that a
+// solution that cannot be read leaves the model as it was.
+void StoreLastCosts(Root* root, double elapsed) {
     root->lastTotalCost = g_state.savedTotalCost;
     root->lastRealCost = g_state.savedRealCost;
     root->lastPenaltyCost = g_state.savedPenaltyCost;
     root->solve.lastSolverAlgorithm = root->solve.initialSolverAlgorithm;
-    root->solutionTime = ElapsedSolveTime();
+    root->solutionTime = elapsed;
+}
+void StoreLastCosts(Root* root) { StoreLastCosts(root, ElapsedSolveTime()); }
+
+// CheckSolve with the "Last" fields stored only when the solution reached the model.
+bool StoreSolution(Root* root) {
+    const double elapsed = ElapsedSolveTime();
+    if (!CheckSolve(root)) return false;
+    StoreLastCosts(root, elapsed);
+    return true;
 }
 
 QString PhaseName() {
@@ -127,8 +138,7 @@ void ReportRunSolveOutcome(Root* root) {
     switch (st.failureStatus) {
     case SolveFailNone:
         if (st.solveStatus == SolveOptimal || st.solveStatus == SolveFeasible) {
-            StoreLastCosts(root);
-            if (!CheckSolve(root)) {
+            if (!StoreSolution(root)) {
                 // The solution could not be read: nothing was copied back.
                 st.solveSucceeded = false;
                 Warn(Tr("%1 failed to find a feasible solution.  No changes have been made to the model.")
@@ -160,14 +170,14 @@ void ReportRunSolveOutcome(Root* root) {
         }
         break;
     case SolveFailTimeLimit:
-        StoreLastCosts(root);
         if (st.solveStatus == SolveFeasible) {
             if (st.stopStatus != 0)
                 Warn(Tr("Solver ran out of time in %1, a feasible solution exists and has been stored in the model.")
                          .arg(phase));
             // Without a main window the question "store the previous solution?" is answered Yes.
-            if (!CheckSolve(root)) st.solveSucceeded = false;
+            if (!StoreSolution(root)) st.solveSucceeded = false;
         } else {
+            StoreLastCosts(root);
             st.solveSucceeded = false;
             Warn(Tr("Solver ran out of time in %1No changes have been made to the model.").arg(phase));
         }

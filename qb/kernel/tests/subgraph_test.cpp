@@ -132,19 +132,36 @@ TEST_F(SubgraphTest, BlockingNothingChangesNothing) {
 
 TEST_F(SubgraphTest, BlockingRefusesATakenSetNameAndNodesAlreadyInABlock) {
     Node* a = Place(ClassSupply, "A", 1, 1);
-    Place(ClassSupply, "B", 1, 1);
+    Node* b = Place(ClassSupply, "B", 1, 1);
     ASSERT_NE(nullptr, CreateSet(root, "Taken", StructuralSet, 0));
     Select({a});
     EXPECT_EQ(nullptr, GdBlockNodes(nullptr, root->topGraph, "Taken", nullptr, 1));
     EXPECT_EQ(nullptr, a->containingBlock);
     EXPECT_EQ((Strings{"A", "B"}), Names(root->topGraph));
 
+    EXPECT_EQ(nullptr, GdBlockNodes(nullptr, root->topGraph, nullptr, nullptr, 1));  // no name
     Block* blk = BlockSelected({a}, "Inner");
     ASSERT_NE(nullptr, blk);
+    // A closed block's set cannot be blocked again.
+    Select({b});
+    EXPECT_EQ(nullptr, GdBlockNodes(nullptr, root->topGraph, "Inner", blk->blockSet, 1));
+    EXPECT_EQ(nullptr, b->containingBlock);
     // A selected node inside a block is not collected from its inner graph.
     Select({a}, blk->graph);
     EXPECT_EQ(nullptr, GdBlockNodes(nullptr, blk->graph, "Again", nullptr, 1));
     EXPECT_EQ(blk, a->containingBlock);
+}
+
+TEST_F(SubgraphTest, UnblockingTakesTheBlockBucketsOutOfLinkSets) {
+    Node* a = Place(ClassSupply, "A", 5, 5);
+    Block* blk = BlockSelected({a}, "Solo");
+    ASSERT_NE(nullptr, blk);
+    Set* link = CreateSet(root, "Buckets", LinkSet, 0);
+    ASSERT_TRUE(AddToSet(link, Hdr(blk->base.currentBucket)));
+    ASSERT_FALSE(IsSetEmpty(root, link));
+    GdUnblock(nullptr, blk);
+    EXPECT_TRUE(IsSetEmpty(root, link));
+    EXPECT_EQ((Strings{"A"}), Names(root->topGraph));
 }
 
 TEST_F(SubgraphTest, PositionModeZeroKeepsPositionsAndPlacesTheBlockAtTheOrigin) {

@@ -157,6 +157,34 @@ TEST_F(Solve, StockCarriedAcrossPeriodsIsCopiedBackPeriodByPeriod) {
         EXPECT_TRUE(p->base.base.flags & 0x4) << p->name;
 }
 
+TEST_F(Solve, IterationLimitStopIsASolverErrorThatChangesNothing) {
+    AddPeriods(2);
+    Build();
+    for (int t = 0; t < 3; ++t) {
+        auto* sb = BucketOf<SupplyBkt>(s1, t);
+        sb->max = 200;
+        sb->cost = sb->riskCost = t == 0 ? 1 : 10;
+        sb->storageCost = 0.5;
+        sb->storageMax = 1000;
+        sb->underCost = sb->overCost = 1e20;
+        auto* db = BucketOf<DemandBkt>(d1, t);
+        db->min = db->max = 40;
+        db->underCost = db->overCost = 1e20;
+        BucketOf<ArcBkt>(arc, t)->cost = BucketOf<ArcBkt>(arc, t)->riskCost = 1;
+    }
+    BucketOf<ArcBkt>(arc, 0)->flow = 7;
+    root->iterationLim = 1;
+    PerformAppropriateSolve();
+    root->iterationLim = 1000000;
+    const SolveState& st = GetSolveState();
+    if (st.failureStatus == SolveFailNone) GTEST_SKIP() << "solved within one iteration";
+    EXPECT_FALSE(st.solveSucceeded);
+    EXPECT_EQ(st.failureStatus, SolveFailSolverError);
+    EXPECT_TRUE(st.partFailed);
+    EXPECT_DOUBLE_EQ(BucketOf<ArcBkt>(arc, 0)->flow, 7.0);
+    EXPECT_TRUE(LogHas("Solve failed in LP solve. Returned error:"));
+}
+
 TEST_F(Solve, UnchangedResultsAreNotMarkedOnTheSecondSolve) {
     Build();
     PerformAppropriateSolve();
@@ -286,6 +314,19 @@ TEST_F(Solve, FailedSolutionReadCopiesNothingAndFails) {
     EXPECT_DOUBLE_EQ(ab->flow, 7.0);
     EXPECT_DOUBLE_EQ(root->totalCost, 5.0);
     EXPECT_TRUE(LogHas("Solve fails: No solution exists."));
+    // Through the outcome table: the solve fails and the "Last" fields and time stay.
+    root->lastTotalCost = 11;
+    root->solutionTime = 3;
+    SolveState& st = GetSolveState();
+    st.failureStatus = SolveFailNone;
+    st.solveStatus = SolveOptimal;
+    st.savedTotalCost = 99;
+    st.solveSucceeded = true;
+    ReportRunSolveOutcome(root);
+    EXPECT_FALSE(st.solveSucceeded);
+    EXPECT_DOUBLE_EQ(root->lastTotalCost, 11.0);
+    EXPECT_DOUBLE_EQ(root->solutionTime, 3.0);
+    EXPECT_DOUBLE_EQ(ab->flow, 7.0);
 }
 
 TEST_F(Solve, OutcomeWithoutAUsableStatusIsAFailure) {
@@ -408,6 +449,25 @@ TEST_F(Solve, CamChecksRefuseABlockInTwoSetsAndNestedCamBlocks) {
     root->solve.kOfNMode = 0;
     PerformAppropriateSolveCB();
     EXPECT_DOUBLE_EQ(BucketOf<ArcBkt>(arc)->flow, 40.0);
+}
+
+TEST_F(Solve, NestedCamBlocksAreRefused) {
+    // Inner lies in Outer's graph; only a Rationalize inner block counts.
+    auto* outer = AddNode<Block>(ClassBlock, "Outer");
+    outer->graph = CreateObjectAs<Graph>(ClassGraph);
+    auto* inner = CreateObjectAs<Block>(ClassBlock);
+    inner->base.name = LSCopyString("Inner");
+    AddNodeToGraph(outer->graph, &inner->base);
+    Set* outerSet = CreateSet(root, "OuterSet", BlockSet, reinterpret_cast<intptr_t>(outer));
+    Set* innerSet = CreateSet(root, "InnerSet", BlockSet, reinterpret_cast<intptr_t>(inner));
+    ASSERT_NE(outerSet, nullptr);
+    ASSERT_NE(innerSet, nullptr);
+    ASSERT_TRUE(SetContains(outerSet, LS(inner)));
+    EXPECT_FALSE(CheckNestedCamBlocks());
+    inner->rationalize = 1;
+    EXPECT_TRUE(CheckNestedCamBlocks());
+    EXPECT_TRUE(LogHas("Nested blocks are not allowed in CAM."));
+    EXPECT_TRUE(LogHas("The nested block is: \"OuterSet\"."));
 }
 
 TEST_F(Solve, CamStructuralSetAndItsPeriodData) {
