@@ -23,6 +23,7 @@
 #include "symfile/symcurrency.h"
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
+#include "solver/gen_families.h"
 #include "solver/matgen.h"
 #include "solver/solve.h"
 #include "solver/solvecommands.h"
@@ -134,6 +135,7 @@ int InitModelEngine()
     LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
     // The matrix generators' class methods live in the solver.
     InstallMatrixGenMethods();
+    InstallNodeFamilyGenerators();
     // The solve's class methods (copy-back, exception and infeasible collection, utilisation).
     InstallSolveMethods();
     // 7. The node class registry.

@@ -20,6 +20,7 @@
 #include "kernel/sets.h"
 #include "kernel/subgraph.h"
 #include "kernel/walkers.h"
+#include "solver/gen_families.h"
 #include "solver/generators.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
@@ -179,7 +180,7 @@ bool GenerateMatrix(Root* root) {
 
     if (StorageCoverPresent) {
         LogPrintf("Creating storage cover constraints...\n");
-        // Pending: CoverConstraintsPass over every node (storage cover generators).
+        ForEachNode(root->topGraph, CallCoverConstraintsPass, &context);
     }
     // Pending: the K-of-N constraints when KOfNMode is on.
 

@@ -1,0 +1,303 @@
+// Benchmark of matrix generation over every node family: builds, through the kernel API, a model
+// of many copies of one small supply chain that holds each node type (supplies, demands, stock,
+// machines, crews, tools, machine deltas, monitors, working, replicator, process, delay,
+// controller, limiter, blender, separator, batch, promotion, storage, storage demand, storage
+// cover, local storage cover) over several periods, and times the build, GenerateMatrix and the
+// LP solve separately. Run by hand: genbench [chains periods].
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "console/log.h"
+#include "kernel/arcs.h"
+#include "kernel/attach.h"
+#include "kernel/commodities.h"
+#include "kernel/create.h"
+#include "kernel/delete.h"
+#include "kernel/ls_int.h"
+#include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
+#include "kernel/periods.h"
+#include "kernel/startup.h"
+#include "solver/lpmatrix.h"
+#include "solver/lpsolver.h"
+#include "solver/matgen.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+constexpr double Inf = 1e20;
+
+struct Model {
+    Root* root;
+    int periods;
+    Commodity *a, *b, *mix, *goods, *g1, *g2, *hours, *time, *promos, *level;
+    int nodes = 0, arcs = 0;
+
+    Commodity* Add(const char* name) {
+        auto* c = CreateObjectAs<Commodity>(ClassCommodity);
+        c->name = LSCopyString(name);
+        AddCommodity(root, c);
+        return c;
+    }
+    Node* MakeNode(int32_t classId, const std::string& name, Commodity* c, bool output, bool input) {
+        auto* node = CreateObjectAs<Node>(classId);
+        node->name = LSCopyString(name.c_str());
+        AddNodeToGraph(root->topGraph, node);
+        if (input) AddAllocationAttachPoint(node, FindAttach(root, c, AttachInput));
+        if (output) AddAllocationAttachPoint(node, FindAttach(root, c, AttachOutput));
+        ++nodes;
+        return node;
+    }
+    void Attach(Node* node, Commodity* c, bool input) {
+        AddAllocationAttachPoint(node, FindAttach(root, c, input ? AttachInput : AttachOutput));
+    }
+    static AttachLink* LinkOn(Node* node, bool input, Commodity* c) {
+        for (AttachLink* l = node->attachFirst; l; l = NextAttachLink(l))
+            if (l->attach && (l->attach->direction == 1) == input && l->attach->commodity == c) return l;
+        return nullptr;
+    }
+    void Connect(Node* from, Node* to, Commodity* c) {
+        AttachLink* out = LinkOn(from, false, c);
+        AttachLink* in = LinkOn(to, true, c);
+        if (!out || !in) {
+            std::fprintf(stderr, "no link for %s -> %s on %s\n", from->name, to->name, c->name);
+            std::exit(2);
+        }
+        auto* arc = CreateObjectAs<Arc>(ClassArc);
+        arc->fromLink = out;
+        arc->toLink = in;
+        arc->commodity = c;
+        LinkArc(root->topGraph, arc);
+        for (int t = 0; t < periods; ++t) {
+            auto* ab = Bucket<ArcBkt>(arc, t);
+            ab->cost = ab->riskCost = 0.1;
+            ab->min = 0;
+            ab->max = Inf;
+        }
+        ++arcs;
+    }
+    template <typename T>
+    static T* Bucket(void* owner, int k) {
+        LoadSave* b = GetFirstBucket(static_cast<LoadSave*>(owner));
+        for (int i = 0; i < k && b; ++i) b = reinterpret_cast<Link*>(b)->next;
+        return reinterpret_cast<T*>(b);
+    }
+    template <typename T>
+    static T* LinkBucket(AttachLink* link, int k) {
+        ::Bucket* b = reinterpret_cast<LinkBuckets*>(link)->firstBucket;
+        for (int i = 0; i < k && b; ++i) b = reinterpret_cast<::Bucket*>(b->base.base.next);
+        return reinterpret_cast<T*>(b);
+    }
+
+    Node* Supply(const std::string& name, Commodity* c, double max, double cost) {
+        Node* s = MakeNode(ClassSupply, name, c, true, false);
+        for (int t = 0; t < periods; ++t) {
+            auto* b = Bucket<SupplyBkt>(s, t);
+            b->min = 0, b->max = max, b->cost = b->riskCost = cost;
+            b->overCost = b->underCost = Inf, b->storageCost = Inf;
+        }
+        return s;
+    }
+    Node* Demand(const std::string& name, Commodity* c, double max, double cost) {
+        Node* d = MakeNode(ClassDemand, name, c, false, true);
+        for (int t = 0; t < periods; ++t) {
+            auto* b = Bucket<DemandBkt>(d, t);
+            b->min = 0, b->max = max, b->cost = b->riskCost = cost;
+            b->overCost = b->underCost = Inf, b->storageCost = Inf;
+        }
+        return d;
+    }
+    Node* Resource(int32_t classId, const std::string& name, double max) {
+        Node* m = MakeNode(classId, name, hours, true, false);
+        for (int t = 0; t < periods; ++t) {
+            auto* b = Bucket<MachineBkt>(m, t);
+            b->min = 0, b->max = max, b->cost = b->riskCost = 0.5;
+            b->overCost = b->underCost = Inf;
+        }
+        if (classId == ClassMachineDelta)
+            for (int t = 0; t < periods; ++t) {
+                auto* b = Bucket<MachineDeltaBkt>(m, t);
+                b->maxUpChange = b->maxDownChange = 10, b->changeCost = 1;
+            }
+        return m;
+    }
+    template <typename B>
+    void StorageLevels(Node* st) {
+        for (int t = 0; t < periods; ++t) {
+            auto* b = reinterpret_cast<StorageBkt*>(Bucket<B>(st, t));
+            b->cost = b->riskCost = 0.2, b->min = 0, b->safety = 5, b->max = 200;
+            b->overCost = 50, b->underCost = 20, b->safetyCost = 10, b->inject = 0;
+        }
+    }
+
+    // One chain: blend A and B, process into Goods, delay, control, limit, route, batch, copy onto
+    // storages, separate and sell; resources and storage levels are watched by monitors.
+    void Chain(int i) {
+        const std::string k = std::to_string(i);
+        Node* sa = Supply("SA" + k, a, 100, 1);
+        Node* sb = Supply("SB" + k, b, 100, 2);
+        Node* blender = MakeNode(ClassBlender, "Bl" + k, a, false, true);
+        reinterpret_cast<Blender*>(blender)->makeUpSlack = 0;
+        Attach(blender, b, true);
+        Attach(blender, mix, false);
+        for (int t = 0; t < periods; ++t) {
+            Bucket<BlenderBkt>(blender, t)->totalParts = 10;
+            auto* la = LinkBucket<BlenderLinkBkt>(LinkOn(blender, true, a), t);
+            la->minParts = 5, la->maxParts = 8, la->underCost = la->overCost = 30;
+            auto* lb = LinkBucket<BlenderLinkBkt>(LinkOn(blender, true, b), t);
+            lb->minParts = 2, lb->maxParts = 5, lb->underCost = lb->overCost = 30;
+        }
+        Connect(sa, blender, a);
+        Connect(sb, blender, b);
+        Node* process = MakeNode(ClassProcess, "Pr" + k, mix, false, true);
+        Attach(process, goods, false);
+        for (int t = 0; t < periods; ++t) LinkBucket<PALinkBkt>(LinkOn(process, false, goods), t)->quantityRate = 2;
+        Connect(blender, process, mix);
+        Node* delay = MakeNode(ClassDelay, "Dl" + k, goods, true, true);
+        for (int t = 0; t < periods; ++t) Bucket<DelayBkt>(delay, t)->periodsToDelay = 1.5;
+        Connect(process, delay, goods);
+        Node* controller = MakeNode(ClassController, "Ct" + k, goods, true, true);
+        for (int t = 0; t < periods; ++t) {
+            auto* c = Bucket<ControllerBkt>(controller, t);
+            c->min = 0, c->max = 150, c->cost = c->riskCost = 0.1, c->overCost = c->underCost = Inf;
+            c->periodsToDelay = 0;
+        }
+        Connect(delay, controller, goods);
+        Node* limiter = MakeNode(ClassLimiter, "Lm" + k, goods, true, true);
+        Connect(controller, limiter, goods);
+        Node* working = MakeNode(ClassWorking, "Wk" + k, goods, true, true);
+        Connect(limiter, working, goods);
+        Node* batch = MakeNode(ClassBatch, "Bt" + k, goods, true, true);
+        for (int t = 0; t < periods; ++t) Bucket<BatchBkt>(batch, t)->setup = 1;
+        Connect(working, batch, goods);
+        Node* machine = Resource(ClassMachine, "Mc" + k, 80);
+        Connect(machine, batch, time);
+        Node* replicator = MakeNode(ClassReplicator, "Rp" + k, goods, true, true);
+        Connect(batch, replicator, goods);
+
+        Node* storage = MakeNode(ClassStorage, "St" + k, goods, true, true);
+        StorageLevels<StorageBkt>(storage);
+        Connect(replicator, storage, goods);
+        Node* separator = MakeNode(ClassSeparator, "Sp" + k, goods, false, true);
+        reinterpret_cast<Separator*>(separator)->allowWaste = 0;
+        Attach(separator, g1, false);
+        Attach(separator, g2, false);
+        for (int t = 0; t < periods; ++t) {
+            Bucket<SeparatorBkt>(separator, t)->totalParts = 4;
+            for (Commodity* g : {g1, g2}) {
+                auto* lb = LinkBucket<BlenderLinkBkt>(LinkOn(separator, false, g), t);
+                lb->minParts = 1, lb->maxParts = 3, lb->underCost = lb->overCost = 30;
+            }
+        }
+        Connect(storage, separator, goods);
+        Connect(separator, Demand("D1_" + k, g1, 1000, -12), g1);
+        Connect(separator, Demand("D2_" + k, g2, 1000, -11), g2);
+
+        Node* sd = MakeNode(ClassStorageDemand, "SD" + k, goods, true, true);
+        StorageLevels<StorageDemandBkt>(sd);
+        for (int t = 0; t < periods; ++t) {
+            auto* b = Bucket<StorageDemandBkt>(sd, t);
+            b->demand = 10, b->revenue = 9;
+        }
+        Connect(replicator, sd, goods);
+
+        Node* cover = MakeNode(ClassStorageCover, "SC" + k, goods, true, true);
+        for (int t = 0; t < periods; ++t) {
+            auto* b = Bucket<StorageCoverBkt>(cover, t);
+            b->cost = b->riskCost = 0.2, b->minCover = 1, b->safetyCover = 1.5, b->maxCover = 3;
+            b->underCost = 20, b->safetyCost = 10, b->overCost = 50, b->demand = 5, b->inject = 0;
+        }
+        Connect(replicator, cover, goods);
+        Connect(cover, Demand("DC" + k, goods, 40, -10), goods);
+
+        Node* local = MakeNode(ClassStorageCoverLocal, "SL" + k, goods, true, true);
+        for (int t = 0; t < periods; ++t) {
+            auto* b = Bucket<StorageCoverLocalBkt>(local, t);
+            b->cost = b->riskCost = 0.2, b->minCover = 1, b->safetyCover = 1, b->max = 100, b->maxInCover = 0;
+            b->underCost = 20, b->safetyCost = 10, b->overCost = 50, b->demand = 8, b->inject = 0;
+        }
+        Connect(replicator, local, goods);
+
+        Node* promotion = MakeNode(ClassPromotion, "Pm" + k, goods, false, true);
+        for (int t = 0; t < periods; ++t) {
+            auto* b = Bucket<PromotionBkt>(promotion, t);
+            b->price = 14, b->baseDemand = 20, b->maxDemand = 60, b->minSales = 0, b->salesPerPromotion = 1.5;
+        }
+        Connect(replicator, promotion, goods);
+        Connect(Supply("Ad" + k, promos, 30, 2), promotion, promos);
+
+        Node* stock = MakeNode(ClassStock, "Sk" + k, goods, true, true);
+        Connect(Supply("SS" + k, goods, 50, 3), stock, goods);
+        Connect(stock, Demand("DS" + k, goods, 50, -6), goods);
+
+        // Resources selling hours, and two monitors.
+        Node* hoursMonitor = MakeNode(ClassMonitor, "MH" + k, hours, false, true);
+        for (int t = 0; t < periods; ++t) {
+            auto* m = Bucket<MonitorBkt>(hoursMonitor, t);
+            m->min = 0, m->max = 200, m->cost = m->riskCost = -1, m->overCost = m->underCost = Inf;
+        }
+        Connect(machine, hoursMonitor, hours);
+        for (int32_t classId : {ClassCrew, ClassTool, ClassMachineDelta})
+            Connect(Resource(classId, "R" + std::to_string(classId) + "_" + k, 40), hoursMonitor, hours);
+        Node* levelMonitor = MakeNode(ClassMonitor, "ML" + k, level, false, true);
+        for (int t = 0; t < periods; ++t) {
+            auto* m = Bucket<MonitorBkt>(levelMonitor, t);
+            m->min = 0, m->max = Inf, m->cost = m->riskCost = 0.01, m->overCost = m->underCost = Inf;
+        }
+        Connect(storage, levelMonitor, level);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int chains = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int periods = argc > 2 ? std::atoi(argv[2]) : 6;
+    const auto home = std::filesystem::temp_directory_path() / "tav_genbench";
+    std::filesystem::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    setenv("TAV_NO_PANIC_SAVE", "1", 1);
+    InitLog((home / "genbench.log").c_str());
+    InitModelEngine();
+
+    const auto t0 = Clock::now();
+    Model m{};
+    m.root = CreateRootObject();
+    m.periods = periods;
+    SetCurrentModelRoot(m.root);
+    m.root->solve.riskCostModel = 0;
+    for (int k = 1; k < periods; ++k) {
+        auto* p = CreateObjectAs<Period>(ClassPeriod);
+        p->name = LSCopyString(("P" + std::to_string(k + 1)).c_str());
+        InsertPeriod(p, nullptr, false);
+    }
+    MakePeriodCurrent(m.root->firstPeriod);
+    m.a = m.Add("A"), m.b = m.Add("B"), m.mix = m.Add("Mix"), m.goods = m.Add("Goods");
+    m.g1 = m.Add("G1"), m.g2 = m.Add("G2"), m.hours = m.Add("Hours");
+    m.time = FindCommodityIn(m.root, "-Reserved Time", nullptr);
+    m.promos = FindCommodityIn(m.root, "-Promotions", nullptr);
+    m.level = FindCommodityIn(m.root, "-Storage Level", nullptr);
+    for (int i = 0; i < chains; ++i) m.Chain(i);
+    const auto t1 = Clock::now();
+    const bool corrected = GenerateMatrix(m.root);
+    const auto t2 = Clock::now();
+    const LPProblemData& d = GetLPProblemData();
+    const int rows = d.rowCount, columns = d.columnCount;
+    SetActiveAlgorithm(AlgDual);
+    const int rc = RunLPAlgorithm(GetLPSolver());
+    int status = 0;
+    double objective = 0;
+    GetSolution(GetLPSolver(), &status, &objective, nullptr, nullptr, nullptr, nullptr);
+    const auto t3 = Clock::now();
+    std::printf("nodes %d, arcs %d, periods %d, chains %d\n", m.nodes, m.arcs, periods, chains);
+    std::printf("LP: %d rows, %d columns; corrections %s; optimizer result %d, status %d, objective %.2f\n", rows,
+                columns, corrected ? "yes" : "no", rc, status, objective);
+    std::printf("build      %8.3f s\n", Seconds(t0, t1));
+    std::printf("generation %8.3f s\n", Seconds(t1, t2));
+    std::printf("solver     %8.3f s\n", Seconds(t2, t3));
+    return rc == 0 && status == 1 ? 0 : 1;
+}

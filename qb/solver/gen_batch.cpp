@@ -1,0 +1,167 @@
+// Generators of Batch (production with set-up time drawn on "-Reserved Time" and, in the MIP
+// modes, whole batches and minimum run lengths) and Promotion (sales whose demand grows with the
+// promotion quantity received on "-Promotions").
+#include <cmath>
+
+#include "kernel/classids.h"
+#include "solver/gen_families.h"
+#include "solver/gen_families_int.h"
+#include "solver/lpsolver.h"
+
+using namespace genfam;
+
+double EffectiveMinRunLength(const void* batchBucket) {
+    auto* b = static_cast<const BatchBkt*>(batchBucket);
+    const double run = b->minRunLength;
+    if (!(run > 0.0) || b->relaxedConstraint == 1) return 0.0;
+    const double size = b->batchSize;
+    if (!(size > 0.0) || size >= LPInfinity || run >= LPInfinity || std::fmod(run, size) < 1e-5) return run;
+    return std::ceil(run / size) * size;
+}
+
+namespace {
+
+// The two MIP cases of a generation: whole batches, and minimum run lengths.
+struct BatchModes {
+    bool batchMip;
+    bool runLengthMip;
+};
+
+BatchModes ActiveBatchModes(const GenContext* context) {
+    BatchModes m{false, false};
+    if (GetActiveAlgorithm() != AlgMip || !context || !context->root) return m;
+    const SolveSettings& s = context->root->solve;
+    m.batchMip = s.batchMode != 0 && s.batLP == AlgMip;
+    m.runLengthMip = s.minRunLenMode != 0 && s.mrlLP == AlgMip;
+    return m;
+}
+
+int BatchCostsAndBounds(GenContext* context, LoadSave* object) {
+    auto* node = reinterpret_cast<Node*>(object);
+    if (!HasAttachLinks(node)) return VirtDropLPEntries(context, object);
+    auto* b = CurrentOf<BatchBkt>(node);
+    const bool held = IsHeldFixed(b, b->fix);
+    if (held)
+        SetColumn(&b->iFlowV, 0.0, b->flow, b->flow);
+    else
+        SetColumn(&b->iFlowV, 0.0, 0.0, LPInfinity);
+    // A set-up needs a run of at least one unit.
+    if (b->setup > 0.0 && !(b->minRunLength > 0.0)) CorrectValue(reinterpret_cast<LoadSave*>(b), &b->minRunLength, 1.0);
+    const int32_t batchMode = context && context->root ? context->root->solve.batchMode : 0;
+    double lower = 0.0, upper = LPInfinity;
+    if (!held) {
+        upper = 0.0;
+    } else if (batchMode != 0 && b->setup > 0.0) {
+        lower = upper = b->flow > 0.0 ? b->setup : 0.0;
+    }
+    SetColumn(&b->iSetupV, 0.0, lower, upper);
+    const BatchModes modes = ActiveBatchModes(context);
+    if (modes.batchMip || modes.runLengthMip) {
+        SetColumn(&b->iBatchV, 0.0, 0.0, LPInfinity);
+        LPSetColumnType(&b->iBatchV, 'I');
+    }
+    if (modes.runLengthMip && b->minRunLength > 0.0) {
+        SetColumn(&b->iMinRunLengthV, 0.0, std::fmin(EffectiveMinRunLength(b), LPInfinity), LPInfinity);
+        LPSetColumnType(&b->iMinRunLengthV, 'S');
+    }
+    return 0;
+}
+
+int BatchConstraints(GenContext* context, LoadSave* object) {
+    auto* node = reinterpret_cast<Node*>(object);
+    if (!HasAttachLinks(node)) return VirtDropLPEntries(context, object);
+    auto* b = CurrentOf<BatchBkt>(node);
+    AttachLink* s = FindSALink(node);
+    AttachLink* in = LastLinkOtherThanSA(node, true);
+    AttachLink* out = nullptr;
+    for (AttachLink* l = node->attachFirst; l; l = NextLink(l))
+        if (!IsInput(l)) out = l;
+    if (out && AttachPointHasAnyArc(out)) {
+        SetRow(&b->iConserveC, 'E', 0.0);
+        if (in) AddArcsOnLinkToRow(in, &b->iConserveC, 1.0);
+        AddArcsOnLinkToRow(out, &b->iConserveC, -1.0);
+    } else {
+        LPDeleteRow(&b->iConserveC);
+    }
+    SetRow(&b->iSumC, 'E', 0.0);
+    LPSetCoefficient(&b->iSumC, &b->iFlowV, LinkFactor(node, in));
+    if (out) AddArcsOnLinkToRow(out, &b->iSumC, -1.0);
+    if (s && AttachPointHasAnyArc(s)) {
+        SetRow(&b->iSetupC, 'E', 0.0);
+        AddArcsOnLinkToRow(s, &b->iSetupC, 1.0);
+        LPSetCoefficient(&b->iSetupC, &b->iSetupV, -1.0);
+    } else {
+        LPDeleteRow(&b->iSetupC);
+    }
+    const BatchModes modes = ActiveBatchModes(context);
+    if (modes.batchMip || modes.runLengthMip) {
+        SetRow(&b->iBatchC, 'E', 0.0);
+        LPSetCoefficient(&b->iBatchC, &b->iBatchV, b->batchSize);
+        LPSetCoefficient(&b->iBatchC, &b->iFlowV, -1.0);
+    } else {
+        LPDeleteRow(&b->iBatchC);
+    }
+    if (modes.runLengthMip && b->minRunLength > 0.0) {
+        SetRow(&b->iMinRunLengthC, 'E', 0.0);
+        LPSetCoefficient(&b->iMinRunLengthC, &b->iMinRunLengthV, -1.0);
+        LPSetCoefficient(&b->iMinRunLengthC, &b->iBatchV, b->batchSize);
+    } else {
+        LPDeleteRow(&b->iMinRunLengthC);
+    }
+    return 0;
+}
+
+int PromotionCostsAndBounds(GenContext* context, LoadSave* object) {
+    auto* node = reinterpret_cast<Node*>(object);
+    if (!HasAttachLinks(node)) return VirtDropLPEntries(context, object);
+    auto* b = CurrentOf<PromotionBkt>(node);
+    LoadSave* o = reinterpret_cast<LoadSave*>(b);
+    if (b->price >= LPInfinity) CorrectValue(o, &b->price, 10000.0);
+    if (b->price < 0.0) CorrectValue(o, &b->price, 0.0);
+    if (b->minSales > b->baseDemand) CorrectValue(o, &b->minSales, b->baseDemand);
+    if (b->maxDemand < b->baseDemand) CorrectValue(o, &b->maxDemand, b->baseDemand);
+    const bool held = IsHeldFixed(b, b->fix);
+    if (held) {
+        SetColumn(&b->iDemandV, -b->price, b->salesPlanned, b->salesPlanned);
+        SetColumn(&b->iPromoV, 0.0, b->promotionSpending, b->promotionSpending);
+    } else {
+        SetColumn(&b->iDemandV, -b->price, std::fmin(b->minSales, b->maxDemand), b->maxDemand);
+        SetColumn(&b->iPromoV, 0.0, 0.0, LPInfinity);
+    }
+    return 0;
+}
+
+int PromotionConstraints(GenContext* context, LoadSave* object) {
+    auto* node = reinterpret_cast<Node*>(object);
+    if (!HasAttachLinks(node)) return VirtDropLPEntries(context, object);
+    auto* b = CurrentOf<PromotionBkt>(node);
+    AttachLink* s = FindSALink(node);
+    AttachLink* a = nullptr;
+    for (AttachLink* l = node->attachFirst; l; l = NextLink(l))
+        if (!IsSALink(l)) a = l;
+    SetRow(&b->iFlowC, 'E', 0.0);
+    LPSetCoefficient(&b->iFlowC, &b->iDemandV, -LinkFactor(node, a));
+    if (a) AddArcsOnLinkToRow(a, &b->iFlowC, 1.0);
+    const bool promoted = s && AttachPointHasAnyArc(s);
+    if (promoted) {
+        SetRow(&b->iPromoC, 'E', 0.0);
+        LPSetCoefficient(&b->iPromoC, &b->iPromoV, -LinkFactor(node, s));
+        AddArcsOnLinkToRow(s, &b->iPromoC, 1.0);
+    } else {
+        LPDeleteRow(&b->iPromoC);
+    }
+    SetRow(&b->iDemandC, 'L', b->baseDemand);
+    LPSetCoefficient(&b->iDemandC, &b->iDemandV, 1.0);
+    if (promoted) LPSetCoefficient(&b->iDemandC, &b->iPromoV, -b->salesPerPromotion);
+    return 0;
+}
+
+}  // namespace
+
+void InstallBatchGenerators() {
+    SysDesc* t = LSTable();
+    LSSetMethod(t, ClassBatch, SlotGenCostsAndBounds, reinterpret_cast<LSMethod>(BatchCostsAndBounds));
+    LSSetMethod(t, ClassBatch, SlotGenConstraints, reinterpret_cast<LSMethod>(BatchConstraints));
+    LSSetMethod(t, ClassPromotion, SlotGenCostsAndBounds, reinterpret_cast<LSMethod>(PromotionCostsAndBounds));
+    LSSetMethod(t, ClassPromotion, SlotGenConstraints, reinterpret_cast<LSMethod>(PromotionConstraints));
+}

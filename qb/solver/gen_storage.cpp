@@ -1,0 +1,147 @@
+// Generators of Storage (stock carried from period to period between minimum, safety and maximum
+// levels, published on "-Storage Level") and StorageDemand (a storage that also serves a demand of
+// its own, with backorders carried to later periods).
+#include <algorithm>
+#include <cstring>
+
+#include "kernel/classids.h"
+#include "solver/gen_families_int.h"
+
+using namespace genfam;
+
+namespace {
+
+// The safety level in force: "Safety", or the series field the current series names.
+double SafetyLevel(const GenContext* context, const StorageBkt* b) {
+    const char* series = SafetySeries(context);
+    if (std::strcmp(series, "Safety Stock 1") == 0) return b->safetyStock1;
+    if (std::strcmp(series, "Safety Stock 2") == 0) return b->safetyStock2;
+    return b->safety;
+}
+
+void StorageCostsAndBounds(GenContext* context, StorageBkt* b) {
+    auto* o = reinterpret_cast<LoadSave*>(b);
+    if (b->cost >= LPInfinity) CorrectValue(o, &b->cost, 10000.0);
+    if (b->riskCost >= LPInfinity) CorrectValue(o, &b->riskCost, 10000.0);
+    const double m = std::max(b->cost, b->riskCost);
+    CorrectPenaltyNotAbove(o, &b->overCost, m);
+    CorrectPenaltyNotAbove(o, &b->underCost, m);
+    if (b->safety < b->min) CorrectValue(o, &b->safety, b->min);
+    const char* series = SafetySeries(context);
+    if (std::strcmp(series, "Safety Stock 1") == 0 && b->safetyStock1 < b->min)
+        CorrectValue(o, &b->safetyStock1, b->min);
+    if (std::strcmp(series, "Safety Stock 2") == 0 && b->safetyStock2 < b->min)
+        CorrectValue(o, &b->safetyStock2, b->min);
+    const double s = SafetyLevel(context, b);
+    if (b->max < s) CorrectValue(o, &b->max, s);
+    if (b->underCost < b->safetyCost) CorrectValue(o, &b->underCost, b->safetyCost);
+
+    ExchangeRiskCost(context, &b->cost, &b->riskCost);
+    SetColumnIfPriced(&b->iStorageV, b->cost, 0.0, LPInfinity);
+    if (Priced(b->cost))
+        SetPenaltyColumn(&b->iStorageOverV, b->overCost, b->cost);
+    else
+        LPDeleteColumn(&b->iStorageOverV);
+    SetColumnIfPriced(&b->iSafetyUnderV, b->safetyCost, 0.0, LPInfinity);
+    if (!Priced(b->underCost))
+        LPDeleteColumn(&b->iStorageUnderV);
+    else if (Priced(b->safetyCost) && b->underCost >= b->safetyCost)
+        // Below the minimum the level pays the safety cost in the safety row already.
+        SetColumnIfPriced(&b->iStorageUnderV, b->underCost - b->safetyCost, 0.0, LPInfinity);
+    else
+        SetColumn(&b->iStorageUnderV, b->underCost, 0.0, LPInfinity);
+    ExchangeRiskCost(context, &b->cost, &b->riskCost);
+}
+
+// The rows both storage types share; r is the balance row's right-hand side.
+void StorageConstraintsCommon(GenContext* context, Node* node, StorageBkt* b, double r) {
+    AttachLink* s = FindSALink(node);
+    AttachLink* in = LastLinkOtherThanSA(node, true);
+    AttachLink* out = LastLinkOtherThanSA(node, false);
+    const bool relaxed = b->relaxedConstraint == 1;
+
+    SetRow(&b->iConserveC, 'E', r);
+    if (in) AddArcsOnLinkToRow(in, &b->iConserveC, 1.0 / LinkFactor(node, in));
+    if (out) AddArcsOnLinkToRow(out, &b->iConserveC, -1.0 / LinkFactor(node, out));
+    if (StorageBkt* prev = Prev(b)) LPSetCoefficient(&b->iConserveC, &prev->iStorageV, 1.0);
+    CostTerm(&b->iConserveC, &b->iStorageV, -1.0, b->cost);
+
+    SetRow(&b->iSafetyUnderC, 'G', relaxed ? 0.0 : SafetyLevel(context, b));
+    CostTerm(&b->iSafetyUnderC, &b->iStorageV, 1.0, b->cost);
+    CostTerm(&b->iSafetyUnderC, &b->iSafetyUnderV, 1.0, b->safetyCost);
+
+    SetRow(&b->iMinC, 'G', relaxed ? 0.0 : b->min);
+    CostTerm(&b->iMinC, &b->iStorageV, 1.0, b->cost);
+    CostTerm(&b->iMinC, &b->iStorageUnderV, 1.0, b->underCost);
+
+    if (!relaxed && b->max < LPInfinity) {
+        SetRow(&b->iMaxC, 'L', b->max);
+        CostTerm(&b->iMaxC, &b->iStorageV, 1.0, b->cost);
+        CostTerm(&b->iMaxC, &b->iStorageOverV, -1.0, b->overCost);
+    } else {
+        LPDeleteRow(&b->iMaxC);
+    }
+
+    if (s && AttachPointHasAnyArc(s)) {
+        AttachLink* c = out ? out : in ? in : s;
+        SetRow(&b->iStorageC, 'E', 0.0);
+        AddArcsOnLinkToRow(s, &b->iStorageC, -1.0);
+        LPSetCoefficient(&b->iStorageC, &b->iStorageV, LinkFactor(node, c));
+    } else {
+        LPDeleteRow(&b->iStorageC);
+    }
+}
+
+int StorageGenCostsAndBounds(GenContext* context, LoadSave* object) {
+    auto* node = reinterpret_cast<Node*>(object);
+    if (!HasAttachLinks(node)) return VirtDropLPEntries(context, object);
+    StorageCostsAndBounds(context, CurrentOf<StorageBkt>(node));
+    return 0;
+}
+
+int StorageConstraints(GenContext* context, LoadSave* object) {
+    auto* node = reinterpret_cast<Node*>(object);
+    auto* b = CurrentOf<StorageBkt>(node);
+    StorageConstraintsCommon(context, node, b, -b->inject);
+    return 0;
+}
+
+int StorageDemandCostsAndBounds(GenContext* context, LoadSave* object) {
+    auto* node = reinterpret_cast<Node*>(object);
+    if (!HasAttachLinks(node)) return VirtDropLPEntries(context, object);
+    auto* b = CurrentOf<StorageDemandBkt>(node);
+    auto* o = reinterpret_cast<LoadSave*>(b);
+    CorrectInfiniteCost(o, &b->revenue);
+    StorageCostsAndBounds(context, &b->base);
+    const bool rac = context && context->root && context->root->useRACForRevenue;
+    const double revenue = rac ? b->base.riskCost : b->revenue;
+    if (Priced(b->base.underCost))
+        SetColumnIfPriced(&b->iBackorderV, b->base.underCost + revenue, 0.0, LPInfinity);
+    else
+        LPDeleteColumn(&b->iBackorderV);
+    SetColumnIfPriced(&b->iDemandFlowV, -revenue, 0.0, LPInfinity);
+    return 0;
+}
+
+int StorageDemandConstraints(GenContext* context, LoadSave* object) {
+    auto* node = reinterpret_cast<Node*>(object);
+    auto* b = CurrentOf<StorageDemandBkt>(node);
+    StorageConstraintsCommon(context, node, &b->base, -b->base.inject);
+    LPSetCoefficient(&b->base.iConserveC, &b->iDemandFlowV, -1.0);
+    SetRow(&b->iBackorderConserveC, 'E', b->demand);
+    LPSetCoefficient(&b->iBackorderConserveC, &b->iDemandFlowV, 1.0);
+    CostTerm(&b->iBackorderConserveC, &b->iBackorderV, 1.0, b->base.underCost);
+    StorageDemandBkt* prev = Prev(b);
+    if (prev && Priced(prev->base.underCost)) LPSetCoefficient(&b->iBackorderConserveC, &prev->iBackorderV, -1.0);
+    return 0;
+}
+
+}  // namespace
+
+void InstallStorageGenerators() {
+    SysDesc* t = LSTable();
+    LSSetMethod(t, ClassStorage, SlotGenCostsAndBounds, reinterpret_cast<LSMethod>(StorageGenCostsAndBounds));
+    LSSetMethod(t, ClassStorage, SlotGenConstraints, reinterpret_cast<LSMethod>(StorageConstraints));
+    LSSetMethod(t, ClassStorageDemand, SlotGenCostsAndBounds, reinterpret_cast<LSMethod>(StorageDemandCostsAndBounds));
+    LSSetMethod(t, ClassStorageDemand, SlotGenConstraints, reinterpret_cast<LSMethod>(StorageDemandConstraints));
+}
