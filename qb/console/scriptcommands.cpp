@@ -12,6 +12,7 @@ namespace {
 
 enum ScriptId {
     kTitle = 1,
+    kAddCommodity = 4,
     kSymSave = 25,
     kSymLoadFile = 28,
     kImport = 63,
@@ -39,6 +40,7 @@ const DbgCommand kScriptTable[] = {
     {kSymLoadFile, "symloadfile", 1, 1, "filename"},
     {kSymSave, "symsave", 0, 2, "[-gzip][filename]"},
     {kTitle, "Model Commands", 0, 0, "Title"},
+    {kAddCommodity, "addcommodity", 2, 80, "[<tag> data]*"},
     {kAddCurrency, "addcurrency", 2, 80, "[<tag> data]*"},
     {kAddRiskStrategy, "addriskstrategy", 2, 80, "[<tag> data]*"},
     {kDeleteCurrency, "deletecurrency", 1, 1, "currencyCode"},

@@ -16,6 +16,11 @@
 
 uint32_t PeriodEventIndex = 0;
 
+PeriodServiceHooks& PeriodHooks() {
+    static PeriodServiceHooks hooks;
+    return hooks;
+}
+
 namespace {
 
 Link* Lk(void* o) { return static_cast<Link*>(o); }
@@ -59,6 +64,10 @@ void ForEachNodeLink(LoadSave* node, uint32_t slot, void* context) {
 }
 
 int KeepIndexed(LoadSave*) { return 0; }
+
+void CallHook(void (*hook)()) {
+    if (hook) hook();
+}
 
 // Steps shared by every owner: delete the bucket at PeriodEventIndex.
 void DeleteBucketAt(BucketList& list) {
@@ -257,14 +266,18 @@ int DispatchInsertPeriodBucket(void*, void* object) {
 }
 
 void MakePeriodCurrent(Period* period) {
-    // The display filters, window title and period tab bar are refreshed by the GUI when it exists.
     Root* root = Model();
-    if (!period || !root) return;
-    PeriodEventIndex = GetBucketIndex(period);
-    root->currentPeriodIndex = PeriodEventIndex;
-    root->currentPeriod = period;
-    ForEachNodeAndArc(root->topGraph, DispatchMakePeriodCurrent, root->topGraph);
-    NotifyObjChanged(period, 1, nullptr);
+    if (period && root) {
+        PeriodEventIndex = GetBucketIndex(period);
+        root->currentPeriodIndex = PeriodEventIndex;
+        root->currentPeriod = period;
+        ForEachNodeAndArc(root->topGraph, DispatchMakePeriodCurrent, root->topGraph);
+    }
+    // The hooks are registered only while the main window and its display exist.
+    CallHook(PeriodHooks().applyDisplayFilters);
+    CallHook(PeriodHooks().updateWindowTitle);
+    CallHook(PeriodHooks().fillPeriodTabBar);
+    if (period && root) NotifyObjChanged(period, 1, nullptr);
 }
 
 void MakePeriodGroupCurrent(Period* period) { MakePeriodCurrent(period); }
@@ -289,6 +302,9 @@ void InsertPeriod(Period* period, Period* reference, bool placeBefore) {
     }
     uint32_t k = 0;
     for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(Lk(p)->next)) p->ordinal = k++;
+    // The current period stays; its index moves when the new period goes before it. A stale index
+    // would give objects created later their current bucket in another period than the rest.
+    if (root->currentPeriod) root->currentPeriodIndex = GetBucketIndex(root->currentPeriod);
     AddPeriodToViews(root, period, reference);
 }
 
@@ -306,6 +322,9 @@ void DeletePeriod(Root* root, Period* period) {
     Lk(period)->prev = Lk(period)->next = nullptr;
     root->periodCount -= 1;
     root->currentPeriodIndex = root->currentPeriod ? GetBucketIndex(root->currentPeriod) : 0;
+    // Ordinals name list positions; the periods after the deleted one move up.
+    uint32_t k = 0;
+    for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(Lk(p)->next)) p->ordinal = k++;
     // Structural sets drop their capital-asset record of the period.
     for (Set* s = root->setFirst; s; s = reinterpret_cast<Set*>(Lk(s)->next)) {
         if (s->kind != StructuralSet) continue;
@@ -321,6 +340,7 @@ void DeletePeriod(Root* root, Period* period) {
             LSDeleteObj(LSTable(), c, KeepIndexed);
         }
     }
+    CallHook(PeriodHooks().closeCamOptionsDialog);
     for (Currency* c = root->currencyFirst; c; c = reinterpret_cast<Currency*>(Lk(c)->next)) {
         BucketList list{&c->currentBucket, &c->lastBucket, &c->firstBucket};
         DeleteBucketAt(list);
@@ -328,6 +348,8 @@ void DeletePeriod(Root* root, Period* period) {
     period->base.owner = nullptr;
     LSDeleteObj(LSTable(), period, KeepIndexed);
     SetDocumentModified(true);
+    CallHook(PeriodHooks().refreshSetBrowser);
+    CallHook(PeriodHooks().updateWindowTitle);
 }
 
 bool RenamePeriod(Period* period, const char* name) {
@@ -342,6 +364,7 @@ bool RenamePeriod(Period* period, const char* name) {
             SetOwnedString(&c->name, name);
         }
     }
+    CallHook(PeriodHooks().closeCamOptionsDialog);
     RemovePeriodFromViews(root, period);
     SetOwnedString(&period->name, name);
     AddPeriodToViews(root, period, nullptr);

@@ -6,6 +6,30 @@
 
 #include "kernel/records.h"
 
+// Windows that show periods are refreshed or closed through these; each is null until its owner
+// (data editor, dialogs, scenarios, main window) registers it, and null means nothing is open.
+struct PeriodServiceHooks {
+    // Closes every open data-editor query window (CloseAllQueries).
+    void (*closeAllQueries)() = nullptr;
+    // Closes an open capital-asset (K-of-N) options dialog, which lists periods.
+    void (*closeCamOptionsDialog)() = nullptr;
+    // Brings the periods' ignore flags up to date from the hidden period list (PruneHiddenPeriodList).
+    void (*pruneHiddenPeriodList)() = nullptr;
+    // The period refreshes: copy-period and fix/unfix period lists, scenario event period ranges.
+    void (*refreshPeriodLists)() = nullptr;
+    // Rebuilds the main window's period tab bar.
+    void (*fillPeriodTabBar)() = nullptr;
+    // Refreshes the main window's title.
+    void (*updateWindowTitle)() = nullptr;
+    // Re-applies the display filters of the network display (GdApplyDisplayFilters).
+    void (*applyDisplayFilters)() = nullptr;
+    // Repaints the network display.
+    void (*repaintNetworkDisplay)() = nullptr;
+    // Refreshes the set browser (RefreshSetBrowser).
+    void (*refreshSetBrowser)() = nullptr;
+};
+PeriodServiceHooks& PeriodHooks();
+
 // Index the period methods act on; set by the period operations before they dispatch.
 extern uint32_t PeriodEventIndex;
 

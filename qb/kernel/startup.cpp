@@ -18,6 +18,7 @@
 #include "symfile/panicsave.h"
 #include "symfile/symcommands.h"
 #include "symfile/symcurrency.h"
+#include "symfile/symperiods.h"
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
 #include "solver/solverparams.h"
@@ -155,6 +156,8 @@ int InitModelEngine()
     RegisterUnitAndCurrencyScriptCommands();
     // The console names untitled documents after the current file kind.
     ConsoleHooks().untitledFileName = MakeUntitledFileNameForCurrentKind;
+    // Script command rows whose bodies are command-file record handlers.
+    RegisterCommodityScriptCommands();
     // 21. A fresh placeholder problem; its result is the start-up's result.
     return ResetLPSolver(solver, 16, 16, 16);
 }

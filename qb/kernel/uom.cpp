@@ -111,6 +111,11 @@ std::vector<std::string> UOMConversionTable::uomNames() const {
     return out;
 }
 
+void UOMConversionTable::writeUoms(const UomLineWriter& write) const {
+    for (const auto& [unit, pair] : factorMap)
+        if (unit != base && unit != kDefault) write(unit, pair.first, pair.second);
+}
+
 double UOMConversionTable::conversionFactor(const std::string& unit) const {
     auto it = factorMap.find(unit);
     if (it == factorMap.end() || it->second.first == 0.0) return 1.0;

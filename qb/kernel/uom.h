@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -37,6 +38,10 @@ public:
     // False for "Default_UOM", an unknown old name or a new name in use; the base follows.
     bool renameUom(const std::string& oldName, const std::string& newName);
     std::vector<std::string> uomNames() const;  // in table order (by name)
+    // Hands each listed unit other than the base and "Default_UOM", in table order, with its pair to
+    // write: the model writer's unit lines after a commodity line (the writer lives above the kernel).
+    using UomLineWriter = std::function<void(const std::string& unit, double uomFactor, double planningFactor)>;
+    void writeUoms(const UomLineWriter& write) const;
     bool lists(const std::string& unit) const { return factorMap.count(unit) != 0; }
     const std::string& baseUom() const { return base; }
     // c(unit): base units in one unit, p / f; 1.0 when not listed or f is 0.

@@ -36,6 +36,7 @@ const SymCommand kSymCommands[] = {
 const SymArgCommand kSymArgCommands[] = {
     {"deletecommodity", SymDeleteCommodity, 1, 1},
     {"renamecommodity", SymRenameCommodity, 2, 1},
+    {"renameperiod", SymRenamePeriod, 2, 0},
     {"deleteperiod", SymDeletePeriod, 1, 0},
     {"deletenode", SymDeleteNode, 1, 1},
     {"deletearc", SymDeleteArc, 3, 3},

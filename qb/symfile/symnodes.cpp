@@ -70,11 +70,13 @@ Graph* GraphOf(Root* root, Node* node) {
 // The field reader stores "<name>" as written, while the node is indexed under its trimmed name. The
 // index borrows the key text, so the entry leaves the index while the fields are read and comes back
 // under the final key.
+// The id follows the same rule: when the line gives "<integrationId>", the node keeps the trimmed id.
 template <typename Read>
-void ReadKeepingIndex(Node* node, const std::string& trimmedName, Read read) {
+void ReadKeepingIndex(Node* node, const std::string& trimmedName, const char* lineId, bool lineHasId, Read read) {
     RemoveNodeIndex(node);
     read();
     if (node->name == nullptr || trimmedName != node->name) ReplaceText(node->name, trimmedName.c_str());
+    if (lineHasId) ReplaceText(node->integrationId, lineId != nullptr ? lineId : "");
     InsertNodeIndex(node);
 }
 
@@ -294,7 +296,9 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
             return true;
         }
     } else {
-        ReadKeepingIndex(node, name, [&] { SymSetNodeData(root, node, wordCount, words, isNew); });
+        const bool lineHasId = FindWordFromEnd("<integrationId>", wordCount, words) > 0;
+        ReadKeepingIndex(node, name, id, lineHasId,
+                         [&] { SymSetNodeData(root, node, wordCount, words, isNew); });
     }
     CheckUnrecognizedTags(ClassOf(node), wordCount, words, skip, skipCount);
     last.node = node;
@@ -386,7 +390,9 @@ bool SymNodePosition(Root* /*root*/, int wordCount, char** words) {
     if (GetTagValue(number, wordCount, words, Tag_x) != nullptr) node->x = std::atoi(number);
     if (GetTagValue(number, wordCount, words, Tag_y) != nullptr) node->y = std::atoi(number);
     const std::string kept = node->name != nullptr ? node->name : "";
-    ReadKeepingIndex(node, kept, [&] { SymReadFields(node, wordCount, words, 0, SymFieldCount(node)); });
+    const std::string keptId = node->integrationId != nullptr ? node->integrationId : "";
+    ReadKeepingIndex(node, kept, keptId.c_str(), true,
+                     [&] { SymReadFields(node, wordCount, words, 0, SymFieldCount(node)); });
     return true;
 }
 

@@ -5,11 +5,15 @@
 
 #include <cstring>
 
+#include "console/scriptcommands.h"
 #include "console/textutil.h"
 #include "kernel/commodities.h"
 #include "kernel/create.h"
+#include "kernel/modelroot.h"
+#include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/uom.h"
+#include "symfile/symattach.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
@@ -26,9 +30,16 @@ std::string GetPeriodTypeName(uint32_t code) {
 }
 
 void SymWritePeriodSettings(SaveFileManager* manager, Root* root) {
+    // A double quote inside a text would end the quoted value early: it is written as a single quote.
+    auto unquoted = [](const char* text) {
+        std::string value = text != nullptr ? text : "";
+        for (char& c : value)
+            if (c == '"') c = '\'';
+        return value;
+    };
     SymPrintf(manager, "addroot <periodSize> \"%s\" <horizonEndDate> \"%s\"\n",
-              GetPeriodTypeName(root->periodSize).c_str(), root->horizonEndDate ? root->horizonEndDate : "");
-    SymPrintf(manager, "addroot <appServerURL> \"%s\"\n", root->appServerURL ? root->appServerURL : "");
+              GetPeriodTypeName(root->periodSize).c_str(), unquoted(root->horizonEndDate).c_str());
+    SymPrintf(manager, "addroot <appServerURL> \"%s\"\n", unquoted(root->appServerURL).c_str());
 }
 
 void SymWriteCommodity(SaveFileManager* manager, Commodity* commodity) {
@@ -36,6 +47,12 @@ void SymWriteCommodity(SaveFileManager* manager, Commodity* commodity) {
     WriteBucketStat(manager, commodity);
     SymWriteFields(manager, commodity, 0, SymFieldCount(commodity), false);
     SymPrintf(manager, " <planningUom> \"%s\"\n", UOMManager::instance()->baseUom(commodity).c_str());
+    if (const UOMConversionTable* table = UOMManager::instance()->conversionTable(commodity)) {
+        const char* id = commodity->commodityId != nullptr ? commodity->commodityId : "";
+        table->writeUoms([&](const std::string& unit, double uomFactor, double planningFactor) {
+            SymSaveUomAssignments(manager, commodity->name, id, unit.c_str(), uomFactor, planningFactor);
+        });
+    }
 }
 
 // Record handlers ---------------------------------------------------------------------------------
@@ -90,10 +107,14 @@ bool SymAddPeriod(Root* root, int wordCount, char** words) {
         SymLineMessageF(false, "Period name must be shorter than %d characters.", static_cast<int>(kNameLimit));
         return true;
     }
-    char before[kSymValueBufferSize];
-    if (GetTagValue(before, wordCount, words, Tag_before) != nullptr && FindPeriodByExactName(root, before) == nullptr) {
-        SymCannotFind("<before>", before);
-        return true;
+    char beforeName[kSymValueBufferSize];
+    Period* before = nullptr;
+    if (GetTagValue(beforeName, wordCount, words, Tag_before) != nullptr) {
+        before = FindPeriodByExactName(root, beforeName);
+        if (before == nullptr) {
+            SymCannotFind("<before>", beforeName);
+            return true;
+        }
     }
     if (Period* existing = FindPeriodByExactName(root, name); existing != nullptr && !IsDefaultPeriodName(name)) {
         SymLineMessage("Period is already defined.", false);
@@ -105,10 +126,10 @@ bool SymAddPeriod(Root* root, int wordCount, char** words) {
         SymReadFields(first, wordCount, words, 0, SymFieldCount(first));
         SetFirstPeriodReplaceable(false);
     } else {
-        // Inserting a period gives every object a bucket for it; until that operation exists the load
-        // stops here rather than go on with the objects' buckets out of step with the periods.
-        SymLineMessageF(true, "Cannot add period %s: adding a period to a model is not available yet.", name);
-        return false;
+        // The fields are read before the insertion: the views take the new period's ignore flag.
+        auto* period = CreateObjectAs<Period>(ClassPeriod);
+        SymReadFields(period, wordCount, words, 0, SymFieldCount(period));
+        InsertPeriod(period, before, true);
     }
     CheckPeriodTags(wordCount, words);
     return true;
@@ -123,9 +144,21 @@ bool SymDeletePeriod(Root* root, char** args) {
         return true;
     }
     if (root->firstPeriod != root->lastPeriod)
-        SymLineMessageF(false, "Cannot delete period %s: deleting a period is not available yet.", name);
+        DeletePeriod(root, period);
     else
         SymLineMessage("Cannot delete last period.", false);
+    return true;
+}
+
+bool SymRenamePeriod(Root*, char** args) {
+    Period* period = FindPeriodByName(args[0]);
+    if (period == nullptr)
+        SymCannotFind("Period", args[0]);
+    else if (std::strlen(args[1]) > kNameLimit)
+        // The name "addperiod" refuses: a saved model would lose the period's data on reload.
+        SymLineMessageF(false, "Period name must be shorter than %d characters.", static_cast<int>(kNameLimit));
+    else if (!RenamePeriod(period, args[1]))
+        SymLineMessageF(false, "New period name %s is a duplicate.", args[1]);
     return true;
 }
 
@@ -194,4 +227,24 @@ bool SymRenameCommodity(Root* root, char** args) {
     else if (!RenameCommodity(commodity, args[1], args[2]))
         SymLineMessageF(false, "New commodity name %s is a duplicate.", args[1]);
     return true;
+}
+
+// Script commands ---------------------------------------------------------------------------------
+
+namespace {
+constexpr int kScriptAddCommodity = 4;  // id of the "addcommodity" row of the script command table
+}  // namespace
+
+int ExecAddCommodity(void*, int wordCount, char** words) {
+    // The words are prepared exactly as the reader prepares a command-file line.
+    ClearReadMarks();
+    SortTagPairs(wordCount, words);
+    RenameOldTags(wordCount, words);
+    Root* root = CurrentModelRoot();
+    if (root == nullptr) return 0;
+    return SymAddCommodity(root, wordCount, words) ? 1 : 0;
+}
+
+void RegisterCommodityScriptCommands() {
+    SetScriptCommandBody(kScriptAddCommodity, [](int argc, char** argv) { return ExecAddCommodity(nullptr, argc, argv); });
 }

@@ -7,6 +7,7 @@
 
 #include "symfile/symfields.h"
 #include "symfile/symimport.h"
+#include "symfile/symline.h"
 
 namespace symrec {
 
@@ -39,9 +40,12 @@ inline std::string Quotable(const char* text) {
     return value;
 }
 
-// An id as given on a line: null for an absent, empty or "undefined" value.
-inline const char* GivenId(const char* value) {
-    return value == nullptr || *value == 0 || std::strcmp(value, "undefined") == 0 ? nullptr : value;
+// An id as given on a line, trimmed of white space in its buffer: null for an absent, empty, blank or
+// "undefined" value.
+inline const char* GivenId(char* value) {
+    if (value == nullptr) return nullptr;
+    value = TrimSpaces(value);
+    return *value == 0 || std::strcmp(value, "undefined") == 0 ? nullptr : value;
 }
 
 }  // namespace symrec

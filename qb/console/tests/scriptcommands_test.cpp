@@ -75,9 +75,10 @@ TEST_F(ScriptCommandsTest, HelpListsTheSetFirstWithItsSections)
     ASSERT_NE(general, std::string::npos);
     EXPECT_LT(tav, general);
     // The section's rows follow its title in the table's order.
-    size_t model = text.find("\n*** Model Commands ***\n\n   addcurrency ");
+    size_t model = text.find("\n*** Model Commands ***\n\n   addcommodity ");
     EXPECT_NE(model, std::string::npos) << text;
-    EXPECT_LT(model, text.find("\n   setstringlength "));
+    EXPECT_LT(model, text.find("\n   addcurrency "));
+    EXPECT_LT(text.find("\n   addcurrency "), text.find("\n   setstringlength "));
     EXPECT_NE(text.find("\n*** User Interface Commands ***\n\n   copyright"), std::string::npos);
     EXPECT_NE(text.find("   ui                        0,512,\tcmd_line_args_to_widgets\n"), std::string::npos);
     // The file commands come first; their bodies are registered by the command-file library.

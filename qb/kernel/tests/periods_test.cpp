@@ -1,23 +1,35 @@
 // Periods, naming, arcs through blocks and deletion on a small hand-built model: bucket lists kept
-// in step by insert/delete, unique names, distance, FindArc across a block border, the change
-// events of DeleteNode and the field copy of a block bucket.
+// in step by insert/delete, the checked period operations and their messages, unique names,
+// distance, FindArc across a block border, the change events of DeleteNode and the field copy of a
+// block bucket.
 #include <gtest/gtest.h>
 
+#include <QtCore/QString>
+
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "console/graphmode.h"
+#include "console/log.h"
 #include "fields_env.h"
 #include "kernel/arcs.h"
 #include "kernel/blocks.h"
+#include "kernel/checks.h"
+#include "kernel/create.h"
 #include "kernel/delete.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
+#include "kernel/periodops.h"
 #include "kernel/periods.h"
 #include "kernel/sets.h"
 #include "kernel_test_util.h"
@@ -187,6 +199,189 @@ TEST_F(PeriodsTest, ViewsKeepOneEntryPerPeriod) {
     EXPECT_EQ(p, v->skeletonFirst->period);
     DeletePeriod(root, p);
     EXPECT_EQ(nullptr, v->skeletonFirst);
+}
+
+// The checked operations report through the logged message dialog; the tests read the log.
+class PeriodOpsTest : public PeriodsTest {
+protected:
+    void SetUp() override {
+        PeriodsTest::SetUp();
+        logPath = "/tmp/periodops_" + std::to_string(::getpid()) + ".log";
+        std::remove(logPath.c_str());
+        CloseLogForTests();
+        ASSERT_EQ(1, InitLog(logPath.c_str()));
+    }
+    void TearDown() override {
+        CloseLogForTests();
+        std::remove(logPath.c_str());
+        PeriodHooks() = PeriodServiceHooks{};
+        SetMaxStringLength(256);
+        PeriodsTest::TearDown();
+    }
+    // The log text written since the last call.
+    std::string Messages() {
+        std::ifstream in(logPath);
+        std::stringstream all;
+        all << in.rdbuf();
+        std::string text = all.str();
+        std::string fresh = text.substr(std::min(seen, text.size()));
+        seen = text.size();
+        return fresh;
+    }
+    std::vector<std::string> Names() {
+        std::vector<std::string> out;
+        for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(Lk(p)->next)) out.push_back(p->name);
+        return out;
+    }
+    std::string logPath;
+    size_t seen = 0;
+};
+
+const char* const kUniqueMessage = "Period names must be unique. Please choose a unique name.";
+
+TEST_F(PeriodOpsTest, AddFromDialogPlacesTheNewPeriodAndMakesItsSuccessorCurrent) {
+    Supply* n = AddNode(ClassSupply, "S");
+    // After the last period: the new period itself becomes current.
+    Period* p4 = AddPeriodFromDialog("  P4 ", GetPeriodAt(2));
+    ASSERT_NE(nullptr, p4);
+    EXPECT_EQ((std::vector<std::string>{"P1", "P2", "P3", "P4"}), Names());
+    EXPECT_EQ(p4, root->currentPeriod);
+    EXPECT_EQ(3u, root->currentPeriodIndex);
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 3}), Markers(Hdr(n)));
+    EXPECT_EQ(Hdr(n->base.currentBucket), GetObjBucketForPeriod(Hdr(n), p4));
+    // After a middle period: the period after the new one becomes current.
+    Period* q = AddPeriodFromDialog("Q", GetPeriodAt(0));
+    ASSERT_NE(nullptr, q);
+    EXPECT_EQ((std::vector<std::string>{"P1", "Q", "P2", "P3", "P4"}), Names());
+    EXPECT_STREQ("P2", root->currentPeriod->name);
+    EXPECT_EQ(2u, root->currentPeriodIndex);
+    EXPECT_EQ((std::vector<uint32_t>{1, 1, 2, 3, 3}), Markers(Hdr(n)));
+    EXPECT_EQ(Hdr(n->base.currentBucket), GetObjBucketForPeriod(Hdr(n), root->currentPeriod));
+    EXPECT_EQ("", Messages());
+}
+
+// The dialog's add refuses what the rename refuses: a duplicate name or one too long to reload.
+TEST_F(PeriodOpsTest, AddFromDialogRefusals) {
+    struct Case {
+        int limit;
+        QString name;
+        const char* message;  // null: refused silently
+        bool added;
+    };
+    const Case cases[] = {
+        {256, "   ", nullptr, false},
+        {256, QString(QChar(0)) + "P9", "Invalid period name.", false},
+        {256, "P2", kUniqueMessage, false},
+        {256, " P2 ", kUniqueMessage, false},
+        {256, QString(256, 'p'), "Period names must be shorter than 256 characters. Please choose another.", false},
+        {256, QString(255, 'p'), nullptr, true},
+        {40, QString(41, 'p'), "Period names must be shorter than 40 characters. Please choose another.", false},
+        {40, QString(40, 'p'), nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SetMaxStringLength(c.limit);
+        Period* p = AddPeriodFromDialog(c.name, GetPeriodAt(2));
+        std::string messages = Messages();
+        EXPECT_EQ(c.added, p != nullptr) << c.name.toStdString();
+        if (c.message) {
+            EXPECT_NE(std::string::npos, messages.find(c.message)) << c.name.toStdString() << "\n" << messages;
+        } else {
+            EXPECT_EQ("", messages) << c.name.toStdString();
+        }
+        if (p) DeletePeriod(root, p);
+        EXPECT_EQ((std::vector<std::string>{"P1", "P2", "P3"}), Names());
+    }
+}
+
+TEST_F(PeriodOpsTest, RenameChecked) {
+    struct Case {
+        int limit;
+        QString name;
+        const char* message;
+        const char* result;  // the first period's name afterwards
+    };
+    const Case cases[] = {
+        {256, "P1", kUniqueMessage, "P1"},  // its own name counts as taken
+        {256, "P2", kUniqueMessage, "P1"},
+        {256, " \t", "Invalid period name. Original name is restored.", "P1"},
+        {40, QString(40, 'j'), nullptr, "jjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjjj"},
+        // Blanks are stripped before the uniqueness test but count for the length.
+        {40, " " + QString(40, 'j'), "Period names must be shorter than 40 characters. Please choose another.", "P1"},
+        {256, " Jan ", nullptr, "Jan"},
+    };
+    static int notified = 0;
+    RegisterChangeHandlerEx(ClassPeriod, [](void*, void*, const ChangeEvent*) { ++notified; }, nullptr, 0xFFFFFFFFu,
+                            0, 0, 0);
+    for (const Case& c : cases) {
+        SetOwnedString(&root->firstPeriod->name, "P1");
+        SetMaxStringLength(c.limit);
+        notified = 0;
+        bool ok = RenamePeriodChecked(c.name, root->firstPeriod);
+        std::string messages = Messages();
+        EXPECT_EQ(c.message == nullptr, ok) << c.name.toStdString();
+        EXPECT_EQ(ok ? 1 : 0, notified) << c.name.toStdString();
+        if (c.message) {
+            EXPECT_NE(std::string::npos, messages.find(c.message)) << messages;
+        }
+        EXPECT_STREQ(c.result, root->firstPeriod->name);
+    }
+    EXPECT_FALSE(RenamePeriodChecked("X", nullptr));
+    EXPECT_NE(std::string::npos, Messages().find("Invalid period name. Original name is restored."));
+}
+
+TEST_F(PeriodOpsTest, DeletableChecks) {
+    const std::string onlyShown = "You cannot delete period P1 because it is the only shown period.  Use Show/Hide "
+                                  "Fields to show another period before deleting this period.";
+    EXPECT_FALSE(CheckPeriodDeletable(nullptr));
+    EXPECT_NE(std::string::npos, Messages().find("No period to delete. Please select a period."));
+    // Two periods hidden: the shown one may not go, a hidden one may.
+    GetPeriodAt(1)->ignore = 1;
+    GetPeriodAt(2)->ignore = 1;
+    EXPECT_FALSE(CheckPeriodDeletable(GetPeriodAt(0)));
+    EXPECT_NE(std::string::npos, Messages().find(onlyShown));
+    EXPECT_TRUE(CheckPeriodDeletable(GetPeriodAt(1)));
+    EXPECT_EQ("", Messages());
+    // The hidden list is brought up to date first.
+    static Root* model = nullptr;
+    model = root;
+    PeriodHooks().pruneHiddenPeriodList = [] { reinterpret_cast<Period*>(Lk(model->firstPeriod)->next)->ignore = 0; };
+    EXPECT_TRUE(CheckPeriodDeletable(GetPeriodAt(0)));
+    PeriodHooks().pruneHiddenPeriodList = nullptr;
+    DeletePeriod(root, GetPeriodAt(2));
+    DeletePeriod(root, GetPeriodAt(1));
+    EXPECT_FALSE(CheckPeriodDeletable(GetPeriodAt(0)));
+    EXPECT_NE(std::string::npos, Messages().find("Cannot delete last period."));
+    EXPECT_EQ(1u, root->periodCount);
+}
+
+std::string g_hookCalls;
+TEST_F(PeriodOpsTest, DeleteAndRefreshClosesQueriesFirstThenRefreshesTheWindows) {
+    Supply* n = AddNode(ClassSupply, "S");
+    g_hookCalls.clear();
+    PeriodHooks().closeAllQueries = [] { g_hookCalls += "q"; };
+    PeriodHooks().refreshPeriodLists = [] { g_hookCalls += "l"; };
+    PeriodHooks().fillPeriodTabBar = [] { g_hookCalls += "t"; };
+    PeriodHooks().applyDisplayFilters = [] { g_hookCalls += "f"; };
+    PeriodHooks().repaintNetworkDisplay = [] { g_hookCalls += "r"; };
+    DeletePeriodAndRefresh(GetPeriodAt(0));
+    EXPECT_EQ("qltfr", g_hookCalls);
+    EXPECT_EQ((std::vector<std::string>{"P2", "P3"}), Names());
+    EXPECT_EQ((std::vector<uint32_t>{2, 3}), Markers(Hdr(n)));
+    EXPECT_EQ(root->firstPeriod, root->currentPeriod);
+}
+
+// Inserting before the current period moves its index with it, so objects made afterwards take
+// their current bucket in the same period as the others.
+TEST_F(PeriodsTest, InsertBeforeTheCurrentPeriodKeepsItsIndexInStep) {
+    Supply* old = AddNode(ClassSupply, "Old");
+    MakePeriodCurrent(GetPeriodAt(1));
+    InsertPeriod(NewPeriod("P0"), root->firstPeriod, true);
+    EXPECT_STREQ("P2", root->currentPeriod->name);
+    EXPECT_EQ(2u, root->currentPeriodIndex);
+    EXPECT_EQ(2u, GetBucketIndex(old->base.currentBucket));
+    auto* made = reinterpret_cast<Node*>(CreateObject(ClassSupply));
+    AddNodeToGraph(root->topGraph, made);
+    EXPECT_EQ(2u, GetBucketIndex(made->currentBucket));
 }
 
 TEST_F(PeriodsTest, UniqueNamesFromTheRunningCounter) {

@@ -525,6 +525,11 @@ TEST_F(Network, WritersTurnDoubleQuotesIntoSingleQuotes) {
     EXPECT_NE(text.find("<name> \"Big 'Forest'\""), std::string::npos) << text;
     EXPECT_NE(text.find("<uom> \"in'\""), std::string::npos) << text;
     EXPECT_NE(text.find("<from> \"Big 'Forest'\" <fromId> \"id'1\""), std::string::npos) << text;
+    Load("addroot <appServerURL> 'http://x/\"q\"' <demandPlanName> 'Plan \"A\"'\nusrmessage 'say \"hi\"'\n");
+    const std::string root = Write([this](SaveFileManager* m) { SymSaveRoot(m, root_, false, false); });
+    EXPECT_NE(root.find("<appServerURL> \"http://x/'q'\""), std::string::npos) << root;
+    EXPECT_NE(root.find("<demandPlanName> \"Plan 'A'\""), std::string::npos) << root;
+    EXPECT_NE(root.find("usrmessage \"say 'hi'\""), std::string::npos) << root;
     const std::string uom = Write([](SaveFileManager* m) { SymSaveUomAssignments(m, "Oak \"2\"", "", "t\"", 1000, 0.001); });
     EXPECT_EQ(uom, "addUomToCommodity <commodityName> \"Oak '2'\" <commodityId> \"undefined\" <uom> \"t'\" "
                    "<uomFactor> 1000 <planningFactor> 0.001\n");
@@ -697,6 +702,80 @@ TEST_F(Network, SmallModelRecords) {
         << Summary();
     // The reader leaves update-only mode at the end of the file.
     EXPECT_FALSE(UpdateOnlyMode());
+}
+
+TEST_F(Network, BlockAssetLinesRoundTrip) {
+    auto* block = CreateObjectAs<Block>(ClassBlock);
+    block->graph = CreateObjectAs<Graph>(ClassGraph);
+    block->base.name = SymCopyOwnedString("Plant");
+    AddNodeToGraph(root_->topGraph, &block->base);
+    const std::string lines =
+        "addnode <type> \"Block\" <name> \"Plant\" <integrationId> \"undefined\" <shutdownBenefit> 12 "
+        "<startupCost> -3 <isLocation> True <period> \"Jan\" <operational> True <fixedCost> 100.5\n"
+        "addnode <type> \"Block\" <name> \"Plant\" <integrationId> \"undefined\" <period> \"Feb\" <operational> "
+        "False <fixedCost> 0\n"
+        "addnode <type> \"Block\" <name> \"Plant\" <integrationId> \"undefined\" <period> \"Mar\" <operational> "
+        "Ignore <fixedCost> 7\n";
+    Load(lines);
+    EXPECT_EQ(Summary(), "");
+    EXPECT_EQ(block->shutdownBenefit, 12);
+    EXPECT_EQ(block->startupCost, -3);
+    EXPECT_EQ(block->isLocation, 1);
+    EXPECT_EQ(BucketAt<BlockBkt>(block->base.firstBucket, 0)->fixedCost, 100.5);
+    EXPECT_EQ(BucketAt<BlockBkt>(block->base.firstBucket, 2)->open, 2);
+    EXPECT_EQ(Write([block](SaveFileManager* m) { SymWriteBlockAssetSettings(m, &block->base); }), lines);
+    Load("addnode <type> Supply <name> S\n");
+    EXPECT_EQ(Write([this](SaveFileManager* m) { SymWriteBlockAssetSettings(m, FindNode("S")); }), "")
+        << "nothing for a node that is no Block";
+}
+
+TEST_F(Network, CopyRecordsShiftTheSelection) {
+    Load("addcommodity <name> Wood\naddnode <type> Supply <name> F <integrationId> \" \" <x> 300 <y> 400\n"
+         "addnode <type> Demand <name> D <x> 500 <y> 700\n"
+         "addattach <node> F <commodity> Wood <in> False\naddattach <node> D <commodity> Wood\n"
+         "addarc <commodity> Wood <from> F <to> D\n");
+    ASSERT_EQ(Summary(), "");
+    SetSymPlainShift(300, 400, 0.5);
+    const std::string d = Write([this](SaveFileManager* m) { SymWriteNodePlain(m, FindNode("D")); });
+    EXPECT_NE(d.find(" <x> 150 <y> 200\naddattach <node> \"D\" <commodity> \"Wood\" <in> True\n"), std::string::npos)
+        << d;
+    const std::string f = Write([this](SaveFileManager* m) { SymWriteNodePlain(m, FindNode("F")); });
+    EXPECT_NE(f.find(" <x> 50 <y> 50\n"), std::string::npos) << f;
+    // Ids are trimmed on reading, so only a node changed elsewhere has an id of blanks; the copy arc line
+    // writes it as "undefined", and it has no fields.
+    EXPECT_STREQ(FindNode("F")->integrationId, "");
+    SymFreeOwnedString(FindNode("F")->integrationId);
+    FindNode("F")->integrationId = SymCopyOwnedString("  ");
+    EXPECT_EQ(Write([this](SaveFileManager* m) { SymWriteArcPlain(m, root_->topGraph->firstArc); }),
+              "addarc <commodity> \"Wood\" <from> \"F\" <fromId> \"undefined\" <to> \"D\"\n");
+    // Read back into a model of its own, the copy makes the same network.
+    Root* copy = NewRoot();
+    fs::path path = dir_ / "copy.sym";
+    std::ofstream(path, std::ios::binary) << "addcommodity <name> Wood\n" << d << f
+                                          << "addarc <commodity> \"Wood\" <from> \"F\" <to> \"D\"\n";
+    LoadPath(copy, path.string());
+    EXPECT_EQ(Summary(), "");
+    ASSERT_NE(copy->topGraph->firstArc, nullptr);
+    EXPECT_EQ(FindNodeInGraph(copy->topGraph, "D", nullptr)->x, 150);
+    Destroy(copy);
+    SetCurrentModelRoot(root_);
+}
+
+TEST_F(Network, BlockImagePathFallsBackToTheSampleData) {
+    auto* block = CreateObjectAs<Block>(ClassBlock);
+    block->graph = CreateObjectAs<Graph>(ClassGraph);
+    block->base.name = SymCopyOwnedString("Plant");
+    AddNodeToGraph(root_->topGraph, &block->base);
+    std::ofstream(dir_ / "pic.png") << "png";
+    ::setenv("TAVIMAGES", dir_.c_str(), 1);
+    ::setenv("QORBHOME", "/opt/qorb", 1);
+    Load("addnode <type> Block <name> Plant <image> $TAVIMAGES/pic.png\n");
+    EXPECT_STREQ(block->image, "$TAVIMAGES/pic.png");
+    EXPECT_EQ(GetBlockImagePath(block), (dir_ / "pic.png").string());
+    Load("addnode <type> Block <name> Plant <image> $TAVIMAGES/gone.png\n");
+    EXPECT_STREQ(block->image, "/opt/qorb/sample_data/gone.png");
+    ::unsetenv("TAVIMAGES");
+    ::unsetenv("QORBHOME");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Period and commodity records read through the reader into a model made by CreateRootObject: the
-// first-period takeover, the refusals, commodity tables, renames and deletes, plain and gzip copies.
+// first-period takeover, periods added and deleted with every bucket list in step, the refusals,
+// commodity tables, renames and deletes, plain and gzip copies, the "addcommodity" script command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,16 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "console/scriptcommands.h"
+#include "kernel/arcs.h"
 #include "kernel/commodities.h"
 #include "kernel/create.h"
 #include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
+#include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
 #include "symfile/filemanager.h"
 #include "symfile/symline.h"
+#include "symfile/symperiods.h"
 #include "symfile/symreader.h"
 
 namespace fs = std::filesystem;
@@ -117,9 +123,11 @@ TEST_F(Records, PeriodRefusals) {
         {"deleteperiod Period_1\n", "line 1 - warning: Cannot delete last period.\n", {"Period_1"}},
         {"deleteperiod Nope\n", "line 1 - warning: Cannot delete period because period Nope is not found.\n",
          {"Period_1"}},
-        // Adding a second period needs the period insertion of the kernel: the load stops, loudly.
-        {"addperiod <name> Jan\naddperiod <name> Feb\necho never\n",
-         "line 2 - error: Cannot add period Feb: adding a period to a model is not available yet.\n", {"Jan"}},
+        // A name "addperiod" would refuse on reload is refused by "renameperiod" too.
+        {"renameperiod Period_1 " + std::string(256, 'p') + "\nrenameperiod Period_1 " + std::string(255, 'q') + "\n",
+         "line 1 - warning: Period name must be shorter than 255 characters.\n", {std::string(255, 'q')}},
+        // The first line takes the default period over; the second makes another of that name.
+        {"addperiod <name> Period_1 <targetOpen> 1\naddperiod <name> Period_1\n", "", {"Period_1", "Period_1"}},
     };
     for (const auto& c : cases) {
         TearDown();
@@ -277,4 +285,131 @@ TEST_F(Records, UnknownPeriodLeavesBucketsButSetsOwnFields) {
     ASSERT_NE(s1, nullptr);
     EXPECT_EQ(s1->x, 4);
     EXPECT_EQ(reinterpret_cast<SupplyBkt*>(s1->firstBucket)->max, 3);
+}
+
+namespace {
+
+LoadSave* H(void* object) { return static_cast<LoadSave*>(object); }
+
+// The value that tells a bucket's period apart in the multi-period tests.
+double Marker(Bucket* b) {
+    switch (reinterpret_cast<LoadSave*>(b)->classId) {
+        case ClassSupplyBkt: return reinterpret_cast<SupplyBkt*>(b)->max;
+        case ClassArcBkt: return reinterpret_cast<ArcBkt*>(b)->max;
+        case ClassPALinkBkt: return reinterpret_cast<PALinkBkt*>(b)->quantityRate;
+        case ClassCurrencyBkt: return reinterpret_cast<CurrencyBkt*>(b)->rate;
+        default: return -1;
+    }
+}
+
+void SetMarkers(LoadSave* currency) {
+    BucketList list;
+    ASSERT_TRUE(GetBucketList(currency, &list));
+    double k = 1;
+    for (Bucket* b = *list.first; b; b = reinterpret_cast<Bucket*>(b->base.base.next), k += 1)
+        reinterpret_cast<CurrencyBkt*>(b)->rate = k;
+}
+
+// An owner's bucket list as markers, after checking its links both ways, its ends, the owner
+// references and that the current bucket is the one of the root's current period.
+std::vector<double> CheckedMarkers(Root* root, LoadSave* owner) {
+    BucketList list;
+    EXPECT_TRUE(GetBucketList(owner, &list));
+    std::vector<double> out;
+    Bucket* prev = nullptr;
+    bool currentSeen = false;
+    for (Bucket* b = *list.first; b; prev = b, b = reinterpret_cast<Bucket*>(b->base.base.next)) {
+        EXPECT_EQ(reinterpret_cast<Bucket*>(b->base.base.prev), prev);
+        EXPECT_EQ(b->owner, owner);
+        if (b == *list.current) {
+            currentSeen = true;
+            EXPECT_EQ(out.size(), root->currentPeriodIndex);
+        }
+        out.push_back(Marker(b));
+    }
+    EXPECT_EQ(*list.last, prev);
+    EXPECT_TRUE(currentSeen);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Records, PeriodsAddedAndDeletedKeepEveryBucketListInStep) {
+    LoadFile(Fixture("periods/base.sym"));
+    ASSERT_EQ(Summary(), "");
+    ASSERT_EQ(Periods(), (std::vector<std::string>{"Jan", "Feb", "Mar", "Apr"}));
+    EXPECT_EQ(root_->firstPeriod->julianStartDate, 100);
+    EXPECT_EQ(GetPeriodAt(1)->targetOpen, 2);
+    EXPECT_EQ(GetPeriodAt(2)->ignore, 1);
+    EXPECT_EQ(GetPeriodAt(3)->targetClose, 4);
+    for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(GetPeriodAt(k)->ordinal, k);
+    // The taken-over first period stays current while Jan goes before it; its index follows.
+    EXPECT_STREQ(root_->currentPeriod->name, "Feb");
+    EXPECT_EQ(root_->currentPeriodIndex, 1u);
+
+    Node* s = TopNode(root_, "S");
+    Node* p = TopNode(root_, "P");
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(p, nullptr);
+    Commodity* steel = FindCommodityIn(root_, "Steel", nullptr);
+    ASSERT_NE(steel, nullptr);
+    Arc* arc = FindArc(s, p, steel);
+    ASSERT_NE(arc, nullptr);
+    AttachLink* to = arc->toLink;
+    ASSERT_EQ(H(to)->classId, ClassPALink);
+    const std::vector<double> loaded = {1, 2, 3, 4};
+    for (LoadSave* o : {H(s), H(arc), H(to)}) EXPECT_EQ(CheckedMarkers(root_, o), loaded);
+    // The currency records come with another change: a currency is made here.
+    auto* currency = CreateObjectAs<Currency>(ClassCurrency);
+    InsertLinkBefore(reinterpret_cast<LoadSave**>(&root_->currencyLast), reinterpret_cast<LoadSave**>(&root_->currencyFirst),
+                     H(currency), nullptr);
+    SetMarkers(H(currency));
+    auto* view = CreateObjectAs<View>(ClassView);  // one entry per period from the start
+    InsertLinkBefore(reinterpret_cast<LoadSave**>(&root_->viewLast), reinterpret_cast<LoadSave**>(&root_->viewFirst),
+                     H(view), nullptr);
+    MakePeriodCurrent(GetPeriodAt(2));  // Mar, deleted by the edits
+
+    LoadFile(Fixture("periods/edit.sym"));
+    EXPECT_EQ(Periods(), (std::vector<std::string>{"Dec", "Jan", "February", "Apr", "May"}));
+    EXPECT_EQ(root_->periodCount, 5u);
+    EXPECT_EQ(root_->currentPeriod, GetPeriodAt(2));
+    EXPECT_EQ(root_->currentPeriodIndex, 2u);
+    EXPECT_EQ(root_->firstPeriod->julianStartDate, 0);  // a new period has its own fields
+    EXPECT_EQ(GetPeriodAt(1)->julianStartDate, 100);
+    for (uint32_t k = 0; k < 5; ++k) EXPECT_EQ(GetPeriodAt(k)->ordinal, k);
+    // The new first period copies the old first one, the appended one the old last; Mar is gone.
+    const std::vector<double> want = {1, 1, 2, 4, 4};
+    EXPECT_EQ(CheckedMarkers(root_, H(s)), want);
+    EXPECT_EQ(CheckedMarkers(root_, H(arc)), want);
+    EXPECT_EQ(CheckedMarkers(root_, H(to)), want);
+    EXPECT_EQ(CheckedMarkers(root_, H(currency)), want);
+    EXPECT_EQ(CheckedMarkers(root_, H(p)).size(), 5u);
+    Node* d = TopNode(root_, "D");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(CheckedMarkers(root_, H(d)).size(), 5u);
+    // The view keeps one entry per period: the deleted period's went, the new ones came.
+    std::vector<std::string> entries;
+    for (PSkeleton* e = view->skeletonFirst; e; e = reinterpret_cast<PSkeleton*>(reinterpret_cast<Link*>(e)->next))
+        entries.push_back(e->period->name);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"Apr", "Dec", "February", "Jan", "May"}));
+    const std::string summary = Summary();
+    EXPECT_NE(summary.find("line 6 - warning: Cannot find Period, Nope.\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("line 7 - warning: New period name Apr is a duplicate.\n"), std::string::npos);
+    EXPECT_NE(summary.find("line 8 - warning: Period is already defined.\n"), std::string::npos);
+}
+
+TEST_F(Records, AddCommodityScriptCommandRunsTheRecordHandler) {
+    RegisterCommodityScriptCommands();
+    // The words arrive unsorted and with a repeated tag, as typed on the console.
+    std::vector<std::string> text = {"addcommodity", "<family>", "F", "<name>", "Tin",
+                                     "<description>", "first", "<description>", "last"};
+    std::vector<char*> words;
+    for (auto& w : text) words.push_back(w.data());
+    EXPECT_EQ(FExecute(4, static_cast<int>(words.size()), words.data()), 1);
+    EXPECT_EQ(Commodities(), std::vector<std::string>{"Tin|(null)|last|F"});
+    std::string longName(256, 't');
+    std::vector<char*> tooLong = {text[0].data(), text[3].data(), longName.data()};
+    EXPECT_EQ(ExecAddCommodity(nullptr, 3, tooLong.data()), 0);
+    EXPECT_EQ(Commodities().size(), 1u);
 }

@@ -306,4 +306,39 @@ TEST_F(SymFields, PeriodSettingsAndCommodityLines) {
     steel->uomTable = nullptr;
 }
 
+// A commodity's units other than its base and "Default_UOM" follow its line, so a reload gets them back.
+TEST_F(SymFields, CommodityLineIsFollowedByItsOtherUnits) {
+    auto* steel = Create<Commodity>(ClassCommodity);
+    steel->name = SymCopyOwnedString("Steel");
+    steel->uomTable = new UOMConversionTable;
+    steel->uomTable->setBaseUom("t");
+    steel->uomTable->setFactors("t", 1, 1);
+    steel->uomTable->setFactors("lb", 2204.5, 1);
+    steel->uomTable->setFactors("kg", 1000, 1);
+    auto write = [&] {
+        fs::path path = fs::temp_directory_path() / ("symuoms_" + std::to_string(::getpid()) + ".sym");
+        {
+            auto m = CreateSaveFileManager(path.c_str());
+            SymWriteCommodity(m.get(), steel);
+            EXPECT_TRUE(m->commit());
+        }
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        fs::remove(path);
+        return text.str();
+    };
+    EXPECT_EQ(write(),
+              "addcommodity <name> \"Steel\" <commodityId> \"undefined\" <planningUom> \"t\"\n"
+              "addUomToCommodity <commodityName> \"Steel\" <commodityId> \"undefined\" <uom> \"kg\" <uomFactor> 1000 "
+              "<planningFactor> 1\n"
+              "addUomToCommodity <commodityName> \"Steel\" <commodityId> \"undefined\" <uom> \"lb\" <uomFactor> 2204.5 "
+              "<planningFactor> 1\n");
+    steel->commodityId = SymCopyOwnedString("7");
+    steel->uomTable->setBaseUom("Default_UOM");  // empties the table down to the default: no unit lines
+    EXPECT_EQ(write(), "addcommodity <name> \"Steel\" <commodityId> \"7\" <planningUom> \"Default_UOM\"\n");
+    delete steel->uomTable;
+    steel->uomTable = nullptr;
+}
+
 }  // namespace

@@ -1,0 +1,136 @@
+// Checked period operations: the period dialog's add, rename and delete, with their messages and the
+// refreshes of the windows that list periods.
+#include "kernel/periodops.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QCoreApplication>
+
+#include "console/graphmode.h"
+#include "kernel/checks.h"
+#include "kernel/create.h"
+#include "kernel/modelroot.h"
+#include "kernel/notify.h"
+#include "kernel/periods.h"
+#include "shell/messages.h"
+
+namespace {
+
+// The longest period name a model file carries: the reader drops a longer one on reload.
+constexpr int kFileNameLimit = 255;
+
+Period* NextPeriod(Period* p) { return reinterpret_cast<Period*>(p->base.base.base.next); }
+
+void Call(void (*hook)()) {
+    if (hook) hook();
+}
+
+void Critical(const QString& text) {
+    ShowMessageDialogQString(nullptr, kMessageCritical, text, nullptr, nullptr, nullptr, nullptr, kMessageDefaultOk,
+                             false);
+}
+
+QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+
+// The rename's refusals of a stripped name (utf8) typed as given: too long, or a period's name.
+bool RefusedAsPeriodName(const QString& given, const QByteArray& utf8) {
+    // The length counts blanks around the name, as typed; the file's limit applies whatever the
+    // string length limit is, or a saved model would lose the period on reload.
+    const int length = static_cast<int>(given.toUtf8().size());
+    if (length > MaxStringLength || length > kFileNameLimit) {
+        Critical(Tr("Period names must be shorter than %1 characters. Please choose another.").arg(MaxStringLength));
+        return true;
+    }
+    if (FindPeriodByName(utf8.constData())) {
+        Critical(Tr("Period names must be unique. Please choose a unique name."));
+        return true;
+    }
+    return false;
+}
+
+void RefreshPeriodWindows() {
+    Call(PeriodHooks().refreshPeriodLists);
+    Call(PeriodHooks().fillPeriodTabBar);
+}
+
+}  // namespace
+
+Period* AddPeriodFromDialog(const QString& name, Period* reference) {
+    const QString stripped = name.trimmed();
+    if (stripped.isEmpty()) return nullptr;
+    const QByteArray utf8 = stripped.toUtf8();
+    if (utf8.isNull() || utf8.at(0) == '\0') {
+        Critical(Tr("Invalid period name."));
+        return nullptr;
+    }
+    Root* root = CurrentModelRoot();
+    if (!root) return nullptr;
+    if (RefusedAsPeriodName(name, utf8)) return nullptr;
+    Call(PeriodHooks().closeAllQueries);
+    Call(PeriodHooks().closeCamOptionsDialog);
+    auto* period = CreateObjectAs<Period>(ClassPeriod);
+    SetOwnedString(&period->name, utf8.constData());
+    InsertPeriod(period, reference, false);
+    Period* next = NextPeriod(period);
+    MakePeriodCurrent(next ? next : period);
+    RefreshPeriodWindows();
+    SetDocumentModified(true);
+    return period;
+}
+
+bool RenamePeriodChecked(const QString& name, Period* period) {
+    const QString stripped = name.trimmed();
+    if (!period || stripped.isEmpty()) {
+        Critical(Tr("Invalid period name. Original name is restored."));
+        return false;
+    }
+    const QByteArray utf8 = stripped.toUtf8();
+    Call(PeriodHooks().closeAllQueries);
+    if (RefusedAsPeriodName(name, utf8)) return false;
+    // The uniqueness test above covers the period's own name, so RenamePeriod cannot refuse here.
+    RenamePeriod(period, utf8.constData());
+    NotifyObjChanged(period, 1, &period->name);
+    SetDocumentModified(true);
+    RefreshPeriodWindows();
+    Call(PeriodHooks().updateWindowTitle);
+    return true;
+}
+
+bool CheckPeriodDeletable(Period* period) {
+    // The messages belong over the main window; the kernel does not see its widget, and the GUI's
+    // message box places a parentless box over the main window.
+    if (!period) {
+        Critical(Tr("No period to delete. Please select a period."));
+        return false;
+    }
+    Root* root = CurrentModelRoot();
+    if (!root || root->firstPeriod == root->lastPeriod) {
+        Critical(Tr("Cannot delete last period."));
+        return false;
+    }
+    Call(PeriodHooks().pruneHiddenPeriodList);
+    int shown = 0;
+    bool periodShown = false;
+    for (Period* p = root->firstPeriod; p; p = NextPeriod(p)) {
+        if (p->ignore) continue;
+        ++shown;
+        if (p == period) periodShown = true;
+    }
+    if (shown == 1 && periodShown) {
+        Critical(Tr("You cannot delete period %1 because it is the only shown period.  Use Show/Hide Fields to show "
+                    "another period before deleting this period.")
+                     .arg(QString::fromUtf8(period->name ? period->name : "")));
+        return false;
+    }
+    return true;
+}
+
+void DeletePeriodAndRefresh(Period* period) {
+    Root* root = CurrentModelRoot();
+    if (!root || !period) return;
+    Call(PeriodHooks().closeAllQueries);
+    DeletePeriod(root, period);
+    SetDocumentModified(true);
+    RefreshPeriodWindows();
+    Call(PeriodHooks().applyDisplayFilters);
+    Call(PeriodHooks().repaintNetworkDisplay);
+}

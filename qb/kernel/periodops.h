@@ -1,0 +1,21 @@
+// The checked period operations of the period dialog and the main window: add after a period,
+// rename, check and delete, each with the user's messages and the refreshes of the open windows.
+#pragma once
+
+#include <QtCore/QString>
+
+#include "kernel/records.h"
+
+
+// Adds a period named by the typed text after reference; null when refused. Blanks around the text
+// are stripped; an empty text is refused silently. A name that another period has, or one the
+// model file could not carry, is refused with the rename's messages: on reload such a period would
+// take another period's data or be dropped.
+Period* AddPeriodFromDialog(const QString& name, Period* reference);
+// Renames period to the typed text; false (with a message) when the text is empty, too long or
+// already a period's name (the period's own included).
+bool RenamePeriodChecked(const QString& name, Period* period);
+// True when period may be deleted: it exists, it is not the last period and not the only shown one.
+bool CheckPeriodDeletable(Period* period);
+// Deletes period (no checks) and refreshes the windows that show periods.
+void DeletePeriodAndRefresh(Period* period);
