@@ -23,13 +23,19 @@ grep -q 'symloadfile' out && grep -q 'symsave' out || fail "help sym*: $(cat out
 printf '"File Commands"\n' | ui >out 2>err
 grep -q 'fExecute: command "File Commands" unavailable' err || fail "section title: $(cat err)"
 
-# -model loads; symsave writes plain and gzip files under the names asked for.
-printf 'symsave %s\nsymsave -gzip %s\n' "$tmp/a.sym" "$tmp/b" | ui -model "$FIX/model.sym" >out 2>err
+# -model loads; symsave writes plain and gzip files under the names asked for. The fixture holds every
+# record the writer covers: periods, units, commodity unit tables, currencies, nodes, links and arcs.
+printf 'symsave %s\nsymsave -gzip %s\n' "$tmp/a.sym" "$tmp/b" | ui -model "$FIX/network.sym" >out 2>err
 [ -s a.sym ] || fail "a.sym not written: $(cat err)"
 [ -s b.sym.gz ] || fail "b.sym.gz not written: $(ls)"
 gzip -t b.sym.gz || fail "b.sym.gz is not gzip"
-grep -q '^addcommodity <name> "Steel"' a.sym || fail "commodity missing: $(cat a.sym)"
-grep -q '^addperiod.*<name> "Week 1"' a.sym || fail "period missing: $(cat a.sym)"
+for record in 'addUomToCommodity <commodityName> "Chair".*<uom> "Box" <uomFactor> 12' 'addperiod <name> "Mar"' \
+  'addcurrency <currencyName> "Dollar" <currencyCode> "USD" <period> "Mar" <conversionRate> 1.25' \
+  'addnode <type> "Supply" <name> "Forest" <integrationId> "F-1" <period> "Feb" .*<max> 80 ' \
+  'addattach <node> "Mill" .*<commodity> "Chair" .*<quantity> 3 <period> "Mar"' \
+  'addarc <commodity> "Chair" .*<from> "Depot" <to> "Shop" <period> "Feb" .*<cost> 3 '; do
+  grep -q "^$record" a.sym || fail "missing in a.sym: $record"
+done
 grep -q 'Saved model in' out || fail "no timing line: $(cat out)"
 [ "$(ls -A | grep -c '^a\.sym')" -eq 1 ] || fail "temporary files left: $(ls -A)"
 
@@ -50,6 +56,23 @@ grep -qF "Error: -gzip option is required to save $tmp/x.gz in compressed format
 grep -q "^Usage:   symsave -gzip $tmp/x.gz\$" err && grep -q '^The model is not saved\.$' err || fail "gz usage: $(cat err)"
 grep -qF 'Error: Could not save model with -plain option.' err || fail "option refusal: $(cat err)"
 [ ! -e x.gz ] && [ ! -e x.gz.sym ] && [ ! -e y.sym ] || fail "a refused save wrote a file: $(ls)"
+
+# The per-plan settings file under SETTINGSHOME is imported after the load; a PlanId that is a path
+# is refused.
+mkdir -p settings/plan-a outside
+echo 'addcommodity <name> "FromSettings"' >settings/plan-a/settings.imp
+echo 'addcommodity <name> "Escaped"' >outside/settings.imp
+printf 'symsave %s\n' "$tmp/s.sym" | SETTINGSHOME="$tmp/settings" ui -model "$FIX/network.sym" >/dev/null 2>err
+grep -q '^addcommodity <name> "FromSettings"' s.sym || fail "settings not imported: $(cat err)"
+grep -q 'local settings file found and imported' t.log || fail "settings import not logged"
+sed 's/<planId> "plan-a"/<planId> "..\/outside"/' "$FIX/network.sym" >escape.sym
+printf 'symsave %s\n' "$tmp/e2.sym" | SETTINGSHOME="$tmp/settings" ui -model "$tmp/escape.sym" >/dev/null 2>err
+grep -q Escaped e2.sym && fail "a PlanId with a path led the settings import out of SETTINGSHOME"
+
+# A model without currencies gets the default one.
+printf 'symsave %s\n' "$tmp/plain.sym" | ui -model "$FIX/model.sym" >/dev/null 2>err
+grep -q '^addcurrency <currencyName> "Default Currency" <currencyCode> "Default"' plain.sym ||
+  fail "no default currency: $(cat plain.sym)"
 
 # import: a missing file names the expanded path; a file merges into the model.
 printf 'import nosuch.imp\nimport %s\nsymsave %s\n' "$FIX/merge.imp" "$tmp/m.sym" | ui -model "$FIX/model.sym" >out 2>err
@@ -81,10 +104,17 @@ grep -q after err || fail "the console stopped after a failed save"
 printf 'symsave %s\n' "$tmp/keep.sym/x.sym" | ui -model "$FIX/model.sym" >out 2>err
 grep -q "Could not save as" err || fail "unopenable target: $(cat err)"
 
+# The shipped example model (the README's run command) loads without a line message and saves.
+printf 'symsave %s\n' "$tmp/example.sym" |
+  "$UI" -log "$tmp/example.log" -model "$TAV_SOURCE_DIR/testdata/example.sym" >out 2>err
+grep -q 'Loaded the example model' err || fail "example: $(cat err)"
+grep -q 'line [0-9]* - ' example.log && fail "example model has line messages: $(grep 'line [0-9]* - ' example.log)"
+[ "$(grep -c '^addarc' example.sym)" -eq 12 ] || fail "example: arcs not saved: $(cat example.sym)"
+
 # The crash save of a console holding a model writes TAVSave.sym, which loads again.
 mkdir crash && cd crash
 set +e
-printf '! kill -SEGV $PPID\n' | ui -model "$FIX/model.sym" >/dev/null 2>err
+printf '! kill -SEGV $PPID\n' | ui -model "$FIX/network.sym" >/dev/null 2>err
 rc=$?
 set -e
 [ "$rc" -eq 134 ] || fail "crash: status $rc: $(cat err)"
