@@ -22,6 +22,7 @@
 #include "symfile/symlookup.h"
 #include "symfile/symreader.h"
 #include "symfile/symrecords_int.h"
+#include "symfile/symsave.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
 
@@ -265,7 +266,7 @@ void SymSaveArc(SaveFileManager* manager, Arc* arc) {
             WriteBucketStat(manager, bucket);
             SymWriteFields(manager, bucket, 0, SymFieldCount(bucket), false);
             SymPutc('\n', manager);
-            // Pending: one progress step of the model writer's counters.
+            SymSaveProgressStep();
             first = false;
         }
         manager->endGroup();

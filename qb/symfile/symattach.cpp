@@ -18,6 +18,7 @@
 #include "symfile/symnumber.h"
 #include "symfile/symreader.h"
 #include "symfile/symrecords_int.h"
+#include "symfile/symsave.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
 
@@ -204,6 +205,6 @@ void SymSaveUomAssignments(SaveFileManager* manager, const char* commodityName, 
     char planning[kSymNumberBufferSize];
     SymPrintf(manager, " <uomFactor> %s <planningFactor> %s\n", SymFormatNumber(factor, uomFactor),
               SymFormatNumber(planning, planningFactor));
-    // Pending: one progress step of the model writer's counters.
+    SymSaveProgressStep();
     manager->endGroup();
 }

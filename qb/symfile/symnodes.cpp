@@ -33,6 +33,7 @@
 #include "symfile/symreader.h"
 #include "symfile/symrecords_int.h"
 #include "symfile/symroot.h"
+#include "symfile/symsave.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
 
@@ -469,7 +470,7 @@ void SymSaveNode(SaveFileManager* manager, Node* node) {
             WriteBucketStat(manager, bucket);
             SymWriteFields(manager, bucket, 0, SymFieldCount(bucket), false);
             SymPutc('\n', manager);
-            // Pending: one progress step of the model writer's counters.
+            SymSaveProgressStep();
             first = false;
         }
         if (ClassOf(node) != ClassBlock)

@@ -260,6 +260,35 @@ TEST_F(SaveTest, ProgressStepsFromATotalOf1000) {
     }
 }
 
+// 20 nodes and 30 arcs over 20 periods: a total of 1000 bucket lines, a step every 20 of them, and the
+// last percentage shown is 100.
+TEST_F(SaveTest, ProgressOfAWholeModelEndsAt100) {
+    std::string text;
+    for (int p = 1; p <= 20; ++p) text += "addperiod <name> P" + std::to_string(p) + "\n";
+    text += "addcommodity <name> C\n";
+    for (int i = 1; i <= 10; ++i) {
+        text += "addnode <type> Supply <name> S" + std::to_string(i) + "\n";
+        text += "addattach <node> S" + std::to_string(i) + " <commodity> C <in> False\n";
+        text += "addnode <type> Demand <name> D" + std::to_string(i) + "\n";
+        text += "addattach <node> D" + std::to_string(i) + " <commodity> C <in> True\n";
+    }
+    for (int k = 0; k < 30; ++k)
+        text += "addarc <commodity> C <from> S" + std::to_string(k % 10 + 1) + " <to> D" +
+                std::to_string((k / 10 + k) % 10 + 1) + "\n";
+    Load(root_, Write("grid.sym", text));
+    ASSERT_EQ(root_->periodCount, 20u);
+    SetLoadSaveProgress(true);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Save(root_, dir_ / "grid_saved.sym"));
+    const std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(SymSaveProgressCounters().total, 1000);
+    EXPECT_NE(shown.find("Saved   2% of model...\r"), std::string::npos) << shown;
+    const size_t last = shown.rfind("% of model...");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(shown.substr(last - 3, 3), "100") << shown;
+    EXPECT_NE(shown.find("\nSaved model in "), std::string::npos);
+}
+
 TEST_F(SaveTest, SaveOrdersNodesByNameAndLoadByPosition) {
     Load(root_, Write("in.sym",
                       "addperiod <name> Jan\n"
