@@ -50,6 +50,11 @@ cp b.sym.gz e.sym.gz
 printf 'symsave\n' | ui -model "$tmp/e.sym.gz" >/dev/null 2>err
 [ -s e.sym ] && ! gzip -t e.sym 2>/dev/null || fail "symsave without a name: $(ls) $(cat err)"
 
+# A console without a model saves an empty untitled model.
+mkdir fresh
+(cd fresh && printf 'symsave\n' | ui >/dev/null 2>&1)
+[ -s fresh/untitled0.sym ] || fail "symsave without a model: $(ls -A fresh)"
+
 # Refusals: a ".gz" name without -gzip, and a wrong option.
 printf 'symsave x.gz\nsymsave -plain y\n' | ui -model "$FIX/model.sym" >out 2>err
 grep -qF "Error: -gzip option is required to save $tmp/x.gz in compressed format." err || fail "gz refusal: $(cat err)"
@@ -100,9 +105,13 @@ set -e
 grep -q 'could not be saved to' err || fail "failed save not reported: $(cat err)"
 grep -q after err || fail "the console stopped after a failed save"
 [ "$(ls -A | grep -c '^keep')" -eq 1 ] || fail "temporary file left: $(ls -A)"
-# A target in a folder that cannot be opened.
+# A target in a folder that cannot be opened; under -xrnflow the failed save ends the console.
 printf 'symsave %s\n' "$tmp/keep.sym/x.sym" | ui -model "$FIX/model.sym" >out 2>err
-grep -q "Could not save as" err || fail "unopenable target: $(cat err)"
+grep -q "Could not save as \"$tmp/keep.sym/x.sym\"" err || fail "unopenable target: $(cat err)"
+set +e
+printf 'symsave %s\necho not-reached\n' "$tmp/keep.sym/x.sym" | ui -xrnflow -model "$FIX/model.sym" >out 2>err
+set -e
+grep -q not-reached err out && fail "-xrnflow: the console went on after a failed save"
 
 # The shipped example model (the README's run command) loads without a line message and saves.
 printf 'symsave %s\n' "$tmp/example.sym" |
