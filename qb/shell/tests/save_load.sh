@@ -105,6 +105,14 @@ set -e
 grep -q 'could not be saved to' err || fail "failed save not reported: $(cat err)"
 grep -q after err || fail "the console stopped after a failed save"
 [ "$(ls -A | grep -c '^keep')" -eq 1 ] || fail "temporary file left: $(ls -A)"
+# A read-only folder (permissions bind only a user other than root).
+if [ "$(id -u)" -ne 0 ]; then
+  mkdir ro && echo 'previous contents' >ro/m.sym && chmod a-w ro
+  printf 'symsave %s\n' "$tmp/ro/m.sym" | ui -model "$FIX/model.sym" >out 2>err
+  [ "$(cat ro/m.sym)" = 'previous contents' ] || fail "a save into a read-only folder changed the file"
+  grep -q 'Could not save as\|could not be saved' err || fail "read-only folder: no message: $(cat err)"
+  chmod u+w ro
+fi
 # A target in a folder that cannot be opened; under -xrnflow the failed save ends the console.
 printf 'symsave %s\n' "$tmp/keep.sym/x.sym" | ui -model "$FIX/model.sym" >out 2>err
 grep -q "Could not save as \"$tmp/keep.sym/x.sym\"" err || fail "unopenable target: $(cat err)"

@@ -333,6 +333,23 @@ TEST_F(SaveTest, ImportMarksOnlyTheBucketsItWrites) {
     EXPECT_EQ(reinterpret_cast<SupplyBkt*>(s1->firstBucket)->max, 5.0);
 }
 
+// "<periodIndex>" is read only inside an import: there it names the period by its position.
+TEST_F(SaveTest, PeriodIndexIsReadInsideAnImportOnly) {
+    Load(root_, Write("in.sym", "addperiod <name> Jan\naddperiod <name> Feb\naddnode <type> Demand <name> D1\n"));
+    Node* d1 = root_->topGraph->firstNode;
+    Bucket* feb = reinterpret_cast<Bucket*>(d1->firstBucket->base.base.next);
+    ASSERT_NE(feb, nullptr);
+    const std::string line = "addnode <type> Demand <name> D1 <periodIndex> 2 <min> 7\n";
+    ASSERT_TRUE(ImportThisFile(nullptr, root_, Write("idx.imp", line).c_str()));
+    EXPECT_EQ(reinterpret_cast<DemandBkt*>(feb)->min, 7.0);
+    EXPECT_EQ(reinterpret_cast<DemandBkt*>(d1->firstBucket)->min, 0.0);
+    EXPECT_EQ(d1->firstBucket->base.flags & kImportMark, 0u);
+    EXPECT_NE(feb->base.flags & kImportMark, 0u);
+
+    Load(root_, Write("idx.sym", "addnode <type> Demand <name> D1 <periodIndex> 1 <min> 9\n"));
+    EXPECT_EQ(reinterpret_cast<DemandBkt*>(d1->firstBucket)->min, 0.0) << "outside an import the line stops the load";
+}
+
 TEST_F(SaveTest, ImportOfAMissingFileChangesNothing) {
     EXPECT_FALSE(ImportThisFile(nullptr, root_, (dir_ / "nosuch.imp.gz").c_str()));
     EXPECT_FALSE(IsImportingFile());
