@@ -105,14 +105,27 @@ set -e
 grep -q 'could not be saved to' err || fail "failed save not reported: $(cat err)"
 grep -q after err || fail "the console stopped after a failed save"
 [ "$(ls -A | grep -c '^keep')" -eq 1 ] || fail "temporary file left: $(ls -A)"
-# A read-only folder (permissions bind only a user other than root).
-if [ "$(id -u)" -ne 0 ]; then
-  mkdir ro && echo 'previous contents' >ro/m.sym && chmod a-w ro
-  printf 'symsave %s\n' "$tmp/ro/m.sym" | ui -model "$FIX/model.sym" >out 2>err
-  [ "$(cat ro/m.sym)" = 'previous contents' ] || fail "a save into a read-only folder changed the file"
-  grep -q 'Could not save as\|could not be saved' err || fail "read-only folder: no message: $(cat err)"
-  chmod u+w ro
+# A save into a read-only folder fails and leaves the file there as it was (root is not bound by
+# permissions: the check then runs as "nobody" when setpriv is there).
+ro=$(mktemp -d)
+chmod 755 "$ro"
+cp "$FIX/model.sym" "$ro/in.sym"
+echo 'previous contents' >"$ro/m.sym"
+chmod 666 "$ro/m.sym"
+mkdir "$ro/home" && chmod 777 "$ro/home"
+chmod 555 "$ro"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  command -v setpriv >/dev/null && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups) || as_user=(skip)
 fi
+if [ "${as_user[0]:-}" != skip ]; then
+  printf 'symsave %s\necho after\n' "$ro/m.sym" |
+    HOME="$ro/home" "${as_user[@]}" "$UI" -log "$ro/home/t.log" -model "$ro/in.sym" >out 2>err
+  [ "$(cat "$ro/m.sym")" = 'previous contents' ] || fail "a save into a read-only folder changed the file"
+  grep -q "Could not save as \"$ro/m.sym\"" err || fail "read-only folder: no message: $(cat err)"
+  grep -q after err || fail "read-only folder: the console stopped"
+fi
+chmod 755 "$ro"; rm -rf "$ro"
 # A target in a folder that cannot be opened; under -xrnflow the failed save ends the console.
 printf 'symsave %s\n' "$tmp/keep.sym/x.sym" | ui -model "$FIX/model.sym" >out 2>err
 grep -q "Could not save as \"$tmp/keep.sym/x.sym\"" err || fail "unopenable target: $(cat err)"
