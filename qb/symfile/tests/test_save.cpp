@@ -23,6 +23,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
+#include "kernel/risklist.h"
 #include "kernel/sets.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
@@ -385,6 +386,41 @@ TEST_F(SaveTest, SettingsImportStaysUnderSettingsHome) {
     EXPECT_FALSE(has("Escaped"));
     unsetenv("SETTINGSHOME");
     EXPECT_FALSE(ImportLocalSettings());
+}
+
+// Revenues are the negated costs and the risk adjusted cost follows the object's strategy; an object
+// whose strategy the model does not have keeps every value.
+TEST_F(SaveTest, ProfitFieldsFollowCostsAndStrategy) {
+    Load(root_, Write("in.sym",
+                      "addperiod <name> Jan\n"
+                      "addriskstrategy <riskStrategyName> Careful <riskStrategyMultiple> 1.5 <riskStrategyAddition> 2\n"
+                      "addnode <type> Supply <name> S\n"));
+    RiskListData::instance()->addNoRiskStrategy();  // every model has it, as "symloadfile" makes sure
+    auto* node = root_->topGraph->firstNode;
+    auto* bucket = reinterpret_cast<SupplyBkt*>(node->firstBucket);
+    const struct {
+        const char* strategy;
+        double cost, costInCurrency;
+        double revenue, revenueInCurrency, riskCost;
+    } cases[] = {
+        {"Careful", 10, 4, -10, -4, 17},
+        {"Careful", 0, 0, 0, 0, 2},
+        {"No Risk", 5, 4, -5, -4, 5},
+        {"Nope", 5, 4, 99, 98, 97},  // left alone
+    };
+    for (const auto& c : cases) {
+        SymFreeOwnedString(node->riskStrategy);
+        node->riskStrategy = SymCopyOwnedString(c.strategy);
+        bucket->cost = c.cost;
+        bucket->costInCurrency = c.costInCurrency;
+        bucket->revenue = 99;
+        bucket->revenueInCurrency = 98;
+        bucket->riskCost = 97;
+        UpdateProfitFields();
+        EXPECT_EQ(bucket->revenue, c.revenue) << c.strategy << " " << c.cost;
+        EXPECT_EQ(bucket->revenueInCurrency, c.revenueInCurrency) << c.strategy << " " << c.cost;
+        EXPECT_EQ(bucket->riskCost, c.riskCost) << c.strategy << " " << c.cost;
+    }
 }
 
 Currency* AddCurrency(Root* root, const char* name, const char* code, double rate) {
