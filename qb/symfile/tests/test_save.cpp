@@ -311,6 +311,39 @@ TEST_F(SaveTest, SaveOrdersNodesByNameAndLoadByPosition) {
     EXPECT_FALSE(IsDocumentModified());
 }
 
+TEST_F(SaveTest, DuplicateNodeNamesInTheFirstCharacters) {
+    Load(root_, Write("in.sym",
+                      "addperiod <name> Jan\n"
+                      "addnode <type> Supply <name> Plant_A1\n"
+                      "addnode <type> Supply <name> Plant_B1\n"
+                      "addnode <type> Demand <name> Selected\n"  // the mask set's name
+                      "addnode <type> Demand <name> X <integrationId> K1\n"
+                      "addnode <type> Demand <name> Y <integrationId> undefined\n"
+                      "addnode <type> Demand <name> Z <integrationId> undefined\n"));
+    // Two nodes with one Integration ID (the reader would have merged them into one node).
+    for (Node* n = root_->topGraph->firstNode; n; n = Next(n))
+        if (std::string(n->name) == "Y") {
+            SymFreeOwnedString(n->integrationId);
+            n->integrationId = SymCopyOwnedString("K1");
+        }
+    std::vector<const char*> names;
+    const int saved = MaxStringLength;
+    MaxStringLength = 6;  // "Plant_" is all that counts
+    EXPECT_TRUE(FindDuplicateNodeNames(root_, &names));
+    MaxStringLength = saved;
+    std::vector<std::string> found(names.begin(), names.end());
+    std::sort(found.begin(), found.end());
+    // One of each clashing pair (which one follows the walk order), the node named like a set, and
+    // the second node with the Integration ID K1.
+    ASSERT_EQ(found.size(), 3u) << testing::PrintToString(found);
+    EXPECT_TRUE(found[0] == "Plant_A1" || found[0] == "Plant_B1");
+    EXPECT_EQ(found[1], "Selected");
+    EXPECT_TRUE(found[2] == "X" || found[2] == "Y");
+    // In 256 characters the two plants differ; the set name and the shared id still clash.
+    EXPECT_TRUE(FindDuplicateNodeNames(root_, &names));
+    EXPECT_EQ(names.size(), 2u);
+}
+
 // An import merges into the model; only the buckets it writes carry the import mark afterwards.
 TEST_F(SaveTest, ImportMarksOnlyTheBucketsItWrites) {
     Load(root_, Write("in.sym",
