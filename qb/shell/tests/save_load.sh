@@ -90,6 +90,11 @@ set +e
 printf 'import nosuch.imp\necho not-reached\n' | ui -xrnflow -model "$FIX/model.sym" >out 2>err
 set -e
 grep -q not-reached err out && fail "-xrnflow: the console went on after a failed import"
+set +e
+printf 'symloadfile nosuch.sym\necho not-reached\n' | ui -xrnflow >out 2>err
+set -e
+grep -q 'Could not open "nosuch.sym"' err out || fail "symloadfile of a missing file: $(cat err out)"
+grep -q not-reached err out && fail "-xrnflow: the console went on after a failed symloadfile"
 printf 'echo reached\n' | ui -model "$tmp/nosuch.sym" >out 2>err
 grep -q "Could not open \"$tmp/nosuch.sym\"" err out || fail "missing model: $(cat err out)"
 grep -q reached err || fail "the console did not go on after a missing -model file"
