@@ -479,6 +479,7 @@ TEST_F(SaveTest, CurrencyRatesAreRebasedOnTheBaseCurrency) {
     for (const auto& c : cases) {
         TearDown();
         SetUp();
+        SymFreeOwnedString(root_->baseCurrency);
         root_->baseCurrency = SymCopyOwnedString("EUR");
         Currency* other = AddCurrency(root_, "Dollar", "USD", c.other);
         Currency* base = AddCurrency(root_, "Euro", "EUR", c.base);
