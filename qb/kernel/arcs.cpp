@@ -2,10 +2,19 @@
 // search for the arc between two nodes going outward through the border links of their blocks.
 #include "kernel/arcs.h"
 
+#include <unordered_map>
+
+#include "kernel/commodities.h"
+#include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
+#include "kernel/subgraph.h"
+#include "kernel/walkers.h"
 
 namespace {
+
+// Inner link -> BALink of the block that stands for it; only while the matrix generation runs.
+std::unordered_map<const AttachLink*, AttachLink*>* g_blockAttachMap = nullptr;
 
 Link* Lk(void* o) { return static_cast<Link*>(o); }
 Element* El(void* o) { return static_cast<Element*>(o); }
@@ -30,6 +39,46 @@ AttachLink* FirstLinkOn(Node* node, Commodity* commodity, uint8_t direction) {
     for (AttachLink* l = node->attachFirst; l; l = reinterpret_cast<AttachLink*>(Lk(l)->next))
         if (l->attach && l->attach->commodity == commodity && l->attach->direction == direction) return l;
     return nullptr;
+}
+
+bool IsOutput(const AttachLink* link) { return link->attach && link->attach->direction == 0; }
+bool IsBALink(const AttachLink* link) { return link && link->base.base.classId == ClassBALink; }
+
+// The border link of the node's enclosing block standing for link, by the map when it has an entry.
+AttachLink* BorderLinkFor(AttachLink* link) {
+    Node* n = link->node;
+    if (!n || !GetEnclosingBlock(n) || !n->border) return nullptr;
+    if (g_blockAttachMap) {
+        auto it = g_blockAttachMap->find(link);
+        if (it != g_blockAttachMap->end()) return it->second;
+    }
+    return OuterLink(link);
+}
+
+// The steps of the walk through an attach point; visit returns true to stop.
+template <typename Visit>
+void WalkThroughAttachPoint(AttachLink* link, Visit visit) {
+    if (!link || visit(link)) return;
+    for (AttachLink* c = BorderLinkFor(link); c; c = BorderLinkFor(c))
+        if (visit(c)) return;
+    for (AttachLink* c = link; IsBALink(c) && reinterpret_cast<BALink*>(c)->inner;) {
+        c = reinterpret_cast<BALink*>(c)->inner;
+        if (visit(c)) return;
+    }
+}
+
+void ForEachAttachOfDirection(Node* node, uint8_t direction, ArcWalkFn callback, void* context) {
+    if (!node) return;
+    for (AttachLink* l = node->attachFirst; l;) {
+        AttachLink* next = reinterpret_cast<AttachLink*>(Lk(l)->next);
+        if (l->attach && l->attach->direction == direction) ForEachArcThroughAttachPoint(l, callback, context);
+        l = next;
+    }
+}
+
+AttachLink* InnermostLink(AttachLink* link) {
+    while (IsBALink(link) && reinterpret_cast<BALink*>(link)->inner) link = reinterpret_cast<BALink*>(link)->inner;
+    return link;
 }
 
 Node* InnerEnd(AttachLink* link) {
@@ -76,12 +125,7 @@ void LinkArc(Graph* graph, Arc* arc) {
     if (arc->currentBucket) El(arc->currentBucket)->flags |= ObjFlagChanged | ObjFlagSelected;
     for (Bucket* b = arc->firstBucket; b; b = reinterpret_cast<Bucket*>(Lk(b)->next))
         El(b)->flags |= ObjFlagChanged | ObjFlagSelected;
-    if (graph) {
-        Lk(arc)->prev = nullptr;
-        Lk(arc)->next = reinterpret_cast<LoadSave*>(graph->firstArc);
-        if (graph->firstArc) Lk(graph->firstArc)->prev = reinterpret_cast<LoadSave*>(arc); else graph->lastArc = arc;
-        graph->firstArc = arc;
-    }
+    if (graph) PushArcToGraph(graph, arc);
     if (from) LinkOutArc(from, arc);
     if (to) LinkInArc(to, arc);
 }
@@ -95,13 +139,7 @@ void UnlinkArc(Graph* graph, Arc* arc) {
         MarkChanged(arc->toLink->node);
         UnlinkInArc(arc->toLink->node, arc);
     }
-    if (graph && (Lk(arc)->prev || Lk(arc)->next || graph->firstArc == arc)) {
-        LoadSave* prev = Lk(arc)->prev;
-        LoadSave* next = Lk(arc)->next;
-        if (prev) Lk(prev)->next = next; else graph->firstArc = reinterpret_cast<Arc*>(next);
-        if (next) Lk(next)->prev = prev; else graph->lastArc = reinterpret_cast<Arc*>(prev);
-        Lk(arc)->prev = Lk(arc)->next = nullptr;
-    }
+    RemoveArcFromGraph(graph, arc);
     arc->fromLink = arc->toLink = nullptr;
 }
 
@@ -142,4 +180,147 @@ Block* GetOutermostBlock(Node* node) {
     Block* last = nullptr;
     for (Block* b = GetEnclosingBlock(node); b; b = GetEnclosingBlock(&b->base)) last = b;
     return last;
+}
+
+void ForEachArcOnAttachPoint(AttachLink* link, ArcWalkFn callback, void* context) {
+    if (!link || !link->node || !link->attach) return;
+    if (IsOutput(link)) {
+        for (Arc* a = link->node->outFirst; a;) {
+            Arc* next = a->outNext;
+            if (a->fromLink == link) callback(context, a);
+            a = next;
+        }
+    } else {
+        for (Arc* a = link->node->inFirst; a;) {
+            Arc* next = a->inNext;
+            if (a->toLink == link) callback(context, a);
+            a = next;
+        }
+    }
+}
+
+void ForEachArcThroughAttachPoint(AttachLink* link, ArcWalkFn callback, void* context) {
+    WalkThroughAttachPoint(link, [&](AttachLink* c) {
+        ForEachArcOnAttachPoint(c, callback, context);
+        return false;
+    });
+}
+
+void ForEachOutArcThroughBlocks(Node* node, ArcWalkFn callback, void* context) {
+    ForEachAttachOfDirection(node, 0, callback, context);
+}
+
+void ForEachInArcThroughBlocks(Node* node, ArcWalkFn callback, void* context) {
+    ForEachAttachOfDirection(node, 1, callback, context);
+}
+
+bool AttachPointHasArcs(AttachLink* link) {
+    bool found = false;
+    WalkThroughAttachPoint(link, [&](AttachLink* c) {
+        int count = 0;
+        ForEachArcOnAttachPoint(c, [](void* n, Arc*) { ++*static_cast<int*>(n); }, &count);
+        found = count != 0;
+        return found;
+    });
+    return found;
+}
+
+bool NodeHasOutArcs(Node* node) {
+    if (!node) return false;
+    for (AttachLink* l = node->attachFirst; l; l = reinterpret_cast<AttachLink*>(Lk(l)->next))
+        if (l->attach && IsOutput(l) && !IsReservedCommodity(l->attach->commodity) && AttachPointHasArcs(l))
+            return true;
+    return false;
+}
+
+void BuildBlockAttachMap() {
+    FreeBlockAttachMap();
+    g_blockAttachMap = new std::unordered_map<const AttachLink*, AttachLink*>();
+    g_blockAttachMap->reserve(1027);
+    Root* root = CurrentModelRoot();
+    if (!root) return;
+    ForEachNode(root->topGraph, [](void*, void* o) {
+        auto* n = static_cast<Node*>(o);
+        if (n->base.base.base.classId != ClassBlock) return 0;
+        for (AttachLink* l = n->attachFirst; l; l = reinterpret_cast<AttachLink*>(Lk(l)->next))
+            if (IsBALink(l) && reinterpret_cast<BALink*>(l)->inner)
+                (*g_blockAttachMap)[reinterpret_cast<BALink*>(l)->inner] = l;
+        return 0;
+    }, nullptr);
+}
+
+void FreeBlockAttachMap() {
+    delete g_blockAttachMap;
+    g_blockAttachMap = nullptr;
+}
+
+bool HasBlockAttachMap() { return g_blockAttachMap != nullptr; }
+
+std::vector<Arc*> CollectNodeArcs(Node* node, bool incoming) {
+    std::vector<Arc*> arcs;
+    if (!node) return arcs;
+    for (Block* b = GetEnclosingBlock(node); b; b = GetEnclosingBlock(&b->base)) {
+        if (!b->graph) continue;
+        for (Arc* a = b->graph->firstArc; a; a = reinterpret_cast<Arc*>(Lk(a)->next)) {
+            // Only arcs reaching the node through a border: a direct arc is in its own list below.
+            AttachLink* end = incoming ? a->toLink : a->fromLink;
+            if (!IsBALink(end)) continue;
+            AttachLink* l = InnermostLink(end);
+            if (l && l->node == node) arcs.push_back(a);
+        }
+    }
+    if (incoming) {
+        for (Arc* a = node->inFirst; a; a = a->inNext) arcs.push_back(a);
+    } else {
+        for (Arc* a = node->outFirst; a; a = a->outNext) arcs.push_back(a);
+    }
+    return arcs;
+}
+
+Node* GetEnclosingBlockAtLevel(Node* node, int32_t& level) {
+    if (level < 1 || !node) return node;
+    Node* previous = node;  // A(s-1)
+    for (int32_t s = 1; s <= level - 1; ++s) {
+        Block* a = GetEnclosingBlock(previous);
+        if (!a) {
+            level = s;
+            return previous;
+        }
+        previous = &a->base;
+    }
+    Block* last = GetEnclosingBlock(previous);
+    return last ? &last->base : previous;
+}
+
+bool ExpandEnclosingBlocks(Node* node) {
+    bool opened = false;
+    GDisplayWidget* display = BlockHooks().currentDisplay ? BlockHooks().currentDisplay() : nullptr;
+    while (Block* b = GetOutermostBlock(node)) {
+        if (!b->graph || !GdUnblock(display, b)) break;  // a block that cannot open would loop
+        opened = true;
+    }
+    return opened;
+}
+
+void RemoveArcFromGraph(Graph* graph, Arc* arc) {
+    if (!graph || !(Lk(arc)->prev || Lk(arc)->next || graph->firstArc == arc)) return;
+    LoadSave* prev = Lk(arc)->prev;
+    LoadSave* next = Lk(arc)->next;
+    if (prev) Lk(prev)->next = next; else graph->firstArc = reinterpret_cast<Arc*>(next);
+    if (next) Lk(next)->prev = prev; else graph->lastArc = reinterpret_cast<Arc*>(prev);
+    Lk(arc)->prev = Lk(arc)->next = nullptr;
+}
+
+void PushArcToGraph(Graph* graph, Arc* arc) {
+    Lk(arc)->prev = nullptr;
+    Lk(arc)->next = reinterpret_cast<LoadSave*>(graph->firstArc);
+    if (graph->firstArc) Lk(graph->firstArc)->prev = reinterpret_cast<LoadSave*>(arc); else graph->lastArc = arc;
+    graph->firstArc = arc;
+}
+
+void AppendArcToGraph(Graph* graph, Arc* arc) {
+    Lk(arc)->next = nullptr;
+    Lk(arc)->prev = reinterpret_cast<LoadSave*>(graph->lastArc);
+    if (graph->lastArc) Lk(graph->lastArc)->next = reinterpret_cast<LoadSave*>(arc); else graph->firstArc = arc;
+    graph->lastArc = arc;
 }

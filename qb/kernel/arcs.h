@@ -2,6 +2,9 @@
 // arc across block borders, the arc between two nodes, and the enclosing-block queries.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "kernel/records.h"
 
 void LinkInArc(Node* node, Arc* arc);
@@ -18,3 +21,38 @@ Arc* FindArcBetweenAttachPoints(AttachLink* fromLink, AttachLink* toLink);
 
 Block* GetEnclosingBlock(Node* node);
 Block* GetOutermostBlock(Node* node);
+
+// Walks over the arcs of an attach link: callback(context, arc); the successor is read before each
+// call, so the callback may delete the arc it is given.
+using ArcWalkFn = void (*)(void* context, Arc* arc);
+// The arcs of the link's node that leave from an output link, or enter an input link.
+void ForEachArcOnAttachPoint(AttachLink* link, ArcWalkFn callback, void* context);
+// The arcs on the link, then on every border link standing for it outward, then on every inner
+// link it stands for inward.
+void ForEachArcThroughAttachPoint(AttachLink* link, ArcWalkFn callback, void* context);
+void ForEachOutArcThroughBlocks(Node* node, ArcWalkFn callback, void* context);
+void ForEachInArcThroughBlocks(Node* node, ArcWalkFn callback, void* context);
+// True when the walk of ForEachArcThroughAttachPoint meets an arc (it stops at the first link with one).
+bool AttachPointHasArcs(AttachLink* link);
+// An output link of the node on a commodity that is not reserved has arcs (through blocks).
+bool NodeHasOutArcs(Node* node);
+// The map from a link inside a block to the block's BALink standing for it, present while the
+// matrix generation runs; the outward walks use it when it exists.
+void BuildBlockAttachMap();
+void FreeBlockAttachMap();
+bool HasBlockAttachMap();
+// The node's outgoing (incoming) arcs, preceded by the arcs of the inner graphs of its enclosing
+// blocks that reach the node through nested block borders.
+std::vector<Arc*> CollectNodeArcs(Node* node, bool incoming);
+
+// The block level steps above the node (the node itself for a level below 1). When the nesting is
+// shallower than level - 1, level is lowered to the depth reached and that block (or the node) is
+// returned.
+Node* GetEnclosingBlockAtLevel(Node* node, int32_t& level);
+// Opens every block around the node, outermost first; true when one was opened.
+bool ExpandEnclosingBlocks(Node* node);
+
+// Graph arc list upkeep without touching the node lists.
+void RemoveArcFromGraph(Graph* graph, Arc* arc);
+void PushArcToGraph(Graph* graph, Arc* arc);
+void AppendArcToGraph(Graph* graph, Arc* arc);

@@ -47,16 +47,6 @@ std::string DirectionWord(uint8_t direction, bool reserved) {
     return QCoreApplication::translate("QObject", word).toUtf8().toStdString();
 }
 
-// Attach order: inputs before outputs, then composed names compared as unsigned bytes.
-int CompareAttachOrder(const void* a, const void* b) {
-    const AttachLink* x = *static_cast<AttachLink* const*>(a);
-    const AttachLink* y = *static_cast<AttachLink* const*>(b);
-    if (x->attach->direction != y->attach->direction) return x->attach->direction == AttachInput ? -1 : 1;
-    const auto* p = reinterpret_cast<const unsigned char*>(x->attach->name);
-    const auto* q = reinterpret_cast<const unsigned char*>(y->attach->name);
-    while (*p && *p == *q) ++p, ++q;
-    return static_cast<int>(*p) - static_cast<int>(*q);
-}
 
 int32_t KindOf(Node* node) { return VirtNodeKind(Hdr(node), nullptr); }
 
@@ -151,11 +141,24 @@ bool LinkHasArcs(Node* node, AttachLink* link) {
 
 }  // namespace
 
+// The attach order: inputs before outputs, then composed names compared as unsigned bytes.
+int CompareAttachOrder(const void* a, const void* b) {
+    const AttachLink* x = *static_cast<AttachLink* const*>(a);
+    const AttachLink* y = *static_cast<AttachLink* const*>(b);
+    if (x->attach->direction != y->attach->direction) return x->attach->direction == AttachInput ? -1 : 1;
+    const auto* p = reinterpret_cast<const unsigned char*>(x->attach->name);
+    const auto* q = reinterpret_cast<const unsigned char*>(y->attach->name);
+    while (*p && *p == *q) ++p, ++q;
+    return static_cast<int>(*p) - static_cast<int>(*q);
+}
+
 AttachServiceHooks& AttachHooks() {
     // Node deletion is the kernel's own; closing an arc's queries joins with the report queries.
     static AttachServiceHooks hooks = [] {
         AttachServiceHooks h;
         h.deleteNode = DeleteNode;
+        // An arc must not outlive the link it ends on (queries showing it: pending, report queries).
+        h.deleteArc = DeleteArc;
         return h;
     }();
     return hooks;

@@ -20,6 +20,9 @@ void DeleteAttach(Root* root, Attach* attach);
 void EnsureAttachIndex(Root* root);
 
 AttachLink* FindNodeAttachLink(Node* node, Attach* attach);
+// The attach order of a node's links (inputs first, then by composed name as unsigned bytes); the
+// comparison of SortLinkList and InsertLinkSorted over attach links.
+int CompareAttachOrder(const void* a, const void* b);
 // A new link of the class, inserted in the node's attach order (inputs first, then by name).
 AttachLink* AddNodeAttachLink(Node* node, Attach* attach, int32_t linkClass);
 // Adds an attach to a node by its kind's rule: the link of the attach, or null (nothing added)

@@ -2,10 +2,12 @@
 #include "kernel/blocks.h"
 
 #include <cstring>
+#include <vector>
 
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/sets.h"
+#include "kernel/subgraph.h"
 
 namespace {
 
@@ -47,7 +49,66 @@ BlockTree* FromRoot(Root* root, LoadSave* object, bool structural) {
     return top->set && SetContains(top->set, object) ? top : nullptr;
 }
 
+void HideSetBrowser(int hide) {
+    if (TreeHooks().hideSetBrowser) TreeHooks().hideSetBrowser(hide);
+}
+
+GDisplayWidget* CurrentDisplay() { return BlockHooks().currentDisplay ? BlockHooks().currentDisplay() : nullptr; }
+
+bool FilterApplied() { return TreeHooks().commodityFilterApplied && TreeHooks().commodityFilterApplied(); }
+
+bool IsAbove(BlockTree* candidate, BlockTree* entry) {
+    for (BlockTree* up = entry ? entry->parent : nullptr; up; up = up->parent)
+        if (up == candidate) return true;
+    return false;
+}
+
+// Closing an entry: its set blocked into a block named after it, at the mean position of its nodes,
+// in the graph that holds its first member node. A set that cannot be closed stays open.
+void CloseEntry(BlockTree* entry) {
+    Set* set = entry ? entry->set : nullptr;
+    if (!set || set->kind != StructuralSet) return;
+    struct First { Graph* graph = nullptr; } first;
+    ForEachSetMember(nullptr, set, [](void* p, void* o) {
+        auto* f = static_cast<First*>(p);
+        if (!f->graph && ObjIsA(H(o), ClassNode) && !reinterpret_cast<Node*>(o)->containingBlock)
+            f->graph = GraphOfNode(static_cast<Node*>(o));
+        return 0;
+    }, &first);
+    if (first.graph) GdBlockNodes(CurrentDisplay(), first.graph, set->name, set, 1);
+}
+
+void ReblockEntry(BlockTree* entry) {
+    if (!entry || (entry->set && entry->set->kind == BlockSet)) return;
+    // Closing a child changes no sibling link, but the next sibling is read first all the same.
+    for (BlockTree* c = entry->firstChild; c;) {
+        BlockTree* next = c->nextSibling;
+        ReblockEntry(c);
+        c = next;
+    }
+    CloseEntry(entry);
+}
+
+void ReblockChildrenAndClose(BlockTree* entry) {
+    for (BlockTree* c = entry->firstChild; c;) {
+        BlockTree* next = c->nextSibling;
+        ReblockEntry(c);
+        c = next;
+    }
+    CloseEntry(entry);
+}
+
+void RefreshAfterReblock() {
+    GDisplayWidget* display = CurrentDisplay();
+    if (display && BlockHooks().afterReblock) BlockHooks().afterReblock(display);
+}
+
 }  // namespace
+
+BlockTreeHooks& TreeHooks() {
+    static BlockTreeHooks hooks;
+    return hooks;
+}
 
 BlockTree* FindBlockTreeNode(BlockTree* entry, Set* set) {
     if (!entry) return nullptr;
@@ -62,8 +123,9 @@ BlockTree* FindSetEntry(Root* root, Set* set) {
     return FindBlockTreeNode(root->blockTree, set);
 }
 
-void RemoveFromBlockTree(Set* set) {
-    Root* root = CurrentModelRoot();
+void RemoveFromBlockTree(Set* set) { RemoveFromBlockTree(CurrentModelRoot(), set); }
+
+void RemoveFromBlockTree(Root* root, Set* set) {
     BlockTree* entry = FindSetEntry(root, set);
     if (!entry || entry == root->blockTree) return;
     BlockTree* parent = entry->parent;
@@ -122,4 +184,113 @@ void AddToContainingTreeSets(LoadSave* object, LoadSave* model) {
     Root* root = CurrentModelRoot();
     for (BlockTree* e = FromRoot(root, model, true); e; e = e->parent)
         if (e->set) AddToSet(e->set, object);
+}
+
+void UpdateBlockTreeForSet(Set* set) {
+    Root* root = CurrentModelRoot();
+    if (!root || !set || set->kind != StructuralSet || !set->block) return;
+    BlockTree* entry = FindSetEntry(root, set);
+    if (!entry) return;
+    PurgeDeletedMembers(set);
+    if (IsSetEmpty(root, set)) {
+        RemoveFromBlockTree(set);
+        return;
+    }
+    HideSetBrowser(1);
+    std::vector<Set*> others;
+    for (Set* s = root->setFirst; s; s = reinterpret_cast<Set*>(reinterpret_cast<Link*>(s)->next)) {
+        if (s == set || s->kind != StructuralSet || !s->block) continue;
+        BlockTree* e = FindSetEntry(root, s);
+        if (!e || !IsAbove(e, entry)) others.push_back(s);
+    }
+    std::vector<LoadSave*> members;
+    ForEachSetMember(root->topGraph, set, [](void* p, void* o) {
+        static_cast<std::vector<LoadSave*>*>(p)->push_back(H(o));
+        return 0;
+    }, &members);
+    std::vector<LoadSave*> arcs;
+    for (LoadSave* m : members) {
+        if (ObjIsA(m, ClassArc)) arcs.push_back(m);
+        if (m->classId == ClassBlock) {
+            Set* own = reinterpret_cast<Block*>(m)->blockSet;
+            BlockTree* be = own ? FindSetEntry(root, own) : nullptr;
+            // Never below itself: an entry moved under its own descendant would leave the tree.
+            if (be && be != entry && !IsAbove(be, entry)) {
+                UnlinkChild(be);
+                PushChild(entry, be);
+            }
+        }
+        for (Set* o : others) RemoveFromSet(o, m);
+        for (BlockTree* up = entry->parent; up; up = up->parent)
+            if (up->set) AddToSet(up->set, m);
+    }
+    HideSetBrowser(0);
+    for (LoadSave* a : arcs) RemoveFromSet(set, a);
+}
+
+void ReblockSet(Set* set) {
+    Root* root = CurrentModelRoot();
+    BlockTree* entry = FindSetEntry(root, set);
+    HideSetBrowser(1);
+    if (!entry || !entry->set || entry->set->kind == BlockSet) return;
+    ReblockChildrenAndClose(entry);
+}
+
+void ReblockContainingSet(LoadSave* object) {
+    Root* root = CurrentModelRoot();
+    BlockTree* entry = FromRoot(root, object, true);
+    HideSetBrowser(1);
+    if (!entry) return;
+    if (!entry->set || entry->set->kind != BlockSet) ReblockChildrenAndClose(entry);
+    if (FilterApplied() && TreeHooks().addToCommodityFilterBlockSet && entry->set && entry->set->block &&
+        entry->set->kind == BlockSet)
+        TreeHooks().addToCommodityFilterBlockSet(entry->set->block);
+    RefreshAfterReblock();
+}
+
+void ReblockMemberSets(Set* set) {
+    Root* root = CurrentModelRoot();
+    if (!root || !set) return;
+    HideSetBrowser(1);
+    PurgeDeletedMembers(set);
+    std::vector<Set*> sets;
+    ForEachSetMember(root->topGraph, set, [](void* p, void* o) {
+        if (H(o)->classId == ClassSet) static_cast<std::vector<Set*>*>(p)->push_back(static_cast<Set*>(o));
+        return 0;
+    }, &sets);
+    for (Set* s : sets) {
+        BlockTree* e = FindSetEntry(root, s);
+        if (!e || s->kind == BlockSet) continue;
+        HideSetBrowser(1);
+        ReblockChildrenAndClose(e);
+    }
+}
+
+void ReblockAll() {
+    Root* root = CurrentModelRoot();
+    if (!root || !root->blockTree) return;
+    GDisplayWidget* display = CurrentDisplay();
+    const bool filter = display && FilterApplied();
+    std::vector<BlockTree*> remembered;
+    if (filter) {
+        Graph* g = BlockHooks().displayedGraph ? BlockHooks().displayedGraph(display) : nullptr;
+        if (!g) g = root->topGraph;
+        for (Node* n = g->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next)) {
+            if (!(n->base.flags & ObjFlagVisible)) continue;
+            BlockTree* e = FromRoot(root, H(n), true);
+            while (e && e->parent && e->parent != root->blockTree) e = e->parent;
+            if (!e || e == root->blockTree) continue;
+            bool seen = false;
+            for (BlockTree* r : remembered) seen = seen || r == e;
+            if (!seen) remembered.push_back(e);
+        }
+    }
+    HideSetBrowser(1);
+    BlockTree* top = root->blockTree;
+    if (!top->set || top->set->kind != BlockSet) ReblockChildrenAndClose(top);
+    // The blocks are remembered by entry: closing made new block nodes for them.
+    if (filter && TreeHooks().addToCommodityFilterBlockSet)
+        for (BlockTree* e : remembered)
+            if (e->set && e->set->kind == BlockSet && e->set->block) TreeHooks().addToCommodityFilterBlockSet(e->set->block);
+    RefreshAfterReblock();
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/arcs.h"
 #include "kernel/computed.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
@@ -98,7 +99,7 @@ double DemandInBaseUnits(const StorageCoverBkt* c) {
     for (AttachLink* l = node->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
         if (l->base.base.classId != ClassSALink && l->attach && l->attach->direction == 0) out = l;
     FlowWalk w{BucketPosition(&c->base), 0.0};
-    if (out) ForEachArcOnLink(node, out, AddFlow, &w);
+    if (out) ForEachArcThroughAttachPoint(out, AddFlow, &w);
     return w.total + c->demand;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/arcs.h"
 #include "kernel/commodities.h"
 #include "kernel/fields.h"
 #include "kernel/methods.h"
@@ -62,8 +63,11 @@ void AddArcFlow(void* context, Arc* arc) {
 double NodeArcFlow(void* bucket, bool outgoing) {
     Node* node = OwnerNode(bucket);
     FlowWalk walk{BucketPosition(static_cast<Bucket*>(bucket)), 0.0};
-    for (Arc* a = outgoing ? node->outFirst : node->inFirst; a; a = outgoing ? a->outNext : a->inNext)
-        AddArcFlow(&walk, a);
+    // Arcs are followed through block borders: a node inside a closed block keeps its flow.
+    if (outgoing)
+        ForEachOutArcThroughBlocks(node, AddArcFlow, &walk);
+    else
+        ForEachInArcThroughBlocks(node, AddArcFlow, &walk);
     if (node->attachFirst && node->attachFirst->attach) {
         const Commodity* c = node->attachFirst->attach->commodity;
         double f = 0.0, p = 0.0;
@@ -233,7 +237,7 @@ const void* GetMachineBktSetup(void* bucket, void*) {
     for (AttachLink* l = node->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next)) {
         if (l->base.base.classId != ClassSALink) continue;
         FlowWalk walk{BucketPosition(static_cast<Bucket*>(bucket)), 0.0};
-        ForEachArcOnLink(node, l, AddArcFlow, &walk);
+        ForEachArcThroughAttachPoint(l, AddArcFlow, &walk);
         value = walk.total;
         break;
     }

@@ -90,10 +90,31 @@ void AddNodeToGraph(Graph* graph, Node* node) {
     El(node)->flags = (El(node)->flags & ~ObjFlagMarked) | ObjFlagChanged | ObjFlagSelected;
     SetBucketFlags(node->firstBucket, node->currentBucket, ObjFlagMarked, ObjFlagChanged | ObjFlagSelected,
                    ObjFlagMarked | ObjFlagSelected, ObjFlagChanged | ObjFlagSelected);
+    PushNodeToGraph(graph, node);
+    // Pending: the model profile counts one more node of the class (ModelProfileManager).
+}
+
+void RemoveNodeFromGraph(Graph* graph, Node* node) {
+    if (!graph || !(Lk(node)->prev || Lk(node)->next || graph->firstNode == node)) return;
+    LoadSave* prev = Lk(node)->prev;
+    LoadSave* next = Lk(node)->next;
+    if (prev) Lk(prev)->next = next; else graph->firstNode = reinterpret_cast<Node*>(next);
+    if (next) Lk(next)->prev = prev; else graph->lastNode = reinterpret_cast<Node*>(prev);
+    Lk(node)->prev = Lk(node)->next = nullptr;
+}
+
+void PushNodeToGraph(Graph* graph, Node* node) {
     Lk(node)->prev = nullptr;
     Lk(node)->next = reinterpret_cast<LoadSave*>(graph->firstNode);
     if (graph->firstNode) Lk(graph->firstNode)->prev = reinterpret_cast<LoadSave*>(node); else graph->lastNode = node;
     graph->firstNode = node;
+}
+
+void AppendNodeToGraph(Graph* graph, Node* node) {
+    Lk(node)->next = nullptr;
+    Lk(node)->prev = reinterpret_cast<LoadSave*>(graph->lastNode);
+    if (graph->lastNode) Lk(graph->lastNode)->next = reinterpret_cast<LoadSave*>(node); else graph->firstNode = node;
+    graph->lastNode = node;
 }
 
 void DeleteArc(Graph* graph, Arc* arc) {
@@ -108,6 +129,7 @@ void DeleteArc(Graph* graph, Arc* arc) {
 
 void DeleteNode(Graph* graph, Node* node) {
     if (!node) return;
+    // Pending: the queries showing each arc and the node are closed (DeleteQueryOfObj).
     while (node->inFirst) DeleteArc(graph, node->inFirst);
     while (node->outFirst) DeleteArc(graph, node->outFirst);
     NotifyObjChanged(node, 4, nullptr);
@@ -131,14 +153,11 @@ void DeleteNode(Graph* graph, Node* node) {
     }
     // Attach links leave with the node's own walk; their attach points are indexed and stay.
     for (AttachLink* l = node->attachFirst; l; l = reinterpret_cast<AttachLink*>(Lk(l)->next)) l->attach = nullptr;
-    if (graph && (Lk(node)->prev || Lk(node)->next || graph->firstNode == node)) {
-        LoadSave* prev = Lk(node)->prev;
-        LoadSave* next = Lk(node)->next;
-        if (prev) Lk(prev)->next = next; else graph->firstNode = reinterpret_cast<Node*>(next);
-        if (next) Lk(next)->prev = prev; else graph->lastNode = reinterpret_cast<Node*>(prev);
-        Lk(node)->prev = Lk(node)->next = nullptr;
-    }
+    RemoveNodeFromGraph(graph, node);
     El(node)->scratch = nullptr;
+    // Pending: the association record's key leaves the model's association index and list, and the
+    // records listed under it forget it (associations); its match, label and output records go
+    // (report queries).
     node->containingBlock = nullptr;
     NotifyObjChanged(node, 8, nullptr);
     LSDeleteObj(LSTable(), node, KeepSetMembers);

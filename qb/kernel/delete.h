@@ -11,5 +11,9 @@ void CopyObjFields(LoadSave* target, LoadSave* source, bool newName);
 void CopyObjFieldsAll(LoadSave* target, LoadSave* source);
 
 void AddNodeToGraph(Graph* graph, Node* node);
+// Node list upkeep of a graph without flag changes; removing a node that is not in the list is a no-op.
+void RemoveNodeFromGraph(Graph* graph, Node* node);
+void AppendNodeToGraph(Graph* graph, Node* node);
+void PushNodeToGraph(Graph* graph, Node* node);
 void DeleteArc(Graph* graph, Arc* arc);
 void DeleteNode(Graph* graph, Node* node);

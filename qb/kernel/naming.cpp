@@ -14,6 +14,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/sets.h"
+#include "kernel/validate.h"
 #include "kernel/walkers.h"
 
 int32_t CommodityDisplayOverride = -1;
@@ -136,6 +137,42 @@ void AdvanceNameCounter() {
     uint32_t c = root->nameCounter;
     if (c >= 0x7FFFFFFFu && c <= 0x7FFFFFFFu + 10000u) c = 0;
     root->nameCounter = c - c % 10000u + 10000u;
+}
+
+void SetArcName(Arc* arc, const char* name) {
+    if (!arc) return;
+    SetOwnedString(&arc->name, nullptr);
+    if (GraphModeManager::instance()->mode != kGraphModeReport) {
+        if (name) arc->name = LSCopyString(name);
+        return;
+    }
+    // Report mode keeps arc names unique: a taken (or missing) name becomes a fresh one.
+    bool taken = !name;
+    if (Root* root = CurrentModelRoot(); root && name) {
+        struct Probe {
+            const char* name;
+            bool taken;
+        } probe{name, false};
+        ForEachArc(root->topGraph, [](void* p, void* o) {
+            auto* x = static_cast<Probe*>(p);
+            auto* a = static_cast<Arc*>(o);
+            if (a->name && !std::strncmp(a->name, x->name, static_cast<size_t>(MaxStringLength))) x->taken = true;
+            return 0;
+        }, &probe);
+        taken = probe.taken;
+    }
+    arc->name = taken ? MakeUniqueName(name) : LSCopyString(name);
+}
+
+bool RenameNode(Node* node, const char* newName) {
+    if (!node || !IsNameUnique(newName)) return false;
+    if (IsBlock(node)) {
+        auto* block = reinterpret_cast<Block*>(node);
+        Root* root = CurrentModelRoot();
+        if (block->blockSet && root) RenameSet(root, block->blockSet, newName);
+    }
+    SetOwnedString(&node->name, newName);
+    return true;
 }
 
 Node* FindNodeByName(Graph* graph, const char* name, const char* integrationId) {

@@ -11,6 +11,10 @@
 // A fresh owned name made from base (null counts as empty) and the current root's counter.
 char* MakeUniqueName(const char* base);
 void AdvanceNameCounter();
+// Report mode (graph mode 0) gives a taken or missing name a fresh one; other modes copy it.
+void SetArcName(Arc* arc, const char* name);
+// False (nothing changed) when another node, arc or non-block set has the name; a block's
+// BlockSet is renamed with it.
 bool RenameNode(Node* node, const char* newName);
 Node* FindNodeByName(Graph* graph, const char* name, const char* integrationId);
 Arc* FindArcByName(Graph* graph, const char* name);

@@ -15,6 +15,8 @@
 
 #include "console/graphmode.h"
 #include "console/skiplist.h"
+#include "kernel/blocks.h"
+#include "kernel/create.h"
 #include "kernel/ls_int.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
@@ -604,7 +606,7 @@ Set* CreateSet(Root* root, const char* name, int32_t kind, intptr_t argument) {
     if (!root) return nullptr;
     SkipList* index = SetIndex(root);
     if (name && SkipListFind(index, name)) return nullptr;
-    auto* set = reinterpret_cast<Set*>(LSCreateObj(LSTable(), ClassSet));
+    auto* set = reinterpret_cast<Set*>(CreateObject(ClassSet));
     set->name = LSCopyString(name);
     set->kind = kind;
     set->classId = -1;
@@ -662,10 +664,12 @@ void DeleteSet(Root* root, Set* set) {
         break;
     case StructuralSet:
         ResetCamSetNames(root);
+        RemoveFromBlockTree(root, set);
         RemoveAllMembers(set);
         UpdateCamSetNames(root);
         break;
     case BlockSet:
+        RemoveFromBlockTree(root, set);
         // Creation counted the set's reference to its block; forgetting the block takes it back,
         // or a deleted block would stay a tombstone that no list ever drops.
         if (set->block) {
@@ -725,6 +729,9 @@ void SyncBlockSetName(Root* root, Block* block) {
 
 void DropSetIndex(Root* root) {
     if (!root) return;
+    // The root's destruction calls this first: tombstones only member lists still hold are released
+    // now, as the delete walk does not follow member lists.
+    PurgeAllSets(root);
     SkipListDestroy(root->setIndex);
     root->setIndex = nullptr;
 }
@@ -786,7 +793,10 @@ void StoreSelectionInSet(Root* root, Set* set) {
     if (set->kind == StructuralSet) ResetCamSetNames(root);
     EmptySet(root->topGraph, set);
     FillFromFlag(root, set, ObjFlagWorkingSelection);
-    if (set->kind == StructuralSet) UpdateCamSetNames(root);
+    if (set->kind == StructuralSet) {
+        UpdateBlockTreeForSet(set);
+        UpdateCamSetNames(root);
+    }
 }
 
 void CopySetMembers(Root* root, Set* target, Set* source) {
@@ -794,6 +804,7 @@ void CopySetMembers(Root* root, Set* target, Set* source) {
     EmptySet(root->topGraph, target);
     ForEachSetBucket(root->topGraph, source, SetTemp1Step, nullptr);
     FillFromFlag(root, target, ObjFlagSetTemp1);
+    if (target->kind == StructuralSet) UpdateBlockTreeForSet(target);
     ForEachSetBucket(root->topGraph, source, ClearTemp1Step, nullptr);
 }
 

@@ -77,7 +77,8 @@ void ClearSet(Root* root, Set* set);
 void RenameSet(Root* root, Set* set, const char* newName);
 // Gives the block's BlockSet the block's name.
 void SyncBlockSetName(Root* root, Block* block);
-// Frees the root's name index (the root's destruction calls it; the next lookup rebuilds it).
+// Purges deleted members from every set and frees the root's name index (the root's destruction
+// calls it; the next lookup rebuilds the index).
 void DropSetIndex(Root* root);
 // Puts the block into every structural set its own BlockSet lists.
 void AddBlockToMemberSets(Block* block);

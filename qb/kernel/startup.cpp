@@ -19,8 +19,11 @@
 #include "symfile/symcommands.h"
 #include "symfile/symcurrency.h"
 #include "symfile/symperiods.h"
+#include "symfile/symroot.h"
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
+#include "solver/matgen.h"
+#include "solver/solvecommands.h"
 #include "solver/solverparams.h"
 
 #include <unistd.h>
@@ -127,6 +130,10 @@ int InitModelEngine()
     }
     // 6. The runtime class table. Pending: the object pool when QorbEnableMemoryManager is set.
     LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
+    // The matrix generators' class methods live in the solver.
+    InstallMatrixGenMethods();
+    // The solve's class methods (copy-back, exception and infeasible collection, utilisation).
+    InstallSolveMethods();
     // 7. The node class registry.
     InitNodeClassRegistry();
     // 8.-11. Runtime field tables, the LP index tables and the field-list variants. Pending: hiding
@@ -150,10 +157,14 @@ int InitModelEngine()
     RegisterPeriodSumFunctions();
     // 20. The current-value token and period suffixes.
     SetExprTokenizerFlag(1);
+    // The solver's script command bodies.
+    RegisterSolverScriptCommands();
     // The file commands of the script set ("symloadfile", "symsave", "import") and the crash save's writer.
     RegisterSymfileScriptCommands();
     // The script commands of units, currencies and risk strategies run the command-file records.
     RegisterUnitAndCurrencyScriptCommands();
+    // The root, node and arc records of the model writer.
+    InstallNetworkRecordWriters();
     // The console names untitled documents after the current file kind.
     ConsoleHooks().untitledFileName = MakeUntitledFileNameForCurrentKind;
     // Script command rows whose bodies are command-file record handlers.

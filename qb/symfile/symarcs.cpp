@@ -18,6 +18,7 @@
 #include "kernel/uom.h"
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
+#include "symfile/symimport.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
 #include "symfile/symreader.h"
@@ -32,8 +33,8 @@ using symrec::ReplaceText;
 
 namespace {
 
-// Set on every bucket a command line has filled.
-constexpr uint32_t kBucketFilledFlag = 0x800;
+// Set on every bucket a command line has filled: the import mark.
+constexpr uint32_t kBucketFilledFlag = kImportMark;
 
 Bucket* NextBucket(Bucket* bucket) { return reinterpret_cast<Bucket*>(bucket->base.base.next); }
 
@@ -161,7 +162,7 @@ bool SymAddArc(Root* root, int wordCount, char** words) {
             return true;
         }
     } else if (GetTagValue(value, wordCount, words, Tag_periodIndex) != nullptr) {
-        if (!symrec::IsImportingFile()) {
+        if (!IsImportingFile()) {
             SymLineMessageF(true, "The %s tag is only valid while importing.", "<periodIndex>");
             return false;
         }

@@ -32,6 +32,7 @@
 #include "symfile/symnumber.h"
 #include "symfile/symreader.h"
 #include "symfile/symrecords_int.h"
+#include "symfile/symsave.h"
 #include "symfile/symroot.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
@@ -47,7 +48,6 @@ constexpr size_t kNodeNameLimit = 255;
 // Set on every bucket a command line has filled: the import mark.
 constexpr uint32_t kBucketFilledFlag = kImportMark;
 
-bool g_blockWriting = true;
 struct PlainShift {
     int32_t minX = 0;
     int32_t minY = 0;
@@ -158,7 +158,7 @@ bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*
         }
         filled = FillBucket(node, bucket, wordCount, words);
     } else if (GetTagValue(value, wordCount, words, Tag_periodIndex) != nullptr) {
-        if (!symrec::IsImportingFile()) {
+        if (!IsImportingFile()) {
             SymLineMessageF(true, "The %s tag is only valid while importing.", "<periodIndex>");
             return false;
         }
@@ -199,7 +199,7 @@ Node* ReplaceInNodesOfClass(Graph* graph, int32_t classId, Root* root, int wordC
 }
 
 bool SymAddNode(Root* root, int wordCount, char** words) {
-    const bool importing = symrec::IsImportingFile();
+    const bool importing = IsImportingFile();
     bool globalReplacing = false;
     char nameValue[kSymValueBufferSize];
     if (GetTagValue(nameValue, wordCount, words, Tag_name) == nullptr) {
@@ -438,13 +438,10 @@ bool SymRenameNode(Root* root, char** args) {
 
 // Writers ------------------------------------------------------------------------------------------
 
-void SetSymBlockWriting(bool on) { g_blockWriting = on; }
-bool SymBlockWriting() { return g_blockWriting; }
-
 void SetSymPlainShift(int32_t minX, int32_t minY, double scale) { g_plainShift = PlainShift{minX, minY, scale}; }
 
 void SymSaveNode(SaveFileManager* manager, Node* node) {
-    if (ClassOf(node) == ClassBlock && !g_blockWriting) return;
+    if (ClassOf(node) == ClassBlock && !SymBlockWriting()) return;
     const char* className = LSTable()[ClassOf(node)].name;
     SetSymRevenueSwitch(false);
     try {

@@ -33,13 +33,9 @@ bool SymNodePosition(Root* root, int wordCount, char** words);
 bool SymDeleteNode(Root* root, char** args);   // name, id
 bool SymRenameNode(Root* root, char** args);   // old name, new name, id
 
-// The block-writing switch: while off, SymSaveNode leaves Blocks out (the model writer turns it off
-// around its walk over the plain nodes). On at start.
-void SetSymBlockWriting(bool on);
-bool SymBlockWriting();
-
 // One "addnode" line per bucket (the node's fields and position on the first), then the "addattach"
-// lines of its attach links unless it is a Block. Write failures throw SymWriteError.
+// lines of its attach links unless it is a Block; a Block is left out while the model writer's
+// block-writing switch (SymBlockWriting) is off. Write failures throw SymWriteError.
 void SymSaveNode(SaveFileManager* manager, Node* node);
 // The compact copy of a node for the selection file: type, fields and the shifted position, then the
 // copy attach lines. The selection writer sets the shift first.

@@ -1,5 +1,5 @@
 // Helpers shared by the node, attach point, arc and root records: the owned-text replacement, the
-// writers' form of a name, and the import state the records ask about.
+// writers' form of a name and the ids of lines.
 #pragma once
 
 #include <cstring>
@@ -10,9 +10,6 @@
 #include "symfile/symline.h"
 
 namespace symrec {
-
-// True while ImportThisFile reads a file: "<periodIndex>" and global replacing are for imports only.
-inline bool IsImportingFile() { return ::IsImportingFile(); }
 
 inline void ReplaceText(char*& slot, const char* value) {
     SymFreeOwnedString(slot);

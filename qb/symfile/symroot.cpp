@@ -24,7 +24,10 @@
 #include "symfile/symline.h"
 #include "symfile/symperiods.h"
 #include "symfile/symreader.h"
+#include "symfile/symarcs.h"
+#include "symfile/symnodes.h"
 #include "symfile/symrecords_int.h"
+#include "symfile/symsave.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
 
@@ -385,6 +388,15 @@ bool SymUpdateOnly(Root* /*root*/, char** args) {
     const char c = args[0] != nullptr ? args[0][0] : 0;
     SetUpdateOnlyMode(c == 0 || c == 'Y' || c == 'y' || c == 'T' || c == 't');
     return true;
+}
+
+void InstallNetworkRecordWriters() {
+    SymSaveRecordWriters& writers = SymSaveWriters();
+    writers.saveRoot = [](SaveFileManager* manager, Root* root, int skipHorizon, int skipPlan) {
+        SymSaveRoot(manager, root, skipHorizon != 0, skipPlan != 0);
+    };
+    writers.saveNode = SymSaveNode;
+    writers.saveArc = SymSaveArc;
 }
 
 // Model helpers ------------------------------------------------------------------------------------

@@ -32,6 +32,9 @@ bool ExecAddRoot(Root* root, int wordCount, char** words);
 // SymWriteError.
 void SymSaveRoot(SaveFileManager* manager, Root* root, bool skipHorizon, bool skipPlan);
 
+// Installs SymSaveRoot, SymSaveNode and SymSaveArc as the model writer's record writers (start-up).
+void InstallNetworkRecordWriters();
+
 // A path that begins with "$NAME" gets the value of the environment variable NAME in place of it
 // (the name ends at the first '/' or '\'); other paths come back unchanged.
 std::string ExpandPathVariable(const std::string& path);

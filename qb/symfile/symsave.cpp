@@ -22,10 +22,7 @@
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
-#include "symfile/symarcs.h"
 #include "symfile/symcurrency.h"
-#include "symfile/symnodes.h"
-#include "symfile/symroot.h"
 #include "symfile/symunits.h"
 #include "symfile/symperiods.h"
 #include "symfile/symprogress.h"
@@ -49,13 +46,15 @@ int CountObject(void* context, void*) {
     return 0;
 }
 
+bool g_blockWriting = true;
+
 int WriteNodeCallback(void* context, void* object) {
-    SymSaveNode(static_cast<SaveFileManager*>(context), static_cast<Node*>(object));
+    SymSaveWriters().saveNode(static_cast<SaveFileManager*>(context), static_cast<Node*>(object));
     return 0;
 }
 
 int WriteArcCallback(void* context, void* object) {
-    SymSaveArc(static_cast<SaveFileManager*>(context), static_cast<Arc*>(object));
+    SymSaveWriters().saveArc(static_cast<SaveFileManager*>(context), static_cast<Arc*>(object));
     return 0;
 }
 
@@ -74,8 +73,10 @@ void WritePeriods(SaveFileManager* manager, Root* root) {
 void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
     if (!patternSave) {
         // Pending: the alert configurations (AlertManager::saveConfigurations).
-        LogPrintf("SymSave: write Root");
-        SymSaveRoot(manager, root, false, false);
+        if (SymSaveWriters().saveRoot != nullptr) {
+            LogPrintf("SymSave: write Root");
+            SymSaveWriters().saveRoot(manager, root, 0, 0);
+        }
         LogPrintf("SymSave: write uom");
         SymSaveUoms(manager);
         LogPrintf("SymSave: write batch sequence");
@@ -113,9 +114,11 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
 
     // Blocks are written from the expanded-block list, never by the node walk.
     SetSymBlockWriting(false);
-    if (root->topGraph != nullptr) {
+    if (root->topGraph != nullptr && SymSaveWriters().saveNode != nullptr) {
         LogPrintf("SymSave: write nodes");
         ForEachNode(root->topGraph, WriteNodeCallback, manager);
+    }
+    if (root->topGraph != nullptr && SymSaveWriters().saveArc != nullptr) {
         LogPrintf("SymSave: write arcs");
         ForEachArc(root->topGraph, WriteArcCallback, manager);
     }
@@ -126,6 +129,14 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
 }
 
 }  // namespace
+
+SymSaveRecordWriters& SymSaveWriters() {
+    static SymSaveRecordWriters writers;
+    return writers;
+}
+
+bool SymBlockWriting() { return g_blockWriting; }
+void SetSymBlockWriting(bool on) { g_blockWriting = on; }
 
 void SymStartSaveCounters(int32_t total) {
     g_counters.total = total;

@@ -7,11 +7,27 @@
 
 class SaveFileManager;
 struct Root;
+struct Node;
+struct Arc;
 
 // Writes root into the open manager; 1 when everything was written, 0 when a write failed (what was
 // written stays in the manager: the caller discards it). fileName is the target, or null for the
 // current model path (the crash save). root becomes and stays the current model root.
 int SymSaveModel(Root* root, SaveFileManager* manager, const char* fileName);
+
+// The root, node and arc writers, installed at start-up by the module that owns them
+// (InstallNetworkRecordWriters); a save without them writes no root, node or arc lines. Each throws
+// SymWriteError on a failed write.
+struct SymSaveRecordWriters {
+    void (*saveRoot)(SaveFileManager* manager, Root* root, int skipHorizon, int skipPlan) = nullptr;  // SymSaveRoot
+    void (*saveNode)(SaveFileManager* manager, Node* node) = nullptr;  // SymSaveNode
+    void (*saveArc)(SaveFileManager* manager, Arc* arc) = nullptr;     // SymSaveArc
+};
+SymSaveRecordWriters& SymSaveWriters();
+
+// The block-writing switch: off while the node walk runs (the node writer then leaves Blocks alone).
+bool SymBlockWriting();
+void SetSymBlockWriting(bool on);
 
 // The save progress shared by the record writers: one record written. Every `step` records the
 // percentage done / total is shown (not below a total of 1000).

@@ -4,6 +4,7 @@
 #include "console/expr_int.h"
 #include "console/log.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -515,7 +516,7 @@ TEST(ExprLocale, NumbersIgnoreAGermanNumericLocale)
     EXPECT_EQ(Compiled("SUM(1,5)"), "SUM(1,5)");
 
     // The log formats numbers in the C locale too.
-    std::string path = ::testing::TempDir() + "expr_locale.log";
+    std::string path = ::testing::TempDir() + "expr_locale_" + std::to_string(getpid()) + ".log";
     std::remove(path.c_str());
     CloseLogForTests();
     ASSERT_EQ(InitLog(path.c_str()), 1);

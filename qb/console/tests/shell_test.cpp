@@ -245,13 +245,13 @@ TEST_F(ShellTest, AnExecutorExceptionIsReportedAndTheShellGoesOn)
 
 TEST_F(ShellTest, RecordingAndComments)
 {
-    std::string path = ::testing::TempDir() + "shell_record.txt";
+    std::string path = ::testing::TempDir() + "shell_record_" + std::to_string(getpid()) + ".txt";
     FILE* rec = std::fopen(path.c_str(), "w");
     SetConsoleRecordFile(rec);
     Run("#top note\n");
     Run("shared \"x y\"\n");
     // A comment read at depth 2 is recorded after two tabs.
-    std::string sub = ::testing::TempDir() + "shell_sub.txt";
+    std::string sub = ::testing::TempDir() + "shell_sub_" + std::to_string(getpid()) + ".txt";
     { std::ofstream(sub) << "only\n"; }
     ASSERT_EQ(PushCommandFile(sub.c_str()), 1);
     ASSERT_EQ(PushCommandFile(sub.c_str()), 1);
@@ -283,7 +283,7 @@ TEST_F(ShellTest, VerboseEchoAndRedirectionEcho)
 
 TEST_F(ShellTest, CommandFileStackHoldsTen)
 {
-    std::string sub = ::testing::TempDir() + "shell_stack.txt";
+    std::string sub = ::testing::TempDir() + "shell_stack_" + std::to_string(getpid()) + ".txt";
     { std::ofstream(sub) << "only\n"; }
     FILE* out = std::tmpfile();
     SetConsoleOut(out);

@@ -2,6 +2,7 @@
 // comparison and file queries.
 #include "console/textutil.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -95,7 +96,7 @@ TEST(IsAlphanumericText, LettersAndDigitsOnly)
 
 TEST(Files, ExistenceSizeAndExtension)
 {
-    std::string path = ::testing::TempDir() + "textutil_size.txt";
+    std::string path = ::testing::TempDir() + "textutil_size_" + std::to_string(getpid()) + ".txt";
     {
         std::ofstream out(path);
         out << "12345";

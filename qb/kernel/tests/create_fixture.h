@@ -3,6 +3,7 @@
 // check that every object and string the test made is released again.
 #pragma once
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -33,7 +34,7 @@ protected:
         start = KernelStats();
         root = CreateRootObject();
         SetCurrentModelRoot(root);
-        logPath = ::testing::TempDir() + "kernel_create_test.log";
+        logPath = ::testing::TempDir() + "kernel_create_test_" + std::to_string(getpid()) + ".log";
         std::remove(logPath.c_str());
         CloseLogForTests();
         InitLog(logPath.c_str());

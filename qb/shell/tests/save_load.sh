@@ -13,7 +13,9 @@ export HOME="$tmp/home"
 mkdir -p "$HOME"
 unset SETTINGSHOME TAV_NO_PANIC_SAVE
 # The file without the lines that change from one save to the next.
-stable() { grep -v -e '^##CreationDate:' -e '^##Title:' "$1"; }
+# The default reports path starts as the folder the program runs in, so it differs between runs in
+# different folders.
+stable() { grep -v -e '^##CreationDate:' -e '^##Title:' -e '^addroot <defaultReportsPath> ' "$1"; }
 ui() { "$UI" -log "$tmp/t.log" "$@"; }
 
 # The help lists the file commands under the product's set, on standard output.

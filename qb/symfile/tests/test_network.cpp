@@ -29,12 +29,14 @@
 #include "symfile/symarcs.h"
 #include "symfile/symattach.h"
 #include "symfile/symfields.h"
+#include "symfile/symimport.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
 #include "symfile/symnodes.h"
 #include "symfile/symperiods.h"
 #include "symfile/symreader.h"
 #include "symfile/symroot.h"
+#include "symfile/symsave.h"
 #include "symfile/symwrite.h"
 
 namespace fs = std::filesystem;
@@ -631,11 +633,13 @@ TEST_F(Network, NodeSearchLooksInsideBlocks) {
     AddNodeToGraph(root_->topGraph, &block->base);
     auto* inner = CreateObjectAs<Node>(ClassDemand);
     inner->name = SymCopyOwnedString("Inner");
+    SymFreeOwnedString(inner->integrationId);
     inner->integrationId = SymCopyOwnedString("I-9");
     inner->containingBlock = block;
     AddNodeToGraph(block->graph, inner);
     auto* twin = CreateObjectAs<Node>(ClassDemand);
     twin->name = SymCopyOwnedString("Twin");
+    SymFreeOwnedString(twin->integrationId);
     twin->integrationId = SymCopyOwnedString("TW");
     twin->containingBlock = block;
     AddNodeToGraph(block->graph, twin);
@@ -776,6 +780,84 @@ TEST_F(Network, BlockImagePathFallsBackToTheSampleData) {
     EXPECT_STREQ(block->image, "/opt/qorb/sample_data/gone.png");
     ::unsetenv("TAVIMAGES");
     ::unsetenv("QORBHOME");
+}
+
+TEST_F(Network, ImportLinesUsePeriodIndexAndGlobalReplacing) {
+    Load("addcommodity <name> Wood\naddnode <type> Machine <name> M1\naddnode <type> Machine <name> M2\n"
+         "addnode <type> Supply <name> S1\naddnode <type> Process <name> P\n"
+         "addattach <node> S1 <commodity> Wood <in> False\naddattach <node> P <commodity> Wood\n"
+         "addarc <commodity> Wood <from> S1 <to> P\n");
+    ASSERT_EQ(Summary(), "");
+    // A Machine inside a block receives the global line too.
+    auto* block = CreateObjectAs<Block>(ClassBlock);
+    block->graph = CreateObjectAs<Graph>(ClassGraph);
+    block->base.name = SymCopyOwnedString("B");
+    AddNodeToGraph(root_->topGraph, &block->base);
+    auto* inner = CreateObjectAs<Node>(ClassMachine);
+    inner->name = SymCopyOwnedString("M3");
+    inner->containingBlock = block;
+    AddNodeToGraph(block->graph, inner);
+
+    fs::path imp = dir_ / "more.imp";
+    std::ofstream(imp) << "addnode <type> Machine <max> 9\n"
+                          "addnode <type> Supply <name> S1 <periodIndex> 2 <max> 7\n"
+                          "addnode <type> Supply <name> S1 <periodIndex> 4 <max> 8\n"
+                          "addarc <commodity> Wood <from> S1 <to> P <periodIndex> 3 <cost> 4\n"
+                          "addnode <type> Demand <max> 1\n";
+    ASSERT_TRUE(ImportThisFile(nullptr, root_, imp.c_str()));
+    EXPECT_NE(Summary().find("line 3 - warning: Cannot find <periodIndex>, 4.\n"), std::string::npos) << Summary();
+    for (Node* machine : {FindNode("M1"), FindNode("M2"), static_cast<Node*>(inner)})
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(BucketAt<MachineBkt>(machine->firstBucket, k)->max, 9) << machine->name;
+    const double supply[] = {1e20, 7, 1e20};  // a new Supply has no upper limit
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(BucketAt<SupplyBkt>(FindNode("S1")->firstBucket, k)->max, supply[k]);
+    const double cost[] = {0, 0, 4};
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(BucketAt<ArcBkt>(root_->topGraph->firstArc->firstBucket, k)->cost, cost[k]);
+}
+
+TEST_F(Network, ModelWriterSavesTheNetworkThatLoadsAgain) {
+    InstallNetworkRecordWriters();
+    // One period: the model writer's period lines then read back into a fresh model.
+    Destroy(root_);
+    root_ = CreateRootObject();
+    SetCurrentModelRoot(root_);
+    auto* noRisk = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
+    noRisk->name = SymCopyOwnedString("No Risk");
+    noRisk->riskMultiple = 1;
+    root_->riskFirst = root_->riskLast = noRisk;
+    Load("addcommodity <name> Wood <commodityId> W1\naddnode <type> Supply <name> F <max> 5 <cost> 2\n"
+         "addnode <type> Process <name> M <x> 3\naddattach <node> F <commodity> Wood <commodityId> W1 <in> False\n"
+         "addattach <node> M <commodity> Wood <commodityId> W1 <quantity> 2\n"
+         "addarc <commodity> Wood <commodityId> W1 <from> F <to> M <cost> 1.5\naddroot <demandPlanName> Plan\n");
+    ASSERT_EQ(Summary(), "");
+    auto save = [this](Root* root, const char* name) {
+        fs::path path = dir_ / name;
+        auto manager = CreateSaveFileManager(path.c_str());
+        EXPECT_EQ(SymSaveModel(root, manager.get(), path.c_str()), 1);
+        EXPECT_TRUE(manager->commit());
+        std::ifstream in(path);
+        std::string text, line;
+        while (std::getline(in, line))
+            if (line.rfind("##", 0) != 0) text += line + "\n";
+        return text;
+    };
+    const std::string first = save(root_, "first.sym");
+    EXPECT_NE(first.find("addnode <type> \"Supply\" <name> \"F\""), std::string::npos) << first;
+    EXPECT_NE(first.find("addattach <node> \"M\""), std::string::npos) << first;
+    EXPECT_NE(first.find("addarc <commodity> \"Wood\" <commodityId> \"W1\" <from> \"F\" <to> \"M\""), std::string::npos);
+    EXPECT_NE(first.find("addroot <demandPlanName> \"Plan\""), std::string::npos);
+
+    Root* copy = CreateRootObject();
+    SetCurrentModelRoot(copy);
+    SetFirstPeriodReplaceable(true);
+    LoadPath(copy, (dir_ / "first.sym").string());
+    SetFirstPeriodReplaceable(false);
+    EXPECT_EQ(Summary().find("warning"), std::string::npos) << Summary();
+    Arc* arc = copy->topGraph->firstArc;
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(reinterpret_cast<ArcBkt*>(arc->firstBucket)->cost, 1.5);
+    Destroy(copy);
+    SetCurrentModelRoot(root_);
+    SymSaveWriters() = SymSaveRecordWriters{};
 }
 
 }  // namespace

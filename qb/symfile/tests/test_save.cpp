@@ -35,6 +35,7 @@
 #include "symfile/symline.h"
 #include "symfile/symprolog.h"
 #include "symfile/symreader.h"
+#include "symfile/symroot.h"
 #include "symfile/symsave.h"
 
 namespace fs = std::filesystem;
@@ -99,6 +100,7 @@ protected:
     static void SetUpTestSuite() {
         LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
         SetCurrentFieldTables(SEInit(FieldClassMap));
+        InstallNetworkRecordWriters();
     }
     void SetUp() override {
         SetLoadSaveProgress(false);  // no timing lines between the test results

@@ -1,0 +1,51 @@
+// Blocking and unblocking of nodes and the copy of a subgraph: the model work runs with no display;
+// a display, when one is given, only receives its drawing side effects through registered hooks.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/records.h"
+
+// The network display widget; the kernel never looks inside it.
+class GDisplayWidget;
+
+// Drawing side effects and display state the blocking operations use when a display is given (or
+// current). The display registers them; null entries are left out.
+struct BlockDisplayHooks {
+    // The network display that exists, or null (re-blocking and duplication ask for it).
+    GDisplayWidget* (*currentDisplay)() = nullptr;
+    // The graph the display shows (null: the model's top graph).
+    Graph* (*displayedGraph)(GDisplayWidget* display) = nullptr;
+    // The display's current scale (duplication offsets copies by 20 / scale).
+    double (*scale)(GDisplayWidget* display) = nullptr;
+    // The whole widget becomes the damage rectangle.
+    void (*damageAll)(GDisplayWidget* display) = nullptr;
+    // A node's visible area joins the damaged region (before it is copied).
+    void (*damageVisibleNode)(GDisplayWidget* display, Node* node) = nullptr;
+    // A node's geometry is computed again (moved into or out of a block, copied).
+    void (*refreshNodeGeometry)(GDisplayWidget* display, Node* node) = nullptr;
+    // The widget's picked-node list becomes the nodes chained from head through Element::scratch.
+    void (*setPickedNodes)(GDisplayWidget* display, Node* head) = nullptr;
+    // The map view shows the changed blocks.
+    void (*refreshMapView)(GDisplayWidget* display) = nullptr;
+    // After a re-blocking: display filters applied again, repaint, set browser and query refresh.
+    void (*afterReblock)(GDisplayWidget* display) = nullptr;
+};
+BlockDisplayHooks& BlockHooks();
+
+// Blocks the members of set (or, without a set, the nodes of graph whose current bucket is
+// selected) into one Block placed in graph. positionMode 1 places the Block at the mean position
+// of the nodes and makes their positions relative to it; any other value places it at (0, 0).
+// Null when no node was collected or the block's set name is taken (nothing changes then).
+Block* GdBlockNodes(GDisplayWidget* display, Graph* graph, const char* name, Set* set, int32_t positionMode);
+// Puts the block's contents back into the graph around it at absolute positions, keeps a copy of
+// the block in its set (which becomes a StructuralSet) and deletes the block. Returns the head of
+// the moved nodes, chained through Element::scratch; null when the block has no inner graph.
+Node* GdUnblock(GDisplayWidget* display, Block* block);
+// Copies the selected nodes of the displayed graph (the top graph without a display), with the
+// arcs among them when keepConnected, next to the originals.
+void GdCopySubgraph(GDisplayWidget* display, bool keepConnected);
+
+// The graph whose node list holds the node: its enclosing block's inner graph, else the current
+// model's top graph.
+Graph* GraphOfNode(Node* node);

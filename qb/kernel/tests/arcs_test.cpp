@@ -1,0 +1,179 @@
+// Arcs through block borders: real ends, the arc between two nodes, the walks over an attach
+// point's arcs outward and inward (with and without the block attach map), the enclosing-block
+// levels and the list upkeep of linking.
+#include <gtest/gtest.h>
+
+#include "blocks_fixture.h"
+#include "console/graphmode.h"
+#include "kernel/computed.h"
+
+namespace {
+
+void Count(void* n, Arc*) { ++*static_cast<int*>(n); }
+
+class ArcsTest : public BlockModelFixture {
+protected:
+    // A inside block B, C at the top level, an arc A -> C on Steel.
+    void MakeBorder() {
+        a = Place(ClassSupply, "A", 0, 0);
+        c = Place(ClassDemand, "C", 100, 0);
+        arc = Connect(a, c);
+        block = BlockSelected({a}, "B");
+        ASSERT_NE(nullptr, block);
+    }
+    int Through(AttachLink* link) {
+        int n = 0;
+        ForEachArcThroughAttachPoint(link, Count, &n);
+        return n;
+    }
+    Node *a = nullptr, *c = nullptr;
+    Arc* arc = nullptr;
+    Block* block = nullptr;
+};
+
+TEST_F(ArcsTest, AnArcLeavingABlockIsFoundFromItsInnerNode) {
+    MakeBorder();
+    EXPECT_EQ(a, GetArcFromNode(arc));
+    EXPECT_EQ(c, GetArcToNode(arc));
+    EXPECT_EQ(arc, FindArc(a, c, steel));
+    EXPECT_EQ(arc, FindArc(&block->base, c, steel));
+    EXPECT_EQ(nullptr, FindArc(c, a, steel));
+    EXPECT_EQ(nullptr, FindArc(a, c, NewCommodity("Iron")));
+}
+
+TEST_F(ArcsTest, WalksThroughAttachPointsGoOutwardAndInward) {
+    MakeBorder();
+    AttachLink* inner = Out(a);
+    AttachLink* border = arc->fromLink;
+    for (bool withMap : {false, true}) {
+        if (withMap) BuildBlockAttachMap();
+        EXPECT_EQ(1, Through(inner)) << withMap;   // outward to the border link
+        EXPECT_EQ(1, Through(border)) << withMap;  // the border link's own arc; inward nothing more
+        EXPECT_TRUE(AttachPointHasArcs(inner)) << withMap;
+        EXPECT_TRUE(NodeHasOutArcs(a)) << withMap;
+        int out = 0;
+        ForEachOutArcThroughBlocks(a, Count, &out);
+        EXPECT_EQ(1, out) << withMap;
+        int in = 0;
+        ForEachInArcThroughBlocks(c, Count, &in);
+        EXPECT_EQ(1, in) << withMap;
+    }
+    EXPECT_TRUE(HasBlockAttachMap());
+    FreeBlockAttachMap();
+    EXPECT_FALSE(HasBlockAttachMap());
+    int on = 0;
+    ForEachArcOnAttachPoint(inner, Count, &on);
+    EXPECT_EQ(0, on);  // the arc itself ends on the border link
+}
+
+TEST_F(ArcsTest, AStorageWhoseOnlyConnectedOutputIsItsLevelHasNoOutArcs) {
+    Node* s = Place(ClassStorage, "S", 0, 0);
+    Node* m = Place(ClassProcess, "M", 0, 0);
+    Commodity* level = FindCommodity("-Storage Level", nullptr);
+    Connect(s, m, level);
+    Out(s);  // Steel output without arcs
+    EXPECT_FALSE(NodeHasOutArcs(s));
+    Connect(s, m);
+    EXPECT_TRUE(NodeHasOutArcs(s));
+}
+
+TEST_F(ArcsTest, NestedBlocksLevelsCollectedArcsAndExpansion) {
+    // a in I, I and c in O; the arc a -> c moves into O's inner graph.
+    a = Place(ClassSupply, "a", 0, 0);
+    c = Place(ClassDemand, "c", 50, 0);
+    arc = Connect(a, c);
+    Block* inner = BlockSelected({a}, "I");
+    Block* outer = BlockSelected({&inner->base, c}, "O");
+    ASSERT_TRUE(inner && outer);
+    EXPECT_EQ(std::vector<Arc*>{arc}, Arcs(outer->graph));
+    EXPECT_EQ(a, GetArcFromNode(arc));
+    EXPECT_EQ(arc, FindArc(a, c, steel));
+    EXPECT_EQ(std::vector<Arc*>{arc}, CollectNodeArcs(a, false));
+    EXPECT_TRUE(CollectNodeArcs(a, true).empty());
+    EXPECT_EQ(std::vector<Arc*>{arc}, CollectNodeArcs(c, true));
+
+    struct LevelCase {
+        Node* node;
+        int32_t level;
+        Node* expected;
+        int32_t levelAfter;
+    };
+    const LevelCase cases[] = {
+        {a, 0, a, 0},
+        {a, 1, &inner->base, 1},
+        {a, 2, &outer->base, 2},
+        {a, 3, &outer->base, 3},
+        {&outer->base, 3, &outer->base, 1},
+    };
+    for (const LevelCase& k : cases) {
+        int32_t level = k.level;
+        EXPECT_EQ(k.expected, GetEnclosingBlockAtLevel(k.node, level)) << k.node->name << " " << k.level;
+        EXPECT_EQ(k.levelAfter, level) << k.node->name << " " << k.level;
+    }
+
+    EXPECT_TRUE(ExpandEnclosingBlocks(a));
+    EXPECT_EQ(nullptr, GetEnclosingBlock(a));
+    EXPECT_EQ(a, arc->fromLink->node);
+    EXPECT_FALSE(ExpandEnclosingBlocks(a));
+}
+
+TEST_F(ArcsTest, UnlinkingAnArcOutsideTheGraphListStillTakesItOutOfItsNodes) {
+    Node* p = Place(ClassSupply, "P", 0, 0);
+    Node* q = Place(ClassDemand, "Q", 0, 0);
+    Arc* x = Connect(p, q);
+    EXPECT_TRUE(x->base.flags & ObjFlagSelected);
+    RemoveArcFromGraph(root->topGraph, x);
+    UnlinkArc(root->topGraph, x);
+    EXPECT_EQ(nullptr, p->outFirst);
+    EXPECT_EQ(nullptr, q->inFirst);
+    EXPECT_EQ(nullptr, x->fromLink);
+    EXPECT_EQ(nullptr, x->toLink);
+    LSDeleteObj(LSTable(), x, nullptr);
+}
+
+TEST_F(ArcsTest, AWorkingNodeInsideABlockStillSeesTheFlowOfItsBorderArc) {
+    Node* w = Place(ClassWorking, "W", 0, 0);
+    Node* d = Place(ClassDemand, "D", 0, 0);
+    Arc* x = Connect(w, d);
+    reinterpret_cast<ArcBkt*>(x->currentBucket)->flow = 12.5;
+    auto flow = [&] { return *static_cast<const double*>(GetWorkingBktFlow(w->currentBucket, nullptr)); };
+    EXPECT_EQ(12.5, flow());
+    ASSERT_NE(nullptr, BlockSelected({w}, "B"));
+    EXPECT_EQ(ClassBALink, Hdr(x->fromLink)->classId);  // the arc now leaves the block
+    EXPECT_EQ(12.5, flow());
+}
+
+TEST_F(ArcsTest, SetArcNameKeepsNamesUniqueInReportModeOnly) {
+    Node* p = Place(ClassSupply, "P", 0, 0);
+    Node* q = Place(ClassDemand, "Q", 0, 0);
+    Arc* first = Connect(p, q);
+    Arc* second = Connect(p, q);
+    SetArcName(first, "Lane");
+    const int saved = GraphModeManager::instance()->mode;
+    struct Case {
+        int mode;
+        const char* name;
+        const char* expected;  // null: no name
+    };
+    root->nameCounter = 3;
+    const Case cases[] = {
+        {kGraphModeFlow, "Lane", "Lane"},       // other modes copy even a taken name
+        {kGraphModeFlow, nullptr, nullptr},
+        {kGraphModeReport, "Lane", "Lane_3"},   // taken
+        {kGraphModeReport, "Road", "Road"},     // free
+        {kGraphModeReport, nullptr, "_4"},      // no name
+    };
+    for (const Case& k : cases) {
+        GraphModeManager::instance()->mode = k.mode;
+        SetArcName(second, k.name);
+        if (k.expected) {
+            ASSERT_NE(nullptr, second->name);
+            EXPECT_STREQ(k.expected, second->name);
+        } else {
+            EXPECT_EQ(nullptr, second->name);
+        }
+    }
+    GraphModeManager::instance()->mode = saved;
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Deletion of nodes and arcs: the change handlers' event order, tombstones of set members until the
+// sets are purged, and the commodity deletion's removal of the nodes left without a commodity.
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "blocks_fixture.h"
+
+namespace {
+
+using Events = std::vector<std::pair<void*, uint32_t>>;
+
+class DeleteTest : public BlockModelFixture {};
+
+TEST_F(DeleteTest, DeleteNodeAnnouncesEachArcThenTheNode) {
+    Node* a = Place(ClassSupply, "A", 0, 0);
+    Node* b = Place(ClassProcess, "B", 0, 0);
+    Node* c = Place(ClassDemand, "C", 0, 0);
+    Arc* in = Connect(a, b);
+    Arc* out = Connect(b, c);
+    Events events;
+    RegisterChangeHandlerEx(ClassElement, [](void* o, void* ctx, const ChangeEvent* e) {
+        static_cast<Events*>(ctx)->emplace_back(o, e->events);
+    }, &events, ChangeObjAboutToBeDeleted | ChangeObjDeleted, 1, 0, 0);
+    DeleteNode(root->topGraph, b);
+    const Events expected{{in, 4}, {in, 8}, {out, 4}, {out, 8}, {b, 4}, {b, 8}};
+    EXPECT_EQ(expected, events);
+    EXPECT_EQ(nullptr, a->outFirst);
+    EXPECT_EQ(nullptr, c->inFirst);
+    EXPECT_EQ((std::vector<std::string>{"A", "C"}), Names(root->topGraph));
+    EXPECT_TRUE(Arcs(root->topGraph).empty());
+}
+
+TEST_F(DeleteTest, ADeletedSetMemberStaysATombstoneUntilTheSetsArePurged) {
+    Node* a = Place(ClassSupply, "A", 0, 0);
+    Set* s = CreateSet(root, "Keep", StructuralSet, reinterpret_cast<intptr_t>(a));
+    ASSERT_NE(nullptr, s);
+    ASSERT_EQ(1, a->base.setCount);
+    const AllocStats before = KernelStats();
+    DeleteNode(root->topGraph, a);
+    EXPECT_TRUE(IsLiveObject(a));
+    EXPECT_EQ(-1, a->base.setCount);
+    EXPECT_FALSE(SetContains(s, Hdr(a)) && a->base.setCount > 0);
+    PurgeAllSets(root);
+    EXPECT_FALSE(IsLiveObject(a));
+    EXPECT_LT(before.objFrees, KernelStats().objFrees);
+}
+
+TEST_F(DeleteTest, DeletingACommodityDeletesTheNodesLeftWithoutOne) {
+    Commodity* iron = NewCommodity("Iron");
+    Node* supply = Place(ClassSupply, "S", 0, 0);
+    Node* demand = Place(ClassDemand, "D", 0, 0);
+    Node* process = Place(ClassProcess, "P", 0, 0);
+    Node* other = Place(ClassDemand, "Other", 0, 0);
+    Connect(supply, process);
+    Connect(process, demand);
+    In(process, iron);
+    Connect(process, other, iron);
+    DeleteCommodity(root, steel);
+    EXPECT_EQ((std::vector<std::string>{"P", "Other"}), Names(root->topGraph));
+    EXPECT_EQ(1u, Arcs(root->topGraph).size());
+    EXPECT_EQ(nullptr, FindCommodity("Steel", nullptr));
+    steel = nullptr;
+}
+
+TEST_F(DeleteTest, DeletingACommodityInsideABlockDeletesItsInnerNodes) {
+    Node* s = Place(ClassSupply, "S", 0, 0);
+    Node* d = Place(ClassDemand, "D", 0, 0);
+    Connect(s, d);
+    ASSERT_NE(nullptr, BlockSelected({s}, "B"));
+    DeleteCommodity(root, steel);
+    steel = nullptr;
+    // Both ends go, and the block, left without a commodity, goes with its set and tree entry.
+    EXPECT_TRUE(Names(root->topGraph).empty());
+    EXPECT_TRUE(Arcs(root->topGraph).empty());
+    EXPECT_EQ(nullptr, FindSetByName(root, "B", AnySetKind));
+    EXPECT_EQ(nullptr, root->blockTree->firstChild);
+}
+
+TEST_F(DeleteTest, AReservedCommodityIsNotDeleted) {
+    Commodity* level = FindCommodity("-Storage Level", nullptr);
+    Node* st = Place(ClassStorage, "St", 0, 0);
+    Out(st, level);
+    DeleteCommodity(root, level);
+    EXPECT_EQ(level, FindCommodity("-Storage Level", nullptr));
+    EXPECT_EQ(1, CountLinks(st));
+    EXPECT_EQ((std::vector<std::string>{"St"}), Names(root->topGraph));
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Periods end to end through tav_ui: a model whose periods are added out of order, inserted, deleted
+# and renamed loads with every node, link and arc bucket in its period, saves its periods in list
+# order with their fields, and loads back to the same file; "addcommodity" works from the console;
+# a new model takes its first period over and keeps its last one.
+set -euo pipefail
+UI="$TAV_BUILD_DIR/bin/tav_ui"
+FIX="$TAV_TESTDATA_DIR/symfile/periods"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+export HOME="$tmp/home"
+mkdir -p "$HOME"
+export TAV_NO_PANIC_SAVE=1
+stable() { grep -v -e '^##CreationDate:' -e '^##Title:' -e '^addroot <defaultReportsPath> ' "$1"; }
+ui() { "$UI" -log "$tmp/t.log" "$@"; }
+# The values of a tag on the lines of one record and name, in file order.
+values() { grep "^$1 .*\"$2\"" out.sym | grep -o "<$3> [^ ]*" | cut -d' ' -f2 | tr '\n' ' '; }
+
+cat "$FIX/base.sym" "$FIX/edit.sym" >model.sym
+printf 'addcommodity <name> Tin <description> "from the console"\nsymsave %s\n' "$tmp/out.sym" |
+    ui -model "$tmp/model.sym" >out 2>err
+[ -s out.sym ] || fail "not saved: $(cat err)"
+periods=$(grep '^addperiod' out.sym | grep -o '<name> "[^"]*"' | cut -d'"' -f2 | tr '\n' ' ')
+[ "$periods" = "Dec Jan February Apr May " ] || fail "periods: $periods"
+grep -q '^addperiod <name> "Jan" .*<julianStartDate> 100' out.sym || fail "Jan lost its fields: $(grep addperiod out.sym)"
+grep -q '^addperiod <name> "February" .*<targetOpen> 2' out.sym || fail "Feb lost its fields: $(grep addperiod out.sym)"
+# The first period copies the old first, the appended one the old last; Mar's data is gone.
+[ "$(values addnode S max)" = "1 1 2 4 4 " ] || fail "supply buckets: $(values addnode S max)"
+[ "$(values addattach P quantity)" = "1 1 2 4 4 " ] || fail "link buckets: $(values addattach P quantity)"
+[ "$(values addarc Steel max)" = "1 1 2 4 4 " ] || fail "arc buckets: $(values addarc Steel max)"
+[ "$(grep -c '^addnode <type> "Demand" <name> "D"' out.sym)" -eq 5 ] || fail "the node made after the edits"
+grep -q '^addcommodity <name> "Tin" <description> "from the console"' out.sym || fail "addcommodity: $(cat err)"
+
+# The saved model loads back to the same file.
+printf 'symsave %s\n' "$tmp/again.sym" | ui -model "$tmp/out.sym" >/dev/null 2>err
+diff <(stable out.sym) <(stable again.sym) >&2 || fail "reload differs"
+
+# A new model: the first "addperiod" renames Period_1; the last period cannot be deleted.
+printf 'addperiod <name> Jan\ndeleteperiod Jan\n' >one.sym
+printf 'symsave %s\n' "$tmp/one_out.sym" | ui -model "$tmp/one.sym" >/dev/null 2>err
+[ "$(grep -c '^addperiod' one_out.sym)" -eq 1 ] && grep -q '^addperiod <name> "Jan"' one_out.sym ||
+    fail "first period: $(grep addperiod one_out.sym)"
+grep -q 'line 2 - warning: Cannot delete last period\.' t.log || fail "last period: $(cat t.log)"
+echo "periods_load_save: ok"
