@@ -243,8 +243,9 @@ int SaveFileManager::beginTarget(const char* path) {
             }
             if (errno != EEXIST) break;
         }
-        // A writable file in a folder we may not create files in: write it in place, as before.
-        if (!(exists && (errno == EACCES || errno == EPERM))) return -1;
+        // No temporary file beside the target (a read-only folder among others): the save fails
+        // rather than overwrite the only copy in place, which a failure part way would destroy.
+        return -1;
     }
 
     direct_ = true;

@@ -69,7 +69,8 @@ protected:
 
 // Writing side. A save writes into a temporary file beside the target and only replaces the target
 // when the stream closed cleanly after no failed write, so a failed save never destroys the previous
-// file. Targets that are not regular files (devices, pipes) are written directly.
+// file; where no temporary file can be made (a read-only folder) the save does not open. Targets that
+// are not regular files (devices, pipes) are written directly.
 class SaveFileManager : public TavFileIOManager {
 public:
     // Writes the header block (BuildPrologText) for the title. Non-negative, or EOF on failure.

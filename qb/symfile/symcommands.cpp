@@ -128,6 +128,8 @@ int ExecSymSave(int argc, char** argv) {
     if (args == 0) {
         manager = std::make_unique<StandardSaveFileManager>();
         target = GetModelPath();
+        // A model never named gets the untitled name in the working folder, never a bare ".sym".
+        if (target.isEmpty()) target = MakeUntitledFileName(kFileKindModel);
         EnsureFileExtension(target, GetFileKindExtension(kFileKindModel));
         SetFileKind(kFileKindModel);
         shownName = target.toStdString();

@@ -35,6 +35,7 @@
 #include "symfile/symrecords_int.h"
 #include "symfile/symsave.h"
 #include "symfile/symroot.h"
+#include "symfile/symsave.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
 

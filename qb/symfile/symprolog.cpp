@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "console/graphmode.h"
 #include "console/log.h"
@@ -129,6 +131,39 @@ bool HasCurrencyCode(Root* root, const char* code) {
     return false;
 }
 
+struct DuplicateSearch {
+    std::unordered_set<std::string> keys;
+    std::vector<const char*>* names;
+};
+
+std::string KeyOf(const char* text) {
+    std::string key = text != nullptr ? text : "";
+    if (key.size() > static_cast<size_t>(MaxStringLength)) key.resize(static_cast<size_t>(MaxStringLength));
+    return key;
+}
+
+void NoteKey(DuplicateSearch* search, const char* key, const char* name) {
+    if (search->keys.insert(KeyOf(key)).second) return;
+    const char* shown = name != nullptr ? name : "";
+    for (const char* known : *search->names)
+        if (std::strcmp(known, shown) == 0) return;
+    search->names->push_back(shown);
+}
+
+int NoteNodeKey(void* context, void* object) {
+    const Node* node = static_cast<const Node*>(object);
+    const char* id = node->integrationId;
+    const bool hasId = id != nullptr && id[0] != 0 && std::strcmp(id, "undefined") != 0;
+    NoteKey(static_cast<DuplicateSearch*>(context), hasId ? id : node->name, node->name);
+    return 0;
+}
+
+int NoteArcKey(void* context, void* object) {
+    const Arc* arc = static_cast<const Arc*>(object);
+    NoteKey(static_cast<DuplicateSearch*>(context), arc->name, arc->name);
+    return 0;
+}
+
 bool InReportMode() { return GraphModeManager::instance()->mode == kGraphModeReport; }
 
 }  // namespace
@@ -137,6 +172,19 @@ bool IsSavingModel() { return g_savingModel; }
 void SetSavingModel(bool saving) { g_savingModel = saving; }
 bool IsSaveInProgress() { return g_saveInProgress; }
 void SetSaveInProgress(bool saving) { g_saveInProgress = saving; }
+
+bool FindDuplicateNodeNames(Root* root, std::vector<const char*>* names) {
+    names->clear();
+    DuplicateSearch search{{}, names};
+    // Clashes among the sets themselves are not reported: only their names are keys.
+    for (Set* set = root->setFirst; set != nullptr; set = reinterpret_cast<Set*>(set->base.base.next))
+        if (set->kind != BlockSet) search.keys.insert(KeyOf(set->name));
+    if (root->topGraph != nullptr) {
+        ForEachNode(root->topGraph, NoteNodeKey, &search);
+        if (InReportMode() && GetFileKind() == kFileKindReport) ForEachArc(root->topGraph, NoteArcKey, &search);
+    }
+    return !names->empty();
+}
 
 std::vector<Block*>& ExpandedBlocks() {
     static std::vector<Block*> blocks;

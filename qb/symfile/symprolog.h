@@ -22,6 +22,12 @@ void SaveEpilog(GDisplayWidget* display, Root* root, const char* name);
 // currency and the model's cost totals.
 void UpdateModelCosts(bool update);
 
+// Before a save: true when two nodes, or a node and a set (block sets aside), share a key in its first
+// MaxStringLength characters; a node's key is its Integration ID when given (not empty or
+// "undefined"), else its name. names gets each clashing node's name once (the names belong to the
+// nodes). In Report mode with file kind 2 arcs are compared by name too.
+bool FindDuplicateNodeNames(Root* root, std::vector<const char*>* names);
+
 // True between a SaveProlog and its SaveEpilog when a display exists: view operations leave the views.
 bool IsSavingModel();
 void SetSavingModel(bool saving);

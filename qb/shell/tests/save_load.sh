@@ -25,13 +25,19 @@ grep -q 'symloadfile' out && grep -q 'symsave' out || fail "help sym*: $(cat out
 printf '"File Commands"\n' | ui >out 2>err
 grep -q 'fExecute: command "File Commands" unavailable' err || fail "section title: $(cat err)"
 
-# -model loads; symsave writes plain and gzip files under the names asked for.
-printf 'symsave %s\nsymsave -gzip %s\n' "$tmp/a.sym" "$tmp/b" | ui -model "$FIX/model.sym" >out 2>err
+# -model loads; symsave writes plain and gzip files under the names asked for. The fixture holds every
+# record the writer covers: periods, units, commodity unit tables, currencies, nodes, links and arcs.
+printf 'symsave %s\nsymsave -gzip %s\n' "$tmp/a.sym" "$tmp/b" | ui -model "$FIX/network.sym" >out 2>err
 [ -s a.sym ] || fail "a.sym not written: $(cat err)"
 [ -s b.sym.gz ] || fail "b.sym.gz not written: $(ls)"
 gzip -t b.sym.gz || fail "b.sym.gz is not gzip"
-grep -q '^addcommodity <name> "Steel"' a.sym || fail "commodity missing: $(cat a.sym)"
-grep -q '^addperiod.*<name> "Week 1"' a.sym || fail "period missing: $(cat a.sym)"
+for record in 'addUomToCommodity <commodityName> "Chair".*<uom> "Box" <uomFactor> 12' 'addperiod <name> "Mar"' \
+  'addcurrency <currencyName> "Dollar" <currencyCode> "USD" <period> "Mar" <conversionRate> 1.25' \
+  'addnode <type> "Supply" <name> "Forest" <integrationId> "F-1" <period> "Feb" .*<max> 80 ' \
+  'addattach <node> "Mill" .*<commodity> "Chair" .*<quantity> 3 <period> "Mar"' \
+  'addarc <commodity> "Chair" .*<from> "Depot" <to> "Shop" <period> "Feb" .*<cost> 3 '; do
+  grep -q "^$record" a.sym || fail "missing in a.sym: $record"
+done
 grep -q 'Saved model in' out || fail "no timing line: $(cat out)"
 [ "$(ls -A | grep -c '^a\.sym')" -eq 1 ] || fail "temporary files left: $(ls -A)"
 
@@ -46,12 +52,34 @@ cp b.sym.gz e.sym.gz
 printf 'symsave\n' | ui -model "$tmp/e.sym.gz" >/dev/null 2>err
 [ -s e.sym ] && ! gzip -t e.sym 2>/dev/null || fail "symsave without a name: $(ls) $(cat err)"
 
+# A console without a model saves an empty untitled model.
+mkdir fresh
+(cd fresh && printf 'symsave\n' | ui >/dev/null 2>&1)
+[ -s fresh/untitled0.sym ] || fail "symsave without a model: $(ls -A fresh)"
+
 # Refusals: a ".gz" name without -gzip, and a wrong option.
 printf 'symsave x.gz\nsymsave -plain y\n' | ui -model "$FIX/model.sym" >out 2>err
 grep -qF "Error: -gzip option is required to save $tmp/x.gz in compressed format." err || fail "gz refusal: $(cat err)"
 grep -q "^Usage:   symsave -gzip $tmp/x.gz\$" err && grep -q '^The model is not saved\.$' err || fail "gz usage: $(cat err)"
 grep -qF 'Error: Could not save model with -plain option.' err || fail "option refusal: $(cat err)"
 [ ! -e x.gz ] && [ ! -e x.gz.sym ] && [ ! -e y.sym ] || fail "a refused save wrote a file: $(ls)"
+
+# The per-plan settings file under SETTINGSHOME is imported after the load; a PlanId that is a path
+# is refused.
+mkdir -p settings/plan-a outside
+echo 'addcommodity <name> "FromSettings"' >settings/plan-a/settings.imp
+echo 'addcommodity <name> "Escaped"' >outside/settings.imp
+printf 'symsave %s\n' "$tmp/s.sym" | SETTINGSHOME="$tmp/settings" ui -model "$FIX/network.sym" >/dev/null 2>err
+grep -q '^addcommodity <name> "FromSettings"' s.sym || fail "settings not imported: $(cat err)"
+grep -q 'local settings file found and imported' t.log || fail "settings import not logged"
+sed 's/<planId> "plan-a"/<planId> "..\/outside"/' "$FIX/network.sym" >escape.sym
+printf 'symsave %s\n' "$tmp/e2.sym" | SETTINGSHOME="$tmp/settings" ui -model "$tmp/escape.sym" >/dev/null 2>err
+grep -q Escaped e2.sym && fail "a PlanId with a path led the settings import out of SETTINGSHOME"
+
+# A model without currencies gets the default one.
+printf 'symsave %s\n' "$tmp/plain.sym" | ui -model "$FIX/model.sym" >/dev/null 2>err
+grep -q '^addcurrency <currencyName> "Default Currency" <currencyCode> "Default"' plain.sym ||
+  fail "no default currency: $(cat plain.sym)"
 
 # import: a missing file names the expanded path; a file merges into the model.
 printf 'import nosuch.imp\nimport %s\nsymsave %s\n' "$FIX/merge.imp" "$tmp/m.sym" | ui -model "$FIX/model.sym" >out 2>err
@@ -64,6 +92,11 @@ set +e
 printf 'import nosuch.imp\necho not-reached\n' | ui -xrnflow -model "$FIX/model.sym" >out 2>err
 set -e
 grep -q not-reached err out && fail "-xrnflow: the console went on after a failed import"
+set +e
+printf 'symloadfile nosuch.sym\necho not-reached\n' | ui -xrnflow >out 2>err
+set -e
+grep -q 'Could not open "nosuch.sym"' err out || fail "symloadfile of a missing file: $(cat err out)"
+grep -q not-reached err out && fail "-xrnflow: the console went on after a failed symloadfile"
 printf 'echo reached\n' | ui -model "$tmp/nosuch.sym" >out 2>err
 grep -q "Could not open \"$tmp/nosuch.sym\"" err out || fail "missing model: $(cat err out)"
 grep -q reached err || fail "the console did not go on after a missing -model file"
@@ -79,14 +112,46 @@ set -e
 grep -q 'could not be saved to' err || fail "failed save not reported: $(cat err)"
 grep -q after err || fail "the console stopped after a failed save"
 [ "$(ls -A | grep -c '^keep')" -eq 1 ] || fail "temporary file left: $(ls -A)"
-# A target in a folder that cannot be opened.
+# A save into a read-only folder fails and leaves the file there as it was (root is not bound by
+# permissions: the check then runs as "nobody" when setpriv is there).
+ro=$(mktemp -d)
+chmod 755 "$ro"
+cp "$FIX/model.sym" "$ro/in.sym"
+echo 'previous contents' >"$ro/m.sym"
+chmod 666 "$ro/m.sym"
+mkdir "$ro/home" && chmod 777 "$ro/home"
+chmod 555 "$ro"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  command -v setpriv >/dev/null && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups) || as_user=(skip)
+fi
+if [ "${as_user[0]:-}" != skip ]; then
+  printf 'symsave %s\necho after\n' "$ro/m.sym" |
+    HOME="$ro/home" "${as_user[@]}" "$UI" -log "$ro/home/t.log" -model "$ro/in.sym" >out 2>err
+  [ "$(cat "$ro/m.sym")" = 'previous contents' ] || fail "a save into a read-only folder changed the file"
+  grep -q "Could not save as \"$ro/m.sym\"" err || fail "read-only folder: no message: $(cat err)"
+  grep -q after err || fail "read-only folder: the console stopped"
+fi
+chmod 755 "$ro"; rm -rf "$ro"
+# A target in a folder that cannot be opened; under -xrnflow the failed save ends the console.
 printf 'symsave %s\n' "$tmp/keep.sym/x.sym" | ui -model "$FIX/model.sym" >out 2>err
-grep -q "Could not save as" err || fail "unopenable target: $(cat err)"
+grep -q "Could not save as \"$tmp/keep.sym/x.sym\"" err || fail "unopenable target: $(cat err)"
+set +e
+printf 'symsave %s\necho not-reached\n' "$tmp/keep.sym/x.sym" | ui -xrnflow -model "$FIX/model.sym" >out 2>err
+set -e
+grep -q not-reached err out && fail "-xrnflow: the console went on after a failed save"
+
+# The shipped example model (the README's run command) loads without a line message and saves.
+printf 'symsave %s\n' "$tmp/example.sym" |
+  "$UI" -log "$tmp/example.log" -model "$TAV_SOURCE_DIR/testdata/example.sym" >out 2>err
+grep -q 'Loaded the example model' err || fail "example: $(cat err)"
+grep -q 'line [0-9]* - ' example.log && fail "example model has line messages: $(grep 'line [0-9]* - ' example.log)"
+[ "$(grep -c '^addarc' example.sym)" -eq 12 ] || fail "example: arcs not saved: $(cat example.sym)"
 
 # The crash save of a console holding a model writes TAVSave.sym, which loads again.
 mkdir crash && cd crash
 set +e
-printf '! kill -SEGV $PPID\n' | ui -model "$FIX/model.sym" >/dev/null 2>err
+printf '! kill -SEGV $PPID\n' | ui -model "$FIX/network.sym" >/dev/null 2>err
 rc=$?
 set -e
 [ "$rc" -eq 134 ] || fail "crash: status $rc: $(cat err)"

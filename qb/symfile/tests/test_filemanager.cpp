@@ -371,13 +371,15 @@ TEST_F(FileManagerTest, ReadOnlyFileIsNotReplaced) {
 }
 
 // A writable file in a folder that takes no new files is still saved, in place.
-TEST_F(FileManagerTest, WritableFileInLockedFolderIsWrittenInPlace) {
+// Without room for a temporary file the save is refused: writing the only copy in place would lose it
+// to a failure part way.
+TEST_F(FileManagerTest, WritableFileInLockedFolderIsNotOverwritten) {
     WriteBytes(Path("open.sym"), "old\n");
     ASSERT_EQ(chmod(Path("open.sym").c_str(), 0666), 0);
     ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
     EXPECT_TRUE(WithoutRootRights([&] {
         auto m = CreateSaveFileManager(Path("open.sym").c_str());
-        return m->isOpen() && m->puts("new\n") >= 0 && m->commit() && ReadBytes(Path("open.sym")) == "new\n";
+        return !m->isOpen() && !m->commit() && ReadBytes(Path("open.sym")) == "old\n";
     }));
     ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
     EXPECT_EQ(Entries(), std::vector<std::string>{"open.sym"});

@@ -23,6 +23,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
+#include "kernel/risklist.h"
 #include "kernel/sets.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
@@ -34,6 +35,7 @@
 #include "symfile/symline.h"
 #include "symfile/symprolog.h"
 #include "symfile/symreader.h"
+#include "symfile/symroot.h"
 #include "symfile/symsave.h"
 
 namespace fs = std::filesystem;
@@ -260,6 +262,35 @@ TEST_F(SaveTest, ProgressStepsFromATotalOf1000) {
     }
 }
 
+// 20 nodes and 30 arcs over 20 periods: a total of 1000 bucket lines, a step every 20 of them, and the
+// last percentage shown is 100.
+TEST_F(SaveTest, ProgressOfAWholeModelEndsAt100) {
+    std::string text;
+    for (int p = 1; p <= 20; ++p) text += "addperiod <name> P" + std::to_string(p) + "\n";
+    text += "addcommodity <name> C\n";
+    for (int i = 1; i <= 10; ++i) {
+        text += "addnode <type> Supply <name> S" + std::to_string(i) + "\n";
+        text += "addattach <node> S" + std::to_string(i) + " <commodity> C <in> False\n";
+        text += "addnode <type> Demand <name> D" + std::to_string(i) + "\n";
+        text += "addattach <node> D" + std::to_string(i) + " <commodity> C <in> True\n";
+    }
+    for (int k = 0; k < 30; ++k)
+        text += "addarc <commodity> C <from> S" + std::to_string(k % 10 + 1) + " <to> D" +
+                std::to_string((k / 10 + k) % 10 + 1) + "\n";
+    Load(root_, Write("grid.sym", text));
+    ASSERT_EQ(root_->periodCount, 20u);
+    SetLoadSaveProgress(true);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Save(root_, dir_ / "grid_saved.sym"));
+    const std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(SymSaveProgressCounters().total, 1000);
+    EXPECT_NE(shown.find("Saved   2% of model...\r"), std::string::npos) << shown;
+    const size_t last = shown.rfind("% of model...");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(shown.substr(last - 3, 3), "100") << shown;
+    EXPECT_NE(shown.find("\nSaved model in "), std::string::npos);
+}
+
 TEST_F(SaveTest, SaveOrdersNodesByNameAndLoadByPosition) {
     Load(root_, Write("in.sym",
                       "addperiod <name> Jan\n"
@@ -279,6 +310,39 @@ TEST_F(SaveTest, SaveOrdersNodesByNameAndLoadByPosition) {
     SaveEpilog(nullptr, root_, "x.sym");
     EXPECT_FALSE(IsSaveInProgress());
     EXPECT_FALSE(IsDocumentModified());
+}
+
+TEST_F(SaveTest, DuplicateNodeNamesInTheFirstCharacters) {
+    Load(root_, Write("in.sym",
+                      "addperiod <name> Jan\n"
+                      "addnode <type> Supply <name> Plant_A1\n"
+                      "addnode <type> Supply <name> Plant_B1\n"
+                      "addnode <type> Demand <name> Selected\n"  // the mask set's name
+                      "addnode <type> Demand <name> X <integrationId> K1\n"
+                      "addnode <type> Demand <name> Y <integrationId> undefined\n"
+                      "addnode <type> Demand <name> Z <integrationId> undefined\n"));
+    // Two nodes with one Integration ID (the reader would have merged them into one node).
+    for (Node* n = root_->topGraph->firstNode; n; n = Next(n))
+        if (std::string(n->name) == "Y") {
+            SymFreeOwnedString(n->integrationId);
+            n->integrationId = SymCopyOwnedString("K1");
+        }
+    std::vector<const char*> names;
+    const int saved = MaxStringLength;
+    MaxStringLength = 6;  // "Plant_" is all that counts
+    EXPECT_TRUE(FindDuplicateNodeNames(root_, &names));
+    MaxStringLength = saved;
+    std::vector<std::string> found(names.begin(), names.end());
+    std::sort(found.begin(), found.end());
+    // One of each clashing pair (which one follows the walk order), the node named like a set, and
+    // the second node with the Integration ID K1.
+    ASSERT_EQ(found.size(), 3u) << testing::PrintToString(found);
+    EXPECT_TRUE(found[0] == "Plant_A1" || found[0] == "Plant_B1");
+    EXPECT_EQ(found[1], "Selected");
+    EXPECT_TRUE(found[2] == "X" || found[2] == "Y");
+    // In 256 characters the two plants differ; the set name and the shared id still clash.
+    EXPECT_TRUE(FindDuplicateNodeNames(root_, &names));
+    EXPECT_EQ(names.size(), 2u);
 }
 
 // An import merges into the model; only the buckets it writes carry the import mark afterwards.
@@ -302,6 +366,23 @@ TEST_F(SaveTest, ImportMarksOnlyTheBucketsItWrites) {
     for (Node* n = root_->topGraph->firstNode; n; n = Next(n)) ++nodes;
     EXPECT_EQ(nodes, 3);
     EXPECT_EQ(reinterpret_cast<SupplyBkt*>(s1->firstBucket)->max, 5.0);
+}
+
+// "<periodIndex>" is read only inside an import: there it names the period by its position.
+TEST_F(SaveTest, PeriodIndexIsReadInsideAnImportOnly) {
+    Load(root_, Write("in.sym", "addperiod <name> Jan\naddperiod <name> Feb\naddnode <type> Demand <name> D1\n"));
+    Node* d1 = root_->topGraph->firstNode;
+    Bucket* feb = reinterpret_cast<Bucket*>(d1->firstBucket->base.base.next);
+    ASSERT_NE(feb, nullptr);
+    const std::string line = "addnode <type> Demand <name> D1 <periodIndex> 2 <min> 7\n";
+    ASSERT_TRUE(ImportThisFile(nullptr, root_, Write("idx.imp", line).c_str()));
+    EXPECT_EQ(reinterpret_cast<DemandBkt*>(feb)->min, 7.0);
+    EXPECT_EQ(reinterpret_cast<DemandBkt*>(d1->firstBucket)->min, 0.0);
+    EXPECT_EQ(d1->firstBucket->base.flags & kImportMark, 0u);
+    EXPECT_NE(feb->base.flags & kImportMark, 0u);
+
+    Load(root_, Write("idx.sym", "addnode <type> Demand <name> D1 <periodIndex> 1 <min> 9\n"));
+    EXPECT_EQ(reinterpret_cast<DemandBkt*>(d1->firstBucket)->min, 0.0) << "outside an import the line stops the load";
 }
 
 TEST_F(SaveTest, ImportOfAMissingFileChangesNothing) {
@@ -341,6 +422,41 @@ TEST_F(SaveTest, SettingsImportStaysUnderSettingsHome) {
     EXPECT_FALSE(ImportLocalSettings());
 }
 
+// Revenues are the negated costs and the risk adjusted cost follows the object's strategy; an object
+// whose strategy the model does not have keeps every value.
+TEST_F(SaveTest, ProfitFieldsFollowCostsAndStrategy) {
+    Load(root_, Write("in.sym",
+                      "addperiod <name> Jan\n"
+                      "addriskstrategy <riskStrategyName> Careful <riskStrategyMultiple> 1.5 <riskStrategyAddition> 2\n"
+                      "addnode <type> Supply <name> S\n"));
+    RiskListData::instance()->addNoRiskStrategy();  // every model has it, as "symloadfile" makes sure
+    auto* node = root_->topGraph->firstNode;
+    auto* bucket = reinterpret_cast<SupplyBkt*>(node->firstBucket);
+    const struct {
+        const char* strategy;
+        double cost, costInCurrency;
+        double revenue, revenueInCurrency, riskCost;
+    } cases[] = {
+        {"Careful", 10, 4, -10, -4, 17},
+        {"Careful", 0, 0, 0, 0, 2},
+        {"No Risk", 5, 4, -5, -4, 5},
+        {"Nope", 5, 4, 99, 98, 97},  // left alone
+    };
+    for (const auto& c : cases) {
+        SymFreeOwnedString(node->riskStrategy);
+        node->riskStrategy = SymCopyOwnedString(c.strategy);
+        bucket->cost = c.cost;
+        bucket->costInCurrency = c.costInCurrency;
+        bucket->revenue = 99;
+        bucket->revenueInCurrency = 98;
+        bucket->riskCost = 97;
+        UpdateProfitFields();
+        EXPECT_EQ(bucket->revenue, c.revenue) << c.strategy << " " << c.cost;
+        EXPECT_EQ(bucket->revenueInCurrency, c.revenueInCurrency) << c.strategy << " " << c.cost;
+        EXPECT_EQ(bucket->riskCost, c.riskCost) << c.strategy << " " << c.cost;
+    }
+}
+
 Currency* AddCurrency(Root* root, const char* name, const char* code, double rate) {
     auto* c = CreateObjectAs<Currency>(ClassCurrency);
     SymFreeOwnedString(c->name);
@@ -364,6 +480,7 @@ TEST_F(SaveTest, CurrencyRatesAreRebasedOnTheBaseCurrency) {
     for (const auto& c : cases) {
         TearDown();
         SetUp();
+        SymFreeOwnedString(root_->baseCurrency);
         root_->baseCurrency = SymCopyOwnedString("EUR");
         Currency* other = AddCurrency(root_, "Dollar", "USD", c.other);
         Currency* base = AddCurrency(root_, "Euro", "EUR", c.base);
