@@ -10,7 +10,6 @@
 #include <vector>
 
 struct Commodity;
-class SaveFileManager;
 
 // The built-in unit: in every table and in the manager from the start; never deleted or renamed.
 extern const char* const DefaultUomName;
@@ -42,11 +41,6 @@ public:
     const std::string& baseUom() const { return base; }
     // c(unit): base units in one unit, p / f; 1.0 when not listed or f is 0.
     double conversionFactor(const std::string& unit) const;
-
-    // Writes one "addUomToCommodity" line per listed unit other than the base and "Default_UOM", in
-    // table order, for the commodity of that name and id (null or empty: none). Defined with the
-    // command-file writers (symfile/symunits.cpp); failures leave through their error exit.
-    void writeUoms(SaveFileManager* manager, const char* commodityName, const char* commodityId) const;
 
     // Takes over another table for the commodity whose table this is, recording the conversion
     // ratios of the units the commodity's objects may be measured in.

@@ -36,9 +36,6 @@ void SymWriteCommodity(SaveFileManager* manager, Commodity* commodity) {
     WriteBucketStat(manager, commodity);
     SymWriteFields(manager, commodity, 0, SymFieldCount(commodity), false);
     SymPrintf(manager, " <planningUom> \"%s\"\n", UOMManager::instance()->baseUom(commodity).c_str());
-    // The commodity's other units follow its line, so the reader finds the commodity first.
-    if (const UOMConversionTable* table = UOMManager::instance()->conversionTable(commodity))
-        table->writeUoms(manager, commodity->name, commodity->commodityId);
 }
 
 // Record handlers ---------------------------------------------------------------------------------

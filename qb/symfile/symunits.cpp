@@ -14,7 +14,6 @@
 #include "kernel/uom.h"
 #include "kernel/walkers.h"
 #include "symfile/filemanager.h"
-#include "symfile/symattach.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
 #include "symfile/symsave.h"
@@ -254,14 +253,6 @@ void SymSaveUom(SaveFileManager* manager, const char* unitName) {
 
 void SymSaveUoms(SaveFileManager* manager) {
     for (const std::string& unit : UOMManager::instance()->uomNames(true)) SymSaveUom(manager, unit.c_str());
-}
-
-void UOMConversionTable::writeUoms(SaveFileManager* manager, const char* commodityName,
-                                   const char* commodityId) const {
-    for (const auto& [unit, f] : factorMap) {
-        if (unit == base || unit == DefaultUomName) continue;
-        SymSaveUomAssignments(manager, commodityName, commodityId, unit.c_str(), f.first, f.second);
-    }
 }
 
 void SymSaveBatchScripts(SaveFileManager* manager) {

@@ -33,7 +33,6 @@
 #include "symfile/filemanager.h"
 #include "symfile/symcurrency.h"
 #include "symfile/symline.h"
-#include "symfile/symperiods.h"
 #include "symfile/symreader.h"
 #include "symfile/symsave.h"
 #include "symfile/symunits.h"
@@ -460,7 +459,6 @@ TEST_F(UnitCurrencyRecords, WrittenRecordsReadBackToTheSameState) {
     ASSERT_EQ(currencies, (std::vector<std::string>{"USD|US Dollar|1,1", "EUR|Euro zone|0.9,0.85"}));
     ASSERT_EQ(strategies.size(), 3u);
     EXPECT_EQ(Table("Wood"), "kg;kg=1/1;lb=1/0.4536");
-    const std::string steel = Table("Steel"), wood = Table("Wood");
 
     const fs::path saved = dir_ / "saved.sym";
     {
@@ -468,26 +466,17 @@ TEST_F(UnitCurrencyRecords, WrittenRecordsReadBackToTheSameState) {
         SymStartSaveCounters(0);
         SymSaveUoms(m.get());
         SymSaveBatchScripts(m.get());
-        // The commodity lines carry their other units after them (their steps are their writers').
-        const int32_t before = SymSaveProgressCounters().counter;
-        SymWriteCommodity(m.get(), FindCommodityNamed("Steel"));
-        SymWriteCommodity(m.get(), FindCommodityNamed("Wood"));
-        const int32_t commoditySteps = SymSaveProgressCounters().counter - before;
         for (Currency* c = root_->currencyFirst; c; c = reinterpret_cast<Currency*>(c->base.next))
             SymSaveCurrency(m.get(), c);
         for (RiskStrategy* s = root_->riskFirst; s; s = reinterpret_cast<RiskStrategy*>(s->base.next))
             SymSaveRiskStrategy(m.get(), s);
         ASSERT_TRUE(m->commit());
         // One progress step per line: 5 units, the scripts at once, 2 x 2 currency lines, 3 strategies.
-        EXPECT_EQ(SymSaveProgressCounters().counter - commoditySteps, 5 + 1 + 4 + 3);
+        EXPECT_EQ(SymSaveProgressCounters().counter, 5 + 1 + 4 + 3);
     }
     const std::string text = ReadAll(saved);
     EXPECT_NE(text.find("addUom \"pallet big\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("addbatchsequencescript <sequence> 2 <script> \"night run.tcl\"\n"), std::string::npos);
-    EXPECT_NE(text.find("\naddUomToCommodity <commodityName> \"Steel\" <commodityId> \"ST1\" <uom> \"t\" <uomFactor> 1 "
-                        "<planningFactor> 1000\n"),
-              std::string::npos)
-        << text;
     EXPECT_NE(text.find("addcurrency <currencyName> \"Euro zone\" <currencyCode> \"EUR\" <period> \"Period_2\" "
                         "<conversionRate> 0.85\n"),
               std::string::npos)
@@ -503,9 +492,6 @@ TEST_F(UnitCurrencyRecords, WrittenRecordsReadBackToTheSameState) {
     EXPECT_EQ(Scripts(), scripts);
     EXPECT_EQ(Currencies(), currencies);
     EXPECT_EQ(Strategies(), strategies);
-    EXPECT_EQ(Table("Steel"), steel);
-    EXPECT_EQ(Table("Wood"), wood);
-    EXPECT_EQ(Usages("t"), std::vector<std::string>{"Steel"});
 }
 
 TEST_F(UnitCurrencyRecords, WritersTurnDoubleQuotesIntoSingleQuotes) {

@@ -29,7 +29,6 @@ has t.log 'Missing or Zero value in <uomFactor> is set to 1 as a default value'
 has a.sym 'addUom "kg"'
 has a.sym 'addUom "t"'
 grep -q '^addUom "KG"' a.sym && fail "a unit differing only in case was added"
-has a.sym 'addUomToCommodity <commodityName> "Steel" <commodityId> "undefined" <uom> "t" <uomFactor> 1 <planningFactor> 1000'
 has a.sym 'addbatchsequencescript <sequence> 1 <script> "a.tcl"'
 has a.sym 'addbatchsequencescript <sequence> 0 <script> "night run.tcl"'
 grep -q 'b\.tcl' a.sym && fail "the duplicate sequence was kept"
