@@ -59,6 +59,11 @@ const RiskFieldOffsets kStorageCover = RISK_FIELDS(StorageCoverBkt);
 const RiskFieldOffsets kStorageCoverLocal = RISK_FIELDS(StorageCoverLocalBkt);
 const RiskFieldOffsets kMonitor = RISK_FIELDS(MonitorBkt);
 #undef RISK_FIELDS
+// The two sides of a StockBkt (risk adjusted costs without field rows).
+const RiskFieldOffsets kStockSupply{offsetof(StockBkt, supCost), offsetof(StockBkt, supRiskCost),
+                                    offsetof(StockBkt, supRiskCostChanged)};
+const RiskFieldOffsets kStockDemand{offsetof(StockBkt, demCost), offsetof(StockBkt, demRiskCost),
+                                    offsetof(StockBkt, demRiskCostChanged)};
 
 double& DoubleAt(void* record, uint32_t position) {
     return *reinterpret_cast<double*>(static_cast<char*>(record) + position);
@@ -92,11 +97,13 @@ uint32_t PeriodCount() {
     return root ? root->periodCount : 0;
 }
 
-void RecomputeBuckets(Bucket* first, const RiskFieldOffsets& f, const char* strategy) {
-    const bool noRisk = IsNoRiskStrategy(strategy);
+// The risk rule over one owner's buckets (one per period). A change of an object's own strategy
+// clears the hand-typed flags under a real strategy; the model-wide recompute keeps them.
+void RecomputeBuckets(Bucket* first, const RiskFieldOffsets& f, const char* strategy, bool clearHandTyped = true) {
+    const bool clear = clearHandTyped && !IsNoRiskStrategy(strategy);
     uint32_t n = PeriodCount();
     for (Bucket* b = first; b && n > 0; b = reinterpret_cast<Bucket*>(b->base.base.next), --n) {
-        if (!noRisk) IntAt(b, f.flag) = 0;
+        if (clear) IntAt(b, f.flag) = 0;
         DoubleAt(b, f.riskCost) =
             ApplyRiskStrategy(strategy, DoubleAt(b, f.cost), DoubleAt(b, f.riskCost), IntAt(b, f.flag));
     }
@@ -162,13 +169,6 @@ RiskStrategy* LastStrategyRenamedFrom(const Root* root, const char* name) {
     return found;
 }
 
-// One side of the buckets under a resolved strategy, the hand-typed flag kept as it is.
-void ApplyToBuckets(Bucket* first, uint32_t costAt, uint32_t riskAt, uint32_t flagAt, const char* strategy) {
-    uint32_t n = PeriodCount();
-    for (Bucket* b = first; b != nullptr && n > 0; b = reinterpret_cast<Bucket*>(b->base.base.next), --n)
-        DoubleAt(b, riskAt) = ApplyRiskStrategy(strategy, DoubleAt(b, costAt), DoubleAt(b, riskAt), IntAt(b, flagAt));
-}
-
 int RecomputeCallback(void* /*context*/, void* object) {
     RecomputeRiskAdjustedCosts(static_cast<LoadSave*>(object));
     return 0;
@@ -195,13 +195,11 @@ void RecomputeRiskAdjustedCosts(LoadSave* object) {
     }
     Bucket* first = isArc ? reinterpret_cast<Arc*>(object)->firstBucket : reinterpret_cast<Node*>(object)->firstBucket;
     if (isStock) {
-        ApplyToBuckets(first, offsetof(StockBkt, supCost), offsetof(StockBkt, supRiskCost),
-                       offsetof(StockBkt, supRiskCostChanged), strategy->name);
-        ApplyToBuckets(first, offsetof(StockBkt, demCost), offsetof(StockBkt, demRiskCost),
-                       offsetof(StockBkt, demRiskCostChanged), strategy->name);
+        RecomputeBuckets(first, kStockSupply, strategy->name, false);
+        RecomputeBuckets(first, kStockDemand, strategy->name, false);
         return;
     }
-    ApplyToBuckets(first, fields->cost, fields->riskCost, fields->flag, strategy->name);
+    RecomputeBuckets(first, *fields, strategy->name, false);
 }
 
 void UpdateAllRiskAdjustedCosts() {

@@ -24,6 +24,7 @@
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
+#include "symfile/symsave.h"
 #include "symfile/symunits.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
@@ -169,7 +170,6 @@ bool SymDeleteRiskStrategy(Root* /*root*/, char** args) {
 }
 
 // Writers -------------------------------------------------------------------------------------------
-// Pending: the save progress step after each line (the model writer's progress counters).
 
 void SymSaveCurrency(SaveFileManager* manager, Currency* currency) {
     Root* root = CurrentModelRoot();
@@ -183,6 +183,7 @@ void SymSaveCurrency(SaveFileManager* manager, Currency* currency) {
         WriteBucketStat(manager, b);
         SymWriteFields(manager, b, 0, SymFieldCount(b), false);
         SymPutc('\n', manager);
+        SymSaveProgressStep();
         if (period != nullptr) period = reinterpret_cast<Period*>(period->base.base.base.next);
     }
     if (currency->firstBucket != nullptr) manager->endGroup();
@@ -193,6 +194,7 @@ void SymSaveRiskStrategy(SaveFileManager* manager, RiskStrategy* strategy) {
     WriteBucketStat(manager, strategy);
     SymWriteFields(manager, strategy, 0, SymFieldCount(strategy), false);
     SymPutc('\n', manager);
+    SymSaveProgressStep();
     manager->endGroup();
 }
 

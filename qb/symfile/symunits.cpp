@@ -16,6 +16,7 @@
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
+#include "symfile/symsave.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
 
@@ -243,10 +244,10 @@ bool SymAddBatchSequenceScript(Root* root, int wordCount, char** words) {
 }
 
 // Writers -------------------------------------------------------------------------------------------
-// Pending: the save progress step after each record (the model writer's progress counters).
 
 void SymSaveUom(SaveFileManager* manager, const char* unitName) {
     SymPrintf(manager, "addUom \"%s\"\n", Quotable(unitName != nullptr ? unitName : "").c_str());
+    SymSaveProgressStep();
     manager->endGroup();
 }
 
@@ -261,6 +262,7 @@ void SymSaveBatchScripts(SaveFileManager* manager) {
             SymPrintf(manager, "addbatchsequencescript <sequence> %d <script> \"%s\"\n", s->sequence,
                       Quotable(s->text != nullptr ? s->text : "").c_str());
     }
+    SymSaveProgressStep();
     manager->endGroup();
 }
 

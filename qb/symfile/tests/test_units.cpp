@@ -34,6 +34,7 @@
 #include "symfile/symcurrency.h"
 #include "symfile/symline.h"
 #include "symfile/symreader.h"
+#include "symfile/symsave.h"
 #include "symfile/symunits.h"
 
 namespace fs = std::filesystem;
@@ -462,6 +463,7 @@ TEST_F(UnitCurrencyRecords, WrittenRecordsReadBackToTheSameState) {
     const fs::path saved = dir_ / "saved.sym";
     {
         auto m = CreateSaveFileManager(saved.c_str());
+        SymStartSaveCounters(0);
         SymSaveUoms(m.get());
         SymSaveBatchScripts(m.get());
         for (Currency* c = root_->currencyFirst; c; c = reinterpret_cast<Currency*>(c->base.next))
@@ -469,6 +471,8 @@ TEST_F(UnitCurrencyRecords, WrittenRecordsReadBackToTheSameState) {
         for (RiskStrategy* s = root_->riskFirst; s; s = reinterpret_cast<RiskStrategy*>(s->base.next))
             SymSaveRiskStrategy(m.get(), s);
         ASSERT_TRUE(m->commit());
+        // One progress step per line: 5 units, the scripts at once, 2 x 2 currency lines, 3 strategies.
+        EXPECT_EQ(SymSaveProgressCounters().counter, 5 + 1 + 4 + 3);
     }
     const std::string text = ReadAll(saved);
     EXPECT_NE(text.find("addUom \"pallet big\"\n"), std::string::npos) << text;
