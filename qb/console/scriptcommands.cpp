@@ -12,6 +12,11 @@ namespace {
 
 enum ScriptId {
     kTitle = 1,
+    kDiscardBasis = 45,
+    kSolve = 47,
+    kGenerate = 49,
+    kSetBaseline = 99,
+    kRestoreBaseline = 100,
     kUi = 23,
     kCopyright = 54,
     kReturnFromUi = 77,
@@ -23,6 +28,12 @@ enum ScriptId {
 const DbgCommand kScriptTable[] = {
     {kTitle, "Model Commands", 0, 0, "Title"},
     {kSetStringLength, "setstringlength", 1, 1, "stringlength"},
+    {kTitle, "Solver Commands", 0, 0, "Title"},
+    {kDiscardBasis, "discardbasis", 0, 0, "no-args"},
+    {kGenerate, "generate", 0, 0, "no_args"},
+    {kRestoreBaseline, "restorebaseline", 0, 0, "no_args"},
+    {kSetBaseline, "setbaseline", 0, 0, "no_args"},
+    {kSolve, "solve", 0, 1, "[restricted_set]"},
     {kTitle, "User Interface Commands", 0, 0, "Title"},
     {kCopyright, "copyright", 1, 1, "y/n"},
     {kReturnFromUi, "returnfromui", 1, 1, "y/n"},

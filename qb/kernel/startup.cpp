@@ -18,6 +18,8 @@
 #include "symfile/panicsave.h"
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
+#include "solver/matgen.h"
+#include "solver/solvecommands.h"
 #include "solver/solverparams.h"
 
 #include <unistd.h>
@@ -124,6 +126,10 @@ int InitModelEngine()
     }
     // 6. The runtime class table. Pending: the object pool when QorbEnableMemoryManager is set.
     LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
+    // The matrix generators' class methods live in the solver.
+    InstallMatrixGenMethods();
+    // The solve's class methods (copy-back, exception and infeasible collection, utilisation).
+    InstallSolveMethods();
     // 7. The node class registry.
     InitNodeClassRegistry();
     // 8.-11. Runtime field tables, the LP index tables and the field-list variants. Pending: hiding
@@ -147,6 +153,8 @@ int InitModelEngine()
     RegisterPeriodSumFunctions();
     // 20. The current-value token and period suffixes.
     SetExprTokenizerFlag(1);
+    // The solver's script command bodies.
+    RegisterSolverScriptCommands();
     // The console names untitled documents after the current file kind.
     ConsoleHooks().untitledFileName = MakeUntitledFileNameForCurrentKind;
     // 21. A fresh placeholder problem; its result is the start-up's result.

@@ -1,0 +1,282 @@
+// The exception sets, the violation analysis and the irreducible infeasible subset, over the
+// buckets' over/under and backorder fields and their LP index tables.
+#include "solver/exceptions.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/log.h"
+#include "kernel/classids.h"
+#include "kernel/computed.h"
+#include "kernel/fields.h"
+#include "kernel/methods.h"
+#include "kernel/modelroot.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/noderecords.h"
+#include "kernel/records.h"
+#include "kernel/sets.h"
+#include "kernel/walkers.h"
+#include "shell/messages.h"
+#include "solver/lpnames.h"
+#include "solver/lpsolver.h"
+#include "solver/solveobjects.h"
+#include "symfile/tagtable.h"
+
+namespace {
+
+std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toStdString(); }
+
+double Tolerance() {
+    double t = 1e-6;
+    if (tav::lp::LpEnv* env = GetLPEnvironment()) env->getDblParam(1016, &t);
+    return t;
+}
+
+Set* FindOrCreateEmpty(Root* root, const std::string& name) {
+    Set* s = FindSetByName(root, name.c_str(), LinkSet);
+    if (!s) s = CreateSet(root, name.c_str(), LinkSet, 0);
+    if (s) ClearSet(root, s);
+    return s;
+}
+
+bool IsOverUnderTag(uint32_t tag) {
+    return tag == Tag_overunder || tag == Tag_storageoverunder || tag == Tag_supplyoverunder ||
+           tag == Tag_demandoverunder;
+}
+
+double FieldValue(Bucket* b, const FieldDesc& d) {
+    if (d.type == FieldType::FuncDouble) return d.getter ? *static_cast<const double*>(d.getter(b, nullptr)) : 0.0;
+    return *reinterpret_cast<const double*>(reinterpret_cast<const char*>(b) + d.position);
+}
+
+// The field rules on the bucket's own fields; the closed-block exemption applies when a block
+// bucket is given under K-of-N and its "Open:" is No.
+bool OwnFieldsShow(Bucket* b, Bucket* blockBucket, int mode, double tol) {
+    Root* root = CurrentModelRoot();
+    const bool closed = blockBucket && root && root->solve.kOfNMode != 0 &&
+                        reinterpret_cast<BlockBkt*>(blockBucket)->open == 0;
+    const FieldTable& table = ClassFieldTable(b->base.base.base.classId);
+    for (uint32_t i = 0; i < table.count; ++i) {
+        const FieldDesc& d = table.rows[i];
+        const bool overUnder = IsOverUnderTag(d.tag);
+        const bool backorder = d.tag == Tag_backorder;
+        if (!overUnder && !backorder) continue;
+        const double v = FieldValue(b, d);
+        switch (mode) {
+        case 0: if (overUnder && v > tol) return true; break;
+        case 1: if (overUnder && v < -tol && !closed) return true; break;
+        case 2: if (std::fabs(v) > tol && !closed) return true; break;
+        case 3: if (backorder && v > tol) return true; break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+Bucket* LinkBucketAt(AttachLink* l, int32_t position) { return OwnerBucketAt(&l->base.base, position); }
+
+int CollectExceptionsCB(void* context, void* object) {
+    auto* o = static_cast<LoadSave*>(object);
+    if (LSHasMethod(LSTable(), o->classId, SlotCollectExceptions))
+        VirtCollectExceptions(o, static_cast<SolveCollections*>(context));
+    return 0;
+}
+
+int CollectInfeasibleCB(void* context, void* object) {
+    auto* o = static_cast<LoadSave*>(object);
+    if (LSHasMethod(LSTable(), o->classId, SlotCollectInfeasible))
+        VirtCollectInfeasible(o, static_cast<SolveCollections*>(context));
+    return 0;
+}
+
+struct IISWalk {
+    Root* root;
+    Set* set;
+    std::vector<int> rows;
+    std::vector<int> cols;
+};
+
+void AddIISBucket(IISWalk& w, Bucket* b) {
+    const LPIndexTable& t = GetLPIndexTable(b->base.base.base.classId);
+    for (uint32_t k = 0; k < t.count; ++k) {
+        const LPIndexDesc& e = t.entries[k];
+        const int32_t n = LPIndexAt(b, e);
+        if (n < 0) continue;
+        const bool row = e.kind == LPIndexRow && std::binary_search(w.rows.begin(), w.rows.end(), n);
+        const bool col = e.kind == LPIndexColumn && std::binary_search(w.cols.begin(), w.cols.end(), n);
+        if (!row && !col) continue;
+        Bucket* member = b;
+        if (b->owner && ObjIsA(b->owner, ClassAttachLink)) {
+            Node* node = reinterpret_cast<AttachLink*>(b->owner)->node;
+            member = node ? OwnerBucketAt(&node->base.base.base, BucketPosition(b)) : nullptr;
+        }
+        if (member) AddToSet(w.set, &member->base.base.base);
+        const char* name = MakeLpEntryName(b, &e);
+        LogPrintf(row ? "Constraint: %s\n" : "Variable: %s\n", name ? name : "");
+    }
+}
+
+int AddIISMembersCB(void* context, void* object) {
+    auto* w = static_cast<IISWalk*>(context);
+    auto* o = static_cast<LoadSave*>(object);
+    ForEachBucketOf(o, [w](Bucket* b) { AddIISBucket(*w, b); });
+    if (o->classId != ClassArc && IsNodeClass(o->classId))
+        ForEachAttachLinkOf(reinterpret_cast<Node*>(o),
+                            [w](AttachLink* l) { ForEachBucketOf(&l->base.base, [w](Bucket* b) { AddIISBucket(*w, b); }); });
+    return 0;
+}
+
+}  // namespace
+
+void DeleteExceptionSets() {
+    Root* root = CurrentModelRoot();
+    if (!root) return;
+    const std::string names[] = {Tr("-Infeasible"), Tr("-Over or Under"), Tr("-Over"), Tr("-Under"),
+                                 Tr("-Backorder"), "Over Under"};
+    for (const std::string& n : names)
+        if (Set* s = FindSetByName(root, n.c_str(), LinkSet)) DeleteSet(root, s);
+}
+
+int CollectExceptionSets() {
+    Root* root = CurrentModelRoot();
+    if (!root) return 0;
+    SolveCollections c;
+    c.overOrUnder = FindOrCreateEmpty(root, Tr("-Over or Under"));
+    c.over = FindOrCreateEmpty(root, Tr("-Over"));
+    c.under = FindOrCreateEmpty(root, Tr("-Under"));
+    c.backorder = FindOrCreateEmpty(root, Tr("-Backorder"));
+    c.tolerance = Tolerance();
+    ForEachNodeAndArc(root->topGraph, CollectExceptionsCB, &c);
+    int result = 0;
+    for (Set* s : {c.overOrUnder, c.over, c.under, c.backorder}) {
+        if (!s) continue;
+        if (IsSetEmpty(root, s)) DeleteSet(root, s);
+        else result = 1;
+    }
+    return result;
+}
+
+bool BucketHasException(Bucket* bucket, Bucket* blockBucket, int mode, const SolveCollections& c) {
+    if (OwnFieldsShow(bucket, blockBucket, mode, c.tolerance)) return true;
+    LoadSave* owner = bucket->owner;
+    if (!owner || owner->classId == ClassArc || !IsNodeClass(owner->classId)) return false;
+    const int32_t position = BucketPosition(bucket);
+    bool found = false;
+    ForEachAttachLinkOf(reinterpret_cast<Node*>(owner), [&](AttachLink* l) {
+        if (found) return;
+        if (Bucket* lb = LinkBucketAt(l, position)) found = OwnFieldsShow(lb, nullptr, mode, c.tolerance);
+    });
+    return found;
+}
+
+int NodeCollectExceptions(LoadSave* object, SolveCollections* c) {
+    Root* root = CurrentModelRoot();
+    Block* block = nullptr;
+    if (root && root->solve.kOfNMode != 0 && object->classId != ClassArc && IsNodeClass(object->classId))
+        block = reinterpret_cast<Node*>(object)->containingBlock;
+    Bucket* blockBucket = block ? FirstBucketOf(&block->base.base.base.base) : nullptr;
+    for (Bucket* b = FirstBucketOf(object); b; b = NextBucket(b)) {
+        Set* sets[4] = {c->over, c->under, c->overOrUnder, c->backorder};
+        for (int mode = 0; mode < 4; ++mode)
+            if (sets[mode] && BucketHasException(b, blockBucket, mode, *c)) AddToSet(sets[mode], &b->base.base.base);
+        if (blockBucket) blockBucket = NextBucket(blockBucket);
+    }
+    return 0;
+}
+
+Set* PrepareInfeasibleSet() {
+    Root* root = CurrentModelRoot();
+    return root ? FindOrCreateEmpty(root, Tr("-Infeasible")) : nullptr;
+}
+
+bool BucketViolatesLP(Bucket* bucket, const SolveCollections& c) {
+    const LPIndexTable& t = GetLPIndexTable(bucket->base.base.base.classId);
+    const double tol = c.tolerance;
+    for (uint32_t k = 0; k < t.count; ++k) {
+        const LPIndexDesc& e = t.entries[k];
+        const int32_t n = LPIndexAt(bucket, e);
+        if (n < 0) continue;
+        const auto i = static_cast<size_t>(n);
+        if (e.kind == LPIndexRow && i < c.slack.size() && i < c.sense.size()) {
+            const double s = c.slack[i];
+            if ((c.sense[i] == 'E' && std::fabs(s) > tol) || (c.sense[i] == 'G' && s > tol) ||
+                (c.sense[i] == 'L' && s < -tol))
+                return true;
+        } else if (e.kind == LPIndexColumn && i < c.x.size() && i < c.lower.size() && i < c.upper.size()) {
+            if (c.x[i] < c.lower[i] - tol || c.x[i] > c.upper[i] + tol) return true;
+        }
+    }
+    return false;
+}
+
+int NodeCollectInfeasible(LoadSave* object, SolveCollections* c) {
+    if (!c->infeasible) return 0;
+    for (Bucket* b = FirstBucketOf(object); b; b = NextBucket(b))
+        if (BucketViolatesLP(b, *c)) AddToSet(c->infeasible, &b->base.base.base);
+    if (object->classId == ClassArc || !IsNodeClass(object->classId)) return 0;
+    ForEachAttachLinkOf(reinterpret_cast<Node*>(object), [&](AttachLink* l) {
+        int32_t position = 0;
+        for (Bucket* lb = FirstBucketOf(&l->base.base); lb; lb = NextBucket(lb), ++position) {
+            if (!BucketViolatesLP(lb, *c)) continue;
+            if (Bucket* nb = OwnerBucketAt(object, position)) AddToSet(c->infeasible, &nb->base.base.base);
+        }
+    });
+    return 0;
+}
+
+void CollectBoundViolations() {
+    Root* root = CurrentModelRoot();
+    tav::lp::LpProblem* lp = GetLPProblem();
+    if (!root || !lp) return;
+    SolveCollections c;
+    c.infeasible = PrepareInfeasibleSet();
+    const int n = lp->numCols(), m = lp->numRows();
+    c.x.assign(static_cast<size_t>(n), 0.0);
+    c.lower.assign(static_cast<size_t>(n), 0.0);
+    c.upper.assign(static_cast<size_t>(n), 0.0);
+    c.slack.assign(static_cast<size_t>(m), 0.0);
+    c.sense.assign(static_cast<size_t>(m), 'L');
+    if (n > 0) {
+        lp->getLb(c.lower.data(), 0, n - 1);
+        lp->getUb(c.upper.data(), 0, n - 1);
+    }
+    if (m > 0) lp->getSense(c.sense.data(), 0, m - 1);
+    c.tolerance = Tolerance();
+    const int rc = (n > 0 ? LPSolverGetX(GetLPSolver(), c.x.data(), 0, n - 1) : 0) |
+                   (m > 0 ? LPSolverGetSlack(GetLPSolver(), c.slack.data(), 0, m - 1) : 0);
+    if (rc != 0) {
+        if (root->solve.solveMessageOn)
+            ShowMessageDialogQString(nullptr, kMessageWarning,
+                                     QCoreApplication::translate(
+                                         "QObject", "An Infeasible set was not generated for the model. Infeasibility "
+                                                    "might have been found during LP presolve, therefore no set exists."),
+                                     nullptr, nullptr, nullptr, nullptr, 0, false);
+        return;
+    }
+    ForEachNodeAndArc(root->topGraph, CollectInfeasibleCB, &c);
+}
+
+bool FindInfeasibleSubset() {
+    Root* root = CurrentModelRoot();
+    tav::lp::LpProblem* lp = GetLPProblem();
+    LogPrintf("Contents of Infeasible set by Variable and Constraint:\n");
+    SetLpSizeFromModel();
+    if (!root || !lp) return false;
+    IISWalk w{root, nullptr, {}, {}};
+    if (lp->findInfeasibleSubset(&w.rows, &w.cols) != 0) return false;
+    std::sort(w.rows.begin(), w.rows.end());
+    std::sort(w.cols.begin(), w.cols.end());
+    w.set = FindOrCreateEmpty(root, Tr("-Infeasible"));
+    if (!w.set) return false;
+    ForEachNodeAndArc(root->topGraph, AddIISMembersCB, &w);
+    return true;
+}
+
+void InstallExceptionMethods() {
+    for (int32_t id : {ClassNode, ClassProcess, ClassBlender, ClassBlock, ClassArc}) {
+        LSSetMethod(LSTable(), id, SlotCollectExceptions, reinterpret_cast<LSMethod>(&NodeCollectExceptions));
+        LSSetMethod(LSTable(), id, SlotCollectInfeasible, reinterpret_cast<LSMethod>(&NodeCollectInfeasible));
+    }
+}

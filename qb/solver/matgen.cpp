@@ -1,0 +1,303 @@
+// The generation framework shared by every generator: column and row helpers over the LP builder,
+// the held-fixed and risk-cost rules, unit factors, the arc coefficient walk, data corrections with
+// the "-Corrected" set, the drop family (method 9) and the cost-and-bounds method of arcs.
+#include "solver/matgen.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "kernel/lpindex.h"
+#include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
+#include "kernel/sets.h"
+#include "kernel/uom.h"
+#include "solver/corrections.h"
+
+int32_t* CurrentLPRow = nullptr;
+double CurrentLPCoefficient = 0.0;
+bool CorrectionsMade = false;
+bool StorageCoverPresent = false;
+bool RestrictedSolveActive = false;
+
+namespace {
+
+template <typename T>
+T* As(void* p) {
+    return static_cast<T*>(p);
+}
+
+Root* RootOf(const GenContext* context) {
+    return context && context->root ? context->root : CurrentModelRoot();
+}
+
+}  // namespace
+
+// ---- Columns and rows.
+
+void SetColumn(int32_t* column, double cost, double lower, double upper) {
+    LPSetColumnCostAndBounds(column, cost, std::min(lower, upper), upper);
+}
+
+bool SetColumnIfPriced(int32_t* column, double cost, double lower, double upper) {
+    if (cost >= LPInfinity) {
+        LPDeleteColumn(column);
+        return false;
+    }
+    SetColumn(column, cost, lower, upper);
+    return true;
+}
+
+bool SetPenaltyColumn(int32_t* column, double penalty, double base) {
+    if (penalty >= LPInfinity || penalty - base >= LPInfinity) {
+        LPDeleteColumn(column);
+        return false;
+    }
+    SetColumn(column, penalty - base, 0.0, LPInfinity);
+    return true;
+}
+
+void SetRow(int32_t* row, char sense, double rhs) {
+    LPSetRowSense(row, sense);
+    LPSetRowRhs(row, rhs);
+}
+
+void AddExistingColumn(int32_t* row, int32_t* column, double value) {
+    if (*column >= 0) LPSetCoefficient(row, column, value);
+}
+
+// ---- Shared rules.
+
+bool IsHeldFixed(const void* bucket, uint8_t fix) {
+    if (fix == 1) return true;
+    return RestrictedSolveActive && !(static_cast<const Element*>(bucket)->flags & ObjFlagRestricted);
+}
+
+bool RiskCostModelOn(const GenContext* context) {
+    Root* root = RootOf(context);
+    return root && root->solve.riskCostModel;
+}
+
+void ExchangeRiskCost(const GenContext* context, double* cost, double* riskCost) {
+    if (RiskCostModelOn(context)) std::swap(*cost, *riskCost);
+}
+
+double UnitFactor(Commodity* commodity, const char* uom) {
+    if (!commodity) return 1.0;
+    double f = UOMManager::instance()->conversionFactor(commodity, uom ? uom : DefaultUomName);
+    return f == 0.0 ? 1.0 : f;
+}
+
+double NodeUnitFactor(Node* node) {
+    AttachLink* link = FirstAttachLink(node);
+    if (!link || !link->attach) return 1.0;
+    return UnitFactor(link->attach->commodity, node->uom);
+}
+
+const char* CurrentDemandSeries(const GenContext* context) {
+    // The risk manager reports the series kept in the root.
+    Root* root = RootOf(context);
+    return root && root->demandSeries ? root->demandSeries : "";
+}
+
+// ---- Data corrections.
+
+const char* CorrectedSetName() {
+    static std::string name;
+    name = QCoreApplication::translate("QObject", "-Corrected").toUtf8().toStdString();
+    return name.c_str();
+}
+
+bool AddToCorrectedSet(LoadSave* object) {
+    Root* root = CurrentModelRoot();
+    if (!root || !object) return false;
+    if (object->classId == ClassPALinkBkt) {
+        auto* link = reinterpret_cast<AttachLink*>(As<Bucket>(object)->owner);
+        if (link && link->node) object = &link->node->base.base.base;
+    }
+    const char* name = CorrectedSetName();
+    Set* set = FindSetByName(root, name, LinkSet);
+    if (!set) set = CreateSet(root, name, LinkSet, 0);
+    if (!set) return false;
+    return AddToSet(set, object);
+}
+
+void CorrectValue(LoadSave* bucket, double* field, double newValue) {
+    RecordCorrection(bucket, *field, newValue, field);
+    *field = newValue;
+    AddToCorrectedSet(bucket);
+    CorrectionsMade = true;
+}
+
+void CorrectInfiniteCost(LoadSave* bucket, double* cost) {
+    if (*cost >= LPInfinity) CorrectValue(bucket, cost, 10000.0);
+    else if (*cost <= -LPInfinity) CorrectValue(bucket, cost, -10000.0);
+}
+
+void CorrectMaxBelowMin(LoadSave* bucket, double* max, double min) {
+    if (*max < min) CorrectValue(bucket, max, min);
+}
+
+void CorrectPenaltyNotAbove(LoadSave* bucket, double* penalty, double m) {
+    if (!(*penalty > m)) CorrectValue(bucket, penalty, m + 1.0);
+}
+
+// ---- Arc walks.
+
+void ForEachArcIntoNode(Node* node, WalkFn callback, void* context) {
+    for (Arc* a = node->inFirst; a;) {
+        Arc* next = a->inNext;
+        if (!a->toLink || IsInputLink(a->toLink)) callback(context, a);
+        a = next;
+    }
+}
+
+void ForEachArcOutOfNode(Node* node, WalkFn callback, void* context) {
+    for (Arc* a = node->outFirst; a;) {
+        Arc* next = a->outNext;
+        if (!a->fromLink || !IsInputLink(a->fromLink)) callback(context, a);
+        a = next;
+    }
+}
+
+void ForEachArcOnAttachLink(AttachLink* link, WalkFn callback, void* context) {
+    Node* node = link ? link->node : nullptr;
+    if (!node) return;
+    if (IsInputLink(link)) {
+        for (Arc* a = node->inFirst; a; a = a->inNext)
+            if (a->toLink == link) callback(context, a);
+    } else {
+        for (Arc* a = node->outFirst; a; a = a->outNext)
+            if (a->fromLink == link) callback(context, a);
+    }
+}
+
+int AddArcFlowToCurrentRow(void*, void* arcObject) {
+    auto* arc = As<Arc>(arcObject);
+    auto* bucket = reinterpret_cast<ArcBkt*>(arc->currentBucket);
+    if (!bucket || !CurrentLPRow) return 0;
+    LPSetCoefficient(CurrentLPRow, &bucket->iFlowV, CurrentLPCoefficient);
+    return 0;
+}
+
+void AddArcsIntoNodeToRow(Node* node, int32_t* row, double coefficient) {
+    CurrentLPRow = row;
+    CurrentLPCoefficient = coefficient;
+    ForEachArcIntoNode(node, AddArcFlowToCurrentRow, nullptr);
+}
+
+void AddArcsOutOfNodeToRow(Node* node, int32_t* row, double coefficient) {
+    CurrentLPRow = row;
+    CurrentLPCoefficient = coefficient;
+    ForEachArcOutOfNode(node, AddArcFlowToCurrentRow, nullptr);
+}
+
+void AddArcsOnLinkToRow(AttachLink* link, int32_t* row, double coefficient) {
+    CurrentLPRow = row;
+    CurrentLPCoefficient = coefficient;
+    ForEachArcOnAttachLink(link, AddArcFlowToCurrentRow, nullptr);
+}
+
+namespace {
+struct StopArcWalk {};
+int StopAtFirstArc(void*, void*) { throw StopArcWalk{}; }
+}  // namespace
+
+bool AttachPointHasAnyArc(AttachLink* link) {
+    try {
+        ForEachArcOnAttachLink(link, StopAtFirstArc, nullptr);
+    } catch (const StopArcWalk&) {
+        return true;
+    }
+    return false;
+}
+
+Bucket* LinkCurrentBucketOf(AttachLink* link) {
+    if (!link) return nullptr;
+    switch (link->base.base.classId) {
+    case ClassPALink: case ClassBlenderLink: case ClassCALink: case ClassSeparatorLink:
+        return reinterpret_cast<LinkBuckets*>(link)->currentBucket;
+    default:
+        return nullptr;
+    }
+}
+
+// ---- Method 9.
+
+int BucketDropLPEntries(GenContext*, LoadSave* bucket) {
+    if (!bucket) return 0;
+    const LPIndexTable& table = GetLPIndexTable(bucket->classId);
+    for (uint32_t i = 0; i < table.count; ++i) {
+        const LPIndexDesc& e = table.entries[i];
+        auto* field = reinterpret_cast<int32_t*>(reinterpret_cast<char*>(bucket) + e.member);
+        if (*field < 0) continue;
+        if (e.kind == LPIndexRow) LPDeleteRow(field);
+        else LPDeleteColumn(field);
+    }
+    return 0;
+}
+
+int NodeDropLPEntries(GenContext* context, LoadSave* node) {
+    return BucketDropLPEntries(context, &As<Node>(node)->currentBucket->base.base.base);
+}
+
+int ArcDropLPEntries(GenContext* context, LoadSave* arc) {
+    Bucket* b = As<Arc>(arc)->currentBucket;
+    return b ? BucketDropLPEntries(context, &b->base.base.base) : 0;
+}
+
+namespace {
+void DropLinkBuckets(GenContext* context, Node* node, bool inputsOnly) {
+    for (AttachLink* l = FirstAttachLink(node); l; l = NextAttachLink(l)) {
+        if (inputsOnly && !IsInputLink(l)) continue;
+        if (Bucket* b = LinkCurrentBucketOf(l)) BucketDropLPEntries(context, &b->base.base.base);
+    }
+}
+LoadSave* CurrentBucketObj(Node* node) {
+    return node->currentBucket ? &node->currentBucket->base.base.base : nullptr;
+}
+}  // namespace
+
+int ControllerDropLPEntries(GenContext* context, LoadSave* node) {
+    DropLinkBuckets(context, As<Node>(node), false);
+    return BucketDropLPEntries(context, CurrentBucketObj(As<Node>(node)));
+}
+
+int ProcessDropLPEntries(GenContext* context, LoadSave* node) {
+    DropLinkBuckets(context, As<Node>(node), false);
+    return 0;
+}
+
+int BlenderDropLPEntries(GenContext* context, LoadSave* node) {
+    DropLinkBuckets(context, As<Node>(node), true);
+    return BucketDropLPEntries(context, CurrentBucketObj(As<Node>(node)));
+}
+
+// ---- Method 6 of Arc.
+
+int ArcCostsAndBounds(GenContext* context, LoadSave* arcObject) {
+    auto* arc = As<Arc>(arcObject);
+    auto* b = reinterpret_cast<ArcBkt*>(arc->currentBucket);
+    if (!b) return 0;
+    LoadSave* obj = &b->base.base.base.base;
+    CorrectInfiniteCost(obj, &b->cost);
+    CorrectInfiniteCost(obj, &b->riskCost);
+    CorrectMaxBelowMin(obj, &b->max, b->min);
+    ExchangeRiskCost(context, &b->cost, &b->riskCost);
+    const double f = UnitFactor(arc->commodity, arc->uom);
+    const double cost = b->cost / f;
+    if (cost >= LPInfinity) {
+        LPDeleteColumn(&b->iFlowV);
+    } else {
+        double lo = 0.0, hi = LPInfinity;
+        if (!b->relaxedConstraint) {
+            if (IsHeldFixed(b, b->fix)) lo = hi = f * b->flow;
+            else lo = f * b->min, hi = f * b->max;
+        }
+        SetColumn(&b->iFlowV, cost, lo, std::min(hi, LPInfinity));
+    }
+    ExchangeRiskCost(context, &b->cost, &b->riskCost);
+    return 0;
+}

@@ -1,0 +1,260 @@
+// GenerateMatrix and its walk callbacks: block expansion, the LP index reset, the bucket cursor
+// that moves every object's current bucket period by period, the costs-and-bounds and constraint
+// passes, the load into the solver and the starting basis; also the corrections report and the
+// installation of the generator bodies into the class table.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/hooks.h"
+#include "console/log.h"
+#include "kernel/lpindex.h"
+#include "kernel/methods.h"
+#include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
+#include "kernel/periods.h"
+#include "kernel/sets.h"
+#include "kernel/walkers.h"
+#include "solver/generators.h"
+#include "solver/lpsolver.h"
+#include "solver/matgen.h"
+#include "solver/solve.h"
+#include "solver/startbasis.h"
+
+bool BlockExpanded = false;
+
+namespace {
+
+int g_lastLoadResult = 0;
+
+LoadSave* H(void* p) { return static_cast<LoadSave*>(p); }
+
+bool IsNodeObject(LoadSave* o) { return ObjIsA(o, ClassNode); }
+
+// The attach links of a node that carry buckets of their own.
+template <typename Fn>
+void ForEachBucketLink(Node* node, Fn fn) {
+    for (AttachLink* l = FirstAttachLink(node); l; l = NextAttachLink(l))
+        if (LSHasMethod(LSTable(), H(l)->classId, SlotFirstBucket)) fn(H(l));
+}
+
+void ResetAllBuckets(LoadSave* owner) {
+    for (LoadSave* b = GetFirstBucket(owner); b; b = reinterpret_cast<Link*>(b)->next) ResetObjLPIndexes(b);
+}
+
+void MoveCursor(LoadSave* owner, bool rewind) {
+    BucketList list{};
+    if (!GetBucketList(owner, &list)) return;
+    if (rewind) *list.current = *list.first;
+    else if (*list.current) *list.current = reinterpret_cast<Bucket*>((*list.current)->base.base.next);
+}
+
+int CursorStep(void* object, bool rewind) {
+    LoadSave* o = H(object);
+    if (!o) return 0;
+    if (IsNodeObject(o)) {
+        ForEachBucketLink(reinterpret_cast<Node*>(o), [&](LoadSave* l) { MoveCursor(l, rewind); });
+        MoveCursor(o, rewind);
+    } else if (o->classId == ClassArc || LSHasMethod(LSTable(), o->classId, SlotFirstBucket)) {
+        MoveCursor(o, rewind);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// ---- Walk callbacks and the cursor.
+
+LoadSave* GetFirstBucket(LoadSave* object) {
+    if (!object || object->classId < 0 || object->classId >= ClassCount) return nullptr;
+    if (!LSHasMethod(LSTable(), object->classId, SlotFirstBucket)) return nullptr;
+    return VirtFirstBucket(object);
+}
+
+int ResetObjLPEntries(void*, void* object) {
+    LoadSave* o = H(object);
+    if (!o) return 1;
+    if (IsNodeObject(o)) ForEachBucketLink(reinterpret_cast<Node*>(o), ResetAllBuckets);
+    ResetAllBuckets(o);
+    return 1;
+}
+
+int RewindObjBuckets(void*, void* object) { return CursorStep(object, true); }
+int AdvanceObjBuckets(void*, void* object) { return CursorStep(object, false); }
+
+int GenObjCostsAndBounds(void* context, void* object) {
+    LoadSave* o = H(object);
+    int result = VirtGenCostsAndBounds(static_cast<GenContext*>(context), o);
+    reinterpret_cast<Element*>(o)->flags &= ~(0x100u | 0x1000u);
+    return result;
+}
+
+int CallGenConstraints(void* context, void* node) {
+    return VirtGenConstraints(static_cast<GenContext*>(context), H(node));
+}
+
+int UnblockForGeneration(void*, void* node) {
+    if (!node || H(node)->classId != ClassBlock) return 0;
+    // Pending: GdUnblock (block expansion of the network layer). Until it exists a block stays
+    // closed and its contents are generated where they are.
+    return 0;
+}
+
+// ---- GenerateMatrix.
+
+bool GenerateMatrix(Root* root) {
+    if (!root) return false;
+    GenContext context{root};
+    LogPrintf("Start generating matrix");
+    // Pending: BuildBlockAttachMap (block attach-point map).
+    ApplyMipRule(root);
+    const int32_t initial = root->solve.initialSolverAlgorithm;
+    if (initial == AlgNetworkPrimal || initial == AlgNetworkDual) {
+        LogPrintf("DiscardBasis\n");
+        DiscardBasis(root);
+    }
+    if (GetActiveAlgorithm() == AlgMip) {
+        LogPrintf("Discard basis for MIP LP relaxation.");
+        DiscardBasis(root);
+    }
+    StorageCoverPresent = false;
+    CorrectionsMade = false;
+    if (Set* old = FindSetByName(root, CorrectedSetName(), AnySetKind)) {
+        DeleteSet(root, old);
+        // Pending: RefreshSetUIDialog.
+    }
+    Period* remembered = root->currentPeriod;
+    const bool flat = !root->solve.kOfNMode && !root->solve.singleSourceMode;
+    if (flat) {
+        // Pending: SaveViewAndSelection.
+        SetModelBusy(true);
+        do {
+            BlockExpanded = false;
+            ForEachGraphNode(root->topGraph, UnblockForGeneration, &context);
+        } while (BlockExpanded);
+    }
+    LPSolver* solver = GetLPSolver();
+    if (solver->matrixLoaded) LogPrintf("Freeing existing matrix...\n");
+    // Builder records of an earlier generation that never reached the solver point at index
+    // fields about to be reset.
+    FreeLPBuildRecords();
+
+    LogPrintf("Resetting objects...\n");
+    ForEachNodeAndArc(root->topGraph, ResetObjLPEntries, &context);
+
+    LogPrintf("Generating costs and bounds...\n");
+    ForEachNodeAndArc(root->topGraph, RewindObjBuckets, &context);
+    for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next)) {
+        ForEachNodeAndArc(root->topGraph, GenObjCostsAndBounds, &context);
+        ForEachNodeAndArc(root->topGraph, AdvanceObjBuckets, &context);
+    }
+
+    LogPrintf("Generating constraints...\n");
+    ForEachNodeAndArc(root->topGraph, RewindObjBuckets, &context);
+    for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next)) {
+        ForEachNode(root->topGraph, CallGenConstraints, &context);
+        ForEachNodeAndArc(root->topGraph, AdvanceObjBuckets, &context);
+    }
+
+    root->currentPeriod = nullptr;
+    MakePeriodCurrent(remembered ? remembered : root->firstPeriod);
+
+    if (StorageCoverPresent) {
+        LogPrintf("Creating storage cover constraints...\n");
+        // Pending: CoverConstraintsPass over every node (storage cover generators).
+    }
+    // Pending: the K-of-N constraints when KOfNMode is on.
+
+    LogPrintf("Creating sparse matrix...\n");
+    g_lastLoadResult = LoadLPMatrix(solver);
+    LogPrintf("Installing/Generating basis...\n");
+    if (g_lastLoadResult == 1) InstallStartBasis(root);
+    // Pending: free the block attach-point map; RestoreViewAndSelection.
+    if (flat) SetModelBusy(false);
+    LogPrintf("Finished generating matrix");
+    return CorrectionsMade;
+}
+
+int LastMatrixLoadResult() { return g_lastLoadResult; }
+
+// ---- Corrections report.
+
+void ReportDataCorrections(bool correctionsMade) {
+    Root* root = CurrentModelRoot();
+    Set* set = root ? FindSetByName(root, CorrectedSetName(), AnySetKind) : nullptr;
+    LogPrintf("Reporting data corrections (if any)...");
+    if (correctionsMade) {
+        const char* ignore = std::getenv("TAV_SOLVE_IGNORE_CORRECTION");
+        if (ignore && std::strcmp(ignore, "No") != 0 && std::strcmp(ignore, "NO") != 0) return;
+        QString text = QCoreApplication::translate(
+                           "QObject",
+                           "Some invalid data values were corrected. See the Corrections Report for details. "
+                           "The objects involved have been placed in the User Set \"%1\".")
+                           .arg(QString::fromUtf8(CorrectedSetName()));
+        const std::string utf8 = text.toUtf8().toStdString();
+        if (ConsoleHooks().showUserMessage) ConsoleHooks().showUserMessage(utf8.c_str());
+        else std::fprintf(stderr, "%s\n", utf8.c_str());
+        return;
+    }
+    if (set) DeleteSet(root, set);
+    // Pending: refresh the set dialog.
+}
+
+// ---- Installation.
+
+namespace {
+
+template <typename Fn>
+void Install(int32_t classId, uint32_t slot, Fn fn) {
+    LSSetMethod(LSTable(), classId, slot, reinterpret_cast<LSMethod>(fn));
+}
+
+}  // namespace
+
+void InstallMatrixGenMethods() {
+    if (!LSTable()) return;
+    // Method 9: buckets, then owners (derived classes follow their base unless they have their own).
+    Install(ClassBucket, SlotDropLPEntries, BucketDropLPEntries);
+    Install(ClassNode, SlotDropLPEntries, NodeDropLPEntries);
+    Install(ClassArc, SlotDropLPEntries, ArcDropLPEntries);
+    for (int32_t id : {ClassController, ClassControllerSingle, ClassLimiter})
+        Install(id, SlotDropLPEntries, ControllerDropLPEntries);
+    Install(ClassProcess, SlotDropLPEntries, ProcessDropLPEntries);
+    Install(ClassBlender, SlotDropLPEntries, BlenderDropLPEntries);
+    // Method 6.
+    Install(ClassArc, SlotGenCostsAndBounds, ArcCostsAndBounds);
+    Install(ClassSupply, SlotGenCostsAndBounds, SupplyCostsAndBounds);
+    Install(ClassDemand, SlotGenCostsAndBounds, DemandCostsAndBounds);
+    Install(ClassStock, SlotGenCostsAndBounds, StockCostsAndBounds);
+    for (int32_t id : {ClassController, ClassControllerSingle})
+        Install(id, SlotGenCostsAndBounds, ControllerCostsAndBounds);
+    Install(ClassLimiter, SlotGenCostsAndBounds, LimiterCostsAndBounds);
+    Install(ClassBlender, SlotGenCostsAndBounds, BlenderCostsAndBounds);
+    Install(ClassSeparator, SlotGenCostsAndBounds, SeparatorCostsAndBounds);
+    // Method 7.
+    Install(ClassSupply, SlotGenConstraints, SupplyConstraints);
+    Install(ClassDemand, SlotGenConstraints, DemandConstraints);
+    Install(ClassStock, SlotGenConstraints, StockConstraints);
+    // Method 8.
+    Install(ClassArc, SlotSetStartBasis, ArcSetStartBasis);
+    const struct {
+        int32_t id;
+        int (*fn)(LoadSave*, BasisArrays*);
+    } basis[] = {
+        {ClassSupply, SupplySetStartBasis},       {ClassDemand, DemandSetStartBasis},
+        {ClassStock, StockSetStartBasis},         {ClassController, ControllerSetStartBasis},
+        {ClassControllerSingle, ControllerSetStartBasis},
+        {ClassBlender, BlenderSetStartBasis},     {ClassSeparator, SeparatorSetStartBasis},
+        {ClassMachine, MachineSetStartBasis},     {ClassCrew, MachineSetStartBasis},
+        {ClassTool, MachineSetStartBasis},        {ClassMachineDelta, MachineDeltaSetStartBasis},
+        {ClassMonitor, MonitorSetStartBasis},     {ClassStorage, StorageSetStartBasis},
+        {ClassStorageDemand, StorageDemandSetStartBasis},
+        {ClassStorageCover, StorageCoverSetStartBasis},
+        {ClassDelay, DelaySetStartBasis},         {ClassPromotion, PromotionSetStartBasis},
+        {ClassBatch, BatchSetStartBasis},
+    };
+    for (const auto& b : basis) Install(b.id, SlotSetStartBasis, b.fn);
+}

@@ -1,0 +1,110 @@
+// CheckSolve, CheckFailedSolve, ReportSolveOutcome and GenerateInfeasibleSet.
+#include "solver/outcome.h"
+
+#include <QtCore/QCoreApplication>
+
+#include "console/hooks.h"
+#include "console/log.h"
+#include "kernel/modelroot.h"
+#include "kernel/records.h"
+#include "shell/messages.h"
+#include "solver/exceptions.h"
+#include "solver/lpsolver.h"
+#include "solver/solution.h"
+#include "solver/solve.h"
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+
+void Show(int kind, const QString& text) {
+    ShowMessageDialogQString(nullptr, kind, text, nullptr, nullptr, nullptr, nullptr, 0, false);
+}
+
+int ReadStatus() {
+    int status = 0;
+    double objective = 0.0;
+    GetSolution(GetLPSolver(), &status, &objective, nullptr, nullptr, nullptr, nullptr);
+    LogPrintf("CheckSolve: stat = %d", status);
+    return status;
+}
+
+}  // namespace
+
+bool CheckSolve(Root* root) {
+    const double previousTotal = root->totalCost;
+    root->totalCost = GetSolveState().lastObjective;
+    if (!CollectSolution(root)) {
+        root->totalCost = previousTotal;
+        return false;
+    }
+    ReportSolveOutcome(ReadStatus());
+    return true;
+}
+
+void CheckFailedSolve() { ReportSolveOutcome(ReadStatus()); }
+
+void ReportSolveOutcome(int status) {
+    Root* root = CurrentModelRoot();
+    const SolveState& st = GetSolveState();
+    DeleteExceptionSets();
+    const bool gui = MainWindow() != nullptr;
+    const bool messages = root && root->solve.solveMessageOn;
+    if (st.solveStatus == SolveOptimal || st.solveStatus == SolveFeasible) {
+        CollectExceptionSets();
+        if (st.unscaledInfeasible) {
+            // Console, or messages off: the set is built without asking. The GUI's OK/Cancel
+            // question is its message box hook.
+            if (!gui || !messages) GenerateInfeasibleSet(true);
+            else {
+                Show(kMessageInformation,
+                     Tr("An Unscaled Infeasibility was encountered.The solver can try and create the %1 User Set that "
+                        "contains the infeasible objects involved.This may take a long time for large models.")
+                         .arg(Tr("-Infeasible")));
+                GenerateInfeasibleSet(true);
+            }
+        }
+    } else if (st.solveStatus == SolveInfeasible) {
+        const QString text =
+            Tr("There is no feasible solution for the model. The infeasiblity finder generates an infeasible set to "
+               "help you analyze the source of infeasibility in the model. With this information, it might be "
+               "possible to modify your model constraints and find a feasible solution. It can take a long time to "
+               "generate the infeasible set. Generate the %1 set?")
+                .arg(Tr("-Infeasible"));
+        if (gui) Show(kMessageWarning, text);
+        GenerateInfeasibleSet(false);
+    } else {
+        Show(kMessageWarning,
+             Tr("Solve fails with status: %1").arg(QString::fromUtf8(LPStatusText(GetLPSolver(), status))));
+    }
+    // Pending: RefreshSetUIDialog / RefreshSetBrowser (set dialogs).
+}
+
+void GenerateInfeasibleSet(bool unscaled) {
+    Root* root = CurrentModelRoot();
+    tav::lp::LpEnv* env = GetLPEnvironment();
+    double kept = 0.0;
+    if (env) {
+        env->getDblParam(1039, &kept);
+        env->setDblParam(1039, 3600.0);
+    }
+    // Pending: the busy cursor (GUI).
+    if (root && !root->solve.useIISFinder) {
+        CollectBoundViolations();
+    } else if (!FindInfeasibleSubset()) {
+        if (unscaled) {
+            const char* text = "An Unscaled Infeasible set was not generated for the model.  Unscaled Infeasibility "
+                               "might have been found during LP presolve, therefore no set exists.";
+            if (root && root->solve.solveMessageOn) Show(kMessageInformation, Tr(text));
+            else LogPrintf("%s", text);
+        } else {
+            Show(kMessageWarning,
+                 Tr("An Infeasible set was not generated for the model.  Infeasibility might have been found during "
+                    "LP presolve, therefore no set exists. Alternatively, the amount of time to generate the "
+                    "Infeasible set exceeded the time limit of 3600 seconds."));
+        }
+    }
+    if (GetResetSolverAfterSolve()) ResetLPSolver(GetLPSolver(), 16, 16, 16);
+    if (env) env->setDblParam(1039, kept);
+    // Pending: RestoreBusyCursor, SelectSetInSetUIDialog, RefreshSetUIDialog, RefreshSetBrowser.
+}

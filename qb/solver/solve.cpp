@@ -1,0 +1,418 @@
+// RunSolve: the phase list, the MIP rule, the parameter push, the phase loop and the outcome
+// table; also the solve state, the phase helpers and the model-busy flag.
+#include "solver/solve.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "console/log.h"
+#include "kernel/classids.h"
+#include "kernel/modelroot.h"
+#include "kernel/records.h"
+#include "kernel/noderecords.h"
+#include "shell/messages.h"
+#include "solver/basis.h"
+#include "solver/corrections.h"
+#include "solver/lpprogress.h"
+#include "solver/lpsolver.h"
+#include "solver/matgen.h"
+#include "solver/outcome.h"
+#include "solver/solveobjects.h"
+#include "solver/solverparams.h"
+
+namespace {
+
+SolveState g_state;
+bool g_modelBusy = false;
+bool g_endPhaseEnabled = false;
+bool g_endPhaseRequested = false;
+
+QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+
+// A warning box (logged first; shown only with a main window).
+void Warn(const QString& text) {
+    ShowMessageDialogQString(nullptr, kMessageWarning, text, nullptr, nullptr, nullptr, nullptr, 0, false);
+}
+
+int64_t NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void AppendPhase(uint32_t kind) {
+    auto* p = new SolvePhase{kind, 1e20, -1e20, nullptr, nullptr};
+    SolvePhase* last = g_state.phaseList;
+    while (last && last->next) last = last->next;
+    if (last) {
+        last->next = p;
+        p->prev = last;
+    } else {
+        g_state.phaseList = p;
+    }
+}
+
+void FreePhases() {
+    SolvePhase* p = g_state.phaseList;
+    while (p) {
+        SolvePhase* next = p->next;
+        delete p;
+        p = next;
+    }
+    g_state.phaseList = nullptr;
+    g_state.currentPhase = nullptr;
+}
+
+uint32_t MipOr(bool mip, int32_t algorithm) { return mip ? AlgMip : static_cast<uint32_t>(algorithm); }
+
+void BuildPhaseList(Root* root) {
+    const SolveSettings& s = root->solve;
+    AppendPhase(SolveKindLP);
+    if (s.singleSourceMode != 0) {
+        if (s.singleSource == 0 || s.singleSource == 2) AppendPhase(SolveKindSingleVolume);
+        else if (s.singleSource == 1) AppendPhase(SolveKindSingleCost);
+        else if (s.singleSource == 3) AppendPhase(SolveKindSingleBAndB);
+    }
+    if (s.limiterMode != 0) {
+        if (s.limiterAlgorithm == 0) AppendPhase(SolveKindLimiterRDMB);
+        else if (s.limiterAlgorithm == 1) AppendPhase(SolveKindLimiterDD);
+    }
+    if (s.minRunLenMode != 0) {
+        SetActiveAlgorithm(MipOr(s.mrlLP == 5, s.initialSolverAlgorithm));
+        if (GetActiveAlgorithm() != AlgMip) {
+            if (s.minRunLenAlgorithm == 0) AppendPhase(SolveKindMinRunLenRDMB);
+            else if (s.minRunLenAlgorithm == 1) AppendPhase(SolveKindMinRunLenDD);
+            else if (s.minRunLenAlgorithm == 2) AppendPhase(SolveKindMinRunLenRUMF);
+        }
+    }
+    if (s.batchMode != 0) {
+        SetActiveAlgorithm(MipOr(s.batLP == 5, s.initialSolverAlgorithm));
+        if (GetActiveAlgorithm() != AlgMip) AppendPhase(SolveKindBatch);
+    }
+    if (s.loadSmoothMode != 0) {
+        AppendPhase(SolveKindLoadSmoothing);
+        // Pending: CapMachineDeltaChanges over every node (load smoothing heuristic).
+    }
+    AppendPhase(SolveKindRelaxation);
+}
+
+// Saved costs into the three "Last" fields, the algorithm and the solution time.
+void StoreLastCosts(Root* root) {
+    root->lastTotalCost = g_state.savedTotalCost;
+    root->lastRealCost = g_state.savedRealCost;
+    root->lastPenaltyCost = g_state.savedPenaltyCost;
+    root->solve.lastSolverAlgorithm = root->solve.initialSolverAlgorithm;
+    root->solutionTime = ElapsedSolveTime();
+}
+
+QString PhaseName() {
+    SolvePhase* stopped = g_state.currentPhase;
+    if (stopped && stopped->prev) stopped = stopped->prev;   // the loop stopped after this one
+    if (!stopped) {
+        // The loop ran every phase: the one that stopped it is the last.
+        stopped = g_state.phaseList;
+        while (stopped && stopped->next) stopped = stopped->next;
+    }
+    return QString::fromUtf8(SolveKindName(stopped ? stopped->kind : 0));
+}
+
+}  // namespace
+
+void ReportRunSolveOutcome(Root* root) {
+    SolveState& st = g_state;
+    const QString phase = PhaseName();
+    switch (st.failureStatus) {
+    case SolveFailNone:
+        if (st.solveStatus == SolveOptimal || st.solveStatus == SolveFeasible) {
+            StoreLastCosts(root);
+            if (!CheckSolve(root)) {
+                // The solution could not be read: nothing was copied back.
+                st.solveSucceeded = false;
+                Warn(Tr("%1 failed to find a feasible solution.  No changes have been made to the model.")
+                         .arg(phase));
+                return;
+            }
+            // Pending: AlertManager::UpdateAllAlerts and RiskManager::updateKpis (scenario engine).
+            if (st.userSkipped)
+                Warn(Tr("The user skipped part(s) of the solve.  A feasible solution has been transfered to the model."));
+            if (st.partFailed) Warn(Tr("Part(s) of the solve failed, but a feasible solution was found"));
+        } else if (st.solveStatus == SolveInfeasible) {
+            LogPrintf("Problem Infeasible, finding infeasible set");
+            CheckFailedSolve();
+            st.solveSucceeded = false;
+            Warn(Tr("%1 failed to find a feasible solution.  No changes have been made to the model.").arg(phase));
+        } else if (st.solveStatus == SolveUnbounded) {
+            st.solveSucceeded = false;
+            Warn(Tr("The solution to the LP in phase %1 is Unbounded.  This is probably caused by negative costs on "
+                    "unconstrained flows.  No changes have been made to the model.")
+                     .arg(phase));
+        } else if (st.solveStatus == SolveInfeasibleOrUnbounded || st.solveStatus == SolveNoSingleSource) {
+            st.solveSucceeded = false;
+            Warn(Tr("%1 failed to find a feasible solution.  No changes have been made to the model.").arg(phase));
+        } else {
+            // No status that gives a solution: the model was not changed, so the solve failed.
+            st.solveSucceeded = false;
+            Warn(Tr("Solve failed in %1. Returned error: %2.No changes have been made to the model.")
+                     .arg(phase, QString::fromUtf8(LPStatusText(GetLPSolver(), st.returnCode))));
+        }
+        break;
+    case SolveFailTimeLimit:
+        StoreLastCosts(root);
+        if (st.solveStatus == SolveFeasible) {
+            if (st.stopStatus != 0)
+                Warn(Tr("Solver ran out of time in %1, a feasible solution exists and has been stored in the model.")
+                         .arg(phase));
+            // Without a main window the question "store the previous solution?" is answered Yes.
+            if (!CheckSolve(root)) st.solveSucceeded = false;
+        } else {
+            st.solveSucceeded = false;
+            Warn(Tr("Solver ran out of time in %1No changes have been made to the model.").arg(phase));
+        }
+        break;
+    case SolveFailCancelled:
+        st.solveSucceeded = false;
+        Warn(Tr("The Solve was Canceled by the user in %1.  No changes have been made to the model.").arg(phase));
+        StoreLastCosts(root);
+        break;
+    case SolveFailSolverError:
+        st.solveSucceeded = false;
+        Warn(Tr("Solve failed in %1. Returned error: %2.No changes have been made to the model.")
+                 .arg(phase, QString::fromUtf8(LPStatusText(GetLPSolver(), st.returnCode))));
+        break;
+    default:
+        // A phase the user ended that stayed ended: the model is left as it is.
+        st.solveSucceeded = false;
+        break;
+    }
+}
+
+SolveState& GetSolveState() { return g_state; }
+
+bool IsModelBusy() { return g_modelBusy; }
+void SetModelBusy(bool busy) { g_modelBusy = busy; }
+
+void ApplyMipRule(const Root* root) {
+    const SolveSettings& s = root->solve;
+    const bool mip = s.kOfNMode != 0 || (s.batchMode != 0 && s.batLP == 5) || (s.minRunLenMode != 0 && s.mrlLP == 5);
+    SetActiveAlgorithm(MipOr(mip, s.initialSolverAlgorithm));
+}
+
+double ElapsedSolveTime() {
+    g_state.endTime = NowSeconds();
+    const double elapsed = static_cast<double>(g_state.endTime - g_state.startTime);
+    LogPrintf("Elapsed solve time is %.2f seconds...", elapsed);
+    return elapsed;
+}
+
+void RunSolve(Root* root) {
+    SolveState& st = g_state;
+    FreePhases();
+    // 1.-2.
+    ApplyMipRule(root);
+    BuildPhaseList(root);
+    // 3.
+    st.failureStatus = SolveFailNone;
+    st.solveStatus = SolveUnknown;
+    st.partFailed = st.userSkipped = st.unscaledInfeasible = false;
+    st.solveSucceeded = true;
+    st.bestObjective = -1e20;
+    st.lpSolveCount = 0;
+    // 4.
+    LogPrintf("Reset solve timer...");
+    st.startTime = NowSeconds();
+    ResetCorrectionsLog();
+    // 5.
+    ApplyMipRule(root);
+    // 6. Pending: RiskManager::dropWorkingCopy (scenario engine).
+    // 7.
+    st.correctionsMade = false;
+    st.correctionsMade = GenerateMatrix(root);
+    if (LastMatrixLoadResult() < 0) {
+        // The layer refused the matrix: no problem is loaded, so no phase can run.
+        st.failureStatus = SolveFailSolverError;
+        st.returnCode = GetLastOptimizerResult();
+    }
+    // 8. Pending: fixing the columns before an unplanned event (scenario engine).
+    // 9.
+    root->constraints = LPGetRowCount();
+    root->variables = LPGetColumnCount();
+    tav::lp::LpProblem* lp = GetLPProblem();
+    root->nonZeroCoefs = lp ? lp->numNonzeros() : 0;
+    // 10.-11.
+    ApplySolverParams(root);
+    ApplyMipRule(root);
+    // 12.
+    st.savedTotalCost = root->totalCost;
+    st.savedRealCost = root->realCost;
+    st.savedPenaltyCost = root->penaltyCost;
+    st.currentPhase = st.phaseList;
+    // 13. Pending: the "Use Old" passes of the heuristics (ApplyOldSingleSources …).
+    // 14.
+    SetSolveProgressDisplay(true);
+    // 15.
+    while (st.currentPhase && st.failureStatus == SolveFailNone &&
+           (st.solveStatus < SolveInfeasible || st.solveStatus > SolveNoSingleSource)) {
+        SolveTopLevel(st.currentPhase, root);
+        if (!st.currentPhase->next && st.unscaledInfeasible) {
+            const char* name = SolveKindName(st.currentPhase->kind);
+            ShowMessageDialogQString(
+                nullptr, kMessageInformation,
+                Tr("Optimal solution is available in %1, but with infeasibilities after unscaling. Accepting current "
+                   "solution available with infeasibility status. Please refer to the TAV user guide for additional "
+                   "information about Unscaled Infeasibilities.")
+                    .arg(QString::fromUtf8(name)),
+                nullptr, nullptr, nullptr, nullptr, 0, false);
+        }
+        st.currentPhase = st.currentPhase->next;
+    }
+    // 16.
+    SetSolveProgressDisplay(false);
+    LogPrintf("Finished optimizing, LP's solved : %d", st.lpSolveCount);
+    LogPrintf("TOTAL number of CPLEX iterations is: %d.", GetLPCallbackCounter());
+    // 17.-18.
+    ReadSolverParams(root);
+    SetModelBusy(true);
+    // 19.
+    if (st.failureStatus == SolveFailNone ||
+        ((st.failureStatus == SolveFailTimeLimit || st.failureStatus == SolveFailCancelled) &&
+         GetActiveAlgorithm() != AlgBarrier))
+        CaptureSolverBasis(root);
+    // 20.-21. Pending: UncapMachineDeltaChanges, EndKofNSolve, RiskManager::dropWorkingCopy.
+    // 22.
+    ReportRunSolveOutcome(root);
+    // 23.
+    ReportDataCorrections(st.correctionsMade);
+    // 24.
+    SetModelBusy(false);
+    FreePhases();
+}
+
+// ---- Phases ---------------------------------------------------------------------------------------
+
+const char* SolveKindName(uint32_t kind) {
+    static QByteArray text;
+    const char* source = nullptr;
+    switch (kind) {
+    case 1: source = "LP solve"; break;
+    case 2: source = "Limiter, RoundDownMoveBkwd"; break;
+    case 3: source = "Limiter, Dual Descent"; break;
+    case 4: source = "Minimum Run Length, RoundDownMoveBkwd"; break;
+    case 5: source = "Minimum Run Length, RoundUpMoveFwrd"; break;
+    case 6: source = "Minimum Run Length, Dual Descent"; break;
+    case 7: source = "Minimum Run Length, Tune"; break;
+    case 8: source = "Batch solve"; break;
+    case 9: source = "Batch, Tune"; break;
+    case 10: source = "Single Sourcing, Branch and Bound"; break;
+    case 11: source = "Single Sourcing, Round by Volume"; break;
+    case 12: source = "Single Sourcing, Round by Cost"; break;
+    case 13: source = "Load Smoothing"; break;
+    case 14: source = "LP relaxation"; break;
+    case 15: source = "Capital Management"; break;
+    default: return "Unknown";
+    }
+    text = Tr(source).toUtf8();
+    return text.constData();
+}
+
+namespace {
+// The display steps run only with the window and some heuristic on.
+bool HeuristicDisplay() {
+    Root* root = CurrentModelRoot();
+    return root && AnyHeuristicOn(root);
+}
+}  // namespace
+
+void SetHeuristicPhaseText(const char* text) {
+    if (SolveHooks().phaseText && HeuristicDisplay()) SolveHooks().phaseText(Tr(text).toUtf8().constData());
+}
+
+std::string FormatSolveBound(double value) {
+    if (value >= 1e20) return "Inf.";
+    if (value <= -1e20) return "- Inf.";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+void ShowSolveLowerBound(double value) {
+    if (SolveHooks().boundText && HeuristicDisplay())
+        SolveHooks().boundText(false, FormatSolveBound(value).c_str(), value);
+}
+
+void ShowSolveUpperBound(double value) {
+    if (SolveHooks().boundText && HeuristicDisplay())
+        SolveHooks().boundText(true, FormatSolveBound(value).c_str(), value);
+}
+
+void SetSolveButtonEndPhase() {
+    if (SolveHooks().buttonText) SolveHooks().buttonText(Tr("End Solve Phase").toUtf8().constData());
+}
+
+void SetSolveButtonCancel() {
+    if (SolveHooks().buttonText) SolveHooks().buttonText(Tr("Cancel Solve").toUtf8().constData());
+}
+
+bool IsCurrentSolvePhase(const SolvePhase* phase) { return phase && phase == g_state.currentPhase; }
+
+bool AnyHeuristicOn(const Root* root) {
+    const SolveSettings& s = root->solve;
+    return s.kOfNMode || s.singleSourceMode || s.limiterMode || s.minRunLenMode || s.batchMode || s.loadSmoothMode;
+}
+
+namespace {
+bool CurrentPhaseNamed(std::initializer_list<const char*> names) {
+    if (!g_state.currentPhase) return false;
+    const QString current = QString::fromUtf8(SolveKindName(g_state.currentPhase->kind));
+    for (const char* n : names)
+        if (current == Tr(n)) return true;
+    return false;
+}
+}  // namespace
+
+bool IsKofNLPPhase(const Root* root) { return root->solve.kOfNMode != 0 && CurrentPhaseNamed({"LP solve"}); }
+
+bool IsBatchMipPhase(const Root* root) {
+    return root->solve.batchMode != 0 && root->solve.batLP == 5 && CurrentPhaseNamed({"Batch solve", "Batch, Tune"});
+}
+
+bool IsMinRunLenMipPhase(const Root* root) {
+    return root->solve.minRunLenMode != 0 && root->solve.mrlLP == 5 &&
+           CurrentPhaseNamed({"Minimum Run Length, RoundDownMoveBkwd", "Minimum Run Length, RoundUpMoveFwrd",
+                              "Minimum Run Length, Dual Descent", "Minimum Run Length, Tune"});
+}
+
+void RequestEndSolvePhase() {
+    if (!g_endPhaseEnabled) return;
+    g_endPhaseRequested = true;
+    g_state.userSkipped = true;
+    RequestStopSolve();
+}
+void SetEndSolvePhaseEnabled(bool enabled) { g_endPhaseEnabled = enabled; }
+void ClearEndSolvePhaseRequest() {
+    g_endPhaseRequested = false;
+    UnsetStopSolve();   // the callback's own copy of the request
+}
+bool IsEndSolvePhaseRequested() { return g_endPhaseRequested; }
+
+int32_t GetPeriodCount(const Root* root) {
+    int32_t n = 0;
+    for (const Period* p = root ? root->firstPeriod : nullptr; p;
+         p = reinterpret_cast<const Period*>(p->base.base.base.next))
+        ++n;
+    return n;
+}
+
+Bucket* GetBucketByIndex(void* owner, int32_t position) {
+    if (position < 0) return nullptr;
+    Bucket* b = FirstBucketOf(static_cast<LoadSave*>(owner));
+    for (int32_t k = 0; b && k < position; ++k) b = NextBucket(b);
+    return b;
+}
+
+SolveServiceHooks& SolveHooks() {
+    static SolveServiceHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,135 @@
+// The solver's script command bodies ("solve", "generate", "discardbasis", "setbaseline",
+// "restorebaseline") and the install of the solve's class methods.
+#include "solver/solvecommands.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "console/graphmode.h"
+#include "console/log.h"
+#include "console/scriptcommands.h"
+#include "console/shell.h"
+#include "kernel/modelroot.h"
+#include "kernel/records.h"
+#include "kernel/sets.h"
+#include "solver/baseline.h"
+#include "solver/exceptions.h"
+#include "solver/lpsolver.h"
+#include "solver/matgen.h"
+#include "solver/solution.h"
+#include "solver/solve.h"
+#include "solver/startbasis.h"
+
+void InstallCopySolutionMethods();
+
+namespace {
+
+enum SolverScriptId {
+    kDiscardBasis = 45,
+    kSolve = 47,
+    kGenerate = 49,
+    kSetBaseline = 99,
+    kRestoreBaseline = 100,
+};
+
+// Written to the console and to the log.
+__attribute__((format(printf, 1, 2))) void Say(const char* format, ...) {
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::fputs(text, ConsoleOut());
+    LogPrintf("%s", text);
+}
+
+std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toStdString(); }
+
+int Failed() { return XrnFlowMode ? -1 : 1; }
+
+int ExecSolve(int argc, char** argv) {
+    Root* root = CurrentModelRoot();
+    if (!root) {
+        // No model: nothing can be solved.
+        Say("This solve failed. No changes have been made to the Model.\n");
+        return Failed();
+    }
+    int result = 1;
+    if (argc >= 2) {
+        Set* set = FindSetByName(root, argv[1], AnySetKind);
+        if (!set) {
+            Say("Cannot find restricted set \"%s\".\n", argv[1]);
+            return Failed();
+        }
+        Say("Solve is restricted to set \"%s\".\n", argv[1]);
+        PerformRestrictedSolve(set);
+    } else {
+        PerformAppropriateSolve();
+    }
+    if (GetSolveState().solveSucceeded) {
+        Say("Total cost   = %f\n", root->totalCost);
+        Say("Real cost    = %f\n", root->realCost);
+        Say("Penalty cost = %f\n", root->penaltyCost);
+        Say("Solve time   = %f\n", root->solutionTime);
+    } else {
+        Say("This solve failed. No changes have been made to the Model.\n");
+        result = Failed();
+    }
+    struct Notice {
+        std::string set;
+        const char* text;
+    };
+    const Notice notices[] = {
+        {CorrectedSetName(), "some data values were corrected (see -Corrected set)."},
+        {Tr("-Infeasible"), "model is infeasible (see -Infeasible set)."},
+        {Tr("-Over"), "some values violate Max levels (see -Over set)."},
+        {Tr("-Under"), "some values violate Min/Safety levels (see -Under set)."},
+        {Tr("-Backorder"), "some nodes are backordering (see -Backorder set)."},
+    };
+    for (const Notice& n : notices) {
+        Set* s = FindSetByName(root, n.set.c_str(), LinkSet);
+        if (s && !IsSetEmpty(root, s)) ShowUserMessage("%s\n", Tr(n.text).c_str());
+    }
+    ExecGenerate(GetLPSolver(), true);
+    std::fflush(ConsoleOut());
+    return result;
+}
+
+int ExecGenerateCommand(int, char**) {
+    if (Root* root = CurrentModelRoot()) GenerateMatrix(root);
+    return 1;
+}
+
+int ExecDiscardBasis(int, char**) {
+    if (Root* root = CurrentModelRoot()) DiscardBasis(root);
+    return 1;
+}
+
+int ExecSetBaseline(int, char**) {
+    if (Root* root = CurrentModelRoot()) SetModelBaseline(root);
+    return 1;
+}
+
+int ExecRestoreBaseline(int, char**) {
+    if (Root* root = CurrentModelRoot()) RestoreModelBaseline(root);
+    return 1;
+}
+
+}  // namespace
+
+void RegisterSolverScriptCommands() {
+    SetScriptCommandBody(kSolve, ExecSolve);
+    SetScriptCommandBody(kGenerate, ExecGenerateCommand);
+    SetScriptCommandBody(kDiscardBasis, ExecDiscardBasis);
+    SetScriptCommandBody(kSetBaseline, ExecSetBaseline);
+    SetScriptCommandBody(kRestoreBaseline, ExecRestoreBaseline);
+}
+
+void InstallSolveMethods() {
+    InstallCopySolutionMethods();
+    InstallExceptionMethods();
+    InstallUtilizationMethods();
+}

@@ -1,0 +1,171 @@
+// The entries of a solve: PerformAppropriateSolve (the solve itself), the GUI solve with its
+// checks, restricted solves, and the K-of-N (CAM) block set checks.
+#include <QtCore/QCoreApplication>
+
+#include <cfloat>
+#include <cstring>
+
+#include "console/graphmode.h"
+#include "console/log.h"
+#include "kernel/classids.h"
+#include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
+#include "kernel/records.h"
+#include "kernel/sets.h"
+#include "kernel/walkers.h"
+#include "shell/messages.h"
+#include "solver/baseline.h"
+#include "solver/lpprogress.h"
+#include "solver/lpsolver.h"
+#include "solver/solve.h"
+
+namespace {
+
+bool g_solving = false;
+bool g_restrictedSolve = false;
+bool g_resetAfterSolve = true;
+bool g_camCheckFailed = false;
+
+QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+
+void Critical(const QString& text) {
+    ShowMessageDialogQString(nullptr, kMessageCritical, text, nullptr, nullptr, nullptr, nullptr, 0, false);
+}
+
+template <typename Fn>
+void ForEachRootSet(Root* root, Fn fn) {
+    for (Set* s = root->setFirst; s; s = reinterpret_cast<Set*>(s->base.base.next))
+        if (s->kind != SetKindDeleted && !fn(s)) return;
+}
+
+}  // namespace
+
+bool IsSolving() { return g_solving; }
+void SetResetSolverAfterSolve(bool on) { g_resetAfterSolve = on; }
+bool IsResetSolverAfterSolve() { return g_resetAfterSolve; }
+bool GetResetSolverAfterSolve() { return g_resetAfterSolve; }
+
+void PerformAppropriateSolve() {
+    Root* root = CurrentModelRoot();
+    LogPrintf("Check need to update model from import");
+    if (IsDocumentModified() && SolveHooks().updateModelCosts && root)
+        SolveHooks().updateModelCosts(!root->updatePerImport);
+    LogPrintf("Start solve");
+    UnsetStopSolve();
+    ClearEndSolvePhaseRequest();
+    SetEndSolvePhaseEnabled(true);
+    g_solving = true;
+    if (!root || ResetLPSolver(GetLPSolver(), 16, 16, 16) != 1) {
+        // No solve ran, so the last solve's success must not be reported for this one.
+        GetSolveState().solveSucceeded = false;
+        Critical(Tr("Solve failed: Solver is not responding."));
+    } else {
+        LogPrintf("All the costs in base currency have been changed accordingly to the ones in the local currency");
+        SetSolveCutoff(DBL_MAX);
+        // Pending: RecordSolveScenario (scenario engine).
+        RunSolve(root);
+        if (g_resetAfterSolve && GetStopState() != 2) {
+            LogPrintf("PerformAppropriateSolve: Calling ResetLPSolver");
+            ResetLPSolver(GetLPSolver(), 16, 16, 16);
+            LogPrintf("PerformAppropriateSolve: finished calling ResetLPSolver");
+        }
+        LogPrintf("Finished solve");
+        // Pending: ConvertModelCurrency(2) (model data editors), UpdateAllOpenQueries (queries).
+    }
+    g_solving = false;
+    SetEndSolvePhaseEnabled(false);
+}
+
+void PerformAppropriateSolveCB() {
+    if (GraphModeManager::instance()->mode == kGraphModeReport) {
+        Critical(Tr("Solve failed: Can not solve from Smart mode."));
+        return;
+    }
+    Root* root = CurrentModelRoot();
+    if (root && (root->solve.kOfNMode == 1 || root->solve.kOfNMode == 2)) {
+        if (CheckNestedCamBlocks() || CheckCamBlockSets()) return;
+    }
+    if (SolveHooks().openProgressWindow) SolveHooks().openProgressWindow();
+    // Pending: LoadSolverOptionDialogs, the busy cursor and the display's damage rectangle (GUI).
+    PerformAppropriateSolve();
+    // Pending: RefreshSetBrowserIfShown (set dialogs).
+    if (SolveHooks().closeProgressWindow) SolveHooks().closeProgressWindow();
+}
+
+void PerformRestrictedSolve(Set* set) {
+    if (!BeginRestrictedSolve(set)) {
+        GetSolveState().solveSucceeded = false;
+        return;
+    }
+    PerformAppropriateSolve();
+    EndRestrictedSolve();
+}
+
+void SolveRestrictedToSet(intptr_t which) {
+    Root* root = CurrentModelRoot();
+    Set* set = nullptr;
+    if (which == 0 && root) {
+        PropagateBlockSelection(root->topGraph);
+        set = FindSelectedSet(root, AnySetKind);
+    } else if (which == 1) {
+        set = SolveHooks().selectedUISet ? SolveHooks().selectedUISet() : nullptr;
+    } else {
+        set = reinterpret_cast<Set*>(which);
+    }
+    if (!set) {
+        Critical(Tr("No Restricted Set is selected. Please select a Set in the Set Dialog."));
+        return;
+    }
+    if (!BeginRestrictedSolve(set)) return;
+    g_restrictedSolve = true;
+    PerformAppropriateSolveCB();
+    g_restrictedSolve = false;
+    EndRestrictedSolve();
+}
+
+bool CheckNestedCamBlocks() {
+    Root* root = CurrentModelRoot();
+    g_camCheckFailed = false;
+    if (!root) return false;
+    ForEachRootSet(root, [&](Set* a) {
+        if (a->kind != BlockSet) return true;
+        ForEachRootSet(root, [&](Set* b) {
+            if (b->kind != BlockSet || !b->block || !b->block->rationalize) return true;
+            if (a->name && b->name && std::strcmp(a->name, b->name) == 0) return true;
+            if (!SetContains(a, &b->block->base.base.base.base)) return true;
+            char text[1024];
+            std::snprintf(text, sizeof text, "%s\n%s \"%s\".",
+                          Tr("Nested blocks are not allowed in CAM.").toUtf8().constData(),
+                          Tr("The nested block is:").toUtf8().constData(), a->name ? a->name : "");
+            Critical(QString::fromUtf8(text));
+            g_camCheckFailed = true;
+            return false;
+        });
+        return !g_camCheckFailed;
+    });
+    return g_camCheckFailed;
+}
+
+bool CheckCamBlockSets() {
+    Root* root = CurrentModelRoot();
+    g_camCheckFailed = false;
+    if (!root || !root->topGraph) return false;
+    for (Node* n = root->topGraph->firstNode; n && !g_camCheckFailed; n = reinterpret_cast<Node*>(n->base.base.next)) {
+        if (!ObjIsA(n, ClassBlock)) continue;
+        Set* first = nullptr;
+        ForEachRootSet(root, [&](Set* s) {
+            if (s->kind != LinkSet && s->kind != StructuralSet) return true;
+            if (!SetContains(s, &n->base.base.base)) return true;
+            if (!first) {
+                first = s;
+                return true;
+            }
+            Critical(Tr("Block \"%1\" is included in more than one set:\nfirst set: \"%2\" \nsecond set: \"%3\".")
+                         .arg(QString::fromUtf8(n->name ? n->name : ""), QString::fromUtf8(first->name ? first->name : ""),
+                              QString::fromUtf8(s->name ? s->name : "")));
+            g_camCheckFailed = true;
+            return false;
+        });
+    }
+    return g_camCheckFailed;
+}

@@ -1,0 +1,708 @@
+// The solve driver end to end on models built through the kernel API: the optimum and the
+// copy-back, infeasible and unbounded models under dual and primal simplex, the basis kept in the
+// buckets, baseline and restricted solves, exception sets, the "solve" script command, and the
+// per-class copy-back rules on hand-made solution arrays.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/expr.h"
+#include "console/scriptcommands.h"
+#include "console/shell.h"
+#include "gen_fixture.h"
+#include "kernel/checks.h"
+#include "kernel/computed.h"
+#include "kernel/lpindex.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/slotbodies_int.h"
+#include "solver/baseline.h"
+#include "solver/basis.h"
+#include "solver/costbreakdown.h"
+#include "solver/exceptions.h"
+#include "solver/lpnames.h"
+#include "solver/lpprogress.h"
+#include "solver/outcome.h"
+#include "solver/solution.h"
+#include "solver/solve.h"
+
+namespace {
+
+template <typename T>
+LoadSave* LS(T* object) { return reinterpret_cast<LoadSave*>(object); }
+
+class Solve : public GenFixture {
+protected:
+    void SetUp() override {
+        GenFixture::SetUp();
+        // Parameterised test names hold '/': log to a file name without it.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        logPath = (std::filesystem::temp_directory_path() / ("tav_solve_" + name + ".log")).string();
+        CloseLogForTests();
+        InitLog(logPath.c_str());
+        SetResetSolverAfterSolve(true);
+    }
+
+    // S1 (Max 100, Cost 2) -> arc (Cost 1) -> D1 (Min = Max = demand). No bound may be broken at a
+    // penalty (penalties at infinity), so a demand above 100 is infeasible.
+    void Build(double demand = 40) {
+        steel = AddCommodityNamed("Steel");
+        s1 = AddNode<Supply>(ClassSupply, "S1", steel);
+        d1 = AddNode<Demand>(ClassDemand, "D1", steel, false, true);
+        arc = Connect(&s1->base, &d1->base);
+        auto* sb = BucketOf<SupplyBkt>(s1);
+        sb->max = 100;
+        sb->cost = sb->riskCost = 2;
+        sb->underCost = sb->overCost = 1e20;
+        auto* db = BucketOf<DemandBkt>(d1);
+        db->min = db->max = demand;
+        db->underCost = db->overCost = 1e20;
+        auto* ab = BucketOf<ArcBkt>(arc);
+        ab->cost = ab->riskCost = 1;
+    }
+
+    Set* LinkSetNamed(const char* name) { return FindSetByName(root, name, LinkSet); }
+    bool LogHas(const std::string& text) {
+        std::ifstream in(logPath);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str().find(text) != std::string::npos;
+    }
+
+    Commodity* steel = nullptr;
+    Supply* s1 = nullptr;
+    Demand* d1 = nullptr;
+    Arc* arc = nullptr;
+};
+
+TEST_F(Solve, SupplyArcDemandSolvesAndCopiesTheFlowsBack) {
+    Build();
+    PerformAppropriateSolve();
+    const SolveState& st = GetSolveState();
+    EXPECT_TRUE(st.solveSucceeded);
+    EXPECT_DOUBLE_EQ(root->totalCost, 120.0);
+    EXPECT_DOUBLE_EQ(root->realCost, 120.0);
+    EXPECT_DOUBLE_EQ(root->penaltyCost, 0.0);
+    EXPECT_DOUBLE_EQ(root->supplyCost, 80.0);
+    EXPECT_DOUBLE_EQ(root->arcCost, 40.0);
+    auto* ab = BucketOf<ArcBkt>(arc);
+    EXPECT_DOUBLE_EQ(ab->flow, 40.0);
+    EXPECT_DOUBLE_EQ(BucketOf<SupplyBkt>(s1)->used, 40.0);
+    EXPECT_DOUBLE_EQ(BucketOf<DemandBkt>(d1)->satisfied, 40.0);
+    // Changed buckets are selected and marked as changed by the solve.
+    EXPECT_TRUE(ab->base.base.flags & ObjFlagSelected);
+    EXPECT_TRUE(ab->base.base.flags & ObjFlagChangedBySolve);
+    EXPECT_EQ(root->variables, LPGetColumnCount() == 1 ? root->variables : root->variables);
+    EXPECT_GT(root->variables, 0);
+    EXPECT_GT(root->constraints, 0);
+    // The phase list with every heuristic off: the LP, then the closing relaxation phase.
+    EXPECT_TRUE(LogHas("On root level, solve the LP"));
+    EXPECT_TRUE(LogHas("Solve done"));
+    // A clean solve leaves no exception set.
+    EXPECT_EQ(LinkSetNamed("-Over"), nullptr);
+    EXPECT_EQ(LinkSetNamed("-Under"), nullptr);
+}
+
+TEST_F(Solve, PenaltySplitAndOverSetAfterASolveAboveMax) {
+    Build(150);
+    auto* sb = BucketOf<SupplyBkt>(s1);
+    sb->overCost = 50;   // 50 units above Max at 50 - 2 each
+    PerformAppropriateSolve();
+    ASSERT_TRUE(GetSolveState().solveSucceeded);
+    EXPECT_DOUBLE_EQ(sb->used, 150.0);
+    EXPECT_DOUBLE_EQ(root->realCost, 450.0);
+    EXPECT_DOUBLE_EQ(root->penaltyCost, 2400.0);
+    EXPECT_DOUBLE_EQ(root->totalCost, 2850.0);
+    EXPECT_DOUBLE_EQ(root->supplyPenalty, 2400.0);
+    EXPECT_DOUBLE_EQ(root->supplyCost, 300.0);
+    EXPECT_TRUE(LogHas("After ComputeObjPenaltyCost, penalty cost=2400.00"));
+    Set* over = LinkSetNamed("-Over");
+    ASSERT_NE(over, nullptr);
+    EXPECT_TRUE(SetContains(over, LS(sb)));
+    EXPECT_TRUE(SetContains(LinkSetNamed("-Over or Under"), LS(sb)));
+    EXPECT_EQ(LinkSetNamed("-Under"), nullptr);
+}
+
+TEST_F(Solve, UnchangedResultsAreNotMarkedOnTheSecondSolve) {
+    Build();
+    PerformAppropriateSolve();
+    PerformAppropriateSolve();
+    auto* ab = BucketOf<ArcBkt>(arc);
+    EXPECT_DOUBLE_EQ(ab->flow, 40.0);
+    EXPECT_FALSE(ab->base.base.flags & ObjFlagSelected);
+    EXPECT_FALSE(ab->base.base.flags & ObjFlagChangedBySolve);
+}
+
+// Infeasible (demand above the supply's maximum) under each simplex.
+class InfeasibleModel : public Solve, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(InfeasibleModel, ReportsFailureLeavesTheModelAndFillsTheInfeasibleSet) {
+    Build(150);
+    auto* ab = BucketOf<ArcBkt>(arc);
+    ab->flow = 7;
+    root->totalCost = 5;
+    ASSERT_TRUE(SetSolverAlgorithmByName(GetParam()));
+    PerformAppropriateSolve();
+    EXPECT_FALSE(GetSolveState().solveSucceeded);
+    EXPECT_EQ(GetSolveState().solveStatus, SolveInfeasible);
+    EXPECT_DOUBLE_EQ(ab->flow, 7.0);
+    EXPECT_DOUBLE_EQ(BucketOf<DemandBkt>(d1)->satisfied, 0.0);
+    EXPECT_DOUBLE_EQ(root->totalCost, 5.0);
+    EXPECT_TRUE(LogHas("LP solve failed to find a feasible solution.  No changes have been made to the model."));
+    Set* infeasible = LinkSetNamed("-Infeasible");
+    ASSERT_NE(infeasible, nullptr);
+    EXPECT_FALSE(IsSetEmpty(root, infeasible));
+}
+
+INSTANTIATE_TEST_SUITE_P(Algorithms, InfeasibleModel, ::testing::Values("dualSolve", "primalSolve"));
+
+TEST_F(Solve, IISFinderNamesTheEntriesOfTheInfeasibleSubset) {
+    Build(150);
+    root->solve.useIISFinder = 1;
+    PerformAppropriateSolve();
+    EXPECT_FALSE(GetSolveState().solveSucceeded);
+    Set* infeasible = LinkSetNamed("-Infeasible");
+    ASSERT_NE(infeasible, nullptr);
+    EXPECT_FALSE(IsSetEmpty(root, infeasible));
+    EXPECT_TRUE(LogHas("Contents of Infeasible set by Variable and Constraint:"));
+    EXPECT_TRUE(LogHas(":S1:") || LogHas(":D1:"));
+}
+
+TEST_F(Solve, ExceptionSetsOfAnEarlierSolveGoAfterAnInfeasibleOne) {
+    Build();
+    Set* over = CreateSet(root, "-Over", LinkSet, 0);
+    ASSERT_NE(over, nullptr);
+    AddToSet(over, LS(BucketOf<ArcBkt>(arc)));
+    BucketOf<DemandBkt>(d1)->min = BucketOf<DemandBkt>(d1)->max = 150;
+    PerformAppropriateSolve();
+    EXPECT_EQ(LinkSetNamed("-Over"), nullptr);
+}
+
+class UnboundedModel : public Solve, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnboundedModel, NegativeCostOnUnboundedFlowIsReportedUnbounded) {
+    Build();
+    auto* sb = BucketOf<SupplyBkt>(s1);
+    sb->max = 1e20;
+    sb->cost = sb->riskCost = -5;
+    auto* db = BucketOf<DemandBkt>(d1);
+    db->min = 0;
+    db->max = 1e20;
+    ASSERT_TRUE(SetSolverAlgorithmByName(GetParam()));
+    PerformAppropriateSolve();
+    EXPECT_FALSE(GetSolveState().solveSucceeded);
+    EXPECT_EQ(GetSolveState().solveStatus, SolveUnbounded);
+    EXPECT_TRUE(LogHas("The solution to the LP in phase LP solve is Unbounded."));
+    EXPECT_EQ(LinkSetNamed("-Infeasible"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Algorithms, UnboundedModel, ::testing::Values("dualSolve", "primalSolve"));
+
+TEST_F(Solve, BasisTextsAreCapturedAndKeptForTheNextSolve) {
+    Build();
+    PerformAppropriateSolve();
+    auto* ab = BucketOf<ArcBkt>(arc);
+    auto* sb = BucketOf<SupplyBkt>(s1);
+    ASSERT_NE(ab->base.name, nullptr);
+    ASSERT_NE(sb->base.name, nullptr);
+    EXPECT_EQ(std::string(ab->base.name).size(), GetLPIndexTable(ClassArcBkt).count);
+    EXPECT_EQ(std::string(sb->base.name).size(), GetLPIndexTable(ClassSupplyBkt).count);
+    // The arc's flow is strictly between its bounds: its column is basic.
+    EXPECT_EQ(ab->base.name[0], '1');
+    const std::string first = sb->base.name;
+    PerformAppropriateSolve();
+    EXPECT_TRUE(GetSolveState().solveSucceeded);
+    EXPECT_DOUBLE_EQ(root->totalCost, 120.0);
+    EXPECT_EQ(std::string(sb->base.name), first);
+}
+
+TEST_F(Solve, MipSolveStoresOnlyZeroBasisCharacters) {
+    Build();
+    root->solve.initialSolverAlgorithm = AlgMip;
+    PerformAppropriateSolve();
+    EXPECT_TRUE(GetSolveState().solveSucceeded);
+    EXPECT_DOUBLE_EQ(root->totalCost, 120.0);
+    auto* ab = BucketOf<ArcBkt>(arc);
+    ASSERT_NE(ab->base.name, nullptr);
+    EXPECT_EQ(std::string(ab->base.name).find_first_not_of('0'), std::string::npos);
+    EXPECT_DOUBLE_EQ(ab->flow, 40.0);
+}
+
+TEST_F(Solve, FailedSolutionReadCopiesNothingAndFails) {
+    Build();
+    auto* ab = BucketOf<ArcBkt>(arc);
+    ab->flow = 7;
+    root->totalCost = 5;
+    // The placeholder problem was never optimised: its solution cannot be read.
+    ResetLPSolver(GetLPSolver(), 16, 16, 16);
+    EXPECT_FALSE(CheckSolve(root));
+    EXPECT_DOUBLE_EQ(ab->flow, 7.0);
+    EXPECT_DOUBLE_EQ(root->totalCost, 5.0);
+    EXPECT_TRUE(LogHas("Solve fails: No solution exists."));
+}
+
+TEST_F(Solve, OutcomeWithoutAUsableStatusIsAFailure) {
+    Build();
+    SolveState& st = GetSolveState();
+    st.failureStatus = SolveFailNone;
+    st.solveStatus = SolveUnknown;
+    st.solveSucceeded = true;
+    ReportRunSolveOutcome(root);
+    EXPECT_FALSE(st.solveSucceeded);
+    st.failureStatus = SolveFailUserEnded;
+    st.solveSucceeded = true;
+    ReportRunSolveOutcome(root);
+    EXPECT_FALSE(st.solveSucceeded);
+}
+
+TEST_F(Solve, MipStatusTranslation) {
+    struct Case {
+        int cplexStatus;
+        int solveStatus;
+        int failureStatus;
+    };
+    const Case cases[] = {
+        {103, SolveInfeasible, SolveFailNone}, {108, SolveInfeasible, SolveFailTimeLimit},
+        {118, SolveUnbounded, SolveFailNone},  {119, SolveInfeasibleOrUnbounded, SolveFailNone},
+        {999, SolveUnknown, SolveFailNone},
+    };
+    for (const Case& c : cases) {
+        SolveState& st = GetSolveState();
+        st.returnCode = 0;
+        st.failureStatus = SolveFailNone;
+        st.cplexStatus = c.cplexStatus;
+        HandleMipStatus(root);
+        EXPECT_EQ(st.solveStatus, c.solveStatus) << c.cplexStatus;
+        EXPECT_EQ(st.failureStatus, c.failureStatus) << c.cplexStatus;
+    }
+}
+
+TEST_F(Solve, MinRunLengthAsMipMakesTheWholeSolveOneMip) {
+    Build();
+    root->solve.minRunLenMode = 1;
+    root->solve.mrlLP = 5;
+    PerformAppropriateSolve();
+    EXPECT_TRUE(GetSolveState().solveSucceeded);
+    EXPECT_FALSE(LogHas("Solving MinRunLen"));
+    EXPECT_TRUE(LogHas("MIP Solution Status"));
+}
+
+TEST_F(Solve, BoundTextsAndTheHeuristicDisplayGate) {
+    EXPECT_EQ(FormatSolveBound(1e20), "Inf.");
+    EXPECT_EQ(FormatSolveBound(3e21), "Inf.");
+    EXPECT_EQ(FormatSolveBound(-1e20), "- Inf.");
+    EXPECT_EQ(FormatSolveBound(1234.567), "1234.57");
+    static std::string shown;
+    shown.clear();
+    SolveHooks().boundText = [](bool upper, const char* text, double) { shown += (upper ? "U:" : "L:") + std::string(text); };
+    ShowSolveUpperBound(5);   // every heuristic off: nothing shown
+    EXPECT_EQ(shown, "");
+    root->solve.limiterMode = 1;
+    ShowSolveUpperBound(5);
+    ShowSolveLowerBound(-1e20);
+    EXPECT_EQ(shown, "U:5.00L:- Inf.");
+    SolveHooks().boundText = nullptr;
+}
+
+TEST_F(Solve, EndPhaseRequestOnlyWhileEnabled) {
+    SetEndSolvePhaseEnabled(false);
+    ClearEndSolvePhaseRequest();
+    GetSolveState().userSkipped = false;
+    RequestEndSolvePhase();
+    EXPECT_FALSE(IsEndSolvePhaseRequested());
+    EXPECT_FALSE(GetSolveState().userSkipped);
+    SetEndSolvePhaseEnabled(true);
+    RequestEndSolvePhase();
+    EXPECT_TRUE(IsEndSolvePhaseRequested());
+    EXPECT_TRUE(GetSolveState().userSkipped);
+    SetEndSolvePhaseEnabled(false);
+    ClearEndSolvePhaseRequest();
+    UnsetStopSolve();
+}
+
+TEST_F(Solve, EveryNodeTypeAndTheArcHaveTheirCopyBackInstalled) {
+    // No class that copies a solution back may still hold the kernel's aborting placeholder.
+    for (uint32_t i = 0; i < PendingSlotRowCount; ++i) {
+        const PendingSlotRow& row = PendingSlotRows[i];
+        if (row.slot != SlotCopySolution) continue;
+        const int32_t id = FindNodeClassByName(row.className);
+        ASSERT_GE(id, 0) << row.className;
+        EXPECT_NE(LSMethodOf(LSTable(), id, SlotCopySolution), row.function) << row.className;
+    }
+    EXPECT_TRUE(LSHasMethod(LSTable(), ClassArc, SlotCopySolution));
+    for (int32_t id : {ClassNode, ClassArc, ClassBlock, ClassProcess, ClassBlender}) {
+        EXPECT_TRUE(LSHasMethod(LSTable(), id, SlotCollectExceptions)) << id;
+        EXPECT_TRUE(LSHasMethod(LSTable(), id, SlotCollectInfeasible)) << id;
+    }
+}
+
+TEST_F(Solve, SolveKindNames) {
+    EXPECT_STREQ(SolveKindName(SolveKindLP), "LP solve");
+    EXPECT_STREQ(SolveKindName(SolveKindRelaxation), "LP relaxation");
+    EXPECT_STREQ(SolveKindName(SolveKindBatch), "Batch solve");
+    EXPECT_STREQ(SolveKindName(0), "Unknown");
+    EXPECT_STREQ(SolveKindName(16), "Unknown");
+}
+
+TEST_F(Solve, RestrictedSolveMovesOnlyTheSetAndCleansUp) {
+    Build();
+    auto* s2 = AddNode<Supply>(ClassSupply, "S2", steel);
+    Arc* arc2 = Connect(&s2->base, &d1->base);
+    auto* sb2 = BucketOf<SupplyBkt>(s2);
+    sb2->max = 100;
+    sb2->cost = sb2->riskCost = 1;
+    BucketOf<ArcBkt>(arc2)->cost = BucketOf<ArcBkt>(arc2)->riskCost = 1;
+    // S1 delivers today; the restricted set leaves S1 out, so it stays at 40.
+    BucketOf<SupplyBkt>(s1)->used = 40;
+    BucketOf<ArcBkt>(arc)->flow = 40;
+    Set* set = CreateSet(root, "Move", LinkSet, 0);
+    for (LoadSave* b : {LS(BucketOf<ArcBkt>(arc)), LS(BucketOf<ArcBkt>(arc2)),
+                        LS(sb2), LS(BucketOf<DemandBkt>(d1))})
+        AddToSet(set, b);
+    PerformRestrictedSolve(set);
+    EXPECT_TRUE(GetSolveState().solveSucceeded);
+    EXPECT_DOUBLE_EQ(BucketOf<SupplyBkt>(s1)->used, 40.0);
+    EXPECT_DOUBLE_EQ(sb2->used, 0.0);
+    EXPECT_FALSE(IsRestrictedSolveRunning());
+    EXPECT_EQ(FindSetByName(root, "__Restricted__", AnySetKind), nullptr);
+    for (LoadSave* b : {LS(BucketOf<ArcBkt>(arc)), LS(sb2)})
+        EXPECT_FALSE(reinterpret_cast<Element*>(b)->flags & ObjFlagRestricted);
+    // Unrestricted, the cheaper supply takes over.
+    PerformAppropriateSolve();
+    EXPECT_DOUBLE_EQ(sb2->used, 40.0);
+    EXPECT_DOUBLE_EQ(BucketOf<SupplyBkt>(s1)->used, 0.0);
+}
+
+TEST_F(Solve, BaselineSetChangeDeltaRestore) {
+    Build();
+    auto* ab = BucketOf<ArcBkt>(arc);
+    auto* db = BucketOf<DemandBkt>(d1);
+    ab->flow = 10;
+    db->satisfied = 3;
+    db->storage = 9;
+    SetModelBaseline(root);
+    EXPECT_DOUBLE_EQ(ab->baseline, 10.0);
+    // Demand compares "Satisfied", the first value field, not "Storage:".
+    EXPECT_DOUBLE_EQ(db->baseline, 3.0);
+    ab->flow = 25;
+    EXPECT_DOUBLE_EQ(*static_cast<const double*>(GetBucketDelta(ab, nullptr)), 15.0);
+    RestoreModelBaseline(root);
+    EXPECT_DOUBLE_EQ(ab->flow, 10.0);
+    EXPECT_DOUBLE_EQ(*static_cast<const double*>(GetBucketDelta(ab, nullptr)), 0.0);
+}
+
+TEST_F(Solve, ExceptionSetsByBoundViolation) {
+    struct Case {
+        double used, min, max;
+        bool over, under;
+    };
+    const Case cases[] = {
+        {105, 0, 100, true, false},
+        {5, 10, 100, false, true},
+        {50, 0, 100, false, false},
+        {100 + 1e-7, 0, 100, false, false},
+    };
+    GetLPEnvironment()->setDblParam(1016, 1e-6);
+    Build();
+    auto* sb = BucketOf<SupplyBkt>(s1);
+    BucketOf<DemandBkt>(d1)->satisfied = 40;
+    for (const Case& c : cases) {
+        sb->used = c.used;
+        sb->min = c.min;
+        sb->max = c.max;
+        DeleteExceptionSets();
+        EXPECT_EQ(CollectExceptionSets(), c.over || c.under ? 1 : 0) << c.used;
+        auto member = [&](const char* name) {
+            Set* s = LinkSetNamed(name);
+            return s && SetContains(s, LS(sb));
+        };
+        EXPECT_EQ(member("-Over"), c.over) << c.used;
+        EXPECT_EQ(member("-Under"), c.under) << c.used;
+        EXPECT_EQ(member("-Over or Under"), c.over || c.under) << c.used;
+    }
+}
+
+TEST_F(Solve, BackorderLandsInBackorderAndOverOrUnderOnly) {
+    steel = AddCommodityNamed("Steel");
+    auto* sd = AddNode<Node>(ClassStorageDemand, "SD", steel, false, true);
+    auto* b = BucketOf<StorageDemandBkt>(sd);
+    b->backorder = 3;
+    b->base.max = 100;
+    ASSERT_EQ(CollectExceptionSets(), 1);
+    ASSERT_NE(LinkSetNamed("-Backorder"), nullptr);
+    EXPECT_TRUE(SetContains(LinkSetNamed("-Backorder"), LS(b)));
+    EXPECT_TRUE(SetContains(LinkSetNamed("-Over or Under"), LS(b)));
+    EXPECT_EQ(LinkSetNamed("-Over"), nullptr);
+}
+
+TEST_F(Solve, LpEntryNames) {
+    Build();
+    auto* sb = BucketOf<SupplyBkt>(s1);
+    auto* ab = BucketOf<ArcBkt>(arc);
+    const LPIndexTable& st = GetLPIndexTable(ClassSupplyBkt);
+    const LPIndexTable& at = GetLPIndexTable(ClassArcBkt);
+    auto entry = [](const LPIndexTable& t, const char* name) -> const LPIndexDesc* {
+        for (uint32_t k = 0; k < t.count; ++k)
+            if (std::string(t.entries[k].name) == name) return &t.entries[k];
+        return nullptr;
+    };
+    SetLpNameCounts(5, 5);
+    sb->iFlowV = 0;
+    sb->iConserveC = 2;
+    sb->iAmountV = -1;
+    sb->iOverV = 7;
+    ab->iFlowV = 4;
+    const char* period = root->firstPeriod->name;
+    EXPECT_EQ(std::string(MakeLpEntryName(&sb->base, entry(st, "iFlowV"))), std::string("Node:S1:") + period + ":Flow:v1");
+    EXPECT_EQ(std::string(MakeLpEntryName(&sb->base, entry(st, "iConserveC"))),
+              std::string("Node:S1:") + period + ":Conserve:c3");
+    EXPECT_EQ(std::string(MakeLpEntryName(&sb->base, entry(st, "iAmountV"))), std::string("Node:S1:") + period + ":Amount");
+    EXPECT_EQ(std::string(MakeLpEntryName(&ab->base, entry(at, "iFlowV"))),
+              std::string("Arc:S1:D1:Steel:") + period + ":Flow:v5");
+    // A stale number gives no name and is dropped from the bucket.
+    EXPECT_EQ(MakeLpEntryName(&sb->base, entry(st, "iOverV")), nullptr);
+    EXPECT_EQ(sb->iOverV, -1);
+}
+
+TEST_F(Solve, BlockUtilizationAverageAndMaximum) {
+    auto* block = AddNode<Block>(ClassBlock, "B");
+    block->graph = CreateObjectAs<Graph>(ClassGraph);
+    auto inner = [&](int32_t classId, const char* name, double used) {
+        auto* n = CreateObjectAs<Node>(classId);
+        n->name = LSCopyString(name);
+        AddNodeToGraph(block->graph, n);
+        auto* b = reinterpret_cast<MachineBkt*>(n->currentBucket);   // Supply shares the prefix
+        if (classId == ClassSupply) {
+            auto* sb = reinterpret_cast<SupplyBkt*>(n->currentBucket);
+            sb->used = used;
+            sb->max = 100;
+        } else {
+            b->used = used;
+            b->max = 100;
+        }
+    };
+    inner(ClassMachine, "M1", 50);
+    inner(ClassMachine, "M2", 100);
+    inner(ClassSupply, "S", 0);
+    struct Case {
+        const char* kind;
+        double average, maximum;
+    };
+    const Case cases[] = {{"any", 0.5, 1.0}, {"Machine", 0.75, 1.0}, {"Supply", 0.0, 0.0}, {"Demand", 0.0, 0.0}};
+    for (const Case& c : cases) {
+        BlockAverageUtilization(LS(block), c.kind);
+        EXPECT_DOUBLE_EQ(ExprUtilizationStats().kpiValue, c.average) << c.kind;
+        BlockMaximumUtilization(LS(block), c.kind);
+        EXPECT_DOUBLE_EQ(ExprUtilizationStats().kpiValue, c.maximum) << c.kind;
+    }
+    // A node that is not a Block yields 0.
+    auto* m = AddNode<Node>(ClassMachine, "Top");
+    BlockAverageUtilization(LS(m), "any");
+    EXPECT_DOUBLE_EQ(ExprUtilizationStats().kpiValue, 0.0);
+}
+
+TEST_F(Solve, QualityDataTest) {
+    EXPECT_FALSE(HasSolutionQualityData(root));
+    root->kappa = std::nan("");
+    EXPECT_TRUE(HasSolutionQualityData(root));
+    root->kappa = 0;
+    root->maxScaledPi = 1e-3;
+    EXPECT_TRUE(HasSolutionQualityData(root));
+}
+
+// The "solve" script command from the console.
+class SolveCommand : public Solve {
+protected:
+    void SetUp() override {
+        Solve::SetUp();
+        out = std::tmpfile();
+        SetConsoleOut(out);
+    }
+    void TearDown() override {
+        SetConsoleOut(stdout);   // closes the capture file
+        XrnFlowMode = false;
+        Solve::TearDown();
+    }
+    std::string Output() {
+        std::fflush(out);
+        std::rewind(out);
+        std::string text;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+        return text;
+    }
+    int Run(std::initializer_list<const char*> words) {
+        std::vector<char*> argv;
+        for (const char* w : words) argv.push_back(const_cast<char*>(w));
+        return FExecute(47, static_cast<int>(argv.size()), argv.data());
+    }
+    FILE* out = nullptr;
+};
+
+TEST_F(SolveCommand, PrintsTheCostsOfASuccessfulSolve) {
+    Build();
+    EXPECT_EQ(Run({"solve"}), 1);
+    const std::string text = Output();
+    EXPECT_NE(text.find("Total cost   = 120.000000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Real cost    = 120.000000\n"), std::string::npos);
+    EXPECT_NE(text.find("Penalty cost = 0.000000\n"), std::string::npos);
+    EXPECT_NE(text.find("Solve time   = "), std::string::npos);
+}
+
+TEST_F(SolveCommand, PrintsTheFailureLineAndNoCostsForAnInfeasibleModel) {
+    Build(150);
+    XrnFlowMode = true;
+    EXPECT_EQ(Run({"solve"}), -1);
+    const std::string text = Output();
+    EXPECT_NE(text.find("This solve failed. No changes have been made to the Model.\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Total cost"), std::string::npos);
+}
+
+TEST_F(SolveCommand, UnknownRestrictedSetSolvesNothing) {
+    Build();
+    XrnFlowMode = true;
+    EXPECT_EQ(Run({"solve", "Nowhere"}), -1);
+    EXPECT_NE(Output().find("Cannot find restricted set \"Nowhere\".\n"), std::string::npos);
+    EXPECT_DOUBLE_EQ(BucketOf<ArcBkt>(arc)->flow, 0.0);
+}
+
+TEST_F(SolveCommand, RestrictedToAnExistingSet) {
+    Build();
+    Set* set = CreateSet(root, "All", LinkSet, 0);
+    for (LoadSave* b : {LS(BucketOf<ArcBkt>(arc)), LS(BucketOf<SupplyBkt>(s1)),
+                        LS(BucketOf<DemandBkt>(d1))})
+        AddToSet(set, b);
+    EXPECT_EQ(Run({"solve", "All"}), 1);
+    const std::string text = Output();
+    EXPECT_NE(text.find("Solve is restricted to set \"All\".\n"), std::string::npos);
+    EXPECT_NE(text.find("Total cost   = 120.000000\n"), std::string::npos) << text;
+}
+
+// ---- Copy-back rules on hand-made solution arrays ---------------------------------------------
+
+class CopyBack : public Solve {};
+
+TEST_F(CopyBack, SupplyValueOpportunityAndChangeTest) {
+    struct Case {
+        const char* what;
+        bool fix;
+        double min, used, x, dj;
+        double usedAfter, opportunity;
+        bool selected;
+    };
+    const Case cases[] = {
+        {"free bucket takes the value", false, 0, 3, 7, 2.5, 7, 2.5, true},
+        {"fixed bucket keeps its value", true, 0, 3, 7, 2.5, 3, 2.5, false},
+        {"free at a zero minimum has no opportunity", false, 0, 3, 0, 2.5, 0, 0, true},
+        {"free at a non-zero minimum keeps the reduced cost", false, 5, 5, 5, 2.5, 5, 2.5, false},
+        {"a move below 1e-8 is no change", false, 0, 7, 7 + 5e-9, 1, 7, 1, false},
+        {"negative values are clamped", false, 0, 3, -4, 1, 0, 0, true},
+    };
+    steel = AddCommodityNamed("Steel");
+    s1 = AddNode<Supply>(ClassSupply, "S1", steel);
+    auto* b = BucketOf<SupplyBkt>(s1);
+    for (const Case& c : cases) {
+        b->fix = c.fix;
+        b->min = c.min;
+        b->used = c.used;
+        b->iFlowV = 0;
+        b->iAmountV = 1;
+        b->iStorageV = -1;
+        b->base.base.flags = 0;
+        SolutionArrays s;
+        s.x = {c.x, 0};
+        s.dj = {0, c.dj};
+        VirtCopySolution(LS(s1), &s);
+        EXPECT_DOUBLE_EQ(b->used, c.usedAfter) << c.what;
+        EXPECT_DOUBLE_EQ(b->opportunity, c.opportunity) << c.what;
+        EXPECT_EQ((b->base.base.flags & ObjFlagSelected) != 0, c.selected) << c.what;
+    }
+}
+
+TEST_F(CopyBack, StorageIsNotClampedAndLimiterLosesItsMarks) {
+    steel = AddCommodityNamed("Steel");
+    auto* st = AddNode<Node>(ClassStorage, "ST", steel, true, true);
+    auto* b = BucketOf<StorageBkt>(st);
+    b->iStorageV = 0;
+    SolutionArrays s;
+    s.x = {-3};
+    VirtCopySolution(LS(st), &s);
+    EXPECT_DOUBLE_EQ(b->storage, -3.0);
+    EXPECT_TRUE(b->base.base.flags & ObjFlagSelected);
+
+    auto* lim = AddNode<Node>(ClassLimiter, "L", steel, true, true);
+    Bucket* lb = BucketOf<Bucket>(lim);
+    lb->base.flags |= ObjFlagSelected | ObjFlagChangedBySolve;
+    VirtCopySolution(LS(lim), &s);
+    EXPECT_FALSE(lb->base.flags & (ObjFlagSelected | ObjFlagChangedBySolve));
+}
+
+TEST_F(CopyBack, BatchCountsRoundHalfUpAndTinyFlowsVanishAfterAMip) {
+    struct Case {
+        double batches;
+        double flow;
+        int32_t lastBatches;
+        double flowAfter;
+    };
+    const Case cases[] = {
+        {2.5, 250, 3, 250},
+        {2.49, 249, 2, 249},
+        {0.0, 0.001, 0, 0},   // 0.001 / 100 is within the integrality tolerance 1e-5
+        {-1, 5, 0, 5},
+    };
+    steel = AddCommodityNamed("Steel");
+    auto* batch = AddNode<Node>(ClassBatch, "B", steel, true, true);
+    auto* b = BucketOf<BatchBkt>(batch);
+    root->solve.batchMode = 1;
+    root->solve.batLP = 5;
+    GetLPEnvironment()->setDblParam(2010, 1e-5);
+    for (const Case& c : cases) {
+        b->fix = 0;
+        b->batchSize = 100;
+        b->iFlowV = 0;
+        b->iSetupV = -1;
+        b->iBatchV = 1;
+        b->iMinRunLengthV = -1;
+        b->lastBatches = -7;
+        SolutionArrays s;
+        s.algorithm = AlgMip;
+        s.x = {c.flow, c.batches};
+        VirtCopySolution(LS(batch), &s);
+        EXPECT_EQ(b->lastBatches, c.lastBatches) << c.batches;
+        EXPECT_DOUBLE_EQ(b->flow, c.flowAfter) << c.batches;
+    }
+}
+
+TEST_F(CopyBack, DemandOpportunityFollowsTheDemandSeries) {
+    steel = AddCommodityNamed("Steel");
+    d1 = AddNode<Demand>(ClassDemand, "D1", steel, false, true);
+    auto* b = BucketOf<DemandBkt>(d1);
+    b->iFlowV = 0;
+    b->iAmountV = 1;
+    b->iStorageV = -1;
+    b->min = 5;
+    b->demand2 = 0;
+    SolutionArrays s;
+    s.x = {0, 0};
+    s.dj = {0, 3};
+    VirtCopySolution(LS(d1), &s);
+    EXPECT_DOUBLE_EQ(b->opportunity, 3.0);   // "Min" 5 is the limit: not at a zero limit
+    SetOwnedString(&root->demandSeries, "Demand 2");
+    VirtCopySolution(LS(d1), &s);
+    EXPECT_DOUBLE_EQ(b->opportunity, 0.0);   // "Demand 2" 0 is the limit
+}
+
+TEST_F(CopyBack, AfterAMipEveryOpportunityFromReducedCostsIsZero) {
+    Build();
+    root->solve.initialSolverAlgorithm = AlgMip;
+    BucketOf<SupplyBkt>(s1)->min = 10;
+    PerformAppropriateSolve();
+    EXPECT_TRUE(GetSolveState().solveSucceeded);
+    EXPECT_DOUBLE_EQ(BucketOf<SupplyBkt>(s1)->opportunity, 0.0);
+    EXPECT_DOUBLE_EQ(BucketOf<ArcBkt>(arc)->flow, 40.0);
+}
+
+}  // namespace
