@@ -21,13 +21,35 @@ enum ScriptId {
     kCopyright = 54,
     kReturnFromUi = 77,
     kSetStringLength = 83,
+    // Rows whose bodies the command-file library registers (units, currencies, risk strategies).
+    kAddCurrency = 7,
+    kAddRiskStrategy = 126,
+    kDeleteRiskStrategy = 127,
+    kDeleteCurrency = 128,
+    kAddUom = 135,
+    kDeleteUom = 136,
+    kRenameUom = 137,
+    kAddUomToCommodity = 138,
+    kDeleteUomFromCommodity = 139,
 };
 
 // Section titles carry id 1 and the usage "Title". Only commands that work are listed; the other
 // commands of each section join the table with the services they need.
 const DbgCommand kScriptTable[] = {
     {kTitle, "Model Commands", 0, 0, "Title"},
+    {kAddCurrency, "addcurrency", 2, 80, "[<tag> data]*"},
+    {kAddRiskStrategy, "addriskstrategy", 2, 80, "[<tag> data]*"},
+    {kDeleteCurrency, "deletecurrency", 1, 1, "currencyCode"},
+    {kDeleteRiskStrategy, "deleteriskstrategy", 1, 1, "riskStrategyName"},
     {kSetStringLength, "setstringlength", 1, 1, "stringlength"},
+    {kAddUom, "addUom", 1, 1, "uomname"},
+    {kDeleteUom, "deleteUom", 1, 1, "uomname"},
+    {kRenameUom, "renameUom", 2, 2, "oldname newname"},
+    {kAddUomToCommodity, "addUomToCommodity", 8, 10,
+     "<commodityName> CommodityName <uom> UnitOfMeasure <uomFactor> factor <planningFactor> factor [<commodityId> "
+     "CommodityId]"},
+    {kDeleteUomFromCommodity, "deleteUomFromCommodity", 4, 6,
+     "<commodityName> CommodityName <uom> UnitOfMeasure [<commodityId> CommodityId]"},
     {kTitle, "Solver Commands", 0, 0, "Title"},
     {kDiscardBasis, "discardbasis", 0, 0, "no-args"},
     {kGenerate, "generate", 0, 0, "no_args"},

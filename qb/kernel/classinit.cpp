@@ -382,6 +382,7 @@ int InitMatchChange(LoadSave* o) {
 
 int InitScript(LoadSave* o) {
     As<Script>(o)->text = nullptr;
+    As<Script>(o)->sequence = 0;
     return 0;
 }
 

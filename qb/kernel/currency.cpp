@@ -1,13 +1,23 @@
 // Currency look-ups and the per-bucket rate of the field checks and conversions.
 #include "kernel/currency.h"
 
+#include <QtCore/QCoreApplication>
+
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/graphmode.h"
+#include "console/log.h"
+#include "kernel/checks.h"
+#include "kernel/create.h"
+#include "kernel/fields.h"
+#include "kernel/ls.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
+#include "kernel/walkers.h"
 
 namespace {
 
@@ -93,4 +103,132 @@ double BucketCurrencyRate(const Bucket* bucket, const char* currencyCode, bool* 
         if (p) p = reinterpret_cast<Period*>(p->base.base.base.next);
     }
     return rate;
+}
+
+// The currency table -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kMaxCurrencyCodes = ListChoiceCapacity - 1;
+int32_t g_codeCount = 0;
+
+std::string Translated(const char* text) {
+    return QCoreApplication::translate("QObject", text).toUtf8().toStdString();
+}
+
+char* CopyText(const char* text) {
+    const size_t n = std::strlen(text) + 1;
+    char* copy = new char[n];
+    std::memcpy(copy, text, n);
+    return copy;
+}
+
+LoadSave** CurrencyHead(Root* root) { return reinterpret_cast<LoadSave**>(&root->currencyFirst); }
+LoadSave** CurrencyTail(Root* root) { return reinterpret_cast<LoadSave**>(&root->currencyLast); }
+
+// Unlinks each currency from the head of the list before deleting it, so the delete walk never
+// follows the list into its neighbours.
+void DeleteCurrencyList(Root* root) {
+    while (root->currencyFirst != nullptr) {
+        LoadSave* first = &root->currencyFirst->base.base;
+        UnlinkLink(CurrencyHead(root), CurrencyTail(root), first);
+        LSDeleteObj(LSTable(), first, nullptr);
+    }
+}
+
+// Class method 22 over one node's or arc's buckets with its currency's rates.
+int ConvertObject(void* context, void* object) {
+    const int direction = *static_cast<int*>(context);
+    Root* root = CurrentModelRoot();
+    auto* o = static_cast<LoadSave*>(object);
+    char** field = o->classId == ClassArc ? &reinterpret_cast<Arc*>(o)->currency : &reinterpret_cast<Node*>(o)->currency;
+    if (*field == nullptr) return 0;
+    if (!IsCurrencyDefined(*field)) {
+        // Pending: UpdateAllOpenQueries (data editor windows) after the repair.
+        SetOwnedString(field, root->baseCurrency);
+    }
+    Currency* currency = FindCurrencyByCode(*field);
+    if (currency == nullptr) return 0;
+    uint32_t k = 0;
+    for (Bucket* b = currency->firstBucket; b != nullptr; b = NextBucket(b), ++k) {
+        const double rate = reinterpret_cast<CurrencyBkt*>(b)->rate;
+        if (rate == 0.0) {
+            std::fputs("Error - currency rates equal to 0 should not be allowed\n", stderr);
+            continue;
+        }
+        if (direction == 1)
+            VirtUpdateCurrencyCosts(o, k, 1.0 / rate, 1);
+        else
+            VirtUpdateCurrencyCosts(o, k, rate, 2);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void ResetCurrencies() {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr) return;
+    DeleteCurrencyList(root);
+    auto* currency = CreateObjectAs<Currency>(ClassCurrency);
+    SetOwnedString(&currency->name, Translated("Default Currency").c_str());
+    SetOwnedString(&currency->code, Translated("Default").c_str());
+    for (Bucket* b = currency->firstBucket; b != nullptr; b = NextBucket(b)) reinterpret_cast<CurrencyBkt*>(b)->rate = 1.0;
+    PushBackLink(CurrencyHead(root), CurrencyTail(root), &currency->base.base);
+    if (root->baseCurrency == nullptr) SetOwnedString(&root->baseCurrency, Translated("Default").c_str());
+}
+
+void DeleteAllCurrencies(bool keep) {
+    if (keep) return;
+    Root* root = CurrentModelRoot();
+    if (root != nullptr) {
+        DeleteCurrencyList(root);
+        SetOwnedString(&root->baseCurrency, nullptr);
+    }
+    FreeCurrencyCodeTable();
+}
+
+void FreeCurrencyCodeTable() {
+    for (uint32_t i = 0; i < ListChoiceCapacity; ++i) {
+        delete[] CurrencyChoiceLabels[i];
+        CurrencyChoiceLabels[i] = nullptr;
+    }
+    g_codeCount = 0;
+}
+
+void BuildCurrencyCodeTable() {
+    FreeCurrencyCodeTable();
+    CurrencyChoiceLabels[ListChoiceCapacity - 1] = CopyText("  ");
+    const Root* root = CurrentModelRoot();
+    if (root == nullptr) return;
+    for (Currency* c = root->currencyFirst; c != nullptr; c = NextCurrency(c)) {
+        if (static_cast<uint32_t>(g_codeCount) >= kMaxCurrencyCodes) {
+            LogPrintf("Number of Currencies has exceeded the limit! Ignored.");
+            std::fputs("Number of Currencies has exceeded the limit!\n", stderr);
+            break;
+        }
+        CurrencyChoiceLabels[g_codeCount++] = CopyText(c->code != nullptr ? c->code : "");
+    }
+}
+
+int32_t CurrencyCodeCount() { return g_codeCount; }
+
+bool DeleteCurrency(const char* code) {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr || root->currencyFirst == nullptr || code == nullptr) return false;
+    Currency* found = nullptr;
+    for (Currency* c = root->currencyFirst; c != nullptr && found == nullptr; c = NextCurrency(c))
+        if (SameText(c->code, code)) found = c;
+    if (found == nullptr || SameText(code, root->baseCurrency)) return false;
+    UnlinkLink(CurrencyHead(root), CurrencyTail(root), &found->base.base);
+    LSDeleteObj(LSTable(), found, nullptr);
+    return true;
+}
+
+void ConvertModelCurrency(int direction) {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr || root->baseCurrency == nullptr || (direction != 1 && direction != 2)) return;
+    if (root->topGraph == nullptr) return;
+    ForEachNode(root->topGraph, ConvertObject, &direction);
+    ForEachArc(root->topGraph, ConvertObject, &direction);
 }

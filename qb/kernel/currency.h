@@ -35,3 +35,27 @@ int32_t BucketIndex(const Bucket* bucket);
 // it has fewer.
 Bucket* BucketAt(LoadSave* owner, uint32_t k);
 Period* PeriodAt(const Root* root, uint32_t k);
+
+// The currency table of the model ------------------------------------------------------------------
+
+// Replaces every currency of the current model by one "Default Currency" (code "Default", rate 1.0
+// in every period); BaseCurrency becomes "Default" only when it is unset.
+void ResetCurrencies();
+// The codes of the current model's currencies, in list order, as the choice list of the Currency
+// field of nodes and arcs (CurrencyChoiceLabels): at most 511 codes, the last slot "  ". Rebuilds
+// from scratch; more than 511 currencies are logged and reported on standard error once.
+void BuildCurrencyCodeTable();
+// Releases the codes of the table and empties all its slots.
+void FreeCurrencyCodeTable();
+// The number of codes of the last build.
+int32_t CurrencyCodeCount();
+// Unlinks and deletes the currency with the code; false (nothing changed) for no model, no such
+// currency or the base currency's code. Nodes and arcs are not touched: callers convert afterwards.
+bool DeleteCurrency(const char* code);
+// direction 1: the base amounts of every node and arc from their amounts in currency; 2: the amounts
+// in currency from the base amounts. Codes that no currency has are repaired to the base currency
+// first. Nothing without a BaseCurrency or for another direction; a zero rate leaves its period.
+void ConvertModelCurrency(int direction);
+// Deletes every currency of the current model, clears its BaseCurrency and frees the code table;
+// nothing when keep is set (an import keeps them). Without a model only the table is freed.
+void DeleteAllCurrencies(bool keep);

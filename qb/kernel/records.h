@@ -425,6 +425,7 @@ struct SolveRes {               // 108, created by no operation
 struct Script {                 // 109, a batch script
     Link base;
     char* text;                 // owned
+    int32_t sequence;           // unique within the model's script list
 };
 struct ScenarioTree {           // 110, created by no operation
     Link base;
@@ -782,4 +783,6 @@ struct Root {
     double bestPenaltyCost;
     double bestRealCost;
     uint32_t nameCounter;               // running counter of generated names
+    Script* scriptLast;                 // object: the batch sequence scripts
+    Script* scriptFirst;                // object
 };

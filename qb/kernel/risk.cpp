@@ -10,6 +10,9 @@
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
+#include "kernel/ls.h"
+#include "kernel/walkers.h"
+#include "kernel/checks.h"
 
 const char* const NoRiskStrategyName = "No Risk";
 
@@ -130,4 +133,103 @@ void UpdateRiskAdjustedCosts(Node* node) {
 void UpdateArcRiskAdjustedCosts(Arc* arc) {
     if (!arc) return;
     RecomputeBuckets(arc->firstBucket, kArc, arc->riskStrategy);
+}
+
+namespace {
+
+bool SameName(const char* a, const char* b) {
+    return a != nullptr && b != nullptr && std::strncmp(a, b, static_cast<size_t>(MaxStringLength)) == 0;
+}
+
+RiskStrategy* NextStrategy(const RiskStrategy* s) { return reinterpret_cast<RiskStrategy*>(s->base.next); }
+
+// The last strategy whose Name matches; null for a null name.
+RiskStrategy* LastStrategyNamed(const Root* root, const char* name) {
+    RiskStrategy* found = nullptr;
+    if (name == nullptr) return nullptr;
+    for (RiskStrategy* s = root->riskFirst; s != nullptr; s = NextStrategy(s))
+        if (SameName(s->name, name)) found = s;
+    return found;
+}
+
+// The last strategy renamed from the name (its kept former name, text3, matches while its Name
+// differs): objects naming the former name follow the rename.
+RiskStrategy* LastStrategyRenamedFrom(const Root* root, const char* name) {
+    RiskStrategy* found = nullptr;
+    if (name == nullptr) return nullptr;
+    for (RiskStrategy* s = root->riskFirst; s != nullptr; s = NextStrategy(s))
+        if (SameName(s->text3, name) && !SameName(s->name, name)) found = s;
+    return found;
+}
+
+// One side of the buckets under a resolved strategy, the hand-typed flag kept as it is.
+void ApplyToBuckets(Bucket* first, uint32_t costAt, uint32_t riskAt, uint32_t flagAt, const char* strategy) {
+    uint32_t n = PeriodCount();
+    for (Bucket* b = first; b != nullptr && n > 0; b = reinterpret_cast<Bucket*>(b->base.base.next), --n)
+        DoubleAt(b, riskAt) = ApplyRiskStrategy(strategy, DoubleAt(b, costAt), DoubleAt(b, riskAt), IntAt(b, flagAt));
+}
+
+int RecomputeCallback(void* /*context*/, void* object) {
+    RecomputeRiskAdjustedCosts(static_cast<LoadSave*>(object));
+    return 0;
+}
+
+}  // namespace
+
+void RecomputeRiskAdjustedCosts(LoadSave* object) {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr || object == nullptr) return;
+    const bool isArc = object->classId == ClassArc;
+    const RiskFieldOffsets* fields = isArc ? &kArc : RiskFieldsOfNodeClass(object->classId);
+    const bool isStock = object->classId == ClassStock;
+    if (fields == nullptr && !isStock) return;
+    char** field = isArc ? &reinterpret_cast<Arc*>(object)->riskStrategy : &reinterpret_cast<Node*>(object)->riskStrategy;
+    RiskStrategy* strategy = LastStrategyNamed(root, *field);
+    if (strategy == nullptr) strategy = LastStrategyRenamedFrom(root, *field);
+    if (strategy != nullptr) {
+        if (std::strcmp(*field, strategy->name) != 0) SetOwnedString(field, strategy->name);
+    } else {
+        strategy = LastStrategyNamed(root, NoRiskStrategyName);
+        if (strategy == nullptr) return;  // every model is given "No Risk"; without it nothing is priced
+        if (!isArc) SetOwnedString(field, NoRiskStrategyName);
+    }
+    Bucket* first = isArc ? reinterpret_cast<Arc*>(object)->firstBucket : reinterpret_cast<Node*>(object)->firstBucket;
+    if (isStock) {
+        ApplyToBuckets(first, offsetof(StockBkt, supCost), offsetof(StockBkt, supRiskCost),
+                       offsetof(StockBkt, supRiskCostChanged), strategy->name);
+        ApplyToBuckets(first, offsetof(StockBkt, demCost), offsetof(StockBkt, demRiskCost),
+                       offsetof(StockBkt, demRiskCostChanged), strategy->name);
+        return;
+    }
+    ApplyToBuckets(first, fields->cost, fields->riskCost, fields->flag, strategy->name);
+}
+
+void UpdateAllRiskAdjustedCosts() {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr || root->topGraph == nullptr) return;
+    ForEachNodeAndArc(root->topGraph, RecomputeCallback, nullptr);
+}
+
+bool DeleteRiskStrategy(const char* name) {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr || name == nullptr) return false;
+    RiskStrategy* found = nullptr;
+    for (RiskStrategy* s = root->riskFirst; s != nullptr && found == nullptr; s = NextStrategy(s))
+        if (SameName(s->name, name)) found = s;
+    if (found == nullptr) return false;
+    if (std::strncmp(name, NoRiskStrategyName, std::strlen(NoRiskStrategyName)) == 0) return true;
+    UnlinkLink(reinterpret_cast<LoadSave**>(&root->riskFirst), reinterpret_cast<LoadSave**>(&root->riskLast),
+               &found->base.base);
+    LSDeleteObj(LSTable(), found, nullptr);
+    return true;
+}
+
+void DeleteAllRiskStrategies(bool keep) {
+    Root* root = CurrentModelRoot();
+    if (keep || root == nullptr) return;
+    while (root->riskFirst != nullptr) {
+        LoadSave* first = &root->riskFirst->base.base;
+        UnlinkLink(reinterpret_cast<LoadSave**>(&root->riskFirst), reinterpret_cast<LoadSave**>(&root->riskLast), first);
+        LSDeleteObj(LSTable(), first, nullptr);
+    }
 }

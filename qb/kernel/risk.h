@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct Arc;
+struct LoadSave;
 struct Node;
 struct RiskStrategy;
 
@@ -46,3 +47,19 @@ const RiskFieldOffsets* RiskFieldsOfBucketClass(int32_t bucketClassId);
 void UpdateRiskAdjustedCosts(Node* node);
 // The same over an arc's buckets (used when its Risk Strategy changes).
 void UpdateArcRiskAdjustedCosts(Arc* arc);
+
+// The model-wide recompute -------------------------------------------------------------------------
+
+// For an arc or a node of the fourteen classes with risk adjusted costs (others are left alone):
+// resolves the strategy (the last one named by the object's Risk Strategy field, which then takes
+// that strategy's spelling; else the last "No Risk", and a node's field becomes "No Risk") and sets
+// every bucket's risk adjusted cost by the risk rule (both sides of a Stock). Nothing when the
+// model has neither.
+void RecomputeRiskAdjustedCosts(LoadSave* object);
+// RecomputeRiskAdjustedCosts over every node and arc of the current model, blocks included.
+void UpdateAllRiskAdjustedCosts();
+// Unlinks and deletes the strategy whose name matches (first MaxStringLength characters); true and
+// nothing deleted for a name beginning with "No Risk"; false when no strategy has the name.
+bool DeleteRiskStrategy(const char* name);
+// Deletes every strategy of the current model's list; nothing when keep is set or without a model.
+void DeleteAllRiskStrategies(bool keep);

@@ -16,6 +16,7 @@
 #include "kernel/paths.h"
 #include "symfile/filekind.h"
 #include "symfile/panicsave.h"
+#include "symfile/symcurrency.h"
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
@@ -155,6 +156,8 @@ int InitModelEngine()
     SetExprTokenizerFlag(1);
     // The solver's script command bodies.
     RegisterSolverScriptCommands();
+    // The script commands of units, currencies and risk strategies run the command-file records.
+    RegisterUnitAndCurrencyScriptCommands();
     // The console names untitled documents after the current file kind.
     ConsoleHooks().untitledFileName = MakeUntitledFileNameForCurrentKind;
     // 21. A fresh placeholder problem; its result is the start-up's result.

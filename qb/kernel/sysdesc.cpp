@@ -6,6 +6,7 @@
 #include "kernel/checkbodies_int.h"
 #include "kernel/bounds.h"
 #include "kernel/classinit_int.h"
+#include "kernel/costtotals.h"
 #include "kernel/lpindex.h"
 #include "kernel/ls.h"
 #include "kernel/periods.h"
@@ -75,7 +76,7 @@ constexpr LSMemberDesc kRootMembers[] = {
     OBJ(Root, firstPeriod),    STR(Root, mapFile),         OBJ(Root, blockTree),       OBJ(Root, nodeRowDef),
     STR(Root, baseCurrency),   OBJ(Root, currencyLast),    OBJ(Root, currencyFirst),   OBJ(Root, riskLast),
     OBJ(Root, riskFirst),      STR(Root, dateFormat),      OBJ(Root, legendLast),      OBJ(Root, legendFirst),
-    OBJ(Root, matchLast),      OBJ(Root, matchFirst)};
+    OBJ(Root, matchLast),      OBJ(Root, matchFirst),      OBJ(Root, scriptLast),      OBJ(Root, scriptFirst)};
 constexpr LSMemberDesc kQueryNaturalMembers[] = {OBJ(QueryNatural, queryObject),
                                                  BLK(QueryNatural, cells, QueryCell, cellCount)};
 constexpr LSMemberDesc kQueryTableMembers[] = {OBJ(QueryTable, rowTail), OBJ(QueryTable, rowHead),
@@ -149,10 +150,12 @@ const LSMethodEntry kNodeMethods[] = {
         M(SlotSetStartBasis, PendingSlot8_##T), M(SlotCopySolution, PendingSlot10_##T), M(SlotScaleUom, ScaleNodeUom)
 // Class method 22 of the node types with money, Block and Arc.
 #define MONEY M(SlotUpdateCurrencyCosts, UpdateObjCurrencyCosts)
+// Class method 23 of the classes that add to a cost total of the root.
+#define COSTS M(SlotAddCostTotals, AddObjCostTotals)
 
-const LSMethodEntry kSupplyMethods[] = {NODE_CORE(Supply, ClassSupplyBkt, NodeKindSupply), NODE_LP(Supply), MONEY};
-const LSMethodEntry kMachineMethods[] = {NODE_CORE(Machine, ClassMachineBkt, NodeKindResource), NODE_LP(Machine), MONEY};
-const LSMethodEntry kDemandMethods[] = {NODE_CORE(Demand, ClassDemandBkt, NodeKindDemand), NODE_LP(Demand), MONEY};
+const LSMethodEntry kSupplyMethods[] = {NODE_CORE(Supply, ClassSupplyBkt, NodeKindSupply), NODE_LP(Supply), MONEY, COSTS};
+const LSMethodEntry kMachineMethods[] = {NODE_CORE(Machine, ClassMachineBkt, NodeKindResource), NODE_LP(Machine), MONEY, COSTS};
+const LSMethodEntry kDemandMethods[] = {NODE_CORE(Demand, ClassDemandBkt, NodeKindDemand), NODE_LP(Demand), MONEY, COSTS};
 const LSMethodEntry kWorkingMethods[] = {
     NODE_CORE(Working, ClassWorkingBkt, NodeKindTransit), M(SlotGenCostsAndBounds, GenReturn0),
     M(SlotGenConstraints, PendingSlot7_Working), M(SlotSetStartBasis, StartBasisReturn0),
@@ -163,9 +166,9 @@ const LSMethodEntry kReplicatorMethods[] = {
     M(SlotGenConstraints, PendingSlot7_Replicator), M(SlotSetStartBasis, StartBasisReturn0),
     M(SlotCopySolution, CopySolutionReturn0), M(SlotScaleUom, ScaleUomReturn0),
     M(SlotUpdateCurrencyCosts, CurrencyCostsReturn0), M(SlotAddCostTotals, ObjReturn0)};
-const LSMethodEntry kStockMethods[] = {NODE_CORE(Stock, ClassStockBkt, NodeKindTransit), NODE_LP(Stock), MONEY};
+const LSMethodEntry kStockMethods[] = {NODE_CORE(Stock, ClassStockBkt, NodeKindTransit), NODE_LP(Stock), MONEY, COSTS};
 const LSMethodEntry kControllerMethods[] = {NODE_CORE(Controller, ClassControllerBkt, NodeKindController),
-                                            NODE_LP(Controller), M(SlotAttachLinkClass, ConstClassId<ClassCALink>), MONEY};
+                                            NODE_LP(Controller), M(SlotAttachLinkClass, ConstClassId<ClassCALink>), MONEY, COSTS};
 const LSMethodEntry kControllerSingleMethods[] = {
     M(SlotInit, InitController), M(SlotDrawIcon, PendingSlot1_ControllerSingle),
     M(SlotNodeKind, ConstNodeKind<NodeKindControllerSingle>), NODE_LP(ControllerSingle)};
@@ -184,22 +187,22 @@ const LSMethodEntry kBlockMethods[] = {
     M(SlotGenConstraints, GenReturn0), M(SlotSetStartBasis, StartBasisReturn0), M(SlotDropLPEntries, GenReturn0),
     M(SlotCopySolution, CopySolutionReturn0), M(SlotAttachLinkClass, ConstClassId<ClassBALink>),
     M(SlotAddCostTotals, ObjReturn0), M(SlotValidateChange, ValidateChange_Block), MONEY};
-const LSMethodEntry kStorageMethods[] = {NODE_CORE(Storage, ClassStorageBkt, NodeKindStorage), NODE_LP(Storage), MONEY};
+const LSMethodEntry kStorageMethods[] = {NODE_CORE(Storage, ClassStorageBkt, NodeKindStorage), NODE_LP(Storage), MONEY, COSTS};
 const LSMethodEntry kStorageDemandMethods[] = {
     M(SlotInit, InitStorage), M(SlotDrawIcon, PendingSlot1_StorageDemand),
     M(SlotBucketClass, ConstClassId<ClassStorageDemandBkt>), NODE_LP(StorageDemand)};
 const LSMethodEntry kStorageCoverMethods[] = {NODE_CORE(StorageCover, ClassStorageCoverBkt, NodeKindStorage),
-                                              NODE_LP(StorageCover), MONEY};
+                                              NODE_LP(StorageCover), MONEY, COSTS};
 const LSMethodEntry kStorageCoverLocalMethods[] = {
     NODE_CORE(StorageCoverLocal, ClassStorageCoverLocalBkt, NodeKindStorage),
     M(SlotGenCostsAndBounds, PendingSlot6_StorageCoverLocal), M(SlotGenConstraints, PendingSlot7_StorageCoverLocal),
     M(SlotSetStartBasis, StartBasisReturn0), M(SlotCopySolution, PendingSlot10_StorageCoverLocal),
-    M(SlotScaleUom, ScaleNodeUom), MONEY};
+    M(SlotScaleUom, ScaleNodeUom), MONEY, COSTS};
 const LSMethodEntry kDelayMethods[] = {NODE_CORE(Delay, ClassDelayBkt, NodeKindTransit), NODE_LP(Delay),
                                        M(SlotUpdateCurrencyCosts, CurrencyCostsReturn0),
                                        M(SlotAddCostTotals, ObjReturn0)};
 const LSMethodEntry kMachineDeltaMethods[] = {NODE_CORE(MachineDelta, ClassMachineDeltaBkt, NodeKindResource),
-                                              NODE_LP(MachineDelta), MONEY};
+                                              NODE_LP(MachineDelta), MONEY, COSTS};
 const LSMethodEntry kLimiterMethods[] = {
     NODE_CORE(Limiter, ClassLimiterBkt, NodeKindController), M(SlotGenCostsAndBounds, PendingSlot6_Limiter),
     M(SlotGenConstraints, PendingSlot7_Limiter), M(SlotSetStartBasis, StartBasisReturn0),
@@ -209,15 +212,15 @@ const LSMethodEntry kLimiterMethods[] = {
 const LSMethodEntry kBatchMethods[] = {NODE_CORE(Batch, ClassBatchBkt, NodeKindBatch), NODE_LP(Batch),
                                        M(SlotUpdateCurrencyCosts, CurrencyCostsReturn0),
                                        M(SlotAddCostTotals, ObjReturn0)};
-const LSMethodEntry kMonitorMethods[] = {NODE_CORE(Monitor, ClassMonitorBkt, NodeKindDemand), NODE_LP(Monitor), MONEY};
+const LSMethodEntry kMonitorMethods[] = {NODE_CORE(Monitor, ClassMonitorBkt, NodeKindDemand), NODE_LP(Monitor), MONEY, COSTS};
 const LSMethodEntry kPromotionMethods[] = {NODE_CORE(Promotion, ClassPromotionBkt, NodeKindPromotion),
-                                           NODE_LP(Promotion), MONEY};
+                                           NODE_LP(Promotion), MONEY, COSTS};
 const LSMethodEntry kSeparatorMethods[] = {
     NODE_CORE(Separator, ClassSeparatorBkt, NodeKindSeparator), NODE_LP(Separator),
     M(SlotAttachLinkClass, ConstClassId<ClassSeparatorLink>), M(SlotUpdateCurrencyCosts, CurrencyCostsReturn0),
     M(SlotAddCostTotals, ObjReturn0)};
-const LSMethodEntry kCrewMethods[] = {NODE_CORE(Crew, ClassCrewBkt, NodeKindResource), NODE_LP(Crew), MONEY};
-const LSMethodEntry kToolMethods[] = {NODE_CORE(Tool, ClassToolBkt, NodeKindResource), NODE_LP(Tool), MONEY};
+const LSMethodEntry kCrewMethods[] = {NODE_CORE(Crew, ClassCrewBkt, NodeKindResource), NODE_LP(Crew), MONEY, COSTS};
+const LSMethodEntry kToolMethods[] = {NODE_CORE(Tool, ClassToolBkt, NodeKindResource), NODE_LP(Tool), MONEY, COSTS};
 
 // Buckets.
 #define BKT_PENDING(T) M(SlotInit, TAV_INIT_##T), M(SlotValidateChange, ValidateChange_##T)
@@ -265,7 +268,7 @@ const LSMethodEntry kToolBktMethods[] = {BKT_PENDING(ToolBkt), M(SlotIsAtBound, 
 // Owners of buckets other than nodes.
 const LSMethodEntry kArcMethods[] = {M(SlotInit, InitArc), M(SlotBucketClass, ConstClassId<ClassArcBkt>), M(SlotFirstBucket, ArcFirstBucket),
                                      M(SlotCurrentBucket, ArcCurrentBucket), M(SlotScaleUom, ScaleUomReturn0),
-                                     M(SlotValidateChange, ValidateChange_Arc), MONEY,
+                                     M(SlotValidateChange, ValidateChange_Arc), MONEY, COSTS,
                                      M(SlotMakePeriodCurrent, NodeMakePeriodCurrent),
                                      M(SlotDeletePeriodBucket, ObjDeletePeriodBucket),
                                      M(SlotInsertPeriodBucket, ObjInsertPeriodBucket)};

@@ -278,6 +278,24 @@ void PushFrontLink(LoadSave** head, LoadSave** tail, LoadSave* item) {
     *head = item;
 }
 
+void PushBackLink(LoadSave** head, LoadSave** tail, LoadSave* item) {
+    Link* l = AsLink(item);
+    l->next = nullptr;
+    l->prev = *tail;
+    if (*tail != nullptr) AsLink(*tail)->next = item;
+    else *head = item;
+    *tail = item;
+}
+
+void UnlinkLink(LoadSave** head, LoadSave** tail, LoadSave* item) {
+    Link* l = AsLink(item);
+    if (l->prev != nullptr) AsLink(l->prev)->next = l->next;
+    else if (*head == item) *head = l->next;
+    if (l->next != nullptr) AsLink(l->next)->prev = l->prev;
+    else if (*tail == item) *tail = l->prev;
+    l->prev = l->next = nullptr;
+}
+
 int ForEachLinkUntil(LoadSave* first, WalkFn callback, void* context) {
     for (LoadSave* item = first; item != nullptr;) {
         LoadSave* next = AsLink(item)->next;

@@ -74,6 +74,10 @@ void VisitArcs(ArcVisitor& visitor, Graph* graph);
 // Compare functions get the addresses of two item pointers, as for qsort.
 using LinkCompareFn = int (*)(const void* a, const void* b);
 void PushFrontLink(LoadSave** head, LoadSave** tail, LoadSave* item);
+void PushBackLink(LoadSave** head, LoadSave** tail, LoadSave* item);
+// Takes the item out of the list, mending its neighbours and the head and tail; its own links are
+// cleared.
+void UnlinkLink(LoadSave** head, LoadSave** tail, LoadSave* item);
 // Calls callback(context, item) along the next links until a call returns 0: 0 then, else 1.
 int ForEachLinkUntil(LoadSave* first, WalkFn callback, void* context);
 // Stable sorts (equal items keep their order).

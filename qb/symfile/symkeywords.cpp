@@ -5,9 +5,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "symfile/symcurrency.h"
 #include "symfile/symnodes.h"
 #include "symfile/symperiods.h"
 #include "symfile/symtable.h"
+#include "symfile/symunits.h"
 
 namespace {
 
@@ -16,12 +18,22 @@ const SymCommand kSymCommands[] = {
     {"addnode", SymAddNode},
     {"addperiod", SymAddPeriod},
     {"echo", SymEcho},
+    {"addcurrency", SymAddCurrency},
+    {"addriskstrategy", SymAddRiskStrategy},
+    {"adduomtocommodity", SymAddUomToCommodity},
+    {"deleteuomfromcommodity", SymDeleteUomFromCommodity},
+    {"addbatchsequencescript", SymAddBatchSequenceScript},
 };
 
 const SymArgCommand kSymArgCommands[] = {
     {"deletecommodity", SymDeleteCommodity, 1, 1},
     {"renamecommodity", SymRenameCommodity, 2, 1},
     {"deleteperiod", SymDeletePeriod, 1, 0},
+    {"deleteriskstrategy", SymDeleteRiskStrategy, 1, 0},
+    {"deletecurrency", SymDeleteCurrency, 1, 0},
+    {"adduom", SymAddUom, 1, 0},
+    {"deleteuom", SymDeleteUom, 1, 0},
+    {"renameuom", SymRenameUom, 2, 0},
 };
 
 // Table c has no rows yet; a one-element array keeps the table's type when it is empty.

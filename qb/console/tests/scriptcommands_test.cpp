@@ -74,7 +74,10 @@ TEST_F(ScriptCommandsTest, HelpListsTheSetFirstWithItsSections)
     ASSERT_NE(tav, std::string::npos) << text;
     ASSERT_NE(general, std::string::npos);
     EXPECT_LT(tav, general);
-    EXPECT_NE(text.find("\n*** Model Commands ***\n\n   setstringlength"), std::string::npos) << text;
+    // The section's rows follow its title in the table's order.
+    size_t model = text.find("\n*** Model Commands ***\n\n   addcurrency ");
+    EXPECT_NE(model, std::string::npos) << text;
+    EXPECT_LT(model, text.find("\n   setstringlength "));
     EXPECT_NE(text.find("\n*** User Interface Commands ***\n\n   copyright"), std::string::npos);
     EXPECT_NE(text.find("   ui                        0,512,\tcmd_line_args_to_widgets\n"), std::string::npos);
     // Only commands that work are offered.

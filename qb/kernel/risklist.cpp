@@ -1,0 +1,160 @@
+// RiskListData: the rows behind the risk strategy editor, the Risk Strategy choice list of nodes
+// and arcs, the "No Risk" strategy every model has, and writing the rows back into the model.
+#include "kernel/risklist.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/log.h"
+#include "kernel/checks.h"
+#include "kernel/create.h"
+#include "kernel/fields.h"
+#include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/records.h"
+#include "kernel/risk.h"
+#include "kernel/walkers.h"
+
+namespace {
+
+// The blank last choice is a constant text, never released.
+const char* const kBlankChoice = "  ";
+
+char* CopyText(const std::string& text) {
+    char* copy = new char[text.size() + 1];
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+std::string Text(const char* text) { return text != nullptr ? text : ""; }
+
+RiskStrategy* NextStrategy(const RiskStrategy* s) { return reinterpret_cast<RiskStrategy*>(s->base.next); }
+LoadSave** Head(Root* root) { return reinterpret_cast<LoadSave**>(&root->riskFirst); }
+LoadSave** Tail(Root* root) { return reinterpret_cast<LoadSave**>(&root->riskLast); }
+
+RiskStrategy* NewStrategy(const RiskRow& row) {
+    auto* s = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
+    SetOwnedString(&s->name, row.name.c_str());
+    SetOwnedString(&s->text3, row.previousName.c_str());
+    SetOwnedString(&s->description, row.description.c_str());
+    s->riskMultiple = row.riskMultiple;
+    s->riskAddition = row.riskAddition;
+    return s;
+}
+
+}  // namespace
+
+RiskListData::RiskListData() { initialize(); }
+
+RiskListData* RiskListData::instance() {
+    static RiskListData* list = new RiskListData();
+    return list;
+}
+
+void RiskListData::initialize() {
+    rows.clear();
+    choiceCount = 0;
+    for (int32_t i = 0; i < kMaxRows; ++i) RiskStrategyChoiceLabels[i] = nullptr;
+    RiskStrategyChoiceLabels[ListChoiceCapacity - 1] = kBlankChoice;
+}
+
+void RiskListData::freeRows() {
+    rows.clear();
+    for (int32_t i = 0; i < choiceCount; ++i) {
+        delete[] RiskStrategyChoiceLabels[i];
+        RiskStrategyChoiceLabels[i] = nullptr;
+    }
+    RiskStrategyChoiceLabels[ListChoiceCapacity - 1] = nullptr;
+    choiceCount = 0;
+}
+
+void RiskListData::clear() {
+    freeRows();
+    initialize();
+}
+
+void RiskListData::reset() {
+    clear();
+    const Root* root = CurrentModelRoot();
+    if (root == nullptr) return;
+    for (RiskStrategy* s = root->riskFirst; s != nullptr; s = NextStrategy(s))
+        addRow({Text(s->name), Text(s->text3 != nullptr ? s->text3 : s->name), Text(s->description), s->riskMultiple,
+                s->riskAddition});
+}
+
+int32_t RiskListData::addRow(const RiskRow& row) {
+    if (choiceCount >= kMaxRows) {
+        LogPrintf("Number of RIsk Strategies has exceeded the limit! Ignored.");
+        std::fputs("Number of RIsk Strategies has exceeded the limit!\n", stderr);
+        return -1;
+    }
+    rows.push_back(row);
+    RiskStrategyChoiceLabels[choiceCount] = CopyText(row.name);
+    return choiceCount++;
+}
+
+void RiskListData::addNoRiskStrategy() {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr) return;
+    if (root->riskFirst != nullptr && IsNoRiskStrategy(root->riskFirst->name)) return;
+    const RiskRow row{NoRiskStrategyName, NoRiskStrategyName, NoRiskStrategyName, 1.0, 0.0};
+    PushFrontLink(Head(root), Tail(root), &NewStrategy(row)->base.base);
+    addRow(row);
+}
+
+bool RiskListData::isNameFree(const std::string& name) const {
+    for (const RiskRow& r : rows)
+        if (r.name == name) return false;
+    return true;
+}
+
+bool RiskListData::addOrUpdateRow(const RiskRow& row) {
+    if (!isNameFree(row.name)) return false;
+    if (row.name == row.previousName) {
+        addRow(row);
+        return true;
+    }
+    bool updated = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        RiskRow& r = rows[i];
+        if (r.previousName != row.previousName) continue;
+        r.name = row.name;
+        r.description = row.description;
+        r.riskMultiple = row.riskMultiple;
+        r.riskAddition = row.riskAddition;
+        // The choice list shows the row's new name.
+        if (static_cast<int32_t>(i) < choiceCount) {
+            delete[] RiskStrategyChoiceLabels[i];
+            RiskStrategyChoiceLabels[i] = CopyText(row.name);
+        }
+        updated = true;
+    }
+    if (!updated) addRow(row);
+    return true;
+}
+
+std::string RiskListData::name(size_t row) const { return row < rows.size() ? rows[row].name : std::string(); }
+std::string RiskListData::previousName(size_t row) const {
+    return row < rows.size() ? rows[row].previousName : std::string();
+}
+std::string RiskListData::description(size_t row) const {
+    return row < rows.size() ? rows[row].description : std::string();
+}
+double RiskListData::riskMultiple(size_t row) const { return row < rows.size() ? rows[row].riskMultiple : -1.0; }
+double RiskListData::riskAddition(size_t row) const { return row < rows.size() ? rows[row].riskAddition : 0.0; }
+
+int32_t RiskListData::displayPrecision() const {
+    const Root* root = CurrentModelRoot();
+    return root != nullptr ? root->precision : 0;
+}
+
+void RiskListData::apply() {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr) return;
+    DeleteAllRiskStrategies(false);
+    for (const RiskRow& row : rows) PushBackLink(Head(root), Tail(root), &NewStrategy(row)->base.base);
+    UpdateAllRiskAdjustedCosts();
+    for (RiskRow& row : rows) row.previousName = row.name;
+    for (RiskStrategy* s = root->riskFirst; s != nullptr; s = NextStrategy(s)) SetOwnedString(&s->text3, s->name);
+    // Pending: UpdateAllOpenQueries (data editor windows).
+}

@@ -1,0 +1,318 @@
+// Currency and risk strategy records: the handlers, their writers, and the script command bodies of
+// these records and of the unit records.
+#include "symfile/symcurrency.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/graphmode.h"
+#include "console/log.h"
+#include "console/scriptcommands.h"
+#include "console/shell.h"
+#include "kernel/create.h"
+#include "kernel/currency.h"
+#include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
+#include "kernel/records.h"
+#include "kernel/risk.h"
+#include "kernel/risklist.h"
+#include "kernel/uom.h"
+#include "kernel/walkers.h"
+#include "symfile/filemanager.h"
+#include "symfile/symfields.h"
+#include "symfile/symline.h"
+#include "symfile/symlookup.h"
+#include "symfile/symunits.h"
+#include "symfile/symwrite.h"
+#include "symfile/tagtable.h"
+
+namespace {
+
+constexpr size_t kCurrencyNameLimit = 255;
+
+bool SameText(const char* a, const char* b) {
+    return a != nullptr && b != nullptr && std::strncmp(a, b, static_cast<size_t>(MaxStringLength)) == 0;
+}
+
+Currency* NextCurrency(const Currency* c) { return reinterpret_cast<Currency*>(c->base.next); }
+RiskStrategy* NextStrategy(const RiskStrategy* s) { return reinterpret_cast<RiskStrategy*>(s->base.next); }
+Bucket* NextBucket(const Bucket* b) { return reinterpret_cast<Bucket*>(b->base.base.next); }
+
+// The currency's bucket of the period (the k-th bucket belongs to the k-th period).
+Bucket* BucketOfPeriod(Root* root, Currency* currency, Period* period) {
+    Bucket* bucket = currency->firstBucket;
+    for (Period* p = root->firstPeriod; p != nullptr && bucket != nullptr;
+         p = reinterpret_cast<Period*>(p->base.base.base.next), bucket = NextBucket(bucket))
+        if (p == period) return bucket;
+    return nullptr;
+}
+
+void ReplaceText(char*& slot, const char* value) {
+    SymFreeOwnedString(slot);
+    slot = SymCopyOwnedString(value);
+}
+
+std::string TrimmedPeriodName(const char* name) {
+    std::string text = name != nullptr ? name : "";
+    const char* space = " \t\n\v\f\r";
+    const size_t begin = text.find_first_not_of(space);
+    if (begin == std::string::npos) return std::string();
+    text = text.substr(begin, text.find_last_not_of(space) - begin + 1);
+    for (char& c : text)
+        if (c == '"') c = '\'';
+    return text;
+}
+
+template <class Handler>
+int RunSorted(Handler handler, int wordCount, char** words) {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr) return 0;
+    ClearReadMarks();
+    SortTagPairs(wordCount, words);
+    RenameOldTags(wordCount, words);
+    return handler(root, wordCount, words) ? 1 : 0;
+}
+
+}  // namespace
+
+bool SymAddCurrency(Root* root, int wordCount, char** words) {
+    if (GraphModeManager::instance()->mode == kGraphModeReport) return true;
+    char name[kSymValueBufferSize], code[kSymValueBufferSize], period[kSymValueBufferSize];
+    char rate[kSymValueBufferSize];
+    const struct {
+        char* buffer;
+        uint32_t tag;
+    } required[] = {{name, Tag_currencyName}, {code, Tag_currencyCode}, {period, Tag_period}, {rate, Tag_conversionRate}};
+    for (const auto& r : required) {
+        if (GetTagValue(r.buffer, wordCount, words, r.tag) == nullptr) {
+            SymReportMissingTag(SSTagNames[r.tag]);
+            return true;
+        }
+    }
+    if (std::strlen(name) > kCurrencyNameLimit) {
+        SymLineMessageF(true, "Currency name must be less than %d characters.", static_cast<int>(kCurrencyNameLimit));
+        return false;
+    }
+    Currency* currency = nullptr;
+    for (Currency* c = root->currencyFirst; c != nullptr && currency == nullptr; c = NextCurrency(c))
+        if (SameText(c->code, code)) currency = c;
+    const bool isNew = currency == nullptr;
+    if (isNew) {
+        currency = CreateObjectAs<Currency>(ClassCurrency);
+        ReplaceText(currency->code, code);
+    }
+    ReplaceText(currency->name, name);
+
+    Period* found = FindPeriodByExactName(root, period);
+    Bucket* bucket = found != nullptr ? BucketOfPeriod(root, currency, found) : nullptr;
+    if (bucket == nullptr) {
+        SymCannotFind("<period>", period);
+        if (isNew) LSDeleteObj(LSTable(), currency, nullptr);
+        return true;
+    }
+    SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket));
+    auto* b = reinterpret_cast<CurrencyBkt*>(bucket);
+    if (b->rate <= 0 || SameText(currency->code, root->baseCurrency)) b->rate = 1.0;
+    if (isNew)
+        PushBackLink(reinterpret_cast<LoadSave**>(&root->currencyFirst), reinterpret_cast<LoadSave**>(&root->currencyLast),
+                     &currency->base.base);
+    return true;
+}
+
+bool SymDeleteCurrency(Root* root, char** args) {
+    if (!DeleteCurrency(args[0])) {
+        // The load ends here; the line says why, so the rest of the file is not lost in silence.
+        SymLineMessageF(true, "Cannot delete currency %s.", args[0] != nullptr ? args[0] : "");
+        return false;
+    }
+    ConvertModelCurrency(root->currencyModel ? 1 : 2);
+    return true;
+}
+
+bool SymAddRiskStrategy(Root* root, int wordCount, char** words) {
+    char name[kSymValueBufferSize], description[kSymValueBufferSize];
+    if (GetTagValue(name, wordCount, words, Tag_riskStrategyName) == nullptr) {
+        SymReportMissingTag("<riskStrategyName>");
+        return true;
+    }
+    if (std::strcmp(name, NoRiskStrategyName) == 0) return true;
+    const char* text = GetTagValue(description, wordCount, words, Tag_riskStrategyDescription);
+    if (text == nullptr) text = "";
+    RiskStrategy* strategy = nullptr;
+    for (RiskStrategy* s = root->riskFirst; s != nullptr && strategy == nullptr; s = NextStrategy(s))
+        if (SameText(s->name, name)) strategy = s;
+    if (strategy != nullptr) {
+        ReplaceText(strategy->description, text);
+        SymReadFields(strategy, wordCount, words, 0, SymFieldCount(strategy));
+        return true;
+    }
+    strategy = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
+    ReplaceText(strategy->name, name);
+    ReplaceText(strategy->text3, name);
+    ReplaceText(strategy->description, text);
+    SymReadFields(strategy, wordCount, words, 0, SymFieldCount(strategy));
+    PushBackLink(reinterpret_cast<LoadSave**>(&root->riskFirst), reinterpret_cast<LoadSave**>(&root->riskLast),
+                 &strategy->base.base);
+    return true;
+}
+
+bool SymDeleteRiskStrategy(Root* /*root*/, char** args) {
+    if (DeleteRiskStrategy(args[0])) {
+        RiskListData::instance()->reset();
+        UpdateAllRiskAdjustedCosts();
+    } else {
+        SymLineMessageF(false, "Cannot find %s. Line ignored.", args[0] != nullptr ? args[0] : "");
+    }
+    return true;
+}
+
+// Writers -------------------------------------------------------------------------------------------
+// Pending: the save progress step after each line (the model writer's progress counters).
+
+void SymSaveCurrency(SaveFileManager* manager, Currency* currency) {
+    Root* root = CurrentModelRoot();
+    Period* period = root != nullptr ? root->firstPeriod : nullptr;
+    for (Bucket* b = currency->firstBucket; b != nullptr; b = NextBucket(b)) {
+        SymPuts("addcurrency", manager);
+        WriteBucketStat(manager, currency);
+        SymWriteFields(manager, currency, 0, SymFieldCount(currency), false);
+        const std::string name = TrimmedPeriodName(period != nullptr ? period->name : nullptr);
+        if (!name.empty()) SymPrintf(manager, " <period> \"%s\"", name.c_str());
+        WriteBucketStat(manager, b);
+        SymWriteFields(manager, b, 0, SymFieldCount(b), false);
+        SymPutc('\n', manager);
+        if (period != nullptr) period = reinterpret_cast<Period*>(period->base.base.base.next);
+    }
+    if (currency->firstBucket != nullptr) manager->endGroup();
+}
+
+void SymSaveRiskStrategy(SaveFileManager* manager, RiskStrategy* strategy) {
+    SymPuts("addriskstrategy", manager);
+    WriteBucketStat(manager, strategy);
+    SymWriteFields(manager, strategy, 0, SymFieldCount(strategy), false);
+    SymPutc('\n', manager);
+    manager->endGroup();
+}
+
+// Script commands -----------------------------------------------------------------------------------
+
+int ExecAddCurrency(void* /*context*/, int wordCount, char** words) {
+    return RunSorted(SymAddCurrency, wordCount, words);
+}
+
+int ExecAddRiskStrategy(void* /*context*/, int wordCount, char** words) {
+    const int result = RunSorted(SymAddRiskStrategy, wordCount, words);
+    if (result == 0) return 0;
+    RiskListData::instance()->reset();
+    return 1;
+}
+
+namespace {
+
+enum ScriptId {
+    kAddCurrency = 7,
+    kAddRiskStrategy = 126,
+    kDeleteRiskStrategy = 127,
+    kDeleteCurrency = 128,
+    kAddUom = 135,
+    kDeleteUom = 136,
+    kRenameUom = 137,
+    kAddUomToCommodity = 138,
+    kDeleteUomFromCommodity = 139,
+};
+
+constexpr const char* kDefaultUom = "Default_UOM";
+
+void ConvertAfterChange(Root* root) { ConvertModelCurrency(root->currencyModel ? 1 : 2); }
+
+int RunAddCurrency(int argc, char** argv) {
+    const int result = ExecAddCurrency(nullptr, argc, argv);
+    if (Root* root = CurrentModelRoot()) ConvertAfterChange(root);
+    return result;
+}
+
+int RunAddRiskStrategy(int argc, char** argv) { return ExecAddRiskStrategy(nullptr, argc, argv); }
+
+int RunDeleteCurrency(int /*argc*/, char** argv) {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr) return 0;
+    if (SymDeleteCurrency(root, argv + 1)) return 1;
+    if (SameText(argv[1], root->baseCurrency))
+        std::fprintf(ConsoleOut(), "Not allowed to delete the base currency \"%s\"\n", argv[1]);
+    else
+        std::fprintf(ConsoleOut(), "Cannot delete currency code that does not exist \"%s\"\n", argv[1]);
+    return 0;
+}
+
+int RunDeleteRiskStrategy(int /*argc*/, char** argv) {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr) return 0;
+    const bool known = FindRiskStrategy(argv[1]) != nullptr;
+    SymDeleteRiskStrategy(root, argv + 1);
+    if (std::strncmp(argv[1], NoRiskStrategyName, std::strlen(NoRiskStrategyName)) == 0)
+        std::fprintf(ConsoleOut(), "Not allowed to delete the \"%s\" strategy \n", argv[1]);
+    else if (!known)
+        std::fprintf(ConsoleOut(), "Cannot delete strategy that does not exist \"%s\"\n", argv[1]);
+    return 1;
+}
+
+bool HasUnit(const char* name) { return !UOMManager::instance()->findUomName(name != nullptr ? name : "").empty(); }
+
+int RunAddUom(int /*argc*/, char** argv) {
+    const bool existed = HasUnit(argv[1]);
+    SymAddUom(CurrentModelRoot(), argv + 1);
+    if (existed) {
+        if (std::strcmp(argv[1], kDefaultUom) == 0)
+            std::fputs("The Default_UOM unit of measure already exists\n", ConsoleOut());
+        else
+            std::fprintf(ConsoleOut(), "The %s unit of measure already exists\n", argv[1]);
+    }
+    return 1;
+}
+
+int RunDeleteUom(int /*argc*/, char** argv) {
+    const bool done = SymDeleteUom(CurrentModelRoot(), argv + 1) && !HasUnit(argv[1]);
+    if (!done) {
+        if (std::strcmp(argv[1], kDefaultUom) == 0) {
+            std::fputs("The Default_UOM unit of measure cannot be deleted\n", ConsoleOut());
+            LogPuts("The Default_UOM unit of measure cannot be deleted");
+        } else {
+            std::fprintf(ConsoleOut(), "%s cannot be deleted because it is a planning unit of measure\n", argv[1]);
+            LogPrintf("%s cannot be deleted because it is a planning unit of measure\n", argv[1]);
+        }
+    }
+    return 1;
+}
+
+int RunRenameUom(int /*argc*/, char** argv) {
+    UOMManager* manager = UOMManager::instance();
+    const std::vector<std::string> before = manager->uomNames(true);
+    SymRenameUom(CurrentModelRoot(), argv + 1);
+    if (manager->uomNames(true) != before || std::strcmp(argv[1], argv[2]) == 0) return 1;
+    if (std::strcmp(argv[1], kDefaultUom) == 0)
+        std::fputs("The Default_UOM unit of measure cannot be renamed\n", ConsoleOut());
+    else if (std::strcmp(argv[2], kDefaultUom) == 0)
+        std::fputs("A unit of measure cannot be renamed as Default_UOM\n", ConsoleOut());
+    else
+        std::fprintf(ConsoleOut(), "The %s cannot be renamed as %s\n", argv[1], argv[2]);
+    return 1;
+}
+
+int RunAddUomToCommodity(int argc, char** argv) { return ExecAddUomToCommodity(nullptr, argc, argv); }
+int RunDeleteUomFromCommodity(int argc, char** argv) { return ExecDeleteUomFromCommodity(nullptr, argc, argv); }
+
+}  // namespace
+
+void RegisterUnitAndCurrencyScriptCommands() {
+    SetScriptCommandBody(kAddCurrency, RunAddCurrency);
+    SetScriptCommandBody(kAddRiskStrategy, RunAddRiskStrategy);
+    SetScriptCommandBody(kDeleteRiskStrategy, RunDeleteRiskStrategy);
+    SetScriptCommandBody(kDeleteCurrency, RunDeleteCurrency);
+    SetScriptCommandBody(kAddUom, RunAddUom);
+    SetScriptCommandBody(kDeleteUom, RunDeleteUom);
+    SetScriptCommandBody(kRenameUom, RunRenameUom);
+    SetScriptCommandBody(kAddUomToCommodity, RunAddUomToCommodity);
+    SetScriptCommandBody(kDeleteUomFromCommodity, RunDeleteUomFromCommodity);
+}

@@ -1,0 +1,273 @@
+// Unit of measure and batch sequence script records: the handlers check the line and call the unit
+// manager and the commodities' conversion tables; the writers give back lines they read.
+#include "symfile/symunits.h"
+
+#include <charconv>
+#include <cstring>
+#include <string>
+
+#include "console/log.h"
+#include "kernel/commodities.h"
+#include "kernel/create.h"
+#include "kernel/modelroot.h"
+#include "kernel/records.h"
+#include "kernel/uom.h"
+#include "kernel/walkers.h"
+#include "symfile/filemanager.h"
+#include "symfile/symfields.h"
+#include "symfile/symline.h"
+#include "symfile/symwrite.h"
+#include "symfile/tagtable.h"
+
+namespace {
+
+// White space of plain unit arguments: ASCII only, bytes of UTF-8 sequences never count.
+bool IsAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string Trimmed(const char* text) {
+    if (text == nullptr) return std::string();
+    const char* begin = text;
+    while (*begin != 0 && IsAsciiSpace(*begin)) ++begin;
+    const char* end = begin + std::strlen(begin);
+    while (end > begin && IsAsciiSpace(end[-1])) --end;
+    return std::string(begin, end);
+}
+
+// The leading decimal number of a value text in the C locale; 0 for a text that is no number.
+double NumberValue(const char* text) {
+    std::string t = Trimmed(text);
+    const char* begin = t.c_str();
+    if (*begin == '+') ++begin;
+    double value = 0;
+    if (std::from_chars(begin, t.c_str() + t.size(), value).ec != std::errc()) return 0;
+    return value;
+}
+
+// Names written inside double quotes: a double quote of the name becomes a single quote.
+std::string Quotable(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (c == '"') c = '\'';
+    return out;
+}
+
+// The commodity of a unit record: trimmed name (empty ends the load), commodity id unless absent,
+// empty or "undefined". Null when the line is ignored or the load ends (*stop set).
+Commodity* RecordCommodity(Root* root, const char* rawName, const char* rawId, bool* stop) {
+    *stop = false;
+    const std::string name = Trimmed(rawName);
+    if (name.empty()) {
+        SymLineMessageF(true,
+                        "Label %s has no value specified or the value is an empty string. Aborting loading or "
+                        "importing the model.",
+                        "<commodityName>");
+        *stop = true;
+        return nullptr;
+    }
+    const char* id = rawId != nullptr && *rawId != 0 && std::strcmp(rawId, "undefined") != 0 ? rawId : nullptr;
+    Commodity* commodity = FindCommodityIn(root, name.c_str(), id);
+    if (commodity == nullptr) SymCannotFind("<commodityName>", name.c_str());
+    return commodity;
+}
+
+// The unit as the manager spells it; empty (after the warning) when it has no such unit.
+std::string RecordUnit(const char* rawUnit) {
+    const std::string unit = Trimmed(rawUnit);
+    const std::string stored = UOMManager::instance()->findUomName(unit);
+    if (stored.empty()) SymCannotFind("<uom>", unit.c_str());
+    return stored;
+}
+
+std::string CommodityIdText(const Commodity* commodity) {
+    return commodity->commodityId != nullptr ? commodity->commodityId : "";
+}
+
+bool IsDecimalCount(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+template <class Handler>
+int RunSorted(Handler handler, int wordCount, char** words) {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr) return 0;
+    ClearReadMarks();
+    SortTagPairs(wordCount, words);
+    RenameOldTags(wordCount, words);
+    return handler(root, wordCount, words) ? 1 : 0;
+}
+
+}  // namespace
+
+bool SymAddUom(Root* /*root*/, char** args) {
+    const std::string unit = Trimmed(args[0]);
+    if (unit.empty()) {
+        SymReportMissingTag("Uom");
+        return true;
+    }
+    UOMManager* manager = UOMManager::instance();
+    if (manager->findUomName(unit).empty()) manager->addUom(unit);
+    return true;
+}
+
+bool SymDeleteUom(Root* /*root*/, char** args) {
+    const std::string unit = Trimmed(args[0]);
+    if (unit.empty()) {
+        SymReportMissingTag("Uom");
+        return true;
+    }
+    UOMManager* manager = UOMManager::instance();
+    const std::string stored = manager->findUomName(unit);
+    // The built-in unit is never deleted; it is every new commodity's base, so the in-use test
+    // below would end the load over a line that asks for nothing possible.
+    if (stored == DefaultUomName) return true;
+    if (manager->isBaseUomInUse(stored.empty() ? unit : stored)) {
+        // The load ends here; the line says why, so the rest of the file is not lost in silence.
+        SymLineMessageF(true, "Cannot delete unit of measure %s: it is the planning unit of a commodity.",
+                        unit.c_str());
+        return false;
+    }
+    manager->deleteUom(unit);
+    return true;
+}
+
+bool SymRenameUom(Root* /*root*/, char** args) {
+    const std::string oldUnit = Trimmed(args[0]);
+    const std::string newUnit = Trimmed(args[1]);
+    if (oldUnit.empty()) {
+        SymReportMissingTag("OldUom");
+        return true;
+    }
+    if (newUnit.empty()) {
+        SymReportMissingTag("NewUom");
+        return true;
+    }
+    UOMManager::instance()->renameUom(oldUnit, newUnit);
+    return true;
+}
+
+bool SymAddUomToCommodity(Root* root, int wordCount, char** words) {
+    char name[kSymValueBufferSize], unit[kSymValueBufferSize], factor[kSymValueBufferSize];
+    char planning[kSymValueBufferSize], id[kSymValueBufferSize];
+    const struct {
+        char* buffer;
+        uint32_t tag;
+    } required[] = {{name, Tag_commodityName}, {unit, Tag_uom}, {factor, Tag_uomFactor}, {planning, Tag_planningFactor}};
+    for (const auto& r : required) {
+        if (GetTagValue(r.buffer, wordCount, words, r.tag) == nullptr) {
+            SymReportMissingTag(SSTagNames[r.tag]);
+            return true;
+        }
+    }
+    const char* idValue = GetTagValue(id, wordCount, words, Tag_commodityId);
+    bool stop = false;
+    Commodity* commodity = RecordCommodity(root, name, idValue, &stop);
+    if (stop) return false;
+    if (commodity == nullptr) return true;
+    const std::string stored = RecordUnit(unit);
+    if (stored.empty()) return true;
+
+    double uomFactor = NumberValue(factor);
+    if (uomFactor == 0) {
+        uomFactor = 1;
+        LogPrintf("Missing or Zero value in <uomFactor> is set to 1 as a default value");
+    }
+    const double planningFactor = NumberValue(planning);
+    UOMManager* manager = UOMManager::instance();
+    UOMConversionTable* table = manager->conversionTable(commodity);
+    if (table == nullptr) return true;
+    table->setFactors(stored, uomFactor, planningFactor);
+    if (stored != table->baseUom()) manager->addUsage(commodity->name, CommodityIdText(commodity), stored);
+    return true;
+}
+
+bool SymDeleteUomFromCommodity(Root* root, int wordCount, char** words) {
+    char name[kSymValueBufferSize], unit[kSymValueBufferSize], id[kSymValueBufferSize];
+    if (GetTagValue(name, wordCount, words, Tag_commodityName) == nullptr) {
+        SymReportMissingTag("<commodityName>");
+        return true;
+    }
+    if (GetTagValue(unit, wordCount, words, Tag_uom) == nullptr) {
+        SymReportMissingTag("<uom>");
+        return true;
+    }
+    const char* idValue = GetTagValue(id, wordCount, words, Tag_commodityId);
+    bool stop = false;
+    Commodity* commodity = RecordCommodity(root, name, idValue, &stop);
+    if (stop) return false;
+    if (commodity == nullptr) return true;
+    const std::string stored = RecordUnit(unit);
+    if (stored.empty()) return true;
+    UOMManager* manager = UOMManager::instance();
+    if (UOMConversionTable* table = manager->conversionTable(commodity)) table->removeUom(stored);
+    manager->removeUsage(commodity->name, CommodityIdText(commodity), stored);
+    return true;
+}
+
+bool SymAddBatchSequenceScript(Root* root, int wordCount, char** words) {
+    if (wordCount < 5) {
+        SymLineMessageF(false, "%s has invalid number of arguments.", "addbatchsequencescript");
+        return true;
+    }
+    char sequenceText[kSymValueBufferSize], scriptText[kSymValueBufferSize];
+    if (GetTagValue(sequenceText, wordCount, words, Tag_sequence) == nullptr) {
+        SymReportMissingTag("<sequence>");
+        return true;
+    }
+    if (GetTagValue(scriptText, wordCount, words, Tag_script) == nullptr) {
+        SymReportMissingTag("<script>");
+        return true;
+    }
+    const std::string sequence = Trimmed(sequenceText);
+    const std::string script = Trimmed(scriptText);
+    int32_t value = 0;
+    if (!IsDecimalCount(sequence) ||
+        std::from_chars(sequence.data(), sequence.data() + sequence.size(), value).ec != std::errc()) {
+        SymLineMessageF(false, "%s must be a positive integer number.", "<sequence>");
+        return true;
+    }
+    for (Script* s = root->scriptFirst; s != nullptr; s = reinterpret_cast<Script*>(s->base.next)) {
+        if (s->sequence == value) {
+            SymLineMessageF(false, "Batch script sequence value %d already exists.", value);
+            return true;
+        }
+    }
+    auto* entry = CreateObjectAs<Script>(ClassScript);
+    entry->sequence = value;
+    entry->text = SymCopyOwnedString(script.c_str());
+    PushBackLink(reinterpret_cast<LoadSave**>(&root->scriptFirst), reinterpret_cast<LoadSave**>(&root->scriptLast),
+                 &entry->base.base);
+    return true;
+}
+
+// Writers -------------------------------------------------------------------------------------------
+// Pending: the save progress step after each record (the model writer's progress counters).
+
+void SymSaveUom(SaveFileManager* manager, const char* unitName) {
+    SymPrintf(manager, "addUom \"%s\"\n", Quotable(unitName != nullptr ? unitName : "").c_str());
+    manager->endGroup();
+}
+
+void SymSaveUoms(SaveFileManager* manager) {
+    for (const std::string& unit : UOMManager::instance()->uomNames(true)) SymSaveUom(manager, unit.c_str());
+}
+
+void SymSaveBatchScripts(SaveFileManager* manager) {
+    const Root* root = CurrentModelRoot();
+    if (root != nullptr) {
+        for (Script* s = root->scriptFirst; s != nullptr; s = reinterpret_cast<Script*>(s->base.next))
+            SymPrintf(manager, "addbatchsequencescript <sequence> %d <script> \"%s\"\n", s->sequence,
+                      Quotable(s->text != nullptr ? s->text : "").c_str());
+    }
+    manager->endGroup();
+}
+
+int ExecAddUomToCommodity(void* /*context*/, int wordCount, char** words) {
+    return RunSorted(SymAddUomToCommodity, wordCount, words);
+}
+
+int ExecDeleteUomFromCommodity(void* /*context*/, int wordCount, char** words) {
+    return RunSorted(SymDeleteUomFromCommodity, wordCount, words);
+}
