@@ -21,6 +21,7 @@
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
 #include "solver/solvecommands.h"
+#include "solver/solvercmds.h"
 #include "solver/solverparams.h"
 
 #include <unistd.h>
@@ -156,6 +157,7 @@ int InitModelEngine()
     SetExprTokenizerFlag(1);
     // The solver's script command bodies.
     RegisterSolverScriptCommands();
+    RegisterSolverReportScriptCommands();
     // The script commands of units, currencies and risk strategies run the command-file records.
     RegisterUnitAndCurrencyScriptCommands();
     // The console names untitled documents after the current file kind.
