@@ -337,6 +337,32 @@ TEST_F(SolverCommands, CvReportRowsRangesBasisAndRepeats) {
     EXPECT_TRUE(demandDual) << text;
 }
 
+TEST_F(SolverCommands, CvReportAfterAMipShowsWhatTheSolverCannotGiveAsNotAvailable) {
+    Build(true);
+    root->solve.initialSolverAlgorithm = AlgMip;
+    const std::string text = CvReportToStdout({"-varInfo", "x", "redcost", "uppersa", "basis", "-consInfo", "dual"});
+    bool arcSeen = false;
+    for (const std::string& line : Lines(text)) {
+        const auto parts = Split(line, '\t');
+        if (std::regex_search(parts[0], std::regex(R"(:v\d+$)"))) {
+            ASSERT_EQ(parts.size(), 5u) << line;
+            EXPECT_NE(parts[1], "n/a") << line;   // values are there after a MIP
+            EXPECT_EQ(parts[2], "n/a") << line;
+            EXPECT_EQ(parts[3], "n/a") << line;
+            EXPECT_EQ(parts[4], "0") << line;     // no basis: zeros
+            if (parts[0].rfind("Arc:S1:D1:Steel:" + Period() + ":Flow:", 0) == 0) {
+                arcSeen = true;
+                EXPECT_EQ(parts[1], "40.000000");
+            }
+        } else {
+            ASSERT_EQ(parts.size(), 2u) << line;
+            EXPECT_EQ(parts[1], "n/a") << line;
+        }
+    }
+    EXPECT_TRUE(arcSeen) << text;
+    root->solve.initialSolverAlgorithm = AlgDual;
+}
+
 TEST_F(SolverCommands, CvReportWordsThatArePrintedAsUsage) {
     Build();
     struct Case {
