@@ -27,6 +27,7 @@
 #include "solver/matgen.h"
 #include "solver/solve.h"
 #include "solver/solvecommands.h"
+#include "solver/solvercmds.h"
 #include "solver/solverparams.h"
 
 #include <unistd.h>
@@ -163,6 +164,7 @@ int InitModelEngine()
     SetExprTokenizerFlag(1);
     // The solver's script command bodies; a solve of a modified model first brings its costs up to date.
     RegisterSolverScriptCommands();
+    RegisterSolverReportScriptCommands();
     SolveHooks().updateModelCosts = UpdateModelCosts;
     // The file commands of the script set ("symloadfile", "symsave", "import") and the crash save's writer.
     RegisterSymfileScriptCommands();
