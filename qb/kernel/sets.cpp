@@ -16,6 +16,7 @@
 #include "console/graphmode.h"
 #include "console/skiplist.h"
 #include "kernel/blocks.h"
+#include "kernel/delete.h"
 #include "kernel/create.h"
 #include "kernel/ls_int.h"
 #include "kernel/methods.h"
@@ -280,14 +281,6 @@ int RemoveFromSetStep(void* context, void* object) {
 int AddToSetStep(void* context, void* object) {
     AddToSet(static_cast<Set*>(context), static_cast<LoadSave*>(object));
     return 0;
-}
-
-// The set delete's keep rule: an element other sets still hold stays as a tombstone (emptied, its
-// count negated) until the last of them drops it.
-int KeepHeldElement(LoadSave* object) {
-    if (!IsElement(object) || El(object)->setCount <= 0) return 0;
-    El(object)->setCount = -El(object)->setCount;
-    return 1;
 }
 
 // Empties a set before it is refilled: member lists lose their members, mask sets their bits.
@@ -694,7 +687,8 @@ void DeleteSet(Root* root, Set* set) {
     IndexRemove(root, set);
     set->kind = SetKindDeleted;
     bool held = set->base.setCount > 0;
-    LSDeleteObj(LSTable(), set, KeepHeldElement);
+    // The general keep rule: a set other sets still hold stays as a tombstone until the last drops it.
+    LSDeleteObj(LSTable(), set, KeepSetMembers);
     // A tombstone keeps no references to what its delete released.
     if (held) LSClearRefs(LSTable(), set, 1);
 }
