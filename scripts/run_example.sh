@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up this machine, builds, and runs tav_ui as a console on the example model shipped in testdata/:
-# loads it, saves it, and shows the saved model file.
+# loads it, solves it, saves it with the solution, and shows the saved model file.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
@@ -8,7 +8,7 @@ bash "$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=Release
 cd "$here"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-printf 'symsave %s\n' "$out/example_saved.sym" |
+printf 'solve\nsymsave %s\n' "$out/example_saved.sym" |
   HOME="$out" "$here/build/bin/tav_ui" -log "$out/tav.log" -model "$here/testdata/example.sym"
 echo
 echo "Saved model ($out/example_saved.sym):"
