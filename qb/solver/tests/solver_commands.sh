@@ -37,7 +37,7 @@ grep -q 'Wrote file' c && fail "a refused dump claimed a write"
 
 # Statistics of the start-up model's problem.
 printf 'problemstats\n' | ui >out 2>err
-cat out err | sed 's/\[TAV 12\.2\] //g' >c
+cat out err | clean >c
 grep -Eq '^Variables : [0-9]+$' c || fail "problemstats: $(cat c)"
 grep -Eq '^Linear constraints : [0-9]+$' c || fail "problemstats: $(cat c)"
 
