@@ -28,6 +28,7 @@ function(tav_add_qtest name)
 endfunction()
 
 # tav_add_script_test(<name> COMMAND <cmd...>): a shell-level end-to-end test (scripts under tests/).
+# The scripts source cmake/script_test_lib.sh (through TAV_SOURCE_DIR) for their shared set-up.
 function(tav_add_script_test name)
   cmake_parse_arguments(T "" "" "COMMAND" ${ARGN})
   add_test(NAME ${name} COMMAND ${T_COMMAND})

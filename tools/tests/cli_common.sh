@@ -1,8 +1,8 @@
 # Helpers for the shell-level tool tests: run a program on a file, compare outputs and statuses.
 # Sourced by the *_cli.sh scripts; they call `finish` at the end.
 set -uo pipefail
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The work folder and its removal come from the shared script test set-up.
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 failures=0
 
 # run <stdin file> <program> <args...>: leaves stdout, stderr and status in $work/out, $work/err, $status.

@@ -2,7 +2,7 @@
 # smartstrip from the shell: quoted semicolon table, CRLF input, a short data line, the prolog.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/cli_common.sh"
-smartstrip="$TAV_BUILD_DIR/bin/smartstrip"
+smartstrip="$bin/smartstrip"
 smart="$TAV_TESTDATA_DIR/tools/tav.smart"
 table=$'"Factory1";"2024/01/05";12.5\n"Factory2";"2024/01/12";7\n'
 

@@ -2,7 +2,7 @@
 # symmatch from the shell: arc fields, the table frame, CRLF input, a bad criterion, usage status.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/cli_common.sh"
-symmatch="$TAV_BUILD_DIR/bin/symmatch"
+symmatch="$bin/symmatch"
 model="$TAV_TESTDATA_DIR/tools/model.sym"
 arcs=$'"A" "B" 5\n"Plant" "B" 105\n"Plant2" "B" 21.53\n'
 

@@ -2,11 +2,8 @@
 # Bad package data: an empty item list ends the process with status 255 after closing its output
 # file; a period list shorter than planned fails the command with its count message.
 set -u
-bin="$TAV_BUILD_DIR/bin"
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 data="$TAV_TESTDATA_DIR/connector/translator"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 mkdir -p "$work/in" "$work/out"
 cp "$data/packages/"*.xml "$work/in/"
 cp "$data/bad/commodity_no_items.xml" "$work/in/commodity.xml"

@@ -2,11 +2,8 @@
 # tav::model errors as a script sees them: unknown packages, publish option pairs and their order,
 # message type words and argument counts.
 set -u
-bin="$TAV_BUILD_DIR/bin"
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 data="$TAV_TESTDATA_DIR/connector/translator"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 mkdir -p "$work/out"
 
 cat > "$work/errors.tcl" <<TCL

@@ -2,11 +2,8 @@
 # TavConnector end to end: a script loads the Tav package and refreshes the Commodity and Period
 # packages of the sample extract; the configured command files, the log and the exit line are checked.
 set -u
-bin="$TAV_BUILD_DIR/bin"
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 data="$TAV_TESTDATA_DIR/connector/translator"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 
 mkdir -p "$work/out"
 cat > "$work/run.tcl" <<TCL
@@ -59,7 +56,7 @@ grep -qx 'addcommoditytogroup "Bolt 9mm" "Bolts" "A9"' "$work/out/commodityGroup
 cat "$work/out/model.imp" "$work/out/commodity.imp" "$work/out/commodityGroup.imp" "$work/out/period.imp" \
     > "$work/all.sym"
 printf 'symloadfile %s\nsymsave %s\n' "$work/all.sym" "$work/saved.sym" \
-    | "$bin/tav_ui" -log "$work/ui.log" > /dev/null 2>&1 || fail "tav_ui did not load the files"
+    | "$UI" -log "$work/ui.log" > /dev/null 2>&1 || fail "tav_ui did not load the files"
 grep -E "line [0-9]+ - error" "$work/ui.log" && fail "error lines while loading"
 grep -E "line [0-9]+ - warning" "$work/ui.log" | grep -Ev "Unknown command addcommodity(to)?group\.$" \
     && fail "unexpected warnings while loading"

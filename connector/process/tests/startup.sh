@@ -2,10 +2,7 @@
 # TavConnector start-up: "-log" only as the second-to-last argument, the start-up file name, the
 # static packages "Kef" and "Tav", and the exit line.
 set -u
-bin="$TAV_BUILD_DIR/bin"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 
 cat > "$work/args.tcl" <<'TCL'
 puts "argv=$argv"

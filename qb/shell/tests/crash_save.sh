@@ -2,22 +2,14 @@
 # A fatal signal to a running console goes through the crash save and ends in abort; with
 # TAV_NO_PANIC_SAVE the signal kills the console as usual, and "panicsave n" turns the save off.
 set -euo pipefail
-UI="$TAV_BUILD_DIR/bin/tav_ui"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-cd "$tmp"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
+cd "$work"
 unset TAV_NO_PANIC_SAVE
-export HOME="$tmp/home"
-mkdir -p "$HOME"
+private_home
 
 # The console sends itself the signal through "!" (the shell's parent is tav_ui).
-run() {
-  set +e
-  printf '%s\n' "$@" | "$UI" -log "$tmp/t.log" 2>err >/dev/null
-  rc=$?
-  set -e
-}
+# run LINE...: the lines through the console; its status in $rc, its standard error in err.
+run() { local IFS=$'\n'; ui_status "$*\n" 2>err >/dev/null; }
 
 # An earlier crash save must survive a save that cannot write the model.
 echo 'addroot name earlier' >TAVSave.sym
@@ -49,10 +41,7 @@ run 'coredump y' '! kill -SEGV $PPID'
 [ "$rc" -eq 134 ] && grep -q 'Unexpected error' err || fail "coredump y changed the crash save"
 
 # Without the handlers the signal ends the console as it would any program.
-set +e
-printf '! kill -SEGV $PPID\n' | TAV_NO_PANIC_SAVE=1 "$UI" -log "$tmp/t.log" 2>err >/dev/null
-rc=$?
-set -e
+TAV_NO_PANIC_SAVE=1 ui_status '! kill -SEGV $PPID\n' 2>err >/dev/null
 # (A sanitizer build reports the signal itself instead.)
 [ "$rc" -eq 139 ] || grep -q AddressSanitizer err || fail "TAV_NO_PANIC_SAVE: status $rc, expected SIGSEGV (139)"
 grep -q 'Unexpected error' err && fail "TAV_NO_PANIC_SAVE: the handler ran"

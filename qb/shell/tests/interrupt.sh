@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Ctrl+C (SIGINT) ends a waiting console with exit status 130.
 set -euo pipefail
-UI="$TAV_BUILD_DIR/bin/tav_ui"
-tmp=$(mktemp -d)
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 pid=""
-cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$tmp"; }
+# A console still running at the end is stopped before its folder goes.
+cleanup() { [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; remove_work; }
 trap cleanup EXIT
-cd "$tmp"
+cd "$work"
 mkfifo in err
 "$UI" -log t.log <in 2>err &
 pid=$!
@@ -17,7 +17,7 @@ while IFS= read -r -t 20 -n 1 ch <&4; do
   seen+="$ch"
   [[ "$seen" == *"] " ]] && break
 done
-[[ "$seen" == *"[TAV 12.2] " ]] || { echo "FAIL: no prompt: $seen" >&2; exit 1; }
+[[ "$seen" == *"[TAV 12.2] " ]] || fail "no prompt: $seen"
 kill -INT "$pid"
 exec 3>&- # without the handler the console would end at the end of input with 0
 set +e
@@ -25,5 +25,5 @@ wait "$pid"
 rc=$?
 set -e
 pid=""
-[ "$rc" -eq 130 ] || { echo "FAIL: status $rc after SIGINT" >&2; exit 1; }
+[ "$rc" -eq 130 ] || fail "status $rc after SIGINT"
 echo "interrupt: ok"

@@ -3,20 +3,11 @@
 # its refusals, a second save identical to the first, "import", a save that fails part way, and the
 # crash save of a loaded model that loads again.
 set -euo pipefail
-UI="$TAV_BUILD_DIR/bin/tav_ui"
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 FIX="$TAV_TESTDATA_DIR/symfile/save"
-tmp=$(mktemp -d)
-trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
-cd "$tmp"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-export HOME="$tmp/home"
-mkdir -p "$HOME"
+cd "$work"
+private_home
 unset SETTINGSHOME TAV_NO_PANIC_SAVE
-# The file without the lines that change from one save to the next.
-# The default reports path starts as the folder the program runs in, so it differs between runs in
-# different folders.
-stable() { grep -v -e '^##CreationDate:' -e '^##Title:' -e '^addroot <defaultReportsPath> ' "$1"; }
-ui() { "$UI" -log "$tmp/t.log" "$@"; }
 
 # The help lists the file commands under the product's set, on standard output.
 printf 'help sym*\n' | ui >out 2>err
@@ -27,7 +18,7 @@ grep -q 'fExecute: command "File Commands" unavailable' err || fail "section tit
 
 # -model loads; symsave writes plain and gzip files under the names asked for. The fixture holds every
 # record the writer covers: periods, units, commodity unit tables, currencies, nodes, links and arcs.
-printf 'symsave %s\nsymsave -gzip %s\n' "$tmp/a.sym" "$tmp/b" | ui -model "$FIX/network.sym" >out 2>err
+printf 'symsave %s\nsymsave -gzip %s\n' "$work/a.sym" "$work/b" | ui -model "$FIX/network.sym" >out 2>err
 [ -s a.sym ] || fail "a.sym not written: $(cat err)"
 [ -s b.sym.gz ] || fail "b.sym.gz not written: $(ls)"
 gzip -t b.sym.gz || fail "b.sym.gz is not gzip"
@@ -42,14 +33,14 @@ grep -q 'Saved model in' out || fail "no timing line: $(cat out)"
 [ "$(ls -A | grep -c '^a\.sym')" -eq 1 ] || fail "temporary files left: $(ls -A)"
 
 # Loading the saved file and saving again gives the same file.
-printf 'symsave %s\n' "$tmp/c.sym" | ui -model "$tmp/a.sym" >/dev/null 2>err
-diff <(stable a.sym) <(stable c.sym) >&2 || fail "second save differs"
-printf 'symsave %s\n' "$tmp/d.sym" | ui -model "$tmp/b.sym.gz" >/dev/null 2>err
-diff <(stable a.sym) <(stable d.sym) >&2 || fail "save of the gzip model differs"
+printf 'symsave %s\n' "$work/c.sym" | ui -model "$work/a.sym" >/dev/null 2>err
+diff <(stable_here a.sym) <(stable_here c.sym) >&2 || fail "second save differs"
+printf 'symsave %s\n' "$work/d.sym" | ui -model "$work/b.sym.gz" >/dev/null 2>err
+diff <(stable_here a.sym) <(stable_here d.sym) >&2 || fail "save of the gzip model differs"
 
 # "symsave" without a name saves to the model path with the extension "sym".
 cp b.sym.gz e.sym.gz
-printf 'symsave\n' | ui -model "$tmp/e.sym.gz" >/dev/null 2>err
+printf 'symsave\n' | ui -model "$work/e.sym.gz" >/dev/null 2>err
 [ -s e.sym ] && ! gzip -t e.sym 2>/dev/null || fail "symsave without a name: $(ls) $(cat err)"
 
 # A console without a model saves an empty untitled model.
@@ -59,8 +50,8 @@ mkdir fresh
 
 # Refusals: a ".gz" name without -gzip, and a wrong option.
 printf 'symsave x.gz\nsymsave -plain y\n' | ui -model "$FIX/model.sym" >out 2>err
-grep -qF "Error: -gzip option is required to save $tmp/x.gz in compressed format." err || fail "gz refusal: $(cat err)"
-grep -q "^Usage:   symsave -gzip $tmp/x.gz\$" err && grep -q '^The model is not saved\.$' err || fail "gz usage: $(cat err)"
+grep -qF "Error: -gzip option is required to save $work/x.gz in compressed format." err || fail "gz refusal: $(cat err)"
+grep -q "^Usage:   symsave -gzip $work/x.gz\$" err && grep -q '^The model is not saved\.$' err || fail "gz usage: $(cat err)"
 grep -qF 'Error: Could not save model with -plain option.' err || fail "option refusal: $(cat err)"
 [ ! -e x.gz ] && [ ! -e x.gz.sym ] && [ ! -e y.sym ] || fail "a refused save wrote a file: $(ls)"
 
@@ -69,36 +60,32 @@ grep -qF 'Error: Could not save model with -plain option.' err || fail "option r
 mkdir -p settings/plan-a outside
 echo 'addcommodity <name> "FromSettings"' >settings/plan-a/settings.imp
 echo 'addcommodity <name> "Escaped"' >outside/settings.imp
-printf 'symsave %s\n' "$tmp/s.sym" | SETTINGSHOME="$tmp/settings" ui -model "$FIX/network.sym" >/dev/null 2>err
+printf 'symsave %s\n' "$work/s.sym" | SETTINGSHOME="$work/settings" ui -model "$FIX/network.sym" >/dev/null 2>err
 grep -q '^addcommodity <name> "FromSettings"' s.sym || fail "settings not imported: $(cat err)"
 grep -q 'local settings file found and imported' t.log || fail "settings import not logged"
 sed 's/<planId> "plan-a"/<planId> "..\/outside"/' "$FIX/network.sym" >escape.sym
-printf 'symsave %s\n' "$tmp/e2.sym" | SETTINGSHOME="$tmp/settings" ui -model "$tmp/escape.sym" >/dev/null 2>err
+printf 'symsave %s\n' "$work/e2.sym" | SETTINGSHOME="$work/settings" ui -model "$work/escape.sym" >/dev/null 2>err
 grep -q Escaped e2.sym && fail "a PlanId with a path led the settings import out of SETTINGSHOME"
 
 # A model without currencies gets the default one.
-printf 'symsave %s\n' "$tmp/plain.sym" | ui -model "$FIX/model.sym" >/dev/null 2>err
+printf 'symsave %s\n' "$work/plain.sym" | ui -model "$FIX/model.sym" >/dev/null 2>err
 grep -q '^addcurrency <currencyName> "Default Currency" <currencyCode> "Default"' plain.sym ||
   fail "no default currency: $(cat plain.sym)"
 
 # import: a missing file names the expanded path; a file merges into the model.
-printf 'import nosuch.imp\nimport %s\nsymsave %s\n' "$FIX/merge.imp" "$tmp/m.sym" | ui -model "$FIX/model.sym" >out 2>err
-grep -q "Couldn't open import file \"$tmp/nosuch.imp\"" err out || fail "missing import: $(cat err out)"
+printf 'import nosuch.imp\nimport %s\nsymsave %s\n' "$FIX/merge.imp" "$work/m.sym" | ui -model "$FIX/model.sym" >out 2>err
+grep -q "Couldn't open import file \"$work/nosuch.imp\"" err out || fail "missing import: $(cat err out)"
 grep -q '^addcommodity <name> "Glass"' m.sym || fail "import not merged: $(cat m.sym)"
 grep -q '^addcommodity <name> "Wood".*"Spruce"' m.sym || fail "import did not update Wood: $(cat m.sym)"
 grep -q '^addcommodity <name> "Steel"' m.sym || fail "import replaced the model: $(cat m.sym)"
 # Under -xrnflow a failed command ends the console.
-set +e
-printf 'import nosuch.imp\necho not-reached\n' | ui -xrnflow -model "$FIX/model.sym" >out 2>err
-set -e
+ui_status 'import nosuch.imp\necho not-reached\n' -xrnflow -model "$FIX/model.sym" >out 2>err
 grep -q not-reached err out && fail "-xrnflow: the console went on after a failed import"
-set +e
-printf 'symloadfile nosuch.sym\necho not-reached\n' | ui -xrnflow >out 2>err
-set -e
+ui_status 'symloadfile nosuch.sym\necho not-reached\n' -xrnflow >out 2>err
 grep -q 'Could not open "nosuch.sym"' err out || fail "symloadfile of a missing file: $(cat err out)"
 grep -q not-reached err out && fail "-xrnflow: the console went on after a failed symloadfile"
-printf 'echo reached\n' | ui -model "$tmp/nosuch.sym" >out 2>err
-grep -q "Could not open \"$tmp/nosuch.sym\"" err out || fail "missing model: $(cat err out)"
+printf 'echo reached\n' | ui -model "$work/nosuch.sym" >out 2>err
+grep -q "Could not open \"$work/nosuch.sym\"" err out || fail "missing model: $(cat err out)"
 grep -q reached err || fail "the console did not go on after a missing -model file"
 
 # A save that fails part way (the file size limit stands for a full disk) leaves the previous file
@@ -106,7 +93,7 @@ grep -q reached err || fail "the console did not go on after a missing -model fi
 { echo 'addperiod <name> P'; for i in $(seq 1 60); do echo "addcommodity <name> \"Commodity number $i\" <description> \"a description long enough\""; done; } >big.sym
 echo 'previous contents' >keep.sym
 set +e
-(trap '' XFSZ; ulimit -f 2; printf 'symsave %s\necho after\n' "$tmp/keep.sym" | ui -model "$tmp/big.sym" >out 2>err)
+(trap '' XFSZ; ulimit -f 2; printf 'symsave %s\necho after\n' "$work/keep.sym" | ui -model "$work/big.sym" >out 2>err)
 set -e
 [ "$(cat keep.sym)" = 'previous contents' ] || fail "the failed save changed keep.sym"
 grep -q 'could not be saved to' err || fail "failed save not reported: $(cat err)"
@@ -134,31 +121,26 @@ if [ "${as_user[0]:-}" != skip ]; then
 fi
 chmod 755 "$ro"; rm -rf "$ro"
 # A target in a folder that cannot be opened; under -xrnflow the failed save ends the console.
-printf 'symsave %s\n' "$tmp/keep.sym/x.sym" | ui -model "$FIX/model.sym" >out 2>err
-grep -q "Could not save as \"$tmp/keep.sym/x.sym\"" err || fail "unopenable target: $(cat err)"
-set +e
-printf 'symsave %s\necho not-reached\n' "$tmp/keep.sym/x.sym" | ui -xrnflow -model "$FIX/model.sym" >out 2>err
-set -e
+printf 'symsave %s\n' "$work/keep.sym/x.sym" | ui -model "$FIX/model.sym" >out 2>err
+grep -q "Could not save as \"$work/keep.sym/x.sym\"" err || fail "unopenable target: $(cat err)"
+ui_status "symsave $work/keep.sym/x.sym\necho not-reached\n" -xrnflow -model "$FIX/model.sym" >out 2>err
 grep -q not-reached err out && fail "-xrnflow: the console went on after a failed save"
 
 # The shipped example model (the README's run command) loads without a line message and saves.
-printf 'symsave %s\n' "$tmp/example.sym" |
-  "$UI" -log "$tmp/example.log" -model "$TAV_SOURCE_DIR/testdata/example.sym" >out 2>err
+printf 'symsave %s\n' "$work/example.sym" |
+  "$UI" -log "$work/example.log" -model "$TAV_SOURCE_DIR/testdata/example.sym" >out 2>err
 grep -q 'Loaded the example model' err || fail "example: $(cat err)"
 grep -q 'line [0-9]* - ' example.log && fail "example model has line messages: $(grep 'line [0-9]* - ' example.log)"
 [ "$(grep -c '^addarc' example.sym)" -eq 12 ] || fail "example: arcs not saved: $(cat example.sym)"
 
 # The crash save of a console holding a model writes TAVSave.sym, which loads again.
 mkdir crash && cd crash
-set +e
-printf '! kill -SEGV $PPID\n' | ui -model "$FIX/network.sym" >/dev/null 2>err
-rc=$?
-set -e
+ui_status '! kill -SEGV $PPID\n' -model "$FIX/network.sym" >/dev/null 2>err
 [ "$rc" -eq 134 ] || fail "crash: status $rc: $(cat err)"
 grep -q 'Your model was saved correctly\.' err || fail "crash save not reported: $(cat err)"
 grep -q 'You may recover your work by loading "TAVSave.sym"' err || fail "crash save path: $(cat err)"
-printf 'symsave %s\n' "$tmp/crash/again.sym" | ui -model TAVSave.sym >/dev/null 2>err
+printf 'symsave %s\n' "$work/crash/again.sym" | ui -model TAVSave.sym >/dev/null 2>err
 # (The default reports folder is the working folder, which differs here.)
-diff <(stable "$tmp/a.sym" | grep -v defaultReportsPath) <(stable again.sym | grep -v defaultReportsPath) >&2 ||
+diff <(stable "$work/a.sym" | grep -v defaultReportsPath) <(stable again.sym | grep -v defaultReportsPath) >&2 ||
   fail "the crash save does not load back to the model"
 echo "save_load: ok"

@@ -3,19 +3,15 @@
 # to the optimum worked by hand in their README, and the saved models carry the solved values and
 # the corrected data.
 set -euo pipefail
-UI="$TAV_BUILD_DIR/bin/tav_ui"
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 FIX="$TAV_TESTDATA_DIR/genfamily"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-cd "$tmp"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-export HOME="$tmp/home"
-mkdir -p "$HOME"
+cd "$work"
+private_home
 export TAV_NO_PANIC_SAVE=1
 # solve NAME: loads NAME.sym, solves, saves NAME_out.sym; the console output in NAME.out.
 solve() {
     cp "$FIX/$1.sym" "$1.sym"
-    printf 'symloadfile %s.sym\nsolve\nsymsave %s_out.sym\n' "$1" "$1" | "$UI" -log "$tmp/$1.log" >"$1.out" 2>&1
+    printf 'symloadfile %s.sym\nsolve\nsymsave %s_out.sym\n' "$1" "$1" | "$UI" -log "$work/$1.log" >"$1.out" 2>&1
 }
 # value FILE LINE-PATTERN PERIOD TAG: the tag's value on the saved line of that period.
 value() { grep -E "$2" "$1" | grep "<period> \"$3\"" | grep -o "<$4> [^ ]*" | head -1 | cut -d' ' -f2; }

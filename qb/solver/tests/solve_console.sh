@@ -3,16 +3,11 @@
 # file carries the copied-back flow and the basis texts, and a reload solves from them again; an
 # infeasible model reports the failure, prints no costs and leaves the saved flows as they were.
 set -euo pipefail
-UI="$TAV_BUILD_DIR/bin/tav_ui"
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 FIX="$TAV_TESTDATA_DIR/solver"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-cd "$tmp"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-export HOME="$tmp/home"
-mkdir -p "$HOME"
+cd "$work"
+private_home
 export TAV_NO_PANIC_SAVE=1
-ui() { "$UI" -log "$tmp/t.log" "$@"; }
 tag() { grep "^$1 " "$2" | grep -o "<$3> [^ ]*" | head -1 | cut -d' ' -f2; }
 
 cp "$FIX/sd.sym" sd.sym

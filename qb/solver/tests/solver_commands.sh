@@ -3,15 +3,10 @@
 # choice, solution quality before a solve, the sensitivity report's usage, the refused ".sav" dump,
 # problem statistics, and "memtest" ending the process at its ceiling.
 set -euo pipefail
-UI="$TAV_BUILD_DIR/bin/tav_ui"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-cd "$tmp"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-# Console output without the prompts, which share their line with the next output.
-clean() { sed 's/\[TAV 12\.2\] //g' "$1"; }
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
+cd "$work"
 
-printf 'help\n' | "$UI" -log t.log >out 2>/dev/null
+printf 'help\n' | ui >out 2>/dev/null
 for row in 'cplexdump +  1,  2,	filename \[lp/mps\]' 'cvreport +  2, 10,	For help type: cvreport - \?' \
            'problemstats +  0,  0,	no_args' 'setsolveralgorithm +  1,  1,	algorithm' 'solverlog +  1,  1,	y/n' \
            'memtest +  0,  0,	no_args' 'solvereport +  0,  0,	no_args' 'detailedreport +  0,  0,	no_args' \
@@ -19,7 +14,7 @@ for row in 'cplexdump +  1,  2,	filename \[lp/mps\]' 'cvreport +  2, 10,	For hel
   grep -Eq "^   $row\$" out || fail "help row: $row"
 done
 
-printf 'setsolveralgorithm foo\nsolutionquality\n' | "$UI" -log t.log >out 2>err
+printf 'setsolveralgorithm foo\nsolutionquality\n' | ui >out 2>err
 clean err >c
 grep -qx 'Unknown solver algorithm "foo" specified.' c || fail "unknown algorithm: $(cat c)"
 [ "$(grep -A6 -x 'Valid algorithms are:' c | tail -n6 | tr '\n' ' ')" = \
@@ -27,29 +22,27 @@ grep -qx 'Unknown solver algorithm "foo" specified.' c || fail "unknown algorith
 grep -qx 'No solution exists. Solve the model before using this command' c || fail "quality: $(cat c)"
 
 # A wrong word prints the full usage to the console and no report.
-printf 'cvreport - bogus\n' | "$UI" -log t.log >out 2>err
+printf 'cvreport - bogus\n' | ui >out 2>err
 clean err >c
 grep -q '^CVReport: usage:$' c || fail "cvreport usage: $(cat c)"
 grep -qx 'cvreport outFileName -varInfo \[varFields...\] -consInfo \[consFields...\]' c || fail "usage line 2"
 [ -s out ] && grep -q ':v[0-9]' out && fail "a report was written"
 
 # The ".sav" format has no writer here: refused, nothing claimed.
-printf 'cplexdump p sav\ncplexdump q.sav\n' | "$UI" -log t.log >out 2>err
+printf 'cplexdump p sav\ncplexdump q.sav\n' | ui >out 2>err
 clean err >c
 [ "$(grep -c -x 'cplexdump: the ".sav" format is not available; use lp or mps.' c)" -eq 2 ] || fail "sav: $(cat c)"
 grep -q 'Wrote file' c && fail "a refused dump claimed a write"
 [ -e p.sav ] || [ -e q.sav ] && fail "a .sav file was written"
 
 # Statistics of the start-up model's problem.
-printf 'problemstats\n' | "$UI" -log t.log >out 2>err
-cat out err | sed 's/\[TAV 12\.2\] //g' >c
+printf 'problemstats\n' | ui >out 2>err
+cat out err | clean >c
 grep -Eq '^Variables : [0-9]+$' c || fail "problemstats: $(cat c)"
 grep -Eq '^Linear constraints : [0-9]+$' c || fail "problemstats: $(cat c)"
 
 # memtest stops at its ceiling and ends the process with 0; later commands never run.
-set +e
-printf 'memtest\necho not-reached\n' | "$UI" -log t.log >out 2>err; rc=$?
-set -e
+ui_status 'memtest\necho not-reached\n' >out 2>err
 [ "$rc" -eq 0 ] || fail "memtest exit code $rc"
 clean err >c
 grep -q 'not-reached' c && fail "memtest did not end the process"

@@ -3,16 +3,11 @@
 # message, every node and arc has the "No Risk" strategy with its Risk Adjusted Cost equal to its Cost,
 # "addroot" changes the root, and a saved model loads and saves again line for line.
 set -euo pipefail
-UI="$TAV_BUILD_DIR/bin/tav_ui"
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 FIX="$TAV_TESTDATA_DIR/symfile/records/network.sym"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-cd "$tmp"
-fail() { echo "network_console: $*" >&2; exit 1; }
-ui() { "$UI" -log "$tmp/t.log" "$@"; }
-stable() { grep -v -e '^##CreationDate:' -e '^##Title:' "$1"; }
+cd "$work"
 
-printf 'symloadfile %s\naddroot <LayoutType> forceDirected <scale> 0.25\nsymsave %s\n' "$FIX" "$tmp/a.sym" |
+printf 'symloadfile %s\naddroot <LayoutType> forceDirected <scale> 0.25\nsymsave %s\n' "$FIX" "$work/a.sym" |
   ui >out 2>err
 [ -s a.sym ] || fail "nothing saved: $(cat err)"
 if grep -q 'line [0-9]* - ' t.log; then fail "line messages: $(grep 'line [0-9]* - ' t.log)"; fi
@@ -30,6 +25,6 @@ bad=$(grep -E '^(addnode|addarc)' a.sym | grep ' <cost> ' |
   sed -E 's/.* <cost> ([^ ]+).* <riskCost> ([^ ]+).*/\1 \2/' | awk '$1 != $2' | head -3)
 [ -z "$bad" ] || fail "risk adjusted cost differs from cost: $bad"
 
-printf 'symloadfile %s\nsymsave %s\n' "$tmp/a.sym" "$tmp/b.sym" | ui >out 2>err
+printf 'symloadfile %s\nsymsave %s\n' "$work/a.sym" "$work/b.sym" | ui >out 2>err
 diff <(stable a.sym) <(stable b.sym) >&2 || fail "the saved network does not save again the same"
 echo "network_console: ok"

@@ -4,23 +4,17 @@
 # order with their fields, and loads back to the same file; "addcommodity" works from the console;
 # a new model takes its first period over and keeps its last one.
 set -euo pipefail
-UI="$TAV_BUILD_DIR/bin/tav_ui"
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 FIX="$TAV_TESTDATA_DIR/symfile/periods"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-cd "$tmp"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-export HOME="$tmp/home"
-mkdir -p "$HOME"
+cd "$work"
+private_home
 export TAV_NO_PANIC_SAVE=1
-stable() { grep -v -e '^##CreationDate:' -e '^##Title:' -e '^addroot <defaultReportsPath> ' "$1"; }
-ui() { "$UI" -log "$tmp/t.log" "$@"; }
 # The values of a tag on the lines of one record and name, in file order.
 values() { grep "^$1 .*\"$2\"" out.sym | grep -o "<$3> [^ ]*" | cut -d' ' -f2 | tr '\n' ' '; }
 
 cat "$FIX/base.sym" "$FIX/edit.sym" >model.sym
-printf 'addcommodity <name> Tin <description> "from the console"\nsymsave %s\n' "$tmp/out.sym" |
-    ui -model "$tmp/model.sym" >out 2>err
+printf 'addcommodity <name> Tin <description> "from the console"\nsymsave %s\n' "$work/out.sym" |
+    ui -model "$work/model.sym" >out 2>err
 [ -s out.sym ] || fail "not saved: $(cat err)"
 periods=$(grep '^addperiod' out.sym | grep -o '<name> "[^"]*"' | cut -d'"' -f2 | tr '\n' ' ')
 [ "$periods" = "Dec Jan February Apr May " ] || fail "periods: $periods"
@@ -34,12 +28,12 @@ grep -q '^addperiod <name> "February" .*<targetOpen> 2' out.sym || fail "Feb los
 grep -q '^addcommodity <name> "Tin" <description> "from the console"' out.sym || fail "addcommodity: $(cat err)"
 
 # The saved model loads back to the same file.
-printf 'symsave %s\n' "$tmp/again.sym" | ui -model "$tmp/out.sym" >/dev/null 2>err
-diff <(stable out.sym) <(stable again.sym) >&2 || fail "reload differs"
+printf 'symsave %s\n' "$work/again.sym" | ui -model "$work/out.sym" >/dev/null 2>err
+diff <(stable_here out.sym) <(stable_here again.sym) >&2 || fail "reload differs"
 
 # A new model: the first "addperiod" renames Period_1; the last period cannot be deleted.
 printf 'addperiod <name> Jan\ndeleteperiod Jan\n' >one.sym
-printf 'symsave %s\n' "$tmp/one_out.sym" | ui -model "$tmp/one.sym" >/dev/null 2>err
+printf 'symsave %s\n' "$work/one_out.sym" | ui -model "$work/one.sym" >/dev/null 2>err
 [ "$(grep -c '^addperiod' one_out.sym)" -eq 1 ] && grep -q '^addperiod <name> "Jan"' one_out.sym ||
     fail "first period: $(grep addperiod one_out.sym)"
 grep -q 'line 2 - warning: Cannot delete last period\.' t.log || fail "last period: $(cat t.log)"

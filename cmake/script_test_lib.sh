@@ -1,0 +1,42 @@
+# Shared set-up for the shell-level tests (tav_add_script_test): a private work folder removed on
+# exit, the failure report, and the ways the tests run tav_ui. Sourced, never run; each test keeps
+# its own `set` options.
+
+bin="$TAV_BUILD_DIR/bin"
+UI="$bin/tav_ui"
+work=$(mktemp -d)
+# u+w first: a test may leave read-only files or folders behind.
+remove_work() { chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"; }
+trap remove_work EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Tests that may start a crash save or read settings get a home of their own.
+private_home() {
+  export HOME="$work/home"
+  mkdir -p "$HOME"
+}
+
+# ui ARGS...: tav_ui with its log in the work folder.
+ui() { "$UI" -log "$work/t.log" "$@"; }
+
+# ui_status INPUT ARGS...: tav_ui (as ui) reading INPUT (backslash escapes such as \n expanded);
+# leaves the exit status in $rc instead of ending the test on it.
+ui_status() {
+  local input=$1 had_e=
+  shift
+  [[ $- == *e* ]] && had_e=1
+  set +e
+  printf '%b' "$input" | ui "$@"
+  rc=$?
+  [ -z "$had_e" ] || set -e
+}
+
+# clean [FILE...]: console output without the prompts, which share their line with the next output.
+clean() { sed 's/\[TAV 12\.2\] //g' "$@"; }
+
+# stable FILE: a saved model without the header lines that change from one save to the next.
+stable() { grep -v -e '^##CreationDate:' -e '^##Title:' "$1"; }
+# stable_here FILE: as stable, and without the default reports path, which starts as the folder the
+# program runs in and so differs between runs in different folders.
+stable_here() { stable "$1" | grep -v -e '^addroot <defaultReportsPath> '; }
