@@ -16,6 +16,7 @@
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
+#include "symfile/symrecords_int.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
@@ -23,16 +24,7 @@
 namespace {
 
 // White space of plain unit arguments: ASCII only, bytes of UTF-8 sequences never count.
-bool IsAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string Trimmed(const char* text) {
-    if (text == nullptr) return std::string();
-    const char* begin = text;
-    while (*begin != 0 && IsAsciiSpace(*begin)) ++begin;
-    const char* end = begin + std::strlen(begin);
-    while (end > begin && IsAsciiSpace(end[-1])) --end;
-    return std::string(begin, end);
-}
+using symrec::Trimmed;
 
 // The leading decimal number of a value text in the C locale; 0 for a text that is no number.
 double NumberValue(const char* text) {
@@ -79,6 +71,17 @@ std::string RecordUnit(const char* rawUnit) {
     return stored;
 }
 
+// The commodity (with the line's <commodityId>, when given) and the unit as stored that a unit record
+// names. Null, once reported, when the line is ignored or the load ends (*stop set).
+Commodity* RecordTarget(Root* root, int wordCount, char** words, const char* name, const char* unit,
+                        std::string* stored, bool* stop) {
+    char id[kSymValueBufferSize];
+    Commodity* commodity = RecordCommodity(root, name, GetTagValue(id, wordCount, words, Tag_commodityId), stop);
+    if (commodity == nullptr) return nullptr;
+    *stored = RecordUnit(unit);
+    return stored->empty() ? nullptr : commodity;
+}
+
 std::string CommodityIdText(const Commodity* commodity) {
     return commodity->commodityId != nullptr ? commodity->commodityId : "";
 }
@@ -88,16 +91,6 @@ bool IsDecimalCount(const std::string& text) {
     for (char c : text)
         if (c < '0' || c > '9') return false;
     return true;
-}
-
-template <class Handler>
-int RunSorted(Handler handler, int wordCount, char** words) {
-    Root* root = CurrentModelRoot();
-    if (root == nullptr) return 0;
-    ClearReadMarks();
-    SortTagPairs(wordCount, words);
-    RenameOldTags(wordCount, words);
-    return handler(root, wordCount, words) ? 1 : 0;
 }
 
 }  // namespace
@@ -151,7 +144,7 @@ bool SymRenameUom(Root* /*root*/, char** args) {
 
 bool SymAddUomToCommodity(Root* root, int wordCount, char** words) {
     char name[kSymValueBufferSize], unit[kSymValueBufferSize], factor[kSymValueBufferSize];
-    char planning[kSymValueBufferSize], id[kSymValueBufferSize];
+    char planning[kSymValueBufferSize];
     const struct {
         char* buffer;
         uint32_t tag;
@@ -162,13 +155,10 @@ bool SymAddUomToCommodity(Root* root, int wordCount, char** words) {
             return true;
         }
     }
-    const char* idValue = GetTagValue(id, wordCount, words, Tag_commodityId);
     bool stop = false;
-    Commodity* commodity = RecordCommodity(root, name, idValue, &stop);
-    if (stop) return false;
-    if (commodity == nullptr) return true;
-    const std::string stored = RecordUnit(unit);
-    if (stored.empty()) return true;
+    std::string stored;
+    Commodity* commodity = RecordTarget(root, wordCount, words, name, unit, &stored, &stop);
+    if (commodity == nullptr) return !stop;
 
     double uomFactor = NumberValue(factor);
     if (uomFactor == 0) {
@@ -185,7 +175,7 @@ bool SymAddUomToCommodity(Root* root, int wordCount, char** words) {
 }
 
 bool SymDeleteUomFromCommodity(Root* root, int wordCount, char** words) {
-    char name[kSymValueBufferSize], unit[kSymValueBufferSize], id[kSymValueBufferSize];
+    char name[kSymValueBufferSize], unit[kSymValueBufferSize];
     if (GetTagValue(name, wordCount, words, Tag_commodityName) == nullptr) {
         SymReportMissingTag("<commodityName>");
         return true;
@@ -194,13 +184,10 @@ bool SymDeleteUomFromCommodity(Root* root, int wordCount, char** words) {
         SymReportMissingTag("<uom>");
         return true;
     }
-    const char* idValue = GetTagValue(id, wordCount, words, Tag_commodityId);
     bool stop = false;
-    Commodity* commodity = RecordCommodity(root, name, idValue, &stop);
-    if (stop) return false;
-    if (commodity == nullptr) return true;
-    const std::string stored = RecordUnit(unit);
-    if (stored.empty()) return true;
+    std::string stored;
+    Commodity* commodity = RecordTarget(root, wordCount, words, name, unit, &stored, &stop);
+    if (commodity == nullptr) return !stop;
     UOMManager* manager = UOMManager::instance();
     if (UOMConversionTable* table = manager->conversionTable(commodity)) table->removeUom(stored);
     manager->removeUsage(commodity->name, CommodityIdText(commodity), stored);
@@ -267,9 +254,9 @@ void SymSaveBatchScripts(SaveFileManager* manager) {
 }
 
 int ExecAddUomToCommodity(void* /*context*/, int wordCount, char** words) {
-    return RunSorted(SymAddUomToCommodity, wordCount, words);
+    return symrec::RunSortedRecord(SymAddUomToCommodity, wordCount, words);
 }
 
 int ExecDeleteUomFromCommodity(void* /*context*/, int wordCount, char** words) {
-    return RunSorted(SymDeleteUomFromCommodity, wordCount, words);
+    return symrec::RunSortedRecord(SymDeleteUomFromCommodity, wordCount, words);
 }

@@ -41,6 +41,7 @@
 #include "symfile/symroot.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
+#include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;
 
@@ -56,8 +57,7 @@ std::string Fixture(const char* name) { return std::string(TAV_TESTDATA_DIR) + "
 class Network : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
-        SetCurrentFieldTables(SEInit(FieldClassMap));
+        symtest::InitModelTables();
     }
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("symnetwork_" + std::to_string(::getpid()));
@@ -122,9 +122,7 @@ protected:
     }
     static void Destroy(Root* root) {
         SetCurrentModelRoot(nullptr);
-        DropSetIndex(root);
-        DropRootIndexes(root);
-        LSDeleteObjAll(LSTable(), root);
+        symtest::DestroyModel(root);
     }
     void LoadPath(Root* root, const std::string& path) {
         auto manager = CreateLoadFileManager(path.c_str());
@@ -143,10 +141,7 @@ protected:
             body(manager.get());
             EXPECT_TRUE(manager->commit());
         }
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return symtest::ReadFileText(path);
     }
     // The records of the whole network in the order a reload keeps: the root, then nodes and arcs from
     // the ends of their lists (both are built by putting new items at the head).

@@ -37,21 +37,17 @@
 #include "symfile/symreader.h"
 #include "symfile/symroot.h"
 #include "symfile/symsave.h"
+#include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using symtest::ReadFileText;
 
 // The file without the lines that change from one save to the next.
 std::string StableText(const fs::path& path) {
-    std::istringstream in(ReadText(path));
+    std::istringstream in(ReadFileText(path));
     std::string line, out;
     while (std::getline(in, line))
         if (line.rfind("##CreationDate:", 0) != 0 && line.rfind("##Title:", 0) != 0) out += line + "\n";
@@ -98,8 +94,7 @@ private:
 class SaveTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
-        SetCurrentFieldTables(SEInit(FieldClassMap));
+        symtest::InitModelTables();
     }
     void SetUp() override {
         SetLoadSaveProgress(false);  // no timing lines between the test results
@@ -123,9 +118,7 @@ protected:
     }
     static void Destroy(Root* root) {
         if (CurrentModelRoot() == root) SetCurrentModelRoot(nullptr);
-        DropSetIndex(root);
-        DropRootIndexes(root);
-        LSDeleteObjAll(LSTable(), root);
+        symtest::DestroyModel(root);
     }
     fs::path Write(const char* name, const std::string& text) {
         fs::path path = dir_ / name;
@@ -171,7 +164,7 @@ TEST_F(SaveTest, SecondSaveIsByteIdenticalAndCommoditiesAreInNameOrder) {
     Load(root_, Write("in.sym", kModel));
     const fs::path first = dir_ / "a.sym";
     ASSERT_TRUE(Save(root_, first));
-    const std::string text = ReadText(first);
+    const std::string text = ReadFileText(first);
     EXPECT_EQ(text.rfind("##Title: " + first.string() + "\n", 0) == 0 || text.find("##Title: ") != std::string::npos,
               true);
     // Commodities in name order ("-" reserved names first), then the period.
@@ -243,7 +236,7 @@ TEST_F(SaveTest, WriteFailureEndsTheSaveAndLeavesThePreviousFile) {
         EXPECT_EQ(CurrentModelRoot(), room < 200 ? other : root_) << room;
         SetCurrentModelRoot(other);
     }
-    EXPECT_EQ(ReadText(target), "previous\n");
+    EXPECT_EQ(ReadFileText(target), "previous\n");
     Destroy(other);
     SetCurrentModelRoot(root_);
 }

@@ -24,6 +24,7 @@
 #include "symfile/symnumber.h"
 #include "symfile/symperiods.h"
 #include "symfile/tagtable.h"
+#include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;
 
@@ -44,8 +45,7 @@ struct Line {
 class SymFields : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
-        SetCurrentFieldTables(SEInit(FieldClassMap));
+        symtest::InitModelTables();
     }
     template <class T>
     T* Create(int32_t classId) {
@@ -76,11 +76,7 @@ protected:
             SymWriteFields(m.get(), object, 0, SymFieldCount(object), false);
             EXPECT_TRUE(m->commit());
         }
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        fs::remove(path);
-        return s.str();
+        return symtest::TakeFileText(path);
     }
 };
 
@@ -294,11 +290,7 @@ TEST_F(SymFields, PeriodSettingsAndCommodityLines) {
         SymWriteCommodity(m.get(), steel);
         EXPECT_TRUE(m->commit());
     }
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    fs::remove(path);
-    EXPECT_EQ(text.str(),
+    EXPECT_EQ(symtest::TakeFileText(path),
               "addroot <periodSize> \"Week\" <horizonEndDate> \"2026-12-31\"\n"
               "addroot <appServerURL> \"\"\n"
               "addcommodity <name> \"Steel 'A'\" <commodityId> \"undefined\" <planningUom> \"kg\"\n");
@@ -322,11 +314,7 @@ TEST_F(SymFields, CommodityLineIsFollowedByItsOtherUnits) {
             SymWriteCommodity(m.get(), steel);
             EXPECT_TRUE(m->commit());
         }
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        fs::remove(path);
-        return text.str();
+        return symtest::TakeFileText(path);
     };
     EXPECT_EQ(write(),
               "addcommodity <name> \"Steel\" <commodityId> \"undefined\" <planningUom> \"t\"\n"
