@@ -312,15 +312,10 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
 }
 
 bool SymDeleteAttach(Root* root, int wordCount, char** words) {
-    char nodeValue[kSymValueBufferSize];
-    if (GetTagValue(nodeValue, wordCount, words, Tag_node) == nullptr) {
-        SymReportMissingTag("<node>");
-        return true;
-    }
-    const std::string nodeName = symrec::Trimmed(nodeValue);
-    char idValue[kSymValueBufferSize];
-    const char* id = GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId));
-    Node* node = FindNodeByKey(nodeName.c_str(), id);
+    symrec::NamedKey nodeKey;
+    if (!symrec::ReadNamedKey(wordCount, words, Tag_node, Tag_integrationId, &nodeKey)) return true;
+    const std::string& nodeName = nodeKey.name;
+    Node* node = FindNodeByKey(nodeName.c_str(), nodeKey.id);
     auto notFound = [](const char* tag, const std::string& value) {
         SymCannotFind(tag, value.c_str());
         if (value.empty())
@@ -332,19 +327,14 @@ bool SymDeleteAttach(Root* root, int wordCount, char** words) {
         notFound("<node>", nodeName);
         return true;
     }
-    char commodityValue[kSymValueBufferSize];
-    if (GetTagValue(commodityValue, wordCount, words, Tag_commodity) == nullptr) {
-        SymReportMissingTag("<commodity>");
-        return true;
-    }
-    const std::string commodityName = symrec::Trimmed(commodityValue);
+    symrec::NamedKey commodityKey;
+    if (!symrec::ReadNamedKey(wordCount, words, Tag_commodity, Tag_commodityId, &commodityKey)) return true;
+    const std::string& commodityName = commodityKey.name;
     if (IsReservedCommodityName(commodityName.c_str())) {
         SymLineMessage("Cannot delete attach point that belongs to predefined commodity.", false);
         return true;
     }
-    char commodityIdValue[kSymValueBufferSize];
-    const char* commodityId = GivenId(GetTagValue(commodityIdValue, wordCount, words, Tag_commodityId));
-    Commodity* commodity = FindCommodityIn(root, commodityName.c_str(), commodityId);
+    Commodity* commodity = FindCommodityIn(root, commodityName.c_str(), commodityKey.id);
     if (commodity == nullptr) {
         notFound("<commodity>", commodityName);
         return true;

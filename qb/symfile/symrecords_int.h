@@ -12,6 +12,7 @@
 #include "symfile/symline.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
+#include "symfile/tagtable.h"
 
 namespace symrec {
 
@@ -47,6 +48,29 @@ inline const char* GivenId(char* value) {
     if (value == nullptr) return nullptr;
     value = TrimSpaces(value);
     return *value == 0 || std::strcmp(value, "undefined") == 0 ? nullptr : value;
+}
+
+// A required name tag with its optional id tag, as the attach point records name a node or a commodity.
+struct NamedKey {
+    NamedKey() = default;
+    NamedKey(const NamedKey&) = delete;  // id points into idBuffer
+    NamedKey& operator=(const NamedKey&) = delete;
+    std::string name;          // trimmed
+    const char* id = nullptr;  // as GivenId gives it
+    char idBuffer[kSymValueBufferSize];
+};
+
+// Reads the name tag and the id tag of a line into key. False, with "<tag> must be specified.", when
+// the line lacks the name tag; the id is then not read.
+inline bool ReadNamedKey(int wordCount, char** words, uint32_t nameTag, uint32_t idTag, NamedKey* key) {
+    char value[kSymValueBufferSize];
+    if (GetTagValue(value, wordCount, words, nameTag) == nullptr) {
+        SymReportMissingTag(SSTagNames[nameTag]);
+        return false;
+    }
+    key->name = Trimmed(value);
+    key->id = GivenId(GetTagValue(key->idBuffer, wordCount, words, idTag));
+    return true;
 }
 
 // Turns the revenue fields off while the bucket lines of one object are written, and on again
