@@ -1,6 +1,8 @@
 // Set-up shared by the command-file tests: the class and field tables, the tear-down of a model
-// made by CreateRootObject, and the text of a file a writer produced.
+// made by CreateRootObject, loading a command file, and the text of a file a writer produced.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,8 @@
 #include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/sets.h"
+#include "symfile/filemanager.h"
+#include "symfile/symreader.h"
 
 namespace symtest {
 
@@ -41,6 +45,19 @@ inline std::string TakeFileText(const std::filesystem::path& path) {
     std::string text = ReadFileText(path);
     std::filesystem::remove(path);
     return text;
+}
+
+// Loads the command file into root through the reader; a load that stops fails the test.
+inline void LoadModelFile(Root* root, const std::string& path) {
+    auto manager = CreateLoadFileManager(path.c_str());
+    ASSERT_TRUE(SymLoadFile(root, path.c_str(), manager.get()));
+}
+
+// Writes text as the command file "model.sym" of dir and gives its path.
+inline std::string WriteModelText(const std::filesystem::path& dir, const std::string& text) {
+    const std::filesystem::path path = dir / "model.sym";
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
 }
 
 }  // namespace symtest

@@ -125,13 +125,10 @@ protected:
         symtest::DestroyModel(root);
     }
     void LoadPath(Root* root, const std::string& path) {
-        auto manager = CreateLoadFileManager(path.c_str());
-        ASSERT_TRUE(SymLoadFile(root, path.c_str(), manager.get()));
+        symtest::LoadModelFile(root, path);
     }
     void Load(const std::string& text) {
-        fs::path path = dir_ / "model.sym";
-        std::ofstream(path, std::ios::binary) << text;
-        LoadPath(root_, path.string());
+        LoadPath(root_, symtest::WriteModelText(dir_, text));
     }
     std::string Summary() const { return SymLastLoadSummary(); }
     std::string Write(const std::function<void(SaveFileManager*)>& body) {

@@ -55,13 +55,10 @@ protected:
     // A load into the test's root as the model load does it: the first period may be taken over.
     void LoadFile(const std::string& path) {
         SetFirstPeriodReplaceable(true);
-        auto manager = CreateLoadFileManager(path.c_str());
-        ASSERT_TRUE(SymLoadFile(root_, path.c_str(), manager.get()));
+        symtest::LoadModelFile(root_, path);
     }
     void Load(const std::string& text) {
-        fs::path path = dir_ / "model.sym";
-        std::ofstream(path, std::ios::binary) << text;
-        LoadFile(path.string());
+        LoadFile(symtest::WriteModelText(dir_, text));
     }
     std::vector<std::string> Periods() const {
         std::vector<std::string> names;

@@ -79,13 +79,10 @@ protected:
         root_ = nullptr;
     }
     void LoadFile(const std::string& path) {
-        auto manager = CreateLoadFileManager(path.c_str());
-        ASSERT_TRUE(SymLoadFile(root_, path.c_str(), manager.get()));
+        symtest::LoadModelFile(root_, path);
     }
     void Load(const std::string& text) {
-        fs::path path = dir_ / "model.sym";
-        std::ofstream(path, std::ios::binary) << text;
-        LoadFile(path.string());
+        LoadFile(symtest::WriteModelText(dir_, text));
     }
     // The load's line messages, without the summary's file header.
     std::string Summary() const {
