@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,6 +145,17 @@ protected:
         SaveEpilog(nullptr, root, path.c_str());
         return ok;
     }
+    // Loads the file into a second model, lets check look at it and saves that model to the target;
+    // the test's model is current again afterwards.
+    void ReloadAndSave(const fs::path& from, const fs::path& to, const std::function<void(Root*)>& check = {}) {
+        Root* again = NewRoot();
+        Load(again, from);
+        if (check) check(again);
+        const bool saved = Save(again, to);
+        Destroy(again);
+        SetCurrentModelRoot(root_);
+        ASSERT_TRUE(saved);
+    }
     std::vector<std::string> CommodityNames(Root* root) const {
         std::vector<std::string> names;
         for (Commodity* c = root->commodityFirst; c; c = Next(c)) names.push_back(c->name ? c->name : "");
@@ -178,16 +190,13 @@ TEST_F(SaveTest, SecondSaveIsByteIdenticalAndCommoditiesAreInNameOrder) {
     EXPECT_LT(wood, period);
     EXPECT_NE(text.find("<name> \"Jan\""), std::string::npos) << text;
 
-    Root* again = NewRoot();
-    Load(again, first);
-    std::vector<std::string> loaded = CommodityNames(again), saved = CommodityNames(root_);
-    std::sort(loaded.begin(), loaded.end());
-    EXPECT_EQ(loaded, saved) << "the save left the list in name order";
     const fs::path second = dir_ / "b.sym";
-    ASSERT_TRUE(Save(again, second));
+    ASSERT_NO_FATAL_FAILURE(ReloadAndSave(first, second, [&](Root* again) {
+        std::vector<std::string> loaded = CommodityNames(again), saved = CommodityNames(root_);
+        std::sort(loaded.begin(), loaded.end());
+        EXPECT_EQ(loaded, saved) << "the save left the list in name order";
+    }));
     EXPECT_EQ(StableText(first), StableText(second));
-    Destroy(again);
-    SetCurrentModelRoot(root_);
 }
 
 TEST_F(SaveTest, GzipSaveReadsBackToTheSameModel) {
@@ -196,13 +205,9 @@ TEST_F(SaveTest, GzipSaveReadsBackToTheSameModel) {
     const fs::path packed = dir_ / "a.sym.gz";
     ASSERT_TRUE(Save(root_, plain));
     ASSERT_TRUE(Save(root_, packed));
-    Root* again = NewRoot();
-    Load(again, packed);
     const fs::path back = dir_ / "back.sym";
-    ASSERT_TRUE(Save(again, back));
+    ASSERT_NO_FATAL_FAILURE(ReloadAndSave(packed, back));
     EXPECT_EQ(StableText(plain), StableText(back));
-    Destroy(again);
-    SetCurrentModelRoot(root_);
 }
 
 // Only the last suffix, compared case-sensitively, makes a pattern save ("smt"): a full save also
