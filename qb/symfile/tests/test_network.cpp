@@ -131,6 +131,17 @@ protected:
         LoadPath(root_, symtest::WriteModelText(dir_, text));
     }
     std::string Summary() const { return SymLastLoadSummary(); }
+    // Loads text into a fresh model and checks the load's messages: none for an empty expected text,
+    // else a summary holding it. label names the case in a failure.
+    void ExpectFreshLoadMessage(const std::string& text, const std::string& expected, const std::string& label) {
+        TearDown();
+        SetUp();
+        Load(text);
+        if (expected.empty())
+            EXPECT_EQ(Summary(), "") << label;
+        else
+            EXPECT_NE(Summary().find(expected), std::string::npos) << label << "\n" << Summary();
+    }
     std::string Write(const std::function<void(SaveFileManager*)>& body) {
         fs::path path = dir_ / "written.sym";
         {
@@ -245,13 +256,7 @@ TEST_F(Network, DeleteRenameAndPositionRecords) {
          "line 3 - error: Node name must be less than 255 characters.\n", {"B", "A"}},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
-        Load(c.text);
-        if (*c.message == 0)
-            EXPECT_EQ(Summary(), "") << c.text;
-        else
-            EXPECT_NE(Summary().find(c.message), std::string::npos) << c.text << "\n" << Summary();
+        ExpectFreshLoadMessage(c.text, c.message, c.text);
         std::vector<std::string> names;
         for (Node* n = root_->topGraph->firstNode; n; n = Next(n)) names.push_back(n->name);
         EXPECT_EQ(names, c.nodes) << c.text;
@@ -324,11 +329,8 @@ TEST_F(Network, AttachAndDeleteAttachRefusals) {
         {"deleteattach <node> Mill <commodity> Wood <in> False", "warning: Cannot delete node's attach point.\n"},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
-        Load("addcommodity <name> Wood\naddnode <type> Process <name> Mill\n" + c.line + "\n");
-        EXPECT_NE(Summary().find(std::string("line 3 - ") + c.message), std::string::npos) << c.line << "\n"
-                                                                                          << Summary();
+        ExpectFreshLoadMessage("addcommodity <name> Wood\naddnode <type> Process <name> Mill\n" + c.line + "\n",
+                               std::string("line 3 - ") + c.message, c.line);
     }
 }
 
@@ -392,11 +394,8 @@ TEST_F(Network, ArcRefusals) {
          false},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
-        Load(std::string(kTwoEnds) + c.line + "\necho after\n");
-        EXPECT_NE(Summary().find(std::string("line 6 - ") + c.message), std::string::npos) << c.line << "\n"
-                                                                                          << Summary();
+        ExpectFreshLoadMessage(std::string(kTwoEnds) + c.line + "\necho after\n", std::string("line 6 - ") + c.message,
+                               c.line);
     }
 }
 
@@ -415,15 +414,9 @@ TEST_F(Network, DeleteArcRecords) {
         {"deletearc M F Wood", "warning: Cannot delete arc because arc is not found.\n", 1},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
-        Load(std::string(kTwoEnds) + "addarc <commodity> Wood <from> F <fromId> F-1 <to> M\n" +
-             c.line + "\n");
-        if (*c.message == 0)
-            EXPECT_EQ(Summary(), "") << c.line;
-        else
-            EXPECT_NE(Summary().find(std::string("line 7 - ") + c.message), std::string::npos) << c.line << "\n"
-                                                                                              << Summary();
+        ExpectFreshLoadMessage(std::string(kTwoEnds) + "addarc <commodity> Wood <from> F <fromId> F-1 <to> M\n" +
+                                   c.line + "\n",
+                               *c.message == 0 ? std::string() : std::string("line 7 - ") + c.message, c.line);
         EXPECT_EQ(ArcCount(), c.arcs) << c.line;
     }
 }
@@ -450,10 +443,7 @@ TEST_F(Network, RootLineWarnsAndRepairs) {
         {"addroot <bogus> 1", "Tag <<bogus>> is not recognized."},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
-        Load(std::string(c.line) + "\n");
-        EXPECT_NE(Summary().find(c.message), std::string::npos) << c.line << "\n" << Summary();
+        ExpectFreshLoadMessage(std::string(c.line) + "\n", c.message, c.line);
     }
 }
 
