@@ -59,16 +59,10 @@ bool SymAddCurrency(Root* root, int wordCount, char** words) {
     if (GraphModeManager::instance()->mode == kGraphModeReport) return true;
     char name[kSymValueBufferSize], code[kSymValueBufferSize], period[kSymValueBufferSize];
     char rate[kSymValueBufferSize];
-    const struct {
-        char* buffer;
-        uint32_t tag;
-    } required[] = {{name, Tag_currencyName}, {code, Tag_currencyCode}, {period, Tag_period}, {rate, Tag_conversionRate}};
-    for (const auto& r : required) {
-        if (GetTagValue(r.buffer, wordCount, words, r.tag) == nullptr) {
-            SymReportMissingTag(SSTagNames[r.tag]);
-            return true;
-        }
-    }
+    if (!symrec::ReadRequiredTags(wordCount, words,
+                                  {{name, Tag_currencyName}, {code, Tag_currencyCode}, {period, Tag_period},
+                                   {rate, Tag_conversionRate}}))
+        return true;
     if (std::strlen(name) > kCurrencyNameLimit) {
         SymLineMessageF(true, "Currency name must be less than %d characters.", static_cast<int>(kCurrencyNameLimit));
         return false;

@@ -3,7 +3,9 @@
 // the script-command run.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "kernel/modelroot.h"
@@ -48,6 +50,24 @@ inline const char* GivenId(char* value) {
     if (value == nullptr) return nullptr;
     value = TrimSpaces(value);
     return *value == 0 || std::strcmp(value, "undefined") == 0 ? nullptr : value;
+}
+
+// One required tag of a record and the buffer (kSymValueBufferSize bytes) its value goes to.
+struct RequiredTag {
+    char* buffer;
+    uint32_t tag;
+};
+
+// Reads the required tags in their order. False, with "<tag> must be specified.", at the first one
+// the line lacks.
+inline bool ReadRequiredTags(int wordCount, char** words, std::initializer_list<RequiredTag> tags) {
+    for (const RequiredTag& r : tags) {
+        if (GetTagValue(r.buffer, wordCount, words, r.tag) == nullptr) {
+            SymReportMissingTag(SSTagNames[r.tag]);
+            return false;
+        }
+    }
+    return true;
 }
 
 // A required name tag with its optional id tag, as the attach point records name a node or a commodity.

@@ -145,16 +145,10 @@ bool SymRenameUom(Root* /*root*/, char** args) {
 bool SymAddUomToCommodity(Root* root, int wordCount, char** words) {
     char name[kSymValueBufferSize], unit[kSymValueBufferSize], factor[kSymValueBufferSize];
     char planning[kSymValueBufferSize];
-    const struct {
-        char* buffer;
-        uint32_t tag;
-    } required[] = {{name, Tag_commodityName}, {unit, Tag_uom}, {factor, Tag_uomFactor}, {planning, Tag_planningFactor}};
-    for (const auto& r : required) {
-        if (GetTagValue(r.buffer, wordCount, words, r.tag) == nullptr) {
-            SymReportMissingTag(SSTagNames[r.tag]);
-            return true;
-        }
-    }
+    if (!symrec::ReadRequiredTags(wordCount, words,
+                                  {{name, Tag_commodityName}, {unit, Tag_uom}, {factor, Tag_uomFactor},
+                                   {planning, Tag_planningFactor}}))
+        return true;
     bool stop = false;
     std::string stored;
     Commodity* commodity = RecordTarget(root, wordCount, words, name, unit, &stored, &stop);
@@ -176,14 +170,7 @@ bool SymAddUomToCommodity(Root* root, int wordCount, char** words) {
 
 bool SymDeleteUomFromCommodity(Root* root, int wordCount, char** words) {
     char name[kSymValueBufferSize], unit[kSymValueBufferSize];
-    if (GetTagValue(name, wordCount, words, Tag_commodityName) == nullptr) {
-        SymReportMissingTag("<commodityName>");
-        return true;
-    }
-    if (GetTagValue(unit, wordCount, words, Tag_uom) == nullptr) {
-        SymReportMissingTag("<uom>");
-        return true;
-    }
+    if (!symrec::ReadRequiredTags(wordCount, words, {{name, Tag_commodityName}, {unit, Tag_uom}})) return true;
     bool stop = false;
     std::string stored;
     Commodity* commodity = RecordTarget(root, wordCount, words, name, unit, &stored, &stop);
@@ -200,14 +187,8 @@ bool SymAddBatchSequenceScript(Root* root, int wordCount, char** words) {
         return true;
     }
     char sequenceText[kSymValueBufferSize], scriptText[kSymValueBufferSize];
-    if (GetTagValue(sequenceText, wordCount, words, Tag_sequence) == nullptr) {
-        SymReportMissingTag("<sequence>");
+    if (!symrec::ReadRequiredTags(wordCount, words, {{sequenceText, Tag_sequence}, {scriptText, Tag_script}}))
         return true;
-    }
-    if (GetTagValue(scriptText, wordCount, words, Tag_script) == nullptr) {
-        SymReportMissingTag("<script>");
-        return true;
-    }
     const std::string sequence = Trimmed(sequenceText);
     const std::string script = Trimmed(scriptText);
     int32_t value = 0;
