@@ -1,5 +1,6 @@
 // Set-up shared by the command-file tests: the class and field tables, the tear-down of a model
-// made by CreateRootObject, loading a command file, and the text of a file a writer produced.
+// made by CreateRootObject, the words of a line, loading a command file, and the text of a file a
+// writer produced.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kernel/create.h"
 #include "kernel/fields.h"
@@ -46,6 +49,17 @@ inline std::string TakeFileText(const std::filesystem::path& path) {
     std::filesystem::remove(path);
     return text;
 }
+
+// The words of a line built from a text list, writable as the reader's are.
+struct WordLine {
+    std::vector<std::string> storage;
+    std::vector<char*> words;
+    explicit WordLine(std::vector<std::string> w) : storage(std::move(w)) {
+        for (auto& s : storage) words.push_back(s.data());
+    }
+    int count() const { return static_cast<int>(words.size()); }
+    char** data() { return words.data(); }
+};
 
 // Loads the command file into root through the reader; a load that stops fails the test.
 inline void LoadModelFile(Root* root, const std::string& path) {

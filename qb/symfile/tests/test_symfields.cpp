@@ -30,16 +30,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Line {
-    std::vector<std::string> storage;
-    std::vector<char*> words;
-    explicit Line(std::vector<std::string> w) : storage(std::move(w)) {
-        for (auto& s : storage) words.push_back(s.data());
+// A line as the reader hands it to a record: read marks cleared, pairs sorted.
+struct Line : symtest::WordLine {
+    explicit Line(std::vector<std::string> w) : WordLine(std::move(w)) {
         ClearReadMarks();
         SortTagPairs(count(), data());
     }
-    int count() const { return static_cast<int>(words.size()); }
-    char** data() { return words.data(); }
 };
 
 class SymFields : public testing::Test {
