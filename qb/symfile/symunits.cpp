@@ -93,25 +93,27 @@ bool IsDecimalCount(const std::string& text) {
     return true;
 }
 
+// The unit a plain-argument record names, trimmed; empty, after "<label> must be specified.", when
+// the argument is blank.
+std::string ArgumentUnit(const char* argument, const char* label) {
+    std::string unit = Trimmed(argument);
+    if (unit.empty()) SymReportMissingTag(label);
+    return unit;
+}
+
 }  // namespace
 
 bool SymAddUom(Root* /*root*/, char** args) {
-    const std::string unit = Trimmed(args[0]);
-    if (unit.empty()) {
-        SymReportMissingTag("Uom");
-        return true;
-    }
+    const std::string unit = ArgumentUnit(args[0], "Uom");
+    if (unit.empty()) return true;
     UOMManager* manager = UOMManager::instance();
     if (manager->findUomName(unit).empty()) manager->addUom(unit);
     return true;
 }
 
 bool SymDeleteUom(Root* /*root*/, char** args) {
-    const std::string unit = Trimmed(args[0]);
-    if (unit.empty()) {
-        SymReportMissingTag("Uom");
-        return true;
-    }
+    const std::string unit = ArgumentUnit(args[0], "Uom");
+    if (unit.empty()) return true;
     UOMManager* manager = UOMManager::instance();
     const std::string stored = manager->findUomName(unit);
     // The built-in unit is never deleted; it is every new commodity's base, so the in-use test
@@ -128,16 +130,10 @@ bool SymDeleteUom(Root* /*root*/, char** args) {
 }
 
 bool SymRenameUom(Root* /*root*/, char** args) {
-    const std::string oldUnit = Trimmed(args[0]);
-    const std::string newUnit = Trimmed(args[1]);
-    if (oldUnit.empty()) {
-        SymReportMissingTag("OldUom");
-        return true;
-    }
-    if (newUnit.empty()) {
-        SymReportMissingTag("NewUom");
-        return true;
-    }
+    const std::string oldUnit = ArgumentUnit(args[0], "OldUom");
+    if (oldUnit.empty()) return true;
+    const std::string newUnit = ArgumentUnit(args[1], "NewUom");
+    if (newUnit.empty()) return true;
     UOMManager::instance()->renameUom(oldUnit, newUnit);
     return true;
 }
