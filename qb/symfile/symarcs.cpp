@@ -242,38 +242,26 @@ void EnsureArcCommodity(Arc* arc) {
 }  // namespace
 
 void SymSaveArc(SaveFileManager* manager, Arc* arc) {
-    SetSymRevenueSwitch(false);
-    try {
-        bool first = true;
-        for (Bucket* bucket = arc->firstBucket; bucket != nullptr; bucket = NextBucket(bucket)) {
-            SymPuts("addarc", manager);
-            EnsureArcCommodity(arc);
-            Commodity* commodity = arc->commodity;
-            if (const std::string name = Quotable(commodity != nullptr ? commodity->name : nullptr); !name.empty())
-                SymPrintf(manager, " <commodity> \"%s\"", name.c_str());
-            const std::string commodityId = Quotable(commodity != nullptr ? commodity->commodityId : nullptr);
-            SymPrintf(manager, " <commodityId> \"%s\"", commodityId.empty() ? "undefined" : commodityId.c_str());
-            WriteEnd(manager, GetArcFromNode(arc), "<from>", "<fromId>");
-            WriteEnd(manager, GetArcToNode(arc), "<to>", "<toId>");
-            if (first) {
-                WriteBucketStat(manager, arc);
-                SymWriteFields(manager, arc, 0, SymFieldCount(arc), false);
-            }
-            char** periodName = GetBucketPeriodName(bucket);
-            if (const std::string period = Quotable(periodName != nullptr ? *periodName : nullptr); !period.empty())
-                SymPrintf(manager, " <period> \"%s\"", period.c_str());
-            WriteBucketStat(manager, bucket);
-            SymWriteFields(manager, bucket, 0, SymFieldCount(bucket), false);
-            SymPutc('\n', manager);
-            SymSaveProgressStep();
-            first = false;
+    const symrec::RevenueOffWhileSaving revenueOff;
+    bool first = true;
+    for (Bucket* bucket = arc->firstBucket; bucket != nullptr; bucket = NextBucket(bucket)) {
+        SymPuts("addarc", manager);
+        EnsureArcCommodity(arc);
+        Commodity* commodity = arc->commodity;
+        if (const std::string name = Quotable(commodity != nullptr ? commodity->name : nullptr); !name.empty())
+            SymPrintf(manager, " <commodity> \"%s\"", name.c_str());
+        const std::string commodityId = Quotable(commodity != nullptr ? commodity->commodityId : nullptr);
+        SymPrintf(manager, " <commodityId> \"%s\"", commodityId.empty() ? "undefined" : commodityId.c_str());
+        WriteEnd(manager, GetArcFromNode(arc), "<from>", "<fromId>");
+        WriteEnd(manager, GetArcToNode(arc), "<to>", "<toId>");
+        if (first) {
+            WriteBucketStat(manager, arc);
+            SymWriteFields(manager, arc, 0, SymFieldCount(arc), false);
         }
-        manager->endGroup();
-    } catch (...) {
-        SetSymRevenueSwitch(true);
-        throw;
+        symrec::WriteBucketLineEnd(manager, bucket);
+        first = false;
     }
-    SetSymRevenueSwitch(true);
+    manager->endGroup();
 }
 
 void SymWriteArcPlain(SaveFileManager* manager, Arc* arc) {

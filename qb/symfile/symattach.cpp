@@ -22,7 +22,6 @@
 #include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
 
-using symrec::GivenId;
 using symrec::Quotable;
 
 namespace {
@@ -47,30 +46,22 @@ bool SymAddAttach(Root* root, int wordCount, char** words) {
     const char* accepted[4] = {"<stat>"};
     int acceptedCount = 1;
 
-    char nodeValue[kSymValueBufferSize];
-    if (GetTagValue(nodeValue, wordCount, words, Tag_node) == nullptr) {
-        SymReportMissingTag("<node>");
-        return true;
-    }
-    const std::string nodeName = symrec::Trimmed(nodeValue);
-    char idValue[kSymValueBufferSize];
-    const char* id = GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId));
+    symrec::NamedKey nodeKey;
+    if (!symrec::ReadNamedKey(wordCount, words, Tag_node, Tag_integrationId, &nodeKey)) return true;
+    const std::string& nodeName = nodeKey.name;
     SymLastObjectCaches& last = SymLastObjects();
-    Node* node = NodeMatches(last.node, nodeName.c_str(), id) ? last.node : FindNodeByKey(nodeName.c_str(), id);
+    Node* node = NodeMatches(last.node, nodeName.c_str(), nodeKey.id) ? last.node
+                                                                      : FindNodeByKey(nodeName.c_str(), nodeKey.id);
     if (node == nullptr) {
         SymCannotFind("<node>", nodeName.c_str());
         return true;
     }
     accepted[acceptedCount++] = "<node>";
 
-    char commodityValue[kSymValueBufferSize];
-    if (GetTagValue(commodityValue, wordCount, words, Tag_commodity) == nullptr) {
-        SymReportMissingTag("<commodity>");
-        return true;
-    }
-    const std::string commodityName = symrec::Trimmed(commodityValue);
-    char commodityIdValue[kSymValueBufferSize];
-    const char* commodityId = GivenId(GetTagValue(commodityIdValue, wordCount, words, Tag_commodityId));
+    symrec::NamedKey commodityKey;
+    if (!symrec::ReadNamedKey(wordCount, words, Tag_commodity, Tag_commodityId, &commodityKey)) return true;
+    const std::string& commodityName = commodityKey.name;
+    const char* commodityId = commodityKey.id;
     Commodity* commodity = CommodityMatches(last.commodity, commodityName.c_str(), commodityId)
                                ? last.commodity
                                : FindCommodityIn(root, commodityName.c_str(), commodityId);

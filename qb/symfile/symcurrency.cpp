@@ -24,6 +24,7 @@
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
+#include "symfile/symrecords_int.h"
 #include "symfile/symsave.h"
 #include "symfile/symunits.h"
 #include "symfile/symwrite.h"
@@ -50,31 +51,7 @@ Bucket* BucketOfPeriod(Root* root, Currency* currency, Period* period) {
     return nullptr;
 }
 
-void ReplaceText(char*& slot, const char* value) {
-    SymFreeOwnedString(slot);
-    slot = SymCopyOwnedString(value);
-}
-
-std::string TrimmedPeriodName(const char* name) {
-    std::string text = name != nullptr ? name : "";
-    const char* space = " \t\n\v\f\r";
-    const size_t begin = text.find_first_not_of(space);
-    if (begin == std::string::npos) return std::string();
-    text = text.substr(begin, text.find_last_not_of(space) - begin + 1);
-    for (char& c : text)
-        if (c == '"') c = '\'';
-    return text;
-}
-
-template <class Handler>
-int RunSorted(Handler handler, int wordCount, char** words) {
-    Root* root = CurrentModelRoot();
-    if (root == nullptr) return 0;
-    ClearReadMarks();
-    SortTagPairs(wordCount, words);
-    RenameOldTags(wordCount, words);
-    return handler(root, wordCount, words) ? 1 : 0;
-}
+using symrec::ReplaceText;
 
 }  // namespace
 
@@ -82,16 +59,10 @@ bool SymAddCurrency(Root* root, int wordCount, char** words) {
     if (GraphModeManager::instance()->mode == kGraphModeReport) return true;
     char name[kSymValueBufferSize], code[kSymValueBufferSize], period[kSymValueBufferSize];
     char rate[kSymValueBufferSize];
-    const struct {
-        char* buffer;
-        uint32_t tag;
-    } required[] = {{name, Tag_currencyName}, {code, Tag_currencyCode}, {period, Tag_period}, {rate, Tag_conversionRate}};
-    for (const auto& r : required) {
-        if (GetTagValue(r.buffer, wordCount, words, r.tag) == nullptr) {
-            SymReportMissingTag(SSTagNames[r.tag]);
-            return true;
-        }
-    }
+    if (!symrec::ReadRequiredTags(wordCount, words,
+                                  {{name, Tag_currencyName}, {code, Tag_currencyCode}, {period, Tag_period},
+                                   {rate, Tag_conversionRate}}))
+        return true;
     if (std::strlen(name) > kCurrencyNameLimit) {
         SymLineMessageF(true, "Currency name must be less than %d characters.", static_cast<int>(kCurrencyNameLimit));
         return false;
@@ -178,7 +149,7 @@ void SymSaveCurrency(SaveFileManager* manager, Currency* currency) {
         SymPuts("addcurrency", manager);
         WriteBucketStat(manager, currency);
         SymWriteFields(manager, currency, 0, SymFieldCount(currency), false);
-        const std::string name = TrimmedPeriodName(period != nullptr ? period->name : nullptr);
+        const std::string name = symrec::Quotable(period != nullptr ? period->name : nullptr);
         if (!name.empty()) SymPrintf(manager, " <period> \"%s\"", name.c_str());
         WriteBucketStat(manager, b);
         SymWriteFields(manager, b, 0, SymFieldCount(b), false);
@@ -201,11 +172,11 @@ void SymSaveRiskStrategy(SaveFileManager* manager, RiskStrategy* strategy) {
 // Script commands -----------------------------------------------------------------------------------
 
 int ExecAddCurrency(void* /*context*/, int wordCount, char** words) {
-    return RunSorted(SymAddCurrency, wordCount, words);
+    return symrec::RunSortedRecord(SymAddCurrency, wordCount, words);
 }
 
 int ExecAddRiskStrategy(void* /*context*/, int wordCount, char** words) {
-    const int result = RunSorted(SymAddRiskStrategy, wordCount, words);
+    const int result = symrec::RunSortedRecord(SymAddRiskStrategy, wordCount, words);
     if (result == 0) return 0;
     RiskListData::instance()->reset();
     return 1;

@@ -127,6 +127,17 @@ void ReadBlockImage(Block* block, int wordCount, char** words) {
     ReplaceText(block->image, ((home != nullptr ? std::string(home) : std::string()) + "/sample_data/" + file).c_str());
 }
 
+// False, with the error line that ends the load, when the line's node name is too long.
+// GetTagValue cuts values at 511 characters; the length test needs the word itself.
+bool NodeNameFits(int wordCount, char** words, const char* nameValue) {
+    const int namePos = FindWordFromEnd("<name>", wordCount, words);
+    const char* fullName = namePos > 0 && namePos + 1 < wordCount ? words[namePos + 1] : nameValue;
+    if (std::strlen(fullName) <= kNodeNameLimit) return true;
+    LogPrintf("Error:Could not create Node with name greater than 255 characters.\n");
+    SymLineMessageF(true, "Node name must be less than %d characters.", static_cast<int>(kNodeNameLimit));
+    return false;
+}
+
 }  // namespace
 
 std::string GetBlockImagePath(Block* block) {
@@ -210,14 +221,7 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
         }
         globalReplacing = true;
     }
-    // GetTagValue cuts values at 511 characters; the length test needs the word itself.
-    const int namePos = FindWordFromEnd("<name>", wordCount, words);
-    const char* fullName = namePos > 0 && namePos + 1 < wordCount ? words[namePos + 1] : nameValue;
-    if (std::strlen(fullName) > kNodeNameLimit) {
-        LogPrintf("Error:Could not create Node with name greater than 255 characters.\n");
-        SymLineMessageF(true, "Node name must be less than %d characters.", static_cast<int>(kNodeNameLimit));
-        return false;
-    }
+    if (!NodeNameFits(wordCount, words, nameValue)) return false;
     const std::string name = globalReplacing ? std::string(nameValue) : symrec::Trimmed(nameValue);
     char idValue[kSymValueBufferSize];
     const char* id = GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId));
@@ -308,15 +312,10 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
 }
 
 bool SymDeleteAttach(Root* root, int wordCount, char** words) {
-    char nodeValue[kSymValueBufferSize];
-    if (GetTagValue(nodeValue, wordCount, words, Tag_node) == nullptr) {
-        SymReportMissingTag("<node>");
-        return true;
-    }
-    const std::string nodeName = symrec::Trimmed(nodeValue);
-    char idValue[kSymValueBufferSize];
-    const char* id = GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId));
-    Node* node = FindNodeByKey(nodeName.c_str(), id);
+    symrec::NamedKey nodeKey;
+    if (!symrec::ReadNamedKey(wordCount, words, Tag_node, Tag_integrationId, &nodeKey)) return true;
+    const std::string& nodeName = nodeKey.name;
+    Node* node = FindNodeByKey(nodeName.c_str(), nodeKey.id);
     auto notFound = [](const char* tag, const std::string& value) {
         SymCannotFind(tag, value.c_str());
         if (value.empty())
@@ -328,19 +327,14 @@ bool SymDeleteAttach(Root* root, int wordCount, char** words) {
         notFound("<node>", nodeName);
         return true;
     }
-    char commodityValue[kSymValueBufferSize];
-    if (GetTagValue(commodityValue, wordCount, words, Tag_commodity) == nullptr) {
-        SymReportMissingTag("<commodity>");
-        return true;
-    }
-    const std::string commodityName = symrec::Trimmed(commodityValue);
+    symrec::NamedKey commodityKey;
+    if (!symrec::ReadNamedKey(wordCount, words, Tag_commodity, Tag_commodityId, &commodityKey)) return true;
+    const std::string& commodityName = commodityKey.name;
     if (IsReservedCommodityName(commodityName.c_str())) {
         SymLineMessage("Cannot delete attach point that belongs to predefined commodity.", false);
         return true;
     }
-    char commodityIdValue[kSymValueBufferSize];
-    const char* commodityId = GivenId(GetTagValue(commodityIdValue, wordCount, words, Tag_commodityId));
-    Commodity* commodity = FindCommodityIn(root, commodityName.c_str(), commodityId);
+    Commodity* commodity = FindCommodityIn(root, commodityName.c_str(), commodityKey.id);
     if (commodity == nullptr) {
         notFound("<commodity>", commodityName);
         return true;
@@ -369,13 +363,7 @@ bool SymNodePosition(Root* /*root*/, int wordCount, char** words) {
         SymReportMissingTag("<name>");
         return true;
     }
-    const int namePos = FindWordFromEnd("<name>", wordCount, words);
-    const char* fullName = namePos > 0 && namePos + 1 < wordCount ? words[namePos + 1] : nameValue;
-    if (std::strlen(fullName) > kNodeNameLimit) {
-        LogPrintf("Error:Could not create Node with name greater than 255 characters.\n");
-        SymLineMessageF(true, "Node name must be less than %d characters.", static_cast<int>(kNodeNameLimit));
-        return false;
-    }
+    if (!NodeNameFits(wordCount, words, nameValue)) return false;
     const std::string name = symrec::Trimmed(nameValue);
     char idValue[kSymValueBufferSize];
     const char* id = GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId));
@@ -443,42 +431,30 @@ void SetSymPlainShift(int32_t minX, int32_t minY, double scale) { g_plainShift =
 void SymSaveNode(SaveFileManager* manager, Node* node) {
     if (ClassOf(node) == ClassBlock && !SymBlockWriting()) return;
     const char* className = LSTable()[ClassOf(node)].name;
-    SetSymRevenueSwitch(false);
-    try {
-        bool first = true;
-        for (Bucket* bucket = node->firstBucket; bucket != nullptr; bucket = NextBucket(bucket)) {
-            SymPuts("addnode", manager);
-            if (className != nullptr) SymPrintf(manager, " <type> \"%s\"", className);
-            if (first) {
-                WriteBucketStat(manager, node);
-                SymWriteFields(manager, node, 0, SymFieldCount(node), false);
-                SymPrintf(manager, " <x> %d <y> %d", node->x, node->y);
-            } else {
-                const std::string name = Quotable(node->name);
-                if (!name.empty()) SymPrintf(manager, " <name> \"%s\"", name.c_str());
-                if (node->integrationId == nullptr || *node->integrationId == 0)
-                    SymPuts(" <integrationId> \"undefined\"", manager);
-                else if (const std::string id = Quotable(node->integrationId); !id.empty())
-                    SymPrintf(manager, " <integrationId> \"%s\"", id.c_str());
-            }
-            char** periodName = GetBucketPeriodName(bucket);
-            if (const std::string period = Quotable(periodName != nullptr ? *periodName : nullptr); !period.empty())
-                SymPrintf(manager, " <period> \"%s\"", period.c_str());
-            WriteBucketStat(manager, bucket);
-            SymWriteFields(manager, bucket, 0, SymFieldCount(bucket), false);
-            SymPutc('\n', manager);
-            SymSaveProgressStep();
-            first = false;
+    const symrec::RevenueOffWhileSaving revenueOff;
+    bool first = true;
+    for (Bucket* bucket = node->firstBucket; bucket != nullptr; bucket = NextBucket(bucket)) {
+        SymPuts("addnode", manager);
+        if (className != nullptr) SymPrintf(manager, " <type> \"%s\"", className);
+        if (first) {
+            WriteBucketStat(manager, node);
+            SymWriteFields(manager, node, 0, SymFieldCount(node), false);
+            SymPrintf(manager, " <x> %d <y> %d", node->x, node->y);
+        } else {
+            const std::string name = Quotable(node->name);
+            if (!name.empty()) SymPrintf(manager, " <name> \"%s\"", name.c_str());
+            if (node->integrationId == nullptr || *node->integrationId == 0)
+                SymPuts(" <integrationId> \"undefined\"", manager);
+            else if (const std::string id = Quotable(node->integrationId); !id.empty())
+                SymPrintf(manager, " <integrationId> \"%s\"", id.c_str());
         }
-        if (ClassOf(node) != ClassBlock)
-            for (AttachLink* link = node->attachFirst; link != nullptr; link = NextLink(link))
-                SymWriteAttach(manager, link);
-        manager->endGroup();
-    } catch (...) {
-        SetSymRevenueSwitch(true);
-        throw;
+        symrec::WriteBucketLineEnd(manager, bucket);
+        first = false;
     }
-    SetSymRevenueSwitch(true);
+    if (ClassOf(node) != ClassBlock)
+        for (AttachLink* link = node->attachFirst; link != nullptr; link = NextLink(link))
+            SymWriteAttach(manager, link);
+    manager->endGroup();
 }
 
 void SymWriteNodePlain(SaveFileManager* manager, Node* node) {

@@ -1,12 +1,20 @@
-// Helpers shared by the node, attach point, arc and root records: the owned-text replacement, the
-// writers' form of a name and the ids of lines.
+// Helpers shared by the record handlers (nodes, attach points, arcs, root, units, currencies): the
+// owned-text replacement, the writers' form of a name, the ids of lines, the bucket-line writing and
+// the script-command run.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
+#include "kernel/modelroot.h"
+#include "kernel/periods.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
+#include "symfile/symsave.h"
+#include "symfile/symwrite.h"
+#include "symfile/tagtable.h"
 
 namespace symrec {
 
@@ -42,6 +50,82 @@ inline const char* GivenId(char* value) {
     if (value == nullptr) return nullptr;
     value = TrimSpaces(value);
     return *value == 0 || std::strcmp(value, "undefined") == 0 ? nullptr : value;
+}
+
+// One required tag of a record and the buffer (kSymValueBufferSize bytes) its value goes to.
+struct RequiredTag {
+    char* buffer;
+    uint32_t tag;
+};
+
+// Reads the required tags in their order. False, with "<tag> must be specified.", at the first one
+// the line lacks.
+inline bool ReadRequiredTags(int wordCount, char** words, std::initializer_list<RequiredTag> tags) {
+    for (const RequiredTag& r : tags) {
+        if (GetTagValue(r.buffer, wordCount, words, r.tag) == nullptr) {
+            SymReportMissingTag(SSTagNames[r.tag]);
+            return false;
+        }
+    }
+    return true;
+}
+
+// A required name tag with its optional id tag, as the attach point records name a node or a commodity.
+struct NamedKey {
+    NamedKey() = default;
+    NamedKey(const NamedKey&) = delete;  // id points into idBuffer
+    NamedKey& operator=(const NamedKey&) = delete;
+    std::string name;          // trimmed
+    const char* id = nullptr;  // as GivenId gives it
+    char idBuffer[kSymValueBufferSize];
+};
+
+// Reads the name tag and the id tag of a line into key. False, with "<tag> must be specified.", when
+// the line lacks the name tag; the id is then not read.
+inline bool ReadNamedKey(int wordCount, char** words, uint32_t nameTag, uint32_t idTag, NamedKey* key) {
+    char value[kSymValueBufferSize];
+    if (GetTagValue(value, wordCount, words, nameTag) == nullptr) {
+        SymReportMissingTag(SSTagNames[nameTag]);
+        return false;
+    }
+    key->name = Trimmed(value);
+    key->id = GivenId(GetTagValue(key->idBuffer, wordCount, words, idTag));
+    return true;
+}
+
+// Turns the revenue fields off while the bucket lines of one object are written, and on again
+// however the writing ends.
+class RevenueOffWhileSaving {
+public:
+    RevenueOffWhileSaving() { SetSymRevenueSwitch(false); }
+    ~RevenueOffWhileSaving() { SetSymRevenueSwitch(true); }
+    RevenueOffWhileSaving(const RevenueOffWhileSaving&) = delete;
+    RevenueOffWhileSaving& operator=(const RevenueOffWhileSaving&) = delete;
+};
+
+// Ends one bucket line of a node or arc: the bucket's period, stat and fields, the newline and a
+// progress step.
+inline void WriteBucketLineEnd(SaveFileManager* manager, void* bucket) {
+    char** periodName = GetBucketPeriodName(bucket);
+    if (const std::string period = Quotable(periodName != nullptr ? *periodName : nullptr); !period.empty())
+        SymPrintf(manager, " <period> \"%s\"", period.c_str());
+    WriteBucketStat(manager, bucket);
+    SymWriteFields(manager, bucket, 0, SymFieldCount(bucket), false);
+    SymPutc('\n', manager);
+    SymSaveProgressStep();
+}
+
+// Runs a tag/value record for a script command: the words (keyword first) prepared as the reader
+// prepares a command-file line, then the record on the current model. 1 when it went on, else 0
+// (also without a model).
+template <class Handler>
+int RunSortedRecord(Handler handler, int wordCount, char** words) {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr) return 0;
+    ClearReadMarks();
+    SortTagPairs(wordCount, words);
+    RenameOldTags(wordCount, words);
+    return handler(root, wordCount, words) ? 1 : 0;
 }
 
 }  // namespace symrec

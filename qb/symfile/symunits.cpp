@@ -16,6 +16,7 @@
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
+#include "symfile/symrecords_int.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
@@ -23,16 +24,7 @@
 namespace {
 
 // White space of plain unit arguments: ASCII only, bytes of UTF-8 sequences never count.
-bool IsAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string Trimmed(const char* text) {
-    if (text == nullptr) return std::string();
-    const char* begin = text;
-    while (*begin != 0 && IsAsciiSpace(*begin)) ++begin;
-    const char* end = begin + std::strlen(begin);
-    while (end > begin && IsAsciiSpace(end[-1])) --end;
-    return std::string(begin, end);
-}
+using symrec::Trimmed;
 
 // The leading decimal number of a value text in the C locale; 0 for a text that is no number.
 double NumberValue(const char* text) {
@@ -79,6 +71,17 @@ std::string RecordUnit(const char* rawUnit) {
     return stored;
 }
 
+// The commodity (with the line's <commodityId>, when given) and the unit as stored that a unit record
+// names. Null, once reported, when the line is ignored or the load ends (*stop set).
+Commodity* RecordTarget(Root* root, int wordCount, char** words, const char* name, const char* unit,
+                        std::string* stored, bool* stop) {
+    char id[kSymValueBufferSize];
+    Commodity* commodity = RecordCommodity(root, name, GetTagValue(id, wordCount, words, Tag_commodityId), stop);
+    if (commodity == nullptr) return nullptr;
+    *stored = RecordUnit(unit);
+    return stored->empty() ? nullptr : commodity;
+}
+
 std::string CommodityIdText(const Commodity* commodity) {
     return commodity->commodityId != nullptr ? commodity->commodityId : "";
 }
@@ -90,35 +93,27 @@ bool IsDecimalCount(const std::string& text) {
     return true;
 }
 
-template <class Handler>
-int RunSorted(Handler handler, int wordCount, char** words) {
-    Root* root = CurrentModelRoot();
-    if (root == nullptr) return 0;
-    ClearReadMarks();
-    SortTagPairs(wordCount, words);
-    RenameOldTags(wordCount, words);
-    return handler(root, wordCount, words) ? 1 : 0;
+// The unit a plain-argument record names, trimmed; empty, after "<label> must be specified.", when
+// the argument is blank.
+std::string ArgumentUnit(const char* argument, const char* label) {
+    std::string unit = Trimmed(argument);
+    if (unit.empty()) SymReportMissingTag(label);
+    return unit;
 }
 
 }  // namespace
 
 bool SymAddUom(Root* /*root*/, char** args) {
-    const std::string unit = Trimmed(args[0]);
-    if (unit.empty()) {
-        SymReportMissingTag("Uom");
-        return true;
-    }
+    const std::string unit = ArgumentUnit(args[0], "Uom");
+    if (unit.empty()) return true;
     UOMManager* manager = UOMManager::instance();
     if (manager->findUomName(unit).empty()) manager->addUom(unit);
     return true;
 }
 
 bool SymDeleteUom(Root* /*root*/, char** args) {
-    const std::string unit = Trimmed(args[0]);
-    if (unit.empty()) {
-        SymReportMissingTag("Uom");
-        return true;
-    }
+    const std::string unit = ArgumentUnit(args[0], "Uom");
+    if (unit.empty()) return true;
     UOMManager* manager = UOMManager::instance();
     const std::string stored = manager->findUomName(unit);
     // The built-in unit is never deleted; it is every new commodity's base, so the in-use test
@@ -135,40 +130,25 @@ bool SymDeleteUom(Root* /*root*/, char** args) {
 }
 
 bool SymRenameUom(Root* /*root*/, char** args) {
-    const std::string oldUnit = Trimmed(args[0]);
-    const std::string newUnit = Trimmed(args[1]);
-    if (oldUnit.empty()) {
-        SymReportMissingTag("OldUom");
-        return true;
-    }
-    if (newUnit.empty()) {
-        SymReportMissingTag("NewUom");
-        return true;
-    }
+    const std::string oldUnit = ArgumentUnit(args[0], "OldUom");
+    if (oldUnit.empty()) return true;
+    const std::string newUnit = ArgumentUnit(args[1], "NewUom");
+    if (newUnit.empty()) return true;
     UOMManager::instance()->renameUom(oldUnit, newUnit);
     return true;
 }
 
 bool SymAddUomToCommodity(Root* root, int wordCount, char** words) {
     char name[kSymValueBufferSize], unit[kSymValueBufferSize], factor[kSymValueBufferSize];
-    char planning[kSymValueBufferSize], id[kSymValueBufferSize];
-    const struct {
-        char* buffer;
-        uint32_t tag;
-    } required[] = {{name, Tag_commodityName}, {unit, Tag_uom}, {factor, Tag_uomFactor}, {planning, Tag_planningFactor}};
-    for (const auto& r : required) {
-        if (GetTagValue(r.buffer, wordCount, words, r.tag) == nullptr) {
-            SymReportMissingTag(SSTagNames[r.tag]);
-            return true;
-        }
-    }
-    const char* idValue = GetTagValue(id, wordCount, words, Tag_commodityId);
+    char planning[kSymValueBufferSize];
+    if (!symrec::ReadRequiredTags(wordCount, words,
+                                  {{name, Tag_commodityName}, {unit, Tag_uom}, {factor, Tag_uomFactor},
+                                   {planning, Tag_planningFactor}}))
+        return true;
     bool stop = false;
-    Commodity* commodity = RecordCommodity(root, name, idValue, &stop);
-    if (stop) return false;
-    if (commodity == nullptr) return true;
-    const std::string stored = RecordUnit(unit);
-    if (stored.empty()) return true;
+    std::string stored;
+    Commodity* commodity = RecordTarget(root, wordCount, words, name, unit, &stored, &stop);
+    if (commodity == nullptr) return !stop;
 
     double uomFactor = NumberValue(factor);
     if (uomFactor == 0) {
@@ -185,22 +165,12 @@ bool SymAddUomToCommodity(Root* root, int wordCount, char** words) {
 }
 
 bool SymDeleteUomFromCommodity(Root* root, int wordCount, char** words) {
-    char name[kSymValueBufferSize], unit[kSymValueBufferSize], id[kSymValueBufferSize];
-    if (GetTagValue(name, wordCount, words, Tag_commodityName) == nullptr) {
-        SymReportMissingTag("<commodityName>");
-        return true;
-    }
-    if (GetTagValue(unit, wordCount, words, Tag_uom) == nullptr) {
-        SymReportMissingTag("<uom>");
-        return true;
-    }
-    const char* idValue = GetTagValue(id, wordCount, words, Tag_commodityId);
+    char name[kSymValueBufferSize], unit[kSymValueBufferSize];
+    if (!symrec::ReadRequiredTags(wordCount, words, {{name, Tag_commodityName}, {unit, Tag_uom}})) return true;
     bool stop = false;
-    Commodity* commodity = RecordCommodity(root, name, idValue, &stop);
-    if (stop) return false;
-    if (commodity == nullptr) return true;
-    const std::string stored = RecordUnit(unit);
-    if (stored.empty()) return true;
+    std::string stored;
+    Commodity* commodity = RecordTarget(root, wordCount, words, name, unit, &stored, &stop);
+    if (commodity == nullptr) return !stop;
     UOMManager* manager = UOMManager::instance();
     if (UOMConversionTable* table = manager->conversionTable(commodity)) table->removeUom(stored);
     manager->removeUsage(commodity->name, CommodityIdText(commodity), stored);
@@ -213,14 +183,8 @@ bool SymAddBatchSequenceScript(Root* root, int wordCount, char** words) {
         return true;
     }
     char sequenceText[kSymValueBufferSize], scriptText[kSymValueBufferSize];
-    if (GetTagValue(sequenceText, wordCount, words, Tag_sequence) == nullptr) {
-        SymReportMissingTag("<sequence>");
+    if (!symrec::ReadRequiredTags(wordCount, words, {{sequenceText, Tag_sequence}, {scriptText, Tag_script}}))
         return true;
-    }
-    if (GetTagValue(scriptText, wordCount, words, Tag_script) == nullptr) {
-        SymReportMissingTag("<script>");
-        return true;
-    }
     const std::string sequence = Trimmed(sequenceText);
     const std::string script = Trimmed(scriptText);
     int32_t value = 0;
@@ -267,9 +231,9 @@ void SymSaveBatchScripts(SaveFileManager* manager) {
 }
 
 int ExecAddUomToCommodity(void* /*context*/, int wordCount, char** words) {
-    return RunSorted(SymAddUomToCommodity, wordCount, words);
+    return symrec::RunSortedRecord(SymAddUomToCommodity, wordCount, words);
 }
 
 int ExecDeleteUomFromCommodity(void* /*context*/, int wordCount, char** words) {
-    return RunSorted(SymDeleteUomFromCommodity, wordCount, words);
+    return symrec::RunSortedRecord(SymDeleteUomFromCommodity, wordCount, words);
 }

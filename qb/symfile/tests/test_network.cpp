@@ -41,6 +41,7 @@
 #include "symfile/symroot.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
+#include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;
 
@@ -56,8 +57,7 @@ std::string Fixture(const char* name) { return std::string(TAV_TESTDATA_DIR) + "
 class Network : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
-        SetCurrentFieldTables(SEInit(FieldClassMap));
+        symtest::InitModelTables();
     }
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("symnetwork_" + std::to_string(::getpid()));
@@ -122,20 +122,26 @@ protected:
     }
     static void Destroy(Root* root) {
         SetCurrentModelRoot(nullptr);
-        DropSetIndex(root);
-        DropRootIndexes(root);
-        LSDeleteObjAll(LSTable(), root);
+        symtest::DestroyModel(root);
     }
     void LoadPath(Root* root, const std::string& path) {
-        auto manager = CreateLoadFileManager(path.c_str());
-        ASSERT_TRUE(SymLoadFile(root, path.c_str(), manager.get()));
+        symtest::LoadModelFile(root, path);
     }
     void Load(const std::string& text) {
-        fs::path path = dir_ / "model.sym";
-        std::ofstream(path, std::ios::binary) << text;
-        LoadPath(root_, path.string());
+        LoadPath(root_, symtest::WriteModelText(dir_, text));
     }
     std::string Summary() const { return SymLastLoadSummary(); }
+    // Loads text into a fresh model and checks the load's messages: none for an empty expected text,
+    // else a summary holding it. label names the case in a failure.
+    void ExpectFreshLoadMessage(const std::string& text, const std::string& expected, const std::string& label) {
+        TearDown();
+        SetUp();
+        Load(text);
+        if (expected.empty())
+            EXPECT_EQ(Summary(), "") << label;
+        else
+            EXPECT_NE(Summary().find(expected), std::string::npos) << label << "\n" << Summary();
+    }
     std::string Write(const std::function<void(SaveFileManager*)>& body) {
         fs::path path = dir_ / "written.sym";
         {
@@ -143,10 +149,7 @@ protected:
             body(manager.get());
             EXPECT_TRUE(manager->commit());
         }
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return symtest::ReadFileText(path);
     }
     // The records of the whole network in the order a reload keeps: the root, then nodes and arcs from
     // the ends of their lists (both are built by putting new items at the head).
@@ -253,13 +256,7 @@ TEST_F(Network, DeleteRenameAndPositionRecords) {
          "line 3 - error: Node name must be less than 255 characters.\n", {"B", "A"}},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
-        Load(c.text);
-        if (*c.message == 0)
-            EXPECT_EQ(Summary(), "") << c.text;
-        else
-            EXPECT_NE(Summary().find(c.message), std::string::npos) << c.text << "\n" << Summary();
+        ExpectFreshLoadMessage(c.text, c.message, c.text);
         std::vector<std::string> names;
         for (Node* n = root_->topGraph->firstNode; n; n = Next(n)) names.push_back(n->name);
         EXPECT_EQ(names, c.nodes) << c.text;
@@ -332,11 +329,8 @@ TEST_F(Network, AttachAndDeleteAttachRefusals) {
         {"deleteattach <node> Mill <commodity> Wood <in> False", "warning: Cannot delete node's attach point.\n"},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
-        Load("addcommodity <name> Wood\naddnode <type> Process <name> Mill\n" + c.line + "\n");
-        EXPECT_NE(Summary().find(std::string("line 3 - ") + c.message), std::string::npos) << c.line << "\n"
-                                                                                          << Summary();
+        ExpectFreshLoadMessage("addcommodity <name> Wood\naddnode <type> Process <name> Mill\n" + c.line + "\n",
+                               std::string("line 3 - ") + c.message, c.line);
     }
 }
 
@@ -400,11 +394,8 @@ TEST_F(Network, ArcRefusals) {
          false},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
-        Load(std::string(kTwoEnds) + c.line + "\necho after\n");
-        EXPECT_NE(Summary().find(std::string("line 6 - ") + c.message), std::string::npos) << c.line << "\n"
-                                                                                          << Summary();
+        ExpectFreshLoadMessage(std::string(kTwoEnds) + c.line + "\necho after\n", std::string("line 6 - ") + c.message,
+                               c.line);
     }
 }
 
@@ -423,15 +414,9 @@ TEST_F(Network, DeleteArcRecords) {
         {"deletearc M F Wood", "warning: Cannot delete arc because arc is not found.\n", 1},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
-        Load(std::string(kTwoEnds) + "addarc <commodity> Wood <from> F <fromId> F-1 <to> M\n" +
-             c.line + "\n");
-        if (*c.message == 0)
-            EXPECT_EQ(Summary(), "") << c.line;
-        else
-            EXPECT_NE(Summary().find(std::string("line 7 - ") + c.message), std::string::npos) << c.line << "\n"
-                                                                                              << Summary();
+        ExpectFreshLoadMessage(std::string(kTwoEnds) + "addarc <commodity> Wood <from> F <fromId> F-1 <to> M\n" +
+                                   c.line + "\n",
+                               *c.message == 0 ? std::string() : std::string("line 7 - ") + c.message, c.line);
         EXPECT_EQ(ArcCount(), c.arcs) << c.line;
     }
 }
@@ -458,10 +443,7 @@ TEST_F(Network, RootLineWarnsAndRepairs) {
         {"addroot <bogus> 1", "Tag <<bogus>> is not recognized."},
     };
     for (const Case& c : cases) {
-        TearDown();
-        SetUp();
-        Load(std::string(c.line) + "\n");
-        EXPECT_NE(Summary().find(c.message), std::string::npos) << c.line << "\n" << Summary();
+        ExpectFreshLoadMessage(std::string(c.line) + "\n", c.message, c.line);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "symfile/symline.h"
 #include "symfile/symperiods.h"
 #include "symfile/symreader.h"
+#include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;
 
@@ -34,8 +35,7 @@ namespace {
 class Records : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
-        SetCurrentFieldTables(SEInit(FieldClassMap));
+        symtest::InitModelTables();
     }
     void SetUp() override {
         root_ = CreateRootObject();
@@ -50,20 +50,15 @@ protected:
         fs::remove_all(dir_);
     }
     static void Destroy(Root* root) {
-        DropSetIndex(root);
-        DropRootIndexes(root);
-        LSDeleteObjAll(LSTable(), root);
+        symtest::DestroyModel(root);
     }
     // A load into the test's root as the model load does it: the first period may be taken over.
     void LoadFile(const std::string& path) {
         SetFirstPeriodReplaceable(true);
-        auto manager = CreateLoadFileManager(path.c_str());
-        ASSERT_TRUE(SymLoadFile(root_, path.c_str(), manager.get()));
+        symtest::LoadModelFile(root_, path);
     }
     void Load(const std::string& text) {
-        fs::path path = dir_ / "model.sym";
-        std::ofstream(path, std::ios::binary) << text;
-        LoadFile(path.string());
+        LoadFile(symtest::WriteModelText(dir_, text));
     }
     std::vector<std::string> Periods() const {
         std::vector<std::string> names;

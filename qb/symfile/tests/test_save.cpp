@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,21 +38,17 @@
 #include "symfile/symreader.h"
 #include "symfile/symroot.h"
 #include "symfile/symsave.h"
+#include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using symtest::ReadFileText;
 
 // The file without the lines that change from one save to the next.
 std::string StableText(const fs::path& path) {
-    std::istringstream in(ReadText(path));
+    std::istringstream in(ReadFileText(path));
     std::string line, out;
     while (std::getline(in, line))
         if (line.rfind("##CreationDate:", 0) != 0 && line.rfind("##Title:", 0) != 0) out += line + "\n";
@@ -98,8 +95,7 @@ private:
 class SaveTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
-        SetCurrentFieldTables(SEInit(FieldClassMap));
+        symtest::InitModelTables();
     }
     void SetUp() override {
         SetLoadSaveProgress(false);  // no timing lines between the test results
@@ -123,9 +119,7 @@ protected:
     }
     static void Destroy(Root* root) {
         if (CurrentModelRoot() == root) SetCurrentModelRoot(nullptr);
-        DropSetIndex(root);
-        DropRootIndexes(root);
-        LSDeleteObjAll(LSTable(), root);
+        symtest::DestroyModel(root);
     }
     fs::path Write(const char* name, const std::string& text) {
         fs::path path = dir_ / name;
@@ -151,6 +145,17 @@ protected:
         SaveEpilog(nullptr, root, path.c_str());
         return ok;
     }
+    // Loads the file into a second model, lets check look at it and saves that model to the target;
+    // the test's model is current again afterwards.
+    void ReloadAndSave(const fs::path& from, const fs::path& to, const std::function<void(Root*)>& check = {}) {
+        Root* again = NewRoot();
+        Load(again, from);
+        if (check) check(again);
+        const bool saved = Save(again, to);
+        Destroy(again);
+        SetCurrentModelRoot(root_);
+        ASSERT_TRUE(saved);
+    }
     std::vector<std::string> CommodityNames(Root* root) const {
         std::vector<std::string> names;
         for (Commodity* c = root->commodityFirst; c; c = Next(c)) names.push_back(c->name ? c->name : "");
@@ -171,7 +176,7 @@ TEST_F(SaveTest, SecondSaveIsByteIdenticalAndCommoditiesAreInNameOrder) {
     Load(root_, Write("in.sym", kModel));
     const fs::path first = dir_ / "a.sym";
     ASSERT_TRUE(Save(root_, first));
-    const std::string text = ReadText(first);
+    const std::string text = ReadFileText(first);
     EXPECT_EQ(text.rfind("##Title: " + first.string() + "\n", 0) == 0 || text.find("##Title: ") != std::string::npos,
               true);
     // Commodities in name order ("-" reserved names first), then the period.
@@ -185,16 +190,13 @@ TEST_F(SaveTest, SecondSaveIsByteIdenticalAndCommoditiesAreInNameOrder) {
     EXPECT_LT(wood, period);
     EXPECT_NE(text.find("<name> \"Jan\""), std::string::npos) << text;
 
-    Root* again = NewRoot();
-    Load(again, first);
-    std::vector<std::string> loaded = CommodityNames(again), saved = CommodityNames(root_);
-    std::sort(loaded.begin(), loaded.end());
-    EXPECT_EQ(loaded, saved) << "the save left the list in name order";
     const fs::path second = dir_ / "b.sym";
-    ASSERT_TRUE(Save(again, second));
+    ASSERT_NO_FATAL_FAILURE(ReloadAndSave(first, second, [&](Root* again) {
+        std::vector<std::string> loaded = CommodityNames(again), saved = CommodityNames(root_);
+        std::sort(loaded.begin(), loaded.end());
+        EXPECT_EQ(loaded, saved) << "the save left the list in name order";
+    }));
     EXPECT_EQ(StableText(first), StableText(second));
-    Destroy(again);
-    SetCurrentModelRoot(root_);
 }
 
 TEST_F(SaveTest, GzipSaveReadsBackToTheSameModel) {
@@ -203,13 +205,9 @@ TEST_F(SaveTest, GzipSaveReadsBackToTheSameModel) {
     const fs::path packed = dir_ / "a.sym.gz";
     ASSERT_TRUE(Save(root_, plain));
     ASSERT_TRUE(Save(root_, packed));
-    Root* again = NewRoot();
-    Load(again, packed);
     const fs::path back = dir_ / "back.sym";
-    ASSERT_TRUE(Save(again, back));
+    ASSERT_NO_FATAL_FAILURE(ReloadAndSave(packed, back));
     EXPECT_EQ(StableText(plain), StableText(back));
-    Destroy(again);
-    SetCurrentModelRoot(root_);
 }
 
 // Only the last suffix, compared case-sensitively, makes a pattern save ("smt"): a full save also
@@ -243,7 +241,7 @@ TEST_F(SaveTest, WriteFailureEndsTheSaveAndLeavesThePreviousFile) {
         EXPECT_EQ(CurrentModelRoot(), room < 200 ? other : root_) << room;
         SetCurrentModelRoot(other);
     }
-    EXPECT_EQ(ReadText(target), "previous\n");
+    EXPECT_EQ(ReadFileText(target), "previous\n");
     Destroy(other);
     SetCurrentModelRoot(root_);
 }

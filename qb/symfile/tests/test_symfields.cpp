@@ -24,28 +24,24 @@
 #include "symfile/symnumber.h"
 #include "symfile/symperiods.h"
 #include "symfile/tagtable.h"
+#include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Line {
-    std::vector<std::string> storage;
-    std::vector<char*> words;
-    explicit Line(std::vector<std::string> w) : storage(std::move(w)) {
-        for (auto& s : storage) words.push_back(s.data());
+// A line as the reader hands it to a record: read marks cleared, pairs sorted.
+struct Line : symtest::WordLine {
+    explicit Line(std::vector<std::string> w) : WordLine(std::move(w)) {
         ClearReadMarks();
         SortTagPairs(count(), data());
     }
-    int count() const { return static_cast<int>(words.size()); }
-    char** data() { return words.data(); }
 };
 
 class SymFields : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
-        SetCurrentFieldTables(SEInit(FieldClassMap));
+        symtest::InitModelTables();
     }
     template <class T>
     T* Create(int32_t classId) {
@@ -76,11 +72,7 @@ protected:
             SymWriteFields(m.get(), object, 0, SymFieldCount(object), false);
             EXPECT_TRUE(m->commit());
         }
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        fs::remove(path);
-        return s.str();
+        return symtest::TakeFileText(path);
     }
 };
 
@@ -294,11 +286,7 @@ TEST_F(SymFields, PeriodSettingsAndCommodityLines) {
         SymWriteCommodity(m.get(), steel);
         EXPECT_TRUE(m->commit());
     }
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    fs::remove(path);
-    EXPECT_EQ(text.str(),
+    EXPECT_EQ(symtest::TakeFileText(path),
               "addroot <periodSize> \"Week\" <horizonEndDate> \"2026-12-31\"\n"
               "addroot <appServerURL> \"\"\n"
               "addcommodity <name> \"Steel 'A'\" <commodityId> \"undefined\" <planningUom> \"kg\"\n");
@@ -322,11 +310,7 @@ TEST_F(SymFields, CommodityLineIsFollowedByItsOtherUnits) {
             SymWriteCommodity(m.get(), steel);
             EXPECT_TRUE(m->commit());
         }
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        fs::remove(path);
-        return text.str();
+        return symtest::TakeFileText(path);
     };
     EXPECT_EQ(write(),
               "addcommodity <name> \"Steel\" <commodityId> \"undefined\" <planningUom> \"t\"\n"

@@ -11,19 +11,11 @@
 #include "symfile/symline.h"
 #include "symfile/symnumber.h"
 #include "symfile/tagtable.h"
+#include "symfile/tests/symtest_util.h"
 
 namespace {
 
-// Words of a line built from a text list, writable as the reader's are.
-struct Line {
-    std::vector<std::string> storage;
-    std::vector<char*> words;
-    explicit Line(std::vector<std::string> w) : storage(std::move(w)) {
-        for (auto& s : storage) words.push_back(s.data());
-    }
-    int count() const { return static_cast<int>(words.size()); }
-    char** data() { return words.data(); }
-};
+using Line = symtest::WordLine;
 
 std::string Value(Line& line, const char* tag) {
     char buffer[kSymValueBufferSize];

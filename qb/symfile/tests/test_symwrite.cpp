@@ -13,6 +13,7 @@
 
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
+#include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;
 
@@ -26,11 +27,7 @@ std::string WriteLines(const std::string& text) {
         SymWriteTextLines(m.get(), "usrmessage", copy.data());
         EXPECT_TRUE(m->commit());
     }
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    fs::remove(path);
-    return s.str();
+    return symtest::TakeFileText(path);
 }
 
 // Joins the quoted pieces of written lines back, as the "usrmessage" handler does.

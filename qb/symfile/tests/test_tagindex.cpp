@@ -10,14 +10,14 @@
 #include "kernel/ls.h"
 #include "symfile/tagindex.h"
 #include "symfile/tagtable.h"
+#include "symfile/tests/symtest_util.h"
 
 namespace {
 
 class TagIndex : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
-        SetCurrentFieldTables(SEInit(FieldClassMap));
+        symtest::InitModelTables();
     }
 };
 

@@ -36,23 +36,18 @@
 #include "symfile/symreader.h"
 #include "symfile/symsave.h"
 #include "symfile/symunits.h"
+#include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using symtest::ReadFileText;
 
 class UnitCurrencyRecords : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
-        SetCurrentFieldTables(SEInit(FieldClassMap));
+        symtest::InitModelTables();
     }
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("symunits_" + std::to_string(::getpid()));
@@ -80,19 +75,14 @@ protected:
         delete UOMManager::instance();
         RiskListData::instance()->clear();
         SetCurrentModelRoot(nullptr);
-        DropSetIndex(root_);
-        DropRootIndexes(root_);
-        LSDeleteObjAll(LSTable(), root_);
+        symtest::DestroyModel(root_);
         root_ = nullptr;
     }
     void LoadFile(const std::string& path) {
-        auto manager = CreateLoadFileManager(path.c_str());
-        ASSERT_TRUE(SymLoadFile(root_, path.c_str(), manager.get()));
+        symtest::LoadModelFile(root_, path);
     }
     void Load(const std::string& text) {
-        fs::path path = dir_ / "model.sym";
-        std::ofstream(path, std::ios::binary) << text;
-        LoadFile(path.string());
+        LoadFile(symtest::WriteModelText(dir_, text));
     }
     // The load's line messages, without the summary's file header.
     std::string Summary() const {
@@ -100,7 +90,7 @@ protected:
         const size_t body = text.find("\n\n");
         return body == std::string::npos ? text : text.substr(body + 2);
     }
-    std::string Log() const { return ReadAll(dir_ / "tav.log"); }
+    std::string Log() const { return ReadFileText(dir_ / "tav.log"); }
 
     Commodity* FindCommodityNamed(const char* name) {
         for (Commodity* c = root_->commodityFirst; c; c = reinterpret_cast<Commodity*>(c->base.base.next))
@@ -474,7 +464,7 @@ TEST_F(UnitCurrencyRecords, WrittenRecordsReadBackToTheSameState) {
         // One progress step per line: 5 units, the scripts at once, 2 x 2 currency lines, 3 strategies.
         EXPECT_EQ(SymSaveProgressCounters().counter, 5 + 1 + 4 + 3);
     }
-    const std::string text = ReadAll(saved);
+    const std::string text = ReadFileText(saved);
     EXPECT_NE(text.find("addUom \"pallet big\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("addbatchsequencescript <sequence> 2 <script> \"night run.tcl\"\n"), std::string::npos);
     EXPECT_NE(text.find("addcurrency <currencyName> \"Euro zone\" <currencyCode> \"EUR\" <period> \"Period_2\" "
@@ -507,7 +497,7 @@ TEST_F(UnitCurrencyRecords, WritersTurnDoubleQuotesIntoSingleQuotes) {
         SymSaveCurrency(m.get(), root_->currencyFirst);
         ASSERT_TRUE(m->commit());
     }
-    const std::string text = ReadAll(saved);
+    const std::string text = ReadFileText(saved);
     EXPECT_NE(text.find("addUom \"big 'box'\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("<script> \"say 'hi'.tcl\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" <period> \"'Q1'\" <conversionRate> 2\n"), std::string::npos) << text;
