@@ -118,14 +118,7 @@ int StorageCoverConstraints(GenContext* context, LoadSave* object) {
         LPDeleteRow(&b->iMaxC);
     }
 
-    if (s && AttachPointHasAnyArc(s)) {
-        AttachLink* c = out ? out : in ? in : s;
-        SetRow(&b->iStorageC, 'E', 0.0);
-        AddArcsOnLinkToRow(s, &b->iStorageC, -1.0);
-        LPSetCoefficient(&b->iStorageC, &b->iStorageV, LinkFactor(node, c));
-    } else {
-        LPDeleteRow(&b->iStorageC);
-    }
+    StorageLinkRow(node, s, out ? out : in ? in : s, &b->iStorageC, &b->iStorageV);
 
     SetRow(&b->iBackorderConserveC, 'E', b->demand);
     LPSetCoefficient(&b->iBackorderConserveC, &b->iDemandFlowV, 1.0);
@@ -240,13 +233,7 @@ int StorageCoverLocalConstraints(GenContext* context, LoadSave* object) {
     if (out) AddArcsOnLinkToRow(out, &b->iOutFlowC, 1.0);
     LPSetCoefficient(&b->iOutFlowC, &b->iDemandFlowV, fIn);
 
-    if (s && AttachPointHasAnyArc(s)) {
-        SetRow(&b->iStorageC, 'E', 0.0);
-        AddArcsOnLinkToRow(s, &b->iStorageC, -1.0);
-        LPSetCoefficient(&b->iStorageC, &b->iStorageV, LinkFactor(node, s));
-    } else {
-        LPDeleteRow(&b->iStorageC);
-    }
+    StorageLinkRow(node, s, s, &b->iStorageC, &b->iStorageV);
 
     SetRow(&b->iConserveC, 'E', b->inject);
     LPSetCoefficient(&b->iConserveC, &b->iStorageV, 1.0);

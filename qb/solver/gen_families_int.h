@@ -55,6 +55,9 @@ inline void CostTerm(int32_t* row, int32_t* column, double coefficient, double c
     else
         LPDeleteColumn(column);
 }
+// The storage row of a stocking node: the arcs on its reserved link s carry the level column,
+// in the units of link unitLink. Without arcs on s the row goes.
+void StorageLinkRow(Node* node, AttachLink* s, AttachLink* unitLink, int32_t* row, int32_t* level);
 // The root's "Safety Stock Series" text (empty without a root or a text).
 const char* SafetySeries(const GenContext* context);
 

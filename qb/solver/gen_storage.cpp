@@ -82,14 +82,7 @@ void StorageConstraintsCommon(GenContext* context, Node* node, StorageBkt* b, do
         LPDeleteRow(&b->iMaxC);
     }
 
-    if (s && AttachPointHasAnyArc(s)) {
-        AttachLink* c = out ? out : in ? in : s;
-        SetRow(&b->iStorageC, 'E', 0.0);
-        AddArcsOnLinkToRow(s, &b->iStorageC, -1.0);
-        LPSetCoefficient(&b->iStorageC, &b->iStorageV, LinkFactor(node, c));
-    } else {
-        LPDeleteRow(&b->iStorageC);
-    }
+    StorageLinkRow(node, s, out ? out : in ? in : s, &b->iStorageC, &b->iStorageV);
 }
 
 int StorageGenCostsAndBounds(GenContext* context, LoadSave* object) {
