@@ -24,17 +24,6 @@ double SafetyCoverOf(const GenContext* context, const B* b) {
     return b->safetyCover;
 }
 
-// "Under Cost" less "Safety Cost" where both price, as the plain storage does.
-template <typename B>
-void StorageUnderColumn(B* b) {
-    if (!Priced(b->underCost))
-        LPDeleteColumn(&b->iStorageUnderV);
-    else if (Priced(b->safetyCost) && b->underCost >= b->safetyCost)
-        SetColumnIfPriced(&b->iStorageUnderV, b->underCost - b->safetyCost, 0.0, LPInfinity);
-    else
-        SetColumn(&b->iStorageUnderV, b->underCost, 0.0, LPInfinity);
-}
-
 int StorageCoverCostsAndBounds(GenContext* context, LoadSave* object) {
     auto* node = reinterpret_cast<Node*>(object);
     if (!HasAttachLinks(node)) return VirtDropLPEntries(context, object);

@@ -55,6 +55,18 @@ inline void CostTerm(int32_t* row, int32_t* column, double coefficient, double c
     else
         LPDeleteColumn(column);
 }
+// The storage shortfall column of a storage or storage-cover bucket: priced "Under Cost" less
+// "Safety Cost" where both price (below the minimum the level pays the safety cost in the safety
+// row already), gone when "Under Cost" is infinite.
+template <typename B>
+void StorageUnderColumn(B* b) {
+    if (!Priced(b->underCost))
+        LPDeleteColumn(&b->iStorageUnderV);
+    else if (Priced(b->safetyCost) && b->underCost >= b->safetyCost)
+        SetColumnIfPriced(&b->iStorageUnderV, b->underCost - b->safetyCost, 0.0, LPInfinity);
+    else
+        SetColumn(&b->iStorageUnderV, b->underCost, 0.0, LPInfinity);
+}
 // The storage row of a stocking node: the arcs on its reserved link s carry the level column,
 // in the units of link unitLink. Without arcs on s the row goes.
 void StorageLinkRow(Node* node, AttachLink* s, AttachLink* unitLink, int32_t* row, int32_t* level);

@@ -43,13 +43,7 @@ void StorageCostsAndBounds(GenContext* context, StorageBkt* b) {
     else
         LPDeleteColumn(&b->iStorageOverV);
     SetColumnIfPriced(&b->iSafetyUnderV, b->safetyCost, 0.0, LPInfinity);
-    if (!Priced(b->underCost))
-        LPDeleteColumn(&b->iStorageUnderV);
-    else if (Priced(b->safetyCost) && b->underCost >= b->safetyCost)
-        // Below the minimum the level pays the safety cost in the safety row already.
-        SetColumnIfPriced(&b->iStorageUnderV, b->underCost - b->safetyCost, 0.0, LPInfinity);
-    else
-        SetColumn(&b->iStorageUnderV, b->underCost, 0.0, LPInfinity);
+    StorageUnderColumn(b);
     ExchangeRiskCost(context, &b->cost, &b->riskCost);
 }
 

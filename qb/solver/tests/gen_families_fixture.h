@@ -83,13 +83,8 @@ protected:
     }
     void SetSupply(Node* s, int k, double min, double max, double cost) {
         auto* b = Bkt<SupplyBkt>(s, k);
-        b->min = min;
-        b->max = max;
-        b->cost = b->riskCost = cost;
-        b->overCost = b->underCost = LPInfinity;
-        b->storageCost = LPInfinity;
+        SetBounds(b, min, max, cost);
         b->relaxedConstraint = 0;
-        b->fix = 0;
     }
     // A demand of Goods taking [min, max] each period at the cost (negative: a revenue).
     Node* Sink(const char* name, double min, double max, double cost, Commodity* c = nullptr) {
@@ -98,7 +93,11 @@ protected:
         return d;
     }
     void SetDemand(Node* d, int k, double min, double max, double cost) {
-        auto* b = Bkt<DemandBkt>(d, k);
+        SetBounds(Bkt<DemandBkt>(d, k), min, max, cost);
+    }
+    // A supply or demand bucket in [min, max] at the cost, unfixed, without penalties or stock.
+    template <typename B>
+    static void SetBounds(B* b, double min, double max, double cost) {
         b->min = min;
         b->max = max;
         b->cost = b->riskCost = cost;
