@@ -3,15 +3,8 @@
 # to the optimum worked by hand in their README, and the saved models carry the solved values and
 # the corrected data.
 set -euo pipefail
-UI="$TAV_BUILD_DIR/bin/tav_ui"
 FIX="$TAV_TESTDATA_DIR/genfamily"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-cd "$tmp"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-export HOME="$tmp/home"
-mkdir -p "$HOME"
-export TAV_NO_PANIC_SAVE=1
+source "$TAV_SOURCE_DIR/qb/solver/tests/console_env.sh"
 # solve NAME: loads NAME.sym, solves, saves NAME_out.sym; the console output in NAME.out.
 solve() {
     cp "$FIX/$1.sym" "$1.sym"

@@ -3,15 +3,8 @@
 # file carries the copied-back flow and the basis texts, and a reload solves from them again; an
 # infeasible model reports the failure, prints no costs and leaves the saved flows as they were.
 set -euo pipefail
-UI="$TAV_BUILD_DIR/bin/tav_ui"
 FIX="$TAV_TESTDATA_DIR/solver"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-cd "$tmp"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-export HOME="$tmp/home"
-mkdir -p "$HOME"
-export TAV_NO_PANIC_SAVE=1
+source "$TAV_SOURCE_DIR/qb/solver/tests/console_env.sh"
 ui() { "$UI" -log "$tmp/t.log" "$@"; }
 tag() { grep "^$1 " "$2" | grep -o "<$3> [^ ]*" | head -1 | cut -d' ' -f2; }
 
