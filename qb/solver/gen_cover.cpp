@@ -29,11 +29,7 @@ int StorageCoverCostsAndBounds(GenContext* context, LoadSave* object) {
     if (!HasAttachLinks(node)) return VirtDropLPEntries(context, object);
     auto* b = CurrentOf<StorageCoverBkt>(node);
     auto* o = reinterpret_cast<LoadSave*>(b);
-    if (b->cost >= LPInfinity) CorrectValue(o, &b->cost, 10000.0);
-    if (b->riskCost >= LPInfinity) CorrectValue(o, &b->riskCost, 10000.0);
-    const double m = std::max(b->cost, b->riskCost);
-    CorrectPenaltyNotAbove(o, &b->overCost, m);
-    CorrectPenaltyNotAbove(o, &b->underCost, m);
+    CorrectStockingCosts(b);
     if (b->minCover >= LPInfinity) CorrectValue(o, &b->minCover, 100.0);
     if (b->safetyCover >= LPInfinity) CorrectValue(o, &b->safetyCover, 100.0);
     if (b->safetyCover < b->minCover) CorrectValue(o, &b->safetyCover, b->minCover);

@@ -3,6 +3,7 @@
 // The generation state and entry services themselves belong to the generation framework.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,17 @@ inline void CostTerm(int32_t* row, int32_t* column, double coefficient, double c
         LPSetCoefficient(row, column, coefficient);
     else
         LPDeleteColumn(column);
+}
+// The cost corrections of a storage or storage-cover bucket: "Cost" and "Risk Cost" at infinity
+// become 10000, and the over and under penalties are held to the larger of the two.
+template <typename B>
+void CorrectStockingCosts(B* b) {
+    auto* o = reinterpret_cast<LoadSave*>(b);
+    if (b->cost >= LPInfinity) CorrectValue(o, &b->cost, 10000.0);
+    if (b->riskCost >= LPInfinity) CorrectValue(o, &b->riskCost, 10000.0);
+    const double m = std::max(b->cost, b->riskCost);
+    CorrectPenaltyNotAbove(o, &b->overCost, m);
+    CorrectPenaltyNotAbove(o, &b->underCost, m);
 }
 // The storage shortfall column of a storage or storage-cover bucket: priced "Under Cost" less
 // "Safety Cost" where both price (below the minimum the level pays the safety cost in the safety

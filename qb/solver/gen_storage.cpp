@@ -21,11 +21,7 @@ double SafetyLevel(const GenContext* context, const StorageBkt* b) {
 
 void StorageCostsAndBounds(GenContext* context, StorageBkt* b) {
     auto* o = reinterpret_cast<LoadSave*>(b);
-    if (b->cost >= LPInfinity) CorrectValue(o, &b->cost, 10000.0);
-    if (b->riskCost >= LPInfinity) CorrectValue(o, &b->riskCost, 10000.0);
-    const double m = std::max(b->cost, b->riskCost);
-    CorrectPenaltyNotAbove(o, &b->overCost, m);
-    CorrectPenaltyNotAbove(o, &b->underCost, m);
+    CorrectStockingCosts(b);
     if (b->safety < b->min) CorrectValue(o, &b->safety, b->min);
     const char* series = SafetySeries(context);
     if (std::strcmp(series, "Safety Stock 1") == 0 && b->safetyStock1 < b->min)
