@@ -21,14 +21,15 @@
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
 #include "kernel/startup.h"
+#include "solver/bench/benchrun.h"
 #include "solver/lpmatrix.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using benchrun::Clock;
+using benchrun::Seconds;
 constexpr double Inf = 1e20;
 
 struct Model {
@@ -287,11 +288,9 @@ int main(int argc, char** argv) {
     const auto t2 = Clock::now();
     const LPProblemData& d = GetLPProblemData();
     const int rows = d.rowCount, columns = d.columnCount;
-    SetActiveAlgorithm(AlgDual);
-    const int rc = RunLPAlgorithm(GetLPSolver());
-    int status = 0;
-    double objective = 0;
-    GetSolution(GetLPSolver(), &status, &objective, nullptr, nullptr, nullptr, nullptr);
+    const benchrun::SolveRun run = benchrun::SolveDual();
+    const int rc = run.rc, status = run.status;
+    const double objective = run.objective;
     const auto t3 = Clock::now();
     std::printf("nodes %d, arcs %d, periods %d, chains %d\n", m.nodes, m.arcs, periods, chains);
     std::printf("LP: %d rows, %d columns; corrections %s; optimizer result %d, status %d, objective %.2f\n", rows,

@@ -24,27 +24,12 @@ double SafetyCoverOf(const GenContext* context, const B* b) {
     return b->safetyCover;
 }
 
-// "Under Cost" less "Safety Cost" where both price, as the plain storage does.
-template <typename B>
-void StorageUnderColumn(B* b) {
-    if (!Priced(b->underCost))
-        LPDeleteColumn(&b->iStorageUnderV);
-    else if (Priced(b->safetyCost) && b->underCost >= b->safetyCost)
-        SetColumnIfPriced(&b->iStorageUnderV, b->underCost - b->safetyCost, 0.0, LPInfinity);
-    else
-        SetColumn(&b->iStorageUnderV, b->underCost, 0.0, LPInfinity);
-}
-
 int StorageCoverCostsAndBounds(GenContext* context, LoadSave* object) {
     auto* node = reinterpret_cast<Node*>(object);
     if (!HasAttachLinks(node)) return VirtDropLPEntries(context, object);
     auto* b = CurrentOf<StorageCoverBkt>(node);
     auto* o = reinterpret_cast<LoadSave*>(b);
-    if (b->cost >= LPInfinity) CorrectValue(o, &b->cost, 10000.0);
-    if (b->riskCost >= LPInfinity) CorrectValue(o, &b->riskCost, 10000.0);
-    const double m = std::max(b->cost, b->riskCost);
-    CorrectPenaltyNotAbove(o, &b->overCost, m);
-    CorrectPenaltyNotAbove(o, &b->underCost, m);
+    CorrectStockingCosts(b);
     if (b->minCover >= LPInfinity) CorrectValue(o, &b->minCover, 100.0);
     if (b->safetyCover >= LPInfinity) CorrectValue(o, &b->safetyCover, 100.0);
     if (b->safetyCover < b->minCover) CorrectValue(o, &b->safetyCover, b->minCover);
@@ -118,14 +103,7 @@ int StorageCoverConstraints(GenContext* context, LoadSave* object) {
         LPDeleteRow(&b->iMaxC);
     }
 
-    if (s && AttachPointHasAnyArc(s)) {
-        AttachLink* c = out ? out : in ? in : s;
-        SetRow(&b->iStorageC, 'E', 0.0);
-        AddArcsOnLinkToRow(s, &b->iStorageC, -1.0);
-        LPSetCoefficient(&b->iStorageC, &b->iStorageV, LinkFactor(node, c));
-    } else {
-        LPDeleteRow(&b->iStorageC);
-    }
+    StorageLinkRow(node, s, out ? out : in ? in : s, &b->iStorageC, &b->iStorageV);
 
     SetRow(&b->iBackorderConserveC, 'E', b->demand);
     LPSetCoefficient(&b->iBackorderConserveC, &b->iDemandFlowV, 1.0);
@@ -240,13 +218,7 @@ int StorageCoverLocalConstraints(GenContext* context, LoadSave* object) {
     if (out) AddArcsOnLinkToRow(out, &b->iOutFlowC, 1.0);
     LPSetCoefficient(&b->iOutFlowC, &b->iDemandFlowV, fIn);
 
-    if (s && AttachPointHasAnyArc(s)) {
-        SetRow(&b->iStorageC, 'E', 0.0);
-        AddArcsOnLinkToRow(s, &b->iStorageC, -1.0);
-        LPSetCoefficient(&b->iStorageC, &b->iStorageV, LinkFactor(node, s));
-    } else {
-        LPDeleteRow(&b->iStorageC);
-    }
+    StorageLinkRow(node, s, s, &b->iStorageC, &b->iStorageV);
 
     SetRow(&b->iConserveC, 'E', b->inject);
     LPSetCoefficient(&b->iConserveC, &b->iStorageV, 1.0);

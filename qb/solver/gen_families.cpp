@@ -32,6 +32,16 @@ double LinkFactor(Node* node, AttachLink* link) {
     return link ? UnitFactor(LinkCommodity(link), node->uom) : 1.0;
 }
 
+void StorageLinkRow(Node* node, AttachLink* s, AttachLink* unitLink, int32_t* row, int32_t* level) {
+    if (s && AttachPointHasAnyArc(s)) {
+        SetRow(row, 'E', 0.0);
+        AddArcsOnLinkToRow(s, row, -1.0);
+        LPSetCoefficient(row, level, LinkFactor(node, unitLink));
+    } else {
+        LPDeleteRow(row);
+    }
+}
+
 const char* SafetySeries(const GenContext* context) {
     // The risk manager's safety-stock series is this root text.
     if (!context || !context->root || !context->root->safetyStockSeries) return "";

@@ -3,6 +3,7 @@
 // The generation state and entry services themselves belong to the generation framework.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -55,6 +56,32 @@ inline void CostTerm(int32_t* row, int32_t* column, double coefficient, double c
     else
         LPDeleteColumn(column);
 }
+// The cost corrections of a storage or storage-cover bucket: "Cost" and "Risk Cost" at infinity
+// become 10000, and the over and under penalties are held to the larger of the two.
+template <typename B>
+void CorrectStockingCosts(B* b) {
+    auto* o = reinterpret_cast<LoadSave*>(b);
+    if (b->cost >= LPInfinity) CorrectValue(o, &b->cost, 10000.0);
+    if (b->riskCost >= LPInfinity) CorrectValue(o, &b->riskCost, 10000.0);
+    const double m = std::max(b->cost, b->riskCost);
+    CorrectPenaltyNotAbove(o, &b->overCost, m);
+    CorrectPenaltyNotAbove(o, &b->underCost, m);
+}
+// The storage shortfall column of a storage or storage-cover bucket: priced "Under Cost" less
+// "Safety Cost" where both price (below the minimum the level pays the safety cost in the safety
+// row already), gone when "Under Cost" is infinite.
+template <typename B>
+void StorageUnderColumn(B* b) {
+    if (!Priced(b->underCost))
+        LPDeleteColumn(&b->iStorageUnderV);
+    else if (Priced(b->safetyCost) && b->underCost >= b->safetyCost)
+        SetColumnIfPriced(&b->iStorageUnderV, b->underCost - b->safetyCost, 0.0, LPInfinity);
+    else
+        SetColumn(&b->iStorageUnderV, b->underCost, 0.0, LPInfinity);
+}
+// The storage row of a stocking node: the arcs on its reserved link s carry the level column,
+// in the units of link unitLink. Without arcs on s the row goes.
+void StorageLinkRow(Node* node, AttachLink* s, AttachLink* unitLink, int32_t* row, int32_t* level);
 // The root's "Safety Stock Series" text (empty without a root or a text).
 const char* SafetySeries(const GenContext* context);
 

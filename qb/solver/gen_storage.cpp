@@ -21,11 +21,7 @@ double SafetyLevel(const GenContext* context, const StorageBkt* b) {
 
 void StorageCostsAndBounds(GenContext* context, StorageBkt* b) {
     auto* o = reinterpret_cast<LoadSave*>(b);
-    if (b->cost >= LPInfinity) CorrectValue(o, &b->cost, 10000.0);
-    if (b->riskCost >= LPInfinity) CorrectValue(o, &b->riskCost, 10000.0);
-    const double m = std::max(b->cost, b->riskCost);
-    CorrectPenaltyNotAbove(o, &b->overCost, m);
-    CorrectPenaltyNotAbove(o, &b->underCost, m);
+    CorrectStockingCosts(b);
     if (b->safety < b->min) CorrectValue(o, &b->safety, b->min);
     const char* series = SafetySeries(context);
     if (std::strcmp(series, "Safety Stock 1") == 0 && b->safetyStock1 < b->min)
@@ -43,13 +39,7 @@ void StorageCostsAndBounds(GenContext* context, StorageBkt* b) {
     else
         LPDeleteColumn(&b->iStorageOverV);
     SetColumnIfPriced(&b->iSafetyUnderV, b->safetyCost, 0.0, LPInfinity);
-    if (!Priced(b->underCost))
-        LPDeleteColumn(&b->iStorageUnderV);
-    else if (Priced(b->safetyCost) && b->underCost >= b->safetyCost)
-        // Below the minimum the level pays the safety cost in the safety row already.
-        SetColumnIfPriced(&b->iStorageUnderV, b->underCost - b->safetyCost, 0.0, LPInfinity);
-    else
-        SetColumn(&b->iStorageUnderV, b->underCost, 0.0, LPInfinity);
+    StorageUnderColumn(b);
     ExchangeRiskCost(context, &b->cost, &b->riskCost);
 }
 
@@ -82,14 +72,7 @@ void StorageConstraintsCommon(GenContext* context, Node* node, StorageBkt* b, do
         LPDeleteRow(&b->iMaxC);
     }
 
-    if (s && AttachPointHasAnyArc(s)) {
-        AttachLink* c = out ? out : in ? in : s;
-        SetRow(&b->iStorageC, 'E', 0.0);
-        AddArcsOnLinkToRow(s, &b->iStorageC, -1.0);
-        LPSetCoefficient(&b->iStorageC, &b->iStorageV, LinkFactor(node, c));
-    } else {
-        LPDeleteRow(&b->iStorageC);
-    }
+    StorageLinkRow(node, s, out ? out : in ? in : s, &b->iStorageC, &b->iStorageV);
 }
 
 int StorageGenCostsAndBounds(GenContext* context, LoadSave* object) {

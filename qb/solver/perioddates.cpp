@@ -32,17 +32,22 @@ QString PeriodEndText(const Root* root)
     return root->horizonEndDate ? QString::fromUtf8(root->horizonEndDate) : QString();
 }
 
+// The period at the position (from 0) of the root's list; null past its end or without a root.
+const Period* PeriodAt(const Root* root, uint32_t index)
+{
+    if (!root || index > root->periodCount)
+        return nullptr;
+    const Period* p = root->firstPeriod;
+    for (uint32_t k = 0; p && k < index; ++k)
+        p = NextPeriod(p);
+    return p;
+}
+
 } // namespace
 
 QString GetPeriodNameAt(uint32_t index)
 {
-    const Root* root = CurrentModelRoot();
-    if (!root || index > root->periodCount)
-        return {};
-    const Period* p = root->firstPeriod;
-    for (uint32_t k = 0; p && k < index; ++k)
-        p = NextPeriod(p);
-    return NameOf(p);
+    return NameOf(PeriodAt(CurrentModelRoot(), index));
 }
 
 QString GetPeriodStart(const Period* period)
@@ -59,11 +64,7 @@ QString GetPeriodStart(const Period* period)
 QString GetPeriodEndAt(uint32_t index)
 {
     const Root* root = CurrentModelRoot();
-    if (!root || index > root->periodCount)
-        return {};
-    const Period* p = root->firstPeriod;
-    for (uint32_t k = 0; p && k < index; ++k)
-        p = NextPeriod(p);
+    const Period* p = PeriodAt(root, index);
     if (!p)
         return {};
     if (SameName(p, root->lastPeriod))

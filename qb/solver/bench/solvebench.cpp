@@ -15,15 +15,15 @@
 #include "console/shell.h"
 #include "kernel/modelroot.h"
 #include "kernel/startup.h"
+#include "solver/bench/benchrun.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
 #include "solver/solution.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using benchrun::Clock;
+using benchrun::Seconds;
 
 // A small deterministic generator (the figures must not depend on the C library's rand).
 struct Lcg {
@@ -87,11 +87,9 @@ int main(int argc, char** argv) {
     const auto t1 = Clock::now();
     GenerateMatrix(root);
     const auto t2 = Clock::now();
-    SetActiveAlgorithm(AlgDual);
-    const int rc = RunLPAlgorithm(GetLPSolver());
-    int status = 0;
-    double objective = 0;
-    GetSolution(GetLPSolver(), &status, &objective, nullptr, nullptr, nullptr, nullptr);
+    const benchrun::SolveRun run = benchrun::SolveDual();
+    const int rc = run.rc, status = run.status;
+    const double objective = run.objective;
     const auto t3 = Clock::now();
     const bool copied = CollectSolution(root);
     const auto t4 = Clock::now();

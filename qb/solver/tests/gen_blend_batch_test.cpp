@@ -7,6 +7,34 @@ namespace {
 
 class BlendGen : public FamilyFixture {
 protected:
+    // Blender "Bl" (TP 10, no make-up slack) of A (from SA at cost 1) and B (from SB at cost 5)
+    // into Goods, with the components' Min and Max Parts, delivering 100 to the demand D.
+    struct BlendOfTwo {
+        Node* bl;
+        Commodity* a;
+        Commodity* b;
+        Arc* fromA;
+        Arc* fromB;
+    };
+    BlendOfTwo BlendAB(double aMin, double aMax, double bMin, double bMax) {
+        BlendOfTwo m{};
+        m.a = AddCommodityNamed("A");
+        m.b = AddCommodityNamed("B");
+        Node* sa = Source("SA", 0, 1000, 1, m.a);
+        Node* sb = Source("SB", 0, 1000, 5, m.b);
+        auto* blender = AddNode<Blender>(ClassBlender, "Bl", m.a, false, true);
+        m.bl = &blender->base;
+        blender->makeUpSlack = 0;
+        AddAllocationAttachPoint(m.bl, FindAttach(root, m.b, AttachInput));
+        AddAllocationAttachPoint(m.bl, FindAttach(root, goods, AttachOutput));
+        Bkt<BlenderBkt>(m.bl, 0)->totalParts = 10;
+        SetParts(LinkOn(m.bl, true, m.a), aMin, aMax);
+        SetParts(LinkOn(m.bl, true, m.b), bMin, bMax);
+        m.fromA = Connect(sa, m.bl, m.a);
+        m.fromB = Connect(sb, m.bl, m.b);
+        Connect(m.bl, Sink("D", 100, 100, 0));
+        return m;
+    }
     void SetParts(AttachLink* link, double minParts, double maxParts) {
         auto* b = LinkBkt<BlenderLinkBkt>(link, 0);
         b->minParts = minParts;
@@ -18,25 +46,14 @@ protected:
 // Blender with TP 10: B (Min Parts 3) costs 5, A costs 1; 100 blended. By hand: B >= 30% of the
 // blend, so 70 x 1 + 30 x 5 = 220.
 TEST_F(BlendGen, MinPartsHoldsTheComponentShare) {
-    Commodity* a = AddCommodityNamed("A");
-    Commodity* bC = AddCommodityNamed("B");
-    Node* sa = Source("SA", 0, 1000, 1, a);
-    Node* sb = Source("SB", 0, 1000, 5, bC);
-    auto* blender = AddNode<Blender>(ClassBlender, "Bl", a, false, true);
-    Node* bl = &blender->base;
-    blender->makeUpSlack = 0;
-    AddAllocationAttachPoint(bl, FindAttach(root, bC, AttachInput));
-    AddAllocationAttachPoint(bl, FindAttach(root, goods, AttachOutput));
-    Bkt<BlenderBkt>(bl, 0)->totalParts = 10;
+    const BlendOfTwo m = BlendAB(0, 10, 3, 10);
+    Node* bl = m.bl;
+    Commodity* a = m.a;
+    Commodity* bC = m.b;
     Bkt<BlenderBkt>(bl, 0)->relaxedConstraint = 0;
-    SetParts(LinkOn(bl, true, a), 0, 10);
-    SetParts(LinkOn(bl, true, bC), 3, 10);
-    Arc* fromA = Connect(sa, bl, a);
-    Arc* fromB = Connect(sb, bl, bC);
-    Connect(bl, Sink("D", 100, 100, 0));
     EXPECT_DOUBLE_EQ(220.0, GenerateAndSolve());
-    EXPECT_DOUBLE_EQ(70.0, Flow(fromA, 0));
-    EXPECT_DOUBLE_EQ(30.0, Flow(fromB, 0));
+    EXPECT_DOUBLE_EQ(70.0, Flow(m.fromA, 0));
+    EXPECT_DOUBLE_EQ(30.0, Flow(m.fromB, 0));
     auto* lb = LinkBkt<BlenderLinkBkt>(LinkOn(bl, true, bC), 0);
     EXPECT_EQ('L', SenseOf(lb->iMinPartsC));
     EXPECT_DOUBLE_EQ(3.0, Coefficient(lb->iMinPartsC, Bkt<BlenderBkt>(bl, 0)->iFlowV));
@@ -47,21 +64,7 @@ TEST_F(BlendGen, MinPartsHoldsTheComponentShare) {
 
 // Max Parts 4 of TP 10 caps the cheap component at 40%: 40 x 1 + 60 x 5 = 340.
 TEST_F(BlendGen, MaxPartsCapsTheComponentShare) {
-    Commodity* a = AddCommodityNamed("A");
-    Commodity* bC = AddCommodityNamed("B");
-    Node* sa = Source("SA", 0, 1000, 1, a);
-    Node* sb = Source("SB", 0, 1000, 5, bC);
-    auto* blender = AddNode<Blender>(ClassBlender, "Bl", a, false, true);
-    Node* bl = &blender->base;
-    blender->makeUpSlack = 0;
-    AddAllocationAttachPoint(bl, FindAttach(root, bC, AttachInput));
-    AddAllocationAttachPoint(bl, FindAttach(root, goods, AttachOutput));
-    Bkt<BlenderBkt>(bl, 0)->totalParts = 10;
-    SetParts(LinkOn(bl, true, a), 0, 4);
-    SetParts(LinkOn(bl, true, bC), 0, 10);
-    Connect(sa, bl, a);
-    Connect(sb, bl, bC);
-    Connect(bl, Sink("D", 100, 100, 0));
+    BlendAB(0, 4, 0, 10);
     EXPECT_DOUBLE_EQ(340.0, GenerateAndSolve());
 }
 

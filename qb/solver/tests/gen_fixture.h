@@ -1,15 +1,19 @@
 // Shared fixture of the matrix generation tests: the engine started once (class table with the
 // generator bodies installed), a fresh model root per test with its periods, and small helpers that
 // build models through the kernel API (commodities, nodes with attach points, arcs) and read the
-// loaded problem back by the buckets' LP index fields.
+// loaded problem back by the buckets' LP index fields. The node-family fixture builds on it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/log.h"
 #include "kernel/arcs.h"
@@ -29,9 +33,14 @@
 
 class GenFixture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static const bool started = [] {
-            const auto home = std::filesystem::temp_directory_path() / "tav_matgen_home";
+    // The prefix names the log files, so that test programs running at once do not share them.
+    explicit GenFixture(const char* prefix = "tav_matgen_") : prefix_(prefix) {}
+
+    static void SetUpTestSuite() { StartEngine("tav_matgen_home"); }
+    // Starts the engine once per program, with HOME in a folder of the temporary directory.
+    static void StartEngine(const char* homeName) {
+        static const bool started = [homeName] {
+            const auto home = std::filesystem::temp_directory_path() / homeName;
             std::filesystem::create_directories(home);
             setenv("HOME", home.c_str(), 1);
             setenv("TAV_NO_PANIC_SAVE", "1", 1);
@@ -42,9 +51,12 @@ protected:
     }
 
     void SetUp() override {
-        logPath = (std::filesystem::temp_directory_path() /
-                   ("tav_matgen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".log"))
-                      .string();
+        // Parameterised test names hold '/': log to a file name without it.
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        logPath = (std::filesystem::temp_directory_path() / (prefix_ + name + ".log")).string();
         CloseLogForTests();
         InitLog(logPath.c_str());
         root = CreateRootObject();
@@ -75,6 +87,7 @@ protected:
         }
         MakePeriodCurrent(root->firstPeriod);
     }
+    int Periods() const { return static_cast<int>(root->periodCount); }
 
     Commodity* AddCommodityNamed(const char* name) {
         auto* c = CreateObjectAs<Commodity>(ClassCommodity);
@@ -113,7 +126,7 @@ protected:
         return arc;
     }
 
-    // The k-th bucket (period k, from 0) of a node or arc.
+    // The k-th bucket (period k, from 0) of a node, arc or attach link's owner.
     template <typename T>
     static T* BucketAt(void* owner, int k) {
         LoadSave* b = GetFirstBucket(static_cast<LoadSave*>(owner));
@@ -128,13 +141,22 @@ protected:
     // Reads a column of the loaded problem.
     struct Column {
         double cost, lower, upper;
+        char type;
     };
     static Column ColumnAt(int32_t index) {
         const LPProblemData& d = GetLPProblemData();
         EXPECT_GE(index, 0);
         EXPECT_LT(index, d.columnCount);
-        if (index < 0 || index >= d.columnCount) return {0, 0, 0};
-        return {d.obj[index], d.lb[index], d.ub[index]};
+        if (index < 0 || index >= d.columnCount) return {0, 0, 0, '?'};
+        return {d.obj[index], d.lb[index], d.ub[index], d.ctype ? d.ctype[index] : 'C'};
+    }
+    static char SenseOf(int32_t row) {
+        const LPProblemData& d = GetLPProblemData();
+        return row >= 0 && row < d.rowCount ? d.sense[row] : '?';
+    }
+    static double RhsOf(int32_t row) {
+        const LPProblemData& d = GetLPProblemData();
+        return row >= 0 && row < d.rowCount ? d.rhs[row] : std::nan("");
     }
     // The coefficient of a column in a row of the loaded problem (0 when absent).
     static double Coefficient(int32_t row, int32_t column) {
@@ -145,24 +167,84 @@ protected:
         return 0;
     }
 
-    // Generates, loads and solves; returns the objective (NaN when the solve failed).
-    double GenerateAndSolve() {
+    // Generates and loads the matrix; false when it did not load.
+    bool Generate() {
         GenerateMatrix(root);
-        if (LastMatrixLoadResult() != 1) return std::nan("");
+        return LastMatrixLoadResult() == 1;
+    }
+    // Generates, loads and solves; returns the objective (NaN when the solve failed).
+    double GenerateAndSolve() { return Generate() ? SolveLoaded(nullptr, false) : std::nan(""); }
+    // Solves the loaded problem; the objective, NaN when the solve failed or its status is not
+    // optimal (with mipStatuses, the MIP optimum within tolerance also counts). values, when
+    // given, receives the column values.
+    static double SolveLoaded(std::vector<double>* values, bool mipStatuses) {
         LPSolver* solver = GetLPSolver();
         if (RunLPAlgorithm(solver) != 0) return std::nan("");
         int status = 0;
         double objective = 0;
-        if (GetSolution(solver, &status, &objective, nullptr, nullptr, nullptr, nullptr) != 0 || status != 1)
+        if (values) values->assign(static_cast<size_t>(GetLPProblemData().columnCount), 0.0);
+        if (GetSolution(solver, &status, &objective, values ? values->data() : nullptr, nullptr, nullptr, nullptr) != 0)
             return std::nan("");
+        if (status != 1 && !(mipStatuses && (status == 101 || status == 102))) return std::nan("");
         return objective;
+    }
+
+    // The whole log file of the test.
+    std::string ReadLog() const {
+        std::ifstream in(logPath);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool LogHas(const std::string& text) const { return ReadLog().find(text) != std::string::npos; }
+    // Everything written so far to a capture file (console output sent to a temporary file).
+    static std::string ReadCapture(FILE* file) {
+        std::fflush(file);
+        std::rewind(file);
+        std::string text;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, file)) text += buffer;
+        return text;
     }
 
     bool InCorrectedSet(void* object) {
         Set* set = FindSetByName(root, CorrectedSetName(), LinkSet);
         return set && SetContains(set, static_cast<LoadSave*>(object));
     }
+    // The corrections of the log recorded for the field label.
+    static int CorrectionsOf(const char* field) {
+        int n = 0;
+        for (const ObjectCorrection& c : ObjectCorrections()) n += c.field == field;
+        return n;
+    }
+
+    // S1 (Max 100, Cost 2) -> arc (Cost 1) -> D1 (Min = Max = demand) on a commodity "Steel", one
+    // bucket each set; the model most tests start from.
+    struct SteelChain {
+        Commodity* steel;
+        Supply* s1;
+        Demand* d1;
+        Arc* arc;
+    };
+    SteelChain BuildSteelChain(double demand = 40) {
+        SteelChain m{};
+        m.steel = AddCommodityNamed("Steel");
+        m.s1 = AddNode<Supply>(ClassSupply, "S1", m.steel);
+        m.d1 = AddNode<Demand>(ClassDemand, "D1", m.steel, false, true);
+        m.arc = Connect(&m.s1->base, &m.d1->base);
+        auto* sb = BucketOf<SupplyBkt>(m.s1);
+        sb->max = 100;
+        sb->cost = sb->riskCost = 2;
+        auto* db = BucketOf<DemandBkt>(m.d1);
+        db->min = db->max = demand;
+        auto* ab = BucketOf<ArcBkt>(m.arc);
+        ab->cost = ab->riskCost = 1;
+        return m;
+    }
 
     Root* root = nullptr;
     std::string logPath;
+
+private:
+    std::string prefix_;
 };

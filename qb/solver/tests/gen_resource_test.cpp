@@ -260,13 +260,8 @@ TEST_F(ResourceGen, StorageLevelThroughMixedCommoditiesIsLogged) {
     Connect(via, mon, level);
     EXPECT_DOUBLE_EQ(0.0, GenerateAndSolve());
     EXPECT_DOUBLE_EQ(8.0, X(mb->iFlowV));
-    const std::string log = [&] {
-        CloseLogForTests();
-        std::ifstream in(logPath);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }();
+    CloseLogForTests();
+    const std::string log = ReadLog();
     EXPECT_NE(std::string::npos,
               log.find("MonitorConstraints: Reserved commodity -StorageLevel can not be monitored indirectly from "
                        "different items!"));

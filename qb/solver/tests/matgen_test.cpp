@@ -21,17 +21,11 @@ class MatGen : public GenFixture {
 protected:
     // S1 (Max 100, Cost 2) -> arc (Cost 1) -> D1 (Min = Max = 40), one period.
     void BuildSupplyDemand() {
-        steel = AddCommodityNamed("Steel");
-        s1 = AddNode<Supply>(ClassSupply, "S1", steel);
-        d1 = AddNode<Demand>(ClassDemand, "D1", steel, false, true);
-        arc = Connect(&s1->base, &d1->base);
-        auto* sb = BucketOf<SupplyBkt>(s1);
-        sb->max = 100;
-        sb->cost = sb->riskCost = 2;
-        auto* db = BucketOf<DemandBkt>(d1);
-        db->min = db->max = 40;
-        auto* ab = BucketOf<ArcBkt>(arc);
-        ab->cost = ab->riskCost = 1;
+        const SteelChain m = BuildSteelChain(40);
+        steel = m.steel;
+        s1 = m.s1;
+        d1 = m.d1;
+        arc = m.arc;
     }
     Commodity* steel = nullptr;
     Supply* s1 = nullptr;
@@ -87,13 +81,7 @@ TEST_F(MatGen, SupplyArcDemandSolvesToTheKnownOptimum) {
 TEST_F(MatGen, GenerationLogsItsStepsInOrder) {
     BuildSupplyDemand();
     GenerateMatrix(root);
-    std::string log;
-    {
-        std::ifstream in(logPath);
-        std::stringstream s;
-        s << in.rdbuf();
-        log = s.str();
-    }
+    const std::string log = ReadLog();
     size_t at = 0;
     for (const char* step : {"Start generating matrix", "Resetting objects...", "Generating costs and bounds...",
                              "Generating constraints...", "Creating sparse matrix...",

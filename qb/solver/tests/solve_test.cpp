@@ -34,43 +34,46 @@ LoadSave* LS(T* object) { return reinterpret_cast<LoadSave*>(object); }
 
 class Solve : public GenFixture {
 protected:
+    Solve() : GenFixture("tav_solve_") {}
+
     void SetUp() override {
         GenFixture::SetUp();
-        // Parameterised test names hold '/': log to a file name without it.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        logPath = (std::filesystem::temp_directory_path() / ("tav_solve_" + name + ".log")).string();
-        CloseLogForTests();
-        InitLog(logPath.c_str());
         SetResetSolverAfterSolve(true);
     }
 
     // S1 (Max 100, Cost 2) -> arc (Cost 1) -> D1 (Min = Max = demand). No bound may be broken at a
     // penalty (penalties at infinity), so a demand above 100 is infeasible.
     void Build(double demand = 40) {
-        steel = AddCommodityNamed("Steel");
-        s1 = AddNode<Supply>(ClassSupply, "S1", steel);
-        d1 = AddNode<Demand>(ClassDemand, "D1", steel, false, true);
-        arc = Connect(&s1->base, &d1->base);
+        const SteelChain m = BuildSteelChain(demand);
+        steel = m.steel;
+        s1 = m.s1;
+        d1 = m.d1;
+        arc = m.arc;
         auto* sb = BucketOf<SupplyBkt>(s1);
-        sb->max = 100;
-        sb->cost = sb->riskCost = 2;
         sb->underCost = sb->overCost = 1e20;
         auto* db = BucketOf<DemandBkt>(d1);
-        db->min = db->max = demand;
         db->underCost = db->overCost = 1e20;
-        auto* ab = BucketOf<ArcBkt>(arc);
-        ab->cost = ab->riskCost = 1;
+    }
+
+    // Over the three periods of the built model: 40 demanded each period, S1 producing at 1 in the
+    // first period and at 10 after, holding stock at 0.5; the cheap way makes 120 at once.
+    void BuildStockedOverThreePeriods() {
+        for (int t = 0; t < 3; ++t) {
+            auto* sb = BucketOf<SupplyBkt>(s1, t);
+            sb->max = 200;
+            sb->cost = sb->riskCost = t == 0 ? 1 : 10;
+            sb->storageCost = 0.5;
+            sb->storageMax = 1000;
+            sb->underCost = sb->overCost = 1e20;
+            auto* db = BucketOf<DemandBkt>(d1, t);
+            db->min = db->max = 40;
+            db->underCost = db->overCost = 1e20;
+            auto* ab = BucketOf<ArcBkt>(arc, t);
+            ab->cost = ab->riskCost = 1;
+        }
     }
 
     Set* LinkSetNamed(const char* name) { return FindSetByName(root, name, LinkSet); }
-    bool LogHas(const std::string& text) {
-        std::ifstream in(logPath);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str().find(text) != std::string::npos;
-    }
 
     Commodity* steel = nullptr;
     Supply* s1 = nullptr;
@@ -130,19 +133,7 @@ TEST_F(Solve, StockCarriedAcrossPeriodsIsCopiedBackPeriodByPeriod) {
     AddPeriods(2);
     Build();
     // Cheap in the first period only; the later demands are met from its stock.
-    for (int t = 0; t < 3; ++t) {
-        auto* sb = BucketOf<SupplyBkt>(s1, t);
-        sb->max = 200;
-        sb->cost = sb->riskCost = t == 0 ? 1 : 10;
-        sb->storageCost = 0.5;
-        sb->storageMax = 1000;
-        sb->underCost = sb->overCost = 1e20;
-        auto* db = BucketOf<DemandBkt>(d1, t);
-        db->min = db->max = 40;
-        db->underCost = db->overCost = 1e20;
-        auto* ab = BucketOf<ArcBkt>(arc, t);
-        ab->cost = ab->riskCost = 1;
-    }
+    BuildStockedOverThreePeriods();
     PerformAppropriateSolve();
     ASSERT_TRUE(GetSolveState().solveSucceeded);
     EXPECT_DOUBLE_EQ(BucketOf<SupplyBkt>(s1, 0)->used, 120.0);
@@ -160,18 +151,7 @@ TEST_F(Solve, StockCarriedAcrossPeriodsIsCopiedBackPeriodByPeriod) {
 TEST_F(Solve, IterationLimitStopIsASolverErrorThatChangesNothing) {
     AddPeriods(2);
     Build();
-    for (int t = 0; t < 3; ++t) {
-        auto* sb = BucketOf<SupplyBkt>(s1, t);
-        sb->max = 200;
-        sb->cost = sb->riskCost = t == 0 ? 1 : 10;
-        sb->storageCost = 0.5;
-        sb->storageMax = 1000;
-        sb->underCost = sb->overCost = 1e20;
-        auto* db = BucketOf<DemandBkt>(d1, t);
-        db->min = db->max = 40;
-        db->underCost = db->overCost = 1e20;
-        BucketOf<ArcBkt>(arc, t)->cost = BucketOf<ArcBkt>(arc, t)->riskCost = 1;
-    }
+    BuildStockedOverThreePeriods();
     BucketOf<ArcBkt>(arc, 0)->flow = 7;
     root->iterationLim = 1;
     PerformAppropriateSolve();
@@ -683,14 +663,7 @@ protected:
         XrnFlowMode = false;
         Solve::TearDown();
     }
-    std::string Output() {
-        std::fflush(out);
-        std::rewind(out);
-        std::string text;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
-        return text;
-    }
+    std::string Output() { return ReadCapture(out); }
     int Run(std::initializer_list<const char*> words) {
         std::vector<char*> argv;
         for (const char* w : words) argv.push_back(const_cast<char*>(w));

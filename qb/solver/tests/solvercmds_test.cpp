@@ -83,11 +83,7 @@ protected:
 
     // Console output since the last call.
     std::string Output() {
-        std::fflush(out);
-        std::rewind(out);
-        std::string text;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+        const std::string text = ReadCapture(out);
         std::fflush(out);
         SetConsoleOut(stdout);
         out = std::tmpfile();

@@ -14,17 +14,14 @@ class StartBasis : public GenFixture {
 protected:
     void SetUp() override {
         GenFixture::SetUp();
-        steel = AddCommodityNamed("Steel");
-        s1 = AddNode(ClassSupply, "S1", steel);
-        d1 = AddNode(ClassDemand, "D1", steel, false, true);
-        arc = Connect(s1, d1);
+        const SteelChain m = BuildSteelChain(40);
+        steel = m.steel;
+        s1 = &m.s1->base;
+        d1 = &m.d1->base;
+        arc = m.arc;
         sb = BucketOf<SupplyBkt>(s1);
         db = BucketOf<DemandBkt>(d1);
         ab = BucketOf<ArcBkt>(arc);
-        sb->max = 100;
-        sb->cost = sb->riskCost = 2;
-        db->min = db->max = 40;
-        ab->cost = ab->riskCost = 1;
         // The optimum, as a solve would have copied it back.
         sb->used = db->satisfied = ab->flow = 40;
     }
