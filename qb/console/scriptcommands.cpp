@@ -3,6 +3,7 @@
 #include "console/scriptcommands.h"
 
 #include "console/graphmode.h"
+#include "console/scriptids.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,42 +11,7 @@
 
 namespace {
 
-enum ScriptId {
-    kTitle = 1,
-    kAddRoot = 2,
-    kDiscardBasis = 45,
-    kSolve = 47,
-    kGenerate = 49,
-    kSetBaseline = 99,
-    kRestoreBaseline = 100,
-    kAddCommodity = 4,
-    kSymSave = 25,
-    kSymLoadFile = 28,
-    kImport = 63,
-    kCplexDump = 44,
-    kCvReport = 46,
-    kSolverLog = 50,
-    kMemTest = 81,
-    kSolveReport = 122,
-    kDetailedReport = 123,
-    kSetSolverAlgorithm = 124,
-    kSolutionQuality = 129,
-    kProblemStats = 130,
-    kUi = 23,
-    kCopyright = 54,
-    kReturnFromUi = 77,
-    kSetStringLength = 83,
-    // Rows whose bodies the command-file library registers (units, currencies, risk strategies).
-    kAddCurrency = 7,
-    kAddRiskStrategy = 126,
-    kDeleteRiskStrategy = 127,
-    kDeleteCurrency = 128,
-    kAddUom = 135,
-    kDeleteUom = 136,
-    kRenameUom = 137,
-    kAddUomToCommodity = 138,
-    kDeleteUomFromCommodity = 139,
-};
+using namespace script;
 
 // Section titles carry id 1 and the usage "Title". Only commands that work are listed; the other
 // commands of each section join the table with the services they need.

@@ -27,15 +27,6 @@ LoadSave* Hdr(void* o) { return static_cast<LoadSave*>(o); }
 LoadSave** Slot(void* p) { return reinterpret_cast<LoadSave**>(p); }
 LoadSave* NextOf(void* o) { return reinterpret_cast<Link*>(o)->next; }
 
-void Unlink(LoadSave** head, LoadSave** tail, LoadSave* item) {
-    Link* l = AsLink(item);
-    if (l->prev) AsLink(l->prev)->next = l->next;
-    else *head = l->next;
-    if (l->next) AsLink(l->next)->prev = l->prev;
-    else *tail = l->prev;
-    l->prev = l->next = nullptr;
-}
-
 void MarkChanged(Node* node) {
     node->base.flags |= ObjFlagChanged;
     if (node->currentBucket) node->currentBucket->base.flags |= ObjFlagChanged;
@@ -204,7 +195,7 @@ void DeleteAttach(Root* root, Attach* attach) {
     ForEachNodeWithGraph(root->topGraph, [&](Graph* g, Node* n) { RemoveNodeAttachPoints(g, n, attach); });
     EnsureAttachIndex(root);
     SkipListRemove(root->attachIndex, attach->name);
-    Unlink(Slot(&root->attachFirst), Slot(&root->attachLast), Hdr(attach));
+    UnlinkLink(Slot(&root->attachFirst), Slot(&root->attachLast), Hdr(attach));
     attach->base.base.walk &= static_cast<uint8_t>(~LSWalkIndexed);
     attach->commodity = nullptr;
     LSDeleteObj(LSTable(), attach, nullptr);
@@ -339,7 +330,7 @@ void NodeAttachLinkDel(Graph* graph, Node* node, AttachLink* link) {
             }
         }
     }
-    Unlink(Slot(&node->attachFirst), Slot(&node->attachLast), Hdr(link));
+    UnlinkLink(Slot(&node->attachFirst), Slot(&node->attachLast), Hdr(link));
     if (node->base.base.base.classId != ClassBlock) {
         auto deleteFirst = [&] {
             if (node->attachFirst) NodeAttachLinkDel(graph, node, node->attachFirst);

@@ -26,15 +26,6 @@ bool NonEmpty(const char* s) { return s && *s; }
 
 const char* KeyOf(const Commodity* c) { return NonEmpty(c->commodityId) ? c->commodityId : c->name; }
 
-void Unlink(LoadSave** head, LoadSave** tail, LoadSave* item) {
-    Link* l = AsLink(item);
-    if (l->prev) AsLink(l->prev)->next = l->next;
-    else *head = l->next;
-    if (l->next) AsLink(l->next)->prev = l->prev;
-    else *tail = l->prev;
-    l->prev = l->next = nullptr;
-}
-
 void CreateNamed(Root* root, const char* name) {
     auto* c = CreateObjectAs<Commodity>(ClassCommodity);
     c->name = LSCopyString(name);
@@ -148,7 +139,7 @@ void DeleteCommodity(Root* root, Commodity* commodity) {
     SkipListRemove(root->commodityIndex, KeyOf(commodity));
     delete commodity->uomTable;
     commodity->uomTable = nullptr;
-    Unlink(Slot(&root->commodityFirst), Slot(&root->commodityLast), Hdr(commodity));
+    UnlinkLink(Slot(&root->commodityFirst), Slot(&root->commodityLast), Hdr(commodity));
     commodity->base.base.base.walk &= static_cast<uint8_t>(~LSWalkIndexed);
     LSDeleteObj(LSTable(), commodity, nullptr);
 }

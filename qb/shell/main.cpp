@@ -5,6 +5,7 @@
 #include "console/shell.h"
 #include "shell/options.h"
 #include "symfile/symcommands.h"
+#include "console/scriptids.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,7 @@ int main(int argc, char** argv)
         LogPrintf("symloadfile %s\n", model);
         char keyword[] = "symloadfile";
         char* words[] = {keyword, const_cast<char*>(model), nullptr};
-        FExecute(kScriptSymLoadFile, 1, words);
+        FExecute(script::kSymLoadFile, 1, words);
     }
     RunCommandShell(argc, argv, true);
     std::fflush(nullptr);

@@ -22,18 +22,13 @@
 #include "solver/solution.h"
 #include "solver/solve.h"
 #include "solver/startbasis.h"
+#include "console/scriptids.h"
 
 void InstallCopySolutionMethods();
 
 namespace {
 
-enum SolverScriptId {
-    kDiscardBasis = 45,
-    kSolve = 47,
-    kGenerate = 49,
-    kSetBaseline = 99,
-    kRestoreBaseline = 100,
-};
+using namespace script;
 
 // Written to the console and to the log.
 __attribute__((format(printf, 1, 2))) void Say(const char* format, ...) {

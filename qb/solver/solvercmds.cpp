@@ -26,20 +26,11 @@
 #include "solver/sensitivity.h"
 #include "solver/solution.h"
 #include "solver/solverlog.h"
+#include "console/scriptids.h"
 
 namespace {
 
-enum ReportScriptId {
-    kCplexDump = 44,
-    kCvReport = 46,
-    kSolverLog = 50,
-    kMemTest = 81,
-    kSolveReport = 122,
-    kDetailedReport = 123,
-    kSetSolverAlgorithm = 124,
-    kSolutionQuality = 129,
-    kProblemStats = 130,
-};
+using namespace script;
 
 // Formats in the C locale so amounts always carry a '.'.
 __attribute__((format(printf, 1, 0))) std::string Format(const char* format, va_list args) {

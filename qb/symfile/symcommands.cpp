@@ -27,6 +27,7 @@
 #include "symfile/symprolog.h"
 #include "symfile/symreader.h"
 #include "symfile/symsave.h"
+#include "console/scriptids.h"
 
 namespace {
 
@@ -181,8 +182,8 @@ int ExecImport(int argc, char** argv) {
 }
 
 void RegisterSymfileScriptCommands() {
-    SetScriptCommandBody(kScriptSymLoadFile, ExecSymLoadFile);
-    SetScriptCommandBody(kScriptSymSave, ExecSymSave);
-    SetScriptCommandBody(kScriptImport, ExecImport);
+    SetScriptCommandBody(script::kSymLoadFile, ExecSymLoadFile);
+    SetScriptCommandBody(script::kSymSave, ExecSymSave);
+    SetScriptCommandBody(script::kImport, ExecImport);
     SetCrashSaveWriter(SymCrashSaveWriter);
 }

@@ -2,9 +2,6 @@
 // live here with the reader and writer they drive.
 #pragma once
 
-// Script command ids of the file commands (the rows are in the console's script table).
-enum SymfileScriptId { kScriptImport = 63, kScriptSymLoadFile = 28, kScriptSymSave = 25 };
-
 // Installs the bodies of the file commands and the crash save's writer; called by InitModelEngine.
 void RegisterSymfileScriptCommands();
 

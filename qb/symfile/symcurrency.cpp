@@ -29,6 +29,7 @@
 #include "symfile/symunits.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
+#include "console/scriptids.h"
 
 namespace {
 
@@ -184,17 +185,7 @@ int ExecAddRiskStrategy(void* /*context*/, int wordCount, char** words) {
 
 namespace {
 
-enum ScriptId {
-    kAddCurrency = 7,
-    kAddRiskStrategy = 126,
-    kDeleteRiskStrategy = 127,
-    kDeleteCurrency = 128,
-    kAddUom = 135,
-    kDeleteUom = 136,
-    kRenameUom = 137,
-    kAddUomToCommodity = 138,
-    kDeleteUomFromCommodity = 139,
-};
+using namespace script;
 
 constexpr const char* kDefaultUom = "Default_UOM";
 

@@ -21,6 +21,7 @@
 #include "symfile/symrecords_int.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
+#include "console/scriptids.h"
 
 std::string GetPeriodTypeName(uint32_t code) {
     switch (code) {
@@ -234,7 +235,6 @@ bool SymRenameCommodity(Root* root, char** args) {
 // Script commands ---------------------------------------------------------------------------------
 
 namespace {
-constexpr int kScriptAddCommodity = 4;  // id of the "addcommodity" row of the script command table
 }  // namespace
 
 int ExecAddCommodity(void*, int wordCount, char** words) {
@@ -248,5 +248,5 @@ int ExecAddCommodity(void*, int wordCount, char** words) {
 }
 
 void RegisterCommodityScriptCommands() {
-    SetScriptCommandBody(kScriptAddCommodity, [](int argc, char** argv) { return ExecAddCommodity(nullptr, argc, argv); });
+    SetScriptCommandBody(script::kAddCommodity, [](int argc, char** argv) { return ExecAddCommodity(nullptr, argc, argv); });
 }

@@ -34,6 +34,7 @@
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
+#include "console/scriptids.h"
 
 using symrec::ReplaceText;
 
@@ -402,8 +403,7 @@ bool SymUpdateOnly(Root* /*root*/, char** args) {
 }
 
 void RegisterRootScriptCommands() {
-    constexpr int kScriptAddRoot = 2;
-    SetScriptCommandBody(kScriptAddRoot, [](int argc, char** argv) {
+    SetScriptCommandBody(script::kAddRoot, [](int argc, char** argv) {
         const int result = ExecAddRoot(nullptr, argc, argv) ? 1 : 0;
         // The costs follow the currency model the line may have switched, and the totals follow the costs.
         if (Root* root = CurrentModelRoot()) ConvertModelCurrency(root->currencyModel != 0 ? 1 : 2);
