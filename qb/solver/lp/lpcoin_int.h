@@ -73,6 +73,9 @@ struct LpProblem::Impl {
   void runBarrier();
   void onBarrierIteration(ClpInterior* b);
   bool barrierLimit = false;
+  bool barrierStalled = false;
+  double barrierBest = 0;
+  int barrierBestIteration = 0;
   int runMip(Method* ran);
   int needSolution(bool duals) const;
   int needOptimalLp() const;

@@ -58,7 +58,11 @@ int MessageRouter::print() {
   Channel ch = Channel::Results;
   if (sev == 'W') ch = Channel::Warning;
   else if (sev == 'E' || sev == 'S') ch = Channel::Error;
-  if (barrier && owner && currentMessage().externalNumber() == 35) owner->onBarrierIteration(barrier);
+  if (barrier && owner && currentMessage().externalNumber() == 35) {
+    owner->onBarrierIteration(barrier);
+    // One line per barrier iteration: only at the highest display level.
+    if (forwardLevel < 3) return 0;
+  }
   if (currentMessage().detail() > forwardLevel) return 0;
   std::string text = messageBuffer();
   text += '\n';
@@ -351,13 +355,23 @@ public:
 // Interior point, then a primal simplex from the barrier point (a values pass) as crossover to
 // a basis. Progress calls come from the barrier's iteration messages (location Barrier) and from
 // the crossover iterations (PrimalCrossover).
+//
+// CLP's barrier does not prove infeasibility or unboundedness: on such a model it stalls, or ends
+// "optimal" with a large complementarity gap, and a crossover from that point reports a finite
+// objective. Only a converged barrier point goes to the crossover; a stalled or unconverged end is
+// settled by a primal simplex from the slack basis, which reports infeasible or unbounded as the
+// simplex methods do.
 void LpProblem::Impl::runBarrier() {
   barrierLimit = false;
+  barrierStalled = false;
+  barrierBest = COIN_DBL_MAX;
+  barrierBestIteration = 0;
   const int userLevel = clp->logLevel();
+  const int userLimit = env->integer(param::BarrierIterationLimit);
   ClpInterior b;
   b.borrowModel(*clp);
   b.setCholesky(new QuietCholesky());
-  b.setMaximumBarrierIterations(env->integer(param::BarrierIterationLimit));
+  b.setMaximumBarrierIterations(userLimit);
   router.owner = this;
   router.barrier = &b;
   router.forwardLevel = userLevel;
@@ -367,10 +381,23 @@ void LpProblem::Impl::runBarrier() {
   router.forwardLevel = 1000;
   router.setLogLevel(userLevel);
   const int bst = b.status();
+  const double pobj = static_cast<double>(b.primalObjective());
+  const double scale = std::max(1.0, std::fabs(pobj));
+  const bool converged = bst == 0 && !barrierStalled &&
+                         static_cast<double>(b.complementarityGap()) <= 1e-4 * scale &&
+                         static_cast<double>(b.sumDualInfeasibilities()) <= 1e-4 * scale &&
+                         static_cast<double>(b.sumPrimalInfeasibilities()) <= 1e-4 * scale;
+  const bool atLimit = !barrierStalled && b.numberIterations() >= userLimit;
   b.returnModel(*clp);
   if (userStop) return;
-  if (bst == 3) {
+  if (atLimit && !converged) {
     barrierLimit = true;
+    return;
+  }
+  if (!converged) {
+    note("Barrier did not converge: the primal simplex settles the status.\n");
+    clp->allSlackBasis(true);
+    clp->primal();
     return;
   }
   inCrossover = true;
@@ -379,7 +406,23 @@ void LpProblem::Impl::runBarrier() {
 }
 
 void LpProblem::Impl::onBarrierIteration(ClpInterior* b) {
-  if (userStop) return;
+  if (userStop || barrierStalled) return;
+  // Stall: the sum of the infeasibilities and the complementarity gap has not fallen by a tenth
+  // of a percent within the last kStallIterations iterations. The barrier then stops at its next
+  // iteration-limit check.
+  constexpr int kStallIterations = 30;
+  const double merit = static_cast<double>(b->sumPrimalInfeasibilities()) +
+                       static_cast<double>(b->sumDualInfeasibilities()) +
+                       std::fabs(static_cast<double>(b->complementarityGap()));
+  const int it = b->numberIterations();
+  if (merit < barrierBest * (1.0 - 1e-3)) {
+    barrierBest = merit;
+    barrierBestIteration = it;
+  } else if (it - barrierBestIteration >= kStallIterations) {
+    barrierStalled = true;
+    b->setMaximumBarrierIterations(0);
+    return;
+  }
   // Stopping: the barrier ends at its next iteration-limit check.
   if (callProgress(BarrierQuery(b), where::Barrier)) b->setMaximumBarrierIterations(0);
 }
@@ -420,6 +463,31 @@ int LpProblem::Impl::runMip(Method* ran) {
         lots.push_back(j);
       }
       // With a lower bound at or below 0 the column is an ordinary continuous one.
+    }
+  }
+
+  // The relaxation first, solved in place so that the search starts from its basis. CBC reads an
+  // unbounded relaxation as a solution at some huge objective, so infeasible and unbounded
+  // relaxations are settled here: an infeasible relaxation proves the MIP infeasible; an unbounded
+  // one makes a problem without integer columns unbounded, and leaves a MIP infeasible or
+  // unbounded.
+  bool integerColumns = !lots.empty();
+  for (int j = 0; j < n && !ctype.empty() && !integerColumns; ++j)
+    integerColumns = ctype[j] == 'I' || ctype[j] == 'B';
+  {
+    ClpSimplex* relax = osi.getModelPtr();
+    const double tlRelax = e.dbl(param::TimeLimit);
+    relax->setMaximumSeconds(tlRelax >= 1e75 ? -1.0 : tlRelax);
+    relax->dual();
+    const int rs = relax->status();
+    if (rs == 1 || rs == 2) {
+      mipRun = true;
+      solved = true;
+      sub = 0;
+      mipHas = false;
+      stat = rs == 1 ? status::MipInfeasible
+                     : (integerColumns ? status::MipInfeasibleOrUnbounded : status::MipUnbounded);
+      return err::Ok;
     }
   }
 
