@@ -478,7 +478,9 @@ int LpProblem::Impl::runMip(Method* ran) {
     ClpSimplex* relax = osi.getModelPtr();
     const double tlRelax = e.dbl(param::TimeLimit);
     relax->setMaximumSeconds(tlRelax >= 1e75 ? -1.0 : tlRelax);
+    inMip = true;  // its iterations report as the search's
     relax->dual();
+    inMip = false;
     const int rs = relax->status();
     if (rs == 1 || rs == 2) {
       mipRun = true;
