@@ -242,6 +242,10 @@ class LpProblem {
 
   // Column-wise load, replacing everything (column types are cleared: the problem is an LP).
   // matbeg[j], matcnt[j]: start and length of column j in matind/matval; rngval may be null.
+  // Refused (BadArgument) and nothing loaded: a value that is not a number, an infinite cost or
+  // coefficient, a lower bound at +1e20 or an upper bound at -1e20, and a right-hand side that is
+  // infinite where it is a limit ('E', a '>=' row at +1e20, a '<=' row at -1e20): CLP cannot take
+  // them. The edits below refuse the same values.
   int load(int numCols, int numRows, int objSense, const double* obj, const double* rhs,
            const char* sense, const int* matbeg, const int* matcnt, const int* matind,
            const double* matval, const double* lb, const double* ub, const double* rngval);

@@ -50,6 +50,14 @@ void rowBounds(char sense, double rhs, double rng, double* lo, double* up) {
   }
 }
 
+// A right-hand side CLP can take: a number, infinite only on the side where it means no limit.
+static bool RowRhsUsable(char sense, double rhs) {
+  if (std::isnan(rhs)) return false;
+  if (sense == 'L') return rhs > -kInfinity;
+  if (sense == 'G') return rhs < kInfinity;
+  return std::fabs(rhs) < kInfinity;
+}
+
 // ---- COIN message routing -----------------------------------------------------------------
 
 int MessageRouter::print() {
@@ -621,10 +629,12 @@ int LpProblem::loadChecked(int numCols, int numRows, int objSense, const double*
   for (int j = 0; j < numCols; ++j) {
     starts.push_back(static_cast<int>(rows.size()));
     if (matcnt[j] < 0 || (matcnt[j] > 0 && (!matind || !matval))) return err::BadArgument;
-    if (std::isnan(obj[j]) || std::isnan(lb[j]) || std::isnan(ub[j])) return err::BadArgument;
+    // Not a number, an infinite cost, or an infinite bound on the wrong side would abort CLP.
+    if (!std::isfinite(obj[j]) || std::isnan(lb[j]) || std::isnan(ub[j])) return err::BadArgument;
+    if (lb[j] >= kInfinity || ub[j] <= -kInfinity) return err::BadArgument;
     for (int k = matbeg[j]; k < matbeg[j] + matcnt[j]; ++k) {
       const int i = matind[k];
-      if (i < 0 || i >= numRows || std::isnan(matval[k])) return err::BadArgument;
+      if (i < 0 || i >= numRows || !std::isfinite(matval[k])) return err::BadArgument;
       if (seen[i] == j) return err::BadArgument;  // one entry per row and column
       seen[i] = j;
       rows.push_back(i);
@@ -637,6 +647,7 @@ int LpProblem::loadChecked(int numCols, int numRows, int objSense, const double*
     const char s = sense[i];
     if (s != 'L' && s != 'G' && s != 'E' && s != 'R') return err::BadArgument;
     if (s == 'R' && !rngval) return err::BadArgument;
+    if (!RowRhsUsable(s, rhs[i])) return err::BadArgument;
     rowBounds(s, rhs[i], rngval ? rngval[i] : 0.0, &rlo[i], &rup[i]);
   }
   for (int j = 0; j < numCols; ++j) {
@@ -981,6 +992,8 @@ int LpProblem::changeBounds(int cnt, const int* idx, const char* lu, const doubl
     if (idx[k] < 0 || idx[k] >= n) return err::IndexRange;
     if (lu[k] != 'L' && lu[k] != 'U' && lu[k] != 'B') return err::BadArgument;
     if (std::isnan(bd[k])) return err::BadArgument;
+    if (lu[k] != 'U' && bd[k] >= kInfinity) return err::BadArgument;
+    if (lu[k] != 'L' && bd[k] <= -kInfinity) return err::BadArgument;
   }
   for (int k = 0; k < cnt; ++k) {
     const double v = toCoin(bd[k]);
@@ -995,6 +1008,8 @@ int LpProblem::changeRhs(int cnt, const int* idx, const double* values) {
   if (cnt < 0 || (cnt > 0 && (!idx || !values))) return err::BadArgument;
   for (int k = 0; k < cnt; ++k)
     if (idx[k] < 0 || idx[k] >= numRows() || std::isnan(values[k])) return err::IndexRange;
+  for (int k = 0; k < cnt; ++k)
+    if (!RowRhsUsable(d_->sense[idx[k]], values[k])) return err::BadArgument;
   for (int k = 0; k < cnt; ++k) {
     d_->rhs[idx[k]] = values[k];
     d_->syncRow(idx[k]);
@@ -1009,6 +1024,7 @@ int LpProblem::changeSense(int cnt, const int* idx, const char* senses) {
     if (idx[k] < 0 || idx[k] >= numRows()) return err::IndexRange;
     const char s = senses[k];
     if (s != 'L' && s != 'G' && s != 'E' && s != 'R') return err::BadArgument;
+    if (!RowRhsUsable(s, d_->rhs[idx[k]])) return err::BadArgument;
   }
   for (int k = 0; k < cnt; ++k) {
     d_->sense[idx[k]] = senses[k];
@@ -1053,6 +1069,7 @@ int LpProblem::addRows(int cnt, int nnz, const double* rhs, const char* sense, c
   starts[cnt] = nnz;
   for (int r = 0; r < cnt; ++r) {
     if (sense[r] != 'L' && sense[r] != 'G' && sense[r] != 'E') return err::BadArgument;
+    if (!RowRhsUsable(sense[r], rhs[r])) return err::BadArgument;
     if (starts[r] < 0 || starts[r] > starts[r + 1]) return err::BadArgument;
   }
   for (int k = 0; k < nnz; ++k)

@@ -377,6 +377,57 @@ TEST_F(Fixture, BoundsAtOrBeyondInfinityReadAsInfinity) {
   EXPECT_EQ(p.changeBounds(1, &badIdx, lu, bd), err::IndexRange);
 }
 
+// Values CLP cannot take are refused at the load and at the edits, and the problem stays usable:
+// they used to abort the process inside CLP.
+TEST_F(Fixture, ValuesTheSolverCannotTakeAreRefused) {
+  const double nan = std::nan("");
+  struct Case {
+    const char* name;
+    void (*spoil)(Lp& lp, double nan);
+  };
+  const Case cases[] = {
+      {"nan cost", [](Lp& lp, double n) { lp.obj[0] = n; }},
+      {"infinite cost", [](Lp& lp, double) { lp.obj[0] = HUGE_VAL; }},
+      {"nan lower", [](Lp& lp, double n) { lp.lb[1] = n; }},
+      {"lower at +infinity", [](Lp& lp, double) { lp.lb[1] = 1e47; }},
+      {"upper at -infinity", [](Lp& lp, double) { lp.ub[1] = -1e20; }},
+      {"nan coefficient", [](Lp& lp, double n) { lp.rows[0].coefs[0].second = n; }},
+      {"nan rhs", [](Lp& lp, double n) { lp.rows[0].rhs = n; }},
+      {"'>=' rhs at +infinity", [](Lp& lp, double) { lp.rows[0].rhs = 1e47; }},
+      {"'=' rhs at -infinity", [](Lp& lp, double) { lp.rows[2].rhs = -1e20; }},
+      {"'<=' rhs at -infinity", [](Lp& lp, double) { lp.rows[1].rhs = -1e30; }},
+  };
+  for (const Case& c : cases) {
+    Lp lp = problemA();
+    c.spoil(lp, nan);
+    LpProblem q(env, c.name);
+    EXPECT_EQ(lp.load(q), err::BadArgument) << c.name;
+    EXPECT_EQ(q.optimize(Method::Dual), err::NoProblem) << c.name;
+  }
+  // Infinite where it means no limit is fine: a '<=' row at +1e20, a '>=' row at -1e20.
+  Lp open = problemA();
+  open.rows[1].rhs = 1e30;
+  open.rows[0].rhs = -1e20;
+  ASSERT_EQ(open.load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  EXPECT_EQ(p.status(), status::Optimal);
+
+  ASSERT_EQ(problemA().load(p), 0);
+  const int col = 1, row0 = 0, row2 = 2;
+  const char lower = 'L', upper = 'U', equal = 'E';
+  const double plus = 1e47, minus = -1e20;
+  EXPECT_EQ(p.changeBounds(1, &col, &lower, &plus), err::BadArgument);
+  EXPECT_EQ(p.changeBounds(1, &col, &upper, &minus), err::BadArgument);
+  EXPECT_EQ(p.changeRhs(1, &row2, &plus), err::BadArgument);
+  EXPECT_EQ(p.changeRhs(1, &row0, &plus), err::BadArgument);
+  const int row3 = 3;
+  const double loose = 1e20;
+  ASSERT_EQ(p.changeRhs(1, &row3, &loose), 0);  // '<=' at +infinity: no limit
+  EXPECT_EQ(p.changeSense(1, &row3, &equal), err::BadArgument);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  EXPECT_EQ(p.status(), status::Optimal);
+}
+
 TEST_F(Fixture, RhsSenseObjAndCoefEdits) {
   ASSERT_EQ(problemA().load(p), 0);
   // Turn c2 (x <= 3) into x >= 3 with rhs 4: x = 4, z = 1, y = 0 -> 8 + 0 + 1 = 9.
