@@ -48,6 +48,7 @@ struct LpProblem::Impl {
   std::vector<char> ctype;  // empty: every column continuous
   bool mip = false;         // column types copied in: LP methods refuse
   bool loaded = false;      // load() has succeeded at least once
+  bool warm = false;        // a basis to start from: an LP run or copyBase since the last load
 
   // Outcome of the last run; cleared by every edit.
   bool solved = false;
@@ -70,6 +71,8 @@ struct LpProblem::Impl {
   void applyLpParams();
   int mapLpStatus() const;
   int runLp(Method m, Method* ran);
+  void runSimplex(bool dual);
+  void setRefactorInterval(ClpSimplex& model) const;
   void runBarrier();
   void onBarrierIteration(ClpInterior* b);
   bool barrierLimit = false;

@@ -7,6 +7,7 @@
 #include <ClpCholeskyBase.hpp>
 #include <ClpFactorization.hpp>
 #include <ClpInterior.hpp>
+#include <ClpPresolve.hpp>
 #include <CbcEventHandler.hpp>
 #include <CbcHeuristic.hpp>
 #include <CbcModel.hpp>
@@ -213,7 +214,8 @@ LpProblem::Impl::Impl(LpEnv::Impl* e, std::string n)
 
 LpProblem::Impl::Impl(const Impl& o)
     : env(o.env), name(o.name), clp(std::make_unique<ClpSimplex>(*o.clp)), sense(o.sense),
-      rhs(o.rhs), rng(o.rng), ctype(o.ctype), mip(o.mip), loaded(o.loaded), solved(o.solved), stat(o.stat),
+      rhs(o.rhs), rng(o.rng), ctype(o.ctype), mip(o.mip), loaded(o.loaded), warm(o.warm),
+      solved(o.solved), stat(o.stat),
       sub(o.sub), method(o.method), dualType(o.dualType), userStop(o.userStop),
       mipRun(o.mipRun), mipHas(o.mipHas), mipObj(o.mipObj), mipX(o.mipX), mipAct(o.mipAct) {
   attach();
@@ -273,8 +275,6 @@ void LpProblem::Impl::applyLpParams() {
   const double tl = e.dbl(param::TimeLimit);
   clp->setMaximumSeconds(tl >= 1e75 ? -1.0 : tl);
   clp->setMaximumIterations(e.integer(param::IterationLimit));
-  const int rf = e.integer(param::RefactorInterval);
-  clp->setFactorizationFrequency(rf > 0 ? rf : 200);
   clp->setDualTolerance(e.dbl(param::OptimalityTolerance));
   clp->setPrimalTolerance(e.dbl(param::FeasibilityTolerance));
   clp->setPerturbation(e.integer(param::PerturbationIndicator) ? 50 : 100);
@@ -314,17 +314,17 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
   Method actual = m;
   switch (m) {
     case Method::Dual:
-      clp->dual();
+      runSimplex(true);
       break;
     case Method::NetworkPrimal:
       note("Network optimizer not available: running primal simplex.\n");
       actual = Method::Primal;
-      clp->primal();
+      runSimplex(false);
       break;
     case Method::NetworkDual:
       note("Network optimizer not available: running dual simplex.\n");
       actual = Method::Dual;
-      clp->dual();
+      runSimplex(true);
       break;
     case Method::Barrier:
       runBarrier();
@@ -332,14 +332,73 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
     case Method::Primal:
     default:
       actual = Method::Primal;
-      clp->primal();
+      runSimplex(false);
       break;
   }
+  warm = true;
   method = actual;
   if (ran) *ran = actual;
   solved = true;
   stat = barrierLimit ? status::IterationLimit : mapLpStatus();
   return err::Ok;
+}
+
+// The refactorization interval of a run on `model`: CLP's own choice for its size, capped by the
+// RefactorInterval parameter when that is set (0 leaves CLP's choice).
+void LpProblem::Impl::setRefactorInterval(ClpSimplex& model) const {
+  model.defaultFactorizationFrequency();
+  const int rf = env->integer(param::RefactorInterval);
+  if (rf > 0) model.setFactorizationFrequency(std::min(rf, model.factorizationFrequency()));
+}
+
+// A simplex run. The first run of a loaded problem without a starting basis (a cold start) goes
+// through CLP's presolve, as the clp program does by default: the reduced problem is solved and
+// its solution and basis are carried back to the problem, which a primal clean-up then polishes
+// when the carried-back point needs it. A re-solve after edits, or a run from a basis copied in,
+// starts from that basis instead (presolve would throw most of it away). A run with an objective
+// limit skips presolve too (the limit is on the full objective). When the reduced problem is
+// infeasible, unbounded or in numerical trouble, or presolve itself finds the problem infeasible
+// or unbounded, the full problem is solved without presolve, so that the status, the point and
+// the infeasibility analysis are those of the problem as loaded.
+void LpProblem::Impl::runSimplex(bool dual) {
+  setRefactorInterval(*clp);
+  const bool limit = std::fabs(env->dbl(param::UpperObjectiveLimit)) < 1e75 ||
+                     std::fabs(env->dbl(param::LowerObjectiveLimit)) < 1e75;
+  if (!warm && !limit && env->integer(param::PresolveIndicator) != 0 && clp->numberRows() > 0 &&
+      clp->numberColumns() > 0) {
+    ClpPresolve pinfo;
+    ClpSimplex* small = pinfo.presolvedModel(*clp, 1e-8, false, 5, true);
+    if (small) {
+      small->passInMessageHandler(&router);
+      ClpProgress h(this);
+      small->passInEventHandler(&h);
+      setRefactorInterval(*small);
+      if (dual) small->dual();
+      else small->primal();
+      const int st = small->status(), sec = small->secondaryStatus();
+      if (st == 0 || st == 3 || userStop) {
+        // Optimal, or stopped at a limit or by the callback: the point reached goes back.
+        pinfo.postsolve(true);
+        delete small;
+        clp->checkSolution();
+        if (st == 0 && !userStop) {
+          if (clp->numberPrimalInfeasibilities() > 0 || clp->numberDualInfeasibilities() > 0) {
+            clp->primal(1);
+          } else {
+            clp->setProblemStatus(0);
+            clp->setSecondaryStatus(0);
+          }
+        } else {
+          clp->setProblemStatus(userStop ? 5 : st);
+          clp->setSecondaryStatus(sec);
+        }
+        return;
+      }
+      delete small;
+    }
+  }
+  if (dual) clp->dual();
+  else clp->primal();
 }
 
 // CLP's Cholesky prints its fill-in figures straight to standard output whenever the handler's
@@ -372,6 +431,7 @@ public:
 void LpProblem::Impl::runBarrier() {
   barrierLimit = false;
   barrierStalled = false;
+  setRefactorInterval(*clp);
   barrierBest = COIN_DBL_MAX;
   barrierBestIteration = 0;
   const int userLevel = clp->logLevel();
@@ -669,6 +729,7 @@ int LpProblem::loadChecked(int numCols, int numRows, int objSense, const double*
   d_->ctype.clear();
   d_->mip = false;
   d_->loaded = true;
+  d_->warm = false;
   d_->invalidate();
   return err::Ok;
 }
@@ -883,6 +944,7 @@ int LpProblem::getBase(int* cstat, int* rstat) const {
 
 int LpProblem::copyBase(const int* cstat, const int* rstat) {
   ClpSimplex& c = *d_->clp;
+  d_->warm = true;
   if (!c.statusArray()) c.createStatus();
   const int n = c.numberColumns(), m = c.numberRows();
   double* xs = c.primalColumnSolution();
