@@ -48,7 +48,7 @@ struct LpProblem::Impl {
   std::vector<char> ctype;  // empty: every column continuous
   bool mip = false;         // column types copied in: LP methods refuse
   bool loaded = false;      // load() has succeeded at least once
-  bool warm = false;        // a basis to start from: an LP run or copyBase since the last load
+  bool warm = false;        // an LP run since the last load: later runs start from its basis
 
   // Outcome of the last run; cleared by every edit.
   bool solved = false;

@@ -113,7 +113,7 @@ inline constexpr int LowerObjectiveLimit = 1025;
 inline constexpr int UpperObjectiveLimit = 1026;
 inline constexpr int PerturbationIndicator = 1027;
 inline constexpr int PrimalPricing = 1029;
-inline constexpr int PresolveIndicator = 1030;  // 1: the first simplex run of a load presolves
+inline constexpr int PresolveIndicator = 1030;  // 1: the first simplex run after a load presolves
 inline constexpr int RefactorInterval = 1031;
 inline constexpr int ScalingIndicator = 1034;
 inline constexpr int SingularityLimit = 1037;
@@ -267,8 +267,8 @@ class LpProblem {
 
   // Optimise. `ran` receives the method that actually ran (network methods run a simplex).
   // NoProblem before the first successful load; NotForMip for an LP method on a MIP.
-  // The first simplex run after a load without a copied-in basis goes through CLP's presolve
-  // (results are those of the loaded problem); later runs start from the basis they find. The
+  // The first simplex run after a load goes through CLP's presolve (results, basis and duals are
+  // those of the loaded problem); later runs start from the basis they find. The
   // barrier crosses over to a basis only from a converged point; otherwise a primal simplex settles
   // the status. A MIP run first solves the relaxation: infeasible gives MipInfeasible, unbounded
   // MipUnbounded without integer columns and MipInfeasibleOrUnbounded with them.

@@ -351,15 +351,15 @@ void LpProblem::Impl::setRefactorInterval(ClpSimplex& model) const {
   if (rf > 0) model.setFactorizationFrequency(std::min(rf, model.factorizationFrequency()));
 }
 
-// A simplex run. The first run of a loaded problem without a starting basis (a cold start) goes
-// through CLP's presolve, as the clp program does by default: the reduced problem is solved and
-// its solution and basis are carried back to the problem, which a primal clean-up then polishes
-// when the carried-back point needs it. A re-solve after edits, or a run from a basis copied in,
-// starts from that basis instead (presolve would throw most of it away). A run with an objective
-// limit skips presolve too (the limit is on the full objective). When the reduced problem is
-// infeasible, unbounded or in numerical trouble, or presolve itself finds the problem infeasible
-// or unbounded, the full problem is solved without presolve, so that the status, the point and
-// the infeasibility analysis are those of the problem as loaded.
+// A simplex run. The first run after a load goes through CLP's presolve, as the clp program does
+// by default: the reduced problem is solved (from the part of a copied-in starting basis that
+// presolve keeps) and its solution and basis are carried back to the problem, which a primal
+// clean-up then polishes when the carried-back point needs it. Later runs (re-solves after edits,
+// a basis restored by the heuristics) start from the basis they find. A run with an objective
+// limit skips presolve (the limit is on the full objective), and so does PresolveIndicator 0.
+// When the reduced problem is infeasible, unbounded or in numerical trouble, or presolve itself
+// finds the problem infeasible or unbounded, the full problem is solved without presolve, so that
+// the status, the point and the infeasibility analysis are those of the problem as loaded.
 void LpProblem::Impl::runSimplex(bool dual) {
   setRefactorInterval(*clp);
   const bool limit = std::fabs(env->dbl(param::UpperObjectiveLimit)) < 1e75 ||
@@ -382,12 +382,13 @@ void LpProblem::Impl::runSimplex(bool dual) {
         delete small;
         clp->checkSolution();
         if (st == 0 && !userStop) {
-          if (clp->numberPrimalInfeasibilities() > 0 || clp->numberDualInfeasibilities() > 0) {
+          // From the carried-back basis: a primal values pass when the point needs repair, else a
+          // primal simplex that ends at once and recomputes the point from the basis, so that
+          // nonbasic values sit exactly on their bounds and the duals match the basis.
+          if (clp->numberPrimalInfeasibilities() > 0 || clp->numberDualInfeasibilities() > 0)
             clp->primal(1);
-          } else {
-            clp->setProblemStatus(0);
-            clp->setSecondaryStatus(0);
-          }
+          else
+            clp->primal();
         } else {
           clp->setProblemStatus(userStop ? 5 : st);
           clp->setSecondaryStatus(sec);
@@ -944,7 +945,6 @@ int LpProblem::getBase(int* cstat, int* rstat) const {
 
 int LpProblem::copyBase(const int* cstat, const int* rstat) {
   ClpSimplex& c = *d_->clp;
-  d_->warm = true;
   if (!c.statusArray()) c.createStatus();
   const int n = c.numberColumns(), m = c.numberRows();
   double* xs = c.primalColumnSolution();

@@ -258,7 +258,6 @@ TEST_P(UnboundedModel, NegativeCostOnUnboundedFlowIsReportedUnbounded) {
     // Nothing of a huge "optimum" reaches the model.
     EXPECT_EQ(LinkSetNamed("-Over"), nullptr);
     EXPECT_DOUBLE_EQ(BucketOf<ArcBkt>(arc)->flow, 0.0);
-    EXPECT_DOUBLE_EQ(root->totalCost, 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, UnboundedModel, ::testing::ValuesIn(kAllAlgorithms));

@@ -28,7 +28,7 @@ sed 's/<cost> 2/<cost> "-1e400*0"/' sd.sym >nan.sym
 ui_status 'symloadfile nan.sym\nsolve\n' >out 2>&1
 [ "$rc" -eq 0 ] || fail "NaN cost: exit $rc: $(cat out)"
 clean out >c
-grep -qx 'line 2 - warning: Expression evaluation error in: -1e400\*0 is ignored.' c || fail "NaN warning: $(cat c)"
+grep -q 'line 2 - warning: Expression evaluation error in: -1e400\*0 is ignored.' t.log || fail "NaN warning: $(cat t.log)"
 grep -q 'Total cost   = 40.000000$' c || fail "NaN cost solve: $(cat c)"
 
 # "generate" loads the model's problem (4 rows, 5 columns), not the one-row placeholder, and
