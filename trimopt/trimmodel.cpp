@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <climits>
+
 #include <iostream>
 #include <memory>
 #include <string>
@@ -136,13 +138,20 @@ LineRead TrimModel::readOrderLine(std::istream &in, Order &o)
         o.width = w;
     }
     if (f.size() > 3) {
-        int q = leadingInt(f[3]);
+        const long long q = leadingInt64(f[3]);
         if (q < 1) {
             std::cout << "Quantity must be > 0." << std::endl;
             o.valid = 0;
             return LineRead::filled;
         }
-        o.quantity = q;
+        // The import file takes whole quantities of at most the int range; a larger one is not
+        // cut down to it.
+        if (q > INT_MAX) {
+            std::cout << "Quantity must be at most " << INT_MAX << "." << std::endl;
+            o.valid = 0;
+            return LineRead::filled;
+        }
+        o.quantity = static_cast<int>(q);
     }
     if (f.size() > 4)
         o.customer = latin1(f[4]);
@@ -292,7 +301,14 @@ void TrimModel::readOrderLines(std::istream &in)
         }
         Order *present = nullptr;
         if (orders.find(*order, &present) == 0) {
-            present->quantity += order->quantity;
+            // Summed in 64 bits: a merged quantity beyond the int range would not load.
+            const long long merged = static_cast<long long>(present->quantity) + order->quantity;
+            if (merged > INT_MAX) {
+                report("Warning: Order number " + number + " is refused: with it the quantity of its order would be " +
+                       std::to_string(merged) + ", more than " + std::to_string(INT_MAX) + ".");
+                continue;
+            }
+            present->quantity = static_cast<int>(merged);
             addDemand(*order);
         } else {
             addDemand(*order);

@@ -52,6 +52,11 @@ void ImportHandler::startElement(const XMLCh* const, const XMLCh* const localnam
     if (AsString(qname) != name)
         throw XmlParserException("Malformed input: element names with a namespace prefix are not supported: \"" +
                                  AsString(qname) + "\"");
+    if (mRootElement.empty())
+        mRootElement = name;
+    else if (name == mRootElement)
+        throw XmlParserException("Malformed input: element \"" + name +
+                                 "\" nested inside the document's root element of the same name");
     XmlAttributeList attributes;
     attributes.reserve(attrs.getLength());
     for (XMLSize_t i = 0; i < attrs.getLength(); ++i)

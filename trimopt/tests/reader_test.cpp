@@ -368,6 +368,50 @@ TEST(OrderDemand, PositionsAndWidthNotations)
     }
 }
 
+// Quantities stay within the int range the import file takes: a merge that would pass it is
+// refused with the line's number, a larger quantity on one line is a bad line, and the demand of
+// a width (all customers together) is kept in 64 bits.
+TEST(Readers, QuantitiesDoNotOverflow)
+{
+    TrimModel m;
+    readMachines(m, machineLine);
+    ReadResult r = readOrders(m,
+                              "P1,G1,10,2147483647,ACME\n"
+                              "P1,G1,10,2147483647,ACME\n"    // merged: 4294967294, refused
+                              "P1,G1,10,2147483647,BETA\n"    // another customer: its own order
+                              "P1,G1,20,2147483646,ACME\n"
+                              "P1,G1,20,1,ACME\n"             // exactly the largest quantity
+                              "P1,G1,20,1,ACME\n"             // one more: refused
+                              "P1,G1,30,2147483648,ACME\n"
+                              "P1,G1,30,99999999999999999999999,ACME\n");
+    EXPECT_EQ(r.out, "Warning: Order number 2 is refused: with it the quantity of its order would be 4294967294, "
+                     "more than 2147483647.\n"
+                     "Warning: Order number 6 is refused: with it the quantity of its order would be 2147483648, "
+                     "more than 2147483647.\n"
+                     "Quantity must be at most 2147483647.\nWarning: Order number 7 is bad.\n\n"
+                     "Quantity must be at most 2147483647.\nWarning: Order number 8 is bad.\n\n");
+    auto orders = storedOrders(m);
+    ASSERT_EQ(orders.size(), 3u);
+    EXPECT_EQ(orders[0].customer, "ACME");
+    EXPECT_EQ(orders[0].quantity, 2147483647);
+    EXPECT_EQ(orders[1].customer, "ACME");
+    EXPECT_EQ(orders[1].width, 20);
+    EXPECT_EQ(orders[1].quantity, 2147483647);
+    EXPECT_EQ(orders[2].customer, "BETA");
+    EXPECT_EQ(orders[2].quantity, 2147483647);
+    const PeriodDemand *p1 = demandOf(m, "G1", "P1");
+    ASSERT_NE(p1, nullptr);
+    ASSERT_EQ(p1->widths.size(), 2u);
+    EXPECT_EQ(p1->widths[0].quantity, 4294967294LL);
+    EXPECT_EQ(p1->widths[1].quantity, 2147483647LL);
+
+    // The writer gives the stored quantity as it is.
+    totalDemand = 0;
+    DemandWriter w;
+    EXPECT_NE(w.write(orders[0]).find("<demandamount> 2147483647 "), std::string::npos);
+    EXPECT_EQ(totalDemand, 2147483647.0 * 10);
+}
+
 TEST(OrderDemand, NumbersIgnoreTheUserLocale)
 {
     std::locale german;
