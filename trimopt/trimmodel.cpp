@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <climits>
+#include <cmath>
 
 #include <iostream>
 #include <memory>
@@ -40,6 +41,14 @@ QString utf8(std::string_view field)
 QString latin1(std::string_view field)
 {
     return QString::fromLatin1(field.data(), static_cast<qsizetype>(field.size()));
+}
+
+// The solver takes 1e20 and more as infinite and aborts on larger magnitudes, and the import file
+// has no form for infinity or NaN: a machine or freight-rate number must be a finite value below
+// that (so the freight cost, a product of such numbers, stays finite too).
+bool inSolverRange(double value)
+{
+    return std::isfinite(value) && std::fabs(value) < tav::lp::kInfinity;
 }
 
 bool textFits(const QString &text)
@@ -215,6 +224,12 @@ void TrimModel::readMachineLines(std::istream &in)
             break;
         if (r == LineRead::emptyLine)
             continue;
+        if (!inSolverRange(cutter->width) || !inSolverRange(cutter->capacity) ||
+            !inSolverRange(cutter->lbsPerInch) || !inSolverRange(cutter->wasteCost)) {
+            report("Warning: Machine line " + std::to_string(lineNumber) +
+                   " has a number that is infinite, not a number or of 1e20 or more.");
+            continue;
+        }
         if (!machineNamesFit(*cutter)) {
             report("Warning: Machine line " + std::to_string(lineNumber) +
                    " has a name with a double quote or longer than 255 characters.");
@@ -338,6 +353,11 @@ void TrimModel::readFreightRateLines(std::istream &in)
             break;
         if (r == LineRead::emptyLine)
             continue;
+        if (!inSolverRange(rate->rate) || !inSolverRange(rate->delay)) {
+            report("Warning: Freight rate line " + std::to_string(lineNumber) +
+                   " has a number that is infinite, not a number or of 1e20 or more.");
+            continue;
+        }
         if (!textFits(rate->customer) || !textFits(rate->mill) || !textFits(rate->mode) ||
             rate->mode.toUtf8().size() + 1 + longestDemandName.value(rate->customer) > 255) {
             report("Warning: Freight rate line " + std::to_string(lineNumber) +
@@ -356,8 +376,7 @@ void TrimModel::readFreightRateLines(std::istream &in)
 
 void TrimModel::readMachines(std::ifstream &file)
 {
-    file.open(machineFile().toStdString());
-    if (!file.is_open())
+    if (!openInputFile(file, machineFile()))
         fatal("Error: Could not open machine data file.");
     readMachineLines(file);
     file.close();
@@ -365,8 +384,7 @@ void TrimModel::readMachines(std::ifstream &file)
 
 void TrimModel::readOrders(std::ifstream &file)
 {
-    file.open(orderFile().toStdString());
-    if (!file.is_open())
+    if (!openInputFile(file, orderFile()))
         fatal("Error: Could not open orders file.");
     readOrderLines(file);
     file.close();
@@ -374,8 +392,7 @@ void TrimModel::readOrders(std::ifstream &file)
 
 void TrimModel::readFreightRates(std::ifstream &file)
 {
-    file.open(freightRateFile().toStdString());
-    if (!file.is_open())
+    if (!openInputFile(file, freightRateFile()))
         fatal("Error: Could not open freight rate file.");
     readFreightRateLines(file);
     file.close();

@@ -274,6 +274,40 @@ TEST(Readers, NamesThatWouldNotLoadAreRefused)
     EXPECT_EQ(m.freightRates.count(), 2);
 }
 
+// Numbers the solver cannot take (it aborts on a deckle of 1e30) or the import file cannot write
+// refuse their line, named; a number just below the solver's infinity is kept.
+TEST(Readers, NumbersBeyondTheSolversRangeAreRefused)
+{
+    TrimModel m;
+    ReadResult machines = readMachines(m,
+                                       "M,A,G1,inf,1,1,1\n"
+                                       "M,B,G1,1e30,1,1,1\n"
+                                       "M,C,G1,100,nan,1,1\n"
+                                       "M,D,G1,100,1,-1e20,1\n"
+                                       "M,E,G1,100,1,1,INFINITY\n"
+                                       "M,F,G1,100,9.9e19,1,1\n");
+    EXPECT_EQ(machines.out, "Warning: Machine line 1 has a number that is infinite, not a number or of 1e20 or more.\n"
+                            "Warning: Machine line 2 has a number that is infinite, not a number or of 1e20 or more.\n"
+                            "Warning: Machine line 3 has a number that is infinite, not a number or of 1e20 or more.\n"
+                            "Warning: Machine line 4 has a number that is infinite, not a number or of 1e20 or more.\n"
+                            "Warning: Machine line 5 has a number that is infinite, not a number or of 1e20 or more.\n");
+    EXPECT_EQ(m.machines.count(), 1);
+    EXPECT_EQ(m.deckleWidths, (std::vector<double>{100}));
+
+    // An order no kept machine is as wide as stays out; a NaN width is never cut.
+    ReadResult orders = readOrders(m, "P1,G1,1e30,1,ACME\nP1,G1,nan,1,ACME\nP1,G1,10,1,ACME\n");
+    EXPECT_EQ(orders.out, "Warning: No machine can process order number 1. Check grade and demand width.\n"
+                          "Warning: No machine can process order number 2. Check grade and demand width.\n");
+    EXPECT_EQ(m.orders.count(), 1);
+
+    ReadResult rates = readRates(m, "ACME,M,Truck,nan,1\nACME,M,Rail,1e300,1\nACME,M,Ship,1,-inf\nACME,M,Air,1,1\n");
+    EXPECT_EQ(rates.out,
+              "Warning: Freight rate line 1 has a number that is infinite, not a number or of 1e20 or more.\n"
+              "Warning: Freight rate line 2 has a number that is infinite, not a number or of 1e20 or more.\n"
+              "Warning: Freight rate line 3 has a number that is infinite, not a number or of 1e20 or more.\n");
+    EXPECT_EQ(m.freightRates.count(), 1);
+}
+
 TEST(Names, ImportFileNameFormats)
 {
     Cutter c{"Mill1", "PM1", "G1", 180.4};
