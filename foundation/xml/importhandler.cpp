@@ -109,6 +109,14 @@ XMLSize_t GzInputStream::readBytes(XMLByte* const toFill, const XMLSize_t maxToR
         const char* message = gzerror(file, &code);
         throw XmlParserException("Damaged gzip xml input: " + path + ": " + (message ? message : "read error"));
     }
+    if (static_cast<unsigned>(count) < request) {
+        // zlib hands over what it has when the file ends inside the gzip stream and tells so only
+        // through the error state: a file cut off there (even just its check trailer) is damaged.
+        int code = Z_OK;
+        gzerror(file, &code);
+        if (code == Z_BUF_ERROR)
+            throw XmlParserException("Damaged gzip xml input: " + path + ": unexpected end of file");
+    }
     position += static_cast<XMLFilePos>(count);
     return static_cast<XMLSize_t>(count);
 }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <unistd.h>
 #include <zlib.h>
@@ -125,6 +126,27 @@ TEST_F(XmlSaxParserTest, DamagedGzipStreamIsAParseError)
     const std::string error = ParseError(path);
     EXPECT_EQ(error.rfind("Damaged gzip xml input: " + path + ": ", 0), 0u) << error;
     EXPECT_EQ(log.alive, 0);
+}
+
+// A gzip file cut off inside its stream is damaged even when what it gave is a whole document:
+// without its trailer the data were never checked.
+TEST_F(XmlSaxParserTest, CutOffGzipFileIsAParseError)
+{
+    const std::string document = "<vopr-extract><itemList><item><name>A</name></item></itemList></vopr-extract>";
+    const std::string full = (dir / "full.xml.gz").string();
+    gzFile out = gzopen(full.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    gzwrite(out, document.data(), static_cast<unsigned>(document.size()));
+    gzclose(out);
+    std::ifstream in(full, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(bytes.size(), 30u);
+    EXPECT_EQ(ParseError(full), "ok");
+    for (size_t cut : {size_t{8}, size_t{4}, bytes.size() / 2}) {
+        const std::string path = Write("cut.xml.gz", bytes.substr(0, bytes.size() - cut));
+        EXPECT_EQ(ParseError(path), "Damaged gzip xml input: " + path + ": unexpected end of file") << cut;
+        EXPECT_EQ(log.alive, 0) << cut;
+    }
 }
 
 TEST_F(XmlSaxParserTest, ExternalEntityIsRefusedWithoutReadingIt)
