@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/expr.h"
+#include "console/graphmode.h"
 #include "console/scriptcommands.h"
 #include "console/shell.h"
 #include "gen_fixture.h"
@@ -39,6 +40,9 @@ protected:
     void SetUp() override {
         GenFixture::SetUp();
         SetResetSolverAfterSolve(true);
+        // A solve of an earlier test marks the document modified, which makes the next solve
+        // update the costs from the flows first: each test starts from an unmodified model.
+        SetDocumentModified(false);
     }
 
     // S1 (Max 100, Cost 2) -> arc (Cost 1) -> D1 (Min = Max = demand). No bound may be broken at a
