@@ -12,6 +12,11 @@
 #include "console/shell.h"
 #include "kernel/classids.h"
 #include "kernel/modelroot.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/records.h"
+#include "kernel/sets.h"
+#include "kernel/subgraph.h"
+#include "kernel/walkers.h"
 #include "kernel/startup.h"
 #include "shell/messages.h"
 
@@ -20,6 +25,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -368,6 +374,11 @@ TEST_F(ScriptRunnerTest, ProfileFollowsLoadsAndNodeChanges)
     EXPECT_EQ(profiles->nodeCount(ClassNode), 6);
     EXPECT_EQ(profiles->nodeCount(ClassSupply), 4);
     EXPECT_EQ(profiles->currentProfile()->nodeCount, 6);
+    imp = Fixture("deletesupply.imp");
+    words[1] = imp.data();
+    ASSERT_EQ(FExecute(script::kImport, 2, words), 1);
+    EXPECT_EQ(profiles->nodeCount(ClassNode), 5);
+    EXPECT_EQ(profiles->nodeCount(ClassSupply), 3);
 
     // The next load describes the new model; the old root's profile is gone.
     ASSERT_EQ(Load(Fixture("lonely.sym")), 1);
@@ -393,6 +404,62 @@ TEST_F(ScriptRunnerTest, ProfilePrintsClassRowsAndTotals)
     EXPECT_NE(text.find("\n                         10 : "), std::string::npos) << text;
     EXPECT_NE(text.find(":         100 :          40\n\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("Blocksets"), std::string::npos);
+}
+
+// Selects exactly the named top-level nodes (and their current buckets), as blocking takes them.
+void SelectOnly(std::initializer_list<const char*> names)
+{
+    for (Node* n = CurrentModelRoot()->topGraph->firstNode; n; n = reinterpret_cast<Node*>(AsLink(reinterpret_cast<LoadSave*>(n))->next)) {
+        bool on = false;
+        for (const char* name : names)
+            on = on || std::strcmp(n->name, name) == 0;
+        for (Element* e : {&n->base, n->currentBucket ? &n->currentBucket->base : nullptr})
+            if (e)
+                e->flags = on ? (e->flags | ObjFlagSelected) : (e->flags & ~ObjFlagSelected);
+    }
+}
+
+TEST_F(ScriptRunnerTest, BlockSetsCountTheirNodesButNotNestedBlocks)
+{
+    ASSERT_EQ(Load(Fixture("blocks.sym")), 1);
+    Root* root = CurrentModelRoot();
+    SelectOnly({"S1"});
+    ASSERT_NE(GdBlockNodes(nullptr, root->topGraph, "Inner", nullptr, 1), nullptr);
+    SelectOnly({"M2", "M3", "Inner"});
+    ASSERT_NE(GdBlockNodes(nullptr, root->topGraph, "Outer", nullptr, 1), nullptr);
+    // The blocks count as nodes as they are made.
+    EXPECT_EQ(ModelProfileManager::instance()->nodeCount(ClassBlock), 2);
+    EXPECT_EQ(ModelProfileManager::instance()->nodeCount(ClassNode), 5);
+
+    ModelProfileManager::instance()->createProfile();
+    const ModelProfile* profile = ModelProfileManager::instance()->currentProfile();
+    EXPECT_EQ(profile->nodeCount, 5); // nodes inside blocks included
+    auto rowsOf = [&](const char* name) -> const std::vector<ClassCounts>* {
+        for (size_t i = 0; i < profile->blockSetNames.size(); ++i)
+            if (profile->blockSetNames[i] == name)
+                return &profile->blockSetCounts[i];
+        return nullptr;
+    };
+    const std::vector<ClassCounts>* outer = rowsOf("Outer");
+    ASSERT_NE(outer, nullptr);
+    // The block set's walk reaches the nested block's contents too; blocks themselves are not counted.
+    int machines = 0, supplies = 0, blocks = 0;
+    for (int32_t i = 0; i < profile->classCount; ++i) {
+        if (GetNodeClassAt(i) == ClassMachine) machines = (*outer)[i].number;
+        if (GetNodeClassAt(i) == ClassSupply) supplies = (*outer)[i].number;
+        if (GetNodeClassAt(i) == ClassBlock) blocks = (*outer)[i].number;
+    }
+    EXPECT_EQ(machines, 2);
+    EXPECT_EQ(supplies, 1);
+    EXPECT_EQ(blocks, 0);
+
+    const fs::path out = dir_ / "blocks.txt";
+    FILE* file = std::fopen(out.c_str(), "w");
+    ModelProfileManager::instance()->printProfile(file, true);
+    std::fclose(file);
+    const std::string text = ReadFile(out);
+    EXPECT_NE(text.find("Blocksets and Contained Elements:"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n\"Outer\"\n    1  Supply\n    2  Machine\n"), std::string::npos) << text;
 }
 
 TEST_F(ScriptRunnerTest, LonelyNodesListsOnlyNodesWithoutArcs)
