@@ -117,6 +117,8 @@ void ProcessManager::killAll()
         if (owner)
             owner->processes_.removeAll(process);
         process->kill();
+        // Forgotten here; the object goes with the next turn of the event loop.
+        process->deleteLater();
         if (processes_.size() == before) {
             qDebug("No process killed. Bailing out...");
             break;
@@ -151,6 +153,8 @@ QCoreApplication* EnsureConsoleApplication()
 
 void ReleaseConsoleApplication()
 {
+    if (g_consoleApp)
+        ProcessConsoleEvents(); // objects waiting for their deferred deletion go first
     delete g_consoleApp;
     g_consoleApp = nullptr;
 }

@@ -176,6 +176,7 @@ TEST(ProcessManagerTest, StartFailureGivesNoProcessAndKillAllEndsChildren)
     EXPECT_TRUE(manager->processes().isEmpty());
     EXPECT_EQ(child->manager(), nullptr);
     EXPECT_EQ(ProcessManager::runningCount(), 0);
+    ProcessConsoleEvents(); // the killed process object goes
     // The application's end cleans the manager up; a later use makes a new one.
     ReleaseConsoleApplication();
     EnsureConsoleApplication();
