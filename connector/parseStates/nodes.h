@@ -165,4 +165,8 @@ std::string BranchColor(const BranchRecord& branch);
 // Line texts without their final line break.
 std::string BuildAddUomLine(const std::string& unitName);
 std::string BuildAddCommodityLine(const CommodityData& commodity);
+// One unit conversion of a commodity: "addUomToCommodity" with the commodity's name and id, the
+// conversion's unit and planning factor, and the unit factor 60 for "Minutes", 3600 for
+// "Seconds" and 1 for any other unit.
+std::string BuildAddUomToCommodityLine(const CommodityData& commodity, const tav::ItemUOM& conversion);
 std::string BuildCommodityGroupLines(const CommodityGroupData& group);
