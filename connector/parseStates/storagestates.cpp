@@ -390,8 +390,11 @@ void ItemStorageState::OnEndElement()
         StorageNodeRegistry& registry = mpTop->StorageNodes();
         if (registry.count(key))
             return;
-        registry.emplace(key, node);
-        mpTop->RegisterController(node.branchCode, node.itemCode);
+        const std::string branchCode = node.branchCode;
+        const std::string itemCode = node.itemCode;
+        // The state ends with this element: its node can move into the registry.
+        registry.emplace(key, std::move(node));
+        mpTop->RegisterController(branchCode, itemCode);
     }
 }
 
