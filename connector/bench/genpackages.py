@@ -46,3 +46,9 @@ with open(os.path.join(out, "storage.xml"), "w") as f:
                         '<maximumLevel>500</maximumLevel></bucket>\n' % d)
             f.write("      </bucketList>\n    </inventoryPolicy>\n")
     f.write("  </inventoryPolicyList>\n</vopr-extract>\n")
+
+# The other packages of "Commodity" and "Storage" runs, nearly empty.
+for name, body in (("commodityGroup.xml", "<itemGroupList/>"),
+                   ("commodityManufacturing.xml", "<crewList/>")):
+    with open(os.path.join(out, name), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<vopr-extract version="3.4">%s</vopr-extract>\n' % body)

@@ -19,8 +19,10 @@ load {} Tav
 tav::model refresh -packages {$package} $gzip {$extract} {$extract/out}
 TCL
 
-now() { date +%s.%N; }
-t0=$(now); xmllint --stream --noout "$xml"; t1=$(now)
-"$build/bin/TavConnector" "$extract/bench.tcl" -log "$extract/bench.log" > /dev/null; t2=$(now)
-awk -v a="$t0" -v b="$t1" -v c="$t2" -v size="$(stat -c %s "$xml")" -v p="$package" \
-    'BEGIN { printf "%s: %.1f MB input, xmllint %.2f s, refresh %.2f s, ratio %.2f\n", p, size / 1e6, b - a, c - b, (c - b) / (b - a) }'
+# Processor time (user + system) of each program, less disturbed by other load than wall time.
+cpu() { /usr/bin/time -f "%U %S %e" -o "$extract/time" "$@" > /dev/null; awk '{ print $1 + $2, $3 }' "$extract/time"; }
+read -r lint lintwall < <(cpu xmllint --stream --noout "$xml")
+read -r run runwall < <(cpu "$build/bin/TavConnector" "$extract/bench.tcl" -log "$extract/bench.log")
+awk -v a="$lint" -v b="$run" -v aw="$lintwall" -v bw="$runwall" -v size="$(stat -c %s "$xml")" -v p="$package" \
+    'BEGIN { printf "%s: %.1f MB input; CPU xmllint %.2f s, refresh %.2f s, ratio %.2f (wall %.2f s, %.2f s)\n",
+             p, size / 1e6, a, b, b / a, aw, bw }'

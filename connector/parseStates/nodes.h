@@ -19,6 +19,9 @@ public:
     Node();
     Node(const Node&) = default;
     Node& operator=(const Node&) = default;
+    // Declared so that a node entering a table can move there instead of being copied.
+    Node(Node&&) = default;
+    Node& operator=(Node&&) = default;
     virtual ~Node() = default;
 
     // The id (name) as written on a line: unchanged when it already holds type prefix +
