@@ -93,7 +93,7 @@ void ForecastState::AddReportGroupLine(const std::string& group, const std::stri
     std::string file = report + ".smt";
     const std::string& nodeType = ConnectorParameters::Instance().storageNodeType;
     if (!nodeType.empty() && nodeType != "Storage")
-        file = ReportFileForStorageType(file);
+        file = ReportFileForStorageType(*mpReportNameMap, file);
     CmdLine line = CmdLineBegin("addreporttogroup");
     CmdLineAddTaggedValue(line, "reportname", "$QORBHOME/reports/integration/" + file);
     CmdLineAddTaggedValue(line, "displayName", report);
@@ -102,10 +102,10 @@ void ForecastState::AddReportGroupLine(const std::string& group, const std::stri
     CmdLineWrite(line, mOut);
 }
 
-std::string ForecastState::ReportFileForStorageType(const std::string& reportFile) const
+std::string ForecastState::ReportFileForStorageType(const ReportNameMap& reportNames, const std::string& reportFile)
 {
-    const auto found = mpReportNameMap->find(reportFile);
-    if (found == mpReportNameMap->end() || found->second.empty())
+    const auto found = reportNames.find(reportFile);
+    if (found == reportNames.end() || found->second.empty())
         return reportFile;
     const std::string& nodeType = ConnectorParameters::Instance().storageNodeType;
     std::string alternative;

@@ -34,8 +34,8 @@ public:
     // "addreportgroup" for an empty report, else "addreporttogroup" with the report's file.
     void AddReportGroupLine(const std::string& group, const std::string& report);
     // The report list's alternative of the file under the storage node type; the file itself when
-    // there is none, or when the alternative is empty.
-    std::string ReportFileForStorageType(const std::string& reportFile) const;
+    // there is none, or when the alternative is empty. Static: other packages' reports use it too.
+    static std::string ReportFileForStorageType(const ReportNameMap& reportNames, const std::string& reportFile);
 
     void SetBaseForecastFound() { baseForecastFound = true; }
     void SetDescription(const std::string& text) { description = text; }
