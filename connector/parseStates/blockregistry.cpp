@@ -178,10 +178,13 @@ public:
         : std::ostream(static_cast<std::streambuf*>(this)), buffer(kSize)
     {
         file = std::fopen(path.c_str(), append ? "ab" : "wb");
-        if (!file)
+        if (!file) {
             setstate(std::ios::failbit);
-        else
-            setp(buffer.data(), buffer.data() + buffer.size());
+            return;
+        }
+        // The buffer here is the only one: a stdio buffer would cut the file between lines again.
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        setp(buffer.data(), buffer.data() + buffer.size());
     }
     ~WholeLineFileStream() override { Close(); }
 
