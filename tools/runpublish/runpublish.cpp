@@ -113,6 +113,13 @@ bool WriteScript(const std::string& path, const std::string& text)
 // reaches a shell.
 StepError RunChild(const std::string& program, const std::string& script, const std::string& log)
 {
+    {
+        // Opened here first so that a log that cannot take the output is named as such.
+        QFile file(Local(log));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            return "cannot open " + log + ": " + file.errorString().toStdString();
+        }
+    }
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setStandardInputFile(Local(script));
@@ -222,6 +229,11 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
         r.scenario = gzipWord ? " " : args[7];
     }
     if (!ConsoleCanQuote(r.model)) {
+        return result;
+    }
+    // Every file name is joined to these folders: an empty word would put the scripts and the
+    // removals in the file system's root.
+    if (r.in.empty() || r.out.empty()) {
         return result;
     }
     std::string package = r.package;

@@ -124,6 +124,8 @@ forms=(
     "out with brace|usage|1|-xrn|ROOT|TAV|7|m.sym|IN|OUT}|Base|ProductionForecast"
     "in with brace|usage|1|-xrn|ROOT|ZIRQ|7|m.sym|{IN|OUT|Base"
     "in with line end|usage|1|-xrn|ROOT|ZIRQ|7|m.sym|IN"$'\n'"x|OUT|Base"
+    "empty out|usage|1|-xrn|ROOT|BLV|7|m.sym|IN||Base|x"
+    "empty in|usage|1|-xrn|ROOT|CUSTMODEL|7|m.sym||OUT"
 )
 for form in "${forms[@]}"; do
     IFS='|' read -r -d '' -a f < <(printf '%s' "$form")
@@ -298,6 +300,14 @@ expect_status "connector script" 2
 expect_file "connector script err" err "run_TAV_Publish: Failed to open command file $OUT/connector_server_publish.txt"$'\n'
 check "connector script: tav_ui ran" test -e "$REC/tav_ui.in"
 check "connector script: connector not run" test ! -e "$REC/connector.in"
+
+# The log cannot take the output: tav_ui is not started.
+fresh
+mkdir "$OUT/qorb.log"
+publish_run -xrn "$ROOT" BLV 7 m.sym "$IN" "$OUT"
+expect_status "log" 3
+check "log: message" grep -q "^run_TAV_Publish: cannot open $OUT/qorb.log: " "$work/err"
+check "log: tav_ui not run" test ! -e "$REC/tav_ui.in"
 
 # A stale file that cannot be removed (a read-only folder stops only a user other than root).
 if [[ $(id -u) -ne 0 ]]; then

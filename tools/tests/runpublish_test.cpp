@@ -58,6 +58,9 @@ TEST(RunPublishParse, RefusedForms)
     EXPECT_EQ(runpublish::ParseArguments({"-xrn", "/root", "CUSTMODEL", "7", "m.sym"}).outcome, Outcome::Usage);
     EXPECT_EQ(runpublish::ParseArguments(Words({"-gzip"}, "TAV")).outcome, Outcome::Usage);
     EXPECT_EQ(runpublish::ParseArguments(Words({"a", "b", "c", "d"})).outcome, Outcome::Usage);
+    auto empty = Words({});
+    empty[5].clear();
+    EXPECT_EQ(runpublish::ParseArguments(empty).outcome, Outcome::Usage);
     // Folders that cannot be braced matter only where a Tcl line is written.
     auto braced = Words({"Base", "ProductionForecast"});
     braced[6] = "/out}";
