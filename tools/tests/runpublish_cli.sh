@@ -3,6 +3,8 @@
 # TavConnector that record what reaches them. The full run, the argument forms, the failures.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/cli_common.sh"
+# Folder listings (here and in the stand-ins) in byte order.
+export LC_ALL=C
 publish="$bin/run_TAV_Publish"
 shipped="$TAV_SOURCE_DIR/tools/runpublish/start"
 usage='For BLV only: 
