@@ -11,8 +11,10 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The readers report refused lines on standard output.
+    // The readers report refused lines on the standard streams; the sanitizers write to the
+    // descriptor directly.
     std::cout.setstate(std::ios::failbit);
+    std::cerr.setstate(std::ios::failbit);
     return 0;
 }
 

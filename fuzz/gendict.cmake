@@ -4,6 +4,7 @@
 
 # add_words(<regex> <group> <xml> <files...>): group <group> of every match in the files is a word;
 # with xml set the word is an element name and goes in as "<name", "<name>" and "</name>" as well.
+cmake_policy(SET CMP0007 NEW)
 set(words "")
 function(add_words regex group xml)
   set(found_words "${words}")
@@ -29,7 +30,7 @@ if(NAME STREQUAL "xml")
   file(GLOB states RELATIVE "${SRC}" "${SRC}/connector/parseStates/*.cpp")
   add_words("(IsElement|ImportState|Attribute)\\(([^\"()]*, *)?\"([A-Za-z0-9_.:-]+)\"" 3 ON ${states})
   list(APPEND words "<?xml version=\"1.0\"?>" "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" "<!DOCTYPE"
-       "&amp;" "&#" "=\"")
+       "&amp" "&lt" "&#x" "=\"")
 elseif(NAME STREQUAL "cdx")
   # The element and attribute names the descriptor reader asks for, and the names in the shipped
   # descriptor.

@@ -20,19 +20,23 @@ build=$here/build-fuzz
 
 bash "$here/scripts/setup.sh" --fuzz
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tav-ccache} CCACHE_BASEDIR=$here CCACHE_NOHASHDIR=1
-cmake -S "$here" -B "$build" -G Ninja -DTAV_FUZZ=ON -DTAV_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$here" -B "$build" -G Ninja -DTAV_FUZZ=ON -DTAV_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
-cmake --build "$build" -j"$jobs" -t fuzz_all
-
 declare -A dict=([symfile]=symfile [symfile_gz]=symfile [expr]=expr [words]=symfile [connector_xml]=xml
                  [connector_config]=xml [report_list]=reportlist [cdx]=cdx [cdx_words]=cdx [trimopt]=trimopt
                  [smartstrip]=smartstrip [symmatch]=symfile)
+build_targets=()
+for t in "${targets[@]}"; do
+  build_targets+=("fuzz_$t")
+  [ -n "${dict[$t]:-}" ] && build_targets+=("fuzz_dict_${dict[$t]}")
+done
+cmake --build "$build" -j"$jobs" -t "${build_targets[@]}"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 TAV_NO_PANIC_SAVE=1
 
 run_one() {
   local t=$1 out=$build/fuzz
   mkdir -p "$out/work/$t" "$out/artifacts/$t" "$out/logs"
-  local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -close_fd_mask=1
+  local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -close_fd_mask=3
               -artifact_prefix="$out/artifacts/$t/")
   [ -n "${dict[$t]:-}" ] && args+=(-dict="$out/${dict[$t]}.dict")
   local inputs=("$out/work/$t" "$here/fuzz/corpus/$t")
