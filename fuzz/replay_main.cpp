@@ -1,5 +1,6 @@
 // Replay entry of a fuzz target: feeds every file named on the command line, or found in a folder
-// named there (in name order, hidden files skipped), to the target once. A crash, a sanitizer
+// named there (in name order, hidden files skipped), to the target once; a folder given as
+// "--if-exists=<folder>" may be missing. A crash, a sanitizer
 // report or a hang shows up as a failed test; the inputs come from fuzz/corpus and fuzz/regressions.
 #include "fuzz/fuzz_support.h"
 
@@ -17,7 +18,15 @@ int main(int argc, char** argv)
 {
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
-        const fs::path path(argv[i]);
+        // "--if-exists=<folder>": a folder that may not exist yet (a target's regressions).
+        static const std::string optional = "--if-exists=";
+        std::string arg = argv[i];
+        const bool mayBeMissing = arg.rfind(optional, 0) == 0;
+        if (mayBeMissing)
+            arg.erase(0, optional.size());
+        const fs::path path(arg);
+        if (mayBeMissing && !fs::exists(path))
+            continue;
         if (fs::is_directory(path)) {
             std::vector<fs::path> found;
             for (const auto& entry : fs::recursive_directory_iterator(path))
