@@ -6,6 +6,7 @@
 #include "foundation/util/kefexception.h"
 
 #include <iostream>
+#include <utility>
 
 namespace tav {
 
@@ -85,7 +86,9 @@ void CommodityEachState::OnEndElement()
         commodity.volumeUom = Text();
         RegisterUnit(commodity.volumeUom);
     } else if (IsElement("item")) {
-        mpCommodityMap->emplace(commodity.commodityId, commodity);
+        // The state ends with its item: the record moves into the map.
+        const std::string code = commodity.commodityId;
+        mpCommodityMap->emplace(code, std::move(commodity));
     }
 }
 
