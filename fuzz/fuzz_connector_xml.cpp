@@ -1,6 +1,7 @@
 // Fuzz target of the connector's package reading: the first byte picks the import state factory
-// (bits 0-1) and whether the package is a gzip file (bit 2) and the output gzip (bit 3); the rest
-// is the package, written to a scratch file and converted by Translator::ConvertFile.
+// (bits 0-1, and bit 4 for the second four) and whether the package is a gzip file (bit 2) and the
+// output gzip (bit 3); the rest is the package, written to a scratch file and converted by
+// Translator::ConvertFile.
 #include "fuzz/fuzz_support.h"
 
 #include "connector/parseStates/translator.h"
@@ -18,6 +19,10 @@ const tav::Translator::StateFactory kFactories[] = {
     &tav::Translator::CreateCommodityState,
     &tav::Translator::CreateCommodityGroupState,
     &tav::Translator::CreatePeriodState,
+    &tav::Translator::CreateForecastState,
+    &tav::Translator::CreateNodeStorageState,
+    &tav::Translator::CreateCommodityManufacturingState,
+    &tav::Translator::CreateFixedProductionState,
 };
 
 std::unique_ptr<XmlPlatformGuard> g_xml;
@@ -42,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string output = fuzzsupport::ScratchDir() + (gzipOutput ? "/package.imp.gz" : "/package.imp");
     tav::Translator translator;
     try {
-        translator.ConvertFile(input, output, kFactories[choice % std::size(kFactories)], gzipOutput);
+        translator.ConvertFile(input, output, kFactories[((choice & 3) | ((choice & 0x10) >> 2)) % std::size(kFactories)], gzipOutput);
     } catch (const KefException&) {
         // Refused input: the connector command reports it as its error.
     } catch (const std::exception&) {

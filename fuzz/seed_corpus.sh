@@ -50,6 +50,10 @@ seed connector_xml commodity_gzip_output.xml 011 "$t/connector/translator/packag
 seed connector_xml commodityGroup.xml 002 "$t/connector/translator/packages/commodityGroup.xml"
 seed connector_xml period.xml 003 "$t/connector/translator/packages/period.xml"
 seed connector_xml period_two_of_three.xml 003 "$t/connector/translator/bad/period_two_of_three.xml"
+seed connector_xml forecast.xml 020 "$t/connector/translator/packages/forecast.xml"
+seed connector_xml storage.xml 021 "$t/connector/translator/packages/storage.xml"
+seed connector_xml commodityManufacturing.xml 022 "$t/connector/translator/packages/commodityManufacturing.xml"
+seed connector_xml fixedProduction.xml 023 "$t/connector/translator/packages/fixedProduction.xml"
 seed connector_xml root_Default.mgr 000 "$t/connector/translator/meta/Default.mgr"
 for f in "$t"/connector/writer/root/*.xml; do seed connector_xml "root_$(basename "$f")" 000 "$f"; done
 for f in entity_expansion external_dtd external_entity; do
