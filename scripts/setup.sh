@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (only what is missing).
+# Installs the Debian packages the build and the tests need (only what is missing); with --fuzz also
+# clang 14 and its runtime libraries for the fuzzing tree (scripts/fuzz.sh).
 set -euo pipefail
 PKGS=(build-essential cmake ninja-build ccache pkg-config git
       qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
@@ -7,6 +8,9 @@ PKGS=(build-essential cmake ninja-build ccache pkg-config git
       tcl-dev libxerces-c-dev zlib1g-dev libshp-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth glpk-utils locales)
+if [ "${1:-}" = "--fuzz" ]; then
+  PKGS+=(clang-14 libclang-rt-14-dev)
+fi
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -235,17 +235,20 @@ int ParseDateText(const char* text, const char* format, struct tm* tm)
         ++f;
         if (*f == '-')
             ++f;
+        // A typed format may hold any number of width digits: the width stops growing at a bound no
+        // date text reaches, so it cannot overflow.
+        constexpr int kWidthBound = 100000;
         int minWidth = -1, maxWidth = -1;
         if (*f >= '0' && *f <= '9') {
             minWidth = 0;
             while (*f >= '0' && *f <= '9')
-                minWidth = minWidth * 10 + (*f++ - '0');
+                minWidth = std::min(minWidth * 10 + (*f++ - '0'), kWidthBound);
         }
         if (*f == '.') {
             ++f;
             maxWidth = 0;
             while (*f >= '0' && *f <= '9')
-                maxWidth = maxWidth * 10 + (*f++ - '0');
+                maxWidth = std::min(maxWidth * 10 + (*f++ - '0'), kWidthBound);
         }
         char letter = *f;
         const ConvInfo* conv = letter ? FindConversion(letter) : nullptr;
@@ -304,8 +307,10 @@ int ParseDateText(const char* text, const char* format, struct tm* tm)
             int hi = maxWidth >= 0 ? maxWidth : std::max(conv->width, lo);
             int digits = 0;
             int value = 0;
+            // A wide field of digits reads them all but its value stops at a bound (no date part
+            // is that large, so the date is refused or normalised later, never overflowed).
             while (digits < hi && *s >= '0' && *s <= '9') {
-                value = value * 10 + (*s++ - '0');
+                value = std::min(value * 10 + (*s++ - '0'), 100000000);
                 ++digits;
             }
             if (digits == 0 || digits < lo)

@@ -723,12 +723,17 @@ TEST_F(StateFileTest, GroupsSortedMembersInExtractOrder)
               FileLines(Out("commodityGroup.imp")));
 }
 
-// The process ends on a commodity package without items, after closing the output file.
-TEST_F(StateFileTest, NoItemsEndsTheProcessWithItsMessages)
+// A commodity package without items fails the refresh with its message (the process goes on); the
+// output file is closed with the lines written before.
+TEST_F(StateFileTest, NoItemsFailsTheRefreshWithItsMessage)
 {
     WriteFile(in.File("commodity.xml"), ScratchDir::ReadAll(kData + "/bad/commodity_no_items.xml"));
-    EXPECT_EXIT(translator.RefreshCommodity(in.Dir(), out.Dir(), true), ::testing::ExitedWithCode(255),
-                "No items found in the Commodity Map. Aborting refresh.");
+    try {
+        translator.RefreshCommodity(in.Dir(), out.Dir(), true);
+        FAIL() << "the refresh went through";
+    } catch (const KefException& e) {
+        EXPECT_EQ("No items found in the Commodity Map. Aborting refresh.", std::string(e.what()));
+    }
     EXPECT_EQ("addUom \"Hours\"\naddUom \"Minutes\"\naddUom \"Seconds\"\n", GunzipAll(Out("commodity.imp.gz")));
 }
 

@@ -1,6 +1,7 @@
 #!/bin/bash
-# Bad package data: an empty item list ends the process with status 255 after closing its output
-# file; a period list shorter than planned fails the command with its count message.
+# Bad package data: an empty item list fails the command with its message (the script goes on)
+# after closing its output file; a period list shorter than planned fails the command with its
+# count message.
 set -u
 source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 data="$TAV_TESTDATA_DIR/connector/translator"
@@ -12,14 +13,16 @@ cp "$data/bad/period_two_of_three.xml" "$work/in/period.xml"
 cat > "$work/items.tcl" <<TCL
 namespace eval tav { variable library {$bin}; variable metaDataDir {$data/meta} }
 load {} Tav
-tav::model refresh -packages {Commodity} -gzip {$work/in} {$work/out}
-puts "not reached"
+catch {tav::model refresh -packages {Commodity} -gzip {$work/in} {$work/out}} message
+puts \$message
+puts "went on"
 TCL
-"$bin/TavConnector" "$work/items.tcl" -log "$work/items.log" > "$work/stdout" 2> "$work/stderr"
-status=$?
-[ "$status" -eq 255 ] || fail "exit status $status"
+"$bin/TavConnector" "$work/items.tcl" -log "$work/items.log" > "$work/stdout" 2> "$work/stderr" \
+    || fail "items script failed"
+[ "$(head -n 1 "$work/stdout")" = "tav::model: No items found in the Commodity Map. Aborting refresh." ] \
+    || fail "items message: $(cat "$work/stdout")"
+grep -qx "went on" "$work/stdout" || fail "the script did not go on"
 [ "$(cat "$work/stderr")" = "No items found in the Commodity Map. Aborting refresh." ] || fail "stderr: $(cat "$work/stderr")"
-grep -q "not reached" "$work/stdout" && fail "the script went on"
 grep -qx "Error(1): No items found in the Commodity Map." "$work/items.log" || fail "first log error"
 grep -qx "Error(1): Aborting refresh." "$work/items.log" || fail "second log error"
 gzip -t "$work/out/commodity.imp.gz" || fail "the output file was not closed"

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Fills fuzz/corpus/<target>/ with the seed inputs: files of testdata/ (with the leading byte that
+# picks their reader, for the targets that take one) and a few hand-written lines where testdata
+# has no files of that kind. Run by hand when testdata changes; the result is kept in the repository.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+t=$here/testdata
+c=$here/fuzz/corpus
+rm -rf "$c"
+mkdir -p "$c"
+
+# seed <target> <name> <first byte in octal or ""> <file>
+seed() {
+  mkdir -p "$c/$1"
+  if [ -n "$3" ]; then { printf "\\$3"; cat "$4"; } > "$c/$1/$2"; else cp "$4" "$c/$1/$2"; fi
+}
+# line <target> <name> <text (printf format)>
+line() { mkdir -p "$c/$1"; printf "$3" > "$c/$1/$2"; }
+
+for f in "$t"/symfile/*.sym "$t"/symfile/*/*.sym "$t"/symfile/save/merge.imp "$t"/tools/model.sym; do
+  seed symfile "$(basename "$(dirname "$f")")_$(basename "$f")" "" "$f"
+done
+seed symfile_gz model.sym.gz "" "$t/symfile/model.sym.gz"
+seed symfile_gz small.sym.gz "" "$t/symfile/small.sym.gz"
+seed symfile_gz small.sym "" "$t/symfile/small.sym"
+
+i=0
+for e in 'x*2+1' 'SUM(1,2,3)' 'MAX(Demand:-1, 0) / 2' 'a AND b OR c' '1 < 2 XOR 3 >= 4' "'Net Req' * 2" \
+         'SUMPERIODS(#Demand, 1, 3)' 'PI() * -x' 'IF(x > 5, 1, 0)' 'Demand:#3+1' '5 %% 3 <> 4'; do
+  i=$((i + 1)); line expr "e$i" "\\00$(( i % 2 ))$e"
+done
+
+for f in "$t"/console/*.cmd "$t"/console/*.txt; do seed words "$(basename "$f")" "" "$f"; done
+line words quotes 'addnode "a b" '"'"'c,d'"'"' `e f` g,h'
+
+line dates us '\003''12/31/2024'
+line dates iso '\006''2024-02-29'
+line dates stamp '\010''2024/01/05/13/45/00'
+line dates month '\011''Jan 05, 2024'
+line dates locale '\000''01/05/24'
+line dates typed '\377''%%d.%%m.%%Y %%H:%%M\n05.01.2024 13:45'
+line dates week '\377''%%Y %%U %%a\n2024 05 Mon'
+
+for f in "$t"/connector/translator/packages/commodity.xml "$t"/connector/translator/bad/commodity_no_items.xml \
+         "$t"/connector/foundation/item_extract.xml "$t"/connector/foundation/wrong_root.xml; do
+  seed connector_xml "commodity_$(basename "$f")" 001 "$f"
+done
+seed connector_xml commodity_item_extract.xml.gz 005 "$t/connector/foundation/item_extract.xml.gz"
+seed connector_xml commodity_gzip_output.xml 011 "$t/connector/translator/packages/commodity.xml"
+seed connector_xml commodityGroup.xml 002 "$t/connector/translator/packages/commodityGroup.xml"
+seed connector_xml period.xml 003 "$t/connector/translator/packages/period.xml"
+seed connector_xml period_two_of_three.xml 003 "$t/connector/translator/bad/period_two_of_three.xml"
+seed connector_xml forecast.xml 020 "$t/connector/translator/packages/forecast.xml"
+seed connector_xml storage.xml 021 "$t/connector/translator/packages/storage.xml"
+seed connector_xml commodityManufacturing.xml 022 "$t/connector/translator/packages/commodityManufacturing.xml"
+seed connector_xml fixedProduction.xml 023 "$t/connector/translator/packages/fixedProduction.xml"
+seed connector_xml root_Default.mgr 000 "$t/connector/translator/meta/Default.mgr"
+for f in "$t"/connector/writer/root/*.xml; do seed connector_xml "root_$(basename "$f")" 000 "$f"; done
+for f in entity_expansion external_dtd external_entity; do
+  seed connector_xml "$f.xml" 001 "$t/connector/foundation/$f.xml"
+done
+
+seed connector_config TavConnectorConfig.xml "" "$t/connector/translator/meta/TavConnectorConfig.xml"
+
+line report_list list '# <orig> c.rpt <storageCover> x <storageCoverLocal> y\n  <orig> inv.rpt <storageCover> invCover.rpt <storageCoverLocal> invLocal.rpt\n<orig>  two.rpt <storageCover> a <storageCoverLocal> b\r\n<orig> nolocal.rpt <storageCover> a\n'
+
+for f in "$t"/connector/foundation/*.cdx; do seed cdx "$(basename "$f")" "" "$f"; done
+
+line cdx_words refresh 'refresh\n-packages\nCommodity Period\n-gzip\n/in\n/out\n-mgr\nDefault.mgr\n-uomRev'
+line cdx_words publish 'publish\n-gzip\n-packages\nRoot\n/out\n/in'
+line cdx_words logging 'enableLogging\ntrace\ntrue'
+line cdx_words level 'loggingLevel\nerror\n3'
+line cdx_words file 'logToFile\nno'
+
+line trimopt parameters '\000''# comment\nbatch=True\nthreshold=2.5\nsolver=Barrier\nrand num gen seed=42\nmaximum widths in pattern=7\n'
+for d in classic large; do
+  seed trimopt "${d}_machines" 001 "$t/trimopt/$d/machines.data"
+  seed trimopt "${d}_orders" 002 "$t/trimopt/$d/orders.data"
+  seed trimopt "${d}_freightRates" 003 "$t/trimopt/$d/freightRates.data"
+done
+
+for f in "$t"/tools/*.smart; do
+  for b in 0 1 2 3 4; do seed smartstrip "$(basename "$f" .smart)_$b" "00$b" "$f"; done
+done
+
+for b in 0 1 2 3 4 5; do seed symmatch "model_$b" "00$b" "$t/tools/model.sym"; done
+seed symmatch units_2 002 "$t/symfile/units/model.sym"
