@@ -1290,8 +1290,9 @@ int LpProblem::Impl::write(const std::string& path, const char* format) const {
   const ClpSimplex& c = *clp;
   const int n = c.numberColumns(), m = c.numberRows();
   std::vector<std::string> cn(n), rn(m);
-  for (int j = 0; j < n; ++j) cn[j] = "x" + std::to_string(j + 1);
-  for (int i = 0; i < m; ++i) rn[i] = "c" + std::to_string(i + 1);
+  // Appended, not operator+: GCC 12 warns falsely (-Wrestrict) on "x" + std::string.
+  for (int j = 0; j < n; ++j) (cn[j] = "x") += std::to_string(j + 1);
+  for (int i = 0; i < m; ++i) (rn[i] = "c") += std::to_string(i + 1);
   std::vector<char> integrality(n, 0);
   for (int j = 0; j < n && !ctype.empty(); ++j)
     integrality[j] = (ctype[j] == 'I' || ctype[j] == 'B') ? 1 : 0;
