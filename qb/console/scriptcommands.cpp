@@ -27,6 +27,7 @@ const DbgCommand kScriptTable[] = {
     {kAddRoot, "addroot", 2, 80, "[<tag> data]*"},
     {kDeleteCurrency, "deletecurrency", 1, 1, "currencyCode"},
     {kDeleteRiskStrategy, "deleteriskstrategy", 1, 1, "riskStrategyName"},
+    {kFormatGraph, "formatgraph", 0, 1, "[blockname]"},
     {kSetStringLength, "setstringlength", 1, 1, "stringlength"},
     {kAddUom, "addUom", 1, 1, "uomname"},
     {kDeleteUom, "deleteUom", 1, 1, "uomname"},
@@ -55,6 +56,7 @@ const DbgCommand kScriptTable[] = {
     {kCopyright, "copyright", 1, 1, "y/n"},
     {kReturnFromUi, "returnfromui", 1, 1, "y/n"},
     {kUi, "ui", 0, 512, "cmd_line_args_to_widgets"},
+    {kLayout, "layout", 0, 0, "no_args"},
     {0, nullptr, 0, 0, nullptr},
 };
 

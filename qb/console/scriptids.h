@@ -21,6 +21,8 @@ enum ScriptId : int {
     kCopyright = 54,
     kImport = 63,
     kReturnFromUi = 77,
+    kFormatGraph = 78,
+    kLayout = 80,
     kMemTest = 81,
     kSetStringLength = 83,
     kSetBaseline = 99,
