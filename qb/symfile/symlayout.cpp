@@ -11,6 +11,7 @@
 #include "kernel/classids.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
+#include "kernel/noderecords.h"
 #include "layout/layout.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
