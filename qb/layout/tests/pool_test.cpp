@@ -91,6 +91,16 @@ TEST(FixedSizePool, AnAddressOfNoBlockGoesBackToTheHeap) {
     p->free(kept);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer tree sees a freed pool item like freed heap memory.
+TEST(FixedSizePoolDeathTest, AFreedItemIsPoisoned) {
+    FixedSizePool* p = GetFixedSizePool(120, 4);
+    auto* item = static_cast<char*>(p->allocate());
+    p->free(item);
+    EXPECT_DEATH(static_cast<volatile char*>(item)[8] = 1, "use-after-poison");
+}
+#endif
+
 std::vector<uint32_t> Keys(IntHashSet& set) {
     std::vector<uint32_t> keys;
     for (IntHashEntry* e = set.first(); e != nullptr; e = IntHashSet::next(e)) keys.push_back(e->key);
