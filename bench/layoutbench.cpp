@@ -196,7 +196,8 @@ int main(int argc, char** argv) {
         const Graph g = MakeTiers(n, 55);
         double ours = 0, theirs = 0;
         const long long ourCrossings = CountCrossings(RunOurs(g, &ours));
-        std::fprintf(stderr, "%d nodes: our engine %.3f s, %lld crossings; dot runs\n", n, ours, ourCrossings);
+        std::fprintf(stderr, "%d nodes: our engine %.3f s, %lld crossings%s\n", n, ours, ourCrossings,
+                     dot.isEmpty() ? "" : "; dot runs");
         std::string dotTime = "-", dotCrossings = "-";
         if (!dot.isEmpty()) {
             const std::vector<Polyline> drawing = RunDot(dot, g, dir.path(), n, &theirs);
