@@ -20,10 +20,14 @@ enum ScriptId : int {
     kSolverLog = 50,
     kCopyright = 54,
     kImport = 63,
+    kRemoveMenuButton = 75,
+    kAddMenuButton = 76,
     kReturnFromUi = 77,
     kFormatGraph = 78,
+    kShowLonelyNodes = 79,
     kLayout = 80,
     kMemTest = 81,
+    kModelProfile = 82,
     kSetStringLength = 83,
     kSetBaseline = 99,
     kRestoreBaseline = 100,
@@ -40,6 +44,7 @@ enum ScriptId : int {
     kRenameUom = 137,
     kAddUomToCommodity = 138,
     kDeleteUomFromCommodity = 139,
+    kSetLanguage = 140,
 };
 
 }  // namespace script
