@@ -28,6 +28,7 @@ const DbgCommand kScriptTable[] = {
     {kAddRoot, "addroot", 2, 80, "[<tag> data]*"},
     {kDeleteCurrency, "deletecurrency", 1, 1, "currencyCode"},
     {kDeleteRiskStrategy, "deleteriskstrategy", 1, 1, "riskStrategyName"},
+    {kFormatGraph, "formatgraph", 0, 1, "[blockname]"},
     {kModelProfile, "modelprofile", 1, 2, "(showBlocks) y/n [infofilename]"},
     {kRemoveMenuButton, "removemenubutton", 1, 1, "buttonPath"},
     {kSetStringLength, "setstringlength", 1, 1, "stringlength"},
@@ -60,6 +61,7 @@ const DbgCommand kScriptTable[] = {
     {kReturnFromUi, "returnfromui", 1, 1, "y/n"},
     {kSetLanguage, "setlanguage", 0, 1, "Only applicable when used in qorb.startup. Default is English."},
     {kUi, "ui", 0, 512, "cmd_line_args_to_widgets"},
+    {kLayout, "layout", 0, 0, "no_args"},
     {0, nullptr, 0, 0, nullptr},
 };
 

@@ -22,6 +22,7 @@
 #include "symfile/symperiods.h"
 #include "symfile/symroot.h"
 #include "symfile/symcurrency.h"
+#include "symfile/symlayout.h"
 #include "symfile/tagtable.h"
 #include "solver/lpsolver.h"
 #include "solver/gen_families.h"
@@ -177,6 +178,8 @@ int InitModelEngine()
     ConsoleHooks().untitledFileName = MakeUntitledFileNameForCurrentKind;
     // Script command rows whose bodies are command-file record handlers.
     RegisterCommodityScriptCommands();
+    // "layout" and "formatgraph" run the automatic layout and the flow arrangement.
+    RegisterLayoutScriptCommands();
     // The model profile, lonely nodes, menu button and language rows, served with the script runner.
     RegisterScriptRunnerCommands();
     // 21. A fresh placeholder problem; its result is the start-up's result.

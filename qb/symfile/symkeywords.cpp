@@ -8,6 +8,7 @@
 #include "symfile/symarcs.h"
 #include "symfile/symattach.h"
 #include "symfile/symcurrency.h"
+#include "symfile/symlayout.h"
 #include "symfile/symnodes.h"
 #include "symfile/symroot.h"
 #include "symfile/symperiods.h"
@@ -50,6 +51,8 @@ const SymArgCommand kSymArgCommands[] = {
     {"adduom", SymAddUom, 1, 0},
     {"deleteuom", SymDeleteUom, 1, 0},
     {"renameuom", SymRenameUom, 2, 0},
+    {"formatblock", SymFormatBlock, 1, 0},
+    {"layout", SymLayout, 0, 0},
 };
 
 // Table c has no rows yet; a one-element array keeps the table's type when it is empty.

@@ -18,6 +18,7 @@
 #include "kernel/currency.h"
 #include "kernel/fields.h"
 #include "kernel/modelroot.h"
+#include "kernel/nodebox.h"
 #include "kernel/noderecords.h"
 #include "kernel/paths.h"
 #include "kernel/records.h"
@@ -418,12 +419,16 @@ void ScaleModelToFit(int width, int height) {
     Root* root = CurrentModelRoot();
     if (root == nullptr || root->topGraph == nullptr) return;
     int64_t minX = 2147483647, minY = 2147483647, maxX = 0, maxY = 0;
-    // Pending: the drawn width and height of each node come from the display; without it every node
-    // counts as 0 by 0, so the defaults below apply.
+    // The drawn width and height of each node come from the display's lookup; without a display every
+    // node counts as 0 by 0, so the defaults below apply.
     int largestWidth = 0, largestHeight = 0;
     bool any = false;
     for (Node* n = root->topGraph->firstNode; n != nullptr; n = reinterpret_cast<Node*>(n->base.base.next)) {
         any = true;
+        int32_t drawnWidth = 0, drawnHeight = 0;
+        DrawnNodeBox(n, &drawnWidth, &drawnHeight);
+        largestWidth = std::max(largestWidth, drawnWidth);
+        largestHeight = std::max(largestHeight, drawnHeight);
         minX = std::min<int64_t>(minX, std::max(n->x, 0));
         minY = std::min<int64_t>(minY, std::max(n->y, 0));
         maxX = std::max<int64_t>(maxX, n->x);

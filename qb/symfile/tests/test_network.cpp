@@ -919,4 +919,43 @@ TEST_F(Network, RootSettingsLinesSpreadTheFieldsEvenly) {
     }
 }
 
+
+// The layout records: "formatblock" finds a Block at the top or inside Blocks and arranges its inner
+// graph centred, warns about other nodes; "layout" ends a load outside Flow mode.
+TEST_F(Network, LayoutRecordsArrangeBlocksAndLayoutNeedsFlowMode) {
+    Load("addcommodity <name> \"Steel\"\n"
+         "addnode <type> \"Supply\" <name> \"s\" <x> 10 <y> 10\n"
+         "addnode <type> \"Demand\" <name> \"t\" <x> 90 <y> 90\n"
+         "addattach <node> \"s\" <commodity> \"Steel\" <in> False\n"
+         "addattach <node> \"t\" <commodity> \"Steel\" <in> True\n"
+         "addarc <commodity> \"Steel\" <from> \"s\" <to> \"t\"\n");
+    Node* s = FindNodeInGraph(root_->topGraph, "s", nullptr);
+    Node* t = FindNodeInGraph(root_->topGraph, "t", nullptr);
+    ASSERT_NE(nullptr, s);
+    ASSERT_NE(nullptr, t);
+    for (Node* n : {s, t}) {
+        n->base.flags |= ObjFlagSelected;
+        n->currentBucket->base.flags |= ObjFlagSelected;
+    }
+    Block* block = GdBlockNodes(nullptr, root_->topGraph, "Plant", nullptr, 1);
+    ASSERT_NE(nullptr, block);
+    Load("formatblock Plant\nformatblock s\nformatblock nowhere\n");
+    EXPECT_EQ(-750, s->x);  // s at column 0 and t at 1500, both moved back by 750
+    EXPECT_EQ(750, t->x);
+    EXPECT_EQ(0, s->y);
+    EXPECT_NE(Summary().find("line 2 - warning: Cannot format block because node is not a block."), std::string::npos)
+        << Summary();
+    EXPECT_NE(Summary().find("line 3 - warning: Cannot format block because block is not found."), std::string::npos)
+        << Summary();
+
+    GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+    const std::string path = symtest::WriteModelText(dir_, "layout\naddnode <type> \"Demand\" <name> \"late\"\n");
+    auto manager = CreateLoadFileManager(path.c_str());
+    SymLoadFile(root_, path.c_str(), manager.get());
+    GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    EXPECT_NE(Summary().find("Reading stopped at command layout."), std::string::npos) << Summary();
+    EXPECT_EQ(nullptr, FindNodeInGraph(root_->topGraph, "late", nullptr));
+    EXPECT_EQ(-750, s->x);
+}
+
 }  // namespace

@@ -1,0 +1,243 @@
+// The automatic layout driver and the flow arrangement: what of the model reaches the engines (node
+// keys, sizes, arcs), how their drawings are scaled back into world coordinates, and the column
+// placement by distance from the sinks.
+#include "layout/layout.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/blocks.h"
+#include "kernel/classids.h"
+#include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
+#include "kernel/nodebox.h"
+#include "kernel/walkers.h"
+#include "layout/forcedirected.h"
+#include "layout/layered.h"
+
+namespace {
+
+constexpr uint32_t kLayoutBlockFlag = 0x100000;  // root display flag "<LayoutBlock>"
+constexpr uint32_t kTempMark = ObjFlagSetTemp1;  // the flow arrangement's placed mark (0x40)
+
+LayoutFontMetricsProvider g_metricsProvider = nullptr;
+
+Node* NextNode(Node* n) { return reinterpret_cast<Node*>(n->base.base.next); }
+Arc* NextOut(Arc* a) { return a->outNext; }
+
+int32_t Utf8Characters(const char* text) {
+    int32_t count = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p)
+        if ((*p & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+}  // namespace
+
+void SetLayoutFontMetricsProvider(LayoutFontMetricsProvider provider) { g_metricsProvider = provider; }
+
+void GdComputeNodeSizeForLayout(const LayoutFontMetrics& metrics, Node* node, int32_t* width, int32_t* height) {
+    const char* label = NodeBoxLabel(node);
+    NodeBoxInput in;
+    in.ascent = metrics.ascent;
+    in.descent = metrics.descent;
+    in.labelWidth = metrics.textWidth != nullptr ? metrics.textWidth(metrics.context, label) : 10 * Utf8Characters(label);
+    if (node->base.base.base.classId == ClassBlock) {
+        const char* image = reinterpret_cast<Block*>(node)->image;
+        if (image != nullptr && *image != 0) {
+            if (metrics.blockImageSize != nullptr) {
+                int32_t w = 0, h = 0;
+                if (metrics.blockImageSize(metrics.context, node, &w, &h) && h > 0) {
+                    in.imageWidth = w;
+                    in.imageHeight = h;
+                }
+            } else {
+                // No picture is loaded without a display: the label row grows to ascent + descent + 55,
+                // which is the row's 8 plus a picture 48 high (less the shared pixel).
+                in.imageHeight = 48;
+            }
+        }
+    }
+    ComputeNodeBoxSize(node, in, width, height);
+}
+
+void LayoutNetwork(Graph* graph, const LayoutFontMetrics& metrics, int depth) {
+    if (graph == nullptr || graph->firstNode == nullptr) return;
+    Root* root = CurrentModelRoot();
+    const uint32_t type = root != nullptr ? root->displayOptions2 : 0;
+    const bool forceDirected = type == 2 || (type == 1 && depth == 0);
+
+    // Keys: each node's 1-based place in the graph's list.
+    std::vector<Node*> nodes;
+    std::unordered_map<const Node*, uint32_t> keys;
+    for (Node* n = graph->firstNode; n != nullptr; n = NextNode(n)) {
+        nodes.push_back(n);
+        keys.emplace(n, static_cast<uint32_t>(nodes.size()));
+    }
+    ForceDirectedLayout spring;
+    LayeredLayout layered(1);
+    for (Node* n : nodes) {
+        int32_t w = 0, h = 0;
+        if (depth == 0) DrawnNodeBox(n, &w, &h);
+        if (depth != 0 || (w <= 0 && h <= 0)) GdComputeNodeSizeForLayout(metrics, n, &w, &h);
+        if (forceDirected) spring.addNode(keys[n]);
+        else layered.addNode(keys[n], w, h);
+    }
+    if (nodes.size() == 1) return;
+    for (Arc* a = graph->firstArc; a != nullptr; a = reinterpret_cast<Arc*>(a->base.base.next)) {
+        if (a->fromLink == nullptr || a->toLink == nullptr) continue;
+        auto from = keys.find(a->fromLink->node);
+        auto to = keys.find(a->toLink->node);
+        if (from == keys.end() || to == keys.end()) continue;  // an end outside this graph
+        if (forceDirected) spring.addEdge(from->second, to->second);
+        else if (!layered.findEdge(from->second, to->second)) layered.addEdge(from->second, to->second);
+    }
+    int xmin, ymin, xmax, ymax;
+    if (forceDirected) {
+        spring.run();
+        spring.boundingBox(&xmin, &ymin, &xmax, &ymax);
+    } else {
+        layered.run();
+        layered.boundingBox(&xmin, &ymin, &xmax, &ymax);
+    }
+    const double w = static_cast<double>(static_cast<int64_t>(xmax) - xmin);
+    const double h = static_cast<double>(static_cast<int64_t>(ymax) - ymin);
+    double tenth = 1.0;
+    for (int i = 0; i < depth; ++i) tenth /= 10.0;
+    const double S = std::trunc(tenth * 134217727.0);
+    const double o = depth == 0 ? std::trunc((2147483647.0 - S) / 2) : -std::trunc(S / 2);
+    const double sw = S / w, sh = S / h;
+    double s = sw > sh ? sh : sw;
+    // A drawing without extent on either axis would scale by infinity: it goes to the centre.
+    if (w == 0.0 && h == 0.0) s = 0.0;
+    const double x0 = (S - s * w) * 0.5 + o;
+    const double y0 = (S - s * h) * 0.5 + o + s * h;
+    for (Node* n : nodes) {
+        int px = 0, py = 0;
+        if (forceDirected) spring.nodePosition(keys[n], &px, &py);
+        else layered.nodePosition(keys[n], &px, &py);
+        n->x = static_cast<int32_t>(std::trunc((static_cast<double>(px) - xmin) * s + x0));
+        n->y = static_cast<int32_t>(std::trunc((static_cast<double>(py) - ymin) * (-s) + y0));
+    }
+    for (Node* n : nodes)
+        if (n->base.base.base.classId == ClassBlock) LayoutNetwork(reinterpret_cast<Block*>(n)->graph, metrics, depth + 1);
+}
+
+void LayoutGraph(Graph* graph) {
+    Root* root = CurrentModelRoot();
+    // No font is touched without a display: console runs use the fixed metrics.
+    if (root != nullptr && (root->displayOptions & kLayoutBlockFlag) != 0) ReblockAll();
+    LayoutFontMetrics metrics;
+    if (g_metricsProvider == nullptr || !g_metricsProvider(root, &metrics)) metrics = LayoutFontMetrics{};
+    LayoutNetwork(graph, metrics, 0);
+}
+
+// Flow arrangement ---------------------------------------------------------------------------------
+
+namespace {
+
+bool IsMarked(const Node* n) { return (n->base.flags & kTempMark) != 0; }
+
+// Ready: not placed yet, and every arc leaving it ends at a placed node.
+bool IsReady(Node* n) {
+    if (IsMarked(n)) return false;
+    for (Arc* a = n->outFirst; a != nullptr; a = NextOut(a)) {
+        Node* to = a->toLink != nullptr ? a->toLink->node : nullptr;
+        if (to == nullptr || !IsMarked(to)) return false;
+    }
+    return true;
+}
+
+// The next wave in list order, chained through the scratch link; its count of nodes with an entering arc.
+Node* CollectWave(Graph* graph, int32_t* entering) {
+    Node* head = nullptr;
+    Node* tail = nullptr;
+    *entering = 0;
+    for (Node* n = graph->firstNode; n != nullptr; n = NextNode(n)) {
+        if (!IsReady(n)) continue;
+        n->base.scratch = nullptr;
+        if (tail != nullptr) tail->base.scratch = &n->base.base.base;
+        else head = n;
+        tail = n;
+        if (n->inFirst != nullptr) ++*entering;
+    }
+    return head;
+}
+
+Node* Scratch(Node* n) { return reinterpret_cast<Node*>(n->base.scratch); }
+
+void ClearMarks(Graph* graph) {
+    for (Node* n = graph->firstNode; n != nullptr; n = NextNode(n)) {
+        n->base.flags &= ~kTempMark;
+        n->base.scratch = nullptr;
+    }
+}
+
+// Nodes with an entering arc first, then the higher class id, then the name in byte order.
+int CompareNodesForColumn(const void* a, const void* b) {
+    const Node* x = *static_cast<Node* const*>(a);
+    const Node* y = *static_cast<Node* const*>(b);
+    const bool xIn = x->inFirst != nullptr, yIn = y->inFirst != nullptr;
+    if (xIn != yIn) return xIn ? -1 : 1;
+    const int32_t cx = x->base.base.base.classId, cy = y->base.base.base.classId;
+    if (cx != cy) return cx > cy ? -1 : 1;
+    return std::strcmp(x->name != nullptr ? x->name : "", y->name != nullptr ? y->name : "");
+}
+
+}  // namespace
+
+void ArrangeByFlow(Graph* graph, bool centre) {
+    if (graph == nullptr || graph->firstNode == nullptr) return;
+    int32_t waves = 0, widest = 0;
+    for (;;) {
+        int32_t k = 0;
+        Node* wave = CollectWave(graph, &k);
+        if (wave == nullptr) break;
+        for (Node* n = wave; n != nullptr; n = Scratch(n)) n->base.flags |= kTempMark;
+        ++waves;
+        widest = std::max(widest, k);
+    }
+    ClearMarks(graph);
+
+    const int32_t D = waves > 1 ? waves - 1 : waves;
+    const int32_t H = D >= 1 ? static_cast<int32_t>(std::trunc(widest * 1500.0)) / D : 0;
+    int32_t x = H * D;
+    int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+    bool placed = false;
+    for (;;) {
+        int32_t k = 0;
+        Node* wave = CollectWave(graph, &k);
+        if (wave == nullptr) break;
+        LoadSave* head = &wave->base.base.base;
+        SortChain(&head, offsetof(Element, scratch), CompareNodesForColumn);
+        int32_t y = ((widest - k) / 2) * 1000;
+        for (Node* n = reinterpret_cast<Node*>(head); n != nullptr; n = Scratch(n), y += 1000) {
+            n->x = x;
+            n->y = y;
+            n->base.flags |= kTempMark;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+            placed = true;
+        }
+        x -= H;
+    }
+    ClearMarks(graph);
+    if (!centre || !placed) return;
+    const int32_t dx = (maxX - minX) / 2, dy = (maxY - minY) / 2;
+    for (Node* n = graph->firstNode; n != nullptr; n = NextNode(n)) {
+        n->x -= dx;
+        n->y -= dy;
+    }
+}
+
+void FormatBlockContents(Graph* graph) {
+    Root* root = CurrentModelRoot();
+    ArrangeByFlow(graph, root == nullptr || graph != root->topGraph);
+}

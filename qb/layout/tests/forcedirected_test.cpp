@@ -1,0 +1,77 @@
+// The force-directed engine: joining, masses by neighbour entries, the end of a run and repeatable runs.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "layout/forcedirected.h"
+
+namespace {
+
+TEST(ForceDirected, AnEdgeJoinsAPairOnceWhicheverWayItComes) {
+    ForceDirectedLayout g;
+    g.addEdge(1, 2);
+    g.addEdge(2, 1);
+    ForceDirectedNode* a = g.addNode(1);
+    ForceDirectedNode* b = g.addNode(2);
+    EXPECT_EQ(1u, a->neighbours.size());
+    EXPECT_EQ(1u, b->neighbours.size());
+    EXPECT_EQ(b, a->neighbours[0]);
+    // A loop gives its node two entries of itself.
+    g.addEdge(3, 3);
+    ForceDirectedNode* c = g.addNode(3);
+    EXPECT_EQ((std::vector<ForceDirectedNode*>{c, c}), c->neighbours);
+    EXPECT_EQ(3u, g.nodes().size());
+}
+
+TEST(ForceDirected, TwoUnjoinedNodesStopWithinEightPassesApart) {
+    ForceDirectedLayout g;
+    g.addNode(1);
+    g.addNode(2);
+    g.run();
+    EXPECT_GE(g.passes(), 1);
+    EXPECT_LE(g.passes(), 8);
+    int ax, ay, bx, by;
+    g.nodePosition(1, &ax, &ay);
+    g.nodePosition(2, &bx, &by);
+    EXPECT_NE(std::make_pair(ax, ay), std::make_pair(bx, by));
+    int x0, y0, x1, y1;
+    g.boundingBox(&x0, &y0, &x1, &y1);
+    EXPECT_LE(x0, std::min(ax, bx));
+    EXPECT_GE(x1, std::max(ax, bx));
+    EXPECT_LE(x0, -10);  // the box starts at least -10 .. 10 on each axis
+    EXPECT_GE(y1, 10);
+}
+
+TEST(ForceDirected, RunsOfEnginesFilledAlikeAreIdentical) {
+    std::vector<std::pair<int, int>> result[2];
+    for (auto& out : result) {
+        ForceDirectedLayout g;
+        for (uint32_t k = 1; k <= 12; ++k) g.addNode(k);
+        for (uint32_t k = 1; k < 12; ++k) g.addEdge(k, k + 1);
+        g.addEdge(12, 1);
+        g.addEdge(3, 9);
+        g.run();
+        for (uint32_t k = 1; k <= 12; ++k) {
+            int x, y;
+            g.nodePosition(k, &x, &y);
+            out.push_back({x, y});
+        }
+        EXPECT_LE(g.passes(), 48);
+    }
+    EXPECT_EQ(result[0], result[1]);
+}
+
+TEST(ForceDirected, UnknownKeysAndEmptyEnginesAnswerZero) {
+    ForceDirectedLayout g;
+    int x0 = 1, y0 = 1, x1 = 1, y1 = 1;
+    g.boundingBox(&x0, &y0, &x1, &y1);
+    EXPECT_EQ(0, x0 + y0 + x1 + y1);
+    g.run();
+    int x = 5, y = 5;
+    g.nodePosition(42, &x, &y);
+    EXPECT_EQ(0, x);
+    EXPECT_EQ(0, y);
+}
+
+}  // namespace

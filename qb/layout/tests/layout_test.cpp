@@ -1,0 +1,285 @@
+// The layout driver and the flow arrangement on kernel-built models without a display: columns and
+// rows of ArrangeByFlow, centring inside Blocks, the automatic layout's engines by layout type, its
+// target squares, node sizes and repeatability.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "blocks_fixture.h"
+#include "kernel/nodebox.h"
+#include "layout/layout.h"
+
+namespace {
+
+using Positions = std::vector<std::pair<int32_t, int32_t>>;
+
+class LayoutTest : public BlockModelFixture {
+protected:
+    void TearDown() override {
+        SetDrawnNodeBoxLookup(nullptr);
+        SetLayoutFontMetricsProvider(nullptr);
+        BlockModelFixture::TearDown();
+    }
+    static Positions Where(std::initializer_list<Node*> nodes) {
+        Positions out;
+        for (Node* n : nodes) out.push_back({n->x, n->y});
+        return out;
+    }
+    static Positions WhereAll(Graph* g) {
+        Positions out;
+        for (Node* n = g->firstNode; n != nullptr; n = Next(n)) out.push_back({n->x, n->y});
+        return out;
+    }
+    static bool MarksCleared(Graph* g) {
+        for (Node* n = g->firstNode; n != nullptr; n = Next(n))
+            if ((n->base.flags & ObjFlagSetTemp1) != 0 || n->base.scratch != nullptr) return false;
+        return true;
+    }
+};
+
+TEST_F(LayoutTest, AChainGoesIntoColumnsFromTheSinkLeftwards) {
+    Node* a = Place(ClassSupply, "a", 5, 5);
+    Node* b = Place(ClassProcess, "b", 6, 6);
+    Node* c = Place(ClassDemand, "c", 7, 7);
+    Connect(a, b);
+    Connect(b, c);
+    ArrangeByFlow(root->topGraph, false);
+    EXPECT_EQ((Positions{{0, 0}, {750, 0}, {1500, 0}}), Where({a, b, c}));
+    EXPECT_TRUE(MarksCleared(root->topGraph));
+    // The top graph is never centred.
+    FormatBlockContents(root->topGraph);
+    EXPECT_EQ((Positions{{0, 0}, {750, 0}, {1500, 0}}), Where({a, b, c}));
+    ArrangeByFlow(root->topGraph, true);
+    EXPECT_EQ((Positions{{-750, 0}, {0, 0}, {750, 0}}), Where({a, b, c}));
+}
+
+TEST_F(LayoutTest, SourcesOfOneSinkStandInRowsInComparatorOrder) {
+    Node* s3 = Place(ClassSupply, "s3", 1, 1);
+    Node* s1 = Place(ClassSupply, "s1", 2, 2);
+    Node* t = Place(ClassDemand, "t", 3, 3);
+    Node* s2 = Place(ClassSupply, "s2", 4, 4);
+    for (Node* s : {s3, s1, s2}) Connect(s, t);
+    FormatBlockContents(root->topGraph);
+    EXPECT_EQ((Positions{{1500, 0}, {0, 0}, {0, 1000}, {0, 2000}}), Where({t, s1, s2, s3}));
+}
+
+TEST_F(LayoutTest, TheColumnOrderPutsFedNodesAndHigherClassesFirst) {
+    // One wave of sources and fed nodes: fed first, then the higher class id, then the name.
+    Node* src = Place(ClassSupply, "z", 0, 0);
+    Node* sinkA = Place(ClassDemand, "b", 0, 0);   // fed, class 12 (Demand)
+    Node* sinkB = Place(ClassStorage, "a", 0, 0);  // fed, another class
+    Node* lone1 = Place(ClassDemand, "y", 0, 0);   // not fed
+    Node* lone2 = Place(ClassSupply, "x", 0, 0);   // not fed
+    Connect(src, sinkA);
+    Connect(src, sinkB);
+    ArrangeByFlow(root->topGraph, false);
+    // Wave 1: sinkA, sinkB, lone1, lone2 (k = 2); wave 2: src (k = 0, first row (2 - 0) / 2).
+    auto classOf = [](Node* n) { return n->base.base.base.classId; };
+    Node* fedFirst = classOf(sinkA) > classOf(sinkB) ? sinkA : sinkB;
+    Node* fedSecond = fedFirst == sinkA ? sinkB : sinkA;
+    Node* loneFirst = classOf(lone1) > classOf(lone2) ? lone1 : lone2;
+    Node* loneSecond = loneFirst == lone1 ? lone2 : lone1;
+    EXPECT_EQ((Positions{{3000, 0}, {3000, 1000}, {3000, 2000}, {3000, 3000}, {0, 1000}}),
+              Where({fedFirst, fedSecond, loneFirst, loneSecond, src}));
+}
+
+TEST_F(LayoutTest, TheSameNodesInsideABlockEndCentred) {
+    Node* s1 = Place(ClassSupply, "s1", 10, 10);
+    Node* s2 = Place(ClassSupply, "s2", 20, 20);
+    Node* s3 = Place(ClassSupply, "s3", 30, 30);
+    Node* t = Place(ClassDemand, "t", 40, 40);
+    for (Node* s : {s1, s2, s3}) Connect(s, t);
+    Block* blk = BlockSelected({s1, s2, s3, t}, "Plant");
+    ASSERT_NE(nullptr, blk);
+    const int32_t bx = blk->base.x, by = blk->base.y;
+    FormatBlockContents(blk->graph);
+    EXPECT_EQ((Positions{{750, -1000}, {-750, -1000}, {-750, 0}, {-750, 1000}}), Where({t, s1, s2, s3}));
+    EXPECT_EQ(bx, blk->base.x);  // the block itself does not move
+    EXPECT_EQ(by, blk->base.y);
+}
+
+TEST_F(LayoutTest, NodesOnOrUpstreamOfACycleKeepTheirPlaces) {
+    Node* up = Place(ClassSupply, "up", 11, 12);
+    Node* loop = Place(ClassProcess, "loop", 13, 14);
+    Node* free = Place(ClassDemand, "free", 15, 16);
+    Connect(up, loop);
+    Connect(loop, loop);
+    ArrangeByFlow(root->topGraph, false);
+    EXPECT_EQ((Positions{{11, 12}, {13, 14}, {0, 0}}), Where({up, loop, free}));
+    // Centring still moves every node, by half the placed drawing (0 here).
+    ArrangeByFlow(root->topGraph, true);
+    EXPECT_EQ((Positions{{11, 12}, {13, 14}, {0, 0}}), Where({up, loop, free}));
+    // Nothing placed at all: nothing moves.
+    Graph* g = root->topGraph;
+    Connect(free, up);
+    ArrangeByFlow(g, true);
+    EXPECT_EQ((Positions{{11, 12}, {13, 14}, {0, 0}}), Where({up, loop, free}));
+    EXPECT_TRUE(MarksCleared(g));
+}
+
+constexpr int32_t kOrigin = 1006632960;   // trunc((2^31 - 1 - S) / 2)
+constexpr int32_t kSide = 134217727;      // 2^27 - 1
+
+TEST_F(LayoutTest, MultiTierLaysAChainOnOneRowInsideTheTopSquare) {
+    root->displayOptions2 = 0;  // "multiTier"
+    Node* a = Place(ClassSupply, "a", 5, 5);
+    Node* b = Place(ClassProcess, "b", 6, 6);
+    Node* c = Place(ClassDemand, "c", 7, 7);
+    Connect(a, b);
+    Connect(b, c);
+    Connect(b, c);  // a parallel arc in the same direction is one edge
+    LayoutGraph(root->topGraph);
+    EXPECT_EQ(a->y, b->y);
+    EXPECT_EQ(b->y, c->y);
+    EXPECT_LT(a->x, b->x);
+    EXPECT_LT(b->x, c->x);
+    for (Node* n : {a, b, c}) {
+        EXPECT_GE(n->x, kOrigin);
+        EXPECT_LE(n->x, kOrigin + kSide);
+        EXPECT_GE(n->y, kOrigin);
+        EXPECT_LE(n->y, kOrigin + kSide);
+    }
+    // The longer axis fills the square.
+    EXPECT_GE(c->x - a->x, kSide / 2);
+    const Positions first = WhereAll(root->topGraph);
+    LayoutGraph(root->topGraph);
+    EXPECT_EQ(first, WhereAll(root->topGraph));
+}
+
+TEST_F(LayoutTest, MixedLaysTheTopForceDirectedAndBlocksLayeredInTheirSquare) {
+    Node* a = Place(ClassSupply, "a", 0, 0);
+    Node* b = Place(ClassProcess, "b", 0, 0);
+    Node* c = Place(ClassDemand, "c", 0, 0);
+    Node* d = Place(ClassDemand, "d", 0, 0);
+    Connect(a, b);
+    Connect(b, c);
+    Connect(c, d);
+    Block* blk = BlockSelected({b, c}, "Inner");
+    ASSERT_NE(nullptr, blk);
+    Graph* inner = blk->graph;
+
+    root->displayOptions2 = 1;  // "mixed"
+    LayoutGraph(root->topGraph);
+    // Inside: layered, so the chain b -> c lies on one row, b left of c, in the square of side
+    // 13421772 centred on 0.
+    EXPECT_EQ(b->y, c->y);
+    EXPECT_LT(b->x, c->x);
+    for (Node* n : {b, c}) {
+        EXPECT_GE(n->x, -6710886);
+        EXPECT_LE(n->x, 6710886);
+    }
+    const Positions mixedTop = WhereAll(root->topGraph);
+    const Positions mixedInner = WhereAll(inner);
+    for (auto [x, y] : mixedTop) {
+        EXPECT_GE(x, kOrigin);
+        EXPECT_LE(x, kOrigin + kSide);
+    }
+
+    // "forceDirected" gives the same top (same engine, same order) but moves the inside differently.
+    root->displayOptions2 = 2;
+    LayoutGraph(root->topGraph);
+    EXPECT_EQ(mixedTop, WhereAll(root->topGraph));
+    EXPECT_NE(mixedInner, WhereAll(inner));
+    // "multiTier": the top becomes one row a -> Inner -> d.
+    root->displayOptions2 = 0;
+    LayoutGraph(root->topGraph);
+    EXPECT_EQ(a->y, d->y);
+    EXPECT_LT(a->x, d->x);
+    EXPECT_EQ(mixedInner, WhereAll(inner));
+}
+
+TEST_F(LayoutTest, AOneNodeGraphKeepsItsPlaceAndItsBlockContents) {
+    Node* a = Place(ClassSupply, "a", 0, 0);
+    Node* b = Place(ClassDemand, "b", 0, 0);
+    Connect(a, b);
+    Block* blk = BlockSelected({a, b}, "Only");
+    ASSERT_NE(nullptr, blk);
+    blk->base.x = 123;
+    blk->base.y = -45;
+    a->x = 1;
+    b->x = 2;
+    LayoutGraph(root->topGraph);
+    EXPECT_EQ(123, blk->base.x);
+    EXPECT_EQ(-45, blk->base.y);
+    EXPECT_EQ(1, a->x);
+    EXPECT_EQ(2, b->x);
+    LayoutGraph(blk->graph);  // called on the inner graph directly, it is laid out
+    EXPECT_NE(1, a->x);
+}
+
+TEST_F(LayoutTest, SizesComeFromTheLabelWithoutADisplay) {
+    Node* plain = Place(ClassDemand, "abcd", 0, 0);
+    const LayoutFontMetrics fixed;
+    int32_t w = 0, h = 0;
+    GdComputeNodeSizeForLayout(fixed, plain, &w, &h);
+    EXPECT_EQ(55, w);  // 4 x 10 + 2 + 2 + 11
+    EXPECT_EQ(12, h);
+    In(plain);
+    Out(plain);
+    GdComputeNodeSizeForLayout(fixed, plain, &w, &h);
+    EXPECT_EQ(73, w);  // one marker column on each side
+    EXPECT_EQ(12, h);
+    Node* wide = Place(ClassProcess, "\xc3\xa9t\xc3\xa9", 0, 0);  // three characters, five bytes
+    GdComputeNodeSizeForLayout(fixed, wide, &w, &h);
+    EXPECT_EQ(45, w);
+    for (int i = 0; i < 3; ++i) In(wide, NewCommodity(("C" + std::to_string(i)).c_str()));
+    GdComputeNodeSizeForLayout(fixed, wide, &w, &h);
+    EXPECT_EQ(54, w);
+    EXPECT_EQ(33, h);  // 3 x 12 - 3
+
+    // A Block with an image is ascent + descent + 55 high without a display.
+    Node* s = Place(ClassSupply, "s", 0, 0);
+    Node* t = Place(ClassDemand, "t", 0, 0);
+    Connect(s, t);
+    Block* blk = BlockSelected({s, t}, "Pic");
+    ASSERT_NE(nullptr, blk);
+    blk->image = OwnedString("$HOME/pic.png");
+    int32_t bw = 0, bh = 0;
+    GdComputeNodeSizeForLayout(fixed, &blk->base, &bw, &bh);
+    EXPECT_EQ(59, bh);
+    // A display's metrics measure the label and load the picture.
+    LayoutFontMetrics shown;
+    shown.ascent = 10;
+    shown.descent = 3;
+    shown.textWidth = [](void*, const char* label) { return static_cast<int32_t>(std::strlen(label)) * 7; };
+    shown.blockImageSize = [](void*, Node*, int32_t* iw, int32_t* ih) {
+        *iw = 100;
+        *ih = 40;
+        return true;
+    };
+    GdComputeNodeSizeForLayout(shown, &blk->base, &bw, &bh);
+    EXPECT_EQ(21 + 39, bh);  // 10 + 3 + 8, plus the picture less one
+    EXPECT_GE(bw, 105);
+}
+
+TEST_F(LayoutTest, TheDrawnBoxAndTheDisplayMetricsAreUsedWhenRegistered) {
+    root->displayOptions2 = 0;
+    Node* a = Place(ClassSupply, "a", 0, 0);
+    Node* b = Place(ClassDemand, "b", 0, 0);
+    Node* c = Place(ClassDemand, "c", 0, 0);
+    Connect(a, b);
+    Connect(a, c);
+    LayoutGraph(root->topGraph);
+    const int32_t smallGap = c->y - b->y;
+    // Drawn boxes 400 high (a column's nodes stand along y after the turn) spread b and c apart.
+    SetDrawnNodeBoxLookup([](Node*, int32_t* w, int32_t* h) {
+        *w = 30;
+        *h = 400;
+    });
+    LayoutGraph(root->topGraph);
+    EXPECT_NE(smallGap, c->y - b->y);
+    SetDrawnNodeBoxLookup(nullptr);
+    static int asked = 0;
+    SetLayoutFontMetricsProvider([](Root*, LayoutFontMetrics* m) {
+        ++asked;
+        m->ascent = 30;
+        return true;
+    });
+    LayoutGraph(root->topGraph);
+    EXPECT_EQ(1, asked);
+}
+
+}  // namespace
