@@ -4,7 +4,7 @@
 // against `gzip -dc FILE | wc -l`, "symsave" against the load, the matrix generation and the
 // solution copy-back against the LP solve, and the LP solve against the `clp` program on the MPS
 // file that "cplexdump" writes. Prints the ratios and the peak memory.
-// Run by hand: modelbench [supplies demands periods arcsPerDemand] (see docs/PERFORMANCE.md).
+// Run by hand: modelbench [supplies demands periods arcsPerDemand [nosolve]] (see docs/PERFORMANCE.md).
 #include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -167,6 +167,10 @@ int main(int argc, char** argv) {
     const int demands = argc > 2 ? std::atoi(argv[2]) : 2500;
     const int periods = argc > 3 ? std::atoi(argv[3]) : 12;
     const int perDemand = argc > 4 ? std::atoi(argv[4]) : 5;
+    // "nosolve" as the fifth argument stops after the generation (for profiling the model side).
+    const bool solveToo = !(argc > 5 && std::strcmp(argv[5], "nosolve") == 0);
+    // MODELBENCH_KEEP=1 keeps the model, the saved file and the MPS file (to compare saves).
+    const bool keep = getenv("MODELBENCH_KEEP") != nullptr;
     if (supplies < 1 || demands < 1 || periods < 1 || perDemand < 1) {
         std::fprintf(stderr, "usage: modelbench [supplies demands periods arcsPerDemand]\n");
         return 2;
@@ -212,6 +216,14 @@ int main(int argc, char** argv) {
     t0 = Clock::now();
     GenerateMatrix(root);
     const double generate = Seconds(t0, Clock::now());
+    if (!solveToo) {
+        std::fflush(stdout);
+        dup2(savedStdout, 1);
+        std::printf("%ld lines: wc %.3f s, load %.3f s, symsave %.3f s, generate %.3f s\n", lines, wc, load, save,
+                    generate);
+        if (keep) std::printf("files kept in %s\n", dir.c_str()); else std::filesystem::remove_all(dir);
+        return 0;
+    }
     t0 = Clock::now();
     const benchrun::SolveRun run = benchrun::SolveDual();
     const double solve = Seconds(t0, Clock::now());
@@ -255,6 +267,6 @@ int main(int argc, char** argv) {
                     "`apt-get install coinor-clp`; it is for this bench only)\n");
     std::printf("peak memory: %.0f MB after the load (%.0f bytes per line), %.0f MB at the end\n", peakLoad,
                 peakLoad * 1048576.0 / static_cast<double>(lines), peak);
-    std::filesystem::remove_all(dir);
+    if (keep) std::printf("files kept in %s\n", dir.c_str()); else std::filesystem::remove_all(dir);
     return run.rc == 0 && run.status == 1 && copied ? 0 : 1;
 }
