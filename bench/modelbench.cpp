@@ -206,16 +206,21 @@ int main(int argc, char** argv) {
     auto t0 = Clock::now();
     Run(script::kSymLoadFile, "symloadfile", model);
     const double load = Seconds(t0, Clock::now());
+    // Each figure as soon as it is taken (a large solve runs long).
+    auto progress = [&](const char* step, double seconds) { dprintf(savedStdout, "... %s %.3f s\n", step, seconds); };
+    progress("load", load);
     const double peakLoad = PeakMb();
     Root* root = CurrentModelRoot();
 
     t0 = Clock::now();
     Run(script::kSymSave, "symsave", saved);
     const double save = Seconds(t0, Clock::now());
+    progress("symsave", save);
 
     t0 = Clock::now();
     GenerateMatrix(root);
     const double generate = Seconds(t0, Clock::now());
+    progress("generate", generate);
     if (!solveToo) {
         std::fflush(stdout);
         dup2(savedStdout, 1);
@@ -227,6 +232,7 @@ int main(int argc, char** argv) {
     t0 = Clock::now();
     const benchrun::SolveRun run = benchrun::SolveDual();
     const double solve = Seconds(t0, Clock::now());
+    progress("LP solve", solve);
     t0 = Clock::now();
     const bool copied = CollectSolution(root);
     const double copyBack = Seconds(t0, Clock::now());
