@@ -78,11 +78,12 @@ TEST_F(EnclosingBlockTest, NestedBlocksThroughUnblockingDuplicationAndDeletion) 
     ASSERT_NE(outer, copy);
     EXPECT_EQ(12, ExpectAgreement());
 
-    // Unblocking the inner block puts a and b into O's graph, then O's unblocking on the top graph.
-    ASSERT_NE(nullptr, GdUnblock(nullptr, inner));
-    EXPECT_EQ(outer, GetEnclosingBlock(a));
-    EXPECT_EQ(11, ExpectAgreement());
+    // Unblocking from the outside in: O's contents go to the top graph, then I's.
     ASSERT_NE(nullptr, GdUnblock(nullptr, outer));
+    EXPECT_EQ(nullptr, GetEnclosingBlock(&inner->base));
+    EXPECT_EQ(inner, GetEnclosingBlock(a));
+    EXPECT_EQ(11, ExpectAgreement());
+    ASSERT_NE(nullptr, GdUnblock(nullptr, inner));
     EXPECT_EQ(nullptr, GetEnclosingBlock(a));
     EXPECT_EQ(10, ExpectAgreement());
     // Blocked again, the other way round: the outer block now holds d.
