@@ -166,15 +166,9 @@ Arc* FindArcBetweenAttachPoints(AttachLink* fromLink, AttachLink* toLink) {
     return found;
 }
 
-Block* GetEnclosingBlock(Node* node) {
-    if (!node) return nullptr;
-    if (node->containingBlock) return node->containingBlock;
-    for (Node* n = reinterpret_cast<Node*>(Lk(node)->next); n; n = reinterpret_cast<Node*>(Lk(n)->next))
-        if (n->containingBlock) return n->containingBlock;
-    for (Node* n = reinterpret_cast<Node*>(Lk(node)->prev); n; n = reinterpret_cast<Node*>(Lk(n)->prev))
-        if (n->containingBlock) return n->containingBlock;
-    return nullptr;
-}
+// The graph list upkeep keeps every node's containing block equal to the block of the graph holding
+// it (null in the top graph), so the answer is read off the node.
+Block* GetEnclosingBlock(Node* node) { return node ? node->containingBlock : nullptr; }
 
 Block* GetOutermostBlock(Node* node) {
     Block* last = nullptr;

@@ -109,6 +109,7 @@ void PushNodeToGraph(Graph* graph, Node* node) {
     Lk(node)->next = reinterpret_cast<LoadSave*>(graph->firstNode);
     if (graph->firstNode) Lk(graph->firstNode)->prev = reinterpret_cast<LoadSave*>(node); else graph->lastNode = node;
     graph->firstNode = node;
+    node->containingBlock = graph->block;
 }
 
 void AppendNodeToGraph(Graph* graph, Node* node) {
@@ -116,6 +117,7 @@ void AppendNodeToGraph(Graph* graph, Node* node) {
     Lk(node)->prev = reinterpret_cast<LoadSave*>(graph->lastNode);
     if (graph->lastNode) Lk(graph->lastNode)->next = reinterpret_cast<LoadSave*>(node); else graph->firstNode = node;
     graph->lastNode = node;
+    node->containingBlock = graph->block;
 }
 
 void DeleteArc(Graph* graph, Arc* arc) {

@@ -12,6 +12,8 @@ void CopyObjFieldsAll(LoadSave* target, LoadSave* source);
 
 void AddNodeToGraph(Graph* graph, Node* node);
 // Node list upkeep of a graph without flag changes; removing a node that is not in the list is a no-op.
+// A node put into a graph takes the graph's block as its containing block, so that the enclosing
+// block of every node is read off the node itself.
 void RemoveNodeFromGraph(Graph* graph, Node* node);
 void AppendNodeToGraph(Graph* graph, Node* node);
 void PushNodeToGraph(Graph* graph, Node* node);

@@ -118,6 +118,7 @@ Node* DuplicateNode(Node* node) {
         auto* src = reinterpret_cast<Block*>(node);
         auto* b = reinterpret_cast<Block*>(copy);
         b->graph = src->graph ? DuplicateGraph(src->graph) : nullptr;
+        if (b->graph) b->graph->block = b;
         for (Node* n = b->graph ? b->graph->firstNode : nullptr; n; n = reinterpret_cast<Node*>(Lk(n)->next))
             n->containingBlock = b;
         for (AttachLink* l = copy->attachFirst; l; l = reinterpret_cast<AttachLink*>(Lk(l)->next)) {

@@ -91,6 +91,7 @@ struct Graph {
     Node* firstNode;   // object
     Arc* lastArc;      // object
     Arc* firstArc;     // object
+    Block* block;      // reference: the block whose contents this is; null for the top graph
 };
 
 // Commodity (3): indexed while in the root's commodity list and index.

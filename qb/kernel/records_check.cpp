@@ -48,6 +48,7 @@ static_assert(offsetof(Root, solve) - offsetof(Root, solveHeader) == offsetof(So
 static_assert(offsetof(Root, recordExtensionMaps) - offsetof(Root, solveHeader) == offsetof(Link, prev));
 
 // Record sizes: a change here moves field offsets that tables and stored layouts depend on.
+static_assert(sizeof(Graph) == 64);
 static_assert(sizeof(Node) == 248);
 static_assert(sizeof(Arc) == 232);
 static_assert(sizeof(Block) == 352);

@@ -282,6 +282,7 @@ Block* GdBlockNodes(GDisplayWidget* display, Graph* graph, const char* name, Set
 
     // 6. The inner graph takes the inner arcs and the nodes.
     Graph* innerGraph = CreateObjectAs<Graph>(ClassGraph);
+    innerGraph->block = block;
     const uint32_t hide = ObjFlagVisible | ObjFlagMarked | ObjFlagSelected;
     for (Arc* a : inner) {
         ChangeFlags(a, hide, 0, hide, 0);
@@ -296,7 +297,6 @@ Block* GdBlockNodes(GDisplayWidget* display, Graph* graph, const char* name, Set
             n->x = Clamp(int64_t(n->x) - block->base.x, -PositionLimit, PositionLimit);
             n->y = Clamp(int64_t(n->y) - block->base.y, -PositionLimit, PositionLimit);
         }
-        n->containingBlock = block;
     }
     block->graph = innerGraph;
     AddNodeToGraph(graph, &block->base);
@@ -354,7 +354,6 @@ Node* GdUnblock(GDisplayWidget* display, Block* block) {
         PushNodeToGraph(target, n);
         n->x = Clamp(int64_t(n->x) + block->base.x, 0, PositionLimit);
         n->y = Clamp(int64_t(n->y) + block->base.y, 0, PositionLimit);
-        n->containingBlock = nullptr;
         if (display && hooks.refreshNodeGeometry) hooks.refreshNodeGeometry(display, n);
     }
     for (Arc* a : inner) {
@@ -396,7 +395,6 @@ Node* GdUnblock(GDisplayWidget* display, Block* block) {
     for (size_t i = nodes.size(); i-- > 0;) {
         Node* n = nodes[i];
         n->border = 0;
-        n->containingBlock = nullptr;
         ChangeFlags(n, ObjFlagMarked, ObjFlagSelected, ObjFlagMarked, ObjFlagSelected);
         if (set) AddToSet(set, H(n));
         El(n)->scratch = H(head);

@@ -174,11 +174,19 @@ bool NotifyFieldChangedCB(LoadSave* object, FieldRef* changed) {
     return true;
 }
 
+namespace {
+bool g_currencyWarningShown = false;
+}  // namespace
+
+bool IsCurrencyWarningShown() { return g_currencyWarningShown; }
+void SetCurrencyWarningShown(bool shown) { g_currencyWarningShown = shown; }
+
 uint8_t ValidateObjCurrency(Node* node) {
     const Root* root = CurrentModelRoot();
     auto* object = &node->base.base.base;
     if (!root || !root->currencyFirst) {
-        ShowCritical(Translated("There are no currencies defined."));
+        // Once per load: a model without currencies would otherwise repeat it for every bucket line.
+        if (!IsCurrencyWarningShown()) ShowCritical(Translated("There are no currencies defined."));
         SetOwnedString(&node->currency, node->prevCurrency);
         for (uint32_t k = 0; root && k < root->periodCount; ++k) VirtUpdateCurrencyCosts(object, k, 1.0, 2);
         return 0;

@@ -15,6 +15,10 @@ uint8_t ValidateNodeFields(LoadSave* object, FieldRef* changed, const double* fa
 // The result of class method 11 of the object (an arc or an arc bucket).
 uint8_t ValidateArcFields(LoadSave* object, FieldRef* changed, const double* factor);
 // 1 when the node's Currency was accepted (and its amounts converted), 0 when it was reset.
+// The once-per-load "There are no currencies defined." notice: cleared by the command-file reader at
+// the start of each load and by the import, set by the node handler after a node's first bucket line.
+bool IsCurrencyWarningShown();
+void SetCurrencyWarningShown(bool shown);
 uint8_t ValidateObjCurrency(Node* node);
 
 // True when the node's non-empty name clashes with no other node (by Integration ID when both

@@ -283,6 +283,8 @@ void StandardSaveFileManager::open(const char* path) {
     if (fd < 0) return;
     int streamFd = dup(fd);
     if (streamFd >= 0) stream_ = fdopen(streamFd, "w");
+    // Saves write many short pieces: a large buffer keeps the write calls few.
+    if (stream_ != nullptr) std::setvbuf(stream_, nullptr, _IOFBF, 1 << 16);
     if (stream_ == nullptr) {
         int err = errno;
         if (streamFd >= 0) ::close(streamFd);

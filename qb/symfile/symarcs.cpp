@@ -224,10 +224,10 @@ namespace {
 void WriteEnd(SaveFileManager* manager, Node* node, const char* tag, const char* idTag) {
     if (node == nullptr) return;
     if (const std::string name = Quotable(node->name); !name.empty())
-        SymPrintf(manager, " %s \"%s\"", tag, name.c_str());
+        SymPutTagValue(manager, tag, name.c_str(), true);
     if (node->integrationId != nullptr && *node->integrationId != 0) {
         const std::string id = Quotable(node->integrationId);
-        SymPrintf(manager, " %s \"%s\"", idTag, id.empty() ? "undefined" : id.c_str());
+        SymPutTagValue(manager, idTag, id.empty() ? "undefined" : id.c_str(), true);
     }
 }
 

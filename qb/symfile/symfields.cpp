@@ -63,12 +63,8 @@ int32_t RiskCostChangedOffset(int32_t classId) {
     }
 }
 
-void WritePair(SaveFileManager* m, uint32_t tag, const char* value) {
-    SymPrintf(m, " %s %s", SSTagNames[tag], value);
-}
-void WriteQuoted(SaveFileManager* m, uint32_t tag, const char* value) {
-    SymPrintf(m, " %s \"%s\"", SSTagNames[tag], value);
-}
+void WritePair(SaveFileManager* m, uint32_t tag, const char* value) { SymPutTagValue(m, SSTagNames[tag], value, false); }
+void WriteQuoted(SaveFileManager* m, uint32_t tag, const char* value) { SymPutTagValue(m, SSTagNames[tag], value, true); }
 
 // Double quotes become apostrophes in the object's own text; the trimmed copy is returned.
 std::string QuoteSafeTrimmed(char* text) {

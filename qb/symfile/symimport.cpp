@@ -18,6 +18,7 @@
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
 #include "symfile/symprolog.h"
+#include "kernel/validate.h"
 #include "symfile/symreader.h"
 
 namespace fs = std::filesystem;

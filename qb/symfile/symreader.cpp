@@ -14,6 +14,7 @@
 #include "symfile/filemanager.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
+#include "kernel/validate.h"
 #include "kernel/walkers.h"
 #include "symfile/symfields.h"
 #include "symfile/symkeywords.h"
@@ -28,7 +29,6 @@ struct ReaderState {
     bool loading = false;
     bool updateOnly = false;
     bool arcsCreated = false;
-    bool currencyWarningShown = false;
     bool firstPeriodReplaceable = false;
     SymLastObjectCaches caches{};
 };
@@ -102,15 +102,13 @@ void SetUpdateOnlyMode(bool on) { g_reader.updateOnly = on; }
 bool UpdateOnlyMode() { return g_reader.updateOnly; }
 bool SymArcsCreated() { return g_reader.arcsCreated; }
 void SetSymArcsCreated(bool created) { g_reader.arcsCreated = created; }
-bool IsCurrencyWarningShown() { return g_reader.currencyWarningShown; }
-void SetCurrencyWarningShown(bool shown) { g_reader.currencyWarningShown = shown; }
 bool FirstPeriodReplaceable() { return g_reader.firstPeriodReplaceable; }
 void SetFirstPeriodReplaceable(bool on) { g_reader.firstPeriodReplaceable = on; }
 
 bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     // Start.
     g_reader.arcsCreated = false;
-    g_reader.currencyWarningShown = false;
+    SetCurrencyWarningShown(false);
     SymClearLastObjectCaches();
     LogPrintf("SymLoadFile: about to load \"%s\"\n", name != nullptr ? name : "NULL");
     SymBeginLoadMessages();

@@ -40,9 +40,8 @@ bool UpdateOnlyMode();
 // every load; the import reads it afterwards.
 bool SymArcsCreated();
 void SetSymArcsCreated(bool created);
-// The once-per-load "There are no currencies defined." notice.
-bool IsCurrencyWarningShown();
-void SetCurrencyWarningShown(bool shown);
+// The once-per-load currency notice (IsCurrencyWarningShown / SetCurrencyWarningShown) is the
+// kernel's (kernel/validate.h): the node currency check reads it.
 
 // While set, the first "addperiod" record fills the model's first period when it still has the default
 // name instead of adding one. Set by the model load, "symloadfile" and the import before they read a

@@ -16,13 +16,50 @@ void SymPrintf(SaveFileManager* manager, const char* format, ...) {
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
+    // One formatting pass into a stack buffer; only a longer text is formatted again on the heap.
+    char line[1024];
+    const int length = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    text.resize(static_cast<size_t>(std::max(length, 0)));
-    if (length < 0 || manager->puts(text.c_str()) < 0) throw SymWriteError();
+    if (length < 0) {
+        va_end(copy);
+        throw SymWriteError();
+    }
+    if (static_cast<size_t>(length) < sizeof line) {
+        va_end(copy);
+        if (manager->puts(line) < 0) throw SymWriteError();
+        return;
+    }
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, copy);
+    va_end(copy);
+    text.resize(static_cast<size_t>(length));
+    if (manager->puts(text.c_str()) < 0) throw SymWriteError();
+}
+
+void SymPutTagValue(SaveFileManager* manager, const char* tag, const char* value, bool quoted) {
+    if (tag == nullptr || value == nullptr) {
+        if (quoted) SymPrintf(manager, " %s \"%s\"", tag, value);
+        else SymPrintf(manager, " %s %s", tag, value);
+        return;
+    }
+    const size_t tagLength = std::strlen(tag), valueLength = std::strlen(value);
+    char line[1024];
+    if (tagLength + valueLength + 6 > sizeof line) {
+        if (quoted) SymPrintf(manager, " %s \"%s\"", tag, value);
+        else SymPrintf(manager, " %s %s", tag, value);
+        return;
+    }
+    char* p = line;
+    *p++ = ' ';
+    std::memcpy(p, tag, tagLength);
+    p += tagLength;
+    *p++ = ' ';
+    if (quoted) *p++ = '"';
+    std::memcpy(p, value, valueLength);
+    p += valueLength;
+    if (quoted) *p++ = '"';
+    *p = 0;
+    if (manager->puts(line) < 0) throw SymWriteError();
 }
 
 void SymPutc(int character, SaveFileManager* manager) {

@@ -15,6 +15,9 @@ public:
 
 // Formats in the C locale and writes; throws SymWriteError on failure.
 void SymPrintf(SaveFileManager* manager, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// " <tag> value" or, quoted, " <tag> \"value\"": the same text as SymPrintf would write, without the
+// formatting pass (the field writer's hot path).
+void SymPutTagValue(SaveFileManager* manager, const char* tag, const char* value, bool quoted);
 void SymPutc(int character, SaveFileManager* manager);
 void SymPuts(const char* text, SaveFileManager* manager);
 

@@ -301,6 +301,7 @@ TEST_F(AttachTest, DeleteAttachLeavesNoLinkAnywhere) {
     Node* b = AddNode(ClassBlock, "B");
     auto* blk = reinterpret_cast<Block*>(b);
     blk->graph = CreateObjectAs<Graph>(ClassGraph);
+    blk->graph->block = blk;
     Node* inner = AddNode(ClassProcess, "Inner", blk->graph);
     AddAllocationAttachPoint(b, In(steel));
     AddAllocationAttachPoint(b, In(steel));

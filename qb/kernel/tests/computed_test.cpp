@@ -286,6 +286,7 @@ TEST_F(ComputedTest, BlockBoundAsksItsContents) {
     auto* blk = AddNode<Block>(ClassBlock);
     EXPECT_FALSE(VirtIsAtBound(Hdr(Bkt(blk, 0)), 1, 0, -1));  // no contents graph
     blk->graph = Create<Graph>(ClassGraph);
+    blk->graph->block = blk;
     auto* m = Create<Machine>(ClassMachine);
     AddBuckets(&m->base, ClassMachineBkt);
     blk->graph->firstNode = blk->graph->lastNode = &m->base;

@@ -439,6 +439,7 @@ TEST_F(PeriodsTest, FindArcThroughABlockBorder) {
     Commodity* commodity = Wire(&out, &in);
     auto* b = AddNode<Block>(ClassBlock, "B");
     b->graph = Create<Graph>(ClassGraph);
+    b->graph->block = b;
     auto* a = AddNode(ClassSupply, "A", b->graph);
     a->base.containingBlock = b;
     a->base.border = 1;

@@ -98,6 +98,7 @@ protected:
     Block* AddBlock(const char* name, Graph* g = nullptr) {
         auto* b = AddNode<Block>(ClassBlock, g, name);
         b->graph = Create<Graph>(ClassGraph);
+        b->graph->block = b;
         b->blockSet = CreateSet(root, name, BlockSet, reinterpret_cast<intptr_t>(b));
         return b;
     }

@@ -510,6 +510,7 @@ TEST_F(Solve, NestedCamBlocksAreRefused) {
     // Inner lies in Outer's graph; only a Rationalize inner block counts.
     auto* outer = AddNode<Block>(ClassBlock, "Outer");
     outer->graph = CreateObjectAs<Graph>(ClassGraph);
+    outer->graph->block = outer;
     auto* inner = CreateObjectAs<Block>(ClassBlock);
     inner->base.name = LSCopyString("Inner");
     AddNodeToGraph(outer->graph, &inner->base);
@@ -715,6 +716,7 @@ TEST_F(Solve, LpEntryNames) {
 TEST_F(Solve, BlockUtilizationAverageAndMaximum) {
     auto* block = AddNode<Block>(ClassBlock, "B");
     block->graph = CreateObjectAs<Graph>(ClassGraph);
+    block->graph->block = block;
     auto inner = [&](int32_t classId, const char* name, double used) {
         auto* n = CreateObjectAs<Node>(classId);
         n->name = LSCopyString(name);

@@ -661,6 +661,7 @@ TEST_F(Network, NodeSearchLooksInsideBlocks) {
     Load("addnode <type> Supply <name> Top <integrationId> T1\naddnode <type> Supply <name> Twin\n");
     auto* block = CreateObjectAs<Block>(ClassBlock);
     block->graph = CreateObjectAs<Graph>(ClassGraph);
+    block->graph->block = block;
     AddNodeToGraph(root_->topGraph, &block->base);
     auto* inner = CreateObjectAs<Node>(ClassDemand);
     inner->name = SymCopyOwnedString("Inner");
@@ -751,6 +752,7 @@ TEST_F(Network, SmallModelRecords) {
 TEST_F(Network, BlockAssetLinesRoundTrip) {
     auto* block = CreateObjectAs<Block>(ClassBlock);
     block->graph = CreateObjectAs<Graph>(ClassGraph);
+    block->graph->block = block;
     block->base.name = SymCopyOwnedString("Plant");
     AddNodeToGraph(root_->topGraph, &block->base);
     const std::string lines =
@@ -808,6 +810,7 @@ TEST_F(Network, CopyRecordsShiftTheSelection) {
 TEST_F(Network, BlockImagePathFallsBackToTheSampleData) {
     auto* block = CreateObjectAs<Block>(ClassBlock);
     block->graph = CreateObjectAs<Graph>(ClassGraph);
+    block->graph->block = block;
     block->base.name = SymCopyOwnedString("Plant");
     AddNodeToGraph(root_->topGraph, &block->base);
     std::ofstream(dir_ / "pic.png") << "png";
@@ -831,6 +834,7 @@ TEST_F(Network, ImportLinesUsePeriodIndexAndGlobalReplacing) {
     // A Machine inside a block receives the global line too.
     auto* block = CreateObjectAs<Block>(ClassBlock);
     block->graph = CreateObjectAs<Graph>(ClassGraph);
+    block->graph->block = block;
     block->base.name = SymCopyOwnedString("B");
     AddNodeToGraph(root_->topGraph, &block->base);
     auto* inner = CreateObjectAs<Node>(ClassMachine);

@@ -54,10 +54,51 @@ TEST(SymWrite, LongLinesAreContinuedAndJoinBack) {
     EXPECT_EQ(WriteLines(""), "");
 }
 
+// The text one writer step leaves in a file.
+template <typename Write>
+std::string Written(Write write) {
+    fs::path path = fs::temp_directory_path() / ("symwrite_tv_" + std::to_string(::getpid()) + ".sym");
+    {
+        auto m = CreateSaveFileManager(path.c_str());
+        write(m.get());
+        EXPECT_TRUE(m->commit());
+    }
+    return symtest::TakeFileText(path);
+}
+
+// The field writer's direct tag/value output is the text the formatted form writes, byte for byte,
+// also past the stack buffer and for a missing piece.
+TEST(SymWrite, TagValuePairsMatchTheFormattedText) {
+    const std::string longValue(1500, 'v');
+    struct Case {
+        const char* tag;
+        const char* value;
+    } cases[] = {{"<max>", "12.5"}, {"<name>", "S 1"}, {"<x>", ""}, {"<name>", longValue.c_str()},
+                 {nullptr, "7"}, {"<cost>", nullptr}};
+    for (const Case& c : cases) {
+        for (bool quoted : {false, true}) {
+            SCOPED_TRACE(std::string(c.tag ? c.tag : "(null)") + (quoted ? " quoted" : " plain"));
+            const std::string direct = Written([&](SaveFileManager* m) { SymPutTagValue(m, c.tag, c.value, quoted); });
+            const std::string formatted = Written([&](SaveFileManager* m) {
+                if (quoted) SymPrintf(m, " %s \"%s\"", c.tag, c.value);
+                else SymPrintf(m, " %s %s", c.tag, c.value);
+            });
+            EXPECT_EQ(direct, formatted);
+            if (c.tag && c.value) {
+                EXPECT_EQ(direct, std::string(" ") + c.tag + " " + (quoted ? "\"" : "") + c.value + (quoted ? "\"" : ""));
+            }
+        }
+    }
+    const std::string longText(3000, 't');
+    EXPECT_EQ(Written([&](SaveFileManager* m) { SymPrintf(m, "[%s|%d]", longText.c_str(), 42); }),
+              "[" + longText + "|42]");
+}
+
 TEST(SymWrite, FailedWriteLeavesThroughTheErrorExit) {
     StandardSaveFileManager closed;  // never opened: every write fails
     EXPECT_THROW(SymPrintf(&closed, "x %d", 1), SymWriteError);
     EXPECT_THROW(SymPuts("x", &closed), SymWriteError);
+    EXPECT_THROW(SymPutTagValue(&closed, "<x>", "1", true), SymWriteError);
     EXPECT_THROW(SymPutc('x', &closed), SymWriteError);
 }
 

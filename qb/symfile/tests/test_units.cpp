@@ -580,3 +580,32 @@ TEST_F(UnitCurrencyRecords, ScriptCommandsRunTheRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t CountOf(const std::string& text, const std::string& piece) {
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
+// A model without currencies gets the notice once per load, not once per bucket line; the next load
+// gives it again.
+TEST_F(UnitCurrencyRecords, NoCurrencyNoticeOncePerLoad) {
+    while (Currency* c = root_->currencyFirst) {
+        root_->currencyFirst = reinterpret_cast<Currency*>(c->base.next);
+        LSDeleteObj(LSTable(), c, nullptr);
+    }
+    root_->currencyLast = nullptr;
+    const std::string model = symtest::WriteModelText(dir_,
+                                                      "addnode <type> \"Supply\" <name> \"S1\" <max> 5\n"
+                                                      "addnode <type> \"Supply\" <name> \"S2\" <max> 6\n"
+                                                      "addnode <type> \"Supply\" <name> \"S1\" <period> \"Period_2\" <max> 7\n");
+    LoadFile(model);
+    const std::string notice = "There are no currencies defined.";
+    EXPECT_EQ(CountOf(Log(), notice), 1u) << Log();
+    LoadFile(model);
+    EXPECT_EQ(CountOf(Log(), notice), 2u) << Log();
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// Benchmark of a large model end to end: writes a transportation-with-stock model (one "addnode"
+// line per node and period, one "addattach" per node, one "addarc" per arc) from a fixed seed as a
+// gzip command file, then times each step beside a reference measured in the same run: the load
+// against `gzip -dc FILE | wc -l`, "symsave" against the load, the matrix generation and the
+// solution copy-back against the LP solve, and the LP solve against the `clp` program on the MPS
+// file that "cplexdump" writes. Prints the ratios and the peak memory.
+// Run by hand: modelbench [supplies demands periods arcsPerDemand [nosolve]] (see docs/PERFORMANCE.md).
+#include <sys/resource.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdarg>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "console/log.h"
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "console/shell.h"
+#include "kernel/modelroot.h"
+#include "kernel/startup.h"
+#include "solver/bench/benchrun.h"
+#include "solver/lpsolver.h"
+#include "solver/matgen.h"
+#include "solver/solution.h"
+
+namespace {
+
+using benchrun::Clock;
+using benchrun::Seconds;
+
+// A small deterministic generator (the figures must not depend on the C library's rand).
+struct Lcg {
+    uint64_t state = 20261214;
+    double next() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>((state >> 11) & 0xFFFFF) / static_cast<double>(0xFFFFF);
+    }
+};
+
+// Buffered text into a gzip file.
+class GzOut {
+public:
+    explicit GzOut(const std::string& path) : file_(gzopen(path.c_str(), "wb6")) {}
+    ~GzOut() { close(); }
+    bool ok() const { return file_ != nullptr; }
+    void put(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        char line[512];
+        va_list args;
+        va_start(args, format);
+        const int n = std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+        if (n > 0) buffer_.append(line, static_cast<size_t>(n) < sizeof line ? n : sizeof line - 1);
+        ++lines_;
+        if (buffer_.size() > (1u << 20)) flush();
+    }
+    long lines() const { return lines_; }
+    void close() {
+        if (!file_) return;
+        flush();
+        gzclose(file_);
+        file_ = nullptr;
+    }
+
+private:
+    void flush() {
+        if (!buffer_.empty()) gzwrite(file_, buffer_.data(), static_cast<unsigned>(buffer_.size()));
+        buffer_.clear();
+    }
+    gzFile file_;
+    std::string buffer_;
+    long lines_ = 0;
+};
+
+// Supplies hold stock from period to period and sell at a cost; each demand takes a fixed level in
+// every period and is fed by arcsPerDemand supplies. Every node is written once per period; its
+// first line creates it.
+long WriteModel(const std::string& path, int supplies, int demands, int periods, int perDemand) {
+    GzOut out(path);
+    if (!out.ok()) return -1;
+    Lcg rng;
+    out.put("addroot <solveWithRiskCost> False\n");
+    for (int t = 0; t < periods; ++t) out.put("addperiod <name> \"P%d\"\n", t + 1);
+    out.put("addcommodity <name> \"Item\"\n");
+    const double share = static_cast<double>(demands) * perDemand / supplies;
+    for (int i = 0; i < supplies; ++i) {
+        const double capacity = 8 * share + 16 * share * rng.next();
+        const double cost = 1 + 4 * rng.next();
+        for (int t = 0; t < periods; ++t)
+            out.put("addnode <type> \"Supply\" <name> \"S%d\" <period> \"P%d\" <max> %.2f <cost> %.3f "
+                    "<storagecost> 0.2 <storagemax> %.0f\n",
+                    i, t + 1, capacity, cost, 4 * capacity);
+        out.put("addattach <node> \"S%d\" <commodity> \"Item\" <in> False\n", i);
+    }
+    for (int j = 0; j < demands; ++j) {
+        for (int t = 0; t < periods; ++t) {
+            const double level = 10 + 20 * rng.next();
+            out.put("addnode <type> \"Demand\" <name> \"D%d\" <period> \"P%d\" <min> %.2f <max> %.2f\n", j, t + 1,
+                    level, level);
+        }
+        out.put("addattach <node> \"D%d\" <commodity> \"Item\" <in> True\n", j);
+        for (int k = 0; k < perDemand; ++k)
+            out.put("addarc <commodity> \"Item\" <from> \"S%d\" <to> \"D%d\" <cost> %.3f\n",
+                    static_cast<int>((j * 7L + k * 13L) % supplies), j, 0.5 + 3 * rng.next());
+    }
+    const long lines = out.lines();
+    out.close();
+    return lines;
+}
+
+// Runs a shell command line, returning its wall clock time and its standard output.
+double TimeCommand(const std::string& command, std::string* output) {
+    const auto t0 = Clock::now();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        if (output) output->append(buffer, n);
+    const int rc = pclose(pipe);
+    const double seconds = Seconds(t0, Clock::now());
+    return rc == 0 ? seconds : -1;
+}
+
+// Peak resident memory of the process so far, in MB.
+double PeakMb() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The objective of a clp run: the number after "objective" on its last line that has one.
+double ClpObjective(const std::string& text) {
+    double objective = 0;
+    for (size_t at = text.find("bjective"); at != std::string::npos; at = text.find("bjective", at + 1)) {
+        size_t p = at + 8;
+        while (p < text.size() && (text[p] == ' ' || text[p] == ':' || text[p] == '=' || text[p] == 'v' ||
+                                   text[p] == 'a' || text[p] == 'l' || text[p] == 'u' || text[p] == 'e'))
+            ++p;
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str() + p, &end);
+        if (end != text.c_str() + p) objective = v;
+    }
+    return objective;
+}
+
+int Run(int id, const char* keyword, const std::string& argument) {
+    char* words[] = {const_cast<char*>(keyword), const_cast<char*>(argument.c_str())};
+    return FExecute(id, argument.empty() ? 1 : 2, words);
+}
+
+std::string Ratio(double a, double b) {
+    char text[32];
+    if (a < 0 || b <= 0) return "n/a";
+    std::snprintf(text, sizeof text, "%.2f", a / b);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int supplies = argc > 1 ? std::atoi(argv[1]) : 125;
+    const int demands = argc > 2 ? std::atoi(argv[2]) : 2500;
+    const int periods = argc > 3 ? std::atoi(argv[3]) : 12;
+    const int perDemand = argc > 4 ? std::atoi(argv[4]) : 5;
+    // "nosolve" as the fifth argument stops after the generation (for profiling the model side).
+    const bool solveToo = !(argc > 5 && std::strcmp(argv[5], "nosolve") == 0);
+    // MODELBENCH_KEEP=1 keeps the model, the saved file and the MPS file (to compare saves).
+    const bool keep = getenv("MODELBENCH_KEEP") != nullptr;
+    if (supplies < 1 || demands < 1 || periods < 1 || perDemand < 1) {
+        std::fprintf(stderr, "usage: modelbench [supplies demands periods arcsPerDemand]\n");
+        return 2;
+    }
+    const auto dir = std::filesystem::temp_directory_path() / ("tav_modelbench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    setenv("HOME", dir.c_str(), 1);
+    setenv("TAV_NO_PANIC_SAVE", "1", 1);
+    InitLog((dir / "modelbench.log").c_str());
+    InitModelEngine();
+    const std::string model = (dir / "model.sym.gz").string();
+    const std::string saved = (dir / "saved.sym").string();
+    const std::string mps = (dir / "model.mps").string();
+    const long lines = WriteModel(model, supplies, demands, periods, perDemand);
+    if (lines < 0) {
+        std::fprintf(stderr, "modelbench: cannot write %s\n", model.c_str());
+        return 1;
+    }
+
+    // References measured in this run.
+    const double wc = TimeCommand("gzip -dc '" + model + "' | wc -l", nullptr);
+
+    // The progress lines of the steps (console and standard error) are not part of the report.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedStdout = dup(1), savedStderr = dup(2);
+    FILE* quiet = std::fopen("/dev/null", "w");
+    if (quiet) {
+        SetConsoleOut(quiet);
+        dup2(fileno(quiet), 1);
+        dup2(fileno(quiet), 2);
+    }
+    auto t0 = Clock::now();
+    Run(script::kSymLoadFile, "symloadfile", model);
+    const double load = Seconds(t0, Clock::now());
+    // Each figure as soon as it is taken (a large solve runs long).
+    auto progress = [&](const char* step, double seconds) { dprintf(savedStdout, "... %s %.3f s\n", step, seconds); };
+    progress("load", load);
+    const double peakLoad = PeakMb();
+    Root* root = CurrentModelRoot();
+
+    t0 = Clock::now();
+    Run(script::kSymSave, "symsave", saved);
+    const double save = Seconds(t0, Clock::now());
+    progress("symsave", save);
+
+    t0 = Clock::now();
+    GenerateMatrix(root);
+    const double generate = Seconds(t0, Clock::now());
+    progress("generate", generate);
+    if (!solveToo) {
+        std::fflush(stdout);
+        dup2(savedStdout, 1);
+        std::printf("%ld lines: wc %.3f s, load %.3f s, symsave %.3f s, generate %.3f s\n", lines, wc, load, save,
+                    generate);
+        if (keep) std::printf("files kept in %s\n", dir.c_str()); else std::filesystem::remove_all(dir);
+        return 0;
+    }
+    t0 = Clock::now();
+    const benchrun::SolveRun run = benchrun::SolveDual();
+    const double solve = Seconds(t0, Clock::now());
+    progress("LP solve", solve);
+    t0 = Clock::now();
+    const bool copied = CollectSolution(root);
+    const double copyBack = Seconds(t0, Clock::now());
+    Run(script::kCplexDump, "cplexdump", mps);
+    const double peak = PeakMb();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(savedStdout, 1);
+    dup2(savedStderr, 2);
+    SetConsoleOut(stderr);
+
+    double clp = -1, clpObjective = 0;
+    const bool haveClp = std::system("command -v clp >/dev/null 2>&1") == 0;
+    if (haveClp) {
+        std::string text;
+        clp = TimeCommand("clp '" + mps + "' -dualsimplex 2>&1", &text);
+        clpObjective = ClpObjective(text);
+    }
+
+    std::printf("model: %d supplies, %d demands, %d periods, %d arcs per demand: %ld lines, %ju bytes gzip\n",
+                supplies, demands, periods, perDemand, lines,
+                static_cast<uintmax_t>(std::filesystem::file_size(model)));
+    std::printf("LP: %d rows, %d columns; result %d, status %d, objective %.2f, copied %s\n", LPGetRowCount(),
+                LPGetColumnCount(), run.rc, run.status, run.objective, copied ? "yes" : "no");
+    std::printf("%-26s %9.3f s\n", "gzip -dc | wc -l", wc);
+    std::printf("%-26s %9.3f s   ratio to wc      %s\n", "load", load, Ratio(load, wc).c_str());
+    std::printf("%-26s %9.3f s   ratio to load    %s\n", "symsave", save, Ratio(save, load).c_str());
+    std::printf("%-26s %9.3f s   ratio to solve   %s\n", "generate", generate, Ratio(generate, solve).c_str());
+    std::printf("%-26s %9.3f s   ratio to solve   %s\n", "copy-back", copyBack, Ratio(copyBack, solve).c_str());
+    std::printf("%-26s %9.3f s   ratio to solve   %s\n", "generate + copy-back", generate + copyBack,
+                Ratio(generate + copyBack, solve).c_str());
+    std::printf("%-26s %9.3f s\n", "LP solve (dual)", solve);
+    if (haveClp)
+        std::printf("%-26s %9.3f s   solve/clp        %s   (clp objective %.2f)\n", "clp -dualsimplex", clp,
+                    Ratio(solve, clp).c_str(), clpObjective);
+    else
+        std::printf("clp not found: the reference solve is skipped (install it with "
+                    "`apt-get install coinor-clp`; it is for this bench only)\n");
+    std::printf("peak memory: %.0f MB after the load (%.0f bytes per line), %.0f MB at the end\n", peakLoad,
+                peakLoad * 1048576.0 / static_cast<double>(lines), peak);
+    if (keep) std::printf("files kept in %s\n", dir.c_str()); else std::filesystem::remove_all(dir);
+    return run.rc == 0 && run.status == 1 && copied ? 0 : 1;
+}
