@@ -17,12 +17,15 @@
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
 #include "kernel/records.h"
+#include "kernel/risklist.h"
 #include "kernel/sets.h"
+#include "kernel/uom.h"
 #include "kernel/walkers.h"
 #include "kernel/classids.h"
 #include "symfile/filekind.h"
 #include "symfile/symfixups.h"
 #include "symfile/symnumber.h"
+#include "symfile/symreader.h"
 
 namespace {
 
@@ -203,6 +206,34 @@ void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool impo
     (void)importing;
 }
 
+std::vector<SymLoadStep>& LoadEpilogSteps() {
+    static std::vector<SymLoadStep> steps;
+    return steps;
+}
+
+std::vector<SymLoadStep>& ModelLoadResetSteps() {
+    static std::vector<SymLoadStep> steps;
+    return steps;
+}
+
+void AddLoadEpilogStep(SymLoadStep step) {
+    if (step != nullptr) LoadEpilogSteps().push_back(step);
+}
+
+void AddModelLoadResetStep(SymLoadStep step) {
+    if (step != nullptr) ModelLoadResetSteps().push_back(step);
+}
+
+void ResetModelTables() {
+    // The units and their usage maps belong to the model: the next one starts with "Default_UOM".
+    UOMManager::reset();
+    RiskListData::instance()->clear();
+    RiskListData::instance()->addNoRiskStrategy();
+    FreeCurrencyCodeTable();
+    SymClearLastObjectCaches();
+    for (SymLoadStep step : ModelLoadResetSteps()) step();
+}
+
 void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     const bool reportMode = InReportMode();
     // Pending: FreeAllQueries (the open data-editor queries).
@@ -218,7 +249,7 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     (void)display;
 
     UnregisterAllChangeHandlers();
-    // Pending: the solver's discard-basis flag, the association keys, EnsureDefaultCamSet.
+    // Pending: the association keys, EnsureDefaultCamSet.
 
     if (root->currencyFirst == nullptr) ResetCurrencies();
     if (!reportMode && root->baseCurrency != nullptr && root->baseCurrency[0] != 0 &&
@@ -228,7 +259,9 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     const bool recompute = name == nullptr || !EndsWith(name, "imp") || root->updatePerImport != 0;
     UpdateModelCosts(recompute);
     // Pending: refresh the open queries, the alerts and KPIs after a solved model, the scenario event
-    // ranges, and the LP solver's generated-problem flag.
+    // ranges.
+    // The solver's side: its discard-basis flag and the flag that it holds a generated problem.
+    for (SymLoadStep step : LoadEpilogSteps()) step();
     LogPrintf("LoadEpilog: call ended");
 }
 

@@ -180,7 +180,10 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     }
     if (!stopped) {
         // A damaged or cut-off file is not a whole model: say so instead of ending as if complete.
-        if (manager->readFailed()) SymLineMessage("The file could not be read to its end; it is damaged or cut off.", true);
+        if (manager->readFailed()) {
+            SymLineMessage("The file could not be read to its end; it is damaged or cut off.", true);
+            stopped = true;
+        }
         LogPrintf("SymLoadFile: finished reading file");
     }
 
@@ -198,5 +201,5 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     SymClearLastObjectCaches();
     if (ConsoleHooks().refreshCommodityList != nullptr) ConsoleHooks().refreshCommodityList();
     LogPrintf("SymLoadFile: End of call");
-    return true;
+    return !stopped;
 }

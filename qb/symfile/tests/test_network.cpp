@@ -88,7 +88,7 @@ protected:
         // The strategy every new node and arc refers to; the model's own "No Risk" list entry comes with
         // the risk list.
         auto* noRisk = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
-        noRisk->name = SymCopyOwnedString("No Risk");
+        noRisk->name = LSCopyString("No Risk");
         noRisk->riskMultiple = 1;
         noRisk->riskAddition = 0;
         root->riskFirst = root->riskLast = noRisk;
@@ -99,7 +99,7 @@ protected:
         Root* root = CreateRootObject();
         SetCurrentModelRoot(root);
         auto* noRisk = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
-        noRisk->name = SymCopyOwnedString("No Risk");
+        noRisk->name = LSCopyString("No Risk");
         noRisk->riskMultiple = 1;
         root->riskFirst = root->riskLast = noRisk;
         return root;
@@ -663,15 +663,15 @@ TEST_F(Network, NodeSearchLooksInsideBlocks) {
     block->graph = CreateObjectAs<Graph>(ClassGraph);
     AddNodeToGraph(root_->topGraph, &block->base);
     auto* inner = CreateObjectAs<Node>(ClassDemand);
-    inner->name = SymCopyOwnedString("Inner");
-    SymFreeOwnedString(inner->integrationId);
-    inner->integrationId = SymCopyOwnedString("I-9");
+    inner->name = LSCopyString("Inner");
+    LSFreeString(inner->integrationId);
+    inner->integrationId = LSCopyString("I-9");
     inner->containingBlock = block;
     AddNodeToGraph(block->graph, inner);
     auto* twin = CreateObjectAs<Node>(ClassDemand);
-    twin->name = SymCopyOwnedString("Twin");
-    SymFreeOwnedString(twin->integrationId);
-    twin->integrationId = SymCopyOwnedString("TW");
+    twin->name = LSCopyString("Twin");
+    LSFreeString(twin->integrationId);
+    twin->integrationId = LSCopyString("TW");
     twin->containingBlock = block;
     AddNodeToGraph(block->graph, twin);
 
@@ -751,7 +751,7 @@ TEST_F(Network, SmallModelRecords) {
 TEST_F(Network, BlockAssetLinesRoundTrip) {
     auto* block = CreateObjectAs<Block>(ClassBlock);
     block->graph = CreateObjectAs<Graph>(ClassGraph);
-    block->base.name = SymCopyOwnedString("Plant");
+    block->base.name = LSCopyString("Plant");
     AddNodeToGraph(root_->topGraph, &block->base);
     const std::string lines =
         "addnode <type> \"Block\" <name> \"Plant\" <integrationId> \"undefined\" <shutdownBenefit> 12 "
@@ -788,8 +788,8 @@ TEST_F(Network, CopyRecordsShiftTheSelection) {
     // Ids are trimmed on reading, so only a node changed elsewhere has an id of blanks; the copy arc line
     // writes it as "undefined", and it has no fields.
     EXPECT_STREQ(FindNode("F")->integrationId, "");
-    SymFreeOwnedString(FindNode("F")->integrationId);
-    FindNode("F")->integrationId = SymCopyOwnedString("  ");
+    LSFreeString(FindNode("F")->integrationId);
+    FindNode("F")->integrationId = LSCopyString("  ");
     EXPECT_EQ(Write([this](SaveFileManager* m) { SymWriteArcPlain(m, root_->topGraph->firstArc); }),
               "addarc <commodity> \"Wood\" <from> \"F\" <fromId> \"undefined\" <to> \"D\"\n");
     // Read back into a model of its own, the copy makes the same network.
@@ -808,7 +808,7 @@ TEST_F(Network, CopyRecordsShiftTheSelection) {
 TEST_F(Network, BlockImagePathFallsBackToTheSampleData) {
     auto* block = CreateObjectAs<Block>(ClassBlock);
     block->graph = CreateObjectAs<Graph>(ClassGraph);
-    block->base.name = SymCopyOwnedString("Plant");
+    block->base.name = LSCopyString("Plant");
     AddNodeToGraph(root_->topGraph, &block->base);
     std::ofstream(dir_ / "pic.png") << "png";
     ::setenv("TAVIMAGES", dir_.c_str(), 1);
@@ -831,10 +831,10 @@ TEST_F(Network, ImportLinesUsePeriodIndexAndGlobalReplacing) {
     // A Machine inside a block receives the global line too.
     auto* block = CreateObjectAs<Block>(ClassBlock);
     block->graph = CreateObjectAs<Graph>(ClassGraph);
-    block->base.name = SymCopyOwnedString("B");
+    block->base.name = LSCopyString("B");
     AddNodeToGraph(root_->topGraph, &block->base);
     auto* inner = CreateObjectAs<Node>(ClassMachine);
-    inner->name = SymCopyOwnedString("M3");
+    inner->name = LSCopyString("M3");
     inner->containingBlock = block;
     AddNodeToGraph(block->graph, inner);
 
