@@ -17,6 +17,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
 #include "kernel/records.h"
+#include "kernel/risk.h"
 #include "kernel/risklist.h"
 #include "kernel/sets.h"
 #include "kernel/uom.h"
@@ -198,12 +199,18 @@ void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool impo
     (void)root;
     LogPrintf("LoadProlog: about to load over top of \"%s\"\n", NameOrNull(name));
     SymResetSmallValueCount();
-    // Pending: ClearObjBackups (replace backups); with a display the window steps; outside Report mode
-    // DeleteAllCurrencies/DeleteAllRiskStrategies (unless importing), the risk list data, the alerts;
-    // for a model kind the scenarios and events. symloadfile reads into a new root, so nothing of the
-    // old model's currencies or strategies reaches the new one.
+    // Pending: ClearObjBackups (replace backups); with a display the window steps; the alerts; for a
+    // model kind the scenarios and events.
     (void)display;
-    (void)importing;
+    // A load replaces the model's currencies and risk strategies; an import keeps them.
+    if (!InReportMode()) {
+        DeleteAllCurrencies(importing);
+        DeleteAllRiskStrategies(importing);
+        if (!importing) {
+            RiskListData::instance()->clear();
+            RiskListData::instance()->addNoRiskStrategy();
+        }
+    }
 }
 
 std::vector<SymLoadStep>& LoadEpilogSteps() {
