@@ -52,21 +52,26 @@ double leadingDouble(std::string_view text)
     return negative ? -value : value;
 }
 
-int leadingInt(std::string_view text)
+long long leadingInt64(std::string_view text)
 {
+    // Clamped at 2^62, far beyond any int, so the sum of the digits so far never overflows.
+    constexpr long long limit = 1LL << 62;
     bool negative;
     std::string_view rest = skipSignAndBlanks(text, negative);
-    size_t digits = 0;
-    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9')
-        ++digits;
     long long value = 0;
-    for (size_t i = 0; i < digits; ++i) {
+    for (size_t i = 0; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) {
         value = value * 10 + (rest[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
+        if (value >= limit / 10) {
+            value = limit;
             break;
+        }
     }
-    if (negative)
-        value = -value;
+    return negative ? -value : value;
+}
+
+int leadingInt(std::string_view text)
+{
+    const long long value = leadingInt64(text);
     if (value > INT_MAX)
         return INT_MAX;
     if (value < INT_MIN)

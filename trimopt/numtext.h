@@ -12,9 +12,11 @@
 namespace trimopt {
 
 // Leading blanks skipped, reading stops at the first character that does not fit; no number
-// gives 0. Integers beyond the int range are clamped to it.
+// gives 0. Integers beyond the int range are clamped to it; the 64-bit reading clamps only far
+// beyond that range, so a caller can tell a value that does not fit an int.
 double leadingDouble(std::string_view text);
 int leadingInt(std::string_view text);
+long long leadingInt64(std::string_view text);
 
 // The whole text must be a number (surrounding white space allowed), else 0; "nan" gives 0 too.
 int wholeInt(const QString &text);

@@ -6,9 +6,11 @@
 #include <QStringList>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <system_error>
 
 namespace trimopt {
 
@@ -184,10 +186,19 @@ void Parameters::readParameterLines(std::istream &in)
     }
 }
 
+bool openInputFile(std::ifstream &file, const QString &path)
+{
+    const std::string name = path.toStdString();
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error))
+        return false;
+    file.open(name);
+    return file.is_open();
+}
+
 void Parameters::readParameters(std::ifstream &file)
 {
-    file.open(parameterPath().toStdString());
-    if (!file.is_open()) {
+    if (!openInputFile(file, parameterPath())) {
         std::cout << "Could not open parameter file." << std::endl;
         std::exit(1);
     }

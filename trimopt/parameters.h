@@ -10,6 +10,10 @@
 
 namespace trimopt {
 
+// Opens an input file for reading; false when it cannot be opened or is a directory (which would
+// open and then read as an empty file).
+bool openInputFile(std::ifstream &file, const QString &path);
+
 class Parameters {
 public:
     // "data/Parameters.data" unless ZEL_ETO_PARAM names the file.

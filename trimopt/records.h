@@ -62,7 +62,7 @@ void printFreightRate(std::ostream &out, const FreightRate &rate);
 // Demand of one width; equal when the widths are equal, whatever the quantities.
 struct DemandWidth {
     double width = 0.0;
-    int quantity = 0;
+    long long quantity = 0;   // the orders of all customers of the width: may pass the int range
     bool operator==(const DemandWidth &other) const { return width == other.width; }
 };
 

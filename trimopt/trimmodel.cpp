@@ -7,6 +7,9 @@
 
 #include <QHash>
 
+#include <climits>
+#include <cmath>
+
 #include <iostream>
 #include <memory>
 #include <string>
@@ -38,6 +41,14 @@ QString utf8(std::string_view field)
 QString latin1(std::string_view field)
 {
     return QString::fromLatin1(field.data(), static_cast<qsizetype>(field.size()));
+}
+
+// The solver takes 1e20 and more as infinite and aborts on larger magnitudes, and the import file
+// has no form for infinity or NaN: a machine or freight-rate number must be a finite value below
+// that (so the freight cost, a product of such numbers, stays finite too).
+bool inSolverRange(double value)
+{
+    return std::isfinite(value) && std::fabs(value) < tav::lp::kInfinity;
 }
 
 bool textFits(const QString &text)
@@ -136,13 +147,20 @@ LineRead TrimModel::readOrderLine(std::istream &in, Order &o)
         o.width = w;
     }
     if (f.size() > 3) {
-        int q = leadingInt(f[3]);
+        const long long q = leadingInt64(f[3]);
         if (q < 1) {
             std::cout << "Quantity must be > 0." << std::endl;
             o.valid = 0;
             return LineRead::filled;
         }
-        o.quantity = q;
+        // The import file takes whole quantities of at most the int range; a larger one is not
+        // cut down to it.
+        if (q > INT_MAX) {
+            std::cout << "Quantity must be at most " << INT_MAX << "." << std::endl;
+            o.valid = 0;
+            return LineRead::filled;
+        }
+        o.quantity = static_cast<int>(q);
     }
     if (f.size() > 4)
         o.customer = latin1(f[4]);
@@ -206,6 +224,12 @@ void TrimModel::readMachineLines(std::istream &in)
             break;
         if (r == LineRead::emptyLine)
             continue;
+        if (!inSolverRange(cutter->width) || !inSolverRange(cutter->capacity) ||
+            !inSolverRange(cutter->lbsPerInch) || !inSolverRange(cutter->wasteCost)) {
+            report("Warning: Machine line " + std::to_string(lineNumber) +
+                   " has a number that is infinite, not a number or of 1e20 or more.");
+            continue;
+        }
         if (!machineNamesFit(*cutter)) {
             report("Warning: Machine line " + std::to_string(lineNumber) +
                    " has a name with a double quote or longer than 255 characters.");
@@ -292,7 +316,14 @@ void TrimModel::readOrderLines(std::istream &in)
         }
         Order *present = nullptr;
         if (orders.find(*order, &present) == 0) {
-            present->quantity += order->quantity;
+            // Summed in 64 bits: a merged quantity beyond the int range would not load.
+            const long long merged = static_cast<long long>(present->quantity) + order->quantity;
+            if (merged > INT_MAX) {
+                report("Warning: Order number " + number + " is refused: with it the quantity of its order would be " +
+                       std::to_string(merged) + ", more than " + std::to_string(INT_MAX) + ".");
+                continue;
+            }
+            present->quantity = static_cast<int>(merged);
             addDemand(*order);
         } else {
             addDemand(*order);
@@ -322,6 +353,11 @@ void TrimModel::readFreightRateLines(std::istream &in)
             break;
         if (r == LineRead::emptyLine)
             continue;
+        if (!inSolverRange(rate->rate) || !inSolverRange(rate->delay)) {
+            report("Warning: Freight rate line " + std::to_string(lineNumber) +
+                   " has a number that is infinite, not a number or of 1e20 or more.");
+            continue;
+        }
         if (!textFits(rate->customer) || !textFits(rate->mill) || !textFits(rate->mode) ||
             rate->mode.toUtf8().size() + 1 + longestDemandName.value(rate->customer) > 255) {
             report("Warning: Freight rate line " + std::to_string(lineNumber) +
@@ -340,8 +376,7 @@ void TrimModel::readFreightRateLines(std::istream &in)
 
 void TrimModel::readMachines(std::ifstream &file)
 {
-    file.open(machineFile().toStdString());
-    if (!file.is_open())
+    if (!openInputFile(file, machineFile()))
         fatal("Error: Could not open machine data file.");
     readMachineLines(file);
     file.close();
@@ -349,8 +384,7 @@ void TrimModel::readMachines(std::ifstream &file)
 
 void TrimModel::readOrders(std::ifstream &file)
 {
-    file.open(orderFile().toStdString());
-    if (!file.is_open())
+    if (!openInputFile(file, orderFile()))
         fatal("Error: Could not open orders file.");
     readOrderLines(file);
     file.close();
@@ -358,8 +392,7 @@ void TrimModel::readOrders(std::ifstream &file)
 
 void TrimModel::readFreightRates(std::ifstream &file)
 {
-    file.open(freightRateFile().toStdString());
-    if (!file.is_open())
+    if (!openInputFile(file, freightRateFile()))
         fatal("Error: Could not open freight rate file.");
     readFreightRateLines(file);
     file.close();

@@ -52,6 +52,11 @@ void ImportHandler::startElement(const XMLCh* const, const XMLCh* const localnam
     if (AsString(qname) != name)
         throw XmlParserException("Malformed input: element names with a namespace prefix are not supported: \"" +
                                  AsString(qname) + "\"");
+    if (mRootElement.empty())
+        mRootElement = name;
+    else if (name == mRootElement)
+        throw XmlParserException("Malformed input: element \"" + name +
+                                 "\" nested inside the document's root element of the same name");
     XmlAttributeList attributes;
     attributes.reserve(attrs.getLength());
     for (XMLSize_t i = 0; i < attrs.getLength(); ++i)
@@ -103,6 +108,14 @@ XMLSize_t GzInputStream::readBytes(XMLByte* const toFill, const XMLSize_t maxToR
         int code = 0;
         const char* message = gzerror(file, &code);
         throw XmlParserException("Damaged gzip xml input: " + path + ": " + (message ? message : "read error"));
+    }
+    if (static_cast<unsigned>(count) < request) {
+        // zlib hands over what it has when the file ends inside the gzip stream and tells so only
+        // through the error state: a file cut off there (even just its check trailer) is damaged.
+        int code = Z_OK;
+        gzerror(file, &code);
+        if (code == Z_BUF_ERROR)
+            throw XmlParserException("Damaged gzip xml input: " + path + ": unexpected end of file");
     }
     position += static_cast<XMLFilePos>(count);
     return static_cast<XMLSize_t>(count);

@@ -42,6 +42,9 @@ private:
     XmlImportState& TopFor(const std::string& what);
 
     XmlStatePath mStatePath;
+    // The document's root element: a nested element of that name would reach the first state as
+    // its own end tag and make it finish the document early, so it is refused at its start tag.
+    std::string mRootElement;
     std::unique_ptr<xercesc::XMLTranscoder> transcoder;
     const xercesc::Locator* mpLocator = nullptr;
 };

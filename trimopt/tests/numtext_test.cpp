@@ -28,6 +28,16 @@ TEST(NumText, LeadingNumbersReadAsAtofAndAtoi)
     }
 }
 
+TEST(NumText, SixtyFourBitReadingShowsValuesBeyondTheIntRange)
+{
+    EXPECT_EQ(leadingInt64("2147483647"), 2147483647LL);
+    EXPECT_EQ(leadingInt64(" 2147483648x"), 2147483648LL);
+    EXPECT_EQ(leadingInt64("-2147483649"), -2147483649LL);
+    EXPECT_EQ(leadingInt64("99999999999999999999999999"), 1LL << 62);
+    EXPECT_EQ(leadingInt64("-99999999999999999999999999"), -(1LL << 62));
+    EXPECT_EQ(leadingInt64("x1"), 0);
+}
+
 TEST(NumText, FormatsLikePrintf)
 {
     struct Case {

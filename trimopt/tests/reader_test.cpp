@@ -274,6 +274,40 @@ TEST(Readers, NamesThatWouldNotLoadAreRefused)
     EXPECT_EQ(m.freightRates.count(), 2);
 }
 
+// Numbers the solver cannot take (it aborts on a deckle of 1e30) or the import file cannot write
+// refuse their line, named; a number just below the solver's infinity is kept.
+TEST(Readers, NumbersBeyondTheSolversRangeAreRefused)
+{
+    TrimModel m;
+    ReadResult machines = readMachines(m,
+                                       "M,A,G1,inf,1,1,1\n"
+                                       "M,B,G1,1e30,1,1,1\n"
+                                       "M,C,G1,100,nan,1,1\n"
+                                       "M,D,G1,100,1,-1e20,1\n"
+                                       "M,E,G1,100,1,1,INFINITY\n"
+                                       "M,F,G1,100,9.9e19,1,1\n");
+    EXPECT_EQ(machines.out, "Warning: Machine line 1 has a number that is infinite, not a number or of 1e20 or more.\n"
+                            "Warning: Machine line 2 has a number that is infinite, not a number or of 1e20 or more.\n"
+                            "Warning: Machine line 3 has a number that is infinite, not a number or of 1e20 or more.\n"
+                            "Warning: Machine line 4 has a number that is infinite, not a number or of 1e20 or more.\n"
+                            "Warning: Machine line 5 has a number that is infinite, not a number or of 1e20 or more.\n");
+    EXPECT_EQ(m.machines.count(), 1);
+    EXPECT_EQ(m.deckleWidths, (std::vector<double>{100}));
+
+    // An order no kept machine is as wide as stays out; a NaN width is never cut.
+    ReadResult orders = readOrders(m, "P1,G1,1e30,1,ACME\nP1,G1,nan,1,ACME\nP1,G1,10,1,ACME\n");
+    EXPECT_EQ(orders.out, "Warning: No machine can process order number 1. Check grade and demand width.\n"
+                          "Warning: No machine can process order number 2. Check grade and demand width.\n");
+    EXPECT_EQ(m.orders.count(), 1);
+
+    ReadResult rates = readRates(m, "ACME,M,Truck,nan,1\nACME,M,Rail,1e300,1\nACME,M,Ship,1,-inf\nACME,M,Air,1,1\n");
+    EXPECT_EQ(rates.out,
+              "Warning: Freight rate line 1 has a number that is infinite, not a number or of 1e20 or more.\n"
+              "Warning: Freight rate line 2 has a number that is infinite, not a number or of 1e20 or more.\n"
+              "Warning: Freight rate line 3 has a number that is infinite, not a number or of 1e20 or more.\n");
+    EXPECT_EQ(m.freightRates.count(), 1);
+}
+
 TEST(Names, ImportFileNameFormats)
 {
     Cutter c{"Mill1", "PM1", "G1", 180.4};
@@ -366,6 +400,50 @@ TEST(OrderDemand, PositionsAndWidthNotations)
         EXPECT_NE(text.find(std::string("<name> ") + c.name), std::string::npos) << text;
         EXPECT_NE(text.find(std::string("<commodity> ") + c.commodity), std::string::npos) << text;
     }
+}
+
+// Quantities stay within the int range the import file takes: a merge that would pass it is
+// refused with the line's number, a larger quantity on one line is a bad line, and the demand of
+// a width (all customers together) is kept in 64 bits.
+TEST(Readers, QuantitiesDoNotOverflow)
+{
+    TrimModel m;
+    readMachines(m, machineLine);
+    ReadResult r = readOrders(m,
+                              "P1,G1,10,2147483647,ACME\n"
+                              "P1,G1,10,2147483647,ACME\n"    // merged: 4294967294, refused
+                              "P1,G1,10,2147483647,BETA\n"    // another customer: its own order
+                              "P1,G1,20,2147483646,ACME\n"
+                              "P1,G1,20,1,ACME\n"             // exactly the largest quantity
+                              "P1,G1,20,1,ACME\n"             // one more: refused
+                              "P1,G1,30,2147483648,ACME\n"
+                              "P1,G1,30,99999999999999999999999,ACME\n");
+    EXPECT_EQ(r.out, "Warning: Order number 2 is refused: with it the quantity of its order would be 4294967294, "
+                     "more than 2147483647.\n"
+                     "Warning: Order number 6 is refused: with it the quantity of its order would be 2147483648, "
+                     "more than 2147483647.\n"
+                     "Quantity must be at most 2147483647.\nWarning: Order number 7 is bad.\n\n"
+                     "Quantity must be at most 2147483647.\nWarning: Order number 8 is bad.\n\n");
+    auto orders = storedOrders(m);
+    ASSERT_EQ(orders.size(), 3u);
+    EXPECT_EQ(orders[0].customer, "ACME");
+    EXPECT_EQ(orders[0].quantity, 2147483647);
+    EXPECT_EQ(orders[1].customer, "ACME");
+    EXPECT_EQ(orders[1].width, 20);
+    EXPECT_EQ(orders[1].quantity, 2147483647);
+    EXPECT_EQ(orders[2].customer, "BETA");
+    EXPECT_EQ(orders[2].quantity, 2147483647);
+    const PeriodDemand *p1 = demandOf(m, "G1", "P1");
+    ASSERT_NE(p1, nullptr);
+    ASSERT_EQ(p1->widths.size(), 2u);
+    EXPECT_EQ(p1->widths[0].quantity, 4294967294LL);
+    EXPECT_EQ(p1->widths[1].quantity, 2147483647LL);
+
+    // The writer gives the stored quantity as it is.
+    totalDemand = 0;
+    DemandWriter w;
+    EXPECT_NE(w.write(orders[0]).find("<demandamount> 2147483647 "), std::string::npos);
+    EXPECT_EQ(totalDemand, 2147483647.0 * 10);
 }
 
 TEST(OrderDemand, NumbersIgnoreTheUserLocale)

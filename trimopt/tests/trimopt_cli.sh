@@ -117,6 +117,33 @@ expect_line out "Error: Could not open freight rate file." "freight rates"
 expect_line "$work/l6.log" "Error: Could not open freight rate file." "freight rates log"
 expect_line out "Warning: Order number 2 is bad." "freight rates: orders read first"
 
+# 8b. A directory where a file is named is a file that cannot be opened, not an empty one.
+mkdir -p "$work/adir"
+for key in "machine file" "order file" "freight rate file"; do
+  params "$work/pd" "$work/ld.log" "$work/TOd.imp" "$key=$work/adir"
+  ZEL_ETO_PARAM="$work/pd" "$bin" > out 2> err; rc=$?
+  [ $rc -eq 1 ] || fail "$key as a directory: exit status $rc"
+  grep -qx "Error: Could not open .*file\." out || fail "$key as a directory: output '$(cat out)'"
+  [ ! -e "$work/TOd.imp" ] || fail "$key as a directory: an import file was written"
+done
+ZEL_ETO_PARAM="$work/adir" "$bin" > out 2> err; rc=$?
+[ $rc -eq 1 ] || fail "parameter file as a directory: exit status $rc"
+[ "$(cat out)" = "Could not open parameter file." ] || fail "parameter file as a directory: output '$(cat out)'"
+
+# 8c. A deckle the solver would abort on is refused with its line; the run goes on without it.
+mkdir -p "$work/wide" && cd "$work/wide"
+printf 'Mill1,PM1,G1,1e30,500,2.5,1\nMill1,PM2,G1,100,500,2.5,1\n' > machines.data
+printf 'P1,G1,30,10,ACME\n' > orders.data
+printf 'ACME,Mill1,Truck,12.5,2\n' > rates.data
+params "$work/pw" "$work/wide/trimopt.log" "$work/wide/TO.imp" "machine file=$work/wide/machines.data" \
+  "order file=$work/wide/orders.data" "freight rate file=$work/wide/rates.data"
+ZEL_ETO_PARAM="$work/pw" "$bin" > out 2> err; rc=$?
+[ $rc -eq 0 ] || fail "wide deckle: exit status $rc ($(head -c 300 err))"
+expect_line out "Warning: Machine line 1 has a number that is infinite, not a number or of 1e20 or more." "wide deckle"
+grep -q "PM1" TO.imp && fail "wide deckle: the refused machine reached the import file"
+[ "$(tail -1 TO.imp)" = "# End of Trim Opt. import file." ] || fail "wide deckle: incomplete import file"
+cd "$work"
+
 # 9. One grade, two widths on a deckle of 100, no generation beyond the single-width patterns:
 #    two patterns; with occur min 2 each width is reported short on standard output and in the log.
 mkdir -p "$work/small" && cd "$work/small"

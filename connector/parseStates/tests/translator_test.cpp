@@ -9,6 +9,7 @@
 #include "connector/parseStates/runflags.h"
 #include "foundation/util/connectorlog.h"
 #include "foundation/util/kefexception.h"
+#include "foundation/xml/xmlimportstate.h"
 
 #include <gtest/gtest.h>
 
@@ -596,6 +597,63 @@ TEST_F(StateFileTest, NoItemsEndsTheProcessWithItsMessages)
     EXPECT_EXIT(translator.RefreshCommodity(in.Dir(), out.Dir(), true), ::testing::ExitedWithCode(255),
                 "No items found in the Commodity Map. Aborting refresh.");
     EXPECT_EQ("addUom \"Hours\"\naddUom \"Minutes\"\naddUom \"Seconds\"\n", GunzipAll(Out("commodity.imp.gz")));
+}
+
+// A nested root element in any landed package or configuration is the parser's error, before the
+// first state could take it for the end of the document (for the commodity package: "no items" and
+// an exit while the extract holds items).
+TEST_F(StateFileTest, NestedRootElementIsAParseError)
+{
+    const std::string items = "<itemList><item><itemCode>A</itemCode><itemName>a</itemName></item></itemList>";
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string xml;
+        void (tav::Translator::*step)(const std::string&, const std::string&, bool);
+    };
+    const Case cases[] = {
+        {"commodity, inner root first", "commodity.xml", "<vopr-extract><vopr-extract/>" + items + "</vopr-extract>",
+         &tav::Translator::RefreshCommodity},
+        {"commodity, inner root last", "commodity.xml", "<vopr-extract>" + items + "<vopr-extract/></vopr-extract>",
+         &tav::Translator::RefreshCommodity},
+        {"commodity group", "commodityGroup.xml",
+         "<vopr-extract><vopr-extract/><itemGroupList><itemGroup><name>G</name></itemGroup></itemGroupList>"
+         "</vopr-extract>",
+         &tav::Translator::RefreshCommodityGroup},
+        {"period", "period.xml",
+         "<vopr-extract version=\"3.4\"><vopr-extract version=\"9\"/><modelParametersList/></vopr-extract>",
+         &tav::Translator::RefreshPeriod},
+    };
+    const auto nested = [](const std::string& element) {
+        return "Malformed input: element \"" + element + "\" nested inside the document's root element of the same name";
+    };
+    for (const Case& c : cases) {
+        translator.Initialize(interp);
+        if (c.step == &tav::Translator::RefreshCommodityGroup)
+            translator.RefreshCommodity(In(), out.Dir(), false);   // the items the members name
+        WriteFile(in.File(c.input), c.xml);
+        try {
+            (translator.*c.step)(in.Dir(), out.Dir(), false);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const XmlParserException& e) {
+            EXPECT_EQ(nested("vopr-extract"), e.what()) << c.name;
+        }
+    }
+
+    // The root package (its manager file) and the connector configuration.
+    translator.Initialize(interp);
+    WriteFile(in.File("site.mgr"), "<configRules><page><parameter name=\"baseCurrency\">EUR</parameter></page>"
+                                   "<configRules/></configRules>");
+    try {
+        translator.RefreshRoot(in.Dir(), out.Dir(), "site.mgr", false);
+        ADD_FAILURE() << "root: no error";
+    } catch (const XmlParserException& e) {
+        EXPECT_EQ(nested("configRules"), e.what());
+    }
+    EXPECT_EQ(nested("tav-connector-config"),
+              Load(Config("<tav-connector-config><tav-connector-config/>"
+                          "<refresh><vopr-imp-map name=\"Root\" xml=\"root\" imp=\"model\"/></refresh>"
+                          "</tav-connector-config>")));
 }
 
 TEST(OutputFileExitTest, ExitClosesOpenGzipFilesSoTheirTailIsKept)

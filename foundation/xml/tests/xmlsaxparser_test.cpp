@@ -1,6 +1,6 @@
 // XmlSaxParser end to end over fixture files: the worked trace of recording states (plain and gzip),
 // the gzip choice, and every refused input (wrong root, missing file, cut-off or damaged input,
-// external entities and DTDs, entity expansion, prefixed names, an early end of the root state).
+// external entities and DTDs, entity expansion, prefixed names, a nested root element).
 #include "foundation/xml/xmlsaxparser.h"
 #include "recordingstate.h"
 
@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <unistd.h>
 #include <zlib.h>
@@ -127,6 +128,27 @@ TEST_F(XmlSaxParserTest, DamagedGzipStreamIsAParseError)
     EXPECT_EQ(log.alive, 0);
 }
 
+// A gzip file cut off inside its stream is damaged even when what it gave is a whole document:
+// without its trailer the data were never checked.
+TEST_F(XmlSaxParserTest, CutOffGzipFileIsAParseError)
+{
+    const std::string document = "<vopr-extract><itemList><item><name>A</name></item></itemList></vopr-extract>";
+    const std::string full = (dir / "full.xml.gz").string();
+    gzFile out = gzopen(full.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    gzwrite(out, document.data(), static_cast<unsigned>(document.size()));
+    gzclose(out);
+    std::ifstream in(full, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(bytes.size(), 30u);
+    EXPECT_EQ(ParseError(full), "ok");
+    for (size_t cut : {size_t{8}, size_t{4}, bytes.size() / 2}) {
+        const std::string path = Write("cut.xml.gz", bytes.substr(0, bytes.size() - cut));
+        EXPECT_EQ(ParseError(path), "Damaged gzip xml input: " + path + ": unexpected end of file") << cut;
+        EXPECT_EQ(log.alive, 0) << cut;
+    }
+}
+
 TEST_F(XmlSaxParserTest, ExternalEntityIsRefusedWithoutReadingIt)
 {
     const std::string error = ParseError(kData + "external_entity.xml");
@@ -177,13 +199,20 @@ TEST_F(XmlSaxParserTest, PrefixedElementNameIsRefused)
     EXPECT_EQ(log.alive, 0);
 }
 
-TEST_F(XmlSaxParserTest, InnerElementRepeatingTheRootNameIsRefused)
+// A nested root element is refused at its start tag, wherever it sits, before the first state
+// could take its end tag for the end of the document.
+TEST_F(XmlSaxParserTest, NestedRootElementIsRefusedAtItsStartTag)
 {
-    const std::string path = Write("repeat.xml", "<vopr-extract><x><vopr-extract/></x></vopr-extract>");
-    EXPECT_EQ(ParseError(path),
-              "Malformed input: end of element \"x\" after the element of the first import state has ended (an inner "
-              "element repeats an enclosing element's name)");
-    EXPECT_EQ(log.alive, 0);
+    const std::string message =
+        "Malformed input: element \"vopr-extract\" nested inside the document's root element of the same name";
+    for (const char* body : {"<vopr-extract/>", "<x><vopr-extract/></x>", "<itemList><item><vopr-extract/></item></itemList>"}) {
+        log.lines.clear();
+        const std::string path = Write("repeat.xml", std::string("<vopr-extract>") + body + "</vopr-extract>");
+        EXPECT_EQ(ParseError(path), message) << body;
+        EXPECT_EQ(log.alive, 0) << body;
+        for (const std::string& line : log.lines)
+            EXPECT_NE(line, "R end vopr-extract text=") << body;
+    }
 }
 
 TEST_F(XmlSaxParserTest, StateExceptionsKeepTheirText)
