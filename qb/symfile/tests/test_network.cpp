@@ -22,6 +22,7 @@
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
+#include "kernel/nodeuom.h"
 #include "kernel/paths.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
@@ -852,6 +853,37 @@ TEST_F(Network, ImportLinesUsePeriodIndexAndGlobalReplacing) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(BucketAt<SupplyBkt>(FindNode("S1")->firstBucket, k)->max, supply[k]);
     const double cost[] = {0, 0, 4};
     for (int k = 0; k < 3; ++k) EXPECT_EQ(BucketAt<ArcBkt>(root_->topGraph->firstArc->firstBucket, k)->cost, cost[k]);
+}
+
+// The import's unit factor: Each (1, 1) and Box (12, 1) in the commodity's table; the requested name
+// is matched ignoring case; a unit the table does not hold, or an object without a commodity, gives 1.
+TEST_F(Network, ObjectUnitFactorOfAnImport) {
+    Load("adduom Each\nadduom Box\naddcommodity <name> Wood <planningUom> Each\n"
+         "adduomtocommodity <commodityName> Wood <uom> Box <uomFactor> 12 <planningFactor> 1\n"
+         "addnode <type> Supply <name> S1 <uom> \"nonexistent\"\naddnode <type> Demand <name> D1\n"
+         "addattach <node> S1 <commodity> Wood <in> False\naddattach <node> D1 <commodity> Wood <in> True\n"
+         "addarc <commodity> Wood <from> S1 <to> D1 <uom> Box\n");
+    ASSERT_EQ(Summary(), "");
+    auto* arc = reinterpret_cast<LoadSave*>(root_->topGraph->firstArc);
+    Node* s1 = FindNode("S1");
+    // The unknown unit of the Supply node was repaired at the end of the load.
+    EXPECT_STREQ(s1->uom, "Each");
+    struct Case {
+        LoadSave* object;
+        const char* unit;
+        double factor;
+    } cases[] = {
+        {arc, "each", 12.0},
+        {arc, "Box", 1.0},
+        {arc, "Crate", 1.0},
+        {reinterpret_cast<LoadSave*>(s1), "BOX", 1.0 / 12.0},
+        {reinterpret_cast<LoadSave*>(s1), "Each", 1.0},
+        {nullptr, "Each", 1.0},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(GetObjUomFactor(c.object, c.unit), c.factor) << c.unit;
+    auto* loose = CreateObjectAs<Arc>(ClassArc);
+    EXPECT_EQ(GetObjUomFactor(reinterpret_cast<LoadSave*>(loose), "Box"), 1.0);
+    LSDeleteObj(LSTable(), loose, nullptr);
 }
 
 TEST_F(Network, ModelWriterSavesTheNetworkThatLoadsAgain) {
