@@ -22,6 +22,10 @@ struct ConsoleServiceHooks {
     // Shows a user message over the main window (ShowMessageDialog, kind 2); registered while a
     // main window exists. Null: console mode, the text goes to standard error.
     int (*showUserMessage)(const char* text) = nullptr;
+    // The main window's user menu buttons (AddMenuButton with the slot "slotMenuMacro()" and the
+    // script as data, RemoveMenuButton); true on success. Null: the button list cannot be reached.
+    bool (*addMenuButton)(const char* path, const char* script) = nullptr;
+    bool (*removeMenuButton)(const char* path) = nullptr;
 };
 
 // The registered hooks; owners assign their member.

@@ -20,8 +20,12 @@ enum ScriptId : int {
     kSolverLog = 50,
     kCopyright = 54,
     kImport = 63,
+    kRemoveMenuButton = 75,
+    kAddMenuButton = 76,
     kReturnFromUi = 77,
+    kShowLonelyNodes = 79,
     kMemTest = 81,
+    kModelProfile = 82,
     kSetStringLength = 83,
     kSetBaseline = 99,
     kRestoreBaseline = 100,
@@ -38,6 +42,7 @@ enum ScriptId : int {
     kRenameUom = 137,
     kAddUomToCommodity = 138,
     kDeleteUomFromCommodity = 139,
+    kSetLanguage = 140,
 };
 
 }  // namespace script

@@ -3,9 +3,12 @@
 #include "console/shell.h"
 
 #include "console/log.h"
+#include "console/processmanager.h"
 
 #include <QtCore/QString>
 #include <QtCore/qlogging.h>
+
+#include <poll.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -382,9 +385,34 @@ namespace {
 
 // Reads one line of at most 4095 characters (newline kept). A longer line is read to its end
 // and refused. False at the end of the input.
+// True when the stream already holds read-ahead input (the C library's buffer is not empty).
+bool HasBufferedInput(FILE* in)
+{
+#ifdef __GLIBC__
+    return in->_IO_read_ptr < in->_IO_read_end;
+#else
+    (void)in;
+    return true;
+#endif
+}
+
+// While child processes run, their output arrives through Qt's event loop: let it run until the
+// next line of input is there.
+void WaitForInput(FILE* in)
+{
+    ProcessConsoleEvents();
+    while (ProcessManager::runningCount() > 0 && !HasBufferedInput(in)) {
+        pollfd ready {fileno(in), POLLIN, 0};
+        if (poll(&ready, 1, 20) != 0)
+            break;
+        ProcessConsoleEvents(20);
+    }
+}
+
 bool ReadLine(FILE* in, char* buf, bool* tooLong)
 {
     *tooLong = false;
+    WaitForInput(in);
     if (!std::fgets(buf, kConsoleLineSize, in))
         return false;
     size_t len = std::strlen(buf);
@@ -447,5 +475,6 @@ int RunCommandShell(int argc, char** argv, bool uiFirst)
         }
         if (RunCommandLine(line) == -1)
             return 1;
+        ProcessConsoleEvents();
     }
 }

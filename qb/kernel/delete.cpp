@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "console/modelprofile.h"
 #include "kernel/arcs.h"
 #include "kernel/fields.h"
 #include "kernel/ls_int.h"
@@ -91,7 +92,7 @@ void AddNodeToGraph(Graph* graph, Node* node) {
     SetBucketFlags(node->firstBucket, node->currentBucket, ObjFlagMarked, ObjFlagChanged | ObjFlagSelected,
                    ObjFlagMarked | ObjFlagSelected, ObjFlagChanged | ObjFlagSelected);
     PushNodeToGraph(graph, node);
-    // Pending: the model profile counts one more node of the class (ModelProfileManager).
+    ModelProfileManager::instance()->updateNodeCount(reinterpret_cast<LoadSave*>(node)->classId, true);
 }
 
 void RemoveNodeFromGraph(Graph* graph, Node* node) {
@@ -160,5 +161,6 @@ void DeleteNode(Graph* graph, Node* node) {
     // (report queries).
     node->containingBlock = nullptr;
     NotifyObjChanged(node, 8, nullptr);
+    ModelProfileManager::instance()->updateNodeCount(reinterpret_cast<LoadSave*>(node)->classId, false);
     LSDeleteObj(LSTable(), node, KeepSetMembers);
 }

@@ -6,6 +6,7 @@
 #include "console/general_commands.h"
 #include "console/graphmode.h"
 #include "console/hooks.h"
+#include "console/scriptrunner.h"
 #include "kernel/create.h"
 #include "kernel/fields.h"
 #include "kernel/fieldvariants.h"
@@ -219,6 +220,8 @@ int InitModelEngine()
     ConsoleHooks().untitledFileName = MakeUntitledFileNameForCurrentKind;
     // Script command rows whose bodies are command-file record handlers.
     RegisterCommodityScriptCommands();
+    // The model profile, lonely nodes, menu button and language rows, served with the script runner.
+    RegisterScriptRunnerCommands();
     // 21. A fresh placeholder problem; its result is the start-up's result.
     return ResetLPSolver(solver, 16, 16, 16);
 }

@@ -1,6 +1,8 @@
 // Program entry of tav_ui: parses the command line, starts the model engine, loads the model named by
 // "-model" and runs the console.
+#include "console/language.h"
 #include "console/log.h"
+#include "console/processmanager.h"
 #include "console/scriptcommands.h"
 #include "console/shell.h"
 #include "shell/options.h"
@@ -12,8 +14,11 @@
 
 int main(int argc, char** argv)
 {
+    CreateLanguageSettings();
     SetProgramArguments(argc, argv);
     ParseCommandLineOptions(&argc, argv);
+    // Child output arrives through Qt's event loop; the GUI start replaces this application object.
+    EnsureConsoleApplication();
     if (const char* model = CommandLineModelFile()) {
         // Through the script executor, as typed: the command reports a missing file and applies the
         // local settings file. Under "-xrnflow" a load that failed ends the batch (-1) with a
@@ -27,6 +32,8 @@ int main(int argc, char** argv)
         }
     }
     RunCommandShell(argc, argv, true);
+    // Ending the application object kills the children still running.
+    ReleaseConsoleApplication();
     std::fflush(nullptr);
     // Scripts and the publishing driver tell a failed "-xrnflow" batch by the exit status.
     std::exit(ConsoleBatchFailed() ? 1 : 0);

@@ -12,6 +12,7 @@
 
 #include "console/graphmode.h"
 #include "console/log.h"
+#include "console/modelprofile.h"
 #include "console/scriptcommands.h"
 #include "console/shell.h"
 #include "kernel/create.h"
@@ -44,6 +45,7 @@ bool EndsWithLower(const std::string& text, const char* suffix) {
 void DestroyRoot(Root* root) {
     if (root == nullptr) return;
     if (CurrentModelRoot() == root) SetCurrentModelRoot(nullptr);
+    ModelProfileManager::instance()->removeProfile(root);
     DropSetIndex(root);
     DropRootIndexes(root);
     LSDeleteObjAll(LSTable(), root);
@@ -116,7 +118,8 @@ int ExecSymLoadFile(int argc, char** argv) {
 
     SetDocumentModified(false);
     LoadEpilog(nullptr, root, name.c_str());
-    // Pending: the window title, ModelProfileManager::createProfile.
+    // Pending: the window title.
+    ModelProfileManager::instance()->createProfile();
     SetDocumentModified(false);
     RiskListData::instance()->reset();
     // A model the reader could not read to its end is not loaded: a batch must not go on with it.

@@ -1,0 +1,142 @@
+// Bodies of the script rows served with the script runner: the model profile listing, the nodes
+// without arcs, the main window's menu buttons and the interface language.
+#include "console/scriptrunner.h"
+
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "console/language.h"
+#include "console/modelprofile.h"
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "console/shell.h"
+#include "kernel/arcs.h"
+#include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/paths.h"
+#include "kernel/walkers.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct LonelyContext {
+    FILE* stream;
+};
+
+void NoteArcFound(void* context, Arc*)
+{
+    *static_cast<bool*>(context) = false;
+}
+
+int PrintLonelyNode(void* context, void* object)
+{
+    auto* node = static_cast<Node*>(object);
+    bool lonely = true;
+    ForEachInArcThroughBlocks(node, NoteArcFound, &lonely);
+    ForEachOutArcThroughBlocks(node, NoteArcFound, &lonely);
+    if (lonely) {
+        const int32_t classId = reinterpret_cast<LoadSave*>(node)->classId;
+        std::fprintf(static_cast<LonelyContext*>(context)->stream, "%s\t%s\n", node->name ? node->name : "",
+                     LSTable()[classId].name);
+    }
+    return 1;
+}
+
+bool IsOnFlag(const char* flag)
+{
+    const char c = flag[0];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't';
+}
+
+int ExecModelProfile(int argc, char** argv)
+{
+    const bool showBlocks = IsOnFlag(argv[1]);
+    FILE* stream = stdout;
+    FILE* file = nullptr;
+    if (argc > 2) {
+        const std::string name = ExpandPathCString(argv[2]);
+        file = std::fopen(name.c_str(), "w");
+        if (file)
+            stream = file;
+    }
+    ModelProfileManager::instance()->createProfile();
+    ModelProfileManager::instance()->printProfile(stream, showBlocks);
+    if (file)
+        std::fclose(file);
+    return 1;
+}
+
+int ExecShowLonelyNodes(int argc, char** argv)
+{
+    if (argc < 2) {
+        PrintNodeNamesAndTypes(ConsoleOut());
+        return 1;
+    }
+    const std::string name = ExpandPathCString(argv[1]);
+    FILE* file = std::fopen(name.c_str(), "w");
+    if (!file) {
+        std::fprintf(ConsoleOut(), "Could not open \"%s\"\n", argv[1]);
+        return 1;
+    }
+    PrintNodeNamesAndTypes(file);
+    std::fclose(file);
+    return 1;
+}
+
+int ExecAddMenuButton(int, char** argv)
+{
+    if (!MainWindow()) {
+        std::fputs("Cannot add menu button with no UI.\n", ConsoleOut());
+        return 1;
+    }
+    std::string script = argv[2];
+    if (const char* home = GetMacroHome()) {
+        for (size_t at = script.find('%'); at != std::string::npos; at = script.find('%', at + std::strlen(home)))
+            script.replace(at, 1, home);
+    }
+    script = ExpandPathString(script);
+    auto add = ConsoleHooks().addMenuButton;
+    if (!add || !add(argv[1], script.c_str()))
+        ShowUserMessage("Add button \"%s\" fails.\n", argv[1]);
+    return 1;
+}
+
+int ExecRemoveMenuButton(int, char** argv)
+{
+    if (!MainWindow()) {
+        std::fputs("Cannot remove menu button with no UI.\n", ConsoleOut());
+        return 1;
+    }
+    auto remove = ConsoleHooks().removeMenuButton;
+    if (!remove || !remove(argv[1]))
+        ShowUserMessage("Remove button \"%s\" fails.\n", argv[1]);
+    return 1;
+}
+
+int ExecSetLanguage(int argc, char** argv)
+{
+    if (argc > 1)
+        CreateLanguageSettings()->setLanguage(argv[1]);
+    return 1;
+}
+
+} // namespace
+
+void PrintNodeNamesAndTypes(FILE* stream)
+{
+    Root* root = CurrentModelRoot();
+    if (!root || !stream)
+        return;
+    LonelyContext context {stream};
+    ForEachNode(root->topGraph, PrintLonelyNode, &context);
+}
+
+void RegisterScriptRunnerCommands()
+{
+    SetScriptCommandBody(script::kModelProfile, ExecModelProfile);
+    SetScriptCommandBody(script::kShowLonelyNodes, ExecShowLonelyNodes);
+    SetScriptCommandBody(script::kAddMenuButton, ExecAddMenuButton);
+    SetScriptCommandBody(script::kRemoveMenuButton, ExecRemoveMenuButton);
+    SetScriptCommandBody(script::kSetLanguage, ExecSetLanguage);
+}

@@ -1,0 +1,346 @@
+// The script runner (ExecMacro and its helpers) and the start-up script.
+#include "console/scriptrunner.h"
+
+#include "console/hooks.h"
+#include "console/scriptcommands.h"
+#include "console/shell.h"
+#include "kernel/modelroot.h"
+#include "kernel/paths.h"
+#include "kernel/sets.h"
+#include "shell/messages.h"
+#include "solver/solve.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The script command rows with a keyword, sorted by keyword (unsigned bytes); built on first use.
+std::vector<const DbgCommand*>& CommandIndex()
+{
+    static std::vector<const DbgCommand*> index;
+    if (index.empty()) {
+        for (const DbgCommand* row = ScriptCommandSet()->table; row->keyword; ++row)
+            index.push_back(row);
+        std::stable_sort(index.begin(), index.end(), [](const DbgCommand* a, const DbgCommand* b) {
+            return std::strcmp(a->keyword, b->keyword) < 0;
+        });
+    }
+    return index;
+}
+
+void Critical(const QString& text)
+{
+    ShowMessageDialogQString(nullptr, kMessageCritical, text, nullptr, nullptr, nullptr, nullptr, 0, false);
+}
+
+// Runs active at the moment: the outermost run is 1.
+int g_depth = 0;
+
+struct DepthGuard {
+    DepthGuard() { ++g_depth; }
+    ~DepthGuard() { --g_depth; }
+};
+
+struct FileCloser {
+    FILE* file;
+    ~FileCloser() { std::fclose(file); }
+};
+
+struct RunState {
+    QString scriptName;
+    int line = 0;
+    int errors = 0;
+    bool result = true;
+
+    // Counts an error after showing its message; false when the run must end (the error beyond the
+    // limit, which is not shown).
+    bool error(const QString& message)
+    {
+        result = false;
+        if (errors + 1 > kScriptErrorLimit) {
+            ++errors;
+            return false;
+        }
+        if (!message.isEmpty())
+            Critical(message);
+        ++errors;
+        return CheckScriptErrorLimit(errors, kScriptErrorLimit);
+    }
+
+    QString at() const { return QStringLiteral("Error at line %1 of script %2: ").arg(line).arg(scriptName); }
+};
+
+int ReturnCode(int status)
+{
+    if (status == -1)
+        return -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return status;
+}
+
+} // namespace
+
+const DbgCommand* FindScriptCommand(const char* keyword)
+{
+    const std::vector<const DbgCommand*>& index = CommandIndex();
+    size_t low = 0, high = index.size();
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        const int c = std::strcmp(keyword, index[middle]->keyword);
+        if (c == 0)
+            return index[middle];
+        if (c < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return nullptr;
+}
+
+bool CheckScriptErrorLimit(int errors, int limit)
+{
+    if (errors > limit)
+        return false;
+    if (errors == limit)
+        Critical(QStringLiteral("Too many errors."));
+    return true;
+}
+
+std::string ShellQuote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+QString ExpandScriptVariables(const QString& text, const ScriptVariables* variables, bool quoteTableValues)
+{
+    static const QRegularExpression reference(QStringLiteral("[$](\\w+)"));
+    QString out;
+    qsizetype done = 0;
+    QRegularExpressionMatchIterator it = reference.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(done, m.capturedStart() - done);
+        done = m.capturedEnd();
+        const std::string name = m.captured(1).toStdString();
+        if (variables) {
+            auto found = variables->find(name);
+            if (found != variables->end()) {
+                out += QString::fromStdString(quoteTableValues ? ShellQuote(found->second) : found->second);
+                continue;
+            }
+        }
+        if (const char* value = std::getenv(name.c_str()))
+            out += QString::fromUtf8(value);
+        else
+            out += m.captured(0);
+    }
+    out += text.mid(done);
+    return out;
+}
+
+int RunScriptSystemCommand(const QString& command, const ScriptVariables* variables, int lineNumber,
+                           const char* scriptName)
+{
+    QString expanded = ExpandScriptVariables(command, variables, true);
+    while (expanded.endsWith(QLatin1Char('\n')) || expanded.endsWith(QLatin1Char('\r')))
+        expanded.chop(1);
+    const std::string line = expanded.toStdString();
+    std::fflush(nullptr);
+    const int code = ReturnCode(std::system(line.c_str()));
+    if (code == 0)
+        return 0;
+    // Pending: during a publish run the code goes to PublishProfileManager::setPublishStatus instead.
+    Critical(QStringLiteral("Error at line %1 of script %2: the command \"%3\" fails with return code %4.")
+                 .arg(lineNumber)
+                 .arg(QString::fromUtf8(scriptName ? scriptName : ""))
+                 .arg(expanded)
+                 .arg(code));
+    return code;
+}
+
+bool ExpandArgumentEnvVars(int count, char** words, std::string* undefinedName, std::list<std::string>& storage)
+{
+    for (int i = 1; i < count; ++i) {
+        const char* word = words[i];
+        if (word[0] != '$')
+            continue;
+        const char* end = word + 1 + std::strcspn(word + 1, "/\\");
+        const std::string name(word + 1, end);
+        const char* value = std::getenv(name.c_str());
+        if (!value) {
+            if (undefinedName)
+                *undefinedName = name;
+            return false;
+        }
+        storage.push_back(std::string(value) + end);
+        words[i] = storage.back().data();
+    }
+    return true;
+}
+
+bool ExecMacro(const char* path, bool inScenario, const ScriptVariables* variables)
+{
+    static const ScriptVariables kNoVariables;
+    if (!variables)
+        variables = &kNoVariables;
+    RunState run;
+    const std::string name = ExpandPathCString(path ? path : "");
+    run.scriptName = QString::fromStdString(name);
+    CommandIndex();
+    FILE* file = name.empty() ? nullptr : std::fopen(name.c_str(), "r");
+    if (!file) {
+        Critical(QStringLiteral("Cannot open script file \"%1\".").arg(run.scriptName));
+        return false;
+    }
+    FileCloser closer {file};
+    DepthGuard depth;
+
+    char line[1024];
+    while (std::fgets(line, sizeof line, file)) {
+        ++run.line;
+        if (line[0] == '#' || line[0] == '\n' || line[0] == '\0')
+            continue;
+        // "setlanguage" lines run before the main window exists, every other line only with it.
+        const bool languageLine = std::strncmp(line, "setlanguage", 11) == 0;
+        if (languageLine == (MainWindow() != nullptr))
+            continue;
+        if (line[0] == '!') {
+            RunScriptSystemCommand(QString::fromUtf8(line + 1), variables, run.line, name.c_str());
+            continue;
+        }
+        char* words[kMaxCommandWords];
+        int count = 0;
+        char badQuote = 0;
+        if (!SplitCommandWords(line, &count, words, &badQuote, kMaxCommandWords)) {
+            if (!run.error(run.at() + QStringLiteral("missing match %1").arg(QLatin1Char(badQuote))))
+                return false;
+            continue;
+        }
+        if (count == 0 || words[0][0] == '#')
+            continue;
+        if (count == 2 && std::strcmp(words[0], "<") == 0) {
+            if (g_depth >= kMaxScriptDepth) {
+                // A script that includes itself would otherwise run until the stack overflows.
+                if (!run.error(run.at() + QStringLiteral("scripts nested more than %1 deep; \"%2\" is not run.")
+                                              .arg(kMaxScriptDepth)
+                                              .arg(QString::fromUtf8(words[1]))))
+                    return false;
+            } else if (!ExecMacro(words[1], false, variables)) {
+                if (!run.error(QString()))
+                    return false;
+            }
+            continue;
+        }
+        if (inScenario) {
+            if (!run.error(run.at() + QStringLiteral("the command is not supported when running scenarios.")))
+                return false;
+            continue;
+        }
+        const char* keyword = words[0];
+        if (std::strcmp(keyword, "exit") == 0) {
+            std::fflush(nullptr);
+            std::exit(count > 1 ? std::atoi(words[1]) : 0);
+        }
+        if (std::strcmp(keyword, "solve") == 0) {
+            if (count == 1) {
+                PerformAppropriateSolveCB();
+                continue;
+            }
+            Root* root = CurrentModelRoot();
+            Set* set = root ? FindSetByName(root, words[1], AnySetKind) : nullptr;
+            if (!set) {
+                if (!run.error(run.at() + QStringLiteral("cannot find Restricted Set \"%1\" for command \"%2\".")
+                                              .arg(QString::fromUtf8(words[1]))
+                                              .arg(QString::fromUtf8(keyword))))
+                    return false;
+                continue;
+            }
+            SolveRestrictedToSet(reinterpret_cast<intptr_t>(set));
+            continue;
+        }
+        if (std::strcmp(keyword, "xrn_publish") == 0 || std::strcmp(keyword, "dorv_xrn_publish") == 0) {
+            // Outside a publish run (no "context" in the table) both words do nothing. Pending: the
+            // publish flows themselves (ExecXRNPublish, the connector batch) come with publishing.
+            continue;
+        }
+        const DbgCommand* row = FindScriptCommand(keyword);
+        if (!row) {
+            if (!run.error(run.at() +
+                           QStringLiteral("command \"%1\" not found.").arg(QString::fromUtf8(keyword))))
+                return false;
+            continue;
+        }
+        if (count < row->minArgs + 1 || count > row->maxArgs + 1) {
+            const char* which = count < row->minArgs + 1 ? "too few" : "too many";
+            if (!run.error(run.at() + QStringLiteral("%1 parameters for command \"%2\".")
+                                          .arg(QLatin1String(which))
+                                          .arg(QString::fromUtf8(keyword))))
+                return false;
+            continue;
+        }
+        std::list<std::string> expandedWords;
+        std::string undefined;
+        if (!ExpandArgumentEnvVars(count, words, &undefined, expandedWords)) {
+            Critical(QStringLiteral("Error at line %1: $%2 is not defined.  The corresponding action will be ignored.")
+                         .arg(run.line)
+                         .arg(QString::fromStdString(undefined)));
+            continue;
+        }
+        FExecute(row->id, count, words);
+    }
+    return run.result;
+}
+
+bool RunMacro(const char* path, bool inScenario)
+{
+    ScriptVariables variables;
+    return ExecMacro(path, inScenario, &variables);
+}
+
+void RunMenuButtonMacro(const char* path)
+{
+    ScriptVariables variables;
+    ExecMacro(path, false, &variables);
+}
+
+const char* GetMacroHome()
+{
+    if (const char* home = std::getenv("QORB_MACRO_HOME"))
+        return home;
+    return std::getenv("HOME");
+}
+
+void RunStartupMacro()
+{
+    for (const char* variable : {"QORB_MACRO_HOME", "HOME", "QORBHOME"}) {
+        const char* dir = std::getenv(variable);
+        if (!dir)
+            continue;
+        const std::string candidate = std::string(dir) + "/qorb.startup";
+        struct stat status {};
+        if (::stat(candidate.c_str(), &status) != 0)
+            continue;
+        ScriptVariables variables;
+        ExecMacro(candidate.c_str(), false, &variables);
+        return;
+    }
+}

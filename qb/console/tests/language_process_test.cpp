@@ -1,0 +1,208 @@
+// Language settings (supported list, saved choice, locale choice), the process manager's line
+// handlers, and the start-up tables.
+#include "console/language.h"
+#include "console/processmanager.h"
+#include "console/starttables.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTranslator>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home_ = fs::path(::testing::TempDir()) / ("language_" + std::to_string(getpid()));
+        fs::remove_all(home_);
+        fs::create_directories(home_ / "i18n");
+        setenv("QORBHOME", home_.c_str(), 1);
+        std::ofstream(home_ / "i18n/supported_languages.ini")
+            << "French, fr\n,xx\nGerman,de\nSimplified Chinese , zh_CN\nTraditional Chinese, zh_TW\nno comma\n";
+    }
+    void TearDown() override
+    {
+        unsetenv("QORBHOME");
+        fs::remove_all(home_);
+    }
+    std::string saved() const
+    {
+        std::ifstream in(home_ / "i18n/languageSet.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    fs::path home_;
+};
+
+TEST_F(LanguageTest, SupportedListStartsWithEnglishAndSkipsBadLines)
+{
+    tavLanguage language;
+    const QStringList expected {"English", "French", "German", "Simplified Chinese", "Traditional Chinese"};
+    EXPECT_EQ(language.supportedLanguageNames(), expected);
+    EXPECT_EQ(language.selectedLanguageName(), "");
+    EXPECT_FALSE(language.isDefaultLanguage());
+}
+
+TEST_F(LanguageTest, ChoiceIsSavedAndReadBack)
+{
+    {
+        tavLanguage language;
+        language.setLanguage("German");
+        EXPECT_EQ(language.selectedLanguageCode(), "de");
+    }
+    EXPECT_EQ(saved(), "German, de");
+    tavLanguage again;
+    EXPECT_EQ(again.selectedLanguageName(), "German");
+    EXPECT_EQ(again.selectedLanguageCode(), "de");
+    again.setLanguage("English");
+    EXPECT_TRUE(again.isDefaultLanguage());
+}
+
+TEST_F(LanguageTest, UnknownNameLeavesAnEmptyCodeAndWritesNothing)
+{
+    tavLanguage language;
+    language.setLanguage("Klingon");
+    EXPECT_EQ(language.selectedLanguageName(), "Klingon");
+    EXPECT_EQ(language.selectedLanguageCode(), "");
+    EXPECT_FALSE(language.isDefaultLanguage());
+    EXPECT_FALSE(fs::exists(home_ / "i18n/languageSet.txt"));
+}
+
+TEST_F(LanguageTest, SavedPairNoLongerSupportedIsIgnored)
+{
+    std::ofstream(home_ / "i18n/languageSet.txt") << "French, de";
+    tavLanguage language;
+    EXPECT_EQ(language.selectedLanguageName(), "");
+    EXPECT_EQ(language.selectedLanguageCode(), "");
+}
+
+struct LocaleCase {
+    const char* locale;
+    bool supported;
+    const char* code;
+};
+
+class LocaleTest : public LanguageTest, public ::testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(LocaleTest, LocaleChoosesTheMatchingEntryElseTheDefault)
+{
+    tavLanguage language;
+    EXPECT_EQ(language.useLocaleName(QString::fromUtf8(GetParam().locale)), GetParam().supported);
+    EXPECT_EQ(language.selectedLanguageCode(), GetParam().code);
+    EXPECT_FALSE(fs::exists(home_ / "i18n/languageSet.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, LocaleTest,
+                         ::testing::Values(LocaleCase {"fr_FR", true, "fr"}, LocaleCase {"zh_CN", true, "zh_CN"},
+                                           LocaleCase {"zh_TW", true, "zh_TW"}, LocaleCase {"zh_HK", true, "zh_TW"},
+                                           LocaleCase {"it_IT", false, "en"}, LocaleCase {"fr", false, "en"},
+                                           LocaleCase {"C", false, "en"}));
+
+TEST(LanguageFiles, MissingFilesLeaveOnlyEnglish)
+{
+    setenv("QORBHOME", "/nonexistent-tav-home", 1);
+    tavLanguage language;
+    EXPECT_EQ(language.supportedLanguageNames(), QStringList {"English"});
+    EXPECT_FALSE(LoadTranslator(AppTranslator(), "/nonexistent-tav-home/tav_fr.qm"));
+    unsetenv("QORBHOME");
+}
+
+// ---- Process manager ----------------------------------------------------------------------------
+
+std::vector<std::string> g_first, g_second;
+
+bool FirstHandler(PMProcess*, const QString& line)
+{
+    g_first.push_back(line.toStdString());
+    return line.startsWith(QLatin1String("DE"));
+}
+
+bool SecondHandler(PMProcess*, const QString& line)
+{
+    g_second.push_back(line.toStdString());
+    return true;
+}
+
+void WaitForChildren()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!ProcessManager::instance()->processes().isEmpty() && timer.elapsed() < 20000)
+        ProcessConsoleEvents(50);
+}
+
+TEST(ProcessManagerTest, LinesGoToHandlersInOrderUntilOneAccepts)
+{
+    EnsureConsoleApplication();
+    ProcessManager* manager = ProcessManager::instance();
+    manager->killAll(); // nothing to kill
+    manager->addMessageHandler(FirstHandler);
+    manager->addMessageHandler(SecondHandler);
+    PMProcess* child = manager->startProcess({"/bin/sh", "-c", "echo 'DE x.imp'; echo other; printf 'DE last'"});
+    ASSERT_NE(child, nullptr);
+    WaitForChildren();
+    EXPECT_TRUE(manager->processes().isEmpty());
+    EXPECT_EQ(g_first, (std::vector<std::string> {"DE x.imp", "other"}));
+    EXPECT_EQ(g_second, (std::vector<std::string> {"other"}));
+    ReleaseConsoleApplication();
+}
+
+TEST(ProcessManagerTest, StartFailureGivesNoProcessAndKillAllEndsChildren)
+{
+    EnsureConsoleApplication();
+    ProcessManager* manager = ProcessManager::instance();
+    EXPECT_EQ(manager->startProcess({"/nonexistent/program"}), nullptr);
+    EXPECT_EQ(manager->startProcess({}), nullptr);
+    EXPECT_TRUE(manager->processes().isEmpty());
+    PMProcess* child = manager->startProcess({"/bin/sleep", "30"});
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(ProcessManager::runningCount(), 1);
+    manager->killAll();
+    EXPECT_TRUE(manager->processes().isEmpty());
+    EXPECT_EQ(child->manager(), nullptr);
+    EXPECT_EQ(ProcessManager::runningCount(), 0);
+    ProcessConsoleEvents(); // the killed process object goes
+    // The application's end cleans the manager up; a later use makes a new one.
+    ReleaseConsoleApplication();
+    EnsureConsoleApplication();
+    EXPECT_TRUE(ProcessManager::instance()->processes().isEmpty());
+    ReleaseConsoleApplication();
+}
+
+// ---- Start-up tables ----------------------------------------------------------------------------
+
+TEST(StartTables, FindTypesEndAtTheTerminatingRow)
+{
+    int n = 0;
+    while (FindTypeTable[n].classId != -1)
+        ++n;
+    EXPECT_EQ(n, 26);
+    EXPECT_STREQ(FindTypeTable[0].label, "Arc");
+    EXPECT_STREQ(FindTypeTable[25].label, "Working");
+    EXPECT_STREQ(FindTypeTable[26].label, "");
+    EXPECT_TRUE(FindTypeIds().isEmpty());
+    EXPECT_STREQ(MatchKeywords[6], "element:");
+    EXPECT_STREQ(ReportNameSeparators[3], ":");
+    EXPECT_EQ(UndefinedGroupDescription(), QStringLiteral("Undefined_Group"));
+    EXPECT_TRUE(EmptyGroupDescription().isEmpty());
+    EXPECT_TRUE(CurrentReportQueryName().isEmpty());
+    EXPECT_EQ(TranslatorLoader()->ptr, AppTranslator());
+    EXPECT_STREQ(HelpDocumentName, "TAV.pdf");
+}
+
+} // namespace

@@ -1,0 +1,472 @@
+// The script runner against the started engine: variable expansion and quoting, the main-window
+// rule, error counting and its limit, nesting, scenario scripts, the start-up script search, and
+// the script rows served with it (model profile, lonely nodes, menu buttons).
+#include "console/scriptrunner.h"
+
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "console/language.h"
+#include "console/modelprofile.h"
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "console/shell.h"
+#include "kernel/classids.h"
+#include "kernel/modelroot.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/records.h"
+#include "kernel/sets.h"
+#include "kernel/subgraph.h"
+#include "kernel/walkers.h"
+#include "kernel/startup.h"
+#include "shell/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> g_messages;
+
+void CollectMessage(QWidget*, int, const char* text, MessageCallback, void*, MessageCallback, void*, int, bool)
+{
+    g_messages.emplace_back(text);
+}
+
+int g_windowStandIn = 0;
+
+void SetStandIn(bool on)
+{
+    SetMainWindow(on ? reinterpret_cast<QORBQtMainWindow*>(&g_windowStandIn) : nullptr);
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Each test runs in its own process (CTest), in a scratch folder, on a started engine.
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::path(::testing::TempDir()) / ("scriptrunner_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        cwd_ = fs::current_path();
+        fs::current_path(dir_);
+        setenv("TAV_NO_PANIC_SAVE", "1", 1);
+        unsetenv("QORB_MACRO_HOME");
+        unsetenv("QORBHOME");
+        ASSERT_EQ(InitModelEngine(), 1);
+        g_messages.clear();
+        SetMessageBoxHook(CollectMessage);
+        ConsoleHooks().showUserMessage = [](const char* text) {
+            g_messages.push_back(std::string("user:") + text);
+            return 0;
+        };
+        SetStandIn(true);
+    }
+    void TearDown() override
+    {
+        SetStandIn(false);
+        SetMessageBoxHook(nullptr);
+        fs::current_path(cwd_);
+        fs::remove_all(dir_);
+    }
+    fs::path write(const std::string& name, const std::string& text)
+    {
+        fs::path path = dir_ / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+        return path;
+    }
+    bool run(const std::string& name, const std::string& text, bool inScenario = false,
+             const ScriptVariables* variables = nullptr)
+    {
+        return ExecMacro(write(name, text).c_str(), inScenario, variables);
+    }
+    fs::path dir_;
+    fs::path cwd_;
+};
+
+std::string Fixture(const char* name)
+{
+    return std::string(TAV_TESTDATA_DIR) + "/script/" + name;
+}
+
+int Load(const std::string& path)
+{
+    std::string copy = path;
+    char keyword[] = "symloadfile";
+    char* words[] = {keyword, copy.data(), nullptr};
+    return FExecute(script::kSymLoadFile, 2, words);
+}
+
+// ---- Variable expansion -------------------------------------------------------------------------
+
+struct ExpandCase {
+    const char* text;
+    const char* expected;
+    bool quote;
+};
+
+class ExpandTest : public ::testing::TestWithParam<ExpandCase> {};
+
+TEST_P(ExpandTest, EachReferenceIsReplacedOnceByItsOwnValue)
+{
+    setenv("TAV_TEST_ENV", "env", 1);
+    unsetenv("TAV_TEST_NONE");
+    const ScriptVariables table {{"a", "1"}, {"ab", "2"}, {"loop", "$a"}, {"q", "it's"}, {"TAV_TEST_ENV", "table"}};
+    EXPECT_EQ(ExpandScriptVariables(QString::fromUtf8(GetParam().text), &table, GetParam().quote).toStdString(),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runner, ExpandTest,
+    ::testing::Values(ExpandCase {"$a $ab", "1 2", false},               // not "1 1b"
+                      ExpandCase {"$ab$a", "21", false},                 // two references side by side
+                      ExpandCase {"$loop", "$a", false},                 // a value is not expanded again
+                      ExpandCase {"$TAV_TEST_ENV", "table", false},      // the table before the environment
+                      ExpandCase {"x$TAV_TEST_NONE y", "x$TAV_TEST_NONE y", false},
+                      ExpandCase {"$ cost$", "$ cost$", false},
+                      ExpandCase {"echo $q", "echo 'it'\\''s'", true},   // table values shell-quoted
+                      ExpandCase {"echo $a", "echo '1'", true}));
+
+TEST(ScriptRunnerHelpers, ShellQuotedValueReachesTheCommandUnchanged)
+{
+    const fs::path out = fs::path(::testing::TempDir()) / ("quoted_" + std::to_string(getpid()));
+    const fs::path planted = fs::path(::testing::TempDir()) / ("planted_" + std::to_string(getpid()));
+    fs::remove(out);
+    fs::remove(planted);
+    const std::string hostile = "a'b\"; touch " + planted.string() + " #";
+    const ScriptVariables table {{"v", hostile}};
+    EXPECT_EQ(RunScriptSystemCommand(QString::fromStdString("printf %s $v > " + out.string() + "\n"), &table, 1,
+                                     "s"),
+              0);
+    EXPECT_EQ(ReadFile(out), hostile);
+    EXPECT_FALSE(fs::exists(planted));
+    fs::remove(out);
+}
+
+TEST(ScriptRunnerHelpers, ArgumentWordsTakeEnvironmentValues)
+{
+    setenv("TAV_TEST_DIR", "/srv/x", 1);
+    unsetenv("TAV_TEST_NONE");
+    char w0[] = "symsave", w1[] = "$TAV_TEST_DIR/data.sym", w2[] = "plain", w3[] = "$TAV_TEST_NONE\\a";
+    char* words[] = {w0, w1, w2, w3};
+    std::list<std::string> storage;
+    std::string undefined;
+    EXPECT_TRUE(ExpandArgumentEnvVars(3, words, &undefined, storage));
+    EXPECT_STREQ(words[1], "/srv/x/data.sym");
+    EXPECT_STREQ(words[2], "plain");
+    EXPECT_FALSE(ExpandArgumentEnvVars(4, words, &undefined, storage));
+    EXPECT_EQ(undefined, "TAV_TEST_NONE");
+}
+
+TEST(ScriptRunnerHelpers, CommandLookupIsExactAndCoversOnlyScriptRows)
+{
+    ASSERT_NE(FindScriptCommand("symsave"), nullptr);
+    EXPECT_EQ(FindScriptCommand("symsave")->id, script::kSymSave);
+    EXPECT_EQ(FindScriptCommand("setlanguage")->id, script::kSetLanguage);
+    EXPECT_EQ(FindScriptCommand("SymSave"), nullptr);
+    EXPECT_EQ(FindScriptCommand("echo"), nullptr); // a general console command
+    EXPECT_EQ(FindScriptCommand("sym"), nullptr);
+    // Every row with a keyword is found, titles included.
+    for (const DbgCommand* row = ScriptCommandSet()->table; row->keyword; ++row)
+        EXPECT_EQ(FindScriptCommand(row->keyword), row) << row->keyword;
+}
+
+// ---- Runs -------------------------------------------------------------------------------------
+
+TEST_F(ScriptRunnerTest, TenErrorsAreShownThenTheLimitAndTheEleventhEndsTheRun)
+{
+    std::string script;
+    for (int i = 0; i < 12; ++i)
+        script += "nosuch\n";
+    EXPECT_FALSE(run("errors.mac", script));
+    const std::string name = (dir_ / "errors.mac").string();
+    ASSERT_EQ(g_messages.size(), 11u);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(g_messages[i], "Error at line " + std::to_string(i + 1) + " of script " + name +
+                                     ": command \"nosuch\" not found.");
+    EXPECT_EQ(g_messages[10], "Too many errors.");
+}
+
+TEST_F(ScriptRunnerTest, UndefinedVariableSkipsTheCommandWithoutFailingTheScript)
+{
+    unsetenv("NOSUCHVAR");
+    EXPECT_TRUE(run("undef.mac", "symsave $NOSUCHVAR\n"));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0], "Error at line 1: $NOSUCHVAR is not defined.  The corresponding action will be ignored.");
+    EXPECT_FALSE(fs::exists(dir_ / "untitled1.sym"));
+}
+
+TEST_F(ScriptRunnerTest, ScriptIncludingItselfEndsWithOneDepthError)
+{
+    const fs::path self = dir_ / "self.mac";
+    EXPECT_FALSE(run("self.mac", "< " + self.string() + "\n"));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_NE(g_messages[0].find("nested more than 10 deep"), std::string::npos) << g_messages[0];
+}
+
+TEST_F(ScriptRunnerTest, WordCountsQuotesAndMissingScriptsAreErrors)
+{
+    const std::string name = (dir_ / "bad.mac").string();
+    EXPECT_FALSE(run("bad.mac", "# comment\n\nsymloadfile\nsetstringlength 1 2\nsymsave \"open\n"
+                                "< missing.mac\n<missing.mac\n< a b\n"));
+    const std::string at = "Error at line ";
+    ASSERT_EQ(g_messages.size(), 6u);
+    EXPECT_EQ(g_messages[0], at + "3 of script " + name + ": too few parameters for command \"symloadfile\".");
+    EXPECT_EQ(g_messages[1], at + "4 of script " + name + ": too many parameters for command \"setstringlength\".");
+    EXPECT_EQ(g_messages[2], at + "5 of script " + name + ": missing match \"");
+    EXPECT_EQ(g_messages[3], "Cannot open script file \"" + (dir_ / "missing.mac").string() + "\".");
+    EXPECT_EQ(g_messages[4], at + "7 of script " + name + ": command \"<missing.mac\" not found.");
+    EXPECT_EQ(g_messages[5], at + "8 of script " + name + ": command \"<\" not found.");
+}
+
+TEST_F(ScriptRunnerTest, MainWindowDecidesWhichLinesRun)
+{
+    setenv("QORBHOME", dir_.c_str(), 1);
+    CreateLanguageSettings();
+    // An indented "setlanguage" is no language line: it runs only with a main window.
+    const std::string script = " setlanguage Elvish\nsetlanguage Klingon\nsetstringlength 40\n";
+    SetStandIn(false);
+    MaxStringLength = 256;
+    EXPECT_TRUE(run("lang.mac", script));
+    EXPECT_EQ(LanguageSettings()->selectedLanguageName(), "Klingon");
+    EXPECT_EQ(MaxStringLength, 256);
+
+    SetStandIn(true);
+    LanguageSettings()->setLanguage("English");
+    EXPECT_TRUE(run("lang2.mac", script));
+    EXPECT_EQ(LanguageSettings()->selectedLanguageName(), "Elvish");
+    EXPECT_EQ(MaxStringLength, 40);
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(ScriptRunnerTest, ScenarioScriptsRunOnlySystemLinesAndIncludes)
+{
+    write("inner.mac", "setstringlength 50\n");
+    const std::string name = (dir_ / "scen.mac").string();
+    EXPECT_FALSE(run("scen.mac", "symsave x\n!touch ran.txt\n< inner.mac\n", true));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0], "Error at line 1 of script " + name +
+                                 ": the command is not supported when running scenarios.");
+    EXPECT_TRUE(fs::exists(dir_ / "ran.txt"));
+    EXPECT_EQ(MaxStringLength, 50);
+    EXPECT_FALSE(fs::exists(dir_ / "x.sym"));
+}
+
+TEST_F(ScriptRunnerTest, FailingSystemLineIsReportedButNotCounted)
+{
+    const std::string name = (dir_ / "sys.mac").string();
+    const ScriptVariables table {{"code", "3"}};
+    EXPECT_TRUE(run("sys.mac", "!exit $code\n", false, &table));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0], "Error at line 1 of script " + name + ": the command \"exit '3'\" fails with return code 3.");
+}
+
+TEST_F(ScriptRunnerTest, RestrictedSolveNeedsAnExistingSet)
+{
+    ASSERT_EQ(Load(Fixture("profile.sym")), 1);
+    g_messages.clear();
+    const std::string name = (dir_ / "solve.mac").string();
+    EXPECT_FALSE(run("solve.mac", "solve NoSuchSet extra\n"));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0], "Error at line 1 of script " + name +
+                                 ": cannot find Restricted Set \"NoSuchSet\" for command \"solve\".");
+}
+
+TEST_F(ScriptRunnerTest, PublishWordsDoNothingOutsideAPublishRun)
+{
+    EXPECT_TRUE(run("pub.mac", "xrn_publish\ndorv_xrn_publish extra words\n"));
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(ScriptRunnerTest, ExitEndsTheProcessWithItsCode)
+{
+    write("exit3.mac", "exit 3\nsetstringlength 10\n");
+    write("exit0.mac", "exit\n");
+    EXPECT_EXIT(ExecMacro((dir_ / "exit3.mac").c_str(), false, nullptr), ::testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(ExecMacro((dir_ / "exit0.mac").c_str(), false, nullptr), ::testing::ExitedWithCode(0), "");
+}
+
+// ---- Start-up script ----------------------------------------------------------------------------
+
+TEST_F(ScriptRunnerTest, StartupScriptComesFromTheFirstDirectoryHoldingOne)
+{
+    write("macros/readme.txt", "no start-up script here\n");
+    write("home/qorb.startup", "setstringlength 77\n");
+    write("install/qorb.startup", "setstringlength 88\n");
+    setenv("QORB_MACRO_HOME", (dir_ / "macros").c_str(), 1);
+    setenv("HOME", (dir_ / "home").c_str(), 1);
+    setenv("QORBHOME", (dir_ / "install").c_str(), 1);
+    EXPECT_STREQ(GetMacroHome(), (dir_ / "macros").c_str());
+    RunStartupMacro();
+    EXPECT_EQ(MaxStringLength, 77);
+
+    unsetenv("QORB_MACRO_HOME");
+    EXPECT_STREQ(GetMacroHome(), (dir_ / "home").c_str());
+    unsetenv("HOME");
+    EXPECT_EQ(GetMacroHome(), nullptr);
+    RunStartupMacro();
+    EXPECT_EQ(MaxStringLength, 88);
+    unsetenv("QORBHOME");
+    MaxStringLength = 256;
+    RunStartupMacro(); // nothing to run, nothing reported
+    EXPECT_EQ(MaxStringLength, 256);
+    EXPECT_TRUE(g_messages.empty());
+}
+
+// ---- Model commands ---------------------------------------------------------------------------
+
+TEST_F(ScriptRunnerTest, MenuButtonsGoThroughTheWindowHook)
+{
+    static std::vector<std::string> added;
+    added.clear();
+    setenv("QORB_MACRO_HOME", "/macros", 1);
+    ConsoleHooks().addMenuButton = [](const char* path, const char* script) {
+        added.push_back(std::string(path) + "=" + script);
+        return std::string(path) != "Bad";
+    };
+    ConsoleHooks().removeMenuButton = nullptr;
+    EXPECT_TRUE(run("buttons.mac", "addmenubutton Tools|Run %/run.mac\naddmenubutton Bad x\n"
+                                   "removemenubutton Tools|Run\n"));
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0], "Tools|Run=/macros/run.mac");
+    EXPECT_EQ(added[1], "Bad=" + (dir_ / "x").string());
+    ASSERT_EQ(g_messages.size(), 2u);
+    EXPECT_EQ(g_messages[0], "user:Add button \"Bad\" fails.\n");
+    EXPECT_EQ(g_messages[1], "user:Remove button \"Tools|Run\" fails.\n");
+    ConsoleHooks().addMenuButton = nullptr;
+}
+
+TEST_F(ScriptRunnerTest, ProfileFollowsLoadsAndNodeChanges)
+{
+    ModelProfileManager* profiles = ModelProfileManager::instance();
+    EXPECT_TRUE(profiles->isModelEmpty());
+    ASSERT_EQ(Load(Fixture("profile.sym")), 1);
+    EXPECT_EQ(profiles->nodeCount(ClassNode), 5);
+    EXPECT_EQ(profiles->nodeCount(ClassSupply), 3);
+    EXPECT_EQ(profiles->nodeCount(ClassDemand), 2);
+    EXPECT_FALSE(profiles->isModelEmpty());
+    EXPECT_FALSE(profiles->hasArcs());
+
+    // A node added later counts without a refill.
+    std::string imp = Fixture("addsupply.imp");
+    char keyword[] = "import";
+    char* words[] = {keyword, imp.data(), nullptr};
+    ASSERT_EQ(FExecute(script::kImport, 2, words), 1);
+    EXPECT_EQ(profiles->nodeCount(ClassNode), 6);
+    EXPECT_EQ(profiles->nodeCount(ClassSupply), 4);
+    EXPECT_EQ(profiles->currentProfile()->nodeCount, 6);
+    imp = Fixture("deletesupply.imp");
+    words[1] = imp.data();
+    ASSERT_EQ(FExecute(script::kImport, 2, words), 1);
+    EXPECT_EQ(profiles->nodeCount(ClassNode), 5);
+    EXPECT_EQ(profiles->nodeCount(ClassSupply), 3);
+
+    // The next load describes the new model; the old root's profile is gone.
+    ASSERT_EQ(Load(Fixture("lonely.sym")), 1);
+    EXPECT_EQ(profiles->nodeCount(ClassNode), 3);
+    EXPECT_EQ(profiles->currentProfile()->arcCount, 1);
+    EXPECT_TRUE(profiles->hasArcs());
+    EXPECT_EQ(profiles->nodeCount(ClassArc), 1); // not a node class: the arc row
+}
+
+TEST_F(ScriptRunnerTest, ProfilePrintsClassRowsAndTotals)
+{
+    ASSERT_EQ(Load(Fixture("profile.sym")), 1);
+    EXPECT_TRUE(run("profile.mac", "modelprofile n profile.txt\n"));
+    const std::string text = ReadFile(dir_ / "profile.txt");
+    EXPECT_NE(text.find("Number of Nodes: 5\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Number of Periods: 4\n"), std::string::npos);
+    EXPECT_NE(text.find("Selected Solver Heuristics:\n"), std::string::npos);
+    const std::string rows = "Node                      5 :            0 :           0 :           0\n"
+                             "Supply                    3 : ";
+    EXPECT_NE(text.find(rows), std::string::npos) << text;
+    EXPECT_NE(text.find(":          60 :          24\nDemand                    2 : "), std::string::npos) << text;
+    EXPECT_NE(text.find(":          40 :          16\n                  --------- : "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n                         10 : "), std::string::npos) << text;
+    EXPECT_NE(text.find(":         100 :          40\n\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Blocksets"), std::string::npos);
+}
+
+// Selects exactly the named top-level nodes (and their current buckets), as blocking takes them.
+void SelectOnly(std::initializer_list<const char*> names)
+{
+    for (Node* n = CurrentModelRoot()->topGraph->firstNode; n; n = reinterpret_cast<Node*>(AsLink(reinterpret_cast<LoadSave*>(n))->next)) {
+        bool on = false;
+        for (const char* name : names)
+            on = on || std::strcmp(n->name, name) == 0;
+        for (Element* e : {&n->base, n->currentBucket ? &n->currentBucket->base : nullptr})
+            if (e)
+                e->flags = on ? (e->flags | ObjFlagSelected) : (e->flags & ~ObjFlagSelected);
+    }
+}
+
+TEST_F(ScriptRunnerTest, BlockSetsCountTheirNodesButNotNestedBlocks)
+{
+    ASSERT_EQ(Load(Fixture("blocks.sym")), 1);
+    Root* root = CurrentModelRoot();
+    SelectOnly({"S1"});
+    ASSERT_NE(GdBlockNodes(nullptr, root->topGraph, "Inner", nullptr, 1), nullptr);
+    SelectOnly({"M2", "M3", "Inner"});
+    ASSERT_NE(GdBlockNodes(nullptr, root->topGraph, "Outer", nullptr, 1), nullptr);
+    // The blocks count as nodes as they are made.
+    EXPECT_EQ(ModelProfileManager::instance()->nodeCount(ClassBlock), 2);
+    EXPECT_EQ(ModelProfileManager::instance()->nodeCount(ClassNode), 5);
+
+    ModelProfileManager::instance()->createProfile();
+    const ModelProfile* profile = ModelProfileManager::instance()->currentProfile();
+    EXPECT_EQ(profile->nodeCount, 5); // nodes inside blocks included
+    auto rowsOf = [&](const char* name) -> const std::vector<ClassCounts>* {
+        for (size_t i = 0; i < profile->blockSetNames.size(); ++i)
+            if (profile->blockSetNames[i] == name)
+                return &profile->blockSetCounts[i];
+        return nullptr;
+    };
+    const std::vector<ClassCounts>* outer = rowsOf("Outer");
+    ASSERT_NE(outer, nullptr);
+    // The block set's walk reaches the nested block's contents too; blocks themselves are not counted.
+    int machines = 0, supplies = 0, blocks = 0;
+    for (int32_t i = 0; i < profile->classCount; ++i) {
+        if (GetNodeClassAt(i) == ClassMachine) machines = (*outer)[i].number;
+        if (GetNodeClassAt(i) == ClassSupply) supplies = (*outer)[i].number;
+        if (GetNodeClassAt(i) == ClassBlock) blocks = (*outer)[i].number;
+    }
+    EXPECT_EQ(machines, 2);
+    EXPECT_EQ(supplies, 1);
+    EXPECT_EQ(blocks, 0);
+
+    const fs::path out = dir_ / "blocks.txt";
+    FILE* file = std::fopen(out.c_str(), "w");
+    ModelProfileManager::instance()->printProfile(file, true);
+    std::fclose(file);
+    const std::string text = ReadFile(out);
+    EXPECT_NE(text.find("Blocksets and Contained Elements:"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n\"Outer\"\n    1  Supply\n    2  Machine\n"), std::string::npos) << text;
+}
+
+TEST_F(ScriptRunnerTest, LonelyNodesListsOnlyNodesWithoutArcs)
+{
+    ASSERT_EQ(Load(Fixture("lonely.sym")), 1);
+    EXPECT_TRUE(run("lonely.mac", "showlonelynodes lonely.txt\nshowlonelynodes no/such/dir/x.txt\n"));
+    EXPECT_EQ(ReadFile(dir_ / "lonely.txt"), "S9\tSupply\n");
+}
+
+} // namespace
