@@ -19,7 +19,11 @@ std::string u8(const QString &text)
 
 std::string quoted(const QString &text)
 {
-    return "\"" + text.toStdString() + "\"";
+    // Built by appends: GCC 12 warns falsely (-Wrestrict) on the operator+ chain here.
+    std::string out(1, '"');
+    out += text.toStdString();
+    out += '"';
+    return out;
 }
 
 std::string num(double value)

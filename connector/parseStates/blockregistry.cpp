@@ -8,6 +8,8 @@
 #include "foundation/util/ogzipstream.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <iostream>
 #include <vector>
@@ -168,6 +170,74 @@ std::vector<OutputFileStream*>& LiveOutputFiles()
 }
 }  // namespace
 
+// A plain output file behind a 64 KiB buffer. Flushes of the stream are ignored; a full buffer
+// is written up to its last line end, so a reader of the file never sees half a line.
+class WholeLineFileStream : private std::streambuf, public std::ostream {
+public:
+    WholeLineFileStream(const std::string& path, bool append)
+        : std::ostream(static_cast<std::streambuf*>(this)), buffer(kSize)
+    {
+        file = std::fopen(path.c_str(), append ? "ab" : "wb");
+        if (!file) {
+            setstate(std::ios::failbit);
+            return;
+        }
+        // The buffer here is the only one: a stdio buffer would cut the file between lines again.
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        setp(buffer.data(), buffer.data() + buffer.size());
+    }
+    ~WholeLineFileStream() override { Close(); }
+
+    bool IsOpen() const { return file != nullptr; }
+    void Close()
+    {
+        if (!file)
+            return;
+        if (!Write(pptr() - pbase()))
+            setstate(std::ios::badbit);
+        setp(nullptr, nullptr);
+        if (std::fclose(file) != 0)
+            setstate(std::ios::badbit);
+        file = nullptr;
+    }
+
+private:
+    static constexpr std::size_t kSize = 64 * 1024;
+    using Traits = std::char_traits<char>;
+
+    // Writes the first count bytes of the put area and keeps the rest at its start.
+    bool Write(std::ptrdiff_t count)
+    {
+        const std::ptrdiff_t pending = pptr() - pbase();
+        const bool written =
+            count <= 0 || std::fwrite(pbase(), 1, static_cast<std::size_t>(count), file) == static_cast<std::size_t>(count);
+        std::memmove(buffer.data(), pbase() + count, static_cast<std::size_t>(pending - count));
+        setp(buffer.data(), buffer.data() + buffer.size());
+        pbump(static_cast<int>(pending - count));
+        return written;
+    }
+
+    int overflow(int c) override
+    {
+        if (!file)
+            return Traits::eof();
+        const std::ptrdiff_t pending = pptr() - pbase();
+        // Whole lines only; a line longer than the buffer goes out in pieces.
+        const void* lastEnd = memrchr(pbase(), '\n', static_cast<std::size_t>(pending));
+        const std::ptrdiff_t count = lastEnd ? static_cast<const char*>(lastEnd) - pbase() + 1 : pending;
+        if (!Write(count))
+            return Traits::eof();
+        if (c != Traits::eof()) {
+            *pptr() = Traits::to_char_type(c);
+            pbump(1);
+        }
+        return Traits::not_eof(c);
+    }
+
+    std::vector<char> buffer;
+    std::FILE* file = nullptr;
+};
+
 void ExitClosingOutputFiles(int status)
 {
     for (OutputFileStream* file : LiveOutputFiles())
@@ -181,8 +251,7 @@ OutputFileStream::OutputFileStream(const std::string& path, bool append, bool gz
     if (gzip) {
         gzipStream = std::make_unique<OGZipStream>(path, append ? "ab" : "wb");
     } else {
-        plainStream = std::make_unique<std::ofstream>(
-            path, std::ios::out | (append ? std::ios::app : std::ios::trunc));
+        plainStream = std::make_unique<WholeLineFileStream>(path, append);
     }
 }
 
@@ -204,13 +273,13 @@ bool OutputFileStream::IsOpen() const
 {
     if (isGzip)
         return gzipStream->IsOpen();
-    return plainStream->good() && plainStream->is_open();
+    return plainStream->good() && plainStream->IsOpen();
 }
 
 void OutputFileStream::Close()
 {
     if (gzipStream && gzipStream->IsOpen())
         gzipStream->close();
-    if (plainStream && plainStream->is_open())
-        plainStream->close();
+    if (plainStream)
+        plainStream->Close();
 }

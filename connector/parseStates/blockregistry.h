@@ -13,6 +13,7 @@
 #include <string>
 
 class OGZipStream;
+class WholeLineFileStream;
 
 class BlockRegistry {
 public:
@@ -57,10 +58,13 @@ bool BlockGroupsEmpty(const BlockRegistry& registry);
 // written so far (and, for gzip files, the compressed tail) reach the disk.
 [[noreturn]] void ExitClosingOutputFiles(int status);
 
-// Every open instance is known to ExitClosingOutputFiles.
+// Every open instance is known to ExitClosingOutputFiles. Lines are collected in a buffer of the
+// stream's own: a flush of the stream (one per command line) costs nothing, the file receives
+// only whole lines while it is written, and everything reaches it at Close, which the
+// destructor and ExitClosingOutputFiles call on every way out of a conversion.
 class OutputFileStream {
 public:
-    // gzip: an OGZipStream opened "ab" or "wb"; plain: a text file appended to or truncated.
+    // gzip: an OGZipStream opened "ab" or "wb"; plain: a file appended to or truncated.
     OutputFileStream(const std::string& path, bool append, bool gzip);
     ~OutputFileStream();
     OutputFileStream(const OutputFileStream&) = delete;
@@ -72,6 +76,6 @@ public:
 
 private:
     std::unique_ptr<OGZipStream> gzipStream;
-    std::unique_ptr<std::ofstream> plainStream;
+    std::unique_ptr<WholeLineFileStream> plainStream;
     bool isGzip;
 };

@@ -10,13 +10,17 @@ namespace {
 std::uint32_t gPrecision = 2;
 
 // Line breaks inside a value or tag would end the command line early on the reader's side.
-std::string OneLine(const std::string& value)
+void AppendOneLine(CmdLine& line, std::string_view value)
 {
-    std::string out = value;
-    for (char& ch : out)
-        if (ch == '\r' || ch == '\n')
-            ch = ' ';
-    return out;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        if (value[at] == '\r' || value[at] == '\n') {
+            line.AppendRaw(value.substr(start, at - start));
+            line.AppendRaw(" ");
+            start = at + 1;
+        }
+    }
+    line.AppendRaw(value.substr(start));
 }
 
 std::string FixedText(double value)
@@ -32,15 +36,21 @@ std::string FixedText(double value)
     return std::string(buffer, result.ptr);
 }
 
-CmdLine& AppendQuoted(CmdLine& line, const std::string& valueText)
+CmdLine& AppendQuoted(CmdLine& line, std::string_view value)
 {
-    line.AppendRaw(" \"" + valueText + "\"");
+    line.AppendRaw(" \"");
+    AppendOneLine(line, value);
+    line.AppendRaw("\"");
     return line;
 }
 
-CmdLine& AppendTagged(CmdLine& line, const std::string& tag, const std::string& valueText)
+CmdLine& AppendTagged(CmdLine& line, std::string_view tag, std::string_view value)
 {
-    line.AppendRaw(" <" + OneLine(tag) + "> \"" + valueText + "\"");
+    line.AppendRaw(" <");
+    AppendOneLine(line, tag);
+    line.AppendRaw("> \"");
+    AppendOneLine(line, value);
+    line.AppendRaw("\"");
     return line;
 }
 }  // namespace
@@ -68,27 +78,29 @@ std::string CmdLineText(const CmdLine& line)
 
 CmdLine& CmdLineAddQuotedValue(CmdLine& line, const std::string& value)
 {
-    return AppendQuoted(line, OneLine(value));
+    return AppendQuoted(line, value);
 }
 
 CmdLine& CmdLineAddQuotedValue(CmdLine& line, const char* value)
 {
-    return AppendQuoted(line, OneLine(value ? value : ""));
+    return AppendQuoted(line, value ? value : "");
 }
 
 CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, const std::string& value)
 {
-    return AppendTagged(line, tag, OneLine(value));
+    return AppendTagged(line, tag, value);
 }
 
 CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, const char* value)
 {
-    return AppendTagged(line, tag, OneLine(value ? value : ""));
+    return AppendTagged(line, tag, value ? value : "");
 }
 
 CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, std::int32_t value)
 {
-    return AppendTagged(line, tag, std::to_string(value));
+    char buffer[16];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return AppendTagged(line, tag, std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
 }
 
 CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, double value)

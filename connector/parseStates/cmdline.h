@@ -6,16 +6,22 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // One model command line under construction. A value: copies hold the same text. It may hold
 // several command lines joined by CmdLineAppendLine; it never ends with a line break.
 class CmdLine {
 public:
-    explicit CmdLine(const std::string& keyword) : text(keyword) {}
+    // Room for a typical line up front, so that building one costs a single allocation.
+    explicit CmdLine(const std::string& keyword)
+    {
+        text.reserve(256);
+        text = keyword;
+    }
     const std::string& Text() const { return text; }
     // Raw access for the builder functions below; states use those, never these.
-    void AppendRaw(const std::string& raw) { text += raw; }
+    void AppendRaw(std::string_view raw) { text.append(raw); }
     void ReplaceRaw(const std::string& raw) { text = raw; }
 
 private:

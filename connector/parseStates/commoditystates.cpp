@@ -6,6 +6,7 @@
 #include "foundation/util/connectorlog.h"
 
 #include <iostream>
+#include <utility>
 
 namespace tav {
 
@@ -83,7 +84,9 @@ void CommodityEachState::OnEndElement()
         commodity.volumeUom = Text();
         RegisterUnit(commodity.volumeUom);
     } else if (IsElement("item")) {
-        mpCommodityMap->emplace(commodity.commodityId, commodity);
+        // The state ends with its item: the record moves into the map.
+        const std::string code = commodity.commodityId;
+        mpCommodityMap->emplace(code, std::move(commodity));
     }
 }
 

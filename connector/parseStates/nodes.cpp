@@ -184,6 +184,18 @@ std::string BuildAddCommodityLine(const CommodityData& commodity)
     return CmdLineText(line);
 }
 
+std::string BuildAddUomToCommodityLine(const CommodityData& commodity, const tav::ItemUOM& conversion)
+{
+    const double factor = conversion.uom == "Minutes" ? 60.0 : conversion.uom == "Seconds" ? 3600.0 : 1.0;
+    CmdLine line = CmdLineBegin("addUomToCommodity");
+    CmdLineAddTaggedValue(line, "commodityName", commodity.name);
+    CmdLineAddTaggedValue(line, "commodityId", commodity.commodityId);
+    CmdLineAddTaggedValue(line, "uom", conversion.uom);
+    CmdLineAddTaggedValue(line, "planningFactor", conversion.planningFactor);
+    CmdLineAddTaggedValue(line, "uomFactor", factor);
+    return CmdLineText(line);
+}
+
 std::string BuildCommodityGroupLines(const CommodityGroupData& group)
 {
     CmdLine lines = CmdLineBegin("addcommoditygroup");

@@ -19,6 +19,9 @@ public:
     Node();
     Node(const Node&) = default;
     Node& operator=(const Node&) = default;
+    // Declared so that a node entering a table can move there instead of being copied.
+    Node(Node&&) = default;
+    Node& operator=(Node&&) = default;
     virtual ~Node() = default;
 
     // The id (name) as written on a line: unchanged when it already holds type prefix +
@@ -165,4 +168,8 @@ std::string BranchColor(const BranchRecord& branch);
 // Line texts without their final line break.
 std::string BuildAddUomLine(const std::string& unitName);
 std::string BuildAddCommodityLine(const CommodityData& commodity);
+// One unit conversion of a commodity: "addUomToCommodity" with the commodity's name and id, the
+// conversion's unit and planning factor, and the unit factor 60 for "Minutes", 3600 for
+// "Seconds" and 1 for any other unit.
+std::string BuildAddUomToCommodityLine(const CommodityData& commodity, const tav::ItemUOM& conversion);
 std::string BuildCommodityGroupLines(const CommodityGroupData& group);

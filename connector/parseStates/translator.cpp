@@ -3,14 +3,20 @@
 #include "connector/parseStates/translator.h"
 
 #include "connector/parseStates/blockregistry.h"
+#include "connector/parseStates/calendarstates.h"
 #include "connector/parseStates/cmdline.h"
 #include "connector/parseStates/commoditygroupstates.h"
 #include "connector/parseStates/commoditystates.h"
 #include "connector/parseStates/connectorconfigstate.h"
 #include "connector/parseStates/connectorparameters.h"
+#include "connector/parseStates/fixedproductionstates.h"
+#include "connector/parseStates/forecaststates.h"
+#include "connector/parseStates/itembranchstates.h"
+#include "connector/parseStates/manufacturingstates.h"
 #include "connector/parseStates/periodstates.h"
 #include "connector/parseStates/rootstate.h"
 #include "connector/parseStates/runflags.h"
+#include "connector/parseStates/storagestates.h"
 #include "foundation/util/connectorlog.h"
 #include "foundation/util/kefexception.h"
 #include "foundation/xml/xmlsaxparser.h"
@@ -77,6 +83,7 @@ void Translator::Initialize(Tcl_Interp* pTclInterp)
     publishMap.clear();
     impMap.clear();
     reportNameMap.clear();
+    openedOutputPaths.clear();
 
     publishMode = false;
     periodHorizon.Reset();
@@ -169,7 +176,7 @@ bool Translator::FindInputFile(std::string& rInputFile)
 std::unique_ptr<OutputFileStream> Translator::OpenOutputFile(const std::string& rOutputFile, bool gzip)
 {
     REQUIRE(!rOutputFile.empty());
-    auto file = std::make_unique<OutputFileStream>(rOutputFile, !freshOutput, gzip);
+    auto file = std::make_unique<OutputFileStream>(rOutputFile, OpenedBefore(rOutputFile), gzip);
     if (!file->IsOpen())
         ThrowInvalidOutputPath(rOutputFile);
     return file;
@@ -201,9 +208,34 @@ void Translator::ConvertFile(const std::string& rInputFile, const std::string& r
     parser.Parse(rInputFile, pFirstState, 0);
 }
 
+bool Translator::OpenedBefore(const std::string& rOutputFile)
+{
+    return !openedOutputPaths.insert(rOutputFile).second;
+}
+
+void Translator::ConvertCalendar(const std::string& rInputFile)
+{
+    REQUIRE(!rInputFile.empty());
+    Trace("ConvertCalendar");
+    XmlSaxParser parser;
+    parser.Parse(rInputFile, new CalendarState(&calendarMap), 0);
+    Trace("Finished ConvertCalendar");
+}
+
+void Translator::ConvertItemBranchPrice(const std::string& rInputFile)
+{
+    Trace("ConvertItemBranchPrice");
+    REQUIRE(!rInputFile.empty());
+    // A second refresh in the same process must not add the prices a second time.
+    itemPriceMap.clear();
+    XmlSaxParser parser;
+    parser.Parse(rInputFile, new ItemBranchState(&itemPriceMap), 0);
+    Trace("Finished ConvertItemBranchPrice");
+}
+
 void Translator::WriteTimeUoms(const std::string& rOutputFile, bool gzip)
 {
-    OutputFileStream file(rOutputFile, !freshOutput, gzip);
+    OutputFileStream file(rOutputFile, OpenedBefore(rOutputFile), gzip);
     if (!file.IsOpen())
         return;
     for (const char* unit : {"Hours", "Minutes", "Seconds"}) {
@@ -264,6 +296,32 @@ XmlImportState* Translator::CreatePeriodState(std::ostream& out)
     return new PeriodState(out, &periodHorizon, &snapshotDate);
 }
 
+XmlImportState* Translator::CreateForecastState(std::ostream& out)
+{
+    Trace("CreateForecastState");
+    return new ForecastState(out, &commodityMap, &demandNodeMap, &reportNameMap);
+}
+
+XmlImportState* Translator::CreateNodeStorageState(std::ostream& out)
+{
+    Trace("CreateNodeStorageState");
+    auto* pState = new NodeStorageState(out, commodityMap, storageNodes, branchMap, *this);
+    Trace("Finished CreateNodeStorageState");
+    return pState;
+}
+
+XmlImportState* Translator::CreateCommodityManufacturingState(std::ostream& out)
+{
+    Trace("CreateCommodityManufacturingState");
+    return new CommodityManufacturingState(out, &resourceMap, &itemUomMap, &unitOfMeasureSet);
+}
+
+XmlImportState* Translator::CreateFixedProductionState(std::ostream&)
+{
+    Trace("CreateFixedProductionState");
+    return new FixedProductionState(&fixedProductionMap);
+}
+
 // ---- refresh steps ------------------------------------------------------------------------------
 
 void Translator::RefreshCommodity(const std::string& inputDir, const std::string& outputDir, bool gzip)
@@ -311,6 +369,86 @@ void Translator::RefreshPeriod(const std::string& inputDir, const std::string& o
     ConvertFile(input, output, &Translator::CreatePeriodState, gzip);
     freshOutput = false;
     Trace("Finished Refreshing Period. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshFixedProduction(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("FixedProduction"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing FixedProduction");
+    auto [input, output] = StepPaths("FixedProduction", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    // A second refresh in the same process must not add the buckets a second time.
+    fixedProductionMap.clear();
+    ConvertFile(input, output, &Translator::CreateFixedProductionState, gzip);
+    Trace("Finished Refreshing FixedProduction. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshCommodityManufacturing(const std::string& inputDir, const std::string& outputDir,
+                                               bool gzip)
+{
+    if (!EnterPackage("CommodityManufacturing"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing CommodityManufacturing");
+    auto [input, output] = StepPaths("CommodityManufacturing", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreateCommodityManufacturingState, gzip);
+    Trace("Finished Refreshing CommodityManufacturing. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshForecast(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("Forecast"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Forecast");
+    auto [input, output] = StepPaths("Forecast", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreateForecastState, gzip);
+    freshOutput = false;
+    Trace("Finished Refreshing Forecast. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshCalendar(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("Calendar"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Calendar");
+    std::string input = StepPaths("Calendar", inputDir, outputDir, gzip).first;
+    FindInputFile(input);
+    ConvertCalendar(input);
+    freshOutput = false;
+    Trace("Finished Refreshing Calendar. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshStorage(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("Storage"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Storage");
+    auto [input, output] = StepPaths("Storage", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    RefreshCommodity(inputDir, outputDir, gzip);
+    ConvertFile(input, output, &Translator::CreateNodeStorageState, gzip);
+    BlockRegistry& registry = BlockRegistry::Instance();
+    registry.SetBlockFilePath(output);
+    if (ConnectorParameters::Instance().optimizationType == "profit")
+        ConvertItemBranchPrice(input);
+    freshOutput = false;
+    registry.SetBranchMap(branchMap);
+    Trace("Finished Refreshing Storage. Elapsed time " + ElapsedTime(start));
 }
 
 void Translator::RefreshConfiguration(const std::string& inputDir, const std::string& outputDir, bool gzip)

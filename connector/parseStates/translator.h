@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,11 +60,17 @@ public:
     // Keeps the path when it can be read, else takes the path with ".gz"; else throws
     // "File <path> or <path>.gz not found.".
     bool FindInputFile(std::string& rInputFile);
-    // Opens the output (created anew when freshOutput is set), parses the input into the state the
-    // factory creates, and closes the output, also when the parse throws.
+    // Opens the output (see OpenOutputFile), parses the input into the state the factory creates,
+    // and closes the output, also when the parse throws.
     void ConvertFile(const std::string& rInputFile, const std::string& rOutputFile, StateFactory factory,
                      bool gzip);
+    // The first open of a path in a command creates the file anew, every later one appends; so a
+    // step never appends to what an earlier command left, and never truncates what an earlier
+    // step of the same command wrote into the same file.
     std::unique_ptr<OutputFileStream> OpenOutputFile(const std::string& rOutputFile, bool gzip);
+    // Parse without output: the calendar table, and (emptied first) the item price table.
+    void ConvertCalendar(const std::string& rInputFile);
+    void ConvertItemBranchPrice(const std::string& rInputFile);
     [[noreturn]] void ThrowInvalidOutputPath(const std::string& rOutputFile) const;
     // The three time units every commodity command file starts with.
     void WriteTimeUoms(const std::string& rOutputFile, bool gzip);
@@ -79,6 +86,13 @@ public:
     void RefreshCommodityGroup(const std::string& inputDir, const std::string& outputDir, bool gzip);
     void RefreshPeriod(const std::string& inputDir, const std::string& outputDir, bool gzip);
     void RefreshConfiguration(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    void RefreshFixedProduction(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    void RefreshCommodityManufacturing(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    void RefreshForecast(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    void RefreshCalendar(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Runs the commodity step first; under the "profit" optimization type parses the storage
+    // file a second time for the item prices.
+    void RefreshStorage(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Reads $QORBHOME/tavReportList.txt into reportNameMap.
     void LoadReportList();
 
@@ -87,6 +101,10 @@ public:
     XmlImportState* CreateCommodityState(std::ostream& out);
     XmlImportState* CreateCommodityGroupState(std::ostream& out);
     XmlImportState* CreatePeriodState(std::ostream& out);
+    XmlImportState* CreateForecastState(std::ostream& out);
+    XmlImportState* CreateNodeStorageState(std::ostream& out);
+    XmlImportState* CreateCommodityManufacturingState(std::ostream& out);
+    XmlImportState* CreateFixedProductionState(std::ostream& out);
 
     // Members in the order the translator declares them; all owned here, states get pointers.
     bool publishMode = false;
@@ -122,6 +140,10 @@ public:
     std::map<std::string, std::vector<std::string>> reportNameMap;
 
 private:
+    // Output paths opened in the current command; Initialize forgets them.
+    std::set<std::string> openedOutputPaths;
+    // True when the path was opened before in this command; remembers it.
+    bool OpenedBefore(const std::string& rOutputFile);
     // Enters the package into refreshedPackages; false when it was there already.
     bool EnterPackage(const std::string& packageName);
     FilePair StepPaths(const std::string& packageName, const std::string& inputDir, const std::string& outputDir,

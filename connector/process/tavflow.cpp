@@ -83,6 +83,10 @@ void TavFlowCommand::Run(TclCommandLine& commandLine, bool isPublish)
     // A run that failed left its flags behind; they must not make this run append where it
     // should start its files anew, or write into "model.imp".
     ClearRunFlags();
+    // Only the block file writer emptied the groups: a failed refresh, or the refresh steps of a
+    // publish, would hand their sets to the next block file.
+    for (std::size_t group = 0; group < 5; ++group)
+        BlockRegistry::Instance().GroupAt(group).clear();
     std::vector<std::string> packageNames;
     publishGzip = false;
     csvOutput = false;
@@ -216,8 +220,11 @@ TavFlowCommand publishRegistry;
 namespace {
 PackageFlowList rootPackage("Root", refreshRegistry);
 PackageFlowList configurationPackage("Configuration", refreshRegistry);
+PackageFlowList fixedProductionPackage("FixedProduction", refreshRegistry);
 PackageFlowList commodityPackage("Commodity", refreshRegistry);
+PackageFlowList forecastPackage("Forecast", refreshRegistry);
 PackageFlowList periodPackage("Period", refreshRegistry);
+PackageFlowList storagePackage("Storage", refreshRegistry);
 }  // namespace
 
 tav::Translator translator;
@@ -257,6 +264,15 @@ public:
     }
 };
 
+class FixedProductionFlow : public TracedFlow {
+public:
+    FixedProductionFlow() : TracedFlow("RefreshFixedProduction") { fixedProductionPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshFixedProduction(first, second, refreshGzip); });
+    }
+};
+
 class CommodityFlow : public TavFlow {
 public:
     CommodityFlow() { commodityPackage.Add(this); }
@@ -275,6 +291,24 @@ public:
     }
 };
 
+class CommodityManufacturingFlow : public TracedFlow {
+public:
+    CommodityManufacturingFlow() : TracedFlow("RefreshCommodityManufacturing") { commodityPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshCommodityManufacturing(first, second, refreshGzip); });
+    }
+};
+
+class ForecastFlow : public TracedFlow {
+public:
+    ForecastFlow() : TracedFlow("RefreshForecast") { forecastPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshForecast(first, second, refreshGzip); });
+    }
+};
+
 class PeriodFlow : public TracedFlow {
 public:
     PeriodFlow() : TracedFlow("RefreshPeriod") { periodPackage.Add(this); }
@@ -284,10 +318,23 @@ public:
     }
 };
 
+class StorageFlow : public TracedFlow {
+public:
+    StorageFlow() : TracedFlow("RefreshStorage") { storagePackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshStorage(first, second, refreshGzip); });
+    }
+};
+
 // Construction order is run order; the flows of later packages take their places in this list.
 RootFlow rootFlow;
 ConfigurationFlow configurationFlow;
+FixedProductionFlow fixedProductionFlow;
 CommodityFlow commodityFlow;
 CommodityGroupFlow commodityGroupFlow;
+CommodityManufacturingFlow commodityManufacturingFlow;
+ForecastFlow forecastFlow;
 PeriodFlow periodFlow;
+StorageFlow storageFlow;
 }  // namespace

@@ -1,12 +1,20 @@
-// Gzip stream buffer over zlib's gzFile: characters pass one by one to gzwrite, reading goes
-// through a 1024-byte get area filled by gzread.
+// Gzip stream buffer over zlib's gzFile: writing goes through a 64 KiB put area emptied into
+// gzwrite, reading through a 1024-byte get area filled by gzread.
 #include "foundation/util/ogzipstream.h"
 
 #include "foundation/util/kefexception.h"
 
+namespace {
+constexpr std::size_t kWriteBufferSize = 64 * 1024;
+}
+
 GZipStreamBuf::GZipStreamBuf(const std::string& name, const char* mode) : fileName(name)
 {
     file = gzopen(name.c_str(), mode);
+    if (file && mode[0] != 'r') {
+        writeBuffer = std::make_unique<char[]>(kWriteBufferSize);
+        setp(writeBuffer.get(), writeBuffer.get() + kWriteBufferSize);
+    }
 }
 
 GZipStreamBuf::~GZipStreamBuf()
@@ -14,8 +22,29 @@ GZipStreamBuf::~GZipStreamBuf()
     CloseFile();
 }
 
+bool GZipStreamBuf::WritePending()
+{
+    const std::ptrdiff_t pending = pptr() - pbase();
+    if (pending <= 0)
+        return true;
+    const int written = gzwrite(file, pbase(), static_cast<unsigned>(pending));
+    setp(pbase(), epptr());
+    return written == pending;
+}
+
+int GZipStreamBuf::sync()
+{
+    if (!file)
+        return 0;
+    return WritePending() ? 0 : -1;
+}
+
 int GZipStreamBuf::CloseFile()
 {
+    if (file)
+        WritePending();
+    // Later writes reach overflow, which reports the closed file.
+    setp(nullptr, nullptr);
     // gzclose(NULL) reports Z_STREAM_ERROR, which is what a second close answers.
     const int result = gzclose(file);
     file = nullptr;
@@ -26,12 +55,17 @@ int GZipStreamBuf::overflow(int c)
 {
     if (!file)
         throw KefException("Could not open file: " + fileName);
-    if (c != traits_type::eof()) {
+    if (!pbase()) {  // opened for reading: nothing to buffer into
         const char byte = traits_type::to_char_type(c);
-        if (gzwrite(file, &byte, 1) != 1)
-            return traits_type::eof();
+        return c == traits_type::eof() || gzwrite(file, &byte, 1) == 1 ? traits_type::not_eof(c) : traits_type::eof();
     }
-    return 0;
+    if (!WritePending())
+        return traits_type::eof();
+    if (c != traits_type::eof()) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
 }
 
 int GZipStreamBuf::underflow()

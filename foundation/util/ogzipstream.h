@@ -1,7 +1,9 @@
 // OGZipStream: a standard output stream whose bytes are written gzip-compressed through zlib,
-// so that code writing command lines or publications to a stream can produce ".gz" files.
+// so that code writing command lines or publications to a stream can produce ".gz" files. Output
+// is collected in a put area and handed to gzwrite in blocks, never a character at a time.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -20,11 +22,16 @@ public:
 
 protected:
     int overflow(int c) override;
+    int sync() override;
     int underflow() override;
 
 private:
+    // Hands the put area to gzwrite; false when zlib refuses the data.
+    bool WritePending();
+
     gzFile file = nullptr;
     char readBuffer[1024];
+    std::unique_ptr<char[]> writeBuffer;
     std::string fileName;
 };
 

@@ -4,6 +4,7 @@
 
 #include "foundation/util/kefhelpers.h"
 
+#include <charconv>
 #include <clocale>
 #include <cstdlib>
 
@@ -111,14 +112,49 @@ std::uint32_t XmlImportState::TextAsUnsigned() const
 
 double XmlImportState::TextAsDouble() const
 {
-    // "%lg" reads through strtod; the C locale keeps the decimal point a '.' whatever the user's locale.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    const char* start = text.c_str();
-    char* end = nullptr;
-    const double value = strtod_l(start, &end, cLocale);
-    if (end == start)
+    // The longest prefix that forms a decimal number, after leading white space: no "inf", "nan"
+    // or hexadecimal forms ("0x10" reads 0), and the decimal point is a '.' whatever the locale.
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r')))
+        ++at;
+    auto digits = [&](std::size_t from) {
+        std::size_t end = from;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        return end;
+    };
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    const std::size_t numberStart = at;
+    std::size_t end = digits(at);
+    bool anyDigit = end > at;
+    if (end < text.size() && text[end] == '.') {
+        const std::size_t fractionEnd = digits(end + 1);
+        anyDigit = anyDigit || fractionEnd > end + 1;
+        end = fractionEnd;
+    }
+    if (!anyDigit)
         throw KefException("Value not a double: " + text);
-    return value;
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        std::size_t exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-'))
+            ++exponent;
+        const std::size_t exponentEnd = digits(exponent);
+        if (exponentEnd > exponent)
+            end = exponentEnd;
+    }
+    double value = 0;
+    const auto result = std::from_chars(text.data() + numberStart, text.data() + end, value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // The prefix is plainly decimal here, so strtod gives its overflow and underflow results.
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        const std::string prefix(text, numberStart, end - numberStart);
+        value = strtod_l(prefix.c_str(), nullptr, cLocale);
+    }
+    return negative ? -value : value;
 }
 
 bool XmlImportState::TextAsBool() const

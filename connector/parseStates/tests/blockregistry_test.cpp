@@ -228,6 +228,33 @@ TEST(OutputFileStreamTest, AppendOrTruncatePlainAndGzip)
     }
 }
 
+TEST(OutputFileStreamTest, WhileWritingTheFileHoldsOnlyWholeLines)
+{
+    ScratchDir dir;
+    const std::string file = dir.File("lines.imp");
+    const std::string line = "addnode <type> \"Storage\" <name> \"one line of the test\"";  // no divisor of 64 KiB
+    std::string all;
+    {
+        OutputFileStream out(file, false, false);
+        for (int i = 0; i < 5000; ++i) {
+            out.Stream() << line << '\n';
+            out.Stream().flush();  // as the line builder does after every line
+            all += line + '\n';
+        }
+        // Flushes cost nothing: only full buffers have reached the file, cut after a line end.
+        const std::string part = ReadPlain(file);
+        EXPECT_GT(part.size(), 0u);
+        EXPECT_LT(part.size(), all.size());
+        EXPECT_EQ(part.back(), '\n');
+        EXPECT_EQ(part.size() % (line.size() + 1), 0u);
+        // A line longer than the buffer still arrives whole at the close.
+        const std::string longLine(100 * 1024, 'x');
+        out.Stream() << longLine << '\n';
+        all += longLine + '\n';
+    }
+    EXPECT_EQ(ReadPlain(file), all);
+}
+
 TEST(OutputFileStreamTest, UnusablePathIsNotOpen)
 {
     EXPECT_FALSE(OutputFileStream("/nonexistent-dir/x/y.imp", false, false).IsOpen());

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -348,7 +349,7 @@ TEST_F(RefreshTest, CommodityStartsWithTimeUnitsThenUnitsAndItemsSorted)
     LogCapture log;
     translator.RefreshCommodity(In(), out.Dir(), false);
     EXPECT_EQ((Strings{"addUom \"Hours\"", "addUom \"Minutes\"", "addUom \"Seconds\"", "addUom \"BOX\"",
-                       "addUom \"EA\"", "addUom \"KG\"",
+                       "addUom \"EA\"", "addUom \"KG\"", "addUom \"M3\"",
                        "addcommodity <name> \"Bolt 10mm\" <commodityId> \"A10\" <description> \"Steel 'hex' bolt\" "
                        "<planningUom> \"EA\"",
                        "addcommodity <name> \"Bolt 9mm\" <commodityId> \"A9\" <description> \"Steel bolt\" "
@@ -384,16 +385,21 @@ TEST_F(RefreshTest, AStepRunsOncePerCommandAndStartsItsFileAnewInTheNext)
 
 TEST_F(RefreshTest, CombinedOutputAppendsToModelImp)
 {
-    WriteFile(Out("model.imp"), "root line\n");
+    ScratchDir in;
+    WriteFile(in.File("note.mgr"), "<configRules><page><parameter name=\"usrmessage\">From root</parameter>"
+                                   "</page></configRules>");
+    translator.RefreshRoot(in.Dir(), out.Dir(), "note.mgr", false);
+    const Strings root = FileLines(Out("model.imp"));
+    ASSERT_FALSE(root.empty());
     combinedOutput = true;
     translator.RefreshPeriod(In(), out.Dir(), false);
     translator.RefreshCommodityGroup(In(), out.Dir(), false);
     const Strings lines = FileLines(Out("model.imp"));
-    // The root line, three periods, addroot, and the group without its members (no items converted).
-    ASSERT_EQ(6u, lines.size());
-    EXPECT_EQ("root line", lines[0]);
-    EXPECT_EQ("addroot <periodSize> \"Week\" <horizonEndDate> \"2009-01-26\"", lines[4]);
-    EXPECT_EQ("addcommoditygroup \"Bolts\" \"All bolts\"", lines[5]);
+    // Root's lines, three periods, addroot, and the group without its members (no items converted).
+    ASSERT_EQ(root.size() + 5, lines.size());
+    EXPECT_TRUE(std::equal(root.begin(), root.end(), lines.begin()));
+    EXPECT_EQ("addroot <periodSize> \"Week\" <horizonEndDate> \"2009-01-26\"", lines[root.size() + 3]);
+    EXPECT_EQ("addcommoditygroup \"Bolts\" \"All bolts\"", lines.back());
     EXPECT_FALSE(std::filesystem::exists(Out("period.imp")));
 }
 
@@ -419,22 +425,54 @@ TEST_F(RefreshTest, GzipOutputAndGzipInput)
     EXPECT_EQ(4u, SplitLines(GunzipAll(Out("period.imp.gz"))).size());
 }
 
-TEST_F(RefreshTest, ConfigurationPackageStartsModelImpUnlessAPackageRanBefore)
+TEST_F(RefreshTest, ConfigurationKeepsRootsLinesButNotAnEarlierCommands)
 {
-    for (const bool alreadyRun : {false, true}) {
+    for (const bool rootFirst : {false, true}) {
         translator.Initialize(interp);
-        WriteFile(Out("model.imp"), "earlier\n");
-        packageAlreadyRun = alreadyRun;
+        WriteFile(Out("model.imp"), "earlier command\n");
+        Strings root;
+        if (rootFirst) {
+            WriteFile(meta.File("note.mgr"), "<configRules><page><parameter name=\"usrmessage\">From root"
+                                             "</parameter></page></configRules>");
+            translator.RefreshRoot(In(), out.Dir(), meta.File("note.mgr"), false);
+            root = FileLines(Out("model.imp"));
+        }
         LogCapture log;
         translator.RefreshConfiguration(In(), out.Dir(), false);
         const Strings lines = FileLines(Out("model.imp"));
-        EXPECT_EQ(alreadyRun ? 5u : 4u, lines.size());
-        EXPECT_EQ(alreadyRun, lines.front() == "earlier");
+        EXPECT_EQ(root.size() + 4, lines.size());
+        EXPECT_EQ(rootFirst, Contains(lines, "usrmessage \"From root\""));
+        EXPECT_FALSE(Contains(lines, "earlier command"));
+        EXPECT_TRUE(std::equal(root.begin(), root.end(), lines.begin()));
         EXPECT_FALSE(combinedOutput);
         EXPECT_FALSE(freshOutput);
         const Strings logLines = log.Lines();
         EXPECT_EQ("Trace(1): Refreshing Configuration", logLines.front());
         EXPECT_EQ(0u, logLines.back().rfind("Trace(1): Finished Refreshing Configuration. Elapsed time ", 0));
+    }
+}
+
+TEST_F(RefreshTest, EachCommandStartsItsFilesAnewWhateverRanBefore)
+{
+    // Left by an earlier command: every step of this one must replace them, also the storage step
+    // after its commodity prerequisite and the manufacturing step, which has no fresh-output rule.
+    for (const char* name : {"storage.imp", "commodity.imp", "commodityManufacturing.imp"})
+        WriteFile(Out(name), "stale\n");
+    Strings firstRun;
+    for (int run = 0; run < 2; ++run) {
+        translator.Initialize(interp);
+        translator.RefreshStorage(In(), out.Dir(), false);
+        translator.RefreshCommodityManufacturing(In(), out.Dir(), false);
+        Strings all;
+        for (const char* name : {"storage.imp", "commodity.imp", "commodityManufacturing.imp"}) {
+            const Strings lines = FileLines(Out(name));
+            EXPECT_FALSE(Contains(lines, "stale")) << name;
+            all.insert(all.end(), lines.begin(), lines.end());
+        }
+        if (run == 0)
+            firstRun = all;
+        else
+            EXPECT_EQ(firstRun, all);
     }
 }
 
@@ -488,6 +526,101 @@ TEST_F(RefreshTest, RootGivesCombinedOutputBackAsItFoundIt)
     combinedOutput = true;
     translator.RefreshRoot(In(), out.Dir(), "", false);
     EXPECT_TRUE(combinedOutput);
+}
+
+// ---- forecast, calendar, manufacturing, fixed production and storage steps ------------------------------
+
+class PackageStepTest : public RefreshTest {
+protected:
+    PackageStepTest() { ClearBlocks(); }
+    ~PackageStepTest() override { ClearBlocks(); }
+    static void ClearBlocks()
+    {
+        for (std::size_t group = 0; group < 5; ++group)
+            BlockRegistry::Instance().GroupAt(group).clear();
+    }
+};
+
+TEST_F(PackageStepTest, StorageRunsCommodityFirstAndHandsOnBlockFileAndBranches)
+{
+    LogCapture log;
+    translator.RefreshStorage(In(), out.Dir(), false);
+    // The golden file ends with the block file lines, which the refresh command appends later.
+    Strings expected = FileLines(kData + "/expected/storage.imp");
+    expected.resize(25);
+    EXPECT_EQ(expected, FileLines(Out("storage.imp")));
+    EXPECT_TRUE(Contains(FileLines(Out("commodity.imp")), "addUom \"Hours\""));
+    EXPECT_EQ(Out("storage.imp"), BlockRegistry::Instance().BlockFilePath());
+    EXPECT_EQ(1u, BlockRegistry::Instance().BranchMap().count("B1"));
+    EXPECT_TRUE(translator.itemPriceMap.empty());  // "cost": one parse only
+    const Strings lines = log.Lines();
+    EXPECT_FALSE(Contains(lines, "Trace(1): ConvertItemBranchPrice"));
+    EXPECT_EQ(0u, lines.back().rfind("Trace(1): Finished Refreshing Storage. Elapsed time ", 0))
+        << ::testing::PrintToString(lines);
+}
+
+TEST_F(PackageStepTest, ProfitReadsThePricesOnceEveryCommand)
+{
+    ConnectorParameters::Instance().optimizationType = "profit";
+    for (int command = 0; command < 2; ++command) {
+        translator.Initialize(interp);
+        translator.RefreshStorage(In(), out.Dir(), false);
+        ASSERT_EQ(1u, translator.itemPriceMap.count("B1^A9")) << command;
+        EXPECT_EQ(1.25, translator.itemPriceMap.find("B1^A9")->second.Price());
+    }
+}
+
+TEST_F(PackageStepTest, FixedProductionFillsItsTableOnceEveryCommand)
+{
+    for (int command = 0; command < 2; ++command) {
+        translator.Initialize(interp);
+        translator.RefreshFixedProduction(In(), out.Dir(), false);
+        ASSERT_EQ(1u, translator.fixedProductionMap.at("B1^A9").size()) << command;
+        EXPECT_EQ(20.0, translator.fixedProductionMap.at("B1^A9").front().Quantity());
+        // The step writes no lines, but its file is opened all the same.
+        EXPECT_TRUE(std::filesystem::exists(Out("fixedProduction.imp")));
+        EXPECT_TRUE(FileLines(Out("fixedProduction.imp")).empty());
+    }
+}
+
+TEST_F(PackageStepTest, ForecastWritesThePlanAndKeepsTheDemandNodes)
+{
+    ConnectorParameters::Instance().baseDemand = "Forecast";
+    translator.RefreshForecast(In(), out.Dir(), false);
+    const Strings lines = FileLines(Out("forecast.imp"));
+    ASSERT_EQ(17u, lines.size());
+    EXPECT_EQ("addroot <demandPlanName> \"Forecast\"", lines[0]);
+    EXPECT_EQ("usrmessage \"Sample demand plan\"", lines[1]);
+    ASSERT_EQ(1u, translator.demandNodeMap.count("B1^A9^Demand"));
+    EXPECT_EQ(2u, translator.demandNodeMap.at("B1^A9^Demand").buckets.size());
+}
+
+TEST_F(PackageStepTest, CalendarFillsTheTableWithoutAnOutputFile)
+{
+    LogCapture log;
+    translator.RefreshCalendar(In(), out.Dir(), false);
+    EXPECT_EQ(2u, translator.calendarMap.at("Standard").Buckets().size());
+    EXPECT_FALSE(std::filesystem::exists(Out("calendar.imp")));
+    EXPECT_TRUE(Contains(log.Lines(), "Trace(1): ConvertCalendar"));
+
+    ScratchDir empty;
+    translator.Initialize(interp);
+    EXPECT_THROW(translator.RefreshCalendar(empty.Dir(), out.Dir(), false), KefException);
+}
+
+TEST_F(PackageStepTest, CommodityManufacturingWritesTheTimeCommodities)
+{
+    translator.RefreshCommodityManufacturing(In(), out.Dir(), false);
+    const Strings lines = FileLines(Out("commodityManufacturing.imp"));
+    ASSERT_EQ(9u, lines.size());
+    EXPECT_EQ("addcommodity <name> \"Press-Time\" <commodityId> \"M1-Time\" <description> \"\" "
+              "<planningUom> \"Hours\"",
+              lines[0]);
+    EXPECT_EQ("addcommodity <name> \"AllofSet-Time\" <commodityId> \"AllofSet-Time\" <description> \"\" "
+              "<planningUom> \"Hours\"",
+              lines[6]);
+    // The resource names answer the commodity name lookup.
+    EXPECT_EQ("Welder-Time", translator.CommodityName("W1-Time"));
 }
 
 // ---- import states through the steps ------------------------------------------------------------------

@@ -28,7 +28,7 @@ grep -qx "refresh done" "$work/stdout" || fail "script did not finish: $(cat "$w
 # The log goes to the "-log" file, not to standard output.
 grep -q "Trace(" "$work/stdout" && fail "log lines on standard output"
 
-for f in model.imp commodity.imp commodityGroup.imp period.imp; do
+for f in model.imp commodity.imp commodityGroup.imp commodityManufacturing.imp period.imp; do
     [ -f "$work/out/$f" ] || fail "missing $f"
 done
 
@@ -51,15 +51,9 @@ grep -qx 'addcommodity <name> "Bolt 9mm" <commodityId> "A9" <description> "Steel
     "$work/out/commodity.imp" || fail "item line"
 grep -qx 'addcommoditytogroup "Bolt 9mm" "Bolts" "A9"' "$work/out/commodityGroup.imp" || fail "group member line"
 
-# tav_ui reads the written files as one model: no error line, and only the commodity-group lines
-# are unknown to it (their records belong to the group issue).
-cat "$work/out/model.imp" "$work/out/commodity.imp" "$work/out/commodityGroup.imp" "$work/out/period.imp" \
-    > "$work/all.sym"
-printf 'symloadfile %s\nsymsave %s\n' "$work/all.sym" "$work/saved.sym" \
-    | "$UI" -log "$work/ui.log" > /dev/null 2>&1 || fail "tav_ui did not load the files"
-grep -E "line [0-9]+ - error" "$work/ui.log" && fail "error lines while loading"
-grep -E "line [0-9]+ - warning" "$work/ui.log" | grep -Ev "Unknown command addcommodity(to)?group\.$" \
-    && fail "unexpected warnings while loading"
+# tav_ui reads the written files as one model, with only the allowed warnings.
+ui_load_check "$work/saved.sym" "$work/out/model.imp" "$work/out/commodity.imp" \
+    "$work/out/commodityManufacturing.imp" "$work/out/commodityGroup.imp" "$work/out/period.imp"
 grep -q '^addperiod <name> "2009-01-19"' "$work/saved.sym" || fail "periods not in the model"
 grep -q '^addcommodity <name> "Bolt 9mm"' "$work/saved.sym" || fail "items not in the model"
 

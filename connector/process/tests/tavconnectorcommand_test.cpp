@@ -108,9 +108,11 @@ TEST_F(TavModelTest, FlowsRunInRegistrationOrderWithRootFirst)
 {
     ASSERT_EQ("ok", Refresh("-packages {Period Commodity}", in, out.Dir()));
     EXPECT_EQ((Strings{"Trace(1): Refreshing Root", "Trace(1): Refreshing Commodity",
-                       "Trace(1): Refreshing Commodity Group", "Trace(1): Refreshing Period"}),
+                       "Trace(1): Refreshing Commodity Group", "Trace(1): Refreshing CommodityManufacturing",
+                       "Trace(1): Refreshing Period"}),
               Matching(log, "Trace(1): Refreshing "));
     EXPECT_EQ((Strings{"Trace(1): Calling translator.RefreshRoot", "Trace(1): Calling translator.RefreshCommodityGroup",
+                       "Trace(1): Calling translator.RefreshCommodityManufacturing",
                        "Trace(1): Calling translator.RefreshPeriod"}),
               Matching(log, "Trace(1): Calling translator."));
     EXPECT_EQ("Trace(1): TavConnectorCommand::refreshModel() called", log.front());
@@ -118,7 +120,8 @@ TEST_F(TavModelTest, FlowsRunInRegistrationOrderWithRootFirst)
     // No block set was named: no block file step.
     EXPECT_TRUE(Matching(log, "Trace(1): Creating blocks").empty());
     // Each package writes its own file, started anew.
-    EXPECT_EQ(8u, FileLines(out.File("commodity.imp")).size());
+    EXPECT_EQ(9u, FileLines(out.File("commodity.imp")).size());
+    EXPECT_EQ(9u, FileLines(out.File("commodityManufacturing.imp")).size());
     EXPECT_EQ(3u, FileLines(out.File("commodityGroup.imp")).size());
     EXPECT_EQ("addroot <periodSize> \"Week\" <horizonEndDate> \"2009-01-26\"", FileLines(out.File("period.imp")).back());
     EXPECT_TRUE(std::filesystem::exists(out.File("model.imp")));
@@ -129,12 +132,25 @@ TEST_F(TavModelTest, AllPackagesWriteModelImp)
 {
     ASSERT_EQ("ok", Refresh("", in, out.Dir()));
     const Strings lines = FileLines(out.File("model.imp"));
-    // Time units, items, groups and periods in registration order after the root lines.
-    ASSERT_EQ(15u, lines.size());
-    EXPECT_EQ("addroot <periodSize> \"Week\" <horizonEndDate> \"2009-01-26\"", lines.back());
+    // Every all-packages step in registration order after the root lines, then the block file lines
+    // (the storage step made "model.imp" the block file).
+    auto position = [&lines](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
+    const auto hours = position("addUom \"Hours\"");
+    const auto group = position("addcommoditygroup \"Bolts\" \"All bolts\"");
+    const auto plan = position("addroot <demandPlanName> \"Forecast\"");
+    const auto periods = position("addroot <periodSize> \"Week\" <horizonEndDate> \"2009-01-26\"");
+    const auto blocks = position("blockset \"BL^North\"");
+    ASSERT_LT(blocks, static_cast<std::ptrdiff_t>(lines.size()));
+    EXPECT_LT(hours, group);
+    EXPECT_LT(group, plan);
+    EXPECT_LT(plan, periods);
+    EXPECT_LT(periods, blocks);
     EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "addUom \"Hours\""));
-    EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "addcommoditygroup \"Bolts\" \"All bolts\""));
+    EXPECT_EQ(0u, lines.back().rfind("addnode <type> \"Block\" <name> \"BL^North\"", 0)) << lines.back();
     EXPECT_FALSE(std::filesystem::exists(out.File("period.imp")));
+    EXPECT_FALSE(std::filesystem::exists(out.File("storage.imp")));
     // The configuration package runs only when named.
     EXPECT_TRUE(Matching(log, "Trace(1): Refreshing Configuration").empty());
 }
@@ -207,23 +223,22 @@ TEST_F(TavModelTest, AFailedRunLeavesNoFlagsForTheNext)
     EXPECT_EQ(4u, FileLines(out.File("period.imp")).size());
 }
 
-TEST_F(TavModelTest, BlockFileStepRunsWhenASetWasNamed)
+TEST_F(TavModelTest, BlockFileStepWritesTheSetsOfThisRunOnly)
 {
     BlockRegistry& registry = BlockRegistry::Instance();
-    const std::string savedPath = registry.BlockFilePath();
-    registry.SetBlockFilePath("");
+    // Sets named before the run (by a run that failed) are forgotten when the next one starts.
     registry.AddToGroup1("SET", "B1");
-    EXPECT_EQ("tav::model: Invalid output path:", Refresh("-packages {Period}", in, out.Dir()));
-    EXPECT_FALSE(Matching(log, "Trace(1): Creating blocks").empty());
-
-    registry.SetBlockFilePath(out.File("period.imp"));
-    registry.SetBranchMap({{"B1", BranchRecord{"B1", "Branch", "1", "2", "DC"}}});
     ASSERT_EQ("ok", Refresh("-packages {Period}", in, out.Dir()));
-    const Strings lines = FileLines(out.File("period.imp"));
-    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "blockset \"SET\""));
+    EXPECT_TRUE(Matching(log, "Trace(1): Creating blocks").empty());
     EXPECT_TRUE(BlockGroupsEmpty(registry));
-    registry.SetBlockFilePath(savedPath);
-    registry.SetBranchMap({});
+
+    // The storage step names its sets and makes its own file the block file.
+    ASSERT_EQ("ok", Refresh("-packages {Storage}", in, out.Dir()));
+    EXPECT_EQ(Strings{"Trace(1): Block file: " + out.File("storage.imp")}, Matching(log, "Trace(1): Block file: "));
+    const Strings lines = FileLines(out.File("storage.imp"));
+    EXPECT_EQ(lines, FileLines(kData + "/expected/storage.imp"));
+    EXPECT_EQ(lines.end(), std::find(lines.begin(), lines.end(), "blockset \"SET\""));
+    EXPECT_TRUE(BlockGroupsEmpty(registry));
 }
 
 TEST_F(TavModelTest, PublishRemovesTheTemporaryFile)

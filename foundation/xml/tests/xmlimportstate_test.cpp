@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <clocale>
 
 namespace {
@@ -41,10 +43,12 @@ TEST(XmlImportStateTest, ConversionsOfTheStoredText)
         EXPECT_EQ(ErrorOf([&] { TextState(bad).TextAsUnsigned(); }), std::string("Value not a valid unsigned int: ") + bad);
 
     struct DoubleCase { const char* text; double value; };
-    for (const DoubleCase& c : {DoubleCase{"2.5kg", 2.5}, DoubleCase{" -1e3", -1000.0}, DoubleCase{"0x10", 16.0},
-                                DoubleCase{".5", 0.5}})
+    // Only decimal forms: hexadecimal stops after its leading 0, an exponent without digits is left over.
+    for (const DoubleCase& c : {DoubleCase{"2.5kg", 2.5}, DoubleCase{" -1e3", -1000.0}, DoubleCase{"0x10", 0.0},
+                                DoubleCase{".5", 0.5}, DoubleCase{"+7.", 7.0}, DoubleCase{"3e", 3.0},
+                                DoubleCase{"1e+2x", 100.0}, DoubleCase{"1e999", HUGE_VAL}})
         EXPECT_EQ(TextState(c.text).TextAsDouble(), c.value) << c.text;
-    for (const char* bad : {"", "abc", "e5"})
+    for (const char* bad : {"", "abc", "e5", "inf", "nan", "-infinity", "NaN", ".", "-.e1"})
         EXPECT_EQ(ErrorOf([&] { TextState(bad).TextAsDouble(); }), std::string("Value not a double: ") + bad);
 
     for (const char* yes : {"YES", "True", "y"})

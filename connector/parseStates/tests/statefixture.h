@@ -1,0 +1,67 @@
+// Test helper: parses a fixture of testdata/connector/states with a given top import state and
+// keeps the lines it wrote, the log lines and the error text of a failed parse.
+#pragma once
+
+#include "logcapture.h"
+
+#include "connector/parseStates/cmdline.h"
+#include "connector/parseStates/connectorparameters.h"
+#include "foundation/util/kefexception.h"
+#include "foundation/xml/xmlimportstate.h"
+#include "foundation/xml/xmlsaxparser.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace statetest {
+
+using Strings = std::vector<std::string>;
+
+inline const std::string kStates = std::string(TAV_TESTDATA_DIR) + "/connector/states/";
+
+inline Strings SplitLines(const std::string& text)
+{
+    std::istringstream in(text);
+    Strings lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Fresh connector parameters for every test, and the builder's precision restored afterwards.
+class StateTest : public ::testing::Test {
+protected:
+    StateTest() { ConnectorParameters::ResetInstance(); }
+    ~StateTest() override
+    {
+        ConnectorParameters::ResetInstance();
+        CmdLineSetPrecision(savedPrecision);
+    }
+
+    // "ok" or the failure's text; lines and log are kept in either case.
+    std::string Parse(const std::string& file, const std::function<XmlImportState*(std::ostream&)>& makeState)
+    {
+        std::ostringstream out;
+        testlog::LogCapture capture;
+        std::string result = "ok";
+        try {
+            XmlSaxParser parser;
+            parser.Parse(kStates + file, makeState(out), 0);
+        } catch (const KefException& e) {
+            result = e.Message();
+        }
+        log = capture.Lines();
+        lines = SplitLines(out.str());
+        return result;
+    }
+
+    std::uint32_t savedPrecision = CmdLinePrecision();
+    Strings lines;
+    Strings log;
+};
+
+}  // namespace statetest

@@ -1,0 +1,188 @@
+// Storage package states: branches, item storages and controllers, inventory policies and the
+// storage network lines with their block sets.
+#include "statefixture.h"
+
+#include "connector/parseStates/blockregistry.h"
+#include "connector/parseStates/storagestates.h"
+#include "connector/parseStates/translator.h"
+
+namespace {
+
+using statetest::Strings;
+
+class StorageStatesTest : public statetest::StateTest {
+protected:
+    StorageStatesTest()
+    {
+        for (const char* item : {"A9", "P", "Q", "R"}) {
+            CommodityData& data = translator.commodityMap[item];
+            data.commodityId = item;
+            data.name = std::string("Item ") + item;
+            data.planningUom = "EA";
+            data.volumeUom = "M3";
+        }
+        translator.commodityMap["A9"].name = "Bolt 9mm";
+        ClearBlocks();
+    }
+    ~StorageStatesTest() override { ClearBlocks(); }
+
+    static void ClearBlocks()
+    {
+        for (std::size_t group = 0; group < 5; ++group)
+            BlockRegistry::Instance().GroupAt(group).clear();
+    }
+
+    std::string Run(const std::string& file)
+    {
+        return Parse(file, [&](std::ostream& out) {
+            return new tav::NodeStorageState(out, translator.commodityMap, translator.storageNodes,
+                                             translator.branchMap, translator);
+        });
+    }
+
+    Strings LinesStarting(const std::string& start) const
+    {
+        Strings found;
+        for (const std::string& line : lines)
+            if (line.rfind(start, 0) == 0)
+                found.push_back(line);
+        return found;
+    }
+
+    tav::Translator translator;
+};
+
+TEST_F(StorageStatesTest, OneBranchOneItemTwoPeriodsGivesTheTwentyFiveLines)
+{
+    ASSERT_EQ(Run("storage.xml"), "ok");
+    const std::string controller = "<name> \"CO^DC_GR^North\" <integrationId> \"CO^DC_GR^B1\"";
+    const std::string storage = "<name> \"ST^DC^North^Bolt 9mm^Standard\" <integrationId> \"ST^DC^B1^A9^Standard\"";
+    const std::string storageArc = "<from> \"ST^DC^North^Bolt 9mm^Standard\" <fromId> \"ST^DC^B1^A9^Standard\"";
+    const std::string monitor = "<name> \"MO^DC_SC^North^Standard\" <integrationId> \"MO^DC_SC^B1^Standard\"";
+    const std::string monitorArc = "<to> \"MO^DC_SC^North^Standard\" <toId> \"MO^DC_SC^B1^Standard\"";
+    const Strings expected = {
+        "addnode <type> \"Controller\" " + controller +
+            " <Category> \"Other\" <x> \"1600\" <y> \"200\" <period> \"2009-01-05\"",
+        "addnode <type> \"Controller\" " + controller + " <Category> \"Other\" <period> \"2009-01-12\"",
+        "addattach <node> \"CO^DC_GR^North\" <integrationId> \"CO^DC_GR^B1\" <commodity> \"Bolt 9mm\" "
+        "<commodityId> \"A9\" <in> \"True\"",
+        "addattach <node> \"CO^DC_GR^North\" <integrationId> \"CO^DC_GR^B1\" <commodity> \"Bolt 9mm\" "
+        "<commodityId> \"A9\" <in> \"False\"",
+        "addnodetoset \"BL^DC^North^ReceiptingConstraint\" \"CO^DC_GR^North\" \"CO^DC_GR^B1\"",
+        // The policy's one bucket sets the first period; the second keeps its levels.
+        "addnode <type> \"Storage\" " + storage +
+            " <Category> \"Inventory\" <x> \"2000\" <y> \"10\" <uom> \"EA\" <storageLevelUom> \"M3\" "
+            "<period> \"2009-01-05\" <storagecost> \"1.50\" <storagemin> \"5.00\" <storagemax> \"50.00\" "
+            "<safety> \"5.00\"",
+        "addnode <type> \"Storage\" " + storage +
+            " <Category> \"Inventory\" <period> \"2009-01-12\" <storagecost> \"0.00\" <storagemin> \"0.00\" "
+            "<storagemax> \"+infinity\" <safety> \"0.00\"",
+        "addnodetoset \"BL^DC^North^Storage\" \"ST^DC^North^Bolt 9mm^Standard\" \"ST^DC^B1^A9^Standard\"",
+        "addattach <node> \"ST^DC^North^Bolt 9mm^Standard\" <integrationId> \"ST^DC^B1^A9^Standard\" "
+        "<commodity> \"Bolt 9mm\" <commodityId> \"A9\" <in> \"True\"",
+        "addattach <node> \"ST^DC^North^Bolt 9mm^Standard\" <integrationId> \"ST^DC^B1^A9^Standard\" "
+        "<commodity> \"Bolt 9mm\" <commodityId> \"A9\" <in> \"False\"",
+        "addattach <node> \"ST^DC^North^Bolt 9mm^Standard\" <integrationId> \"ST^DC^B1^A9^Standard\" "
+        "<commodity> \"-Storage Level\" <in> \"False\"",
+        "addarc <commodity> \"Bolt 9mm\" <commodityId> \"A9\" <from> \"CO^DC_GR^North\" <fromId> \"CO^DC_GR^B1\" "
+        "<to> \"ST^DC^North^Bolt 9mm^Standard\" <toId> \"ST^DC^B1^A9^Standard\" <period> \"2009-01-05\"",
+        "addarc <commodity> \"Bolt 9mm\" <commodityId> \"A9\" <from> \"CO^DC_GR^North\" <fromId> \"CO^DC_GR^B1\" "
+        "<to> \"ST^DC^North^Bolt 9mm^Standard\" <toId> \"ST^DC^B1^A9^Standard\" <period> \"2009-01-12\"",
+        "addnode <type> \"Monitor\" " + monitor +
+            " <Category> \"Inventory\" <x> \"2200\" <y> \"10\" <uom> \"M3\" <period> \"2009-01-05\" "
+            "<max> \"+infinity\" <overcost> \"10000.00\"",
+        "addnode <type> \"Monitor\" " + monitor +
+            " <Category> \"Inventory\" <period> \"2009-01-12\" <max> \"+infinity\" <overcost> \"10000.00\"",
+        "addnodetoset \"BL^DC^North^StorageConstraint\" \"MO^DC_SC^North^Standard\" \"MO^DC_SC^B1^Standard\"",
+        "addattach " + std::string("<node> \"MO^DC_SC^North^Standard\" <integrationId> \"MO^DC_SC^B1^Standard\"") +
+            " <commodity> \"-Storage Level\" <in> \"True\"",
+        "addarc <commodity> \"-Storage Level\" " + storageArc + " " + monitorArc +
+            " <uom> \"M3\" <period> \"2009-01-05\"",
+        "addarc <commodity> \"-Storage Level\" " + storageArc + " " + monitorArc + " <period> \"2009-01-12\"",
+        "blockset \"BL^DC^North^Storage\"",
+        "addnode <type> \"Block\" <name> \"BL^DC^North^Storage\" <Category> \"Inventory\" <isLocation> \"false\" "
+        "<mapx> \"13.4\" <mapy> \"52.5\" <symbol> \"1\" <mapnodecolor> \"GREEN()\"",
+        "addnodetoset \"BL^DC^North\" \"BL^DC^North^Storage\"",
+        "blockset \"BL^DC^North^StorageConstraint\"",
+        "addnode <type> \"Block\" <name> \"BL^DC^North^StorageConstraint\" <Category> \"Inventory\" "
+        "<isLocation> \"false\" <mapx> \"13.4\" <mapy> \"52.5\" <symbol> \"1\" <mapnodecolor> \"GREEN()\"",
+        "addnodetoset \"BL^DC^North\" \"BL^DC^North^StorageConstraint\"",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(translator.branchMap.at("B1").name, "North");
+    // The receipting set goes to group 2, the branch block to group 0.
+    EXPECT_EQ(BlockRegistry::Instance().GroupAt(2).at("BL^DC^North^ReceiptingConstraint"), "B1");
+    EXPECT_EQ(BlockRegistry::Instance().GroupAt(0).at("BL^DC^North"), "B1");
+}
+
+TEST_F(StorageStatesTest, DuplicatesPoliciesAndMonitorsFollowDocumentOrder)
+{
+    ConnectorParameters::Instance().storageNodeType = "StorageCover";
+    ASSERT_EQ(Run("storage_two_items.xml"), "ok");
+    auto& registry = translator.storageNodes;
+    ASSERT_EQ(registry.size(), 3u);
+    // The second P is dropped with its later bucket; the policy read before P left it alone.
+    EXPECT_EQ(registry.find("B1^P")->second.buckets.size(), 1u);
+    EXPECT_EQ(registry.find("B1^P")->second.buckets.front().Minimum(), 0.0);
+    EXPECT_EQ(registry.find("B1^Q")->second.buckets.front().Minimum(), 2.0);
+    EXPECT_EQ(registry.find("B1^R")->second.integrationId, "B1^R^");  // no storage type element
+    EXPECT_EQ(translator.branchMap.size(), 2u);
+
+    // One controller lists P, Q, R once each.
+    const Strings attaches = LinesStarting("addattach <node> \"CO^DC_GR^North\"");
+    ASSERT_EQ(attaches.size(), 6u);
+    EXPECT_NE(attaches[4].find("<commodityId> \"R\""), std::string::npos);
+    // P and Q share the "Standard" monitor, R has its own: y 10, 60 (after a new monitor), 10.
+    const Strings storages = LinesStarting("addnode <type> \"StorageCover\"");
+    ASSERT_EQ(storages.size(), 3u);
+    EXPECT_NE(storages[0].find("<y> \"10\""), std::string::npos);
+    EXPECT_NE(storages[1].find("<y> \"60\""), std::string::npos);
+    EXPECT_NE(storages[2].find("<y> \"10\""), std::string::npos);
+    // Storage cover nodes carry no levels.
+    EXPECT_EQ(storages[1].find("storagemin"), std::string::npos);
+    EXPECT_EQ(LinesStarting("addnode <type> \"Monitor\"").size(), 2u);
+    EXPECT_EQ(LinesStarting("blockset").size(), 2u);  // one storage set, one constraint set
+}
+
+TEST_F(StorageStatesTest, ConstantBucketsWriteOneLinePerNodeWithoutPeriods)
+{
+    ConnectorParameters::Instance().useConstantBuckets = true;
+    ASSERT_EQ(Run("storage.xml"), "ok");
+    EXPECT_EQ(lines.size(), 20u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("<period>"), std::string::npos) << line;
+}
+
+TEST_F(StorageStatesTest, PoliciesPairBucketsByPosition)
+{
+    tav::StorageNode storage;
+    tav::StorageNode policy;
+    for (const char* period : {"2009-02-02", "2009-03-02", "2009-04-06"}) {
+        storage.buckets.emplace_back().SetPeriod(period);
+        storage.buckets.back().SetMinimum(7);
+    }
+    for (double level : {1.0, 2.0}) {
+        BucketData& bucket = policy.buckets.emplace_back();
+        bucket.SetPeriod(level == 1.0 ? "2009-01-05" : "2009-02-02");
+        bucket.SetMinimum(level);
+        bucket.SetMaximum(level * 10);
+    }
+    tav::InventoryPolicyEachState::CopyLevels(storage, policy);
+    std::vector<std::pair<double, double>> levels;
+    for (const BucketData& bucket : storage.buckets)
+        levels.emplace_back(bucket.Minimum(), bucket.Maximum());
+    const std::vector<std::pair<double, double>> expected = {{1, 10}, {2, 20}, {7, BucketData::kInfinity}};
+    EXPECT_EQ(levels, expected);
+    EXPECT_EQ(storage.buckets.front().Period(), "2009-02-02");  // periods stay
+}
+
+using StorageStatesDeathTest = StorageStatesTest;
+
+TEST_F(StorageStatesDeathTest, NoBranchEndsTheProcess)
+{
+    EXPECT_EXIT(Run("storage_no_branch.xml"), ::testing::ExitedWithCode(255),
+                "No branch information found\\. Aborting refresh\\.");
+}
+
+}  // namespace
