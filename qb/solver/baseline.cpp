@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/expr.h"
 #include "kernel/bounds.h"
@@ -22,6 +23,10 @@
 namespace {
 
 Set* g_restrictedSet = nullptr;
+// False when the solve marks from a set it did not create (see BeginRestrictedSolve); the marked
+// buckets are then kept here for the unmarking.
+bool g_ownsRestrictedSet = false;
+std::vector<Element*> g_markedBuckets;
 
 bool IsNumeric(FieldType t) { return t == FieldType::Double || t == FieldType::PosDouble || t == FieldType::FuncDouble; }
 
@@ -62,6 +67,11 @@ int BaselineWalk(void* object, Fn fn) {
 int MarkCB(void*, void* object) {
     static_cast<Element*>(object)->flags |= ObjFlagRestricted;
     return 0;
+}
+int MarkAndKeepCB(void* context, void* object) {
+    auto* e = static_cast<Element*>(object);
+    if (!(e->flags & ObjFlagRestricted)) g_markedBuckets.push_back(e);
+    return MarkCB(context, object);
 }
 int UnmarkCB(void*, void* object) {
     static_cast<Element*>(object)->flags &= ~ObjFlagRestricted;
@@ -188,12 +198,20 @@ void RestoreModelBaseline(Root* root) { ForEachNodeAndArc(root->topGraph, Restor
 bool BeginRestrictedSolve(Set* set) {
     Root* root = CurrentModelRoot();
     if (!root || !set) return false;
-    // A left-over set of the reserved name (an earlier solve that did not end) is replaced.
-    if (Set* old = FindSetByName(root, "__Restricted__", AnySetKind)) DeleteSet(root, old);
-    g_restrictedSet = CreateSet(root, "__Restricted__", LinkSet, 0);
-    if (!g_restrictedSet) return false;
-    CopySetMembers(root, g_restrictedSet, set);
-    ForEachSetMember(root->topGraph, g_restrictedSet, MarkCB, nullptr);
+    // "__Restricted__" is the solve's own copy of the set's buckets, made and deleted here. A set of
+    // that name that already exists is the user's (the one asked for, or another): it is neither
+    // replaced nor deleted, and the buckets are marked straight from the set asked for.
+    if (FindSetByName(root, "__Restricted__", AnySetKind)) {
+        g_restrictedSet = set;
+        g_ownsRestrictedSet = false;
+        ForEachSetBucket(root->topGraph, set, MarkAndKeepCB, nullptr);
+    } else {
+        g_restrictedSet = CreateSet(root, "__Restricted__", LinkSet, 0);
+        if (!g_restrictedSet) return false;
+        g_ownsRestrictedSet = true;
+        CopySetMembers(root, g_restrictedSet, set);
+        ForEachSetMember(root->topGraph, g_restrictedSet, MarkCB, nullptr);
+    }
     RestrictedSolveActive = true;
     return true;
 }
@@ -201,10 +219,17 @@ bool BeginRestrictedSolve(Set* set) {
 void EndRestrictedSolve() {
     Root* root = CurrentModelRoot();
     if (root && g_restrictedSet) {
-        ForEachSetMember(root->topGraph, g_restrictedSet, UnmarkCB, nullptr);
-        DeleteSet(root, g_restrictedSet);
+        if (g_ownsRestrictedSet) {
+            ForEachSetMember(root->topGraph, g_restrictedSet, UnmarkCB, nullptr);
+            DeleteSet(root, g_restrictedSet);
+        }
     }
+    // The user's set may have changed during the solve (an exception set is rebuilt): the buckets
+    // marked at the start are unmarked.
+    for (Element* e : g_markedBuckets) e->flags &= ~ObjFlagRestricted;
+    g_markedBuckets.clear();
     g_restrictedSet = nullptr;
+    g_ownsRestrictedSet = false;
     RestrictedSolveActive = false;
     // Pending: RefreshSetUIDialogIfOpen (set dialogs).
 }

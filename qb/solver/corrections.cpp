@@ -87,14 +87,15 @@ const Node* LinkNode(const AttachLink* link) { return link ? link->node : nullpt
 
 }  // namespace
 
-void RecordCorrection(void* object, double oldValue, double newValue, const void* field) {
+void RecordCorrection(void* object, double oldValue, double newValue, const void* field,
+                      const char* fieldLabel) {
     if (!object) return;
     const Root* root = CurrentModelRoot();
     const int32_t classId = static_cast<LoadSave*>(object)->classId;
     if (classId == ClassCAMdata) return;
     tav::CLocaleScope cLocale;
     const int prec = Precision(root);
-    const std::string label = FieldLabel(object, field);
+    const std::string label = fieldLabel ? fieldLabel : FieldLabel(object, field);
     const bool isRoot = classId == ClassRoot;
     const bool isSet = ObjIsA(object, ClassSet);
     const bool isPeriod = classId == ClassPeriod;

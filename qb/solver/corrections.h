@@ -37,7 +37,10 @@ struct ArcCorrection {
 // the root or a set; `field` points at the corrected field in it, or is null). The current model
 // root gives the period list and the number precision of the log line. The caller stores the new
 // value.
-void RecordCorrection(void* object, double oldValue, double newValue, const void* field);
+// `label`, when given, names the corrected value instead of the field (a value of the LP that no
+// single field holds).
+void RecordCorrection(void* object, double oldValue, double newValue, const void* field,
+                      const char* label = nullptr);
 
 // Empties both stores (start of every solve).
 void ResetCorrectionsLog();

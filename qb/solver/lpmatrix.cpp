@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "console/log.h"
 #include "solver/lpsolver.h"
 #include "solver/lpsolver_int.h"
+#include "solver/matgen.h"
 
 namespace {
 
@@ -303,6 +305,42 @@ void FreeLPBuildRecords() {
 
 // --- Loading ------------------------------------------------------------------------------------
 
+namespace {
+
+// A value the solver cannot take is replaced by `limit` with the sign of the value (0 for not a
+// number) and recorded as a data correction. Costs and coefficients beyond 1e20 are taken as 1e20,
+// the model's infinity. A bound or right-hand side at or beyond 1e20 where that means "no limit"
+// (an upper bound, a lower bound below, a '<=' right-hand side above, a '>=' one below) stays, the
+// solver reads it as infinite; in any other place it is cut to LPClampMagnitude.
+void Clamp(double& value, const int32_t* field, const char* label, double limit) {
+    const double fixed = std::isnan(value) ? 0.0 : (value > 0 ? limit : -limit);
+    value = CorrectLPEntryValue(field, label, value, fixed);
+}
+
+bool BeyondInfinity(double v) { return std::isnan(v) || std::fabs(v) > 1e20; }
+
+void ClampValuesTheSolverCannotTake() {
+    for (int32_t i = 0; i < gColumns.count; ++i) {
+        LPColumn* col = gColumns.at(i);
+        if (BeyondInfinity(col->cost)) Clamp(col->cost, col->field, "LP cost", 1e20);
+        if (std::isnan(col->lower) || col->lower >= 1e20)
+            Clamp(col->lower, col->field, "LP lower bound", LPClampMagnitude);
+        if (std::isnan(col->upper) || col->upper <= -1e20)
+            Clamp(col->upper, col->field, "LP upper bound", LPClampMagnitude);
+        if (col->lower > col->upper) col->lower = col->upper;
+        for (LPCoefficient* e = col->first; e; e = e->next)
+            if (BeyondInfinity(e->value)) Clamp(e->value, col->field, "LP coefficient", 1e20);
+    }
+    for (int32_t i = 0; i < gRows.count; ++i) {
+        LPRow* row = gRows.at(i);
+        const double r = row->rhs;
+        const bool noLimit = (row->sense == 'L' && r >= 1e20) || (row->sense == 'G' && r <= -1e20);
+        if ((std::isnan(r) || std::fabs(r) >= 1e20) && !noLimit) Clamp(row->rhs, row->field, "LP right-hand side", LPClampMagnitude);
+    }
+}
+
+}  // namespace
+
 int LoadLPMatrix(LPSolver* solver) {
     const int32_t c = gColumns.count, r = gRows.count;
     const int64_t nz64 = LPBuildNonzeroCount();
@@ -332,6 +370,7 @@ int LoadLPMatrix(LPSolver* solver) {
         FreeLPSolverBuffers(solver);
         result = -1;
     } else {
+        ClampValuesTheSolverCannotTake();
         LPProblemData& d = GetLPProblemData();
         d.columnCount = c;
         d.rowCount = r;

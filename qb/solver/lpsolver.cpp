@@ -16,6 +16,7 @@
 #include "kernel/records.h"
 #include "solver/lpprogress.h"
 #include "solver/lpsolver_int.h"
+#include "solver/matgen.h"
 #include "solver/solverlog.h"
 
 using tav::lp::LpEnv;
@@ -253,8 +254,10 @@ int ResetLPSolver(LPSolver* solver, int rows, int columns, int nonzeros) {
     return result;
 }
 
-bool ExecGenerate(LPSolver*, bool quiet) {
-    // Generating the matrix first when none is loaded waits for the matrix generation issue.
+bool ExecGenerate(LPSolver* solver, bool quiet) {
+    if (!quiet && solver && !solver->matrixLoaded) {
+        if (Root* root = CurrentModelRoot()) GenerateMatrix(root);
+    }
     TavCheckCopyLP(State().env.get(), State().data, quiet);
     return true;
 }

@@ -108,7 +108,8 @@ void FreeLPSolverBuffers(LPSolver* solver);
 // environment, 1 when the placeholder exists afterwards, 0 when it could not be made.
 int ResetLPSolver(LPSolver* solver, int rows, int columns, int nonzeros);
 
-// The generate step of the problem statistics: checks the loaded arrays (TavCheckCopyLP) and,
+// The generate step of the problem statistics: unless quiet, first generates the current model's
+// problem when none is loaded (GenerateMatrix); then checks the loaded arrays (TavCheckCopyLP) and,
 // unless quiet, prints the report. Always true.
 bool ExecGenerate(LPSolver* solver, bool quiet);
 

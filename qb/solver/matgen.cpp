@@ -6,15 +6,21 @@
 #include <QtCore/QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
+#include "console/log.h"
 #include "kernel/arcs.h"
 #include "kernel/lpindex.h"
+#include "kernel/ls.h"
+#include "kernel/methods.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/sets.h"
 #include "kernel/uom.h"
+#include "kernel/walkers.h"
 #include "solver/corrections.h"
 
 int32_t* CurrentLPRow = nullptr;
@@ -143,6 +149,57 @@ void CorrectMaxBelowMin(LoadSave* bucket, double* max, double min) {
 
 void CorrectPenaltyNotAbove(LoadSave* bucket, double* penalty, double m) {
     if (!(*penalty > m)) CorrectValue(bucket, penalty, m + 1.0);
+}
+
+// ---- Values the solver cannot take.
+
+namespace {
+
+struct OwnerSearch {
+    const char* address;
+    LoadSave* found;
+};
+
+bool BucketHolds(LoadSave* bucket, const char* address) {
+    const LSClassDesc* desc = LSTable()[bucket->classId].desc;
+    if (!desc) return false;
+    const char* begin = reinterpret_cast<const char*>(bucket);
+    return address >= begin && address < begin + std::abs(desc->instanceSize);
+}
+
+void SearchBucketList(LoadSave* owner, OwnerSearch& s) {
+    for (LoadSave* b = GetFirstBucket(owner); b && !s.found; b = reinterpret_cast<LoadSave*>(reinterpret_cast<Link*>(b)->next))
+        if (BucketHolds(b, s.address)) s.found = b;
+}
+
+int SearchObjectBuckets(void* context, void* object) {
+    auto& s = *static_cast<OwnerSearch*>(context);
+    auto* o = static_cast<LoadSave*>(object);
+    if (s.found || !o) return 0;
+    if (ObjIsA(o, ClassNode)) {
+        for (AttachLink* l = FirstAttachLink(reinterpret_cast<Node*>(o)); l && !s.found; l = NextAttachLink(l))
+            if (LSHasMethod(LSTable(), l->base.base.classId, SlotFirstBucket))
+                SearchBucketList(&l->base.base, s);
+    }
+    SearchBucketList(o, s);
+    return 0;
+}
+
+}  // namespace
+
+double CorrectLPEntryValue(const int32_t* indexField, const char* label, double oldValue, double newValue) {
+    Root* root = CurrentModelRoot();
+    OwnerSearch s{reinterpret_cast<const char*>(indexField), nullptr};
+    // Rare (only for values beyond what the solver takes), so a walk of the model is affordable.
+    if (root && indexField) ForEachNodeAndArc(root->topGraph, SearchObjectBuckets, &s);
+    if (s.found) {
+        RecordCorrection(s.found, oldValue, newValue, nullptr, label);
+        AddToCorrectedSet(s.found);
+    } else {
+        LogPrintf("Value %s of the LP had value changed from %g to %g.\n", label, oldValue, newValue);
+    }
+    CorrectionsMade = true;
+    return newValue;
 }
 
 // ---- Arc walks: the kernel's walks through block borders, with the generators' callback type.

@@ -119,6 +119,17 @@ Bucket* LinkCurrentBucketOf(AttachLink* link);
 // The bucket before the given one in its owner's list (the previous period), null for the first.
 inline Bucket* PreviousBucket(Bucket* bucket) { return reinterpret_cast<Bucket*>(bucket->base.base.prev); }
 
+// ---- Values the solver cannot take.
+
+// The magnitude a bound or right-hand side at or beyond 1e20 is cut to where 1e20 does not mean
+// "no limit" (a lower bound of a column, an '=' row …): the solver cannot take an infinite one.
+constexpr double LPClampMagnitude = 1e7;
+// Records the correction of an LP value (`label` names it: "LP cost" …) against the bucket that
+// holds the LP index field, puts its object into "-Corrected" and returns newValue. A field that no
+// bucket of the model holds is logged on its own.
+double CorrectLPEntryValue(const int32_t* indexField, const char* label, double oldValue,
+                           double newValue);
+
 // ---- Method 9: the drop family.
 int BucketDropLPEntries(GenContext* context, LoadSave* bucket);
 int NodeDropLPEntries(GenContext* context, LoadSave* node);

@@ -195,5 +195,11 @@ struct SolveServiceHooks {
     void (*phaseText)(const char* text) = nullptr;
     void (*boundText)(bool upper, const char* text, double value) = nullptr;
     void (*buttonText)(const char* text) = nullptr;
+    // The MIP solution applied to the model (HandleMipStatus, after a MIP with a solution): the
+    // K-of-N assignment of open and closed facilities in the K-of-N LP phase, the batch decisions
+    // in a batch MIP phase, the minimum-run-length decisions in a minimum-run-length MIP phase.
+    void (*assignKofNSolution)(Root* root) = nullptr;
+    void (*recordBatchDecisions)(Root* root) = nullptr;
+    void (*recordMinRunDecisions)(Root* root) = nullptr;
 };
 SolveServiceHooks& SolveHooks();

@@ -278,8 +278,10 @@ void HandleMipStatus(Root* root) {
         st.bestObjective = -1e20;
         break;
     }
-    // Applying the MIP solution is pending: AssignSolverSolutionToBlocks (K-of-N phase),
-    // RecordBatchDecisions (batch MIP phase), RecordMinRunDecisions (minimum run length MIP phase).
-    (void)apply;
-    (void)root;
+    if (!apply) return;
+    // The solution goes to the blocks and buckets of the phase that asked for the MIP.
+    const SolveServiceHooks& hooks = SolveHooks();
+    if (IsKofNLPPhase(root) && hooks.assignKofNSolution) hooks.assignKofNSolution(root);
+    if (IsBatchMipPhase(root) && hooks.recordBatchDecisions) hooks.recordBatchDecisions(root);
+    if (IsMinRunLenMipPhase(root) && hooks.recordMinRunDecisions) hooks.recordMinRunDecisions(root);
 }

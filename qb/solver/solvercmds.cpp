@@ -69,8 +69,8 @@ double Neg(double v) { return v == 0.0 ? 0.0 : -v; }
 int ExecProblemStats(int, char**) {
     Root* root = CurrentModelRoot();
     LPSolver* solver = GetLPSolver();
-    // The statistics describe the model's problem: generate it when the placeholder is loaded.
-    if (root && !solver->matrixLoaded) GenerateMatrix(root);
+    // The statistics describe the model's problem: ExecGenerate generates it when the placeholder
+    // is loaded.
     ExecGenerate(solver, false);
     if (root) ParseProblemStats(root);
     return 1;

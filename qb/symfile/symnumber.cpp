@@ -75,7 +75,8 @@ double SymParseNumber(double defaultValue, const char* text, SymReadingContext* 
     double result = defaultValue;
     const int ok = ExprEvaluate(&result, expr, defaultValue, GetExprFieldCallback(), context);
     ExprFree(expr);
-    if (!ok) {
+    // A result that is not a number ("-1e400*0") is an evaluation error: it must not reach a field.
+    if (!ok || std::isnan(result)) {
         SymLineMessageF(false, "Expression evaluation error in: %s is ignored.", text);
         return defaultValue;
     }

@@ -1,10 +1,13 @@
 // Benchmark of the solve on a generated model: writes a transportation model of a few thousand
 // nodes over several periods as a command file into a temporary folder, loads it with
-// "symloadfile", and times the load, matrix generation, the LP solve and the solution copy-back
-// separately. Run by hand: solvebench [supplies demands periods arcsPerDemand].
+// "symloadfile", and times the load, matrix generation, the LP solve (with presolve, as the
+// solver layer runs it, and once more without) and the solution copy-back separately. Run by hand:
+// solvebench [supplies demands periods arcsPerDemand]; SOLVEBENCH_MPS=file also writes the LP as
+// an MPS file for the clp program.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +19,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/startup.h"
 #include "solver/bench/benchrun.h"
+#include "solver/lp/lplayer.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
 #include "solver/solution.h"
@@ -87,21 +91,40 @@ int main(int argc, char** argv) {
     const auto t1 = Clock::now();
     GenerateMatrix(root);
     const auto t2 = Clock::now();
+    const std::clock_t c2 = std::clock();
     const benchrun::SolveRun run = benchrun::SolveDual();
     const int rc = run.rc, status = run.status;
     const double objective = run.objective;
     const auto t3 = Clock::now();
+    const std::clock_t c3 = std::clock();
     const bool copied = CollectSolution(root);
     const auto t4 = Clock::now();
+    // The problem as an MPS file, for the clp program as a reference ("clp FILE -dualsimplex").
+    const char* mps = std::getenv("SOLVEBENCH_MPS");
+    if (mps && GetLPProblem()) GetLPProblem()->writeProblem(mps, "MPS");
+
+    // The same LP without presolve: generated again (a fresh load), presolve switched off.
+    tav::lp::LpEnv* env = GetLPEnvironment();
+    env->setIntParam(tav::lp::param::PresolveIndicator, 0);
+    GenerateMatrix(root);
+    const auto t5 = Clock::now();
+    const std::clock_t c5 = std::clock();
+    const benchrun::SolveRun plain = benchrun::SolveDual();
+    const auto t6 = Clock::now();
+    const std::clock_t c6 = std::clock();
+    env->setIntParam(tav::lp::param::PresolveIndicator, 1);
+    auto cpu = [](std::clock_t a, std::clock_t b) { return static_cast<double>(b - a) / CLOCKS_PER_SEC; };
     std::printf("nodes %d, arcs %d, periods %d (model file %ju bytes)\n", supplies + demands, demands * perDemand,
                 periods, static_cast<uintmax_t>(std::filesystem::file_size(model)));
     std::printf("LP: %d rows, %d columns; optimizer result %d, status %d, objective %.2f, copied %s\n",
                 LPGetRowCount(), LPGetColumnCount(), rc, status, objective, copied ? "yes" : "no");
-    std::printf("load       %8.3f s\n", Seconds(t0, t1));
-    std::printf("generation %8.3f s\n", Seconds(t1, t2));
-    std::printf("solver     %8.3f s\n", Seconds(t2, t3));
-    std::printf("copy-back  %8.3f s\n", Seconds(t3, t4));
+    std::printf("load                     %8.3f s\n", Seconds(t0, t1));
+    std::printf("generation               %8.3f s\n", Seconds(t1, t2));
+    std::printf("solver (presolve)        %8.3f s (%.3f s CPU)\n", Seconds(t2, t3), cpu(c2, c3));
+    std::printf("copy-back                %8.3f s\n", Seconds(t3, t4));
+    std::printf("solver (no presolve)     %8.3f s (%.3f s CPU), status %d, objective %.2f\n", Seconds(t5, t6),
+                cpu(c5, c6), plain.status, plain.objective);
     SetConsoleOut(stderr);
     std::filesystem::remove_all(dir);
-    return rc == 0 && status == 1 && copied ? 0 : 1;
+    return rc == 0 && status == 1 && copied && plain.status == 1 ? 0 : 1;
 }

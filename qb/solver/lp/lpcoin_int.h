@@ -48,6 +48,7 @@ struct LpProblem::Impl {
   std::vector<char> ctype;  // empty: every column continuous
   bool mip = false;         // column types copied in: LP methods refuse
   bool loaded = false;      // load() has succeeded at least once
+  bool warm = false;        // an LP run since the last load: later runs start from its basis
 
   // Outcome of the last run; cleared by every edit.
   bool solved = false;
@@ -70,9 +71,14 @@ struct LpProblem::Impl {
   void applyLpParams();
   int mapLpStatus() const;
   int runLp(Method m, Method* ran);
+  void runSimplex(bool dual);
+  void setRefactorInterval(ClpSimplex& model) const;
   void runBarrier();
   void onBarrierIteration(ClpInterior* b);
   bool barrierLimit = false;
+  bool barrierStalled = false;
+  double barrierBest = 0;
+  int barrierBestIteration = 0;
   int runMip(Method* ran);
   int needSolution(bool duals) const;
   int needOptimalLp() const;

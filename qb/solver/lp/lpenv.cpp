@@ -28,6 +28,7 @@ const std::vector<ParamInfo> kParams = {
     {param::UpperObjectiveLimit, ParamType::Double, "upper objective limit", kBig, -kBig, kBig},
     {param::PerturbationIndicator, ParamType::Int, "perturbation indicator", 0, 0, 1},
     {param::PrimalPricing, ParamType::Int, "primal pricing", 0, -1, 4},
+    {param::PresolveIndicator, ParamType::Int, "presolve indicator", 1, 0, 1},
     {param::RefactorInterval, ParamType::Int, "refactorization interval", 0, 0, 10000},
     {param::ScalingIndicator, ParamType::Int, "scaling", 0, -1, 1},
     {param::SingularityLimit, ParamType::Int, "singularity limit", 10, 0, kIntMax},

@@ -67,7 +67,8 @@ namespace err {
 inline constexpr int Ok = 0;
 inline constexpr int NoMemory = 1001;
 inline constexpr int NotForMip = 1017;             // an LP method on a problem with column types
-inline constexpr int PresolveInfOrUnbd = 1101;     // reserved: the LP runs here use no presolve
+inline constexpr int PresolveInfOrUnbd = 1101;     // reserved: a problem presolve finds infeasible
+                                                   // or unbounded is solved again without it
 inline constexpr int MipSubproblem = 3019;
 inline constexpr int NoEnvironment = 9001;
 inline constexpr int NoProblem = 9002;
@@ -89,7 +90,8 @@ inline constexpr int NotAvailable = 9015;          // a quality measure this lay
 // Parameter numbers kept in the environment's registry (names of our own). Every number has a
 // type, a default, a minimum and a maximum; a value outside [min, max] is refused and the old value
 // kept. Values round-trip whether or not CLP/CBC has a matching setting. Acting on a run:
-// TimeLimit (LP, MIP, infeasibility set), IterationLimit, RefactorInterval (0 automatic),
+// TimeLimit (LP, MIP, infeasibility set), IterationLimit, RefactorInterval (an upper bound on
+// CLP's own choice for the problem's size; 0 leaves CLP's choice), PresolveIndicator,
 // OptimalityTolerance, FeasibilityTolerance, PerturbationIndicator, UpperObjectiveLimit (dual
 // simplex, when finite; LowerObjectiveLimit is handed to CLP's primal simplex, which in practice
 // runs on to the optimum), MarkowitzTolerance, ScalingIndicator, SimplexDisplay
@@ -111,6 +113,7 @@ inline constexpr int LowerObjectiveLimit = 1025;
 inline constexpr int UpperObjectiveLimit = 1026;
 inline constexpr int PerturbationIndicator = 1027;
 inline constexpr int PrimalPricing = 1029;
+inline constexpr int PresolveIndicator = 1030;  // 1: the first simplex run after a load presolves
 inline constexpr int RefactorInterval = 1031;
 inline constexpr int ScalingIndicator = 1034;
 inline constexpr int SingularityLimit = 1037;
@@ -149,7 +152,7 @@ inline constexpr int Network = 3;          // never reported: no network optimiz
 inline constexpr int PrimalCrossover = 4;  // the simplex that follows the barrier
 inline constexpr int DualCrossover = 5;     // never reported: the crossover is primal
 inline constexpr int Barrier = 6;           // once per barrier iteration
-inline constexpr int Presolve = 7;         // never reported: LP runs use no presolve
+inline constexpr int Presolve = 7;         // never reported: presolve runs no iterations
 inline constexpr int Mip = 101;
 }  // namespace where
 
@@ -242,6 +245,10 @@ class LpProblem {
 
   // Column-wise load, replacing everything (column types are cleared: the problem is an LP).
   // matbeg[j], matcnt[j]: start and length of column j in matind/matval; rngval may be null.
+  // Refused (BadArgument) and nothing loaded: a value that is not a number, an infinite cost or
+  // coefficient, a lower bound at +1e20 or an upper bound at -1e20, and a right-hand side that is
+  // infinite where it is a limit ('E', a '>=' row at +1e20, a '<=' row at -1e20): CLP cannot take
+  // them. The edits below refuse the same values.
   int load(int numCols, int numRows, int objSense, const double* obj, const double* rhs,
            const char* sense, const int* matbeg, const int* matcnt, const int* matind,
            const double* matval, const double* lb, const double* ub, const double* rngval);
@@ -260,6 +267,11 @@ class LpProblem {
 
   // Optimise. `ran` receives the method that actually ran (network methods run a simplex).
   // NoProblem before the first successful load; NotForMip for an LP method on a MIP.
+  // The first simplex run after a load goes through CLP's presolve (results, basis and duals are
+  // those of the loaded problem); later runs start from the basis they find. The
+  // barrier crosses over to a basis only from a converged point; otherwise a primal simplex settles
+  // the status. A MIP run first solves the relaxation: infeasible gives MipInfeasible, unbounded
+  // MipUnbounded without integer columns and MipInfeasibleOrUnbounded with them.
   int optimize(Method m, Method* ran = nullptr);
   int status() const;        // status:: codes, see there for the dual-type rule
   int subStatus() const;     // MIP: the status of the relaxation when the search failed, else 0

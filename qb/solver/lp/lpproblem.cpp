@@ -7,6 +7,7 @@
 #include <ClpCholeskyBase.hpp>
 #include <ClpFactorization.hpp>
 #include <ClpInterior.hpp>
+#include <ClpPresolve.hpp>
 #include <CbcEventHandler.hpp>
 #include <CbcHeuristic.hpp>
 #include <CbcModel.hpp>
@@ -50,6 +51,14 @@ void rowBounds(char sense, double rhs, double rng, double* lo, double* up) {
   }
 }
 
+// A right-hand side CLP can take: a number, infinite only on the side where it means no limit.
+static bool RowRhsUsable(char sense, double rhs) {
+  if (std::isnan(rhs)) return false;
+  if (sense == 'L') return rhs > -kInfinity;
+  if (sense == 'G') return rhs < kInfinity;
+  return std::fabs(rhs) < kInfinity;
+}
+
 // ---- COIN message routing -----------------------------------------------------------------
 
 int MessageRouter::print() {
@@ -58,7 +67,11 @@ int MessageRouter::print() {
   Channel ch = Channel::Results;
   if (sev == 'W') ch = Channel::Warning;
   else if (sev == 'E' || sev == 'S') ch = Channel::Error;
-  if (barrier && owner && currentMessage().externalNumber() == 35) owner->onBarrierIteration(barrier);
+  if (barrier && owner && currentMessage().externalNumber() == 35) {
+    owner->onBarrierIteration(barrier);
+    // One line per barrier iteration: only at the highest display level.
+    if (forwardLevel < 3) return 0;
+  }
   if (currentMessage().detail() > forwardLevel) return 0;
   std::string text = messageBuffer();
   text += '\n';
@@ -201,7 +214,8 @@ LpProblem::Impl::Impl(LpEnv::Impl* e, std::string n)
 
 LpProblem::Impl::Impl(const Impl& o)
     : env(o.env), name(o.name), clp(std::make_unique<ClpSimplex>(*o.clp)), sense(o.sense),
-      rhs(o.rhs), rng(o.rng), ctype(o.ctype), mip(o.mip), loaded(o.loaded), solved(o.solved), stat(o.stat),
+      rhs(o.rhs), rng(o.rng), ctype(o.ctype), mip(o.mip), loaded(o.loaded), warm(o.warm),
+      solved(o.solved), stat(o.stat),
       sub(o.sub), method(o.method), dualType(o.dualType), userStop(o.userStop),
       mipRun(o.mipRun), mipHas(o.mipHas), mipObj(o.mipObj), mipX(o.mipX), mipAct(o.mipAct) {
   attach();
@@ -261,8 +275,6 @@ void LpProblem::Impl::applyLpParams() {
   const double tl = e.dbl(param::TimeLimit);
   clp->setMaximumSeconds(tl >= 1e75 ? -1.0 : tl);
   clp->setMaximumIterations(e.integer(param::IterationLimit));
-  const int rf = e.integer(param::RefactorInterval);
-  clp->setFactorizationFrequency(rf > 0 ? rf : 200);
   clp->setDualTolerance(e.dbl(param::OptimalityTolerance));
   clp->setPrimalTolerance(e.dbl(param::FeasibilityTolerance));
   clp->setPerturbation(e.integer(param::PerturbationIndicator) ? 50 : 100);
@@ -302,17 +314,17 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
   Method actual = m;
   switch (m) {
     case Method::Dual:
-      clp->dual();
+      runSimplex(true);
       break;
     case Method::NetworkPrimal:
       note("Network optimizer not available: running primal simplex.\n");
       actual = Method::Primal;
-      clp->primal();
+      runSimplex(false);
       break;
     case Method::NetworkDual:
       note("Network optimizer not available: running dual simplex.\n");
       actual = Method::Dual;
-      clp->dual();
+      runSimplex(true);
       break;
     case Method::Barrier:
       runBarrier();
@@ -320,14 +332,74 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
     case Method::Primal:
     default:
       actual = Method::Primal;
-      clp->primal();
+      runSimplex(false);
       break;
   }
+  warm = true;
   method = actual;
   if (ran) *ran = actual;
   solved = true;
   stat = barrierLimit ? status::IterationLimit : mapLpStatus();
   return err::Ok;
+}
+
+// The refactorization interval of a run on `model`: CLP's own choice for its size, capped by the
+// RefactorInterval parameter when that is set (0 leaves CLP's choice).
+void LpProblem::Impl::setRefactorInterval(ClpSimplex& model) const {
+  model.defaultFactorizationFrequency();
+  const int rf = env->integer(param::RefactorInterval);
+  if (rf > 0) model.setFactorizationFrequency(std::min(rf, model.factorizationFrequency()));
+}
+
+// A simplex run. The first run after a load goes through CLP's presolve, as the clp program does
+// by default: the reduced problem is solved (from the part of a copied-in starting basis that
+// presolve keeps) and its solution and basis are carried back to the problem, which a primal
+// clean-up then polishes when the carried-back point needs it. Later runs (re-solves after edits,
+// a basis restored by the heuristics) start from the basis they find. A run with an objective
+// limit skips presolve (the limit is on the full objective), and so does PresolveIndicator 0.
+// When the reduced problem is infeasible, unbounded or in numerical trouble, or presolve itself
+// finds the problem infeasible or unbounded, the full problem is solved without presolve, so that
+// the status, the point and the infeasibility analysis are those of the problem as loaded.
+void LpProblem::Impl::runSimplex(bool dual) {
+  setRefactorInterval(*clp);
+  const bool limit = std::fabs(env->dbl(param::UpperObjectiveLimit)) < 1e75 ||
+                     std::fabs(env->dbl(param::LowerObjectiveLimit)) < 1e75;
+  if (!warm && !limit && env->integer(param::PresolveIndicator) != 0 && clp->numberRows() > 0 &&
+      clp->numberColumns() > 0) {
+    ClpPresolve pinfo;
+    ClpSimplex* small = pinfo.presolvedModel(*clp, 1e-8, false, 5, true);
+    if (small) {
+      small->passInMessageHandler(&router);
+      ClpProgress h(this);
+      small->passInEventHandler(&h);
+      setRefactorInterval(*small);
+      if (dual) small->dual();
+      else small->primal();
+      const int st = small->status(), sec = small->secondaryStatus();
+      if (st == 0 || st == 3 || userStop) {
+        // Optimal, or stopped at a limit or by the callback: the point reached goes back.
+        pinfo.postsolve(true);
+        delete small;
+        clp->checkSolution();
+        if (st == 0 && !userStop) {
+          // From the carried-back basis: a primal values pass when the point needs repair, else a
+          // primal simplex that ends at once and recomputes the point from the basis, so that
+          // nonbasic values sit exactly on their bounds and the duals match the basis.
+          if (clp->numberPrimalInfeasibilities() > 0 || clp->numberDualInfeasibilities() > 0)
+            clp->primal(1);
+          else
+            clp->primal();
+        } else {
+          clp->setProblemStatus(userStop ? 5 : st);
+          clp->setSecondaryStatus(sec);
+        }
+        return;
+      }
+      delete small;
+    }
+  }
+  if (dual) clp->dual();
+  else clp->primal();
 }
 
 // CLP's Cholesky prints its fill-in figures straight to standard output whenever the handler's
@@ -351,13 +423,24 @@ public:
 // Interior point, then a primal simplex from the barrier point (a values pass) as crossover to
 // a basis. Progress calls come from the barrier's iteration messages (location Barrier) and from
 // the crossover iterations (PrimalCrossover).
+//
+// CLP's barrier does not prove infeasibility or unboundedness: on such a model it stalls, or ends
+// "optimal" with a large complementarity gap, and a crossover from that point reports a finite
+// objective. Only a converged barrier point goes to the crossover; a stalled or unconverged end is
+// settled by a primal simplex from the slack basis, which reports infeasible or unbounded as the
+// simplex methods do.
 void LpProblem::Impl::runBarrier() {
   barrierLimit = false;
+  barrierStalled = false;
+  setRefactorInterval(*clp);
+  barrierBest = COIN_DBL_MAX;
+  barrierBestIteration = 0;
   const int userLevel = clp->logLevel();
+  const int userLimit = env->integer(param::BarrierIterationLimit);
   ClpInterior b;
   b.borrowModel(*clp);
   b.setCholesky(new QuietCholesky());
-  b.setMaximumBarrierIterations(env->integer(param::BarrierIterationLimit));
+  b.setMaximumBarrierIterations(userLimit);
   router.owner = this;
   router.barrier = &b;
   router.forwardLevel = userLevel;
@@ -367,10 +450,23 @@ void LpProblem::Impl::runBarrier() {
   router.forwardLevel = 1000;
   router.setLogLevel(userLevel);
   const int bst = b.status();
+  const double pobj = static_cast<double>(b.primalObjective());
+  const double scale = std::max(1.0, std::fabs(pobj));
+  const bool converged = bst == 0 && !barrierStalled &&
+                         static_cast<double>(b.complementarityGap()) <= 1e-4 * scale &&
+                         static_cast<double>(b.sumDualInfeasibilities()) <= 1e-4 * scale &&
+                         static_cast<double>(b.sumPrimalInfeasibilities()) <= 1e-4 * scale;
+  const bool atLimit = !barrierStalled && b.numberIterations() >= userLimit;
   b.returnModel(*clp);
   if (userStop) return;
-  if (bst == 3) {
+  if (atLimit && !converged) {
     barrierLimit = true;
+    return;
+  }
+  if (!converged) {
+    note("Barrier did not converge: the primal simplex settles the status.\n");
+    clp->allSlackBasis(true);
+    clp->primal();
     return;
   }
   inCrossover = true;
@@ -379,7 +475,23 @@ void LpProblem::Impl::runBarrier() {
 }
 
 void LpProblem::Impl::onBarrierIteration(ClpInterior* b) {
-  if (userStop) return;
+  if (userStop || barrierStalled) return;
+  // Stall: the sum of the infeasibilities and the complementarity gap has not fallen by a tenth
+  // of a percent within the last kStallIterations iterations. The barrier then stops at its next
+  // iteration-limit check.
+  constexpr int kStallIterations = 30;
+  const double merit = static_cast<double>(b->sumPrimalInfeasibilities()) +
+                       static_cast<double>(b->sumDualInfeasibilities()) +
+                       std::fabs(static_cast<double>(b->complementarityGap()));
+  const int it = b->numberIterations();
+  if (merit < barrierBest * (1.0 - 1e-3)) {
+    barrierBest = merit;
+    barrierBestIteration = it;
+  } else if (it - barrierBestIteration >= kStallIterations) {
+    barrierStalled = true;
+    b->setMaximumBarrierIterations(0);
+    return;
+  }
   // Stopping: the barrier ends at its next iteration-limit check.
   if (callProgress(BarrierQuery(b), where::Barrier)) b->setMaximumBarrierIterations(0);
 }
@@ -420,6 +532,33 @@ int LpProblem::Impl::runMip(Method* ran) {
         lots.push_back(j);
       }
       // With a lower bound at or below 0 the column is an ordinary continuous one.
+    }
+  }
+
+  // The relaxation first, solved in place so that the search starts from its basis. CBC reads an
+  // unbounded relaxation as a solution at some huge objective, so infeasible and unbounded
+  // relaxations are settled here: an infeasible relaxation proves the MIP infeasible; an unbounded
+  // one makes a problem without integer columns unbounded, and leaves a MIP infeasible or
+  // unbounded.
+  bool integerColumns = !lots.empty();
+  for (int j = 0; j < n && !ctype.empty() && !integerColumns; ++j)
+    integerColumns = ctype[j] == 'I' || ctype[j] == 'B';
+  {
+    ClpSimplex* relax = osi.getModelPtr();
+    const double tlRelax = e.dbl(param::TimeLimit);
+    relax->setMaximumSeconds(tlRelax >= 1e75 ? -1.0 : tlRelax);
+    inMip = true;  // its iterations report as the search's
+    relax->dual();
+    inMip = false;
+    const int rs = relax->status();
+    if (rs == 1 || rs == 2) {
+      mipRun = true;
+      solved = true;
+      sub = 0;
+      mipHas = false;
+      stat = rs == 1 ? status::MipInfeasible
+                     : (integerColumns ? status::MipInfeasibleOrUnbounded : status::MipUnbounded);
+      return err::Ok;
     }
   }
 
@@ -551,10 +690,12 @@ int LpProblem::loadChecked(int numCols, int numRows, int objSense, const double*
   for (int j = 0; j < numCols; ++j) {
     starts.push_back(static_cast<int>(rows.size()));
     if (matcnt[j] < 0 || (matcnt[j] > 0 && (!matind || !matval))) return err::BadArgument;
-    if (std::isnan(obj[j]) || std::isnan(lb[j]) || std::isnan(ub[j])) return err::BadArgument;
+    // Not a number, an infinite cost, or an infinite bound on the wrong side would abort CLP.
+    if (!std::isfinite(obj[j]) || std::isnan(lb[j]) || std::isnan(ub[j])) return err::BadArgument;
+    if (lb[j] >= kInfinity || ub[j] <= -kInfinity) return err::BadArgument;
     for (int k = matbeg[j]; k < matbeg[j] + matcnt[j]; ++k) {
       const int i = matind[k];
-      if (i < 0 || i >= numRows || std::isnan(matval[k])) return err::BadArgument;
+      if (i < 0 || i >= numRows || !std::isfinite(matval[k])) return err::BadArgument;
       if (seen[i] == j) return err::BadArgument;  // one entry per row and column
       seen[i] = j;
       rows.push_back(i);
@@ -567,6 +708,7 @@ int LpProblem::loadChecked(int numCols, int numRows, int objSense, const double*
     const char s = sense[i];
     if (s != 'L' && s != 'G' && s != 'E' && s != 'R') return err::BadArgument;
     if (s == 'R' && !rngval) return err::BadArgument;
+    if (!RowRhsUsable(s, rhs[i])) return err::BadArgument;
     rowBounds(s, rhs[i], rngval ? rngval[i] : 0.0, &rlo[i], &rup[i]);
   }
   for (int j = 0; j < numCols; ++j) {
@@ -588,6 +730,7 @@ int LpProblem::loadChecked(int numCols, int numRows, int objSense, const double*
   d_->ctype.clear();
   d_->mip = false;
   d_->loaded = true;
+  d_->warm = false;
   d_->invalidate();
   return err::Ok;
 }
@@ -911,6 +1054,8 @@ int LpProblem::changeBounds(int cnt, const int* idx, const char* lu, const doubl
     if (idx[k] < 0 || idx[k] >= n) return err::IndexRange;
     if (lu[k] != 'L' && lu[k] != 'U' && lu[k] != 'B') return err::BadArgument;
     if (std::isnan(bd[k])) return err::BadArgument;
+    if (lu[k] != 'U' && bd[k] >= kInfinity) return err::BadArgument;
+    if (lu[k] != 'L' && bd[k] <= -kInfinity) return err::BadArgument;
   }
   for (int k = 0; k < cnt; ++k) {
     const double v = toCoin(bd[k]);
@@ -925,6 +1070,8 @@ int LpProblem::changeRhs(int cnt, const int* idx, const double* values) {
   if (cnt < 0 || (cnt > 0 && (!idx || !values))) return err::BadArgument;
   for (int k = 0; k < cnt; ++k)
     if (idx[k] < 0 || idx[k] >= numRows() || std::isnan(values[k])) return err::IndexRange;
+  for (int k = 0; k < cnt; ++k)
+    if (!RowRhsUsable(d_->sense[idx[k]], values[k])) return err::BadArgument;
   for (int k = 0; k < cnt; ++k) {
     d_->rhs[idx[k]] = values[k];
     d_->syncRow(idx[k]);
@@ -939,6 +1086,7 @@ int LpProblem::changeSense(int cnt, const int* idx, const char* senses) {
     if (idx[k] < 0 || idx[k] >= numRows()) return err::IndexRange;
     const char s = senses[k];
     if (s != 'L' && s != 'G' && s != 'E' && s != 'R') return err::BadArgument;
+    if (!RowRhsUsable(s, d_->rhs[idx[k]])) return err::BadArgument;
   }
   for (int k = 0; k < cnt; ++k) {
     d_->sense[idx[k]] = senses[k];
@@ -983,6 +1131,7 @@ int LpProblem::addRows(int cnt, int nnz, const double* rhs, const char* sense, c
   starts[cnt] = nnz;
   for (int r = 0; r < cnt; ++r) {
     if (sense[r] != 'L' && sense[r] != 'G' && sense[r] != 'E') return err::BadArgument;
+    if (!RowRhsUsable(sense[r], rhs[r])) return err::BadArgument;
     if (starts[r] < 0 || starts[r] > starts[r + 1]) return err::BadArgument;
   }
   for (int k = 0; k < nnz; ++k)

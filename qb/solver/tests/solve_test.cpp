@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/expr.h"
+#include "console/graphmode.h"
 #include "console/scriptcommands.h"
 #include "console/shell.h"
 #include "gen_fixture.h"
@@ -39,6 +40,9 @@ protected:
     void SetUp() override {
         GenFixture::SetUp();
         SetResetSolverAfterSolve(true);
+        // A solve of an earlier test marks the document modified, which makes the next solve
+        // update the costs from the flows first: each test starts from an unmodified model.
+        SetDocumentModified(false);
     }
 
     // S1 (Max 100, Cost 2) -> arc (Cost 1) -> D1 (Min = Max = demand). No bound may be broken at a
@@ -175,7 +179,26 @@ TEST_F(Solve, UnchangedResultsAreNotMarkedOnTheSecondSolve) {
     EXPECT_FALSE(ab->base.base.flags & ObjFlagChangedBySolve);
 }
 
-// Infeasible (demand above the supply's maximum) under each simplex.
+// Every solver algorithm, for the table tests of an optimal, an infeasible and an unbounded model.
+const char* const kAllAlgorithms[] = {"primalSolve",       "dualSolve",    "networkPrimalSolve",
+                                      "networkDualSolve", "barrierSolve", "mipSolve"};
+
+class OptimalModel : public Solve, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OptimalModel, SolvesToTheSameOptimumAndCopiesItBack) {
+    Build();
+    ASSERT_TRUE(SetSolverAlgorithmByName(GetParam()));
+    PerformAppropriateSolve();
+    EXPECT_TRUE(GetSolveState().solveSucceeded);
+    EXPECT_EQ(GetSolveState().solveStatus, SolveOptimal);
+    EXPECT_DOUBLE_EQ(root->totalCost, 120.0);
+    EXPECT_NEAR(BucketOf<ArcBkt>(arc)->flow, 40.0, 1e-7);
+    EXPECT_FALSE(LogHas("No changes have been made to the model."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Algorithms, OptimalModel, ::testing::ValuesIn(kAllAlgorithms));
+
+// Infeasible (demand above the supply's maximum) under every algorithm.
 class InfeasibleModel : public Solve, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(InfeasibleModel, ReportsFailureLeavesTheModelAndFillsTheInfeasibleSet) {
@@ -196,7 +219,7 @@ TEST_P(InfeasibleModel, ReportsFailureLeavesTheModelAndFillsTheInfeasibleSet) {
     EXPECT_FALSE(IsSetEmpty(root, infeasible));
 }
 
-INSTANTIATE_TEST_SUITE_P(Algorithms, InfeasibleModel, ::testing::Values("dualSolve", "primalSolve"));
+INSTANTIATE_TEST_SUITE_P(Algorithms, InfeasibleModel, ::testing::ValuesIn(kAllAlgorithms));
 
 TEST_F(Solve, IISFinderNamesTheEntriesOfTheInfeasibleSubset) {
     Build(150);
@@ -236,9 +259,12 @@ TEST_P(UnboundedModel, NegativeCostOnUnboundedFlowIsReportedUnbounded) {
     EXPECT_EQ(GetSolveState().solveStatus, SolveUnbounded);
     EXPECT_TRUE(LogHas("The solution to the LP in phase LP solve is Unbounded."));
     EXPECT_EQ(LinkSetNamed("-Infeasible"), nullptr);
+    // Nothing of a huge "optimum" reaches the model.
+    EXPECT_EQ(LinkSetNamed("-Over"), nullptr);
+    EXPECT_DOUBLE_EQ(BucketOf<ArcBkt>(arc)->flow, 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Algorithms, UnboundedModel, ::testing::Values("dualSolve", "primalSolve"));
+INSTANTIATE_TEST_SUITE_P(Algorithms, UnboundedModel, ::testing::ValuesIn(kAllAlgorithms));
 
 TEST_F(Solve, BasisTextsAreCapturedAndKeptForTheNextSolve) {
     Build();
@@ -343,6 +369,55 @@ TEST_F(Solve, MipStatusTranslation) {
         EXPECT_EQ(st.solveStatus, c.solveStatus) << c.cplexStatus;
         EXPECT_EQ(st.failureStatus, c.failureStatus) << c.cplexStatus;
     }
+}
+
+namespace applied {
+std::string calls;
+void KofN(Root*) { calls += "K"; }
+void Batch(Root*) { calls += "B"; }
+void MinRun(Root*) { calls += "M"; }
+}  // namespace applied
+
+// After a MIP with a solution, the phase that asked for it gets the solution applied; without a
+// solution nothing is applied.
+TEST_F(Solve, MipSolutionIsAppliedByThePhaseThatAskedForIt) {
+    Build();
+    SetResetSolverAfterSolve(false);
+    ASSERT_TRUE(SetSolverAlgorithmByName("mipSolve"));
+    PerformAppropriateSolve();
+    ASSERT_TRUE(GetSolveState().solveSucceeded);
+    SolveServiceHooks saved = SolveHooks();
+    SolveHooks().assignKofNSolution = applied::KofN;
+    SolveHooks().recordBatchDecisions = applied::Batch;
+    SolveHooks().recordMinRunDecisions = applied::MinRun;
+    struct Case {
+        uint32_t kind;
+        int cplexStatus;
+        const char* expected;
+    };
+    root->solve.kOfNMode = 1;
+    root->solve.batchMode = 1;
+    root->solve.batLP = 5;
+    root->solve.minRunLenMode = 1;
+    root->solve.mrlLP = 5;
+    const Case cases[] = {
+        {SolveKindLP, 101, "K"},           {SolveKindBatch, 102, "B"},  {SolveKindBatchTune, 107, "B"},
+        {SolveKindMinRunLenRDMB, 101, "M"}, {SolveKindMinRunLenDD, 105, "M"}, {SolveKindLoadSmoothing, 101, ""},
+        {SolveKindLP, 103, ""},            {SolveKindBatch, 108, ""},
+    };
+    SolveState& st = GetSolveState();
+    for (const Case& c : cases) {
+        SolvePhase phase{c.kind, 1e20, -1e20, nullptr, nullptr};
+        st.currentPhase = &phase;
+        st.returnCode = 0;
+        st.failureStatus = SolveFailNone;
+        st.cplexStatus = c.cplexStatus;
+        applied::calls.clear();
+        HandleMipStatus(root);
+        EXPECT_EQ(applied::calls, c.expected) << c.kind << " " << c.cplexStatus;
+    }
+    st.currentPhase = nullptr;
+    SolveHooks() = saved;
 }
 
 TEST_F(Solve, MinRunLengthAsMipMakesTheWholeSolveOneMip) {
@@ -484,7 +559,18 @@ TEST_F(Solve, SolveKindNames) {
     EXPECT_STREQ(SolveKindName(16), "Unknown");
 }
 
-TEST_F(Solve, RestrictedSolveMovesOnlyTheSetAndCleansUp) {
+// The set solved and the sets of the reserved name around it: the solve's own "__Restricted__"
+// goes at the end, a user's set of that name (the one solved, or another) stays with its members.
+struct RestrictedCase {
+    const char* name;
+    const char* solvedSet;   // name of the set asked for
+    bool otherReserved;      // a further user set "__Restricted__" exists
+};
+
+class RestrictedSolve : public Solve, public ::testing::WithParamInterface<RestrictedCase> {};
+
+TEST_P(RestrictedSolve, MovesOnlyTheSetAndKeepsTheUsersSets) {
+    const RestrictedCase& c = GetParam();
     Build();
     auto* s2 = AddNode<Supply>(ClassSupply, "S2", steel);
     Arc* arc2 = Connect(&s2->base, &d1->base);
@@ -495,23 +581,45 @@ TEST_F(Solve, RestrictedSolveMovesOnlyTheSetAndCleansUp) {
     // S1 delivers today; the restricted set leaves S1 out, so it stays at 40.
     BucketOf<SupplyBkt>(s1)->used = 40;
     BucketOf<ArcBkt>(arc)->flow = 40;
-    Set* set = CreateSet(root, "Move", LinkSet, 0);
+    Set* set = CreateSet(root, c.solvedSet, LinkSet, 0);
+    ASSERT_NE(set, nullptr);
     for (LoadSave* b : {LS(BucketOf<ArcBkt>(arc)), LS(BucketOf<ArcBkt>(arc2)),
                         LS(sb2), LS(BucketOf<DemandBkt>(d1))})
         AddToSet(set, b);
+    Set* other = nullptr;
+    if (c.otherReserved) {
+        other = CreateSet(root, "__Restricted__", LinkSet, 0);
+        ASSERT_NE(other, nullptr);
+        AddToSet(other, LS(BucketOf<SupplyBkt>(s1)));
+    }
     PerformRestrictedSolve(set);
     EXPECT_TRUE(GetSolveState().solveSucceeded);
     EXPECT_DOUBLE_EQ(BucketOf<SupplyBkt>(s1)->used, 40.0);
     EXPECT_DOUBLE_EQ(sb2->used, 0.0);
     EXPECT_FALSE(IsRestrictedSolveRunning());
-    EXPECT_EQ(FindSetByName(root, "__Restricted__", AnySetKind), nullptr);
-    for (LoadSave* b : {LS(BucketOf<ArcBkt>(arc)), LS(sb2)})
+    // The user's sets survive with their members; the solve's own copy is gone.
+    EXPECT_EQ(FindSetByName(root, c.solvedSet, AnySetKind), set);
+    EXPECT_EQ(CountSetMembers(root, set), 4);
+    if (other) {
+        EXPECT_EQ(FindSetByName(root, "__Restricted__", AnySetKind), other);
+        EXPECT_EQ(CountSetMembers(root, other), 1);
+    } else if (std::string(c.solvedSet) != "__Restricted__") {
+        EXPECT_EQ(FindSetByName(root, "__Restricted__", AnySetKind), nullptr);
+    }
+    for (LoadSave* b : {LS(BucketOf<ArcBkt>(arc)), LS(sb2), LS(BucketOf<SupplyBkt>(s1))})
         EXPECT_FALSE(reinterpret_cast<Element*>(b)->flags & ObjFlagRestricted);
     // Unrestricted, the cheaper supply takes over.
     PerformAppropriateSolve();
     EXPECT_DOUBLE_EQ(sb2->used, 40.0);
     EXPECT_DOUBLE_EQ(BucketOf<SupplyBkt>(s1)->used, 0.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SetNames, RestrictedSolve,
+    ::testing::Values(RestrictedCase{"own_copy", "Move", false},
+                      RestrictedCase{"user_set_of_the_reserved_name", "__Restricted__", false},
+                      RestrictedCase{"reserved_name_taken_by_another_set", "Move", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Solve, BaselineSetChangeDeltaRestore) {
     Build();

@@ -286,10 +286,15 @@ TEST_F(SolverCommands, CvReportPrintsOneLinePerColumnWithValueAndReducedCost) {
     EXPECT_EQ(byName[arc1][1], "40.000000");
     EXPECT_EQ(byName[arc2][1], "0.000000");
     // Moving a unit from S1 to S2 costs 3 more; the basis is degenerate, so the reduced cost
-    // lies on S2's flow or on its arc.
+    // lies somewhere on S2's path: its amount, its flow or its arc (their sum is 3 for any optimal
+    // basis).
     const std::string s2 = "Node:S2:" + Period() + ":Flow";
+    const std::string s2Amount = "Node:S2:" + Period() + ":Amount";
     ASSERT_TRUE(byName.count(s2)) << text;
-    EXPECT_NEAR(std::stod(byName[s2][2]) + std::stod(byName[arc2][2]), 3.0, 1e-6) << text;
+    ASSERT_TRUE(byName.count(s2Amount)) << text;
+    EXPECT_NEAR(std::stod(byName[s2][2]) + std::stod(byName[s2Amount][2]) + std::stod(byName[arc2][2]), 3.0,
+                1e-6)
+        << text;
     EXPECT_EQ(byName["Node:S1:" + Period() + ":Flow"][1], "40.000000");
 }
 

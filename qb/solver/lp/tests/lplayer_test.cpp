@@ -135,44 +135,82 @@ struct StatusCase {
 
 class LpStatusTest : public ::testing::TestWithParam<StatusCase> {};
 
+// An optimal, an infeasible and an unbounded LP under every method. The barrier must end (it
+// used to run on for ever on an infeasible model) and must not polish an unbounded end into an
+// optimum; CBC must not report an unbounded relaxation as an optimal integer solution.
 TEST_P(LpStatusTest, MapsOutcomeToStatusCode) {
   const StatusCase& c = GetParam();
   LpEnv env;
+  std::vector<std::string> results;
+  env.addMessageDest(Channel::Results, [](void* u, const char* m) {
+    static_cast<std::vector<std::string>*>(u)->push_back(m);
+  }, &results);
   LpProblem p(env, c.name);
   ASSERT_EQ(c.make().load(p), 0);
   Method ran;
   ASSERT_EQ(p.optimize(c.method, &ran), 0);
   EXPECT_EQ(p.status(), c.status);
   EXPECT_EQ(p.primalOutcome(), c.primalOutcome);
-  if (c.status == status::Optimal) {
-    double obj = 0;
+  double obj = 0;
+  if (c.status == status::Optimal || c.status == status::MipOptimal) {
     ASSERT_EQ(p.getObjVal(&obj), 0);
     EXPECT_NEAR(obj, 11.0, 1e-7);
+  } else if (c.method == Method::Mip) {
+    EXPECT_EQ(p.getObjVal(&obj), err::NoSolution);  // no incumbent to copy back
   }
+  // At the default display level the barrier writes no line per iteration.
+  for (const std::string& line : results) EXPECT_NE(line.rfind("Clp0035I", 0), 0u) << line;
 }
+
+#define TAV_STATUS_ROWS(tag, make, opt, inf, unb, infPlain, unbPlain)                           \
+  StatusCase{"optimal_" tag, problemA, make, opt, opt},                                         \
+  StatusCase{"infeasible_" tag, problemInfeasible, make, inf, infPlain},                        \
+  StatusCase{"unbounded_" tag, problemUnbounded, make, unb, unbPlain}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LpStatusTest,
     ::testing::Values(
-        StatusCase{"optimal_primal", problemA, Method::Primal, status::Optimal, status::Optimal},
-        StatusCase{"optimal_dual", problemA, Method::Dual, status::Optimal, status::Optimal},
-        StatusCase{"optimal_barrier", problemA, Method::Barrier, status::Optimal, status::Optimal},
-        StatusCase{"optimal_netprimal", problemA, Method::NetworkPrimal, status::Optimal,
-                   status::Optimal},
-        StatusCase{"optimal_netdual", problemA, Method::NetworkDual, status::Optimal,
-                   status::Optimal},
+        TAV_STATUS_ROWS("primal", Method::Primal, status::Optimal, status::Infeasible,
+                        status::Unbounded, status::Infeasible, status::Unbounded),
+        TAV_STATUS_ROWS("netprimal", Method::NetworkPrimal, status::Optimal, status::Infeasible,
+                        status::Unbounded, status::Infeasible, status::Unbounded),
         // Dual-type runs report 2 for an infeasible LP and 3 for an unbounded one.
-        StatusCase{"infeasible_primal", problemInfeasible, Method::Primal, status::Infeasible,
-                   status::Infeasible},
-        StatusCase{"infeasible_dual", problemInfeasible, Method::Dual, status::Unbounded,
-                   status::Infeasible},
-        StatusCase{"infeasible_netdual", problemInfeasible, Method::NetworkDual,
-                   status::Unbounded, status::Infeasible},
-        StatusCase{"unbounded_primal", problemUnbounded, Method::Primal, status::Unbounded,
-                   status::Unbounded},
-        StatusCase{"unbounded_dual", problemUnbounded, Method::Dual, status::Infeasible,
-                   status::Unbounded}),
+        TAV_STATUS_ROWS("dual", Method::Dual, status::Optimal, status::Unbounded,
+                        status::Infeasible, status::Infeasible, status::Unbounded),
+        TAV_STATUS_ROWS("netdual", Method::NetworkDual, status::Optimal, status::Unbounded,
+                        status::Infeasible, status::Infeasible, status::Unbounded),
+        TAV_STATUS_ROWS("barrier", Method::Barrier, status::Optimal, status::Infeasible,
+                        status::Unbounded, status::Infeasible, status::Unbounded),
+        TAV_STATUS_ROWS("mip", Method::Mip, status::MipOptimal, status::MipInfeasible,
+                        status::MipUnbounded, status::MipInfeasible, status::MipUnbounded)),
     [](const auto& info) { return std::string(info.param.name); });
+
+#undef TAV_STATUS_ROWS
+
+// A MIP whose relaxation is unbounded may still have no integer point: infeasible or unbounded.
+TEST_F(Fixture, MipWithAnUnboundedRelaxationIsInfeasibleOrUnbounded) {
+  ASSERT_EQ(problemUnbounded().load(p), 0);
+  ASSERT_EQ(p.copyColumnTypes("IC"), 0);
+  ASSERT_EQ(p.optimize(Method::Mip), 0);
+  EXPECT_EQ(p.status(), status::MipInfeasibleOrUnbounded);
+  double obj;
+  EXPECT_EQ(p.getObjVal(&obj), err::NoSolution);
+}
+
+// A larger infeasible model under the barrier ends infeasible with a small log at the default
+// display level (it used to write millions of iteration lines and never end).
+TEST_F(Fixture, BarrierOnALargerInfeasibleModelEndsWithAShortLog) {
+  size_t lines = 0;
+  env.addMessageDest(Channel::Results, [](void* u, const char*) { ++*static_cast<size_t*>(u); },
+                     &lines);
+  Lp lp = problemTransport(15);
+  for (auto& r : lp.rows)
+    if (r.sense == 'G') r.rhs += 100;  // demand far above what the supplies may give
+  ASSERT_EQ(lp.load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Barrier), 0);
+  EXPECT_EQ(p.status(), status::Infeasible);
+  EXPECT_LT(lines, 200u);
+}
 
 TEST_F(Fixture, NetworkMethodsReportWhichSimplexRan) {
   ASSERT_EQ(problemA().load(p), 0);
@@ -337,6 +375,57 @@ TEST_F(Fixture, BoundsAtOrBeyondInfinityReadAsInfinity) {
   EXPECT_EQ(p.changeBounds(1, idx, &badlu, bd), err::BadArgument);
   const int badIdx = 9;
   EXPECT_EQ(p.changeBounds(1, &badIdx, lu, bd), err::IndexRange);
+}
+
+// Values CLP cannot take are refused at the load and at the edits, and the problem stays usable:
+// they used to abort the process inside CLP.
+TEST_F(Fixture, ValuesTheSolverCannotTakeAreRefused) {
+  const double nan = std::nan("");
+  struct Case {
+    const char* name;
+    void (*spoil)(Lp& lp, double nan);
+  };
+  const Case cases[] = {
+      {"nan cost", [](Lp& lp, double n) { lp.obj[0] = n; }},
+      {"infinite cost", [](Lp& lp, double) { lp.obj[0] = HUGE_VAL; }},
+      {"nan lower", [](Lp& lp, double n) { lp.lb[1] = n; }},
+      {"lower at +infinity", [](Lp& lp, double) { lp.lb[1] = 1e47; }},
+      {"upper at -infinity", [](Lp& lp, double) { lp.ub[1] = -1e20; }},
+      {"nan coefficient", [](Lp& lp, double n) { lp.rows[0].coefs[0].second = n; }},
+      {"nan rhs", [](Lp& lp, double n) { lp.rows[0].rhs = n; }},
+      {"'>=' rhs at +infinity", [](Lp& lp, double) { lp.rows[0].rhs = 1e47; }},
+      {"'=' rhs at -infinity", [](Lp& lp, double) { lp.rows[2].rhs = -1e20; }},
+      {"'<=' rhs at -infinity", [](Lp& lp, double) { lp.rows[1].rhs = -1e30; }},
+  };
+  for (const Case& c : cases) {
+    Lp lp = problemA();
+    c.spoil(lp, nan);
+    LpProblem q(env, c.name);
+    EXPECT_EQ(lp.load(q), err::BadArgument) << c.name;
+    EXPECT_EQ(q.optimize(Method::Dual), err::NoProblem) << c.name;
+  }
+  // Infinite where it means no limit is fine: a '<=' row at +1e20, a '>=' row at -1e20.
+  Lp open = problemA();
+  open.rows[1].rhs = 1e30;
+  open.rows[0].rhs = -1e20;
+  ASSERT_EQ(open.load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  EXPECT_EQ(p.status(), status::Optimal);
+
+  ASSERT_EQ(problemA().load(p), 0);
+  const int col = 1, row0 = 0, row2 = 2;
+  const char lower = 'L', upper = 'U', equal = 'E';
+  const double plus = 1e47, minus = -1e20;
+  EXPECT_EQ(p.changeBounds(1, &col, &lower, &plus), err::BadArgument);
+  EXPECT_EQ(p.changeBounds(1, &col, &upper, &minus), err::BadArgument);
+  EXPECT_EQ(p.changeRhs(1, &row2, &plus), err::BadArgument);
+  EXPECT_EQ(p.changeRhs(1, &row0, &plus), err::BadArgument);
+  const int row3 = 3;
+  const double loose = 1e20;
+  ASSERT_EQ(p.changeRhs(1, &row3, &loose), 0);  // '<=' at +infinity: no limit
+  EXPECT_EQ(p.changeSense(1, &row3, &equal), err::BadArgument);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  EXPECT_EQ(p.status(), status::Optimal);
 }
 
 TEST_F(Fixture, RhsSenseObjAndCoefEdits) {

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# From tav_ui's console: values the solver cannot take never reach it (a huge Min and a cost that is
+# not a number end in a correction or a load warning, not in an abort), "generate" and
+# "problemstats" generate the model's problem, a restricted solve keeps the set it solves, and the
+# barrier and the MIP end with the right outcome on infeasible and unbounded models.
+set -euo pipefail
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
+FIX="$TAV_TESTDATA_DIR/solver"
+cd "$work"
+private_home
+export TAV_NO_PANIC_SAVE=1
+cp "$FIX/sd.sym" sd.sym
+
+# A Min beyond what any number type of the solver takes (read as 1e47): the LP lower bound is cut
+# with a correction line, the solve ends (infeasible: nothing may exceed the demand) and the
+# console goes on.
+sed 's/<max> 100 <cost> 2/<min> 99999999999999999999999999999999999999999999999 <max> 100 <cost> 2/' sd.sym >big.sym
+ui_status 'symloadfile big.sym\nsolve\nsymsave big_out.sym\n' >out 2>&1
+[ "$rc" -eq 0 ] || fail "huge Min: exit $rc: $(cat out)"
+grep -q 'Field LP lower bound of node S1 in period Period_1 had value changed from' t.log ||
+  fail "no correction line: $(grep -i changed t.log)"
+grep -q 'some data values were corrected (see -Corrected set).' out || fail "corrected notice: $(cat out)"
+[ -s big_out.sym ] || fail "the console did not go on to save"
+
+# A cost expression whose result is not a number is refused by the reader; the cost keeps its
+# default (0), so the solve costs the arc's 40 alone.
+sed 's/<cost> 2/<cost> "-1e400*0"/' sd.sym >nan.sym
+ui_status 'symloadfile nan.sym\nsolve\n' >out 2>&1
+[ "$rc" -eq 0 ] || fail "NaN cost: exit $rc: $(cat out)"
+clean out >c
+grep -q 'line 2 - warning: Expression evaluation error in: -1e400\*0 is ignored.' t.log || fail "NaN warning: $(cat t.log)"
+grep -q 'Total cost   = 40.000000$' c || fail "NaN cost solve: $(cat c)"
+
+# "generate" loads the model's problem (4 rows, 5 columns), not the one-row placeholder, and
+# "problemstats" generates it when nothing is loaded.
+printf 'symloadfile sd.sym\ngenerate\ncplexdump g.lp\n' | ui >out 2>&1
+grep -q 'Wrote file ".*g.lp" (rows=4 columns=5)' out || fail "generate: $(cat out)"
+printf 'symloadfile sd.sym\nproblemstats\n' | ui >out 2>&1
+clean out >c
+grep -qx 'Variables : 5' c || fail "problemstats: $(cat c)"
+grep -qx 'Linear constraints : 4' c || fail "problemstats rows: $(cat c)"
+
+# A restricted solve on a set of the model ("-Corrected" of the huge Min) keeps that set: a second
+# restricted solve still finds it.
+printf 'symloadfile big.sym\nsolve\nsolve -Corrected\nsolve -Corrected\n' | ui >out 2>&1
+[ "$(grep -c 'Solve is restricted to set "-Corrected".' out)" -eq 2 ] || fail "restricted set lost: $(cat out)"
+grep -q 'Cannot find restricted set' out && fail "restricted set deleted: $(cat out)"
+
+# Barrier and MIP: infeasible and unbounded models fail as the simplex methods do, quickly and
+# with a log of normal size; an optimal model gives the same optimum.
+sed 's/<min> 40 <max> 40/<min> 150 <max> 150/' sd.sym >inf.sym
+sed -e 's/<max> 100 <cost> 2/<max> +infinity <cost> -2/' -e 's/<min> 40 <max> 40/<min> 0 <max> +infinity/' sd.sym >unb.sym
+for algorithm in barrierSolve mipSolve; do
+  for model in inf unb sd; do
+    rm -f t.log
+    ui_status "symloadfile $model.sym\nsetsolveralgorithm $algorithm\nsolve\n" >out 2>&1
+    [ "$rc" -eq 0 ] || fail "$algorithm $model: exit $rc"
+    size=$(wc -c <t.log)
+    [ "$size" -lt 200000 ] || fail "$algorithm $model: log of $size bytes"
+    case $model in
+      inf)
+        grep -q 'This solve failed. No changes have been made to the Model.' out || fail "$algorithm inf: $(cat out)"
+        grep -q 'model is infeasible (see -Infeasible set).' out || fail "$algorithm inf set: $(cat out)"
+        grep -q 'LP solve failed to find a feasible solution.' t.log || fail "$algorithm inf message" ;;
+      unb)
+        grep -q 'This solve failed. No changes have been made to the Model.' out || fail "$algorithm unb: $(cat out)"
+        grep -q 'Total cost' out && fail "$algorithm unb printed costs: $(cat out)"
+        grep -q 'violate Max levels' out && fail "$algorithm unb made an -Over set: $(cat out)"
+        grep -q 'The solution to the LP in phase LP solve is Unbounded.' t.log || fail "$algorithm unb message" ;;
+      sd)
+        grep -q 'Total cost   = 120.000000$' out || fail "$algorithm optimum: $(cat out)" ;;
+    esac
+  done
+done
+echo "solver_values_console: ok"
