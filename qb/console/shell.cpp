@@ -32,6 +32,7 @@ struct ConsoleState {
     FILE* out = nullptr; // null stands for standard error
     FILE* record = nullptr;
     bool verbose = false;
+    bool batchFailed = false; // a command failed under "-xrnflow"
 };
 
 ConsoleState g_console;
@@ -297,7 +298,15 @@ int DispatchCommandLine(const char* text)
         LogPrintf("%s: command \"%s\" failed: %s", g_console.promptName, found->table[row].keyword, e.what());
         result = 1;
     }
+    // Under "-xrnflow" a failing command ends the batch as a failure; "quit" ends it normally.
+    if (result == -1 && XrnFlowMode && std::strcmp(found->table[row].keyword, "quit") != 0)
+        g_console.batchFailed = true;
     return result == -1 ? -1 : 1;
+}
+
+bool ConsoleBatchFailed()
+{
+    return g_console.batchFailed;
 }
 
 int RunCommandLine(const char* line)

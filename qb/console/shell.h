@@ -43,6 +43,10 @@ int DbgAddCommands(DbgCommandSet* set);
 // input ended.
 int RunCommandShell(int argc, char** argv, bool uiFirst);
 
+// True once a command returned -1 under "-xrnflow" (other than "quit"): the batch ended in failure
+// and the program's exit status says so.
+bool ConsoleBatchFailed();
+
 // Runs one command (no ";" cutting): -1 when the executor returned -1; 0 for a comment, an
 // empty command, an unmatched quote or an unknown keyword; 1 when run or refused for its count.
 int DispatchCommandLine(const char* text);

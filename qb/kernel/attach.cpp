@@ -18,6 +18,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/nodetypes.h"
+#include "kernel/nodeuom.h"
 #include "kernel/uom.h"
 #include "kernel/walkers.h"
 
@@ -221,8 +222,7 @@ AttachLink* AddNodeAttachLink(Node* node, Attach* attach, int32_t linkClass) {
         const std::string base = attach->commodity && attach->commodity->uomTable
                                      ? attach->commodity->uomTable->baseUom()
                                      : std::string(DefaultUomName);
-        if (pa->uom) LSGetAllocators().blockFree(pa->uom);
-        pa->uom = LSCopyString(base.c_str());
+        LSSetString(&pa->uom, base.c_str());
     }
     InsertLinkSorted(Slot(&node->attachFirst), Slot(&node->attachLast), Hdr(link), CompareAttachOrder);
     return link;
@@ -362,6 +362,8 @@ void NodeAttachLinkDel(Graph* graph, Node* node, AttachLink* link) {
     link->attach = nullptr;
     link->node = nullptr;
     LSDeleteObj(LSTable(), link, nullptr);
+    // The unit the node had may belong to the commodity that just left it.
+    UpdateNodeUom(*UOMManager::instance(), node);
 }
 
 bool RemoveNodeAttachPoints(Graph* graph, Node* node, Attach* attach) {

@@ -23,11 +23,6 @@ void* ChangedFieldAddress(const FieldRef* ref) {
     return static_cast<char*>(ref->object) + ref->field->position;
 }
 
-void SetOwnedString(char** slot, const char* text) {
-    char* copy = LSCopyString(text);
-    if (*slot) LSGetAllocators().blockFree(*slot);
-    *slot = copy;
-}
 
 bool CheckColorExpression(const char* text) {
     if (!text) return true;
@@ -82,14 +77,14 @@ void FirstPeriodPair(Check& c, Currency* currency, double& amount, double& inCur
 // Block step 3: the CAM Set text after Rationalize changed.
 void ApplyRationalize(Block* block) {
     if (!block->rationalize) {
-        SetOwnedString(&block->camSet, NotInASetText());
+        LSSetString(&block->camSet, NotInASetText());
         return;
     }
     const Root* root = CurrentModelRoot();
     for (Set* s = root ? root->setFirst : nullptr; s; s = reinterpret_cast<Set*>(s->base.base.next)) {
         if (s->kind != StructuralSet) continue;
-        if (block->camSet && std::strcmp(block->camSet, NotInASetText()) == 0) SetOwnedString(&block->camSet, s->name);
-        else if (!SameText(block->camSet, s->name)) SetOwnedString(&block->camSet, "<...>");
+        if (block->camSet && std::strcmp(block->camSet, NotInASetText()) == 0) LSSetString(&block->camSet, s->name);
+        else if (!SameText(block->camSet, s->name)) LSSetString(&block->camSet, "<...>");
     }
 }
 

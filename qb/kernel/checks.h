@@ -19,8 +19,6 @@ struct FieldRef {
 // The changed field's address, null for a null ref or a computed row (no storage).
 void* ChangedFieldAddress(const FieldRef* ref);
 
-// Replaces an owned string with a copy of text (null frees it).
-void SetOwnedString(char** slot, const char* text);
 
 // The colour expression check of Block and Arc: false (after reporting) when the text does not
 // compile as an expression; a null text compiles.

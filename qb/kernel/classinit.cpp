@@ -31,15 +31,6 @@ T* As(LoadSave* o) {
 
 std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
 
-void Replace(char*& slot, const char* text) {
-    if (slot) LSGetAllocators().blockFree(slot);
-    slot = LSCopyString(text);
-}
-
-void Release(char*& slot) {
-    if (slot) LSGetAllocators().blockFree(slot);
-    slot = nullptr;
-}
 
 int32_t BucketClassOf(LoadSave* o) { return VirtBucketClass(o); }
 
@@ -84,24 +75,24 @@ int InitBatch(LoadSave* o) {
 
 int InitStorage(LoadSave* o) {
     NodeBuckets(As<Node>(o));
-    Replace(As<Storage>(o)->storageLevelUom, DefaultUomName);
+    LSSetString(&As<Storage>(o)->storageLevelUom, DefaultUomName);
     return 0;
 }
 
 int InitBlock(LoadSave* o) {
     auto* b = As<Block>(o);
     NodeBuckets(&b->base);
-    Replace(b->camSet, NotInASetText());
+    LSSetString(&b->camSet, NotInASetText());
     b->rationalize = 0;
     b->openAtStart = 1;
     b->isLocation = 0;
     b->shutdownBenefit = 0;
-    Release(b->image);
+    LSSetString(&b->image, nullptr);
     b->startupCost = 0;
     b->longitude = 0;
     b->latitude = 0;
     b->mapSymbol = 0;  // "Square"
-    Replace(b->mapNodeColor, "DEFAULT()");
+    LSSetString(&b->mapNodeColor, "DEFAULT()");
     return 0;
 }
 
@@ -109,16 +100,16 @@ int InitArc(LoadSave* o) {
     auto* a = As<Arc>(o);
     a->base.flags &= ~ObjFlagSelected;
     CreateBucketList(o, &a->firstBucket, &a->lastBucket, &a->currentBucket, BucketClassOf(o));
-    Replace(a->mapArcColor, "DEFAULT()");
+    LSSetString(&a->mapArcColor, "DEFAULT()");
     Root* root = CurrentModelRoot();
     const std::string def = Tr("Default");
     const char* currency = root && root->baseCurrency ? root->baseCurrency : def.c_str();
-    Replace(a->currency, currency);
-    Replace(a->prevCurrency, currency);
-    Replace(a->riskStrategy, "No Risk");
-    Replace(a->uom, DefaultUomName);
-    Replace(a->category, "Other");
-    for (char** f : {&a->field1, &a->field2, &a->field3, &a->field4}) Replace(*f, "");
+    LSSetString(&a->currency, currency);
+    LSSetString(&a->prevCurrency, currency);
+    LSSetString(&a->riskStrategy, "No Risk");
+    LSSetString(&a->uom, DefaultUomName);
+    LSSetString(&a->category, "Other");
+    for (char** f : {&a->field1, &a->field2, &a->field3, &a->field4}) LSSetString(f, "");
     return 0;
 }
 
@@ -130,7 +121,7 @@ int InitLinkBuckets(LoadSave* o) {
 
 int InitPALink(LoadSave* o) {
     InitLinkBuckets(o);
-    Replace(As<PALink>(o)->uom, DefaultUomName);
+    LSSetString(&As<PALink>(o)->uom, DefaultUomName);
     return 0;
 }
 
@@ -300,7 +291,7 @@ int InitBatchBkt(LoadSave* o) {
 
 int InitLimiterBkt(LoadSave* o) {
     auto* b = As<LimiterBkt>(o);
-    Replace(b->lastCommodities, "Invalid");
+    LSSetString(&b->lastCommodities, "Invalid");
     b->maxOutputs = Inf;
     return 0;
 }
@@ -309,7 +300,7 @@ int InitBlockBkt(LoadSave* o) {
     auto* b = As<BlockBkt>(o);
     b->srcCanChange = 1;
     b->singleSrc = 0;
-    Replace(b->lastSource, Tr("None").c_str());
+    LSSetString(&b->lastSource, Tr("None").c_str());
     b->open = 2;  // Ignore
     b->openStatusFrozen = 0;
     b->fixedCost = 0;
@@ -416,7 +407,7 @@ int InitView(LoadSave* o) {
     v->xCorner = v->yCorner = 0;
     v->mapPanX = -500.0;
     v->mapPanY = 500.0;
-    Release(v->mapFile);
+    LSSetString(&v->mapFile, nullptr);
     v->isViewInMapMode = 0;
     Root* root = CurrentModelRoot();
     // Each skeleton goes to the tail, so they follow the period list.
@@ -429,7 +420,7 @@ int InitView(LoadSave* o) {
         else v->skeletonFirst = s;
         v->skeletonLast = s;
     }
-    Release(v->fieldVisibility);
+    LSSetString(&v->fieldVisibility, nullptr);
     v->fieldVisibility = NewFieldFlagString();
     return 0;
 }
@@ -482,13 +473,13 @@ int InitRoot(LoadSave* o) {
     r->mapScrollY = 1.0;
     r->mapPanX = -500.0;
     r->mapPanY = 500.0;
-    Release(r->mapFile);
+    LSSetString(&r->mapFile, nullptr);
     r->totalCost = Inf;
     r->penaltyCost = 0;
     r->realCost = Inf;
-    Release(r->demandPlanName);
-    Release(r->supplyPlanName);
-    Release(r->planId);
+    LSSetString(&r->demandPlanName, nullptr);
+    LSSetString(&r->supplyPlanName, nullptr);
+    LSSetString(&r->planId, nullptr);
     r->localPublish = 1;
     r->publishDefinedUOM = 1;
     r->showProfit = 0;
@@ -496,9 +487,9 @@ int InitRoot(LoadSave* o) {
     r->useRACForRevenue = 0;
     r->skipVerification = 0;
 
-    Replace(r->storageNodeType, "storage");
-    Replace(r->demandSeries, "Baseline");
-    Replace(r->safetyStockSeries, "Baseline");
+    LSSetString(&r->storageNodeType, "storage");
+    LSSetString(&r->demandSeries, "Baseline");
+    LSSetString(&r->safetyStockSeries, "Baseline");
 
     r->lastTotalCost = r->lastPenaltyCost = r->lastRealCost = 0;
     ZeroDoubles(r, offsetof(Root, maxBoundInfeasibility), offsetof(Root, kappa));
@@ -507,7 +498,7 @@ int InitRoot(LoadSave* o) {
     r->bestTotalCost = Inf;
     r->bestPenaltyCost = 0;
     r->bestRealCost = Inf;
-    Release(r->lastSolved);
+    LSSetString(&r->lastSolved, nullptr);
     r->setIndex = nullptr;
     r->commodityIndex = nullptr;
 
@@ -515,8 +506,8 @@ int InitRoot(LoadSave* o) {
     CreateStandardSets(r);
 
     r->periodSize = 3;
-    Replace(r->horizonEndDate, "Period_End");
-    Replace(r->appServerURL, "undefined");
+    LSSetString(&r->horizonEndDate, "Period_End");
+    LSSetString(&r->appServerURL, "undefined");
 
     auto* period = reinterpret_cast<Period*>(CreateObject(ClassPeriod));
     period->base.owner = o;
@@ -580,10 +571,10 @@ int InitRoot(LoadSave* o) {
     r->blockTree = reinterpret_cast<BlockTree*>(CreateObject(ClassBlockTree));
     r->associationIndex = SkipListCreate();
 
-    Replace(r->baseCurrency, Tr("Default").c_str());
+    LSSetString(&r->baseCurrency, Tr("Default").c_str());
     r->currencyFirst = r->currencyLast = nullptr;
     r->riskFirst = r->riskLast = nullptr;
-    Replace(r->dateFormat, "%Y%m%d");
+    LSSetString(&r->dateFormat, "%Y%m%d");
     r->currencyModel = 0;
     r->legendFirst = r->legendLast = nullptr;
     r->mapLegendXPosition = r->mapLegendYPosition = 0;

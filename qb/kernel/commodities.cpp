@@ -163,11 +163,10 @@ bool RenameCommodity(Commodity* commodity, const char* newName, const char* comm
         commodity->name = current;
         if (!attach) continue;
         SkipListRemove(root->attachIndex, attach->name);
-        LSGetAllocators().blockFree(attach->name);
-        attach->name = LSCopyString(ComposeAttachName(commodity, direction).c_str());
+        LSSetString(&attach->name, ComposeAttachName(commodity, direction).c_str());
         SkipListInsert(root->attachIndex, attach->name, reinterpret_cast<intptr_t>(attach));
     }
-    if (oldName) LSGetAllocators().blockFree(oldName);
+    LSFreeString(oldName);
     SetDocumentModified(true);
     SkipListInsert(root->commodityIndex, KeyOf(commodity), reinterpret_cast<intptr_t>(commodity));
     return true;

@@ -27,10 +27,6 @@ uint32_t g_currencyPrecision = 10;
 
 std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
 
-void Replace(char*& slot, const char* text) {
-    if (slot) LSGetAllocators().blockFree(slot);
-    slot = LSCopyString(text);
-}
 
 FieldClassEntry* FieldTables() { return SEInit(FieldClassMap); }
 
@@ -83,13 +79,13 @@ void InitNewNodeDefaults(Node* node) {
     Root* root = CurrentModelRoot();
     const std::string def = Tr("Default");
     const char* currency = root && root->baseCurrency ? root->baseCurrency : def.c_str();
-    Replace(node->currency, currency);
-    Replace(node->prevCurrency, currency);
-    Replace(node->riskStrategy, "No Risk");
-    Replace(node->uom, DefaultUomName);
-    Replace(node->integrationId, "");
-    Replace(node->category, "Other");
-    for (char** f : {&node->field1, &node->field2, &node->field3, &node->field4}) Replace(*f, "");
+    LSSetString(&node->currency, currency);
+    LSSetString(&node->prevCurrency, currency);
+    LSSetString(&node->riskStrategy, "No Risk");
+    LSSetString(&node->uom, DefaultUomName);
+    LSSetString(&node->integrationId, "");
+    LSSetString(&node->category, "Other");
+    for (char** f : {&node->field1, &node->field2, &node->field3, &node->field4}) LSSetString(f, "");
 }
 
 LoadSave* CreateObject(int32_t classId) {

@@ -116,12 +116,6 @@ std::string Translated(const char* text) {
     return QCoreApplication::translate("QObject", text).toUtf8().toStdString();
 }
 
-char* CopyText(const char* text) {
-    const size_t n = std::strlen(text) + 1;
-    char* copy = new char[n];
-    std::memcpy(copy, text, n);
-    return copy;
-}
 
 LoadSave** CurrencyHead(Root* root) { return reinterpret_cast<LoadSave**>(&root->currencyFirst); }
 LoadSave** CurrencyTail(Root* root) { return reinterpret_cast<LoadSave**>(&root->currencyLast); }
@@ -145,7 +139,7 @@ int ConvertObject(void* context, void* object) {
     if (*field == nullptr) return 0;
     if (!IsCurrencyDefined(*field)) {
         // Pending: UpdateAllOpenQueries (data editor windows) after the repair.
-        SetOwnedString(field, root->baseCurrency);
+        LSSetString(field, root->baseCurrency);
     }
     Currency* currency = FindCurrencyByCode(*field);
     if (currency == nullptr) return 0;
@@ -171,11 +165,11 @@ void ResetCurrencies() {
     if (root == nullptr) return;
     DeleteCurrencyList(root);
     auto* currency = CreateObjectAs<Currency>(ClassCurrency);
-    SetOwnedString(&currency->name, Translated("Default Currency").c_str());
-    SetOwnedString(&currency->code, Translated("Default").c_str());
+    LSSetString(&currency->name, Translated("Default Currency").c_str());
+    LSSetString(&currency->code, Translated("Default").c_str());
     for (Bucket* b = currency->firstBucket; b != nullptr; b = NextBucket(b)) reinterpret_cast<CurrencyBkt*>(b)->rate = 1.0;
     PushBackLink(CurrencyHead(root), CurrencyTail(root), &currency->base.base);
-    if (root->baseCurrency == nullptr) SetOwnedString(&root->baseCurrency, Translated("Default").c_str());
+    if (root->baseCurrency == nullptr) LSSetString(&root->baseCurrency, Translated("Default").c_str());
 }
 
 void DeleteAllCurrencies(bool keep) {
@@ -183,14 +177,14 @@ void DeleteAllCurrencies(bool keep) {
     Root* root = CurrentModelRoot();
     if (root != nullptr) {
         DeleteCurrencyList(root);
-        SetOwnedString(&root->baseCurrency, nullptr);
+        LSSetString(&root->baseCurrency, nullptr);
     }
     FreeCurrencyCodeTable();
 }
 
 void FreeCurrencyCodeTable() {
     for (uint32_t i = 0; i < ListChoiceCapacity; ++i) {
-        delete[] CurrencyChoiceLabels[i];
+        LSFreeString(const_cast<char*>(CurrencyChoiceLabels[i]));
         CurrencyChoiceLabels[i] = nullptr;
     }
     g_codeCount = 0;
@@ -198,7 +192,7 @@ void FreeCurrencyCodeTable() {
 
 void BuildCurrencyCodeTable() {
     FreeCurrencyCodeTable();
-    CurrencyChoiceLabels[ListChoiceCapacity - 1] = CopyText("  ");
+    CurrencyChoiceLabels[ListChoiceCapacity - 1] = LSCopyString("  ");
     const Root* root = CurrentModelRoot();
     if (root == nullptr) return;
     for (Currency* c = root->currencyFirst; c != nullptr; c = NextCurrency(c)) {
@@ -207,7 +201,7 @@ void BuildCurrencyCodeTable() {
             std::fputs("Number of Currencies has exceeded the limit!\n", stderr);
             break;
         }
-        CurrencyChoiceLabels[g_codeCount++] = CopyText(c->code != nullptr ? c->code : "");
+        CurrencyChoiceLabels[g_codeCount++] = LSCopyString(c->code != nullptr ? c->code : "");
     }
 }
 

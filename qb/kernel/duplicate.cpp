@@ -74,9 +74,7 @@ Arc* DuplicateArc(Arc* arc) {
     copy->commodity = arc->commodity;
     if (arc->commodity) {
         const std::string base = UOMManager::instance()->baseUom(arc->commodity);
-        char* fresh = LSCopyString(base.c_str());
-        if (copy->uom) LSGetAllocators().blockFree(copy->uom);
-        copy->uom = fresh;
+        LSSetString(&copy->uom, base.c_str());
     }
     CopyBuckets(copy->firstBucket, arc->firstBucket);
     return copy;

@@ -118,6 +118,17 @@ SysDesc* LSTable() { return g_table; }
 
 char* LSCopyString(const char* text) { return text ? NewString(text) : nullptr; }
 
+void LSFreeString(char* text) {
+    if (text) g_alloc.blockFree(text);
+}
+
+void LSSetString(char** slot, const char* text) {
+    // Copied first: the text may be the slot's own string.
+    char* copy = LSCopyString(text);
+    LSFreeString(*slot);
+    *slot = copy;
+}
+
 SysDesc* LSBuildTable(const SysDesc* list, const LSAllocators& allocators) {
     g_alloc = allocators;
     auto* table = static_cast<SysDesc*>(g_alloc.blockAlloc(sizeof(SysDesc) * ClassCount));

@@ -121,6 +121,14 @@ void LSClearRefs(SysDesc* table, void* object, int withStrings);
 void LSDupStrings(SysDesc* table, void* object);
 void LSFreeStrings(SysDesc* table, void* object);
 
+// Owned strings, the one family for every model string: a copy takes max(length + 1, 8) bytes from
+// the object system's block allocator and is released by it. A null text stays null (a missing
+// text is never turned into an empty one).
+char* LSCopyString(const char* text);
+void LSFreeString(char* text);
+// Replaces *slot by a copy of text (null: the slot becomes null) and releases the old string.
+void LSSetString(char** slot, const char* text);
+
 // Visits every object reachable through kind 2 members once, depth first; a visit result of 0
 // keeps the walk from going below that object. All marks are removed afterwards.
 using LSVisitFn = int (*)(LoadSave* object);

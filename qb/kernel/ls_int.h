@@ -8,5 +8,3 @@
 // without the once-only guard). Aborts on the set-up errors LSInit reports.
 SysDesc* LSBuildTable(const SysDesc* list, const LSAllocators& allocators);
 
-// Allocates an owned copy of a C string: max(length + 1, 8) bytes from the block allocator.
-char* LSCopyString(const char* text);

@@ -141,7 +141,7 @@ void AdvanceNameCounter() {
 
 void SetArcName(Arc* arc, const char* name) {
     if (!arc) return;
-    SetOwnedString(&arc->name, nullptr);
+    LSSetString(&arc->name, nullptr);
     if (GraphModeManager::instance()->mode != kGraphModeReport) {
         if (name) arc->name = LSCopyString(name);
         return;
@@ -171,7 +171,7 @@ bool RenameNode(Node* node, const char* newName) {
         Root* root = CurrentModelRoot();
         if (block->blockSet && root) RenameSet(root, block->blockSet, newName);
     }
-    SetOwnedString(&node->name, newName);
+    LSSetString(&node->name, newName);
     return true;
 }
 
@@ -221,7 +221,7 @@ bool IsArcNameUnique(Root* root, Arc* arc) {
 }
 
 void SetArcMapColor(Arc* arc, const char* colour) {
-    if (arc) SetOwnedString(&arc->mapArcColor, colour);
+    if (arc) LSSetString(&arc->mapArcColor, colour);
 }
 
 const char* CommodityDisplayText(const Commodity* c, int32_t mode) {

@@ -11,6 +11,7 @@
 #include "kernel/conversion.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
+#include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/uom.h"
@@ -123,9 +124,9 @@ std::vector<std::string> GetCommonCommodityUOMs(const Node* node) {
 
 void SetNodeUom(UOMManager&, Node* node, const char* unit) {
     if (node->attachFirst && IsStorageLevel(CommodityOf(node->attachFirst)))
-        SetOwnedString(&node->uom, GetAttachArcsUOM(node->attachFirst).c_str());
+        LSSetString(&node->uom, GetAttachArcsUOM(node->attachFirst).c_str());
     else
-        SetOwnedString(&node->uom, unit);
+        LSSetString(&node->uom, unit);
     SetDocumentModified(true);
 }
 
@@ -144,23 +145,23 @@ void SetStorageLevelUom(UOMManager& manager, Node* node, const char* unit) {
     if (!levelLink) return;
     ForEachLinkArc(levelLink, [&](Arc* arc) {
         if (r != 1.0) ScaleArcUom(arc, r);
-        SetOwnedString(&arc->uom, unit);
+        LSSetString(&arc->uom, unit);
         Node* t = arc->toLink ? arc->toLink->node : nullptr;
         if (!t) return;
-        SetOwnedString(&t->uom, GetAttachArcsUOM(arc->toLink).c_str());
+        LSSetString(&t->uom, GetAttachArcsUOM(arc->toLink).c_str());
         ScaleNode(t, r);
         if (ClassOf(t) == ClassMonitor) return;
         for (Arc* next = t->outFirst; next; next = next->outNext) {
             if (!IsStorageLevel(next->commodity)) continue;
             if (r != 1.0) ScaleArcUom(next, r);
-            SetOwnedString(&next->uom, unit);
+            LSSetString(&next->uom, unit);
             Node* end = next->toLink ? next->toLink->node : nullptr;
             if (!end) continue;
-            SetOwnedString(&end->uom, unit);
+            LSSetString(&end->uom, unit);
             ScaleNode(end, r);
         }
     });
-    SetOwnedString(&storage->storageLevelUom, newUnit);
+    LSSetString(&storage->storageLevelUom, newUnit);
 }
 
 bool ChangeObjUom(UOMManager& manager, LoadSave* object, const char* unit, bool storageLevel) {
@@ -170,7 +171,7 @@ bool ChangeObjUom(UOMManager& manager, LoadSave* object, const char* unit, bool 
         if (!Lists(manager, arc->commodity, unit)) return false;
         double r = Factor(manager, arc->commodity, arc->uom) / Factor(manager, arc->commodity, unit);
         if (r != 1.0) ScaleArcUom(arc, r);
-        SetOwnedString(&arc->uom, unit);
+        LSSetString(&arc->uom, unit);
         SetDocumentModified(true);
         return true;
     }
@@ -181,7 +182,7 @@ bool ChangeObjUom(UOMManager& manager, LoadSave* object, const char* unit, bool 
     if (UsesCommonUnits(id)) {
         if (!Contains(GetCommonCommodityUOMs(node), unit)) return false;
         if (storageLevel) SetStorageLevelUom(manager, node, unit);
-        else SetOwnedString(&node->uom, unit);
+        else LSSetString(&node->uom, unit);
         SetDocumentModified(true);
         return true;
     }
@@ -207,24 +208,59 @@ void UpdateNodeUom(UOMManager& manager, Node* node) {
     if (!node || HasNoUnit(ClassOf(node))) return;
     if (UsesCommonUnits(ClassOf(node))) {
         std::vector<std::string> common = GetCommonCommodityUOMs(node);
-        if (!Contains(common, node->uom)) SetOwnedString(&node->uom, common.front().c_str());
+        if (!Contains(common, node->uom)) LSSetString(&node->uom, common.front().c_str());
         return;
     }
     if (!node->attachFirst) {
-        SetOwnedString(&node->uom, DefaultUomName);
+        LSSetString(&node->uom, DefaultUomName);
         return;
     }
     if (IsStorageLevel(CommodityOf(node->attachFirst))) {
         std::string shared = GetAttachArcsUOM(node->attachFirst);
-        if (!node->uom || shared != node->uom) SetOwnedString(&node->uom, shared.c_str());
+        if (!node->uom || shared != node->uom) LSSetString(&node->uom, shared.c_str());
         return;
     }
     Commodity* c = CommodityOf(MainLink(node));
     std::vector<std::string> units = manager.commodityUomNames(c, false);
     std::string base = manager.baseUom(c);
-    if (!Contains(units, node->uom)) SetOwnedString(&node->uom, base.c_str());
+    if (!Contains(units, node->uom)) LSSetString(&node->uom, base.c_str());
     if (IsStorageNode(ClassOf(node)) && !Contains(units, reinterpret_cast<Storage*>(node)->storageLevelUom))
         SetStorageLevelUom(manager, node, base.c_str());
+}
+
+double GetObjUomFactor(LoadSave* object, const char* unit) {
+    if (!object || !unit) return 1.0;
+    UOMManager& manager = *UOMManager::instance();
+    const char* own = nullptr;
+    Commodity* commodity = nullptr;
+    const int32_t id = object->classId;
+    if (id == ClassArc) {
+        auto* arc = reinterpret_cast<Arc*>(object);
+        own = arc->uom;
+        commodity = arc->commodity;
+    } else if (id == ClassPALink) {
+        auto* link = reinterpret_cast<PALink*>(object);
+        own = link->uom;
+        commodity = CommodityOf(reinterpret_cast<AttachLink*>(link));
+    } else if (IsNodeClass(id)) {
+        auto* node = reinterpret_cast<Node*>(object);
+        own = node->uom;
+        AttachLink* governing = nullptr;
+        if (id == ClassSeparator || id == ClassBlender) {
+            for (AttachLink* l = node->attachFirst; l; l = NextLink(l))
+                if (IsInput(l) == (id == ClassSeparator)) governing = l;
+        } else {
+            governing = MainLink(node);
+        }
+        commodity = CommodityOf(governing);
+    }
+    if (!own || !commodity || !Lists(manager, commodity, own)) return 1.0;
+    std::string stored = manager.findUomName(unit);
+    if (stored.empty()) stored = unit;
+    if (!Lists(manager, commodity, stored.c_str())) return 1.0;
+    // (uom factor / planning factor) of the object's unit over that of the named unit: with Each
+    // (1, 1) and Box (12, 1) an object in Box gets 12 towards Each.
+    return Factor(manager, commodity, stored.c_str()) / Factor(manager, commodity, own);
 }
 
 // ---- The conversion walks.
@@ -276,7 +312,7 @@ void ConvertObjUomForDeletion(UOMManager& manager) {
             auto* arc = reinterpret_cast<Arc*>(o);
             if (!DeletionRatio(manager, arc->commodity, arc->uom, r, to)) return;
             if (r != 1.0) ScaleArcUom(arc, r);
-            SetOwnedString(&arc->uom, to.c_str());
+            LSSetString(&arc->uom, to.c_str());
             return;
         }
         auto* node = reinterpret_cast<Node*>(o);
@@ -288,18 +324,18 @@ void ConvertObjUomForDeletion(UOMManager& manager) {
                 auto* link = reinterpret_cast<PALink*>(l);
                 if (!DeletionRatio(manager, CommodityOf(l), link->uom, r, to)) continue;
                 if (r != 1.0) VirtScaleUom(&l->base.base, -1, r);
-                SetOwnedString(&link->uom, to.c_str());
+                LSSetString(&link->uom, to.c_str());
             }
             return;
         }
         if (id == ClassController || id == ClassControllerSingle) {
-            if (node->uom && manager.deletingUom == node->uom) SetOwnedString(&node->uom, DefaultUomName);
+            if (node->uom && manager.deletingUom == node->uom) LSSetString(&node->uom, DefaultUomName);
             return;
         }
         for (AttachLink* l = node->attachFirst; l; l = NextLink(l)) {
             if (!LinkCounts(node, l) || !DeletionRatio(manager, CommodityOf(l), node->uom, r, to)) continue;
             ScaleNode(node, r);
-            if (id == ClassBlender || id == ClassSeparator) SetOwnedString(&node->uom, to.c_str());
+            if (id == ClassBlender || id == ClassSeparator) LSSetString(&node->uom, to.c_str());
             else SetNodeUom(manager, node, to.c_str());
             return;
         }
@@ -310,7 +346,7 @@ void RenameObjUom(UOMManager& manager) {
     const std::string from = manager.renamedUom;
     const std::string to = manager.newUomName;
     auto rename = [&](char** slot) {
-        if (*slot && from == *slot) SetOwnedString(slot, to.c_str());
+        if (*slot && from == *slot) LSSetString(slot, to.c_str());
     };
     WalkModel([&](LoadSave* o) {
         if (o->classId == ClassArc) {
@@ -346,7 +382,7 @@ void ConvertObjUomForNewTable(UOMManager& manager, const std::string& oldBaseUom
             if (arc->commodity != map->commodity) return;
             double r = ratio(arc->uom, removed);
             if (r != 1.0) ScaleArcUom(arc, r);
-            if (removed) SetOwnedString(&arc->uom, oldBaseUom.c_str());
+            if (removed) LSSetString(&arc->uom, oldBaseUom.c_str());
             return;
         }
         auto* node = reinterpret_cast<Node*>(o);
@@ -357,7 +393,7 @@ void ConvertObjUomForNewTable(UOMManager& manager, const std::string& oldBaseUom
                 auto* link = reinterpret_cast<PALink*>(l);
                 double r = ratio(link->uom, removed);
                 if (r != 1.0) VirtScaleUom(&l->base.base, -1, r);
-                if (removed) SetOwnedString(&link->uom, oldBaseUom.c_str());
+                if (removed) LSSetString(&link->uom, oldBaseUom.c_str());
             }
             return;
         }
@@ -375,7 +411,7 @@ void AdoptNewBaseUom(UOMManager& manager) {
     WalkModel([&](LoadSave* o) {
         if (o->classId == ClassArc) {
             auto* arc = reinterpret_cast<Arc*>(o);
-            if (arc->commodity == c && isDefault(arc->uom)) SetOwnedString(&arc->uom, base.c_str());
+            if (arc->commodity == c && isDefault(arc->uom)) LSSetString(&arc->uom, base.c_str());
             return;
         }
         auto* node = reinterpret_cast<Node*>(o);
@@ -385,7 +421,7 @@ void AdoptNewBaseUom(UOMManager& manager) {
             for (AttachLink* l = node->attachFirst; l; l = NextLink(l)) {
                 if (l->base.base.classId != ClassPALink || CommodityOf(l) != c) continue;
                 auto* link = reinterpret_cast<PALink*>(l);
-                if (isDefault(link->uom)) SetOwnedString(&link->uom, base.c_str());
+                if (isDefault(link->uom)) LSSetString(&link->uom, base.c_str());
             }
             return;
         }
@@ -394,15 +430,15 @@ void AdoptNewBaseUom(UOMManager& manager) {
         for (AttachLink* l = node->attachFirst; l; l = NextLink(l)) onC = onC || CommodityOf(l) == c;
         if (!onC) return;
         if (UsesCommonUnits(id)) {
-            if (!Contains(GetCommonCommodityUOMs(node), DefaultUomName)) SetOwnedString(&node->uom, base.c_str());
+            if (!Contains(GetCommonCommodityUOMs(node), DefaultUomName)) LSSetString(&node->uom, base.c_str());
             return;
         }
         SetNodeUom(manager, node, base.c_str());
         if (IsStorageNode(id)) {
             auto* storage = reinterpret_cast<Storage*>(node);
-            SetOwnedString(&storage->storageLevelUom, base.c_str());
+            LSSetString(&storage->storageLevelUom, base.c_str());
             for (Arc* a = node->outFirst; a; a = a->outNext)
-                if (IsStorageLevel(a->commodity)) SetOwnedString(&a->uom, storage->storageLevelUom);
+                if (IsStorageLevel(a->commodity)) LSSetString(&a->uom, storage->storageLevelUom);
         }
     });
 }

@@ -2,6 +2,8 @@
 // refreshes of the windows that list periods.
 #include "kernel/periodops.h"
 
+#include <algorithm>
+
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
 
@@ -37,7 +39,9 @@ bool RefusedAsPeriodName(const QString& given, const QByteArray& utf8) {
     // string length limit is, or a saved model would lose the period on reload.
     const int length = static_cast<int>(given.toUtf8().size());
     if (length > MaxStringLength || length > kFileNameLimit) {
-        Critical(Tr("Period names must be shorter than %1 characters. Please choose another.").arg(MaxStringLength));
+        // The message names the limit that applies: the file's when it is the tighter one.
+        const int limit = std::min(MaxStringLength, kFileNameLimit);
+        Critical(Tr("Period names must be shorter than %1 characters. Please choose another.").arg(limit));
         return true;
     }
     if (FindPeriodByName(utf8.constData())) {
@@ -68,7 +72,7 @@ Period* AddPeriodFromDialog(const QString& name, Period* reference) {
     Call(PeriodHooks().closeAllQueries);
     Call(PeriodHooks().closeCamOptionsDialog);
     auto* period = CreateObjectAs<Period>(ClassPeriod);
-    SetOwnedString(&period->name, utf8.constData());
+    LSSetString(&period->name, utf8.constData());
     InsertPeriod(period, reference, false);
     Period* next = NextPeriod(period);
     MakePeriodCurrent(next ? next : period);

@@ -361,24 +361,33 @@ bool RenamePeriod(Period* period, const char* name) {
         if (s->kind != StructuralSet) continue;
         for (CAMdata* c = s->camFirst; c; c = reinterpret_cast<CAMdata*>(Lk(c)->next)) {
             if (!NamesEqual(c->name, period->name)) continue;
-            SetOwnedString(&c->name, name);
+            LSSetString(&c->name, name);
         }
     }
     CallHook(PeriodHooks().closeCamOptionsDialog);
     RemovePeriodFromViews(root, period);
-    SetOwnedString(&period->name, name);
+    LSSetString(&period->name, name);
     AddPeriodToViews(root, period, nullptr);
     return true;
 }
 
-void AddPeriodToViews(Root* root, Period* period, Period*) {
+void AddPeriodToViews(Root* root, Period* period, Period* reference) {
     if (!root || !period) return;
+    // The entry goes where the period stands in the model's list (next to the reference it was
+    // inserted at), so every view lists its periods in period order: before the entry of the first
+    // later period that has one, else at the end.
+    (void)reference;
     for (View* v = root->viewFirst; v; v = reinterpret_cast<View*>(Lk(v)->next)) {
         auto* entry = reinterpret_cast<PSkeleton*>(LSCreateObj(LSTable(), ClassPSkeleton));
         entry->period = period;
         entry->ignore = period->ignore;
+        PSkeleton* before = nullptr;
+        for (auto* p = reinterpret_cast<Period*>(Lk(period)->next); p && !before;
+             p = reinterpret_cast<Period*>(Lk(p)->next))
+            for (PSkeleton* e = v->skeletonFirst; e && !before; e = reinterpret_cast<PSkeleton*>(Lk(e)->next))
+                if (e->period == p) before = e;
         InsertLinkBefore(reinterpret_cast<LoadSave**>(&v->skeletonLast), reinterpret_cast<LoadSave**>(&v->skeletonFirst),
-                         H(entry), nullptr);
+                         H(entry), before ? H(before) : nullptr);
     }
 }
 

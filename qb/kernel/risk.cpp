@@ -187,11 +187,11 @@ void RecomputeRiskAdjustedCosts(LoadSave* object) {
     RiskStrategy* strategy = LastStrategyNamed(root, *field);
     if (strategy == nullptr) strategy = LastStrategyRenamedFrom(root, *field);
     if (strategy != nullptr) {
-        if (std::strcmp(*field, strategy->name) != 0) SetOwnedString(field, strategy->name);
+        if (std::strcmp(*field, strategy->name) != 0) LSSetString(field, strategy->name);
     } else {
         strategy = LastStrategyNamed(root, NoRiskStrategyName);
         if (strategy == nullptr) return;  // every model is given "No Risk"; without it nothing is priced
-        if (!isArc) SetOwnedString(field, NoRiskStrategyName);
+        if (!isArc) LSSetString(field, NoRiskStrategyName);
     }
     Bucket* first = isArc ? reinterpret_cast<Arc*>(object)->firstBucket : reinterpret_cast<Node*>(object)->firstBucket;
     if (isStock) {

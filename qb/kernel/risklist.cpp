@@ -20,11 +20,6 @@ namespace {
 // The blank last choice is a constant text, never released.
 const char* const kBlankChoice = "  ";
 
-char* CopyText(const std::string& text) {
-    char* copy = new char[text.size() + 1];
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
-}
 
 std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
@@ -34,9 +29,9 @@ LoadSave** Tail(Root* root) { return reinterpret_cast<LoadSave**>(&root->riskLas
 
 RiskStrategy* NewStrategy(const RiskRow& row) {
     auto* s = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
-    SetOwnedString(&s->name, row.name.c_str());
-    SetOwnedString(&s->text3, row.previousName.c_str());
-    SetOwnedString(&s->description, row.description.c_str());
+    LSSetString(&s->name, row.name.c_str());
+    LSSetString(&s->text3, row.previousName.c_str());
+    LSSetString(&s->description, row.description.c_str());
     s->riskMultiple = row.riskMultiple;
     s->riskAddition = row.riskAddition;
     return s;
@@ -61,7 +56,7 @@ void RiskListData::initialize() {
 void RiskListData::freeRows() {
     rows.clear();
     for (int32_t i = 0; i < choiceCount; ++i) {
-        delete[] RiskStrategyChoiceLabels[i];
+        LSFreeString(const_cast<char*>(RiskStrategyChoiceLabels[i]));
         RiskStrategyChoiceLabels[i] = nullptr;
     }
     RiskStrategyChoiceLabels[ListChoiceCapacity - 1] = nullptr;
@@ -89,7 +84,7 @@ int32_t RiskListData::addRow(const RiskRow& row) {
         return -1;
     }
     rows.push_back(row);
-    RiskStrategyChoiceLabels[choiceCount] = CopyText(row.name);
+    RiskStrategyChoiceLabels[choiceCount] = LSCopyString(row.name.c_str());
     return choiceCount++;
 }
 
@@ -124,8 +119,8 @@ bool RiskListData::addOrUpdateRow(const RiskRow& row) {
         r.riskAddition = row.riskAddition;
         // The choice list shows the row's new name.
         if (static_cast<int32_t>(i) < choiceCount) {
-            delete[] RiskStrategyChoiceLabels[i];
-            RiskStrategyChoiceLabels[i] = CopyText(row.name);
+            LSFreeString(const_cast<char*>(RiskStrategyChoiceLabels[i]));
+            RiskStrategyChoiceLabels[i] = LSCopyString(row.name.c_str());
         }
         updated = true;
     }
@@ -155,6 +150,6 @@ void RiskListData::apply() {
     for (const RiskRow& row : rows) PushBackLink(Head(root), Tail(root), &NewStrategy(row)->base.base);
     UpdateAllRiskAdjustedCosts();
     for (RiskRow& row : rows) row.previousName = row.name;
-    for (RiskStrategy* s = root->riskFirst; s != nullptr; s = NextStrategy(s)) SetOwnedString(&s->text3, s->name);
+    for (RiskStrategy* s = root->riskFirst; s != nullptr; s = NextStrategy(s)) LSSetString(&s->text3, s->name);
     // Pending: UpdateAllOpenQueries (data editor windows).
 }

@@ -50,10 +50,6 @@ std::string Tr(const char* text) { return QCoreApplication::translate("QObject",
 
 bool SameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
 
-void ReplaceString(char*& slot, const char* text) {
-    if (slot) LSGetAllocators().blockFree(slot);
-    slot = LSCopyString(text);
-}
 
 // ---- Member list.
 
@@ -701,7 +697,7 @@ void ClearSet(Root* root, Set* set) {
 void RenameSet(Root* root, Set* set, const char* newName) {
     if (!root || !set) return;
     IndexRemove(root, set);
-    ReplaceString(set->name, newName);
+    LSSetString(&set->name, newName);
     IndexInsert(root, set);
     ResetCamSetNames(root);
     UpdateCamSetNames(root);
@@ -715,7 +711,7 @@ void SyncBlockSetName(Root* root, Block* block) {
     });
     if (!found || SameText(found->name, block->base.name)) return;
     IndexRemove(root, found);
-    ReplaceString(found->name, block->base.name);
+    LSSetString(&found->name, block->base.name);
     IndexInsert(root, found);
     ResetCamSetNames(root);
     UpdateCamSetNames(root);
@@ -843,7 +839,7 @@ int NotifyBlockStep(void*, void* object) {
 void ResetCamSetNames(Root* root) {
     if (!root) return;
     const std::string none = NotInASetText();
-    ForEachBlockOfStructuralSets(root, [&](Set*, Block* b) { ReplaceString(b->camSet, none.c_str()); });
+    ForEachBlockOfStructuralSets(root, [&](Set*, Block* b) { LSSetString(&b->camSet, none.c_str()); });
 }
 
 void UpdateCamSetNames(Root* root) {
@@ -853,9 +849,9 @@ void UpdateCamSetNames(Root* root) {
     ForEachBlockOfStructuralSets(root, [&](Set* s, Block* b) {
         const char* name = s->name ? s->name : "";
         if (!b->camSet || none == b->camSet)
-            ReplaceString(b->camSet, name);
+            LSSetString(&b->camSet, name);
         else if (std::strncmp(b->camSet, name, limit) != 0)
-            ReplaceString(b->camSet, "<...>");
+            LSSetString(&b->camSet, "<...>");
     });
     ForEachNode(root->topGraph, NotifyBlockStep, nullptr);
 }

@@ -24,7 +24,10 @@
 #include "symfile/symcurrency.h"
 #include "symfile/symlayout.h"
 #include "symfile/tagtable.h"
+#include "solver/corrections.h"
 #include "solver/lpsolver.h"
+#include "solver/solverlog.h"
+#include "solver/startbasis.h"
 #include "solver/gen_families.h"
 #include "solver/matgen.h"
 #include "solver/solve.h"
@@ -52,9 +55,22 @@ const char* SignalText(int signal)
         return "Floating Point Exception";
     case SIGSEGV:
         return "Segmentation Violation";
+    case SIGABRT:
+        return "Abort";
     default:
         return "Illegal Instruction Violation";
     }
+}
+
+// Ends the process with SIGABRT's default action: the handler also catches SIGABRT, so its own
+// abort must not come back to it.
+[[noreturn]] void AbortWithoutHandler()
+{
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(SIGABRT, &plain, nullptr);
+    std::abort();
 }
 
 void OnCrashSignal(int signal)
@@ -63,17 +79,38 @@ void OnCrashSignal(int signal)
     // runs), and PanicSave reports the failed attempt. A fault inside that report must not loop.
     g_crashDepth = g_crashDepth + 1;
     if (g_crashDepth > 2)
-        std::abort();
+        AbortWithoutHandler();
     const char* text = SignalText(signal);
     if (PanicSaveHandler save = GetPanicSaveHandler())
         save(text, "unknown", 0, text);
-    std::abort();
+    AbortWithoutHandler();
 }
 
 // Ctrl+C ends a console run with the status shells give an interrupted program.
 void OnInterrupt(int)
 {
     _exit(130);
+}
+
+// A loaded model has no basis to discard yet and no generated problem in the solver.
+void ClearSolverStateAfterLoad()
+{
+    ClearDiscardBasisFlag();
+    GetLPSolver()->matrixLoaded = false;
+}
+
+// The relative MIP gap of the model's root settings goes to the solver environment.
+void SetSolverMipGap(double gap)
+{
+    if (tav::lp::LpEnv* env = GetLPEnvironment())
+        env->setDblParam(tav::lp::param::MipRelativeGap, gap);
+}
+
+// The crash save closes the solver log only when a problem exists.
+void CloseSolverLogIfProblem()
+{
+    if (GetLPProblem())
+        CloseSolverLog();
 }
 
 } // namespace
@@ -93,7 +130,8 @@ void InstallCrashHandlers()
     crash.sa_handler = OnCrashSignal;
     sigemptyset(&crash.sa_mask);
     crash.sa_flags = SA_ONSTACK | SA_NODEFER;
-    for (int signal : {SIGFPE, SIGSEGV, SIGILL})
+    // SIGABRT too: an abort inside a library (the solver's) still leaves a crash save.
+    for (int signal : {SIGFPE, SIGSEGV, SIGILL, SIGABRT})
         sigaction(signal, &crash, nullptr);
 
     struct sigaction interrupt {};
@@ -170,8 +208,13 @@ int InitModelEngine()
     SolveHooks().updateModelCosts = UpdateModelCosts;
     // The file commands of the script set ("symloadfile", "symsave", "import") and the crash save's writer.
     RegisterSymfileScriptCommands();
-    // The script command "addroot" runs the command-file record.
+    // The solver's part of a load and of the crash save; a model load starts a new corrections log.
+    AddLoadEpilogStep(ClearSolverStateAfterLoad);
+    AddModelLoadResetStep(ResetCorrectionsLog);
+    SetCrashSolverHooks(CrashSolverHooks {CloseSolverLogIfProblem, CloseLPSolverEnvironment});
+    // The script command "addroot" runs the command-file record; root lines hand on the MIP gap.
     RegisterRootScriptCommands();
+    SetMipGapHandler(SetSolverMipGap);
     // The script commands of units, currencies and risk strategies run the command-file records.
     RegisterUnitAndCurrencyScriptCommands();
     // The console names untitled documents after the current file kind.

@@ -94,11 +94,6 @@ void FitBucketsToPeriods(Root* root, Block* block) {
     if (!n->currentBucket) n->currentBucket = n->firstBucket;
 }
 
-void ReplaceOwned(char*& slot, const char* text) {
-    char* fresh = LSCopyString(text);
-    if (slot) LSGetAllocators().blockFree(slot);
-    slot = fresh;
-}
 
 // The copy of an opened block its set keeps: the block's fields and position with a fresh bucket
 // list whose buckets take the block buckets' sourcing, open and fixed cost values pairwise.
@@ -114,7 +109,7 @@ Block* StoredBlockCopy(Block* block) {
         auto* t = reinterpret_cast<BlockBkt*>(to);
         t->singleSrc = s->singleSrc;
         t->srcCanChange = s->srcCanChange;
-        ReplaceOwned(t->lastSource, s->lastSource);
+        LSSetString(&t->lastSource, s->lastSource);
         t->open = s->open;
         t->openStatusFrozen = s->openStatusFrozen;
         t->fixedCost = s->fixedCost;
@@ -234,11 +229,11 @@ Block* GdBlockNodes(GDisplayWidget* display, Graph* graph, const char* name, Set
     if (reuseSet && set->block) {
         block = set->block;
         set->block = nullptr;
-        if (name && (!block->base.name || std::strcmp(block->base.name, name) != 0)) ReplaceOwned(block->base.name, name);
+        if (name && (!block->base.name || std::strcmp(block->base.name, name) != 0)) LSSetString(&block->base.name, name);
         FitBucketsToPeriods(root, block);
     } else {
         block = CreateObjectAs<Block>(ClassBlock);
-        ReplaceOwned(block->base.name, name);
+        LSSetString(&block->base.name, name);
         const int64_t count = static_cast<int64_t>(c.nodes.size());
         block->base.x = positionMode == 1 ? static_cast<int32_t>(c.sumX / count) : 0;
         block->base.y = positionMode == 1 ? static_cast<int32_t>(c.sumY / count) : 0;

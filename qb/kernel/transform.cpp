@@ -12,7 +12,9 @@
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
+#include "kernel/nodeuom.h"
 #include "kernel/sets.h"
+#include "kernel/uom.h"
 #include "symfile/tagtable.h"
 
 namespace {
@@ -93,14 +95,6 @@ size_t Width(FieldType t) {
     default:
         return 0;
     }
-}
-
-char* CopyString(const char* s) {
-    if (!s) return nullptr;
-    size_t n = std::strlen(s) + 1;
-    auto* copy = static_cast<char*>(LSGetAllocators().blockAlloc(n < 8 ? 8 : n));
-    std::memcpy(copy, s, n);
-    return copy;
 }
 
 Graph* GraphOf(Node* node) {
@@ -187,13 +181,12 @@ void CopyField(void* targetField, const void* sourceField, const FieldDesc* d, L
         break;
     }
     case FieldType::String: case FieldType::NestedString: {
-        char* old;
-        std::memcpy(&old, targetField, sizeof old);
-        if (old) LSGetAllocators().blockFree(old);
+        char* slot;
+        std::memcpy(&slot, targetField, sizeof slot);
         char* src;
         std::memcpy(&src, sourceField, sizeof src);
-        char* copy = CopyString(src);
-        std::memcpy(targetField, &copy, sizeof copy);
+        LSSetString(&slot, src);
+        std::memcpy(targetField, &slot, sizeof slot);
         break;
     }
     default:
@@ -289,7 +282,8 @@ Node* ChangeNodeType(Node* node, int32_t classId) {
         }
     }
     deleteNode(graph, node);
-    // UOMManager::updateNodeUom (units of nodes and arcs) is to make the new node's unit valid.
+    // The old type's unit may not suit the new one's attach points.
+    UpdateNodeUom(*UOMManager::instance(), created);
 
     created->base.flags |= ObjFlagSelected | ObjFlagVisible;
     if (created->currentBucket) created->currentBucket->base.flags |= ObjFlagSelected | ObjFlagVisible;

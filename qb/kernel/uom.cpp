@@ -2,6 +2,8 @@
 // tables with the base-unit change, removal, renaming and replacement rules.
 #include "kernel/uom.h"
 
+#include "kernel/nodeuom.h"
+
 #include <QtCore/QString>
 
 #include <algorithm>
@@ -149,8 +151,9 @@ void UOMConversionTable::assign(const UOMConversionTable& table, Commodity* comm
         if (removed || ratio != 1.0 || std::isnan(ratio)) convert = true;
     }
     if (convert) {
-        // The replacement walk over the commodity's objects reads these ratios.
+        // The replacement walk over the commodity's objects reads these ratios; base is still the old base.
         manager->pendingRatios = &map;
+        ConvertObjUomForNewTable(*manager, base);
         manager->pendingRatios = nullptr;
         SetDocumentModified(true);
     }
@@ -169,6 +172,15 @@ UOMManager::UOMManager() {
 UOMManager* UOMManager::instance() {
     if (!g_manager) g_manager = new UOMManager;
     return g_manager;
+}
+
+void UOMManager::reset() {
+    UOMManager* manager = g_manager;
+    if (!manager) return;
+    g_manager = nullptr;
+    // The model the units belonged to is gone: nothing is left to convert.
+    manager->names.clear();
+    delete manager;
 }
 
 UOMManager::~UOMManager() {
@@ -266,6 +278,7 @@ const std::vector<std::string>* UOMManager::usagesOf2(const std::string& unit) c
 void UOMManager::deleteStoredUom(const std::string& unit) {
     // The deletion walk that converts the objects measured in the unit reads deletingUom.
     deletingUom = unit;
+    ConvertObjUomForDeletion(*this);
     ForEachCommodity([&](Commodity* c) {
         if (c->uomTable) c->uomTable->removeUom(unit);
     });
@@ -303,6 +316,7 @@ bool UOMManager::renameUom(const std::string& oldName, const std::string& newNam
     // The rename walk over the objects measured in the old name reads these two.
     renamedUom = oldName;
     newUomName = newName;
+    RenameObjUom(*this);
     SetDocumentModified(true);
     return true;
 }
@@ -315,6 +329,7 @@ void UOMManager::setCommodityConversions(Commodity* commodity, const UOMConversi
     if (oldBase == kDefault && commodity->uomTable->baseUom() != kDefault) {
         // The walk giving the commodity's objects measured in "Default_UOM" the new base reads this.
         commodityLeavingDefault = commodity;
+        AdoptNewBaseUom(*this);
     }
     for (const std::string& u : commodity->uomTable->uomNames())
         addUsage(Text(commodity->name), Text(commodity->commodityId), u);

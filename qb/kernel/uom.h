@@ -65,6 +65,9 @@ class UOMManager {
 public:
     // The manager, created on first use with "Default_UOM" as its only unit.
     static UOMManager* instance();
+    // Forgets every unit and usage of the model without converting any object and clears the
+    // singleton, so the next instance() starts with "Default_UOM" only (a model load).
+    static void reset();
     // Deletes every unit (as deleteUom does) and clears the singleton.
     ~UOMManager();
 

@@ -83,7 +83,7 @@ uint8_t RepairNodeName(Root* root, Node* node) {
     if (!IsNodeNameUnique(root, node)) {
         message += std::string("Node name is not unique.\nRenaming \"") + node->name + "\" to \"";
         std::string renamed = RepairedName(node->name, &node->base.base.base);
-        SetOwnedString(&node->name, renamed.c_str());
+        LSSetString(&node->name, renamed.c_str());
         message += renamed + "\".\n\n";
     }
     if (!message.empty()) {
@@ -117,16 +117,16 @@ bool ChangeCurrency(LoadSave* object, char** currency, char** previous, const ch
     const Root* root = CurrentModelRoot();
     if (!root || !root->currencyFirst) {
         ShowCritical(Translated("There are no currencies defined."));
-        SetOwnedString(currency, *previous);
+        LSSetString(currency, *previous);
         return false;
     }
     if (!IsCurrencyDefined(*currency)) {
         ShowCritical(Translated(undefinedText));
-        SetOwnedString(currency, *previous);
+        LSSetString(currency, *previous);
         return false;
     }
     ConvertToCurrency(object, *currency);
-    SetOwnedString(previous, *currency);
+    LSSetString(previous, *currency);
     return true;
 }
 
@@ -187,17 +187,17 @@ uint8_t ValidateObjCurrency(Node* node) {
     if (!root || !root->currencyFirst) {
         // Once per load: a model without currencies would otherwise repeat it for every bucket line.
         if (!IsCurrencyWarningShown()) ShowCritical(Translated("There are no currencies defined."));
-        SetOwnedString(&node->currency, node->prevCurrency);
+        LSSetString(&node->currency, node->prevCurrency);
         for (uint32_t k = 0; root && k < root->periodCount; ++k) VirtUpdateCurrencyCosts(object, k, 1.0, 2);
         return 0;
     }
     if (!IsCurrencyDefined(node->currency)) {
         ShowCritical(Translated("The currency is not a defined currency."));
-        SetOwnedString(&node->currency, node->prevCurrency);
+        LSSetString(&node->currency, node->prevCurrency);
         return 0;
     }
     ConvertToCurrency(object, node->currency);
-    SetOwnedString(&node->prevCurrency, node->currency);
+    LSSetString(&node->prevCurrency, node->currency);
     return 1;
 }
 
@@ -251,7 +251,7 @@ uint8_t ValidateArcFields(LoadSave* object, FieldRef* changed, const double* fac
             if (report && (!arc->name || !*arc->name)) {
                 std::string renamed = RepairedName("", object);
                 message += "Arc must be given a name.\nRenaming to \"" + renamed + "\".\n\n";
-                SetOwnedString(&arc->name, renamed.c_str());
+                LSSetString(&arc->name, renamed.c_str());
             }
             if (!message.empty()) ShowCritical(message);
         } else if (at && at == reinterpret_cast<char*>(&arc->riskStrategy)) {

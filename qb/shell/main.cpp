@@ -20,16 +20,21 @@ int main(int argc, char** argv)
     // Child output arrives through Qt's event loop; the GUI start replaces this application object.
     EnsureConsoleApplication();
     if (const char* model = CommandLineModelFile()) {
-        // Through the script executor, as typed: the command reports a missing file, applies the
-        // local settings file, and the console runs whatever the load's outcome.
+        // Through the script executor, as typed: the command reports a missing file and applies the
+        // local settings file. Under "-xrnflow" a load that failed ends the batch (-1) with a
+        // failing exit status; otherwise the console runs whatever the load's outcome.
         LogPrintf("symloadfile %s\n", model);
         char keyword[] = "symloadfile";
         char* words[] = {keyword, const_cast<char*>(model), nullptr};
-        FExecute(script::kSymLoadFile, 1, words);
+        if (FExecute(script::kSymLoadFile, 1, words) == -1) {
+            std::fflush(nullptr);
+            std::exit(1);
+        }
     }
     RunCommandShell(argc, argv, true);
     // Ending the application object kills the children still running.
     ReleaseConsoleApplication();
     std::fflush(nullptr);
-    std::exit(0);
+    // Scripts and the publishing driver tell a failed "-xrnflow" batch by the exit status.
+    std::exit(ConsoleBatchFailed() ? 1 : 0);
 }

@@ -68,5 +68,5 @@ void StoreBucketBasis(Bucket* bucket) {
             *field = -1;
         }
     }
-    SetOwnedString(&bucket->name, text.c_str());
+    LSSetString(&bucket->name, text.c_str());
 }

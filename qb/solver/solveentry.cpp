@@ -176,7 +176,7 @@ void CreateCamDataForSets() {
         for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next)) {
             auto* cam = CreateObjectAs<CAMdata>(ClassCAMdata);
             if (!cam) break;
-            SetOwnedString(&cam->name, p->name);
+            LSSetString(&cam->name, p->name);
             cam->maxOpenings = cam->maxClosings = 0;
             cam->base.prev = reinterpret_cast<LoadSave*>(s->camLast);
             cam->base.next = nullptr;

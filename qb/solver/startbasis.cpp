@@ -35,10 +35,6 @@ void ForEachOwnedBucket(LoadSave* object, const std::function<bool(Bucket*)>& fn
             if (!fn(reinterpret_cast<Bucket*>(b))) return;
 }
 
-void FreeString(char*& s) {
-    if (s) LSGetAllocators().blockFree(s);
-    s = nullptr;
-}
 
 // Applies a bucket's basis string; false when the string cannot be used.
 bool TakeBasisString(Bucket* bucket, BasisArrays* basis) {
@@ -46,7 +42,7 @@ bool TakeBasisString(Bucket* bucket, BasisArrays* basis) {
     if (table.count == 0) return true;
     if (!bucket->name) return false;
     if (std::strlen(bucket->name) != table.count) {
-        FreeString(bucket->name);
+        LSSetString(&bucket->name, nullptr);
         return false;
     }
     if (bucket->name[0] == 'r') return false;
@@ -79,7 +75,7 @@ int SetObjStartBasis(void* context, void* object) {
 
 int DiscardObjBasis(void*, void* object) {
     ForEachOwnedBucket(H(object), [](Bucket* b) {
-        FreeString(b->name);
+        LSSetString(&b->name, nullptr);
         return true;
     });
     return 0;

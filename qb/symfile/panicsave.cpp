@@ -26,6 +26,13 @@ bool g_failedDuringSave = false;
 char g_savePath[512] = "";
 std::string g_message;
 CrashSaveWriter g_writer = nullptr;
+CrashSolverHooks g_solver;
+
+void CloseSolverEnvironment()
+{
+    if (g_solver.closeEnvironment)
+        g_solver.closeEnvironment();
+}
 
 // Appends a piece to the report; shown pieces also go to the log (unchanged) and standard error.
 void Append(bool show, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -57,6 +64,11 @@ void SetCrashSaveWriter(CrashSaveWriter writer)
     g_writer = writer;
 }
 
+void SetCrashSolverHooks(CrashSolverHooks hooks)
+{
+    g_solver = hooks;
+}
+
 const std::string& PanicSaveReport()
 {
     return g_message;
@@ -74,6 +86,7 @@ void ResetPanicSaveForTests()
     g_savePath[0] = '\0';
     g_message.clear();
     g_writer = nullptr;
+    g_solver = CrashSolverHooks {};
 }
 
 void ShowTimedFatalMessage(const char* text)
@@ -104,6 +117,7 @@ void PanicSave(const char* condition, const char* sourceFile, int line, const ch
             ShowTimedFatalMessage(g_message.c_str());
         }
         --g_nesting;
+        CloseSolverEnvironment();
         return;
     }
 
@@ -147,7 +161,8 @@ void PanicSave(const char* condition, const char* sourceFile, int line, const ch
     bool saved = g_writer != nullptr && g_writer(manager) && !g_failedDuringSave && manager.commit();
     if (!saved)
         manager.discard();
-    // Pending: the solver log is closed here once the LP solver exists.
+    if (g_solver.closeSolverLog)
+        g_solver.closeSolverLog();
 
     if (saved && !g_failedDuringSave) {
         Append(true, "Your model was saved correctly.\n");
@@ -156,7 +171,8 @@ void PanicSave(const char* condition, const char* sourceFile, int line, const ch
         Append(true, "Your model could not be saved in \"%s\".  Your changes were lost.\n", g_savePath);
     }
     Append(false, "\nThis message will time out in %d seconds ...\n", kMessageSeconds);
-    // Pending: the CPLEX environment is closed here once the LP solver exists.
+    if (saved && !g_failedDuringSave)
+        CloseSolverEnvironment();
     ShowTimedFatalMessage(g_message.c_str());
     --g_nesting;
 }

@@ -20,6 +20,15 @@ void ShowTimedFatalMessage(const char* text);
 using CrashSaveWriter = bool (*)(SaveFileManager& manager);
 void SetCrashSaveWriter(CrashSaveWriter writer);
 
+// The solver's side of the crash save, registered by the engine start-up (the command files do not
+// link the solver): the solver log is closed after the save, the solver environment after a
+// successful save and after a fault inside the save. Null members are skipped.
+struct CrashSolverHooks {
+    void (*closeSolverLog)() = nullptr;
+    void (*closeEnvironment)() = nullptr;
+};
+void SetCrashSolverHooks(CrashSolverHooks hooks);
+
 // The report built by the last PanicSave and the path it saved to or tried last.
 const std::string& PanicSaveReport();
 const char* PanicSavePath();

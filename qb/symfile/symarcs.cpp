@@ -29,7 +29,6 @@
 
 using symrec::GivenId;
 using symrec::Quotable;
-using symrec::ReplaceText;
 
 namespace {
 
@@ -58,7 +57,7 @@ Arc* NewArcForCommodity(Commodity* commodity) {
     auto* arc = CreateObjectAs<Arc>(ClassArc);
     if (arc == nullptr) return nullptr;
     arc->commodity = commodity;
-    ReplaceText(arc->uom, UOMManager::instance()->baseUom(commodity).c_str());
+    LSSetString(&arc->uom, UOMManager::instance()->baseUom(commodity).c_str());
     return arc;
 }
 
@@ -74,20 +73,17 @@ void ReadArcTexts(Arc* arc, int wordCount, char** words) {
     if (GetTagValue(value, wordCount, words, Tag_name) != nullptr) SetArcName(arc, value);
     if (GetTagValue(value, wordCount, words, Tag_maparccolor) != nullptr) SetArcMapColor(arc, value);
     if (GetTagValue(value, wordCount, words, Tag_currency) != nullptr) {
-        ReplaceText(arc->currency, value);
-        ReplaceText(arc->prevCurrency, value);
+        LSSetString(&arc->currency, value);
+        LSSetString(&arc->prevCurrency, value);
     }
-    if (GetTagValue(value, wordCount, words, Tag_riskStrategy) != nullptr) ReplaceText(arc->riskStrategy, value);
-    if (GetTagValue(value, wordCount, words, Tag_Category) != nullptr) ReplaceText(arc->category, value);
+    if (GetTagValue(value, wordCount, words, Tag_riskStrategy) != nullptr) LSSetString(&arc->riskStrategy, value);
+    if (GetTagValue(value, wordCount, words, Tag_Category) != nullptr) LSSetString(&arc->category, value);
     char** fields[] = {&arc->field1, &arc->field2, &arc->field3, &arc->field4};
     const uint32_t tags[] = {Tag_userDefinedField1, Tag_userDefinedField2, Tag_userDefinedField3,
                              Tag_userDefinedField4};
     for (int i = 0; i < 4; ++i)
-        if (GetTagValue(value, wordCount, words, tags[i]) != nullptr) ReplaceText(*fields[i], value);
-    if (GetTagValue(value, wordCount, words, Tag_uom) != nullptr) {
-        const std::string unit = UOMManager::instance()->findUomName(value);
-        ReplaceText(arc->uom, unit.empty() ? value : unit.c_str());
-    }
+        if (GetTagValue(value, wordCount, words, tags[i]) != nullptr) LSSetString(&*fields[i], value);
+    if (GetTagValue(value, wordCount, words, Tag_uom) != nullptr) SymImportArcUnit(arc, value);
 }
 
 }  // namespace
@@ -236,7 +232,7 @@ void EnsureArcCommodity(Arc* arc) {
     if (arc->commodity != nullptr || arc->fromLink == nullptr || arc->fromLink->attach == nullptr) return;
     arc->commodity = arc->fromLink->attach->commodity;
     if (arc->commodity != nullptr)
-        ReplaceText(arc->uom, UOMManager::instance()->baseUom(arc->commodity).c_str());
+        LSSetString(&arc->uom, UOMManager::instance()->baseUom(arc->commodity).c_str());
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ bool SymAddAttach(Root* root, int wordCount, char** words) {
     char uomValue[kSymValueBufferSize];
     if (GetTagValue(uomValue, wordCount, words, Tag_uom) != nullptr && ClassOf(node) == ClassProcess &&
         ClassOf(link) == ClassPALink)
-        symrec::ReplaceText(reinterpret_cast<PALink*>(link)->uom, uomValue);
+        LSSetString(&reinterpret_cast<PALink*>(link)->uom, uomValue);
     SymReadFields(link, wordCount, words, 0, SymFieldCount(link));
 
     if (HasBuckets(link)) {

@@ -106,22 +106,24 @@ int ExecSymLoadFile(int argc, char** argv) {
     DestroyRoot(old);
     Root* root = CreateRootObject();
     SetCurrentModelRoot(root);
-    RiskListData::instance()->clear();
-    RiskListData::instance()->addNoRiskStrategy();
+    // Nothing of the old model's process-wide tables (units, risk strategies, currency codes, the
+    // corrections log) reaches the new one; the new root gets its "No Risk" strategy.
+    ResetModelTables();
 
     SetModelPath(QString::fromStdString(name));
     SetFirstPeriodReplaceable(true);
-    SymLoadFile(root, name.c_str(), manager.get());
+    const bool complete = SymLoadFile(root, name.c_str(), manager.get()) && SymLastLoadComplete();
     SetFirstPeriodReplaceable(false);
     if (ImportLocalSettings()) LogPrintf("FExecute: local settings file found and imported.\n");
 
     SetDocumentModified(false);
     LoadEpilog(nullptr, root, name.c_str());
-    // Pending: the window title and ResetCorrectionsLog.
+    // Pending: the window title.
     ModelProfileManager::instance()->createProfile();
     SetDocumentModified(false);
     RiskListData::instance()->reset();
-    return 1;
+    // A model the reader could not read to its end is not loaded: a batch must not go on with it.
+    return complete ? 1 : Failure();
 }
 
 int ExecSymSave(int argc, char** argv) {
@@ -140,8 +142,9 @@ int ExecSymSave(int argc, char** argv) {
     } else if (args == 1 && std::strcmp(argv[1], "-gzip") != 0) {
         const std::string name = ExpandPathCString(argv[1]);
         if (EndsWithLower(name, ".gz")) {
-            std::fprintf(stderr, "Error: -gzip option is required to save %s in compressed format.\n", name.c_str());
-            std::fprintf(stderr, "Usage:   symsave -gzip %s\n", name.c_str());
+            // The messages name the argument as the user typed it.
+            std::fprintf(stderr, "Error: -gzip option is required to save %s in compressed format.\n", argv[1]);
+            std::fprintf(stderr, "Usage:   symsave -gzip %s\n", argv[1]);
             std::fprintf(stderr, "The model is not saved.\n");
             return Failure();
         }

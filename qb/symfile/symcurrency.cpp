@@ -52,7 +52,6 @@ Bucket* BucketOfPeriod(Root* root, Currency* currency, Period* period) {
     return nullptr;
 }
 
-using symrec::ReplaceText;
 
 }  // namespace
 
@@ -64,6 +63,11 @@ bool SymAddCurrency(Root* root, int wordCount, char** words) {
                                   {{name, Tag_currencyName}, {code, Tag_currencyCode}, {period, Tag_period},
                                    {rate, Tag_conversionRate}}))
         return true;
+    // A currency without a name would be written without one and lost on the next load.
+    if (symrec::Trimmed(name).empty()) {
+        SymReportMissingTag("<currencyName>");
+        return true;
+    }
     if (std::strlen(name) > kCurrencyNameLimit) {
         SymLineMessageF(true, "Currency name must be less than %d characters.", static_cast<int>(kCurrencyNameLimit));
         return false;
@@ -74,9 +78,9 @@ bool SymAddCurrency(Root* root, int wordCount, char** words) {
     const bool isNew = currency == nullptr;
     if (isNew) {
         currency = CreateObjectAs<Currency>(ClassCurrency);
-        ReplaceText(currency->code, code);
+        LSSetString(&currency->code, code);
     }
-    ReplaceText(currency->name, name);
+    LSSetString(&currency->name, name);
 
     Period* found = FindPeriodByExactName(root, period);
     Bucket* bucket = found != nullptr ? BucketOfPeriod(root, currency, found) : nullptr;
@@ -117,14 +121,14 @@ bool SymAddRiskStrategy(Root* root, int wordCount, char** words) {
     for (RiskStrategy* s = root->riskFirst; s != nullptr && strategy == nullptr; s = NextStrategy(s))
         if (SameText(s->name, name)) strategy = s;
     if (strategy != nullptr) {
-        ReplaceText(strategy->description, text);
+        LSSetString(&strategy->description, text);
         SymReadFields(strategy, wordCount, words, 0, SymFieldCount(strategy));
         return true;
     }
     strategy = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
-    ReplaceText(strategy->name, name);
-    ReplaceText(strategy->text3, name);
-    ReplaceText(strategy->description, text);
+    LSSetString(&strategy->name, name);
+    LSSetString(&strategy->text3, name);
+    LSSetString(&strategy->description, text);
     SymReadFields(strategy, wordCount, words, 0, SymFieldCount(strategy));
     PushBackLink(reinterpret_cast<LoadSave**>(&root->riskFirst), reinterpret_cast<LoadSave**>(&root->riskLast),
                  &strategy->base.base);

@@ -16,10 +16,16 @@
 #include "kernel/fields.h"
 #include "kernel/lpindex.h"
 #include "kernel/ls.h"
+#include "kernel/methods.h"
+#include "kernel/checks.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/nodeuom.h"
 #include "kernel/uom.h"
+#include "kernel/validate.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "symfile/filemanager.h"
+#include "symfile/symimport.h"
 #include "symfile/symline.h"
 #include "symfile/symnumber.h"
 #include "symfile/symwrite.h"
@@ -119,23 +125,12 @@ bool NegativeAllowed(void* object, const FieldDesc& f) {
 void ReplaceString(void* object, const FieldDesc& f, const char* value) {
     char** slot = reinterpret_cast<char**>(At(object, f.position));
     if (*slot != nullptr && std::strcmp(*slot, value) == 0) return;
-    SymFreeOwnedString(*slot);
-    *slot = SymCopyOwnedString(value);
+    LSFreeString(*slot);
+    *slot = LSCopyString(value);
 }
 
 }  // namespace
 
-char* SymCopyOwnedString(const char* text) {
-    if (text == nullptr) text = "";
-    const size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(LSGetAllocators().blockAlloc(std::max<size_t>(length + 1, 8)));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
-void SymFreeOwnedString(char* text) {
-    if (text != nullptr) LSGetAllocators().blockFree(text);
-}
 
 void SetSymRevenueSwitch(bool on) { g_revenueSwitch = on; }
 bool SymRevenueSwitch() { return g_revenueSwitch; }
@@ -194,7 +189,7 @@ void WriteBucketStat(SaveFileManager* m, void* object) {
     auto* bucket = static_cast<Bucket*>(object);
     const uint32_t entries = GetLPIndexTable(ClassOf(object)).count;
     if (entries == 0) {
-        SymFreeOwnedString(bucket->name);
+        LSFreeString(bucket->name);
         bucket->name = nullptr;
         return;
     }
@@ -209,7 +204,7 @@ void ReadBucketStat(void* object, int wordCount, char** words) {
     auto* bucket = static_cast<Bucket*>(object);
     const uint32_t entries = GetLPIndexTable(ClassOf(object)).count;
     if (entries == 0) {
-        SymFreeOwnedString(bucket->name);
+        LSFreeString(bucket->name);
         bucket->name = nullptr;
         return;
     }
@@ -218,8 +213,8 @@ void ReadBucketStat(void* object, int wordCount, char** words) {
     std::string text(entries, '0');
     const size_t n = std::min<size_t>(entries, std::strlen(value));
     text.replace(0, n, value, n);
-    SymFreeOwnedString(bucket->name);
-    bucket->name = SymCopyOwnedString(text.c_str());
+    LSFreeString(bucket->name);
+    bucket->name = LSCopyString(text.c_str());
 }
 
 void SymReadRiskCostChanged(void* bucket, int wordCount, char** words) {
@@ -230,8 +225,36 @@ void SymReadRiskCostChanged(void* bucket, int wordCount, char** words) {
     *reinterpret_cast<int32_t*>(At(bucket, offset)) = std::atoi(value);
 }
 
+namespace {
+
+bool IsLabel(const FieldDesc& f, const char* label) { return f.label != nullptr && std::strcmp(f.label, label) == 0; }
+
+}  // namespace
+
+void ImportUnitStep(void* object, const FieldDesc& f, double factor) {
+    if (!IsImportingFile() || !(IsLabel(f, "Unit of Measure") || IsLabel(f, "Storage Level UOM"))) return;
+    auto* header = static_cast<LoadSave*>(object);
+    FieldRef changed{object, &f};
+    if (header->classId == ClassArc)
+        ValidateArcFields(header, &changed, &factor);
+    else if (IsNodeClass(header->classId))
+        ValidateNodeFields(header, &changed, &factor);
+}
+
+void SymImportArcUnit(Arc* arc, const char* unit) {
+    const int32_t row = FindFieldByLabel(ClassArc, "Unit of Measure");
+    const double factor = IsImportingFile() ? GetObjUomFactor(reinterpret_cast<LoadSave*>(arc), unit) : 1.0;
+    const std::string stored = UOMManager::instance()->findUomName(unit);
+    LSSetString(&arc->uom, stored.empty() ? unit : stored.c_str());
+    if (row >= 0) ImportUnitStep(arc, ClassFieldTable(ClassArc).rows[row], factor);
+}
+
 int RepairObjUom(void* /*context*/, void* object) {
-    if (ClassOf(object) != ClassArc) return 0;  // nodes: pending (the node unit update)
+    if (IsNodeClass(ClassOf(object))) {
+        UpdateNodeUom(*UOMManager::instance(), static_cast<Node*>(object));
+        return 0;
+    }
+    if (ClassOf(object) != ClassArc) return 0;
     auto* arc = static_cast<Arc*>(object);
     Commodity* commodity = arc->commodity;
     if (commodity == nullptr || (commodity->name != nullptr && std::strcmp(commodity->name, "-Storage Level") == 0))
@@ -240,8 +263,8 @@ int RepairObjUom(void* /*context*/, void* object) {
     const bool fits = arc->uom != nullptr && std::strcmp(arc->uom, "Default_UOM") != 0 &&
                       units->commodityHasUom(arc->uom, commodity);
     if (!fits) {
-        SymFreeOwnedString(arc->uom);
-        arc->uom = SymCopyOwnedString(units->baseUom(commodity).c_str());
+        LSFreeString(arc->uom);
+        arc->uom = LSCopyString(units->baseUom(commodity).c_str());
     }
     return 0;
 }
@@ -257,7 +280,11 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
         if (f.tag == 0) continue;
         const auto type = f.type;
         if (type == FieldType::None || type == FieldType::FuncString || type == FieldType::FuncDouble) continue;
-        if (GetTagValue(value, wordCount, words, f.tag) == nullptr) continue;
+        if (GetTagValue(value, wordCount, words, f.tag) == nullptr) {
+            // An import validates the object's unit whether or not the line names one.
+            if (type == FieldType::NestedString) ImportUnitStep(object, f, 1.0);
+            continue;
+        }
         char* at = At(object, f.position);
         SymReadingContext context{object, &f};
         if (IsTwoState(type)) {
@@ -290,6 +317,15 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
                 v = 0;
                 SymCountSmallValue();
             }
+            // A bucket's revenue brings its cost (and what depends on it) along, as a typed revenue does;
+            // an import that does not recompute the costs keeps Revenue = -Cost this way.
+            if ((IsLabel(f, "Revenue") || IsLabel(f, "Revenue in Currency")) && ObjDerivesFrom(object, ClassBucket) &&
+                LSHasMethod(LSTable(), classId, SlotValidateChange)) {
+                *slot = v;
+                FieldRef changed{object, &f};
+                VirtValidateChange(static_cast<LoadSave*>(object), &changed);
+                v = *slot;
+            }
             if (type == FieldType::PosDouble && v < 0 && !NegativeAllowed(object, f)) {
                 SymLineMessageF(false, "%s data must be positive", SSTagNames[f.tag]);
                 v = old;
@@ -303,19 +339,30 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
             else
                 ReplaceString(object, f, value);
         } else if (type == FieldType::NestedString) {
+            // An imported unit change converts the object's quantities: the unit field by the factor
+            // from the old unit to the new one, the storage-level unit at once with its arcs.
+            const bool unitField = IsLabel(f, "Unit of Measure");
+            const bool levelField = IsLabel(f, "Storage Level UOM");
+            double factor = 1.0;
+            if (IsImportingFile()) {
+                if (unitField) {
+                    factor = GetObjUomFactor(static_cast<LoadSave*>(object), value);
+                } else if (levelField && IsNodeClass(classId)) {
+                    SetStorageLevelUom(*UOMManager::instance(), static_cast<Node*>(object), value);
+                }
+            }
             // A unit named in another case takes the spelling of the unit list.
             std::string unit;
-            if (f.label != nullptr &&
-                (std::strcmp(f.label, "Unit of Measure") == 0 || std::strcmp(f.label, "Storage Level UOM") == 0))
-                unit = UOMManager::instance()->findUomName(value);
+            if (unitField || levelField) unit = UOMManager::instance()->findUomName(value);
             ReplaceString(object, f, unit.empty() ? value : unit.c_str());
+            ImportUnitStep(object, f, factor);
         }
     }
     if (classId == ClassLimiterBkt) {
         if (GetTagValue(value, wordCount, words, Tag_lastCommodities) != nullptr) {
             auto* bucket = static_cast<LimiterBkt*>(object);
-            SymFreeOwnedString(bucket->lastCommodities);
-            bucket->lastCommodities = SymCopyOwnedString(value);
+            LSFreeString(bucket->lastCommodities);
+            bucket->lastCommodities = LSCopyString(value);
         }
     }
     return 1;

@@ -43,6 +43,12 @@ bool SymRevenueSwitch();
 void CheckUnrecognizedTags(int32_t classId, int wordCount, char** words, const char* const* extraTags,
                            int extraCount);
 
-// An owned string of the object system: a copy of text in max(length + 1, 8) bytes; and its release.
-char* SymCopyOwnedString(const char* text);
-void SymFreeOwnedString(char* text);
+struct Arc;
+struct FieldDesc;
+// While a file is imported (else nothing): validates a node or arc after one of its unit fields
+// ("Unit of Measure", "Storage Level UOM") with the factor of the unit change, so that its
+// quantities follow the new unit.
+void ImportUnitStep(void* object, const FieldDesc& field, double factor);
+// An "addarc" line's unit: stored as the unit list spells it; while importing, the arc's quantities
+// are converted from its old unit by GetObjUomFactor first.
+void SymImportArcUnit(Arc* arc, const char* unit);

@@ -155,10 +155,10 @@ void CreateBaseDefaultCurrency(const char* code) {
     if (root->currencyFirst == nullptr) root->currencyLast = nullptr;
     auto* currency = CreateObjectAs<Currency>(ClassCurrency);
     if (currency == nullptr) return;
-    SymFreeOwnedString(currency->name);
-    SymFreeOwnedString(currency->code);
-    currency->name = SymCopyOwnedString("Base Default Currency");
-    currency->code = code != nullptr ? SymCopyOwnedString(code) : nullptr;
+    LSFreeString(currency->name);
+    LSFreeString(currency->code);
+    currency->name = LSCopyString("Base Default Currency");
+    currency->code = code != nullptr ? LSCopyString(code) : nullptr;
     uint32_t k = 0;
     for (Bucket* b = currency->firstBucket; b != nullptr; b = Next(b), ++k)
         if (double* rate = CurrencyRateAt(currency, k)) *rate = 1.0;

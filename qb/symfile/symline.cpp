@@ -96,8 +96,9 @@ void RenameOldTags(int wordCount, char** words) {
     bool changed = false;
     for (const auto& rename : kOldTags) {
         // A line may carry an old tag more than once only when it repeats it; rename every copy.
+        // Tags compare from their second character, as the lookups and the sort do.
         for (int k = 1; k < wordCount; k += 2) {
-            if (std::strcmp(words[k], rename[0]) == 0) {
+            if (CompareTags(words[k], rename[0]) == 0) {
                 words[k] = const_cast<char*>(rename[1]);
                 changed = true;
             }

@@ -41,7 +41,6 @@
 
 using symrec::GivenId;
 using symrec::Quotable;
-using symrec::ReplaceText;
 
 namespace {
 
@@ -77,8 +76,8 @@ template <typename Read>
 void ReadKeepingIndex(Node* node, const std::string& trimmedName, const char* lineId, bool lineHasId, Read read) {
     RemoveNodeIndex(node);
     read();
-    if (node->name == nullptr || trimmedName != node->name) ReplaceText(node->name, trimmedName.c_str());
-    if (lineHasId) ReplaceText(node->integrationId, lineId != nullptr ? lineId : "");
+    if (node->name == nullptr || trimmedName != node->name) LSSetString(&node->name, trimmedName.c_str());
+    if (lineHasId) LSSetString(&node->integrationId, lineId != nullptr ? lineId : "");
     InsertNodeIndex(node);
 }
 
@@ -117,14 +116,14 @@ bool FillBucket(Node* node, Bucket* bucket, int wordCount, char** words) {
 void ReadBlockImage(Block* block, int wordCount, char** words) {
     char value[kSymValueBufferSize];
     if (GetTagValue(value, wordCount, words, Tag_image) == nullptr) return;
-    ReplaceText(block->image, value);
+    LSSetString(&block->image, value);
     const std::string expanded = GetBlockImagePath(block);
     if (expanded.empty() || FileExists(expanded.c_str())) return;
     const std::string stored = block->image;
     const size_t slash = stored.find_last_of("/\\");
     const std::string file = slash == std::string::npos ? stored : stored.substr(slash + 1);
     const char* home = std::getenv("QORBHOME");
-    ReplaceText(block->image, ((home != nullptr ? std::string(home) : std::string()) + "/sample_data/" + file).c_str());
+    LSSetString(&block->image, ((home != nullptr ? std::string(home) : std::string()) + "/sample_data/" + file).c_str());
 }
 
 // False, with the error line that ends the load, when the line's node name is too long.
@@ -223,6 +222,11 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
     }
     if (!NodeNameFits(wordCount, words, nameValue)) return false;
     const std::string name = globalReplacing ? std::string(nameValue) : symrec::Trimmed(nameValue);
+    // A node without a name would be written without one and lost, with its data, on the next load.
+    if (!globalReplacing && name.empty()) {
+        SymReportMissingTag("<name>");
+        return true;
+    }
     char idValue[kSymValueBufferSize];
     const char* id = GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId));
     if (importing && id != nullptr) globalReplacing = false;
@@ -252,7 +256,7 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
             }
             if (node != nullptr) {
                 RemoveNodeIndex(node);
-                ReplaceText(node->integrationId, id != nullptr ? id : "");
+                LSSetString(&node->integrationId, id != nullptr ? id : "");
                 InsertNodeIndex(node);
             }
         } else {
@@ -280,8 +284,8 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
             if (node->currentBucket != nullptr) node->currentBucket->base.flags |= ObjFlagChanged;
             if (name.size() > static_cast<size_t>(MaxStringLength))
                 SymLineMessageF(false, "Node %s exceeds maximum length of %d.", name.c_str(), MaxStringLength);
-            ReplaceText(node->name, name.c_str());
-            ReplaceText(node->integrationId, id != nullptr ? id : "");
+            LSSetString(&node->name, name.c_str());
+            LSSetString(&node->integrationId, id != nullptr ? id : "");
             AddNodeToGraph(root->topGraph, node);
             InsertNodeIndex(node);
             isNew = true;
@@ -406,7 +410,7 @@ bool SymRenameNode(Root* root, char** args) {
     }
     if (clash) return true;
     RemoveNodeIndex(node);
-    ReplaceText(node->name, newName.c_str());
+    LSSetString(&node->name, newName.c_str());
     InsertNodeIndex(node);
     if (ClassOf(node) == ClassBlock) {
         // The block was closed from the structural set of its name; the set follows the block.

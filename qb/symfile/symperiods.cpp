@@ -93,16 +93,13 @@ void SetPlanningUnit(Commodity* commodity, const std::string& unit, const char* 
     if (unit != "Default_UOM") UOMManager::instance()->addUsage(commodity->name, id != nullptr ? id : "", unit);
 }
 
-void ReplaceText(char*& slot, const char* value) {
-    SymFreeOwnedString(slot);
-    slot = SymCopyOwnedString(value);
-}
 
 }  // namespace
 
 bool SymAddPeriod(Root* root, int wordCount, char** words) {
     char name[kSymValueBufferSize];
-    if (GetTagValue(name, wordCount, words, Tag_name) == nullptr) {
+    // An empty name is refused like a missing one: the period and its data would not reload.
+    if (GetTagValue(name, wordCount, words, Tag_name) == nullptr || symrec::Trimmed(name).empty()) {
         SymReportMissingTag("<name>");
         return true;
     }
@@ -176,7 +173,11 @@ bool SymAddCommodity(Root* root, int wordCount, char** words) {
         return false;
     }
     const std::string name = TrimBlanks(raw);
-    if (name.empty()) SymLineMessage("Commodity name is empty.", false);
+    // A commodity without a name would be written without one and lost on the next load.
+    if (name.empty()) {
+        SymReportMissingTag("<name>");
+        return true;
+    }
     char idValue[kSymValueBufferSize];
     const char* id = GetTagValue(idValue, wordCount, words, Tag_commodityId);
     if (id != nullptr && std::strcmp(id, "undefined") == 0) id = nullptr;
@@ -192,16 +193,16 @@ bool SymAddCommodity(Root* root, int wordCount, char** words) {
         SetPlanningUnit(commodity, unit, id);
     } else {
         commodity = CreateObjectAs<Commodity>(ClassCommodity);
-        ReplaceText(commodity->name, name.c_str());
-        if (id != nullptr) ReplaceText(commodity->commodityId, id);
-        ReplaceText(commodity->description, hasDescription ? description : "");
-        ReplaceText(commodity->family, hasFamily ? family : "");
+        LSSetString(&commodity->name, name.c_str());
+        if (id != nullptr) LSSetString(&commodity->commodityId, id);
+        LSSetString(&commodity->description, hasDescription ? description : "");
+        LSSetString(&commodity->family, hasFamily ? family : "");
         SetPlanningUnit(commodity, unit, id);
         AddCommodity(root, commodity);
     }
     if (!IsReservedCommodity(commodity)) {
-        if (hasDescription) ReplaceText(commodity->description, description);
-        if (hasFamily) ReplaceText(commodity->family, family);
+        if (hasDescription) LSSetString(&commodity->description, description);
+        if (hasFamily) LSSetString(&commodity->family, family);
         char similar[kSymValueBufferSize];
         if (GetTagValue(similar, wordCount, words, Tag_similarto) != nullptr &&
             FindCommodityIn(root, similar, commodity->commodityId) == nullptr)

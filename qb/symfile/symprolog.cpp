@@ -17,12 +17,16 @@
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
 #include "kernel/records.h"
+#include "kernel/risk.h"
+#include "kernel/risklist.h"
 #include "kernel/sets.h"
+#include "kernel/uom.h"
 #include "kernel/walkers.h"
 #include "kernel/classids.h"
 #include "symfile/filekind.h"
 #include "symfile/symfixups.h"
 #include "symfile/symnumber.h"
+#include "symfile/symreader.h"
 
 namespace {
 
@@ -195,12 +199,46 @@ void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool impo
     (void)root;
     LogPrintf("LoadProlog: about to load over top of \"%s\"\n", NameOrNull(name));
     SymResetSmallValueCount();
-    // Pending: ClearObjBackups (replace backups); with a display the window steps; outside Report mode
-    // DeleteAllCurrencies/DeleteAllRiskStrategies (unless importing), the risk list data, the alerts;
-    // for a model kind the scenarios and events. symloadfile reads into a new root, so nothing of the
-    // old model's currencies or strategies reaches the new one.
+    // Pending: ClearObjBackups (replace backups); with a display the window steps; the alerts; for a
+    // model kind the scenarios and events.
     (void)display;
-    (void)importing;
+    // A load replaces the model's currencies and risk strategies; an import keeps them.
+    if (!InReportMode()) {
+        DeleteAllCurrencies(importing);
+        DeleteAllRiskStrategies(importing);
+        if (!importing) {
+            RiskListData::instance()->clear();
+            RiskListData::instance()->addNoRiskStrategy();
+        }
+    }
+}
+
+std::vector<SymLoadStep>& LoadEpilogSteps() {
+    static std::vector<SymLoadStep> steps;
+    return steps;
+}
+
+std::vector<SymLoadStep>& ModelLoadResetSteps() {
+    static std::vector<SymLoadStep> steps;
+    return steps;
+}
+
+void AddLoadEpilogStep(SymLoadStep step) {
+    if (step != nullptr) LoadEpilogSteps().push_back(step);
+}
+
+void AddModelLoadResetStep(SymLoadStep step) {
+    if (step != nullptr) ModelLoadResetSteps().push_back(step);
+}
+
+void ResetModelTables() {
+    // The units and their usage maps belong to the model: the next one starts with "Default_UOM".
+    UOMManager::reset();
+    RiskListData::instance()->clear();
+    RiskListData::instance()->addNoRiskStrategy();
+    FreeCurrencyCodeTable();
+    SymClearLastObjectCaches();
+    for (SymLoadStep step : ModelLoadResetSteps()) step();
 }
 
 void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
@@ -218,7 +256,7 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     (void)display;
 
     UnregisterAllChangeHandlers();
-    // Pending: the solver's discard-basis flag, the association keys, EnsureDefaultCamSet.
+    // Pending: the association keys, EnsureDefaultCamSet.
 
     if (root->currencyFirst == nullptr) ResetCurrencies();
     if (!reportMode && root->baseCurrency != nullptr && root->baseCurrency[0] != 0 &&
@@ -228,7 +266,9 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     const bool recompute = name == nullptr || !EndsWith(name, "imp") || root->updatePerImport != 0;
     UpdateModelCosts(recompute);
     // Pending: refresh the open queries, the alerts and KPIs after a solved model, the scenario event
-    // ranges, and the LP solver's generated-problem flag.
+    // ranges.
+    // The solver's side: its discard-basis flag and the flag that it holds a generated problem.
+    for (SymLoadStep step : LoadEpilogSteps()) step();
     LogPrintf("LoadEpilog: call ended");
 }
 

@@ -35,5 +35,17 @@ void SetSavingModel(bool saving);
 bool IsSaveInProgress();
 void SetSaveInProgress(bool saving);
 
+// Steps of the libraries above the command files (the solver), registered at start-up and run in
+// registration order: at the end of every LoadEpilog (loads and imports), and when a model load
+// replaces the model (ResetModelTables).
+using SymLoadStep = void (*)();
+void AddLoadEpilogStep(SymLoadStep step);
+void AddModelLoadResetStep(SymLoadStep step);
+// Empties the process-wide tables that belong to the model (units, the risk strategy list, the
+// currency code table, the reader's caches, and the registered steps such as the corrections log),
+// so that nothing of the previous model reaches the next. Run by a model load between destroying
+// the old root and reading the new one, with the new root current.
+void ResetModelTables();
+
 // The blocks SaveProlog expanded, in order of expansion; the writer writes their block sets.
 std::vector<Block*>& ExpandedBlocks();

@@ -30,6 +30,7 @@ struct ReaderState {
     bool updateOnly = false;
     bool arcsCreated = false;
     bool firstPeriodReplaceable = false;
+    bool complete = false;  // the last load read its file to the end
     SymLastObjectCaches caches{};
 };
 ReaderState g_reader;
@@ -96,6 +97,7 @@ bool Dispatch(Root* root, int wordCount, char** words) {
 }  // namespace
 
 bool SymIsLoading() { return g_reader.loading; }
+bool SymLastLoadComplete() { return g_reader.complete; }
 SymLastObjectCaches& SymLastObjects() { return g_reader.caches; }
 void SymClearLastObjectCaches() { g_reader.caches = SymLastObjectCaches{}; }
 void SetUpdateOnlyMode(bool on) { g_reader.updateOnly = on; }
@@ -109,6 +111,7 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     // Start.
     g_reader.arcsCreated = false;
     SetCurrencyWarningShown(false);
+    g_reader.complete = false;
     SymClearLastObjectCaches();
     LogPrintf("SymLoadFile: about to load \"%s\"\n", name != nullptr ? name : "NULL");
     SymBeginLoadMessages();
@@ -178,7 +181,10 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     }
     if (!stopped) {
         // A damaged or cut-off file is not a whole model: say so instead of ending as if complete.
-        if (manager->readFailed()) SymLineMessage("The file could not be read to its end; it is damaged or cut off.", true);
+        if (manager->readFailed()) {
+            SymLineMessage("The file could not be read to its end; it is damaged or cut off.", true);
+            stopped = true;
+        }
         LogPrintf("SymLoadFile: finished reading file");
     }
 
@@ -195,6 +201,7 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     g_reader.loading = false;
     SymClearLastObjectCaches();
     if (ConsoleHooks().refreshCommodityList != nullptr) ConsoleHooks().refreshCommodityList();
+    g_reader.complete = !stopped;
     LogPrintf("SymLoadFile: End of call");
     return true;
 }

@@ -13,11 +13,14 @@ struct Attach;
 // Executes the file against root. manager may be open already (it then stays open) or not (it is
 // opened with name and closed at the end). False when name or manager is null or the file cannot be
 // opened (reported in the log only, the model untouched); true otherwise, also when a line stopped
-// the reading: everything before that line stays in the model.
+// the reading: everything before that line stays in the model (SymLastLoadComplete tells).
 bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager);
 
 // True from the moment the file is open to the end of the load.
 bool SymIsLoading();
+// True when the last SymLoadFile read its file to the end: no line stopped it and the file was not
+// damaged or cut off. A model load that is not complete is a failed load.
+bool SymLastLoadComplete();
 
 // Objects the node, attach and arc records found last, so consecutive lines on one object skip the
 // lookup. Emptied at the start and end of every load and by records that delete objects.

@@ -18,11 +18,6 @@
 
 namespace symrec {
 
-inline void ReplaceText(char*& slot, const char* value) {
-    SymFreeOwnedString(slot);
-    slot = SymCopyOwnedString(value);
-}
-
 inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Text trimmed of white space at both ends.

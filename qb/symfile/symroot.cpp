@@ -37,7 +37,6 @@
 #include "symfile/tagtable.h"
 #include "console/scriptids.h"
 
-using symrec::ReplaceText;
 
 namespace {
 
@@ -139,6 +138,8 @@ void WriteNamedSetting(SaveFileManager* manager, Root* root, const NamedSetting&
         SymPrintf(manager, " %s %d", setting.tag, value);  // read back with a warning, the setting kept
 }
 
+MipGapHandler g_mipGapHandler = nullptr;
+
 template <typename T>
 void Repair(T& value, bool valid, T repaired) {
     if (!valid) value = repaired;
@@ -147,7 +148,7 @@ void Repair(T& value, bool valid, T repaired) {
 void RepairMipSettings(Root* root) {
     Repair(root->mipConserveMemory, root->mipConserveMemory >= 0 && root->mipConserveMemory <= 1, 0);
     Repair(root->mipTolerance, root->mipTolerance >= 0.0 && root->mipTolerance <= 1.0, 0.1);
-    // Pending: the relative MIP gap goes to the solver layer here once it takes the root's settings.
+    if (g_mipGapHandler != nullptr) g_mipGapHandler(root->mipTolerance);
     Repair(root->mipEmphasis, root->mipEmphasis >= 0 && root->mipEmphasis <= 4, 0);
     Repair(root->mipVarSelection, root->mipVarSelection >= -1 && root->mipVarSelection <= 4, 0);
     Repair(root->mipKappaStats, root->mipKappaStats >= -1 && root->mipKappaStats <= 2, 0);
@@ -194,6 +195,8 @@ std::string MakePathVariable(const std::string& path) {
         return "$QORBHOME" + path.substr(home.size());
     return path;
 }
+
+void SetMipGapHandler(MipGapHandler handler) { g_mipGapHandler = handler; }
 
 bool SymReadRootSettings(Root* root, int wordCount, char** words, const char** extraTags, int* extraCount) {
     SolveSettings& solve = root->solve;
@@ -302,11 +305,11 @@ bool SymAddRoot(Root* root, int wordCount, char** words) {
     if (const char* size = RightmostValue("<periodSize>", wordCount, words))
         root->periodSize = std::strncmp(size, "Day", 3) == 0 ? 1 : std::strncmp(size, "Week", 4) == 0 ? 2 : 3;
     if (const char* date = RightmostValue("<horizonEndDate>", wordCount, words))
-        ReplaceText(root->horizonEndDate, date);
-    if (const char* url = RightmostValue("<appServerURL>", wordCount, words)) ReplaceText(root->appServerURL, url);
-    if (root->demandSeries == nullptr) ReplaceText(root->demandSeries, "Baseline");
-    if (root->safetyStockSeries == nullptr) ReplaceText(root->safetyStockSeries, "Baseline");
-    if (root->solvedScenario == nullptr) ReplaceText(root->solvedScenario, "");
+        LSSetString(&root->horizonEndDate, date);
+    if (const char* url = RightmostValue("<appServerURL>", wordCount, words)) LSSetString(&root->appServerURL, url);
+    if (root->demandSeries == nullptr) LSSetString(&root->demandSeries, "Baseline");
+    if (root->safetyStockSeries == nullptr) LSSetString(&root->safetyStockSeries, "Baseline");
+    if (root->solvedScenario == nullptr) LSSetString(&root->solvedScenario, "");
     struct Flag {
         const char* tag;
         uint8_t* slot;
@@ -325,7 +328,7 @@ bool SymAddRoot(Root* root, int wordCount, char** words) {
     if (root->baseCurrency != nullptr && *root->baseCurrency != 0)
         FixZeroCurrencyRates();
     else
-        ReplaceText(root->baseCurrency, Translated("Default").c_str());
+        LSSetString(&root->baseCurrency, Translated("Default").c_str());
     return true;
 }
 
@@ -387,7 +390,7 @@ Set* FindOrCreateInfoSet(Root* root, const char* name) {
 }  // namespace
 
 bool SymSetInfoTitle(Root* root, char** args) {
-    if (Set* set = FindOrCreateInfoSet(root, args[0])) ReplaceText(set->text1, args[1] != nullptr ? args[1] : "");
+    if (Set* set = FindOrCreateInfoSet(root, args[0])) LSSetString(&set->text1, args[1] != nullptr ? args[1] : "");
     return true;
 }
 

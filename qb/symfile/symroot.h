@@ -18,6 +18,10 @@ inline constexpr int kRootExtraTagCapacity = 64;
 // settings in their ranges. Appends the tags it handled to extraTags (*extraCount entries used) so
 // that the caller's unrecognized-tag check accepts them. Returns true.
 bool SymReadRootSettings(Root* root, int wordCount, char** words, const char** extraTags, int* extraCount);
+// Hands the (repaired) relative MIP gap tolerance of every "addroot" line to the solver library;
+// registered by the engine start-up (the command files do not link the solver). Null: not handed on.
+using MipGapHandler = void (*)(double gap);
+void SetMipGapHandler(MipGapHandler handler);
 // The three solve settings lines and every root field spread over further "addroot" lines.
 void SymWriteRootSettings(SaveFileManager* manager, Root* root);
 

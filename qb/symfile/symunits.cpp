@@ -201,7 +201,7 @@ bool SymAddBatchSequenceScript(Root* root, int wordCount, char** words) {
     }
     auto* entry = CreateObjectAs<Script>(ClassScript);
     entry->sequence = value;
-    entry->text = SymCopyOwnedString(script.c_str());
+    entry->text = LSCopyString(script.c_str());
     PushBackLink(reinterpret_cast<LoadSave**>(&root->scriptFirst), reinterpret_cast<LoadSave**>(&root->scriptLast),
                  &entry->base.base);
     return true;

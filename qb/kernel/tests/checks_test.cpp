@@ -131,7 +131,7 @@ TEST_F(CheckTest, StorageSafetySeries) {
          {{"Safety Cost", 7}}, 0},
     };
     for (const CheckCase& c : cases) Run(c);
-    SetOwnedString(&root->safetyStockSeries, "Safety Cover 2");
+    LSSetString(&root->safetyStockSeries, "Safety Cover 2");
     Run({"cover series", ClassStorageCover, "USD", "No Risk",
          {{"Min Cover", 1}, {"Max Cover", 9}, {"Safety Cover", 2}, {"Safety Cover 2", 4}}, {"Min Cover", 6},
          {{"Min Cover", 4}}, 0});
@@ -240,7 +240,7 @@ TEST_F(CheckTest, BlockNodeRationalizeAndColour) {
     ref = Ref(block, "Map Node Color");
     EXPECT_EQ(0, VirtValidateChange(Hdr(block), &ref));
     EXPECT_STREQ("1 +", block->mapNodeColor);  // the text stays as typed
-    SetOwnedString(&block->mapNodeColor, "2 * 3");
+    LSSetString(&block->mapNodeColor, "2 * 3");
     EXPECT_EQ(1, VirtValidateChange(Hdr(block), &ref));
 }
 

@@ -61,14 +61,14 @@ TEST_F(RiskTest, UpdateRiskAdjustedCostsClearsFlagsUnderARealStrategy) {
         b->riskCost = 42;
         b->riskCostChanged = 1;
     }
-    SetOwnedString(&n->riskStrategy, "Risky");
+    LSSetString(&n->riskStrategy, "Risky");
     UpdateRiskAdjustedCosts(n);
     for (int k = 0; k < kPeriods; ++k) {
         auto* b = reinterpret_cast<MachineBkt*>(Bkt(n, k));
         EXPECT_EQ(0, b->riskCostChanged);
         EXPECT_EQ((10 + k) * 1.5 + 2, b->riskCost);
     }
-    SetOwnedString(&n->riskStrategy, "No Risk");
+    LSSetString(&n->riskStrategy, "No Risk");
     UpdateRiskAdjustedCosts(n);
     EXPECT_EQ(10, reinterpret_cast<MachineBkt*>(Bkt(n, 0))->riskCost);
     // Stock buckets are not touched.
@@ -181,7 +181,7 @@ using ValidateTest = ChecksModel;
 TEST_F(ValidateTest, RenameToAnExistingNameIsRepairedWithAStableId) {
     AddNode(ClassSupply, "Plant");
     auto* n2 = AddNode(ClassDemand, "N2");
-    SetOwnedString(&n2->name, "Plant");
+    LSSetString(&n2->name, "Plant");
     FieldRef ref = Ref(n2, "Name");
     EXPECT_EQ(0, ValidateNodeFields(Hdr(n2), &ref, nullptr));
     char expected[64];
@@ -199,7 +199,7 @@ TEST_F(ValidateTest, IntegrationIdsDecideClashes) {
     a->integrationId = OwnedString("A1");
     b->integrationId = OwnedString("B2");
     EXPECT_TRUE(IsNodeNameUnique(root, b));
-    SetOwnedString(&b->integrationId, "A1");
+    LSSetString(&b->integrationId, "A1");
     EXPECT_FALSE(IsNodeNameUnique(root, b));
     EXPECT_FALSE(IsNameUnique("Plant"));
     EXPECT_TRUE(IsNameUnique("Elsewhere"));
@@ -209,7 +209,7 @@ TEST_F(ValidateTest, IntegrationIdsDecideClashes) {
 TEST_F(ValidateTest, LongNameIsCutWithAGrowableMessage) {
     AddNode(ClassSupply, std::string(256, 'x').c_str());
     auto* n = AddNode(ClassSupply, "n");
-    SetOwnedString(&n->name, std::string(300, 'x').c_str());
+    LSSetString(&n->name, std::string(300, 'x').c_str());
     FieldRef ref = Ref(n, "Name");
     EXPECT_EQ(0, ValidateNodeFields(Hdr(n), &ref, nullptr));
     // Cut to 256, clashing, then cut to 247 before "_" and the id.
@@ -222,13 +222,13 @@ TEST_F(ValidateTest, LongNameIsCutWithAGrowableMessage) {
 TEST_F(ValidateTest, Currencies) {
     auto* n = AddNode(ClassSupply);
     for (int k = 0; k < kPeriods; ++k) D(Bkt(n, k), "Cost") = 5;
-    SetOwnedString(&n->currency, "XYZ");
+    LSSetString(&n->currency, "XYZ");
     FieldRef ref = Ref(n, "Currency");
     EXPECT_EQ(0, ValidateNodeFields(Hdr(n), &ref, nullptr));
     EXPECT_STREQ("USD", n->currency);
     EXPECT_NE(std::string::npos, LogText().find("The currency is not a defined currency."));
 
-    SetOwnedString(&n->currency, "EUR");
+    LSSetString(&n->currency, "EUR");
     EXPECT_EQ(1, ValidateNodeFields(Hdr(n), &ref, nullptr));
     for (int k = 0; k < kPeriods; ++k) EXPECT_EQ(10, D(Bkt(n, k), "Cost in Currency"));
     EXPECT_STREQ("EUR", n->prevCurrency);
@@ -236,7 +236,7 @@ TEST_F(ValidateTest, Currencies) {
 
 TEST_F(ValidateTest, CurrencyRefusalsKeepThePreviousCode) {
     auto* block = AddNode<Block>(ClassBlock, "blk");
-    SetOwnedString(&block->base.currency, "XYZ");
+    LSSetString(&block->base.currency, "XYZ");
     FieldRef ref{block, Row(block, "Currency")};
     FieldDesc other = *ref.field;
     other.label = "Block Currency";  // the block's own currency change runs under another label
@@ -247,7 +247,7 @@ TEST_F(ValidateTest, CurrencyRefusalsKeepThePreviousCode) {
 
     auto* arc = AddArc(nullptr, nullptr, nullptr, nullptr);
     D(Bkt(arc, 0), "Cost") = 3;
-    SetOwnedString(&arc->currency, "EUR");
+    LSSetString(&arc->currency, "EUR");
     ref = Ref(arc, "Currency");
     ValidateArcFields(Hdr(arc), &ref, nullptr);
     EXPECT_EQ(6, D(Bkt(arc, 0), "Cost in Currency"));
@@ -259,7 +259,7 @@ TEST_F(ValidateTest, CurrencyRefusalsKeepThePreviousCode) {
     D(Bkt(n, 2), "Cost in Currency") = 1;
     LSDeleteObj(KernelTable(), root->currencyFirst, nullptr);
     root->currencyFirst = root->currencyLast = nullptr;
-    SetOwnedString(&n->currency, "EUR");
+    LSSetString(&n->currency, "EUR");
     ref = Ref(n, "Currency");
     EXPECT_EQ(0, ValidateNodeFields(Hdr(n), &ref, nullptr));
     EXPECT_STREQ("USD", n->currency);
@@ -280,7 +280,7 @@ TEST_F(ValidateTest, UnitFactorAndRiskStrategyOfNodesAndArcs) {
 
     auto* arc = AddArc(nullptr, nullptr, nullptr, nullptr);
     D(Bkt(arc, 2), "Cost") = 10;
-    SetOwnedString(&arc->riskStrategy, "Risky");
+    LSSetString(&arc->riskStrategy, "Risky");
     ref = Ref(arc, "Risk Strategy");
     EXPECT_EQ(1, ValidateArcFields(Hdr(arc), &ref, nullptr));
     EXPECT_EQ(17, D(Bkt(arc, 2), "Risk Adjusted Cost"));
@@ -355,7 +355,7 @@ TEST_F(UomTest, NodesWithoutUnitAndUnitsAtAttachPoints) {
     auto* a2 = AddArc(supply, link, sink, nullptr);
     a2->uom = OwnedString("t");
     EXPECT_EQ("t", GetAttachArcsUOM(link));
-    SetOwnedString(&a2->uom, "kg");
+    LSSetString(&a2->uom, "kg");
     EXPECT_EQ("Default_UOM", GetAttachArcsUOM(link));
 
     supply->uom = OwnedString("t");
@@ -395,7 +395,7 @@ TEST_F(UomTest, DeletionWalk) {
     ConvertObjUomForDeletion(m);
     EXPECT_STREQ("kg", arc->uom);
     EXPECT_EQ(2000, D(Bkt(arc, 0), "Flow"));
-    SetOwnedString(&arc->uom, "lb");
+    LSSetString(&arc->uom, "lb");
     m.deletingUom = "kg";  // the base itself: to "Default_UOM", in the old base unit
     ConvertObjUomForDeletion(m);
     EXPECT_STREQ("Default_UOM", arc->uom);

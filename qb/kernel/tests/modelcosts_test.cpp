@@ -251,7 +251,7 @@ TEST_F(ModelCostsTest, ResetCurrenciesLeavesOneDefaultCurrencyAndKeepsTheBaseCod
         EXPECT_EQ(reinterpret_cast<CurrencyBkt*>(b)->rate, 1.0);
     EXPECT_GE(buckets, 1);
 
-    SetOwnedString(&root->baseCurrency, nullptr);
+    LSSetString(&root->baseCurrency, nullptr);
     ResetCurrencies();
     EXPECT_STREQ(root->baseCurrency, "Default");
 }

@@ -201,6 +201,36 @@ TEST_F(PeriodsTest, ViewsKeepOneEntryPerPeriod) {
     EXPECT_EQ(nullptr, v->skeletonFirst);
 }
 
+// A view lists its period entries in period order, whether a period is inserted before or after
+// its reference, appended, or renamed (which takes its entry out and puts it back).
+TEST_F(PeriodsTest, ViewEntriesFollowThePeriodOrder) {
+    auto* v = Create<View>(ClassView);
+    root->viewFirst = root->viewLast = v;
+    for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(Lk(p)->next)) AddPeriodToViews(root, p, nullptr);
+    auto viewOrder = [&] {
+        std::string names;
+        for (PSkeleton* e = v->skeletonFirst; e; e = reinterpret_cast<PSkeleton*>(Lk(e)->next))
+            names += std::string(e->period->name) + (e->ignore ? "(hidden) " : " ");
+        return names;
+    };
+    auto modelOrder = [&] {
+        std::string names;
+        for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(Lk(p)->next))
+            names += std::string(p->name) + (p->ignore ? "(hidden) " : " ");
+        return names;
+    };
+    Period* p2 = GetPeriodAt(1);
+    Period* before = NewPeriod("B");
+    before->ignore = 1;
+    InsertPeriod(before, p2, true);
+    InsertPeriod(NewPeriod("A"), p2, false);
+    InsertPeriod(NewPeriod("Last"), nullptr, false);
+    EXPECT_TRUE(RenamePeriod(GetPeriodAt(0), "Jan"));
+    EXPECT_TRUE(RenamePeriod(p2, "Feb"));
+    EXPECT_EQ("Jan B(hidden) Feb A P3 Last ", modelOrder());
+    EXPECT_EQ(modelOrder(), viewOrder());
+}
+
 // The checked operations report through the logged message dialog; the tests read the log.
 class PeriodOpsTest : public PeriodsTest {
 protected:
@@ -273,8 +303,10 @@ TEST_F(PeriodOpsTest, AddFromDialogRefusals) {
         {256, QString(QChar(0)) + "P9", "Invalid period name.", false},
         {256, "P2", kUniqueMessage, false},
         {256, " P2 ", kUniqueMessage, false},
-        {256, QString(256, 'p'), "Period names must be shorter than 256 characters. Please choose another.", false},
+        // The file's limit of 255 is the tighter one and the message names it.
+        {256, QString(256, 'p'), "Period names must be shorter than 255 characters. Please choose another.", false},
         {256, QString(255, 'p'), nullptr, true},
+        {1000, QString(300, 'p'), "Period names must be shorter than 255 characters. Please choose another.", false},
         {40, QString(41, 'p'), "Period names must be shorter than 40 characters. Please choose another.", false},
         {40, QString(40, 'p'), nullptr, true},
     };
@@ -313,7 +345,7 @@ TEST_F(PeriodOpsTest, RenameChecked) {
     RegisterChangeHandlerEx(ClassPeriod, [](void*, void*, const ChangeEvent*) { ++notified; }, nullptr, 0xFFFFFFFFu,
                             0, 0, 0);
     for (const Case& c : cases) {
-        SetOwnedString(&root->firstPeriod->name, "P1");
+        LSSetString(&root->firstPeriod->name, "P1");
         SetMaxStringLength(c.limit);
         notified = 0;
         bool ok = RenamePeriodChecked(c.name, root->firstPeriod);

@@ -6,9 +6,15 @@
 #include "console/general_commands.h"
 #include "console/graphmode.h"
 #include "console/hooks.h"
+#include "kernel/create.h"
 #include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/records.h"
+#include "solver/lpsolver.h"
 #include "symfile/filemanager.h"
 #include "symfile/panicsave.h"
+#include "symfile/symprolog.h"
+#include "symfile/symroot.h"
 
 #include <gtest/gtest.h>
 
@@ -96,10 +102,43 @@ TEST_F(StartupTest, EngineStateAfterStartUp)
     EXPECT_EQ(ChangeFileExtension("/tmp/", "sym").rfind("/tmp/untitled", 0), 0u);
 }
 
+// The solver's side of the command files, wired by the start-up: every "addroot" line hands its
+// (repaired) MIP gap to the solver environment, and a load epilogue leaves no generated problem.
+TEST_F(StartupTest, RootLinesAndLoadsReachTheSolver)
+{
+    ASSERT_EQ(InitModelEngine(), 1);
+    Root* root = CreateRootObject();
+    SetCurrentModelRoot(root);
+    struct Case {
+        const char* value;
+        double handed;
+    } cases[] = {{"0.25", 0.25}, {"1.5", 0.1}, {"0", 0.0}};
+    for (const Case& c : cases) {
+        char keyword[] = "addroot", tag[] = "<mipTolerance>";
+        std::string value = c.value;
+        char* words[] = {keyword, tag, value.data()};
+        ExecAddRoot(root, 3, words);
+        double gap = -1;
+        ASSERT_EQ(GetLPEnvironment()->getDblParam(tav::lp::param::MipRelativeGap, &gap), 0);
+        EXPECT_DOUBLE_EQ(gap, c.handed) << c.value;
+    }
+    GetLPSolver()->matrixLoaded = true;
+    LoadEpilog(nullptr, root, "model.sym");
+    EXPECT_FALSE(GetLPSolver()->matrixLoaded);
+    SetCurrentModelRoot(nullptr);
+}
+
 // A writer that puts a one-line model into the crash save.
 bool WriteOneLine(SaveFileManager& manager)
 {
     return manager.puts("addroot name crash\n") >= 0;
+}
+
+// A writer that aborts, as a library does on data it cannot take.
+bool AbortWhileWriting(SaveFileManager&)
+{
+    std::abort();
+    return true;
 }
 
 // A writer that faults, as a damaged model would while it is being written.
@@ -139,6 +178,19 @@ TEST_F(StartupDeathTest, EachCrashSignalIsNamed)
                 "Assert Failure: \\(Floating Point Exception\\) Floating Point Exception");
     EXPECT_EXIT(CrashAfterStartUp(WriteOneLine, SIGILL), ::testing::KilledBySignal(SIGABRT),
                 "Illegal Instruction Violation");
+}
+
+// An abort inside a library still leaves a crash save; the handler's own abort ends the process
+// instead of coming back to it, also when the save itself aborts.
+TEST_F(StartupDeathTest, AbortSavesOnceAndEndsInAbort)
+{
+    EXPECT_EXIT(CrashAfterStartUp(WriteOneLine, SIGABRT), ::testing::KilledBySignal(SIGABRT),
+                "Assert Failure: \\(Abort\\) Abort(.|\n)*Your model was saved correctly");
+    EXPECT_TRUE(fs::exists(dir_ / "TAVSave.sym"));
+    fs::remove(dir_ / "TAVSave.sym");
+    EXPECT_EXIT(CrashAfterStartUp(AbortWhileWriting, SIGABRT), ::testing::KilledBySignal(SIGABRT),
+                "An attempt was made to save your model in \"TAVSave.sym\"");
+    EXPECT_FALSE(fs::exists(dir_ / "TAVSave.sym"));
 }
 
 TEST_F(StartupDeathTest, FaultDuringTheSaveIsReportedNotSavedAndStillAborts)

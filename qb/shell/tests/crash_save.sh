@@ -31,6 +31,17 @@ done
 grep -q 'Floating Point Exception' t.log || fail "SIGFPE not named in the log"
 grep -q 'Illegal Instruction Violation' t.log || fail "SIGILL not named in the log"
 
+# An abort (as a library raises it) saves the model once and ends in abort: the handler's own abort
+# does not come back to it.
+rm -f TAVSave.sym
+printf 'addperiod <name> P1\naddnode <type> Supply <name> "Kept"\n' >m.sym
+ui_status '! kill -ABRT $PPID\necho not-reached\n' -model "$work/m.sym" 2>err >/dev/null
+[ "$rc" -eq 134 ] || fail "SIGABRT: status $rc, expected abort (134): $(cat err)"
+[ "$(grep -c 'Unexpected error occurred' err)" -eq 1 ] || fail "SIGABRT: not one crash report: $(cat err)"
+grep -q 'Your model was saved correctly' err || fail "SIGABRT: not saved: $(cat err)"
+grep -q '"Kept"' TAVSave.sym || fail "SIGABRT: the model is not in TAVSave.sym"
+grep -q not-reached err && fail "SIGABRT: the console went on"
+
 # "panicsave n": the handler still aborts, but nothing is reported or saved.
 run 'panicsave n' '! kill -SEGV $PPID'
 [ "$rc" -eq 134 ] || fail "panicsave n: status $rc"

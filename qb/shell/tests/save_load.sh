@@ -50,8 +50,9 @@ mkdir fresh
 
 # Refusals: a ".gz" name without -gzip, and a wrong option.
 printf 'symsave x.gz\nsymsave -plain y\n' | ui -model "$FIX/model.sym" >out 2>err
-grep -qF "Error: -gzip option is required to save $work/x.gz in compressed format." err || fail "gz refusal: $(cat err)"
-grep -q "^Usage:   symsave -gzip $work/x.gz\$" err && grep -q '^The model is not saved\.$' err || fail "gz usage: $(cat err)"
+# The messages name the argument as typed, not the expanded path.
+grep -qxF "Error: -gzip option is required to save x.gz in compressed format." <(clean err) || fail "gz refusal: $(cat err)"
+grep -qxF "Usage:   symsave -gzip x.gz" err && grep -q '^The model is not saved\.$' err || fail "gz usage: $(cat err)"
 grep -qF 'Error: Could not save model with -plain option.' err || fail "option refusal: $(cat err)"
 [ ! -e x.gz ] && [ ! -e x.gz.sym ] && [ ! -e y.sym ] || fail "a refused save wrote a file: $(ls)"
 

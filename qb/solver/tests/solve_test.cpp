@@ -532,7 +532,7 @@ TEST_F(Solve, CamStructuralSetAndItsPeriodData) {
     Set* structural = CreateSet(root, "CAM1", StructuralSet, 0);
     EXPECT_EQ(FindCamStructuralSet(), nullptr);
     block->rationalize = 1;
-    SetOwnedString(&block->camSet, "CAM1");
+    LSSetString(&block->camSet, "CAM1");
     EXPECT_EQ(FindCamStructuralSet(), structural);
     structural->target = 5;
     CreateCamDataForSets();
@@ -951,7 +951,7 @@ TEST_F(CopyBack, DemandOpportunityFollowsTheDemandSeries) {
     s.dj = {0, 3};
     VirtCopySolution(LS(d1), &s);
     EXPECT_DOUBLE_EQ(b->opportunity, 3.0);   // "Min" 5 is the limit: not at a zero limit
-    SetOwnedString(&root->demandSeries, "Demand 2");
+    LSSetString(&root->demandSeries, "Demand 2");
     VirtCopySolution(LS(d1), &s);
     EXPECT_DOUBLE_EQ(b->opportunity, 0.0);   // "Demand 2" 0 is the limit
 }

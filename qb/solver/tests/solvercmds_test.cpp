@@ -410,7 +410,7 @@ TEST_F(SolverCommands, CvReportToAFileAndAnUnwritableFile) {
 
 TEST_F(SolverCommands, SolveReportInCostAndProfitMode) {
     Build();
-    SetOwnedString(&root->baseCurrency, "EUR");
+    LSSetString(&root->baseCurrency, "EUR");
     Run(kSetSolverAlgorithm, {"setsolveralgorithm", "primalSolve"});
     Run(kSolve, {"solve"});
     Output();

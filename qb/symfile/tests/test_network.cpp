@@ -22,6 +22,7 @@
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
+#include "kernel/nodeuom.h"
 #include "kernel/paths.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
@@ -88,7 +89,7 @@ protected:
         // The strategy every new node and arc refers to; the model's own "No Risk" list entry comes with
         // the risk list.
         auto* noRisk = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
-        noRisk->name = SymCopyOwnedString("No Risk");
+        noRisk->name = LSCopyString("No Risk");
         noRisk->riskMultiple = 1;
         noRisk->riskAddition = 0;
         root->riskFirst = root->riskLast = noRisk;
@@ -99,7 +100,7 @@ protected:
         Root* root = CreateRootObject();
         SetCurrentModelRoot(root);
         auto* noRisk = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
-        noRisk->name = SymCopyOwnedString("No Risk");
+        noRisk->name = LSCopyString("No Risk");
         noRisk->riskMultiple = 1;
         root->riskFirst = root->riskLast = noRisk;
         return root;
@@ -664,15 +665,15 @@ TEST_F(Network, NodeSearchLooksInsideBlocks) {
     block->graph->block = block;
     AddNodeToGraph(root_->topGraph, &block->base);
     auto* inner = CreateObjectAs<Node>(ClassDemand);
-    inner->name = SymCopyOwnedString("Inner");
-    SymFreeOwnedString(inner->integrationId);
-    inner->integrationId = SymCopyOwnedString("I-9");
+    inner->name = LSCopyString("Inner");
+    LSFreeString(inner->integrationId);
+    inner->integrationId = LSCopyString("I-9");
     inner->containingBlock = block;
     AddNodeToGraph(block->graph, inner);
     auto* twin = CreateObjectAs<Node>(ClassDemand);
-    twin->name = SymCopyOwnedString("Twin");
-    SymFreeOwnedString(twin->integrationId);
-    twin->integrationId = SymCopyOwnedString("TW");
+    twin->name = LSCopyString("Twin");
+    LSFreeString(twin->integrationId);
+    twin->integrationId = LSCopyString("TW");
     twin->containingBlock = block;
     AddNodeToGraph(block->graph, twin);
 
@@ -753,7 +754,7 @@ TEST_F(Network, BlockAssetLinesRoundTrip) {
     auto* block = CreateObjectAs<Block>(ClassBlock);
     block->graph = CreateObjectAs<Graph>(ClassGraph);
     block->graph->block = block;
-    block->base.name = SymCopyOwnedString("Plant");
+    block->base.name = LSCopyString("Plant");
     AddNodeToGraph(root_->topGraph, &block->base);
     const std::string lines =
         "addnode <type> \"Block\" <name> \"Plant\" <integrationId> \"undefined\" <shutdownBenefit> 12 "
@@ -790,8 +791,8 @@ TEST_F(Network, CopyRecordsShiftTheSelection) {
     // Ids are trimmed on reading, so only a node changed elsewhere has an id of blanks; the copy arc line
     // writes it as "undefined", and it has no fields.
     EXPECT_STREQ(FindNode("F")->integrationId, "");
-    SymFreeOwnedString(FindNode("F")->integrationId);
-    FindNode("F")->integrationId = SymCopyOwnedString("  ");
+    LSFreeString(FindNode("F")->integrationId);
+    FindNode("F")->integrationId = LSCopyString("  ");
     EXPECT_EQ(Write([this](SaveFileManager* m) { SymWriteArcPlain(m, root_->topGraph->firstArc); }),
               "addarc <commodity> \"Wood\" <from> \"F\" <fromId> \"undefined\" <to> \"D\"\n");
     // Read back into a model of its own, the copy makes the same network.
@@ -811,7 +812,7 @@ TEST_F(Network, BlockImagePathFallsBackToTheSampleData) {
     auto* block = CreateObjectAs<Block>(ClassBlock);
     block->graph = CreateObjectAs<Graph>(ClassGraph);
     block->graph->block = block;
-    block->base.name = SymCopyOwnedString("Plant");
+    block->base.name = LSCopyString("Plant");
     AddNodeToGraph(root_->topGraph, &block->base);
     std::ofstream(dir_ / "pic.png") << "png";
     ::setenv("TAVIMAGES", dir_.c_str(), 1);
@@ -835,10 +836,10 @@ TEST_F(Network, ImportLinesUsePeriodIndexAndGlobalReplacing) {
     auto* block = CreateObjectAs<Block>(ClassBlock);
     block->graph = CreateObjectAs<Graph>(ClassGraph);
     block->graph->block = block;
-    block->base.name = SymCopyOwnedString("B");
+    block->base.name = LSCopyString("B");
     AddNodeToGraph(root_->topGraph, &block->base);
     auto* inner = CreateObjectAs<Node>(ClassMachine);
-    inner->name = SymCopyOwnedString("M3");
+    inner->name = LSCopyString("M3");
     inner->containingBlock = block;
     AddNodeToGraph(block->graph, inner);
 
@@ -856,6 +857,37 @@ TEST_F(Network, ImportLinesUsePeriodIndexAndGlobalReplacing) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(BucketAt<SupplyBkt>(FindNode("S1")->firstBucket, k)->max, supply[k]);
     const double cost[] = {0, 0, 4};
     for (int k = 0; k < 3; ++k) EXPECT_EQ(BucketAt<ArcBkt>(root_->topGraph->firstArc->firstBucket, k)->cost, cost[k]);
+}
+
+// The import's unit factor: Each (1, 1) and Box (12, 1) in the commodity's table; the requested name
+// is matched ignoring case; a unit the table does not hold, or an object without a commodity, gives 1.
+TEST_F(Network, ObjectUnitFactorOfAnImport) {
+    Load("adduom Each\nadduom Box\naddcommodity <name> Wood <planningUom> Each\n"
+         "adduomtocommodity <commodityName> Wood <uom> Box <uomFactor> 12 <planningFactor> 1\n"
+         "addnode <type> Supply <name> S1 <uom> \"nonexistent\"\naddnode <type> Demand <name> D1\n"
+         "addattach <node> S1 <commodity> Wood <in> False\naddattach <node> D1 <commodity> Wood <in> True\n"
+         "addarc <commodity> Wood <from> S1 <to> D1 <uom> Box\n");
+    ASSERT_EQ(Summary(), "");
+    auto* arc = reinterpret_cast<LoadSave*>(root_->topGraph->firstArc);
+    Node* s1 = FindNode("S1");
+    // The unknown unit of the Supply node was repaired at the end of the load.
+    EXPECT_STREQ(s1->uom, "Each");
+    struct Case {
+        LoadSave* object;
+        const char* unit;
+        double factor;
+    } cases[] = {
+        {arc, "each", 12.0},
+        {arc, "Box", 1.0},
+        {arc, "Crate", 1.0},
+        {reinterpret_cast<LoadSave*>(s1), "BOX", 1.0 / 12.0},
+        {reinterpret_cast<LoadSave*>(s1), "Each", 1.0},
+        {nullptr, "Each", 1.0},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(GetObjUomFactor(c.object, c.unit), c.factor) << c.unit;
+    auto* loose = CreateObjectAs<Arc>(ClassArc);
+    EXPECT_EQ(GetObjUomFactor(reinterpret_cast<LoadSave*>(loose), "Box"), 1.0);
+    LSDeleteObj(LSTable(), loose, nullptr);
 }
 
 TEST_F(Network, ModelWriterSavesTheNetworkThatLoadsAgain) {

@@ -161,10 +161,11 @@ TEST_F(Records, CommodityUpdatesRenamesAndDeletes) {
          "deletecommodity \"-Storage Level\"\n"
          "DeleteCommodity Timber\n"
          "deletecommodity a b c\n");
-    EXPECT_EQ(Commodities(), (std::vector<std::string>{"Copper|(null)||", "|(null)||", "Steel|17|D2|F1"}));
+    // A commodity without a name is refused: it could not be saved and loaded again.
+    EXPECT_EQ(Commodities(), (std::vector<std::string>{"Copper|(null)||", "Steel|17|D2|F1"}));
     const std::string s = Summary();
     EXPECT_NE(s.find("line 3 - warning: Cannot find <similarto>, Nothing.\n"), std::string::npos) << s;
-    EXPECT_NE(s.find("line 4 - warning: Commodity name is empty.\n"), std::string::npos);
+    EXPECT_NE(s.find("line 4 - warning: <name> must be specified.\n"), std::string::npos);
     EXPECT_NE(s.find("line 7 - warning: New commodity name Copper is a duplicate.\n"), std::string::npos);
     EXPECT_NE(s.find("line 8 - warning: Cannot find Commodity, Nope.\n"), std::string::npos);
     EXPECT_NE(s.find("line 9 - warning: Cannot find Commodity, Nope.\n"), std::string::npos);

@@ -322,8 +322,8 @@ TEST_F(SaveTest, DuplicateNodeNamesInTheFirstCharacters) {
     // Two nodes with one Integration ID (the reader would have merged them into one node).
     for (Node* n = root_->topGraph->firstNode; n; n = Next(n))
         if (std::string(n->name) == "Y") {
-            SymFreeOwnedString(n->integrationId);
-            n->integrationId = SymCopyOwnedString("K1");
+            LSFreeString(n->integrationId);
+            n->integrationId = LSCopyString("K1");
         }
     std::vector<const char*> names;
     const int saved = MaxStringLength;
@@ -401,8 +401,8 @@ TEST_F(SaveTest, SettingsImportStaysUnderSettingsHome) {
     setenv("SETTINGSHOME", home.c_str(), 1);
     const char* refused[] = {"../outside", "plan/../../outside", "..", ".", "", "linked", "nosuch", "a\\b"};
     for (const char* id : refused) {
-        SymFreeOwnedString(root_->planId);
-        root_->planId = SymCopyOwnedString(id);
+        LSFreeString(root_->planId);
+        root_->planId = LSCopyString(id);
         EXPECT_FALSE(ImportLocalSettings()) << id;
     }
     auto has = [&](const char* name) {
@@ -411,8 +411,8 @@ TEST_F(SaveTest, SettingsImportStaysUnderSettingsHome) {
     };
     EXPECT_FALSE(has("Escaped"));
     EXPECT_FALSE(has("FromSettings"));
-    SymFreeOwnedString(root_->planId);
-    root_->planId = SymCopyOwnedString("plan");
+    LSFreeString(root_->planId);
+    root_->planId = LSCopyString("plan");
     EXPECT_TRUE(ImportLocalSettings());
     EXPECT_TRUE(has("FromSettings"));
     EXPECT_FALSE(has("Escaped"));
@@ -441,8 +441,8 @@ TEST_F(SaveTest, ProfitFieldsFollowCostsAndStrategy) {
         {"Nope", 5, 4, 99, 98, 97},  // left alone
     };
     for (const auto& c : cases) {
-        SymFreeOwnedString(node->riskStrategy);
-        node->riskStrategy = SymCopyOwnedString(c.strategy);
+        LSFreeString(node->riskStrategy);
+        node->riskStrategy = LSCopyString(c.strategy);
         bucket->cost = c.cost;
         bucket->costInCurrency = c.costInCurrency;
         bucket->revenue = 99;
@@ -457,10 +457,10 @@ TEST_F(SaveTest, ProfitFieldsFollowCostsAndStrategy) {
 
 Currency* AddCurrency(Root* root, const char* name, const char* code, double rate) {
     auto* c = CreateObjectAs<Currency>(ClassCurrency);
-    SymFreeOwnedString(c->name);
-    SymFreeOwnedString(c->code);
-    c->name = SymCopyOwnedString(name);
-    c->code = code ? SymCopyOwnedString(code) : nullptr;
+    LSFreeString(c->name);
+    LSFreeString(c->code);
+    c->name = LSCopyString(name);
+    c->code = code ? LSCopyString(code) : nullptr;
     *CurrencyRateAt(c, 0) = rate;
     c->base.prev = root->currencyLast ? &root->currencyLast->base.base : nullptr;
     if (root->currencyLast)
@@ -478,8 +478,8 @@ TEST_F(SaveTest, CurrencyRatesAreRebasedOnTheBaseCurrency) {
     for (const auto& c : cases) {
         TearDown();
         SetUp();
-        SymFreeOwnedString(root_->baseCurrency);
-        root_->baseCurrency = SymCopyOwnedString("EUR");
+        LSFreeString(root_->baseCurrency);
+        root_->baseCurrency = LSCopyString("EUR");
         Currency* other = AddCurrency(root_, "Dollar", "USD", c.other);
         Currency* base = AddCurrency(root_, "Euro", "EUR", c.base);
         AddCurrency(root_, "No code", nullptr, 7.0);
@@ -496,8 +496,8 @@ TEST_F(SaveTest, LoadAddsTheCurrenciesTheModelLacks) {
     EXPECT_STREQ(root_->currencyFirst->code, "Default");
     EXPECT_EQ(Next(root_->currencyFirst), nullptr);
 
-    SymFreeOwnedString(root_->baseCurrency);
-    root_->baseCurrency = SymCopyOwnedString("CHF");
+    LSFreeString(root_->baseCurrency);
+    root_->baseCurrency = LSCopyString("CHF");
     LoadEpilog(nullptr, root_, "again.sym");
     ASSERT_NE(root_->currencyLast, nullptr);
     EXPECT_STREQ(root_->currencyLast->name, "Base Default Currency");

@@ -165,9 +165,9 @@ TEST_F(SymFields, LookupsOfPeriodsNodesAndCommodities) {
     root->topGraph = graph;
     auto* a = Create<Node>(ClassSupply);
     auto* b = Create<Node>(ClassSupply);
-    a->name = SymCopyOwnedString("A");
-    b->name = SymCopyOwnedString("B");
-    b->integrationId = SymCopyOwnedString("ID-B");
+    a->name = LSCopyString("A");
+    b->name = LSCopyString("B");
+    b->integrationId = LSCopyString("ID-B");
     a->base.base.next = &b->base.base.base;
     graph->firstNode = a;
     graph->lastNode = b;
@@ -183,8 +183,8 @@ TEST_F(SymFields, LookupsOfPeriodsNodesAndCommodities) {
 
     auto* p1 = Create<Period>(ClassPeriod);
     auto* p2 = Create<Period>(ClassPeriod);
-    p1->name = SymCopyOwnedString("Jan");
-    p2->name = SymCopyOwnedString("Feb");
+    p1->name = LSCopyString("Jan");
+    p2->name = LSCopyString("Feb");
     p1->base.base.base.next = &p2->base.base.base.base;
     root->firstPeriod = p1;
     root->lastPeriod = p2;
@@ -212,7 +212,7 @@ TEST_F(SymFields, BucketStatusText) {
     auto* b = Create<SupplyBkt>(ClassSupplyBkt);
     std::string stored(entries, '0');
     stored.replace(0, 4, "1200");
-    b->base.name = SymCopyOwnedString(stored.c_str());
+    b->base.name = LSCopyString(stored.c_str());
     EXPECT_EQ(Write(b, true).rfind(" <stat> \"12\" <amount> 0", 0), 0u) << Write(b, true);
 
     Read(b, Line({"addnode", "<stat>", "12"}));
@@ -224,7 +224,7 @@ TEST_F(SymFields, BucketStatusText) {
 
     // A period has no LP entries: its text is dropped.
     auto* p = Create<Period>(ClassPeriod);
-    p->base.name = SymCopyOwnedString("10");
+    p->base.name = LSCopyString("10");
     Read(p, Line({"addperiod", "<stat>", "1"}));
     EXPECT_EQ(p->base.name, nullptr);
 }
@@ -235,11 +235,11 @@ namespace {
 
 TEST_F(SymFields, ArcUnitRepair) {
     auto* steel = Create<Commodity>(ClassCommodity);
-    steel->name = SymCopyOwnedString("Steel");
+    steel->name = LSCopyString("Steel");
     steel->uomTable = new UOMConversionTable;
     steel->uomTable->setBaseUom("kg");
     auto* level = Create<Commodity>(ClassCommodity);
-    level->name = SymCopyOwnedString("-Storage Level");
+    level->name = LSCopyString("-Storage Level");
     struct Case {
         Commodity* commodity;
         const char* uom;
@@ -252,7 +252,7 @@ TEST_F(SymFields, ArcUnitRepair) {
     for (const auto& c : cases) {
         auto* arc = Create<Arc>(ClassArc);
         arc->commodity = c.commodity;
-        arc->uom = c.uom != nullptr ? SymCopyOwnedString(c.uom) : nullptr;
+        arc->uom = c.uom != nullptr ? LSCopyString(c.uom) : nullptr;
         EXPECT_EQ(RepairObjUom(nullptr, arc), 0);
         EXPECT_STREQ(arc->uom, c.after) << (c.uom ? c.uom : "null");
         arc->commodity = nullptr;
@@ -273,10 +273,10 @@ TEST_F(SymFields, PeriodSettingsAndCommodityLines) {
 
     auto* root = Create<Root>(ClassRoot);
     root->periodSize = 2;
-    root->horizonEndDate = SymCopyOwnedString("2026-12-31");
+    root->horizonEndDate = LSCopyString("2026-12-31");
     auto* steel = Create<Commodity>(ClassCommodity);
-    steel->name = SymCopyOwnedString("Steel \"A\"");
-    steel->family = SymCopyOwnedString("  ");
+    steel->name = LSCopyString("Steel \"A\"");
+    steel->family = LSCopyString("  ");
     steel->uomTable = new UOMConversionTable;
     steel->uomTable->setBaseUom("kg");
     fs::path path = fs::temp_directory_path() / ("symperiods_" + std::to_string(::getpid()) + ".sym");
@@ -297,7 +297,7 @@ TEST_F(SymFields, PeriodSettingsAndCommodityLines) {
 // A commodity's units other than its base and "Default_UOM" follow its line, so a reload gets them back.
 TEST_F(SymFields, CommodityLineIsFollowedByItsOtherUnits) {
     auto* steel = Create<Commodity>(ClassCommodity);
-    steel->name = SymCopyOwnedString("Steel");
+    steel->name = LSCopyString("Steel");
     steel->uomTable = new UOMConversionTable;
     steel->uomTable->setBaseUom("t");
     steel->uomTable->setFactors("t", 1, 1);
@@ -318,7 +318,7 @@ TEST_F(SymFields, CommodityLineIsFollowedByItsOtherUnits) {
               "<planningFactor> 1\n"
               "addUomToCommodity <commodityName> \"Steel\" <commodityId> \"undefined\" <uom> \"lb\" <uomFactor> 2204.5 "
               "<planningFactor> 1\n");
-    steel->commodityId = SymCopyOwnedString("7");
+    steel->commodityId = LSCopyString("7");
     steel->uomTable->setBaseUom("Default_UOM");  // empties the table down to the default: no unit lines
     EXPECT_EQ(write(), "addcommodity <name> \"Steel\" <commodityId> \"7\" <planningUom> \"Default_UOM\"\n");
     delete steel->uomTable;

@@ -65,6 +65,17 @@ TEST(SymLine, IdLookupAndOldTagRenames) {
     EXPECT_STREQ(buffer, "");
 }
 
+TEST(SymLine, OldTagRenamesCompareFromTheSecondCharacter) {
+    // Lookups and the sort ignore a tag's first character; the renames must agree with them.
+    Line line({"echo", "Xphase>", "v", "[minPercent>", "3"});
+    SortTagPairs(line.count(), line.data());
+    RenameOldTags(line.count(), line.data());
+    EXPECT_STREQ(line.words[1], "<period>");
+    EXPECT_STREQ(line.words[3], "<minParts>");
+    char buffer[kSymValueBufferSize];
+    EXPECT_STREQ(GetTagValue(buffer, line.count(), line.data(), Tag_minParts), "3");
+}
+
 TEST(SymLine, LongValuesAreCutTo511) {
     Line line({"cmd", "<name>", std::string(600, 'x')});
     SortTagPairs(line.count(), line.data());

@@ -40,7 +40,7 @@ std::string JoinBack(const std::string& written) {
         text = AppendTextLine(text, line.substr(open + 1, line.size() - open - 2).c_str());
     }
     std::string result = text != nullptr ? text : "";
-    SymFreeOwnedString(text);
+    LSFreeString(text);
     return result;
 }
 

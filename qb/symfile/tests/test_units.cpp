@@ -67,7 +67,7 @@ protected:
         Root* root = CreateRootObject();
         SetCurrentModelRoot(root);
         auto* second = CreateObjectAs<Period>(ClassPeriod);
-        SetOwnedString(&second->name, "Period_2");
+        LSSetString(&second->name, "Period_2");
         InsertPeriod(second, root->lastPeriod, false);
         return root;
     }
@@ -438,7 +438,7 @@ TEST_F(UnitCurrencyRecords, AfterALoadEveryNodeIsPricedUnderNoRisk) {
 // Writers ---------------------------------------------------------------------------------------------
 
 TEST_F(UnitCurrencyRecords, WrittenRecordsReadBackToTheSameState) {
-    SetOwnedString(&root_->baseCurrency, "USD");
+    LSSetString(&root_->baseCurrency, "USD");
     LoadFile(std::string(TAV_TESTDATA_DIR) + "/symfile/units/units.sym");
     ASSERT_EQ(Summary(), "");
     RiskListData::instance()->addNoRiskStrategy();
@@ -474,7 +474,7 @@ TEST_F(UnitCurrencyRecords, WrittenRecordsReadBackToTheSameState) {
 
     DropModel();
     root_ = NewModel();
-    SetOwnedString(&root_->baseCurrency, "USD");
+    LSSetString(&root_->baseCurrency, "USD");
     RiskListData::instance()->addNoRiskStrategy();
     LoadFile(saved.string());
     EXPECT_EQ(Summary(), "");
@@ -488,7 +488,7 @@ TEST_F(UnitCurrencyRecords, WritersTurnDoubleQuotesIntoSingleQuotes) {
     Load("adduom 'big \"box\"'\n"
          "addbatchsequencescript <sequence> 1 <script> 'say \"hi\".tcl'\n"
          "addcurrency <currencyName> Euro <currencyCode> EUR <period> Period_1 <conversionRate> 2\n");
-    SetOwnedString(&root_->firstPeriod->name, " \"Q1\" ");
+    LSSetString(&root_->firstPeriod->name, " \"Q1\" ");
     const fs::path saved = dir_ / "quotes.sym";
     {
         auto m = CreateSaveFileManager(saved.c_str());
