@@ -10,6 +10,7 @@
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
+#include "kernel/sets.h"
 #include "solver/lpsolver.h"
 #include "symfile/filemanager.h"
 #include "symfile/panicsave.h"
@@ -126,6 +127,9 @@ TEST_F(StartupTest, RootLinesAndLoadsReachTheSolver)
     LoadEpilog(nullptr, root, "model.sym");
     EXPECT_FALSE(GetLPSolver()->matrixLoaded);
     SetCurrentModelRoot(nullptr);
+    DropSetIndex(root);
+    DropRootIndexes(root);
+    LSDeleteObjAll(LSTable(), root);
 }
 
 // A writer that puts a one-line model into the crash save.
