@@ -124,6 +124,12 @@ struct ExpandCase {
     bool quote;
 };
 
+// Names the case by its text (the default printer shows the pointers' bytes, new in every run).
+void PrintTo(const ExpandCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << (c.quote ? "\" quoted" : "\"");
+}
+
 class ExpandTest : public ::testing::TestWithParam<ExpandCase> {};
 
 TEST_P(ExpandTest, EachReferenceIsReplacedOnceByItsOwnValue)
