@@ -342,13 +342,15 @@ Node* GdUnblock(GDisplayWidget* display, Block* block) {
     for (Arc* a = block->base.outFirst; a; a = a->outNext)
         if (!(a->toLink && a->toLink->node == &block->base)) border.push_back(a);  // a loop is listed once
 
+    // Inside a closed block positions stay relative to that block's centre and may be negative.
+    const int64_t lowest = outer ? -PositionLimit : 0;
     const uint32_t show = ObjFlagVisible | ObjFlagSelected;
     for (Node* n : nodes) {
         ChangeFlags(n, ObjFlagMarked, show, ObjFlagMarked, show);
         RemoveNodeFromGraph(innerGraph, n);
         PushNodeToGraph(target, n);
-        n->x = Clamp(int64_t(n->x) + block->base.x, 0, PositionLimit);
-        n->y = Clamp(int64_t(n->y) + block->base.y, 0, PositionLimit);
+        n->x = Clamp(int64_t(n->x) + block->base.x, lowest, PositionLimit);
+        n->y = Clamp(int64_t(n->y) + block->base.y, lowest, PositionLimit);
         if (display && hooks.refreshNodeGeometry) hooks.refreshNodeGeometry(display, n);
     }
     for (Arc* a : inner) {
@@ -370,6 +372,18 @@ Node* GdUnblock(GDisplayWidget* display, Block* block) {
         border[i]->toLink = ends[i].second;
         LinkArc(target, border[i]);
     }
+    // A closed block around this one has border links standing for this block's border links, which
+    // go with the block: they now stand for the links inside, whose nodes join that block's border.
+    for (Node* n : nodes) n->border = 0;
+    if (outer)
+        for (AttachLink* l = outer->base.attachFirst; l; l = reinterpret_cast<AttachLink*>(Lk(l)->next)) {
+            if (l->base.base.classId != ClassBALink) continue;
+            auto* ba = reinterpret_cast<BALink*>(l);
+            AttachLink* now = innerOf(ba->inner);
+            if (now == ba->inner) continue;
+            ba->inner = now;
+            if (now && now->node) now->node->border = 1;
+        }
 
     // The set keeps a copy of the block for the next blocking; the block's own buckets leave the
     // link sets first, so that none stays behind as a tombstone.
@@ -386,12 +400,14 @@ Node* GdUnblock(GDisplayWidget* display, Block* block) {
         set->block = copy;
     }
     for (Arc* a : inner) ChangeFlags(a, ObjFlagMarked, ObjFlagSelected, ObjFlagMarked, ObjFlagSelected);
+    // Nodes of a block opened earlier inside this one stay with that block's set only, as when the
+    // blocks are opened from the outside in.
+    BlockTree* entry = set ? FindSetEntry(root, set) : nullptr;
     Node* head = nullptr;
     for (size_t i = nodes.size(); i-- > 0;) {
         Node* n = nodes[i];
-        n->border = 0;
         ChangeFlags(n, ObjFlagMarked, ObjFlagSelected, ObjFlagMarked, ObjFlagSelected);
-        if (set) AddToSet(set, H(n));
+        if (set && !(entry && FindInnermostStructuralEntry(entry, H(n)))) AddToSet(set, H(n));
         El(n)->scratch = H(head);
         head = n;
     }
