@@ -15,6 +15,7 @@
 #include "kernel/nodeclasses.h"
 #include "kernel/periodsums.h"
 #include "kernel/paths.h"
+#include "kernel/sets.h"
 #include "kernel/validate.h"
 #include "symfile/filekind.h"
 #include "symfile/panicsave.h"
@@ -168,6 +169,8 @@ int InitModelEngine()
     CreateHooks().fileKind = GetFileKind;
     // The currency check tells an undefined code once per import.
     ValidateHooks().isImportingFile = IsImportingFile;
+    // New and renamed structural sets get their per-period capital-asset data.
+    SetHooks().createCamDataForSets = CreateCamDataForSets;
     // 3.-4. The user's folder and the model folder.
     EnsureHomeIsSet();
     InitModelDir();
