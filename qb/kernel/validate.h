@@ -22,8 +22,8 @@ bool IsCurrencyWarningShown();
 void SetCurrencyWarningShown(bool shown);
 uint8_t ValidateObjCurrency(Node* node);
 
-// The file manager's import state, registered at engine start (the kernel is below the reader).
-// Null: no import is running.
+// The file manager's import state (IsImportingFile), registered at engine start since the kernel is
+// below the reader; the currency check and the arc search read it. Null: no import is running.
 struct ValidateServiceHooks {
     bool (*isImportingFile)() = nullptr;
 };
