@@ -9,6 +9,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
 #include "kernel/subgraph.h"
+#include "kernel/validate.h"
 #include "kernel/walkers.h"
 
 namespace {
@@ -151,6 +152,19 @@ Arc* FindArc(Node* fromNode, Node* toNode, Commodity* commodity) {
     AttachLink* f0 = FirstLinkOn(fromNode, commodity, 0);
     AttachLink* t0 = FirstLinkOn(toNode, commodity, 1);
     if (!f0 || !t0) return nullptr;
+    // An import looks an arc up for every arc line: it searches the shorter of the two arc lists.
+    if (ValidateHooks().isImportingFile && ValidateHooks().isImportingFile()) {
+        size_t outgoing = 0, incoming = 0;
+        for (Arc* a = fromNode->outFirst; a; a = a->outNext) ++outgoing;
+        for (Arc* a = toNode->inFirst; a; a = a->inNext) ++incoming;
+        if (outgoing < incoming) {
+            for (AttachLink* t = t0; t; t = OuterLink(t))
+                for (AttachLink* f = f0; f; f = OuterLink(f))
+                    for (Arc* a = f->node->outFirst; a; a = a->outNext)
+                        if (a->fromLink == f && a->toLink == t) return a;
+            return nullptr;
+        }
+    }
     for (AttachLink* f = f0; f; f = OuterLink(f))
         for (AttachLink* t = t0; t; t = OuterLink(t))
             for (Arc* a = t->node->inFirst; a; a = a->inNext)

@@ -6,6 +6,7 @@
 
 #include "console/modelprofile.h"
 #include "kernel/arcs.h"
+#include "kernel/attach.h"
 #include "kernel/fields.h"
 #include "kernel/ls_int.h"
 #include "kernel/naming.h"
@@ -154,8 +155,8 @@ void DeleteNode(Graph* graph, Node* node) {
             if (Root* root = CurrentModelRoot()) DeleteSet(root, s);
         }
     }
-    // Attach links leave with the node's own walk; their attach points are indexed and stay.
-    for (AttachLink* l = node->attachFirst; l; l = reinterpret_cast<AttachLink*>(Lk(l)->next)) l->attach = nullptr;
+    // Each link goes as a link deletion takes it (its companions with it); the attach points stay.
+    while (node->attachFirst) NodeAttachLinkDel(graph, node, node->attachFirst);
     RemoveNodeFromGraph(graph, node);
     El(node)->scratch = nullptr;
     // Pending: the association record's key leaves the model's association index and list, and the

@@ -591,6 +591,17 @@ void ForEachSetMemberDeep(Graph* graph, Set* set, SetWalkFn callback, void* cont
 
 // ---- Creation, lookup and changes.
 
+SetServiceHooks& SetHooks() {
+    static SetServiceHooks hooks;
+    return hooks;
+}
+
+namespace {
+void CreateCamData() {
+    if (SetHooks().createCamDataForSets) SetHooks().createCamDataForSets();
+}
+}  // namespace
+
 Set* CreateSet(Root* root, const char* name, int32_t kind, intptr_t argument) {
     if (!root) return nullptr;
     SkipList* index = SetIndex(root);
@@ -619,6 +630,7 @@ Set* CreateSet(Root* root, const char* name, int32_t kind, intptr_t argument) {
     }
     PushSet(root, set);
     IndexInsert(root, set);
+    if (kind == LinkSet || kind == StructuralSet) CreateCamData();
     return set;
 }
 
@@ -701,6 +713,7 @@ void RenameSet(Root* root, Set* set, const char* newName) {
     IndexInsert(root, set);
     ResetCamSetNames(root);
     UpdateCamSetNames(root);
+    CreateCamData();
 }
 
 void SyncBlockSetName(Root* root, Block* block) {
@@ -715,6 +728,7 @@ void SyncBlockSetName(Root* root, Block* block) {
     IndexInsert(root, found);
     ResetCamSetNames(root);
     UpdateCamSetNames(root);
+    CreateCamData();
 }
 
 void DropSetIndex(Root* root) {

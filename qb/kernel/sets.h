@@ -96,3 +96,11 @@ void ResetCamSetNames();
 void UpdateCamSetNames();
 // The translated "Not in a Set" (UTF-8).
 const char* NotInASetText();
+
+// The solver's capital-asset data of the structural sets, registered at engine start (the solver
+// builds on the kernel). Null: the step is left out.
+struct SetServiceHooks {
+    // CreateCamDataForSets: per-period data for every structural set of the current root lacking it.
+    void (*createCamDataForSets)() = nullptr;
+};
+SetServiceHooks& SetHooks();

@@ -15,6 +15,8 @@
 #include "kernel/nodeclasses.h"
 #include "kernel/periodsums.h"
 #include "kernel/paths.h"
+#include "kernel/sets.h"
+#include "kernel/validate.h"
 #include "symfile/filekind.h"
 #include "symfile/panicsave.h"
 #include "symfile/symprolog.h"
@@ -22,6 +24,7 @@
 #include "symfile/symperiods.h"
 #include "symfile/symroot.h"
 #include "symfile/symcurrency.h"
+#include "symfile/symimport.h"
 #include "symfile/symlayout.h"
 #include "symfile/tagtable.h"
 #include "solver/corrections.h"
@@ -164,6 +167,10 @@ int InitModelEngine()
     // New roots take the solver's parameter defaults; creation asks the file kind of the document.
     CreateHooks().initRootSolverParams = InitRootSolverParams;
     CreateHooks().fileKind = GetFileKind;
+    // The currency check tells an undefined code once per import.
+    ValidateHooks().isImportingFile = IsImportingFile;
+    // New and renamed structural sets get their per-period capital-asset data.
+    SetHooks().createCamDataForSets = CreateCamDataForSets;
     // 3.-4. The user's folder and the model folder.
     EnsureHomeIsSet();
     InitModelDir();

@@ -178,6 +178,11 @@ namespace {
 bool g_currencyWarningShown = false;
 }  // namespace
 
+ValidateServiceHooks& ValidateHooks() {
+    static ValidateServiceHooks hooks;
+    return hooks;
+}
+
 bool IsCurrencyWarningShown() { return g_currencyWarningShown; }
 void SetCurrencyWarningShown(bool shown) { g_currencyWarningShown = shown; }
 
@@ -192,7 +197,10 @@ uint8_t ValidateObjCurrency(Node* node) {
         return 0;
     }
     if (!IsCurrencyDefined(node->currency)) {
-        ShowCritical(Translated("The currency is not a defined currency."));
+        // An import validates every imported line: one message for the whole file.
+        const bool importing = ValidateHooks().isImportingFile && ValidateHooks().isImportingFile();
+        if (!importing || !IsCurrencyWarningShown()) ShowCritical(Translated("The currency is not a defined currency."));
+        SetCurrencyWarningShown(true);
         LSSetString(&node->currency, node->prevCurrency);
         return 0;
     }

@@ -17,9 +17,17 @@ uint8_t ValidateArcFields(LoadSave* object, FieldRef* changed, const double* fac
 // 1 when the node's Currency was accepted (and its amounts converted), 0 when it was reset.
 // The once-per-load "There are no currencies defined." notice: cleared by the command-file reader at
 // the start of each load and by the import, set by the node handler after a node's first bucket line.
+// An undefined code is told once per import, then on every later check outside imports.
 bool IsCurrencyWarningShown();
 void SetCurrencyWarningShown(bool shown);
 uint8_t ValidateObjCurrency(Node* node);
+
+// The file manager's import state (IsImportingFile), registered at engine start since the kernel is
+// below the reader; the currency check and the arc search read it. Null: no import is running.
+struct ValidateServiceHooks {
+    bool (*isImportingFile)() = nullptr;
+};
+ValidateServiceHooks& ValidateHooks();
 
 // True when the node's non-empty name clashes with no other node (by Integration ID when both
 // nodes have one and one of them is not empty, else by name) and with no set other than block sets.

@@ -232,13 +232,18 @@ bool IsLabel(const FieldDesc& f, const char* label) { return f.label != nullptr 
 }  // namespace
 
 void ImportUnitStep(void* object, const FieldDesc& f, double factor) {
-    if (!IsImportingFile() || !(IsLabel(f, "Unit of Measure") || IsLabel(f, "Storage Level UOM"))) return;
+    if (!IsImportingFile()) return;
     auto* header = static_cast<LoadSave*>(object);
     FieldRef changed{object, &f};
-    if (header->classId == ClassArc)
-        ValidateArcFields(header, &changed, &factor);
-    else if (IsNodeClass(header->classId))
+    const bool unitField = IsLabel(f, "Unit of Measure") || IsLabel(f, "Storage Level UOM");
+    // A node is checked after each of its list fields (unit, currency, risk strategy, category); the
+    // currency check tells an undefined code once per import. An arc's currency check has no such
+    // notice and an arc often has no currency at all, so arcs are checked after their unit only.
+    if (header->classId == ClassArc) {
+        if (unitField) ValidateArcFields(header, &changed, &factor);
+    } else if (IsNodeClass(header->classId)) {
         ValidateNodeFields(header, &changed, &factor);
+    }
 }
 
 void SymImportArcUnit(Arc* arc, const char* unit) {

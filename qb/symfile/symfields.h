@@ -45,9 +45,9 @@ void CheckUnrecognizedTags(int32_t classId, int wordCount, char** words, const c
 
 struct Arc;
 struct FieldDesc;
-// While a file is imported (else nothing): validates a node or arc after one of its unit fields
-// ("Unit of Measure", "Storage Level UOM") with the factor of the unit change, so that its
-// quantities follow the new unit.
+// While a file is imported (else nothing): validates a node after any of its list fields (unit,
+// currency, risk strategy, category) and an arc after one of its unit fields ("Unit of Measure",
+// "Storage Level UOM"), with the factor of the unit change, so that the quantities follow the unit.
 void ImportUnitStep(void* object, const FieldDesc& field, double factor);
 // An "addarc" line's unit: stored as the unit list spells it; while importing, the arc's quantities
 // are converted from its old unit by GetObjUomFactor first.

@@ -6,6 +6,7 @@
 #include "blocks_fixture.h"
 #include "console/graphmode.h"
 #include "kernel/computed.h"
+#include "kernel/validate.h"
 
 namespace {
 
@@ -30,6 +31,38 @@ protected:
     Arc* arc = nullptr;
     Block* block = nullptr;
 };
+
+// While a file is imported the search looks in the shorter arc list: of two arcs between the same
+// links, the one that list holds first. Outside an import, and when the from node's list is not the
+// shorter one, the to node's list decides.
+TEST_F(ArcsTest, AnImportSearchesTheShorterArcList) {
+    static bool importing = false;
+    ValidateHooks().isImportingFile = [] { return importing; };
+    Node* s = Place(ClassSupply, "S", 0, 0);
+    Node* d = Place(ClassDemand, "D", 100, 0);
+    Arc* first = Connect(s, d);
+    Arc* second = Connect(s, d);
+    // The to node lists the first arc first, the from node the second.
+    UnlinkInArc(d, first);
+    LinkInArc(d, first);
+    ASSERT_EQ(second, s->outFirst);
+    ASSERT_EQ(first, d->inFirst);
+    struct Case {
+        bool importing;
+        bool otherSupplier;  // a third arc into D makes S's outgoing list the shorter one
+        Arc* found;
+    } cases[] = {
+        {false, false, first}, {true, false, first}, {false, true, first}, {true, true, second},
+    };
+    Node* other = Place(ClassSupply, "O", 0, 100);
+    Arc* third = nullptr;
+    for (const Case& c : cases) {
+        if (c.otherSupplier && !third) third = Connect(other, d);
+        importing = c.importing;
+        EXPECT_EQ(c.found, FindArc(s, d, steel)) << c.importing << c.otherSupplier;
+    }
+    ValidateHooks().isImportingFile = nullptr;
+}
 
 TEST_F(ArcsTest, AnArcLeavingABlockIsFoundFromItsInnerNode) {
     MakeBorder();

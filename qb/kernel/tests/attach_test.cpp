@@ -9,6 +9,7 @@
 #include "create_fixture.h"
 #include "kernel/attach.h"
 #include "kernel/commodities.h"
+#include "kernel/delete.h"
 #include "kernel/uom.h"
 
 namespace {
@@ -295,6 +296,40 @@ TEST_F(AttachTest, DeletingALinkTakesItsCompanions) {
     AddAllocationAttachPoint(s, Out(steel));
     EXPECT_TRUE(RemoveNodeAttachPoints(root->topGraph, s, Out(steel)));
     EXPECT_NE(std::string::npos, LogText().find("Unhandled enum value in NodeAttachLinkDel() in Node"));
+}
+
+// Deleting a node deletes its links one at a time as a link deletion does: the kinds whose links
+// belong together take them as a group, the others write their log line once per link.
+TEST_F(AttachTest, DeletingANodeDeletesEachOfItsLinks) {
+    struct Case {
+        int32_t classId;
+        bool input;
+        size_t links;
+        size_t unhandled;  // "Unhandled enum value" log lines of the deletion
+    } cases[] = {
+        {ClassSupply, false, 1, 1},
+        {ClassDemand, true, 1, 1},
+        {ClassWorking, false, 2, 0},
+        {ClassStorage, true, 3, 0},
+        {ClassController, true, 2, 0},
+    };
+    const std::string line = "Unhandled enum value in NodeAttachLinkDel() in Node";
+    auto count = [&] {
+        const std::string log = LogText();
+        size_t n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classId);
+        Node* n = AddNode(c.classId, "N");
+        ASSERT_NE(nullptr, AddAllocationAttachPoint(n, c.input ? In(steel) : Out(steel)));
+        ASSERT_EQ(c.links, Links(n).size());
+        const size_t before = count();
+        DeleteNode(root->topGraph, n);
+        EXPECT_EQ(c.unhandled, count() - before);
+        EXPECT_EQ(nullptr, root->topGraph->firstNode);
+    }
 }
 
 TEST_F(AttachTest, DeleteAttachLeavesNoLinkAnywhere) {

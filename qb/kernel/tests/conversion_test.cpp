@@ -234,6 +234,40 @@ TEST_F(ValidateTest, Currencies) {
     EXPECT_STREQ("EUR", n->prevCurrency);
 }
 
+// An import checks the currency of every line it reads: an undefined code is told once per import,
+// while outside an import every check tells it.
+TEST_F(ValidateTest, UndefinedCurrencyIsToldOncePerImport) {
+    static bool importing = false;
+    ValidateHooks().isImportingFile = [] { return importing; };
+    const std::string message = "The currency is not a defined currency.";
+    auto count = [&] {
+        const std::string log = LogText();
+        size_t n = 0;
+        for (size_t at = log.find(message); at != std::string::npos; at = log.find(message, at + 1)) ++n;
+        return n;
+    };
+    struct Case {
+        bool importing;
+        size_t told;  // messages for three checks of an undefined code
+    };
+    for (const Case& c : {Case{true, 1}, Case{false, 3}}) {
+        importing = c.importing;
+        SetCurrencyWarningShown(false);
+        const size_t before = count();
+        for (int i = 0; i < 3; ++i) {
+            auto* n = AddNode(ClassSupply);
+            LSSetString(&n->currency, "XYZ");
+            FieldRef ref = Ref(n, "Currency");
+            EXPECT_EQ(0, ValidateNodeFields(Hdr(n), &ref, nullptr));
+            EXPECT_STREQ("USD", n->currency);
+        }
+        EXPECT_EQ(c.told, count() - before) << "importing " << c.importing;
+        EXPECT_TRUE(IsCurrencyWarningShown());
+    }
+    ValidateHooks().isImportingFile = nullptr;
+    SetCurrencyWarningShown(false);
+}
+
 TEST_F(ValidateTest, CurrencyRefusalsKeepThePreviousCode) {
     auto* block = AddNode<Block>(ClassBlock, "blk");
     LSSetString(&block->base.currency, "XYZ");

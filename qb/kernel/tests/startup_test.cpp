@@ -11,9 +11,11 @@
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
+#include "kernel/validate.h"
 #include "solver/lpsolver.h"
 #include "symfile/filemanager.h"
 #include "symfile/panicsave.h"
+#include "symfile/symimport.h"
 #include "symfile/symprolog.h"
 #include "symfile/symroot.h"
 
@@ -126,6 +128,24 @@ TEST_F(StartupTest, RootLinesAndLoadsReachTheSolver)
     GetLPSolver()->matrixLoaded = true;
     LoadEpilog(nullptr, root, "model.sym");
     EXPECT_FALSE(GetLPSolver()->matrixLoaded);
+    SetCurrentModelRoot(nullptr);
+    DropSetIndex(root);
+    DropRootIndexes(root);
+    LSDeleteObjAll(LSTable(), root);
+}
+
+// The kernel's hooks into the libraries above it: a new structural set gets its capital-asset data
+// from the solver, and the currency check asks the file manager whether an import runs.
+TEST_F(StartupTest, KernelHooksReachTheSolverAndTheImport)
+{
+    ASSERT_EQ(InitModelEngine(), 1);
+    EXPECT_EQ(ValidateHooks().isImportingFile, &IsImportingFile);
+    Root* root = CreateRootObject();
+    SetCurrentModelRoot(root);
+    Set* set = CreateSet(root, "CAM1", StructuralSet, 0);
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->camFirst, nullptr);
+    EXPECT_STREQ(set->camFirst->name, root->firstPeriod->name);
     SetCurrentModelRoot(nullptr);
     DropSetIndex(root);
     DropRootIndexes(root);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -529,7 +530,11 @@ TEST_F(Solve, NestedCamBlocksAreRefused) {
 TEST_F(Solve, CamStructuralSetAndItsPeriodData) {
     AddPeriods(2);
     auto* block = AddNode<Block>(ClassBlock, "B1");
+    // Made while no hook gives it data.
+    const SetServiceHooks hooks = SetHooks();
+    SetHooks() = SetServiceHooks{};
     Set* structural = CreateSet(root, "CAM1", StructuralSet, 0);
+    SetHooks() = hooks;
     EXPECT_EQ(FindCamStructuralSet(), nullptr);
     block->rationalize = 1;
     LSSetString(&block->camSet, "CAM1");
@@ -550,6 +555,46 @@ TEST_F(Solve, CamStructuralSetAndItsPeriodData) {
     count = 0;
     for (CAMdata* c = structural->camFirst; c; c = reinterpret_cast<CAMdata*>(c->base.next)) ++count;
     EXPECT_EQ(count, 3);
+}
+
+// Creating a link or structural set, renaming a set and a block set taking its block's name give
+// every structural set without capital-asset data its data; a block set is no reason.
+TEST_F(Solve, SetChangesGiveStructuralSetsTheirCamData) {
+    AddPeriods(2);
+    auto camCount = [](Set* set) {
+        int n = 0;
+        for (CAMdata* c = set->camFirst; c; c = reinterpret_cast<CAMdata*>(c->base.next)) ++n;
+        return n;
+    };
+    auto dropCam = [](Set* set) {
+        for (CAMdata* c = set->camFirst; c;) {
+            auto* next = reinterpret_cast<CAMdata*>(c->base.next);
+            c->base.prev = c->base.next = nullptr;  // the delete walk would follow the list
+            LSDeleteObj(LSTable(), c, nullptr);
+            c = next;
+        }
+        set->camFirst = set->camLast = nullptr;
+    };
+    ASSERT_EQ(SetHooks().createCamDataForSets, &CreateCamDataForSets);  // the engine start registers it
+    Set* structural = CreateSet(root, "CAM1", StructuralSet, 0);
+    ASSERT_NE(structural, nullptr);
+    EXPECT_EQ(camCount(structural), 3);
+    auto* block = AddNode<Block>(ClassBlock, "B1");
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        int cam;
+    } steps[] = {
+        {"block set", [&] { CreateSet(root, "B1", BlockSet, reinterpret_cast<intptr_t>(block)); }, 0},
+        {"link set", [&] { CreateSet(root, "L", LinkSet, 0); }, 3},
+        {"rename", [&] { RenameSet(root, structural, "CAM2"); }, 3},
+        {"block name", [&] { LSSetString(&block->base.name, "B2"); SyncBlockSetName(root, block); }, 3},
+    };
+    for (const Step& step : steps) {
+        dropCam(structural);
+        step.run();
+        EXPECT_EQ(camCount(structural), step.cam) << step.what;
+    }
 }
 
 TEST_F(Solve, SolveKindNames) {

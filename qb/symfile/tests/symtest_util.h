@@ -18,7 +18,9 @@
 #include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/sets.h"
+#include "kernel/validate.h"
 #include "symfile/filemanager.h"
+#include "symfile/symimport.h"
 #include "symfile/symreader.h"
 
 namespace symtest {
@@ -27,6 +29,7 @@ namespace symtest {
 inline void InitModelTables() {
     LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
     SetCurrentFieldTables(SEInit(FieldClassMap));
+    ValidateHooks().isImportingFile = IsImportingFile;
 }
 
 // Frees a model with its indexes; the caller sees to the current model.

@@ -32,6 +32,7 @@
 #include "kernel/uom.h"
 #include "symfile/filemanager.h"
 #include "symfile/symcurrency.h"
+#include "symfile/symimport.h"
 #include "symfile/symline.h"
 #include "symfile/symreader.h"
 #include "symfile/symsave.h"
@@ -606,6 +607,34 @@ TEST_F(UnitCurrencyRecords, NoCurrencyNoticeOncePerLoad) {
     EXPECT_EQ(CountOf(Log(), notice), 1u) << Log();
     LoadFile(model);
     EXPECT_EQ(CountOf(Log(), notice), 2u) << Log();
+}
+
+// An import checks a node's currency on every line it reads, also a line that fills no bucket, and
+// tells an undefined code once for the whole file; the next import tells it again.
+TEST_F(UnitCurrencyRecords, ImportTellsAnUndefinedCurrencyOnce) {
+    Load("addcurrency <currencyName> Base <currencyCode> Default <period> Period_1 <conversionRate> 1\n"
+         "addnode <type> \"Supply\" <name> \"S1\"\naddnode <type> \"Supply\" <name> \"S2\"\n"
+         "addnode <type> \"Supply\" <name> \"S3\"\n");
+    ASSERT_EQ(Summary(), "");
+    ASSERT_NE(root_->currencyFirst, nullptr);
+    auto currencyOf = [&](const char* name) -> std::string {
+        for (Node* n = root_->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+            if (n->name && std::strcmp(n->name, name) == 0) return n->currency ? n->currency : "(null)";
+        return "(no node)";
+    };
+    const std::string before = currencyOf("S1");
+    ASSERT_EQ(before, "Default");
+    const fs::path imp = dir_ / "currency.imp";
+    std::ofstream(imp) << "addnode <type> Supply <name> S1 <currency> XYZ <max> 3\n"
+                          "addnode <type> Supply <name> S2 <currency> XYZ <max> 4\n"
+                          "addnode <type> Supply <name> S3 <currency> XYZ <periodIndex> 9\n";
+    const std::string message = "The currency is not a defined currency.";
+    ASSERT_EQ(CountOf(Log(), message), 0u) << Log();
+    ASSERT_TRUE(ImportThisFile(nullptr, root_, imp.c_str()));
+    EXPECT_EQ(CountOf(Log(), message), 1u) << Log();
+    for (const char* name : {"S1", "S2", "S3"}) EXPECT_EQ(before, currencyOf(name)) << name;
+    ASSERT_TRUE(ImportThisFile(nullptr, root_, imp.c_str()));
+    EXPECT_EQ(CountOf(Log(), message), 2u) << Log();
 }
 
 }  // namespace
