@@ -232,7 +232,7 @@ std::string MakeTempFileName(const char* prefix)
     if (dir.empty())
         dir = GetTempDir();
     if (dir.empty())
-        dir = "/";
+        dir.assign(1, '/');  // not = "/": GCC 12 warns falsely (-Wrestrict) on that assignment here
     if (dir.back() != '/')
         dir += '/';
     // A generator of our own, seeded with the time and the process: the name only has to be new,
