@@ -22,6 +22,7 @@
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
+#include "kernel/uom.h"
 #include "kernel/nodeuom.h"
 #include "kernel/paths.h"
 #include "kernel/periods.h"
@@ -68,6 +69,7 @@ protected:
     void TearDown() override {
         Destroy(root_);
         root_ = nullptr;
+        UOMManager::reset();  // units a case added must not reach the next case in this process
         SetUpdateOnlyMode(false);
         SetMaxStringLength(256);
         fs::remove_all(dir_);
