@@ -225,6 +225,7 @@ PackageFlowList commodityPackage("Commodity", refreshRegistry);
 PackageFlowList forecastPackage("Forecast", refreshRegistry);
 PackageFlowList periodPackage("Period", refreshRegistry);
 PackageFlowList storagePackage("Storage", refreshRegistry);
+PackageFlowList processPackage("Process", refreshRegistry);
 }  // namespace
 
 tav::Translator translator;
@@ -327,6 +328,15 @@ public:
     }
 };
 
+class ProcessFlow : public TracedFlow {
+public:
+    ProcessFlow() : TracedFlow("RefreshProcess") { processPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshProcess(first, second, refreshGzip); });
+    }
+};
+
 // Construction order is run order; the flows of later packages take their places in this list.
 RootFlow rootFlow;
 ConfigurationFlow configurationFlow;
@@ -337,4 +347,5 @@ CommodityManufacturingFlow commodityManufacturingFlow;
 ForecastFlow forecastFlow;
 PeriodFlow periodFlow;
 StorageFlow storageFlow;
+ProcessFlow processFlow;
 }  // namespace
