@@ -3,6 +3,7 @@
 // events, implementing resources, routing lot multiples), their warnings and failures.
 #include "statefixture.h"
 
+#include "connector/parseStates/blockregistry.h"
 #include "connector/parseStates/preprocessstates.h"
 #include "connector/parseStates/processstates.h"
 #include "connector/parseStates/translator.h"
@@ -559,3 +560,36 @@ TEST_F(ProcessStatesTest, AnOperationBorWithAnEmptyDurationUnitIsLost)
 }
 
 }  // namespace
+
+// ---- the conversion of the process step ------------------------------------------------------------
+
+TEST_F(ProcessStatesTest, ConvertProcessesRunsBothPassesIntoOneFileAndForgetsEarlierRoutings)
+{
+    const std::string output = scratch + "/process.imp";
+    {
+        testlog::LogCapture capture;
+        translator.ConvertProcesses(statetest::kStates + "process_routings.xml", output, false);
+        const Strings traces = capture.Lines();
+        EXPECT_EQ(traces, (Strings{"Trace(1): ConvertProcesses", "Trace(1): Finished PreProcessState",
+                                   "Trace(1): Finished ProcessState", "Trace(1): Start Blocking",
+                                   "Trace(1): Finished ConvertProcesses"}));
+    }
+    std::ifstream in(output);
+    Strings written;
+    for (std::string line; std::getline(in, line);)
+        written.push_back(line);
+    EXPECT_EQ(written.size(), 3u);
+    EXPECT_EQ(BlockRegistry::Instance().BlockFilePath(), output);
+    EXPECT_EQ(translator.operationRoutingMap.count("OP6"), 1u);
+
+    // The tables kept across commands start anew with the next conversion: only the second
+    // package's routings remain (the command's own tables are emptied by Initialize).
+    translator.Initialize(nullptr);
+    ASSERT_EQ(translator.routingTimeMap.count("R100"), 1u);
+    testlog::LogCapture capture;
+    translator.ConvertProcesses(statetest::kStates + "../translator/packages/process.xml", scratch + "/second.imp",
+                                false);
+    EXPECT_EQ(translator.operationRoutingMap, (tav::OperationRoutingMap{{"OP5", {"R10"}}}));
+    EXPECT_EQ(translator.routingTimeMap, (tav::RoutingTimeMap{{"R10", 2.5}}));
+    EXPECT_EQ(translator.processNodeMap.size(), 1u);
+}
