@@ -44,8 +44,11 @@ public:
                  FixedProductionMap& fixedProduction, const OperationRoutingMap& operationRoutings,
                  const RoutingTimeMap& routingTimes, const NameHandler& translator);
     void OnStartElement() override;
-    // The records are complete at the end of "vopr-extract", where the process node builder is to
-    // turn them into lines (a pending hook).
+    // At the end of "vopr-extract" the process node builder (processbuilder.cpp) turns the records
+    // and the translator's tables into lines: per branch routing the consumption and substitution
+    // nodes, the batch, delay and controller chains of the produced items, the resource-set and
+    // all-of-set nodes, and the routing block; then the branch process and production blocks.
+    void OnEndElement() override;
 
     // Raises, for every routing of the current operation, its lot multiple of the period that
     // starts at periodText to value (the largest value of a period wins). The period is normalised
@@ -54,6 +57,14 @@ public:
     // The routing's lot multiple in that period, 0.0 when none was recorded.
     double RoutingLotMultiple(const std::string& periodText, const std::string& routingCode) const;
     bool OperationInRouting(const std::string& routingCode, const std::string& operationCode) const;
+
+    // Adds value to the key's total (a new key starts from 0) and returns the total.
+    static double AccumulateValue(std::map<std::string, double>& values, const std::string& key, double value);
+    // The key's value, inserting value first when the key is new.
+    static double ValueOrInsert(std::map<std::string, double>& values, const std::string& key, double value);
+    // One "addUomToCommodity" line of the item's name and code and the conversion's unit, planning
+    // factor and unit factor (60 "Minutes", 3600 "Seconds", else 1).
+    void WriteUomToCommodity(CommodityData item, ItemUOM conversion);
 
     // What the pass collects; unique inserts keep the first record under a key.
     std::map<std::string, ConsumedBomGroup> consumedBoms;    // BranchOperationKey
@@ -64,6 +75,7 @@ public:
     std::string currentOperationCode;
 
 protected:
+    friend class ProcessNodeBuilder;
     std::ostream& output;
     // The translator's tables, read by the process node builder.
     ProcessNodeMap& branchRoutings;

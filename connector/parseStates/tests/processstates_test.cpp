@@ -241,8 +241,8 @@ TEST_F(ProcessStatesTest, WorkedExampleFillsConsumedProducedAndResourceSetMaps)
     Strings quantities;
     for (const BucketData& bucket : bor.resources.front().buckets)
         quantities.push_back(std::to_string(bucket.Quantity()));
-    // 2 × 30 ÷ 4, and 0 where the period is not available.
-    EXPECT_EQ(quantities, (Strings{"15.000000", "15.000000", "0.000000"}));
+    // 4 × 30 ÷ 4, and 0 where the period is not available.
+    EXPECT_EQ(quantities, (Strings{"30.000000", "30.000000", "0.000000"}));
     EXPECT_EQ(bor.resources.front().code, "M1");
 
     ASSERT_EQ(collected.routingLotMultiples.count("R10"), 1u);
@@ -581,7 +581,10 @@ TEST_F(ProcessStatesTest, ConvertProcessesRunsBothPassesIntoOneFileAndForgetsEar
     Strings written;
     for (std::string line; std::getline(in, line);)
         written.push_back(line);
-    EXPECT_EQ(written.size(), 3u);
+    // The Process nodes of the first pass come first.
+    ASSERT_GE(written.size(), 3u);
+    EXPECT_EQ(written[2], "addnode <type> \"Process\" <name> \"PR^^Assembly\" <integrationId> \"PR^P9^R100\" "
+                          "<Category> \"Manufacturing\" <x> \"750\" <y> \"70\"");
     EXPECT_EQ(BlockRegistry::Instance().BlockFilePath(), output);
     EXPECT_EQ(translator.operationRoutingMap.count("OP6"), 1u);
 

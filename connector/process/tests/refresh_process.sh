@@ -1,8 +1,9 @@
 #!/bin/bash
 # TavConnector end to end over the process package: the storage prerequisite, the trace of the two
-# passes, the process file against its golden (Process node lines, then the block file lines, as the
-# process step sets the block path last), tav_ui loading every written file, a package with the
-# wrong root, and a second refresh in the same process that sees only its own routings.
+# passes, the process file against its golden (Process node lines, the builder's lines, then the
+# block file lines, as the process step sets the block path last), tav_ui loading every written
+# file, a package with the wrong root, and a second refresh in the same process that sees only its
+# own routings.
 set -u
 source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 data="$TAV_TESTDATA_DIR/connector/translator"
@@ -75,7 +76,10 @@ sed -e 's|<routingCode>R10</routingCode>|<routingCode>R20</routingCode>|g' \
 script twice "refresh {Process} {$data/packages} {$work/out}
 refresh {Process} {$work/second} {$work/out2}"
 [ ! -s "$work/twice.stderr" ] && ! grep -q "^error:" "$work/twice.stdout" || fail "two refreshes: $(cat "$work/twice.stdout")"
-grep '^addnode <type> "Process"' "$work/out2/process.imp" > "$work/second.nodes"
+grep '^addnode <type> "Process" .* <x> "750"' "$work/out2/process.imp" > "$work/second.nodes"
 [ "$(cat "$work/second.nodes")" = 'addnode <type> "Process" <name> "PR^Plant 1^Packing" <integrationId> "PR^P1^R20" <Category> "Manufacturing" <x> "750" <y> "10"' ] \
     || fail "second refresh: $(cat "$work/second.nodes")"
+grep -q 'R10' "$work/out2/process.imp" && fail "the second refresh wrote the first package's routing"
+grep -q '^addnode <type> "Batch" <name> "BA^MF^Plant 1^Packing^Gamma" .*<batchsize> "4.00"' "$work/out2/process.imp" \
+    || fail "second refresh: no batch node of its routing"
 echo "ok"
