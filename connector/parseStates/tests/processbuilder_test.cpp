@@ -302,6 +302,24 @@ TEST_F(ProcessBuilderTest, WithoutMachinesThereAreNoResourceSetLines)
     EXPECT_TRUE(Starting("addcommodity").empty());
 }
 
+TEST_F(ProcessBuilderTest, ASecondStorageOfTheItemOnlyAddsArcsIntoTheController)
+{
+    tav::StorageNode second;
+    second.integrationId = "P1^C^Cold";
+    second.name = "Plant 1^Gamma^Cold";
+    translator.storageNodes.emplace("P1^C", second);
+    ASSERT_EQ(Convert(), "ok");
+    EXPECT_EQ(Starting("addnode <type> \"ControllerSingle\"").size(), 3u);
+    const std::string delayToController =
+        "addarc <commodity> \"Gamma\" <commodityId> \"C\" <from> \"DL^MF^Plant 1^Assembly^Gamma\" "
+        "<fromId> \"DL^MF^P1^R10^C\" <to> \"CS^MF_PRD^Plant 1^Gamma\" <toId> \"CS^MF_PRD^P1^C\" "
+        "<period> \"2009-01-05\"";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), delayToController), 2);
+    EXPECT_EQ(Starting("addarc <commodity> \"Gamma\" <commodityId> \"C\" <from> \"CS^MF_PRD^Plant 1^Gamma\"").size(), 3u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("ST^DC^P1^C^Cold"), std::string::npos) << line;
+}
+
 TEST_F(ProcessBuilderTest, ValueHelpers)
 {
     std::map<std::string, double> values;
