@@ -26,3 +26,5 @@ read -r run runwall < <(cpu "$build/bin/TavConnector" "$extract/bench.tcl" -log 
 awk -v a="$lint" -v b="$run" -v aw="$lintwall" -v bw="$runwall" -v size="$(stat -c %s "$xml")" -v p="$package" \
     'BEGIN { printf "%s: %.1f MB input; CPU xmllint %.2f s, refresh %.2f s, ratio %.2f (wall %.2f s, %.2f s)\n",
              p, size / 1e6, a, b, b / a, aw, bw }'
+# The package's own step without the prerequisites it runs first (the process step's storage).
+grep -o "Finished Refreshing $package\. Elapsed time .*" "$extract/bench.log" || true

@@ -98,8 +98,9 @@ void ProducedItemBomEachState::OnEndElement()
             ConnectorLog::Warning(1, "ProducedItemBOM quantity with item \"" + entry.code + "\" and operation \"" +
                                          group.operationCode + "\" is empty.");
     } else if (IsElement("producedItemBom")) {
+        // The state ends with this element: its entry moves into the group.
         if (pStoredGroup)
-            pStoredGroup->entries.push_back(entry);
+            pStoredGroup->entries.push_back(std::move(entry));
         else
             WarnNoBranch("producedItemBom", entry.code, group.operationCode);
     }
@@ -185,9 +186,9 @@ void ConsumedItemBomEachState::OnEndElement()
         std::list<ProcessBomEntry>& entries = position->second.entries;
         // Signed comparison: an entry without preference (-1) goes in front of any set one.
         if (!isNew && !entries.empty() && entry.preference >= entries.front().preference)
-            entries.push_back(entry);
+            entries.push_back(std::move(entry));
         else
-            entries.push_front(entry);
+            entries.push_front(std::move(entry));
     }
 }
 

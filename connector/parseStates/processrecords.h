@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tav {
 
@@ -41,7 +42,7 @@ using RoutingTimeMap = std::map<std::string, double>;
 struct ProcessBomEntry {
     std::string code;
     bool consumed = false;
-    std::list<BucketData> buckets;
+    std::vector<BucketData> buckets;  // in document order
     std::string concatenator;
     // -1 (all bits set) until a consumed item's "preference" sets it.
     std::int32_t preference = -1;
@@ -81,7 +82,7 @@ struct OperationBorData {
     std::string resourceGroupName;
     std::string durationUnit;
     std::string branchCode;
-    std::list<TimeVaryingEventData> periods;
+    std::vector<TimeVaryingEventData> periods;
     std::list<ProcessBomEntry> resources;
 };
 

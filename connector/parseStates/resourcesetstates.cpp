@@ -61,7 +61,8 @@ void ResourceSetEachState::OnEndElement()
             resourceSetName = resourceSetCode;
         }
     } else if (IsElement("resourceSet")) {
-        ResourceSetData data{operationCode, operationName, resourceSetCode, resourceSetName, bors};
+        // The state ends with this element: its bills of resources move into the record.
+        ResourceSetData data{operationCode, operationName, resourceSetCode, resourceSetName, std::move(bors)};
         const std::string key = ResourceSetKey(data);
         mResourceSets.emplace(key, std::move(data));
     }
@@ -110,15 +111,15 @@ void OperationBorEachState::OnEndElement()
                                          operationCode + "\" and resourceSetCode \"" + resourceSetCode + "\".");
             return;
         }
-        OperationBorData data{operationCode, resourceSetCode, resourceGroupName, durationUnit, branchCode,
-                              periods,       resources};
+        OperationBorData data{operationCode, resourceSetCode,  resourceGroupName,   durationUnit,
+                              branchCode,    std::move(periods), std::move(resources)};
         const std::string key = OperationBorKey(data);
         mBors.emplace(key, std::move(data));
     }
 }
 
 TimeVaryngEventListState::TimeVaryngEventListState(ProcessState& processState,
-                                                   std::list<TimeVaryingEventData>& periods)
+                                                   std::vector<TimeVaryingEventData>& periods)
     : XmlImportState("bucketList"), mProcessState(processState), mPeriods(periods)
 {
 }
@@ -131,7 +132,7 @@ void TimeVaryngEventListState::OnStartElement()
 }
 
 TimeVaryingEventEachPeriodState::TimeVaryingEventEachPeriodState(ProcessState& processState,
-                                                                 std::list<TimeVaryingEventData>& periods,
+                                                                 std::vector<TimeVaryingEventData>& periods,
                                                                  std::string startDate)
     : XmlImportState("bucket"), mProcessState(processState), mPeriods(periods), startDate(std::move(startDate))
 {
@@ -165,7 +166,7 @@ void TimeVaryingEventEachPeriodState::OnEndElement()
     }
 }
 
-ImplementingResourceListState::ImplementingResourceListState(const std::list<TimeVaryingEventData>& periods,
+ImplementingResourceListState::ImplementingResourceListState(const std::vector<TimeVaryingEventData>& periods,
                                                              std::list<ProcessBomEntry>& resources)
     : XmlImportState("implementingResourceList"), mPeriods(periods), mResources(resources)
 {
@@ -178,7 +179,7 @@ void ImplementingResourceListState::OnStartElement()
 }
 
 ImplementingResourceEachPeriodState::ImplementingResourceEachPeriodState(
-    const std::list<TimeVaryingEventData>& periods, std::list<ProcessBomEntry>& resources)
+    const std::vector<TimeVaryingEventData>& periods, std::list<ProcessBomEntry>& resources)
     : XmlImportState("implementingResource"), mPeriods(periods), mResources(resources)
 {
 }

@@ -22,6 +22,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tav {
 
@@ -89,53 +90,53 @@ private:
     std::string resourceGroupName;
     std::string durationUnit;
     std::string branchCode;
-    std::list<TimeVaryingEventData> periods;
+    std::vector<TimeVaryingEventData> periods;
     std::list<ProcessBomEntry> resources;
 };
 
 class TimeVaryngEventListState : public XmlImportState {
 public:
-    TimeVaryngEventListState(ProcessState& processState, std::list<TimeVaryingEventData>& periods);
+    TimeVaryngEventListState(ProcessState& processState, std::vector<TimeVaryingEventData>& periods);
     void OnStartElement() override;
 
 private:
     ProcessState& mProcessState;
-    std::list<TimeVaryingEventData>& mPeriods;
+    std::vector<TimeVaryingEventData>& mPeriods;
 };
 
 class TimeVaryingEventEachPeriodState : public XmlImportState {
 public:
-    TimeVaryingEventEachPeriodState(ProcessState& processState, std::list<TimeVaryingEventData>& periods,
+    TimeVaryingEventEachPeriodState(ProcessState& processState, std::vector<TimeVaryingEventData>& periods,
                                     std::string startDate);
     void OnEndElement() override;
 
 private:
     ProcessState& mProcessState;
-    std::list<TimeVaryingEventData>& mPeriods;
+    std::vector<TimeVaryingEventData>& mPeriods;
     TimeVaryingEventData event;  // available true, duration 1.0, lot multiple 0.0 (not given)
     std::string startDate;
 };
 
 class ImplementingResourceListState : public XmlImportState {
 public:
-    ImplementingResourceListState(const std::list<TimeVaryingEventData>& periods,
+    ImplementingResourceListState(const std::vector<TimeVaryingEventData>& periods,
                                   std::list<ProcessBomEntry>& resources);
     void OnStartElement() override;
 
 private:
-    const std::list<TimeVaryingEventData>& mPeriods;
+    const std::vector<TimeVaryingEventData>& mPeriods;
     std::list<ProcessBomEntry>& mResources;
 };
 
 class ImplementingResourceEachPeriodState : public XmlImportState {
 public:
-    ImplementingResourceEachPeriodState(const std::list<TimeVaryingEventData>& periods,
+    ImplementingResourceEachPeriodState(const std::vector<TimeVaryingEventData>& periods,
                                         std::list<ProcessBomEntry>& resources);
     // At its own end the entry takes one bucket per period read so far.
     void OnEndElement() override;
 
 private:
-    const std::list<TimeVaryingEventData>& mPeriods;
+    const std::vector<TimeVaryingEventData>& mPeriods;
     std::list<ProcessBomEntry>& mResources;
     std::string resourceCode;
     std::list<double> capacities;
