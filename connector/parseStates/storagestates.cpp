@@ -146,7 +146,11 @@ void NodeStorageState::WriteStorageNetwork()
     std::int32_t placement = 0;
 
     // Controllers, one per branch.
-    for (auto& [branchCode, controller] : controllers) {
+    // A named reference, not a structured binding: the line lambda below captures it (clang 14, the
+    // fuzzing tree's compiler, refuses to capture bindings).
+    for (auto& entry : controllers) {
+        const std::string& branchCode = entry.first;
+        ControllerNode& controller = entry.second;
         controller.name = mNameHandler.BranchName(branchCode);
         forEachBucket(first.buckets, [&](const BucketData& bucket, bool isFirst) {
             CmdLine line = CmdLineBegin("addnode");
