@@ -38,6 +38,13 @@ void ProcessState::WriteUomToCommodity(CommodityData item, ItemUOM conversion)
     output << BuildAddUomToCommodityLine(item, conversion) << '\n';
 }
 
+// A node's name and integration id as its lines write them, formed once instead of per line.
+struct NodeRef {
+    NodeRef(const Node& node) : name(node.GetName()), id(node.GetIntegrationId()) {}
+    std::string name;
+    std::string id;
+};
+
 class ProcessNodeBuilder {
 public:
     explicit ProcessNodeBuilder(ProcessState& state)
@@ -80,12 +87,12 @@ private:
     static double Negated(double value) { return 0.0 - value; }
 
     template <class Quantity>
-    void Attach(const Node& node, const std::string& commodity, const std::string& commodityId,
+    void Attach(const NodeRef& node, const std::string& commodity, const std::string& commodityId,
                 const std::string* pUom, bool in, const Quantity* pQuantity, const std::string* pPeriod)
     {
         CmdLine line = CmdLineBegin("addattach");
-        CmdLineAddTaggedValue(line, "node", node.GetName());
-        CmdLineAddTaggedValue(line, "integrationId", node.GetIntegrationId());
+        CmdLineAddTaggedValue(line, "node", node.name);
+        CmdLineAddTaggedValue(line, "integrationId", node.id);
         CmdLineAddTaggedValue(line, "commodity", commodity);
         CmdLineAddTaggedValue(line, "commodityId", commodityId);
         if (pUom)
@@ -97,18 +104,18 @@ private:
             AddPeriod(line, *pPeriod);
         Write(line);
     }
-    void AttachQuantity(const Node& node, const std::string& commodity, const std::string& commodityId,
+    void AttachQuantity(const NodeRef& node, const std::string& commodity, const std::string& commodityId,
                         const std::string* pUom, bool in, double quantity, const std::string& period)
     {
         Attach(node, commodity, commodityId, pUom, in, &quantity, &period);
     }
     // Quantities given as literal texts ("1.0", "-1.0").
-    void AttachLiteral(const Node& node, const std::string& commodity, const std::string& commodityId, bool in,
+    void AttachLiteral(const NodeRef& node, const std::string& commodity, const std::string& commodityId, bool in,
                        const std::string& quantity, const std::string& period)
     {
         Attach(node, commodity, commodityId, nullptr, in, &quantity, &period);
     }
-    void AttachPlain(const Node& node, const std::string& commodity, const std::string& commodityId)
+    void AttachPlain(const NodeRef& node, const std::string& commodity, const std::string& commodityId)
     {
         Attach<double>(node, commodity, commodityId, nullptr, false, nullptr, nullptr);
     }
@@ -126,11 +133,10 @@ private:
         AddPeriod(line, period);
         Write(line);
     }
-    void Arc(const std::string& commodity, const std::string& commodityId, const Node& from, const Node& to,
+    void Arc(const std::string& commodity, const std::string& commodityId, const NodeRef& from, const NodeRef& to,
              const std::string& period)
     {
-        Arc(commodity, commodityId, from.GetName(), from.GetIntegrationId(), to.GetName(), to.GetIntegrationId(),
-            period);
+        Arc(commodity, commodityId, from.name, from.id, to.name, to.id, period);
     }
     // The arc form that names its destination first.
     void ArcToFirst(const std::string& commodity, const std::string& commodityId, const std::string& toName,
@@ -160,18 +166,14 @@ private:
             CmdLineAddQuotedValue(line, *pMemberId);
         Write(line);
     }
-    void ToSet(const std::string& set, const Node& node)
-    {
-        const std::string id = node.GetIntegrationId();
-        ToSet(set, node.GetName(), &id);
-    }
+    void ToSet(const std::string& set, const NodeRef& node) { ToSet(set, node.name, &node.id); }
 
-    CmdLine NodeLine(const char* type, const Node& node)
+    CmdLine NodeLine(const char* type, const NodeRef& node)
     {
         CmdLine line = CmdLineBegin("addnode");
         CmdLineAddTaggedValue(line, "type", type);
-        CmdLineAddTaggedValue(line, "name", node.GetName());
-        CmdLineAddTaggedValue(line, "integrationId", node.GetIntegrationId());
+        CmdLineAddTaggedValue(line, "name", node.name);
+        CmdLineAddTaggedValue(line, "integrationId", node.id);
         CmdLineAddTaggedValue(line, "Category", "Manufacturing");
         return line;
     }
@@ -183,12 +185,13 @@ private:
 
     // ---- the walk ---------------------------------------------------------------------------------
 
-    void BuildRouting(const ProcessNode& routing)
+    void BuildRouting(const ProcessNode& routingNode)
     {
+        const NodeRef routing(routingNode);
         attachTotals.clear();
-        b = routing.branchCode;
-        r = routing.routingCode;
-        rn = routing.routingName;
+        b = routingNode.branchCode;
+        r = routingNode.routingCode;
+        rn = routingNode.routingName;
         bn = s.translator.BranchName(b);
         branchProcessSet = "BL" + c + "MF" + c + bn + c + "Process";
         branchProcessSets.emplace(branchProcessSet, b);
@@ -230,7 +233,17 @@ private:
 
     // Consumed item sets: the primary item on the routing node, each alternative through a
     // substitution node that turns it into the primary item.
-    void BuildConsumed(const ProcessNode& routing, const ConsumedBomGroup& group)
+    // The storage nodes of an item at the branch, in stored order.
+    std::vector<NodeRef> Storages(const std::string& itemCode) const
+    {
+        std::vector<NodeRef> found;
+        const auto [begin, end] = s.storages.equal_range(b + c + itemCode);
+        for (auto storage = begin; storage != end; ++storage)
+            found.emplace_back(storage->second);
+        return found;
+    }
+
+    void BuildConsumed(const NodeRef& routing, const ConsumedBomGroup& group)
     {
         for (const auto& [setCode, itemSet] : group.itemSets) {
             std::string pc;
@@ -247,33 +260,38 @@ private:
                     substitution.typePrefix += c + "DC_SUB";
                     substitution.integrationId = b + c + o + c + entry.code + c + pc;
                     substitution.name = bn + c + o + c + entryName + c + pn;
-                    CmdLine line = NodeLine("Process", substitution);
+                }
+                const NodeRef substitutionRef(substitution);
+                if (!primary) {
+                    CmdLine line = NodeLine("Process", substitutionRef);
                     CmdLineAddTaggedValue(line, "x", "850");
                     CmdLineAddTaggedValue(line, "y", static_cast<std::int32_t>(10 + 30 * substitutionCount++));
                     Write(line);
-                    ToSet(branchProcessSet, substitution);
+                    ToSet(branchProcessSet, substitutionRef);
                 }
-                const auto [storageBegin, storageEnd] = s.storages.equal_range(b + c + entry.code);
+                const std::vector<NodeRef> storages = Storages(entry.code);
+                const std::string totalKey = entry.Key() + c;
+                const std::string primaryKey = pc + c;
                 bool first = true;
                 for (const BucketData& bucket : entry.buckets) {
                     const std::string& period = bucket.Period();
                     if (primary) {
                         const double total =
-                            ProcessState::AccumulateValue(attachTotals, entry.Key() + c + period, bucket.Quantity());
+                            ProcessState::AccumulateValue(attachTotals, totalKey + period, bucket.Quantity());
                         AttachQuantity(routing, pn, pc, Uom(first, pc), true, Negated(total), period);
                     }
                     const double primaryQuantity =
-                        ProcessState::ValueOrInsert(primaryQuantities, pc + c + period, bucket.Quantity());
+                        ProcessState::ValueOrInsert(primaryQuantities, primaryKey + period, bucket.Quantity());
                     if (primary) {
-                        for (auto storage = storageBegin; storage != storageEnd; ++storage)
-                            Arc(pn, pc, storage->second, routing, period);
+                        for (const NodeRef& storage : storages)
+                            Arc(pn, pc, storage, routing, period);
                     } else {
-                        AttachQuantity(substitution, entryName, entry.code, Uom(first, entry.code), true,
+                        AttachQuantity(substitutionRef, entryName, entry.code, Uom(first, entry.code), true,
                                        Negated(bucket.Quantity()), period);
-                        AttachQuantity(substitution, pn, pc, Uom(first, pc), false, primaryQuantity, period);
-                        for (auto storage = storageBegin; storage != storageEnd; ++storage)
-                            Arc(entryName, entry.code, storage->second, substitution, period);
-                        Arc(pn, pc, substitution, routing, period);
+                        AttachQuantity(substitutionRef, pn, pc, Uom(first, pc), false, primaryQuantity, period);
+                        for (const NodeRef& storage : storages)
+                            Arc(entryName, entry.code, storage, substitutionRef, period);
+                        Arc(pn, pc, substitutionRef, routing, period);
                     }
                     first = false;
                     if (constantBuckets)
@@ -286,7 +304,7 @@ private:
 
     // Produced items: routing node -> Batch -> Delay -> one controller per branch, item and period
     // -> the item's storage nodes.
-    void BuildProduced(const ProcessNode& routing, const ProducedBomGroup& group)
+    void BuildProduced(const NodeRef& routing, const ProducedBomGroup& group)
     {
         const std::string productionSet = "BL" + c + "MF" + c + bn + c + "Production";
         const auto time = s.routingTimes.find(r);
@@ -296,29 +314,33 @@ private:
             const std::string& pc = entry.code;
             const std::string pn = Name(pc);
             const std::string itemAtBranch = b + c + pc;
-            BatchNode batch;
-            batch.integrationId = "MF" + c + b + c + r + c + pc;
-            batch.name = "MF" + c + bn + c + rn + c + pn;
-            DelayNode delay;
-            delay.integrationId = batch.integrationId;
-            delay.name = batch.name;
-            ControllerSingleNode controller;
-            controller.integrationId = "MF_PRD" + c + itemAtBranch;
-            controller.name = "MF_PRD" + c + bn + c + pn;
-            const Node& delaySource = manufactureBatch ? static_cast<const Node&>(batch) : routing;
-            const auto [storageBegin, storageEnd] = s.storages.equal_range(itemAtBranch);
+            BatchNode batchNode;
+            batchNode.integrationId = "MF" + c + b + c + r + c + pc;
+            batchNode.name = "MF" + c + bn + c + rn + c + pn;
+            DelayNode delayNode;
+            delayNode.integrationId = batchNode.integrationId;
+            delayNode.name = batchNode.name;
+            ControllerSingleNode controllerNode;
+            controllerNode.integrationId = "MF_PRD" + c + itemAtBranch;
+            controllerNode.name = "MF_PRD" + c + bn + c + pn;
+            const NodeRef batch(batchNode);
+            const NodeRef delay(delayNode);
+            const NodeRef controller(controllerNode);
+            const NodeRef& delaySource = manufactureBatch ? batch : routing;
+            const std::vector<NodeRef> storages = Storages(pc);
+            const std::string totalKey = entry.Key() + c;
             const std::int32_t y = 10 + 30 * n;
             bool first = true;
             for (const BucketData& bucket : entry.buckets) {
                 const std::string& period = bucket.Period();
                 const double total =
-                    ProcessState::AccumulateValue(attachTotals, entry.Key() + c + period, bucket.Quantity());
+                    ProcessState::AccumulateValue(attachTotals, totalKey + period, bucket.Quantity());
                 AttachQuantity(routing, pn, pc, Uom(first, pc), false, total, period);
                 if (manufactureBatch) {
                     CmdLine line = NodeLine("Batch", batch);
                     if (first)
                         AddPosition(line, 850, y);
-                    CmdLineAddTaggedValue(line, "batchsize", s.RoutingLotMultiple(period, r));
+                    CmdLineAddTaggedValue(line, "batchsize", s.LotMultipleOfPeriod(period, r));
                     AddPeriod(line, period);
                     Write(line);
                     if (first) {
@@ -337,10 +359,9 @@ private:
                     AttachPlain(delay, pn, pc);
                     ToSet(routingBlockSet, delay);
                 }
-                ArcToFirst(pn, pc, delay.GetName(), delay.GetIntegrationId(), delaySource.GetName(),
-                           delaySource.GetIntegrationId(), period, true);
+                ArcToFirst(pn, pc, delay.name, delay.id, delaySource.name, delaySource.id, period, true);
                 const std::string controllerKey = itemAtBranch + c + period;
-                for (auto storage = storageBegin; storage != storageEnd; ++storage) {
+                for (const NodeRef& storage : storages) {
                     if (controllers.count(controllerKey)) {
                         Arc(pn, pc, delay, controller, period);
                         continue;
@@ -369,7 +390,7 @@ private:
                         ToSet(productionSet, controller);
                     }
                     Arc(pn, pc, delay, controller, period);
-                    Arc(pn, pc, controller, storage->second, period);
+                    Arc(pn, pc, controller, storage, period);
                     controllers.emplace(controllerKey);
                 }
                 if (first)
@@ -384,7 +405,7 @@ private:
     // Resource sets of the routing's operations: a resource-set node feeding its time commodity into
     // the routing node, fed by one all-of-set node per bill of resources at the branch, which takes
     // the implementing resources' time from their machines' standard (and premium) capacity.
-    void BuildResourceSets(const ProcessNode& routing)
+    void BuildResourceSets(const NodeRef& routing)
     {
         std::vector<std::string> horizon;
         for (const BucketData& bucket : s.machines.begin()->second.buckets) {
@@ -402,9 +423,10 @@ private:
             const std::string& sc = resourceSet.resourceSetCode;
             const std::string setTimeId = sc + ":" + oc + "-Time";
             const std::string setTimeName = resourceSet.resourceSetName + ":" + resourceSet.operationName + "-Time";
-            ProcessNode setNode;
-            setNode.integrationId = b + c + r + c + oc + c + sc;
-            setNode.name = bn + c + setRoutingName + c + resourceSet.resourceSetName;
+            ProcessNode setProcess;
+            setProcess.integrationId = b + c + r + c + oc + c + sc;
+            setProcess.name = bn + c + setRoutingName + c + resourceSet.resourceSetName;
+            const NodeRef setNode(setProcess);
             CmdLine node = NodeLine("Process", setNode);
             AddPosition(node, 850, 10);
             Write(node);
@@ -424,10 +446,11 @@ private:
             for (const auto& [borKey, bor] : resourceSet.bors) {
                 if (bor.branchCode != b)
                     continue;
-                ProcessNode allNode;
-                allNode.integrationId = bor.branchCode + c + r + c + oc + c + sc + c + bor.resourceGroupName;
-                allNode.name = s.translator.BranchName(bor.branchCode) + c + setRoutingName + c +
-                               resourceSet.resourceSetName + c + bor.resourceGroupName;
+                ProcessNode allProcess;
+                allProcess.integrationId = bor.branchCode + c + r + c + oc + c + sc + c + bor.resourceGroupName;
+                allProcess.name = s.translator.BranchName(bor.branchCode) + c + setRoutingName + c +
+                                  resourceSet.resourceSetName + c + bor.resourceGroupName;
+                const NodeRef allNode(allProcess);
                 CmdLine allLine = NodeLine("Process", allNode);
                 AddPosition(allLine, 860, 20);
                 Write(allLine);
@@ -443,7 +466,7 @@ private:
         }
     }
 
-    void BuildResource(const ProcessNode& allNode, const OperationBorData& bor, const ProcessBomEntry& resource,
+    void BuildResource(const NodeRef& allNode, const OperationBorData& bor, const ProcessBomEntry& resource,
                        const std::vector<std::string>& horizon)
     {
         const std::string timeId = resource.code + "-Time";
@@ -475,13 +498,13 @@ private:
                            horizon[j]);
             AttachLiteral(allNode, "AllofSet-Time", "AllofSet-Time", false, "1.0", horizon[j]);
         }
-        const MachineNode& source = machine->second;
+        const NodeRef source(machine->second);
+        const std::string standardName = source.name + c + "STD", standardId = source.id + c + "STD";
+        const std::string premiumName = source.name + c + "PREM", premiumId = source.id + c + "PREM";
         for (const std::string& period : horizon) {
-            ArcToFirst(cn, timeId, allNode.GetName(), allNode.GetIntegrationId(), source.GetName() + c + "STD",
-                       source.GetIntegrationId() + c + "STD", period, false);
-            if (source.isPremium)
-                ArcToFirst(cn, timeId, allNode.GetName(), allNode.GetIntegrationId(), source.GetName() + c + "PREM",
-                           source.GetIntegrationId() + c + "PREM", period, false);
+            ArcToFirst(cn, timeId, allNode.name, allNode.id, standardName, standardId, period, false);
+            if (machine->second.isPremium)
+                ArcToFirst(cn, timeId, allNode.name, allNode.id, premiumName, premiumId, period, false);
         }
     }
 

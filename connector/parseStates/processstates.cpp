@@ -44,31 +44,36 @@ void ProcessState::OnStartElement()
 
 void ProcessState::RecordLotMultiple(const std::string& periodText, double value)
 {
-    const std::string period = NormalisedPeriod(periodText);
+    // Defaults, the normalised period and the value: the bucket a routing gets for a new period.
+    BucketData lot;
+    lot.SetPeriod(periodText);
+    lot.SetQuantity(value);
     const auto routings = operationRoutings.find(currentOperationCode);
     if (routings == operationRoutings.end())
         return;
     for (const std::string& routing : routings->second) {
         std::list<BucketData>& buckets = routingLotMultiples[routing];
         const auto found = std::find_if(buckets.begin(), buckets.end(),
-                                        [&](const BucketData& bucket) { return bucket.Period() == period; });
-        if (found == buckets.end()) {
-            BucketData bucket;
-            bucket.SetPeriod(period);
-            bucket.SetQuantity(value);
-            buckets.push_back(bucket);
-        } else if (value > found->Quantity()) {
+                                        [&](const BucketData& bucket) { return bucket.SamePeriod(lot); });
+        if (found == buckets.end())
+            buckets.push_back(lot);
+        else if (value > found->Quantity())
             found->SetQuantity(value);
-        }
     }
 }
 
 double ProcessState::RoutingLotMultiple(const std::string& periodText, const std::string& routingCode) const
 {
+    if (!routingLotMultiples.count(routingCode))
+        return 0.0;
+    return LotMultipleOfPeriod(NormalisedPeriod(periodText), routingCode);
+}
+
+double ProcessState::LotMultipleOfPeriod(const std::string& period, const std::string& routingCode) const
+{
     const auto buckets = routingLotMultiples.find(routingCode);
     if (buckets == routingLotMultiples.end())
         return 0.0;
-    const std::string period = NormalisedPeriod(periodText);
     for (const BucketData& bucket : buckets->second)
         if (bucket.Period() == period)
             return bucket.Quantity();

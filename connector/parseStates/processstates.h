@@ -76,6 +76,9 @@ public:
 
 protected:
     friend class ProcessNodeBuilder;
+    // RoutingLotMultiple of a period text already normalised (a bucket's period).
+    double LotMultipleOfPeriod(const std::string& period, const std::string& routingCode) const;
+
     std::ostream& output;
     // The translator's tables, read by the process node builder.
     ProcessNodeMap& branchRoutings;
