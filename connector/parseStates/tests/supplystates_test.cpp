@@ -137,6 +137,43 @@ TEST_F(SupplyStatesTest, BucketValuesWarningsAndTheTablesLeftBehind)
     EXPECT_EQ(Starting("addnode <type> \"Delay\"").size(), 4u);
 }
 
+TEST_F(SupplyStatesTest, ControllersStackByAttachedItemsAndNameTheSupplierOfTheirFirstItem)
+{
+    translator.branchMap["B2"] = BranchRecord{"B2", "South", "1", "2", "Plant"};
+    const std::string bucket = "<bucketList><bucket startDate=\"2024-01-01\"/></bucketList>";
+    ASSERT_EQ(ParseText("<vopr-extract><supplierList><supplier><supplierCode>S1</supplierCode><name>Alpha</name>"
+                        "<supplierItemList><supplierItem><itemCode>I1</itemCode>" + bucket +
+                            "</supplierItem></supplierItemList><supplierItemBranchList>"
+                            "<supplierItemBranch><branchCode>B1</branchCode><itemCode>I1</itemCode>" + bucket +
+                            "</supplierItemBranch><supplierItemBranch><branchCode>B2</branchCode><itemCode>I2</itemCode>" +
+                            bucket + "</supplierItemBranch></supplierItemBranchList></supplier></supplierList>"
+                                     "</vopr-extract>",
+                        [&](std::ostream& out) { return MakeState(out); }),
+              "ok");
+    const Strings controllers = Starting("addnode <type> \"Controller\"");
+    ASSERT_EQ(controllers.size(), 4u);
+    EXPECT_NE(controllers[0].find("<name> \"CO^DC_GR^North\" <integrationId> \"CO^DC_GR^B1\" <Category> \"Other\" "
+                                  "<x> \"300\" <y> \"50\""),
+              std::string::npos);
+    EXPECT_NE(controllers[1].find("\"CO^DC_GR^B2\" <Category> \"Other\" <x> \"300\" <y> \"55\""), std::string::npos);
+    EXPECT_NE(controllers[2].find("<name> \"CO^DC_TR_C^Alpha^North\" <integrationId> \"CO^DC_TR_C^S1^B1\" "
+                                  "<Category> \"Supply\" <x> \"200\" <y> \"50\""),
+              std::string::npos);
+    // No supplier item of S1 and I2: no supplier name in the controller's own name ...
+    EXPECT_NE(controllers[3].find("<name> \"CO^DC_TR_C^^South\" <integrationId> \"CO^DC_TR_C^S1^B2\" <Category> "
+                                  "\"Supply\" <x> \"200\" <y> \"55\""),
+              std::string::npos)
+        << controllers[3];
+    // ... while the delay chain's arc names it with the item-branch's supplier name.
+    EXPECT_EQ(Starting("addarc <commodity> \"Nut\" <commodityId> \"I2\" <from> \"CS^DC_PO^Alpha^South^Nut\"").at(0),
+              "addarc <commodity> \"Nut\" <commodityId> \"I2\" <from> \"CS^DC_PO^Alpha^South^Nut\" <fromId> "
+              "\"CS^DC_PO^S1^B2^I2\" <to> \"CO^DC_TR_C^Alpha^South\" <toId> \"CO^DC_TR_C^S1^B2\" <period> "
+              "\"2024-01-01\"");
+    const Strings delays = Starting("addnode <type> \"Delay\"");
+    ASSERT_EQ(delays.size(), 2u);
+    EXPECT_NE(delays[1].find("<x> \"330\" <y> \"15\""), std::string::npos) << delays[1];
+}
+
 TEST_F(SupplyStatesTest, SupplierItemsWithoutItemBranchesWriteNothing)
 {
     ASSERT_EQ(ParseText("<vopr-extract><supplierList><supplier><supplierCode>S1</supplierCode><name>Alpha</name>"
