@@ -79,12 +79,6 @@ void SupplyState::AddReceiptController(const std::string& key, const std::string
     receiptControllerMap.emplace(key, std::move(controller));
 }
 
-std::string SupplyState::SupplierNameOf(const std::string& key) const
-{
-    const auto found = mSupplierMap.find(key);
-    return found == mSupplierMap.end() ? std::string() : found->second.supplierName;
-}
-
 void SupplyState::MarkPurchased(const std::string& itemCode)
 {
     const auto found = mCommodityMap.find(itemCode);
@@ -206,8 +200,10 @@ void SupplyState::WriteNetwork()
     for (auto& [key, controller] : supplyControllerMap) {
         const std::string& branch = controller.branchCode;
         const std::string branchName = mNameHandler.BranchName(branch);
-        controller.name =
-            controller.Concatenate(SupplierNameOf(controller.supplierCode + c + controller.itemCode), branchName);
+        // The supplier name of the supplier item of the controller's first item (the translator's
+        // lookup in the same supplier item table).
+        controller.name = controller.Concatenate(
+            mNameHandler.SupplierName(controller.supplierCode + c + controller.itemCode), branchName);
         const std::string name = controller.GetName();
         const std::string id = controller.GetIntegrationId();
         forEachBucket(periods, [&](const BucketData& bucket, bool first) {

@@ -43,8 +43,6 @@ public:
     void StoreSupplierItemBranch(const SupplyNode& node);
     void AddSupplyController(const std::string& supplier, const std::string& branch, const std::string& item);
     void AddReceiptController(const std::string& key, const std::string& branch, const std::string& item);
-    // The supplier name of the supplier item under supplier·item; empty when there is none.
-    std::string SupplierNameOf(const std::string& key) const;
     // Marks a supplied item: "Saleable" becomes "PurchasedSaleable", no family "Purchased".
     void MarkPurchased(const std::string& itemCode);
     // Completes a supplier item or item-branch node from the current supplier's texts.

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace statetest {
 
 using Strings = std::vector<std::string>;
@@ -68,10 +71,15 @@ protected:
         return result;
     }
 
-    // Writes the package text to a scratch file and parses it.
+    // Writes the package text to a scratch file of its own (tests run in parallel processes) and
+    // parses it.
     std::string ParseText(const std::string& xml, const std::function<XmlImportState*(std::ostream&)>& makeState)
     {
-        const std::string path = ::testing::TempDir() + "tav_state_package.xml";
+        std::string path = ::testing::TempDir() + "tav_state_XXXXXX";
+        const int fd = ::mkstemp(path.data());
+        if (fd < 0)
+            return "cannot create " + path;
+        ::close(fd);
         std::ofstream(path, std::ios::binary) << xml;
         const std::string result = ParsePath(path, makeState);
         std::remove(path.c_str());
