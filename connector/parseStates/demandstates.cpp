@@ -295,7 +295,8 @@ void SalesEachState::OnEndElement()
     }
 }
 
-SalesDetailBucketListState::SalesDetailBucketListState(DemandNode* pTarget, std::set<std::string>* pSeenPeriods)
+SalesDetailBucketListState::SalesDetailBucketListState(DemandNode* pTarget,
+                                                       std::map<std::string, bool>* pSeenPeriods)
     : XmlImportState("bucketList"), mpTarget(pTarget), mpSeenPeriods(pSeenPeriods)
 {
 }
@@ -309,7 +310,7 @@ void SalesDetailBucketListState::OnStartElement()
     bucket.SetMinimum(0);
     bucket.SetQuantity(0);
     bucket.SetPeriod(XmlGetRequiredAttribute(Attributes(), "startDate"));
-    const bool repeated = !mpSeenPeriods->insert(bucket.Period()).second;
+    const bool repeated = !mpSeenPeriods->emplace(bucket.Period(), true).second;
     (new SalesDetailEachPeriodState(this, bucket, repeated))->Push(mpStatePath);
 }
 
@@ -317,6 +318,8 @@ BucketData* SalesDetailBucketListState::EarlierBucket(const std::string& period)
 {
     if (BucketData* pBucket = FirstOfPeriod(buckets, period))
         return pBucket;
+    if (!mpSeenPeriods->at(period))
+        return nullptr;
     return FirstOfPeriod(mpTarget->buckets, period);
 }
 
@@ -329,10 +332,15 @@ void SalesDetailBucketListState::OnEndElement()
         target.buckets.swap(buckets);
         return;
     }
-    if (IsCustomer(target.customerCode)) {
-        for (BucketData& own : target.buckets)
-            if (const BucketData* pRead = FirstOfPeriod(buckets, own.Period()))
-                own.SetQuantity(own.Quantity() + pRead->Quantity());
+    const bool customer = IsCustomer(target.customerCode);
+    for (BucketData& own : target.buckets) {
+        const BucketData* pRead = FirstOfPeriod(buckets, own.Period());
+        if (!pRead)
+            continue;
+        if (customer)
+            own.SetQuantity(own.Quantity() + pRead->Quantity());
+        else
+            (*mpSeenPeriods)[own.Period()] = false;
     }
     std::list<BucketData> merged;
     for (const BucketData& own : target.buckets)

@@ -86,25 +86,27 @@ public:
 private:
     DemandState* mpTop;
     DemandNode node;
-    // The periods this sales record has given a bucket, over all its bucket lists.
-    std::set<std::string> seenPeriods;
+    // The periods this sales record has given a bucket, over all its bucket lists; false once a
+    // branch node kept its own bucket of the period instead of the record's.
+    std::map<std::string, bool> seenPeriods;
 };
 
 class SalesDetailBucketListState : public XmlImportState {
 public:
-    SalesDetailBucketListState(DemandNode* pTarget, std::set<std::string>* pSeenPeriods);
+    SalesDetailBucketListState(DemandNode* pTarget, std::map<std::string, bool>* pSeenPeriods);
     void OnStartElement() override;
     // Stores the list read into the target: as it is when the target has no buckets yet, else
     // merged (a customer node adds the quantities of periods it has; a branch node keeps its own).
     void OnEndElement() override;
 
-    // The bucket of this record that first had the period: in this list, else in the target.
+    // The bucket of this record that first had the period: in this list, else in the target (null
+    // when the target kept its own bucket of the period).
     BucketData* EarlierBucket(const std::string& period);
     void Append(const BucketData& bucket) { buckets.push_back(bucket); }
 
 private:
     DemandNode* mpTarget;
-    std::set<std::string>* mpSeenPeriods;
+    std::map<std::string, bool>* mpSeenPeriods;
     std::list<BucketData> buckets;
 };
 

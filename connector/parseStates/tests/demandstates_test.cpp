@@ -194,10 +194,11 @@ TEST_F(DemandStatesTest, RepeatedPeriodAddsToTheEarlierBucketAndBranchNodesKeepT
     ASSERT_EQ(Run("demand_cases.xml"), "ok");
     const Strings demand = Starting("addnode <type> \"Demand\" <name> \"DM^North^Nut^Demand\"");
     ASSERT_EQ(demand.size(), 4u) << ::testing::PrintToString(lines);
-    // January: 5 and the repeated 3 (its own record); the later record's 70 is not taken.
+    // January: 5 and the repeated 3 (its own record); the later record's 70 and 60 are not taken.
     // March: the repeated period in the record's second bucket list adds 9 to the empty bucket.
+    // April: the later record's 8 and its repeated 1.
     const char* expected[] = {"<period> \"2024-01-01\" <min> \"8.00\"", "<period> \"2024-02-01\" <min> \"0.00\"",
-                              "<period> \"2024-03-01\" <min> \"9.00\"", "<period> \"2024-04-01\" <min> \"8.00\""};
+                              "<period> \"2024-03-01\" <min> \"9.00\"", "<period> \"2024-04-01\" <min> \"9.00\""};
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_NE(demand[i].find(expected[i]), std::string::npos) << demand[i];
     EXPECT_EQ(log, Strings{"Warning(1): Demand quantity in period \"2024-02-01\" is empty."});
