@@ -146,8 +146,7 @@ void NodeStorageState::WriteStorageNetwork()
     std::int32_t placement = 0;
 
     // Controllers, one per branch.
-    // A named reference, not a structured binding: the line lambda below captures it (clang 14, the
-    // fuzzing tree's compiler, refuses to capture bindings).
+    // No structured binding here: clang 14 (the fuzzing tree) cannot capture one in the lambda below.
     for (auto& entry : controllers) {
         const std::string& branchCode = entry.first;
         ControllerNode& controller = entry.second;
