@@ -320,6 +320,36 @@ TEST_F(ProcessBuilderTest, ASecondStorageOfTheItemOnlyAddsArcsIntoTheController)
         EXPECT_EQ(line.find("ST^DC^P1^C^Cold"), std::string::npos) << line;
 }
 
+TEST_F(ProcessBuilderTest, RoutingsOfOneNameAndBranchShareTheirBlocks)
+{
+    // A second routing R11 of P1, also named "Assembly", over the same operation set.
+    const std::string xml = Sample(
+        "</branchRoutingList>",
+        "<branchRouting><routingCode>R11</routingCode><branchCode>P1</branchCode></branchRouting></branchRoutingList>");
+    std::string text = xml;
+    const std::string routingEnd = "</routing>\n  </routingList>";
+    text.replace(text.find(routingEnd), routingEnd.size(),
+                 "</routing><routing><routingCode>R11</routingCode><routingName>Assembly</routingName>"
+                 "<operationSetList><operationSet><operationSetCode>OS1</operationSetCode><operationCode>OP5"
+                 "</operationCode></operationSet></operationSetList></routing></routingList>");
+    const std::string setsEnd = "</branchOperationSetList>";
+    text.replace(text.find(setsEnd), setsEnd.size(),
+                 "<branchOperationSet><routingCode>R11</routingCode><branchOrGroup>P1</branchOrGroup>"
+                 "<operationSetCode>OS1</operationSetCode><preferredOperation>OP5</preferredOperation>"
+                 "</branchOperationSet></branchOperationSetList>");
+    ASSERT_EQ(Convert(text), "ok");
+    EXPECT_EQ(Starting("blockset \"BL^Plant 1^Assembly\"").size(), 1u);
+    EXPECT_EQ(Starting("addnodetoset \"BL^Plant 1^Assembly\" \"PR^Plant 1^Assembly\"").size(), 2u);
+    EXPECT_EQ(Starting("blockset \"BL^MF^Plant 1^Process\"").size(), 1u);
+    EXPECT_EQ(Starting("addnodetoset \"BL^MF^Plant 1^Process\" \"BL^Plant 1^Assembly\"").size(), 1u);
+    // One controller per branch, item and period: the second routing's delay only adds arcs into it.
+    EXPECT_EQ(Starting("addnode <type> \"ControllerSingle\"").size(), 3u);
+    EXPECT_EQ(Starting("addarc <commodity> \"Gamma\" <commodityId> \"C\" <from> \"DL^MF^Plant 1^Assembly^Gamma\" "
+                       "<fromId> \"DL^MF^P1^R11^C\" <to> \"CS^MF_PRD^Plant 1^Gamma\"")
+                  .size(),
+              3u);
+}
+
 TEST_F(ProcessBuilderTest, ValueHelpers)
 {
     std::map<std::string, double> values;
