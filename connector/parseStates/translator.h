@@ -111,6 +111,14 @@ public:
     void RefreshEnterpriseForecast(const std::string& inputDir, const std::string& outputDir, bool gzip);
     void RefreshSupplier(const std::string& inputDir, const std::string& outputDir, bool gzip);
     void RefreshTransferOrders(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Lane runs the storage and calendar steps first unless they ran; its file takes the block lines.
+    void RefreshLane(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Purchase converts every time it is called, after the period step (the horizon it needs); the
+    // supply tables of the same command give its orders their supplier chains.
+    void RefreshPurchase(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    void RefreshPurchaseOrders(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Package step writing into "model.imp": calendar then lanes.
+    void RefreshDistribution(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Reads $QORBHOME/tavReportList.txt into reportNameMap.
     void LoadReportList();
 
@@ -126,6 +134,8 @@ public:
     XmlImportState* CreateDemandState(std::ostream& out);
     XmlImportState* CreateSupplyState(std::ostream& out);
     XmlImportState* CreateTransferOrderState(std::ostream& out);
+    XmlImportState* CreateLaneState(std::ostream& out);
+    XmlImportState* CreatePurchaseOrderState(std::ostream& out);
 
     // Members in the order the translator declares them; all owned here, states get pointers.
     bool publishMode = false;

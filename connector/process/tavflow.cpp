@@ -223,13 +223,17 @@ PackageFlowList configurationPackage("Configuration", refreshRegistry);
 PackageFlowList supplierPackage("Supplier", refreshRegistry);
 PackageFlowList enterpriseForecastPackage("EnterpriseForecast", refreshRegistry);
 PackageFlowList fixedProductionPackage("FixedProduction", refreshRegistry);
+PackageFlowList distributionPackage("Distribution", refreshRegistry);
+PackageFlowList purchaseOrdersPackage("PurchaseOrders", refreshRegistry);
 PackageFlowList transferOrdersPackage("TransferOrders", refreshRegistry);
 PackageFlowList commodityPackage("Commodity", refreshRegistry);
 PackageFlowList forecastPackage("Forecast", refreshRegistry);
 PackageFlowList periodPackage("Period", refreshRegistry);
 PackageFlowList supplyPackage("Supply", refreshRegistry);
+PackageFlowList purchasePackage("Purchase", refreshRegistry);
 PackageFlowList storagePackage("Storage", refreshRegistry);
 PackageFlowList processPackage("Process", refreshRegistry);
+PackageFlowList lanePackage("Lane", refreshRegistry);
 PackageFlowList transferPackage("Transfer", refreshRegistry);
 PackageFlowList demandPackage("Demand", refreshRegistry);
 }  // namespace
@@ -298,6 +302,24 @@ public:
     }
 };
 
+class DistributionFlow : public TracedFlow {
+public:
+    DistributionFlow() : TracedFlow("RefreshDistribution") { distributionPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshDistribution(first, second, refreshGzip); });
+    }
+};
+
+class PurchaseOrdersFlow : public TracedFlow {
+public:
+    PurchaseOrdersFlow() : TracedFlow("RefreshPurchaseOrders") { purchaseOrdersPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshPurchaseOrders(first, second, refreshGzip); });
+    }
+};
+
 class TransferOrdersFlow : public TracedFlow {
 public:
     TransferOrdersFlow() : TracedFlow("RefreshTransferOrders") { transferOrdersPackage.Add(this); }
@@ -361,6 +383,15 @@ public:
     }
 };
 
+class PurchaseFlow : public TracedFlow {
+public:
+    PurchaseFlow() : TracedFlow("RefreshPurchase") { purchasePackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshPurchase(first, second, refreshGzip); });
+    }
+};
+
 class StorageFlow : public TracedFlow {
 public:
     StorageFlow() : TracedFlow("RefreshStorage") { storagePackage.Add(this); }
@@ -376,6 +407,15 @@ public:
     void ExecuteInternal(const std::string& first, const std::string& second) override
     {
         Traced([&] { translator.RefreshProcess(first, second, refreshGzip); });
+    }
+};
+
+class LaneFlow : public TracedFlow {
+public:
+    LaneFlow() : TracedFlow("RefreshLane") { lanePackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshLane(first, second, refreshGzip); });
     }
 };
 
@@ -403,6 +443,8 @@ ConfigurationFlow configurationFlow;
 SupplierFlow supplierFlow;
 EnterpriseForecastFlow enterpriseForecastFlow;
 FixedProductionFlow fixedProductionFlow;
+DistributionFlow distributionFlow;
+PurchaseOrdersFlow purchaseOrdersFlow;
 TransferOrdersFlow transferOrdersFlow;
 CommodityFlow commodityFlow;
 CommodityGroupFlow commodityGroupFlow;
@@ -410,8 +452,10 @@ CommodityManufacturingFlow commodityManufacturingFlow;
 ForecastFlow forecastFlow;
 PeriodFlow periodFlow;
 SupplyFlow supplyFlow;
+PurchaseFlow purchaseFlow;
 StorageFlow storageFlow;
 ProcessFlow processFlow;
+LaneFlow laneFlow;
 TransferFlow transferFlow;
 DemandFlow demandFlow;
 }  // namespace
