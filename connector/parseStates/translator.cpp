@@ -11,6 +11,7 @@
 #include "connector/parseStates/connectorparameters.h"
 #include "connector/parseStates/fixedproductionstates.h"
 #include "connector/parseStates/forecaststates.h"
+#include "connector/parseStates/inventorystates.h"
 #include "connector/parseStates/itembranchstates.h"
 #include "connector/parseStates/lanestates.h"
 #include "connector/parseStates/manufacturingstates.h"
@@ -20,6 +21,7 @@
 #include "connector/parseStates/purchasestates.h"
 #include "connector/parseStates/rootstate.h"
 #include "connector/parseStates/runflags.h"
+#include "connector/parseStates/safetystates.h"
 #include "connector/parseStates/storagestates.h"
 #include "connector/parseStates/supplystates.h"
 #include "connector/parseStates/transferstates.h"
@@ -386,6 +388,18 @@ XmlImportState* Translator::CreatePurchaseOrderState(std::ostream& out)
     return new PurchaseOrderState(out, &periodHorizon, supplierMap, supplierItemMap, *this);
 }
 
+XmlImportState* Translator::CreateStorageBeginningInventoryState(std::ostream& out)
+{
+    Trace("CreateStorageBeginningInventoryState");
+    return new StorageBeginningInventoryState(out, &periodHorizon, storageNodes, *this);
+}
+
+XmlImportState* Translator::CreateInventorySafetyTargetsState(std::ostream& out)
+{
+    Trace("CreateInventorySafetyTargetsState");
+    return new InventorySafetyTargetsState(out, storageNodes, *this);
+}
+
 // ---- refresh steps ------------------------------------------------------------------------------
 
 void Translator::RefreshCommodity(const std::string& inputDir, const std::string& outputDir, bool gzip)
@@ -630,6 +644,65 @@ void Translator::RefreshPurchaseOrders(const std::string& inputDir, const std::s
     freshOutput = false;
     combinedOutput = false;
     Trace("Finished Refreshing PurchaseOrders. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshStorageInject(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("StorageInject"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing StorageInject");
+    auto [input, output] = StepPaths("StorageInject", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreateStorageBeginningInventoryState, gzip);
+    freshOutput = false;
+    Trace("Finished Refreshing StorageInject. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshBeginningInventory(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing BeginningInventory");
+    // The periods go to their own file, outside the package's "model.imp".
+    RefreshPeriod(inputDir, outputDir, gzip);
+    combinedOutput = true;
+    freshOutput = !packageAlreadyRun;
+    RefreshStorageInject(inputDir, outputDir, gzip);
+    freshOutput = false;
+    combinedOutput = false;
+    Trace("Finished Refreshing BeginningInventory. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshStorageSafety(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("StorageSafety"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing StorageSafety");
+    auto [input, output] = StepPaths("StorageSafety", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreateInventorySafetyTargetsState, gzip);
+    freshOutput = false;
+    Trace("Finished Refreshing StorageSafety. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshInventorySafetyTargets(const std::string& inputDir, const std::string& outputDir,
+                                               bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing InventorySafetyTargets");
+    // The periods go to their own file, outside the package's "model.imp".
+    RefreshPeriod(inputDir, outputDir, gzip);
+    combinedOutput = true;
+    freshOutput = !packageAlreadyRun;
+    RefreshStorageSafety(inputDir, outputDir, gzip);
+    freshOutput = false;
+    combinedOutput = false;
+    Trace("Finished Refreshing InventorySafetyTargets. Elapsed time " + ElapsedTime(start));
 }
 
 void Translator::RefreshDistribution(const std::string& inputDir, const std::string& outputDir, bool gzip)

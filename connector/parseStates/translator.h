@@ -117,6 +117,14 @@ public:
     // supply tables of the same command give its orders their supplier chains.
     void RefreshPurchase(const std::string& inputDir, const std::string& outputDir, bool gzip);
     void RefreshPurchaseOrders(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Beginning inventory: the first period's inject of the storage nodes.
+    void RefreshStorageInject(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Package step: the period step into its own file first, then the inventory into "model.imp".
+    void RefreshBeginningInventory(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Safety targets onto the storage nodes this command's storage step created.
+    void RefreshStorageSafety(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Package step: the period step into its own file first, then the targets into "model.imp".
+    void RefreshInventorySafetyTargets(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Package step writing into "model.imp": calendar then lanes.
     void RefreshDistribution(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Reads $QORBHOME/tavReportList.txt into reportNameMap.
@@ -136,6 +144,8 @@ public:
     XmlImportState* CreateTransferOrderState(std::ostream& out);
     XmlImportState* CreateLaneState(std::ostream& out);
     XmlImportState* CreatePurchaseOrderState(std::ostream& out);
+    XmlImportState* CreateStorageBeginningInventoryState(std::ostream& out);
+    XmlImportState* CreateInventorySafetyTargetsState(std::ostream& out);
 
     // Members in the order the translator declares them; all owned here, states get pointers.
     bool publishMode = false;

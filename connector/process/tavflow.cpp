@@ -223,6 +223,8 @@ PackageFlowList configurationPackage("Configuration", refreshRegistry);
 PackageFlowList supplierPackage("Supplier", refreshRegistry);
 PackageFlowList enterpriseForecastPackage("EnterpriseForecast", refreshRegistry);
 PackageFlowList fixedProductionPackage("FixedProduction", refreshRegistry);
+PackageFlowList beginningInventoryPackage("BeginningInventory", refreshRegistry);
+PackageFlowList inventorySafetyTargetsPackage("InventorySafetyTargets", refreshRegistry);
 PackageFlowList distributionPackage("Distribution", refreshRegistry);
 PackageFlowList purchaseOrdersPackage("PurchaseOrders", refreshRegistry);
 PackageFlowList transferOrdersPackage("TransferOrders", refreshRegistry);
@@ -232,6 +234,8 @@ PackageFlowList periodPackage("Period", refreshRegistry);
 PackageFlowList supplyPackage("Supply", refreshRegistry);
 PackageFlowList purchasePackage("Purchase", refreshRegistry);
 PackageFlowList storagePackage("Storage", refreshRegistry);
+PackageFlowList storageInjectPackage("StorageInject", refreshRegistry);
+PackageFlowList storageSafetyPackage("StorageSafety", refreshRegistry);
 PackageFlowList processPackage("Process", refreshRegistry);
 PackageFlowList lanePackage("Lane", refreshRegistry);
 PackageFlowList transferPackage("Transfer", refreshRegistry);
@@ -299,6 +303,27 @@ public:
     void ExecuteInternal(const std::string& first, const std::string& second) override
     {
         Traced([&] { translator.RefreshFixedProduction(first, second, refreshGzip); });
+    }
+};
+
+class BeginningInventoryFlow : public TracedFlow {
+public:
+    BeginningInventoryFlow() : TracedFlow("RefreshBeginningInventory") { beginningInventoryPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshBeginningInventory(first, second, refreshGzip); });
+    }
+};
+
+class InventorySafetyTargetsFlow : public TracedFlow {
+public:
+    InventorySafetyTargetsFlow() : TracedFlow("RefreshInventorySafetyTargets")
+    {
+        inventorySafetyTargetsPackage.Add(this);
+    }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshInventorySafetyTargets(first, second, refreshGzip); });
     }
 };
 
@@ -401,6 +426,24 @@ public:
     }
 };
 
+class StorageInjectFlow : public TracedFlow {
+public:
+    StorageInjectFlow() : TracedFlow("RefreshStorageInject") { storageInjectPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshStorageInject(first, second, refreshGzip); });
+    }
+};
+
+class InjectSafetyFlow : public TracedFlow {
+public:
+    InjectSafetyFlow() : TracedFlow("RefreshStorageSafety") { storageSafetyPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshStorageSafety(first, second, refreshGzip); });
+    }
+};
+
 class ProcessFlow : public TracedFlow {
 public:
     ProcessFlow() : TracedFlow("RefreshProcess") { processPackage.Add(this); }
@@ -443,6 +486,8 @@ ConfigurationFlow configurationFlow;
 SupplierFlow supplierFlow;
 EnterpriseForecastFlow enterpriseForecastFlow;
 FixedProductionFlow fixedProductionFlow;
+BeginningInventoryFlow beginningInventoryFlow;
+InventorySafetyTargetsFlow inventorySafetyTargetsFlow;
 DistributionFlow distributionFlow;
 PurchaseOrdersFlow purchaseOrdersFlow;
 TransferOrdersFlow transferOrdersFlow;
@@ -454,6 +499,8 @@ PeriodFlow periodFlow;
 SupplyFlow supplyFlow;
 PurchaseFlow purchaseFlow;
 StorageFlow storageFlow;
+StorageInjectFlow storageInjectFlow;
+InjectSafetyFlow injectSafetyFlow;
 ProcessFlow processFlow;
 LaneFlow laneFlow;
 TransferFlow transferFlow;
