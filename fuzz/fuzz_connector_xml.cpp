@@ -1,5 +1,5 @@
 // Fuzz target of the connector's package reading: the first byte picks the import state factory
-// (bits 0-1, bit 4 for the second four and bit 5 for the third) and whether the package is a gzip file (bit 2) and the
+// (bits 0-1, bit 4 for the second four, bit 5 for the third and fourth, bit 6 for the next eight) and whether the package is a gzip file (bit 2) and the
 // output gzip (bit 3); the rest is the package, written to a scratch file and converted by
 // Translator::ConvertFile. With bit 7 set the package is a process package instead, converted by
 // Translator::ConvertProcesses (both passes over the one file).
@@ -27,12 +27,17 @@ const tav::Translator::StateFactory kFactories[] = {
     &tav::Translator::CreateDemandState,
     &tav::Translator::CreateSupplyState,
     &tav::Translator::CreateTransferOrderState,
+    &tav::Translator::CreateLaneState,
+    &tav::Translator::CreatePurchaseOrderState,
+    &tav::Translator::CreateStorageBeginningInventoryState,
+    &tav::Translator::CreateInventorySafetyTargetsState,
 };
 
-// Bits 0-1, 4 and 5 of the first byte.
+// Bits 0-1, 4, 5 and 6 of the first byte.
 std::size_t FactoryIndex(uint8_t choice)
 {
-    return static_cast<std::size_t>((choice & 3) | ((choice & 0x10) >> 2) | ((choice & 0x20) >> 2));
+    return static_cast<std::size_t>((choice & 3) | ((choice & 0x10) >> 2) | ((choice & 0x20) >> 2) |
+                                    ((choice & 0x40) >> 2));
 }
 
 std::unique_ptr<XmlPlatformGuard> g_xml;
