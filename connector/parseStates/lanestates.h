@@ -55,7 +55,7 @@ private:
 
     std::ostream& mOut;
     const StorageNodeRegistry& mStorageNodes;
-    const BranchMap& mBranchMap;
+    [[maybe_unused]] const BranchMap& mBranchMap;  // handed over with the other tables; names come through mNameHandler
     const CalendarMap& mCalendarMap;
     LaneMap& mLaneMap;
     const NameHandler& mNameHandler;
