@@ -131,11 +131,11 @@ void EndBatch(SolvePhase* phase, Root* root) {
     SolveState& st = GetSolveState();
     if (st.failureStatus == SolveFailNone) {
         if (!(root->solve.heuristicSwitches & SwitchBatchSizeTune) || st.solveStatus != SolveOptimal) {
-            RecordBatchDecisions(root);
+            if (MayRecordDecisions()) RecordBatchDecisions(root);
             return;
         }
         BatchTune(phase, root);
-        if (st.failureStatus == SolveFailNone) RecordBatchDecisions(root);
+        if (MayRecordDecisions()) RecordBatchDecisions(root);
     }
     EndPhase(UserEnd::Skip, root);
 }

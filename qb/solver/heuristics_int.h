@@ -40,6 +40,9 @@ double ReducedCostOf(int32_t column);    // reduced cost of a column (0 without 
 bool ReadReducedCosts();
 // The failure or the solve status is not 0.
 bool SolveFailed();
+// The phase ended without failure on a usable solution (optimal or feasible): only then are its
+// decisions recorded, so that a solve that changes nothing in the model leaves them as they were.
+bool MayRecordDecisions();
 
 // The current upper bound of a column in the loaded problem (0 for no column).
 double UpperBoundOf(int32_t column);

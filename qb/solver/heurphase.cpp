@@ -70,6 +70,11 @@ bool SolveFailed() {
     return st.failureStatus != SolveFailNone || st.solveStatus != SolveOptimal;
 }
 
+bool MayRecordDecisions() {
+    const SolveState& st = GetSolveState();
+    return st.failureStatus == SolveFailNone && (st.solveStatus == SolveOptimal || st.solveStatus == SolveFeasible);
+}
+
 double UpperBoundOf(int32_t column) {
     if (column < 0 || column >= LPGetColumnCount()) return 0.0;
     double v = 0.0;

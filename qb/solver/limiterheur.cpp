@@ -205,7 +205,7 @@ void LimiterRoundDownMoveBkwd(SolvePhase* phase, Root* root) {
             gaveUp = true;
         }
     }
-    if (st.failureStatus == SolveFailNone) RecordLimiterDecisions(root);
+    if (MayRecordDecisions()) RecordLimiterDecisions(root);
     EndLimiter(phase, root);
 }
 
@@ -295,7 +295,7 @@ void LimiterDualDescent(SolvePhase* phase, Root* root) {
             st.solveStatus = SolveInfeasible;
         }
     }
-    if (st.failureStatus == SolveFailNone)
+    if (MayRecordDecisions())
         for (const Entry& e : list) RecordUsedOutputs(e.node, e.period);
     EndLimiter(phase, root);
 }

@@ -97,7 +97,7 @@ void LoadSmoothing(SolvePhase* phase, Root* root) {
     SolveLP(root);
     EndPhase(UserEnd::Skip, root);
     st.bestObjective = phase->lowerBound;
-    if (st.failureStatus == SolveFailNone) RecordLoadSmoothDecisions(root);
+    if (MayRecordDecisions()) RecordLoadSmoothDecisions(root);
 }
 
 // "Last Threshold": -1 for the first period, 1 where the change was held (both change rows at

@@ -163,11 +163,11 @@ void EndRounding(SolvePhase* phase, Root* root) {
     SolveState& st = GetSolveState();
     if (st.failureStatus == SolveFailNone) {
         if (!(root->solve.heuristicSwitches & SwitchMinRunLenTune) || st.solveStatus != SolveOptimal) {
-            RecordMinRunDecisions(root);
+            if (MayRecordDecisions()) RecordMinRunDecisions(root);
             return;
         }
         MinRunLenTune(phase, root);
-        if (st.failureStatus == SolveFailNone) RecordMinRunDecisions(root);
+        if (MayRecordDecisions()) RecordMinRunDecisions(root);
     }
     EndPhase(UserEnd::Skip, root);
 }
@@ -535,5 +535,5 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
         MinRunLenTune(phase, root);
     EndPhase(UserEnd::Skip, root);
     st.bestObjective = phase->lowerBound;
-    if (st.failureStatus == SolveFailNone) RecordMinRunDecisions(root);
+    if (MayRecordDecisions()) RecordMinRunDecisions(root);
 }
