@@ -167,12 +167,8 @@ void RunBatchSequenceScript(Root* root, const char* periodName, int32_t sequence
 
 void BatchRoundDownMoveBkwd(SolvePhase* phase, Root* root) {
     RootScope scope(root);
-    EnterPhase(phase, root, "Batch", root->solve.batLP, StartBound::None);
+    EnterPhase(phase, root, "Batch", root->solve.batLP, StartBound::LastObjective);
     LogPrintf("Batch RDMB: called:");
-    phase->lowerBound = GetSolveState().lastObjective;
-    ShowSolveLowerBound(phase->lowerBound);
-    ShowSolveUpperBound(1e20);
-    SetSolveButtonCancel();
     std::vector<BatchEntry> list = CollectBatches(root);
     const SolveSettings& s = root->solve;
     for (int32_t k = Periods(root) - 1; k >= 0 && !list.empty(); --k) {
@@ -212,12 +208,8 @@ void BatchRoundDownMoveBkwd(SolvePhase* phase, Root* root) {
 
 void BatchRoundUpMoveFwrd(SolvePhase* phase, Root* root) {
     RootScope scope(root);
-    EnterPhase(phase, root, "Batch", root->solve.batLP, StartBound::None);
+    EnterPhase(phase, root, "Batch", root->solve.batLP, StartBound::LastObjective);
     LogPrintf("Batch RUMF: called:");
-    phase->lowerBound = GetSolveState().lastObjective;
-    ShowSolveLowerBound(phase->lowerBound);
-    ShowSolveUpperBound(1e20);
-    SetSolveButtonCancel();
     std::vector<BatchEntry> list = CollectBatches(root);
     const SolveSettings& s = root->solve;
     for (int32_t k = 0; k < Periods(root) && k + 1 <= s.batchPeriods && !list.empty(); ++k) {

@@ -230,7 +230,8 @@ void LimiterDualDescent(SolvePhase* phase, Root* root) {
             for (AttachLink* in : Inputs(n))
                 if (Classify(OutputFor(n, in), k) == OutputClass::MustStayOpen) ++mustStay;
             if (OutsideRestriction(b)) continue;
-            if (!(b->maxOutputs > mustStay)) continue;
+            // An unset maximum (1e20) limits nothing: such a limiter is never in the descent.
+            if (!(b->maxOutputs > mustStay) || !(b->maxOutputs < 1e20)) continue;
             if (!IsInvalid(b) && s.limiterMode == 2) continue;
             list.push_back({n, k, 0.0, nullptr, mustStay});
         }

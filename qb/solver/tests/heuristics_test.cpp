@@ -303,6 +303,22 @@ TEST_F(Heuristics, EndPhaseRequestOutsideASolveIsIgnored) {
     EXPECT_FALSE(GetSolveState().userSkipped);
 }
 
+// A limiter whose Max Outputs is not set (1e20) is never rounded and never enters the descent.
+TEST_F(Heuristics, UnsetMaxOutputsLimitsNothing) {
+    for (int32_t algorithm : {0, 1}) {
+        SCOPED_TRACE(algorithm);
+        TearDown();
+        SetUp();
+        Node* l = BuildLimiter(1e20, 100);
+        root->solve.limiterMode = 1;
+        root->solve.limiterAlgorithm = algorithm;
+        PerformAppropriateSolve();
+        ASSERT_TRUE(GetSolveState().solveSucceeded) << ReadLog();
+        EXPECT_DOUBLE_EQ(root->totalCost, 60.0);
+        EXPECT_STREQ(BucketOf<LimiterBkt>(l)->lastCommodities, algorithm == 0 ? ":A:B:C" : "Invalid");
+    }
+}
+
 // "Use Old" of the limiter: a text naming outputs the limiter still has closes the others; a text
 // with too many outputs or an unknown commodity is dropped and the round-down decides afresh
 // (keeping the outputs with the most flow: A, then C).
