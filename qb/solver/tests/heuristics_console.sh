@@ -59,6 +59,14 @@ grep -q 'BatchSolve RDMB: rounding "B:P1:Seq_0" to 2 batches to cover leftover o
 [ "$(grep -c 'BatchSolve: Loading batch sequence script P1:Seq_0, "seq0.scr".' batch.log)" = 1 ] \
     || fail "script attempts: $(grep 'sequence script' batch.log)"
 grep -q 'BatchSolve: Load batch sequence script P1:Seq_0 finished.' batch.log || fail "script end line"
+# A script that cannot be run is only logged; a sequence without a script is skipped.
+variant noscript batch.sym 's/seq0.scr/missing.scr/'
+solve noscript
+grep -q 'BatchSolve: Unable to load batch sequence script P1:Seq_0.' noscript.log || fail "missing script line"
+[ "$(batchflows noscript)" = 20 ] || fail "missing script flow: $(batchflows noscript)"
+variant skip batch.sym 's/<sequence> 0 <script>/<sequence> 5 <script>/'
+solve skip
+grep -q 'BatchSolve: Skipping batch sequence script P1:Seq_0.' skip.log || fail "skipped script line"
 variant tune batch.sym 's/^addroot /addroot <batchSizeTune> True /'
 solve tune
 [ "$(batchflows tune)" = 30 ] || fail "tune flow: $(batchflows tune)"
