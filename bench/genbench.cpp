@@ -294,12 +294,12 @@ void TimeHeuristics(Model& m) {
     const Case cases[] = {
         {"min run, round down", [](SolveSettings& s) { s.minRunLenMode = 1; }, RoundDownMoveBkwd},
         {"min run, round up", [](SolveSettings& s) { s.minRunLenMode = 1; }, RoundUpMoveFwrd},
-        {"min run, dual descent", [](SolveSettings& s) { s.minRunLenMode = 1; }, MinRunLenDualDescent},
         {"batch, round down", [](SolveSettings& s) { s.batchMode = 1; }, BatchRoundDownMoveBkwd},
         {"batch, round up", [](SolveSettings& s) { s.batchMode = 1; }, BatchRoundUpMoveFwrd},
         {"limiter, round down", [](SolveSettings& s) { s.limiterMode = 1; }, LimiterRoundDownMoveBkwd},
-        {"limiter, dual descent", [](SolveSettings& s) { s.limiterMode = 1; }, LimiterDualDescent},
         {"load smoothing", [](SolveSettings& s) { s.loadSmoothMode = 1; }, LoadSmoothing},
+        {"min run, dual descent", [](SolveSettings& s) { s.minRunLenMode = 1; }, MinRunLenDualDescent},
+        {"limiter, dual descent", [](SolveSettings& s) { s.limiterMode = 1; }, LimiterDualDescent},
     };
     for (const Case& c : cases) {
         SolveSettings& s = m.root->solve;
@@ -325,6 +325,7 @@ void TimeHeuristics(Model& m) {
         std::printf("%-22s LP %8.3f s (%.2f), phase %8.3f s (%.2f, %d solves, failure %d, status %d): %.2fx\n", c.name,
                     Seconds(t0, t1), lp, Seconds(t1, t2), st.lastObjective, st.lpSolveCount - 1, st.failureStatus,
                     st.solveStatus, Seconds(t1, t2) / Seconds(t0, t1));
+        std::fflush(stdout);
     }
 }
 
@@ -374,6 +375,7 @@ int main(int argc, char** argv) {
     std::printf("build      %8.3f s\n", Seconds(t0, t1));
     std::printf("generation %8.3f s\n", Seconds(t1, t2));
     std::printf("solver     %8.3f s\n", Seconds(t2, t3));
+    std::fflush(stdout);
     if (argc > 3 && std::string(argv[3]) == "heuristics") {
         SetHeuristicRules(m);
         TimeHeuristics(m);
