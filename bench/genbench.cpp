@@ -3,9 +3,10 @@
 // machines, crews, tools, machine deltas, monitors, working, replicator, process, delay,
 // controller, limiter, blender, separator, batch, promotion, storage, storage demand, storage
 // cover, local storage cover) over several periods, and times the build, GenerateMatrix and the
-// LP solve separately. Run by hand: genbench [chains periods [heuristics]]. With "heuristics" the
+// LP solve separately. Run by hand: genbench [chains periods [heuristics [prefix]]]. With "heuristics" the
 // batches get Min Run 7 and Batch Size 3, the limiters Max Outputs 1 and the machine deltas a Change
-// Threshold, and each rounding heuristic is timed beside a fresh LP solve of the same problem.
+// Threshold, and each rounding heuristic (those whose name begins with the prefix) is timed beside a
+// fresh LP solve of the same problem.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -285,7 +286,7 @@ void SetHeuristicRules(Model& m) {
 }
 
 // Each heuristic on a freshly generated problem: the LP solve, then the phase, timed apart.
-void TimeHeuristics(Model& m) {
+void TimeHeuristics(Model& m, const char* only) {
     struct Case {
         const char* name;
         void (*settings)(SolveSettings&);
@@ -296,14 +297,21 @@ void TimeHeuristics(Model& m) {
         {"min run, round up", [](SolveSettings& s) { s.minRunLenMode = 1; }, RoundUpMoveFwrd},
         {"batch, round down", [](SolveSettings& s) { s.batchMode = 1; }, BatchRoundDownMoveBkwd},
         {"batch, round up", [](SolveSettings& s) { s.batchMode = 1; }, BatchRoundUpMoveFwrd},
+        {"batch down, freq. 0", [](SolveSettings& s) { s.batchMode = 1, s.batchResolveFrequency = 0; },
+         BatchRoundDownMoveBkwd},
+        {"batch up, freq. 0", [](SolveSettings& s) { s.batchMode = 1, s.batchResolveFrequency = 0; },
+         BatchRoundUpMoveFwrd},
         {"limiter, round down", [](SolveSettings& s) { s.limiterMode = 1; }, LimiterRoundDownMoveBkwd},
         {"load smoothing", [](SolveSettings& s) { s.loadSmoothMode = 1; }, LoadSmoothing},
         {"min run, dual descent", [](SolveSettings& s) { s.minRunLenMode = 1; }, MinRunLenDualDescent},
         {"limiter, dual descent", [](SolveSettings& s) { s.limiterMode = 1; }, LimiterDualDescent},
     };
+    const int32_t frequency = m.root->solve.batchResolveFrequency;
     for (const Case& c : cases) {
+        if (only && !std::string(c.name).starts_with(only)) continue;
         SolveSettings& s = m.root->solve;
         s.minRunLenMode = s.batchMode = s.limiterMode = s.loadSmoothMode = 0;
+        s.batchResolveFrequency = frequency;
         c.settings(s);
         if (s.loadSmoothMode) CapMachineDeltaChanges(m.root);
         SetActiveAlgorithm(AlgDual);
@@ -378,7 +386,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (argc > 3 && std::string(argv[3]) == "heuristics") {
         SetHeuristicRules(m);
-        TimeHeuristics(m);
+        TimeHeuristics(m, argc > 4 ? argv[4] : nullptr);
     }
     return rc == 0 && status == 1 ? 0 : 1;
 }
