@@ -383,7 +383,6 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
         SwitchOn(chosen->bucket);
         ResolveWithCosts(root);
         if (accepted()) continue;
-        if (st.failureStatus != SolveFailNone) break;
         chosen->value = kFinished;
         SwitchOff(chosen->bucket);
         RestoreLPBasis();
@@ -408,7 +407,6 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
         SwitchOff(chosen->bucket);
         ResolveWithCosts(root);
         if (accepted()) continue;
-        if (st.failureStatus != SolveFailNone) break;
         chosen->value = kFinished;
         SwitchOn(chosen->bucket);
         RestoreLPBasis();
@@ -447,7 +445,6 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
         SwitchOn(front.b);
         ResolveWithCosts(root);
         if (accepted()) continue;
-        if (st.failureStatus != SolveFailNone) break;
         SwitchOn(front.a);
         SwitchOff(front.b);
         RestoreLPBasis();
@@ -508,7 +505,6 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
                 SwitchOn(c.bucket);
                 ResolveWithCosts(root);
                 c.value = kFinished;
-                if (st.failureStatus != SolveFailNone) break;
                 if (st.solveStatus == SolveOptimal && st.lastObjective < best) {
                     best = st.lastObjective;
                     ShowSolveUpperBound(best);

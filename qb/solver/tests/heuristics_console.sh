@@ -38,6 +38,12 @@ variant old rdmb_out.sym 's/<minRunLenMode> 1/<minRunLenMode> 2/'
 solve old
 [ "$(batchflows old)" = "10 0 0 12" ] || fail "use old flows: $(batchflows old)"
 [ "$(total old)" = "$(total rdmb)" ] || fail "use old total $(total old) vs $(total rdmb)"
+# The tune after the round-down switches P2 back on at 9: the 400 short become 18 of supply.
+variant mtune minrun.sym 's/^addroot /addroot <minRunLenMode> 1 <minRunLenTune> True /'
+solve mtune
+[ "$(batchflows mtune)" = "10 9 0 12" ] || fail "tuned flows: $(batchflows mtune)"
+[ "$(total mtune)" = 62.000000 ] || fail "tuned total: $(total mtune)"
+[ "$(values mtune '^addnode <type> "Batch"' lastRun)" = "1 1 0 1" ] || fail "tuned last run"
 for a in "1 MinRunLenDD at top level" "2 Minimum Run Length, RUMF: called:"; do
     set -- $a
     variant alg$1 minrun.sym "s/^addroot /addroot <minRunLenMode> 1 <minRunLenAlgorithm> $1 /"
@@ -59,6 +65,11 @@ grep -q 'BatchSolve RDMB: rounding "B:P1:Seq_0" to 2 batches to cover leftover o
 [ "$(grep -c 'BatchSolve: Loading batch sequence script P1:Seq_0, "seq0.scr".' batch.log)" = 1 ] \
     || fail "script attempts: $(grep 'sequence script' batch.log)"
 grep -q 'BatchSolve: Load batch sequence script P1:Seq_0 finished.' batch.log || fail "script end line"
+# "Use Old" fixes the recorded 2 batches again (the rounding leaves the bucket alone).
+variant bold batch_out.sym 's/<batchSizeMode> 1/<batchSizeMode> 2/'
+solve bold
+[ "$(batchflows bold)" = 20 ] || fail "use old batches: $(batchflows bold)"
+grep -q 'BatchSolve RDMB: rounding' bold.log && fail "use old rounded a recorded bucket"
 # A script that cannot be run is only logged; a sequence without a script is skipped.
 variant noscript batch.sym 's/seq0.scr/missing.scr/'
 solve noscript

@@ -294,6 +294,26 @@ TEST_F(Heuristics, EndingTheRoundingPhaseCancelsTheSolve) {
     EXPECT_EQ(LastRuns(m.b), (std::vector<int>{-1, -1, -1, -1}));
 }
 
+// The button during the tune ends only the tune: its trial is undone, the plan of the rounding is
+// solved once more and stored, and the user is told a part was skipped.
+TEST_F(Heuristics, EndingTheTuneKeepsTheRoundedPlan) {
+    BatchModel m = BuildBatch({10, 4, 0, 12}, 7, 3, 20, 100);
+    root->solve.minRunLenMode = 1;
+    root->solve.minRunLenPeriods = 4;
+    root->solve.heuristicSwitches |= SwitchMinRunLenTune;
+    InstallLPProgressCallback();
+    SetEndSolvePhaseEnabled(true);
+    SolveHooks().phaseText = [](const char* text) {
+        if (std::string(text) == "Minimum Run Length, Tune") RequestEndSolvePhase();
+    };
+    PerformAppropriateSolve();
+    ASSERT_TRUE(GetSolveState().solveSucceeded) << ReadLog();
+    EXPECT_TRUE(LogHas("The user skipped part(s) of the solve."));
+    // The round-down's plan (P2 switched off), not the tune's switch back on.
+    EXPECT_EQ(BatchFlows(m.b), (std::vector<double>{10, 0, 0, 12}));
+    EXPECT_EQ(LastRuns(m.b), (std::vector<int>{1, 0, 0, 1}));
+}
+
 // Pressing the button while no solve runs changes nothing.
 TEST_F(Heuristics, EndPhaseRequestOutsideASolveIsIgnored) {
     SetEndSolvePhaseEnabled(false);
