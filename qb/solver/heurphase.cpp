@@ -14,12 +14,7 @@
 
 namespace heur {
 
-void ApplyHeuristicAlgorithm(const Root* root, int32_t ownLP) {
-    const SolveSettings& s = root->solve;
-    const bool mip = s.kOfNMode != 0 || (s.batchMode != 0 && s.batLP == AlgMip) ||
-                     (s.minRunLenMode != 0 && s.mrlLP == AlgMip);
-    SetActiveAlgorithm(mip ? static_cast<uint32_t>(AlgMip) : static_cast<uint32_t>(ownLP));
-}
+void ApplyHeuristicAlgorithm(const Root* root, int32_t ownLP) { SetActiveAlgorithm(MipRuleAlgorithm(root, ownLP)); }
 
 void EnterPhase(SolvePhase* phase, Root* root, const char* text, int32_t ownLP, StartBound start) {
     ApplyHeuristicAlgorithm(root, ownLP);

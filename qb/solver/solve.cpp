@@ -205,11 +205,13 @@ SolveState& GetSolveState() { return g_state; }
 bool IsModelBusy() { return g_modelBusy; }
 void SetModelBusy(bool busy) { g_modelBusy = busy; }
 
-void ApplyMipRule(const Root* root) {
+uint32_t MipRuleAlgorithm(const Root* root, int32_t otherwise) {
     const SolveSettings& s = root->solve;
     const bool mip = s.kOfNMode != 0 || (s.batchMode != 0 && s.batLP == 5) || (s.minRunLenMode != 0 && s.mrlLP == 5);
-    SetActiveAlgorithm(MipOr(mip, s.initialSolverAlgorithm));
+    return MipOr(mip, otherwise);
 }
+
+void ApplyMipRule(const Root* root) { SetActiveAlgorithm(MipRuleAlgorithm(root, root->solve.initialSolverAlgorithm)); }
 
 double ElapsedSolveTime() {
     g_state.endTime = NowSeconds();
