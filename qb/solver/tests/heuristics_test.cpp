@@ -205,6 +205,73 @@ TEST_F(Heuristics, InfeasibleWhenALoadIsHeld) {
     EXPECT_EQ(BucketAt<MachineDeltaBkt>(m, 1)->maxDownChange, 1e20);
 }
 
+// Whole batches by both roundings: down to the batches below the flow (0.01 of a batch tolerated),
+// up to the fewest batches that cover it.
+TEST_F(Heuristics, BatchRounding) {
+    struct Case {
+        double flow, size;
+        int32_t strategy;
+        double fixed;
+        const char* line;
+    };
+    const Case cases[] = {
+        {29.97, 10, 0, 20, "to 2 batches to cover leftover of 9.97000 on flow 29.97000."},
+        {29.97, 10, 1, 30, "to 3 batches to cover leftover of 9.97000 on flow 29.97000."},
+        {30.0, 10, 0, 30, "to 3 batches to cover leftover of 0.00000 on flow 30.00000."},
+        {30.0, 10, 1, 30, "BatchSolve RUMF: No Leftover, rounded"},
+        {2.995, 1, 1, 3, "to 3 batches on leftover 0.00500 on flow 2.99500."},
+        {12.5, 5, 1, 15, "to 3 batches to cover leftover of 2.50000 on flow 12.50000."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flow << " / " << c.size << " strategy " << c.strategy);
+        TearDown();
+        SetUp();
+        BatchModel m = BuildBatch({c.flow}, 0, c.size, 40, 100);
+        root->solve.batchMode = 1;
+        root->solve.batchStrategy = c.strategy;
+        PerformAppropriateSolve();
+        ASSERT_TRUE(GetSolveState().solveSucceeded) << ReadLog();
+        EXPECT_NEAR(BucketAt<BatchBkt>(m.b, 0)->flow, c.fixed, 1e-9);
+        EXPECT_TRUE(LogHas(c.line)) << ReadLog();
+        EXPECT_EQ(BucketAt<BatchBkt>(m.b, 0)->lastBatches, static_cast<int32_t>(c.fixed / c.size + 0.5));
+    }
+}
+
+// Only a change below the threshold of a bucket that is not relaxed is held and free; the change
+// cost of P1 (no previous period) is always charged.
+TEST_F(Heuristics, LoadSmoothingHoldsOnlySmallChanges) {
+    struct Case {
+        const char* name;
+        double threshold;
+        uint8_t relaxed;
+        double p2Load, total;
+        int32_t lastThreshold;
+    };
+    const Case cases[] = {
+        {"below the threshold", 10, 0, 24, 48 + 50, 1},
+        {"at the threshold", 4, 0, 24, 44 + 100, 0},
+        {"relaxed", 10, 1, 24, 44 + 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Node* m = BuildMachineDelta(30);
+        auto* p2 = BucketAt<MachineDeltaBkt>(m, 1);
+        p2->changeThreshold = c.threshold;
+        p2->base.relaxedConstraint = c.relaxed;
+        root->solve.loadSmoothMode = 1;
+        PerformAppropriateSolve();
+        ASSERT_TRUE(GetSolveState().solveSucceeded) << ReadLog();
+        EXPECT_DOUBLE_EQ(BucketAt<MachineDeltaBkt>(m, 0)->base.used, c.lastThreshold == 1 ? 24 : 20);
+        EXPECT_DOUBLE_EQ(p2->base.used, c.p2Load);
+        EXPECT_DOUBLE_EQ(root->totalCost, c.total);
+        EXPECT_EQ(BucketAt<MachineDeltaBkt>(m, 0)->lastThreshold, -1);
+        EXPECT_EQ(p2->lastThreshold, c.lastThreshold);
+        EXPECT_EQ(p2->maxUpChange, 1e20);
+    }
+}
+
 // An unbounded LP stops the solve in the "LP solve" phase: no heuristic runs, under any of them.
 TEST_F(Heuristics, UnboundedLPStopsBeforeEveryHeuristic) {
     struct Case {
