@@ -390,6 +390,51 @@ TEST_F(Heuristics, EndPhaseRequestOutsideASolveIsIgnored) {
     EXPECT_FALSE(GetSolveState().userSkipped);
 }
 
+// The limiter roundings: the round-down keeps the truncated Max Outputs with the most flow; the
+// dual descent reopens free outputs by reduced cost (the later one on equal costs) and never counts
+// an output whose arcs are all fixed at zero.
+TEST_F(Heuristics, LimiterRounding) {
+    struct Case {
+        const char* name;
+        int32_t algorithm;
+        double maxOutputs;
+        bool fixB;
+        std::vector<double> flows;   // A, B, C
+        const char* text;
+    };
+    const Case cases[] = {
+        {"round down, 2.7", 0, 2.7, false, {30, 0, 20}, ":A:C"},
+        {"round down, 1", 0, 1, false, {30, 0, 0}, ":A"},
+        {"descent, B fixed at 0", 1, 2, true, {30, 0, 20}, ":A:C"},
+        {"descent, equal costs", 1, 1, false, {0, 0, 20}, ":C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Node* l = BuildLimiter(c.maxOutputs, 100);
+        if (c.fixB) {
+            auto fix = [this](Arc* a) {
+                if (a->commodity->name[0] != 'B') return;
+                auto* b = BucketOf<ArcBkt>(a);
+                b->fix = 1;
+                b->flow = 0;
+            };
+            for (Arc* a = l->inFirst; a; a = a->inNext) fix(a);
+            for (Arc* a = l->outFirst; a; a = a->outNext) fix(a);
+        }
+        root->solve.limiterMode = 1;
+        root->solve.limiterAlgorithm = c.algorithm;
+        PerformAppropriateSolve();
+        ASSERT_TRUE(GetSolveState().solveSucceeded) << ReadLog();
+        std::vector<double> flows(3, -1);
+        for (Arc* a = l->outFirst; a; a = a->outNext)
+            flows[static_cast<size_t>(a->commodity->name[0] - 'A')] = BucketOf<ArcBkt>(a)->flow;
+        EXPECT_EQ(flows, c.flows);
+        EXPECT_STREQ(BucketOf<LimiterBkt>(l)->lastCommodities, c.text);
+    }
+}
+
 // A limiter whose Max Outputs is not set (1e20) is never rounded and never enters the descent.
 TEST_F(Heuristics, UnsetMaxOutputsLimitsNothing) {
     for (int32_t algorithm : {0, 1}) {
