@@ -44,7 +44,7 @@ void FixSetup(BatchBkt* b, bool incur) {
     SetBounds(b->iSetupV, v, v);
 }
 
-bool Invalid(double x) { return x <= 0.0; }
+bool NotPositive(double x) { return x <= 0.0; }
 
 }  // namespace
 
@@ -113,7 +113,7 @@ void ComputeRunShortfalls(std::vector<RunEntry>& list, int32_t period) {
 // The buckets a rounding pass leaves alone.
 bool SkipInScan(const Root* root, const RunEntry& e) {
     BatchBkt* b = e.bucket;
-    return !b || b->relaxedConstraint == 1 || Invalid(b->minRunLength) || Invalid(EffectiveMinRunLength(b)) ||
+    return !b || b->relaxedConstraint == 1 || NotPositive(b->minRunLength) || NotPositive(EffectiveMinRunLength(b)) ||
            b->fix || e.shortfall <= 0.0 || UseOldSkips(root, b) || OutsideRestriction(b);
 }
 

@@ -237,6 +237,55 @@ TEST_F(Heuristics, BatchRounding) {
     }
 }
 
+// The run setups on a generated problem whose three periods all run: a run switched on after a
+// running period keeps its setup as it was and takes the setup off the running next period; a run
+// switched off starts a new run (and its setup) there. With single-period setups each run pays its own.
+TEST_F(Heuristics, RunSetups) {
+    struct Bounds {
+        double lower, upper;
+    };
+    struct Case {
+        const char* name;
+        uint8_t singlePeriod;
+        bool on;
+        Bounds p2, p3;
+    };
+    const Case cases[] = {
+        {"on, runs continue", 0, true, {0, 5}, {0, 0}},
+        {"off, next run starts", 0, false, {0, 0}, {2, 2}},
+        {"on, single period", 1, true, {2, 2}, {0, 5}},
+        {"off, single period", 1, false, {0, 0}, {0, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        BatchModel m = BuildBatch({10, 10, 10}, 7, 3, 20, 100);
+        reinterpret_cast<Batch*>(m.b)->singlePeriodSetups = c.singlePeriod;
+        for (int k = 0; k < 3; ++k) BucketAt<BatchBkt>(m.b, k)->setup = 2;
+        root->solve.minRunLenPeriods = 3;
+        ASSERT_TRUE(Generate());
+        // Every setup column open to [0, 5], so that an untouched one shows.
+        for (int k = 0; k < 3; ++k) LPChangeBounds(BucketAt<BatchBkt>(m.b, k)->iSetupV, 0, 5);
+        auto* p2 = BucketAt<BatchBkt>(m.b, 1);
+        if (c.on)
+            ApplyRunOnSetups(p2);
+        else
+            ApplyRunOffSetups(p2);
+        auto bounds = [](int32_t column) {
+            Bounds b{};
+            LPGetLowerBounds(&b.lower, column, column);
+            LPGetUpperBounds(&b.upper, column, column);
+            return b;
+        };
+        const Bounds got2 = bounds(p2->iSetupV), got3 = bounds(BucketAt<BatchBkt>(m.b, 2)->iSetupV);
+        EXPECT_EQ(got2.lower, c.p2.lower);
+        EXPECT_EQ(got2.upper, c.p2.upper);
+        EXPECT_EQ(got3.lower, c.p3.lower);
+        EXPECT_EQ(got3.upper, c.p3.upper);
+    }
+}
+
 // Only a change below the threshold of a bucket that is not relaxed is held and free; the change
 // cost of P1 (no previous period) is always charged.
 TEST_F(Heuristics, LoadSmoothingHoldsOnlySmallChanges) {
