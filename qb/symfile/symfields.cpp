@@ -280,12 +280,15 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
     const FieldTable& table = ClassFieldTable(classId);
     last = std::min<int>(last, static_cast<int>(table.count));
     char value[kSymValueBufferSize];
+    // A class has many more fields than a line has tags: rule out the absent ones without a lookup.
+    SymLineTagFilter present;
+    SymBuildTagFilter(wordCount, words, &present);
     for (int i = std::max(first, 0); i < last; ++i) {
         const FieldDesc& f = table.rows[i];
         if (f.tag == 0) continue;
         const auto type = f.type;
         if (type == FieldType::None || type == FieldType::FuncString || type == FieldType::FuncDouble) continue;
-        if (GetTagValue(value, wordCount, words, f.tag) == nullptr) {
+        if (!SymTagMayBePresent(present, f.tag) || GetTagValue(value, wordCount, words, f.tag) == nullptr) {
             // An import validates the object's unit whether or not the line names one.
             if (type == FieldType::NestedString) ImportUnitStep(object, f, 1.0);
             continue;
