@@ -72,14 +72,14 @@ int32_t RiskCostChangedOffset(int32_t classId) {
 void WritePair(SaveFileManager* m, uint32_t tag, const char* value) { SymPutTagValue(m, SSTagNames[tag], value, false); }
 void WriteQuoted(SaveFileManager* m, uint32_t tag, const char* value) { SymPutTagValue(m, SSTagNames[tag], value, true); }
 
-// Double quotes become apostrophes in the object's own text; the trimmed copy is returned.
-std::string QuoteSafeTrimmed(char* text) {
-    for (char* p = text; *p != 0; ++p)
+// Double quotes become apostrophes in the object's own text; true when something is left after trimming.
+bool QuoteSafe(char* text) {
+    bool blankOnly = true;
+    for (char* p = text; *p != 0; ++p) {
         if (*p == '"') *p = '\'';
-    std::string copy = text;
-    std::vector<char> buffer(copy.begin(), copy.end());
-    buffer.push_back(0);
-    return TrimBlanks(buffer.data());
+        if (!(*p == ' ' || (*p >= '\t' && *p <= '\r'))) blankOnly = false;
+    }
+    return !blankOnly;
 }
 
 void WriteString(SaveFileManager* m, void* object, const FieldDesc& f, bool skipPeriodText) {
@@ -92,12 +92,11 @@ void WriteString(SaveFileManager* m, void* object, const FieldDesc& f, bool skip
         if (tag == Tag_commodityId || tag == Tag_integrationId) WriteQuoted(m, tag, "undefined");
         return;
     }
-    std::string value = QuoteSafeTrimmed(text);
-    if (idTag && value.empty()) {
-        WriteQuoted(m, tag, "undefined");
+    if (!QuoteSafe(text)) {
+        if (idTag) WriteQuoted(m, tag, "undefined");
         return;
     }
-    if (!value.empty()) WriteQuoted(m, tag, value.c_str());
+    SymPutQuotedTagValue(m, SSTagNames[tag], text);
 }
 
 int32_t ToInt32(double value) {
@@ -170,8 +169,7 @@ void SymWriteFields(SaveFileManager* m, void* object, int first, int last, bool 
         } else if (type == FieldType::NestedString) {
             char* text = *reinterpret_cast<char**>(At(object, f.position));
             if (text == nullptr) continue;
-            std::string value = QuoteSafeTrimmed(text);
-            if (!value.empty()) WriteQuoted(m, f.tag, value.c_str());
+            if (QuoteSafe(text)) SymPutQuotedTagValue(m, SSTagNames[f.tag], text);
         }
     }
     const int32_t riskOffset = RiskCostChangedOffset(classId);
