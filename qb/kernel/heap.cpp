@@ -26,7 +26,7 @@ bool g_on = false;
 uintptr_t g_seenEnd = 0;  // heap end at the last look; what lies below it is marked
 
 uintptr_t PageDown(uintptr_t address) {
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     return address & ~(page - 1);
 }
 
