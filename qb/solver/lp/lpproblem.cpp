@@ -7,6 +7,7 @@
 #include <ClpCholeskyBase.hpp>
 #include <ClpFactorization.hpp>
 #include <ClpInterior.hpp>
+#include <ClpPackedMatrix.hpp>
 #include <ClpPresolve.hpp>
 #include <CbcEventHandler.hpp>
 #include <CbcHeuristic.hpp>
@@ -734,10 +735,15 @@ int LpProblem::loadChecked(int numCols, int numRows, int objSense, const double*
     cu[j] = toCoin(ub[j]);
   }
   static_assert(sizeof(CoinBigIndex) == sizeof(int), "column starts are handed to CLP as they are");
-  CoinPackedMatrix m(true, numRows, numCols, static_cast<CoinBigIndex>(total), packedVals, packedRows,
-                     starts.data(), nullptr);
+  // The bounds and objective go in with an empty matrix of the problem's shape; the packed matrix
+  // is then handed over whole (CLP would otherwise copy it once more).
+  auto packed = std::make_unique<CoinPackedMatrix>(true, numRows, numCols, static_cast<CoinBigIndex>(total),
+                                                   packedVals, packedRows, starts.data(), nullptr);
+  std::fill(starts.begin(), starts.end(), 0);
+  const CoinPackedMatrix shape(true, numRows, numCols, 0, nullptr, nullptr, starts.data(), nullptr);
   auto fresh = std::make_unique<ClpSimplex>();
-  fresh->loadProblem(m, cl.data(), cu.data(), obj, rlo.data(), rup.data());
+  fresh->loadProblem(shape, cl.data(), cu.data(), obj, rlo.data(), rup.data());
+  fresh->replaceMatrix(new ClpPackedMatrix(packed.release()), true);
   fresh->setOptimizationDirection(objSense);
   d_->clp = std::move(fresh);
   d_->attach();
