@@ -4,7 +4,8 @@
 // against `gzip -dc FILE | wc -l`, "symsave" against the load, the matrix generation and the
 // solution copy-back against the LP solve, and the LP solve against the `clp` program on the MPS
 // file that "cplexdump" writes. Prints the ratios and the peak memory.
-// Run by hand: modelbench [supplies demands periods arcsPerDemand [nosolve]] (see docs/PERFORMANCE.md).
+// Run by hand: modelbench [supplies demands periods arcsPerDemand [nosolve|nogenerate|nosave]]
+// (see docs/PERFORMANCE.md).
 #include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
