@@ -1,6 +1,8 @@
 // Object creation: CreateObject and its steps, bucket lists, the standard sets, the root's indexes
 // outside the object walk and the number precisions.
 #include "kernel/create.h"
+#include "kernel/matchrecords.h"
+#include "kernel/queries.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QString>
@@ -140,6 +142,10 @@ Root* CreateRootObject() { return reinterpret_cast<Root*>(CreateObject(ClassRoot
 
 void DropRootIndexes(Root* root) {
     if (!root) return;
+    // Open queries name model objects, and records hold variant texts the delete walk does not know.
+    FreeAllQueries(root);
+    DeleteAllMatchChanges(root);
+    FreeObjRecords(root);
     for (Commodity* c = root->commodityFirst; c; c = reinterpret_cast<Commodity*>(c->base.base.next)) {
         delete c->uomTable;
         c->uomTable = nullptr;

@@ -49,26 +49,6 @@ bool IsThreeState(FieldType t) {
     return t == FieldType::BooleanIgnore || t == FieldType::YesNoIgnore || t == FieldType::OnOffIgnore;
 }
 
-// The risk-cost-changed member of the bucket classes that keep one; -1 for the others.
-int32_t RiskCostChangedOffset(int32_t classId) {
-    switch (classId) {
-        case ClassSupplyBkt: return offsetof(SupplyBkt, riskCostChanged);
-        case ClassStorageBkt: return offsetof(StorageBkt, riskCostChanged);
-        case ClassStorageDemandBkt: return offsetof(StorageDemandBkt, base.riskCostChanged);
-        case ClassMachineBkt:
-        case ClassCrewBkt:
-        case ClassToolBkt: return offsetof(MachineBkt, riskCostChanged);
-        case ClassMachineDeltaBkt: return offsetof(MachineDeltaBkt, base.riskCostChanged);
-        case ClassMonitorBkt: return offsetof(MonitorBkt, riskCostChanged);
-        case ClassDemandBkt: return offsetof(DemandBkt, riskCostChanged);
-        case ClassControllerBkt: return offsetof(ControllerBkt, riskCostChanged);
-        case ClassArcBkt: return offsetof(ArcBkt, riskCostChanged);
-        case ClassStorageCoverBkt: return offsetof(StorageCoverBkt, riskCostChanged);
-        case ClassStorageCoverLocalBkt: return offsetof(StorageCoverLocalBkt, riskCostChanged);
-        default: return -1;
-    }
-}
-
 void WritePair(SaveFileManager* m, uint32_t tag, const char* value) { SymPutTagValue(m, SSTagNames[tag], value, false); }
 void WriteQuoted(SaveFileManager* m, uint32_t tag, const char* value) { SymPutTagValue(m, SSTagNames[tag], value, true); }
 
@@ -130,6 +110,26 @@ void ReplaceString(void* object, const FieldDesc& f, const char* value) {
 }
 
 }  // namespace
+
+int32_t RiskCostChangedOffset(int32_t classId) {
+    switch (classId) {
+        case ClassSupplyBkt: return offsetof(SupplyBkt, riskCostChanged);
+        case ClassStorageBkt: return offsetof(StorageBkt, riskCostChanged);
+        case ClassStorageDemandBkt: return offsetof(StorageDemandBkt, base.riskCostChanged);
+        case ClassMachineBkt:
+        case ClassCrewBkt:
+        case ClassToolBkt: return offsetof(MachineBkt, riskCostChanged);
+        case ClassMachineDeltaBkt: return offsetof(MachineDeltaBkt, base.riskCostChanged);
+        case ClassMonitorBkt: return offsetof(MonitorBkt, riskCostChanged);
+        case ClassDemandBkt: return offsetof(DemandBkt, riskCostChanged);
+        case ClassControllerBkt: return offsetof(ControllerBkt, riskCostChanged);
+        case ClassArcBkt: return offsetof(ArcBkt, riskCostChanged);
+        case ClassStorageCoverBkt: return offsetof(StorageCoverBkt, riskCostChanged);
+        case ClassStorageCoverLocalBkt: return offsetof(StorageCoverLocalBkt, riskCostChanged);
+        default: return -1;
+    }
+}
+
 
 
 void SetSymRevenueSwitch(bool on) { g_revenueSwitch = on; }
