@@ -16,6 +16,7 @@
 #include "kernel/fields.h"
 #include "kernel/lpindex.h"
 #include "kernel/ls.h"
+#include "kernel/queries.h"
 #include "kernel/methods.h"
 #include "kernel/checks.h"
 #include "kernel/nodeclasses.h"
@@ -146,6 +147,7 @@ void SymWriteFields(SaveFileManager* m, void* object, int first, int last, bool 
         const FieldDesc& f = table.rows[i];
         if (f.tag == 0 || f.tag == Tag_planId || f.tag >= static_cast<uint32_t>(SS_TAG_COUNT)) continue;
         if (IsRevenueTag(f.tag) && !g_revenueSwitch) continue;
+        if (f.tag == Tag_riskStrategy && ClassLacksRiskStrategy(classId)) continue;
         const auto type = f.type;
         if (IsTwoState(type)) {
             WritePair(m, f.tag, *reinterpret_cast<uint8_t*>(At(object, f.position)) != 0 ? "True" : "False");
@@ -232,7 +234,8 @@ bool IsLabel(const FieldDesc& f, const char* label) { return f.label != nullptr 
 }  // namespace
 
 void ImportUnitStep(void* object, const FieldDesc& f, double factor) {
-    if (!IsImportingFile()) return;
+    // Records read under a field-list variant (find queries) are patterns, not model objects.
+    if (!IsImportingFile() || CurrentFieldTables() != StandardFieldTables()) return;
     auto* header = static_cast<LoadSave*>(object);
     FieldRef changed{object, &f};
     const bool unitField = IsLabel(f, "Unit of Measure") || IsLabel(f, "Storage Level UOM");
