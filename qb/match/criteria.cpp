@@ -226,6 +226,20 @@ int GetFieldValueByName(double* value, const char* name, void* context) {
     throw FindAbort{syntax ? 1 : 2};
 }
 
+namespace {
+// The criteria are written with the symbols "&" and "|" for AND and OR (as in x<0 | x>100); the
+// expression language knows the words only.
+std::string LogicalWords(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '|') out += " OR ";
+        else if (*p == '&') out += " AND ";
+        else out += *p;
+    }
+    return out;
+}
+}  // namespace
+
 bool EvaluateMatchExpression(MatchContext* context, double x, const char* criterion, const QueryCell* cell,
                              bool showErrors, int position) {
     const char* rest = criterion != nullptr ? criterion : "";
@@ -237,12 +251,13 @@ bool EvaluateMatchExpression(MatchContext* context, double x, const char* criter
     if (slot != nullptr && slot->expr != nullptr && slot->exprKey == rest) {
         expr = slot->expr;
     } else {
-        text = (*rest == '<' || *rest == '=' || *rest == '>') ? std::string("x ") + rest : std::string(rest);
+        const std::string words = LogicalWords(rest);
+        text = (*rest == '<' || *rest == '=' || *rest == '>') ? "x " + words : words;
         const char* errorPos = nullptr;
         expr = ExprCompile(text.c_str(), &errorPos);
         if (expr != nullptr && !ExprIsCondition(expr)) {
             ExprFree(expr);
-            text = std::string("x = ") + rest;
+            text = "x = " + words;
             expr = ExprCompile(text.c_str(), &errorPos);
         }
         if (expr == nullptr) {

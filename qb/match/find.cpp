@@ -109,10 +109,13 @@ bool ComparePair(MatchContext* context, LoadSave* object, const QueryCell& crit,
     }
     case FieldType::String: case FieldType::FuncString: {
         if (text == nullptr || text[0] == 0) return true;
-        char* const* value = type == FieldType::FuncString
-                                 ? static_cast<char* const*>(of->getter(obj.cellObject, &obj))
-                                 : static_cast<char* const*>(at);
-        return MatchStringCriterion(context, value, text, position, &obj, showErrors);
+        if (type == FieldType::String)
+            return MatchStringCriterion(context, static_cast<char* const*>(at), text, position, &obj, showErrors);
+        // A getter's text lasts until its next call, which a quoted reference in the criterion makes.
+        const auto* got = static_cast<char* const*>(of->getter(obj.cellObject, &obj));
+        std::string copy = got != nullptr && *got != nullptr ? *got : "";
+        char* value = copy.data();
+        return MatchStringCriterion(context, &value, text, position, &obj, showErrors);
     }
     case FieldType::NestedString: {
         if (text == nullptr || std::strcmp(text, "  ") == 0) return true;
