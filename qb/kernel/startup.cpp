@@ -5,6 +5,7 @@
 #include "kernel/queries.h"
 #include "match/criteria.h"
 #include "match/findresults.h"
+#include "scenario/riskmanager.h"
 
 #include "console/expr.h"
 #include "console/general_commands.h"
@@ -222,6 +223,8 @@ int InitModelEngine()
     RegisterSymfileScriptCommands();
     // "fix" and "unfix".
     RegisterMatchScriptCommands();
+    // The solves read the risk manager's series.
+    RegisterRiskManagerHooks();
     // Period edits close the data-editor queries.
     PeriodHooks().closeAllQueries = CloseAllQueries;
     // The solver's part of a load and of the crash save; a model load starts a new corrections log.

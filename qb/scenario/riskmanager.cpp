@@ -1,6 +1,8 @@
 // The risk manager's run state and series accessors.
 #include "scenario/riskmanager.h"
 
+#include <string>
+
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 
@@ -32,3 +34,28 @@ QString RootText(char* Root::*member) {
 QString RiskManager::getDemandSeries() const { return RootText(&Root::demandSeries); }
 QString RiskManager::getSafetyStockSeries() const { return RootText(&Root::safetyStockSeries); }
 QString RiskManager::solvedScenarioName() const { return RootText(&Root::solvedScenario); }
+
+namespace {
+// The kernel reads a C string that lasts until the next call; null for a missing text.
+const char* Kept(const QString& text, bool missing, std::string& keep) {
+    if (missing) return nullptr;
+    keep = text.toStdString();
+    return keep.c_str();
+}
+const char* DemandSeriesText() {
+    static std::string keep;
+    const Root* root = CurrentModelRoot();
+    return Kept(RiskManager::instance()->getDemandSeries(), root == nullptr || root->demandSeries == nullptr, keep);
+}
+const char* SafetyStockSeriesText() {
+    static std::string keep;
+    const Root* root = CurrentModelRoot();
+    return Kept(RiskManager::instance()->getSafetyStockSeries(), root == nullptr || root->safetyStockSeries == nullptr,
+                keep);
+}
+}  // namespace
+
+void RegisterRiskManagerHooks() {
+    SeriesHooks().demandSeries = DemandSeriesText;
+    SeriesHooks().safetyStockSeries = SafetyStockSeriesText;
+}

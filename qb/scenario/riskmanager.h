@@ -29,3 +29,6 @@ public:
 private:
     RiskManager() = default;
 };
+
+// Hands the series accessors to the kernel and the solver (below the scenario engine); start-up.
+void RegisterRiskManagerHooks();

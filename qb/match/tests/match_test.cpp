@@ -720,4 +720,55 @@ TEST_F(MatchTest, TagArguments) {
     }
 }
 
+TEST_F(MatchTest, QueryCellsColumnRulesAndLinkChecks) {
+    EXPECT_TRUE(ClassLacksCurrency(ClassProcess));
+    EXPECT_FALSE(ClassLacksCurrency(ClassStock));
+    EXPECT_TRUE(ClassLacksRiskStrategy(ClassStock));
+    EXPECT_TRUE(ClassLacksRiskStrategy(ClassBlock));
+    EXPECT_FALSE(ClassLacksRiskStrategy(ClassSupply));
+    // A supply query with Cost and Revenue shown hides Revenue and Revenue in Currency; a process
+    // query hides Currency and Risk Strategy.
+    Node* s1 = NodeNamed(root_, "S1");
+    QuerySingle* q = CreateQuerySingle(&s1->base.base.base, false, false, false);
+    int32_t count = 0;
+    QueryCell* cells = QueryCells(&q->base.base.base.base, &count);
+    std::map<std::string, int> hidden;
+    for (int32_t i = 0; i < count; ++i)
+        if (cells[i].field->label) hidden[cells[i].field->label] = cells[i].field->hidden;
+    EXPECT_EQ(hidden["Cost"], 0);
+    EXPECT_EQ(hidden["Revenue"], 1);
+    EXPECT_EQ(hidden["Revenue in Currency"], 1);
+    EXPECT_EQ(FindQueryOfObj(&s1->base.base.base), nullptr);  // not on the open list
+    LinkOpenQuery(root_, &q->base.base.base);
+    EXPECT_EQ(FindQueryOfObj(&s1->base.base.base), &q->base.base.base.base);
+    EXPECT_EQ(FindQueryOfObj(reinterpret_cast<LoadSave*>(s1->currentBucket)), &q->base.base.base.base);
+    CloseAllQueries();
+    EXPECT_EQ(root_->queryFirst, nullptr);
+    EXPECT_EQ(FindQueryOfObj(&s1->base.base.base), nullptr);
+    EXPECT_EQ(s1->base.flags & ObjFlagShownInQuery, 0u);
+    Node* proc = NodeNamed(root_, "Proc");
+    QuerySingle* pq = CreateQuerySingle(&proc->base.base.base, false, true, false);
+    cells = QueryCells(&pq->base.base.base.base, &count);
+    std::map<std::string, int> shown;
+    for (int32_t i = 0; i < count; ++i)
+        if (cells[i].field && cells[i].field->label) shown[cells[i].field->label] = !cells[i].field->hidden;
+    EXPECT_EQ(shown["Currency"], 0);
+    EXPECT_EQ(shown["Risk Strategy"], 0);
+    EXPECT_TRUE(IsCellFieldMadeForCell(&cells[count - 1]));  // "Output Quantity Rate"
+    EXPECT_FALSE(IsUserFieldLabel(&cells[count - 1], false));
+    FreeQuery(&pq->base.base.base.base);
+    // The Quantity Rate check: an output takes no negative rate, an input no positive one.
+    for (AttachLink* l = proc->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next)) {
+        auto* b = reinterpret_cast<PALinkBkt*>(OwnerRecordAt(&l->base.base, 0));
+        const bool input = l->attach->direction == 1;
+        b->quantityRate = input ? 5 : -3;
+        const FieldTable& t = ClassFieldTable(ClassPALinkBkt);
+        const int32_t row = FindFieldByLabel(ClassPALinkBkt, "Quantity Rate");
+        QueryCell cell{b, &t.rows[row], 0, 0, nullptr, nullptr};
+        EXPECT_FALSE(verifyPALink(&b->base.base.base.base, &cell, nullptr));
+        EXPECT_EQ(b->quantityRate, input ? -5 : 3);
+        EXPECT_TRUE(verifyPALink(&b->base.base.base.base, &cell, nullptr));
+    }
+}
+
 }  // namespace
