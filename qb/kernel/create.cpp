@@ -46,7 +46,9 @@ CreateServiceHooks& CreateHooks() {
 
 void SetFieldDefaults(LoadSave* object) {
     if (!object || object->classId < 0 || object->classId >= ClassCount) return;
-    const FieldTable* table = FieldTables()[object->classId].table;
+    // The current array: a record made under a field-list variant takes that variant's defaults.
+    FieldClassEntry* tables = CurrentFieldTables() ? CurrentFieldTables() : FieldTables();
+    const FieldTable* table = tables[object->classId].table;
     if (!table) return;
     for (uint32_t i = 0; i < table->count; ++i) {
         const FieldDesc& f = table->rows[i];

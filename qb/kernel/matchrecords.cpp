@@ -37,23 +37,34 @@ Bucket* CurrentBucketOf(LoadSave* object) {
 }
 Bucket* NextBucket(Bucket* bucket) { return reinterpret_cast<Bucket*>(bucket->base.base.next); }
 
+bool IsOwnedStringMember(const LoadSave* object, int32_t position) {
+    const LSClassDesc* d = LSTable()[object->classId].desc;
+    for (uint32_t i = 0; d != nullptr && i < d->memberCount; ++i)
+        if (d->members[i].kind == LSKindString && static_cast<int32_t>(d->members[i].position) == position) return true;
+    return false;
+}
+
 // Frees the variant's texts of one object (they are owned by the record whatever the standard
-// field at that offset holds) and clears them, so the delete walk sees null there.
+// field at that offset holds) and clears them, so the delete walk sees null there; an owned-string
+// member that the variant keeps a byte or a number in is cleared as well.
 void FreeVariantTexts(LoadSave* object) {
     const FieldTable& table = ClassFieldTable(object->classId);
     for (uint32_t i = 0; i < table.count; ++i) {
         const FieldDesc& f = table.rows[i];
         if (f.position < 0) continue;
+        char*& text = At<char*>(object, f.position);
         if (f.type == FieldType::String || f.type == FieldType::NestedString) {
-            char*& text = At<char*>(object, f.position);
             LSFreeString(text);
+            text = nullptr;
+        } else if (IsOwnedStringMember(object, f.position)) {
             text = nullptr;
         }
     }
 }
 
-// Deletes a record under the variant it was made in; a Node record is a relabelled Working one.
-void DeleteRecordUnder(LoadSave* record, int32_t kind) {
+}  // namespace
+
+void DeleteMatchChangeRecord(LoadSave* record, int32_t kind) {
     if (record == nullptr) return;
     PushFieldList();
     UseFieldList(kind);
@@ -63,6 +74,10 @@ void DeleteRecordUnder(LoadSave* record, int32_t kind) {
     PopFieldList();
     LSDeleteObj(LSTable(), record, nullptr);
 }
+
+namespace {
+
+void DeleteRecordUnder(LoadSave* record, int32_t kind) { DeleteMatchChangeRecord(record, kind); }
 
 void CopyVariantFields(LoadSave* target, LoadSave* source) {
     const FieldTable& table = ClassFieldTable(source->classId);

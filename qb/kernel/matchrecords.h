@@ -19,6 +19,9 @@ LoadSave* CreateMatchChangeRecord(int32_t classId);
 // owner's fields and those of the current bucket copied by the variant's types.
 LoadSave* CopyMatchChangeRecord(LoadSave* record);
 
+// Deletes a record made under the variant of the kind (FieldListKind), the variant's texts with it.
+void DeleteMatchChangeRecord(LoadSave* record, int32_t kind);
+
 // Find queries. The caller links a new query into a list.
 MatchChange* CreateMatchChange(const char* name, int32_t classId);
 // The given match record becomes the query's (the query owns it).

@@ -176,7 +176,7 @@ bool BucketHasCostFields(const LoadSave* object) {
     if (object == nullptr) return false;
     for (int32_t c : {ClassSupplyBkt, ClassMachineBkt, ClassDemandBkt, ClassStockBkt, ClassControllerBkt, ClassArcBkt,
                       ClassMachineDeltaBkt, ClassMonitorBkt, ClassCrewBkt, ClassToolBkt})
-        if (ObjDerivesFrom(object, c)) return true;
+        if (ObjIsA(object, c)) return true;
     return false;
 }
 
@@ -378,10 +378,10 @@ void BuildQueryCells(QueryCell* cells, LoadSave* object, QueryEditCallback callb
         for (int32_t i = 0; i < count; ++i) rows[i].hidden = 0;
     } else {
         if (BucketHasCostFields(object)) {
-            if (ObjDerivesFrom(object, ClassStockBkt)) {
+            if (ObjIsA(object, ClassStockBkt)) {
                 PairRule(cells, count, kSupplySide);
                 PairRule(cells, count, kDemandSide);
-            } else if (ObjDerivesFrom(object, ClassDemandBkt)) {
+            } else if (ObjIsA(object, ClassDemandBkt)) {
                 FieldDesc* f[4];
                 FindQuad(cells, count, kPlain, f);
                 if ((Shown(f[0]) && Shown(f[1])) || (Shown(f[2]) && Shown(f[3]))) {

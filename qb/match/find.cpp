@@ -456,7 +456,7 @@ bool BuildFoundRecord(MatchContext* context, FoundRecord* record, LoadSave* obje
         record->name = text(reinterpret_cast<Node*>(object)->name);
         record->className = text(LSTable()[object->classId].name);
         record->kind = 1;
-    } else if (context->attachPointMode && ObjDerivesFrom(object, ClassAttachLink)) {
+    } else if (context->attachPointMode && ObjIsA(object, ClassAttachLink)) {
         auto* link = reinterpret_cast<AttachLink*>(object);
         Node* node = link->node;
         const char* nodeClass = node ? LSTable()[node->base.base.base.classId].name : "";

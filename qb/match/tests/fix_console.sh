@@ -18,13 +18,13 @@ grep -q 'Cannot find set "Nope"\.' err || fail "unknown set: $(cat err)"
 grep -q '^addnode <type> "Supply" <name> "Twice" .*<max> 6' plain.sym || fail "Min*2: $(grep Twice plain.sym)"
 grep -q '^addfindquery <findQueryName> "Big supplies" <type> "Supply" .*<name> "S\*".*<max> ">100"' plain.sym ||
     fail "find query: $(grep addfindquery plain.sym)"
-! grep -q '<fix> True' plain.sym || fail "fixed before fix"
+! grep -q '<fixed> True' plain.sym || fail "fixed before fix"
 
 # A model with fixed buckets: "unfix all" clears every Fix flag; "fix" on an existing set is quiet.
-sed 's/<max> 150/<max> 150 <fix> True/' model.sym >fixedmodel.sym
+sed 's/<max> 150/<max> 150 <fixed> True/' model.sym >fixedmodel.sym
 printf 'fix Selected\nunfix all\nsymsave %s\n' "$work/unfixed.sym" | ui -model "$work/fixedmodel.sym" >out 2>err
 ! grep -q 'Cannot find set' err || fail "Selected not found: $(cat err)"
 printf 'symsave %s\n' "$work/fixed.sym" | ui -model "$work/fixedmodel.sym" >/dev/null 2>&1
-grep -q '<fix> True' fixed.sym || fail "the fixture has no fixed bucket"
-! grep -q '<fix> True' unfixed.sym || fail "unfix all left a fix: $(grep '<fix> True' unfixed.sym)"
+grep -q '<fixed> True' fixed.sym || fail "the fixture has no fixed bucket"
+! grep -q '<fixed> True' unfixed.sym || fail "unfix all left a fix: $(grep '<fixed> True' unfixed.sym)"
 echo "fix_console: ok"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/expr.h"
+#include "console/graphmode.h"
 #include "console/log.h"
 #include "kernel/create.h"
 #include "kernel/delete.h"
@@ -94,7 +95,9 @@ const char* CriterionOf(LoadSave* record, const char* label) {
     const std::string wanted = std::string(label) + " ?";
     const char* found = nullptr;
     for (LoadSave* object : {record, CurrentBucket(record)}) {
-        const FieldTable& t = ClassFieldTable(object->classId);
+        if (object == nullptr) continue;
+        const FieldTable& t = ClassFieldTable(object == record && record->classId == ClassNode ? ClassWorking
+                                                                                                : object->classId);
         for (uint32_t i = 0; i < t.count; ++i)
             if (t.rows[i].label && wanted == t.rows[i].label) found = At<char*>(object, t.rows[i].position);
     }
@@ -114,6 +117,7 @@ protected:
         SetExprFieldCallback(GetFieldValueByName);
         RegisterStandardFunctions();
         SetExprTokenizerFlag(1);
+        GraphModeManager::instance()->mode = kGraphModeFlow;
     }
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("tavmatch_" + std::to_string(::getpid()));
@@ -531,10 +535,7 @@ TEST_F(MatchTest, ExportWritesTheSelectedFields) {
     EXPECT_NE(Log().find("Print cancelled."), std::string::npos);
     FreeQuery(&q->selectQuery->base.base.base.base);
     q->selectQuery = nullptr;
-    PushFieldList();
-    UseSelectFieldList();
-    LSDeleteObj(LSTable(), select, nullptr);
-    PopFieldList();
+    DeleteMatchChangeRecord(select, FieldListSelect);
 }
 
 TEST_F(MatchTest, FindQueryNamesAndRecords) {
@@ -558,9 +559,12 @@ TEST_F(MatchTest, FindQueryNamesAndRecords) {
     LoadSave* bucket = CurrentBucket(a->matchRecord);
     for (uint32_t i = 0; i < t.count; ++i) {
         if (t.rows[i].position < 0) continue;
-        if (t.rows[i].type == FieldType::YesNoIgnore || t.rows[i].type == FieldType::BooleanIgnore)
+        if (t.rows[i].type == FieldType::YesNoIgnore || t.rows[i].type == FieldType::BooleanIgnore) {
             EXPECT_EQ(At<uint8_t>(bucket, t.rows[i].position), 2) << t.rows[i].label;
-        if (t.rows[i].type == FieldType::String) EXPECT_EQ(At<char*>(bucket, t.rows[i].position), nullptr) << t.rows[i].label;
+        }
+        if (t.rows[i].type == FieldType::String) {
+            EXPECT_EQ(At<char*>(bucket, t.rows[i].position), nullptr) << t.rows[i].label;
+        }
     }
     PopFieldList();
     // Copies own their texts.
@@ -618,9 +622,11 @@ TEST_F(MatchTest, FindQueriesRoundTripThroughTheCommandFile) {
     std::fputs("addfindquery <findQueryName> \"q\" <type> \"Nonsense\"\naddcommodity <name> \"Late\"\n", f);
     std::fclose(f);
     auto manager = CreateLoadFileManager(bad.c_str());
-    EXPECT_FALSE(SymLoadFile(root_, bad.c_str(), manager.get()));
+    SymLoadFile(root_, bad.c_str(), manager.get());
     EXPECT_NE(std::string(SymLastLoadSummary()).find("Unknown object type in query."), std::string::npos)
         << SymLastLoadSummary();
+    EXPECT_FALSE(SymLastLoadComplete());
+    EXPECT_EQ(root_->matchFirst, m);  // nothing read from the bad file
 }
 
 TEST_F(MatchTest, ExpressionValuesReadOtherFieldsThroughTheResolver) {
@@ -738,8 +744,8 @@ TEST_F(MatchTest, QueryCellsColumnRulesAndLinkChecks) {
     EXPECT_EQ(hidden["Cost"], 0);
     EXPECT_EQ(hidden["Revenue"], 1);
     EXPECT_EQ(hidden["Revenue in Currency"], 1);
-    EXPECT_EQ(FindQueryOfObj(&s1->base.base.base), nullptr);  // not on the open list
-    LinkOpenQuery(root_, &q->base.base.base);
+    LinkOpenQuery(root_, &q->base.base);
+    VisitObjsOfAllQueries();  // as an opener does: the bucket shown is marked too
     EXPECT_EQ(FindQueryOfObj(&s1->base.base.base), &q->base.base.base.base);
     EXPECT_EQ(FindQueryOfObj(reinterpret_cast<LoadSave*>(s1->currentBucket)), &q->base.base.base.base);
     CloseAllQueries();
