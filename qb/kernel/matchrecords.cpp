@@ -52,12 +52,17 @@ void FreeVariantTexts(LoadSave* object) {
     for (uint32_t i = 0; i < table.count; ++i) {
         const FieldDesc& f = table.rows[i];
         if (f.position < 0) continue;
-        char*& text = At<char*>(object, f.position);
+        // The text variant keeps a String even where the standard field is a byte, so the slot may
+        // be unaligned: it is read and written byte-wise.
+        char* const null = nullptr;
+        char* const at = reinterpret_cast<char*>(object) + f.position;
         if (f.type == FieldType::String || f.type == FieldType::NestedString) {
+            char* text;
+            std::memcpy(&text, at, sizeof text);
             LSFreeString(text);
-            text = nullptr;
+            std::memcpy(at, &null, sizeof null);
         } else if (IsOwnedStringMember(object, f.position)) {
-            text = nullptr;
+            std::memcpy(at, &null, sizeof null);
         }
     }
 }
