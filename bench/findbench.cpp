@@ -71,13 +71,14 @@ int main(int argc, char** argv) {
     SetCurrentModelRoot(root);
     for (int k = 1; k < periods; ++k) {
         auto* p = CreateObjectAs<Period>(ClassPeriod);
-        p->name = LSCopyString(("P" + std::to_string(k + 1)).c_str());
+        const std::string name = std::string("P").append(std::to_string(k + 1));
+        p->name = LSCopyString(name.c_str());
         InsertPeriod(p, nullptr, false);
     }
     MakePeriodCurrent(root->firstPeriod);
     for (int i = 0; i < nodes; ++i) {
         auto* s = CreateObjectAs<Node>(ClassSupply);
-        const std::string name = (i % 2 ? "Plant " : "Site ") + std::to_string(i);
+        const std::string name = std::string(i % 2 ? "Plant " : "Site ").append(std::to_string(i));
         s->name = LSCopyString(name.c_str());
         AddNodeToGraph(root->topGraph, s);
         int k = 0;

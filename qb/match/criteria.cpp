@@ -252,12 +252,12 @@ bool EvaluateMatchExpression(MatchContext* context, double x, const char* criter
         expr = slot->expr;
     } else {
         const std::string words = LogicalWords(rest);
-        text = (*rest == '<' || *rest == '=' || *rest == '>') ? "x " + words : words;
+        text = (*rest == '<' || *rest == '=' || *rest == '>') ? std::string("x ").append(words) : words;
         const char* errorPos = nullptr;
         expr = ExprCompile(text.c_str(), &errorPos);
         if (expr != nullptr && !ExprIsCondition(expr)) {
             ExprFree(expr);
-            text = "x = " + words;
+            text = std::string("x = ").append(words);
             expr = ExprCompile(text.c_str(), &errorPos);
         }
         if (expr == nullptr) {
@@ -387,7 +387,7 @@ bool ContainsMatchKeyword(const char* text) {
     for (int i = 0; i < 7; ++i) {
         std::string word = MatchKeywords[i];
         word.pop_back();
-        const std::string search = (i < 6 ? "=" : ":") + word;
+        const std::string search = std::string(i < 6 ? "=" : ":").append(word);
         if (std::strstr(text, search.c_str()) != nullptr) return true;
     }
     return false;
