@@ -1,7 +1,8 @@
 // Fuzz target of the connector's package reading: the first byte picks the import state factory
 // (bits 0-1, and bit 4 for the second four) and whether the package is a gzip file (bit 2) and the
 // output gzip (bit 3); the rest is the package, written to a scratch file and converted by
-// Translator::ConvertFile.
+// Translator::ConvertFile. With bit 5 set the package goes instead to one of the conversions that
+// fill a table and write nothing (bit 0: the item branch prices, else the calendars).
 #include "fuzz/fuzz_support.h"
 
 #include "connector/parseStates/translator.h"
@@ -47,7 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string output = fuzzsupport::ScratchDir() + (gzipOutput ? "/package.imp.gz" : "/package.imp");
     tav::Translator translator;
     try {
-        translator.ConvertFile(input, output, kFactories[((choice & 3) | ((choice & 0x10) >> 2)) % std::size(kFactories)], gzipOutput);
+        if ((choice & 0x20) != 0) {
+            if ((choice & 1) != 0)
+                translator.ConvertItemBranchPrice(input);
+            else
+                translator.ConvertCalendar(input);
+        } else {
+            translator.ConvertFile(input, output, kFactories[((choice & 3) | ((choice & 0x10) >> 2)) % std::size(kFactories)],
+                                   gzipOutput);
+        }
     } catch (const KefException&) {
         // Refused input: the connector command reports it as its error.
     } catch (const std::exception&) {

@@ -54,6 +54,8 @@ seed connector_xml forecast.xml 020 "$t/connector/translator/packages/forecast.x
 seed connector_xml storage.xml 021 "$t/connector/translator/packages/storage.xml"
 seed connector_xml commodityManufacturing.xml 022 "$t/connector/translator/packages/commodityManufacturing.xml"
 seed connector_xml fixedProduction.xml 023 "$t/connector/translator/packages/fixedProduction.xml"
+seed connector_xml calendar_table.xml 040 "$t/connector/translator/packages/calendar.xml"
+seed connector_xml storage_item_prices.xml 041 "$t/connector/translator/packages/storage.xml"
 seed connector_xml root_Default.mgr 000 "$t/connector/translator/meta/Default.mgr"
 for f in "$t"/connector/writer/root/*.xml; do seed connector_xml "root_$(basename "$f")" 000 "$f"; done
 for f in entity_expansion external_dtd external_entity; do
