@@ -4,7 +4,8 @@
 // time of each and the edge crossings of both drawings counted by one counter. dot is a peer the
 // benchmark calls when it is installed (Debian: apt-get install graphviz), never a product dependency.
 //
-// Usage: layoutbench [nodes...]   (default 500 2000 10000)
+// Usage: layoutbench [--dot-limit SECONDS] [nodes...]   (default 500 2000 10000; dot is stopped after
+// the limit, default 600 s; a limit of 0 leaves dot out)
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QString>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -123,6 +125,22 @@ std::vector<Polyline> RunOurs(const Graph& g, double* seconds) {
     int x0, y0, right, y1;
     layout.boundingBox(&x0, &y0, &right, &y1);
     *seconds = Seconds(start);
+    // A digest of every node's place, so two builds can be compared on the same graph.
+    uint64_t digest = 1469598103934665603ull;
+    for (size_t i = 0; i < g.names.size(); ++i) {
+        int x, y;
+        layout.nodePosition(static_cast<uint32_t>(i + 1), &x, &y);
+        digest = (digest ^ static_cast<uint32_t>(x)) * 1099511628211ull;
+        digest = (digest ^ static_cast<uint32_t>(y)) * 1099511628211ull;
+    }
+    // How far the edges lean: the mean of |dx| over every edge piece (real ends and dummies) across
+    // the layers, in units of the mean node height, the smaller the straighter.
+    double lean = 0, pieces = 0, heights = 0;
+    for (size_t i = 0; i < g.names.size(); ++i) heights += g.height[i];
+    for (LayeredNode* v = layout.firstNode(); v != nullptr; v = v->next)
+        for (LayeredEdge* e = v->firstOut; e != nullptr; e = e->outNext, ++pieces) lean += std::abs(v->x - e->to->x);
+    std::fprintf(stderr, "%zu nodes: positions digest %016llx, mean lean %.2f\n", g.names.size(),
+                 static_cast<unsigned long long>(digest), pieces == 0 ? 0.0 : lean / pieces / (heights / g.names.size()));
     auto at = [right](const LayeredNode* n) { return Point(right - n->y, n->x); };
     std::vector<Polyline> out;
     for (size_t i = 0; i < g.names.size(); ++i) {
@@ -141,7 +159,26 @@ std::vector<Polyline> RunOurs(const Graph& g, double* seconds) {
     return out;
 }
 
-std::vector<Polyline> RunDot(const QString& dot, const Graph& g, const QString& dir, int n, double* seconds) {
+// The engine's time to the end of each stage, each from a fresh engine on the same graph: layering,
+// layering + ordering, the whole run. The stage times are the differences.
+void StageTimes(const Graph& g, double out[3]) {
+    const LayeredPhase phases[3] = {LayeredPhase::Layering, LayeredPhase::Ordering, LayeredPhase::All};
+    for (int p = 0; p < 3; ++p) {
+        const auto start = std::chrono::steady_clock::now();
+        LayeredLayout layout(1);
+        for (size_t i = 0; i < g.names.size(); ++i) layout.addNode(static_cast<uint32_t>(i + 1), g.width[i], g.height[i]);
+        for (auto [a, b] : g.edges)
+            if (!layout.findEdge(a + 1, b + 1)) layout.addEdge(a + 1, b + 1);
+        layout.run(phases[p]);
+        out[p] = Seconds(start);
+    }
+    out[2] -= out[1];
+    out[1] -= out[0];
+}
+
+// dot's drawing, or nothing when it fails or runs past the limit (its time is then the limit).
+std::vector<Polyline> RunDot(const QString& dot, const Graph& g, const QString& dir, int n, int limitSeconds,
+                             double* seconds, bool* timedOut) {
     const QString path = dir + QString("/tiers_%1.dot").arg(n);
     {
         std::ofstream f(path.toStdString());
@@ -154,9 +191,14 @@ std::vector<Polyline> RunDot(const QString& dot, const Graph& g, const QString& 
     QProcess process;
     const auto start = std::chrono::steady_clock::now();
     process.start(dot, QStringList{"-Tplain", path});
-    process.waitForFinished(-1);
+    *timedOut = !process.waitForFinished(limitSeconds * 1000);
     *seconds = Seconds(start);
     std::vector<Polyline> out;
+    if (*timedOut) {
+        process.kill();
+        process.waitForFinished(-1);
+        return out;
+    }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         std::fprintf(stderr, "dot failed: %s\n", process.readAllStandardError().constData());
         return out;
@@ -184,30 +226,37 @@ std::vector<Polyline> RunDot(const QString& dot, const Graph& g, const QString& 
 
 int main(int argc, char** argv) {
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    int dotLimit = 600;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--dot-limit" && i + 1 < argc) dotLimit = std::atoi(argv[++i]);
+        else sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty()) sizes = {500, 2000, 10000};
-    const QString dot = QStandardPaths::findExecutable("dot");
-    if (dot.isEmpty())
+    const QString dot = dotLimit > 0 ? QStandardPaths::findExecutable("dot") : QString();
+    if (dot.isEmpty() && dotLimit > 0)
         std::printf("dot (Graphviz) is not installed; install it to compare (Debian: apt-get install graphviz).\n"
                     "Only our engine is measured.\n\n");
     QTemporaryDir dir;
-    std::printf("| nodes | edges | our time | dot time | our crossings | dot crossings |\n|---|---|---|---|---|---|\n");
+    std::printf("| nodes | edges | our time | layering | ordering | coordinates | dot time | our crossings | dot crossings |\n"
+                "|---|---|---|---|---|---|---|---|---|\n");
     for (int n : sizes) {
         const Graph g = MakeTiers(n, 55);
-        double ours = 0, theirs = 0;
+        double ours = 0, theirs = 0, stages[3];
         const long long ourCrossings = CountCrossings(RunOurs(g, &ours));
+        StageTimes(g, stages);
         std::fprintf(stderr, "%d nodes: our engine %.3f s, %lld crossings%s\n", n, ours, ourCrossings,
                      dot.isEmpty() ? "" : "; dot runs");
         std::string dotTime = "-", dotCrossings = "-";
         if (!dot.isEmpty()) {
-            const std::vector<Polyline> drawing = RunDot(dot, g, dir.path(), n, &theirs);
+            bool timedOut = false;
+            const std::vector<Polyline> drawing = RunDot(dot, g, dir.path(), n, dotLimit, &theirs, &timedOut);
             char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "%.3f s", theirs);
+            std::snprintf(buffer, sizeof buffer, timedOut ? "> %.0f s (stopped)" : "%.3f s", theirs);
             dotTime = buffer;
-            dotCrossings = std::to_string(CountCrossings(drawing));
+            if (!timedOut) dotCrossings = std::to_string(CountCrossings(drawing));
         }
-        std::printf("| %d | %zu | %.3f s | %s | %lld | %s |\n", n, g.edges.size(), ours, dotTime.c_str(), ourCrossings,
-                    dotCrossings.c_str());
+        std::printf("| %d | %zu | %.3f s | %.3f s | %.3f s | %.3f s | %s | %lld | %s |\n", n, g.edges.size(), ours,
+                    stages[0], stages[1], stages[2], dotTime.c_str(), ourCrossings, dotCrossings.c_str());
         std::fflush(stdout);
     }
     return 0;
