@@ -4,8 +4,9 @@
 // time of each and the edge crossings of both drawings counted by one counter. dot is a peer the
 // benchmark calls when it is installed (Debian: apt-get install graphviz), never a product dependency.
 //
-// Usage: layoutbench [--dot-limit SECONDS] [nodes...]   (default 500 2000 10000; dot is stopped after
-// the limit, default 600 s; a limit of 0 leaves dot out)
+// Usage: layoutbench [--force] [--dot-limit SECONDS] [nodes...]   (default 500 2000 10000; dot is stopped after
+// the limit, default 600 s; a limit of 0 leaves dot out). With --force the force-directed engine is
+// measured instead, on the same graphs.
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QString>
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <random>
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/forcedirected.h"
 #include "layout/layered.h"
 #include "layout/layered_int.h"
 
@@ -159,21 +162,60 @@ std::vector<Polyline> RunOurs(const Graph& g, double* seconds) {
     return out;
 }
 
-// The engine's time to the end of each stage, each from a fresh engine on the same graph: layering,
-// layering + ordering, the whole run. The stage times are the differences.
-void StageTimes(const Graph& g, double out[3]) {
+// Processor time of this process (the machine is shared: wall time of one run varies widely).
+double CpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// The engine's processor time to the end of each stage, each from a fresh engine on the same graph
+// and the least of `repeats` runs: layering, layering + ordering, the whole run. out[0..2] are the
+// stage times (the differences), out[3] the whole run.
+void StageTimes(const Graph& g, int repeats, double out[4]) {
     const LayeredPhase phases[3] = {LayeredPhase::Layering, LayeredPhase::Ordering, LayeredPhase::All};
+    double best[3];
     for (int p = 0; p < 3; ++p) {
-        const auto start = std::chrono::steady_clock::now();
-        LayeredLayout layout(1);
-        for (size_t i = 0; i < g.names.size(); ++i) layout.addNode(static_cast<uint32_t>(i + 1), g.width[i], g.height[i]);
-        for (auto [a, b] : g.edges)
-            if (!layout.findEdge(a + 1, b + 1)) layout.addEdge(a + 1, b + 1);
-        layout.run(phases[p]);
-        out[p] = Seconds(start);
+        best[p] = 1e300;
+        for (int r = 0; r < repeats; ++r) {
+            const double start = CpuSeconds();
+            LayeredLayout layout(1);
+            for (size_t i = 0; i < g.names.size(); ++i) layout.addNode(static_cast<uint32_t>(i + 1), g.width[i], g.height[i]);
+            for (auto [a, b] : g.edges)
+                if (!layout.findEdge(a + 1, b + 1)) layout.addEdge(a + 1, b + 1);
+            layout.run(phases[p]);
+            best[p] = std::min(best[p], CpuSeconds() - start);
+        }
     }
-    out[2] -= out[1];
-    out[1] -= out[0];
+    out[0] = best[0];
+    out[1] = std::max(0.0, best[1] - best[0]);
+    out[2] = std::max(0.0, best[2] - best[1]);
+    out[3] = best[2];
+}
+
+// The force-directed engine on the same graph (edges undirected, sizes unused): processor time,
+// passes, and the mean edge length over the mean distance between two nodes (how much the springs
+// pulled neighbours together; about 1 for a drawing that ignores the edges).
+void RunForce(const Graph& g, double* seconds, int* passes, double* pull) {
+    const double start = CpuSeconds();
+    ForceDirectedLayout spring;
+    for (size_t i = 0; i < g.names.size(); ++i) spring.addNode(static_cast<uint32_t>(i + 1));
+    for (auto [a, b] : g.edges) spring.addEdge(a + 1, b + 1);
+    spring.run();
+    *seconds = CpuSeconds() - start;
+    *passes = spring.passes();
+    auto at = [&](int i) {
+        int x, y;
+        spring.nodePosition(static_cast<uint32_t>(i + 1), &x, &y);
+        return Point(x, y);
+    };
+    auto distance = [](const Point& p, const Point& q) { return std::hypot(p.first - q.first, p.second - q.second); };
+    double edges = 0, pairs = 0;
+    for (auto [a, b] : g.edges) edges += distance(at(a), at(b));
+    std::mt19937 random(7);
+    const int n = static_cast<int>(g.names.size());
+    for (int k = 0; k < 10000; ++k) pairs += distance(at(static_cast<int>(random() % n)), at(static_cast<int>(random() % n)));
+    *pull = g.edges.empty() || pairs == 0 ? 0.0 : (edges / g.edges.size()) / (pairs / 10000);
 }
 
 // dot's drawing, or nothing when it fails or runs past the limit (its time is then the limit).
@@ -227,8 +269,10 @@ std::vector<Polyline> RunDot(const QString& dot, const Graph& g, const QString& 
 int main(int argc, char** argv) {
     std::vector<int> sizes;
     int dotLimit = 600;
+    bool force = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--dot-limit" && i + 1 < argc) dotLimit = std::atoi(argv[++i]);
+        if (std::string(argv[i]) == "--force") force = true;
+        else if (std::string(argv[i]) == "--dot-limit" && i + 1 < argc) dotLimit = std::atoi(argv[++i]);
         else sizes.push_back(std::atoi(argv[i]));
     }
     if (sizes.empty()) sizes = {500, 2000, 10000};
@@ -236,14 +280,26 @@ int main(int argc, char** argv) {
     if (dot.isEmpty() && dotLimit > 0)
         std::printf("dot (Graphviz) is not installed; install it to compare (Debian: apt-get install graphviz).\n"
                     "Only our engine is measured.\n\n");
+    if (force) {
+        std::printf("| nodes | edges | force-directed CPU | passes | edge length / mean distance |\n|---|---|---|---|---|\n");
+        for (int n : sizes) {
+            const Graph g = MakeTiers(n, 55);
+            double seconds = 0, pull = 0;
+            int passes = 0;
+            RunForce(g, &seconds, &passes, &pull);
+            std::printf("| %d | %zu | %.3f s | %d | %.3f |\n", n, g.edges.size(), seconds, passes, pull);
+            std::fflush(stdout);
+        }
+        return 0;
+    }
     QTemporaryDir dir;
-    std::printf("| nodes | edges | our time | layering | ordering | coordinates | dot time | our crossings | dot crossings |\n"
-                "|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| nodes | edges | our wall time | our CPU (least of 3) | layering | ordering | coordinates | dot wall time "
+                "| our crossings | dot crossings |\n|---|---|---|---|---|---|---|---|---|---|\n");
     for (int n : sizes) {
         const Graph g = MakeTiers(n, 55);
-        double ours = 0, theirs = 0, stages[3];
+        double ours = 0, theirs = 0, stages[4];
         const long long ourCrossings = CountCrossings(RunOurs(g, &ours));
-        StageTimes(g, stages);
+        StageTimes(g, 3, stages);
         std::fprintf(stderr, "%d nodes: our engine %.3f s, %lld crossings%s\n", n, ours, ourCrossings,
                      dot.isEmpty() ? "" : "; dot runs");
         std::string dotTime = "-", dotCrossings = "-";
@@ -255,8 +311,8 @@ int main(int argc, char** argv) {
             dotTime = buffer;
             if (!timedOut) dotCrossings = std::to_string(CountCrossings(drawing));
         }
-        std::printf("| %d | %zu | %.3f s | %.3f s | %.3f s | %.3f s | %s | %lld | %s |\n", n, g.edges.size(), ours,
-                    stages[0], stages[1], stages[2], dotTime.c_str(), ourCrossings, dotCrossings.c_str());
+        std::printf("| %d | %zu | %.3f s | %.3f s | %.3f s | %.3f s | %.3f s | %s | %lld | %s |\n", n, g.edges.size(), ours,
+                    stages[3], stages[0], stages[1], stages[2], dotTime.c_str(), ourCrossings, dotCrossings.c_str());
         std::fflush(stdout);
     }
     return 0;
