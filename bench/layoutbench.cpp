@@ -4,9 +4,9 @@
 // time of each and the edge crossings of both drawings counted by one counter. dot is a peer the
 // benchmark calls when it is installed (Debian: apt-get install graphviz), never a product dependency.
 //
-// Usage: layoutbench [--force] [--dot-limit SECONDS] [nodes...]   (default 500 2000 10000; dot is stopped after
+// Usage: layoutbench [--force] [--repeats N] [--dot-limit SECONDS] [nodes...]   (default 500 2000 10000; dot is stopped after
 // the limit, default 600 s; a limit of 0 leaves dot out). With --force the force-directed engine is
-// measured instead, on the same graphs.
+// measured instead, on the same graphs. The engine's processor times are the least of N runs (3).
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QString>
@@ -270,8 +270,10 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     int dotLimit = 600;
     bool force = false;
+    int repeats = 3;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--force") force = true;
+        else if (std::string(argv[i]) == "--repeats" && i + 1 < argc) repeats = std::max(1, std::atoi(argv[++i]));
         else if (std::string(argv[i]) == "--dot-limit" && i + 1 < argc) dotLimit = std::atoi(argv[++i]);
         else sizes.push_back(std::atoi(argv[i]));
     }
@@ -293,13 +295,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     QTemporaryDir dir;
-    std::printf("| nodes | edges | our wall time | our CPU (least of 3) | layering | ordering | coordinates | dot wall time "
-                "| our crossings | dot crossings |\n|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| nodes | edges | our wall time | our CPU (least of %d) | layering | ordering | coordinates | dot wall time "
+                "| our crossings | dot crossings |\n|---|---|---|---|---|---|---|---|---|---|\n", repeats);
     for (int n : sizes) {
         const Graph g = MakeTiers(n, 55);
         double ours = 0, theirs = 0, stages[4];
         const long long ourCrossings = CountCrossings(RunOurs(g, &ours));
-        StageTimes(g, 3, stages);
+        StageTimes(g, repeats, stages);
         std::fprintf(stderr, "%d nodes: our engine %.3f s, %lld crossings%s\n", n, ours, ourCrossings,
                      dot.isEmpty() ? "" : "; dot runs");
         std::string dotTime = "-", dotCrossings = "-";

@@ -4,6 +4,7 @@
 #include "foundation/util/kefexception.h"
 
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -12,6 +13,14 @@ std::uint32_t gPrecision = 2;
 // Line breaks inside a value or tag would end the command line early on the reader's side.
 void AppendOneLine(CmdLine& line, std::string_view value)
 {
+    if (value.empty())
+        return;
+    // Nearly every value is one line already: two vectorised searches settle that.
+    if (std::memchr(value.data(), '\n', value.size()) == nullptr &&
+        std::memchr(value.data(), '\r', value.size()) == nullptr) {
+        line.AppendRaw(value);
+        return;
+    }
     std::size_t start = 0;
     for (std::size_t at = 0; at < value.size(); ++at) {
         if (value[at] == '\r' || value[at] == '\n') {
