@@ -54,8 +54,18 @@ seed connector_xml forecast.xml 020 "$t/connector/translator/packages/forecast.x
 seed connector_xml storage.xml 021 "$t/connector/translator/packages/storage.xml"
 seed connector_xml commodityManufacturing.xml 022 "$t/connector/translator/packages/commodityManufacturing.xml"
 seed connector_xml fixedProduction.xml 023 "$t/connector/translator/packages/fixedProduction.xml"
-seed connector_xml calendar_table.xml 040 "$t/connector/translator/packages/calendar.xml"
-seed connector_xml storage_item_prices.xml 041 "$t/connector/translator/packages/storage.xml"
+seed connector_xml process.xml 200 "$t/connector/translator/packages/process.xml"
+seed connector_xml process_gzip_output.xml 210 "$t/connector/translator/packages/process.xml"
+seed connector_xml process_routings.xml 200 "$t/connector/states/process_routings.xml"
+line connector_xml process_lot_zero '\200<vopr-extract><operationList><operation><operationCode>OP5</operationCode><resourceSetList><resourceSet><operationBorList><operationBor><bucketList><bucket startDate="2009-01-05"><lotMultiple>0</lotMultiple></bucket></bucketList></operationBor></operationBorList></resourceSet></resourceSetList></operation></operationList></vopr-extract>'
+seed connector_xml demand.xml 040 "$t/connector/translator/packages/demand.xml"
+for f in "$t"/connector/states/demand_*.xml; do seed connector_xml "$(basename "$f")" 040 "$f"; done
+seed connector_xml supply.xml 041 "$t/connector/translator/packages/supply.xml"
+for f in "$t"/connector/states/supply*.xml; do seed connector_xml "states_$(basename "$f")" 041 "$f"; done
+seed connector_xml transfer.xml 042 "$t/connector/translator/packages/transfer.xml"
+for f in "$t"/connector/states/transfer*.xml; do seed connector_xml "states_$(basename "$f")" 042 "$f"; done
+seed connector_xml calendar_table.xml 100 "$t/connector/translator/packages/calendar.xml"
+seed connector_xml storage_item_prices.xml 101 "$t/connector/translator/packages/storage.xml"
 seed connector_xml root_Default.mgr 000 "$t/connector/translator/meta/Default.mgr"
 for f in "$t"/connector/writer/root/*.xml; do seed connector_xml "root_$(basename "$f")" 000 "$f"; done
 for f in entity_expansion external_dtd external_entity; do

@@ -14,9 +14,13 @@
 #include "connector/parseStates/itembranchstates.h"
 #include "connector/parseStates/manufacturingstates.h"
 #include "connector/parseStates/periodstates.h"
+#include "connector/parseStates/preprocessstates.h"
+#include "connector/parseStates/processstates.h"
 #include "connector/parseStates/rootstate.h"
 #include "connector/parseStates/runflags.h"
 #include "connector/parseStates/storagestates.h"
+#include "connector/parseStates/supplystates.h"
+#include "connector/parseStates/transferstates.h"
 #include "foundation/util/connectorlog.h"
 #include "foundation/util/kefexception.h"
 #include "foundation/xml/xmlsaxparser.h"
@@ -233,6 +237,33 @@ void Translator::ConvertItemBranchPrice(const std::string& rInputFile)
     Trace("Finished ConvertItemBranchPrice");
 }
 
+void Translator::ConvertProcesses(const std::string& rInputFile, const std::string& rOutputFile, bool gzip)
+{
+    REQUIRE(!rInputFile.empty());
+    Trace("ConvertProcesses");
+    // The holder closes the file on every way out: a failed pass keeps the lines written before.
+    std::unique_ptr<OutputFileStream> output = OpenOutputFile(rOutputFile, gzip);
+    XmlSaxParser parser;
+    // Both tables outlive a command; a second refresh in the same process must see only the
+    // routings of its own extract.
+    routingTimeMap.clear();
+    operationRoutingMap.clear();
+    parser.Parse(rInputFile,
+                 new PreProcessState(output->Stream(), processNodeMap, routingOperationSetMap, routingRecordMap,
+                                     routingNameMap, operationRoutingMap, routingTimeMap, *this),
+                 0);
+    Trace("Finished PreProcessState");
+    parser.Parse(rInputFile,
+                 new ProcessState(output->Stream(), processNodeMap, routingOperationSetMap, routingRecordMap,
+                                  resourceMap, commodityMap, storageNodes, machineNodeMap, branchMap, routingNameMap,
+                                  fixedProductionMap, operationRoutingMap, routingTimeMap, *this),
+                 0);
+    Trace("Finished ProcessState");
+    Trace("Start Blocking");
+    BlockRegistry::Instance().SetBlockFilePath(rOutputFile);
+    Trace("Finished ConvertProcesses");
+}
+
 void Translator::WriteTimeUoms(const std::string& rOutputFile, bool gzip)
 {
     OutputFileStream file(rOutputFile, OpenedBefore(rOutputFile), gzip);
@@ -320,6 +351,25 @@ XmlImportState* Translator::CreateFixedProductionState(std::ostream&)
 {
     Trace("CreateFixedProductionState");
     return new FixedProductionState(&fixedProductionMap);
+}
+
+XmlImportState* Translator::CreateDemandState(std::ostream& out)
+{
+    Trace("CreateDemandState");
+    return new DemandState(out, storageNodes, demandNodeMap, branchMap, itemPriceMap, commodityMap, customerItemLists,
+                           *this);
+}
+
+XmlImportState* Translator::CreateSupplyState(std::ostream& out)
+{
+    Trace("CreateSupplyState");
+    return new SupplyState(out, branchMap, supplierMap, supplierItemMap, commodityMap, *this);
+}
+
+XmlImportState* Translator::CreateTransferOrderState(std::ostream& out)
+{
+    Trace("CreateTransferOrderState");
+    return new TransferOrderState(out, &periodHorizon, *this);
 }
 
 // ---- refresh steps ------------------------------------------------------------------------------
@@ -449,6 +499,113 @@ void Translator::RefreshStorage(const std::string& inputDir, const std::string& 
     freshOutput = false;
     registry.SetBranchMap(branchMap);
     Trace("Finished Refreshing Storage. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshProcess(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!refreshedPackages.count("Storage"))
+        RefreshStorage(inputDir, outputDir, gzip);
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("Process"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Process");
+    auto [input, output] = StepPaths("Process", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    RefreshCommodityManufacturing(inputDir, outputDir, gzip);
+    ConvertProcesses(input, output, gzip);
+    freshOutput = false;
+    Trace("Finished Refreshing Process. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshDemand(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!refreshedPackages.count("Storage"))
+        RefreshStorage(inputDir, outputDir, gzip);
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("Demand"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Demand");
+    auto [input, output] = StepPaths("Demand", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreateDemandState, gzip);
+    freshOutput = false;
+    Trace("Finished Refreshing Demand. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshSupply(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!refreshedPackages.count("Storage"))
+        RefreshStorage(inputDir, outputDir, gzip);
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("Supply"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Supply");
+    auto [input, output] = StepPaths("Supply", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreateSupplyState, gzip);
+    BlockRegistry::Instance().SetBlockFilePath(output);
+    freshOutput = false;
+    Trace("Finished Refreshing Supply. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshTransfer(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Transfer");
+    if (!combinedOutput)
+        freshOutput = true;
+    // Converted every time it is called; the entry only tells later steps that it ran.
+    EnterPackage("Transfer");
+    RefreshPeriod(inputDir, outputDir, gzip);
+    auto [input, output] = StepPaths("Transfer", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreateTransferOrderState, gzip);
+    freshOutput = false;
+    Trace("Finished Refreshing Transfer. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshEnterpriseForecast(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing EnterpriseForecast");
+    combinedOutput = true;
+    freshOutput = !packageAlreadyRun;
+    RefreshForecast(inputDir, outputDir, gzip);
+    freshOutput = false;
+    RefreshDemand(inputDir, outputDir, gzip);
+    freshOutput = false;
+    combinedOutput = false;
+    Trace("Finished Refreshing EnterpriseForecast. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshSupplier(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Supplier");
+    combinedOutput = true;
+    freshOutput = !packageAlreadyRun;
+    RefreshSupply(inputDir, outputDir, gzip);
+    freshOutput = false;
+    combinedOutput = false;
+    Trace("Finished Refreshing Supplier. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshTransferOrders(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing TransferOrders");
+    combinedOutput = true;
+    freshOutput = !packageAlreadyRun;
+    RefreshTransfer(inputDir, outputDir, gzip);
+    freshOutput = false;
+    combinedOutput = false;
+    Trace("Finished Refreshing TransferOrders. Elapsed time " + ElapsedTime(start));
 }
 
 void Translator::RefreshConfiguration(const std::string& inputDir, const std::string& outputDir, bool gzip)
