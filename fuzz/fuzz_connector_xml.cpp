@@ -2,7 +2,9 @@
 // (bits 0-1, bit 4 for the second four and bit 5 for the third) and whether the package is a gzip file (bit 2) and the
 // output gzip (bit 3); the rest is the package, written to a scratch file and converted by
 // Translator::ConvertFile. With bit 7 set the package is a process package instead, converted by
-// Translator::ConvertProcesses (both passes over the one file).
+// Translator::ConvertProcesses (both passes over the one file). With bit 6 set (and not bit 7) the
+// package goes to one of the conversions that fill a table and write nothing (bit 0: the item branch
+// prices, else the calendars).
 #include "fuzz/fuzz_support.h"
 
 #include "connector/parseStates/translator.h"
@@ -64,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         if (choice & 0x80)
             translator.ConvertProcesses(input, output, gzipOutput);
+        else if ((choice & 0x40) != 0 && (choice & 1) != 0)
+            translator.ConvertItemBranchPrice(input);
+        else if ((choice & 0x40) != 0)
+            translator.ConvertCalendar(input);
         else
             translator.ConvertFile(input, output, kFactories[FactoryIndex(choice) % std::size(kFactories)], gzipOutput);
     } catch (const KefException&) {
