@@ -1,7 +1,8 @@
 // Fuzz target of the connector's package reading: the first byte picks the import state factory
 // (bits 0-1, bit 4 for the second four and bit 5 for the third and fourth) and whether the package is a gzip file (bit 2) and the
 // output gzip (bit 3); the rest is the package, written to a scratch file and converted by
-// Translator::ConvertFile.
+// Translator::ConvertFile. With bit 7 set the package is a process package instead, converted by
+// Translator::ConvertProcesses (both passes over the one file).
 #include "fuzz/fuzz_support.h"
 
 #include "connector/parseStates/connectorparameters.h"
@@ -77,14 +78,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     translator.customerItemLists["A9"].push_back(tav::CustomerDemand{"C7", {demand}});
     const tav::Translator::StateFactory factory = kFactories[FactoryIndex(choice) % std::size(kFactories)];
     try {
-        // The sourcing pass reads the customer map that the customer pass fills from the same file.
-        if (factory == &tav::Translator::CreateCustomerSourcingState) {
-            try {
-                translator.ConvertFile(input, output, &tav::Translator::CreateCustomerState, gzipOutput);
-            } catch (const KefException&) {
+        if (choice & 0x80) {
+            translator.ConvertProcesses(input, output, gzipOutput);
+        } else {
+            // The sourcing pass reads the customer map that the customer pass fills from the same file.
+            if (factory == &tav::Translator::CreateCustomerSourcingState) {
+                try {
+                    translator.ConvertFile(input, output, &tav::Translator::CreateCustomerState, gzipOutput);
+                } catch (const KefException&) {
+                }
             }
+            translator.ConvertFile(input, output, factory, gzipOutput);
         }
-        translator.ConvertFile(input, output, factory, gzipOutput);
     } catch (const KefException&) {
         // Refused input: the connector command reports it as its error.
     } catch (const std::exception&) {

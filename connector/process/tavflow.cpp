@@ -230,6 +230,7 @@ PackageFlowList forecastPackage("Forecast", refreshRegistry);
 PackageFlowList periodPackage("Period", refreshRegistry);
 PackageFlowList supplyPackage("Supply", refreshRegistry);
 PackageFlowList storagePackage("Storage", refreshRegistry);
+PackageFlowList processPackage("Process", refreshRegistry);
 PackageFlowList transferPackage("Transfer", refreshRegistry);
 PackageFlowList demandPackage("Demand", refreshRegistry);
 PackageFlowList customerPackage("Customer", refreshRegistry);
@@ -383,6 +384,15 @@ public:
     }
 };
 
+class ProcessFlow : public TracedFlow {
+public:
+    ProcessFlow() : TracedFlow("RefreshProcess") { processPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshProcess(first, second, refreshGzip); });
+    }
+};
+
 class TransferFlow : public TracedFlow {
 public:
     TransferFlow() : TracedFlow("RefreshTransfer") { transferPackage.Add(this); }
@@ -426,6 +436,7 @@ ForecastFlow forecastFlow;
 PeriodFlow periodFlow;
 SupplyFlow supplyFlow;
 StorageFlow storageFlow;
+ProcessFlow processFlow;
 TransferFlow transferFlow;
 DemandFlow demandFlow;
 CustomerFlow customerFlow;
