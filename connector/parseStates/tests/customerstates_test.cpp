@@ -157,6 +157,30 @@ TEST_F(CustomerStatesTest, TwoItemsOfOneCustomerShareOneBlockAndItemsComeInCodeO
     EXPECT_NE(lines[7].find("<x> \"370\" <y> \"60\""), std::string::npos) << lines[7];
 }
 
+TEST_F(CustomerStatesTest, NameWithTheConcatenatorAndASecondListGoOnCounting)
+{
+    const std::string customer = R"(<customer><customerCode>K1</customerCode><name>Kes^trel</name><itemPriceList>
+        <itemPrice><itemCode>P9</itemCode><branchCode>B1</branchCode><bucketList>
+        <bucket startDate="2024-01-01"><price>3</price></bucket></bucketList></itemPrice></itemPriceList></customer>)";
+    RecordDemand();
+    ASSERT_EQ(RunText("<vopr-extract><customerList>" + customer + "</customerList><customerList/></vopr-extract>"),
+              "ok");
+    Strings sets, positions;
+    for (const std::string& line : lines) {
+        if (line.rfind("addnodetoset", 0) == 0)
+            sets.push_back(line);
+        const std::size_t x = line.find("<x>");
+        if (x != std::string::npos)
+            positions.push_back(line.substr(x, line.find(" <", line.find("<y>")) - x));
+    }
+    EXPECT_EQ(sets, (Strings{"addnodetoset \"BL^DM^Kes^trel^Demand\" \"DM^Kes^trel^Bolt^Demand\" \"DM^K1^P9^Demand\"",
+                             "addnodetoset \"BL^Kes\" \"BL^DM^Kes^trel^Demand\"",
+                             "addnodetoset \"BL^DM^Kes^trel^Demand\" \"DM^Kes^trel^Bolt^Demand\" \"DM^K1^P9^Demand\"",
+                             "addnodetoset \"BL^Kes\" \"BL^DM^Kes^trel^Demand\""}));
+    EXPECT_EQ(positions, (Strings{"<x> \"350\" <y> \"40\"", "<x> \"360\" <y> \"50\"", "<x> \"370\" <y> \"60\"",
+                                  "<x> \"380\" <y> \"70\""}));
+}
+
 TEST_F(CustomerStatesTest, RejectedItemPricesAreWarnedAndGiveNoNode)
 {
     const std::string xml = R"(<vopr-extract>
