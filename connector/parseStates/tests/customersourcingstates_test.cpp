@@ -257,6 +257,44 @@ TEST_F(CustomerSourcingStatesTest, WeightModeReadsTheWeightElements)
     EXPECT_EQ(Warnings(), Strings{"Warning(1): weightCapacity element in bucket is empty."});
 }
 
+TEST_F(CustomerSourcingStatesTest, ASecondListRepeatsTheBlocksAndPositionsGoOn)
+{
+    const std::string list = "<customerTransportModeList>" + Mode("K1", "B1", kOneBucket) + "</customerTransportModeList>";
+    ASSERT_EQ(RunText("<vopr-extract>" + list + list + "</vopr-extract>"), "ok");
+    Strings blocks;
+    for (const std::string& line : Containing("blockset"))
+        blocks.push_back(line);
+    const Strings once = {"blockset \"BL^DM^Kestrel^Receiving\"", "blockset \"BL^DM^Kestrel^Delay\"",
+                          "blockset \"BL^DM^Kestrel^InTransit\"", "blockset \"BL^DM^Kestrel^TransportConstraint\"",
+                          "blockset \"BL^Kestrel\"", "blockset \"BL^Customers\""};
+    Strings twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(blocks, twice);
+    // Ten positioned nodes in the first list; the second list's transport controller is the eleventh.
+    const Strings controllers = Containing("<type> \"Controller\" <name> \"CO^DC_TR_C");
+    ASSERT_EQ(controllers.size(), 2u);
+    EXPECT_NE(controllers[1].find("<x> \"400\" <y> \"130\""), std::string::npos) << controllers[1];
+}
+
+TEST_F(CustomerSourcingStatesTest, NamesUseTheConcatenatorOfTheRoot)
+{
+    ConnectorParameters::Instance().SetConcatenator("#");
+    translator.customerMap.clear();
+    translator.storageNodes.clear();
+    AddCustomerNode("P9", "Bolt");
+    tav::CustomerNode node = translator.customerMap.at("P9^K1");
+    translator.customerMap.clear();
+    node.integrationId = "K1#P9#Demand";
+    node.name = "Kestrel#Bolt#Demand";
+    translator.customerMap["P9#K1"] = node;
+    ASSERT_EQ(RunText(Document(Mode("K1", "B1", kOneBucket))), "ok");
+    // addnode, two attaches, the arc in, the constraint set, the arc to the receiving controller
+    EXPECT_EQ(Containing("CO#DC_TR_C#North#Kestrel#Truck").size(), 6u);
+    EXPECT_EQ(Containing("addnodetoset \"BL#DM#Kestrel#Receiving\" \"CO#DC_GR#Kestrel\" \"CO#DC_GR#K1\"").size(), 1u);
+    EXPECT_EQ(Containing("<toId> \"DM#K1#P9#Demand\"").size(), 1u);
+    EXPECT_EQ(Containing("addnodetoset \"BL#Kestrel\" \"BL#DM#Kestrel#Delay\"").size(), 1u);
+}
+
 TEST_F(CustomerSourcingStatesTest, NoListWritesNothingAndDamagedBucketsFail)
 {
     ASSERT_EQ(RunText("<vopr-extract><customerList/></vopr-extract>"), "ok");
