@@ -10,6 +10,7 @@
 #include "kernel/create.h"
 #include "kernel/fields.h"
 #include "kernel/fieldvariants.h"
+#include "kernel/heap.h"
 #include "kernel/lpindex.h"
 #include "kernel/ls.h"
 #include "kernel/nodeclasses.h"
@@ -180,8 +181,10 @@ int InitModelEngine()
         SetPanicSaveHandler(PanicSave);
         InstallCrashHandlers();
     }
-    // 6. The runtime class table. Pending: the object pool when QorbEnableMemoryManager is set.
-    LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
+    // 6. The runtime class table. Pending: the object pool when QorbEnableMemoryManager is set. The
+    // heap grows in large steps backed by huge pages (large models create millions of objects).
+    TuneModelHeap();
+    LSInit(SysDescList, ModelHeapAlloc, std::free, ModelHeapAlloc, ModelHeapRealloc, std::free);
     // The matrix generators' class methods live in the solver.
     InstallMatrixGenMethods();
     InstallNodeFamilyGenerators();

@@ -2,7 +2,9 @@
 // arc), currency rates rebased on the base currency, and the "Base Default Currency".
 #include "symfile/symfixups.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "console/graphmode.h"
 #include "kernel/classids.h"
@@ -70,10 +72,25 @@ double& DoubleAt(void* record, int32_t position) {
 template <size_t N>
 void NegateCosts(LoadSave* owner, Bucket* first, const RevenuePair (&pairs)[N], uint32_t periods) {
     const int32_t bucketClass = GetObjBucketClass(owner);
-    if (bucketClass < 0) return;
-    for (const RevenuePair& pair : pairs) {
-        const int32_t revenue = DoublePosition(bucketClass, pair.revenue);
-        const int32_t cost = DoublePosition(bucketClass, pair.cost);
+    if (bucketClass < 0 || bucketClass >= ClassCount) return;
+    // The positions per bucket class, looked up by label once (the standard tables do not change).
+    static int32_t positions[ClassCount][N][2];
+    static bool known[ClassCount];
+    static const RevenuePair* builtFor = nullptr;
+    if (builtFor != pairs) {
+        std::fill(std::begin(known), std::end(known), false);
+        builtFor = pairs;
+    }
+    if (!known[bucketClass]) {
+        for (size_t i = 0; i < N; ++i) {
+            positions[bucketClass][i][0] = DoublePosition(bucketClass, pairs[i].revenue);
+            positions[bucketClass][i][1] = DoublePosition(bucketClass, pairs[i].cost);
+        }
+        known[bucketClass] = true;
+    }
+    for (size_t i = 0; i < N; ++i) {
+        const int32_t revenue = positions[bucketClass][i][0];
+        const int32_t cost = positions[bucketClass][i][1];
         if (revenue < 0 || cost < 0) continue;
         uint32_t n = periods;
         for (Bucket* b = first; b != nullptr && n > 0; b = reinterpret_cast<Bucket*>(b->base.base.next), --n)

@@ -75,6 +75,18 @@ int FindPairEntry(const char* tag) {
     return CompareTags(**hi, tag) == 0 ? static_cast<int>(hi - g_line.pairs) : -1;
 }
 
+// Hash of a tag text from its second character on, the part the lookups compare.
+uint64_t TagHash(const char* text) {
+    uint64_t h = 1469598103934665603ULL;
+    for (const char* p = text + 1; *p != 0; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 1099511628211ULL;
+    return h;
+}
+
+void SetFilterBit(SymLineTagFilter* filter, uint64_t hash) {
+    const unsigned bit = static_cast<unsigned>(hash >> 56);
+    filter->bits[bit >> 6] |= uint64_t{1} << (bit & 63);
+}
+
 void Mark(int position) {
     if (position >= 0 && position < kSymMaxWords) g_line.readMarks[position] = 1;
 }
@@ -144,6 +156,28 @@ char* GetTagValueByText(char* buffer, int wordCount, char** words, const char* t
     std::strncpy(buffer, words[found + 1], kSymValueBufferSize - 1);
     buffer[kSymValueBufferSize - 1] = 0;
     return buffer;
+}
+
+void SymBuildTagFilter(int wordCount, char** words, SymLineTagFilter* filter) {
+    *filter = SymLineTagFilter{};
+    // A paired line finds tags at the odd positions only; an unpaired one at any position from 1.
+    const int stride = IsPaired(wordCount) ? 2 : 1;
+    for (int k = 1; k < wordCount; k += stride) {
+        // An empty word equals no tag (tags are never empty).
+        if (words[k][0] != 0) SetFilterBit(filter, TagHash(words[k]));
+    }
+}
+
+bool SymTagMayBePresent(const SymLineTagFilter& filter, uint32_t tagId) {
+    static const auto hashes = [] {
+        static uint64_t table[SS_TAG_COUNT];
+        for (int i = 0; i < SS_TAG_COUNT; ++i) table[i] = SSTagNames[i][0] != 0 ? TagHash(SSTagNames[i]) : 0;
+        return table;
+    }();
+    if (tagId >= static_cast<uint32_t>(SS_TAG_COUNT)) return false;
+    if (SSTagNames[tagId][0] == 0) return true;  // compared whole: leave it to the lookup
+    const unsigned bit = static_cast<unsigned>(hashes[tagId] >> 56);
+    return (filter.bits[bit >> 6] >> (bit & 63) & 1) != 0;
 }
 
 char* GetTagValue(char* buffer, int wordCount, char** words, uint32_t tagId) {

@@ -34,6 +34,14 @@ int FindWordFromEnd(const char* word, int wordCount, char** words);
 // Removes the first word equal to the tag's text together with the word after it; the caller sorts
 // the pair index again.
 void RemoveTagPair(int* wordCount, char** words, uint32_t tagId);
+// A quick filter of the tags a line may carry, for readers that try many tags on one line: built from
+// the line's words as they are now; a tag it rules out is certainly absent (GetTagValue would return
+// null), one it admits is looked up as usual.
+struct SymLineTagFilter {
+    uint64_t bits[4] = {0, 0, 0, 0};
+};
+void SymBuildTagFilter(int wordCount, char** words, SymLineTagFilter* filter);
+bool SymTagMayBePresent(const SymLineTagFilter& filter, uint32_t tagId);
 // Leading ASCII white space skipped, trailing cut in place; null and "" come back unchanged.
 char* TrimSpaces(char* text);
 
