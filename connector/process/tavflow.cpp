@@ -220,6 +220,7 @@ TavFlowCommand publishRegistry;
 namespace {
 PackageFlowList rootPackage("Root", refreshRegistry);
 PackageFlowList configurationPackage("Configuration", refreshRegistry);
+PackageFlowList currencyPackage("CurrencyForecast", refreshRegistry);
 PackageFlowList supplierPackage("Supplier", refreshRegistry);
 PackageFlowList enterpriseForecastPackage("EnterpriseForecast", refreshRegistry);
 PackageFlowList fixedProductionPackage("FixedProduction", refreshRegistry);
@@ -240,6 +241,7 @@ PackageFlowList processPackage("Process", refreshRegistry);
 PackageFlowList lanePackage("Lane", refreshRegistry);
 PackageFlowList transferPackage("Transfer", refreshRegistry);
 PackageFlowList demandPackage("Demand", refreshRegistry);
+PackageFlowList customerPackage("Customer", refreshRegistry);
 }  // namespace
 
 tav::Translator translator;
@@ -276,6 +278,18 @@ public:
     void ExecuteInternal(const std::string& first, const std::string& second) override
     {
         Traced([&] { translator.RefreshConfiguration(first, second, refreshGzip); });
+    }
+};
+
+// Runs, with its trace lines, only when a currency forecast is chosen.
+class CurrencyFlow : public TracedFlow {
+public:
+    CurrencyFlow() : TracedFlow("RefreshCurrency") { currencyPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        if (ConnectorParameters::Instance().currencyForecast.empty())
+            return;
+        Traced([&] { translator.RefreshCurrency(first, second, refreshGzip); });
     }
 };
 
@@ -480,9 +494,20 @@ public:
     }
 };
 
+// After the Demand flow, whose customer demand it reads.
+class CustomerFlow : public TracedFlow {
+public:
+    CustomerFlow() : TracedFlow("RefreshCustomer") { customerPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshCustomer(first, second, refreshGzip); });
+    }
+};
+
 // Construction order is run order; the flows of later packages take their places in this list.
 RootFlow rootFlow;
 ConfigurationFlow configurationFlow;
+CurrencyFlow currencyFlow;
 SupplierFlow supplierFlow;
 EnterpriseForecastFlow enterpriseForecastFlow;
 FixedProductionFlow fixedProductionFlow;
@@ -505,4 +530,5 @@ ProcessFlow processFlow;
 LaneFlow laneFlow;
 TransferFlow transferFlow;
 DemandFlow demandFlow;
+CustomerFlow customerFlow;
 }  // namespace

@@ -1,6 +1,11 @@
 // InitModelEngine in its fixed order, and the crash and interrupt handlers. Steps whose services
 // are not built yet are marked "Pending" and listed in docs/ARCHITECTURE.md.
 #include "kernel/startup.h"
+#include "kernel/periods.h"
+#include "kernel/queries.h"
+#include "match/criteria.h"
+#include "match/findresults.h"
+#include "scenario/riskmanager.h"
 
 #include "console/expr.h"
 #include "console/general_commands.h"
@@ -209,7 +214,8 @@ int InitModelEngine()
     // 16. Pending: the report query manager (ModelQueryManager).
     // 17. A new document is not modified.
     SetDocumentModified(false);
-    // 18. Pending: SetExprFieldCallback(GetFieldValueByName) with the runtime field tables.
+    // 18. Expressions read the fields of the object they are evaluated for.
+    SetExprFieldCallback(GetFieldValueByName);
     RegisterStandardFunctions();
     // 19. "SUMPERIODS" and "AVEPERIODS" over the runtime field tables.
     RegisterPeriodSumFunctions();
@@ -221,6 +227,12 @@ int InitModelEngine()
     SolveHooks().updateModelCosts = UpdateModelCosts;
     // The file commands of the script set ("symloadfile", "symsave", "import") and the crash save's writer.
     RegisterSymfileScriptCommands();
+    // "fix" and "unfix".
+    RegisterMatchScriptCommands();
+    // The solves read the risk manager's series.
+    RegisterRiskManagerHooks();
+    // Period edits close the data-editor queries.
+    PeriodHooks().closeAllQueries = CloseAllQueries;
     // The solver's part of a load and of the crash save; a model load starts a new corrections log.
     AddLoadEpilogStep(ClearSolverStateAfterLoad);
     AddModelLoadResetStep(ResetCorrectionsLog);

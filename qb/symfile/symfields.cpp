@@ -16,6 +16,7 @@
 #include "kernel/fields.h"
 #include "kernel/lpindex.h"
 #include "kernel/ls.h"
+#include "kernel/queries.h"
 #include "kernel/methods.h"
 #include "kernel/checks.h"
 #include "kernel/nodeclasses.h"
@@ -47,26 +48,6 @@ bool IsRevenueTag(uint32_t tag) {
 bool IsTwoState(FieldType t) { return t == FieldType::Boolean || t == FieldType::YesNo || t == FieldType::OnOff; }
 bool IsThreeState(FieldType t) {
     return t == FieldType::BooleanIgnore || t == FieldType::YesNoIgnore || t == FieldType::OnOffIgnore;
-}
-
-// The risk-cost-changed member of the bucket classes that keep one; -1 for the others.
-int32_t RiskCostChangedOffset(int32_t classId) {
-    switch (classId) {
-        case ClassSupplyBkt: return offsetof(SupplyBkt, riskCostChanged);
-        case ClassStorageBkt: return offsetof(StorageBkt, riskCostChanged);
-        case ClassStorageDemandBkt: return offsetof(StorageDemandBkt, base.riskCostChanged);
-        case ClassMachineBkt:
-        case ClassCrewBkt:
-        case ClassToolBkt: return offsetof(MachineBkt, riskCostChanged);
-        case ClassMachineDeltaBkt: return offsetof(MachineDeltaBkt, base.riskCostChanged);
-        case ClassMonitorBkt: return offsetof(MonitorBkt, riskCostChanged);
-        case ClassDemandBkt: return offsetof(DemandBkt, riskCostChanged);
-        case ClassControllerBkt: return offsetof(ControllerBkt, riskCostChanged);
-        case ClassArcBkt: return offsetof(ArcBkt, riskCostChanged);
-        case ClassStorageCoverBkt: return offsetof(StorageCoverBkt, riskCostChanged);
-        case ClassStorageCoverLocalBkt: return offsetof(StorageCoverLocalBkt, riskCostChanged);
-        default: return -1;
-    }
 }
 
 void WritePair(SaveFileManager* m, uint32_t tag, const char* value) { SymPutTagValue(m, SSTagNames[tag], value, false); }
@@ -130,6 +111,26 @@ void ReplaceString(void* object, const FieldDesc& f, const char* value) {
 
 }  // namespace
 
+int32_t RiskCostChangedOffset(int32_t classId) {
+    switch (classId) {
+        case ClassSupplyBkt: return offsetof(SupplyBkt, riskCostChanged);
+        case ClassStorageBkt: return offsetof(StorageBkt, riskCostChanged);
+        case ClassStorageDemandBkt: return offsetof(StorageDemandBkt, base.riskCostChanged);
+        case ClassMachineBkt:
+        case ClassCrewBkt:
+        case ClassToolBkt: return offsetof(MachineBkt, riskCostChanged);
+        case ClassMachineDeltaBkt: return offsetof(MachineDeltaBkt, base.riskCostChanged);
+        case ClassMonitorBkt: return offsetof(MonitorBkt, riskCostChanged);
+        case ClassDemandBkt: return offsetof(DemandBkt, riskCostChanged);
+        case ClassControllerBkt: return offsetof(ControllerBkt, riskCostChanged);
+        case ClassArcBkt: return offsetof(ArcBkt, riskCostChanged);
+        case ClassStorageCoverBkt: return offsetof(StorageCoverBkt, riskCostChanged);
+        case ClassStorageCoverLocalBkt: return offsetof(StorageCoverLocalBkt, riskCostChanged);
+        default: return -1;
+    }
+}
+
+
 
 void SetSymRevenueSwitch(bool on) { g_revenueSwitch = on; }
 bool SymRevenueSwitch() { return g_revenueSwitch; }
@@ -145,6 +146,7 @@ void SymWriteFields(SaveFileManager* m, void* object, int first, int last, bool 
         const FieldDesc& f = table.rows[i];
         if (f.tag == 0 || f.tag == Tag_planId || f.tag >= static_cast<uint32_t>(SS_TAG_COUNT)) continue;
         if (IsRevenueTag(f.tag) && !g_revenueSwitch) continue;
+        if (f.tag == Tag_riskStrategy && ClassLacksRiskStrategy(classId)) continue;
         const auto type = f.type;
         if (IsTwoState(type)) {
             WritePair(m, f.tag, *reinterpret_cast<uint8_t*>(At(object, f.position)) != 0 ? "True" : "False");
@@ -230,7 +232,8 @@ bool IsLabel(const FieldDesc& f, const char* label) { return f.label != nullptr 
 }  // namespace
 
 void ImportUnitStep(void* object, const FieldDesc& f, double factor) {
-    if (!IsImportingFile()) return;
+    // Records read under a field-list variant (find queries) are patterns, not model objects.
+    if (!IsImportingFile() || CurrentFieldTables() != StandardFieldTables()) return;
     auto* header = static_cast<LoadSave*>(object);
     FieldRef changed{object, &f};
     const bool unitField = IsLabel(f, "Unit of Measure") || IsLabel(f, "Storage Level UOM");
