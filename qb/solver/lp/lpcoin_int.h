@@ -49,6 +49,11 @@ struct LpProblem::Impl {
   bool mip = false;         // column types copied in: LP methods refuse
   bool loaded = false;      // load() has succeeded at least once
   bool warm = false;        // an LP run since the last load: later runs start from its basis
+  // The last run was a dual simplex that kept CLP's work areas, scaling and factorization: a
+  // re-solve after bound and right-hand side edits (which CLP carries into the kept work areas)
+  // starts from them instead of rebuilding. Every other edit or use of the model drops them.
+  bool hot = false;
+  bool basisCopied = false;  // a basis copied in since the last run: factorize it afresh
 
   // Outcome of the last run; cleared by every edit.
   bool solved = false;
@@ -66,6 +71,7 @@ struct LpProblem::Impl {
 
   void attach();
   void invalidate();
+  void cool();
   void note(const std::string& text) const;
   void syncRow(int i);
   void applyLpParams();

@@ -21,6 +21,7 @@ class Filter {
     ClpEventHandler plain;  // no progress callback inside the analysis
     work_.passInEventHandler(&plain);
     work_.setMaximumIterations(2100000000);
+    work_.setWhatsChanged(0);  // rebuild the work areas a hot original may carry
   }
 
   ClpSimplex& model() { return work_; }

@@ -221,6 +221,7 @@ LpProblem::Impl::Impl(const Impl& o)
       solved(o.solved), stat(o.stat),
       sub(o.sub), method(o.method), dualType(o.dualType), userStop(o.userStop),
       mipRun(o.mipRun), mipHas(o.mipHas), mipObj(o.mipObj), mipX(o.mipX), mipAct(o.mipAct) {
+  clp->setWhatsChanged(0);  // the copy rebuilds its own work areas on its first run
   attach();
 }
 
@@ -229,6 +230,15 @@ void LpProblem::Impl::attach() {
   clp->passInMessageHandler(&router);
   ClpProgress h(this);
   clp->passInEventHandler(&h);
+}
+
+// Drops the work areas and factorization a dual run kept: the next run builds them afresh from
+// the model as it stands.
+void LpProblem::Impl::cool() {
+  if (!hot) return;
+  hot = false;
+  basisCopied = false;
+  clp->setWhatsChanged(0);
 }
 
 void LpProblem::Impl::invalidate() {
@@ -369,6 +379,7 @@ void LpProblem::Impl::runSimplex(bool dual) {
                      std::fabs(env->dbl(param::LowerObjectiveLimit)) < 1e75;
   if (!warm && !limit && env->integer(param::PresolveIndicator) != 0 && clp->numberRows() > 0 &&
       clp->numberColumns() > 0) {
+    cool();
     ClpPresolve pinfo;
     ClpSimplex* small = pinfo.presolvedModel(*clp, 1e-8, false, 5, true);
     if (small) {
@@ -401,8 +412,17 @@ void LpProblem::Impl::runSimplex(bool dual) {
       delete small;
     }
   }
-  if (dual) clp->dual();
-  else clp->primal();
+  if (!dual) {
+    cool();
+    clp->primal();
+    return;
+  }
+  // A dual simplex keeps its work areas, scaling and factorization (1). A re-solve after bound,
+  // right-hand side or cost edits then starts from them and from the factorization of the last
+  // basis (2, 4) rather than rescaling the matrix, rebuilding its row copy and refactorizing.
+  clp->dual(0, !hot ? 1 : basisCopied ? 1 | 4 : 1 | 2 | 4);
+  hot = true;
+  basisCopied = false;
 }
 
 // CLP's Cholesky prints its fill-in figures straight to standard output whenever the handler's
@@ -435,6 +455,7 @@ public:
 void LpProblem::Impl::runBarrier() {
   barrierLimit = false;
   barrierStalled = false;
+  cool();
   setRefactorInterval(*clp);
   barrierBest = COIN_DBL_MAX;
   barrierBestIteration = 0;
@@ -511,6 +532,7 @@ int LpProblem::Impl::runMip(Method* ran) {
   CoinMessageHandler quiet;
   quiet.setLogLevel(0);
   OsiClpSolverInterface osi(new ClpSimplex(*clp), true);
+  osi.getModelPtr()->setWhatsChanged(0);
   osi.passInMessageHandler(&quiet);
   osi.getModelPtr()->passInMessageHandler(&quiet);
   std::vector<int> lots;
@@ -746,6 +768,7 @@ int LpProblem::loadChecked(int numCols, int numRows, int objSense, const double*
   fresh->replaceMatrix(new ClpPackedMatrix(packed.release()), true);
   fresh->setOptimizationDirection(objSense);
   d_->clp = std::move(fresh);
+  d_->hot = false;
   d_->attach();
   d_->sense.assign(sense, sense + numRows);
   d_->rhs.assign(rhs, rhs + numRows);
@@ -969,6 +992,10 @@ int LpProblem::getBase(int* cstat, int* rstat) const {
 }
 
 int LpProblem::copyBase(const int* cstat, const int* rstat) {
+  // A new basis: the kept factorization no longer fits, but the kept scaling, row copy and work
+  // areas still do. The next run factorizes the basis copied in.
+  if (d_->hot) d_->clp->setWhatsChanged(d_->clp->whatsChanged() & ~BASIS_SAME);
+  d_->basisCopied = true;
   ClpSimplex& c = *d_->clp;
   if (!c.statusArray()) c.createStatus();
   const int n = c.numberColumns(), m = c.numberRows();
@@ -1133,6 +1160,7 @@ int LpProblem::changeObj(int cnt, const int* idx, const double* values) {
 int LpProblem::changeCoef(int row, int col, double value) {
   if (row < 0 || row >= numRows() || col < 0 || col >= numCols()) return err::IndexRange;
   if (std::isnan(value)) return err::BadArgument;
+  d_->cool();
   d_->clp->modifyCoefficient(row, col, value, false);
   d_->invalidate();
   return err::Ok;
@@ -1140,6 +1168,7 @@ int LpProblem::changeCoef(int row, int col, double value) {
 
 int LpProblem::changeObjSense(int objSense) {
   if (objSense != 1 && objSense != -1) return err::BadArgument;
+  d_->cool();
   d_->clp->setOptimizationDirection(objSense);
   d_->invalidate();
   return err::Ok;
@@ -1165,6 +1194,7 @@ int LpProblem::addRows(int cnt, int nnz, const double* rhs, const char* sense, c
   for (int r = 0; r < cnt; ++r) rowBounds(sense[r], rhs[r], 0.0, &lo[r], &up[r]);
   static const int kNone = 0;
   static const double kNoVal = 0;
+  d_->cool();
   d_->clp->addRows(cnt, lo.data(), up.data(), starts.data(), nnz > 0 ? rmatind : &kNone,
                    nnz > 0 ? rmatval : &kNoVal);
   for (int r = 0; r < cnt; ++r) {
@@ -1196,6 +1226,7 @@ int LpProblem::addCols(int cnt, int nnz, const double* obj, const int* cmatbeg, 
   }
   static const int kNone = 0;
   static const double kNoVal = 0;
+  d_->cool();
   d_->clp->addColumns(cnt, lo.data(), up.data(), obj, starts.data(), nnz > 0 ? cmatind : &kNone,
                       nnz > 0 ? cmatval : &kNoVal);
   if (d_->mip) d_->ctype.insert(d_->ctype.end(), cnt, 'C');
@@ -1208,6 +1239,7 @@ int LpProblem::delRows(int begin, int end) {
   if (end < begin) return err::Ok;
   std::vector<int> which;
   for (int i = begin; i <= end; ++i) which.push_back(i);
+  d_->cool();
   d_->clp->deleteRows(static_cast<int>(which.size()), which.data());
   d_->sense.erase(d_->sense.begin() + begin, d_->sense.begin() + end + 1);
   d_->rhs.erase(d_->rhs.begin() + begin, d_->rhs.begin() + end + 1);
@@ -1221,6 +1253,7 @@ int LpProblem::delCols(int begin, int end) {
   if (end < begin) return err::Ok;
   std::vector<int> which;
   for (int j = begin; j <= end; ++j) which.push_back(j);
+  d_->cool();
   d_->clp->deleteColumns(static_cast<int>(which.size()), which.data());
   if (!d_->ctype.empty()) d_->ctype.erase(d_->ctype.begin() + begin, d_->ctype.begin() + end + 1);
   d_->invalidate();
@@ -1243,6 +1276,7 @@ int LpProblem::objRanging(double* lower, double* upper, int begin, int end) {
   std::vector<int> which(cnt), seqUp(cnt), seqDown(cnt);
   std::vector<double> up(cnt), down(cnt);
   for (int k = 0; k < cnt; ++k) which[k] = begin + k;
+  d_->cool();  // ranging builds and frees its own work areas
   ClpSimplex& c = *d_->clp;
   if (c.dualRanging(cnt, which.data(), up.data(), seqUp.data(), down.data(), seqDown.data()))
     return err::NotOptimal;
@@ -1258,6 +1292,7 @@ int LpProblem::objRanging(double* lower, double* upper, int begin, int end) {
 int LpProblem::rhsRanging(double* lower, double* upper, int begin, int end) {
   if (int rc = d_->needOptimalLp()) return rc;
   if (!lower || !upper || badRange(begin, end, numRows())) return err::IndexRange;
+  d_->cool();  // ranging builds and frees its own work areas
   ClpSimplex& c = *d_->clp;
   const int n = c.numberColumns();
   const double* act = c.primalRowSolution();
