@@ -12,6 +12,7 @@
 
 #include "console/log.h"
 #include "console/textutil.h"
+#include "kernel/classfields.h"
 #include "kernel/classids.h"
 #include "kernel/fields.h"
 #include "kernel/lpindex.h"
@@ -146,6 +147,7 @@ void SymWriteFields(SaveFileManager* m, void* object, int first, int last, bool 
         const FieldDesc& f = table.rows[i];
         if (f.tag == 0 || f.tag == Tag_planId || f.tag >= static_cast<uint32_t>(SS_TAG_COUNT)) continue;
         if (IsRevenueTag(f.tag) && !g_revenueSwitch) continue;
+        if (f.tag == Tag_riskStrategy && ClassLacksRiskStrategy(classId)) continue;
         const auto type = f.type;
         if (IsTwoState(type)) {
             WritePair(m, f.tag, *reinterpret_cast<uint8_t*>(At(object, f.position)) != 0 ? "True" : "False");

@@ -22,6 +22,9 @@
 #include "kernel/sets.h"
 #include "kernel/uom.h"
 #include "kernel/walkers.h"
+#include "kernel/blocks.h"
+#include "kernel/subgraph.h"
+#include "kernel/views.h"
 #include "kernel/classids.h"
 #include "symfile/filekind.h"
 #include "symfile/symfixups.h"
@@ -190,9 +193,9 @@ bool FindDuplicateNodeNames(Root* root, std::vector<const char*>* names) {
     return !names->empty();
 }
 
-std::vector<Block*>& ExpandedBlocks() {
-    static std::vector<Block*> blocks;
-    return blocks;
+std::vector<Set*>& ExpandedBlocks() {
+    static std::vector<Set*> sets;
+    return sets;
 }
 
 void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool importing) {
@@ -246,7 +249,11 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     // Pending: FreeAllQueries (the open data-editor queries).
     LogPrintf("LoadEpilog: %d values less than e-8 have been set to zero. \n", SymSmallValueCount());
     LogPrintf("LoadEpilog: finished loading \"%s\"\n", NameOrNull(name));
-    // Pending for a model kind: RestoreBlockContext (views issue).
+    if (IsModelKind(GetFileKind())) {
+        // Nothing draws while the saved view closes the blocks again.
+        ViewDisplayDetached detached;
+        RestoreBlockContext(root);
+    }
     SortGraphByPosition(root->topGraph);
 
     RebuildAllSetIndexes();
@@ -294,9 +301,25 @@ void SaveProlog(GDisplayWidget* display, Root* root, const char* name) {
     // Pending: the window steps of a display.
     (void)display;
     if (IsModelKind(GetFileKind())) {
-        // Pending: SaveBlockContext (views issue), ReblockAll and the expansion of every Block with
-        // GdUnblock (block display issue); the expanded-block list stays empty until then.
+        SetCurrentModelRoot(root);
+        LogPrintf("SaveProlog: SaveBlockContext");
+        SaveBlockContext(root);
         ExpandedBlocks().clear();
+        LogPrintf("SaveProlog: ReblockAll");
+        ReblockAll();
+        // Blocks inside blocks reach the top level one level per walk.
+        for (bool expanded = true; expanded && root->topGraph != nullptr;) {
+            expanded = false;
+            std::vector<Block*> blocks;
+            for (Node* node = root->topGraph->firstNode; node != nullptr; node = NextNode(node))
+                if (node->base.base.base.classId == ClassBlock) blocks.push_back(reinterpret_cast<Block*>(node));
+            for (Block* block : blocks) {
+                Set* set = block->blockSet;
+                if (GdUnblock(nullptr, block) == nullptr) continue;
+                if (set != nullptr) ExpandedBlocks().push_back(set);
+                expanded = true;
+            }
+        }
     }
     if (GetFileKind() != kFileKindReport) SortGraphByName(root->topGraph);
     SortList(&root->setFirst, &root->setLast, CompareSetName);
@@ -306,11 +329,14 @@ void SaveProlog(GDisplayWidget* display, Root* root, const char* name) {
 }
 
 void SaveEpilog(GDisplayWidget* display, Root* root, const char* name) {
-    (void)root;
     LogPrintf("SaveEpilog: finished saving \"%s\"\n", NameOrNull(name));
     if (display != nullptr) SetSavingModel(false);
+    if (IsModelKind(GetFileKind())) {
+        LogPrintf("SaveEpilog: calling RestoreBlockContext");
+        RestoreBlockContext(root);
+    }
+    // After the blocks are back as they were: closing them again is no change of the saved model.
     SetDocumentModified(false);
     SetSaveInProgress(false);
-    // Pending for a model kind: RestoreBlockContext (views issue).
     LogPrintf("SaveEpilog: finsihed SaveEpilog");
 }
