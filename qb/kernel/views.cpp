@@ -385,7 +385,16 @@ void RestoreViewAndSelection(Root* root) {
             clear |= pair.flag;
             continue;
         }
-        if (mask != nullptr) CopySetMembers(root, mask, snapshot);
+        // The saved members join the selection (or the marks): what the operation in between selected
+        // (a solve's changed buckets) stays selected.
+        if (mask != nullptr) {
+            std::vector<LoadSave*> members;
+            ForEachSetMember(root->topGraph, snapshot, [](void* list, void* member) {
+                static_cast<std::vector<LoadSave*>*>(list)->push_back(static_cast<LoadSave*>(member));
+                return 0;
+            }, &members);
+            for (LoadSave* member : members) AddToSet(mask, member);
+        }
         DeleteSet(root, snapshot);
     }
     if (clear != 0) ClearFlagsEverywhere(root, clear);

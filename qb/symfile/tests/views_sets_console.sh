@@ -144,4 +144,13 @@ flat=$(grep 'Total cost' flat.out) && blocked=$(grep 'Total cost' blocks.out) ||
 [ "$flat" = "$blocked" ] || fail "costs differ: $flat / $blocked"
 grep -q 'Total cost   = 68.000000$' flat.out || fail "flat cost: $flat"
 [ "$(grep -c '^line [12] - warning: Set B[12] is already blocked.' t.log)" -eq 2 ] || fail "the solve left blocks open"
+# ---- The connector's block file loads after a file that creates its sets: inner blocks first.
+rm -f t.log
+cat "$FIX/blockfile_sets.sym" "$TAV_TESTDATA_DIR/connector/writer/blockfile_one_branch.imp" >branch.sym
+printf 'symsave %s\n' "$work/branch_out.sym" | ui -model "$work/branch.sym" >/dev/null 2>&1
+! grep -q '^line' t.log || fail "block file: $(grep '^line' t.log)"
+for block in LaneSet SupplierSet OrderSet StorageSet 'BL^DC^Boston' 'BL^Boston'; do
+    grep -qF "blockset \"$block\"" branch_out.sym || fail "block $block not saved"
+done
+grep -qF 'addnodetoset "BL^Boston" "BL^DC^Boston" "undefined"' branch_out.sym || fail "nesting lost"
 echo "views_sets_console: ok"
