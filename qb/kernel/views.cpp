@@ -77,10 +77,14 @@ int ClearContextFlags(void* context, void* object) {
     return 0;
 }
 
+// One bit at a time: the flag walks take the objects that carry every bit of their mask.
 void ClearFlagsEverywhere(Root* root, uint32_t mask) {
     if (root->topGraph == nullptr) return;
-    ForEachObjWithFlags(root->topGraph, mask, ClearContextFlags, &mask);
-    ForEachBucketWithFlags(root->topGraph, mask, ClearContextFlags, &mask);
+    for (uint32_t bit = 1; bit != 0; bit <<= 1) {
+        if ((mask & bit) == 0) continue;
+        ForEachObjWithFlags(root->topGraph, bit, ClearContextFlags, &bit);
+        ForEachBucketWithFlags(root->topGraph, bit, ClearContextFlags, &bit);
+    }
 }
 
 // The variant rows follow the standard rows at the same positions.
