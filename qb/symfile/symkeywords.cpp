@@ -138,6 +138,13 @@ void SymRegisterArgCommand(const SymArgCommand& row) {
     RegisteredArgCommands().push_back(row);
 }
 
+std::vector<const char*> RegisteredSymKeywords() {
+    std::vector<const char*> keywords;
+    for (const SymCommand& row : RegisteredCommands()) keywords.push_back(row.keyword);
+    for (const SymArgCommand& row : RegisteredArgCommands()) keywords.push_back(row.keyword);
+    return keywords;
+}
+
 const SymCommand* FindSymCommand(const char* key) {
     const SymCommand* row = Find(g_current->a, key);
     return row != nullptr ? row : FindRegistered(RegisteredCommands(), key);

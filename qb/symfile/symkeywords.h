@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct Root;
 
@@ -61,3 +62,5 @@ const SymAssocCommand* FindSymAssocCommand(const char* key);
 // table while those are in force. A keyword registered twice keeps its first row.
 void SymRegisterCommand(const SymCommand& row);
 void SymRegisterArgCommand(const SymArgCommand& row);
+// The keywords registered so far (fuzz dictionaries).
+std::vector<const char*> RegisteredSymKeywords();
