@@ -296,6 +296,8 @@ void UpdateModelCosts(bool update) {
 
 void SaveProlog(GDisplayWidget* display, Root* root, const char* name) {
     SetSaveInProgress(true);
+    // The list belongs to this save only: sets of an earlier save may be gone.
+    ExpandedBlocks().clear();
     PurgeAllSets(root);
     LogPrintf("SaveProlog: saving \"%s\"\n", NameOrNull(name));
     // Pending: the window steps of a display.
@@ -335,6 +337,7 @@ void SaveEpilog(GDisplayWidget* display, Root* root, const char* name) {
         LogPrintf("SaveEpilog: calling RestoreBlockContext");
         RestoreBlockContext(root);
     }
+    ExpandedBlocks().clear();
     // After the blocks are back as they were: closing them again is no change of the saved model.
     SetDocumentModified(false);
     SetSaveInProgress(false);

@@ -134,6 +134,11 @@ grep -q 'line 3 - warning: Set B1 is already unblocked.' t.log || fail "second u
 [ "$(grep -c '^line [0-9] - warning: Set B[12] is already unblocked.' t.log)" -eq 3 ] || fail "unblocksets did not open the tree"
 [ "$(grep -c '^line [0-9] - warning: Set B[12] is already blocked.' t.log)" -eq 3 ] || fail "reblocksets did not close the tree"
 grep -q '^blockset "B2"' b.sym && grep -q '^blockset "B1"' b.sym || fail "blocks not saved"
+# Nested blocks are written inner first and load back to the same file.
+[ "$(grep -n '^blockset' b.sym | cut -d: -f2 | tr '\n' ' ')" = 'blockset "B2" blockset "B1" ' ] ||
+    fail "block order: $(grep '^blockset' b.sym)"
+printf 'symsave %s\n' "$work/b2.sym" | ui -model "$work/b.sym" >/dev/null 2>&1
+diff <(stable_here b.sym) <(stable_here b2.sym) >&2 || fail "blocks reload differs"
 
 # ---- A model with blocks closed two deep solves to its flat copy's cost and keeps its blocks.
 grep -v -e '^addnodetoset' -e '^blockset' "$FIX/blocks.sym" >flat.sym
