@@ -44,8 +44,8 @@ bool BucketClassHasCostFields(int32_t classId) {
     }
 }
 
-bool BucketHasCostFields(const void* object) {
-    return object != nullptr && BucketClassHasCostFields(static_cast<const LoadSave*>(object)->classId);
+bool BucketHasCostFields(const LoadSave* object) {
+    return object != nullptr && BucketClassHasCostFields(object->classId);
 }
 
 const char* const IntegrationFieldLabels[9] = {"Integration ID", "Commodity Id", "From Id", "To Id", "Category",

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct LoadSave;
+
 // Working, Replicator, Process, Blender, Delay, Limiter, Batch and Separator (the node classes).
 bool ClassLacksCurrency(int32_t classId);
 // The classes lacking currency, Stock and Block.
@@ -12,7 +14,7 @@ bool ClassLacksRiskStrategy(int32_t classId);
 // The buckets of Supply, Machine, Demand, Stock, Controller, Arc, MachineDelta, Monitor, Crew, Tool.
 bool BucketClassHasCostFields(int32_t classId);
 // The same test on an object's class (null: false).
-bool BucketHasCostFields(const void* object);
+bool BucketHasCostFields(const LoadSave* object);
 
 // The integration field labels: a field belongs to them when its label begins with one of the nine
 // (the seven of nodes leave out "From Id" and "To Id").

@@ -3,6 +3,7 @@
 // services not built yet are listed in docs/ARCHITECTURE.md "Pending hooks".
 #include "symfile/symprolog.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -315,6 +316,9 @@ void SaveProlog(GDisplayWidget* display, Root* root, const char* name) {
             std::vector<Block*> blocks;
             for (Node* node = root->topGraph->firstNode; node != nullptr; node = NextNode(node))
                 if (node->base.base.base.classId == ClassBlock) blocks.push_back(reinterpret_cast<Block*>(node));
+            // By name, so that the file does not depend on the order the nodes had in memory.
+            std::stable_sort(blocks.begin(), blocks.end(),
+                             [](const Block* a, const Block* b) { return CompareText(a->base.name, b->base.name) < 0; });
             for (Block* block : blocks) {
                 Set* set = block->blockSet;
                 if (GdUnblock(nullptr, block) == nullptr) continue;
