@@ -26,6 +26,10 @@ bool Matches(const CommodityComponent* c, const QString& name, const QString& id
 
 // ---- Components.
 
+LeafCommodity::LeafCommodity(const LeafCommodity& other) : CommodityComponent(other.name, other.id) {
+    undefinedParent = other.undefinedParent;
+}
+
 void LeafCommodity::print() const {
     std::printf("\t%s\t%s ", name.toUtf8().constData(), id.toUtf8().constData());
 }
@@ -37,6 +41,26 @@ void LeafCommodity::save(SaveFileManager* manager) {
 void LeafCommodity::setParent(CompositeCommodityGroup* group) {
     parent = group;
     parents.push_back(group);
+}
+
+CompositeCommodityGroup::CompositeCommodityGroup(const CompositeCommodityGroup& other)
+    : CommodityComponent(other.name, other.id), description(other.description) {
+    parent = other.parent;
+    undefinedParent = other.undefinedParent;
+    const std::vector<CommodityComponent*> snapshot = other.children;
+    for (CommodityComponent* child : snapshot) {
+        CommodityComponent* copy = child->isGroup()
+                                       ? static_cast<CommodityComponent*>(
+                                             new CompositeCommodityGroup(*static_cast<CompositeCommodityGroup*>(child)))
+                                       : new LeafCommodity(*static_cast<LeafCommodity*>(child));
+        copy->setParent(this);
+        children.push_back(copy);
+    }
+}
+
+void CommodityComponentIterator::first() {
+    items_ = Flatten(start_);
+    index_ = 0;
 }
 
 void CompositeCommodityGroup::print() const {
@@ -232,4 +256,99 @@ bool CommodityGroupManager::renameGroup(const QString& oldName, const QString& n
     SetDocumentModified(true);
     group->name = newName;
     return true;
+}
+
+bool CommodityGroupManager::removeCommodityFromGroup(const QString& groupName, const QString& name, const QString& id) {
+    const bool removed = removeCommodityFromGroupQuiet(groupName, name, id);
+    if (removed && CommodityGroupHooks().removeCommodityItem) CommodityGroupHooks().removeCommodityItem(groupName, name, id);
+    return removed;
+}
+
+bool CommodityGroupManager::deleteGroup(const QString& name) {
+    const bool removed = deleteGroupQuiet(name);
+    if (removed && CommodityGroupHooks().removeCommodityGroupItem) CommodityGroupHooks().removeCommodityGroupItem(name);
+    return removed;
+}
+
+bool CommodityGroupManager::renameGroupAndItem(const QString& oldName, const QString& newName) {
+    const bool renamed = renameGroup(oldName, newName);
+    if (renamed && CommodityGroupHooks().renameCommodityGroupItem)
+        CommodityGroupHooks().renameCommodityGroupItem(oldName, newName);
+    return renamed;
+}
+
+bool CommodityGroupManager::removeCommodityFromAllGroups(const QString& name, const QString& id) {
+    bool removed = false;
+    for (CommodityComponent* c : Flatten(root_)) {
+        if (c->isGroup() || !Matches(c, name, id) || c->parent == nullptr) continue;
+        c->parent->removeChildObject(c, true);
+        removed = true;
+        if (CommodityGroupHooks().removeCommodityItemsNamed) CommodityGroupHooks().removeCommodityItemsNamed(name, id);
+    }
+    return removed;
+}
+
+bool CommodityGroupManager::renameCommodityInGroups(const QString& oldName, const QString& newName, const QString& id) {
+    SetDocumentModified(true);
+    // Every group renames its own entries.
+    for (CommodityComponent* c : Flatten(root_))
+        if (c->isGroup()) c->rename(oldName, newName, id);
+    if (CommodityGroupHooks().renameCommodityItems) CommodityGroupHooks().renameCommodityItems(oldName, newName, id);
+    return true;
+}
+
+CompositeCommodityGroup* CommodityGroupManager::addGroup(const QString& parentName, const QString& name,
+                                                         const QString& description) {
+    CompositeCommodityGroup* parentGroup = findGroup(parentName);
+    if (parentGroup == nullptr) return nullptr;
+    auto* group = new CompositeCommodityGroup(name, description);
+    parentGroup->add(group);
+    SetDocumentModified(true);
+    return group;
+}
+
+bool CommodityGroupManager::setGroupDescription(const QString& name, const QString& description) {
+    CompositeCommodityGroup* group = findGroup(name);
+    if (group == nullptr || group == root_) return false;
+    group->description = description;
+    return true;
+}
+
+QString CommodityGroupManager::groupDescription(const QString& name) const {
+    const CompositeCommodityGroup* group = findGroup(name);
+    return group != nullptr ? group->description : QString();
+}
+
+QString CommodityGroupManager::makeUniqueName(const QString& base, bool group) const {
+    for (int n = 1; n <= 999; ++n) {
+        const QString candidate = group ? base + "_" + QString::number(n) : base + " #" + QString::number(n);
+        bool taken = false;
+        for (CommodityComponent* c : Flatten(root_)) {
+            if (group ? (c->isGroup() && c->name == candidate) : (!c->isGroup() && (c->id == candidate || c->name == candidate))) {
+                taken = true;
+                break;
+            }
+        }
+        // Pending: a commodity candidate is also tested against the model's commodity list
+        // (CommodityListData::isCommodityFree).
+        if (!taken) return candidate;
+    }
+    return base;
+}
+
+CommodityComponent* CommodityGroupManager::firstComponent() {
+    if (cursor_ == nullptr) cursor_ = new CommodityComponentIterator(root_);
+    cursor_->first();
+    return cursor_->currentItem();
+}
+
+CommodityComponent* CommodityGroupManager::nextComponent() {
+    if (cursor_ == nullptr) return nullptr;
+    if (cursor_->isDone()) {
+        delete cursor_;
+        cursor_ = nullptr;
+        return nullptr;
+    }
+    cursor_->next();
+    return cursor_->currentItem();
 }

@@ -154,6 +154,44 @@ TEST_F(Groups, ADeletedPeriodLeavesEveryGroup) {
     EXPECT_EQ(1, Periods()->leafCount("L"));
 }
 
+TEST_F(Groups, ManagerOperationsOnTheTree) {
+    Import("addcommoditygroup Metals m\naddcommoditygroup Steels s Metals\naddcommoditytogroup Steel Steels ST\n"
+           "addcommoditytogroup Steel Metals ST\naddcommoditytogroup Iron Metals\n");
+    CommodityGroupManager* m = Commodities();
+    EXPECT_EQ("Group_1", m->makeUniqueName("Group", true));
+    ASSERT_NE(nullptr, m->addGroup("Metals", "Group_1", "g"));
+    EXPECT_EQ("Group_2", m->makeUniqueName("Group", true));
+    EXPECT_EQ("Steel #1", m->makeUniqueName("Steel", false));
+    EXPECT_EQ(nullptr, m->addGroup("Missing", "X", "x"));
+    // The walk: the root, then pre-order; then null, and null again with the cursor released.
+    QStringList walk;
+    for (CommodityComponent* c = m->firstComponent(); c != nullptr; c = m->nextComponent()) walk << c->name;
+    EXPECT_EQ(QStringList({m->root()->name, "Metals", "Steels", "Steel", "Steel", "Iron", "Group_1"}), walk);
+    EXPECT_EQ(nullptr, m->nextComponent());
+    // A renamed commodity is renamed in every group; a rename onto a name a sibling has is refused.
+    EXPECT_TRUE(m->renameCommodityInGroups("Steel", "Stainless", "ST"));
+    EXPECT_TRUE(m->findGroup("Steels")->hasChild("Stainless", QString()));
+    EXPECT_TRUE(m->findGroup("Metals")->hasChild("Stainless", QString()));
+    // A deep copy shares nothing with its source.
+    CompositeCommodityGroup copy(*m->findGroup("Metals"));
+    ASSERT_EQ(m->findGroup("Metals")->children.size(), copy.children.size());
+    for (size_t i = 0; i < copy.children.size(); ++i) {
+        EXPECT_NE(m->findGroup("Metals")->children[i], copy.children[i]);
+        EXPECT_EQ(&copy, copy.children[i]->parent);
+    }
+    copy.deleteAllChildren();
+    EXPECT_TRUE(m->removeCommodityFromAllGroups("Stainless", "ST"));
+    EXPECT_EQ(nullptr, m->findCommodity("Stainless", "ST", nullptr));
+    EXPECT_FALSE(m->removeCommodityFromAllGroups("Stainless", "ST"));
+    EXPECT_TRUE(m->setGroupDescription("Steels", "new"));
+    EXPECT_EQ("new", m->groupDescription("Steels"));
+    EXPECT_FALSE(m->setGroupDescription(m->root()->name, "root"));
+    EXPECT_FALSE(m->renameGroup(m->root()->name, "R"));
+    EXPECT_FALSE(m->renameGroup("Steels", "Metals"));
+    EXPECT_TRUE(m->deleteGroup("Steels"));
+    EXPECT_FALSE(m->deleteGroup("Steels"));
+}
+
 TEST_F(Groups, EmptyWordsAreReportedAndDropped) {
     Import("addperiodgroup \"\" Seasons\naddcommoditytogroup \"\" G\naddcommoditygroup \" \" d\n");
     EXPECT_EQ(nullptr, Commodities()->findGroup("G"));
