@@ -26,6 +26,7 @@
 #include "kernel/sets.h"
 #include "kernel/subgraph.h"
 #include "kernel/walkers.h"
+#include "shell/messages.h"
 
 namespace {
 
@@ -176,6 +177,56 @@ View* SetViewName(Root* root, View* view, const char* name) {
     LSSetString(&view->base.name, TrimStdString(name).c_str());
     NotifyObjChanged(view, ChangeFieldChanged, const_cast<char*>(old.c_str()));
     return view;
+}
+
+namespace {
+
+void CriticalMessage(const char* text) {
+    const std::string translated = Tr(text);
+    ShowMessageDialog(nullptr, kMessageCritical, translated.c_str(), nullptr, nullptr, nullptr, nullptr, 0, false);
+}
+
+}  // namespace
+
+bool RenameView(View* view, const char* newName) {
+    if (view == nullptr) {
+        CriticalMessage("No view to rename. Please select a view.");
+        return false;
+    }
+    if (newName == nullptr || newName[0] == 0) {
+        CriticalMessage("Invalid view name.");
+        return false;
+    }
+    if (FindViewByName(CurrentModelRoot(), newName) != nullptr) {
+        CriticalMessage("Duplicate view name. Please choose a unique name.");
+        return false;
+    }
+    return true;
+}
+
+bool ConfirmDeleteView(View* view) {
+    if (view == nullptr) {
+        CriticalMessage("Please select a view for deletion first.");
+        return false;
+    }
+    if (ViewHooks().askYesNo == nullptr) return false;
+    const std::string text = QCoreApplication::translate("QObject", "Are you sure you want to delete \"%1\"?")
+                                 .arg(QString::fromUtf8(view->base.name != nullptr ? view->base.name : ""))
+                                 .toUtf8()
+                                 .toStdString();
+    return ViewHooks().askYesNo(Tr("Delete View").c_str(), text.c_str());
+}
+
+void SaveCurrentToView(View* view) {
+    if (view == nullptr) {
+        CriticalMessage("No view to save to. Please select a view.");
+        return;
+    }
+    if (ViewHooks().askYesNo == nullptr ||
+        !ViewHooks().askYesNo("", Tr("Your current view will be overwritten. Do you wish to continue ?").c_str()))
+        return;
+    AssignCurrentToView(CurrentModelRoot(), view);
+    SetDocumentModified(true);
 }
 
 void DeleteView(Root* root, View* view) {

@@ -26,6 +26,8 @@ struct ViewServiceHooks {
     void (*viewDeleted)() = nullptr;
     // True while a save runs with a display (the views then leave the variant tables alone).
     bool (*isSavingModel)() = nullptr;
+    // The Yes/No questions of the view commands (a warning box over the main window): true for Yes.
+    bool (*askYesNo)(const char* title, const char* text) = nullptr;
 };
 ViewServiceHooks& ViewHooks();
 
@@ -42,6 +44,14 @@ char* MakeNewViewName();
 View* FindViewByName(Root* root, const char* name);
 // Replaces the view's name by a trimmed copy; announced as a field change with the old name.
 View* SetViewName(Root* root, View* view, const char* name);
+// The checks of a rename (the caller trims newName and then calls SetViewName): no view, an empty
+// name, a name any view has (the view's own included) are refused with a critical message.
+bool RenameView(View* view, const char* newName);
+// "Delete View" asked over the main window; false without a view (critical message) or without a
+// window to ask in.
+bool ConfirmDeleteView(View* view);
+// Asks, then stores the current display into the view and marks the document modified.
+void SaveCurrentToView(View* view);
 // Unlinks and frees the view; the model is modified unless the view is "_viewLast_".
 void DeleteView(Root* root, View* view);
 // Stores the current display state (options, layout, existing block sets, position, scale, map

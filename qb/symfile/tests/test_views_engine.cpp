@@ -190,6 +190,33 @@ TEST_F(ViewsEngine, UnnamedViewsTakeTheFirstFreeName) {
     EXPECT_STREQ("New View", third->base.name);
 }
 
+TEST_F(ViewsEngine, RenameAndDeleteChecks) {
+    Root* root = Load(Fixture("blocks.sym"));
+    View* view = CreateView(root, "Mine");
+    EXPECT_FALSE(RenameView(nullptr, "A"));
+    EXPECT_FALSE(RenameView(view, ""));
+    EXPECT_FALSE(RenameView(view, "Mine"));
+    EXPECT_TRUE(RenameView(view, "Yours"));
+    SetViewName(root, view, "  Yours ");
+    EXPECT_STREQ("Yours", view->base.name);
+    // Without a window nobody answers: nothing is deleted or overwritten.
+    EXPECT_FALSE(ConfirmDeleteView(view));
+    static int asked = 0;
+    asked = 0;
+    ViewHooks().askYesNo = [](const char*, const char*) { return ++asked == 1; };
+    EXPECT_TRUE(ConfirmDeleteView(view));
+    EXPECT_FALSE(ConfirmDeleteView(view));
+    root->scale = 0.5;
+    SetDocumentModified(false);
+    SaveCurrentToView(view);
+    EXPECT_DOUBLE_EQ(1.0, view->scale);
+    EXPECT_FALSE(IsDocumentModified());
+    asked = 0;
+    SaveCurrentToView(view);
+    EXPECT_DOUBLE_EQ(0.5, view->scale);
+    EXPECT_TRUE(IsDocumentModified());
+}
+
 TEST_F(ViewsEngine, RestoringWithoutASavedSelectionClearsTheFlags) {
     Root* root = Load(Fixture("blocks.sym"));
     Node* s2 = NodeNamed(root, "S2");
