@@ -190,6 +190,23 @@ TEST_F(ViewsEngine, UnnamedViewsTakeTheFirstFreeName) {
     EXPECT_STREQ("New View", third->base.name);
 }
 
+TEST_F(ViewsEngine, ASolveOverClosedBlocksKeepsThemClosedAndTheMarks) {
+    Root* root = Load(Fixture("blocks.sym"));
+    Node* s1 = NodeNamed(root, "S1");  // inside B1
+    ASSERT_NE(nullptr, s1);
+    s1->base.flags |= ObjFlagMarked;
+    s1->currentBucket->base.flags |= ObjFlagMarked;
+    char keyword[] = "solve";
+    char* argv[] = {keyword};
+    FExecute(script::kSolve, 1, argv);
+    EXPECT_DOUBLE_EQ(68.0, root->totalCost);
+    EXPECT_NE(nullptr, FindSetByName(root, "B1", BlockSet));
+    EXPECT_NE(nullptr, FindSetByName(root, "B2", BlockSet));
+    EXPECT_NE(0u, s1->currentBucket->base.flags & ObjFlagMarked);
+    EXPECT_EQ(nullptr, FindViewByName(root, LastViewName));
+    EXPECT_EQ(nullptr, FindSetByName(root, "_markedLast_", AnySetKind));
+}
+
 TEST_F(ViewsEngine, RenameAndDeleteChecks) {
     Root* root = Load(Fixture("blocks.sym"));
     View* view = CreateView(root, "Mine");
