@@ -4,7 +4,9 @@
 // time of each and the edge crossings of both drawings counted by one counter. dot is a peer the
 // benchmark calls when it is installed (Debian: apt-get install graphviz), never a product dependency.
 //
-// Usage: layoutbench [nodes...]   (default 500 2000 10000)
+// Usage: layoutbench [--force] [--repeats N] [--dot-limit SECONDS] [nodes...]   (default 500 2000 10000; dot is stopped after
+// the limit, default 600 s; a limit of 0 leaves dot out). With --force the force-directed engine is
+// measured instead, on the same graphs. The engine's processor times are the least of N runs (3).
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QString>
@@ -13,8 +15,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <random>
@@ -22,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/forcedirected.h"
 #include "layout/layered.h"
 #include "layout/layered_int.h"
 
@@ -123,6 +128,22 @@ std::vector<Polyline> RunOurs(const Graph& g, double* seconds) {
     int x0, y0, right, y1;
     layout.boundingBox(&x0, &y0, &right, &y1);
     *seconds = Seconds(start);
+    // A digest of every node's place, so two builds can be compared on the same graph.
+    uint64_t digest = 1469598103934665603ull;
+    for (size_t i = 0; i < g.names.size(); ++i) {
+        int x, y;
+        layout.nodePosition(static_cast<uint32_t>(i + 1), &x, &y);
+        digest = (digest ^ static_cast<uint32_t>(x)) * 1099511628211ull;
+        digest = (digest ^ static_cast<uint32_t>(y)) * 1099511628211ull;
+    }
+    // How far the edges lean: the mean of |dx| over every edge piece (real ends and dummies) across
+    // the layers, in units of the mean node height, the smaller the straighter.
+    double lean = 0, pieces = 0, heights = 0;
+    for (size_t i = 0; i < g.names.size(); ++i) heights += g.height[i];
+    for (LayeredNode* v = layout.firstNode(); v != nullptr; v = v->next)
+        for (LayeredEdge* e = v->firstOut; e != nullptr; e = e->outNext, ++pieces) lean += std::abs(v->x - e->to->x);
+    std::fprintf(stderr, "%zu nodes: positions digest %016llx, mean lean %.2f\n", g.names.size(),
+                 static_cast<unsigned long long>(digest), pieces == 0 ? 0.0 : lean / pieces / (heights / g.names.size()));
     auto at = [right](const LayeredNode* n) { return Point(right - n->y, n->x); };
     std::vector<Polyline> out;
     for (size_t i = 0; i < g.names.size(); ++i) {
@@ -141,7 +162,65 @@ std::vector<Polyline> RunOurs(const Graph& g, double* seconds) {
     return out;
 }
 
-std::vector<Polyline> RunDot(const QString& dot, const Graph& g, const QString& dir, int n, double* seconds) {
+// Processor time of this process (the machine is shared: wall time of one run varies widely).
+double CpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// The engine's processor time to the end of each stage, each from a fresh engine on the same graph
+// and the least of `repeats` runs: layering, layering + ordering, the whole run. out[0..2] are the
+// stage times (the differences), out[3] the whole run.
+void StageTimes(const Graph& g, int repeats, double out[4]) {
+    const LayeredPhase phases[3] = {LayeredPhase::Layering, LayeredPhase::Ordering, LayeredPhase::All};
+    double best[3];
+    for (int p = 0; p < 3; ++p) {
+        best[p] = 1e300;
+        for (int r = 0; r < repeats; ++r) {
+            const double start = CpuSeconds();
+            LayeredLayout layout(1);
+            for (size_t i = 0; i < g.names.size(); ++i) layout.addNode(static_cast<uint32_t>(i + 1), g.width[i], g.height[i]);
+            for (auto [a, b] : g.edges)
+                if (!layout.findEdge(a + 1, b + 1)) layout.addEdge(a + 1, b + 1);
+            layout.run(phases[p]);
+            best[p] = std::min(best[p], CpuSeconds() - start);
+        }
+    }
+    out[0] = best[0];
+    out[1] = std::max(0.0, best[1] - best[0]);
+    out[2] = std::max(0.0, best[2] - best[1]);
+    out[3] = best[2];
+}
+
+// The force-directed engine on the same graph (edges undirected, sizes unused): processor time,
+// passes, and the mean edge length over the mean distance between two nodes (how much the springs
+// pulled neighbours together; about 1 for a drawing that ignores the edges).
+void RunForce(const Graph& g, double* seconds, int* passes, double* pull) {
+    const double start = CpuSeconds();
+    ForceDirectedLayout spring;
+    for (size_t i = 0; i < g.names.size(); ++i) spring.addNode(static_cast<uint32_t>(i + 1));
+    for (auto [a, b] : g.edges) spring.addEdge(a + 1, b + 1);
+    spring.run();
+    *seconds = CpuSeconds() - start;
+    *passes = spring.passes();
+    auto at = [&](int i) {
+        int x, y;
+        spring.nodePosition(static_cast<uint32_t>(i + 1), &x, &y);
+        return Point(x, y);
+    };
+    auto distance = [](const Point& p, const Point& q) { return std::hypot(p.first - q.first, p.second - q.second); };
+    double edges = 0, pairs = 0;
+    for (auto [a, b] : g.edges) edges += distance(at(a), at(b));
+    std::mt19937 random(7);
+    const int n = static_cast<int>(g.names.size());
+    for (int k = 0; k < 10000; ++k) pairs += distance(at(static_cast<int>(random() % n)), at(static_cast<int>(random() % n)));
+    *pull = g.edges.empty() || pairs == 0 ? 0.0 : (edges / g.edges.size()) / (pairs / 10000);
+}
+
+// dot's drawing, or nothing when it fails or runs past the limit (its time is then the limit).
+std::vector<Polyline> RunDot(const QString& dot, const Graph& g, const QString& dir, int n, int limitSeconds,
+                             double* seconds, bool* timedOut) {
     const QString path = dir + QString("/tiers_%1.dot").arg(n);
     {
         std::ofstream f(path.toStdString());
@@ -154,9 +233,14 @@ std::vector<Polyline> RunDot(const QString& dot, const Graph& g, const QString& 
     QProcess process;
     const auto start = std::chrono::steady_clock::now();
     process.start(dot, QStringList{"-Tplain", path});
-    process.waitForFinished(-1);
+    *timedOut = !process.waitForFinished(limitSeconds * 1000);
     *seconds = Seconds(start);
     std::vector<Polyline> out;
+    if (*timedOut) {
+        process.kill();
+        process.waitForFinished(-1);
+        return out;
+    }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         std::fprintf(stderr, "dot failed: %s\n", process.readAllStandardError().constData());
         return out;
@@ -184,30 +268,53 @@ std::vector<Polyline> RunDot(const QString& dot, const Graph& g, const QString& 
 
 int main(int argc, char** argv) {
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    int dotLimit = 600;
+    bool force = false;
+    int repeats = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--force") force = true;
+        else if (std::string(argv[i]) == "--repeats" && i + 1 < argc) repeats = std::max(1, std::atoi(argv[++i]));
+        else if (std::string(argv[i]) == "--dot-limit" && i + 1 < argc) dotLimit = std::atoi(argv[++i]);
+        else sizes.push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty()) sizes = {500, 2000, 10000};
-    const QString dot = QStandardPaths::findExecutable("dot");
-    if (dot.isEmpty())
+    const QString dot = dotLimit > 0 ? QStandardPaths::findExecutable("dot") : QString();
+    if (dot.isEmpty() && dotLimit > 0)
         std::printf("dot (Graphviz) is not installed; install it to compare (Debian: apt-get install graphviz).\n"
                     "Only our engine is measured.\n\n");
+    if (force) {
+        std::printf("| nodes | edges | force-directed CPU | passes | edge length / mean distance |\n|---|---|---|---|---|\n");
+        for (int n : sizes) {
+            const Graph g = MakeTiers(n, 55);
+            double seconds = 0, pull = 0;
+            int passes = 0;
+            RunForce(g, &seconds, &passes, &pull);
+            std::printf("| %d | %zu | %.3f s | %d | %.3f |\n", n, g.edges.size(), seconds, passes, pull);
+            std::fflush(stdout);
+        }
+        return 0;
+    }
     QTemporaryDir dir;
-    std::printf("| nodes | edges | our time | dot time | our crossings | dot crossings |\n|---|---|---|---|---|---|\n");
+    std::printf("| nodes | edges | our wall time | our CPU (least of %d) | layering | ordering | coordinates | dot wall time "
+                "| our crossings | dot crossings |\n|---|---|---|---|---|---|---|---|---|---|\n", repeats);
     for (int n : sizes) {
         const Graph g = MakeTiers(n, 55);
-        double ours = 0, theirs = 0;
+        double ours = 0, theirs = 0, stages[4];
         const long long ourCrossings = CountCrossings(RunOurs(g, &ours));
+        StageTimes(g, repeats, stages);
         std::fprintf(stderr, "%d nodes: our engine %.3f s, %lld crossings%s\n", n, ours, ourCrossings,
                      dot.isEmpty() ? "" : "; dot runs");
         std::string dotTime = "-", dotCrossings = "-";
         if (!dot.isEmpty()) {
-            const std::vector<Polyline> drawing = RunDot(dot, g, dir.path(), n, &theirs);
+            bool timedOut = false;
+            const std::vector<Polyline> drawing = RunDot(dot, g, dir.path(), n, dotLimit, &theirs, &timedOut);
             char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "%.3f s", theirs);
+            std::snprintf(buffer, sizeof buffer, timedOut ? "> %.0f s (stopped)" : "%.3f s", theirs);
             dotTime = buffer;
-            dotCrossings = std::to_string(CountCrossings(drawing));
+            if (!timedOut) dotCrossings = std::to_string(CountCrossings(drawing));
         }
-        std::printf("| %d | %zu | %.3f s | %s | %lld | %s |\n", n, g.edges.size(), ours, dotTime.c_str(), ourCrossings,
-                    dotCrossings.c_str());
+        std::printf("| %d | %zu | %.3f s | %.3f s | %.3f s | %.3f s | %.3f s | %s | %lld | %s |\n", n, g.edges.size(), ours,
+                    stages[3], stages[0], stages[1], stages[2], dotTime.c_str(), ourCrossings, dotCrossings.c_str());
         std::fflush(stdout);
     }
     return 0;

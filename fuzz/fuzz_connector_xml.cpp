@@ -1,10 +1,13 @@
 // Fuzz target of the connector's package reading: the first byte picks the import state factory
-// (bits 0-1, bit 4 for the second four and bit 5 for the third) and whether the package is a gzip file (bit 2) and the
+// (bits 0-1, bit 4 for the second four and bit 5 for the third and fourth) and whether the package is a gzip file (bit 2) and the
 // output gzip (bit 3); the rest is the package, written to a scratch file and converted by
 // Translator::ConvertFile. With bit 7 set the package is a process package instead, converted by
-// Translator::ConvertProcesses (both passes over the one file).
+// Translator::ConvertProcesses (both passes over the one file). With bit 6 set (and not bit 7) the
+// package goes to one of the conversions that fill a table and write nothing (bit 0: the item branch
+// prices, else the calendars).
 #include "fuzz/fuzz_support.h"
 
+#include "connector/parseStates/connectorparameters.h"
 #include "connector/parseStates/translator.h"
 #include "foundation/util/kefexception.h"
 #include "foundation/xml/xmlsaxparser.h"
@@ -27,6 +30,9 @@ const tav::Translator::StateFactory kFactories[] = {
     &tav::Translator::CreateDemandState,
     &tav::Translator::CreateSupplyState,
     &tav::Translator::CreateTransferOrderState,
+    &tav::Translator::CreateCustomerState,
+    &tav::Translator::CreateCustomerSourcingState,
+    &tav::Translator::CreateCurrencyState,
 };
 
 // Bits 0-1, 4 and 5 of the first byte.
@@ -61,11 +67,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     translator.periodHorizon.periodSize = "Week";
     for (const char* start : {"2009-01-05", "2009-01-12", "2009-01-19"})
         translator.periodHorizon.Build(start);
+    // A forecast to choose, and one customer demand with its item and branch, so that the currency
+    // and customer states get past their checks and write lines.
+    ConnectorParameters& parameters = ConnectorParameters::Instance();
+    parameters.currencyForecast = "F1";
+    parameters.baseCurrency = "USD";
+    translator.commodityMap["A9"].name = "Bolt";
+    translator.branchMap["B1"] = BranchRecord{"B1", "North", "11.6", "48.1", "Plant"};
+    BucketData demand;
+    demand.SetPeriod("2009-01-05");
+    demand.SetQuantity(5);
+    translator.customerItemLists["A9"].push_back(tav::CustomerDemand{"C7", {demand}});
+    const tav::Translator::StateFactory factory = kFactories[FactoryIndex(choice) % std::size(kFactories)];
     try {
-        if (choice & 0x80)
+        if (choice & 0x80) {
             translator.ConvertProcesses(input, output, gzipOutput);
-        else
-            translator.ConvertFile(input, output, kFactories[FactoryIndex(choice) % std::size(kFactories)], gzipOutput);
+        } else if ((choice & 0x40) != 0 && (choice & 1) != 0) {
+            translator.ConvertItemBranchPrice(input);
+        } else if ((choice & 0x40) != 0) {
+            translator.ConvertCalendar(input);
+        } else {
+            // The sourcing pass reads the customer map that the customer pass fills from the same file.
+            if (factory == &tav::Translator::CreateCustomerSourcingState) {
+                try {
+                    translator.ConvertFile(input, output, &tav::Translator::CreateCustomerState, gzipOutput);
+                } catch (const KefException&) {
+                }
+            }
+            translator.ConvertFile(input, output, factory, gzipOutput);
+        }
     } catch (const KefException&) {
         // Refused input: the connector command reports it as its error.
     } catch (const std::exception&) {

@@ -17,7 +17,7 @@ seed() {
 # line <target> <name> <text (printf format)>
 line() { mkdir -p "$c/$1"; printf "$3" > "$c/$1/$2"; }
 
-for f in "$t"/symfile/*.sym "$t"/symfile/*/*.sym "$t"/symfile/save/merge.imp "$t"/tools/model.sym; do
+for f in "$t"/symfile/*.sym "$t"/symfile/*/*.sym "$t"/symfile/save/merge.imp "$t"/tools/model.sym "$t"/match/*.sym; do
   seed symfile "$(basename "$(dirname "$f")")_$(basename "$f")" "" "$f"
 done
 seed symfile_gz model.sym.gz "" "$t/symfile/model.sym.gz"
@@ -64,6 +64,11 @@ seed connector_xml supply.xml 041 "$t/connector/translator/packages/supply.xml"
 for f in "$t"/connector/states/supply*.xml; do seed connector_xml "states_$(basename "$f")" 041 "$f"; done
 seed connector_xml transfer.xml 042 "$t/connector/translator/packages/transfer.xml"
 for f in "$t"/connector/states/transfer*.xml; do seed connector_xml "states_$(basename "$f")" 042 "$f"; done
+seed connector_xml calendar_table.xml 100 "$t/connector/translator/packages/calendar.xml"
+seed connector_xml storage_item_prices.xml 101 "$t/connector/translator/packages/storage.xml"
+seed connector_xml customer.xml 043 "$t/connector/translator/packages/customer.xml"
+seed connector_xml customer_sourcing.xml 060 "$t/connector/translator/packages/customer.xml"
+seed connector_xml currency.xml 061 "$t/connector/translator/packages/currency.xml"
 seed connector_xml root_Default.mgr 000 "$t/connector/translator/meta/Default.mgr"
 for f in "$t"/connector/writer/root/*.xml; do seed connector_xml "root_$(basename "$f")" 000 "$f"; done
 for f in entity_expansion external_dtd external_entity; do

@@ -9,6 +9,9 @@
 #include "connector/parseStates/commoditystates.h"
 #include "connector/parseStates/connectorconfigstate.h"
 #include "connector/parseStates/connectorparameters.h"
+#include "connector/parseStates/currencystates.h"
+#include "connector/parseStates/customersourcingstates.h"
+#include "connector/parseStates/customerstates.h"
 #include "connector/parseStates/fixedproductionstates.h"
 #include "connector/parseStates/forecaststates.h"
 #include "connector/parseStates/itembranchstates.h"
@@ -372,6 +375,25 @@ XmlImportState* Translator::CreateTransferOrderState(std::ostream& out)
     return new TransferOrderState(out, &periodHorizon, *this);
 }
 
+XmlImportState* Translator::CreateCustomerState(std::ostream& out)
+{
+    Trace("CreateCustomerState");
+    return new CustomerState(out, customerMap, customerItemLists, commodityMap);
+}
+
+XmlImportState* Translator::CreateCustomerSourcingState(std::ostream& out)
+{
+    Trace("CreateCustomerSourcingState");
+    return new CustomerSourcingState(out, commodityMap, customerMap, storageNodes, branchMap, customerItemLists);
+}
+
+XmlImportState* Translator::CreateCurrencyState(std::ostream& out)
+{
+    Trace("CreateCurrencyState");
+    const ConnectorParameters& parameters = ConnectorParameters::Instance();
+    return new CurrencyState(out, periodHorizon, parameters.currencyForecast, parameters.baseCurrency);
+}
+
 // ---- refresh steps ------------------------------------------------------------------------------
 
 void Translator::RefreshCommodity(const std::string& inputDir, const std::string& outputDir, bool gzip)
@@ -606,6 +628,47 @@ void Translator::RefreshTransferOrders(const std::string& inputDir, const std::s
     freshOutput = false;
     combinedOutput = false;
     Trace("Finished Refreshing TransferOrders. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshCustomer(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Customer");
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("Customer"))
+        return;
+    auto [input, output] = StepPaths("Customer", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    // One pass per state over the same file; the output-file rule makes every pass after the first
+    // append. The customer product substitution pass joins as the third.
+    static constexpr StateFactory kPasses[] = {&Translator::CreateCustomerState,
+                                               &Translator::CreateCustomerSourcingState};
+    for (const StateFactory factory : kPasses) {
+        ConvertFile(input, output, factory, gzip);
+        freshOutput = false;
+    }
+    Trace("Finished Refreshing Customer. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshCurrency(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (ConnectorParameters::Instance().currencyForecast.empty()) {
+        ConnectorLog::Warning(1, "Parameter <currencyForecast> is empty or is not provided.");
+        return;
+    }
+    RefreshPeriod(inputDir, outputDir, gzip);
+    const std::int64_t start = StartTime();
+    Trace("Refreshing CurrencyForecast");
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("CurrencyForecast"))
+        return;
+    auto [input, output] = StepPaths("CurrencyForecast", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreateCurrencyState, gzip);
+    freshOutput = false;
+    Trace("Finished Refreshing CurrencyForecast. Elapsed time " + ElapsedTime(start));
 }
 
 void Translator::RefreshConfiguration(const std::string& inputDir, const std::string& outputDir, bool gzip)

@@ -111,6 +111,10 @@ public:
     void RefreshEnterpriseForecast(const std::string& inputDir, const std::string& outputDir, bool gzip);
     void RefreshSupplier(const std::string& inputDir, const std::string& outputDir, bool gzip);
     void RefreshTransferOrders(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Converts the Customer file once per customer pass, all into the step's one command file.
+    void RefreshCustomer(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // With a currency forecast chosen: the period step first (the horizon), then the currency file.
+    void RefreshCurrency(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Reads $QORBHOME/tavReportList.txt into reportNameMap.
     void LoadReportList();
 
@@ -126,6 +130,9 @@ public:
     XmlImportState* CreateDemandState(std::ostream& out);
     XmlImportState* CreateSupplyState(std::ostream& out);
     XmlImportState* CreateTransferOrderState(std::ostream& out);
+    XmlImportState* CreateCustomerState(std::ostream& out);
+    XmlImportState* CreateCustomerSourcingState(std::ostream& out);
+    XmlImportState* CreateCurrencyState(std::ostream& out);
 
     // Members in the order the translator declares them; all owned here, states get pointers.
     bool publishMode = false;

@@ -5,8 +5,12 @@
 #include "foundation/util/kefexception.h"
 #include "foundation/xml/xmlsaxparser.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include <malloc.h>
+#include <sys/mman.h>
 #include <tcl.h>
 
 namespace {
@@ -37,6 +41,29 @@ extern "C" int Kef_Init(Tcl_Interp*)
 }
 
 namespace {
+// A refresh builds tables of many small records (some 85 MB for a 50 MB storage package), and on
+// 4 KiB pages every new page costs a fault when first touched, which is dear on virtual machines
+// (up to a quarter of a refresh there). So the heap is extended once by a region that the kernel
+// may back with huge pages, and kept: the small records are then carved from it. Where huge pages
+// are off (or the calls fail) nothing changes but the heap's size.
+void PrepareHeapForLargeTables()
+{
+    constexpr std::size_t kRegion = std::size_t{256} << 20;
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kRegion));  // keep the region after it is freed
+    mallopt(M_TOP_PAD, 64 << 20);
+    mallopt(M_MMAP_MAX, 0);  // this one block from the heap, not from a mapping of its own
+    void* region = std::malloc(kRegion);
+    mallopt(M_MMAP_MAX, 65536);
+    if (region == nullptr)
+        return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(region) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(region) + kRegion) & ~(kHuge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    std::free(region);
+}
+
 int ConnectorAppInit(Tcl_Interp* interp)
 {
     if (Tcl_Init(interp) == TCL_ERROR)
@@ -50,6 +77,7 @@ int ConnectorAppInit(Tcl_Interp* interp)
 
 int main(int argc, char** argv)
 {
+    PrepareHeapForLargeTables();
     XmlPlatformGuard xmlPlatform;
     if (argc >= 3 && std::strcmp(argv[argc - 2], "-log") == 0) {
         SetConnectorLogFileName(argv[argc - 1]);

@@ -220,6 +220,7 @@ TavFlowCommand publishRegistry;
 namespace {
 PackageFlowList rootPackage("Root", refreshRegistry);
 PackageFlowList configurationPackage("Configuration", refreshRegistry);
+PackageFlowList currencyPackage("CurrencyForecast", refreshRegistry);
 PackageFlowList supplierPackage("Supplier", refreshRegistry);
 PackageFlowList enterpriseForecastPackage("EnterpriseForecast", refreshRegistry);
 PackageFlowList fixedProductionPackage("FixedProduction", refreshRegistry);
@@ -232,6 +233,7 @@ PackageFlowList storagePackage("Storage", refreshRegistry);
 PackageFlowList processPackage("Process", refreshRegistry);
 PackageFlowList transferPackage("Transfer", refreshRegistry);
 PackageFlowList demandPackage("Demand", refreshRegistry);
+PackageFlowList customerPackage("Customer", refreshRegistry);
 }  // namespace
 
 tav::Translator translator;
@@ -268,6 +270,18 @@ public:
     void ExecuteInternal(const std::string& first, const std::string& second) override
     {
         Traced([&] { translator.RefreshConfiguration(first, second, refreshGzip); });
+    }
+};
+
+// Runs, with its trace lines, only when a currency forecast is chosen.
+class CurrencyFlow : public TracedFlow {
+public:
+    CurrencyFlow() : TracedFlow("RefreshCurrency") { currencyPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        if (ConnectorParameters::Instance().currencyForecast.empty())
+            return;
+        Traced([&] { translator.RefreshCurrency(first, second, refreshGzip); });
     }
 };
 
@@ -397,9 +411,20 @@ public:
     }
 };
 
+// After the Demand flow, whose customer demand it reads.
+class CustomerFlow : public TracedFlow {
+public:
+    CustomerFlow() : TracedFlow("RefreshCustomer") { customerPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshCustomer(first, second, refreshGzip); });
+    }
+};
+
 // Construction order is run order; the flows of later packages take their places in this list.
 RootFlow rootFlow;
 ConfigurationFlow configurationFlow;
+CurrencyFlow currencyFlow;
 SupplierFlow supplierFlow;
 EnterpriseForecastFlow enterpriseForecastFlow;
 FixedProductionFlow fixedProductionFlow;
@@ -414,4 +439,5 @@ StorageFlow storageFlow;
 ProcessFlow processFlow;
 TransferFlow transferFlow;
 DemandFlow demandFlow;
+CustomerFlow customerFlow;
 }  // namespace

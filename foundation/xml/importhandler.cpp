@@ -8,6 +8,7 @@
 #include <xercesc/util/XMLString.hpp>
 
 #include <climits>
+#include <utility>
 
 using namespace xercesc;
 
@@ -36,10 +37,10 @@ std::string ImportHandler::AsString(const XMLCh* text, XMLSize_t length) const
     return XmlToUtf8(*transcoder, text, length);
 }
 
-XmlImportState& ImportHandler::TopFor(const std::string& what)
+XmlImportState& ImportHandler::TopFor(const char* what, const std::string* name)
 {
     if (mStatePath.Empty())
-        throw XmlParserException("Malformed input: " + what +
+        throw XmlParserException("Malformed input: " + std::string(what) + (name ? " \"" + *name + "\"" : std::string()) +
                                  " after the element of the first import state has ended (an inner element "
                                  "repeats an enclosing element's name)");
     return *mStatePath.Top();
@@ -49,7 +50,7 @@ void ImportHandler::startElement(const XMLCh* const, const XMLCh* const localnam
                                  const Attributes& attrs)
 {
     const std::string name = AsString(localname);
-    if (AsString(qname) != name)
+    if (!XMLString::equals(localname, qname))
         throw XmlParserException("Malformed input: element names with a namespace prefix are not supported: \"" +
                                  AsString(qname) + "\"");
     if (mRootElement.empty())
@@ -61,13 +62,13 @@ void ImportHandler::startElement(const XMLCh* const, const XMLCh* const localnam
     attributes.reserve(attrs.getLength());
     for (XMLSize_t i = 0; i < attrs.getLength(); ++i)
         attributes.emplace_back(AsString(attrs.getLocalName(i)), AsString(attrs.getValue(i)));
-    TopFor("element \"" + name + "\"").StartElement(name, attributes);
+    TopFor("element", &name).StartElement(name, std::move(attributes));
 }
 
 void ImportHandler::endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const)
 {
     const std::string name = AsString(localname);
-    TopFor("end of element \"" + name + "\"").EndElement(name);
+    TopFor("end of element", &name).EndElement(name);
 }
 
 void ImportHandler::characters(const XMLCh* const chars, const XMLSize_t length)

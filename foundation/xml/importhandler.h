@@ -39,7 +39,9 @@ public:
 
 private:
     // The state that receives the next event; input that ends the root state early is refused.
-    XmlImportState& TopFor(const std::string& what);
+    // The state on top; `what` and `name` (when given) describe the event in the error message,
+    // built only when there is no state.
+    XmlImportState& TopFor(const char* what, const std::string* name = nullptr);
 
     XmlStatePath mStatePath;
     // The document's root element: a nested element of that name would reach the first state as

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
+#include <utility>
 
 #include <locale.h>
 #include <stdlib.h>
@@ -60,11 +61,11 @@ void XmlImportState::Push(XmlStatePath* pStatePath)
     mpStatePath->Push(this);
 }
 
-void XmlImportState::StartElement(const std::string& name, const XmlAttributeList& attributes)
+void XmlImportState::StartElement(const std::string& name, XmlAttributeList attributes)
 {
     REQUIRE(!mpStatePath->Empty());
     currentElement = name;
-    currentAttributes = attributes;
+    currentAttributes = std::move(attributes);
     text.clear();
     // Only the document's first state is ever alone on the path at its first tag: this checks the root.
     if (mpStatePath->Size() == 1 && !firstTagSeen) {

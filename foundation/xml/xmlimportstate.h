@@ -35,7 +35,8 @@ public:
     XmlImportState(const XmlImportState&) = delete;
     XmlImportState& operator=(const XmlImportState&) = delete;
 
-    virtual void StartElement(const std::string& name, const XmlAttributeList& attributes);
+    // The attributes move into the state (an lvalue is copied).
+    virtual void StartElement(const std::string& name, XmlAttributeList attributes);
     virtual void OnStartElement();
     virtual void OnEndElement();
 

@@ -30,6 +30,16 @@ std::unique_ptr<XMLTranscoder> MakeUtf8Transcoder()
 std::string XmlToUtf8(XMLTranscoder& transcoder, const XMLCh* text, XMLSize_t length)
 {
     std::string result;
+    // Names, codes and numbers are ASCII: those bytes are their own UTF-8, no transcoder needed.
+    XMLSize_t ascii = 0;
+    while (ascii < length && text[ascii] < 0x80)
+        ++ascii;
+    if (ascii == length) {
+        result.resize(length);
+        for (XMLSize_t i = 0; i < length; ++i)
+            result[i] = static_cast<char>(text[i]);
+        return result;
+    }
     XMLByte buffer[1024];
     XMLSize_t done = 0;
     while (done < length) {

@@ -28,5 +28,7 @@ std::u16string Utf8ToXml(xercesc::XMLTranscoder& transcoder, const std::string& 
 std::string XmlToUtf8(const XMLCh* text);
 
 // Entity expansions allowed per document; documents of the connector need none beyond the
-// predefined entities and character references.
-constexpr XMLSize_t kXmlEntityExpansionLimit = 1000;
+// predefined entities and character references (which do not count). Xerces makes a reader with
+// some 160 KB of buffers for every expansion, so the limit also bounds the work a document of
+// nested entities can cause before it is refused.
+constexpr XMLSize_t kXmlEntityExpansionLimit = 100;

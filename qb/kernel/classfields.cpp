@@ -1,30 +1,10 @@
-// The class sets of classfields.h and the integration field labels.
+// The cost-field bucket classes and the integration field labels.
 #include "kernel/classfields.h"
 
 #include <cstring>
 
 #include "kernel/classids.h"
 #include "kernel/ls.h"
-
-bool ClassLacksCurrency(int32_t classId) {
-    switch (classId) {
-    case ClassWorking:
-    case ClassReplicator:
-    case ClassProcess:
-    case ClassBlender:
-    case ClassDelay:
-    case ClassLimiter:
-    case ClassBatch:
-    case ClassSeparator:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool ClassLacksRiskStrategy(int32_t classId) {
-    return ClassLacksCurrency(classId) || classId == ClassStock || classId == ClassBlock;
-}
 
 bool BucketClassHasCostFields(int32_t classId) {
     switch (classId) {
@@ -42,10 +22,6 @@ bool BucketClassHasCostFields(int32_t classId) {
     default:
         return false;
     }
-}
-
-bool BucketHasCostFields(const LoadSave* object) {
-    return object != nullptr && BucketClassHasCostFields(object->classId);
 }
 
 const char* const IntegrationFieldLabels[9] = {"Integration ID", "Commodity Id", "From Id", "To Id", "Category",

@@ -1,20 +1,17 @@
-// Which classes lack the currency and risk strategy fields their parent gives them, and which bucket
-// classes carry cost fields: the field lists of the writer, find/replace, the display and the query
-// windows leave those fields out by the same sets.
+// Which bucket classes carry cost fields (by class id) and the integration field labels: the field
+// lists of the writer, the views and the query windows leave fields out by them.
 #pragma once
 
 #include <cstdint>
 
 struct LoadSave;
 
-// Working, Replicator, Process, Blender, Delay, Limiter, Batch and Separator (the node classes).
-bool ClassLacksCurrency(int32_t classId);
-// The classes lacking currency, Stock and Block.
-bool ClassLacksRiskStrategy(int32_t classId);
+// ClassLacksCurrency, ClassLacksRiskStrategy and BucketHasCostFields (the same sets on an object) are
+// the query core's (kernel/queries.h).
+#include "kernel/queries.h"
+
 // The buckets of Supply, Machine, Demand, Stock, Controller, Arc, MachineDelta, Monitor, Crew, Tool.
 bool BucketClassHasCostFields(int32_t classId);
-// The same test on an object's class (null: false).
-bool BucketHasCostFields(const LoadSave* object);
 
 // The integration field labels: a field belongs to them when its label begins with one of the nine
 // (the seven of nodes leave out "From Id" and "To Id").

@@ -234,24 +234,60 @@ struct Crossings {
         }
     }
 
+    // Each layer is a linked list over the places the nodes had when the stage began, so a move to
+    // the end costs nothing and the pass stays linear. Two sinks hanging off one last node trade
+    // places on every pass and come back to the same order; a pass that ends in the order it began
+    // with would repeat forever, so the passes stop there as they do after a pass without moves.
     void TrailingSinks() {
+        std::vector<std::vector<LayeredNode*>> start(layers);
+        std::vector<std::vector<int>> next(layers), prev(layers);
+        std::vector<int> head(layers), tail(layers);
+        for (int l = 0; l < layers; ++l) {
+            const int n = size(l);
+            start[l].assign(row(l), row(l) + n);
+            next[l].resize(n);
+            prev[l].resize(n);
+            for (int i = 0; i < n; ++i) {
+                next[l][i] = i + 1 < n ? i + 1 : -1;
+                prev[l][i] = i - 1;
+            }
+            head[l] = n > 0 ? 0 : -1;
+            tail[l] = n - 1;
+        }
+        auto arrangement = [&](std::vector<int>& out) {
+            out.clear();
+            for (int l = 0; l < layers; ++l)
+                for (int i = head[l]; i >= 0; i = next[l][i]) out.push_back(i);
+        };
+        std::vector<int> before, after;
+        arrangement(before);
         for (int pass = 0; pass < widest; ++pass) {
             bool changed = false;
             for (LayeredNode* v = Stages::Nodes(g); v != nullptr; v = v->next) {
                 if (v->firstIn == nullptr || v->firstIn->inNext != nullptr || v->firstOut != nullptr) continue;
-                LayeredNode* u = v->firstIn->from;
-                if (u->index != size(u->layer) - 1 || v->index == size(v->layer) - 1) continue;
-                LayeredNode** nodes = row(v->layer);
-                for (int i = v->index; i < size(v->layer) - 1; ++i) {
-                    nodes[i] = nodes[i + 1];
-                    nodes[i]->index = i;
-                }
-                nodes[size(v->layer) - 1] = v;
-                v->index = size(v->layer) - 1;
+                const LayeredNode* u = v->firstIn->from;
+                const int l = v->layer, i = v->index;
+                if (u->index != tail[u->layer] || i == tail[l]) continue;
+                // Unlink (v is not the last) and append.
+                if (prev[l][i] >= 0) next[l][prev[l][i]] = next[l][i];
+                else head[l] = next[l][i];
+                prev[l][next[l][i]] = prev[l][i];
+                prev[l][i] = tail[l];
+                next[l][i] = -1;
+                next[l][tail[l]] = i;
+                tail[l] = i;
                 changed = true;
             }
             if (!changed) break;
+            arrangement(after);
+            if (after == before) break;
+            std::swap(before, after);
         }
+        for (int l = 0; l < layers; ++l) {
+            int k = 0;
+            for (int i = head[l]; i >= 0; i = next[l][i]) row(l)[k++] = start[l][i];
+        }
+        for (int l = 0; l < layers; ++l) Renumber(l);
     }
 
     static bool IsChain(const LayeredNode* n) {

@@ -1,7 +1,20 @@
 // The force-directed layout engine: node table, shuffled passes, node steps and the heat rules.
 #include "layout/forcedirected.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Up to this many nodes every pair repels exactly; above it the quadtree answers.
+constexpr int kExactNodes = 1000;
+// A cell acts through its centre of mass when its side is below kTheta times its distance.
+constexpr double kTheta = 0.5;
+// Leaves hold up to kLeafNodes nodes; nodes on one spot end in a leaf at kTreeDepth.
+constexpr int kLeafNodes = 8;
+constexpr int kTreeDepth = 48;
+
+}  // namespace
 
 ForceDirectedLayout::ForceDirectedLayout() = default;
 
@@ -54,14 +67,18 @@ void ForceDirectedLayout::nodeStep(ForceDirectedNode* v) {
     step();
     py += 32 - static_cast<int>(((z_ << 16) + w_) & 63);
     // Repulsion from every other node (128 is the desired edge length).
-    for (ForceDirectedNode* u : list_) {
-        if (u == v) continue;
-        const double dx = v->x - u->x;
-        const double dy = v->y - u->y;
-        if (dx == 0.0 && dy == 0.0) continue;
-        const double f = 16384.0 / (dy * dy + dx * dx);
-        px += dx * f;
-        py += dy * f;
+    if (useTree_) {
+        treeRepulsion(v, &px, &py);
+    } else {
+        for (ForceDirectedNode* u : list_) {
+            if (u == v) continue;
+            const double dx = v->x - u->x;
+            const double dy = v->y - u->y;
+            if (dx == 0.0 && dy == 0.0) continue;
+            const double f = 16384.0 / (dy * dy + dx * dx);
+            px += dx * f;
+            py += dy * f;
+        }
     }
     // Attraction toward the neighbours.
     for (ForceDirectedNode* u : v->neighbours) {
@@ -103,6 +120,121 @@ void ForceDirectedLayout::nodeStep(ForceDirectedNode* v) {
     v->impulseY = py;
 }
 
+int ForceDirectedLayout::buildCell(int lo, int hi, double x0, double y0, double size, int depth) {
+    const int index = static_cast<int>(tree_.size());
+    tree_.push_back(TreeCell{x0, y0, size, 0.0, 0.0, hi - lo, {-1, -1, -1, -1}, -1});
+    if (hi - lo <= kLeafNodes || depth >= kTreeDepth) {
+        double mx = 0.0, my = 0.0;
+        for (int i = lo; i < hi; ++i) {
+            mx += treeX_[treeNodes_[i]];
+            my += treeY_[treeNodes_[i]];
+            leafOf_[treeNodes_[i]] = index;
+        }
+        tree_[index].massX = mx;
+        tree_[index].massY = my;
+        tree_[index].first = lo;
+        return index;
+    }
+    // Quadrants 0..3 (bit 0: right half, bit 1: upper half), each keeping the order of its nodes.
+    const double half = size / 2;
+    auto quadrant = [&](int k) {
+        return (treeX_[k] >= x0 + half ? 1 : 0) | (treeY_[k] >= y0 + half ? 2 : 0);
+    };
+    int bounds[5] = {lo, lo, lo, lo, lo};
+    scratch_.assign(treeNodes_.begin() + lo, treeNodes_.begin() + hi);
+    int at = lo;
+    for (int q = 0; q < 4; ++q) {
+        bounds[q] = at;
+        for (int k : scratch_)
+            if (quadrant(k) == q) treeNodes_[at++] = k;
+    }
+    bounds[4] = hi;
+    double mx = 0.0, my = 0.0;
+    for (int q = 0; q < 4; ++q) {
+        if (bounds[q] == bounds[q + 1]) continue;
+        const int child = buildCell(bounds[q], bounds[q + 1], x0 + ((q & 1) != 0 ? half : 0.0),
+                                    y0 + ((q & 2) != 0 ? half : 0.0), half, depth + 1);
+        tree_[index].child[q] = child;
+        mx += tree_[child].massX;
+        my += tree_[child].massY;
+    }
+    tree_[index].massX = mx;
+    tree_[index].massY = my;
+    return index;
+}
+
+void ForceDirectedLayout::buildTree() {
+    const int n = static_cast<int>(list_.size());
+    treeX_.resize(n);
+    treeY_.resize(n);
+    treeNodes_.resize(n);
+    leafOf_.resize(n);
+    double x0 = list_[0]->x, y0 = list_[0]->y, x1 = x0, y1 = y0;
+    for (int k = 0; k < n; ++k) {
+        const ForceDirectedNode* v = list_[k];
+        treeX_[k] = v->x;
+        treeY_[k] = v->y;
+        treeNodes_[k] = k;
+        x0 = std::min(x0, v->x);
+        y0 = std::min(y0, v->y);
+        x1 = std::max(x1, v->x);
+        y1 = std::max(y1, v->y);
+    }
+    tree_.clear();
+    buildCell(0, n, x0, y0, std::max(x1 - x0, y1 - y0) + 1.0, 0);
+}
+
+// The same force as between two nodes, from every node of a cell at once when the cell is small
+// against its distance (and v outside it), else from its parts; v itself is left out.
+void ForceDirectedLayout::treeRepulsion(const ForceDirectedNode* v, double* px, double* py) const {
+    int stack[4 * kTreeDepth + 8];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const int cell = stack[--top];
+        const TreeCell& c = tree_[cell];
+        if (c.first >= 0 && c.count > kLeafNodes) {
+            // A leaf at the depth limit: nodes on one spot, taken as one mass (v left out).
+            const bool self = leafOf_[current_] == cell;
+            const int count = c.count - (self ? 1 : 0);
+            if (count == 0) continue;
+            const double dx = v->x - (c.massX - (self ? treeX_[current_] : 0.0)) / count;
+            const double dy = v->y - (c.massY - (self ? treeY_[current_] : 0.0)) / count;
+            const double d2 = dx * dx + dy * dy;
+            if (d2 == 0.0) continue;
+            const double f = 16384.0 * count / d2;
+            *px += dx * f;
+            *py += dy * f;
+            continue;
+        }
+        if (c.first >= 0) {
+            for (int i = c.first; i < c.first + c.count; ++i) {
+                const int k = treeNodes_[i];
+                if (k == current_) continue;
+                const double dx = v->x - treeX_[k];
+                const double dy = v->y - treeY_[k];
+                if (dx == 0.0 && dy == 0.0) continue;
+                const double f = 16384.0 / (dy * dy + dx * dx);
+                *px += dx * f;
+                *py += dy * f;
+            }
+            continue;
+        }
+        const double dx = v->x - c.massX / c.count;
+        const double dy = v->y - c.massY / c.count;
+        const double d2 = dx * dx + dy * dy;
+        const bool inside = v->x >= c.x0 && v->x < c.x0 + c.size && v->y >= c.y0 && v->y < c.y0 + c.size;
+        if (!inside && d2 > 0.0 && c.size * c.size < kTheta * kTheta * d2) {
+            const double f = 16384.0 * c.count / d2;
+            *px += dx * f;
+            *py += dy * f;
+            continue;
+        }
+        for (int q = 3; q >= 0; --q)
+            if (c.child[q] >= 0) stack[top++] = c.child[q];
+    }
+}
+
 void ForceDirectedLayout::run() {
     z_ = 60909;
     w_ = 362436069;
@@ -127,6 +259,7 @@ void ForceDirectedLayout::run() {
         yMin_ = -10;
         yMax_ = 10;
     }
+    useTree_ = n > kExactNodes;
     passLimit_ = 4 * n;
     passes_ = 0;
     for (;;) {
@@ -135,10 +268,12 @@ void ForceDirectedLayout::run() {
             const uint32_t r = ((z_ << 16) + (w_ & 0xFFFF)) % static_cast<uint32_t>(i + 1);
             std::swap(list_[i], list_[r]);
         }
+        if (useTree_) buildTree();
         long long heatSum = 0;
-        for (ForceDirectedNode* v : list_) {
-            nodeStep(v);
-            heatSum += v->heat;
+        for (int k = 0; k < n; ++k) {
+            current_ = k;
+            nodeStep(list_[k]);
+            heatSum += list_[k]->heat;
         }
         ++passes_;
         meanHeat_ = static_cast<int>(heatSum / n);

@@ -2,12 +2,15 @@
 // repulsion from every other node, attraction toward its neighbours and a small disturbance; its own
 // heat bounds its step and cools when it oscillates or rotates. The disturbance comes from a
 // multiply-with-carry generator reseeded at every run, so a run depends only on the order in which
-// nodes and edges were added. Sizes play no part; edges are undirected.
+// nodes and edges were added. Sizes play no part; edges are undirected. Above kExactNodes nodes the
+// repulsion of far groups of nodes comes from their centre of mass (Barnes-Hut, on the positions at
+// the start of each pass), so a pass costs n log n instead of n squared.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 struct ForceDirectedNode {
@@ -48,6 +51,24 @@ private:
     void step();
     void nodeStep(ForceDirectedNode* v);
     void widen(double x, double y);
+    // Large graphs: repulsion through a quadtree of the positions at the start of each pass.
+    void buildTree();
+    void treeRepulsion(const ForceDirectedNode* v, double* px, double* py) const;
+    int current_ = 0;  // place in list_ of the node stepping now
+    bool useTree_ = false;
+    struct TreeCell {
+        double x0, y0, size;     // square of the cell
+        double massX, massY;     // sum of the positions of its nodes
+        int count;
+        int child[4];            // -1 when absent
+        int first;               // leaf: its nodes at treeNodes_[first .. first + count), else -1
+    };
+    int buildCell(int lo, int hi, double x0, double y0, double size, int depth);
+    std::vector<TreeCell> tree_;
+    std::vector<int> treeNodes_;                    // indices into treeX_ and treeY_
+    std::vector<double> treeX_, treeY_;             // positions at the start of the pass
+    std::vector<int> leafOf_;                       // the leaf of each index
+    std::vector<int> scratch_;
 
     std::map<uint32_t, ForceDirectedNode*> table_;
     std::vector<ForceDirectedNode*> list_;

@@ -49,8 +49,6 @@ struct LayeredNode {
     LayeredNode* prev;
 };
 
-struct SegmentCluster;
-
 struct LayeredSegment {
     uint32_t id;                // creation number: its key in the neighbour sets
     LayeredNode* first;         // top node (the node itself for a real node)
@@ -65,9 +63,6 @@ struct LayeredSegment {
     LayeredSegment* walkParent;
     int leftBound;
     int rightBound;
-    double shift;               // desired shift of a cluster pass
-    SegmentCluster* cluster;
-    LayeredSegment* clusterNext;
 };
 
 // The pools of the layered layout's records, made on first use and kept for the process.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/queries.h"
 #include "console/graphmode.h"
 #include "console/log.h"
 #include "kernel/classids.h"
@@ -163,8 +164,9 @@ bool CollectSolution(Root* root) {
     if (expand) hooks.restoreViewAndSelection();
     ComputeObjPenaltyCost(root);
     RefreshCostBreakdownFromSolution();
-    // Pending: ShowSolveReport/TimeStampSolveReport (solve summary window), UpdateAllOpenQueries
-    // (query windows), the display filters and the period tab bar (GUI).
+    // Pending: ShowSolveReport/TimeStampSolveReport (solve summary window), the display filters and
+    // the period tab bar (GUI).
+    UpdateAllOpenQueries();
     SetDocumentModified(true);
     LogPrintf("Finished copying solution into model.\n");
     return true;

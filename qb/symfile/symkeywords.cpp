@@ -11,6 +11,7 @@
 #include "symfile/symblocks.h"
 #include "symfile/symcam.h"
 #include "symfile/symcurrency.h"
+#include "symfile/symfindqueries.h"
 #include "symfile/symlayout.h"
 #include "symfile/symnodes.h"
 #include "symfile/symroot.h"
@@ -44,6 +45,7 @@ const SymCommand kSymCommands[] = {
     {"addmaplegendkey", SymAddMapLegendKey},
     {"unblocksets", SymUnblockSets},
     {"reblocksets", SymReblockSets},
+    {"addfindquery", SymAddFindQuery},
 };
 
 const SymArgCommand kSymArgCommands[] = {

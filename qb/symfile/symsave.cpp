@@ -2,6 +2,7 @@
 // writer's one error exit. Records whose readers do not exist yet are not written, so a saved file
 // never holds a line the reader cannot read (docs/ARCHITECTURE.md "Pending hooks").
 #include "symfile/symsave.h"
+#include "symfile/symfindqueries.h"
 
 #include <algorithm>
 #include <chrono>
@@ -176,8 +177,12 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
         LogPrintf("SymSave: write map legends");
         SymWriteMapLegendKeys(manager, root);
     }
-    // Pending: (both saves) match and label records, extension lines, the node association table;
-    // (full save) find queries, scenarios and events, the KPI settings.
+    // Pending (both saves): match and label records, extension lines, the node association table.
+    if (!patternSave) {
+        LogPrintf("SymSave: write find queries");
+        SymWriteFindQueries(manager, root);
+    }
+    // Pending (full save): scenarios and events, the KPI settings.
 }
 
 }  // namespace

@@ -678,6 +678,42 @@ TEST_F(PackageStepTest, SupplyRunsStorageFirstAndTakesTheBlockFile)
     EXPECT_EQ("Acme", translator.SupplierName("S1^A9"));
 }
 
+TEST_F(PackageStepTest, CustomerConvertsTheFileOncePerPassIntoOneFile)
+{
+    LogCapture log;
+    translator.RefreshDemand(In(), out.Dir(), false);
+    translator.RefreshCustomer(In(), out.Dir(), false);
+    translator.RefreshCustomer(In(), out.Dir(), false);
+    const Strings all = log.Lines();
+    Strings trace;
+    for (const std::string& line : all)
+        if (line.find("Customer") != std::string::npos || line.find("/customer.xml") != std::string::npos)
+            trace.push_back(line.rfind("Trace(1): Convert from ", 0) == 0 ? "convert" : line);
+    ASSERT_EQ(trace.size(), 7u) << ::testing::PrintToString(all);
+    EXPECT_EQ(Strings(trace.begin(), trace.begin() + 6),
+              (Strings{"Trace(1): Refreshing Customer", "convert", "Trace(1): CreateCustomerState", "convert",
+                       "Trace(1): CreateCustomerSourcingState", trace[5]}));
+    EXPECT_EQ(trace[5].rfind("Trace(1): Finished Refreshing Customer. Elapsed time ", 0), 0u);
+    // A second call in the same command only says that it was called.
+    EXPECT_EQ(trace[6], "Trace(1): Refreshing Customer");
+    EXPECT_EQ(FileLines(Out("customer.imp")), FileLines(kData + "/expected/customer.imp"));
+}
+
+TEST_F(PackageStepTest, CurrencyNeedsAForecastAndRunsThePeriodStepFirst)
+{
+    {
+        LogCapture log;
+        translator.RefreshCurrency(In(), out.Dir(), false);
+        EXPECT_EQ(log.Lines(), Strings{"Warning(1): Parameter <currencyForecast> is empty or is not provided."});
+        EXPECT_TRUE(translator.refreshedPackages.empty());
+    }
+    ConnectorParameters::Instance().currencyForecast = "F1";
+    ConnectorParameters::Instance().baseCurrency = "USD";
+    translator.RefreshCurrency(In(), out.Dir(), false);
+    EXPECT_EQ(1u, translator.refreshedPackages.count("Period"));
+    EXPECT_EQ(FileLines(Out("currency.imp")), FileLines(kData + "/expected/currency.imp"));
+}
+
 // ---- import states through the steps ------------------------------------------------------------------
 
 class StateFileTest : public RefreshTest {

@@ -1,6 +1,8 @@
 // The force-directed engine: joining, masses by neighbour entries, the end of a run and repeatable runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -60,6 +62,38 @@ TEST(ForceDirected, RunsOfEnginesFilledAlikeAreIdentical) {
         EXPECT_LE(g.passes(), 48);
     }
     EXPECT_EQ(result[0], result[1]);
+}
+
+// Above a thousand nodes far nodes repel through the quadtree: runs stay repeatable, every node
+// leaves the common start, and neighbours end nearer each other than nodes picked at random.
+TEST(ForceDirected, LargeGraphsThroughTheTreeAreRepeatableAndSpread) {
+    constexpr uint32_t kNodes = 1200;
+    std::vector<std::pair<int, int>> result[2];
+    for (auto& out : result) {
+        ForceDirectedLayout g;
+        for (uint32_t k = 1; k <= kNodes; ++k) g.addNode(k);
+        for (uint32_t k = 2; k <= kNodes; ++k) g.addEdge(k / 2, k);  // a binary tree
+        g.run();
+        EXPECT_LT(g.passes(), static_cast<int>(4 * kNodes));
+        for (uint32_t k = 1; k <= kNodes; ++k) {
+            int x, y;
+            g.nodePosition(k, &x, &y);
+            out.push_back({x, y});
+        }
+    }
+    EXPECT_EQ(result[0], result[1]);
+    const std::vector<std::pair<int, int>>& at = result[0];
+    auto distance = [&](uint32_t a, uint32_t b) {
+        return std::hypot(at[a - 1].first - at[b - 1].first, at[a - 1].second - at[b - 1].second);
+    };
+    double edges = 0, others = 0;
+    for (uint32_t k = 2; k <= kNodes; ++k) {
+        edges += distance(k / 2, k);
+        others += distance(k, (k * 7919) % kNodes + 1);
+    }
+    EXPECT_LT(edges, others / 2);
+    std::set<std::pair<int, int>> places(at.begin(), at.end());
+    EXPECT_GT(places.size(), kNodes * 9 / 10);
 }
 
 TEST(ForceDirected, UnknownKeysAndEmptyEnginesAnswerZero) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -159,9 +160,16 @@ TEST(LayeredOrdering, TheOrderingDoesNotAddCrossings) {
     EXPECT_LT(CountCrossings(after), CountCrossings(before) / 2 + 1);
 }
 
-TEST(LayeredCoordinates, NodesOfALayerKeepTheirDistanceAndLayersTheirRows) {
+// The second row has layers of over a thousand nodes, where the cluster passes stop at their
+// repetition and pass limits rather than when nothing moves.
+class LayeredCoordinatesOf : public testing::TestWithParam<std::tuple<uint32_t, int, int>> {};
+
+INSTANTIATE_TEST_SUITE_P(Tiers, LayeredCoordinatesOf,
+                         testing::Values(std::make_tuple(11u, 10, 6), std::make_tuple(5u, 1100, 3)));
+
+TEST_P(LayeredCoordinatesOf, NodesOfALayerKeepTheirDistanceAndLayersTheirRows) {
     LayeredLayout g;
-    RandomTiers(g, 11, 10, 6);
+    RandomTiers(g, std::get<0>(GetParam()), std::get<1>(GetParam()), std::get<2>(GetParam()));
     g.run(LayeredPhase::Coordinates);
     const int U = g.unit();
     EXPECT_EQ(0, U % 2);

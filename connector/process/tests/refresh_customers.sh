@@ -1,0 +1,83 @@
+#!/bin/bash
+# TavConnector end to end over the Customer and CurrencyForecast packages: the customer file (the
+# customer lines, then the sourcing lines) and the currency file against goldens, tav_ui loading and
+# solving the result, the currency step's parameter check, {Customer} without Demand, and damaged
+# packages.
+set -u
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
+data="$TAV_TESTDATA_DIR/connector/translator"
+mkdir -p "$work/out"
+private_home
+export TAV_NO_PANIC_SAVE=1
+
+# refresh NAME PACKAGES [IN] [MGR]: one tav::model refresh in a process of its own; its Tcl error
+# (if any) is left in $work/NAME.err, its exit status in $status.
+refresh() {
+  local name=$1 packages=$2 in=${3:-$data/packages} mgr=${4:-}
+  local options=""
+  [ -z "$mgr" ] || options="-mgr {$mgr}"
+  cat > "$work/$name.tcl" <<TCL
+namespace eval tav { variable library {$bin}; variable metaDataDir {$data/meta} }
+load {} Tav
+if {[catch {tav::model refresh -packages {$packages} {$in} {$work/out} $options} message]} {
+    set f [open {$work/$name.err} w]; puts \$f \$message; close \$f
+}
+TCL
+  (cd "$work" && "$bin/TavConnector" "$work/$name.tcl" -log "$work/$name.log") > "$work/$name.stdout" \
+      2> "$work/$name.stderr"
+  status=$?
+}
+
+o="$work/out"
+refresh main "Root Commodity Period Supply Storage Demand Customer CurrencyForecast" "$data/packages" currency.mgr
+[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/main.stderr")"
+[ ! -e "$work/main.err" ] || fail "refresh failed: $(cat "$work/main.err")"
+for f in customer currency; do
+  diff "$data/expected/$f.imp" "$o/$f.imp" > "$work/diff" || fail "$f file: $(cat "$work/diff")"
+done
+for step in Currency Customer; do
+  grep -q "Trace(1): Finished translator.Refresh$step" "$work/main.log" || fail "flow $step did not run"
+done
+# Two passes over the one customer file, the second appending.
+[ "$(grep -c "Convert from .*/customer.xml" "$work/main.log")" -eq 2 ] || fail "customer file not converted twice"
+
+# Supply is the last step that sets the block path: its file takes the block lines and goes last.
+ui_load_check "$work/saved.sym" "$o/model.imp" "$o/commodity.imp" "$o/commodityManufacturing.imp" \
+    "$o/commodityGroup.imp" "$o/period.imp" "$o/storage.imp" "$o/demand.imp" "$o/customer.imp" \
+    "$o/currency.imp" "$o/supply.imp"
+grep -q 'DM^Kestrel^Bolt 9mm^Demand' "$work/saved.sym" || fail "customer demand node not in the model"
+grep -q 'CO^DC_TR_C^North^Kestrel^Truck' "$work/saved.sym" || fail "transport controller not in the model"
+grep -q 'Euro' "$work/saved.sym" || fail "currency not in the model"
+printf 'symloadfile %s\nsolve\n' "$work/ui_load.sym" | "$UI" -log "$work/solve.log" > "$work/solve.out" 2>&1
+grep -q 'Total cost   = ' "$work/solve.out" || fail "no total cost: $(cat "$work/solve.out")"
+
+# Without a currency forecast the currency flow calls nothing.
+rm -f "$o"/*
+refresh plain "Root CurrencyForecast"
+[ ! -e "$work/plain.err" ] || fail "{CurrencyForecast} failed: $(cat "$work/plain.err")"
+grep -q "Calling translator.RefreshCurrency" "$work/plain.log" && fail "currency step called without a forecast"
+[ ! -e "$o/currency.imp" ] || fail "currency file written without a forecast"
+
+# {Customer} alone: no demand, so no customer demand line; the step still ends normally.
+refresh alone "Customer"
+[ ! -e "$work/alone.err" ] || fail "{Customer} failed: $(cat "$work/alone.err")"
+grep -q "Trace(1): Finished Refreshing Customer" "$work/alone.log" || fail "{Customer} did not finish"
+grep -q '<type> "Demand"' "$o/customer.imp" && fail "{Customer} wrote demand lines: $(cat "$o/customer.imp")"
+
+# Damaged packages fail the command with their messages.
+mkdir -p "$work/bad"
+cp "$data/packages/"*.xml "$data/packages/"*.mgr "$work/bad/"
+sed -i 's|<bucket startDate="2009-01-12"><price>3.5</price>|<bucket><price>3.5</price>|' "$work/bad/customer.xml"
+refresh damaged "Customer" "$work/bad"
+[ "$status" -eq 0 ] || fail "damaged package ended the process: $status"
+grep -q "Required attribute not found: startDate" "$work/damaged.err" || fail "damaged: $(cat "$work/damaged.err" 2>&1)"
+
+sed -i 's|<conversion>0.9</conversion>|<conversion>ninety</conversion>|' "$work/bad/currency.xml"
+refresh currency_bad "Root CurrencyForecast" "$work/bad" currency.mgr
+grep -q "Value not a double: ninety" "$work/currency_bad.err" || fail "damaged currency: $(cat "$work/currency_bad.err" 2>&1)"
+
+rm "$work/bad/currency.xml"
+refresh currency_missing "Root CurrencyForecast" "$work/bad" currency.mgr
+grep -q "File $work/bad/currency.xml or $work/bad/currency.xml.gz not found." "$work/currency_missing.err" \
+    || fail "missing currency file: $(cat "$work/currency_missing.err" 2>&1)"
+echo "ok"
