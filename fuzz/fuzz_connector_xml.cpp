@@ -2,9 +2,10 @@
 // (bits 0-1, bit 4 for the second four and bit 5 for the third and fourth) and whether the package is a gzip file (bit 2) and the
 // output gzip (bit 3); the rest is the package, written to a scratch file and converted by
 // Translator::ConvertFile. With bit 7 set the package is a process package instead, converted by
-// Translator::ConvertProcesses (both passes over the one file). With bit 6 set (and not bit 7) the
-// package goes to one of the conversions that fill a table and write nothing (bit 0: the item branch
-// prices, else the calendars).
+// Translator::ConvertProcesses (both passes over the one file). With bit 6 set (and not bit 7) and bit
+// 1 clear the package goes to one of the conversions that fill a table and write nothing (bit 0: the
+// item branch prices, else the calendars); with bits 6 and 1 set, bit 0 and bits 4-5 pick among the
+// factories past the first sixteen.
 #include "fuzz/fuzz_support.h"
 
 #include "connector/parseStates/connectorparameters.h"
@@ -33,11 +34,17 @@ const tav::Translator::StateFactory kFactories[] = {
     &tav::Translator::CreateCustomerState,
     &tav::Translator::CreateCustomerSourcingState,
     &tav::Translator::CreateCurrencyState,
+    &tav::Translator::CreateLaneState,
+    &tav::Translator::CreatePurchaseOrderState,
+    &tav::Translator::CreateStorageBeginningInventoryState,
+    &tav::Translator::CreateInventorySafetyTargetsState,
 };
 
-// Bits 0-1, 4 and 5 of the first byte.
+// Bits 0-1, 4 and 5 of the first byte; with bits 6 and 1 set, sixteen on from bit 0 and bits 4-5.
 std::size_t FactoryIndex(uint8_t choice)
 {
+    if ((choice & 0x42) == 0x42)
+        return 16 + static_cast<std::size_t>((choice & 1) | ((choice & 0x30) >> 3));
     return static_cast<std::size_t>((choice & 3) | ((choice & 0x10) >> 2) | ((choice & 0x20) >> 2));
 }
 
@@ -82,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         if (choice & 0x80) {
             translator.ConvertProcesses(input, output, gzipOutput);
-        } else if ((choice & 0x40) != 0 && (choice & 1) != 0) {
+        } else if ((choice & 0x43) == 0x41) {
             translator.ConvertItemBranchPrice(input);
-        } else if ((choice & 0x40) != 0) {
+        } else if ((choice & 0x43) == 0x40) {
             translator.ConvertCalendar(input);
         } else {
             // The sourcing pass reads the customer map that the customer pass fills from the same file.

@@ -69,6 +69,10 @@ seed connector_xml storage_item_prices.xml 101 "$t/connector/translator/packages
 seed connector_xml customer.xml 043 "$t/connector/translator/packages/customer.xml"
 seed connector_xml customer_sourcing.xml 060 "$t/connector/translator/packages/customer.xml"
 seed connector_xml currency.xml 061 "$t/connector/translator/packages/currency.xml"
+seed connector_xml lane.xml 062 "$t/connector/translator/packages/lane.xml"
+seed connector_xml purchase.xml 063 "$t/connector/translator/packages/purchase.xml"
+seed connector_xml inventory.xml 102 "$t/connector/translator/packages/inventory.xml"
+seed connector_xml safety.xml 103 "$t/connector/translator/packages/safety.xml"
 seed connector_xml root_Default.mgr 000 "$t/connector/translator/meta/Default.mgr"
 for f in "$t"/connector/writer/root/*.xml; do seed connector_xml "root_$(basename "$f")" 000 "$f"; done
 for f in entity_expansion external_dtd external_entity; do

@@ -14,13 +14,17 @@
 #include "connector/parseStates/customerstates.h"
 #include "connector/parseStates/fixedproductionstates.h"
 #include "connector/parseStates/forecaststates.h"
+#include "connector/parseStates/inventorystates.h"
 #include "connector/parseStates/itembranchstates.h"
+#include "connector/parseStates/lanestates.h"
 #include "connector/parseStates/manufacturingstates.h"
 #include "connector/parseStates/periodstates.h"
 #include "connector/parseStates/preprocessstates.h"
 #include "connector/parseStates/processstates.h"
+#include "connector/parseStates/purchasestates.h"
 #include "connector/parseStates/rootstate.h"
 #include "connector/parseStates/runflags.h"
+#include "connector/parseStates/safetystates.h"
 #include "connector/parseStates/storagestates.h"
 #include "connector/parseStates/supplystates.h"
 #include "connector/parseStates/transferstates.h"
@@ -375,6 +379,30 @@ XmlImportState* Translator::CreateTransferOrderState(std::ostream& out)
     return new TransferOrderState(out, &periodHorizon, *this);
 }
 
+XmlImportState* Translator::CreateLaneState(std::ostream& out)
+{
+    Trace("CreateLaneState");
+    return new LaneState(out, storageNodes, branchMap, calendarMap, laneMap, *this);
+}
+
+XmlImportState* Translator::CreatePurchaseOrderState(std::ostream& out)
+{
+    Trace("CreatePurchaseOrderState");
+    return new PurchaseOrderState(out, &periodHorizon, supplierMap, supplierItemMap, *this);
+}
+
+XmlImportState* Translator::CreateStorageBeginningInventoryState(std::ostream& out)
+{
+    Trace("CreateStorageBeginningInventoryState");
+    return new StorageBeginningInventoryState(out, &periodHorizon, storageNodes, *this);
+}
+
+XmlImportState* Translator::CreateInventorySafetyTargetsState(std::ostream& out)
+{
+    Trace("CreateInventorySafetyTargetsState");
+    return new InventorySafetyTargetsState(out, storageNodes, *this);
+}
+
 XmlImportState* Translator::CreateCustomerState(std::ostream& out)
 {
     Trace("CreateCustomerState");
@@ -590,6 +618,127 @@ void Translator::RefreshTransfer(const std::string& inputDir, const std::string&
     ConvertFile(input, output, &Translator::CreateTransferOrderState, gzip);
     freshOutput = false;
     Trace("Finished Refreshing Transfer. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshLane(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!refreshedPackages.count("Storage"))
+        RefreshStorage(inputDir, outputDir, gzip);
+    if (!refreshedPackages.count("Calendar"))
+        RefreshCalendar(inputDir, outputDir, gzip);
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("Lane"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Lane");
+    auto [input, output] = StepPaths("Lane", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreateLaneState, gzip);
+    BlockRegistry::Instance().SetBlockFilePath(output);
+    freshOutput = false;
+    Trace("Finished Refreshing Lane. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshPurchase(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Purchase");
+    if (!combinedOutput)
+        freshOutput = true;
+    // Converted every time it is called; the entry only tells later steps that it ran.
+    EnterPackage("Purchase");
+    RefreshPeriod(inputDir, outputDir, gzip);
+    auto [input, output] = StepPaths("Purchase", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreatePurchaseOrderState, gzip);
+    freshOutput = false;
+    Trace("Finished Refreshing Purchase. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshPurchaseOrders(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing PurchaseOrders");
+    combinedOutput = true;
+    freshOutput = !packageAlreadyRun;
+    RefreshPurchase(inputDir, outputDir, gzip);
+    freshOutput = false;
+    combinedOutput = false;
+    Trace("Finished Refreshing PurchaseOrders. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshStorageInject(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("StorageInject"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing StorageInject");
+    auto [input, output] = StepPaths("StorageInject", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreateStorageBeginningInventoryState, gzip);
+    freshOutput = false;
+    Trace("Finished Refreshing StorageInject. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshBeginningInventory(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing BeginningInventory");
+    // The periods go to their own file, outside the package's "model.imp".
+    RefreshPeriod(inputDir, outputDir, gzip);
+    combinedOutput = true;
+    freshOutput = !packageAlreadyRun;
+    RefreshStorageInject(inputDir, outputDir, gzip);
+    freshOutput = false;
+    combinedOutput = false;
+    Trace("Finished Refreshing BeginningInventory. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshStorageSafety(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("StorageSafety"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing StorageSafety");
+    auto [input, output] = StepPaths("StorageSafety", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreateInventorySafetyTargetsState, gzip);
+    freshOutput = false;
+    Trace("Finished Refreshing StorageSafety. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshInventorySafetyTargets(const std::string& inputDir, const std::string& outputDir,
+                                               bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing InventorySafetyTargets");
+    // The periods go to their own file, outside the package's "model.imp".
+    RefreshPeriod(inputDir, outputDir, gzip);
+    combinedOutput = true;
+    freshOutput = !packageAlreadyRun;
+    RefreshStorageSafety(inputDir, outputDir, gzip);
+    freshOutput = false;
+    combinedOutput = false;
+    Trace("Finished Refreshing InventorySafetyTargets. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshDistribution(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Distribution");
+    combinedOutput = true;
+    freshOutput = !packageAlreadyRun;
+    RefreshCalendar(inputDir, outputDir, gzip);
+    freshOutput = false;
+    RefreshLane(inputDir, outputDir, gzip);
+    freshOutput = false;
+    combinedOutput = false;
+    Trace("Finished Refreshing Distribution. Elapsed time " + ElapsedTime(start));
 }
 
 void Translator::RefreshEnterpriseForecast(const std::string& inputDir, const std::string& outputDir, bool gzip)

@@ -115,6 +115,22 @@ public:
     void RefreshCustomer(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // With a currency forecast chosen: the period step first (the horizon), then the currency file.
     void RefreshCurrency(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Lane runs the storage and calendar steps first unless they ran; its file takes the block lines.
+    void RefreshLane(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Purchase converts every time it is called, after the period step (the horizon it needs); the
+    // supply tables of the same command give its orders their supplier chains.
+    void RefreshPurchase(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    void RefreshPurchaseOrders(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Beginning inventory: the first period's inject of the storage nodes.
+    void RefreshStorageInject(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Package step: the period step into its own file first, then the inventory into "model.imp".
+    void RefreshBeginningInventory(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Safety targets onto the storage nodes this command's storage step created.
+    void RefreshStorageSafety(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Package step: the period step into its own file first, then the targets into "model.imp".
+    void RefreshInventorySafetyTargets(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Package step writing into "model.imp": calendar then lanes.
+    void RefreshDistribution(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Reads $QORBHOME/tavReportList.txt into reportNameMap.
     void LoadReportList();
 
@@ -133,6 +149,10 @@ public:
     XmlImportState* CreateCustomerState(std::ostream& out);
     XmlImportState* CreateCustomerSourcingState(std::ostream& out);
     XmlImportState* CreateCurrencyState(std::ostream& out);
+    XmlImportState* CreateLaneState(std::ostream& out);
+    XmlImportState* CreatePurchaseOrderState(std::ostream& out);
+    XmlImportState* CreateStorageBeginningInventoryState(std::ostream& out);
+    XmlImportState* CreateInventorySafetyTargetsState(std::ostream& out);
 
     // Members in the order the translator declares them; all owned here, states get pointers.
     bool publishMode = false;

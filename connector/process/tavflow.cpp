@@ -224,13 +224,21 @@ PackageFlowList currencyPackage("CurrencyForecast", refreshRegistry);
 PackageFlowList supplierPackage("Supplier", refreshRegistry);
 PackageFlowList enterpriseForecastPackage("EnterpriseForecast", refreshRegistry);
 PackageFlowList fixedProductionPackage("FixedProduction", refreshRegistry);
+PackageFlowList beginningInventoryPackage("BeginningInventory", refreshRegistry);
+PackageFlowList inventorySafetyTargetsPackage("InventorySafetyTargets", refreshRegistry);
+PackageFlowList distributionPackage("Distribution", refreshRegistry);
+PackageFlowList purchaseOrdersPackage("PurchaseOrders", refreshRegistry);
 PackageFlowList transferOrdersPackage("TransferOrders", refreshRegistry);
 PackageFlowList commodityPackage("Commodity", refreshRegistry);
 PackageFlowList forecastPackage("Forecast", refreshRegistry);
 PackageFlowList periodPackage("Period", refreshRegistry);
 PackageFlowList supplyPackage("Supply", refreshRegistry);
+PackageFlowList purchasePackage("Purchase", refreshRegistry);
 PackageFlowList storagePackage("Storage", refreshRegistry);
+PackageFlowList storageInjectPackage("StorageInject", refreshRegistry);
+PackageFlowList storageSafetyPackage("StorageSafety", refreshRegistry);
 PackageFlowList processPackage("Process", refreshRegistry);
+PackageFlowList lanePackage("Lane", refreshRegistry);
 PackageFlowList transferPackage("Transfer", refreshRegistry);
 PackageFlowList demandPackage("Demand", refreshRegistry);
 PackageFlowList customerPackage("Customer", refreshRegistry);
@@ -312,6 +320,45 @@ public:
     }
 };
 
+class BeginningInventoryFlow : public TracedFlow {
+public:
+    BeginningInventoryFlow() : TracedFlow("RefreshBeginningInventory") { beginningInventoryPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshBeginningInventory(first, second, refreshGzip); });
+    }
+};
+
+class InventorySafetyTargetsFlow : public TracedFlow {
+public:
+    InventorySafetyTargetsFlow() : TracedFlow("RefreshInventorySafetyTargets")
+    {
+        inventorySafetyTargetsPackage.Add(this);
+    }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshInventorySafetyTargets(first, second, refreshGzip); });
+    }
+};
+
+class DistributionFlow : public TracedFlow {
+public:
+    DistributionFlow() : TracedFlow("RefreshDistribution") { distributionPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshDistribution(first, second, refreshGzip); });
+    }
+};
+
+class PurchaseOrdersFlow : public TracedFlow {
+public:
+    PurchaseOrdersFlow() : TracedFlow("RefreshPurchaseOrders") { purchaseOrdersPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshPurchaseOrders(first, second, refreshGzip); });
+    }
+};
+
 class TransferOrdersFlow : public TracedFlow {
 public:
     TransferOrdersFlow() : TracedFlow("RefreshTransferOrders") { transferOrdersPackage.Add(this); }
@@ -375,6 +422,15 @@ public:
     }
 };
 
+class PurchaseFlow : public TracedFlow {
+public:
+    PurchaseFlow() : TracedFlow("RefreshPurchase") { purchasePackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshPurchase(first, second, refreshGzip); });
+    }
+};
+
 class StorageFlow : public TracedFlow {
 public:
     StorageFlow() : TracedFlow("RefreshStorage") { storagePackage.Add(this); }
@@ -384,12 +440,39 @@ public:
     }
 };
 
+class StorageInjectFlow : public TracedFlow {
+public:
+    StorageInjectFlow() : TracedFlow("RefreshStorageInject") { storageInjectPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshStorageInject(first, second, refreshGzip); });
+    }
+};
+
+class InjectSafetyFlow : public TracedFlow {
+public:
+    InjectSafetyFlow() : TracedFlow("RefreshStorageSafety") { storageSafetyPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshStorageSafety(first, second, refreshGzip); });
+    }
+};
+
 class ProcessFlow : public TracedFlow {
 public:
     ProcessFlow() : TracedFlow("RefreshProcess") { processPackage.Add(this); }
     void ExecuteInternal(const std::string& first, const std::string& second) override
     {
         Traced([&] { translator.RefreshProcess(first, second, refreshGzip); });
+    }
+};
+
+class LaneFlow : public TracedFlow {
+public:
+    LaneFlow() : TracedFlow("RefreshLane") { lanePackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshLane(first, second, refreshGzip); });
     }
 };
 
@@ -428,6 +511,10 @@ CurrencyFlow currencyFlow;
 SupplierFlow supplierFlow;
 EnterpriseForecastFlow enterpriseForecastFlow;
 FixedProductionFlow fixedProductionFlow;
+BeginningInventoryFlow beginningInventoryFlow;
+InventorySafetyTargetsFlow inventorySafetyTargetsFlow;
+DistributionFlow distributionFlow;
+PurchaseOrdersFlow purchaseOrdersFlow;
 TransferOrdersFlow transferOrdersFlow;
 CommodityFlow commodityFlow;
 CommodityGroupFlow commodityGroupFlow;
@@ -435,8 +522,12 @@ CommodityManufacturingFlow commodityManufacturingFlow;
 ForecastFlow forecastFlow;
 PeriodFlow periodFlow;
 SupplyFlow supplyFlow;
+PurchaseFlow purchaseFlow;
 StorageFlow storageFlow;
+StorageInjectFlow storageInjectFlow;
+InjectSafetyFlow injectSafetyFlow;
 ProcessFlow processFlow;
+LaneFlow laneFlow;
 TransferFlow transferFlow;
 DemandFlow demandFlow;
 CustomerFlow customerFlow;

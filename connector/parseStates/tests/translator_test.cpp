@@ -6,6 +6,7 @@
 
 #include "connector/parseStates/blockregistry.h"
 #include "connector/parseStates/connectorparameters.h"
+#include "connector/parseStates/lanestates.h"
 #include "connector/parseStates/runflags.h"
 #include "foundation/util/connectorlog.h"
 #include "foundation/util/kefexception.h"
@@ -983,6 +984,56 @@ TEST_F(ReportListTest, RootReadsTheListOnlyForCoverNodeTypes)
         EXPECT_EQ(std::string(type) == "Storage" ? 0u : 1u, translator.reportNameMap.size()) << type;
         ConnectorParameters::ResetInstance();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RefreshTest, PurchaseConvertsAtEveryCallAfterThePeriods)
+{
+    LogCapture log;
+    translator.RefreshSupply(In(), out.Dir(), false);
+    translator.RefreshPurchase(In(), out.Dir(), false);
+    const Strings once = FileLines(Out("purchase.imp"));
+    ASSERT_FALSE(once.empty());
+    EXPECT_EQ(0u, once.front().rfind("addnode <type> \"Delay\" <name> \"DL^DC^Acme^North^Bolt 9mm\"", 0)) << once.front();
+    // A second call in the same command converts again and appends; the periods stay as they were.
+    translator.RefreshPurchase(In(), out.Dir(), false);
+    const Strings twice = FileLines(Out("purchase.imp"));
+    ASSERT_EQ(2 * once.size(), twice.size());
+    EXPECT_EQ(4u, FileLines(Out("period.imp")).size());
+    EXPECT_EQ(1u, translator.refreshedPackages.count("Purchase"));
+}
+
+TEST_F(RefreshTest, LaneRunsStorageAndCalendarFirstAndTakesTheBlockLines)
+{
+    LogCapture log;
+    translator.RefreshLane(In(), out.Dir(), false);
+    for (const char* package : {"Storage", "Calendar", "Lane"})
+        EXPECT_EQ(1u, translator.refreshedPackages.count(package)) << package;
+    EXPECT_EQ(Out("lane.imp"), BlockRegistry::Instance().BlockFilePath());
+    const tav::LaneMap expected = {{{"B1", "P1"}, "L1"}, {{"P1", "B1"}, "L2"}};
+    EXPECT_EQ(expected, translator.laneMap);
+    // The calendar gives the first periods' maximum: 2 vehicles of 10 at uptime 40.
+    EXPECT_NE(std::string::npos, FileLines(Out("lane.imp")).front().find("<max> \"800.00\""));
+    translator.Initialize(interp);
+    EXPECT_TRUE(translator.laneMap.empty());
+}
+
+TEST_F(RefreshTest, InventoryAndSafetyPackageStepsWritePeriodsToTheirOwnFile)
+{
+    LogCapture log;
+    ConnectorParameters::Instance().baseSafety = "Safety";
+    translator.RefreshStorage(In(), out.Dir(), false);
+    translator.RefreshBeginningInventory(In(), out.Dir(), false);
+    translator.RefreshInventorySafetyTargets(In(), out.Dir(), false);
+    EXPECT_EQ(4u, FileLines(Out("period.imp")).size());
+    const Strings model = FileLines(Out("model.imp"));
+    ASSERT_EQ(4u, model.size());
+    EXPECT_NE(std::string::npos, model[0].find("<inject> \"12.50\""));
+    EXPECT_NE(std::string::npos, model[3].find("<safety> \"20.00\""));
+    EXPECT_FALSE(combinedOutput);
 }
 
 }  // namespace

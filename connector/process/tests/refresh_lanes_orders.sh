@@ -1,0 +1,92 @@
+#!/bin/bash
+# TavConnector end to end over the lane, purchase order, beginning inventory and safety target
+# packages: their files against goldens (the lane file ends with the block file lines), tav_ui
+# loading every written file and solving the result, and the package steps writing "model.imp".
+set -u
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
+data="$TAV_TESTDATA_DIR/connector/translator"
+mkdir -p "$work/out"
+private_home
+export TAV_NO_PANIC_SAVE=1
+
+# refresh NAME PACKAGES [IN]: one tav::model refresh in a process of its own; its Tcl error (if
+# any) is left in $work/NAME.err, its exit status in $status.
+refresh() {
+  local name=$1 packages=$2 in=${3:-$data/packages}
+  cat > "$work/$name.tcl" <<TCL
+namespace eval tav { variable library {$bin}; variable metaDataDir {$data/meta} }
+load {} Tav
+if {[catch {tav::model refresh -packages {$packages} {$in} {$work/out}} message]} {
+    set f [open {$work/$name.err} w]; puts \$f \$message; close \$f
+}
+TCL
+  (cd "$work" && "$bin/TavConnector" "$work/$name.tcl" -log "$work/$name.log") > "$work/$name.stdout" \
+      2> "$work/$name.stderr"
+  status=$?
+}
+
+o="$work/out"
+refresh main "Commodity Period Storage Supply Purchase StorageInject StorageSafety Lane"
+[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/main.stderr")"
+[ ! -e "$work/main.err" ] || fail "refresh failed: $(cat "$work/main.err")"
+for f in lane purchase inventory safety; do
+  diff "$data/expected/$f.imp" "$o/$f.imp" > "$work/diff" || fail "$f file: $(cat "$work/diff")"
+done
+for step in Purchase StorageInject StorageSafety Lane; do
+  grep -q "Trace(1): Finished translator.Refresh$step" "$work/main.log" || fail "flow $step did not run"
+done
+grep -q "Trace(1): Refreshing Calendar" "$work/main.log" || fail "Lane did not run Calendar"
+
+# The lane file goes last: it holds the block lines.
+ui_load_check "$work/saved.sym" "$o/model.imp" "$o/commodity.imp" "$o/commodityManufacturing.imp" \
+    "$o/commodityGroup.imp" "$o/period.imp" "$o/storage.imp" "$o/supply.imp" "$o/purchase.imp" \
+    "$o/inventory.imp" "$o/safety.imp" "$o/lane.imp"
+grep -q 'CO^DC_TR_C^North^Plant 1^Truck' "$work/saved.sym" || fail "lane controller not in the model"
+grep -q 'SU^SUP^BROKER^Bolt 9mm' "$work/saved.sym" || fail "broker supply node not in the model"
+printf 'symloadfile %s\nsolve\n' "$work/ui_load.sym" | "$UI" -log "$work/solve.log" > "$work/solve.out" 2>&1
+grep -q 'Total cost   = ' "$work/solve.out" || fail "no total cost: $(cat "$work/solve.out")"
+
+# {BeginningInventory}: the periods in their own file, the inventory lines in "model.imp" (the
+# sample manager file gives Root no line of its own).
+rm -f "$o"/*
+refresh inventory "Root BeginningInventory"
+[ ! -e "$work/inventory.err" ] || fail "{BeginningInventory} failed: $(cat "$work/inventory.err")"
+grep -qx 'addperiod <name> "2009-01-05"' "$o/period.imp" || fail "{BeginningInventory}: no period file"
+grep -q 'addperiod' "$o/model.imp" && fail "{BeginningInventory}: periods in model.imp"
+head -n 1 "$o/model.imp" | grep -q '^addnode <type> "Storage" .*<integrationId> "ST^DC^B1^A9^Standard" .*<inject> "12.50"' \
+    || fail "{BeginningInventory}: $(cat "$o/model.imp")"
+
+# {PurchaseOrders}: the periods and the orders in one "model.imp", in that order (the package step
+# runs before the supply flow, so only the suppliers' block follows the periods).
+rm -f "$o"/*
+refresh orders "Root PurchaseOrders"
+[ ! -e "$work/orders.err" ] || fail "{PurchaseOrders} failed: $(cat "$work/orders.err")"
+period=$(grep -n '^addroot <periodSize>' "$o/model.imp" | cut -d: -f1)
+block=$(grep -n '^blockset "BL^Suppliers"' "$o/model.imp" | cut -d: -f1)
+head -n 1 "$o/model.imp" | grep -qx 'addperiod <name> "2009-01-05"' || fail "{PurchaseOrders}: periods not first"
+[ -n "$period" ] && [ -n "$block" ] && [ "$period" -lt "$block" ] \
+    || fail "{PurchaseOrders}: $(cat "$o/model.imp")"
+[ ! -e "$o/period.imp" ] || fail "{PurchaseOrders}: a period file of its own"
+
+# {Distribution} and {InventorySafetyTargets} write into "model.imp" too; Distribution runs before
+# the storage flow and converts Storage itself.
+rm -f "$o"/*
+refresh distribution "Storage Distribution"
+[ ! -e "$work/distribution.err" ] || fail "{Distribution} failed: $(cat "$work/distribution.err")"
+grep -q '^addnode <type> "Delay" <name> "DL^DC^North^Plant 1^Alpha^Truck"' "$o/model.imp" \
+    || fail "{Distribution}: $(cat "$o/model.imp")"
+# The safety step converts no storage: the Supplier package step before it does.
+refresh safety "Supplier InventorySafetyTargets"
+grep -q '<safety> "15.00"' "$o/model.imp" || fail "{InventorySafetyTargets}: $(cat "$o/model.imp")"
+
+# Damaged packages fail the command with their messages.
+mkdir -p "$work/bad"
+cp "$data/packages/"*.xml "$work/bad/"
+sed -i 's|<bucket startDate="2009-01-12"><numberOfVehicles>1|<bucket><numberOfVehicles>1|' "$work/bad/lane.xml"
+sed -i 's|<quantity>7</quantity>|<quantity>seven</quantity>|' "$work/bad/purchase.xml"
+refresh badlane "Lane" "$work/bad"
+[ "$status" -eq 0 ] || fail "damaged package ended the process: $status"
+grep -q "Required attribute not found: startDate" "$work/badlane.err" || fail "lane: $(cat "$work/badlane.err" 2>&1)"
+refresh badorders "Purchase" "$work/bad"
+grep -q "Value not a double: seven" "$work/badorders.err" || fail "purchase: $(cat "$work/badorders.err" 2>&1)"
+echo "ok"
