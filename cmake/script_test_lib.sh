@@ -45,8 +45,6 @@ stable_here() { stable "$1" | grep -v -e '^addroot <defaultReportsPath> '; }
 # ("symloadfile") and saves the model as SAVED ("symsave"); fails on any error line and on every
 # warning but those of readers that have not landed yet. Each allowance below leaves when its
 # reader lands:
-#   blockset, addnodetoset, addcommoditygroup, addcommoditytogroup and block nodes without
-#   substructure: "Command files: view, block, set, capital-asset, connect, group and selection records";
 #   addreportgroup, addreporttogroup: "Report queries: manager, pattern matching, the solution file,
 #   field overrides, export, data editor launch, report records".
 ui_load_check() {
@@ -57,8 +55,7 @@ ui_load_check() {
     | "$UI" -log "$work/ui_load.log" > /dev/null 2>&1 || fail "tav_ui did not load the files"
   grep -E "line [0-9]+ - error" "$work/ui_load.log" && fail "error lines while loading"
   grep -E "line [0-9]+ - warning" "$work/ui_load.log" \
-    | grep -Ev "Unknown command (blockset|addnodetoset|addcommoditygroup|addcommoditytogroup|addreportgroup|addreporttogroup)\.$" \
-    | grep -Fv "Cannot create block node without substructure." \
+    | grep -Ev "Unknown command (addreportgroup|addreporttogroup)\.$" \
     && fail "unexpected warnings while loading"
   [ -s "$saved" ] || fail "tav_ui saved no model"
 }

@@ -50,6 +50,11 @@ int main(int argc, char** argv)
             words.insert(tables.b.rows[i].keyword);
         for (size_t i = 0; i < tables.c.count; ++i)
             words.insert(tables.c.rows[i].keyword);
+        // The rows the libraries above the command files register at start-up (the groups).
+        setenv("TAV_NO_PANIC_SAVE", "1", 1);
+        InitModelEngine();
+        for (const char* keyword : RegisteredSymKeywords())
+            words.insert(keyword);
         for (const char* syntax : {"##EndProlog", "##Title: ", "<field.", "\"\"", "\\\""})
             words.insert(syntax);
     } else {

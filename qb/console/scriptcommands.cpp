@@ -64,6 +64,9 @@ const DbgCommand kScriptTable[] = {
     {kSetLanguage, "setlanguage", 0, 1, "Only applicable when used in qorb.startup. Default is English."},
     {kUi, "ui", 0, 512, "cmd_line_args_to_widgets"},
     {kLayout, "layout", 0, 0, "no_args"},
+    {kTitle, "Alert Commands", 0, 0, "Title"},
+    {kUnblockSets, "unblocksets", 1, 80, "[block names]*"},
+    {kReblockSets, "reblocksets", 0, 0, "no args"},
     {0, nullptr, 0, 0, nullptr},
 };
 

@@ -47,6 +47,8 @@ enum ScriptId : int {
     kAddUomToCommodity = 138,
     kDeleteUomFromCommodity = 139,
     kSetLanguage = 140,
+    kUnblockSets = 143,
+    kReblockSets = 144,
 };
 
 }  // namespace script

@@ -1,6 +1,8 @@
 // Commodities: the root's commodity list and index (keyed by Commodity Id, else Name), the
 // reserved commodities, deletion with the nodes left without a commodity, and renaming.
 #include "kernel/commodities.h"
+#include "kernel/sets.h"
+#include "kernel/views.h"
 
 #include <cstring>
 
@@ -130,11 +132,20 @@ void RemoveAttachFromNodes(Graph* graph, Attach* attach, bool deleteEmptied) {
 void DeleteCommodity(Root* root, Commodity* commodity) {
     if (!root || !commodity || IsReservedCommodity(commodity)) return;
     EnsureCommodityIndexes(root);
+    // Every block is open while the attach links go, so border links follow; the view comes back.
+    SaveViewAndUnblockAll(root);
     for (uint8_t direction : {uint8_t(AttachInput), uint8_t(AttachOutput)}) {
         Attach* attach = FindAttach(root, commodity, direction);
         if (!attach) continue;
         RemoveAttachFromNodes(root->topGraph, attach, true);
         DeleteAttach(root, attach);
+    }
+    RestoreSavedView(root);
+    // A block whose nodes all went could not close again: it goes with its set and tree entry.
+    for (Set* set = root->setFirst; set;) {
+        Set* next = reinterpret_cast<Set*>(set->base.base.next);
+        if (set->kind == StructuralSet && set->block && IsSetEmpty(root, set)) DeleteSet(root, set);
+        set = next;
     }
     SkipListRemove(root->commodityIndex, KeyOf(commodity));
     delete commodity->uomTable;

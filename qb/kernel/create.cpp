@@ -158,19 +158,43 @@ void DropRootIndexes(Root* root) {
     }
 }
 
-char* NewFieldFlagString() {
-    static const uint32_t total = [] {
-        uint32_t n = 0;
+namespace {
+
+// The position of each class's first character in a field flag string, and the string's length:
+// computed once from the standard field tables, which do not change afterwards.
+struct FieldFlagLayout {
+    uint32_t offsets[ClassCount] = {};
+    uint32_t total = 0;
+};
+
+const FieldFlagLayout& FlagLayout() {
+    static const FieldFlagLayout layout = [] {
+        FieldFlagLayout l;
         FieldClassEntry* tables = FieldTables();
-        for (int32_t id = 0; id < ClassCount; ++id)
-            if (tables[id].table) n += tables[id].table->count;
-        return n;
+        for (int32_t id = 0; id < ClassCount; ++id) {
+            l.offsets[id] = l.total;
+            if (tables[id].table) l.total += tables[id].table->count;
+        }
+        return l;
     }();
+    return layout;
+}
+
+}  // namespace
+
+char* NewFieldFlagString() {
+    const uint32_t total = FlagLayout().total;
     auto* text = static_cast<char*>(LSGetAllocators().blockAlloc(total + 1 < 8 ? 8 : total + 1));
     std::memset(text, '0', total);
     text[total] = '\0';
     return text;
 }
+
+uint32_t FieldFlagOffset(int32_t classId) {
+    return classId >= 0 && classId < ClassCount ? FlagLayout().offsets[classId] : FlagLayout().total;
+}
+
+uint32_t FieldFlagLength() { return FlagLayout().total; }
 
 void SetPrecision(uint32_t n) { g_precision = n; }
 uint32_t GetPrecision() { return g_precision; }

@@ -36,6 +36,10 @@ void DropRootIndexes(Root* root);
 
 // A new field visibility string: one '0' per row of every class's runtime field table.
 char* NewFieldFlagString();
+// The position of the class's first character in a field flag string (field k of the class is at
+// FieldFlagOffset(c) + k), and the string's length; fixed after the first call.
+uint32_t FieldFlagOffset(int32_t classId);
+uint32_t FieldFlagLength();
 
 void SetPrecision(uint32_t n);
 uint32_t GetPrecision();

@@ -313,6 +313,7 @@ void DeletePeriod(Root* root, Period* period) {
     if (root->currentPeriod == period)
         root->currentPeriod = reinterpret_cast<Period*>(Lk(period)->prev ? Lk(period)->prev : Lk(period)->next);
     RemovePeriodFromViews(root, period);
+    if (PeriodHooks().removePeriodFromAllGroups) PeriodHooks().removePeriodFromAllGroups(period);
     PeriodEventIndex = GetBucketIndex(period);
     ForEachNodeAndArc(root->topGraph, DispatchDeletePeriodBucket, nullptr);
     LoadSave* prev = Lk(period)->prev;

@@ -27,6 +27,8 @@ struct PeriodServiceHooks {
     void (*repaintNetworkDisplay)() = nullptr;
     // Refreshes the set browser (RefreshSetBrowser).
     void (*refreshSetBrowser)() = nullptr;
+    // Takes the period out of every period group (the period-group manager), before it is freed.
+    void (*removePeriodFromAllGroups)(Period* period) = nullptr;
 };
 PeriodServiceHooks& PeriodHooks();
 

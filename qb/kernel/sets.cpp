@@ -825,6 +825,17 @@ void CombineSelectionWithSet(Root* root, Set* set, int32_t operation) {
 
 // ---- "CAM Set" texts.
 
+const char* GetSetCategoryName(const Set* set) {
+    switch (set != nullptr ? set->kind : SetKindDeleted) {
+    case LinkSet: return "User Sets";
+    case StructuralSet: return "Structural Sets";
+    case BlockSet: return "Block Sets";
+    case MaskSet: return "Visual Sets";
+    case TypeSet: return "Class Sets";
+    default: return "";
+    }
+}
+
 const char* NotInASetText() {
     static std::string text;
     text = Tr("Not in a Set");

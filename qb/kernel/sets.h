@@ -94,6 +94,9 @@ void ResetCamSetNames(Root* root);
 void UpdateCamSetNames(Root* root);
 void ResetCamSetNames();
 void UpdateCamSetNames();
+// The untranslated title of the set's category: "User Sets", "Structural Sets", "Block Sets",
+// "Visual Sets" or "Class Sets" (empty for a deleted set).
+const char* GetSetCategoryName(const Set* set);
 // The translated "Not in a Set" (UTF-8).
 const char* NotInASetText();
 

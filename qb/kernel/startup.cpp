@@ -23,6 +23,10 @@
 #include "kernel/paths.h"
 #include "kernel/sets.h"
 #include "kernel/validate.h"
+#include "kernel/modelroot.h"
+#include "kernel/views.h"
+#include "groups/groupsfile.h"
+#include "symfile/symblocks.h"
 #include "symfile/filekind.h"
 #include "symfile/panicsave.h"
 #include "symfile/symprolog.h"
@@ -199,9 +203,10 @@ int InitModelEngine()
     InstallSolveHeuristics([](const char* path) { return RunMacro(path, false); });
     // 7. The node class registry.
     InitNodeClassRegistry();
-    // 8.-11. Runtime field tables, the LP index tables and the field-list variants. Pending: hiding
-    // the integration fields (HideIntegrationFields).
+    // 8.-11. Runtime field tables with the integration fields hidden, the LP index tables and the
+    // field-list variants.
     SEInit(FieldClassMap);
+    HideIntegrationFields();
     LPIndexTableInit(LPIndexDeclaration);
     BuildFieldListVariants();
     // 12. The command-file tag table.
@@ -250,6 +255,14 @@ int InitModelEngine()
     RegisterLayoutScriptCommands();
     // The model profile, lonely nodes, menu button and language rows, served with the script runner.
     RegisterScriptRunnerCommands();
+    // "unblocksets" and "reblocksets"; generation and copy-back open the blocks and close them again
+    // through the saved view and selection; the views leave the variant tables alone during a save.
+    RegisterBlockScriptCommands();
+    GenerationHooks().saveViewAndSelection = [] { SaveViewAndSelection(CurrentModelRoot()); };
+    GenerationHooks().restoreViewAndSelection = [] { RestoreViewAndSelection(CurrentModelRoot()); };
+    ViewHooks().isSavingModel = IsSavingModel;
+    // The period and commodity group records, their writers and the reset before a model load.
+    RegisterGroupRecords();
     // 21. A fresh placeholder problem; its result is the start-up's result.
     return ResetLPSolver(solver, 16, 16, 16);
 }

@@ -103,7 +103,9 @@ int UnblockForGeneration(void*, void* node) {
     if (!node || H(node)->classId != ClassBlock) return 0;
     // No display: the console and the solve run on the model alone.
     Node* moved = GdUnblock(nullptr, static_cast<Block*>(node));
-    BlockExpanded = true;
+    // A block without contents stays: only a block that opened asks for another walk, or the walk
+    // would never end.
+    if (moved != nullptr) BlockExpanded = true;
     return moved != nullptr;
 }
 

@@ -52,15 +52,6 @@ Node* FindEnd(int wordCount, char** words, uint32_t nameTag, uint32_t idTag, Nod
     return node;
 }
 
-// A new arc of the commodity, measured in the commodity's base unit, not yet linked.
-Arc* NewArcForCommodity(Commodity* commodity) {
-    auto* arc = CreateObjectAs<Arc>(ClassArc);
-    if (arc == nullptr) return nullptr;
-    arc->commodity = commodity;
-    LSSetString(&arc->uom, UOMManager::instance()->baseUom(commodity).c_str());
-    return arc;
-}
-
 bool FillBucket(Bucket* bucket, int wordCount, char** words) {
     if (SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket)) == 0) return false;
     bucket->base.flags |= kBucketFilledFlag;
@@ -87,6 +78,15 @@ void ReadArcTexts(Arc* arc, int wordCount, char** words) {
 }
 
 }  // namespace
+
+// A new arc of the commodity, measured in the commodity's base unit, not yet linked.
+Arc* NewArcForCommodity(Commodity* commodity) {
+    auto* arc = CreateObjectAs<Arc>(ClassArc);
+    if (arc == nullptr) return nullptr;
+    arc->commodity = commodity;
+    LSSetString(&arc->uom, UOMManager::instance()->baseUom(commodity).c_str());
+    return arc;
+}
 
 bool SymAddArc(Root* root, int wordCount, char** words) {
     SymLastObjectCaches& last = SymLastObjects();

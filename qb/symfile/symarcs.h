@@ -18,3 +18,8 @@ bool SymDeleteArc(Root* root, char** args);
 void SymSaveArc(SaveFileManager* manager, Arc* arc);
 // The copy arc line of the selection file: commodity, ends and their ids, no fields.
 void SymWriteArcPlain(SaveFileManager* manager, Arc* arc);
+
+struct Commodity;
+// A new arc of the commodity in the commodity's base unit, not yet linked (the arc records and
+// "connectnodes" make their arcs with it).
+Arc* NewArcForCommodity(Commodity* commodity);

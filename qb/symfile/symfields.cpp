@@ -12,6 +12,7 @@
 
 #include "console/log.h"
 #include "console/textutil.h"
+#include "kernel/classfields.h"
 #include "kernel/classids.h"
 #include "kernel/fields.h"
 #include "kernel/lpindex.h"

@@ -15,6 +15,7 @@
 #include "kernel/records.h"
 #include "kernel/risklist.h"
 #include "kernel/walkers.h"
+#include "kernel/views.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
 #include "symfile/symprolog.h"
@@ -90,8 +91,19 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
     const bool read = SymLoadFile(root, expanded.c_str(), manager.get());
     if (LowerExtension(expanded) != "scn") LoadEpilog(display, root, expanded.c_str());
     RiskListData::instance()->reset();
-    // Pending: the "___unblock_all___" view after "connectnodes" created arcs (views
-    // issue); RepaintDisplay and the set dialog.
+    // Arcs made by the import's lines reach into blocks: a fresh view opens every block, the saved
+    // view closes them again (and so joins the new arcs to the blocks' borders).
+    if (SymArcsCreated()) {
+        SaveBlockContext(root);
+        {
+            ViewDisplayDetached detached;
+            View* all = CreateView(root, "___unblock_all___");
+            AssignViewToCurrent(root, all);
+            RestoreBlockContext(root);
+            DeleteView(root, all);
+        }
+    }
+    // Pending: RepaintDisplay and the set dialog.
     manager.reset();
     EndImport();
     LogPrintf("ImportThisFile: completed");

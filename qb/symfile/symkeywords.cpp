@@ -4,17 +4,22 @@
 
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "symfile/symarcs.h"
 #include "symfile/symattach.h"
+#include "symfile/symblocks.h"
+#include "symfile/symcam.h"
 #include "symfile/symcurrency.h"
 #include "symfile/symfindqueries.h"
 #include "symfile/symlayout.h"
 #include "symfile/symnodes.h"
 #include "symfile/symroot.h"
+#include "symfile/symsets.h"
 #include "symfile/symperiods.h"
 #include "symfile/symtable.h"
 #include "symfile/symunits.h"
+#include "symfile/symviews.h"
 
 namespace {
 
@@ -33,6 +38,13 @@ const SymCommand kSymCommands[] = {
     {"adduomtocommodity", SymAddUomToCommodity},
     {"deleteuomfromcommodity", SymDeleteUomFromCommodity},
     {"addbatchsequencescript", SymAddBatchSequenceScript},
+    {"addview", SymAddView},
+    {"addhideshownodetoview", SymAddHideShowNodeToView},
+    {"addhideshowperiodtoview", SymAddHideShowPeriodToView},
+    {"addhideshowarctoview", SymAddHideShowArcToView},
+    {"addmaplegendkey", SymAddMapLegendKey},
+    {"unblocksets", SymUnblockSets},
+    {"reblocksets", SymReblockSets},
     {"addfindquery", SymAddFindQuery},
 };
 
@@ -55,6 +67,15 @@ const SymArgCommand kSymArgCommands[] = {
     {"renameuom", SymRenameUom, 2, 0},
     {"formatblock", SymFormatBlock, 1, 0},
     {"layout", SymLayout, 0, 0},
+    {"addnodetouserset", SymAddNodeToUserSet, 3, 1},
+    {"addarctouserset", SymAddArcToUserSet, 5, 3},
+    {"addnodetoset", SymAddNodeToSet, 2, 1},
+    {"addarctoset", SymAddArcToSet, 4, 3},
+    {"addtoview", SymAddToView, 2, 0},
+    {"blockset", SymBlockSet, 1, 0},
+    {"unblockset", SymUnblockSet, 1, 0},
+    {"connectnodes", SymConnectNodes, 2, 2},
+    {"addcamdata", SymAddCamData, 6, 0},
 };
 
 // Table c has no rows yet; a one-element array keeps the table's type when it is empty.
@@ -84,6 +105,54 @@ const SymKeywordTables& CurrentSymKeywordTables() { return *g_current; }
 const SymKeywordTables& StandardSymKeywordTables() { return kStandard; }
 void SetSymKeywordTablesForTests(const SymKeywordTables* tables) { g_current = tables != nullptr ? tables : &kStandard; }
 
-const SymCommand* FindSymCommand(const char* key) { return Find(g_current->a, key); }
-const SymArgCommand* FindSymArgCommand(const char* key) { return Find(g_current->b, key); }
+namespace {
+
+std::vector<SymCommand>& RegisteredCommands() {
+    static std::vector<SymCommand> rows;
+    return rows;
+}
+std::vector<SymArgCommand>& RegisteredArgCommands() {
+    static std::vector<SymArgCommand> rows;
+    return rows;
+}
+
+template <class Row>
+const Row* FindRegistered(const std::vector<Row>& rows, const char* key) {
+    if (g_current != &kStandard) return nullptr;
+    for (const Row& row : rows)
+        if (std::strcmp(row.keyword, key) == 0) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+void SymRegisterCommand(const SymCommand& row) {
+    if (row.keyword == nullptr || row.handler == nullptr || Find(kStandard.a, row.keyword) != nullptr ||
+        FindRegistered(RegisteredCommands(), row.keyword) != nullptr)
+        return;
+    RegisteredCommands().push_back(row);
+}
+
+void SymRegisterArgCommand(const SymArgCommand& row) {
+    if (row.keyword == nullptr || row.handler == nullptr || Find(kStandard.b, row.keyword) != nullptr ||
+        FindRegistered(RegisteredArgCommands(), row.keyword) != nullptr)
+        return;
+    RegisteredArgCommands().push_back(row);
+}
+
+std::vector<const char*> RegisteredSymKeywords() {
+    std::vector<const char*> keywords;
+    for (const SymCommand& row : RegisteredCommands()) keywords.push_back(row.keyword);
+    for (const SymArgCommand& row : RegisteredArgCommands()) keywords.push_back(row.keyword);
+    return keywords;
+}
+
+const SymCommand* FindSymCommand(const char* key) {
+    const SymCommand* row = Find(g_current->a, key);
+    return row != nullptr ? row : FindRegistered(RegisteredCommands(), key);
+}
+const SymArgCommand* FindSymArgCommand(const char* key) {
+    const SymArgCommand* row = Find(g_current->b, key);
+    return row != nullptr ? row : FindRegistered(RegisteredArgCommands(), key);
+}
 const SymAssocCommand* FindSymAssocCommand(const char* key) { return Find(g_current->c, key); }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct Root;
 
@@ -55,3 +56,11 @@ void SetSymKeywordTablesForTests(const SymKeywordTables* tables);
 const SymCommand* FindSymCommand(const char* key);
 const SymArgCommand* FindSymArgCommand(const char* key);
 const SymAssocCommand* FindSymAssocCommand(const char* key);
+
+// The rows of the libraries above the command files (groups, and the later scenario, report and
+// alert libraries), added at start-up; they are looked up after the program's own rows of the same
+// table while those are in force. A keyword registered twice keeps its first row.
+void SymRegisterCommand(const SymCommand& row);
+void SymRegisterArgCommand(const SymArgCommand& row);
+// The keywords registered so far (fuzz dictionaries).
+std::vector<const char*> RegisteredSymKeywords();

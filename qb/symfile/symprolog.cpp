@@ -4,6 +4,7 @@
 #include "kernel/queries.h"
 #include "symfile/symprolog.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -23,6 +24,9 @@
 #include "kernel/sets.h"
 #include "kernel/uom.h"
 #include "kernel/walkers.h"
+#include "kernel/blocks.h"
+#include "kernel/subgraph.h"
+#include "kernel/views.h"
 #include "kernel/classids.h"
 #include "symfile/filekind.h"
 #include "symfile/symfixups.h"
@@ -191,9 +195,9 @@ bool FindDuplicateNodeNames(Root* root, std::vector<const char*>* names) {
     return !names->empty();
 }
 
-std::vector<Block*>& ExpandedBlocks() {
-    static std::vector<Block*> blocks;
-    return blocks;
+std::vector<Set*>& ExpandedBlocks() {
+    static std::vector<Set*> sets;
+    return sets;
 }
 
 void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool importing) {
@@ -247,7 +251,11 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     FreeAllQueries(root);
     LogPrintf("LoadEpilog: %d values less than e-8 have been set to zero. \n", SymSmallValueCount());
     LogPrintf("LoadEpilog: finished loading \"%s\"\n", NameOrNull(name));
-    // Pending for a model kind: RestoreBlockContext (views issue).
+    if (IsModelKind(GetFileKind())) {
+        // Nothing draws while the saved view closes the blocks again.
+        ViewDisplayDetached detached;
+        RestoreBlockContext(root);
+    }
     SortGraphByPosition(root->topGraph);
 
     RebuildAllSetIndexes();
@@ -291,14 +299,35 @@ void UpdateModelCosts(bool update) {
 
 void SaveProlog(GDisplayWidget* display, Root* root, const char* name) {
     SetSaveInProgress(true);
+    // The list belongs to this save only: sets of an earlier save may be gone.
+    ExpandedBlocks().clear();
     PurgeAllSets(root);
     LogPrintf("SaveProlog: saving \"%s\"\n", NameOrNull(name));
     // Pending: the window steps of a display.
     (void)display;
     if (IsModelKind(GetFileKind())) {
-        // Pending: SaveBlockContext (views issue), ReblockAll and the expansion of every Block with
-        // GdUnblock (block display issue); the expanded-block list stays empty until then.
+        SetCurrentModelRoot(root);
+        LogPrintf("SaveProlog: SaveBlockContext");
+        SaveBlockContext(root);
         ExpandedBlocks().clear();
+        LogPrintf("SaveProlog: ReblockAll");
+        ReblockAll();
+        // Blocks inside blocks reach the top level one level per walk.
+        for (bool expanded = true; expanded && root->topGraph != nullptr;) {
+            expanded = false;
+            std::vector<Block*> blocks;
+            for (Node* node = root->topGraph->firstNode; node != nullptr; node = NextNode(node))
+                if (node->base.base.base.classId == ClassBlock) blocks.push_back(reinterpret_cast<Block*>(node));
+            // By name, so that the file does not depend on the order the nodes had in memory.
+            std::stable_sort(blocks.begin(), blocks.end(),
+                             [](const Block* a, const Block* b) { return CompareText(a->base.name, b->base.name) < 0; });
+            for (Block* block : blocks) {
+                Set* set = block->blockSet;
+                if (GdUnblock(nullptr, block) == nullptr) continue;
+                if (set != nullptr) ExpandedBlocks().push_back(set);
+                expanded = true;
+            }
+        }
     }
     if (GetFileKind() != kFileKindReport) SortGraphByName(root->topGraph);
     SortList(&root->setFirst, &root->setLast, CompareSetName);
@@ -308,11 +337,15 @@ void SaveProlog(GDisplayWidget* display, Root* root, const char* name) {
 }
 
 void SaveEpilog(GDisplayWidget* display, Root* root, const char* name) {
-    (void)root;
     LogPrintf("SaveEpilog: finished saving \"%s\"\n", NameOrNull(name));
     if (display != nullptr) SetSavingModel(false);
+    if (IsModelKind(GetFileKind())) {
+        LogPrintf("SaveEpilog: calling RestoreBlockContext");
+        RestoreBlockContext(root);
+    }
+    ExpandedBlocks().clear();
+    // After the blocks are back as they were: closing them again is no change of the saved model.
     SetDocumentModified(false);
     SetSaveInProgress(false);
-    // Pending for a model kind: RestoreBlockContext (views issue).
     LogPrintf("SaveEpilog: finsihed SaveEpilog");
 }

@@ -7,7 +7,7 @@
 
 class GDisplayWidget;
 struct Root;
-struct Block;
+struct Set;
 
 // Before the reader runs: importing keeps the model's currencies and risk strategies.
 void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool importing);
@@ -47,5 +47,6 @@ void AddModelLoadResetStep(SymLoadStep step);
 // the old root and reading the new one, with the new root current.
 void ResetModelTables();
 
-// The blocks SaveProlog expanded, in order of expansion; the writer writes their block sets.
-std::vector<Block*>& ExpandedBlocks();
+// The sets of the blocks SaveProlog expanded, in order of expansion (outer blocks first); the writer
+// closes them again and writes their block lines, inner blocks first.
+std::vector<Set*>& ExpandedBlocks();

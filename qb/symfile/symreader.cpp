@@ -16,6 +16,7 @@
 #include "kernel/records.h"
 #include "kernel/validate.h"
 #include "kernel/walkers.h"
+#include "kernel/views.h"
 #include "symfile/symfields.h"
 #include "symfile/symkeywords.h"
 #include "symfile/symline.h"
@@ -131,6 +132,8 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
         openedHere = true;
     }
     g_reader.loading = true;
+    // Every load starts with the integration fields hidden; a view's records may show them again.
+    if (GraphModeManager::instance()->mode != kGraphModeReport) HideIntegrationFields();
     SymResetTableState();
     g_reader.updateOnly = false;
     RebuildNodeIndex(root);

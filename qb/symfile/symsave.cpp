@@ -4,10 +4,12 @@
 #include "symfile/symsave.h"
 #include "symfile/symfindqueries.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/general_commands.h"
 #include "console/hooks.h"
@@ -32,6 +34,11 @@
 #include "symfile/symprogress.h"
 #include "symfile/symprolog.h"
 #include "symfile/symwrite.h"
+#include "symfile/symcam.h"
+#include "symfile/symrecords_int.h"
+#include "symfile/symsets.h"
+#include "symfile/symviews.h"
+#include "kernel/blocks.h"
 
 namespace {
 
@@ -72,6 +79,38 @@ void WritePeriods(SaveFileManager* manager, Root* root) {
     manager->endGroup();
 }
 
+std::vector<SymSaveStep>& SaveSteps(SymSavePlace place) {
+    static std::vector<SymSaveStep> steps[2];
+    return steps[place == SymSavePlace::AfterCommodities ? 0 : 1];
+}
+
+// The blocks the save prologue opened, closed again: inner blocks first, so that a block's line
+// finds the blocks inside it already made. Each: its inner nodes' membership lines, "blockset", its
+// own node lines.
+void WriteExpandedBlocks(SaveFileManager* manager, Root* root) {
+    const std::vector<Set*>& sets = ExpandedBlocks();
+    for (auto it = sets.rbegin(); it != sets.rend(); ++it) {
+        Set* set = *it;
+        if (set->kind != BlockSet || set->block == nullptr) continue;
+        Block* block = set->block;
+        // In text order, as the set members are, so that the file does not depend on creation order.
+        std::vector<std::string> lines;
+        if (block->graph != nullptr)
+            for (Node* node = block->graph->firstNode; node != nullptr; node = NextInList(node))
+                if (std::string line = SetMemberLine(set, node); !line.empty()) lines.push_back(std::move(line));
+        std::stable_sort(lines.begin(), lines.end());
+        for (const std::string& line : lines) {
+            SymPuts(line.c_str(), manager);
+            SymSaveProgressStep();
+        }
+        const std::string name = symrec::Quotable(block->base.name);
+        SymPrintf(manager, "blockset \"%s\"\n", name.c_str());
+        SymSaveNode(manager, &block->base);
+        manager->endGroup();
+    }
+    (void)root;
+}
+
 void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
     if (!patternSave) {
         // Pending: the alert configurations (AlertManager::saveConfigurations).
@@ -89,13 +128,18 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
         SymSaveProgressStep();
     }
     manager->endGroup();
-    // Pending: the commodity groups (full save).
+    if (!patternSave) {
+        LogPrintf("SymSave: write commodity groups");
+        RunSymSaveSteps(SymSavePlace::AfterCommodities, manager);
+    }
 
     LogPrintf("SymSave: write periods");
     WritePeriods(manager, root);
 
     if (!patternSave) {
-        // Pending: the period groups and the report queries.
+        LogPrintf("SymSave: write period groups");
+        RunSymSaveSteps(SymSavePlace::AfterPeriods, manager);
+        // Pending: the report queries.
         LogPrintf("SymSave: write currency");
         if (root->currencyFirst != nullptr) {
             const uint32_t precision = GetPrecision();
@@ -121,17 +165,58 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
         ForEachArc(root->topGraph, WriteArcCallback, manager);
     }
     SetSymBlockWriting(true);
-    // Pending (full save): views and map legends before the find queries.
+    if (!patternSave) {
+        LogPrintf("SymSave: block up all");
+        ReblockAll();
+        LogPrintf("SymSave: write blocks");
+        WriteExpandedBlocks(manager, root);
+        LogPrintf("SymSave: write sets and CAM data");
+        SymWriteSets(manager, root);
+        LogPrintf("SymSave: write views");
+        SymWriteViews(manager, root);
+        LogPrintf("SymSave: write map legends");
+        SymWriteMapLegendKeys(manager, root);
+    }
+    // Pending (both saves): match and label records, extension lines, the node association table.
     if (!patternSave) {
         LogPrintf("SymSave: write find queries");
         SymWriteFindQueries(manager, root);
     }
-    // Pending (full save): the block lines of the expanded blocks, set members and CAM data, set
-    // information texts; (both saves) match and label records, extension lines, the node association
-    // table; (full save) scenarios and events, the KPI settings.
+    // Pending (full save): scenarios and events, the KPI settings.
 }
 
 }  // namespace
+
+void AddSymSaveStep(SymSavePlace place, SymSaveStep step) {
+    if (step != nullptr) SaveSteps(place).push_back(step);
+}
+
+void RunSymSaveSteps(SymSavePlace place, SaveFileManager* manager) {
+    for (SymSaveStep step : SaveSteps(place)) step(manager);
+}
+
+void SymWriteSets(SaveFileManager* manager, Root* root) {
+    for (Set* set = root->setFirst; set != nullptr; set = NextInList(set)) {
+        if (IsSelectionSnapshotSet(set)) continue;
+        if (set->kind == LinkSet || set->kind == StructuralSet) {
+            SymSaveSetMembers(manager, root, set);
+            if (set->kind == StructuralSet) SymSaveCamData(manager, set);
+            manager->endGroup();
+        } else if (set->kind == BlockSet) {
+            SymSaveCamData(manager, set);
+        }
+        if (set->text1 != nullptr && set->text1[0] != 0) {
+            const std::string name = symrec::Quotable(set->name);
+            const std::string title = symrec::Quotable(set->text1);
+            SymPrintf(manager, "setinfotitle \"%s\" \"%s\"\n", name.c_str(), title.c_str());
+        }
+        if (set->text2 != nullptr && set->text2[0] != 0) {
+            const std::string prefix = "setinfotext \"" + symrec::Quotable(set->name) + "\"";
+            SymWriteTextLines(manager, prefix.c_str(), set->text2);
+        }
+        manager->endGroup();
+    }
+}
 
 void SymStartSaveCounters(int32_t total) {
     g_counters.total = total;

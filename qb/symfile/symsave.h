@@ -29,3 +29,15 @@ const SymSaveCounters& SymSaveProgressCounters();
 
 // Wraps SymSaveModel for the crash save: the current model root, the current model path as title.
 bool SymCrashSaveWriter(SaveFileManager& manager);
+
+// Writer steps of the libraries above the command files (the groups), run in a full save at their
+// place in the record order, in registration order. A failed write throws SymWriteError.
+enum class SymSavePlace { AfterCommodities, AfterPeriods };
+using SymSaveStep = void (*)(SaveFileManager* manager);
+void AddSymSaveStep(SymSavePlace place, SymSaveStep step);
+void RunSymSaveSteps(SymSavePlace place, SaveFileManager* manager);
+
+// The set records of a full save: every link and structural set's members with a structural set's
+// CAM data, a block set's CAM data, then each set's information title and text ("_selectedLast_" and
+// "_markedLast_" left out).
+void SymWriteSets(SaveFileManager* manager, Root* root);

@@ -435,6 +435,7 @@ protected:
 };
 
 TEST_F(BlockGen, ClosedBlockIsGeneratedThroughItsBorders) {
+    GenerationHooks() = GenerationServiceHooks{};
     BuildSupplyDemand();
     Block* inner = BlockNodes({&d1->base}, "Market");
     ASSERT_NE(inner, nullptr);

@@ -1,0 +1,354 @@
+// The commodity group composite and its manager.
+#include "groups/commoditygroups.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <cstdio>
+
+#include "console/graphmode.h"
+#include "groups/groupsfile.h"
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+
+std::vector<CommodityComponent*> Flatten(CommodityComponent* start) {
+    std::vector<CommodityComponent*> list;
+    if (start != nullptr) start->collect(list);
+    return list;
+}
+
+bool Matches(const CommodityComponent* c, const QString& name, const QString& id) {
+    return id.isEmpty() ? c->name == name : c->id == id;
+}
+
+}  // namespace
+
+// ---- Components.
+
+LeafCommodity::LeafCommodity(const LeafCommodity& other) : CommodityComponent(other.name, other.id) {
+    undefinedParent = other.undefinedParent;
+}
+
+void LeafCommodity::print() const {
+    std::printf("\t%s\t%s ", name.toUtf8().constData(), id.toUtf8().constData());
+}
+
+void LeafCommodity::save(SaveFileManager* manager) {
+    SymSaveCommodityToGroup(manager, name, parent != nullptr ? parent->name : QString(), id);
+}
+
+void LeafCommodity::setParent(CompositeCommodityGroup* group) {
+    parent = group;
+    parents.push_back(group);
+}
+
+CompositeCommodityGroup::CompositeCommodityGroup(const CompositeCommodityGroup& other)
+    : CommodityComponent(other.name, other.id), description(other.description) {
+    parent = other.parent;
+    undefinedParent = other.undefinedParent;
+    const std::vector<CommodityComponent*> snapshot = other.children;
+    for (CommodityComponent* child : snapshot) {
+        CommodityComponent* copy = child->isGroup()
+                                       ? static_cast<CommodityComponent*>(
+                                             new CompositeCommodityGroup(*static_cast<CompositeCommodityGroup*>(child)))
+                                       : new LeafCommodity(*static_cast<LeafCommodity*>(child));
+        copy->setParent(this);
+        children.push_back(copy);
+    }
+}
+
+void CommodityComponentIterator::first() {
+    items_ = Flatten(start_);
+    index_ = 0;
+}
+
+void CompositeCommodityGroup::print() const {
+    for (CommodityComponent* child : children) child->print();
+}
+
+void CompositeCommodityGroup::save(SaveFileManager* manager) {
+    if (parent != nullptr) SymSaveCommodityGroup(manager, name, parent->name, description);
+    for (CommodityComponent* child : children) child->save(manager);
+}
+
+void CompositeCommodityGroup::collect(std::vector<CommodityComponent*>& list) {
+    list.push_back(this);
+    for (CommodityComponent* child : children) child->collect(list);
+}
+
+bool CompositeCommodityGroup::rename(const QString& oldName, const QString& newName, const QString& id) {
+    for (CommodityComponent* child : children)
+        if (!child->isGroup() && (id.isEmpty() || child->id == id) && child->name == newName) return false;
+    if (id.isEmpty()) return false;
+    for (CommodityComponent* child : children)
+        if (child->id == id && child->rename(oldName, newName, id)) child->name = newName;
+    return false;
+}
+
+void CompositeCommodityGroup::deleteAllChildren() {
+    std::vector<CommodityComponent*> list;
+    list.swap(children);
+    for (CommodityComponent* child : list) {
+        child->deleteAllChildren();
+        delete child;
+    }
+}
+
+bool CompositeCommodityGroup::add(CommodityComponent* child) {
+    if (child == nullptr) return false;
+    for (CommodityComponent* c : children)
+        if (c == child) return false;
+    child->setParent(this);
+    children.push_back(child);
+    return true;
+}
+
+bool CompositeCommodityGroup::hasChild(const QString& name, const QString& id) const {
+    for (const CommodityComponent* c : children)
+        if (Matches(c, name, id)) return true;
+    return false;
+}
+
+bool CompositeCommodityGroup::removeChild(const QString& name, const QString& id, bool deleteIt) {
+    if (name.isNull()) return false;
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        if (!Matches(*it, name, id)) continue;
+        CommodityComponent* child = *it;
+        children.erase(it);
+        if (deleteIt) {
+            child->deleteAllChildren();
+            delete child;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CompositeCommodityGroup::removeChildObject(CommodityComponent* child, bool deleteIt) {
+    if (child == nullptr) return false;
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        if (*it != child) continue;
+        children.erase(it);
+        if (deleteIt) {
+            child->deleteAllChildren();
+            delete child;
+        }
+        return true;
+    }
+    return false;
+}
+
+CommodityGroupServiceHooks& CommodityGroupHooks() {
+    static CommodityGroupServiceHooks hooks;
+    return hooks;
+}
+
+// ---- The manager.
+
+CommodityGroupManager::CommodityGroupManager()
+    : root_(new CompositeCommodityGroup(Tr("Commodity Groups"), Tr("Root"))) {}
+
+CommodityGroupManager* CommodityGroupManager::instance() {
+    static CommodityGroupManager* manager = new CommodityGroupManager();
+    return manager;
+}
+
+CompositeCommodityGroup* CommodityGroupManager::findGroup(const QString& name) const {
+    if (name.isNull()) return nullptr;
+    for (CommodityComponent* c : Flatten(root_))
+        if (c->isGroup() && c->name == name) return static_cast<CompositeCommodityGroup*>(c);
+    return nullptr;
+}
+
+CommodityComponent* CommodityGroupManager::findCommodity(const QString& name, const QString& id,
+                                                         CompositeCommodityGroup* start) const {
+    for (CommodityComponent* c : Flatten(start != nullptr ? start : root_))
+        if (!c->isGroup() && Matches(c, name, id)) return c;
+    return nullptr;
+}
+
+void CommodityGroupManager::reset() {
+    root_->deleteAllChildren();
+    if (CommodityGroupHooks().clearCommodityGroupItems) CommodityGroupHooks().clearCommodityGroupItems();
+}
+
+void CommodityGroupManager::saveGroups(SaveFileManager* manager) {
+    if (manager != nullptr) root_->save(manager);
+}
+
+CompositeCommodityGroup* CommodityGroupManager::addGroupFromFile(const QString& parentName, const QString& name,
+                                                                 const QString& description) {
+    const QString key = parentName == QLatin1String("Commodity Groups") ? root_->name : parentName;
+    CompositeCommodityGroup* parentGroup = findGroup(key);
+    if (parentGroup == nullptr) {
+        parentGroup = new CompositeCommodityGroup(key, QStringLiteral("UndefinedParent"));
+        parentGroup->undefinedParent = true;
+        root_->add(parentGroup);
+        SetDocumentModified(true);
+    }
+    // A group defined again under the same parent starts empty; groups of that name elsewhere and
+    // commodities of that name are left alone.
+    for (CommodityComponent* child : parentGroup->children) {
+        if (!child->isGroup() || child->name != name) continue;
+        auto* group = static_cast<CompositeCommodityGroup*>(child);
+        group->deleteAllChildren();
+        group->description = description;
+        SetDocumentModified(true);
+        return group;
+    }
+    if (CompositeCommodityGroup* group = findGroup(name)) {
+        if (group->undefinedParent && group->parent != nullptr && group != parentGroup) {
+            CompositeCommodityGroup* former = group->parent;
+            SetDocumentModified(true);
+            if (parentGroup->add(group)) former->removeChildObject(group, false);
+        }
+        if (group->parent != nullptr) group->description = description;
+        return nullptr;
+    }
+    auto* group = new CompositeCommodityGroup(name, description);
+    if (!parentGroup->add(group)) {
+        delete group;
+        return nullptr;
+    }
+    SetDocumentModified(true);
+    return group;
+}
+
+bool CommodityGroupManager::addCommodityToGroup(const QString& groupName, const QString& name, const QString& id) {
+    CompositeCommodityGroup* group = findGroup(groupName);
+    if (group == nullptr) {
+        group = new CompositeCommodityGroup(groupName, QStringLiteral("UndefinedParent"));
+        group->undefinedParent = true;
+        root_->add(group);
+    }
+    if (group->hasChild(name, id)) return false;
+    auto* leaf = new LeafCommodity(name, id);
+    if (!group->add(leaf)) {
+        delete leaf;
+        return false;
+    }
+    SetDocumentModified(true);
+    if (CommodityGroupHooks().addCommodityItem)
+        CommodityGroupHooks().addCommodityItem(groupName, group->parent != nullptr ? group->parent->name
+                                                                                   : QStringLiteral("Commodity Groups"),
+                                               name, id);
+    return true;
+}
+
+bool CommodityGroupManager::removeCommodityFromGroupQuiet(const QString& groupName, const QString& name, const QString& id) {
+    CompositeCommodityGroup* group = findGroup(groupName);
+    if (group == nullptr) return false;
+    SetDocumentModified(true);
+    return group->removeChild(name, id, true);
+}
+
+bool CommodityGroupManager::deleteGroupQuiet(const QString& name) {
+    CompositeCommodityGroup* group = findGroup(name);
+    if (group == nullptr || group == root_ || group->parent == nullptr) return false;
+    SetDocumentModified(true);
+    return group->parent->removeChildObject(group, true);
+}
+
+bool CommodityGroupManager::renameGroup(const QString& oldName, const QString& newName) {
+    CompositeCommodityGroup* group = findGroup(oldName);
+    if (group == nullptr || group->parent == nullptr || findGroup(newName) != nullptr) return false;
+    SetDocumentModified(true);
+    group->name = newName;
+    return true;
+}
+
+bool CommodityGroupManager::removeCommodityFromGroup(const QString& groupName, const QString& name, const QString& id) {
+    const bool removed = removeCommodityFromGroupQuiet(groupName, name, id);
+    if (removed && CommodityGroupHooks().removeCommodityItem) CommodityGroupHooks().removeCommodityItem(groupName, name, id);
+    return removed;
+}
+
+bool CommodityGroupManager::deleteGroup(const QString& name) {
+    const bool removed = deleteGroupQuiet(name);
+    if (removed && CommodityGroupHooks().removeCommodityGroupItem) CommodityGroupHooks().removeCommodityGroupItem(name);
+    return removed;
+}
+
+bool CommodityGroupManager::renameGroupAndItem(const QString& oldName, const QString& newName) {
+    const bool renamed = renameGroup(oldName, newName);
+    if (renamed && CommodityGroupHooks().renameCommodityGroupItem)
+        CommodityGroupHooks().renameCommodityGroupItem(oldName, newName);
+    return renamed;
+}
+
+bool CommodityGroupManager::removeCommodityFromAllGroups(const QString& name, const QString& id) {
+    bool removed = false;
+    for (CommodityComponent* c : Flatten(root_)) {
+        if (c->isGroup() || !Matches(c, name, id) || c->parent == nullptr) continue;
+        c->parent->removeChildObject(c, true);
+        removed = true;
+        if (CommodityGroupHooks().removeCommodityItemsNamed) CommodityGroupHooks().removeCommodityItemsNamed(name, id);
+    }
+    return removed;
+}
+
+bool CommodityGroupManager::renameCommodityInGroups(const QString& oldName, const QString& newName, const QString& id) {
+    SetDocumentModified(true);
+    // Every group renames its own entries.
+    for (CommodityComponent* c : Flatten(root_))
+        if (c->isGroup()) c->rename(oldName, newName, id);
+    if (CommodityGroupHooks().renameCommodityItems) CommodityGroupHooks().renameCommodityItems(oldName, newName, id);
+    return true;
+}
+
+CompositeCommodityGroup* CommodityGroupManager::addGroup(const QString& parentName, const QString& name,
+                                                         const QString& description) {
+    CompositeCommodityGroup* parentGroup = findGroup(parentName);
+    if (parentGroup == nullptr) return nullptr;
+    auto* group = new CompositeCommodityGroup(name, description);
+    parentGroup->add(group);
+    SetDocumentModified(true);
+    return group;
+}
+
+bool CommodityGroupManager::setGroupDescription(const QString& name, const QString& description) {
+    CompositeCommodityGroup* group = findGroup(name);
+    if (group == nullptr || group == root_) return false;
+    group->description = description;
+    return true;
+}
+
+QString CommodityGroupManager::groupDescription(const QString& name) const {
+    const CompositeCommodityGroup* group = findGroup(name);
+    return group != nullptr ? group->description : QString();
+}
+
+QString CommodityGroupManager::makeUniqueName(const QString& base, bool group) const {
+    for (int n = 1; n <= 999; ++n) {
+        const QString candidate = group ? base + "_" + QString::number(n) : base + " #" + QString::number(n);
+        bool taken = false;
+        for (CommodityComponent* c : Flatten(root_)) {
+            if (group ? (c->isGroup() && c->name == candidate) : (!c->isGroup() && (c->id == candidate || c->name == candidate))) {
+                taken = true;
+                break;
+            }
+        }
+        // Pending: a commodity candidate is also tested against the model's commodity list
+        // (CommodityListData::isCommodityFree).
+        if (!taken) return candidate;
+    }
+    return base;
+}
+
+CommodityComponent* CommodityGroupManager::firstComponent() {
+    if (cursor_ == nullptr) cursor_ = new CommodityComponentIterator(root_);
+    cursor_->first();
+    return cursor_->currentItem();
+}
+
+CommodityComponent* CommodityGroupManager::nextComponent() {
+    if (cursor_ == nullptr) return nullptr;
+    if (cursor_->isDone()) {
+        delete cursor_;
+        cursor_ = nullptr;
+        return nullptr;
+    }
+    cursor_->next();
+    return cursor_->currentItem();
+}

@@ -1,0 +1,294 @@
+// The period group tree, its visitors and iterator, and the manager's operations.
+#include "groups/periodgroups.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <cstdio>
+
+#include "groups/groupsfile.h"
+#include "kernel/periods.h"
+#include "kernel/records.h"
+#include "shell/messages.h"
+
+namespace {
+
+const char* const kPredefinedNames[] = {"All", "Weekly", "Monthly", "Quarterly", "Annually"};
+
+QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+
+void Critical(const QString& text) {
+    ShowMessageDialogQString(nullptr, kMessageCritical, text, nullptr, nullptr, nullptr, nullptr, 0, false);
+}
+
+QString UniquenessMessage() {
+    return Tr("Period Group and Period Group Level Name must be unique. Please choose a unique Period Group Level name.");
+}
+
+std::vector<IBasePeriodComponent*> Flatten(IBasePeriodComponent* start) {
+    std::vector<IBasePeriodComponent*> list;
+    if (start != nullptr) start->collectAll(list);
+    return list;
+}
+
+QString PeriodName(const Period* period) {
+    return period != nullptr && period->name != nullptr ? QString::fromUtf8(period->name) : QString();
+}
+
+}  // namespace
+
+// ---- Components.
+
+LeafPeriod::LeafPeriod(Period* period) : IBasePeriodComponent(PeriodName(period)), period_(period) {}
+
+void LeafPeriod::print() const { std::printf("%s ", PeriodName(period_).toUtf8().constData()); }
+
+void LeafPeriod::save(SaveFileManager* manager) {
+    SymSavePeriodToGroup(manager, name(), parent() != nullptr ? parent()->name() : QString());
+}
+
+CompositePeriodGroup::~CompositePeriodGroup() { clearChildren(); }
+
+void CompositePeriodGroup::print() const {
+    for (IBasePeriodComponent* child : children_) child->print();
+}
+
+void CompositePeriodGroup::traverse(Visitor& visitor) {
+    accept(visitor);
+    // A snapshot: a visitor may take a child out while the walk goes on.
+    const std::vector<IBasePeriodComponent*> snapshot = children_;
+    for (IBasePeriodComponent* child : snapshot) {
+        bool present = false;
+        for (IBasePeriodComponent* c : children_) present = present || c == child;
+        if (present) child->traverse(visitor);
+    }
+}
+
+void CompositePeriodGroup::save(SaveFileManager* manager) {
+    if (!predefined_) SymSavePeriodGroup(manager, name(), parent() != nullptr ? parent()->name() : QString());
+    for (IBasePeriodComponent* child : children_) child->save(manager);
+}
+
+void CompositePeriodGroup::collectAll(std::vector<IBasePeriodComponent*>& list) {
+    list.push_back(this);
+    for (IBasePeriodComponent* child : children_) child->collectAll(list);
+}
+
+void CompositePeriodGroup::add(IBasePeriodComponent* child) {
+    if (child == nullptr) return;
+    child->setParent(this);
+    children_.push_back(child);
+}
+
+void CompositePeriodGroup::removeChild(IBasePeriodComponent* child) {
+    for (auto it = children_.begin(); it != children_.end(); ++it)
+        if (*it == child) {
+            children_.erase(it);
+            delete child;
+            return;
+        }
+}
+
+void CompositePeriodGroup::clearChildren() {
+    std::vector<IBasePeriodComponent*> children;
+    children.swap(children_);
+    for (IBasePeriodComponent* child : children) delete child;
+}
+
+void PeriodComponentIterator::first() {
+    items_ = Flatten(start_);
+    index_ = 0;
+}
+
+void DeletePeriodVisitor::visitLeaf(LeafPeriod* leaf) {
+    if (leaf->period() == period_ && leaf->parent() != nullptr) leaf->parent()->removeChild(leaf);
+}
+
+PeriodGroupServiceHooks& PeriodGroupHooks() {
+    static PeriodGroupServiceHooks hooks;
+    return hooks;
+}
+
+// ---- The manager.
+
+PeriodGroupManager::PeriodGroupManager() : CompositePeriodGroup(QString()) {
+    isRoot_ = true;
+    setName(QStringLiteral("All"));
+    setPredefined(true);
+    createDefaultGroups();
+}
+
+PeriodGroupManager* PeriodGroupManager::instance() {
+    static PeriodGroupManager* manager = new PeriodGroupManager();
+    return manager;
+}
+
+QString PeriodGroupManager::untranslatedName(const QString& name) {
+    for (const char* word : kPredefinedNames)
+        if (name == Tr(word)) return QString::fromLatin1(word);
+    return name;
+}
+
+CompositePeriodGroup* PeriodGroupManager::findGroup(const QString& name) {
+    const QString key = untranslatedName(name);
+    for (IBasePeriodComponent* c : Flatten(this))
+        if (auto* group = dynamic_cast<CompositePeriodGroup*>(c); group != nullptr && group->name() == key) return group;
+    return nullptr;
+}
+
+CompositePeriodGroup* PeriodGroupManager::addGroup(const QString& parentName, const QString& name) {
+    if (findGroup(name) != nullptr) {
+        Critical(UniquenessMessage());
+        return nullptr;
+    }
+    CompositePeriodGroup* parentGroup = findGroup(parentName);
+    if (parentGroup == nullptr) return nullptr;
+    auto* group = new CompositePeriodGroup(name);
+    parentGroup->add(group);
+    return group;
+}
+
+CompositePeriodGroup* PeriodGroupManager::addLevel(const QString& name) {
+    const QString key = untranslatedName(name);
+    for (IBasePeriodComponent* c : Flatten(this))
+        if (dynamic_cast<CompositePeriodGroup*>(c) != nullptr && c->name() == key) return nullptr;
+    return addGroup(this->name(), key);
+}
+
+void PeriodGroupManager::renameGroup(const QString& oldName, const QString& newName) {
+    if (findGroup(newName) != nullptr) {
+        Critical(UniquenessMessage());
+        return;
+    }
+    CompositePeriodGroup* group = findGroup(oldName);
+    if (group != nullptr && !group->isRoot() && !group->predefined()) {
+        group->setName(newName);
+        return;
+    }
+    Critical(Tr("Period Group Name does not exist in the model."));
+}
+
+void PeriodGroupManager::removeGroup(const QString& name) {
+    CompositePeriodGroup* group = findGroup(name);
+    if (group == nullptr) return;
+    if (group->isRoot() || group->predefined()) group->clearChildren();
+    else if (group->parent() != nullptr) group->parent()->removeChild(group);
+}
+
+void PeriodGroupManager::addPeriodToGroup(const QString& groupName, Period* period) {
+    CompositePeriodGroup* group = period != nullptr ? findGroup(groupName) : nullptr;
+    if (group == nullptr) return;
+    const QString name = PeriodName(period);
+    for (IBasePeriodComponent* c : Flatten(group))
+        if (dynamic_cast<LeafPeriod*>(c) != nullptr && c->name() == name) return;
+    group->add(new LeafPeriod(period));
+}
+
+void PeriodGroupManager::removePeriodFromGroup(const QString& periodName, const QString& groupName) {
+    CompositePeriodGroup* group = findGroup(groupName);
+    if (group == nullptr) return;
+    for (IBasePeriodComponent* c : Flatten(group)) {
+        if (dynamic_cast<LeafPeriod*>(c) == nullptr || c->name() != periodName) continue;
+        // Only the group's own children are unlinked; a leaf in a subgroup stays.
+        if (c->parent() == group) group->removeChild(c);
+        return;
+    }
+}
+
+bool PeriodGroupManager::groupHasPeriod(const QString& groupName, const QString& periodName) {
+    return periodNamesOfGroup(groupName).contains(periodName);
+}
+
+int PeriodGroupManager::leafCount(const QString& groupName) {
+    CompositePeriodGroup* group = findGroup(groupName);
+    if (group == nullptr) return 0;
+    CountVisitor counter;
+    group->traverse(counter);
+    return counter.leaves;
+}
+
+QStringList PeriodGroupManager::periodNamesOfGroup(const QString& groupName) {
+    QStringList names;
+    if (CompositePeriodGroup* group = findGroup(groupName))
+        for (IBasePeriodComponent* c : Flatten(group))
+            if (dynamic_cast<LeafPeriod*>(c) != nullptr) names << c->name();
+    return names;
+}
+
+QStringList PeriodGroupManager::subGroupNames(const QString& groupName) {
+    QStringList names;
+    const QString own = untranslatedName(groupName);
+    if (CompositePeriodGroup* group = findGroup(groupName))
+        for (IBasePeriodComponent* c : Flatten(group))
+            if (dynamic_cast<CompositePeriodGroup*>(c) != nullptr && c->name() != own) names << c->name();
+    return names;
+}
+
+QStringList PeriodGroupManager::levelNames() {
+    QStringList names;
+    for (IBasePeriodComponent* c : children()) {
+        if (dynamic_cast<CompositePeriodGroup*>(c) == nullptr) continue;
+        bool predefinedName = false;
+        for (int i = 1; i < 5; ++i) predefinedName = predefinedName || c->name() == QLatin1String(kPredefinedNames[i]);
+        names << (predefinedName ? Tr(c->name().toUtf8().constData()) : c->name());
+    }
+    return names;
+}
+
+QStringList PeriodGroupManager::userLevelNames() {
+    QStringList names;
+    for (IBasePeriodComponent* c : children())
+        if (auto* group = dynamic_cast<CompositePeriodGroup*>(c); group != nullptr && !group->predefined())
+            names << group->name();
+    return names;
+}
+
+Period* PeriodGroupManager::firstPeriodOfGroup(const QString& groupName) {
+    const QStringList names = periodNamesOfGroup(groupName);
+    const QString first = names.isEmpty() ? QString() : names.first();
+    for (IBasePeriodComponent* c : Flatten(this))
+        if (auto* leaf = dynamic_cast<LeafPeriod*>(c); leaf != nullptr && leaf->name() == first) return leaf->period();
+    return nullptr;
+}
+
+void PeriodGroupManager::makeGroupCurrent(const QString& groupName) {
+    Period* period = firstPeriodOfGroup(groupName);
+    if (period == nullptr) return;
+    MakePeriodGroupCurrent(period);
+    if (PeriodGroupHooks().updateQueryPeriodTabs) PeriodGroupHooks().updateQueryPeriodTabs();
+}
+
+void PeriodGroupManager::reset() {
+    clearChildren();
+    createDefaultGroups();
+    if (PeriodGroupHooks().fillPeriodGroupLevelCombo) PeriodGroupHooks().fillPeriodGroupLevelCombo();
+}
+
+void PeriodGroupManager::createDefaultGroups() {
+    for (int i = 1; i < 5; ++i)
+        if (CompositePeriodGroup* level = addGroup(name(), QString::fromLatin1(kPredefinedNames[i])))
+            level->setPredefined(true);
+}
+
+void PeriodGroupManager::savePeriodGroups(SaveFileManager* manager) {
+    if (manager != nullptr) save(manager);
+}
+
+void PeriodGroupManager::removePeriodFromAllGroups(IBasePeriodComponent* start, Period* period) {
+    if (start == nullptr) return;
+    DeletePeriodVisitor visitor(period);
+    start->traverse(visitor);
+}
+
+bool RenamePeriodGroup(const QString& newName, const QString& oldName) {
+    if (newName.isEmpty()) {
+        Critical(Tr("Empty name is not allowed."));
+        return false;
+    }
+    PeriodGroupManager* manager = PeriodGroupManager::instance();
+    if (manager->findGroup(newName) != nullptr) {
+        Critical(Tr("Period Group and Period Group Level Name must be unique. Please choose a unique Period Group name."));
+        return false;
+    }
+    manager->renameGroup(oldName, newName);
+    return true;
+}

@@ -1,0 +1,201 @@
+// Period and commodity groups: the managers' rules, the records that feed them, the reset before a
+// model load and the removal of a deleted period from every group.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "groups/commoditygroups.h"
+#include "groups/periodgroups.h"
+#include "kernel/modelroot.h"
+#include "kernel/periods.h"
+#include "kernel/records.h"
+#include "kernel/startup.h"
+#include "symfile/filemanager.h"
+#include "symfile/symimport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Groups : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("TAV_NO_PANIC_SAVE", "1", 1);
+        static const bool started = InitModelEngine() == 1;
+        ASSERT_TRUE(started);
+    }
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tav_groups_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        Load("addperiod <name> P1\naddperiod <name> P2\naddperiod <name> P3\naddcommodity <name> Steel\n");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void Load(const std::string& text) {
+        const fs::path file = dir / "model.sym";
+        std::ofstream(file) << text;
+        std::string name = file.string();
+        char keyword[] = "symloadfile";
+        char* argv[] = {keyword, name.data()};
+        ASSERT_EQ(1, FExecute(script::kSymLoadFile, 2, argv));
+    }
+    void Import(const std::string& text) {
+        const fs::path file = dir / "part.imp";
+        std::ofstream(file) << text;
+        ASSERT_TRUE(ImportThisFile(nullptr, CurrentModelRoot(), file.c_str()));
+    }
+    std::string Saved() {
+        const fs::path file = dir / "out.sym";
+        std::string name = file.string();
+        char keyword[] = "symsave";
+        char* argv[] = {keyword, name.data()};
+        EXPECT_EQ(1, FExecute(script::kSymSave, 2, argv));
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static CommodityGroupManager* Commodities() { return CommodityGroupManager::instance(); }
+    static PeriodGroupManager* Periods() { return PeriodGroupManager::instance(); }
+
+    fs::path dir;
+};
+
+TEST_F(Groups, AMemberBeforeItsGroupMovesWithTheGroupToItsParent) {
+    Import("addcommoditytogroup Steel G ST\n");
+    CompositeCommodityGroup* g = Commodities()->findGroup("G");
+    ASSERT_NE(nullptr, g);
+    EXPECT_EQ(Commodities()->root(), g->parent);
+    EXPECT_EQ("UndefinedParent", g->description);
+    EXPECT_TRUE(g->undefinedParent);
+    Import("addcommoditygroup G Metals P\n");
+    CompositeCommodityGroup* p = Commodities()->findGroup("P");
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(p, g->parent);
+    EXPECT_EQ("Metals", g->description);
+    EXPECT_TRUE(g->hasChild("Steel", "ST"));
+    EXPECT_FALSE(Commodities()->root()->hasChild("G", QString()));
+    // Written in the reader's order (group, description, parent); reloading gives the same tree.
+    const std::string text = Saved();
+    EXPECT_NE(std::string::npos, text.find("addcommoditygroup \"G\" \"Metals\" \"P\"\n"));
+    EXPECT_NE(std::string::npos, text.find("addcommoditytogroup \"Steel\" \"G\" \"ST\"\n"));
+    Load(text);
+    ASSERT_NE(nullptr, Commodities()->findGroup("G"));
+    EXPECT_EQ(Commodities()->findGroup("P"), Commodities()->findGroup("G")->parent);
+}
+
+TEST_F(Groups, ADefinitionAgainEmptiesOnlyTheGroupUnderThatParent) {
+    Import("addcommoditygroup A \"\" \"Commodity Groups\"\naddcommoditygroup X x A\naddcommoditytogroup Steel X\n"
+           "addcommoditygroup B b\naddcommoditytogroup X B\n");
+    CompositeCommodityGroup* a = Commodities()->findGroup("A");
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ("Description of group", a->description);
+    // B holds a commodity named X; defining X again under A empties A's X and leaves B's entry.
+    Import("addcommoditygroup X again A\n");
+    CompositeCommodityGroup* x = Commodities()->findGroup("X");
+    ASSERT_NE(nullptr, x);
+    EXPECT_EQ(a, x->parent);
+    EXPECT_TRUE(x->children.empty());
+    EXPECT_EQ("again", x->description);
+    EXPECT_TRUE(Commodities()->findGroup("B")->hasChild("X", QString()));
+    // Defined under another parent, an existing defined group is left where it is.
+    Import("addcommoditygroup X elsewhere B\n");
+    EXPECT_EQ(a, Commodities()->findGroup("X")->parent);
+    // "undefined" as the id stores no id; removing with "undefined" finds nothing.
+    Import("addcommoditytogroup Iron X undefined\nremovecommodityfromgroup Iron X undefined\n");
+    EXPECT_TRUE(Commodities()->findGroup("X")->hasChild("Iron", QString()));
+    Import("removecommodityfromgroup Iron X\ndeletecommoditygroup B\n");
+    EXPECT_FALSE(Commodities()->findGroup("X")->hasChild("Iron", QString()));
+    EXPECT_EQ(nullptr, Commodities()->findGroup("B"));
+}
+
+TEST_F(Groups, PeriodGroupsFollowTheirRules) {
+    Import("addperiodgrouplevel Seasons\naddperiodgroup Spring Seasons\naddperiodtogroup P1 Spring\n"
+           "addperiodgroup Early Spring\naddperiodtogroup P2 Early\naddperiodtogroup P1 Seasons\n"
+           "addperiodtogroup Nowhere Spring\naddperiodgroup Q Quarterly\naddperiodtogroup P3 Q\n");
+    EXPECT_EQ(QStringList({"P1", "P2"}), Periods()->periodNamesOfGroup("Seasons"));
+    EXPECT_EQ(QStringList({"Seasons"}), Periods()->userLevelNames());
+    // A level or group name that exists anywhere is refused.
+    EXPECT_EQ(nullptr, Periods()->addLevel("Weekly"));
+    EXPECT_EQ(nullptr, Periods()->addGroup("All", "Spring"));
+    EXPECT_EQ(nullptr, Periods()->addGroup("Missing", "New"));
+    EXPECT_FALSE(RenamePeriodGroup("", "Spring"));
+    EXPECT_FALSE(RenamePeriodGroup("Early", "Spring"));
+    EXPECT_TRUE(RenamePeriodGroup("Spring2", "Spring"));
+    EXPECT_NE(nullptr, Periods()->findGroup("Spring2"));
+    // Deleting a predefined level empties it and keeps it.
+    Import("deleteperiodgrouplevel Quarterly\n");
+    ASSERT_NE(nullptr, Periods()->findGroup("Quarterly"));
+    EXPECT_TRUE(Periods()->findGroup("Quarterly")->children().empty());
+    EXPECT_EQ(nullptr, Periods()->findGroup("Q"));
+    // Saved right after the periods; a load starts again from the predefined levels.
+    const std::string text = Saved();
+    const size_t lastPeriod = text.find("addperiod <name> \"P3\"");
+    const size_t level = text.find("addperiodgrouplevel \"Seasons\"");
+    ASSERT_NE(std::string::npos, level);
+    EXPECT_EQ(text.find('\n', lastPeriod) + 1, level);
+    EXPECT_NE(std::string::npos, text.find("addperiodgroup \"Early\" \"Spring2\""));
+    Load("addperiod <name> P1\n");
+    EXPECT_TRUE(Periods()->userLevelNames().isEmpty());
+    EXPECT_EQ(4, Periods()->levelNames().size());
+}
+
+TEST_F(Groups, ADeletedPeriodLeavesEveryGroup) {
+    Import("addperiodgrouplevel L\naddperiodgroup G L\naddperiodtogroup P2 G\naddperiodgroup H G\n"
+           "addperiodtogroup P3 H\naddperiodtogroup P2 L\n");
+    // P2 stands in G and, as a direct child, in L; the leaf after it in G's list is H's group.
+    Import("deleteperiod P2\n");
+    EXPECT_FALSE(Periods()->groupHasPeriod("L", "P2"));
+    EXPECT_FALSE(Periods()->groupHasPeriod("G", "P2"));
+    EXPECT_TRUE(Periods()->groupHasPeriod("H", "P3"));
+    EXPECT_EQ(1, Periods()->leafCount("L"));
+}
+
+TEST_F(Groups, ManagerOperationsOnTheTree) {
+    Import("addcommoditygroup Metals m\naddcommoditygroup Steels s Metals\naddcommoditytogroup Steel Steels ST\n"
+           "addcommoditytogroup Steel Metals ST\naddcommoditytogroup Iron Metals\n");
+    CommodityGroupManager* m = Commodities();
+    EXPECT_EQ("Group_1", m->makeUniqueName("Group", true));
+    ASSERT_NE(nullptr, m->addGroup("Metals", "Group_1", "g"));
+    EXPECT_EQ("Group_2", m->makeUniqueName("Group", true));
+    EXPECT_EQ("Steel #1", m->makeUniqueName("Steel", false));
+    EXPECT_EQ(nullptr, m->addGroup("Missing", "X", "x"));
+    // The walk: the root, then pre-order; then null, and null again with the cursor released.
+    QStringList walk;
+    for (CommodityComponent* c = m->firstComponent(); c != nullptr; c = m->nextComponent()) walk << c->name;
+    EXPECT_EQ(QStringList({m->root()->name, "Metals", "Steels", "Steel", "Steel", "Iron", "Group_1"}), walk);
+    EXPECT_EQ(nullptr, m->nextComponent());
+    // A renamed commodity is renamed in every group; a rename onto a name a sibling has is refused.
+    EXPECT_TRUE(m->renameCommodityInGroups("Steel", "Stainless", "ST"));
+    EXPECT_TRUE(m->findGroup("Steels")->hasChild("Stainless", QString()));
+    EXPECT_TRUE(m->findGroup("Metals")->hasChild("Stainless", QString()));
+    // A deep copy shares nothing with its source.
+    CompositeCommodityGroup copy(*m->findGroup("Metals"));
+    ASSERT_EQ(m->findGroup("Metals")->children.size(), copy.children.size());
+    for (size_t i = 0; i < copy.children.size(); ++i) {
+        EXPECT_NE(m->findGroup("Metals")->children[i], copy.children[i]);
+        EXPECT_EQ(&copy, copy.children[i]->parent);
+    }
+    copy.deleteAllChildren();
+    EXPECT_TRUE(m->removeCommodityFromAllGroups("Stainless", "ST"));
+    EXPECT_EQ(nullptr, m->findCommodity("Stainless", "ST", nullptr));
+    EXPECT_FALSE(m->removeCommodityFromAllGroups("Stainless", "ST"));
+    EXPECT_TRUE(m->setGroupDescription("Steels", "new"));
+    EXPECT_EQ("new", m->groupDescription("Steels"));
+    EXPECT_FALSE(m->setGroupDescription(m->root()->name, "root"));
+    EXPECT_FALSE(m->renameGroup(m->root()->name, "R"));
+    EXPECT_FALSE(m->renameGroup("Steels", "Metals"));
+    EXPECT_TRUE(m->deleteGroup("Steels"));
+    EXPECT_FALSE(m->deleteGroup("Steels"));
+}
+
+TEST_F(Groups, EmptyWordsAreReportedAndDropped) {
+    Import("addperiodgroup \"\" Seasons\naddcommoditytogroup \"\" G\naddcommoditygroup \" \" d\n");
+    EXPECT_EQ(nullptr, Commodities()->findGroup("G"));
+    EXPECT_EQ(nullptr, Commodities()->findGroup(" "));
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// Block records of the command file: "blockset" closes a structural set into a block, "unblockset"
+// opens a block set's block, "unblocksets" opens whole trees of blocks after saving the view and
+// selection, "reblocksets" restores them (which closes the blocks again).
+#pragma once
+
+struct BlockTree;
+class GDisplayWidget;
+struct Root;
+
+// Closes the structural set into a block placed at its nodes' mean (placeAtMean) or the origin.
+// False only when no block could be made ("Cannot create block from set %1.").
+bool BlockSetByName(Root* model, const char* setName, bool placeAtMean);
+// Opens the block set's block with every block around it, outermost first. Always true.
+bool UnblockSetByName(Root* model, const char* setName, GDisplayWidget* display);
+// Opens the block sets of a tree entry's subtree, children first; false for a null entry.
+bool UnblockBlockSubtree(Root* model, BlockTree* entry);
+
+// Handlers: "blockset" and "unblockset" (table b, one word), "unblocksets" and "reblocksets"
+// (word lists, keyword first; also the script commands of the same names).
+bool SymBlockSet(Root* root, char** args);
+bool SymUnblockSet(Root* root, char** args);
+bool SymUnblockSets(Root* root, int wordCount, char** words);
+bool SymReblockSets(Root* root, int wordCount, char** words);
+
+// The bodies of the script commands "unblocksets" and "reblocksets".
+void RegisterBlockScriptCommands();

@@ -1,0 +1,21 @@
+// Command files holding part of a model, read back later as import files: the selected objects
+// (Blocks with everything inside them) and the user settings ("settings.imp": root and display
+// options, node positions, views, risk strategies and their assignments, Blocks' capital-asset
+// settings, map legend keys, batch scripts).
+#pragma once
+
+class SaveFileManager;
+struct Root;
+
+// Writes the members of the "Selected" set into the open manager; 1 when everything was written,
+// 0 when a write failed (the caller discards the file).
+int SymSaveSelectedSet(Root* root, SaveFileManager* manager, const char* fileName);
+// The user settings file: no header block, written through a temporary file that replaces the
+// target only when complete. False when the file cannot be opened or a write failed (the previous
+// file then stays).
+bool SymSaveUserSettings(const char* fileName, bool compressed);
+// One "addnode"/"addarc" line for an object whose risk strategy is set and not "No Risk".
+void SymSaveRiskAssignment(SaveFileManager* manager, void* object);
+// The export of the selection as an import file (gzip by the name's extension): false, with a
+// critical message, when the file cannot be opened or the writing fails.
+bool SaveSelectionAsImportFile(Root* root, const char* fileName);

@@ -1,0 +1,258 @@
+// The view engine and the partial writers on a started engine: the selection export (Blocks with
+// everything inside them first), the user-settings file, ApplyView with a window hook, and the
+// failures of both writers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/graphmode.h"
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
+#include "kernel/records.h"
+#include "kernel/sets.h"
+#include "kernel/startup.h"
+#include "kernel/views.h"
+#include "symfile/symlookup.h"
+#include "symfile/symselection.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ViewsEngine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("TAV_NO_PANIC_SAVE", "1", 1);
+        static const bool started = InitModelEngine() == 1;
+        ASSERT_TRUE(started);
+    }
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tav_views_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        ViewHooks() = ViewServiceHooks{};
+        ViewHooks().isSavingModel = nullptr;
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        fs::remove_all(dir);
+    }
+
+    Root* Load(const std::string& file) {
+        std::string name = file;
+        char keyword[] = "symloadfile";
+        char* argv[] = {keyword, name.data()};
+        EXPECT_EQ(1, FExecute(script::kSymLoadFile, 2, argv));
+        return CurrentModelRoot();
+    }
+    static std::string Text(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static std::string Fixture(const char* name) { return std::string(TAV_TESTDATA_DIR) + "/symfile/views/" + name; }
+    static Node* NodeNamed(Root* root, const char* name) { return FindNodeInGraph(root->topGraph, name, nullptr); }
+    static void Select(Node* node) {
+        node->base.flags |= ObjFlagSelected;
+        if (node->currentBucket != nullptr) node->currentBucket->base.flags |= ObjFlagSelected;
+    }
+    static size_t At(const std::string& text, const std::string& line) {
+        const size_t at = text.find(line);
+        EXPECT_NE(std::string::npos, at) << "missing: " << line << "\n" << text;
+        return at;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ViewsEngine, SelectedBlockExportsItsContentsTheMembershipThenTheBlock) {
+    Root* root = Load(Fixture("blocks.sym"));
+    ASSERT_NE(nullptr, root);
+    Node* b1 = NodeNamed(root, "B1");
+    ASSERT_NE(nullptr, b1);
+    Select(b1);
+    const fs::path file = dir / "sel.imp";
+    ASSERT_TRUE(SaveSelectionAsImportFile(root, file.c_str()));
+    const std::string text = Text(file);
+    // B2 is inside B1: it comes out complete before B1's own membership lines.
+    const size_t innerNode = At(text, "addnode <type> \"Process\" <name> \"P2\"");
+    const size_t innerMember = At(text, "addnodetoset \"B2\" \"D2\" \"undefined\"");
+    const size_t innerBlock = At(text, "blockset \"B2\"\n");
+    const size_t innerLines = At(text, "addnode <type> \"Block\" <name> \"B2\"");
+    const size_t outerNode = At(text, "addnode <type> \"Supply\" <name> \"S1\"");
+    const size_t outerMember = At(text, "addnodetoset \"B1\" \"B2\" \"undefined\"");
+    const size_t outerBlock = At(text, "blockset \"B1\"\n");
+    const size_t outerLines = At(text, "addnode <type> \"Block\" <name> \"B1\"");
+    EXPECT_LT(innerNode, innerMember);
+    EXPECT_LT(innerMember, innerBlock);
+    EXPECT_LT(innerBlock, innerLines);
+    EXPECT_LT(innerLines, outerMember);
+    EXPECT_LT(outerNode, outerMember);
+    EXPECT_LT(outerMember, outerBlock);
+    EXPECT_LT(outerBlock, outerLines);
+    // Nodes outside the selection stay out; no header block.
+    EXPECT_EQ(std::string::npos, text.find("<name> \"S2\"")) << text;
+    EXPECT_EQ(0u, text.rfind("addnode", 0));
+    // The file reads back into a fresh model as the same blocks.
+    const fs::path model = dir / "back.sym";
+    std::ofstream(model) << "addperiod <name> P1\naddperiod <name> P2\naddcommodity <name> Steel\n" << text;
+    Root* back = Load(model.string());
+    EXPECT_NE(nullptr, FindSetByName(back, "B1", BlockSet));
+    EXPECT_NE(nullptr, FindSetByName(back, "B2", BlockSet));
+}
+
+TEST_F(ViewsEngine, WritersReportAFailedWriteOrOpen) {
+    Root* root = Load(Fixture("blocks.sym"));
+    Select(NodeNamed(root, "S2"));
+    // A device that takes no bytes: every write fails.
+    if (fs::exists("/dev/full")) {
+        EXPECT_FALSE(SaveSelectionAsImportFile(root, "/dev/full"));
+        EXPECT_FALSE(SymSaveUserSettings("/dev/full", false));
+    }
+    const fs::path missing = dir / "no" / "such" / "folder" / "settings.imp";
+    EXPECT_FALSE(SymSaveUserSettings(missing.c_str(), false));
+    EXPECT_FALSE(SaveSelectionAsImportFile(root, missing.c_str()));
+    EXPECT_FALSE(fs::exists(missing));
+    // The model keeps its blocks closed after the failed writes.
+    EXPECT_NE(nullptr, FindSetByName(root, "B1", BlockSet));
+}
+
+TEST_F(ViewsEngine, UserSettingsHaveNoHeaderAndNodePositions) {
+    Root* root = Load(Fixture("records.sym"));
+    ASSERT_NE(nullptr, root);
+    const fs::path file = dir / "settings.imp";
+    ASSERT_TRUE(SymSaveUserSettings(file.c_str(), false));
+    const std::string text = Text(file);
+    EXPECT_EQ(std::string::npos, text.find("##"));
+    EXPECT_NE(std::string::npos, text.find("nodePosition <name> \"S1\""));
+    EXPECT_NE(std::string::npos, text.find("addview <name> \"V1\""));
+    EXPECT_NE(std::string::npos, text.find("addmaplegendkey <symbol> 2"));
+    // Every strategy is "No Risk": no assignment lines.
+    EXPECT_EQ(std::string::npos, text.find("\naddnode "));
+    EXPECT_EQ(std::string::npos, text.find("\naddarc "));
+    // The saved view and selection are gone again.
+    EXPECT_EQ(nullptr, FindViewByName(root, LastViewName));
+    EXPECT_EQ(nullptr, FindSetByName(root, "_selectedLast_", AnySetKind));
+}
+
+TEST_F(ViewsEngine, ApplyViewRestoresBlocksSettingsAndAsksForItsMode) {
+    Root* root = Load(Fixture("blocks.sym"));
+    static std::vector<bool> modes;
+    modes.clear();
+    ViewHooks().switchGraphMode = [](bool map) { modes.push_back(map); };
+    GraphModeManager::instance()->setGraphMode(kGraphModeMap);
+    root->scale = 0.25;
+    root->xCorner = 70;
+    View* view = CreateView(root, "  Mapped  ");
+    ASSERT_NE(nullptr, view);
+    EXPECT_STREQ("Mapped", view->base.name);
+    AssignCurrentToView(root, view);
+    EXPECT_EQ(1, view->isViewInMapMode);
+    GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    // Everything changes: the blocks open, the display settings move.
+    View* open = CreateView(root, "Open");
+    AssignViewToCurrent(root, open);
+    EXPECT_EQ(nullptr, FindSetByName(root, "B1", BlockSet));
+    EXPECT_EQ(nullptr, FindSetByName(root, "B2", BlockSet));
+    EXPECT_DOUBLE_EQ(1.0, root->scale);
+    ApplyView(view);
+    ASSERT_EQ(1u, modes.size());
+    EXPECT_TRUE(modes[0]);
+    EXPECT_NE(nullptr, FindSetByName(root, "B1", BlockSet));
+    EXPECT_NE(nullptr, FindSetByName(root, "B2", BlockSet));
+    EXPECT_DOUBLE_EQ(0.25, root->scale);
+    EXPECT_EQ(70, root->xCorner);
+    EXPECT_TRUE(IsDocumentModified());
+    // A view stored in Flow mode asks for Flow mode.
+    ApplyView(open);
+    ASSERT_EQ(2u, modes.size());
+    EXPECT_FALSE(modes[1]);
+    DeleteView(root, open);
+    DeleteView(root, view);
+    EXPECT_EQ(nullptr, FindViewByName(root, "Open"));
+}
+
+TEST_F(ViewsEngine, UnnamedViewsTakeTheFirstFreeName) {
+    Root* root = Load(Fixture("blocks.sym"));
+    View* first = CreateView(root, nullptr);
+    View* second = CreateView(root, nullptr);
+    EXPECT_STREQ("New View", first->base.name);
+    EXPECT_STREQ("New View (2)", second->base.name);
+    DeleteView(root, first);
+    View* third = CreateView(root, nullptr);
+    EXPECT_STREQ("New View", third->base.name);
+}
+
+TEST_F(ViewsEngine, ASolveOverClosedBlocksKeepsThemClosedAndTheMarks) {
+    Root* root = Load(Fixture("blocks.sym"));
+    Node* s1 = NodeNamed(root, "S1");  // inside B1
+    ASSERT_NE(nullptr, s1);
+    s1->base.flags |= ObjFlagMarked;
+    s1->currentBucket->base.flags |= ObjFlagMarked;
+    char keyword[] = "solve";
+    char* argv[] = {keyword};
+    FExecute(script::kSolve, 1, argv);
+    EXPECT_DOUBLE_EQ(68.0, root->totalCost);
+    EXPECT_NE(nullptr, FindSetByName(root, "B1", BlockSet));
+    EXPECT_NE(nullptr, FindSetByName(root, "B2", BlockSet));
+    EXPECT_NE(0u, s1->currentBucket->base.flags & ObjFlagMarked);
+    EXPECT_EQ(nullptr, FindViewByName(root, LastViewName));
+    EXPECT_EQ(nullptr, FindSetByName(root, "_markedLast_", AnySetKind));
+}
+
+TEST_F(ViewsEngine, RenameAndDeleteChecks) {
+    Root* root = Load(Fixture("blocks.sym"));
+    View* view = CreateView(root, "Mine");
+    EXPECT_FALSE(RenameView(nullptr, "A"));
+    EXPECT_FALSE(RenameView(view, ""));
+    EXPECT_FALSE(RenameView(view, "Mine"));
+    EXPECT_TRUE(RenameView(view, "Yours"));
+    SetViewName(root, view, "  Yours ");
+    EXPECT_STREQ("Yours", view->base.name);
+    // Without a window nobody answers: nothing is deleted or overwritten.
+    EXPECT_FALSE(ConfirmDeleteView(view));
+    static int asked = 0;
+    asked = 0;
+    ViewHooks().askYesNo = [](const char*, const char*) { return ++asked == 1; };
+    EXPECT_TRUE(ConfirmDeleteView(view));
+    EXPECT_FALSE(ConfirmDeleteView(view));
+    root->scale = 0.5;
+    SetDocumentModified(false);
+    SaveCurrentToView(view);
+    EXPECT_DOUBLE_EQ(1.0, view->scale);
+    EXPECT_FALSE(IsDocumentModified());
+    asked = 0;
+    SaveCurrentToView(view);
+    EXPECT_DOUBLE_EQ(0.5, view->scale);
+    EXPECT_TRUE(IsDocumentModified());
+}
+
+TEST_F(ViewsEngine, RestoringWithoutASavedSelectionClearsTheFlags) {
+    Root* root = Load(Fixture("blocks.sym"));
+    Node* s2 = NodeNamed(root, "S2");
+    Select(s2);
+    s2->base.flags |= ObjFlagMarked;
+    RestoreViewAndSelection(root);
+    EXPECT_EQ(0u, s2->base.flags & (ObjFlagSelected | ObjFlagMarked));
+    EXPECT_EQ(0u, s2->currentBucket->base.flags & ObjFlagSelected);
+    // A saved selection comes back after the blocks were opened and closed.
+    Select(s2);
+    SaveViewAndSelection(root);
+    s2->base.flags &= ~ObjFlagSelected;
+    s2->currentBucket->base.flags &= ~ObjFlagSelected;
+    View* open = CreateView(root, "Open");
+    AssignViewToCurrent(root, open);
+    RestoreViewAndSelection(root);
+    EXPECT_NE(0u, s2->currentBucket->base.flags & ObjFlagSelected);
+    EXPECT_NE(nullptr, FindSetByName(root, "B1", BlockSet));
+    EXPECT_EQ(nullptr, FindSetByName(root, "_selectedLast_", AnySetKind));
+}
+
+}  // namespace

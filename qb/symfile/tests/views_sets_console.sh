@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Views, blocks, sets, CAM data, connections and groups through tav_ui: a model with every record
+# family saves, reloads and saves to the same file; the block records and the console's
+# "unblocksets"/"reblocksets" open and close blocks; damaged records are reported and skipped; a
+# model whose blocks are closed two deep solves to its flat copy's cost and keeps them closed.
+set -euo pipefail
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
+FIX="$TAV_TESTDATA_DIR/symfile/views"
+cd "$work"
+private_home
+export TAV_NO_PANIC_SAVE=1
+
+# ---- Every record family: load, save, reload, save byte-identically.
+printf 'symsave %s\n' "$work/r1.sym" | ui -model "$FIX/records.sym" >/dev/null 2>err
+[ -s r1.sym ] || fail "not saved: $(cat err)"
+! grep -q 'warning\|error' t.log || fail "the fixture loads with messages: $(grep 'warning\|error' t.log)"
+printf 'symsave %s\n' "$work/r2.sym" | ui -model "$work/r1.sym" >/dev/null 2>err
+diff <(stable_here r1.sym) <(stable_here r2.sym) >&2 || fail "reload differs"
+for line in 'addnodetoset "A" "N1" "undefined"' 'addnodetoset "A" "S1" "S-1"' \
+    'addarctoset "A" "S1" "D1" "Steel" "S-1" "undefined" "undefined"' \
+    'addnodetouserset "U" "S2" "P2" "undefined"' 'addnodetouserset "-Over" "D2" "P3" "undefined"' \
+    'addarctouserset "U" "P1" "S2" "D2" "Steel" "undefined" "undefined" "undefined"' \
+    'addCAMdata "A" "5" "5" "P1" "2" "1"' 'addCAMdata "A" "5" "5" "P3" "0" "4"' \
+    'setinfotitle "U" "Buyers"' 'setinfotext "U" "second line"' \
+    'addhideshownodetoview <viewName> "V1" <type> "Supply" <max> True <cost> True' \
+    'addhideshowarctoview <viewName> "V1" <max> True' \
+    'addhideshowperiodtoview <viewName> "V1" <period> "P2" <ignore> True' \
+    'addhideshowperiodtoview <viewName> "V2" <period> "P3" <ignore> True' \
+    'addmaplegendkey <symbol> 2 <mapnodecolor> "red" <description> "Plants"' \
+    'addcommoditygroup "P" "UndefinedParent" "Commodity Groups"' 'addcommoditygroup "G" "Metals" "P"' \
+    'addcommoditytogroup "Steel" "G" "ST"' 'addcommoditytogroup "Iron" "Raw" "undefined"' \
+    'addperiodgrouplevel "Seasons"' 'addperiodgroup "Spring" "Seasons"' 'addperiodtogroup "P2" "Spring"' \
+    'addperiodgroup "Q1" "Quarterly"'; do
+    grep -qF "$line" r1.sym || fail "missing: $line"
+done
+grep -q '^addview <name> "V1" .*<x> 40 <y> 50 <scale> 0.5 .*<FatNodes> True .*<LayoutType> mixed$' r1.sym ||
+    fail "view V1: $(grep 'addview <name> "V1"' r1.sym)"
+# The option that is only read is not written.
+! grep -q 'ShowMapLegend' r1.sym || fail "<ShowMapLegend> written"
+# A text of more than 80 characters goes in pieces continued by \c.
+[ "$(grep -c '^setinfotext "U" ' r1.sym)" -eq 3 ] && grep -q '^setinfotext "U" ".\{80\}\\c"$' r1.sym ||
+    fail "info text: $(grep setinfotext r1.sym)"
+# "connectnodes" joined S2 and D2 on the commodity they share.
+[ "$(grep -c '^addarc <commodity> "Steel" <commodityId> "undefined" <from> "S2" <to> "D2" <uom>' r1.sym)" -eq 1 ] ||
+    fail "connectnodes: $(grep 'addarc.*"S2" <to> "D2"' r1.sym)"
+# Period groups come right after the periods, commodity groups right after the commodities.
+grep -A1 '^addperiod <name> "P3"' r1.sym | tail -1 | grep -q '^addperiodgroup' || fail "period groups not after periods"
+grep -A1 '^addcommodity <name> "Steel"' r1.sym | tail -1 | grep -q '^addcommoditygroup' ||
+    fail "commodity groups not after commodities"
+# The CAM correction is logged once per line that needs it.
+[ "$(grep -c 'minimum target allowed to open in last period is reset to maximum target allowed to open' t.log)" -eq 1 ] ||
+    fail "CAM log: $(grep -c 'minimum target' t.log)"
+
+# ---- Damaged records: each is reported with its line and skipped; the load goes on.
+cat >damaged.imp <<'EOF'
+addarctouserset "" "P1" "S2" "D2" "Iron"
+addnodetouserset "U" "S2" ""
+addnodetoset "U" "S2"
+addarctoset "A" "S2" "D2" "Gold"
+addnodetouserset "A" "S2" "P1"
+addcamdata U 1 1 P1 1 1
+addcamdata A 1 1 P9 1 1
+addcamdata Nothing 1 1 P1 1 1
+addtoview V1 U
+addtoview Nowhere A
+addview <scale> 1
+addview <name> V3 <scale> 0
+addview <name> V4 <scale> 1.5 <LayoutType> sideways
+connectnodes S2 D2
+blockset U
+blockset Nothing
+unblockset Nothing
+addnodetouserset "U" "S2" "P1" "extra" "words"
+addcommoditygroup "" "no name"
+addperiodgroup "Weekly" "All"
+echo after
+EOF
+cat >stop_node.imp <<'EOF'
+addnodetoset "A" "Ghost"
+echo never
+EOF
+cat >stop_view.imp <<'EOF'
+addhideshownodetoview <viewName> Nowhere <type> Supply
+echo never
+EOF
+printf 'import %s\nimport %s\nimport %s\nsymsave %s\n' "$work/damaged.imp" "$work/stop_node.imp" \
+    "$work/stop_view.imp" "$work/d.sym" | ui -model "$work/r1.sym" >out 2>err
+for message in 'line 1 - warning: Cannot add arc to user set becuase set is missing.' \
+    'line 2 - warning: Cannot add node to user set because period is missing.' \
+    'line 3 - warning: Cannot add to set U: already exists as a User Sets set.' \
+    'line 4 - warning: Cannot find Commodity, Gold.' \
+    'line 5 - warning: Cannot add to set A: already exists as a Structural Sets set.' \
+    'line 6 - warning: Cannot add data to set U because the set is not a Structural or Block set.' \
+    'line 7 - warning: Cannot add data to set becuase the period is invalid.' \
+    'line 8 - warning: Cannot add data to set Nothing because the set does not exist' \
+    'line 9 - warning: View block U is not a structural set.' \
+    'line 10 - warning: Cannot find View, Nowhere.' \
+    'line 11 - warning: <name> must be specified.' \
+    'line 12 - warning: <scale> data must be > 0.0.' \
+    'line 13 - warning: <scale> data must be <= 1.0.' \
+    'line 13 - warning: Unrecognized <LayoutType> view option.' \
+    'line 14 - warning: Could not connect nodes.' \
+    'line 15 - warning: Cannot create block: structural set U not found.' \
+    'line 16 - warning: Cannot create block: structural set Nothing not found.' \
+    'line 17 - warning: Cannot unblock: block Nothing not found.' \
+    'line 18 - warning: Wrong number of arguments for addnodetouserset. They will be ignored.' \
+    'line 19 - warning: Group must be specified.' \
+    'line 1 - warning: Cannot find Node, Ghost.' \
+    'line 1 - warning: Cannot find View, Nowhere.'; do
+    grep -qF "$message" t.log || fail "no message: $message"
+done
+clean out err | grep -q '^after' || fail "the damaged file stopped: $(cat out)"
+! clean out err | grep -q '^never' || fail "a stopping record did not stop the reading"
+grep -q 'Period Group and Period Group Level Name must be unique' t.log || fail "period group uniqueness"
+grep -q '^addview <name> "V3" .*<scale> 1 ' d.sym && grep -q '^addview <name> "V4" .*<scale> 1 .*<LayoutType> multiTier$' d.sym ||
+    fail "scales: $(grep 'addview <name> "V[34]"' d.sym)"
+
+# ---- Blocks: the block records, and the console's pair around work on open blocks.
+cat >blockops.imp <<'EOF'
+blockset B1
+unblockset B1
+unblockset B1
+unblockset B2
+blockset B2
+blockset B1
+EOF
+rm -f t.log
+printf 'import %s\nunblocksets B2\nimport %s\nreblocksets\nimport %s\nsymsave %s\n' "$work/blockops.imp" \
+    "$FIX/probe_open.imp" "$FIX/probe_closed.imp" "$work/b.sym" | ui -model "$FIX/blocks.sym" >out 2>err
+grep -q 'line 1 - warning: Set B1 is already blocked.' t.log || fail "second blockset: $(cat t.log)"
+grep -q 'line 3 - warning: Set B1 is already unblocked.' t.log || fail "second unblockset"
+[ "$(grep -c 'Unblock B2$' t.log)" -eq 1 ] || fail "Unblock logged: $(grep -c 'Unblock B2' t.log)"
+# After "unblocksets B2" both blocks of the tree are open; after "reblocksets" both are closed.
+[ "$(grep -c '^line [0-9] - warning: Set B[12] is already unblocked.' t.log)" -eq 3 ] || fail "unblocksets did not open the tree"
+[ "$(grep -c '^line [0-9] - warning: Set B[12] is already blocked.' t.log)" -eq 3 ] || fail "reblocksets did not close the tree"
+grep -q '^blockset "B2"' b.sym && grep -q '^blockset "B1"' b.sym || fail "blocks not saved"
+# Nested blocks are written inner first and load back to the same file.
+[ "$(grep -n '^blockset' b.sym | cut -d: -f2 | tr '\n' ' ')" = 'blockset "B2" blockset "B1" ' ] ||
+    fail "block order: $(grep '^blockset' b.sym)"
+printf 'symsave %s\n' "$work/b2.sym" | ui -model "$work/b.sym" >/dev/null 2>&1
+diff <(stable_here b.sym) <(stable_here b2.sym) >&2 || fail "blocks reload differs"
+
+# ---- A model with blocks closed two deep solves to its flat copy's cost and keeps its blocks.
+grep -v -e '^addnodetoset' -e '^blockset' "$FIX/blocks.sym" >flat.sym
+printf 'solve\n' | ui -model "$work/flat.sym" >flat.out 2>&1
+rm -f t.log
+printf 'solve\nimport %s\n' "$FIX/probe_closed.imp" | ui -model "$FIX/blocks.sym" >blocks.out 2>&1
+flat=$(grep 'Total cost' flat.out) && blocked=$(grep 'Total cost' blocks.out) || fail "no cost: $(cat blocks.out)"
+[ "$flat" = "$blocked" ] || fail "costs differ: $flat / $blocked"
+grep -q 'Total cost   = 68.000000$' flat.out || fail "flat cost: $flat"
+[ "$(grep -c '^line [12] - warning: Set B[12] is already blocked.' t.log)" -eq 2 ] || fail "the solve left blocks open"
+# ---- The connector's block file loads after a file that creates its sets: inner blocks first.
+rm -f t.log
+cat "$FIX/blockfile_sets.sym" "$TAV_TESTDATA_DIR/connector/writer/blockfile_one_branch.imp" >branch.sym
+printf 'symsave %s\n' "$work/branch_out.sym" | ui -model "$work/branch.sym" >/dev/null 2>&1
+! grep -q '^line' t.log || fail "block file: $(grep '^line' t.log)"
+for block in LaneSet SupplierSet OrderSet StorageSet 'BL^DC^Boston' 'BL^Boston'; do
+    grep -qF "blockset \"$block\"" branch_out.sym || fail "block $block not saved"
+done
+grep -qF 'addnodetoset "BL^Boston" "BL^DC^Boston" "undefined"' branch_out.sym || fail "nesting lost"
+echo "views_sets_console: ok"
