@@ -12,6 +12,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/walkers.h"
+#include "kernel/periods.h"
 #include "solver/costbreakdown.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
@@ -164,7 +165,10 @@ bool CollectSolution(Root* root) {
     ComputeObjPenaltyCost(root);
     RefreshCostBreakdownFromSolution();
     // Pending: ShowSolveReport/TimeStampSolveReport (solve summary window), UpdateAllOpenQueries
-    // (query windows), the display filters and the period tab bar (GUI).
+    // and VisitObjsOfAllQueries (query windows).
+    // The period tabs mark the periods that now hold selected buckets.
+    if (PeriodHooks().applyDisplayFilters) PeriodHooks().applyDisplayFilters();
+    if (PeriodHooks().fillPeriodTabBar) PeriodHooks().fillPeriodTabBar();
     SetDocumentModified(true);
     LogPrintf("Finished copying solution into model.\n");
     return true;

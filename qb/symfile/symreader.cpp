@@ -130,6 +130,7 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
         }
         openedHere = true;
     }
+    if (SymLoadWindowHooks().disableSelectionActions != nullptr) SymLoadWindowHooks().disableSelectionActions();
     g_reader.loading = true;
     SymResetTableState();
     g_reader.updateOnly = false;
@@ -193,6 +194,7 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     SymShowLoadMessages(SymLoadMessagesIssued());
     if (openedHere) manager->close();
     ClearNodeIndex();
+    if (SymLoadWindowHooks().fillPeriodGroupLevelCombo != nullptr) SymLoadWindowHooks().fillPeriodGroupLevelCombo();
     LogPrintf("SymSaveEpilog change UOM");
     if (Root* current = CurrentModelRoot(); current != nullptr && current->topGraph != nullptr)
         ForEachNodeAndArc(current->topGraph, RepairObjUom, nullptr);
@@ -201,6 +203,8 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     g_reader.loading = false;
     SymClearLastObjectCaches();
     if (ConsoleHooks().refreshCommodityList != nullptr) ConsoleHooks().refreshCommodityList();
+    // Pending: collapsing the groups of the model tree (model tree).
+    if (SymLoadWindowHooks().updateViewOptionButtons != nullptr) SymLoadWindowHooks().updateViewOptionButtons();
     g_reader.complete = !stopped;
     LogPrintf("SymLoadFile: End of call");
     return true;
