@@ -40,7 +40,6 @@ QWidget* QORBQtMainWindow::createPlaceholder(QWidget* parent, const char* object
     label->setAlignment(Qt::AlignCenter);
     label->setEnabled(false);
     label->setAutoFillBackground(true);
-    label->setMinimumSize(10, 10);
     return label;
 }
 

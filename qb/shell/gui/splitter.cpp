@@ -321,7 +321,16 @@ void TavSplitter::doResize()
 void TavSplitter::placeItem(int index, int start, int length)
 {
     const QRect r = contentsRect();
-    QWidget* widget = items_[static_cast<size_t>(index)].widget;
+    Item& item = items_[static_cast<size_t>(index)];
+    item.pos = start;
+    item.len = length;
+    QWidget* widget = item.widget;
+    // A panel squeezed below its own minimum size is put out of sight: panels have no minimum here.
+    if (length < along(widget->minimumSize())) {
+        const QSize size = widget->minimumSize();
+        widget->setGeometry(-size.width() - 1, -size.height() - 1, size.width(), size.height());
+        return;
+    }
     if (orientation_ == Qt::Horizontal)
         widget->setGeometry(start, r.y(), length, r.height());
     else
@@ -330,16 +339,13 @@ void TavSplitter::placeItem(int index, int start, int length)
 
 int TavSplitter::itemStart(int index) const
 {
-    const QWidget* widget = items_[static_cast<size_t>(index)].widget;
-    return orientation_ == Qt::Horizontal ? widget->x() : widget->y();
+    return items_[static_cast<size_t>(index)].pos;
 }
 
 int TavSplitter::itemLength(int index) const
 {
     const Item& item = items_[static_cast<size_t>(index)];
-    if (item.widget->isHidden())
-        return 0;
-    return along(item.widget->size());
+    return item.widget->isHidden() ? 0 : item.len;
 }
 
 void TavSplitter::storeSizers()

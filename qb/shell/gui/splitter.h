@@ -70,6 +70,8 @@ private:
         bool isHandle = false;
         bool collapsed = false;
         QWidget* widget = nullptr;
+        int pos = 0; // where the last layout put it along the orientation
+        int len = 0;
     };
 
     void addWidget(QWidget* widget, bool prepend);
