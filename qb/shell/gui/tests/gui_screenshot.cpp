@@ -46,10 +46,13 @@ int main(int argc, char** argv)
     bool saved = false;
     // Xvfb has no window manager to maximise the window: it gets the whole screen here.
     QTimer::singleShot(200, &app, [] {
-        if (QORBQtMainWindow* window = MainWindow(); window && window->screen()) {
+        if (QORBQtMainWindow* window = MainWindow(); window && window->screen())
             window->setGeometry(window->screen()->availableGeometry());
+    });
+    // The tree pane's share once the new width has arrived, as after a maximised start.
+    QTimer::singleShot(800, &app, [] {
+        if (QORBQtMainWindow* window = MainWindow())
             window->setInitialSplitterSizes();
-        }
     });
     QTimer::singleShot(1500, &app, [&] {
         QORBQtMainWindow* window = MainWindow();
