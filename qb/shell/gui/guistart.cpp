@@ -18,6 +18,7 @@
 #include "kernel/nodeclasses.h"
 #include "kernel/notify.h"
 #include "kernel/paths.h"
+#include "kernel/periodops.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/risklist.h"
@@ -99,6 +100,7 @@ void RegisterGuiHooks()
     ConsoleHooks().addMenuButton = AddButtonHook;
     ConsoleHooks().removeMenuButton = RemoveButtonHook;
     PeriodHooks().fillPeriodTabBar = FillTabBarHook;
+    PeriodHooks().fillPeriodGroupLevelCombo = FillLevelComboHook;
     PeriodHooks().updateWindowTitle = UpdateWindowTitle;
     SymLoadWindowHooks().disableSelectionActions = DisableSelectionActionsHook;
     SymLoadWindowHooks().fillPeriodGroupLevelCombo = FillLevelComboHook;
@@ -282,6 +284,7 @@ void TearDownGui()
     ConsoleHooks().addMenuButton = nullptr;
     ConsoleHooks().removeMenuButton = nullptr;
     PeriodHooks().fillPeriodTabBar = nullptr;
+    PeriodHooks().fillPeriodGroupLevelCombo = nullptr;
     PeriodHooks().updateWindowTitle = nullptr;
     SymLoadWindowHooks() = SymLoadWindowHookSet{};
     SetCrashSettingsWriter(nullptr);
@@ -369,13 +372,4 @@ void UpdateWindowTitle()
         }
     }
     window->setWindowTitle(title);
-}
-
-void RefreshPeriodDisplay(void*, Root*)
-{
-    QORBQtMainWindow* window = MainWindow();
-    if (!window)
-        return;
-    window->fillPeriodGroupLevelCombo();
-    window->fillPeriodTabBar();
 }

@@ -43,8 +43,6 @@ void TearDownGui();
 void RetranslateModelDefaults();
 
 void UpdateWindowTitle();
-// Refills the main window's period-group level combo and rebuilds its period tab bar.
-void RefreshPeriodDisplay(void* context, Root* root);
 
 // The fixed colour scheme and the menus' style sheet; nothing for a null application.
 void ApplyApplicationPalette(QPalette* colourTable, QApplication* application);
