@@ -6,6 +6,7 @@
 #include "console/version.h"
 #include "kernel/paths.h"
 #include "shell/gui/mainwindow.h"
+#include "shell/gui/messagebox.h"
 
 #include "console/hooks.h"
 
@@ -134,7 +135,7 @@ void ShowVersionInformation()
     LogPuts(VersionBannerText());
     AboutTavDialogImpl dialog(MainWindow(), Tr("Meridane Version Information"), true,
                               Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
-    dialog.exec();
+    RunDialog(&dialog);
 }
 
 AboutTavDialogImpl::AboutTavDialogImpl(QWidget* parent, const QString& name, bool modal, Qt::WindowFlags flags)
@@ -173,7 +174,7 @@ void AboutTavDialogImpl::slotShowVersInfoDo()
 {
     VersionInfoDialogImpl dialog(this, name_, version_, installType_, installDate_, buildNumber_, false,
                                  Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
-    dialog.exec();
+    RunDialog(&dialog);
 }
 
 VersionInfoDialogImpl::VersionInfoDialogImpl(QWidget* parent, const QString& name, const QString& version,

@@ -252,8 +252,6 @@ void QORBQtMainWindow::ChangeGraphMode(int mode)
     for (QToolBar* bar : {flowToolBar, mapToolBar, kpiToolBar})
         bar->setVisible(bar == shown);
     flowViewAction->setVisible(mode != kGraphModeFlow);
-    const bool zoom = mode == kGraphModeFlow || mode == kGraphModeMap;
-    setZoomButtonsEnabled(zoom);
     showMapLegendAction->setEnabled(mode == kGraphModeMap);
     switch (mode) {
     case kGraphModeReport:
@@ -288,6 +286,9 @@ void QORBQtMainWindow::ChangeGraphMode(int mode)
     default:
         break;
     }
+    // After handleModeChange, whose report-mode switch enables them outside Report mode: zooming
+    // is for the flow display and the map only.
+    setZoomButtonsEnabled(mode == kGraphModeFlow || mode == kGraphModeMap);
     // Pending: the view options dialog's enabled widgets (view options dialog).
     UpdateWindowTitle();
     RestoreBusyCursor();

@@ -145,6 +145,7 @@ private slots:
     void splitterArrowsCollapseAndRestore();
     void messageBoxes();
     void infeasibleSetQuestion();
+    void aboutDialog();
     void settingsFile();
     void settingsFileLines_data();
     void settingsFileLines();
@@ -237,6 +238,7 @@ void GuiShellTest::toolbarsAndMenusFollowTheMode()
 
         GraphModeManager::instance()->setGraphMode(kGraphModeKpi);
         QVERIFY(w->kpiToolBar->isVisible() && !w->flowToolBar->isVisible());
+        QVERIFY(!w->zoomInAction->isEnabled() && !w->zoom100Action->isEnabled());
         QCOMPARE(w->centralStack()->currentWidget(), w->kpiPage);
         QVERIFY(w->periodBar->isHidden());
         QVERIFY(w->queryMenu->menuAction()->isEnabled() && w->solveNowAction->isEnabled());
@@ -479,6 +481,26 @@ void GuiShellTest::infeasibleSetQuestion()
         QCOMPARE(w->periodTabBar->count(), 1);
     });
     QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+}
+
+void GuiShellTest::aboutDialog()
+{
+    RunGui([](QORBQtMainWindow*) {
+        QString versionText;
+        QSize aboutSize;
+        g_answer = [&versionText, &aboutSize](QDialog* d) {
+            if (auto* version = qobject_cast<VersionInfoDialogImpl*>(d)) {
+                versionText = version->labels[2]->text();
+            } else if (qobject_cast<AboutTavDialogImpl*>(d)) {
+                aboutSize = d->size();
+                d->findChild<QPushButton*>(QStringLiteral("versInfoButton"))->click();
+            }
+        };
+        ShowVersionInformation();
+        QCOMPARE(aboutSize, QSize(550, 485));
+        QCOMPARE(versionText, QStringLiteral("Version: 12.2 ()"));
+    });
+    QVERIFY(ReadFile(QDir::currentPath() + "/tav.log").contains(QStringLiteral("Meridane 12.2")));
 }
 
 void GuiShellTest::settingsFile()
