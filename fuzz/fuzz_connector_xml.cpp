@@ -1,5 +1,5 @@
 // Fuzz target of the connector's package reading: the first byte picks the import state factory
-// (bits 0-1, and bit 4 for the second four) and whether the package is a gzip file (bit 2) and the
+// (bits 0-1, bit 4 for the second four and bit 5 for the third) and whether the package is a gzip file (bit 2) and the
 // output gzip (bit 3); the rest is the package, written to a scratch file and converted by
 // Translator::ConvertFile.
 #include "fuzz/fuzz_support.h"
@@ -23,7 +23,16 @@ const tav::Translator::StateFactory kFactories[] = {
     &tav::Translator::CreateNodeStorageState,
     &tav::Translator::CreateCommodityManufacturingState,
     &tav::Translator::CreateFixedProductionState,
+    &tav::Translator::CreateDemandState,
+    &tav::Translator::CreateSupplyState,
+    &tav::Translator::CreateTransferOrderState,
 };
+
+// Bits 0-1, 4 and 5 of the first byte.
+std::size_t FactoryIndex(uint8_t choice)
+{
+    return static_cast<std::size_t>((choice & 3) | ((choice & 0x10) >> 2) | ((choice & 0x20) >> 2));
+}
 
 std::unique_ptr<XmlPlatformGuard> g_xml;
 
@@ -46,8 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                             size - 1);
     const std::string output = fuzzsupport::ScratchDir() + (gzipOutput ? "/package.imp.gz" : "/package.imp");
     tav::Translator translator;
+    // A horizon of three weeks, so that the transfer orders can fall into periods.
+    translator.periodHorizon.expectedPeriods = 3;
+    translator.periodHorizon.periodSize = "Week";
+    for (const char* start : {"2009-01-05", "2009-01-12", "2009-01-19"})
+        translator.periodHorizon.Build(start);
     try {
-        translator.ConvertFile(input, output, kFactories[((choice & 3) | ((choice & 0x10) >> 2)) % std::size(kFactories)], gzipOutput);
+        translator.ConvertFile(input, output, kFactories[FactoryIndex(choice) % std::size(kFactories)], gzipOutput);
     } catch (const KefException&) {
         // Refused input: the connector command reports it as its error.
     } catch (const std::exception&) {

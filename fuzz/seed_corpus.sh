@@ -54,6 +54,12 @@ seed connector_xml forecast.xml 020 "$t/connector/translator/packages/forecast.x
 seed connector_xml storage.xml 021 "$t/connector/translator/packages/storage.xml"
 seed connector_xml commodityManufacturing.xml 022 "$t/connector/translator/packages/commodityManufacturing.xml"
 seed connector_xml fixedProduction.xml 023 "$t/connector/translator/packages/fixedProduction.xml"
+seed connector_xml demand.xml 040 "$t/connector/translator/packages/demand.xml"
+for f in "$t"/connector/states/demand_*.xml; do seed connector_xml "$(basename "$f")" 040 "$f"; done
+seed connector_xml supply.xml 041 "$t/connector/translator/packages/supply.xml"
+for f in "$t"/connector/states/supply*.xml; do seed connector_xml "states_$(basename "$f")" 041 "$f"; done
+seed connector_xml transfer.xml 042 "$t/connector/translator/packages/transfer.xml"
+for f in "$t"/connector/states/transfer*.xml; do seed connector_xml "states_$(basename "$f")" 042 "$f"; done
 seed connector_xml root_Default.mgr 000 "$t/connector/translator/meta/Default.mgr"
 for f in "$t"/connector/writer/root/*.xml; do seed connector_xml "root_$(basename "$f")" 000 "$f"; done
 for f in entity_expansion external_dtd external_entity; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes a generated sample extract for the connector benchmark: commodity.xml with ITEMS items and
+"""Writes a generated sample extract for the connector benchmark: commodity.xml with ITEMS items,
 storage.xml with BRANCHES branches, each storing every item over PERIODS weekly buckets, with one
-inventory policy per item storage. Usage: genpackages.py DIR ITEMS BRANCHES PERIODS"""
+inventory policy per item storage, and demand.xml with one sales record per item and branch over the
+same buckets. Usage: genpackages.py DIR ITEMS BRANCHES PERIODS"""
 import datetime
 import os
 import sys
@@ -46,6 +47,17 @@ with open(os.path.join(out, "storage.xml"), "w") as f:
                         '<maximumLevel>500</maximumLevel></bucket>\n' % d)
             f.write("      </bucketList>\n    </inventoryPolicy>\n")
     f.write("  </inventoryPolicyList>\n</vopr-extract>\n")
+
+with open(os.path.join(out, "demand.xml"), "w") as f:
+    f.write('<?xml version="1.0" encoding="UTF-8"?>\n<vopr-extract version="3.4">\n  <salesList>\n')
+    for b in range(branches):
+        for i in range(items):
+            f.write("    <sales>\n      <itemCode>I%d</itemCode>\n      <branchCode>B%d</branchCode>\n"
+                    "      <customerCode>-1:-1</customerCode>\n      <bucketList>\n" % (i, b))
+            for w, d in enumerate(dates):
+                f.write('        <bucket startDate="%s"><quantity>%d</quantity></bucket>\n' % (d, (b + i + w) % 97))
+            f.write("      </bucketList>\n    </sales>\n")
+    f.write("  </salesList>\n</vopr-extract>\n")
 
 # The other packages of "Commodity" and "Storage" runs, nearly empty.
 for name, body in (("commodityGroup.xml", "<itemGroupList/>"),

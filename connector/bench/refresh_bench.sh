@@ -1,6 +1,7 @@
 #!/bin/bash
 # Times one TavConnector refresh of a package of a generated extract against
-# "xmllint --stream --noout" on the same XML file (libxml2-utils, installed by hand).
+# "xmllint --stream --noout" on the same XML file (libxml2-utils, installed by hand). A package whose
+# step runs other steps first (Demand runs Storage) also gets its own step's elapsed time from the log.
 # Usage: refresh_bench.sh BUILD_DIR EXTRACT_DIR PACKAGE [-gzip]
 # EXTRACT_DIR comes from genpackages.py; the command files go to EXTRACT_DIR/out.
 set -eu
@@ -26,3 +27,5 @@ read -r run runwall < <(cpu "$build/bin/TavConnector" "$extract/bench.tcl" -log 
 awk -v a="$lint" -v b="$run" -v aw="$lintwall" -v bw="$runwall" -v size="$(stat -c %s "$xml")" -v p="$package" \
     'BEGIN { printf "%s: %.1f MB input; CPU xmllint %.2f s, refresh %.2f s, ratio %.2f (wall %.2f s, %.2f s)\n",
              p, size / 1e6, a, b, b / a, aw, bw }'
+step=$(sed -n "s/^Trace(1): Finished Refreshing $package\. Elapsed time //p" "$extract/bench.log" | tail -n 1)
+echo "$package step alone (wall, from the log): $step"

@@ -146,7 +146,10 @@ void NodeStorageState::WriteStorageNetwork()
     std::int32_t placement = 0;
 
     // Controllers, one per branch.
-    for (auto& [branchCode, controller] : controllers) {
+    // No structured binding here: clang 14 (the fuzzing tree) cannot capture one in the lambda below.
+    for (auto& entry : controllers) {
+        const std::string& branchCode = entry.first;
+        ControllerNode& controller = entry.second;
         controller.name = mNameHandler.BranchName(branchCode);
         forEachBucket(first.buckets, [&](const BucketData& bucket, bool isFirst) {
             CmdLine line = CmdLineBegin("addnode");

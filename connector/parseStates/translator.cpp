@@ -17,6 +17,8 @@
 #include "connector/parseStates/rootstate.h"
 #include "connector/parseStates/runflags.h"
 #include "connector/parseStates/storagestates.h"
+#include "connector/parseStates/supplystates.h"
+#include "connector/parseStates/transferstates.h"
 #include "foundation/util/connectorlog.h"
 #include "foundation/util/kefexception.h"
 #include "foundation/xml/xmlsaxparser.h"
@@ -322,6 +324,25 @@ XmlImportState* Translator::CreateFixedProductionState(std::ostream&)
     return new FixedProductionState(&fixedProductionMap);
 }
 
+XmlImportState* Translator::CreateDemandState(std::ostream& out)
+{
+    Trace("CreateDemandState");
+    return new DemandState(out, storageNodes, demandNodeMap, branchMap, itemPriceMap, commodityMap, customerItemLists,
+                           *this);
+}
+
+XmlImportState* Translator::CreateSupplyState(std::ostream& out)
+{
+    Trace("CreateSupplyState");
+    return new SupplyState(out, branchMap, supplierMap, supplierItemMap, commodityMap, *this);
+}
+
+XmlImportState* Translator::CreateTransferOrderState(std::ostream& out)
+{
+    Trace("CreateTransferOrderState");
+    return new TransferOrderState(out, &periodHorizon, *this);
+}
+
 // ---- refresh steps ------------------------------------------------------------------------------
 
 void Translator::RefreshCommodity(const std::string& inputDir, const std::string& outputDir, bool gzip)
@@ -449,6 +470,95 @@ void Translator::RefreshStorage(const std::string& inputDir, const std::string& 
     freshOutput = false;
     registry.SetBranchMap(branchMap);
     Trace("Finished Refreshing Storage. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshDemand(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!refreshedPackages.count("Storage"))
+        RefreshStorage(inputDir, outputDir, gzip);
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("Demand"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Demand");
+    auto [input, output] = StepPaths("Demand", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreateDemandState, gzip);
+    freshOutput = false;
+    Trace("Finished Refreshing Demand. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshSupply(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!refreshedPackages.count("Storage"))
+        RefreshStorage(inputDir, outputDir, gzip);
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("Supply"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Supply");
+    auto [input, output] = StepPaths("Supply", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreateSupplyState, gzip);
+    BlockRegistry::Instance().SetBlockFilePath(output);
+    freshOutput = false;
+    Trace("Finished Refreshing Supply. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshTransfer(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Transfer");
+    if (!combinedOutput)
+        freshOutput = true;
+    // Converted every time it is called; the entry only tells later steps that it ran.
+    EnterPackage("Transfer");
+    RefreshPeriod(inputDir, outputDir, gzip);
+    auto [input, output] = StepPaths("Transfer", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreateTransferOrderState, gzip);
+    freshOutput = false;
+    Trace("Finished Refreshing Transfer. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshEnterpriseForecast(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing EnterpriseForecast");
+    combinedOutput = true;
+    freshOutput = !packageAlreadyRun;
+    RefreshForecast(inputDir, outputDir, gzip);
+    freshOutput = false;
+    RefreshDemand(inputDir, outputDir, gzip);
+    freshOutput = false;
+    combinedOutput = false;
+    Trace("Finished Refreshing EnterpriseForecast. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshSupplier(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Supplier");
+    combinedOutput = true;
+    freshOutput = !packageAlreadyRun;
+    RefreshSupply(inputDir, outputDir, gzip);
+    freshOutput = false;
+    combinedOutput = false;
+    Trace("Finished Refreshing Supplier. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshTransferOrders(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing TransferOrders");
+    combinedOutput = true;
+    freshOutput = !packageAlreadyRun;
+    RefreshTransfer(inputDir, outputDir, gzip);
+    freshOutput = false;
+    combinedOutput = false;
+    Trace("Finished Refreshing TransferOrders. Elapsed time " + ElapsedTime(start));
 }
 
 void Translator::RefreshConfiguration(const std::string& inputDir, const std::string& outputDir, bool gzip)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "connector/parseStates/bucketdata.h"
+#include "connector/parseStates/demandstates.h"
 #include "connector/parseStates/nodes.h"
 #include "connector/parseStates/periodhorizon.h"
 #include "connector/parseStates/records.h"
@@ -93,6 +94,16 @@ public:
     // Runs the commodity step first; under the "profit" optimization type parses the storage
     // file a second time for the item prices.
     void RefreshStorage(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Demand runs the storage step first unless Storage ran in this command.
+    void RefreshDemand(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Supply runs the storage step first unless Storage ran; its file takes the block lines.
+    void RefreshSupply(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Transfer converts every time it is called, after the period step (the horizon it needs).
+    void RefreshTransfer(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Package steps writing into "model.imp": forecast then demand; supply; transfer.
+    void RefreshEnterpriseForecast(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    void RefreshSupplier(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    void RefreshTransferOrders(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Reads $QORBHOME/tavReportList.txt into reportNameMap.
     void LoadReportList();
 
@@ -105,6 +116,9 @@ public:
     XmlImportState* CreateNodeStorageState(std::ostream& out);
     XmlImportState* CreateCommodityManufacturingState(std::ostream& out);
     XmlImportState* CreateFixedProductionState(std::ostream& out);
+    XmlImportState* CreateDemandState(std::ostream& out);
+    XmlImportState* CreateSupplyState(std::ostream& out);
+    XmlImportState* CreateTransferOrderState(std::ostream& out);
 
     // Members in the order the translator declares them; all owned here, states get pointers.
     bool publishMode = false;
@@ -126,7 +140,7 @@ public:
     std::multimap<std::string, BucketData> itemPriceMap;
     std::map<std::string, SupplyNode> supplierMap;
     std::map<std::string, SupplyNode> supplierItemMap;
-    std::map<std::string, std::list<std::string>> customerItemLists;
+    CustomerItemLists customerItemLists;
     std::map<std::pair<std::string, std::string>, std::string> laneMap;
     std::map<std::string, std::list<BucketData>> fixedProductionMap;
     std::map<std::string, std::string> refreshedPackages;

@@ -220,11 +220,17 @@ TavFlowCommand publishRegistry;
 namespace {
 PackageFlowList rootPackage("Root", refreshRegistry);
 PackageFlowList configurationPackage("Configuration", refreshRegistry);
+PackageFlowList supplierPackage("Supplier", refreshRegistry);
+PackageFlowList enterpriseForecastPackage("EnterpriseForecast", refreshRegistry);
 PackageFlowList fixedProductionPackage("FixedProduction", refreshRegistry);
+PackageFlowList transferOrdersPackage("TransferOrders", refreshRegistry);
 PackageFlowList commodityPackage("Commodity", refreshRegistry);
 PackageFlowList forecastPackage("Forecast", refreshRegistry);
 PackageFlowList periodPackage("Period", refreshRegistry);
+PackageFlowList supplyPackage("Supply", refreshRegistry);
 PackageFlowList storagePackage("Storage", refreshRegistry);
+PackageFlowList transferPackage("Transfer", refreshRegistry);
+PackageFlowList demandPackage("Demand", refreshRegistry);
 }  // namespace
 
 tav::Translator translator;
@@ -264,12 +270,39 @@ public:
     }
 };
 
+class SupplierFlow : public TracedFlow {
+public:
+    SupplierFlow() : TracedFlow("RefreshSupplier") { supplierPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshSupplier(first, second, refreshGzip); });
+    }
+};
+
+class EnterpriseForecastFlow : public TracedFlow {
+public:
+    EnterpriseForecastFlow() : TracedFlow("RefreshEnterpriseForecast") { enterpriseForecastPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshEnterpriseForecast(first, second, refreshGzip); });
+    }
+};
+
 class FixedProductionFlow : public TracedFlow {
 public:
     FixedProductionFlow() : TracedFlow("RefreshFixedProduction") { fixedProductionPackage.Add(this); }
     void ExecuteInternal(const std::string& first, const std::string& second) override
     {
         Traced([&] { translator.RefreshFixedProduction(first, second, refreshGzip); });
+    }
+};
+
+class TransferOrdersFlow : public TracedFlow {
+public:
+    TransferOrdersFlow() : TracedFlow("RefreshTransferOrders") { transferOrdersPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshTransferOrders(first, second, refreshGzip); });
     }
 };
 
@@ -318,6 +351,15 @@ public:
     }
 };
 
+class SupplyFlow : public TracedFlow {
+public:
+    SupplyFlow() : TracedFlow("RefreshSupply") { supplyPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshSupply(first, second, refreshGzip); });
+    }
+};
+
 class StorageFlow : public TracedFlow {
 public:
     StorageFlow() : TracedFlow("RefreshStorage") { storagePackage.Add(this); }
@@ -327,14 +369,38 @@ public:
     }
 };
 
+class TransferFlow : public TracedFlow {
+public:
+    TransferFlow() : TracedFlow("RefreshTransfer") { transferPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshTransfer(first, second, refreshGzip); });
+    }
+};
+
+class DemandFlow : public TracedFlow {
+public:
+    DemandFlow() : TracedFlow("RefreshDemand") { demandPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshDemand(first, second, refreshGzip); });
+    }
+};
+
 // Construction order is run order; the flows of later packages take their places in this list.
 RootFlow rootFlow;
 ConfigurationFlow configurationFlow;
+SupplierFlow supplierFlow;
+EnterpriseForecastFlow enterpriseForecastFlow;
 FixedProductionFlow fixedProductionFlow;
+TransferOrdersFlow transferOrdersFlow;
 CommodityFlow commodityFlow;
 CommodityGroupFlow commodityGroupFlow;
 CommodityManufacturingFlow commodityManufacturingFlow;
 ForecastFlow forecastFlow;
 PeriodFlow periodFlow;
+SupplyFlow supplyFlow;
 StorageFlow storageFlow;
+TransferFlow transferFlow;
+DemandFlow demandFlow;
 }  // namespace

@@ -1,5 +1,6 @@
-// Test helper: parses a fixture of testdata/connector/states with a given top import state and
-// keeps the lines it wrote, the log lines and the error text of a failed parse.
+// Test helper: parses a fixture of testdata/connector/states (or a package given as text) with a
+// given top import state and keeps the lines it wrote, the log lines and the error text of a
+// failed parse.
 #pragma once
 
 #include "logcapture.h"
@@ -12,10 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace statetest {
 
@@ -45,17 +51,38 @@ protected:
     // "ok" or the failure's text; lines and log are kept in either case.
     std::string Parse(const std::string& file, const std::function<XmlImportState*(std::ostream&)>& makeState)
     {
+        return ParsePath(kStates + file, makeState);
+    }
+
+    // The same for a file anywhere.
+    std::string ParsePath(const std::string& path, const std::function<XmlImportState*(std::ostream&)>& makeState)
+    {
         std::ostringstream out;
         testlog::LogCapture capture;
         std::string result = "ok";
         try {
             XmlSaxParser parser;
-            parser.Parse(kStates + file, makeState(out), 0);
+            parser.Parse(path, makeState(out), 0);
         } catch (const KefException& e) {
             result = e.Message();
         }
         log = capture.Lines();
         lines = SplitLines(out.str());
+        return result;
+    }
+
+    // Writes the package text to a scratch file of its own (tests run in parallel processes) and
+    // parses it.
+    std::string ParseText(const std::string& xml, const std::function<XmlImportState*(std::ostream&)>& makeState)
+    {
+        std::string path = ::testing::TempDir() + "tav_state_XXXXXX";
+        const int fd = ::mkstemp(path.data());
+        if (fd < 0)
+            return "cannot create " + path;
+        ::close(fd);
+        std::ofstream(path, std::ios::binary) << xml;
+        const std::string result = ParsePath(path, makeState);
+        std::remove(path.c_str());
         return result;
     }
 

@@ -623,6 +623,58 @@ TEST_F(PackageStepTest, CommodityManufacturingWritesTheTimeCommodities)
     EXPECT_EQ("Welder-Time", translator.CommodityName("W1-Time"));
 }
 
+TEST_F(PackageStepTest, EnterpriseForecastWritesForecastStorageAndDemandIntoModelImp)
+{
+    ConnectorParameters::Instance().baseDemand = "Forecast";
+    LogCapture log;
+    translator.RefreshEnterpriseForecast(In(), out.Dir(), false);
+    const Strings trace = log.Lines();
+    EXPECT_FALSE(combinedOutput);
+    EXPECT_FALSE(freshOutput);
+    const Strings lines = FileLines(Out("model.imp"));
+    auto first = [&](const std::string& start) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0)
+                return static_cast<long>(i);
+        return -1L;
+    };
+    const long plan = first("addroot <demandPlanName>");
+    const long storage = first("addnode <type> \"Storage\"");
+    const long demand = first("addnode <type> \"Demand\"");
+    EXPECT_TRUE(plan >= 0 && plan < storage && storage < demand) << plan << " " << storage << " " << demand;
+    EXPECT_FALSE(std::filesystem::exists(Out("demand.imp")));
+    // The forecast merged with the sales: 40 against 30 in the first week.
+    EXPECT_NE(lines[demand].find("<min> \"40.00\""), std::string::npos) << lines[demand];
+    EXPECT_EQ(trace.back().rfind("Trace(1): Finished Refreshing EnterpriseForecast. Elapsed time ", 0), 0u);
+    // A second demand step in the same command writes nothing and logs nothing.
+    LogCapture again;
+    translator.RefreshDemand(In(), out.Dir(), false);
+    EXPECT_TRUE(again.Lines().empty());
+}
+
+TEST_F(PackageStepTest, TransferConvertsEveryCallThePeriodStepOnce)
+{
+    LogCapture log;
+    translator.RefreshTransfer(In(), out.Dir(), false);
+    translator.RefreshTransferOrders(In(), out.Dir(), false);
+    Strings converted;
+    for (const std::string& line : log.Lines())
+        if (line.rfind("Trace(1): Convert from ", 0) == 0)
+            converted.push_back(line.substr(line.rfind('/') + 1));
+    EXPECT_EQ(converted, (Strings{"period.xml", "transfer.xml", "transfer.xml"}));
+    EXPECT_EQ(FileLines(Out("transfer.imp")), FileLines(Out("model.imp")));
+    EXPECT_EQ(1u, FileLines(Out("transfer.imp")).size());
+}
+
+TEST_F(PackageStepTest, SupplyRunsStorageFirstAndTakesTheBlockFile)
+{
+    translator.RefreshSupply(In(), out.Dir(), false);
+    EXPECT_EQ(Out("supply.imp"), BlockRegistry::Instance().BlockFilePath());
+    EXPECT_EQ(1u, translator.refreshedPackages.count("Storage"));
+    EXPECT_EQ("Purchased", translator.commodityMap.at("A9").itemClass);
+    EXPECT_EQ("Acme", translator.SupplierName("S1^A9"));
+}
+
 // ---- import states through the steps ------------------------------------------------------------------
 
 class StateFileTest : public RefreshTest {

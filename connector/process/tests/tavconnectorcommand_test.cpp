@@ -162,7 +162,7 @@ TEST_F(TavModelTest, PackageListErrorsRunNothing)
         const char* expected;
     };
     for (const Case c : {Case{"{supplier}", "tav::model: invalid package: \"supplier\""},
-                         Case{"{Period Supplier}", "tav::model: invalid package: \"Supplier\""},
+                         Case{"{Period Suppliers}", "tav::model: invalid package: \"Suppliers\""},
                          Case{"{Period Period}", "tav::model: illegal argument: duplicate elements in \"packageList\"."},
                          Case{"{}", "tav::model: illegal argument: invalid empty element in \"packageList\"."}}) {
         EXPECT_EQ(c.expected, Refresh(std::string("-packages ") + c.packages, in, out.Dir())) << c.packages;

@@ -1,0 +1,382 @@
+// Demand states: reading sales records into sales demand nodes, and at the end of the document the
+// merge with the forecast, the customer hand-over, the Demand node lines and the demand blocks.
+#include "connector/parseStates/demandstates.h"
+
+#include "connector/parseStates/blockregistry.h"
+#include "connector/parseStates/connectorparameters.h"
+#include "foundation/util/connectorlog.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tav {
+
+namespace {
+bool IsCustomer(const std::string& customerCode)
+{
+    return !customerCode.empty() && customerCode != "-1:-1";
+}
+
+// A demand bucket as the merges build it: defaults with no minimum and no maximum.
+BucketData FreshBucket(const BucketData& from)
+{
+    BucketData bucket;
+    bucket.SetMaximum(0);
+    bucket.SetMinimum(0);
+    bucket.SetPeriod(from.Period());
+    bucket.SetQuantity(from.Quantity());
+    bucket.demand1Quantity = from.demand1Quantity;
+    bucket.demand2Quantity = from.demand2Quantity;
+    return bucket;
+}
+
+bool HasPeriod(const std::list<BucketData>& buckets, const BucketData& bucket)
+{
+    return std::any_of(buckets.begin(), buckets.end(),
+                       [&](const BucketData& other) { return other.SamePeriod(bucket); });
+}
+
+BucketData* FirstOfPeriod(std::list<BucketData>& buckets, const std::string& period)
+{
+    for (BucketData& bucket : buckets)
+        if (bucket.Period() == period)
+            return &bucket;
+    return nullptr;
+}
+}  // namespace
+
+DemandState::DemandState(std::ostream& out, std::multimap<std::string, StorageNode>& storageNodes,
+                         std::map<std::string, DemandNode>& demandNodeMap,
+                         const std::map<std::string, BranchRecord>& branchMap,
+                         const std::multimap<std::string, BucketData>& itemPriceMap,
+                         std::map<std::string, CommodityData>& commodityMap, CustomerItemLists& customerItemLists,
+                         const NameHandler& nameHandler)
+    : XmlImportState("vopr-extract"), mOut(out), mStorageNodes(storageNodes), mDemandNodeMap(demandNodeMap),
+      mBranchMap(branchMap), mItemPriceMap(itemPriceMap), mCommodityMap(commodityMap),
+      mCustomerItemLists(customerItemLists), mNameHandler(nameHandler),
+      concatenator(ConnectorParameters::Instance().concatenator)
+{
+}
+
+void DemandState::OnStartElement()
+{
+    if (IsElement("salesList"))
+        (new SalesListState(this))->Push(mpStatePath);
+}
+
+void DemandState::OnEndElement()
+{
+    if (!IsElement("vopr-extract"))
+        return;
+    nodeCounter = 0;
+    for (auto& [key, sales] : salesNodes)
+        ResolveSalesNode(sales);
+    for (auto& [id, forecast] : mDemandNodeMap) {
+        if (IsCustomer(forecast.customerCode))
+            mCustomerItemLists[forecast.itemCode].push_back(CustomerDemand{forecast.customerCode, forecast.buckets});
+        else
+            WriteDemandNode(forecast, true);
+    }
+    for (const std::string& branchCode : branchCodes)
+        WriteDemandBlock(branchCode);
+    for (const auto& [code, item] : mCommodityMap) {
+        if (item.itemClass.empty())
+            continue;
+        CmdLine line = CmdLineBegin("addcommodity");
+        CmdLineAddTaggedValue(line, "name", item.name);
+        CmdLineAddTaggedValue(line, "commodityId", item.commodityId);
+        CmdLineAddTaggedValue(line, "family", item.itemClass);
+        WriteLine(line);
+    }
+    mOut.flush();
+}
+
+void DemandState::WriteLine(const CmdLine& line)
+{
+    mOut << line.Text() << '\n';
+}
+
+void DemandState::ResolveSalesNode(DemandNode& sales)
+{
+    const auto found = mDemandNodeMap.find(sales.integrationId);
+    if (found != mDemandNodeMap.end()) {
+        DemandNode& forecast = found->second;
+        const ConnectorParameters& parameters = ConnectorParameters::Instance();
+        for (const BucketData& s : sales.buckets) {
+            BucketData* f = FirstOfPeriod(forecast.buckets, s.Period());
+            if (!f)
+                continue;
+            f->SetQuantity(std::max(f->Quantity(), s.Quantity()));
+            if (!parameters.demand1.empty())
+                f->demand1Quantity = std::max(f->demand1Quantity, s.Quantity());
+            if (!parameters.demand2.empty())
+                f->demand2Quantity = std::max(f->demand2Quantity, s.Quantity());
+        }
+        std::list<BucketData> merged;
+        for (const BucketData& f : forecast.buckets)
+            merged.push_back(FreshBucket(f));
+        for (const BucketData& s : sales.buckets)
+            if (!HasPeriod(forecast.buckets, s))
+                merged.push_back(FreshBucket(s));
+        forecast.buckets.swap(merged);
+        return;
+    }
+    if (IsCustomer(sales.customerCode)) {
+        for (BucketData& bucket : sales.buckets) {
+            bucket.demand1Quantity = bucket.Quantity();
+            bucket.demand2Quantity = bucket.Quantity();
+        }
+        mCustomerItemLists[sales.itemCode].push_back(CustomerDemand{sales.customerCode, sales.buckets});
+        return;
+    }
+    WriteDemandNode(sales, false);
+}
+
+void DemandState::WriteDemandNode(DemandNode& node, bool takeSeries)
+{
+    const std::string& c = concatenator;
+    const std::string itemName = mNameHandler.CommodityName(node.itemCode);
+    const std::string branchName = mNameHandler.BranchName(node.branchCode);
+    node.name = branchName + c + itemName + c + "Demand";
+    const std::string name = node.GetName();
+    const std::string id = node.GetIntegrationId();
+    if (node.buckets.empty()) {
+        ConnectorLog::Error(2, "Demand node \"" + name + "\" has no buckets");
+        ConnectorLog::Error(2, "Check EnterpriseForecast or SalesOrder with branch code and item code.");
+        return;
+    }
+
+    const ConnectorParameters& parameters = ConnectorParameters::Instance();
+    const bool constantBuckets = parameters.useConstantBuckets;
+    // The price key is the node's branch and item code, whatever its integration id holds.
+    const std::string key = node.branchCode + c + node.itemCode;
+    const auto [storageBegin, storageEnd] = mStorageNodes.equal_range(key);
+    const bool prices = parameters.optimizationType == "profit" && mItemPriceMap.count(key) != 0;
+
+    bool first = true;
+    for (const BucketData& bucket : node.buckets) {
+        CmdLine line = CmdLineBegin("addnode");
+        CmdLineAddTaggedValue(line, "type", "Demand");
+        CmdLineAddTaggedValue(line, "name", name);
+        CmdLineAddTaggedValue(line, "integrationId", id);
+        CmdLineAddTaggedValue(line, "Category", "Demand");
+        if (first) {
+            CmdLineAddTaggedValue(line, "x", std::int32_t{2000});
+            CmdLineAddTaggedValue(line, "y", static_cast<std::int32_t>(80 * nodeCounter + 30));
+            ++nodeCounter;
+        }
+        if (!constantBuckets)
+            CmdLineAddTaggedValue(line, "period", bucket.Period());
+        CmdLineAddTaggedValue(line, "min", bucket.Quantity());
+        CmdLineAddTaggedValue(line, "max", bucket.Quantity());
+        CmdLineAddTaggedValue(line, "demand1", takeSeries ? bucket.demand1Quantity : bucket.Quantity());
+        CmdLineAddTaggedValue(line, "demand2", takeSeries ? bucket.demand2Quantity : bucket.Quantity());
+        CmdLineAddTaggedValue(line, "undercost", 10000.0);
+        CmdLineAddTaggedValue(line, "overcost", 10000.0);
+        if (prices) {
+            const auto [priceBegin, priceEnd] = mItemPriceMap.equal_range(key);
+            for (auto price = priceBegin; price != priceEnd; ++price)
+                if (price->second.SamePeriod(bucket)) {
+                    CmdLineAddTaggedValue(line, "cost", -price->second.Price());
+                    break;
+                }
+        }
+        WriteLine(line);
+
+        if (first) {
+            CmdLine attach = CmdLineBegin("addattach");
+            CmdLineAddTaggedValue(attach, "node", name);
+            CmdLineAddTaggedValue(attach, "integrationId", id);
+            CmdLineAddTaggedValue(attach, "commodity", itemName);
+            CmdLineAddTaggedValue(attach, "commodityId", node.itemCode);
+            CmdLineAddTaggedValue(attach, "in", true);
+            WriteLine(attach);
+        }
+        for (auto storage = storageBegin; storage != storageEnd; ++storage) {
+            CmdLine arc = CmdLineBegin("addarc");
+            CmdLineAddTaggedValue(arc, "commodity", itemName);
+            CmdLineAddTaggedValue(arc, "commodityId", node.itemCode);
+            CmdLineAddTaggedValue(arc, "from", storage->second.GetName());
+            CmdLineAddTaggedValue(arc, "fromId", storage->second.GetIntegrationId());
+            CmdLineAddTaggedValue(arc, "to", name);
+            CmdLineAddTaggedValue(arc, "toId", id);
+            if (!constantBuckets)
+                CmdLineAddTaggedValue(arc, "period", bucket.Period());
+            WriteLine(arc);
+        }
+        first = false;
+        if (constantBuckets)
+            break;
+    }
+
+    branchCodes.insert(node.branchCode);
+    CmdLine toSet = CmdLineBegin("addnodetoset");
+    CmdLineAddQuotedValue(toSet, node.Concatenate("BL", "DC", branchName, "Demand"));
+    CmdLineAddQuotedValue(toSet, name);
+    CmdLineAddQuotedValue(toSet, id);
+    WriteLine(toSet);
+}
+
+void DemandState::WriteDemandBlock(const std::string& branchCode)
+{
+    const std::string& c = concatenator;
+    const std::string set = "BL" + c + "DC" + c + mNameHandler.BranchName(branchCode);
+    const std::string block = set + c + "Demand";
+    WriteLine(CmdLineAddQuotedValue(CmdLineBegin("blockset"), block));
+    CmdLine node = CmdLineBegin("addnode");
+    CmdLineAddTaggedValue(node, "type", "Block");
+    CmdLineAddTaggedValue(node, "name", block);
+    CmdLineAddTaggedValue(node, "Category", "Demand");
+    CmdLineAddTaggedValue(node, "isLocation", "false");
+    const auto branch = mBranchMap.find(branchCode);
+    if (branch != mBranchMap.end()) {
+        CmdLineAddTaggedValue(node, "mapx", branch->second.longitude);
+        CmdLineAddTaggedValue(node, "mapy", branch->second.latitude);
+        CmdLineAddTaggedValue(node, "symbol", BranchSymbolCode(branch->second));
+        CmdLineAddTaggedValue(node, "mapnodecolor", BranchColor(branch->second));
+    } else {
+        CmdLineAddTaggedValue(node, "mapx", "0");
+        CmdLineAddTaggedValue(node, "mapy", "0");
+        CmdLineAddTaggedValue(node, "symbol", std::int32_t{0});
+        CmdLineAddTaggedValue(node, "mapnodecolor", "GRAY()");
+    }
+    WriteLine(node);
+    BlockRegistry& registry = BlockRegistry::Instance();
+    if (registry.FindInGroup0(branchCode).empty())
+        registry.AddToGroup0(set, branchCode);
+    CmdLine toSet = CmdLineBegin("addnodetoset");
+    CmdLineAddQuotedValue(toSet, set);
+    CmdLineAddQuotedValue(toSet, block);
+    CmdLineAddQuotedValue(toSet, block);
+    WriteLine(toSet);
+}
+
+SalesListState::SalesListState(DemandState* pTop) : XmlImportState("salesList"), mpTop(pTop) {}
+
+void SalesListState::OnStartElement()
+{
+    if (IsElement("sales"))
+        (new SalesEachState(mpTop))->Push(mpStatePath);
+}
+
+SalesEachState::SalesEachState(DemandState* pTop) : XmlImportState("sales"), mpTop(pTop)
+{
+    node.Clear();
+}
+
+void SalesEachState::OnStartElement()
+{
+    if (!IsElement("bucketList"))
+        return;
+    const std::string& c = mpTop->Concatenator();
+    const std::string key = (IsCustomer(node.customerCode) ? node.customerCode : node.branchCode) + c + node.itemCode;
+    node.integrationId = key + c + "Demand";
+    // The first record of a key decides the node's codes.
+    DemandNode& target = mpTop->SalesNodes().emplace(key, node).first->second;
+    (new SalesDetailBucketListState(&target, &seenPeriods))->Push(mpStatePath);
+}
+
+void SalesEachState::OnEndElement()
+{
+    if (IsElement("itemCode")) {
+        node.itemCode = Text();
+        auto found = mpTop->Commodities().find(node.itemCode);
+        if (found != mpTop->Commodities().end()) {
+            std::string& itemClass = found->second.itemClass;
+            if (itemClass == "Purchased")
+                itemClass = "PurchasedSaleable";
+            else if (itemClass.empty())
+                itemClass = "Saleable";
+        }
+    } else if (IsElement("branchCode")) {
+        node.branchCode = Text();
+    } else if (IsElement("customerCode")) {
+        node.customerCode = IsCustomer(Text()) ? Text() : std::string();
+    }
+}
+
+SalesDetailBucketListState::SalesDetailBucketListState(DemandNode* pTarget,
+                                                       std::map<std::string, bool>* pSeenPeriods)
+    : XmlImportState("bucketList"), mpTarget(pTarget), mpSeenPeriods(pSeenPeriods)
+{
+}
+
+void SalesDetailBucketListState::OnStartElement()
+{
+    if (!IsElement("bucket"))
+        return;
+    BucketData bucket;
+    bucket.SetMaximum(0);
+    bucket.SetMinimum(0);
+    bucket.SetQuantity(0);
+    bucket.SetPeriod(XmlGetRequiredAttribute(Attributes(), "startDate"));
+    const bool repeated = !mpSeenPeriods->emplace(bucket.Period(), true).second;
+    (new SalesDetailEachPeriodState(this, bucket, repeated))->Push(mpStatePath);
+}
+
+BucketData* SalesDetailBucketListState::EarlierBucket(const std::string& period)
+{
+    if (BucketData* pBucket = FirstOfPeriod(buckets, period))
+        return pBucket;
+    if (!mpSeenPeriods->at(period))
+        return nullptr;
+    return FirstOfPeriod(mpTarget->buckets, period);
+}
+
+void SalesDetailBucketListState::OnEndElement()
+{
+    if (!IsElement("bucketList"))
+        return;
+    DemandNode& target = *mpTarget;
+    if (target.buckets.empty()) {
+        target.buckets.swap(buckets);
+        return;
+    }
+    const bool customer = IsCustomer(target.customerCode);
+    for (BucketData& own : target.buckets) {
+        const BucketData* pRead = FirstOfPeriod(buckets, own.Period());
+        if (!pRead)
+            continue;
+        if (customer)
+            own.SetQuantity(own.Quantity() + pRead->Quantity());
+        else
+            (*mpSeenPeriods)[own.Period()] = false;
+    }
+    std::list<BucketData> merged;
+    for (const BucketData& own : target.buckets)
+        merged.push_back(FreshBucket(own));
+    for (const BucketData& read : buckets)
+        if (!HasPeriod(target.buckets, read))
+            merged.push_back(FreshBucket(read));
+    target.buckets.swap(merged);
+}
+
+SalesDetailEachPeriodState::SalesDetailEachPeriodState(SalesDetailBucketListState* pList, const BucketData& bucket,
+                                                       bool repeated)
+    : XmlImportState("bucket"), mpList(pList), bucket(bucket), repeated(repeated)
+{
+}
+
+void SalesDetailEachPeriodState::OnEndElement()
+{
+    if (IsElement("quantity")) {
+        if (Text().empty()) {
+            ConnectorLog::Warning(1, "Demand quantity in period \"" + bucket.Period() + "\" is empty.");
+            return;
+        }
+        const double value = TextAsDouble();
+        if (!repeated) {
+            bucket.SetQuantity(value);
+            return;
+        }
+        // A period repeated inside one sales record adds to the record's earlier bucket: a second
+        // line for the same period would overwrite the first one when the model is loaded.
+        if (BucketData* pEarlier = mpList->EarlierBucket(bucket.Period()))
+            pEarlier->SetQuantity(pEarlier->Quantity() + value);
+    } else if (IsElement("bucket")) {
+        if (!repeated)
+            mpList->Append(bucket);
+    }
+}
+
+}  // namespace tav

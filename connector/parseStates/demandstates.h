@@ -1,0 +1,125 @@
+// The Demand package states: sales records become sales demand nodes (one per customer-or-branch
+// and item, one bucket per period), and at the end of the document they are merged with the
+// forecast demand, customer demand is handed to the customer packages, and branch demand is
+// written as Demand nodes with their attach points, storage arcs and demand blocks.
+#pragma once
+
+#include "connector/parseStates/bucketdata.h"
+#include "connector/parseStates/cmdline.h"
+#include "connector/parseStates/nodes.h"
+#include "connector/parseStates/records.h"
+#include "foundation/xml/xmlimportstate.h"
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+
+namespace tav {
+
+// One customer's demand for one item, handed from the demand package to the customer packages.
+struct CustomerDemand {
+    std::string customerCode;
+    std::list<BucketData> buckets;  // period, quantity and the two demand series
+};
+
+// Item code -> the customer demand records of that item, in the order they were handed over.
+using CustomerItemLists = std::map<std::string, std::list<CustomerDemand>>;
+
+class DemandState : public XmlImportState {
+public:
+    DemandState(std::ostream& out, std::multimap<std::string, StorageNode>& storageNodes,
+                std::map<std::string, DemandNode>& demandNodeMap, const std::map<std::string, BranchRecord>& branchMap,
+                const std::multimap<std::string, BucketData>& itemPriceMap,
+                std::map<std::string, CommodityData>& commodityMap, CustomerItemLists& customerItemLists,
+                const NameHandler& nameHandler);
+    void OnStartElement() override;
+    // At the end of "vopr-extract": sales nodes, forecast nodes, demand blocks, item families.
+    void OnEndElement() override;
+
+    // Merges one sales node into its forecast node, hands it to the customer lists or writes it.
+    void ResolveSalesNode(DemandNode& sales);
+    // Writes one branch-level node; takeSeries: the demand series come from the buckets' series
+    // values (forecast nodes), else both are the quantity (sales nodes).
+    void WriteDemandNode(DemandNode& node, bool takeSeries);
+
+    std::map<std::string, DemandNode>& SalesNodes() { return salesNodes; }
+    std::map<std::string, CommodityData>& Commodities() { return mCommodityMap; }
+    const std::string& Concatenator() const { return concatenator; }
+
+private:
+    void WriteLine(const CmdLine& line);
+    void WriteDemandBlock(const std::string& branchCode);
+
+    std::ostream& mOut;
+    std::multimap<std::string, StorageNode>& mStorageNodes;
+    std::map<std::string, DemandNode>& mDemandNodeMap;
+    const std::map<std::string, BranchRecord>& mBranchMap;
+    const std::multimap<std::string, BucketData>& mItemPriceMap;
+    std::map<std::string, CommodityData>& mCommodityMap;
+    CustomerItemLists& mCustomerItemLists;
+    const NameHandler& mNameHandler;
+    std::string concatenator;
+    std::map<std::string, DemandNode> salesNodes;
+    std::set<std::string> branchCodes;
+    std::uint32_t nodeCounter = 0;
+};
+
+class SalesListState : public XmlImportState {
+public:
+    explicit SalesListState(DemandState* pTop);
+    void OnStartElement() override;
+
+private:
+    DemandState* mpTop;
+};
+
+class SalesEachState : public XmlImportState {
+public:
+    explicit SalesEachState(DemandState* pTop);
+    // At "bucketList" the node is keyed and filed; its buckets go to the filed entry.
+    void OnStartElement() override;
+    void OnEndElement() override;
+
+private:
+    DemandState* mpTop;
+    DemandNode node;
+    // The periods this sales record has given a bucket, over all its bucket lists; false once a
+    // branch node kept its own bucket of the period instead of the record's.
+    std::map<std::string, bool> seenPeriods;
+};
+
+class SalesDetailBucketListState : public XmlImportState {
+public:
+    SalesDetailBucketListState(DemandNode* pTarget, std::map<std::string, bool>* pSeenPeriods);
+    void OnStartElement() override;
+    // Stores the list read into the target: as it is when the target has no buckets yet, else
+    // merged (a customer node adds the quantities of periods it has; a branch node keeps its own).
+    void OnEndElement() override;
+
+    // The bucket of this record that first had the period: in this list, else in the target (null
+    // when the target kept its own bucket of the period).
+    BucketData* EarlierBucket(const std::string& period);
+    void Append(const BucketData& bucket) { buckets.push_back(bucket); }
+
+private:
+    DemandNode* mpTarget;
+    std::map<std::string, bool>* mpSeenPeriods;
+    std::list<BucketData> buckets;
+};
+
+class SalesDetailEachPeriodState : public XmlImportState {
+public:
+    // repeated: the record had this period before; the quantity goes to that earlier bucket.
+    SalesDetailEachPeriodState(SalesDetailBucketListState* pList, const BucketData& bucket, bool repeated);
+    void OnEndElement() override;
+
+private:
+    SalesDetailBucketListState* mpList;
+    BucketData bucket;
+    bool repeated;
+};
+
+}  // namespace tav
