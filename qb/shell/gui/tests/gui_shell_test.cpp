@@ -15,6 +15,7 @@
 #include "kernel/sets.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/guistart.h"
+#include "shell/gui/icons.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
@@ -22,12 +23,14 @@
 #include "shell/gui/widgetutil.h"
 #include "shell/messages.h"
 #include "shell/options.h"
+#include "symfile/filekind.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QtTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -35,6 +38,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QToolBar>
 
 #include <fcntl.h>
@@ -145,6 +149,7 @@ private slots:
     void splitterArrowsCollapseAndRestore();
     void messageBoxes();
     void infeasibleSetQuestion();
+    void titleAndPeriodBar();
     void aboutDialog();
     void settingsFile();
     void settingsFileLines_data();
@@ -481,6 +486,54 @@ void GuiShellTest::infeasibleSetQuestion()
         QCOMPARE(w->periodTabBar->count(), 1);
     });
     QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+}
+
+void GuiShellTest::titleAndPeriodBar()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        const QString path = GetModelPath();
+        const int kind = GetFileKind();
+        // A "sym.gz" model shows its path without ".gz"; a "symgz" one keeps its name.
+        SetModelPath(QStringLiteral("/m/plan.sym.gz"));
+        SetFileKind(kFileKindSymGz);
+        UpdateWindowTitle();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Meridane:   /m/plan.sym | Week 1"));
+        SetModelPath(QStringLiteral("/m/plan.symgz"));
+        SetFileKind(kFileKindSymgz);
+        UpdateWindowTitle();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Meridane:   /m/plan.symgz | Week 1"));
+        SetModelPath(path);
+        SetFileKind(kind);
+        // Report mode: the title names the model; one tab for the (absent) report query.
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("Meridane: Report ")));
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral("(Model: %1)").arg(path)));
+        QCOMPARE(w->periodTabBar->count(), 1);
+        QVERIFY(w->periodGroupLevelCombo->isHidden());
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        // A period holding selected buckets is marked; the rebuild emits no tab signal.
+        Period* second = GetPeriodAt(1);
+        second->base.base.flags |= 4u;
+        QSignalSpy changed(w->periodTabBar, &QTabBar::currentChanged);
+        w->fillPeriodTabBar();
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(w->periodTabBar->tabIcon(0).isNull());
+        QVERIFY(!w->periodTabBar->tabIcon(1).isNull());
+        second->base.base.flags &= ~4u;
+        w->fillPeriodTabBar();
+        QVERIFY(w->periodTabBar->tabIcon(1).isNull());
+        // Only "All" and "Edit Period Groups..." without period groups: both hidden.
+        QCOMPARE(w->periodGroupLevelCombo->count(), 2);
+        QVERIFY(w->periodGroupLevelCombo->isHidden() && w->periodGroupLevelLabel->isHidden());
+        QCOMPARE(FindEmbeddedImage("pinky").size(), QSize(16, 16));
+        QVERIFY(FindEmbeddedImage("pink").isNull());
+        // The colour scheme.
+        const QPalette palette = QApplication::palette();
+        QCOMPARE(palette.color(QPalette::Disabled, QPalette::Text), QColor(0x8D8D8D));
+        QCOMPARE(palette.color(QPalette::Disabled, QPalette::Base), QColor(0xEAEFF5));
+        QCOMPARE(palette.color(QPalette::Active, QPalette::Highlight), QColor(0x48648D));
+        QVERIFY(qApp->styleSheet().contains(QStringLiteral("QMenu { background-color: white; border: 1px solid #d3e4f4 }")));
+    });
 }
 
 void GuiShellTest::aboutDialog()
