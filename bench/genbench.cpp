@@ -3,12 +3,16 @@
 // machines, crews, tools, machine deltas, monitors, working, replicator, process, delay,
 // controller, limiter, blender, separator, batch, promotion, storage, storage demand, storage
 // cover, local storage cover) over several periods, and times the build, GenerateMatrix and the
-// LP solve separately. Run by hand: genbench [chains periods].
+// LP solve separately. Run by hand: genbench [chains periods [heuristics [prefix]]]. With "heuristics" the
+// batches get Min Run 7 and Batch Size 3, the limiters Max Outputs 1 and the machine deltas a Change
+// Threshold, and each rounding heuristic (those whose name begins with the prefix) is timed beside a
+// fresh LP solve of the same problem.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/log.h"
 #include "kernel/arcs.h"
@@ -22,9 +26,11 @@
 #include "kernel/periods.h"
 #include "kernel/startup.h"
 #include "solver/bench/benchrun.h"
+#include "solver/heuristics.h"
 #include "solver/lpmatrix.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
+#include "solver/solve.h"
 
 namespace {
 
@@ -37,6 +43,7 @@ struct Model {
     int periods;
     Commodity *a, *b, *mix, *goods, *g1, *g2, *hours, *time, *promos, *level;
     int nodes = 0, arcs = 0;
+    std::vector<Node*> chainBatches, chainLimiters;
 
     Commodity* Add(const char* name) {
         auto* c = CreateObjectAs<Commodity>(ClassCommodity);
@@ -242,8 +249,13 @@ struct Model {
             m->min = 0, m->max = 200, m->cost = m->riskCost = -1, m->overCost = m->underCost = Inf;
         }
         Connect(machine, hoursMonitor, hours);
-        for (int32_t classId : {ClassCrew, ClassTool, ClassMachineDelta})
-            Connect(Resource(classId, "R" + std::to_string(classId) + "_" + k, 40), hoursMonitor, hours);
+        for (int32_t classId : {ClassCrew, ClassTool, ClassMachineDelta}) {
+            std::string name = "R";
+            name.append(std::to_string(classId)).append("_").append(k);
+            Connect(Resource(classId, name, 40), hoursMonitor, hours);
+        }
+        chainBatches.push_back(batch);
+        chainLimiters.push_back(limiter);
         Node* levelMonitor = MakeNode(ClassMonitor, "ML" + k, level, false, true);
         for (int t = 0; t < periods; ++t) {
             auto* m = Bucket<MonitorBkt>(levelMonitor, t);
@@ -252,6 +264,78 @@ struct Model {
         Connect(storage, levelMonitor, level);
     }
 };
+
+// The rule data the heuristics round to: run lengths and batches, one output per limiter, change
+// thresholds (with their costs) on every machine delta.
+void SetHeuristicRules(Model& m) {
+    for (Node* b : m.chainBatches)
+        for (int t = 0; t < m.periods; ++t) {
+            auto* bb = Model::Bucket<BatchBkt>(b, t);
+            bb->minRunLength = 7, bb->batchSize = 3;
+        }
+    for (Node* l : m.chainLimiters)
+        for (int t = 0; t < m.periods; ++t) Model::Bucket<LimiterBkt>(l, t)->maxOutputs = 1;
+    for (Node* n = m.root->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+        if (n->base.base.base.classId == ClassMachineDelta)
+            for (int t = 0; t < m.periods; ++t) {
+                auto* b = Model::Bucket<MachineDeltaBkt>(n, t);
+                b->changeThreshold = 5, b->changeCost = 20;
+            }
+    SolveSettings& s = m.root->solve;
+    s.minRunLenPeriods = s.batchPeriods = s.limiterPeriods = m.periods;
+}
+
+// Each heuristic on a freshly generated problem: the LP solve, then the phase, timed apart.
+void TimeHeuristics(Model& m, const char* only) {
+    struct Case {
+        const char* name;
+        void (*settings)(SolveSettings&);
+        void (*phase)(SolvePhase*, Root*);
+    };
+    const Case cases[] = {
+        {"min run, round down", [](SolveSettings& s) { s.minRunLenMode = 1; }, RoundDownMoveBkwd},
+        {"min run, round up", [](SolveSettings& s) { s.minRunLenMode = 1; }, RoundUpMoveFwrd},
+        {"batch, round down", [](SolveSettings& s) { s.batchMode = 1; }, BatchRoundDownMoveBkwd},
+        {"batch, round up", [](SolveSettings& s) { s.batchMode = 1; }, BatchRoundUpMoveFwrd},
+        {"batch down, freq. 0", [](SolveSettings& s) { s.batchMode = 1, s.batchResolveFrequency = 0; },
+         BatchRoundDownMoveBkwd},
+        {"batch up, freq. 0", [](SolveSettings& s) { s.batchMode = 1, s.batchResolveFrequency = 0; },
+         BatchRoundUpMoveFwrd},
+        {"limiter, round down", [](SolveSettings& s) { s.limiterMode = 1; }, LimiterRoundDownMoveBkwd},
+        {"load smoothing", [](SolveSettings& s) { s.loadSmoothMode = 1; }, LoadSmoothing},
+        {"min run, dual descent", [](SolveSettings& s) { s.minRunLenMode = 1; }, MinRunLenDualDescent},
+        {"limiter, dual descent", [](SolveSettings& s) { s.limiterMode = 1; }, LimiterDualDescent},
+    };
+    const int32_t frequency = m.root->solve.batchResolveFrequency;
+    for (const Case& c : cases) {
+        if (only && !std::string(c.name).starts_with(only)) continue;
+        SolveSettings& s = m.root->solve;
+        s.minRunLenMode = s.batchMode = s.limiterMode = s.loadSmoothMode = 0;
+        s.batchResolveFrequency = frequency;
+        c.settings(s);
+        if (s.loadSmoothMode) CapMachineDeltaChanges(m.root);
+        SetActiveAlgorithm(AlgDual);
+        GenerateMatrix(m.root);
+        SolveState& st = GetSolveState();
+        st.failureStatus = 0;
+        st.solveStatus = 7;
+        st.lpSolveCount = 0;
+        SolvePhase phase{SolveKindLP, 1e20, -1e20, nullptr, nullptr};
+        st.currentPhase = &phase;
+        const auto t0 = Clock::now();
+        SolveLP(m.root);
+        const auto t1 = Clock::now();
+        const double lp = st.lastObjective;
+        c.phase(&phase, m.root);
+        const auto t2 = Clock::now();
+        st.currentPhase = nullptr;
+        if (s.loadSmoothMode) UncapMachineDeltaChanges(m.root);
+        std::printf("%-22s LP %8.3f s (%.2f), phase %8.3f s (%.2f, %d solves, failure %d, status %d): %.2fx\n", c.name,
+                    Seconds(t0, t1), lp, Seconds(t1, t2), st.lastObjective, st.lpSolveCount - 1, st.failureStatus,
+                    st.solveStatus, Seconds(t1, t2) / Seconds(t0, t1));
+        std::fflush(stdout);
+    }
+}
 
 }  // namespace
 
@@ -273,7 +357,8 @@ int main(int argc, char** argv) {
     m.root->solve.riskCostModel = 0;
     for (int k = 1; k < periods; ++k) {
         auto* p = CreateObjectAs<Period>(ClassPeriod);
-        p->name = LSCopyString(("P" + std::to_string(k + 1)).c_str());
+        const std::string name = std::string("P").append(std::to_string(k + 1));
+        p->name = LSCopyString(name.c_str());
         InsertPeriod(p, nullptr, false);
     }
     MakePeriodCurrent(m.root->firstPeriod);
@@ -298,5 +383,10 @@ int main(int argc, char** argv) {
     std::printf("build      %8.3f s\n", Seconds(t0, t1));
     std::printf("generation %8.3f s\n", Seconds(t1, t2));
     std::printf("solver     %8.3f s\n", Seconds(t2, t3));
+    std::fflush(stdout);
+    if (argc > 3 && std::string(argv[3]) == "heuristics") {
+        SetHeuristicRules(m);
+        TimeHeuristics(m, argc > 4 ? argv[4] : nullptr);
+    }
     return rc == 0 && status == 1 ? 0 : 1;
 }

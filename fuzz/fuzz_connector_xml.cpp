@@ -1,7 +1,8 @@
 // Fuzz target of the connector's package reading: the first byte picks the import state factory
 // (bits 0-1, bit 4 for the second four and bit 5 for the third) and whether the package is a gzip file (bit 2) and the
 // output gzip (bit 3); the rest is the package, written to a scratch file and converted by
-// Translator::ConvertFile.
+// Translator::ConvertFile. With bit 7 set the package is a process package instead, converted by
+// Translator::ConvertProcesses (both passes over the one file).
 #include "fuzz/fuzz_support.h"
 
 #include "connector/parseStates/translator.h"
@@ -61,7 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const char* start : {"2009-01-05", "2009-01-12", "2009-01-19"})
         translator.periodHorizon.Build(start);
     try {
-        translator.ConvertFile(input, output, kFactories[FactoryIndex(choice) % std::size(kFactories)], gzipOutput);
+        if (choice & 0x80)
+            translator.ConvertProcesses(input, output, gzipOutput);
+        else
+            translator.ConvertFile(input, output, kFactories[FactoryIndex(choice) % std::size(kFactories)], gzipOutput);
     } catch (const KefException&) {
         // Refused input: the connector command reports it as its error.
     } catch (const std::exception&) {

@@ -54,6 +54,10 @@ seed connector_xml forecast.xml 020 "$t/connector/translator/packages/forecast.x
 seed connector_xml storage.xml 021 "$t/connector/translator/packages/storage.xml"
 seed connector_xml commodityManufacturing.xml 022 "$t/connector/translator/packages/commodityManufacturing.xml"
 seed connector_xml fixedProduction.xml 023 "$t/connector/translator/packages/fixedProduction.xml"
+seed connector_xml process.xml 200 "$t/connector/translator/packages/process.xml"
+seed connector_xml process_gzip_output.xml 210 "$t/connector/translator/packages/process.xml"
+seed connector_xml process_routings.xml 200 "$t/connector/states/process_routings.xml"
+line connector_xml process_lot_zero '\200<vopr-extract><operationList><operation><operationCode>OP5</operationCode><resourceSetList><resourceSet><operationBorList><operationBor><bucketList><bucket startDate="2009-01-05"><lotMultiple>0</lotMultiple></bucket></bucketList></operationBor></operationBorList></resourceSet></resourceSetList></operation></operationList></vopr-extract>'
 seed connector_xml demand.xml 040 "$t/connector/translator/packages/demand.xml"
 for f in "$t"/connector/states/demand_*.xml; do seed connector_xml "$(basename "$f")" 040 "$f"; done
 seed connector_xml supply.xml 041 "$t/connector/translator/packages/supply.xml"

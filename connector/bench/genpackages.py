@@ -2,12 +2,15 @@
 """Writes a generated sample extract for the connector benchmark: commodity.xml with ITEMS items,
 storage.xml with BRANCHES branches, each storing every item over PERIODS weekly buckets, with one
 inventory policy per item storage, and demand.xml with one sales record per item and branch over the
-same buckets. Usage: genpackages.py DIR ITEMS BRANCHES PERIODS"""
+same buckets; with ROUTINGS, also process.xml: ROUTINGS routings of branch B0, each with two operation
+sets whose operations produce one item, consume a set of two items and use one resource set, every
+bill over PERIODS buckets. Usage: genpackages.py DIR ITEMS BRANCHES PERIODS [ROUTINGS]"""
 import datetime
 import os
 import sys
 
 out, items, branches, periods = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+routings = int(sys.argv[5]) if len(sys.argv) > 5 else 0
 os.makedirs(out, exist_ok=True)
 start = datetime.date(2009, 1, 5)
 dates = [(start + datetime.timedelta(weeks=w)).isoformat() for w in range(periods)]
@@ -64,3 +67,61 @@ for name, body in (("commodityGroup.xml", "<itemGroupList/>"),
                    ("commodityManufacturing.xml", "<crewList/>")):
     with open(os.path.join(out, name), "w") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<vopr-extract version="3.4">%s</vopr-extract>\n' % body)
+
+if routings:
+    with open(os.path.join(out, "process.xml"), "w") as f:
+        w = f.write
+        w('<?xml version="1.0" encoding="UTF-8"?>\n<vopr-extract version="3.4">\n  <branchRoutingList>\n')
+        for r in range(routings):
+            w("    <branchRouting><routingCode>R%d</routingCode><branchCode>B0</branchCode></branchRouting>\n" % r)
+        w("  </branchRoutingList>\n  <routingList>\n")
+        for r in range(routings):
+            w("    <routing>\n      <routingCode>R%d</routingCode>\n      <routingName>Routing %d</routingName>\n"
+              "      <operationSetList>\n" % (r, r))
+            for s_ in range(2):
+                w("        <operationSet><operationSetCode>S%d</operationSetCode><operationCode>O%d_%d</operationCode>"
+                  "</operationSet>\n" % (s_, r, s_))
+            w("      </operationSetList>\n      <temporalRelation><firstOperationSetCode>S0</firstOperationSetCode>"
+              "<secondOperationSetCode>S1</secondOperationSetCode><setupTime>1.5</setupTime><queueTime>0.5</queueTime>"
+              "</temporalRelation>\n    </routing>\n")
+        w("  </routingList>\n  <branchOperationSetList>\n")
+        for r in range(routings):
+            for s_ in range(2):
+                w("    <branchOperationSet><routingCode>R%d</routingCode><branchOrGroup>B0</branchOrGroup>"
+                  "<operationSetCode>S%d</operationSetCode><preferredOperation>O%d_%d</preferredOperation>"
+                  "</branchOperationSet>\n" % (r, s_, r, s_))
+        w("  </branchOperationSetList>\n  <operationList>\n")
+        for r in range(routings):
+            for s_ in range(2):
+                made, used = (2 * r + s_) % items, [(2 * r + s_ + k) % items for k in (1, 2)]
+                w("    <operation>\n      <operationCode>O%d_%d</operationCode>\n"
+                  "      <operationName>Operation %d.%d</operationName>\n" % (r, s_, r, s_))
+                w("      <producedItemList><producedItem><itemCode>I%d</itemCode><producedItemBomList><producedItemBom>"
+                  "<branchCode>B0</branchCode><quantity>1</quantity><bucketList>\n" % made)
+                for d in dates:
+                    w('        <bucket startDate="%s"><productionOverheadCost>0.5</productionOverheadCost></bucket>\n' % d)
+                w("      </bucketList></producedItemBom></producedItemBomList></producedItem></producedItemList>\n"
+                  "      <consumedItemSetList><consumedItemSet><consumedItemSetCode>C1</consumedItemSetCode>"
+                  "<consumedItemBomList>\n")
+                for preference, item in enumerate(used):
+                    w("        <consumedItemBom><itemCode>I%d</itemCode><branchCode>B0</branchCode><bucketList>\n" % item)
+                    for d in dates:
+                        w('          <bucket startDate="%s"><quantity>2</quantity>'
+                          '<consumptionOverheadCost>0.1</consumptionOverheadCost><preference>%d</preference>'
+                          '</bucket>\n' % (d, preference + 1))
+                    w("        </bucketList></consumedItemBom>\n")
+                w("      </consumedItemBomList></consumedItemSet></consumedItemSetList>\n"
+                  "      <resourceSetList><resourceSet><resourceSetCode>RS%d</resourceSetCode>"
+                  "<resourceSetName>Line %d</resourceSetName><operationBorList><operationBor>"
+                  "<resourceGroupName>G1</resourceGroupName><durationUnit>Minutes</durationUnit>"
+                  "<branchCode>B0</branchCode><bucketList>\n" % (s_, s_))
+                for d in dates:
+                    w('        <bucket startDate="%s"><duration>30</duration><available>yes</available>'
+                      '<lotMultiple>4</lotMultiple></bucket>\n' % d)
+                w("      </bucketList><implementingResourceList><implementingResource>"
+                  "<resourceCode>M1</resourceCode>\n")
+                for d in dates:
+                    w("        <capacityRequired>4</capacityRequired>\n")
+                w("      </implementingResource></implementingResourceList></operationBor></operationBorList>"
+                  "</resourceSet></resourceSetList>\n    </operation>\n")
+        w("  </operationList>\n</vopr-extract>\n")

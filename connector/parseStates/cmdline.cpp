@@ -3,7 +3,9 @@
 
 #include "foundation/util/kefexception.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -12,13 +14,22 @@ std::uint32_t gPrecision = 2;
 // Line breaks inside a value or tag would end the command line early on the reader's side.
 void AppendOneLine(CmdLine& line, std::string_view value)
 {
+    // memchr finds the breaks far faster than a byte loop on the long texts of big packages.
+    auto next = [&value](std::size_t from) {
+        const char* begin = value.data() + from;
+        const std::size_t length = value.size() - from;
+        const void* cr = std::memchr(begin, '\r', length);
+        const void* lf = std::memchr(begin, '\n', length);
+        const char* found = !cr ? static_cast<const char*>(lf)
+                            : !lf ? static_cast<const char*>(cr)
+                                  : std::min(static_cast<const char*>(cr), static_cast<const char*>(lf));
+        return found ? static_cast<std::size_t>(found - value.data()) : std::string_view::npos;
+    };
     std::size_t start = 0;
-    for (std::size_t at = 0; at < value.size(); ++at) {
-        if (value[at] == '\r' || value[at] == '\n') {
-            line.AppendRaw(value.substr(start, at - start));
-            line.AppendRaw(" ");
-            start = at + 1;
-        }
+    for (std::size_t at = next(0); at != std::string_view::npos; at = next(start)) {
+        line.AppendRaw(value.substr(start, at - start));
+        line.AppendRaw(" ");
+        start = at + 1;
     }
     line.AppendRaw(value.substr(start));
 }

@@ -14,6 +14,8 @@
 #include "connector/parseStates/itembranchstates.h"
 #include "connector/parseStates/manufacturingstates.h"
 #include "connector/parseStates/periodstates.h"
+#include "connector/parseStates/preprocessstates.h"
+#include "connector/parseStates/processstates.h"
 #include "connector/parseStates/rootstate.h"
 #include "connector/parseStates/runflags.h"
 #include "connector/parseStates/storagestates.h"
@@ -233,6 +235,33 @@ void Translator::ConvertItemBranchPrice(const std::string& rInputFile)
     XmlSaxParser parser;
     parser.Parse(rInputFile, new ItemBranchState(&itemPriceMap), 0);
     Trace("Finished ConvertItemBranchPrice");
+}
+
+void Translator::ConvertProcesses(const std::string& rInputFile, const std::string& rOutputFile, bool gzip)
+{
+    REQUIRE(!rInputFile.empty());
+    Trace("ConvertProcesses");
+    // The holder closes the file on every way out: a failed pass keeps the lines written before.
+    std::unique_ptr<OutputFileStream> output = OpenOutputFile(rOutputFile, gzip);
+    XmlSaxParser parser;
+    // Both tables outlive a command; a second refresh in the same process must see only the
+    // routings of its own extract.
+    routingTimeMap.clear();
+    operationRoutingMap.clear();
+    parser.Parse(rInputFile,
+                 new PreProcessState(output->Stream(), processNodeMap, routingOperationSetMap, routingRecordMap,
+                                     routingNameMap, operationRoutingMap, routingTimeMap, *this),
+                 0);
+    Trace("Finished PreProcessState");
+    parser.Parse(rInputFile,
+                 new ProcessState(output->Stream(), processNodeMap, routingOperationSetMap, routingRecordMap,
+                                  resourceMap, commodityMap, storageNodes, machineNodeMap, branchMap, routingNameMap,
+                                  fixedProductionMap, operationRoutingMap, routingTimeMap, *this),
+                 0);
+    Trace("Finished ProcessState");
+    Trace("Start Blocking");
+    BlockRegistry::Instance().SetBlockFilePath(rOutputFile);
+    Trace("Finished ConvertProcesses");
 }
 
 void Translator::WriteTimeUoms(const std::string& rOutputFile, bool gzip)
@@ -470,6 +499,24 @@ void Translator::RefreshStorage(const std::string& inputDir, const std::string& 
     freshOutput = false;
     registry.SetBranchMap(branchMap);
     Trace("Finished Refreshing Storage. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshProcess(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    if (!refreshedPackages.count("Storage"))
+        RefreshStorage(inputDir, outputDir, gzip);
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("Process"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Process");
+    auto [input, output] = StepPaths("Process", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    RefreshCommodityManufacturing(inputDir, outputDir, gzip);
+    ConvertProcesses(input, output, gzip);
+    freshOutput = false;
+    Trace("Finished Refreshing Process. Elapsed time " + ElapsedTime(start));
 }
 
 void Translator::RefreshDemand(const std::string& inputDir, const std::string& outputDir, bool gzip)

@@ -7,10 +7,10 @@
 #include "connector/parseStates/demandstates.h"
 #include "connector/parseStates/nodes.h"
 #include "connector/parseStates/periodhorizon.h"
+#include "connector/parseStates/processrecords.h"
 #include "connector/parseStates/records.h"
 #include "foundation/xml/xmlimportstate.h"
 
-#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -94,6 +94,13 @@ public:
     // Runs the commodity step first; under the "profit" optimization type parses the storage
     // file a second time for the item prices.
     void RefreshStorage(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Storage first (unless refreshed), then, once the package file is found, CommodityManufacturing
+    // and the two passes of ConvertProcesses.
+    void RefreshProcess(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Parses the process package twice into one output: the preprocessing pass (routing tables and
+    // the Process node lines), then the process pass (operations, bills of material and resources).
+    // The block file path becomes the output path.
+    void ConvertProcesses(const std::string& rInputFile, const std::string& rOutputFile, bool gzip);
     // Demand runs the storage step first unless Storage ran in this command.
     void RefreshDemand(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Supply runs the storage step first unless Storage ran; its file takes the block lines.
@@ -123,7 +130,7 @@ public:
     // Members in the order the translator declares them; all owned here, states get pointers.
     bool publishMode = false;
     std::map<std::string, CommodityData> commodityMap;
-    std::map<std::string, std::string> routingNameMap;
+    RoutingNameMap routingNameMap;
     std::map<std::string, CommodityGroupData> commodityGroupMap;
     std::map<std::string, std::string> unitOfMeasureSet;
     std::map<std::string, ItemUOM> itemUomMap;
@@ -132,9 +139,9 @@ public:
     std::map<std::string, CustomerNode> customerMap;
     std::map<std::string, BranchRecord> branchMap;
     std::map<std::string, MachineNode> machineNodeMap;
-    std::map<std::string, ProcessNode> processNodeMap;
-    std::multimap<std::string, std::pair<std::string, std::string>> routingOperationSetMap;
-    std::map<std::string, std::array<std::string, 4>> routingRecordMap;
+    ProcessNodeMap processNodeMap;
+    RoutingOperationSetMap routingOperationSetMap;
+    BranchOperationSetMap routingRecordMap;
     std::multimap<std::string, StorageNode> storageNodes;
     std::map<std::string, DemandNode> demandNodeMap;
     std::multimap<std::string, BucketData> itemPriceMap;
@@ -147,8 +154,8 @@ public:
     std::string metaDataDir;
     std::map<std::string, FilePair> publishMap;
     std::map<std::string, FilePair> impMap;
-    std::map<std::string, std::list<std::string>> operationRoutingMap;
-    std::map<std::string, double> routingTimeMap;
+    OperationRoutingMap operationRoutingMap;
+    RoutingTimeMap routingTimeMap;
     PeriodHorizon periodHorizon;
     std::string snapshotDate;
     std::map<std::string, std::vector<std::string>> reportNameMap;

@@ -229,6 +229,7 @@ PackageFlowList forecastPackage("Forecast", refreshRegistry);
 PackageFlowList periodPackage("Period", refreshRegistry);
 PackageFlowList supplyPackage("Supply", refreshRegistry);
 PackageFlowList storagePackage("Storage", refreshRegistry);
+PackageFlowList processPackage("Process", refreshRegistry);
 PackageFlowList transferPackage("Transfer", refreshRegistry);
 PackageFlowList demandPackage("Demand", refreshRegistry);
 }  // namespace
@@ -369,6 +370,15 @@ public:
     }
 };
 
+class ProcessFlow : public TracedFlow {
+public:
+    ProcessFlow() : TracedFlow("RefreshProcess") { processPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshProcess(first, second, refreshGzip); });
+    }
+};
+
 class TransferFlow : public TracedFlow {
 public:
     TransferFlow() : TracedFlow("RefreshTransfer") { transferPackage.Add(this); }
@@ -401,6 +411,7 @@ ForecastFlow forecastFlow;
 PeriodFlow periodFlow;
 SupplyFlow supplyFlow;
 StorageFlow storageFlow;
+ProcessFlow processFlow;
 TransferFlow transferFlow;
 DemandFlow demandFlow;
 }  // namespace

@@ -47,8 +47,23 @@ KefDate::KefDate(unsigned year, unsigned month, unsigned day)
 KefDate::KefDate(const std::string& text)
 {
     unsigned year = 0, month = 0, day = 0;
-    if (std::sscanf(text.c_str(), "%4u-%2u-%2u", &year, &month, &day) < 3)
+    // The common form, four, two and two digits, is read directly (the packages carry a date per
+    // bucket); any other text goes through the scan, which reads that form the same way.
+    auto digit = [&text](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+    if (text.size() >= 10 && digit(0) && digit(1) && digit(2) && digit(3) && text[4] == '-' && digit(5) &&
+        digit(6) && text[7] == '-' && digit(8) && digit(9)) {
+        auto number = [&text](std::size_t at, std::size_t length) {
+            unsigned value = 0;
+            for (std::size_t i = at; i < at + length; ++i)
+                value = value * 10 + static_cast<unsigned>(text[i] - '0');
+            return value;
+        };
+        year = number(0, 4);
+        month = number(5, 2);
+        day = number(8, 2);
+    } else if (std::sscanf(text.c_str(), "%4u-%2u-%2u", &year, &month, &day) < 3) {
         throw KefException("Invalid date string: \"" + text + "\"");
+    }
     if (!IsValid(year, month, day))
         throw KefException("Invalid date: \"" + text + "\"");
     julianDay = ToJulianDay(year, month, day);

@@ -10,6 +10,7 @@
 #include "kernel/arcs.h"
 #include "kernel/computed.h"
 #include "kernel/methods.h"
+#include "kernel/periods.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 
@@ -259,8 +260,8 @@ const void* GetBlenderLinkBktOverUnder(void* bucket, void* context) {
     auto* b = static_cast<BlenderLinkBkt*>(bucket);
     double parts = *static_cast<const double*>(GetBlenderLinkBktCommodityParts(bucket, context));
     auto* link = reinterpret_cast<AttachLink*>(b->base.owner);
-    auto* nb = link ? reinterpret_cast<BlenderBkt*>(OwnerBucketAt(reinterpret_cast<LoadSave*>(link->node),
-                                                                  BucketPosition(&b->base)))
+    auto* nb = link ? reinterpret_cast<BlenderBkt*>(GetObjBucketForPeriod(reinterpret_cast<LoadSave*>(link->node),
+                                                                          &b->base))
                     : nullptr;
     value = parts == 0.0 && (!nb || nb->outFlow <= 0.0) ? 0.0 : OverUnder(parts, b->minParts, b->maxParts);
     return &value;
@@ -271,8 +272,8 @@ const void* GetSeparatorLinkBktOverUnder(void* bucket, void* context) {
     auto* b = static_cast<SeparatorLinkBkt*>(bucket);
     double parts = *static_cast<const double*>(GetSeparatorLinkBktCommodityParts(bucket, context));
     auto* link = reinterpret_cast<AttachLink*>(b->base.owner);
-    auto* nb = link ? reinterpret_cast<SeparatorBkt*>(OwnerBucketAt(reinterpret_cast<LoadSave*>(link->node),
-                                                                    BucketPosition(&b->base)))
+    auto* nb = link ? reinterpret_cast<SeparatorBkt*>(GetObjBucketForPeriod(reinterpret_cast<LoadSave*>(link->node),
+                                                                            &b->base))
                     : nullptr;
     value = parts == 0.0 && (!nb || nb->inFlow <= 0.0) ? 0.0 : OverUnder(parts, b->minParts, b->maxParts);
     return &value;

@@ -10,6 +10,7 @@
 #include "kernel/commodities.h"
 #include "kernel/fields.h"
 #include "kernel/methods.h"
+#include "kernel/periods.h"
 #include "kernel/noderecords.h"
 #include "kernel/uom.h"
 #include "symfile/tagtable.h"
@@ -40,7 +41,7 @@ Bucket* LinkNodeBucket(void* linkBucket) {
     auto* b = static_cast<Bucket*>(linkBucket);
     auto* link = reinterpret_cast<AttachLink*>(b->owner);
     if (!link || !link->node) return nullptr;
-    return OwnerBucketAt(reinterpret_cast<LoadSave*>(link->node), BucketPosition(b));
+    return reinterpret_cast<Bucket*>(GetObjBucketForPeriod(reinterpret_cast<LoadSave*>(link->node), b));
 }
 
 double LinkParts(void* bucket, double nodeFlow, double totalParts) {

@@ -32,6 +32,7 @@
 #include "solver/solverlog.h"
 #include "solver/startbasis.h"
 #include "solver/gen_families.h"
+#include "solver/heuristics.h"
 #include "solver/matgen.h"
 #include "solver/solve.h"
 #include "solver/solvecommands.h"
@@ -186,6 +187,8 @@ int InitModelEngine()
     InstallNodeFamilyGenerators();
     // The solve's class methods (copy-back, exception and infeasible collection, utilisation).
     InstallSolveMethods();
+    // The heuristic phases; batch sequence scripts run through the script runner.
+    InstallSolveHeuristics([](const char* path) { return RunMacro(path, false); });
     // 7. The node class registry.
     InitNodeClassRegistry();
     // 8.-11. Runtime field tables, the LP index tables and the field-list variants. Pending: hiding

@@ -16,6 +16,7 @@
 #include "shell/messages.h"
 #include "solver/basis.h"
 #include "solver/corrections.h"
+#include "solver/heuristics.h"
 #include "solver/lpprogress.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
@@ -94,7 +95,7 @@ void BuildPhaseList(Root* root) {
     }
     if (s.loadSmoothMode != 0) {
         AppendPhase(SolveKindLoadSmoothing);
-        // Pending: CapMachineDeltaChanges over every node (load smoothing heuristic).
+        CapMachineDeltaChanges(root);
     }
     AppendPhase(SolveKindRelaxation);
 }
@@ -204,11 +205,13 @@ SolveState& GetSolveState() { return g_state; }
 bool IsModelBusy() { return g_modelBusy; }
 void SetModelBusy(bool busy) { g_modelBusy = busy; }
 
-void ApplyMipRule(const Root* root) {
+uint32_t MipRuleAlgorithm(const Root* root, int32_t otherwise) {
     const SolveSettings& s = root->solve;
     const bool mip = s.kOfNMode != 0 || (s.batchMode != 0 && s.batLP == 5) || (s.minRunLenMode != 0 && s.mrlLP == 5);
-    SetActiveAlgorithm(MipOr(mip, s.initialSolverAlgorithm));
+    return MipOr(mip, otherwise);
 }
+
+void ApplyMipRule(const Root* root) { SetActiveAlgorithm(MipRuleAlgorithm(root, root->solve.initialSolverAlgorithm)); }
 
 double ElapsedSolveTime() {
     g_state.endTime = NowSeconds();
@@ -259,7 +262,15 @@ void RunSolve(Root* root) {
     st.savedRealCost = root->realCost;
     st.savedPenaltyCost = root->penaltyCost;
     st.currentPhase = st.phaseList;
-    // 13. Pending: the "Use Old" passes of the heuristics (ApplyOldSingleSources …).
+    // 13. The "Use Old" passes install the decisions of the last solve. Pending: ApplyOldSingleSources
+    // (single sourcing) first.
+    if (st.failureStatus == SolveFailNone) {
+        const SolveSettings& s = root->solve;
+        if (s.limiterMode == 2) ApplyOldLimiterDecisions(root);
+        if (s.minRunLenMode == 2) ApplyOldMinRunDecisions(root);
+        if (s.batchMode == 2) ApplyOldBatchDecisions(root);
+        if (s.loadSmoothMode == 2) ApplyOldLoadSmoothDecisions(root);
+    }
     // 14.
     SetSolveProgressDisplay(true);
     // 15.
@@ -290,7 +301,8 @@ void RunSolve(Root* root) {
         ((st.failureStatus == SolveFailTimeLimit || st.failureStatus == SolveFailCancelled) &&
          GetActiveAlgorithm() != AlgBarrier))
         CaptureSolverBasis(root);
-    // 20.-21. Pending: UncapMachineDeltaChanges, EndKofNSolve, RiskManager::dropWorkingCopy.
+    // 20.-21. Pending: EndKofNSolve, RiskManager::dropWorkingCopy.
+    if (root->solve.loadSmoothMode != 0) UncapMachineDeltaChanges(root);
     // 22.
     ReportRunSolveOutcome(root);
     // 23.
@@ -384,13 +396,16 @@ bool CurrentPhaseNamed(std::initializer_list<const char*> names) {
 
 bool IsKofNLPPhase(const Root* root) { return root->solve.kOfNMode != 0 && CurrentPhaseNamed({"LP solve"}); }
 
+// A batch or run-length problem solved as a MIP has no phase of its own: its decisions come from
+// the MIP of the "LP solve" phase.
 bool IsBatchMipPhase(const Root* root) {
-    return root->solve.batchMode != 0 && root->solve.batLP == 5 && CurrentPhaseNamed({"Batch solve", "Batch, Tune"});
+    return root->solve.batchMode != 0 && root->solve.batLP == 5 &&
+           CurrentPhaseNamed({"LP solve", "Batch solve", "Batch, Tune"});
 }
 
 bool IsMinRunLenMipPhase(const Root* root) {
     return root->solve.minRunLenMode != 0 && root->solve.mrlLP == 5 &&
-           CurrentPhaseNamed({"Minimum Run Length, RoundDownMoveBkwd", "Minimum Run Length, RoundUpMoveFwrd",
+           CurrentPhaseNamed({"LP solve", "Minimum Run Length, RoundDownMoveBkwd", "Minimum Run Length, RoundUpMoveFwrd",
                               "Minimum Run Length, Dual Descent", "Minimum Run Length, Tune"});
 }
 

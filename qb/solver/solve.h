@@ -121,6 +121,9 @@ bool IsMinRunLenMipPhase(const Root* root);
 // MIP minimum run length LP; otherwise the model's initial algorithm. Applies it as the active
 // algorithm.
 void ApplyMipRule(const Root* root);
+// The algorithm the MIP rule gives: 5 in the cases above, otherwise `otherwise` (the initial
+// algorithm, or a heuristic's own LP algorithm).
+uint32_t MipRuleAlgorithm(const Root* root, int32_t otherwise);
 
 // Raised while the model is being generated or a solve is being finished; the map view and the
 // arc distance read it.

@@ -350,10 +350,13 @@ TEST_F(RefreshTest, CommodityStartsWithTimeUnitsThenUnitsAndItemsSorted)
     translator.RefreshCommodity(In(), out.Dir(), false);
     EXPECT_EQ((Strings{"addUom \"Hours\"", "addUom \"Minutes\"", "addUom \"Seconds\"", "addUom \"BOX\"",
                        "addUom \"EA\"", "addUom \"KG\"", "addUom \"M3\"",
+                       "addcommodity <name> \"Alpha\" <commodityId> \"A\" <description> \"\" <planningUom> \"EA\"",
                        "addcommodity <name> \"Bolt 10mm\" <commodityId> \"A10\" <description> \"Steel 'hex' bolt\" "
                        "<planningUom> \"EA\"",
                        "addcommodity <name> \"Bolt 9mm\" <commodityId> \"A9\" <description> \"Steel bolt\" "
-                       "<planningUom> \"EA\""}),
+                       "<planningUom> \"EA\"",
+                       "addcommodity <name> \"Beta\" <commodityId> \"B\" <description> \"\" <planningUom> \"EA\"",
+                       "addcommodity <name> \"Gamma\" <commodityId> \"C\" <description> \"\" <planningUom> \"EA\""}),
               FileLines(Out("commodity.imp")));
     const Strings lines = log.Lines();
     ASSERT_FALSE(lines.empty());
@@ -547,7 +550,7 @@ TEST_F(PackageStepTest, StorageRunsCommodityFirstAndHandsOnBlockFileAndBranches)
     translator.RefreshStorage(In(), out.Dir(), false);
     // The golden file ends with the block file lines, which the refresh command appends later.
     Strings expected = FileLines(kData + "/expected/storage.imp");
-    expected.resize(25);
+    expected.resize(84);
     EXPECT_EQ(expected, FileLines(Out("storage.imp")));
     EXPECT_TRUE(Contains(FileLines(Out("commodity.imp")), "addUom \"Hours\""));
     EXPECT_EQ(Out("storage.imp"), BlockRegistry::Instance().BlockFilePath());

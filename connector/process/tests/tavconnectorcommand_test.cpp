@@ -120,7 +120,7 @@ TEST_F(TavModelTest, FlowsRunInRegistrationOrderWithRootFirst)
     // No block set was named: no block file step.
     EXPECT_TRUE(Matching(log, "Trace(1): Creating blocks").empty());
     // Each package writes its own file, started anew.
-    EXPECT_EQ(9u, FileLines(out.File("commodity.imp")).size());
+    EXPECT_EQ(12u, FileLines(out.File("commodity.imp")).size());
     EXPECT_EQ(9u, FileLines(out.File("commodityManufacturing.imp")).size());
     EXPECT_EQ(3u, FileLines(out.File("commodityGroup.imp")).size());
     EXPECT_EQ("addroot <periodSize> \"Week\" <horizonEndDate> \"2009-01-26\"", FileLines(out.File("period.imp")).back());
@@ -141,16 +141,20 @@ TEST_F(TavModelTest, AllPackagesWriteModelImp)
     const auto group = position("addcommoditygroup \"Bolts\" \"All bolts\"");
     const auto plan = position("addroot <demandPlanName> \"Forecast\"");
     const auto periods = position("addroot <periodSize> \"Week\" <horizonEndDate> \"2009-01-26\"");
+    const auto process = position("addnode <type> \"Process\" <name> \"PR^Plant 1^Assembly\" <integrationId> "
+                                  "\"PR^P1^R10\" <Category> \"Manufacturing\" <x> \"750\" <y> \"10\"");
     const auto blocks = position("blockset \"BL^North\"");
     ASSERT_LT(blocks, static_cast<std::ptrdiff_t>(lines.size()));
     EXPECT_LT(hours, group);
     EXPECT_LT(group, plan);
     EXPECT_LT(plan, periods);
-    EXPECT_LT(periods, blocks);
+    EXPECT_LT(periods, process);
+    EXPECT_LT(process, blocks);
     EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "addUom \"Hours\""));
-    EXPECT_EQ(0u, lines.back().rfind("addnode <type> \"Block\" <name> \"BL^North\"", 0)) << lines.back();
+    EXPECT_EQ(0u, lines.back().rfind("addnode <type> \"Block\" <name> \"BL^Plant 1\"", 0)) << lines.back();
     EXPECT_FALSE(std::filesystem::exists(out.File("period.imp")));
     EXPECT_FALSE(std::filesystem::exists(out.File("storage.imp")));
+    EXPECT_FALSE(std::filesystem::exists(out.File("process.imp")));
     // The configuration package runs only when named.
     EXPECT_TRUE(Matching(log, "Trace(1): Refreshing Configuration").empty());
 }

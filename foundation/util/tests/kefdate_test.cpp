@@ -26,6 +26,9 @@ TEST(KefDateTest, ParsesAndPrints)
         {"1753-01-01", "1753-01-01"},
         {"2999-12-31", "2999-12-31"},
         {" 2000-03-01", "2000-03-01"},
+        // Read directly or scanned, the same digits give the same date.
+        {"2024-01-0512", "2024-01-05"},
+        {"2024-12-31Z", "2024-12-31"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KefDate(c.text).ToString(), c.printed) << c.text;

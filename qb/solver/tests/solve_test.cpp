@@ -402,7 +402,7 @@ TEST_F(Solve, MipSolutionIsAppliedByThePhaseThatAskedForIt) {
     root->solve.minRunLenMode = 1;
     root->solve.mrlLP = 5;
     const Case cases[] = {
-        {SolveKindLP, 101, "K"},           {SolveKindBatch, 102, "B"},  {SolveKindBatchTune, 107, "B"},
+        {SolveKindLP, 101, "KBM"},         {SolveKindBatch, 102, "B"},  {SolveKindBatchTune, 107, "B"},
         {SolveKindMinRunLenRDMB, 101, "M"}, {SolveKindMinRunLenDD, 105, "M"}, {SolveKindLoadSmoothing, 101, ""},
         {SolveKindLP, 103, ""},            {SolveKindBatch, 108, ""},
     };

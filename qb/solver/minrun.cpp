@@ -1,0 +1,535 @@
+// Minimum run length: a Batch bucket either does not run (flow 0, no setup) or runs at least its
+// effective minimum run. RoundDownMoveBkwd switches invalid runs off from the last period back,
+// RoundUpMoveFwrd rounds them up from the first period on; the tune and the dual descent improve
+// the run decisions by reduced costs. Also the run setups the batch heuristics share, the "Use
+// Old" pass and the recording of the decisions in "Last Run".
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "console/log.h"
+#include "kernel/arcs.h"
+#include "kernel/classids.h"
+#include "kernel/periods.h"
+#include "solver/gen_families.h"
+#include "solver/gen_families_int.h"
+#include "solver/heuristics.h"
+#include "solver/heuristics_int.h"
+#include "solver/lpsolver.h"
+#include "solver/startbasis.h"
+
+using namespace heur;
+
+namespace {
+
+Batch* OwnerOf(BatchBkt* b) { return reinterpret_cast<Batch*>(b->base.owner); }
+BatchBkt* NextOf(BatchBkt* b) { return reinterpret_cast<BatchBkt*>(b->base.base.base.next); }
+BatchBkt* PrevOf(BatchBkt* b) { return reinterpret_cast<BatchBkt*>(b->base.base.base.prev); }
+int32_t RunPeriods() {
+    const Root* root = ActiveRoot();
+    return root ? root->solve.minRunLenPeriods : 0;
+}
+
+// The period of the bucket runs: it exists, has a flow column whose current upper bound is not 0,
+// and lies within the periods the heuristic works on.
+bool Runs(BatchBkt* b) {
+    if (!b || b->iFlowV < 0) return false;
+    if (UpperBoundOf(b->iFlowV) == 0.0) return false;
+    return static_cast<int32_t>(GetBucketIndex(b)) < RunPeriods();
+}
+
+void FixSetup(BatchBkt* b, bool incur) {
+    if (!b || !(b->setup > 0.0) || b->iFlowV < 0 || b->iSetupV < 0) return;
+    const double v = incur ? b->setup : 0.0;
+    SetBounds(b->iSetupV, v, v);
+}
+
+bool NotPositive(double x) { return x <= 0.0; }
+
+}  // namespace
+
+void ApplyRunOnSetups(BatchBkt* b) {
+    if (OwnerOf(b)->singlePeriodSetups) {
+        FixSetup(b, true);
+        return;
+    }
+    if (!Runs(PrevOf(b))) FixSetup(b, true);
+    if (Runs(NextOf(b))) FixSetup(NextOf(b), false);
+}
+
+void ApplyRunOffSetups(BatchBkt* b) {
+    FixSetup(b, false);
+    if (!OwnerOf(b)->singlePeriodSetups && Runs(NextOf(b))) FixSetup(NextOf(b), true);
+}
+
+namespace {
+
+void SwitchOff(BatchBkt* b) {
+    SetBounds(b->iFlowV, 0.0, 0.0);
+    ApplyRunOffSetups(b);
+}
+
+void SwitchOn(BatchBkt* b) {
+    SetBounds(b->iFlowV, EffectiveMinRunLength(b), 1e20);
+    ApplyRunOnSetups(b);
+}
+
+bool Recorded(const BatchBkt* b) { return b->lastRun == 0 || b->lastRun == 1; }
+bool UseOldSkips(const Root* root, const BatchBkt* b) { return root->solve.minRunLenMode == 2 && Recorded(b); }
+
+struct RunEntry {
+    Batch* node;
+    BatchBkt* bucket;
+    double shortfall;
+};
+
+// Batch nodes with attach points and buckets (while a restricted solve runs, with a marked bucket).
+std::vector<RunEntry> CollectRuns(Root* root) {
+    std::vector<RunEntry> list;
+    for (Node* n : NodesOfClass(root, ClassBatch)) {
+        if (!n->attachFirst || !n->firstBucket) continue;
+        if (RestrictedSolveActive && !AnyBucketRestricted(n)) continue;
+        list.push_back({reinterpret_cast<Batch*>(n), nullptr, 0.0});
+    }
+    return list;
+}
+
+void ComputeRunShortfalls(std::vector<RunEntry>& list, int32_t period) {
+    for (RunEntry& e : list) {
+        e.bucket = BucketAt<BatchBkt>(e.node, period);
+        e.shortfall = 0.0;
+        if (!e.bucket) continue;
+        const double x = EffectiveMinRunLength(e.bucket);
+        const double f = ValueOf(e.bucket->iFlowV);
+        if (x > f && f > 0.0001) e.shortfall = x - f;
+    }
+    std::stable_sort(list.begin(), list.end(), [](const RunEntry& a, const RunEntry& b) {
+        if (a.node->sequence != b.node->sequence) return a.node->sequence > b.node->sequence;
+        if (std::fabs(a.shortfall - b.shortfall) >= 0.0001) return a.shortfall > b.shortfall;
+        return CompareNames(&a.node->base, &b.node->base) > 0;
+    });
+}
+
+// The buckets a rounding pass leaves alone.
+bool SkipInScan(const Root* root, const RunEntry& e) {
+    BatchBkt* b = e.bucket;
+    return !b || b->relaxedConstraint == 1 || NotPositive(b->minRunLength) || NotPositive(EffectiveMinRunLength(b)) ||
+           b->fix || e.shortfall <= 0.0 || UseOldSkips(root, b) || OutsideRestriction(b);
+}
+
+void SetLowerBoundOnValidRuns(const Root* root, std::vector<RunEntry>& list, bool roundUp) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        LogPrintf("SetLowerBoundOnValidRuns: called");
+        BatchBkt* b = list[i].bucket;
+        if (!b) continue;
+        const double x = EffectiveMinRunLength(b);
+        const double f = ValueOf(b->iFlowV);
+        if (b->fix) {
+            if (b->flow <= 0.0)
+                ApplyRunOffSetups(b);
+            else
+                ApplyRunOnSetups(b);
+            SetBounds(b->iFlowV, b->flow, b->flow);
+            LogPrintf("SetLowerBoundOnValidRuns: qbChangedBound for fixed for iRun = <%d> ", static_cast<int>(i));
+            continue;
+        }
+        if (UseOldSkips(root, b) || OutsideRestriction(b)) continue;
+        if (!roundUp) {
+            if (x > f)
+                SwitchOff(b);
+            else
+                SwitchOn(b);
+        } else if (f <= 0.0) {
+            SwitchOff(b);
+            LogPrintf("SetLowerBoundOnValidRuns: RoundUpMoveFwrd called qbDisableRun() on iRun = <%d> ",
+                      static_cast<int>(i));
+        } else {
+            SwitchOn(b);
+            LogPrintf("SetLowerBoundOnValidRuns: RoundUpMoveFwrd called qbEnableRun() on iRun = <%d> ",
+                      static_cast<int>(i));
+        }
+    }
+}
+
+// A failed re-solve ends the rounding with last objective 1e20.
+bool GiveUpAfter() {
+    if (!SolveFailed()) return false;
+    GetSolveState().lastObjective = 1e20;
+    return true;
+}
+
+// The end of both roundings: the tune when it is switched on, the decisions, or the skip outcome.
+void EndRounding(SolvePhase* phase, Root* root) {
+    SolveState& st = GetSolveState();
+    if (st.failureStatus == SolveFailNone) {
+        if (!(root->solve.heuristicSwitches & SwitchMinRunLenTune) || st.solveStatus != SolveOptimal) {
+            if (MayRecordDecisions()) RecordMinRunDecisions(root);
+            return;
+        }
+        MinRunLenTune(phase, root);
+        if (MayRecordDecisions()) RecordMinRunDecisions(root);
+    }
+    EndPhase(UserEnd::Skip, root);
+}
+
+
+}  // namespace
+
+void RoundDownMoveBkwd(SolvePhase* phase, Root* root) {
+    RootScope scope(root);
+    EnterPhase(phase, root, "Minimum Run Length, RoundDownMoveBkwd", root->solve.mrlLP, StartBound::LastObjective);
+    std::vector<RunEntry> list = CollectRuns(root);
+    const int32_t periods = Periods(root);
+    const int32_t frequency = root->solve.minRunLenResolveFrequency;
+    if (!list.empty()) {
+        for (int32_t k = periods - 1; k >= 0; --k) {
+            if (k >= root->solve.minRunLenPeriods) continue;
+            ComputeRunShortfalls(list, k);
+            int32_t counter = 0;
+            for (size_t i = 0; i < list.size(); ++i) {
+                const RunEntry& e = list[i];
+                if (e.shortfall == 0.0) break;
+                if (SkipInScan(root, e)) continue;
+                SwitchOff(e.bucket);
+                if (++counter != frequency) continue;
+                SolveLP(root);
+                if (GiveUpAfter()) return EndRounding(phase, root);
+                ComputeRunShortfalls(list, k);
+                counter = 0;
+                i = static_cast<size_t>(-1);   // the scan restarts at the first entry
+            }
+            SetLowerBoundOnValidRuns(root, list, false);
+            SolveLP(root);
+            if (GiveUpAfter()) return EndRounding(phase, root);
+        }
+    }
+    EndRounding(phase, root);
+}
+
+void RoundUpMoveFwrd(SolvePhase* phase, Root* root) {
+    RootScope scope(root);
+    EnterPhase(phase, root, "Minimum Run Length, RoundUpMoveFwrd", root->solve.mrlLP, StartBound::LastObjective);
+    LogPrintf("Minimum Run Length, RUMF: called:");
+    std::vector<RunEntry> list = CollectRuns(root);
+    const int32_t periods = Periods(root);
+    const int32_t frequency = root->solve.minRunLenResolveFrequency;
+    if (!list.empty()) {
+        for (int32_t k = 0; k < periods && k + 1 <= root->solve.minRunLenPeriods; ++k) {
+            const char* periodName = PeriodName(root, k);
+            auto compute = [&] {
+                ComputeRunShortfalls(list, k);
+                std::reverse(list.begin(), list.end());
+            };
+            compute();
+            LogPrintf("Minimum Run Length, RUMF: Working on <%d> period.", k + 1);
+            int32_t counter = 0;
+            for (size_t i = 0; i < list.size(); ++i) {
+                const RunEntry& e = list[i];
+                if (!e.bucket || e.bucket->relaxedConstraint == 1) continue;
+                LogPrintf("Minimum Run Length, RUMF: Working on <%d> iRun.", static_cast<int>(i));
+                if (SkipInScan(root, e)) continue;
+                LogPrintf("Minimum Run Length, RUMF: rounding up \"%s:%s\".", e.node->base.name ? e.node->base.name : "",
+                          periodName);
+                SetBounds(e.bucket->iFlowV, EffectiveMinRunLength(e.bucket), 1e20);
+                ApplyRunOnSetups(e.bucket);
+                ++counter;
+                if (counter != frequency && !(i >= 1 && e.node->sequence != list[i - 1].node->sequence)) continue;
+                LogPrintf("Minimum Run Length, RUMF: resolving at frequency.");
+                counter = 0;
+                SolveLP(root);
+                if (GiveUpAfter()) return EndRounding(phase, root);
+                compute();
+                i = static_cast<size_t>(-1);
+            }
+            LogPrintf("Minimum Run Length, RUMF: resolving for \"%s\"", periodName);
+            SetLowerBoundOnValidRuns(root, list, true);
+            SolveLP(root);
+            if (GiveUpAfter()) return EndRounding(phase, root);
+        }
+    }
+    EndRounding(phase, root);
+}
+
+void RecordMinRunDecisions(Root* root) {
+    for (Node* n : NodesOfClass(root, ClassBatch)) {
+        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevOf(b)) {
+            if (static_cast<int32_t>(GetBucketIndex(b)) >= root->solve.minRunLenPeriods) continue;
+            double ub = 0.0;
+            const bool hasColumn = b->iFlowV >= 0 && b->iFlowV < LPGetColumnCount() &&
+                                   LPGetUpperBounds(&ub, b->iFlowV, b->iFlowV) == 0;
+            b->lastRun = hasColumn && !(ub == 0.0) ? 1 : 0;
+        }
+    }
+}
+
+void ApplyOldMinRunDecisions(Root* root) {
+    RootScope scope(root);
+    for (Node* n : NodesOfClass(root, ClassBatch)) {
+        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevOf(b)) {
+            if (static_cast<int32_t>(GetBucketIndex(b)) >= root->solve.minRunLenPeriods) continue;
+            if (b->fix || b->relaxedConstraint == 1) continue;
+            if (b->lastRun == 0)
+                SwitchOff(b);
+            else if (b->lastRun == 1)
+                SwitchOn(b);
+            else
+                b->lastRun = -1;
+        }
+    }
+}
+
+double EstimateSetupCost(BatchBkt* b) {
+    if (!b || b->iSetupV < 0) return 0.0;
+    Node* node = &OwnerOf(b)->base;
+    AttachLink* setupLink = nullptr;
+    for (AttachLink* l = node->attachFirst; l; l = genfam::NextLink(l))
+        if (genfam::IsSALink(l)) setupLink = l;
+    if (!setupLink) return 0.0;
+    Arc* last = nullptr;
+    ForEachArcThroughAttachPoint(
+        setupLink, [](void* context, Arc* arc) { *static_cast<Arc**>(context) = arc; }, &last);
+    if (!last) return 0.0;
+    const auto k = static_cast<int32_t>(GetBucketIndex(b));
+    double estimate = 0.0;
+    if (auto* ab = BucketAt<ArcBkt>(last, k)) estimate += b->setup * ab->cost;
+    Node* source = GetArcFromNode(last);
+    if (source && (ObjIsA(source, ClassMachine) || ObjIsA(source, ClassCrew) || ObjIsA(source, ClassTool)))
+        if (auto* mb = BucketAt<MachineBkt>(source, k)) estimate += b->setup * mb->cost;
+    return estimate;
+}
+
+// ---- Tune and dual descent --------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kFinished = DBL_MAX;
+
+struct Candidate {
+    BatchBkt* bucket;
+    double flow;
+    double value;
+    double setup;
+};
+
+double RunValue(BatchBkt* b) { return EffectiveMinRunLength(b) * ReducedCostOf(b->iFlowV) + EstimateSetupCost(b); }
+
+// Buckets of Batch nodes with attach points in the first MinRunLenPeriods periods, neither relaxed
+// nor fixed, with a minimum run length, node by node and periods in order.
+std::vector<Candidate> TuneCandidates(Root* root) {
+    std::vector<Candidate> list;
+    for (Node* n : NodesOfClass(root, ClassBatch)) {
+        if (!n->attachFirst) continue;
+        int32_t k = 0;
+        for (auto* b = reinterpret_cast<BatchBkt*>(n->firstBucket); b && k < root->solve.minRunLenPeriods;
+             b = NextOf(b), ++k) {
+            if (b->relaxedConstraint == 1 || b->fix || !(b->minRunLength > 0.0)) continue;
+            if (UseOldSkips(root, b) || OutsideRestriction(b)) continue;
+            list.push_back({b, 0.0, 0.0, b->iSetupV >= 0 ? b->setup : 0.0});
+        }
+    }
+    return list;
+}
+
+// The tries counter the three stages share: at most `limit` trials in all.
+struct Tries {
+    int32_t limit;
+    int32_t count = 0;
+    bool next() {
+        if (count > limit) return false;
+        ++count;
+        return count <= limit;
+    }
+};
+
+void ResolveWithCosts(Root* root) {
+    SolveLP(root);
+    ReadReducedCosts();
+}
+
+}  // namespace
+
+void MinRunLenTune(SolvePhase* phase, Root* root) {
+    RootScope scope(root);
+    SolveState& st = GetSolveState();
+    EnterPhase(phase, root, "Minimum Run Length, Tune", root->solve.mrlLP, StartBound::None);
+    SetSolveButtonEndPhase();
+    ReadReducedCosts();
+    ResolveWithCosts(root);
+    double best = st.lastObjective;
+    ShowSolveUpperBound(best);
+    const double threshold = root->solve.minRunTuneStopThreshold;
+    std::vector<Candidate> cands = TuneCandidates(root);
+    Tries tries{root->solve.minRunLenTuneTries};
+    auto accepted = [&] {
+        if (st.failureStatus == SolveFailNone && st.solveStatus == SolveOptimal && st.lastObjective < best) {
+            best = st.lastObjective;
+            ShowSolveUpperBound(best);
+            return true;
+        }
+        return false;
+    };
+    bool stop = false;
+    // Stage 1: switch runs on.
+    while (!stop && !cands.empty() && st.failureStatus == SolveFailNone) {
+        Candidate* chosen = nullptr;
+        for (Candidate& c : cands) {
+            if (c.value == kFinished || !(EffectiveMinRunLength(c.bucket) < 1e20)) continue;
+            c.value = RunValue(c.bucket);
+            c.flow = ValueOf(c.bucket->iFlowV);
+            if (c.value < 0.0 && (!chosen || c.value < chosen->value)) chosen = &c;
+        }
+        if (!chosen || !tries.next() || chosen->value >= 0.0 || chosen->value > -threshold) break;
+        SaveLPBasis();
+        SwitchOn(chosen->bucket);
+        ResolveWithCosts(root);
+        if (accepted()) continue;
+        chosen->value = kFinished;
+        SwitchOff(chosen->bucket);
+        RestoreLPBasis();
+        ResolveWithCosts(root);
+    }
+    // Stage 2: switch runs off.
+    for (Candidate& c : cands) c.value = 0.0;
+    while (!cands.empty() && st.failureStatus == SolveFailNone) {
+        Candidate* chosen = nullptr;
+        for (Candidate& c : cands) {
+            if (c.value == kFinished || !(EffectiveMinRunLength(c.bucket) < 1e20)) continue;
+            c.value = RunValue(c.bucket);
+            c.flow = ValueOf(c.bucket->iFlowV);
+            if (c.flow < 1e-5) {
+                c.value = kFinished;
+                continue;
+            }
+            if (c.value > 0.0 && (!chosen || c.value > chosen->value)) chosen = &c;
+        }
+        if (!chosen || !tries.next() || chosen->value <= 0.0 || threshold > chosen->value) break;
+        SaveLPBasis();
+        SwitchOff(chosen->bucket);
+        ResolveWithCosts(root);
+        if (accepted()) continue;
+        chosen->value = kFinished;
+        SwitchOn(chosen->bucket);
+        RestoreLPBasis();
+        ResolveWithCosts(root);
+    }
+    // Stage 3: move runs between two periods of one node (pairs put at the front as made).
+    struct Pair {
+        BatchBkt* a;
+        BatchBkt* b;
+        double value;
+    };
+    std::vector<Pair> pairs;
+    for (size_t i = 0; i < cands.size(); ++i)
+        for (size_t j = i + 1; j < cands.size(); ++j) {
+            BatchBkt* a = cands[i].bucket;
+            BatchBkt* b = cands[j].bucket;
+            if (a->base.owner != b->base.owner) continue;
+            if (!(EffectiveMinRunLength(a) < 1e20) || !(EffectiveMinRunLength(b) < 1e20)) continue;
+            pairs.push_back({a, b, 0.0});
+        }
+    std::reverse(pairs.begin(), pairs.end());
+    while (!pairs.empty() && st.failureStatus == SolveFailNone) {
+        size_t best_i = 0;
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            Pair& p = pairs[i];
+            const double fa = ValueOf(p.a->iFlowV), fb = ValueOf(p.b->iFlowV);
+            p.value = fa > 0.0001 && fb > 0.0001 ? 0.0 : (ReducedCostOf(p.b->iFlowV) - ReducedCostOf(p.a->iFlowV)) * fa;
+            if (p.value < pairs[best_i].value) best_i = i;
+        }
+        std::rotate(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(best_i),
+                    pairs.begin() + static_cast<std::ptrdiff_t>(best_i) + 1);
+        const Pair front = pairs.front();
+        if (!tries.next() || front.value >= 0.0 || front.value > -threshold) break;
+        SaveLPBasis();
+        SwitchOff(front.a);
+        SwitchOn(front.b);
+        ResolveWithCosts(root);
+        if (accepted()) continue;
+        SwitchOn(front.a);
+        SwitchOff(front.b);
+        RestoreLPBasis();
+        ResolveWithCosts(root);
+        pairs.erase(pairs.begin());
+    }
+    FreeSavedLPBasis();
+    EndPhase(UserEnd::Finish, root);
+}
+
+void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
+    RootScope scope(root);
+    SolveState& st = GetSolveState();
+    EnterPhase(phase, root, "Minimum Run Length, Dual Descent", root->solve.mrlLP, StartBound::BestObjective);
+    const bool violationsOnly = (root->solve.heuristicSwitches & SwitchMinRunLenDDViolationsOnly) != 0;
+    std::vector<Candidate> cands;
+    bool changed = false;
+    for (const Candidate& c : TuneCandidates(root)) {
+        if (violationsOnly && ValueOf(c.bucket->iFlowV) >= EffectiveMinRunLength(c.bucket)) {
+            SwitchOn(c.bucket);
+            changed = true;
+            continue;
+        }
+        cands.push_back(c);
+    }
+    ReadReducedCosts();
+    bool started = false;
+    if (!cands.empty()) {
+        for (Candidate& c : cands) SwitchOff(c.bucket);
+        ResolveWithCosts(root);
+        double best = st.lastObjective;
+        if (st.failureStatus == SolveFailNone && st.solveStatus != SolveInfeasible) {
+            ShowSolveUpperBound(best);
+            SetSolveButtonEndPhase();
+            started = true;
+            while (st.failureStatus == SolveFailNone) {
+                size_t chosen = cands.size();
+                for (size_t i = 0; i < cands.size(); ++i) {
+                    Candidate& c = cands[i];
+                    if (c.value == kFinished || !(EffectiveMinRunLength(c.bucket) < 1e20)) continue;
+                    c.value = RunValue(c.bucket);
+                    c.flow = ValueOf(c.bucket->iFlowV);
+                    if (!(c.value < 0.0)) continue;
+                    if (chosen == cands.size() || c.value < cands[chosen].value ||
+                        (c.value == cands[chosen].value && c.setup < cands[chosen].setup))
+                        chosen = i;
+                }
+                if (chosen == cands.size()) break;
+                // Back to the earliest candidate of the same node before it, over finished ones, while
+                // each one passed is estimated to pay.
+                for (size_t j = chosen; j > 0; --j) {
+                    const Candidate& before = cands[j - 1];
+                    if (before.bucket->base.owner != cands[chosen].bucket->base.owner) break;
+                    if (before.value != kFinished && !(before.value < 0.0)) break;
+                    if (before.value != kFinished) chosen = j - 1;
+                }
+                Candidate& c = cands[chosen];
+                SwitchOn(c.bucket);
+                ResolveWithCosts(root);
+                c.value = kFinished;
+                if (st.solveStatus == SolveOptimal && st.lastObjective < best) {
+                    best = st.lastObjective;
+                    ShowSolveUpperBound(best);
+                } else {
+                    SwitchOff(c.bucket);
+                    ResolveWithCosts(root);
+                }
+            }
+        }
+    } else if (changed) {
+        ResolveWithCosts(root);
+    }
+    if (st.failureStatus == SolveFailUserEnded) {
+        if (started) {
+            EndPhase(UserEnd::Finish, root, "Minimum Run Length, Dual Descent, Final Solve");
+            ReadReducedCosts();
+        } else {
+            st.failureStatus = SolveFailCancelled;
+            st.solveStatus = SolveInfeasible;
+        }
+    }
+    if (st.failureStatus == SolveFailNone && (root->solve.heuristicSwitches & SwitchMinRunLenTune) &&
+        st.solveStatus == SolveOptimal)
+        MinRunLenTune(phase, root);
+    EndPhase(UserEnd::Skip, root);
+    st.bestObjective = phase->lowerBound;
+    if (MayRecordDecisions()) RecordMinRunDecisions(root);
+}

@@ -1,0 +1,536 @@
+// The rounding heuristics through the solve driver on models built through the kernel: re-solves
+// that turn infeasible after fixing under every heuristic, an unbounded LP that stops the solve
+// before any heuristic, heuristics on models without their node kind, the user ending a rounding
+// phase, the "Use Old" passes and the helpers the heuristics share.
+#include <string>
+
+#include "console/graphmode.h"
+#include "gen_families_fixture.h"
+#include "kernel/attach.h"
+#include "solver/heuristics.h"
+#include "solver/lpprogress.h"
+#include "solver/solve.h"
+
+namespace {
+
+class Heuristics : public FamilyFixture {
+protected:
+    void SetUp() override {
+        FamilyFixture::SetUp();
+        SetResetSolverAfterSolve(true);
+        SetDocumentModified(false);
+        ResetBatchScriptMemory();
+    }
+    void TearDown() override {
+        SolveHooks().phaseText = nullptr;
+        SetEndSolvePhaseEnabled(false);
+        ClearEndSolvePhaseRequest();
+        FamilyFixture::TearDown();
+    }
+
+    // Supply S (cost 2) -> Batch B -> Demand D over the given demands; the demand's under cost is
+    // the penalty of a shortfall (1e20: none may be short).
+    struct BatchModel {
+        Node* b;
+        Node* d;
+    };
+    BatchModel BuildBatch(std::vector<double> demands, double minRun, double batchSize, double demandMax,
+                          double underCost) {
+        AddPeriods(static_cast<int>(demands.size()) - 1);
+        Commodity* steel = AddCommodityNamed("Steel");
+        Node* s = AddNode(ClassSupply, "S", steel);
+        Node* b = AddNode(ClassBatch, "B", steel, true, true);
+        Node* d = AddNode(ClassDemand, "D", steel, false, true);
+        Connect(s, b);
+        Connect(b, d);
+        for (int k = 0; k < Periods(); ++k) {
+            auto* sb = BucketAt<SupplyBkt>(s, k);
+            sb->max = 100;
+            sb->cost = sb->riskCost = 2;
+            sb->underCost = sb->overCost = 1e20;
+            auto* bb = BucketAt<BatchBkt>(b, k);
+            bb->minRunLength = minRun;
+            bb->batchSize = batchSize;
+            auto* db = BucketAt<DemandBkt>(d, k);
+            db->min = demands[static_cast<size_t>(k)];
+            db->max = demandMax;
+            db->underCost = underCost;
+            db->overCost = 1e20;
+        }
+        return {b, d};
+    }
+
+    // A Limiter L passing commodities A, B, C from supplies to demands of 30, 10, 20.
+    Node* BuildLimiter(double maxOutputs, double underCost) {
+        Node* l = nullptr;
+        const char* names[] = {"A", "B", "C"};
+        const double demand[] = {30, 10, 20};
+        for (int i = 0; i < 3; ++i) {
+            Commodity* c = AddCommodityNamed(names[i]);
+            if (!l) {
+                l = AddNode(ClassLimiter, "L", c, true, true);
+            } else {
+                AddAllocationAttachPoint(l, FindAttach(root, c, AttachInput));
+                AddAllocationAttachPoint(l, FindAttach(root, c, AttachOutput));
+            }
+            Node* s = AddNode(ClassSupply, (std::string("S") + names[i]).c_str(), c);
+            Node* d = AddNode(ClassDemand, (std::string("D") + names[i]).c_str(), c, false, true);
+            auto* sb = BucketOf<SupplyBkt>(s);
+            sb->max = 100;
+            sb->cost = sb->riskCost = 1;
+            sb->underCost = sb->overCost = 1e20;
+            auto* db = BucketOf<DemandBkt>(d);
+            db->min = db->max = demand[i];
+            db->underCost = underCost;
+            db->overCost = 1e20;
+            Connect(s, l, c);
+            Connect(l, d, c);
+        }
+        BucketOf<LimiterBkt>(l)->maxOutputs = maxOutputs;
+        return l;
+    }
+    // MachineDelta M (cost 1, Change Threshold 10, Change Cost 50) serving a demand of 20 then 24
+    // (at most demandMax in P1).
+    Node* BuildMachineDelta(double p1Max) {
+        AddPeriods(1);
+        Commodity* hours = AddCommodityNamed("Hours");
+        Node* m = AddNode(ClassMachineDelta, "M", hours);
+        Node* d = AddNode(ClassDemand, "D", hours, false, true);
+        Connect(m, d);
+        for (int k = 0; k < 2; ++k) {
+            auto* mb = BucketAt<MachineDeltaBkt>(m, k);
+            mb->base.max = 1000;
+            mb->base.cost = mb->base.riskCost = 1;
+            mb->base.underCost = mb->base.overCost = 1e20;
+            mb->changeThreshold = 10;
+            mb->changeCost = 50;
+            mb->maxUpChange = mb->maxDownChange = 1e20;
+            auto* db = BucketAt<DemandBkt>(d, k);
+            db->min = k == 0 ? 20 : 24;
+            db->max = k == 0 ? p1Max : 30;
+            db->underCost = db->overCost = 1e20;
+        }
+        return m;
+    }
+
+    std::vector<double> BatchFlows(Node* b) {
+        std::vector<double> v;
+        for (int k = 0; k < Periods(); ++k) v.push_back(BucketAt<BatchBkt>(b, k)->flow);
+        return v;
+    }
+    std::vector<int> LastRuns(Node* b) {
+        std::vector<int> v;
+        for (int k = 0; k < Periods(); ++k) v.push_back(BucketAt<BatchBkt>(b, k)->lastRun);
+        return v;
+    }
+    static std::string Failed(const char* phase) {
+        return std::string(phase) + " failed to find a feasible solution.  No changes have been made to the model.";
+    }
+};
+
+// A re-solve after fixing that has no feasible point ends the solve under the heuristic's phase
+// name; nothing of the plan or of the recorded decisions changes.
+TEST_F(Heuristics, InfeasibleAfterFixingLeavesTheModelUnchanged_MinRunRoundDown) {
+    // P2 must ship exactly 4 but a run is at least 9: switched off, the demand cannot be met.
+    BatchModel m = BuildBatch({10, 4}, 7, 3, 20, 1e20);
+    BucketAt<DemandBkt>(m.d, 1)->max = 4;
+    root->solve.minRunLenMode = 1;
+    root->solve.minRunLenPeriods = 2;
+    PerformAppropriateSolve();
+    EXPECT_FALSE(GetSolveState().solveSucceeded);
+    EXPECT_TRUE(LogHas("Solving MinRunLenRDMB at top level"));
+    EXPECT_TRUE(LogHas(Failed("Minimum Run Length, RoundDownMoveBkwd"))) << ReadLog();
+    EXPECT_EQ(BatchFlows(m.b), (std::vector<double>{0, 0}));
+    EXPECT_EQ(LastRuns(m.b), (std::vector<int>{-1, -1}));
+}
+
+TEST_F(Heuristics, InfeasibleAfterFixingLeavesTheModelUnchanged_EveryHeuristic) {
+    struct Case {
+        const char* name;
+        void (*settings)(SolveSettings&);
+        const char* phase;
+    };
+    const Case cases[] = {
+        {"round up", [](SolveSettings& s) { s.minRunLenMode = 1, s.minRunLenAlgorithm = 2; },
+         "Minimum Run Length, RoundUpMoveFwrd"},
+        {"dual descent", [](SolveSettings& s) { s.minRunLenMode = 1, s.minRunLenAlgorithm = 1; },
+         "Minimum Run Length, Dual Descent"},
+        {"batch down", [](SolveSettings& s) { s.batchMode = 1; }, "Batch solve"},
+        {"batch up", [](SolveSettings& s) { s.batchMode = 1, s.batchStrategy = 1; }, "Batch solve"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // Demand exactly 4 in a period: a run of at least 9 or whole batches of 3 cannot meet it,
+        // in either direction.
+        BatchModel m = BuildBatch({4}, 7, 3, 4, 1e20);
+        if (std::string(c.name).find("batch") != std::string::npos) BucketAt<BatchBkt>(m.b, 0)->minRunLength = 0;
+        c.settings(root->solve);
+        PerformAppropriateSolve();
+        EXPECT_FALSE(GetSolveState().solveSucceeded);
+        EXPECT_TRUE(LogHas(Failed(c.phase))) << ReadLog();
+        EXPECT_EQ(BatchFlows(m.b), (std::vector<double>{0}));
+        EXPECT_EQ(LastRuns(m.b), (std::vector<int>{-1}));
+        EXPECT_EQ(BucketAt<BatchBkt>(m.b, 0)->lastBatches, -1);
+    }
+}
+
+TEST_F(Heuristics, InfeasibleAfterClosingAnOutputKeepsTheRecordedText) {
+    for (int32_t algorithm : {0, 1}) {
+        SCOPED_TRACE(algorithm);
+        TearDown();
+        SetUp();
+        Node* l = BuildLimiter(2, 1e20);   // every demand must be met: no output may close
+        root->solve.limiterMode = 1;
+        root->solve.limiterAlgorithm = algorithm;
+        PerformAppropriateSolve();
+        EXPECT_FALSE(GetSolveState().solveSucceeded);
+        EXPECT_TRUE(LogHas(Failed(algorithm ? "Limiter, Dual Descent" : "Limiter, RoundDownMoveBkwd"))) << ReadLog();
+        EXPECT_STREQ(BucketOf<LimiterBkt>(l)->lastCommodities, "Invalid");
+    }
+}
+
+TEST_F(Heuristics, InfeasibleWhenALoadIsHeld) {
+    // P1 may carry at most 20 and P2 needs 24: holding the change of 4 has no feasible point.
+    Node* m = BuildMachineDelta(20);
+    root->solve.loadSmoothMode = 1;
+    PerformAppropriateSolve();
+    EXPECT_FALSE(GetSolveState().solveSucceeded);
+    EXPECT_TRUE(LogHas(Failed("Load Smoothing"))) << ReadLog();
+    EXPECT_EQ(BucketAt<MachineDeltaBkt>(m, 1)->lastThreshold, -1);
+    EXPECT_EQ(BucketAt<MachineDeltaBkt>(m, 1)->base.used, 0);
+    // The change limits are unlimited again after the solve.
+    EXPECT_EQ(BucketAt<MachineDeltaBkt>(m, 1)->maxUpChange, 1e20);
+    EXPECT_EQ(BucketAt<MachineDeltaBkt>(m, 1)->maxDownChange, 1e20);
+}
+
+// Whole batches by both roundings: down to the batches below the flow (0.01 of a batch tolerated),
+// up to the fewest batches that cover it.
+TEST_F(Heuristics, BatchRounding) {
+    struct Case {
+        double flow, size;
+        int32_t strategy;
+        double fixed;
+        const char* line;
+    };
+    const Case cases[] = {
+        {29.97, 10, 0, 20, "to 2 batches to cover leftover of 9.97000 on flow 29.97000."},
+        {29.97, 10, 1, 30, "to 3 batches to cover leftover of 9.97000 on flow 29.97000."},
+        {30.0, 10, 0, 30, "to 3 batches to cover leftover of 0.00000 on flow 30.00000."},
+        {30.0, 10, 1, 30, "BatchSolve RUMF: No Leftover, rounded"},
+        {2.995, 1, 1, 3, "to 3 batches on leftover 0.00500 on flow 2.99500."},
+        {12.5, 5, 1, 15, "to 3 batches to cover leftover of 2.50000 on flow 12.50000."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flow << " / " << c.size << " strategy " << c.strategy);
+        TearDown();
+        SetUp();
+        BatchModel m = BuildBatch({c.flow}, 0, c.size, 40, 100);
+        root->solve.batchMode = 1;
+        root->solve.batchStrategy = c.strategy;
+        PerformAppropriateSolve();
+        ASSERT_TRUE(GetSolveState().solveSucceeded) << ReadLog();
+        EXPECT_NEAR(BucketAt<BatchBkt>(m.b, 0)->flow, c.fixed, 1e-9);
+        EXPECT_TRUE(LogHas(c.line)) << ReadLog();
+        EXPECT_EQ(BucketAt<BatchBkt>(m.b, 0)->lastBatches, static_cast<int32_t>(c.fixed / c.size + 0.5));
+    }
+}
+
+// The run setups on a generated problem whose three periods all run: a run switched on after a
+// running period keeps its setup as it was and takes the setup off the running next period; a run
+// switched off starts a new run (and its setup) there. With single-period setups each run pays its own.
+TEST_F(Heuristics, RunSetups) {
+    struct Bounds {
+        double lower, upper;
+    };
+    struct Case {
+        const char* name;
+        uint8_t singlePeriod;
+        bool on;
+        Bounds p2, p3;
+    };
+    const Case cases[] = {
+        {"on, runs continue", 0, true, {0, 5}, {0, 0}},
+        {"off, next run starts", 0, false, {0, 0}, {2, 2}},
+        {"on, single period", 1, true, {2, 2}, {0, 5}},
+        {"off, single period", 1, false, {0, 0}, {0, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        BatchModel m = BuildBatch({10, 10, 10}, 7, 3, 20, 100);
+        reinterpret_cast<Batch*>(m.b)->singlePeriodSetups = c.singlePeriod;
+        for (int k = 0; k < 3; ++k) BucketAt<BatchBkt>(m.b, k)->setup = 2;
+        root->solve.minRunLenPeriods = 3;
+        ASSERT_TRUE(Generate());
+        // Every setup column open to [0, 5], so that an untouched one shows.
+        for (int k = 0; k < 3; ++k) LPChangeBounds(BucketAt<BatchBkt>(m.b, k)->iSetupV, 0, 5);
+        auto* p2 = BucketAt<BatchBkt>(m.b, 1);
+        if (c.on)
+            ApplyRunOnSetups(p2);
+        else
+            ApplyRunOffSetups(p2);
+        auto bounds = [](int32_t column) {
+            Bounds b{};
+            LPGetLowerBounds(&b.lower, column, column);
+            LPGetUpperBounds(&b.upper, column, column);
+            return b;
+        };
+        const Bounds got2 = bounds(p2->iSetupV), got3 = bounds(BucketAt<BatchBkt>(m.b, 2)->iSetupV);
+        EXPECT_EQ(got2.lower, c.p2.lower);
+        EXPECT_EQ(got2.upper, c.p2.upper);
+        EXPECT_EQ(got3.lower, c.p3.lower);
+        EXPECT_EQ(got3.upper, c.p3.upper);
+    }
+}
+
+// Only a change below the threshold of a bucket that is not relaxed is held and free; the change
+// cost of P1 (no previous period) is always charged.
+TEST_F(Heuristics, LoadSmoothingHoldsOnlySmallChanges) {
+    struct Case {
+        const char* name;
+        double threshold;
+        uint8_t relaxed;
+        double p2Load, total;
+        int32_t lastThreshold;
+    };
+    const Case cases[] = {
+        {"below the threshold", 10, 0, 24, 48 + 50, 1},
+        {"at the threshold", 4, 0, 24, 44 + 100, 0},
+        {"relaxed", 10, 1, 24, 44 + 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Node* m = BuildMachineDelta(30);
+        auto* p2 = BucketAt<MachineDeltaBkt>(m, 1);
+        p2->changeThreshold = c.threshold;
+        p2->base.relaxedConstraint = c.relaxed;
+        root->solve.loadSmoothMode = 1;
+        PerformAppropriateSolve();
+        ASSERT_TRUE(GetSolveState().solveSucceeded) << ReadLog();
+        EXPECT_DOUBLE_EQ(BucketAt<MachineDeltaBkt>(m, 0)->base.used, c.lastThreshold == 1 ? 24 : 20);
+        EXPECT_DOUBLE_EQ(p2->base.used, c.p2Load);
+        EXPECT_DOUBLE_EQ(root->totalCost, c.total);
+        EXPECT_EQ(BucketAt<MachineDeltaBkt>(m, 0)->lastThreshold, -1);
+        EXPECT_EQ(p2->lastThreshold, c.lastThreshold);
+        EXPECT_EQ(p2->maxUpChange, 1e20);
+    }
+}
+
+// An unbounded LP stops the solve in the "LP solve" phase: no heuristic runs, under any of them.
+TEST_F(Heuristics, UnboundedLPStopsBeforeEveryHeuristic) {
+    struct Case {
+        const char* name;
+        void (*settings)(SolveSettings&);
+    };
+    const Case cases[] = {
+        {"min run", [](SolveSettings& s) { s.minRunLenMode = 1; }},
+        {"batch", [](SolveSettings& s) { s.batchMode = 1; }},
+        {"limiter", [](SolveSettings& s) { s.limiterMode = 1; }},
+        {"smoothing", [](SolveSettings& s) { s.loadSmoothMode = 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        BatchModel m = BuildBatch({10}, 7, 3, 1e20, 1e20);
+        // Every unit sold earns more than it costs, and supply and demand take any amount.
+        for (Node* n = root->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+            if (ObjIsA(n, ClassSupply)) BucketOf<SupplyBkt>(n)->max = 1e20;
+        auto* db = BucketAt<DemandBkt>(m.d, 0);
+        db->cost = db->riskCost = -5;
+        c.settings(root->solve);
+        PerformAppropriateSolve();
+        EXPECT_FALSE(GetSolveState().solveSucceeded);
+        EXPECT_TRUE(LogHas("The solution to the LP in phase LP solve is Unbounded.")) << ReadLog();
+        EXPECT_FALSE(LogHas("at top level"));
+    }
+}
+
+// A heuristic on a model without its node kind has nothing to round: the LP optimum stands.
+TEST_F(Heuristics, ModelWithoutTheNodeKindKeepsTheLPOptimum) {
+    struct Case {
+        const char* name;
+        void (*settings)(SolveSettings&);
+        const char* line;
+    };
+    const Case cases[] = {
+        {"rdmb", [](SolveSettings& s) { s.minRunLenMode = 1; }, "Solving MinRunLenRDMB at top level"},
+        {"rumf", [](SolveSettings& s) { s.minRunLenMode = 1, s.minRunLenAlgorithm = 2; },
+         "Solving MinRunLenRUMF at top level"},
+        {"dd", [](SolveSettings& s) { s.minRunLenMode = 1, s.minRunLenAlgorithm = 1; },
+         "Solving MinRunLenDD at top level"},
+        {"tune", [](SolveSettings& s) { s.minRunLenMode = 1, s.heuristicSwitches |= SwitchMinRunLenTune; },
+         "Solving MinRunLenRDMB at top level"},
+        {"batch", [](SolveSettings& s) { s.batchMode = 1, s.heuristicSwitches |= SwitchBatchSizeTune; },
+         "Solving Batch Round Down Move Backward at top level"},
+        {"batch up", [](SolveSettings& s) { s.batchMode = 1, s.batchStrategy = 1; },
+         "Solving Batch Round Up Move Forward at top level"},
+        {"limiter", [](SolveSettings& s) { s.limiterMode = 1; }, "Solving LimiterRDMB at top level"},
+        {"limiter dd", [](SolveSettings& s) { s.limiterMode = 1, s.limiterAlgorithm = 1; },
+         "Solving LimiterDD at top level"},
+        {"smoothing", [](SolveSettings& s) { s.loadSmoothMode = 1; }, "Solving Load Smoothing at top level"},
+        {"use old", [](SolveSettings& s) { s.minRunLenMode = s.batchMode = s.limiterMode = s.loadSmoothMode = 2; },
+         "Solving Load Smoothing at top level"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const SteelChain m = BuildSteelChain(40);
+        c.settings(root->solve);
+        PerformAppropriateSolve();
+        EXPECT_TRUE(GetSolveState().solveSucceeded) << ReadLog();
+        EXPECT_TRUE(LogHas(c.line)) << ReadLog();
+        EXPECT_DOUBLE_EQ(root->totalCost, 120.0);
+        EXPECT_DOUBLE_EQ(BucketOf<ArcBkt>(m.arc)->flow, 40.0);
+    }
+}
+
+// The progress window's button during a rounding re-solve: the phase is cancelled and the model
+// keeps its plan and its decisions.
+TEST_F(Heuristics, EndingTheRoundingPhaseCancelsTheSolve) {
+    BatchModel m = BuildBatch({10, 4, 0, 12}, 7, 3, 20, 100);
+    root->solve.minRunLenMode = 1;
+    root->solve.minRunLenPeriods = 4;
+    InstallLPProgressCallback();
+    SetEndSolvePhaseEnabled(true);
+    // The button is pressed as the phase shows its text, before its first re-solve.
+    SolveHooks().phaseText = [](const char*) { RequestEndSolvePhase(); };
+    PerformAppropriateSolve();
+    EXPECT_FALSE(GetSolveState().solveSucceeded);
+    EXPECT_TRUE(LogHas("The Solve was Canceled by the user in Minimum Run Length, RoundDownMoveBkwd.  No changes "
+                       "have been made to the model."))
+        << ReadLog();
+    EXPECT_EQ(BatchFlows(m.b), (std::vector<double>{0, 0, 0, 0}));
+    EXPECT_EQ(LastRuns(m.b), (std::vector<int>{-1, -1, -1, -1}));
+}
+
+// The button during the tune ends only the tune: its trial is undone, the plan of the rounding is
+// solved once more and stored, and the user is told a part was skipped.
+TEST_F(Heuristics, EndingTheTuneKeepsTheRoundedPlan) {
+    BatchModel m = BuildBatch({10, 4, 0, 12}, 7, 3, 20, 100);
+    root->solve.minRunLenMode = 1;
+    root->solve.minRunLenPeriods = 4;
+    root->solve.heuristicSwitches |= SwitchMinRunLenTune;
+    InstallLPProgressCallback();
+    SetEndSolvePhaseEnabled(true);
+    SolveHooks().phaseText = [](const char* text) {
+        if (std::string(text) == "Minimum Run Length, Tune") RequestEndSolvePhase();
+    };
+    PerformAppropriateSolve();
+    ASSERT_TRUE(GetSolveState().solveSucceeded) << ReadLog();
+    EXPECT_TRUE(LogHas("The user skipped part(s) of the solve."));
+    // The round-down's plan (P2 switched off), not the tune's switch back on.
+    EXPECT_EQ(BatchFlows(m.b), (std::vector<double>{10, 0, 0, 12}));
+    EXPECT_EQ(LastRuns(m.b), (std::vector<int>{1, 0, 0, 1}));
+}
+
+// Pressing the button while no solve runs changes nothing.
+TEST_F(Heuristics, EndPhaseRequestOutsideASolveIsIgnored) {
+    SetEndSolvePhaseEnabled(false);
+    GetSolveState().userSkipped = false;
+    RequestEndSolvePhase();
+    EXPECT_FALSE(IsEndSolvePhaseRequested());
+    EXPECT_FALSE(GetSolveState().userSkipped);
+}
+
+// The limiter roundings: the round-down keeps the truncated Max Outputs with the most flow; the
+// dual descent reopens free outputs by reduced cost (the later one on equal costs) and never counts
+// an output whose arcs are all fixed at zero.
+TEST_F(Heuristics, LimiterRounding) {
+    struct Case {
+        const char* name;
+        int32_t algorithm;
+        double maxOutputs;
+        bool fixB;
+        std::vector<double> flows;   // A, B, C
+        const char* text;
+    };
+    const Case cases[] = {
+        {"round down, 2.7", 0, 2.7, false, {30, 0, 20}, ":A:C"},
+        {"round down, 1", 0, 1, false, {30, 0, 0}, ":A"},
+        {"descent, B fixed at 0", 1, 2, true, {30, 0, 20}, ":A:C"},
+        {"descent, equal costs", 1, 1, false, {0, 0, 20}, ":C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Node* l = BuildLimiter(c.maxOutputs, 100);
+        if (c.fixB) {
+            auto fix = [this](Arc* a) {
+                if (a->commodity->name[0] != 'B') return;
+                auto* b = BucketOf<ArcBkt>(a);
+                b->fix = 1;
+                b->flow = 0;
+            };
+            for (Arc* a = l->inFirst; a; a = a->inNext) fix(a);
+            for (Arc* a = l->outFirst; a; a = a->outNext) fix(a);
+        }
+        root->solve.limiterMode = 1;
+        root->solve.limiterAlgorithm = c.algorithm;
+        PerformAppropriateSolve();
+        ASSERT_TRUE(GetSolveState().solveSucceeded) << ReadLog();
+        std::vector<double> flows(3, -1);
+        for (Arc* a = l->outFirst; a; a = a->outNext)
+            flows[static_cast<size_t>(a->commodity->name[0] - 'A')] = BucketOf<ArcBkt>(a)->flow;
+        EXPECT_EQ(flows, c.flows);
+        EXPECT_STREQ(BucketOf<LimiterBkt>(l)->lastCommodities, c.text);
+    }
+}
+
+// A limiter whose Max Outputs is not set (1e20) is never rounded and never enters the descent.
+TEST_F(Heuristics, UnsetMaxOutputsLimitsNothing) {
+    for (int32_t algorithm : {0, 1}) {
+        SCOPED_TRACE(algorithm);
+        TearDown();
+        SetUp();
+        Node* l = BuildLimiter(1e20, 100);
+        root->solve.limiterMode = 1;
+        root->solve.limiterAlgorithm = algorithm;
+        PerformAppropriateSolve();
+        ASSERT_TRUE(GetSolveState().solveSucceeded) << ReadLog();
+        EXPECT_DOUBLE_EQ(root->totalCost, 60.0);
+        EXPECT_STREQ(BucketOf<LimiterBkt>(l)->lastCommodities, algorithm == 0 ? ":A:B:C" : "Invalid");
+    }
+}
+
+// "Use Old" of the limiter: a text naming outputs the limiter still has closes the others; a text
+// with too many outputs or an unknown commodity is dropped and the round-down decides afresh
+// (keeping the outputs with the most flow: A, then C).
+TEST_F(Heuristics, OldLimiterTexts) {
+    struct Case {
+        const char* text;
+        double maxOutputs;
+        const char* after;
+        std::vector<double> flows;   // A, B, C
+    };
+    const Case cases[] = {
+        {":A:B", 2, ":A:B", {30, 10, 0}},
+        {":A:B", 1, ":A", {30, 0, 0}},
+        {":A:X", 2, ":A:C", {30, 0, 20}},
+        {":C", 1, ":C", {0, 0, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TearDown();
+        SetUp();
+        Node* l = BuildLimiter(c.maxOutputs, 100);
+        LSSetString(&BucketOf<LimiterBkt>(l)->lastCommodities, c.text);
+        root->solve.limiterMode = 2;
+        PerformAppropriateSolve();
+        ASSERT_TRUE(GetSolveState().solveSucceeded) << ReadLog();
+        std::vector<double> flows(3, -1);
+        for (Arc* a = l->outFirst; a; a = a->outNext) flows[static_cast<size_t>(a->commodity->name[0] - 'A')] =
+                                                          BucketOf<ArcBkt>(a)->flow;
+        EXPECT_EQ(flows, c.flows);
+        EXPECT_STREQ(BucketOf<LimiterBkt>(l)->lastCommodities, c.after);
+    }
+}
+
+}  // namespace
