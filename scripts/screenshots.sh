@@ -9,9 +9,9 @@ mkdir -p "$out"
 command -v xvfb-run >/dev/null || { echo "screenshots: xvfb-run is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-shot() { # shot NAME MODEL: the main window on MODEL
-  HOME="$home" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
-    "$build/bin/tav_gui_screenshot" "$2" "$out/$1.png" >/dev/null 2>&1 ||
+shot() { # shot NAME MODEL: the main window on MODEL (its log goes to the scratch folder)
+  (cd "$home" && HOME="$home" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+    "$build/bin/tav_gui_screenshot" "$2" "$out/$1.png" >/dev/null 2>&1) ||
     { echo "screenshots: $1 failed" >&2; exit 1; }
   echo "screenshots: $out/$1.png"
 }
