@@ -4,7 +4,8 @@
 // against `gzip -dc FILE | wc -l`, "symsave" against the load, the matrix generation and the
 // solution copy-back against the LP solve, and the LP solve against the `clp` program on the MPS
 // file that "cplexdump" writes. Prints the ratios and the peak memory.
-// Run by hand: modelbench [supplies demands periods arcsPerDemand [nosolve]] (see docs/PERFORMANCE.md).
+// Run by hand: modelbench [supplies demands periods arcsPerDemand [nosolve|nogenerate|nosave]]
+// (see docs/PERFORMANCE.md).
 #include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -126,6 +127,14 @@ double TimeCommand(const std::string& command, std::string* output) {
     return rc == 0 ? seconds : -1;
 }
 
+// Processor time (user and system) of this process, or of its waited-for children, so far.
+double CpuSeconds(int who) {
+    struct rusage usage {};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Peak resident memory of the process so far, in MB.
 double PeakMb() {
     struct rusage usage {};
@@ -167,8 +176,12 @@ int main(int argc, char** argv) {
     const int demands = argc > 2 ? std::atoi(argv[2]) : 2500;
     const int periods = argc > 3 ? std::atoi(argv[3]) : 12;
     const int perDemand = argc > 4 ? std::atoi(argv[4]) : 5;
-    // "nosolve" as the fifth argument stops after the generation (for profiling the model side).
-    const bool solveToo = !(argc > 5 && std::strcmp(argv[5], "nosolve") == 0);
+    // A fifth argument stops early, for profiling one step: "nosolve" after the generation, "nogenerate"
+    // after the save, "nosave" after the load.
+    const char* stop = argc > 5 ? argv[5] : "";
+    const bool solveToo = std::strcmp(stop, "nosolve") != 0;
+    const bool saveToo = std::strcmp(stop, "nosave") != 0;
+    const bool generateToo = saveToo && std::strcmp(stop, "nogenerate") != 0;
     // MODELBENCH_KEEP=1 keeps the model, the saved file and the MPS file (to compare saves).
     const bool keep = getenv("MODELBENCH_KEEP") != nullptr;
     if (supplies < 1 || demands < 1 || periods < 1 || perDemand < 1) {
@@ -191,7 +204,10 @@ int main(int argc, char** argv) {
     }
 
     // References measured in this run.
+    // Processor times beside the wall clock: on a shared machine they are the steadier ratios.
+    double c0 = CpuSeconds(RUSAGE_CHILDREN);
     const double wc = TimeCommand("gzip -dc '" + model + "' | wc -l", nullptr);
+    const double wcCpu = CpuSeconds(RUSAGE_CHILDREN) - c0;
 
     // The progress lines of the steps (console and standard error) are not part of the report.
     std::fflush(stdout);
@@ -204,28 +220,40 @@ int main(int argc, char** argv) {
         dup2(fileno(quiet), 2);
     }
     auto t0 = Clock::now();
+    c0 = CpuSeconds(RUSAGE_SELF);
     Run(script::kSymLoadFile, "symloadfile", model);
     const double load = Seconds(t0, Clock::now());
+    const double loadCpu = CpuSeconds(RUSAGE_SELF) - c0;
     // Each figure as soon as it is taken (a large solve runs long).
     auto progress = [&](const char* step, double seconds) { dprintf(savedStdout, "... %s %.3f s\n", step, seconds); };
     progress("load", load);
     const double peakLoad = PeakMb();
     Root* root = CurrentModelRoot();
 
-    t0 = Clock::now();
-    Run(script::kSymSave, "symsave", saved);
-    const double save = Seconds(t0, Clock::now());
-    progress("symsave", save);
-
-    t0 = Clock::now();
-    GenerateMatrix(root);
-    const double generate = Seconds(t0, Clock::now());
-    progress("generate", generate);
-    if (!solveToo) {
+    double save = 0, saveCpu = 0, generate = 0;
+    if (saveToo) {
+        t0 = Clock::now();
+        c0 = CpuSeconds(RUSAGE_SELF);
+        Run(script::kSymSave, "symsave", saved);
+        save = Seconds(t0, Clock::now());
+        saveCpu = CpuSeconds(RUSAGE_SELF) - c0;
+        progress("symsave", save);
+    }
+    if (generateToo) {
+        t0 = Clock::now();
+        GenerateMatrix(root);
+        generate = Seconds(t0, Clock::now());
+        progress("generate", generate);
+    }
+    if (!solveToo || !generateToo) {
         std::fflush(stdout);
         dup2(savedStdout, 1);
         std::printf("%ld lines: wc %.3f s, load %.3f s, symsave %.3f s, generate %.3f s\n", lines, wc, load, save,
                     generate);
+        std::printf("processor time: wc %.3f s, load %.3f s (ratio %s), symsave %.3f s (ratio to load %s)\n", wcCpu,
+                    loadCpu, Ratio(loadCpu, wcCpu).c_str(), saveCpu, Ratio(saveCpu, loadCpu).c_str());
+        std::printf("peak memory: %.0f MB after the load (%.0f bytes per line)\n", peakLoad,
+                    peakLoad * 1048576.0 / static_cast<double>(lines));
         if (keep) std::printf("files kept in %s\n", dir.c_str()); else std::filesystem::remove_all(dir);
         return 0;
     }
@@ -260,6 +288,8 @@ int main(int argc, char** argv) {
     std::printf("%-26s %9.3f s\n", "gzip -dc | wc -l", wc);
     std::printf("%-26s %9.3f s   ratio to wc      %s\n", "load", load, Ratio(load, wc).c_str());
     std::printf("%-26s %9.3f s   ratio to load    %s\n", "symsave", save, Ratio(save, load).c_str());
+    std::printf("%-26s wc %.3f s, load %.3f s (ratio %s), symsave %.3f s (ratio to load %s)\n", "processor time", wcCpu,
+                loadCpu, Ratio(loadCpu, wcCpu).c_str(), saveCpu, Ratio(saveCpu, loadCpu).c_str());
     std::printf("%-26s %9.3f s   ratio to solve   %s\n", "generate", generate, Ratio(generate, solve).c_str());
     std::printf("%-26s %9.3f s   ratio to solve   %s\n", "copy-back", copyBack, Ratio(copyBack, solve).c_str());
     std::printf("%-26s %9.3f s   ratio to solve   %s\n", "generate + copy-back", generate + copyBack,

@@ -17,7 +17,7 @@ seed() {
 # line <target> <name> <text (printf format)>
 line() { mkdir -p "$c/$1"; printf "$3" > "$c/$1/$2"; }
 
-for f in "$t"/symfile/*.sym "$t"/symfile/*/*.sym "$t"/symfile/save/merge.imp "$t"/tools/model.sym; do
+for f in "$t"/symfile/*.sym "$t"/symfile/*/*.sym "$t"/symfile/save/merge.imp "$t"/tools/model.sym "$t"/match/*.sym; do
   seed symfile "$(basename "$(dirname "$f")")_$(basename "$f")" "" "$f"
 done
 seed symfile_gz model.sym.gz "" "$t/symfile/model.sym.gz"

@@ -29,6 +29,8 @@ enum ScriptId : int {
     kMemTest = 81,
     kModelProfile = 82,
     kSetStringLength = 83,
+    kUnfix = 97,
+    kFix = 98,
     kSetBaseline = 99,
     kRestoreBaseline = 100,
     kSolveReport = 122,

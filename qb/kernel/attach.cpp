@@ -149,7 +149,7 @@ AttachServiceHooks& AttachHooks() {
     static AttachServiceHooks hooks = [] {
         AttachServiceHooks h;
         h.deleteNode = DeleteNode;
-        // An arc must not outlive the link it ends on (queries showing it: pending, report queries).
+        // An arc must not outlive the link it ends on; its deletion closes the queries showing it.
         h.deleteArc = DeleteArc;
         return h;
     }();

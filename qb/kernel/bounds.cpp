@@ -26,15 +26,8 @@ T* Next(const T* bucket) {
 }
 
 bool Named(const char* series, const char* name) { return series && std::strcmp(series, name) == 0; }
-const char* DemandSeries() {
-    Root* r = CurrentModelRoot();
-    return r ? r->demandSeries : nullptr;
-}
-// The safety series is the root's "Safety Stock Series" until the risk manager owns it.
-const char* SafetySeries() {
-    Root* r = CurrentModelRoot();
-    return r ? r->safetyStockSeries : nullptr;
-}
+const char* DemandSeries() { return ModelDemandSeries(); }
+const char* SafetySeries() { return ModelSafetyStockSeries(); }
 double ZeroCutoff() {
     Root* r = CurrentModelRoot();
     return r ? r->zeroCutoff : DefaultZeroCutoff;

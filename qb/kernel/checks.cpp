@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QtCore/QCoreApplication>
+
 #include "console/expr.h"
+#include "console/exprerror.h"
 #include "console/graphmode.h"
 #include "kernel/checkbodies_int.h"
 #include "kernel/checkrules_int.h"
@@ -32,8 +35,8 @@ bool CheckColorExpression(const char* text) {
         ExprFree(expr);
         return true;
     }
-    // The expression error window ("Invalid Color Expression.", the text and the error position)
-    // belongs to the find/replace windows; the result byte still reports the rejection.
+    ReportExprError(nullptr, QCoreApplication::translate("QObject", "Invalid Color Expression.").toUtf8().constData(),
+                    text, errorPos, true);
     return false;
 }
 

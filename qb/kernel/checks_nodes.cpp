@@ -48,8 +48,7 @@ struct StorageFields {
 
 // The series field in force when the model's Safety Stock Series names one, else null.
 double* SeriesField(const StorageFields& f) {
-    const Root* root = CurrentModelRoot();
-    const char* series = root ? root->safetyStockSeries : nullptr;
+    const char* series = ModelSafetyStockSeries();
     if (!series) return nullptr;
     if (std::strcmp(series, f.series1Name) == 0) return f.series1;
     if (std::strcmp(series, f.series2Name) == 0) return f.series2;

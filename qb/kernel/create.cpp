@@ -1,6 +1,8 @@
 // Object creation: CreateObject and its steps, bucket lists, the standard sets, the root's indexes
 // outside the object walk and the number precisions.
 #include "kernel/create.h"
+#include "kernel/matchrecords.h"
+#include "kernel/queries.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QString>
@@ -44,7 +46,9 @@ CreateServiceHooks& CreateHooks() {
 
 void SetFieldDefaults(LoadSave* object) {
     if (!object || object->classId < 0 || object->classId >= ClassCount) return;
-    const FieldTable* table = FieldTables()[object->classId].table;
+    // The current array: a record made under a field-list variant takes that variant's defaults.
+    FieldClassEntry* tables = CurrentFieldTables() ? CurrentFieldTables() : FieldTables();
+    const FieldTable* table = tables[object->classId].table;
     if (!table) return;
     for (uint32_t i = 0; i < table->count; ++i) {
         const FieldDesc& f = table->rows[i];
@@ -140,6 +144,10 @@ Root* CreateRootObject() { return reinterpret_cast<Root*>(CreateObject(ClassRoot
 
 void DropRootIndexes(Root* root) {
     if (!root) return;
+    // Open queries name model objects, and records hold variant texts the delete walk does not know.
+    FreeAllQueries(root);
+    DeleteAllMatchChanges(root);
+    FreeObjRecords(root);
     for (Commodity* c = root->commodityFirst; c; c = reinterpret_cast<Commodity*>(c->base.base.next)) {
         delete c->uomTable;
         c->uomTable = nullptr;

@@ -16,8 +16,8 @@ T* CreateObjectAs(int32_t classId) {
     return reinterpret_cast<T*>(CreateObject(classId));
 }
 
-// Every stored field of the object's field table to its type's default (strings to null without
-// releasing them).
+// Every stored field of the object's class in the current field-table array to its type's default
+// (strings to null without releasing them).
 void SetFieldDefaults(LoadSave* object);
 // Currency, risk strategy, unit, integration id, category and Field 1-4 of a new node.
 void InitNewNodeDefaults(Node* node);

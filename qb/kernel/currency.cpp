@@ -1,4 +1,5 @@
 // Currency look-ups and the per-bucket rate of the field checks and conversions.
+#include "kernel/queries.h"
 #include "kernel/currency.h"
 
 #include <QtCore/QCoreApplication>
@@ -138,8 +139,8 @@ int ConvertObject(void* context, void* object) {
     char** field = o->classId == ClassArc ? &reinterpret_cast<Arc*>(o)->currency : &reinterpret_cast<Node*>(o)->currency;
     if (*field == nullptr) return 0;
     if (!IsCurrencyDefined(*field)) {
-        // Pending: UpdateAllOpenQueries (data editor windows) after the repair.
         LSSetString(field, root->baseCurrency);
+        UpdateAllOpenQueries();
     }
     Currency* currency = FindCurrencyByCode(*field);
     if (currency == nullptr) return 0;

@@ -1,6 +1,8 @@
 // Deletion of nodes and arcs (change notification order, block contents, tombstones) and the
 // field-table copy of an object's stored values.
 #include "kernel/delete.h"
+#include "kernel/matchrecords.h"
+#include "kernel/queries.h"
 
 #include <cstring>
 
@@ -123,6 +125,11 @@ void AppendNodeToGraph(Graph* graph, Node* node) {
 
 void DeleteArc(Graph* graph, Arc* arc) {
     if (!arc) return;
+    // The windows showing the arc close, and its report query records go with it.
+    DeleteQueryOfObj(&arc->base.base.base);
+    RemoveObjMatchRecord(nullptr, arc);
+    RemoveObjLabelRecord(nullptr, arc);
+    RemoveObjOutputRecord(nullptr, arc);
     NotifyObjChanged(arc, 4, nullptr);
     UnlinkArc(graph, arc);
     El(arc)->scratch = nullptr;
@@ -133,7 +140,7 @@ void DeleteArc(Graph* graph, Arc* arc) {
 
 void DeleteNode(Graph* graph, Node* node) {
     if (!node) return;
-    // Pending: the queries showing each arc and the node are closed (DeleteQueryOfObj).
+    DeleteQueryOfObj(&node->base.base.base);  // each arc's queries close in DeleteArc
     while (node->inFirst) DeleteArc(graph, node->inFirst);
     while (node->outFirst) DeleteArc(graph, node->outFirst);
     NotifyObjChanged(node, 4, nullptr);
@@ -160,8 +167,10 @@ void DeleteNode(Graph* graph, Node* node) {
     RemoveNodeFromGraph(graph, node);
     El(node)->scratch = nullptr;
     // Pending: the association record's key leaves the model's association index and list, and the
-    // records listed under it forget it (associations); its match, label and output records go
-    // (report queries).
+    // records listed under it forget it (associations).
+    RemoveObjMatchRecord(nullptr, node);
+    RemoveObjLabelRecord(nullptr, node);
+    RemoveObjOutputRecord(nullptr, node);
     node->containingBlock = nullptr;
     NotifyObjChanged(node, 8, nullptr);
     ModelProfileManager::instance()->updateNodeCount(reinterpret_cast<LoadSave*>(node)->classId, false);

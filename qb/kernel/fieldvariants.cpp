@@ -276,3 +276,13 @@ void CTDataInit() {
     set(FieldType::Multi, SEKindList);
     if (CTCheckValueKinds(SEValueKind, stderr) >= 0) std::exit(255);
 }
+
+void UseRecordSizes(bool on) {
+    SysDesc* classes = LSTable();
+    if (classes == nullptr) return;
+    for (int32_t c = 0; c < ClassCount; ++c) {
+        if (classes[c].desc == nullptr || g_instanceSize[c] <= 0 || g_recordSize[c] <= 0) continue;
+        // The runtime class table owns its descriptors (LSInit copied them).
+        const_cast<LSClassDesc*>(classes[c].desc)->instanceSize = on ? g_recordSize[c] : g_instanceSize[c];
+    }
+}

@@ -746,7 +746,7 @@ struct Root {
     // Embedded solver settings block, laid out like a SolveCfg record: its header is zeroed and
     // its two list words hold the record-extension maps.
     LoadSave solveHeader;
-    IntMap* recordExtensionMaps[2];
+    IntMap* recordExtensionMaps[2];     // object -> match record, object -> label record
     SolveSettings solve;
 
     int32_t commodityDisplay;           // "<commoditydisplay>" index
@@ -786,4 +786,7 @@ struct Root {
     uint32_t nameCounter;               // running counter of generated names
     Script* scriptLast;                 // object: the batch sequence scripts
     Script* scriptFirst;                // object
+    // The other two per-object record maps (recordExtensionMaps holds the match and label records).
+    IntMap* outputRecordMap;            // object -> output record
+    IntMap* extensionArrayMap;          // record -> eight extension texts
 };

@@ -55,6 +55,6 @@ static_assert(sizeof(Block) == 352);
 static_assert(sizeof(SupplyBkt) == 248);
 static_assert(sizeof(StockBkt) == 424);
 static_assert(sizeof(StorageCoverLocalBkt) == 280);
-static_assert(sizeof(Root) == 1728);
+static_assert(sizeof(Root) == 1744);
 
 }  // namespace

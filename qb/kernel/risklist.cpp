@@ -1,5 +1,6 @@
 // RiskListData: the rows behind the risk strategy editor, the Risk Strategy choice list of nodes
 // and arcs, the "No Risk" strategy every model has, and writing the rows back into the model.
+#include "kernel/queries.h"
 #include "kernel/risklist.h"
 
 #include <cstdio>
@@ -151,5 +152,5 @@ void RiskListData::apply() {
     UpdateAllRiskAdjustedCosts();
     for (RiskRow& row : rows) row.previousName = row.name;
     for (RiskStrategy* s = root->riskFirst; s != nullptr; s = NextStrategy(s)) LSSetString(&s->text3, s->name);
-    // Pending: UpdateAllOpenQueries (data editor windows).
+    UpdateAllOpenQueries();
 }

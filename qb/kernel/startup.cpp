@@ -1,6 +1,11 @@
 // InitModelEngine in its fixed order, and the crash and interrupt handlers. Steps whose services
 // are not built yet are marked "Pending" and listed in docs/ARCHITECTURE.md.
 #include "kernel/startup.h"
+#include "kernel/periods.h"
+#include "kernel/queries.h"
+#include "match/criteria.h"
+#include "match/findresults.h"
+#include "scenario/riskmanager.h"
 
 #include "console/expr.h"
 #include "console/general_commands.h"
@@ -10,6 +15,7 @@
 #include "kernel/create.h"
 #include "kernel/fields.h"
 #include "kernel/fieldvariants.h"
+#include "kernel/heap.h"
 #include "kernel/lpindex.h"
 #include "kernel/ls.h"
 #include "kernel/nodeclasses.h"
@@ -180,8 +186,10 @@ int InitModelEngine()
         SetPanicSaveHandler(PanicSave);
         InstallCrashHandlers();
     }
-    // 6. The runtime class table. Pending: the object pool when QorbEnableMemoryManager is set.
-    LSInit(SysDescList, std::malloc, std::free, std::malloc, std::realloc, std::free);
+    // 6. The runtime class table. Pending: the object pool when QorbEnableMemoryManager is set. The
+    // heap grows in large steps backed by huge pages (large models create millions of objects).
+    TuneModelHeap();
+    LSInit(SysDescList, ModelHeapAlloc, std::free, ModelHeapAlloc, ModelHeapRealloc, std::free);
     // The matrix generators' class methods live in the solver.
     InstallMatrixGenMethods();
     InstallNodeFamilyGenerators();
@@ -206,7 +214,8 @@ int InitModelEngine()
     // 16. Pending: the report query manager (ModelQueryManager).
     // 17. A new document is not modified.
     SetDocumentModified(false);
-    // 18. Pending: SetExprFieldCallback(GetFieldValueByName) with the runtime field tables.
+    // 18. Expressions read the fields of the object they are evaluated for.
+    SetExprFieldCallback(GetFieldValueByName);
     RegisterStandardFunctions();
     // 19. "SUMPERIODS" and "AVEPERIODS" over the runtime field tables.
     RegisterPeriodSumFunctions();
@@ -218,6 +227,12 @@ int InitModelEngine()
     SolveHooks().updateModelCosts = UpdateModelCosts;
     // The file commands of the script set ("symloadfile", "symsave", "import") and the crash save's writer.
     RegisterSymfileScriptCommands();
+    // "fix" and "unfix".
+    RegisterMatchScriptCommands();
+    // The solves read the risk manager's series.
+    RegisterRiskManagerHooks();
+    // Period edits close the data-editor queries.
+    PeriodHooks().closeAllQueries = CloseAllQueries;
     // The solver's part of a load and of the crash save; a model load starts a new corrections log.
     AddLoadEpilogStep(ClearSolverStateAfterLoad);
     AddModelLoadResetStep(ResetCorrectionsLog);

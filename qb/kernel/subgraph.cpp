@@ -1,6 +1,7 @@
 // Blocking, unblocking and subgraph copy: moving nodes and arcs into and out of a Block's inner graph,
 // border links standing for inner attach points, the set that keeps a block's data while it is open.
 #include "kernel/subgraph.h"
+#include "kernel/queries.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -318,7 +319,8 @@ Block* GdBlockNodes(GDisplayWidget* display, Graph* graph, const char* name, Set
     AddBlockToMemberSets(block);
     SetDocumentModified(true);
     if (display && hooks.damageAll) hooks.damageAll(display);
-    // Pending: the set dialog, the set browser and the open queries' computed strings are refreshed.
+    // Pending: the set dialog and the set browser are refreshed.
+    UpdateAllQueryFuncStrings();
     AddBlockToTree(block);
     if (display && hooks.refreshMapView) hooks.refreshMapView(display);
     NotifyObjChanged(blockSet, 1, nullptr);
@@ -328,7 +330,8 @@ Block* GdBlockNodes(GDisplayWidget* display, Graph* graph, const char* name, Set
 Node* GdUnblock(GDisplayWidget* display, Block* block) {
     Root* root = CurrentModelRoot();
     if (!root || !block || !block->graph) return nullptr;
-    // Pending: block backups dropped (DropBlockBackups); the queries showing the block closed.
+    // Pending: block backups dropped (DropBlockBackups).
+    DeleteQueryOfObj(&block->base.base.base.base);
     const BlockDisplayHooks& hooks = BlockHooks();
     Block* outer = GetEnclosingBlock(&block->base);
     Graph* target = outer && outer->graph ? outer->graph : root->topGraph;
@@ -419,7 +422,8 @@ Node* GdUnblock(GDisplayWidget* display, Block* block) {
         if (hooks.damageAll) hooks.damageAll(display);
         if (hooks.setPickedNodes) hooks.setPickedNodes(display, head);
     }
-    // Pending: the set dialog, the set browser and the open queries' computed strings are refreshed.
+    // Pending: the set dialog and the set browser are refreshed.
+    UpdateAllQueryFuncStrings();
     if (display && hooks.refreshMapView) hooks.refreshMapView(display);
     if (set) NotifyObjChanged(set, 1, nullptr);
     return head;

@@ -1,6 +1,7 @@
 // Node and arc field validation: the rules that run when one field of a node, an arc or one of
 // their buckets was given a new value, before class method 11 and the change notification.
 #include "kernel/validate.h"
+#include "kernel/queries.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -235,6 +236,7 @@ uint8_t ValidateNodeFields(LoadSave* object, FieldRef* changed, const double* fa
         }
         MarkChanged(&node->base, node->currentBucket);
     }
+    UpdateAllOpenQueries();  // a corrected value reaches the open queries (the display's steps: pending)
     if (changed) NotifyObjChanged(object, ChangeFieldChanged, ChangedFieldAddress(changed));
     return result;
 }
@@ -272,6 +274,7 @@ uint8_t ValidateArcFields(LoadSave* object, FieldRef* changed, const double* fac
         MarkChanged(&arc->base, arc->currentBucket);
     }
     uint8_t result = VirtValidateChange(object, changed);
+    UpdateAllOpenQueries();  // a corrected value reaches the open queries (the display's steps: pending)
     if (changed) NotifyObjChanged(object, ChangeFieldChanged, ChangedFieldAddress(changed));
     return result;
 }

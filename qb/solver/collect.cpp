@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/queries.h"
 #include "console/graphmode.h"
 #include "console/log.h"
 #include "kernel/classids.h"
@@ -164,8 +165,9 @@ bool CollectSolution(Root* root) {
     if (expand) hooks.restoreViewAndSelection();
     ComputeObjPenaltyCost(root);
     RefreshCostBreakdownFromSolution();
-    // Pending: ShowSolveReport/TimeStampSolveReport (solve summary window), UpdateAllOpenQueries
-    // and VisitObjsOfAllQueries (query windows).
+    // Pending: ShowSolveReport/TimeStampSolveReport (solve summary window), VisitObjsOfAllQueries
+    // (query windows).
+    UpdateAllOpenQueries();
     // The period tabs mark the periods that now hold selected buckets.
     if (PeriodHooks().applyDisplayFilters) PeriodHooks().applyDisplayFilters();
     if (PeriodHooks().fillPeriodTabBar) PeriodHooks().fillPeriodTabBar();

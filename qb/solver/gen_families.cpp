@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/modelroot.h"
 #include "solver/gen_families_int.h"
 
 namespace genfam {
@@ -43,9 +44,11 @@ void StorageLinkRow(Node* node, AttachLink* s, AttachLink* unitLink, int32_t* ro
 }
 
 const char* SafetySeries(const GenContext* context) {
-    // The risk manager's safety-stock series is this root text.
-    if (!context || !context->root || !context->root->safetyStockSeries) return "";
-    return context->root->safetyStockSeries;
+    // The risk manager's series of the current model; another root's own text.
+    if (!context || !context->root) return "";
+    const char* series =
+        context->root == CurrentModelRoot() ? ModelSafetyStockSeries() : context->root->safetyStockSeries;
+    return series ? series : "";
 }
 
 std::vector<CoverTerm> CoverSumTerms(void* bucket, double cover) {

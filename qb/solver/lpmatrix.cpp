@@ -53,6 +53,7 @@ struct ArenaBlock {
 
 ArenaBlock* gArena = nullptr;
 bool gFailed = false;
+int64_t gNonzeros = 0;  // coefficients reachable from the column directory
 
 void* ArenaAlloc(int32_t words) {
     if (!gArena || gArena->used + words >= kArenaWords) {
@@ -232,7 +233,10 @@ int SetLPCoefficient(int32_t* row, int32_t* column, double value) {
     LPCoefficient** link = &c->first;
     while (*link && (*link)->row != rowNumber) link = &(*link)->next;
     if (value == 0.0) {
-        if (*link) *link = (*link)->next;
+        if (*link) {
+            *link = (*link)->next;
+            --gNonzeros;
+        }
         return 1;
     }
     if (*link) {
@@ -248,6 +252,7 @@ int SetLPCoefficient(int32_t* row, int32_t* column, double value) {
     k->row = rowNumber;
     k->next = c->first;
     c->first = k;
+    ++gNonzeros;
     return 1;
 }
 
@@ -256,6 +261,7 @@ int SetLPCoefficient(int32_t* row, int32_t* column, double value) {
 void DeleteLPColumn(int32_t* column) {
     const int32_t d = *column;
     if (d < 0 || d >= gColumns.count) return;
+    for (const LPCoefficient* k = gColumns.at(d)->first; k; k = k->next) --gNonzeros;
     gColumns.removeAt(d);
     *column = -1;
 }
@@ -268,6 +274,7 @@ void DeleteLPRow(int32_t* row) {
         while (*link) {
             if ((*link)->row == d) {
                 *link = (*link)->next;
+                --gNonzeros;
                 continue;
             }
             if ((*link)->row > d) (*link)->row -= 1;
@@ -283,12 +290,7 @@ void DeleteLPRow(int32_t* row) {
 int LPBuildColumnCount() { return gColumns.count; }
 int LPBuildRowCount() { return gRows.count; }
 
-int64_t LPBuildNonzeroCount() {
-    int64_t nz = 0;
-    for (int32_t j = 0; j < gColumns.count; ++j)
-        for (const LPCoefficient* k = gColumns.at(j)->first; k; k = k->next) ++nz;
-    return nz;
-}
+int64_t LPBuildNonzeroCount() { return gNonzeros; }
 
 bool LPBuildFailed() { return gFailed; }
 
@@ -301,6 +303,7 @@ void FreeLPBuildRecords() {
     gColumns.free();
     gRows.free();
     gFailed = false;
+    gNonzeros = 0;
 }
 
 // --- Loading ------------------------------------------------------------------------------------
@@ -319,18 +322,15 @@ void Clamp(double& value, const int32_t* field, const char* label, double limit)
 
 bool BeyondInfinity(double v) { return std::isnan(v) || std::fabs(v) > 1e20; }
 
-void ClampValuesTheSolverCannotTake() {
-    for (int32_t i = 0; i < gColumns.count; ++i) {
-        LPColumn* col = gColumns.at(i);
-        if (BeyondInfinity(col->cost)) Clamp(col->cost, col->field, "LP cost", 1e20);
-        if (std::isnan(col->lower) || col->lower >= 1e20)
-            Clamp(col->lower, col->field, "LP lower bound", LPClampMagnitude);
-        if (std::isnan(col->upper) || col->upper <= -1e20)
-            Clamp(col->upper, col->field, "LP upper bound", LPClampMagnitude);
-        if (col->lower > col->upper) col->lower = col->upper;
-        for (LPCoefficient* e = col->first; e; e = e->next)
-            if (BeyondInfinity(e->value)) Clamp(e->value, col->field, "LP coefficient", 1e20);
-    }
+// The column's values the solver cannot take (its coefficients are clamped as they are copied).
+void ClampColumnBounds(LPColumn* col) {
+    if (BeyondInfinity(col->cost)) Clamp(col->cost, col->field, "LP cost", 1e20);
+    if (std::isnan(col->lower) || col->lower >= 1e20) Clamp(col->lower, col->field, "LP lower bound", LPClampMagnitude);
+    if (std::isnan(col->upper) || col->upper <= -1e20) Clamp(col->upper, col->field, "LP upper bound", LPClampMagnitude);
+    if (col->lower > col->upper) col->lower = col->upper;
+}
+
+void ClampRowValues() {
     for (int32_t i = 0; i < gRows.count; ++i) {
         LPRow* row = gRows.at(i);
         const double r = row->rhs;
@@ -370,26 +370,30 @@ int LoadLPMatrix(LPSolver* solver) {
         FreeLPSolverBuffers(solver);
         result = -1;
     } else {
-        ClampValuesTheSolverCannotTake();
+        // One pass over the columns: values the solver cannot take are clamped (corrections are
+        // reported column by column, then the rows), and the column-wise arrays are filled.
         LPProblemData& d = GetLPProblemData();
         d.columnCount = c;
         d.rowCount = r;
         int32_t k = 0;
         for (int32_t i = 0; i < c; ++i) {
-            const LPColumn* col = gColumns.at(i);
+            LPColumn* col = gColumns.at(i);
+            ClampColumnBounds(col);
             const int32_t j = *col->field;
             d.obj[j] = col->cost;
             d.lb[j] = col->lower;
             d.ub[j] = col->upper;
             d.ctype[j] = col->type;
             d.matbeg[j] = k;
-            for (const LPCoefficient* e = col->first; e; e = e->next) {
+            for (LPCoefficient* e = col->first; e; e = e->next) {
+                if (BeyondInfinity(e->value)) Clamp(e->value, col->field, "LP coefficient", 1e20);
                 d.matind[k] = e->row;
                 d.matval[k] = e->value;
                 ++k;
             }
             d.matcnt[j] = k - d.matbeg[j];
         }
+        ClampRowValues();
         for (int32_t i = 0; i < r; ++i) {
             const LPRow* row = gRows.at(i);
             d.sense[*row->field] = row->sense;

@@ -104,9 +104,10 @@ double NodeUnitFactor(Node* node) {
 }
 
 const char* CurrentDemandSeries(const GenContext* context) {
-    // The risk manager reports the series kept in the root.
+    // The risk manager's series of the current model; another root's own text.
     Root* root = RootOf(context);
-    return root && root->demandSeries ? root->demandSeries : "";
+    const char* series = root == CurrentModelRoot() ? ModelDemandSeries() : root ? root->demandSeries : nullptr;
+    return series ? series : "";
 }
 
 // ---- Data corrections.

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "kernel/queries.h"
 #include "console/graphmode.h"
 #include "console/log.h"
 #include "kernel/checks.h"
@@ -72,7 +73,8 @@ void PerformAppropriateSolve() {
             LogPrintf("PerformAppropriateSolve: finished calling ResetLPSolver");
         }
         LogPrintf("Finished solve");
-        // Pending: ConvertModelCurrency(2) (model data editors), UpdateAllOpenQueries (queries).
+        // Pending: ConvertModelCurrency(2) (model data editors).
+        UpdateAllOpenQueries();
     }
     g_solving = false;
     SetEndSolvePhaseEnabled(false);

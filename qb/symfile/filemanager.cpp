@@ -19,6 +19,23 @@ namespace {
 // gzip files hold about this many bytes of text per compressed byte; good enough for a progress bar.
 constexpr int64_t kGzipSizeFactor = 26;
 constexpr unsigned kGzipBufferSize = 128 * 1024;
+// A save writes many short pieces (a tag, a value): they gather in a block of this size that reaches
+// the stream in one call.
+constexpr size_t kGatherBlock = 256 * 1024;
+
+// Adds the piece to the pending block, passing the block to write once the piece would overflow it;
+// a piece as large as a block goes to write on its own. False when write fails.
+template <class Write>
+bool Gather(std::string& pending, const char* data, size_t length, Write write) {
+    if (pending.size() + length > kGatherBlock) {
+        if (!pending.empty() && !write(pending.data(), pending.size())) return false;
+        pending.clear();
+        if (length >= kGatherBlock) return write(data, length);
+    }
+    if (pending.capacity() < kGatherBlock) pending.reserve(kGatherBlock);
+    pending.append(data, length);
+    return true;
+}
 
 PrologIdentityHook gPrologIdentityHook = nullptr;
 
@@ -295,12 +312,18 @@ void StandardSaveFileManager::open(const char* path) {
 
 void StandardSaveFileManager::close() {
     if (stream_ == nullptr) return;
+    if (!pending_.empty() && !failed_ && !discard_ && !writeBlock(pending_.data(), pending_.size())) failed_ = true;
+    pending_.clear();
     if (std::fclose(stream_) != 0) failed_ = true;
     stream_ = nullptr;
     finishTarget(!failed_ && !discard_);
 }
 
 bool StandardSaveFileManager::writeBytes(const char* data, size_t length) {
+    return Gather(pending_, data, length, [this](const char* d, size_t n) { return writeBlock(d, n); });
+}
+
+bool StandardSaveFileManager::writeBlock(const char* data, size_t length) {
     return std::fwrite(data, 1, length, stream_) == length;
 }
 
@@ -343,12 +366,18 @@ void GzipSaveFileManager::open(const char* path) {
 
 void GzipSaveFileManager::close() {
     if (stream_ == nullptr) return;
+    if (!pending_.empty() && !failed_ && !discard_ && !writeBlock(pending_.data(), pending_.size())) failed_ = true;
+    pending_.clear();
     if (gzclose(stream_) != Z_OK) failed_ = true;
     stream_ = nullptr;
     finishTarget(!failed_ && !discard_);
 }
 
 bool GzipSaveFileManager::writeBytes(const char* data, size_t length) {
+    return Gather(pending_, data, length, [this](const char* d, size_t n) { return writeBlock(d, n); });
+}
+
+bool GzipSaveFileManager::writeBlock(const char* data, size_t length) {
     // gzwrite takes an unsigned count; write very long texts in slices.
     while (length > 0) {
         unsigned slice = length > (1u << 30) ? (1u << 30) : static_cast<unsigned>(length);

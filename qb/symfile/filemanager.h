@@ -82,6 +82,9 @@ public:
     virtual int putc(int character) = 0;
     // Non-negative, or EOF on failure.
     virtual int puts(const char* text) = 0;
+    // Writes length bytes of text (no terminator needed). The count written, or a negative number on
+    // failure.
+    int write(const char* text, size_t length) { return writeText(text, length); }
     // Marks the end of a group of records; nothing to do for either stream.
     virtual void endGroup() {}
 
@@ -162,7 +165,9 @@ public:
 
 private:
     bool writeBytes(const char* data, size_t length) override;
+    bool writeBlock(const char* data, size_t length);
     std::FILE* stream_ = nullptr;
+    std::string pending_;  // short pieces gathered for one write
 };
 
 class GzipSaveFileManager final : public SaveFileManager {
@@ -179,7 +184,9 @@ public:
 
 private:
     bool writeBytes(const char* data, size_t length) override;
+    bool writeBlock(const char* data, size_t length);
     struct gzFile_s* stream_ = nullptr;
+    std::string pending_;  // short pieces gathered for one write
 };
 
 // True when the text after the name's last dot, in any case, is "gz" or "symgz" (.sym.gz, .SYMGZ,

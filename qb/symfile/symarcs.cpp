@@ -219,8 +219,7 @@ namespace {
 // " <tag> "name"" and the id pair of one end: "<fromId>"/"<toId>" only when the node has an id at all.
 void WriteEnd(SaveFileManager* manager, Node* node, const char* tag, const char* idTag) {
     if (node == nullptr) return;
-    if (const std::string name = Quotable(node->name); !name.empty())
-        SymPutTagValue(manager, tag, name.c_str(), true);
+    SymPutQuotedTagValue(manager, tag, node->name);
     if (node->integrationId != nullptr && *node->integrationId != 0) {
         const std::string id = Quotable(node->integrationId);
         SymPutTagValue(manager, idTag, id.empty() ? "undefined" : id.c_str(), true);
@@ -244,10 +243,9 @@ void SymSaveArc(SaveFileManager* manager, Arc* arc) {
         SymPuts("addarc", manager);
         EnsureArcCommodity(arc);
         Commodity* commodity = arc->commodity;
-        if (const std::string name = Quotable(commodity != nullptr ? commodity->name : nullptr); !name.empty())
-            SymPrintf(manager, " <commodity> \"%s\"", name.c_str());
+        SymPutQuotedTagValue(manager, "<commodity>", commodity != nullptr ? commodity->name : nullptr);
         const std::string commodityId = Quotable(commodity != nullptr ? commodity->commodityId : nullptr);
-        SymPrintf(manager, " <commodityId> \"%s\"", commodityId.empty() ? "undefined" : commodityId.c_str());
+        SymPutTagValue(manager, "<commodityId>", commodityId.empty() ? "undefined" : commodityId.c_str(), true);
         WriteEnd(manager, GetArcFromNode(arc), "<from>", "<fromId>");
         WriteEnd(manager, GetArcToNode(arc), "<to>", "<toId>");
         if (first) {

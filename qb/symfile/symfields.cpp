@@ -16,6 +16,7 @@
 #include "kernel/fields.h"
 #include "kernel/lpindex.h"
 #include "kernel/ls.h"
+#include "kernel/queries.h"
 #include "kernel/methods.h"
 #include "kernel/checks.h"
 #include "kernel/nodeclasses.h"
@@ -49,37 +50,17 @@ bool IsThreeState(FieldType t) {
     return t == FieldType::BooleanIgnore || t == FieldType::YesNoIgnore || t == FieldType::OnOffIgnore;
 }
 
-// The risk-cost-changed member of the bucket classes that keep one; -1 for the others.
-int32_t RiskCostChangedOffset(int32_t classId) {
-    switch (classId) {
-        case ClassSupplyBkt: return offsetof(SupplyBkt, riskCostChanged);
-        case ClassStorageBkt: return offsetof(StorageBkt, riskCostChanged);
-        case ClassStorageDemandBkt: return offsetof(StorageDemandBkt, base.riskCostChanged);
-        case ClassMachineBkt:
-        case ClassCrewBkt:
-        case ClassToolBkt: return offsetof(MachineBkt, riskCostChanged);
-        case ClassMachineDeltaBkt: return offsetof(MachineDeltaBkt, base.riskCostChanged);
-        case ClassMonitorBkt: return offsetof(MonitorBkt, riskCostChanged);
-        case ClassDemandBkt: return offsetof(DemandBkt, riskCostChanged);
-        case ClassControllerBkt: return offsetof(ControllerBkt, riskCostChanged);
-        case ClassArcBkt: return offsetof(ArcBkt, riskCostChanged);
-        case ClassStorageCoverBkt: return offsetof(StorageCoverBkt, riskCostChanged);
-        case ClassStorageCoverLocalBkt: return offsetof(StorageCoverLocalBkt, riskCostChanged);
-        default: return -1;
-    }
-}
-
 void WritePair(SaveFileManager* m, uint32_t tag, const char* value) { SymPutTagValue(m, SSTagNames[tag], value, false); }
 void WriteQuoted(SaveFileManager* m, uint32_t tag, const char* value) { SymPutTagValue(m, SSTagNames[tag], value, true); }
 
-// Double quotes become apostrophes in the object's own text; the trimmed copy is returned.
-std::string QuoteSafeTrimmed(char* text) {
-    for (char* p = text; *p != 0; ++p)
+// Double quotes become apostrophes in the object's own text; true when something is left after trimming.
+bool QuoteSafe(char* text) {
+    bool blankOnly = true;
+    for (char* p = text; *p != 0; ++p) {
         if (*p == '"') *p = '\'';
-    std::string copy = text;
-    std::vector<char> buffer(copy.begin(), copy.end());
-    buffer.push_back(0);
-    return TrimBlanks(buffer.data());
+        if (!(*p == ' ' || (*p >= '\t' && *p <= '\r'))) blankOnly = false;
+    }
+    return !blankOnly;
 }
 
 void WriteString(SaveFileManager* m, void* object, const FieldDesc& f, bool skipPeriodText) {
@@ -92,12 +73,11 @@ void WriteString(SaveFileManager* m, void* object, const FieldDesc& f, bool skip
         if (tag == Tag_commodityId || tag == Tag_integrationId) WriteQuoted(m, tag, "undefined");
         return;
     }
-    std::string value = QuoteSafeTrimmed(text);
-    if (idTag && value.empty()) {
-        WriteQuoted(m, tag, "undefined");
+    if (!QuoteSafe(text)) {
+        if (idTag) WriteQuoted(m, tag, "undefined");
         return;
     }
-    if (!value.empty()) WriteQuoted(m, tag, value.c_str());
+    SymPutQuotedTagValue(m, SSTagNames[tag], text);
 }
 
 int32_t ToInt32(double value) {
@@ -131,6 +111,26 @@ void ReplaceString(void* object, const FieldDesc& f, const char* value) {
 
 }  // namespace
 
+int32_t RiskCostChangedOffset(int32_t classId) {
+    switch (classId) {
+        case ClassSupplyBkt: return offsetof(SupplyBkt, riskCostChanged);
+        case ClassStorageBkt: return offsetof(StorageBkt, riskCostChanged);
+        case ClassStorageDemandBkt: return offsetof(StorageDemandBkt, base.riskCostChanged);
+        case ClassMachineBkt:
+        case ClassCrewBkt:
+        case ClassToolBkt: return offsetof(MachineBkt, riskCostChanged);
+        case ClassMachineDeltaBkt: return offsetof(MachineDeltaBkt, base.riskCostChanged);
+        case ClassMonitorBkt: return offsetof(MonitorBkt, riskCostChanged);
+        case ClassDemandBkt: return offsetof(DemandBkt, riskCostChanged);
+        case ClassControllerBkt: return offsetof(ControllerBkt, riskCostChanged);
+        case ClassArcBkt: return offsetof(ArcBkt, riskCostChanged);
+        case ClassStorageCoverBkt: return offsetof(StorageCoverBkt, riskCostChanged);
+        case ClassStorageCoverLocalBkt: return offsetof(StorageCoverLocalBkt, riskCostChanged);
+        default: return -1;
+    }
+}
+
+
 
 void SetSymRevenueSwitch(bool on) { g_revenueSwitch = on; }
 bool SymRevenueSwitch() { return g_revenueSwitch; }
@@ -146,6 +146,7 @@ void SymWriteFields(SaveFileManager* m, void* object, int first, int last, bool 
         const FieldDesc& f = table.rows[i];
         if (f.tag == 0 || f.tag == Tag_planId || f.tag >= static_cast<uint32_t>(SS_TAG_COUNT)) continue;
         if (IsRevenueTag(f.tag) && !g_revenueSwitch) continue;
+        if (f.tag == Tag_riskStrategy && ClassLacksRiskStrategy(classId)) continue;
         const auto type = f.type;
         if (IsTwoState(type)) {
             WritePair(m, f.tag, *reinterpret_cast<uint8_t*>(At(object, f.position)) != 0 ? "True" : "False");
@@ -170,8 +171,7 @@ void SymWriteFields(SaveFileManager* m, void* object, int first, int last, bool 
         } else if (type == FieldType::NestedString) {
             char* text = *reinterpret_cast<char**>(At(object, f.position));
             if (text == nullptr) continue;
-            std::string value = QuoteSafeTrimmed(text);
-            if (!value.empty()) WriteQuoted(m, f.tag, value.c_str());
+            if (QuoteSafe(text)) SymPutQuotedTagValue(m, SSTagNames[f.tag], text);
         }
     }
     const int32_t riskOffset = RiskCostChangedOffset(classId);
@@ -232,7 +232,8 @@ bool IsLabel(const FieldDesc& f, const char* label) { return f.label != nullptr 
 }  // namespace
 
 void ImportUnitStep(void* object, const FieldDesc& f, double factor) {
-    if (!IsImportingFile()) return;
+    // Records read under a field-list variant (find queries) are patterns, not model objects.
+    if (!IsImportingFile() || CurrentFieldTables() != StandardFieldTables()) return;
     auto* header = static_cast<LoadSave*>(object);
     FieldRef changed{object, &f};
     const bool unitField = IsLabel(f, "Unit of Measure") || IsLabel(f, "Storage Level UOM");
@@ -280,12 +281,15 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
     const FieldTable& table = ClassFieldTable(classId);
     last = std::min<int>(last, static_cast<int>(table.count));
     char value[kSymValueBufferSize];
+    // A class has many more fields than a line has tags: rule out the absent ones without a lookup.
+    SymLineTagFilter present;
+    SymBuildTagFilter(wordCount, words, &present);
     for (int i = std::max(first, 0); i < last; ++i) {
         const FieldDesc& f = table.rows[i];
         if (f.tag == 0) continue;
         const auto type = f.type;
         if (type == FieldType::None || type == FieldType::FuncString || type == FieldType::FuncDouble) continue;
-        if (GetTagValue(value, wordCount, words, f.tag) == nullptr) {
+        if (!SymTagMayBePresent(present, f.tag) || GetTagValue(value, wordCount, words, f.tag) == nullptr) {
             // An import validates the object's unit whether or not the line names one.
             if (type == FieldType::NestedString) ImportUnitStep(object, f, 1.0);
             continue;

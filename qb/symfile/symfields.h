@@ -52,3 +52,7 @@ void ImportUnitStep(void* object, const FieldDesc& field, double factor);
 // An "addarc" line's unit: stored as the unit list spells it; while importing, the arc's quantities
 // are converted from its old unit by GetObjUomFactor first.
 void SymImportArcUnit(Arc* arc, const char* unit);
+
+// Offset of the bucket's user-set flag of its risk adjusted cost (riskCostChanged); -1 for the bucket
+// classes without one (Stock keeps one per side outside the field table).
+int32_t RiskCostChangedOffset(int32_t classId);

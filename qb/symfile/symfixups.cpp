@@ -2,7 +2,9 @@
 // arc), currency rates rebased on the base currency, and the "Base Default Currency".
 #include "symfile/symfixups.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "console/graphmode.h"
 #include "kernel/classids.h"
@@ -11,6 +13,7 @@
 #include "kernel/fields.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
 #include "kernel/nodeclasses.h"
 #include "kernel/records.h"
 #include "kernel/risk.h"
@@ -70,14 +73,53 @@ double& DoubleAt(void* record, int32_t position) {
 template <size_t N>
 void NegateCosts(LoadSave* owner, Bucket* first, const RevenuePair (&pairs)[N], uint32_t periods) {
     const int32_t bucketClass = GetObjBucketClass(owner);
-    if (bucketClass < 0) return;
-    for (const RevenuePair& pair : pairs) {
-        const int32_t revenue = DoublePosition(bucketClass, pair.revenue);
-        const int32_t cost = DoublePosition(bucketClass, pair.cost);
+    if (bucketClass < 0 || bucketClass >= ClassCount) return;
+    // The positions per bucket class, looked up by label once (the standard tables do not change).
+    static int32_t positions[ClassCount][N][2];
+    static bool known[ClassCount];
+    static const RevenuePair* builtFor = nullptr;
+    if (builtFor != pairs) {
+        std::fill(std::begin(known), std::end(known), false);
+        builtFor = pairs;
+    }
+    if (!known[bucketClass]) {
+        for (size_t i = 0; i < N; ++i) {
+            positions[bucketClass][i][0] = DoublePosition(bucketClass, pairs[i].revenue);
+            positions[bucketClass][i][1] = DoublePosition(bucketClass, pairs[i].cost);
+        }
+        known[bucketClass] = true;
+    }
+    for (size_t i = 0; i < N; ++i) {
+        const int32_t revenue = positions[bucketClass][i][0];
+        const int32_t cost = positions[bucketClass][i][1];
         if (revenue < 0 || cost < 0) continue;
         uint32_t n = periods;
         for (Bucket* b = first; b != nullptr && n > 0; b = reinterpret_cast<Bucket*>(b->base.base.next), --n)
             DoubleAt(b, revenue) = NegateValue(DoubleAt(b, cost));
+    }
+}
+
+// Each side's risk adjusted cost of a Stock's buckets from that side's cost, with its own flag.
+void UpdateStockSideRiskCosts(Node* node, const char* strategy, uint32_t periods) {
+    uint32_t n = periods;
+    for (Bucket* b = node->firstBucket; b != nullptr && n > 0; b = reinterpret_cast<Bucket*>(b->base.base.next), --n) {
+        auto* s = reinterpret_cast<StockBkt*>(b);
+        s->supRiskCost = ApplyRiskStrategy(strategy, s->supCost, s->supRiskCost, s->supRiskCostChanged);
+        s->demRiskCost = ApplyRiskStrategy(strategy, s->demCost, s->demRiskCost, s->demRiskCostChanged);
+    }
+}
+
+// Each bucket's risk adjusted cost from its cost under the strategy, keeping its flag.
+void ApplyRiskToBuckets(LoadSave* owner, Bucket* first, const char* strategy, uint32_t periods) {
+    const int32_t bucketClass = GetObjBucketClass(owner);
+    const RiskFieldOffsets* offsets = bucketClass >= 0 ? RiskFieldsOfBucketClass(bucketClass) : nullptr;
+    if (offsets == nullptr) return;
+    uint32_t n = periods;
+    for (Bucket* b = first; b != nullptr && n > 0; b = reinterpret_cast<Bucket*>(b->base.base.next), --n) {
+        char* base = reinterpret_cast<char*>(b);
+        double& rac = *reinterpret_cast<double*>(base + offsets->riskCost);
+        rac = ApplyRiskStrategy(strategy, *reinterpret_cast<double*>(base + offsets->cost), rac,
+                                *reinterpret_cast<int32_t*>(base + offsets->flag));
     }
 }
 
@@ -102,7 +144,23 @@ int FixUpObject(void* context, void* object) {
     // Stock's two side risk adjusted costs live outside the field table; the kernel's recompute covers
     // the classes with one risk adjusted cost.
     UpdateRiskAdjustedCosts(node);
+    if (header->classId == ClassStock) UpdateStockSideRiskCosts(node, ResolveNodeRiskStrategy(node)->name, periods);
     return 0;
+}
+
+// The revenue-to-cost direction of the pairs: cost := -revenue.
+template <size_t N>
+void NegateRevenues(LoadSave* owner, Bucket* first, const RevenuePair (&pairs)[N], uint32_t periods) {
+    const int32_t bucketClass = GetObjBucketClass(owner);
+    if (bucketClass < 0) return;
+    for (const RevenuePair& pair : pairs) {
+        const int32_t revenue = DoublePosition(bucketClass, pair.revenue);
+        const int32_t cost = DoublePosition(bucketClass, pair.cost);
+        if (revenue < 0 || cost < 0) continue;
+        uint32_t n = periods;
+        for (Bucket* b = first; b != nullptr && n > 0; b = reinterpret_cast<Bucket*>(b->base.base.next), --n)
+            DoubleAt(b, cost) = NegateValue(DoubleAt(b, revenue));
+    }
 }
 
 bool SameCode(const char* a, const char* b) {
@@ -115,6 +173,38 @@ T* Next(T* item) {
 }
 
 }  // namespace
+
+int DeriveCostFromRevenue(void* context, void* object) {
+    auto* root = static_cast<Root*>(context);
+    auto* header = static_cast<LoadSave*>(object);
+    const uint32_t periods = root->periodCount;
+    if (header->classId == ClassArc) {
+        auto* arc = static_cast<Arc*>(object);
+        const RiskStrategy* strategy = ResolveArcRiskStrategy(arc);
+        if (strategy == nullptr) return 0;
+        NegateRevenues(header, arc->firstBucket, kPlainPairs, periods);
+        ApplyRiskToBuckets(header, arc->firstBucket, strategy->name, periods);
+        return 0;
+    }
+    if (!IsNodeClass(header->classId)) return 0;
+    auto* node = static_cast<Node*>(object);
+    const RiskStrategy* strategy = ResolveNodeRiskStrategy(node);
+    if (strategy == nullptr) return 0;
+    switch (header->classId) {
+    case ClassStock:
+        UpdateStockSideRiskCosts(node, strategy->name, periods);
+        break;
+    case ClassStorage: case ClassStorageDemand: case ClassStorageCover: case ClassStorageCoverLocal:
+        ApplyRiskToBuckets(header, node->firstBucket, strategy->name, periods);
+        break;
+    default:
+        if (HasPlainRevenue(header->classId)) {
+            NegateRevenues(header, node->firstBucket, kPlainPairs, periods);
+            ApplyRiskToBuckets(header, node->firstBucket, strategy->name, periods);
+        }
+    }
+    return 0;
+}
 
 void UpdateProfitFields() {
     Root* root = CurrentModelRoot();

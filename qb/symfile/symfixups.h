@@ -7,6 +7,11 @@
 // Currency := -Cost in Currency where the class has them, and the Risk Adjusted Cost from the cost
 // under the object's risk strategy. Objects whose strategy the model does not have are left alone.
 void UpdateProfitFields();
+// The other direction, a walker callback (context: the root): over the model's periods, Cost (and Cost
+// in Currency) := the negated Revenue of arcs and the revenue node classes, then each bucket's risk
+// adjusted cost by the object's strategy keeping its user-set flag (both sides of a Stock, from their
+// costs; the storage classes from Cost). An object whose strategy cannot be resolved is left alone.
+int DeriveCostFromRevenue(void* context, void* object);
 
 // Makes the base currency's rate 1.0 in every period (a zero rate counts as 1.0) and divides the other
 // currencies' rates by it.

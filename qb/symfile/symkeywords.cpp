@@ -8,6 +8,7 @@
 #include "symfile/symarcs.h"
 #include "symfile/symattach.h"
 #include "symfile/symcurrency.h"
+#include "symfile/symfindqueries.h"
 #include "symfile/symlayout.h"
 #include "symfile/symnodes.h"
 #include "symfile/symroot.h"
@@ -32,6 +33,7 @@ const SymCommand kSymCommands[] = {
     {"adduomtocommodity", SymAddUomToCommodity},
     {"deleteuomfromcommodity", SymDeleteUomFromCommodity},
     {"addbatchsequencescript", SymAddBatchSequenceScript},
+    {"addfindquery", SymAddFindQuery},
 };
 
 const SymArgCommand kSymArgCommands[] = {

@@ -9,6 +9,9 @@
 #include <string>
 
 #include "console/log.h"
+#include "kernel/lpindex.h"
+#include "kernel/ls.h"
+#include "kernel/records.h"
 #include "shell/messages.h"
 #include "symfile/messagebuf.h"
 #include "symfile/tagtable.h"
@@ -73,6 +76,18 @@ int FindPairEntry(const char* tag) {
     if (hi == g_line.pairs) return -1;
     --hi;
     return CompareTags(**hi, tag) == 0 ? static_cast<int>(hi - g_line.pairs) : -1;
+}
+
+// Hash of a tag text from its second character on, the part the lookups compare.
+uint64_t TagHash(const char* text) {
+    uint64_t h = 1469598103934665603ULL;
+    for (const char* p = text + 1; *p != 0; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 1099511628211ULL;
+    return h;
+}
+
+void SetFilterBit(SymLineTagFilter* filter, uint64_t hash) {
+    const unsigned bit = static_cast<unsigned>(hash >> 56);
+    filter->bits[bit >> 6] |= uint64_t{1} << (bit & 63);
 }
 
 void Mark(int position) {
@@ -146,6 +161,28 @@ char* GetTagValueByText(char* buffer, int wordCount, char** words, const char* t
     return buffer;
 }
 
+void SymBuildTagFilter(int wordCount, char** words, SymLineTagFilter* filter) {
+    *filter = SymLineTagFilter{};
+    // A paired line finds tags at the odd positions only; an unpaired one at any position from 1.
+    const int stride = IsPaired(wordCount) ? 2 : 1;
+    for (int k = 1; k < wordCount; k += stride) {
+        // An empty word equals no tag (tags are never empty).
+        if (words[k][0] != 0) SetFilterBit(filter, TagHash(words[k]));
+    }
+}
+
+bool SymTagMayBePresent(const SymLineTagFilter& filter, uint32_t tagId) {
+    static const auto hashes = [] {
+        static uint64_t table[SS_TAG_COUNT];
+        for (int i = 0; i < SS_TAG_COUNT; ++i) table[i] = SSTagNames[i][0] != 0 ? TagHash(SSTagNames[i]) : 0;
+        return table;
+    }();
+    if (tagId >= static_cast<uint32_t>(SS_TAG_COUNT)) return false;
+    if (SSTagNames[tagId][0] == 0) return true;  // compared whole: leave it to the lookup
+    const unsigned bit = static_cast<unsigned>(hashes[tagId] >> 56);
+    return (filter.bits[bit >> 6] >> (bit & 63) & 1) != 0;
+}
+
 char* GetTagValue(char* buffer, int wordCount, char** words, uint32_t tagId) {
     if (tagId >= static_cast<uint32_t>(SS_TAG_COUNT)) {
         buffer[0] = 0;
@@ -170,6 +207,87 @@ void RemoveTagPair(int* wordCount, char** words, uint32_t tagId) {
         return;
     }
     std::fprintf(stderr, "Couldn't remove data %s\n", tag);
+}
+
+namespace {
+const char* TagText(uint32_t tagId) { return tagId < static_cast<uint32_t>(SS_TAG_COUNT) ? SSTagNames[tagId] : ""; }
+
+bool IsTagWord(const char* word) {
+    const size_t n = std::strlen(word);
+    return n >= 2 && word[0] == '<' && word[n - 1] == '>';
+}
+
+bool TakeValue(char* buffer, char** words, int i) {
+    if (IsTagWord(words[i + 1])) {
+        buffer[0] = 0;
+    } else {
+        std::strncpy(buffer, words[i + 1], kSymTagValueBufferSize - 1);
+        buffer[kSymTagValueBufferSize - 1] = 0;
+    }
+    return true;
+}
+
+// Removes `remove` words from position i on (fewer at the end) and ends the list with a null word.
+void RemoveWords(int* wordCount, char** words, int i, int remove) {
+    if (i + remove > *wordCount) remove = *wordCount - i;
+    for (int k = i; k + remove < *wordCount; ++k) words[k] = words[k + remove];
+    *wordCount -= remove;
+    words[*wordCount] = nullptr;
+}
+}  // namespace
+
+bool FindTagValue(char* buffer, int wordCount, char** words, uint32_t tagId) {
+    buffer[0] = 0;
+    const char* tag = TagText(tagId);
+    for (int i = 0; i < wordCount - 1; ++i)
+        if (std::strcmp(words[i], tag) == 0) return TakeValue(buffer, words, i);
+    return false;
+}
+
+bool FindTagValueFromEnd(char* buffer, int wordCount, char** words, uint32_t tagId) {
+    buffer[0] = 0;
+    const char* tag = TagText(tagId);
+    for (int i = wordCount - 2; i >= 3; --i)
+        if (std::strcmp(words[i], tag) == 0) return TakeValue(buffer, words, i);
+    return false;
+}
+
+void RemoveTagAndValue(char*, int* wordCount, char** words, uint32_t tagId) {
+    const char* tag = TagText(tagId);
+    for (int i = 1; i < *wordCount; ++i) {
+        if (std::strcmp(words[i], tag) != 0) continue;
+        RemoveWords(wordCount, words, i, 2);
+        return;
+    }
+    std::fprintf(stderr, "Couldn't remove data %s\n", tag);
+}
+
+void RemoveTagWord(char*, int* wordCount, char** words, uint32_t tagId) {
+    const char* tag = TagText(tagId);
+    for (int i = 1; i < *wordCount; ++i) {
+        if (std::strcmp(words[i], tag) != 0) continue;
+        RemoveWords(wordCount, words, i, 1);
+        return;
+    }
+    std::fprintf(stderr, "Couldn't remove data %s\n", tag);
+}
+
+void SetBucketStatusFromArgs(void* object, int wordCount, char** words, char* buffer) {
+    if (object == nullptr || !ObjDerivesFrom(object, ClassBucket)) return;
+    auto* bucket = static_cast<Bucket*>(object);
+    const uint32_t entries = GetLPIndexTable(static_cast<LoadSave*>(object)->classId).count;
+    if (entries == 0) {
+        LSFreeString(bucket->name);
+        bucket->name = nullptr;
+        return;
+    }
+    if (!FindTagValue(buffer, wordCount, words, Tag_stat)) {
+        SymReportMissingTag(SSTagNames[Tag_stat]);
+        return;
+    }
+    std::string text(entries, '0');
+    for (uint32_t k = 0; k < entries && buffer[k] != 0; ++k) text[k] = buffer[k];
+    LSSetString(&bucket->name, text.c_str());
 }
 
 char* TrimSpaces(char* text) {

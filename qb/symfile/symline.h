@@ -34,6 +34,33 @@ int FindWordFromEnd(const char* word, int wordCount, char** words);
 // Removes the first word equal to the tag's text together with the word after it; the caller sorts
 // the pair index again.
 void RemoveTagPair(int* wordCount, char** words, uint32_t tagId);
+// A quick filter of the tags a line may carry, for readers that try many tags on one line: built from
+// the line's words as they are now; a tag it rules out is certainly absent (GetTagValue would return
+// null), one it admits is looked up as usual.
+struct SymLineTagFilter {
+    uint64_t bits[4] = {0, 0, 0, 0};
+};
+void SymBuildTagFilter(int wordCount, char** words, SymLineTagFilter* filter);
+bool SymTagMayBePresent(const SymLineTagFilter& filter, uint32_t tagId);
+
+// Tag arguments of the raw record loaders (separate from GetTagValue: other word ranges and messages).
+// Buffers are kSymTagValueBufferSize bytes; a value is cut to one less.
+inline constexpr int kSymTagValueBufferSize = 1024;
+// The first word from the first to the last-but-one equal to the tag: true with the next word (empty
+// when that word is itself a tag) in buffer; false with buffer empty when there is none.
+bool FindTagValue(char* buffer, int wordCount, char** words, uint32_t tagId);
+// The same searching from the last-but-one word back to the fourth (the last occurrence wins).
+bool FindTagValueFromEnd(char* buffer, int wordCount, char** words, uint32_t tagId);
+// Removes the first word equal to the tag (from the second word on) and the word after it (the tag
+// alone when it is the last word), lowers the count and ends the list with a null word; without the
+// tag only "Couldn't remove data %s" goes to the debug output.
+void RemoveTagAndValue(char* buffer, int* wordCount, char** words, uint32_t tagId);
+// The same removing the tag's word alone.
+void RemoveTagWord(char* buffer, int* wordCount, char** words, uint32_t tagId);
+// A bucket's status text from "<stat>": as many characters as its class has LP index entries, '0'
+// filled and overwritten from the value; a class without entries gets no text; a missing "<stat>" is
+// reported and leaves the text. Other objects are left alone.
+void SetBucketStatusFromArgs(void* object, int wordCount, char** words, char* buffer);
 // Leading ASCII white space skipped, trailing cut in place; null and "" come back unchanged.
 char* TrimSpaces(char* text);
 

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
-#include "console/skiplist.h"
 #include "kernel/classids.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
@@ -12,7 +15,19 @@
 
 namespace {
 
-SkipList* g_nodeIndex = nullptr;
+// The node index of a load: key text (the integration id, else the name) to node. Only exact
+// look-ups are made, so a hash table serves; the keys are copies, so an entry never depends on the
+// life of the node's own text.
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+using NodeIndexTable = std::unordered_map<std::string, Node*, KeyHash, std::equal_to<>>;
+
+NodeIndexTable& NodeIndex() {
+    static NodeIndexTable index;
+    return index;
+}
 
 bool Given(const char* text) { return text != nullptr && *text != 0; }
 
@@ -38,16 +53,15 @@ void InsertNodeIndex(Node* node) {
     if (node == nullptr) return;
     const char* key = NodeKey(node);
     if (key == nullptr) return;
-    if (g_nodeIndex == nullptr) g_nodeIndex = SkipListCreate();
-    SkipListRemove(g_nodeIndex, key);
-    SkipListInsert(g_nodeIndex, key, reinterpret_cast<intptr_t>(node));
+    NodeIndex()[key] = node;
 }
 
 void RemoveNodeIndex(Node* node) {
-    if (node == nullptr || g_nodeIndex == nullptr) return;
+    if (node == nullptr) return;
     const char* key = NodeKey(node);
     if (key == nullptr) return;
-    if (SkipListFind(g_nodeIndex, key) == reinterpret_cast<intptr_t>(node)) SkipListRemove(g_nodeIndex, key);
+    auto& index = NodeIndex();
+    if (auto at = index.find(std::string_view(key)); at != index.end() && at->second == node) index.erase(at);
 }
 
 int InsertNodeIndexCallback(void* /*context*/, void* node) {
@@ -56,8 +70,8 @@ int InsertNodeIndexCallback(void* /*context*/, void* node) {
 }
 
 void ClearNodeIndex() {
-    if (g_nodeIndex != nullptr) SkipListDestroy(g_nodeIndex);
-    g_nodeIndex = SkipListCreate();
+    // Swapped with an empty table: clear would keep the large bucket array of the last load.
+    NodeIndexTable().swap(NodeIndex());
 }
 
 void RebuildNodeIndex(Root* model) {
@@ -66,10 +80,11 @@ void RebuildNodeIndex(Root* model) {
 }
 
 Node* FindNodeByKey(const char* name, const char* identifier) {
-    if (g_nodeIndex == nullptr) return nullptr;
     const char* key = Given(identifier) ? identifier : name;
     if (key == nullptr) return nullptr;
-    return reinterpret_cast<Node*>(SkipListFind(g_nodeIndex, key));
+    const auto& index = NodeIndex();
+    const auto at = index.find(std::string_view(key));
+    return at != index.end() ? at->second : nullptr;
 }
 
 bool NodeMatches(const Node* node, const char* name, const char* identifier) {

@@ -439,18 +439,19 @@ void SymSaveNode(SaveFileManager* manager, Node* node) {
     bool first = true;
     for (Bucket* bucket = node->firstBucket; bucket != nullptr; bucket = NextBucket(bucket)) {
         SymPuts("addnode", manager);
-        if (className != nullptr) SymPrintf(manager, " <type> \"%s\"", className);
+        if (className != nullptr) SymPutTagValue(manager, "<type>", className, true);
         if (first) {
             WriteBucketStat(manager, node);
             SymWriteFields(manager, node, 0, SymFieldCount(node), false);
-            SymPrintf(manager, " <x> %d <y> %d", node->x, node->y);
+            char number[16];
+            SymPutTagValue(manager, "<x>", IntToText(number, node->x), false);
+            SymPutTagValue(manager, "<y>", IntToText(number, node->y), false);
         } else {
-            const std::string name = Quotable(node->name);
-            if (!name.empty()) SymPrintf(manager, " <name> \"%s\"", name.c_str());
+            SymPutQuotedTagValue(manager, "<name>", node->name);
             if (node->integrationId == nullptr || *node->integrationId == 0)
                 SymPuts(" <integrationId> \"undefined\"", manager);
-            else if (const std::string id = Quotable(node->integrationId); !id.empty())
-                SymPrintf(manager, " <integrationId> \"%s\"", id.c_str());
+            else
+                SymPutQuotedTagValue(manager, "<integrationId>", node->integrationId);
         }
         symrec::WriteBucketLineEnd(manager, bucket);
         first = false;

@@ -29,19 +29,16 @@ char* SymFormatNumberWithPrecision(char* buffer, double value, int precision) {
     if (value <= -1e20) return std::strcpy(buffer, "-infinity");
     if (value == 0 || std::isnan(value)) return std::strcpy(buffer, "0");
     const int p = std::clamp(precision, 8, 20);
-    // Correctly rounded fixed point; the magnitude is below 1e20, so 21 digits and p decimals fit.
-    char text[kSymNumberBufferSize];
-    auto result = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, p);
-    *result.ptr = 0;
+    // Correctly rounded fixed point straight into the buffer; the magnitude is below 1e20, so 21
+    // digits, the point and p decimals fit. p is at least 8, so there is always a point.
+    auto result = std::to_chars(buffer, buffer + kSymNumberBufferSize - 1, value, std::chars_format::fixed, p);
     char* end = result.ptr;
-    char* point = std::strchr(text, '.');
-    if (point != nullptr) {
-        while (end > point + 1 && end[-1] == '0') *--end = 0;
-        if (end == point + 1) *--end = 0;
-    }
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+    *end = 0;
     // A tiny negative number rounds to zero: write "0", not "-0".
-    if (std::strcmp(text, "-0") == 0) return std::strcpy(buffer, "0");
-    return std::strcpy(buffer, text);
+    if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') return std::strcpy(buffer, "0");
+    return buffer;
 }
 
 char* IntToText(char* buffer, int32_t value) {

@@ -1,6 +1,7 @@
 // The load and save prologue and epilogue with the console's null display: node, list and attach
 // orders, save flags, precisions, the default currencies and the cost update. Window work and the
 // services not built yet are listed in docs/ARCHITECTURE.md "Pending hooks".
+#include "kernel/queries.h"
 #include "symfile/symprolog.h"
 
 #include <cstddef>
@@ -243,7 +244,7 @@ void ResetModelTables() {
 
 void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     const bool reportMode = InReportMode();
-    // Pending: FreeAllQueries (the open data-editor queries).
+    FreeAllQueries(root);
     LogPrintf("LoadEpilog: %d values less than e-8 have been set to zero. \n", SymSmallValueCount());
     LogPrintf("LoadEpilog: finished loading \"%s\"\n", NameOrNull(name));
     // Pending for a model kind: RestoreBlockContext (views issue).
@@ -269,6 +270,7 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     // ranges.
     // The solver's side: its discard-basis flag and the flag that it holds a generated problem.
     for (SymLoadStep step : LoadEpilogSteps()) step();
+    UpdateAllOpenQueries();
     LogPrintf("LoadEpilog: call ended");
 }
 

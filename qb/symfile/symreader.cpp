@@ -149,8 +149,10 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     SymSetCurrentLine(lineNumber);
     bool stopped = false;
     while (manager->readLine()) {
-        std::memcpy(line, manager->line, sizeof line);
-        line[sizeof line - 1] = 0;
+        // The piece and its terminator only: the buffer is 4 KB and most lines are short.
+        const size_t length = std::min(std::strlen(manager->line), sizeof line - 1);
+        std::memcpy(line, manager->line, length);
+        line[length] = 0;
         bytesRead += static_cast<int64_t>(manager->lineLength());
         if (lineNumber == 1 && static_cast<unsigned char>(line[0]) == 0xEF &&
             static_cast<unsigned char>(line[1]) == 0xBB && static_cast<unsigned char>(line[2]) == 0xBF)

@@ -102,8 +102,7 @@ public:
 // progress step.
 inline void WriteBucketLineEnd(SaveFileManager* manager, void* bucket) {
     char** periodName = GetBucketPeriodName(bucket);
-    if (const std::string period = Quotable(periodName != nullptr ? *periodName : nullptr); !period.empty())
-        SymPrintf(manager, " <period> \"%s\"", period.c_str());
+    SymPutQuotedTagValue(manager, "<period>", periodName != nullptr ? *periodName : nullptr);
     WriteBucketStat(manager, bucket);
     SymWriteFields(manager, bucket, 0, SymFieldCount(bucket), false);
     SymPutc('\n', manager);

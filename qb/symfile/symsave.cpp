@@ -2,6 +2,7 @@
 // writer's one error exit. Records whose readers do not exist yet are not written, so a saved file
 // never holds a line the reader cannot read (docs/ARCHITECTURE.md "Pending hooks").
 #include "symfile/symsave.h"
+#include "symfile/symfindqueries.h"
 
 #include <chrono>
 #include <cstdio>
@@ -120,9 +121,14 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
         ForEachArc(root->topGraph, WriteArcCallback, manager);
     }
     SetSymBlockWriting(true);
+    // Pending (full save): views and map legends before the find queries.
+    if (!patternSave) {
+        LogPrintf("SymSave: write find queries");
+        SymWriteFindQueries(manager, root);
+    }
     // Pending (full save): the block lines of the expanded blocks, set members and CAM data, set
-    // information texts, views, map legends; (both saves) match and label records, extension lines,
-    // the node association table; (full save) find queries, scenarios and events, the KPI settings.
+    // information texts; (both saves) match and label records, extension lines, the node association
+    // table; (full save) scenarios and events, the KPI settings.
 }
 
 }  // namespace

@@ -42,11 +42,16 @@ void SymPutTagValue(SaveFileManager* manager, const char* tag, const char* value
         else SymPrintf(manager, " %s %s", tag, value);
         return;
     }
-    const size_t tagLength = std::strlen(tag), valueLength = std::strlen(value);
+    SymPutTagValueN(manager, tag, value, std::strlen(value), quoted);
+}
+
+void SymPutTagValueN(SaveFileManager* manager, const char* tag, const char* value, size_t valueLength, bool quoted) {
+    const size_t tagLength = std::strlen(tag);
     char line[1024];
     if (tagLength + valueLength + 6 > sizeof line) {
-        if (quoted) SymPrintf(manager, " %s \"%s\"", tag, value);
-        else SymPrintf(manager, " %s %s", tag, value);
+        const std::string text(value, valueLength);
+        if (quoted) SymPrintf(manager, " %s \"%s\"", tag, text.c_str());
+        else SymPrintf(manager, " %s %s", tag, text.c_str());
         return;
     }
     char* p = line;
@@ -58,8 +63,7 @@ void SymPutTagValue(SaveFileManager* manager, const char* tag, const char* value
     std::memcpy(p, value, valueLength);
     p += valueLength;
     if (quoted) *p++ = '"';
-    *p = 0;
-    if (manager->puts(line) < 0) throw SymWriteError();
+    if (manager->write(line, static_cast<size_t>(p - line)) < 0) throw SymWriteError();
 }
 
 void SymPutc(int character, SaveFileManager* manager) {
@@ -68,6 +72,24 @@ void SymPutc(int character, SaveFileManager* manager) {
 
 void SymPuts(const char* text, SaveFileManager* manager) {
     if (manager->puts(text) == -1) throw SymWriteError();
+}
+
+void SymPutQuotedTagValue(SaveFileManager* manager, const char* tag, const char* text) {
+    if (text == nullptr) return;
+    // Trimmed of blanks at both ends, double quotes written as apostrophes; the text is not changed.
+    auto blank = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (blank(static_cast<unsigned char>(*text))) ++text;
+    size_t n = std::strlen(text);
+    while (n > 0 && blank(static_cast<unsigned char>(text[n - 1]))) --n;
+    if (n == 0) return;
+    if (std::memchr(text, '"', n) == nullptr) {
+        SymPutTagValueN(manager, tag, text, n, true);
+        return;
+    }
+    std::string value(text, n);
+    for (char& c : value)
+        if (c == '"') c = '\'';
+    SymPutTagValueN(manager, tag, value.data(), value.size(), true);
 }
 
 void SymWriteTextLines(SaveFileManager* manager, const char* keyword, char* text) {

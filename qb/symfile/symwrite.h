@@ -2,6 +2,7 @@
 // written as "\c"-continued lines.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 
 class SaveFileManager;
@@ -18,6 +19,11 @@ void SymPrintf(SaveFileManager* manager, const char* format, ...) __attribute__(
 // " <tag> value" or, quoted, " <tag> \"value\"": the same text as SymPrintf would write, without the
 // formatting pass (the field writer's hot path).
 void SymPutTagValue(SaveFileManager* manager, const char* tag, const char* value, bool quoted);
+// The same for the first valueLength bytes of value.
+void SymPutTagValueN(SaveFileManager* manager, const char* tag, const char* value, size_t valueLength, bool quoted);
+// " <tag> \"text\"" with the text trimmed of blanks and its double quotes written as apostrophes;
+// nothing when that leaves it empty or the text is null (what a quoted field of a trimmed copy writes).
+void SymPutQuotedTagValue(SaveFileManager* manager, const char* tag, const char* text);
 void SymPutc(int character, SaveFileManager* manager);
 void SymPuts(const char* text, SaveFileManager* manager);
 

@@ -7,6 +7,7 @@
 #include <ClpCholeskyBase.hpp>
 #include <ClpFactorization.hpp>
 #include <ClpInterior.hpp>
+#include <ClpPackedMatrix.hpp>
 #include <ClpPresolve.hpp>
 #include <CbcEventHandler.hpp>
 #include <CbcHeuristic.hpp>
@@ -22,6 +23,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -684,25 +687,41 @@ int LpProblem::loadChecked(int numCols, int numRows, int objSense, const double*
   if (numCols > 0 && (!obj || !matbeg || !matcnt || !lb || !ub)) return err::BadArgument;
   if (numRows > 0 && (!rhs || !sense)) return err::BadArgument;
   std::vector<int> seen(numRows, -1);
-  std::vector<int> starts, rows;
-  std::vector<double> vals;
-  starts.reserve(numCols + 1);
+  // The column starts of a gap-free matrix (each column right after the one before, the usual
+  // case): the caller's index and value arrays then go to CLP as they are, without a packed copy.
+  std::vector<int> starts(static_cast<size_t>(numCols) + 1, 0);
+  bool gapFree = true;
+  long long total = 0;
   for (int j = 0; j < numCols; ++j) {
-    starts.push_back(static_cast<int>(rows.size()));
+    starts[j] = static_cast<int>(total);
     if (matcnt[j] < 0 || (matcnt[j] > 0 && (!matind || !matval))) return err::BadArgument;
     // Not a number, an infinite cost, or an infinite bound on the wrong side would abort CLP.
     if (!std::isfinite(obj[j]) || std::isnan(lb[j]) || std::isnan(ub[j])) return err::BadArgument;
     if (lb[j] >= kInfinity || ub[j] <= -kInfinity) return err::BadArgument;
+    if (matcnt[j] > 0 && matbeg[j] != total) gapFree = false;
     for (int k = matbeg[j]; k < matbeg[j] + matcnt[j]; ++k) {
       const int i = matind[k];
       if (i < 0 || i >= numRows || !std::isfinite(matval[k])) return err::BadArgument;
       if (seen[i] == j) return err::BadArgument;  // one entry per row and column
       seen[i] = j;
-      rows.push_back(i);
-      vals.push_back(matval[k]);
     }
+    total += matcnt[j];
+    if (total > INT_MAX) return err::BadArgument;
   }
-  starts.push_back(static_cast<int>(rows.size()));
+  starts[numCols] = static_cast<int>(total);
+  std::vector<int> rows;
+  std::vector<double> vals;
+  if (!gapFree) {
+    rows.reserve(static_cast<size_t>(total));
+    vals.reserve(static_cast<size_t>(total));
+    for (int j = 0; j < numCols; ++j)
+      for (int k = matbeg[j]; k < matbeg[j] + matcnt[j]; ++k) {
+        rows.push_back(matind[k]);
+        vals.push_back(matval[k]);
+      }
+  }
+  const int* packedRows = gapFree ? matind : rows.data();
+  const double* packedVals = gapFree ? matval : vals.data();
   std::vector<double> rlo(numRows), rup(numRows), cl(numCols), cu(numCols);
   for (int i = 0; i < numRows; ++i) {
     const char s = sense[i];
@@ -715,10 +734,16 @@ int LpProblem::loadChecked(int numCols, int numRows, int objSense, const double*
     cl[j] = toCoin(lb[j]);
     cu[j] = toCoin(ub[j]);
   }
-  CoinPackedMatrix m(true, numRows, numCols, static_cast<CoinBigIndex>(rows.size()), vals.data(),
-                     rows.data(), starts.data(), nullptr);
+  static_assert(sizeof(CoinBigIndex) == sizeof(int), "column starts are handed to CLP as they are");
+  // The bounds and objective go in with an empty matrix of the problem's shape; the packed matrix
+  // is then handed over whole (CLP would otherwise copy it once more).
+  auto packed = std::make_unique<CoinPackedMatrix>(true, numRows, numCols, static_cast<CoinBigIndex>(total),
+                                                   packedVals, packedRows, starts.data(), nullptr);
+  std::fill(starts.begin(), starts.end(), 0);
+  const CoinPackedMatrix shape(true, numRows, numCols, 0, nullptr, nullptr, starts.data(), nullptr);
   auto fresh = std::make_unique<ClpSimplex>();
-  fresh->loadProblem(m, cl.data(), cu.data(), obj, rlo.data(), rup.data());
+  fresh->loadProblem(shape, cl.data(), cu.data(), obj, rlo.data(), rup.data());
+  fresh->replaceMatrix(new ClpPackedMatrix(packed.release()), true);
   fresh->setOptimizationDirection(objSense);
   d_->clp = std::move(fresh);
   d_->attach();
@@ -1290,9 +1315,14 @@ int LpProblem::Impl::write(const std::string& path, const char* format) const {
   const ClpSimplex& c = *clp;
   const int n = c.numberColumns(), m = c.numberRows();
   std::vector<std::string> cn(n), rn(m);
-  // Appended, not operator+: GCC 12 warns falsely (-Wrestrict) on "x" + std::string.
-  for (int j = 0; j < n; ++j) (cn[j] = "x") += std::to_string(j + 1);
-  for (int i = 0; i < m; ++i) (rn[i] = "c") += std::to_string(i + 1);
+  // Built in a buffer: GCC 12 warns falsely (-Wrestrict) on appending std::string pieces here.
+  auto numbered = [](char prefix, int number) {
+    char text[16] = {prefix};
+    const auto end = std::to_chars(text + 1, text + sizeof text, number).ptr;
+    return std::string(text, end);
+  };
+  for (int j = 0; j < n; ++j) cn[j] = numbered('x', j + 1);
+  for (int i = 0; i < m; ++i) rn[i] = numbered('c', i + 1);
   std::vector<char> integrality(n, 0);
   for (int j = 0; j < n && !ctype.empty(); ++j)
     integrality[j] = (ctype[j] == 'I' || ctype[j] == 'B') ? 1 : 0;

@@ -314,6 +314,50 @@ TEST_F(FileManagerTest, WriteFailuresAreReported) {
     EXPECT_LT(closed.printf("x"), 0);
 }
 
+TEST_F(FileManagerTest, GatheredPiecesArriveWholeAndInOrder) {
+    // Short pieces of many sizes, a piece larger than the gathering block, pieces given by length
+    // and single characters, across several blocks: the file holds exactly what was written, in
+    // order, plain and gzip alike, and only once the manager commits.
+    std::string expected;
+    auto fill = [&expected](SaveFileManager& m) {
+        for (int i = 0; i < 60000; ++i) {
+            const std::string piece = " <t" + std::to_string(i % 97) + "> " + std::to_string(i);
+            ASSERT_GE(m.puts(piece.c_str()), 0);
+            expected += piece;
+            if (i % 7 == 0) {
+                ASSERT_EQ(m.putc('\n'), '\n');
+                expected += '\n';
+            }
+            if (i == 30000) {
+                const std::string large(700000, 'L');
+                ASSERT_GE(m.write(large.data(), large.size()), 0);
+                expected += large;
+            }
+        }
+        ASSERT_EQ(m.write("abcdef", 3), 3);
+        expected += "abc";
+    };
+    for (const char* name : {"gathered.sym", "gathered.sym.gz"}) {
+        expected.clear();
+        auto m = CreateSaveFileManager(Path(name).c_str());
+        ASSERT_TRUE(m->isOpen());
+        fill(*m);
+        EXPECT_FALSE(fs::exists(Path(name))) << name;
+        ASSERT_TRUE(m->commit()) << name;
+        EXPECT_EQ(m->isCompressed() ? Gunzip(Path(name)) : ReadBytes(Path(name)), expected) << name;
+    }
+}
+
+TEST_F(FileManagerTest, AFailureOfTheLastBlockFailsTheCommit) {
+    // Everything fits one gathering block, so the full device refuses it only when the manager
+    // closes: the commit must still report the failure.
+    auto full = CreateSaveFileManager("/dev/full");
+    ASSERT_TRUE(full->isOpen());
+    EXPECT_GE(full->puts("addnode <name> \"A\"\n"), 0);
+    EXPECT_FALSE(full->commit());
+    EXPECT_TRUE(full->failed());
+}
+
 TEST_F(FileManagerTest, TargetsThatCannotBeWritten) {
     fs::create_directory(dir_ / "folder.sym");
     errno = 0;

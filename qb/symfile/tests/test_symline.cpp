@@ -52,6 +52,38 @@ TEST(SymLine, RepeatedTagsAndOrderAreStable) {
     EXPECT_EQ(Value(line, "[a>"), "7");
 }
 
+TEST(SymLine, TagFilterNeverRulesOutATagTheLookupFinds) {
+    // For every tag of the table and lines of each shape, the filter may admit an absent tag but must
+    // admit every tag GetTagValue finds: paired lines (tags at odd positions only), unpaired lines
+    // (any position), a tag whose first character differs, empty words and a tag in last place.
+    const std::vector<std::vector<std::string>> lines = {
+        {"addnode", "<name>", "N", "<type>", "Supply", "<period>", "P1", "<max>", "5"},
+        {"addarc", "<from>", "A", "<to>", "B", "<from>", "C"},
+        {"addnode", "<name>", "<type>", "Demand", "<max>"},
+        {"addnode", "[name>", "N", "", "x", "<cost>", ""},
+        {"addnode", "Supply", "<name>", "<period>", "<cost>", "<period>", "P2"},
+        {"addroot"},
+    };
+    for (const auto& words : lines) {
+        Line line(words);
+        SymLineTagFilter filter;
+        SymBuildTagFilter(line.count(), line.data(), &filter);
+        int admitted = 0;
+        for (uint32_t tag = 0; tag < static_cast<uint32_t>(SS_TAG_COUNT); ++tag) {
+            char buffer[kSymValueBufferSize];
+            ClearReadMarks();
+            const bool found = GetTagValue(buffer, line.count(), line.data(), tag) != nullptr;
+            const bool admits = SymTagMayBePresent(filter, tag);
+            if (found) {
+                EXPECT_TRUE(admits) << words[0] << " " << SSTagNames[tag];
+            }
+            admitted += admits ? 1 : 0;
+        }
+        // A filter that admits everything would not save any lookups.
+        EXPECT_LT(admitted, SS_TAG_COUNT / 4) << words[0];
+    }
+}
+
 TEST(SymLine, IdLookupAndOldTagRenames) {
     Line line({"addnode", "<phasestodelay>", "2", "<actualPercent>", "40", "<maxPercent>", "9", "<name>", "N"});
     SortTagPairs(line.count(), line.data());

@@ -1,0 +1,858 @@
+// Query records without windows: cells and their column rules, the single-period builder, the
+// open-query list with lookups, refresh walks and teardown, and the attach-link validators.
+#include "kernel/queries.h"
+
+#include <cstring>
+#include <string>
+
+#include "console/graphmode.h"
+#include "console/log.h"
+#include "kernel/checks.h"
+#include "kernel/computed.h"
+#include "kernel/walkers.h"
+#include "kernel/create.h"
+#include "kernel/fields.h"
+#include "kernel/ls.h"
+#include "kernel/matchrecords.h"
+#include "kernel/methods.h"
+#include "kernel/modelroot.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/noderecords.h"
+#include "kernel/notify.h"
+#include "kernel/periods.h"
+#include "kernel/validate.h"
+
+namespace {
+
+bool g_editCallbacks = true;
+bool g_forceDefault = false;
+bool g_replaceInProgress = false;
+
+bool InSet(int32_t id, std::initializer_list<int32_t> set) {
+    for (int32_t c : set)
+        if (c == id) return true;
+    return false;
+}
+
+bool Shown(const FieldDesc* f) { return f != nullptr && !f->hidden && f->type != FieldType::None; }
+
+// The label as the column rules compare it: first line feed a blank, a trailing "?"/"=" suffix cut.
+std::string RuleLabel(const char* label) {
+    std::string s = label != nullptr ? label : "";
+    const size_t lf = s.find('\n');
+    if (lf != std::string::npos) s[lf] = ' ';
+    if (!s.empty() && (s.back() == '?' || s.back() == '=')) s.resize(s.size() >= 2 ? s.size() - 2 : 0);
+    return s;
+}
+
+struct Quad {
+    const char* cost;
+    const char* revenue;
+    const char* costCur;
+    const char* revenueCur;
+};
+constexpr Quad kPlain{"Cost", "Revenue", "Cost in Currency", "Revenue in Currency"};
+constexpr Quad kSupplySide{"Sup. Cost", "Sup. Revenue", "Sup. Cost in Currency", "Sup. Revenue in Currency"};
+constexpr Quad kDemandSide{"Dem. Cost", "Dem. Revenue", "Dem. Cost in Currency", "Dem. Revenue in Currency"};
+
+void FindQuad(QueryCell* cells, int32_t count, const Quad& q, FieldDesc* out[4]) {
+    out[0] = out[1] = out[2] = out[3] = nullptr;
+    int found = 0;
+    for (int32_t i = 0; i < count && found < 4; ++i) {
+        auto* f = const_cast<FieldDesc*>(cells[i].field);
+        const std::string label = RuleLabel(f->label);
+        const char* names[4] = {q.cost, q.revenue, q.costCur, q.revenueCur};
+        for (int k = 0; k < 4; ++k)
+            if (out[k] == nullptr && label == names[k]) {
+                out[k] = f;
+                ++found;
+            }
+    }
+}
+
+void PairRule(QueryCell* cells, int32_t count, const Quad& q) {
+    FieldDesc* f[4];
+    FindQuad(cells, count, q, f);
+    if ((Shown(f[0]) && Shown(f[1])) || (Shown(f[2]) && Shown(f[3]))) {
+        if (f[1]) f[1]->hidden = 1;
+        if (f[3]) f[3]->hidden = 1;
+    }
+}
+
+void HideFirstWithPrefix(QueryCell* cells, int32_t count, const char* prefix) {
+    const size_t n = std::strlen(prefix);
+    for (int32_t i = 0; i < count; ++i) {
+        const FieldDesc* f = cells[i].field;
+        if (f->label != nullptr && std::strncmp(f->label, prefix, n) == 0) {
+            const_cast<FieldDesc*>(f)->hidden = 1;
+            return;
+        }
+    }
+}
+
+LoadSave* OwnerOf(LoadSave* object, LoadSave** bucket) {
+    BucketList list{};
+    if (GetBucketList(object, &list)) {
+        *bucket = reinterpret_cast<LoadSave*>(*list.current);
+        return object;
+    }
+    if (ObjDerivesFrom(object, ClassBucket)) {
+        *bucket = object;
+        return reinterpret_cast<Bucket*>(object)->owner;
+    }
+    *bucket = nullptr;
+    return object;
+}
+
+void QueryDataUpdate(void* object, void* context, const ChangeEvent* event) {
+    auto refresh = QueryHooks().refreshCell;
+    if (refresh == nullptr) return;
+    int32_t count = 0;
+    QueryCell* cells = QueryCells(static_cast<LoadSave*>(context), &count);
+    for (int32_t i = 0; i < count; ++i) {
+        QueryCell& c = cells[i];
+        if (c.cellObject != object || c.suppressed || !Shown(c.field)) continue;
+        if (event->data != nullptr && c.field->position >= 0 &&
+            static_cast<char*>(c.cellObject) + c.field->position != event->data)
+            continue;
+        refresh(&c);
+    }
+}
+
+uint32_t RegisterFor(LoadSave* object, LoadSave* query) {
+    if (object == nullptr) return 0;
+    return RegisterChangeHandler(static_cast<uint32_t>(object->classId), QueryDataUpdate, query,
+                                 ChangeFieldChanged | ChangeObjDeleted, 1);
+}
+
+int32_t LinkCellCount(int32_t ownerClass, bool compact) {
+    if (ownerClass == ClassProcess) return compact ? 2 : 4;
+    if (ownerClass == ClassBlender || ownerClass == ClassSeparator) return compact ? 2 : 3;
+    return 0;
+}
+
+const char* const* LinkCellLabels(int32_t ownerClass, bool compact) {
+    static const char* const process[] = {"Commodity", "Output Commodity", "Quantity Rate", "Output Quantity Rate"};
+    static const char* const blender[] = {"Commodity", "Commodity Min Parts", "Commodity Max Parts"};
+    static const char* const separator[] = {"Output Commodity", "Output Commodity Min Parts",
+                                            "Output Commodity Max Parts"};
+    const char* const* all = ownerClass == ClassProcess ? process : ownerClass == ClassBlender ? blender : separator;
+    const int32_t skip = compact ? (ownerClass == ClassProcess ? 2 : 1) : 0;
+    return all + skip;
+}
+
+FieldDesc* NewCellField(const char* label, uint32_t access) {
+    auto* f = new FieldDesc{};
+    f->type = FieldType::String;
+    f->label = label;
+    f->access = access;
+    return f;
+}
+
+constexpr uint32_t kExtensionCellMark = 0x200;
+
+Root* RootNow() { return CurrentModelRoot(); }
+
+// The object of the first bucket cell of a single-period query, or null without a bucket part.
+LoadSave* FirstBucketCellObject(QuerySingle* q) {
+    for (int32_t i = 0; i < q->base.cellCount; ++i) {
+        const QueryCell& c = q->base.cells[i];
+        if (c.cellObject == q->base.queryObject) continue;
+        if (c.field == nullptr || (c.field->access & (kExtensionCellMark | kFieldMadeForCell)) != 0) return nullptr;
+        return static_cast<LoadSave*>(c.cellObject);
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* As(LoadSave* q) {
+    return reinterpret_cast<T*>(q);
+}
+LoadSave* NextOf(LoadSave* q) { return reinterpret_cast<Link*>(q)->next; }
+
+}  // namespace
+
+bool BucketHasCostFields(const LoadSave* object) {
+    if (object == nullptr) return false;
+    for (int32_t c : {ClassSupplyBkt, ClassMachineBkt, ClassDemandBkt, ClassStockBkt, ClassControllerBkt, ClassArcBkt,
+                      ClassMachineDeltaBkt, ClassMonitorBkt, ClassCrewBkt, ClassToolBkt})
+        if (ObjIsA(object, c)) return true;
+    return false;
+}
+
+bool ClassLacksCurrency(int32_t classId) {
+    return InSet(classId, {ClassWorking, ClassReplicator, ClassProcess, ClassBlender, ClassDelay, ClassLimiter,
+                           ClassBatch, ClassSeparator});
+}
+
+bool ClassLacksRiskStrategy(int32_t classId) {
+    return ClassLacksCurrency(classId) || classId == ClassStock || classId == ClassBlock;
+}
+
+void EnableQueryEditCallbacks(bool on) { g_editCallbacks = on; }
+void ForceDefaultQueryEditCallback(bool on) { g_forceDefault = on; }
+void SetReplaceInProgress(bool on) { g_replaceInProgress = on; }
+bool ReplaceInProgress() { return g_replaceInProgress; }
+
+QueryWindowHooks& QueryHooks() {
+    static QueryWindowHooks hooks;
+    return hooks;
+}
+
+bool DefaultQueryEditCallback(LoadSave*, QueryCell* cell, const double*) {
+    if (cell != nullptr && cell->cellObject != nullptr)
+        NotifyObjChanged(cell->cellObject, ChangeFieldChanged,
+                         ChangedFieldAddress(reinterpret_cast<FieldRef*>(cell)));
+    return true;
+}
+
+namespace {
+bool NodeFieldsCallback(LoadSave* object, QueryCell* cell, const double* factor) {
+    return ValidateNodeFields(object, reinterpret_cast<FieldRef*>(cell), factor) != 0;
+}
+bool ArcFieldsCallback(LoadSave* object, QueryCell* cell, const double* factor) {
+    return ValidateArcFields(object, reinterpret_cast<FieldRef*>(cell), factor) != 0;
+}
+
+QueryEditCallback CallbackOfOwner(const LoadSave* owner) {
+    if (owner == nullptr) return DefaultQueryEditCallback;
+    switch (owner->classId) {
+    case ClassArc: return ArcFieldsCallback;
+    case ClassPALink: return verifyPALink;
+    case ClassBlenderLink: return verifyBlALink;
+    case ClassSeparatorLink: return verifySepALink;
+    default: return IsNodeClass(owner->classId) ? NodeFieldsCallback : DefaultQueryEditCallback;
+    }
+}
+
+void MarkLinkNodeChanged(AttachLink* link) {
+    Node* node = link->node;
+    if (node == nullptr) return;
+    node->base.flags |= ObjFlagChanged;
+    if (node->currentBucket) node->currentBucket->base.flags |= ObjFlagChanged;
+}
+
+void AfterLinkCheck(QueryCell* cell) {
+    if (QueryHooks().displayExists && QueryHooks().displayExists()) {
+        Root* root = RootNow();
+        for (LoadSave* q = root ? reinterpret_cast<LoadSave*>(root->queryFirst) : nullptr; q; q = NextOf(q))
+            UpdateAllQueryData(q);
+    }
+    if (cell != nullptr) DefaultQueryEditCallback(nullptr, cell, nullptr);
+}
+
+bool EditedIs(const QueryCell* cell, const void* address) {
+    return cell != nullptr && cell->field != nullptr && cell->field->position >= 0 &&
+           static_cast<char*>(cell->cellObject) + cell->field->position == address;
+}
+
+// The whole-link step shared by the three validators.
+bool LinkItself(LoadSave* object, const double* factor) {
+    auto* link = reinterpret_cast<AttachLink*>(object);
+    MarkLinkNodeChanged(link);
+    if (factor != nullptr && *factor != 1.0 && LSHasMethod(LSTable(), object->classId, SlotScaleUom))
+        VirtScaleUom(object, -1, *factor);
+    return true;
+}
+
+// Blender and Separator parts checks; direction 1 input (Blender), 0 output (Separator).
+bool PartsCheck(LoadSave* object, QueryCell* cell, uint8_t direction) {
+    auto* bucket = reinterpret_cast<BlenderLinkBkt*>(object);
+    auto* link = reinterpret_cast<AttachLink*>(bucket->base.owner);
+    Node* node = link ? link->node : nullptr;
+    if (node == nullptr) return true;
+    const int32_t position = static_cast<int32_t>(GetBucketIndex(bucket));
+    int32_t k = 0;
+    Bucket* nodeBucket = node->firstBucket;
+    while (nodeBucket && k < position) {
+        nodeBucket = reinterpret_cast<Bucket*>(nodeBucket->base.base.next);
+        ++k;
+    }
+    bool result = true;
+    if (nodeBucket == nullptr) return true;
+    auto* parts = reinterpret_cast<BlenderBkt*>(nodeBucket);
+    double& total = parts->totalParts;
+    if (total < 1.0) { total = 1.0; result = false; }
+    if (total > 100000.0) { total = 100000.0; result = false; }
+    if (link->attach == nullptr || link->attach->direction != direction) return result;
+    double& mn = bucket->minParts;
+    double& mx = bucket->maxParts;
+    const bool editMin = EditedIs(cell, &mn);
+    const bool editMax = EditedIs(cell, &mx);
+    if (editMin) {
+        if (mn < 0) { mn = 0; result = false; }
+        if (mn > total) { mn = total; result = false; }
+    }
+    if (editMax) {
+        if (mx < 0) { mx = 0; result = false; }
+        if (mx > total) { mx = total; result = false; }
+    }
+    if (editMin && mx < mn) { mn = mx; result = false; }
+    if (editMax && mx < mn) { mx = mn; result = false; }
+    double sumMin = 0, sumMax = 0;
+    for (AttachLink* other = node->attachFirst; other; other = reinterpret_cast<AttachLink*>(other->base.next)) {
+        if (other == link || other->attach == nullptr || other->attach->direction != direction) continue;
+        auto* b = reinterpret_cast<BlenderLinkBkt*>(OwnerBucketAt(&other->base.base, position));
+        if (b == nullptr) continue;
+        sumMin += b->minParts;
+        sumMax += b->maxParts;
+    }
+    if (sumMin + mn > total) {
+        mn = total - sumMin < 0 ? 0 : total - sumMin;
+        result = false;
+    }
+    const uint8_t slack = node->base.base.base.classId == ClassBlender ? reinterpret_cast<Blender*>(node)->makeUpSlack
+                                                                        : reinterpret_cast<Separator*>(node)->allowWaste;
+    if (!slack && mx + sumMax < total && editMax) {
+        mx = total - sumMax;
+        result = false;
+    }
+    return result;
+}
+}  // namespace
+
+bool verifyPALink(LoadSave* object, QueryCell* cell, const double* factor) {
+    bool result = true;
+    if (object->classId == ClassPALink) {
+        result = LinkItself(object, factor);
+    } else if (object->classId == ClassPALinkBkt) {
+        auto* bucket = reinterpret_cast<PALinkBkt*>(object);
+        auto* link = reinterpret_cast<AttachLink*>(bucket->base.owner);
+        if (link != nullptr && link->attach != nullptr && EditedIs(cell, &bucket->quantityRate)) {
+            double& rate = bucket->quantityRate;
+            if (link->attach->direction == 0) {
+                if (rate < 0) { rate = -rate; result = false; }
+                if (rate > 1e20) { rate = 1.0; result = false; }
+            } else {
+                if (rate > 0) { rate = -rate; result = false; }
+                if (rate < -1e20) { rate = -1.0; result = false; }
+            }
+        }
+    } else {
+        LogPrintf("Unhandled enum values in verifyPALink()");
+    }
+    AfterLinkCheck(cell);
+    return result;
+}
+
+bool verifyBlALink(LoadSave* object, QueryCell* cell, const double* factor) {
+    bool result = true;
+    if (object->classId == ClassBlenderLink) result = LinkItself(object, factor);
+    else if (object->classId == ClassBlenderLinkBkt) result = PartsCheck(object, cell, 1);
+    else LogPrintf("Unhandled enum values in switch statement in verifyBlALink()");
+    AfterLinkCheck(cell);
+    return result;
+}
+
+bool verifySepALink(LoadSave* object, QueryCell* cell, const double* factor) {
+    bool result = true;
+    if (object->classId == ClassSeparatorLink) result = LinkItself(object, factor);
+    else if (object->classId == ClassSeparatorLinkBkt) result = PartsCheck(object, cell, 0);
+    else LogPrintf("Unhandled enum values in switch statement in verifySepALink()");
+    AfterLinkCheck(cell);
+    return result;
+}
+
+QueryEditCallback ChooseQueryEditCallback(LoadSave* object) {
+    if (g_forceDefault) return DefaultQueryEditCallback;
+    if (!g_editCallbacks) return nullptr;
+    if (object == nullptr) return DefaultQueryEditCallback;
+    if (ObjDerivesFrom(object, ClassBucket)) return CallbackOfOwner(reinterpret_cast<Bucket*>(object)->owner);
+    return CallbackOfOwner(object);
+}
+
+bool IsCellFieldMadeForCell(const QueryCell* cell) {
+    return cell != nullptr && cell->field != nullptr && (cell->field->access & kFieldMadeForCell) != 0;
+}
+
+void BuildQueryCells(QueryCell* cells, LoadSave* object, QueryEditCallback callback, FieldDesc* rows, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        cells[i] = QueryCell{};
+        cells[i].cellObject = object;
+        cells[i].field = &rows[i];
+        cells[i].editCallback = reinterpret_cast<void*>(callback);
+    }
+    if (object == nullptr || count == 0) return;
+    const int32_t classId = object->classId;
+    if (GraphModeManager::instance()->mode == kGraphModeReport) {
+        for (int32_t i = 0; i < count; ++i) rows[i].hidden = 0;
+    } else {
+        if (BucketHasCostFields(object)) {
+            if (ObjIsA(object, ClassStockBkt)) {
+                PairRule(cells, count, kSupplySide);
+                PairRule(cells, count, kDemandSide);
+            } else if (ObjIsA(object, ClassDemandBkt)) {
+                FieldDesc* f[4];
+                FindQuad(cells, count, kPlain, f);
+                if ((Shown(f[0]) && Shown(f[1])) || (Shown(f[2]) && Shown(f[3]))) {
+                    Root* root = RootNow();
+                    const bool profit = root != nullptr && root->showProfit;
+                    for (int k = 0; k < 4; ++k)
+                        if (f[k]) f[k]->hidden = static_cast<uint8_t>((k % 2 == 1) != profit);
+                }
+            } else {
+                PairRule(cells, count, kPlain);
+            }
+        }
+        if (ClassLacksCurrency(classId)) HideFirstWithPrefix(cells, count, "Currency");
+    }
+    if (ClassLacksRiskStrategy(classId)) HideFirstWithPrefix(cells, count, "Risk Strategy");
+}
+
+QueryCell* QueryCells(LoadSave* query, int32_t* count) {
+    if (query == nullptr || (query->classId != ClassQueryNatural && query->classId != ClassQuerySingle)) {
+        if (count) *count = 0;
+        return nullptr;
+    }
+    auto* q = As<QueryNatural>(query);
+    if (count) *count = q->cellCount;
+    return q->cells;
+}
+
+QueryNatural* CreateQueryNatural(LoadSave* object) {
+    if (object == nullptr) return nullptr;
+    auto* q = CreateObjectAs<QueryNatural>(ClassQueryNatural);
+    if (q == nullptr) return nullptr;
+    q->queryObject = object;
+    if (ObjDerivesFrom(object, ClassElement)) reinterpret_cast<Element*>(object)->flags |= ObjFlagShownInQuery;
+    const FieldTable& table = ClassFieldTable(object->classId);
+    q->cellCount = static_cast<int32_t>(table.count);
+    q->cells = static_cast<QueryCell*>(LSGetAllocators().blockAlloc(sizeof(QueryCell) * (table.count ? table.count : 1)));
+    BuildQueryCells(q->cells, object, ChooseQueryEditCallback(object), table.rows, q->cellCount);
+    q->handlerId = static_cast<int32_t>(RegisterFor(object, &q->base.base.base));
+    q->chartValue = 1e20;
+    return q;
+}
+
+QuerySingle* CreateQuerySingle(LoadSave* object, bool withExtensions, bool withLinkCells, bool compact) {
+    if (object == nullptr) return nullptr;
+    LoadSave* bucket = nullptr;
+    LoadSave* owner = OwnerOf(object, &bucket);
+    if (owner == nullptr) return nullptr;
+    auto* q = CreateObjectAs<QuerySingle>(ClassQuerySingle);
+    if (q == nullptr) return nullptr;
+    QueryNatural& n = q->base;
+    n.queryObject = owner;
+    if (ObjDerivesFrom(owner, ClassElement)) reinterpret_cast<Element*>(owner)->flags |= ObjFlagShownInQuery;
+    const bool template_ = owner->classId == ClassNode;
+    const FieldTable& ownerTable = ClassFieldTable(template_ ? ClassWorking : owner->classId);
+    if (template_) bucket = nullptr;
+    const FieldTable* bucketTable = bucket != nullptr ? &ClassFieldTable(bucket->classId) : nullptr;
+    const int32_t ownerCount = static_cast<int32_t>(ownerTable.count);
+    const int32_t bucketCount = bucketTable ? static_cast<int32_t>(bucketTable->count) : 0;
+    const int32_t linkCount = withLinkCells && !withExtensions ? LinkCellCount(owner->classId, compact) : 0;
+    n.cellCount = ownerCount + bucketCount + (withExtensions ? kQueryExtensionCells : 0) + linkCount;
+    const size_t bytes = sizeof(QueryCell) * static_cast<size_t>(n.cellCount ? n.cellCount : 1);
+    n.cells = static_cast<QueryCell*>(LSGetAllocators().blockAlloc(bytes));
+    std::memset(static_cast<void*>(n.cells), 0, bytes);
+    BuildQueryCells(n.cells, owner, ChooseQueryEditCallback(owner), ownerTable.rows, ownerCount);
+    n.handlerId = static_cast<int32_t>(RegisterFor(owner, &q->base.base.base.base));
+    if (bucketTable != nullptr) {
+        BuildQueryCells(n.cells + ownerCount, bucket, ChooseQueryEditCallback(bucket), bucketTable->rows, bucketCount);
+        q->bucketHandlerId = static_cast<int32_t>(RegisterFor(bucket, &q->base.base.base.base));
+    } else {
+        q->bucketHandlerId = -1;
+    }
+    QueryCell* extra = n.cells + ownerCount + bucketCount;
+    if (withExtensions) {
+        char** texts = GetOrCreateRecordExtensions(RootNow(), owner);
+        for (int i = 0; i < kQueryExtensionCells; ++i) {
+            extra[i].field = NewCellField(nullptr, FieldAccessCarried | kExtensionCellMark);
+            extra[i].cellObject = texts ? static_cast<void*>(&texts[i]) : nullptr;
+        }
+    } else if (linkCount > 0) {
+        const char* const* labels = LinkCellLabels(owner->classId, compact);
+        for (int32_t i = 0; i < linkCount; ++i) extra[i].field = NewCellField(labels[i], kFieldMadeForCell);
+    }
+    return q;
+}
+
+void FreeQueryExtensionCells(LoadSave* query) {
+    int32_t count = 0;
+    QueryCell* cells = QueryCells(query, &count);
+    for (int32_t i = 0; i < count; ++i) {
+        const FieldDesc* f = cells[i].field;
+        if (f != nullptr && (f->access & (kExtensionCellMark | kFieldMadeForCell)) != 0) {
+            delete f;
+            cells[i].field = nullptr;
+            cells[i].cellObject = nullptr;
+        }
+    }
+}
+
+void FreeMultiBuckets(LoadSave* query) {
+    if (query == nullptr) return;
+    switch (query->classId) {
+    case ClassQuerySingle: {
+        auto* q = As<QuerySingle>(query);
+        if (q->bucketHandlerId > 0) UnregisterChangeHandler(static_cast<uint32_t>(q->bucketHandlerId));
+        q->bucketHandlerId = 0;
+        [[fallthrough]];
+    }
+    case ClassQueryNatural: {
+        auto* q = As<QueryNatural>(query);
+        if (q->handlerId > 0) UnregisterChangeHandler(static_cast<uint32_t>(q->handlerId));
+        q->handlerId = 0;
+        break;
+    }
+    case ClassQueryTable:
+        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) FreeMultiBuckets(r);
+        break;
+    case ClassQueryMulti: case ClassQueryProcess:
+        FreeMultiBuckets(As<QueryMulti>(query)->baseQuery);
+        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) FreeMultiBuckets(r);
+        break;
+    case ClassQueryMultiPeriodMultiCommodity:
+        FreeMultiBuckets(As<QueryMultiPeriodMultiCommodity>(query)->baseQuery);
+        for (LoadSave* r = As<QueryMultiPeriodMultiCommodity>(query)->rowHead; r; r = NextOf(r)) FreeMultiBuckets(r);
+        break;
+    default:
+        LogPrintf("Unhandled enum values in switch statement in FreeMultiBuckets()");
+    }
+}
+
+namespace {
+void ClearQueryObjects(LoadSave* query) {
+    if (query == nullptr) return;
+    switch (query->classId) {
+    case ClassQueryNatural: case ClassQuerySingle:
+        FreeQueryExtensionCells(query);
+        As<QueryNatural>(query)->queryObject = nullptr;
+        break;
+    case ClassQueryTable:
+        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) ClearQueryObjects(r);
+        break;
+    case ClassQueryMulti: case ClassQueryProcess:
+        ClearQueryObjects(As<QueryMulti>(query)->baseQuery);
+        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) ClearQueryObjects(r);
+        break;
+    case ClassQueryMultiPeriodMultiCommodity: {
+        auto* q = As<QueryMultiPeriodMultiCommodity>(query);
+        ClearQueryObjects(q->baseQuery);
+        for (LoadSave* r = q->rowHead; r; r = NextOf(r)) ClearQueryObjects(r);
+        delete[] q->links;
+        q->links = nullptr;
+        break;
+    }
+    default:
+        LogPrintf("Unhandled enum values in switch statement in FreeQuery()");
+    }
+}
+}  // namespace
+
+void FreeQuery(LoadSave* query) {
+    if (query == nullptr || query->classId < 0) return;
+    FreeMultiBuckets(query);
+    ClearQueryObjects(query);
+    Root* root = RootNow();
+    if (root != nullptr) {
+        Link* l = reinterpret_cast<Link*>(query);
+        if (l->prev || l->next || reinterpret_cast<LoadSave*>(root->queryFirst) == query)
+            UnlinkLink(reinterpret_cast<LoadSave**>(&root->queryFirst), reinterpret_cast<LoadSave**>(&root->queryLast),
+                       query);
+    }
+    LSDeleteObj(LSTable(), query, nullptr);
+}
+
+void LinkOpenQuery(Root* root, Query* query) {
+    if (root == nullptr || query == nullptr) return;
+    PushFrontLink(reinterpret_cast<LoadSave**>(&root->queryFirst), reinterpret_cast<LoadSave**>(&root->queryLast),
+                  &query->base.base);
+}
+
+int32_t CountOpenQueries(Root* root) {
+    int32_t n = 0;
+    for (LoadSave* q = root ? reinterpret_cast<LoadSave*>(root->queryFirst) : nullptr; q; q = NextOf(q)) ++n;
+    return n;
+}
+
+LoadSave* GetQuery(LoadSave* query, LoadSave* object) {
+    if (query == nullptr || query->classId < 0 || object == nullptr) return nullptr;
+    if (ObjDerivesFrom(object, ClassElement) && !(reinterpret_cast<Element*>(object)->flags & ObjFlagShownInQuery))
+        return nullptr;
+    switch (query->classId) {
+    case ClassQuerySingle: {
+        auto* q = As<QuerySingle>(query);
+        if (q->base.queryObject == object) return query;
+        return FirstBucketCellObject(q) == object ? query : nullptr;
+    }
+    case ClassQueryTable:
+        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r))
+            if (LoadSave* found = GetQuery(r, object)) return found;
+        return nullptr;
+    case ClassQueryMulti: case ClassQueryProcess: {
+        auto* base = As<QueryNatural>(As<QueryMulti>(query)->baseQuery);
+        if (base && base->queryObject == object) return query;
+        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r))
+            if (LoadSave* found = GetQuery(r, object)) return found;
+        return nullptr;
+    }
+    case ClassQueryMultiPeriodMultiCommodity: {
+        auto* q = As<QueryMultiPeriodMultiCommodity>(query);
+        auto* base = As<QueryNatural>(q->baseQuery);
+        if (base && base->queryObject == object) return query;
+        for (LoadSave* r = q->rowHead; r; r = NextOf(r))
+            if (LoadSave* found = GetQuery(r, object)) return found;
+        return nullptr;
+    }
+    case ClassQueryNatural:
+        return nullptr;
+    default:
+        LogPrintf("Unhandled enum values in switch statement in GetQuery()");
+        return nullptr;
+    }
+}
+
+LoadSave* FindQueryOfObj(LoadSave* object) {
+    Root* root = RootNow();
+    if (root == nullptr || object == nullptr) return nullptr;
+    for (LoadSave* q = reinterpret_cast<LoadSave*>(root->queryFirst); q; q = NextOf(q))
+        if (LoadSave* found = GetQuery(q, object)) return found;
+    if (ObjDerivesFrom(object, ClassElement)) reinterpret_cast<Element*>(object)->flags &= ~ObjFlagShownInQuery;
+    return nullptr;
+}
+
+void VisitObjsOfQuery(LoadSave* query) {
+    if (query == nullptr) return;
+    auto mark = [](LoadSave* o) {
+        if (o && ObjDerivesFrom(o, ClassElement)) reinterpret_cast<Element*>(o)->flags |= ObjFlagShownInQuery;
+    };
+    switch (query->classId) {
+    case ClassQuerySingle: {
+        LoadSave* bucket = FirstBucketCellObject(As<QuerySingle>(query));
+        if (bucket != nullptr && ObjDerivesFrom(bucket, ClassElement)) {
+            mark(bucket);
+            break;
+        }
+        mark(As<QueryNatural>(query)->queryObject);
+        break;
+    }
+    case ClassQueryNatural:
+        mark(As<QueryNatural>(query)->queryObject);
+        break;
+    case ClassQueryTable:
+        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) VisitObjsOfQuery(r);
+        break;
+    case ClassQueryMulti: case ClassQueryProcess:
+        if (As<QueryMulti>(query)->barChart) {
+            if (QueryHooks().refreshBarChart && As<Query>(query)->window)
+                QueryHooks().refreshBarChart(As<Query>(query));
+            break;
+        }
+        VisitObjsOfQuery(As<QueryMulti>(query)->baseQuery);
+        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) VisitObjsOfQuery(r);
+        break;
+    case ClassQueryMultiPeriodMultiCommodity:
+        VisitObjsOfQuery(As<QueryMultiPeriodMultiCommodity>(query)->baseQuery);
+        for (LoadSave* r = As<QueryMultiPeriodMultiCommodity>(query)->rowHead; r; r = NextOf(r)) VisitObjsOfQuery(r);
+        break;
+    default:
+        LogPrintf("Unhandled enum values in switch statement in VisitObjsOfQuery()");
+    }
+}
+
+void VisitObjsOfAllQueries() {
+    if (g_replaceInProgress) return;
+    Root* root = RootNow();
+    for (LoadSave* q = root ? reinterpret_cast<LoadSave*>(root->queryFirst) : nullptr; q; q = NextOf(q))
+        VisitObjsOfQuery(q);
+}
+
+void CloseQuery(Query* query) {
+    if (query == nullptr) return;
+    if (query->window != nullptr && QueryHooks().closeWindow != nullptr) {
+        QueryHooks().closeWindow(query);
+        return;
+    }
+    FreeQuery(&query->base.base);
+}
+
+void DeleteQueryOfObj(LoadSave* object) {
+    Root* root = RootNow();
+    if (root == nullptr || object == nullptr) return;
+    if (LoadSave* record = GetObjMatchRecord(root, object)) {
+        while (LoadSave* q = FindQueryOfObj(record)) CloseQuery(As<Query>(q));
+    }
+    // Each round removes the query found (or a row of it); a query that cannot lose the object
+    // (a table showing it only as a row's bucket) ends the loop instead of repeating it.
+    LoadSave* last = nullptr;
+    while (LoadSave* q = FindQueryOfObj(object)) {
+        if (q == last) break;
+        last = q;
+        switch (q->classId) {
+        case ClassQuerySingle: case ClassQueryMulti: case ClassQueryProcess: case ClassQueryMultiPeriodMultiCommodity:
+            CloseQuery(As<Query>(q));
+            last = nullptr;
+            break;
+        case ClassQueryTable: {
+            auto* t = As<QueryTable>(q);
+            int32_t position = 0;
+            LoadSave* row = t->rowHead;
+            while (row && As<QueryNatural>(row)->queryObject != object) {
+                row = NextOf(row);
+                ++position;
+            }
+            if (row == nullptr) break;
+            if (t->rowCount > 1) {
+                QueryCell* first = As<QueryNatural>(row)->cells;
+                if (QueryHooks().removeGridRow && first) QueryHooks().removeGridRow(first, position);
+                UnlinkLink(&t->rowHead, &t->rowTail, row);
+                for (int32_t i = position; i + 1 < t->rowCount; ++i) t->rowCells[i] = t->rowCells[i + 1];
+                --t->rowCount;
+                FreeMultiBuckets(row);
+                As<QueryNatural>(row)->queryObject = nullptr;
+                LSDeleteObj(LSTable(), row, nullptr);
+            } else {
+                CloseQuery(&t->base);
+            }
+            last = nullptr;
+            break;
+        }
+        default:
+            LogPrintf("Unhandled enum values in switch statement in DeleteQueryOfObj()");
+            break;
+        }
+        for (LoadSave* open = reinterpret_cast<LoadSave*>(root->queryFirst); open; open = NextOf(open))
+            VisitObjsOfQuery(open);
+    }
+    if (ObjDerivesFrom(object, ClassElement) && FindQueryOfObj(object) == nullptr)
+        reinterpret_cast<Element*>(object)->flags &= ~ObjFlagShownInQuery;
+}
+
+void CloseAllQueries() {
+    const QueryWindowHooks& hooks = QueryHooks();
+    Root* root = RootNow();
+    if (root == nullptr) return;
+    if (hooks.closeAllEditMgtViews) hooks.closeAllEditMgtViews();
+    const bool hadQueries = root->queryFirst != nullptr;
+    while (root->queryFirst != nullptr) CloseQuery(root->queryFirst);
+    if (hadQueries && hooks.repaintDisplay && hooks.displayExists && hooks.displayExists()) hooks.repaintDisplay();
+}
+
+void FreeAllQueries(Root* root) {
+    if (root == nullptr) return;
+    while (root->queryFirst != nullptr) {
+        Query* q = root->queryFirst;
+        UnlinkLink(reinterpret_cast<LoadSave**>(&root->queryFirst), reinterpret_cast<LoadSave**>(&root->queryLast),
+                   &q->base.base);
+        FreeMultiBuckets(&q->base.base);
+        ClearQueryObjects(&q->base.base);
+        LSDeleteObj(LSTable(), q, nullptr);
+    }
+}
+
+void UpdateQueryFuncStrings(LoadSave* query) {
+    if (query == nullptr) return;
+    switch (query->classId) {
+    case ClassQueryNatural: case ClassQuerySingle: {
+        int32_t count = 0;
+        QueryCell* cells = QueryCells(query, &count);
+        for (int32_t i = 0; i < count; ++i) {
+            const FieldDesc* f = cells[i].field;
+            if (f && (f->type == FieldType::FuncString || f->type == FieldType::FuncDouble) && QueryHooks().refreshCell)
+                QueryHooks().refreshCell(&cells[i]);
+        }
+        break;
+    }
+    case ClassQueryTable:
+        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) UpdateQueryFuncStrings(r);
+        break;
+    case ClassQueryMulti: case ClassQueryProcess:
+        if (As<QueryMulti>(query)->barChart) break;
+        UpdateQueryFuncStrings(As<QueryMulti>(query)->baseQuery);
+        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) UpdateQueryFuncStrings(r);
+        break;
+    case ClassQueryMultiPeriodMultiCommodity:
+        UpdateQueryFuncStrings(As<QueryMultiPeriodMultiCommodity>(query)->baseQuery);
+        for (LoadSave* r = As<QueryMultiPeriodMultiCommodity>(query)->rowHead; r; r = NextOf(r))
+            UpdateQueryFuncStrings(r);
+        break;
+    default:
+        LogPrintf("Unhandled enum values in switch statement in UpdateQueryFuncStrings()");
+    }
+}
+
+void UpdateAllQueryFuncStrings() {
+    if (g_replaceInProgress) return;
+    Root* root = RootNow();
+    for (LoadSave* q = root ? reinterpret_cast<LoadSave*>(root->queryFirst) : nullptr; q; q = NextOf(q))
+        UpdateQueryFuncStrings(q);
+}
+
+void UpdateAllQueryData(LoadSave* query) {
+    if (query == nullptr) return;
+    switch (query->classId) {
+    case ClassQueryNatural: case ClassQuerySingle: {
+        int32_t count = 0;
+        QueryCell* cells = QueryCells(query, &count);
+        if (QueryHooks().refreshCell)
+            for (int32_t i = 0; i < count; ++i) QueryHooks().refreshCell(&cells[i]);
+        break;
+    }
+    case ClassQueryTable:
+        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) UpdateAllQueryData(r);
+        break;
+    case ClassQueryMulti: case ClassQueryProcess:
+        if (As<QueryMulti>(query)->barChart) {
+            if (QueryHooks().refreshBarChart) QueryHooks().refreshBarChart(As<Query>(query));
+            UpdateAllQueryData(As<QueryMulti>(query)->baseQuery);
+            break;
+        }
+        UpdateAllQueryData(As<QueryMulti>(query)->baseQuery);
+        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) UpdateAllQueryData(r);
+        break;
+    case ClassQueryMultiPeriodMultiCommodity:
+        UpdateAllQueryData(As<QueryMultiPeriodMultiCommodity>(query)->baseQuery);
+        for (LoadSave* r = As<QueryMultiPeriodMultiCommodity>(query)->rowHead; r; r = NextOf(r)) UpdateAllQueryData(r);
+        break;
+    default:
+        LogPrintf("Unhandled enum values in switch statement in UpdateAllQueryData()");
+    }
+}
+
+void UpdateAllOpenQueries() {
+    if (g_replaceInProgress) return;
+    Root* root = RootNow();
+    for (LoadSave* q = root ? reinterpret_cast<LoadSave*>(root->queryFirst) : nullptr; q; q = NextOf(q))
+        UpdateAllQueryData(q);
+}
+
+namespace {
+bool LabelStarts(const char* label, const char* prefix) {
+    return label != nullptr && std::strncmp(label, prefix, std::strlen(prefix)) == 0;
+}
+bool IsUserFieldPrefix(const char* label) {
+    return LabelStarts(label, "Category") || LabelStarts(label, "Field 1") || LabelStarts(label, "Field 2") ||
+           LabelStarts(label, "Field 3") || LabelStarts(label, "Field 4");
+}
+}  // namespace
+
+bool IsQueryCellHidden(const QueryCell* cell, bool allNodeTypes, bool userFields) {
+    const FieldDesc* f = cell->field;
+    if (f == nullptr || f->label == nullptr) return true;
+    if (IsCellFieldMadeForCell(cell)) return false;
+    const bool hidden = f->hidden || cell->suppressed || f->type == FieldType::None;
+    if (!allNodeTypes) {
+        if (hidden && userFields && IsUserFieldPrefix(f->label)) return false;
+        return hidden;
+    }
+    if (!hidden) {
+        return GraphModeManager::instance()->mode == kGraphModeFlow &&
+               (LabelStarts(f->label, "Commodity") || LabelStarts(f->label, "Unit of Measure"));
+    }
+    return !(LabelStarts(f->label, "Integration ID") || LabelStarts(f->label, "Commodity Id") ||
+             IsUserFieldPrefix(f->label));
+}
+
+bool IsUserFieldLabel(const QueryCell* cell, bool) {
+    if (IsCellFieldMadeForCell(cell)) return false;
+    const FieldDesc* f = cell->field;
+    if (f == nullptr || f->label == nullptr) return true;
+    if (cell->suppressed || f->type == FieldType::None) return true;
+    if (!f->hidden) return false;
+    const bool display = QueryHooks().displayExists && QueryHooks().displayExists();
+    if (!display && (LabelStarts(f->label, "Integration ID") || LabelStarts(f->label, "Category") ||
+                     LabelStarts(f->label, "Field ")))
+        return false;
+    return true;
+}

@@ -1,0 +1,780 @@
+// The find engine on a small fixture model: the search-mask conversion, numeric and text criteria,
+// quoted field references, keyword clauses in nested blocks, the drivers with "-Found" and the log,
+// criterion errors, attach-point finds, results, fix and unfix, find query records and their command-
+// file round trip, tag arguments, and deleting objects that carry records and open queries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/expr.h"
+#include "console/graphmode.h"
+#include "console/log.h"
+#include "kernel/create.h"
+#include "kernel/delete.h"
+#include "kernel/fields.h"
+#include "kernel/fieldvariants.h"
+#include "kernel/intmap.h"
+#include "kernel/lpindex.h"
+#include "kernel/ls.h"
+#include "kernel/matchrecords.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/notify.h"
+#include "kernel/periods.h"
+#include "kernel/queries.h"
+#include "kernel/sets.h"
+#include "kernel/subgraph.h"
+#include "kernel/walkers.h"
+#include "match/attachfind.h"
+#include "match/criteria.h"
+#include "match/findresults.h"
+#include "match/matchcontext.h"
+#include "match/results.h"
+#include "scenario/riskmanager.h"
+#include "symfile/filemanager.h"
+#include "symfile/symfindqueries.h"
+#include "symfile/symline.h"
+#include "symfile/symsave.h"
+#include "symfile/tagtable.h"
+#include "symfile/tests/symtest_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Fixture() { return std::string(TAV_TESTDATA_DIR) + "/match/findmodel.sym"; }
+
+template <typename T>
+T& At(void* object, int32_t position) {
+    return *reinterpret_cast<T*>(static_cast<char*>(object) + position);
+}
+
+Node* NodeNamed(Root* root, const char* name) {
+    for (Node* n = root->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+        if (n->name && std::strcmp(n->name, name) == 0) return n;
+    return nullptr;
+}
+
+// The current bucket of a record or object.
+LoadSave* CurrentBucket(LoadSave* object) {
+    BucketList list{};
+    return GetBucketList(object, &list) ? reinterpret_cast<LoadSave*>(*list.current) : nullptr;
+}
+
+// Sets a criterion of a match record by field label (the owner's fields, then its current bucket's).
+void SetCriterion(LoadSave* record, const char* label, const char* text) {
+    PushFieldList();
+    UseMatchFieldList();
+    const std::string wanted = std::string(label) + " ?";
+    const int32_t ownerClass = record->classId == ClassNode ? ClassWorking : record->classId;
+    bool done = false;
+    for (LoadSave* object : {record, CurrentBucket(record)}) {
+        if (object == nullptr || done) continue;
+        const FieldTable& t = ClassFieldTable(object == record ? ownerClass : object->classId);
+        for (uint32_t i = 0; i < t.count && !done; ++i) {
+            if (t.rows[i].label == nullptr || wanted != t.rows[i].label) continue;
+            LSSetString(&At<char*>(object, t.rows[i].position), text);
+            done = true;
+        }
+    }
+    PopFieldList();
+    ASSERT_TRUE(done) << label;
+}
+
+const char* CriterionOf(LoadSave* record, const char* label) {
+    PushFieldList();
+    UseMatchFieldList();
+    const std::string wanted = std::string(label) + " ?";
+    const char* found = nullptr;
+    for (LoadSave* object : {record, CurrentBucket(record)}) {
+        if (object == nullptr) continue;
+        const FieldTable& t = ClassFieldTable(object == record && record->classId == ClassNode ? ClassWorking
+                                                                                                : object->classId);
+        for (uint32_t i = 0; i < t.count; ++i)
+            if (t.rows[i].label && wanted == t.rows[i].label) found = At<char*>(object, t.rows[i].position);
+    }
+    PopFieldList();
+    return found;
+}
+
+std::string ReadText(const fs::path& path) { return symtest::ReadFileText(path); }
+
+class MatchTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        symtest::InitModelTables();
+        LPIndexTableInit(LPIndexDeclaration);
+        BuildFieldListVariants();
+        // As the engine start-up does: expressions read fields through the resolver.
+        SetExprFieldCallback(GetFieldValueByName);
+        RegisterStandardFunctions();
+        SetExprTokenizerFlag(1);
+        GraphModeManager::instance()->mode = kGraphModeFlow;
+    }
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tavmatch_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        CloseLogForTests();
+        InitLog((dir_ / "t.log").c_str());
+        root_ = NewRoot();
+        symtest::LoadModelFile(root_, Fixture());
+        context_ = GetMatchContext();
+        ResetMatchContext(context_);
+        resetChangeContext(GetChangeContext());
+    }
+    void TearDown() override {
+        for (FindQuery* q : queries_) FreeFindQuery(q);
+        for (MatchChange* m : changes_) DeleteMatchChange(&m);
+        ResetMatchContext(context_);
+        RiskManager::instance()->resetRunState();
+        QueryHooks() = QueryWindowHooks{};
+        ClearChangeHandlers();
+        SetCurrentModelRoot(nullptr);
+        symtest::DestroyModel(root_);
+        CloseLogForTests();
+        fs::remove_all(dir_);
+    }
+    // A current model of the periods A and B, as the fixture names them.
+    static Root* NewRoot() {
+        Root* root = CreateRootObject();
+        SetCurrentModelRoot(root);
+        LSSetString(&root->firstPeriod->name, "A");
+        auto* b = CreateObjectAs<Period>(ClassPeriod);
+        b->name = LSCopyString("B");
+        InsertPeriod(b, root->lastPeriod, false);
+        auto* noRisk = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
+        noRisk->name = LSCopyString("No Risk");
+        noRisk->riskMultiple = 1;
+        root->riskFirst = root->riskLast = noRisk;
+        return root;
+    }
+    std::string Log() { return ReadText(dir_ / "t.log"); }
+
+    // A find query about a class, owned by the test.
+    MatchChange* NewQuery(int32_t classId) {
+        MatchChange* m = CreateMatchChange("q", classId);
+        changes_.push_back(m);
+        return m;
+    }
+    int Find(MatchChange* m) {
+        FindQuery* q = CreateFindQuery(m->matchRecord);
+        queries_.push_back(q);
+        return ApplyMatchCB(context_, nullptr, q, false);
+    }
+    // "name:period" of every member of "-Found", sorted.
+    std::vector<std::string> Found() {
+        std::vector<std::string> out;
+        Set* set = FindSetByName(root_, kFoundSetName, LinkSet);
+        if (set == nullptr) return out;
+        ForEachSetMember(
+            root_->topGraph, set,
+            [](void* c, void* member) {
+                auto* b = static_cast<Bucket*>(member);
+                const char* name = b->owner->classId == ClassArc ? reinterpret_cast<Arc*>(b->owner)->name
+                                                                 : reinterpret_cast<Node*>(b->owner)->name;
+                Period* p = GetPeriodAt(GetBucketIndex(b));
+                static_cast<std::vector<std::string>*>(c)->push_back(std::string(name ? name : "") + ":" + p->name);
+                return 0;
+            },
+            &out);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<std::string> FoundOwners() {
+        std::set<std::string> names;
+        for (const std::string& s : Found()) names.insert(s.substr(0, s.rfind(':')));
+        return {names.begin(), names.end()};
+    }
+
+    fs::path dir_;
+    Root* root_ = nullptr;
+    MatchContext* context_ = nullptr;
+    std::vector<FindQuery*> queries_;
+    std::vector<MatchChange*> changes_;
+};
+
+TEST(SearchMask, ConvertsMasksToAnchoredPatterns) {
+    const struct {
+        const char* mask;
+        const char* pattern;
+    } rows[] = {
+        {nullptr, ".*"}, {"", ".*"},           {"*", "^.*$"},        {"A?c", "^A.c$"},    {"[!ab]*", "^[^ab].*$"},
+        {"a.b", "^a\\.b$"}, {"^dx", "\\^dx$"}, {"a(b)+", "^a\\(b\\)\\+$"}, {"x\\*", "^x\\*$"}, {"end$", "^end$"},
+        {"a!b", "^a\\^b$"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(SearchMaskToRegExp(r.mask), r.pattern) << (r.mask ? r.mask : "null");
+}
+
+TEST_F(MatchTest, NumericCriteriaOnIntegers) {
+    const struct {
+        const char* criterion;
+        double x;
+        bool match;
+    } rows[] = {
+        {"10", 10, true},        {"10", 11, false},        {"<=10", 10, true},       {"<=10", 11, false},
+        {"<=10", -5, true},      {"x<0 | x>100", -1, true}, {"x<0 | x>100", 50, false}, {"x<0 | x>100", 101, true},
+        {"> 5", 6, true},        {"= 3", 3, true},         {"   ", 10, false},        {"", 0, false},
+    };
+    for (const auto& r : rows) {
+        try {
+            EXPECT_EQ(EvaluateMatchExpression(context_, r.x, r.criterion, nullptr, false), r.match)
+                << r.criterion << " with " << r.x;
+        } catch (const FindAbort& a) {
+            ADD_FAILURE() << r.criterion << " stopped with " << a.code;
+        }
+    }
+}
+
+TEST_F(MatchTest, NameCriteriaSelectTheMatchingSupplies) {
+    const struct {
+        const char* criterion;
+        std::vector<std::string> owners;
+    } rows[] = {
+        {"Plant*", {"Plant", "Plant 1"}},
+        {"S1|S2", {"S1", "S2"}},
+        {"[!SB]*", {"Plant", "Plant 1"}},
+        {"|", {"Big Plant", "Plant", "Plant 1", "S1", "S2"}},
+        {"", {"Big Plant", "Plant", "Plant 1", "S1", "S2"}},
+        {"name=S*", {"S1", "S2"}},
+        {"Plant", {"Plant"}},
+        {"Nothing*", {}},
+    };
+    for (const auto& r : rows) {
+        MatchChange* m = NewQuery(ClassSupply);
+        SetCriterion(m->matchRecord, "Name", r.criterion);
+        EXPECT_EQ(Find(m), 0) << r.criterion;
+        EXPECT_EQ(FoundOwners(), r.owners) << r.criterion;
+    }
+}
+
+TEST_F(MatchTest, NameAndMaxFindHoldsExactlyTheMatchingPeriodRecords) {
+    MatchChange* m = NewQuery(ClassSupply);
+    SetCriterion(m->matchRecord, "Name", "S*");
+    SetCriterion(m->matchRecord, "Max", ">100");
+    ASSERT_EQ(Find(m), 0);
+    EXPECT_EQ(Found(), (std::vector<std::string>{"S1:A", "S2:A", "S2:B"}));
+    const std::string log = Log();
+    const size_t called = log.find("ApplyMatchCB called");
+    const size_t finished = log.find("AllplyMatchCB finished");
+    ASSERT_NE(called, std::string::npos);
+    ASSERT_NE(finished, std::string::npos);
+    EXPECT_LT(called, finished);
+    EXPECT_NE(log.find("3 results found."), std::string::npos);
+    // Each newly found record became a result row.
+    EXPECT_EQ(GetChangeContext()->changedNodes.size(), 3u);
+    // The visit marks are gone after the walk.
+    for (const char* name : {"S1", "S2"})
+        for (Bucket* b = NodeNamed(root_, name)->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
+            EXPECT_EQ(b->base.flags & ObjFlagSetTemp1, 0u);
+}
+
+TEST_F(MatchTest, SummaryOfOneFoundRecordHasNoPluralEnding) {
+    MatchChange* m = NewQuery(ClassSupply);
+    SetCriterion(m->matchRecord, "Name", "S1");
+    SetCriterion(m->matchRecord, "Max", ">100");
+    ASSERT_EQ(Find(m), 0);
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    WriteFindReplaceSummary(out, true);
+    std::fclose(out);
+    EXPECT_NE(std::string(text).find("Match results:    1 result found.\n"), std::string::npos) << text;
+    std::free(text);
+
+    SetCriterion(m->matchRecord, "Name", "Nothing");
+    ASSERT_EQ(Find(m), 0);
+    out = open_memstream(&text, &size);
+    WriteFindReplaceSummary(out, true);
+    std::fclose(out);
+    EXPECT_NE(std::string(text).find("No matching results"), std::string::npos) << text;
+    std::free(text);
+}
+
+TEST_F(MatchTest, CriterionErrorsStopTheFindWithoutResults) {
+    const struct {
+        const char* label;
+        const char* criterion;
+        int code;
+    } rows[] = {
+        {"Max", "x >", 1},                 // does not compile
+        {"Max", "NoSuchField > 3", 2},     // cannot be evaluated
+        {"Name", "'Max:#2..1'", 1},        // M below N
+        {"Name", "'Max:#1", 1},            // no closing quote
+        {"Name", "'Max:'", 1},             // no spec
+        {"Name", "'Max#1'", 1},            // no colon
+        {"Name", "'Max:#x'", 1},           // no number
+        {"Name", "'Max:#1.2'", 1},         // one dot
+        {"Name", "name=[", 1},             // a mask that is no pattern
+    };
+    for (const auto& r : rows) {
+        // A first find leaves a "-Found" that the failing one must replace by nothing.
+        MatchChange* all = NewQuery(ClassSupply);
+        ASSERT_EQ(Find(all), 0);
+        ASSERT_FALSE(Found().empty());
+        CloseLogForTests();
+        fs::remove(dir_ / "t.log");
+        InitLog((dir_ / "t.log").c_str());
+        MatchChange* m = NewQuery(ClassSupply);
+        SetCriterion(m->matchRecord, r.label, r.criterion);
+        EXPECT_EQ(Find(m), r.code) << r.criterion;
+        EXPECT_EQ(FindSetByName(root_, kFoundSetName, AnySetKind), nullptr) << r.criterion;
+        EXPECT_NE(Log().find("No matching results"), std::string::npos) << r.criterion;
+        EXPECT_NE(Log().find("ReportExprError: "), std::string::npos) << r.criterion;
+    }
+}
+
+TEST_F(MatchTest, QuotedFieldReferencesExpandOverPeriods) {
+    Node* s1 = NodeNamed(root_, "S1");
+    const FieldTable& t = ClassFieldTable(ClassSupplyBkt);
+    const int32_t period = FindFieldByLabel(ClassSupplyBkt, "Period");
+    ASSERT_GE(period, 0);
+    QueryCell cell{s1->firstBucket, &t.rows[period], 0, 0, nullptr, nullptr};
+    const struct {
+        const char* text;
+        const char* expanded;
+    } rows[] = {
+        {"'Period:#1..2'", "A|B"},
+        {"'Period:#2'", "B"},
+        {"'Period:#1,#2'", "A|B"},
+        {"'Period:#1..*'", "A|B"},
+        {"x'Period:#2'y", "xBy"},
+        {"'Max:#1..2'", "150.000000|50.000000"},
+        {"'Nothing:#1'", ""},
+    };
+    for (const auto& r : rows) {
+        std::string text = r.text;
+        EXPECT_TRUE(ExpandQuotedFieldRefs(context_, text, &cell, false));
+        EXPECT_EQ(text, r.expanded) << r.text;
+    }
+    // A Period criterion made of a reference finds the records of that period only.
+    MatchChange* m = NewQuery(ClassSupply);
+    SetCriterion(m->matchRecord, "Period", "'Period:#2'");
+    ASSERT_EQ(Find(m), 0);
+    for (const std::string& s : Found()) EXPECT_EQ(s.substr(s.size() - 2), ":B") << s;
+    EXPECT_EQ(Found().size(), 5u);
+}
+
+TEST_F(MatchTest, ScenarioPeriodRangeDecidesWithoutChangingTheQuery) {
+    MatchChange* m = NewQuery(ClassSupply);
+    SetCriterion(m->matchRecord, "Name", "S1");
+    SetCriterion(m->matchRecord, "Period", "'Period:#2'");
+    RiskManager* risk = RiskManager::instance();
+    risk->setCurrentScenario("Run");
+    risk->queryPeriodRange = "'Period:#1..1'";
+    ASSERT_EQ(Find(m), 0);
+    EXPECT_EQ(Found(), (std::vector<std::string>{"S1:A"}));
+    EXPECT_STREQ(CriterionOf(m->matchRecord, "Period"), "'Period:#2'");
+    risk->setCurrentScenario("");
+    EXPECT_FALSE(risk->scenarioRunning);
+    ASSERT_EQ(Find(m), 0);
+    EXPECT_EQ(Found(), (std::vector<std::string>{"S1:B"}));
+}
+
+TEST_F(MatchTest, KeywordClausesInNestedBlocks) {
+    // S1 inside Inner inside Outer; S2 stays at the top.
+    Set* inner = CreateSet(root_, "innerSet", StructuralSet, 0);
+    AddToSet(inner, &NodeNamed(root_, "S1")->base.base.base);
+    Block* innerBlock = GdBlockNodes(nullptr, root_->topGraph, "Inner", inner, 1);
+    ASSERT_NE(innerBlock, nullptr);
+    Set* outer = CreateSet(root_, "outerSet", StructuralSet, 0);
+    AddToSet(outer, &innerBlock->base.base.base.base);
+    ASSERT_NE(GdBlockNodes(nullptr, root_->topGraph, "Outer", outer, 1), nullptr);
+    const struct {
+        const char* criterion;
+        std::vector<std::string> owners;
+    } rows[] = {
+        {"blockname:1=Inner", {"S1"}},
+        {"blockname:2=Outer", {"S1"}},
+        {"blockname:3=*", {}},
+        {"blockname:0=S*", {"S1", "S2"}},
+        {"location=Outer", {"S1"}},
+        {"location=S2|Plant", {"Plant", "S2"}},
+        {"commodityfamily=Metal", {"S1"}},
+        {"uom:=x", {}},
+        {"NAME=Big*", {"Big Plant"}},
+    };
+    for (const auto& r : rows) {
+        MatchChange* m = NewQuery(ClassSupply);
+        SetCriterion(m->matchRecord, "Name", r.criterion);
+        EXPECT_EQ(Find(m), 0) << r.criterion;
+        EXPECT_EQ(FoundOwners(), r.owners) << r.criterion;
+    }
+}
+
+TEST_F(MatchTest, ClassFiltersOfFinds) {
+    // Every node type, never an arc.
+    MatchChange* nodes = NewQuery(ClassNode);
+    ASSERT_EQ(Find(nodes), 0);
+    EXPECT_EQ(FoundOwners(), (std::vector<std::string>{"Big Plant", "D1", "Lonely", "Plant", "Plant 1", "Proc", "S1", "S2"}));
+    // Arcs only, by name keyword.
+    MatchChange* arcs = NewQuery(ClassArc);
+    SetCriterion(arcs->matchRecord, "Name", "name=feed");
+    ASSERT_EQ(Find(arcs), 0);
+    EXPECT_EQ(Found(), (std::vector<std::string>{"feed:A", "feed:B"}));
+    // An all-node-types find on the generic Category.
+    MatchChange* category = NewQuery(ClassNode);
+    SetCriterion(category->matchRecord, "Category", "Plant");
+    ASSERT_EQ(Find(category), 0);
+    EXPECT_EQ(FoundOwners(), (std::vector<std::string>{"S2"}));
+}
+
+TEST_F(MatchTest, CurrentPeriodFindTakesTheCurrentPeriodOnly) {
+    MatchChange* m = NewQuery(ClassSupply);
+    SetCriterion(m->matchRecord, "Name", "S*");
+    FindQuery* q = CreateFindQuery(m->matchRecord);
+    queries_.push_back(q);
+    ASSERT_EQ(ApplyMatchCurrentPeriodCB(context_, nullptr, q, false), 0);
+    const std::string current = root_->currentPeriod->name;
+    EXPECT_EQ(Found(), (std::vector<std::string>{"S1:" + current, "S2:" + current}));
+}
+
+TEST_F(MatchTest, AttachPointFindCollectsTheQualifyingLinks) {
+    MatchChange* m = NewQuery(ClassProcess);
+    FindQuery* q = CreateFindQuery(m->matchRecord);
+    queries_.push_back(q);
+    SetMatchContextText(&context_->inputMask, "Steel");
+    SetMatchContextText(&context_->inputValue, "-2");
+    context_->attachNodeClass = ClassProcess;
+    ASSERT_EQ(ApplyMatchCB(context_, nullptr, q, true), 0);
+    // Proc has a qualifying output (Bolt); Lonely has none.
+    EXPECT_EQ(FoundOwners(), (std::vector<std::string>{"Proc"}));
+    ChangeContext* changes = GetChangeContext();
+    ASSERT_EQ(changes->changedAttachLinks.size(), 4u);  // both links in both periods
+    EXPECT_EQ(changes->changedNodes.size(), 2u);
+    EXPECT_EQ(context_->processLinkRecords.size(), 4u);
+    EXPECT_EQ(MatchAttachPointCount(context_), 4);
+    const auto& names = changes->lists[kChangeNodeName];
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Proc"), 6);
+
+    // An input value that no link has: nothing qualifies.
+    FreeMatchQueryData(context_);
+    resetChangeContext(changes);
+    SetMatchContextText(&context_->inputValue, "3");
+    context_->attachNodeClass = ClassProcess;
+    ASSERT_EQ(ApplyMatchCB(context_, nullptr, q, true), 0);
+    EXPECT_TRUE(Found().empty());
+    EXPECT_TRUE(changes->changedAttachLinks.empty());
+}
+
+TEST_F(MatchTest, FixAndUnfixSetsOfRecords) {
+    Set* set = CreateSet(root_, "MySet", LinkSet, 0);
+    AddToSet(set, &NodeNamed(root_, "S1")->base.base.base);
+    static int changes = 0;
+    changes = 0;
+    RegisterChangeHandlerEx(ClassSupplyBkt, [](void*, void*, const ChangeEvent*) { ++changes; }, nullptr,
+                            ChangeFieldChanged, 0, 0, 0);
+    FixObjects(reinterpret_cast<intptr_t>(set));
+    for (Bucket* b = NodeNamed(root_, "S1")->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
+        EXPECT_EQ(reinterpret_cast<SupplyBkt*>(b)->fix, 1);
+    EXPECT_EQ(reinterpret_cast<SupplyBkt*>(NodeNamed(root_, "S2")->firstBucket)->fix, 0);
+    EXPECT_EQ(changes, 2);
+    // Fixing fixed records announces nothing.
+    FixObjects(reinterpret_cast<intptr_t>(set));
+    EXPECT_EQ(changes, 2);
+    // The built-in find of fixed records.
+    FindFixedObjects(context_);
+    EXPECT_EQ(Found(), (std::vector<std::string>{"S1:A", "S1:B"}));
+    UnfixAll();
+    for (Bucket* b = NodeNamed(root_, "S1")->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
+        EXPECT_EQ(reinterpret_cast<SupplyBkt*>(b)->fix, 0);
+    EXPECT_EQ(changes, 4);
+    FindFixedObjects(context_);
+    EXPECT_EQ(FindSetByName(root_, kFoundSetName, AnySetKind), nullptr);
+    // Without a set: the message, no change.
+    SetFixForScope(kFixScopeChosenSet, 1);
+    EXPECT_NE(Log().find("No Set is selected. Please select a Set in the Set Dialog."), std::string::npos);
+    EXPECT_EQ(changes, 4);
+}
+
+TEST_F(MatchTest, InfiniteCostFindAndExport) {
+    reinterpret_cast<SupplyBkt*>(NodeNamed(root_, "S2")->firstBucket)->cost = 1e20;
+    reinterpret_cast<SupplyBkt*>(NodeNamed(root_, "S1")->firstBucket)->underCost = 1e20;  // PosDouble: never
+    FindInfiniteObjects(context_);
+    EXPECT_EQ(Found(), (std::vector<std::string>{"S2:A"}));
+    // Right after a built-in find there is no find query: the export is refused and writes nothing.
+    const fs::path out = dir_ / "export.txt";
+    EXPECT_EQ(PrintFindResults(context_, out.c_str()), 1);
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(MatchTest, ExportWritesTheSelectedFields) {
+    MatchChange* m = NewQuery(ClassSupply);
+    SetCriterion(m->matchRecord, "Name", "S*");
+    SetCriterion(m->matchRecord, "Max", ">100");
+    FindQuery* q = CreateFindQuery(m->matchRecord);
+    queries_.push_back(q);
+    ASSERT_EQ(ApplyMatchCB(context_, nullptr, q, false), 0);
+    // The field selection: Name and Max.
+    PushFieldList();
+    UseSelectFieldList();
+    LoadSave* select = CreateMatchChangeRecord(ClassSupply);
+    q->selectRecord = select;
+    q->selectQuery = CreateQuerySingle(select, false, false, false);
+    int32_t count = 0;
+    QueryCell* cells = QueryCells(&q->selectQuery->base.base.base.base, &count);
+    for (int32_t i = 0; i < count; ++i) {
+        const char* label = cells[i].field->label;
+        if (label && (std::strncmp(label, "Name", 4) == 0 || std::strncmp(label, "Max", 3) == 0) &&
+            cells[i].field->type == FieldType::YesNo)
+            At<uint8_t>(cells[i].cellObject, cells[i].field->position) = 1;
+    }
+    PopFieldList();
+    const fs::path out = dir_ / "export.txt";
+    EXPECT_EQ(PrintFindResults(context_, out.c_str()), 0);
+    EXPECT_EQ(ReadText(out), "\"S1\"\t150.000000\n\"S2\"\t200.000000\n\"S2\"\t200.000000\n");
+    // A file that cannot be opened.
+    EXPECT_EQ(PrintFindResults(context_, (dir_ / "no" / "such.txt").c_str()), 1);
+    EXPECT_NE(Log().find("Print cancelled."), std::string::npos);
+    FreeQuery(&q->selectQuery->base.base.base.base);
+    q->selectQuery = nullptr;
+    DeleteMatchChangeRecord(select, FieldListSelect);
+}
+
+TEST_F(MatchTest, FindQueryNamesAndRecords) {
+    MatchChange* list = nullptr;
+    char* name = MakeUniqueFindQueryName(list);
+    EXPECT_STREQ(name, "New Find Query");
+    delete[] name;
+    MatchChange* a = CreateMatchChange("New Find Query", ClassSupply);
+    MatchChange* b = CreateMatchChange("New Find Query (3)", ClassSupply);
+    MatchChange* c = CreateMatchChange("new find query (2)", ClassSupply);
+    a->base.next = &b->base.base;
+    b->base.next = &c->base.base;
+    name = MakeUniqueFindQueryName(a);
+    EXPECT_STREQ(name, "New Find Query (2)");
+    delete[] name;
+    a->base.next = b->base.next = nullptr;
+    // A fresh record matches everything: Ignore booleans, empty texts.
+    PushFieldList();
+    UseMatchFieldList();
+    const FieldTable& t = ClassFieldTable(ClassSupplyBkt);
+    LoadSave* bucket = CurrentBucket(a->matchRecord);
+    for (uint32_t i = 0; i < t.count; ++i) {
+        if (t.rows[i].position < 0) continue;
+        if (t.rows[i].type == FieldType::YesNoIgnore || t.rows[i].type == FieldType::BooleanIgnore) {
+            EXPECT_EQ(At<uint8_t>(bucket, t.rows[i].position), 2) << t.rows[i].label;
+        }
+        if (t.rows[i].type == FieldType::String) {
+            EXPECT_EQ(At<char*>(bucket, t.rows[i].position), nullptr) << t.rows[i].label;
+        }
+    }
+    PopFieldList();
+    // Copies own their texts.
+    SetCriterion(a->matchRecord, "Max", ">1");
+    MatchChange* copy = CopyMatchChange(a);
+    SetCriterion(copy->matchRecord, "Max", "<1");
+    EXPECT_STREQ(CriterionOf(a->matchRecord, "Max"), ">1");
+    EXPECT_STREQ(CriterionOf(copy->matchRecord, "Max"), "<1");
+    // A query about every node has Working records.
+    MatchChange* all = CreateMatchChange("all", ClassNode);
+    SetCriterion(all->matchRecord, "Field 1", "x");
+    EXPECT_EQ(all->matchRecord->classId, ClassNode);
+    for (MatchChange* q : {a, b, c, copy, all}) DeleteMatchChange(&q);
+}
+
+TEST_F(MatchTest, FindQueriesRoundTripThroughTheCommandFile) {
+    MatchChange* m = CreateMatchChange("Big supplies", ClassSupply);
+    SetCriterion(m->matchRecord, "Name", "S*");
+    SetCriterion(m->matchRecord, "Max", ">100");
+    MatchChange* all = CreateMatchChange("Everything", ClassNode);
+    SetCriterion(all->matchRecord, "Category", "Plant");
+    for (MatchChange* q : {m, all})
+        PushBackLink(reinterpret_cast<LoadSave**>(&root_->matchFirst), reinterpret_cast<LoadSave**>(&root_->matchLast),
+                     &q->base.base);
+    const fs::path path = dir_ / "queries.sym";
+    {
+        auto manager = CreateSaveFileManager(path.c_str());
+        SymWriteFindQueries(manager.get(), root_);
+        ASSERT_TRUE(manager->commit());
+    }
+    const std::string text = ReadText(path);
+    EXPECT_NE(text.find("addfindquery <findQueryName> \"Big supplies\" <type> \"Supply\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<type> \"Node\""), std::string::npos) << text;
+
+    Root* other = NewRoot();
+    symtest::LoadModelFile(other, Fixture());
+    symtest::LoadModelFile(other, path.string());
+    MatchChange* first = other->matchFirst;
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->name, "Big supplies");
+    EXPECT_EQ(first->objectClass, ClassSupply);
+    EXPECT_STREQ(CriterionOf(first->matchRecord, "Name"), "S*");
+    EXPECT_STREQ(CriterionOf(first->matchRecord, "Max"), ">100");
+    auto* second = reinterpret_cast<MatchChange*>(first->base.next);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->objectClass, ClassNode);
+    EXPECT_STREQ(CriterionOf(second->matchRecord, "Category"), "Plant");
+    SetCurrentModelRoot(nullptr);
+    symtest::DestroyModel(other);
+    SetCurrentModelRoot(root_);
+
+    // A "<type>" naming no class stops the reading.
+    const fs::path bad = dir_ / "bad.sym";
+    std::FILE* f = std::fopen(bad.c_str(), "w");
+    std::fputs("addfindquery <findQueryName> \"q\" <type> \"Nonsense\"\naddcommodity <name> \"Late\"\n", f);
+    std::fclose(f);
+    auto manager = CreateLoadFileManager(bad.c_str());
+    SymLoadFile(root_, bad.c_str(), manager.get());
+    EXPECT_NE(std::string(SymLastLoadSummary()).find("Unknown object type in query."), std::string::npos)
+        << SymLastLoadSummary();
+    EXPECT_FALSE(SymLastLoadComplete());
+    EXPECT_EQ(root_->matchFirst, m);  // nothing read from the bad file
+}
+
+TEST_F(MatchTest, ExpressionValuesReadOtherFieldsThroughTheResolver) {
+    const fs::path path = dir_ / "twice.sym";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("addnode <type> \"Supply\" <name> \"Twice\" <min> 3 <max> Min*2\n", f);
+    std::fclose(f);
+    symtest::LoadModelFile(root_, path.string());
+    Node* twice = NodeNamed(root_, "Twice");
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(reinterpret_cast<SupplyBkt*>(twice->currentBucket)->max, 6);
+    // The resolver by label, by tag, with absolute period references, and an arc bucket's own arc.
+    Node* s1 = NodeNamed(root_, "S1");
+    FieldRef ref{s1->firstBucket, nullptr};
+    double v = 0;
+    EXPECT_EQ(GetFieldValueByName(&v, "Max", &ref), 1);
+    EXPECT_EQ(v, 150);
+    EXPECT_EQ(GetFieldValueByName(&v, "Max:#2", &ref), 1);
+    EXPECT_EQ(v, 50);
+    EXPECT_EQ(GetFieldValueByName(&v, "max", &ref), 1);
+    EXPECT_EQ(GetFieldValueByName(&v, "Period:#2", &ref), 0);
+    EXPECT_STREQ(ResolvedFieldText(), "B");
+    EXPECT_EQ(GetFieldValueByName(&v, "Nothing", &ref), 0);
+    EXPECT_STREQ(ResolvedFieldText(), "");
+}
+
+TEST_F(MatchTest, DeletingANodeTakesItsRecordsAndQueries) {
+    Node* s1 = NodeNamed(root_, "S1");
+    LoadSave* match = GetOrCreateObjMatchRecord(root_, s1);
+    LoadSave* label = GetOrCreateObjLabelRecord(root_, s1);
+    LoadSave* output = GetOrCreateObjOutputRecord(root_, s1);
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ(GetOrCreateObjMatchRecord(root_, s1), match);
+    SetCriterion(match, "Name", "S*");
+    char** ext = GetOrCreateRecordExtensions(root_, match);
+    ext[0] = LSCopyString("ov(x)");
+    ASSERT_EQ(GetRecordExtensions(root_, match), ext);
+    // Open queries over the node, its arc and its match record.
+    LinkOpenQuery(root_, &CreateQuerySingle(&s1->base.base.base, false, false, false)->base.base);
+    LinkOpenQuery(root_, &CreateQuerySingle(&s1->outFirst->base.base.base, false, false, false)->base.base);
+    PushFieldList();
+    UseMatchFieldList();
+    LinkOpenQuery(root_, &CreateQuerySingle(match, false, false, false)->base.base);
+    PopFieldList();
+    LinkOpenQuery(root_, &CreateQuerySingle(&NodeNamed(root_, "S2")->base.base.base, false, false, false)->base.base);
+    EXPECT_EQ(CountOpenQueries(root_), 4);
+    const uint32_t key = static_cast<uint32_t>(s1->base.base.base.serial);
+    int32_t slot = 0;
+    DeleteNode(root_->topGraph, s1);
+    EXPECT_EQ(CountOpenQueries(root_), 1);  // S2's stays
+    EXPECT_FALSE(IntMapFind(root_->recordExtensionMaps[0], key, &slot));
+    EXPECT_FALSE(IntMapFind(root_->recordExtensionMaps[1], key, &slot));
+    EXPECT_FALSE(IntMapFind(root_->outputRecordMap, key, &slot));
+    (void)label;
+    (void)output;
+}
+
+TEST_F(MatchTest, TagArguments) {
+    std::vector<std::string> storage = {"<name>", "<period>", "P1"};
+    std::vector<char*> words;
+    for (auto& s : storage) words.push_back(s.data());
+    char buffer[kSymTagValueBufferSize];
+    EXPECT_TRUE(FindTagValue(buffer, 3, words.data(), Tag_name));
+    EXPECT_STREQ(buffer, "");
+    EXPECT_TRUE(FindTagValue(buffer, 3, words.data(), Tag_period));
+    EXPECT_STREQ(buffer, "P1");
+    EXPECT_FALSE(FindTagValue(buffer, 3, words.data(), Tag_type));
+
+    std::vector<std::string> line = {"keyword", "<period>", "P1", "<name>", "N"};
+    std::vector<char*> w;
+    for (auto& s : line) w.push_back(s.data());
+    w.push_back(nullptr);
+    int count = 5;
+    RemoveTagAndValue(buffer, &count, w.data(), Tag_period);
+    ASSERT_EQ(count, 3);
+    EXPECT_STREQ(w[1], "<name>");
+    EXPECT_STREQ(w[2], "N");
+    EXPECT_EQ(w[3], nullptr);
+    RemoveTagWord(buffer, &count, w.data(), Tag_name);
+    EXPECT_EQ(count, 2);
+    EXPECT_STREQ(w[1], "N");
+    RemoveTagWord(buffer, &count, w.data(), Tag_type);  // absent: unchanged
+    EXPECT_EQ(count, 2);
+
+    // The status text of a bucket: as long as its class's LP index entries.
+    Bucket* b = NodeNamed(root_, "S1")->firstBucket;
+    const uint32_t entries = GetLPIndexTable(ClassSupplyBkt).count;
+    ASSERT_GE(entries, 3u);
+    for (const char* value : {"12", "1234567890123"}) {
+        std::vector<std::string> s = {"addnode", "<stat>", value};
+        std::vector<char*> sw;
+        for (auto& x : s) sw.push_back(x.data());
+        SetBucketStatusFromArgs(b, 3, sw.data(), buffer);
+        std::string expected = std::string(value).substr(0, entries);
+        expected.resize(entries, '0');
+        EXPECT_STREQ(b->name, expected.c_str()) << value;
+    }
+}
+
+TEST_F(MatchTest, QueryCellsColumnRulesAndLinkChecks) {
+    EXPECT_TRUE(ClassLacksCurrency(ClassProcess));
+    EXPECT_FALSE(ClassLacksCurrency(ClassStock));
+    EXPECT_TRUE(ClassLacksRiskStrategy(ClassStock));
+    EXPECT_TRUE(ClassLacksRiskStrategy(ClassBlock));
+    EXPECT_FALSE(ClassLacksRiskStrategy(ClassSupply));
+    // A supply query with Cost and Revenue shown hides Revenue and Revenue in Currency; a process
+    // query hides Currency and Risk Strategy.
+    Node* s1 = NodeNamed(root_, "S1");
+    QuerySingle* q = CreateQuerySingle(&s1->base.base.base, false, false, false);
+    int32_t count = 0;
+    QueryCell* cells = QueryCells(&q->base.base.base.base, &count);
+    std::map<std::string, int> hidden;
+    for (int32_t i = 0; i < count; ++i)
+        if (cells[i].field->label) hidden[cells[i].field->label] = cells[i].field->hidden;
+    EXPECT_EQ(hidden["Cost"], 0);
+    EXPECT_EQ(hidden["Revenue"], 1);
+    EXPECT_EQ(hidden["Revenue in Currency"], 1);
+    LinkOpenQuery(root_, &q->base.base);
+    VisitObjsOfAllQueries();  // as an opener does: the bucket shown is marked too
+    EXPECT_EQ(FindQueryOfObj(&s1->base.base.base), &q->base.base.base.base);
+    EXPECT_EQ(FindQueryOfObj(reinterpret_cast<LoadSave*>(s1->currentBucket)), &q->base.base.base.base);
+    CloseAllQueries();
+    EXPECT_EQ(root_->queryFirst, nullptr);
+    EXPECT_EQ(FindQueryOfObj(&s1->base.base.base), nullptr);
+    EXPECT_EQ(s1->base.flags & ObjFlagShownInQuery, 0u);
+    Node* proc = NodeNamed(root_, "Proc");
+    QuerySingle* pq = CreateQuerySingle(&proc->base.base.base, false, true, false);
+    cells = QueryCells(&pq->base.base.base.base, &count);
+    std::map<std::string, int> shown;
+    for (int32_t i = 0; i < count; ++i)
+        if (cells[i].field && cells[i].field->label) shown[cells[i].field->label] = !cells[i].field->hidden;
+    EXPECT_EQ(shown["Currency"], 0);
+    EXPECT_EQ(shown["Risk Strategy"], 0);
+    EXPECT_TRUE(IsCellFieldMadeForCell(&cells[count - 1]));  // "Output Quantity Rate"
+    EXPECT_FALSE(IsUserFieldLabel(&cells[count - 1], false));
+    FreeQuery(&pq->base.base.base.base);
+    // The Quantity Rate check: an output takes no negative rate, an input no positive one.
+    for (AttachLink* l = proc->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next)) {
+        auto* b = reinterpret_cast<PALinkBkt*>(OwnerRecordAt(&l->base.base, 0));
+        const bool input = l->attach->direction == 1;
+        b->quantityRate = input ? 5 : -3;
+        const FieldTable& t = ClassFieldTable(ClassPALinkBkt);
+        const int32_t row = FindFieldByLabel(ClassPALinkBkt, "Quantity Rate");
+        QueryCell cell{b, &t.rows[row], 0, 0, nullptr, nullptr};
+        EXPECT_FALSE(verifyPALink(&b->base.base.base.base, &cell, nullptr));
+        EXPECT_EQ(b->quantityRate, input ? -5 : 3);
+        EXPECT_TRUE(verifyPALink(&b->base.base.base.base, &cell, nullptr));
+    }
+}
+
+}  // namespace

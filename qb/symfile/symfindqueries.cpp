@@ -1,0 +1,98 @@
+// "addfindquery": a find query's name, its object class and its match record's fields (and those of
+// the record's first bucket) in their match form.
+#include "symfile/symfindqueries.h"
+
+#include <cstring>
+#include <string>
+
+#include "kernel/fieldvariants.h"
+#include "kernel/ls.h"
+#include "kernel/matchrecords.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/periods.h"
+#include "kernel/records.h"
+#include "kernel/walkers.h"
+#include "symfile/filemanager.h"
+#include "symfile/symfields.h"
+#include "symfile/symline.h"
+#include "symfile/symwrite.h"
+#include "symfile/tagtable.h"
+
+namespace {
+
+Bucket* FirstBucketOf(LoadSave* record) {
+    BucketList list{};
+    return record != nullptr && GetBucketList(record, &list) ? *list.first : nullptr;
+}
+
+// A record about every node is a Working record labelled Node: read and write it as Working.
+struct AsWorking {
+    LoadSave* record;
+    bool relabelled;
+    explicit AsWorking(LoadSave* r) : record(r), relabelled(r != nullptr && r->classId == ClassNode) {
+        if (relabelled) record->classId = ClassWorking;
+    }
+    ~AsWorking() {
+        if (relabelled) record->classId = ClassNode;
+    }
+};
+
+// Puts the match variant in force for a scope, the standard one back afterwards.
+struct MatchFields {
+    MatchFields() { UseMatchFieldList(); }
+    ~MatchFields() { UseStandardFieldList(); }
+};
+
+}  // namespace
+
+void SymWriteFindQueries(SaveFileManager* manager, Root* root) {
+    if (root == nullptr) return;
+    for (MatchChange* q = root->matchFirst; q != nullptr; q = reinterpret_cast<MatchChange*>(q->base.next)) {
+        SymPuts("addfindquery", manager);
+        if (q->name != nullptr && q->name[0] != 0) SymPutTagValue(manager, SSTagNames[Tag_findQueryName], q->name, true);
+        const char* className = q->objectClass >= 0 && q->objectClass < ClassCount ? LSTable()[q->objectClass].name : nullptr;
+        if (className != nullptr && className[0] != 0) SymPutTagValue(manager, SSTagNames[Tag_type], className, true);
+        if (q->matchRecord != nullptr) {
+            MatchFields variant;
+            AsWorking working(q->matchRecord);
+            WriteBucketStat(manager, q->matchRecord);
+            SymWriteFields(manager, q->matchRecord, 0, SymFieldCount(q->matchRecord), false);
+            if (Bucket* b = FirstBucketOf(q->matchRecord)) {
+                WriteBucketStat(manager, b);
+                SymWriteFields(manager, b, 0, SymFieldCount(b), false);
+            }
+        }
+        SymPutc('\n', manager);
+    }
+}
+
+bool SymAddFindQuery(Root* root, int wordCount, char** words) {
+    char value[kSymValueBufferSize];
+    if (GetTagValue(value, wordCount, words, Tag_type) == nullptr) {
+        SymReportMissingTag(SSTagNames[Tag_type]);
+        return true;
+    }
+    int32_t classId = FindNodeClassByName(value);
+    if (classId < 0) {
+        if (std::strcmp(value, LSTable()[ClassArc].name) != 0) {
+            SymLineMessage("Unknown object type in query.", true);
+            return false;
+        }
+        classId = ClassArc;
+    }
+    if (GetTagValue(value, wordCount, words, Tag_findQueryName) == nullptr) {
+        SymReportMissingTag(SSTagNames[Tag_findQueryName]);
+        return true;
+    }
+    MatchChange* query = CreateMatchChange(TrimSpaces(value), classId);
+    if (query == nullptr) return true;
+    if (query->matchRecord != nullptr) {
+        MatchFields variant;
+        AsWorking working(query->matchRecord);
+        SymReadFields(query->matchRecord, wordCount, words, 0, SymFieldCount(query->matchRecord));
+        if (Bucket* b = FirstBucketOf(query->matchRecord)) SymReadFields(b, wordCount, words, 0, SymFieldCount(b));
+    }
+    PushBackLink(reinterpret_cast<LoadSave**>(&root->matchFirst), reinterpret_cast<LoadSave**>(&root->matchLast),
+                 &query->base.base);
+    return true;
+}
