@@ -3,6 +3,15 @@
 # its own `set` options.
 
 bin="$TAV_BUILD_DIR/bin"
+# Console tests run headless: "ui" finds no display and the console goes on. The line it writes
+# depends on whether the GUI is built in.
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+UI_NO_GUI_LINE='ui: no graphical user interface in this build; the console goes on'
+if [ "${TAV_UI_HAS_GUI:-0}" = 1 ]; then
+  UI_LINE='ui: no display to show the user interface on; the console goes on'
+else
+  UI_LINE=$UI_NO_GUI_LINE
+fi
 UI="$bin/tav_ui"
 work=$(mktemp -d)
 # u+w first: a test may leave read-only files or folders behind.

@@ -27,11 +27,18 @@ function(tav_add_qtest name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 endfunction()
 
+# Whether tav_ui has the GUI built in (the "ui" line of a headless run says which).
+if(TAV_BUILD_GUI AND NOT TAV_SANITIZE AND NOT TAV_FUZZ)
+  set(TAV_UI_HAS_GUI 1)
+else()
+  set(TAV_UI_HAS_GUI 0)
+endif()
+
 # tav_add_script_test(<name> COMMAND <cmd...>): a shell-level end-to-end test (scripts under tests/).
 # The scripts source cmake/script_test_lib.sh (through TAV_SOURCE_DIR) for their shared set-up.
 function(tav_add_script_test name)
   cmake_parse_arguments(T "" "" "COMMAND" ${ARGN})
   add_test(NAME ${name} COMMAND ${T_COMMAND})
   set_tests_properties(${name} PROPERTIES TIMEOUT 120
-    ENVIRONMENT "TAV_BUILD_DIR=${PROJECT_BINARY_DIR};TAV_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAV_TESTDATA_DIR=${PROJECT_SOURCE_DIR}/testdata")
+    ENVIRONMENT "TAV_BUILD_DIR=${PROJECT_BINARY_DIR};TAV_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAV_TESTDATA_DIR=${PROJECT_SOURCE_DIR}/testdata;TAV_UI_HAS_GUI=${TAV_UI_HAS_GUI}")
 endfunction()

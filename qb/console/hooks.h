@@ -26,6 +26,8 @@ struct ConsoleServiceHooks {
     // script as data, RemoveMenuButton); true on success. Null: the button list cannot be reached.
     bool (*addMenuButton)(const char* path, const char* script) = nullptr;
     bool (*removeMenuButton)(const char* path) = nullptr;
+    // The open report query's file name (ModelQueryManager); null hook or empty: none open.
+    std::string (*currentQueryFileName)() = nullptr;
 };
 
 // The registered hooks; owners assign their member.

@@ -8,6 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <cerrno>
+#include <cstddef>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +93,73 @@ bool EnvSet(const char* name)
 {
     const char* value = std::getenv(name);
     return value && value[0];
+}
+
+// True when a stream socket connection to the address succeeds within two seconds.
+bool CanConnect(const sockaddr* address, socklen_t length, int family)
+{
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    bool ok = ::connect(fd, address, length) == 0;
+    if (!ok && errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof error;
+        ok = ::poll(&p, 1, 2000) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool CanConnectLocal(const std::string& path, bool abstract)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t offset = abstract ? 1 : 0;
+    if (path.size() + offset >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+    return CanConnect(reinterpret_cast<sockaddr*>(&address), length, AF_UNIX);
+}
+
+// An X server named by DISPLAY ("[host]:N[.S]") answers on its socket: Qt ends the process when it
+// cannot reach the display, so a display that is set but gone counts as none.
+bool XDisplayReachable(const char* display)
+{
+    const std::string text = display;
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::string host = text.substr(0, colon);
+    const int number = std::atoi(text.c_str() + colon + 1);
+    if (host.empty() || host == "unix") {
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+        return CanConnectLocal(path, true) || CanConnectLocal(path, false);
+    }
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(6000 + number).c_str(), &hints, &found) != 0)
+        return false;
+    bool ok = false;
+    for (addrinfo* a = found; a && !ok; a = a->ai_next)
+        ok = CanConnect(a->ai_addr, a->ai_addrlen, a->ai_family);
+    ::freeaddrinfo(found);
+    return ok;
+}
+
+bool WaylandDisplayReachable(const char* name)
+{
+    std::string path = name;
+    if (path[0] != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!runtime || !runtime[0])
+            return false;
+        path = std::string(runtime) + "/" + path;
+    }
+    return CanConnectLocal(path, false);
 }
 
 int RunUi(int argc, char** argv)
@@ -181,7 +257,8 @@ bool CanShowGui()
         return false;
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const bool offscreen = platform && std::strncmp(platform, "offscreen", 9) == 0;
-    return offscreen || EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+    return offscreen || (EnvSet("DISPLAY") && XDisplayReachable(std::getenv("DISPLAY"))) ||
+           (EnvSet("WAYLAND_DISPLAY") && WaylandDisplayReachable(std::getenv("WAYLAND_DISPLAY")));
 }
 
 bool IsUiStarted()

@@ -29,7 +29,8 @@ using StartGuiFunction = int (*)(int argc, char** argv);
 void SetStartGuiHook(StartGuiFunction start);
 
 // True when "ui" can show a window: a GUI is built in (the hook is set) and a display is there
-// (DISPLAY or WAYLAND_DISPLAY) or the offscreen platform is asked for (QT_QPA_PLATFORM).
+// (DISPLAY or WAYLAND_DISPLAY naming a server that answers) or the offscreen platform is asked for
+// (QT_QPA_PLATFORM).
 bool CanShowGui();
 // True once "ui" has started the user interface; it starts only once per process.
 bool IsUiStarted();

@@ -138,3 +138,8 @@ void DeletePeriodAndRefresh(Period* period) {
     Call(PeriodHooks().applyDisplayFilters);
     Call(PeriodHooks().repaintNetworkDisplay);
 }
+
+void RefreshPeriodDisplay(void*, Root*) {
+    Call(PeriodHooks().fillPeriodGroupLevelCombo);
+    Call(PeriodHooks().fillPeriodTabBar);
+}

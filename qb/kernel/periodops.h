@@ -19,3 +19,7 @@ bool RenamePeriodChecked(const QString& name, Period* period);
 bool CheckPeriodDeletable(Period* period);
 // Deletes period (no checks) and refreshes the windows that show periods.
 void DeletePeriodAndRefresh(Period* period);
+
+// The main window's period widgets after a load or at the GUI start: the period-group level combo
+// refilled, the period tab bar rebuilt (nothing without a main window).
+void RefreshPeriodDisplay(void* context, Root* root);

@@ -19,6 +19,8 @@ struct PeriodServiceHooks {
     void (*refreshPeriodLists)() = nullptr;
     // Rebuilds the main window's period tab bar.
     void (*fillPeriodTabBar)() = nullptr;
+    // Refills the main window's period-group level combo.
+    void (*fillPeriodGroupLevelCombo)() = nullptr;
     // Refreshes the main window's title.
     void (*updateWindowTitle)() = nullptr;
     // Re-applies the display filters of the network display (GdApplyDisplayFilters).

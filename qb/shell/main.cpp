@@ -8,6 +8,9 @@
 #include "shell/options.h"
 #include "symfile/symcommands.h"
 #include "console/scriptids.h"
+#ifdef TAV_WITH_GUI
+#include "shell/gui/guistart.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,9 @@
 int main(int argc, char** argv)
 {
     CreateLanguageSettings();
+#ifdef TAV_WITH_GUI
+    RegisterGuiShell();
+#endif
     SetProgramArguments(argc, argv);
     ParseCommandLineOptions(&argc, argv);
     // Child output arrives through Qt's event loop; the GUI start replaces this application object.

@@ -9,7 +9,23 @@
 namespace {
 MessageBoxHook g_boxHook = nullptr;
 constexpr size_t kLongLogMessage = 1024;
+
+void LogMessageText(const char* text)
+{
+    if (std::strlen(text) < kLongLogMessage) {
+        LogPrintf("%s", text);
+    } else {
+        LogPrintf("%s", "Detected log message longer than 1024 characters");
+        LogPuts(text);
+    }
+}
 } // namespace
+
+MessageDialogHookSet& MessageDialogHooks()
+{
+    static MessageDialogHookSet hooks;
+    return hooks;
+}
 
 void SetMessageBoxHook(MessageBoxHook hook)
 {
@@ -21,12 +37,7 @@ int ShowMessageDialog(QWidget* parent, int kind, const char* text, MessageCallba
 {
     if (!text)
         text = "";
-    if (std::strlen(text) < kLongLogMessage) {
-        LogPrintf("%s", text);
-    } else {
-        LogPrintf("%s", "Detected log message longer than 1024 characters");
-        LogPuts(text);
-    }
+    LogMessageText(text);
     if (!MainWindow())
         return 0;
     if (g_boxHook)
@@ -41,4 +52,37 @@ int ShowMessageDialogQString(QWidget* parent, int kind, const QString& text, Mes
 {
     return ShowMessageDialog(parent, kind, text.toUtf8().constData(), firstCallback, firstData, secondCallback,
                              secondData, defaultButton, yesNoWording);
+}
+
+int ShowInformationDialog(QWidget* parent, const char* title, const char* text, int /*value*/, int count)
+{
+    if (!text)
+        text = "";
+    LogMessageText(text);
+    if (!MainWindow() || count >= 1)
+        return 0;
+    if (MessageDialogHooks().informationBox)
+        MessageDialogHooks().informationBox(parent, title ? title : "", text);
+    return 0;
+}
+
+bool AskYesNoQuestion(QWidget* parent, const QString& text, bool yesIsDefault)
+{
+    if (!MainWindow() || !MessageDialogHooks().askYesNo) {
+        LogMessageText(text.toUtf8().constData());
+        return false;
+    }
+    return MessageDialogHooks().askYesNo(parent, text, yesIsDefault);
+}
+
+void SetBusyCursor()
+{
+    if (MessageDialogHooks().setBusyCursor)
+        MessageDialogHooks().setBusyCursor();
+}
+
+void RestoreBusyCursor()
+{
+    if (MessageDialogHooks().restoreBusyCursor)
+        MessageDialogHooks().restoreBusyCursor();
 }

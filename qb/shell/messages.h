@@ -28,3 +28,25 @@ using MessageBoxHook = void (*)(QWidget* parent, int kind, const char* text, Mes
                                 void* firstData, MessageCallback secondCallback, void* secondData, int defaultButton,
                                 bool yesNoWording);
 void SetMessageBoxHook(MessageBoxHook hook);
+
+// An information box with a title (UTF-8) and one "&OK" button; the value plays no part, and nothing
+// is shown when count is 1 or more (the text is still logged). Always 0.
+int ShowInformationDialog(QWidget* parent, const char* title, const char* text, int value, int count);
+
+// A question with the buttons Yes and No; true when the user answered Yes. Without a main window
+// nobody can answer: the text is logged and the answer is No.
+bool AskYesNoQuestion(QWidget* parent, const QString& text, bool yesIsDefault);
+
+// The application's wait cursor, pushed and popped in pairs while the GUI runs; console mode does
+// nothing, so engine code may call them freely.
+void SetBusyCursor();
+void RestoreBusyCursor();
+
+// The GUI's side of the functions above, registered while the GUI runs (null: console mode).
+struct MessageDialogHookSet {
+    void (*informationBox)(QWidget* parent, const char* title, const char* text) = nullptr;
+    bool (*askYesNo)(QWidget* parent, const QString& text, bool yesIsDefault) = nullptr;
+    void (*setBusyCursor)() = nullptr;
+    void (*restoreBusyCursor)() = nullptr;
+};
+MessageDialogHookSet& MessageDialogHooks();

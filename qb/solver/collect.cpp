@@ -13,6 +13,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/walkers.h"
+#include "kernel/periods.h"
 #include "solver/costbreakdown.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
@@ -164,9 +165,12 @@ bool CollectSolution(Root* root) {
     if (expand) hooks.restoreViewAndSelection();
     ComputeObjPenaltyCost(root);
     RefreshCostBreakdownFromSolution();
-    // Pending: ShowSolveReport/TimeStampSolveReport (solve summary window), the display filters and
-    // the period tab bar (GUI).
+    // Pending: ShowSolveReport/TimeStampSolveReport (solve summary window), VisitObjsOfAllQueries
+    // (query windows).
     UpdateAllOpenQueries();
+    // The period tabs mark the periods that now hold selected buckets.
+    if (PeriodHooks().applyDisplayFilters) PeriodHooks().applyDisplayFilters();
+    if (PeriodHooks().fillPeriodTabBar) PeriodHooks().fillPeriodTabBar();
     SetDocumentModified(true);
     LogPrintf("Finished copying solution into model.\n");
     return true;

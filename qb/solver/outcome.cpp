@@ -21,6 +21,13 @@ void Show(int kind, const QString& text) {
     ShowMessageDialogQString(nullptr, kind, text, nullptr, nullptr, nullptr, nullptr, 0, false);
 }
 
+// The answers of the GUI's questions: building the set, or leaving it and resetting the solver.
+void BuildUnscaledSet(QWidget*, void*, void*) { GenerateInfeasibleSet(true); }
+void BuildInfeasibleSet(QWidget*, void*, void*) { GenerateInfeasibleSet(false); }
+void DeclineSet(QWidget*, void*, void*) {
+    if (GetResetSolverAfterSolve()) ResetLPSolver(GetLPSolver(), 16, 16, 16);
+}
+
 int ReadStatus() {
     int status = 0;
     double objective = 0.0;
@@ -53,16 +60,16 @@ void ReportSolveOutcome(int status) {
     if (st.solveStatus == SolveOptimal || st.solveStatus == SolveFeasible) {
         CollectExceptionSets();
         if (st.unscaledInfeasible) {
-            // Console, or messages off: the set is built without asking. The GUI's OK/Cancel
-            // question is its message box hook.
+            // Console, or messages off: the set is built without asking. In the GUI OK builds it;
+            // Cancel (or Escape) leaves it.
             if (!gui || !messages) GenerateInfeasibleSet(true);
-            else {
-                Show(kMessageInformation,
-                     Tr("An Unscaled Infeasibility was encountered.The solver can try and create the %1 User Set that "
-                        "contains the infeasible objects involved.This may take a long time for large models.")
-                         .arg(Tr("-Infeasible")));
-                GenerateInfeasibleSet(true);
-            }
+            else
+                ShowMessageDialogQString(
+                    nullptr, kMessageInformation,
+                    Tr("An Unscaled Infeasibility was encountered.The solver can try and create the %1 User Set that "
+                       "contains the infeasible objects involved.This may take a long time for large models.")
+                        .arg(Tr("-Infeasible")),
+                    BuildUnscaledSet, nullptr, DeclineSet, nullptr, kMessageDefaultOk, false);
         }
     } else if (st.solveStatus == SolveInfeasible) {
         const QString text =
@@ -71,8 +78,10 @@ void ReportSolveOutcome(int status) {
                "possible to modify your model constraints and find a feasible solution. It can take a long time to "
                "generate the infeasible set. Generate the %1 set?")
                 .arg(Tr("-Infeasible"));
-        if (gui) Show(kMessageWarning, text);
-        GenerateInfeasibleSet(false);
+        if (!gui) GenerateInfeasibleSet(false);
+        else
+            ShowMessageDialogQString(nullptr, kMessageWarning, text, BuildInfeasibleSet, nullptr, DeclineSet, nullptr,
+                                     0, true);
     } else {
         Show(kMessageWarning,
              Tr("Solve fails with status: %1").arg(QString::fromUtf8(LPStatusText(GetLPSolver(), status))));
@@ -88,7 +97,7 @@ void GenerateInfeasibleSet(bool unscaled) {
         env->getDblParam(1039, &kept);
         env->setDblParam(1039, 3600.0);
     }
-    // Pending: the busy cursor (GUI).
+    SetBusyCursor();
     if (root && !root->solve.useIISFinder) {
         CollectBoundViolations();
     } else if (!FindInfeasibleSubset()) {
@@ -106,5 +115,6 @@ void GenerateInfeasibleSet(bool unscaled) {
     }
     if (GetResetSolverAfterSolve()) ResetLPSolver(GetLPSolver(), 16, 16, 16);
     if (env) env->setDblParam(1039, kept);
-    // Pending: RestoreBusyCursor, SelectSetInSetUIDialog, RefreshSetUIDialog, RefreshSetBrowser.
+    RestoreBusyCursor();
+    // Pending: SelectSetInSetUIDialog, RefreshSetUIDialog, RefreshSetBrowser (set dialogs).
 }

@@ -90,8 +90,10 @@ void PerformAppropriateSolveCB() {
         if (CheckNestedCamBlocks() || CheckCamBlockSets()) return;
     }
     if (SolveHooks().openProgressWindow) SolveHooks().openProgressWindow();
-    // Pending: LoadSolverOptionDialogs, the busy cursor and the display's damage rectangle (GUI).
+    // Pending: LoadSolverOptionDialogs and the display's damage rectangle (solver dialogs, display).
+    SetBusyCursor();
     PerformAppropriateSolve();
+    RestoreBusyCursor();
     // Pending: RefreshSetBrowserIfShown (set dialogs).
     if (SolveHooks().closeProgressWindow) SolveHooks().closeProgressWindow();
 }

@@ -9,6 +9,7 @@
 #include "console/clocale.h"
 #include "console/log.h"
 #include "kernel/records.h"
+#include "shell/messages.h"
 #include "solver/lpsolver.h"
 
 namespace lpparam = tav::lp::param;
@@ -209,6 +210,8 @@ std::string ShowSolverParamError(int row) {
     std::string text = "Error in field: " + label;
     if (!gRangeLow.empty() && !gRangeHigh.empty())
         text += "\n\nValue must be in range " + gRangeLow + " to " + gRangeHigh + ".";
-    LogPrintf("%s", text.c_str());
+    // Logged, and a critical box with one OK button while a main window exists.
+    ShowMessageDialog(nullptr, kMessageCritical, text.c_str(), [](QWidget*, void*, void*) {}, nullptr, nullptr, nullptr,
+                      kMessageDefaultOk, false);
     return text;
 }

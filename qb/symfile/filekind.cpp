@@ -2,6 +2,8 @@
 #include "symfile/filekind.h"
 
 #include "console/graphmode.h"
+#include "console/hooks.h"
+#include "kernel/paths.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -75,4 +77,21 @@ void ResetFileKindForTests()
     g_kind = kFileKindNone;
     g_modelFileName.clear();
     g_untitledCounter = 0;
+}
+
+QString GetActiveModelFileName()
+{
+    if (ConsoleHooks().currentQueryFileName) {
+        const std::string query = ConsoleHooks().currentQueryFileName();
+        if (!query.empty())
+            return QString::fromStdString(query);
+    }
+    return GetModelFileName();
+}
+
+QString GetTitleModelFileName()
+{
+    if (GraphModeManager::instance()->mode != kGraphModeReport)
+        return GetModelPath();
+    return GetActiveModelFileName();
 }

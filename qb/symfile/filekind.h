@@ -41,3 +41,9 @@ std::string MakeUntitledFileNameForCurrentKind();
 
 // Puts the kind, the model file name and the untitled counter back to their start (tests only).
 void ResetFileKindForTests();
+
+// The file of the open report query when one is open (ConsoleHooks().currentQueryFileName), else
+// the current model file name.
+QString GetActiveModelFileName();
+// The model path outside Report mode; in Report mode GetActiveModelFileName.
+QString GetTitleModelFileName();

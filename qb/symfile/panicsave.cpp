@@ -27,6 +27,7 @@ char g_savePath[512] = "";
 std::string g_message;
 CrashSaveWriter g_writer = nullptr;
 CrashSolverHooks g_solver;
+CrashSettingsWriter g_settingsWriter = nullptr;
 
 void CloseSolverEnvironment()
 {
@@ -69,6 +70,11 @@ void SetCrashSolverHooks(CrashSolverHooks hooks)
     g_solver = hooks;
 }
 
+void SetCrashSettingsWriter(CrashSettingsWriter writer)
+{
+    g_settingsWriter = writer;
+}
+
 const std::string& PanicSaveReport()
 {
     return g_message;
@@ -103,8 +109,9 @@ void PanicSave(const char* condition, const char* sourceFile, int line, const ch
 {
     if (!IsPanicSaveOn())
         return;
-    // Pending: the recently created node types go to the local settings and the settings file is
-    // written here once the local settings exist (see docs/ARCHITECTURE.md).
+    // Pending: the node dialog's recently created node types into the local settings.
+    if (g_nesting < 0 && g_settingsWriter)
+        g_settingsWriter();
     ++g_nesting;
     if (g_nesting >= 1) {
         // A fault inside the save: the outer save cannot be trusted any more.

@@ -29,6 +29,11 @@ struct CrashSolverHooks {
 };
 void SetCrashSolverHooks(CrashSolverHooks hooks);
 
+// The GUI's local settings, written at the start of a crash save while a main window exists (the
+// recent files survive the crash); null: nothing to write.
+using CrashSettingsWriter = void (*)();
+void SetCrashSettingsWriter(CrashSettingsWriter writer);
+
 // The report built by the last PanicSave and the path it saved to or tried last.
 const std::string& PanicSaveReport();
 const char* PanicSavePath();

@@ -40,6 +40,11 @@ ModelProgressDialogHooks& ModelProgressDialog() {
     return hooks;
 }
 
+SymLoadWindowHookSet& SymLoadWindowHooks() {
+    static SymLoadWindowHookSet hooks;
+    return hooks;
+}
+
 void StartModelProgress(bool saving) {
     g_progress.start = std::chrono::steady_clock::now();
     g_progress.lastShown = -1;

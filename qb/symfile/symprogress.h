@@ -28,3 +28,13 @@ struct ModelProgressDialogHooks {
     void (*finish)() = nullptr;              // delete the dialog
 };
 ModelProgressDialogHooks& ModelProgressDialog();
+
+// The main window's steps around a load, registered while a main window exists: the selection
+// actions are disabled at the start; at the end the period-group level combo is refilled and the
+// view-option buttons follow the root's display bits.
+struct SymLoadWindowHookSet {
+    void (*disableSelectionActions)() = nullptr;
+    void (*fillPeriodGroupLevelCombo)() = nullptr;
+    void (*updateViewOptionButtons)() = nullptr;
+};
+SymLoadWindowHookSet& SymLoadWindowHooks();

@@ -131,6 +131,7 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
         }
         openedHere = true;
     }
+    if (SymLoadWindowHooks().disableSelectionActions != nullptr) SymLoadWindowHooks().disableSelectionActions();
     g_reader.loading = true;
     // Every load starts with the integration fields hidden; a view's records may show them again.
     if (GraphModeManager::instance()->mode != kGraphModeReport) HideIntegrationFields();
@@ -198,6 +199,7 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     SymShowLoadMessages(SymLoadMessagesIssued());
     if (openedHere) manager->close();
     ClearNodeIndex();
+    if (SymLoadWindowHooks().fillPeriodGroupLevelCombo != nullptr) SymLoadWindowHooks().fillPeriodGroupLevelCombo();
     LogPrintf("SymSaveEpilog change UOM");
     if (Root* current = CurrentModelRoot(); current != nullptr && current->topGraph != nullptr)
         ForEachNodeAndArc(current->topGraph, RepairObjUom, nullptr);
@@ -206,6 +208,8 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     g_reader.loading = false;
     SymClearLastObjectCaches();
     if (ConsoleHooks().refreshCommodityList != nullptr) ConsoleHooks().refreshCommodityList();
+    // Pending: collapsing the groups of the model tree (model tree).
+    if (SymLoadWindowHooks().updateViewOptionButtons != nullptr) SymLoadWindowHooks().updateViewOptionButtons();
     g_reader.complete = !stopped;
     LogPrintf("SymLoadFile: End of call");
     return true;

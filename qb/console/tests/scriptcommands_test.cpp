@@ -209,9 +209,18 @@ TEST_F(ScriptCommandsTest, UiWithoutAGuiSaysSoAndTheConsoleGoesOn)
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("QT_QPA_PLATFORM");
     text = Run("ui", &result);
+    EXPECT_EQ(text, "ui: no display to show the user interface on; the console goes on\n");
+    // A display that is named but does not answer is no display either (Qt would end the process).
+    for (const char* gone : {":4711", "unix:4711.0", "127.0.0.1:4711"}) {
+        setenv("DISPLAY", gone, 1);
+        EXPECT_EQ(Run("ui", &result), "ui: no display to show the user interface on; the console goes on\n") << gone;
+    }
+    setenv("WAYLAND_DISPLAY", "/nonexistent/wayland-9", 1);
+    EXPECT_EQ(Run("ui", &result), "ui: no display to show the user interface on; the console goes on\n");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("DISPLAY");
     if (display)
         setenv("DISPLAY", oldDisplay.c_str(), 1);
-    EXPECT_EQ(text, "ui: no display to show the user interface on; the console goes on\n");
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(result, 1);
 }

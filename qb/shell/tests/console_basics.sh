@@ -7,7 +7,7 @@ cd "$work"
 
 # Prompt, echo with quotes and commas, two commands on one line, unknown command.
 printf 'echo "a b",c;nosuch\n' | ui 2>err >out || fail "tav_ui exited with $?"
-printf 'ui: no graphical user interface in this build; the console goes on\n[TAV 12.2] a b c\nTAV 12.2: command "nosuch" not found\n[TAV 12.2] ' >expected
+printf '%s\n[TAV 12.2] a b c\nTAV 12.2: command "nosuch" not found\n[TAV 12.2] ' "$UI_LINE" >expected
 cmp -s err expected || { diff expected err >&2 || true; fail "standard error differs"; }
 [ ! -s out ] || fail "nothing is expected on standard output"
 head -n1 t.log | grep -Eq '^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}> -------- Start --------$' ||

@@ -14,9 +14,11 @@ for cmd in "$src"/*.cmd; do
   (cd "$dir" && "$UI" -log "$dir/tav.log" <"$name.cmd" 2>"$name.err" >/dev/null) || {
     echo "FAIL: $name: tav_ui exited with $?" >&2; failed=1; continue; }
   clean "$dir/$name.err" >"$dir/$name.got"
-  if ! cmp -s "$dir/$name.got" "$src/$name.out"; then
+  # The expected files hold the line of a build without the GUI; this build's own line stands in.
+  sed "s/^$UI_NO_GUI_LINE\$/$UI_LINE/" "$src/$name.out" >"$dir/$name.want"
+  if ! cmp -s "$dir/$name.got" "$dir/$name.want"; then
     echo "FAIL: $name" >&2
-    diff "$src/$name.out" "$dir/$name.got" >&2 || true
+    diff "$dir/$name.want" "$dir/$name.got" >&2 || true
     failed=1
   fi
   count=$((count + 1))

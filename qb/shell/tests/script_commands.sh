@@ -26,7 +26,7 @@ grep -q 'after' err || fail "the console stopped after the title"
 
 # "ui" runs first and, with no GUI to show, says so once and lets the console go on.
 printf 'echo next\n' | env -u DISPLAY -u WAYLAND_DISPLAY "$UI" -log t.log >/dev/null 2>err
-[ "$(head -n1 err)" = 'ui: no graphical user interface in this build; the console goes on' ] ||
+[ "$(head -n1 err)" = "$UI_LINE" ] ||
   fail "first line: $(head -n1 err)"
 grep -q '^\[TAV 12\.2\] next$' err || fail "console did not go on: $(cat err)"
 echo "script_commands: ok"

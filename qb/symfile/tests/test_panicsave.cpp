@@ -150,6 +150,22 @@ TEST_F(PanicSaveTest, NestedFaultReportsTheAttemptInsteadOfSuccess)
     EXPECT_FALSE(fs::exists(dir_ / "work" / "TAVSave.sym"));
 }
 
+// The GUI's settings are written once at the start of a crash save, not again by a fault inside it.
+TEST_F(PanicSaveTest, SettingsWriterRunsOncePerCrash)
+{
+    static int writes = 0;
+    writes = 0;
+    SetCrashSettingsWriter([] { ++writes; });
+    SetCrashSaveWriter(CrashAgainWhileWriting);
+    Crash();
+    EXPECT_EQ(writes, 1);
+    ResetPanicSaveForTests();
+    SetPanicSaveOn(false);
+    Crash();
+    EXPECT_EQ(writes, 1);
+    SetCrashSettingsWriter(nullptr);
+}
+
 // A folder in the way of "TAVSave.sym" makes the name unusable for any user, root included.
 TEST_F(PanicSaveTest, FallsBackToHomeWhenTheWorkingFolderCannotTakeTheFile)
 {

@@ -13,6 +13,7 @@
 #include "console/shell.h"
 #include "symfile/filemanager.h"
 #include "symfile/symkeywords.h"
+#include "symfile/symprogress.h"
 #include "symfile/symline.h"
 #include "symfile/symtable.h"
 
@@ -392,3 +393,24 @@ TEST_F(ReaderTest, FixturePlainAndGzipGiveTheSameCommands) {
 }
 
 }  // namespace
+
+// The main window's steps around a load: selection actions off before the first line, the level
+// combo refilled and the view-option buttons updated at the end, also after a line that stopped the
+// load; a file that cannot be opened reaches none of them.
+TEST_F(ReaderTest, WindowStepsFrameTheLoad) {
+    static std::string steps;
+    steps.clear();
+    SymLoadWindowHooks().disableSelectionActions = [] { steps += "d"; };
+    SymLoadWindowHooks().fillPeriodGroupLevelCombo = [] { steps += "c"; };
+    SymLoadWindowHooks().updateViewOptionButtons = [] { steps += "v"; };
+    EXPECT_TRUE(Load("rec a\n"));
+    EXPECT_EQ(steps, "dcv");
+    steps.clear();
+    Load("rec a\nfail\nrec b\n");
+    EXPECT_EQ(steps, "dcv");
+    steps.clear();
+    auto manager = CreateLoadFileManager((dir_ / "missing.sym").c_str());
+    EXPECT_FALSE(SymLoadFile(nullptr, (dir_ / "missing.sym").c_str(), manager.get()));
+    EXPECT_EQ(steps, "");
+    SymLoadWindowHooks() = SymLoadWindowHookSet{};
+}

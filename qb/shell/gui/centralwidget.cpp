@@ -1,0 +1,361 @@
+// The central area of QORBQtMainWindow: the two splitters (model tree | views, views / alerts), the
+// page stack under the mode label, the period bar with its tab bar and level combo, and the slots
+// that switch pages and periods. The panes of later parts are labelled placeholders.
+#include "shell/gui/mainwindow.h"
+
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "console/log.h"
+#include "kernel/modelroot.h"
+#include "kernel/periods.h"
+#include "kernel/records.h"
+#include "shell/gui/icons.h"
+#include "shell/gui/splitter.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+} // namespace
+
+QWidget* QORBQtMainWindow::createPlaceholder(QWidget* parent, const char* objectName, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setAlignment(Qt::AlignCenter);
+    label->setEnabled(false);
+    label->setAutoFillBackground(true);
+    return label;
+}
+
+QLabel* QORBQtMainWindow::createModeLabel()
+{
+    modeLabel = new QLabel(QStringLiteral("Flow"));
+    modeLabel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    modeLabel->setFixedHeight(20);
+    QFont font = modeLabel->font();
+    font.setBold(true);
+    modeLabel->setFont(font);
+    return modeLabel;
+}
+
+QWidget* QORBQtMainWindow::createPeriodBar()
+{
+    periodBar = new QWidget();
+    auto* layout = new QHBoxLayout(periodBar);
+    layout->setSpacing(10);
+    layout->setContentsMargins(0, 0, 0, 0);
+    periodBar->setFixedHeight(18);
+    periodTabBar = new QTabBar(periodBar);
+    periodTabBar->setShape(QTabBar::TriangularSouth);
+    periodTabBar->setDrawBase(false);
+    periodTabBar->addTab(Tr("Period_1"));
+    layout->addWidget(periodTabBar);
+    layout->addStretch();
+    periodGroupLevelLabel = new QLabel(Tr("Period group level:"), periodBar);
+    periodGroupLevelLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(periodGroupLevelLabel);
+    periodGroupLevelCombo = new QComboBox(periodBar);
+    periodGroupLevelCombo->setFixedWidth(125);
+    layout->addWidget(periodGroupLevelCombo);
+    fillPeriodGroupLevelCombo();
+    connect(periodGroupLevelCombo, &QComboBox::activated, this, &QORBQtMainWindow::slotSetActivePeriodGroupsLevel);
+    return periodBar;
+}
+
+void QORBQtMainWindow::createCentralWidget()
+{
+    mainSplitter = new TavSplitter(Qt::Horizontal, this, "mainSplitter");
+    // Pending: BuildModelTreePanel with its commodity-group and report items (model tree).
+    modelTreePanel = createPlaceholder(mainSplitter, "modelTreePanel", Tr("Model tree"));
+    mainSplitter->setResizeMode(modelTreePanel, TavSplitter::KeepSize);
+    setCentralWidget(mainSplitter);
+
+    viewSplitter = new TavSplitter(Qt::Vertical, mainSplitter, "viewSplitter");
+    auto* container = new QWidget(viewSplitter);
+    container->setObjectName(QStringLiteral("viewContainer"));
+    auto* layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createModeLabel());
+    centralPageStack = new QStackedWidget(container);
+    layout->addWidget(centralPageStack);
+
+    displayPage = new QFrame(centralPageStack);
+    displayPage->setObjectName(QStringLiteral("displayPage"));
+    displayPage->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    centralPageStack->insertWidget(0, displayPage);
+    // Pending: the RiskAnalysisWidget of the KPI page (KPI user interface).
+    kpiPage = createPlaceholder(centralPageStack, "kpiPage", Tr("Key Performance Indicators"));
+    centralPageStack->addWidget(kpiPage);
+
+    auto* grid = new QGridLayout(displayPage);
+    const int frame = displayPage->frameWidth();
+    grid->setContentsMargins(frame, frame, frame, frame);
+    grid->setSpacing(0);
+    // Pending: the GDisplayWidget and its NodeArcSelected(bool) → slotSelectedNodeArc (network display).
+    displayWidget = new QWidget(displayPage);
+    displayWidget->setObjectName(QStringLiteral("displayWidget"));
+    displayWidget->setAutoFillBackground(true);
+    QPalette white = displayWidget->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    displayWidget->setPalette(white);
+    grid->addWidget(displayWidget, 0, 0);
+    verticalScrollBar = new QScrollBar(Qt::Vertical, displayPage);
+    grid->addWidget(verticalScrollBar, 0, 1);
+    horizontalScrollBar = new QScrollBar(Qt::Horizontal, displayPage);
+    grid->addWidget(horizontalScrollBar, 1, 0);
+    // Pending: the scroll bars' valueChanged → the display's scroll slots (network display).
+    centralPageStack->setCurrentWidget(displayPage);
+    layout->addWidget(createPeriodBar());
+
+    // Pending: the AlertsView (alerts user interface).
+    alertsView = createPlaceholder(viewSplitter, "alertsView", Tr("Alerts"));
+    viewSplitter->setResizeMode(alertsView, TavSplitter::KeepSize);
+    viewSplitter->setCollapsed(alertsView, true);
+    connect(viewSplitter, &TavSplitter::collapsed, this, [this](QWidget* child, bool isCollapsed) {
+        if (child == alertsView && isCollapsed)
+            alertsHeightAtCollapse_ = alertsView->height();
+    });
+
+    // Pending: Ctrl+PageUp / Ctrl+PageDown → the display's slotPeriodDown / slotPeriodUp (network display).
+    connect(periodTabBar, &QTabBar::currentChanged, this, &QORBQtMainWindow::slotTabChanged);
+}
+
+void QORBQtMainWindow::setInitialSplitterSizes()
+{
+    const int w = width();
+    const int first = static_cast<int>(w * 0.2);
+    mainSplitter->setSizes({first, w - first});
+}
+
+QStringList QORBQtMainWindow::periodTabNames() const
+{
+    QStringList names;
+    Root* root = CurrentModelRoot();
+    if (!root)
+        return names;
+    // Level "All" lists the model's periods; the other levels come with the period-group manager.
+    if (isAllPeriodsLevel())
+        for (uint32_t i = 0; i < root->periodCount; ++i)
+            if (Period* p = GetPeriodAt(i))
+                names.append(QString::fromUtf8(p->name ? p->name : ""));
+    return names;
+}
+
+QStringList QORBQtMainWindow::activePeriodTabNames() const
+{
+    QStringList names;
+    Root* root = CurrentModelRoot();
+    if (!root || !isAllPeriodsLevel())
+        return names;
+    for (uint32_t i = 0; i < root->periodCount; ++i)
+        if (Period* p = GetPeriodAt(i); p && !p->ignore)
+            names.append(QString::fromUtf8(p->name ? p->name : ""));
+    return names;
+}
+
+void QORBQtMainWindow::fillPeriodGroupLevelCombo()
+{
+    if (GraphModeManager::instance()->mode == kGraphModeReport) {
+        periodGroupLevelCombo->setCurrentIndex(0);
+        periodGroupLevelLabel->hide();
+        periodGroupLevelCombo->hide();
+        return;
+    }
+    periodGroupLevelCombo->clear();
+    periodGroupLevelCombo->addItem(Tr("All"));
+    periodGroupLevelCombo->setCurrentIndex(0);
+    // Pending: the period-group manager's levels that have groups (model groups).
+    periodGroupLevelCombo->addItem(Tr("Edit Period Groups..."));
+    const bool shown = periodGroupLevelCombo->count() >= 3;
+    periodGroupLevelLabel->setVisible(shown);
+    periodGroupLevelCombo->setVisible(shown);
+}
+
+void QORBQtMainWindow::refillPeriodGroupLevelCombo(const QString& fallback)
+{
+    const QString remembered = periodGroupLevelCombo->currentText();
+    fillPeriodGroupLevelCombo();
+    int at = periodGroupLevelCombo->findText(remembered);
+    if (at < 0) {
+        at = 0;
+        for (int i = 0; i < periodGroupLevelCombo->count(); ++i)
+            if (periodGroupLevelCombo->itemText(i) == fallback)
+                at = i;
+    }
+    periodGroupLevelCombo->setCurrentIndex(at);
+}
+
+void QORBQtMainWindow::setPeriodGroupLevel(const QString& level)
+{
+    const int at = periodGroupLevelCombo->findText(level);
+    if (at < 0)
+        return;
+    periodGroupLevelCombo->setCurrentIndex(at);
+    slotSetActivePeriodGroupsLevel(at);
+}
+
+void QORBQtMainWindow::resetPeriodGroupLevel()
+{
+    // Pending: UpdateQueryPeriodTabs (query windows).
+    periodGroupLevelCombo->setCurrentIndex(0);
+}
+
+QString QORBQtMainWindow::currentPeriodTabText() const
+{
+    const int at = periodTabBar->currentIndex();
+    return at < 0 ? QString() : periodTabBar->tabText(at);
+}
+
+bool QORBQtMainWindow::isAllPeriodsLevel() const
+{
+    return periodGroupLevelCombo && periodGroupLevelCombo->currentText() == Tr("All");
+}
+
+bool QORBQtMainWindow::isEditPeriodGroupsChosen() const
+{
+    return periodGroupLevelCombo && periodGroupLevelCombo->currentText() == Tr("Edit Period Groups...");
+}
+
+void QORBQtMainWindow::fillPeriodTabBar()
+{
+    {
+        QSignalBlocker block(periodTabBar);
+        while (periodTabBar->count() > 0)
+            periodTabBar->removeTab(0);
+    }
+    periodTabBar->show();
+    if (GraphModeManager::instance()->mode == kGraphModeReport) {
+        // The open report query's file name without folders and last extension.
+        QString name;
+        if (ConsoleHooks().currentQueryFileName)
+            name = QFileInfo(QString::fromStdString(ConsoleHooks().currentQueryFileName())).completeBaseName();
+        QSignalBlocker block(periodTabBar);
+        periodTabBar->addTab(name);
+        periodTabBar->update();
+        return;
+    }
+    Root* root = CurrentModelRoot();
+    const QStringList names = periodTabNames();
+    const QIcon pinky(QPixmap::fromImage(FindEmbeddedImage("pinky")));
+    QSignalBlocker block(periodTabBar);
+    for (int i = 0; i < names.size(); ++i) {
+        periodTabBar->addTab(names[i]);
+        const QByteArray utf8 = names[i].toUtf8();
+        Period* period = isAllPeriodsLevel() ? FindPeriodByName(utf8.constData()) : nullptr;
+        if (period && (period->base.base.flags & 4u))
+            periodTabBar->setTabIcon(i, pinky);
+        if (period && root && period == root->currentPeriod)
+            periodTabBar->setCurrentIndex(i);
+    }
+    periodTabBar->update();
+}
+
+void QORBQtMainWindow::selectPeriodTab(int index)
+{
+    QSignalBlocker block(periodTabBar);
+    periodTabBar->setCurrentIndex(index);
+    if (isAllPeriodsLevel()) {
+        Period* period = index >= 0 ? GetPeriodAt(static_cast<uint32_t>(index)) : nullptr;
+        MakePeriodCurrent(period);
+        // Pending: UpdateQueryPeriodTabs (query windows).
+    }
+    // Pending: PeriodGroupManager::makeGroupCurrent for a group level (model groups).
+}
+
+void QORBQtMainWindow::slotTabChanged(int index)
+{
+    selectPeriodTab(index);
+    // Pending: the map view's full rebuild in Map mode, the display repaint otherwise.
+    if (PeriodHooks().repaintNetworkDisplay)
+        PeriodHooks().repaintNetworkDisplay();
+}
+
+void QORBQtMainWindow::slotSetActivePeriodGroupsLevel(int)
+{
+    if (isEditPeriodGroupsChosen()) {
+        // Pending: slotPeriodUI on its period-group page (period dialog).
+        return;
+    }
+    if (PeriodHooks().closeAllQueries)
+        PeriodHooks().closeAllQueries();
+    fillPeriodTabBar();
+    selectPeriodTab(periodTabBar->currentIndex());
+    if (PeriodHooks().repaintNetworkDisplay)
+        PeriodHooks().repaintNetworkDisplay();
+}
+
+void QORBQtMainWindow::showFlowView()
+{
+    centralPageStack->setCurrentWidget(displayPage);
+    displayPage->show();
+    periodBar->show();
+    viewSplitter->setCollapsed(alertsView, alertsHeightAtCollapse_ < 2);
+    // Pending: AlertsView::expand (alerts user interface).
+}
+
+void QORBQtMainWindow::showMapView()
+{
+    if (!mapViewWidget) {
+        // Pending: MapWidget::instance (map view).
+        mapViewWidget = createPlaceholder(centralPageStack, "mapViewWidget", Tr("Map view"));
+        centralPageStack->addWidget(mapViewWidget);
+    }
+    centralPageStack->setCurrentWidget(mapViewWidget);
+    mapViewWidget->show();
+    periodBar->show();
+    viewSplitter->setCollapsed(alertsView, alertsHeightAtCollapse_ < 2);
+}
+
+void QORBQtMainWindow::showRiskAnalysisView()
+{
+    {
+        // Pending: the KPI tab index kept by the RiskManager (scenarios and KPIs).
+        QSignalBlocker block(kpiPage);
+        centralPageStack->setCurrentWidget(kpiPage);
+    }
+    kpiPage->show();
+    periodBar->hide();
+    viewSplitter->setCollapsed(alertsView, false);
+    emit loadKpisDataSignal();
+    // Pending: AlertsView::collapse (alerts user interface).
+}
+
+void QORBQtMainWindow::setAlertsViewCollapsed(bool collapsed)
+{
+    if (collapsed && alertsView && !viewSplitter->isCollapsed(alertsView))
+        alertsHeightAtCollapse_ = alertsView->height();
+    viewSplitter->setCollapsed(alertsView, collapsed);
+}
+
+bool QORBQtMainWindow::isAlertsViewExpanded() const
+{
+    return alertsView && !viewSplitter->isCollapsed(alertsView);
+}
+
+bool QORBQtMainWindow::isAlertsViewCollapsed() const
+{
+    return alertsView && viewSplitter->isCollapsed(alertsView);
+}
+
+void QORBQtMainWindow::updateAlerts()
+{
+    LogPrintf("Calling updateAlerts");
+    // Pending: AlertsView::loadAllAlerts and ModelObjectTree::updateAlertsItem (alerts view, model tree).
+}

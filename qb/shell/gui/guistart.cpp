@@ -1,0 +1,375 @@
+// StartGUI, ExitCB and the teardown that hands the console back its headless state; the window
+// title and the period display refresh the engine reaches through its hooks.
+#include "shell/gui/guistart.h"
+
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "console/language.h"
+#include "console/log.h"
+#include "console/modelprofile.h"
+#include "console/processmanager.h"
+#include "console/scriptcommands.h"
+#include "console/scriptrunner.h"
+#include "console/starttables.h"
+#include "kernel/classids.h"
+#include "kernel/create.h"
+#include "kernel/currency.h"
+#include "kernel/modelroot.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/notify.h"
+#include "kernel/paths.h"
+#include "kernel/periodops.h"
+#include "kernel/periods.h"
+#include "kernel/records.h"
+#include "kernel/risklist.h"
+#include "kernel/sets.h"
+#include "kernel/ls.h"
+#include "shell/gui/buttonlist.h"
+#include "shell/gui/localsettings.h"
+#include "shell/gui/mainwindow.h"
+#include "shell/gui/messagebox.h"
+#include "shell/messages.h"
+#include "solver/lpsolver.h"
+#include "symfile/filekind.h"
+#include "symfile/panicsave.h"
+#include "symfile/symprogress.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QDir>
+#include <QtGui/QFont>
+#include <QtGui/QIcon>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class ExitRoad { None, BackToConsole, EndProcess };
+ExitRoad g_exitRoad = ExitRoad::None;
+QMetaObject::Connection g_lastWindowClosed;
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+void DoNothing(QWidget*, void*, void*) {}
+
+bool AddButtonHook(const char* path, const char* script)
+{
+    return AddMenuButton(path, "slotMenuMacro()", script);
+}
+
+bool RemoveButtonHook(const char* path)
+{
+    return RemoveMenuButton(path);
+}
+
+void FillTabBarHook()
+{
+    if (QORBQtMainWindow* window = MainWindow())
+        window->fillPeriodTabBar();
+}
+
+void DisableSelectionActionsHook()
+{
+    if (QORBQtMainWindow* window = MainWindow())
+        window->setSelectionActionsEnabled(false);
+}
+
+void FillLevelComboHook()
+{
+    if (QORBQtMainWindow* window = MainWindow())
+        window->fillPeriodGroupLevelCombo();
+}
+
+void UpdateViewOptionButtonsHook()
+{
+    if (QORBQtMainWindow* window = MainWindow())
+        window->updateViewOptionButtons();
+}
+
+// Every service the GUI hands the engine while it runs; TearDownGui takes them all back.
+void RegisterGuiHooks()
+{
+    RegisterMessageBoxes();
+    ConsoleHooks().addMenuButton = AddButtonHook;
+    ConsoleHooks().removeMenuButton = RemoveButtonHook;
+    PeriodHooks().fillPeriodTabBar = FillTabBarHook;
+    PeriodHooks().fillPeriodGroupLevelCombo = FillLevelComboHook;
+    PeriodHooks().updateWindowTitle = UpdateWindowTitle;
+    SymLoadWindowHooks().disableSelectionActions = DisableSelectionActionsHook;
+    SymLoadWindowHooks().fillPeriodGroupLevelCombo = FillLevelComboHook;
+    SymLoadWindowHooks().updateViewOptionButtons = UpdateViewOptionButtonsHook;
+    SetCrashSettingsWriter(writeLastContext);
+}
+
+// The language check and the translation of the chosen language.
+void LoadLanguage(QApplication* app)
+{
+    tavLanguage* language = CreateLanguageSettings();
+    if (language->selectedLanguageCode().empty()) {
+        QString text = QStringLiteral("File not found \"qorb.startup\" or language specified in it is not supported.");
+        if (language->useLocaleLanguage())
+            text += QStringLiteral("\nUse Locale language: %1.")
+                        .arg(QString::fromStdString(language->selectedLanguageCode()));
+        else
+            text += QStringLiteral("\nUse English as default.");
+        LogPrintf("%s", text.toUtf8().constData());
+    }
+    if (language->isDefaultLanguage())
+        return;
+    const QString file = QStringLiteral("tav_%1.qm").arg(QString::fromStdString(language->selectedLanguageCode()));
+    const QString name = QString::fromStdString(language->selectedLanguageName());
+    bool loaded = false;
+    const char* home = std::getenv("QORBHOME");
+    if (home && home[0]) {
+        const QString path = QDir::toNativeSeparators(QString::fromLocal8Bit(home) + QStringLiteral("/i18n/") + file);
+        QFile probe(path);
+        if (probe.exists() && probe.open(QIODevice::ReadOnly)) {
+            probe.close();
+            LogPrintf("%s", (QStringLiteral("Load supported language ") + name).toUtf8().constData());
+            if (LoadTranslator(AppTranslator(), path)) {
+                app->installTranslator(AppTranslator());
+                RetranslateModelDefaults();
+                loaded = true;
+            }
+        }
+    }
+    if (!loaded)
+        ShowMessageDialogQString(nullptr, kMessageCritical,
+                                 Tr("Failed to find translation file \"%1\" for language \"%2\".  Please check if the "
+                                    "path is correct.  English will be used as the default.")
+                                     .arg(file, name),
+                                 DoNothing, nullptr, nullptr, nullptr, kMessageDefaultOk, false);
+}
+
+void ApplyFont(QORBQtMainWindow* window)
+{
+    QFont font;
+    const std::optional<QString>& stored = LocalSettings::instance()->applicationFont;
+    if (!stored || !font.fromString(*stored))
+        font = QFont(QStringLiteral("Arial Unicode MS"), 8);
+    QApplication::setFont(font);
+    window->setFont(font);
+}
+
+} // namespace
+
+void RegisterGuiShell()
+{
+    SetStartGuiHook(StartGUI);
+}
+
+int StartGUI(int argc, char** argv)
+{
+    // 1. The application object; the console's own goes first. Arguments live as long as the object.
+    static std::vector<std::string> words;
+    static std::vector<char*> pointers;
+    static int count = 0;
+    words.assign({"Meridane"});
+    for (int i = 1; i < argc && argv; ++i)
+        words.emplace_back(argv[i] ? argv[i] : "");
+    pointers.clear();
+    for (std::string& w : words)
+        pointers.push_back(w.data());
+    pointers.push_back(nullptr);
+    count = static_cast<int>(words.size());
+    std::unique_ptr<QGlgApplication> own;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        ReleaseConsoleApplication();
+        own = std::make_unique<QGlgApplication>(count, pointers.data());
+    }
+    auto* app = static_cast<QApplication*>(QCoreApplication::instance());
+    g_exitRoad = ExitRoad::None;
+
+    // 2. The debug filter.
+    std::unique_ptr<ShootABug> bug;
+    if (std::getenv("debug")) {
+        qDebug("++++++++++++++++Installing debug filter++++++++++++++++++++++");
+        qDebug("Press Ctrl+Shift+left mouse button to test widgets");
+        bug = std::make_unique<ShootABug>();
+        app->installEventFilter(bug.get());
+    }
+    // 3.-4. Language settings and the start-up script's "setlanguage" lines (no window yet).
+    CreateLanguageSettings();
+    RunStartupMacro();
+    // 5.-6. The main window and the colour scheme.
+    auto* window = new QORBQtMainWindow(nullptr, nullptr);
+    SetMainWindow(window);
+    window->resize(600, 400);
+    RegisterGuiHooks();
+    ApplyApplicationPalette(nullptr, app);
+    // 7.-9. Language, translation, font.
+    LoadLanguage(app);
+    ApplyFont(window);
+    // 10. Splash.
+    ShowSplashScreen(IsSplashOn());
+    // 11.-12. Pending: LoadIcons (network display, #53); the "DE" message handler (#54).
+    // 13.-15. Icon, graph-mode observer, menus, toolbars and central area.
+    window->setWindowIcon(QIcon(WindowIconPixmap()));
+    GraphModeManager::instance()->addObserver(window);
+    window->createContents();
+    // 16.-18. Pending: the display widget, its graph, its signals and node geometry (#53).
+    // 19. Shown maximised, the tree pane at a fifth of the width, recent files, set indexes.
+    window->showMaximized();
+    window->setInitialSplitterSizes();
+    RebuildRecentFileMenu();
+    Root* root = CurrentModelRoot();
+    if (root)
+        RebuildAllSetIndexes();
+    // 20. Number formatting.
+    if (root) {
+        SetPrecision(static_cast<uint32_t>(root->precision));
+        SetCurrencyPrecision(static_cast<uint32_t>(root->currencyPrecision));
+    }
+    // 21.-22. Pending: the view options dialog (views, no open issue); GDResize (#53).
+    // 23. Pending: the set, period and saved-view dialogs, the node and Properties dialogs, the solve
+    // report, cost breakdown and solver dialogs (#52, dialogs without an open issue).
+    RefreshPeriodDisplay(nullptr, root);
+    // 24. Local settings.
+    writeLastContext();
+    // 25.-26. Pending: the display's painting (#53); alerts and KPIs of a solved model (#36, #38).
+    // 27. A model without currencies gets the default one.
+    if (root && !root->currencyFirst)
+        ResetCurrencies();
+    // 28. Pending: the display filters (#53).
+    window->update();
+    // 29.-30. Mode-dependent actions and the model first among the recent files.
+    SetReportModeButtons(GraphModeManager::instance()->mode == kGraphModeReport);
+    prependLastFile(GetTitleModelFileName());
+    // 31.-33. The start-up script's other lines, the model profile, the splash closed.
+    RunStartupMacro();
+    ModelProfileManager::instance()->createProfile();
+    if (IsSplashOn())
+        CloseSplashScreen();
+    // 34.-36. Mode, title, the event loop.
+    window->ChangeGraphMode(GraphModeManager::instance()->mode);
+    UpdateWindowTitle();
+    window->show();
+    g_lastWindowClosed = QObject::connect(app, &QGuiApplication::lastWindowClosed, app, &QCoreApplication::quit);
+    app->exec();
+
+    // 37. The window goes before the application object.
+    const ExitRoad road = g_exitRoad;
+    if (bug)
+        app->removeEventFilter(bug.get());
+    TearDownGui();
+    if (own) {
+        own.reset();
+        EnsureConsoleApplication();
+    }
+    if (road == ExitRoad::EndProcess) {
+        std::fflush(nullptr);
+        ReleaseConsoleApplication();
+        std::exit(0);
+    }
+    return 0;
+}
+
+void TearDownGui()
+{
+    QObject::disconnect(g_lastWindowClosed);
+    CloseSplashScreen();
+    GraphModeManager::instance()->clearObservers();
+    QORBQtMainWindow* window = MainWindow();
+    SetMainWindow(nullptr);
+    delete window;
+    ButtonList::destroy();
+    UnregisterMessageBoxes();
+    ConsoleHooks().addMenuButton = nullptr;
+    ConsoleHooks().removeMenuButton = nullptr;
+    PeriodHooks().fillPeriodTabBar = nullptr;
+    PeriodHooks().fillPeriodGroupLevelCombo = nullptr;
+    PeriodHooks().updateWindowTitle = nullptr;
+    SymLoadWindowHooks() = SymLoadWindowHookSet{};
+    SetCrashSettingsWriter(nullptr);
+    interactionMode = 0;
+}
+
+bool ExitCB()
+{
+    LogPrintf("ExitCB: called");
+    // Pending: the node dialog's recent node types into the local settings (#54).
+    writeLastContext();
+    // Pending: publishUserSettingsOnExit (#40), checkToSaveFiles with its prompts, the help reader
+    // and KillDataEditors (#52).
+    const bool backToConsole = IsReturnFromUiOn();
+    LogPrintf("ExitCB: cleaning up");
+    if (!backToConsole) {
+        // The console goes on with the model loaded: its currency and risk-strategy choice lists
+        // stay, since the model's fields are written through them.
+        RiskListData::instance()->clear();
+        FreeCurrencyCodeTable();
+    }
+    // Pending: CommodityGroupManager::reset (#28), DeleteCostBreakdownWindow and the set dialog
+    // (solver and set dialogs, no open issue).
+    ClearChangeHandlers();
+    GraphModeManager::instance()->clearObservers();
+    LogPrintf("ExitCB: finished cleaning up");
+    if (backToConsole) {
+        LogPrintf("ExitCB: back to console");
+        g_exitRoad = ExitRoad::BackToConsole;
+    } else {
+        LogPrintf("ExitCB: close solver");
+        CloseLPSolverEnvironment();
+        LogPrintf("ExitCB: -------- End --------");
+        g_exitRoad = ExitRoad::EndProcess;
+    }
+    QCoreApplication::exit(0);
+    return true;
+}
+
+void RetranslateModelDefaults()
+{
+    Root* root = CurrentModelRoot();
+    if (!root)
+        return;
+    if (root->baseCurrency && std::string(root->baseCurrency) == "Default")
+        LSSetString(&root->baseCurrency, Tr("Default").toUtf8().constData());
+    if (GetModelPath() == QLatin1String("untitled0.sym"))
+        SetModelPath(Tr("untitled") + QStringLiteral("0.sym"));
+    if (Period* first = root->firstPeriod; first && first->name && std::string(first->name) == "Period_1")
+        LSSetString(&first->name, Tr("Period_1").toUtf8().constData());
+    for (const char* mask : {"Selected", "Marked"})
+        if (Set* set = FindSetByName(root, mask, MaskSet))
+            DeleteSet(root, set);
+    for (int32_t id = 0; id < ClassCount; ++id)
+        if (id == ClassArc || IsNodeClass(id))
+            if (Set* set = FindTypeSet(root, id))
+                DeleteSet(root, set);
+    CreateStandardSets(root);
+}
+
+void UpdateWindowTitle()
+{
+    QORBQtMainWindow* window = MainWindow();
+    if (!window || !window->displayWidget)
+        return;
+    const QString product = Tr("Meridane");
+    QString title;
+    if (GraphModeManager::instance()->mode == kGraphModeReport) {
+        title = product + QStringLiteral(": ") + Tr("Report %1 (Model: %2)").arg(GetActiveModelFileName(), GetModelPath());
+    } else {
+        QString path = GetModelPath();
+        if (GetFileKind() == kFileKindSymGz) {
+            const int dot = path.lastIndexOf(QLatin1Char('.'));
+            if (dot >= 0)
+                path.truncate(dot);
+        }
+        Root* root = CurrentModelRoot();
+        if (!root || !root->currentPeriod) {
+            title = Tr("%1:   %2 | No Name").arg(product, path);
+        } else {
+            const QString period = window->isAllPeriodsLevel()
+                                       ? QString::fromUtf8(root->currentPeriod->name ? root->currentPeriod->name : "")
+                                       : window->currentPeriodTabText();
+            title = QStringLiteral("%1:   %2 | %3").arg(product, path, period);
+        }
+    }
+    window->setWindowTitle(title);
+}

@@ -1,0 +1,141 @@
+// LocalSettings: ".tav.ini" (GetUserIniPath) read once on first use, written whole on demand.
+#include "shell/gui/localsettings.h"
+
+#include "console/hooks.h"
+#include "console/textutil.h"
+#include "console/version.h"
+#include "kernel/paths.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/mainwindow.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDate>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+#include <QtCore/QTextStream>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<LocalSettings>& Holder()
+{
+    static std::unique_ptr<LocalSettings> holder;
+    return holder;
+}
+
+QString IniPath()
+{
+    return QString::fromStdString(GetUserIniPath());
+}
+
+void Warn()
+{
+    qWarning("Illegal line in .ini file");
+}
+
+} // namespace
+
+LocalSettings* LocalSettings::instance()
+{
+    std::unique_ptr<LocalSettings>& holder = Holder();
+    if (!holder) {
+        holder.reset(new LocalSettings());
+        holder->read();
+    }
+    return holder.get();
+}
+
+void LocalSettings::resetForTests()
+{
+    Holder().reset();
+}
+
+void LocalSettings::read()
+{
+    QFile file(IniPath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    recentFiles.clear();
+    lastVisitedPaths.clear();
+    recentlyAddedNodes.clear();
+    applicationFont.reset();
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList parts = line.split(QLatin1Char('='), Qt::SkipEmptyParts);
+        if (parts.size() != 2) {
+            Warn();
+            continue;
+        }
+        const QString value = parts[1].trimmed();
+        if (line.startsWith(QLatin1String("lastQorbFile")) && recentFiles.size() < kMaxRecentFiles)
+            recentFiles.append(value);
+        else if (line.startsWith(QLatin1String("recentlyAddedNode")) && recentlyAddedNodes.size() < kMaxRecentNodes)
+            recentlyAddedNodes.append(value);
+        else if (line.startsWith(QLatin1String("lastVisitedPath")) && lastVisitedPaths.isEmpty())
+            lastVisitedPaths.append(value);
+        else if (line.startsWith(QLatin1String("applicationFont")))
+            applicationFont = value;
+        else
+            Warn();
+    }
+}
+
+bool LocalSettings::write(QWidget* parent)
+{
+    const QString path = IniPath();
+    if (!QFileInfo::exists(path))
+        lastVisitedPaths = QStringList{QString::fromStdString(GetSampleDataDir())};
+    // Written beside the old file and renamed over it: a failed write keeps the old settings.
+    // A read-only file stays as it is, although the rename could replace it.
+    QSaveFile file(path);
+    const QFileInfo info(path);
+    bool ok = !(info.exists() && !info.isWritable()) && file.open(QIODevice::WriteOnly | QIODevice::Text);
+    if (ok) {
+        VersionInformationObject version;
+        QString user = QString::fromStdString(GetCurrentUserName());
+        if (user.isEmpty())
+            user = QStringLiteral("unknown");
+        const QString hashes(68, QLatin1Char('#'));
+        QTextStream out(&file);
+        out.setEncoding(QStringConverter::Utf8);
+        out << "##Creator: " << version.productName() << ' ' << version.version() << '\n';
+        out << "##For: " << user << '\n';
+        out << "##CreationDate: " << QDate::currentDate().toString(Qt::TextDate) << '\n';
+        out << "##EndComments\n";
+        out << hashes << '\n' << "#\n";
+        out << "# Meridane Resource Configuration File Format.\n";
+        out << "# The format of this file belongs to the makers of Meridane.\n";
+        out << "#\n" << hashes << '\n';
+        out << "##EndProlog\n";
+        for (int i = 0; i < recentFiles.size() && i < kMaxRecentFiles; ++i)
+            out << "lastQorbFile[" << i + 1 << "]=" << recentFiles[i] << '\n';
+        for (int i = 0; i < recentlyAddedNodes.size() && i < kMaxRecentNodes; ++i)
+            out << "recentlyAddedNode[" << i + 1 << "]=" << recentlyAddedNodes[i] << '\n';
+        if (!lastVisitedPaths.isEmpty() && !lastVisitedPaths.first().isEmpty())
+            out << "lastVisitedPath[1]=" << lastVisitedPaths.first() << '\n';
+        if (applicationFont && !applicationFont->isEmpty())
+            out << "applicationFont=" << *applicationFont << '\n';
+        out.flush();
+        ok = out.status() == QTextStream::Ok && file.commit();
+    }
+    if (!ok && parent) {
+        const QString text = QCoreApplication::translate(
+                                 "QObject", "The location of the model cannot be saved because the file \"%1\" is "
+                                            "read-only.  Please make sure it has Write attributes.")
+                                 .arg(path);
+        ShowCriticalBox(parent, QCoreApplication::translate("QObject", "Meridane"), text,
+                        QCoreApplication::translate("QObject", "OK"), QString(), QString(), 1);
+    }
+    return ok;
+}
+
+void writeLastContext()
+{
+    LocalSettings::instance()->write(MainWindow() ? static_cast<QWidget*>(MainWindow()) : nullptr);
+}

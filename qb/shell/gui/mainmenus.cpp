@@ -1,0 +1,283 @@
+// The menus, toolbars and status bar of QORBQtMainWindow: the shared actions, the seven top-level
+// menus, the four toolbars, the menu helpers the recent files and user buttons use, and the entries
+// registered for the button modes. Entries whose command lands later are built unconnected.
+#include "shell/gui/mainwindow.h"
+
+#include "shell/gui/buttonlist.h"
+#include "shell/gui/icons.h"
+
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolBar>
+
+namespace {
+
+QString WithoutAmpersands(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+} // namespace
+
+QAction* QORBQtMainWindow::makeAction(const QPixmap* icon, const QString& text, void (QORBQtMainWindow::*plain)(),
+                                      void (QORBQtMainWindow::*toggled)(bool))
+{
+    auto* action = new QAction(this);
+    if (icon)
+        action->setIcon(QIcon(*icon));
+    action->setText(text);
+    if (toggled) {
+        action->setCheckable(true);
+        connect(action, &QAction::toggled, this, toggled);
+    } else if (plain) {
+        connect(action, &QAction::triggered, this, plain);
+    }
+    return action;
+}
+
+void QORBQtMainWindow::createContents()
+{
+    createActions();
+    createFileMenu();
+    createEditMenu();
+    createViewMenu();
+    createToolsMenu();
+    createQueryMenu();
+    createSolveMenu();
+    createHelpMenu();
+    createToolBars();
+    statusBar();
+    createCentralWidget();
+}
+
+void QORBQtMainWindow::createActions()
+{
+    // Pending slots (window commands, display commands, dialogs): slotClear, slotLoadSym, slotSaveSym,
+    // slotExport, slotFilePublish, slotSolveNow, slotFind, slotReplace, slotCancelQuery,
+    // slotLayoutGraph, the align and adjacent-node slots, slotShowMapLegend.
+    struct Row {
+        QAction** field;
+        const char* icon;
+        const char* text;
+        bool window; // translated in the window's own context
+        void (QORBQtMainWindow::*plain)();
+        void (QORBQtMainWindow::*toggled)(bool);
+        const char* toolTip;
+        const char* statusTip;
+    };
+    using W = QORBQtMainWindow;
+    const Row rows[] = {
+        {&newAction, "new", "&New", false, nullptr, nullptr, nullptr, "New"},
+        {&openAction, "open", "&Open...", false, nullptr, nullptr, "Open", "Open a model"},
+        {&saveAction, "save", "&Save", false, nullptr, nullptr, nullptr, "Save the current model"},
+        {&exportAction, nullptr, "&Export...", false, nullptr, nullptr, nullptr, "Export"},
+        {&publishAction, "publish", "Pu&blish...", false, nullptr, nullptr, "Publish", "Publish"},
+        {&exitAction, nullptr, "E&xit", false, &W::slotExit, nullptr, nullptr, nullptr},
+        {&solveNowAction, "solve", "&Solve Now...", false, nullptr, nullptr, "Solve", "Solve"},
+        {&flowViewAction, "flow", "&Flow View", true, &W::slotSetFlowMode, nullptr, nullptr, "Change to flow view"},
+        {&mapViewAction, "map", "&Map View", true, &W::slotSetMapMode, nullptr, nullptr, "Change to map view"},
+        {&kpiViewAction, "kpi", "&Kpi View", true, &W::slotSetKpiMode, nullptr, nullptr, "Change to KPI view"},
+        {&findAction, "find", "Find", true, nullptr, nullptr, nullptr, "Find nodes or arcs"},
+        {&replaceAction, nullptr, "Replace", true, nullptr, nullptr, nullptr, "Replace nodes or arcs"},
+        {&closeAllPropertiesAction, "closeall", "Close All Properties", true, nullptr, nullptr, nullptr,
+         "Close all open property windows"},
+        {&layoutModelAction, "layout", "Layout Model", true, nullptr, nullptr, nullptr, "Layout model"},
+        {&hideUnusedNodesAction, "hidenodes", "Hide Unused Nodes", true, nullptr, &W::slotHideUnusedNodes, nullptr,
+         "Hide unused nodes"},
+        {&hideUnusedArcsAction, "hidearcs", "Hide Unused Arcs", true, nullptr, &W::slotHideUnusedArcs, nullptr,
+         "Hide unused arcs"},
+        {&fatArcsAction, "fatarcs", "Fat Arcs", true, nullptr, &W::slotFatArcs, nullptr, "Toggle fat arc display"},
+        {&alignColumnAction, "aligncolumn", "&Nodes in Column", true, nullptr, nullptr, "Align Nodes in Column",
+         "Align nodes in column"},
+        {&alignRowAction, "alignrow", "Nodes in &Row", true, nullptr, nullptr, "Align Nodes in Row",
+         "Align nodes in row"},
+        {&alignColumnSortedAction, "aligncolumnsorted", "N&odes in Column (Sorted)", true, nullptr, nullptr,
+         "Align Nodes in Column (Sorted)", "Sort and align nodes in column"},
+        {&alignRowSortedAction, "alignrowsorted", "No&des in Row (Sorted)", true, nullptr, nullptr,
+         "Align Nodes in Row (Sorted)", "Sort and align nodes in row"},
+        {&zoomToSelectedAction, "zoomselected", "Zoom To Selected Nodes", true, nullptr, &W::slotZoomToSelected,
+         nullptr, "Zoom to selected nodes"},
+        {&zoomInAction, "zoomin", "Zoom In", true, nullptr, &W::slotZoomIn, nullptr, "Zoom in"},
+        {&zoomOutAction, "zoomout", "Zoom Out", true, nullptr, &W::slotZoomOut, nullptr, "Zoom out"},
+        {&zoom100Action, "zoom100", "Zoom To 100%", true, &W::slotZoomEqual, nullptr, nullptr, "Zoom to 100%"},
+        {&adjacentAllNodesToAction, "adjacentto", "Adjacent All Nodes To", true, nullptr, nullptr, nullptr,
+         "Select adjacent nodes"},
+        {&adjacentAllNodesFromAction, "adjacentfrom", "Adjacent All Nodes From", true, nullptr, nullptr, nullptr,
+         "Select adjacent nodes"},
+        {&showMapLegendAction, "maplegend", "Show Map Legend", true, nullptr, nullptr, nullptr, "Show map legend"},
+    };
+    for (const Row& row : rows) {
+        const QString text = row.window ? tr(row.text) : QObject::tr(row.text);
+        QPixmap icon;
+        if (row.icon)
+            icon = ActionIcon(row.icon);
+        QAction* action = makeAction(row.icon ? &icon : nullptr, text, row.plain, row.toggled);
+        if (row.toolTip)
+            action->setToolTip(tr(row.toolTip));
+        if (row.statusTip)
+            action->setStatusTip(row.window ? tr(row.statusTip) : QObject::tr(row.statusTip));
+        *row.field = action;
+    }
+    findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    findAction->setText(tr("&Nodes or Arcs"));
+    replaceAction->setText(tr("&Nodes or Arcs"));
+}
+
+void QORBQtMainWindow::createFileMenu()
+{
+    ButtonList* list = ButtonList::instance(true);
+    fileMenu = menuBar()->addMenu(QObject::tr("&File"));
+    fileMenu->addAction(newAction);
+    fileMenu->addAction(openAction);
+    fileMenu->addSeparator();
+    fileMenu->addAction(saveAction);
+    fileMenu->addAction(QObject::tr("Save &As..."));
+    fileMenu->addSeparator();
+    QAction* import = fileMenu->addAction(QObject::tr("&Import..."));
+    list->registerAction(kButtonModeReport, import);
+    list->registerAction(kButtonModeMap, import);
+    fileMenu->addAction(exportAction);
+    list->registerAction(kButtonModeReport, exportAction);
+    list->registerAction(kButtonModeMap, exportAction);
+    list->registerAction(kButtonModeFlow, exportAction);
+    fileMenu->addSeparator();
+    fileMenu->addAction(publishAction);
+    list->registerAction(kButtonModeReport, publishAction);
+    fileMenu->addSeparator();
+    fileMenu->addAction(QObject::tr("&Properties"));
+    fileMenu->addSeparator();
+    fileMenu->addAction(exitAction);
+}
+
+void QORBQtMainWindow::createEditMenu()
+{
+    editMenu = menuBar()->addMenu(QObject::tr("&Edit"));
+    connect(editMenu, &QMenu::aboutToShow, this, &QORBQtMainWindow::slotShowEditMenu);
+}
+
+void QORBQtMainWindow::createViewMenu()
+{
+    ButtonList* list = ButtonList::instance(true);
+    viewMenu = menuBar()->addMenu(QObject::tr("&View"));
+    connect(viewMenu, &QMenu::aboutToShow, this, &QORBQtMainWindow::slotShowViewMenu);
+    viewMenu->addAction(mapViewAction);
+    list->registerAction(kButtonModeMap, mapViewAction);
+    viewMenu->addAction(flowViewAction);
+    list->registerAction(kButtonModeFlow, flowViewAction);
+    viewMenu->addAction(kpiViewAction);
+    list->registerAction(kButtonModeKpi, kpiViewAction);
+    viewMenu->addSeparator();
+    unblockMenu = viewMenu->addMenu(QObject::tr("&Unblock"));
+    unblockMenu->addAction(QObject::tr("&Selected"));
+    unblockMenu->addAction(QObject::tr("Selected to &Fit"));
+    list->registerMenu(kButtonModeReport, unblockMenu);
+    reblockMenu = viewMenu->addMenu(QObject::tr("&Reblock"));
+    reblockMenu->addAction(QObject::tr("&Selected"));
+    reblockMenu->addAction(QObject::tr("&All"));
+    list->registerMenu(kButtonModeReport, reblockMenu);
+    viewMenu->addSeparator();
+    QAction* userDefined = viewMenu->addAction(QObject::tr("User &Defined..."));
+    list->registerAction(kButtonModeReport, userDefined);
+    viewMenu->addSeparator();
+    scaleMenu = viewMenu->addMenu(QObject::tr("&Scale"));
+    scaleMenu->addAction(QObject::tr("&To Fit"));
+    scaleMenu->addAction(QObject::tr("&Selected Nodes"));
+    scaleMenu->addAction(QObject::tr("Selected &Nodes and Arcs"));
+    list->registerMenu(kButtonModeMap, scaleMenu);
+    list->registerMenu(kButtonModeKpi, scaleMenu);
+    viewMenu->addAction(QObject::tr("&Options..."));
+}
+
+void QORBQtMainWindow::createToolsMenu()
+{
+    toolsMenu = menuBar()->addMenu(QObject::tr("&Tools"));
+    connect(toolsMenu, &QMenu::aboutToShow, this, &QORBQtMainWindow::slotShowToolMenu);
+}
+
+void QORBQtMainWindow::createQueryMenu()
+{
+    queryMenu = menuBar()->addMenu(QObject::tr("&Query"));
+    connect(queryMenu, &QMenu::aboutToShow, this, &QORBQtMainWindow::slotShowQueryMenu);
+    ButtonList::instance(true)->registerMenu(kButtonModeReport, queryMenu);
+}
+
+void QORBQtMainWindow::createSolveMenu()
+{
+    solveMenu = menuBar()->addMenu(QObject::tr("&Solve"));
+    connect(solveMenu, &QMenu::aboutToShow, this, &QORBQtMainWindow::slotShowSolveMenu);
+    ButtonList::instance(true)->registerMenu(kButtonModeReport, solveMenu);
+}
+
+void QORBQtMainWindow::createHelpMenu()
+{
+    helpMenu = menuBar()->addMenu(QObject::tr("&Help"));
+    // Pending: "&Meridane Help..." → slotHelpUI (help document viewer).
+    helpMenu->addAction(QObject::tr("&Meridane Help..."));
+    helpMenu->addAction(QObject::tr("About Meri&dane..."), this, &QORBQtMainWindow::slotVersion);
+    menuBar()->addSeparator();
+}
+
+void QORBQtMainWindow::createToolBars()
+{
+    auto add = [this](const char* title) {
+        QToolBar* bar = addToolBar(QObject::tr(title));
+        bar->setObjectName(QString::fromLatin1(title));
+        bar->setMovable(false);
+        return bar;
+    };
+    commonToolBar = add("Common");
+    flowToolBar = add("Flow");
+    mapToolBar = add("Map");
+    kpiToolBar = add("KPI");
+    const auto fill = [](QToolBar* bar, std::initializer_list<QAction*> actions) {
+        for (QAction* a : actions) {
+            if (a)
+                bar->addAction(a);
+            else
+                bar->addSeparator();
+        }
+    };
+    fill(commonToolBar, {newAction, openAction, saveAction, nullptr, publishAction, nullptr, solveNowAction, nullptr});
+    fill(flowToolBar, {flowViewAction, kpiViewAction, mapViewAction, nullptr, findAction, nullptr,
+                       closeAllPropertiesAction, nullptr, layoutModelAction, nullptr, hideUnusedNodesAction,
+                       hideUnusedArcsAction, fatArcsAction, nullptr, alignColumnAction, alignRowAction,
+                       alignColumnSortedAction, alignRowSortedAction, nullptr, zoomToSelectedAction, zoomInAction,
+                       zoomOutAction, zoom100Action, nullptr, adjacentAllNodesToAction, adjacentAllNodesFromAction});
+    fill(mapToolBar, {flowViewAction, kpiViewAction, nullptr, findAction, nullptr, closeAllPropertiesAction, nullptr,
+                      hideUnusedNodesAction, hideUnusedArcsAction, fatArcsAction, nullptr, zoomToSelectedAction,
+                      zoomInAction, zoomOutAction, zoom100Action, nullptr, showMapLegendAction});
+    fill(kpiToolBar, {flowViewAction, mapViewAction});
+    flowToolBar->hide();
+    mapToolBar->hide();
+    kpiToolBar->hide();
+}
+
+QMenu* QORBQtMainWindow::insertMenuBeforeHelp(const QString& title)
+{
+    // Owned by the window, not by the menu bar: findMenuByTitle looks among the menu bar's own menus.
+    auto* menu = new QMenu(title, this);
+    menuBar()->insertMenu(helpMenu->menuAction(), menu);
+    return menu;
+}
+
+QMenu* QORBQtMainWindow::findMenuByTitle(const QString& title) const
+{
+    const QString wanted = WithoutAmpersands(title);
+    for (QObject* child : menuBar()->children()) {
+        auto* menu = qobject_cast<QMenu*>(child);
+        if (menu && WithoutAmpersands(menu->title()) == wanted && menuBar()->actions().contains(menu->menuAction()))
+            return menu;
+    }
+    return nullptr;
+}
+
+bool QORBQtMainWindow::connectMenuSlot(QAction* action, const char* slot)
+{
+    // User buttons name their slot by signature; only the macro slot is offered to scripts.
+    if (slot && QByteArray(slot) == "slotMenuMacro()") {
+        connect(action, &QAction::triggered, this, &QORBQtMainWindow::slotMenuMacro);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,404 @@
+// QORBQtMainWindow: construction, the graph-mode switch, the action setters, the mode slots, the
+// aboutToShow refreshes and the close event. Menus and toolbars are in mainmenus.cpp, the central
+// area and period bar in centralwidget.cpp.
+#include "shell/gui/mainwindow.h"
+
+#include "console/hooks.h"
+#include "console/log.h"
+#include "console/modelprofile.h"
+#include "console/scriptrunner.h"
+#include "kernel/classids.h"
+#include "kernel/modelroot.h"
+#include "kernel/notify.h"
+#include "kernel/periods.h"
+#include "kernel/records.h"
+#include "kernel/sets.h"
+#include "shell/gui/buttonlist.h"
+#include "shell/gui/guistart.h"
+#include "shell/gui/localsettings.h"
+#include "shell/gui/splitter.h"
+#include "shell/messages.h"
+
+#include <QtGui/QCloseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QStyleFactory>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolBar>
+
+int interactionMode = 0;
+
+namespace {
+
+// Blocks the signals of the three zoom toggles for a scope.
+class ZoomSignalBlock {
+public:
+    explicit ZoomSignalBlock(QORBQtMainWindow* w)
+        : a_(w->zoomToSelectedAction), b_(w->zoomInAction), c_(w->zoomOutAction)
+    {
+    }
+
+private:
+    QSignalBlocker a_, b_, c_;
+};
+
+} // namespace
+
+QORBQtMainWindow::QORBQtMainWindow(QWidget* parent, const char* name) : QMainWindow(parent)
+{
+    if (name)
+        setObjectName(QString::fromUtf8(name));
+    // The Windows look of the original is Qt 6's "Windows" style; fall back to Fusion without it.
+    QStyle* style = QStyleFactory::create(QStringLiteral("Windows"));
+    if (!style)
+        style = QStyleFactory::create(QStringLiteral("Fusion"));
+    if (style)
+        QApplication::setStyle(style);
+    // Pending: NotificationManager::alertsGeneratedSignal → updateAlerts (alerts user interface).
+}
+
+QORBQtMainWindow::~QORBQtMainWindow() = default;
+
+void QORBQtMainWindow::setStatusText(const QString& text)
+{
+    statusBar()->showMessage(text);
+}
+
+void QORBQtMainWindow::setSolveButtonEnabled(bool enabled)
+{
+    if (solveNowAction)
+        solveNowAction->setEnabled(enabled);
+}
+
+void QORBQtMainWindow::setPublishButtonEnabled(bool enabled)
+{
+    if (publishAction)
+        publishAction->setEnabled(enabled);
+}
+
+void QORBQtMainWindow::setZoomButtonsEnabled(bool enabled)
+{
+    qDebug("QORBQtMainWindow::setZoomButtonsEnabled( %s )", enabled ? "true" : "false");
+    for (QAction* a : {zoomToSelectedAction, zoomInAction, zoomOutAction, zoom100Action})
+        if (a)
+            a->setEnabled(enabled);
+}
+
+void QORBQtMainWindow::setAdjacentNodeButtonsEnabled(bool enabled)
+{
+    for (QAction* a : {adjacentAllNodesToAction, adjacentAllNodesFromAction})
+        if (a)
+            a->setEnabled(enabled);
+}
+
+void QORBQtMainWindow::setAlignButtonsEnabled(bool enabled)
+{
+    for (QAction* a : {alignColumnAction, alignRowAction, alignColumnSortedAction, alignRowSortedAction})
+        if (a)
+            a->setEnabled(enabled);
+}
+
+void QORBQtMainWindow::setSelectionActionsEnabled(bool enabled)
+{
+    if (exportAction)
+        exportAction->setEnabled(enabled && GraphModeManager::instance()->mode != kGraphModeReport);
+    setAlignButtonsEnabled(enabled);
+    setAdjacentNodeButtonsEnabled(enabled);
+    if (replaceAction)
+        replaceAction->setEnabled(enabled);
+}
+
+void QORBQtMainWindow::setPeriodTabBarHidden(bool hidden)
+{
+    if (periodTabBar)
+        periodTabBar->setHidden(hidden);
+}
+
+void QORBQtMainWindow::updateViewOptionButtons()
+{
+    Root* root = CurrentModelRoot();
+    const uint32_t bits = root ? root->displayOptions : 0;
+    const struct {
+        QAction* action;
+        uint32_t bit;
+    } rows[] = {{hideUnusedNodesAction, 1u << 0}, {hideUnusedArcsAction, 1u << 5}, {fatArcsAction, 1u << 8}};
+    for (const auto& row : rows) {
+        if (!row.action)
+            continue;
+        QSignalBlocker block(row.action);
+        row.action->setChecked((bits & row.bit) != 0);
+    }
+}
+
+void QORBQtMainWindow::setDisplayOption(unsigned bit, bool on)
+{
+    Root* root = CurrentModelRoot();
+    if (!root)
+        return;
+    SetBusyCursor();
+    if (on)
+        root->displayOptions |= bit;
+    else
+        root->displayOptions &= ~bit;
+    SetDocumentModified(true);
+    if (PeriodHooks().applyDisplayFilters)
+        PeriodHooks().applyDisplayFilters();
+    NotifyObjChanged(root, 1, nullptr);
+    if (PeriodHooks().repaintNetworkDisplay)
+        PeriodHooks().repaintNetworkDisplay();
+    RestoreBusyCursor();
+}
+
+void QORBQtMainWindow::slotHideUnusedNodes(bool on)
+{
+    setDisplayOption(1u << 0, on);
+}
+
+void QORBQtMainWindow::slotHideUnusedArcs(bool on)
+{
+    setDisplayOption(1u << 5, on);
+}
+
+void QORBQtMainWindow::slotFatArcs(bool on)
+{
+    setDisplayOption(1u << 8, on);
+}
+
+void QORBQtMainWindow::syncZoomModeActions(int mode)
+{
+    ZoomSignalBlock block(this);
+    if (GraphModeManager::instance()->mode == kGraphModeFlow && interactionMode != mode)
+        interactionMode = 0;
+    const struct {
+        int mode;
+        QAction* action;
+    } rows[] = {{7, zoomToSelectedAction}, {8, zoomInAction}, {9, zoomOutAction}};
+    if (mode != 0 && mode != 7 && mode != 8 && mode != 9)
+        return;
+    for (const auto& row : rows)
+        if (row.mode != mode && row.action)
+            row.action->setChecked(false);
+}
+
+void QORBQtMainWindow::zoomToggled(int mode, bool on)
+{
+    // Pending: the display's and the map view's zoom cursors (network display, map view).
+    if (on) {
+        syncZoomModeActions(mode);
+        if (GraphModeManager::instance()->mode == kGraphModeFlow)
+            interactionMode = mode;
+    } else if (GraphModeManager::instance()->mode == kGraphModeFlow) {
+        interactionMode = 0;
+    }
+}
+
+void QORBQtMainWindow::slotZoomToSelected(bool on)
+{
+    zoomToggled(7, on);
+}
+
+void QORBQtMainWindow::slotZoomIn(bool on)
+{
+    zoomToggled(8, on);
+}
+
+void QORBQtMainWindow::slotZoomOut(bool on)
+{
+    zoomToggled(9, on);
+}
+
+void QORBQtMainWindow::slotZoomEqual()
+{
+    {
+        ZoomSignalBlock block(this);
+        for (QAction* a : {zoomToSelectedAction, zoomInAction, zoomOutAction})
+            a->setChecked(false);
+        if (GraphModeManager::instance()->mode == kGraphModeFlow)
+            interactionMode = 0;
+    }
+    // Pending: FitViewToNodes(0) (fit and zoom, with the network display).
+}
+
+void QORBQtMainWindow::ChangeGraphMode(int mode)
+{
+    // Pending: the node dialog's recent node types into the local settings.
+    writeLastContext();
+    SetBusyCursor();
+    Root* root = CurrentModelRoot();
+    const bool selected = root && FindSelectedSet(root, MaskSet) != nullptr;
+    if (exportAction)
+        exportAction->setEnabled(mode != kGraphModeReport && selected);
+    setAlignButtonsEnabled(selected);
+    setAdjacentNodeButtonsEnabled(selected);
+    if (replaceAction)
+        replaceAction->setEnabled(selected);
+    if (mode == kGraphModeFlow) {
+        ZoomSignalBlock block(this);
+        interactionMode = 0;
+        for (QAction* a : {zoomToSelectedAction, zoomInAction, zoomOutAction})
+            a->setChecked(false);
+    }
+    if (PeriodHooks().closeAllQueries)
+        PeriodHooks().closeAllQueries();
+
+    static const char* const kLabels[] = {"Report", "Flow", "Map", "Key Performance Indicators"};
+    if (mode >= kGraphModeReport && mode <= kGraphModeKpi)
+        modeLabel->setText(tr(kLabels[mode]));
+    QToolBar* shown = mode == kGraphModeMap ? mapToolBar : mode == kGraphModeKpi ? kpiToolBar : flowToolBar;
+    for (QToolBar* bar : {flowToolBar, mapToolBar, kpiToolBar})
+        bar->setVisible(bar == shown);
+    flowViewAction->setVisible(mode != kGraphModeFlow);
+    showMapLegendAction->setEnabled(mode == kGraphModeMap);
+    switch (mode) {
+    case kGraphModeReport:
+        showFlowView();
+        interactionMode = 0;
+        // Pending: the display's arrow cursor (network display).
+        handleModeChange();
+        break;
+    case kGraphModeFlow:
+        showFlowView();
+        handleModeChange();
+        if (PeriodHooks().applyDisplayFilters)
+            PeriodHooks().applyDisplayFilters();
+        break;
+    case kGraphModeMap:
+        if (mapLegendShown_)
+            mapLegendShown_ = false; // Pending: hide and delete the map legend window (map view).
+        showMapView();
+        handleModeChange();
+        // After the report-mode switch of handleModeChange, so the map view's entries stay disabled.
+        SetMapViewButtonMode(true);
+        if (PeriodHooks().applyDisplayFilters)
+            PeriodHooks().applyDisplayFilters();
+        if (root)
+            NotifyObjChanged(root, 1, nullptr);
+        break;
+    case kGraphModeKpi:
+        showRiskAnalysisView();
+        interactionMode = 0;
+        handleModeChange();
+        break;
+    default:
+        break;
+    }
+    // After handleModeChange, whose report-mode switch enables them outside Report mode: zooming
+    // is for the flow display and the map only.
+    setZoomButtonsEnabled(mode == kGraphModeFlow || mode == kGraphModeMap);
+    // Pending: the view options dialog's enabled widgets (view options dialog).
+    UpdateWindowTitle();
+    RestoreBusyCursor();
+    fillPeriodTabBar();
+}
+
+void QORBQtMainWindow::handleModeChange()
+{
+    const int mode = GraphModeManager::instance()->mode;
+    // Pending: the model tree's report-mode flag (model tree).
+    SetReportModeButtons(mode == kGraphModeReport);
+    // Pending: CloseAllEditMgtViews and StoreViewInModel (find/replace views, network display);
+    // the open report query's root in Report mode (report queries).
+    if (mode == kGraphModeMap)
+        showMapView();
+    // Pending: ShowModelInDisplay and RepaintDisplay (network display); SetFileKindFromGraphMode
+    // (window commands).
+    menuBar()->update();
+}
+
+void QORBQtMainWindow::slotSetFlowMode()
+{
+    qDebug("QORBQtMainWindow::slotSetFlowMode begin...");
+    GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    // Pending: RestoreViewFromModel, the view options dialog, the tree's commodity filter, the
+    // unselect command and the display refresh (network display, views, model tree).
+    qDebug("QORBQtMainWindow::slotSetFlowMode end...");
+    setSelectionActionsEnabled(false);
+}
+
+void QORBQtMainWindow::slotSetMapMode()
+{
+    qDebug("QORBQtMainWindow::slotSetMapMode begin...");
+    // Pending: the re-blocking under the tree's commodity filter and the map redraw (map view).
+    GraphModeManager::instance()->setGraphMode(kGraphModeMap);
+    showMapLegendAction->setEnabled(true);
+    qDebug("QORBQtMainWindow::slotSetMapMode end...");
+}
+
+void QORBQtMainWindow::slotSetKpiMode()
+{
+    GraphModeManager::instance()->setGraphMode(kGraphModeKpi);
+}
+
+void QORBQtMainWindow::slotExit()
+{
+    ExitCB();
+}
+
+void QORBQtMainWindow::slotVersion()
+{
+    ShowVersionInformation();
+}
+
+void QORBQtMainWindow::slotMenuMacro()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    const QByteArray script = action->data().toString().toUtf8();
+    RunMenuButtonMacro(script.constData());
+}
+
+void QORBQtMainWindow::enableMenuByModel(QMenu* menu)
+{
+    const bool empty = ModelProfileManager::instance()->isModelEmpty();
+    for (QAction* action : menu->actions())
+        action->setEnabled(!empty);
+    if (empty)
+        return;
+    const int mode = GraphModeManager::instance()->mode;
+    ButtonList* list = ButtonList::instance(false);
+    if (list && list->currentMode() && (mode == kGraphModeReport || mode == kGraphModeMap))
+        list->setMode(*list->currentMode());
+}
+
+void QORBQtMainWindow::slotShowEditMenu()
+{
+    enableMenuByModel(editMenu);
+}
+
+void QORBQtMainWindow::slotShowSolveMenu()
+{
+    enableMenuByModel(solveMenu);
+}
+
+void QORBQtMainWindow::slotShowQueryMenu()
+{
+    enableMenuByModel(queryMenu);
+}
+
+void QORBQtMainWindow::slotShowViewMenu()
+{
+    const bool report = GraphModeManager::instance()->mode == kGraphModeReport;
+    ModelProfileManager* profiles = ModelProfileManager::instance();
+    unblockMenu->setEnabled(!report && profiles->nodeCount(ClassBlock) > 0);
+    reblockMenu->setEnabled(!report && !profiles->isModelEmpty());
+}
+
+void QORBQtMainWindow::slotShowToolMenu()
+{
+    // Pending: the Tools entries (Units of Measure, New Block, Align, Validate) and their states.
+}
+
+void QORBQtMainWindow::closeEvent(QCloseEvent* event)
+{
+    // Pending: the node dialog's recent node types into the local settings.
+    writeLastContext();
+    if (ExitCB())
+        event->accept();
+    else
+        event->ignore();
+}

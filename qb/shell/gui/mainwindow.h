@@ -1,0 +1,197 @@
+// QORBQtMainWindow: the one top-level window of the GUI. It follows the graph mode (Report, Flow,
+// Map, KPI), holds the menus, toolbars and actions other parts enable and disable, and the central
+// area: the model tree pane, the page stack with the mode label and period bar, and the alerts pane.
+// Panes whose widgets come later (network display, model tree, KPI page, alerts view, map view) are
+// empty placeholders.
+#pragma once
+
+#include "console/graphmode.h"
+
+#include <QtCore/QMap>
+#include <QtWidgets/QMainWindow>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QScrollBar;
+class QStackedWidget;
+class QTabBar;
+class QToolBar;
+class TavSplitter;
+
+class QORBQtMainWindow : public QMainWindow, public GraphModeObserver {
+    Q_OBJECT
+public:
+    explicit QORBQtMainWindow(QWidget* parent = nullptr, const char* name = nullptr);
+    ~QORBQtMainWindow() override;
+
+    void ChangeGraphMode(int mode) override;
+
+    // Menus, toolbars, status bar and central area, once, before the window is shown.
+    void createContents();
+    QMenu* getFileMenu() const { return fileMenu; }
+    QMenu* insertMenuBeforeHelp(const QString& title);
+    QMenu* findMenuByTitle(const QString& title) const;
+    // Connects a user menu entry to the window slot named by its signature ("slotMenuMacro()").
+    bool connectMenuSlot(QAction* action, const char* slot);
+
+    void setSelectionActionsEnabled(bool enabled);
+    void setPeriodTabBarHidden(bool hidden);
+    void syncZoomModeActions(int mode);
+    void setInitialSplitterSizes();
+
+    // Period bar.
+    void fillPeriodTabBar();
+    QStringList periodTabNames() const;
+    QStringList activePeriodTabNames() const;
+    void fillPeriodGroupLevelCombo();
+    void refillPeriodGroupLevelCombo(const QString& fallback);
+    void setPeriodGroupLevel(const QString& level);
+    void resetPeriodGroupLevel();
+    QString currentPeriodTabText() const;
+    bool isAllPeriodsLevel() const;
+    bool isEditPeriodGroupsChosen() const;
+    void selectPeriodTab(int index);
+
+    // Central stack and alerts pane.
+    void setAlertsViewCollapsed(bool collapsed);
+    bool isAlertsViewExpanded() const;
+    bool isAlertsViewCollapsed() const;
+    void emitLoadKpisData() { emit loadKpisDataSignal(); }
+
+    QStackedWidget* centralStack() const { return centralPageStack; }
+    QWidget* kpisViewWidget() const { return kpiPage; }
+
+    // Menus.
+    QMenu* fileMenu = nullptr;
+    QMenu* solveMenu = nullptr;
+    QMenu* editMenu = nullptr;
+    QMenu* viewMenu = nullptr;
+    QMenu* unblockMenu = nullptr;
+    QMenu* reblockMenu = nullptr;
+    QMenu* scaleMenu = nullptr;
+    QMenu* toolsMenu = nullptr;
+    QMenu* queryMenu = nullptr;
+    QMenu* helpMenu = nullptr;
+    // Toolbars.
+    QToolBar* commonToolBar = nullptr;
+    QToolBar* flowToolBar = nullptr;
+    QToolBar* mapToolBar = nullptr;
+    QToolBar* kpiToolBar = nullptr;
+    // Central area.
+    QStackedWidget* centralPageStack = nullptr;
+    QFrame* displayPage = nullptr;
+    QWidget* mapViewWidget = nullptr;
+    QWidget* kpiPage = nullptr;
+    QWidget* displayWidget = nullptr;
+    QWidget* alertsView = nullptr;
+    QWidget* modelTreePanel = nullptr;
+    QScrollBar* horizontalScrollBar = nullptr;
+    QScrollBar* verticalScrollBar = nullptr;
+    QWidget* periodBar = nullptr;
+    QComboBox* periodGroupLevelCombo = nullptr;
+    QLabel* periodGroupLevelLabel = nullptr;
+    QTabBar* periodTabBar = nullptr;
+    QLabel* modeLabel = nullptr;
+    TavSplitter* mainSplitter = nullptr;
+    TavSplitter* viewSplitter = nullptr;
+    // Actions.
+    QAction* newAction = nullptr;
+    QAction* openAction = nullptr;
+    QAction* saveAction = nullptr;
+    QAction* exportAction = nullptr;
+    QAction* publishAction = nullptr;
+    QAction* exitAction = nullptr;
+    QAction* solveNowAction = nullptr;
+    QAction* flowViewAction = nullptr;
+    QAction* mapViewAction = nullptr;
+    QAction* kpiViewAction = nullptr;
+    QAction* findAction = nullptr;
+    QAction* replaceAction = nullptr;
+    QAction* closeAllPropertiesAction = nullptr;
+    QAction* layoutModelAction = nullptr;
+    QAction* alignColumnAction = nullptr;
+    QAction* alignRowAction = nullptr;
+    QAction* alignColumnSortedAction = nullptr;
+    QAction* alignRowSortedAction = nullptr;
+    QAction* zoomToSelectedAction = nullptr;
+    QAction* zoomInAction = nullptr;
+    QAction* zoomOutAction = nullptr;
+    QAction* zoom100Action = nullptr;
+    QAction* adjacentAllNodesToAction = nullptr;
+    QAction* adjacentAllNodesFromAction = nullptr;
+    QAction* showMapLegendAction = nullptr;
+    QAction* hideUnusedNodesAction = nullptr;
+    QAction* hideUnusedArcsAction = nullptr;
+    QAction* fatArcsAction = nullptr;
+
+signals:
+    void loadKpisDataSignal();
+
+public slots:
+    void handleModeChange();
+    void setStatusText(const QString& text);
+    void setSolveButtonEnabled(bool enabled);
+    void setPublishButtonEnabled(bool enabled);
+    void setZoomButtonsEnabled(bool enabled);
+    void setAdjacentNodeButtonsEnabled(bool enabled);
+    void setAlignButtonsEnabled(bool enabled);
+    void slotSelectedNodeArc(bool selected) { setSelectionActionsEnabled(selected); }
+    void updateViewOptionButtons();
+    void slotHideUnusedNodes(bool on);
+    void slotHideUnusedArcs(bool on);
+    void slotFatArcs(bool on);
+    void slotZoomToSelected(bool on);
+    void slotZoomIn(bool on);
+    void slotZoomOut(bool on);
+    void slotZoomEqual();
+    void slotSetFlowMode();
+    void slotSetMapMode();
+    void slotSetKpiMode();
+    void slotExit();
+    void slotVersion();
+    void slotMenuMacro();
+    void slotShowEditMenu();
+    void slotShowViewMenu();
+    void slotShowToolMenu();
+    void slotShowQueryMenu();
+    void slotShowSolveMenu();
+    void slotTabChanged(int index);
+    void slotSetActivePeriodGroupsLevel(int index);
+    void showFlowView();
+    void showMapView();
+    void showRiskAnalysisView();
+    void updateAlerts();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createActions();
+    void createFileMenu();
+    void createEditMenu();
+    void createViewMenu();
+    void createToolsMenu();
+    void createQueryMenu();
+    void createSolveMenu();
+    void createHelpMenu();
+    void createToolBars();
+    void createCentralWidget();
+    QLabel* createModeLabel();
+    QWidget* createPeriodBar();
+    QWidget* createPlaceholder(QWidget* parent, const char* objectName, const QString& text);
+    // Builds an action; a null slot leaves it unconnected until its command lands.
+    QAction* makeAction(const QPixmap* icon, const QString& text, void (QORBQtMainWindow::*plain)() = nullptr,
+                        void (QORBQtMainWindow::*toggled)(bool) = nullptr);
+    void enableMenuByModel(QMenu* menu);
+    void zoomToggled(int mode, bool on);
+    void setDisplayOption(unsigned bit, bool on);
+
+    int alertsHeightAtCollapse_ = -1;
+    bool mapLegendShown_ = false;
+};
+
+// The process-wide interaction mode of the flow display (0 none, 7 zoom to selected, 8 in, 9 out).
+extern int interactionMode;

@@ -1,0 +1,83 @@
+// Writes a picture of the main window on a model: tav_gui_screenshot [--exit-process] MODEL OUT.png.
+// It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
+// does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
+// --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
+// runs it under Xvfb.
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "console/hooks.h"
+#include "console/log.h"
+#include "kernel/startup.h"
+#include "shell/gui/guistart.h"
+#include "shell/gui/mainwindow.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int Run(int id, std::initializer_list<const char*> words)
+{
+    std::vector<char*> argv;
+    for (const char* w : words)
+        argv.push_back(const_cast<char*>(w));
+    argv.push_back(nullptr);
+    return FExecute(id, static_cast<int>(words.size()), argv.data());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool exitProcess = argc == 4 && std::strcmp(argv[1], "--exit-process") == 0;
+    if (argc != 3 && !exitProcess) {
+        std::fprintf(stderr, "usage: %s [--exit-process] MODEL OUT.png\n", argv[0]);
+        return 2;
+    }
+    const char* model = argv[argc - 2];
+    setenv("TAV_NO_PANIC_SAVE", "1", 1);
+    QApplication app(argc, argv);
+    InitLog("tav.log");
+    if (InitModelEngine() != 1)
+        return 1;
+    if (Run(script::kSymLoadFile, {"symloadfile", model}) != 1)
+        return 1;
+    Run(script::kReturnFromUi, {"returnfromui", exitProcess ? "n" : "y"});
+    Run(script::kCopyright, {"copyright", "n"});
+    const QString out = QString::fromLocal8Bit(argv[argc - 1]);
+    bool saved = false;
+    // Xvfb has no window manager to maximise the window: it gets the whole screen here.
+    QTimer::singleShot(200, &app, [] {
+        if (QORBQtMainWindow* window = MainWindow(); window && window->screen())
+            window->setGeometry(window->screen()->availableGeometry());
+    });
+    // The tree pane's share once the new width has arrived, as after a maximised start.
+    QTimer::singleShot(800, &app, [] {
+        if (QORBQtMainWindow* window = MainWindow())
+            window->setInitialSplitterSizes();
+    });
+    QTimer::singleShot(1500, &app, [&] {
+        QORBQtMainWindow* window = MainWindow();
+        if (!window)
+            return;
+        QPixmap shot;
+        if (QScreen* screen = window->screen())
+            shot = screen->grabWindow(window->winId());
+        if (shot.isNull())
+            shot = window->grab();
+        saved = shot.save(out);
+        window->close();
+    });
+    StartGUI(1, argv);
+    std::puts("back from the GUI");
+    if (!saved) {
+        std::fprintf(stderr, "tav_gui_screenshot: could not write %s\n", argv[argc - 1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,806 @@
+// The GUI shell offscreen: the start on the example model (window, title, menus, tabs, toolbars by
+// mode), user menu buttons, recent files and the settings file, the splitter arrows, the message
+// boxes answered through the dialog seam, the infeasible-set question, and the return to the
+// console after the window closes.
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "console/log.h"
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "console/shell.h"
+#include "kernel/modelroot.h"
+#include "kernel/paths.h"
+#include "kernel/periods.h"
+#include "kernel/records.h"
+#include "kernel/sets.h"
+#include "shell/gui/buttonlist.h"
+#include "shell/gui/guistart.h"
+#include "shell/gui/icons.h"
+#include "shell/gui/localsettings.h"
+#include "shell/gui/mainwindow.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/splitter.h"
+#include "shell/gui/widgetutil.h"
+#include "shell/messages.h"
+#include "shell/options.h"
+#include "symfile/filekind.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtTest/QtTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabBar>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QToolBar>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+int Run(int id, std::initializer_list<const char*> words)
+{
+    std::vector<char*> argv;
+    for (const char* w : words)
+        argv.push_back(const_cast<char*>(w));
+    argv.push_back(nullptr);
+    return FExecute(id, static_cast<int>(words.size()), argv.data());
+}
+
+// Runs the GUI as "ui" does; body runs once the window is up, then the window is closed.
+void RunGui(const std::function<void(QORBQtMainWindow*)>& body)
+{
+    QTimer::singleShot(0, [body] {
+        QORBQtMainWindow* window = MainWindow();
+        if (window) {
+            body(window);
+            window->close();
+        }
+    });
+    char name[] = "tav_ui";
+    char* argv[] = {name, nullptr};
+    StartGUI(1, argv);
+}
+
+QStringList MenuBarTitles(QORBQtMainWindow* window)
+{
+    QStringList titles;
+    for (QAction* a : window->menuBar()->actions())
+        if (!a->isSeparator())
+            titles << a->text();
+    return titles;
+}
+
+// What the dialog seam saw of the last box, and how to answer it.
+struct Seen {
+    QString objectName;
+    QString text;
+    QStringList buttons;
+    bool waitCursorWhileShown = false;
+    int calls = 0;
+    QList<QPair<QString, QStringList>> history; // text and buttons of every box
+};
+Seen g_seen;
+std::function<void(QDialog*)> g_answer;
+
+void RecordAndAnswer(QDialog* dialog)
+{
+    ++g_seen.calls;
+    g_seen.objectName = dialog->objectName();
+    g_seen.buttons.clear();
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        g_seen.buttons << b->text().remove(QLatin1Char('&'));
+    if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
+        g_seen.text = box->textLabel()->text();
+    if (auto* box = qobject_cast<QMessageBox*>(dialog))
+        g_seen.text = box->text();
+    g_seen.history.append({g_seen.text, g_seen.buttons});
+    const QCursor* cursor = QApplication::overrideCursor();
+    g_seen.waitCursorWhileShown = cursor && cursor->shape() == Qt::WaitCursor;
+    dialog->show();
+    if (g_answer)
+        g_answer(dialog);
+    dialog->hide();
+}
+
+void ClickButton(QDialog* dialog, const QString& text)
+{
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text().remove(QLatin1Char('&')) == text) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+}
+
+int g_first = 0;
+int g_second = 0;
+void First(QWidget*, void*, void*) { ++g_first; }
+void Second(QWidget*, void*, void*) { ++g_second; }
+
+QString ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+class GuiShellTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void startShowsTheModel();
+    void toolbarsAndMenusFollowTheMode();
+    void userMenuButtons();
+    void recentFilesEndTheFileMenu();
+    void splitterArrowsCollapseAndRestore();
+    void messageBoxes();
+    void infeasibleSetQuestion();
+    void titleAndPeriodBar();
+    void aboutDialog();
+    void settingsFile();
+    void settingsFileLines_data();
+    void settingsFileLines();
+    void elision_data();
+    void elision();
+    void buttonModes();
+    void splitterLayout();
+    void clipping_data();
+    void clipping();
+    void closingReturnsToTheConsole();
+
+private:
+    QTemporaryDir dir_;
+    QString model_;
+};
+
+void GuiShellTest::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    qputenv("HOME", dir_.path().toUtf8());
+    qputenv("QORBHOME", (dir_.path() + "/inst").toUtf8());
+    qputenv("TAV_NO_PANIC_SAVE", "1");
+    qunsetenv("QORB_MACRO_HOME");
+    QDir::setCurrent(dir_.path());
+    const QByteArray log = (dir_.path() + "/tav.log").toUtf8();
+    char a0[] = "tav_ui", a1[] = "-log";
+    char* argv[] = {a0, a1, const_cast<char*>(log.constData()), nullptr};
+    int argc = 3;
+    ParseCommandLineOptions(&argc, argv);
+    RegisterGuiShell();
+    model_ = QStringLiteral(TAV_TESTDATA_DIR "/example.sym");
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+    Run(script::kReturnFromUi, {"returnfromui", "y"});
+    Run(script::kCopyright, {"copyright", "n"});
+    SetDialogRunner(RecordAndAnswer);
+}
+
+void GuiShellTest::init()
+{
+    g_seen = Seen{};
+    g_answer = nullptr;
+    g_first = g_second = 0;
+    GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+}
+
+void GuiShellTest::startShowsTheModel()
+{
+    RunGui([this](QORBQtMainWindow* w) {
+        QVERIFY(w->windowState() & Qt::WindowMaximized);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Meridane:   %1 | Week 1").arg(QDir::cleanPath(model_)));
+        QCOMPARE(MenuBarTitles(w), QStringList({"&File", "&Edit", "&View", "&Tools", "&Query", "&Solve", "&Help"}));
+        QCOMPARE(w->periodTabBar->count(), 3);
+        QCOMPARE(w->periodTabBar->tabText(0), QStringLiteral("Week 1"));
+        QCOMPARE(w->periodTabBar->tabText(2), QStringLiteral("Week 3"));
+        QCOMPARE(w->periodTabBar->currentIndex(), 0);
+        QVERIFY(w->commonToolBar->isVisible());
+        QVERIFY(w->flowToolBar->isVisible());
+        QVERIFY(!w->mapToolBar->isVisible() && !w->kpiToolBar->isVisible());
+        for (QToolBar* bar : {w->commonToolBar, w->flowToolBar, w->mapToolBar, w->kpiToolBar})
+            QVERIFY(!bar->isMovable());
+        QCOMPARE(w->findAction->text(), QStringLiteral("&Nodes or Arcs"));
+        QCOMPARE(w->findAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QVERIFY(w->hideUnusedNodesAction->isCheckable() && !w->zoom100Action->isCheckable());
+        // The tree pane gets a fifth of the width.
+        QCOMPARE(w->mainSplitter->sizes().value(0), static_cast<int>(w->width() * 0.2));
+        // A tab chosen makes its period current; the title follows.
+        w->periodTabBar->setCurrentIndex(1);
+        QCOMPARE(QString::fromUtf8(CurrentModelRoot()->currentPeriod->name), QStringLiteral("Week 2"));
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral("| Week 2")));
+        w->periodTabBar->setCurrentIndex(0);
+    });
+}
+
+void GuiShellTest::toolbarsAndMenusFollowTheMode()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        GraphModeManager::instance()->setGraphMode(kGraphModeMap);
+        QVERIFY(w->mapToolBar->isVisible());
+        QVERIFY(!w->flowToolBar->isVisible() && !w->kpiToolBar->isVisible());
+        QCOMPARE(w->modeLabel->text(), QStringLiteral("Map"));
+        QCOMPARE(w->centralStack()->currentWidget(), w->mapViewWidget);
+        QVERIFY(!w->mapViewAction->isEnabled());
+        QVERIFY(w->queryMenu->menuAction()->isEnabled());
+
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        QVERIFY(!w->queryMenu->menuAction()->isEnabled());
+        QVERIFY(!w->solveMenu->menuAction()->isEnabled());
+        QVERIFY(!w->solveNowAction->isEnabled() && !w->publishAction->isEnabled());
+        QVERIFY(IsReportModeButtons());
+
+        GraphModeManager::instance()->setGraphMode(kGraphModeKpi);
+        QVERIFY(w->kpiToolBar->isVisible() && !w->flowToolBar->isVisible());
+        QVERIFY(!w->zoomInAction->isEnabled() && !w->zoom100Action->isEnabled());
+        QCOMPARE(w->centralStack()->currentWidget(), w->kpiPage);
+        QVERIFY(w->periodBar->isHidden());
+        QVERIFY(w->queryMenu->menuAction()->isEnabled() && w->solveNowAction->isEnabled());
+        QVERIFY(!w->kpiViewAction->isEnabled());
+
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        QVERIFY(!w->flowViewAction->isVisible());
+        QVERIFY(w->mapViewAction->isEnabled() && w->zoomInAction->isEnabled());
+        // A toggle calls its slot with the new state: Zoom In then Zoom Out leaves only Zoom Out.
+        w->zoomInAction->trigger();
+        QCOMPARE(interactionMode, 8);
+        w->zoomOutAction->trigger();
+        QCOMPARE(interactionMode, 9);
+        QVERIFY(!w->zoomInAction->isChecked() && w->zoomOutAction->isChecked());
+        w->zoomOutAction->trigger();
+        QCOMPARE(interactionMode, 0);
+        // Hide Unused Nodes sets the root's display bit 0.
+        w->hideUnusedNodesAction->trigger();
+        QVERIFY(CurrentModelRoot()->displayOptions & 1u);
+        w->hideUnusedNodesAction->trigger();
+        QVERIFY(!(CurrentModelRoot()->displayOptions & 1u));
+    });
+}
+
+void GuiShellTest::userMenuButtons()
+{
+    QFile script(dir_.path() + "/x.mac");
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("!touch ran.txt\n");
+    script.close();
+    QFile::remove(dir_.path() + "/ran.txt");
+    g_answer = [](QDialog* d) { ClickButton(d, QStringLiteral("OK")); };
+    RunGui([this](QORBQtMainWindow* w) {
+        const QByteArray mac = (dir_.path() + "/x.mac").toUtf8();
+        Run(script::kAddMenuButton, {"addmenubutton", "Run", mac.constData()});
+        QCOMPARE(MenuBarTitles(w),
+                 QStringList({"&File", "&Edit", "&View", "&Tools", "&Query", "&Solve", "Custom", "&Help"}));
+        QMenu* custom = ButtonList::instance(false)->customMenus.value(QStringLiteral("Custom"));
+        QVERIFY(custom);
+        QCOMPARE(custom->actions().size(), 1);
+        QAction* run = custom->actions().first();
+        QCOMPARE(run->text(), QStringLiteral("Run"));
+        run->trigger();
+        QVERIFY(QFile::exists(dir_.path() + "/ran.txt"));
+        QCOMPARE(g_seen.calls, 0);
+        Run(script::kRemoveMenuButton, {"removemenubutton", "Custom|Run"});
+        QCOMPARE(g_seen.calls, 0);
+        QVERIFY(custom->actions().isEmpty());
+
+        // An entry in a built menu, and the whole menu removed.
+        Run(script::kAddMenuButton, {"addmenubutton", "Tools|Run", mac.constData()});
+        QCOMPARE(w->toolsMenu->actions().last()->text(), QStringLiteral("Run"));
+        Run(script::kRemoveMenuButton, {"removemenubutton", "Tools|Run"});
+        QVERIFY(w->toolsMenu->actions().isEmpty());
+        // "&Open..." is no submenu: the user is told with a warning that has one OK button.
+        Run(script::kAddMenuButton, {"addmenubutton", "File|Open...|X", mac.constData()});
+        QCOMPARE(g_seen.calls, 1);
+        QCOMPARE(g_seen.objectName, QStringLiteral("warning dialog"));
+        QCOMPARE(g_seen.buttons, QStringList({"OK"}));
+        QVERIFY(g_seen.text.startsWith(QStringLiteral("Add button \"File|Open...|X\" fails.")));
+        Run(script::kRemoveMenuButton, {"removemenubutton", "Tools"});
+        QVERIFY(!MenuBarTitles(w).contains(QStringLiteral("&Tools")));
+    });
+    QVERIFY(ReadFile(dir_.path() + "/tav.log").contains(QStringLiteral("Add button \"File|Open...|X\" fails.")));
+}
+
+void GuiShellTest::recentFilesEndTheFileMenu()
+{
+    LocalSettings::instance()->recentFiles = {"/m/a.sym", "/m/b.sym", "/m/c.sym"};
+    RunGui([](QORBQtMainWindow* w) {
+        // The start put the model first.
+        LocalSettings::instance()->recentFiles = {"/m/a.sym", "/m/b.sym", "/m/c.sym"};
+        RebuildRecentFileMenu();
+        QList<QAction*> actions = w->fileMenu->actions();
+        const int n = actions.size();
+        QVERIFY(n >= 5);
+        QCOMPARE(actions[n - 5]->text(), QStringLiteral("&1 /m/a.sym"));
+        QCOMPARE(actions[n - 4]->text(), QStringLiteral("&2 /m/b.sym"));
+        QCOMPARE(actions[n - 3]->text(), QStringLiteral("&3 /m/c.sym"));
+        QVERIFY(actions[n - 2]->isSeparator());
+        QCOMPARE(actions[n - 1]->text(), QStringLiteral("E&xit"));
+        QCOMPARE(actions[n - 4]->data().toString(), QStringLiteral("/m/b.sym"));
+
+        // Eleven models keep the ten newest; a known one moves to the front.
+        for (int i = 1; i <= 11; ++i)
+            prependLastFile(QStringLiteral("/m/f%1.sym").arg(i));
+        QStringList files = LocalSettings::instance()->recentFiles;
+        QCOMPARE(files.size(), 10);
+        QCOMPARE(files.first(), QStringLiteral("/m/f11.sym"));
+        QCOMPARE(files.last(), QStringLiteral("/m/f2.sym"));
+        prependLastFile(QStringLiteral("/m/f5.sym"));
+        QCOMPARE(LocalSettings::instance()->recentFiles.size(), 10);
+        QCOMPARE(LocalSettings::instance()->recentFiles.first(), QStringLiteral("/m/f5.sym"));
+        // Not model files: unchanged.
+        for (const char* p : {"untitled1.sym", "/m/x.scn", "/m/x.imp", "/m/r.smt", "/m/plan.SYM", ""})
+            prependLastFile(QString::fromLatin1(p));
+        QCOMPARE(LocalSettings::instance()->recentFiles.first(), QStringLiteral("/m/f5.sym"));
+        prependLastFile(QStringLiteral("/m/plan.sym.gz"));
+        prependLastFile(QStringLiteral("/m/plan.symgz"));
+        QCOMPARE(LocalSettings::instance()->recentFiles.mid(0, 2),
+                 QStringList({"/m/plan.symgz", "/m/plan.sym.gz"}));
+        const QList<QAction*> after = w->fileMenu->actions();
+        QCOMPARE(after[after.size() - 3]->text().left(4), QStringLiteral("&10 "));
+        QCOMPARE(after[after.size() - 12]->text().left(3), QStringLiteral("&1 "));
+    });
+}
+
+void GuiShellTest::splitterArrowsCollapseAndRestore()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        QTRY_VERIFY(w->isAlertsViewCollapsed());
+        QCOMPARE(w->alertsView->height(), 0);
+        TavSplitterHandle* handle = w->viewSplitter->collapseHandleOf(w->alertsView);
+        QVERIFY(handle);
+        QCOMPARE(handle->width(), w->viewSplitter->contentsRect().width());
+        QCOMPARE(handle->height(), 8);
+        const QPoint arrow = handle->arrowPolygons().first().boundingRect().center();
+        // The pane starts collapsed: the arrow brings it out, the next click collapses it, the
+        // third brings it back at the same height.
+        QTest::mouseClick(handle, Qt::LeftButton, {}, arrow);
+        const int opened = w->alertsView->height();
+        QVERIFY(opened > 0);
+        QTest::mouseClick(handle, Qt::LeftButton, {}, arrow);
+        QCOMPARE(w->alertsView->height(), 0);
+        QVERIFY(w->isAlertsViewCollapsed());
+        QTest::mouseClick(handle, Qt::LeftButton, {}, arrow);
+        QCOMPARE(w->alertsView->height(), opened);
+        // Pressing on an arrow and letting go elsewhere changes nothing.
+        QTest::mousePress(handle, Qt::LeftButton, {}, arrow);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(handle->width() / 2, 4));
+        QCOMPARE(w->alertsView->height(), opened);
+    });
+}
+
+void GuiShellTest::messageBoxes()
+{
+    RunGui([](QORBQtMainWindow*) {
+        g_answer = [](QDialog* d) { ClickButton(d, QStringLiteral("OK")); };
+        ShowUserMessage("disk %d is full", 3);
+        QCOMPARE(g_seen.objectName, QStringLiteral("warning dialog"));
+        QCOMPARE(g_seen.buttons, QStringList({"OK"}));
+        QCOMPARE(g_seen.text, QStringLiteral("disk 3 is full"));
+
+        // Escape on OK/Cancel calls neither callback; OK and Cancel call theirs.
+        struct Case {
+            std::function<void(QDialog*)> answer;
+            int first, second;
+        };
+        const Case cases[] = {
+            {[](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, 0, 0},
+            {[](QDialog* d) { ClickButton(d, QStringLiteral("OK")); }, 1, 0},
+            {[](QDialog* d) { ClickButton(d, QStringLiteral("Cancel")); }, 0, 1},
+        };
+        for (const Case& c : cases) {
+            g_first = g_second = 0;
+            g_answer = c.answer;
+            ShowMessageDialog(nullptr, kMessageInformation, "go on?", First, nullptr, Second, nullptr,
+                              kMessageDefaultOk, false);
+            QCOMPARE(g_seen.objectName, QStringLiteral("information dialog"));
+            QCOMPARE(g_seen.buttons, QStringList({"OK", "Cancel"}));
+            QCOMPARE(g_first, c.first);
+            QCOMPARE(g_second, c.second);
+        }
+        // Yes/No wording; no callback gives no button.
+        g_answer = [](QDialog* d) { ClickButton(d, QStringLiteral("No")); };
+        ShowMessageDialog(nullptr, kMessageCritical, "sure?", First, nullptr, Second, nullptr, 0, true);
+        QCOMPARE(g_seen.objectName, QStringLiteral("critical dialog"));
+        QCOMPARE(g_seen.buttons, QStringList({"Yes", "No"}));
+        g_answer = [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); };
+        ShowMessageDialog(nullptr, kMessageWarning, "look", nullptr, nullptr, nullptr, nullptr, 0, false);
+        QVERIFY(g_seen.buttons.isEmpty());
+
+        // The wait cursor is lifted while a box is up and back afterwards.
+        SetBusyCursor();
+        ShowMessageDialog(nullptr, kMessageWarning, "busy", First, nullptr, nullptr, nullptr, 0, false);
+        QVERIFY(!g_seen.waitCursorWhileShown);
+        QVERIFY(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        RestoreBusyCursor();
+        QVERIFY(!QApplication::overrideCursor());
+
+        // The yes/no question and the information box with its count.
+        g_answer = [](QDialog* d) { ClickButton(d, QStringLiteral("Yes")); };
+        QVERIFY(AskYesNoQuestion(nullptr, QStringLiteral("really?"), false));
+        g_answer = [](QDialog* d) { ClickButton(d, QStringLiteral("No")); };
+        QVERIFY(!AskYesNoQuestion(nullptr, QStringLiteral("really?"), true));
+        const int before = g_seen.calls;
+        g_answer = [](QDialog* d) { ClickButton(d, QStringLiteral("OK")); };
+        ShowInformationDialog(nullptr, "Title", "once", 0, 1);
+        QCOMPARE(g_seen.calls, before);
+        ShowInformationDialog(nullptr, "Title", "once", 0, 0);
+        QCOMPARE(g_seen.calls, before + 1);
+        QCOMPARE(g_seen.buttons, QStringList({"OK"}));
+    });
+    // Every text reached the log; without a main window nothing is shown and no callback runs.
+    const QString log = ReadFile(QDir::currentPath() + "/tav.log");
+    QVERIFY(log.contains(QStringLiteral("disk 3 is full")));
+    QVERIFY(log.contains(QStringLiteral("go on?")));
+    const int calls = g_seen.calls;
+    ShowMessageDialog(nullptr, kMessageWarning, "headless", First, nullptr, nullptr, nullptr, 0, false);
+    QVERIFY(!AskYesNoQuestion(nullptr, QStringLiteral("headless?"), true));
+    SetBusyCursor();
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(g_seen.calls, calls);
+    QCOMPARE(g_first, 0);
+}
+
+void GuiShellTest::infeasibleSetQuestion()
+{
+    // One supply of 100 for a demand of exactly 150: no feasible flow.
+    const QString path = dir_.path() + "/inf.sym";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("addcommodity <name> \"Steel\"\n"
+               "addnode <type> \"Supply\" <name> \"S1\" <max> 100 <cost> 2 <undercost> +infinity <overcost> +infinity\n"
+               "addnode <type> \"Demand\" <name> \"D1\" <min> 150 <max> 150 <undercost> +infinity <overcost> +infinity\n"
+               "addattach <node> \"S1\" <commodity> \"Steel\" <in> False\n"
+               "addattach <node> \"D1\" <commodity> \"Steel\" <in> True\n"
+               "addarc <commodity> \"Steel\" <from> \"S1\" <to> \"D1\" <cost> 1\n");
+    file.close();
+    const QByteArray name = path.toUtf8();
+    RunGui([&name](QORBQtMainWindow* w) {
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", name.constData()}), 1);
+        struct Case {
+            const char* answer;
+            bool built;
+        };
+        for (const Case c : {Case{"No", false}, Case{"Yes", true}}) {
+            g_seen = Seen{};
+            g_answer = [c](QDialog* d) { ClickButton(d, QString::fromLatin1(c.answer)); };
+            Run(script::kSolve, {"solve"});
+            const auto question = std::find_if(g_seen.history.begin(), g_seen.history.end(), [](const auto& box) {
+                return box.first.contains(QStringLiteral("Generate the -Infeasible set?"));
+            });
+            QVERIFY(question != g_seen.history.end());
+            QCOMPARE(question->second, QStringList({"Yes", "No"}));
+            QCOMPARE(FindSetByName(CurrentModelRoot(), "-Infeasible", AnySetKind) != nullptr, c.built);
+        }
+        QVERIFY(!QApplication::overrideCursor());
+        // The load's window steps ran: one tab for the one period of the new model.
+        QCOMPARE(w->periodTabBar->count(), 1);
+    });
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+}
+
+void GuiShellTest::titleAndPeriodBar()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        const QString path = GetModelPath();
+        const int kind = GetFileKind();
+        // A "sym.gz" model shows its path without ".gz"; a "symgz" one keeps its name.
+        SetModelPath(QStringLiteral("/m/plan.sym.gz"));
+        SetFileKind(kFileKindSymGz);
+        UpdateWindowTitle();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Meridane:   /m/plan.sym | Week 1"));
+        SetModelPath(QStringLiteral("/m/plan.symgz"));
+        SetFileKind(kFileKindSymgz);
+        UpdateWindowTitle();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Meridane:   /m/plan.symgz | Week 1"));
+        SetModelPath(path);
+        SetFileKind(kind);
+        // Report mode: the title names the model; one tab for the (absent) report query.
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("Meridane: Report ")));
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral("(Model: %1)").arg(path)));
+        QCOMPARE(w->periodTabBar->count(), 1);
+        QVERIFY(w->periodGroupLevelCombo->isHidden());
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        // A period holding selected buckets is marked; the rebuild emits no tab signal.
+        Period* second = GetPeriodAt(1);
+        second->base.base.flags |= 4u;
+        QSignalSpy changed(w->periodTabBar, &QTabBar::currentChanged);
+        w->fillPeriodTabBar();
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(w->periodTabBar->tabIcon(0).isNull());
+        QVERIFY(!w->periodTabBar->tabIcon(1).isNull());
+        second->base.base.flags &= ~4u;
+        w->fillPeriodTabBar();
+        QVERIFY(w->periodTabBar->tabIcon(1).isNull());
+        // Only "All" and "Edit Period Groups..." without period groups: both hidden.
+        QCOMPARE(w->periodGroupLevelCombo->count(), 2);
+        QVERIFY(w->periodGroupLevelCombo->isHidden() && w->periodGroupLevelLabel->isHidden());
+        QCOMPARE(FindEmbeddedImage("pinky").size(), QSize(16, 16));
+        QVERIFY(FindEmbeddedImage("pink").isNull());
+        // The colour scheme.
+        const QPalette palette = QApplication::palette();
+        QCOMPARE(palette.color(QPalette::Disabled, QPalette::Text), QColor(0x8D8D8D));
+        QCOMPARE(palette.color(QPalette::Disabled, QPalette::Base), QColor(0xEAEFF5));
+        QCOMPARE(palette.color(QPalette::Active, QPalette::Highlight), QColor(0x48648D));
+        QVERIFY(qApp->styleSheet().contains(QStringLiteral("QMenu { background-color: white; border: 1px solid #d3e4f4 }")));
+    });
+}
+
+void GuiShellTest::aboutDialog()
+{
+    RunGui([](QORBQtMainWindow*) {
+        QString versionText;
+        QSize aboutSize;
+        g_answer = [&versionText, &aboutSize](QDialog* d) {
+            if (auto* version = qobject_cast<VersionInfoDialogImpl*>(d)) {
+                versionText = version->labels[2]->text();
+            } else if (qobject_cast<AboutTavDialogImpl*>(d)) {
+                aboutSize = d->size();
+                d->findChild<QPushButton*>(QStringLiteral("versInfoButton"))->click();
+            }
+        };
+        ShowVersionInformation();
+        QCOMPARE(aboutSize, QSize(550, 485));
+        QCOMPARE(versionText, QStringLiteral("Version: 12.2 ()"));
+    });
+    QVERIFY(ReadFile(QDir::currentPath() + "/tav.log").contains(QStringLiteral("Meridane 12.2")));
+}
+
+void GuiShellTest::settingsFile()
+{
+    const QString ini = dir_.path() + "/.tav.ini";
+    QFile::remove(ini);
+    LocalSettings::resetForTests();
+    LocalSettings* s = LocalSettings::instance();
+    QVERIFY(s->recentFiles.isEmpty());
+    QStringList ten;
+    for (int i = 0; i < 10; ++i)
+        ten << QStringLiteral("/data/m %1.sym").arg(i);
+    s->recentFiles = ten;
+    s->recentlyAddedNodes = {"Supply", "Demand"};
+    s->setApplicationFont(QStringLiteral("Sans Serif,9,-1,5,50,0,0,0,0,0"));
+    QVERIFY(s->write(nullptr));
+    const QString text = ReadFile(ini);
+    QVERIFY(text.startsWith(QStringLiteral("##Creator: Meridane 12.2\n")));
+    QVERIFY(text.contains(QStringLiteral("\n##EndProlog\n")));
+    QVERIFY(text.contains(QStringLiteral("\nlastVisitedPath[1]=%1\n").arg(QString::fromStdString(GetSampleDataDir()))));
+    QVERIFY(text.contains(QStringLiteral("\nlastQorbFile[10]=/data/m 9.sym\n")));
+    LocalSettings::resetForTests();
+    s = LocalSettings::instance();
+    QCOMPARE(s->recentFiles, ten);
+    QCOMPARE(s->recentlyAddedNodes, QStringList({"Supply", "Demand"}));
+    QCOMPARE(s->lastVisitedPaths, QStringList({QString::fromStdString(GetSampleDataDir())}));
+    QCOMPARE(s->applicationFont.value_or(QString()), QStringLiteral("Sans Serif,9,-1,5,50,0,0,0,0,0"));
+    // The last visited folder.
+    StoreLastVisitedPath(QStringLiteral("/data/models/m.sym"));
+    QString dirText;
+    QCOMPARE(GetLastVisitedPath(dirText), QStringLiteral("/data/models"));
+    StoreLastVisitedPath(QStringLiteral("m.sym"));
+    QCOMPARE(LocalSettings::instance()->lastVisitedPaths, QStringList({"/data/models"}));
+    // A read-only file stays as it was.
+    QFile::setPermissions(ini, QFileDevice::ReadOwner);
+    if (!QFileInfo(ini).isWritable()) {
+        s->recentFiles = {"/changed.sym"};
+        QVERIFY(!s->write(nullptr));
+        QVERIFY(ReadFile(ini).contains(QStringLiteral("lastQorbFile[1]=/data/m 0.sym")));
+    }
+    QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::remove(ini);
+    LocalSettings::resetForTests();
+}
+
+void GuiShellTest::settingsFileLines_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QStringList>("recent");
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<int>("warnings");
+    QTest::newRow("value with =") << "lastQorbFile[1]=/a=b.sym\nlastQorbFile[2]=/c.sym\n" << QStringList{"/c.sym"}
+                                  << "" << 1;
+    QTest::newRow("empty font") << "applicationFont=\n" << QStringList{} << "" << 1;
+    QTest::newRow("blanks trimmed") << "lastQorbFile[1]=   /my models/x.sym  \n" << QStringList{"/my models/x.sym"}
+                                    << "" << 0;
+    QTest::newRow("unknown key") << "colour=red\n" << QStringList{} << "" << 1;
+    QStringList eleven, ten;
+    QString body;
+    for (int i = 1; i <= 11; ++i) {
+        body += QStringLiteral("lastQorbFile[%1]=/m%1.sym\n").arg(i);
+        eleven << QStringLiteral("/m%1.sym").arg(i);
+    }
+    ten = eleven.mid(0, 10);
+    QTest::newRow("eleven files keep ten") << body << ten << "" << 1;
+}
+
+void GuiShellTest::settingsFileLines()
+{
+    QFETCH(QString, body);
+    QFETCH(QStringList, recent);
+    QFETCH(QString, font);
+    QFETCH(int, warnings);
+    const QString ini = dir_.path() + "/.tav.ini";
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(("# comment\n" + body).toUtf8());
+    file.close();
+    for (int i = 0; i < warnings; ++i)
+        QTest::ignoreMessage(QtWarningMsg, "Illegal line in .ini file");
+    LocalSettings::resetForTests();
+    QCOMPARE(LocalSettings::instance()->recentFiles, recent);
+    QCOMPARE(LocalSettings::instance()->applicationFont.value_or(QString()), font);
+    QFile::remove(ini);
+    LocalSettings::resetForTests();
+}
+
+void GuiShellTest::elision_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("40 characters") << QString(40, 'a') << QString(40, 'a');
+    QTest::newRow("long folders") << "/Projects/Supply Chain Models/Region North/2009/plan.sym"
+                                  << "/Projects/.../2009/plan.sym";
+    const QString name(34, 'n');
+    QTest::newRow("41 characters, long name") << "/abcde/" + name << "/.../" + name.left(31) + "...";
+}
+
+void GuiShellTest::elision()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, shown);
+    ElideRecentFilePath(path);
+    QCOMPARE(path, shown);
+}
+
+void GuiShellTest::buttonModes()
+{
+    ButtonList* list = ButtonList::instance(true);
+    QAction onlyMap(nullptr), onlyFlow(nullptr), both(nullptr);
+    list->registerAction(kButtonModeMap, &onlyMap);
+    list->registerAction(kButtonModeMap, &onlyMap);
+    list->registerAction(kButtonModeFlow, &onlyFlow);
+    list->registerAction(kButtonModeMap, &both);
+    list->registerAction(kButtonModeFlow, &both);
+    list->setMode(kButtonModeMap);
+    QVERIFY(!onlyMap.isEnabled() && onlyFlow.isEnabled() && !both.isEnabled());
+    list->setMode(kButtonModeFlow);
+    QVERIFY(onlyMap.isEnabled() && !onlyFlow.isEnabled() && !both.isEnabled());
+    list->setMode(kButtonModeFlow);
+    QVERIFY(!onlyFlow.isEnabled());
+    list->setMode(kButtonModeKpi);
+    QVERIFY(onlyMap.isEnabled() && onlyFlow.isEnabled() && both.isEnabled());
+    QCOMPARE(SplitMenuPath(QStringLiteral("|a||b|")), QStringList({"a", "b"}));
+    // Without a main window no button can be added.
+    QVERIFY(!AddMenuButton("Run", "slotMenuMacro()", "x.mac"));
+    ButtonList::destroy();
+    QVERIFY(!RemoveMenuButton("Run"));
+}
+
+void GuiShellTest::splitterLayout()
+{
+    TavSplitter splitter(Qt::Vertical, nullptr, "s");
+    auto* top = new QWidget(&splitter);
+    auto* bottom = new QWidget();
+    bottom->setObjectName(QStringLiteral("bottom"));
+    bottom->setMinimumHeight(100);
+    bottom->setParent(&splitter);
+    splitter.resize(200, 300);
+    splitter.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splitter));
+    auto* handle = splitter.findChild<TavSplitterHandle*>(QStringLiteral("qt_splithandle_bottom"));
+    QVERIFY(handle);
+    QCOMPARE(handle->sizeHint(), QSize(8, 8));
+    QCOMPARE(splitter.minimizeDirection(), TavSplitter::Down);
+    // A panel can be squeezed to nothing although its own minimum is larger.
+    splitter.moveSplitter(splitter.contentsRect().bottom() + 1 - 8, handle->id());
+    QCOMPARE(splitter.sizes().value(1), 0);
+    QVERIFY(!bottom->geometry().intersects(splitter.contentsRect()));
+    QCOMPARE(top->height() + 8, splitter.contentsRect().height());
+    // Hiding the first panel hides the handle after it.
+    top->hide();
+    QTRY_VERIFY(handle->isHidden());
+    top->show();
+    QTRY_VERIFY(!handle->isHidden());
+    // Collapse from code acts after the event loop turns; a deleted panel is skipped.
+    splitter.setCollapsed(bottom, true);
+    QVERIFY(!splitter.isCollapsed(bottom));
+    QTRY_VERIFY(splitter.isCollapsed(bottom));
+    auto* third = new QWidget(&splitter);
+    splitter.setCollapsed(third, true);
+    delete third;
+    QTest::qWait(0);
+    // An empty splitter inside another has no room; a top-level one may grow.
+    TavSplitter outer(Qt::Horizontal);
+    auto* inner = new TavSplitter(Qt::Vertical, &outer);
+    outer.show();
+    QTRY_COMPARE(inner->maximumSize(), QSize(0, 0));
+    TavSplitter alone(Qt::Horizontal);
+    alone.show();
+    QTRY_VERIFY(alone.maximumWidth() > 10000);
+}
+
+void GuiShellTest::clipping_data()
+{
+    QTest::addColumn<QList<double>>("line");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<QList<double>>("clipped");
+    // Rectangle 0..10 x 0..10 in every case.
+    QTest::newRow("inside") << QList<double>{1, 1, 9, 9} << true << QList<double>{1, 1, 9, 9};
+    QTest::newRow("outside one side") << QList<double>{-5, 1, -1, 9} << false << QList<double>{};
+    QTest::newRow("inside to outside") << QList<double>{5, 5, 15, 5} << true << QList<double>{5, 5, 10, 5};
+    QTest::newRow("outside to inside") << QList<double>{15, 5, 5, 5} << true << QList<double>{10, 5, 5, 5};
+    QTest::newRow("passes a corner") << QList<double>{8, 13, 13, 8} << false << QList<double>{};
+    QTest::newRow("through") << QList<double>{-10, 5, 20, 5} << true << QList<double>{0, 5, 10, 5};
+}
+
+void GuiShellTest::clipping()
+{
+    QFETCH(QList<double>, line);
+    QFETCH(bool, visible);
+    QFETCH(QList<double>, clipped);
+    double out[4] = {-99, -99, -99, -99};
+    QCOMPARE(ClipLineToRect(&out[0], &out[1], &out[2], &out[3], line[0], line[1], line[2], line[3], 0, 0, 10, 10),
+             visible);
+    if (!visible) {
+        for (double v : out)
+            QCOMPARE(v, -99.0);
+        QVERIFY(!ClipLineToRectInt(int(line[0]), int(line[1]), int(line[2]), int(line[3]), 0, 0, 10, 10));
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(out[i], clipped[i]);
+    QCOMPARE(ClipOutCode(5, 11, 0, 0, 10, 10), 1);
+    QCOMPARE(ClipOutCode(-1, -1, 0, 0, 10, 10), 2 | 8);
+    char* copy = DupString("");
+    QVERIFY(copy && copy[0] == 0);
+    LSFreeString(copy);
+    QVERIFY(!DupString(nullptr));
+}
+
+void GuiShellTest::closingReturnsToTheConsole()
+{
+    // "ui" runs first; closing the window hands control back and the next argument word runs; a
+    // second "ui" is refused. The GUI's hooks are gone again.
+    const QString out = dir_.path() + "/console.txt";
+    std::fflush(stderr);
+    const int savedErr = dup(2);
+    const int file = ::open(out.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(savedErr >= 0 && file >= 0);
+    dup2(file, 2);
+    ::close(file);
+    QVERIFY(std::freopen("/dev/null", "r", stdin));
+    QTimer::singleShot(0, [] {
+        if (MainWindow())
+            MainWindow()->close();
+    });
+    char a0[] = "tav_ui", a1[] = "echo after-gui";
+    char* argv[] = {a0, a1, nullptr};
+    RunCommandShell(2, argv, true);
+    RunCommandLine("ui");
+    std::fflush(stderr);
+    dup2(savedErr, 2);
+    ::close(savedErr);
+    const QString text = ReadFile(out);
+    QVERIFY2(text.contains(QStringLiteral("after-gui")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Cannot invoke UI twice.")), qPrintable(text));
+    QVERIFY(IsUiStarted());
+    QVERIFY(!MainWindow());
+    QVERIFY(!ConsoleHooks().showUserMessage && !ConsoleHooks().addMenuButton);
+    QVERIFY(!PeriodHooks().fillPeriodTabBar && !PeriodHooks().updateWindowTitle);
+    QVERIFY(GraphModeManager::instance()->observers.empty());
+    // The model is still loaded.
+    QVERIFY(CurrentModelRoot() && CurrentModelRoot()->periodCount == 3);
+    const QString log = ReadFile(QDir::currentPath() + "/tav.log");
+    QVERIFY(log.contains(QStringLiteral("ExitCB: back to console")));
+}
+
+QTEST_MAIN(GuiShellTest)
+#include "gui_shell_test.moc"

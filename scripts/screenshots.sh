@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Writes the pictures of the GUI's windows into docs/screens/ (under Xvfb, Qt's xcb platform), from
+# the build tree given (default build/). Each GUI part adds its own shot here.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build}
+out="$here/docs/screens"
+mkdir -p "$out"
+command -v xvfb-run >/dev/null || { echo "screenshots: xvfb-run is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+shot() { # shot NAME MODEL: the main window on MODEL (its log goes to the scratch folder)
+  (cd "$home" && HOME="$home" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+    "$build/bin/tav_gui_screenshot" "$2" "$out/$1.png" >/dev/null 2>&1) ||
+    { echo "screenshots: $1 failed" >&2; exit 1; }
+  echo "screenshots: $out/$1.png"
+}
+shot main-window "$here/testdata/example.sym"
