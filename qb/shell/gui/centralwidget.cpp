@@ -6,6 +6,7 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "groups/periodgroups.h"
 #include "kernel/modelroot.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
@@ -150,11 +151,17 @@ QStringList QORBQtMainWindow::periodTabNames() const
     Root* root = CurrentModelRoot();
     if (!root)
         return names;
-    // Level "All" lists the model's periods; the other levels come with the period-group manager.
-    if (isAllPeriodsLevel())
+    // Level "All" lists the model's periods; another level lists its groups.
+    if (isAllPeriodsLevel()) {
         for (uint32_t i = 0; i < root->periodCount; ++i)
             if (Period* p = GetPeriodAt(i))
                 names.append(QString::fromUtf8(p->name ? p->name : ""));
+    } else if (!isEditPeriodGroupsChosen() && periodGroupLevelCombo) {
+        if (CompositePeriodGroup* level = PeriodGroupManager::instance()->findGroup(periodGroupLevelCombo->currentText()))
+            for (IBasePeriodComponent* child : level->children())
+                if (dynamic_cast<CompositePeriodGroup*>(child))
+                    names.append(child->name());
+    }
     return names;
 }
 
@@ -181,7 +188,11 @@ void QORBQtMainWindow::fillPeriodGroupLevelCombo()
     periodGroupLevelCombo->clear();
     periodGroupLevelCombo->addItem(Tr("All"));
     periodGroupLevelCombo->setCurrentIndex(0);
-    // Pending: the period-group manager's levels that have groups (model groups).
+    // The levels that hold groups; an empty level offers nothing to show.
+    PeriodGroupManager* groups = PeriodGroupManager::instance();
+    for (const QString& level : groups->levelNames())
+        if (!groups->subGroupNames(level).isEmpty())
+            periodGroupLevelCombo->addItem(level);
     periodGroupLevelCombo->addItem(Tr("Edit Period Groups..."));
     const bool shown = periodGroupLevelCombo->count() >= 3;
     periodGroupLevelLabel->setVisible(shown);
@@ -275,8 +286,9 @@ void QORBQtMainWindow::selectPeriodTab(int index)
         Period* period = index >= 0 ? GetPeriodAt(static_cast<uint32_t>(index)) : nullptr;
         MakePeriodCurrent(period);
         // Pending: UpdateQueryPeriodTabs (query windows).
+    } else if (index >= 0 && !isEditPeriodGroupsChosen()) {
+        PeriodGroupManager::instance()->makeGroupCurrent(periodTabBar->tabText(index));
     }
-    // Pending: PeriodGroupManager::makeGroupCurrent for a group level (model groups).
 }
 
 void QORBQtMainWindow::slotTabChanged(int index)

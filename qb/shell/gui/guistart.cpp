@@ -11,6 +11,8 @@
 #include "console/scriptcommands.h"
 #include "console/scriptrunner.h"
 #include "console/starttables.h"
+#include "groups/commoditygroups.h"
+#include "groups/periodgroups.h"
 #include "kernel/classids.h"
 #include "kernel/create.h"
 #include "kernel/currency.h"
@@ -23,6 +25,7 @@
 #include "kernel/records.h"
 #include "kernel/risklist.h"
 #include "kernel/sets.h"
+#include "kernel/views.h"
 #include "kernel/ls.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/localsettings.h"
@@ -93,6 +96,28 @@ void UpdateViewOptionButtonsHook()
         window->updateViewOptionButtons();
 }
 
+// ApplyView's mode switch: Map mode for a view stored in Map mode, else Flow mode.
+void SwitchGraphModeHook(bool mapMode)
+{
+    QORBQtMainWindow* window = MainWindow();
+    if (!window)
+        return;
+    if (mapMode)
+        window->slotSetMapMode();
+    else
+        window->slotSetFlowMode();
+}
+
+// The main window's share of ApplyView's refreshes: the view option buttons and the period tabs
+// (the view brings its own options and period visibility).
+void ViewAppliedHook(View*)
+{
+    if (QORBQtMainWindow* window = MainWindow()) {
+        window->updateViewOptionButtons();
+        window->fillPeriodTabBar();
+    }
+}
+
 // Every service the GUI hands the engine while it runs; TearDownGui takes them all back.
 void RegisterGuiHooks()
 {
@@ -105,6 +130,9 @@ void RegisterGuiHooks()
     SymLoadWindowHooks().disableSelectionActions = DisableSelectionActionsHook;
     SymLoadWindowHooks().fillPeriodGroupLevelCombo = FillLevelComboHook;
     SymLoadWindowHooks().updateViewOptionButtons = UpdateViewOptionButtonsHook;
+    PeriodGroupHooks().fillPeriodGroupLevelCombo = FillLevelComboHook;
+    ViewHooks().switchGraphMode = SwitchGraphModeHook;
+    ViewHooks().viewApplied = ViewAppliedHook;
     SetCrashSettingsWriter(writeLastContext);
 }
 
@@ -287,6 +315,9 @@ void TearDownGui()
     PeriodHooks().fillPeriodGroupLevelCombo = nullptr;
     PeriodHooks().updateWindowTitle = nullptr;
     SymLoadWindowHooks() = SymLoadWindowHookSet{};
+    PeriodGroupHooks().fillPeriodGroupLevelCombo = nullptr;
+    ViewHooks().switchGraphMode = nullptr;
+    ViewHooks().viewApplied = nullptr;
     SetCrashSettingsWriter(nullptr);
     interactionMode = 0;
 }
@@ -305,9 +336,10 @@ bool ExitCB()
         // stay, since the model's fields are written through them.
         RiskListData::instance()->clear();
         FreeCurrencyCodeTable();
+        // Only when the process ends: a console going on may still save the model's groups.
+        CommodityGroupManager::instance()->reset();
     }
-    // Pending: CommodityGroupManager::reset (#28), DeleteCostBreakdownWindow and the set dialog
-    // (solver and set dialogs, no open issue).
+    // Pending: DeleteCostBreakdownWindow and the set dialog (solver and set dialogs, no open issue).
     ClearChangeHandlers();
     GraphModeManager::instance()->clearObservers();
     LogPrintf("ExitCB: finished cleaning up");

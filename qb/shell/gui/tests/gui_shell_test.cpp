@@ -8,11 +8,14 @@
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "console/shell.h"
+#include "groups/commoditygroups.h"
+#include "groups/periodgroups.h"
 #include "kernel/modelroot.h"
 #include "kernel/paths.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
+#include "kernel/views.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/icons.h"
@@ -160,6 +163,8 @@ private slots:
     void splitterLayout();
     void clipping_data();
     void clipping();
+    void loadWithGroupsFillsTheWindow();
+    void viewsSwitchTheModeAndRefresh();
     void closingReturnsToTheConsole();
 
 private:
@@ -763,6 +768,90 @@ void GuiShellTest::clipping()
     QVERIFY(copy && copy[0] == 0);
     LSFreeString(copy);
     QVERIFY(!DupString(nullptr));
+}
+
+void GuiShellTest::loadWithGroupsFillsTheWindow()
+{
+    // The example model with two monthly period groups and a commodity group.
+    const QString path = dir_.path() + "/groups.sym";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ReadFile(model_).toUtf8());
+    file.write("addperiodgroup \"Month 1\" \"Monthly\"\n"
+               "addperiodtogroup \"Week 1\" \"Month 1\"\n"
+               "addperiodtogroup \"Week 2\" \"Month 1\"\n"
+               "addperiodgroup \"Month 2\" \"Monthly\"\n"
+               "addperiodtogroup \"Week 3\" \"Month 2\"\n"
+               "addcommoditygroup \"Metals\" \"All metals\"\n"
+               "addcommoditytogroup \"Steel\" \"Metals\"\n");
+    file.close();
+    const QByteArray name = path.toUtf8();
+    RunGui([&name](QORBQtMainWindow* w) {
+        // Stale window state the load must put right.
+        w->setSelectionActionsEnabled(true);
+        QVERIFY(w->replaceAction->isEnabled());
+        {
+            QSignalBlocker block(w->hideUnusedNodesAction);
+            w->hideUnusedNodesAction->setChecked(true);
+        }
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", name.constData()}), 1);
+        QVERIFY(!w->replaceAction->isEnabled() && !w->alignColumnAction->isEnabled());
+        QCOMPARE(w->hideUnusedNodesAction->isChecked(), (CurrentModelRoot()->displayOptions & 1u) != 0);
+        QVERIFY(!w->hideUnusedNodesAction->isChecked());
+        // Only the level holding groups is offered, and the selector shows.
+        QStringList levels;
+        for (int i = 0; i < w->periodGroupLevelCombo->count(); ++i)
+            levels << w->periodGroupLevelCombo->itemText(i);
+        QCOMPARE(levels, QStringList({"All", "Monthly", "Edit Period Groups..."}));
+        QVERIFY(!w->periodGroupLevelCombo->isHidden() && !w->periodGroupLevelLabel->isHidden());
+        // The level's groups become the tabs; a tab makes its group's first period current.
+        w->setPeriodGroupLevel(QStringLiteral("Monthly"));
+        QCOMPARE(w->periodTabBar->count(), 2);
+        QCOMPARE(w->periodTabBar->tabText(0), QStringLiteral("Month 1"));
+        QCOMPARE(w->periodTabBar->tabText(1), QStringLiteral("Month 2"));
+        w->periodTabBar->setCurrentIndex(1);
+        QCOMPARE(QString::fromUtf8(CurrentModelRoot()->currentPeriod->name), QStringLiteral("Week 3"));
+        // The groups' reset refills the selector: only "All" and the edit entry, hidden.
+        PeriodGroupManager::instance()->reset();
+        QCOMPARE(w->periodGroupLevelCombo->count(), 2);
+        QVERIFY(w->periodGroupLevelCombo->isHidden());
+        QVERIFY(CommodityGroupManager::instance()->findGroup(QStringLiteral("Metals")));
+    });
+    // Returning to the console keeps the model's commodity groups (it may still save them); the
+    // window's hooks are gone.
+    QVERIFY(CommodityGroupManager::instance()->findGroup(QStringLiteral("Metals")));
+    QVERIFY(!PeriodGroupHooks().fillPeriodGroupLevelCombo);
+    QVERIFY(!ViewHooks().switchGraphMode && !ViewHooks().viewApplied);
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+    QVERIFY(!CommodityGroupManager::instance()->findGroup(QStringLiteral("Metals")));
+}
+
+void GuiShellTest::viewsSwitchTheModeAndRefresh()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        Root* root = CurrentModelRoot();
+        View* view = CreateView(root, "Plan");
+        QVERIFY(view);
+        struct Case {
+            bool mapMode;
+            int mode;
+            uint32_t options;
+        };
+        const uint32_t others = root->displayOptions & ~1u;
+        for (const Case c : {Case{true, kGraphModeMap, 1u << 0}, Case{false, kGraphModeFlow, 0u}}) {
+            view->isViewInMapMode = c.mapMode ? 1 : 0;
+            view->displayOptions = others | c.options;
+            {
+                QSignalBlocker block(w->hideUnusedNodesAction);
+                w->hideUnusedNodesAction->setChecked(c.options == 0);
+            }
+            ApplyView(view);
+            QCOMPARE(GraphModeManager::instance()->mode, c.mode);
+            QCOMPARE(w->hideUnusedNodesAction->isChecked(), c.options != 0);
+            QCOMPARE(w->periodTabBar->count(), 3);
+        }
+        DeleteView(root, view);
+    });
 }
 
 void GuiShellTest::closingReturnsToTheConsole()
