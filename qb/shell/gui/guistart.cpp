@@ -118,6 +118,13 @@ void ViewAppliedHook(View*)
     }
 }
 
+// The view commands' Yes/No questions: a warning box over the main window, Yes first and default.
+bool ViewQuestionHook(const char* title, const char* text)
+{
+    const QString caption = title && title[0] ? QString::fromUtf8(title) : Tr("Meridane");
+    return ShowWarningBox(MainWindow(), caption, QString::fromUtf8(text ? text : ""), Tr("Yes"), Tr("No"), QString(), 1) == 1;
+}
+
 // Every service the GUI hands the engine while it runs; TearDownGui takes them all back.
 void RegisterGuiHooks()
 {
@@ -133,6 +140,7 @@ void RegisterGuiHooks()
     PeriodGroupHooks().fillPeriodGroupLevelCombo = FillLevelComboHook;
     ViewHooks().switchGraphMode = SwitchGraphModeHook;
     ViewHooks().viewApplied = ViewAppliedHook;
+    ViewHooks().askYesNo = ViewQuestionHook;
     SetCrashSettingsWriter(writeLastContext);
 }
 
@@ -318,6 +326,7 @@ void TearDownGui()
     PeriodGroupHooks().fillPeriodGroupLevelCombo = nullptr;
     ViewHooks().switchGraphMode = nullptr;
     ViewHooks().viewApplied = nullptr;
+    ViewHooks().askYesNo = nullptr;
     SetCrashSettingsWriter(nullptr);
     interactionMode = 0;
 }

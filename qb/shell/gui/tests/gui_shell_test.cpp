@@ -850,8 +850,17 @@ void GuiShellTest::viewsSwitchTheModeAndRefresh()
             QCOMPARE(w->hideUnusedNodesAction->isChecked(), c.options != 0);
             QCOMPARE(w->periodTabBar->count(), 3);
         }
+        // The delete question is a warning over the window; only Yes confirms.
+        for (const char* answer : {"No", "Yes"}) {
+            g_seen = Seen{};
+            g_answer = [answer](QDialog* d) { ClickButton(d, QString::fromLatin1(answer)); };
+            QCOMPARE(ConfirmDeleteView(view), QByteArray(answer) == "Yes");
+            QCOMPARE(g_seen.objectName, QStringLiteral("warning dialog"));
+            QCOMPARE(g_seen.buttons, QStringList({"Yes", "No"}));
+        }
         DeleteView(root, view);
     });
+    QVERIFY(!ViewHooks().askYesNo);
 }
 
 void GuiShellTest::closingReturnsToTheConsole()
