@@ -128,16 +128,7 @@ struct Pass {
 };
 
 void EndBatch(SolvePhase* phase, Root* root) {
-    SolveState& st = GetSolveState();
-    if (st.failureStatus == SolveFailNone) {
-        if (!(root->solve.heuristicSwitches & SwitchBatchSizeTune) || st.solveStatus != SolveOptimal) {
-            if (MayRecordDecisions()) RecordBatchDecisions(root);
-            return;
-        }
-        BatchTune(phase, root);
-        if (MayRecordDecisions()) RecordBatchDecisions(root);
-    }
-    EndPhase(UserEnd::Skip, root);
+    EndRoundingPhase(phase, root, SwitchBatchSizeTune, BatchTune, RecordBatchDecisions);
 }
 
 }  // namespace

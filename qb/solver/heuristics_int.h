@@ -31,6 +31,10 @@ enum class UserEnd {
 };
 // The shared exit for failure status 1; true when it finished with the extra solve.
 bool EndPhase(UserEnd how, Root* root, const char* finalText = nullptr);
+// The end of a rounding: the tune when its switch is on and the plan optimal, the decisions when they
+// may be recorded, or the skip outcome of a phase the user ended.
+void EndRoundingPhase(SolvePhase* phase, Root* root, uint32_t tuneSwitch, void (*tune)(SolvePhase*, Root*),
+                      void (*record)(Root*));
 
 // Solve state readers.
 double ValueOf(int32_t column);          // solution value of a column (0 without one)

@@ -27,6 +27,20 @@ void EnterPhase(SolvePhase* phase, Root* root, const char* text, int32_t ownLP, 
     SetSolveButtonCancel();
 }
 
+void EndRoundingPhase(SolvePhase* phase, Root* root, uint32_t tuneSwitch, void (*tune)(SolvePhase*, Root*),
+                      void (*record)(Root*)) {
+    SolveState& st = GetSolveState();
+    if (st.failureStatus == SolveFailNone) {
+        if (!(root->solve.heuristicSwitches & tuneSwitch) || st.solveStatus != SolveOptimal) {
+            if (MayRecordDecisions()) record(root);
+            return;
+        }
+        tune(phase, root);
+        if (MayRecordDecisions()) record(root);
+    }
+    EndPhase(UserEnd::Skip, root);
+}
+
 bool EndPhase(UserEnd how, Root* root, const char* finalText) {
     SolveState& st = GetSolveState();
     if (st.failureStatus != SolveFailUserEnded) return false;

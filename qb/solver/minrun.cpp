@@ -160,16 +160,7 @@ bool GiveUpAfter() {
 
 // The end of both roundings: the tune when it is switched on, the decisions, or the skip outcome.
 void EndRounding(SolvePhase* phase, Root* root) {
-    SolveState& st = GetSolveState();
-    if (st.failureStatus == SolveFailNone) {
-        if (!(root->solve.heuristicSwitches & SwitchMinRunLenTune) || st.solveStatus != SolveOptimal) {
-            if (MayRecordDecisions()) RecordMinRunDecisions(root);
-            return;
-        }
-        MinRunLenTune(phase, root);
-        if (MayRecordDecisions()) RecordMinRunDecisions(root);
-    }
-    EndPhase(UserEnd::Skip, root);
+    EndRoundingPhase(phase, root, SwitchMinRunLenTune, MinRunLenTune, RecordMinRunDecisions);
 }
 
 
