@@ -221,6 +221,7 @@ namespace {
 PackageFlowList rootPackage("Root", refreshRegistry);
 PackageFlowList configurationPackage("Configuration", refreshRegistry);
 PackageFlowList currencyPackage("CurrencyForecast", refreshRegistry);
+PackageFlowList basePackage("Base", refreshRegistry);
 PackageFlowList supplierPackage("Supplier", refreshRegistry);
 PackageFlowList enterpriseForecastPackage("EnterpriseForecast", refreshRegistry);
 PackageFlowList fixedProductionPackage("FixedProduction", refreshRegistry);
@@ -234,6 +235,7 @@ PackageFlowList forecastPackage("Forecast", refreshRegistry);
 PackageFlowList periodPackage("Period", refreshRegistry);
 PackageFlowList supplyPackage("Supply", refreshRegistry);
 PackageFlowList purchasePackage("Purchase", refreshRegistry);
+PackageFlowList machinePackage("Machine", refreshRegistry);
 PackageFlowList storagePackage("Storage", refreshRegistry);
 PackageFlowList storageInjectPackage("StorageInject", refreshRegistry);
 PackageFlowList storageSafetyPackage("StorageSafety", refreshRegistry);
@@ -290,6 +292,15 @@ public:
         if (ConnectorParameters::Instance().currencyForecast.empty())
             return;
         Traced([&] { translator.RefreshCurrency(first, second, refreshGzip); });
+    }
+};
+
+class BaseFlow : public TracedFlow {
+public:
+    BaseFlow() : TracedFlow("RefreshBase") { basePackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshBase(first, second, refreshGzip, uomRev); });
     }
 };
 
@@ -395,6 +406,15 @@ public:
     }
 };
 
+class ItemUOMFlow : public TracedFlow {
+public:
+    ItemUOMFlow() : TracedFlow("RefreshItemUOM") { commodityPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshItemUOM(first, second, refreshGzip, uomRev); });
+    }
+};
+
 class ForecastFlow : public TracedFlow {
 public:
     ForecastFlow() : TracedFlow("RefreshForecast") { forecastPackage.Add(this); }
@@ -428,6 +448,15 @@ public:
     void ExecuteInternal(const std::string& first, const std::string& second) override
     {
         Traced([&] { translator.RefreshPurchase(first, second, refreshGzip); });
+    }
+};
+
+class MachineFlow : public TracedFlow {
+public:
+    MachineFlow() : TracedFlow("RefreshMachine") { machinePackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshMachine(first, second, refreshGzip); });
     }
 };
 
@@ -508,6 +537,7 @@ public:
 RootFlow rootFlow;
 ConfigurationFlow configurationFlow;
 CurrencyFlow currencyFlow;
+BaseFlow baseFlow;
 SupplierFlow supplierFlow;
 EnterpriseForecastFlow enterpriseForecastFlow;
 FixedProductionFlow fixedProductionFlow;
@@ -519,10 +549,12 @@ TransferOrdersFlow transferOrdersFlow;
 CommodityFlow commodityFlow;
 CommodityGroupFlow commodityGroupFlow;
 CommodityManufacturingFlow commodityManufacturingFlow;
+ItemUOMFlow itemUomFlow;
 ForecastFlow forecastFlow;
 PeriodFlow periodFlow;
 SupplyFlow supplyFlow;
 PurchaseFlow purchaseFlow;
+MachineFlow machineFlow;
 StorageFlow storageFlow;
 StorageInjectFlow storageInjectFlow;
 InjectSafetyFlow injectSafetyFlow;
