@@ -648,6 +648,21 @@ void Translator::RefreshBase(const std::string& inputDir, const std::string& out
     Trace("Finished Refreshing Base. Elapsed time " + ElapsedTime(start));
 }
 
+void Translator::RefreshManufacturing(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Manufacturing");
+    combinedOutput = true;
+    freshOutput = !packageAlreadyRun;
+    RefreshCommodityManufacturing(inputDir, outputDir, gzip);
+    freshOutput = false;
+    RefreshMachine(inputDir, outputDir, gzip);
+    RefreshProcess(inputDir, outputDir, gzip);
+    freshOutput = false;
+    combinedOutput = false;
+    Trace("Finished Refreshing Manufacturing. Elapsed time " + ElapsedTime(start));
+}
+
 void Translator::RefreshDemand(const std::string& inputDir, const std::string& outputDir, bool gzip)
 {
     if (!refreshedPackages.count("Storage"))

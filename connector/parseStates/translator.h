@@ -140,6 +140,9 @@ public:
     void RefreshMachine(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Item unit conversions; like commodity manufacturing it has no fresh-output rule of its own.
     void RefreshItemUOM(const std::string& inputDir, const std::string& outputDir, bool gzip, bool reverse);
+    // Package step writing into "model.imp": commodity manufacturing, machines, then the processes
+    // (with the storage step first unless it ran).
+    void RefreshManufacturing(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Package step writing into "model.imp": commodity, commodity group, storage, item units.
     void RefreshBase(const std::string& inputDir, const std::string& outputDir, bool gzip, bool reverse);
     // Reads $QORBHOME/tavReportList.txt into reportNameMap.

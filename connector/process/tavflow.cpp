@@ -225,6 +225,7 @@ PackageFlowList basePackage("Base", refreshRegistry);
 PackageFlowList supplierPackage("Supplier", refreshRegistry);
 PackageFlowList enterpriseForecastPackage("EnterpriseForecast", refreshRegistry);
 PackageFlowList fixedProductionPackage("FixedProduction", refreshRegistry);
+PackageFlowList manufacturingPackage("Manufacturing", refreshRegistry);
 PackageFlowList beginningInventoryPackage("BeginningInventory", refreshRegistry);
 PackageFlowList inventorySafetyTargetsPackage("InventorySafetyTargets", refreshRegistry);
 PackageFlowList distributionPackage("Distribution", refreshRegistry);
@@ -328,6 +329,15 @@ public:
     void ExecuteInternal(const std::string& first, const std::string& second) override
     {
         Traced([&] { translator.RefreshFixedProduction(first, second, refreshGzip); });
+    }
+};
+
+class ManufacturingFlow : public TracedFlow {
+public:
+    ManufacturingFlow() : TracedFlow("RefreshManufacturing") { manufacturingPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshManufacturing(first, second, refreshGzip); });
     }
 };
 
@@ -541,6 +551,7 @@ BaseFlow baseFlow;
 SupplierFlow supplierFlow;
 EnterpriseForecastFlow enterpriseForecastFlow;
 FixedProductionFlow fixedProductionFlow;
+ManufacturingFlow manufacturingFlow;
 BeginningInventoryFlow beginningInventoryFlow;
 InventorySafetyTargetsFlow inventorySafetyTargetsFlow;
 DistributionFlow distributionFlow;

@@ -617,7 +617,7 @@ TEST_F(PackageStepTest, CommodityManufacturingWritesTheTimeCommodities)
     translator.RefreshCommodityManufacturing(In(), out.Dir(), false);
     const Strings lines = FileLines(Out("commodityManufacturing.imp"));
     ASSERT_EQ(9u, lines.size());
-    EXPECT_EQ("addcommodity <name> \"Press-Time\" <commodityId> \"M1-Time\" <description> \"\" "
+    EXPECT_EQ("addcommodity <name> \"Mill-Time\" <commodityId> \"M1-Time\" <description> \"\" "
               "<planningUom> \"Hours\"",
               lines[0]);
     EXPECT_EQ("addcommodity <name> \"AllofSet-Time\" <commodityId> \"AllofSet-Time\" <description> \"\" "

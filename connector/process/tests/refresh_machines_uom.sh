@@ -46,7 +46,7 @@ done
 
 ui_load_check "$work/saved.sym" "$o/model.imp" "$o/commodity.imp" "$o/commodityManufacturing.imp" "$o/itemUom.imp" \
     "$o/commodityGroup.imp" "$o/period.imp" "$o/storage.imp" "$o/supply.imp" "$o/customer.imp" "$o/machine.imp"
-for name in 'MA^Plant 1^Press^PREM' 'CR^North^Welder^STD' 'PR^DC_SUB^Plant 1^Alpha^Beta' 'BL^DC^Plant 1^Substitutions'; do
+for name in 'MA^Plant 1^Mill^PREM' 'CR^North^Welder^STD' 'PR^DC_SUB^Plant 1^Alpha^Beta' 'BL^DC^Plant 1^Substitutions'; do
   grep -qF "$name" "$work/saved.sym" || fail "$name not in the model"
 done
 grep -q '^addUomToCommodity .*<commodityId> "A9" <uom> "Carton" <uomFactor> 1 <planningFactor> 0.125$' "$work/saved.sym" \
