@@ -64,7 +64,8 @@ with open(os.path.join(out, "demand.xml"), "w") as f:
 
 # The other packages of "Commodity" and "Storage" runs, nearly empty.
 for name, body in (("commodityGroup.xml", "<itemGroupList/>"),
-                   ("commodityManufacturing.xml", "<crewList/>")):
+                   ("commodityManufacturing.xml", "<crewList/>"),
+                   ("itemUom.xml", "<itemUomList/>")):
     with open(os.path.join(out, name), "w") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<vopr-extract version="3.4">%s</vopr-extract>\n' % body)
 
