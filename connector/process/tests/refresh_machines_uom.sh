@@ -2,7 +2,8 @@
 # TavConnector end to end over the Machine and ItemUOM packages and the customer product
 # substitution: the machine file (with the block lines, as the machine step sets the block path
 # last), the item unit file with reversed factors and the customer file against goldens; tav_ui
-# loading and solving everything written; the Base package step into one "model.imp"; damaged and
+# loading and solving everything written; the Base package step into one "model.imp", also beside
+# Storage; damaged and
 # missing packages.
 set -u
 source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
@@ -77,6 +78,15 @@ for pattern in '^addroot ' '^addUom "Hours"' '^addcommodity <name> "Bolt 9mm"' '
   previous=$at
 done
 grep -q 'Trace(1): Finished Refreshing Base' "$work/base.log" || fail "{Base} did not finish"
+
+# {Base Storage}: the base package converts the storage package; the storage flow after it finds it
+# refreshed, so the storage lines are written once and no storage file of its own.
+rm -f "$o"/*
+refresh base_storage "Base Storage" "$data/packages" "-mgr currency.mgr"
+[ ! -e "$work/base_storage.err" ] || fail "{Base Storage} failed: $(cat "$work/base_storage.err")"
+[ "$(ls "$o")" = "model.imp" ] || fail "{Base Storage} wrote other files: $(ls "$o")"
+[ "$(grep -c '^addnode <type> "Storage" <name> "ST^DC^North^Bolt 9mm^Standard"' "$o/model.imp")" -eq 2 ] \
+    || fail "storage lines not written once"
 
 # Damaged and missing packages fail the command with their messages.
 mkdir -p "$work/bad"
