@@ -3,8 +3,7 @@
 # substitution: the machine file (with the block lines, as the machine step sets the block path
 # last), the item unit file with reversed factors and the customer file against goldens; tav_ui
 # loading and solving everything written; the Base package step into one "model.imp", also beside
-# Storage; damaged and
-# missing packages.
+# Storage; damaged and missing packages.
 set -u
 source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 data="$TAV_TESTDATA_DIR/connector/translator"
