@@ -167,6 +167,20 @@ TEST_F(SubstitutionStatesTest, BlocksOfABranchOncePerList)
     EXPECT_EQ(2u, Matching(R"(addattach <node> "PR^DC_SUB^North^Axle Plus^Axle" <integrationId> "PR^DC_SUB^B1^A2^A1" <commodity> "Axle Plus" <commodityId> "A2" <uom> "EA" <in> "False" <quantity> "0.00")").size());
 }
 
+TEST_F(SubstitutionStatesTest, UnknownSubstituteGivesEmptyNamesAndUnitsWithoutAMessage)
+{
+    ASSERT_EQ("ok", Run(Document(List(Substitution(
+                        "<itemCode>A1</itemCode><substituteItemCode>Q9</substituteItemCode><branchCode>B1</branchCode>",
+                        kBucket)))));
+    EXPECT_EQ(1u, Matching(R"(addnode <type> "Process" <name> "PR^DC_SUB^North^Axle^" <integrationId> "PR^DC_SUB^B1^A1^Q9")").size());
+    EXPECT_EQ(1u, Matching(R"(addattach <node> "PR^DC_SUB^North^Axle^" <integrationId> "PR^DC_SUB^B1^A1^Q9" <commodity> "" <commodityId> "Q9" <uom> "EA" <in> "True")").size());
+    EXPECT_EQ(1u, Matching(R"(addattach <node> "PR^DC_SUB^North^Axle^" <integrationId> "PR^DC_SUB^B1^A1^Q9" <commodity> "Axle" <commodityId> "A1" <uom> "" <in> "False")").size());
+    // No storage of the substitute: no arc into the node; the item's storage still receives.
+    EXPECT_EQ(0u, Matching(R"(addarc <commodity> "")").size());
+    EXPECT_EQ(1u, Matching(R"(addarc <commodity> "Axle")").size());
+    EXPECT_TRUE(Warnings().empty()) << ::testing::PrintToString(log);
+}
+
 TEST_F(SubstitutionStatesTest, OnlyYesInAnyCaseMakesABucketAvailable)
 {
     struct Case {
