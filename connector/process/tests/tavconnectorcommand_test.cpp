@@ -302,10 +302,12 @@ TEST_F(TavModelTest, PublishRefreshStepsReadTheInputAndWritePlainScratchLines)
                   ".gz not found.",
               Eval("tav::model publish -gzip -packages {SourcingRecommendations} {" + out.Dir() + "} {" +
                    pin.Dir() + "}"));
+    const Strings steps = Matching(log, "Trace(1): Refreshing ");
     EXPECT_EQ((Strings{"Trace(1): Refreshing Period", "Trace(1): Refreshing Configuration",
-                       "Trace(1): Refreshing Calendar", "Trace(1): Refreshing Distribution"}),
-              Strings(Matching(log, "Trace(1): Refreshing ").begin(), Matching(log, "Trace(1): Refreshing ").begin() + 4));
-    EXPECT_FALSE(Matching(log, "Trace(1): Refreshing Lane").empty());
+                       "Trace(1): Refreshing Calendar", "Trace(1): Refreshing Distribution",
+                       "Trace(1): Refreshing Storage", "Trace(1): Refreshing Commodity",
+                       "Trace(1): Refreshing Lane"}),
+              steps);
     // The scratch file stays after the failure, uncompressed in spite of "-gzip", and holds the
     // period and lane lines; no package file is written.
     const Strings lines = FileLines(out.File("tempmodel.imp1"));
