@@ -341,6 +341,22 @@ TEST_F(TavModelTest, PublishCsvWritesSourcingOnlyAsCsv)
     EXPECT_EQ(ReadFile(kPublish + "/expected/productionForecast.xml"), ReadFile(out.File("productionForecast.xml")));
 }
 
+TEST_F(TavModelTest, PublishWithoutPlanIdNamesTheLanesOfTheDistributionStep)
+{
+    TempDir pin;
+    FillPublishInput(pin.Dir());
+    std::filesystem::remove(pin.File("tav_sourcing.xml"));
+    std::filesystem::copy_file(kPublish + "/tav_sourcing_noplan.xml", pin.File("tav_sourcing.xml"));
+    ASSERT_EQ("ok", Eval("tav::model publish -csv -packages {SourcingRecommendations} {" + out.Dir() + "} {" +
+                         pin.Dir() + "}"));
+    // Only P1 to B1 has a lane (L2) in the sample extract; the supplier and the customer have none.
+    const Strings lines = FileLines(out.File("sourcingRecommendation.xml"));
+    EXPECT_EQ(Strings{"<laneCode>L2</laneCode>"}, Matching(lines, "<laneCode>"));
+    EXPECT_EQ(Strings{"<transportModeCode>RAIL</transportModeCode>"}, Matching(lines, "<transportModeCode>"));
+    EXPECT_EQ(Strings{"<planName>Supply S1</planName>"}, Matching(lines, "<planName>"));
+    EXPECT_FALSE(std::filesystem::exists(out.File("sourcingRecommendation.csv")));
+}
+
 TEST_F(TavModelTest, PublishOfDamagedOrEmptySolutionDocumentFails)
 {
     TempDir pin;
