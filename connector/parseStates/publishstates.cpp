@@ -637,7 +637,8 @@ void TavSourcingRecommendationState::StoreGroup()
     if (destination.sources.empty())
         destination.itemCode = groupItem;
     const std::string sourceKey = groupOrigin + concatenator + groupMode;
-    auto [found, added] = destination.sources.emplace(sourceKey, entry);
+    // try_emplace leaves the entry alone when the key is there already.
+    auto [found, added] = destination.sources.try_emplace(sourceKey, std::move(entry));
     if (added)
         return;
     if (local) {
