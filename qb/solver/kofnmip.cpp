@@ -204,8 +204,25 @@ void AssignSolverSolutionToBlocks(Root*) {
             }
 }
 
+namespace {
+
+// An amount without a limit is tied to its open variable by the big value "mip_infinity"; a MIP whose
+// objective reaches the solver's infinity only found that value, not a plan: the model is unbounded.
+void RejectUnboundedAmounts() {
+    SolveState& st = GetSolveState();
+    if ((st.solveStatus != SolveOptimal && st.solveStatus != SolveFeasible) || std::fabs(st.lastObjective) < 1e20) return;
+    LogPrintf("ResolveLPKofNByMIPAfterBound: the objective %g reaches the big value of an unlimited amount: the model is "
+              "unbounded.",
+              st.lastObjective);
+    st.solveStatus = SolveUnbounded;
+    st.lastObjective = st.bestObjective = -1e20;
+}
+
+}  // namespace
+
 void ResolveLPKofNByMIPAfterBound(Root* root) {
-    if (g_resolveNeeded) {
+    RejectUnboundedAmounts();
+    if (g_resolveNeeded && GetSolveState().solveStatus != SolveUnbounded) {
         g_resolveNeeded = false;
         g_firstPass = false;
         LogPrintf("ResolveLPKofNByMIPAfterBound: resolving model after bounding Over/Under to zero");
@@ -215,6 +232,7 @@ void ResolveLPKofNByMIPAfterBound(Root* root) {
         st.cplexStatus = GetMipStatus();
         st.subReturnCode = GetMipSubStatus();
         HandleMipStatus(root);
+        RejectUnboundedAmounts();
     }
     FreeLPShape();
     FreeKofNData();
