@@ -116,7 +116,7 @@ grep -q 'Total cost' inf.out && fail "infeasible base stored a plan"
 variant unb kofn.sym 's/<name> "SA" <max> 100 <cost> 1/<name> "SA" <max> +infinity <cost> -1/; s/<min> 50 <max> 50/<min> 50 <max> +infinity/'
 solve unb
 grep -q 'Total cost' unb.out && fail "unbounded base stored a plan: $(cat unb.out)"
-grep -Eq 'Unbounded|failed to find a feasible solution|Solve failed in' unb.log || fail "unbounded base: $(tail unb.log)"
+grep -q 'The solution to the LP in phase LP solve is Unbounded.' unb.log || fail "unbounded base: $(tail unb.log)"
 
 # ---- The default CAM set: rationalized blocks without CAM data; saved and reloaded unchanged.
 sed 's/<SSCAMset> "CAM1" //' kofn.sym | grep -v CAM1 | sed 's/^addroot /addroot <target> 1 /' >def.sym
