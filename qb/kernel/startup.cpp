@@ -248,6 +248,8 @@ int InitModelEngine()
     // A model with rationalized blocks and no CAM data gets the "Default" CAM set.
     AddLoadEpilogStep([] { CreateDefaultCamSet(CurrentModelRoot()); });
     AddModelLoadResetStep(ResetCorrectionsLog);
+    // The K-of-N data of a generation that never reached the MIP point into the model being replaced.
+    AddModelLoadResetStep(FreeKofNData);
     SetCrashSolverHooks(CrashSolverHooks {CloseSolverLogIfProblem, CloseLPSolverEnvironment});
     // The script command "addroot" runs the command-file record; root lines hand on the MIP gap.
     RegisterRootScriptCommands();

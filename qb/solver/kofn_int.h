@@ -45,6 +45,11 @@ struct KofNSetData {
 };
 
 struct KofNData {
+    KofNData() = default;
+    KofNData(const KofNData&) = delete;
+    KofNData& operator=(const KofNData&) = delete;
+    // A generation that never reached the MIP ("generate") keeps its data to the program's end.
+    ~KofNData();
     bool allocated = false;
     int32_t periods = 0;
     std::vector<KofNSetData> sets;

@@ -30,6 +30,13 @@ KofNData& Data() {
     return data;
 }
 
+KofNData::~KofNData() {
+    for (KofNSetData& sd : sets) {
+        if (sd.closerLookup) SkipListDestroy(sd.closerLookup);
+        if (sd.openerLookup) SkipListDestroy(sd.openerLookup);
+    }
+}
+
 bool KofNSetData::IsCloser(const Block* block) const {
     const char* name = block->base.name ? block->base.name : "";
     return closerLookup && SkipListFind(closerLookup, name) != 0;
