@@ -166,6 +166,8 @@ struct OldSourceCase {
     bool s1HeldInP2;
 };
 
+void PrintTo(const OldSourceCase& c, std::ostream* os) { *os << c.name; }
+
 class OldSources : public LoadedModel, public ::testing::WithParamInterface<OldSourceCase> {};
 
 TEST_P(OldSources, FixTheOtherSourcesOrResetTheRecord) {
@@ -315,6 +317,8 @@ struct AssignCase {
     double amount;   // value of A's unlimited amount in P1
     int open;        // A's "Open:" in P1 afterwards
 };
+void PrintTo(const AssignCase& c, std::ostream* os) { *os << c.name; }
+
 class Assignment : public LoadedModel, public ::testing::WithParamInterface<AssignCase> {};
 
 // A fractional open variable is decided by its unlimited amount: any flow keeps the facility open;
@@ -355,6 +359,54 @@ TEST_P(Assignment, FractionalOpenVariable) {
 INSTANTIATE_TEST_SUITE_P(Cases, Assignment,
                          ::testing::Values(AssignCase{"Flow", 12.5, 1}, AssignCase{"NoFlow", 0.0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The first assignment with the given open values (A in P1, A in P2, B in P1, B in P2) on the model
+// whose A holds a storage and whose B holds only a process.
+class ClosedFacility : public LoadedModel {
+protected:
+    void Assign(std::vector<double> open) {
+        Load(ReadFixture("kofn/storage_process.sym"));
+        GenerateMatrix(root);
+        kofn::KofNSetData& sd = kofn::Data().sets.at(0);
+        PrepareKofNMip(root);
+        SolveState& st = GetSolveState();
+        st.solutionValues.assign(static_cast<size_t>(LPGetColumnCount()), 0.0);
+        for (int b = 0; b < 2; ++b)
+            for (int p = 0; p < 2; ++p) st.solutionValues[static_cast<size_t>(sd.at(b, p).y)] = open[b * 2 + p];
+        AssignSolverSolutionToBlocks(root);
+        st.failureStatus = SolveFailNone;
+        st.solveStatus = SolveOptimal;
+        st.lastObjective = 0.0;
+    }
+    double ArcUpper(const char* from, const char* to, int p) {
+        for (Arc* a : ArcsInto(to))
+            if (std::string(GetArcFromNode(a)->name) == from)
+                return Upper(reinterpret_cast<ArcBkt*>(GetBucketByIndex(a, p))->iFlowV);
+        ADD_FAILURE() << from << " -> " << to;
+        return -1;
+    }
+};
+
+TEST_F(ClosedFacility, StorageArcsAreHeldInTheClosedPeriod) {
+    Assign({0, 1, 1, 1});
+    EXPECT_EQ(ArcUpper("SA", "ST", 0), 0.0);
+    EXPECT_EQ(ArcUpper("ST", "D", 0), 0.0);
+    EXPECT_GT(ArcUpper("SA", "ST", 1), 0.0);
+    EXPECT_GT(ArcUpper("ST", "D", 1), 0.0);
+    EXPECT_EQ(Bucket<BlockBkt>("A", 0)->open, 0);
+    EXPECT_EQ(Bucket<BlockBkt>("A", 1)->open, 1);
+    ResolveLPKofNByMIPAfterBound(root);
+    EXPECT_TRUE(log->contains("ResolveLPKofNByMIPAfterBound: resolving"));
+}
+
+TEST_F(ClosedFacility, ProcessOnlyFacilityNeedsNoResolve) {
+    Assign({1, 1, 0, 0});
+    EXPECT_EQ(Bucket<BlockBkt>("B", 0)->open, 0);
+    EXPECT_EQ(Bucket<BlockBkt>("B", 1)->open, 0);
+    EXPECT_GT(ArcUpper("SB", "PB", 0), 0.0);
+    ResolveLPKofNByMIPAfterBound(root);
+    EXPECT_FALSE(log->contains("ResolveLPKofNByMIPAfterBound: resolving"));
+}
 
 TEST_F(LoadedModel, DefaultCamSetLeavesAnotherKindAlone) {
     std::string text = ReadFixture("kofn/kofn.sym");
