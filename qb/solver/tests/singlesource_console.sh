@@ -58,7 +58,7 @@ grep -q 'SingleSCost: bestCost = ' cost.log || fail "cost best line"
 
 # ---- "Use Old": the saved S2 holds S1's arc at 0; the phase finds nothing left to decide.
 variant old single_out.sym 's/<singleSourceMode> 1/<singleSourceMode> 2/'
-printf 'symloadfile old.sym\ngenerate\ncplexdump old lp\nsolve\nsymsave old_out.sym\n' | "$UI" -log "$work/old.log" >old.out 2>&1
+solve old
 [ "$(total old)" = 200.000000 ] || fail "use old total: $(total old)"
 [ "$(flow old S1)" = 0 ] || fail "use old S1 flow: $(flow old S1)"
 grep -q 'SingleBAndB: no single source constraints.' old.log || fail "use old decided again"
