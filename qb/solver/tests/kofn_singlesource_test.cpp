@@ -139,6 +139,21 @@ protected:
         return v;
     }
 
+    // The flag words of every node, arc and bucket, in walk order.
+    std::vector<uint32_t> Flags() {
+        std::vector<uint32_t> v;
+        ForEachNodeAndArc(
+            root->topGraph,
+            [](void* c, void* o) {
+                auto* v = static_cast<std::vector<uint32_t>*>(c);
+                v->push_back(static_cast<Element*>(o)->flags);
+                ForEachBucketOf(static_cast<LoadSave*>(o), [&](::Bucket* b) { v->push_back(b->base.flags); });
+                return 0;
+            },
+            &v);
+        return v;
+    }
+
     std::unique_ptr<LogCapture> log;
     std::string file;
     Root* root = nullptr;
@@ -209,23 +224,10 @@ class SingleSourcePhase : public LoadedModel, public ::testing::WithParamInterfa
 // and no flag of a node, an arc or a bucket changes.
 TEST_P(SingleSourcePhase, LeavesBlocksAndMarksAlone) {
     Load(ReadFixture("singlesource/single.sym"));
-    auto flags = [&] {
-        std::vector<uint32_t> v;
-        ForEachNodeAndArc(
-            root->topGraph,
-            [](void* c, void* o) {
-                auto* v = static_cast<std::vector<uint32_t>*>(c);
-                v->push_back(static_cast<Element*>(o)->flags);
-                ForEachBucketOf(static_cast<LoadSave*>(o), [&](::Bucket* b) { v->push_back(b->base.flags); });
-                return 0;
-            },
-            &v);
-        return v;
-    };
     Node* k = NodeNamed("K");
     Node* d = NodeNamed("D");
     GenerateMatrix(root);
-    const std::vector<uint32_t> before = flags();
+    const std::vector<uint32_t> before = Flags();
     SolveState& st = GetSolveState();
     st.failureStatus = SolveFailNone;
     SetActiveAlgorithm(AlgDual);
@@ -234,7 +236,7 @@ TEST_P(SingleSourcePhase, LeavesBlocksAndMarksAlone) {
     SolvePhase phase{SolveKindSingleBAndB, 1e20, -1e20, nullptr, nullptr};
     GetParam()(&phase, root);
     EXPECT_EQ(st.failureStatus, SolveFailNone);
-    EXPECT_EQ(flags(), before);
+    EXPECT_EQ(Flags(), before);
     EXPECT_EQ(k->base.base.base.classId, ClassBlock);
     EXPECT_EQ(d->containingBlock, reinterpret_cast<Block*>(k));
     // One source carries the flow and was recorded.
@@ -310,6 +312,30 @@ TEST_F(LoadedModel, UseOldFixesTheRecordedDecisions) {
     EXPECT_EQ(Lower(sd.at(1, 0).y), 1.0);
     EXPECT_EQ(Lower(sd.at(1, 1).y), 1.0);
     EXPECT_EQ(Bucket<BlockBkt>("B", 1)->open, 1);
+}
+
+// The MIP of the LP phase with its preparation, assignment and resolve: the facilities are decided,
+// every block stays closed with its contents and no flag changes.
+TEST_F(LoadedModel, KofNPhaseLeavesBlocksAndMarksAlone) {
+    Load(ReadFixture("kofn/kofn.sym"));
+    Node* a = NodeNamed("A");
+    Node* sa = NodeNamed("SA");
+    GenerateMatrix(root);
+    const std::vector<uint32_t> before = Flags();
+    SolveState& st = GetSolveState();
+    SolvePhase phase{SolveKindLP, 1e20, -1e20, nullptr, nullptr};
+    st.currentPhase = &phase;
+    st.failureStatus = SolveFailNone;
+    SolveLP(root);
+    st.currentPhase = nullptr;
+    EXPECT_EQ(st.solveStatus, SolveOptimal);
+    EXPECT_NEAR(st.lastObjective, 165.0, 1e-6);
+    EXPECT_EQ(Flags(), before);
+    EXPECT_EQ(sa->containingBlock, reinterpret_cast<Block*>(a));
+    EXPECT_EQ(a->base.base.base.classId, ClassBlock);
+    EXPECT_EQ(Bucket<BlockBkt>("A", 0)->open, 0);
+    EXPECT_EQ(Bucket<BlockBkt>("B", 1)->open, 1);
+    EXPECT_FALSE(kofn::Data().allocated);
 }
 
 struct AssignCase {
