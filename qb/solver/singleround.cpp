@@ -31,7 +31,7 @@ void EstimateSSCost(Root* root, SSInfo& info) {
     (void)root;
     for (SSRange& r : info.ranges) {
         for (SSSource& s : r.sources) s.cost = 0.0;
-        const std::vector<Arc*> arcs = ss::BlockInArcs(r.block);
+        const std::vector<Arc*>& arcs = r.arcs;
         std::vector<Commodity*> commodities;
         commodities.reserve(100);
         for (Arc* a : arcs) {
@@ -164,19 +164,14 @@ void qbSingleVolume(SolvePhase* phase, Root* root) {
         if (st.failureStatus == SolveFailUserEnded) st.failureStatus = SolveFailCancelled;
         return;
     }
-    std::vector<std::vector<Arc*>> arcs;
-    for (SSRange& r : info.ranges) {
-        r.done = false;
-        arcs.push_back(ss::BlockInArcs(r.block));
-    }
+    for (SSRange& r : info.ranges) r.done = false;
     int32_t counter = 0;
     bool resolved = false;
     for (int32_t period = heur::Periods(root) - 1; period >= 0;) {
-        for (size_t i = 0; i < info.ranges.size(); ++i) {
-            SSRange& r = info.ranges[i];
+        for (SSRange& r : info.ranges) {
             for (SSSource& s : r.sources) {
                 double volume = 0.0;
-                for (Arc* a : arcs[i])
+                for (Arc* a : r.arcs)
                     if (GetArcFromNode(a) == s.node)
                         ForRangeBuckets(r, a, [&](ArcBkt* b) { volume += heur::ValueOf(b->iFlowV); });
                 s.cost = -volume;

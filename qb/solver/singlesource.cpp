@@ -65,7 +65,8 @@ std::vector<Arc*> BlockInArcs(Block* block) {
 
 namespace {
 
-void CreateSources(SSRange& range, const std::vector<Arc*>& arcs, Root* root) {
+void CreateSources(SSRange& range, Root* root) {
+    const std::vector<Arc*>& arcs = range.arcs;
     for (Arc* a : arcs) {
         Node* from = GetArcFromNode(a);
         bool known = false;
@@ -122,6 +123,7 @@ int32_t CreateSSInfo(Root* root, SSInfo& info) {
             range.first = b;
             range.firstPeriod = k;
             range.periodCount = 1;
+            range.arcs = arcs;
             while (k + range.periodCount < count) {
                 BlockBkt* next = buckets[static_cast<size_t>(k + range.periodCount)];
                 if (!next->singleSrc || next->srcCanChange || k + range.periodCount + 1 > cfg.singleSourcePeriods) break;
@@ -130,15 +132,16 @@ int32_t CreateSSInfo(Root* root, SSInfo& info) {
             k += range.periodCount;
             info.ranges.push_back(std::move(range));
         }
-        for (SSRange& r : info.ranges)
-            if (r.block == block) CreateSources(r, arcs, root);
     }
     if (info.ranges.empty()) {
         LogPrintf("CreateSSInfo: no SS Ranges.");
         return 0;
     }
     LogPrintf("CreateSSInfo: %d SS Node Ranges.", static_cast<int>(info.ranges.size()));
-    for (SSRange& r : info.ranges) r.installed = -1;
+    for (SSRange& r : info.ranges) {
+        CreateSources(r, root);
+        r.installed = -1;
+    }
     return static_cast<int32_t>(info.ranges.size());
 }
 

@@ -33,6 +33,7 @@ struct SSRange {
     int32_t active = 0;                 // working count of sources carrying flow
     bool done = false;                  // decided (round by volume)
     std::vector<SSSource> sources;      // fixed once built: branch nodes point into it
+    std::vector<Arc*> arcs;             // the arcs entering the block from outside (BlockInArcs)
 };
 
 // The ranges of the model; built at a phase's entry and dropped at its end.
