@@ -314,6 +314,16 @@ TEST_F(LoadedModel, UseOldFixesTheRecordedDecisions) {
     EXPECT_EQ(Bucket<BlockBkt>("B", 1)->open, 1);
 }
 
+// A mode other than Off, On and Use Old counts as On: an unfrozen recorded decision is dropped.
+TEST_F(LoadedModel, OtherModeValuesCountAsOn) {
+    Load(ReadFixture("kofn/kofn.sym"));
+    root->solve.kOfNMode = 7;
+    Bucket<BlockBkt>("A", 0)->open = 0;
+    GenerateMatrix(root);
+    EXPECT_EQ(Bucket<BlockBkt>("A", 0)->open, 2);
+    EXPECT_EQ(Upper(kofn::Data().sets.at(0).at(0, 0).y), 1.0);
+}
+
 // The MIP of the LP phase with its preparation, assignment and resolve: the facilities are decided,
 // every block stays closed with its contents and no flag changes.
 TEST_F(LoadedModel, KofNPhaseLeavesBlocksAndMarksAlone) {
