@@ -303,8 +303,9 @@ void RunSolve(Root* root) {
         ((st.failureStatus == SolveFailTimeLimit || st.failureStatus == SolveFailCancelled) &&
          GetActiveAlgorithm() != AlgBarrier))
         CaptureSolverBasis(root);
-    // 20.-21. Pending: RiskManager::dropWorkingCopy.
+    // 20.
     if (root->solve.kOfNMode != 0) EndKofNSolve();
+    // 21. Pending: RiskManager::dropWorkingCopy.
     if (root->solve.loadSmoothMode != 0) UncapMachineDeltaChanges(root);
     // 22.
     ReportRunSolveOutcome(root);
