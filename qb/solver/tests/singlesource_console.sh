@@ -71,6 +71,18 @@ failed bound "Single Sourcing, Branch and Bound" || fail "bound outcome: $(cat b
 [ "$(source_of bound)" = '"None"' ] || fail "bound recorded: $(source_of bound)"
 [ "$(flow bound S1) $(flow bound S2)" = "0 0" ] || fail "bound changed the flows"
 
+# ---- The pruning margins: an incumbent bound of 150 less 10 % (135) or less 100 (50) is below the
+# LP's 140, so the root may not branch; without a margin (mode 0) it branches.
+for c in "1 <singleSourceBBPerc> 10" "2 <singleSourceBBAbsl> 100"; do
+    set -- $c
+    variant margin$1 single.sym "s/^addroot /addroot <singleSourceBBUBound> 150 <singleSourceBBMode> $1 $2 $3 /"
+    solve margin$1
+    grep -q 'proposed branch failed lowerbound criterium' margin$1.log || fail "mode $1 branched: $(grep -c 'SingleBB level 1' margin$1.log)"
+    grep -q 'SingleBB level 1' margin$1.log && fail "mode $1 branched"
+    failed margin$1 "Single Sourcing, Branch and Bound" || fail "mode $1 outcome: $(cat margin$1.out)"
+done
+grep -q 'SingleBB level 1' bound.log || fail "mode 0 did not branch under the bound of 150"
+
 # ---- Base LPs that fail stop before the phase, under every method; a plan that only single
 # sourcing makes infeasible leaves the model unchanged.
 for m in branchAndBound roundByVolume roundByCost; do
