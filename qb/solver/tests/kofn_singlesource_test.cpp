@@ -28,6 +28,7 @@
 #include "solver/kofn.h"
 #include "solver/kofn_int.h"
 #include "solver/lpmatrix.h"
+#include "solver/lpprogress.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
 #include "solver/singlesource.h"
@@ -246,6 +247,43 @@ TEST_P(SingleSourcePhase, LeavesBlocksAndMarksAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, SingleSourcePhase, ::testing::Values(SingleBAndB, qbSingleVolume, SingleSCost));
+
+// The user ends the branch and bound: before any single-sourced plan the solve is cancelled; after the
+// first one (460, S1 alone) that plan is solved once more, recorded and stored.
+TEST_F(LoadedModel, UserEndsTheBranchAndBound) {
+    struct Case {
+        bool afterIncumbent;
+        bool stored;
+        const char* source;
+    } cases[] = {{false, false, "None"}, {true, true, "S1"}};
+    for (const Case& c : cases) {
+        Load(ReadFixture("singlesource/single.sym"));
+        SetResetSolverAfterSolve(true);
+        InstallLPProgressCallback();
+        SetEndSolvePhaseEnabled(true);
+        if (c.afterIncumbent)
+            SolveHooks().buttonText = [](const char* text) {
+                if (std::string(text) == "End Solve Phase") RequestEndSolvePhase();
+            };
+        else
+            SolveHooks().phaseText = [](const char* text) {
+                if (std::string(text) == "Single Sourcing, Branch and Bound") RequestEndSolvePhase();
+            };
+        PerformAppropriateSolve();
+        SolveHooks().buttonText = nullptr;
+        SolveHooks().phaseText = nullptr;
+        SetEndSolvePhaseEnabled(false);
+        ClearEndSolvePhaseRequest();
+        EXPECT_EQ(GetSolveState().solveSucceeded, c.stored) << c.afterIncumbent;
+        EXPECT_STREQ(Bucket<BlockBkt>("K", 0)->lastSource, c.source);
+        if (c.stored) {
+            EXPECT_NEAR(root->totalCost, 460.0, 1e-6);
+            EXPECT_TRUE(log->contains("The user skipped part(s) of the solve."));
+        } else {
+            EXPECT_TRUE(log->contains("The Solve was Canceled by the user in Single Sourcing, Branch and Bound."));
+        }
+    }
+}
 
 // ---- K-of-N --------------------------------------------------------------------------------------------
 
