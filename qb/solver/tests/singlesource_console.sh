@@ -48,6 +48,13 @@ grep -q 'Solving SingleVolume at top level' vol.log || fail "volume phase line"
 [ "$(source_of vol)" = '"S1"' ] || fail "volume source: $(source_of vol)"
 [ "$(flow vol S2)" = 0 ] || fail "volume S2 flow: $(flow vol S2)"
 
+# The default frequency (100) leaves the one decision to the final solve; frequency 1 re-solves at once.
+! grep -q 'qbSingleVolume: resolving at frequency.' vol.log || fail "resolved below the frequency"
+variant vol1 vol.sym 's/^addroot /addroot <singleSourceRVFreq> 1 /'
+solve vol1
+grep -q 'qbSingleVolume: resolving at frequency.' vol1.log || fail "no resolve at frequency 1"
+[ "$(total vol1)" = 460.000000 ] || fail "frequency 1 total: $(total vol1)"
+
 # ---- By cost: one source carries all the flow; the best of the rounds is S2.
 variant cost single.sym 's/branchAndBound/roundByCost/'
 solve cost
