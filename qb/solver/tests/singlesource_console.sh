@@ -63,6 +63,27 @@ grep -q 'SingleSCost: bestCost = ' cost.log || fail "cost best line"
 [ "$(total cost)" = 200.000000 ] || fail "cost total: $(total cost)"
 [ "$(flow cost S1) $(flow cost S2)" = "0 100" ] || fail "cost flows: $(flow cost S1) $(flow cost S2)"
 
+# A source that cannot supply one of the block's commodities is charged 10000 for it: K also holds E
+# (Iron, 10) fed only by S3, so each of S1, S2 and S3 lacks one commodity.
+{
+    sed -e '/^addnodetoset "K"/,$d' -e 's/branchAndBound/roundByCost/' \
+        -e 's/^addcommodity <name> "Steel"$/&\naddcommodity <name> "Iron"/' single.sym
+    cat <<'EOF'
+addnode <type> "Supply" <name> "S3" <max> 1000 <cost> 1
+addnode <type> "Demand" <name> "E" <min> 10 <max> 10 <undercost> 10 <overcost> +infinity
+addattach <node> "S3" <commodity> "Iron" <in> False
+addattach <node> "E" <commodity> "Iron" <in> True
+addarc <commodity> "Iron" <from> "S3" <to> "E" <cost> 0
+addnodetoset "K" "E" "undefined"
+EOF
+    sed -n '/^addnodetoset "K"/,$p' single.sym
+} >iron.sym
+solve iron
+grep -q 'CreateSources: "K,P1" has 3 possible sources' iron.log || fail "iron sources"
+for s in S1 S2 S3; do
+    grep -q "Cost Estimate K:P1 from $s = 10000.000000" iron.log || fail "estimate of $s: $(grep 'Cost Estimate' iron.log)"
+done
+
 # ---- "Use Old": the saved S2 holds S1's arc at 0; the phase finds nothing left to decide.
 variant old single_out.sym 's/<singleSourceMode> 1/<singleSourceMode> 2/'
 solve old
