@@ -103,11 +103,15 @@ int32_t CreateSSInfo(Root* root, SSInfo& info) {
     const SolveSettings& cfg = root->solve;
     for (Node* n : heur::NodesOfClass(root, ClassBlock)) {
         auto* block = reinterpret_cast<Block*>(n);
+        std::vector<BlockBkt*> buckets;
+        bool asks = false;
+        for (Bucket* b = FirstBucketOf(&n->base.base.base); b; b = NextBucket(b)) {
+            buckets.push_back(reinterpret_cast<BlockBkt*>(b));
+            asks = asks || buckets.back()->singleSrc;
+        }
+        if (!asks) continue;
         const std::vector<Arc*> arcs = BlockInArcs(block);
         if (arcs.empty()) continue;
-        std::vector<BlockBkt*> buckets;
-        for (Bucket* b = FirstBucketOf(&n->base.base.base); b; b = NextBucket(b))
-            buckets.push_back(reinterpret_cast<BlockBkt*>(b));
         const int32_t count = static_cast<int32_t>(buckets.size());
         for (int32_t k = 0; k < count;) {
             BlockBkt* b = buckets[static_cast<size_t>(k)];
