@@ -318,19 +318,23 @@ void TavProductionForecastState::OnStartElement()
 
 void TavProductionForecastState::OnEndElement()
 {
-    if (ReadFieldCount("numberOfFields element is not equal to 4.") ||
-        EndFieldNames("fieldNames element does not provide 4 field names."))
-        return;
-    if (IsElement("demandPlanName"))
-        demandPlanName = Text();
-    else if (IsElement("supplyPlanName"))
-        supplyPlanName = Text();
-    else if (IsElement("planId"))
-        planId = Text();
-    else if (IsElement("usrmessage"))
-        userMessage = Text();
-    else if (IsElement("creationDate"))
-        creationDate = Text();
+    // Tuple fields are most of the document: they skip the header names.
+    const bool field = CurrentElement().size() == 2 && CurrentElement()[0] == 'f';
+    if (!field) {
+        if (ReadFieldCount("numberOfFields element is not equal to 4.") ||
+            EndFieldNames("fieldNames element does not provide 4 field names."))
+            return;
+        if (IsElement("demandPlanName"))
+            demandPlanName = Text();
+        else if (IsElement("supplyPlanName"))
+            supplyPlanName = Text();
+        else if (IsElement("planId"))
+            planId = Text();
+        else if (IsElement("usrmessage"))
+            userMessage = Text();
+        else if (IsElement("creationDate"))
+            creationDate = Text();
+    }
     if (Gated())
         return;
     if (ReadBucketField())
@@ -559,19 +563,23 @@ void TavSourcingRecommendationState::OnStartElement()
 
 void TavSourcingRecommendationState::OnEndElement()
 {
-    if (ReadFieldCount("numberOfFields element is not equal to 7.") ||
-        EndFieldNames("fieldNames element does not provide 7 field names."))
-        return;
-    if (IsElement("planId"))
-        planId = Text();
-    else if (IsElement("supplyPlanName"))
-        supplyPlanName = Text();
-    else if (IsElement("demandPlanName"))
-        demandPlanName = Text();
-    else if (IsElement("usrmessage"))
-        userMessage = Text();
-    else if (IsElement("creationDate"))
-        creationDate = Text();
+    // Tuple fields are most of the document: they skip the header names.
+    const bool field = CurrentElement().size() == 2 && CurrentElement()[0] == 'f';
+    if (!field) {
+        if (ReadFieldCount("numberOfFields element is not equal to 7.") ||
+            EndFieldNames("fieldNames element does not provide 7 field names."))
+            return;
+        if (IsElement("planId"))
+            planId = Text();
+        else if (IsElement("supplyPlanName"))
+            supplyPlanName = Text();
+        else if (IsElement("demandPlanName"))
+            demandPlanName = Text();
+        else if (IsElement("usrmessage"))
+            userMessage = Text();
+        else if (IsElement("creationDate"))
+            creationDate = Text();
+    }
     if (Gated())
         return;
     if (ReadBucketField())
