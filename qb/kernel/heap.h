@@ -1,6 +1,6 @@
 // Heap set-up for large models: the C library's heap grows in large steps, and the memory it gains
 // is marked for transparent huge pages, so that building millions of small objects takes one page
-// fault per 2 MB instead of one per 4 KB.
+// fault per 2 MB instead of one per 4 KB; a helper thread faults each new part in ahead of use.
 #pragma once
 
 #include <cstddef>

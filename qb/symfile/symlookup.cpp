@@ -64,6 +64,19 @@ void RemoveNodeIndex(Node* node) {
     if (auto at = index.find(std::string_view(key)); at != index.end() && at->second == node) index.erase(at);
 }
 
+void UpdateNodeIndex(Node* node, const char* oldKey) {
+    if (node == nullptr) return;
+    const char* key = NodeKey(node);
+    auto& index = NodeIndex();
+    if (oldKey != nullptr && (key == nullptr || std::strcmp(oldKey, key) != 0))
+        if (auto at = index.find(std::string_view(oldKey)); at != index.end() && at->second == node) index.erase(at);
+    if (key == nullptr) return;
+    if (auto at = index.find(std::string_view(key)); at != index.end()) at->second = node;
+    else index.emplace(key, node);
+}
+
+const char* NodeIndexKey(const Node* node) { return node != nullptr ? NodeKey(node) : nullptr; }
+
 int InsertNodeIndexCallback(void* /*context*/, void* node) {
     InsertNodeIndex(static_cast<Node*>(node));
     return 0;

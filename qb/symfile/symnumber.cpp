@@ -3,6 +3,7 @@
 #include "symfile/symnumber.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -29,6 +30,25 @@ char* SymFormatNumberWithPrecision(char* buffer, double value, int precision) {
     if (value <= -1e20) return std::strcpy(buffer, "-infinity");
     if (value == 0 || std::isnan(value)) return std::strcpy(buffer, "0");
     const int p = std::clamp(precision, 8, 20);
+    // Fast path: the shortest text that reads back as the value, when it has at most p decimals and
+    // the value's spacing (ulp, at most |value| * 2^-52) is below 10^-p. The value then lies within
+    // half that spacing of the text, so the text is the nearest p-decimal number: the correctly
+    // rounded form below, with its trailing zeros gone.
+    static const auto limits = [] {
+        std::array<double, 21> l{};
+        for (int i = 8; i <= 20; ++i) l[i] = std::ldexp(1.0, 51) / std::pow(10.0, i);  // a factor 2 to spare
+        return l;
+    }();
+    if (std::fabs(value) < limits[p]) {
+        auto shortest = std::to_chars(buffer, buffer + kSymNumberBufferSize - 1, value, std::chars_format::fixed);
+        if (shortest.ec == std::errc()) {
+            const char* point = static_cast<const char*>(std::memchr(buffer, '.', shortest.ptr - buffer));
+            if (point == nullptr || shortest.ptr - point - 1 <= p) {
+                *shortest.ptr = 0;
+                return buffer;
+            }
+        }
+    }
     // Correctly rounded fixed point straight into the buffer; the magnitude is below 1e20, so 21
     // digits, the point and p decimals fit. p is at least 8, so there is always a point.
     auto result = std::to_chars(buffer, buffer + kSymNumberBufferSize - 1, value, std::chars_format::fixed, p);
