@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -64,8 +65,22 @@ size_t TagLength(uint32_t tag) {
     return lengths[tag];
 }
 
-void WritePair(SymPairBuffer& out, uint32_t tag, const char* value) {
-    out.put(SSTagNames[tag], TagLength(tag), value, std::strlen(value), false);
+void WritePair(SymPairBuffer& out, uint32_t tag, const char* value, size_t length) {
+    out.put(SSTagNames[tag], TagLength(tag), value, length, false);
+}
+template <size_t N>
+void WritePair(SymPairBuffer& out, uint32_t tag, const char (&word)[N]) {
+    WritePair(out, tag, word, N - 1);
+}
+void WriteNumber(SymPairBuffer& out, uint32_t tag, double value) {
+    char number[kSymNumberBufferSize];
+    const size_t length = SymFormatNumberLength(number, value);
+    WritePair(out, tag, number, length);
+}
+void WriteInteger(SymPairBuffer& out, uint32_t tag, int32_t value) {
+    char number[16];
+    const auto result = std::to_chars(number, number + sizeof number, value);
+    WritePair(out, tag, number, static_cast<size_t>(result.ptr - number));
 }
 void WriteQuoted(SymPairBuffer& out, uint32_t tag, const char* value) {
     out.put(SSTagNames[tag], TagLength(tag), value, std::strlen(value), true);
@@ -159,7 +174,6 @@ void SymWriteFields(SaveFileManager* m, void* object, int first, int last, bool 
     const int32_t classId = ClassOf(object);
     const FieldTable& table = ClassFieldTable(classId);
     last = std::min<int>(last, static_cast<int>(table.count));
-    char number[kSymNumberBufferSize];
     SymPairBuffer out(m);
     for (int i = std::max(first, 0); i < last; ++i) {
         const FieldDesc& f = table.rows[i];
@@ -168,23 +182,26 @@ void SymWriteFields(SaveFileManager* m, void* object, int first, int last, bool 
         if (f.tag == Tag_riskStrategy && ClassLacksRiskStrategy(classId)) continue;
         const auto type = f.type;
         if (IsTwoState(type)) {
-            WritePair(out, f.tag, *reinterpret_cast<uint8_t*>(At(object, f.position)) != 0 ? "True" : "False");
+            if (*reinterpret_cast<uint8_t*>(At(object, f.position)) != 0) WritePair(out, f.tag, "True");
+            else WritePair(out, f.tag, "False");
         } else if (IsThreeState(type)) {
             const uint8_t v = *reinterpret_cast<uint8_t*>(At(object, f.position));
-            WritePair(out, f.tag, v == 0 ? "False" : v == 1 ? "True" : "Ignore");
+            if (v == 0) WritePair(out, f.tag, "False");
+            else if (v == 1) WritePair(out, f.tag, "True");
+            else WritePair(out, f.tag, "Ignore");
         } else if (type == FieldType::Integer || type == FieldType::PosInteger || type == FieldType::Multi) {
             const int32_t v = *reinterpret_cast<int32_t*>(At(object, f.position));
             if (f.tag == Tag_reportBy && type != FieldType::Multi)
                 WriteQuoted(out, f.tag, v == 1 ? "riskAdjustedCost" : v == 2 ? "profit" : "cost");
             else
-                WritePair(out, f.tag, IntToText(number, v));
+                WriteInteger(out, f.tag, v);
         } else if (type == FieldType::Double || type == FieldType::PosDouble) {
-            WritePair(out, f.tag, SymFormatNumber(number, *reinterpret_cast<double*>(At(object, f.position))));
+            WriteNumber(out, f.tag, *reinterpret_cast<double*>(At(object, f.position)));
         } else if (type == FieldType::FuncDouble) {
             // A computed value whose computation has not landed yet is left out; it is never read back.
             if (f.getter == nullptr || f.getter == FieldGetterPending) continue;
             const auto* v = static_cast<const double*>(f.getter(object, nullptr));
-            if (v != nullptr) WritePair(out, f.tag, SymFormatNumber(number, *v));
+            if (v != nullptr) WriteNumber(out, f.tag, *v);
         } else if (type == FieldType::String) {
             WriteString(out, object, f, skipPeriodText);
         } else if (type == FieldType::NestedString) {
@@ -195,7 +212,7 @@ void SymWriteFields(SaveFileManager* m, void* object, int first, int last, bool 
     }
     const int32_t riskOffset = RiskCostChangedOffset(classId);
     if (riskOffset >= 0)
-        WritePair(out, Tag_riskCostChanged, IntToText(number, *reinterpret_cast<int32_t*>(At(object, riskOffset))));
+        WriteInteger(out, Tag_riskCostChanged, *reinterpret_cast<int32_t*>(At(object, riskOffset)));
     if (classId == ClassLimiterBkt) {
         const char* last = static_cast<LimiterBkt*>(object)->lastCommodities;
         if (last != nullptr && *last != 0) WriteQuoted(out, Tag_lastCommodities, last);

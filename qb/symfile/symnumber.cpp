@@ -23,12 +23,22 @@ bool OnlyDigitsAndPoints(const char* text) {
 }
 }  // namespace
 
-char* SymFormatNumberWithPrecision(char* buffer, double value, int precision) {
-    if (value >= 1e75) return std::strcpy(buffer, "+default_infinity");
-    if (value >= 1e20) return std::strcpy(buffer, "+infinity");
-    if (value <= -1e75) return std::strcpy(buffer, "-default_infinity");
-    if (value <= -1e20) return std::strcpy(buffer, "-infinity");
-    if (value == 0 || std::isnan(value)) return std::strcpy(buffer, "0");
+namespace {
+
+size_t Copy(char* buffer, const char* text) {
+    const size_t n = std::strlen(text);
+    std::memcpy(buffer, text, n + 1);
+    return n;
+}
+
+}  // namespace
+
+size_t SymFormatNumberText(char* buffer, double value, int precision) {
+    if (value >= 1e75) return Copy(buffer, "+default_infinity");
+    if (value >= 1e20) return Copy(buffer, "+infinity");
+    if (value <= -1e75) return Copy(buffer, "-default_infinity");
+    if (value <= -1e20) return Copy(buffer, "-infinity");
+    if (value == 0 || std::isnan(value)) return Copy(buffer, "0");
     const int p = std::clamp(precision, 8, 20);
     // Fast path: the shortest text that reads back as the value, when it has at most p decimals and
     // the value's spacing (ulp, at most |value| * 2^-52) is below 10^-p. The value then lies within
@@ -45,7 +55,7 @@ char* SymFormatNumberWithPrecision(char* buffer, double value, int precision) {
             const char* point = static_cast<const char*>(std::memchr(buffer, '.', shortest.ptr - buffer));
             if (point == nullptr || shortest.ptr - point - 1 <= p) {
                 *shortest.ptr = 0;
-                return buffer;
+                return static_cast<size_t>(shortest.ptr - buffer);
             }
         }
     }
@@ -57,7 +67,12 @@ char* SymFormatNumberWithPrecision(char* buffer, double value, int precision) {
     if (end[-1] == '.') --end;
     *end = 0;
     // A tiny negative number rounds to zero: write "0", not "-0".
-    if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') return std::strcpy(buffer, "0");
+    if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') return Copy(buffer, "0");
+    return static_cast<size_t>(end - buffer);
+}
+
+char* SymFormatNumberWithPrecision(char* buffer, double value, int precision) {
+    SymFormatNumberText(buffer, value, precision);
     return buffer;
 }
 
@@ -107,4 +122,9 @@ void SymCountSmallValue() { ++g_smallValues; }
 char* SymFormatNumber(char* buffer, double value) {
     const Root* root = CurrentModelRoot();
     return SymFormatNumberWithPrecision(buffer, value, root != nullptr ? root->precision : 8);
+}
+
+size_t SymFormatNumberLength(char* buffer, double value) {
+    const Root* root = CurrentModelRoot();
+    return SymFormatNumberText(buffer, value, root != nullptr ? root->precision : 8);
 }
