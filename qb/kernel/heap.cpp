@@ -4,8 +4,8 @@
 // and each part it gains is marked for transparent huge pages (2 MB pages where the system allows
 // them: "madvise" mode of /sys/kernel/mm/transparent_hugepage/enabled). Even in 2 MB pages the
 // kernel's zeroing of new memory stayed a third of the load on such machines, so a helper thread
-// now faults each new part in (MADV_POPULATE_WRITE, which leaves the contents alone) while the
-// loading thread is still filling the part before it. Nothing changes in what the program computes;
+// now faults each new part in (MADV_POPULATE_WRITE, which leaves the contents alone) a few
+// megabytes ahead of the objects the loading thread makes. Nothing changes in what the program computes;
 // without huge pages or without the populate advice the marks do nothing.
 #include "kernel/heap.h"
 
@@ -13,7 +13,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -38,10 +40,14 @@ constexpr uintptr_t kPopulateStep = uintptr_t{2} << 20;
 // The helper also faults in the part the loading thread will not reach (up to one growth step past
 // the end of the model), so it starts only once the heap is large: a small model keeps its size.
 constexpr uintptr_t kPopulateFrom = uintptr_t{256} << 20;
+// How far past the highest object the helper goes, and how many idle milliseconds end its part.
+constexpr uintptr_t kLookAhead = uintptr_t{8} << 20;
+constexpr int kIdleRounds = 100;
 
 bool g_on = false;
 uintptr_t g_start = 0;    // heap end when the tuning began
 uintptr_t g_seenEnd = 0;  // heap end at the last look; what lies below it is marked
+std::atomic<uintptr_t> g_frontier{0};  // end of the highest block the allocators handed out
 
 uintptr_t PageDown(uintptr_t address) {
     static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -61,11 +67,29 @@ Prefault* g_prefault = nullptr;
 
 void PrefaultLoop(Prefault* p) {
     std::unique_lock<std::mutex> lock(p->mutex);
+    int idle = 0;
     for (;;) {
         p->wake.wait(lock, [p] { return p->begin < p->end || !p->working; });
         if (!p->working) return;
         const uintptr_t from = p->begin;
-        const uintptr_t to = from + kPopulateStep < p->end ? from + kPopulateStep : p->end;
+        // Never more than a short way past the objects made so far: memory faulted in and then
+        // never used would only add to the process's size.
+        const uintptr_t ahead = g_frontier.load(std::memory_order_relaxed) + kLookAhead;
+        const uintptr_t limit = ahead < p->end ? ahead : p->end;
+        if (from >= limit) {
+            // Ahead of the loading thread: wait for it, and give the part up when it stops growing.
+            if (++idle > kIdleRounds) {
+                p->begin = p->end;
+                idle = 0;
+                continue;
+            }
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            lock.lock();
+            continue;
+        }
+        idle = 0;
+        const uintptr_t to = from + kPopulateStep < limit ? from + kPopulateStep : limit;
         p->begin = to;
         lock.unlock();
         // A trimmed heap may have given the range back; never touch what lies past its end now.
@@ -125,14 +149,22 @@ void MarkHeapGrowth() {
     g_seenEnd = end;
 }
 
+void MarkHeapGrowth(uintptr_t block, size_t size) {
+    if (!g_on) return;
+    const uintptr_t end = block + size;
+    if (block != 0 && end > g_frontier.load(std::memory_order_relaxed))
+        g_frontier.store(end, std::memory_order_relaxed);
+    MarkHeapGrowth();
+}
+
 void* ModelHeapAlloc(size_t size) {
     void* block = std::malloc(size);
-    MarkHeapGrowth();
+    MarkHeapGrowth(reinterpret_cast<uintptr_t>(block), size);
     return block;
 }
 
 void* ModelHeapRealloc(void* block, size_t size) {
     void* moved = std::realloc(block, size);
-    MarkHeapGrowth();
+    MarkHeapGrowth(reinterpret_cast<uintptr_t>(moved), size);
     return moved;
 }

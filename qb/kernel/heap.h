@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Sets the heap's growth step and large-block thresholds and starts marking its growth. Called once
 // by InitModelEngine, before the first object; does nothing when TAV_NO_HUGE_PAGES is set.
@@ -15,3 +16,6 @@ void* ModelHeapRealloc(void* block, size_t size);
 
 // Marks the part the heap gained since the last call; cheap when it did not grow.
 void MarkHeapGrowth();
+// The same after allocating the block: the helper that faults the heap in keeps a few megabytes
+// ahead of the highest block.
+void MarkHeapGrowth(uintptr_t block, size_t size);

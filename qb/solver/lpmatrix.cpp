@@ -61,7 +61,7 @@ void* ArenaAlloc(int32_t words) {
         // Every record is written whole when it is carved, so the block is not cleared first; its
         // memory is fresh heap, marked like the model's (large pages, faulted in ahead).
         auto* block = static_cast<ArenaBlock*>(std::malloc(sizeof(ArenaBlock)));
-        MarkHeapGrowth();
+        MarkHeapGrowth(reinterpret_cast<uintptr_t>(block), sizeof(ArenaBlock));
         if (!block) return nullptr;
         block->used = 0;
         block->previous = gArena;
@@ -97,7 +97,7 @@ struct Directory {
         }
         // An entry is written when its record is made; entries from count on are never read.
         auto* chunk = static_cast<Rec**>(std::malloc(kChunkEntries * sizeof(Rec*)));
-        MarkHeapGrowth();
+        MarkHeapGrowth(reinterpret_cast<uintptr_t>(chunk), kChunkEntries * sizeof(Rec*));
         if (!chunk) return false;
         chunks[chunkCount++] = chunk;
         return true;
