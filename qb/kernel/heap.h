@@ -1,10 +1,9 @@
 // Heap set-up for large models: the C library's heap grows in large steps, and the memory it gains
 // is marked for transparent huge pages, so that building millions of small objects takes one page
-// fault per 2 MB instead of one per 4 KB; a helper thread faults each new part in ahead of use.
+// fault per 2 MB instead of one per 4 KB.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 // Sets the heap's growth step and large-block thresholds and starts marking its growth. Called once
 // by InitModelEngine, before the first object; does nothing when TAV_NO_HUGE_PAGES is set.
@@ -16,6 +15,3 @@ void* ModelHeapRealloc(void* block, size_t size);
 
 // Marks the part the heap gained since the last call; cheap when it did not grow.
 void MarkHeapGrowth();
-// The same after allocating the block: the helper that faults the heap in keeps a few megabytes
-// ahead of the highest block.
-void MarkHeapGrowth(uintptr_t block, size_t size);

@@ -59,9 +59,9 @@ int64_t gNonzeros = 0;  // coefficients reachable from the column directory
 void* ArenaAlloc(int32_t words) {
     if (!gArena || gArena->used + words >= kArenaWords) {
         // Every record is written whole when it is carved, so the block is not cleared first; its
-        // memory is fresh heap, marked like the model's (large pages, faulted in ahead).
+        // memory is fresh heap, marked for large pages like the model's.
         auto* block = static_cast<ArenaBlock*>(std::malloc(sizeof(ArenaBlock)));
-        MarkHeapGrowth(reinterpret_cast<uintptr_t>(block), sizeof(ArenaBlock));
+        MarkHeapGrowth();
         if (!block) return nullptr;
         block->used = 0;
         block->previous = gArena;
@@ -97,7 +97,7 @@ struct Directory {
         }
         // An entry is written when its record is made; entries from count on are never read.
         auto* chunk = static_cast<Rec**>(std::malloc(kChunkEntries * sizeof(Rec*)));
-        MarkHeapGrowth(reinterpret_cast<uintptr_t>(chunk), kChunkEntries * sizeof(Rec*));
+        MarkHeapGrowth();
         if (!chunk) return false;
         chunks[chunkCount++] = chunk;
         return true;
