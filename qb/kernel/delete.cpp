@@ -150,6 +150,7 @@ void DeleteNode(Graph* graph, Node* node) {
         Graph* inner = block->graph;
         while (inner && inner->firstNode) {
             Node* n = inner->firstNode;
+            // Pending: the association window drops the node's row (RemoveAssociationRow).
             n->containingBlock = nullptr;
             DeleteNode(inner, n);
         }
