@@ -427,6 +427,14 @@ TEST_F(AssocTest, TheFixtureModelRoundTrips) {
     ASSERT_TRUE(Save(root_, first));
     Root* again = NewRoot();
     LoadPath(again, first);
+    // After the load every record is keyed again, under its own key.
+    int records = 0;
+    for (NodeMapping* m = again->nodeRowDef->mappingFirst; m != nullptr; m = Next(m), ++records) {
+        ASSERT_NE(m->key, nullptr);
+        EXPECT_EQ(FindNodeMappingByKey(again, m->key), m);
+    }
+    EXPECT_EQ(records, 6);
+    EXPECT_EQ(again->associationIndex->count, 6);
     const fs::path second = dir_ / "second.sym";
     const bool saved = Save(again, second);
     Destroy(again);
