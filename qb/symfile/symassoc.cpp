@@ -70,12 +70,11 @@ NodeMapping* ReadRecordValues(Root* root, int wordCount, char** words, bool miss
         const char* value = pos > 0 ? words[pos + 1] : nullptr;
         const bool isDate = def->type == NodeFieldDate;
         if (value == nullptr || *value == 0) {
+            SymLineMessageF(false, "Data for %s is missing.", tag.c_str());
             if (missingEnds) {
-                SymLineMessageF(false, "Data for %s is missing.", tag.c_str());
                 FreeNodeMapping(record);
                 return nullptr;
             }
-            SymLineMessageF(false, "Data for %s is missing.", tag.c_str());
             if (isDate) AppendDateValue(record, def, nullptr);
             else AppendTextValue(record, def, nullptr);
             continue;

@@ -143,8 +143,11 @@ bool SymAddNodeWithAssoc(Root* root, int wordCount, char** words) {
     const std::string key = BuildAssociationKey(built);
     NodeMapping* existing = FindNodeMappingByKey(root, key.c_str());
     char nameValue[kSymValueBufferSize];
-    const bool hasName = GetTagValue(nameValue, wordCount, words, Tag_name) != nullptr;
-    const std::string given = hasName ? symrec::Trimmed(nameValue) : std::string();
+    const std::string given = GetTagValue(nameValue, wordCount, words, Tag_name) != nullptr
+                                  ? symrec::Trimmed(nameValue)
+                                  : std::string();
+    // An empty name counts as none: a node without a name would be saved without one and lost.
+    const bool hasName = !given.empty();
 
     Node* node = nullptr;
     std::string name;

@@ -336,6 +336,12 @@ TEST_F(AssocTest, AddNodeWithAssocCreatesThenUpdatesOneNode) {
     EXPECT_EQ(reinterpret_cast<SupplyBkt*>(made->firstBucket)->max, 5.0);
     EXPECT_EQ(reinterpret_cast<SupplyBkt*>(made->lastBucket)->max, 8.0);
     EXPECT_EQ(TableNodes().back(), "S3");
+    // An empty name is no name: the node is made one.
+    Load("addnodewithassoc <field.Region> ZZ <type> Demand <name> \"  \"\n");
+    NodeMapping* blank = FindNodeMappingByKey(root_, "ZZ:");
+    ASSERT_NE(blank, nullptr);
+    EXPECT_TRUE(std::regex_match(std::string(blank->node->name), std::regex("Unnamed_Demand_[0-9]+")))
+        << blank->node->name;
 }
 
 TEST_F(AssocTest, ArcsConnectionsAndSetsAddressedByKeys) {
