@@ -273,6 +273,25 @@ TEST_F(AssocTest, ANodeGivenAnotherKeyLosesItsOldRecord) {
     EXPECT_EQ(IndexCount(), 1);
 }
 
+TEST_F(AssocTest, ARecordWithoutNodeIsNotWrittenAndTakesTheNextNodeOfItsKey) {
+    Load(kKeyedModel);
+    NodeMapping* record = FindNodeMappingByKey(root_, "NA:");
+    ASSERT_NE(record, nullptr);
+    // A record left without its node (another model's deletion parts them) stays keyed in the table.
+    record->node->mapping = nullptr;
+    record->node = nullptr;
+    const fs::path saved = dir_ / "saved.sym";
+    ASSERT_TRUE(Save(root_, saved));
+    EXPECT_EQ(symtest::ReadFileText(saved).find("createnodeassociation <field.Region> \"NA\""), std::string::npos);
+    Load("addnodewithassoc <field.Region> NA <type> Demand <name> D9\n");
+    Node* d9 = NodeNamed("D9");
+    ASSERT_NE(d9, nullptr);
+    EXPECT_EQ(d9->mapping, record);
+    EXPECT_EQ(record->node, d9);
+    EXPECT_EQ(TableNodes(), (std::vector<std::string>{"S1", "D9"}));
+    EXPECT_EQ(IndexCount(), 2);
+}
+
 TEST_F(AssocTest, RecordsOfMissingFieldsAndDeletionByValues) {
     Load(R"(addperiod <name> P1
 addnode <type> Supply <name> S1
@@ -396,6 +415,18 @@ TEST_F(AssocTest, DeletingANodeTakesItsRecordAlong) {
     const std::string text = symtest::ReadFileText(saved);
     EXPECT_EQ(text.find("createnodeassociation"), std::string::npos);
     EXPECT_NE(text.find("addnodefielddef <defname> \"Region\" <deftype> \"String\"\n"), std::string::npos);
+}
+
+TEST_F(AssocTest, APatternSaveWritesTheTableToo) {
+    Load(kKeyedModel);
+    const fs::path pattern = dir_ / "pattern.smt";
+    ASSERT_TRUE(Save(root_, pattern));
+    const std::string text = symtest::ReadFileText(pattern);
+    EXPECT_NE(text.find("addnodefielddef <defname> \"Region\" <deftype> \"String\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("createnodeassociation <field.Region> \"EU\" <name> \"S1\" <integrationId> \"S-1\"\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("addroot"), std::string::npos);
 }
 
 TEST_F(AssocTest, TheWritersQuoteNamesAndValues) {
