@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         InitModelEngine();
         for (const char* keyword : RegisteredSymKeywords())
             words.insert(keyword);
-        for (const char* syntax : {"##EndProlog", "##Title: ", "<field.", "\"\"", "\\\""})
+        for (const char* syntax : {"##EndProlog", "##Title: ", "<field.", "<fromField.", "<toField.", "\"\"", "\\\""})
             words.insert(syntax);
     } else {
         setenv("TAV_NO_PANIC_SAVE", "1", 1);

@@ -8,6 +8,7 @@
 
 #include "console/modelprofile.h"
 #include "kernel/arcs.h"
+#include "kernel/associations.h"
 #include "kernel/attach.h"
 #include "kernel/fields.h"
 #include "kernel/ls_int.h"
@@ -149,6 +150,7 @@ void DeleteNode(Graph* graph, Node* node) {
         Graph* inner = block->graph;
         while (inner && inner->firstNode) {
             Node* n = inner->firstNode;
+            // Pending: the association window drops the node's row (RemoveAssociationRow).
             n->containingBlock = nullptr;
             DeleteNode(inner, n);
         }
@@ -166,8 +168,8 @@ void DeleteNode(Graph* graph, Node* node) {
     while (node->attachFirst) NodeAttachLinkDel(graph, node, node->attachFirst);
     RemoveNodeFromGraph(graph, node);
     El(node)->scratch = nullptr;
-    // Pending: the association record's key leaves the model's association index and list, and the
-    // records listed under it forget it (associations).
+    // The association record leaves the index and the table before the walk could free it in place.
+    if (node->mapping) RemoveNodeMapping(CurrentModelRoot(), node->mapping);
     RemoveObjMatchRecord(nullptr, node);
     RemoveObjLabelRecord(nullptr, node);
     RemoveObjOutputRecord(nullptr, node);

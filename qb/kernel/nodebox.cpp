@@ -2,22 +2,30 @@
 #include "kernel/nodebox.h"
 
 #include <algorithm>
+#include <string>
 
+#include "kernel/associations.h"
 #include "kernel/attach.h"
 #include "kernel/classids.h"
+#include "kernel/modelroot.h"
 
 namespace {
 
 constexpr uint32_t kCompressedFlag = 0x200;
+// The root's "<ShowAssociations>" display option.
+constexpr uint32_t kShowAssociationsFlag = 0x2000;
 
 DrawnNodeBoxLookup g_drawnLookup = nullptr;
 
 }  // namespace
 
 const char* NodeBoxLabel(Node* node) {
-    // Pending: with the root's "<ShowAssociations>" flag (kShowAssociationsFlag) and an association
-    // record, the label is the association key (GetNodeAssociationKey, associations issue); until that
-    // exists the name stands for it.
+    Root* root = CurrentModelRoot();
+    if (node->mapping != nullptr && root != nullptr && (root->displayOptions & kShowAssociationsFlag) != 0) {
+        static std::string key;
+        key = GetNodeAssociationKey(node);
+        return key.c_str();
+    }
     return node->name != nullptr ? node->name : "";
 }
 

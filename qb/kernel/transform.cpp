@@ -272,6 +272,13 @@ Node* ChangeNodeType(Node* node, int32_t classId) {
         MoveArc(a, node, created, false);
     }
     hooks.addNodeToGraph(graph, created);
+    // The association record names the node, whatever its type: it moves to the new node, so the
+    // old node's deletion does not take it along.
+    if (node->mapping) {
+        created->mapping = node->mapping;
+        created->mapping->node = created;
+        node->mapping = nullptr;
+    }
 
     if (Root* root = CurrentModelRoot()) {
         for (Set* s = root->setFirst; s; s = reinterpret_cast<Set*>(s->base.base.next)) {

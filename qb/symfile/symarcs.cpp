@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/arcs.h"
+#include "kernel/associations.h"
 #include "kernel/attach.h"
 #include "kernel/classids.h"
 #include "kernel/commodities.h"
@@ -17,6 +18,7 @@
 #include "kernel/records.h"
 #include "kernel/uom.h"
 #include "symfile/filemanager.h"
+#include "symfile/symassoc.h"
 #include "symfile/symfields.h"
 #include "symfile/symimport.h"
 #include "symfile/symline.h"
@@ -88,12 +90,23 @@ Arc* NewArcForCommodity(Commodity* commodity) {
     return arc;
 }
 
-bool SymAddArc(Root* root, int wordCount, char** words) {
+namespace {
+
+// The node of the association record named by the line's "<fromField.*>" or "<toField.*>" pairs;
+// null after the lookup's warning.
+Node* FindEndByAssoc(Root* root, int wordCount, char** words, const char* prefix) {
+    NodeMapping* record = FindMappingByPairs(root, wordCount, words, prefix, 0, 0);
+    return record != nullptr ? record->node : nullptr;
+}
+
+// "addarc", with the ends named by their association records when byAssoc.
+bool AddArcLine(Root* root, int wordCount, char** words, bool byAssoc) {
     SymLastObjectCaches& last = SymLastObjects();
-    // Pending: the association mode of "addarcwithassoc" finds the ends through the association table.
-    Node* from = FindEnd(wordCount, words, Tag_from, Tag_fromId, last.fromNode, "<from>");
+    Node* from = byAssoc ? FindEndByAssoc(root, wordCount, words, "from")
+                         : FindEnd(wordCount, words, Tag_from, Tag_fromId, last.fromNode, "<from>");
     if (from == nullptr) return true;
-    Node* to = FindEnd(wordCount, words, Tag_to, Tag_toId, last.toNode, "<to>");
+    Node* to = byAssoc ? FindEndByAssoc(root, wordCount, words, "to")
+                       : FindEnd(wordCount, words, Tag_to, Tag_toId, last.toNode, "<to>");
     if (to == nullptr) return true;
     if (from == to) {
         SymLineMessage("Cannot add arc because we cannot connect both ends of arc to the same node.", false);
@@ -184,6 +197,18 @@ bool SymAddArc(Root* root, int wordCount, char** words) {
     last.toNode = to;
     last.commodity = commodity;
     return true;
+}
+
+}  // namespace
+
+bool SymAddArc(Root* root, int wordCount, char** words) { return AddArcLine(root, wordCount, words, false); }
+
+bool SymAddArcWithAssoc(Root* root, int wordCount, char** words) {
+    if (GetAssociationTable(root) == nullptr) {
+        SymLineMessage("Cannot add arc with association. Association table is not defined.", false);
+        return true;
+    }
+    return AddArcLine(root, wordCount, words, true);
 }
 
 bool SymDeleteArc(Root* root, char** args) {

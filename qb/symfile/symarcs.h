@@ -10,6 +10,9 @@ struct Arc;
 // "<period>" or of every bucket. False for "<periodIndex>" outside an import or a rejected bucket
 // value; true otherwise, warnings included.
 bool SymAddArc(Root* root, int wordCount, char** words);
+// Handler of "addarcwithassoc": "addarc" with the ends found by their association records
+// ("<fromField.*>", "<toField.*>" pairs). Without a table it only warns (true).
+bool SymAddArcWithAssoc(Root* root, int wordCount, char** words);
 // Plain-word handler of "deletearc": from name, to name, commodity, then the three ids or null.
 // Not-found cases warn; always true.
 bool SymDeleteArc(Root* root, char** args);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kernel/associations.h"
 #include "kernel/attach.h"
 #include "kernel/classids.h"
 #include "kernel/commodities.h"
@@ -12,6 +13,7 @@
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "symfile/filemanager.h"
+#include "symfile/symassoc.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
@@ -42,21 +44,31 @@ bool IsInputWord(const char* value) {
 
 }  // namespace
 
-bool SymAddAttach(Root* root, int wordCount, char** words) {
+namespace {
+
+// "addattach", with the node named by its association record ("<field.*>" pairs) when byAssoc.
+bool AddAttachLine(Root* root, int wordCount, char** words, bool byAssoc) {
     const char* accepted[4] = {"<stat>"};
     int acceptedCount = 1;
 
-    symrec::NamedKey nodeKey;
-    if (!symrec::ReadNamedKey(wordCount, words, Tag_node, Tag_integrationId, &nodeKey)) return true;
-    const std::string& nodeName = nodeKey.name;
     SymLastObjectCaches& last = SymLastObjects();
-    Node* node = NodeMatches(last.node, nodeName.c_str(), nodeKey.id) ? last.node
-                                                                      : FindNodeByKey(nodeName.c_str(), nodeKey.id);
-    if (node == nullptr) {
-        SymCannotFind("<node>", nodeName.c_str());
-        return true;
+    Node* node = nullptr;
+    if (byAssoc) {
+        NodeMapping* record = FindMappingByPairs(root, wordCount, words, "", 0, 0);
+        if (record == nullptr || record->node == nullptr) return true;
+        node = record->node;
+    } else {
+        symrec::NamedKey nodeKey;
+        if (!symrec::ReadNamedKey(wordCount, words, Tag_node, Tag_integrationId, &nodeKey)) return true;
+        const std::string& nodeName = nodeKey.name;
+        node = NodeMatches(last.node, nodeName.c_str(), nodeKey.id) ? last.node
+                                                                    : FindNodeByKey(nodeName.c_str(), nodeKey.id);
+        if (node == nullptr) {
+            SymCannotFind("<node>", nodeName.c_str());
+            return true;
+        }
+        accepted[acceptedCount++] = "<node>";
     }
-    accepted[acceptedCount++] = "<node>";
 
     symrec::NamedKey commodityKey;
     if (!symrec::ReadNamedKey(wordCount, words, Tag_commodity, Tag_commodityId, &commodityKey)) return true;
@@ -121,6 +133,18 @@ bool SymAddAttach(Root* root, int wordCount, char** words) {
     last.node = node;
     last.commodity = commodity;
     return true;
+}
+
+}  // namespace
+
+bool SymAddAttach(Root* root, int wordCount, char** words) { return AddAttachLine(root, wordCount, words, false); }
+
+bool SymAddAttachWithAssoc(Root* root, int wordCount, char** words) {
+    if (GetAssociationTable(root) == nullptr) {
+        SymLineMessage("Association table is not defined. Cannot add attach link.", false);
+        return true;
+    }
+    return AddAttachLine(root, wordCount, words, true);
 }
 
 namespace {

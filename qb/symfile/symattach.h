@@ -10,6 +10,9 @@ struct AttachLink;
 // link when the node lacks it and reads the link bucket fields of "<period>" or of every period.
 // Every problem is a warning; always true.
 bool SymAddAttach(Root* root, int wordCount, char** words);
+// Handler of "addattachwithassoc": "addattach" with the node found by its association record
+// ("<field.*>" pairs). Without a table it only warns. Always true.
+bool SymAddAttachWithAssoc(Root* root, int wordCount, char** words);
 
 // The full attach record of one link: one line, or one per bucket (link fields and "<uom>" on the
 // first). Write failures throw SymWriteError.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "symfile/symarcs.h"
+#include "symfile/symassoc.h"
 #include "symfile/symattach.h"
 #include "symfile/symblocks.h"
 #include "symfile/symcam.h"
@@ -46,6 +47,12 @@ const SymCommand kSymCommands[] = {
     {"unblocksets", SymUnblockSets},
     {"reblocksets", SymReblockSets},
     {"addfindquery", SymAddFindQuery},
+    {"addarcwithassoc", SymAddArcWithAssoc},
+    {"addattachwithassoc", SymAddAttachWithAssoc},
+    {"addnodewithassoc", SymAddNodeWithAssoc},
+    {"addnodefielddef", SymAddNodeFieldDef},
+    {"createnodeassociation", SymCreateNodeAssociation},
+    {"deletenodeassociation", SymDeleteNodeAssociation},
 };
 
 const SymArgCommand kSymArgCommands[] = {
@@ -78,16 +85,21 @@ const SymArgCommand kSymArgCommands[] = {
     {"addcamdata", SymAddCamData, 6, 0},
 };
 
-// Table c has no rows yet; a one-element array keeps the table's type when it is empty.
-
+// Lead and trail: the plain words before and after the field pairs (symassoc.h).
 const SymAssocCommand kSymAssocCommands[] = {
-    {"", nullptr, 0, 0},
+    {"addnodetousersetwithassoc", SymAddNodeToUserSetWithAssoc, 1, 1},
+    {"addarctousersetwithassoc", SymAddArcToUserSetWithAssoc, 2, 1},
+    {"addnodetosetwithassoc", SymAddNodeToSetWithAssoc, 1, 0},
+    {"addarctosetwithassoc", SymAddArcToSetWithAssoc, 1, 1},
+    {"connectnodeswithassoc", SymConnectNodesWithAssoc, 0, 0},
+    {"deletenodewithassoc", SymDeleteNodeWithAssoc, 0, 0},
+    {"deletearcwithassoc", SymDeleteArcWithAssoc, 0, 1},
 };
 
 const SymKeywordTables kStandard = {
     {kSymCommands, std::size(kSymCommands)},
     {kSymArgCommands, std::size(kSymArgCommands)},
-    {kSymAssocCommands, 0},
+    {kSymAssocCommands, std::size(kSymAssocCommands)},
 };
 
 const SymKeywordTables* g_current = &kStandard;

@@ -134,6 +134,8 @@ bool IsWordRead(int position) {
     return position >= 0 && position < kSymMaxWords && g_line.readMarks[position] != 0;
 }
 
+void MarkWordRead(int position) { Mark(position); }
+
 char* GetTagValueByText(char* buffer, int wordCount, char** words, const char* tag) {
     buffer[0] = 0;
     int found = -1;

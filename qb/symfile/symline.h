@@ -21,6 +21,8 @@ void RenameOldTags(int wordCount, char** words);
 void ClearReadMarks();
 // True when a lookup consumed the word at this position.
 bool IsWordRead(int position);
+// Marks the word at this position consumed (readers that find their tags by position).
+void MarkWordRead(int position);
 
 // The value of the tag SSTagNames[tagId] copied into buffer (kSymValueBufferSize bytes), or null with
 // buffer emptied when the line does not carry the tag or carries it as its last word. Marks the tag and

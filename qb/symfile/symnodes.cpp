@@ -193,6 +193,15 @@ bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*
     return true;
 }
 
+bool SymReadNodeLine(Root* root, Node* node, const std::string& name, int wordCount, char** words, bool isNew) {
+    char idValue[kSymValueBufferSize];
+    const char* id = GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId));
+    const bool lineHasId = FindWordFromEnd("<integrationId>", wordCount, words) > 0;
+    bool read = true;
+    ReadKeepingIndex(node, name, id, lineHasId, [&] { read = SymSetNodeData(root, node, wordCount, words, isNew); });
+    return read;
+}
+
 Node* ReplaceInNodesOfClass(Graph* graph, int32_t classId, Root* root, int wordCount, char** words, bool isNew) {
     if (graph == nullptr) return nullptr;
     Node* result = nullptr;

@@ -18,6 +18,10 @@ bool SymAddNode(Root* root, int wordCount, char** words);
 // Applies a line's tags to one node: its own fields, then the bucket of "<period>" or every bucket.
 // False when a bucket value was rejected or "<periodIndex>" is used outside an import.
 bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool isNew);
+// SymSetNodeData for a line naming the node another way (through its association record): the node
+// leaves the node index while its fields are read, gets `name` back when the line's "<name>" changed it
+// and keeps the line's trimmed "<integrationId>", then enters the index under its final key.
+bool SymReadNodeLine(Root* root, Node* node, const std::string& name, int wordCount, char** words, bool isNew);
 // SymSetNodeData on every node of the class in the graph and in the inner graphs of its Blocks; the
 // last node changed, or null when the graph holds no node of the class.
 Node* ReplaceInNodesOfClass(Graph* graph, int32_t classId, Root* root, int wordCount, char** words, bool isNew);

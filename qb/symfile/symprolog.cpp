@@ -12,6 +12,7 @@
 
 #include "console/graphmode.h"
 #include "console/log.h"
+#include "kernel/associations.h"
 #include "kernel/costtotals.h"
 #include "kernel/create.h"
 #include "kernel/currency.h"
@@ -265,7 +266,8 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     (void)display;
 
     UnregisterAllChangeHandlers();
-    // Pending: the association keys, EnsureDefaultCamSet.
+    RekeyAllAssociations(root);
+    // Pending: EnsureDefaultCamSet.
 
     if (root->currencyFirst == nullptr) ResetCurrencies();
     if (!reportMode && root->baseCurrency != nullptr && root->baseCurrency[0] != 0 &&

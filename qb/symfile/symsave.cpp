@@ -26,6 +26,7 @@
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
 #include "symfile/symarcs.h"
+#include "symfile/symassoc.h"
 #include "symfile/symcurrency.h"
 #include "symfile/symnodes.h"
 #include "symfile/symroot.h"
@@ -177,7 +178,11 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
         LogPrintf("SymSave: write map legends");
         SymWriteMapLegendKeys(manager, root);
     }
-    // Pending (both saves): match and label records, extension lines, the node association table.
+    // Pending (both saves): match and label records, extension lines.
+    LogPrintf("SymSave: write node association");
+    WriteNodeFieldDefs(manager, root);
+    LogPrintf("SymSave: write node mapping");
+    WriteNodeAssociations(manager, root);
     if (!patternSave) {
         LogPrintf("SymSave: write find queries");
         SymWriteFindQueries(manager, root);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "create_fixture.h"
+#include "kernel/associations.h"
 #include "kernel/attach.h"
 #include "kernel/commodities.h"
 #include "kernel/methods.h"
@@ -56,6 +57,20 @@ protected:
         return reinterpret_cast<T*>(b);
     }
 };
+
+TEST_F(TransformTest, TheAssociationRecordMovesToTheNewNode) {
+    auto* s = AddNode(ClassSupply, "Plant");
+    NodeFieldDef* def = AddAssociationFieldDef(root, "Region", NodeFieldString);
+    NodeMapping* record = NewNodeMapping();
+    AppendTextValue(record, def, "EU");
+    ASSERT_TRUE(AddNodeMapping(root, record, s));
+    Node* n = ChangeNodeType(s, ClassStock);
+    ASSERT_NE(nullptr, n);
+    EXPECT_EQ(record, n->mapping);
+    EXPECT_EQ(n, record->node);
+    EXPECT_EQ(record, FindNodeMappingByKey(root, "EU:"));
+    EXPECT_EQ(record, root->nodeRowDef->mappingFirst);
+}
 
 TEST_F(TransformTest, SupplyBecomesStockWithItsSupplySideInEveryPeriod) {
     auto* s = AddNode(ClassSupply, "Plant");
