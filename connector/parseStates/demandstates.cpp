@@ -188,6 +188,10 @@ void DemandState::WriteDemandLines(DemandNode& node, const Buckets& buckets, boo
     const std::string key = node.branchCode + c + node.itemCode;
     const auto [storageBegin, storageEnd] = mStorageNodes.equal_range(key);
     const bool prices = parameters.optimizationType == "profit" && mItemPriceMap.count(key) != 0;
+    // The storages' names and ids, formed once for all the node's periods.
+    std::vector<std::pair<std::string, std::string>> storages;
+    for (auto storage = storageBegin; storage != storageEnd; ++storage)
+        storages.emplace_back(storage->second.GetName(), storage->second.GetIntegrationId());
 
     bool first = true;
     for (const auto& bucket : buckets) {
@@ -228,12 +232,12 @@ void DemandState::WriteDemandLines(DemandNode& node, const Buckets& buckets, boo
             CmdLineAddTaggedValue(attach, "in", true);
             WriteLine(attach);
         }
-        for (auto storage = storageBegin; storage != storageEnd; ++storage) {
+        for (const auto& [storageName, storageId] : storages) {
             CmdLine arc = CmdLineBegin("addarc");
             CmdLineAddTaggedValue(arc, "commodity", itemName);
             CmdLineAddTaggedValue(arc, "commodityId", node.itemCode);
-            CmdLineAddTaggedValue(arc, "from", storage->second.GetName());
-            CmdLineAddTaggedValue(arc, "fromId", storage->second.GetIntegrationId());
+            CmdLineAddTaggedValue(arc, "from", storageName);
+            CmdLineAddTaggedValue(arc, "fromId", storageId);
             CmdLineAddTaggedValue(arc, "to", name);
             CmdLineAddTaggedValue(arc, "toId", id);
             if (!constantBuckets)
