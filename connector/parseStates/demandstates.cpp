@@ -30,16 +30,39 @@ BucketData FreshBucket(const BucketData& from)
     return bucket;
 }
 
-bool HasPeriod(const std::list<BucketData>& buckets, const BucketData& bucket)
+// A sales bucket as a whole bucket: no minimum, no maximum, no series.
+BucketData FromSales(const SalesBucket& from)
 {
-    return std::any_of(buckets.begin(), buckets.end(),
-                       [&](const BucketData& other) { return other.SamePeriod(bucket); });
+    BucketData bucket;
+    bucket.SetMaximum(0);
+    bucket.SetMinimum(0);
+    bucket.SetPeriod(from.period);
+    bucket.SetQuantity(from.quantity);
+    return bucket;
 }
 
-BucketData* FirstOfPeriod(std::list<BucketData>& buckets, const std::string& period)
+const std::string& PeriodOf(const BucketData& bucket) { return bucket.Period(); }
+const std::string& PeriodOf(const SalesBucket& bucket) { return bucket.period; }
+double QuantityOf(const BucketData& bucket) { return bucket.Quantity(); }
+double QuantityOf(const SalesBucket& bucket) { return bucket.quantity; }
+// The demand series of a node that takes them from its buckets; a sales bucket has none.
+double Series1Of(const BucketData& bucket) { return bucket.demand1Quantity; }
+double Series1Of(const SalesBucket& bucket) { return bucket.quantity; }
+double Series2Of(const BucketData& bucket) { return bucket.demand2Quantity; }
+double Series2Of(const SalesBucket& bucket) { return bucket.quantity; }
+
+template <class Buckets>
+bool HasPeriod(const Buckets& buckets, const std::string& period)
 {
-    for (BucketData& bucket : buckets)
-        if (bucket.Period() == period)
+    return std::any_of(buckets.begin(), buckets.end(),
+                       [&](const auto& other) { return PeriodOf(other) == period; });
+}
+
+template <class Buckets>
+auto FirstOfPeriod(Buckets& buckets, const std::string& period) -> decltype(&*buckets.begin())
+{
+    for (auto& bucket : buckets)
+        if (PeriodOf(bucket) == period)
             return &bucket;
     return nullptr;
 }
@@ -96,43 +119,56 @@ void DemandState::WriteLine(const CmdLine& line)
     mOut << line.Text() << '\n';
 }
 
-void DemandState::ResolveSalesNode(DemandNode& sales)
+void DemandState::ResolveSalesNode(SalesNode& sales)
 {
-    const auto found = mDemandNodeMap.find(sales.integrationId);
+    const auto found = mDemandNodeMap.find(sales.node.integrationId);
     if (found != mDemandNodeMap.end()) {
         DemandNode& forecast = found->second;
         const ConnectorParameters& parameters = ConnectorParameters::Instance();
-        for (const BucketData& s : sales.buckets) {
-            BucketData* f = FirstOfPeriod(forecast.buckets, s.Period());
+        for (const SalesBucket& s : sales.buckets) {
+            BucketData* f = FirstOfPeriod(forecast.buckets, s.period);
             if (!f)
                 continue;
-            f->SetQuantity(std::max(f->Quantity(), s.Quantity()));
+            f->SetQuantity(std::max(f->Quantity(), s.quantity));
             if (!parameters.demand1.empty())
-                f->demand1Quantity = std::max(f->demand1Quantity, s.Quantity());
+                f->demand1Quantity = std::max(f->demand1Quantity, s.quantity);
             if (!parameters.demand2.empty())
-                f->demand2Quantity = std::max(f->demand2Quantity, s.Quantity());
+                f->demand2Quantity = std::max(f->demand2Quantity, s.quantity);
         }
         std::list<BucketData> merged;
         for (const BucketData& f : forecast.buckets)
             merged.push_back(FreshBucket(f));
-        for (const BucketData& s : sales.buckets)
-            if (!HasPeriod(forecast.buckets, s))
-                merged.push_back(FreshBucket(s));
+        for (const SalesBucket& s : sales.buckets)
+            if (!HasPeriod(forecast.buckets, s.period))
+                merged.push_back(FromSales(s));
         forecast.buckets.swap(merged);
         return;
     }
-    if (IsCustomer(sales.customerCode)) {
-        for (BucketData& bucket : sales.buckets) {
-            bucket.demand1Quantity = bucket.Quantity();
-            bucket.demand2Quantity = bucket.Quantity();
+    if (IsCustomer(sales.node.customerCode)) {
+        std::list<BucketData> buckets;
+        for (const SalesBucket& s : sales.buckets) {
+            BucketData& bucket = buckets.emplace_back(FromSales(s));
+            bucket.demand1Quantity = s.quantity;
+            bucket.demand2Quantity = s.quantity;
         }
-        mCustomerItemLists[sales.itemCode].push_back(CustomerDemand{sales.customerCode, sales.buckets});
+        mCustomerItemLists[sales.node.itemCode].push_back(CustomerDemand{sales.node.customerCode, std::move(buckets)});
         return;
     }
-    WriteDemandNode(sales, false);
+    WriteDemandNode(sales);
+}
+
+void DemandState::WriteDemandNode(SalesNode& sales)
+{
+    WriteDemandLines(sales.node, sales.buckets, false);
 }
 
 void DemandState::WriteDemandNode(DemandNode& node, bool takeSeries)
+{
+    WriteDemandLines(node, node.buckets, takeSeries);
+}
+
+template <class Buckets>
+void DemandState::WriteDemandLines(DemandNode& node, const Buckets& buckets, bool takeSeries)
 {
     const std::string& c = concatenator;
     const std::string itemName = mNameHandler.CommodityName(node.itemCode);
@@ -140,7 +176,7 @@ void DemandState::WriteDemandNode(DemandNode& node, bool takeSeries)
     node.name = branchName + c + itemName + c + "Demand";
     const std::string name = node.GetName();
     const std::string id = node.GetIntegrationId();
-    if (node.buckets.empty()) {
+    if (buckets.empty()) {
         ConnectorLog::Error(2, "Demand node \"" + name + "\" has no buckets");
         ConnectorLog::Error(2, "Check EnterpriseForecast or SalesOrder with branch code and item code.");
         return;
@@ -152,9 +188,13 @@ void DemandState::WriteDemandNode(DemandNode& node, bool takeSeries)
     const std::string key = node.branchCode + c + node.itemCode;
     const auto [storageBegin, storageEnd] = mStorageNodes.equal_range(key);
     const bool prices = parameters.optimizationType == "profit" && mItemPriceMap.count(key) != 0;
+    // The storages' names and ids, formed once for all the node's periods.
+    std::vector<std::pair<std::string, std::string>> storages;
+    for (auto storage = storageBegin; storage != storageEnd; ++storage)
+        storages.emplace_back(storage->second.GetName(), storage->second.GetIntegrationId());
 
     bool first = true;
-    for (const BucketData& bucket : node.buckets) {
+    for (const auto& bucket : buckets) {
         CmdLine line = CmdLineBegin("addnode");
         CmdLineAddTaggedValue(line, "type", "Demand");
         CmdLineAddTaggedValue(line, "name", name);
@@ -166,17 +206,17 @@ void DemandState::WriteDemandNode(DemandNode& node, bool takeSeries)
             ++nodeCounter;
         }
         if (!constantBuckets)
-            CmdLineAddTaggedValue(line, "period", bucket.Period());
-        CmdLineAddTaggedValue(line, "min", bucket.Quantity());
-        CmdLineAddTaggedValue(line, "max", bucket.Quantity());
-        CmdLineAddTaggedValue(line, "demand1", takeSeries ? bucket.demand1Quantity : bucket.Quantity());
-        CmdLineAddTaggedValue(line, "demand2", takeSeries ? bucket.demand2Quantity : bucket.Quantity());
+            CmdLineAddTaggedValue(line, "period", PeriodOf(bucket));
+        CmdLineAddTaggedValue(line, "min", QuantityOf(bucket));
+        CmdLineAddTaggedValue(line, "max", QuantityOf(bucket));
+        CmdLineAddTaggedValue(line, "demand1", takeSeries ? Series1Of(bucket) : QuantityOf(bucket));
+        CmdLineAddTaggedValue(line, "demand2", takeSeries ? Series2Of(bucket) : QuantityOf(bucket));
         CmdLineAddTaggedValue(line, "undercost", 10000.0);
         CmdLineAddTaggedValue(line, "overcost", 10000.0);
         if (prices) {
             const auto [priceBegin, priceEnd] = mItemPriceMap.equal_range(key);
             for (auto price = priceBegin; price != priceEnd; ++price)
-                if (price->second.SamePeriod(bucket)) {
+                if (price->second.Period() == PeriodOf(bucket)) {
                     CmdLineAddTaggedValue(line, "cost", -price->second.Price());
                     break;
                 }
@@ -192,16 +232,16 @@ void DemandState::WriteDemandNode(DemandNode& node, bool takeSeries)
             CmdLineAddTaggedValue(attach, "in", true);
             WriteLine(attach);
         }
-        for (auto storage = storageBegin; storage != storageEnd; ++storage) {
+        for (const auto& [storageName, storageId] : storages) {
             CmdLine arc = CmdLineBegin("addarc");
             CmdLineAddTaggedValue(arc, "commodity", itemName);
             CmdLineAddTaggedValue(arc, "commodityId", node.itemCode);
-            CmdLineAddTaggedValue(arc, "from", storage->second.GetName());
-            CmdLineAddTaggedValue(arc, "fromId", storage->second.GetIntegrationId());
+            CmdLineAddTaggedValue(arc, "from", storageName);
+            CmdLineAddTaggedValue(arc, "fromId", storageId);
             CmdLineAddTaggedValue(arc, "to", name);
             CmdLineAddTaggedValue(arc, "toId", id);
             if (!constantBuckets)
-                CmdLineAddTaggedValue(arc, "period", bucket.Period());
+                CmdLineAddTaggedValue(arc, "period", PeriodOf(bucket));
             WriteLine(arc);
         }
         first = false;
@@ -272,7 +312,7 @@ void SalesEachState::OnStartElement()
     const std::string key = (IsCustomer(node.customerCode) ? node.customerCode : node.branchCode) + c + node.itemCode;
     node.integrationId = key + c + "Demand";
     // The first record of a key decides the node's codes.
-    DemandNode& target = mpTop->SalesNodes().emplace(key, node).first->second;
+    SalesNode& target = mpTop->SalesNodes().emplace(key, SalesNode{node, {}}).first->second;
     (new SalesDetailBucketListState(&target, &seenPeriods))->Push(mpStatePath);
 }
 
@@ -295,7 +335,7 @@ void SalesEachState::OnEndElement()
     }
 }
 
-SalesDetailBucketListState::SalesDetailBucketListState(DemandNode* pTarget,
+SalesDetailBucketListState::SalesDetailBucketListState(SalesNode* pTarget,
                                                        std::map<std::string, bool>* pSeenPeriods)
     : XmlImportState("bucketList"), mpTarget(pTarget), mpSeenPeriods(pSeenPeriods)
 {
@@ -305,18 +345,15 @@ void SalesDetailBucketListState::OnStartElement()
 {
     if (!IsElement("bucket"))
         return;
-    BucketData bucket;
-    bucket.SetMaximum(0);
-    bucket.SetMinimum(0);
-    bucket.SetQuantity(0);
-    bucket.SetPeriod(XmlGetRequiredAttribute(Attributes(), "startDate"));
-    const bool repeated = !mpSeenPeriods->emplace(bucket.Period(), true).second;
+    SalesBucket bucket;
+    bucket.period = KefDate(XmlGetRequiredAttribute(Attributes(), "startDate")).ToString();
+    const bool repeated = !mpSeenPeriods->emplace(bucket.period, true).second;
     (new SalesDetailEachPeriodState(this, bucket, repeated))->Push(mpStatePath);
 }
 
-BucketData* SalesDetailBucketListState::EarlierBucket(const std::string& period)
+SalesBucket* SalesDetailBucketListState::EarlierBucket(const std::string& period)
 {
-    if (BucketData* pBucket = FirstOfPeriod(buckets, period))
+    if (SalesBucket* pBucket = FirstOfPeriod(buckets, period))
         return pBucket;
     if (!mpSeenPeriods->at(period))
         return nullptr;
@@ -327,31 +364,31 @@ void SalesDetailBucketListState::OnEndElement()
 {
     if (!IsElement("bucketList"))
         return;
-    DemandNode& target = *mpTarget;
+    SalesNode& target = *mpTarget;
     if (target.buckets.empty()) {
-        target.buckets.swap(buckets);
+        // Sized to fit: the node keeps them to the end of the document.
+        target.buckets.assign(buckets.begin(), buckets.end());
         return;
     }
-    const bool customer = IsCustomer(target.customerCode);
-    for (BucketData& own : target.buckets) {
-        const BucketData* pRead = FirstOfPeriod(buckets, own.Period());
+    const bool customer = IsCustomer(target.node.customerCode);
+    for (SalesBucket& own : target.buckets) {
+        const SalesBucket* pRead = FirstOfPeriod(buckets, own.period);
         if (!pRead)
             continue;
         if (customer)
-            own.SetQuantity(own.Quantity() + pRead->Quantity());
+            own.quantity += pRead->quantity;
         else
-            (*mpSeenPeriods)[own.Period()] = false;
+            (*mpSeenPeriods)[own.period] = false;
     }
-    std::list<BucketData> merged;
-    for (const BucketData& own : target.buckets)
-        merged.push_back(FreshBucket(own));
-    for (const BucketData& read : buckets)
-        if (!HasPeriod(target.buckets, read))
-            merged.push_back(FreshBucket(read));
+    std::vector<SalesBucket> merged(target.buckets.begin(), target.buckets.end());
+    for (const SalesBucket& read : buckets)
+        if (!HasPeriod(target.buckets, read.period))
+            merged.push_back(read);
     target.buckets.swap(merged);
+    target.buckets.shrink_to_fit();
 }
 
-SalesDetailEachPeriodState::SalesDetailEachPeriodState(SalesDetailBucketListState* pList, const BucketData& bucket,
+SalesDetailEachPeriodState::SalesDetailEachPeriodState(SalesDetailBucketListState* pList, const SalesBucket& bucket,
                                                        bool repeated)
     : XmlImportState("bucket"), mpList(pList), bucket(bucket), repeated(repeated)
 {
@@ -361,18 +398,18 @@ void SalesDetailEachPeriodState::OnEndElement()
 {
     if (IsElement("quantity")) {
         if (Text().empty()) {
-            ConnectorLog::Warning(1, "Demand quantity in period \"" + bucket.Period() + "\" is empty.");
+            ConnectorLog::Warning(1, "Demand quantity in period \"" + bucket.period + "\" is empty.");
             return;
         }
         const double value = TextAsDouble();
         if (!repeated) {
-            bucket.SetQuantity(value);
+            bucket.quantity = value;
             return;
         }
         // A period repeated inside one sales record adds to the record's earlier bucket: a second
         // line for the same period would overwrite the first one when the model is loaded.
-        if (BucketData* pEarlier = mpList->EarlierBucket(bucket.Period()))
-            pEarlier->SetQuantity(pEarlier->Quantity() + value);
+        if (SalesBucket* pEarlier = mpList->EarlierBucket(bucket.period))
+            pEarlier->quantity += value;
     } else if (IsElement("bucket")) {
         if (!repeated)
             mpList->Append(bucket);

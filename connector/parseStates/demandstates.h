@@ -16,6 +16,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace tav {
 
@@ -27,6 +28,20 @@ struct CustomerDemand {
 
 // Item code -> the customer demand records of that item, in the order they were handed over.
 using CustomerItemLists = std::map<std::string, std::list<CustomerDemand>>;
+
+// One bucket of a sales record as read. Every other value of a sales bucket keeps its default (no
+// minimum or maximum, no series), so a sales node holds just these two in one vector: a big sales
+// package keeps all its buckets until the end of the document, and a list node of a whole
+// BucketData per bucket made the first touch of that much memory a quarter of the step.
+struct SalesBucket {
+    std::string period;
+    double quantity = 0;
+};
+
+struct SalesNode {
+    DemandNode node;  // codes and ids; its own bucket list stays empty
+    std::vector<SalesBucket> buckets;
+};
 
 class DemandState : public XmlImportState {
 public:
@@ -40,18 +55,21 @@ public:
     void OnEndElement() override;
 
     // Merges one sales node into its forecast node, hands it to the customer lists or writes it.
-    void ResolveSalesNode(DemandNode& sales);
+    void ResolveSalesNode(SalesNode& sales);
     // Writes one branch-level node; takeSeries: the demand series come from the buckets' series
     // values (forecast nodes), else both are the quantity (sales nodes).
     void WriteDemandNode(DemandNode& node, bool takeSeries);
+    void WriteDemandNode(SalesNode& sales);
 
-    std::map<std::string, DemandNode>& SalesNodes() { return salesNodes; }
+    std::map<std::string, SalesNode>& SalesNodes() { return salesNodes; }
     std::map<std::string, CommodityData>& Commodities() { return mCommodityMap; }
     const std::string& Concatenator() const { return concatenator; }
 
 private:
     void WriteLine(const CmdLine& line);
     void WriteDemandBlock(const std::string& branchCode);
+    template <class Buckets>
+    void WriteDemandLines(DemandNode& node, const Buckets& buckets, bool takeSeries);
 
     std::ostream& mOut;
     std::multimap<std::string, StorageNode>& mStorageNodes;
@@ -62,7 +80,7 @@ private:
     CustomerItemLists& mCustomerItemLists;
     const NameHandler& mNameHandler;
     std::string concatenator;
-    std::map<std::string, DemandNode> salesNodes;
+    std::map<std::string, SalesNode> salesNodes;
     std::set<std::string> branchCodes;
     std::uint32_t nodeCounter = 0;
 };
@@ -93,7 +111,7 @@ private:
 
 class SalesDetailBucketListState : public XmlImportState {
 public:
-    SalesDetailBucketListState(DemandNode* pTarget, std::map<std::string, bool>* pSeenPeriods);
+    SalesDetailBucketListState(SalesNode* pTarget, std::map<std::string, bool>* pSeenPeriods);
     void OnStartElement() override;
     // Stores the list read into the target: as it is when the target has no buckets yet, else
     // merged (a customer node adds the quantities of periods it has; a branch node keeps its own).
@@ -101,24 +119,24 @@ public:
 
     // The bucket of this record that first had the period: in this list, else in the target (null
     // when the target kept its own bucket of the period).
-    BucketData* EarlierBucket(const std::string& period);
-    void Append(const BucketData& bucket) { buckets.push_back(bucket); }
+    SalesBucket* EarlierBucket(const std::string& period);
+    void Append(const SalesBucket& bucket) { buckets.push_back(bucket); }
 
 private:
-    DemandNode* mpTarget;
+    SalesNode* mpTarget;
     std::map<std::string, bool>* mpSeenPeriods;
-    std::list<BucketData> buckets;
+    std::vector<SalesBucket> buckets;
 };
 
 class SalesDetailEachPeriodState : public XmlImportState {
 public:
     // repeated: the record had this period before; the quantity goes to that earlier bucket.
-    SalesDetailEachPeriodState(SalesDetailBucketListState* pList, const BucketData& bucket, bool repeated);
+    SalesDetailEachPeriodState(SalesDetailBucketListState* pList, const SalesBucket& bucket, bool repeated);
     void OnEndElement() override;
 
 private:
     SalesDetailBucketListState* mpList;
-    BucketData bucket;
+    SalesBucket bucket;
     bool repeated;
 };
 

@@ -391,12 +391,14 @@ void ItemStorageState::OnEndElement()
     } else if (IsElement("itemStorage")) {
         const std::string key = node.branchCode + c + node.itemCode;
         StorageNodeRegistry& registry = mpTop->StorageNodes();
-        if (registry.count(key))
+        // One walk of the tree finds both whether the key is known and where it goes.
+        const auto place = registry.lower_bound(key);
+        if (place != registry.end() && place->first == key)
             return;
         const std::string branchCode = node.branchCode;
         const std::string itemCode = node.itemCode;
         // The state ends with this element: its node can move into the registry.
-        registry.emplace(key, std::move(node));
+        registry.emplace_hint(place, key, std::move(node));
         mpTop->RegisterController(branchCode, itemCode);
     }
 }

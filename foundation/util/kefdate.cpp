@@ -104,9 +104,19 @@ std::string KefDate::ToString() const
 {
     unsigned year, month, day;
     FromJulianDay(julianDay, year, month, day);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%4u-%02u-%02u", year, month, day);
-    return buffer;
+    // Every valid year has four digits, so the text is always YYYY-MM-DD; written directly, as
+    // every bucket's period passes through here.
+    char buffer[10];
+    auto put = [&buffer](std::size_t at, unsigned value, std::size_t length) {
+        for (std::size_t i = at + length; i > at; --i, value /= 10)
+            buffer[i - 1] = static_cast<char>('0' + value % 10);
+    };
+    put(0, year, 4);
+    buffer[4] = '-';
+    put(5, month, 2);
+    buffer[7] = '-';
+    put(8, day, 2);
+    return std::string(buffer, sizeof buffer);
 }
 
 KefDate KefDate::Add(Unit unit, std::int32_t count) const
