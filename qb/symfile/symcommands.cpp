@@ -23,6 +23,7 @@
 #include "kernel/sets.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
+#include "symfile/modelroots.h"
 #include "symfile/panicsave.h"
 #include "symfile/symimport.h"
 #include "symfile/symprolog.h"
@@ -40,15 +41,6 @@ bool EndsWithLower(const std::string& text, const char* suffix) {
     for (size_t i = 0; i < s; ++i)
         if (std::tolower(static_cast<unsigned char>(text[text.size() - s + i])) != suffix[i]) return false;
     return true;
-}
-
-void DestroyRoot(Root* root) {
-    if (root == nullptr) return;
-    if (CurrentModelRoot() == root) SetCurrentModelRoot(nullptr);
-    ModelProfileManager::instance()->removeProfile(root);
-    DropSetIndex(root);
-    DropRootIndexes(root);
-    LSDeleteObjAll(LSTable(), root);
 }
 
 // Writes the model to the target through the manager: prologue, writer, commit, epilogue. A failed
@@ -78,7 +70,7 @@ bool SaveModelTo(Root* root, SaveFileManager* manager, const std::string& target
 Root* CurrentOrNewModelRoot() {
     Root* root = CurrentModelRoot();
     if (root != nullptr) return root;
-    root = CreateRootObject();
+    CreateModelRoot(root);
     SetCurrentModelRoot(root);
     return root;
 }
@@ -101,10 +93,9 @@ int ExecSymLoadFile(int argc, char** argv) {
     Root* old = CurrentModelRoot();
     const std::string oldPath = GetModelPath().toStdString();
     LoadProlog(nullptr, old, oldPath.c_str(), false);
-    // Pending: DestroyModelRoot/CreateModelRoot (report query manager): the kernel's root is replaced
-    // directly until they exist.
-    DestroyRoot(old);
-    Root* root = CreateRootObject();
+    DestroyModelRoot(old);
+    Root* root = nullptr;
+    CreateModelRoot(root);
     SetCurrentModelRoot(root);
     // Nothing of the old model's process-wide tables (units, risk strategies, currency codes, the
     // corrections log) reaches the new one; the new root gets its "No Risk" strategy.

@@ -12,6 +12,7 @@
 #include "symfile/symcam.h"
 #include "symfile/symcurrency.h"
 #include "symfile/symfindqueries.h"
+#include "symfile/symmatchrecords.h"
 #include "symfile/symlayout.h"
 #include "symfile/symnodes.h"
 #include "symfile/symroot.h"
@@ -46,6 +47,12 @@ const SymCommand kSymCommands[] = {
     {"unblocksets", SymUnblockSets},
     {"reblocksets", SymReblockSets},
     {"addfindquery", SymAddFindQuery},
+    {"addmatchtonode", SymAddMatchToNode},
+    {"addlabeltonode", SymAddLabelToNode},
+    {"addmatchtoarc", SymAddMatchToArc},
+    {"addlabeltoarc", SymAddLabelToArc},
+    {"addnodeextension", SymAddNodeExtension},
+    {"addarcextension", SymAddArcExtension},
 };
 
 const SymArgCommand kSymArgCommands[] = {

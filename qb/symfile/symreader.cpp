@@ -2,6 +2,7 @@
 // three tables, argument counts, progress, and the end-of-load steps that always run once the file is
 // open.
 #include "symfile/symreader.h"
+#include "symfile/symmatchrecords.h"
 
 #include <algorithm>
 #include <cctype>
@@ -203,6 +204,8 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     LogPrintf("SymSaveEpilog change UOM");
     if (Root* current = CurrentModelRoot(); current != nullptr && current->topGraph != nullptr)
         ForEachNodeAndArc(current->topGraph, RepairObjUom, nullptr);
+    // A pattern model gives every node and arc its match, label and output records.
+    if (GraphModeManager::instance()->mode == kGraphModeReport) CreateReportRecords(CurrentModelRoot());
     SymResetTableState();
     g_reader.updateOnly = false;
     g_reader.loading = false;

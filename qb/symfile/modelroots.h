@@ -1,0 +1,22 @@
+// The one way to make and to destroy a model root: every place that replaces a model (new model,
+// load, the console's model commands, report items) goes through CreateModelRoot/DestroyModelRoot.
+#pragma once
+
+struct Root;
+
+// The steps of a root destruction that belong to the libraries above the command files: the
+// report query manager closes the open report query (Report mode) or forgets the main record's
+// root (other modes); the display shows no graph. Called only for the current model root.
+struct ModelRootServiceHooks {
+    void (*currentRootDestroyed)(Root* root) = nullptr;
+    void (*displayShowsNoGraph)() = nullptr;
+    bool (*displayExists)() = nullptr;
+};
+ModelRootServiceHooks& ModelRootHooks();
+
+// A new Root (class 43) in *place, announced as added.
+void CreateModelRoot(Root*& place);
+// Announces the root's deletion, runs the current-root steps when it is the current model root
+// (which is then none), frees its profile, sets, unit tables, indexes and records and deletes it;
+// *place is null afterwards. A null *place does nothing.
+void DestroyModelRoot(Root*& place);
