@@ -11,6 +11,8 @@ struct ModelRootServiceHooks {
     void (*currentRootDestroyed)(Root* root) = nullptr;
     void (*displayShowsNoGraph)() = nullptr;
     bool (*displayExists)() = nullptr;
+    // The working model's root was replaced (load, new model): the main document record follows.
+    void (*modelRootReplaced)(Root* root) = nullptr;
 };
 ModelRootServiceHooks& ModelRootHooks();
 

@@ -72,6 +72,7 @@ Root* CurrentOrNewModelRoot() {
     if (root != nullptr) return root;
     CreateModelRoot(root);
     SetCurrentModelRoot(root);
+    if (ModelRootHooks().modelRootReplaced) ModelRootHooks().modelRootReplaced(root);
     return root;
 }
 
@@ -97,6 +98,7 @@ int ExecSymLoadFile(int argc, char** argv) {
     Root* root = nullptr;
     CreateModelRoot(root);
     SetCurrentModelRoot(root);
+    if (ModelRootHooks().modelRootReplaced) ModelRootHooks().modelRootReplaced(root);
     // Nothing of the old model's process-wide tables (units, risk strategies, currency codes, the
     // corrections log) reaches the new one; the new root gets its "No Risk" strategy.
     ResetModelTables();
