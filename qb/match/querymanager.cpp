@@ -444,7 +444,9 @@ QString ModelQueryManager::makeUntitledQueryPath() {
 bool ModelQueryManager::removeQueryFromGroup(const QString& path, const QString& groupName) {
     ModelQueryGroup* group = findGroup(groupName);
     if (group == nullptr) return false;
-    ModelQuery* q = findQuery(path, group);
+    ModelQuery* q = nullptr;
+    for (int i = 0; i < group->childCount() && q == nullptr; ++i)
+        if (auto* child = dynamic_cast<ModelQuery*>(group->childAt(i)); child != nullptr && child->name() == path) q = child;
     if (q == nullptr) return false;
     const bool wasCurrent = hasCurrentQuery() && current_->name() == path;
     if (wasCurrent && q->parentCount() == 1) closeCurrentQuery();
@@ -486,7 +488,9 @@ bool OpenReportFile(const QString& path, Root** loaded) {
     Root* root = nullptr;
     CreateModelRoot(root);
     SetCurrentModelRoot(root);
+    SetFirstPeriodReplaceable(true);
     const bool ok = SymLoadFile(root, name.constData(), manager.get()) && SymLastLoadComplete();
+    SetFirstPeriodReplaceable(false);
     SetFileKind(kind);
     if (!ok) {
         SetCurrentModelRoot(previous);
