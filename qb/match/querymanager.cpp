@@ -95,7 +95,8 @@ void ModelQueryManager::resetForTests() {
 
 void ModelQueryManager::initialize() {
     if (main_ == nullptr) {
-        main_ = new ModelQuery(MakeUntitledFileName(kFileKindModel), false);
+        // Named without taking a number from the untitled counter: the first save names the model.
+        main_ = new ModelQuery(QStringLiteral("untitled.") + GetFileKindExtension(kFileKindModel), false);
         main_->root = CurrentModelRoot();
     }
     ModelProfileManager::instance()->createProfile();

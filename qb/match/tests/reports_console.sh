@@ -76,7 +76,7 @@ printf 'symsave %s\n' "$work/flow_out.sym" | ui -model flow.sym >o 2>e
 for w in 'Ignoring match/label node.' 'Match/label arc are ignored.' 'Node extension is ignored.' 'Ignoring arc extension.'; do
     grep -qF "$w" t.log || fail "no warning \"$w\": $(grep warning t.log)"
 done
-[ "$(grep -c 'Ignoring match/label node\.' t.log)" -eq 2 ] || fail "node warnings"
-[ "$(grep -c 'Match/label arc are ignored\.' t.log)" -eq 2 ] || fail "arc warnings"
+[ "$(grep -c '> line [0-9]* - warning: Ignoring match/label node\.' t.log)" -eq 2 ] || fail "node warnings"
+[ "$(grep -c '> line [0-9]* - warning: Match/label arc are ignored\.' t.log)" -eq 2 ] || fail "arc warnings"
 ! grep -q '^add\(match\|label\)to\|extension' flow_out.sym || fail "records made in Flow mode"
 echo "reports_console: ok"
