@@ -20,6 +20,11 @@ line() { mkdir -p "$c/$1"; printf "$3" > "$c/$1/$2"; }
 for f in "$t"/symfile/*.sym "$t"/symfile/*/*.sym "$t"/symfile/save/merge.imp "$t"/tools/model.sym "$t"/match/*.sym; do
   seed symfile "$(basename "$(dirname "$f")")_$(basename "$f")" "" "$f"
 done
+for f in "$t"/reports/*.smt "$t"/reports/model.sym; do
+  seed report_records "$(basename "$f")" "" "$f"
+done
+line report_records damaged.smt 'addnode <type> "Supply" <name> "S"\naddmatchtonode <node> "S" <name>\naddlabeltonode <node>\naddnodeextension <node> "S" <labelExt> "ov("\naddarcextension <arc>\naddreportgroup <group> ""\naddreporttogroup <reportname> "$HOME/../x.smt" <group> "G" <active> "true"\n'
+
 seed symfile_gz model.sym.gz "" "$t/symfile/model.sym.gz"
 seed symfile_gz small.sym.gz "" "$t/symfile/small.sym.gz"
 seed symfile_gz small.sym "" "$t/symfile/small.sym"
