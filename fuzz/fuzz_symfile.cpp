@@ -102,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SymLoadFile(root, "fuzz.sym", &manager);
 #endif
     SetFirstPeriodReplaceable(false);
-    DestroyModelRoot(root);
+    // A "new" record replaces the root the load began with.
+    DestroyModelRoot(CurrentModelRoot() != nullptr ? CurrentModelRoot() : root);
     return 0;
 }

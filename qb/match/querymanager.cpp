@@ -492,6 +492,7 @@ bool OpenReportFile(const QString& path, Root** loaded) {
     SetFirstPeriodReplaceable(true);
     const bool ok = SymLoadFile(root, name.constData(), manager.get()) && SymLastLoadComplete();
     SetFirstPeriodReplaceable(false);
+    root = CurrentModelRoot();  // a "new" record may have replaced it
     SetFileKind(kind);
     if (!ok) {
         SetCurrentModelRoot(previous);

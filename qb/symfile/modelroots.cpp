@@ -2,7 +2,14 @@
 // outside the object walk must be released before the delete walk.
 #include "symfile/modelroots.h"
 
+#include <string>
+
 #include "console/modelprofile.h"
+#include "kernel/paths.h"
+#include "kernel/views.h"
+#include "symfile/filekind.h"
+#include "symfile/symprolog.h"
+#include "symfile/symreader.h"
 #include "kernel/classids.h"
 #include "kernel/create.h"
 #include "kernel/currency.h"
@@ -51,4 +58,28 @@ void DestroyModelRoot(Root*& place) {
     NotifyObjChanged(root, kEventDeleted, nullptr);
     LSDeleteObjAll(LSTable(), root);
     place = nullptr;
+}
+
+bool SymNewModel(Root* root, char** args) {
+    (void)args;
+    SetFileKind(kFileKindModel);
+    Root* current = CurrentModelRoot() != nullptr ? CurrentModelRoot() : root;
+    const std::string oldPath = GetModelPath().toStdString();
+    LoadProlog(nullptr, current, oldPath.c_str(), false);
+    DestroyModelRoot(current);
+    Root* fresh = nullptr;
+    CreateModelRoot(fresh);
+    SetCurrentModelRoot(fresh);
+    if (ModelRootHooks().modelRootReplaced) ModelRootHooks().modelRootReplaced(fresh);
+    // Units, risk strategies ("No Risk" again), currency codes, the reader's caches and the registered
+    // resets (groups, report queries).
+    ResetModelTables();
+    SetModelPath(MakeUntitledFileName(kFileKindModel));
+    const std::string path = GetModelPath().toStdString();
+    LoadEpilog(nullptr, fresh, path.c_str());
+    ModelProfileManager::instance()->createProfile();
+    HideIntegrationFields();
+    // The reader goes on with the new root, never with the freed one.
+    SymNoteModelReplaced();
+    return true;
 }

@@ -22,3 +22,8 @@ void CreateModelRoot(Root*& place);
 // (which is then none), frees its profile, sets, unit tables, indexes and records and deletes it;
 // *place is null afterwards. A null *place does nothing.
 void DestroyModelRoot(Root*& place);
+
+// "new": replaces the current model by an empty one (load prologue, root destroyed and made anew,
+// the model's tables reset, an untitled path, load epilogue, profile). The reader goes on with the
+// new root. True.
+bool SymNewModel(Root* root, char** args);

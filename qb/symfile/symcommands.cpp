@@ -106,6 +106,7 @@ int ExecSymLoadFile(int argc, char** argv) {
     SetModelPath(QString::fromStdString(name));
     SetFirstPeriodReplaceable(true);
     const bool complete = SymLoadFile(root, name.c_str(), manager.get()) && SymLastLoadComplete();
+    root = CurrentModelRoot();  // a "new" record may have replaced it
     SetFirstPeriodReplaceable(false);
     if (ImportLocalSettings()) LogPrintf("FExecute: local settings file found and imported.\n");
 

@@ -89,6 +89,7 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
     // The reader's first-period takeover belongs to a model load, never to an import.
     SetFirstPeriodReplaceable(false);
     const bool read = SymLoadFile(root, expanded.c_str(), manager.get());
+    if (CurrentModelRoot() != nullptr) root = CurrentModelRoot();  // a "new" record may have replaced it
     if (LowerExtension(expanded) != "scn") LoadEpilog(display, root, expanded.c_str());
     RiskListData::instance()->reset();
     // Arcs made by the import's lines reach into blocks: a fresh view opens every block, the saved

@@ -13,6 +13,7 @@
 #include "symfile/symcurrency.h"
 #include "symfile/symfindqueries.h"
 #include "symfile/symmatchrecords.h"
+#include "symfile/modelroots.h"
 #include "symfile/symlayout.h"
 #include "symfile/symnodes.h"
 #include "symfile/symroot.h"
@@ -65,6 +66,7 @@ const SymArgCommand kSymArgCommands[] = {
     {"renamenode", SymRenameNode, 2, 1},
     {"setinfotext", SymSetInfoText, 2, 0},
     {"setinfotitle", SymSetInfoTitle, 2, 0},
+    {"new", SymNewModel, 0, 0},
     {"updateonly", SymUpdateOnly, 1, 0},
     {"usrmessage", SymUsrMessage, 1, 0},
     {"deleteriskstrategy", SymDeleteRiskStrategy, 1, 0},

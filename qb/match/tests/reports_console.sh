@@ -79,4 +79,15 @@ done
 [ "$(grep -c '> line [0-9]* - warning: Ignoring match/label node\.' t.log)" -eq 2 ] || fail "node warnings"
 [ "$(grep -c '> line [0-9]* - warning: Match/label arc are ignored\.' t.log)" -eq 2 ] || fail "arc warnings"
 ! grep -q '^add\(match\|label\)to\|extension' flow_out.sym || fail "records made in Flow mode"
+# "new" inside a model file: the lines before it are gone, the reader goes on with the new model.
+cat >new.sym <<'SYM'
+addperiod <name> "P1"
+addnode <type> "Supply" <name> "Old" <x> 1 <y> 1
+new
+addperiod <name> "Q1"
+addnode <type> "Demand" <name> "Fresh" <x> 1 <y> 1
+SYM
+printf 'symsave %s\n' "$work/new_out.sym" | ui -model new.sym >o 2>e
+grep -q '<name> "Fresh"' new_out.sym || fail "the node after \"new\" is missing"
+! grep -q '<name> "Old"' new_out.sym || fail "the node before \"new\" survived"
 echo "reports_console: ok"
