@@ -286,6 +286,48 @@ TEST_F(ReportTest, AnUnknownOverrideStopsOnlyItsReportQuery) {
     EXPECT_NE(Log().find("Unknown field override \"foo\""), std::string::npos);
 }
 
+TEST_F(ReportTest, ARunPutsRootModeFlagsAndModifiedFlagBack) {
+    ModelQuery* q = Load("sup.smt");
+    GraphModeManager::instance()->mode = kGraphModeReport;
+    Root* loaded = nullptr;
+    ASSERT_TRUE(OpenReportFile(q->name(), &loaded));
+    DestroyModelRoot(q->root);
+    q->root = loaded;
+    q->loaded = true;
+    // A report query open for editing: its root is current while the run works on the model.
+    SetCurrentModelRoot(loaded);
+    model_->displayOptions = 0x100000 | 0x20 | 0x01;
+    SetModelModified(true);
+    EXPECT_TRUE(MatchMGT::instance()->applyMgtList({q}, false, false));
+    EXPECT_EQ(CurrentModelRoot(), loaded);
+    EXPECT_EQ(model_->displayOptions, 0x100000u | 0x20u | 0x01u);
+    EXPECT_TRUE(IsModelModified());
+    EXPECT_EQ(Tuples(symtest::ReadFileText(dir_ / "t.smart")), 6);
+    SetCurrentModelRoot(model_);
+    GraphModeManager::instance()->mode = kGraphModeFlow;
+}
+
+TEST_F(ReportTest, CsvModeQuotesQuotesAndWritesTheLastUnlabelledColumn) {
+    std::vector<OutputField> columns(3);
+    columns[0].label = "b";
+    columns[0].value = "say \"hi\"";
+    columns[1].label = "a";
+    columns[1].value = "1";
+    columns[2].label = kNoLabel;
+    columns[2].value = "hidden";
+    ReportRunState& s = ReportState();
+    s.csvMode = true;
+    s.headerPending = true;
+    const fs::path path = dir_ / "q.csv";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    WriteOutputTuple(model_, columns, f);
+    std::fclose(f);
+    s.csvMode = false;
+    // "! No Label !" sorts first and is left out but for the last column; a quote inside is doubled.
+    EXPECT_EQ(symtest::ReadFileText(path), "\"a\",\"b\"\n\"1\",\"say \"\"hi\"\"\"\n");
+}
+
 TEST_F(ReportTest, AnEmptyPatternWritesNothing) {
     EXPECT_EQ(Run({"empty.smt"}), "");
 }
