@@ -191,8 +191,11 @@ bool CollectOutputField(const Collector& k, LoadSave* patternObject, LoadSave* o
         extension = position - ownCount - perCount;
     }
     if (textRow != nullptr) {
-        if (labelHolder != nullptr && textRow->type == FieldType::String && textRow->position >= 0)
-            label = Text(*reinterpret_cast<char* const*>(reinterpret_cast<char*>(labelHolder) + textRow->position));
+        if (labelHolder != nullptr && textRow->type == FieldType::String && textRow->position >= 0) {
+            char* text = nullptr;
+            std::memcpy(&text, reinterpret_cast<char*>(labelHolder) + textRow->position, sizeof text);
+            label = Text(text);
+        }
     } else {
         if (labelExt != nullptr && labelExt[extension] != nullptr) label = labelExt[extension];
         if (label.empty() && outputExt != nullptr && outputExt[extension] != nullptr && outputExt[extension][0] != 0)

@@ -7,7 +7,7 @@ addattach <node> "S" <commodity> "Steel" <commodityId> "ST" <in> False
 addattach <node> "D" <commodity> "Steel" <commodityId> "ST" <in> True
 addarc <commodity> "Steel" <commodityId> "ST" <from> "S" <to> "D" <name> "a"
 addmatchtonode <node> "S" <name> "S*" <max> ">10"
-addlabeltonode <node> "S" <name> "Supplier"
+addlabeltonode <node> "S" <name> "Supplier" <fixed> "Fixed" <relaxedconstraint> "Relaxed"
 addlabeltoarc <arc> "a" <max> "Max"
 addnodeextension <node> "S" <tagExt> "ov(type)" <labelExt> "Kind"
 addnodeextension <node> "S" <patternExt> "p2"

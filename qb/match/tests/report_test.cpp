@@ -445,7 +445,8 @@ TEST_F(PatternRecordTest, RecordsAndExtensionsRoundTrip) {
     ASSERT_NE(first, nullptr);
     const std::string once = SavePattern(first, dir_ / "once.smt");
     EXPECT_NE(once.find("addmatchtonode <node> \"S\""), std::string::npos) << once;
-    EXPECT_NE(once.find("addlabeltonode <node> \"S\""), std::string::npos);
+    // Labels of neighbouring one-byte fields keep their own texts.
+    EXPECT_NE(once.find("<fixed> \"Fixed\" <relaxedconstraint> \"Relaxed\""), std::string::npos) << once;
     EXPECT_NE(once.find("addlabeltoarc <arc> \"a\""), std::string::npos);
     EXPECT_NE(once.find("addnodeextension <node> \"S\" <tagExt> \"ov(type)\" <labelExt> \"Kind\"\n"), std::string::npos);
     EXPECT_NE(once.find("addnodeextension <node> \"S\" <patternExt> \"p2\"\n"), std::string::npos);
