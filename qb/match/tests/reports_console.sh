@@ -44,9 +44,12 @@ diff <(grep '^addreport' g1.sym) <(grep '^addreport' g2.sym) >/dev/null || fail 
 printf 'loadsmartgraph sup\napplysmartgraphs out/t.smart\n' | ui -model model.sym >o 2>e
 sed "s|$work|WORK|g" out/t.smart >t.norm
 diff "$TAV_TESTDATA_DIR/reports/sup_expected.smart" t.norm || fail "solution file differs from its golden copy"
-"$bin/smartstrip" -separator semicolon <out/t.smart >strip.out || fail "smartstrip refused the solution file"
-[ "$(sed -n 1p strip.out)" = "150.000000;S1" ] || fail "smartstrip: $(cat strip.out)"
-[ "$(wc -l <strip.out)" -eq 6 ] || fail "smartstrip rows: $(cat strip.out)"
+# (The sanitizer tree builds the engine only, without the tools.)
+if [ -x "$bin/smartstrip" ]; then
+    "$bin/smartstrip" -separator semicolon <out/t.smart >strip.out || fail "smartstrip refused the solution file"
+    [ "$(sed -n 1p strip.out)" = "150.000000;S1" ] || fail "smartstrip: $(cat strip.out)"
+    [ "$(wc -l <strip.out)" -eq 6 ] || fail "smartstrip rows: $(cat strip.out)"
+fi
 
 # Overrides: the location column; an unknown override stops its report query only.
 printf 'loadsmartgraph bad\nloadsmartgraph loc\napplysmartgraphs ov.smart\n' | ui -model model.sym >o 2>e
