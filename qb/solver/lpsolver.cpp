@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/log.h"
+#include "kernel/heap.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "solver/lpprogress.h"
@@ -153,8 +154,9 @@ bool ReallocLPSolverBuffers(LPSolver* solver, size_t rowCapacity, size_t columnC
     LPProblemData& d = State().data;
     d.problemName = "Qorb";
     d.objSense = 1;
-    if (!ForEachLPBuffer(solver, LPSolverBufRealloc, rowCapacity, columnCapacity,
-                         nonzeroCapacity)) {
+    const bool grown = ForEachLPBuffer(solver, LPSolverBufRealloc, rowCapacity, columnCapacity, nonzeroCapacity);
+    MarkHeapGrowth();  // the arrays' fresh heap gets the model heap's large pages
+    if (!grown) {
         // Arrays that did grow are merely larger than recorded; the recorded capacities stay
         // those every array is known to have.
         const size_t rows = std::min(d.rowCapacity, rowCapacity);
@@ -286,8 +288,6 @@ int RunMip(SolverState& s, Root* root) {
                   root->mipVarSelection, root->mipNodeFileInd, root->mipKappaStats,
                   static_cast<int>(root->mipTreLim));
     }
-    // The K-of-N preparation before and resolve after the MIP, and the report of the MIP result,
-    // wait for the K-of-N and solve driver issues.
     s.lastResult = s.problem ? s.problem->optimize(Method::Mip) : lperr::NoProblem;
     s.mipStatus = s.problem ? s.problem->status() : 0;
     s.mipSubStatus = s.problem ? s.problem->subStatus() : 0;
