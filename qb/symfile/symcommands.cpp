@@ -73,6 +73,9 @@ Root* CurrentOrNewModelRoot() {
     CreateModelRoot(root);
     SetCurrentModelRoot(root);
     if (ModelRootHooks().modelRootReplaced) ModelRootHooks().modelRootReplaced(root);
+    // A new model, as a load makes one: fresh model tables and its "No Risk" strategy, without
+    // which every risk adjusted cost would read -1.
+    ResetModelTables();
     return root;
 }
 
