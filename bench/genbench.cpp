@@ -6,7 +6,9 @@
 // LP solve separately. Run by hand: genbench [chains periods [heuristics [prefix]]]. With "heuristics" the
 // batches get Min Run 7 and Batch Size 3, the limiters Max Outputs 1 and the machine deltas a Change
 // Threshold, and each rounding heuristic (those whose name begins with the prefix) is timed beside a
-// fresh LP solve of the same problem.
+// fresh LP solve of the same problem. With "report" a 3-node path report query (Supply, Blender,
+// Process over their two arcs) is matched against the model into a solution file and timed beside
+// a plain scan that walks the same objects and writes the same lines.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 
 #include "console/log.h"
 #include "kernel/arcs.h"
+#include "kernel/walkers.h"
 #include "kernel/attach.h"
 #include "kernel/commodities.h"
 #include "kernel/create.h"
@@ -25,6 +28,12 @@
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
 #include "kernel/startup.h"
+#include "kernel/fieldvariants.h"
+#include "kernel/matchrecords.h"
+#include "match/matchmgt.h"
+#include "match/querymanager.h"
+#include "symfile/modelroots.h"
+#include "symfile/symmatchrecords.h"
 #include "solver/bench/benchrun.h"
 #include "solver/heuristics.h"
 #include "solver/lpmatrix.h"
@@ -339,6 +348,87 @@ void TimeHeuristics(Model& m, const char* only) {
 
 }  // namespace
 
+// The pattern Supply -A-> Blender -Mix-> Process with the Supply's name as its one column.
+Root* BuildPathPattern(Model& model) {
+    Root* saved = CurrentModelRoot();
+    Root* pattern = nullptr;
+    CreateModelRoot(pattern);
+    SetCurrentModelRoot(pattern);
+    Model p{};
+    p.root = pattern;
+    p.periods = 1;
+    p.a = p.Add("A"), p.mix = p.Add("Mix"), p.goods = p.Add("Goods");
+    Node* s = p.MakeNode(ClassSupply, "S", p.a, true, false);
+    Node* b = p.MakeNode(ClassBlender, "B", p.a, false, true);
+    p.Attach(b, p.mix, false);
+    Node* pr = p.MakeNode(ClassProcess, "P", p.mix, false, true);
+    p.Connect(s, b, p.a);
+    p.Connect(b, pr, p.mix);
+    CreateReportRecords(pattern);
+    PushFieldList();
+    UseTextFieldList();
+    LoadSave* label = GetObjLabelRecord(pattern, s);
+    const FieldTable& t = ClassFieldTable(ClassSupply);
+    for (uint32_t i = 0; i < t.count; ++i)
+        if (t.rows[i].label && std::string(t.rows[i].label) == "Name ?")
+            LSSetString(reinterpret_cast<char**>(reinterpret_cast<char*>(label) + t.rows[i].position), "Supplier");
+    PopFieldList();
+    (void)model;
+    SetCurrentModelRoot(saved);
+    return pattern;
+}
+
+// The same walk written by hand: every Supply feeding a Blender that feeds a Process, per period.
+size_t PlainScan(Root* root, FILE* out) {
+    struct State {
+        FILE* out;
+        Root* root;
+        size_t lines = 0;
+    } state{out, root};
+    ForEachNode(root->topGraph, [](void* c, void* n) {
+        auto* st = static_cast<State*>(c);
+        auto* s = static_cast<Node*>(n);
+        if (s->base.base.base.classId != ClassSupply) return 0;
+        for (Arc* a1 : CollectNodeArcs(s, false)) {
+            Node* b = GetArcToNode(a1);
+            if (!b || b->base.base.base.classId != ClassBlender) continue;
+            for (Arc* a2 : CollectNodeArcs(b, false)) {
+                Node* pr = GetArcToNode(a2);
+                if (!pr || pr->base.base.base.classId != ClassProcess) continue;
+                for (Period* per = st->root->firstPeriod; per; per = reinterpret_cast<Period*>(per->base.base.base.next)) {
+                    std::fprintf(st->out, "%s\t### ,\n", s->name);
+                    ++st->lines;
+                }
+            }
+        }
+        return 0;
+    }, &state);
+    return state.lines;
+}
+
+void TimeReport(Model& m) {
+    Root* pattern = BuildPathPattern(m);
+    const auto dir = std::filesystem::temp_directory_path() / "tav_genbench";
+    ModelQueryManager* manager = ModelQueryManager::instance();
+    manager->setMainRoot(m.root);
+    manager->setQueryOutputFileName(QString::fromStdString((dir / "bench.smart").string()));
+    ModelQuery* q = manager->addQueryToGroup("Reports", "/bench/path.smt", "path", true, false);
+    DestroyModelRoot(q->root);
+    q->root = pattern;
+    q->loaded = true;
+    const auto t0 = Clock::now();
+    MatchMGT::instance()->applyMgtList({q}, false, false);
+    const auto t1 = Clock::now();
+    const int32_t tuples = MatchMGT::instance()->matchCount();
+    FILE* out = std::fopen((dir / "plain.txt").c_str(), "w");
+    const auto t2 = Clock::now();
+    const size_t lines = PlainScan(m.root, out);
+    const auto t3 = Clock::now();
+    std::fclose(out);
+    std::printf("report query %8.3f s (%d tuples)\n", Seconds(t0, t1), tuples);
+    std::printf("plain scan   %8.3f s (%zu lines)\n", Seconds(t2, t3), lines);
+}
+
 int main(int argc, char** argv) {
     const int chains = argc > 1 ? std::atoi(argv[1]) : 200;
     const int periods = argc > 2 ? std::atoi(argv[2]) : 6;
@@ -384,6 +474,10 @@ int main(int argc, char** argv) {
     std::printf("generation %8.3f s\n", Seconds(t1, t2));
     std::printf("solver     %8.3f s\n", Seconds(t2, t3));
     std::fflush(stdout);
+    if (argc > 3 && std::string(argv[3]) == "report") {
+        TimeReport(m);
+        return 0;
+    }
     if (argc > 3 && std::string(argv[3]) == "heuristics") {
         SetHeuristicRules(m);
         TimeHeuristics(m, argc > 4 ? argv[4] : nullptr);

@@ -52,10 +52,7 @@ stable_here() { stable "$1" | grep -v -e '^addroot <defaultReportsPath> '; }
 
 # ui_load_check SAVED FILE...: tav_ui loads the command files concatenated in the given order
 # ("symloadfile") and saves the model as SAVED ("symsave"); fails on any error line and on every
-# warning but those of readers that have not landed yet. Each allowance below leaves when its
-# reader lands:
-#   addreportgroup, addreporttogroup: "Report queries: manager, pattern matching, the solution file,
-#   field overrides, export, data editor launch, report records".
+# warning.
 ui_load_check() {
   local saved=$1
   shift
@@ -63,8 +60,6 @@ ui_load_check() {
   printf 'symloadfile %s\nsymsave %s\n' "$work/ui_load.sym" "$saved" \
     | "$UI" -log "$work/ui_load.log" > /dev/null 2>&1 || fail "tav_ui did not load the files"
   grep -E "line [0-9]+ - error" "$work/ui_load.log" && fail "error lines while loading"
-  grep -E "line [0-9]+ - warning" "$work/ui_load.log" \
-    | grep -Ev "Unknown command (addreportgroup|addreporttogroup)\.$" \
-    && fail "unexpected warnings while loading"
+  grep -E "line [0-9]+ - warning" "$work/ui_load.log" && fail "unexpected warnings while loading"
   [ -s "$saved" ] || fail "tav_ui saved no model"
 }

@@ -2,9 +2,11 @@
 // against a fresh model root that is destroyed afterwards. Built twice: served from memory through
 // a LoadFileManager of its own, and (FUZZ_SYMFILE_GZIP) written to a ".gz" scratch file read
 // through CreateLoadFileManager, so damaged gzip streams reach the gzip reader and plain bytes
-// its transparent reading.
+// its transparent reading. Built a third time (FUZZ_SYMFILE_REPORT) to read report-query pattern
+// files in Report mode: the match, label and extension records and the report tree's records.
 #include "fuzz/fuzz_support.h"
 
+#include "console/graphmode.h"
 #include "console/shell.h"
 #include "kernel/create.h"
 #include "kernel/ls.h"
@@ -90,11 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<LoadFileManager> manager = CreateLoadFileManager(path.c_str());
     if (manager->isOpen())
         SymLoadFile(root, path.c_str(), manager.get());
+#elif defined(FUZZ_SYMFILE_REPORT)
+    GraphModeManager::instance()->mode = kGraphModeReport;
+    MemoryLoadFileManager manager(data, size);
+    SymLoadFile(root, "fuzz.smt", &manager);
+    GraphModeManager::instance()->mode = kGraphModeFlow;
 #else
     MemoryLoadFileManager manager(data, size);
     SymLoadFile(root, "fuzz.sym", &manager);
 #endif
     SetFirstPeriodReplaceable(false);
-    DestroyModelRoot(root);
+    // A "new" record replaces the root the load began with.
+    DestroyModelRoot(CurrentModelRoot() != nullptr ? CurrentModelRoot() : root);
     return 0;
 }

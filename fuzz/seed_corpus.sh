@@ -22,6 +22,11 @@ for f in "$t"/symfile/*.sym "$t"/symfile/*/*.sym "$t"/symfile/save/merge.imp "$t
 done
 # Association lines that the table refuses, and the addressed keywords with too few words.
 line symfile assoc_refused.sym 'addnodewithassoc <field.R> a <type> Supply\naddnodefielddef <defname> R <deftype> String\naddnodefielddef <defname> D <deftype> Date\naddnode <type> Supply <name> S\ncreatenodeassociation <field.R> x <field.D> 20400101 <name> S\ncreatenodeassociation <field.R> x <field.D> 20400101 <name> S\naddnodefielddef <defname> Late <deftype> Numeric\naddnodewithassoc <field.R> "a b" <field.D> 2020 <type> Supply\naddnodewithassoc <field.R> y <field.D> 20200101 <type> Block\nconnectnodeswithassoc x\ndeletearcwithassoc <fromField.R> x\naddarctousersetwithassoc U P1 <fromField.R> x\naddnodetousersetwithassoc U x\naddnodetosetwithassoc S\ndeletenodeassociation <field.R> q\ndeletenodewithassoc <field.R> x <field.D> 20400101\ndeletenodeassociation <name> S\n'
+for f in "$t"/reports/*.smt "$t"/reports/model.sym; do
+  seed report_records "$(basename "$f")" "" "$f"
+done
+line report_records damaged.smt 'addnode <type> "Supply" <name> "S"\naddmatchtonode <node> "S" <name>\naddlabeltonode <node>\naddnodeextension <node> "S" <labelExt> "ov("\naddarcextension <arc>\naddreportgroup <group> ""\naddreporttogroup <reportname> "$HOME/../x.smt" <group> "G" <active> "true"\n'
+
 seed symfile_gz model.sym.gz "" "$t/symfile/model.sym.gz"
 seed symfile_gz small.sym.gz "" "$t/symfile/small.sym.gz"
 seed symfile_gz small.sym "" "$t/symfile/small.sym"

@@ -77,10 +77,14 @@ void ForEachAttachOfDirection(Node* node, uint8_t direction, ArcWalkFn callback,
     }
 }
 
+}  // namespace
+
 AttachLink* InnermostLink(AttachLink* link) {
     while (IsBALink(link) && reinterpret_cast<BALink*>(link)->inner) link = reinterpret_cast<BALink*>(link)->inner;
     return link;
 }
+
+namespace {
 
 Node* InnerEnd(AttachLink* link) {
     while (link && link->node && link->node->base.base.base.classId == ClassBlock &&

@@ -14,6 +14,8 @@ void UnlinkOutArc(Node* node, Arc* arc);
 void LinkArc(Graph* graph, Arc* arc);
 void UnlinkArc(Graph* graph, Arc* arc);
 
+// The link a block border link stands for, followed to the innermost one (the link itself otherwise).
+AttachLink* InnermostLink(AttachLink* link);
 Node* GetArcFromNode(Arc* arc);
 Node* GetArcToNode(Arc* arc);
 Arc* FindArc(Node* fromNode, Node* toNode, Commodity* commodity);

@@ -63,6 +63,18 @@ bool IsNumber(FieldType t) {
 bool IsList(FieldType t) { return t == FieldType::NestedString || t == FieldType::Multi; }
 
 // Room for a computed field's value in a record: 8 bytes after the instance, in field order.
+// Stored in fewer than 8 bytes: a text kept in its place would overlap the next field.
+bool IsNarrow(FieldType t) {
+    switch (t) {
+    case FieldType::Boolean: case FieldType::BooleanIgnore: case FieldType::YesNo: case FieldType::YesNoIgnore:
+    case FieldType::OnOff: case FieldType::OnOffIgnore: case FieldType::Integer: case FieldType::PosInteger:
+    case FieldType::Multi:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TakeRoom(FieldDesc& d, int32_t& room) {
     d.position = room;
     room += 8;
@@ -115,10 +127,10 @@ void ComputeRecordSizes() {
             continue;
         }
         const FieldTable& t = *CurrentFieldTables()[c].table;
-        int32_t computed = 0;
+        int32_t extra = 0;
         for (uint32_t k = 0; k < t.count; ++k)
-            if (IsComputed(t.rows[k].type)) ++computed;
-        g_recordSize[c] = RoundUp8(size) + 8 * computed;
+            if (IsComputed(t.rows[k].type) || IsNarrow(t.rows[k].type)) ++extra;
+        g_recordSize[c] = RoundUp8(size) + 8 * extra;
     }
 }
 
@@ -196,6 +208,10 @@ void ConvertToTextFields(FieldTable* table, int32_t instanceSize) {
             TakeRoom(d, room);
         } else if (d.type == FieldType::None || IsIgnoreType(d.type)) {
             d.type = FieldType::None;
+        } else if (IsNarrow(d.type)) {
+            // A text needs 8 bytes of its own where the field is smaller.
+            d.type = FieldType::String;
+            TakeRoom(d, room);
         } else {
             d.type = FieldType::String;
         }

@@ -153,6 +153,16 @@ LoadSave* GetOrCreateRecord(Root* root, const void* object, RecordMapKind kind) 
     return record;
 }
 
+bool SetRecord(Root* root, const void* object, LoadSave* record, RecordMapKind kind) {
+    root = RootOr(root);
+    if (root == nullptr || object == nullptr || record == nullptr) return false;
+    IntMap** map = MapOf(root, kind);
+    if (*map == nullptr) *map = IntMapCreate(100);
+    if (FindIn(*map, KeyOf(object)) != nullptr) return false;
+    IntMapInsert(map, KeyOf(object), reinterpret_cast<uint64_t>(record));
+    return true;
+}
+
 void FreeExtensionArray(uint64_t value) {
     auto** texts = reinterpret_cast<char**>(value);
     if (texts == nullptr) return;
@@ -331,6 +341,13 @@ char** GetOrCreateRecordExtensions(Root* root, const void* record) {
     auto** texts = new char*[kRecordExtensionCount]();
     IntMapInsert(&root->extensionArrayMap, KeyOf(record), reinterpret_cast<uint64_t>(texts));
     return texts;
+}
+
+bool SetObjMatchRecord(Root* root, const void* object, LoadSave* record) {
+    return SetRecord(root, object, record, kMatchMap);
+}
+bool SetObjLabelRecord(Root* root, const void* object, LoadSave* record) {
+    return SetRecord(root, object, record, kLabelMap);
 }
 
 void RemoveObjMatchRecord(Root* root, const void* object) { RemoveRecord(root, object, kMatchMap); }

@@ -42,6 +42,10 @@ LoadSave* GetObjOutputRecord(Root* root, const void* object);
 LoadSave* GetOrCreateObjMatchRecord(Root* root, const void* object);
 LoadSave* GetOrCreateObjLabelRecord(Root* root, const void* object);
 LoadSave* GetOrCreateObjOutputRecord(Root* root, const void* object);
+// Stores a record made elsewhere (the command-file reader) as the object's match or label record;
+// false, storing nothing, when the object has one already.
+bool SetObjMatchRecord(Root* root, const void* object, LoadSave* record);
+bool SetObjLabelRecord(Root* root, const void* object, LoadSave* record);
 constexpr int kRecordExtensionCount = 8;
 // The record's eight owned extension texts, or null.
 char** GetRecordExtensions(Root* root, const void* record);

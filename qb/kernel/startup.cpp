@@ -5,6 +5,8 @@
 #include "kernel/queries.h"
 #include "match/criteria.h"
 #include "match/findresults.h"
+#include "match/querymanager.h"
+#include "match/reportcommands.h"
 #include "scenario/riskmanager.h"
 
 #include "console/expr.h"
@@ -221,7 +223,9 @@ int InitModelEngine()
     ReadSolverParamDefaults();
     // 15. Flow mode.
     GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
-    // 16. Pending: the report query manager (ModelQueryManager).
+    // 16. The report query manager with the main document record; its script rows and records.
+    ModelQueryManager::instance()->initialize();
+    RegisterReportQueryCommands();
     // 17. A new document is not modified.
     SetDocumentModified(false);
     // 18. Expressions read the fields of the object they are evaluated for.

@@ -16,6 +16,7 @@
 #include "kernel/fields.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
+#include "kernel/naming.h"
 #include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
@@ -257,6 +258,11 @@ uint8_t ValidateArcFields(LoadSave* object, FieldRef* changed, const double* fac
                            " characters.\n                            Truncating \"" + arc->name + "\" to \"";
                 CutName(arc->name, limit);
                 message += std::string(arc->name) + "\".\n\n";
+            }
+            if (report && arc->name && *arc->name && !IsArcNameUnique(CurrentModelRoot(), arc)) {
+                std::string renamed = RepairedName(arc->name, object);
+                message += "Arc name is not unique.\nRenaming \"" + std::string(arc->name) + "\" to \"" + renamed + "\".\n\n";
+                LSSetString(&arc->name, renamed.c_str());
             }
             if (report && (!arc->name || !*arc->name)) {
                 std::string renamed = RepairedName("", object);

@@ -146,7 +146,7 @@ bool GenerateMatrix(Root* root) {
     const bool expand = flat && hooks.saveViewAndSelection && hooks.restoreViewAndSelection;
     if (flat) {
         // Pending: the scenario-run exception of the view save and restore.
-        SetModelBusy(true);
+        SetSolverBusy(true);
         if (expand) {
             hooks.saveViewAndSelection();
             do {
@@ -193,7 +193,7 @@ bool GenerateMatrix(Root* root) {
     if (g_lastLoadResult == 1) InstallStartBasis(root);
     FreeBlockAttachMap();
     if (expand) hooks.restoreViewAndSelection();
-    if (flat) SetModelBusy(false);
+    if (flat) SetSolverBusy(false);
     LogPrintf("Finished generating matrix");
     return CorrectionsMade;
 }

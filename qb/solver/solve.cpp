@@ -204,8 +204,8 @@ void ReportRunSolveOutcome(Root* root) {
 
 SolveState& GetSolveState() { return g_state; }
 
-bool IsModelBusy() { return g_modelBusy; }
-void SetModelBusy(bool busy) { g_modelBusy = busy; }
+bool IsSolverBusy() { return g_modelBusy; }
+void SetSolverBusy(bool busy) { g_modelBusy = busy; }
 
 uint32_t MipRuleAlgorithm(const Root* root, int32_t otherwise) {
     const SolveSettings& s = root->solve;
@@ -297,7 +297,7 @@ void RunSolve(Root* root) {
     LogPrintf("TOTAL number of CPLEX iterations is: %d.", GetLPCallbackCounter());
     // 17.-18.
     ReadSolverParams(root);
-    SetModelBusy(true);
+    SetSolverBusy(true);
     // 19.
     if (st.failureStatus == SolveFailNone ||
         ((st.failureStatus == SolveFailTimeLimit || st.failureStatus == SolveFailCancelled) &&
@@ -312,7 +312,7 @@ void RunSolve(Root* root) {
     // 23.
     ReportDataCorrections(st.correctionsMade);
     // 24.
-    SetModelBusy(false);
+    SetSolverBusy(false);
     FreePhases();
 }
 

@@ -127,8 +127,8 @@ uint32_t MipRuleAlgorithm(const Root* root, int32_t otherwise);
 
 // Raised while the model is being generated or a solve is being finished; the map view and the
 // arc distance read it.
-bool IsModelBusy();
-void SetModelBusy(bool busy);
+bool IsSolverBusy();
+void SetSolverBusy(bool busy);
 
 // The end-phase request of the progress window's button.
 void RequestEndSolvePhase();

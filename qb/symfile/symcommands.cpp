@@ -23,6 +23,7 @@
 #include "kernel/sets.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
+#include "symfile/modelroots.h"
 #include "symfile/panicsave.h"
 #include "symfile/symimport.h"
 #include "symfile/symprolog.h"
@@ -40,15 +41,6 @@ bool EndsWithLower(const std::string& text, const char* suffix) {
     for (size_t i = 0; i < s; ++i)
         if (std::tolower(static_cast<unsigned char>(text[text.size() - s + i])) != suffix[i]) return false;
     return true;
-}
-
-void DestroyRoot(Root* root) {
-    if (root == nullptr) return;
-    if (CurrentModelRoot() == root) SetCurrentModelRoot(nullptr);
-    ModelProfileManager::instance()->removeProfile(root);
-    DropSetIndex(root);
-    DropRootIndexes(root);
-    LSDeleteObjAll(LSTable(), root);
 }
 
 // Writes the model to the target through the manager: prologue, writer, commit, epilogue. A failed
@@ -78,8 +70,9 @@ bool SaveModelTo(Root* root, SaveFileManager* manager, const std::string& target
 Root* CurrentOrNewModelRoot() {
     Root* root = CurrentModelRoot();
     if (root != nullptr) return root;
-    root = CreateRootObject();
+    CreateModelRoot(root);
     SetCurrentModelRoot(root);
+    if (ModelRootHooks().modelRootReplaced) ModelRootHooks().modelRootReplaced(root);
     // A new model, as a load makes one: fresh model tables and its "No Risk" strategy, without
     // which every risk adjusted cost would read -1.
     ResetModelTables();
@@ -104,11 +97,11 @@ int ExecSymLoadFile(int argc, char** argv) {
     Root* old = CurrentModelRoot();
     const std::string oldPath = GetModelPath().toStdString();
     LoadProlog(nullptr, old, oldPath.c_str(), false);
-    // Pending: DestroyModelRoot/CreateModelRoot (report query manager): the kernel's root is replaced
-    // directly until they exist.
-    DestroyRoot(old);
-    Root* root = CreateRootObject();
+    DestroyModelRoot(old);
+    Root* root = nullptr;
+    CreateModelRoot(root);
     SetCurrentModelRoot(root);
+    if (ModelRootHooks().modelRootReplaced) ModelRootHooks().modelRootReplaced(root);
     // Nothing of the old model's process-wide tables (units, risk strategies, currency codes, the
     // corrections log) reaches the new one; the new root gets its "No Risk" strategy.
     ResetModelTables();
@@ -116,6 +109,7 @@ int ExecSymLoadFile(int argc, char** argv) {
     SetModelPath(QString::fromStdString(name));
     SetFirstPeriodReplaceable(true);
     const bool complete = SymLoadFile(root, name.c_str(), manager.get()) && SymLastLoadComplete();
+    root = CurrentModelRoot();  // a "new" record may have replaced it
     SetFirstPeriodReplaceable(false);
     if (ImportLocalSettings()) LogPrintf("FExecute: local settings file found and imported.\n");
 

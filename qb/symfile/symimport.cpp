@@ -91,6 +91,7 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
     SetFirstPeriodReplaceable(true);
     const bool read = SymLoadFile(root, expanded.c_str(), manager.get());
     SetFirstPeriodReplaceable(false);
+    if (CurrentModelRoot() != nullptr) root = CurrentModelRoot();  // a "new" record may have replaced it
     if (LowerExtension(expanded) != "scn") LoadEpilog(display, root, expanded.c_str());
     RiskListData::instance()->reset();
     // Arcs made by the import's lines reach into blocks: a fresh view opens every block, the saved

@@ -13,6 +13,8 @@
 #include "symfile/symcam.h"
 #include "symfile/symcurrency.h"
 #include "symfile/symfindqueries.h"
+#include "symfile/symmatchrecords.h"
+#include "symfile/modelroots.h"
 #include "symfile/symlayout.h"
 #include "symfile/symnodes.h"
 #include "symfile/symroot.h"
@@ -53,6 +55,12 @@ const SymCommand kSymCommands[] = {
     {"addnodefielddef", SymAddNodeFieldDef},
     {"createnodeassociation", SymCreateNodeAssociation},
     {"deletenodeassociation", SymDeleteNodeAssociation},
+    {"addmatchtonode", SymAddMatchToNode},
+    {"addlabeltonode", SymAddLabelToNode},
+    {"addmatchtoarc", SymAddMatchToArc},
+    {"addlabeltoarc", SymAddLabelToArc},
+    {"addnodeextension", SymAddNodeExtension},
+    {"addarcextension", SymAddArcExtension},
 };
 
 const SymArgCommand kSymArgCommands[] = {
@@ -65,6 +73,7 @@ const SymArgCommand kSymArgCommands[] = {
     {"renamenode", SymRenameNode, 2, 1},
     {"setinfotext", SymSetInfoText, 2, 0},
     {"setinfotitle", SymSetInfoTitle, 2, 0},
+    {"new", SymNewModel, 0, 0},
     {"updateonly", SymUpdateOnly, 1, 0},
     {"usrmessage", SymUsrMessage, 1, 0},
     {"deleteriskstrategy", SymDeleteRiskStrategy, 1, 0},

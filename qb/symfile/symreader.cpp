@@ -2,6 +2,7 @@
 // three tables, argument counts, progress, and the end-of-load steps that always run once the file is
 // open.
 #include "symfile/symreader.h"
+#include "symfile/symmatchrecords.h"
 
 #include <algorithm>
 #include <cctype>
@@ -61,6 +62,8 @@ bool CallArgHandler(Root* root, const SymArgCommand& row, int wordCount, char** 
 }
 
 // Runs one command; false when its handler stops the load.
+bool g_modelReplaced = false;
+
 bool Dispatch(Root* root, int wordCount, char** words) {
     if (std::strlen(words[0]) > kKeywordMax) words[0][kKeywordMax] = 0;
     if (std::strcmp(words[0], "addphase") == 0)
@@ -106,6 +109,8 @@ bool UpdateOnlyMode() { return g_reader.updateOnly; }
 bool SymArcsCreated() { return g_reader.arcsCreated; }
 void SetSymArcsCreated(bool created) { g_reader.arcsCreated = created; }
 bool FirstPeriodReplaceable() { return g_reader.firstPeriodReplaceable; }
+void SymNoteModelReplaced() { g_modelReplaced = true; }
+
 void SetFirstPeriodReplaceable(bool on) { g_reader.firstPeriodReplaceable = on; }
 
 bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
@@ -172,6 +177,13 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
                 stopped = true;
                 break;
             }
+            if (g_modelReplaced) {
+                g_modelReplaced = false;
+                root = CurrentModelRoot();
+                ClearNodeIndex();
+                RebuildNodeIndex(root);
+                SymClearLastObjectCaches();
+            }
         }
         if (showProgress && lineNumber % step == 0) {
             double fraction;
@@ -203,6 +215,8 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     LogPrintf("SymSaveEpilog change UOM");
     if (Root* current = CurrentModelRoot(); current != nullptr && current->topGraph != nullptr)
         ForEachNodeAndArc(current->topGraph, RepairObjUom, nullptr);
+    // A pattern model gives every node and arc its match, label and output records.
+    if (GraphModeManager::instance()->mode == kGraphModeReport) CreateReportRecords(CurrentModelRoot());
     SymResetTableState();
     g_reader.updateOnly = false;
     g_reader.loading = false;

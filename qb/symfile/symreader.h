@@ -51,3 +51,6 @@ void SetSymArcsCreated(bool created);
 // file; cleared by the record that takes the first period over and by the import at its end.
 bool FirstPeriodReplaceable();
 void SetFirstPeriodReplaceable(bool on);
+// A record replaced the current model ("new"): the reader goes on with the current model root. The
+// caller of SymLoadFile reads the root to go on with from CurrentModelRoot afterwards.
+void SymNoteModelReplaced();

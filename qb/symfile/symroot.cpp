@@ -2,6 +2,8 @@
 // "$QORBHOME" form of the default reports path, and the whole-model helpers of script commands.
 #include "symfile/symroot.h"
 
+#include <QtCore/QDir>
+
 #include <QtCore/QCoreApplication>
 
 #include <algorithm>
@@ -183,6 +185,18 @@ std::string ExpandPathVariable(const std::string& path) {
     while (end < path.size() && !IsSeparator(path[end])) ++end;
     const char* value = std::getenv(path.substr(1, end - 1).c_str());
     return std::string(value != nullptr ? value : "") + path.substr(end);
+}
+
+std::string ExpandEnvironmentPath(const std::string& text) {
+    if (text.size() < 2 || text[0] != '$') return QDir::fromNativeSeparators(QString::fromStdString(text)).toStdString();
+    const std::string rest = QDir::cleanPath(QDir::fromNativeSeparators(QString::fromStdString(text.substr(1)))).toStdString();
+    const size_t cut = rest.find('/');
+    const std::string name = rest.substr(0, cut);
+    const std::string tail = cut == std::string::npos ? std::string() : rest.substr(cut);
+    const char* value = std::getenv(name.c_str());
+    // "$NAME" alone names the folder itself; unset, the text stays as written.
+    if (value == nullptr) return cut == std::string::npos ? text : tail;
+    return QDir::cleanPath(QDir::fromNativeSeparators(QString::fromUtf8(value))).toStdString() + tail;
 }
 
 std::string MakePathVariable(const std::string& path) {

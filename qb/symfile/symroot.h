@@ -46,6 +46,10 @@ std::string ExpandPathVariable(const std::string& path);
 // by a separator, gets "$QORBHOME" in place of that part; any other path, and every path while
 // QORBHOME is unset or empty, comes back unchanged.
 std::string MakePathVariable(const std::string& path);
+// The report paths' form of ExpandPathVariable: "$NAME/rest" gives the clean path of NAME's value
+// followed by the clean tail ("/rest"), the tail alone while NAME is unset; any other text comes
+// back with the platform's separators.
+std::string ExpandEnvironmentPath(const std::string& text);
 
 // Plain-word records of the whole model (true: reading goes on).
 // "usrmessage" text: appends a line to the model's user message ("\c" at the end joins the next).

@@ -2,6 +2,7 @@
 // writer's one error exit. Records whose readers do not exist yet are not written, so a saved file
 // never holds a line the reader cannot read (docs/ARCHITECTURE.md "Pending hooks").
 #include "symfile/symsave.h"
+#include "symfile/symmatchrecords.h"
 #include "symfile/symfindqueries.h"
 
 #include <algorithm>
@@ -81,8 +82,8 @@ void WritePeriods(SaveFileManager* manager, Root* root) {
 }
 
 std::vector<SymSaveStep>& SaveSteps(SymSavePlace place) {
-    static std::vector<SymSaveStep> steps[2];
-    return steps[place == SymSavePlace::AfterCommodities ? 0 : 1];
+    static std::vector<SymSaveStep> steps[3];
+    return steps[static_cast<int>(place)];
 }
 
 // The blocks the save prologue opened, closed again: inner blocks first, so that a block's line
@@ -140,7 +141,6 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
     if (!patternSave) {
         LogPrintf("SymSave: write period groups");
         RunSymSaveSteps(SymSavePlace::AfterPeriods, manager);
-        // Pending: the report queries.
         LogPrintf("SymSave: write currency");
         if (root->currencyFirst != nullptr) {
             const uint32_t precision = GetPrecision();
@@ -155,6 +155,8 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
         }
         LogPrintf("SymSave: write risks");
         for (RiskStrategy* s = root->riskFirst; s != nullptr; s = NextInList(s)) SymSaveRiskStrategy(manager, s);
+        LogPrintf("SymSave: write Reports");
+        RunSymSaveSteps(SymSavePlace::Reports, manager);
     }
 
     // Blocks are written from the expanded-block list, never by the node walk.
@@ -178,7 +180,9 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
         LogPrintf("SymSave: write map legends");
         SymWriteMapLegendKeys(manager, root);
     }
-    // Pending (both saves): match and label records, extension lines.
+    LogPrintf("SymSave: prepare match node info");
+    SymWriteMatchRecords(manager, root, patternSave);
+    LogPrintf("SymSave: free match info");
     LogPrintf("SymSave: write node association");
     WriteNodeFieldDefs(manager, root);
     LogPrintf("SymSave: write node mapping");

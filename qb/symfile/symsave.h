@@ -32,7 +32,7 @@ bool SymCrashSaveWriter(SaveFileManager& manager);
 
 // Writer steps of the libraries above the command files (the groups), run in a full save at their
 // place in the record order, in registration order. A failed write throws SymWriteError.
-enum class SymSavePlace { AfterCommodities, AfterPeriods };
+enum class SymSavePlace { AfterCommodities, AfterPeriods, Reports };
 using SymSaveStep = void (*)(SaveFileManager* manager);
 void AddSymSaveStep(SymSavePlace place, SymSaveStep step);
 void RunSymSaveSteps(SymSavePlace place, SaveFileManager* manager);

@@ -218,7 +218,7 @@ bool SymSaveUserSettings(const char* fileName, bool compressed) {
         if (root->topGraph != nullptr) ForEachNode(root->topGraph, BlockAssetStep, manager.get());
         SymWriteMapLegendKeys(manager.get(), root);
         SymSaveBatchScripts(manager.get());
-        // Pending: the report groups and reports (ModelQueryManager::saveQueries).
+        RunSymSaveSteps(SymSavePlace::Reports, manager.get());
     } catch (const SymWriteError&) {
         written = false;
         LogPrintf("SymSaveUserSettings: write failed");

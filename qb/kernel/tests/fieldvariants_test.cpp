@@ -2,6 +2,8 @@
 // rules per variant, the room of computed fields, switching with the save stack and the value kinds.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -103,14 +105,43 @@ TEST_F(FieldVariants, ComputedFieldsTakeRoomAfterTheInstance) {
     const int32_t room = (size + 7) & ~7;
     // MachineBkt's computed rows in order: Period, % Util, Avail., Setup, +O -U, Delta.
     const char* computed[] = {"Period", "% Util", "Avail.", "Setup", "+O -U", "Delta"};
-    for (int32_t kind : {FieldListMatch, FieldListSelect, FieldListText}) {
+    for (int32_t kind : {FieldListMatch, FieldListSelect}) {
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(RowIn(kind, ClassMachineBkt, computed[i]).position, room + 8 * i) << computed[i];
         EXPECT_EQ(RowIn(kind, ClassMachineBkt, "Min").position, RowIn(FieldListStandard, ClassMachineBkt, "Min").position);
     }
+    // A record needs 8 bytes beyond the instance for every computed field and, in the text variant,
+    // for every field stored in fewer than 8 bytes (a text in its place would overlap the next one).
+    auto narrowOrComputed = [](FieldType t) {
+        switch (t) {
+        case FieldType::FuncString: case FieldType::FuncDouble: case FieldType::Boolean: case FieldType::BooleanIgnore:
+        case FieldType::YesNo: case FieldType::YesNoIgnore: case FieldType::OnOff: case FieldType::OnOffIgnore:
+        case FieldType::Integer: case FieldType::PosInteger: case FieldType::Multi:
+            return true;
+        default:
+            return false;
+        }
+    };
+    for (int32_t cls : {static_cast<int32_t>(ClassMachineBkt), static_cast<int32_t>(ClassSupply), static_cast<int32_t>(ClassRoot)}) {
+        const int32_t start = (ClassInstanceSize(cls) + 7) & ~7;
+        const FieldTable& standard = *FieldListOfKind(FieldListStandard)[cls].table;
+        const FieldTable& text = *FieldListOfKind(FieldListText)[cls].table;
+        int32_t extra = 0;
+        std::set<int32_t> slots;
+        for (uint32_t k = 0; k < standard.count; ++k) {
+            if (!narrowOrComputed(standard.rows[k].type)) continue;
+            ++extra;
+            if (text.rows[k].type != FieldType::String) continue;
+            const int32_t at = text.rows[k].position;
+            EXPECT_GE(at, start) << text.rows[k].label;
+            EXPECT_EQ(at % 8, 0) << text.rows[k].label;
+            EXPECT_TRUE(slots.insert(at).second) << text.rows[k].label;
+        }
+        EXPECT_EQ(ClassRecordSize(cls), start + 8 * extra) << cls;
+        for (int32_t at : slots) EXPECT_LE(at + 8, ClassRecordSize(cls));
+    }
     EXPECT_EQ(ClassInstanceSize(ClassMachineBkt), size);
-    EXPECT_EQ(ClassRecordSize(ClassMachineBkt), room + 6 * 8);
-    EXPECT_EQ(ClassRecordSize(ClassRoot), (ClassInstanceSize(ClassRoot) + 7) & ~7);  // no computed fields
+    EXPECT_EQ(RowIn(FieldListText, ClassMachineBkt, "Min").position, RowIn(FieldListStandard, ClassMachineBkt, "Min").position);
     EXPECT_LT(ClassRecordSize(ClassNode), 0);  // abstract
 }
 

@@ -1,0 +1,85 @@
+// The report query matcher (MatchMGT): finds every occurrence of each report query's pattern graph in
+// the working model, checks the field conditions period by period and writes the solution file;
+// the scope steps, the CSV export and the data editor start over that file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include "kernel/records.h"
+
+class ModelQuery;
+class Scenario;
+
+// The scenario's report list (registered by the scenario library; null: a scenario lists none).
+struct ReportScenarioServiceHooks {
+    bool (*scenarioHasReport)(Scenario* scenario, const QString& displayName) = nullptr;
+    // The set chosen in the set dialog (null in console use).
+    Set* (*chosenSet)() = nullptr;
+    // The display widget exists (a GUI run): data editors and the feedback are shown.
+    bool (*displayExists)() = nullptr;
+};
+ReportScenarioServiceHooks& ReportScenarioHooks();
+
+// Scope values of applyMgts; any other value is a Set* of the working model.
+inline constexpr intptr_t kScopeAll = 0;
+inline constexpr intptr_t kScopeSelected = 1;
+inline constexpr intptr_t kScopeChosenSet = 2;
+
+struct PatternPath {
+    std::vector<LoadSave*> elements;  // node, arc, node, ..., node
+};
+
+class MatchMGT : public QObject {
+public:
+    static MatchMGT* instance();
+    ~MatchMGT() override;
+
+    // Runs the report queries of the scope (see applyMgts); data editors only in a GUI run.
+    bool applyMgts(intptr_t data, Scenario* scenario = nullptr);
+    void applyScenarioMgts(Scenario* scenario);
+    bool applyFilePublishMgts();
+    bool applyFilePublishMgt(const QString& smartFileName);
+    bool getSmtOutPut(QString& smtOutput, const char* smartFileName = nullptr);
+    bool slotApplySelectedMgt(bool isActive);
+    void slotApplyActiveMgts();
+    int exportMgtByName(const char* mgtName, const char* fileName);
+    // 0 when a tuple was accepted; 1 without a match or when the file could not be opened.
+    int ExportMgt(ModelQuery* query, const char* fileName);
+    int getFilesize(FILE* file);
+
+    bool InitSmartMatchSet(intptr_t data);
+    void setMgtActive(const QString& path, bool flag);
+    bool applyMgtList(const QList<ModelQuery*>& list, bool flag, bool startDataEditors);
+    // Runs one report query into the open output; the message gets "No matches found …" when none.
+    void matchMGT(ModelQuery* query, QString& message);
+
+    // The data editors: one process per block of the solution file; killed on exit.
+    void RunDataEditors(bool keepRunning);
+    void closeDataEditors();
+
+    // Decomposes the pattern of a root into paths (kept until the next query); visible for tests.
+    const std::vector<PatternPath>& decomposePattern(Root* pattern);
+    int32_t matchCount() const { return matchCount_; }
+    void cancel() { cancel_ = true; }
+
+private:
+    MatchMGT() = default;
+    friend struct MatchSearch;
+
+    bool cancel_ = false;
+    FILE* output_ = nullptr;
+    Set* restrictingSet_ = nullptr;
+    std::vector<PatternPath> paths_;
+    int32_t matchCount_ = 0;
+    int32_t outputSize_ = 0;
+    int32_t modelSize_ = 0;
+};
+
+// "#" and every character above 127 as "#" and four lower-case hex digits.
+QString EscapeDataEditorTitle(const QString& text);

@@ -1,0 +1,189 @@
+// Script commands of report queries ("loadsmartgraph" … "exportsmartgraph"), the "addreportgroup"
+// and "addreporttogroup" records, and the registration of the report query library's services.
+#include "match/reportcommands.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+#include <cstring>
+#include <string>
+
+#include "console/graphmode.h"
+#include "console/log.h"
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "kernel/paths.h"
+#include "kernel/sets.h"
+#include "match/criteria.h"
+#include "match/matchmgt.h"
+#include "match/querymanager.h"
+#include "symfile/filekind.h"
+#include "symfile/symkeywords.h"
+#include "symfile/symline.h"
+#include "symfile/symmatchrecords.h"
+#include "symfile/symprolog.h"
+#include "symfile/symroot.h"
+#include "symfile/symsave.h"
+#include "symfile/tagtable.h"
+
+namespace {
+
+const QString kReports = QStringLiteral("Reports");
+
+// A report file named on a command line: expanded and made absolute, so that it names the same
+// report as the path the tree keeps.
+QString ReportPath(const char* typed, bool withExtension) {
+    std::string name = ExpandPathCString(typed != nullptr ? typed : "");
+    if (withExtension) name = ChangeFileExtension(name.c_str(), "smt");
+    return QDir::cleanPath(QFileInfo(QString::fromStdString(name)).absoluteFilePath());
+}
+
+void SetMode(int mode) { GraphModeManager::instance()->setGraphMode(mode); }
+
+int ExecLoadSmartGraph(int, char** argv) {
+    ModelQueryManager* m = ModelQueryManager::instance();
+    const QString path = ReportPath(argv[1], true);
+    ModelQuery* q = m->addQueryToGroup(kReports, path, QFileInfo(path).completeBaseName(), true, true);
+    if (q == nullptr) q = m->findQueryInGroup(path, kReports);
+    if (q != nullptr && !q->open) {
+        if (GraphModeManager::instance()->mode != kGraphModeReport) SetMode(kGraphModeReport);
+        SetFileKind(kFileKindReport);
+        m->openQuery(q);
+        m->activateModelRoot();
+        SetMode(kGraphModeFlow);
+    }
+    return 1;
+}
+
+int ExecUnloadSmartGraph(int, char** argv) {
+    const QString path = ReportPath(argv[1], false);
+    if (!ModelQueryManager::instance()->removeQueryFromGroup(path, kReports))
+        ShowUserMessage("\"%s\" not currently loaded.\n", path.toUtf8().constData());
+    return 1;
+}
+
+int ExecUnloadSmartGraphs(int, char**) {
+    ModelQueryManager::instance()->clear();
+    return 1;
+}
+
+int ExecInactivateAllSmartGraphs(int, char**) {
+    ModelQueryManager::instance()->closeCurrentQuery();
+    return 1;
+}
+
+int ExecApplySmartGraphs(int argc, char** argv) {
+    ModelQueryManager* m = ModelQueryManager::instance();
+    // Without a name the runs go to the default solution file.
+    m->setQueryOutputFileName(argc > 1 ? QString::fromStdString(ExpandPathCString(argv[1]))
+                                       : QString::fromStdString(GetSmartFilePath()));
+    intptr_t scope = kScopeAll;
+    if (argc > 2) {
+        Set* set = FindSetByName(m->mainRoot(), argv[2], AnySetKind);
+        if (set == nullptr) {
+            ShowUserMessage("Cannot find restricted set \"%s\".\n", argv[2]);
+            LogPrintf("Cannot find restricted set \"%s\".\n", argv[2]);
+            return 0;
+        }
+        ShowUserMessage("Match is restricted to set \"%s\".\n", argv[2]);
+        LogPrintf("Match is restricted to set \"%s\".\n", argv[2]);
+        scope = reinterpret_cast<intptr_t>(set);
+    }
+    SetMode(kGraphModeReport);
+    SetFileKind(kFileKindReport);
+    const bool applied = MatchMGT::instance()->applyMgts(scope, nullptr);
+    SetMode(kGraphModeFlow);
+    if (!applied) ShowUserMessage("Failed to apply smart graphs.\n");
+    return applied ? 1 : 0;
+}
+
+int ExecExportSmartGraph(int, char** argv) {
+    SetFileKind(kFileKindReport);
+    const QByteArray query = ReportPath(argv[1], false).toUtf8();
+    const std::string file = ExpandPathCString(argv[2]);
+    const int result = MatchMGT::instance()->exportMgtByName(query.constData(), file.c_str());
+    return result == 0 && ModelQueryManager::instance()->containsQuery(QString::fromUtf8(query)) ? 1 : 0;
+}
+
+}  // namespace
+
+bool SymAddReportGroup(Root*, int wordCount, char** words) {
+    char value[kSymValueBufferSize];
+    if (GetTagValue(value, wordCount, words, Tag_group) == nullptr) {
+        SymReportMissingTag(SSTagNames[Tag_group]);
+        return true;
+    }
+    if (value[0] == 0) {
+        SymReportMissingTag("Group");
+        return true;
+    }
+    std::string name = value;
+    const int limit = MaxStringLength;
+    if (static_cast<int>(name.size()) > limit) {
+        SymLineMessageF(false, "Group name exceeds %d characters. It will be truncated.", limit);
+        name.resize(static_cast<size_t>(limit - 1));
+    }
+    std::string description = "Description of group";
+    if (GetTagValue(value, wordCount, words, Tag_groupdesc) != nullptr && value[0] != 0) description = value;
+    ModelQueryManager* m = ModelQueryManager::instance();
+    return m->addGroup(m->rootGroup()->name(), QString::fromStdString(name), QString::fromStdString(description),
+                       false) != nullptr;
+}
+
+bool SymAddReportToGroup(Root*, int wordCount, char** words) {
+    char report[kSymValueBufferSize], group[kSymValueBufferSize], active[kSymValueBufferSize];
+    const struct {
+        uint32_t tag;
+        char* buffer;
+        const char* emptyName;
+    } required[] = {{Tag_reportname, report, "Report Name"}, {Tag_group, group, "Group"}, {Tag_active, active, "Active"}};
+    for (const auto& r : required) {
+        if (GetTagValue(r.buffer, wordCount, words, r.tag) == nullptr) {
+            SymReportMissingTag(SSTagNames[r.tag]);
+            return true;
+        }
+        if (r.buffer[0] == 0) {
+            SymReportMissingTag(r.emptyName);
+            return true;
+        }
+    }
+    const QString path = QString::fromStdString(ExpandEnvironmentPath(report));
+    char display[kSymValueBufferSize];
+    QString displayName;
+    if (GetTagValue(display, wordCount, words, Tag_displayName) != nullptr)
+        displayName = QFileInfo(QString::fromUtf8(display)).baseName();
+    else if (!path.isEmpty())
+        displayName = QFileInfo(QDir::toNativeSeparators(path)).baseName();
+    const bool isActive = std::strcmp(active, "true") == 0;
+    ModelQueryManager* m = ModelQueryManager::instance();
+    const QString groupName = QString::fromUtf8(group);
+    ModelQuery* existing = m->findQueryInGroup(path, groupName);
+    if (existing != nullptr && m->findGroup(groupName) != nullptr && existing->displayName == displayName) {
+        LogPrintf("Skipping report %s with display name %s, in group %s, as it already exists in the model",
+                  path.toUtf8().constData(), displayName.toUtf8().constData(), group);
+        return true;
+    }
+    LogPrintf("Adding report %s", path.toUtf8().constData());
+    if (m->addQueryToGroup(groupName, path, displayName, isActive, false) == nullptr)
+        LogPrintf("Failed to add report due to path problem");
+    return true;
+}
+
+void RegisterReportQueryCommands() {
+    using namespace script;
+    SetScriptCommandBody(kLoadSmartGraph, ExecLoadSmartGraph);
+    SetScriptCommandBody(kUnloadSmartGraph, ExecUnloadSmartGraph);
+    SetScriptCommandBody(kUnloadSmartGraphs, ExecUnloadSmartGraphs);
+    SetScriptCommandBody(kInactivateAllSmartGraphs, ExecInactivateAllSmartGraphs);
+    SetScriptCommandBody(kApplySmartGraphs, ExecApplySmartGraphs);
+    SetScriptCommandBody(kExportSmartGraph, ExecExportSmartGraph);
+    SymRegisterCommand({"addreportgroup", SymAddReportGroup});
+    SymRegisterCommand({"addreporttogroup", SymAddReportToGroup});
+    AddSymSaveStep(SymSavePlace::Reports, [](SaveFileManager* manager) {
+        ModelQueryManager::instance()->saveQueries(manager);
+    });
+    // A new model brings its own report tree.
+    AddModelLoadResetStep([] { ModelQueryManager::instance()->clear(); });
+    SymMatchRecordHooks().containsMatchKeyword = ContainsMatchKeyword;
+}

@@ -1,0 +1,544 @@
+// Report queries: the model tree family and report items, the report query manager, the pattern
+// decomposition and search on small fixtures with known occurrences, the field override table and
+// segment rules, the pattern records read, refused and written again, and the data editor start.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QStringList>
+
+#include "console/graphmode.h"
+#include "console/log.h"
+#include "console/starttables.h"
+#include "console/processmanager.h"
+#include "kernel/create.h"
+#include "kernel/fieldvariants.h"
+#include "kernel/lpindex.h"
+#include "kernel/ls.h"
+#include "kernel/matchrecords.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/paths.h"
+#include "kernel/noderecords.h"
+#include "kernel/walkers.h"
+#include "match/fieldoverrides.h"
+#include "match/matchmgt.h"
+#include "match/querymanager.h"
+#include "match/reportcommands.h"
+#include "match/smartoutput.h"
+#include "symfile/filekind.h"
+#include "symfile/filemanager.h"
+#include "symfile/modelroots.h"
+#include "symfile/symline.h"
+#include "symfile/symmatchrecords.h"
+#include "symfile/symreader.h"
+#include "symfile/symsave.h"
+#include "symfile/tagtable.h"
+#include "symfile/tests/symtest_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Data(const char* name) { return std::string(TAV_TESTDATA_DIR) + "/reports/" + name; }
+
+class ReportTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        symtest::InitModelTables();
+        LPIndexTableInit(LPIndexDeclaration);
+        BuildFieldListVariants();
+        SSDataInit();
+        CTDataInit();
+        RegisterReportQueryCommands();
+    }
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tavreport_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        CloseLogForTests();
+        InitLog((dir_ / "t.log").c_str());
+        GraphModeManager::instance()->mode = kGraphModeFlow;
+        CreateModelRoot(model_);
+        SetCurrentModelRoot(model_);
+        SetFirstPeriodReplaceable(true);
+        symtest::LoadModelFile(model_, Data("model.sym"));
+        SetFirstPeriodReplaceable(false);
+        ModelQueryManager::instance()->setMainRoot(model_);
+        ModelQueryManager::instance()->setQueryOutputFileName(QString::fromStdString((dir_ / "t.smart").string()));
+    }
+    void TearDown() override {
+        ModelQueryManager::resetForTests();
+        SetCurrentModelRoot(nullptr);
+        DestroyModelRoot(model_);
+        GraphModeManager::instance()->mode = kGraphModeFlow;
+        CloseLogForTests();
+        fs::remove_all(dir_);
+    }
+    // A report query of the tree whose pattern is read from the fixture file.
+    ModelQuery* Load(const char* file) {
+        ModelQuery* q = ModelQueryManager::instance()->addQueryToGroup("Reports", QString::fromStdString(Data(file)),
+                                                                       file, true, false);
+        EXPECT_NE(q, nullptr);
+        return q;
+    }
+    std::string Run(const std::vector<const char*>& files) {
+        QList<ModelQuery*> list;
+        for (const char* f : files) {
+            ModelQuery* q = Load(f);
+            GraphModeManager::instance()->mode = kGraphModeReport;
+            Root* loaded = nullptr;
+            EXPECT_TRUE(OpenReportFile(q->name(), &loaded));
+            DestroyModelRoot(q->root);
+            q->root = loaded;
+            q->loaded = true;
+            GraphModeManager::instance()->mode = kGraphModeFlow;
+            SetCurrentModelRoot(model_);
+            list.append(q);
+        }
+        EXPECT_TRUE(MatchMGT::instance()->applyMgtList(list, false, false));
+        return symtest::ReadFileText(dir_ / "t.smart");
+    }
+    static int Tuples(const std::string& text) {
+        int n = 0;
+        for (size_t at = text.find("### "); at != std::string::npos; at = text.find("### ", at + 1)) ++n;
+        return n;
+    }
+    std::string Log() { return symtest::ReadFileText(dir_ / "t.log"); }
+
+    fs::path dir_;
+    Root* model_ = nullptr;
+};
+
+// ---- The tree family.
+
+TEST_F(ReportTest, IteratorsOverSharedLeavesAndEmptyGroups) {
+    auto* root = new ModelQueryGroup("Reports", "Root");
+    std::unique_ptr<ModelTreeIterator> all(root->createIterator());
+    all->first();
+    EXPECT_EQ(all->currentItem(), root);
+    all->next();
+    EXPECT_TRUE(all->isDone());
+    EXPECT_EQ(all->currentItem(), nullptr);
+    std::unique_ptr<ModelTreeLeafIterator> leaves(root->createLeafIterator());
+    leaves->first();
+    EXPECT_TRUE(leaves->isDone());
+
+    auto* a = new ModelQueryGroup("A", "");
+    auto* b = new ModelQueryGroup("B", "");
+    auto* shared = new ModelQuery("/r/x.smt");
+    auto* other = new ModelQuery("/r/x.smt");  // another item with the same path
+    ASSERT_TRUE(root->add(a));
+    ASSERT_TRUE(root->add(b));
+    ASSERT_TRUE(a->add(shared));
+    ASSERT_TRUE(b->add(shared));
+    EXPECT_FALSE(b->add(shared));
+    ASSERT_TRUE(b->add(other));
+    EXPECT_EQ(shared->parentCount(), 2);
+    auto count = [](ComponentIterator* it) {
+        int n = 0;
+        for (it->first(); !it->isDone(); it->next()) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(all.get()), 6);  // root, A, x, B, x, x
+    EXPECT_EQ(count(leaves.get()), 3);
+    std::unique_ptr<ModelTreeUniqueLeafIterator> unique(root->createUniqueLeafIterator());
+    unique->first();
+    EXPECT_EQ(unique->currentItem(), shared);
+    EXPECT_EQ(count(unique.get()), 1);
+    EXPECT_EQ(root->findGroup("B"), b);
+    EXPECT_EQ(root->findGroup("/r/x.smt"), nullptr);  // leaves never answer
+
+    // removeComponent finds by name: the first child of that name goes; only orphans are deleted.
+    EXPECT_TRUE(b->removeComponent(other, true));
+    EXPECT_EQ(shared->parentCount(), 1);
+    ASSERT_EQ(b->childCount(), 1);
+    EXPECT_EQ(b->childAt(0), other);
+    EXPECT_FALSE(b->remove(static_cast<const char*>(nullptr), true));
+    EXPECT_TRUE(b->remove("nothing", true));
+    EXPECT_EQ(b->childCount(), 1);
+    // A shared item deleted with one group leaves no dangling entry in the other.
+    ASSERT_TRUE(b->add(shared));
+    a->deleteChildren();
+    EXPECT_EQ(a->childCount(), 0);
+    ASSERT_EQ(b->childCount(), 1);
+    EXPECT_EQ(b->childAt(0), other);
+    root->deleteDescendants();
+    EXPECT_EQ(root->childCount(), 0);
+    delete root;
+}
+
+TEST_F(ReportTest, RenamingReportFilesInATree) {
+    ModelQueryGroup root("Reports", "Root");
+    auto* g = new ModelQueryGroup("G", "");
+    auto* q = new ModelQuery("/r/a.smt");
+    auto* taken = new ModelQuery("/r/b.smt");
+    root.add(g);
+    g->add(q);
+    root.add(taken);
+    EXPECT_FALSE(root.renameChildFile("/r/a.smt", "/r/b.smt"));
+    EXPECT_EQ(q->name(), "/r/a.smt");
+    EXPECT_TRUE(root.renameChildFile("/r/a.smt", "c.smt"));
+    EXPECT_EQ(q->name(), "/r/c.smt");
+    EXPECT_TRUE(q->isUntitled() == false);
+    q->setName("/r/untitled_3.smt");
+    EXPECT_TRUE(q->isUntitled());
+    q->setName("/r/my_untitled.smt");
+    EXPECT_FALSE(q->isUntitled());
+    root.deleteDescendants();
+}
+
+// ---- The manager.
+
+TEST_F(ReportTest, GroupsNamesAndTheSavedLines) {
+    ModelQueryManager* m = ModelQueryManager::instance();
+    EXPECT_EQ(m->addGroup("Nope", "G", "", false), nullptr);
+    ASSERT_NE(m->addGroup("Reports", "Plans", "weekly", false), nullptr);
+    ASSERT_NE(m->addGroup("Plans", "Sub", "", false), nullptr);
+    EXPECT_FALSE(m->renameGroup("Reports", "X"));
+    EXPECT_FALSE(m->renameGroup("Sub", "Plans"));
+    EXPECT_EQ(m->getGroupQueryCount("Nope"), -1);
+    EXPECT_EQ(m->getGroupDescription("Nope"), QString());
+    ModelQuery* q = m->addQueryToGroup("Plans", "/r/p.smt", "Plan", true, false);
+    ASSERT_NE(q, nullptr);
+    ASSERT_NE(m->addQueryToGroup("Sub", "/r/p1.smt", "Plan", true, false), nullptr);
+    EXPECT_EQ(m->findQuery("/r/p1.smt")->displayName, "Plan_1");
+    EXPECT_EQ(m->makeUniqueDisplayName("Plan"), "Plan_2");
+    ASSERT_NE(m->addQueryToGroup("Sub", "/r/p.smt", "ignored", false, false), nullptr);  // the same item again
+    EXPECT_EQ(q->parentCount(), 2);
+    ASSERT_NE(m->addQueryToGroup("Lanes", "/r/l.smt", "l", false, false), nullptr);
+    EXPECT_EQ(m->getGroupDescription("Lanes"), "Undefined_Group");
+
+    const fs::path file = dir_ / "tree.sym";
+    {
+        StandardSaveFileManager manager;
+        ASSERT_TRUE(manager.openFile(file.c_str()));
+        m->saveQueries(&manager);
+        ASSERT_TRUE(manager.commit());
+    }
+    EXPECT_EQ(symtest::ReadFileText(file),
+              "addreportgroup <group> \"Plans\" <groupdesc> \"weekly\"\n"
+              "addreportgroup <group> \"Sub\" <groupdesc> \"\"\n"
+              "addreporttogroup <reportname> \"/r/p1.smt\" <displayName> \"Plan_1\" <group> \"Sub\" <active> \"true\"\n"
+              "addreporttogroup <reportname> \"/r/p.smt\" <displayName> \"Plan\" <group> \"Sub\" <active> \"true\"\n"
+              "addreporttogroup <reportname> \"/r/p.smt\" <displayName> \"Plan\" <group> \"Plans\" <active> \"true\"\n"
+              "addreportgroup <group> \"Lanes\" <groupdesc> \"Undefined_Group\"\n"
+              "addreporttogroup <reportname> \"/r/l.smt\" <displayName> \"l\" <group> \"Lanes\" <active> \"false\"\n");
+
+    // Removing from one group keeps the item in the other; deleting that group deletes it.
+    EXPECT_TRUE(m->removeQueryFromGroup("/r/p.smt", "Plans"));
+    EXPECT_FALSE(m->removeQueryFromGroup("/r/p.smt", "Plans"));
+    EXPECT_TRUE(m->containsQuery("/r/p.smt"));
+    EXPECT_TRUE(m->deleteGroup("Plans"));
+    EXPECT_FALSE(m->containsQuery("/r/p.smt"));
+    EXPECT_FALSE(m->deleteGroup("Reports"));
+}
+
+TEST_F(ReportTest, UntitledPathsSkipFilesOnDisk) {
+    SetModelDir(dir_.c_str());
+    std::ofstream(dir_ / "Untitled_1.smt") << "";
+    const QString path = ModelQueryManager::instance()->makeUntitledQueryPath();
+    EXPECT_TRUE(path.endsWith("Untitled_2.smt")) << path.toStdString();
+    SetFileKind(kFileKindModel);
+}
+
+// ---- Matching.
+
+TEST_F(ReportTest, OneSupplyNodeGivesOneTuplePerSupplyAndPeriod) {
+    const std::string out = Run({"sup.smt"});
+    EXPECT_EQ(Tuples(out), 6);
+    EXPECT_NE(out.find("FieldNames:Max\tSupplier\t\n"), std::string::npos) << out;
+}
+
+TEST_F(ReportTest, ArcPathsAndParallelArcs) {
+    EXPECT_EQ(Tuples(Run({"path.smt"})), 4);  // S1 and S2 feed D1, two periods
+    // A second arc from S2 to D1 gives no second occurrence of a pattern whose ends are bound.
+    auto* pattern = MatchMGT::instance();
+    ModelQuery* q = ModelQueryManager::instance()->findQueryByDisplayName("path.smt");
+    ASSERT_NE(q, nullptr);
+    const std::vector<PatternPath>& paths = pattern->decomposePattern(q->root);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0].elements.size(), 3u);
+}
+
+TEST_F(ReportTest, DisconnectedPatternsPairEveryTwoSupplies) {
+    // Two isolated Supply nodes: each ordered pair of different supplies, in both periods.
+    EXPECT_EQ(Tuples(Run({"pair.smt"})), 3 * 2 * 2);
+}
+
+TEST_F(ReportTest, AnUnknownOverrideStopsOnlyItsReportQuery) {
+    const std::string out = Run({"bad.smt", "loc.smt"});
+    const size_t bad = out.find("End of output for smart graph: " + Data("bad.smt"));
+    ASSERT_NE(bad, std::string::npos);
+    EXPECT_EQ(out.substr(0, bad).find("###"), std::string::npos);
+    EXPECT_EQ(Tuples(out), 6);
+    EXPECT_NE(out.find("East\tS3\t### ,,"), std::string::npos) << out;
+    EXPECT_NE(Log().find("Unknown field override \"foo\""), std::string::npos);
+}
+
+TEST_F(ReportTest, ARunPutsRootModeFlagsAndModifiedFlagBack) {
+    ModelQuery* q = Load("sup.smt");
+    GraphModeManager::instance()->mode = kGraphModeReport;
+    Root* loaded = nullptr;
+    ASSERT_TRUE(OpenReportFile(q->name(), &loaded));
+    DestroyModelRoot(q->root);
+    q->root = loaded;
+    q->loaded = true;
+    // A report query open for editing: its root is current while the run works on the model.
+    SetCurrentModelRoot(loaded);
+    model_->displayOptions = 0x100000 | 0x20 | 0x01;
+    SetModelModified(true);
+    EXPECT_TRUE(MatchMGT::instance()->applyMgtList({q}, false, false));
+    EXPECT_EQ(CurrentModelRoot(), loaded);
+    EXPECT_EQ(model_->displayOptions, 0x100000u | 0x20u | 0x01u);
+    EXPECT_TRUE(IsModelModified());
+    EXPECT_EQ(Tuples(symtest::ReadFileText(dir_ / "t.smart")), 6);
+    SetCurrentModelRoot(model_);
+    GraphModeManager::instance()->mode = kGraphModeFlow;
+}
+
+TEST_F(ReportTest, CsvModeQuotesQuotesAndWritesTheLastUnlabelledColumn) {
+    std::vector<OutputField> columns(3);
+    columns[0].label = "b";
+    columns[0].value = "say \"hi\"";
+    columns[1].label = "a";
+    columns[1].value = "1";
+    columns[2].label = kNoLabel;
+    columns[2].value = "hidden";
+    ReportRunState& s = ReportState();
+    s.csvMode = true;
+    s.headerPending = true;
+    const fs::path path = dir_ / "q.csv";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    WriteOutputTuple(model_, columns, f);
+    std::fclose(f);
+    s.csvMode = false;
+    // "! No Label !" sorts first and is left out but for the last column; a quote inside is doubled.
+    EXPECT_EQ(symtest::ReadFileText(path), "\"a\",\"b\"\n\"1\",\"say \"\"hi\"\"\"\n");
+}
+
+TEST_F(ReportTest, AnEmptyPatternWritesNothing) {
+    EXPECT_EQ(Run({"empty.smt"}), "");
+}
+
+// ---- Overrides and segments.
+
+TEST_F(ReportTest, OverrideTableAndSegments) {
+    EXPECT_EQ(FieldOverrideCount(), 57);
+    EXPECT_TRUE(CompareOverrideName("LOCATION", "location"));
+    EXPECT_TRUE(CompareOverrideName("blockname:3", "blockname:"));
+    EXPECT_FALSE(CompareOverrideName("blockname", "blockname:"));
+    struct Row {
+        const char* text;
+        int n;
+        const char* want;
+    } rows[] = {
+        {"a^b^c", 2, "b"}, {"a^b^c", 0, "a"}, {"a^b^c", 4, ""}, {"a^b^", 3, ""}, {"abc", 1, "abc"},
+        {"abc", 2, ""},    {"a#b|c", 2, "b|c"}, {"a:b", 2, "b"},  {"a^b", -1, ""},  {"x_y", 2, ""},
+    };
+    for (const Row& r : rows) EXPECT_EQ(GetStringSegment(r.text, r.n), r.want) << r.text << " " << r.n;
+}
+
+TEST_F(ReportTest, OverridesOnModelObjects) {
+    Node* s1 = FindNodeByName(model_->topGraph, "S1", "EU^S1^north");
+    Node* s3 = nullptr;
+    ForEachNode(model_->topGraph, [](void* c, void* n) {
+        if (std::strcmp(static_cast<Node*>(n)->name, "S3") == 0) *static_cast<Node**>(c) = static_cast<Node*>(n);
+        return 0;
+    }, &s3);
+    ASSERT_NE(s1, nullptr);
+    ASSERT_NE(s3, nullptr);
+    struct Row {
+        Node* node;
+        const char* text;
+        const char* value;
+        const char* type;
+    } rows[] = {
+        {s1, "location", "S1", "String"},        {s3, "Location", "East", "String"},
+        {s3, "blockname:top", "S3", "String"},   {s3, "blockname:1", "East", "String"},
+        {s3, "blockname:3", "East", "String"},   {s1, "blockname:1", "S1", "String"},
+        {s1, "element:2", "S1", "String"},       {s1, "element:1", "EU", "String"},
+        {s1, "instanceID:2", "S1", "String"},    {s3, "longitude:3", "*", "Number"},
+        {s3, "type", "Supply", "String"},        {s1, "x", "10", "Number"},
+        {s3, "category:top", "Other", "String"}, {s1, "uom:kg", "kg", "String"},
+    };
+    CurrentReportQueryName() = "r.smt";
+    for (const Row& r : rows) {
+        OutputField c;
+        ReportState().abort = false;
+        ASSERT_TRUE(ApplyFieldOverride(r.text, c, &r.node->base.base.base, 0)) << r.text;
+        EXPECT_EQ(c.value, r.value) << r.text;
+        EXPECT_EQ(c.valueType, r.type) << r.text;
+    }
+    // "element:" reads its second position right after "(".
+    OutputField e;
+    e.fieldLabel = "Integration ID";
+    ASSERT_TRUE(ApplyFieldOverride("element:3(1)", e, &s1->base.base.base, 0));
+    EXPECT_EQ(e.value, "north");
+    // Errors show the report's message and stop the query.
+    for (const char* text : {"category:x", "foo", "locationfrom", "element:1(0)"}) {
+        OutputField c;
+        c.fieldLabel = "Name";
+        ReportState().abort = false;
+        EXPECT_FALSE(ApplyFieldOverride(text, c, &s1->base.base.base, 0)) << text;
+        EXPECT_TRUE(ReportState().abort) << text;
+    }
+    const std::string log = Log();
+    EXPECT_NE(log.find("\"x\" is an invalid parameter for \"category:\""), std::string::npos);
+    EXPECT_NE(log.find("\"locationfrom\" is an invalid field override for nodes"), std::string::npos);
+    EXPECT_NE(log.find("Error in report query \"r.smt\"."), std::string::npos);
+    ReportState().abort = false;
+}
+
+TEST_F(ReportTest, DataEditorTitles) {
+    EXPECT_EQ(EscapeDataEditorTitle("/r/a#b.smt"), "/r/a#0023b.smt");
+    EXPECT_EQ(EscapeDataEditorTitle(QString::fromUtf8("\xc3\xa9")), "#00e9");
+}
+
+// ---- Pattern records.
+
+class PatternRecordTest : public ReportTest {
+protected:
+    Root* LoadPattern(const std::string& path) {
+        GraphModeManager::instance()->mode = kGraphModeReport;
+        Root* root = nullptr;
+        EXPECT_TRUE(OpenReportFile(QString::fromStdString(path), &root));
+        GraphModeManager::instance()->mode = kGraphModeFlow;
+        return root;
+    }
+    std::string SavePattern(Root* root, const fs::path& path) {
+        GraphModeManager::instance()->mode = kGraphModeReport;
+        auto manager = CreateSaveFileManager(path.c_str());
+        EXPECT_EQ(SymSaveModel(root, manager.get(), path.c_str()), 1);
+        EXPECT_TRUE(manager->commit());
+        GraphModeManager::instance()->mode = kGraphModeFlow;
+        std::string text = symtest::ReadFileText(path);
+        // Only the records, sorted: the header lines carry dates and a reload reverses the node list.
+        std::vector<std::string> lines;
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            const std::string line = text.substr(at, end - at);
+            if (line.rfind("add", 0) == 0) lines.push_back(line);
+            at = end == std::string::npos ? text.size() : end + 1;
+        }
+        std::sort(lines.begin(), lines.end());
+        std::string records;
+        for (const std::string& line : lines) records += line + "\n";
+        return records;
+    }
+};
+
+TEST_F(PatternRecordTest, RecordsAndExtensionsRoundTrip) {
+    Root* first = LoadPattern(Data("records.smt"));
+    ASSERT_NE(first, nullptr);
+    const std::string once = SavePattern(first, dir_ / "once.smt");
+    EXPECT_NE(once.find("addmatchtonode <node> \"S\""), std::string::npos) << once;
+    // Labels of neighbouring one-byte fields keep their own texts.
+    EXPECT_NE(once.find("<fixed> \"Fixed\" <relaxedconstraint> \"Relaxed\""), std::string::npos) << once;
+    EXPECT_NE(once.find("addlabeltoarc <arc> \"a\""), std::string::npos);
+    EXPECT_NE(once.find("addnodeextension <node> \"S\" <tagExt> \"ov(type)\" <labelExt> \"Kind\"\n"), std::string::npos);
+    EXPECT_NE(once.find("addnodeextension <node> \"S\" <patternExt> \"p2\"\n"), std::string::npos);
+    EXPECT_NE(once.find("addarcextension <arc> \"a\" <labelExt> \"L\"\n"), std::string::npos);
+    Root* second = LoadPattern((dir_ / "once.smt").string());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(SavePattern(second, dir_ / "twice.smt"), once);
+    SetCurrentModelRoot(model_);
+    DestroyModelRoot(first);
+    DestroyModelRoot(second);
+}
+
+TEST_F(PatternRecordTest, DamagedRecordsWarnAndChangeNothing) {
+    const std::string path = symtest::WriteModelText(dir_,
+        "addperiod <name> \"P1\"\n"
+        "addnode <type> \"Supply\" <name> \"S\"\n"
+        "addmatchtonode <node> \"S\" <name> \"A*\"\n"
+        "addmatchtonode <node> \"S\" <name> \"B*\"\n"
+        "addlabeltonode <name> \"x\"\n"
+        "addlabeltonode <node> \"Nope\" <name> \"x\"\n"
+        "addmatchtoarc <arc> \"none\"\n"
+        "addnodeextension <node> \"S\" <labelExt> \"1\"\n"
+        "addnodeextension <node> \"S\" <labelExt> \"2\"\n"
+        "addnodeextension <node> \"S\" <labelExt> \"3\"\n"
+        "addnodeextension <node> \"S\" <labelExt> \"4\"\n"
+        "addnodeextension <node> \"S\" <labelExt> \"5\"\n"
+        "addnodeextension <node> \"S\" <labelExt> \"6\"\n"
+        "addnodeextension <node> \"S\" <labelExt> \"7\"\n"
+        "addnodeextension <node> \"S\" <labelExt> \"8\"\n"
+        "addnodeextension <node> \"S\" <labelExt> \"9\" <bogus> \"<odd>\"\n");
+    Root* root = LoadPattern(path);
+    ASSERT_NE(root, nullptr);
+    const std::string log = Log();
+    for (const char* text : {"Unable to overwrite match/label object for graph node.", "<node> must be specified.",
+                             "Cannot find <node>, Nope.", "Cannot find <arc>, none.",
+                             "No free extension slot: the extension is ignored.", "Tag <bogus> is not recognized.",
+                             "Data \"<odd>\" has suspicious format."})
+        EXPECT_NE(log.find(text), std::string::npos) << text;
+    Node* s = root->topGraph->firstNode;
+    LoadSave* match = GetObjMatchRecord(root, s);
+    ASSERT_NE(match, nullptr);
+    char** labels = GetRecordExtensions(root, GetObjLabelRecord(root, s));
+    ASSERT_NE(labels, nullptr);
+    EXPECT_STREQ(labels[7], "8");
+    SetCurrentModelRoot(model_);
+    DestroyModelRoot(root);
+}
+
+// ---- Data editors.
+
+TEST_F(ReportTest, DataEditorsStartOnePerBlockOfThreeLines) {
+    const fs::path home = dir_ / "home";
+    fs::create_directories(home / "bin");
+    const fs::path record = dir_ / "args.txt";
+    // The stand-in editor writes its arguments, one a line, and removes its file as "rm" asks.
+    {
+        std::ofstream script(home / "bin" / "DISP.exe");
+        script << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" << record.string() << "'; done\n"
+               << "echo --- >> '" << record.string() << "'\n";
+    }
+    fs::permissions(home / "bin" / "DISP.exe", fs::perms::owner_all);
+    setenv("QORBHOME", home.c_str(), 1);
+    int argc = 1;
+    char name[] = "report_test";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (QCoreApplication::instance() == nullptr) app = std::make_unique<QCoreApplication>(argc, argv);
+    std::ofstream(dir_ / "t.smart") << "# Start of output for smart graph: /r/a#b.smt\n"
+                                       "# addroot <supplyPlanName> \"\"\n"
+                                       "FieldNames:X\t\nFieldTypes:String\t\nPeriodValues:P1\t\nv\t### ,\n"
+                                       "# End of output for smart graph: /r/a#b.smt\n"
+                                       "# Start of output for smart graph: /r/empty.smt\n"
+                                       "# addroot <supplyPlanName> \"\"\n"
+                                       "# End of output for smart graph: /r/empty.smt\n";
+    for (bool preserve : {false, true}) {
+        if (preserve) setenv("TAV_PRESERVE_DATA_EDITOR_TMP_FILES", "1", 1);
+        fs::remove(record);
+        MatchMGT::instance()->RunDataEditors(true);
+        for (int i = 0; i < 200 && ProcessManager::runningCount() > 0; ++i) ProcessConsoleEvents(50);
+        for (PMProcess* p : ProcessManager::instance()->processes()) p->waitForFinished(5000);
+        const std::string args = symtest::ReadFileText(record);
+        size_t lines = 0;
+        for (char ch : args) lines += ch == '\n';
+        EXPECT_EQ(lines, preserve ? 5u : 6u) << args;  // one editor: four or five arguments and "---"
+        EXPECT_NE(args.find("exitOnCmdError y\n"), std::string::npos);
+        EXPECT_NE(args.find("ui \"/r/a#0023b.smt\"\n"), std::string::npos) << args;
+        EXPECT_EQ(args.find("rm \"") != std::string::npos, !preserve);
+    }
+    unsetenv("TAV_PRESERVE_DATA_EDITOR_TMP_FILES");
+    unsetenv("QORBHOME");
+    for (const fs::directory_entry& e : fs::directory_iterator(home))
+        if (e.path().filename().string().rfind("dd", 0) == 0) fs::remove(e.path());
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Report queries through tav_ui: loading, unloading and saving report queries with their groups, the
+# solution file of a run against its golden copy (read back by smartstrip), field overrides and an
+# unknown one, the CSV export, a restricted set that does not exist, and the pattern keywords read
+# outside Report mode.
+set -euo pipefail
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
+cd "$work"
+private_home
+export TAV_NO_PANIC_SAVE=1
+cp "$TAV_TESTDATA_DIR"/reports/*.sym "$TAV_TESTDATA_DIR"/reports/*.smt .
+mkdir out
+
+# Load, save: the report line; an unknown report; a restricted set that does not exist.
+printf 'loadsmartgraph r1\nsymsave %s\nunloadsmartgraph r9.smt\napplysmartgraphs out.smart Missing\n' "$work/out.sym" |
+    ui -model model.sym >o 2>e
+cp sup.smt r1.smt
+grep -qx "addreporttogroup <reportname> \"$work/r1.smt\" <displayName> \"r1\" <group> \"Reports\" <active> \"true\"" out.sym ||
+    fail "report line: $(grep addreport out.sym)"
+grep -q "\"$work/r9.smt\" not currently loaded\." e || fail "unload: $(cat e)"
+grep -q 'Cannot find restricted set "Missing"\.' e || fail "restricted set: $(cat e)"
+[ ! -e out.smart ] || fail "a run with a missing set wrote the solution file"
+
+# Groups and reports round-trip through the model file; a 257-character group name is cut to 255.
+long=$(printf 'g%.0s' $(seq 1 257))
+cat model.sym >groups.sym
+cat >>groups.sym <<SYM
+addreportgroup <group> "Plans" <groupdesc> "Weekly plans"
+addreporttogroup <reportname> "$work/sup.smt" <displayName> "Supplies" <group> "Plans" <active> "false"
+addreporttogroup <reportname> "$work/path.smt" <displayName> "path" <group> "Lanes" <active> "true"
+addreportgroup <group> "$long"
+SYM
+printf 'symsave %s\n' "$work/g1.sym" | ui -model groups.sym >o 2>e
+printf 'symsave %s\n' "$work/g2.sym" | ui -model g1.sym >o2 2>e2
+grep -q 'Group name exceeds 256 characters. It will be truncated.' t.log || fail "long group name not told"
+grep -q "^addreportgroup <group> \"$(printf 'g%.0s' $(seq 1 255))\" " g1.sym || fail "long group not cut to 255"
+grep -q '^addreportgroup <group> "Plans" <groupdesc> "Weekly plans"$' g1.sym || fail "group line: $(grep addreport g1.sym)"
+grep -q '^addreportgroup <group> "Lanes" <groupdesc> "Undefined_Group"$' g1.sym || fail "implied group: $(grep addreport g1.sym)"
+grep -q "^addreporttogroup <reportname> \"$work/sup.smt\" <displayName> \"Supplies\" <group> \"Plans\" <active> \"false\"$" g1.sym ||
+    fail "report in group: $(grep addreport g1.sym)"
+diff <(grep '^addreport' g1.sym) <(grep '^addreport' g2.sym) >/dev/null || fail "report lines changed on reload"
+
+# A run into a new folder: the golden block, which smartstrip reads.
+printf 'loadsmartgraph sup\napplysmartgraphs out/t.smart\n' | ui -model model.sym >o 2>e
+sed "s|$work|WORK|g" out/t.smart >t.norm
+diff "$TAV_TESTDATA_DIR/reports/sup_expected.smart" t.norm || fail "solution file differs from its golden copy"
+# (The sanitizer tree builds the engine only, without the tools.)
+if [ -x "$bin/smartstrip" ]; then
+    "$bin/smartstrip" -separator semicolon <out/t.smart >strip.out || fail "smartstrip refused the solution file"
+    [ "$(sed -n 1p strip.out)" = "150.000000;S1" ] || fail "smartstrip: $(cat strip.out)"
+    [ "$(wc -l <strip.out)" -eq 6 ] || fail "smartstrip rows: $(cat strip.out)"
+fi
+
+# Overrides: the location column; an unknown override stops its report query only.
+printf 'loadsmartgraph bad\nloadsmartgraph loc\napplysmartgraphs ov.smart\n' | ui -model model.sym >o 2>e
+grep -q 'Error in report query ".*bad.smt"\.' t.log || fail "no override error"
+grep -q 'Unknown field override "foo"' t.log || fail "no unknown override text"
+awk '/Start of output.*bad.smt/,/End of output.*bad.smt/' ov.smart | grep -q '###' && fail "bad query wrote tuples"
+awk '/Start of output.*loc.smt/,/End of output.*loc.smt/' ov.smart | grep -q "^East	S3	###" ||
+    fail "location column: $(cat ov.smart)"
+
+# The CSV export of a loaded report query.
+printf 'loadsmartgraph sup.smt\nexportsmartgraph sup.smt out/s.csv\n' | ui -model model.sym >o 2>e
+printf '"Max","Supplier"\n"150.000000","S1"\n"50.000000","S1"\n"200.000000","S2"\n"200.000000","S2"\n"50.000000","S3"\n"50.000000","S3"\n' >want.csv
+diff want.csv out/s.csv || fail "CSV export"
+
+# The pattern keywords read in Flow mode: one warning each, nothing else.
+cat model.sym >flow.sym
+cat >>flow.sym <<'SYM'
+addmatchtonode <node> "S2" <name> "S*"
+addlabeltonode <node> "S2" <name> "N"
+addmatchtoarc <arc> "s2d1" <max> ">1"
+addlabeltoarc <arc> "s2d1" <max> "M"
+addnodeextension <node> "S2" <tagExt> "ov(type)"
+addarcextension <arc> "s2d1" <labelExt> "L"
+SYM
+: >t.log
+printf 'symsave %s\n' "$work/flow_out.sym" | ui -model flow.sym >o 2>e
+for w in 'Ignoring match/label node.' 'Match/label arc are ignored.' 'Node extension is ignored.' 'Ignoring arc extension.'; do
+    grep -qF "$w" t.log || fail "no warning \"$w\": $(grep warning t.log)"
+done
+[ "$(grep -c '> line [0-9]* - warning: Ignoring match/label node\.' t.log)" -eq 2 ] || fail "node warnings"
+[ "$(grep -c '> line [0-9]* - warning: Match/label arc are ignored\.' t.log)" -eq 2 ] || fail "arc warnings"
+! grep -q '^add\(match\|label\)to\|extension' flow_out.sym || fail "records made in Flow mode"
+# "new" inside a model file: the lines before it are gone, the reader goes on with the new model.
+cat >new.sym <<'SYM'
+addperiod <name> "P1"
+addnode <type> "Supply" <name> "Old" <x> 1 <y> 1
+new
+addperiod <name> "Q1"
+addnode <type> "Demand" <name> "Fresh" <x> 1 <y> 1
+SYM
+printf 'symsave %s\n' "$work/new_out.sym" | ui -model new.sym >o 2>e
+grep -q '<name> "Fresh"' new_out.sym || fail "the node after \"new\" is missing"
+! grep -q '<name> "Old"' new_out.sym || fail "the node before \"new\" survived"
+echo "reports_console: ok"

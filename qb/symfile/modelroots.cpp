@@ -1,0 +1,85 @@
+// CreateModelRoot and DestroyModelRoot: the order of a root's teardown, which indexes and tables
+// outside the object walk must be released before the delete walk.
+#include "symfile/modelroots.h"
+
+#include <string>
+
+#include "console/modelprofile.h"
+#include "kernel/paths.h"
+#include "kernel/views.h"
+#include "symfile/filekind.h"
+#include "symfile/symprolog.h"
+#include "symfile/symreader.h"
+#include "kernel/classids.h"
+#include "kernel/create.h"
+#include "kernel/currency.h"
+#include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/notify.h"
+#include "kernel/queries.h"
+#include "kernel/records.h"
+#include "kernel/sets.h"
+
+namespace {
+constexpr uint32_t kEventAdded = 2;
+constexpr uint32_t kEventAboutToDelete = 4;
+constexpr uint32_t kEventDeleted = 8;
+}  // namespace
+
+ModelRootServiceHooks& ModelRootHooks() {
+    static ModelRootServiceHooks hooks;
+    return hooks;
+}
+
+void CreateModelRoot(Root*& place) {
+    place = CreateRootObject();
+    if (place != nullptr) NotifyObjChanged(place, kEventAdded, nullptr);
+}
+
+void DestroyModelRoot(Root*& place) {
+    Root* root = place;
+    if (root == nullptr) return;
+    NotifyObjChanged(root, kEventAboutToDelete, nullptr);
+    if (CurrentModelRoot() == root) {
+        CloseAllQueries();
+        if (ModelRootHooks().displayShowsNoGraph) ModelRootHooks().displayShowsNoGraph();
+        if (ModelRootHooks().currentRootDestroyed) ModelRootHooks().currentRootDestroyed(root);
+        // Nothing may go on with the freed root.
+        SetCurrentModelRoot(nullptr);
+    }
+    ModelProfileManager::instance()->removeProfile(root);
+    // Purges every set (DropSetIndex), so tombstones held only by member lists go before the walk.
+    PurgeAllSets(root);
+    DropSetIndex(root);
+    const bool display = ModelRootHooks().displayExists && ModelRootHooks().displayExists();
+    if (!display) FreeCurrencyCodeTable();
+    // The unit tables, lookup indexes, open queries and per-object records.
+    DropRootIndexes(root);
+    NotifyObjChanged(root, kEventDeleted, nullptr);
+    LSDeleteObjAll(LSTable(), root);
+    place = nullptr;
+}
+
+bool SymNewModel(Root* root, char** args) {
+    (void)args;
+    SetFileKind(kFileKindModel);
+    Root* current = CurrentModelRoot() != nullptr ? CurrentModelRoot() : root;
+    const std::string oldPath = GetModelPath().toStdString();
+    LoadProlog(nullptr, current, oldPath.c_str(), false);
+    DestroyModelRoot(current);
+    Root* fresh = nullptr;
+    CreateModelRoot(fresh);
+    SetCurrentModelRoot(fresh);
+    if (ModelRootHooks().modelRootReplaced) ModelRootHooks().modelRootReplaced(fresh);
+    // Units, risk strategies ("No Risk" again), currency codes, the reader's caches and the registered
+    // resets (groups, report queries).
+    ResetModelTables();
+    SetModelPath(MakeUntitledFileName(kFileKindModel));
+    const std::string path = GetModelPath().toStdString();
+    LoadEpilog(nullptr, fresh, path.c_str());
+    ModelProfileManager::instance()->createProfile();
+    HideIntegrationFields();
+    // The reader goes on with the new root, never with the freed one.
+    SymNoteModelReplaced();
+    return true;
+}

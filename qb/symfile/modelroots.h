@@ -1,0 +1,29 @@
+// The one way to make and to destroy a model root: every place that replaces a model (new model,
+// load, the console's model commands, report items) goes through CreateModelRoot/DestroyModelRoot.
+#pragma once
+
+struct Root;
+
+// The steps of a root destruction that belong to the libraries above the command files: the
+// report query manager closes the open report query (Report mode) or forgets the main record's
+// root (other modes); the display shows no graph. Called only for the current model root.
+struct ModelRootServiceHooks {
+    void (*currentRootDestroyed)(Root* root) = nullptr;
+    void (*displayShowsNoGraph)() = nullptr;
+    bool (*displayExists)() = nullptr;
+    // The working model's root was replaced (load, new model): the main document record follows.
+    void (*modelRootReplaced)(Root* root) = nullptr;
+};
+ModelRootServiceHooks& ModelRootHooks();
+
+// A new Root (class 43) in *place, announced as added.
+void CreateModelRoot(Root*& place);
+// Announces the root's deletion, runs the current-root steps when it is the current model root
+// (which is then none), frees its profile, sets, unit tables, indexes and records and deletes it;
+// *place is null afterwards. A null *place does nothing.
+void DestroyModelRoot(Root*& place);
+
+// "new": replaces the current model by an empty one (load prologue, root destroyed and made anew,
+// the model's tables reset, an untitled path, load epilogue, profile). The reader goes on with the
+// new root. True.
+bool SymNewModel(Root* root, char** args);

@@ -1,0 +1,2 @@
+# Pattern without a node.
+addperiod <name> "P1"
