@@ -1,6 +1,7 @@
 // Deletion of nodes and arcs (change notification order, block contents, tombstones) and the
 // field-table copy of an object's stored values.
 #include "kernel/delete.h"
+#include "kernel/subgraph.h"
 #include "kernel/matchrecords.h"
 #include "kernel/queries.h"
 
@@ -131,9 +132,11 @@ void DeleteArc(Graph* graph, Arc* arc) {
     RemoveObjLabelRecord(nullptr, arc);
     RemoveObjOutputRecord(nullptr, arc);
     NotifyObjChanged(arc, 4, nullptr);
+    Arc* before = reinterpret_cast<Arc*>(Lk(arc)->prev);
     UnlinkArc(graph, arc);
     El(arc)->scratch = nullptr;
     arc->commodity = nullptr;  // commodities are indexed: the walk must not reach them
+    if (BlockHooks().arcDeleted) BlockHooks().arcDeleted(arc, before);
     NotifyObjChanged(arc, 8, nullptr);
     LSDeleteObj(LSTable(), arc, KeepSetMembers);
 }
@@ -164,6 +167,7 @@ void DeleteNode(Graph* graph, Node* node) {
     }
     // Each link goes as a link deletion takes it (its companions with it); the attach points stay.
     while (node->attachFirst) NodeAttachLinkDel(graph, node, node->attachFirst);
+    Node* before = reinterpret_cast<Node*>(Lk(node)->prev);
     RemoveNodeFromGraph(graph, node);
     El(node)->scratch = nullptr;
     // Pending: the association record's key leaves the model's association index and list, and the
@@ -173,6 +177,7 @@ void DeleteNode(Graph* graph, Node* node) {
     RemoveObjOutputRecord(nullptr, node);
     node->containingBlock = nullptr;
     NotifyObjChanged(node, 8, nullptr);
+    if (BlockHooks().nodeDeleted) BlockHooks().nodeDeleted(node, before);
     ModelProfileManager::instance()->updateNodeCount(reinterpret_cast<LoadSave*>(node)->classId, false);
     LSDeleteObj(LSTable(), node, KeepSetMembers);
 }

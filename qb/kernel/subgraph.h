@@ -30,6 +30,10 @@ struct BlockDisplayHooks {
     void (*refreshMapView)(GDisplayWidget* display) = nullptr;
     // After a re-blocking: display filters applied again, repaint, set browser and query refresh.
     void (*afterReblock)(GDisplayWidget* display) = nullptr;
+    // A node or arc left the model (its memory goes next): the display forgets its geometry and,
+    // when it was the object last pointed at, remembers the predecessor in its list instead.
+    void (*nodeDeleted)(Node* node, Node* predecessor) = nullptr;
+    void (*arcDeleted)(Arc* arc, Arc* predecessor) = nullptr;
 };
 BlockDisplayHooks& BlockHooks();
 

@@ -79,15 +79,6 @@ void ReadArcTexts(Arc* arc, int wordCount, char** words) {
 
 }  // namespace
 
-// A new arc of the commodity, measured in the commodity's base unit, not yet linked.
-Arc* NewArcForCommodity(Commodity* commodity) {
-    auto* arc = CreateObjectAs<Arc>(ClassArc);
-    if (arc == nullptr) return nullptr;
-    arc->commodity = commodity;
-    LSSetString(&arc->uom, UOMManager::instance()->baseUom(commodity).c_str());
-    return arc;
-}
-
 bool SymAddArc(Root* root, int wordCount, char** words) {
     SymLastObjectCaches& last = SymLastObjects();
     // Pending: the association mode of "addarcwithassoc" finds the ends through the association table.
@@ -132,7 +123,7 @@ bool SymAddArc(Root* root, int wordCount, char** words) {
             SymLineMessageF(false, "Cannot add arc because cannot find %s attach point.", "<to>");
             return true;
         }
-        arc = NewArcForCommodity(commodity);
+        arc = CreateArcForCommodity(commodity);
         if (arc == nullptr) return false;
         arc->fromLink = fromLink;
         arc->toLink = toLink;

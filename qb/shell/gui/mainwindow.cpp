@@ -30,7 +30,7 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolBar>
 
-int interactionMode = 0;
+
 
 namespace {
 
