@@ -115,7 +115,7 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
     double largest = 0.0;
     auto keep = [flags](Arc* a) {
         const bool hidden = GdArcHiddenByDrawFilter(a, flags);
-        GdSetFlags(&a->base, hidden ? 0 : ObjFlagShown, hidden ? ObjFlagShown : 0);
+        GdSetFlags(&a->base, hidden ? 0u : uint32_t{ObjFlagShown}, hidden ? uint32_t{ObjFlagShown} : 0u);
         return !hidden;
     };
     for (Node* n = g->firstNode; n != nullptr; n = NextNode(n))
@@ -190,14 +190,14 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
                  << QPointF(ix1 - dx, iy1 + dy) << QPointF(ix1 + dx, iy1 - dy);
             QLinearGradient gradient(QPointF(ix1, iy1), QPointF(ix2, iy2));
             const bool sel = a->base.flags & ObjFlagSelected;
-            const QColor c0 = w->drawColor(sel ? 2 : 0), c1 = w->drawColor(sel ? 3 : 1);
+            const QColor from = w->drawColor(sel ? 2 : 0), to = w->drawColor(sel ? 3 : 1);
             if (single) {
-                gradient.setColorAt(0, c1);
-                gradient.setColorAt(0.5, c0);
-                gradient.setColorAt(1, c1);
+                gradient.setColorAt(0, to);
+                gradient.setColorAt(0.5, from);
+                gradient.setColorAt(1, to);
             } else {
-                gradient.setColorAt(0, c0);
-                gradient.setColorAt(1, c1);
+                gradient.setColorAt(0, from);
+                gradient.setColorAt(1, to);
             }
             p->setPen(QPen(Qt::black));
             p->setBrush(QBrush(gradient));
@@ -240,7 +240,7 @@ void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
         for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) {
             if (filtered) {
                 const bool hidden = GdArcHiddenByDrawFilter(a, flags);
-                GdSetFlags(&a->base, hidden ? 0 : ObjFlagShown, hidden ? ObjFlagShown : 0);
+                GdSetFlags(&a->base, hidden ? 0u : uint32_t{ObjFlagShown}, hidden ? uint32_t{ObjFlagShown} : 0u);
                 if (hidden) continue;
             } else {
                 GdSetFlags(&a->base, ObjFlagShown, 0);
@@ -272,9 +272,13 @@ int GdDrawNodeCB(void* widget, void* object) {
     auto* w = static_cast<GDisplayWidget*>(widget);
     auto* node = static_cast<Node*>(object);
     const GdView& v = w->view();
-    GdSetFlags(&node->base, node->base.flags & ObjFlagVisible ? ObjFlagShown : 0,
-               node->base.flags & ObjFlagVisible ? 0 : ObjFlagShown);
-    if (!(node->base.flags & ObjFlagShown)) return 0;
+    const bool visible = node->base.flags & ObjFlagVisible;
+    GdSetFlags(&node->base, visible ? uint32_t{ObjFlagShown} : 0u, visible ? 0u : uint32_t{ObjFlagShown});
+    // A hidden node is not on screen: it loses the drawn bit too, so no click can find it.
+    if (!(node->base.flags & ObjFlagShown)) {
+        GdSetFlags(&node->base, 0, ObjFlagDrawn);
+        return 0;
+    }
     int32_t bw, bh;
     GdNodeBox(node, &bw, &bh);
     const double sx = (static_cast<double>(node->x) - v.originX) * v.scale;
@@ -300,7 +304,6 @@ namespace {
 
 int g_shadeWidth = -1;
 
-Root* g_iconRoot = nullptr;
 
 void DrawMarker(QPainter* p, const AttachLink* l, int x0, int y0) {
     const bool input = l->attach != nullptr && l->attach->direction == AttachInput;
