@@ -19,6 +19,8 @@
 namespace {
 
 GDisplayWidget* Current() { return DisplayWidget(); }
+// The box width before a name repair (a width change damages the node's arcs).
+int32_t g_labelWidth = 0;
 GDisplayWidget* Of(GDisplayWidget* display) { return display != nullptr ? display : DisplayWidget(); }
 
 void DrawnBox(Node* node, int32_t* width, int32_t* height) { GdNodeBox(node, width, height); }
@@ -96,6 +98,37 @@ void RegisterDisplayEngineHooks() {
     b.arcDeleted = [](Arc* arc, Arc* before) {
         if (GDisplayWidget* w = Current()) w->arcDeleted(arc, before);
         else GdForgetArcGeometry(arc);
+    };
+    b.nodeLabelChanging = [](Node* node) {
+        GDisplayWidget* w = Current();
+        if (w == nullptr) return;
+        w->showRootGraph();
+        g_labelWidth = 0;
+        int32_t h;
+        GdNodeBox(node, &g_labelWidth, &h);
+        GdDamageNode(&w->view(), node);
+    };
+    b.nodeLabelChanged = [](Node* node) {
+        GDisplayWidget* w = Current();
+        if (w == nullptr) return;
+        GdComputeNodeGeometry(&w->view(), node);
+        int32_t width, h;
+        GdNodeBox(node, &width, &h);
+        if (width != g_labelWidth) {
+            for (Arc* a = node->inFirst; a != nullptr; a = a->inNext) GdDamageArc(&w->view(), a);
+            for (Arc* a = node->outFirst; a != nullptr; a = a->outNext) GdDamageArc(&w->view(), a);
+        }
+        GdDamageNode(&w->view(), node);
+        w->updateDamageRect();
+    };
+    b.clearCurrentPick = [] {
+        if (GDisplayWidget* w = Current()) w->forgetCurrentPick();
+    };
+    b.beginRedraw = [] {
+        if (GDisplayWidget* w = Current()) w->showRootGraph();
+    };
+    b.updateDamage = [] {
+        if (GDisplayWidget* w = Current()) w->updateDamageRect();
     };
     PeriodHooks().applyDisplayFilters = ApplyFilters;
     PeriodHooks().repaintNetworkDisplay = Repaint;

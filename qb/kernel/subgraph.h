@@ -34,6 +34,16 @@ struct BlockDisplayHooks {
     // when it was the object last pointed at, remembers the predecessor in its list instead.
     void (*nodeDeleted)(Node* node, Node* predecessor) = nullptr;
     void (*arcDeleted)(Arc* arc, Arc* predecessor) = nullptr;
+    // A node's label is about to change (the top graph shown, damage emptied, the old box damaged)
+    // and has changed (box recomputed, its arcs damaged when the width changed, new box damaged,
+    // the damaged area updated).
+    void (*nodeLabelChanging)(Node* node) = nullptr;
+    void (*nodeLabelChanged)(Node* node) = nullptr;
+    // An import forgets the node and arc last pointed at.
+    void (*clearCurrentPick)() = nullptr;
+    // The top graph shown with an empty damage rectangle; later the damaged area is updated.
+    void (*beginRedraw)() = nullptr;
+    void (*updateDamage)() = nullptr;
 };
 BlockDisplayHooks& BlockHooks();
 
