@@ -31,6 +31,18 @@ struct Offset {
 
 std::unordered_map<const Node*, Box> g_boxes;
 std::unordered_map<const AttachLink*, Offset> g_offsets;
+// The links whose offsets a node's last computation stored, so forgetting the node is cheap.
+std::unordered_map<const Node*, std::vector<const AttachLink*>> g_nodeLinks;
+
+void DropNodeOffsets(const Node* node) {
+    auto it = g_nodeLinks.find(node);
+    if (it == g_nodeLinks.end()) return;
+    for (const AttachLink* l : it->second) {
+        auto o = g_offsets.find(l);
+        if (o != g_offsets.end() && o->second.node == node) g_offsets.erase(o);
+    }
+    g_nodeLinks.erase(it);
+}
 std::unordered_map<const Arc*, int32_t> g_arcWidths;
 
 // The node last reported under the pointer and its attach-link count.
@@ -117,10 +129,7 @@ void GdSetArcWidth(const Arc* arc, int32_t width) { g_arcWidths[arc] = width; }
 
 void GdForgetNodeGeometry(const Node* node) {
     g_boxes.erase(node);
-    for (auto it = g_offsets.begin(); it != g_offsets.end();) {
-        if (it->second.node == node) it = g_offsets.erase(it);
-        else ++it;
-    }
+    DropNodeOffsets(node);
     GdForgetTrackedNode(node);
 }
 
@@ -129,6 +138,7 @@ void GdForgetArcGeometry(const Arc* arc) { g_arcWidths.erase(arc); }
 void GdForgetAllGeometry() {
     g_boxes.clear();
     g_offsets.clear();
+    g_nodeLinks.clear();
     g_arcWidths.clear();
     g_trackedNode = nullptr;
     g_trackedLinks = 0;
@@ -147,7 +157,12 @@ void GdComputeNodeGeometry(GdView* view, Node* node) {
     ComputeNodeBoxLayout(node, input, &w, &h, &offsets);
     // Box sizes are 16-bit in the drawing: a label wider than that is cut.
     g_boxes[node] = {std::min(w, 32767), std::min(h, 32767)};
-    for (const NodeAttachOffset& o : offsets) g_offsets[o.link] = {node, o.x, o.y};
+    DropNodeOffsets(node);
+    std::vector<const AttachLink*>& links = g_nodeLinks[node];
+    for (const NodeAttachOffset& o : offsets) {
+        g_offsets[o.link] = {node, o.x, o.y};
+        links.push_back(o.link);
+    }
     if (view != nullptr) {
         const int64_t right = static_cast<int64_t>(node->x) + w, bottom = static_cast<int64_t>(node->y) + h;
         view->extentX = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(view->extentX, right), INT32_MAX));

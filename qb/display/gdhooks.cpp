@@ -130,6 +130,19 @@ void RegisterDisplayEngineHooks() {
     b.updateDamage = [] {
         if (GDisplayWidget* w = Current()) w->updateDamageRect();
     };
+    b.modelDropped = [] {
+        if (GDisplayWidget* w = Current()) w->dropModel();
+        else GdForgetAllGeometry();
+    };
+    b.modelShown = [] {
+        GDisplayWidget* w = Current();
+        Root* root = CurrentModelRoot();
+        if (w == nullptr || root == nullptr) return;
+        w->setGraph(root->topGraph);
+        w->computeAllNodeGeometry();
+        GdApplyDisplayFilters(&w->view());
+        w->update();
+    };
     PeriodHooks().applyDisplayFilters = ApplyFilters;
     PeriodHooks().repaintNetworkDisplay = Repaint;
     ViewHooks().displayState = [](int32_t* x, int32_t* y, double* scale) {

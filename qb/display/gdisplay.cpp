@@ -349,6 +349,17 @@ void GDisplayWidget::forgetCurrentPick() {
     GdForgetTrackedNode(nullptr);
 }
 
+void GDisplayWidget::dropModel() {
+    view_.graph = nullptr;
+    GdClearPicks(&view_);
+    forgetCurrentPick();
+    rubberArcFrom_ = nullptr;
+    dragging_ = false;
+    draggedNodes_.clear();
+    draggedArcs_.clear();
+    GdForgetAllGeometry();
+}
+
 void GDisplayWidget::nodeDeleted(Node* node, Node* predecessor) {
     if (hoverNode_ == node) hoverNode_ = predecessor;
     if (hoverAttach_ != nullptr && hoverAttach_->node == node) hoverAttach_ = nullptr;

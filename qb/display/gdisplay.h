@@ -85,6 +85,8 @@ public:
     Node* currentNode() const { return hoverNode_; }
     Arc* currentArc() const { return hoverArc_; }
     void forgetCurrentPick();
+    // The model is about to be freed: no graph, no picks, no geometry, no gesture in progress.
+    void dropModel();
     void nodeDeleted(Node* node, Node* predecessor);
     void arcDeleted(Arc* arc, Arc* predecessor);
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kCompressedFlag = 0x200;
-
 DrawnNodeBoxLookup g_drawnLookup = nullptr;
 
 }  // namespace
@@ -32,7 +30,7 @@ void ComputeNodeBoxLayout(Node* node, const NodeBoxInput& in, int32_t* width, in
     }
     if (offsets != nullptr) offsets->clear();
     auto next = [](AttachLink* l) { return reinterpret_cast<AttachLink*>(l->base.next); };
-    if ((node->base.flags & kCompressedFlag) != 0) {
+    if ((node->base.flags & ObjFlagCompressed) != 0) {
         if (offsets != nullptr)
             for (auto* l = node->attachFirst; l != nullptr; l = next(l))
                 offsets->push_back({l, (w - 9) / 2, (h - 9) / 2});

@@ -44,6 +44,10 @@ struct BlockDisplayHooks {
     // The top graph shown with an empty damage rectangle; later the damaged area is updated.
     void (*beginRedraw)() = nullptr;
     void (*updateDamage)() = nullptr;
+    // A load replaces the model: the display forgets the old one's objects before they are freed,
+    // and shows the new top graph once it is read.
+    void (*modelDropped)() = nullptr;
+    void (*modelShown)() = nullptr;
 };
 BlockDisplayHooks& BlockHooks();
 

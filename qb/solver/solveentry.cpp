@@ -92,11 +92,11 @@ void PerformAppropriateSolveCB() {
     }
     if (SolveHooks().openProgressWindow) SolveHooks().openProgressWindow();
     // Pending: LoadSolverOptionDialogs (solver dialogs).
-    if (BlockHooks().beginRedraw) BlockHooks().beginRedraw();
     SetBusyCursor();
+    if (BlockHooks().beginRedraw) BlockHooks().beginRedraw();
     PerformAppropriateSolve();
-    RestoreBusyCursor();
     if (BlockHooks().updateDamage) BlockHooks().updateDamage();
+    RestoreBusyCursor();
     // Pending: RefreshSetBrowserIfShown (set dialogs).
     if (SolveHooks().closeProgressWindow) SolveHooks().closeProgressWindow();
 }

@@ -3,6 +3,8 @@
 // to a temporary file that replaces the target only when the whole model was written.
 #include "symfile/symcommands.h"
 
+#include "kernel/subgraph.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -103,6 +105,8 @@ int ExecSymLoadFile(int argc, char** argv) {
     LoadProlog(nullptr, old, oldPath.c_str(), false);
     // Pending: DestroyModelRoot/CreateModelRoot (report query manager): the kernel's root is replaced
     // directly until they exist.
+    // The display lets go of the old model's objects before they are freed.
+    if (BlockHooks().modelDropped) BlockHooks().modelDropped();
     DestroyRoot(old);
     Root* root = CreateRootObject();
     SetCurrentModelRoot(root);
@@ -118,6 +122,7 @@ int ExecSymLoadFile(int argc, char** argv) {
 
     SetDocumentModified(false);
     LoadEpilog(nullptr, root, name.c_str());
+    if (BlockHooks().modelShown) BlockHooks().modelShown();
     // Pending: the window title.
     ModelProfileManager::instance()->createProfile();
     SetDocumentModified(false);

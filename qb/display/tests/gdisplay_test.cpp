@@ -8,7 +8,10 @@
 #include "console/scriptids.h"
 #include "display/gdicons.h"
 #include "display/gdisplay.h"
+#include "kernel/checks.h"
 #include "kernel/delete.h"
+#include "kernel/fields.h"
+#include "kernel/validate.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
@@ -58,6 +61,8 @@ private slots:
     void storedViewSurvivesSaveAndLoad();
     void deletingTheCurrentNodeMovesToItsPredecessor();
     void scaleModelToFitUsesDrawnBoxes();
+    void nameRepairRedrawsTheNewBox();
+    void loadingAnotherModelShowsItsGraph();
 
 private:
     void load(const QString& path);
@@ -432,6 +437,42 @@ void DisplayWidgetTest::scaleModelToFitUsesDrawnBoxes() {
     ScaleModelToFit(1000, 1000);
     // Width 300 - 100 plus the widest drawn box (not the 120 of an undrawn model) and one.
     QCOMPARE(CurrentModelRoot()->scale, std::min(1000.0 / (200 + std::max(sw, dw) + 1), 1000.0 / (std::max(sh, dh) + 1)));
+}
+
+void DisplayWidgetTest::nameRepairRedrawsTheNewBox() {
+    Node* s = node("S1");
+    Node* d = node("D1");
+    int32_t before, h;
+    GdNodeBox(s, &before, &h);
+    // A clash with D1 renames S1 to "D1_<id>": a wider label, box recomputed by the repair itself.
+    LSSetString(&s->name, "D1");
+    const int32_t row = FindFieldByLabel(ClassSupply, "Name");
+    QVERIFY(row >= 0);
+    FieldRef ref{s, &ClassFieldTable(ClassSupply).rows[row]};
+    // No message box is registered: the repair's critical message goes to the log.
+    QCOMPARE(ValidateNodeFields(&s->base.base.base, &ref, nullptr), uint8_t{0});
+    QVERIFY(QString::fromUtf8(s->name).startsWith(QStringLiteral("D1_")));
+    int32_t after;
+    GdNodeBox(s, &after, &h);
+    QVERIFY(after > before);
+    QVERIFY(d != s);
+}
+
+void DisplayWidgetTest::loadingAnotherModelShowsItsGraph() {
+    // Hover and pick memory of the old model must not survive its deletion.
+    const QPoint p = screen(node("D1"), 14, 4);
+    QTest::mouseMove(w_, p);
+    QTest::mouseMove(w_, p + QPoint(1, 0));
+    QVERIFY(w_->currentNode() != nullptr);
+    load(model_);
+    QCOMPARE(w_->graph(), CurrentModelRoot()->topGraph);
+    QCOMPARE(w_->currentNode(), static_cast<Node*>(nullptr));
+    int32_t bw, bh;
+    GdNodeBox(node("S1"), &bw, &bh);
+    QVERIFY(bw > 0);
+    // Period changes during the load and after it filter the new graph.
+    w_->repaint();
+    QVERIFY(node("S1")->base.flags & ObjFlagDrawn);
 }
 
 QTEST_MAIN(DisplayWidgetTest)
