@@ -3,6 +3,7 @@
 // the display filters applied. Run by hand, offscreen: displaybench [nodes repaints].
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 
 #include <chrono>
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     w.resize(1600, 1000);
     SetDisplayWidget(&w);
     w.show();
+    for (int i = 0; i < 20 && !w.windowHandle()->isExposed(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     Root* root = CurrentModelRoot();
     w.setGraph(root->topGraph);
     w.setArcDrawMode(1);
@@ -86,6 +88,10 @@ int main(int argc, char** argv) {
     const double thin = TimeRepaints(w, repaints);
     root->displayOptions |= GdFatArcs;
     const double fat = TimeRepaints(w, repaints);
+    int drawn = 0;
+    for (Node* n = root->topGraph->firstNode; n != nullptr; n = reinterpret_cast<Node*>(n->base.base.next))
+        drawn += (n->base.flags & ObjFlagDrawn) != 0;
+    std::printf("drawn nodes %d\n", drawn);
     std::printf("nodes %d, scale %.4f: filters %.3f s, full repaint %.3f s (thin arcs), %.3f s (fat arcs)\n",
                 nodes, w.scale(), filters, thin, fat);
     SetDisplayWidget(nullptr);
