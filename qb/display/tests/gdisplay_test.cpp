@@ -63,6 +63,9 @@ private slots:
     void scaleModelToFitUsesDrawnBoxes();
     void nameRepairRedrawsTheNewBox();
     void loadingAnotherModelShowsItsGraph();
+    void zoomByClickCentresAndRepeats();
+    void zoomRefusedAtTheWorldEdge();
+    void panMovesTheViewOnReleaseOnly();
 
 private:
     void load(const QString& path);
@@ -473,6 +476,49 @@ void DisplayWidgetTest::loadingAnotherModelShowsItsGraph() {
     // Period changes during the load and after it filter the new graph.
     w_->repaint();
     QVERIFY(node("S1")->base.flags & ObjFlagDrawn);
+}
+
+void DisplayWidgetTest::zoomByClickCentresAndRepeats() {
+    interactionMode = 8;
+    QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, QPoint(400, 250));
+    QCOMPARE(w_->scale(), 1.2);
+    QCOMPARE(CurrentModelRoot()->scale, 1.2);
+    // The clicked world point (400, 250) is the new centre: origin x = trunc(400 - 500 / 2.4).
+    QCOMPARE(w_->originX(), 191);
+    QCOMPARE(interactionMode, 8);  // zoom by click stays armed
+    QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, QPoint(400, 250));
+    QCOMPARE(w_->scale(), 1.2 * 1.2);
+    // Zooming out near the top-left corner would put the origin below 0: it becomes (0, 0).
+    interactionMode = 9;
+    QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(w_->scale(), 1.2 * 1.2 * 0.8);
+    QCOMPARE(w_->originX(), 0);
+    QCOMPARE(w_->originY(), 0);
+    QCOMPARE(interactionMode, 9);
+    interactionMode = 0;
+}
+
+void DisplayWidgetTest::zoomRefusedAtTheWorldEdge() {
+    w_->setOriginX(2147481000);
+    interactionMode = 8;
+    QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, QPoint(450, 150));
+    QCOMPARE(w_->scale(), 1.0);
+    QCOMPARE(w_->originX(), 2147481000);
+    interactionMode = 0;
+}
+
+void DisplayWidgetTest::panMovesTheViewOnReleaseOnly() {
+    QTest::mousePress(w_, Qt::LeftButton, Qt::ControlModifier, QPoint(200, 150));
+    QCOMPARE(interactionMode, 5);
+    QCOMPARE(static_cast<int>(w_->draggedNodes().size()), 2);  // both nodes are near the view
+    QTest::mouseMove(w_, QPoint(150, 120));
+    QCOMPARE(w_->originX(), 0);  // the outlines follow, the view waits
+    QTest::mouseRelease(w_, Qt::LeftButton, Qt::ControlModifier, QPoint(150, 120));
+    QCOMPARE(w_->originX(), 50);
+    // 30 down, then pulled back to the end of the scroll range (page 300 of 200 + the graph's height).
+    QVERIFY(w_->originY() > 0 && w_->originY() <= 30);
+    QCOMPARE(interactionMode, 0);
+    QVERIFY(w_->draggedNodes().empty());
 }
 
 QTEST_MAIN(DisplayWidgetTest)
