@@ -15,6 +15,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
+#include "kernel/notify.h"
 #include "kernel/records.h"
 #include "kernel/startup.h"
 #include "symfile/symroot.h"
@@ -66,6 +67,7 @@ private slots:
     void zoomByClickCentresAndRepeats();
     void zoomRefusedAtTheWorldEdge();
     void panMovesTheViewOnReleaseOnly();
+    void createdNodesAreCentredNamedAndAnnounced();
 
 private:
     void load(const QString& path);
@@ -519,6 +521,37 @@ void DisplayWidgetTest::panMovesTheViewOnReleaseOnly() {
     QVERIFY(w_->originY() > 0 && w_->originY() <= 30);
     QCOMPARE(interactionMode, 0);
     QVERIFY(w_->draggedNodes().empty());
+}
+
+void DisplayWidgetTest::createdNodesAreCentredNamedAndAnnounced() {
+    int added = 0;
+    const uint32_t handler = RegisterChangeHandler(
+        ClassSupply, [](void*, void* context, const ChangeEvent* e) { *static_cast<int*>(context) += e->events == 2; },
+        &added, 2, 0);
+    SetDocumentModified(false);
+    w_->createNode(200, 200, ClassSupply);
+    w_->createNode(200, 200, ClassSupply);
+    UnregisterChangeHandler(handler);
+    Graph* g = CurrentModelRoot()->topGraph;
+    std::vector<Node*> created;
+    for (Node* n = g->firstNode; n; n = reinterpret_cast<Node*>(Lk(n)->next))
+        if (QString::fromUtf8(n->name).startsWith(QStringLiteral("Unnamed_Supply"))) created.push_back(n);
+    QCOMPARE(static_cast<int>(created.size()), 2);
+    QVERIFY(QString::fromUtf8(created[0]->name) != QString::fromUtf8(created[1]->name));
+    int32_t bw, bh;
+    GdNodeBox(created[0], &bw, &bh);
+    QCOMPARE(created[0]->x, static_cast<int32_t>(200 - bw * 0.5));
+    QCOMPARE(created[0]->y, static_cast<int32_t>(200 - bh * 0.5));
+    QVERIFY(created[0]->base.flags & ObjFlagSelected);
+    QVERIFY(created[0]->base.flags & ObjFlagVisible);
+    QVERIFY(IsDocumentModified());
+    QCOMPARE(added, 2);
+    // Without a displayed graph nothing is created.
+    w_->setGraph(nullptr);
+    w_->createNode(10, 10, ClassSupply);
+    int count = 0;
+    for (Node* n = g->firstNode; n; n = reinterpret_cast<Node*>(Lk(n)->next)) ++count;
+    QCOMPARE(count, 4);
 }
 
 QTEST_MAIN(DisplayWidgetTest)
