@@ -9,10 +9,13 @@ mkdir -p "$out"
 command -v xvfb-run >/dev/null || { echo "screenshots: xvfb-run is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-shot() { # shot NAME MODEL: the main window on MODEL (its log goes to the scratch folder)
+shot() { # shot NAME MODEL [OPTIONS...]: the main window on MODEL (its log goes to the scratch folder)
+  local name=$1 model=$2
+  shift 2
   (cd "$home" && HOME="$home" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
-    "$build/bin/tav_gui_screenshot" "$2" "$out/$1.png" >/dev/null 2>&1) ||
-    { echo "screenshots: $1 failed" >&2; exit 1; }
-  echo "screenshots: $out/$1.png"
+    "$build/bin/tav_gui_screenshot" "$@" "$model" "$out/$name.png" >/dev/null 2>&1) ||
+    { echo "screenshots: $name failed" >&2; exit 1; }
+  echo "screenshots: $out/$name.png"
 }
 shot main-window "$here/testdata/example.sym"
+shot network-display "$here/testdata/example.sym" --fit-select "Blast Furnace"

@@ -4,11 +4,14 @@
 
 #include <unordered_map>
 
+#include "kernel/classids.h"
 #include "kernel/commodities.h"
+#include "kernel/create.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
 #include "kernel/subgraph.h"
+#include "kernel/uom.h"
 #include "kernel/validate.h"
 #include "kernel/walkers.h"
 
@@ -335,4 +338,12 @@ void AppendArcToGraph(Graph* graph, Arc* arc) {
     Lk(arc)->prev = reinterpret_cast<LoadSave*>(graph->lastArc);
     if (graph->lastArc) Lk(graph->lastArc)->next = reinterpret_cast<LoadSave*>(arc); else graph->firstArc = arc;
     graph->lastArc = arc;
+}
+
+Arc* CreateArcForCommodity(Commodity* commodity) {
+    auto* arc = CreateObjectAs<Arc>(ClassArc);
+    if (arc == nullptr) return nullptr;
+    arc->commodity = commodity;
+    LSSetString(&arc->uom, UOMManager::instance()->baseUom(commodity).c_str());
+    return arc;
 }

@@ -20,6 +20,9 @@ Node* GetArcFromNode(Arc* arc);
 Node* GetArcToNode(Arc* arc);
 Arc* FindArc(Node* fromNode, Node* toNode, Commodity* commodity);
 Arc* FindArcBetweenAttachPoints(AttachLink* fromLink, AttachLink* toLink);
+// A new arc of the commodity in the commodity's base unit, not yet linked: the one maker of arcs
+// for the command-file reader, "connectnodes" and the network display.
+Arc* CreateArcForCommodity(Commodity* commodity);
 
 Block* GetEnclosingBlock(Node* node);
 Block* GetOutermostBlock(Node* node);

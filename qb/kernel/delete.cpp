@@ -1,6 +1,7 @@
 // Deletion of nodes and arcs (change notification order, block contents, tombstones) and the
 // field-table copy of an object's stored values.
 #include "kernel/delete.h"
+#include "kernel/subgraph.h"
 #include "kernel/matchrecords.h"
 #include "kernel/queries.h"
 
@@ -132,9 +133,11 @@ void DeleteArc(Graph* graph, Arc* arc) {
     RemoveObjLabelRecord(nullptr, arc);
     RemoveObjOutputRecord(nullptr, arc);
     NotifyObjChanged(arc, 4, nullptr);
+    Arc* before = reinterpret_cast<Arc*>(Lk(arc)->prev);
     UnlinkArc(graph, arc);
     El(arc)->scratch = nullptr;
     arc->commodity = nullptr;  // commodities are indexed: the walk must not reach them
+    if (BlockHooks().arcDeleted) BlockHooks().arcDeleted(arc, before);
     NotifyObjChanged(arc, 8, nullptr);
     LSDeleteObj(LSTable(), arc, KeepSetMembers);
 }
@@ -166,6 +169,7 @@ void DeleteNode(Graph* graph, Node* node) {
     }
     // Each link goes as a link deletion takes it (its companions with it); the attach points stay.
     while (node->attachFirst) NodeAttachLinkDel(graph, node, node->attachFirst);
+    Node* before = reinterpret_cast<Node*>(Lk(node)->prev);
     RemoveNodeFromGraph(graph, node);
     El(node)->scratch = nullptr;
     // The association record leaves the index and the table before the walk could free it in place.
@@ -175,6 +179,7 @@ void DeleteNode(Graph* graph, Node* node) {
     RemoveObjOutputRecord(nullptr, node);
     node->containingBlock = nullptr;
     NotifyObjChanged(node, 8, nullptr);
+    if (BlockHooks().nodeDeleted) BlockHooks().nodeDeleted(node, before);
     ModelProfileManager::instance()->updateNodeCount(reinterpret_cast<LoadSave*>(node)->classId, false);
     LSDeleteObj(LSTable(), node, KeepSetMembers);
 }

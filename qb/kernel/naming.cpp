@@ -18,6 +18,9 @@
 #include "kernel/walkers.h"
 
 int32_t CommodityDisplayOverride = -1;
+
+void SetCommodityFormatOverride(int32_t format) { CommodityDisplayOverride = format; }
+void ClearCommodityFormatOverride() { CommodityDisplayOverride = -1; }
 bool OptimizationRunning = false;
 
 namespace {

@@ -25,6 +25,10 @@ void SetArcMapColor(Arc* arc, const char* colour);
 const char* CommodityDisplayText(const Commodity* commodity, int32_t mode);
 // The display override of the network display; -1 uses the model's setting.
 extern int32_t CommodityDisplayOverride;
+// The report writers show commodity names only while they write: set the override (0 name only)
+// around their output and clear it (-1) afterwards.
+void SetCommodityFormatOverride(int32_t format);
+void ClearCommodityFormatOverride();
 Commodity* GetNodeMainCommodity(Node* node);
 
 // Location names (null when the node is in no block); the arc's text lives until the next call.

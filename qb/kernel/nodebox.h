@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kernel/records.h"
 
@@ -21,6 +22,17 @@ struct NodeBoxInput {
 // outputs and the top and bottom rows of its reserved links; a compressed node (flag 0x200) keeps the
 // label's size.
 void ComputeNodeBoxSize(Node* node, const NodeBoxInput& input, int32_t* width, int32_t* height);
+
+// Where one attach point's 9 x 9 marker sits inside the box (top-left corner, pixels at scale 1).
+struct NodeAttachOffset {
+    AttachLink* link;
+    int32_t x;
+    int32_t y;
+};
+// The box as ComputeNodeBoxSize gives it, and the marker place of every attach link in list order
+// (a compressed node has all of them in the centre). offsets may be null.
+void ComputeNodeBoxLayout(Node* node, const NodeBoxInput& input, int32_t* width, int32_t* height,
+                          std::vector<NodeAttachOffset>* offsets);
 
 // The label the box shows: the node's association key when the root shows associations and the node
 // has an association record, else its name (never null).

@@ -49,11 +49,14 @@ struct Arc;
 // Bits of the element flag word (ObjFlag).
 enum ObjFlag : uint32_t {
     ObjFlagVisible = 0x1,
+    ObjFlagDrawn = 0x2,           // the last paint of the network display drew it
+    ObjFlagShown = 0x4,           // passed the display's arc filters (nodes: copy of visible)
     ObjFlagMarked = 0x8,
     ObjFlagSelected = 0x10,
     ObjFlagShownInQuery = 0x20,
     ObjFlagSetTemp1 = 0x40,
     ObjFlagChanged = 0x100,
+    ObjFlagCompressed = 0x200,    // drawn as a small box with its attach points in the centre
     ObjFlagWorkingSelection = 0x400,
     ObjFlagSetTemp2 = 0x4000,
     ObjFlagSetTemp3 = 0x8000,

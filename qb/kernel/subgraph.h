@@ -30,6 +30,24 @@ struct BlockDisplayHooks {
     void (*refreshMapView)(GDisplayWidget* display) = nullptr;
     // After a re-blocking: display filters applied again, repaint, set browser and query refresh.
     void (*afterReblock)(GDisplayWidget* display) = nullptr;
+    // A node or arc left the model (its memory goes next): the display forgets its geometry and,
+    // when it was the object last pointed at, remembers the predecessor in its list instead.
+    void (*nodeDeleted)(Node* node, Node* predecessor) = nullptr;
+    void (*arcDeleted)(Arc* arc, Arc* predecessor) = nullptr;
+    // A node's label is about to change (the top graph shown, damage emptied, the old box damaged)
+    // and has changed (box recomputed, its arcs damaged when the width changed, new box damaged,
+    // the damaged area updated).
+    void (*nodeLabelChanging)(Node* node) = nullptr;
+    void (*nodeLabelChanged)(Node* node) = nullptr;
+    // An import forgets the node and arc last pointed at.
+    void (*clearCurrentPick)() = nullptr;
+    // The top graph shown with an empty damage rectangle; later the damaged area is updated.
+    void (*beginRedraw)() = nullptr;
+    void (*updateDamage)() = nullptr;
+    // A load replaces the model: the display forgets the old one's objects before they are freed,
+    // and shows the new top graph once it is read.
+    void (*modelDropped)() = nullptr;
+    void (*modelShown)() = nullptr;
 };
 BlockDisplayHooks& BlockHooks();
 

@@ -23,6 +23,7 @@
 #include "kernel/records.h"
 #include "kernel/risk.h"
 #include "kernel/sets.h"
+#include "kernel/subgraph.h"
 #include "kernel/walkers.h"
 #include "shell/messages.h"
 
@@ -75,6 +76,7 @@ uint8_t RepairNodeName(Root* root, Node* node) {
     uint8_t result = 1;
     const size_t limit = static_cast<size_t>(MaxStringLength);
     std::string message;  // grows with the names, however long they are
+    if (BlockHooks().nodeLabelChanging) BlockHooks().nodeLabelChanging(node);
     if (std::strlen(node->name) > limit) {
         message += "Node name must be shorter than " + std::to_string(limit) + " characters.\nTruncating \"" +
                    node->name + "\" to \"";
@@ -92,6 +94,7 @@ uint8_t RepairNodeName(Root* root, Node* node) {
         ShowCritical(message);
         result = 0;
     }
+    if (BlockHooks().nodeLabelChanged) BlockHooks().nodeLabelChanged(node);
     if (node->base.base.base.classId == ClassBlock) SyncBlockSetName(root, reinterpret_cast<Block*>(node));
     return result;
 }
@@ -237,7 +240,7 @@ uint8_t ValidateNodeFields(LoadSave* object, FieldRef* changed, const double* fa
         }
         MarkChanged(&node->base, node->currentBucket);
     }
-    UpdateAllOpenQueries();  // a corrected value reaches the open queries (the display's steps: pending)
+    UpdateAllOpenQueries();  // a corrected value reaches the open queries
     if (changed) NotifyObjChanged(object, ChangeFieldChanged, ChangedFieldAddress(changed));
     return result;
 }

@@ -21,6 +21,7 @@
 #include "solver/lpprogress.h"
 #include "solver/lpsolver.h"
 #include "solver/solve.h"
+#include "kernel/subgraph.h"
 
 namespace {
 
@@ -90,9 +91,11 @@ void PerformAppropriateSolveCB() {
         if (CheckNestedCamBlocks() || CheckCamBlockSets()) return;
     }
     if (SolveHooks().openProgressWindow) SolveHooks().openProgressWindow();
-    // Pending: LoadSolverOptionDialogs and the display's damage rectangle (solver dialogs, display).
+    // Pending: LoadSolverOptionDialogs (solver dialogs).
     SetBusyCursor();
+    if (BlockHooks().beginRedraw) BlockHooks().beginRedraw();
     PerformAppropriateSolve();
+    if (BlockHooks().updateDamage) BlockHooks().updateDamage();
     RestoreBusyCursor();
     // Pending: RefreshSetBrowserIfShown (set dialogs).
     if (SolveHooks().closeProgressWindow) SolveHooks().closeProgressWindow();

@@ -19,6 +19,7 @@
 #include "kernel/queries.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
+#include "kernel/subgraph.h"
 
 namespace {
 constexpr uint32_t kEventAdded = 2;
@@ -41,6 +42,8 @@ void DestroyModelRoot(Root*& place) {
     if (root == nullptr) return;
     NotifyObjChanged(root, kEventAboutToDelete, nullptr);
     if (CurrentModelRoot() == root) {
+        // The display lets go of the old model's objects before they are freed.
+        if (BlockHooks().modelDropped) BlockHooks().modelDropped();
         CloseAllQueries();
         if (ModelRootHooks().displayShowsNoGraph) ModelRootHooks().displayShowsNoGraph();
         if (ModelRootHooks().currentRootDestroyed) ModelRootHooks().currentRootDestroyed(root);
@@ -77,6 +80,7 @@ bool SymNewModel(Root* root, char** args) {
     SetModelPath(MakeUntitledFileName(kFileKindModel));
     const std::string path = GetModelPath().toStdString();
     LoadEpilog(nullptr, fresh, path.c_str());
+    if (BlockHooks().modelShown) BlockHooks().modelShown();
     ModelProfileManager::instance()->createProfile();
     HideIntegrationFields();
     // The reader goes on with the new root, never with the freed one.

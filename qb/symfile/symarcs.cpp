@@ -81,15 +81,6 @@ void ReadArcTexts(Arc* arc, int wordCount, char** words) {
 
 }  // namespace
 
-// A new arc of the commodity, measured in the commodity's base unit, not yet linked.
-Arc* NewArcForCommodity(Commodity* commodity) {
-    auto* arc = CreateObjectAs<Arc>(ClassArc);
-    if (arc == nullptr) return nullptr;
-    arc->commodity = commodity;
-    LSSetString(&arc->uom, UOMManager::instance()->baseUom(commodity).c_str());
-    return arc;
-}
-
 namespace {
 
 // The node of the association record named by the line's "<fromField.*>" or "<toField.*>" pairs;
@@ -145,7 +136,7 @@ bool AddArcLine(Root* root, int wordCount, char** words, bool byAssoc) {
             SymLineMessageF(false, "Cannot add arc because cannot find %s attach point.", "<to>");
             return true;
         }
-        arc = NewArcForCommodity(commodity);
+        arc = CreateArcForCommodity(commodity);
         if (arc == nullptr) return false;
         arc->fromLink = fromLink;
         arc->toLink = toLink;

@@ -23,6 +23,3 @@ void SymSaveArc(SaveFileManager* manager, Arc* arc);
 void SymWriteArcPlain(SaveFileManager* manager, Arc* arc);
 
 struct Commodity;
-// A new arc of the commodity in the commodity's base unit, not yet linked (the arc records and
-// "connectnodes" make their arcs with it).
-Arc* NewArcForCommodity(Commodity* commodity);

@@ -136,7 +136,7 @@ bool SymConnectNodes(Root* root, char** args) {
         for (AttachLink* in = to->attachFirst; in != nullptr; in = NextLink(in)) {
             if (in->attach == nullptr || in->attach->direction != AttachInput || in->attach->commodity != commodity) continue;
             if (FindArc(from, to, commodity) != nullptr) continue;
-            Arc* arc = NewArcForCommodity(commodity);
+            Arc* arc = CreateArcForCommodity(commodity);
             if (arc == nullptr) return true;
             const uint32_t shown = ObjFlagVisible | ObjFlagSelected;
             arc->base.flags |= shown;

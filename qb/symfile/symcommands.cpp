@@ -3,6 +3,8 @@
 // to a temporary file that replaces the target only when the whole model was written.
 #include "symfile/symcommands.h"
 
+#include "kernel/subgraph.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -115,6 +117,7 @@ int ExecSymLoadFile(int argc, char** argv) {
 
     SetDocumentModified(false);
     LoadEpilog(nullptr, root, name.c_str());
+    if (BlockHooks().modelShown) BlockHooks().modelShown();
     // Pending: the window title.
     ModelProfileManager::instance()->createProfile();
     SetDocumentModified(false);

@@ -2,6 +2,8 @@
 // epilogue around the reader, and the settings file's place under SETTINGSHOME.
 #include "symfile/symimport.h"
 
+#include "kernel/subgraph.h"
+
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -77,7 +79,8 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
     g_importing = true;
     SetCurrencyWarningShown(false);
     if (root->topGraph != nullptr) ForEachBucketWithFlags(root->topGraph, kImportMark, ClearImportMark, nullptr);
-    // Pending: hide the period selector and the set dialog; the display's current node and arc pick.
+    // Pending: hide the period selector and the set dialog (set dialogs).
+    if (BlockHooks().clearCurrentPick) BlockHooks().clearCurrentPick();
 
     std::unique_ptr<LoadFileManager> manager = CreateLoadFileManager(expanded.c_str());
     SetFileKind(manager->isCompressed() ? kFileKindImportGz : kFileKindImport);

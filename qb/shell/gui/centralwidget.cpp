@@ -6,6 +6,7 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "display/gdisplay.h"
 #include "groups/periodgroups.h"
 #include "kernel/modelroot.h"
 #include "kernel/periods.h"
@@ -109,19 +110,15 @@ void QORBQtMainWindow::createCentralWidget()
     const int frame = displayPage->frameWidth();
     grid->setContentsMargins(frame, frame, frame, frame);
     grid->setSpacing(0);
-    // Pending: the GDisplayWidget and its NodeArcSelected(bool) → slotSelectedNodeArc (network display).
-    displayWidget = new QWidget(displayPage);
-    displayWidget->setObjectName(QStringLiteral("displayWidget"));
-    displayWidget->setAutoFillBackground(true);
-    QPalette white = displayWidget->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    displayWidget->setPalette(white);
+    auto* display = new GDisplayWidget(displayPage, "displayWidget");
+    displayWidget = display;
     grid->addWidget(displayWidget, 0, 0);
     verticalScrollBar = new QScrollBar(Qt::Vertical, displayPage);
     grid->addWidget(verticalScrollBar, 0, 1);
     horizontalScrollBar = new QScrollBar(Qt::Horizontal, displayPage);
     grid->addWidget(horizontalScrollBar, 1, 0);
-    // Pending: the scroll bars' valueChanged → the display's scroll slots (network display).
+    display->setScrollBars(horizontalScrollBar, verticalScrollBar);
+    connect(display, &GDisplayWidget::NodeArcSelected, this, &QORBQtMainWindow::slotSelectedNodeArc);
     centralPageStack->setCurrentWidget(displayPage);
     layout->addWidget(createPeriodBar());
 
@@ -134,7 +131,10 @@ void QORBQtMainWindow::createCentralWidget()
             alertsHeightAtCollapse_ = alertsView->height();
     });
 
-    // Pending: Ctrl+PageUp / Ctrl+PageDown → the display's slotPeriodDown / slotPeriodUp (network display).
+    auto* down = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this);
+    connect(down, &QShortcut::activated, display, &GDisplayWidget::slotPeriodDown);
+    auto* up = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this);
+    connect(up, &QShortcut::activated, display, &GDisplayWidget::slotPeriodUp);
     connect(periodTabBar, &QTabBar::currentChanged, this, &QORBQtMainWindow::slotTabChanged);
 }
 

@@ -2,6 +2,10 @@
 // title and the period display refresh the engine reaches through its hooks.
 #include "shell/gui/guistart.h"
 
+#include "display/gdicons.h"
+#include "display/gdisplay.h"
+#include "kernel/noderecords.h"
+
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/language.h"
@@ -142,6 +146,28 @@ void RegisterGuiHooks()
     ViewHooks().viewApplied = ViewAppliedHook;
     ViewHooks().askYesNo = ViewQuestionHook;
     SetCrashSettingsWriter(writeLastContext);
+    DisplayHooks().setStatusText = [](const QString& text) {
+        if (QORBQtMainWindow* w = MainWindow())
+            w->setStatusText(text);
+    };
+    DisplayHooks().warning = [](QWidget* parent, const QString& text) {
+        ShowWarningBox(parent, QObject::tr("TAV Error"), text, QObject::tr("OK"), QString(), QString(), 1);
+    };
+    DisplayHooks().syncZoomModeActions = [](int mode) {
+        if (QORBQtMainWindow* w = MainWindow())
+            w->syncZoomModeActions(mode);
+        interactionMode = mode;
+    };
+    // The flow the display shows: the current bucket's at level "All".
+    SetGdFlowLevelSource([](Arc* arc, double* flow) {
+        QORBQtMainWindow* w = MainWindow();
+        if (!w)
+            return false;
+        // Pending: the flow summed over the current period group at another level (period-group values).
+        *flow = w->isAllPeriodsLevel() && arc->currentBucket ? reinterpret_cast<ArcBkt*>(arc->currentBucket)->flow : 0.0;
+        return true;
+    });
+    RegisterDisplayEngineHooks();
 }
 
 // The language check and the translation of the chosen language.
@@ -245,12 +271,31 @@ int StartGUI(int argc, char** argv)
     ApplyFont(window);
     // 10. Splash.
     ShowSplashScreen(IsSplashOn());
-    // 11.-12. Pending: LoadIcons (network display, #53); the "DE" message handler (#54).
+    // 11.-12. The icons and the display's drawing methods; pending: the "DE" message handler (#54).
+    LoadIcons();
+    InstallDrawIconMethods();
     // 13.-15. Icon, graph-mode observer, menus, toolbars and central area.
     window->setWindowIcon(QIcon(WindowIconPixmap()));
     GraphModeManager::instance()->addObserver(window);
     window->createContents();
-    // 16.-18. Pending: the display widget, its graph, its signals and node geometry (#53).
+    // 16.-18. The display: its graph, draw modes, signals and node boxes.
+    auto* display = static_cast<GDisplayWidget*>(window->displayWidget);
+    SetDisplayWidget(display);
+    {
+        Root* r = CurrentModelRoot();
+        if (r)
+            display->setFont([&] {
+                QFont f = display->font();
+                f.setPointSize(FontPointSizeForIndex(r->fontIndex));
+                return f;
+            }());
+        display->setGraph(r ? r->topGraph : nullptr);
+        display->setArcDrawMode(1);
+        display->setNodeDrawMode(1);
+        display->setExtentX(0);
+        display->setExtentY(0);
+        display->computeAllNodeGeometry();
+    }
     // 19. Shown maximised, the tree pane at a fifth of the width, recent files, set indexes.
     window->showMaximized();
     window->setInitialSplitterSizes();
@@ -263,17 +308,24 @@ int StartGUI(int argc, char** argv)
         SetPrecision(static_cast<uint32_t>(root->precision));
         SetCurrencyPrecision(static_cast<uint32_t>(root->currencyPrecision));
     }
-    // 21.-22. Pending: the view options dialog (views, no open issue); GDResize (#53).
+    // 21.-22. Pending: the view options dialog (views, no open issue). The stored view.
+    display->setGraph(root ? root->topGraph : nullptr);
+    if (root) {
+        qDebug("Calling GDResize( %d, %d, %d, %d )", root->xCorner, root->yCorner, 0, 0);
+        GDResize(display, root->scale, root->xCorner, root->yCorner);
+    }
     // 23. Pending: the set, period and saved-view dialogs, the node and Properties dialogs, the solve
     // report, cost breakdown and solver dialogs (#52, dialogs without an open issue).
     RefreshPeriodDisplay(nullptr, root);
     // 24. Local settings.
     writeLastContext();
-    // 25.-26. Pending: the display's painting (#53); alerts and KPIs of a solved model (#36, #38).
+    // 25.-26. Painting on; pending: alerts and KPIs of a solved model (#36, #38).
+    display->suspendPainting(false);
     // 27. A model without currencies gets the default one.
     if (root && !root->currencyFirst)
         ResetCurrencies();
-    // 28. Pending: the display filters (#53).
+    // 28. The display filters.
+    GdApplyDisplayFilters(&display->view());
     window->update();
     // 29.-30. Mode-dependent actions and the model first among the recent files.
     SetReportModeButtons(GraphModeManager::instance()->mode == kGraphModeReport);
@@ -328,6 +380,10 @@ void TearDownGui()
     ViewHooks().viewApplied = nullptr;
     ViewHooks().askYesNo = nullptr;
     SetCrashSettingsWriter(nullptr);
+    DisplayHooks() = DisplayHostHooks{};
+    SetGdFlowLevelSource(nullptr);
+    UnregisterDisplayEngineHooks();
+    SetDisplayWidget(nullptr);
     interactionMode = 0;
 }
 

@@ -55,7 +55,7 @@ void QORBQtMainWindow::createActions()
 {
     // Pending slots (window commands, display commands, dialogs): slotClear, slotLoadSym, slotSaveSym,
     // slotExport, slotFilePublish, slotSolveNow, slotFind, slotReplace, slotCancelQuery,
-    // slotLayoutGraph, the align and adjacent-node slots, slotShowMapLegend.
+    // the align and adjacent-node slots, slotShowMapLegend.
     struct Row {
         QAction** field;
         const char* icon;
@@ -82,7 +82,7 @@ void QORBQtMainWindow::createActions()
         {&replaceAction, nullptr, "Replace", true, nullptr, nullptr, nullptr, "Replace nodes or arcs"},
         {&closeAllPropertiesAction, "closeall", "Close All Properties", true, nullptr, nullptr, nullptr,
          "Close all open property windows"},
-        {&layoutModelAction, "layout", "Layout Model", true, nullptr, nullptr, nullptr, "Layout model"},
+        {&layoutModelAction, "layout", "Layout Model", true, &W::slotLayoutGraph, nullptr, nullptr, "Layout model"},
         {&hideUnusedNodesAction, "hidenodes", "Hide Unused Nodes", true, nullptr, &W::slotHideUnusedNodes, nullptr,
          "Hide unused nodes"},
         {&hideUnusedArcsAction, "hidearcs", "Hide Unused Arcs", true, nullptr, &W::slotHideUnusedArcs, nullptr,

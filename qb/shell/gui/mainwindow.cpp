@@ -3,6 +3,10 @@
 // area and period bar in centralwidget.cpp.
 #include "shell/gui/mainwindow.h"
 
+#include "display/gdicons.h"
+#include "display/gdisplay.h"
+#include "layout/layout.h"
+
 #include "console/hooks.h"
 #include "console/log.h"
 #include "console/modelprofile.h"
@@ -30,7 +34,7 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolBar>
 
-int interactionMode = 0;
+
 
 namespace {
 
@@ -186,13 +190,19 @@ void QORBQtMainWindow::syncZoomModeActions(int mode)
 
 void QORBQtMainWindow::zoomToggled(int mode, bool on)
 {
-    // Pending: the display's and the map view's zoom cursors (network display, map view).
+    // Pending: the map view's zoom cursors (map view).
+    GDisplayWidget* display = DisplayWidget();
     if (on) {
         syncZoomModeActions(mode);
-        if (GraphModeManager::instance()->mode == kGraphModeFlow)
+        if (GraphModeManager::instance()->mode == kGraphModeFlow) {
             interactionMode = mode;
+            if (display)
+                display->setCursor(QCursor(IconPixmap(77 + mode - 7)));
+        }
     } else if (GraphModeManager::instance()->mode == kGraphModeFlow) {
         interactionMode = 0;
+        if (display)
+            display->setCursor(Qt::ArrowCursor);
     }
 }
 
@@ -221,6 +231,20 @@ void QORBQtMainWindow::slotZoomEqual()
             interactionMode = 0;
     }
     // Pending: FitViewToNodes(0) (fit and zoom, with the network display).
+}
+
+void QORBQtMainWindow::slotLayoutGraph()
+{
+    Root* root = CurrentModelRoot();
+    if (GraphModeManager::instance()->mode != kGraphModeFlow || !root)
+        return;
+    SetBusyCursor();
+    LayoutGraph(root->topGraph);
+    RestoreBusyCursor();
+    if (GDisplayWidget* display = DisplayWidget()) {
+        display->computeAllNodeGeometry();
+        display->repaintUnlessSuspended();
+    }
 }
 
 void QORBQtMainWindow::ChangeGraphMode(int mode)
@@ -257,7 +281,8 @@ void QORBQtMainWindow::ChangeGraphMode(int mode)
     case kGraphModeReport:
         showFlowView();
         interactionMode = 0;
-        // Pending: the display's arrow cursor (network display).
+        if (GDisplayWidget* display = DisplayWidget())
+            display->setCursor(Qt::ArrowCursor);
         handleModeChange();
         break;
     case kGraphModeFlow:
@@ -300,12 +325,14 @@ void QORBQtMainWindow::handleModeChange()
     const int mode = GraphModeManager::instance()->mode;
     // Pending: the model tree's report-mode flag (model tree).
     SetReportModeButtons(mode == kGraphModeReport);
-    // Pending: CloseAllEditMgtViews and StoreViewInModel (find/replace views, network display);
-    // the open report query's root in Report mode (report queries).
+    // Pending: CloseAllEditMgtViews (find/replace views); the open report query's root in Report
+    // mode (report queries).
+    StoreViewInModel();
     if (mode == kGraphModeMap)
         showMapView();
-    // Pending: ShowModelInDisplay and RepaintDisplay (network display); SetFileKindFromGraphMode
-    // (window commands).
+    // Pending: ShowModelInDisplay (file lifecycle); SetFileKindFromGraphMode (window commands).
+    if (GDisplayWidget* display = DisplayWidget())
+        display->repaintUnlessSuspended();
     menuBar()->update();
 }
 
@@ -313,8 +340,9 @@ void QORBQtMainWindow::slotSetFlowMode()
 {
     qDebug("QORBQtMainWindow::slotSetFlowMode begin...");
     GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
-    // Pending: RestoreViewFromModel, the view options dialog, the tree's commodity filter, the
-    // unselect command and the display refresh (network display, views, model tree).
+    RestoreViewFromModel();
+    // Pending: the view options dialog, the tree's commodity filter, the unselect command and the
+    // display refresh that follows it (views, model tree, display commands).
     qDebug("QORBQtMainWindow::slotSetFlowMode end...");
     setSelectionActionsEnabled(false);
 }

@@ -147,6 +147,7 @@ public slots:
     void slotZoomIn(bool on);
     void slotZoomOut(bool on);
     void slotZoomEqual();
+    void slotLayoutGraph();
     void slotSetFlowMode();
     void slotSetMapMode();
     void slotSetKpiMode();

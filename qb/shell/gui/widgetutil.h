@@ -1,21 +1,14 @@
-// Small routines shared by the GUI: line clipping for the drawn arcs, the model-string copy, the
+// Small routines shared by the GUI: the line clipping of display/clip.h, the model-string copy, the
 // first selected item of a list widget and two table-cell editor delegates.
 #pragma once
 
+#include "display/clip.h"
 #include "kernel/ls.h"
 
 #include <QtWidgets/QItemDelegate>
 
 class QListWidget;
 class QListWidgetItem;
-
-// Out-code of a point against a rectangle: 1 above (y > yMax), 2 below, 4 right, 8 left.
-int ClipOutCode(int x, int y, int xMin, int yMin, int xMax, int yMax);
-// Cohen-Sutherland: true with the visible part in the outputs (end points in the order given);
-// false, outputs untouched, when nothing is visible.
-bool ClipLineToRect(double* outX0, double* outY0, double* outX1, double* outY1, double x0, double y0, double x1,
-                    double y1, double xMin, double yMin, double xMax, double yMax);
-bool ClipLineToRectInt(int x0, int y0, int x1, int y1, int xMin, int yMin, int xMax, int yMax);
 
 // A copy of a C string for the model's text fields: the one owned-string family (null stays null).
 inline char* DupString(const char* text)

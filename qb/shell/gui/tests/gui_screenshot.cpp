@@ -1,4 +1,6 @@
-// Writes a picture of the main window on a model: tav_gui_screenshot [--exit-process] MODEL OUT.png.
+// Writes a picture of the main window on a model:
+// tav_gui_screenshot [--exit-process] [--fit-select NODE] MODEL OUT.png. With --fit-select the network
+// display is fitted to the model and the named node selected before the shot.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -7,6 +9,10 @@
 #include "console/scriptids.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "display/gdisplay.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "symfile/symroot.h"
 #include "kernel/startup.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/mainwindow.h"
@@ -34,9 +40,19 @@ int Run(int id, std::initializer_list<const char*> words)
 
 int main(int argc, char** argv)
 {
-    const bool exitProcess = argc == 4 && std::strcmp(argv[1], "--exit-process") == 0;
-    if (argc != 3 && !exitProcess) {
-        std::fprintf(stderr, "usage: %s [--exit-process] MODEL OUT.png\n", argv[0]);
+    bool exitProcess = false;
+    const char* select = nullptr;
+    int first = 1;
+    for (; first < argc - 2; ++first) {
+        if (std::strcmp(argv[first], "--exit-process") == 0)
+            exitProcess = true;
+        else if (std::strcmp(argv[first], "--fit-select") == 0 && first + 1 < argc - 2)
+            select = argv[++first];
+        else
+            break;
+    }
+    if (argc < 3 || first != argc - 2) {
+        std::fprintf(stderr, "usage: %s [--exit-process] [--fit-select NODE] MODEL OUT.png\n", argv[0]);
         return 2;
     }
     const char* model = argv[argc - 2];
@@ -57,9 +73,19 @@ int main(int argc, char** argv)
             window->setGeometry(window->screen()->availableGeometry());
     });
     // The tree pane's share once the new width has arrived, as after a maximised start.
-    QTimer::singleShot(800, &app, [] {
+    QTimer::singleShot(800, &app, [select] {
         if (QORBQtMainWindow* window = MainWindow())
             window->setInitialSplitterSizes();
+        GDisplayWidget* display = DisplayWidget();
+        Root* root = CurrentModelRoot();
+        if (!select || !display || !root)
+            return;
+        if (Node* node = FindNodeByName(root->topGraph, select, nullptr))
+            GdSetFlags(&node->base, ObjFlagSelected, ObjFlagMarked);
+        ScaleModelToFit(display->width(), display->height());
+        RestoreViewFromModel();
+        GdApplyDisplayFilters(&display->view());
+        display->update();
     });
     QTimer::singleShot(1500, &app, [&] {
         QORBQtMainWindow* window = MainWindow();

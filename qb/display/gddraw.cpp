@@ -1,0 +1,438 @@
+// Painting of the displayed graph: arcs as two-coloured halves, single lines or fat bands, then
+// nodes as raised panels with attach markers, label, Block picture and the kind icon (class
+// method 1 of each node type).
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmapCache>
+#include <QtGui/QPolygon>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/qdrawutil.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "display/clip.h"
+#include "display/gdicons.h"
+#include "display/gdisplay.h"
+#include "kernel/attach.h"
+#include "kernel/classids.h"
+#include "kernel/ls.h"
+#include "kernel/methods.h"
+#include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
+#include "symfile/symnodes.h"
+
+namespace {
+
+Link* Lk(void* o) { return static_cast<Link*>(o); }
+Node* NextNode(Node* n) { return reinterpret_cast<Node*>(Lk(n)->next); }
+int32_t ClassOf(const void* o) { return static_cast<const LoadSave*>(o)->classId; }
+Node* FromNode(Arc* a) { return a->fromLink != nullptr ? a->fromLink->node : nullptr; }
+Node* ToNode(Arc* a) { return a->toLink != nullptr ? a->toLink->node : nullptr; }
+bool Compressed(Node* n) { return n != nullptr && (n->base.flags & ObjFlagCompressed); }
+
+bool PassesDrawMode(int mode, uint32_t flags) {
+    switch (mode) {
+    case 0: return true;
+    case 1: return flags & ObjFlagVisible;
+    case 2: return (flags & ObjFlagVisible) && (flags & ObjFlagSelected);
+    default: return false;
+    }
+}
+
+// The arc's clipped line crosses the damage rectangle (or, as a band, comes near it).
+bool ArcInDamage(const GdView& v, Arc* arc, bool fat) {
+    int32_t x1, y1, x2, y2;
+    if (!GdArcScreenLine(v, arc, &x1, &y1, &x2, &y2)) return false;
+    const int32_t w = GdArcWidth(arc);
+    if (fat && w != 0) {
+        const int32_t bx0 = std::min(x1, x2) - 2 * w, bx1 = std::max(x1, x2) + 2 * w;
+        const int32_t by0 = std::min(y1, y2) - 2 * w, by1 = std::max(y1, y2) + 2 * w;
+        return !(bx1 < v.damage[0] || bx0 > v.damage[2] || by1 < v.damage[1] || by0 > v.damage[3]);
+    }
+    return ClipLineToRectInt(x1, y1, x2, y2, v.damage[0], v.damage[1], v.damage[2], v.damage[3]);
+}
+
+// Single line between two compressed nodes: simple flow directions, or arcs both ways.
+bool SingleLine(Arc* arc, uint32_t flags) {
+    Node* from = FromNode(arc);
+    Node* to = ToNode(arc);
+    if (!Compressed(from) || !Compressed(to)) return false;
+    return (flags & GdSimpleFlowDirections) || (GdHasShownArcBetween(from, to) && GdHasShownArcBetween(to, from));
+}
+
+void DrawThinArc(GDisplayWidget* w, QPainter* p, Arc* arc, bool single) {
+    const GdView& v = w->view();
+    double x1, y1, x2, y2;
+    GdArcEndPoints(v, arc, &x1, &y1, &x2, &y2);
+    const bool sel = arc->base.flags & ObjFlagSelected;
+    const double xMax = v.width + 200.0, yMax = v.height + 200.0;
+    double a, b, c, d;
+    if (single) {
+        if (ClipLineToRect(&a, &b, &c, &d, x1, y1, x2, y2, -100, -100, xMax, yMax)) {
+            w->setDrawColor(*p, sel ? 3 : 0);
+            p->drawLine(QPointF(GdClampToInt(a), GdClampToInt(b)), QPointF(GdClampToInt(c), GdClampToInt(d)));
+        }
+        return;
+    }
+    const double mx = (x1 + x2) * 0.5, my = (y1 + y2) * 0.5;
+    bool first = false;
+    double endX = 0, endY = 0;
+    if (ClipLineToRect(&a, &b, &c, &d, x1, y1, mx, my, -100, -100, xMax, yMax)) {
+        w->setDrawColor(*p, sel ? 3 : 0);
+        p->drawLine(QPoint(GdClampToInt(a), GdClampToInt(b)), QPoint(GdClampToInt(c), GdClampToInt(d)));
+        first = true;
+        endX = c, endY = d;
+    }
+    if (ClipLineToRect(&a, &b, &c, &d, mx, my, x2, y2, -100, -100, xMax, yMax)) {
+        w->setDrawColor(*p, sel ? 4 : 1);
+        if (first) a = endX, b = endY;
+        p->drawLine(QPoint(GdClampToInt(a), GdClampToInt(b)), QPoint(GdClampToInt(c), GdClampToInt(d)));
+    }
+}
+
+// Predecessors of a node (from nodes of its incoming arcs), each once.
+std::vector<Node*> Predecessors(Node* n) {
+    std::vector<Node*> preds;
+    for (Arc* a = n->inFirst; a != nullptr; a = a->inNext) {
+        Node* p = FromNode(a);
+        if (p != nullptr && std::find(preds.begin(), preds.end(), p) == preds.end()) preds.push_back(p);
+    }
+    return preds;
+}
+
+std::vector<Arc*> ArcsBetween(Node* from, Node* to) {
+    std::vector<Arc*> arcs;
+    for (Arc* a = from->outFirst; a != nullptr; a = a->outNext)
+        if (ToNode(a) == to) arcs.push_back(a);
+    return arcs;
+}
+
+void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
+    GdView& v = w->view();
+    Graph* g = v.graph;
+    double largest = 0.0;
+    auto keep = [flags](Arc* a) {
+        const bool hidden = GdArcHiddenByDrawFilter(a, flags);
+        GdSetFlags(&a->base, hidden ? 0u : uint32_t{ObjFlagShown}, hidden ? uint32_t{ObjFlagShown} : 0u);
+        return !hidden;
+    };
+    for (Node* n = g->firstNode; n != nullptr; n = NextNode(n))
+        for (Node* pred : Predecessors(n)) {
+            const bool both = Compressed(pred) && Compressed(n);
+            double sum = 0.0;
+            for (Arc* a : ArcsBetween(pred, n)) {
+                GdSetFlags(&a->base, 0, ObjFlagDrawn | ObjFlagSetTemp1);
+                if (both) GdSetArcWidth(a, 0);
+                if (!keep(a)) continue;
+                if (both) sum += GdArcFlowValue(a);
+                else largest = std::max(largest, GdArcFlowValue(a));
+            }
+            if (both) largest = std::max(largest, sum);
+        }
+    std::vector<Arc*> list;
+    auto width = [largest](double flow) { return largest == 0.0 ? 0 : GdClampToInt(std::trunc(flow * 40 / largest)); };
+    for (Node* n = g->firstNode; n != nullptr; n = NextNode(n))
+        for (Node* pred : Predecessors(n)) {
+            if (Compressed(pred) && Compressed(n)) {
+                double sum = 0.0;
+                Arc* rep = nullptr;
+                for (Arc* a : ArcsBetween(pred, n)) {
+                    if (GdArcHiddenByDrawFilter(a, flags) || !(a->base.flags & ObjFlagVisible)) continue;
+                    sum += GdArcFlowValue(a);
+                    GdSetFlags(&a->base, ObjFlagDrawn, 0);
+                    if (rep == nullptr || ((a->base.flags & ObjFlagSelected) && !(rep->base.flags & ObjFlagSelected))) rep = a;
+                }
+                if (rep != nullptr && !(rep->base.flags & ObjFlagSetTemp1) && (!(flags & GdHideUnusedArcs) || sum > 0)) {
+                    GdSetArcWidth(rep, width(sum));
+                    list.push_back(rep);
+                    GdSetFlags(&rep->base, ObjFlagSetTemp1, 0);
+                }
+            } else {
+                for (Arc* a : ArcsBetween(pred, n)) {
+                    if (a->base.flags & ObjFlagSetTemp1) continue;
+                    const double flow = GdArcFlowValue(a);
+                    if ((flags & GdHideUnusedArcs) && !(flow > 0)) continue;
+                    GdSetArcWidth(a, width(flow));
+                    list.push_back(a);
+                    GdSetFlags(&a->base, ObjFlagSetTemp1, 0);
+                }
+            }
+        }
+    std::stable_sort(list.begin(), list.end(), [](Arc* a, Arc* b) { return GdArcWidth(a) < GdArcWidth(b); });
+    for (Arc* a : list) {
+        GdSetFlags(&a->base, 0, ObjFlagSetTemp1);
+        const int32_t aw = GdArcWidth(a);
+        const bool single = SingleLine(a, flags);
+        if (aw >= 3) {
+            if (!PassesDrawMode(v.arcDrawMode, a->base.flags)) {
+                GdSetFlags(&a->base, 0, ObjFlagDrawn);
+                continue;
+            }
+            if (!ArcInDamage(v, a, true)) continue;
+            GdSetFlags(&a->base, ObjFlagDrawn, 0);
+            double x1, y1, x2, y2;
+            GdArcEndPoints(v, a, &x1, &y1, &x2, &y2);
+            double dx, dy;
+            if (x1 == x2) dx = aw / 2, dy = 0;
+            else if (y1 == y2) dx = 0, dy = aw / 2;
+            else {
+                const double ang = std::atan2(x2 - x1, y2 - y1);
+                dx = std::cos(ang) * aw * 0.5, dy = std::sin(ang) * aw * 0.5;
+            }
+            double a1, b1, c1, d1;
+            if (!ClipLineToRect(&a1, &b1, &c1, &d1, x1, y1, x2, y2, -100, -100, v.width + 200.0, v.height + 200.0))
+                continue;
+            const int ix1 = GdClampToInt(a1), iy1 = GdClampToInt(b1), ix2 = GdClampToInt(c1), iy2 = GdClampToInt(d1);
+            QPolygonF band;
+            band << QPointF(ix1 + dx, iy1 - dy) << QPointF(ix2 + dx, iy2 - dy) << QPointF(ix2 - dx, iy2 + dy)
+                 << QPointF(ix1 - dx, iy1 + dy) << QPointF(ix1 + dx, iy1 - dy);
+            QLinearGradient gradient(QPointF(ix1, iy1), QPointF(ix2, iy2));
+            const bool sel = a->base.flags & ObjFlagSelected;
+            const QColor from = w->drawColor(sel ? 2 : 0), to = w->drawColor(sel ? 3 : 1);
+            if (single) {
+                gradient.setColorAt(0, to);
+                gradient.setColorAt(0.5, from);
+                gradient.setColorAt(1, to);
+            } else {
+                gradient.setColorAt(0, from);
+                gradient.setColorAt(1, to);
+            }
+            p->setPen(QPen(Qt::black));
+            p->setBrush(QBrush(gradient));
+            p->drawPolygon(band);
+        } else {
+            GdDamageArc(&v, a);
+            if (!(a->base.flags & ObjFlagVisible)) continue;
+            if (!PassesDrawMode(v.arcDrawMode, a->base.flags)) {
+                GdSetFlags(&a->base, 0, ObjFlagDrawn);
+                continue;
+            }
+            if (!ArcInDamage(v, a, false)) continue;
+            GdSetFlags(&a->base, ObjFlagDrawn, 0);
+            DrawThinArc(w, p, a, single);
+        }
+    }
+}
+
+}  // namespace
+
+void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
+    GdView& v = w->view();
+    Graph* g = v.graph;
+    if (g == nullptr) return;
+    const uint32_t flags = GdDisplayFlags();
+    if (flags & GdHideAllArcs) {
+        for (Node* n = g->firstNode; n != nullptr; n = NextNode(n))
+            for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) GdSetFlags(&a->base, 0, ObjFlagShown);
+        return;
+    }
+    if (flags & GdFatArcs) {
+        FatArcPass(w, p, flags);
+        return;
+    }
+    const bool filtered = flags & (GdHideUnusedArcs | GdHideUnselectedArcs | GdHideUnselectedCommodities);
+    const bool compact = flags & (GdCompressNodes | GdCompressBlockNodes);
+    std::vector<Arc*> list;
+    for (Node* n = g->firstNode; n != nullptr; n = NextNode(n)) {
+        std::vector<Node*> marked;
+        for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) {
+            if (filtered) {
+                const bool hidden = GdArcHiddenByDrawFilter(a, flags);
+                GdSetFlags(&a->base, hidden ? 0u : uint32_t{ObjFlagShown}, hidden ? uint32_t{ObjFlagShown} : 0u);
+                if (hidden) continue;
+            } else {
+                GdSetFlags(&a->base, ObjFlagShown, 0);
+            }
+            Node* to = ToNode(a);
+            if (compact && Compressed(n) && to != nullptr && (to->base.flags & ObjFlagSetTemp1)) continue;
+            list.push_back(a);
+            if (compact && Compressed(n) && Compressed(to)) {
+                to->base.flags |= ObjFlagSetTemp1;
+                marked.push_back(to);
+            }
+        }
+        for (Node* m : marked) m->base.flags &= ~ObjFlagSetTemp1;
+    }
+    // Pushed at the front: drawn in reverse order of collection.
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        Arc* a = *it;
+        if (!ArcInDamage(v, a, false)) continue;
+        if (!PassesDrawMode(v.arcDrawMode, a->base.flags)) {
+            GdSetFlags(&a->base, 0, ObjFlagDrawn);
+            continue;
+        }
+        GdSetFlags(&a->base, ObjFlagDrawn, 0);
+        DrawThinArc(w, p, a, compact && SingleLine(a, flags));
+    }
+}
+
+int GdDrawNodeCB(void* widget, void* object) {
+    auto* w = static_cast<GDisplayWidget*>(widget);
+    auto* node = static_cast<Node*>(object);
+    const GdView& v = w->view();
+    const bool visible = node->base.flags & ObjFlagVisible;
+    GdSetFlags(&node->base, visible ? uint32_t{ObjFlagShown} : 0u, visible ? 0u : uint32_t{ObjFlagShown});
+    // A hidden node is not on screen: it loses the drawn bit too, so no click can find it.
+    if (!(node->base.flags & ObjFlagShown)) {
+        GdSetFlags(&node->base, 0, ObjFlagDrawn);
+        return 0;
+    }
+    int32_t bw, bh;
+    GdNodeBox(node, &bw, &bh);
+    const double sx = (static_cast<double>(node->x) - v.originX) * v.scale;
+    const double sy = (static_cast<double>(node->y) - v.originY) * v.scale;
+    if (sx + bw < v.damage[0] || sx > v.damage[2] || sy + bh < v.damage[1] || sy > v.damage[3]) return 0;
+    const int32_t rx = GdClampToInt(sx + 0.5), ry = GdClampToInt(sy + 0.5);
+    if (rx + bw + 8 < v.damage[0] || rx - 8 > v.damage[2] || ry + bh + 8 < v.damage[1] || ry - 8 > v.damage[3]) return 0;
+    if (QPainter* p = GDisplayWidget::currentPainter()) GdDrawNodeInMode(w, p, node);
+    return 0;
+}
+
+void GdDrawNodeInMode(GDisplayWidget* w, QPainter* p, Node* node) {
+    const uint32_t f = node->base.flags;
+    if (!PassesDrawMode(w->view().nodeDrawMode, f)) {
+        GdSetFlags(&node->base, 0, ObjFlagDrawn);
+        return;
+    }
+    GdSetFlags(&node->base, ObjFlagDrawn, 0);
+    GdDrawNode(w, node, p, (f & ObjFlagSelected) ? 16 : (f & ObjFlagMarked) ? 8 : 2);
+}
+
+namespace {
+
+int g_shadeWidth = -1;
+
+
+void DrawMarker(QPainter* p, const AttachLink* l, int x0, int y0) {
+    const bool input = l->attach != nullptr && l->attach->direction == AttachInput;
+    QPolygon poly;
+    if (ClassOf(l) == ClassSALink) {
+        if (input)
+            poly << QPoint(x0 + 3, y0 - 9) << QPoint(x0 + 1, y0 - 7) << QPoint(x0 + 1, y0) << QPoint(x0 + 7, y0)
+                 << QPoint(x0 + 7, y0 - 7);
+        else
+            poly << QPoint(x0, y0) << QPoint(x0 + 9, y0) << QPoint(x0 + 4, y0 + 9);
+    } else if (input) {
+        poly << QPoint(x0, y0 + 3) << QPoint(x0 + 2, y0 + 1) << QPoint(x0 + 9, y0 + 1) << QPoint(x0 + 9, y0 + 7)
+             << QPoint(x0 + 2, y0 + 7);
+    } else {
+        poly << QPoint(x0 + 9, y0 + 3) << QPoint(x0, y0 - 1) << QPoint(x0, y0 + 8);
+    }
+    p->drawPolygon(poly);
+}
+
+}  // namespace
+
+void GdDrawNode(GDisplayWidget* w, Node* node, QPainter* p, int state) {
+    const GdView& v = w->view();
+    int32_t bwBox, bhBox;
+    GdNodeBox(node, &bwBox, &bhBox);
+    int sx = GdWorldToPixelX(v, node->x), sy = GdWorldToPixelY(v, node->y);
+    const bool compressed = Compressed(node);
+    bool hasIn = false, hasOut = false, top = false, bottom = false;
+    if (!compressed) {
+        top = IsBatchOrPromotionKind(node);
+        bottom = IsReservedResourceKind(node);
+        const int baseY = sy;
+        if (top) sy += 9;
+        w->setDrawColor(*p, state == 16 ? 10 : state == 8 ? 13 : 6);
+        for (auto* l = node->attachFirst; l != nullptr; l = reinterpret_cast<AttachLink*>(l->base.next)) {
+            const bool input = l->attach != nullptr && l->attach->direction == AttachInput;
+            (input ? hasIn : hasOut) = true;
+            int32_t ox, oy;
+            GdAttachOffset(l, &ox, &oy);
+            DrawMarker(p, l, sx + ox, baseY + oy);
+        }
+    }
+    const int bx = sx + (hasIn ? 9 : 0);
+    const int bw = bwBox - (hasIn ? 9 : 0) - (hasOut ? 9 : 0);
+    const int by = sy;
+    const int bh = bhBox - (top ? 9 : 0) - (bottom ? 9 : 0);
+    if (g_shadeWidth < 0) g_shadeWidth = std::max(1, w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) / 2);
+    const int s = g_shadeWidth;
+    QPalette pal = w->palette();
+    pal.setBrush(QPalette::Light, QBrush(pal.color(QPalette::Midlight)));
+    const int panelSlot = state == 16 ? 9 : state == 8 ? 12 : 5;
+    w->setDrawColor(*p, panelSlot);
+    const QBrush fill = p->brush();
+    if (state == 16 || state == 8) {
+        qDrawShadePanel(p, bx - s, by - s, bw + 2 * s, bh + 2 * s, pal, false, 4 * s, &fill);
+    } else {
+        w->setDrawColor(*p, 8);
+        qDrawShadePanel(p, bx, by, bw, bh, pal, false, 2 * s, &fill);
+    }
+    w->setDrawColor(*p, panelSlot);
+    const QFontMetrics fm(w->font());
+    QPixmap image;
+    if (ClassOf(node) == ClassBlock && GdLoadBlockImage(node, &image))
+        p->drawPixmap(bx + 1 + (bw - image.width()) / 2, by + fm.ascent() + fm.descent() + 5, image);
+    p->drawText(bx + 4, by + fm.ascent() + 4, QString::fromUtf8(NodeBoxLabel(node)));
+    const double ix = bx + 4 + bw - fm.ascent() - fm.descent() - 7;
+    VirtDrawIcon(reinterpret_cast<LoadSave*>(node), ix, by + 4, state);
+}
+
+bool GdLoadBlockImage(Node* node, QPixmap* pixmap) {
+    if (ClassOf(node) != ClassBlock) return false;
+    const char* image = reinterpret_cast<Block*>(node)->image;
+    if (image == nullptr || image[0] == '\0') return false;
+    const QString path = QString::fromStdString(GetBlockImagePath(reinterpret_cast<Block*>(node)));
+    if (QPixmapCache::find(path, pixmap)) return true;
+    QPixmap loaded;
+    if (!loaded.load(path) || loaded.isNull()) return false;
+    QPixmapCache::insert(path, loaded);
+    *pixmap = loaded;
+    return true;
+}
+
+namespace {
+
+// Class method 1 of one node type: its icon from the icon table, small up to "Font Index" 3.
+template <int SmallIndex, int CentreSmall, int CentreLarge>
+void DrawKindIcon(LoadSave* object, double x, double y, int32_t state) {
+    QPainter* p = GDisplayWidget::currentPainter();
+    GDisplayWidget* w = DisplayWidget();
+    auto* node = reinterpret_cast<Node*>(object);
+    if (p == nullptr || w == nullptr) return;
+    Root* root = CurrentModelRoot();
+    const bool large = root != nullptr && root->fontIndex > 3;
+    if (state == 2 || state == 8 || state == 16) w->setDrawColor(*p, state == 16 ? 9 : state == 8 ? 12 : 5);
+    const QPixmap& pix = IconPixmap(SmallIndex + (large ? 24 : 0));
+    int32_t bw, bh;
+    GdNodeBox(node, &bw, &bh);
+    int top;
+    if (SmallIndex == 18) {
+        const int ascent = QFontMetrics(w->font()).ascent();
+        top = large ? std::max(static_cast<int>(y) + ascent - 29, static_cast<int>(y) - 3)
+                    : static_cast<int>(y) + ascent - 13;
+    } else {
+        const int c = large ? CentreLarge : CentreSmall;
+        top = static_cast<int>(y) - 4 + (bh - c) / 2;
+    }
+    p->drawPixmap(static_cast<int>(x), top, pix);
+}
+
+}  // namespace
+
+void InstallDrawIconMethods() {
+    struct Row {
+        int32_t classId;
+        VirtDrawIconFn fn;
+    };
+    static const Row kRows[] = {
+        {ClassStock, DrawKindIcon<0, 16, 32>},        {ClassBatch, DrawKindIcon<1, 25, 41>},
+        {ClassDelay, DrawKindIcon<2, 16, 32>},        {ClassDemand, DrawKindIcon<3, 16, 32>},
+        {ClassSupply, DrawKindIcon<4, 16, 32>},       {ClassMachine, DrawKindIcon<5, 25, 32>},
+        {ClassMachineDelta, DrawKindIcon<6, 25, 32>}, {ClassTool, DrawKindIcon<7, 25, 32>},
+        {ClassWorking, DrawKindIcon<8, 16, 32>},      {ClassController, DrawKindIcon<9, 16, 32>},
+        {ClassControllerSingle, DrawKindIcon<10, 16, 32>}, {ClassStorage, DrawKindIcon<11, 25, 32>},
+        {ClassStorageCover, DrawKindIcon<12, 25, 32>}, {ClassStorageCoverLocal, DrawKindIcon<13, 25, 32>},
+        {ClassStorageDemand, DrawKindIcon<14, 25, 32>}, {ClassLimiter, DrawKindIcon<15, 16, 32>},
+        {ClassCrew, DrawKindIcon<16, 25, 32>},        {ClassSeparator, DrawKindIcon<17, 16, 32>},
+        {ClassBlock, DrawKindIcon<18, 16, 32>},       {ClassProcess, DrawKindIcon<19, 16, 32>},
+        {ClassPromotion, DrawKindIcon<20, 25, 32>},   {ClassBlender, DrawKindIcon<21, 16, 32>},
+        {ClassReplicator, DrawKindIcon<22, 16, 32>},  {ClassMonitor, DrawKindIcon<23, 16, 32>},
+    };
+    for (const Row& r : kRows) LSSetMethod(LSTable(), r.classId, SlotDrawIcon, reinterpret_cast<LSMethod>(r.fn));
+}

@@ -1,0 +1,218 @@
+// GDisplayWidget: the interactive network display in the centre of the main window. It shows one
+// graph of the model (the top graph or a block's contents), repaints through its damage rectangle,
+// scrolls and zooms, and turns mouse gestures into selections, node drags and arcs drawn between
+// attach points. The geometry, hit tests and filters it calls are in gdcore.h; the painting in
+// gddraw.cpp.
+#pragma once
+
+#include <QtCore/QMetaType>
+#include <QtGui/QColor>
+#include <QtGui/QCursor>
+#include <QtGui/QRegion>
+#include <QtWidgets/QWidget>
+
+#include <vector>
+
+#include "display/gdcore.h"
+
+class QMouseEvent;
+class QPainter;
+class QScrollBar;
+
+using NodeObj = Node*;
+
+// The last selection of the display: band (normalised, pixels), its centre and the event.
+struct NASelection {
+    int32_t valid = 0;
+    int32_t eventX = 0, eventY = 0;
+    Qt::MouseButton eventButton = Qt::NoButton;
+    void* pointers[4] = {};
+    int32_t centerX = 0, centerY = 0;
+    int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+Q_DECLARE_METATYPE(NASelection)
+Q_DECLARE_METATYPE(NodeObj)
+
+// The program-wide interaction mode of the display (0 idle ... 9 zoom out by click).
+extern int interactionMode;
+
+class GDisplayWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit GDisplayWidget(QWidget* parent = nullptr, const char* name = nullptr);
+    ~GDisplayWidget() override;
+
+    // The engine-side state: graph, transform, damage, band, pick lists.
+    GdView& view() { return view_; }
+    const GdView& view() const { return view_; }
+
+    void setGraph(Graph* g);
+    Graph* graph() const { return view_.graph; }
+    void showRootGraph();
+    void setOriginX(int32_t x);
+    void setOriginY(int32_t y);
+    int32_t originX() const { return view_.originX; }
+    int32_t originY() const { return view_.originY; }
+    void setScale(double& s);
+    double scale() const { return view_.scale; }
+    void setExtentX(int32_t x) { view_.extentX = x; }
+    void setExtentY(int32_t y) { view_.extentY = y; }
+    void setDamageRect(int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax);
+    void getDamageRect(int32_t* xMin, int32_t* yMin, int32_t* xMax, int32_t* yMax) const;
+    void emptyDamageRect() { GdEmptyDamage(&view_); }
+    void updateDamageRect();
+    void getRubberBandRect(int32_t* sx, int32_t* sy, int32_t* cx, int32_t* cy) const;
+    void suspendPainting(bool on) { paintSuspended_ = on; }
+    bool paintingSuspended() const { return paintSuspended_; }
+    void repaintUnlessSuspended();
+    void refreshAll();
+    void recomputeScrollState(bool now);
+    void updateScrollBars();
+    void setScrollBars(QScrollBar* horizontal, QScrollBar* vertical);
+    void setArcDrawMode(int mode);
+    void setNodeDrawMode(int mode);
+    int arcDrawMode() const { return view_.arcDrawMode; }
+    int nodeDrawMode() const { return view_.nodeDrawMode; }
+    void setDrawColor(QPainter& painter, int slot) const;
+    QColor drawColor(int index) const { return colours_[index]; }
+    virtual void setDisplayFont(const QFont& font);
+    void moveMark(int32_t wx, int32_t wy);
+    int32_t markX() const { return markX_; }
+    int32_t markY() const { return markY_; }
+    void computeAllNodeGeometry();
+
+    // The objects last pointed at (status text); deleting them moves to the predecessor.
+    Node* currentNode() const { return hoverNode_; }
+    Arc* currentArc() const { return hoverArc_; }
+    void forgetCurrentPick();
+    // The model is about to be freed: no graph, no picks, no geometry, no gesture in progress.
+    void dropModel();
+    void nodeDeleted(Node* node, Node* predecessor);
+    void arcDeleted(Arc* arc, Arc* predecessor);
+
+    // Editing on the display.
+    void createNode(int32_t wx, int32_t wy, int32_t classId);
+    const std::vector<Node*>& draggedNodes() const { return draggedNodes_; }
+
+    // The painter the node callbacks draw with during a paint (null otherwise).
+    static QPainter* currentPainter();
+
+signals:
+    void selected(NASelection selection);
+    void unselected();
+    void query();
+    void postRedraw(QRegion region);
+    void nodeEntered(NodeObj node);
+    void nodeExited(NodeObj node);
+    void NodeArcSelected(bool hit);
+
+public slots:
+    void slotPeriodUp();
+    void slotPeriodDown();
+    void slotVerticalScrollbarChanged(int value);
+    void slotHorizontalScrollbarChanged(int value);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Gestures (one handler pair per interaction mode).
+    void startBand(QMouseEvent* e);
+    void startZoomBand(QMouseEvent* e);
+    void startPan(QMouseEvent* e);
+    void startDragOrConnect(QMouseEvent* e);
+    void hoverMove(QMouseEvent* e);
+    void moveBand(QMouseEvent* e);
+    void moveZoomBand(QMouseEvent* e);
+    void panMove(QMouseEvent* e);
+    void dragMove(QMouseEvent* e);
+    void selectInBand(QMouseEvent* e);
+    void zoomToBand(QMouseEvent* e);
+    void magnifyBand(QMouseEvent* e);
+    void panRelease(QMouseEvent* e);
+    void zoomAtClick(QMouseEvent* e);
+    void finishDragOrConnect(QMouseEvent* e);
+    bool autoScroll(QMouseEvent* e);
+    void panTo(QMouseEvent* e, bool apply);
+    bool dragStaysInWorld();
+    void endDrag();
+    void connectArc(AttachLink* from, AttachLink* to, Commodity* commodity);
+    void deselectAll();
+    void drawWorldLimit(QPainter& painter);
+    void syncSize();
+    void buildCursors();
+    void setStatus(const QString& text);
+    void warn(const QString& text);
+
+    GdView view_;
+    int32_t markX_ = 0, markY_ = 0;
+    bool dragging_ = false;
+    bool scrollStatePending_ = true;
+    bool attachCursorShown_ = false;
+    QCursor zoomCursor_, panCursor_, selectCursor_, moveCursor_, connectCursor_;
+    int32_t rubberArcLine_[4] = {};
+    AttachLink* rubberArcFrom_ = nullptr;
+    bool paintSuspended_ = false;
+    int32_t lineWidth_ = 1;
+    QColor colours_[14];
+    int32_t hScrollValue_ = 0, vScrollValue_ = 0;
+    QScrollBar* hScrollBar_ = nullptr;
+    QScrollBar* vScrollBar_ = nullptr;
+    std::vector<Node*> draggedNodes_;
+    std::vector<Arc*> draggedArcs_;
+    // Hover memory: last pointer position and what the status text shows.
+    int32_t lastX_ = 0, lastY_ = 0;
+    Node* hoverNode_ = nullptr;
+    Arc* hoverArc_ = nullptr;
+    AttachLink* hoverAttach_ = nullptr;
+    bool autoScrolling_ = false;
+    int autoScrollSteps_ = 0;
+};
+
+// The one display while the GUI runs; null before and in console runs.
+GDisplayWidget* DisplayWidget();
+void SetDisplayWidget(GDisplayWidget* display);
+
+// The node texts of the status bar.
+QString GdNodeStatusText(Node* node);
+QString GdArcStatusText(Arc* arc);
+QString GdAttachStatusText(AttachLink* link);
+
+// Drawing passes (gddraw.cpp).
+void GdDrawFatArcs(GDisplayWidget* widget, QPainter* painter);
+int GdDrawNodeCB(void* widget, void* node);
+void GdDrawNodeInMode(GDisplayWidget* widget, QPainter* painter, Node* node);
+void GdDrawNode(GDisplayWidget* widget, Node* node, QPainter* painter, int state);
+// A Block's picture (pixmap cache under its expanded path); false when none loads.
+bool GdLoadBlockImage(Node* node, QPixmap* pixmap);
+// Installs class method 1 (the kind icon) of the 24 node types.
+void InstallDrawIconMethods();
+
+// Services the main window offers the display; registered by the shell, null in tests and console.
+struct DisplayHostHooks {
+    void (*setStatusText)(const QString& text) = nullptr;
+    // A warning box titled "TAV Error" with one OK button.
+    void (*warning)(QWidget* parent, const QString& text) = nullptr;
+    void (*syncZoomModeActions)(int mode) = nullptr;
+    void (*magnify)() = nullptr;
+    void (*updateQueryPeriodTabs)() = nullptr;
+};
+DisplayHostHooks& DisplayHooks();
+
+// Registers the display's side of the engine hooks (block, period, deletion, drawn boxes, view).
+void RegisterDisplayEngineHooks();
+void UnregisterDisplayEngineHooks();
+
+// The view stored in the model root, and back.
+void StoreViewInModel();
+void RestoreViewFromModel();
+void GDResize(GDisplayWidget* display, double scale, int32_t x, int32_t y);
+// The font size of a "Font Index" (8 .. 24 points).
+int FontPointSizeForIndex(int index);

@@ -1,0 +1,558 @@
+// The network display widget offscreen on a two-node model (Supply S1 at (100, 100) feeding Demand D1
+// at (300, 100)): the painted arc colours, scale, filters and hits, band and click selection, the
+// hover text, node drags, arcs drawn between attach points with their refusals, the stored view,
+// deletion of the node last pointed at and the drawn boxes behind ScaleModelToFit.
+#include "console/graphmode.h"
+#include "console/log.h"
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "display/gdicons.h"
+#include "display/gdisplay.h"
+#include "kernel/checks.h"
+#include "kernel/delete.h"
+#include "kernel/fields.h"
+#include "kernel/validate.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/notify.h"
+#include "kernel/records.h"
+#include "kernel/startup.h"
+#include "symfile/symroot.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+
+#include <cmath>
+
+namespace {
+
+int Run(int id, std::initializer_list<const char*> words) {
+    std::vector<char*> argv;
+    for (const char* w : words) argv.push_back(const_cast<char*>(w));
+    argv.push_back(nullptr);
+    return FExecute(id, static_cast<int>(words.size()), argv.data());
+}
+
+QStringList g_warnings;
+QString g_status;
+
+Link* Lk(void* o) { return static_cast<Link*>(o); }
+
+}  // namespace
+
+class DisplayWidgetTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void arcHalvesAndSelectedColours();
+    void zeroScaleBecomesOneAndRepaints();
+    void filtersHideArcsAndTheirHits();
+    void hideAllArcsWithLonelyNodesHidesBothNodes();
+    void bandAndClickSelection();
+    void hoverShowsTheNodeText();
+    void shiftDragMovesTheSelection();
+    void releaseWithoutMovementChangesNothing();
+    void rubberArcCreatesAndRefuses();
+    void rubberArcOutOfTheWindowDropsTheAttachPoint();
+    void storedViewSurvivesSaveAndLoad();
+    void deletingTheCurrentNodeMovesToItsPredecessor();
+    void scaleModelToFitUsesDrawnBoxes();
+    void nameRepairRedrawsTheNewBox();
+    void loadingAnotherModelShowsItsGraph();
+    void zoomByClickCentresAndRepeats();
+    void zoomRefusedAtTheWorldEdge();
+    void panMovesTheViewOnReleaseOnly();
+    void createdNodesAreCentredNamedAndAnnounced();
+
+private:
+    void load(const QString& path);
+    Node* node(const char* name) const;
+    Arc* firstArc() const { return CurrentModelRoot()->topGraph->firstArc; }
+    QPoint screen(Node* n, int dx, int dy) const;
+    QPoint markerCentre(AttachLink* l) const;
+    AttachLink* linkOf(Node* n, bool input) const;
+    QColor pixelNear(const QImage& image, double x, double y, const QColor& want) const;
+    QImage grab();
+    void applyFilters(uint32_t flags);
+    QString logText() const;
+
+    QTemporaryDir dir_;
+    QString model_;
+    GDisplayWidget* w_ = nullptr;
+};
+
+void DisplayWidgetTest::initTestCase() {
+    QVERIFY(dir_.isValid());
+    qputenv("HOME", dir_.path().toUtf8());
+    qputenv("TAV_NO_PANIC_SAVE", "1");
+    QDir::setCurrent(dir_.path());
+    QVERIFY(InitLog((dir_.path() + "/tav.log").toUtf8().constData()) != 0 || true);
+    QCOMPARE(InitModelEngine(), 1);
+    model_ = dir_.path() + "/two.sym";
+    QFile f(model_);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("addperiod <name> \"P1\"\n"
+            "addcommodity <name> \"Steel\"\n"
+            "addnode <type> \"Supply\" <name> \"S1\" <x> 100 <y> 100\n"
+            "addnode <type> \"Demand\" <name> \"D1\" <x> 300 <y> 100\n"
+            "addattach <node> \"S1\" <commodity> \"Steel\" <in> False\n"
+            "addattach <node> \"D1\" <commodity> \"Steel\" <in> True\n"
+            "addarc <commodity> \"Steel\" <from> \"S1\" <to> \"D1\"\n");
+    f.close();
+    LoadIcons();
+    InstallDrawIconMethods();
+    RegisterDisplayEngineHooks();
+    DisplayHooks().warning = [](QWidget*, const QString& text) { g_warnings << text; };
+    DisplayHooks().setStatusText = [](const QString& text) { g_status = text; };
+    SetGdFlowLevelSource([](Arc* arc, double* flow) {
+        *flow = reinterpret_cast<ArcBkt*>(arc->currentBucket)->flow;
+        return true;
+    });
+}
+
+void DisplayWidgetTest::load(const QString& path) {
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", path.toUtf8().constData()}), 1);
+}
+
+void DisplayWidgetTest::init() {
+    GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    interactionMode = 0;
+    load(model_);
+    g_warnings.clear();
+    g_status.clear();
+    w_ = new GDisplayWidget(nullptr, "display");
+    w_->resize(500, 300);
+    SetDisplayWidget(w_);
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w_));
+    w_->setGraph(CurrentModelRoot()->topGraph);
+    w_->setArcDrawMode(1);
+    w_->setNodeDrawMode(1);
+    applyFilters(0);
+}
+
+void DisplayWidgetTest::cleanup() {
+    SetDisplayWidget(nullptr);
+    delete w_;
+    w_ = nullptr;
+}
+
+void DisplayWidgetTest::applyFilters(uint32_t flags) {
+    CurrentModelRoot()->displayOptions = flags;
+    GdApplyDisplayFilters(&w_->view());
+    w_->repaint();
+}
+
+QImage DisplayWidgetTest::grab() { return w_->grab().toImage(); }
+
+Node* DisplayWidgetTest::node(const char* name) const {
+    return FindNodeByName(CurrentModelRoot()->topGraph, name, nullptr);
+}
+
+QPoint DisplayWidgetTest::screen(Node* n, int dx, int dy) const {
+    return QPoint(GdWorldToPixelX(w_->view(), n->x) + dx, GdWorldToPixelY(w_->view(), n->y) + dy);
+}
+
+AttachLink* DisplayWidgetTest::linkOf(Node* n, bool input) const {
+    for (auto* l = n->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
+        if (l->attach && (l->attach->direction == 1) == input) return l;
+    return nullptr;
+}
+
+QPoint DisplayWidgetTest::markerCentre(AttachLink* l) const {
+    int32_t ox, oy;
+    GdAttachOffset(l, &ox, &oy);
+    return screen(l->node, ox + 4, oy + 4);
+}
+
+// The colour at the point or one pixel above or below it (a thin line rounds to either).
+QColor DisplayWidgetTest::pixelNear(const QImage& image, double x, double y, const QColor& want) const {
+    const int px = static_cast<int>(x), py = static_cast<int>(std::lround(y));
+    for (int d : {0, -1, 1})
+        if (image.pixelColor(px, py + d) == want) return want;
+    return image.pixelColor(px, py);
+}
+
+QString DisplayWidgetTest::logText() const {
+    QFile f(dir_.path() + "/tav.log");
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+void DisplayWidgetTest::arcHalvesAndSelectedColours() {
+    Node* s = node("S1");
+    Node* d = node("D1");
+    QVERIFY(s && d);
+    QImage image = grab();
+    // Both boxes are painted: a panel pixel of each is not the white background.
+    QVERIFY(image.pixelColor(screen(s, 12, 3)) != QColor(Qt::white));
+    QVERIFY(image.pixelColor(screen(d, 14, 3)) != QColor(Qt::white));
+    double x1, y1, x2, y2;
+    GdArcEndPoints(w_->view(), firstArc(), &x1, &y1, &x2, &y2);
+    const double qx = x1 + (x2 - x1) / 4, qy = y1 + (y2 - y1) / 4;
+    const double tx = x1 + 3 * (x2 - x1) / 4, ty = y1 + 3 * (y2 - y1) / 4;
+    QCOMPARE(pixelNear(image, qx, qy, QColor(102, 153, 255)), QColor(102, 153, 255));
+    QCOMPARE(pixelNear(image, tx, ty, QColor(153, 204, 255)), QColor(153, 204, 255));
+    GdSetFlags(&firstArc()->base, ObjFlagSelected, 0);
+    w_->repaint();
+    image = grab();
+    QCOMPARE(pixelNear(image, qx, qy, QColor(204, 153, 51)), QColor(204, 153, 51));
+    QCOMPARE(pixelNear(image, tx, ty, QColor(255, 204, 102)), QColor(255, 204, 102));
+    // Fat arcs with a flow draw a band as wide as 40 pixels at the largest flow.
+    reinterpret_cast<ArcBkt*>(firstArc()->currentBucket)->flow = 10;
+    applyFilters(GdFatArcs);
+    QCOMPARE(GdArcWidth(firstArc()), 40);
+    image = grab();
+    const QColor inBand = image.pixelColor(static_cast<int>((x1 + x2) / 2), static_cast<int>((y1 + y2) / 2) + 15);
+    QVERIFY2(inBand != QColor(Qt::white), "the band covers 15 pixels below the line");
+}
+
+void DisplayWidgetTest::zeroScaleBecomesOneAndRepaints() {
+    QSignalSpy painted(w_, &GDisplayWidget::postRedraw);
+    double s = 0.0;
+    w_->setScale(s);
+    QCOMPARE(s, 1.0);
+    QCOMPARE(w_->scale(), 1.0);
+    QVERIFY(painted.count() >= 1);
+    // The same scale again: no repaint.
+    painted.clear();
+    double same = 1.0;
+    w_->setScale(same);
+    QCOMPARE(painted.count(), 0);
+}
+
+void DisplayWidgetTest::filtersHideArcsAndTheirHits() {
+    Arc* arc = firstArc();
+    double x1, y1, x2, y2;
+    GdArcEndPoints(w_->view(), arc, &x1, &y1, &x2, &y2);
+    const QPoint mid(static_cast<int>((x1 + x2) / 2), static_cast<int>(std::lround((y1 + y2) / 2)));
+    reinterpret_cast<ArcBkt*>(arc->currentBucket)->flow = 0;
+    applyFilters(GdHideUnusedArcs);
+    QVERIFY(!(arc->base.flags & ObjFlagVisible));
+    QSignalSpy hits(w_, &GDisplayWidget::NodeArcSelected);
+    QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, mid);
+    QCOMPARE(hits.count(), 1);
+    QCOMPARE(hits.at(0).at(0).toBool(), false);
+    QVERIFY(!(arc->base.flags & ObjFlagSelected));
+    applyFilters(0);
+    QVERIFY(arc->base.flags & ObjFlagVisible);
+    QCOMPARE(GdFindArcAt(&w_->view(), mid.x(), mid.y() + 5), arc);
+    QCOMPARE(GdFindArcAt(&w_->view(), mid.x(), mid.y() + 8), static_cast<Arc*>(nullptr));
+    hits.clear();
+    QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, mid + QPoint(0, 3));
+    QCOMPARE(hits.count(), 1);
+    QCOMPARE(hits.at(0).at(0).toBool(), true);
+    QVERIFY(arc->base.flags & ObjFlagSelected);
+    QVERIFY(arc->currentBucket->base.flags & ObjFlagSelected);
+}
+
+void DisplayWidgetTest::hideAllArcsWithLonelyNodesHidesBothNodes() {
+    Node* s = node("S1");
+    applyFilters(GdHideAllArcs | GdHideLonelyNodes);
+    QVERIFY(!(s->base.flags & ObjFlagVisible));
+    QVERIFY(!(node("D1")->base.flags & ObjFlagVisible));
+    const QImage image = grab();
+    QCOMPARE(image.pixelColor(screen(s, 12, 3)), QColor(Qt::white));
+    QCOMPARE(GdTrackNodeUnderPoint(&w_->view(), screen(s, 5, 5).x(), screen(s, 5, 5).y()), static_cast<Node*>(nullptr));
+}
+
+void DisplayWidgetTest::bandAndClickSelection() {
+    Node* s = node("S1");
+    Node* d = node("D1");
+    QSignalSpy hits(w_, &GDisplayWidget::NodeArcSelected);
+    QSignalSpy selections(w_, &GDisplayWidget::selected);
+    QTest::mousePress(w_, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    QTest::mouseMove(w_, QPoint(200, 100));
+    QTest::mouseMove(w_, QPoint(460, 200));
+    QTest::mouseRelease(w_, Qt::LeftButton, Qt::NoModifier, QPoint(460, 200));
+    QCOMPARE(hits.count(), 1);
+    QCOMPARE(hits.at(0).at(0).toBool(), true);
+    QCOMPARE(selections.count(), 1);
+    QVERIFY(s->base.flags & ObjFlagSelected);
+    QVERIFY(d->base.flags & ObjFlagSelected);
+    QCOMPARE(interactionMode, 0);
+    // The mark sits at the band's bottom-right corner.
+    QCOMPARE(w_->markX(), GdPixelToWorldX(w_->view(), 460));
+    // A click selects only what is under it (the band deselects the rest first).
+    QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, screen(d, 14, 4));
+    QVERIFY(d->base.flags & ObjFlagSelected);
+    QVERIFY(!(s->base.flags & ObjFlagSelected));
+    QVERIFY(!(firstArc()->base.flags & ObjFlagSelected));
+}
+
+void DisplayWidgetTest::hoverShowsTheNodeText() {
+    Node* s = node("S1");
+    LSSetString(&s->name, "N1");
+    LSSetString(&s->integrationId, "42");
+    const QPoint p = screen(s, 6, 4);
+    QTest::mouseMove(w_, p);
+    QTest::mouseMove(w_, p + QPoint(1, 0));
+    QCOMPARE(g_status, QStringLiteral("Supply: N1(42)"));
+    QCOMPARE(w_->currentNode(), s);
+    LSSetString(&s->integrationId, "");
+    QCOMPARE(GdNodeStatusText(s), QStringLiteral("Supply: N1"));
+    // A fast move skips the hover work; resting on empty space clears the text.
+    QTest::mouseMove(w_, QPoint(480, 280));
+    QTest::mouseMove(w_, QPoint(481, 280));
+    QCOMPARE(g_status, QString());
+}
+
+void DisplayWidgetTest::shiftDragMovesTheSelection() {
+    Node* s = node("S1");
+    Node* d = node("D1");
+    double scale = 0.7;
+    w_->setScale(scale);
+    w_->repaint();
+    for (Node* n : {s, d}) GdSetFlags(&n->base, ObjFlagSelected, 0);
+    SetDocumentModified(false);
+    const QPoint start = screen(s, 5, 5);
+    QTest::mousePress(w_, Qt::LeftButton, Qt::ShiftModifier, start);
+    QCOMPARE(interactionMode, 3);
+    QTest::mouseMove(w_, start + QPoint(35, 14));
+    QTest::mouseRelease(w_, Qt::LeftButton, Qt::ShiftModifier, start + QPoint(35, 14));
+    const int32_t dx = s->x - 100, dy = s->y - 100;
+    QVERIFY2(std::abs(dx - 50) <= 2 && std::abs(dy - 20) <= 2, qPrintable(QStringLiteral("%1 %2").arg(dx).arg(dy)));
+    QCOMPARE(d->x - 300, dx);
+    QCOMPARE(d->y - 100, dy);
+    QVERIFY(IsDocumentModified());
+    QCOMPARE(interactionMode, 0);
+}
+
+void DisplayWidgetTest::releaseWithoutMovementChangesNothing() {
+    Node* s = node("S1");
+    SetDocumentModified(false);
+    const QPoint p = screen(s, 5, 5);
+    QTest::mousePress(w_, Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseRelease(w_, Qt::LeftButton, Qt::NoModifier, p);
+    QCOMPARE(s->x, 100);
+    QCOMPARE(s->y, 100);
+    QVERIFY(!IsDocumentModified());
+}
+
+void DisplayWidgetTest::rubberArcCreatesAndRefuses() {
+    Node* s = node("S1");
+    Node* d = node("D1");
+    DeleteArc(CurrentModelRoot()->topGraph, firstArc());
+    QCOMPARE(firstArc(), static_cast<Arc*>(nullptr));
+    w_->repaint();
+    SetDocumentModified(false);
+    auto dragFromOutput = [&](const QPoint& to) {
+        const QPoint from = markerCentre(linkOf(s, false));
+        QTest::mousePress(w_, Qt::LeftButton, Qt::NoModifier, from);
+        QCOMPARE(interactionMode, 4);
+        QTest::mouseMove(w_, to);
+        QTest::mouseRelease(w_, Qt::LeftButton, Qt::NoModifier, to);
+        QCOMPARE(interactionMode, 0);
+    };
+    dragFromOutput(screen(d, 20, 5));
+    Arc* arc = firstArc();
+    QVERIFY(arc != nullptr);
+    QCOMPARE(arc->fromLink, linkOf(s, false));
+    QCOMPARE(arc->toLink, linkOf(d, true));
+    QVERIFY(arc->base.flags & ObjFlagVisible);
+    QVERIFY(IsDocumentModified());
+    QVERIFY(g_warnings.isEmpty());
+    QVERIFY(logText().contains(QStringLiteral("Interactive Arc Add to \"D1\"")));
+    w_->repaint();
+    dragFromOutput(screen(d, 20, 5));
+    QCOMPARE(g_warnings, QStringList{QStringLiteral("Nodes are already connected for this commodity.")});
+    g_warnings.clear();
+    dragFromOutput(screen(s, 5, 5));
+    QCOMPARE(g_warnings, QStringList{QStringLiteral("Cannot directly connect a node to itself.")});
+    // Starting from the input of D1 the arc is turned round: it is found again as the same arc.
+    g_warnings.clear();
+    const QPoint from = markerCentre(linkOf(d, true));
+    QTest::mousePress(w_, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseRelease(w_, Qt::LeftButton, Qt::NoModifier, screen(s, 5, 5));
+    QCOMPARE(g_warnings, QStringList{QStringLiteral("Nodes are already connected for this commodity.")});
+}
+
+void DisplayWidgetTest::rubberArcOutOfTheWindowDropsTheAttachPoint() {
+    Node* s = node("S1");
+    DeleteArc(CurrentModelRoot()->topGraph, firstArc());
+    w_->repaint();
+    SetDocumentModified(false);
+    const QPoint from = markerCentre(linkOf(s, false));
+    QTest::mousePress(w_, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseRelease(w_, Qt::LeftButton, Qt::NoModifier, QPoint(-20, 10));
+    QCOMPARE(linkOf(s, false), static_cast<AttachLink*>(nullptr));
+    QVERIFY(IsDocumentModified());
+    // Released over empty space inside the window: nothing happens.
+    Node* d = node("D1");
+    w_->repaint();
+    QTest::mousePress(w_, Qt::LeftButton, Qt::NoModifier, markerCentre(linkOf(d, true)));
+    SetDocumentModified(false);  // the press deselected S1, which counts as an edit
+    QTest::mouseRelease(w_, Qt::LeftButton, Qt::NoModifier, QPoint(250, 250));
+    QVERIFY(linkOf(d, true) != nullptr);
+    QVERIFY(!IsDocumentModified());
+}
+
+void DisplayWidgetTest::storedViewSurvivesSaveAndLoad() {
+    // The stored scale is cut to (0, 1] by the reader; the origin must stay inside the scroll range.
+    GDResize(w_, 0.8, 40, 0);
+    StoreViewInModel();
+    Root* root = CurrentModelRoot();
+    QCOMPARE(root->scale, 0.8);
+    QCOMPARE(root->xCorner, 40);
+    QCOMPARE(root->yCorner, 0);
+    const QString saved = dir_.path() + "/saved.sym";
+    QCOMPARE(Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+    load(saved);
+    GDResize(w_, 1.0, 0, 0);
+    w_->setGraph(CurrentModelRoot()->topGraph);
+    RestoreViewFromModel();
+    QCOMPARE(w_->scale(), 0.8);
+    QCOMPARE(w_->originX(), 40);
+    QCOMPARE(w_->originY(), 0);
+    // In Report mode the model's stored view is left alone.
+    GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+    GDResize(w_, 1.5, 7, 7);
+    StoreViewInModel();
+    QCOMPARE(CurrentModelRoot()->scale, 0.8);
+    QCOMPARE(CurrentModelRoot()->xCorner, 40);
+}
+
+void DisplayWidgetTest::deletingTheCurrentNodeMovesToItsPredecessor() {
+    Node* d = node("D1");
+    const QPoint p = screen(d, 14, 4);
+    QTest::mouseMove(w_, p);
+    QTest::mouseMove(w_, p + QPoint(1, 0));
+    QCOMPARE(w_->currentNode(), d);
+    Node* before = reinterpret_cast<Node*>(Lk(d)->prev);
+    DeleteNode(CurrentModelRoot()->topGraph, d);
+    QCOMPARE(w_->currentNode(), before);
+    int32_t bw, bh;
+    GdNodeBox(d, &bw, &bh);  // the address only: the table forgot it
+    QCOMPARE(bw, 0);
+    w_->repaint();  // nothing of the deleted node is drawn or dereferenced
+}
+
+void DisplayWidgetTest::scaleModelToFitUsesDrawnBoxes() {
+    Node* s = node("S1");
+    Node* d = node("D1");
+    int32_t sw, sh, dw, dh;
+    GdNodeBox(s, &sw, &sh);
+    GdNodeBox(d, &dw, &dh);
+    QVERIFY(sw > 0 && dw > 0);
+    ScaleModelToFit(1000, 1000);
+    // Width 300 - 100 plus the widest drawn box (not the 120 of an undrawn model) and one.
+    QCOMPARE(CurrentModelRoot()->scale, std::min(1000.0 / (200 + std::max(sw, dw) + 1), 1000.0 / (std::max(sh, dh) + 1)));
+}
+
+void DisplayWidgetTest::nameRepairRedrawsTheNewBox() {
+    Node* s = node("S1");
+    Node* d = node("D1");
+    int32_t before, h;
+    GdNodeBox(s, &before, &h);
+    // A clash with D1 renames S1 to "D1_<id>": a wider label, box recomputed by the repair itself.
+    LSSetString(&s->name, "D1");
+    const int32_t row = FindFieldByLabel(ClassSupply, "Name");
+    QVERIFY(row >= 0);
+    FieldRef ref{s, &ClassFieldTable(ClassSupply).rows[row]};
+    // No message box is registered: the repair's critical message goes to the log.
+    QCOMPARE(ValidateNodeFields(&s->base.base.base, &ref, nullptr), uint8_t{0});
+    QVERIFY(QString::fromUtf8(s->name).startsWith(QStringLiteral("D1_")));
+    int32_t after;
+    GdNodeBox(s, &after, &h);
+    QVERIFY(after > before);
+    QVERIFY(d != s);
+}
+
+void DisplayWidgetTest::loadingAnotherModelShowsItsGraph() {
+    // Hover and pick memory of the old model must not survive its deletion.
+    const QPoint p = screen(node("D1"), 14, 4);
+    QTest::mouseMove(w_, p);
+    QTest::mouseMove(w_, p + QPoint(1, 0));
+    QVERIFY(w_->currentNode() != nullptr);
+    load(model_);
+    QCOMPARE(w_->graph(), CurrentModelRoot()->topGraph);
+    QCOMPARE(w_->currentNode(), static_cast<Node*>(nullptr));
+    int32_t bw, bh;
+    GdNodeBox(node("S1"), &bw, &bh);
+    QVERIFY(bw > 0);
+    // Period changes during the load and after it filter the new graph.
+    w_->repaint();
+    QVERIFY(node("S1")->base.flags & ObjFlagDrawn);
+}
+
+void DisplayWidgetTest::zoomByClickCentresAndRepeats() {
+    interactionMode = 8;
+    QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, QPoint(400, 250));
+    QCOMPARE(w_->scale(), 1.2);
+    QCOMPARE(CurrentModelRoot()->scale, 1.2);
+    // The clicked world point (400, 250) is the new centre: origin x = trunc(400 - 500 / 2.4).
+    QCOMPARE(w_->originX(), 191);
+    QCOMPARE(interactionMode, 8);  // zoom by click stays armed
+    QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, QPoint(400, 250));
+    QCOMPARE(w_->scale(), 1.2 * 1.2);
+    // Zooming out near the top-left corner would put the origin below 0: it becomes (0, 0).
+    interactionMode = 9;
+    QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(w_->scale(), 1.2 * 1.2 * 0.8);
+    QCOMPARE(w_->originX(), 0);
+    QCOMPARE(w_->originY(), 0);
+    QCOMPARE(interactionMode, 9);
+    interactionMode = 0;
+}
+
+void DisplayWidgetTest::zoomRefusedAtTheWorldEdge() {
+    w_->setOriginX(2147481000);
+    interactionMode = 8;
+    QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, QPoint(450, 150));
+    QCOMPARE(w_->scale(), 1.0);
+    QCOMPARE(w_->originX(), 2147481000);
+    interactionMode = 0;
+}
+
+void DisplayWidgetTest::panMovesTheViewOnReleaseOnly() {
+    QTest::mousePress(w_, Qt::LeftButton, Qt::ControlModifier, QPoint(200, 150));
+    QCOMPARE(interactionMode, 5);
+    QCOMPARE(static_cast<int>(w_->draggedNodes().size()), 2);  // both nodes are near the view
+    QTest::mouseMove(w_, QPoint(150, 120));
+    QCOMPARE(w_->originX(), 0);  // the outlines follow, the view waits
+    QTest::mouseRelease(w_, Qt::LeftButton, Qt::ControlModifier, QPoint(150, 120));
+    QCOMPARE(w_->originX(), 50);
+    // 30 down, then pulled back to the end of the scroll range (page 300 of 200 + the graph's height).
+    QVERIFY(w_->originY() > 0 && w_->originY() <= 30);
+    QCOMPARE(interactionMode, 0);
+    QVERIFY(w_->draggedNodes().empty());
+}
+
+void DisplayWidgetTest::createdNodesAreCentredNamedAndAnnounced() {
+    int added = 0;
+    const uint32_t handler = RegisterChangeHandler(
+        ClassSupply, [](void*, void* context, const ChangeEvent* e) { *static_cast<int*>(context) += e->events == 2; },
+        &added, 2, 0);
+    SetDocumentModified(false);
+    w_->createNode(200, 200, ClassSupply);
+    w_->createNode(200, 200, ClassSupply);
+    UnregisterChangeHandler(handler);
+    Graph* g = CurrentModelRoot()->topGraph;
+    std::vector<Node*> created;
+    for (Node* n = g->firstNode; n; n = reinterpret_cast<Node*>(Lk(n)->next))
+        if (QString::fromUtf8(n->name).startsWith(QStringLiteral("Unnamed_Supply"))) created.push_back(n);
+    QCOMPARE(static_cast<int>(created.size()), 2);
+    QVERIFY(QString::fromUtf8(created[0]->name) != QString::fromUtf8(created[1]->name));
+    int32_t bw, bh;
+    GdNodeBox(created[0], &bw, &bh);
+    QCOMPARE(created[0]->x, static_cast<int32_t>(200 - bw * 0.5));
+    QCOMPARE(created[0]->y, static_cast<int32_t>(200 - bh * 0.5));
+    QVERIFY(created[0]->base.flags & ObjFlagSelected);
+    QVERIFY(created[0]->base.flags & ObjFlagVisible);
+    QVERIFY(IsDocumentModified());
+    QCOMPARE(added, 2);
+    // Without a displayed graph nothing is created.
+    w_->setGraph(nullptr);
+    w_->createNode(10, 10, ClassSupply);
+    int count = 0;
+    for (Node* n = g->firstNode; n; n = reinterpret_cast<Node*>(Lk(n)->next)) ++count;
+    QCOMPARE(count, 4);
+}
+
+QTEST_MAIN(DisplayWidgetTest)
+#include "gdisplay_test.moc"
