@@ -5,6 +5,7 @@
 #include "kernel/queries.h"
 #include "match/criteria.h"
 #include "match/findresults.h"
+#include "match/updatemodel.h"
 #include "scenario/riskmanager.h"
 
 #include "console/expr.h"
@@ -232,8 +233,9 @@ int InitModelEngine()
     SolveHooks().updateModelCosts = UpdateModelCosts;
     // The file commands of the script set ("symloadfile", "symsave", "import") and the crash save's writer.
     RegisterSymfileScriptCommands();
-    // "fix" and "unfix".
+    // "fix" and "unfix"; "updatemodeldata" as a script command and a command-file keyword.
     RegisterMatchScriptCommands();
+    RegisterUpdateModelDataCommands();
     // The solves read the risk manager's series.
     RegisterRiskManagerHooks();
     // Period edits close the data-editor queries.

@@ -49,22 +49,6 @@ const char* CriterionText(const QueryCell& cell) {
     return At<char*>(cell.cellObject, cell.field->position);
 }
 
-// The cells of an object over its per-period record of the period: template cells without
-// callbacks, and without the column rules (they are never shown, so the rows' hidden flags stay).
-void BuildObjectCells(LoadSave* object, LoadSave* bucket, std::vector<QueryCell>& cells) {
-    const FieldTable& own = ClassFieldTable(object->classId);
-    const FieldTable* per = bucket != nullptr ? &ClassFieldTable(bucket->classId) : nullptr;
-    cells.assign(own.count + (per ? per->count : 0), QueryCell{});
-    for (uint32_t i = 0; i < own.count; ++i) {
-        cells[i].cellObject = object;
-        cells[i].field = &own.rows[i];
-    }
-    for (uint32_t i = 0; per != nullptr && i < per->count; ++i) {
-        cells[own.count + i].cellObject = bucket;
-        cells[own.count + i].field = &per->rows[i];
-    }
-}
-
 bool DisplayExists() { return QueryHooks().displayExists != nullptr && QueryHooks().displayExists(); }
 
 // Decides one pair; throws FindAbort on a criterion error. True when the pair does not fail.
@@ -191,6 +175,20 @@ void MarkCurrentPeriod() {
 }
 
 }  // namespace
+
+void BuildObjectCells(LoadSave* object, LoadSave* bucket, std::vector<QueryCell>& cells) {
+    const FieldTable& own = ClassFieldTable(object->classId);
+    const FieldTable* per = bucket != nullptr ? &ClassFieldTable(bucket->classId) : nullptr;
+    cells.assign(own.count + (per ? per->count : 0), QueryCell{});
+    for (uint32_t i = 0; i < own.count; ++i) {
+        cells[i].cellObject = object;
+        cells[i].field = &own.rows[i];
+    }
+    for (uint32_t i = 0; per != nullptr && i < per->count; ++i) {
+        cells[own.count + i].cellObject = bucket;
+        cells[own.count + i].field = &per->rows[i];
+    }
+}
 
 MatchContext* GetMatchContext() {
     static MatchContext* context = [] {

@@ -40,10 +40,17 @@ std::vector<std::string> SplitKey(const char* key) {
 
 const char* Text(const char* t) { return t != nullptr ? t : ""; }
 
-void Emit(FILE* out, const std::string& line) {
-    if (out != nullptr) std::fputs(line.c_str(), out);
+struct Sink {
+    void (*write)(void* data, const char* text);
+    void* data;
+};
+
+void Emit(const Sink& out, const std::string& line) {
+    if (out.write != nullptr) out.write(out.data, line.c_str());
     LogPrintf("%s", line.c_str());
 }
+
+void WriteToFile(void* file, const char* text) { std::fputs(text, static_cast<FILE*>(file)); }
 
 }  // namespace
 
@@ -126,7 +133,12 @@ ReplaceCounters& GetReplaceCounters() {
     return counters;
 }
 
-void WriteFindReplaceSummary(FILE* out, bool find) {
+void WriteFindReplaceSummary(FILE* file, bool find) {
+    WriteFindReplaceSummary(file != nullptr ? WriteToFile : nullptr, file, find);
+}
+
+void WriteFindReplaceSummary(void (*write)(void* data, const char* text), void* data, bool find) {
+    const Sink out{write, data};
     MatchContext* context = GetMatchContext();
     char line[256];
     if (find) {
