@@ -4,6 +4,7 @@
 #include "kernel/periods.h"
 #include "kernel/queries.h"
 #include "match/criteria.h"
+#include "kernel/objpool.h"
 #include "match/findresults.h"
 #include "match/updatemodel.h"
 #include "scenario/riskmanager.h"
@@ -191,10 +192,13 @@ int InitModelEngine()
         SetPanicSaveHandler(PanicSave);
         InstallCrashHandlers();
     }
-    // 6. The runtime class table. Pending: the object pool when QorbEnableMemoryManager is set. The
-    // heap grows in large steps backed by huge pages (large models create millions of objects).
+    // 6. The runtime class table; objects come from the object pool when QorbEnableMemoryManager is
+    // set. The heap grows in large steps backed by huge pages (large models create millions of objects).
     TuneModelHeap();
-    LSInit(SysDescList, ModelHeapAlloc, std::free, ModelHeapAlloc, ModelHeapRealloc, std::free);
+    if (std::getenv("QorbEnableMemoryManager") != nullptr)
+        LSInit(SysDescList, PoolAlloc, PoolFree, ModelHeapAlloc, ModelHeapRealloc, std::free);
+    else
+        LSInit(SysDescList, ModelHeapAlloc, std::free, ModelHeapAlloc, ModelHeapRealloc, std::free);
     // The matrix generators' class methods live in the solver.
     InstallMatrixGenMethods();
     InstallNodeFamilyGenerators();

@@ -69,7 +69,10 @@ bool IsBooleanType(FieldType t) { return t >= FieldType::Boolean && t <= FieldTy
 const char* ChangeText(const QueryCell& cell) {
     if (cell.field == nullptr || cell.cellObject == nullptr || cell.field->position < 0) return nullptr;
     if (cell.field->type != FieldType::String && cell.field->type != FieldType::NestedString) return nullptr;
-    return At<char*>(cell.cellObject, cell.field->position);
+    // A variant keeps its texts at the standard offsets, which need not be 8-aligned.
+    char* text;
+    std::memcpy(&text, static_cast<char*>(cell.cellObject) + cell.field->position, sizeof text);
+    return text;
 }
 
 std::string Format6(double value) {

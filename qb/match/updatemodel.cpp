@@ -46,6 +46,19 @@ T& At(void* object, int32_t position) {
 
 const char* TagText(uint32_t tag) { return SSTagNames[tag]; }
 
+// Texts of a record's variant sit at the standard offsets, which need not be 8-aligned.
+char* GetText(void* record, int32_t position) {
+    char* text;
+    std::memcpy(&text, static_cast<char*>(record) + position, sizeof text);
+    return text;
+}
+void SetText(void* record, int32_t position, const char* value) {
+    char* old = GetText(record, position);
+    char* fresh = LSCopyString(value);
+    std::memcpy(static_cast<char*>(record) + position, &fresh, sizeof fresh);
+    LSFreeString(old);
+}
+
 LoadSave* FirstBucketOf(LoadSave* owner) {
     BucketList list{};
     return GetBucketList(owner, &list) && list.first != nullptr ? reinterpret_cast<LoadSave*>(*list.first) : nullptr;
@@ -77,7 +90,7 @@ bool LoadRaw(bool match, LoadSave* record, int* wordCount, char** words, int fir
                 At<uint8_t>(record, f.position) =
                     std::strchr("TtYy", c) != nullptr ? 1 : (std::strchr("FfNn", c) != nullptr ? 0 : 2);
             } else if (f.type == FieldType::String) {
-                char*& slot = At<char*>(record, f.position);
+                const char* slot = GetText(record, f.position);
                 if (slot == nullptr || std::strcmp(slot, value) != 0) {
                     std::string text = value;
                     if (f.tag == Tag_SSCAMset && text == "Not in a Set") {
@@ -86,10 +99,10 @@ bool LoadRaw(bool match, LoadSave* record, int* wordCount, char** words, int fir
                                (match || f.tag == Tag_integrationId || f.tag == Tag_commodityId)) {
                         text.clear();
                     }
-                    LSSetString(&slot, text.c_str());
+                    SetText(record, f.position, text.c_str());
                 }
             } else if (f.type == FieldType::NestedString) {
-                LSSetString(&At<char*>(record, f.position), value);
+                SetText(record, f.position, value);
             } else if (f.type == FieldType::Multi) {
                 uint32_t& choice = At<uint32_t>(record, f.position);
                 SymReadingContext context{record, &f};

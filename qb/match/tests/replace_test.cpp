@@ -54,6 +54,18 @@ template <typename T>
 T& At(void* object, int32_t position) {
     return *reinterpret_cast<T*>(static_cast<char*>(object) + position);
 }
+// Record texts need not be 8-aligned.
+char* GetText(void* object, int32_t position) {
+    char* text;
+    std::memcpy(&text, static_cast<char*>(object) + position, sizeof text);
+    return text;
+}
+void SetText(void* object, int32_t position, const char* value) {
+    char* old = GetText(object, position);
+    char* fresh = LSCopyString(value);
+    std::memcpy(static_cast<char*>(object) + position, &fresh, sizeof fresh);
+    LSFreeString(old);
+}
 
 Node* NodeNamed(Root* root, const char* name) {
     for (Node* n = root->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
@@ -81,7 +93,7 @@ void SetNum(LoadSave* object, const char* label, double value) { At<double>(obje
 std::string Text(LoadSave* object, const char* label) {
     const FieldDesc* f = FieldOf(object, label);
     EXPECT_NE(f, nullptr) << label;
-    const char* t = f != nullptr ? At<char*>(object, f->position) : nullptr;
+    const char* t = f != nullptr ? GetText(object, f->position) : nullptr;
     return t != nullptr ? t : "";
 }
 
@@ -101,7 +113,7 @@ void SetRecordText(LoadSave* record, int kind, const char* label, const char* te
         for (uint32_t i = 0; i < t.count && !done; ++i) {
             if (t.rows[i].label == nullptr || wanted != t.rows[i].label) continue;
             if (t.rows[i].type == FieldType::String || t.rows[i].type == FieldType::NestedString)
-                LSSetString(&At<char*>(object, t.rows[i].position), text);
+                SetText(object, t.rows[i].position, text);
             else
                 At<uint8_t>(object, t.rows[i].position) = static_cast<uint8_t>(std::atoi(text));
             done = true;
@@ -600,7 +612,7 @@ TEST_F(ReplaceTest, RawLoadersFillRecordsByTag) {
         std::string out = "?";
         for (uint32_t i = 0; i < t.count; ++i)
             if (t.rows[i].label && std::string(t.rows[i].label) == label) {
-                const char* v = At<char*>(record, t.rows[i].position);
+                const char* v = GetText(record, t.rows[i].position);
                 out = v ? v : "(null)";
             }
         PopFieldList();
