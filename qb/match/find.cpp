@@ -46,7 +46,10 @@ T& At(void* object, int32_t position) {
 const char* CriterionText(const QueryCell& cell) {
     if (cell.field->position < 0 || cell.cellObject == nullptr) return nullptr;
     if (cell.field->type != FieldType::String && cell.field->type != FieldType::NestedString) return nullptr;
-    return At<char*>(cell.cellObject, cell.field->position);
+    // A variant keeps its texts at the standard offsets, which need not be 8-aligned.
+    char* text;
+    std::memcpy(&text, static_cast<char*>(cell.cellObject) + cell.field->position, sizeof text);
+    return text;
 }
 
 bool DisplayExists() { return QueryHooks().displayExists != nullptr && QueryHooks().displayExists(); }
