@@ -5,6 +5,7 @@
 #include "kernel/queries.h"
 #include "match/criteria.h"
 #include "kernel/objpool.h"
+#include "match/editmgt.h"
 #include "match/findresults.h"
 #include "match/updatemodel.h"
 #include "scenario/riskmanager.h"
@@ -240,6 +241,8 @@ int InitModelEngine()
     // "fix" and "unfix"; "updatemodeldata" as a script command and a command-file keyword.
     RegisterMatchScriptCommands();
     RegisterUpdateModelDataCommands();
+    // Closing all query windows closes the edit-management views.
+    RegisterEditMgtViews();
     // The solves read the risk manager's series.
     RegisterRiskManagerHooks();
     // Period edits close the data-editor queries.

@@ -255,7 +255,9 @@ bool Apply(const LabelFlags (&rows)[N], const QueryCell* cell, const char* text)
 void NoteCurrencyFieldChanges(LoadSave* changeRecord, const QueryCell* cell) {
     if (changeRecord == nullptr || cell == nullptr || cell->field == nullptr || cell->cellObject == nullptr) return;
     if (cell->field->type != FieldType::String || cell->field->position < 0) return;
-    const char* text = *reinterpret_cast<char* const*>(static_cast<const char*>(cell->cellObject) + cell->field->position);
+    // Record texts sit at the standard offsets, which need not be 8-aligned.
+    const char* text;
+    std::memcpy(&text, static_cast<const char*>(cell->cellObject) + cell->field->position, sizeof text);
     switch (changeRecord->classId) {
     case ClassSupply: case ClassDemand:
         if (!Apply(kCostRevenue, cell, text)) Apply(kSupplyDemandExtra, cell, text);
