@@ -182,11 +182,14 @@ void ReplicateCommodityNetwork(Root* root, Commodity* newCommodity, Commodity* o
     if (UOMConversionTable* old = units->conversionTable(oldCommodity); old != nullptr && !old->baseUom().empty()) {
         const std::string base = old->baseUom();
         const UOMConversionTable copy = *old;
-        if (UOMConversionTable* table = units->conversionTable(newCommodity)) table->setBaseUom(base);
+        UOMConversionTable* table = units->conversionTable(newCommodity);
+        if (table != nullptr) table->setBaseUom(base);
         if (base != "Default_UOM")
             units->addUsage(newCommodity->name != nullptr ? newCommodity->name : "",
                             newCommodity->commodityId != nullptr ? newCommodity->commodityId : "", base);
-        units->setCommodityConversions(newCommodity, copy);
+        // A plain copy: the usage of the base was recorded above, and "Default_UOM" records none.
+        if (table != nullptr) *table = copy;
+        else units->setCommodityConversions(newCommodity, copy);
     }
     if (root->topGraph == nullptr) return;
     SaveViewAndUnblockAll(root);

@@ -2,6 +2,7 @@
 // scopes, and the edit-management views with the field-visibility snapshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -21,8 +22,11 @@
 #include "kernel/notify.h"
 #include "kernel/periods.h"
 #include "kernel/queries.h"
+#include "kernel/replicate.h"
 #include "kernel/sets.h"
 #include "kernel/subgraph.h"
+#include "kernel/uom.h"
+#include "kernel/validate.h"
 #include "kernel/walkers.h"
 #include "match/criteria.h"
 #include "match/editmgt.h"
@@ -208,6 +212,64 @@ TEST_F(PeripheryTest, FieldVisibilitySnapshot) {
     row.hidden = before ? 0 : 1;
     RestoreFieldVisibility();
     EXPECT_EQ(row.hidden, before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PeripheryTest, NamesOfCommodityCopies) {
+    auto* steel = CreateObjectAs<Commodity>(ClassCommodity);
+    steel->name = LSCopyString("Steel");
+    auto* copper = CreateObjectAs<Commodity>(ClassCommodity);
+    copper->name = LSCopyString("Copper");
+    auto* b = CreateObjectAs<Commodity>(ClassCommodity);
+    b->name = LSCopyString("B");
+    const struct {
+        const char* name;
+        Commodity* to;
+        const char* copy;
+    } rows[] = {{"Plant_Steel", copper, "Plant_Copper"}, {"Mill_A", copper, "MillCopper_A"},
+                {"A_B_C", copper, "A_BCopper_C"},      {"D", copper, "D_Copper"},
+                {"SteelSteel", copper, "CopperSteel"}};
+    for (const auto& r : rows) {
+        char* name = RenameForCommodity(r.name, r.to, steel);
+        EXPECT_STREQ(name, r.copy) << r.name;
+        LSFreeString(name);
+    }
+    // "B" is a node's name already: the copy gets a fresh one.
+    char* name = RenameForCommodity("Steel", b, steel);
+    EXPECT_STRNE(name, "B");
+    EXPECT_TRUE(IsNameUnique(name));
+    LSFreeString(name);
+    for (Commodity* c : {steel, copper, b}) LSDeleteObj(LSTable(), c, nullptr);
+}
+
+TEST_F(PeripheryTest, UnitsOfASimilarCommodity) {
+    const std::string path = symtest::WriteModelText(dir_,
+                                                     "adduom kg\n"
+                                                     "addcommodity <name> Steel <planningUom> kg\n"
+                                                     "addcommodity <name> Iron\n"
+                                                     "addcommodity <name> Copper <similarto> Steel\n"
+                                                     "addcommodity <name> Tin <similarto> Iron\n");
+    symtest::LoadModelFile(root_, path);
+    UOMManager* units = UOMManager::instance();
+    auto find = [&](const char* name) {
+        for (Commodity* c = root_->commodityFirst; c; c = reinterpret_cast<Commodity*>(c->base.base.next))
+            if (c->name && std::strcmp(c->name, name) == 0) return c;
+        return static_cast<Commodity*>(nullptr);
+    };
+    ASSERT_NE(find("Copper"), nullptr);
+    EXPECT_EQ(units->baseUom(find("Copper")), "kg");
+    const std::vector<std::string>* kg = units->usagesOf("kg");
+    ASSERT_NE(kg, nullptr);
+    EXPECT_NE(std::find(kg->begin(), kg->end(), "Copper"), kg->end());
+    EXPECT_EQ(units->baseUom(find("Tin")), "Default_UOM");
+    const std::vector<std::string>* none = units->usagesOf("Default_UOM");
+    // No usage beyond the one every commodity gets when it is made (Iron's).
+    if (none != nullptr) {
+        EXPECT_EQ(std::count(none->begin(), none->end(), "Tin"), std::count(none->begin(), none->end(), "Iron"));
+    }
 }
 
 }  // namespace
