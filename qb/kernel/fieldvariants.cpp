@@ -68,6 +68,35 @@ void TakeRoom(FieldDesc& d, int32_t& room) {
     room += 8;
 }
 
+// Bytes a stored field takes in the instance (0 for a computed one).
+int32_t StoredWidth(FieldType t) {
+    switch (t) {
+    case FieldType::Boolean: case FieldType::BooleanIgnore: case FieldType::YesNo: case FieldType::YesNoIgnore:
+    case FieldType::OnOff: case FieldType::OnOffIgnore:
+        return 1;
+    case FieldType::Integer: case FieldType::PosInteger: case FieldType::Multi:
+        return 4;
+    case FieldType::Double: case FieldType::PosDouble: case FieldType::String: case FieldType::NestedString:
+        return 8;
+    default:
+        return 0;
+    }
+}
+bool IsNarrow(FieldType t) { return StoredWidth(t) > 0 && StoredWidth(t) < 8; }
+
+int32_t CountComputed(const FieldTable* table) {
+    int32_t n = 0;
+    for (uint32_t k = 0; k < table->count; ++k)
+        if (IsComputed(table->rows[k].type)) ++n;
+    return n;
+}
+
+// A text kept where the instance stores fewer than 8 bytes would overlap the next field: such texts
+// take room after the computed fields' room instead.
+int32_t NarrowRoom(const FieldTable* table, int32_t instanceSize) {
+    return RoundUp8(instanceSize) + 8 * CountComputed(table);
+}
+
 void ToThreeStates(FieldDesc& d) {
     d.type = WithIgnore(d.type);
     d.presentation = PresentThreeStates;
@@ -115,10 +144,10 @@ void ComputeRecordSizes() {
             continue;
         }
         const FieldTable& t = *CurrentFieldTables()[c].table;
-        int32_t computed = 0;
+        int32_t extra = 0;
         for (uint32_t k = 0; k < t.count; ++k)
-            if (IsComputed(t.rows[k].type)) ++computed;
-        g_recordSize[c] = RoundUp8(size) + 8 * computed;
+            if (IsComputed(t.rows[k].type) || IsNarrow(t.rows[k].type)) ++extra;
+        g_recordSize[c] = RoundUp8(size) + 8 * extra;
     }
 }
 
@@ -129,6 +158,7 @@ int32_t ClassRecordSize(int32_t classId) { return classId >= 0 && classId < Clas
 
 void ConvertToMatchFields(FieldTable* table, int32_t instanceSize) {
     int32_t room = RoundUp8(instanceSize);
+    int32_t narrow = NarrowRoom(table, instanceSize);
     for (uint32_t k = 0; k < table->count; ++k) {
         FieldDesc& d = table->rows[k];
         d.label = Suffixed(d.label, " ?");
@@ -136,6 +166,7 @@ void ConvertToMatchFields(FieldTable* table, int32_t instanceSize) {
         if (IsPlainBoolean(d.type)) {
             ToThreeStates(d);
         } else if (IsNumber(d.type) || d.type == FieldType::String) {
+            if (IsNarrow(d.type)) TakeRoom(d, narrow);
             d.type = FieldType::String;
         } else if (IsComputed(d.type)) {
             d.type = FieldType::String;
@@ -150,6 +181,7 @@ void ConvertToMatchFields(FieldTable* table, int32_t instanceSize) {
 
 void ConvertToChangeFields(FieldTable* table, int32_t instanceSize) {
     int32_t room = RoundUp8(instanceSize);
+    int32_t narrow = NarrowRoom(table, instanceSize);
     for (uint32_t k = 0; k < table->count; ++k) {
         FieldDesc& d = table->rows[k];
         if (d.access == FieldReadOnly) {  // computed rows are read-only too: no value, no room
@@ -162,8 +194,12 @@ void ConvertToChangeFields(FieldTable* table, int32_t instanceSize) {
             continue;
         }
         d.label = Suffixed(d.label, " =");
-        if (IsPlainBoolean(d.type)) ToThreeStates(d);
-        else if (IsNumber(d.type)) d.type = FieldType::String;
+        if (IsPlainBoolean(d.type)) {
+            ToThreeStates(d);
+        } else if (IsNumber(d.type)) {
+            if (IsNarrow(d.type)) TakeRoom(d, narrow);
+            d.type = FieldType::String;
+        }
         else if (IsList(d.type)) ToMatchList(d);
     }
 }
@@ -187,6 +223,7 @@ void ConvertToSelectFields(FieldTable* table, int32_t instanceSize) {
 
 void ConvertToTextFields(FieldTable* table, int32_t instanceSize) {
     int32_t room = RoundUp8(instanceSize);
+    int32_t narrow = NarrowRoom(table, instanceSize);
     for (uint32_t k = 0; k < table->count; ++k) {
         FieldDesc& d = table->rows[k];
         d.label = Suffixed(d.label, " ?");
@@ -197,6 +234,7 @@ void ConvertToTextFields(FieldTable* table, int32_t instanceSize) {
         } else if (d.type == FieldType::None || IsIgnoreType(d.type)) {
             d.type = FieldType::None;
         } else {
+            if (IsNarrow(d.type)) TakeRoom(d, narrow);
             d.type = FieldType::String;
         }
     }
