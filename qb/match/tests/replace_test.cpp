@@ -678,3 +678,21 @@ TEST_F(ReplaceTest, ArcAndAttachPointUpdates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReplaceTest, NeighbouringNarrowFieldsAsCriteriaAndChanges) {
+    // "Last Run" and "Last Batches" are adjacent 4-byte fields of a batch record: their criterion and
+    // replace texts must not overlap.
+    ASSERT_TRUE(Update({"<type>", "Batch", "<lastRun>", ">=-100", "<lastBatches>", ">=-100", "<newvalue>", "<lastRun>",
+                        "7", "<lastBatches>", "8", "<sequence>", "=x+1"}));
+    LoadSave* b = N("B1");
+    EXPECT_EQ(At<int32_t>(b, FieldOf(b, "Sequence")->position), 3);
+    for (uint32_t k = 0; k < 2; ++k) {
+        LoadSave* bucket = BucketOf(b, k);
+        EXPECT_EQ(At<int32_t>(bucket, FieldOf(bucket, "Last Run")->position), 7);
+        EXPECT_EQ(At<int32_t>(bucket, FieldOf(bucket, "Last Batches")->position), 8);
+    }
+}
+
+}  // namespace
