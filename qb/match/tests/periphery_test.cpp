@@ -11,6 +11,7 @@
 #include "console/expr.h"
 #include "console/graphmode.h"
 #include "console/log.h"
+#include "kernel/commodities.h"
 #include "kernel/create.h"
 #include "kernel/fields.h"
 #include "kernel/fieldvariants.h"
@@ -225,6 +226,8 @@ TEST_F(PeripheryTest, NamesOfCommodityCopies) {
     copper->name = LSCopyString("Copper");
     auto* b = CreateObjectAs<Commodity>(ClassCommodity);
     b->name = LSCopyString("B");
+    // In the model, which frees them with their unit tables.
+    for (Commodity* c : {steel, copper, b}) AddCommodity(root_, c);
     const struct {
         const char* name;
         Commodity* to;
@@ -242,7 +245,6 @@ TEST_F(PeripheryTest, NamesOfCommodityCopies) {
     EXPECT_STRNE(name, "B");
     EXPECT_TRUE(IsNameUnique(name));
     LSFreeString(name);
-    for (Commodity* c : {steel, copper, b}) LSDeleteObj(LSTable(), c, nullptr);
 }
 
 TEST_F(PeripheryTest, UnitsOfASimilarCommodity) {
