@@ -5,7 +5,8 @@
 // Translator::ConvertProcesses (both passes over the one file). With bit 6 set (and not bit 7) and bit
 // 1 clear the package goes to one of the conversions that fill a table and write nothing (bit 0: the
 // item branch prices, else the calendars); with bits 6 and 1 set, bit 0 and bits 4-5 pick among the
-// factories past the first sixteen.
+// factories past the first sixteen (18 machines, 19 substitutions; 20 and 21 the item units, without
+// and with reversed factors).
 #include "fuzz/fuzz_support.h"
 
 #include "connector/parseStates/connectorparameters.h"
@@ -38,7 +39,12 @@ const tav::Translator::StateFactory kFactories[] = {
     &tav::Translator::CreatePurchaseOrderState,
     &tav::Translator::CreateStorageBeginningInventoryState,
     &tav::Translator::CreateInventorySafetyTargetsState,
+    &tav::Translator::CreateNodeMachineState,
+    &tav::Translator::CreateCustomerProdSubstitutionState,
 };
+
+// Past the state factories: the item unit conversion, without and with reversed factors.
+constexpr std::size_t kItemUom = std::size(kFactories);
 
 // Bits 0-1, 4 and 5 of the first byte; with bits 6 and 1 set, sixteen on from bit 0 and bits 4-5.
 std::size_t FactoryIndex(uint8_t choice)
@@ -85,7 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     demand.SetPeriod("2009-01-05");
     demand.SetQuantity(5);
     translator.customerItemLists["A9"].push_back(tav::CustomerDemand{"C7", {demand}});
-    const tav::Translator::StateFactory factory = kFactories[FactoryIndex(choice) % std::size(kFactories)];
+    // Storage of the item and a substitute at the branch, so that substitutions write their arcs.
+    for (const char* item : {"A9", "A10"}) {
+        tav::StorageNode storage;
+        storage.branchCode = "B1";
+        storage.itemCode = item;
+        storage.integrationId = std::string("B1^") + item + "^Standard";
+        storage.name = std::string("North^") + item + "^Standard";
+        translator.storageNodes.emplace(std::string("B1^") + item, storage);
+    }
+    const std::size_t index = FactoryIndex(choice);
+    const tav::Translator::StateFactory factory = kFactories[index % std::size(kFactories)];
     try {
         if (choice & 0x80) {
             translator.ConvertProcesses(input, output, gzipOutput);
@@ -93,6 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             translator.ConvertItemBranchPrice(input);
         } else if ((choice & 0x43) == 0x40) {
             translator.ConvertCalendar(input);
+        } else if (index == kItemUom || index == kItemUom + 1) {
+            translator.ConvertItemUOM(input, output, &tav::Translator::CreateItemUOMState, gzipOutput,
+                                      index == kItemUom + 1);
         } else {
             // The sourcing pass reads the customer map that the customer pass fills from the same file.
             if (factory == &tav::Translator::CreateCustomerSourcingState) {

@@ -73,6 +73,13 @@ seed connector_xml lane.xml 062 "$t/connector/translator/packages/lane.xml"
 seed connector_xml purchase.xml 063 "$t/connector/translator/packages/purchase.xml"
 seed connector_xml inventory.xml 102 "$t/connector/translator/packages/inventory.xml"
 seed connector_xml safety.xml 103 "$t/connector/translator/packages/safety.xml"
+seed connector_xml machine.xml 122 "$t/connector/translator/packages/machine.xml"
+line connector_xml machine_bad_bucket '\122<vopr-extract><crewList><crew><resourceCode>W1</resourceCode><bucketList><bucket><premiumCapacity>-2</premiumCapacity></bucket></bucketList></crew></crewList></vopr-extract>'
+seed connector_xml customer_substitution.xml 123 "$t/connector/translator/packages/customer.xml"
+line connector_xml substitution_all_branches '\123<vopr-extract><customerProductSubstitutionList><customerProductSubstitution><itemCode>A9</itemCode><substituteItemCode>A10</substituteItemCode><ratio>2</ratio><bucketList><bucket startDate="2009-01-05"><cost>1</cost><available>Yes</available></bucket></bucketList></customerProductSubstitution></customerProductSubstitutionList></vopr-extract>'
+seed connector_xml itemUom.xml 142 "$t/connector/translator/packages/itemUom.xml"
+seed connector_xml itemUom_reversed.xml 143 "$t/connector/translator/packages/itemUom.xml"
+line connector_xml itemUom_zero '\143<vopr-extract><itemUomList><itemUom><itemCode>A9</itemCode><toUom>Box</toUom><factor>0</factor></itemUom></itemUomList></vopr-extract>'
 seed connector_xml root_Default.mgr 000 "$t/connector/translator/meta/Default.mgr"
 for f in "$t"/connector/writer/root/*.xml; do seed connector_xml "root_$(basename "$f")" 000 "$f"; done
 for f in entity_expansion external_dtd external_entity; do

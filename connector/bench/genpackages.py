@@ -4,7 +4,9 @@ storage.xml with BRANCHES branches, each storing every item over PERIODS weekly 
 inventory policy per item storage, and demand.xml with one sales record per item and branch over the
 same buckets; with ROUTINGS, also process.xml: ROUTINGS routings of branch B0, each with two operation
 sets whose operations produce one item, consume a set of two items and use one resource set, every
-bill over PERIODS buckets. Usage: genpackages.py DIR ITEMS BRANCHES PERIODS [ROUTINGS]"""
+bill over PERIODS buckets, and the machine M1 of B0 that implements the resource sets (its time
+commodity in commodityManufacturing.xml, its capacity over PERIODS buckets in machine.xml).
+Usage: genpackages.py DIR ITEMS BRANCHES PERIODS [ROUTINGS]"""
 import datetime
 import os
 import sys
@@ -62,9 +64,18 @@ with open(os.path.join(out, "demand.xml"), "w") as f:
             f.write("      </bucketList>\n    </sales>\n")
     f.write("  </salesList>\n</vopr-extract>\n")
 
-# The other packages of "Commodity" and "Storage" runs, nearly empty.
+# The other packages of "Commodity", "Storage" and "Manufacturing" runs, nearly empty; with routings,
+# the machine of their resource sets.
+machine = ("<machineList><machine><resourceCode>M1</resourceCode><branchCode>B0</branchCode><name>Mill</name>"
+           "<timeUnitForCost>Hours</timeUnitForCost></machine></machineList>")
+capacity = ("<machineList><machine><resourceCode>M1</resourceCode><branchCode>B0</branchCode><bucketList>" +
+            "".join('<bucket startDate="%s"><availableCapacity>40</availableCapacity><premiumCapacity>8'
+                    '</premiumCapacity><operatingCost>2.5</operatingCost><premiumCost>4</premiumCost></bucket>' % d
+                    for d in dates) + "</bucketList></machine></machineList>")
 for name, body in (("commodityGroup.xml", "<itemGroupList/>"),
-                   ("commodityManufacturing.xml", "<crewList/>")):
+                   ("commodityManufacturing.xml", machine if routings else "<crewList/>"),
+                   ("machine.xml", capacity if routings else "<machineList/>"),
+                   ("itemUom.xml", "<itemUomList/>")):
     with open(os.path.join(out, name), "w") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<vopr-extract version="3.4">%s</vopr-extract>\n' % body)
 

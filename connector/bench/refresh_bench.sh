@@ -1,7 +1,8 @@
 #!/bin/bash
 # Times one TavConnector refresh of a package of a generated extract against
 # "xmllint --stream --noout" on the same XML file (libxml2-utils, installed by hand). A package whose
-# step runs other steps first (Demand runs Storage) also gets its own step's elapsed time from the log.
+# step runs other steps first (Demand runs Storage) also gets its own step's elapsed time from the log;
+# "Manufacturing" is timed against the process package, and its process step is reported as well.
 # Usage: refresh_bench.sh BUILD_DIR EXTRACT_DIR PACKAGE [-gzip]
 # EXTRACT_DIR comes from genpackages.py; the command files go to EXTRACT_DIR/out.
 set -eu
@@ -13,6 +14,8 @@ source=$(cd "$(dirname "$0")/../.." && pwd)
 meta="$source/testdata/connector/translator/meta"
 mkdir -p "$extract/out"
 xml="$extract/$(echo "${package:0:1}" | tr 'A-Z' 'a-z')${package:1}.xml"
+# The Manufacturing package step's large file is the process package.
+[ "$package" != Manufacturing ] || xml="$extract/process.xml"
 
 cat > "$extract/bench.tcl" <<TCL
 namespace eval tav { variable library {$build/bin}; variable metaDataDir {$meta} }
@@ -29,3 +32,7 @@ awk -v a="$lint" -v b="$run" -v aw="$lintwall" -v bw="$runwall" -v size="$(stat 
              p, size / 1e6, a, b, b / a, aw, bw }'
 step=$(sed -n "s/^Trace(1): Finished Refreshing $package\. Elapsed time //p" "$extract/bench.log" | tail -n 1)
 echo "$package step alone (wall, from the log): $step"
+if [ "$package" = Manufacturing ]; then
+  step=$(sed -n "s/^Trace(1): Finished Refreshing Process\. Elapsed time //p" "$extract/bench.log" | tail -n 1)
+  echo "Process step inside it (wall, from the log): $step"
+fi

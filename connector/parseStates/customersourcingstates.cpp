@@ -529,7 +529,8 @@ void CustomerSourcingState::WriteCustomerBlocks()
             first = false;
         }
     }
-    if (mCustomerMap.empty())
+    // A set without members does not exist in the model: its block line would be refused.
+    if (mCustomerMap.empty() || written.empty())
         return;
     const CustomerNode& node = mCustomerMap.begin()->second;
     WriteLine(CmdLineAddQuotedValue(CmdLineBegin("blockset"), customersSet));

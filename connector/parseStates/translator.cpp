@@ -16,7 +16,9 @@
 #include "connector/parseStates/forecaststates.h"
 #include "connector/parseStates/inventorystates.h"
 #include "connector/parseStates/itembranchstates.h"
+#include "connector/parseStates/itemuomstates.h"
 #include "connector/parseStates/lanestates.h"
+#include "connector/parseStates/machinestates.h"
 #include "connector/parseStates/manufacturingstates.h"
 #include "connector/parseStates/periodstates.h"
 #include "connector/parseStates/preprocessstates.h"
@@ -26,6 +28,7 @@
 #include "connector/parseStates/runflags.h"
 #include "connector/parseStates/safetystates.h"
 #include "connector/parseStates/storagestates.h"
+#include "connector/parseStates/substitutionstates.h"
 #include "connector/parseStates/supplystates.h"
 #include "connector/parseStates/transferstates.h"
 #include "foundation/util/connectorlog.h"
@@ -217,6 +220,18 @@ void Translator::ConvertFile(const std::string& rInputFile, const std::string& r
     XmlImportState* pFirstState = (this->*factory)(output->Stream());
     Trace("Parsing input XML.");
     parser.Parse(rInputFile, pFirstState, 0);
+}
+
+void Translator::ConvertItemUOM(const std::string& rInputFile, const std::string& rOutputFile,
+                                OptionStateFactory factory, bool gzip, bool reverse)
+{
+    REQUIRE(!rInputFile.empty());
+    std::unique_ptr<OutputFileStream> output = OpenOutputFile(rOutputFile, gzip);
+    XmlAttributeList options;
+    XmlAddAttribute(options, "uomConvertReverse", reverse ? "true" : "false");
+    XmlSaxParser parser;
+    parser.Parse(rInputFile, (this->*factory)(output->Stream(), options), 0);
+    Trace("Finished converting.");
 }
 
 bool Translator::OpenedBefore(const std::string& rOutputFile)
@@ -422,6 +437,24 @@ XmlImportState* Translator::CreateCurrencyState(std::ostream& out)
     return new CurrencyState(out, periodHorizon, parameters.currencyForecast, parameters.baseCurrency);
 }
 
+XmlImportState* Translator::CreateNodeMachineState(std::ostream& out)
+{
+    Trace("CreateNodeMachineState");
+    return new NodeMachineState(out, machineNodeMap, branchMap, itemUomMap, *this, reportNameMap, periodHorizon);
+}
+
+XmlImportState* Translator::CreateCustomerProdSubstitutionState(std::ostream& out)
+{
+    Trace("CreateCustomerProdSubstitutionState");
+    return new CustomerProdSubstitutionState(out, storageNodes, branchMap, commodityMap);
+}
+
+XmlImportState* Translator::CreateItemUOMState(std::ostream& out, const XmlAttributeList& options)
+{
+    Trace("CreateItemUOMState");
+    return new ItemUOMState(out, unitOfMeasureSet, *this, options);
+}
+
 // ---- refresh steps ------------------------------------------------------------------------------
 
 void Translator::RefreshCommodity(const std::string& inputDir, const std::string& outputDir, bool gzip)
@@ -567,6 +600,67 @@ void Translator::RefreshProcess(const std::string& inputDir, const std::string& 
     ConvertProcesses(input, output, gzip);
     freshOutput = false;
     Trace("Finished Refreshing Process. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshMachine(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    // Traced before the guard: a call that finds the package refreshed logs only this line.
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Machine");
+    if (!combinedOutput)
+        freshOutput = true;
+    if (!EnterPackage("Machine"))
+        return;
+    auto [input, output] = StepPaths("Machine", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertFile(input, output, &Translator::CreateNodeMachineState, gzip);
+    BlockRegistry::Instance().SetBlockFilePath(output);
+    freshOutput = false;
+    Trace("Finished Refreshing Machine. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshItemUOM(const std::string& inputDir, const std::string& outputDir, bool gzip, bool reverse)
+{
+    if (!EnterPackage("ItemUOM"))
+        return;
+    const std::int64_t start = StartTime();
+    Trace("Refreshing ItemUOM");
+    auto [input, output] = StepPaths("ItemUOM", inputDir, outputDir, gzip);
+    FindInputFile(input);
+    ConvertItemUOM(input, output, &Translator::CreateItemUOMState, gzip, reverse);
+    Trace("Finished Refreshing ItemUOM. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshBase(const std::string& inputDir, const std::string& outputDir, bool gzip, bool reverse)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Base");
+    combinedOutput = true;
+    freshOutput = !packageAlreadyRun;
+    RefreshCommodity(inputDir, outputDir, gzip);
+    freshOutput = false;
+    RefreshCommodityGroup(inputDir, outputDir, gzip);
+    freshOutput = false;
+    RefreshStorage(inputDir, outputDir, gzip);
+    RefreshItemUOM(inputDir, outputDir, gzip, reverse);
+    freshOutput = false;
+    combinedOutput = false;
+    Trace("Finished Refreshing Base. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::RefreshManufacturing(const std::string& inputDir, const std::string& outputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Refreshing Manufacturing");
+    combinedOutput = true;
+    freshOutput = !packageAlreadyRun;
+    RefreshCommodityManufacturing(inputDir, outputDir, gzip);
+    freshOutput = false;
+    RefreshMachine(inputDir, outputDir, gzip);
+    RefreshProcess(inputDir, outputDir, gzip);
+    freshOutput = false;
+    combinedOutput = false;
+    Trace("Finished Refreshing Manufacturing. Elapsed time " + ElapsedTime(start));
 }
 
 void Translator::RefreshDemand(const std::string& inputDir, const std::string& outputDir, bool gzip)
@@ -790,9 +884,10 @@ void Translator::RefreshCustomer(const std::string& inputDir, const std::string&
     auto [input, output] = StepPaths("Customer", inputDir, outputDir, gzip);
     FindInputFile(input);
     // One pass per state over the same file; the output-file rule makes every pass after the first
-    // append. The customer product substitution pass joins as the third.
+    // append.
     static constexpr StateFactory kPasses[] = {&Translator::CreateCustomerState,
-                                               &Translator::CreateCustomerSourcingState};
+                                               &Translator::CreateCustomerSourcingState,
+                                               &Translator::CreateCustomerProdSubstitutionState};
     for (const StateFactory factory : kPasses) {
         ConvertFile(input, output, factory, gzip);
         freshOutput = false;

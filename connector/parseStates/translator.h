@@ -32,6 +32,8 @@ public:
     using FilePair = std::pair<std::string, std::string>;
     // Creates the top import state of a package for the running conversion's output stream.
     using StateFactory = XmlImportState* (Translator::*)(std::ostream& out);
+    // The same with the conversion's options (the ItemUOM package's reversal).
+    using OptionStateFactory = XmlImportState* (Translator::*)(std::ostream& out, const XmlAttributeList& options);
 
     Translator();
     Translator(const Translator&) = delete;
@@ -65,6 +67,9 @@ public:
     // and closes the output, also when the parse throws.
     void ConvertFile(const std::string& rInputFile, const std::string& rOutputFile, StateFactory factory,
                      bool gzip);
+    // As ConvertFile, handing the factory the option "uomConvertReverse" ("true" or "false").
+    void ConvertItemUOM(const std::string& rInputFile, const std::string& rOutputFile, OptionStateFactory factory,
+                        bool gzip, bool reverse);
     // The first open of a path in a command creates the file anew, every later one appends; so a
     // step never appends to what an earlier command left, and never truncates what an earlier
     // step of the same command wrote into the same file.
@@ -131,6 +136,15 @@ public:
     void RefreshInventorySafetyTargets(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Package step writing into "model.imp": calendar then lanes.
     void RefreshDistribution(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Machines, crews and tools; the block file path becomes its output path.
+    void RefreshMachine(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Item unit conversions; like commodity manufacturing it has no fresh-output rule of its own.
+    void RefreshItemUOM(const std::string& inputDir, const std::string& outputDir, bool gzip, bool reverse);
+    // Package step writing into "model.imp": commodity manufacturing, machines, then the processes
+    // (with the storage step first unless it ran).
+    void RefreshManufacturing(const std::string& inputDir, const std::string& outputDir, bool gzip);
+    // Package step writing into "model.imp": commodity, commodity group, storage, item units.
+    void RefreshBase(const std::string& inputDir, const std::string& outputDir, bool gzip, bool reverse);
     // Reads $QORBHOME/tavReportList.txt into reportNameMap.
     void LoadReportList();
 
@@ -153,6 +167,9 @@ public:
     XmlImportState* CreatePurchaseOrderState(std::ostream& out);
     XmlImportState* CreateStorageBeginningInventoryState(std::ostream& out);
     XmlImportState* CreateInventorySafetyTargetsState(std::ostream& out);
+    XmlImportState* CreateNodeMachineState(std::ostream& out);
+    XmlImportState* CreateCustomerProdSubstitutionState(std::ostream& out);
+    XmlImportState* CreateItemUOMState(std::ostream& out, const XmlAttributeList& options);
 
     // Members in the order the translator declares them; all owned here, states get pointers.
     bool publishMode = false;

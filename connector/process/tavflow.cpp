@@ -221,9 +221,11 @@ namespace {
 PackageFlowList rootPackage("Root", refreshRegistry);
 PackageFlowList configurationPackage("Configuration", refreshRegistry);
 PackageFlowList currencyPackage("CurrencyForecast", refreshRegistry);
+PackageFlowList basePackage("Base", refreshRegistry);
 PackageFlowList supplierPackage("Supplier", refreshRegistry);
 PackageFlowList enterpriseForecastPackage("EnterpriseForecast", refreshRegistry);
 PackageFlowList fixedProductionPackage("FixedProduction", refreshRegistry);
+PackageFlowList manufacturingPackage("Manufacturing", refreshRegistry);
 PackageFlowList beginningInventoryPackage("BeginningInventory", refreshRegistry);
 PackageFlowList inventorySafetyTargetsPackage("InventorySafetyTargets", refreshRegistry);
 PackageFlowList distributionPackage("Distribution", refreshRegistry);
@@ -234,6 +236,7 @@ PackageFlowList forecastPackage("Forecast", refreshRegistry);
 PackageFlowList periodPackage("Period", refreshRegistry);
 PackageFlowList supplyPackage("Supply", refreshRegistry);
 PackageFlowList purchasePackage("Purchase", refreshRegistry);
+PackageFlowList machinePackage("Machine", refreshRegistry);
 PackageFlowList storagePackage("Storage", refreshRegistry);
 PackageFlowList storageInjectPackage("StorageInject", refreshRegistry);
 PackageFlowList storageSafetyPackage("StorageSafety", refreshRegistry);
@@ -293,6 +296,15 @@ public:
     }
 };
 
+class BaseFlow : public TracedFlow {
+public:
+    BaseFlow() : TracedFlow("RefreshBase") { basePackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshBase(first, second, refreshGzip, uomRev); });
+    }
+};
+
 class SupplierFlow : public TracedFlow {
 public:
     SupplierFlow() : TracedFlow("RefreshSupplier") { supplierPackage.Add(this); }
@@ -317,6 +329,15 @@ public:
     void ExecuteInternal(const std::string& first, const std::string& second) override
     {
         Traced([&] { translator.RefreshFixedProduction(first, second, refreshGzip); });
+    }
+};
+
+class ManufacturingFlow : public TracedFlow {
+public:
+    ManufacturingFlow() : TracedFlow("RefreshManufacturing") { manufacturingPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshManufacturing(first, second, refreshGzip); });
     }
 };
 
@@ -395,6 +416,15 @@ public:
     }
 };
 
+class ItemUOMFlow : public TracedFlow {
+public:
+    ItemUOMFlow() : TracedFlow("RefreshItemUOM") { commodityPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshItemUOM(first, second, refreshGzip, uomRev); });
+    }
+};
+
 class ForecastFlow : public TracedFlow {
 public:
     ForecastFlow() : TracedFlow("RefreshForecast") { forecastPackage.Add(this); }
@@ -428,6 +458,15 @@ public:
     void ExecuteInternal(const std::string& first, const std::string& second) override
     {
         Traced([&] { translator.RefreshPurchase(first, second, refreshGzip); });
+    }
+};
+
+class MachineFlow : public TracedFlow {
+public:
+    MachineFlow() : TracedFlow("RefreshMachine") { machinePackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        Traced([&] { translator.RefreshMachine(first, second, refreshGzip); });
     }
 };
 
@@ -508,9 +547,11 @@ public:
 RootFlow rootFlow;
 ConfigurationFlow configurationFlow;
 CurrencyFlow currencyFlow;
+BaseFlow baseFlow;
 SupplierFlow supplierFlow;
 EnterpriseForecastFlow enterpriseForecastFlow;
 FixedProductionFlow fixedProductionFlow;
+ManufacturingFlow manufacturingFlow;
 BeginningInventoryFlow beginningInventoryFlow;
 InventorySafetyTargetsFlow inventorySafetyTargetsFlow;
 DistributionFlow distributionFlow;
@@ -519,10 +560,12 @@ TransferOrdersFlow transferOrdersFlow;
 CommodityFlow commodityFlow;
 CommodityGroupFlow commodityGroupFlow;
 CommodityManufacturingFlow commodityManufacturingFlow;
+ItemUOMFlow itemUomFlow;
 ForecastFlow forecastFlow;
 PeriodFlow periodFlow;
 SupplyFlow supplyFlow;
 PurchaseFlow purchaseFlow;
+MachineFlow machineFlow;
 StorageFlow storageFlow;
 StorageInjectFlow storageInjectFlow;
 InjectSafetyFlow injectSafetyFlow;

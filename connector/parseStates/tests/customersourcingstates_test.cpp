@@ -276,6 +276,14 @@ TEST_F(CustomerSourcingStatesTest, ASecondListRepeatsTheBlocksAndPositionsGoOn)
     EXPECT_NE(controllers[1].find("<x> \"400\" <y> \"130\""), std::string::npos) << controllers[1];
 }
 
+TEST_F(CustomerSourcingStatesTest, WithoutDemandCustomersTheEmptyCustomersSetGetsNoBlock)
+{
+    translator.customerItemLists.clear();
+    const std::string list = "<customerTransportModeList>" + Mode("K1", "B1", kOneBucket) + "</customerTransportModeList>";
+    ASSERT_EQ(RunText("<vopr-extract>" + list + "</vopr-extract>"), "ok");
+    EXPECT_TRUE(Containing("BL^Customers").empty()) << ::testing::PrintToString(lines);
+}
+
 TEST_F(CustomerSourcingStatesTest, NamesUseTheConcatenatorOfTheRoot)
 {
     ConnectorParameters::Instance().SetConcatenator("#");

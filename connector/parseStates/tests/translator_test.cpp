@@ -617,7 +617,7 @@ TEST_F(PackageStepTest, CommodityManufacturingWritesTheTimeCommodities)
     translator.RefreshCommodityManufacturing(In(), out.Dir(), false);
     const Strings lines = FileLines(Out("commodityManufacturing.imp"));
     ASSERT_EQ(9u, lines.size());
-    EXPECT_EQ("addcommodity <name> \"Press-Time\" <commodityId> \"M1-Time\" <description> \"\" "
+    EXPECT_EQ("addcommodity <name> \"Mill-Time\" <commodityId> \"M1-Time\" <description> \"\" "
               "<planningUom> \"Hours\"",
               lines[0]);
     EXPECT_EQ("addcommodity <name> \"AllofSet-Time\" <commodityId> \"AllofSet-Time\" <description> \"\" "
@@ -690,14 +690,50 @@ TEST_F(PackageStepTest, CustomerConvertsTheFileOncePerPassIntoOneFile)
     for (const std::string& line : all)
         if (line.find("Customer") != std::string::npos || line.find("/customer.xml") != std::string::npos)
             trace.push_back(line.rfind("Trace(1): Convert from ", 0) == 0 ? "convert" : line);
-    ASSERT_EQ(trace.size(), 7u) << ::testing::PrintToString(all);
-    EXPECT_EQ(Strings(trace.begin(), trace.begin() + 6),
+    ASSERT_EQ(trace.size(), 9u) << ::testing::PrintToString(all);
+    EXPECT_EQ(Strings(trace.begin(), trace.begin() + 8),
               (Strings{"Trace(1): Refreshing Customer", "convert", "Trace(1): CreateCustomerState", "convert",
-                       "Trace(1): CreateCustomerSourcingState", trace[5]}));
-    EXPECT_EQ(trace[5].rfind("Trace(1): Finished Refreshing Customer. Elapsed time ", 0), 0u);
+                       "Trace(1): CreateCustomerSourcingState", "convert",
+                       "Trace(1): CreateCustomerProdSubstitutionState", trace[7]}));
+    EXPECT_EQ(trace[7].rfind("Trace(1): Finished Refreshing Customer. Elapsed time ", 0), 0u);
     // A second call in the same command only says that it was called.
-    EXPECT_EQ(trace[6], "Trace(1): Refreshing Customer");
+    EXPECT_EQ(trace[8], "Trace(1): Refreshing Customer");
     EXPECT_EQ(FileLines(Out("customer.imp")), FileLines(kData + "/expected/customer.imp"));
+}
+
+TEST_F(PackageStepTest, MachineTracesBeforeItsGuardAndTakesTheBlockFile)
+{
+    LogCapture log;
+    translator.RefreshPeriod(In(), out.Dir(), false);
+    translator.RefreshMachine(In(), out.Dir(), false);
+    translator.RefreshMachine(In(), out.Dir(), false);
+    Strings trace;
+    for (const std::string& line : log.Lines())
+        if (line.find("Refreshing Machine") != std::string::npos)
+            trace.push_back(line.substr(0, line.find(". Elapsed")));
+    EXPECT_EQ(trace, (Strings{"Trace(1): Refreshing Machine", "Trace(1): Finished Refreshing Machine",
+                              "Trace(1): Refreshing Machine"}));
+    EXPECT_EQ(Out("machine.imp"), BlockRegistry::Instance().BlockFilePath());
+    // The resources stay for the packages after it; the crew without buckets took the period starts.
+    ASSERT_EQ(1u, translator.machineNodeMap.count("CR^B1^W1"));
+    EXPECT_EQ(3u, translator.machineNodeMap.at("CR^B1^W1").buckets.size());
+    EXPECT_EQ(1u, translator.machineNodeMap.count("MA^P1^M1"));
+}
+
+TEST_F(PackageStepTest, ItemUnitsAppendUnlessACallerAskedForAFreshFile)
+{
+    translator.RefreshCommodity(In(), out.Dir(), false);
+    translator.RefreshItemUOM(In(), out.Dir(), false, false);
+    const Strings first = FileLines(Out("itemUom.imp"));
+    ASSERT_EQ(4u, first.size());
+    EXPECT_EQ("addUom \"Carton\"", first[0]);
+    // A later command starts the file anew; the reversal comes from the step's flag.
+    ASSERT_EQ("ok", Load(kData + "/meta"));
+    translator.RefreshCommodity(In(), out.Dir(), false);
+    translator.RefreshItemUOM(In(), out.Dir(), false, true);
+    const Strings second = FileLines(Out("itemUom.imp"));
+    ASSERT_EQ(4u, second.size());
+    EXPECT_NE(std::string::npos, second[3].find("<planningFactor> \"0.125000\"")) << second[3];
 }
 
 TEST_F(PackageStepTest, CurrencyNeedsAForecastAndRunsThePeriodStepFirst)

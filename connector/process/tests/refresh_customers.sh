@@ -1,8 +1,8 @@
 #!/bin/bash
 # TavConnector end to end over the Customer and CurrencyForecast packages: the customer file (the
-# customer lines, then the sourcing lines) and the currency file against goldens, tav_ui loading and
-# solving the result, the currency step's parameter check, {Customer} without Demand, and damaged
-# packages.
+# customer lines, the sourcing lines, then the substitution lines) and the currency file against
+# goldens, tav_ui loading and solving the result, the currency step's parameter check, {Customer}
+# without Demand, and damaged packages.
 set -u
 source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 data="$TAV_TESTDATA_DIR/connector/translator"
@@ -38,8 +38,10 @@ done
 for step in Currency Customer; do
   grep -q "Trace(1): Finished translator.Refresh$step" "$work/main.log" || fail "flow $step did not run"
 done
-# Two passes over the one customer file, the second appending.
-[ "$(grep -c "Convert from .*/customer.xml" "$work/main.log")" -eq 2 ] || fail "customer file not converted twice"
+# Three passes over the one customer file, each later one appending: the substitution lines come last.
+[ "$(grep -c "Convert from .*/customer.xml" "$work/main.log")" -eq 3 ] || fail "customer file not converted three times"
+[ "$(grep -n -m 1 'DC_SUB' "$o/customer.imp" | cut -d: -f1)" -gt "$(grep -n 'BL^Customers' "$o/customer.imp" | tail -n 1 | cut -d: -f1)" ] \
+    || fail "substitution lines before the earlier passes' lines"
 
 # Supply is the last step that sets the block path: its file takes the block lines and goes last.
 ui_load_check "$work/saved.sym" "$o/model.imp" "$o/commodity.imp" "$o/commodityManufacturing.imp" \

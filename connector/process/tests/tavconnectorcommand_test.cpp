@@ -109,11 +109,11 @@ TEST_F(TavModelTest, FlowsRunInRegistrationOrderWithRootFirst)
     ASSERT_EQ("ok", Refresh("-packages {Period Commodity}", in, out.Dir()));
     EXPECT_EQ((Strings{"Trace(1): Refreshing Root", "Trace(1): Refreshing Commodity",
                        "Trace(1): Refreshing Commodity Group", "Trace(1): Refreshing CommodityManufacturing",
-                       "Trace(1): Refreshing Period"}),
+                       "Trace(1): Refreshing ItemUOM", "Trace(1): Refreshing Period"}),
               Matching(log, "Trace(1): Refreshing "));
     EXPECT_EQ((Strings{"Trace(1): Calling translator.RefreshRoot", "Trace(1): Calling translator.RefreshCommodityGroup",
                        "Trace(1): Calling translator.RefreshCommodityManufacturing",
-                       "Trace(1): Calling translator.RefreshPeriod"}),
+                       "Trace(1): Calling translator.RefreshItemUOM", "Trace(1): Calling translator.RefreshPeriod"}),
               Matching(log, "Trace(1): Calling translator."));
     EXPECT_EQ("Trace(1): TavConnectorCommand::refreshModel() called", log.front());
     EXPECT_EQ("Trace(1): TavConnectorCommand::refreshModel() finished", log.back());
