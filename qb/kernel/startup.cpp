@@ -46,6 +46,8 @@
 #include "solver/startbasis.h"
 #include "solver/gen_families.h"
 #include "solver/heuristics.h"
+#include "solver/kofn.h"
+#include "solver/singlesource.h"
 #include "solver/matgen.h"
 #include "solver/solve.h"
 #include "solver/solvecommands.h"
@@ -183,8 +185,8 @@ int InitModelEngine()
     CreateHooks().fileKind = GetFileKind;
     // The currency check tells an undefined code once per import.
     ValidateHooks().isImportingFile = IsImportingFile;
-    // New and renamed structural sets get their per-period capital-asset data.
-    SetHooks().createCamDataForSets = CreateCamDataForSets;
+    // New and renamed structural sets get no capital-asset data here: that step walks the solve
+    // configuration's copied sets, which the K-of-N options dialog fills (pending with it).
     // 3.-4. The user's folder and the model folder.
     EnsureHomeIsSet();
     InitModelDir();
@@ -207,6 +209,9 @@ int InitModelEngine()
     InstallSolveMethods();
     // The heuristic phases; batch sequence scripts run through the script runner.
     InstallSolveHeuristics([](const char* path) { return RunMacro(path, false); });
+    // Single sourcing (kinds 10-12) and the K-of-N assignment of a MIP solution.
+    InstallSingleSourceHeuristics();
+    InstallKofNSolve();
     // 7. The node class registry.
     InitNodeClassRegistry();
     // 8.-11. Runtime field tables with the integration fields hidden, the LP index tables and the
@@ -249,7 +254,11 @@ int InitModelEngine()
     PeriodHooks().closeAllQueries = CloseAllQueries;
     // The solver's part of a load and of the crash save; a model load starts a new corrections log.
     AddLoadEpilogStep(ClearSolverStateAfterLoad);
+    // A model with rationalized blocks and no CAM data gets the "Default" CAM set.
+    AddLoadEpilogStep([] { CreateDefaultCamSet(CurrentModelRoot()); });
     AddModelLoadResetStep(ResetCorrectionsLog);
+    // The K-of-N data of a generation that never reached the MIP point into the model being replaced.
+    AddModelLoadResetStep(FreeKofNData);
     SetCrashSolverHooks(CrashSolverHooks {CloseSolverLogIfProblem, CloseLPSolverEnvironment});
     // The script command "addroot" runs the command-file record; root lines hand on the MIP gap.
     RegisterRootScriptCommands();

@@ -286,8 +286,6 @@ int RunMip(SolverState& s, Root* root) {
                   root->mipVarSelection, root->mipNodeFileInd, root->mipKappaStats,
                   static_cast<int>(root->mipTreLim));
     }
-    // The K-of-N preparation before and resolve after the MIP, and the report of the MIP result,
-    // wait for the K-of-N and solve driver issues.
     s.lastResult = s.problem ? s.problem->optimize(Method::Mip) : lperr::NoProblem;
     s.mipStatus = s.problem ? s.problem->status() : 0;
     s.mipSubStatus = s.problem ? s.problem->subStatus() : 0;

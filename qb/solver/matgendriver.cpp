@@ -23,6 +23,7 @@
 #include "solver/gen_families.h"
 #include "solver/generators.h"
 #include "solver/lpsolver.h"
+#include "solver/kofn.h"
 #include "solver/matgen.h"
 #include "solver/solve.h"
 #include "solver/startbasis.h"
@@ -184,7 +185,7 @@ bool GenerateMatrix(Root* root) {
         LogPrintf("Creating storage cover constraints...\n");
         ForEachNode(root->topGraph, CallCoverConstraintsPass, &context);
     }
-    // Pending: the K-of-N constraints when KOfNMode is on.
+    if (root->solve.kOfNMode != 0) GenerateLPKofNVarsCons(root);
 
     LogPrintf("Creating sparse matrix...\n");
     g_lastLoadResult = LoadLPMatrix(solver);

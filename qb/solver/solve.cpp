@@ -17,10 +17,12 @@
 #include "solver/basis.h"
 #include "solver/corrections.h"
 #include "solver/heuristics.h"
+#include "solver/kofn.h"
 #include "solver/lpprogress.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
 #include "solver/outcome.h"
+#include "solver/singlesource.h"
 #include "solver/solveobjects.h"
 #include "solver/solverparams.h"
 
@@ -262,10 +264,10 @@ void RunSolve(Root* root) {
     st.savedRealCost = root->realCost;
     st.savedPenaltyCost = root->penaltyCost;
     st.currentPhase = st.phaseList;
-    // 13. The "Use Old" passes install the decisions of the last solve. Pending: ApplyOldSingleSources
-    // (single sourcing) first.
+    // 13. The "Use Old" passes install the decisions of the last solve.
     if (st.failureStatus == SolveFailNone) {
         const SolveSettings& s = root->solve;
+        if (s.singleSourceMode == 2) ApplyOldSingleSources(root);
         if (s.limiterMode == 2) ApplyOldLimiterDecisions(root);
         if (s.minRunLenMode == 2) ApplyOldMinRunDecisions(root);
         if (s.batchMode == 2) ApplyOldBatchDecisions(root);
@@ -301,7 +303,9 @@ void RunSolve(Root* root) {
         ((st.failureStatus == SolveFailTimeLimit || st.failureStatus == SolveFailCancelled) &&
          GetActiveAlgorithm() != AlgBarrier))
         CaptureSolverBasis(root);
-    // 20.-21. Pending: EndKofNSolve, RiskManager::dropWorkingCopy.
+    // 20.
+    if (root->solve.kOfNMode != 0) EndKofNSolve();
+    // 21. Pending: RiskManager::dropWorkingCopy.
     if (root->solve.loadSmoothMode != 0) UncapMachineDeltaChanges(root);
     // 22.
     ReportRunSolveOutcome(root);

@@ -5,6 +5,7 @@
 
 #include "console/log.h"
 #include "kernel/records.h"
+#include "solver/kofn.h"
 #include "solver/lpprogress.h"
 #include "solver/lpsolver.h"
 #include "solver/solve.h"
@@ -67,12 +68,17 @@ void SolveLP(Root* root) {
     const int n = LPGetColumnCount();
     ++st.lpSolveCount;
     ClearStopState();
+    // The K-of-N MIP: the facilities fixed closed are shut first, and one more MIP follows when the
+    // assignment bounded a closed facility's flows.
+    const bool kofn = GetActiveAlgorithm() == AlgMip && IsKofNLPPhase(root);
+    if (kofn) PrepareKofNMip(root);
     st.returnCode = RunLPAlgorithm(solver);
     const uint32_t algorithm = GetActiveAlgorithm();
     if (algorithm == AlgMip) {
         st.cplexStatus = GetMipStatus();
         st.subReturnCode = GetMipSubStatus();
         HandleMipStatus(root);
+        if (kofn) ResolveLPKofNByMIPAfterBound(root);
         return;
     }
     // A stop by the user's end-phase request, as the progress callback left it.

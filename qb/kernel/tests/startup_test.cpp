@@ -134,8 +134,9 @@ TEST_F(StartupTest, RootLinesAndLoadsReachTheSolver)
     LSDeleteObjAll(LSTable(), root);
 }
 
-// The kernel's hooks into the libraries above it: a new structural set gets its capital-asset data
-// from the solver, and the currency check asks the file manager whether an import runs.
+// The kernel's hooks into the libraries above it: the currency check asks the file manager whether an
+// import runs; a new structural set gets no capital-asset data at engine start (that step waits for the
+// K-of-N options dialog, whose copied sets it walks).
 TEST_F(StartupTest, KernelHooksReachTheSolverAndTheImport)
 {
     ASSERT_EQ(InitModelEngine(), 1);
@@ -144,8 +145,8 @@ TEST_F(StartupTest, KernelHooksReachTheSolverAndTheImport)
     SetCurrentModelRoot(root);
     Set* set = CreateSet(root, "CAM1", StructuralSet, 0);
     ASSERT_NE(set, nullptr);
-    ASSERT_NE(set->camFirst, nullptr);
-    EXPECT_STREQ(set->camFirst->name, root->firstPeriod->name);
+    EXPECT_EQ(SetHooks().createCamDataForSets, nullptr);
+    EXPECT_EQ(set->camFirst, nullptr);
     SetCurrentModelRoot(nullptr);
     DropSetIndex(root);
     DropRootIndexes(root);

@@ -575,7 +575,11 @@ TEST_F(Solve, SetChangesGiveStructuralSetsTheirCamData) {
         }
         set->camFirst = set->camLast = nullptr;
     };
-    ASSERT_EQ(SetHooks().createCamDataForSets, &CreateCamDataForSets);  // the engine start registers it
+    // The engine start leaves the hook out until the K-of-N options dialog fills the copied-set list it
+    // is to walk; the kernel side is tested with the step registered here.
+    const SetServiceHooks saved = SetHooks();
+    EXPECT_EQ(saved.createCamDataForSets, nullptr);
+    SetHooks().createCamDataForSets = CreateCamDataForSets;
     Set* structural = CreateSet(root, "CAM1", StructuralSet, 0);
     ASSERT_NE(structural, nullptr);
     EXPECT_EQ(camCount(structural), 3);
@@ -595,6 +599,7 @@ TEST_F(Solve, SetChangesGiveStructuralSetsTheirCamData) {
         step.run();
         EXPECT_EQ(camCount(structural), step.cam) << step.what;
     }
+    SetHooks() = saved;
 }
 
 TEST_F(Solve, SolveKindNames) {

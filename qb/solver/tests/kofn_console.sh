@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# K-of-N from the console on testdata/kofn/kofn.sym (facilities A, open at start, and B, closed at
+# start, in CAM set CAM1 with k = 1 over two periods): the generated columns and rows, the MIP solve
+# against glpsol's optimum of the same MIP written by hand, the "Use Old" replay, k out of range,
+# more facilities required than can be open, failing base LPs, and the default CAM set of a loaded
+# model.
+set -euo pipefail
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
+FIX="$TAV_TESTDATA_DIR/kofn"
+cd "$work"
+private_home
+export TAV_NO_PANIC_SAVE=1
+cp "$FIX"/kofn.sym .
+variant() { sed "$3" "$2" >"$1.sym"; }
+solve() {
+    printf 'symloadfile %s.sym\nsolve\nsymsave %s_out.sym\n' "$1" "$1" | "$UI" -log "$work/$1.log" >"$1.out" 2>&1
+}
+mipcost() { grep -o 'Solve MIP : solver returned optimized cost is [-0-9.]*' "$1.log" | tail -1 | awk '{ print $NF }'; }
+# open NAME BLOCK: the block's "Open:" per period.
+open() { grep -E "^addnode <type> \"Block\" <name> \"$2\" .*<period>" "$1_out.sym" | grep -o '<operational> [^ ]*' | cut -d' ' -f2 | paste -sd' '; }
+# supplied NAME SUPPLY: the supply node's flow per period.
+supplied() { grep -E "^addarc .*<from> \"$2\" <to> \"D\" .*<period>" "$1_out.sym" | grep -o '<flow> [^ ]*' | cut -d' ' -f2 | paste -sd' '; }
+
+# ---- Generation: the K-of-N columns and rows as the two facilities need them.
+printf 'symloadfile kofn.sym\ngenerate\ncplexdump kofn lp\n' | "$UI" -log "$work/gen.log" >gen.out 2>&1
+grep -q 'GenerateLPKofNVarsCons: Closer: A' gen.log || fail "closer line: $(grep KofN gen.log)"
+grep -q 'GenerateLPKofNVarsCons: Opener: B' gen.log || fail "opener line"
+# y columns in the order (A,P1) (B,P1) (A,P2) (B,P2); last-period costs with shutdown and startup.
+grep -q 'GenerateLPKofNVarsCons at x19(0,0,0): ObjFuncVal: 100.00, LB: 0.0, UB: 1.0' gen.log || fail "y(A,P1)"
+grep -q 'GenerateLPKofNVarsCons at x22(0,1,1): ObjFuncVal: 35.00, LB: 0.0, UB: 1.0' gen.log || fail "y(B,P2)"
+grep -q 'obj: .* 100 x19 + 30 x20$' kofn.lp && grep -q '^ + 107 x21 + 35 x22$' kofn.lp || fail "objective: $(sed -n '/Minimize/,/Subject/p' kofn.lp)"
+for row in 'c13:  x21 + x22 <= 1' 'c14:  x21 + x22 >= 0' 'c15:  - x19 <= 0' 'c16:  x20 <= 1' \
+    'c17:  x19 - x21 <= 1' 'c18:  - x20 + x22 <= 1' 'c19:  - x4 + 100 x19 >= 0' 'c23:  - x19 + x21 <= 0' \
+    'c24:  x20 - x22 <= 0' ' 0 <= x4 <= 100' ' 0 <= x19 <= 1'; do
+    grep -qxF -- "$row" kofn.lp || fail "LP lacks: $row"
+done
+sed -n '/^Integers/,$p' kofn.lp | grep -q 'x19 x20 x21 x22' || fail "y columns not integer"
+
+# ---- The MIP: A closes, B opens from the start; A's supply carries nothing.
+solve kofn
+[ "$(open kofn A)" = "False False" ] || fail "A open: $(open kofn A)"
+[ "$(open kofn B)" = "True True" ] || fail "B open: $(open kofn B)"
+[ "$(supplied kofn SA)" = "0 0" ] || fail "closed A supplied $(supplied kofn SA)"
+[ "$(supplied kofn SB)" = "50 50" ] || fail "B supplied $(supplied kofn SB)"
+grep -q 'ResolveLPKofNByMIPAfterBound: resolving model after bounding Over/Under to zero' kofn.log ||
+    fail "no resolve after closing A"
+[ "$(grep -c 'ResolveLPKofNByMIPAfterBound: resolving' kofn.log)" = 1 ] || fail "more than one resolve"
+grep -q '^blockset "A"' kofn_out.sym && grep -q '^blockset "B"' kofn_out.sym || fail "blocks not saved closed"
+# The same MIP written by hand.
+cat >mip.lp <<'EOF'
+Minimize
+ obj: 100 yA1 + 107 yA2 + 30 yB1 + 35 yB2 + sA1 + sA2 + sB1 + sB2 + 1000 u1 + 1000 u2
+Subject To
+ d1: sA1 + sB1 + u1 = 50
+ d2: sA2 + sB2 + u2 = 50
+ ca1: sA1 - 100 yA1 <= 0
+ ca2: sA2 - 100 yA2 <= 0
+ cb1: sB1 - 100 yB1 <= 0
+ cb2: sB2 - 100 yB2 <= 0
+ k: yA2 + yB2 <= 1
+ close1: - yA1 <= 0
+ close2: yA1 - yA2 <= 1
+ open1: yB1 <= 1
+ open2: yB2 - yB1 <= 1
+ monoA: yA2 - yA1 <= 0
+ monoB: yB1 - yB2 <= 0
+Bounds
+ sA1 <= 100
+ sA2 <= 100
+ sB1 <= 100
+ sB2 <= 100
+Binary
+ yA1 yA2 yB1 yB2
+End
+EOF
+if command -v glpsol >/dev/null; then
+    glpsol --lp mip.lp -o mip.txt >/dev/null || fail "glpsol failed"
+    optimum=$(grep '^Objective:' mip.txt | awk '{ print $4 }')
+    awk -v a="$(mipcost kofn)" -v b="$optimum" 'BEGIN { exit !(a - b < 1e-6 && b - a < 1e-6) }' ||
+        fail "MIP cost $(mipcost kofn), glpsol $optimum"
+fi
+# Without K-of-N both facilities may carry flow and no facility cost is paid.
+variant off kofn.sym 's/<capManMode> 1/<capManMode> 0/'
+solve off
+grep -q 'Solve MIP' off.log && fail "a MIP without K-of-N"
+[ "$(open off A) $(open off B)" = "Ignore Ignore Ignore Ignore" ] || fail "Open: without K-of-N: $(open off A) $(open off B)"
+grep -q 'Total cost   = 100.000000' off.out || fail "LP total: $(cat off.out)"
+
+# ---- "Use Old": the recorded decisions fix the open variables.
+variant old kofn_out.sym 's/<capManMode> 1/<capManMode> 2/'
+printf 'symloadfile old.sym\ngenerate\ncplexdump old lp\nsolve\nsymsave old_out.sym\n' | "$UI" -log "$work/old.log" >old.out 2>&1
+grep -q 'GenerateLPKofNVarsCons at x19(0,0,0): ObjFuncVal: 100.00, LB: 0.0, UB: 0.0' old.log || fail "use old y(A,P1)"
+grep -q 'GenerateLPKofNVarsCons at x22(0,1,1): ObjFuncVal: 35.00, LB: 1.0, UB: 1.0' old.log || fail "use old y(B,P2)"
+[ "$(mipcost old)" = 165.00 ] || fail "use old cost $(mipcost old)"
+[ "$(open old A) $(open old B)" = "False False True True" ] || fail "use old open: $(open old A) $(open old B)"
+
+# ---- k beyond the members is cut to their number, as a correction.
+variant k5 kofn.sym 's/addCAMdata "CAM1" "1" "0"/addCAMdata "CAM1" "5" "0"/'
+solve k5
+grep -q 'Value of k changed from 5 to 2.' k5.log || fail "k line: $(grep 'Value of k' k5.log)"
+grep -q 'Field Target of set CAM1 had value changed from 5' k5.log || fail "k correction: $(grep CAM1 k5.log)"
+grep -q 'Some invalid data values were corrected' k5.out k5.log || fail "no corrections report"
+
+# ---- More facilities required than can be open: B may never open, yet two must be open at the end.
+variant need2 kofn.sym 's/addCAMdata "CAM1" "1" "0" \("P[12]"\) "1"/addCAMdata "CAM1" "2" "2" \1 "0"/'
+solve need2
+grep -q 'LP solve failed to find a feasible solution.  No changes have been made to the model.' need2.log ||
+    fail "required k: $(cat need2.out)"
+grep -q 'Total cost' need2.out && fail "required k stored a plan"
+
+# ---- Failing base LPs: the demand cannot be met, or a supply makes money without end.
+variant inf kofn.sym 's/<undercost> 1000 /<undercost> +infinity /; s/<min> 50 <max> 50/<min> 500 <max> 500/'
+solve inf
+grep -q 'LP solve failed to find a feasible solution.' inf.log || fail "infeasible base: $(cat inf.out)"
+grep -q 'Total cost' inf.out && fail "infeasible base stored a plan"
+variant unb kofn.sym 's/<name> "SA" <max> 100 <cost> 1/<name> "SA" <max> +infinity <cost> -1/; s/<min> 50 <max> 50/<min> 50 <max> +infinity/'
+solve unb
+grep -q 'Total cost' unb.out && fail "unbounded base stored a plan: $(cat unb.out)"
+grep -q 'The solution to the LP in phase LP solve is Unbounded.' unb.log || fail "unbounded base: $(tail unb.log)"
+
+# ---- The default CAM set: rationalized blocks without CAM data; saved and reloaded unchanged.
+sed 's/<SSCAMset> "CAM1" //' kofn.sym | grep -v CAM1 | sed 's/^addroot /addroot <target> 1 /' >def.sym
+printf 'symloadfile def.sym\nsymsave def1.sym\n' | "$UI" -log "$work/def1.log" >/dev/null 2>&1
+[ "$(grep -c '^addnodetoset "Default" "[AB]" "undefined"' def1.sym)" = 2 ] || fail "default members: $(grep Default def1.sym)"
+[ "$(grep '^addCAMdata' def1.sym | paste -sd' ')" = 'addCAMdata "Default" "1" "0" "P1" "0" "0" addCAMdata "Default" "1" "0" "P2" "0" "0"' ] ||
+    fail "default CAM data: $(grep addCAMdata def1.sym)"
+[ "$(grep -c '<SSCAMset> "Default"' def1.sym)" = 2 ] || fail "CAM set names"
+printf 'symloadfile def1.sym\nsymsave def2.sym\n' | "$UI" -log "$work/def2.log" >/dev/null 2>&1
+printf 'symloadfile def2.sym\nsymsave def3.sym\n' | "$UI" -log "$work/def3.log" >/dev/null 2>&1
+diff <(grep -e '^addCAMdata' -e Default def1.sym) <(grep -e '^addCAMdata' -e Default def2.sym) >&2 || fail "CAM lines changed"
+diff <(stable_here def2.sym) <(stable_here def3.sym) >&2 || fail "reload differs"
+# No rationalized block: no default set.
+sed 's/<capMan> True/<capMan> False/' def.sym >plain.sym
+printf 'symloadfile plain.sym\nsymsave plain1.sym\n' | "$UI" -log "$work/plain.log" >/dev/null 2>&1
+grep -q '"Default" "A"\|addCAMdata' plain1.sym && fail "default set without rationalized blocks"
+exit 0
