@@ -94,7 +94,7 @@ void ItemUOMEachState::OnEndElement()
                                          conversion.uom + "\" cannot be reversed; conversion skipped.");
             return;
         }
-        conversion.uomFactor = "1";
+        conversion.uomFactor.assign(1, '1');  // not = "1": GCC 12 reports a false -Wrestrict there
         mpTop->AddConversion(conversion);
     }
 }

@@ -806,6 +806,13 @@ void StoreSelectionInSet(Root* root, Set* set) {
 void CopySetMembers(Root* root, Set* target, Set* source) {
     if (!root || !target || !source) return;
     EmptySet(root->topGraph, target);
+    if (source->kind == MaskSet) {
+        // The members of a mask set are the buckets that carry its bit: one walk over the model
+        // fills the target in the order of the three walks through a temporary bit.
+        FillFromFlag(root, target, source->mask);
+        if (target->kind == StructuralSet) UpdateBlockTreeForSet(target);
+        return;
+    }
     ForEachSetBucket(root->topGraph, source, SetTemp1Step, nullptr);
     FillFromFlag(root, target, ObjFlagSetTemp1);
     if (target->kind == StructuralSet) UpdateBlockTreeForSet(target);

@@ -78,14 +78,12 @@ int ClearContextFlags(void* context, void* object) {
     return 0;
 }
 
-// One bit at a time: the flag walks take the objects that carry every bit of their mask.
+// The flag walks take the objects that carry every bit of their mask; the empty mask takes them
+// all, and clearing a bit an object lacks changes nothing: one walk clears every bit of the mask.
 void ClearFlagsEverywhere(Root* root, uint32_t mask) {
-    if (root->topGraph == nullptr) return;
-    for (uint32_t bit = 1; bit != 0; bit <<= 1) {
-        if ((mask & bit) == 0) continue;
-        ForEachObjWithFlags(root->topGraph, bit, ClearContextFlags, &bit);
-        ForEachBucketWithFlags(root->topGraph, bit, ClearContextFlags, &bit);
-    }
+    if (root->topGraph == nullptr || mask == 0) return;
+    ForEachObjWithFlags(root->topGraph, 0, ClearContextFlags, &mask);
+    ForEachBucketWithFlags(root->topGraph, 0, ClearContextFlags, &mask);
 }
 
 // The variant rows follow the standard rows at the same positions.

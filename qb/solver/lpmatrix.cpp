@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "console/log.h"
+#include "kernel/heap.h"
 #include "solver/lpsolver.h"
 #include "solver/lpsolver_int.h"
 #include "solver/matgen.h"
@@ -57,8 +58,12 @@ int64_t gNonzeros = 0;  // coefficients reachable from the column directory
 
 void* ArenaAlloc(int32_t words) {
     if (!gArena || gArena->used + words >= kArenaWords) {
-        auto* block = static_cast<ArenaBlock*>(std::calloc(1, sizeof(ArenaBlock)));
+        // Every record is written whole when it is carved, so the block is not cleared first; its
+        // memory is fresh heap, marked for large pages like the model's.
+        auto* block = static_cast<ArenaBlock*>(std::malloc(sizeof(ArenaBlock)));
+        MarkHeapGrowth();
         if (!block) return nullptr;
+        block->used = 0;
         block->previous = gArena;
         gArena = block;
     }
@@ -90,7 +95,9 @@ struct Directory {
             if (!grown) return false;
             chunks = grown;
         }
-        auto* chunk = static_cast<Rec**>(std::calloc(kChunkEntries, sizeof(Rec*)));
+        // An entry is written when its record is made; entries from count on are never read.
+        auto* chunk = static_cast<Rec**>(std::malloc(kChunkEntries * sizeof(Rec*)));
+        MarkHeapGrowth();
         if (!chunk) return false;
         chunks[chunkCount++] = chunk;
         return true;

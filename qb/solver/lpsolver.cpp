@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/log.h"
+#include "kernel/heap.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "solver/lpprogress.h"
@@ -153,8 +154,9 @@ bool ReallocLPSolverBuffers(LPSolver* solver, size_t rowCapacity, size_t columnC
     LPProblemData& d = State().data;
     d.problemName = "Qorb";
     d.objSense = 1;
-    if (!ForEachLPBuffer(solver, LPSolverBufRealloc, rowCapacity, columnCapacity,
-                         nonzeroCapacity)) {
+    const bool grown = ForEachLPBuffer(solver, LPSolverBufRealloc, rowCapacity, columnCapacity, nonzeroCapacity);
+    MarkHeapGrowth();  // the arrays' fresh heap gets the model heap's large pages
+    if (!grown) {
         // Arrays that did grow are merely larger than recorded; the recorded capacities stay
         // those every array is known to have.
         const size_t rows = std::min(d.rowCapacity, rowCapacity);

@@ -3,6 +3,8 @@
 #include "symfile/symfields.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -51,8 +53,38 @@ bool IsThreeState(FieldType t) {
     return t == FieldType::BooleanIgnore || t == FieldType::YesNoIgnore || t == FieldType::OnOffIgnore;
 }
 
-void WritePair(SaveFileManager* m, uint32_t tag, const char* value) { SymPutTagValue(m, SSTagNames[tag], value, false); }
 void WriteQuoted(SaveFileManager* m, uint32_t tag, const char* value) { SymPutTagValue(m, SSTagNames[tag], value, true); }
+
+// The tag texts' lengths, counted once: the field writer writes millions of pairs in a large save.
+size_t TagLength(uint32_t tag) {
+    static const auto lengths = [] {
+        std::array<uint16_t, SS_TAG_COUNT> l{};
+        for (size_t i = 0; i < l.size(); ++i) l[i] = static_cast<uint16_t>(std::strlen(SSTagNames[i]));
+        return l;
+    }();
+    return lengths[tag];
+}
+
+void WritePair(SymPairBuffer& out, uint32_t tag, const char* value, size_t length) {
+    out.put(SSTagNames[tag], TagLength(tag), value, length, false);
+}
+template <size_t N>
+void WritePair(SymPairBuffer& out, uint32_t tag, const char (&word)[N]) {
+    WritePair(out, tag, word, N - 1);
+}
+void WriteNumber(SymPairBuffer& out, uint32_t tag, double value) {
+    char number[kSymNumberBufferSize];
+    const size_t length = SymFormatNumberLength(number, value);
+    WritePair(out, tag, number, length);
+}
+void WriteInteger(SymPairBuffer& out, uint32_t tag, int32_t value) {
+    char number[16];
+    const auto result = std::to_chars(number, number + sizeof number, value);
+    WritePair(out, tag, number, static_cast<size_t>(result.ptr - number));
+}
+void WriteQuoted(SymPairBuffer& out, uint32_t tag, const char* value) {
+    out.put(SSTagNames[tag], TagLength(tag), value, std::strlen(value), true);
+}
 
 // Double quotes become apostrophes in the object's own text; true when something is left after trimming.
 bool QuoteSafe(char* text) {
@@ -64,7 +96,7 @@ bool QuoteSafe(char* text) {
     return !blankOnly;
 }
 
-void WriteString(SaveFileManager* m, void* object, const FieldDesc& f, bool skipPeriodText) {
+void WriteString(SymPairBuffer& m, void* object, const FieldDesc& f, bool skipPeriodText) {
     const uint32_t tag = f.tag;
     if (ClassOf(object) == ClassRoot && (tag == Tag_demandPlanName || tag == Tag_supplyPlanName)) return;
     if (skipPeriodText && tag == Tag_period) return;
@@ -78,7 +110,7 @@ void WriteString(SaveFileManager* m, void* object, const FieldDesc& f, bool skip
         if (idTag) WriteQuoted(m, tag, "undefined");
         return;
     }
-    SymPutQuotedTagValue(m, SSTagNames[tag], text);
+    m.putQuoted(SSTagNames[tag], TagLength(tag), text);
 }
 
 int32_t ToInt32(double value) {
@@ -142,7 +174,7 @@ void SymWriteFields(SaveFileManager* m, void* object, int first, int last, bool 
     const int32_t classId = ClassOf(object);
     const FieldTable& table = ClassFieldTable(classId);
     last = std::min<int>(last, static_cast<int>(table.count));
-    char number[kSymNumberBufferSize];
+    SymPairBuffer out(m);
     for (int i = std::max(first, 0); i < last; ++i) {
         const FieldDesc& f = table.rows[i];
         if (f.tag == 0 || f.tag == Tag_planId || f.tag >= static_cast<uint32_t>(SS_TAG_COUNT)) continue;
@@ -150,38 +182,42 @@ void SymWriteFields(SaveFileManager* m, void* object, int first, int last, bool 
         if (f.tag == Tag_riskStrategy && ClassLacksRiskStrategy(classId)) continue;
         const auto type = f.type;
         if (IsTwoState(type)) {
-            WritePair(m, f.tag, *reinterpret_cast<uint8_t*>(At(object, f.position)) != 0 ? "True" : "False");
+            if (*reinterpret_cast<uint8_t*>(At(object, f.position)) != 0) WritePair(out, f.tag, "True");
+            else WritePair(out, f.tag, "False");
         } else if (IsThreeState(type)) {
             const uint8_t v = *reinterpret_cast<uint8_t*>(At(object, f.position));
-            WritePair(m, f.tag, v == 0 ? "False" : v == 1 ? "True" : "Ignore");
+            if (v == 0) WritePair(out, f.tag, "False");
+            else if (v == 1) WritePair(out, f.tag, "True");
+            else WritePair(out, f.tag, "Ignore");
         } else if (type == FieldType::Integer || type == FieldType::PosInteger || type == FieldType::Multi) {
             const int32_t v = *reinterpret_cast<int32_t*>(At(object, f.position));
             if (f.tag == Tag_reportBy && type != FieldType::Multi)
-                WriteQuoted(m, f.tag, v == 1 ? "riskAdjustedCost" : v == 2 ? "profit" : "cost");
+                WriteQuoted(out, f.tag, v == 1 ? "riskAdjustedCost" : v == 2 ? "profit" : "cost");
             else
-                WritePair(m, f.tag, IntToText(number, v));
+                WriteInteger(out, f.tag, v);
         } else if (type == FieldType::Double || type == FieldType::PosDouble) {
-            WritePair(m, f.tag, SymFormatNumber(number, *reinterpret_cast<double*>(At(object, f.position))));
+            WriteNumber(out, f.tag, *reinterpret_cast<double*>(At(object, f.position)));
         } else if (type == FieldType::FuncDouble) {
             // A computed value whose computation has not landed yet is left out; it is never read back.
             if (f.getter == nullptr || f.getter == FieldGetterPending) continue;
             const auto* v = static_cast<const double*>(f.getter(object, nullptr));
-            if (v != nullptr) WritePair(m, f.tag, SymFormatNumber(number, *v));
+            if (v != nullptr) WriteNumber(out, f.tag, *v);
         } else if (type == FieldType::String) {
-            WriteString(m, object, f, skipPeriodText);
+            WriteString(out, object, f, skipPeriodText);
         } else if (type == FieldType::NestedString) {
             char* text = *reinterpret_cast<char**>(At(object, f.position));
             if (text == nullptr) continue;
-            if (QuoteSafe(text)) SymPutQuotedTagValue(m, SSTagNames[f.tag], text);
+            if (QuoteSafe(text)) out.putQuoted(SSTagNames[f.tag], TagLength(f.tag), text);
         }
     }
     const int32_t riskOffset = RiskCostChangedOffset(classId);
     if (riskOffset >= 0)
-        WritePair(m, Tag_riskCostChanged, IntToText(number, *reinterpret_cast<int32_t*>(At(object, riskOffset))));
+        WriteInteger(out, Tag_riskCostChanged, *reinterpret_cast<int32_t*>(At(object, riskOffset)));
     if (classId == ClassLimiterBkt) {
         const char* last = static_cast<LimiterBkt*>(object)->lastCommodities;
-        if (last != nullptr && *last != 0) WriteQuoted(m, Tag_lastCommodities, last);
+        if (last != nullptr && *last != 0) WriteQuoted(out, Tag_lastCommodities, last);
     }
+    out.flush();
     m->endGroup();
 }
 

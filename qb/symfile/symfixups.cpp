@@ -89,14 +89,15 @@ void NegateCosts(LoadSave* owner, Bucket* first, const RevenuePair (&pairs)[N], 
         }
         known[bucketClass] = true;
     }
-    for (size_t i = 0; i < N; ++i) {
-        const int32_t revenue = positions[bucketClass][i][0];
-        const int32_t cost = positions[bucketClass][i][1];
-        if (revenue < 0 || cost < 0) continue;
-        uint32_t n = periods;
-        for (Bucket* b = first; b != nullptr && n > 0; b = reinterpret_cast<Bucket*>(b->base.base.next), --n)
-            DoubleAt(b, revenue) = NegateValue(DoubleAt(b, cost));
-    }
+    // One walk of the buckets for all pairs: the pairs' fields are distinct, so the order of the
+    // assignments does not matter, and each bucket is fetched once.
+    uint32_t n = periods;
+    for (Bucket* b = first; b != nullptr && n > 0; b = reinterpret_cast<Bucket*>(b->base.base.next), --n)
+        for (size_t i = 0; i < N; ++i) {
+            const int32_t revenue = positions[bucketClass][i][0];
+            const int32_t cost = positions[bucketClass][i][1];
+            if (revenue >= 0 && cost >= 0) DoubleAt(b, revenue) = NegateValue(DoubleAt(b, cost));
+        }
 }
 
 // Each side's risk adjusted cost of a Stock's buckets from that side's cost, with its own flag.

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "kernel/classids.h"
 #include "kernel/noderecords.h"
@@ -17,15 +17,95 @@ namespace {
 
 // The node index of a load: key text (the integration id, else the name) to node. Only exact
 // look-ups are made, so a hash table serves; the keys are copies, so an entry never depends on the
-// life of the node's own text.
-struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-};
-using NodeIndexTable = std::unordered_map<std::string, Node*, KeyHash, std::equal_to<>>;
+// life of the node's own text. Open addressing with the key and its hash in the slot: a look-up of
+// a large model's index touches one slot, where a chained table follows two more pointers.
+class NodeKeyTable {
+public:
+    Node* find(std::string_view key) const {
+        const size_t at = slotOf(key, Hash(key));
+        return at != kNone ? slots_[at].node : nullptr;
+    }
 
-NodeIndexTable& NodeIndex() {
-    static NodeIndexTable index;
+    // Enters or replaces the key's node.
+    void set(std::string_view key, Node* node) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        const uint64_t hash = Hash(key);
+        size_t i = hash & mask_;
+        for (; slots_[i].node != nullptr; i = (i + 1) & mask_)
+            if (slots_[i].hash == hash && slots_[i].key == key) {
+                slots_[i].node = node;
+                return;
+            }
+        slots_[i].hash = hash;
+        slots_[i].key.assign(key);
+        slots_[i].node = node;
+        ++count_;
+    }
+
+    // Removes the key when it names the node.
+    void erase(std::string_view key, const Node* node) {
+        size_t hole = slotOf(key, Hash(key));
+        if (hole == kNone || slots_[hole].node != node) return;
+        // Later slots of the run move back into the hole when their home slot allows it, so that
+        // no look-up meets an empty slot before its key.
+        for (size_t j = (hole + 1) & mask_; slots_[j].node != nullptr; j = (j + 1) & mask_) {
+            const size_t home = slots_[j].hash & mask_;
+            if (((j - home) & mask_) < ((j - hole) & mask_)) continue;
+            slots_[hole].hash = slots_[j].hash;
+            slots_[hole].key.swap(slots_[j].key);
+            slots_[hole].node = slots_[j].node;
+            hole = j;
+        }
+        slots_[hole].node = nullptr;
+        slots_[hole].key.clear();
+        --count_;
+    }
+
+    // Drops every entry and the slot array (a large load's table is not kept for the next one).
+    void clear() {
+        std::vector<Slot>().swap(slots_);
+        mask_ = 0;
+        count_ = 0;
+    }
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        std::string key;
+        Node* node = nullptr;  // null: the slot is empty
+    };
+    static constexpr size_t kNone = ~size_t{0};
+
+    static uint64_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+    size_t slotOf(std::string_view key, uint64_t hash) const {
+        if (slots_.empty()) return kNone;
+        for (size_t i = hash & mask_; slots_[i].node != nullptr; i = (i + 1) & mask_)
+            if (slots_[i].hash == hash && slots_[i].key == key) return i;
+        return kNone;
+    }
+
+    void grow() {
+        std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
+        old.swap(slots_);
+        mask_ = slots_.size() - 1;
+        for (Slot& slot : old) {
+            if (slot.node == nullptr) continue;
+            size_t i = slot.hash & mask_;
+            while (slots_[i].node != nullptr) i = (i + 1) & mask_;
+            slots_[i].hash = slot.hash;
+            slots_[i].key.swap(slot.key);
+            slots_[i].node = slot.node;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+};
+
+NodeKeyTable& NodeIndex() {
+    static NodeKeyTable index;
     return index;
 }
 
@@ -53,16 +133,24 @@ void InsertNodeIndex(Node* node) {
     if (node == nullptr) return;
     const char* key = NodeKey(node);
     if (key == nullptr) return;
-    NodeIndex()[key] = node;
+    NodeIndex().set(key, node);
 }
 
 void RemoveNodeIndex(Node* node) {
     if (node == nullptr) return;
     const char* key = NodeKey(node);
     if (key == nullptr) return;
-    auto& index = NodeIndex();
-    if (auto at = index.find(std::string_view(key)); at != index.end() && at->second == node) index.erase(at);
+    NodeIndex().erase(key, node);
 }
+
+void UpdateNodeIndex(Node* node, const char* oldKey) {
+    if (node == nullptr) return;
+    const char* key = NodeKey(node);
+    if (oldKey != nullptr && (key == nullptr || std::strcmp(oldKey, key) != 0)) NodeIndex().erase(oldKey, node);
+    if (key != nullptr) NodeIndex().set(key, node);
+}
+
+const char* NodeIndexKey(const Node* node) { return node != nullptr ? NodeKey(node) : nullptr; }
 
 int InsertNodeIndexCallback(void* /*context*/, void* node) {
     InsertNodeIndex(static_cast<Node*>(node));
@@ -70,8 +158,7 @@ int InsertNodeIndexCallback(void* /*context*/, void* node) {
 }
 
 void ClearNodeIndex() {
-    // Swapped with an empty table: clear would keep the large bucket array of the last load.
-    NodeIndexTable().swap(NodeIndex());
+    NodeIndex().clear();
 }
 
 void RebuildNodeIndex(Root* model) {
@@ -82,9 +169,7 @@ void RebuildNodeIndex(Root* model) {
 Node* FindNodeByKey(const char* name, const char* identifier) {
     const char* key = Given(identifier) ? identifier : name;
     if (key == nullptr) return nullptr;
-    const auto& index = NodeIndex();
-    const auto at = index.find(std::string_view(key));
-    return at != index.end() ? at->second : nullptr;
+    return NodeIndex().find(key);
 }
 
 bool NodeMatches(const Node* node, const char* name, const char* identifier) {

@@ -20,6 +20,12 @@ int InsertNodeIndexCallback(void* context, void* node);
 // Takes the node's entry out of the index while its key text is still alive (before the key field
 // is replaced); InsertNodeIndex enters it again under the new key.
 void RemoveNodeIndex(Node* node);
+// Enters the node under its key after a change that may have replaced it: the entry of oldKey (the
+// key before the change, null when there was none) goes when the key changed; an unchanged key
+// keeps its entry. The same index as RemoveNodeIndex before the change and InsertNodeIndex after.
+void UpdateNodeIndex(Node* node, const char* oldKey);
+// The node's key text (its integration id, else its name), or null.
+const char* NodeIndexKey(const Node* node);
 // Empties the index and enters every node of the model's graph, blocks included.
 void RebuildNodeIndex(Root* model);
 // Empties the index (the reader does it at the end of a load).

@@ -68,17 +68,18 @@ Graph* GraphOf(Root* root, Node* node) {
     return node->containingBlock != nullptr ? node->containingBlock->graph : root->topGraph;
 }
 
-// The field reader stores "<name>" as written, while the node is indexed under its trimmed name. The
-// index borrows the key text, so the entry leaves the index while the fields are read and comes back
-// under the final key.
+// The field reader stores "<name>" as written, while the node is indexed under its trimmed name: the
+// entry follows the final key after the fields are read.
 // The id follows the same rule: when the line gives "<integrationId>", the node keeps the trimmed id.
 template <typename Read>
 void ReadKeepingIndex(Node* node, const std::string& trimmedName, const char* lineId, bool lineHasId, Read read) {
-    RemoveNodeIndex(node);
+    const char* key = NodeIndexKey(node);
+    const bool hadKey = key != nullptr;
+    const std::string oldKey = hadKey ? key : "";
     read();
     if (node->name == nullptr || trimmedName != node->name) LSSetString(&node->name, trimmedName.c_str());
     if (lineHasId) LSSetString(&node->integrationId, lineId != nullptr ? lineId : "");
-    InsertNodeIndex(node);
+    UpdateNodeIndex(node, hadKey ? oldKey.c_str() : nullptr);
 }
 
 // Commodity Min Parts 0 and Max Parts equal to the node bucket's Total Parts on the links of the

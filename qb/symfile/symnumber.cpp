@@ -3,6 +3,7 @@
 #include "symfile/symnumber.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -22,13 +23,42 @@ bool OnlyDigitsAndPoints(const char* text) {
 }
 }  // namespace
 
-char* SymFormatNumberWithPrecision(char* buffer, double value, int precision) {
-    if (value >= 1e75) return std::strcpy(buffer, "+default_infinity");
-    if (value >= 1e20) return std::strcpy(buffer, "+infinity");
-    if (value <= -1e75) return std::strcpy(buffer, "-default_infinity");
-    if (value <= -1e20) return std::strcpy(buffer, "-infinity");
-    if (value == 0 || std::isnan(value)) return std::strcpy(buffer, "0");
+namespace {
+
+size_t Copy(char* buffer, const char* text) {
+    const size_t n = std::strlen(text);
+    std::memcpy(buffer, text, n + 1);
+    return n;
+}
+
+}  // namespace
+
+size_t SymFormatNumberText(char* buffer, double value, int precision) {
+    if (value >= 1e75) return Copy(buffer, "+default_infinity");
+    if (value >= 1e20) return Copy(buffer, "+infinity");
+    if (value <= -1e75) return Copy(buffer, "-default_infinity");
+    if (value <= -1e20) return Copy(buffer, "-infinity");
+    if (value == 0 || std::isnan(value)) return Copy(buffer, "0");
     const int p = std::clamp(precision, 8, 20);
+    // Fast path: the shortest text that reads back as the value, when it has at most p decimals and
+    // the value's spacing (ulp, at most |value| * 2^-52) is below 10^-p. The value then lies within
+    // half that spacing of the text, so the text is the nearest p-decimal number: the correctly
+    // rounded form below, with its trailing zeros gone.
+    static const auto limits = [] {
+        std::array<double, 21> l{};
+        for (int i = 8; i <= 20; ++i) l[i] = std::ldexp(1.0, 51) / std::pow(10.0, i);  // a factor 2 to spare
+        return l;
+    }();
+    if (std::fabs(value) < limits[p]) {
+        auto shortest = std::to_chars(buffer, buffer + kSymNumberBufferSize - 1, value, std::chars_format::fixed);
+        if (shortest.ec == std::errc()) {
+            const char* point = static_cast<const char*>(std::memchr(buffer, '.', shortest.ptr - buffer));
+            if (point == nullptr || shortest.ptr - point - 1 <= p) {
+                *shortest.ptr = 0;
+                return static_cast<size_t>(shortest.ptr - buffer);
+            }
+        }
+    }
     // Correctly rounded fixed point straight into the buffer; the magnitude is below 1e20, so 21
     // digits, the point and p decimals fit. p is at least 8, so there is always a point.
     auto result = std::to_chars(buffer, buffer + kSymNumberBufferSize - 1, value, std::chars_format::fixed, p);
@@ -37,7 +67,12 @@ char* SymFormatNumberWithPrecision(char* buffer, double value, int precision) {
     if (end[-1] == '.') --end;
     *end = 0;
     // A tiny negative number rounds to zero: write "0", not "-0".
-    if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') return std::strcpy(buffer, "0");
+    if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') return Copy(buffer, "0");
+    return static_cast<size_t>(end - buffer);
+}
+
+char* SymFormatNumberWithPrecision(char* buffer, double value, int precision) {
+    SymFormatNumberText(buffer, value, precision);
     return buffer;
 }
 
@@ -87,4 +122,9 @@ void SymCountSmallValue() { ++g_smallValues; }
 char* SymFormatNumber(char* buffer, double value) {
     const Root* root = CurrentModelRoot();
     return SymFormatNumberWithPrecision(buffer, value, root != nullptr ? root->precision : 8);
+}
+
+size_t SymFormatNumberLength(char* buffer, double value) {
+    const Root* root = CurrentModelRoot();
+    return SymFormatNumberText(buffer, value, root != nullptr ? root->precision : 8);
 }

@@ -2,6 +2,7 @@
 // point with infinity words, and the reader's parser with its expression fallback.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct FieldDesc;
@@ -22,6 +23,9 @@ inline constexpr int kSymNumberBufferSize = 80;
 char* SymFormatNumberWithPrecision(char* buffer, double value, int precision);
 // The same with the current model's precision.
 char* SymFormatNumber(char* buffer, double value);
+// The same two, returning the text's length (the writer's hot path).
+size_t SymFormatNumberText(char* buffer, double value, int precision);
+size_t SymFormatNumberLength(char* buffer, double value);
 // Decimal form of a 32-bit integer.
 char* IntToText(char* buffer, int32_t value);
 

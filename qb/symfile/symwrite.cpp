@@ -66,6 +66,51 @@ void SymPutTagValueN(SaveFileManager* manager, const char* tag, const char* valu
     if (manager->write(line, static_cast<size_t>(p - line)) < 0) throw SymWriteError();
 }
 
+void SymPairBuffer::put(const char* tag, size_t tagLength, const char* value, size_t valueLength, bool quoted) {
+    const size_t need = tagLength + valueLength + 4;
+    if (used_ + need > sizeof text_) {
+        flush();
+        if (need > sizeof text_) {
+            SymPutTagValueN(manager_, tag, value, valueLength, quoted);
+            return;
+        }
+    }
+    char* p = text_ + used_;
+    *p++ = ' ';
+    std::memcpy(p, tag, tagLength);
+    p += tagLength;
+    *p++ = ' ';
+    if (quoted) *p++ = '"';
+    std::memcpy(p, value, valueLength);
+    p += valueLength;
+    if (quoted) *p++ = '"';
+    used_ = static_cast<size_t>(p - text_);
+}
+
+void SymPairBuffer::putQuoted(const char* tag, size_t tagLength, const char* text) {
+    if (text == nullptr) return;
+    auto blank = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (blank(static_cast<unsigned char>(*text))) ++text;
+    size_t n = std::strlen(text);
+    while (n > 0 && blank(static_cast<unsigned char>(text[n - 1]))) --n;
+    if (n == 0) return;
+    if (std::memchr(text, '"', n) == nullptr) {
+        put(tag, tagLength, text, n, true);
+        return;
+    }
+    std::string value(text, n);
+    for (char& c : value)
+        if (c == '"') c = '\'';
+    put(tag, tagLength, value.data(), value.size(), true);
+}
+
+void SymPairBuffer::flush() {
+    if (used_ == 0) return;
+    const size_t n = used_;
+    used_ = 0;
+    if (manager_->write(text_, n) < 0) throw SymWriteError();
+}
+
 void SymPutc(int character, SaveFileManager* manager) {
     if (manager->putc(character) != character) throw SymWriteError();
 }

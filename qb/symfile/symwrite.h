@@ -24,6 +24,25 @@ void SymPutTagValueN(SaveFileManager* manager, const char* tag, const char* valu
 // " <tag> \"text\"" with the text trimmed of blanks and its double quotes written as apostrophes;
 // nothing when that leaves it empty or the text is null (what a quoted field of a trimmed copy writes).
 void SymPutQuotedTagValue(SaveFileManager* manager, const char* tag, const char* text);
+// The pairs of one record gathered and handed to the manager in one write: the same text as the
+// calls above, without a call through the manager per pair. flush() (also when the buffer fills)
+// throws SymWriteError on failure; what is not flushed is dropped, as the save is failing then.
+class SymPairBuffer {
+public:
+    explicit SymPairBuffer(SaveFileManager* manager) : manager_(manager) {}
+    SymPairBuffer(const SymPairBuffer&) = delete;
+    SymPairBuffer& operator=(const SymPairBuffer&) = delete;
+    // As SymPutTagValueN, with the tag's length known.
+    void put(const char* tag, size_t tagLength, const char* value, size_t valueLength, bool quoted);
+    // As SymPutQuotedTagValue.
+    void putQuoted(const char* tag, size_t tagLength, const char* text);
+    void flush();
+
+private:
+    SaveFileManager* manager_;
+    size_t used_ = 0;
+    char text_[8192];
+};
 void SymPutc(int character, SaveFileManager* manager);
 void SymPuts(const char* text, SaveFileManager* manager);
 

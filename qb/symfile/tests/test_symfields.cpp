@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,6 +159,58 @@ TEST_F(SymFields, UnrecognizedTags) {
 }  // namespace
 
 namespace {
+
+// The node index against a plain map: entries made, replaced, re-keyed and removed in a random
+// order, over enough keys that the table grows and its runs of neighbouring slots get long.
+TEST(SymNodeIndex, AgreesWithAMapThroughInsertsRenamesAndRemovals) {
+    ClearNodeIndex();
+    std::vector<std::string> names;
+    for (int i = 0; i < 700; ++i) names.push_back("N" + std::to_string(i * 7919 % 1000));
+    std::vector<Node> nodes(300);
+    std::vector<std::string> keyOf(nodes.size());
+    std::map<std::string, Node*> model;
+    uint64_t state = 99;
+    auto next = [&state](uint64_t n) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<size_t>((state >> 33) % n);
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const size_t k = next(nodes.size());
+        Node* node = &nodes[k];
+        const std::string& name = names[next(names.size())];
+        switch (next(3)) {
+        case 0:  // entered under a new name
+            node->name = const_cast<char*>(name.c_str());
+            InsertNodeIndex(node);
+            model[name] = node;
+            keyOf[k] = name;
+            break;
+        case 1:  // re-keyed: the old entry goes only when it still names this node
+            if (keyOf[k].empty()) break;
+            node->name = const_cast<char*>(name.c_str());
+            UpdateNodeIndex(node, keyOf[k].c_str());
+            if (keyOf[k] != name) {
+                if (auto at = model.find(keyOf[k]); at != model.end() && at->second == node) model.erase(at);
+            }
+            model[name] = node;
+            keyOf[k] = name;
+            break;
+        default:  // removed
+            if (keyOf[k].empty()) break;
+            RemoveNodeIndex(node);
+            if (auto at = model.find(keyOf[k]); at != model.end() && at->second == node) model.erase(at);
+            break;
+        }
+        if (step % 97 == 0 || step > 19900)
+            for (const std::string& probe : names) {
+                const auto at = model.find(probe);
+                ASSERT_EQ(FindNodeByKey(probe.c_str(), nullptr), at != model.end() ? at->second : nullptr)
+                    << "step " << step << " key " << probe;
+            }
+    }
+    ClearNodeIndex();
+    EXPECT_EQ(FindNodeByKey(names[0].c_str(), nullptr), nullptr);
+}
 
 TEST_F(SymFields, LookupsOfPeriodsNodesAndCommodities) {
     auto* root = Create<Root>(ClassRoot);

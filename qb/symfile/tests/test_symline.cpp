@@ -2,7 +2,11 @@
 // text forms both ways (also under a comma-decimal locale) and the expression fallback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -151,6 +155,50 @@ TEST(SymNumber, FormatForms) {
     for (const auto& c : cases)
         EXPECT_STREQ(SymFormatNumberWithPrecision(buffer, c.value, c.precision), c.text) << c.value;
     EXPECT_STREQ(IntToText(buffer, -2147483647 - 1), "-2147483648");
+}
+
+// The writer takes a shortcut through the shortest text for most values; whatever the value and the
+// precision, its text must be the correctly rounded fixed form with the trailing zeros removed.
+TEST(SymNumber, FormatMatchesTheRoundedFixedForm) {
+    auto rounded = [](double value, int precision) {
+        char text[kSymNumberBufferSize];
+        auto result = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, precision);
+        char* end = result.ptr;
+        while (end[-1] == '0') --end;
+        if (end[-1] == '.') --end;
+        std::string s(text, end);
+        return s == "-0" ? std::string("0") : s;
+    };
+    uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state >> 11;
+    };
+    char buffer[kSymNumberBufferSize];
+    for (int i = 0; i < 200000; ++i) {
+        const int precision = 8 + static_cast<int>(next() % 13);
+        double value;
+        switch (i % 4) {
+        case 0:  // a few decimals, as typed
+            value = static_cast<double>(static_cast<int64_t>(next() % 2000000000) - 1000000000) /
+                    std::pow(10.0, static_cast<int>(next() % 12));
+            break;
+        case 1:  // any magnitude below the infinity words
+            value = std::ldexp(static_cast<double>(next() % (1ULL << 53)), static_cast<int>(next() % 110) - 90);
+            break;
+        case 2:  // sums and quotients that fall between decimals
+            value = static_cast<double>(next() % 100000) / 3.0 + 0.1 * static_cast<double>(next() % 7);
+            break;
+        default:  // near the edges of the shortcut
+            value = std::nextafter(std::ldexp(1.0, 52) / std::pow(10.0, precision) * (0.25 + 0.5 * (i % 3)),
+                                   (i & 8) ? 0.0 : 1e300);
+            break;
+        }
+        if (next() % 2 == 0) value = -value;
+        if (std::fabs(value) >= 1e20) continue;
+        ASSERT_EQ(SymFormatNumberWithPrecision(buffer, value, precision), rounded(value, std::clamp(precision, 8, 20)))
+            << std::hexfloat << value << " precision " << precision;
+    }
 }
 
 struct ParseCase {
