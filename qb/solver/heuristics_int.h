@@ -48,6 +48,19 @@ bool SolveFailed();
 // decisions recorded, so that a solve that changes nothing in the model leaves them as they were.
 bool MayRecordDecisions();
 
+// The outcome of an optimal solve (statuses, objective, column values, reduced costs), kept before a
+// trial bound change. Undoing the trial puts the problem back as it was, whose optimum is the kept
+// one: restoring it stands for the re-solve of the undone problem. The loaded problem's own point
+// then lags behind until `SettleSolve` (or the next solve) brings it up to the bounds.
+struct SolveSnapshot {
+    SolveState state;
+    bool lagging = false;  // restored since the last solve
+};
+void TakeSolveSnapshot(SolveSnapshot& snapshot);
+void RestoreSolveSnapshot(SolveSnapshot& snapshot);
+// One solve with the reduced costs when the loaded problem lags behind a restored snapshot.
+void SettleSolve(Root* root, SolveSnapshot& snapshot);
+
 // The current upper bound of a column in the loaded problem (0 for no column).
 double UpperBoundOf(int32_t column);
 // Fixes a column to [lower, upper]; nothing for no column.

@@ -74,6 +74,49 @@ bool ReadReducedCosts() {
     return true;
 }
 
+void TakeSolveSnapshot(SolveSnapshot& snapshot) {
+    const SolveState& st = GetSolveState();
+    SolveState& kept = snapshot.state;
+    kept.failureStatus = st.failureStatus;
+    kept.solveStatus = st.solveStatus;
+    kept.returnCode = st.returnCode;
+    kept.subReturnCode = st.subReturnCode;
+    kept.cplexStatus = st.cplexStatus;
+    kept.stopStatus = st.stopStatus;
+    kept.unscaledInfeasible = st.unscaledInfeasible;
+    kept.partFailed = st.partFailed;
+    kept.lastObjective = st.lastObjective;
+    kept.bestObjective = st.bestObjective;
+    kept.solutionValues = st.solutionValues;
+    kept.reducedCosts = st.reducedCosts;
+    snapshot.lagging = false;  // the trial's solve brings the problem up to date
+}
+
+void RestoreSolveSnapshot(SolveSnapshot& snapshot) {
+    SolveState& st = GetSolveState();
+    const SolveState& kept = snapshot.state;
+    st.failureStatus = kept.failureStatus;
+    st.solveStatus = kept.solveStatus;
+    st.returnCode = kept.returnCode;
+    st.subReturnCode = kept.subReturnCode;
+    st.cplexStatus = kept.cplexStatus;
+    st.stopStatus = kept.stopStatus;
+    st.unscaledInfeasible = kept.unscaledInfeasible;
+    st.partFailed = kept.partFailed;
+    st.lastObjective = kept.lastObjective;
+    st.bestObjective = kept.bestObjective;
+    st.solutionValues = kept.solutionValues;
+    st.reducedCosts = kept.reducedCosts;
+    snapshot.lagging = true;
+}
+
+void SettleSolve(Root* root, SolveSnapshot& snapshot) {
+    if (!snapshot.lagging) return;
+    snapshot.lagging = false;
+    SolveLP(root);
+    ReadReducedCosts();
+}
+
 bool SolveFailed() {
     const SolveState& st = GetSolveState();
     return st.failureStatus != SolveFailNone || st.solveStatus != SolveOptimal;

@@ -463,6 +463,7 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
     }
     ReadReducedCosts();
     bool started = false;
+    SolveSnapshot before;
     if (!cands.empty()) {
         for (Candidate& c : cands) SwitchOff(c.bucket);
         ResolveWithCosts(root);
@@ -493,17 +494,23 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
                     if (before.value != kFinished) chosen = j - 1;
                 }
                 Candidate& c = cands[chosen];
+                TakeSolveSnapshot(before);
                 SwitchOn(c.bucket);
                 ResolveWithCosts(root);
                 c.value = kFinished;
                 if (st.solveStatus == SolveOptimal && st.lastObjective < best) {
                     best = st.lastObjective;
                     ShowSolveUpperBound(best);
+                } else if (st.failureStatus == SolveFailNone) {
+                    // Switched off again the problem is the one solved before the trial.
+                    SwitchOff(c.bucket);
+                    RestoreSolveSnapshot(before);
                 } else {
                     SwitchOff(c.bucket);
                     ResolveWithCosts(root);
                 }
             }
+            SettleSolve(root, before);
         }
     } else if (changed) {
         ResolveWithCosts(root);

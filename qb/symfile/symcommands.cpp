@@ -80,6 +80,9 @@ Root* CurrentOrNewModelRoot() {
     if (root != nullptr) return root;
     root = CreateRootObject();
     SetCurrentModelRoot(root);
+    // A new model, as a load makes one: fresh model tables and its "No Risk" strategy, without
+    // which every risk adjusted cost would read -1.
+    ResetModelTables();
     return root;
 }
 

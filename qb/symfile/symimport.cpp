@@ -86,9 +86,11 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
         return false;
     }
     LoadProlog(display, root, expanded.c_str(), true);
-    // The reader's first-period takeover belongs to a model load, never to an import.
-    SetFirstPeriodReplaceable(false);
+    // A model that still has only its default first period takes the file's first period in its
+    // place, as a load does.
+    SetFirstPeriodReplaceable(true);
     const bool read = SymLoadFile(root, expanded.c_str(), manager.get());
+    SetFirstPeriodReplaceable(false);
     if (LowerExtension(expanded) != "scn") LoadEpilog(display, root, expanded.c_str());
     RiskListData::instance()->reset();
     // Arcs made by the import's lines reach into blocks: a fresh view opens every block, the saved

@@ -62,6 +62,9 @@ struct LpProblem::Impl {
   Method method = Method::Dual;
   bool dualType = false;
   bool userStop = false;
+  // The last run was a dual simplex that ended optimal, and the only edits since then narrowed
+  // bounds around its point: that point is still optimal (see runLp).
+  bool intact = false;
   bool inCrossover = false;
   bool inMip = false;
   bool mipRun = false;

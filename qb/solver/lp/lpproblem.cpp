@@ -242,6 +242,7 @@ void LpProblem::Impl::cool() {
 }
 
 void LpProblem::Impl::invalidate() {
+  intact = false;
   solved = false;
   stat = status::None;
   sub = 0;
@@ -318,6 +319,20 @@ int LpProblem::Impl::mapLpStatus() const {
 }
 
 int LpProblem::Impl::runLp(Method m, Method* ran) {
+  // Bounds narrowed around the last optimal point leave it feasible, so optimal: a dual simplex
+  // from its basis would end at once on it (an objective limit could still stop it, so not then).
+  const bool limit = std::fabs(env->dbl(param::UpperObjectiveLimit)) < 1e75 ||
+                     std::fabs(env->dbl(param::LowerObjectiveLimit)) < 1e75;
+  if (intact && isDualTypeMethod(m) && !limit) {
+    if (m == Method::NetworkDual) note("Network optimizer not available: running dual simplex.\n");
+    dualType = true;
+    userStop = false;
+    solved = true;
+    stat = status::Optimal;
+    sub = 0;
+    if (ran) *ran = Method::Dual;
+    return err::Ok;
+  }
   inMip = false;
   barrierLimit = false;
   inCrossover = false;
@@ -353,6 +368,7 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
   if (ran) *ran = actual;
   solved = true;
   stat = barrierLimit ? status::IterationLimit : mapLpStatus();
+  intact = actual == Method::Dual && stat == status::Optimal;
   return err::Ok;
 }
 
@@ -420,7 +436,15 @@ void LpProblem::Impl::runSimplex(bool dual) {
   // A dual simplex keeps its work areas, scaling and factorization (1). A re-solve after bound,
   // right-hand side or cost edits then starts from them and from the factorization of the last
   // basis (2, 4) rather than rescaling the matrix, rebuilding its row copy and refactorizing.
+  // A re-solve from the kept factorization usually needs a handful of pivots (the heuristics move
+  // a few bounds at a time); CLP then refactorizes only once the updates since the last
+  // factorization reach 20, instead of at the end of every run (its 2048 option, as its branch and
+  // bound uses for node re-solves). The factorization is what a re-solve of a large model costs.
+  const unsigned int options = clp->specialOptions();
+  const bool keepFactorization = hot && !basisCopied;
+  if (keepFactorization) clp->setSpecialOptions(options | 2048);
   clp->dual(0, !hot ? 1 : basisCopied ? 1 | 4 : 1 | 2 | 4);
+  clp->setSpecialOptions(options);
   hot = true;
   basisCopied = false;
 }
@@ -1109,12 +1133,24 @@ int LpProblem::changeBounds(int cnt, const int* idx, const char* lu, const doubl
     if (lu[k] != 'U' && bd[k] >= kInfinity) return err::BadArgument;
     if (lu[k] != 'L' && bd[k] <= -kInfinity) return err::BadArgument;
   }
+  // Whether every change only narrows a bound and keeps the last optimal point inside.
+  bool narrowing = d_->intact;
+  const double* x = d_->clp->primalColumnSolution();
+  for (int k = 0; k < cnt && narrowing; ++k) {
+    const int j = idx[k];
+    const double v = toCoin(bd[k]), tol = 1e-9 * std::max(1.0, std::fabs(x[j]));
+    if (lu[k] == 'L' || lu[k] == 'B')
+      narrowing = v >= d_->clp->columnLower()[j] && v <= x[j] + tol;
+    if (narrowing && (lu[k] == 'U' || lu[k] == 'B'))
+      narrowing = v <= d_->clp->columnUpper()[j] && v >= x[j] - tol;
+  }
   for (int k = 0; k < cnt; ++k) {
     const double v = toCoin(bd[k]);
     if (lu[k] == 'L' || lu[k] == 'B') d_->clp->setColumnLower(idx[k], v);
     if (lu[k] == 'U' || lu[k] == 'B') d_->clp->setColumnUpper(idx[k], v);
   }
   d_->invalidate();
+  d_->intact = narrowing;
   return err::Ok;
 }
 

@@ -2,7 +2,7 @@
 # Periods end to end through tav_ui: a model whose periods are added out of order, inserted, deleted
 # and renamed loads with every node, link and arc bucket in its period, saves its periods in list
 # order with their fields, and loads back to the same file; "addcommodity" works from the console;
-# a new model takes its first period over and keeps its last one.
+# a new model takes its first period over (on load and on import) and keeps its last one.
 set -euo pipefail
 source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 FIX="$TAV_TESTDATA_DIR/symfile/periods"
@@ -37,4 +37,15 @@ printf 'symsave %s\n' "$work/one_out.sym" | ui -model "$work/one.sym" >/dev/null
 [ "$(grep -c '^addperiod' one_out.sym)" -eq 1 ] && grep -q '^addperiod <name> "Jan"' one_out.sym ||
     fail "first period: $(grep addperiod one_out.sym)"
 grep -q 'line 2 - warning: Cannot delete last period\.' t.log || fail "last period: $(cat t.log)"
+
+# An import takes the default first period over as a load does, and leaves real periods alone: into
+# the start-up model it gives Jan, Feb; into a model whose first period is Dec it appends them.
+printf 'addperiod <name> Jan\naddperiod <name> Feb\n' >two.imp
+printf 'import %s\nsymsave %s\n' "$work/two.imp" "$work/two_new.sym" | ui >/dev/null 2>err
+[ "$(grep '^addperiod' two_new.sym | cut -d'"' -f2 | tr '\n' ' ')" = "Jan Feb " ] ||
+    fail "import into a new model: $(grep addperiod two_new.sym)"
+printf 'addperiod <name> Dec\n' >dec.sym
+printf 'import %s\nsymsave %s\n' "$work/two.imp" "$work/two_dec.sym" | ui -model "$work/dec.sym" >/dev/null 2>err
+[ "$(grep '^addperiod' two_dec.sym | cut -d'"' -f2 | tr '\n' ' ')" = "Dec Jan Feb " ] ||
+    fail "import into a loaded model: $(grep addperiod two_dec.sym)"
 echo "periods_load_save: ok"

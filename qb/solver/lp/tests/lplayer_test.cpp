@@ -343,6 +343,53 @@ TEST_F(Fixture, BasisRoundTrips) {
   EXPECT_EQ(s.copyBase(bad, nullptr), err::BadArgument);
 }
 
+// A dual re-solve after bound edits: bounds narrowed around the optimal point keep it; a bound that
+// cuts the point off, or one that is widened, gives the new problem's optimum, also after an
+// earlier narrowing edit was re-solved without work.
+TEST_F(Fixture, DualReSolveAfterBoundEditsGivesTheNewOptimum) {
+  struct Edit { int col; char lu; double value; };
+  struct Case {
+    const char* name;
+    std::vector<double> lb;        // starting lower bounds of x, y, z, w
+    std::vector<std::vector<Edit>> steps;  // each step: edits, then a dual re-solve
+    std::vector<double> objectives;        // after each step
+  };
+  const Case cases[] = {
+      {"basic column fixed at its value", {0, 0, 0, 0}, {{{1, 'B', 1.0}}}, {11}},
+      {"nonbasic column fixed at its bound", {0, 0, 0, 0}, {{{3, 'B', 0.0}}}, {11}},
+      {"upper bound cuts the point", {0, 0, 0, 0}, {{{1, 'U', 0.5}}}, {12}},
+      {"narrowed, then cut", {0, 0, 0, 0}, {{{1, 'B', 1.0}}, {{1, 'B', 0.5}}}, {11, 12}},
+      {"lower bound widened", {0, 2, 0, 0}, {{{1, 'L', 0.0}}}, {11}},
+      {"narrowed, then widened", {0, 2, 0, 0}, {{{1, 'U', 2.0}}, {{1, 'U', 10.0}, {1, 'L', 0.0}}}, {13, 11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LpProblem q(env, "edits");
+    Lp lp = problemA();
+    lp.lb = c.lb;
+    ASSERT_EQ(lp.load(q), 0);
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    ASSERT_EQ(q.status(), status::Optimal);
+    for (size_t k = 0; k < c.steps.size(); ++k) {
+      for (const Edit& e : c.steps[k]) ASSERT_EQ(q.changeBounds(1, &e.col, &e.lu, &e.value), 0);
+      EXPECT_EQ(q.status(), status::None);  // an edit discards the solution until the re-solve
+      ASSERT_EQ(q.optimize(Method::Dual), 0);
+      ASSERT_EQ(q.status(), status::Optimal);
+      double obj = 0;
+      ASSERT_EQ(q.getObjVal(&obj), 0);
+      EXPECT_NEAR(obj, c.objectives[k], 1e-7) << "step " << k;
+      std::vector<double> x(4), lo(4), up(4);
+      ASSERT_EQ(q.getX(x.data(), 0, 3), 0);
+      ASSERT_EQ(q.getLb(lo.data(), 0, 3), 0);
+      ASSERT_EQ(q.getUb(up.data(), 0, 3), 0);
+      for (int j = 0; j < 4; ++j) {
+        EXPECT_GE(x[j], lo[j] - 1e-9) << "column " << j;
+        EXPECT_LE(x[j], up[j] + 1e-9) << "column " << j;
+      }
+    }
+  }
+}
+
 // ---- copies and edits -------------------------------------------------------------------------
 
 TEST_F(Fixture, CopyIsIndependent) {
