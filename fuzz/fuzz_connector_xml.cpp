@@ -6,7 +6,9 @@
 // 1 clear the package goes to one of the conversions that fill a table and write nothing (bit 0: the
 // item branch prices, else the calendars); with bits 6 and 1 set, bit 0 and bits 4-5 pick among the
 // factories past the first sixteen (18 machines, 19 substitutions; 20 and 21 the item units, without
-// and with reversed factors).
+// and with reversed factors). With bits 7 and 6 both set the input is a published solution document
+// for the publish conversions instead: bits 0-1 pick inventory build targets, production forecast,
+// constrained forecast or sourcing recommendations, bit 4 asks the sourcing one for CSV.
 #include "fuzz/fuzz_support.h"
 
 #include "connector/parseStates/connectorparameters.h"
@@ -102,8 +104,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const std::size_t index = FactoryIndex(choice);
     const tav::Translator::StateFactory factory = kFactories[index % std::size(kFactories)];
+    translator.snapshotDate = "2009-01-02";
+    translator.laneMap[{"P1", "B1"}] = "L2";
+    const std::string publication = fuzzsupport::ScratchDir() + (gzipOutput ? "/publish.xml.gz" : "/publish.xml");
     try {
-        if (choice & 0x80) {
+        if ((choice & 0xC0) == 0xC0) {
+            switch (choice & 3) {
+            case 0:
+                translator.ConvertTavInventoryTargetBuild(input, publication, gzipOutput);
+                break;
+            case 1:
+                translator.ConvertTavProductionForecast(input, publication, gzipOutput);
+                break;
+            case 2:
+                translator.ConvertTavConstrainedForecast(input, publication, gzipOutput);
+                break;
+            default:
+                translator.ConvertTavSourcingRecommendation(input, publication, gzipOutput && !(choice & 0x10),
+                                                            (choice & 0x10) != 0);
+                break;
+            }
+        } else if (choice & 0x80) {
             translator.ConvertProcesses(input, output, gzipOutput);
         } else if ((choice & 0x43) == 0x41) {
             translator.ConvertItemBranchPrice(input);

@@ -23,6 +23,7 @@
 #include "connector/parseStates/periodstates.h"
 #include "connector/parseStates/preprocessstates.h"
 #include "connector/parseStates/processstates.h"
+#include "connector/parseStates/publishstates.h"
 #include "connector/parseStates/purchasestates.h"
 #include "connector/parseStates/rootstate.h"
 #include "connector/parseStates/runflags.h"
@@ -963,6 +964,118 @@ void Translator::RefreshRoot(const std::string& inputDir, const std::string& out
     if (!nodeType.empty() && nodeType != "Storage")
         LoadReportList();
     Trace("Finished Refreshing Root. Elapsed time " + ElapsedTime(start));
+}
+
+// ---- publish steps -------------------------------------------------------------------------------
+
+Translator::FilePair Translator::PublishPaths(const std::string& publishKey, const std::string& outputDir,
+                                              const std::string& inputDir, bool gzip)
+{
+    // Configurations written before the key "Sourcing" name the sourcing entry by its package.
+    const bool oldSourcingKey = publishKey == "Sourcing" && !publishMap.count(publishKey) &&
+                                publishMap.count("SourcingRecommendations");
+    const FilePair& files = LookupPublishMap(oldSourcingKey ? "SourcingRecommendations" : publishKey);
+    FilePair paths{inputDir + "/" + files.first, outputDir + "/" + files.second + (gzip ? ".gz" : "")};
+    FindInputFile(paths.first);
+    return paths;
+}
+
+void Translator::PublishInventoryBuildTargets(const std::string& outputDir, const std::string& inputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Publishing InventoryBuildTargets");
+    RefreshConfiguration(inputDir, outputDir, false);
+    const auto [input, output] = PublishPaths("Inventory", outputDir, inputDir, gzip);
+    ConvertTavInventoryTargetBuild(input, output, gzip);
+    Trace("Finished Publishing InventoryBuildTargets. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::PublishProductionForecast(const std::string& outputDir, const std::string& inputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Publishing Production Forecast");
+    RefreshPeriod(inputDir, outputDir, false);
+    const auto [input, output] = PublishPaths("ProductionForecast", outputDir, inputDir, gzip);
+    ConvertTavProductionForecast(input, output, gzip);
+    Trace("Finished Publishing Production Forecast. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::PublishConstrainedForecast(const std::string& outputDir, const std::string& inputDir, bool gzip)
+{
+    const std::int64_t start = StartTime();
+    Trace("Publishing Constrained Forecast");
+    RefreshPeriod(inputDir, outputDir, false);
+    const auto [input, output] = PublishPaths("ConstrainedForecast", outputDir, inputDir, gzip);
+    ConvertTavConstrainedForecast(input, output, gzip);
+    Trace("Finished Publishing Constrained Forecast. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::PublishSourcingRecommendation(const std::string& outputDir, const std::string& inputDir, bool gzip,
+                                               bool csv)
+{
+    const std::int64_t start = StartTime();
+    Trace("Publishing SourcingRecommendation");
+    RefreshPeriod(inputDir, outputDir, false);
+    RefreshConfiguration(inputDir, outputDir, false);
+    RefreshCalendar(inputDir, outputDir, false);
+    RefreshDistribution(inputDir, outputDir, false);
+    const auto [input, output] = PublishPaths("Sourcing", outputDir, inputDir, gzip);
+    ConvertTavSourcingRecommendation(input, output, gzip, csv);
+    Trace("Finished Publishing SourcingRecommendation. Elapsed time " + ElapsedTime(start));
+}
+
+void Translator::ConvertTavInventoryTargetBuild(const std::string& rInputFile, const std::string& rOutputFile,
+                                                bool gzip)
+{
+    REQUIRE(!rInputFile.empty());
+    Trace("ConvertTavInventoryTargetBuild");
+    XmlSaxParser parser;
+    parser.Parse(rInputFile, new InventoryTargetBuildState(rOutputFile, gzip, periodHorizon, snapshotDate), 0);
+    Trace("Finished ConvertTavInventoryTargetBuild");
+}
+
+void Translator::ConvertTavProductionForecast(const std::string& rInputFile, const std::string& rOutputFile,
+                                              bool gzip)
+{
+    REQUIRE(!rInputFile.empty());
+    Trace("ConvertTavProductionForecast");
+    XmlSaxParser parser;
+    parser.Parse(rInputFile, new TavProductionForecastState(rOutputFile, periodHorizon, gzip, snapshotDate), 0);
+    Trace("Finished ConvertTavProductionForecast");
+}
+
+void Translator::ConvertTavConstrainedForecast(const std::string& rInputFile, const std::string& rOutputFile,
+                                               bool gzip)
+{
+    REQUIRE(!rInputFile.empty());
+    Trace("ConvertTavConstrainedForecast");
+    {
+        // Closed before the state writes: a gzip stream closed later would add its own empty
+        // member to, or over, the publication.
+        OutputFileStream check(rOutputFile, !freshOutput, gzip);
+        if (!check.IsOpen())
+            ThrowInvalidOutputPath(rOutputFile);
+        check.Close();
+    }
+    try {
+        XmlSaxParser parser;
+        parser.Parse(rInputFile, new TavConstrainedForecastState(rOutputFile, gzip, snapshotDate), 0);
+        Trace("Finished ConvertTavConstrainedForecast");
+    } catch (...) {
+        Trace("Exception in ConvertTavConstrainedForecast");
+        throw;
+    }
+}
+
+void Translator::ConvertTavSourcingRecommendation(const std::string& rInputFile, const std::string& rOutputFile,
+                                                  bool gzip, bool csv)
+{
+    REQUIRE(!rInputFile.empty());
+    Trace("ConvertTavSourcingRecommendation");
+    XmlSaxParser parser;
+    parser.Parse(rInputFile,
+                 new TavSourcingRecommendationState(rOutputFile, periodHorizon, gzip, csv, snapshotDate, laneMap), 0);
+    Trace("Finished ConvertTavSourcingRecommendation");
 }
 
 void Translator::LoadReportList()

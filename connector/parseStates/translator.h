@@ -145,6 +145,20 @@ public:
     void RefreshManufacturing(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Package step writing into "model.imp": commodity, commodity group, storage, item units.
     void RefreshBase(const std::string& inputDir, const std::string& outputDir, bool gzip, bool reverse);
+    // Publish steps (output directory, input directory): the refresh steps the publication needs,
+    // reading the model packages from the input directory into "tempmodel.imp1" without gzip, then
+    // the published solution document of the step's publish key into its publication.
+    void PublishInventoryBuildTargets(const std::string& outputDir, const std::string& inputDir, bool gzip);
+    void PublishProductionForecast(const std::string& outputDir, const std::string& inputDir, bool gzip);
+    void PublishConstrainedForecast(const std::string& outputDir, const std::string& inputDir, bool gzip);
+    void PublishSourcingRecommendation(const std::string& outputDir, const std::string& inputDir, bool gzip,
+                                       bool csv);
+    void ConvertTavInventoryTargetBuild(const std::string& rInputFile, const std::string& rOutputFile, bool gzip);
+    void ConvertTavProductionForecast(const std::string& rInputFile, const std::string& rOutputFile, bool gzip);
+    // Proves the output path before the parse; the state writes the publication itself.
+    void ConvertTavConstrainedForecast(const std::string& rInputFile, const std::string& rOutputFile, bool gzip);
+    void ConvertTavSourcingRecommendation(const std::string& rInputFile, const std::string& rOutputFile, bool gzip,
+                                          bool csv);
     // Reads $QORBHOME/tavReportList.txt into reportNameMap.
     void LoadReportList();
 
@@ -211,6 +225,9 @@ private:
     bool OpenedBefore(const std::string& rOutputFile);
     // Enters the package into refreshedPackages; false when it was there already.
     bool EnterPackage(const std::string& packageName);
+    // The input and output paths of a publish key; the input as FindInputFile found it.
+    FilePair PublishPaths(const std::string& publishKey, const std::string& outputDir, const std::string& inputDir,
+                          bool gzip);
     FilePair StepPaths(const std::string& packageName, const std::string& inputDir, const std::string& outputDir,
                        bool gzip) const;
 };

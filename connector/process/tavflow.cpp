@@ -245,6 +245,10 @@ PackageFlowList lanePackage("Lane", refreshRegistry);
 PackageFlowList transferPackage("Transfer", refreshRegistry);
 PackageFlowList demandPackage("Demand", refreshRegistry);
 PackageFlowList customerPackage("Customer", refreshRegistry);
+PackageFlowList inventoryBuildTargetsPackage("InventoryBuildTargets", publishRegistry);
+PackageFlowList sourcingRecommendationsPackage("SourcingRecommendations", publishRegistry);
+PackageFlowList productionForecastPackage("ProductionForecast", publishRegistry);
+PackageFlowList constrainedForecastPackage("ConstrainedForecast", publishRegistry);
 }  // namespace
 
 tav::Translator translator;
@@ -386,6 +390,44 @@ public:
     void ExecuteInternal(const std::string& first, const std::string& second) override
     {
         Traced([&] { translator.RefreshTransferOrders(first, second, refreshGzip); });
+    }
+};
+
+// The publish flows hand over the first argument as the output directory and the second as the
+// input directory, as the publish command names them.
+class InventoryBuildTargetsFlow : public TavFlow {
+public:
+    InventoryBuildTargetsFlow() { inventoryBuildTargetsPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        translator.PublishInventoryBuildTargets(first, second, publishGzip);
+    }
+};
+
+class SourcingRecommendationFlow : public TavFlow {
+public:
+    SourcingRecommendationFlow() { sourcingRecommendationsPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        translator.PublishSourcingRecommendation(first, second, publishGzip, csvOutput);
+    }
+};
+
+class ProductionForecastFlow : public TavFlow {
+public:
+    ProductionForecastFlow() { productionForecastPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        translator.PublishProductionForecast(first, second, publishGzip);
+    }
+};
+
+class ConstrainedForecastFlow : public TavFlow {
+public:
+    ConstrainedForecastFlow() { constrainedForecastPackage.Add(this); }
+    void ExecuteInternal(const std::string& first, const std::string& second) override
+    {
+        translator.PublishConstrainedForecast(first, second, publishGzip);
     }
 };
 
@@ -557,6 +599,10 @@ InventorySafetyTargetsFlow inventorySafetyTargetsFlow;
 DistributionFlow distributionFlow;
 PurchaseOrdersFlow purchaseOrdersFlow;
 TransferOrdersFlow transferOrdersFlow;
+InventoryBuildTargetsFlow inventoryBuildTargetsFlow;
+SourcingRecommendationFlow sourcingRecommendationFlow;
+ProductionForecastFlow productionForecastFlow;
+ConstrainedForecastFlow constrainedForecastFlow;
 CommodityFlow commodityFlow;
 CommodityGroupFlow commodityGroupFlow;
 CommodityManufacturingFlow commodityManufacturingFlow;

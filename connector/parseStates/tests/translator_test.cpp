@@ -145,7 +145,7 @@ TEST_F(TranslatorTest, SampleConfigurationCompletesTheFileNames)
     EXPECT_EQ((tav::Translator::FilePair{"commodity.xml", "commodity.imp"}), translator.LookupImpMap("Commodity"));
     EXPECT_EQ((tav::Translator::FilePair{"period.xml", "period.imp"}), translator.LookupImpMap("Period"));
     EXPECT_EQ((tav::Translator::FilePair{"tav_sourcing.xml", "sourcingRecommendation.xml"}),
-              translator.LookupPublishMap("SourcingRecommendations"));
+              translator.LookupPublishMap("Sourcing"));
 }
 
 TEST_F(TranslatorTest, EntriesAnywhereFirstOfANameWinsTextIgnored)

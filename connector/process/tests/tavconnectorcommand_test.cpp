@@ -26,6 +26,7 @@ using Strings = std::vector<std::string>;
 
 const std::string kLibrary = std::string(TAV_SOURCE_DIR) + "/connector/process";
 const std::string kData = std::string(TAV_TESTDATA_DIR) + "/connector/translator";
+const std::string kPublish = std::string(TAV_TESTDATA_DIR) + "/connector/publish";
 
 const bool kEnvironmentCleared = [] {
     ::unsetenv("QORBLOGDIR");
@@ -55,6 +56,21 @@ Strings FileLines(const std::string& path)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A publish input directory: the model packages of the sample extract and the solution documents.
+void FillPublishInput(const std::string& dir)
+{
+    for (const std::string& from : {kData + "/packages", kPublish})
+        for (const auto& entry : std::filesystem::directory_iterator(from))
+            if (entry.is_regular_file())
+                std::filesystem::copy_file(entry.path(), dir + "/" + entry.path().filename().string());
 }
 
 Strings Matching(const Strings& lines, const std::string& prefix)
@@ -247,16 +263,148 @@ TEST_F(TavModelTest, BlockFileStepWritesTheSetsOfThisRunOnly)
 
 TEST_F(TavModelTest, PublishRemovesTheTemporaryFile)
 {
+    TempDir pin;
+    FillPublishInput(pin.Dir());
     std::ofstream(out.File("tempmodel.imp1")) << "scratch\n";
-    ASSERT_EQ("ok", Eval("tav::model publish {" + out.Dir() + "} {" + in + "}"));
+    ASSERT_EQ("ok", Eval("tav::model publish -packages {ProductionForecast} {" + out.Dir() + "} {" + pin.Dir() + "}"));
     EXPECT_FALSE(std::filesystem::exists(out.File("tempmodel.imp1")));
-    ASSERT_EQ("ok", Eval("tav::model publish -gzip {" + out.Dir() + "} {" + in + "}"));
-    EXPECT_EQ(Strings{"Trace(1): Publishing: cannot remove temporary file :" + out.File("tempmodel.imp1")},
-              Matching(log, "Trace(1): Publishing:"));
     EXPECT_FALSE(translator.PublishMode());
     // A failed publish leaves publish mode on until the next command initialises the translator.
     EXPECT_EQ("tav::model: invalid package: \"Root\"", Eval("tav::model publish -packages Root /tmp /tmp"));
     EXPECT_TRUE(translator.PublishMode());
+}
+
+TEST_F(TavModelTest, PublishAllPackagesWritesTheFourPublications)
+{
+    TempDir pin;
+    FillPublishInput(pin.Dir());
+    ASSERT_EQ("ok", Eval("tav::model publish {" + out.Dir() + "} {" + pin.Dir() + "}"));
+    for (const char* name : {"inventoryBuildTarget.xml", "productionForecast.xml", "constrainedForecast.xml",
+                             "sourcingRecommendation.xml"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadFile(kPublish + "/expected/" + name), ReadFile(out.File(name)));
+    }
+    // Registration order; each model package is converted once.
+    EXPECT_EQ((Strings{"Trace(1): Publishing InventoryBuildTargets", "Trace(1): Publishing SourcingRecommendation",
+                       "Trace(1): Publishing Production Forecast", "Trace(1): Publishing Constrained Forecast"}),
+              Matching(log, "Trace(1): Publishing "));
+    EXPECT_EQ(Strings{"Trace(1): Refreshing Period"}, Matching(log, "Trace(1): Refreshing Period"));
+    EXPECT_FALSE(std::filesystem::exists(out.File("tempmodel.imp1")));
+    EXPECT_TRUE(Matching(log, "Error(").empty());
+}
+
+TEST_F(TavModelTest, PublishRefreshStepsReadTheInputAndWritePlainScratchLines)
+{
+    TempDir pin;
+    FillPublishInput(pin.Dir());
+    std::filesystem::remove(pin.File("tav_sourcing.xml"));
+    EXPECT_EQ("tav::model: File " + pin.File("tav_sourcing.xml") + " or " + pin.File("tav_sourcing.xml") +
+                  ".gz not found.",
+              Eval("tav::model publish -gzip -packages {SourcingRecommendations} {" + out.Dir() + "} {" +
+                   pin.Dir() + "}"));
+    const Strings steps = Matching(log, "Trace(1): Refreshing ");
+    EXPECT_EQ((Strings{"Trace(1): Refreshing Period", "Trace(1): Refreshing Configuration",
+                       "Trace(1): Refreshing Calendar", "Trace(1): Refreshing Distribution",
+                       "Trace(1): Refreshing Storage", "Trace(1): Refreshing Commodity",
+                       "Trace(1): Refreshing Lane"}),
+              steps);
+    // The scratch file stays after the failure, uncompressed in spite of "-gzip", and holds the
+    // period and lane lines; no package file is written.
+    const Strings lines = FileLines(out.File("tempmodel.imp1"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "addperiod <name> \"2009-01-05\""));
+    EXPECT_FALSE(std::filesystem::exists(out.File("period.imp")));
+    EXPECT_FALSE(std::filesystem::exists(out.File("lane.imp")));
+    EXPECT_FALSE(std::filesystem::exists(out.File("model.imp")));
+
+    // With the input in place the same call publishes gzip-compressed, with ".gz" appended.
+    std::filesystem::copy_file(kPublish + "/tav_sourcing.xml", pin.File("tav_sourcing.xml"));
+    ASSERT_EQ("ok", Eval("tav::model publish -gzip -packages {SourcingRecommendations} {" + out.Dir() + "} {" +
+                         pin.Dir() + "}"));
+    const std::string gz = ReadFile(out.File("sourcingRecommendation.xml.gz"));
+    ASSERT_GE(gz.size(), 2u);
+    EXPECT_EQ("\x1f\x8b", gz.substr(0, 2));
+    EXPECT_FALSE(std::filesystem::exists(out.File("tempmodel.imp1")));
+}
+
+TEST_F(TavModelTest, PublishCsvWritesSourcingOnlyAsCsv)
+{
+    TempDir pin;
+    FillPublishInput(pin.Dir());
+    std::ofstream(out.File("sourcingRecommendation.xml")) << "old\n";
+    ASSERT_EQ("ok", Eval("tav::model publish -csv -packages {SourcingRecommendations ProductionForecast} {" +
+                         out.Dir() + "} {" + pin.Dir() + "}"));
+    EXPECT_FALSE(std::filesystem::exists(out.File("sourcingRecommendation.xml")));
+    EXPECT_EQ(ReadFile(kPublish + "/expected/sourcingRecommendation.csv"),
+              ReadFile(out.File("sourcingRecommendation.csv")));
+    // Only the sourcing step takes "-csv".
+    EXPECT_EQ(ReadFile(kPublish + "/expected/productionForecast.xml"), ReadFile(out.File("productionForecast.xml")));
+}
+
+TEST_F(TavModelTest, PublishWithoutPlanIdNamesTheLanesOfTheDistributionStep)
+{
+    TempDir pin;
+    FillPublishInput(pin.Dir());
+    std::filesystem::remove(pin.File("tav_sourcing.xml"));
+    std::filesystem::copy_file(kPublish + "/tav_sourcing_noplan.xml", pin.File("tav_sourcing.xml"));
+    ASSERT_EQ("ok", Eval("tav::model publish -csv -packages {SourcingRecommendations} {" + out.Dir() + "} {" +
+                         pin.Dir() + "}"));
+    // Only P1 to B1 has a lane (L2) in the sample extract; the supplier and the customer have none.
+    const Strings lines = FileLines(out.File("sourcingRecommendation.xml"));
+    EXPECT_EQ(Strings{"<laneCode>L2</laneCode>"}, Matching(lines, "<laneCode>"));
+    EXPECT_EQ(Strings{"<transportModeCode>RAIL</transportModeCode>"}, Matching(lines, "<transportModeCode>"));
+    EXPECT_EQ(Strings{"<planName>Supply S1</planName>"}, Matching(lines, "<planName>"));
+    EXPECT_FALSE(std::filesystem::exists(out.File("sourcingRecommendation.csv")));
+}
+
+TEST_F(TavModelTest, PublishOfDamagedOrEmptySolutionDocumentFails)
+{
+    TempDir pin;
+    FillPublishInput(pin.Dir());
+    const std::string good = ReadFile(kPublish + "/tav_production.xml");
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {good.substr(0, good.size() / 2), ""},
+        {"<foo/>", "tav::model: expected \"tav-smart\" as the first tag, but got \"foo\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(pin.File("tav_production.xml"), std::ios::trunc) << c.text;
+        const std::string result =
+            Eval("tav::model publish -packages {ProductionForecast} {" + out.Dir() + "} {" + pin.Dir() + "}");
+        if (c.error.empty())
+            EXPECT_NE("ok", result);
+        else
+            EXPECT_EQ(c.error, result);
+        EXPECT_FALSE(std::filesystem::exists(out.File("productionForecast.xml")));
+    }
+}
+
+TEST_F(TavModelTest, PublishKeysOfTheConfiguration)
+{
+    TempDir pin;
+    FillPublishInput(pin.Dir());
+    // A configuration of old: the sourcing entry under its package name, no inventory entry.
+    TempDir meta;
+    std::filesystem::copy_file(kData + "/meta/Default.mgr", meta.File("Default.mgr"));
+    std::string config = ReadFile(kData + "/meta/TavConnectorConfig.xml");
+    config.replace(config.find("name=\"Sourcing\""), 15, "name=\"SourcingRecommendations\"");
+    config.replace(config.find("name=\"Inventory\""), 16, "name=\"Unused\"");
+    std::ofstream(meta.File("TavConnectorConfig.xml")) << config;
+    Tcl_SetVar(interp, "tav::metaDataDir", meta.Dir().c_str(), TCL_GLOBAL_ONLY);
+    EXPECT_EQ("tav::model: tav xml publish map 'Inventory' not found",
+              Eval("tav::model publish -packages {InventoryBuildTargets} {" + out.Dir() + "} {" + pin.Dir() + "}"));
+    // The configuration refresh ran first.
+    EXPECT_FALSE(Matching(log, "Trace(1): Refreshing Period").empty());
+    EXPECT_FALSE(std::filesystem::exists(out.File("inventoryBuildTarget.xml")));
+    ASSERT_EQ("ok", Eval("tav::model publish -packages {SourcingRecommendations} {" + out.Dir() + "} {" +
+                         pin.Dir() + "}"));
+    EXPECT_EQ(ReadFile(kPublish + "/expected/sourcingRecommendation.xml"),
+              ReadFile(out.File("sourcingRecommendation.xml")));
 }
 
 TEST_F(TavModelTest, ConfigurationErrorsFailTheCommand)

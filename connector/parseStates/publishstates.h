@@ -1,0 +1,230 @@
+// The publish states: each reads one solution document (root "tav-smart") that tav_ui published
+// and writes one publication for the ERP side: inventory build targets, production forecast,
+// constrained forecast (XML) and sourcing recommendations (XML or CSV).
+#pragma once
+
+#include "connector/parseStates/bucketdata.h"
+#include "connector/parseStates/periodhorizon.h"
+#include "foundation/xml/xmlimportstate.h"
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tav {
+
+// Field names, the field count and the gate shared by the states that read "fieldNames": until
+// every announced name is read, tuples and "smartData" are ignored.
+class FieldNamesReadingState : public XmlImportState {
+protected:
+    explicit FieldNamesReadingState(std::uint32_t expectedFields);
+
+    // Start of "smartGraph": names and counters go; numberOfFields too unless kept.
+    void ResetFieldNames(bool keepNumberOfFields);
+    // A two-character "f…" start tag while names are still awaited; true when it was one.
+    bool ReadFieldName();
+    // End of "numberOfFields" / "fieldNames"; true when the element was one of them.
+    bool ReadFieldCount(const std::string& countError);
+    bool EndFieldNames(const std::string& countWarning);
+    bool Gated() const { return fieldNamesRead < numberOfFields; }
+
+    std::vector<std::string> fieldNames;
+    std::uint32_t numberOfFields = 0;
+    std::uint32_t fieldNamesRead = 0;
+    // Field elements count only inside a tuple: the "f…" children of "fieldNames" are no data.
+    bool inTuple = false;
+
+private:
+    std::uint32_t expectedFields;
+};
+
+// Tuples read in groups of one per planning period that share their key fields.
+class BucketGroupState : public FieldNamesReadingState {
+protected:
+    BucketGroupState(std::uint32_t expectedFields, std::uint32_t horizonSize);
+
+    // Start of "tuple".
+    void StartTuple();
+    // End of "f1" / "f2"; true when the element was one of them.
+    bool ReadBucketField();
+    // A key field's text: stored from the group's first tuple, compared in the others.
+    void ReadKeyField(const std::string& field, std::string& groupValue, bool emptyDiffers);
+    // End of "tuple": stores a complete group.
+    void EndTuple();
+
+    virtual void ClearGroup() = 0;
+    virtual void StoreGroup() = 0;
+    virtual void OnBucketAppended() {}
+
+    std::uint32_t horizonSize;
+    std::uint32_t bucketCount = 0;
+    BucketData currentBucket;
+    std::vector<BucketData> groupBuckets;
+};
+
+struct BuildTargetBucket {
+    std::string bucketName;
+    double buildTarget = 0;
+};
+
+// Branch and item stay whole beside the joined key: a code holding the concatenator is published
+// as it came.
+struct BuildTargetRecord {
+    std::string branchCode;
+    std::string itemCode;
+    std::list<BuildTargetBucket> buckets;
+};
+using BuildTargetMap = std::map<std::string, BuildTargetRecord>;
+
+class InventoryTargetBuildState : public XmlImportState {
+public:
+    InventoryTargetBuildState(const std::string& outputPath, bool gzip, const PeriodHorizon& horizon,
+                              const std::string& snapshotDate);
+    void OnStartElement() override;
+    void OnEndElement() override;
+
+private:
+    void Write() const;
+
+    const std::string& outputPath;
+    std::string snapshotDate;
+    PeriodHorizon horizon;
+    bool gzip;
+    std::string supplyPlanName;
+    std::string demandPlanName;
+    std::string description;
+    std::string creationDate;
+    BuildTargetMap buildTargets;
+};
+
+class InventoryBuildTargetDataState : public XmlImportState {
+public:
+    explicit InventoryBuildTargetDataState(BuildTargetMap& buildTargets);
+    void OnEndElement() override;
+
+private:
+    BuildTargetMap& buildTargets;
+    std::string itemCode;
+    std::string branchCode;
+    std::string bucketName;
+    // An empty or missing target publishes 0.
+    double buildTarget = 0;
+};
+
+class TavProductionForecastState : public BucketGroupState {
+public:
+    TavProductionForecastState(const std::string& outputPath, const PeriodHorizon& horizon, bool gzip,
+                               const std::string& snapshotDate);
+    void OnStartElement() override;
+    void OnEndElement() override;
+
+private:
+    void ClearGroup() override;
+    void StoreGroup() override;
+    void Write() const;
+
+    const std::string& outputPath;
+    const PeriodHorizon& horizon;
+    bool gzip;
+    std::string demandPlanName;
+    std::string supplyPlanName;
+    std::string planId;
+    std::string creationDate;
+    std::string userMessage;
+    std::string groupBranch;
+    std::string groupItem;
+    std::map<std::string, std::map<std::string, std::vector<BucketData>>> forecasts;
+};
+
+class ConstrainedPeriodInfo {
+public:
+    virtual ~ConstrainedPeriodInfo() = default;
+    double quantity = 0;
+    std::string startDate;
+    std::string endDate;
+};
+
+using ConstrainedForecastMap = std::map<std::string, std::map<std::string, std::list<ConstrainedPeriodInfo>>>;
+
+class TavConstrainedForecastState : public FieldNamesReadingState {
+public:
+    TavConstrainedForecastState(const std::string& outputPath, bool gzip, const std::string& snapshotDate);
+    void OnStartElement() override;
+    void OnEndElement() override;
+
+private:
+    void Write() const;
+
+    const std::string& outputPath;
+    bool gzip;
+    std::string creationDate;
+    std::string planId;
+    std::string planStartDate;
+    bool planStartSeen = false;
+    ConstrainedPeriodInfo currentPeriod;
+    std::string tupleKind;
+    std::string tupleItem;
+    std::string tuplePartner = "-1:-1";
+    ConstrainedForecastMap customerForecasts;
+    ConstrainedForecastMap branchForecasts;
+};
+
+struct SourcingRecommendationEntry {
+    std::string destinationCode;
+    std::vector<BucketData> buckets;
+    std::vector<std::uint32_t> ranks;
+    std::string sourcingType;
+    // The parts of the joined keys, kept whole.
+    std::string originCode;
+    std::string modeCode;
+};
+
+struct SourcingDestination {
+    std::string itemCode;
+    std::map<std::string, SourcingRecommendationEntry> sources;
+};
+
+using LaneMap = std::map<std::pair<std::string, std::string>, std::string>;
+
+class TavSourcingRecommendationState : public BucketGroupState {
+public:
+    TavSourcingRecommendationState(const std::string& outputPath, const PeriodHorizon& horizon, bool gzip, bool csv,
+                                   const std::string& snapshotDate, const LaneMap& lanes);
+    void OnStartElement() override;
+    void OnEndElement() override;
+
+    // A final ".xml" becomes ".csv"; any other path gets ".csv" appended.
+    static std::string CsvPath(const std::string& outputPath);
+
+private:
+    void ClearGroup() override;
+    void StoreGroup() override;
+    void OnBucketAppended() override { groupRanks.push_back(1); }
+    void ComputeRanks();
+    void WriteXml() const;
+    void WriteCsv() const;
+
+    const std::string& outputPath;
+    const PeriodHorizon& horizon;
+    bool gzip;
+    bool csv;
+    const std::string& snapshotDate;
+    const LaneMap& lanes;
+    std::string planId;
+    std::string supplyPlanName;
+    std::string demandPlanName;
+    std::string creationDate;
+    std::string userMessage;
+    std::string groupOrigin;
+    std::string groupItem;
+    std::string groupKind;
+    std::string groupDestination;
+    std::string groupMode;
+    std::vector<std::uint32_t> groupRanks;
+    std::map<std::string, SourcingDestination> recommendations;
+};
+
+}  // namespace tav
