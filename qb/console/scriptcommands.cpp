@@ -44,6 +44,7 @@ const DbgCommand kScriptTable[] = {
     {kSetStringLength, "setstringlength", 1, 1, "stringlength"},
     {kShowLonelyNodes, "showlonelynodes", 0, 1, "[filename]"},
     {kUnfix, "unfix", 1, 1, "[all|set]"},
+    {kUpdateModelData, "updatemodeldata", 2, 80, "[<tag> data]*"},
     {kAddUom, "addUom", 1, 1, "uomname"},
     {kDeleteUom, "deleteUom", 1, 1, "uomname"},
     {kRenameUom, "renameUom", 2, 2, "oldname newname"},

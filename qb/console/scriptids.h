@@ -18,6 +18,7 @@ enum ScriptId : int {
     kSolve = 47,
     kGenerate = 49,
     kSolverLog = 50,
+    kUpdateModelData = 51,
     kCopyright = 54,
     kImport = 63,
     kLoadSmartGraph = 64,

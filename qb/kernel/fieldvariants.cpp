@@ -63,21 +63,38 @@ bool IsNumber(FieldType t) {
 bool IsList(FieldType t) { return t == FieldType::NestedString || t == FieldType::Multi; }
 
 // Room for a computed field's value in a record: 8 bytes after the instance, in field order.
-// Stored in fewer than 8 bytes: a text kept in its place would overlap the next field.
-bool IsNarrow(FieldType t) {
-    switch (t) {
-    case FieldType::Boolean: case FieldType::BooleanIgnore: case FieldType::YesNo: case FieldType::YesNoIgnore:
-    case FieldType::OnOff: case FieldType::OnOffIgnore: case FieldType::Integer: case FieldType::PosInteger:
-    case FieldType::Multi:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void TakeRoom(FieldDesc& d, int32_t& room) {
     d.position = room;
     room += 8;
+}
+
+// Bytes a stored field takes in the instance (0 for a computed one).
+int32_t StoredWidth(FieldType t) {
+    switch (t) {
+    case FieldType::Boolean: case FieldType::BooleanIgnore: case FieldType::YesNo: case FieldType::YesNoIgnore:
+    case FieldType::OnOff: case FieldType::OnOffIgnore:
+        return 1;
+    case FieldType::Integer: case FieldType::PosInteger: case FieldType::Multi:
+        return 4;
+    case FieldType::Double: case FieldType::PosDouble: case FieldType::String: case FieldType::NestedString:
+        return 8;
+    default:
+        return 0;
+    }
+}
+bool IsNarrow(FieldType t) { return StoredWidth(t) > 0 && StoredWidth(t) < 8; }
+
+int32_t CountComputed(const FieldTable* table) {
+    int32_t n = 0;
+    for (uint32_t k = 0; k < table->count; ++k)
+        if (IsComputed(table->rows[k].type)) ++n;
+    return n;
+}
+
+// A text kept where the instance stores fewer than 8 bytes would overlap the next field: such texts
+// take room after the computed fields' room instead.
+int32_t NarrowRoom(const FieldTable* table, int32_t instanceSize) {
+    return RoundUp8(instanceSize) + 8 * CountComputed(table);
 }
 
 void ToThreeStates(FieldDesc& d) {
@@ -141,6 +158,7 @@ int32_t ClassRecordSize(int32_t classId) { return classId >= 0 && classId < Clas
 
 void ConvertToMatchFields(FieldTable* table, int32_t instanceSize) {
     int32_t room = RoundUp8(instanceSize);
+    int32_t narrow = NarrowRoom(table, instanceSize);
     for (uint32_t k = 0; k < table->count; ++k) {
         FieldDesc& d = table->rows[k];
         d.label = Suffixed(d.label, " ?");
@@ -148,6 +166,7 @@ void ConvertToMatchFields(FieldTable* table, int32_t instanceSize) {
         if (IsPlainBoolean(d.type)) {
             ToThreeStates(d);
         } else if (IsNumber(d.type) || d.type == FieldType::String) {
+            if (IsNarrow(d.type)) TakeRoom(d, narrow);
             d.type = FieldType::String;
         } else if (IsComputed(d.type)) {
             d.type = FieldType::String;
@@ -162,6 +181,7 @@ void ConvertToMatchFields(FieldTable* table, int32_t instanceSize) {
 
 void ConvertToChangeFields(FieldTable* table, int32_t instanceSize) {
     int32_t room = RoundUp8(instanceSize);
+    int32_t narrow = NarrowRoom(table, instanceSize);
     for (uint32_t k = 0; k < table->count; ++k) {
         FieldDesc& d = table->rows[k];
         if (d.access == FieldReadOnly) {  // computed rows are read-only too: no value, no room
@@ -174,8 +194,12 @@ void ConvertToChangeFields(FieldTable* table, int32_t instanceSize) {
             continue;
         }
         d.label = Suffixed(d.label, " =");
-        if (IsPlainBoolean(d.type)) ToThreeStates(d);
-        else if (IsNumber(d.type)) d.type = FieldType::String;
+        if (IsPlainBoolean(d.type)) {
+            ToThreeStates(d);
+        } else if (IsNumber(d.type)) {
+            if (IsNarrow(d.type)) TakeRoom(d, narrow);
+            d.type = FieldType::String;
+        }
         else if (IsList(d.type)) ToMatchList(d);
     }
 }
@@ -199,6 +223,7 @@ void ConvertToSelectFields(FieldTable* table, int32_t instanceSize) {
 
 void ConvertToTextFields(FieldTable* table, int32_t instanceSize) {
     int32_t room = RoundUp8(instanceSize);
+    int32_t narrow = NarrowRoom(table, instanceSize);
     for (uint32_t k = 0; k < table->count; ++k) {
         FieldDesc& d = table->rows[k];
         d.label = Suffixed(d.label, " ?");
@@ -208,11 +233,8 @@ void ConvertToTextFields(FieldTable* table, int32_t instanceSize) {
             TakeRoom(d, room);
         } else if (d.type == FieldType::None || IsIgnoreType(d.type)) {
             d.type = FieldType::None;
-        } else if (IsNarrow(d.type)) {
-            // A text needs 8 bytes of its own where the field is smaller.
-            d.type = FieldType::String;
-            TakeRoom(d, room);
         } else {
+            if (IsNarrow(d.type)) TakeRoom(d, narrow);
             d.type = FieldType::String;
         }
     }

@@ -3,6 +3,7 @@
 // in the header's walk byte, so they neither recurse nor allocate (beyond hash entries).
 #include <cstring>
 
+#include "kernel/backups.h"
 #include "kernel/ls.h"
 #include "kernel/objhash.h"
 #include "kernel/objhash_int.h"
@@ -51,10 +52,12 @@ void ReleaseEntry(ObjHashEntry& e, const LSAllocators& a) {
     } else {
         uint32_t first;
         std::memcpy(&first, p, sizeof first);
-        if (first == BlockMarker)
+        if (first == BlockMarker) {
             a.blockFree(p);
-        else
+        } else {
+            ForgetReleasedObject(p);
             a.objFree(p);
+        }
     }
     e.key = nullptr;
     e.value = nullptr;

@@ -4,9 +4,12 @@
 #include "kernel/periods.h"
 #include "kernel/queries.h"
 #include "match/criteria.h"
+#include "kernel/objpool.h"
+#include "match/editmgt.h"
 #include "match/findresults.h"
 #include "match/querymanager.h"
 #include "match/reportcommands.h"
+#include "match/updatemodel.h"
 #include "scenario/riskmanager.h"
 
 #include "console/expr.h"
@@ -194,10 +197,13 @@ int InitModelEngine()
         SetPanicSaveHandler(PanicSave);
         InstallCrashHandlers();
     }
-    // 6. The runtime class table. Pending: the object pool when QorbEnableMemoryManager is set. The
-    // heap grows in large steps backed by huge pages (large models create millions of objects).
+    // 6. The runtime class table; objects come from the object pool when QorbEnableMemoryManager is
+    // set. The heap grows in large steps backed by huge pages (large models create millions of objects).
     TuneModelHeap();
-    LSInit(SysDescList, ModelHeapAlloc, std::free, ModelHeapAlloc, ModelHeapRealloc, std::free);
+    if (std::getenv("QorbEnableMemoryManager") != nullptr)
+        LSInit(SysDescList, PoolAlloc, PoolFree, ModelHeapAlloc, ModelHeapRealloc, std::free);
+    else
+        LSInit(SysDescList, ModelHeapAlloc, std::free, ModelHeapAlloc, ModelHeapRealloc, std::free);
     // The matrix generators' class methods live in the solver.
     InstallMatrixGenMethods();
     InstallNodeFamilyGenerators();
@@ -241,8 +247,11 @@ int InitModelEngine()
     SolveHooks().updateModelCosts = UpdateModelCosts;
     // The file commands of the script set ("symloadfile", "symsave", "import") and the crash save's writer.
     RegisterSymfileScriptCommands();
-    // "fix" and "unfix".
+    // "fix" and "unfix"; "updatemodeldata" as a script command and a command-file keyword.
     RegisterMatchScriptCommands();
+    RegisterUpdateModelDataCommands();
+    // Closing all query windows closes the edit-management views.
+    RegisterEditMgtViews();
     // The solves read the risk manager's series.
     RegisterRiskManagerHooks();
     // Period edits close the data-editor queries.

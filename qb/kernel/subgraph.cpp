@@ -11,6 +11,7 @@
 #include "console/graphmode.h"
 #include "console/log.h"
 #include "kernel/arcs.h"
+#include "kernel/backups.h"
 #include "kernel/attach.h"
 #include "kernel/blocks.h"
 #include "kernel/commodities.h"
@@ -188,7 +189,8 @@ Graph* GraphOfNode(Node* node) {
 Block* GdBlockNodes(GDisplayWidget* display, Graph* graph, const char* name, Set* set, int32_t positionMode) {
     Root* root = CurrentModelRoot();
     if (!root || !graph) return nullptr;
-    // Pending: the object backups of blocks are dropped (DropBlockBackups, model backups).
+    // A block's backups would restore its fields over a changed block structure.
+    DropBlockBackups();
     const BlockDisplayHooks& hooks = BlockHooks();
     // A closed block's set cannot be blocked again, and a link set holds buckets, not nodes.
     if (set && (set->kind == BlockSet || set->kind == LinkSet || set->kind == SetKindDeleted)) return nullptr;
@@ -330,7 +332,7 @@ Block* GdBlockNodes(GDisplayWidget* display, Graph* graph, const char* name, Set
 Node* GdUnblock(GDisplayWidget* display, Block* block) {
     Root* root = CurrentModelRoot();
     if (!root || !block || !block->graph) return nullptr;
-    // Pending: block backups dropped (DropBlockBackups).
+    DropBlockBackups();
     DeleteQueryOfObj(&block->base.base.base.base);
     const BlockDisplayHooks& hooks = BlockHooks();
     Block* outer = GetEnclosingBlock(&block->base);

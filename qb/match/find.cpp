@@ -46,23 +46,10 @@ T& At(void* object, int32_t position) {
 const char* CriterionText(const QueryCell& cell) {
     if (cell.field->position < 0 || cell.cellObject == nullptr) return nullptr;
     if (cell.field->type != FieldType::String && cell.field->type != FieldType::NestedString) return nullptr;
-    return At<char*>(cell.cellObject, cell.field->position);
-}
-
-// The cells of an object over its per-period record of the period: template cells without
-// callbacks, and without the column rules (they are never shown, so the rows' hidden flags stay).
-void BuildObjectCells(LoadSave* object, LoadSave* bucket, std::vector<QueryCell>& cells) {
-    const FieldTable& own = ClassFieldTable(object->classId);
-    const FieldTable* per = bucket != nullptr ? &ClassFieldTable(bucket->classId) : nullptr;
-    cells.assign(own.count + (per ? per->count : 0), QueryCell{});
-    for (uint32_t i = 0; i < own.count; ++i) {
-        cells[i].cellObject = object;
-        cells[i].field = &own.rows[i];
-    }
-    for (uint32_t i = 0; per != nullptr && i < per->count; ++i) {
-        cells[own.count + i].cellObject = bucket;
-        cells[own.count + i].field = &per->rows[i];
-    }
+    // A variant keeps its texts at the standard offsets, which need not be 8-aligned.
+    char* text;
+    std::memcpy(&text, static_cast<char*>(cell.cellObject) + cell.field->position, sizeof text);
+    return text;
 }
 
 bool DisplayExists() { return QueryHooks().displayExists != nullptr && QueryHooks().displayExists(); }
@@ -191,6 +178,20 @@ void MarkCurrentPeriod() {
 }
 
 }  // namespace
+
+void BuildObjectCells(LoadSave* object, LoadSave* bucket, std::vector<QueryCell>& cells) {
+    const FieldTable& own = ClassFieldTable(object->classId);
+    const FieldTable* per = bucket != nullptr ? &ClassFieldTable(bucket->classId) : nullptr;
+    cells.assign(own.count + (per ? per->count : 0), QueryCell{});
+    for (uint32_t i = 0; i < own.count; ++i) {
+        cells[i].cellObject = object;
+        cells[i].field = &own.rows[i];
+    }
+    for (uint32_t i = 0; per != nullptr && i < per->count; ++i) {
+        cells[own.count + i].cellObject = bucket;
+        cells[own.count + i].field = &per->rows[i];
+    }
+}
 
 MatchContext* GetMatchContext() {
     static MatchContext* context = [] {

@@ -93,5 +93,8 @@ void FreeFindQuery(FindQuery* query);
 
 // The per-period record of an owner at a period position (null beyond its list).
 LoadSave* OwnerRecordAt(LoadSave* owner, uint32_t period);
+// The cells of an object (owner fields) followed by those of its per-period record when given, under
+// the current variant: template cells without callbacks and without the column rules.
+void BuildObjectCells(LoadSave* object, LoadSave* bucket, std::vector<QueryCell>& cells);
 // The attach-point count of the last find (0 outside attach-point mode).
 int32_t MatchAttachPointCount(const MatchContext* context);

@@ -15,6 +15,7 @@
 #include "console/graphmode.h"
 #include "console/log.h"
 #include "console/starttables.h"
+#include "kernel/backups.h"
 #include "kernel/arcs.h"
 #include "kernel/blocks.h"
 #include "kernel/commodities.h"
@@ -65,6 +66,8 @@ bool IgnoresNodeType(Root* pattern, LoadSave* p) {
 // Switches the current root to another (the pattern being edited and the working model).
 void SwitchRoot(Root* to) {
     if (to == nullptr || CurrentModelRoot() == to) return;
+    // A replace's backups point into the root being left: undo must not reach it from another.
+    ClearObjBackups();
     SetCurrentModelRoot(to);
 }
 

@@ -40,10 +40,17 @@ std::vector<std::string> SplitKey(const char* key) {
 
 const char* Text(const char* t) { return t != nullptr ? t : ""; }
 
-void Emit(FILE* out, const std::string& line) {
-    if (out != nullptr) std::fputs(line.c_str(), out);
+struct Sink {
+    void (*write)(void* data, const char* text);
+    void* data;
+};
+
+void Emit(const Sink& out, const std::string& line) {
+    if (out.write != nullptr) out.write(out.data, line.c_str());
     LogPrintf("%s", line.c_str());
 }
+
+void WriteToFile(void* file, const char* text) { std::fputs(text, static_cast<FILE*>(file)); }
 
 }  // namespace
 
@@ -126,7 +133,12 @@ ReplaceCounters& GetReplaceCounters() {
     return counters;
 }
 
-void WriteFindReplaceSummary(FILE* out, bool find) {
+void WriteFindReplaceSummary(FILE* file, bool find) {
+    WriteFindReplaceSummary(file != nullptr ? WriteToFile : nullptr, file, find);
+}
+
+void WriteFindReplaceSummary(void (*write)(void* data, const char* text), void* data, bool find) {
+    const Sink out{write, data};
     MatchContext* context = GetMatchContext();
     char line[256];
     if (find) {
@@ -243,7 +255,9 @@ bool Apply(const LabelFlags (&rows)[N], const QueryCell* cell, const char* text)
 void NoteCurrencyFieldChanges(LoadSave* changeRecord, const QueryCell* cell) {
     if (changeRecord == nullptr || cell == nullptr || cell->field == nullptr || cell->cellObject == nullptr) return;
     if (cell->field->type != FieldType::String || cell->field->position < 0) return;
-    const char* text = *reinterpret_cast<char* const*>(static_cast<const char*>(cell->cellObject) + cell->field->position);
+    // Record texts sit at the standard offsets, which need not be 8-aligned.
+    const char* text;
+    std::memcpy(&text, static_cast<const char*>(cell->cellObject) + cell->field->position, sizeof text);
     switch (changeRecord->classId) {
     case ClassSupply: case ClassDemand:
         if (!Apply(kCostRevenue, cell, text)) Apply(kSupplyDemandExtra, cell, text);

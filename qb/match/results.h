@@ -50,6 +50,8 @@ struct ReplaceCounters {
 ReplaceCounters& GetReplaceCounters();
 // The find or replace result lines, to the stream (when given) and the log.
 void WriteFindReplaceSummary(FILE* out, bool find);
+// The same lines handed to a writer of texts (the update-model-data change log) and the log.
+void WriteFindReplaceSummary(void (*write)(void* data, const char* text), void* data, bool find);
 
 // Money fields a replace touched (cleared by the replace prolog).
 struct CurrencyChangeFlags {

@@ -7,11 +7,13 @@
 
 #include "console/log.h"
 #include "kernel/classids.h"
+#include "kernel/create.h"
 #include "kernel/fields.h"
 #include "kernel/lpindex.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
 #include "kernel/nodeclasses.h"
+#include "kernel/queries.h"
 #include "kernel/records.h"
 #include "kernel/walkers.h"
 #include "solver/lpsolver.h"
@@ -172,24 +174,23 @@ void RefreshCostBreakdownFromSolution() {
 
 bool ClassShowsRevenue(int32_t classId) {
     g_neither = false;
-    // The single-object query of the class shows the node's and its bucket's visible fields; the
-    // query windows are not there yet, so the field tables answer for them.
+    // The single-object query of a fresh object of the class: its column rules hide the cost or the
+    // revenue field of the pair by the model's settings.
     const char* revenue = classId == ClassStock ? "Dem. Revenue" : "Revenue";
     const char* cost = classId == ClassStock ? "Dem. Cost" : "Cost";
     bool showsRevenue = false, showsCost = false;
-    auto look = [&](int32_t id) {
-        if (id < 0 || id >= ClassCount) return;
-        const FieldTable& t = ClassFieldTable(id);
-        for (uint32_t i = 0; i < t.count; ++i) {
-            const FieldDesc& d = t.rows[i];
-            if (d.hidden || !d.label) continue;
-            if (std::strcmp(d.label, revenue) == 0) showsRevenue = true;
-            if (std::strcmp(d.label, cost) == 0) showsCost = true;
-        }
-    };
-    look(classId);
-    if (LSTable() && LSHasMethod(LSTable(), classId, SlotBucketClass))
-        look(reinterpret_cast<VirtBucketClassFn>(LSMethodOf(LSTable(), classId, SlotBucketClass))(nullptr));
+    LoadSave* object = classId >= 0 && classId < ClassCount && LSTable() ? CreateObject(classId) : nullptr;
+    QuerySingle* query = object != nullptr ? CreateQuerySingle(object, false, false, false) : nullptr;
+    int32_t count = 0;
+    QueryCell* cells = query != nullptr ? QueryCells(&query->base.base.base.base, &count) : nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        const FieldDesc* d = cells[i].field;
+        if (d == nullptr || d->hidden || d->label == nullptr) continue;
+        if (std::strcmp(d->label, revenue) == 0) showsRevenue = true;
+        if (std::strcmp(d->label, cost) == 0) showsCost = true;
+    }
+    if (query != nullptr) FreeQuery(&query->base.base.base.base);
+    if (object != nullptr) LSDeleteObj(LSTable(), object, nullptr);
     if (showsRevenue) return true;
     if (showsCost) return false;
     g_neither = true;

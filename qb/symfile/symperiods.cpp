@@ -7,6 +7,7 @@
 
 #include "console/scriptcommands.h"
 #include "console/textutil.h"
+#include "kernel/replicate.h"
 #include "kernel/commodities.h"
 #include "kernel/create.h"
 #include "kernel/modelroot.h"
@@ -204,9 +205,11 @@ bool SymAddCommodity(Root* root, int wordCount, char** words) {
         if (hasDescription) LSSetString(&commodity->description, description);
         if (hasFamily) LSSetString(&commodity->family, family);
         char similar[kSymValueBufferSize];
-        if (GetTagValue(similar, wordCount, words, Tag_similarto) != nullptr &&
-            FindCommodityIn(root, similar, commodity->commodityId) == nullptr)
-            SymCannotFind("<similarto>", similar);
+        if (GetTagValue(similar, wordCount, words, Tag_similarto) != nullptr) {
+            Commodity* other = FindCommodityIn(root, similar, commodity->commodityId);
+            if (other == nullptr) SymCannotFind("<similarto>", similar);
+            else UpdateCommodityUom(root, commodity, other);
+        }
         const char* extra[] = {"<similarto>"};
         CheckUnrecognizedTags(ClassCommodity, wordCount, words, extra, 1);
     }

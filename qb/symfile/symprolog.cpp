@@ -13,6 +13,7 @@
 #include "console/graphmode.h"
 #include "console/log.h"
 #include "kernel/associations.h"
+#include "kernel/backups.h"
 #include "kernel/costtotals.h"
 #include "kernel/create.h"
 #include "kernel/currency.h"
@@ -205,8 +206,9 @@ void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool impo
     (void)root;
     LogPrintf("LoadProlog: about to load over top of \"%s\"\n", NameOrNull(name));
     SymResetSmallValueCount();
-    // Pending: ClearObjBackups (replace backups); with a display the window steps; the alerts; for a
-    // model kind the scenarios and events.
+    // The replace backups point into the model that the load replaces or changes.
+    ClearObjBackups();
+    // Pending: with a display the window steps; the alerts; for a model kind the scenarios and events.
     (void)display;
     // A load replaces the model's currencies and risk strategies; an import keeps them.
     if (!InReportMode()) {

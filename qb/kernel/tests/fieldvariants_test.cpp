@@ -142,7 +142,36 @@ TEST_F(FieldVariants, ComputedFieldsTakeRoomAfterTheInstance) {
     }
     EXPECT_EQ(ClassInstanceSize(ClassMachineBkt), size);
     EXPECT_EQ(RowIn(FieldListText, ClassMachineBkt, "Min").position, RowIn(FieldListStandard, ClassMachineBkt, "Min").position);
+    // Room for the computed fields, then for the texts of fields stored in fewer than 8 bytes.
+    auto narrow = [](int32_t cls) {
+        int32_t n = 0;
+        const FieldTable& t = *FieldListOfKind(FieldListStandard)[cls].table;
+        for (uint32_t k = 0; k < t.count; ++k) {
+            const FieldType f = t.rows[k].type;
+            if ((f >= FieldType::Boolean && f <= FieldType::PosInteger) || f == FieldType::Multi) ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(ClassRecordSize(ClassMachineBkt), room + 6 * 8 + 8 * narrow(ClassMachineBkt));
+    EXPECT_EQ(ClassRecordSize(ClassRoot), ((ClassInstanceSize(ClassRoot) + 7) & ~7) + 8 * narrow(ClassRoot));
     EXPECT_LT(ClassRecordSize(ClassNode), 0);  // abstract
+}
+
+TEST_F(FieldVariants, TextsOfNarrowFieldsDoNotOverlapTheirNeighbours) {
+    // A batch record's "Last Run" and "Last Batches" are adjacent 4-byte fields; a text variant keeps
+    // an 8-byte text for each, after the computed fields' room.
+    const int32_t size = LSTable()[ClassBatchBkt].desc->instanceSize;
+    for (int32_t kind : {FieldListMatch, FieldListChange, FieldListText}) {
+        const FieldDesc& run = RowIn(kind, ClassBatchBkt, "Last Run");
+        const FieldDesc& batches = RowIn(kind, ClassBatchBkt, "Last Batches");
+        EXPECT_EQ(run.type, FieldType::String);
+        EXPECT_GE(run.position, (size + 7) & ~7);
+        EXPECT_EQ(run.position % 8, 0);
+        EXPECT_GE(batches.position, run.position + 8);
+        EXPECT_LE(batches.position + 8, ClassRecordSize(ClassBatchBkt));
+    }
+    EXPECT_EQ(RowIn(FieldListSelect, ClassBatchBkt, "Last Run").position,
+              RowIn(FieldListStandard, ClassBatchBkt, "Last Run").position);
 }
 
 TEST_F(FieldVariants, SwitchingAndTheSaveStack) {

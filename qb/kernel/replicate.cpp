@@ -1,0 +1,212 @@
+// Commodity network replication. The node map is a growable hash (any model size); the view is saved and
+// every block opened while the network is walked, and restored afterwards.
+#include "kernel/replicate.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/arcs.h"
+#include "kernel/attach.h"
+#include "kernel/delete.h"
+#include "kernel/duplicate.h"
+#include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/nodeuom.h"
+#include "kernel/noderecords.h"
+#include "kernel/objhash.h"
+#include "kernel/periods.h"
+#include "kernel/sets.h"
+#include "kernel/subgraph.h"
+#include "kernel/uom.h"
+#include "kernel/validate.h"
+#include "kernel/views.h"
+#include "kernel/walkers.h"
+
+namespace {
+
+constexpr size_t kNameMax = 256;
+constexpr uint32_t kCopyFlags = ObjFlagSelected | ObjFlagVisible;
+
+struct Replication {
+    Root* root;
+    Commodity* newCommodity;
+    Commodity* oldCommodity;
+    std::unordered_map<Node*, Node*> map;
+    std::vector<Arc*> arcs;
+};
+
+LoadSave* H(void* o) { return static_cast<LoadSave*>(o); }
+Element* El(void* o) { return static_cast<Element*>(o); }
+
+bool IsSharedNodeClass(int32_t cls) {
+    return cls == ClassController || cls == ClassControllerSingle || cls == ClassProcess || cls == ClassBlender ||
+           cls == ClassLimiter || cls == ClassSeparator;
+}
+
+// The node at an arc end: up through block links to the node that owns the link.
+Node* EndNode(AttachLink* link) {
+    while (link != nullptr && H(link)->classId == ClassBALink && reinterpret_cast<BALink*>(link)->inner != nullptr)
+        link = reinterpret_cast<BALink*>(link)->inner;
+    return link != nullptr ? link->node : nullptr;
+}
+
+Attach* AttachFor(Root* root, Commodity* commodity, uint8_t direction) {
+    Attach* attach = FindAttach(root, commodity, direction);
+    return attach != nullptr ? attach : CreateAttach(root, commodity, direction);
+}
+
+Node* Mapped(Replication& r, Node* node) {
+    auto it = r.map.find(node);
+    return it != r.map.end() ? it->second : node;
+}
+
+Graph* HoldingGraph(Node* node) {
+    Graph* graph = GraphOfNode(node);
+    return graph != nullptr ? graph : CurrentModelRoot()->topGraph;
+}
+
+void CopyRates(AttachLink* from, AttachLink* to) {
+    if (H(from)->classId != ClassPALink || H(to)->classId != ClassPALink) return;
+    Bucket* a = reinterpret_cast<LinkBuckets*>(from)->firstBucket;
+    Bucket* b = reinterpret_cast<LinkBuckets*>(to)->firstBucket;
+    for (; a != nullptr && b != nullptr;
+         a = reinterpret_cast<Bucket*>(a->base.base.next), b = reinterpret_cast<Bucket*>(b->base.base.next))
+        reinterpret_cast<PALinkBkt*>(b)->quantityRate = reinterpret_cast<PALinkBkt*>(a)->quantityRate;
+}
+
+int32_t Shifted(int32_t value) {
+    const int64_t moved = static_cast<int64_t>(value) + 20;
+    return moved < 2147483647 ? static_cast<int32_t>(moved) : value;
+}
+
+Node* DuplicateNodeForCommodity(Replication& r, Node* node) {
+    if (node == nullptr) return nullptr;
+    auto it = r.map.find(node);
+    if (it != r.map.end()) return it->second;
+    if (IsSharedNodeClass(H(node)->classId)) {
+        std::vector<AttachLink*> old;
+        for (AttachLink* l = node->attachFirst; l != nullptr; l = reinterpret_cast<AttachLink*>(l->base.next))
+            if (l->attach != nullptr && l->attach->commodity == r.oldCommodity) old.push_back(l);
+        for (AttachLink* l : old) {
+            AttachLink* added =
+                AddAllocationAttachPoint(node, AttachFor(r.root, r.newCommodity, l->attach->direction));
+            if (added != nullptr && H(node)->classId == ClassProcess) CopyRates(l, added);
+        }
+        r.map[node] = node;
+        return node;
+    }
+    ObjHashReset(128);
+    Node* copy = DuplicateNode(node);
+    if (copy == nullptr) return node;
+    char* name = RenameForCommodity(node->name, r.newCommodity, r.oldCommodity);
+    LSFreeString(copy->name);
+    copy->name = name;
+    copy->x = Shifted(node->x);
+    copy->y = Shifted(node->y);
+    AddNodeToGraph(HoldingGraph(node), copy);
+    El(copy)->flags |= kCopyFlags;
+    // The copy carries the new commodity where the node carried the old one.
+    for (AttachLink* l = copy->attachFirst; l != nullptr; l = reinterpret_cast<AttachLink*>(l->base.next))
+        if (l->attach != nullptr && l->attach->commodity == r.oldCommodity)
+            l->attach = AttachFor(r.root, r.newCommodity, l->attach->direction);
+    SortLinkList(reinterpret_cast<LoadSave**>(&copy->attachFirst), reinterpret_cast<LoadSave**>(&copy->attachLast),
+                 CompareAttachOrder);
+    for (Set* s = r.root->setFirst; s != nullptr; s = reinterpret_cast<Set*>(s->base.base.next))
+        if (s->kind == StructuralSet && SetContains(s, H(node))) AddToSet(s, H(copy));
+    r.map[node] = copy;
+    return copy;
+}
+
+void ReplicateArc(Replication& r, Node* node, Arc* arc) {
+    Node* from = Mapped(r, EndNode(arc->fromLink));
+    Node* to = Mapped(r, EndNode(arc->toLink));
+    if (from == nullptr || to == nullptr) return;
+    Commodity* commodity = arc->commodity == r.oldCommodity ? r.newCommodity : arc->commodity;
+    if (FindArc(from, to, commodity) != nullptr) return;
+    Attach* out = AttachFor(r.root, commodity, AttachOutput);
+    Attach* in = AttachFor(r.root, commodity, AttachInput);
+    AddAllocationAttachPoint(from, out);
+    AddAllocationAttachPoint(to, in);
+    AttachLink* fromLink = FindNodeAttachLink(from, out);
+    AttachLink* toLink = FindNodeAttachLink(to, in);
+    if (fromLink == nullptr || toLink == nullptr) return;
+    Arc* copy = DuplicateArc(arc);
+    if (copy == nullptr) return;
+    copy->fromLink = fromLink;
+    copy->toLink = toLink;
+    copy->commodity = commodity;
+    const std::string base = UOMManager::instance()->baseUom(commodity);
+    LSSetString(&copy->uom, base.c_str());
+    El(copy)->flags |= kCopyFlags;
+    LinkArc(HoldingGraph(node), copy);
+    UpdateNodeUom(*UOMManager::instance(), from);
+    UpdateNodeUom(*UOMManager::instance(), to);
+}
+
+void CopyArcsOfCommodity(Replication& r, Arc* arc) {
+    for (Node* node : {EndNode(arc->fromLink), EndNode(arc->toLink)}) {
+        if (node == nullptr) continue;
+        std::vector<Arc*> arcs;
+        for (Arc* a = node->outFirst; a != nullptr; a = a->outNext) arcs.push_back(a);
+        for (Arc* a = node->inFirst; a != nullptr; a = a->inNext) arcs.push_back(a);
+        for (Arc* a : arcs) ReplicateArc(r, node, a);
+    }
+}
+
+}  // namespace
+
+char* RenameForCommodity(const char* name, const Commodity* newCommodity, const Commodity* oldCommodity) {
+    std::string text = name != nullptr ? name : "";
+    const std::string oldName = oldCommodity != nullptr && oldCommodity->name != nullptr ? oldCommodity->name : "";
+    const std::string newName = newCommodity != nullptr && newCommodity->name != nullptr ? newCommodity->name : "";
+    const size_t at = oldName.empty() ? std::string::npos : text.find(oldName);
+    if (at != std::string::npos) {
+        text.replace(at, oldName.size(), newName);
+    } else {
+        const size_t bar = text.rfind('_');
+        // Without an "_" the new commodity's name follows one, so the copy never keeps the old name.
+        if (bar != std::string::npos) text.insert(bar, newName);
+        else text += "_" + newName;
+    }
+    // Two nodes of one name could not be told apart in command files.
+    if (text.size() > kNameMax || !IsNameUnique(text.c_str())) return MakeUniqueName(text.c_str());
+    return LSCopyString(text.c_str());
+}
+
+void ReplicateCommodityNetwork(Root* root, Commodity* newCommodity, Commodity* oldCommodity) {
+    if (root == nullptr || newCommodity == nullptr || oldCommodity == nullptr || newCommodity == oldCommodity) return;
+    UOMManager* units = UOMManager::instance();
+    if (UOMConversionTable* old = units->conversionTable(oldCommodity); old != nullptr && !old->baseUom().empty()) {
+        const std::string base = old->baseUom();
+        const UOMConversionTable copy = *old;
+        UOMConversionTable* table = units->conversionTable(newCommodity);
+        if (table != nullptr) table->setBaseUom(base);
+        if (base != "Default_UOM")
+            units->addUsage(newCommodity->name != nullptr ? newCommodity->name : "",
+                            newCommodity->commodityId != nullptr ? newCommodity->commodityId : "", base);
+        // A plain copy: the usage of the base was recorded above, and "Default_UOM" records none.
+        if (table != nullptr) *table = copy;
+        else units->setCommodityConversions(newCommodity, copy);
+    }
+    if (root->topGraph == nullptr) return;
+    SaveViewAndUnblockAll(root);
+    Replication r{root, newCommodity, oldCommodity, {}, {}};
+    ForEachArc(
+        root->topGraph,
+        [](void* context, void* object) {
+            auto* rep = static_cast<Replication*>(context);
+            auto* arc = static_cast<Arc*>(object);
+            if (arc->commodity == rep->oldCommodity) rep->arcs.push_back(arc);
+            return 0;
+        },
+        &r);
+    for (auto it = r.arcs.rbegin(); it != r.arcs.rend(); ++it) {
+        DuplicateNodeForCommodity(r, EndNode((*it)->fromLink));
+        DuplicateNodeForCommodity(r, EndNode((*it)->toLink));
+    }
+    for (auto it = r.arcs.rbegin(); it != r.arcs.rend(); ++it) CopyArcsOfCommodity(r, *it);
+    RestoreSavedView(root);
+}

@@ -1,0 +1,744 @@
+// The replace engine: the prolog and epilog around a replace, the scope operations (found set,
+// selection, all objects, all periods), the field-by-field application of a change record to one
+// object with its value rules, undo and redo through the backups, and saved find-and-replace queries.
+#include "match/replace.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QRegularExpression>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/expr.h"
+#include "console/exprerror.h"
+#include "console/log.h"
+#include "kernel/backups.h"
+#include "kernel/currency.h"
+#include "kernel/fields.h"
+#include "kernel/fieldvariants.h"
+#include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/noderecords.h"
+#include "kernel/nodeuom.h"
+#include "kernel/notify.h"
+#include "kernel/periods.h"
+#include "kernel/queries.h"
+#include "kernel/sets.h"
+#include "kernel/uom.h"
+#include "kernel/walkers.h"
+#include "match/criteria.h"
+#include "match/matchcontext.h"
+#include "match/results.h"
+#include "scenario/riskmanager.h"
+#include "shell/messages.h"
+
+namespace {
+
+std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
+
+Element* El(void* object) { return static_cast<Element*>(object); }
+
+template <typename T>
+T& At(void* object, int32_t position) {
+    return *reinterpret_cast<T*>(static_cast<char*>(object) + position);
+}
+
+bool DisplayExists() { return QueryHooks().displayExists != nullptr && QueryHooks().displayExists(); }
+bool ScenarioRunning() { return RiskManager::instance()->scenarioRunning; }
+
+bool LabelIs(const char* label, const char* name) {
+    if (label == nullptr) return false;
+    const size_t n = std::strlen(name);
+    return std::strncmp(label, name, n) == 0 && (label[n] == 0 || label[n] == ':');
+}
+
+bool IsCategoryOrUserField(const char* label) {
+    return LabelIs(label, "Category") || LabelIs(label, "Field 1") || LabelIs(label, "Field 2") ||
+           LabelIs(label, "Field 3") || LabelIs(label, "Field 4");
+}
+
+bool IsBooleanType(FieldType t) { return t >= FieldType::Boolean && t <= FieldType::OnOffIgnore; }
+
+// The change text of a cell (a String or list text of the change variant), or null.
+const char* ChangeText(const QueryCell& cell) {
+    if (cell.field == nullptr || cell.cellObject == nullptr || cell.field->position < 0) return nullptr;
+    if (cell.field->type != FieldType::String && cell.field->type != FieldType::NestedString) return nullptr;
+    // A variant keeps its texts at the standard offsets, which need not be 8-aligned.
+    char* text;
+    std::memcpy(&text, static_cast<char*>(cell.cellObject) + cell.field->position, sizeof text);
+    return text;
+}
+
+std::string Format6(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.6g", value);
+    return buffer;
+}
+
+bool IsSpace(char c) { return c > 0 && std::isspace(static_cast<unsigned char>(c)); }
+
+std::string Trim(const std::string& text) {
+    size_t b = 0, e = text.size();
+    while (b < e && IsSpace(text[b])) ++b;
+    while (e > b && IsSpace(text[e - 1])) --e;
+    return text.substr(b, e - b);
+}
+
+LoadSave* CurrentBucketOf(LoadSave* owner) {
+    BucketList list{};
+    return GetBucketList(owner, &list) && list.current != nullptr ? reinterpret_cast<LoadSave*>(*list.current)
+                                                                   : nullptr;
+}
+
+LoadSave* FirstBucketOf(LoadSave* owner) {
+    BucketList list{};
+    return GetBucketList(owner, &list) && list.first != nullptr ? reinterpret_cast<LoadSave*>(*list.first) : nullptr;
+}
+
+// Points the per-period cells of a record query (those past the record class's own fields) at the
+// record's first per-period record.
+void PointAtFirstBucket(QuerySingle* query, LoadSave* record) {
+    if (query == nullptr || record == nullptr) return;
+    LoadSave* first = FirstBucketOf(record);
+    if (first == nullptr) return;
+    PushFieldList();
+    UseStandardFieldList();
+    const int32_t own = static_cast<int32_t>(ClassFieldTable(record->classId == ClassNode ? ClassWorking
+                                                                                             : record->classId)
+                                                 .count);
+    PopFieldList();
+    int32_t count = 0;
+    QueryCell* cells = QueryCells(&query->base.base.base.base, &count);
+    for (int32_t i = own; i < count; ++i)
+        if (cells[i].field != nullptr && !IsCellFieldMadeForCell(&cells[i])) cells[i].cellObject = first;
+}
+
+struct Engine {
+    ReplaceState state;
+    // Pattern texts and their compiled expressions by field position.
+    std::vector<std::string> patternKeys;
+    std::vector<QRegularExpression> patterns;
+    void clearPatterns() {
+        patternKeys.assign(128, std::string());
+        patterns.assign(128, QRegularExpression());
+    }
+};
+
+Engine& E() {
+    static Engine engine;
+    return engine;
+}
+
+const QRegularExpression& CompiledPattern(int position, const std::string& pattern) {
+    Engine& e = E();
+    if (e.patterns.size() < 128) e.clearPatterns();
+    static QRegularExpression scratch;
+    QRegularExpression* slot = position >= 0 && position < 128 ? &e.patterns[static_cast<size_t>(position)] : &scratch;
+    std::string* key = position >= 0 && position < 128 ? &e.patternKeys[static_cast<size_t>(position)] : nullptr;
+    if (key != nullptr && *key == pattern && !slot->pattern().isEmpty()) return *slot;
+    *slot = QRegularExpression(QString::fromStdString(WildcardToRegExp(pattern.c_str())));
+    if (key != nullptr) *key = pattern;
+    return *slot;
+}
+
+bool IsNodeOwner(const LoadSave* owner) { return IsNodeClass(owner->classId) && owner->classId != ClassArc; }
+
+// What happened to one field.
+struct FieldChange {
+    bool changed = false;
+    std::string oldText;
+    std::string newText;
+};
+
+// Writes a text under the name rule (a node's name only when unique) or the unit rule.
+bool StoreText(LoadSave* owner, QueryCell& cell, char** slot, const std::string& text, bool unit,
+               bool storageLevel) {
+    if (unit) return ChangeObjUom(*UOMManager::instance(), owner, text.c_str(), storageLevel);
+    const bool nameField = IsNodeOwner(owner) && cell.cellObject == owner &&
+                           cell.field->position == static_cast<int32_t>(offsetof(Node, name));
+    if (nameField) {
+        if (!RenameNode(reinterpret_cast<Node*>(owner), text.c_str())) {
+            LogPrintf("Node name \"%s\" is not unique.  %s", text.c_str(), "Skipping name replace.");
+            return false;
+        }
+        NotifyReplacedField(&cell, owner);
+        return true;
+    }
+    LSSetString(slot, text.c_str());
+    return true;
+}
+
+FieldChange ReplaceText(LoadSave* owner, QueryCell& cell, char** slot, const char* change, int position, bool unit,
+                        bool storageLevel) {
+    FieldChange r;
+    if (change == nullptr || change[0] == 0 || slot == nullptr) return r;
+    const std::string current = *slot != nullptr ? *slot : "";
+    r.oldText = current;
+    if (std::strncmp(change, "s/", 2) != 0) {
+        const char* p = change;
+        while (*p != 0 && (IsSpace(*p) || *p == '=')) ++p;
+        std::string text = p;
+        while (!text.empty() && IsSpace(text.back())) text.pop_back();
+        if (text == current) return r;
+        r.changed = StoreText(owner, cell, slot, Trim(text), unit, storageLevel);
+        r.newText = change;
+        return r;
+    }
+    // "s/pattern/replacement[/]"
+    const std::string body = change + 2;
+    const size_t slash = body.find('/');
+    const std::string pattern = body.substr(0, slash);
+    std::string replacement;
+    if (slash != std::string::npos) {
+        replacement = body.substr(slash + 1);
+        const size_t end = replacement.find('/');
+        if (end != std::string::npos) replacement.resize(end);
+    }
+    const QRegularExpression& re = CompiledPattern(position, pattern);
+    if (!re.isValid()) {
+        ReportExprError(nullptr, Tr("Cannot Perform Replace").c_str(), pattern.c_str(), nullptr, true);
+        throw ReplaceAbort{1};
+    }
+    const QString value = QString::fromUtf8(current.c_str());
+    const QRegularExpressionMatch m = re.match(value);
+    if (!m.hasMatch()) return r;
+    const QString result =
+        value.left(m.capturedStart()) + QString::fromUtf8(replacement.c_str()) + value.mid(m.capturedEnd());
+    const std::string text = Trim(result.toUtf8().toStdString());
+    // A unit set as plain text would leave the quantities in the old unit: the unit manager converts.
+    r.changed = StoreText(owner, cell, slot, text, unit, storageLevel);
+    r.newText = text;
+    return r;
+}
+
+// Applies one change cell to one object cell by the object field's type.
+FieldChange ApplyValue(LoadSave* owner, QueryCell& o, const QueryCell& c, int position) {
+    FieldChange r;
+    const FieldDesc* of = o.field;
+    const FieldDesc* cf = c.field;
+    void* at = of->position >= 0 ? static_cast<char*>(o.cellObject) + of->position : nullptr;
+    switch (of->type) {
+    case FieldType::Boolean: case FieldType::BooleanIgnore: case FieldType::YesNo:
+    case FieldType::YesNoIgnore: case FieldType::OnOff: case FieldType::OnOffIgnore: {
+        if (at == nullptr || cf->position < 0 || !IsBooleanType(cf->type)) return r;
+        const uint8_t want = At<uint8_t>(c.cellObject, cf->position);
+        uint8_t& have = *static_cast<uint8_t*>(at);
+        if (want == 2 || want == have) return r;
+        r.oldText = Tr(have ? "true" : "false");
+        r.newText = Tr(want ? "true" : "false");
+        have = want;
+        NotifyObjChanged(o.cellObject, ChangeFieldChanged, at);
+        r.changed = true;
+        return r;
+    }
+    case FieldType::Integer: case FieldType::PosInteger: {
+        const char* text = ChangeText(c);
+        if (at == nullptr || text == nullptr || text[0] == 0) return r;
+        int32_t& have = *static_cast<int32_t*>(at);
+        const double value = EvalChangeExpression(have, text, &o);
+        const auto next = static_cast<int32_t>(std::trunc(value));
+        if (next == have) return r;
+        r.oldText = std::to_string(have);
+        r.newText = Format6(value);
+        have = next;
+        NotifyObjChanged(o.cellObject, ChangeFieldChanged, at);
+        r.changed = true;
+        return r;
+    }
+    case FieldType::Double: case FieldType::PosDouble: case FieldType::FuncDouble: {
+        const char* text = ChangeText(c);
+        if (text == nullptr || text[0] == 0) return r;
+        double* have = of->type == FieldType::FuncDouble
+                           ? const_cast<double*>(static_cast<const double*>(of->getter(o.cellObject, &o)))
+                           : static_cast<double*>(at);
+        if (have == nullptr) return r;
+        const double value = EvalChangeExpression(*have, text, &o);
+        if (value == *have) return r;
+        r.oldText = Format6(*have);
+        r.newText = Format6(value);
+        *have = value;
+        if (LabelIs(of->label, "Risk Adjusted Cost")) MarkRiskAdjustedCostSet(static_cast<LoadSave*>(o.cellObject));
+        NotifyObjChanged(o.cellObject, ChangeFieldChanged, have);
+        r.changed = true;
+        return r;
+    }
+    case FieldType::String:
+        return ReplaceText(owner, o, static_cast<char**>(at), ChangeText(c), position, false, false);
+    case FieldType::FuncString:
+        // A computed text lives in its getter's buffer, which no owned copy may replace; the change
+        // variant offers no value for it anyway.
+        return r;
+    case FieldType::NestedString: {
+        const char* text = ChangeText(c);
+        if (at == nullptr || text == nullptr || std::strcmp(text, "  ") == 0) return r;
+        const char* label = of->label;
+        const bool uom = LabelIs(label, "Unit of Measure");
+        const bool storageLevel = LabelIs(label, "Storage Level UOM");
+        const int32_t cls = owner->classId;
+        const bool allowed = uom || storageLevel || LabelIs(label, "Category") ||
+                             (LabelIs(label, "Risk Strategy") && !ClassLacksRiskStrategy(cls)) ||
+                             (LabelIs(label, "Currency") && !ClassLacksCurrency(cls));
+        if (!allowed) return r;
+        return ReplaceText(owner, o, static_cast<char**>(at), text, position, uom || storageLevel, storageLevel);
+    }
+    case FieldType::Multi: {
+        if (at == nullptr || cf->position < 0 || cf->type != FieldType::Multi) return r;
+        const uint32_t want = At<uint32_t>(c.cellObject, cf->position);
+        const uint32_t ignore = cf->choices > 0 ? cf->choices - 1 : static_cast<uint32_t>(cf->presentation);
+        uint32_t& have = *static_cast<uint32_t*>(at);
+        if (want == ignore || want == have) return r;
+        r.oldText = std::to_string(have);
+        r.newText = std::to_string(want);
+        have = want;
+        NotifyObjChanged(o.cellObject, ChangeFieldChanged, at);
+        r.changed = true;
+        return r;
+    }
+    default:
+        std::fprintf(stderr, "Missing default in ApplyChangeToObj() in qb/Change\n");
+        return r;
+    }
+}
+
+void RecordResult(LoadSave* owner, LoadSave* bucket, const char* label, const FieldChange& change) {
+    Period* period = bucket != nullptr ? GetPeriodAt(GetBucketIndex(bucket)) : nullptr;
+    const char* periodName = period != nullptr && period->name != nullptr ? period->name : "";
+    auto text = [](const char* t) { return std::string(t != nullptr ? t : ""); };
+    if (owner->classId == ClassArc) {
+        auto* arc = reinterpret_cast<Arc*>(owner);
+        Node* from = arc->fromLink ? arc->fromLink->node : nullptr;
+        Node* to = arc->toLink ? arc->toLink->node : nullptr;
+        const std::string key = text(from ? from->name : nullptr) + kFoundNameSeparator +
+                                text(to ? to->name : nullptr) + kFoundNameSeparator +
+                                text(arc->commodity ? arc->commodity->name : nullptr);
+        RecordReplaceResult(key.c_str(), Tr("Arc").c_str(), periodName, label, change.oldText.c_str(),
+                            change.newText.c_str(), 2, owner);
+    } else if (IsNodeOwner(owner)) {
+        RecordReplaceResult(reinterpret_cast<Node*>(owner)->name, LSTable()[owner->classId].name, periodName, label,
+                            change.oldText.c_str(), change.newText.c_str(), 1, owner);
+    }
+}
+
+bool ChangeCellHidden(const QueryCell& cell, bool allNodeTypes) {
+    return DisplayExists() ? IsQueryCellHidden(&cell, allNodeTypes, true) : IsUserFieldLabel(&cell, false);
+}
+
+void MarkChanged(LoadSave* owner) {
+    El(owner)->flags |= ObjFlagChanged;
+    if (owner->classId != ClassArc) return;
+    auto* arc = reinterpret_cast<Arc*>(owner);
+    if (arc->fromLink != nullptr && arc->fromLink->node != nullptr) El(arc->fromLink->node)->flags |= ObjFlagChanged;
+    if (arc->toLink != nullptr && arc->toLink->node != nullptr) El(arc->toLink->node)->flags |= ObjFlagChanged;
+}
+
+// Keeps a backup that the replace needs and frees the others.
+void SettleBackup(ObjBackup* backup, bool keep) {
+    if (backup == nullptr) return;
+    if (keep) PushObjBackup(backup);
+    else FreeObjBackup(backup);
+}
+
+std::vector<LoadSave*> CollectNodesAndArcs() {
+    std::vector<LoadSave*> objects;
+    Root* root = CurrentModelRoot();
+    if (root == nullptr || root->topGraph == nullptr) return objects;
+    ForEachNodeAndArc(
+        root->topGraph,
+        [](void* c, void* o) {
+            static_cast<std::vector<LoadSave*>*>(c)->push_back(static_cast<LoadSave*>(o));
+            return 0;
+        },
+        &objects);
+    return objects;
+}
+
+// Runs the walk of a scope operation with the replace-in-progress flag set; a failing expression or
+// pattern ends the walk, and what changed before stays changed.
+template <typename Walk>
+bool RunWalk(Walk walk) {
+    SetReplaceInProgress(true);
+    bool completed = true;
+    try {
+        walk();
+    } catch (const ReplaceAbort&) {
+        completed = false;
+    }
+    SetReplaceInProgress(false);
+    return completed;
+}
+
+}  // namespace
+
+ReplaceState& GetReplaceState() { return E().state; }
+
+ChangeQuery* CreateChangeQuery(LoadSave* changeRecord) {
+    if (changeRecord == nullptr) return nullptr;
+    auto* change = new ChangeQuery();
+    change->changeRecord = changeRecord;
+    PushFieldList();
+    UseChangeFieldList();
+    EnableQueryEditCallbacks(false);
+    change->query = CreateQuerySingle(changeRecord, false, false, false);
+    EnableQueryEditCallbacks(true);
+    PopFieldList();
+    if (change->query != nullptr) FreeMultiBuckets(&change->query->base.base.base.base);
+    PointAtFirstBucket(change->query, changeRecord);
+    return change;
+}
+
+void FreeChangeQuery(ChangeQuery* change) {
+    if (change == nullptr) return;
+    if (E().state.change == change) E().state.change = nullptr;
+    if (change->query != nullptr) FreeQuery(&change->query->base.base.base.base);
+    delete change;
+}
+
+FindQuery* CreateRecordFindQuery(LoadSave* matchRecord) {
+    FindQuery* query = CreateFindQuery(matchRecord);
+    if (query != nullptr && query->query != nullptr) {
+        FreeMultiBuckets(&query->query->base.base.base.base);
+        PointAtFirstBucket(query->query, matchRecord);
+    }
+    return query;
+}
+
+void ChangeProlog(ChangeQuery* change) {
+    Engine& e = E();
+    e.state.change = change;
+    e.state.nodeBoxChanged = e.state.blockNameChanged = false;
+    e.clearPatterns();
+    ClearObjBackups();
+    ReplaceCounters& counters = GetReplaceCounters();
+    counters.succeeded = counters.failed = counters.matchesFound = 0;
+    e.state.applied = 0;
+    GetCurrencyChangeFlags() = CurrencyChangeFlags{};
+    // The data-editor grid's open edit and the busy cursor belong to the query windows.
+    if (change == nullptr || change->query == nullptr) return;
+    int32_t count = 0;
+    QueryCell* cells = QueryCells(&change->query->base.base.base.base, &count);
+    for (int32_t i = 0; i < count; ++i) NoteCurrencyFieldChanges(change->changeRecord, &cells[i]);
+}
+
+int CountMarkedObj(void* context, void* object) {
+    BucketList list{};
+    int marked = 0;
+    if (GetBucketList(static_cast<LoadSave*>(object), &list) && list.first != nullptr)
+        for (Bucket* b = *list.first; b != nullptr; b = reinterpret_cast<Bucket*>(b->base.base.next))
+            if (b->base.flags & ObjFlagSetTemp1) ++marked;
+    ClearVisitMarks(nullptr, object);
+    if (context != nullptr) *static_cast<int*>(context) += marked;
+    return 0;
+}
+
+void ChangeEpilog(bool fromCounters) {
+    Engine& e = E();
+    Root* root = CurrentModelRoot();
+    int marked = 0;
+    if (root != nullptr && root->topGraph != nullptr) ForEachNodeAndArc(root->topGraph, CountMarkedObj, &marked);
+    ReplaceCounters& counters = GetReplaceCounters();
+    int applied, succeeded, failed;
+    if (fromCounters) {
+        succeeded = counters.succeeded;
+        failed = counters.failed;
+        applied = succeeded + failed;
+    } else {
+        applied = marked;
+        failed = counters.failed;
+        succeeded = applied - failed;
+    }
+    e.state.applied = applied;
+    LogPrintf("Replace results:  Applied:        %4d  Succeeded:  %4d  Failed:           %4d\n", applied, succeeded,
+              failed);
+    if (!ScenarioRunning()) {
+        const int n = succeeded + static_cast<int>(GetMatchContext()->attachChangesMade);
+        std::string text;
+        if (n < 1) {
+            text = Tr("No matching results\n");
+        } else if (n == 1) {
+            text = Tr("Replace succeeded 1 time\n");
+        } else {
+            text = QCoreApplication::translate("QObject", "Replace succeeded %1 times\n").arg(n).toUtf8().toStdString();
+        }
+        if (DisplayExists()) {
+            // The Replace Results window joins with the query windows.
+            ShowInformationDialog(nullptr, Tr("Replace Results").c_str(), text.c_str(), n, n);
+        } else {
+            if (n >= 1) LogPrintf("%s", text.c_str());
+            LogPrintf("%s", QCoreApplication::translate("QObject", "Replace succeeded %1 times\n")
+                                .arg(n)
+                                .toUtf8()
+                                .constData());
+        }
+    }
+    if (DisplayExists()) {
+        VisitObjsOfAllQueries();
+        if (QueryHooks().repaintDisplay != nullptr) QueryHooks().repaintDisplay();
+        UpdateAllOpenQueries();
+    }
+    if (root != nullptr && root->currencyFirst == nullptr) ResetCurrencies();
+    ReconcileCurrencyAndProfit();
+    UpdateAllOpenQueries();
+}
+
+int ApplyChangeToObj(void*, void* object) {
+    Engine& e = E();
+    ChangeQuery* change = e.state.change;
+    if (change == nullptr || change->query == nullptr || change->changeRecord == nullptr || object == nullptr)
+        return 0;
+    auto* header = static_cast<LoadSave*>(object);
+    LoadSave* owner = header;
+    LoadSave* bucket = nullptr;
+    if (ObjDerivesFrom(header, ClassBucket)) {
+        bucket = header;
+        owner = reinterpret_cast<Bucket*>(header)->owner;
+        if (owner == nullptr) return 0;
+    } else {
+        bucket = CurrentBucketOf(owner);
+    }
+    const int32_t recordClass = change->changeRecord->classId;
+    if (recordClass == ClassNode ? !IsNodeOwner(owner) : owner->classId != recordClass) return 0;
+    if (El(header)->flags & ObjFlagSetTemp1) return 0;
+
+    std::vector<QueryCell> cells;
+    PushFieldList();
+    UseStandardFieldList();
+    BuildObjectCells(owner, bucket, cells);
+    const bool display = DisplayExists();
+    ObjBackup* ownerBackup = display ? MakeObjBackup(owner) : nullptr;
+    ObjBackup* bucketBackup = display && bucket != nullptr ? MakeObjBackup(bucket) : nullptr;
+    bool ownerChanged = false, bucketChanged = false;
+    try {
+        int32_t changeCount = 0;
+        QueryCell* changeCells = QueryCells(&change->query->base.base.base.base, &changeCount);
+        const int32_t n = changeCount < static_cast<int32_t>(cells.size()) ? changeCount
+                                                                           : static_cast<int32_t>(cells.size());
+        const bool block = owner->classId == ClassBlock;
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t ci = i;
+            const int32_t oi = PairedObjectIndex(recordClass, owner->classId, i, &ci);
+            if (ci >= changeCount) break;
+            if (oi < 0 || oi >= static_cast<int32_t>(cells.size())) continue;
+            const QueryCell& c = changeCells[ci];
+            QueryCell& o = cells[static_cast<size_t>(oi)];
+            if (c.field == nullptr || o.field == nullptr || o.cellObject == nullptr) continue;
+            if (IsCellFieldMadeForCell(&c) || IsCellFieldMadeForCell(&o)) continue;
+            const bool blocked = c.field->type == FieldType::None || c.field->hidden ||
+                                 ChangeCellHidden(c, recordClass == ClassNode);
+            if (recordClass == ClassNode) {
+                if (block ? !IsCategoryOrUserField(o.field->label) : (i < 7 && blocked)) continue;
+            } else if (blocked && !IsCategoryOrUserField(o.field->label)) {
+                continue;
+            }
+            if (El(o.cellObject)->flags & ObjFlagSetTemp1) continue;
+            if (c.field->label == nullptr || o.field->label == nullptr) continue;
+            if (std::strncmp(o.field->label, c.field->label, std::strlen(o.field->label)) != 0) continue;
+            const FieldChange result = ApplyValue(owner, o, c, ci);
+            if (!result.changed) continue;
+            (o.cellObject == owner ? ownerChanged : bucketChanged) = true;
+            RecordResult(owner, bucket, o.field->label, result);
+        }
+    } catch (...) {
+        // The object keeps what changed before the failure, and its backups with it.
+        PopFieldList();
+        SettleBackup(ownerBackup, ownerChanged);
+        SettleBackup(bucketBackup, bucketChanged);
+        if (ownerChanged || bucketChanged) {
+            MarkChanged(owner);
+            ++GetReplaceCounters().succeeded;
+        }
+        throw;
+    }
+    PopFieldList();
+    if (ownerChanged || bucketChanged) {
+        MarkChanged(owner);
+        ++GetReplaceCounters().succeeded;
+    } else {
+        ++GetReplaceCounters().failed;
+    }
+    SettleBackup(ownerBackup, ownerChanged);
+    SettleBackup(bucketBackup, bucketChanged);
+    El(header)->flags |= ObjFlagSetTemp1;
+    if (header != owner) El(owner)->flags |= ObjFlagSetTemp1;
+    return 0;
+}
+
+int ApplyChangeToObjAllPeriods(void* context, void* object) {
+    auto* header = static_cast<LoadSave*>(object);
+    if (ObjDerivesFrom(header, ClassBucket)) return ApplyChangeToObj(context, object);
+    BucketList list{};
+    if (!GetBucketList(header, &list) || list.first == nullptr) return ApplyChangeToObj(context, object);
+    for (Bucket* b = *list.first; b != nullptr; b = reinterpret_cast<Bucket*>(b->base.base.next))
+        ApplyChangeToObj(context, b);
+    return 0;
+}
+
+void ApplyToMatchSetCB(ChangeQuery* change, bool epilog) {
+    LogPrintf("ApplyToMatchSetCB called");
+    ChangeProlog(change);
+    LogPrintf("ApplyToMatchSetCB: ChangeProlog finished");
+    Root* root = CurrentModelRoot();
+    Set* found = root != nullptr ? FindSetByName(root, kFoundSetName, LinkSet) : nullptr;
+    if (found == nullptr) {
+        if (!ScenarioRunning() && DisplayExists())
+            ShowMessageDialog(nullptr, kMessageCritical, Tr("No Find has been performed.").c_str(), nullptr, nullptr,
+                              nullptr, nullptr, kMessageDefaultOk, false);
+        return;
+    }
+    LogPrintf("ApplyToMatchSetCB: replacing set=\"%s\"\n", found->name != nullptr ? found->name : "");
+    std::vector<LoadSave*> members;
+    ForEachSetMember(
+        root->topGraph, found,
+        [](void* c, void* member) {
+            static_cast<std::vector<LoadSave*>*>(c)->push_back(static_cast<LoadSave*>(member));
+            return 0;
+        },
+        &members);
+    GetReplaceCounters().matchesFound = static_cast<int32_t>(members.size());
+    LogPrintf("ApplyToMatchSetCB: Making changes");
+    RunWalk([&] {
+        for (LoadSave* member : members) ApplyChangeToObj(nullptr, member);
+        LogPrintf("ApplyToMatchSetCB: Done making changes");
+        UpdateAllQueryFuncStrings();
+    });
+    if (epilog) {
+        LogPrintf("ApplyToMatchSetCB: ChangeEpilog called");
+        ChangeEpilog(false);
+        LogPrintf("ApplyToMatchSetCB: ChangeEpilog finished");
+    }
+    LogPrintf("ApplyToMatchSetCB finished");
+}
+
+void ApplyToSelectedCB(ChangeQuery* change, bool epilog) {
+    ChangeProlog(change);
+    LogPrintf("ApplyToSelectedCB: replacing selected set\n");
+    Root* root = CurrentModelRoot();
+    if (root != nullptr && root->topGraph != nullptr) PropagateBlockSelection(root->topGraph);
+    const std::vector<LoadSave*> objects = CollectNodesAndArcs();
+    std::vector<LoadSave*> selected;
+    for (int pass = 0; pass < 2; ++pass)  // arcs first, then nodes
+        for (LoadSave* object : objects) {
+            if ((object->classId == ClassArc) != (pass == 0)) continue;
+            BucketList list{};
+            if (!GetBucketList(object, &list) || list.first == nullptr) continue;
+            for (Bucket* b = *list.first; b != nullptr; b = reinterpret_cast<Bucket*>(b->base.base.next))
+                if (b->base.flags & ObjFlagSelected) selected.push_back(&b->base.base.base);
+        }
+    GetReplaceCounters().matchesFound = static_cast<int32_t>(selected.size());
+    RunWalk([&] {
+        for (LoadSave* b : selected) ApplyChangeToObj(nullptr, b);
+        UpdateAllQueryFuncStrings();
+    });
+    if (epilog) ChangeEpilog(false);
+}
+
+void ApplyToAllCB(ChangeQuery* change, bool epilog) {
+    ChangeProlog(change);
+    const std::vector<LoadSave*> objects = CollectNodesAndArcs();
+    RunWalk([&] {
+        for (LoadSave* object : objects) ApplyChangeToObj(nullptr, object);
+        UpdateAllQueryFuncStrings();
+    });
+    GetReplaceCounters().matchesFound = GetReplaceCounters().succeeded + GetReplaceCounters().failed;
+    if (epilog) ChangeEpilog(true);
+}
+
+void ApplyToAllBucketsCB(ChangeQuery* change, bool epilog) {
+    ChangeProlog(change);
+    const std::vector<LoadSave*> objects = CollectNodesAndArcs();
+    RunWalk([&] {
+        for (LoadSave* object : objects) ApplyChangeToObjAllPeriods(nullptr, object);
+        UpdateAllQueryFuncStrings();
+    });
+    GetReplaceCounters().matchesFound = GetReplaceCounters().succeeded + GetReplaceCounters().failed;
+    if (epilog) ChangeEpilog(true);
+}
+
+void ApplyMatchChange(MatchChange* query) {
+    if (query == nullptr) return;
+    const char* name = query->name != nullptr ? query->name : "";
+    LogPrintf("MatchChange %s\n", name);
+    if (query->matchRecord == nullptr) {
+        LogPrintf("No matching \"%s\" node found\n", name);
+        std::fprintf(stderr, "No matching \"%s\" node found\n", name);
+        return;
+    }
+    if (query->changeRecord == nullptr) {
+        LogPrintf("No replace \"%s\" node found\n", name);
+        std::fprintf(stderr, "No replace \"%s\" node found\n", name);
+        return;
+    }
+    FindQuery* find = CreateRecordFindQuery(query->matchRecord);
+    ApplyMatchCB(GetMatchContext(), nullptr, find, false);
+    ChangeQuery* change = CreateChangeQuery(query->changeRecord);
+    ApplyToMatchSetCB(change, true);
+    FreeChangeQuery(change);
+    FreeFindQuery(find);
+}
+
+bool UndoReplace() {
+    if (!RestoreObjBackups()) {
+        ShowMessageDialog(nullptr, kMessageCritical, Tr("Cannot restore previous data.").c_str(), nullptr, nullptr,
+                          nullptr, nullptr, kMessageDefaultOk, false);
+        return false;
+    }
+    Root* root = CurrentModelRoot();
+    if (root != nullptr && root->currencyFirst == nullptr) ResetCurrencies();
+    ReconcileCurrencyAndProfit();
+    UpdateAllOpenQueries();
+    if (QueryHooks().repaintDisplay != nullptr) QueryHooks().repaintDisplay();
+    return true;
+}
+
+double EvalChangeExpression(double current, const char* text, const QueryCell* cell) {
+    const char* p = text != nullptr ? text : "";
+    while (IsSpace(*p)) ++p;
+    if (*p == 0) return current;
+    if (*p == '=') ++p;
+    const char* errorPos = nullptr;
+    CompiledExpr* expr = ExprCompile(p, &errorPos);
+    if (expr == nullptr) AbortReplace(p, errorPos, true);
+    double result = current;
+    const int ok = ExprEvaluate(&result, expr, current, ResolveObjFieldValue, const_cast<QueryCell*>(cell));
+    ExprFree(expr);
+    if (!ok) AbortReplace(p, p, false);
+    return result;
+}
+
+void AbortReplace(const char* text, const char* detail, bool syntax) {
+    ReportExprError(nullptr, Tr("Cannot Perform Replace").c_str(), text, syntax ? detail : nullptr, syntax);
+    throw ReplaceAbort{syntax ? 1 : 2};
+}
+
+std::string WildcardToRegExp(const char* pattern) {
+    std::string out;
+    const char* p = pattern != nullptr ? pattern : "";
+    for (size_t i = 0; p[i] != 0; ++i) {
+        const char c = p[i];
+        if (c == '*') {
+            out += ".*";
+        } else if (c == '?') {
+            out += '.';
+        } else if (std::strchr("(){}+.", c) != nullptr) {
+            if (i == 0 || p[i - 1] != '\\') out += '\\';
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void NotifyReplacedField(QueryCell* cell, LoadSave* object) {
+    void* address = cell != nullptr && cell->field != nullptr && cell->field->position >= 0
+                        ? static_cast<char*>(cell->cellObject) + cell->field->position
+                        : nullptr;
+    NotifyObjChanged(object, ChangeFieldChanged, address);
+    E().state.nodeBoxChanged = true;
+    if (object != nullptr && object->classId == ClassBlock) E().state.blockNameChanged = true;
+}

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Through tav_ui: "addcommodity ... <similarto>" replicates the old commodity's network for the new one;
+# a model loaded, solved and saved with the object pool saves the same file as without it.
+set -euo pipefail
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
+cd "$work"
+private_home
+export TAV_NO_PANIC_SAVE=1
+
+printf 'symsave %s\n' "$work/similar.sym" | ui -model "$TAV_TESTDATA_DIR/match/similarmodel.sym" >out 2>err
+p1() { grep "$1" similar.sym | grep -v '<period> "P2"' || true; }
+for node in Plant_Copper D_Copper MillCopper_A; do
+    [ -n "$(p1 "^addnode .*<name> \"$node\" ")" ] || fail "no copy $node: $(grep '^addnode' similar.sym | cut -c1-80)"
+done
+[ "$(p1 '^addnode .*<name> "Proc" ' | wc -l)" = 1 ] || fail "the process was copied"
+[ -n "$(p1 '^addarc <commodity> "Copper" .*<from> "Plant_Copper" <to> "D_Copper"')" ] || fail "no Copper arc"
+[ -n "$(p1 '^addarc <commodity> "Copper" .*<from> "MillCopper_A" <to> "Proc"')" ] || fail "no arc into the process"
+[ "$(p1 '^addarc <commodity> "Bolt"' | wc -l)" = 1 ] || fail "the Bolt arc was copied"
+grep -q '^addattach <node> "Proc" .*<commodity> "Copper" .*<in> True <quantity> 2 <period> "P1"' similar.sym ||
+    fail "process link: $(grep '^addattach <node> "Proc"' similar.sym)"
+
+mkdir plain pooled
+printf 'solve\nsymsave %s\n' "$work/plain/out.sym" | ui -model "$TAV_TESTDATA_DIR/example.sym" >out 2>err
+printf 'solve\nsymsave %s\n' "$work/pooled/out.sym" |
+    QorbEnableMemoryManager=1 ui -model "$TAV_TESTDATA_DIR/example.sym" >out 2>err
+grep -q '^addnode' pooled/out.sym || fail "nothing saved with the pool"
+diff <(grep -v '^##CreationDate:' plain/out.sym | sed "s|$work/plain|X|") \
+    <(grep -v '^##CreationDate:' pooled/out.sym | sed "s|$work/pooled|X|") || fail "the pool changed the saved model"
+echo "periphery_console: ok"

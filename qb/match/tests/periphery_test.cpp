@@ -1,0 +1,277 @@
+// Beside find and replace: the heuristic information reset over the "Selected" set in its three period
+// scopes, and the edit-management views with the field-visibility snapshot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/expr.h"
+#include "console/graphmode.h"
+#include "console/log.h"
+#include "kernel/commodities.h"
+#include "kernel/create.h"
+#include "kernel/fields.h"
+#include "kernel/fieldvariants.h"
+#include "kernel/lpindex.h"
+#include "kernel/ls.h"
+#include "kernel/matchrecords.h"
+#include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
+#include "kernel/notify.h"
+#include "kernel/periods.h"
+#include "kernel/queries.h"
+#include "kernel/replicate.h"
+#include "kernel/sets.h"
+#include "kernel/subgraph.h"
+#include "kernel/uom.h"
+#include "kernel/validate.h"
+#include "kernel/walkers.h"
+#include "match/criteria.h"
+#include "match/editmgt.h"
+#include "match/heurreset.h"
+#include "match/matchcontext.h"
+#include "symfile/tagtable.h"
+#include "symfile/tests/symtest_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename T>
+T& At(void* object, int32_t position) {
+    return *reinterpret_cast<T*>(static_cast<char*>(object) + position);
+}
+
+Node* NodeNamed(Graph* graph, const char* name) {
+    for (Node* n = graph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next)) {
+        if (n->name && std::strcmp(n->name, name) == 0) return n;
+        if (n->base.base.base.classId == ClassBlock)
+            if (Node* inner = NodeNamed(reinterpret_cast<Block*>(n)->graph, name)) return inner;
+    }
+    return nullptr;
+}
+
+int32_t Position(const LoadSave* object, const char* label) {
+    const int32_t row = FindFieldByLabel(object->classId, label);
+    return row >= 0 ? ClassFieldTable(object->classId).rows[row].position : -1;
+}
+
+class PeripheryTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        symtest::InitModelTables();
+        LPIndexTableInit(LPIndexDeclaration);
+        BuildFieldListVariants();
+        SSDataInit();
+        SetExprFieldCallback(GetFieldValueByName);
+        GraphModeManager::instance()->mode = kGraphModeFlow;
+        RegisterEditMgtViews();
+    }
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tavperiphery_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        CloseLogForTests();
+        InitLog((dir_ / "t.log").c_str());
+        root_ = CreateRootObject();
+        SetCurrentModelRoot(root_);
+        LSSetString(&root_->firstPeriod->name, "P1");
+        symtest::LoadModelFile(root_, std::string(TAV_TESTDATA_DIR) + "/match/heurmodel.sym");
+        Select({});
+    }
+    void TearDown() override {
+        CloseAllEditMgtViews();
+        QueryHooks() = QueryWindowHooks{};
+        RegisterEditMgtViews();
+        ClearChangeHandlers();
+        SetCurrentModelRoot(nullptr);
+        symtest::DestroyModel(root_);
+        CloseLogForTests();
+        fs::remove_all(dir_);
+    }
+    LoadSave* N(const char* name) { return reinterpret_cast<LoadSave*>(NodeNamed(root_->topGraph, name)); }
+    LoadSave* Bkt(const char* name, uint32_t k) { return OwnerRecordAt(N(name), k); }
+    // Selects exactly the given per-period records (and nothing else).
+    void Select(std::vector<LoadSave*> records) {
+        ForEachNodeAndArc(
+            root_->topGraph,
+            [](void*, void* o) {
+                reinterpret_cast<Element*>(o)->flags &= ~ObjFlagSelected;
+                BucketList list{};
+                if (GetBucketList(static_cast<LoadSave*>(o), &list) && list.first)
+                    for (Bucket* b = *list.first; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
+                        b->base.flags &= ~ObjFlagSelected;
+                return 0;
+            },
+            nullptr);
+        for (LoadSave* r : records) reinterpret_cast<Element*>(r)->flags |= ObjFlagSelected;
+    }
+    std::vector<int> Fixed(const char* name) {
+        std::vector<int> out;
+        for (uint32_t k = 0; k < 10; ++k) {
+            LoadSave* b = Bkt(name, k);
+            out.push_back(At<uint8_t>(b, Position(b, "Fix")));
+        }
+        return out;
+    }
+
+    fs::path dir_;
+    Root* root_ = nullptr;
+};
+
+TEST_F(PeripheryTest, ScopesOfTheFixReset) {
+    ASSERT_EQ(Fixed("S"), std::vector<int>(10, 1));
+    HeuristicResets unfix;
+    unfix.unfix = true;
+    // Nothing selected: nothing changes.
+    ResetHeuristicInformation(root_, kResetAllPeriods, 0, 0, unfix);
+    EXPECT_EQ(Fixed("S"), std::vector<int>(10, 1));
+
+    Select({Bkt("S", 0)});
+    ResetHeuristicInformation(root_, kResetPeriodRange, 3, 5, unfix);
+    EXPECT_EQ(Fixed("S"), (std::vector<int>{1, 1, 1, 0, 0, 0, 1, 1, 1, 1}));
+    ResetHeuristicInformation(root_, kResetSelectedRecords, 0, 0, unfix);
+    EXPECT_EQ(Fixed("S"), (std::vector<int>{0, 1, 1, 0, 0, 0, 1, 1, 1, 1}));
+    ResetHeuristicInformation(root_, kResetAllPeriods, 0, 0, unfix);
+    EXPECT_EQ(Fixed("S"), std::vector<int>(10, 0));
+    // Unfix runs before fix: both leave every record fixed.
+    HeuristicResets both;
+    both.unfix = both.fix = true;
+    ResetHeuristicInformation(root_, kResetAllPeriods, 0, 0, both);
+    EXPECT_EQ(Fixed("S"), std::vector<int>(10, 1));
+}
+
+TEST_F(PeripheryTest, ClassResets) {
+    Select({Bkt("B", 2), Bkt("M", 2), Bkt("L", 2)});
+    HeuristicResets all;
+    all.batchLastRun = all.batchLastBatches = all.machineDeltaThreshold = all.limiterState = true;
+    LSSetString(&reinterpret_cast<LimiterBkt*>(Bkt("L", 2))->lastCommodities, "Steel");
+    ResetHeuristicInformation(root_, kResetSelectedRecords, 0, 0, all);
+    EXPECT_EQ(At<int32_t>(Bkt("B", 2), Position(Bkt("B", 2), "Last Run")), -1);
+    EXPECT_EQ(At<int32_t>(Bkt("B", 2), Position(Bkt("B", 2), "Last Batches")), -1);
+    EXPECT_EQ(At<int32_t>(Bkt("B", 1), Position(Bkt("B", 1), "Last Run")), 4);
+    EXPECT_EQ(At<int32_t>(Bkt("M", 2), Position(Bkt("M", 2), "Last Threshold")), -1);
+    EXPECT_EQ(At<int32_t>(Bkt("M", 3), Position(Bkt("M", 3), "Last Threshold")), 6);
+    EXPECT_STREQ(reinterpret_cast<LimiterBkt*>(Bkt("L", 2))->lastCommodities, "Invalid");
+}
+
+TEST_F(PeripheryTest, BlockResetsReachTheBlocksContents) {
+    Select({});
+    reinterpret_cast<Element*>(N("Inner"))->flags |= ObjFlagSelected;
+    for (uint32_t k = 0; k < 10; ++k) reinterpret_cast<Element*>(Bkt("Inner", k))->flags |= ObjFlagSelected;
+    Block* block = GdBlockNodes(nullptr, root_->topGraph, "Blk", nullptr, 1);
+    ASSERT_NE(block, nullptr);
+    LoadSave* blockBucket = OwnerRecordAt(reinterpret_cast<LoadSave*>(block), 0);
+    At<uint8_t>(blockBucket, Position(blockBucket, "Open:")) = 1;
+    Select({blockBucket});
+    // As the reset dialog does: the selection reaches from the block to its contents.
+    PropagateBlockSelection(root_->topGraph);
+    HeuristicResets r;
+    r.blockOpen = r.blockLastSource = r.fix = true;
+    ResetHeuristicInformation(root_, kResetSelectedRecords, 0, 0, r);
+    EXPECT_EQ(At<uint8_t>(blockBucket, Position(blockBucket, "Open:")), 2);
+    EXPECT_STREQ(At<char*>(blockBucket, Position(blockBucket, "Last Source")), "None");
+    // The fix reset went through the block to the supply inside it.
+    LoadSave* inner = Bkt("Inner", 0);
+    EXPECT_EQ(At<uint8_t>(inner, Position(inner, "Fix")), 1);
+}
+
+TEST_F(PeripheryTest, EditManagementViews) {
+    std::vector<EditMgtView*> opened;
+    QueryHooks().displayExists = nullptr;
+    const uint8_t hiddenBefore = ClassFieldTable(ClassSupplyBkt).rows[0].hidden;
+    EditMgtView* view = OpenEditMgtView(nullptr, root_, N("S"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(OpenEditMgtView(nullptr, root_, N("S")), view);
+    EXPECT_NE(OpenEditMgtView(nullptr, root_, N("B")), view);
+    EXPECT_EQ(OpenEditMgtViews().size(), 2u);
+    EXPECT_EQ(view->matchRecord, GetObjMatchRecord(root_, N("S")));
+    EXPECT_NE(GetRecordExtensions(root_, view->outputRecord), nullptr);
+    EXPECT_EQ(root_->queryFirst, &OpenEditMgtViews()[1]->matchQuery->base.base);
+    EXPECT_EQ(CurrentFieldTables(), FieldListOfKind(FieldListStandard));
+    EXPECT_EQ(ClassFieldTable(ClassSupplyBkt).rows[0].hidden, hiddenBefore);
+    int32_t count = 0;
+    QueryCell* cells = QueryCells(&view->outputQuery->base.base.base.base, &count);
+    ASSERT_GT(count, kQueryExtensionCells);
+    EXPECT_EQ(cells[0].markWord, 1u);
+    EXPECT_EQ(cells[count - 1].markWord, 2u);
+    // Closing every query window closes the views; the records stay with the objects.
+    CloseAllQueries();
+    EXPECT_TRUE(OpenEditMgtViews().empty());
+    EXPECT_EQ(root_->queryFirst, nullptr);
+    EXPECT_NE(GetObjMatchRecord(root_, N("S")), nullptr);
+    EXPECT_NE(GetObjLabelRecord(root_, N("B")), nullptr);
+    EXPECT_NE(GetObjOutputRecord(root_, N("B")), nullptr);
+}
+
+TEST_F(PeripheryTest, FieldVisibilitySnapshot) {
+    FieldDesc& row = ClassFieldTable(ClassSupplyBkt).rows[1];
+    const uint8_t before = row.hidden;
+    SaveFieldVisibility();
+    row.hidden = before ? 0 : 1;
+    RestoreFieldVisibility();
+    EXPECT_EQ(row.hidden, before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PeripheryTest, NamesOfCommodityCopies) {
+    auto* steel = CreateObjectAs<Commodity>(ClassCommodity);
+    steel->name = LSCopyString("Steel");
+    auto* copper = CreateObjectAs<Commodity>(ClassCommodity);
+    copper->name = LSCopyString("Copper");
+    auto* b = CreateObjectAs<Commodity>(ClassCommodity);
+    b->name = LSCopyString("B");
+    // In the model, which frees them with their unit tables.
+    for (Commodity* c : {steel, copper, b}) AddCommodity(root_, c);
+    const struct {
+        const char* name;
+        Commodity* to;
+        const char* copy;
+    } rows[] = {{"Plant_Steel", copper, "Plant_Copper"}, {"Mill_A", copper, "MillCopper_A"},
+                {"A_B_C", copper, "A_BCopper_C"},      {"D", copper, "D_Copper"},
+                {"SteelSteel", copper, "CopperSteel"}};
+    for (const auto& r : rows) {
+        char* name = RenameForCommodity(r.name, r.to, steel);
+        EXPECT_STREQ(name, r.copy) << r.name;
+        LSFreeString(name);
+    }
+    // "B" is a node's name already: the copy gets a fresh one.
+    char* name = RenameForCommodity("Steel", b, steel);
+    EXPECT_STRNE(name, "B");
+    EXPECT_TRUE(IsNameUnique(name));
+    LSFreeString(name);
+}
+
+TEST_F(PeripheryTest, UnitsOfASimilarCommodity) {
+    const std::string path = symtest::WriteModelText(dir_,
+                                                     "adduom kg\n"
+                                                     "addcommodity <name> Steel <planningUom> kg\n"
+                                                     "addcommodity <name> Iron\n"
+                                                     "addcommodity <name> Copper <similarto> Steel\n"
+                                                     "addcommodity <name> Tin <similarto> Iron\n");
+    symtest::LoadModelFile(root_, path);
+    UOMManager* units = UOMManager::instance();
+    auto find = [&](const char* name) {
+        for (Commodity* c = root_->commodityFirst; c; c = reinterpret_cast<Commodity*>(c->base.base.next))
+            if (c->name && std::strcmp(c->name, name) == 0) return c;
+        return static_cast<Commodity*>(nullptr);
+    };
+    ASSERT_NE(find("Copper"), nullptr);
+    EXPECT_EQ(units->baseUom(find("Copper")), "kg");
+    const std::vector<std::string>* kg = units->usagesOf("kg");
+    ASSERT_NE(kg, nullptr);
+    EXPECT_NE(std::find(kg->begin(), kg->end(), "Copper"), kg->end());
+    EXPECT_EQ(units->baseUom(find("Tin")), "Default_UOM");
+    const std::vector<std::string>* none = units->usagesOf("Default_UOM");
+    // No usage beyond the one every commodity gets when it is made (Iron's).
+    if (none != nullptr) {
+        EXPECT_EQ(std::count(none->begin(), none->end(), "Tin"), std::count(none->begin(), none->end(), "Iron"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,698 @@
+// The replace engine on a small fixture model: the value rules (numbers through expressions of x,
+// texts as typed and by pattern, units through the unit manager, booleans), failing expressions and
+// patterns, the epilog's counts, undo and redo with the backups (also after the objects changed, were
+// deleted or were blocked), saved find-and-replace queries, attach-point replace, and
+// "updatemodeldata" with its update files, command-file lines, bad lines and change log.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/expr.h"
+#include "console/graphmode.h"
+#include "console/log.h"
+#include "kernel/backups.h"
+#include "kernel/create.h"
+#include "kernel/delete.h"
+#include "kernel/fields.h"
+#include "kernel/fieldvariants.h"
+#include "kernel/lpindex.h"
+#include "kernel/ls.h"
+#include "kernel/matchrecords.h"
+#include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
+#include "kernel/notify.h"
+#include "kernel/periods.h"
+#include "kernel/queries.h"
+#include "kernel/sets.h"
+#include "kernel/subgraph.h"
+#include "kernel/uom.h"
+#include "kernel/walkers.h"
+#include "match/criteria.h"
+#include "match/matchcontext.h"
+#include "match/replace.h"
+#include "match/results.h"
+#include "match/updatemodel.h"
+#include "scenario/riskmanager.h"
+#include "symfile/filemanager.h"
+#include "symfile/symline.h"
+#include "symfile/symprolog.h"
+#include "symfile/tagtable.h"
+#include "symfile/tests/symtest_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Fixture() { return std::string(TAV_TESTDATA_DIR) + "/match/replacemodel.sym"; }
+
+template <typename T>
+T& At(void* object, int32_t position) {
+    return *reinterpret_cast<T*>(static_cast<char*>(object) + position);
+}
+// Record texts need not be 8-aligned.
+char* GetText(void* object, int32_t position) {
+    char* text;
+    std::memcpy(&text, static_cast<char*>(object) + position, sizeof text);
+    return text;
+}
+void SetText(void* object, int32_t position, const char* value) {
+    char* old = GetText(object, position);
+    char* fresh = LSCopyString(value);
+    std::memcpy(static_cast<char*>(object) + position, &fresh, sizeof fresh);
+    LSFreeString(old);
+}
+
+Node* NodeNamed(Root* root, const char* name) {
+    for (Node* n = root->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+        if (n->name && std::strcmp(n->name, name) == 0) return n;
+    return nullptr;
+}
+
+LoadSave* H(void* object) { return static_cast<LoadSave*>(object); }
+
+LoadSave* BucketOf(LoadSave* owner, uint32_t k) { return OwnerRecordAt(owner, k); }
+
+// The field of an object by its standard label (owner fields, else those of the given bucket).
+const FieldDesc* FieldOf(LoadSave* object, const char* label) {
+    const FieldTable& t = ClassFieldTable(object->classId);
+    for (uint32_t i = 0; i < t.count; ++i)
+        if (t.rows[i].label != nullptr && std::strcmp(t.rows[i].label, label) == 0) return &t.rows[i];
+    return nullptr;
+}
+double Num(LoadSave* object, const char* label) {
+    const FieldDesc* f = FieldOf(object, label);
+    EXPECT_NE(f, nullptr) << label;
+    return f != nullptr ? At<double>(object, f->position) : 0;
+}
+void SetNum(LoadSave* object, const char* label, double value) { At<double>(object, FieldOf(object, label)->position) = value; }
+std::string Text(LoadSave* object, const char* label) {
+    const FieldDesc* f = FieldOf(object, label);
+    EXPECT_NE(f, nullptr) << label;
+    const char* t = f != nullptr ? GetText(object, f->position) : nullptr;
+    return t != nullptr ? t : "";
+}
+
+// Sets a text of a record under a variant by its field label plus suffix: the owner's fields first,
+// then those of its first per-period record.
+void SetRecordText(LoadSave* record, int kind, const char* label, const char* text) {
+    PushFieldList();
+    UseFieldList(kind);
+    const std::string wanted = std::string(label) + (kind == FieldListMatch ? " ?" : " =");
+    bool done = false;
+    BucketList list{};
+    LoadSave* first = GetBucketList(record, &list) && list.first ? reinterpret_cast<LoadSave*>(*list.first) : nullptr;
+    for (LoadSave* object : {record, first}) {
+        if (object == nullptr || done) continue;
+        const int32_t cls = object == record && record->classId == ClassNode ? ClassWorking : object->classId;
+        const FieldTable& t = ClassFieldTable(cls);
+        for (uint32_t i = 0; i < t.count && !done; ++i) {
+            if (t.rows[i].label == nullptr || wanted != t.rows[i].label) continue;
+            if (t.rows[i].type == FieldType::String || t.rows[i].type == FieldType::NestedString)
+                SetText(object, t.rows[i].position, text);
+            else
+                At<uint8_t>(object, t.rows[i].position) = static_cast<uint8_t>(std::atoi(text));
+            done = true;
+        }
+    }
+    PopFieldList();
+    ASSERT_TRUE(done) << label;
+}
+
+std::string ReadText(const fs::path& path) { return symtest::ReadFileText(path); }
+
+class ReplaceTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        symtest::InitModelTables();
+        LPIndexTableInit(LPIndexDeclaration);
+        BuildFieldListVariants();
+        SSDataInit();
+        SetExprFieldCallback(GetFieldValueByName);
+        RegisterStandardFunctions();
+        SetExprTokenizerFlag(1);
+        GraphModeManager::instance()->mode = kGraphModeFlow;
+        RegisterUpdateModelDataCommands();
+    }
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tavreplace_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        CloseLogForTests();
+        InitLog((dir_ / "t.log").c_str());
+        root_ = NewRoot();
+        symtest::LoadModelFile(root_, Fixture());
+        context_ = GetMatchContext();
+        ResetMatchContext(context_);
+        resetChangeContext(GetChangeContext());
+    }
+    void TearDown() override {
+        for (MatchChange* m : changes_) DeleteMatchChange(&m);
+        changes_.clear();
+        ClearObjBackups();
+        ResetMatchContext(context_);
+        RiskManager::instance()->resetRunState();
+        QueryHooks() = QueryWindowHooks{};
+        ClearChangeHandlers();
+        SetCurrentModelRoot(nullptr);
+        symtest::DestroyModel(root_);
+        CloseLogForTests();
+        fs::remove_all(dir_);
+    }
+    // A current model of the periods P1 and P2, as the fixture names them.
+    static Root* NewRoot() {
+        Root* root = CreateRootObject();
+        SetCurrentModelRoot(root);
+        LSSetString(&root->firstPeriod->name, "P1");
+        auto* p2 = CreateObjectAs<Period>(ClassPeriod);
+        p2->name = LSCopyString("P2");
+        InsertPeriod(p2, root->lastPeriod, false);
+        auto* noRisk = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
+        noRisk->name = LSCopyString("No Risk");
+        noRisk->riskMultiple = 1;
+        root->riskFirst = root->riskLast = noRisk;
+        return root;
+    }
+    // Line messages reach the log without a flush: a logged line of our own pushes them out.
+    std::string Log() {
+        LogPrintf("-");
+        return ReadText(dir_ / "t.log");
+    }
+    static void WithDisplay() {
+        QueryHooks().displayExists = [] { return true; };
+    }
+
+    // A find-and-replace query about a class: the criterion on Name and the change texts by label.
+    MatchChange* Query(int32_t classId, const char* name, std::vector<std::pair<const char*, const char*>> changes) {
+        MatchChange* m = CreateMatchChange("q", classId);
+        changes_.push_back(m);
+        if (name != nullptr) SetRecordText(m->matchRecord, FieldListMatch, "Name", name);
+        for (const auto& [label, text] : changes) SetRecordText(m->changeRecord, FieldListChange, label, text);
+        return m;
+    }
+    void Run(int32_t classId, const char* name, std::vector<std::pair<const char*, const char*>> changes) {
+        ApplyMatchChange(Query(classId, name, std::move(changes)));
+    }
+    LoadSave* N(const char* name) { return H(NodeNamed(root_, name)); }
+    // The node of the name alone is selected, with its current per-period record.
+    void SelectOnly(const char* name) {
+        for (Node* n = root_->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next)) {
+            const bool on = n->name != nullptr && std::strcmp(n->name, name) == 0;
+            auto set = [on](Element* e) { e->flags = on ? (e->flags | ObjFlagSelected) : (e->flags & ~ObjFlagSelected); };
+            set(&n->base);
+            for (Bucket* b = n->firstBucket; b != nullptr; b = reinterpret_cast<Bucket*>(b->base.base.next)) set(&b->base);
+        }
+    }
+    fs::path Write(const char* file, const std::string& text) {
+        std::ofstream(dir_ / file, std::ios::binary) << text;
+        return dir_ / file;
+    }
+    bool Update(std::vector<std::string> words) {
+        words.insert(words.begin(), "updatemodeldata");
+        symtest::WordLine line(std::move(words));
+        return UpdateModelData(line.count(), line.data());
+    }
+
+    fs::path dir_;
+    Root* root_ = nullptr;
+    MatchContext* context_ = nullptr;
+    std::vector<MatchChange*> changes_;
+};
+
+TEST(WildcardToRegExp, ConvertsMasks) {
+    const struct {
+        const char* mask;
+        const char* regexp;
+    } rows[] = {{"Plant*", "Plant.*"}, {"a?c", "a.c"}, {"(x)+{y}.", "\\(x\\)\\+\\{y\\}\\."},
+                {"\\.z", "\\.z"},      {"", ""},        {"[ab]", "[ab]"}};
+    for (const auto& r : rows) EXPECT_EQ(WildcardToRegExp(r.mask), r.regexp) << r.mask;
+}
+
+TEST_F(ReplaceTest, ValueRules) {
+    const struct {
+        int32_t classId;
+        const char* node;
+        const char* label;
+        const char* change;
+        bool bucket;
+        const char* before;
+        const char* after;
+    } rows[] = {
+        {ClassSupply, "S1", "Max", "=x*1.1", true, "100", "110"},
+        {ClassSupply, "S1", "Max", " = x + Min + 1 ", true, "100", "101"},
+        {ClassSupply, "S1", "Max", "", true, "100", "100"},
+        {ClassBatch, "B1", "Sequence", "x+0.6", false, "2", "2"},
+        {ClassBatch, "B1", "Sequence", "x*2+0.9", false, "2", "4"},
+        {ClassSupply, "S2", "Field 1", "s/a?c/X", false, "xabcxabcx", "xXxabcx"},
+        {ClassSupply, "S2", "Field 1", "s/q*z/X/", false, "xabcxabcx", "xabcxabcx"},
+        {ClassSupply, "S2", "Field 1", "  == New text  ", false, "xabcxabcx", "New text"},
+        {ClassSupply, "S2", "Field 1", "", false, "xabcxabcx", "xabcxabcx"},
+        {ClassSupply, "Plant_A", "Name", "s/Plant*/Site/", false, "Plant_A", "Site"},
+        {ClassSupply, "Plant_A", "Name", "Plant_B", false, "Plant_A", "Plant_B"},
+        {ClassSupply, "SU", "Unit of Measure", "t", false, "kg", "t"},
+        {ClassSupply, "SU", "Unit of Measure", "s/k*/t/", false, "kg", "t"},
+        {ClassSupply, "SU", "Unit of Measure", "  ", false, "kg", "kg"},
+    };
+    for (const auto& r : rows) {
+        TearDown();
+        SetUp();
+        LoadSave* node = N(r.node);
+        ASSERT_NE(node, nullptr) << r.node;
+        LoadSave* object = r.bucket ? BucketOf(node, 0) : node;
+        auto value = [&](LoadSave* o) {
+            const FieldDesc* f = FieldOf(o, r.label);
+            if (f->type == FieldType::PosInteger || f->type == FieldType::Integer)
+                return std::to_string(At<int32_t>(o, f->position));
+            if (f->type == FieldType::Double || f->type == FieldType::PosDouble) {
+                char b[32];
+                std::snprintf(b, sizeof b, "%g", At<double>(o, f->position));
+                return std::string(b);
+            }
+            return Text(o, r.label);
+        };
+        ASSERT_EQ(value(object), r.before) << r.label << " " << r.change;
+        Run(r.classId, r.node, {{r.label, r.change}});
+        EXPECT_EQ(value(object), r.after) << r.label << " " << r.change;
+    }
+}
+
+TEST_F(ReplaceTest, UnitReplaceConvertsTheQuantities) {
+    LoadSave* su = N("SU");
+    ASSERT_EQ(Num(BucketOf(su, 0), "Max"), 3000);
+    Run(ClassSupply, "SU", {{"Unit of Measure", "s/kg/t/"}});
+    EXPECT_EQ(Text(su, "Unit of Measure"), "t");
+    EXPECT_EQ(Num(BucketOf(su, 0), "Max"), 3);
+    // A unit the commodity's table does not know changes nothing.
+    Run(ClassSupply, "SU", {{"Unit of Measure", "lb"}});
+    EXPECT_EQ(Text(su, "Unit of Measure"), "t");
+}
+
+TEST_F(ReplaceTest, ResultsAndEpilogCounts) {
+    SetNum(BucketOf(N("S1"), 1), "Max", 60);
+    MatchChange* m = Query(ClassSupply, "S1", {{"Max", "=x*1.1"}});
+    SetRecordText(m->matchRecord, FieldListMatch, "Max", ">=100");
+    ApplyMatchChange(m);
+    EXPECT_NEAR(Num(BucketOf(N("S1"), 0), "Max"), 110, 1e-9);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 1), "Max"), 60);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Replace results:  Applied:           1  Succeeded:     1  Failed:              0"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("ApplyToMatchSetCB: replacing set=\"-Found\""), std::string::npos);
+    EXPECT_NE(log.find("Replace succeeded 1 time"), std::string::npos);
+    // The found record's row, then the changed value's.
+    const ChangeContext* c = GetChangeContext();
+    ASSERT_EQ(c->changedNodes.size(), 2u);
+    EXPECT_EQ(c->lists[kChangeNodeName][1], "S1");
+    EXPECT_EQ(c->lists[kChangeClass][1], "Supply");
+    EXPECT_EQ(c->lists[kChangePeriod][1], "P1");
+    EXPECT_EQ(c->lists[kChangeLabel][1], "Max");
+    EXPECT_EQ(c->lists[kChangeOldValue][1], "100");
+    EXPECT_EQ(c->lists[kChangeNewValue][1], "110");
+    // The visit marks are cleared, the changed mark set.
+    EXPECT_EQ(reinterpret_cast<Element*>(N("S1"))->flags & ObjFlagSetTemp1, 0u);
+    EXPECT_NE(reinterpret_cast<Element*>(N("S1"))->flags & ObjFlagChanged, 0u);
+}
+
+TEST_F(ReplaceTest, FoundRecordsThatChangeNothingCountAsFailed) {
+    // S1, S2 and Plant_A in P1: Plant_A's maximum stays, the other two change.
+    MatchChange* m = Query(ClassSupply, "S1|S2|Plant_A", {{"Max", "=x + (x < 50) * (50 - x)"}});
+    SetRecordText(m->matchRecord, FieldListMatch, "Max", ">=10");
+    SetNum(BucketOf(N("S1"), 1), "Max", 1);
+    SetNum(BucketOf(N("S2"), 1), "Max", 1);
+    SetNum(BucketOf(N("Plant_A"), 1), "Max", 1);
+    SetNum(BucketOf(N("S1"), 0), "Max", 20);
+    SetNum(BucketOf(N("S2"), 0), "Max", 30);
+    SetNum(BucketOf(N("Plant_A"), 0), "Max", 60);
+    ApplyMatchChange(m);
+    EXPECT_NE(Log().find("Replace results:  Applied:           3  Succeeded:     2  Failed:              1"),
+              std::string::npos)
+        << Log();
+}
+
+TEST_F(ReplaceTest, NameTakenByAnotherNodeIsSkipped) {
+    Run(ClassSupply, "Plant_A", {{"Name", "S2"}, {"Field 1", "kept"}});
+    EXPECT_NE(N("Plant_A"), nullptr);
+    EXPECT_EQ(Text(N("Plant_A"), "Field 1"), "kept");
+    EXPECT_NE(Log().find("Node name \"S2\" is not unique.  Skipping name replace."), std::string::npos);
+}
+
+TEST_F(ReplaceTest, FailingPatternsAndExpressionsStopTheWalkAndStillRunTheEpilog) {
+    const struct {
+        const char* label;
+        const char* change;
+    } rows[] = {{"Field 1", "s/[a/X/"}, {"Max", "=x*("}, {"Max", "=nosuchfield+1"}};
+    for (const auto& r : rows) {
+        TearDown();
+        SetUp();
+        // Every supply is found; the first reaches the failing text.
+        Run(ClassSupply, "*", {{r.label, r.change}});
+        const std::string log = Log();
+        EXPECT_NE(log.find("ReportExprError"), std::string::npos) << r.change;
+        EXPECT_EQ(log.find("ApplyToMatchSetCB: Done making changes"), std::string::npos) << r.change;
+        EXPECT_NE(log.find("Replace results:  Applied:           0  Succeeded:     0  Failed:              0"),
+                  std::string::npos)
+            << r.change << "\n" << log;
+        EXPECT_FALSE(ReplaceInProgress());
+        EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 100) << r.change;
+    }
+}
+
+TEST_F(ReplaceTest, FieldsChangedBeforeAFailureKeepTheirValuesAndBackups) {
+    WithDisplay();
+    // The owner's Field 1 comes before the per-period Max, whose text fails.
+    Run(ClassSupply, "S1", {{"Field 1", "set"}, {"Max", "=x*("}});
+    EXPECT_EQ(Text(N("S1"), "Field 1"), "set");
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 100);
+    EXPECT_NE(Log().find("Replace results:"), std::string::npos);
+    ASSERT_TRUE(UndoReplace());
+    EXPECT_EQ(Text(N("S1"), "Field 1"), "");
+}
+
+TEST_F(ReplaceTest, UndoAndRedo) {
+    // Without a display no backups are made.
+    Run(ClassSupply, "S1", {{"Max", "=x*1.1"}});
+    EXPECT_NEAR(Num(BucketOf(N("S1"), 0), "Max"), 110, 1e-9);
+    EXPECT_FALSE(UndoReplace());
+    EXPECT_NE(Log().find("Cannot restore previous data."), std::string::npos);
+
+    TearDown();
+    SetUp();
+    WithDisplay();
+    LoadSave* b0 = BucketOf(N("S1"), 0);
+    LoadSave* b1 = BucketOf(N("S1"), 1);
+    Run(ClassSupply, "S1", {{"Max", "=x*1.1"}, {"Field 1", "changed"}});
+    EXPECT_NEAR(Num(b0, "Max"), 110, 1e-9);
+    EXPECT_NEAR(Num(b1, "Max"), 110, 1e-9);
+    EXPECT_EQ(Text(N("S1"), "Field 1"), "changed");
+    ASSERT_TRUE(UndoReplace());
+    EXPECT_EQ(Num(b0, "Max"), 100);
+    EXPECT_EQ(Num(b1, "Max"), 100);
+    EXPECT_EQ(Text(N("S1"), "Field 1"), "");
+    ASSERT_TRUE(UndoReplace());
+    EXPECT_NEAR(Num(b0, "Max"), 110, 1e-9);
+    EXPECT_NEAR(Num(b1, "Max"), 110, 1e-9);
+    EXPECT_EQ(Text(N("S1"), "Field 1"), "changed");
+
+    // A change made after the replace is what the redo brings back.
+    SetNum(b0, "Max", 7);
+    ASSERT_TRUE(UndoReplace());
+    EXPECT_EQ(Num(b0, "Max"), 100);
+    ASSERT_TRUE(UndoReplace());
+    EXPECT_EQ(Num(b0, "Max"), 7);
+
+    // The next replace drops the backups of the previous one.
+    Run(ClassSupply, "S2", {{"Max", "=1"}});
+    ASSERT_TRUE(UndoReplace());
+    EXPECT_EQ(Num(BucketOf(N("S2"), 0), "Max"), 200);
+    EXPECT_EQ(Num(b0, "Max"), 7);
+}
+
+TEST_F(ReplaceTest, UndoAfterTheObjectsWereDeletedRestoresTheOthers) {
+    WithDisplay();
+    Run(ClassSupply, "S1|S2", {{"Max", "=x+5"}});
+    EXPECT_EQ(Num(BucketOf(N("S2"), 0), "Max"), 205);
+    DeleteNode(root_->topGraph, NodeNamed(root_, "S1"));
+    ASSERT_EQ(N("S1"), nullptr);
+    ASSERT_TRUE(UndoReplace());
+    EXPECT_EQ(Num(BucketOf(N("S2"), 0), "Max"), 200);
+    ASSERT_TRUE(UndoReplace());
+    EXPECT_EQ(Num(BucketOf(N("S2"), 0), "Max"), 205);
+    // The load prologue drops every backup.
+    LoadProlog(nullptr, root_, Fixture().c_str(), false);
+    EXPECT_EQ(CountObjBackups(), 0u);
+}
+
+TEST_F(ReplaceTest, BlockCreationDropsTheBlockBackupsOnly) {
+    // A block holding D1, then a replace of Field 1 on every node (the block's among them).
+    SelectOnly("D1");
+    Block* block = GdBlockNodes(nullptr, root_->topGraph, "Blk", nullptr, 1);
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(N("S1"), nullptr);
+    WithDisplay();
+    Run(ClassNode, "*", {{"Field 1", "F"}});
+    EXPECT_EQ(Text(H(block), "Field 1"), "F");
+    EXPECT_EQ(Text(N("S1"), "Field 1"), "F");
+    // A new block of S1.
+    SelectOnly("S2");
+    ASSERT_NE(GdBlockNodes(nullptr, root_->topGraph, "Blk2", nullptr, 1), nullptr);
+    ASSERT_TRUE(UndoReplace());
+    EXPECT_EQ(Text(N("S1"), "Field 1"), "");
+    EXPECT_EQ(Text(H(block), "Field 1"), "F");
+}
+
+TEST_F(ReplaceTest, ScopeOperations) {
+    // Every node and arc in the current period, then in every period.
+    MatchChange* m = Query(ClassSupply, nullptr, {{"Max", "=x+1"}});
+    ChangeQuery* change = CreateChangeQuery(m->changeRecord);
+    ApplyToAllCB(change, true);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 101);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 1), "Max"), 100);
+    EXPECT_EQ(Num(BucketOf(N("D1"), 0), "Max"), 40);  // another class
+    ApplyToAllBucketsCB(change, true);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 102);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 1), "Max"), 101);
+    EXPECT_NE(Log().find("Replace results:  Applied:           8  Succeeded:     8  Failed:              0"),
+              std::string::npos)
+        << Log();
+    // The selection: S2's first period record only.
+    SelectOnly("");
+    reinterpret_cast<Element*>(BucketOf(N("S2"), 0))->flags |= ObjFlagSelected;
+    ApplyToSelectedCB(change, true);
+    EXPECT_EQ(Num(BucketOf(N("S2"), 0), "Max"), 203);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 102);
+    FreeChangeQuery(change);
+
+    // Without a find there is no "-Found": nothing changes and no epilog runs.
+    if (Set* found = FindSetByName(root_, kFoundSetName, LinkSet)) DeleteSet(root_, found);
+    change = CreateChangeQuery(m->changeRecord);
+    ApplyToMatchSetCB(change, true);
+    FreeChangeQuery(change);
+    EXPECT_EQ(Num(BucketOf(N("S2"), 0), "Max"), 203);
+}
+
+TEST_F(ReplaceTest, SavedQueriesWithoutARecordReportIt) {
+    MatchChange* m = Query(ClassSupply, "S1", {{"Max", "=1"}});
+    LoadSave* change = m->changeRecord;
+    m->changeRecord = nullptr;
+    ApplyMatchChange(m);
+    m->changeRecord = change;
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 100);
+    EXPECT_NE(Log().find("No replace \"q\" node found"), std::string::npos);
+}
+
+TEST_F(ReplaceTest, UpdateFileSetsTheValueAndLogsTheChange) {
+    const fs::path input = Write("u.txt", "<type> Supply <name> S1 <period> P2 <newvalue> <max> 500\n");
+    const fs::path output = dir_ / "log.txt";
+    ASSERT_TRUE(Update({"<inputfile>", input.string(), "<outputfile>", output.string()}));
+    EXPECT_EQ(Num(BucketOf(N("S1"), 1), "Max"), 500);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 100);
+    const std::string log = ReadText(output);
+    EXPECT_NE(log.find("Node Name\t\tType\tPeriod\tField\tFrom\tTo \n"), std::string::npos) << log;
+    EXPECT_NE(log.find("S1\tSupply\tP2\tMax\t100\t500\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("From Node"), std::string::npos);
+    EXPECT_TRUE(RiskManager::instance()->queryPeriodRange.isEmpty());
+    EXPECT_FALSE(RiskManager::instance()->scenarioRunning);
+    // The per-period record of the Supply match record had no "<stat>".
+    EXPECT_NE(Log().find("<stat> must be specified."), std::string::npos);
+}
+
+TEST_F(ReplaceTest, CommandFileLineAndCommandWordsDoTheSame) {
+    const std::string path = symtest::WriteModelText(
+        dir_, "updatemodeldata <type> Supply <name> S1 <period> P2 <newvalue> <max> 500\n");
+    symtest::LoadModelFile(root_, path);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 1), "Max"), 500);
+    ASSERT_TRUE(Update({"<type>", "Supply", "<name>", "S2", "<phase>", "P2", "<newvalue>", "<max>", "=x+1"}));
+    EXPECT_EQ(Num(BucketOf(N("S2"), 1), "Max"), 201);
+    EXPECT_EQ(Num(BucketOf(N("S2"), 0), "Max"), 200);
+}
+
+TEST_F(ReplaceTest, TypeErrors) {
+    EXPECT_FALSE(Update({"<type>", "Foo", "<name>", "S1"}));
+    EXPECT_NE(Log().find("Invalid node or arc type."), std::string::npos);
+    EXPECT_FALSE(Update({"<name>", "S1", "<newvalue>", "<max>", "1"}));
+    EXPECT_NE(Log().find("<type> must be specified."), std::string::npos);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 100);
+
+    const fs::path input = Write("u.txt",
+                                 "<name> S1 <newvalue> <max> 1\n"
+                                 "# a comment\n"
+                                 "<type> Demand <name> D1 <newvalue> <max> 2\n"
+                                 "<name> S2 <newvalue> <max> 3\n");
+    EXPECT_FALSE(Update({"<type>", "Supply", "<inputfile>", input.string()}));
+    const std::string log = Log();
+    EXPECT_NE(log.find("Duplicate type declaration: <Supply> and <Demand>."), std::string::npos) << log;
+    EXPECT_NE(log.find("updatemodeldata failed in line:3"), std::string::npos);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 1);
+    EXPECT_EQ(Num(BucketOf(N("D1"), 0), "Max"), 40);
+    EXPECT_EQ(Num(BucketOf(N("S2"), 0), "Max"), 200);
+}
+
+TEST_F(ReplaceTest, BadUpdateLines) {
+    // A line of two words ends the file silently; an unmatched quote ends it with a message.
+    fs::path input = Write("u.txt",
+                           "\xEF\xBB\xBF<type> Supply <name> S1 <newvalue> <max> 1\n"
+                           "<type> Supply\n"
+                           "<type> Supply <name> S2 <newvalue> <max> 3\n");
+    EXPECT_TRUE(Update({"<inputfile>", input.string()}));
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 1);
+    EXPECT_EQ(Num(BucketOf(N("S2"), 0), "Max"), 200);
+
+    input = Write("u.txt",
+                  "<type> Supply <name> \"S2 <newvalue> <max> 3\n"
+                  "<type> Supply <name> S1 <newvalue> <max> 9\n");
+    EXPECT_TRUE(Update({"<inputfile>", input.string()}));
+    EXPECT_NE(Log().find("Missing matching \""), std::string::npos);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 1);
+
+    // More words than a line may hold: refused, the command fails.
+    std::string longLine = "<type> Supply <name> S1 <newvalue>";
+    for (int i = 0; i < 70; ++i) longLine += " <max> 7";
+    input = Write("u.txt", longLine + "\n");
+    EXPECT_FALSE(Update({"<inputfile>", input.string()}));
+    EXPECT_NE(Log().find("Too many words in command (at most 128)."), std::string::npos);
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 1);
+
+    EXPECT_FALSE(Update({"<inputfile>", (dir_ / "missing.txt").string()}));
+    EXPECT_NE(Log().find("Invalid input file specified:" + (dir_ / "missing.txt").string()), std::string::npos);
+    // A change-log file that cannot be opened fails the command before anything is applied.
+    EXPECT_FALSE(Update({"<outputfile>", (dir_ / "no" / "such" / "log.txt").string(), "<type>", "Supply", "<name>",
+                         "S1", "<newvalue>", "<max>", "2"}));
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 1);
+}
+
+TEST_F(ReplaceTest, LegacyTagsOfTheCommandWords) {
+    symtest::WordLine line({"updatemodeldata", "<periodindex>", "3", "<phase>", "P1", "<periodindex>", "x3", "<minPercent>", "1"});
+    std::vector<char*> storage;
+    RenameLegacyUpdateTags(line.count(), line.data(), storage);
+    std::vector<std::string> words(line.data(), line.data() + line.count());
+    EXPECT_EQ(words, (std::vector<std::string>{"updatemodeldata", "<period>", "'Period:#3'", "<period>", "P1",
+                                               "<period>", "x3", "<minParts>", "1"}));
+    EXPECT_NE(Log().find("Invalid <periodindex> value: x3."), std::string::npos);
+    for (char* t : storage) delete[] t;
+}
+
+TEST_F(ReplaceTest, PeriodWordsAndNewValueSplit) {
+    symtest::WordLine line({"<type>", "Supply", "<period>", "P1", "<name>", "S1", "<period>", "P2", "<period>", "P1"});
+    int count = line.count();
+    char buffer[kSymTagValueBufferSize];
+    std::string period;
+    // The pair among the first three words is not looked at; the last of the others wins.
+    EXPECT_TRUE(TakeUpdatePeriod(buffer, &count, line.data(), &period));
+    EXPECT_EQ(period, "P1");
+    // Each removal takes the first pair from the second word on.
+    std::vector<std::string> left(line.data(), line.data() + count);
+    EXPECT_EQ(left, (std::vector<std::string>{"<type>", "Supply", "<name>", "S1"}));
+
+    symtest::WordLine change({"<type>", "Supply", "<newvalue>"});
+    count = change.count();
+    EXPECT_TRUE(SplitAtNewValue(&count, change.data()).empty());
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(ReplaceTest, RawLoadersFillRecordsByTag) {
+    symtest::WordLine line({"<type>", "Supply", "<name>", "N1", "<name>", "N2", "<userDefinedField1>", "undefined",
+                            "<integrationId>", "undefined", "<lastCommodities>", "Steel"});
+    int count = line.count();
+    char buffer[kSymTagValueBufferSize];
+    PushFieldList();
+    UseMatchFieldList();
+    LoadSave* match = CreateMatchChangeRecord(ClassSupply);
+    LoadRawMatchObjData(match, &count, line.data(), 0, static_cast<int>(ClassFieldTable(ClassSupply).count), buffer);
+    PopFieldList();
+    std::vector<std::string> left(line.data(), line.data() + count);
+    EXPECT_EQ(left, (std::vector<std::string>{"<type>", "Supply", "<name>", "N2", "<lastCommodities>", "Steel"}));
+    auto text = [](LoadSave* record, int kind, const char* label) {
+        PushFieldList();
+        UseFieldList(kind);
+        const FieldTable& t = ClassFieldTable(record->classId);
+        std::string out = "?";
+        for (uint32_t i = 0; i < t.count; ++i)
+            if (t.rows[i].label && std::string(t.rows[i].label) == label) {
+                const char* v = GetText(record, t.rows[i].position);
+                out = v ? v : "(null)";
+            }
+        PopFieldList();
+        return out;
+    };
+    EXPECT_EQ(text(match, FieldListMatch, "Name ?"), "N1");
+    EXPECT_EQ(text(match, FieldListMatch, "Field 1 ?"), "");
+    DeleteMatchChangeRecord(match, FieldListMatch);
+
+    symtest::WordLine words({"<userDefinedField1>", "undefined", "<integrationId>", "undefined", "<name>", "X"});
+    count = words.count();
+    PushFieldList();
+    UseChangeFieldList();
+    LoadSave* change = CreateMatchChangeRecord(ClassSupply);
+    LoadRawChangeObjData(change, &count, words.data(), 0, static_cast<int>(ClassFieldTable(ClassSupply).count), buffer);
+    PopFieldList();
+    EXPECT_EQ(count, words.count());
+    EXPECT_EQ(text(change, FieldListChange, "Field 1 ="), "undefined");
+    EXPECT_EQ(text(change, FieldListChange, "Name ="), "X");
+    DeleteMatchChangeRecord(change, FieldListChange);
+}
+
+TEST_F(ReplaceTest, FindOnlyUpdateLogsTheFoundRecords) {
+    const fs::path output = dir_ / "log.txt";
+    ASSERT_TRUE(Update({"<outputfile>", output.string(), "<type>", "Supply", "<name>", "S?", "<period>", "P1"}));
+    const std::string log = ReadText(output);
+    EXPECT_EQ(log.find("Find Results:\t Match results:    3 results found.\n"), 0u) << log;
+    EXPECT_NE(log.find("Node Name\t\tType\tPeriod\n"), std::string::npos);
+    for (const char* row : {"S1\t\tSupply\tP1\n", "S2\t\tSupply\tP1\n", "SU\t\tSupply\tP1\n"})
+        EXPECT_NE(log.find(row), std::string::npos) << row << log;
+    EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 100);
+
+    ASSERT_TRUE(Update({"<outputfile>", output.string(), "<type>", "Supply", "<name>", "Nobody"}));
+    EXPECT_EQ(ReadText(output), "Find Results:\t No matching results\n");
+}
+
+TEST_F(ReplaceTest, ArcAndAttachPointUpdates) {
+    const fs::path output = dir_ / "log.txt";
+    ASSERT_TRUE(Update({"<outputfile>", output.string(), "<type>", "Arc", "<newvalue>", "<max>", "=x*2"}));
+    std::string log = ReadText(output);
+    EXPECT_NE(log.find("From Node\t\tTo Node\t\t\tCommodity\tPeriod\tField\tFrom\tTo\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("SU\tProc\tSteel\tP1\tMax\t300\t600\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Proc\tD1\tBolt\tP2\tMax\t50\t100\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Node Name"), std::string::npos);
+
+    // A Process update: the output link's rate doubles.
+    ASSERT_TRUE(Update({"<outputfile>", output.string(), "<type>", "Process", "<name>", "Proc", "<period>", "P1",
+                        "<outputcommodity>", "Bolt", "<newvalue>", "<outputquantity>", "=x*2"}));
+    log = ReadText(output);
+    EXPECT_NE(log.find("Node\tType\tCommodity\tPeriod\tField\tFromValue\tToValue\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Proc\tProcess\t"), std::string::npos) << log;
+    EXPECT_NE(log.find("Output Quantity Rate"), std::string::npos) << log;
+    Node* proc = NodeNamed(root_, "Proc");
+    AttachLink* out = nullptr;
+    for (AttachLink* l = proc->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
+        if (l->attach && l->attach->direction != 1) out = l;
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(reinterpret_cast<PALinkBkt*>(OwnerRecordAt(&out->base.base, 0))->quantityRate, 2);
+    EXPECT_EQ(reinterpret_cast<PALinkBkt*>(OwnerRecordAt(&out->base.base, 1))->quantityRate, 1);
+
+    EXPECT_TRUE(Update({"<type>", "Process", "<commodity>", "<name>", "Proc"}));
+    EXPECT_NE(Log().find("Missing Commodity argument."), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReplaceTest, NeighbouringNarrowFieldsAsCriteriaAndChanges) {
+    // "Last Run" and "Last Batches" are adjacent 4-byte fields of a batch record: their criterion and
+    // replace texts must not overlap.
+    ASSERT_TRUE(Update({"<type>", "Batch", "<lastRun>", ">=-100", "<lastBatches>", ">=-100", "<newvalue>", "<lastRun>",
+                        "7", "<lastBatches>", "8", "<sequence>", "=x+1"}));
+    LoadSave* b = N("B1");
+    EXPECT_EQ(At<int32_t>(b, FieldOf(b, "Sequence")->position), 3);
+    for (uint32_t k = 0; k < 2; ++k) {
+        LoadSave* bucket = BucketOf(b, k);
+        EXPECT_EQ(At<int32_t>(bucket, FieldOf(bucket, "Last Run")->position), 7);
+        EXPECT_EQ(At<int32_t>(bucket, FieldOf(bucket, "Last Batches")->position), 8);
+    }
+}
+
+}  // namespace

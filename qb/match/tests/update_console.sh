@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# "updatemodeldata" through tav_ui: an update file with a change log, the command's own words typed at
+# the console, a script pushed with "<" and a command file imported over the model; a bad type fails
+# the command with the console's syntax-error line.
+set -euo pipefail
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
+cd "$work"
+private_home
+export TAV_NO_PANIC_SAVE=1
+
+cp "$TAV_TESTDATA_DIR/match/replacemodel.sym" model.sym
+printf '# Supplies\n<type> Supply <name> S1 <period> P2 <newvalue> <max> 500\n' >u.txt
+printf 'updatemodeldata <type> Supply <name> Plant_A <newvalue> <max> 11\n' >script.txt
+printf 'updatemodeldata <type> Supply <name> S2 <newvalue> <max> "=x+7"\n' >upd.imp
+printf '%s\n' 'updatemodeldata <inputfile> u.txt <outputfile> log.txt' 'updatemodeldata <type> Foo' \
+    'updatemodeldata <type> Demand <name> D1 <newvalue> <max> 41' '< script.txt' 'import upd.imp' \
+    'symsave saved.sym' | ui -model "$work/model.sym" >out 2>err
+
+max_of() { grep "^addnode <type> \"$1\" <name> \"$2\" .*<period> \"$3\"" saved.sym | sed 's/.* <max> \([^ ]*\) .*/\1/'; }
+[ "$(max_of Supply S1 P2)" = 500 ] || fail "update file: S1 P2 $(max_of Supply S1 P2)"
+[ "$(max_of Supply S1 P1)" = 100 ] || fail "update file touched P1: $(max_of Supply S1 P1)"
+[ "$(max_of Demand D1 P1)" = 41 ] || fail "console words: $(max_of Demand D1 P1)"
+[ "$(max_of Supply Plant_A P2)" = 11 ] || fail "script: $(max_of Supply Plant_A P2)"
+[ "$(max_of Supply S2 P1)" = 207 ] || fail "command file: $(max_of Supply S2 P1)"
+grep -q $'^Node Name\t\tType\tPeriod\tField\tFrom\tTo $' log.txt || fail "log header: $(cat log.txt)"
+grep -q $'^S1\tSupply\tP2\tMax\t100\t500$' log.txt || fail "log row: $(cat log.txt)"
+grep -q 'error: Invalid node or arc type\.' t.log || fail "bad type not told"
+grep -q 'FExecute: UpdateModelData has syntax error' t.log || fail "no syntax-error line"
+[ "$(grep -c 'FExecute: UpdateModelData has syntax error' t.log)" = 1 ] || fail "good commands failed"
+echo "update_console: ok"

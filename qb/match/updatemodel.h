@@ -1,0 +1,53 @@
+// "updatemodeldata": update lines of tag words turned into find-and-replace queries, from the
+// command's own words or line by line from an update file, with an optional change-log file; the raw
+// loaders that fill match and change records from the words; and the change-log tables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/records.h"
+
+class LoadFileManager;
+class SaveFileManager;
+struct ChangeContext;
+
+// The most words of an update line, and of the change words after "<newvalue>".
+inline constexpr int kUpdateMaxWords = 128;
+
+// Raw loaders: the fields of the record's class from position first up to end, by their tags. The
+// match loader takes the pairs it used out of the line; the change loader leaves the words alone.
+// buffer holds kSymTagValueBufferSize bytes. Both return true.
+bool LoadRawMatchObjData(LoadSave* record, int* wordCount, char** words, int first, int end, char* buffer);
+bool LoadRawChangeObjData(LoadSave* record, int* wordCount, char** words, int first, int end, char* buffer);
+
+// The command: words[0] is the keyword. True on success.
+bool UpdateModelData(int wordCount, char** words);
+// One update; fileType is a class id or -1; log may be null. False only for a missing, invalid or
+// doubly given type.
+bool UpdateModelDataLine(int wordCount, char** words, int32_t fileType, SaveFileManager* log);
+
+// Reads and splits the next line into words (at most kUpdateMaxWords): 0 at the end of the file or
+// when the line cannot be split (*tooLong set for a line of too many words); 1 otherwise, with a
+// comment given as no words and buffer[0] == 0. buffer holds 4096 bytes.
+int ReadUpdateLine(LoadFileManager& file, char* buffer, int* wordCount, char** words, int line, bool* tooLong);
+bool SplitUpdateLine(char* line, int* wordCount, char** words, bool* tooLong);
+// The old tag names of the command's words replaced in place; new texts are kept in storage.
+void RenameLegacyUpdateTags(int wordCount, char** words, std::vector<char*>& storage);
+// The words after "<newvalue>" (empty when none follow it); the line is cut before "<newvalue>".
+std::vector<char*> SplitAtNewValue(int* wordCount, char** words);
+// The period of the update taken out of the line; true when one was given (period holds it).
+bool TakeUpdatePeriod(char* buffer, int* wordCount, char** words, std::string* period);
+bool TakeAttachPointMatchArgs(char* buffer, int* wordCount, char** words, int32_t type);
+void TakeAttachPointChangeArgs(char* buffer, int* wordCount, char** words);
+void ApplyUpdateMatchChange(MatchChange* query, bool findOnly, bool attachPointMode);
+
+// The change log of one update.
+void WriteNodeChangeLog(const ChangeContext* context, SaveFileManager* log);
+void WriteArcChangeLog(const ChangeContext* context, SaveFileManager* log);
+void WriteAttachPointChangeLog(const ChangeContext* context, SaveFileManager* log);
+std::string TranslateRiskStrategyValue(const char* label, const char* value);
+
+// The "updatemodeldata" script command body and command-file keyword row.
+void RegisterUpdateModelDataCommands();
