@@ -1,6 +1,7 @@
 // Writes a picture of the main window on a model:
-// tav_gui_screenshot [--exit-process] [--fit-select NODE] MODEL OUT.png. With --fit-select the network
-// display is fitted to the model and the named node selected before the shot.
+// tav_gui_screenshot [--exit-process] [--layout] [--fit-select NODE] MODEL OUT.png. With --fit-select the
+// network display is fitted to the model and the named node selected before the shot; --layout runs
+// "Layout Model" first and fits the display to the result.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -42,17 +43,20 @@ int main(int argc, char** argv)
 {
     bool exitProcess = false;
     const char* select = nullptr;
+    bool layout = false;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
             exitProcess = true;
+        else if (std::strcmp(argv[first], "--layout") == 0)
+            layout = true;
         else if (std::strcmp(argv[first], "--fit-select") == 0 && first + 1 < argc - 2)
             select = argv[++first];
         else
             break;
     }
     if (argc < 3 || first != argc - 2) {
-        std::fprintf(stderr, "usage: %s [--exit-process] [--fit-select NODE] MODEL OUT.png\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--exit-process] [--layout] [--fit-select NODE] MODEL OUT.png\n", argv[0]);
         return 2;
     }
     const char* model = argv[argc - 2];
@@ -73,14 +77,17 @@ int main(int argc, char** argv)
             window->setGeometry(window->screen()->availableGeometry());
     });
     // The tree pane's share once the new width has arrived, as after a maximised start.
-    QTimer::singleShot(800, &app, [select] {
-        if (QORBQtMainWindow* window = MainWindow())
+    QTimer::singleShot(800, &app, [select, layout] {
+        QORBQtMainWindow* window = MainWindow();
+        if (window)
             window->setInitialSplitterSizes();
         GDisplayWidget* display = DisplayWidget();
         Root* root = CurrentModelRoot();
-        if (!select || !display || !root)
+        if ((!select && !layout) || !display || !root)
             return;
-        if (Node* node = FindNodeByName(root->topGraph, select, nullptr))
+        if (layout && window)
+            window->slotLayoutGraph();
+        if (Node* node = select ? FindNodeByName(root->topGraph, select, nullptr) : nullptr)
             GdSetFlags(&node->base, ObjFlagSelected, ObjFlagMarked);
         ScaleModelToFit(display->width(), display->height());
         RestoreViewFromModel();
