@@ -478,6 +478,8 @@ void ChangeEpilog(bool fromCounters) {
     }
     if (DisplayExists()) {
         VisitObjsOfAllQueries();
+        // Replaced values can hide or show nodes and arcs under the display filters.
+        if (PeriodHooks().applyDisplayFilters != nullptr) PeriodHooks().applyDisplayFilters();
         if (QueryHooks().repaintDisplay != nullptr) QueryHooks().repaintDisplay();
         UpdateAllOpenQueries();
     }
@@ -691,6 +693,7 @@ bool UndoReplace() {
     if (root != nullptr && root->currencyFirst == nullptr) ResetCurrencies();
     ReconcileCurrencyAndProfit();
     UpdateAllOpenQueries();
+    if (PeriodHooks().applyDisplayFilters != nullptr) PeriodHooks().applyDisplayFilters();
     if (QueryHooks().repaintDisplay != nullptr) QueryHooks().repaintDisplay();
     return true;
 }
