@@ -15,6 +15,7 @@
 #include "kernel/subgraph.h"
 #include "kernel/views.h"
 #include "layout/layout.h"
+#include "symfile/modelroots.h"
 
 namespace {
 
@@ -155,6 +156,8 @@ void RegisterDisplayEngineHooks() {
         RestoreViewFromModel();
         ApplyFilters();
     };
+    // A root torn down under a display keeps the currency code table the display still shows.
+    ModelRootHooks().displayExists = [] { return Current() != nullptr; };
     SetDrawnNodeBoxLookup(DrawnBox);
     SetLayoutFontMetricsProvider(LayoutMetrics);
 }
@@ -166,6 +169,7 @@ void UnregisterDisplayEngineHooks() {
     PeriodHooks().repaintNetworkDisplay = nullptr;
     ViewHooks().displayState = nullptr;
     ViewHooks().viewAssigned = nullptr;
+    ModelRootHooks().displayExists = nullptr;
     SetDrawnNodeBoxLookup(nullptr);
     SetLayoutFontMetricsProvider(nullptr);
 }
