@@ -314,16 +314,6 @@ std::vector<TuneCandidate> BatchCandidates(Root* root) {
     return list;
 }
 
-struct Tries {
-    int32_t limit;
-    int32_t count = 0;
-    bool next() {
-        if (count > limit) return false;
-        ++count;
-        return count <= limit;
-    }
-};
-
 void FixFlow(BatchBkt* b, double flow) {
     SetBounds(b->iFlowV, flow, flow);
     if (flow > 0.0)

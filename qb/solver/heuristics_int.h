@@ -48,6 +48,17 @@ bool SolveFailed();
 // decisions recorded, so that a solve that changes nothing in the model leaves them as they were.
 bool MayRecordDecisions();
 
+// The tries counter a tune shares across its stages: at most `limit` trials in all.
+struct Tries {
+    int32_t limit;
+    int32_t count = 0;
+    bool next() {
+        if (count > limit) return false;
+        ++count;
+        return count <= limit;
+    }
+};
+
 // The outcome of an optimal solve (statuses, objective, column values, reduced costs), kept before a
 // trial bound change. Undoing the trial puts the problem back as it was, whose optimum is the kept
 // one: restoring it stands for the re-solve of the undone problem. The loaded problem's own point

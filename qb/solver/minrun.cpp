@@ -321,17 +321,6 @@ std::vector<Candidate> TuneCandidates(Root* root) {
     return list;
 }
 
-// The tries counter the three stages share: at most `limit` trials in all.
-struct Tries {
-    int32_t limit;
-    int32_t count = 0;
-    bool next() {
-        if (count > limit) return false;
-        ++count;
-        return count <= limit;
-    }
-};
-
 void ResolveWithCosts(Root* root) {
     SolveLP(root);
     ReadReducedCosts();
