@@ -42,6 +42,10 @@ struct SolverState {
     int lastResult = 0;
     int mipStatus = 0;
     int mipSubStatus = 0;
+    // Work arrays of the reduced-cost reading, kept between calls: the heuristics read the reduced
+    // costs after every re-solve.
+    std::vector<double> lb, ub, dj;
+    std::vector<int> cstat, rstat;
 };
 
 SolverState& State() {
@@ -385,27 +389,35 @@ int GetReducedCosts(LPSolver* solver, double* dj) {
                          GetStoppedByUser() && GetStopState() == 1);
     if (!usable) return -1;
     if (n == 0) return 0;
-    std::vector<double> lb(n), ub(n), copy(n);
-    std::vector<int> cstat(n), rstat(std::max(m, 1));
+    std::vector<double>& lb = s.lb;
+    std::vector<double>& ub = s.ub;
+    std::vector<int>& cstat = s.cstat;
+    lb.resize(n);
+    ub.resize(n);
+    cstat.resize(n);
     int rc = lp->getLb(lb.data(), 0, n - 1);
     if (rc == 0) rc = lp->getUb(ub.data(), 0, n - 1);
     if (rc == 0) rc = lp->getDj(dj, 0, n - 1);
-    if (rc == 0) rc = LPSolverGetBase(solver, cstat.data(), rstat.data());
+    if (rc == 0) rc = LPSolverGetBase(solver, cstat.data(), nullptr);
     if (rc != 0) return rc;
     bool changed = false;
     for (int j = 0; j < n; ++j) {
-        copy[j] = dj[j];
         if (dj[j] == 0.0 && cstat[j] == 1 && lb[j] == ub[j]) {
             cstat[j] = 0;
             changed = true;
         }
     }
     if (changed) {
+        std::vector<int>& rstat = s.rstat;
+        rstat.resize(static_cast<size_t>(std::max(m, 1)));
+        rc = LPSolverGetBase(solver, nullptr, rstat.data());
+        if (rc != 0) return rc;
+        s.dj.assign(dj, dj + n);
         lp->copyBase(cstat.data(), rstat.data());
         RunLPAlgorithm(solver);
         rc = lp->getDj(dj, 0, n - 1);
         for (int j = 0; j < n; ++j)
-            if (dj[j] == 0.0) dj[j] = copy[j];
+            if (dj[j] == 0.0) dj[j] = s.dj[j];
     }
     return rc;
 }

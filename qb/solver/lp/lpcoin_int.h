@@ -81,6 +81,7 @@ struct LpProblem::Impl {
   bool settled = false;
   std::vector<char> dirtyMark;  // by part
   std::vector<int> dirty;       // parts touched since they were last optimal
+  std::vector<int> partRow;     // work array of runParts
   void unsettle();
   void computeParts();
   void touchColumn(int j);

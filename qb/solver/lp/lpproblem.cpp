@@ -513,7 +513,9 @@ bool LpProblem::Impl::runParts() {
   const int* length = a->getVectorLengths();
   const int* rowIndex = a->getIndices();
   const double* element = a->getElements();
-  std::vector<int> local(m, -1), index;
+  std::vector<int>& local = partRow;  // each row's place in its part
+  local.resize(m);
+  std::vector<int> index;
   std::vector<CoinBigIndex> starts;
   std::vector<double> value, lower, upper, obj, rowLo, rowUp;
   for (const int p : dirty) {

@@ -461,9 +461,9 @@ TEST_F(Fixture, ReSolveOfEditedPartsMatchesAFreshSolve) {
       {"right-hand side of one copy", {{{'R', 10, 6}}}},
       {"cost of one copy", {{{'C', 13, 1}}}},
       {"two copies, then one of them again", {{{'U', 1, 0.5}, {'B', 28, 2}}, {{'L', 1, 0.25}}}},
-      {"a copy made infeasible, then put back",
-       {{{'U', 8, 3}, {'U', 10, 1}}, {{'U', 10, kInf}}, {{'U', 17, 0.5}}}},
-      {"infeasible copy left, another copy edited", {{{'U', 10, 1}, {'U', 8, 3}}, {{'U', 21, 0.5}}}},
+      // z <= 1 leaves x + z = 5 out of reach of x <= 3.
+      {"a copy made infeasible, then put back", {{{'U', 10, 1}}, {{'U', 10, kInf}}, {{'U', 17, 0.5}}}},
+      {"infeasible copy left, another copy edited", {{{'U', 10, 1}}, {{'U', 21, 0.5}}}},
       {"edits over most copies", {{{'U', 1, 0.5}, {'U', 5, 0.5}, {'U', 9, 0.5}, {'U', 13, 0.5},
                                    {'U', 17, 0.5}, {'U', 21, 0.5}}}},
   };
@@ -495,6 +495,17 @@ TEST_F(Fixture, ReSolveOfEditedPartsMatchesAFreshSolve) {
       ASSERT_EQ(fresh.optimize(Method::Dual), 0);
       expectSameOutcome(outcomeOf(q), outcomeOf(fresh));
       EXPECT_EQ(q.primalOutcome(), fresh.primalOutcome());
+      // Ranging works from the basis written back (after the last step: it leaves the problem to
+      // be solved whole again).
+      if (q.status() != status::Optimal || k + 1 != c.steps.size()) continue;
+      const int n = q.numCols();
+      std::vector<double> lo(n), up(n), freshLo(n), freshUp(n);
+      ASSERT_EQ(q.objRanging(lo.data(), up.data(), 0, n - 1), 0);
+      ASSERT_EQ(fresh.objRanging(freshLo.data(), freshUp.data(), 0, n - 1), 0);
+      for (int j = 0; j < n; ++j) {
+        EXPECT_NEAR(lo[j], freshLo[j], 1e-7) << "x" << j;
+        EXPECT_NEAR(up[j], freshUp[j], 1e-7) << "x" << j;
+      }
     }
   }
 }
