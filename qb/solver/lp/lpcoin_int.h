@@ -82,6 +82,9 @@ struct LpProblem::Impl {
   std::vector<char> dirtyMark;  // by part
   std::vector<int> dirty;       // parts touched since they were last optimal
   std::vector<int> partRow;     // work array of runParts
+  // The problem's objective at the point kept in CLP's solution arrays is its objective value
+  // (after an optimal dual run or a part re-solve, until a cost or basis edit).
+  bool objectiveKnown = false;
   void unsettle();
   void computeParts();
   void touchColumn(int j);

@@ -396,6 +396,7 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
   // A whole problem solved to optimality: every part is optimal.
   unsettle();
   settled = intact;
+  objectiveKnown = intact;
   return err::Ok;
 }
 
@@ -403,6 +404,7 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
 
 void LpProblem::Impl::unsettle() {
   settled = false;
+  objectiveKnown = false;
   for (int p : dirty) dirtyMark[p] = 0;
   dirty.clear();
 }
@@ -496,6 +498,8 @@ bool LpProblem::Impl::runParts() {
     if (nc == 0 || nr == 0) return false;
     size += nc + nr;
   }
+  // A whole problem kept hot re-solves a large share of itself faster than its parts one by one;
+  // one that must be factorized afresh (cold, or a basis copied in) does not.
   if (size * 4 > static_cast<long long>(n) + m) return false;
   double* x = clp->primalColumnSolution();
   double* dj = clp->dualColumnSolution();
@@ -503,8 +507,11 @@ bool LpProblem::Impl::runParts() {
   double* pi = clp->dualRowSolution();
   const double* cost = clp->objective();
   if (!clp->statusArray()) return false;
-  double total = 0;
-  for (int j = 0; j < n; ++j) total += cost[j] * x[j];
+  double total = clp->objectiveValue() + clp->objectiveOffset();
+  if (!objectiveKnown) {
+    total = 0;
+    for (int j = 0; j < n; ++j) total += cost[j] * x[j];
+  }
   int outcome = 0, secondary = 0, iterations = 0, primalCount = 0, dualCount = 0;
   double primalSum = 0, dualSum = 0;
   bool changed = false, trouble = false;
@@ -619,6 +626,7 @@ bool LpProblem::Impl::runParts() {
   clp->setProblemStatus(outcome);
   clp->setSecondaryStatus(secondary);
   clp->setObjectiveValue(total - clp->objectiveOffset());
+  objectiveKnown = true;
   clp->setNumberIterations(iterations);
   clp->setNumberPrimalInfeasibilities(primalCount);
   clp->setSumPrimalInfeasibilities(primalSum);
@@ -1274,11 +1282,25 @@ int LpProblem::getBase(int* cstat, int* rstat) const {
   return err::Ok;
 }
 
+int LpProblem::getBasicFixedColumns(std::vector<int>* cols) const {
+  if (!cols) return err::BadArgument;
+  cols->clear();
+  if (d_->solved && d_->mipRun) return err::NotForMip;
+  const ClpSimplex& c = *d_->clp;
+  if (!c.statusArray()) return err::Ok;
+  const double* lo = c.columnLower();
+  const double* up = c.columnUpper();
+  for (int j = 0, n = c.numberColumns(); j < n; ++j)
+    if (lo[j] == up[j] && c.getColumnStatus(j) == ClpSimplex::basic) cols->push_back(j);
+  return err::Ok;
+}
+
 int LpProblem::copyBase(const int* cstat, const int* rstat) {
   // A new basis: the kept factorization no longer fits, but the kept scaling, row copy and work
   // areas still do. The next run factorizes the basis copied in.
   if (d_->hot) d_->clp->setWhatsChanged(d_->clp->whatsChanged() & ~BASIS_SAME);
   d_->basisCopied = true;
+  d_->objectiveKnown = false;  // non-basic columns move to their bounds
   ClpSimplex& c = *d_->clp;
   // A status that changes puts its part among the touched ones (the others keep their optimal
   // basis); a fixed column keeps its place whichever bound it is said to sit at.
@@ -1463,6 +1485,7 @@ int LpProblem::changeObj(int cnt, const int* idx, const double* values) {
     d_->clp->setObjectiveCoefficient(idx[k], values[k]);
     d_->touchColumn(idx[k]);
   }
+  d_->objectiveKnown = false;
   d_->invalidate();
   return err::Ok;
 }
