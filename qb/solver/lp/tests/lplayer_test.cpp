@@ -511,7 +511,8 @@ TEST_F(Fixture, ReSolveOfEditedPartsMatchesAFreshSolve) {
 }
 
 // A basis copied in that differs from the optimal one in one copy (a basic column fixed at its
-// value made non-basic, as the reduced-cost reading does) is re-solved to the same optimum.
+// value made non-basic, as the reduced-cost reading does with the basic fixed columns the layer
+// lists) is re-solved to the same optimum.
 TEST_F(Fixture, ReSolveAfterABasisChangeInOnePart) {
   Lp lp = problemBlocks(8);
   ASSERT_EQ(lp.load(p), 0);
@@ -524,6 +525,10 @@ TEST_F(Fixture, ReSolveAfterABasisChangeInOnePart) {
   std::vector<int> cstat(n), rstat(p.numRows());
   ASSERT_EQ(p.getBase(cstat.data(), rstat.data()), 0);
   ASSERT_EQ(cstat[y], 1);
+  std::vector<int> fixedBasic;
+  ASSERT_EQ(p.getBasicFixedColumns(&fixedBasic), 0);
+  EXPECT_EQ(fixedBasic, std::vector<int>{y});
+  EXPECT_EQ(p.getBasicFixedColumns(nullptr), err::BadArgument);
   cstat[y] = 0;
   ASSERT_EQ(p.copyBase(cstat.data(), rstat.data()), 0);
   ASSERT_EQ(p.optimize(Method::Dual), 0);
