@@ -143,9 +143,16 @@ bool SmartXmlWriter::convert(const QString& inputPath, const QString& outputPath
                 planWritten = true;
                 const std::vector<std::string> words = SplitWords(line.substr(9));
                 auto word = [&](size_t i) { return i < words.size() ? words[i] : std::string(); };
-                std::string description = word(7);
-                for (size_t at; (at = description.find("\\n")) != std::string::npos;)
-                    description.replace(at, 2, "\n");
+                const std::string written = word(7);
+                std::string description;
+                for (size_t i = 0; i < written.size(); ++i) {
+                    if (written[i] == '\\' && i + 1 < written.size() && written[i + 1] == 'n') {
+                        description += '\n';
+                        ++i;
+                    } else {
+                        description += written[i];
+                    }
+                }
                 std::fprintf(out, "<supplyPlanName>\n%s\n</supplyPlanName>\n", EscapeXmlText(word(1)).c_str());
                 std::fprintf(out, "<demandPlanName>\n%s\n</demandPlanName>\n", EscapeXmlText(word(3)).c_str());
                 std::fprintf(out, "<planId>\n%s\n</planId>\n", EscapeXmlText(word(5)).c_str());
