@@ -40,6 +40,22 @@ done
 ls o | grep -q _Temp && fail "temporary files left: $(ls o)"
 grep -q 'PublishProfile returns 0' t.log || fail "no success line: $(grep PublishProfile t.log)"
 
+# Three report files into XML: one document per report, the temporary files removed; into smart
+# text: each report's text stays in its temporary file and the profile's own file is not written.
+mkdir -p o/x o/s
+printf '%s\n' 'addprofile <profileName> X3 <profileDescription> d <outputFile> o/x/all.xml <scriptFile> "" <export> No <externalProfileName> "" <smartGraph> q/r1.smt <smartGraph> q/r2.smt <smartGraph> q/r3.smt' \
+    'addprofile <profileName> S3 <profileDescription> d <outputFile> o/s/all.smart <scriptFile> "" <export> No <externalProfileName> "" <smartGraph> q/r1.smt <smartGraph> q/r2.smt <smartGraph> q/r3.smt' \
+    'publishprofile X3 -nosc' 'publishprofile S3 -nosc' | ui -model model.sym >out 2>err
+[ "$(ls o/x)" = "$(printf 'r1.xml\nr2.xml\nr3.xml')" ] || fail "XML files: $(ls o/x)"
+for r in r1 r2 r3; do
+    [ "$(grep -c '<tuple>' "o/x/$r.xml")" -eq 6 ] || fail "tuples in $r.xml: $(cat "o/x/$r.xml")"
+    if command -v xmllint >/dev/null; then xmllint --noout "o/x/$r.xml" || fail "$r.xml not well-formed"; fi
+done
+[ "$(ls o/s)" = "$(printf 'r1_Temp.smt\nr2_Temp.smt\nr3_Temp.smt')" ] || fail "smart files: $(ls o/s)"
+grep -q "^# Start of output for smart graph: $work/q/r2.smt" o/s/r2_Temp.smt || fail "r2 text: $(head -2 o/s/r2_Temp.smt)"
+grep -q 'r1.smt' o/s/r2_Temp.smt && fail "r2's file holds r1's text"
+rm -rf o/x o/s
+
 # A missing report file: nothing loaded or written.
 rm -f o/*.csv q/r2.smt
 printf 'publishprofile P3 -nosc\n' | ui -model model.sym >out 2>err

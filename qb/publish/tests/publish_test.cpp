@@ -102,6 +102,7 @@ protected:
         symtest::LoadModelFile(model_, std::string(TAV_TESTDATA_DIR) + "/reports/model.sym");
         SetFirstPeriodReplaceable(false);
         ModelQueryManager::instance()->setMainRoot(model_);
+        ModelQueryManager::instance()->setQueryOutputFileName(QString::fromStdString((dir_ / "t.smart").string()));
         SetModelPath(QString::fromStdString((dir_ / "models" / "m.sym").string()));
         PublishProfileManager::instance()->resetForTests();
         PublishDataHooks() = PublishDataServiceHooks();
@@ -702,6 +703,27 @@ TEST_F(PublishTest, ScriptWordsOutsideAPublishRunDoNothing)
     EXPECT_EQ(std::string::npos, Log().find("fails with return code 9"));
     RunMacro((dir_ / "fail.tav").c_str(), false);
     EXPECT_NE(std::string::npos, Log().find("fails with return code 9"));
+}
+
+TEST_F(PublishTest, APlanPublishedFromTheWindowWithoutLocalPublishWritesNothing)
+{
+    SetRootText(model_->planId, "PL1");
+    model_->localPublish = 0;
+    SetWindow(true);
+    const std::string report = std::string(TAV_TESTDATA_DIR) + "/reports/sup.smt";
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("C"), QString(), QStringLiteral("c.csv"), QString(),
+                                    {QString::fromStdString(report)}, QString(), true));
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("X"), QString(), QStringLiteral("x.xml"), QString(),
+                                    {QString::fromStdString(report)}, QString(), false));
+    EXPECT_EQ(6, store()->PublishProfile(QStringLiteral("C"), true));
+    EXPECT_EQ(0, store()->PublishProfile(QStringLiteral("X"), true));
+    EXPECT_FALSE(ModelQueryManager::instance()->containsQuery(QString::fromStdString(report)));
+    EXPECT_TRUE(fs::is_empty(dir_ / "inst" / "data_store" / "PL1"));
+    // With local publishing on the report is loaded for the run and unloaded after it.
+    model_->localPublish = 1;
+    EXPECT_EQ(0, store()->PublishProfile(QStringLiteral("X"), true));
+    EXPECT_TRUE(fs::exists(dir_ / "inst" / "data_store" / "PL1" / "x.xml"));
+    EXPECT_FALSE(ModelQueryManager::instance()->containsQuery(QString::fromStdString(report)));
 }
 
 TEST_F(PublishTest, ExternalProfilesAndTheirCycle)
