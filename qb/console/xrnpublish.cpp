@@ -160,10 +160,12 @@ int RunConnectorForFlow(const QString& commonDir, const ScriptVariables* variabl
     const QStringList arguments = {PublishArgument(variables, "planId"), PublishArgument(variables, "packageName"),
                                    PublishArgument(variables, "publishDir"),
                                    PublishArgument(variables, "inputXMLDir")};
-    const QString log = QDir::fromNativeSeparators(Variable(variables, "logDir")) + QStringLiteral("/post_publish.log");
+    const QString logDir = QDir::fromNativeSeparators(Variable(variables, "logDir"));
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardOutputFile(log, QIODevice::Append);
+    // Without a log folder the batch's output has nowhere to go.
+    process.setStandardOutputFile(logDir.isEmpty() ? QProcess::nullDevice() : logDir + QStringLiteral("/post_publish.log"),
+                                  QIODevice::Append);
     process.start(program, arguments);
     int code = 127; // as a shell answers for a command it cannot run
     if (process.waitForStarted(-1)) {
