@@ -56,6 +56,19 @@ grep -q "^# Start of output for smart graph: $work/q/r2.smt" o/s/r2_Temp.smt || 
 grep -q 'r1.smt' o/s/r2_Temp.smt && fail "r2's file holds r1's text"
 rm -rf o/x o/s
 
+# Two report files and a CSV output: each export makes the file anew, so it holds the second report's
+# rows; a report loaded before the run stays loaded after it.
+cp "$TAV_TESTDATA_DIR"/reports/loc.smt q/loc.smt
+rm -f o/*.csv
+printf '%s\n' 'addprofile <profileName> T2 <profileDescription> d <outputFile> o/t2.csv <scriptFile> "" <export> No <externalProfileName> "" <smartGraph> q/r1.smt <smartGraph> q/loc.smt' \
+    'loadsmartgraph q/loc.smt' 'publishprofile T2 -nosc' 'exportsmartgraph q/loc.smt o/loc.csv' 'exportsmartgraph q/r1.smt o/r1.csv' |
+    ui -model model.sym >out 2>err
+[ -s o/loc.csv ] || fail "loc export: $(cat err)"
+diff o/loc.csv o/t2.csv || fail "two reports: the output is not the second report's"
+[ ! -e o/r1.csv ] || fail "a report loaded by the run stayed loaded"
+grep -q 'r1.smt" not loaded' t.log || fail "r1 not told as unloaded: $(tail -3 t.log)"
+rm -f o/loc.csv o/t2.csv
+
 # A missing report file: nothing loaded or written.
 rm -f o/*.csv q/r2.smt
 printf 'publishprofile P3 -nosc\n' | ui -model model.sym >out 2>err
