@@ -51,7 +51,7 @@ protected:
     // End of "f1" / "f2"; true when the element was one of them.
     bool ReadBucketField();
     // A key field's text: stored from the group's first tuple, compared in the others.
-    void ReadKeyField(const std::string& field, std::string& groupValue, bool emptyDiffers);
+    void ReadKeyField(const char* field, std::string& groupValue, bool emptyDiffers);
     // End of "tuple": stores a complete group.
     void EndTuple();
 

@@ -63,9 +63,14 @@ void XmlImportState::Push(XmlStatePath* pStatePath)
 
 void XmlImportState::StartElement(const std::string& name, XmlAttributeList attributes)
 {
+    StartElementSwapping(name, attributes);
+}
+
+void XmlImportState::StartElementSwapping(const std::string& name, XmlAttributeList& attributes)
+{
     REQUIRE(!mpStatePath->Empty());
     currentElement = name;
-    currentAttributes = std::move(attributes);
+    currentAttributes.swap(attributes);
     text.clear();
     // Only the document's first state is ever alone on the path at its first tag: this checks the root.
     if (mpStatePath->Size() == 1 && !firstTagSeen) {
