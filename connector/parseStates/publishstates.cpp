@@ -641,7 +641,9 @@ void TavSourcingRecommendationState::StoreGroup()
     else
         entry.sourcingType = "Internal";
     entry.destinationCode = groupDestination;
-    entry.buckets = groupBuckets;
+    entry.buckets.reserve(groupBuckets.size());
+    for (const BucketData& bucket : groupBuckets)
+        entry.buckets.emplace_back(bucket);
     entry.ranks = groupRanks;
     entry.originCode = groupOrigin;
     entry.modeCode = groupMode;
@@ -657,7 +659,7 @@ void TavSourcingRecommendationState::StoreGroup()
         return;
     if (local) {
         // Two local productions of one item add up, period by period.
-        std::vector<BucketData>& stored = found->second.buckets;
+        std::vector<SourcingBucket>& stored = found->second.buckets;
         if (stored.size() == entry.buckets.size())
             for (std::size_t i = 0; i < stored.size(); ++i)
                 stored[i].SetQuantity(stored[i].Quantity() + entry.buckets[i].Quantity());
@@ -739,7 +741,7 @@ void TavSourcingRecommendationState::WriteXml() const
             }
             writer.StartElement("bucketList");
             for (std::size_t i = 0; i < entry.buckets.size(); ++i) {
-                const BucketData& bucket = entry.buckets[i];
+                const SourcingBucket& bucket = entry.buckets[i];
                 StartBucket(writer, bucketAttributes, bucket.Period(), horizon.EndOfPeriodStarting(bucket.Period()));
                 writer.WriteElement(bucket.Quantity() > 0.0 ? "Yes" : "No", "available");
                 if (withPlanId) {
@@ -781,7 +783,7 @@ void TavSourcingRecommendationState::WriteCsv() const
                     CsvWriter::WriteLine(file, header);
                     headerWritten = true;
                 }
-                const BucketData& bucket = entry.buckets[i];
+                const SourcingBucket& bucket = entry.buckets[i];
                 std::string line;
                 CsvWriter::AddString(file, line, planId);
                 CsvWriter::AddString(file, line, demandPlanName);

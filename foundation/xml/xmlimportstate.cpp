@@ -19,7 +19,7 @@ bool IsCSpace(char c)
 }
 }  // namespace
 
-bool XmlHasAttribute(const XmlAttributeList& list, const std::string& name)
+bool XmlHasAttribute(const XmlAttributeList& list, std::string_view name)
 {
     for (const auto& pair : list)
         if (pair.first == name)
@@ -27,12 +27,12 @@ bool XmlHasAttribute(const XmlAttributeList& list, const std::string& name)
     return false;
 }
 
-const std::string& XmlGetRequiredAttribute(const XmlAttributeList& list, const std::string& name)
+const std::string& XmlGetRequiredAttribute(const XmlAttributeList& list, std::string_view name)
 {
     for (const auto& pair : list)
         if (pair.first == name)
             return pair.second;
-    throw KefException("Required attribute not found: " + name);
+    throw KefException("Required attribute not found: " + std::string(name));
 }
 
 void XmlAddAttribute(XmlAttributeList& list, const std::string& name, const std::string& value)

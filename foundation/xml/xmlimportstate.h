@@ -13,9 +13,9 @@
 // The attributes of one start tag, (name, value) pairs in the order the parser reports them.
 using XmlAttributeList = std::vector<std::pair<std::string, std::string>>;
 
-bool XmlHasAttribute(const XmlAttributeList& list, const std::string& name);
+bool XmlHasAttribute(const XmlAttributeList& list, std::string_view name);
 // The value of the first pair of that name; throws "Required attribute not found: <name>".
-const std::string& XmlGetRequiredAttribute(const XmlAttributeList& list, const std::string& name);
+const std::string& XmlGetRequiredAttribute(const XmlAttributeList& list, std::string_view name);
 void XmlAddAttribute(XmlAttributeList& list, const std::string& name, const std::string& value);
 
 // An error in XML input; its text is exactly its message.

@@ -30,6 +30,10 @@ public:
                 plainFile = std::fopen(path.c_str(), "wb");
             if (!gzipFile && !plainFile)
                 throw KefException("Could not open: " + path);
+            // Lines reach the file in large blocks: one system call per line's worth of the
+            // default buffer adds up on publications of a hundred megabytes.
+            if (plainFile)
+                std::setvbuf(plainFile, nullptr, _IOFBF, 1 << 16);
         }
         transcoder = MakeUtf8Transcoder();
         static const XMLCh utf8[] = {u'u', u't', u'f', u'-', u'8', 0};
