@@ -10,7 +10,7 @@
 #include "match/querymanager.h"
 #include "match/reportcommands.h"
 #include "match/updatemodel.h"
-#include "scenario/riskmanager.h"
+#include "scenario/scenarioengine.h"
 
 #include "console/expr.h"
 #include "console/general_commands.h"
@@ -252,8 +252,6 @@ int InitModelEngine()
     RegisterUpdateModelDataCommands();
     // Closing all query windows closes the edit-management views.
     RegisterEditMgtViews();
-    // The solves read the risk manager's series.
-    RegisterRiskManagerHooks();
     // Period edits close the data-editor queries.
     PeriodHooks().closeAllQueries = CloseAllQueries;
     // The solver's part of a load and of the crash save; a model load starts a new corrections log.
@@ -285,6 +283,9 @@ int InitModelEngine()
     ViewHooks().isSavingModel = IsSavingModel;
     // The period and commodity group records, their writers and the reset before a model load.
     RegisterGroupRecords();
+    // The scenario engine: the risk manager's series for the solves, alerts, scenarios and KPIs with
+    // their script commands, command-file rows and load and save steps.
+    InstallScenarioEngine();
     // 21. A fresh placeholder problem; its result is the start-up's result.
     return ResetLPSolver(solver, 16, 16, 16);
 }

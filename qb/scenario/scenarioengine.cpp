@@ -1,0 +1,9 @@
+// The scenario engine's start-up: one call per service of the library.
+#include "scenario/scenarioengine.h"
+
+#include "scenario/riskmanager.h"
+
+void InstallScenarioEngine() {
+    // The solves read the risk manager's series.
+    RegisterRiskManagerHooks();
+}
