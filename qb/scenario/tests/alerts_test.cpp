@@ -248,6 +248,125 @@ TEST_F(Alerts, DemandWithItsCustomerKeyAndTheStrictBound) {
     EXPECT_STREQ(alerts[0]->violationTypeName(), "Over");
 }
 
+// A Controller files "<Multiple>" in its own unit; a ControllerSingle its commodity.
+TEST_F(Alerts, ControllersAndTheirCommodity) {
+    for (const char* name : {"CT", "CS"}) {
+        auto* b = BucketOf<ControllerBkt>(name);
+        b->aggregatedFlow = 30;
+        b->min = 0;
+        b->max = 25;
+    }
+    auto alerts = AlertsOf("CT");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->type(), 11u);
+    EXPECT_EQ(alerts[0]->commodity(), QStringLiteral("<Multiple>"));
+    EXPECT_EQ(alerts[0]->planningUOM(), QString::fromUtf8(NodeNamed("CT")->uom));
+    // The key is made from the record as filed.
+    EXPECT_EQ(alerts[0]->name(), QStringLiteral("Transportation|Maximum|CT|<Multiple>|Jan"));
+    alerts = AlertsOf("CS");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->commodity(), QStringLiteral("Steel"));
+    EXPECT_DOUBLE_EQ(alerts[0]->quantity(), 5);
+    EXPECT_DOUBLE_EQ(alerts[0]->percentage(), 20);
+}
+
+TEST_F(Alerts, StorageDemandStockAndCover) {
+    // Storage demand, category "Demand": a backorder against a maximum of 0, and a short with the key.
+    auto* sd = BucketOf<StorageDemandBkt>("SD");
+    sd->backorder = 4;
+    sd->base.max = 0;
+    auto alerts = AlertsOf("SD");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_STREQ(alerts[0]->violationTypeName(), "BackOrder");
+    EXPECT_DOUBLE_EQ(alerts[0]->percentage(), 0);
+    // A short below the level's minimum carries the customer key.
+    Node* sdNode = NodeNamed("SD");
+    LSSetString(&sdNode->field1, "Customer");
+    LSSetString(&sdNode->integrationId, "X^K9");
+    sd->backorder = 0;
+    sd->base.storage = 2;
+    sd->base.min = 5;
+    sd->base.max = 50;
+    sd->demand = 8;
+    alerts = AlertsOf("SD");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_STREQ(alerts[0]->violationTypeName(), "Short");
+    EXPECT_EQ(alerts[0]->customerKey(), QStringLiteral("K9"));
+    EXPECT_LT(alerts[0]->quantity(), 0);
+
+    // Stock, category "Inventory": below its storage minimum, then at a maximum that is not 0.
+    auto* sk = BucketOf<StockBkt>("SK");
+    sk->storMin = 10;
+    sk->storage = 4;
+    sk->maximumStorage = 100;
+    alerts = AlertsOf("SK");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_STREQ(alerts[0]->violationTypeName(), "Minimum");
+    EXPECT_DOUBLE_EQ(alerts[0]->quantity(), 6);
+    EXPECT_DOUBLE_EQ(alerts[0]->percentage(), 60);
+    sk->storage = 100;
+    alerts = AlertsOf("SK");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_STREQ(alerts[0]->violationTypeName(), "Maximum");
+    EXPECT_DOUBLE_EQ(alerts[0]->quantity(), 0);
+    // Any other category compares the supply side's "Sup. Used:".
+    LSSetString(&NodeNamed("SK")->category, "Supply");
+    sk->supUsed = 2;
+    sk->minimumSupply = 5;
+    sk->maximumSupply = 50;
+    alerts = AlertsOf("SK");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->type(), 12u);
+    EXPECT_DOUBLE_EQ(alerts[0]->quantity(), 3);
+
+    // Cover, category "Inventory": no stock covers no period, below a Min Cover of 2, in periods.
+    auto* sc = BucketOf<StorageCoverBkt>("SC");
+    sc->storage = 0;
+    sc->minCover = 2;
+    sc->maxCover = 5;
+    alerts = AlertsOf("SC");
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_STREQ(alerts[0]->violationTypeName(), "Minimum");
+    EXPECT_EQ(alerts[0]->planningUOM(), QStringLiteral("<Period>"));
+    // Any other category with an over/under of exactly 0 files nothing.
+    LSSetString(&NodeNamed("SC")->category, "Other");
+    sc->minCover = 0;
+    EXPECT_TRUE(AlertsOf("SC").empty());
+}
+
+// A separator examines each output link's bucket of the period: the parts of the flow against the
+// link's Min and Max Parts.
+TEST_F(Alerts, SeparatorLinksAgainstTheirParts) {
+    Node* sp = NodeNamed("SP");
+    ASSERT_NE(sp, nullptr);
+    auto* node = BucketOf<SeparatorBkt>("SP", 1);
+    node->inFlow = 10;
+    node->totalParts = 1;
+    // links[0] is Steel's, links[1] Iron's.
+    BlenderLinkBkt* links[2] = {nullptr, nullptr};
+    for (AttachLink* l = sp->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
+        if (l->attach && l->attach->direction == 0)
+            links[std::string(l->attach->commodity->name) == "Steel" ? 0 : 1] =
+                reinterpret_cast<BlenderLinkBkt*>(GetBucketByIndex(l, 1));
+    ASSERT_NE(links[0], nullptr);
+    ASSERT_NE(links[1], nullptr);
+    links[0]->commodityFlow = 2;  // 0.2 of the flow, Min Parts 0.5
+    links[0]->minParts = 0.5;
+    links[0]->maxParts = 1;
+    links[1]->commodityFlow = 9;  // 0.9, Max Parts 0.6
+    links[1]->minParts = 0;
+    links[1]->maxParts = 0.6;
+    auto alerts = AlertsOf("SP");
+    ASSERT_EQ(alerts.size(), 2u);
+    if (alerts[0]->commodity() != QStringLiteral("Steel")) std::swap(alerts[0], alerts[1]);
+    EXPECT_STREQ(alerts[0]->violationTypeName(), "Machine Minimum");
+    EXPECT_EQ(alerts[0]->commodity(), QStringLiteral("Steel"));
+    EXPECT_NEAR(alerts[0]->quantity(), -0.3, 1e-12);
+    EXPECT_STREQ(alerts[1]->violationTypeName(), "Machine Maximum");
+    EXPECT_EQ(alerts[1]->commodity(), QStringLiteral("Iron"));
+    EXPECT_EQ(alerts[1]->periodName(), QStringLiteral("Feb"));
+}
+
 TEST_F(Alerts, TypesCategoriesAndKeys) {
     AlertManager* m = manager();
     EXPECT_EQ(m->alertType("Crew", "Manufacturing", 1), 7u);
