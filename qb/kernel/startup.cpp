@@ -10,6 +10,9 @@
 #include "match/querymanager.h"
 #include "match/reportcommands.h"
 #include "match/updatemodel.h"
+#include "publish/erpcsv.h"
+#include "publish/publishprofiles.h"
+#include "scenario/alertmanager.h"
 #include "scenario/scenarioengine.h"
 
 #include "console/expr.h"
@@ -59,9 +62,28 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 
 namespace {
+
+// The ERP alert rows of a publish: every alert of the tree, visible or not, in tree order (the
+// customer key is the row's zone).
+void AlertRowsForPublish(const std::function<void(const AlertCsvValues& alert)>& row) {
+    AlertManager::instance()->forEachAlert([&row](const Alert& alert) {
+        AlertCsvValues values;
+        values.category = alert.category();
+        values.nodeType = alert.nodeType().toStdString();
+        values.nodeId = alert.nodeID().toStdString();
+        values.commodityId = alert.commodityID().toStdString();
+        values.zoneId = alert.customerKey().toStdString();
+        values.violationCode = alert.violationCode();
+        values.quantity = alert.quantity();
+        values.percentage = alert.percentage();
+        values.periodIndex = alert.periodIndex();
+        row(values);
+    });
+}
 
 // Enough for the report and the writer's frames; the main stack may be the thing that overflowed.
 constexpr size_t kAltStackSize = 1 << 20;
@@ -232,6 +254,9 @@ int InitModelEngine()
     // 16. The report query manager with the main document record; its script rows and records.
     ModelQueryManager::instance()->initialize();
     RegisterReportQueryCommands();
+    // The publish rows and "exportsmartgraphxml"; the publish run's state for the script runner and
+    // the report queries.
+    RegisterPublishCommands();
     // 17. A new document is not modified.
     SetDocumentModified(false);
     // 18. Expressions read the fields of the object they are evaluated for.
@@ -286,6 +311,7 @@ int InitModelEngine()
     // The scenario engine: the risk manager's series for the solves, alerts, scenarios and KPIs with
     // their script commands, command-file rows and load and save steps.
     InstallScenarioEngine();
+    PublishDataHooks().alertRows = AlertRowsForPublish;
     // 21. A fresh placeholder problem; its result is the start-up's result.
     return ResetLPSolver(solver, 16, 16, 16);
 }

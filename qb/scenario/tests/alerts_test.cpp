@@ -23,6 +23,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/startup.h"
+#include "publish/erpcsv.h"
 #include "scenario/alertchecks.h"
 #include "scenario/alertmanager.h"
 #include "scenario/notificationmanager.h"
@@ -365,6 +366,32 @@ TEST_F(Alerts, SeparatorLinksAgainstTheirParts) {
     EXPECT_STREQ(alerts[1]->violationTypeName(), "Machine Maximum");
     EXPECT_EQ(alerts[1]->commodity(), QStringLiteral("Iron"));
     EXPECT_EQ(alerts[1]->periodName(), QStringLiteral("Feb"));
+}
+
+// The publish's ERP alert rows walk every alert, hidden ones too, with the customer key as the zone.
+TEST_F(Alerts, PublishWalksEveryAlert) {
+    AlertManager* m = manager();
+    m->clearAlerts();
+    AlertRecord r = Record(0, -3, 30, 1);
+    r.nodeType = QStringLiteral("Demand");
+    r.nodeID = QStringLiteral("B^C:7");
+    r.customerKey = QStringLiteral("C:7");
+    m->addAlert("Demand", r);
+    m->addAlert("Supply", Record(13, 20, 20, 0));
+    m->setConfiguration(AlertCategorySupply, AlertConfiguration(0, true, 100, 0));
+    ASSERT_NE(PublishDataHooks().alertRows, nullptr);
+    std::vector<AlertCsvValues> rows;
+    PublishDataHooks().alertRows([&](const AlertCsvValues& v) { rows.push_back(v); });
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].category, 0);
+    EXPECT_EQ(rows[0].violationCode, 150);
+    EXPECT_EQ(rows[0].nodeId, "B^C:7");
+    EXPECT_EQ(rows[0].zoneId, "C:7");
+    EXPECT_EQ(rows[0].nodeType, "Demand");
+    EXPECT_DOUBLE_EQ(rows[0].quantity, -3);
+    EXPECT_EQ(rows[0].periodIndex, 1u);
+    EXPECT_EQ(rows[1].category, 4);
+    EXPECT_EQ(rows[1].violationCode, 191);
 }
 
 TEST_F(Alerts, TypesCategoriesAndKeys) {
