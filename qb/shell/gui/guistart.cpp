@@ -35,6 +35,9 @@
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
+#include "shell/gui/fitzoom.h"
+#include "shell/gui/properties.h"
+#include "shell/gui/windowcommands.h"
 #include "shell/messages.h"
 #include "solver/lpsolver.h"
 #include "symfile/filekind.h"
@@ -168,6 +171,8 @@ void RegisterGuiHooks()
         return true;
     });
     RegisterDisplayEngineHooks();
+    RegisterWindowCommandHooks();
+    DisplayHooks().magnify = [] { ZoomToSelectedNodes(false); };
 }
 
 // The language check and the translation of the chosen language.
@@ -365,6 +370,8 @@ void TearDownGui()
     CloseSplashScreen();
     GraphModeManager::instance()->clearObservers();
     QORBQtMainWindow* window = MainWindow();
+    UnregisterWindowCommandHooks();
+    ForgetPropertiesDialog();
     SetMainWindow(nullptr);
     delete window;
     ButtonList::destroy();
@@ -392,8 +399,14 @@ bool ExitCB()
     LogPrintf("ExitCB: called");
     // Pending: the node dialog's recent node types into the local settings (#54).
     writeLastContext();
-    // Pending: publishUserSettingsOnExit (#40), checkToSaveFiles with its prompts, the help reader
-    // and KillDataEditors (#52).
+    // Pending: publishUserSettingsOnExit (#40).
+    LogPrintf("ExitCB: calling checkToSaveFiles");
+    if (!checkToSaveFiles()) {
+        LogPrintf("ExitCB: calling checkToSaveFiles returns false");
+        return false;
+    }
+    // The help document stays in the user's own viewer. Pending: MatchMGT::closeDataEditors (query
+    // windows, #54).
     const bool backToConsole = IsReturnFromUiOn();
     LogPrintf("ExitCB: cleaning up");
     if (!backToConsole) {
