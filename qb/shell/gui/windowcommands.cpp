@@ -1235,6 +1235,9 @@ void RegisterWindowCommandHooks()
     ModelProgressDialog().start = ProgressStart;
     ModelProgressDialog().setValue = ProgressValue;
     ModelProgressDialog().finish = ProgressFinish;
+    // A model the console loaded before the window opened: its record names its file.
+    if (ModelQuery* record = MainRecord(); record && !IsUntitledFileName(GetModelPath()))
+        record->setName(GetModelPath());
 }
 
 void UnregisterWindowCommandHooks()
