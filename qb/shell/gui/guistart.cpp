@@ -173,6 +173,9 @@ void RegisterGuiHooks()
     RegisterDisplayEngineHooks();
     RegisterWindowCommandHooks();
     DisplayHooks().magnify = [] { ZoomToSelectedNodes(false); };
+    DisplayHooks().scaleToFitRect = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2) { ScaleToFitRect(x1, y1, x2, y2); };
+    DisplayHooks().fitAllNodesQuietly = [] { FitViewToNodes(0, true); };
+    DisplayHooks().zoomToSelectedQuietly = [] { ZoomToSelectedNodes(true); };
 }
 
 // The language check and the translation of the chosen language.

@@ -287,8 +287,11 @@ void LoadEpilogWindows(GDisplayWidget* display, Root* root, const char* name)
     RefreshPeriodDisplay(nullptr, root);
     if (PropertiesDialog* properties = ExistingPropertiesDialog())
         properties->refresh();
-    // Only model files join the recent files: an import file there would be reopened as a model.
-    if (name && (GetFileKind() == kFileKindModel || GetFileKind() == kFileKindSymGz || GetFileKind() == kFileKindSymgz))
+    // Only model files that exist join the recent files: an import file there would be reopened as a
+    // model, and a new model's untitled name names no file.
+    const int kind = GetFileKind();
+    if (name && (kind == kFileKindModel || kind == kFileKindSymGz || kind == kFileKindSymgz) &&
+        !IsUntitledFileName(QString::fromUtf8(name)))
         prependLastFile(QString::fromUtf8(name));
     writeLastContext();
 }

@@ -252,6 +252,8 @@ void GuiWindowTest::openAndNewModel()
         QVERIFY(w->windowTitle().contains(GetModelPath()));
         QCOMPARE(CurrentModelRoot()->topGraph->firstNode, nullptr);
         QVERIFY(!IsDocumentModified());
+        // The untitled name names no file: the recent files keep the model opened last.
+        QVERIFY(ReadText(QDir::homePath() + "/.tav.ini").contains(QStringLiteral("lastQorbFile[1]=") + example_));
     });
 }
 
