@@ -24,6 +24,7 @@
 #include "shell/gui/windowcommands.h"
 #include "shell/options.h"
 #include "symfile/filekind.h"
+#include "symfile/filemanager.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -168,6 +169,7 @@ private slots:
     void init();
     void openAndNewModel();
     void loadKeepsBlockMembersAndMakesThemRelative();
+    void loadAllRefusesOtherKinds();
     void saveAddsTheExtension();
     void saveGzipModelAndTitles();
     void failingSavesKeepTheFileAndTheChanges();
@@ -291,6 +293,24 @@ void GuiWindowTest::loadKeepsBlockMembersAndMakesThemRelative()
         MakeBlockMembersRelative(b1);
         QCOMPARE(s1->x, 2147482647);
         SetDocumentModified(false);
+    });
+}
+
+void GuiWindowTest::loadAllRefusesOtherKinds()
+{
+    RunGui([this](QORBQtMainWindow* w) {
+        Open(w, example_);
+        Root* before = CurrentModelRoot();
+        for (int kind : {int(kFileKindImport), int(kFileKindMap), int(kFileKindNone), int(kFileKindImportGz)}) {
+            SetFileKind(kind);
+            SetModelFileName(example_);
+            std::unique_ptr<LoadFileManager> manager = CreateLoadFileManager(example_.toUtf8().constData());
+            QVERIFY(manager->isOpen());
+            QVERIFY(!LoadAll(manager.get()));
+            QCOMPARE(CurrentModelRoot(), before);
+            QVERIFY(CurrentModelRoot()->topGraph->firstNode);
+        }
+        SetFileKind(kFileKindModel);
     });
 }
 
