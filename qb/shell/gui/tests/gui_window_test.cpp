@@ -254,6 +254,11 @@ void GuiWindowTest::openAndNewModel()
         QVERIFY(w->windowTitle().contains(GetModelPath()));
         QCOMPARE(CurrentModelRoot()->topGraph->firstNode, nullptr);
         QVERIFY(!IsDocumentModified());
+        // The console's load while the window is up: the title follows it.
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/symfile/views/blocks.sym"}), 1);
+        QVERIFY2(w->windowTitle().contains(QStringLiteral("/symfile/views/blocks.sym | ")), qPrintable(w->windowTitle()));
+        QCOMPARE(DisplayWidget()->graph(), CurrentModelRoot()->topGraph);
+        g_texts.clear();
         // The untitled name names no file: the recent files keep the model opened last.
         QVERIFY(ReadText(QDir::homePath() + "/.tav.ini").contains(QStringLiteral("lastQorbFile[1]=") + example_));
     });
