@@ -699,6 +699,11 @@ bool LoadAll(TavFileIOManager* file)
     return complete;
 }
 
+void ClearKeepOpenReport()
+{
+    g_keepOpenReport = false;
+}
+
 void OpenModelCB()
 {
     // Pending: the capital-asset-management options dialog (solver dialogs, no open issue).

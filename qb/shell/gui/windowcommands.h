@@ -57,6 +57,8 @@ bool OpenReportFile(const QString& name, FileWorkFn work, bool keepOpen);
 // kinds other than 1, 2, 8 and 9. True when the file was read whole (or a kept report left alone).
 bool LoadAll(TavFileIOManager* manager);
 void OpenModelCB();
+// Clears the keep-open flag of report loads, as the open commands do.
+void ClearKeepOpenReport();
 QString OpenReportCB();
 void NewModelCB();
 // Positions of the members of a Block (class 25) made relative to it, nested Blocks first moved by

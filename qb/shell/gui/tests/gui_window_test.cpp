@@ -16,6 +16,7 @@
 #include "kernel/records.h"
 #include "kernel/walkers.h"
 #include "match/querymanager.h"
+#include "shell/gui/buttonlist.h"
 #include "shell/gui/fitzoom.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/mainwindow.h"
@@ -170,6 +171,7 @@ private slots:
     void openAndNewModel();
     void loadKeepsBlockMembersAndMakesThemRelative();
     void loadAllRefusesOtherKinds();
+    void recentFilesReopen();
     void saveAddsTheExtension();
     void saveGzipModelAndTitles();
     void failingSavesKeepTheFileAndTheChanges();
@@ -316,6 +318,41 @@ void GuiWindowTest::loadAllRefusesOtherKinds()
             QVERIFY(CurrentModelRoot()->topGraph->firstNode);
         }
         SetFileKind(kFileKindModel);
+    });
+}
+
+void GuiWindowTest::recentFilesReopen()
+{
+    const QString gone = dir_.path() + "/gone.sym";
+    QVERIFY(QFile::copy(example_, gone));
+    RunGui([&](QORBQtMainWindow* w) {
+        Open(w, gone);
+        Open(w, QStringLiteral(TAV_TESTDATA_DIR "/symfile/views/blocks.sym"));
+        auto entry = [](const QString& path) -> QAction* {
+            for (QAction* a : ButtonList::instance(false)->recentFileActions())
+                if (a->data().toString() == path)
+                    return a;
+            return nullptr;
+        };
+        QAction* again = entry(gone);
+        QVERIFY(again);
+        // A modified model is asked about first; Cancel keeps it.
+        SetDocumentModified(true);
+        g_button = QStringLiteral("Cancel");
+        again->trigger();
+        QCOMPARE(g_texts.size(), 1);
+        QVERIFY(GetModelPath().endsWith(QStringLiteral("blocks.sym")));
+        SetDocumentModified(false);
+        g_texts.clear();
+        again->trigger();
+        QCOMPARE(GetModelPath(), gone);
+        QVERIFY(w->windowTitle().contains(gone));
+        // A file that went away is told.
+        Open(w, example_);
+        QFile::remove(gone);
+        entry(gone)->trigger();
+        QCOMPARE(g_texts.value(0), QStringLiteral("Could not open file \"%1\".  Load from file \"%1\" failed (errno=2).").arg(gone));
+        QCOMPARE(GetModelPath(), example_);
     });
 }
 
