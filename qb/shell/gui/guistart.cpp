@@ -31,6 +31,7 @@
 #include "kernel/sets.h"
 #include "kernel/views.h"
 #include "kernel/ls.h"
+#include "publish/publishprofiles.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
@@ -402,7 +403,9 @@ bool ExitCB()
     LogPrintf("ExitCB: called");
     // Pending: the node dialog's recent node types into the local settings (#54).
     writeLastContext();
-    // Pending: publishUserSettingsOnExit (#40).
+    LogPrintf("ExitCB: calling publishUserSettingsOnExit");
+    if (!PublishProfileManager::instance()->publishUserSettingsOnExit(true))
+        LogPrintf("ExitCB: calling publishUserSettingsOnExit returns false");
     LogPrintf("ExitCB: calling checkToSaveFiles");
     if (!checkToSaveFiles()) {
         LogPrintf("ExitCB: calling checkToSaveFiles returns false");

@@ -970,56 +970,6 @@ QString SaveReportAsDialog(FileDoneFn completion, FileDoneFn cancel, const QStri
     return IOToFileName_SmartMode(MainWindow(), suggested, "w", Tr("Save:"), 0, SaveAll, completion, cancel);
 }
 
-bool SaveAllInUlvTAVModelSymFile(const QString& path)
-{
-    LogPrintf("SaveAllInUlvTAVModelSymFile: initializing");
-    bool modified = IsDocumentModified();
-    writeLastContext();
-    const QByteArray name = path.toUtf8();
-    if (path == GetModelPath()) {
-        ShowInformationBox(MainWindow(), Tr("Saving the model"), Tr("Overwriting the original model \"%1\".").arg(path),
-                           Tr("OK"), QString(), QString(), 1);
-        LogPrintf("SaveAllInUlvTAVModelSymFile: Overwriting the original model \"%s\"\n", name.constData());
-        modified = false;
-    }
-    std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(name.constData());
-    if (!manager->isOpen()) {
-        LogPrintf("SaveAllInUlvTAVModelSymFile: could not save to %s", name.constData());
-        Critical(Tr("Could NOT save to \"%1\".").arg(path));
-        return false;
-    }
-    const int kind = GetFileKind();
-    const QString modelPath = GetModelPath();
-    SetFileKind(kFileKindSymGz);
-    SetModelFileName(path);
-    SetBusyCursor();
-    GDisplayWidget* display = DisplayWidget();
-    Root* root = ModelRoot();
-    if (display && root)
-        root->scale = display->scale();
-    bool saved = false;
-    if (root) {
-        SaveProlog(display, root, name.constData());
-        saved = SymSaveModel(root, manager.get(), name.constData()) == 1 && manager->commit();
-        if (!saved)
-            manager->discard();
-        SaveEpilog(display, root, name.constData());
-    }
-    RestoreBusyCursor();
-    SetFileKind(kind);
-    SetModelFileName(modelPath);
-    SetDocumentModified(modified);
-    CheckForNodeCollisions();
-    if (!saved) {
-        LogPrintf("SaveAllInUlvTAVModelSymFile: Insufficient space to save model \"%s\"\n", name.constData());
-        Critical(Tr("Insufficient space to save model."));
-    } else {
-        LogPrintf("SaveAllInUlvTAVModelSymFile: finished saving \"%s\"\n", name.constData());
-    }
-    LogPrintf("SaveAllInUlvTAVModelSymFile: finished");
-    return true;
-}
-
 bool CheckForNodeCollisions()
 {
     Root* root = CurrentModelRoot();

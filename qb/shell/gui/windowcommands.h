@@ -80,7 +80,6 @@ bool saveFileOnFormat(const QString& name);
 QString SaveReportFile(int kind, const QString& name, bool saveAs);
 QString SaveReportAs(int kind, const QString& name);
 QString SaveReportAsDialog(FileDoneFn completion, FileDoneFn cancel, const QString& name);
-bool SaveAllInUlvTAVModelSymFile(const QString& path);
 // Shows the names that are not unique in their first characters; true when there were any.
 bool CheckForNodeCollisions();
 

@@ -465,7 +465,10 @@ void GuiWindowTest::exitPrompts()
         QCOMPARE(g_texts, QStringList{question});
         QCOMPARE(MainWindow(), w);
         QVERIFY(IsDocumentModified());
-        QVERIFY(LogText().contains(QStringLiteral("ExitCB: calling checkToSaveFiles returns false")));
+        // Without SETTINGSHOME nothing is published; the exit goes on to the prompts.
+        QVERIFY(LogText().contains(QStringLiteral("ExitCB: calling publishUserSettingsOnExit returns false\n"
+                                                  "ExitCB: calling checkToSaveFiles\n"
+                                                  "ExitCB: calling checkToSaveFiles returns false")));
         // Yes with a save that fails: the program keeps running with the changes.
         g_texts.clear();
         const QString blocker = dir_.path() + "/notafolder";
