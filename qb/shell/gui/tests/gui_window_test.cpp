@@ -466,9 +466,14 @@ void GuiWindowTest::exitPrompts()
         QCOMPARE(MainWindow(), w);
         QVERIFY(IsDocumentModified());
         // Without SETTINGSHOME nothing is published; the exit goes on to the prompts.
-        QVERIFY(LogText().contains(QStringLiteral("ExitCB: calling publishUserSettingsOnExit returns false\n"
-                                                  "ExitCB: calling checkToSaveFiles\n"
-                                                  "ExitCB: calling checkToSaveFiles returns false")));
+        {
+            const QString log = LogText();
+            const int published = log.lastIndexOf(QStringLiteral("ExitCB: calling publishUserSettingsOnExit returns false"));
+            const int asked = log.lastIndexOf(QStringLiteral("ExitCB: calling checkToSaveFiles\n"));
+            const int refused = log.lastIndexOf(QStringLiteral("ExitCB: calling checkToSaveFiles returns false"));
+            QVERIFY(published >= 0 && published < asked && asked < refused);
+            QVERIFY(!log.mid(published).contains(QStringLiteral("ExitCB: cleaning up")));
+        }
         // Yes with a save that fails: the program keeps running with the changes.
         g_texts.clear();
         const QString blocker = dir_.path() + "/notafolder";
