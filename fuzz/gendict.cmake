@@ -1,6 +1,6 @@
 # Writes the libFuzzer dictionary NAME from the string literals the program compares its input
 # with, read from its sources at build time (so the dictionary follows the code):
-#   cmake -DNAME=<xml|cdx|reportlist|trimopt|smartstrip> -DSRC=<source root> -DOUT=<file> -P gendict.cmake
+#   cmake -DNAME=<xml|cdx|reportlist|trimopt|smartstrip|publish> -DSRC=<source root> -DOUT=<file> -P gendict.cmake
 
 # add_words(<regex> <group> <xml> <files...>): group <group> of every match in the files is a word;
 # with xml set the word is an element name and goes in as "<name", "<name>" and "</name>" as well.
@@ -46,6 +46,11 @@ elseif(NAME STREQUAL "trimopt")
 elseif(NAME STREQUAL "smartstrip")
   add_words("std::string_view k[A-Za-z]+ = \"([^\"\\\\]+)\"" 1 OFF tools/smartstrip/smartstrip.cpp)
   list(APPEND words "\t###" "\t" "String" "Number" "Date" "Boolean" "Real")
+elseif(NAME STREQUAL "publish")
+  # The keywords of the profiles file and the report list, and the smart text's header lines.
+  add_words("\"(<[A-Za-z]+>)\"" 1 OFF qb/publish/publishprofiles.cpp)
+  add_words("\"([A-Za-z]+:)\"" 1 OFF qb/publish/smartxml.cpp)
+  list(APPEND words "addprofile" "<orig>" "Yes" "No" "#" "\t" "\t###")
 else()
   message(FATAL_ERROR "gendict: unknown dictionary \"${NAME}\"")
 endif()

@@ -122,5 +122,15 @@ for f in "$t"/tools/*.smart; do
   for b in 0 1 2 3 4; do seed smartstrip "$(basename "$f" .smart)_$b" "00$b" "$f"; done
 done
 
+# publish: byte 0 picks the profiles file (0, and 2 with report files swapped through a report
+# list), the report list (1) or the smart text for the solution XML writer (3).
+seed publish chain_profiles 000 "$t/connector/publish_chain/tav.profiles"
+seed publish chain_profiles_cover 002 "$t/connector/publish_chain/tav.profiles"
+line publish profiles '\000''# comment\n\n  addprofile <profileName> "P" <profileDescription> "two\\nlines" <outputFile> "out.csv" <scriptFile> "post" <export> "Yes" <externalProfileName> "" <smartGraph> "/r/a.smt" <smartGraph> "b.smt"\naddprofile <profileName> "P"\naddprofile <profileName> "Q" <profileDescription> "unclosed\r\n'
+line publish profiles_cover '\002''addprofile <profileName> "C" <profileDescription> "" <outputFile> "c.xml" <scriptFile> "" <export> "No" <externalProfileName> "" <smartGraph> "/r/a.smt" <smartGraph> "a.smt" <smartGraph> "z.smt"\n'
+line publish list '\001''# <orig> c.rpt\n  <orig> inv.rpt <storageCover> invCover.rpt <storageCoverLocal> invLocal.rpt\n<orig> "a b.rpt" <storageCover>\r\n<orig> inv.rpt <storageCover> again\n<orig> "unclosed\n'
+for f in "$t"/tools/*.smart "$t"/reports/*.smart; do seed publish "smart_$(basename "$f")" 003 "$f"; done
+line publish smart_mismatch '\003''FieldNames:A\tB\t\nFieldTypes:String\tNumber\t\nx&<y>\t"1"\t\nonly\t\n'
+
 for b in 0 1 2 3 4 5; do seed symmatch "model_$b" "00$b" "$t/tools/model.sym"; done
 seed symmatch units_2 002 "$t/symfile/units/model.sym"
