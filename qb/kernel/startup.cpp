@@ -252,8 +252,6 @@ int InitModelEngine()
     RegisterUpdateModelDataCommands();
     // Closing all query windows closes the edit-management views.
     RegisterEditMgtViews();
-    // The solves read the risk manager's series.
-    RegisterRiskManagerHooks();
     // Period edits close the data-editor queries.
     PeriodHooks().closeAllQueries = CloseAllQueries;
     // The solver's part of a load and of the crash save; a model load starts a new corrections log.
