@@ -10,7 +10,7 @@
 #include "match/querymanager.h"
 #include "match/reportcommands.h"
 #include "match/updatemodel.h"
-#include "scenario/riskmanager.h"
+#include "scenario/scenarioengine.h"
 
 #include "console/expr.h"
 #include "console/general_commands.h"
@@ -283,6 +283,9 @@ int InitModelEngine()
     ViewHooks().isSavingModel = IsSavingModel;
     // The period and commodity group records, their writers and the reset before a model load.
     RegisterGroupRecords();
+    // The scenario engine: the risk manager's series for the solves, alerts, scenarios and KPIs with
+    // their script commands, command-file rows and load and save steps.
+    InstallScenarioEngine();
     // 21. A fresh placeholder problem; its result is the start-up's result.
     return ResetLPSolver(solver, 16, 16, 16);
 }

@@ -10,6 +10,8 @@
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
+#include "scenario/notificationmanager.h"
+#include "solver/solve.h"
 #include "solver/lp/lplayer.h"
 #include "solver/lpsolver.h"
 
@@ -808,6 +810,16 @@ void RiskManager::writeTravelDistanceRows(const std::function<bool()>& isOpen,
 
 // ---- Notification hub.
 
-void RiskManager::notifyKpiResultChanged(const QString&) {}
-void RiskManager::notifyScenariosIncludeInKpiChanged() {}
-void RiskManager::notifyScenariosIncludeCostsChanged() {}
+void RiskManager::notifyKpiResultChanged(const QString& scenario) {
+    emit NotificationManager::instance()->KPIResultChangedSignal(scenario);
+}
+void RiskManager::notifyScenariosIncludeInKpiChanged() {
+    emit NotificationManager::instance()->ScenariosIncludeInKPIChangedSignal();
+}
+void RiskManager::notifyScenariosIncludeCostsChanged() {
+    emit NotificationManager::instance()->ScenariosIncludeCostsChangedSignal();
+}
+
+void RegisterRiskManagerHooks() {
+    SolveHooks().prepareSolveSeries = [] { RiskManager::instance()->prepareSolveSeries(); };
+}

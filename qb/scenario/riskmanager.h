@@ -213,3 +213,6 @@ private:
     scen::Scenario* workingCopy_ = nullptr;
     scen::TravelDistanceStore travelDistances_;
 };
+
+// Start-up: the solve driver writes the solve series through the risk manager before every solve.
+void RegisterRiskManagerHooks();

@@ -43,11 +43,14 @@
 #include "scenario/event.h"
 #include "scenario/riskmanager.h"
 #include "scenario/scenario.h"
+#include "symfile/filekind.h"
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
 #include "symfile/symkeywords.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
+#include "symfile/symprolog.h"
+#include "symfile/symsave.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagtable.h"
 
@@ -745,5 +748,41 @@ int ExecExportScenarioKpis(int argc, char** argv) {
 // ---- Registration.
 
 void RegisterScenarioRecords() {
+    static const SymCommand kTagRows[] = {
+        {"addscenario", SymAddScenario},
+        {"addevent", SymAddEvent},
+        {"addeventimport", SymAddEventImport},
+        {"addeventtoscenario", SymAddEventToScenario},
+        {"addeventperiodrangetoscenario", SymAddEventPeriodRangeToScenario},
+        {"setscenariodemandseries", SymSetScenarioDemandSeries},
+        {"setscenariosafetystockseries", SymSetScenarioSafetyStockSeries},
+        {"addkpiconfiguration", SymAddKpiConfiguration},
+        {"addscenariosolveres", SymAddScenarioSolveRes},
+        {"addeventmatch", SymAddEventMatch},
+        {"addeventchange", SymAddEventChange},
+    };
+    for (const SymCommand& row : kTagRows) SymRegisterCommand(row);
+    static const SymArgCommand kWordRows[] = {
+        {"addscenariostartscript", SymAddScenarioStartScript, 2, 0},
+        {"addscenarioendscript", SymAddScenarioEndScript, 2, 0},
+        {"addscenarioview", SymAddScenarioView, 2, 0},
+        {"addscenariosmart", SymAddScenarioSmart, 2, 0},
+        {"duplicatescenario", SymDuplicateScenario, 1, 0},
+        {"deletescenario", SymDeleteScenario, 1, 0},
+    };
+    for (const SymArgCommand& row : kWordRows) SymRegisterArgCommand(row);
+    AddSymSaveStep(SymSavePlace::AfterFindQueries, SymSaveScenariosAndKpiSettings);
+    // A model file brings its own scenarios and events; a reload during a scenario run keeps them.
+    LoadSaveHooks().loadProlog.push_back([](const SymLoadContext&) {
+        const int kind = GetFileKind();
+        if (kind != kFileKindModel && kind != kFileKindSymGz && kind != kFileKindSymgz) return;
+        RiskManager* risk = Risk();
+        if (risk->skipScenarioCommands) {
+            risk->clearScenarioReports();
+        } else {
+            risk->clearScenariosAndEvents();
+            risk->buildTree();
+        }
+    });
     RegisterScriptBodies();
 }

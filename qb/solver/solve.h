@@ -204,5 +204,8 @@ struct SolveServiceHooks {
     void (*assignKofNSolution)(Root* root) = nullptr;
     void (*recordBatchDecisions)(Root* root) = nullptr;
     void (*recordMinRunDecisions)(Root* root) = nullptr;
+    // Before every solve: the series and the solved scenario's name into the root
+    // (RiskManager::prepareSolveSeries, registered by the scenario engine).
+    void (*prepareSolveSeries)() = nullptr;
 };
 SolveServiceHooks& SolveHooks();

@@ -203,13 +203,11 @@ std::vector<Set*>& ExpandedBlocks() {
 }
 
 void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool importing) {
-    (void)root;
     LogPrintf("LoadProlog: about to load over top of \"%s\"\n", NameOrNull(name));
     SymResetSmallValueCount();
     // The replace backups point into the model that the load replaces or changes.
     ClearObjBackups();
-    // Pending: with a display the window steps; the alerts; for a model kind the scenarios and events.
-    (void)display;
+    // Pending: with a display the window steps.
     // A load replaces the model's currencies and risk strategies; an import keeps them.
     if (!InReportMode()) {
         DeleteAllCurrencies(importing);
@@ -219,7 +217,16 @@ void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool impo
             RiskListData::instance()->addNoRiskStrategy();
         }
     }
+    const SymLoadContext context{display, root, name, importing, InReportMode()};
+    for (SymLoadHook step : LoadSaveHooks().loadProlog) step(context);
 }
+
+SymLoadSaveHooks& LoadSaveHooks() {
+    static SymLoadSaveHooks hooks;
+    return hooks;
+}
+
+bool IsImpFileName(const char* name) { return EndsWith(name, "imp"); }
 
 std::vector<SymLoadStep>& LoadEpilogSteps() {
     static std::vector<SymLoadStep> steps;
@@ -278,11 +285,12 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
 
     const bool recompute = name == nullptr || !EndsWith(name, "imp") || root->updatePerImport != 0;
     UpdateModelCosts(recompute);
-    // Pending: refresh the open queries, the alerts and KPIs after a solved model, the scenario event
-    // ranges.
     // The solver's side: its discard-basis flag and the flag that it holds a generated problem.
     for (SymLoadStep step : LoadEpilogSteps()) step();
     UpdateAllOpenQueries();
+    // The alerts, the scenario event ranges and the KPIs of a solved model.
+    const SymLoadContext context{display, root, name, false, reportMode};
+    for (SymLoadHook step : LoadSaveHooks().loadEpilog) step(context);
     LogPrintf("LoadEpilog: call ended");
 }
 
