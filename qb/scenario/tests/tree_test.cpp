@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "console/scriptcommands.h"
@@ -266,6 +267,74 @@ TEST_F(Tree, DescriptionsKeepTheirEmptyLines) {
     EXPECT_EQ(event.description(), "a\n\nb");
     Event plain("P", 0, QString());
     EXPECT_TRUE(plain.escapedDescription().isNull());
+}
+
+TEST_F(Tree, ReadingRebuildsTheQueriesAndTheirTexts) {
+    std::ifstream in(std::string(TAV_TESTDATA_DIR) + "/scenario/model.sym");
+    std::stringstream text;
+    text << in.rdbuf();
+    Load(text.str());
+    const Event& strike = risk->eventRef("Strike");
+    ASSERT_EQ(strike.findReplaceQueries().size(), 1);
+    const MatchChange* q = strike.findReplaceQueries()[0];
+    EXPECT_STREQ(q->name, "Fewer");
+    EXPECT_EQ(q->objectClass, ClassSupply);
+    EXPECT_NE(q->matchRecord, nullptr);
+    EXPECT_NE(q->changeRecord, nullptr);
+    EXPECT_EQ(strike.match("Fewer"), (scen::ValuePairs{{"Name", "S"}}));
+    EXPECT_EQ(strike.change("Fewer"), (scen::ValuePairs{{"Max", "50"}}));
+    EXPECT_EQ(strike.description(), "a\n\nb");
+    EXPECT_EQ(strike.importFiles(), QStringList{"strike.imp"});
+    const Event& promo = risk->eventRef("Promo");
+    ASSERT_EQ(promo.findReplaceQueries().size(), 1);
+    EXPECT_EQ(promo.findReplaceQueries()[0]->objectClass, ClassArc);
+    EXPECT_EQ(promo.change("All arcs").size(), 1);
+    const scen::Scenario& base = risk->scenarioRef("Base");
+    EXPECT_EQ(base.safetyStockSeries(), "Safety Stock 2");
+    EXPECT_FALSE(base.setAsBaseline());
+    EXPECT_TRUE(base.hasKpiResults());
+    EXPECT_DOUBLE_EQ(base.kpis().marginPercent, 50);
+    EXPECT_EQ(risk->kpiChartType, 1u);
+    EXPECT_EQ(risk->packShownKpis(true), 1021u);
+    // A second model file brings its own tree.
+    Load("addperiod <name> \"P1\"\n");
+    EXPECT_FALSE(risk->eventExists("Strike"));
+    EXPECT_FALSE(risk->scenarioExists("Base"));
+}
+
+TEST_F(Tree, SkippedCommandsKeepTheTreeAndEmptyOnlyTheReports) {
+    ASSERT_TRUE(risk->createScenario("Mine", QString()));
+    risk->skipScenarioCommands = true;
+    Load("addscenario <scenarioName> \"Other\"\naddevent <eventName> \"E\" <eventType> \"Planned\"\n");
+    EXPECT_TRUE(risk->scenarioExists("Mine"));
+    EXPECT_FALSE(risk->scenarioExists("Other"));
+    EXPECT_FALSE(risk->eventExists("E"));
+    risk->skipScenarioCommands = false;
+}
+
+TEST_F(Tree, RecordsReadAsTheManagerExpects) {
+    Load("addperiod <name> \"P1\"\naddperiod <name> \"P2\"\naddperiod <name> \"P3\"\n"
+         "addscenario <scenarioName> \" A \" <setAsBaseline> \"FALSE\" <red> \"255\" <green> \"0\"\n"
+         "addevent <eventName> \"E\" <eventType> \"planned\"\n"
+         "addeventimport <eventName> \"E\" <importName> \"x.imp\"\n"
+         "addeventimport <eventName> \"E\" <importName> \"x.imp\"\n"
+         "addeventtoscenario <eventName> \"E\" <scenarioName> \"A\"\n"
+         "addeventperiodrangetoscenario <eventName> \"E\" <scenarioName> \"A\" <startPeriodIndex> \"2\"\n"
+         "addkpiconfiguration <KPIChartType> 2 <KPICostsShown> 5\n");
+    const scen::Scenario& a = risk->scenarioRef("A");
+    ASSERT_EQ(a.name(), "A");
+    EXPECT_FALSE(a.setAsBaseline());
+    EXPECT_TRUE(a.runFromBaseline());  // absent: set
+    EXPECT_TRUE(a.showInKpiView());
+    // No blue: the next colour of the turn (the creation took the first).
+    EXPECT_EQ(a.color(), ChartColor::rgb(206, 154, 255));
+    EXPECT_EQ(risk->eventType("E"), scen::kUnplannedEvent);
+    EXPECT_EQ(risk->eventRef("E").importFiles(), QStringList{"x.imp"});
+    EXPECT_EQ(a.eventPeriodRange("E"), PeriodRange("P2", "P3"));
+    EXPECT_EQ(risk->kpiChartType, 0u);
+    EXPECT_EQ(risk->packShownKpis(true), 5u);
+    EXPECT_EQ(risk->packShownKpis(false), 15u);
+    EXPECT_TRUE(risk->isKpiShown(0));
 }
 
 TEST_F(Tree, KpiColumnsPackIntoTheConfigurationText) {
