@@ -12,7 +12,6 @@
 #include "kernel/records.h"
 #include "scenario/notificationmanager.h"
 #include "solver/solve.h"
-#include "solver/lp/lplayer.h"
 #include "solver/lpsolver.h"
 
 using scen::ChartColor;
@@ -53,12 +52,6 @@ QString FreeName(const QString& base, const QString& separator, Taken taken) {
         if (!taken(candidate)) return candidate;
     }
     return base;
-}
-
-double FeasibilityTolerance() {
-    double tolerance = 1e-6;
-    if (tav::lp::LpEnv* env = GetLPEnvironment()) env->getDblParam(1016, &tolerance);
-    return tolerance;
 }
 
 QString RootText(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
@@ -768,7 +761,7 @@ void RiskManager::addSeriesDemandFill(ScenarioKpis* record, double met, double b
     scen::Scenario* s = kpiTarget();
     if (s == nullptr) return;
     const QString series = s->demandSeries().isEmpty() ? QStringLiteral("Baseline") : s->demandSeries();
-    s->addSeriesDemandFill(record, series, met, baseDemand, demand1, demand2, FeasibilityTolerance());
+    s->addSeriesDemandFill(record, series, met, baseDemand, demand1, demand2, SolverFeasibilityTolerance());
 }
 
 void RiskManager::addTravelDistance(const char* itemKey, uint32_t periodIndex, const char* mode, double value) {
