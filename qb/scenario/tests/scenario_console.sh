@@ -18,7 +18,10 @@ diff expected out >&2 || fail "printscenarios"
 grep -E "line [0-9]+ - (warning|error)" t.log && fail "the fixture loads with messages"
 
 # The saved lines; a scenario with the baseline series writes no series line.
-printf 'addscenario <scenarioName> Plain\nsymsave %s\n' "$work/one.sym" | ui -model "$MODEL" >/dev/null 2>err
+printf 'addscenario <scenarioName> Plain\naddscenario <scenarioName> %s\nsymsave %s\n' "'Say \"hi\"'" "$work/one.sym" |
+    ui -model "$MODEL" >/dev/null 2>err
+# A double quote in a name is written as an apostrophe, so the line reads back.
+grep -q "^addscenario <scenarioName> \"Say 'hi'\" " one.sym || fail "quoted name: $(grep '^addscenario' one.sym)"
 grep -qxF 'addevent <eventName> "Strike" <eventType> "Unplanned" <description> "a\\n\\nb"' one.sym ||
     fail "addevent line: $(grep addevent one.sym)"
 # Events come before the scenarios; each event's lines in order: addevent, its queries, its imports.
@@ -28,7 +31,8 @@ expected+='addevent <eventName> "Strike"|addeventmatch <eventName> "Strike"|adde
 expected+='addeventimport <eventName> "Strike"|addscenario <scenarioName> "Base"|'
 expected+='addeventtoscenario <eventName> "Strike"|addeventperiodrangetoscenario <eventName> "Strike"|'
 expected+='addscenariostartscript "Base" "start.scr"|addscenarioendscript "Base" "end.scr"|'
-expected+='addscenariosolveres "Base" |addscenario <scenarioName> "Plain"|addKPIConfiguration <scenarioIncludePenaltyCost> false|'
+expected+='addscenariosolveres "Base" |addscenario <scenarioName> "Plain"|addscenario <scenarioName> "Say|'
+expected+='addKPIConfiguration <scenarioIncludePenaltyCost> false|'
 [ "$lines" = "$expected" ] || fail "line order: $lines"
 grep -q '^addeventmatch <eventName> "Strike" <matchChangeName> "Fewer" <type> "Supply" .*<name> "S"' one.sym ||
     fail "match line: $(grep addeventmatch one.sym)"

@@ -23,6 +23,7 @@
 #include "scenario/notificationmanager.h"
 #include "scenario/riskmanager.h"
 #include "scenario/scenario.h"
+#include "solver/matgen.h"
 
 namespace fs = std::filesystem;
 
@@ -401,6 +402,7 @@ TEST_F(Tree, SolveSeriesComeFromTheRunningScenario) {
     EXPECT_STREQ(root->safetyStockSeries, "Safety Stock 1");
     EXPECT_STREQ(root->solvedScenario, "S");
     EXPECT_EQ(risk->getDemandSeries(), "Demand 2");
+    EXPECT_STREQ(CurrentDemandSeries(nullptr), "Demand 2");
     EXPECT_EQ(risk->solvedScenarioName(), "S");
     risk->setCurrentScenario("");
     risk->prepareSolveSeries();
