@@ -10,7 +10,9 @@
 #include "match/querymanager.h"
 #include "match/reportcommands.h"
 #include "match/updatemodel.h"
+#include "publish/erpcsv.h"
 #include "publish/publishprofiles.h"
+#include "scenario/riskmanager.h"
 #include "scenario/scenarioengine.h"
 
 #include "console/expr.h"
@@ -290,6 +292,9 @@ int InitModelEngine()
     // The scenario engine: the risk manager's series for the solves, alerts, scenarios and KPIs with
     // their script commands, command-file rows and load and save steps.
     InstallScenarioEngine();
+    // The ERP files of a publish take their KPI and travel distance rows from the risk manager.
+    PublishDataHooks().scenarioKpiRows = ScenarioKpiRowWalk;
+    PublishDataHooks().travelDistanceRows = TravelDistanceRowWalk;
     // 21. A fresh placeholder problem; its result is the start-up's result.
     return ResetLPSolver(solver, 16, 16, 16);
 }

@@ -816,3 +816,23 @@ void RiskManager::notifyScenariosIncludeCostsChanged() {
 void RegisterRiskManagerHooks() {
     SolveHooks().prepareSolveSeries = [] { RiskManager::instance()->prepareSolveSeries(); };
 }
+
+void ScenarioKpiRowWalk(const std::function<void(const std::string& scenarioName, const std::string& kpiRow)>& row) {
+    RiskManager::instance()->writeScenarioKpiRows(
+        nullptr,
+        [&](const scen::Scenario& scenario, const ScenarioKpis& record) {
+            row(scenario.name().toStdString(), record.csvRow().toStdString());
+        },
+        nullptr);
+}
+
+void TravelDistanceRowWalk(
+    const std::function<void(const std::string& itemKey, const std::string& mode, uint32_t periodIndex, double distance)>&
+        row) {
+    RiskManager::instance()->writeTravelDistanceRows(
+        nullptr,
+        [&](const QString& item, const QString& mode, uint32_t period, double value) {
+            row(item.toStdString(), mode.toStdString(), period, value);
+        },
+        nullptr);
+}

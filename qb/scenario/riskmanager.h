@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -216,3 +217,11 @@ private:
 
 // Start-up: the solve driver writes the solve series through the risk manager before every solve.
 void RegisterRiskManagerHooks();
+
+// The ERP rows in the shape of the publishing side's row walks (PublishDataHooks, assigned at start-up
+// by the engine start, which sits above both): each valid KPI record of the scenario being run (the
+// working copy when none is) as its scenario's name and csvRow; each travel distance total in key order.
+void ScenarioKpiRowWalk(const std::function<void(const std::string& scenarioName, const std::string& kpiRow)>& row);
+void TravelDistanceRowWalk(
+    const std::function<void(const std::string& itemKey, const std::string& mode, uint32_t periodIndex, double distance)>&
+        row);

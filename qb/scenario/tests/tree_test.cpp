@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
@@ -432,6 +433,12 @@ TEST_F(Tree, ErpRowsOfTheCurrentScenario) {
                                [&] { ++ends; });
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(categories.front(), "North");  // demand records first
+    // In the shape publishing walks: the scenario's name and the record's row ("" for none to write).
+    std::vector<std::string> walked;
+    ScenarioKpiRowWalk([&](const std::string& scenario, const std::string& row) { walked.push_back(scenario + row); });
+    ASSERT_EQ(walked.size(), 2u);
+    EXPECT_EQ(walked[0].rfind("S,\"-23453\",\"-23453\",\"B\",\"A\",\"7\",\"D\",\"-23453\",\"-23453\",\"North\"", 0), 0u)
+        << walked[0];
     risk->writeScenarioKpiRows([] { return false; }, count, [&] { ++ends; });
     EXPECT_EQ(ends, 2);
     risk->addTravelDistance("I:1", 0, "Truck", 2);
@@ -439,6 +446,13 @@ TEST_F(Tree, ErpRowsOfTheCurrentScenario) {
     risk->writeTravelDistanceRows([] { return true; },
                                   [&](const QString&, const QString&, uint32_t, double) { ++distances; }, nullptr);
     EXPECT_EQ(distances, 1);
+    TravelDistanceRowWalk([&](const std::string& item, const std::string& mode, uint32_t period, double value) {
+        EXPECT_EQ(item + "|" + mode, "I:1|Truck");
+        EXPECT_EQ(period, 0u);
+        EXPECT_DOUBLE_EQ(value, 2);
+        ++distances;
+    });
+    EXPECT_EQ(distances, 2);
     risk->clearTravelDistances();
     risk->setCurrentScenario("");
 }
