@@ -12,6 +12,7 @@
 #include "match/updatemodel.h"
 #include "publish/erpcsv.h"
 #include "publish/publishprofiles.h"
+#include "scenario/alertmanager.h"
 #include "scenario/riskmanager.h"
 #include "scenario/scenarioengine.h"
 
@@ -62,9 +63,28 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 
 namespace {
+
+// The ERP alert rows of a publish: every alert of the tree, visible or not, in tree order (the
+// customer key is the row's zone).
+void AlertRowsForPublish(const std::function<void(const AlertCsvValues& alert)>& row) {
+    AlertManager::instance()->forEachAlert([&row](const Alert& alert) {
+        AlertCsvValues values;
+        values.category = alert.category();
+        values.nodeType = alert.nodeType().toStdString();
+        values.nodeId = alert.nodeID().toStdString();
+        values.commodityId = alert.commodityID().toStdString();
+        values.zoneId = alert.customerKey().toStdString();
+        values.violationCode = alert.violationCode();
+        values.quantity = alert.quantity();
+        values.percentage = alert.percentage();
+        values.periodIndex = alert.periodIndex();
+        row(values);
+    });
+}
 
 // Enough for the report and the writer's frames; the main stack may be the thing that overflowed.
 constexpr size_t kAltStackSize = 1 << 20;
@@ -292,6 +312,7 @@ int InitModelEngine()
     // The scenario engine: the risk manager's series for the solves, alerts, scenarios and KPIs with
     // their script commands, command-file rows and load and save steps.
     InstallScenarioEngine();
+    PublishDataHooks().alertRows = AlertRowsForPublish;
     // The ERP files of a publish take their KPI and travel distance rows from the risk manager.
     PublishDataHooks().scenarioKpiRows = ScenarioKpiRowWalk;
     PublishDataHooks().travelDistanceRows = TravelDistanceRowWalk;

@@ -1,12 +1,15 @@
 // The scenario engine's start-up: one call per service of the library.
 #include "scenario/scenarioengine.h"
 
+#include "scenario/alertmanager.h"
 #include "scenario/riskmanager.h"
 #include "scenario/scenariofile.h"
 
 void InstallScenarioEngine() {
     // The solve series before every solve.
     RegisterRiskManagerHooks();
+    // Alerts: checks, commands, the configuration records and their load, save and solve steps.
+    InstallAlerts();
     // Scenarios and events: their command-file rows, writer step, load step and script commands.
     RegisterScenarioRecords();
 }

@@ -31,6 +31,7 @@
 #include "kernel/sets.h"
 #include "kernel/views.h"
 #include "kernel/ls.h"
+#include "scenario/alertmanager.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
@@ -319,8 +320,10 @@ int StartGUI(int argc, char** argv)
     RefreshPeriodDisplay(nullptr, root);
     // 24. Local settings.
     writeLastContext();
-    // 25.-26. Painting on; pending: alerts and KPIs of a solved model (#36, #38).
+    // 25.-26. Painting on; the alerts of a solved model. Pending: its KPIs (#38).
     display->suspendPainting(false);
+    if (root && GraphModeManager::instance()->mode != kGraphModeReport && root->lastSolved && root->lastSolved[0])
+        AlertManager::instance()->UpdateAllAlerts();
     // 27. A model without currencies gets the default one.
     if (root && !root->currencyFirst)
         ResetCurrencies();

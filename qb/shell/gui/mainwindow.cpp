@@ -17,6 +17,7 @@
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
+#include "scenario/notificationmanager.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/localsettings.h"
@@ -62,7 +63,9 @@ QORBQtMainWindow::QORBQtMainWindow(QWidget* parent, const char* name) : QMainWin
         style = QStyleFactory::create(QStringLiteral("Fusion"));
     if (style)
         QApplication::setStyle(style);
-    // Pending: NotificationManager::alertsGeneratedSignal → updateAlerts (alerts user interface).
+    // New alerts reload the alerts view and the model tree's "Alerts" item.
+    connect(NotificationManager::instance(), &NotificationManager::alertsGeneratedSignal, this,
+            &QORBQtMainWindow::updateAlerts);
 }
 
 QORBQtMainWindow::~QORBQtMainWindow() = default;
