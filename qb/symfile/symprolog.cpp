@@ -33,6 +33,8 @@
 #include "symfile/filekind.h"
 #include "symfile/symfixups.h"
 #include "symfile/symnumber.h"
+#include "symfile/symprogress.h"
+#include "console/hooks.h"
 #include "symfile/symreader.h"
 
 namespace {
@@ -179,6 +181,15 @@ bool InReportMode() { return GraphModeManager::instance()->mode == kGraphModeRep
 
 }  // namespace
 
+void ShowModelInDisplay(GDisplayWidget* display, Root* root) {
+    if (display != nullptr && root != nullptr && SymLoadWindowHooks().showModelInDisplay != nullptr)
+        SymLoadWindowHooks().showModelInDisplay(display, root);
+}
+
+void RepaintDisplay(GDisplayWidget* display) {
+    if (display != nullptr && SymLoadWindowHooks().repaintDisplay != nullptr) SymLoadWindowHooks().repaintDisplay(display);
+}
+
 bool IsSavingModel() { return g_savingModel; }
 void SetSavingModel(bool saving) { g_savingModel = saving; }
 bool IsSaveInProgress() { return g_saveInProgress; }
@@ -207,7 +218,9 @@ void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool impo
     SymResetSmallValueCount();
     // The replace backups point into the model that the load replaces or changes.
     ClearObjBackups();
-    // Pending: with a display the window steps.
+    if (display != nullptr && SymLoadWindowHooks().loadProlog != nullptr)
+        SymLoadWindowHooks().loadProlog(display, root, importing);
+    // Pending: for a model kind the scenarios and events.
     // A load replaces the model's currencies and risk strategies; an import keeps them.
     if (!InReportMode()) {
         DeleteAllCurrencies(importing);
@@ -271,8 +284,13 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     RebuildAllSetIndexes();
     SetPrecision(static_cast<uint32_t>(root->precision));
     SetCurrencyPrecision(static_cast<uint32_t>(root->currencyPrecision));
-    // Pending: the window updates of a display (none in the console).
-    (void)display;
+    const bool guiUpdates = ConsoleHooks().guiUpdates == nullptr || ConsoleHooks().guiUpdates();
+    if (display != nullptr && guiUpdates) {
+        if (SymLoadWindowHooks().loadEpilog != nullptr) SymLoadWindowHooks().loadEpilog(display, root, name);
+        if (name != nullptr && !EndsWith(name, GetFileKindExtension(kFileKindScenario))) SetDocumentModified(false);
+        ShowModelInDisplay(display, root);
+        RepaintDisplay(display);
+    }
 
     UnregisterAllChangeHandlers();
     RekeyAllAssociations(root);
@@ -315,8 +333,10 @@ void SaveProlog(GDisplayWidget* display, Root* root, const char* name) {
     ExpandedBlocks().clear();
     PurgeAllSets(root);
     LogPrintf("SaveProlog: saving \"%s\"\n", NameOrNull(name));
-    // Pending: the window steps of a display.
-    (void)display;
+    if (display != nullptr) {
+        SetSavingModel(true);
+        if (SymLoadWindowHooks().saveProlog != nullptr) SymLoadWindowHooks().saveProlog(display, root);
+    }
     if (IsModelKind(GetFileKind())) {
         SetCurrentModelRoot(root);
         LogPrintf("SaveProlog: SaveBlockContext");
@@ -350,7 +370,10 @@ void SaveProlog(GDisplayWidget* display, Root* root, const char* name) {
 
 void SaveEpilog(GDisplayWidget* display, Root* root, const char* name) {
     LogPrintf("SaveEpilog: finished saving \"%s\"\n", NameOrNull(name));
-    if (display != nullptr) SetSavingModel(false);
+    if (display != nullptr) {
+        SetSavingModel(false);
+        if (SymLoadWindowHooks().saveEpilog != nullptr) SymLoadWindowHooks().saveEpilog(display, root, name);
+    }
     if (IsModelKind(GetFileKind())) {
         LogPrintf("SaveEpilog: calling RestoreBlockContext");
         RestoreBlockContext(root);

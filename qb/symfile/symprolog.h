@@ -18,6 +18,11 @@ void SaveProlog(GDisplayWidget* display, Root* root, const char* name);
 // After the writer: the model is not modified, the save-in-progress flag is cleared.
 void SaveEpilog(GDisplayWidget* display, Root* root, const char* name);
 
+// Gives the display the model's graph with its stored origin and scale; nothing without a display.
+void ShowModelInDisplay(GDisplayWidget* display, Root* root);
+// Repaints the main window and the display, its painting resumed; nothing without a display.
+void RepaintDisplay(GDisplayWidget* display);
+
 // The revenue and risk fix-ups, the zero currency rates and, when update holds, the costs in the base
 // currency and the model's cost totals.
 void UpdateModelCosts(bool update);

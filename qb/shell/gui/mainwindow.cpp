@@ -19,6 +19,9 @@
 #include "kernel/sets.h"
 #include "scenario/notificationmanager.h"
 #include "shell/gui/buttonlist.h"
+#include "shell/gui/fitzoom.h"
+#include "symfile/filekind.h"
+#include "symfile/symprolog.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/splitter.h"
@@ -233,7 +236,7 @@ void QORBQtMainWindow::slotZoomEqual()
         if (GraphModeManager::instance()->mode == kGraphModeFlow)
             interactionMode = 0;
     }
-    // Pending: FitViewToNodes(0) (fit and zoom, with the network display).
+    FitViewToNodes(0, false);
 }
 
 void QORBQtMainWindow::slotLayoutGraph()
@@ -333,8 +336,11 @@ void QORBQtMainWindow::handleModeChange()
     StoreViewInModel();
     if (mode == kGraphModeMap)
         showMapView();
-    // Pending: ShowModelInDisplay (file lifecycle); SetFileKindFromGraphMode (window commands).
-    if (GDisplayWidget* display = DisplayWidget())
+    GDisplayWidget* display = DisplayWidget();
+    if (display && CurrentModelRoot())
+        ShowModelInDisplay(display, CurrentModelRoot());
+    SetFileKindFromGraphMode();
+    if (display)
         display->repaintUnlessSuspended();
     menuBar()->update();
 }

@@ -69,6 +69,8 @@ void RunGui(const std::function<void(QORBQtMainWindow*)>& body)
         QORBQtMainWindow* window = MainWindow();
         if (window) {
             body(window);
+            // Whatever the body left unsaved: the exit's save question is not part of these tests.
+            SetModelModified(false);
             window->close();
         }
     });
