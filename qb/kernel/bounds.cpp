@@ -26,15 +26,13 @@ T* Next(const T* bucket) {
 }
 
 bool Named(const char* series, const char* name) { return series && std::strcmp(series, name) == 0; }
-const char* DemandSeries() { return ModelDemandSeries(); }
-const char* SafetySeries() { return ModelSafetyStockSeries(); }
 double ZeroCutoff() {
     Root* r = CurrentModelRoot();
     return r ? r->zeroCutoff : DefaultZeroCutoff;
 }
 
 void DemandBounds(const DemandBkt* b, double& lo, double& hi) {
-    const char* s = DemandSeries();
+    const char* s = ModelDemandSeries();
     if (Named(s, "Demand 1")) {
         lo = hi = b->demand1;
     } else if (Named(s, "Demand 2")) {
@@ -46,7 +44,7 @@ void DemandBounds(const DemandBkt* b, double& lo, double& hi) {
 }
 
 double StorageSafety(const StorageBkt* b) {
-    const char* s = SafetySeries();
+    const char* s = ModelSafetyStockSeries();
     if (Named(s, "Safety Stock 1")) return b->safetyStock1;
     if (Named(s, "Safety Stock 2")) return b->safetyStock2;
     return b->safety;
@@ -54,7 +52,7 @@ double StorageSafety(const StorageBkt* b) {
 
 template <typename T>
 double SafetyCover(const T* b) {
-    const char* s = SafetySeries();
+    const char* s = ModelSafetyStockSeries();
     if (Named(s, "Safety Cover 1")) return b->safetyCover1;
     if (Named(s, "Safety Cover 2")) return b->safetyCover2;
     return b->safetyCover;

@@ -10,17 +10,7 @@ Root* g_root = nullptr;
 Root* CurrentModelRoot() { return g_root; }
 void SetCurrentModelRoot(Root* root) { g_root = root; }
 
-SeriesServiceHooks& SeriesHooks() {
-    static SeriesServiceHooks hooks;
-    return hooks;
-}
-
-const char* ModelDemandSeries() {
-    if (SeriesHooks().demandSeries) return SeriesHooks().demandSeries();
-    return g_root ? g_root->demandSeries : nullptr;
-}
-
-const char* ModelSafetyStockSeries() {
-    if (SeriesHooks().safetyStockSeries) return SeriesHooks().safetyStockSeries();
-    return g_root ? g_root->safetyStockSeries : nullptr;
-}
+const char* RootDemandSeries(const Root* root) { return root ? root->demandSeries : nullptr; }
+const char* RootSafetyStockSeries(const Root* root) { return root ? root->safetyStockSeries : nullptr; }
+const char* ModelDemandSeries() { return RootDemandSeries(g_root); }
+const char* ModelSafetyStockSeries() { return RootSafetyStockSeries(g_root); }

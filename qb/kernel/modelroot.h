@@ -7,13 +7,11 @@ struct Root;
 Root* CurrentModelRoot();
 void SetCurrentModelRoot(Root* root);
 
-// The demand and safety-stock series the solves use: the risk manager's (registered at start-up,
-// it sits above the kernel and the solver), else the current root's "Demand Series" and "Safety Stock
-// Series" texts. Null when the model has none.
-struct SeriesServiceHooks {
-    const char* (*demandSeries)() = nullptr;
-    const char* (*safetyStockSeries)() = nullptr;
-};
-SeriesServiceHooks& SeriesHooks();
+// The demand and safety-stock series a solve plans with: the root's "Demand Series" and "Safety Stock
+// Series" texts (the risk manager writes them before every solve). The one reader of each text for the
+// solver, the storage checks and the risk manager; null for a null root or a root without the text.
+const char* RootDemandSeries(const Root* root);
+const char* RootSafetyStockSeries(const Root* root);
+// The same of the current root.
 const char* ModelDemandSeries();
 const char* ModelSafetyStockSeries();

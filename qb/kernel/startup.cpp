@@ -13,6 +13,7 @@
 #include "publish/erpcsv.h"
 #include "publish/publishprofiles.h"
 #include "scenario/alertmanager.h"
+#include "scenario/riskmanager.h"
 #include "scenario/scenarioengine.h"
 
 #include "console/expr.h"
@@ -312,6 +313,9 @@ int InitModelEngine()
     // their script commands, command-file rows and load and save steps.
     InstallScenarioEngine();
     PublishDataHooks().alertRows = AlertRowsForPublish;
+    // The ERP files of a publish take their KPI and travel distance rows from the risk manager.
+    PublishDataHooks().scenarioKpiRows = ScenarioKpiRowWalk;
+    PublishDataHooks().travelDistanceRows = TravelDistanceRowWalk;
     // 21. A fresh placeholder problem; its result is the start-up's result.
     return ResetLPSolver(solver, 16, 16, 16);
 }

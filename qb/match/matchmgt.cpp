@@ -32,6 +32,7 @@
 #include "match/matchcontext.h"
 #include "match/querymanager.h"
 #include "match/smartoutput.h"
+#include "scenario/scenario.h"
 #include "shell/messages.h"
 #include "symfile/modelroots.h"
 
@@ -408,7 +409,7 @@ bool PatternHasNodes(ModelQuery* q) {
 
 }  // namespace
 
-bool MatchMGT::applyMgts(intptr_t data, Scenario* scenario) {
+bool MatchMGT::applyMgts(intptr_t data, scen::Scenario* scenario) {
     LogPrintf("MatchMGT::applyMgts: begin matching...\n");
     if (!InitSmartMatchSet(data)) return false;
     ModelQueryManager* m = ModelQueryManager::instance();
@@ -420,9 +421,7 @@ bool MatchMGT::applyMgts(intptr_t data, Scenario* scenario) {
         QList<ModelQuery*> kept;
         for (ModelQuery* q : list) {
             if (!PatternHasNodes(q)) continue;
-            if (scenario != nullptr && !q->active &&
-                !(ReportScenarioHooks().scenarioHasReport && ReportScenarioHooks().scenarioHasReport(scenario, q->displayName)))
-                continue;
+            if (scenario != nullptr && !q->active && !scenario->hasReport(q->displayName)) continue;
             kept.append(q);
         }
         list = kept;
@@ -430,7 +429,7 @@ bool MatchMGT::applyMgts(intptr_t data, Scenario* scenario) {
     return applyMgtList(list, false, true);
 }
 
-void MatchMGT::applyScenarioMgts(Scenario* scenario) { applyMgts(kScopeAll, scenario); }
+void MatchMGT::applyScenarioMgts(scen::Scenario* scenario) { applyMgts(kScopeAll, scenario); }
 
 bool MatchMGT::applyFilePublishMgts() { return applyFilePublishMgt(QString()); }
 

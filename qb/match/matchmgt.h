@@ -14,11 +14,12 @@
 #include "kernel/records.h"
 
 class ModelQuery;
+namespace scen {
 class Scenario;
+}
 
-// The scenario's report list (registered by the scenario library; null: a scenario lists none).
+// The GUI's part of a report run.
 struct ReportScenarioServiceHooks {
-    bool (*scenarioHasReport)(Scenario* scenario, const QString& displayName) = nullptr;
     // The set chosen in the set dialog (null in console use).
     Set* (*chosenSet)() = nullptr;
     // The display widget exists (a GUI run): data editors and the feedback are shown.
@@ -41,8 +42,8 @@ public:
     ~MatchMGT() override;
 
     // Runs the report queries of the scope (see applyMgts); data editors only in a GUI run.
-    bool applyMgts(intptr_t data, Scenario* scenario = nullptr);
-    void applyScenarioMgts(Scenario* scenario);
+    bool applyMgts(intptr_t data, scen::Scenario* scenario = nullptr);
+    void applyScenarioMgts(scen::Scenario* scenario);
     bool applyFilePublishMgts();
     bool applyFilePublishMgt(const QString& smartFileName);
     bool getSmtOutPut(QString& smtOutput, const char* smartFileName = nullptr);

@@ -18,6 +18,8 @@
 #include "match/criteria.h"
 #include "match/matchmgt.h"
 #include "match/querymanager.h"
+#include "groups/reportitems.h"
+#include "scenario/scenario.h"
 #include "symfile/filekind.h"
 #include "symfile/symkeywords.h"
 #include "symfile/symline.h"
@@ -186,4 +188,9 @@ void RegisterReportQueryCommands() {
     // A new model brings its own report tree.
     AddModelLoadResetStep([] { ModelQueryManager::instance()->clear(); });
     SymMatchRecordHooks().containsMatchKeyword = ContainsMatchKeyword;
+    // A scenario lists only report queries that exist with their report file.
+    scen::ScenarioHooks().reportQueryUsable = [](const QString& displayName) {
+        ModelQuery* query = ModelQueryManager::instance()->findQueryByDisplayName(displayName);
+        return query != nullptr && query->fileExists();
+    };
 }

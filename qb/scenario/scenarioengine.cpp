@@ -3,10 +3,13 @@
 
 #include "scenario/alertmanager.h"
 #include "scenario/riskmanager.h"
+#include "scenario/scenariofile.h"
 
 void InstallScenarioEngine() {
-    // The solves read the risk manager's series.
+    // The solve series before every solve.
     RegisterRiskManagerHooks();
     // Alerts: checks, commands, the configuration records and their load, save and solve steps.
     InstallAlerts();
+    // Scenarios and events: their command-file rows, writer step, load step and script commands.
+    RegisterScenarioRecords();
 }

@@ -28,11 +28,7 @@ namespace {
 
 std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toStdString(); }
 
-double Tolerance() {
-    double t = 1e-6;
-    if (tav::lp::LpEnv* env = GetLPEnvironment()) env->getDblParam(1016, &t);
-    return t;
-}
+double Tolerance() { return SolverFeasibilityTolerance(); }
 
 Set* FindOrCreateEmpty(Root* root, const std::string& name) {
     Set* s = FindSetByName(root, name.c_str(), LinkSet);

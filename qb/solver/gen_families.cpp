@@ -44,10 +44,7 @@ void StorageLinkRow(Node* node, AttachLink* s, AttachLink* unitLink, int32_t* ro
 }
 
 const char* SafetySeries(const GenContext* context) {
-    // The risk manager's series of the current model; another root's own text.
-    if (!context || !context->root) return "";
-    const char* series =
-        context->root == CurrentModelRoot() ? ModelSafetyStockSeries() : context->root->safetyStockSeries;
+    const char* series = RootSafetyStockSeries(context ? context->root : nullptr);
     return series ? series : "";
 }
 

@@ -83,6 +83,12 @@ LPSolver* GetLPSolver() {
 }
 
 LpEnv* GetLPEnvironment() { return State().env.get(); }
+
+double SolverFeasibilityTolerance() {
+    double tolerance = 1e-6;
+    if (LpEnv* env = GetLPEnvironment()) env->getDblParam(1016, &tolerance);
+    return tolerance;
+}
 LpProblem* GetLPProblem() { return State().problem.get(); }
 LPProblemData& GetLPProblemData() { return State().data; }
 

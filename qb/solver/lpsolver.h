@@ -61,6 +61,9 @@ LPSolver* GetLPSolver();
 
 // The environment, null when none is open (before GetLPSolver, or after CloseLPSolverEnvironment).
 tav::lp::LpEnv* GetLPEnvironment();
+// The environment's feasibility tolerance (parameter 1016), 1e-6 without an environment: below it a
+// quantity counts as negligible.
+double SolverFeasibilityTolerance();
 // The current problem, null when none exists.
 tav::lp::LpProblem* GetLPProblem();
 // The program's problem data record.

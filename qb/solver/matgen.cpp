@@ -104,9 +104,7 @@ double NodeUnitFactor(Node* node) {
 }
 
 const char* CurrentDemandSeries(const GenContext* context) {
-    // The risk manager's series of the current model; another root's own text.
-    Root* root = RootOf(context);
-    const char* series = root == CurrentModelRoot() ? ModelDemandSeries() : root ? root->demandSeries : nullptr;
+    const char* series = RootDemandSeries(RootOf(context));
     return series ? series : "";
 }
 

@@ -207,5 +207,8 @@ struct SolveServiceHooks {
     // After a solve stored its solution in the model (the outcome rows that store one): the alerts,
     // then the KPIs; each owner adds its step at start-up and they run in that order.
     std::vector<void (*)(Root* root)> solutionStored;
+    // Before every solve: the series and the solved scenario's name into the root
+    // (RiskManager::prepareSolveSeries, registered by the scenario engine).
+    void (*prepareSolveSeries)() = nullptr;
 };
 SolveServiceHooks& SolveHooks();

@@ -66,7 +66,7 @@ void PerformAppropriateSolve() {
     } else {
         LogPrintf("All the costs in base currency have been changed accordingly to the ones in the local currency");
         SetSolveCutoff(DBL_MAX);
-        // Pending: RecordSolveScenario (scenario engine).
+        if (SolveHooks().prepareSolveSeries) SolveHooks().prepareSolveSeries();
         RunSolve(root);
         if (g_resetAfterSolve && GetStopState() != 2) {
             LogPrintf("PerformAppropriateSolve: Calling ResetLPSolver");

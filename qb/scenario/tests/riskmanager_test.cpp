@@ -1,5 +1,5 @@
 // The risk manager's run state: naming a scenario starts and ends a run, the reset restores every
-// member, the series come from the current root and reach the kernel through the registered hooks.
+// member, the series come from the current root.
 #include <gtest/gtest.h>
 
 #include "kernel/ls.h"
@@ -42,12 +42,11 @@ TEST(RiskManagerRunState, SeriesComeFromTheCurrentRoot) {
     EXPECT_EQ(risk->getDemandSeries(), "Demand 2");
     EXPECT_EQ(risk->getSafetyStockSeries(), "Safety Stock 1");
     EXPECT_EQ(risk->solvedScenarioName(), "Run A");
-    RegisterRiskManagerHooks();
     EXPECT_STREQ(ModelDemandSeries(), "Demand 2");
     EXPECT_STREQ(ModelSafetyStockSeries(), "Safety Stock 1");
     root.safetyStockSeries = nullptr;
     EXPECT_EQ(ModelSafetyStockSeries(), nullptr);
-    SeriesHooks() = SeriesServiceHooks{};
+    EXPECT_TRUE(risk->getSafetyStockSeries().isEmpty());
     SetCurrentModelRoot(nullptr);
     EXPECT_TRUE(risk->getDemandSeries().isEmpty());
 }

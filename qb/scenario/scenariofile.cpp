@@ -1,0 +1,788 @@
+// Scenario and event records of the model command file and the "Event and Scenario Commands" of the
+// script console. Line formats (values in double quotes; a `"` inside a name, a description or a path
+// is written as `'`, since the reader cannot take it back):
+//
+//   addevent <eventName> "E" <eventType> "Planned|Unplanned" [<description> "a\\nb"]
+//   addeventmatch <eventName> "E" <matchChangeName> "Q" [<type> "Class"] {match record fields}
+//   addeventchange <eventName> "E" <matchChangeName> "Q" [<type> "Class"] {change record fields}
+//   addeventimport <eventName> "E" <importName> "path"
+//   addscenario <scenarioName> "S" [<description> "..."] <showInKpiView> "true" <runFromBaseline> "false"
+//       <setAsBaseline> "false" <red> "0" <green> "170" <blue> "255"
+//   addeventtoscenario <eventName> "E" <scenarioName> "S"
+//   addeventperiodrangetoscenario <eventName> "E" <scenarioName> "S" <startPeriod> "P1" <endPeriod> "P3"
+//   setscenariodemandseries <scenarioName> "S" <demandSeries> "Demand 2"
+//   setscenariosafetystockseries <scenarioName> "S" <safetystockSeries> "Safety Stock 2"
+//   addscenariostartscript "S" "path"      addscenarioendscript "S" "path"
+//   addscenariosmart "S" "report"          addscenarioview "S" "view"
+//   addscenariosolveres "S"  {23 KPI words}
+//   addKPIConfiguration <scenarioIncludePenaltyCost> false <KPIChartType> 0 <KPICostsShown> 1023 <KPIPercentsShown> 15
+#include "scenario/scenariofile.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "console/graphmode.h"
+#include "console/log.h"
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "console/textutil.h"
+#include "kernel/fields.h"
+#include "kernel/fieldvariants.h"
+#include "kernel/ls.h"
+#include "kernel/matchrecords.h"
+#include "kernel/modelroot.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/paths.h"
+#include "kernel/periods.h"
+#include "kernel/records.h"
+#include "scenario/event.h"
+#include "scenario/riskmanager.h"
+#include "scenario/scenario.h"
+#include "symfile/filekind.h"
+#include "symfile/filemanager.h"
+#include "symfile/symfields.h"
+#include "symfile/symkeywords.h"
+#include "symfile/symline.h"
+#include "symfile/symlookup.h"
+#include "symfile/symprolog.h"
+#include "symfile/symsave.h"
+#include "symfile/symwrite.h"
+#include "symfile/tagtable.h"
+
+using scen::Event;
+
+namespace {
+
+// ---- Writing.
+
+// UTF-8 with double quotes as apostrophes: the value sits between double quotes.
+QByteArray Q(const QString& text) {
+    QString copy = text;
+    copy.replace(QLatin1Char('"'), QLatin1Char('\''));
+    return copy.toUtf8();
+}
+
+const char* Tag(uint32_t id) { return SSTagNames[id]; }
+const char* TrueFalse(bool on) { return on ? "true" : "false"; }
+
+Bucket* FirstBucketOf(LoadSave* record) {
+    BucketList list{};
+    return record != nullptr && GetBucketList(record, &list) ? *list.first : nullptr;
+}
+
+// A record about every node is a Working record labelled Node: read and written as Working.
+struct AsWorking {
+    LoadSave* record;
+    bool relabelled;
+    explicit AsWorking(LoadSave* r) : record(r), relabelled(r != nullptr && r->classId == ClassNode) {
+        if (relabelled) record->classId = ClassWorking;
+    }
+    ~AsWorking() {
+        if (relabelled) record->classId = ClassNode;
+    }
+    AsWorking(const AsWorking&) = delete;
+    AsWorking& operator=(const AsWorking&) = delete;
+};
+
+// A field-list variant in force for a scope; the standard tables afterwards.
+struct VariantScope {
+    explicit VariantScope(int32_t kind) { UseFieldList(kind); }
+    ~VariantScope() { UseStandardFieldList(); }
+    VariantScope(const VariantScope&) = delete;
+    VariantScope& operator=(const VariantScope&) = delete;
+};
+
+void WriteRecordFields(SaveFileManager* manager, LoadSave* record) {
+    if (record == nullptr) return;
+    AsWorking working(record);
+    WriteBucketStat(manager, record);
+    SymWriteFields(manager, record, 0, SymFieldCount(record), true);
+    if (Bucket* b = FirstBucketOf(record)) {
+        WriteBucketStat(manager, b);
+        SymWriteFields(manager, b, 0, SymFieldCount(b), true);
+    }
+}
+
+void WriteQueryLine(SaveFileManager* manager, const char* keyword, const QByteArray& event, const MatchChange* q,
+                    LoadSave* record, int32_t variant) {
+    SymPrintf(manager, "%s %s \"%s\" %s \"%s\"", keyword, Tag(Tag_eventName), event.constData(),
+              Tag(Tag_matchChangeName), Q(QString::fromUtf8(q->name ? q->name : "")).constData());
+    const char* className =
+        q->objectClass >= 0 && q->objectClass < ClassCount ? LSTable()[q->objectClass].name : nullptr;
+    if (className != nullptr && className[0] != 0) SymPrintf(manager, " %s \"%s\"", Tag(Tag_type), className);
+    {
+        VariantScope scope(variant);
+        WriteRecordFields(manager, record);
+    }
+    SymPutc('\n', manager);
+}
+
+// ---- Reading.
+
+RiskManager* Risk() { return RiskManager::instance(); }
+bool Skipping() { return Risk()->skipScenarioCommands; }
+
+// The trimmed value of the tag, or null (buffer emptied) when the line lacks it.
+char* Value(char* buffer, int wordCount, char** words, uint32_t tag) {
+    char* value = GetTagValue(buffer, wordCount, words, tag);
+    return value ? TrimBlanks(value) : nullptr;
+}
+
+// The trimmed value of a required tag; null after the "must be specified" warning.
+char* Required(char* buffer, int wordCount, char** words, uint32_t tag) {
+    char* value = Value(buffer, wordCount, words, tag);
+    if (value == nullptr) SymReportMissingTag(Tag(tag));
+    return value;
+}
+
+QString Text(const char* value) { return QString::fromUtf8(value ? value : ""); }
+
+// A flag that only the text "false" (any case) clears.
+bool FlagValue(int wordCount, char** words, uint32_t tag) {
+    char buffer[kSymValueBufferSize];
+    const char* value = Value(buffer, wordCount, words, tag);
+    return value == nullptr || Text(value).toLower() != QLatin1String("false");
+}
+
+Period* NextPeriod(const Period* p) { return reinterpret_cast<Period*>(p->base.base.base.next); }
+
+// The period of the exact name, else the one at the 1-based position of the index tag.
+Period* RangePeriod(Root* root, int wordCount, char** words, uint32_t nameTag, uint32_t indexTag, bool* present,
+                    bool* notFound) {
+    char buffer[kSymValueBufferSize];
+    *present = *notFound = false;
+    if (const char* name = Value(buffer, wordCount, words, nameTag)) {
+        *present = true;
+        Period* p = FindPeriodByExactName(root, name);
+        if (p == nullptr) {
+            SymCannotFind(Tag(nameTag), name);
+            *notFound = true;
+        }
+        return p;
+    }
+    if (const char* index = Value(buffer, wordCount, words, indexTag)) {
+        *present = true;
+        Period* p = GetPeriodByNumber(root, std::atoi(index));
+        if (p == nullptr) {
+            SymCannotFind(Tag(indexTag), index);
+            *notFound = true;
+        }
+        return p;
+    }
+    return nullptr;
+}
+
+// The (label, value) pairs of the line's fields, for the event's display texts.
+scen::ValuePairs LinePairs(int wordCount, char** words, const LoadSave* record) {
+    scen::ValuePairs pairs;
+    for (int i = 1; i + 1 < wordCount; i += 2) {
+        const char* tag = words[i];
+        const char* value = words[i + 1];
+        if (std::strcmp(tag, Tag(Tag_type)) == 0 || std::strcmp(tag, Tag(Tag_eventName)) == 0 ||
+            std::strcmp(tag, Tag(Tag_matchChangeName)) == 0)
+            continue;
+        if (std::strcmp(value, "undefined") == 0 || std::strcmp(value, "Ignore") == 0) continue;
+        pairs.append({MatchFieldLabel(tag, record), Text(value)});
+    }
+    return pairs;
+}
+
+int32_t QueryClass(const char* type) {
+    const int32_t classId = FindNodeClassByName(type);
+    if (classId >= 0) return classId;
+    return std::strcmp(type, LSTable()[ClassArc].name) == 0 ? ClassArc : -1;
+}
+
+void ReadRecordFields(LoadSave* record, int wordCount, char** words) {
+    if (record == nullptr) return;
+    AsWorking working(record);
+    SymReadFields(record, wordCount, words, 0, SymFieldCount(record));
+    if (Bucket* b = FirstBucketOf(record)) SymReadFields(b, wordCount, words, 0, SymFieldCount(b));
+}
+
+// "addeventmatch" (change false) and "addeventchange" (change true) once the names are known.
+bool AddEventQuery(int wordCount, char** words, const char* eventName, const char* queryName, bool change) {
+    char buffer[kSymValueBufferSize];
+    const char* type = Required(buffer, wordCount, words, Tag_type);
+    if (type == nullptr) return true;
+    const int32_t classId = QueryClass(type);
+    if (classId < 0) {
+        SymLineMessage("Invalid node or arc type.", true);
+        return false;
+    }
+    Event copy(Risk()->eventRef(Text(eventName)));
+    const QString name = Text(queryName);
+    MatchChange* query = nullptr;
+    VariantScope scope(change ? FieldListChange : FieldListMatch);
+    if (!change) {
+        query = CreateMatchChange(queryName, classId);
+        if (query == nullptr) return true;
+        // Only the match side comes with this line; the change side of a held query stays.
+        DeleteMatchChangeRecord(query->changeRecord, FieldListChange);
+        query->changeRecord = nullptr;
+        ReadRecordFields(query->matchRecord, wordCount, words);
+    } else {
+        LoadSave* heldMatch = nullptr;
+        for (MatchChange* held : copy.findReplaceQueries())
+            if (Text(held->name) == name) {
+                heldMatch = held->matchRecord;
+                break;
+            }
+        query = heldMatch ? CreateMatchChangeFromRecord(queryName, classId, heldMatch)
+                          : CreateMatchChange(queryName, classId);
+        if (query == nullptr) return true;
+        ReadRecordFields(query->changeRecord, wordCount, words);
+    }
+    const scen::ValuePairs pairs = LinePairs(wordCount, words, change ? query->changeRecord : query->matchRecord);
+    copy.addFindReplaceQuery(query);
+    if (change)
+        copy.setChange(name, pairs);
+    else
+        copy.setMatch(name, pairs);
+    Risk()->updateEvent(copy);
+    return true;
+}
+
+// ---- Script commands.
+
+// Prepares the words as the reader prepares a command-file line.
+void PrepareTagWords(int wordCount, char** words) {
+    ClearReadMarks();
+    SortTagPairs(wordCount, words);
+    RenameOldTags(wordCount, words);
+}
+
+const char* Word(int argc, char** argv, int i) { return i < argc && argv[i] ? argv[i] : ""; }
+
+void Problem(const char* format, const char* first, const char* second = "") {
+    ShowUserMessage(format, first, second);
+    LogPrintf(format, first, second);
+}
+
+using TagHandler = bool (*)(Root*, int, char**);
+
+// A tag-pair command: the handler on the current model; one line written and logged on failure.
+int RunTagCommand(TagHandler handler, const char* problem, int argc, char** argv, bool handlersResult) {
+    PrepareTagWords(argc, argv);
+    Root* root = CurrentModelRoot();
+    const bool ok = root != nullptr && handler(root, argc, argv);
+    if (!ok) Problem(problem, Word(argc, argv, 2), Word(argc, argv, 4));
+    return handlersResult ? (ok ? 1 : 0) : 1;
+}
+
+using ArgHandler = bool (*)(Root*, char**);
+
+int RunArgCommand(ArgHandler handler, const char* problem, int argc, char** argv, bool handlersResult) {
+    char* args[2] = {const_cast<char*>(Word(argc, argv, 1)), const_cast<char*>(Word(argc, argv, 2))};
+    const bool ok = handler(CurrentModelRoot(), args);
+    if (!ok) Problem(problem, args[0], args[1]);
+    return handlersResult ? (ok ? 1 : 0) : 1;
+}
+
+void RegisterScriptBodies() {
+    using namespace script;
+    SetScriptCommandBody(kAddEvent, [](int argc, char** argv) {
+        return RunTagCommand(SymAddEvent, "Problems with addevent with name %s \n", argc, argv, false);
+    });
+    SetScriptCommandBody(kAddEventMatch, [](int argc, char** argv) {
+        if (argc - 1 < 4) {
+            std::fprintf(ConsoleOut(), "Too few parameters for addeventmatch\n");
+            LogPrintf("Too few parameters for addeventmatch");
+            return 1;
+        }
+        return RunTagCommand(SymAddEventMatch, "Problems with addeventmatch with name %s\n", argc, argv, false);
+    });
+    SetScriptCommandBody(kAddEventChange, [](int argc, char** argv) {
+        return RunTagCommand(SymAddEventChange, "Problems with addeventchange with name %s \n", argc, argv, false);
+    });
+    SetScriptCommandBody(kAddEventImport, [](int argc, char** argv) {
+        return RunTagCommand(SymAddEventImport, "Problems with addeventimport with name %s import %s\n", argc, argv,
+                             false);
+    });
+    SetScriptCommandBody(kAddEventPeriodRangeToScenario, [](int argc, char** argv) {
+        return RunTagCommand(SymAddEventPeriodRangeToScenario,
+                             "Problems with addeventperiodrangetoscenario with name %s scenario %s\n", argc, argv,
+                             false);
+    });
+    SetScriptCommandBody(kAddEventToScenario, [](int argc, char** argv) {
+        return RunTagCommand(SymAddEventToScenario, "Problems with addeventtoscenario with event %s scenario %s\n",
+                             argc, argv, false);
+    });
+    SetScriptCommandBody(kDeleteEvent, [](int argc, char** argv) {
+        PrepareTagWords(argc, argv);
+        const int result = ExecDeleteEvent(nullptr, argc, argv);
+        if (result != 1) Problem("Problems with deleteevent with event %s \n", Word(argc, argv, 2));
+        return result;
+    });
+    SetScriptCommandBody(kAddScenario, [](int argc, char** argv) {
+        return RunTagCommand(SymAddScenario, "Problems with addscenario with scenario %s \n", argc, argv, true);
+    });
+    SetScriptCommandBody(kAddScenarioSmart, [](int argc, char** argv) {
+        return RunArgCommand(SymAddScenarioSmart, "Problems with addscenariosmart with scenario %s and report %s\n",
+                             argc, argv, false);
+    });
+    SetScriptCommandBody(kAddScenarioView, [](int argc, char** argv) {
+        return RunArgCommand(SymAddScenarioView, "Problems with addscenarioview with scenario %s view %s\n", argc,
+                             argv, true);
+    });
+    SetScriptCommandBody(kAddScenarioSolveRes, [](int argc, char** argv) {
+        return SymAddScenarioSolveRes(CurrentModelRoot(), argc, argv) ? 1 : 0;
+    });
+    SetScriptCommandBody(kAddScenarioStartScript, [](int argc, char** argv) {
+        return RunArgCommand(SymAddScenarioStartScript,
+                             "Problems with addscenariostartscript with scenario %s and script %s\n", argc, argv, false);
+    });
+    SetScriptCommandBody(kAddScenarioEndScript, [](int argc, char** argv) {
+        return RunArgCommand(SymAddScenarioEndScript,
+                             "Problems with addscenarioendscript with scenario %s and script %s\n", argc, argv, false);
+    });
+    SetScriptCommandBody(kDuplicateScenario, [](int argc, char** argv) {
+        if (!Risk()->duplicateScenario(Text(Word(argc, argv, 1))))
+            Problem("Failed to duplicate scenario %s\n", Word(argc, argv, 1));
+        return 1;
+    });
+    SetScriptCommandBody(kDeleteScenario, [](int argc, char** argv) {
+        if (!Risk()->deleteScenario(Text(Word(argc, argv, 1))))
+            Problem("Failed to delete scenario %s\n", Word(argc, argv, 1));
+        return 1;
+    });
+    SetScriptCommandBody(kSelectScenario, [](int argc, char** argv) {
+        if (!Risk()->scenarioExists(Text(Word(argc, argv, 1))))
+            LogPrintf("Failed to find scenario %s", Word(argc, argv, 1));
+        return 1;
+    });
+    SetScriptCommandBody(kPrintScenarios, [](int, char**) { return ExecPrintScenarios(); });
+    SetScriptCommandBody(kExportScenarioKpis, ExecExportScenarioKpis);
+    SetScriptCommandBody(kSetScenarioDemandSeries, [](int argc, char** argv) {
+        return RunTagCommand(SymSetScenarioDemandSeries, "Problems with addscenariodemadnseries with name %s \n", argc,
+                             argv, false);
+    });
+    SetScriptCommandBody(kSetScenarioSafetyStockSeries, [](int argc, char** argv) {
+        return RunTagCommand(SymSetScenarioSafetyStockSeries,
+                             "Problems with addscenariosafetystockseries with name %s \n", argc, argv, false);
+    });
+}
+
+}  // namespace
+
+// ---- Writers.
+
+namespace scen {
+
+void SymSaveEvent(const Event& event, SaveFileManager* manager) {
+    const QByteArray name = Q(event.name());
+    SymPrintf(manager, "addevent %s \"%s\" %s \"%s\"", Tag(Tag_eventName), name.constData(), Tag(Tag_eventType),
+              event.type() == kPlannedEvent ? "Planned" : "Unplanned");
+    if (!event.description().isNull())
+        SymPrintf(manager, " %s \"%s\"", Tag(Tag_description), Q(event.escapedDescription()).constData());
+    SymPutc('\n', manager);
+    for (const MatchChange* q : event.findReplaceQueries()) {
+        WriteQueryLine(manager, "addeventmatch", name, q, q->matchRecord, FieldListMatch);
+        WriteQueryLine(manager, "addeventchange", name, q, q->changeRecord, FieldListChange);
+    }
+    for (const QString& file : event.importFiles()) {
+        SymPrintf(manager, "addeventimport %s \"%s\" %s \"%s\"\n", Tag(Tag_eventName), name.constData(),
+                  Tag(Tag_importName), Q(file).constData());
+    }
+    UseStandardFieldList();
+    manager->endGroup();
+}
+
+void SymSaveScenario(const scen::Scenario& scenario, SaveFileManager* manager) {
+    const QByteArray name = Q(scenario.name());
+    SymPrintf(manager, "addscenario %s \"%s\"", Tag(Tag_scenarioName), name.constData());
+    if (!scenario.description().isNull())
+        SymPrintf(manager, " %s \"%s\"", Tag(Tag_description), Q(scenario.escapedDescription()).constData());
+    const ChartColor& c = scenario.color();
+    SymPrintf(manager, " %s \"%s\" %s \"%s\" %s \"%s\" %s \"%d\" %s \"%d\" %s \"%d\"", Tag(Tag_showInKpiView),
+              TrueFalse(scenario.showInKpiView()), Tag(Tag_runFromBaseline), TrueFalse(scenario.runFromBaseline()),
+              Tag(Tag_setAsBaseline), TrueFalse(scenario.setAsBaseline()), Tag(Tag_red), c.valid ? c.red : 0,
+              Tag(Tag_green), c.valid ? c.green : 0, Tag(Tag_blue), c.valid ? c.blue : 0);
+    SymPutc('\n', manager);
+    for (const QString& event : scenario.eventNames())
+        SymPrintf(manager, "addeventtoscenario %s \"%s\" %s \"%s\"\n", Tag(Tag_eventName), Q(event).constData(),
+                  Tag(Tag_scenarioName), name.constData());
+    const PeriodRangeMap& ranges = scenario.eventPeriodRanges();
+    for (auto it = ranges.cbegin(); it != ranges.cend(); ++it)
+        SymPrintf(manager, "addeventperiodrangetoscenario %s \"%s\" %s \"%s\" %s \"%s\" %s \"%s\"\n",
+                  Tag(Tag_eventName), Q(it.key()).constData(), Tag(Tag_scenarioName), name.constData(),
+                  Tag(Tag_startPeriod), Q(it.value().first).constData(), Tag(Tag_endPeriod),
+                  Q(it.value().second).constData());
+    const auto seriesLine = [&](const char* keyword, uint32_t tag, const QString& series) {
+        if (series.isEmpty() || series == QLatin1String("Baseline")) return;
+        SymPrintf(manager, "%s %s \"%s\" %s \"%s\"\n", keyword, Tag(Tag_scenarioName), name.constData(), Tag(tag),
+                  Q(series).constData());
+    };
+    seriesLine("setscenariodemandseries", Tag_demandSeries_387, scenario.demandSeries());
+    seriesLine("setscenariosafetystockseries", Tag_safetystockSeries, scenario.safetyStockSeries());
+    const auto plainLines = [&](const char* keyword, const QStringList& values) {
+        for (const QString& value : values)
+            SymPrintf(manager, "%s \"%s\" \"%s\"\n", keyword, name.constData(), Q(value).constData());
+    };
+    plainLines("addscenariostartscript", scenario.startScripts());
+    plainLines("addscenarioendscript", scenario.endScripts());
+    plainLines("addscenariosmart", scenario.reports());
+    if (!scenario.view().isEmpty()) plainLines("addscenarioview", QStringList{scenario.view()});
+    if (scenario.hasKpiResults())
+        SymPrintf(manager, "addscenariosolveres \"%s\" %s \n", name.constData(),
+                  scenario.kpis().toText().toUtf8().constData());
+}
+
+void Event::save(SaveFileManager* manager) { SymSaveEvent(*this, manager); }
+void scen::Scenario::save(SaveFileManager* manager) { SymSaveScenario(*this, manager); }
+
+}  // namespace scen
+
+void SymSaveScenariosAndKpiSettings(SaveFileManager* manager) {
+    LogPrintf("SymSave: write scenarios");
+    Risk()->saveScenariosAndEvents(manager);
+    LogPrintf("SymSave: write kpi setting");
+    SymPrintf(manager, "addKPIConfiguration %s \n", Risk()->kpiConfigurationText().toUtf8().constData());
+    manager->endGroup();
+}
+
+// ---- Label helpers.
+
+QString SafetySeriesName(const QString& series) {
+    if (series == QLatin1String("Safety 1")) return QStringLiteral("Safety Stock 1");
+    if (series == QLatin1String("Safety 2")) return QStringLiteral("Safety Stock 2");
+    return series;
+}
+
+bool FieldLabelForTag(const char* tagText, const void* object, QString& label) {
+    if (tagText == nullptr || object == nullptr) return false;
+    const FieldTable& table = ClassFieldTable(static_cast<const LoadSave*>(object)->classId);
+    for (uint32_t i = 0; i < table.count; ++i) {
+        const FieldDesc& f = table.rows[i];
+        if (f.tag == 0 || std::strcmp(SSTagNames[f.tag], tagText) != 0) continue;
+        label = QString::fromUtf8(f.label ? f.label : "");
+        if (label.endsWith(QLatin1String(" ?"))) label.chop(2);
+        return true;
+    }
+    return false;
+}
+
+QString MatchFieldLabel(const char* tagText, const void* object) {
+    UseMatchFieldList();
+    QString label;
+    LoadSave* record = const_cast<LoadSave*>(static_cast<const LoadSave*>(object));
+    bool found = false;
+    if (record != nullptr) {
+        AsWorking working(record);
+        found = FieldLabelForTag(tagText, record, label);
+        if (!found)
+            if (Bucket* b = FirstBucketOf(record)) found = FieldLabelForTag(tagText, b, label);
+    }
+    if (!found) label = QString::fromUtf8(tagText ? tagText : "");
+    return QCoreApplication::translate("QObject", label.toUtf8().constData());
+}
+
+// ---- Tag records.
+
+bool SymAddScenario(Root*, int wordCount, char** words) {
+    if (Skipping()) return true;
+    char buffer[kSymValueBufferSize];
+    const char* name = Required(buffer, wordCount, words, Tag_scenarioName);
+    if (name == nullptr) return true;
+    const QString scenario = Text(name);
+    if (scenario.size() >= 256) {
+        SymLineMessageF(true, "Scenario name must be shorter than %d characters.", 255);
+        return false;
+    }
+    RiskManager* risk = Risk();
+    if (!risk->createScenario(scenario, QString(""))) return false;
+    if (const char* description = Value(buffer, wordCount, words, Tag_description))
+        risk->setScenarioDescription(scenario, Text(description));
+    risk->setScenarioInKpi(scenario, FlagValue(wordCount, words, Tag_showInKpiView), true);
+    risk->setRunFromBaseline(scenario, FlagValue(wordCount, words, Tag_runFromBaseline));
+    risk->setSetAsBaseline(scenario, FlagValue(wordCount, words, Tag_setAsBaseline));
+    char red[kSymValueBufferSize], green[kSymValueBufferSize], blue[kSymValueBufferSize];
+    const bool rgb = GetTagValue(red, wordCount, words, Tag_red) && GetTagValue(green, wordCount, words, Tag_green) &&
+                     GetTagValue(blue, wordCount, words, Tag_blue);
+    const int r = rgb ? std::atoi(red) : -1, g = rgb ? std::atoi(green) : -1, b = rgb ? std::atoi(blue) : -1;
+    const auto inRange = [](int v) { return v >= 0 && v <= 255; };
+    if (rgb && inRange(r) && inRange(g) && inRange(b))
+        risk->setScenarioColor(scenario, scen::ChartColor::rgb(r, g, b));
+    else
+        risk->setScenarioColor(scenario, risk->nextScenarioColor());
+    return true;
+}
+
+bool SymAddEvent(Root*, int wordCount, char** words) {
+    if (Skipping()) return true;
+    if (wordCount < 5) return false;
+    char nameBuffer[kSymValueBufferSize], typeBuffer[kSymValueBufferSize], descriptionBuffer[kSymValueBufferSize];
+    const char* name = Required(nameBuffer, wordCount, words, Tag_eventName);
+    if (name == nullptr) return true;
+    const char* type = Required(typeBuffer, wordCount, words, Tag_eventType);
+    if (type == nullptr) return true;
+    RiskManager* risk = Risk();
+    const uint32_t kind = std::strcmp(type, "Planned") == 0 ? scen::kPlannedEvent : scen::kUnplannedEvent;
+    const bool created = risk->createEvent(Text(name), kind, QString(""));
+    if (created && wordCount >= 7)
+        if (const char* description = Value(descriptionBuffer, wordCount, words, Tag_description))
+            risk->setEventDescription(Text(name), Text(description));
+    return created;
+}
+
+bool SymAddEventImport(Root*, int wordCount, char** words) {
+    if (Skipping()) return true;
+    if (wordCount < 5) return false;
+    char nameBuffer[kSymValueBufferSize], importBuffer[kSymValueBufferSize];
+    const char* name = Required(nameBuffer, wordCount, words, Tag_eventName);
+    if (name == nullptr) return true;
+    const char* file = Required(importBuffer, wordCount, words, Tag_importName);
+    if (file == nullptr) return true;
+    RiskManager* risk = Risk();
+    if (!risk->eventExists(Text(name))) return false;
+    Event copy(risk->eventRef(Text(name)));
+    copy.addImportFile(Text(file));
+    return risk->updateEvent(copy);
+}
+
+bool SymAddEventToScenario(Root*, int wordCount, char** words) {
+    if (Skipping()) return true;
+    if (wordCount < 5) return false;
+    char eventBuffer[kSymValueBufferSize], scenarioBuffer[kSymValueBufferSize];
+    const char* event = Required(eventBuffer, wordCount, words, Tag_eventName);
+    if (event == nullptr) return true;
+    const char* scenario = Required(scenarioBuffer, wordCount, words, Tag_scenarioName);
+    if (scenario == nullptr) return true;
+    return Risk()->linkEventToScenario(Text(event), Text(scenario));
+}
+
+bool SymAddEventPeriodRangeToScenario(Root* root, int wordCount, char** words) {
+    RiskManager* risk = Risk();
+    if (risk->scenarioRunning) return true;
+    if (wordCount < 7) return false;
+    char eventBuffer[kSymValueBufferSize], scenarioBuffer[kSymValueBufferSize];
+    const char* event = Required(eventBuffer, wordCount, words, Tag_eventName);
+    if (event == nullptr) return true;
+    const char* scenario = Required(scenarioBuffer, wordCount, words, Tag_scenarioName);
+    if (scenario == nullptr) return true;
+    if (root == nullptr) root = CurrentModelRoot();
+    if (root == nullptr) return false;
+    bool startGiven = false, endGiven = false, notFound = false;
+    Period* start = RangePeriod(root, wordCount, words, Tag_startPeriod, Tag_startPeriodIndex, &startGiven, &notFound);
+    if (notFound) return false;
+    Period* end = root->lastPeriod;
+    if (wordCount >= 9) {
+        end = RangePeriod(root, wordCount, words, Tag_endPeriod, Tag_endPeriodIndex, &endGiven, &notFound);
+        if (notFound) return false;
+        if (!endGiven) {
+            SymReportMissingTag(Tag(Tag_endPeriod));
+            return true;
+        }
+    }
+    if (!startGiven || start == nullptr || end == nullptr) return false;
+    if (start != end)
+        for (Period* p = root->firstPeriod; p != nullptr && p != start; p = NextPeriod(p))
+            if (p == end) return false;
+    if (!risk->scenarioExists(Text(scenario))) return false;
+    return risk->setEventPeriodRange(Text(event), Text(scenario),
+                                     scen::PeriodRange(Text(start->name), Text(end->name)));
+}
+
+namespace {
+bool SetSeries(int wordCount, char** words, uint32_t seriesTag, bool safety) {
+    if (Skipping()) return true;
+    if (wordCount < 5) return false;
+    char nameBuffer[kSymValueBufferSize], seriesBuffer[kSymValueBufferSize];
+    const char* name = Required(nameBuffer, wordCount, words, Tag_scenarioName);
+    if (name == nullptr) return true;
+    const char* series = Required(seriesBuffer, wordCount, words, seriesTag);
+    if (series == nullptr) return true;
+    RiskManager* risk = Risk();
+    if (!risk->scenarioExists(Text(name))) return false;
+    return safety ? risk->setScenarioSafetyStockSeries(Text(name), SafetySeriesName(Text(series)))
+                  : risk->setScenarioDemandSeries(Text(name), Text(series));
+}
+}  // namespace
+
+bool SymSetScenarioDemandSeries(Root*, int wordCount, char** words) {
+    return SetSeries(wordCount, words, Tag_demandSeries_387, false);
+}
+
+bool SymSetScenarioSafetyStockSeries(Root*, int wordCount, char** words) {
+    return SetSeries(wordCount, words, Tag_safetystockSeries, true);
+}
+
+bool SymAddKpiConfiguration(Root*, int wordCount, char** words) {
+    if (Skipping()) return true;
+    if (wordCount < 5) return false;
+    RiskManager* risk = Risk();
+    char buffer[kSymValueBufferSize];
+    const char* penalty = GetTagValue(buffer, wordCount, words, Tag_scenarioIncludePenaltyCost);
+    risk->setIncludePenaltyCosts(penalty != nullptr && std::strchr("TtYy", penalty[0]) != nullptr && penalty[0] != 0);
+    if (!risk->scenarioRunning) {
+        const char* chart = GetTagValue(buffer, wordCount, words, Tag_KPIChartType);
+        const int type = chart ? std::atoi(chart) : 0;
+        risk->kpiChartType = type == 0 || type == 1 ? static_cast<uint32_t>(type) : 0;
+    }
+    risk->showKpiGroup(2);
+    if (const char* costs = GetTagValue(buffer, wordCount, words, Tag_KPICostsShown))
+        risk->setShownCostKpis(static_cast<uint32_t>(std::atoi(costs)));
+    else
+        risk->showKpiGroup(0);
+    if (const char* percents = GetTagValue(buffer, wordCount, words, Tag_KPIPercentsShown))
+        risk->setShownPercentKpis(static_cast<uint32_t>(std::atoi(percents)));
+    else
+        risk->showKpiGroup(1);
+    return true;
+}
+
+bool SymAddScenarioSolveRes(Root*, int wordCount, char** words) {
+    if (Skipping()) return true;
+    char name[kSymValueBufferSize];
+    std::snprintf(name, sizeof name, "%s", wordCount > 1 && words[1] ? words[1] : "");
+    TrimBlanks(name);
+    if (wordCount < 22) {
+        SymLineMessageF(false, "Scenario %s is missing solve results values.", name);
+        return false;
+    }
+    scen::ScenarioKpis kpis;
+    kpis.fromText(words, 2, wordCount);
+    return Risk()->setScenarioKpis(Text(name), kpis);
+}
+
+bool SymAddEventMatch(Root*, int wordCount, char** words) {
+    if (Skipping()) return true;
+    char eventBuffer[kSymValueBufferSize], queryBuffer[kSymValueBufferSize];
+    const char* event = Required(eventBuffer, wordCount, words, Tag_eventName);
+    if (event == nullptr) return true;
+    if (!Risk()->eventExists(Text(event))) return false;
+    const char* query = Required(queryBuffer, wordCount, words, Tag_matchChangeName);
+    if (query == nullptr) return true;
+    return AddEventQuery(wordCount, words, event, query, false);
+}
+
+bool SymAddEventChange(Root*, int wordCount, char** words) {
+    if (Skipping()) return true;
+    char eventBuffer[kSymValueBufferSize], queryBuffer[kSymValueBufferSize];
+    const char* query = Required(queryBuffer, wordCount, words, Tag_matchChangeName);
+    if (query == nullptr) return true;
+    const char* event = Required(eventBuffer, wordCount, words, Tag_eventName);
+    if (event == nullptr) return true;
+    if (!Risk()->eventExists(Text(event))) return false;
+    return AddEventQuery(wordCount, words, event, query, true);
+}
+
+// ---- Plain-word records.
+
+namespace {
+QString Arg(char** args, int i) {
+    char buffer[kSymValueBufferSize];
+    std::snprintf(buffer, sizeof buffer, "%s", args[i] ? args[i] : "");
+    return Text(TrimBlanks(buffer));
+}
+}  // namespace
+
+bool SymAddScenarioStartScript(Root*, char** args) {
+    return Skipping() || Risk()->addStartScriptToScenario(Arg(args, 0), Arg(args, 1));
+}
+bool SymAddScenarioEndScript(Root*, char** args) {
+    return Skipping() || Risk()->addEndScriptToScenario(Arg(args, 0), Arg(args, 1));
+}
+bool SymAddScenarioView(Root*, char** args) { return Skipping() || Risk()->setScenarioView(Arg(args, 0), Arg(args, 1)); }
+bool SymAddScenarioSmart(Root*, char** args) { return Risk()->addReportToScenario(Arg(args, 0), Arg(args, 1)); }
+bool SymDuplicateScenario(Root*, char** args) { return Risk()->duplicateScenario(Arg(args, 0)); }
+bool SymDeleteScenario(Root*, char** args) { return Risk()->deleteScenario(Arg(args, 0)); }
+
+// ---- Script commands.
+
+int ExecDeleteEvent(void*, int wordCount, char** words) {
+    if (Skipping()) return 1;
+    if (wordCount < 3) return 0;
+    char buffer[kSymValueBufferSize];
+    const char* name = Required(buffer, wordCount, words, Tag_eventName);
+    if (name == nullptr) return 0;
+    return Risk()->deleteEvent(Text(name)) ? 1 : 0;
+}
+
+int ExecPrintScenarios() {
+    Risk()->printScenarios();
+    return 1;
+}
+
+int ExecExportScenarioKpis(int argc, char** argv) {
+    const std::string path = ExpandPathCString(Word(argc, argv, 1));
+    const bool oneScenario = argc > 2;
+    const QByteArray wanted = QByteArray(Word(argc, argv, 2));
+    RiskManager* risk = Risk();
+    std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(path.c_str());
+    bool ok = manager->isOpen();
+    if (ok) {
+        try {
+            SymPrintf(manager.get(), "%s\n", risk->kpiNames(true).join(QLatin1Char(',')).toUtf8().constData());
+            for (const QString& scenario : risk->kpiScenarioNames()) {
+                if (oneScenario && scenario.toUtf8() != wanted) continue;
+                QStringList values;
+                risk->scenarioKpiValues(scenario, values, false);
+                QString line = scenario + QLatin1Char(',');
+                for (int i = 0; i < values.size(); ++i) {
+                    QString value = values[i];
+                    if (value.endsWith(QLatin1Char('%'))) value.chop(1);
+                    line += (i > 0 ? QStringLiteral(",") : QString()) + value;
+                }
+                SymPrintf(manager.get(), "%s\n", line.toUtf8().constData());
+            }
+            ok = manager->commit();
+        } catch (const SymWriteError&) {
+            ok = false;
+        }
+    }
+    if (!ok) {
+        manager->discard();
+        ShowUserMessage("Cannot write scenario KPIs to \"%s\".\n", path.c_str());
+        LogPrintf("Cannot write scenario KPIs to \"%s\".", path.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+// ---- Registration.
+
+void RegisterScenarioRecords() {
+    static const SymCommand kTagRows[] = {
+        {"addscenario", SymAddScenario},
+        {"addevent", SymAddEvent},
+        {"addeventimport", SymAddEventImport},
+        {"addeventtoscenario", SymAddEventToScenario},
+        {"addeventperiodrangetoscenario", SymAddEventPeriodRangeToScenario},
+        {"setscenariodemandseries", SymSetScenarioDemandSeries},
+        {"setscenariosafetystockseries", SymSetScenarioSafetyStockSeries},
+        {"addkpiconfiguration", SymAddKpiConfiguration},
+        {"addscenariosolveres", SymAddScenarioSolveRes},
+        {"addeventmatch", SymAddEventMatch},
+        {"addeventchange", SymAddEventChange},
+    };
+    for (const SymCommand& row : kTagRows) SymRegisterCommand(row);
+    static const SymArgCommand kWordRows[] = {
+        {"addscenariostartscript", SymAddScenarioStartScript, 2, 0},
+        {"addscenarioendscript", SymAddScenarioEndScript, 2, 0},
+        {"addscenarioview", SymAddScenarioView, 2, 0},
+        {"addscenariosmart", SymAddScenarioSmart, 2, 0},
+        {"duplicatescenario", SymDuplicateScenario, 1, 0},
+        {"deletescenario", SymDeleteScenario, 1, 0},
+    };
+    for (const SymArgCommand& row : kWordRows) SymRegisterArgCommand(row);
+    AddSymSaveStep(SymSavePlace::AfterFindQueries, SymSaveScenariosAndKpiSettings);
+    // A model file brings its own scenarios and events; a reload during a scenario run keeps them.
+    LoadSaveHooks().loadProlog.push_back([](const SymLoadContext&) {
+        const int kind = GetFileKind();
+        if (kind != kFileKindModel && kind != kFileKindSymGz && kind != kFileKindSymgz) return;
+        RiskManager* risk = Risk();
+        if (risk->skipScenarioCommands) {
+            risk->clearScenarioReports();
+        } else {
+            risk->clearScenariosAndEvents();
+            risk->buildTree();
+        }
+    });
+    RegisterScriptBodies();
+}

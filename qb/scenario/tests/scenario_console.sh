@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Scenarios and events through tav_ui: printing, duplicating and deleting from the console, the event
+# and scenario lines of a saved model and their round trip, refused records, the KPI export and the
+# solve series.
+set -euo pipefail
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
+FIX="$TAV_TESTDATA_DIR/scenario"
+cd "$work"
+private_home
+export TAV_NO_PANIC_SAVE=1
+MODEL="$FIX/model.sym"
+
+# printscenarios, then a duplicate.
+printf 'printscenarios\nduplicatescenario Base\nprintscenarios\n' | ui -model "$MODEL" >out 2>err
+printf '\nScenario Name: Base\n\tEvent 1: Strike\n\n' >expected
+printf '\nScenario Name: Base\n\tEvent 1: Strike\n\n\nScenario Name: Copy of Base_1\n\tEvent 1: Strike\n\n' >>expected
+diff expected out >&2 || fail "printscenarios"
+grep -E "line [0-9]+ - (warning|error)" t.log && fail "the fixture loads with messages"
+
+# The saved lines; a scenario with the baseline series writes no series line.
+printf 'addscenario <scenarioName> Plain\naddscenario <scenarioName> %s\nsymsave %s\n' "'Say \"hi\"'" "$work/one.sym" |
+    ui -model "$MODEL" >/dev/null 2>err
+# A double quote in a name is written as an apostrophe, so the line reads back.
+grep -q "^addscenario <scenarioName> \"Say 'hi'\" " one.sym || fail "quoted name: $(grep '^addscenario' one.sym)"
+grep -qxF 'addevent <eventName> "Strike" <eventType> "Unplanned" <description> "a\\n\\nb"' one.sym ||
+    fail "addevent line: $(grep addevent one.sym)"
+# Events come before the scenarios; each event's lines in order: addevent, its queries, its imports.
+lines=$(grep -E '^(addevent|addscenario|addKPIConfiguration)' one.sym | cut -d' ' -f1-3 | tr '\n' '|')
+expected='addevent <eventName> "Promo"|addeventmatch <eventName> "Promo"|addeventchange <eventName> "Promo"|'
+expected+='addevent <eventName> "Strike"|addeventmatch <eventName> "Strike"|addeventchange <eventName> "Strike"|'
+expected+='addeventimport <eventName> "Strike"|addscenario <scenarioName> "Base"|'
+expected+='addeventtoscenario <eventName> "Strike"|addeventperiodrangetoscenario <eventName> "Strike"|'
+expected+='addscenariostartscript "Base" "start.scr"|addscenarioendscript "Base" "end.scr"|'
+expected+='addscenariosolveres "Base" |addscenario <scenarioName> "Plain"|addscenario <scenarioName> "Say|'
+expected+='addKPIConfiguration <scenarioIncludePenaltyCost> false|'
+[ "$lines" = "$expected" ] || fail "line order: $lines"
+grep -q '^addeventmatch <eventName> "Strike" <matchChangeName> "Fewer" <type> "Supply" .*<name> "S"' one.sym ||
+    fail "match line: $(grep addeventmatch one.sym)"
+grep -q '^addeventchange <eventName> "Strike" <matchChangeName> "Fewer" <type> "Supply" .*<max> "50"' one.sym ||
+    fail "change line: $(grep addeventchange one.sym)"
+grep -qxF 'addscenario <scenarioName> "Base" <description> "what if" <showInKpiView> "true" <runFromBaseline> "false" <setAsBaseline> "false" <red> "0" <green> "170" <blue> "255"' one.sym ||
+    fail "addscenario: $(grep '^addscenario ' one.sym)"
+grep -qxF 'addeventperiodrangetoscenario <eventName> "Strike" <scenarioName> "Base" <startPeriod> "P2" <endPeriod> "P3"' one.sym ||
+    fail "range: $(grep addeventperiodrange one.sym)"
+grep -qxF 'setscenariodemandseries <scenarioName> "Base" <demandSeries> "Demand 2"' one.sym || fail "demand series"
+grep -qxF 'setscenariosafetystockseries <scenarioName> "Base" <safetystockSeries> "Safety Stock 2"' one.sym ||
+    fail "safety series: $(grep safetystock one.sym)"
+grep -q 'setscenario.*"Plain"' one.sym && fail "a baseline series was written"
+grep -qxF 'addKPIConfiguration <scenarioIncludePenaltyCost> false <KPIChartType> 1 <KPICostsShown> 1021 <KPIPercentsShown> 15 ' one.sym ||
+    fail "KPI settings: $(grep addKPIConfiguration one.sym)"
+[ "$(grep '^addscenariosolveres' one.sym | wc -w)" -eq 28 ] || fail "solve results: $(grep addscenariosolveres one.sym)"
+
+# Loaded back, the model saves byte for byte the same (events with their queries rebuilt).
+printf 'symsave %s\n' "$work/two.sym" | ui -model "$work/one.sym" >/dev/null 2>err
+diff <(stable_here one.sym) <(stable_here two.sym) >&2 || fail "the reloaded model saves differently"
+
+# deleteevent unlinks the event from its scenario.
+printf 'deleteevent <eventName> Strike\nprintscenarios\ndeleteevent <eventName> Strike\n' |
+    ui -model "$MODEL" >out 2>err
+printf '\nScenario Name: Base\n\n' | diff - <(head -3 out) >&2 || fail "after deleteevent: $(cat out)"
+grep -q 'Problems with deleteevent with event Strike' err || fail "second deleteevent: $(cat err)"
+
+# KPI export: the 15 column names, the Base row with percentages without "%"; a scenario left out
+# of the KPIs gives the header only; a file that cannot be written is reported.
+header='Scenario,Revenue,Margin,Total Cost,Transportation Cost,Manufacturing Cost,Supply Cost,Inventory Cost,Other Costs,Fixed Costs,Startup/Shutdown Costs,Margin %,Demand Fill %,Labor Utilization %,Machine Utilization %'
+printf 'exportscenariokpis %s Base\naddscenario <scenarioName> Hidden <showInKpiView> false\nexportscenariokpis %s Hidden\nexportscenariokpis %s\n' \
+    "$work/k.csv" "$work/h.csv" "$work/no/such/dir/k.csv" | ui -model "$MODEL" >out 2>err
+printf '%s\n%s\n' "$header" 'Base,1000.0000,500.0000,500.0000,300.0000,200.0000,0.0000,0.0000,0.0000,0.0000,0.0000,50.0000 ,100.0000 ,0.0000 ,0.0000 ' |
+    diff - k.csv >&2 || fail "KPI export"
+printf '%s\n' "$header" | diff - h.csv >&2 || fail "export of a scenario left out of the KPIs"
+grep -q "Cannot write scenario KPIs to \"$work/no/such/dir/k.csv\"" err || fail "unwritable export: $(cat err)"
+
+# Refused records: too few solve results warn and stop; an event query of an unknown event stops
+# the reading with the reader's own line only.
+printf 'addscenario <scenarioName> "Base"\naddscenariosolveres "Base" 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19\n' >short.sym
+printf '' | ui -model "$work/short.sym" >/dev/null 2>&1 || true
+grep -q 'line 2 - warning: Scenario Base is missing solve results values\.' t.log || fail "short results: $(cat t.log)"
+: >t.log
+printf 'addeventmatch <eventName> "Nope" <matchChangeName> "Q" <type> "Supply" <name> "S"\n' >unknown.sym
+printf '' | ui -model "$work/unknown.sym" >/dev/null 2>&1 || true
+[ "$(grep -oE 'line [0-9]+ - (warning|error): .*' t.log | sort -u | wc -l)" -eq 1 ] ||
+    fail "unknown event: $(grep ' - ' t.log)"
+grep -q 'line 1 - error: Reading stopped at command addeventmatch\.' t.log || fail "unknown event: $(cat t.log)"
+
+# The solve series: "generate" bounds demand by the root's "Demand 2"; a plain solve plans with the
+# baseline and says so in the root.
+cp "$MODEL" series.sym
+echo 'addroot <demandSeries> "Demand 2"' >>series.sym
+printf 'generate\ncplexdump %s lp\nsolve\nsymsave %s\n' "$work/g.lp" "$work/solved.sym" |
+    ui -model "$work/series.sym" >/dev/null 2>err
+grep -qE '^ *25 <= x[0-9]+ <= 25$' g.lp || fail "Demand 2 bound: $(cat g.lp)"
+grep -qxF 'addroot <demandSeries> "Baseline" <safetyStockSeries> "Baseline" <solvedScenario> ""' solved.sym ||
+    fail "solve series: $(grep demandSeries solved.sym)"
+grep -q '^addarc .*<flow> 40' solved.sym || fail "the plain solve did not plan the baseline demand"
+echo "scenario_console: ok"
