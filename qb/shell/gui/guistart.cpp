@@ -4,6 +4,7 @@
 
 #include "display/gdicons.h"
 #include "display/gdisplay.h"
+#include "display/map/mapwidget.h"
 #include "kernel/noderecords.h"
 
 #include "console/graphmode.h"
@@ -168,6 +169,7 @@ void RegisterGuiHooks()
         return true;
     });
     RegisterDisplayEngineHooks();
+    RegisterMapViewHooks();
 }
 
 // The language check and the translation of the chosen language.
@@ -366,6 +368,9 @@ void TearDownGui()
     GraphModeManager::instance()->clearObservers();
     QORBQtMainWindow* window = MainWindow();
     SetMainWindow(nullptr);
+    // The map view goes with the window's central stack (its handlers and singleton with it).
+    SetMapViewHost(nullptr);
+    UnregisterMapViewHooks();
     delete window;
     ButtonList::destroy();
     UnregisterMessageBoxes();
