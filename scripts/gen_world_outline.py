@@ -1,54 +1,138 @@
 #!/usr/bin/env python3
-"""Converts the world outline table (longitude latitude pairs per region) into the map view's
-built-in outline, in map units of the degree scale (x = lon * 2.22222 + 400, y = lat * 2.22222 - 200).
+"""Converts the public-domain world land outline (qb/display/map/outline/land-110m.json, TopoJSON:
+delta-encoded quantised arcs) into the map view's built-in outline (qb/display/map/worldoutline.cpp),
+in map units of the degree scale: x = lon * 2.22222 + 400, y = lat * 2.22222 - 200.
 
-Usage: scripts/gen_world_outline.py [table] [output]
-(defaults: qb/display/map/worldoutline.txt, qb/display/map/worldoutline.cpp)."""
+One region per land polygon, its outer ring only (lakes such as the Caspian are filled as land).
+A ring that crosses the date line without circling a pole is unwrapped and cut at -180 and 180, so
+both halves appear at their edges of the map; a ring circling a pole (Antarctica) is kept as it is.
+
+Usage: scripts/gen_world_outline.py [source] [output]"""
+import json
 import os
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
-table = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "qb/display/map/worldoutline.txt")
+source = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "qb/display/map/outline/land-110m.json")
 output = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "qb/display/map/worldoutline.cpp")
 
-regions = []  # (name, [(lon, lat)])
-for number, line in enumerate(open(table, encoding="utf-8"), 1):
-    line = line.strip()
-    if not line or line.startswith("#"):
-        continue
-    if line.startswith("region "):
-        regions.append((line[7:], []))
-        continue
-    values = [float(v) for v in line.split()]
-    if len(values) % 2 or not regions:
-        sys.exit(f"{table}:{number}: pairs of numbers after a region line expected")
-    regions[-1][1].extend(zip(values[0::2], values[1::2]))
+topology = json.load(open(source, encoding="utf-8"))
+(sx, sy), (tx, ty) = topology["transform"]["scale"], topology["transform"]["translate"]
 
-xs, ys, counts = [], [], []
-for name, points in regions:
-    if len(points) < 3:
-        sys.exit(f"{table}: region {name} has fewer than three points")
-    counts.append(len(points))
-    for lon, lat in points:
-        xs.append(round(lon * 2.22222 + 400, 6))
-        ys.append(round(lat * 2.22222 - 200, 6))
+arcs = []
+for arc in topology["arcs"]:
+    x = y = 0
+    points = []
+    for dx, dy in arc:
+        x += dx
+        y += dy
+        points.append((x * sx + tx, y * sy + ty))
+    arcs.append(points)
 
 
-def table_text(values, per_line=8):
-    rows = [", ".join(repr(v) for v in values[i:i + per_line]) for i in range(0, len(values), per_line)]
+def ring_points(ring):
+    points = []
+    for index in ring:
+        arc = arcs[index] if index >= 0 else arcs[~index][::-1]
+        points.extend(arc if not points else arc[1:])
+    if len(points) > 1 and points[0] == points[-1]:
+        points.pop()
+    return points
+
+
+def clip(points, keep, cross):
+    """One Sutherland-Hodgman step against a vertical line."""
+    out = []
+    for i, current in enumerate(points):
+        previous = points[i - 1]
+        if keep(current):
+            if not keep(previous):
+                out.append(cross(previous, current))
+            out.append(current)
+        elif keep(previous):
+            out.append(cross(previous, current))
+    return out
+
+
+def at_x(limit):
+    def cross(a, b):
+        t = (limit - a[0]) / (b[0] - a[0])
+        return (limit, a[1] + t * (b[1] - a[1]))
+    return cross
+
+
+def cut_to_map(points):
+    points = clip(points, lambda p: p[0] >= -180.0, at_x(-180.0))
+    return clip(points, lambda p: p[0] <= 180.0, at_x(180.0)) if points else points
+
+
+def area(points):
+    return 0.5 * abs(sum(points[i][0] * points[(i + 1) % len(points)][1] - points[(i + 1) % len(points)][0] * points[i][1]
+                         for i in range(len(points))))
+
+
+def wrapped(delta):
+    while delta > 180:
+        delta -= 360
+    while delta <= -180:
+        delta += 360
+    return delta
+
+
+def pieces(points):
+    # The longitude steps around the whole ring, each taken the short way: they add up to 360 for a
+    # ring around a pole, to 0 otherwise.
+    winding = sum(wrapped(points[(i + 1) % len(points)][0] - points[i][0]) for i in range(len(points)))
+    if abs(winding) > 180:  # its straight edge along the map's end is right
+        return [points]
+    unwrapped = [points[0]]
+    for lon, lat in points[1:]:
+        unwrapped.append((unwrapped[-1][0] + wrapped(lon - unwrapped[-1][0]), lat))
+    result = []
+    for shift in (-360.0, 0.0, 360.0):
+        part = cut_to_map([(lon + shift, lat) for lon, lat in unwrapped])
+        if len(part) >= 3 and area(part) > 1e-6:  # a ring only touching the cut leaves a sliver
+            result.append(part)
+    return result
+
+
+regions = []
+for polygon in topology["objects"]["land"]["arcs"]:
+    outer = ring_points(polygon[0])
+    if len(outer) >= 3:
+        regions.append(pieces(outer))
+
+per_region = [len(r) for r in regions]
+counts, xs, ys = [], [], []
+for region in regions:
+    for part in region:
+        counts.append(len(part))
+        for lon, lat in part:
+            xs.append(round(lon * 2.22222 + 400, 4))
+            ys.append(round(lat * 2.22222 - 200, 4))
+
+
+def number(v):
+    text = ("%.4f" % v).rstrip("0").rstrip(".")
+    return "0" if text == "-0" else text
+
+
+def table(values, per_line=10):
+    rows = [", ".join(number(v) for v in values[i:i + per_line]) for i in range(0, len(values), per_line)]
     return ",\n    ".join(rows)
 
 
 with open(output, "w", encoding="utf-8") as out:
-    out.write("// Generated by scripts/gen_world_outline.py from qb/display/map/worldoutline.txt; do not edit.\n")
-    out.write("// The map view's built-in world outline in map units (one polygon per region).\n")
+    out.write("// Generated by scripts/gen_world_outline.py from qb/display/map/outline/land-110m.json (Natural\n")
+    out.write("// Earth, public domain); do not edit. The map view's built-in world outline in map units.\n")
     out.write('#include "display/map/mappolygons.h"\n\nnamespace {\n\n')
-    out.write(f"const int kPolygonsPerRegion[{len(regions)}] = {{{', '.join('1' for _ in regions)}}};\n")
-    out.write(f"const int kPointsPerPolygon[{len(counts)}] = {{{', '.join(str(c) for c in counts)}}};\n")
-    out.write(f"const double kX[{len(xs)}] = {{\n    {table_text(xs)}}};\n")
-    out.write(f"const double kY[{len(ys)}] = {{\n    {table_text(ys)}}};\n\n")
+    out.write(f"const int kPolygonsPerRegion[{len(per_region)}] = {{\n    {table(per_region, 30)}}};\n")
+    out.write(f"const int kPointsPerPolygon[{len(counts)}] = {{\n    {table(counts, 20)}}};\n")
+    out.write(f"const double kX[{len(xs)}] = {{\n    {table(xs)}}};\n")
+    out.write(f"const double kY[{len(ys)}] = {{\n    {table(ys)}}};\n\n")
     out.write("}  // namespace\n\n")
     out.write("const WorldOutline& BuiltInWorldOutline() {\n")
     out.write(f"    static const WorldOutline outline{{{len(regions)}, kPolygonsPerRegion, {len(counts)}, kPointsPerPolygon, "
               f"{len(xs)}, kX, kY}};\n")
     out.write("    return outline;\n}\n")
+print(f"{len(regions)} regions, {len(counts)} polygons, {len(xs)} points")
