@@ -20,3 +20,4 @@ shot() { # shot NAME MODEL [OPTIONS...]: the main window on MODEL (its log goes 
 shot main-window "$here/testdata/example.sym"
 shot network-display "$here/testdata/example.sym" --fit-select "Blast Furnace"
 shot layout "$here/testdata/example.sym" --layout
+shot map-view "$here/testdata/example-map.sym" --map

@@ -1,7 +1,7 @@
 // Writes a picture of the main window on a model:
-// tav_gui_screenshot [--exit-process] [--layout] [--fit-select NODE] MODEL OUT.png. With --fit-select the
-// network display is fitted to the model and the named node selected before the shot; --layout runs
-// "Layout Model" first and fits the display to the result.
+// tav_gui_screenshot [--exit-process] [--layout] [--fit-select NODE] [--map] MODEL OUT.png. With --fit-select
+// the network display is fitted to the model and the named node selected before the shot; --layout runs
+// "Layout Model" first and fits the display to the result; --map shows the Map page zoomed to its blocks.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -11,6 +11,7 @@
 #include "console/hooks.h"
 #include "console/log.h"
 #include "display/gdisplay.h"
+#include "display/map/mapwidget.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "symfile/symroot.h"
@@ -44,19 +45,22 @@ int main(int argc, char** argv)
     bool exitProcess = false;
     const char* select = nullptr;
     bool layout = false;
+    bool map = false;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
             exitProcess = true;
         else if (std::strcmp(argv[first], "--layout") == 0)
             layout = true;
+        else if (std::strcmp(argv[first], "--map") == 0)
+            map = true;
         else if (std::strcmp(argv[first], "--fit-select") == 0 && first + 1 < argc - 2)
             select = argv[++first];
         else
             break;
     }
     if (argc < 3 || first != argc - 2) {
-        std::fprintf(stderr, "usage: %s [--exit-process] [--layout] [--fit-select NODE] MODEL OUT.png\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--exit-process] [--layout] [--fit-select NODE] [--map] MODEL OUT.png\n", argv[0]);
         return 2;
     }
     const char* model = argv[argc - 2];
@@ -94,6 +98,16 @@ int main(int argc, char** argv)
         GdApplyDisplayFilters(&display->view());
         display->update();
     });
+    if (map) {
+        QTimer::singleShot(900, &app, [] {
+            if (QORBQtMainWindow* window = MainWindow())
+                window->slotSetMapMode();
+        });
+        QTimer::singleShot(1200, &app, [] {
+            if (MapWidget* view = MapWidget::existing())
+                view->zoomToNodes(false);
+        });
+    }
     QTimer::singleShot(1500, &app, [&] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
