@@ -74,6 +74,7 @@ private slots:
     void symbolsLinesAndUnsetPosition();
     void arcsBothWaysGetTwoWayLinesWithArrows();
     void colourExpressions();
+    void sizesWidthsLabelsAndVisibility();
     void zoomBoxSetsTheZoomFromTheBox();
     void zoomToNodesWithoutSelectionShowsTheNorthWest();
     void zoomAndScrollSurviveSaveAndReload();
@@ -81,6 +82,7 @@ private slots:
     void clickOnEmptyMapClearsBothSelections();
     void renamedBlockKeepsItsArcsFindingIt();
     void teardownLeavesNoViewBehind();
+    void ownDrawingFileOrTheBuiltInOne();
 
 private:
     void load(bool bothWays);
@@ -247,6 +249,46 @@ void MapViewTest::colourExpressions() {
     QVERIFY(logText().contains("ReportExprError: RED("));
 }
 
+void MapViewTest::sizesWidthsLabelsAndVisibility() {
+    Root* root = CurrentModelRoot();
+    Arc* arc = node("B1")->outFirst;
+    QVERIFY(arc);
+    auto restyle = [&](uint32_t flags) {
+        root->displayOptions = flags;
+        map_->needSizes = map_->needLabels = map_->needVisibility = true;
+        map_->refresh();
+    };
+    // "<FatNodes>" with every flow equal: nothing to compare, the plain size.
+    restyle(0x8000);
+    QCOMPARE(symbol("B1")->sizeValue, 1.0);
+    // A flow: B1 sized by its outgoing arc, B2 (no outgoing flow) by its incoming one.
+    reinterpret_cast<ArcBkt*>(arc->currentBucket)->flow = 10;
+    restyle(0x8000);
+    QCOMPARE(symbol("B1")->sizeValue, 2.5);
+    QCOMPARE(symbol("B2")->sizeValue, 2.5);
+    restyle(0);
+    QCOMPARE(symbol("B1")->sizeValue, 1.0);
+    // "<FatArcs>": the display's width made even, 3 to 27.
+    for (auto [width, drawn] : {std::pair{4, 4.0}, std::pair{5, 6.0}, std::pair{1, 3.0}, std::pair{40, 27.0}}) {
+        GdSetArcWidth(arc, width);
+        restyle(GdFatArcs);
+        double w = 0;
+        QVERIFY(drawing::GetD(map_->arcSymbols().front()->object, "Line1/LineWidth", &w));
+        QCOMPARE(w, drawn);
+    }
+    restyle(0x10000);  // "<ShowNodeNames>"
+    for (MapSymbol* s : map_->blockSymbols()) QCOMPARE(s->labelVisibility->d, 1.0);
+    restyle(0);
+    for (MapSymbol* s : map_->blockSymbols()) QCOMPARE(s->labelVisibility->d, 0.0);
+    // Hidden objects: the block's symbol and the line of a hidden arc.
+    node("B2")->base.flags &= ~ObjFlagVisible;
+    arc->base.flags &= ~ObjFlagVisible;
+    restyle(0);
+    QCOMPARE(symbol("B2")->visibility->d, 0.0);
+    QCOMPARE(symbol("B1")->visibility->d, 1.0);
+    QCOMPARE(map_->arcSymbols().front()->visibility->d, 0.0);
+}
+
 void MapViewTest::zoomBoxSetsTheZoomFromTheBox() {
     Root* root = CurrentModelRoot();
     QCOMPARE(root->mapZoom, 1.0);
@@ -384,6 +426,42 @@ void MapViewTest::teardownLeavesNoViewBehind() {
     NotifyObjChanged(CurrentModelRoot(), ChangeFieldChanged, nullptr);
     SetMapViewHost(nullptr);
     QCOMPARE(MapWidget::instance(), nullptr);
+}
+
+namespace {
+QStringList g_debug;
+void CaptureDebug(QtMsgType, const QMessageLogContext&, const QString& text) { g_debug << text; }
+}  // namespace
+
+// USE_MY_GLG_FILE names the drawing; an unreadable one is logged and the built-in drawing used.
+void MapViewTest::ownDrawingFileOrTheBuiltInOne() {
+    delete stack_;
+    stack_ = nullptr;
+    QFile builtIn(QStringLiteral(TAV_SOURCE_DIR "/qb/display/drawing/mapdrawing.txt"));
+    QVERIFY(builtIn.open(QIODevice::ReadOnly));
+    QByteArray own = builtIn.readAll();
+    own.replace("viewport Top {", "viewport Top {\n  d OwnDrawing 1");
+    const QString ownPath = dir_.path() + "/own.txt";
+    QFile out(ownPath);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(own);
+    out.close();
+    for (const auto& [file, isOwn] : {std::pair{ownPath, true}, std::pair{dir_.path() + "/missing.txt", false}}) {
+        qputenv("USE_MY_GLG_FILE", file.toLocal8Bit());
+        g_debug.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(CaptureDebug);
+        stack_ = new QStackedWidget;
+        SetMapViewHost(stack_);
+        MapWidget* view = MapWidget::instance();
+        qInstallMessageHandler(previous);
+        QVERIFY(view);
+        QCOMPARE(drawing::GetResource(view->topViewport(), "OwnDrawing") != nullptr, isOwn);
+        QVERIFY(drawing::FindObject(view->topViewport(), "MapArea/DrawArea/NodeGroup"));
+        QCOMPARE(g_debug.filter("cannot use USE_MY_GLG_FILE").size(), isOwn ? 0 : 1);
+        delete stack_;
+        stack_ = nullptr;
+    }
+    qunsetenv("USE_MY_GLG_FILE");
 }
 
 QTEST_MAIN(MapViewTest)
