@@ -452,16 +452,6 @@ void MapWidget::ClearSelection() {
     ClearContext context{this};
     ForEachNodeBucketWithFlags(graph, ObjFlagSelected, ClearNodeBucket, &context);
     ForEachArcBucketWithFlags(graph, ObjFlagSelected, ClearArcBucket, &context);
-    // Nodes and arcs whose flag word is selected without their bucket (selected in another period).
-    for (Node* n = graph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next)) {
-        if (n->base.flags & ObjFlagSelected) {
-            n->base.flags &= ~ObjFlagSelected;
-            if (MapSymbol* s = symbolOfBlock(reinterpret_cast<Block*>(n))) {
-                setBlockFill(s, s->colorIndex);
-                s->highlighted = false;
-            }
-        }
-    }
     if (display) display->updateDamageRect();
 }
 

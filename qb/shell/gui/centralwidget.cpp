@@ -296,13 +296,20 @@ void QORBQtMainWindow::selectPeriodTab(int index)
 void QORBQtMainWindow::slotTabChanged(int index)
 {
     selectPeriodTab(index);
+    repaintPeriodViews();
+}
+
+void QORBQtMainWindow::repaintPeriodViews()
+{
+    // The map shows the flows and styles of the current period: rebuilt in Map mode.
     if (GraphModeManager::instance()->mode == kGraphModeMap) {
         if (MapWidget* map = MapWidget::existing()) {
             map->needRebuild = true;
             map->refresh();
         }
-    } else if (PeriodHooks().repaintNetworkDisplay)
+    } else if (PeriodHooks().repaintNetworkDisplay) {
         PeriodHooks().repaintNetworkDisplay();
+    }
 }
 
 void QORBQtMainWindow::slotSetActivePeriodGroupsLevel(int)
@@ -315,8 +322,7 @@ void QORBQtMainWindow::slotSetActivePeriodGroupsLevel(int)
         PeriodHooks().closeAllQueries();
     fillPeriodTabBar();
     selectPeriodTab(periodTabBar->currentIndex());
-    if (PeriodHooks().repaintNetworkDisplay)
-        PeriodHooks().repaintNetworkDisplay();
+    repaintPeriodViews();
 }
 
 void QORBQtMainWindow::showFlowView()
