@@ -80,6 +80,8 @@ private slots:
     void zoomAndScrollSurviveSaveAndReload();
     void draggingWritesCoordinatesAndAnnouncesAtRelease();
     void clickOnEmptyMapClearsBothSelections();
+    void shiftDragMovesTheSelectedBlocks();
+    void hoverAndZoomTools();
     void renamedBlockKeepsItsArcsFindingIt();
     void teardownLeavesNoViewBehind();
     void ownDrawingFileOrTheBuiltInOne();
@@ -396,6 +398,67 @@ void MapViewTest::clickOnEmptyMapClearsBothSelections() {
     double r, g, b;
     QVERIFY(drawing::GetG(symbol("B1")->object, "FillColor", &r, &g, &b));
     QVERIFY(std::abs(r - 0.75294) < 1e-6);
+}
+
+void MapViewTest::shiftDragMovesTheSelectedBlocks() {
+    MapSymbol* b1 = symbol("B1");
+    MapSymbol* b2 = symbol("B2");
+    // Ctrl at a release keeps the selection for the next press.
+    QTest::mouseClick(surface(), Qt::LeftButton, Qt::ControlModifier, pixelOf(b1), 500);
+    QTest::mouseClick(surface(), Qt::LeftButton, Qt::ControlModifier, pixelOf(b2), 500);
+    QVERIFY(symbol("B1")->highlighted && symbol("B2")->highlighted);
+    const QPointF p1(b1->position->g[0], b1->position->g[1]), p2(b2->position->g[0], b2->position->g[1]);
+    const uint32_t id = RegisterChangeHandler(ClassBlock, CountBlockChange, this, ChangeFieldChanged, 0);
+    g_blockChanges = 0;
+    const QPoint from = pixelOf(b2);
+    QTest::mousePress(surface(), Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, from, 500);
+    QCOMPARE(map_->interactionMode(), 7);
+    QTest::mouseMove(surface(), from + QPoint(30, 15));
+    QCOMPARE(g_blockChanges, 0);
+    QTest::mouseRelease(surface(), Qt::LeftButton, Qt::ShiftModifier, from + QPoint(30, 15));
+    QCOMPARE(g_blockChanges, 2);
+    UnregisterChangeHandler(id);
+    // Both moved by the same 30 x 15 map units (zoom 1).
+    QVERIFY(std::abs(symbol("B1")->position->g[0] - (p1.x() + 30)) < 1e-6);
+    QVERIFY(std::abs(symbol("B1")->position->g[1] - (p1.y() - 15)) < 1e-6);
+    QVERIFY(std::abs(symbol("B2")->position->g[0] - (p2.x() + 30)) < 1e-6);
+    auto* block1 = reinterpret_cast<Block*>(node("B1"));
+    QVERIFY(std::abs(block1->longitude - (p1.x() + 30 - 400) / 2.22222) < 1e-6);
+}
+
+void MapViewTest::hoverAndZoomTools() {
+    static QString status;
+    status.clear();
+    DisplayHooks().setStatusText = [](const QString& text) { status = text; };
+    QTest::mouseMove(surface(), pixelOf(symbol("B1")));
+    QCOMPARE(status, QStringLiteral("Block: B1"));
+    DisplayHooks().setStatusText = nullptr;
+    // The zoom tools zoom by 1.15 at each click and stay armed.
+    Root* root = CurrentModelRoot();
+    map_->setInteractionMode(11);
+    QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, QPoint(700, 380), 500);
+    QVERIFY(std::abs(root->mapZoom - 1.15) < 1e-9);
+    QCOMPARE(map_->interactionMode(), 11);
+    map_->setInteractionMode(12);
+    QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, QPoint(700, 380), 500);
+    QVERIFY(std::abs(root->mapZoom - 1.0) < 1e-9);
+    for (int i = 0; i < 5; ++i) QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, QPoint(700, 380), 500);
+    QCOMPARE(root->mapZoom, 0.5);  // no further than 0.5
+    QCOMPARE(map_->interactionMode(), 12);
+    // Zoom to selection: a click on a block selects it and zooms to it; the tool is then done.
+    map_->setInteractionMode(9);
+    root->mapZoom = 1.0;
+    map_->needZoom = true;
+    map_->refresh();
+    QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, pixelOf(symbol("B1")), 500);
+    QCOMPARE(root->mapZoom, 25.0);  // 400 pixels over the 16 units of a lone symbol's box
+    QVERIFY(symbol("B1")->highlighted);
+    QCOMPARE(map_->interactionMode(), 0);
+    // Ctrl with the right button: a zoom-out box; too small a box is one step out.
+    QTest::mousePress(surface(), Qt::RightButton, Qt::ControlModifier, QPoint(100, 100), 500);
+    QCOMPARE(map_->interactionMode(), 2);
+    QTest::mouseRelease(surface(), Qt::RightButton, Qt::ControlModifier, QPoint(101, 101));
+    QVERIFY(std::abs(root->mapZoom - 25.0 / 1.15) < 1e-9);
 }
 
 void MapViewTest::renamedBlockKeepsItsArcsFindingIt() {
