@@ -189,7 +189,9 @@ MapPolygons::~MapPolygons() {
 void MapPolygons::Show() {
     qDebug("MapPolygons::Show...");
     if (shown_) return;
+    // The map group holds the shown polygons; the layer's own reference goes.
     drawing::AddObject(mapGroup_, group_, drawing::kAddAtFront);
+    drawing::Drop(group_);
     shown_ = true;
 }
 

@@ -305,7 +305,7 @@ void QORBQtMainWindow::ChangeGraphMode(int mode)
         break;
     case kGraphModeMap:
         if (mapLegendShown_)
-            mapLegendShown_ = false; // Pending: hide and delete the map legend window (map view).
+            mapLegendShown_ = false; // Pending: hide and delete the map legend window (views and sets dialogs).
         showMapView();
         handleModeChange();
         // After the report-mode switch of handleModeChange, so the map view's entries stay disabled.
