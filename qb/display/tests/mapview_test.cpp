@@ -21,6 +21,7 @@
 #include "kernel/startup.h"
 
 #include <QtCore/QFile>
+#include <cstring>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
@@ -60,6 +61,18 @@ const char* const kBlocks =
     "blockset \"B2\"\n"
     "addnode <type> \"Block\" <name> \"B2\" <x> 300 <y> 100 <mapx> 1e20 <mapy> 1e20\n";
 
+// B1 holds a block "Inner" around S1.
+const char* const kNested =
+    "addnodetoset \"Inner\" \"S1\"\n"
+    "blockset \"Inner\"\n"
+    "addnode <type> \"Block\" <name> \"Inner\" <x> 100 <y> 100 <mapx> 20 <mapy> 40\n"
+    "addnodetoset \"B1\" \"Inner\"\n"
+    "blockset \"B1\"\n"
+    "addnode <type> \"Block\" <name> \"B1\" <x> 100 <y> 100 <mapx> 10 <mapy> 50\n"
+    "addnodetoset \"B2\" \"D1\"\n"
+    "blockset \"B2\"\n"
+    "addnode <type> \"Block\" <name> \"B2\" <x> 300 <y> 100\n";
+
 int g_blockChanges = 0;
 void CountBlockChange(void*, void*, const ChangeEvent*) { ++g_blockChanges; }
 
@@ -82,6 +95,7 @@ private slots:
     void clickOnEmptyMapClearsBothSelections();
     void shiftDragMovesTheSelectedBlocks();
     void hoverAndZoomTools();
+    void doubleClickOpensAndClosesBlocks();
     void renamedBlockKeepsItsArcsFindingIt();
     void teardownLeavesNoViewBehind();
     void ownDrawingFileOrTheBuiltInOne();
@@ -122,6 +136,10 @@ void MapViewTest::initTestCase() {
         if (back) f.write(kBackArc);
         f.write(kBlocks);
     }
+    QFile nested(dir_.path() + "/nested.sym");
+    QVERIFY(nested.open(QIODevice::WriteOnly));
+    nested.write(kModel);
+    nested.write(kNested);
     LoadIcons();
     InstallDrawIconMethods();
     RegisterDisplayEngineHooks();
@@ -459,6 +477,61 @@ void MapViewTest::hoverAndZoomTools() {
     QCOMPARE(map_->interactionMode(), 2);
     QTest::mouseRelease(surface(), Qt::RightButton, Qt::ControlModifier, QPoint(101, 101));
     QVERIFY(std::abs(root->mapZoom - 25.0 / 1.15) < 1e-9);
+}
+
+void MapViewTest::doubleClickOpensAndClosesBlocks() {
+    const QByteArray path = (dir_.path() + "/nested.sym").toUtf8();
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", path.constData()}), 1);
+    display_->setGraph(CurrentModelRoot()->topGraph);
+    map_->needRebuild = true;
+    map_->refresh();
+    auto shown = [](const char* name) {
+        for (Node* n = CurrentModelRoot()->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+            if (std::strcmp(n->name, name) == 0) return true;
+        return false;
+    };
+    QVERIFY(shown("B1") && !shown("Inner"));
+    // The messages as a real double click sends them (press, release, double click, release),
+    // with their times: a second press within 300 ms is a double click.
+    qint64 clock = 100000;
+    auto send = [&](int message, QPoint at, qint64 after) {
+        DrawTraceEvent e;
+        e.message = message;
+        e.x = at.x();
+        e.y = at.y();
+        e.time = clock += after;
+        map_->handleTrace(e);
+    };
+    auto doubleClick = [&](QPoint at) {
+        send(kMsgLeftDown, at, 1000);
+        send(kMsgLeftUp, at, 10);
+        send(kMsgLeftDouble, at, 100);
+        QCOMPARE(map_->interactionMode(), 3);
+        send(kMsgLeftUp, at, 10);
+    };
+    // B1 holds a block: a double click opens it, and the map shows the inner block.
+    doubleClick(pixelOf(symbol("B1")));
+    QVERIFY(!shown("B1") && shown("Inner"));
+    QVERIFY(symbol("Inner"));
+    QCOMPARE(map_->blockSymbols().size(), size_t(2));
+    // Inner holds no block: a double click closes the block set around it again.
+    doubleClick(pixelOf(symbol("Inner")));
+    QVERIFY(shown("B1") && !shown("Inner"));
+    QVERIFY(symbol("B1"));
+    // A third quick press is a new single press: on a block it starts a drag; so is one 301 ms on.
+    const QPoint b2 = pixelOf(symbol("B2"));
+    send(kMsgLeftDown, b2, 1000);
+    QCOMPARE(map_->interactionMode(), 6);
+    send(kMsgLeftUp, b2, 10);
+    send(kMsgLeftDown, b2, 290);
+    QCOMPARE(map_->interactionMode(), 3);
+    send(kMsgLeftUp, b2, 10);
+    send(kMsgLeftDown, b2, 40);
+    QCOMPARE(map_->interactionMode(), 6);
+    send(kMsgLeftUp, b2, 10);
+    send(kMsgLeftDown, b2, 301);
+    QCOMPARE(map_->interactionMode(), 6);
+    send(kMsgLeftUp, b2, 10);
 }
 
 void MapViewTest::renamedBlockKeepsItsArcsFindingIt() {
