@@ -217,6 +217,8 @@ void MapWidget::setMapCursor(const QCursor& cursor) {
 
 void MapWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // The pan ranges and scroll bar pages follow the new size (the zoom itself stays).
+    needZoom = true;
     refresh();
 }
 

@@ -346,6 +346,16 @@ void MapViewTest::zoomToNodesWithoutSelectionShowsTheNorthWest() {
     // All symbols: the zoom takes in both blocks.
     map_->zoomToNodes(false);
     QVERIFY(root->mapZoom > 0.5);
+    // A resize takes the pan range along: at zoom 1 in 800 x 400 pixels nothing is left to pan.
+    root->mapZoom = 1.0;
+    map_->needZoom = true;
+    map_->refresh();
+    stack_->resize(stack_->size() + QSize(500, 250));
+    QCoreApplication::processEvents();
+    QCOMPARE(map_->glgWidget()->size(), QSize(800, 400));
+    double xPan = -1;
+    QVERIFY(drawing::GetD(map_->topViewport(), "MapArea/XPanDist", &xPan));
+    QCOMPARE(xPan, 0.0);
 }
 
 void MapViewTest::zoomAndScrollSurviveSaveAndReload() {
