@@ -28,6 +28,11 @@ struct ConsoleServiceHooks {
     bool (*removeMenuButton)(const char* path) = nullptr;
     // The open report query's file name (ModelQueryManager); null hook or empty: none open.
     std::string (*currentQueryFileName)() = nullptr;
+    // The publishing library's run state (PublishProfileManager): whether a publish run is in
+    // progress, and where a failing script line's return code or the uploader's exit code goes
+    // during one. Null: no publish run can be in progress.
+    bool (*publishRunning)() = nullptr;
+    void (*setPublishStatus)(int status) = nullptr;
 };
 
 // The registered hooks; owners assign their member.

@@ -29,6 +29,16 @@ const DbgCommand kScriptTable[] = {
     {kImport, "import", 1, 1, "filename"},
     {kSymLoadFile, "symloadfile", 1, 1, "filename"},
     {kSymSave, "symsave", 0, 2, "[-gzip][filename]"},
+    {kTitle, "Publish Commands", 0, 0, "Title"},
+    {kAddProfile, "addprofile", 14, 80,
+     "<profileName> ProfileName <profileDescription> ProfileDescription <outputFile> OutputFilename <scriptFile> "
+     "ScriptFilename <export> Yes <externalProfileName> ExternalProfileName [<smartGraph> SmartGraphFilename]* "},
+    {kChangeProfile, "changeprofile", 4, 12,
+     "<oldProfileName> oldProfileName <newProfileName> newProfileName <newProfileDescription> newProfileDescription "
+     "<newSmartGraphToPublish> newSmartGraphToPublish <newProfileScript> newProfileScript <newProfileOutputFile> "
+     "newProfileOutputFile  "},
+    {kDeleteProfile, "deleteprofile", 1, 1, "ProfileName"},
+    {kPublishProfile, "publishprofile", 1, 2, "ProfileName [-nosc]"},
     {kTitle, "Model Commands", 0, 0, "Title"},
     {kAddCommodity, "addcommodity", 2, 80, "[<tag> data]*"},
     {kAddCurrency, "addcurrency", 2, 80, "[<tag> data]*"},
@@ -71,6 +81,7 @@ const DbgCommand kScriptTable[] = {
     {kTitle, "Report Query Commands", 0, 0, "Title"},
     {kApplySmartGraphs, "applysmartgraphs", 0, 2, "[filename.smart][restricted_set]"},
     {kExportSmartGraph, "exportsmartgraph", 2, 2, "filename.smt filename.csv"},
+    {kExportSmartGraphXml, "exportsmartgraphxml", 2, 2, "filename.smt filename.xml"},
     {kInactivateAllSmartGraphs, "inactivateallsmartgraphs", 0, 0, "no_args"},
     {kLoadSmartGraph, "loadsmartgraph", 1, 1, "filename.smt"},
     {kUnloadSmartGraph, "unloadsmartgraph", 1, 1, "filename.smt"},

@@ -4,6 +4,7 @@
 #include "console/hooks.h"
 #include "console/scriptcommands.h"
 #include "console/shell.h"
+#include "console/xrnpublish.h"
 #include "kernel/modelroot.h"
 #include "kernel/paths.h"
 #include "kernel/sets.h"
@@ -166,14 +167,8 @@ int RunScriptSystemCommand(const QString& command, const ScriptVariables* variab
     const std::string line = expanded.toStdString();
     std::fflush(nullptr);
     const int code = ReturnCode(std::system(line.c_str()));
-    if (code == 0)
-        return 0;
-    // Pending: during a publish run the code goes to PublishProfileManager::setPublishStatus instead.
-    Critical(QStringLiteral("Error at line %1 of script %2: the command \"%3\" fails with return code %4.")
-                 .arg(lineNumber)
-                 .arg(QString::fromUtf8(scriptName ? scriptName : ""))
-                 .arg(expanded)
-                 .arg(code));
+    if (code != 0)
+        ReportScriptCommandFailure(code, expanded, lineNumber, scriptName);
     return code;
 }
 
@@ -277,9 +272,14 @@ bool ExecMacro(const char* path, bool inScenario, const ScriptVariables* variabl
             SolveRestrictedToSet(reinterpret_cast<intptr_t>(set));
             continue;
         }
-        if (std::strcmp(keyword, "xrn_publish") == 0 || std::strcmp(keyword, "dorv_xrn_publish") == 0) {
-            // Outside a publish run (no "context" in the table) both words do nothing. Pending: the
-            // publish flows themselves (ExecXRNPublish, the connector batch) come with publishing.
+        if (std::strcmp(keyword, "xrn_publish") == 0) {
+            if (!RunXrnPublishWord(variables, run.line, name.c_str()) && !run.error(QString()))
+                return false;
+            continue;
+        }
+        if (std::strcmp(keyword, "dorv_xrn_publish") == 0) {
+            if (!RunDorvXrnPublishWord(variables) && !run.error(QString()))
+                return false;
             continue;
         }
         const DbgCommand* row = FindScriptCommand(keyword);

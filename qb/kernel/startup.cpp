@@ -10,6 +10,7 @@
 #include "match/querymanager.h"
 #include "match/reportcommands.h"
 #include "match/updatemodel.h"
+#include "publish/publishprofiles.h"
 #include "scenario/riskmanager.h"
 
 #include "console/expr.h"
@@ -232,6 +233,9 @@ int InitModelEngine()
     // 16. The report query manager with the main document record; its script rows and records.
     ModelQueryManager::instance()->initialize();
     RegisterReportQueryCommands();
+    // The publish rows and "exportsmartgraphxml"; the publish run's state for the script runner and
+    // the report queries.
+    RegisterPublishCommands();
     // 17. A new document is not modified.
     SetDocumentModified(false);
     // 18. Expressions read the fields of the object they are evaluated for.

@@ -67,6 +67,8 @@ public:
     const std::vector<PatternPath>& decomposePattern(Root* pattern);
     int32_t matchCount() const { return matchCount_; }
     void cancel() { cancel_ = true; }
+    // Set when the user stopped the matching; cleared when a report query's application starts.
+    bool cancelled() const { return cancel_; }
 
 private:
     MatchMGT() = default;

@@ -68,6 +68,16 @@ bool LiesUnder(const fs::path& path, const fs::path& folder) {
 
 bool IsImportingFile() { return g_importing; }
 
+bool IsPlanIdFolderName(const char* id) { return IsSingleNamePart(id); }
+
+bool PathLiesUnder(const std::string& path, const std::string& folder) {
+    std::error_code error;
+    const fs::path p = fs::weakly_canonical(fs::path(path), error);
+    if (error) return false;
+    const fs::path f = fs::weakly_canonical(fs::path(folder), error);
+    return !error && LiesUnder(p, f);
+}
+
 bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
     if (root == nullptr || name == nullptr) return false;
     std::string expanded = ExpandPathCString(name);

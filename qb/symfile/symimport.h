@@ -2,6 +2,8 @@
 // buckets it writes, and the import of the per-plan settings file after a model load.
 #pragma once
 
+#include <string>
+
 class GDisplayWidget;
 struct Root;
 
@@ -20,3 +22,8 @@ bool IsImportingFile();
 // mode. False when SETTINGSHOME or the model's PlanId is empty, the PlanId is not a single file-name
 // part, the folder or file is missing or lies outside SETTINGSHOME, or the import failed.
 bool ImportLocalSettings();
+
+// The checks every path built from a PlanId goes through: the PlanId is one file-name part (no
+// separator, not "." or ".."), and a path, links resolved, lies inside a folder (links resolved).
+bool IsPlanIdFolderName(const char* id);
+bool PathLiesUnder(const std::string& path, const std::string& folder);

@@ -1,0 +1,383 @@
+// The publish run of one profile, the post-publish script with the variables of its flow, and the
+// client flow's model copy.
+#include "publish/publishprofiles.h"
+
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "console/log.h"
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "console/shell.h"
+#include "kernel/modelroot.h"
+#include "kernel/paths.h"
+#include "kernel/records.h"
+#include "match/matchmgt.h"
+#include "match/querymanager.h"
+#include "publish/erpcsv.h"
+#include "publish/smartxml.h"
+#include "scenario/riskmanager.h"
+#include "shell/messages.h"
+#include "symfile/filekind.h"
+#include "symfile/filemanager.h"
+#include "symfile/symimport.h"
+#include "symfile/symprolog.h"
+#include "symfile/symsave.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <memory>
+
+namespace {
+
+void Critical(const QString& text)
+{
+    ShowMessageDialogQString(nullptr, kMessageCritical, text, nullptr, nullptr, nullptr, nullptr, 0, false);
+}
+
+// A report file of a profile as the report query manager keys it.
+QString ReportFilePath(const QString& entry)
+{
+    return QDir::cleanPath(ExpandPath(entry));
+}
+
+void RunReportCommand(int id, const char* keyword, const QString& path)
+{
+    QByteArray word = path.toUtf8();
+    char* words[] = {const_cast<char*>(keyword), word.data(), nullptr};
+    FExecute(id, 2, words);
+}
+
+// One ERP CSV file through a save file manager; a file that cannot be opened is told and skipped.
+void WriteErpFile(const QString& path, bool (*writer)(SaveFileManager*))
+{
+    const QString native = QDir::toNativeSeparators(path);
+    std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(native.toUtf8().constData());
+    if (!manager->isOpen()) {
+        LogPrintf("Unable to open file %s. Action canceled.", native.toUtf8().constData());
+        Critical(QObject::tr("Unable to open file \"%1\". Action cancelled.").arg(native));
+        return;
+    }
+    writer(manager.get());
+}
+
+bool WriteFacilityCosts(SaveFileManager* manager)
+{
+    PublishDataHooks().writeFacilityCostsCsv(manager);
+    return true;
+}
+
+QString PlanIdText()
+{
+    Root* root = CurrentModelRoot();
+    return root && root->planId ? QString::fromUtf8(root->planId) : QString();
+}
+
+} // namespace
+
+int PublishProfileManager::PublishProfile(const QString& name, bool runScript)
+{
+    QStringList chain;
+    return publishProfile(name, runScript, chain);
+}
+
+int PublishProfileManager::publishProfile(const QString& name, bool runScript, QStringList& chain)
+{
+    Root* root = CurrentModelRoot();
+    const bool planSet = root && root->planId && root->planId[0];
+    standalonePublish = !planSet || name == QLatin1String("Release to Standalone");
+    LogPrintf("Publishing profile : %s\n", name.toUtf8().constData());
+    currentProfileName = name;
+    PublishProfileRecord profile;
+    if (!findProfile(name, &profile)) {
+        currentProfileName = QString();
+        return kPublishNothing;
+    }
+    for (const QString& entry : profile.smartGraphs) {
+        if (!QFileInfo::exists(ReportFilePath(entry))) {
+            currentProfileName = QString();
+            return kPublishMissingReport;
+        }
+    }
+    chain.append(name);
+    const int kind = PublishFileKind(profile);
+    const QString outputPath = ExpandPath(profile.outputFile);
+    const QString outputDir = directoryOf(outputPath);
+    const bool local = !(planSet && MainWindow()) || (root && root->localPublish);
+
+    publishing = true;
+    publishStatus_ = 0;
+    const qsizetype n = profile.smartGraphs.size();
+    const bool combined = n <= 2;
+    QStringList newlyLoaded;
+    bool published = false;
+    bool xmlDone = true;
+    ModelQueryManager* queries = ModelQueryManager::instance();
+    MatchMGT* matcher = MatchMGT::instance();
+    QString smartFile;
+
+    if (local) {
+        for (const QString& entry : profile.smartGraphs) {
+            const QString path = ReportFilePath(entry);
+            if (!queries->containsQuery(path)) {
+                RunReportCommand(script::kLoadSmartGraph, "loadsmartgraph", path);
+                newlyLoaded.prepend(path);
+            }
+            loadedReportFiles.append(path);
+        }
+        if (combined) {
+            smartFile = kind == kPublishSmart ? outputPath : queries->getQueryOutputFileName();
+            // Without a solution file named yet the runs go to the default one, as "applysmartgraphs" does.
+            if (smartFile.isEmpty())
+                smartFile = QString::fromStdString(GetSmartFilePath());
+            queries->setQueryOutputFileName(QDir::toNativeSeparators(smartFile));
+            if (matcher->applyFilePublishMgts() && kind == kPublishSmart)
+                published = true;
+        } else {
+            for (const QString& entry : profile.smartGraphs) {
+                queries->setQueryOutputFileName(
+                    QDir::toNativeSeparators(publishFileName(outputDir, entry, kPublishSmart, true)));
+                // The report queries are keyed by their expanded path, so the entry is looked up so.
+                if (matcher->applyFilePublishMgt(ReportFilePath(entry)) && kind == kPublishSmart)
+                    published = true;
+            }
+        }
+    }
+    loadedReportFiles.clear();
+
+    auto unload = [&] {
+        for (const QString& path : newlyLoaded)
+            RunReportCommand(script::kUnloadSmartGraph, "unloadsmartgraph", path);
+    };
+    bool skipToEnd = false;
+    if (matcher->cancelled()) {
+        if (local) {
+            unload();
+            LogPrintf("PublishProfile returns 4");
+            publishing = false;
+            currentProfileName = QString();
+            return kPublishCancelled;
+        }
+        skipToEnd = true;
+    }
+
+    if (!skipToEnd) {
+        if (local) {
+            if (kind == kPublishCsv) {
+                for (const QString& entry : profile.smartGraphs) {
+                    const QString path = ReportFilePath(entry);
+                    if (combined) {
+                        // Each export makes the file anew. The report is found under its expanded path.
+                        const QByteArray report = path.toUtf8();
+                        if (matcher->exportMgtByName(report.constData(), outputPath.toUtf8().constData()) == 0 &&
+                            queries->containsQuery(path))
+                            published = true;
+                    } else {
+                        const QString temporary = publishFileName(outputDir, entry, kPublishSmart, true);
+                        queries->setQueryOutputFileName(QDir::toNativeSeparators(temporary));
+                        const QString csv = publishFileName(outputDir, entry, kPublishCsv, false);
+                        const QByteArray report = path.toUtf8();
+                        if (matcher->exportMgtByName(report.constData(), csv.toUtf8().constData()) == 0 &&
+                            queries->containsQuery(path))
+                            published = true;
+                        if (QFile::exists(temporary))
+                            QFile::remove(temporary);
+                    }
+                }
+                if (profile.exportFlag) {
+                    WriteErpFile(outputDir + QStringLiteral("KPIs.csv"), WriteKpisCsvFile);
+                    WriteErpFile(outputDir + QStringLiteral("BucketsInfo.csv"), WriteBucketsCsvFile);
+                    if (outputPath.toLower().endsWith(QLatin1String("dashboard.csv"))) {
+                        WriteErpFile(outputDir + QStringLiteral("Alerts.csv"), WriteAlertsCsvFile);
+                        WriteErpFile(outputDir + QStringLiteral("ItemTravelDistance.csv"),
+                                     WriteItemTravelDistanceCsvFile);
+                        if (PublishDataHooks().writeFacilityCostsCsv)
+                            WriteErpFile(outputDir + QStringLiteral("FacilityCosts.csv"), WriteFacilityCosts);
+                    }
+                }
+            } else if (kind == kPublishXml) {
+                SmartXmlWriter writer;
+                if (combined) {
+                    xmlDone = writer.convert(smartFile, outputPath);
+                } else {
+                    for (const QString& entry : profile.smartGraphs) {
+                        const QString temporary = publishFileName(outputDir, entry, kPublishSmart, true);
+                        const bool converted =
+                            writer.convert(temporary, publishFileName(outputDir, entry, kPublishXml, false));
+                        QFile::remove(temporary);
+                        if (!converted) {
+                            xmlDone = false;
+                            break;
+                        }
+                    }
+                }
+            }
+            unload();
+        }
+
+        if (!profile.externalProfileName.isEmpty()) {
+            const QString external = profile.externalProfileName;
+            if (!findProfile(external)) {
+                LogPrintf("PublishProfile returns 7: missing external profile");
+                publishing = false;
+                currentProfileName = QString();
+                return kPublishExternalFailed;
+            }
+            if (chain.contains(external)) {
+                // A chain of external profiles that comes back would publish without end.
+                LogPrintf("PublishProfile returns 7: external profile \"%s\" is already being published",
+                          external.toUtf8().constData());
+                publishing = false;
+                currentProfileName = QString();
+                return kPublishExternalFailed;
+            }
+            LogPrintf("Publishing external profile : %s\n", external.toUtf8().constData());
+            const int result = publishProfile(external, false, chain);
+            publishing = true;
+            currentProfileName = name;
+            if (result != kPublishOk) {
+                LogPrintf("PublishProfile returns 7: failure running external profile");
+                publishing = false;
+                currentProfileName = QString();
+                return kPublishExternalFailed;
+            }
+        }
+
+        if (runScript && !profile.scriptFile.isEmpty())
+            published = launchPostPublishScript(name, outputPath, !profile.externalProfileName.isEmpty(),
+                                                profile.scriptFile);
+    }
+
+    currentProfileName = QString();
+    if (!published && kind != kPublishXml) {
+        LogPrintf("PublishProfile returns 6 with non-XML mode");
+        publishing = false;
+        return kPublishNothing;
+    }
+    if (!published && kind == kPublishXml && publishStatus_ == -202) {
+        LogPrintf("PublishProfile returns 6 with canceld publish");
+        publishing = false;
+        publishStatus_ = 0;
+        return kPublishNothing;
+    }
+    if (!published && kind == kPublishXml && runScript && !profile.scriptFile.isEmpty()) {
+        LogPrintf("Running script\n");
+        publishing = false;
+        return kPublishScriptFailed;
+    }
+    if (!xmlDone) {
+        LogPrintf("PublishProfile returns 3");
+        publishing = false;
+        return kPublishXmlFailed;
+    }
+    publishing = false;
+    publishStatus_ = 0;
+    LogPrintf("PublishProfile returns 0");
+    return kPublishOk;
+}
+
+PublishScriptVariables PublishProfileManager::buildScriptVariables(const QString& profileName,
+                                                                   const QString& outputPath, bool hasExternalProfile)
+{
+    PublishScriptVariables variables;
+    const QString planId = PlanIdText();
+    if (planId.isEmpty())
+        return variables;
+    const std::string logDir = GetLogDir();
+    const QString publishDir = QFileInfo(outputPath).absolutePath();
+    auto set = [&](const char* name, const QString& value) { variables[name] = value.toStdString(); };
+    set("planId", planId);
+    variables["logDir"] = logDir;
+    set("publishDir", publishDir);
+    if (XrnFlowMode) {
+        LogPrintf("Running post-publish script for XRN flow\n");
+        set("packageName", QStringLiteral("SourcingRecommendations"));
+        const qsizetype slash = publishDir.lastIndexOf(QLatin1Char('/'));
+        const QString inputDir = slash > 0 ? publishDir.left(slash) + QStringLiteral("/src") : publishDir;
+        set("inputXMLDir", inputDir);
+        LogPrintf("Post-publish script sets input XML path to %s\n", inputDir.toUtf8().constData());
+        set("context", QStringLiteral("XRNFlow"));
+    } else {
+        LogPrintf("Running post-publish script on client\n");
+        const QString qorbHome = QString::fromStdString(GetQorbHomeDir());
+        const QString store = QDir::cleanPath(qorbHome + QStringLiteral("/../../data_store"));
+        const QString dataStore = QDir::cleanPath(store + QLatin1Char('/') + planId);
+        // The PlanId names one folder in the data store; any other PlanId takes the failure path.
+        bool ready = !qorbHome.isEmpty() && IsPlanIdFolderName(planId.toUtf8().constData()) &&
+                     (QFileInfo(dataStore).isDir() || QDir().mkpath(dataStore));
+        if (ready && !PathLiesUnder(dataStore.toStdString(), store.toStdString()))
+            ready = false;
+        QString modelName = QStringLiteral("UlvTAVModel.sym");
+        if (!ready) {
+            LogPrintf("Failed to save model to directory \"%s\": cannot be found or created.",
+                      dataStore.toUtf8().constData());
+            modelName = QStringLiteral("Missing data_store");
+        } else {
+            SaveAllInUlvTAVModelSymFile(dataStore + QLatin1Char('/') + modelName + QStringLiteral(".gz"));
+        }
+        const QString base = QFileInfo(outputPath).baseName();
+        const QString package = base.startsWith(QLatin1String("Tav")) ? base.mid(3) : base;
+        const QString type = profileName == QLatin1String("CUSTMODEL")             ? QStringLiteral("CUSTMODEL")
+                             : profileName == QLatin1String("Release to Dashvane") ? QStringLiteral("ZIRQ")
+                             : profileName == QLatin1String("Release to Balvane")  ? QStringLiteral("BLV")
+                                                                                   : QStringLiteral("TAV");
+        set("type", type);
+        set("modelFile", modelName + QStringLiteral(".gz"));
+        set("packageName", hasExternalProfile ? QStringLiteral("\"\"") : QLatin1Char('"') + package + QLatin1Char('"'));
+        set("context", QStringLiteral("NoFlow"));
+        const QString scenario = RiskManager::instance()->currentScenario;
+        set("scenarioName", QLatin1Char('"') + (scenario.isEmpty() ? QStringLiteral(" ") : scenario) + QLatin1Char('"'));
+    }
+    LogPrintf("Post-publish script sets output CSV path to %s\n", publishDir.toUtf8().constData());
+    return variables;
+}
+
+bool PublishProfileManager::launchPostPublishScript(const QString& profileName, const QString& outputPath,
+                                                    bool hasExternalProfile, const QString& scriptFile)
+{
+    const PublishScriptVariables variables = buildScriptVariables(profileName, outputPath, hasExternalProfile);
+    const QByteArray script = scriptFile.toUtf8();
+    if (MainWindow())
+        LogPrintf("PublishProfile calls ExecMacro with script %s", script.constData());
+    return ExecMacro(script.constData(), false, &variables);
+}
+
+bool SaveAllInUlvTAVModelSymFile(const QString& path)
+{
+    LogPrintf("SaveAllInUlvTAVModelSymFile: initializing");
+    bool wasModified = IsDocumentModified();
+    const QByteArray name = path.toUtf8();
+    if (QDir::cleanPath(path) == QDir::cleanPath(GetModelPath())) {
+        LogPrintf("SaveAllInUlvTAVModelSymFile: Overwriting the original model \"%s\"\n", name.constData());
+        wasModified = false;
+    }
+    std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(name.constData());
+    if (!manager->isOpen()) {
+        LogPrintf("SaveAllInUlvTAVModelSymFile: could not save to %s", name.constData());
+        Critical(QObject::tr("Could NOT save to \"%1\".").arg(path));
+        return false;
+    }
+    const int kind = GetFileKind();
+    SetFileKind(kFileKindSymGz);
+    Root* root = ModelQueryManager::instance()->mainRoot();
+    if (!root)
+        root = CurrentModelRoot();
+    SaveProlog(nullptr, root, name.constData());
+    bool saved = SymSaveModel(root, manager.get(), name.constData()) == 1;
+    saved = saved && manager->commit();
+    if (!saved)
+        manager->discard();
+    SaveEpilog(nullptr, root, name.constData());
+    SetFileKind(kind);
+    SetDocumentModified(wasModified);
+    if (!saved) {
+        LogPrintf("SaveAllInUlvTAVModelSymFile: Insufficient space to save model \"%s\"\n", name.constData());
+        Critical(QObject::tr("Insufficient space to save model."));
+    } else {
+        LogPrintf("SaveAllInUlvTAVModelSymFile: finished saving \"%s\"\n", name.constData());
+    }
+    manager.reset();
+    LogPrintf("SaveAllInUlvTAVModelSymFile: finished");
+    return true;
+}

@@ -1,0 +1,23 @@
+// The solution XML writer: turns the smart output text of report queries into the "tav-smart"
+// document the connector reads, in one pass, line by line. Names and values are escaped; lines are
+// read whole and rows may hold any number of fields.
+#pragma once
+
+#include <QtCore/QString>
+
+#include <string>
+
+class SmartXmlWriter {
+public:
+    SmartXmlWriter();
+    // True when the XML file was completed. A row whose field count differs from the field names
+    // ends the file with "Error: Data does not match fields".
+    bool convert(const QString& inputPath, const QString& outputPath);
+    const std::string& rootTag() const { return rootTag_; }
+
+private:
+    std::string rootTag_;
+};
+
+// "&", "<", ">" and '"' as entity references.
+std::string EscapeXmlText(const std::string& text);

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Publishing through tav_ui's console: the profile commands and the profiles file, a publish of
+# three report files into per-report CSV files, a missing report file, the ERP CSV files of a
+# profile with the export flag against their golden copies, the solution XML export of a report
+# query, and "publishprofile" of a profile that does not exist under "-xrnflow".
+set -euo pipefail
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
+cd "$work"
+private_home
+export TAV_NO_PANIC_SAVE=1
+export QORBHOME="$work/inst"
+mkdir -p inst q o
+cp "$TAV_TESTDATA_DIR"/reports/model.sym .
+for r in r1 r2 r3; do cp "$TAV_TESTDATA_DIR"/reports/sup.smt "q/$r.smt"; done
+golden="$TAV_TESTDATA_DIR/publish"
+
+# addprofile writes one line; a second one of that name is refused; a missing report file and an
+# unknown profile are told.
+add='addprofile <profileName> P1 <profileDescription> d <outputFile> o/x.csv <scriptFile> "" <export> No <externalProfileName> "" <smartGraph> q/a.smt'
+printf '%s\n%s\n%s\n%s\n' "$add" "$add" \
+    'addprofile <profileName> P2 <profileDescription> d <outputFile> o/x.csv <scriptFile> "" <export> No <externalProfileName> "" <export> No' \
+    'deleteprofile P9' | ui >out 2>err
+want="addprofile <profileName> \"P1\" <profileDescription> \"d\" <outputFile> \"$work/o/x.csv\" <scriptFile> \"\" <export> \"No\" <externalProfileName> \"\" <smartGraph> \"$work/q/a.smt\""
+[ "$(cat inst/tav.profiles)" = "$want" ] || fail "profiles file: $(cat inst/tav.profiles)"
+grep -q 'Profile name "P1" already exists\.' err || fail "duplicate: $(cat err)"
+grep -q 'Please enter data for the mandatory fields ' err || fail "mandatory fields: $(cat err)"
+grep -q 'Profile name "P9" does not exist\.' err || fail "delete: $(cat err)"
+printf 'deleteprofile P1\n' | ui >out 2>err
+[ ! -s inst/tav.profiles ] || fail "deleteprofile left: $(cat inst/tav.profiles)"
+
+# Three report files: one CSV file per report, no file under the profile's name, no temporary file.
+printf '%s\n' 'addprofile <profileName> P3 <profileDescription> d <outputFile> o/x.csv <scriptFile> "" <export> No <externalProfileName> "" <smartGraph> q/r1.smt <smartGraph> q/r2.smt <smartGraph> q/r3.smt' \
+    'publishprofile P3 -nosc' | ui -model model.sym >out 2>err
+for r in r1 r2 r3; do
+    [ -s "o/$r.csv" ] || fail "no o/$r.csv: $(ls o)"
+    diff <(printf '"Max","Supplier"\n"150.000000","S1"\n"50.000000","S1"\n"200.000000","S2"\n"200.000000","S2"\n"50.000000","S3"\n"50.000000","S3"\n') "o/$r.csv" ||
+        fail "o/$r.csv differs"
+done
+[ ! -e o/x.csv ] || fail "the profile's own output file was written"
+ls o | grep -q _Temp && fail "temporary files left: $(ls o)"
+grep -q 'PublishProfile returns 0' t.log || fail "no success line: $(grep PublishProfile t.log)"
+
+# Three report files into XML: one document per report, the temporary files removed; into smart
+# text: each report's text stays in its temporary file and the profile's own file is not written.
+mkdir -p o/x o/s
+printf '%s\n' 'addprofile <profileName> X3 <profileDescription> d <outputFile> o/x/all.xml <scriptFile> "" <export> No <externalProfileName> "" <smartGraph> q/r1.smt <smartGraph> q/r2.smt <smartGraph> q/r3.smt' \
+    'addprofile <profileName> S3 <profileDescription> d <outputFile> o/s/all.smart <scriptFile> "" <export> No <externalProfileName> "" <smartGraph> q/r1.smt <smartGraph> q/r2.smt <smartGraph> q/r3.smt' \
+    'publishprofile X3 -nosc' 'publishprofile S3 -nosc' | ui -model model.sym >out 2>err
+[ "$(ls o/x)" = "$(printf 'r1.xml\nr2.xml\nr3.xml')" ] || fail "XML files: $(ls o/x)"
+for r in r1 r2 r3; do
+    [ "$(grep -c '<tuple>' "o/x/$r.xml")" -eq 6 ] || fail "tuples in $r.xml: $(cat "o/x/$r.xml")"
+    if command -v xmllint >/dev/null; then xmllint --noout "o/x/$r.xml" || fail "$r.xml not well-formed"; fi
+done
+[ "$(ls o/s)" = "$(printf 'r1_Temp.smt\nr2_Temp.smt\nr3_Temp.smt')" ] || fail "smart files: $(ls o/s)"
+grep -q "^# Start of output for smart graph: $work/q/r2.smt" o/s/r2_Temp.smt || fail "r2 text: $(head -2 o/s/r2_Temp.smt)"
+grep -q 'r1.smt' o/s/r2_Temp.smt && fail "r2's file holds r1's text"
+rm -rf o/x o/s
+
+# Two report files and a CSV output: each export makes the file anew, so it holds the second report's
+# rows; a report loaded before the run stays loaded after it.
+cp "$TAV_TESTDATA_DIR"/reports/loc.smt q/loc.smt
+rm -f o/*.csv
+printf '%s\n' 'addprofile <profileName> T2 <profileDescription> d <outputFile> o/t2.csv <scriptFile> "" <export> No <externalProfileName> "" <smartGraph> q/r1.smt <smartGraph> q/loc.smt' \
+    'loadsmartgraph q/loc.smt' 'publishprofile T2 -nosc' 'exportsmartgraph q/loc.smt o/loc.csv' 'exportsmartgraph q/r1.smt o/r1.csv' |
+    ui -model model.sym >out 2>err
+[ -s o/loc.csv ] || fail "loc export: $(cat err)"
+diff o/loc.csv o/t2.csv || fail "two reports: the output is not the second report's"
+[ ! -e o/r1.csv ] || fail "a report loaded by the run stayed loaded"
+grep -q 'r1.smt" not loaded' t.log || fail "r1 not told as unloaded: $(tail -3 t.log)"
+rm -f o/loc.csv o/t2.csv
+
+# A missing report file: nothing loaded or written.
+rm -f o/*.csv q/r2.smt
+printf 'publishprofile P3 -nosc\n' | ui -model model.sym >out 2>err
+grep -q 'Publish failed : Could not open report file\. ret=1' err || fail "missing report: $(cat err)"
+[ -z "$(ls o)" ] || fail "a failed publish wrote $(ls o)"
+
+# The export flag: KPIs and periods beside a CSV output; a dashboard output adds alerts and travel
+# distances (facility costs come with their collector). The dashboard model has a plan: without a
+# window its output goes to the model file's folder.
+cp q/r1.smt q/r2.smt
+mkdir -p o/e o/d
+(cat model.sym; echo 'addroot <planId> "PL1" <periodSize> "Week"') >o/d/plan.sym
+printf '%s\n' 'addprofile <profileName> E1 <profileDescription> d <outputFile> o/e/out.csv <scriptFile> "" <export> Yes <externalProfileName> "" <smartGraph> q/r1.smt' \
+    'publishprofile E1 -nosc' | ui -model model.sym >out 2>err
+printf '%s\n' 'addprofile <profileName> E2 <profileDescription> d <outputFile> elsewhere/Dashboard.CSV <scriptFile> "" <export> Yes <externalProfileName> "" <smartGraph> q/r1.smt' \
+    'publishprofile E2 -nosc' | ui -model o/d/plan.sym >out 2>err
+for f in KPIs.csv BucketsInfo.csv; do diff "$golden/plain/$f" "o/e/$f" || fail "$f"; done
+[ ! -e o/e/Alerts.csv ] || fail "alerts beside a plain CSV output"
+[ -s o/e/out.csv ] || fail "no output file"
+[ -s o/d/Dashboard.CSV ] || fail "no dashboard output: $(ls o/d)"
+for f in KPIs.csv BucketsInfo.csv Alerts.csv ItemTravelDistance.csv; do
+    diff "$golden/dashboard/$f" "o/d/$f" || fail "dashboard $f"
+done
+
+# The solution XML of a loaded report query, read by an XML parser.
+printf 'loadsmartgraph q/r1.smt\nexportsmartgraphxml q/r1.smt o/r1.xml\n' | ui -model model.sym >out 2>err
+[ "$(sed -n 1p o/r1.xml)" = '<?xml version="1.0" encoding="utf-8"?>' ] || fail "XML declaration: $(head -2 o/r1.xml)"
+[ "$(sed -n 2p o/r1.xml)" = '<tav-smart version="12.2">' ] || fail "root: $(head -2 o/r1.xml)"
+grep -q '<numberOfFields>2</numberOfFields>' o/r1.xml || fail "fields: $(cat o/r1.xml)"
+[ "$(grep -c '<tuple>' o/r1.xml)" -eq 6 ] || fail "tuples: $(cat o/r1.xml)"
+if command -v xmllint >/dev/null; then xmllint --noout o/r1.xml || fail "not well-formed"; fi
+printf 'exportsmartgraphxml q/r3.smt o/r3.xml\n' | ui -model model.sym >out 2>err
+grep -q 'Report ".*r3.smt" not loaded' t.log || fail "unloaded report: $(tail -3 t.log)"
+[ ! -e o/r3.xml ] || fail "XML of a report that is not loaded"
+
+# An unknown profile: its message; under -xrnflow the batch fails.
+set +e
+printf 'publishprofile Nope\necho after\n' | ui -xrnflow -model model.sym >out 2>err
+rc=$?
+set -e
+grep -q 'Profile name "Nope" does not exist\. Publish failed\.' err || fail "unknown profile: $(cat err)"
+[ "$rc" -ne 0 ] || fail "-xrnflow went on after a failed publish"
+echo "publish_console: ok"

@@ -1,0 +1,757 @@
+// Publishing on a small model: the kind and file naming rules, the profile store and its file, the
+// report list, the output paths of a plan, the settings written on exit, the publish status, the
+// solution XML writer, the ERP CSV files against their golden copies, the uploader and connector
+// flows with stand-in programs, and the external-profile chain.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "console/log.h"
+#include "console/processmanager.h"
+#include "console/shell.h"
+#include "console/xrnpublish.h"
+#include "kernel/create.h"
+#include "kernel/fieldvariants.h"
+#include "kernel/lpindex.h"
+#include "kernel/modelroot.h"
+#include "kernel/paths.h"
+#include "match/querymanager.h"
+#include "match/reportcommands.h"
+#include "publish/erpcsv.h"
+#include "publish/publishprofiles.h"
+#include "publish/smartxml.h"
+#include "scenario/riskmanager.h"
+#include "symfile/filemanager.h"
+#include "symfile/modelroots.h"
+#include "symfile/tagtable.h"
+#include "symfile/tests/symtest_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int g_windowStandIn = 0;
+
+void SetWindow(bool on)
+{
+    SetMainWindow(on ? reinterpret_cast<QORBQtMainWindow*>(&g_windowStandIn) : nullptr);
+}
+
+std::string ReadText(const fs::path& path)
+{
+    return symtest::ReadFileText(path);
+}
+
+void WriteText(const fs::path& path, const std::string& text, bool executable = false)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    if (executable)
+        ::chmod(path.c_str(), 0755);
+}
+
+std::string Golden(const char* name)
+{
+    return ReadText(fs::path(TAV_TESTDATA_DIR) / "publish" / name);
+}
+
+void SetRootText(char*& field, const char* value)
+{
+    std::free(field);
+    field = value ? strdup(value) : nullptr;
+}
+
+class PublishTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        symtest::InitModelTables();
+        LPIndexTableInit(LPIndexDeclaration);
+        BuildFieldListVariants();
+        SSDataInit();
+        CTDataInit();
+        RegisterReportQueryCommands();
+        RegisterPublishCommands();
+        EnsureConsoleApplication();
+    }
+
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("tavpublish_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "inst" / "a" / "b");
+        CloseLogForTests();
+        InitLog((dir_ / "t.log").c_str());
+        qorbHome_ = (dir_ / "inst" / "a" / "b").string();
+        setenv("QORBHOME", qorbHome_.c_str(), 1);
+        setenv("QORBLOGDIR", (dir_ / "logs").c_str(), 1);
+        unsetenv("SETTINGSHOME");
+        GraphModeManager::instance()->mode = kGraphModeFlow;
+        CreateModelRoot(model_);
+        SetCurrentModelRoot(model_);
+        SetFirstPeriodReplaceable(true);
+        symtest::LoadModelFile(model_, std::string(TAV_TESTDATA_DIR) + "/reports/model.sym");
+        SetFirstPeriodReplaceable(false);
+        ModelQueryManager::instance()->setMainRoot(model_);
+        ModelQueryManager::instance()->setQueryOutputFileName(QString::fromStdString((dir_ / "t.smart").string()));
+        SetModelPath(QString::fromStdString((dir_ / "models" / "m.sym").string()));
+        PublishProfileManager::instance()->resetForTests();
+        PublishDataHooks() = PublishDataServiceHooks();
+        SetWindow(false);
+        XrnFlowMode = false;
+    }
+
+    void TearDown() override
+    {
+        SetWindow(false);
+        XrnFlowMode = false;
+        PublishDataHooks() = PublishDataServiceHooks();
+        ModelQueryManager::resetForTests();
+        SetCurrentModelRoot(nullptr);
+        DestroyModelRoot(model_);
+        CloseLogForTests();
+        for (const char* name : {"QORBHOME", "QORBLOGDIR", "SETTINGSHOME", "QEM_COMMON"})
+            unsetenv(name);
+        fs::remove_all(dir_);
+    }
+
+    std::string Log() { return ReadText(dir_ / "t.log"); }
+
+    PublishProfileManager* store() { return PublishProfileManager::instance(); }
+
+    fs::path dir_;
+    std::string qorbHome_;
+    Root* model_ = nullptr;
+};
+
+TEST_F(PublishTest, OutputKindFollowsTheFirstNamePartFound)
+{
+    const struct {
+        const char* name;
+        int kind;
+    } cases[] = {{"a.csv.xml", 1}, {"a.smart.xml", 2}, {"A.XML", 3}, {"", 1},   {"a.txt", 1},
+                 {"x.SMART", 2},   {"a.xml.csv", 1},   {"dir.csv/a.xml", 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.kind, PublishFileKindOf(QString::fromUtf8(c.name))) << c.name;
+}
+
+TEST_F(PublishTest, PerReportFileNames)
+{
+    using M = PublishProfileManager;
+    EXPECT_EQ(QStringLiteral("/o/d/"), M::directoryOf(QStringLiteral("/o/d/x.csv")));
+    EXPECT_EQ(QStringLiteral("x.csv"), M::directoryOf(QStringLiteral("x.csv")));
+    EXPECT_EQ(QStringLiteral("/o/"), M::directoryOf(QStringLiteral("/o/")));
+    EXPECT_EQ(QStringLiteral("/o/r1.csv"), M::publishFileName(QStringLiteral("/o/x.csv"), QStringLiteral("/q/r1.v2.smt"), 1, false));
+    EXPECT_EQ(QStringLiteral("/o/r1_Temp.smt"), M::publishFileName(QStringLiteral("/o/x.csv"), QStringLiteral("r1.smt"), 2, true));
+    EXPECT_EQ(QStringLiteral("/o/r1.xml"), M::publishFileName(QStringLiteral("/o/x.xml"), QStringLiteral("q\\r1.smt"), 3, false));
+    EXPECT_EQ(QStringLiteral("/o/r1.csv"), M::publishFileName(QStringLiteral("/o/x"), QStringLiteral("r1"), 9, false));
+}
+
+TEST_F(PublishTest, ProfilesFileRoundTrip)
+{
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("P1"), QStringLiteral("two\nlines"), QStringLiteral("/o/x.csv"), QString(),
+                                    {}, QString(), true));
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("p1"), QStringLiteral("d"), QStringLiteral("/o/y.xml"),
+                                    QStringLiteral("/s/run"), {QStringLiteral("/q/a.smt"), QStringLiteral("/q/b.smt")},
+                                    QStringLiteral("P1"), false));
+    EXPECT_FALSE(store()->addProfile(QStringLiteral("P1"), QString(), QStringLiteral("/o/z.csv"), QString(), {}, QString(), false));
+    EXPECT_FALSE(store()->addProfile(QString(), QString(), QStringLiteral("/o/z.csv"), QString(), {}, QString(), false));
+    store()->writeProfiles();
+    EXPECT_EQ("addprofile <profileName> \"P1\" <profileDescription> \"two\\nlines\" <outputFile> \"/o/x.csv\" <scriptFile> \"\" "
+              "<export> \"Yes\" <externalProfileName> \"\"\n"
+              "addprofile <profileName> \"p1\" <profileDescription> \"d\" <outputFile> \"/o/y.xml\" <scriptFile> "
+              "\"/s/run.bat\" <export> \"No\" <externalProfileName> \"P1\" <smartGraph> \"/q/a.smt\" <smartGraph> \"/q/b.smt\"\n",
+              ReadText(fs::path(qorbHome_) / "tav.profiles"));
+    store()->readProfiles();
+    ASSERT_EQ(2u, store()->profiles().size());
+    const PublishProfileRecord a = store()->getProfile(QStringLiteral("P1"));
+    EXPECT_EQ(QStringLiteral("two\\nlines"), a.profileDescription);
+    EXPECT_TRUE(a.smartGraphs.isEmpty());
+    EXPECT_TRUE(a.exportFlag);
+    const PublishProfileRecord b = store()->getProfile(QStringLiteral("p1"));
+    EXPECT_EQ((QStringList{QStringLiteral("/q/a.smt"), QStringLiteral("/q/b.smt")}), b.smartGraphs);
+    EXPECT_EQ(QStringLiteral("/s/run.bat"), b.scriptFile);
+    EXPECT_EQ(QStringLiteral("P1"), b.externalProfileName);
+    EXPECT_EQ(QString(), store()->getProfile(QStringLiteral("none")).outputFile);
+}
+
+TEST_F(PublishTest, ProfilesFileKeepsProfilesAfterBlankAndLongLines)
+{
+    const std::string longText(5000, 'x');
+    WriteText(fs::path(qorbHome_) / "tav.profiles",
+              "addprofile <profileName> \"A\" <profileDescription> \"\" <outputFile> \"/o/a.csv\"\n"
+              "\n   \n"
+              "# a comment\n"
+              "addprofile <profileName> \"B\" <profileDescription> \"" + longText + "\" <outputFile> \"/o/b.csv\"\n"
+              "addprofile <profileName> \"C\" <profileDescription> \"\" <outputFile> \"/o/c.csv\" <scriptFile> \"\" "
+              "<export> \"No\" <externalProfileName> \"\" <smartGraph> \"/q/c.smt\"\n"
+              "addprofile <profileName> \"A\" <profileDescription> \"dup\" <outputFile> \"/o/a2.csv\"\n");
+    store()->readProfiles();
+    ASSERT_EQ(3u, store()->profiles().size());
+    EXPECT_EQ(QString::fromStdString(longText), store()->getProfile(QStringLiteral("B")).profileDescription);
+    EXPECT_EQ(QStringLiteral("/o/a.csv"), store()->getProfile(QStringLiteral("A")).outputFile);
+    EXPECT_EQ(QStringList{QStringLiteral("/q/c.smt")}, store()->getProfile(QStringLiteral("C")).smartGraphs);
+    // Saving writes every profile back; none is lost.
+    store()->writeProfiles();
+    store()->readProfiles();
+    EXPECT_EQ(3u, store()->profiles().size());
+}
+
+TEST_F(PublishTest, QuotesInProfileValuesAreRefused)
+{
+    store()->writeProfiles();
+    const std::string before = ReadText(fs::path(qorbHome_) / "tav.profiles");
+    symtest::WordLine line({"addprofile", "<profileName>", "Q\"1", "<profileDescription>", "d", "<outputFile>", "o/x.csv",
+                            "<scriptFile>", "", "<export>", "No", "<externalProfileName>", "", "<smartGraph>", "q/a.smt"});
+    testing::internal::CaptureStderr();
+    store()->execAddProfile(line.count(), line.data());
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("cannot hold a double quote"));
+    EXPECT_EQ(before, ReadText(fs::path(qorbHome_) / "tav.profiles"));
+    EXPECT_FALSE(store()->addProfile(QStringLiteral("Q"), QStringLiteral("a \"b\""), QStringLiteral("/o/x.csv"), QString(),
+                                     {}, QString(), false));
+}
+
+TEST_F(PublishTest, ChangeAndModifyRules)
+{
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("A"), QStringLiteral("d"), QStringLiteral("/o/a.csv"),
+                                    QStringLiteral("/s/x.tav"), {QStringLiteral("/q/1.smt"), QStringLiteral("/q/2.smt")},
+                                    QStringLiteral("E"), true));
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("B"), QString(), QStringLiteral("/o/b.csv"), QString(), {}, QString(), false));
+    store()->writeProfiles();
+    EXPECT_FALSE(store()->modifyProfile(QStringLiteral("A"), QStringLiteral("B"), QString(), QString(), QString(), QString(),
+                                        QString(), false));
+    EXPECT_FALSE(store()->modifyProfile(QStringLiteral("Z"), QStringLiteral("Y"), QString(), QString(), QString(), QString(),
+                                        QString(), false));
+    // Only the names: a rename that keeps every other field.
+    symtest::WordLine rename({"changeprofile", "<oldProfileName>", "A", "<newProfileName>", "A2"});
+    store()->execChangeProfile(rename.count(), rename.data());
+    store()->readProfiles();
+    const PublishProfileRecord r = store()->getProfile(QStringLiteral("A2"));
+    EXPECT_EQ(QStringLiteral("d"), r.profileDescription);
+    EXPECT_EQ(QStringLiteral("/o/a.csv"), r.outputFile);
+    EXPECT_EQ(QStringLiteral("/s/x.tav"), r.scriptFile);
+    EXPECT_EQ((QStringList{QStringLiteral("/q/1.smt"), QStringLiteral("/q/2.smt")}), r.smartGraphs);
+    EXPECT_EQ(QStringLiteral("E"), r.externalProfileName);
+    EXPECT_TRUE(r.exportFlag);
+    // A new first report, an emptied description, the export flag off.
+    symtest::WordLine change({"changeprofile", "<oldProfileName>", "A2", "<newProfileName>", "A2", "<newSmartGraphToPublish>",
+                              "/q/9.smt", "<newProfileDescription>", "", "<newExport>", "No"});
+    store()->execChangeProfile(change.count(), change.data());
+    store()->readProfiles();
+    const PublishProfileRecord c = store()->getProfile(QStringLiteral("A2"));
+    EXPECT_EQ((QStringList{QStringLiteral("/q/9.smt"), QStringLiteral("/q/2.smt")}), c.smartGraphs);
+    EXPECT_TRUE(c.profileDescription.isEmpty());
+    EXPECT_FALSE(c.exportFlag);
+    testing::internal::CaptureStderr();
+    symtest::WordLine taken({"changeprofile", "<oldProfileName>", "A2", "<newProfileName>", "B"});
+    store()->execChangeProfile(taken.count(), taken.data());
+    symtest::WordLine missing({"changeprofile", "<oldProfileName>", "Z", "<newProfileName>", "Y"});
+    store()->execChangeProfile(missing.count(), missing.data());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("Profile name \"B\" already exists."));
+    EXPECT_NE(std::string::npos, err.find("Profile name \"Z\" does not exist."));
+}
+
+TEST_F(PublishTest, ReportListSwapsReportFilesForStorageCoverModels)
+{
+    WriteText(fs::path(qorbHome_) / "tavReportList.txt",
+              "# variants\n"
+              "<orig> r.smt <storageCover> rCover.smt <storageCoverLocal> rLocal.smt\n"
+              "<orig> r.smt <storageCover> other.smt <storageCoverLocal> other.smt\n"
+              "<orig> s.smt <storageCover> sCover.smt\n"
+              "other line\n");
+    WriteText(fs::path(qorbHome_) / "tav.profiles",
+              "addprofile <profileName> \"A\" <profileDescription> \"\" <outputFile> \"/o/a.csv\" <scriptFile> \"\" "
+              "<export> \"No\" <externalProfileName> \"\" <smartGraph> \"/q/r.smt\" <smartGraph> \"s.smt\" <smartGraph> \"/q/t.smt\"\n");
+    const struct {
+        const char* type;
+        QStringList graphs;
+    } cases[] = {
+        {"storageCoverLocal", {QStringLiteral("/q/rLocal.smt"), QStringLiteral("s.smt"), QStringLiteral("/q/t.smt")}},
+        {"StorageCover", {QStringLiteral("/q/rCover.smt"), QStringLiteral("sCover.smt"), QStringLiteral("/q/t.smt")}},
+        {"stor", {QStringLiteral("/q/r.smt"), QStringLiteral("s.smt"), QStringLiteral("/q/t.smt")}},
+    };
+    for (const auto& c : cases) {
+        SetRootText(model_->storageNodeType, c.type);
+        store()->readProfiles();
+        EXPECT_EQ(c.graphs, store()->getProfile(QStringLiteral("A")).smartGraphs) << c.type;
+    }
+}
+
+TEST_F(PublishTest, OutputPathOfAPlan)
+{
+    SetRootText(model_->planId, "PL1");
+    // Console: the model file's folder.
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("C"), QString(), QStringLiteral("/else/x.csv"), QString(), {}, QString(), false));
+    EXPECT_EQ(QString::fromStdString((dir_ / "models" / "x.csv").string()), store()->getProfile(QStringLiteral("C")).outputFile);
+    // Windows up: the plan folder under data_store, made when missing.
+    SetWindow(true);
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("W"), QString(), QStringLiteral("/else/y.csv"), QString(), {}, QString(), false));
+    EXPECT_EQ(QString::fromStdString((dir_ / "inst" / "data_store" / "PL1" / "y.csv").string()),
+              store()->getProfile(QStringLiteral("W")).outputFile);
+    EXPECT_TRUE(fs::is_directory(dir_ / "inst" / "data_store" / "PL1"));
+    // A PlanId that is no folder name never becomes a path: the installation folder is used.
+    SetRootText(model_->planId, "../x");
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("U"), QString(), QStringLiteral("/else/z.csv"), QString(), {}, QString(), false));
+    EXPECT_EQ(QString::fromStdString(qorbHome_ + "/z.csv"), store()->getProfile(QStringLiteral("U")).outputFile);
+    EXPECT_FALSE(fs::exists(dir_ / "inst" / "x"));
+    EXPECT_NE(std::string::npos, Log().find("Failed to Publish: Directory"));
+}
+
+TEST_F(PublishTest, UserSettingsOnExit)
+{
+    EXPECT_FALSE(store()->publishUserSettingsOnExit(true));
+    EXPECT_NE(std::string::npos, Log().find("Corrupted installation"));
+    const fs::path home = dir_ / "settings";
+    fs::create_directories(home);
+    setenv("SETTINGSHOME", home.c_str(), 1);
+    EXPECT_FALSE(store()->publishUserSettingsOnExit(true));
+    EXPECT_NE(std::string::npos, Log().find("PlanId is empty"));
+    SetRootText(model_->planId, "PL1");
+    EXPECT_TRUE(store()->publishUserSettingsOnExit(true));
+    EXPECT_TRUE(fs::exists(home / "PL1" / "settings.imp.gz"));
+    for (const char* bad : {"../x", "a/b", ".."}) {
+        SetRootText(model_->planId, bad);
+        EXPECT_FALSE(store()->publishUserSettingsOnExit(false)) << bad;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "x"));
+    EXPECT_FALSE(fs::exists(home / "a"));
+    // A plan folder that is a link out of SETTINGSHOME is refused too.
+    fs::create_directories(dir_ / "outside");
+    fs::create_directory_symlink(dir_ / "outside", home / "PL2");
+    SetRootText(model_->planId, "PL2");
+    EXPECT_FALSE(store()->publishUserSettingsOnExit(false));
+    EXPECT_FALSE(fs::exists(dir_ / "outside" / "settings.imp"));
+}
+
+TEST_F(PublishTest, OnlyTheCancelStatusIsTold)
+{
+    store()->setPublishStatus(-5);
+    store()->setPublishStatus(0);
+    EXPECT_EQ(std::string::npos, Log().find("canceled"));
+    store()->setPublishStatus(-202);
+    EXPECT_EQ(-202, store()->publishStatus());
+    EXPECT_NE(std::string::npos, Log().find("Publish is canceled by user during uploading to server."));
+    EXPECT_EQ(-202, UploaderExitCode(54));
+    EXPECT_EQ(0, UploaderExitCode(0));
+    EXPECT_EQ(3, UploaderExitCode(3));
+}
+
+// The smart output of a run: names and values with markup characters, two rows with an empty sixth
+// field and the same key fields (one tuple), two identical rows with a sixth field (two tuples).
+const char kSmart[] =
+    "# Start of output for smart graph: /q/a&b.smt\n"
+    "# addroot <supplyPlanName> \"S<1>\" <demandPlanName> \"D&1\" <planId> \"PL\" <description> \"one & two\\nthree\"\n"
+    "FieldNames:Name<1>\tQty&\tA\tB\tC\tD\tE\t\n"
+    "FieldTypes:String\tNumber\tString\tString\tString\tString\tString\t\n"
+    "PeriodValues:P1\tP2\t\n"
+    "x<y\t1\tk1\tk2\tk3\t\"\"\tz\t### addnode <name> \"x<y\"\n"
+    "dup\t1\tk1\tk2\tk3\t\"\"\tz\t### addnode\n"
+    "v\t3\tk1\tk2\tk3\tne\tz\t### addnode\n"
+    "v\t3\tk1\tk2\tk3\tne\tz\t### addnode\n"
+    "# End of output for smart graph: /q/a&b.smt\n";
+
+std::string WithoutCreationDate(std::string text)
+{
+    const size_t at = text.find("<creationDate>");
+    const size_t end = text.find("</creationDate>\n");
+    if (at != std::string::npos && end != std::string::npos)
+        text.erase(at, end + 16 - at);
+    return text;
+}
+
+TEST_F(PublishTest, SolutionXmlEscapesAndDropsDuplicateKeys)
+{
+    WriteText(dir_ / "in.smart", kSmart);
+    SmartXmlWriter writer;
+    ASSERT_TRUE(writer.convert(QString::fromStdString((dir_ / "in.smart").string()),
+                               QString::fromStdString((dir_ / "out.xml").string())));
+    const std::string xml = ReadText(dir_ / "out.xml");
+    EXPECT_NE(std::string::npos, xml.find("<creationDate>"));
+    const std::string tuple = "<f3>k1</f3>\n<f4>k2</f4>\n<f5>k3</f5>\n";
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<tav-smart version=\"12.2\">\n"
+              "<smartGraph> /q/a&amp;b.smt\n</smartGraph>\n"
+              "<supplyPlanName>\nS&lt;1&gt;\n</supplyPlanName>\n<demandPlanName>\nD&amp;1\n</demandPlanName>\n"
+              "<planId>\nPL\n</planId>\n<description>\none &amp; two\nthree\n</description>\n"
+              "<numberOfFields>7</numberOfFields>\n<fieldNames><f1 name=\"Name&lt;1&gt;\"/>\n<f2 name=\"Qty&amp;\"/>\n"
+              "<f3 name=\"A\"/>\n<f4 name=\"B\"/>\n<f5 name=\"C\"/>\n<f6 name=\"D\"/>\n<f7 name=\"E\"/>\n</fieldNames>\n"
+              "<smartData>\n"
+              "<tuple>\n<f1>x&lt;y</f1>\n<f2>1</f2>\n" + tuple + "<f6></f6>\n<f7>z</f7>\n</tuple>\n"
+              "<tuple>\n<f1>v</f1>\n<f2>3</f2>\n" + tuple + "<f6>ne</f6>\n<f7>z</f7>\n</tuple>\n"
+              "<tuple>\n<f1>v</f1>\n<f2>3</f2>\n" + tuple + "<f6>ne</f6>\n<f7>z</f7>\n</tuple>\n"
+              "</smartData>\n</tav-smart>",
+              WithoutCreationDate(xml));
+}
+
+TEST_F(PublishTest, SolutionXmlFailures)
+{
+    SmartXmlWriter writer;
+    auto convert = [&](const std::string& input) {
+        WriteText(dir_ / "in.smart", input);
+        return writer.convert(QString::fromStdString((dir_ / "in.smart").string()),
+                              QString::fromStdString((dir_ / "out.xml").string()));
+    };
+    // A short row ends the file with the error line.
+    EXPECT_FALSE(convert("# Start of output for smart graph: r\nFieldNames:A\tB\t\nv\t### c\n"));
+    const std::string bad = ReadText(dir_ / "out.xml");
+    EXPECT_EQ("Error: Data does not match fields\n", bad.substr(bad.size() - 34));
+    // No rows: an empty data element; no names either: zero fields.
+    EXPECT_TRUE(convert("# Start of output for smart graph: r\n# End of output for smart graph: r\n"));
+    EXPECT_NE(std::string::npos,
+              ReadText(dir_ / "out.xml").find("<numberOfFields>0</numberOfFields>\n<fieldNames></fieldNames>\n<smartData></smartData>\n</tav-smart>"));
+    // A long row with many fields is read whole.
+    std::string names = "FieldNames:", row;
+    for (int i = 0; i < 300; ++i) {
+        names += "n" + std::to_string(i) + "\t";
+        row += std::string(20, 'v') + "\t";
+    }
+    EXPECT_TRUE(convert("# Start of output for smart graph: r\n" + names + "\n" + row + "### c\n"));
+    EXPECT_NE(std::string::npos, ReadText(dir_ / "out.xml").find("<f300>vvvvvvvvvvvvvvvvvvvv</f300>"));
+    // Missing input: false, the output left empty.
+    EXPECT_FALSE(writer.convert(QString::fromStdString((dir_ / "none.smart").string()),
+                                QString::fromStdString((dir_ / "empty.xml").string())));
+    EXPECT_EQ("", ReadText(dir_ / "empty.xml"));
+    EXPECT_FALSE(writer.convert(QString::fromStdString((dir_ / "in.smart").string()),
+                                QString::fromStdString((dir_ / "no" / "dir" / "x.xml").string())));
+}
+
+// The ERP files with fixed values through the row walks.
+ErpModelValues FixedModel()
+{
+    ErpModelValues m;
+    m.planId = "PL1";
+    m.periodType = 2;
+    m.solved = true;
+    m.periodNames = {"2024-01-01", "2024-01-08"};
+    m.periodEnds = {"2024-01-08", "2024-01-15"};
+    m.periodDays = {7, 7};
+    return m;
+}
+
+void AlertRows(const std::function<void(const AlertCsvValues&)>& row)
+{
+    AlertCsvValues a;
+    // Demand with an empty field 1: zone from it (empty), ids -1.
+    a.category = 0;
+    a.nodeId = "^^7:8";
+    a.commodityId = "5:77";
+    a.quantity = 1234567;
+    a.percentage = 12.5;
+    a.violationCode = 150;
+    row(a);
+    // Demand with a zone id.
+    a.nodeId = "x^3:9^1:2";
+    a.zoneId = "Z1";
+    a.violationCode = 151;
+    a.quantity = 0.000012345;
+    row(a);
+    // Manufacturing on a Crew: ids from field 1, item part 0, department before "-Time".
+    a = AlertCsvValues();
+    a.category = 2;
+    a.nodeType = "Crew";
+    a.nodeId = "a^11:22^33:44";
+    a.commodityId = "66:120-Time";
+    a.violationCode = 170;
+    a.quantity = 5;
+    a.percentage = 100;
+    a.periodIndex = 1;
+    row(a);
+    // Supply: instance from field 3, department from field 2.
+    a = AlertCsvValues();
+    a.category = 4;
+    a.nodeId = "a^b^55:66^77:88";
+    a.commodityId = "1:2";
+    a.violationCode = 200;
+    row(a);
+    // Other category with a non-numeric instance: -1 ids, zone = field 1.
+    a = AlertCsvValues();
+    a.category = 5;
+    a.nodeId = "a^zone^x:y";
+    a.commodityId = "1:2";
+    row(a);
+}
+
+TEST_F(PublishTest, ErpRowsMatchTheirGoldenFiles)
+{
+    const ErpModelValues model = FixedModel();
+    struct Case {
+        const char* golden;
+        std::function<void(SaveFileManager*)> write;
+    } cases[] = {
+        {"alerts_rows.csv", [&](SaveFileManager* m) { AlertRows([&](const AlertCsvValues& a) { WriteAlertsCsvRows(model, a, m); }); }},
+        {"kpis_rows.csv",
+         [&](SaveFileManager* m) {
+             WriteKpisCsvRow(model, "Base", ",\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"-23453\",\"8\",\"Z\",\"2024-01-08\",\"1.5\",\"2.5\",\"3.5\",\"4.5\",\"99\"", m);
+             WriteKpisCsvRow(model, "Base", "", m);
+             ErpModelValues solved = model;
+             solved.solvedScenario = "Solved";
+             solved.periodType = 3;
+             WriteKpisCsvRow(solved, "Base", ",\"x\"", m);
+         }},
+        {"travel_rows.csv",
+         [&](SaveFileManager* m) {
+             WriteItemTravelDistanceCsvRow(model, "12:34", "Truck", 0, 120.5, m);
+             WriteItemTravelDistanceCsvRow(model, "ab:", "Rail", 1, 3, m);
+             ErpModelValues unsolved = model;
+             unsolved.solved = false;
+             WriteItemTravelDistanceCsvRow(unsolved, "1:2", "Air", 0, 1, m);
+         }},
+        {"buckets_rows.csv",
+         [&](SaveFileManager* m) {
+             WriteBucketsCsvRows(model, m);
+             ErpModelValues monthly = model;
+             monthly.periodType = 3;
+             monthly.periodNames = {"Jan"};
+             monthly.periodEnds = {"Feb"};
+             monthly.periodDays = {0};
+             monthly.planId.clear();
+             WriteBucketsCsvRows(monthly, m);
+         }},
+    };
+    for (Case& c : cases) {
+        const fs::path path = dir_ / c.golden;
+        std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(path.c_str());
+        ASSERT_TRUE(manager->isOpen());
+        c.write(manager.get());
+        ASSERT_TRUE(manager->commit());
+        EXPECT_EQ(Golden(c.golden), ReadText(path)) << c.golden;
+    }
+}
+
+TEST_F(PublishTest, ErpFilesWriteHeaderAndTheWalksRows)
+{
+    SetRootText(model_->planId, "PL1");
+    SetRootText(model_->lastSolved, "yes");
+    PublishDataHooks().alertRows = AlertRows;
+    PublishDataHooks().scenarioKpiRows = [](const std::function<void(const std::string&, const std::string&)>& row) {
+        row("Base", ",\"k\"");
+    };
+    PublishDataHooks().travelDistanceRows =
+        [](const std::function<void(const std::string&, const std::string&, uint32_t, double)>& row) { row("1:2", "Sea", 1, 2); };
+    const struct {
+        const char* name;
+        bool (*writer)(SaveFileManager*);
+        const char* header;
+        const char* firstRow;
+    } files[] = {
+        {"Alerts.csv", WriteAlertsCsvFile,
+         "PLAN_ID, OrganizationID, ZoneID, InstanceID, AlertCategory, ViolationCode, ItemID, DepartmentID, Quantity, "
+         "PeriodStart, PeriodEnd, Percentage,\n",
+         "\"PL1\",\"-1\",\"\",\"-1\",\"Demand\",\"150\",\"77\",\"-1\",\"1.23457e+06\",\"P1\",\"P2\",\"12.5\",\n"},
+        {"KPIs.csv", WriteKpisCsvFile,
+         "PLAN_ID, ScenarioName, PeriodType, Source OrganizationID, Source Org InstanceID, OrganizationID, InstanceID, "
+         "ItemID, DepartmentID, CustomerID, CustomerSite, ZoneName, PeriodEnd, ProductionCost, InventoryCost, DemandCost, "
+         "OtherCost, DemandFillRate,\n",
+         "\"PL1\",\"Base\",\"0\",\"k\",\n"},
+        {"ItemTravelDistance.csv", WriteItemTravelDistanceCsvFile,
+         "PLAN_ID, InstanceID, ItemID, PeriodType, PeriodEnd, TransportationMode, TravelDistance,\n",
+         "\"PL1\",\"1\",\"2\",\"0\",\"" },
+        {"BucketsInfo.csv", WriteBucketsCsvFile, "PLAN_ID, BucketIndex, PeriodStart, PeriodEnd, DaysInPeriod, PeriodType,\n",
+         "\"PL1\",\"1\",\"P1\",\"P2\",\"0\",\"3\",\n"},
+    };
+    for (const auto& f : files) {
+        const fs::path path = dir_ / f.name;
+        std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(path.c_str());
+        ASSERT_TRUE(f.writer(manager.get())) << f.name;
+        const std::string text = ReadText(path);
+        EXPECT_EQ(0u, text.find(std::string(f.header) + f.firstRow)) << f.name << ":\n" << text;
+    }
+}
+
+TEST_F(PublishTest, ErpFileWriteFailureEndsOnlyThatFile)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager("/dev/full");
+    ASSERT_TRUE(manager->isOpen());
+    EXPECT_FALSE(WriteBucketsCsvFile(manager.get()));
+    EXPECT_NE(std::string::npos, Log().find("Could not write the file /dev/full"));
+}
+
+// The stand-in installation: the uploader batch, java and the connector batch write their
+// arguments one per line and end with the given code.
+void StandInInstallation(const fs::path& dir, int uploaderCode, bool withJavaHome = true)
+{
+    const std::string recorder = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + (dir / "args.txt").string() +
+                                 "\"\n";
+    WriteText(dir / "java" / "bin" / "java", recorder + "exit " + std::to_string(uploaderCode) + "\n", true);
+    WriteText(dir / "qem" / "start" / "FileUploader_TAV.bat",
+              "@echo off\r\nset CLASSPATH=lib/a.jar;lib/b.jar\r\nset MESSAGE_PATH=" + (dir / "msg").string() + "\r\n" +
+                  (withJavaHome ? "set JAVA_HOME=" + (dir / "java").string() + "\r\n" : std::string()));
+    WriteText(dir / "tav" / "bin" / "run_connector_for_flow.bat",
+              "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\nexit 4\n", true);
+    setenv("QEM_COMMON", (dir / "qem").c_str(), 1);
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(PublishTest, UploaderBatchFileRules)
+{
+    StandInInstallation(dir_, 0, false);
+    setenv("JAVA_HOME", "/env/java", 1);
+    ScriptVariables v{{"type", "TAV"}, {"publishDir", "/p d"}, {"planId", "PL 1"}, {"scenarioName", "\" \""},
+                      {"modelFile", "UlvTAVModel.sym.gz"}, {"packageName", "\"Pkg\""}};
+    QStringList command;
+    ASSERT_TRUE(BuildUploaderCommand(QString::fromStdString((dir_ / "qem").string()), &v, true, &command));
+    EXPECT_EQ((QStringList{QStringLiteral("/env/java/bin/java"), QStringLiteral("-cp"), QStringLiteral("lib/a.jar;lib/b.jar"),
+                           QString::fromLatin1(kUploaderMainClass), QString::fromStdString((dir_ / "msg").string()),
+                           QStringLiteral("TAV"), QStringLiteral("/p d"), QStringLiteral("PL 1"), QStringLiteral(" "),
+                           QStringLiteral("UlvTAVModel.sym.gz"), QStringLiteral("Pkg")}),
+              command);
+    EXPECT_STREQ("/env/java", std::getenv("JAVA_HOME"));
+    // Without the message path nothing can start.
+    WriteText(dir_ / "qem" / "start" / "FileUploader_TAV.bat", "set CLASSPATH=a.jar\n");
+    EXPECT_FALSE(BuildUploaderCommand(QString::fromStdString((dir_ / "qem").string()), &v, true, &command));
+    EXPECT_NE(std::string::npos, Log().find("Could not read values from file"));
+    EXPECT_FALSE(BuildUploaderCommand(QString::fromStdString((dir_ / "none").string()), &v, true, &command));
+    EXPECT_NE(std::string::npos, Log().find("Cannot open file"));
+    unsetenv("JAVA_HOME");
+}
+
+TEST_F(PublishTest, ClientFlowUploadCancelledGivesSix)
+{
+    StandInInstallation(dir_, 54);
+    SetRootText(model_->planId, "PL1");
+    model_->localPublish = 0;
+    SetWindow(true);
+    WriteText(dir_ / "post.tav", "xrn_publish\n");
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("P"), QString(), QStringLiteral("TavSourcing.xml"),
+                                    QString::fromStdString((dir_ / "post.tav").string()), {}, QString(), false));
+    EXPECT_EQ(6, store()->PublishProfile(QStringLiteral("P"), true));
+    const fs::path dataStore = dir_ / "inst" / "data_store" / "PL1";
+    EXPECT_EQ((std::vector<std::string>{"-cp", "lib/a.jar;lib/b.jar", kUploaderMainClass, (dir_ / "msg").string(), "TAV",
+                                        dataStore.string(), "PL1", " ", "UlvTAVModel.sym.gz", "Sourcing"}),
+              Lines(ReadText(dir_ / "args.txt")));
+    EXPECT_TRUE(fs::exists(dataStore / "UlvTAVModel.sym.gz"));
+    EXPECT_STREQ((dir_ / "java").c_str(), std::getenv("JAVA_HOME"));
+    const std::string log = Log();
+    EXPECT_NE(std::string::npos, log.find("Publish is canceled by user during uploading to server."));
+    EXPECT_NE(std::string::npos, log.find("PublishProfile returns 6 with canceld publish"));
+    EXPECT_EQ(0, store()->publishStatus());
+    EXPECT_FALSE(store()->publishing);
+    unsetenv("JAVA_HOME");
+}
+
+TEST_F(PublishTest, ClientFlowUnsafePlanIdSavesNoModel)
+{
+    StandInInstallation(dir_, 0);
+    SetRootText(model_->planId, "../../x");
+    const PublishScriptVariables v =
+        store()->buildScriptVariables(QStringLiteral("Release to Balvane"), QStringLiteral("/o/plan.xml"), true);
+    EXPECT_EQ("Missing data_store.gz", v.at("modelFile"));
+    EXPECT_EQ("BLV", v.at("type"));
+    EXPECT_EQ("\"\"", v.at("packageName"));
+    EXPECT_EQ("NoFlow", v.at("context"));
+    EXPECT_FALSE(fs::exists(dir_ / "x"));
+    EXPECT_FALSE(fs::exists(dir_ / "inst" / "x"));
+    unsetenv("JAVA_HOME");
+}
+
+TEST_F(PublishTest, ServerFlowRunsTheConnectorBatchWithSeparateArguments)
+{
+    StandInInstallation(dir_, 0);
+    SetRootText(model_->planId, "P;L $(touch x)");
+    XrnFlowMode = true;
+    SetWindow(true);
+    fs::create_directories(dir_ / "logs");
+    WriteText(dir_ / "post.tav", "dorv_xrn_publish\nxrn_publish\n");
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("S"), QString(), QString::fromStdString((dir_ / "out" / "pub" / "s.csv").string()),
+                                    QString::fromStdString((dir_ / "post.tav").string()), {}, QString(), false));
+    store()->publishing = true;
+    // The connector batch's failure is no error of the script.
+    EXPECT_TRUE(store()->launchPostPublishScript(QStringLiteral("S"), QString::fromStdString((dir_ / "out" / "pub" / "s.csv").string()),
+                                                 false, QString::fromStdString((dir_ / "post.tav").string())));
+    store()->publishing = false;
+    EXPECT_EQ((std::vector<std::string>{"[P;L $(touch x)]", "[SourcingRecommendations]", "[" + (dir_ / "out" / "pub").string() + "]",
+                                        "[" + (dir_ / "out").string() + "/src]"}),
+              Lines(ReadText(dir_ / "logs" / "post_publish.log")));
+    // The batch's code went to the publish status; the uploader never ran.
+    EXPECT_EQ(4, store()->publishStatus());
+    EXPECT_FALSE(fs::exists(dir_ / "args.txt"));
+    EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
+}
+
+TEST_F(PublishTest, ScriptWordsOutsideAPublishRunDoNothing)
+{
+    StandInInstallation(dir_, 0);
+    SetWindow(true);
+    WriteText(dir_ / "plain.tav", "xrn_publish\ndorv_xrn_publish\n");
+    EXPECT_TRUE(RunMacro((dir_ / "plain.tav").c_str(), false));
+    EXPECT_FALSE(fs::exists(dir_ / "args.txt"));
+    // A failing operating-system line during a publish run only sets the status.
+    WriteText(dir_ / "fail.tav", "!exit 9\n");
+    store()->publishing = true;
+    RunMacro((dir_ / "fail.tav").c_str(), false);
+    store()->publishing = false;
+    EXPECT_EQ(9, store()->publishStatus());
+    EXPECT_EQ(std::string::npos, Log().find("fails with return code 9"));
+    RunMacro((dir_ / "fail.tav").c_str(), false);
+    EXPECT_NE(std::string::npos, Log().find("fails with return code 9"));
+}
+
+TEST_F(PublishTest, APlanPublishedFromTheWindowWithoutLocalPublishWritesNothing)
+{
+    SetRootText(model_->planId, "PL1");
+    model_->localPublish = 0;
+    SetWindow(true);
+    const std::string report = std::string(TAV_TESTDATA_DIR) + "/reports/sup.smt";
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("C"), QString(), QStringLiteral("c.csv"), QString(),
+                                    {QString::fromStdString(report)}, QString(), true));
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("X"), QString(), QStringLiteral("x.xml"), QString(),
+                                    {QString::fromStdString(report)}, QString(), false));
+    EXPECT_EQ(6, store()->PublishProfile(QStringLiteral("C"), true));
+    EXPECT_EQ(0, store()->PublishProfile(QStringLiteral("X"), true));
+    EXPECT_FALSE(ModelQueryManager::instance()->containsQuery(QString::fromStdString(report)));
+    EXPECT_TRUE(fs::is_empty(dir_ / "inst" / "data_store" / "PL1"));
+    // With local publishing on the report is loaded for the run and unloaded after it.
+    model_->localPublish = 1;
+    EXPECT_EQ(0, store()->PublishProfile(QStringLiteral("X"), true));
+    EXPECT_TRUE(fs::exists(dir_ / "inst" / "data_store" / "PL1" / "x.xml"));
+    EXPECT_FALSE(ModelQueryManager::instance()->containsQuery(QString::fromStdString(report)));
+}
+
+TEST_F(PublishTest, ExternalProfilesAndTheirCycle)
+{
+    const QString out = QString::fromStdString((dir_ / "o" / "x.smart").string());
+    fs::create_directories(dir_ / "o");
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("A"), QString(), out, QString(), {}, QStringLiteral("B"), false));
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("B"), QString(), out, QString(), {}, QStringLiteral("A"), false));
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("C"), QString(), out, QString(), {}, QStringLiteral("none"), false));
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("D"), QString(), out, QString(), {}, QString(), false));
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("E"), QString(), out, QString(), {}, QStringLiteral("D"), false));
+    ASSERT_TRUE(store()->addProfile(QStringLiteral("M"), QString(), out, QString(), {QStringLiteral("/no/such.smt")}, QString(), false));
+    EXPECT_EQ(7, store()->PublishProfile(QStringLiteral("A"), true));
+    EXPECT_NE(std::string::npos, Log().find("external profile \"A\" is already being published"));
+    EXPECT_EQ(7, store()->PublishProfile(QStringLiteral("C"), true));
+    EXPECT_NE(std::string::npos, Log().find("PublishProfile returns 7: missing external profile"));
+    EXPECT_EQ(0, store()->PublishProfile(QStringLiteral("E"), true));
+    EXPECT_EQ(6, store()->PublishProfile(QStringLiteral("none"), true));
+    EXPECT_EQ(1, store()->PublishProfile(QStringLiteral("M"), true));
+    EXPECT_FALSE(store()->publishing);
+    EXPECT_TRUE(store()->currentProfileName.isNull());
+    // Standalone: no plan, or the standalone profile name.
+    EXPECT_TRUE(store()->standalonePublish);
+    SetRootText(model_->planId, "PL1");
+    store()->PublishProfile(QStringLiteral("D"), false);
+    EXPECT_FALSE(store()->standalonePublish);
+    store()->PublishProfile(QStringLiteral("Release to Standalone"), false);
+    EXPECT_TRUE(store()->standalonePublish);
+}
+
+} // namespace
