@@ -6,6 +6,7 @@
 #include "console/log.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
+#include "console/exprerror.h"
 #include "display/gdicons.h"
 #include "display/gdisplay.h"
 #include "display/map/mappolygons.h"
@@ -248,6 +249,11 @@ void MapViewTest::arcsBothWaysGetTwoWayLinesWithArrows() {
 }
 
 void MapViewTest::colourExpressions() {
+    static QStringList headings;
+    headings.clear();
+    SetExprErrorWindowHook([](QWidget*, const char* heading, const char*, const char* expression, int marker) {
+        headings << QStringLiteral("%1|%2|%3").arg(QString::fromUtf8(heading), QString::fromUtf8(expression)).arg(marker);
+    });
     auto* b1 = reinterpret_cast<Block*>(node("B1"));
     struct Row {
         const char* expression;
@@ -267,6 +273,10 @@ void MapViewTest::colourExpressions() {
         QVERIFY(!s->highlighted);  // index 2 draws the selection colour without selecting
     }
     QVERIFY(logText().contains("ReportExprError: RED("));
+    // The window was asked once, for the one symbol in the one pass, with the error position.
+    QCOMPARE(headings.size(), 1);
+    QVERIFY2(headings.front().startsWith(QStringLiteral("Invalid Color Expression.|RED(|")), qPrintable(headings.front()));
+    SetExprErrorWindowHook(nullptr);
 }
 
 void MapViewTest::sizesWidthsLabelsAndVisibility() {
