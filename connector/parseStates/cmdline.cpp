@@ -5,68 +5,160 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
 namespace {
 std::uint32_t gPrecision = 2;
 
-// Line breaks inside a value or tag would end the command line early on the reader's side.
-void AppendOneLine(CmdLine& line, std::string_view value)
+constexpr double kPowersOfTen[kMaxCmdLinePrecision + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                                           1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+
+// Turns every line break into a blank: a break inside a value or tag would end the command line
+// early on the reader's side.
+void BlankLineBreaks(char* data, std::size_t size)
 {
-    // memchr finds the breaks far faster than a byte loop on the long texts of big packages.
-    auto next = [&value](std::size_t from) {
-        const char* begin = value.data() + from;
-        const std::size_t length = value.size() - from;
-        const void* cr = std::memchr(begin, '\r', length);
-        const void* lf = std::memchr(begin, '\n', length);
-        const char* found = !cr ? static_cast<const char*>(lf)
-                            : !lf ? static_cast<const char*>(cr)
-                                  : std::min(static_cast<const char*>(cr), static_cast<const char*>(lf));
-        return found ? static_cast<std::size_t>(found - value.data()) : std::string_view::npos;
-    };
-    std::size_t start = 0;
-    for (std::size_t at = next(0); at != std::string_view::npos; at = next(start)) {
-        line.AppendRaw(value.substr(start, at - start));
-        line.AppendRaw(" ");
-        start = at + 1;
+    std::size_t i = 0;
+    // Eight bytes per step: a byte equal to '\r' or '\n' leaves a zero byte in one of the two xors.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        const std::uint64_t cr = word ^ (kOnes * '\r');
+        const std::uint64_t lf = word ^ (kOnes * '\n');
+        if ((((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs)
+            break;
     }
-    line.AppendRaw(value.substr(start));
+    for (; i < size; ++i)
+        if (data[i] == '\r' || data[i] == '\n')
+            data[i] = ' ';
 }
 
-std::string FixedText(double value)
+void AppendOneLine(std::string& text, std::string_view value)
 {
-    if (value == std::numeric_limits<double>::infinity())
-        return "+infinity";
-    // Large enough for the widest fixed-point double (309 digits) at the highest precision.
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                      static_cast<int>(gPrecision));
-    if (result.ec != std::errc())
-        return "nan";
-    return std::string(buffer, result.ptr);
+    const std::size_t at = text.size();
+    text.append(value);
+    BlankLineBreaks(text.data() + at, value.size());
+}
+
+// Copies the value with its line breaks as blanks; gives the end of the copy.
+char* CopyOneLine(char* out, std::string_view value)
+{
+    std::memcpy(out, value.data(), value.size());
+    BlankLineBreaks(out, value.size());
+    return out + value.size();
+}
+
+// A tagged value is put together on the stack and appended in one piece; the stack piece takes
+// tags of up to kMaxPieceTag characters and the widest number after them.
+constexpr std::size_t kMaxPieceTag = 256;
+constexpr std::size_t kPieceSize = 1024;
+
+// Writes ` <tag> "` into the piece; gives its end.
+char* StartTagged(char* out, std::string_view tag)
+{
+    *out++ = ' ';
+    *out++ = '<';
+    out = CopyOneLine(out, tag);
+    std::memcpy(out, "> \"", 3);
+    return out + 3;
+}
+
+// Appends pieces that hold no line break.
+template <std::size_t N>
+void AppendLiteral(std::string& text, const char (&literal)[N])
+{
+    text.append(literal, N - 1);
+}
+
+// The fixed-point text of the value at the process-wide precision, as std::to_chars writes it, into
+// the buffer (at least 400 characters); gives its length.
+std::size_t FixedText(double value, char* buffer)
+{
+    if (value == std::numeric_limits<double>::infinity()) {
+        std::memcpy(buffer, "+infinity", 9);
+        return 9;
+    }
+    // Most values are small with few decimals: the value scaled by the precision's power of ten
+    // lies far from a rounding tie, and the scaled product's own error (below 2^-13 under 2^40) cannot
+    // move it across one, so the rounded integer is the exact decimal rounding of the value.
+    const double magnitude = std::fabs(value);
+    const double scaled = magnitude * kPowersOfTen[gPrecision];
+    if (scaled < 1099511627776.0) {  // 2^40; false for NaN
+        // Truncation of a positive value below 2^40 plus one half (exact there) rounds it.
+    const double rounded = static_cast<double>(static_cast<std::uint64_t>(scaled + 0.5));
+        if (std::fabs(scaled - rounded) < 0.375) {
+            auto digits = static_cast<std::uint64_t>(rounded);
+            // Zeros ahead: at least one integer digit before the decimals.
+            char reversed[24];
+            std::memcpy(reversed, "000000000000000000000000", sizeof reversed);
+            std::size_t count = 0;
+            do {
+                reversed[count++] = static_cast<char>('0' + digits % 10);
+                digits /= 10;
+            } while (digits != 0);
+            count = std::max<std::size_t>(count, gPrecision + 1);
+            std::size_t length = 0;
+            if (std::signbit(value))
+                buffer[length++] = '-';
+            for (std::size_t i = count; i-- > 0;) {
+                buffer[length++] = reversed[i];
+                if (i == gPrecision && gPrecision != 0)
+                    buffer[length++] = '.';
+            }
+            return length;
+        }
+    }
+    const auto result =
+        std::to_chars(buffer, buffer + 400, value, std::chars_format::fixed, static_cast<int>(gPrecision));
+    if (result.ec != std::errc()) {
+        std::memcpy(buffer, "nan", 3);
+        return 3;
+    }
+    return static_cast<std::size_t>(result.ptr - buffer);
 }
 
 CmdLine& AppendQuoted(CmdLine& line, std::string_view value)
 {
-    line.AppendRaw(" \"");
-    AppendOneLine(line, value);
-    line.AppendRaw("\"");
+    std::string& text = line.RawText();
+    if (value.size() + 3 <= kPieceSize) {
+        char piece[kPieceSize];
+        piece[0] = ' ';
+        piece[1] = '"';
+        char* out = CopyOneLine(piece + 2, value);
+        *out++ = '"';
+        text.append(piece, static_cast<std::size_t>(out - piece));
+        return line;
+    }
+    AppendLiteral(text, " \"");
+    AppendOneLine(text, value);
+    text.push_back('"');
     return line;
 }
 
 CmdLine& AppendTagged(CmdLine& line, std::string_view tag, std::string_view value)
 {
-    line.AppendRaw(" <");
-    AppendOneLine(line, tag);
-    line.AppendRaw("> \"");
-    AppendOneLine(line, value);
-    line.AppendRaw("\"");
+    std::string& text = line.RawText();
+    if (tag.size() + value.size() + 6 <= kPieceSize) {
+        char piece[kPieceSize];
+        char* out = StartTagged(piece, tag);
+        out = CopyOneLine(out, value);
+        *out++ = '"';
+        text.append(piece, static_cast<std::size_t>(out - piece));
+        return line;
+    }
+    AppendLiteral(text, " <");
+    AppendOneLine(text, tag);
+    AppendLiteral(text, "> \"");
+    AppendOneLine(text, value);
+    text.push_back('"');
     return line;
 }
 }  // namespace
 
-CmdLine CmdLineBegin(const std::string& keyword)
+CmdLine CmdLineBegin(std::string_view keyword)
 {
     return CmdLine(keyword);
 }
@@ -76,7 +168,7 @@ CmdLine CmdLineCopy(const CmdLine& source)
     return source;
 }
 
-CmdLine& CmdLineRestart(CmdLine& line, const std::string& keyword)
+CmdLine& CmdLineRestart(CmdLine& line, std::string_view keyword)
 {
     line.ReplaceRaw(keyword);
     return line;
@@ -97,36 +189,55 @@ CmdLine& CmdLineAddQuotedValue(CmdLine& line, const char* value)
     return AppendQuoted(line, value ? value : "");
 }
 
-CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, const std::string& value)
+CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, const std::string& value)
 {
     return AppendTagged(line, tag, value);
 }
 
-CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, const char* value)
+CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, const char* value)
 {
     return AppendTagged(line, tag, value ? value : "");
 }
 
-CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, std::int32_t value)
+CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, std::int32_t value)
 {
     char buffer[16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return AppendTagged(line, tag, std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
 }
 
-CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, double value)
+CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, double value)
 {
-    return AppendTagged(line, tag, FixedText(value));
+    // Room for the widest fixed-point double (309 digits) at the highest precision after the tag.
+    static_assert(kPieceSize >= kMaxPieceTag + 6 + 400);
+    if (tag.size() <= kMaxPieceTag) {
+        char piece[kPieceSize];
+        char* out = StartTagged(piece, tag);
+        out += FixedText(value, out);
+        *out++ = '"';
+        line.RawText().append(piece, static_cast<std::size_t>(out - piece));
+        return line;
+    }
+    char buffer[400];
+    return AppendTagged(line, tag, std::string_view(buffer, FixedText(value, buffer)));
 }
 
-CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, bool value)
+CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, bool value)
 {
     return AppendTagged(line, tag, value ? "True" : "False");
 }
 
+CmdLine& CmdLineAddValuesOf(CmdLine& line, const CmdLine& values)
+{
+    line.AppendRaw(values.Text());
+    return line;
+}
+
 CmdLine& CmdLineAppendLine(CmdLine& line, const CmdLine& other)
 {
-    line.AppendRaw("\n" + other.Text());
+    std::string& text = line.RawText();
+    text.push_back('\n');
+    text.append(other.Text());
     return line;
 }
 

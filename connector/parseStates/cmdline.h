@@ -14,15 +14,16 @@
 class CmdLine {
 public:
     // Room for a typical line up front, so that building one costs a single allocation.
-    explicit CmdLine(const std::string& keyword)
+    explicit CmdLine(std::string_view keyword)
     {
         text.reserve(256);
-        text = keyword;
+        text.assign(keyword);
     }
     const std::string& Text() const { return text; }
     // Raw access for the builder functions below; states use those, never these.
     void AppendRaw(std::string_view raw) { text.append(raw); }
-    void ReplaceRaw(const std::string& raw) { text = raw; }
+    void ReplaceRaw(std::string_view raw) { text.assign(raw); }
+    std::string& RawText() { return text; }
 
 private:
     std::string text;
@@ -32,9 +33,9 @@ private:
 // Above this a fixed-point double could run to hundreds of digits; callers validate against it.
 constexpr std::uint32_t kMaxCmdLinePrecision = 17;
 
-CmdLine CmdLineBegin(const std::string& keyword);
+CmdLine CmdLineBegin(std::string_view keyword);
 CmdLine CmdLineCopy(const CmdLine& source);
-CmdLine& CmdLineRestart(CmdLine& line, const std::string& keyword);
+CmdLine& CmdLineRestart(CmdLine& line, std::string_view keyword);
 std::string CmdLineText(const CmdLine& line);
 
 // Appends a blank and the value in double quotes. Carriage returns and line feeds inside the value
@@ -45,11 +46,15 @@ CmdLine& CmdLineAddQuotedValue(CmdLine& line, const char* value);
 // Appends a blank, "<tag>", a blank and the value in double quotes: texts as they are (line breaks
 // become blanks), integers in decimal, truth values "True"/"False", doubles in fixed-point
 // notation with the process-wide precision, plus infinity as "+infinity".
-CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, const std::string& value);
-CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, const char* value);
-CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, std::int32_t value);
-CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, double value);
-CmdLine& CmdLineAddTaggedValue(CmdLine& line, const std::string& tag, bool value);
+CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, const std::string& value);
+CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, const char* value);
+CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, std::int32_t value);
+CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, double value);
+CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, bool value);
+
+// Appends the values of a line begun with an empty keyword: values shared by many lines are
+// formed once.
+CmdLine& CmdLineAddValuesOf(CmdLine& line, const CmdLine& values);
 
 // Appends a line break and the other line's text.
 CmdLine& CmdLineAppendLine(CmdLine& line, const CmdLine& other);

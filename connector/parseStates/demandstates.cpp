@@ -116,7 +116,9 @@ void DemandState::OnEndElement()
 
 void DemandState::WriteLine(const CmdLine& line)
 {
-    mOut << line.Text() << '\n';
+    const std::string& text = line.Text();
+    mOut.write(text.data(), static_cast<std::streamsize>(text.size()));
+    mOut.put('\n');
 }
 
 void DemandState::ResolveSalesNode(SalesNode& sales)
@@ -193,13 +195,32 @@ void DemandState::WriteDemandLines(DemandNode& node, const Buckets& buckets, boo
     for (auto storage = storageBegin; storage != storageEnd; ++storage)
         storages.emplace_back(storage->second.GetName(), storage->second.GetIntegrationId());
 
+    // What every period's lines share, formed once for the node: the node line's head and cost
+    // tail, and each storage arc's head.
+    CmdLine head = CmdLineBegin("addnode");
+    CmdLineAddTaggedValue(head, "type", "Demand");
+    CmdLineAddTaggedValue(head, "name", name);
+    CmdLineAddTaggedValue(head, "integrationId", id);
+    CmdLineAddTaggedValue(head, "Category", "Demand");
+    CmdLine costs = CmdLineBegin("");
+    CmdLineAddTaggedValue(costs, "undercost", 10000.0);
+    CmdLineAddTaggedValue(costs, "overcost", 10000.0);
+    std::vector<CmdLine> arcHeads;
+    arcHeads.reserve(storages.size());
+    for (const auto& [storageName, storageId] : storages) {
+        CmdLine& arc = arcHeads.emplace_back(CmdLineBegin("addarc"));
+        CmdLineAddTaggedValue(arc, "commodity", itemName);
+        CmdLineAddTaggedValue(arc, "commodityId", node.itemCode);
+        CmdLineAddTaggedValue(arc, "from", storageName);
+        CmdLineAddTaggedValue(arc, "fromId", storageId);
+        CmdLineAddTaggedValue(arc, "to", name);
+        CmdLineAddTaggedValue(arc, "toId", id);
+    }
+
     bool first = true;
+    CmdLine line = CmdLineBegin("");
     for (const auto& bucket : buckets) {
-        CmdLine line = CmdLineBegin("addnode");
-        CmdLineAddTaggedValue(line, "type", "Demand");
-        CmdLineAddTaggedValue(line, "name", name);
-        CmdLineAddTaggedValue(line, "integrationId", id);
-        CmdLineAddTaggedValue(line, "Category", "Demand");
+        CmdLineRestart(line, head.Text());
         if (first) {
             CmdLineAddTaggedValue(line, "x", std::int32_t{2000});
             CmdLineAddTaggedValue(line, "y", static_cast<std::int32_t>(80 * nodeCounter + 30));
@@ -211,8 +232,7 @@ void DemandState::WriteDemandLines(DemandNode& node, const Buckets& buckets, boo
         CmdLineAddTaggedValue(line, "max", QuantityOf(bucket));
         CmdLineAddTaggedValue(line, "demand1", takeSeries ? Series1Of(bucket) : QuantityOf(bucket));
         CmdLineAddTaggedValue(line, "demand2", takeSeries ? Series2Of(bucket) : QuantityOf(bucket));
-        CmdLineAddTaggedValue(line, "undercost", 10000.0);
-        CmdLineAddTaggedValue(line, "overcost", 10000.0);
+        CmdLineAddValuesOf(line, costs);
         if (prices) {
             const auto [priceBegin, priceEnd] = mItemPriceMap.equal_range(key);
             for (auto price = priceBegin; price != priceEnd; ++price)
@@ -232,17 +252,11 @@ void DemandState::WriteDemandLines(DemandNode& node, const Buckets& buckets, boo
             CmdLineAddTaggedValue(attach, "in", true);
             WriteLine(attach);
         }
-        for (const auto& [storageName, storageId] : storages) {
-            CmdLine arc = CmdLineBegin("addarc");
-            CmdLineAddTaggedValue(arc, "commodity", itemName);
-            CmdLineAddTaggedValue(arc, "commodityId", node.itemCode);
-            CmdLineAddTaggedValue(arc, "from", storageName);
-            CmdLineAddTaggedValue(arc, "fromId", storageId);
-            CmdLineAddTaggedValue(arc, "to", name);
-            CmdLineAddTaggedValue(arc, "toId", id);
+        for (const CmdLine& arcHead : arcHeads) {
+            CmdLineRestart(line, arcHead.Text());
             if (!constantBuckets)
-                CmdLineAddTaggedValue(arc, "period", PeriodOf(bucket));
-            WriteLine(arc);
+                CmdLineAddTaggedValue(line, "period", PeriodOf(bucket));
+            WriteLine(line);
         }
         first = false;
         if (constantBuckets)

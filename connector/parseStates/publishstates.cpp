@@ -35,11 +35,15 @@ void StartDetailList(XmlWriter& writer, const std::string& name)
     writer.StartElement(name, &attributes);
 }
 
-void StartBucket(XmlWriter& writer, const std::string& startDate, const std::string& endDate)
+// The attribute list is the caller's, filled again for every bucket of a publication.
+void StartBucket(XmlWriter& writer, XmlAttributeList& attributes, const std::string& startDate,
+                 const std::string& endDate)
 {
-    XmlAttributeList attributes;
-    XmlAddAttribute(attributes, "startDate", DateTime(startDate));
-    XmlAddAttribute(attributes, "endDate", DateTime(endDate));
+    attributes.resize(2);
+    attributes[0].first = "startDate";
+    attributes[0].second.assign(startDate).append("T00:00:00");
+    attributes[1].first = "endDate";
+    attributes[1].second.assign(endDate).append("T00:00:00");
     writer.StartElement("bucket", &attributes);
 }
 
@@ -164,19 +168,19 @@ bool BucketGroupState::ReadBucketField()
     return false;
 }
 
-void BucketGroupState::ReadKeyField(const std::string& field, std::string& groupValue, bool emptyDiffers)
+void BucketGroupState::ReadKeyField(const char* field, std::string& groupValue, bool emptyDiffers)
 {
     const std::string& text = Text();
     const bool inGroup = bucketCount >= 2 && bucketCount <= horizonSize;
     if (text.empty()) {
         if (emptyDiffers && inGroup && !groupValue.empty())
-            ConnectorLog::Error(2, "inconsistent " + field + kInconsistent);
+            ConnectorLog::Error(2, std::string("inconsistent ") + field + kInconsistent);
         return;
     }
     if (bucketCount == 1)
         groupValue = text;
     else if (inGroup && text != groupValue)
-        ConnectorLog::Error(2, "inconsistent " + field + kInconsistent);
+        ConnectorLog::Error(2, std::string("inconsistent ") + field + kInconsistent);
 }
 
 void BucketGroupState::EndTuple()
@@ -371,6 +375,7 @@ void TavProductionForecastState::StoreGroup()
 void TavProductionForecastState::Write() const
 {
     XmlWriter writer(outputPath, WriterMode(gzip));
+    XmlAttributeList bucketAttributes;
     StartExtract(writer);
     writer.StartElement("productionForecast");
     writer.WriteElement(supplyPlanName, "supplyPlanName");
@@ -388,7 +393,7 @@ void TavProductionForecastState::Write() const
             writer.WriteElement(branch, "branchCode");
             writer.StartElement("bucketList");
             for (const BucketData& bucket : buckets) {
-                StartBucket(writer, bucket.Period(), horizon.EndOfPeriodStarting(bucket.Period()));
+                StartBucket(writer, bucketAttributes, bucket.Period(), horizon.EndOfPeriodStarting(bucket.Period()));
                 writer.WriteElement(bucket.Quantity(), "quantity");
                 writer.EndElement("bucket");
             }
@@ -484,6 +489,7 @@ void TavConstrainedForecastState::OnEndElement()
 void TavConstrainedForecastState::Write() const
 {
     XmlWriter writer(outputPath, WriterMode(gzip));
+    XmlAttributeList bucketAttributes;
     StartExtract(writer);
     writer.StartElement("constrainedForecastList");
     writer.StartElement("constrainedForecast");
@@ -494,7 +500,7 @@ void TavConstrainedForecastState::Write() const
     writer.WriteElement("", "numberOfPeriods");
     writer.WriteElement("", "periodSize");
     writer.StartElement("constrainedForecastDetailList");
-    auto writeDetails = [&writer](const ConstrainedForecastMap& forecasts, bool customers) {
+    auto writeDetails = [&writer, &bucketAttributes](const ConstrainedForecastMap& forecasts, bool customers) {
         for (const auto& [partner, items] : forecasts) {
             for (const auto& [item, periods] : items) {
                 writer.StartElement("constrainedForecastDetail");
@@ -503,7 +509,7 @@ void TavConstrainedForecastState::Write() const
                 writer.WriteElement(customers ? partner : std::string("-1:-1"), "customerCode");
                 writer.StartElement("bucketList");
                 for (const ConstrainedPeriodInfo& period : periods) {
-                    StartBucket(writer, period.startDate, period.endDate);
+                    StartBucket(writer, bucketAttributes, period.startDate, period.endDate);
                     writer.WriteElement(period.quantity, "quantity");
                     writer.EndElement("bucket");
                 }
@@ -635,7 +641,9 @@ void TavSourcingRecommendationState::StoreGroup()
     else
         entry.sourcingType = "Internal";
     entry.destinationCode = groupDestination;
-    entry.buckets = groupBuckets;
+    entry.buckets.reserve(groupBuckets.size());
+    for (const BucketData& bucket : groupBuckets)
+        entry.buckets.emplace_back(bucket);
     entry.ranks = groupRanks;
     entry.originCode = groupOrigin;
     entry.modeCode = groupMode;
@@ -651,7 +659,7 @@ void TavSourcingRecommendationState::StoreGroup()
         return;
     if (local) {
         // Two local productions of one item add up, period by period.
-        std::vector<BucketData>& stored = found->second.buckets;
+        std::vector<SourcingBucket>& stored = found->second.buckets;
         if (stored.size() == entry.buckets.size())
             for (std::size_t i = 0; i < stored.size(); ++i)
                 stored[i].SetQuantity(stored[i].Quantity() + entry.buckets[i].Quantity());
@@ -694,6 +702,7 @@ void TavSourcingRecommendationState::WriteXml() const
     std::remove(CsvPath(outputPath).c_str());
     const bool withPlanId = !planId.empty();
     XmlWriter writer(outputPath, WriterMode(gzip));
+    XmlAttributeList bucketAttributes;
     StartExtract(writer);
     writer.StartElement("sourcingRecommendationList");
     writer.StartElement("sourcingRecommendation");
@@ -732,8 +741,8 @@ void TavSourcingRecommendationState::WriteXml() const
             }
             writer.StartElement("bucketList");
             for (std::size_t i = 0; i < entry.buckets.size(); ++i) {
-                const BucketData& bucket = entry.buckets[i];
-                StartBucket(writer, bucket.Period(), horizon.EndOfPeriodStarting(bucket.Period()));
+                const SourcingBucket& bucket = entry.buckets[i];
+                StartBucket(writer, bucketAttributes, bucket.Period(), horizon.EndOfPeriodStarting(bucket.Period()));
                 writer.WriteElement(bucket.Quantity() > 0.0 ? "Yes" : "No", "available");
                 if (withPlanId) {
                     const std::int32_t rank = i < entry.ranks.size() ? static_cast<std::int32_t>(entry.ranks[i]) : 1;
@@ -774,7 +783,7 @@ void TavSourcingRecommendationState::WriteCsv() const
                     CsvWriter::WriteLine(file, header);
                     headerWritten = true;
                 }
-                const BucketData& bucket = entry.buckets[i];
+                const SourcingBucket& bucket = entry.buckets[i];
                 std::string line;
                 CsvWriter::AddString(file, line, planId);
                 CsvWriter::AddString(file, line, demandPlanName);

@@ -51,7 +51,7 @@ protected:
     // End of "f1" / "f2"; true when the element was one of them.
     bool ReadBucketField();
     // A key field's text: stored from the group's first tuple, compared in the others.
-    void ReadKeyField(const std::string& field, std::string& groupValue, bool emptyDiffers);
+    void ReadKeyField(const char* field, std::string& groupValue, bool emptyDiffers);
     // End of "tuple": stores a complete group.
     void EndTuple();
 
@@ -172,9 +172,23 @@ private:
     ConstrainedForecastMap branchForecasts;
 };
 
+// What a sourcing publication needs of a bucket. A big solution document keeps every group until its
+// end, and whole BucketData records made that three times the memory (and its first touches).
+class SourcingBucket {
+public:
+    explicit SourcingBucket(const BucketData& from) : period(from.Period()), quantity(from.Quantity()) {}
+    const std::string& Period() const { return period; }
+    double Quantity() const { return quantity; }
+    void SetQuantity(double value) { quantity = value; }
+
+private:
+    std::string period;
+    double quantity;
+};
+
 struct SourcingRecommendationEntry {
     std::string destinationCode;
-    std::vector<BucketData> buckets;
+    std::vector<SourcingBucket> buckets;
     std::vector<std::uint32_t> ranks;
     std::string sourcingType;
     // The parts of the joined keys, kept whole.

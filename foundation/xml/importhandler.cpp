@@ -49,32 +49,38 @@ XmlImportState& ImportHandler::TopFor(const char* what, const std::string* name)
 void ImportHandler::startElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const qname,
                                  const Attributes& attrs)
 {
-    const std::string name = AsString(localname);
     if (!XMLString::equals(localname, qname))
         throw XmlParserException("Malformed input: element names with a namespace prefix are not supported: \"" +
                                  AsString(qname) + "\"");
+    std::string& name = mName;
+    XmlToUtf8(*transcoder, localname, XMLString::stringLen(localname), name);
     if (mRootElement.empty())
         mRootElement = name;
     else if (name == mRootElement)
         throw XmlParserException("Malformed input: element \"" + name +
                                  "\" nested inside the document's root element of the same name");
-    XmlAttributeList attributes;
-    attributes.reserve(attrs.getLength());
-    for (XMLSize_t i = 0; i < attrs.getLength(); ++i)
-        attributes.emplace_back(AsString(attrs.getLocalName(i)), AsString(attrs.getValue(i)));
-    TopFor("element", &name).StartElement(name, std::move(attributes));
+    // The list (and its strings) of an earlier element is filled again: no allocation per element.
+    const XMLSize_t count = attrs.getLength();
+    mAttributes.resize(count);
+    for (XMLSize_t i = 0; i < count; ++i) {
+        const XMLCh* attributeName = attrs.getLocalName(i);
+        const XMLCh* value = attrs.getValue(i);
+        XmlToUtf8(*transcoder, attributeName, XMLString::stringLen(attributeName), mAttributes[i].first);
+        XmlToUtf8(*transcoder, value, XMLString::stringLen(value), mAttributes[i].second);
+    }
+    TopFor("element", &name).StartElementSwapping(name, mAttributes);
 }
 
 void ImportHandler::endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const)
 {
-    const std::string name = AsString(localname);
-    TopFor("end of element", &name).EndElement(name);
+    XmlToUtf8(*transcoder, localname, XMLString::stringLen(localname), mName);
+    TopFor("end of element", &mName).EndElement(mName);
 }
 
 void ImportHandler::characters(const XMLCh* const chars, const XMLSize_t length)
 {
-    const std::string text = AsString(chars, length);
-    TopFor("text").AppendText(text);
+    XmlToUtf8(*transcoder, chars, length, mText);
+    TopFor("text").AppendText(mText);
 }
 
 void ImportHandler::error(const SAXParseException& exc)

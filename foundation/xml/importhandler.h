@@ -48,6 +48,10 @@ private:
     // its own end tag and make it finish the document early, so it is refused at its start tag.
     std::string mRootElement;
     std::unique_ptr<xercesc::XMLTranscoder> transcoder;
+    // Buffers of the current event, kept for their memory.
+    std::string mName;
+    std::string mText;
+    XmlAttributeList mAttributes;
     const xercesc::Locator* mpLocator = nullptr;
 };
 

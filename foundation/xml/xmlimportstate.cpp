@@ -19,7 +19,7 @@ bool IsCSpace(char c)
 }
 }  // namespace
 
-bool XmlHasAttribute(const XmlAttributeList& list, const std::string& name)
+bool XmlHasAttribute(const XmlAttributeList& list, std::string_view name)
 {
     for (const auto& pair : list)
         if (pair.first == name)
@@ -27,12 +27,12 @@ bool XmlHasAttribute(const XmlAttributeList& list, const std::string& name)
     return false;
 }
 
-const std::string& XmlGetRequiredAttribute(const XmlAttributeList& list, const std::string& name)
+const std::string& XmlGetRequiredAttribute(const XmlAttributeList& list, std::string_view name)
 {
     for (const auto& pair : list)
         if (pair.first == name)
             return pair.second;
-    throw KefException("Required attribute not found: " + name);
+    throw KefException("Required attribute not found: " + std::string(name));
 }
 
 void XmlAddAttribute(XmlAttributeList& list, const std::string& name, const std::string& value)
@@ -63,9 +63,14 @@ void XmlImportState::Push(XmlStatePath* pStatePath)
 
 void XmlImportState::StartElement(const std::string& name, XmlAttributeList attributes)
 {
+    StartElementSwapping(name, attributes);
+}
+
+void XmlImportState::StartElementSwapping(const std::string& name, XmlAttributeList& attributes)
+{
     REQUIRE(!mpStatePath->Empty());
     currentElement = name;
-    currentAttributes = std::move(attributes);
+    currentAttributes.swap(attributes);
     text.clear();
     // Only the document's first state is ever alone on the path at its first tag: this checks the root.
     if (mpStatePath->Size() == 1 && !firstTagSeen) {

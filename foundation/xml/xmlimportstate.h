@@ -6,15 +6,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 // The attributes of one start tag, (name, value) pairs in the order the parser reports them.
 using XmlAttributeList = std::vector<std::pair<std::string, std::string>>;
 
-bool XmlHasAttribute(const XmlAttributeList& list, const std::string& name);
+bool XmlHasAttribute(const XmlAttributeList& list, std::string_view name);
 // The value of the first pair of that name; throws "Required attribute not found: <name>".
-const std::string& XmlGetRequiredAttribute(const XmlAttributeList& list, const std::string& name);
+const std::string& XmlGetRequiredAttribute(const XmlAttributeList& list, std::string_view name);
 void XmlAddAttribute(XmlAttributeList& list, const std::string& name, const std::string& value);
 
 // An error in XML input; its text is exactly its message.
@@ -36,18 +37,24 @@ public:
     XmlImportState& operator=(const XmlImportState&) = delete;
 
     // The attributes move into the state (an lvalue is copied).
-    virtual void StartElement(const std::string& name, XmlAttributeList attributes);
+    void StartElement(const std::string& name, XmlAttributeList attributes);
+    // The same for the SAX handler: the attributes are swapped into the state, and the caller gets
+    // back the state's previous list, whose memory it fills again.
+    void StartElementSwapping(const std::string& name, XmlAttributeList& attributes);
     virtual void OnStartElement();
     virtual void OnEndElement();
 
     void Push(XmlStatePath* pStatePath);
     void EndElement(const std::string& name);
-    void AppendText(const std::string& chunk) { text += chunk; }
+    void AppendText(std::string_view chunk) { text += chunk; }
 
     const std::string& OwnElement() const { return ownElement; }
     const std::string& CurrentElement() const { return currentElement; }
-    bool IsElement(const std::string& name) const { return currentElement == name; }
-    bool IsElement(const char* name) const { return currentElement == name; }
+    // Inline on a view: a literal's length is known where it is called, and most tests fail on it.
+    bool IsElement(std::string_view name) const
+    {
+        return currentElement.size() == name.size() && currentElement.compare(0, name.size(), name) == 0;
+    }
     const XmlAttributeList& Attributes() const { return currentAttributes; }
 
     // The collected text with every double quote replaced by a single quote (in the stored text).

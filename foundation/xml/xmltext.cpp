@@ -30,16 +30,24 @@ std::unique_ptr<XMLTranscoder> MakeUtf8Transcoder()
 std::string XmlToUtf8(XMLTranscoder& transcoder, const XMLCh* text, XMLSize_t length)
 {
     std::string result;
-    // Names, codes and numbers are ASCII: those bytes are their own UTF-8, no transcoder needed.
-    XMLSize_t ascii = 0;
-    while (ascii < length && text[ascii] < 0x80)
-        ++ascii;
-    if (ascii == length) {
-        result.resize(length);
-        for (XMLSize_t i = 0; i < length; ++i)
-            result[i] = static_cast<char>(text[i]);
-        return result;
+    XmlToUtf8(transcoder, text, length, result);
+    return result;
+}
+
+void XmlToUtf8(XMLTranscoder& transcoder, const XMLCh* text, XMLSize_t length, std::string& result)
+{
+    // Names, codes and numbers are ASCII: those characters are their own UTF-8, no transcoder
+    // needed. Copied in one pass that also notes whether any character was not ASCII.
+    result.resize(length);
+    char* out = result.data();
+    XMLCh any = 0;
+    for (XMLSize_t i = 0; i < length; ++i) {
+        any |= text[i];
+        out[i] = static_cast<char>(text[i]);
     }
+    if (any < 0x80)
+        return;
+    result.clear();
     XMLByte buffer[1024];
     XMLSize_t done = 0;
     while (done < length) {
@@ -51,7 +59,6 @@ std::string XmlToUtf8(XMLTranscoder& transcoder, const XMLCh* text, XMLSize_t le
         result.append(reinterpret_cast<const char*>(buffer), produced);
         done += eaten;
     }
-    return result;
 }
 
 std::u16string Utf8ToXml(XMLTranscoder& transcoder, const std::string& text)

@@ -22,6 +22,8 @@ std::unique_ptr<xercesc::XMLTranscoder> MakeUtf8Transcoder();
 
 // UTF-16 to UTF-8, in pieces of at most 1024 output bytes.
 std::string XmlToUtf8(xercesc::XMLTranscoder& transcoder, const XMLCh* text, XMLSize_t length);
+// The same into a string kept by the caller, whose memory is used again.
+void XmlToUtf8(xercesc::XMLTranscoder& transcoder, const XMLCh* text, XMLSize_t length, std::string& result);
 // UTF-8 to UTF-16, in pieces of at most 1024 characters; invalid UTF-8 throws KefException.
 std::u16string Utf8ToXml(xercesc::XMLTranscoder& transcoder, const std::string& text);
 // For library messages and names: UTF-8 without a transcoder of one's own.

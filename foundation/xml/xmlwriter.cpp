@@ -1,5 +1,6 @@
 // XmlWriter over the Xerces formatter: strings are taken as UTF-8, passed through the library's
-// UTF-16 and written as UTF-8 to a gzip file, a plain file or standard error.
+// UTF-16 and written as UTF-8 to a gzip file, a plain file or standard error. ASCII text, which
+// that round trip leaves unchanged, goes straight to the file.
 #include "foundation/xml/xmlwriter.h"
 
 #include "foundation/util/kefexception.h"
@@ -11,6 +12,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include <zlib.h>
 
@@ -28,6 +30,10 @@ public:
                 plainFile = std::fopen(path.c_str(), "wb");
             if (!gzipFile && !plainFile)
                 throw KefException("Could not open: " + path);
+            // Lines reach the file in large blocks: one system call per line's worth of the
+            // default buffer adds up on publications of a hundred megabytes.
+            if (plainFile)
+                std::setvbuf(plainFile, nullptr, _IOFBF, 1 << 16);
         }
         transcoder = MakeUtf8Transcoder();
         static const XMLCh utf8[] = {u'u', u't', u'f', u'-', u'8', 0};
@@ -48,9 +54,25 @@ public:
     // Text is already escaped as needed; the formatter only converts it.
     void Write(const std::string& utf8Text)
     {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(utf8Text.data());
+        const std::size_t size = utf8Text.size();
+        unsigned char any = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            any |= bytes[i];
+        if (any < 0x80) {
+            // The formatter takes a terminated text: it stops at a NUL character.
+            const void* nul = std::memchr(bytes, 0, size);
+            const std::size_t count = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - bytes) : size;
+            if (count > 0)
+                writeChars(bytes, count, formatter.get());
+            return;
+        }
         const std::u16string wide = Utf8ToXml(*transcoder, utf8Text);
         *formatter << XMLFormatter::NoEscapes << reinterpret_cast<const XMLCh*>(wide.c_str());
     }
+
+    // The text of one element under construction, kept for its capacity.
+    std::string line;
 
     void writeChars(const XMLByte* const toWrite, const XMLSize_t count, XMLFormatter* const) override
     {
@@ -81,14 +103,43 @@ private:
 };
 
 namespace {
-std::string StartTag(const std::string& name, const XmlAttributeList* pAttributes)
+// Appends the text with "&", "<", ">" (and in attribute values '"') as entities; the runs between
+// them are copied whole.
+void AppendEscaped(std::string& out, std::string_view text, bool attribute)
 {
-    std::string tag = "<" + name;
-    if (pAttributes) {
-        for (const auto& [attrName, value] : *pAttributes)
-            tag += " " + attrName + "=\"" + XmlWriter::EscapeAttribute(value) + "\"";
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* entity;
+        switch (text[i]) {
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '"': entity = attribute ? "&quot;" : nullptr; break;
+        default: entity = nullptr; break;
+        }
+        if (entity) {
+            out.append(text, start, i - start);
+            out += entity;
+            start = i + 1;
+        }
     }
-    return tag + ">";
+    out.append(text.substr(start));
+}
+
+void AppendStartTag(std::string& out, std::string_view name, const XmlAttributeList* pAttributes)
+{
+    out += '<';
+    out += name;
+    if (pAttributes) {
+        for (const auto& [attrName, value] : *pAttributes) {
+            out += ' ';
+            out += attrName;
+            out += "=\"";
+            AppendEscaped(out, value, true);
+            out += '"';
+        }
+    }
+    out += '>';
 }
 }  // namespace
 
@@ -115,14 +166,7 @@ std::string XmlWriter::EscapeText(const std::string& text)
 {
     std::string escaped;
     escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        default: escaped += c; break;
-        }
-    }
+    AppendEscaped(escaped, text, false);
     return escaped;
 }
 
@@ -130,15 +174,7 @@ std::string XmlWriter::EscapeAttribute(const std::string& text)
 {
     std::string escaped;
     escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c; break;
-        }
-    }
+    AppendEscaped(escaped, text, true);
     return escaped;
 }
 
@@ -149,37 +185,59 @@ std::string XmlWriter::FormatDouble(double value)
     return std::string(buffer, result.ptr);
 }
 
-void XmlWriter::StartElement(const std::string& name, const XmlAttributeList* pAttributes)
+void XmlWriter::StartElement(std::string_view name, const XmlAttributeList* pAttributes)
 {
-    impl->Write(StartTag(name, pAttributes) + "\n");
+    std::string& line = impl->line;
+    line.clear();
+    AppendStartTag(line, name, pAttributes);
+    line += '\n';
+    impl->Write(line);
 }
 
-void XmlWriter::EndElement(const std::string& name)
+void XmlWriter::EndElement(std::string_view name)
 {
-    impl->Write("</" + name + ">\n");
+    std::string& line = impl->line;
+    line.assign("</");
+    line += name;
+    line += ">\n";
+    impl->Write(line);
 }
 
-void XmlWriter::WriteElement(const std::string& value, const std::string& name, const XmlAttributeList* pAttributes)
+namespace {
+void WriteWhole(std::string& line, std::string_view value, std::string_view name, const XmlAttributeList* pAttributes)
 {
-    impl->Write(StartTag(name, pAttributes) + EscapeText(value) + "</" + name + ">\n");
+    line.clear();
+    AppendStartTag(line, name, pAttributes);
+    AppendEscaped(line, value, false);
+    line += "</";
+    line += name;
+    line += ">\n";
+}
+}  // namespace
+
+void XmlWriter::WriteElement(const std::string& value, std::string_view name, const XmlAttributeList* pAttributes)
+{
+    WriteWhole(impl->line, value, name, pAttributes);
+    impl->Write(impl->line);
 }
 
-void XmlWriter::WriteElement(const char* value, const std::string& name, const XmlAttributeList* pAttributes)
+void XmlWriter::WriteElement(const char* value, std::string_view name, const XmlAttributeList* pAttributes)
 {
-    WriteElement(std::string(value ? value : ""), name, pAttributes);
+    WriteWhole(impl->line, value ? value : "", name, pAttributes);
+    impl->Write(impl->line);
 }
 
-void XmlWriter::WriteElement(std::int32_t value, const std::string& name, const XmlAttributeList* pAttributes)
+void XmlWriter::WriteElement(std::int32_t value, std::string_view name, const XmlAttributeList* pAttributes)
 {
     WriteElement(std::to_string(value), name, pAttributes);
 }
 
-void XmlWriter::WriteElement(std::uint32_t value, const std::string& name, const XmlAttributeList* pAttributes)
+void XmlWriter::WriteElement(std::uint32_t value, std::string_view name, const XmlAttributeList* pAttributes)
 {
     WriteElement(std::to_string(value), name, pAttributes);
 }
 
-void XmlWriter::WriteElement(double value, const std::string& name, const XmlAttributeList* pAttributes)
+void XmlWriter::WriteElement(double value, std::string_view name, const XmlAttributeList* pAttributes)
 {
     WriteElement(FormatDouble(value), name, pAttributes);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class XmlWriterImpl;
 
@@ -19,15 +20,15 @@ public:
     XmlWriter(const XmlWriter&) = delete;
     XmlWriter& operator=(const XmlWriter&) = delete;
 
-    void StartElement(const std::string& name, const XmlAttributeList* pAttributes = nullptr);
-    void EndElement(const std::string& name);
+    void StartElement(std::string_view name, const XmlAttributeList* pAttributes = nullptr);
+    void EndElement(std::string_view name);
 
     // "<name attrs>value</name>" and a line break; the value comes first.
-    void WriteElement(const std::string& value, const std::string& name, const XmlAttributeList* pAttributes = nullptr);
-    void WriteElement(const char* value, const std::string& name, const XmlAttributeList* pAttributes = nullptr);
-    void WriteElement(std::int32_t value, const std::string& name, const XmlAttributeList* pAttributes = nullptr);
-    void WriteElement(std::uint32_t value, const std::string& name, const XmlAttributeList* pAttributes = nullptr);
-    void WriteElement(double value, const std::string& name, const XmlAttributeList* pAttributes = nullptr);
+    void WriteElement(const std::string& value, std::string_view name, const XmlAttributeList* pAttributes = nullptr);
+    void WriteElement(const char* value, std::string_view name, const XmlAttributeList* pAttributes = nullptr);
+    void WriteElement(std::int32_t value, std::string_view name, const XmlAttributeList* pAttributes = nullptr);
+    void WriteElement(std::uint32_t value, std::string_view name, const XmlAttributeList* pAttributes = nullptr);
+    void WriteElement(double value, std::string_view name, const XmlAttributeList* pAttributes = nullptr);
 
     // Text forms of the writer: "&", "<", ">" escaped in element text; also '"' in attribute values.
     static std::string EscapeText(const std::string& text);

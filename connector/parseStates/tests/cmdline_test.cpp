@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -43,6 +47,41 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleCase{std::numeric_limits<double>::infinity(), 2, "+infinity"},
                       DoubleCase{std::numeric_limits<double>::infinity(), 0, "+infinity"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// Small values take a shortcut past std::to_chars; whatever the value and precision, the text must
+// be the one std::to_chars writes (correct rounding, ties to even, the sign of a negative zero).
+TEST(CmdLineDoubleTest, EveryValueReadsAsStdToCharsWritesIt)
+{
+    PrecisionGuard guard;
+    std::vector<double> values = {0.0,       -0.0,      0.005,     0.015,    0.125,     0.375,   -0.125,
+                                  2.675,     1.005,     -0.001,    -0.004,   -0.005,    0.0049,  99.995,
+                                  1e-9,      -1e-9,     0.5,       1.5,      2.5,       -2.5,    1234567.891,
+                                  1e10,      1e12,      1e15,      -1e15,    1099511627.77, 10995116277.76,
+                                  4503599627370495.5, 9007199254740993.0, 1e300, 5e-324, 0.1,  0.7};
+    // A fixed sequence of values of every size, from a linear congruential generator.
+    std::uint64_t state = 12345;
+    for (int i = 0; i < 4000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;
+        const int exponent = static_cast<int>((state >> 3) % 24) - 8;
+        double value = unit * std::pow(10.0, exponent);
+        if (i % 3 == 0)
+            value = std::round(value * 1000) / 1000;  // few decimals, near the rounding ties
+        values.push_back(i % 2 ? -value : value);
+    }
+    for (std::uint32_t precision = 0; precision <= kMaxCmdLinePrecision; ++precision) {
+        CmdLineSetPrecision(precision);
+        for (const double value : values) {
+            char expected[400];
+            const auto end = std::to_chars(expected, expected + sizeof expected, value, std::chars_format::fixed,
+                                           static_cast<int>(precision));
+            CmdLine line = CmdLineBegin("a");
+            CmdLineAddTaggedValue(line, "v", value);
+            ASSERT_EQ(CmdLineText(line), "a <v> \"" + std::string(expected, end.ptr) + "\"")
+                << "value " << value << " precision " << precision;
+        }
+    }
+}
 
 TEST(CmdLineTest, TaggedAndQuotedValuesOfEveryType)
 {
@@ -145,4 +184,30 @@ TEST(CmdLineTest, LineBreaksInsideValuesAndTagsBecomeBlanks)
     EXPECT_EQ(out.str(), "addroot <note> \"a  addnode <type> \"Block\"\" \"x y\" <t g> \"v\"\n");
 }
 
+// Long tags and values are put together another way than short ones: the same texts, breaks and all.
+TEST(CmdLineTest, LongTagsAndValuesKeepTheirTextAndLoseTheirBreaks)
+{
+    for (const std::size_t length : {7u, 8u, 9u, 255u, 256u, 300u, 1017u, 1018u, 1024u, 3000u}) {
+        std::string value(length, 'v');
+        std::string tag(length, 't');
+        value[length / 2] = '\n';
+        value[length - 1] = '\r';
+        tag[0] = '\r';
+        std::string cleanValue = value;
+        std::string cleanTag = tag;
+        cleanValue[length / 2] = ' ';
+        cleanValue[length - 1] = ' ';
+        cleanTag[0] = ' ';
+        CmdLine line = CmdLineBegin("k");
+        CmdLineAddTaggedValue(line, tag, value);
+        CmdLineAddQuotedValue(line, value);
+        CmdLineAddTaggedValue(line, tag, 2.5);
+        CmdLineAddTaggedValue(line, tag, std::int32_t{-4});
+        EXPECT_EQ(CmdLineText(line), "k <" + cleanTag + "> \"" + cleanValue + "\" \"" + cleanValue + "\" <" + cleanTag +
+                                         "> \"2.50\" <" + cleanTag + "> \"-4\"")
+            << length;
+    }
+}
+
 }  // namespace
+

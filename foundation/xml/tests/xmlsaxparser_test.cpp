@@ -261,4 +261,35 @@ TEST_F(XmlSaxParserTest, TextAndAttributesArriveAsUtf8)
     EXPECT_EQ(attr, "Gr\xc3\xbc\xc3\x9f");
 }
 
+// The handler fills one attribute list again for every element: each element must see exactly its
+// own attributes, however many the element before it had, and a state's list stays as it was read.
+TEST_F(XmlSaxParserTest, EachElementSeesOnlyItsOwnAttributes)
+{
+    class Lister : public XmlImportState {
+    public:
+        explicit Lister(std::vector<std::string>& seen) : XmlImportState("vopr-extract"), seen(seen) {}
+        void OnStartElement() override
+        {
+            std::string line = CurrentElement() + ":";
+            for (const auto& [name, value] : Attributes())
+                line += " " + name + "=" + value;
+            seen.push_back(line);
+        }
+        void OnEndElement() override
+        {
+            // The end tag leaves the list of the element's start tag in place.
+            if (IsElement("c"))
+                seen.push_back("c end: " + std::to_string(Attributes().size()));
+        }
+        std::vector<std::string>& seen;
+    };
+    const std::string path =
+        Write("attributes.xml", "<vopr-extract><a x=\"1\" y=\"a long value that leaves the short form\" z=\"3\"/>"
+                                "<b/><c q=\"M\xc3\xbcller\"/><d w=\"4\" v=\"5\"/></vopr-extract>");
+    std::vector<std::string> seen;
+    parser.Parse(path, new Lister(seen), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"vopr-extract:", "a: x=1 y=a long value that leaves the short form z=3",
+                                              "b:", "c: q=M\xc3\xbcller", "c end: 1", "d: w=4 v=5"}));
+}
+
 }  // namespace
