@@ -8,7 +8,8 @@
 // Threshold, and each rounding heuristic (those whose name begins with the prefix) is timed beside a
 // fresh LP solve of the same problem. With "report" a 3-node path report query (Supply, Blender,
 // Process over their two arcs) is matched against the model into a solution file and timed beside
-// a plain scan that walks the same objects and writes the same lines.
+// a plain scan that walks the same objects and writes the same lines. With "alerts" the solution is
+// copied into the model and AlertManager::UpdateAllAlerts is timed (three runs).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include "kernel/matchrecords.h"
 #include "match/matchmgt.h"
 #include "match/querymanager.h"
+#include "scenario/alertmanager.h"
 #include "symfile/modelroots.h"
 #include "symfile/symmatchrecords.h"
 #include "solver/bench/benchrun.h"
@@ -39,6 +41,7 @@
 #include "solver/lpmatrix.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
+#include "solver/solution.h"
 #include "solver/solve.h"
 
 namespace {
@@ -429,6 +432,23 @@ void TimeReport(Model& m) {
     std::printf("plain scan   %8.3f s (%zu lines)\n", Seconds(t2, t3), lines);
 }
 
+// The copy-back of the solution, then three alert regenerations over the solved model.
+void TimeAlerts(Model& m) {
+    const auto t0 = Clock::now();
+    const bool copied = CollectSolution(m.root);
+    const auto t1 = Clock::now();
+    std::printf("copy-back  %8.3f s (%s)\n", Seconds(t0, t1), copied ? "copied" : "failed");
+    AlertManager* alerts = AlertManager::instance();
+    for (int run = 0; run < 3; ++run) {
+        const auto a = Clock::now();
+        alerts->UpdateAllAlerts();
+        const auto b = Clock::now();
+        int count = 0;
+        alerts->forEachAlert([&count](const Alert&) { ++count; });
+        std::printf("alerts     %8.3f s (%d alerts)\n", Seconds(a, b), count);
+    }
+}
+
 int main(int argc, char** argv) {
     const int chains = argc > 1 ? std::atoi(argv[1]) : 200;
     const int periods = argc > 2 ? std::atoi(argv[2]) : 6;
@@ -476,6 +496,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (argc > 3 && std::string(argv[3]) == "report") {
         TimeReport(m);
+        return 0;
+    }
+    if (argc > 3 && std::string(argv[3]) == "alerts") {
+        TimeAlerts(m);
         return 0;
     }
     if (argc > 3 && std::string(argv[3]) == "heuristics") {

@@ -20,4 +20,5 @@ shot() { # shot NAME MODEL [OPTIONS...]: the main window on MODEL (its log goes 
 shot main-window "$here/testdata/example.sym"
 shot network-display "$here/testdata/example.sym" --fit-select "Blast Furnace"
 shot layout "$here/testdata/example.sym" --layout
+shot open-model "$here/testdata/example.sym" --open-properties
 shot map-view "$here/testdata/example-map.sym" --map

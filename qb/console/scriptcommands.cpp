@@ -93,6 +93,8 @@ const DbgCommand kScriptTable[] = {
     {kUi, "ui", 0, 512, "cmd_line_args_to_widgets"},
     {kLayout, "layout", 0, 0, "no_args"},
     {kTitle, "Alert Commands", 0, 0, "Title"},
+    {kExportAlerts, "exportalerts", 1, 1, "filename"},
+    {kDisableUpdatingAlerts, "disableupdatingalerts", 1, 1, "y/n"},
     {kUnblockSets, "unblocksets", 1, 80, "[block names]*"},
     {kReblockSets, "reblocksets", 0, 0, "no args"},
     {0, nullptr, 0, 0, nullptr},

@@ -59,6 +59,8 @@ enum ScriptId : int {
     kAddUomToCommodity = 138,
     kDeleteUomFromCommodity = 139,
     kSetLanguage = 140,
+    kExportAlerts = 141,
+    kDisableUpdatingAlerts = 142,
     kUnblockSets = 143,
     kReblockSets = 144,
 };

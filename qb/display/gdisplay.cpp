@@ -588,11 +588,11 @@ void GDisplayWidget::mouseDoubleClickEvent(QMouseEvent* e) {
         GdUnblock(reinterpret_cast<GDisplayWidget*>(this), reinterpret_cast<Block*>(node));
         GdApplyDisplayFilters(&view_);
         updateDamageRect();
-        // Pending: the set browser refreshes, the query strings and ZoomToSelectedNodes (set
-        // browser, query windows, display commands).
+        // Pending: the set browser refreshes and the query strings (set browser, query windows).
+        if (g_hostHooks.zoomToSelectedQuietly) g_hostHooks.zoomToSelectedQuietly();
     } else {
         ReblockContainingSet(&node->base.base.base);
-        // Pending: FitViewToNodes over all nodes (file lifecycle).
+        if (g_hostHooks.fitAllNodesQuietly) g_hostHooks.fitAllNodesQuietly();
     }
 }
 
@@ -804,7 +804,9 @@ void GDisplayWidget::moveZoomBand(QMouseEvent* e) {
 }
 
 void GDisplayWidget::zoomToBand(QMouseEvent*) {
-    // Pending: ScaleToFitRect over the band's world corners (display commands).
+    if (g_hostHooks.scaleToFitRect)
+        g_hostHooks.scaleToFitRect(GdPixelToWorldX(view_, view_.band[0]), GdPixelToWorldY(view_, view_.band[1]),
+                                   GdPixelToWorldX(view_, view_.band[2]), GdPixelToWorldY(view_, view_.band[3]));
     view_.band[0] = view_.band[2], view_.band[1] = view_.band[3];
     setCursor(Qt::ArrowCursor);
     update();

@@ -206,6 +206,11 @@ struct DisplayHostHooks {
     void (*warning)(QWidget* parent, const QString& text) = nullptr;
     void (*syncZoomModeActions)(int mode) = nullptr;
     void (*magnify)() = nullptr;
+    // The main window's fit commands: a rectangle in model units; all nodes or the selected ones,
+    // quietly (no message when nothing can be fitted).
+    void (*scaleToFitRect)(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = nullptr;
+    void (*fitAllNodesQuietly)() = nullptr;
+    void (*zoomToSelectedQuietly)() = nullptr;
     void (*updateQueryPeriodTabs)() = nullptr;
 };
 DisplayHostHooks& DisplayHooks();

@@ -113,8 +113,10 @@ using VirtUpdateCurrencyCostsFn = int (*)(LoadSave* object, uint32_t periodIndex
                                           uint32_t mode);
 // 23: adds the object's costs to the root's cost total of its type. Returns 0.
 using VirtAddCostTotalsFn = int (*)(LoadSave* object);
-// 24: alert check of the bucket for the period against the owner's Category. Returns 0.
-using VirtCheckAlertsFn = int (*)(LoadSave* bucket, Period* period);
+// 24: alert check of the bucket of period index periodIndex (0 = first period) against category,
+//     the owner's Category text (never null; "" when missing); files its alerts with the alert
+//     manager. Returns 0. The base body files nothing.
+using VirtCheckAlertsFn = int (*)(LoadSave* bucket, const char* category, uint32_t periodIndex);
 // 25: adds the bucket's costs to the scenario KPI categories. Returns 0.
 using VirtAddScenarioKpisFn = int (*)(LoadSave* bucket, Period* period);
 // 26: records transport data of an arc bucket. Returns 0.
@@ -182,7 +184,9 @@ inline int VirtUpdateCurrencyCosts(LoadSave* o, uint32_t period, double rate, ui
     return LSSlot<VirtUpdateCurrencyCostsFn>(o, SlotUpdateCurrencyCosts)(o, period, rate, mode);
 }
 inline int VirtAddCostTotals(LoadSave* o) { return LSSlot<VirtAddCostTotalsFn>(o, SlotAddCostTotals)(o); }
-inline int VirtCheckAlerts(LoadSave* o, Period* p) { return LSSlot<VirtCheckAlertsFn>(o, SlotCheckAlerts)(o, p); }
+inline int VirtCheckAlerts(LoadSave* o, const char* category, uint32_t periodIndex) {
+    return LSSlot<VirtCheckAlertsFn>(o, SlotCheckAlerts)(o, category, periodIndex);
+}
 inline int VirtAddScenarioKpis(LoadSave* o, Period* p) {
     return LSSlot<VirtAddScenarioKpisFn>(o, SlotAddScenarioKpis)(o, p);
 }

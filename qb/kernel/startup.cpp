@@ -10,8 +10,10 @@
 #include "match/querymanager.h"
 #include "match/reportcommands.h"
 #include "match/updatemodel.h"
+#include "publish/erpcsv.h"
 #include "publish/publishprofiles.h"
-#include "scenario/riskmanager.h"
+#include "scenario/alertmanager.h"
+#include "scenario/scenarioengine.h"
 
 #include "console/expr.h"
 #include "console/general_commands.h"
@@ -60,9 +62,28 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 
 namespace {
+
+// The ERP alert rows of a publish: every alert of the tree, visible or not, in tree order (the
+// customer key is the row's zone).
+void AlertRowsForPublish(const std::function<void(const AlertCsvValues& alert)>& row) {
+    AlertManager::instance()->forEachAlert([&row](const Alert& alert) {
+        AlertCsvValues values;
+        values.category = alert.category();
+        values.nodeType = alert.nodeType().toStdString();
+        values.nodeId = alert.nodeID().toStdString();
+        values.commodityId = alert.commodityID().toStdString();
+        values.zoneId = alert.customerKey().toStdString();
+        values.violationCode = alert.violationCode();
+        values.quantity = alert.quantity();
+        values.percentage = alert.percentage();
+        values.periodIndex = alert.periodIndex();
+        row(values);
+    });
+}
 
 // Enough for the report and the writer's frames; the main stack may be the thing that overflowed.
 constexpr size_t kAltStackSize = 1 << 20;
@@ -256,8 +277,6 @@ int InitModelEngine()
     RegisterUpdateModelDataCommands();
     // Closing all query windows closes the edit-management views.
     RegisterEditMgtViews();
-    // The solves read the risk manager's series.
-    RegisterRiskManagerHooks();
     // Period edits close the data-editor queries.
     PeriodHooks().closeAllQueries = CloseAllQueries;
     // The solver's part of a load and of the crash save; a model load starts a new corrections log.
@@ -289,6 +308,10 @@ int InitModelEngine()
     ViewHooks().isSavingModel = IsSavingModel;
     // The period and commodity group records, their writers and the reset before a model load.
     RegisterGroupRecords();
+    // The scenario engine: the risk manager's series for the solves, alerts, scenarios and KPIs with
+    // their script commands, command-file rows and load and save steps.
+    InstallScenarioEngine();
+    PublishDataHooks().alertRows = AlertRowsForPublish;
     // 21. A fresh placeholder problem; its result is the start-up's result.
     return ResetLPSolver(solver, 16, 16, 16);
 }

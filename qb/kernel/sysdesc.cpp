@@ -129,7 +129,7 @@ constexpr LSMemberDesc kScenarioTreeMembers[] = {OBJ(ScenarioTree, object1), OBJ
 // Bases.
 const LSMethodEntry kBucketMethods[] = {PURE(SlotInit), M(SlotResetLPIndexes, ResetObjLPIndexes),
                                         PURE(SlotValidateChange), M(SlotIsAtBound, IsAtBoundReturn0),
-                                        M(SlotCheckAlerts, PeriodReturn0), M(SlotAddScenarioKpis, PeriodReturn0),
+                                        M(SlotCheckAlerts, CheckAlertsReturn0), M(SlotAddScenarioKpis, PeriodReturn0),
                                         M(SlotAddResourceCosts, PeriodReturn0)};
 const LSMethodEntry kNodeMethods[] = {
     PURE(SlotInit), PURE(SlotDrawIcon), PURE(SlotGenCostsAndBounds), PURE(SlotGenConstraints),
@@ -236,7 +236,7 @@ const LSMethodEntry kProcessBktMethods[] = {M(SlotInit, InitReturn0), M(SlotRese
 const LSMethodEntry kBlenderBktMethods[] = {BKT_PENDING(BlenderBkt)};
 const LSMethodEntry kBlockBktMethods[] = {BKT_PENDING(BlockBkt), M(SlotResetLPIndexes, ResetLPReturn0),
                                           M(SlotIsAtBound, IsAtBoundBlockBkt)};
-const LSMethodEntry kArcBktMethods[] = {BKT_PENDING(ArcBkt), M(SlotCheckAlerts, PeriodReturn0),
+const LSMethodEntry kArcBktMethods[] = {BKT_PENDING(ArcBkt), M(SlotCheckAlerts, CheckAlertsReturn0),
                                         M(SlotIsAtBound, IsAtBoundUsedMinMax)};
 const LSMethodEntry kPALinkBktMethods[] = {M(SlotInit, InitPALinkBkt),
                                            M(SlotValidateChange, ValidateReturn0)};

@@ -141,6 +141,8 @@ bool SmartXmlWriter::convert(const QString& inputPath, const QString& outputPath
                 if (planWritten)
                     continue;
                 planWritten = true;
+                // One element per line: the connector takes element text untrimmed, so a line end
+                // around a value would make an empty plan id count as set.
                 const std::vector<std::string> words = SplitWords(line.substr(9));
                 auto word = [&](size_t i) { return i < words.size() ? words[i] : std::string(); };
                 const std::string written = word(7);
@@ -153,10 +155,10 @@ bool SmartXmlWriter::convert(const QString& inputPath, const QString& outputPath
                         description += written[i];
                     }
                 }
-                std::fprintf(out, "<supplyPlanName>\n%s\n</supplyPlanName>\n", EscapeXmlText(word(1)).c_str());
-                std::fprintf(out, "<demandPlanName>\n%s\n</demandPlanName>\n", EscapeXmlText(word(3)).c_str());
-                std::fprintf(out, "<planId>\n%s\n</planId>\n", EscapeXmlText(word(5)).c_str());
-                std::fprintf(out, "<description>\n%s\n</description>\n", EscapeXmlText(description).c_str());
+                std::fprintf(out, "<supplyPlanName>%s</supplyPlanName>\n", EscapeXmlText(word(1)).c_str());
+                std::fprintf(out, "<demandPlanName>%s</demandPlanName>\n", EscapeXmlText(word(3)).c_str());
+                std::fprintf(out, "<planId>%s</planId>\n", EscapeXmlText(word(5)).c_str());
+                std::fprintf(out, "<description>%s</description>\n", EscapeXmlText(description).c_str());
             } else if (lineNumber == 1) {
                 const size_t colon = line.find(':');
                 const std::string name = colon == std::string::npos ? std::string() : line.substr(colon + 1) + "\n";

@@ -19,6 +19,7 @@
 #include "solver/matgen.h"
 #include "solver/solution.h"
 #include "solver/solveobjects.h"
+#include "solver/solvereport.h"
 
 namespace {
 
@@ -165,8 +166,9 @@ bool CollectSolution(Root* root) {
     if (expand) hooks.restoreViewAndSelection();
     ComputeObjPenaltyCost(root);
     RefreshCostBreakdownFromSolution();
-    // Pending: ShowSolveReport/TimeStampSolveReport (solve summary window), VisitObjsOfAllQueries
-    // (query windows).
+    // The summary's model values and "Last Solved". Pending: ShowSolveReport (solve summary window),
+    // VisitObjsOfAllQueries (query windows).
+    TimeStampSolveReport(root);
     UpdateAllOpenQueries();
     // The period tabs mark the periods that now hold selected buckets.
     if (PeriodHooks().applyDisplayFilters) PeriodHooks().applyDisplayFilters();

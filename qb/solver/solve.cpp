@@ -114,11 +114,15 @@ void StoreLastCosts(Root* root, double elapsed) {
 }
 void StoreLastCosts(Root* root) { StoreLastCosts(root, ElapsedSolveTime()); }
 
-// CheckSolve with the "Last" fields stored only when the solution reached the model.
+// CheckSolve, then the algorithm and the time once the solution reached the model, and the steps
+// that follow a stored solution (alerts, KPIs). The copied solution's time stamp has made the new
+// costs the "Last" ones already; the costs saved before the solve would undo it.
 bool StoreSolution(Root* root) {
     const double elapsed = ElapsedSolveTime();
     if (!CheckSolve(root)) return false;
-    StoreLastCosts(root, elapsed);
+    root->solve.lastSolverAlgorithm = root->solve.initialSolverAlgorithm;
+    root->solutionTime = elapsed;
+    for (void (*step)(Root*) : SolveHooks().solutionStored) step(root);
     return true;
 }
 
@@ -148,7 +152,6 @@ void ReportRunSolveOutcome(Root* root) {
                          .arg(phase));
                 return;
             }
-            // Pending: AlertManager::UpdateAllAlerts and RiskManager::updateKpis (scenario engine).
             if (st.userSkipped)
                 Warn(Tr("The user skipped part(s) of the solve.  A feasible solution has been transfered to the model."));
             if (st.partFailed) Warn(Tr("Part(s) of the solve failed, but a feasible solution was found"));

@@ -204,5 +204,8 @@ struct SolveServiceHooks {
     void (*assignKofNSolution)(Root* root) = nullptr;
     void (*recordBatchDecisions)(Root* root) = nullptr;
     void (*recordMinRunDecisions)(Root* root) = nullptr;
+    // After a solve stored its solution in the model (the outcome rows that store one): the alerts,
+    // then the KPIs; each owner adds its step at start-up and they run in that order.
+    std::vector<void (*)(Root* root)> solutionStored;
 };
 SolveServiceHooks& SolveHooks();

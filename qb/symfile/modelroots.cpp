@@ -2,6 +2,8 @@
 // outside the object walk must be released before the delete walk.
 #include "symfile/modelroots.h"
 
+#include "kernel/periods.h"
+
 #include <string>
 
 #include "console/modelprofile.h"
@@ -63,12 +65,11 @@ void DestroyModelRoot(Root*& place) {
     place = nullptr;
 }
 
-bool SymNewModel(Root* root, char** args) {
-    (void)args;
+void ReplaceWithNewModel(GDisplayWidget* display) {
     SetFileKind(kFileKindModel);
-    Root* current = CurrentModelRoot() != nullptr ? CurrentModelRoot() : root;
+    Root* current = CurrentModelRoot();
     const std::string oldPath = GetModelPath().toStdString();
-    LoadProlog(nullptr, current, oldPath.c_str(), false);
+    LoadProlog(display, current, oldPath.c_str(), false);
     DestroyModelRoot(current);
     Root* fresh = nullptr;
     CreateModelRoot(fresh);
@@ -78,11 +79,18 @@ bool SymNewModel(Root* root, char** args) {
     // resets (groups, report queries).
     ResetModelTables();
     SetModelPath(MakeUntitledFileName(kFileKindModel));
+    if (PeriodHooks().updateWindowTitle) PeriodHooks().updateWindowTitle();
     const std::string path = GetModelPath().toStdString();
-    LoadEpilog(nullptr, fresh, path.c_str());
+    LoadEpilog(display, fresh, path.c_str());
     if (BlockHooks().modelShown) BlockHooks().modelShown();
     ModelProfileManager::instance()->createProfile();
     HideIntegrationFields();
+}
+
+bool SymNewModel(Root* root, char** args) {
+    (void)args;
+    (void)root;
+    ReplaceWithNewModel(nullptr);
     // The reader goes on with the new root, never with the freed one.
     SymNoteModelReplaced();
     return true;

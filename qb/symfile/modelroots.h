@@ -23,6 +23,13 @@ void CreateModelRoot(Root*& place);
 // *place is null afterwards. A null *place does nothing.
 void DestroyModelRoot(Root*& place);
 
+class GDisplayWidget;
+
+// A new empty model in place of the current one: load prologue (with the display's window steps when
+// one is given), root destroyed and made anew, the model's tables reset, an untitled path, the window
+// title, load epilogue, profile, integration fields hidden. The file kind becomes 1.
+void ReplaceWithNewModel(GDisplayWidget* display);
+
 // "new": replaces the current model by an empty one (load prologue, root destroyed and made anew,
 // the model's tables reset, an untitled path, load epilogue, profile). The reader goes on with the
 // new root. True.

@@ -21,6 +21,9 @@
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/paths.h"
+#include "kernel/periods.h"
+#include "kernel/records.h"
+#include "kernel/walkers.h"
 #include "kernel/risklist.h"
 #include "kernel/sets.h"
 #include "symfile/filekind.h"
@@ -67,7 +70,48 @@ bool SaveModelTo(Root* root, SaveFileManager* manager, const std::string& target
     return saved;
 }
 
+int ClearSelectedBit(void*, void* object) {
+    static_cast<Element*>(object)->flags &= ~static_cast<uint32_t>(ObjFlagSelected);
+    return 0;
+}
+
 }  // namespace
+
+bool LoadModelFile(GDisplayWidget* display, LoadFileManager* manager, const char* name, const char* caller) {
+    Root* old = CurrentModelRoot();
+    const std::string oldPath = GetModelPath().toStdString();
+    LoadProlog(display, old, oldPath.c_str(), false);
+    DestroyModelRoot(old);
+    Root* root = nullptr;
+    CreateModelRoot(root);
+    SetCurrentModelRoot(root);
+    if (ModelRootHooks().modelRootReplaced) ModelRootHooks().modelRootReplaced(root);
+    // Nothing of the old model's process-wide tables (units, risk strategies, currency codes, the
+    // corrections log, groups, report queries) reaches the new one; the new root gets "No Risk".
+    ResetModelTables();
+    root->fontIndex = 0;
+
+    SetModelPath(QString::fromUtf8(name));
+    SetFirstPeriodReplaceable(true);
+    const bool complete = SymLoadFile(root, name, manager) && SymLastLoadComplete();
+    root = CurrentModelRoot();  // a "new" record may have replaced it
+    SetFirstPeriodReplaceable(false);
+    if (ImportLocalSettings()) LogPrintf("%s: local settings file found and imported.\n", caller);
+    // Nothing comes out of a load selected, buckets included.
+    if (root->topGraph != nullptr) {
+        ForEachNodeAndArc(root->topGraph, ClearSelectedBit, nullptr);
+        ForEachBucketWithFlags(root->topGraph, ObjFlagSelected, ClearSelectedBit, nullptr);
+    }
+
+    SetDocumentModified(false);
+    LoadEpilog(display, root, name);
+    if (BlockHooks().modelShown) BlockHooks().modelShown();
+    ModelProfileManager::instance()->createProfile();
+    SetDocumentModified(false);
+    RiskListData::instance()->reset();
+    if (PeriodHooks().updateWindowTitle) PeriodHooks().updateWindowTitle();
+    return complete;
+}
 
 Root* CurrentOrNewModelRoot() {
     Root* root = CurrentModelRoot();
@@ -96,32 +140,7 @@ int ExecSymLoadFile(int argc, char** argv) {
     else
         SetFileKind(EndsWithLower(name, ".gz") ? kFileKindSymGz : kFileKindSymgz);
 
-    Root* old = CurrentModelRoot();
-    const std::string oldPath = GetModelPath().toStdString();
-    LoadProlog(nullptr, old, oldPath.c_str(), false);
-    DestroyModelRoot(old);
-    Root* root = nullptr;
-    CreateModelRoot(root);
-    SetCurrentModelRoot(root);
-    if (ModelRootHooks().modelRootReplaced) ModelRootHooks().modelRootReplaced(root);
-    // Nothing of the old model's process-wide tables (units, risk strategies, currency codes, the
-    // corrections log) reaches the new one; the new root gets its "No Risk" strategy.
-    ResetModelTables();
-
-    SetModelPath(QString::fromStdString(name));
-    SetFirstPeriodReplaceable(true);
-    const bool complete = SymLoadFile(root, name.c_str(), manager.get()) && SymLastLoadComplete();
-    root = CurrentModelRoot();  // a "new" record may have replaced it
-    SetFirstPeriodReplaceable(false);
-    if (ImportLocalSettings()) LogPrintf("FExecute: local settings file found and imported.\n");
-
-    SetDocumentModified(false);
-    LoadEpilog(nullptr, root, name.c_str());
-    if (BlockHooks().modelShown) BlockHooks().modelShown();
-    // Pending: the window title.
-    ModelProfileManager::instance()->createProfile();
-    SetDocumentModified(false);
-    RiskListData::instance()->reset();
+    const bool complete = LoadModelFile(nullptr, manager.get(), name.c_str(), "FExecute");
     // A model the reader could not read to its end is not loaded: a batch must not go on with it.
     return complete ? 1 : Failure();
 }

@@ -11,6 +11,16 @@ int ExecSymLoadFile(int argc, char** argv);
 int ExecSymSave(int argc, char** argv);
 int ExecImport(int argc, char** argv);
 
-// The current model root; an empty untitled model is made when none exists yet.
+class GDisplayWidget;
+class LoadFileManager;
 struct Root;
+
+// The one model load, of "symloadfile" and of the main window's open: the load prologue over the
+// current model, a new root in its place with the model's tables reset, the model path, the reader,
+// the settings import (logged "<caller>: local settings file found and imported."), the selection
+// cleared, the load epilogue, the model shown and profiled, the window title. The file kind is the
+// caller's. True when the reader read the whole file.
+bool LoadModelFile(GDisplayWidget* display, LoadFileManager* manager, const char* name, const char* caller);
+
+// The current model root; an empty untitled model is made when none exists yet.
 Root* CurrentOrNewModelRoot();

@@ -119,7 +119,8 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
             DeleteView(root, all);
         }
     }
-    // Pending: RepaintDisplay and the set dialog.
+    RepaintDisplay(display);
+    // Pending: the set dialog (set dialogs).
     manager.reset();
     EndImport();
     LogPrintf("ImportThisFile: completed");

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+class GDisplayWidget;
 class LoadFileManager;
+struct Root;
 
 // Files of this many bytes or more show progress; smaller ones show none.
 inline constexpr int64_t kSymProgressMinSize = 400000;
@@ -29,12 +31,28 @@ struct ModelProgressDialogHooks {
 };
 ModelProgressDialogHooks& ModelProgressDialog();
 
-// The main window's steps around a load, registered while a main window exists: the selection
-// actions are disabled at the start; at the end the period-group level combo is refilled and the
-// view-option buttons follow the root's display bits.
+// The windows' steps around loads, imports and saves, registered while a main window exists (the
+// console runs without them). The reader's: the selection actions are disabled at the start; at the
+// end the period-group level combo is refilled and the view-option buttons follow the root's display
+// bits. The prologues' and epilogues' steps run only when they are given a display.
 struct SymLoadWindowHookSet {
     void (*disableSelectionActions)() = nullptr;
     void (*fillPeriodGroupLevelCombo)() = nullptr;
     void (*updateViewOptionButtons)() = nullptr;
+    // LoadProlog: the display's view kept in the root, painting suspended, the windows over the old
+    // model closed, the zoom actions cleared, Map mode left for Flow (not for an import).
+    void (*loadProlog)(GDisplayWidget* display, Root* root, bool importing) = nullptr;
+    // LoadEpilog (while GUI updates are on): the model shown, the dialogs that show model data
+    // refreshed, a model file first among the recent files, the settings file written.
+    void (*loadEpilog)(GDisplayWidget* display, Root* root, const char* name) = nullptr;
+    // SaveProlog: the display's view kept in the root, painting suspended, the Properties dialog's
+    // description stored in the root.
+    void (*saveProlog)(GDisplayWidget* display, Root* root) = nullptr;
+    // SaveEpilog: the saved file first among the recent files, the settings file written.
+    void (*saveEpilog)(GDisplayWidget* display, Root* root, const char* name) = nullptr;
+    // RepaintDisplay: the main window repainted, the display's painting resumed and repainted; the
+    // model shown again with its filters applied (ShowModelInDisplay, after a load).
+    void (*repaintDisplay)(GDisplayWidget* display) = nullptr;
+    void (*showModelInDisplay)(GDisplayWidget* display, Root* root) = nullptr;
 };
 SymLoadWindowHookSet& SymLoadWindowHooks();

@@ -33,6 +33,8 @@
 #include "symfile/filekind.h"
 #include "symfile/symfixups.h"
 #include "symfile/symnumber.h"
+#include "symfile/symprogress.h"
+#include "console/hooks.h"
 #include "symfile/symreader.h"
 
 namespace {
@@ -179,6 +181,15 @@ bool InReportMode() { return GraphModeManager::instance()->mode == kGraphModeRep
 
 }  // namespace
 
+void ShowModelInDisplay(GDisplayWidget* display, Root* root) {
+    if (display != nullptr && root != nullptr && SymLoadWindowHooks().showModelInDisplay != nullptr)
+        SymLoadWindowHooks().showModelInDisplay(display, root);
+}
+
+void RepaintDisplay(GDisplayWidget* display) {
+    if (display != nullptr && SymLoadWindowHooks().repaintDisplay != nullptr) SymLoadWindowHooks().repaintDisplay(display);
+}
+
 bool IsSavingModel() { return g_savingModel; }
 void SetSavingModel(bool saving) { g_savingModel = saving; }
 bool IsSaveInProgress() { return g_saveInProgress; }
@@ -203,13 +214,13 @@ std::vector<Set*>& ExpandedBlocks() {
 }
 
 void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool importing) {
-    (void)root;
     LogPrintf("LoadProlog: about to load over top of \"%s\"\n", NameOrNull(name));
     SymResetSmallValueCount();
     // The replace backups point into the model that the load replaces or changes.
     ClearObjBackups();
-    // Pending: with a display the window steps; the alerts; for a model kind the scenarios and events.
-    (void)display;
+    if (display != nullptr && SymLoadWindowHooks().loadProlog != nullptr)
+        SymLoadWindowHooks().loadProlog(display, root, importing);
+    // Pending: for a model kind the scenarios and events.
     // A load replaces the model's currencies and risk strategies; an import keeps them.
     if (!InReportMode()) {
         DeleteAllCurrencies(importing);
@@ -219,7 +230,16 @@ void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool impo
             RiskListData::instance()->addNoRiskStrategy();
         }
     }
+    const SymLoadContext context{display, root, name, importing, InReportMode()};
+    for (SymLoadHook step : LoadSaveHooks().loadProlog) step(context);
 }
+
+SymLoadSaveHooks& LoadSaveHooks() {
+    static SymLoadSaveHooks hooks;
+    return hooks;
+}
+
+bool IsImpFileName(const char* name) { return EndsWith(name, "imp"); }
 
 std::vector<SymLoadStep>& LoadEpilogSteps() {
     static std::vector<SymLoadStep> steps;
@@ -264,8 +284,13 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     RebuildAllSetIndexes();
     SetPrecision(static_cast<uint32_t>(root->precision));
     SetCurrencyPrecision(static_cast<uint32_t>(root->currencyPrecision));
-    // Pending: the window updates of a display (none in the console).
-    (void)display;
+    const bool guiUpdates = ConsoleHooks().guiUpdates == nullptr || ConsoleHooks().guiUpdates();
+    if (display != nullptr && guiUpdates) {
+        if (SymLoadWindowHooks().loadEpilog != nullptr) SymLoadWindowHooks().loadEpilog(display, root, name);
+        if (name != nullptr && !EndsWith(name, GetFileKindExtension(kFileKindScenario))) SetDocumentModified(false);
+        ShowModelInDisplay(display, root);
+        RepaintDisplay(display);
+    }
 
     UnregisterAllChangeHandlers();
     RekeyAllAssociations(root);
@@ -278,11 +303,12 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
 
     const bool recompute = name == nullptr || !EndsWith(name, "imp") || root->updatePerImport != 0;
     UpdateModelCosts(recompute);
-    // Pending: refresh the open queries, the alerts and KPIs after a solved model, the scenario event
-    // ranges.
     // The solver's side: its discard-basis flag and the flag that it holds a generated problem.
     for (SymLoadStep step : LoadEpilogSteps()) step();
     UpdateAllOpenQueries();
+    // The alerts, the scenario event ranges and the KPIs of a solved model.
+    const SymLoadContext context{display, root, name, false, reportMode};
+    for (SymLoadHook step : LoadSaveHooks().loadEpilog) step(context);
     LogPrintf("LoadEpilog: call ended");
 }
 
@@ -307,8 +333,10 @@ void SaveProlog(GDisplayWidget* display, Root* root, const char* name) {
     ExpandedBlocks().clear();
     PurgeAllSets(root);
     LogPrintf("SaveProlog: saving \"%s\"\n", NameOrNull(name));
-    // Pending: the window steps of a display.
-    (void)display;
+    if (display != nullptr) {
+        SetSavingModel(true);
+        if (SymLoadWindowHooks().saveProlog != nullptr) SymLoadWindowHooks().saveProlog(display, root);
+    }
     if (IsModelKind(GetFileKind())) {
         SetCurrentModelRoot(root);
         LogPrintf("SaveProlog: SaveBlockContext");
@@ -342,7 +370,10 @@ void SaveProlog(GDisplayWidget* display, Root* root, const char* name) {
 
 void SaveEpilog(GDisplayWidget* display, Root* root, const char* name) {
     LogPrintf("SaveEpilog: finished saving \"%s\"\n", NameOrNull(name));
-    if (display != nullptr) SetSavingModel(false);
+    if (display != nullptr) {
+        SetSavingModel(false);
+        if (SymLoadWindowHooks().saveEpilog != nullptr) SymLoadWindowHooks().saveEpilog(display, root, name);
+    }
     if (IsModelKind(GetFileKind())) {
         LogPrintf("SaveEpilog: calling RestoreBlockContext");
         RestoreBlockContext(root);

@@ -18,6 +18,11 @@ void SaveProlog(GDisplayWidget* display, Root* root, const char* name);
 // After the writer: the model is not modified, the save-in-progress flag is cleared.
 void SaveEpilog(GDisplayWidget* display, Root* root, const char* name);
 
+// Gives the display the model's graph with its stored origin and scale; nothing without a display.
+void ShowModelInDisplay(GDisplayWidget* display, Root* root);
+// Repaints the main window and the display, its painting resumed; nothing without a display.
+void RepaintDisplay(GDisplayWidget* display);
+
 // The revenue and risk fix-ups, the zero currency rates and, when update holds, the costs in the base
 // currency and the model's cost totals.
 void UpdateModelCosts(bool update);
@@ -41,6 +46,35 @@ void SetSaveInProgress(bool saving);
 using SymLoadStep = void (*)();
 void AddLoadEpilogStep(SymLoadStep step);
 void AddModelLoadResetStep(SymLoadStep step);
+
+// What a load step of a library above the command files is told: the arguments of the LoadProlog or
+// LoadEpilog it runs in (importing is false in LoadEpilog) and whether the graph mode is Report.
+struct SymLoadContext {
+    GDisplayWidget* display;
+    Root* root;
+    const char* name;  // the file name, or null
+    bool importing;
+    bool reportMode;
+};
+using SymLoadHook = void (*)(const SymLoadContext& context);
+
+// The load steps of the libraries above the command files (alerts, scenarios and events, KPIs), each
+// added by its owner at start-up and run in registration order. A step tests its own conditions
+// (Report mode, file kind, "Last Solved", an "imp" name). Their writer steps are save places of
+// SymSaveModel (AddSymSaveStep, symsave.h).
+struct SymLoadSaveHooks {
+    // The end of LoadProlog, after the currencies and risk strategies: alerts cleared and their
+    // configurations reset, the scenario tree of a model kind rebuilt.
+    std::vector<SymLoadHook> loadProlog;
+    // The end of LoadEpilog, after the open queries were refreshed: alerts regenerated, the event
+    // period ranges and the KPIs of a solved model.
+    std::vector<SymLoadHook> loadEpilog;
+};
+SymLoadSaveHooks& LoadSaveHooks();
+// True when name ends in "imp", compared case-sensitively (".imp.gz" does not): such a load is an
+// import that neither recomputes costs by default nor refreshes alerts and KPIs.
+bool IsImpFileName(const char* name);
+
 // Empties the process-wide tables that belong to the model (units, the risk strategy list, the
 // currency code table, the reader's caches, and the registered steps such as the corrections log),
 // so that nothing of the previous model reaches the next. Run by a model load between destroying

@@ -82,7 +82,7 @@ void WritePeriods(SaveFileManager* manager, Root* root) {
 }
 
 std::vector<SymSaveStep>& SaveSteps(SymSavePlace place) {
-    static std::vector<SymSaveStep> steps[3];
+    static std::vector<SymSaveStep> steps[5];
     return steps[static_cast<int>(place)];
 }
 
@@ -115,13 +115,14 @@ void WriteExpandedBlocks(SaveFileManager* manager, Root* root) {
 
 void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
     if (!patternSave) {
-        // Pending: the alert configurations (AlertManager::saveConfigurations).
         LogPrintf("SymSave: write Root");
         SymSaveRoot(manager, root, false, false);
         LogPrintf("SymSave: write uom");
         SymSaveUoms(manager);
         LogPrintf("SymSave: write batch sequence");
         SymSaveBatchScripts(manager);
+        // The alert configurations.
+        RunSymSaveSteps(SymSavePlace::AfterBatchScripts, manager);
     }
 
     LogPrintf("SymSave: write commodity");
@@ -190,8 +191,9 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
     if (!patternSave) {
         LogPrintf("SymSave: write find queries");
         SymWriteFindQueries(manager, root);
+        // Scenarios and events, then the KPI settings.
+        RunSymSaveSteps(SymSavePlace::AfterFindQueries, manager);
     }
-    // Pending (full save): scenarios and events, the KPI settings.
 }
 
 }  // namespace

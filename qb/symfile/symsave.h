@@ -30,9 +30,11 @@ const SymSaveCounters& SymSaveProgressCounters();
 // Wraps SymSaveModel for the crash save: the current model root, the current model path as title.
 bool SymCrashSaveWriter(SaveFileManager& manager);
 
-// Writer steps of the libraries above the command files (the groups), run in a full save at their
-// place in the record order, in registration order. A failed write throws SymWriteError.
-enum class SymSavePlace { AfterCommodities, AfterPeriods, Reports };
+// Writer steps of the libraries above the command files (groups, reports, alerts, scenarios and
+// events, KPI settings), run in a full save at their place in the record order, in registration
+// order. A failed write throws SymWriteError. AfterBatchScripts and AfterFindQueries steps log their
+// own "SymSave: write ..." line.
+enum class SymSavePlace { AfterCommodities, AfterPeriods, Reports, AfterBatchScripts, AfterFindQueries };
 using SymSaveStep = void (*)(SaveFileManager* manager);
 void AddSymSaveStep(SymSavePlace place, SymSaveStep step);
 void RunSymSaveSteps(SymSavePlace place, SaveFileManager* manager);

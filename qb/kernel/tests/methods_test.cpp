@@ -185,7 +185,7 @@ TEST(Dispatch, ConstantBodiesAndReturnValues) {
     auto* limiterBkt = Create<LoadSave>(ClassLimiterBkt);
     EXPECT_EQ(1, VirtValidateChange(limiterBkt, nullptr));
     EXPECT_EQ(0, VirtIsAtBound(limiterBkt, 1, 0, -1));
-    EXPECT_EQ(0, VirtCheckAlerts(limiterBkt, nullptr));
+    EXPECT_EQ(0, VirtCheckAlerts(limiterBkt, "Supply", 0));
     LSDeleteObj(KernelTable(), limiterBkt, nullptr);
     auto* period = Create<LoadSave>(ClassPeriod);
     EXPECT_EQ(0, VirtResetLPIndexes(period));

@@ -380,8 +380,8 @@ TEST_F(PublishTest, SolutionXmlEscapesAndDropsDuplicateKeys)
     const std::string tuple = "<f3>k1</f3>\n<f4>k2</f4>\n<f5>k3</f5>\n";
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<tav-smart version=\"12.2\">\n"
               "<smartGraph> /q/a&amp;b.smt\n</smartGraph>\n"
-              "<supplyPlanName>\nS&lt;1&gt;\n</supplyPlanName>\n<demandPlanName>\nD&amp;1\n</demandPlanName>\n"
-              "<planId>\nPL\n</planId>\n<description>\none &amp; two\nthree\n</description>\n"
+              "<supplyPlanName>S&lt;1&gt;</supplyPlanName>\n<demandPlanName>D&amp;1</demandPlanName>\n"
+              "<planId>PL</planId>\n<description>one &amp; two\nthree</description>\n"
               "<numberOfFields>7</numberOfFields>\n<fieldNames><f1 name=\"Name&lt;1&gt;\"/>\n<f2 name=\"Qty&amp;\"/>\n"
               "<f3 name=\"A\"/>\n<f4 name=\"B\"/>\n<f5 name=\"C\"/>\n<f6 name=\"D\"/>\n<f7 name=\"E\"/>\n</fieldNames>\n"
               "<smartData>\n"

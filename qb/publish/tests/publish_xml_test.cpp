@@ -10,6 +10,10 @@
 
 #include "publish/smartxml.h"
 #include "foundation/xml/xmldomparser.h"
+#include "foundation/xml/xmlimportstate.h"
+#include "foundation/xml/xmlsaxparser.h"
+
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -34,5 +38,54 @@ TEST(SolutionXmlReadBack, NamesWithMarkupCharactersReadBack)
     EXPECT_EQ("Qty & \"Value\"", parser.GetAttribute(names[1], "name"));
     EXPECT_EQ(2u, parser.GetChildElements(parser.GetElement("smartData")).size());
     EXPECT_EQ("12.2", parser.GetAttribute(parser.GetElement("tav-smart"), "version"));
+    fs::remove_all(dir);
+}
+
+namespace {
+
+// Keeps the text of every element that ends, as the connector's publish states read it.
+class TextRecorder : public XmlImportState {
+public:
+    explicit TextRecorder(std::map<std::string, std::string>& texts) : XmlImportState("tav-smart"), texts(texts) {}
+    void OnEndElement() override { texts[CurrentElement()] = Text(); }
+
+private:
+    std::map<std::string, std::string>& texts;
+};
+
+std::map<std::string, std::string> ConnectorTexts(const fs::path& dir, const std::string& rootLine)
+{
+    std::ofstream(dir / "in.smart", std::ios::binary) << "# Start of output for smart graph: /q/a.smt\n" << rootLine
+                                                      << "FieldNames:Name\t\n"
+                                                         "a\t### c\n";
+    SmartXmlWriter writer;
+    EXPECT_TRUE(writer.convert(QString::fromStdString((dir / "in.smart").string()),
+                               QString::fromStdString((dir / "out.xml").string())));
+    std::map<std::string, std::string> texts;
+    XmlSaxParser parser;
+    parser.Parse((dir / "out.xml").string(), new TextRecorder(texts), 1);
+    return texts;
+}
+
+}  // namespace
+
+// The connector takes element text whole: the plan header must reach it without line ends around
+// the values, so that a model without a plan id publishes the form without one.
+TEST(SolutionXmlReadBack, PlanHeaderTextsReachTheConnectorWhole)
+{
+    const fs::path dir = fs::temp_directory_path() / ("tavpublishxml_h" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto texts = ConnectorTexts(dir, "# addroot <supplyPlanName> \"S 1\" <demandPlanName> \"D&1\" <planId> \"42\" "
+                                     "<description> \"one\\ntwo\"\n");
+    EXPECT_EQ("S 1", texts["supplyPlanName"]);
+    EXPECT_EQ("D&1", texts["demandPlanName"]);
+    EXPECT_EQ("42", texts["planId"]);
+    EXPECT_EQ("one\ntwo", texts["description"]);
+    EXPECT_EQ("a", texts["f1"]);
+
+    texts = ConnectorTexts(dir, "# addroot <supplyPlanName> \"\" <demandPlanName> \"\" <planId> \"\" <description> \"\"\n");
+    EXPECT_EQ("", texts["planId"]);
+    EXPECT_EQ("", texts["supplyPlanName"]);
+    EXPECT_EQ("", texts["description"]);
     fs::remove_all(dir);
 }

@@ -1,5 +1,12 @@
 // ButtonList: mode-dependent actions, recent files, user menu buttons and the last visited folder.
 #include "shell/gui/buttonlist.h"
+#include "shell/gui/windowcommands.h"
+#include "shell/messages.h"
+#include "symfile/filekind.h"
+#include "symfile/filemanager.h"
+
+#include <cerrno>
+#include <memory>
 
 #include "console/graphmode.h"
 #include "console/hooks.h"
@@ -164,7 +171,7 @@ void ButtonList::rebuildRecentFileMenu()
         ElideRecentFilePath(shown);
         auto* action = new QAction(QStringLiteral("&%1 %2").arg(n).arg(shown), window);
         action->setData(files[n - 1]);
-        // Pending: triggered() → slotMaybeLoadPreviousFile once the window's load command exists.
+        connect(action, &QAction::triggered, this, &ButtonList::slotMaybeLoadPreviousFile);
         fileMenu->insertAction(separator, action);
         recentFileActions_.append(action);
     }
@@ -199,7 +206,34 @@ void ElideRecentFilePath(QString& path)
 
 void ButtonList::slotMaybeLoadPreviousFile()
 {
-    // Pending: the reopening of the sender's file (slotSetFlowMode, askToSaveChanges, LoadAll).
+    QORBQtMainWindow* window = MainWindow();
+    if (window)
+        window->slotSetFlowMode();
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!askToSaveChanges(true, false) || !action)
+        return;
+    const QString path = action->data().toString();
+    const QByteArray name = path.toUtf8();
+    std::unique_ptr<LoadFileManager> manager = CreateLoadFileManager(name.constData());
+    if (!manager->isCompressed())
+        SetFileKind(kFileKindModel);
+    else
+        SetFileKind(QString::fromStdString(manager->fileName()).toLower().endsWith(QLatin1String(".gz")) ? kFileKindSymGz
+                                                                                                       : kFileKindSymgz);
+    if (manager->isOpen()) {
+        SetModelFileName(path);
+        if (window)
+            window->setAlertsViewCollapsed(true);
+        ClearKeepOpenReport();
+        LoadAll(manager.get());
+    } else {
+        const int error = errno;
+        ShowMessageDialogQString(window, kMessageCritical,
+                                 QObject::tr("Could not open file \"%1\".  Load from file \"%2\" failed (errno=%3).")
+                                     .arg(path, path)
+                                     .arg(error),
+                                 nullptr, nullptr, nullptr, nullptr, kMessageDefaultOk, false);
+    }
 }
 
 QStringList SplitMenuPath(const QString& path)

@@ -32,10 +32,15 @@
 #include "kernel/sets.h"
 #include "kernel/views.h"
 #include "kernel/ls.h"
+#include "publish/publishprofiles.h"
+#include "scenario/alertmanager.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
+#include "shell/gui/fitzoom.h"
+#include "shell/gui/properties.h"
+#include "shell/gui/windowcommands.h"
 #include "shell/messages.h"
 #include "solver/lpsolver.h"
 #include "symfile/filekind.h"
@@ -169,6 +174,11 @@ void RegisterGuiHooks()
         return true;
     });
     RegisterDisplayEngineHooks();
+    RegisterWindowCommandHooks();
+    DisplayHooks().magnify = [] { ZoomToSelectedNodes(false); };
+    DisplayHooks().scaleToFitRect = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2) { ScaleToFitRect(x1, y1, x2, y2); };
+    DisplayHooks().fitAllNodesQuietly = [] { FitViewToNodes(0, true); };
+    DisplayHooks().zoomToSelectedQuietly = [] { ZoomToSelectedNodes(true); };
     RegisterMapViewHooks();
 }
 
@@ -316,13 +326,15 @@ int StartGUI(int argc, char** argv)
         qDebug("Calling GDResize( %d, %d, %d, %d )", root->xCorner, root->yCorner, 0, 0);
         GDResize(display, root->scale, root->xCorner, root->yCorner);
     }
-    // 23. Pending: the set, period and saved-view dialogs, the node and Properties dialogs, the solve
-    // report, cost breakdown and solver dialogs (#52, dialogs without an open issue).
+    // 23. Pending: the set, period and saved-view dialogs, the node dialog, the solve report, cost
+    // breakdown and solver dialogs (dialogs without an open issue). Properties is made later, on use.
     RefreshPeriodDisplay(nullptr, root);
     // 24. Local settings.
     writeLastContext();
-    // 25.-26. Painting on; pending: alerts and KPIs of a solved model (#36, #38).
+    // 25.-26. Painting on; the alerts of a solved model. Pending: its KPIs (#38).
     display->suspendPainting(false);
+    if (root && GraphModeManager::instance()->mode != kGraphModeReport && root->lastSolved && root->lastSolved[0])
+        AlertManager::instance()->UpdateAllAlerts();
     // 27. A model without currencies gets the default one.
     if (root && !root->currencyFirst)
         ResetCurrencies();
@@ -367,6 +379,8 @@ void TearDownGui()
     CloseSplashScreen();
     GraphModeManager::instance()->clearObservers();
     QORBQtMainWindow* window = MainWindow();
+    UnregisterWindowCommandHooks();
+    ForgetPropertiesDialog();
     SetMainWindow(nullptr);
     // The map view goes with the window's central stack (its handlers and singleton with it).
     SetMapViewHost(nullptr);
@@ -397,8 +411,16 @@ bool ExitCB()
     LogPrintf("ExitCB: called");
     // Pending: the node dialog's recent node types into the local settings (#54).
     writeLastContext();
-    // Pending: publishUserSettingsOnExit (#40), checkToSaveFiles with its prompts, the help reader
-    // and KillDataEditors (#52).
+    LogPrintf("ExitCB: calling publishUserSettingsOnExit");
+    if (!PublishProfileManager::instance()->publishUserSettingsOnExit(true))
+        LogPrintf("ExitCB: calling publishUserSettingsOnExit returns false");
+    LogPrintf("ExitCB: calling checkToSaveFiles");
+    if (!checkToSaveFiles()) {
+        LogPrintf("ExitCB: calling checkToSaveFiles returns false");
+        return false;
+    }
+    // The help document stays in the user's own viewer. Pending: MatchMGT::closeDataEditors (query
+    // windows, #54).
     const bool backToConsole = IsReturnFromUiOn();
     LogPrintf("ExitCB: cleaning up");
     if (!backToConsole) {

@@ -53,8 +53,7 @@ void QORBQtMainWindow::createContents()
 
 void QORBQtMainWindow::createActions()
 {
-    // Pending slots (window commands, display commands, dialogs): slotClear, slotLoadSym, slotSaveSym,
-    // slotExport, slotFilePublish, slotSolveNow, slotFind, slotReplace, slotCancelQuery,
+    // Pending slots (display commands, dialogs): slotExport, slotFilePublish, slotSolveNow, slotFind, slotReplace, slotCancelQuery,
     // the align and adjacent-node slots, slotShowMapLegend.
     struct Row {
         QAction** field;
@@ -68,9 +67,9 @@ void QORBQtMainWindow::createActions()
     };
     using W = QORBQtMainWindow;
     const Row rows[] = {
-        {&newAction, "new", "&New", false, nullptr, nullptr, nullptr, "New"},
-        {&openAction, "open", "&Open...", false, nullptr, nullptr, "Open", "Open a model"},
-        {&saveAction, "save", "&Save", false, nullptr, nullptr, nullptr, "Save the current model"},
+        {&newAction, "new", "&New", false, &W::slotClear, nullptr, nullptr, "New"},
+        {&openAction, "open", "&Open...", false, &W::slotLoadSym, nullptr, "Open", "Open a model"},
+        {&saveAction, "save", "&Save", false, &W::slotSaveSym, nullptr, nullptr, "Save the current model"},
         {&exportAction, nullptr, "&Export...", false, nullptr, nullptr, nullptr, "Export"},
         {&publishAction, "publish", "Pu&blish...", false, nullptr, nullptr, "Publish", "Publish"},
         {&exitAction, nullptr, "E&xit", false, &W::slotExit, nullptr, nullptr, nullptr},
@@ -132,7 +131,7 @@ void QORBQtMainWindow::createFileMenu()
     fileMenu->addAction(openAction);
     fileMenu->addSeparator();
     fileMenu->addAction(saveAction);
-    fileMenu->addAction(QObject::tr("Save &As..."));
+    fileMenu->addAction(QObject::tr("Save &As..."), this, &QORBQtMainWindow::slotSaveAsSym);
     fileMenu->addSeparator();
     QAction* import = fileMenu->addAction(QObject::tr("&Import..."));
     list->registerAction(kButtonModeReport, import);
@@ -145,7 +144,7 @@ void QORBQtMainWindow::createFileMenu()
     fileMenu->addAction(publishAction);
     list->registerAction(kButtonModeReport, publishAction);
     fileMenu->addSeparator();
-    fileMenu->addAction(QObject::tr("&Properties"));
+    fileMenu->addAction(QObject::tr("&Properties"), this, &QORBQtMainWindow::slotPropertiesUI);
     fileMenu->addSeparator();
     fileMenu->addAction(exitAction);
 }
@@ -181,9 +180,9 @@ void QORBQtMainWindow::createViewMenu()
     list->registerAction(kButtonModeReport, userDefined);
     viewMenu->addSeparator();
     scaleMenu = viewMenu->addMenu(QObject::tr("&Scale"));
-    scaleMenu->addAction(QObject::tr("&To Fit"));
-    scaleMenu->addAction(QObject::tr("&Selected Nodes"));
-    scaleMenu->addAction(QObject::tr("Selected &Nodes and Arcs"));
+    scaleMenu->addAction(QObject::tr("&To Fit"), this, &QORBQtMainWindow::slotScaleToFit);
+    scaleMenu->addAction(QObject::tr("&Selected Nodes"), this, &QORBQtMainWindow::slotScaleList);
+    scaleMenu->addAction(QObject::tr("Selected &Nodes and Arcs"), this, &QORBQtMainWindow::slotScaleSelectedArcsNodes);
     list->registerMenu(kButtonModeMap, scaleMenu);
     list->registerMenu(kButtonModeKpi, scaleMenu);
     viewMenu->addAction(QObject::tr("&Options..."));
@@ -212,8 +211,7 @@ void QORBQtMainWindow::createSolveMenu()
 void QORBQtMainWindow::createHelpMenu()
 {
     helpMenu = menuBar()->addMenu(QObject::tr("&Help"));
-    // Pending: "&Meridane Help..." → slotHelpUI (help document viewer).
-    helpMenu->addAction(QObject::tr("&Meridane Help..."));
+    helpMenu->addAction(QObject::tr("&Meridane Help..."), this, &QORBQtMainWindow::slotHelpUI);
     helpMenu->addAction(QObject::tr("About Meri&dane..."), this, &QORBQtMainWindow::slotVersion);
     menuBar()->addSeparator();
 }

@@ -18,7 +18,11 @@
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
+#include "scenario/notificationmanager.h"
 #include "shell/gui/buttonlist.h"
+#include "shell/gui/fitzoom.h"
+#include "symfile/filekind.h"
+#include "symfile/symprolog.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/splitter.h"
@@ -63,7 +67,9 @@ QORBQtMainWindow::QORBQtMainWindow(QWidget* parent, const char* name) : QMainWin
         style = QStyleFactory::create(QStringLiteral("Fusion"));
     if (style)
         QApplication::setStyle(style);
-    // Pending: NotificationManager::alertsGeneratedSignal → updateAlerts (alerts user interface).
+    // New alerts reload the alerts view and the model tree's "Alerts" item.
+    connect(NotificationManager::instance(), &NotificationManager::alertsGeneratedSignal, this,
+            &QORBQtMainWindow::updateAlerts);
 }
 
 QORBQtMainWindow::~QORBQtMainWindow() = default;
@@ -242,7 +248,7 @@ void QORBQtMainWindow::slotZoomEqual()
         if (GraphModeManager::instance()->mode == kGraphModeFlow)
             interactionMode = 0;
     }
-    // Pending: FitViewToNodes(0) (fit and zoom, with the network display).
+    FitViewToNodes(0, false);
 }
 
 void QORBQtMainWindow::slotLayoutGraph()
@@ -342,8 +348,11 @@ void QORBQtMainWindow::handleModeChange()
     StoreViewInModel();
     if (mode == kGraphModeMap)
         showMapView();
-    // Pending: ShowModelInDisplay (file lifecycle); SetFileKindFromGraphMode (window commands).
-    if (GDisplayWidget* display = DisplayWidget())
+    GDisplayWidget* display = DisplayWidget();
+    if (display && CurrentModelRoot())
+        ShowModelInDisplay(display, CurrentModelRoot());
+    SetFileKindFromGraphMode();
+    if (display)
         display->repaintUnlessSuspended();
     menuBar()->update();
 }

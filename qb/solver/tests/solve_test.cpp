@@ -4,6 +4,7 @@
 // per-class copy-back rules on hand-made solution arrays.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -28,6 +29,7 @@
 #include "solver/outcome.h"
 #include "solver/solution.h"
 #include "solver/solve.h"
+#include "solver/solvereport.h"
 
 namespace {
 
@@ -334,6 +336,36 @@ TEST_F(Solve, FailedSolutionReadCopiesNothingAndFails) {
     EXPECT_DOUBLE_EQ(root->lastTotalCost, 11.0);
     EXPECT_DOUBLE_EQ(root->solutionTime, 3.0);
     EXPECT_DOUBLE_EQ(ab->flow, 7.0);
+}
+
+// The summary's model values: changes against the "Last" costs (1e20 beyond 5e19), the stamp, and
+// the new costs as the "Last" ones, which a whole solve leaves in place.
+TEST_F(Solve, TimeStampMakesTheNewCostsTheLastOnes) {
+    Build();
+    root->totalCost = 150;
+    root->penaltyCost = 30;
+    root->lastTotalCost = 100;
+    root->lastRealCost = 90;
+    root->lastPenaltyCost = 6e19;
+    LSSetString(&root->lastSolved, nullptr);
+    TimeStampSolveReport(root);
+    const SolveReportChanges& c = GetSolveReportChanges();
+    EXPECT_DOUBLE_EQ(root->realCost, 120);
+    EXPECT_DOUBLE_EQ(c.totalCostChange, 50);
+    EXPECT_DOUBLE_EQ(c.realCostChange, 30);
+    EXPECT_DOUBLE_EQ(c.penaltyCostChange, 1e20);
+    EXPECT_DOUBLE_EQ(root->lastTotalCost, 150);
+    EXPECT_DOUBLE_EQ(root->lastRealCost, 120);
+    EXPECT_DOUBLE_EQ(root->lastPenaltyCost, 30);
+    ASSERT_NE(root->lastSolved, nullptr);
+    int y, mo, d, h, mi, se;
+    EXPECT_EQ(std::sscanf(root->lastSolved, "%4d/%2d/%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &se), 6);
+    EXPECT_EQ(std::strlen(root->lastSolved), 19u);
+
+    PerformAppropriateSolve();
+    ASSERT_TRUE(GetSolveState().solveSucceeded);
+    EXPECT_DOUBLE_EQ(root->lastTotalCost, root->totalCost);
+    EXPECT_DOUBLE_EQ(GetSolveReportChanges().totalCostChange, root->totalCost - 150);
 }
 
 TEST_F(Solve, OutcomeWithoutAUsableStatusIsAFailure) {

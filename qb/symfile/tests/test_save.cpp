@@ -38,6 +38,7 @@
 #include "symfile/symreader.h"
 #include "symfile/symroot.h"
 #include "symfile/symsave.h"
+#include "symfile/symwrite.h"
 #include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;
@@ -507,3 +508,57 @@ TEST_F(SaveTest, LoadAddsTheCurrenciesTheModelLacks) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<std::string> g_hookTrace;
+// Writer steps cannot be removed again: they write only while this test runs.
+bool g_writersOn = false;
+void TraceWriter(const char* text, SaveFileManager* manager) {
+    if (!g_writersOn) return;
+    SymPuts(text, manager);
+    g_hookTrace.push_back(text);
+}
+}  // namespace
+
+// The steps of the libraries above the command files: prologue and epilogue steps see their load's
+// arguments, and the writer steps write at their places in a full save only.
+TEST_F(SaveTest, LoadAndSaveStepsOfTheLibrariesAbove) {
+    g_hookTrace.clear();
+    SymLoadSaveHooks saved = LoadSaveHooks();
+    LoadSaveHooks().loadProlog.push_back([](const SymLoadContext& c) {
+        g_hookTrace.push_back(std::string("prolog ") + (c.importing ? "import " : "load ") +
+                              (IsImpFileName(c.name) ? "imp" : "model"));
+    });
+    LoadSaveHooks().loadEpilog.push_back([](const SymLoadContext& c) {
+        // The costs are recomputed and the queries refreshed before this step.
+        g_hookTrace.push_back(std::string("epilog ") + (c.reportMode ? "report" : "flow") +
+                              (c.root == CurrentModelRoot() ? " current" : ""));
+    });
+    g_writersOn = true;
+    AddSymSaveStep(SymSavePlace::AfterBatchScripts, [](SaveFileManager* m) { TraceWriter("#after-batch\n", m); });
+    AddSymSaveStep(SymSavePlace::AfterFindQueries, [](SaveFileManager* m) { TraceWriter("#after-find\n", m); });
+
+    Load(root_, Write("m.sym", kModel));
+    EXPECT_EQ(g_hookTrace, (std::vector<std::string>{"prolog load model", "epilog flow current"}));
+
+    const fs::path out = dir_ / "out.sym";
+    ASSERT_TRUE(Save(root_, out));
+    const std::string text = ReadFileText(out);
+    const size_t batch = text.find("#after-batch\n");
+    const size_t find = text.find("#after-find\n");
+    ASSERT_NE(batch, std::string::npos);
+    ASSERT_NE(find, std::string::npos);
+    EXPECT_LT(batch, text.find("addcommodity"));
+    EXPECT_GT(find, text.find("addperiod"));
+    // A pattern save writes neither.
+    g_hookTrace.clear();
+    ASSERT_TRUE(Save(root_, dir_ / "out.smt"));
+    EXPECT_TRUE(g_hookTrace.empty());
+
+    EXPECT_TRUE(IsImpFileName("a.imp"));
+    EXPECT_FALSE(IsImpFileName("a.imp.gz"));
+    EXPECT_FALSE(IsImpFileName("a.IMP"));
+    EXPECT_FALSE(IsImpFileName(nullptr));
+    LoadSaveHooks() = saved;
+    g_writersOn = false;
+}

@@ -1,13 +1,16 @@
 // Writes a picture of the main window on a model:
-// tav_gui_screenshot [--exit-process] [--layout] [--fit-select NODE] [--map] MODEL OUT.png. With --fit-select
-// the network display is fitted to the model and the named node selected before the shot; --layout runs
-// "Layout Model" first and fits the display to the result; --map shows the Map page zoomed to its blocks.
+// tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] MODEL
+// OUT.png. With --fit-select the network display is fitted to the model and the named node selected
+// before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
+// --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
+// shows File > Properties; --map shows the Map page zoomed to its blocks.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
 // runs it under Xvfb.
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
+#include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
 #include "display/gdisplay.h"
@@ -18,6 +21,8 @@
 #include "kernel/startup.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/mainwindow.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/windowcommands.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
@@ -38,6 +43,19 @@ int Run(int id, std::initializer_list<const char*> words)
     return FExecute(id, static_cast<int>(words.size()), argv.data());
 }
 
+QString g_model;
+
+// File > Open answered with the model; the load's own notices are dismissed.
+FileDialogAnswer ChooseModel(QWidget*, const FileDialogRequest&)
+{
+    return FileDialogAnswer{g_model, QStringLiteral("*.sym")};
+}
+
+void DismissBox(QDialog* dialog)
+{
+    dialog->hide();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -46,6 +64,7 @@ int main(int argc, char** argv)
     const char* select = nullptr;
     bool layout = false;
     bool map = false;
+    bool properties = false;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -54,13 +73,17 @@ int main(int argc, char** argv)
             layout = true;
         else if (std::strcmp(argv[first], "--map") == 0)
             map = true;
+        else if (std::strcmp(argv[first], "--open-properties") == 0)
+            properties = true;
         else if (std::strcmp(argv[first], "--fit-select") == 0 && first + 1 < argc - 2)
             select = argv[++first];
         else
             break;
     }
     if (argc < 3 || first != argc - 2) {
-        std::fprintf(stderr, "usage: %s [--exit-process] [--layout] [--fit-select NODE] [--map] MODEL OUT.png\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] MODEL OUT.png\n",
+                     argv[0]);
         return 2;
     }
     const char* model = argv[argc - 2];
@@ -81,20 +104,30 @@ int main(int argc, char** argv)
             window->setGeometry(window->screen()->availableGeometry());
     });
     // The tree pane's share once the new width has arrived, as after a maximised start.
-    QTimer::singleShot(800, &app, [select, layout] {
+    g_model = QString::fromLocal8Bit(model);
+    QTimer::singleShot(800, &app, [select, layout, properties] {
         QORBQtMainWindow* window = MainWindow();
         if (window)
             window->setInitialSplitterSizes();
+        if (properties && window) {
+            SetFileDialogRunner(ChooseModel);
+            SetDialogRunner(DismissBox);
+            window->slotLoadSym();
+            window->slotPropertiesUI();
+        }
         GDisplayWidget* display = DisplayWidget();
         Root* root = CurrentModelRoot();
         if ((!select && !layout) || !display || !root)
             return;
-        if (layout && window)
+        if (layout && window) {
             window->slotLayoutGraph();
-        if (Node* node = select ? FindNodeByName(root->topGraph, select, nullptr) : nullptr)
-            GdSetFlags(&node->base, ObjFlagSelected, ObjFlagMarked);
-        ScaleModelToFit(display->width(), display->height());
-        RestoreViewFromModel();
+            window->slotScaleToFit();
+        } else {
+            if (Node* node = select ? FindNodeByName(root->topGraph, select, nullptr) : nullptr)
+                GdSetFlags(&node->base, ObjFlagSelected, ObjFlagMarked);
+            ScaleModelToFit(display->width(), display->height());
+            RestoreViewFromModel();
+        }
         GdApplyDisplayFilters(&display->view());
         display->update();
     });
@@ -108,16 +141,19 @@ int main(int argc, char** argv)
                 view->zoomToNodes(false);
         });
     }
-    QTimer::singleShot(1500, &app, [&] {
+    QTimer::singleShot(1500, &app, [&, properties] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
             return;
         QPixmap shot;
+        // With a dialog up the whole screen is taken (the window fills it), so the dialog shows.
         if (QScreen* screen = window->screen())
-            shot = screen->grabWindow(window->winId());
+            shot = screen->grabWindow(properties ? 0 : window->winId());
         if (shot.isNull())
             shot = window->grab();
         saved = shot.save(out);
+        // A picture changes nothing worth asking about on the way out.
+        SetModelModified(false);
         window->close();
     });
     StartGUI(1, argv);

@@ -22,6 +22,7 @@
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
 #include "display/map/mapwidget.h"
+#include "shell/gui/fitzoom.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/splitter.h"
 #include "shell/gui/widgetutil.h"
@@ -70,6 +71,8 @@ void RunGui(const std::function<void(QORBQtMainWindow*)>& body)
         QORBQtMainWindow* window = MainWindow();
         if (window) {
             body(window);
+            // Whatever the body left unsaved: the exit's save question is not part of these tests.
+            SetModelModified(false);
             window->close();
         }
     });
@@ -255,6 +258,10 @@ void GuiShellTest::toolbarsAndMenusFollowTheMode()
         w->zoomOutAction->trigger();
         QCOMPARE(map->interactionMode(), 0);
         QCOMPARE(interactionMode, 0);  // the flow display's mode is left alone
+        // The fit commands zoom the map in Map mode: nothing highlighted gives the widest view.
+        CurrentModelRoot()->mapZoom = 3.0;
+        ZoomToSelectedNodes(false);
+        QCOMPARE(CurrentModelRoot()->mapZoom, 0.5);
 
         GraphModeManager::instance()->setGraphMode(kGraphModeReport);
         QVERIFY(!w->queryMenu->menuAction()->isEnabled());

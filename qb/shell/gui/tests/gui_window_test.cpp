@@ -1,0 +1,701 @@
+// The main window's file commands offscreen, file dialogs and message boxes answered through their
+// seams: open and new with the save question, saves (extension, gzip, a failing write, a folder that
+// takes no file), the exit prompt (the ending exit in a child process), the progress dialog of a
+// large load, fit and zoom, the title of gzip models, Properties and help.
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "console/log.h"
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "display/gdisplay.h"
+#include "kernel/classids.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/paths.h"
+#include "kernel/records.h"
+#include "kernel/walkers.h"
+#include "match/querymanager.h"
+#include "shell/gui/buttonlist.h"
+#include "shell/gui/fitzoom.h"
+#include "shell/gui/guistart.h"
+#include "shell/gui/mainwindow.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/properties.h"
+#include "shell/gui/windowcommands.h"
+#include "shell/options.h"
+#include "symfile/filekind.h"
+#include "symfile/filemanager.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QProgressDialog>
+#include <QtWidgets/QPushButton>
+
+#include <sys/resource.h>
+#include <csignal>
+#include <functional>
+
+namespace {
+
+int Run(int id, std::initializer_list<const char*> words)
+{
+    std::vector<char*> argv;
+    for (const char* w : words)
+        argv.push_back(const_cast<char*>(w));
+    argv.push_back(nullptr);
+    return FExecute(id, static_cast<int>(words.size()), argv.data());
+}
+
+void RunGui(const std::function<void(QORBQtMainWindow*)>& body)
+{
+    QTimer::singleShot(0, [body] {
+        if (QORBQtMainWindow* window = MainWindow()) {
+            body(window);
+            // Whatever the body left unsaved: the exit's save question is not part of these tests.
+            SetModelModified(false);
+            window->close();
+        }
+    });
+    char name[] = "tav_ui";
+    char* argv[] = {name, nullptr};
+    StartGUI(1, argv);
+}
+
+// The boxes: their texts in order, and the button each is answered with.
+QStringList g_texts;
+QString g_button;
+void Answer(QDialog* dialog)
+{
+    QString text;
+    if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
+        text = box->textLabel()->text();
+    if (auto* box = qobject_cast<QMessageBox*>(dialog))
+        text = box->text();
+    g_texts << text;
+    std::printf("box: %s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+    dialog->show();
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (!g_button.isEmpty() && b->text().remove(QLatin1Char('&')) == g_button) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            break;
+        }
+    dialog->hide();
+}
+
+// The file dialogs: what they were asked, and the name and filter chosen.
+FileDialogAnswer g_choice;
+QList<FileDialogRequest> g_requests;
+FileDialogAnswer Choose(QWidget*, const FileDialogRequest& request)
+{
+    g_requests << request;
+    return g_choice;
+}
+
+QString ReadText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+// Opens through File > Open; the boxes of the load itself (a model without currencies is told so)
+// are set aside in g_loadTexts.
+QStringList g_loadTexts;
+void Open(QORBQtMainWindow* window, const QString& path, const QString& filter = QStringLiteral("*.sym"))
+{
+    g_choice = FileDialogAnswer{path, filter};
+    window->slotLoadSym();
+    g_loadTexts = g_texts;
+    g_texts.clear();
+}
+
+int CountSelected(void* count, void* object)
+{
+    if (static_cast<Element*>(object)->flags & ObjFlagSelected)
+        ++*static_cast<int*>(count);
+    return 0;
+}
+
+Node* NodeNamed(const char* name)
+{
+    return FindNodeByName(CurrentModelRoot()->topGraph, name, nullptr);
+}
+
+// Node a inside Block "B1" at the given relative x, found in any graph.
+Node* FindDeep(Graph* graph, const char* name)
+{
+    for (Node* n = graph ? graph->firstNode : nullptr; n; n = reinterpret_cast<Node*>(n->base.base.next)) {
+        if (n->name && QByteArray(n->name) == name)
+            return n;
+        if (n->base.base.base.classId == ClassBlock)
+            if (Node* inner = FindDeep(reinterpret_cast<Block*>(n)->graph, name))
+                return inner;
+    }
+    return nullptr;
+}
+
+QString LogText()
+{
+    return ReadText(QDir::currentPath() + "/tav.log");
+}
+
+} // namespace
+
+class GuiWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void openAndNewModel();
+    void loadKeepsBlockMembersAndMakesThemRelative();
+    void loadAllRefusesOtherKinds();
+    void recentFilesReopen();
+    void saveAddsTheExtension();
+    void saveGzipModelAndTitles();
+    void failingSavesKeepTheFileAndTheChanges();
+    void exitPrompts();
+    void exitWithNoEndsTheProcess();
+    void largeLoadShowsProgress();
+    void fitAndZoom();
+    void propertiesDialog();
+    void helpDocument();
+    void fileNamesAreCleaned();
+
+private:
+    QTemporaryDir dir_;
+    QString example_;
+};
+
+void GuiWindowTest::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    qputenv("HOME", dir_.path().toUtf8());
+    qputenv("QORBHOME", (dir_.path() + "/inst").toUtf8());
+    qputenv("TAV_NO_PANIC_SAVE", "1");
+    QDir::setCurrent(dir_.path());
+    const QByteArray log = (dir_.path() + "/tav.log").toUtf8();
+    char a0[] = "tav_ui", a1[] = "-log";
+    char* argv[] = {a0, a1, const_cast<char*>(log.constData()), nullptr};
+    int argc = 3;
+    ParseCommandLineOptions(&argc, argv);
+    RegisterGuiShell();
+    example_ = QDir::cleanPath(QStringLiteral(TAV_TESTDATA_DIR "/example.sym"));
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+    Run(script::kReturnFromUi, {"returnfromui", "y"});
+    Run(script::kCopyright, {"copyright", "n"});
+    SetDialogRunner(Answer);
+    SetFileDialogRunner(Choose);
+}
+
+void GuiWindowTest::init()
+{
+    g_texts.clear();
+    g_button.clear();
+    g_requests.clear();
+    GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+}
+
+void GuiWindowTest::openAndNewModel()
+{
+    RunGui([this](QORBQtMainWindow* w) {
+        // A node selected before the open: nothing of the new model comes selected.
+        GdSetFlags(&NodeNamed("Depot")->base, ObjFlagSelected, 0);
+        Open(w, example_);
+        QCOMPARE(g_requests.size(), 1);
+        QCOMPARE(g_requests[0].filters, QStringLiteral("*.sym;;*.sym.gz;;*.symgz"));
+        QVERIFY(!g_requests[0].save);
+        QCOMPARE(g_loadTexts, QStringList{QStringLiteral("There are no currencies defined.")}); // not asked to save
+        QVERIFY(LogText().contains(QStringLiteral("LoadAll: loaded \"%1\"").arg(example_)));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Meridane:   %1 | Week 1").arg(example_));
+        int selected = 0;
+        ForEachNodeAndArc(CurrentModelRoot()->topGraph, CountSelected, &selected);
+        ForEachBucketWithFlags(CurrentModelRoot()->topGraph, ObjFlagSelected, CountSelected, &selected);
+        QCOMPARE(selected, 0);
+        QVERIFY(!IsDocumentModified());
+        QCOMPARE(ModelQueryManager::instance()->mainRecord()->name(), example_);
+        QCOMPARE(DisplayWidget()->graph(), CurrentModelRoot()->topGraph);
+
+        // New on a modified model asks; Cancel changes nothing.
+        Root* before = CurrentModelRoot();
+        const QString title = w->windowTitle();
+        SetDocumentModified(true);
+        g_button = QStringLiteral("Cancel");
+        w->slotClear();
+        QCOMPARE(g_texts, QStringList{QStringLiteral("Do you want to save changes to \"%1\"?").arg(example_)});
+        QCOMPARE(CurrentModelRoot(), before);
+        QCOMPARE(w->windowTitle(), title);
+        QVERIFY(IsDocumentModified());
+        // No: an empty untitled model.
+        g_texts.clear();
+        g_button = QStringLiteral("No");
+        w->slotClear();
+        QCOMPARE(g_texts.size(), 1);
+        QVERIFY(IsUntitledFileName(GetModelPath()));
+        QVERIFY(w->windowTitle().contains(GetModelPath()));
+        QCOMPARE(CurrentModelRoot()->topGraph->firstNode, nullptr);
+        QVERIFY(!IsDocumentModified());
+        // The console's load while the window is up: the title follows it.
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/symfile/views/blocks.sym"}), 1);
+        QVERIFY2(w->windowTitle().contains(QStringLiteral("/symfile/views/blocks.sym | ")), qPrintable(w->windowTitle()));
+        QCOMPARE(DisplayWidget()->graph(), CurrentModelRoot()->topGraph);
+        g_texts.clear();
+        // The untitled name names no file: the recent files keep the model opened last.
+        QVERIFY(ReadText(QDir::homePath() + "/.tav.ini").contains(QStringLiteral("lastQorbFile[1]=") + example_));
+    });
+}
+
+void GuiWindowTest::loadKeepsBlockMembersAndMakesThemRelative()
+{
+    const QString blocks = QStringLiteral(TAV_TESTDATA_DIR "/symfile/views/blocks.sym");
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/symfile/views/blocks.sym"}), 1);
+    const int consoleX = FindDeep(CurrentModelRoot()->topGraph, "P2")->x;
+    const int consoleBlockX = FindDeep(CurrentModelRoot()->topGraph, "B2")->x;
+    RunGui([&](QORBQtMainWindow* w) {
+        // The window's open reads the same positions as the console's load: members stay relative
+        // to their Block once, not twice.
+        Open(w, blocks);
+        Graph* top = CurrentModelRoot()->topGraph;
+        QCOMPARE(FindDeep(top, "P2")->x, consoleX);
+        QCOMPARE(FindDeep(top, "B2")->x, consoleBlockX);
+
+        Node* b1 = FindDeep(top, "B1");
+        Node* s1 = FindDeep(top, "S1");
+        Node* b2 = FindDeep(top, "B2");
+        Node* p2 = FindDeep(top, "P2");
+        QVERIFY(b1 && s1 && b2 && p2 && b2->containingBlock == reinterpret_cast<Block*>(b1));
+        b1->x = 40;
+        s1->x = 100;
+        b2->x = 10;
+        p2->x = 70;
+        MakeBlockMembersRelative(b1);
+        QCOMPARE(s1->x, 60);
+        QCOMPARE(b2->x, 10);
+        QCOMPARE(p2->x, 20); // relative to the nested block's 10 + 40
+        MakeBlockMembersRelative(s1); // not a Block: nothing
+        QCOMPARE(s1->x, 60);
+        b1->x = -2147483000;
+        s1->x = 2147483000;
+        MakeBlockMembersRelative(b1);
+        QCOMPARE(s1->x, 2147482647);
+        SetDocumentModified(false);
+    });
+}
+
+void GuiWindowTest::loadAllRefusesOtherKinds()
+{
+    RunGui([this](QORBQtMainWindow* w) {
+        Open(w, example_);
+        Root* before = CurrentModelRoot();
+        for (int kind : {int(kFileKindImport), int(kFileKindMap), int(kFileKindNone), int(kFileKindImportGz)}) {
+            SetFileKind(kind);
+            SetModelFileName(example_);
+            std::unique_ptr<LoadFileManager> manager = CreateLoadFileManager(example_.toUtf8().constData());
+            QVERIFY(manager->isOpen());
+            QVERIFY(!LoadAll(manager.get()));
+            QCOMPARE(CurrentModelRoot(), before);
+            QVERIFY(CurrentModelRoot()->topGraph->firstNode);
+        }
+        SetFileKind(kFileKindModel);
+    });
+}
+
+void GuiWindowTest::recentFilesReopen()
+{
+    const QString gone = dir_.path() + "/gone.sym";
+    QVERIFY(QFile::copy(example_, gone));
+    RunGui([&](QORBQtMainWindow* w) {
+        Open(w, gone);
+        Open(w, QStringLiteral(TAV_TESTDATA_DIR "/symfile/views/blocks.sym"));
+        auto entry = [](const QString& path) -> QAction* {
+            for (QAction* a : ButtonList::instance(false)->recentFileActions())
+                if (a->data().toString() == path)
+                    return a;
+            return nullptr;
+        };
+        QAction* again = entry(gone);
+        QVERIFY(again);
+        // A modified model is asked about first; Cancel keeps it.
+        SetDocumentModified(true);
+        g_button = QStringLiteral("Cancel");
+        again->trigger();
+        QCOMPARE(g_texts.size(), 1);
+        QVERIFY(GetModelPath().endsWith(QStringLiteral("blocks.sym")));
+        SetDocumentModified(false);
+        g_texts.clear();
+        again->trigger();
+        QCOMPARE(GetModelPath(), gone);
+        QVERIFY(w->windowTitle().contains(gone));
+        // A file that went away is told.
+        Open(w, example_);
+        QFile::remove(gone);
+        entry(gone)->trigger();
+        QCOMPARE(g_texts.value(0), QStringLiteral("Could not open file \"%1\".  Load from file \"%1\" failed (errno=2).").arg(gone));
+        QCOMPARE(GetModelPath(), example_);
+    });
+}
+
+void GuiWindowTest::saveAddsTheExtension()
+{
+    RunGui([this](QORBQtMainWindow* w) {
+        Open(w, example_);
+        const QString plain = dir_.path() + "/plan";
+        SetModelPath(plain);
+        SetDocumentModified(true);
+        const qint64 start = LogText().size();
+        w->slotSaveSym();
+        QVERIFY(QFile::exists(plain + ".sym"));
+        QVERIFY(!QFile::exists(plain));
+        QCOMPARE(GetModelPath(), plain + ".sym");
+        QVERIFY(!IsDocumentModified());
+        QVERIFY(ReadText(plain + ".sym").contains(QStringLiteral("\"Blast Furnace\"")));
+        const QString log = LogText().mid(start);
+        int at = 0;
+        for (const char* line : {"slotSaveSym: initializing", "Save_FlowMode: calling SaveSymFile",
+                                 "SaveSymFile: initializing", "SaveSymFile: calling SaveAll", "SaveAll: initializing",
+                                 "SaveAll: finished", "SaveSymFile: finsihed calling SaveAll",
+                                 "SaveSymFile:  calling CheckForNodeCollisions", "SaveSymFile: finished",
+                                 "slotSaveSym: finished"}) {
+            const int found = log.indexOf(QString::fromLatin1(line), at);
+            QVERIFY2(found >= 0, line);
+            at = found;
+        }
+        QVERIFY(g_texts.isEmpty());
+        // The saved file is first among the recent files.
+        QVERIFY(ReadText(dir_.path() + "/.tav.ini").contains(QStringLiteral("lastQorbFile[1]=") + plain + ".sym"));
+    });
+}
+
+void GuiWindowTest::saveGzipModelAndTitles()
+{
+    const QString gz = dir_.path() + "/packed.sym.gz";
+    const QString symgz = dir_.path() + "/packed.symgz";
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+    QCOMPARE(Run(script::kSymSave, {"symsave", "-gzip", gz.toUtf8().constData()}), 1);
+    QVERIFY(QFile::copy(gz, symgz));
+    RunGui([&](QORBQtMainWindow* w) {
+        Open(w, gz, QStringLiteral("*.sym.gz"));
+        QCOMPARE(GetFileKind(), int(kFileKindSymGz));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Meridane:   %1 | Week 1").arg(dir_.path() + "/packed.sym"));
+        // The chosen filter names the kind: a name typed without it gets its extension.
+        Open(w, dir_.path() + "/packed", QStringLiteral("*.symgz"));
+        QCOMPARE(GetFileKind(), int(kFileKindSymgz));
+        QCOMPARE(GetModelPath(), symgz);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Meridane:   %1 | Week 1").arg(symgz));
+
+        Open(w, gz, QStringLiteral("*.sym.gz"));
+        QFile::remove(gz + ".old");
+        QFile::rename(gz, gz + ".old");
+        SetDocumentModified(true);
+        w->slotSaveSym();
+        const QByteArray data = ReadBytes(gz);
+        QVERIFY(data.size() > 2);
+        QCOMPARE(static_cast<unsigned char>(data[0]), 0x1f);
+        QCOMPARE(static_cast<unsigned char>(data[1]), 0x8b);
+        QCOMPARE(GetFileKind(), int(kFileKindModel));
+        QVERIFY(!IsDocumentModified());
+    });
+}
+
+void GuiWindowTest::failingSavesKeepTheFileAndTheChanges()
+{
+    RunGui([this](QORBQtMainWindow* w) {
+        Open(w, example_);
+        // A write that fails part-way (the file size limit of the process): the old file stays.
+        const QString target = dir_.path() + "/kept.sym";
+        const QByteArray old("# the previous file\n");
+        Write(target, old);
+        SetModelPath(target);
+        SetDocumentModified(true);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        rlimit small = saved;
+        small.rlim_cur = 64;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        w->slotSaveSym();
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &saved) == 0);
+        QCOMPARE(ReadBytes(target), old);
+        QVERIFY(g_texts.contains(QStringLiteral("Insufficient space to save model.")));
+        QVERIFY(IsDocumentModified());
+        QVERIFY(QDir(dir_.path()).entryList({"kept.sym*"}, QDir::Files).size() == 1);
+
+        // A folder where no file can be created.
+        g_texts.clear();
+        const QString blocker = dir_.path() + "/afile";
+        Write(blocker, "x");
+        SetModelPath(blocker + "/m.sym");
+        w->slotSaveSym();
+        QCOMPARE(g_texts, QStringList{QStringLiteral("Could NOT save to \"%1\".").arg(blocker + "/m.sym")});
+        QVERIFY(IsDocumentModified());
+        SetDocumentModified(false);
+    });
+}
+
+void GuiWindowTest::exitPrompts()
+{
+    RunGui([this](QORBQtMainWindow* w) {
+        Open(w, example_);
+        SetDocumentModified(true);
+        const QString question = QStringLiteral("Do you want to save changes to \"%1\"?").arg(example_);
+        // Cancel: the window stays and nothing is saved.
+        g_button = QStringLiteral("Cancel");
+        w->slotExit();
+        QCOMPARE(g_texts, QStringList{question});
+        QCOMPARE(MainWindow(), w);
+        QVERIFY(IsDocumentModified());
+        // Without SETTINGSHOME nothing is published; the exit goes on to the prompts.
+        {
+            const QString log = LogText();
+            const int published = log.lastIndexOf(QStringLiteral("ExitCB: calling publishUserSettingsOnExit returns false"));
+            const int asked = log.lastIndexOf(QStringLiteral("ExitCB: calling checkToSaveFiles\n"));
+            const int refused = log.lastIndexOf(QStringLiteral("ExitCB: calling checkToSaveFiles returns false"));
+            QVERIFY(published >= 0 && published < asked && asked < refused);
+            QVERIFY(!log.mid(published).contains(QStringLiteral("ExitCB: cleaning up")));
+        }
+        // Yes with a save that fails: the program keeps running with the changes.
+        g_texts.clear();
+        const QString blocker = dir_.path() + "/notafolder";
+        Write(blocker, "x");
+        ModelQueryManager::instance()->mainRecord()->setName(blocker + "/m.sym");
+        g_button = QStringLiteral("Yes");
+        QCloseEvent event;
+        QApplication::sendEvent(w, &event);
+        QVERIFY(!event.isAccepted());
+        QCOMPARE(g_texts.value(0), QStringLiteral("Do you want to save changes to \"%1\"?").arg(blocker + "/m.sym"));
+        QVERIFY(g_texts.contains(QStringLiteral("Could NOT save to \"%1\".").arg(blocker + "/m.sym")));
+        QVERIFY(IsDocumentModified());
+        QCOMPARE(MainWindow(), w);
+        ModelQueryManager::instance()->mainRecord()->setName(example_);
+        SetDocumentModified(false);
+    });
+}
+
+void GuiWindowTest::exitWithNoEndsTheProcess()
+{
+    QTemporaryDir childHome;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("GUIWIN_CHILD", "exit-no");
+    env.insert("HOME", childHome.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(childHome.path());
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(out.contains(QStringLiteral("box: Do you want to save changes to \"%1\"?").arg(example_)), qPrintable(out));
+    QVERIFY2(!out.contains(QStringLiteral("still running")), qPrintable(out));
+    const QString log = ReadText(childHome.path() + "/tav.log").trimmed();
+    QVERIFY2(log.endsWith(QStringLiteral("ExitCB: -------- End --------")), qPrintable(log.right(300)));
+}
+
+void GuiWindowTest::largeLoadShowsProgress()
+{
+    // The example padded with comment lines beyond 400000 bytes.
+    QByteArray text = ReadBytes(example_);
+    const QByteArray pad(100, 'x');
+    while (text.size() < 420000)
+        text += "# " + pad + "\n";
+    const QString big = dir_.path() + "/big.sym";
+    Write(big, text);
+    RunGui([&](QORBQtMainWindow* w) {
+        QStringList seen;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (auto* p = w->findChild<QProgressDialog*>(QStringLiteral("model progress")))
+                seen << p->windowTitle() + "|" + p->labelText();
+        });
+        probe.start(0);
+        Open(w, big);
+        probe.stop();
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.first(), QStringLiteral("Meridane|Loading..."));
+        QVERIFY(!w->findChild<QProgressDialog*>(QStringLiteral("model progress")));
+        // A small file shows none.
+        seen.clear();
+        probe.start(0);
+        Open(w, example_);
+        probe.stop();
+        QVERIFY(seen.isEmpty());
+    });
+}
+
+void GuiWindowTest::fitAndZoom()
+{
+    const QString two = dir_.path() + "/two.sym";
+    Write(two, "addperiod <name> P1\n"
+               "addnode <type> Supply <name> Left <x> 0 <y> 0\n"
+               "addnode <type> Demand <name> Right <x> 1000 <y> 500\n");
+    RunGui([&](QORBQtMainWindow* w) {
+        Open(w, two);
+        GDisplayWidget* d = DisplayWidget();
+        w->slotScaleToFit();
+        QVERIFY(d->scale() < 1.0);
+        for (const char* name : {"Left", "Right"}) {
+            Node* n = NodeNamed(name);
+            const int px = GdWorldToPixelX(d->view(), n->x), py = GdWorldToPixelY(d->view(), n->y);
+            QVERIFY2(px >= 0 && px < d->width() && py >= 0 && py < d->height(), name);
+        }
+        QCOMPARE(CurrentModelRoot()->scale, d->scale());
+        QCOMPARE(CurrentModelRoot()->xCorner, d->originX());
+        QVERIFY(g_texts.isEmpty());
+        // One selected node: the first zoom shows it at scale 1, the second cannot magnify.
+        GdSetFlags(&NodeNamed("Right")->base, ObjFlagSelected, 0);
+        w->slotMagnify();
+        QCOMPARE(d->scale(), 1.0);
+        QVERIFY(g_texts.isEmpty());
+        w->slotMagnify();
+        QCOMPARE(g_texts, QStringList{QStringLiteral("Cannot magnify further. Highest magnification reached.")});
+        // Nothing selected: the box stays empty and nothing changes, without a message.
+        g_texts.clear();
+        GdSetFlags(&NodeNamed("Right")->base, 0, ObjFlagSelected);
+        const int x = d->originX();
+        w->slotScaleSelectedArcsNodes();
+        QCOMPARE(d->originX(), x);
+        QVERIFY(g_texts.isEmpty());
+        SetDocumentModified(false);
+    });
+}
+
+void GuiWindowTest::propertiesDialog()
+{
+    RunGui([this](QORBQtMainWindow* w) {
+        Open(w, example_);
+        w->slotPropertiesUI();
+        PropertiesDialog* p = ExistingPropertiesDialog();
+        QVERIFY(p && p->isVisible());
+        QCOMPARE(p->windowTitle(), QStringLiteral("Properties of example.sym"));
+        QVERIFY(!IsDocumentModified());
+        QTest::keyClicks(p->ledSupplyPlanName, QStringLiteral("S"));
+        QVERIFY(IsDocumentModified());
+        QCOMPARE(QByteArray(CurrentModelRoot()->supplyPlanName), QByteArray("S"));
+        QVERIFY(p->ledDemandPlanName->isReadOnly());
+        // The description reaches the model only with a save (or when stored).
+        p->tedDescription->setPlainText(QStringLiteral("plan notes"));
+        QVERIFY(!CurrentModelRoot()->text || QByteArray(CurrentModelRoot()->text) != "plan notes");
+        const QString saved = dir_.path() + "/described.sym";
+        SetModelPath(saved);
+        w->slotSaveSym();
+        QVERIFY(ReadText(saved).contains(QStringLiteral("plan notes")));
+        QVERIFY(ReadText(saved).contains(QStringLiteral("\"S\"")));
+        p->close();
+    });
+    QVERIFY(!ExistingPropertiesDialog());
+}
+
+void GuiWindowTest::helpDocument()
+{
+    static QString opened;
+    static bool result = true;
+    SetHelpOpener([](const QString& path) {
+        opened = path;
+        return result;
+    });
+    RunGui([](QORBQtMainWindow* w) {
+        w->slotHelpUI();
+        QCOMPARE(opened, QString::fromLocal8Bit(qgetenv("QORBHOME")) + "/help/TAV.pdf");
+        QVERIFY(g_texts.isEmpty());
+        result = false;
+        w->slotHelpUI();
+        QCOMPARE(g_texts, QStringList{QStringLiteral("Adobe Acrobat Reader not installed.")});
+    });
+    SetHelpOpener(nullptr);
+}
+
+void GuiWindowTest::fileNamesAreCleaned()
+{
+    RunGui([this](QORBQtMainWindow* w) {
+        Open(w, example_);
+        // Save As through the dialog: the unsafe characters leave the name, and the cleaned name is
+        // the model's; an existing file is asked about and kept on No.
+        g_choice = FileDialogAnswer{dir_.path() + "/my,pl%an", QStringLiteral("*.sym")};
+        w->slotSaveAsSym();
+        const QString clean = dir_.path() + "/myplan.sym";
+        QVERIFY(QFile::exists(clean));
+        QCOMPARE(GetModelFileName(), clean);
+        QVERIFY(g_requests.last().save);
+        QCOMPARE(g_requests.last().filters, QStringLiteral("*.sym;;*.sym.gz;;"));
+        const QByteArray before = ReadBytes(clean);
+        Write(clean, "# mine\n");
+        g_button = QStringLiteral("No");
+        int dialogs = g_requests.size();
+        // No reopens the dialog, which the user then cancels.
+        static int round = 0;
+        round = 0;
+        SetFileDialogRunner([](QWidget*, const FileDialogRequest& request) {
+            g_requests << request;
+            return ++round == 1 ? g_choice : FileDialogAnswer{};
+        });
+        g_choice = FileDialogAnswer{clean, QStringLiteral("*.sym")};
+        w->slotSaveAsSym();
+        SetFileDialogRunner(Choose);
+        QCOMPARE(g_requests.size(), dialogs + 2);
+        QVERIFY(g_texts.last().startsWith(QStringLiteral("The file \"myplan.sym\" already exists.")));
+        QCOMPARE(ReadBytes(clean), QByteArray("# mine\n"));
+        QVERIFY(!before.isEmpty());
+    });
+}
+
+// The child of exitWithNoEndsTheProcess: a modified model, Exit answered No.
+static int RunExitChild()
+{
+    QApplication app(*new int(1), new char*[2]{const_cast<char*>("tav_ui"), nullptr});
+    qputenv("TAV_NO_PANIC_SAVE", "1");
+    char a0[] = "tav_ui", a1[] = "-log", a2[] = "tav.log";
+    char* argv[] = {a0, a1, a2, nullptr};
+    int argc = 3;
+    ParseCommandLineOptions(&argc, argv);
+    RegisterGuiShell();
+    if (Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}) != 1)
+        return 3;
+    Run(script::kReturnFromUi, {"returnfromui", "n"});
+    Run(script::kCopyright, {"copyright", "n"});
+    SetDialogRunner(Answer);
+    g_button = QStringLiteral("No");
+    QTimer::singleShot(0, [] {
+        SetDocumentModified(true);
+        if (QORBQtMainWindow* w = MainWindow())
+            w->slotExit();
+    });
+    char name[] = "tav_ui";
+    char* args[] = {name, nullptr};
+    StartGUI(1, args);
+    std::printf("still running\n");
+    return 4;
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariable("GUIWIN_CHILD") == QLatin1String("exit-no"))
+        return RunExitChild();
+    QApplication app(argc, argv);
+    GuiWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "gui_window_test.moc"

@@ -1,0 +1,1212 @@
+// The file-name flows, the load, new, save and save-prompt commands of the main window, the
+// windows' steps around loads and saves, the progress dialog and the help document.
+#include "shell/gui/windowcommands.h"
+
+#include "display/gdisplay.h"
+
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "console/log.h"
+#include "console/modelprofile.h"
+#include "kernel/classids.h"
+#include "kernel/costtotals.h"
+#include "kernel/create.h"
+#include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
+#include "kernel/paths.h"
+#include "kernel/periodops.h"
+#include "kernel/queries.h"
+#include "kernel/records.h"
+#include "match/querymanager.h"
+#include "scenario/riskmanager.h"
+#include "shell/gui/buttonlist.h"
+#include "shell/gui/fitzoom.h"
+#include "shell/gui/guistart.h"
+#include "shell/gui/localsettings.h"
+#include "shell/gui/mainwindow.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/properties.h"
+#include "shell/messages.h"
+#include "symfile/filekind.h"
+#include "symfile/filemanager.h"
+#include "symfile/modelroots.h"
+#include "symfile/symcommands.h"
+#include "symfile/symprogress.h"
+#include "symfile/symprolog.h"
+#include "symfile/symsave.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QProgressDialog>
+
+#include <cerrno>
+#include <climits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+QString Product()
+{
+    return Tr("Meridane");
+}
+
+void Critical(const QString& text)
+{
+    ShowMessageDialogQString(MainWindow(), kMessageCritical, text, nullptr, nullptr, nullptr, nullptr, kMessageDefaultOk,
+                             false);
+}
+
+// The pending file operation of a dialog flow, used by FNameOKCB.
+struct PendingOperation {
+    QByteArray mode;
+    FileWorkFn work = nullptr;
+    FileDoneFn completion = nullptr;
+    FileDoneFn cancel = nullptr;
+};
+PendingOperation g_pending;
+FileDialogRunner g_fileDialogRunner = nullptr;
+bool g_keepOpenReport = false;
+
+void StorePending(const char* mode, FileWorkFn work, FileDoneFn completion, FileDoneFn cancel)
+{
+    g_pending = PendingOperation{QByteArray(mode ? mode : ""), work, completion, cancel};
+}
+
+FileDialogAnswer RunFileDialog(const FileDialogRequest& request)
+{
+    QWidget* parent = MainWindow();
+    if (g_fileDialogRunner)
+        return g_fileDialogRunner(parent, request);
+    FileDialogAnswer answer;
+    if (request.save)
+        answer.name = QFileDialog::getSaveFileName(parent, QString(), request.directory, request.filters, &answer.filter,
+                                                   QFileDialog::DontConfirmOverwrite);
+    else
+        answer.name = QFileDialog::getOpenFileName(parent, QString(), request.directory, request.filters, &answer.filter);
+    return answer;
+}
+
+QString StartDirectory()
+{
+    QString directory;
+    return GetLastVisitedPath(directory);
+}
+
+bool IsModelKind(int kind)
+{
+    return kind == kFileKindModel || kind == kFileKindReport || kind == kFileKindSymGz || kind == kFileKindSymgz;
+}
+
+bool IsWrittenKind(int kind)
+{
+    return kind == kFileKindModel || kind == kFileKindReport || kind == kFileKindSymGz;
+}
+
+QString LastExtension(const QString& name)
+{
+    const QString file = QFileInfo(name).fileName();
+    const int dot = file.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : file.mid(dot + 1);
+}
+
+bool InReportMode()
+{
+    return GraphModeManager::instance()->mode == kGraphModeReport;
+}
+
+ModelQuery* MainRecord()
+{
+    return ModelQueryManager::instance()->mainRecord();
+}
+
+// The model's own root: the main record's, else the current one.
+Root* ModelRoot()
+{
+    ModelQuery* record = MainRecord();
+    return record && record->root ? record->root : CurrentModelRoot();
+}
+
+void NoteModelFile(const QString& name)
+{
+    if (ModelQuery* record = MainRecord())
+        record->setName(name);
+}
+
+QString NativeName(const QString& name)
+{
+    return QDir::toNativeSeparators(name);
+}
+
+// The prompt box: product title, warning icon, Yes (default), No and Cancel.
+QMessageBox::StandardButton AskSavePrompt(const QString& text, QMessageBox::StandardButtons buttons,
+                                          QMessageBox::Icon icon, bool yesDefault)
+{
+    QMessageBox box(icon, Product(), text, buttons, MainWindow(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    if (yesDefault)
+        box.setDefaultButton(QMessageBox::Yes);
+    RunDialog(&box);
+    QAbstractButton* clicked = box.clickedButton();
+    if (!clicked)
+        return (buttons & QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::No;
+    return box.standardButton(clicked);
+}
+
+bool ContainsUnsafeCharacter(QChar c)
+{
+    static const QString kUnsafe = QStringLiteral("`\"<>,%^@*[]{}|'\t\n");
+    return kUnsafe.contains(c);
+}
+
+QString CleanFileName(const QString& name)
+{
+    QString cleaned;
+    for (QChar c : name)
+        if (!ContainsUnsafeCharacter(c))
+            cleaned += c;
+    return cleaned;
+}
+
+// The report prompts shared by the three sequences; returns false on Cancel. onYes and onNo act on
+// the query answered.
+template <class Yes, class No>
+bool ReportLoop(bool switchOnlyOutsideReport, Yes onYes, No onNo, const char* text)
+{
+    ModelQueryManager* m = ModelQueryManager::instance();
+    std::vector<ModelQuery*> due;
+    for (ModelQuery* q = m->firstQuery(); q; q = m->nextQuery())
+        if (q->modified || q->isUntitled())
+            due.push_back(q);
+    if (due.empty())
+        return true;
+    if (!switchOnlyOutsideReport || !InReportMode())
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+    for (ModelQuery* q : due) {
+        const QString shown = QFileInfo(q->name()).completeBaseName();
+        const QMessageBox::StandardButton answer =
+            AskSavePrompt(Tr(text).arg(shown), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                          QMessageBox::Warning, true);
+        if (answer == QMessageBox::Yes)
+            onYes(q);
+        else if (answer == QMessageBox::No)
+            onNo(q);
+        else
+            return false;
+    }
+    return true;
+}
+
+// Saves the open report through the main window's report slots; the name used, empty when none.
+QString SaveQueryFile(ModelQuery* q, bool asNew)
+{
+    QORBQtMainWindow* window = MainWindow();
+    if (!window)
+        return QString();
+    // Pending: ModelObjectTree::openReport (model tree, #54).
+    QString name = asNew ? QString() : NativeName(q->name());
+    if (asNew)
+        window->slotSaveAsMgt(name);
+    else
+        window->slotSaveMgt(name);
+    return name;
+}
+
+void RemoveDeclinedReports(const QStringList& declined)
+{
+    for (const QString& path : declined) {
+        // Pending: the group path from ModelObjectTree::reportQueryPaths and the tree item (#54).
+        ModelQueryManager::instance()->removeQueryFromGroup(path, ModelQueryManager::instance()->rootGroup()->name());
+    }
+}
+
+// ---- the windows' steps around loads and saves ----
+
+void KeepDisplayView(GDisplayWidget* display, Root* root)
+{
+    if (!root || (InReportMode() && GetFileKind() == kFileKindModel))
+        return;
+    root->xCorner = display->originX();
+    root->yCorner = display->originY();
+    root->scale = display->scale();
+}
+
+void LoadPrologWindows(GDisplayWidget* display, Root* root, bool importing)
+{
+    KeepDisplayView(display, root);
+    display->suspendPainting(true);
+    CloseAllQueries();
+    // Pending: the show and hide fields dialog and the view dialog (views, no open issue); the
+    // period selector's pending flag; the model tree's LoadProlog (#54) and the alerts view.
+    QORBQtMainWindow* window = MainWindow();
+    if (!window)
+        return;
+    // Pending: the association window (model data editors, no open issue).
+    window->syncZoomModeActions(0);
+    for (QAction* a : {window->zoomToSelectedAction, window->zoomInAction, window->zoomOutAction}) {
+        QSignalBlocker block(a);
+        a->setChecked(false);
+    }
+    if (GraphModeManager::instance()->mode == kGraphModeMap && !importing)
+        window->slotSetFlowMode();
+}
+
+void ShowModelInDisplayHook(GDisplayWidget* display, Root* root)
+{
+    display->setGraph(root->topGraph);
+    display->setExtentX(0);
+    display->setExtentY(0);
+    display->computeAllNodeGeometry();
+    GDResize(display, root->scale, root->xCorner, root->yCorner);
+}
+
+void RepaintDisplayHook(GDisplayWidget* display)
+{
+    if (QORBQtMainWindow* window = MainWindow())
+        window->update();
+    display->suspendPainting(false);
+    display->emptyDamageRect();
+    GdApplyDisplayFilters(&display->view());
+    display->update();
+}
+
+void LoadEpilogWindows(GDisplayWidget* display, Root* root, const char* name)
+{
+    ShowModelInDisplayHook(display, root);
+    // Pending: the set dialog and set browser, the period dialog, the view dialog, the solve report
+    // totals, the cost breakdown, the view options and solver dialogs (dialogs without an open issue);
+    // the K-of-N dialog's set; the model tree's LoadEpilog (#54).
+    RefreshPeriodDisplay(nullptr, root);
+    if (PropertiesDialog* properties = ExistingPropertiesDialog())
+        properties->refresh();
+    // Only model files that exist join the recent files: an import file there would be reopened as a
+    // model, and a new model's untitled name names no file.
+    const int kind = GetFileKind();
+    if (name && (kind == kFileKindModel || kind == kFileKindSymGz || kind == kFileKindSymgz) &&
+        !IsUntitledFileName(QString::fromUtf8(name)))
+        prependLastFile(QString::fromUtf8(name));
+    writeLastContext();
+}
+
+void SavePrologWindows(GDisplayWidget* display, Root* root)
+{
+    KeepDisplayView(display, root);
+    display->suspendPainting(true);
+    // Pending: the open query windows' positions (query windows); the cost breakdown window
+    // (solver dialogs, no open issue) — the totals are recomputed here.
+    RecomputeModelCosts();
+    if (PropertiesDialog* properties = ExistingPropertiesDialog())
+        properties->storeDescription();
+}
+
+void SaveEpilogWindows(GDisplayWidget* display, Root*, const char* name)
+{
+    // Pending: the set dialog's refresh after a save (set dialogs, no open issue).
+    if (name && (GetFileKind() == kFileKindModel || GetFileKind() == kFileKindSymGz))
+        prependLastFile(QString::fromUtf8(name));
+    writeLastContext();
+    display->suspendPainting(false);
+}
+
+// ---- progress dialog ----
+
+QProgressDialog* g_progress = nullptr;
+
+void ProgressStart(bool saving)
+{
+    if (!g_progress) {
+        g_progress = new QProgressDialog(QObject::tr("Loading..."), QString(), 0, 100, MainWindow(),
+                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+        g_progress->setObjectName(QStringLiteral("model progress"));
+        g_progress->setCancelButton(nullptr);
+        g_progress->setWindowTitle(Product());
+        g_progress->setMinimumWidth(250);
+        g_progress->setMinimumDuration(0);
+    }
+    if (saving)
+        g_progress->setLabelText(QObject::tr("Saving..."));
+}
+
+void ProgressValue(int percent)
+{
+    if (g_progress)
+        g_progress->setValue(percent);
+    QCoreApplication::processEvents();
+}
+
+void ProgressFinish()
+{
+    delete g_progress;
+    g_progress = nullptr;
+}
+
+// ---- help ----
+
+HelpOpener g_helpOpener = nullptr;
+
+} // namespace
+
+// ---------------------------------------------------------------- file-name flows
+
+void SetFileDialogRunner(FileDialogRunner runner)
+{
+    g_fileDialogRunner = runner;
+}
+
+QMessageBox::StandardButton AskReplaceExistingFile(const QString& fileName)
+{
+    const QString text = Tr("The file \"%1\" already exists.").arg(fileName) + QLatin1Char('\n') +
+                         Tr("Do you want to replace the existing file?");
+    const int pressed = ShowWarningBox(MainWindow(), Product(), text, Tr("Yes"), Tr("No"), QString(), 2);
+    return pressed == 1 ? QMessageBox::Yes : QMessageBox::No;
+}
+
+void IOToFileName_FlowMode(QWidget*, const QString&, const char* mode, const QString&, int, FileWorkFn work,
+                           FileDoneFn completion, FileDoneFn cancel)
+{
+    LogPrintf("IOToFileName_FlowMode: initializing");
+    StorePending(mode, work, completion, cancel);
+    LogPrintf("IOToFileName_FlowMode: create filter string for Win32");
+    const bool reading = mode && mode[0] == 'r';
+    FileDialogRequest request;
+    request.save = !completion;
+    request.directory = StartDirectory();
+    request.filters = reading ? QStringLiteral("*.sym;;*.sym.gz;;*.symgz") : QStringLiteral("*.sym;;*.sym.gz;;");
+    LogPrintf(completion ? "IOToFileName_FlowMode: calling getOpenFileName"
+                         : "IOToFileName_FlowMode: calling getSaveFileName");
+    const FileDialogAnswer answer = RunFileDialog(request);
+    if (answer.name.isEmpty()) {
+        if (cancel)
+            cancel(true);
+        return;
+    }
+    QString name = QDir::toNativeSeparators(answer.name);
+    if (answer.filter == QLatin1String("*.sym.gz")) {
+        SetFileKind(kFileKindSymGz);
+        EnsureFileExtension(name, GetFileKindExtension(kFileKindSymGz));
+    } else if (answer.filter == QLatin1String("*.symgz")) {
+        SetFileKind(kFileKindSymgz);
+        EnsureFileExtension(name, GetFileKindExtension(kFileKindSymgz));
+    } else {
+        SetFileKind(kFileKindModel);
+        EnsureFileExtension(name, GetFileKindExtension(kFileKindModel));
+    }
+    if (completion) {
+        LogPrintf("IOToFileName_FlowMode: bring sup save warning");
+        const int kind = GetFileKind();
+        if (!askToSaveChanges(true, false))
+            return;
+        // The question may have run flows of its own.
+        SetFileKind(kind);
+        StorePending(mode, work, completion, cancel);
+        LogPrintf("IOToFileName_FlowMode: calling FNameOKCB for saving");
+        FNameOKCB(name);
+    } else {
+        LogPrintf("IOToFileName_FlowMode: calling FNameOKCB for loading");
+        FNameOKCB(name);
+    }
+    LogPrintf("IOToFileName_FlowMode: finished");
+}
+
+QString IOToFileName_SmartMode(QWidget* parent, const QString& defaultName, const char* mode, const QString& caption,
+                               int flag, FileWorkFn work, FileDoneFn completion, FileDoneFn cancel)
+{
+    StorePending(mode, work, completion, cancel);
+    SetFileKind(kFileKindReport);
+    FileDialogRequest request;
+    request.save = !completion;
+    request.directory = QString::fromUtf8(GetModelDir());
+    request.filters = QStringLiteral("*.%1").arg(QString::fromUtf8(GetFileKindExtension(kFileKindReport)));
+    const FileDialogAnswer answer = RunFileDialog(request);
+    if (answer.name.isEmpty()) {
+        if (cancel)
+            cancel(true);
+        return QString();
+    }
+    QString name = QDir::toNativeSeparators(answer.name);
+    EnsureFileExtension(name, GetFileKindExtension(kFileKindReport));
+    if (completion) {
+        if (!InReportMode() && !askToSaveChanges(true, false))
+            return name;
+        SetFileKind(kFileKindReport);
+        StorePending(mode, work, completion, cancel);
+        FNameOKCB(name);
+        return name;
+    }
+    if (!FNameOKCB(name))
+        return IOToFileName_SmartMode(parent, defaultName, mode, caption, flag, work, completion, cancel);
+    return name;
+}
+
+bool IOToFileName_ForFileKind(QWidget*, const QString& defaultName, const char* mode, const QString&, int,
+                              FileWorkFn work, FileDoneFn completion, FileDoneFn cancel)
+{
+    StorePending(mode, work, completion, cancel);
+    const int kind = GetFileKind();
+    FileDialogRequest request;
+    request.save = true;
+    request.directory = defaultName;
+    QString name;
+    if (kind == kFileKindReport) {
+        request.filters = QStringLiteral("*.%1").arg(QString::fromUtf8(GetFileKindExtension(kFileKindReport)));
+        name = RunFileDialog(request).name;
+        if (!name.isEmpty())
+            EnsureFileExtension(name, GetFileKindExtension(kFileKindReport));
+    } else if (kind == kFileKindModel) {
+        request.filters = QStringLiteral("*.sym;;*.sym.gz;;*.symgz");
+        const FileDialogAnswer answer = RunFileDialog(request);
+        if (answer.name.isEmpty())
+            return false;
+        name = answer.name;
+        const QString filter = answer.filter.size() > 2 ? answer.filter.mid(2) : QStringLiteral("sym");
+        EnsureFileExtension(name, filter.toUtf8().constData());
+    }
+    if (name.isEmpty())
+        return false;
+    name = QDir::toNativeSeparators(name);
+    g_pending.work = saveGivenFile;
+    return FNameOKCB_ForFileKind(name, kind);
+}
+
+bool FNameOKCB(const QString& name)
+{
+    LogPrintf("FNameOKCB: initializing");
+    const QString cleaned = CleanFileName(name);
+    const QByteArray path = cleaned.toUtf8();
+    StoreLastVisitedPath(cleaned);
+    const PendingOperation op = g_pending;
+    const bool writing = op.mode.startsWith('w');
+    if (writing) {
+        LogPrintf("FNameOKCB: writing mode");
+        if (QFileInfo::exists(cleaned)) {
+            const QString shown = QFileInfo(cleaned).fileName();
+            if (GetFileKind() == kFileKindReport) {
+                LogPrintf("FNameOKCB: warn against existing report file");
+                ShowWarningBox(MainWindow(), Product(),
+                               Tr("The file \"%1\" already exists.  Please select another file name.").arg(shown),
+                               Tr("OK"), QString(), QString(), 1);
+                return false;
+            }
+            LogPrintf("FNameOKCB: warn against existing model file");
+            if (AskReplaceExistingFile(shown) == QMessageBox::No) {
+                if (op.completion) {
+                    LogPrintf("FNameOKCB: calling saving function with false");
+                    op.completion(false);
+                } else {
+                    LogPrintf("FNameOKCB: calling IOToFileName_FlowMode as default saving function");
+                    IOToFileName_FlowMode(MainWindow(), cleaned, "w", Tr("Save:"), 0, SaveAll, nullptr, nullptr);
+                }
+                LogPrintf("FNameOKCB: finished successfully");
+                return true;
+            }
+        }
+    }
+    LogPrintf("FNameOKCB: open file %s", path.constData());
+    std::unique_ptr<TavFileIOManager> manager;
+    if (writing) {
+        LogPrintf("FNameOKCB: open for saving");
+        manager = CreateSaveFileManager(path.constData());
+    } else {
+        LogPrintf("FNameOKCB: open for loading");
+        manager = CreateLoadFileManager(path.constData());
+    }
+    if (!manager->isOpen()) {
+        const int error = errno;
+        LogPrintf("FNameOKCB: open file failed");
+        Critical(Tr("Could not open file \"%1\".  The operation failed with errno=%2.").arg(cleaned).arg(error));
+        if (op.completion) {
+            LogPrintf("FNameOKCB: calling save function with false");
+            op.completion(false);
+        }
+        LogPrintf("FNameOKCB: finsihed unsuccessfully");
+        return false;
+    }
+    SetModelFileName(cleaned);
+    bool outcome = false;
+    if (op.work) {
+        LogPrintf("FNameOKCB: calling save function on file manager");
+        outcome = op.work(manager.get());
+    }
+    manager.reset();
+    if (outcome) {
+        SetDocumentModified(false);
+    } else {
+        LogPrintf("FNameOKCB: calling save function on file manager failed on %s", GetModelFileName().toUtf8().constData());
+        Critical(Tr("The operation on file \"%1\" failed.").arg(GetModelFileName()));
+    }
+    if (op.completion) {
+        LogPrintf("FNameOKCB: calling saveOK function with %d", outcome ? 1 : 0);
+        op.completion(outcome);
+    }
+    LogPrintf("FNameOKCB: finished");
+    return true;
+}
+
+bool FNameOKCB_ForFileKind(const QString& name, int kind)
+{
+    const QString cleaned = CleanFileName(name);
+    const QByteArray path = cleaned.toUtf8();
+    StoreLastVisitedPath(cleaned);
+    const PendingOperation op = g_pending;
+    const bool writing = op.mode.startsWith('w');
+    if (writing && QFileInfo::exists(cleaned) && AskReplaceExistingFile(cleaned) == QMessageBox::No) {
+        if (op.completion) {
+            op.completion(false);
+            return false;
+        }
+        return IOToFileName_ForFileKind(MainWindow(), cleaned, "w", Tr("Save:"), 0, nullptr, nullptr, nullptr);
+    }
+    std::unique_ptr<TavFileIOManager> manager;
+    if (writing)
+        manager = CreateSaveFileManager(path.constData());
+    else
+        manager = CreateLoadFileManager(path.constData());
+    if (!manager->isOpen()) {
+        const int error = errno;
+        Critical(Tr("Could not open file \"%1\".  The operation failed with errno=%2.").arg(cleaned).arg(error));
+        if (op.completion)
+            op.completion(false);
+        return false;
+    }
+    SetFileKind(kind);
+    SetModelFileName(cleaned);
+    const bool outcome = op.work ? op.work(manager.get()) : false;
+    manager.reset();
+    if (!outcome) {
+        Critical(Tr("The operation on file \"%1\" failed.").arg(GetModelFileName()));
+        // The caller learns that nothing was saved.
+        return false;
+    }
+    return true;
+}
+
+bool OpenReportFile(const QString& name, FileWorkFn work, bool keepOpen)
+{
+    g_pending.work = work;
+    SetFileKind(kFileKindReport);
+    g_keepOpenReport = keepOpen;
+    g_pending.mode = "r";
+    g_pending.completion = nullptr;
+    g_pending.cancel = nullptr;
+    return FNameOKCB(name);
+}
+
+// ---------------------------------------------------------------- load, new, open
+
+void MakeBlockMembersRelative(Node* block)
+{
+    if (!block || block->base.base.base.classId != ClassBlock)
+        return;
+    Graph* inner = reinterpret_cast<Block*>(block)->graph;
+    if (!inner)
+        return;
+    auto clamp = [](double v) {
+        return static_cast<int32_t>(std::min(std::max(v, -2147482647.0), 2147482647.0));
+    };
+    for (Node* member = inner->firstNode; member; member = reinterpret_cast<Node*>(member->base.base.next)) {
+        if (member->base.base.base.classId == ClassBlock) {
+            member->x = clamp(double(member->x) + block->x);
+            member->y = clamp(double(member->y) + block->y);
+            MakeBlockMembersRelative(member);
+        }
+        member->x = clamp(double(member->x) - block->x);
+        member->y = clamp(double(member->y) - block->y);
+    }
+}
+
+void ResetReportQueries()
+{
+    ModelQueryManager::instance()->clear();
+    ModelProfileManager::instance();
+}
+
+bool LoadAll(TavFileIOManager* file)
+{
+    qDebug("=========== loadAll");
+    const QString name = GetModelFileName();
+    const QByteArray path = name.toUtf8();
+    // Pending: the node dialog's recent node types into the local settings (model data editors).
+    writeLastContext();
+    const uint32_t precision = GetPrecision();
+    const uint32_t currencyPrecision = GetCurrencyPrecision();
+    const int kind = GetFileKind();
+    auto* manager = dynamic_cast<LoadFileManager*>(file);
+    // Only the model and report kinds describe a file a new root can be read from.
+    if (!manager || !IsModelKind(kind)) {
+        LogPrintf("LoadAll: cannot load \"%s\" as file kind %d\n", path.constData(), kind);
+        return false;
+    }
+    const bool report = LastExtension(name) == QString::fromUtf8(GetFileKindExtension(kFileKindReport));
+    GDisplayWidget* display = DisplayWidget();
+    ModelQueryManager* queries = ModelQueryManager::instance();
+    ModelQuery* found = nullptr;
+    if (report) {
+        found = queries->findQuery(name);
+        if (found && display && found->loaded && found->modified) {
+            if (!RiskManager::instance()->scenarioRunning) {
+                if (g_keepOpenReport)
+                    return true;
+                if (!AskYesNoQuestion(MainWindow(), Tr("Report has been modified. Load original?"), false))
+                    return true;
+            }
+            if (g_keepOpenReport)
+                return true;
+        }
+    }
+    ClearCollectedNodeList();
+    if (display)
+        SetBusyCursor();
+    // Pending: the period selector and the set dialog hidden during the load (dialogs, no open issue);
+    // the node browser (display commands); the commodity filter's set (model tree, #54).
+    bool complete = true;
+    if (!report) {
+        complete = LoadModelFile(display, manager, path.constData(), "LoadAll");
+        NoteModelFile(name);
+        if (ModelQuery* record = MainRecord())
+            record->modified = false;
+        // The reader's blocking already keeps members relative to their Block: nothing to redo here.
+    } else {
+        LoadProlog(display, CurrentModelRoot(), GetActiveModelFileName().toUtf8().constData(), false);
+        Root* loaded = nullptr;
+        const bool wasModified = IsDocumentModified();
+        complete = ::OpenReportFile(name, &loaded);
+        SetDocumentModified(wasModified);
+        if (loaded) {
+            ModelQuery* target = found ? found : queries->getCurrentQuery();
+            if (target) {
+                if (target->name() != name)
+                    target->setName(name);
+                target->root = loaded;
+                target->loaded = true;
+            }
+            LoadEpilog(display, loaded, path.constData());
+        }
+        SetPrecision(precision);
+        SetCurrencyPrecision(currencyPrecision);
+    }
+    UpdateWindowTitle();
+    if (display)
+        RestoreBusyCursor();
+    LogPrintf("LoadAll: loaded \"%s\"\n", report ? path.constData() : GetModelPath().toUtf8().constData());
+    return complete;
+}
+
+void ClearKeepOpenReport()
+{
+    g_keepOpenReport = false;
+}
+
+void OpenModelCB()
+{
+    // Pending: the capital-asset-management options dialog (solver dialogs, no open issue).
+    g_keepOpenReport = false;
+    IOToFileName_FlowMode(MainWindow(), GetModelPath(), "r", Tr("Open:"), 0, LoadAll, [](bool) {}, [](bool) {});
+}
+
+QString OpenReportCB()
+{
+    g_keepOpenReport = false;
+    return IOToFileName_SmartMode(MainWindow(), GetActiveModelFileName(), "r", Tr("Open:"), 0, LoadAll, [](bool) {},
+                                  [](bool) {});
+}
+
+void NewModelCB()
+{
+    // Pending: the node dialog's recent node types (model data editors).
+    writeLastContext();
+    QORBQtMainWindow* window = MainWindow();
+    if (window && !askToSaveChanges(false, false))
+        return;
+    SetFileKind(kFileKindModel);
+    if (window)
+        window->setSelectionActionsEnabled(false);
+    // Pending: the capital-asset-management options dialog, the commodity filter's set (#54) and the
+    // open editor dialogs (model data editors).
+    ReplaceWithNewModel(DisplayWidget());
+    qDebug("Created a new root object, width = %d", DisplayWidget() ? DisplayWidget()->width() : 0);
+    NoteModelFile(GetModelPath());
+    if (ModelQuery* record = MainRecord())
+        record->modified = false;
+    // Pending: the node browser, RiskManager::showKpiGroup(2) (scenario user interface).
+    UpdateWindowTitle();
+}
+
+// ---------------------------------------------------------------- save
+
+void Save_FlowMode(bool fromReport, bool saveAs)
+{
+    LogPrintf("Save_FlowMode: initializing");
+    GDisplayWidget* display = DisplayWidget();
+    if (fromReport)
+        SetDisplayWidget(nullptr);
+    ReportSavePrompts();
+    Root* root = CurrentModelRoot();
+    if (GraphModeManager::instance()->mode != kGraphModeFlow)
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    LogPrintf("Save_FlowMode: calling SaveSymFile");
+    SaveSymFile(kFileKindModel, GetModelPath(), saveAs);
+    LogPrintf("Save_FlowMode: finished calling SaveSymFile");
+    if (fromReport) {
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        SetCurrentModelRoot(root);
+        SetDisplayWidget(display);
+    }
+    LogPrintf("Save_FlowMode: finished");
+}
+
+void SaveSymFile(int kind, const QString& givenPath, bool saveAs)
+{
+    LogPrintf("SaveSymFile: initializing");
+    if (IsUntitledFileName(givenPath) || saveAs) {
+        LogPrintf("SaveSymFile: calling SaveData_FlowMode(3)");
+        SaveData_FlowMode(nullptr, nullptr, givenPath);
+        return;
+    }
+    writeLastContext();
+    QString path = givenPath;
+    if (QFileInfo(path).suffix().isEmpty())
+        EnsureFileExtension(path, GetFileKindExtension(kFileKindModel));
+    SetModelPath(path);
+    const QByteArray name = GetModelPath().toUtf8();
+    std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(name.constData());
+    if (manager->isOpen()) {
+        SetFileKind(kind);
+        SetModelFileName(GetModelPath());
+        LogPrintf("SaveSymFile: calling SaveAll");
+        const bool saved = SaveAll(manager.get());
+        LogPrintf("SaveSymFile: finsihed calling SaveAll");
+        manager->close();
+        SetFileKind(kind);
+        // A failed save leaves the model as modified as it was.
+        if (saved) {
+            SetDocumentModified(false);
+            NoteModelFile(GetModelPath());
+        }
+        LogPrintf("SaveSymFile:  calling CheckForNodeCollisions");
+        CheckForNodeCollisions();
+    } else {
+        LogPrintf("SaveSymFile: can't save %s", name.constData());
+        Critical(Tr("Could NOT save to \"%1\".").arg(GetModelPath()));
+    }
+    LogPrintf("SaveSymFile: finished");
+}
+
+void SaveData_FlowMode(FileDoneFn completion, FileDoneFn cancel, const QString& path)
+{
+    LogPrintf("SaveData_FlowMode(3): initializing");
+    writeLastContext();
+    QString suggested = path;
+    if (IsUntitledFileName(path)) {
+        LogPrintf("SaveData_FlowMode(3): replace suffix of untitled file");
+        suggested = QString::fromStdString(ChangeFileExtension(path.toUtf8().constData(), "sym"));
+    }
+    LogPrintf("SaveData_FlowMode(3): calling IOToFileName_FlowMode");
+    IOToFileName_FlowMode(MainWindow(), suggested, "w", Tr("Save:"), 0, SaveAll, completion, cancel);
+    if (ModelQuery* record = MainRecord(); record && !IsDocumentModified())
+        record->setName(GetModelPath());
+    LogPrintf("SaveData_FlowMode(3): finished");
+}
+
+bool SaveAll(TavFileIOManager* file)
+{
+    LogPrintf("SaveAll: initializing");
+    SetBusyCursor();
+    auto* manager = dynamic_cast<SaveFileManager*>(file);
+    const QString name = GetModelFileName();
+    const QByteArray path = name.toUtf8();
+    const int kind = GetFileKind();
+    const bool report = LastExtension(name) == QString::fromUtf8(GetFileKindExtension(kFileKindReport));
+    if (!report)
+        SetModelPath(name);
+    Root* writeRoot = report ? (ModelQueryManager::instance()->getCurrentQuery()
+                                    ? ModelQueryManager::instance()->getCurrentQuery()->root
+                                    : nullptr)
+                             : ModelRoot();
+    if (!writeRoot)
+        writeRoot = CurrentModelRoot();
+    GDisplayWidget* display = DisplayWidget();
+    if (display && writeRoot && (!InReportMode() || kind != kFileKindModel))
+        writeRoot->scale = display->scale();
+    UpdateWindowTitle();
+    const bool wasModified = IsDocumentModified();
+    bool saved = false;
+    if (writeRoot) {
+        SaveProlog(display, writeRoot, path.constData());
+        if (manager && IsWrittenKind(kind))
+            saved = SymSaveModel(writeRoot, manager, path.constData()) == 1 && manager->commit();
+        if (manager && !saved)
+            manager->discard();
+        SaveEpilog(display, writeRoot, path.constData());
+    }
+    RestoreBusyCursor();
+    if (!saved) {
+        // The file there is unchanged and the model keeps its changes.
+        SetDocumentModified(wasModified);
+        LogPrintf("SaveAll: not enough space to save");
+        Critical(Tr("Insufficient space to save model."));
+    }
+    LogPrintf("SaveAll: finished");
+    return saved;
+}
+
+bool saveGivenFile(TavFileIOManager* file)
+{
+    LogPrintf("saveGivenFile: initializing");
+    SetBusyCursor();
+    auto* manager = dynamic_cast<SaveFileManager*>(file);
+    const QString name = GetModelFileName();
+    const QByteArray path = name.toUtf8();
+    LogPrintf("saveGivenFile: saving in %s", path.constData());
+    const int kind = GetFileKind();
+    if (kind == kFileKindModel || kind == kFileKindSymGz)
+        NoteModelFile(name);
+    Root* root = CurrentModelRoot();
+    GDisplayWidget* display = DisplayWidget();
+    if (display && root)
+        root->scale = display->scale();
+    const bool wasModified = IsDocumentModified();
+    bool saved = false;
+    if (root) {
+        SaveProlog(display, root, path.constData());
+        if (manager && IsWrittenKind(kind))
+            saved = SymSaveModel(root, manager, NativeName(name).toUtf8().constData()) == 1 && manager->commit();
+        if (manager && !saved)
+            manager->discard();
+        SaveEpilog(display, root, path.constData());
+    }
+    LogPrintf("saveGivenFile: finished saving \"%s\"\n", path.constData());
+    if (IsWrittenKind(kind) && display) {
+        LogPrintf("saveGivenFile: calling setSavingViaGui");
+        SetSavingModel(false);
+        LogPrintf("saveGivenFile: calling SetUISaveEpilog");
+        // Pending: InitSetUIDialogAfterSave (set dialogs, no open issue).
+        LogPrintf("saveGivenFile: calling prependLastFile");
+        if (kind == kFileKindModel && saved)
+            prependLastFile(name);
+        LogPrintf("saveGivenFile: calling writeLastContext");
+        writeLastContext();
+        display->suspendPainting(false);
+    }
+    RestoreBusyCursor();
+    if (!saved) {
+        SetDocumentModified(wasModified);
+        LogPrintf("saveGivenFile: bring up not enough space dialog");
+        Critical(Tr("Insufficient space to save model."));
+    }
+    LogPrintf("saveGivenFile: finished");
+    return saved;
+}
+
+bool saveFileOnFormat(const QString& name)
+{
+    LogPrintf("saveFileOnFormat: saving in %s", name.toUtf8().constData());
+    const int kind = GetFileKind();
+    if (!IsWrittenKind(kind))
+        return false;
+    if (IsUntitledFileName(name)) {
+        const QString suggested =
+            QString::fromStdString(ChangeFileExtension(name.toUtf8().constData(), GetFileKindExtension(kind)));
+        if (!IOToFileName_ForFileKind(MainWindow(), suggested, "w", Tr("Save:"), 0, nullptr, nullptr, nullptr))
+            return false;
+        LogPrintf("saveFileOnFormat: check if all node names are ok in untitled model");
+        CheckForNodeCollisions();
+        return true;
+    }
+    std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(name.toUtf8().constData());
+    if (!manager->isOpen()) {
+        Critical(Tr("Could NOT save to \"%1\".").arg(name));
+        return false;
+    }
+    SetFileKind(kind);
+    SetModelFileName(name);
+    const bool saved = saveGivenFile(manager.get());
+    SetFileKind(kind);
+    LogPrintf("saveFileOnFormat: check if all node names are ok after saving!");
+    CheckForNodeCollisions();
+    return saved;
+}
+
+QString SaveReportFile(int kind, const QString& name, bool saveAs)
+{
+    if (!IsUntitledFileName(name) && !saveAs) {
+        writeLastContext();
+        auto manager = std::make_unique<StandardSaveFileManager>();
+        if (!manager->openFile(name.toUtf8().constData())) {
+            Critical(Tr("Could NOT save to \"%1\"").arg(name));
+            return name;
+        }
+        SetFileKind(kind);
+        SetModelFileName(name);
+        if (SaveAll(manager.get()))
+            SetDocumentModified(false);
+        CheckForNodeCollisions();
+        return name;
+    }
+    const QString chosen = SaveReportAsDialog(nullptr, nullptr, name);
+    if (!chosen.isEmpty())
+        CheckForNodeCollisions();
+    return chosen;
+}
+
+QString SaveReportAs(int kind, const QString& name)
+{
+    return SaveReportFile(kind, name, true);
+}
+
+QString SaveReportAsDialog(FileDoneFn completion, FileDoneFn cancel, const QString& name)
+{
+    writeLastContext();
+    QString suggested = name;
+    if (IsUntitledFileName(name))
+        suggested = QString::fromStdString(ChangeFileExtension(name.toUtf8().constData(), "smt"));
+    return IOToFileName_SmartMode(MainWindow(), suggested, "w", Tr("Save:"), 0, SaveAll, completion, cancel);
+}
+
+bool CheckForNodeCollisions()
+{
+    Root* root = CurrentModelRoot();
+    std::vector<const char*> names;
+    if (!root || !FindDuplicateNodeNames(root, &names))
+        return false;
+    QByteArray text = QByteArray("Warning - all nodes") + (InReportMode() ? ", arc" : "") +
+                      QByteArray(" and sets must be unique in the first ") + QByteArray::number(MaxStringLength) +
+                      " characters.\n" + "The following are considered non-unique:\n\n";
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        const QByteArray line = QByteArray("    ") + *it + "\n";
+        if (text.size() + line.size() >= 864) {
+            text += "\n\n--- Too Many Duplicates ---\n";
+            break;
+        }
+        text += line;
+    }
+    text += "\nPlease give these nodes unique names.\n";
+    ShowMessageDialog(MainWindow(), kMessageCritical, text.constData(), nullptr, nullptr, nullptr, nullptr,
+                      kMessageDefaultOk, false);
+    return true;
+}
+
+// ---------------------------------------------------------------- save prompts
+
+bool checkToSaveFiles()
+{
+    const int mode = GraphModeManager::instance()->mode;
+    QStringList declined;
+    ModelQueryManager* queries = ModelQueryManager::instance();
+    const bool reportsDone = ReportLoop(
+        false,
+        [&](ModelQuery* q) {
+            const QString used = SaveQueryFile(q, q->isUntitled());
+            if (!used.isEmpty() && used != q->name()) {
+                queries->renameQueryFile(q->name(), used);
+                // Pending: ModelObjectTree::reloadReportItems (#54).
+            }
+            q->modified = q->isUntitled();
+        },
+        [&](ModelQuery* q) {
+            if (q->isUntitled())
+                declined << q->name();
+            q->modified = true;
+        },
+        "Do you want to save changes to the report \"%1\"?");
+    if (!reportsDone)
+        return false;
+    if (mode != kGraphModeReport)
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    if (!IsModelModified())
+        return true;
+    ModelQuery* record = MainRecord();
+    const QString shown = record ? record->name() : GetModelPath();
+    const QMessageBox::StandardButton answer =
+        AskSavePrompt(Tr("Do you want to save changes to \"%1\"?").arg(shown),
+                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning, true);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::No)
+        return true;
+    RemoveDeclinedReports(declined);
+    Root* root = CurrentModelRoot();
+    const int kind = GetFileKind();
+    if (record && record->root)
+        SetCurrentModelRoot(record->root);
+    SetFileKind(kFileKindModel);
+    const bool saved = saveFileOnFormat(record ? record->name() : GetModelPath());
+    if (saved)
+        SetModelModified(false);
+    SetCurrentModelRoot(root);
+    SetFileKind(kind);
+    // A model that could not be saved stops the exit: its changes would be lost.
+    return saved;
+}
+
+bool askToSaveChanges(bool, bool saveWithoutAsking)
+{
+    QStringList declined;
+    const bool reportsDone = ReportLoop(
+        true,
+        [&](ModelQuery* q) {
+            if (!q->fileExists()) {
+                const QString used = SaveQueryFile(q, true);
+                if (!used.isEmpty()) {
+                    q->setName(used);
+                    q->displayName = QFileInfo(used).baseName();
+                }
+            } else {
+                SaveQueryFile(q, false);
+            }
+            q->modified = false;
+            // Pending: ModelObjectTree::reloadReportItems (#54).
+            if (q->isUntitled())
+                SetModelModified(true);
+        },
+        [&](ModelQuery* q) {
+            if (q->isUntitled())
+                declined << q->name();
+            SetModelModified(true);
+        },
+        "Do you want to save changes to the report \"%1\"?");
+    if (!reportsDone)
+        return false;
+    if (GraphModeManager::instance()->mode != kGraphModeFlow)
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    if (!IsDocumentModified())
+        return true;
+    ModelQuery* record = MainRecord();
+    QString shown = GetTitleModelFileName();
+    if (!IsUntitledFileName(shown) && record)
+        shown = NativeName(record->name());
+    if (!saveWithoutAsking) {
+        const bool running = RiskManager::instance()->scenarioRunning;
+        const bool untitled = IsUntitledFileName(shown);
+        QMessageBox::StandardButton answer;
+        if (!running || !untitled)
+            answer = AskSavePrompt(Tr("Do you want to save changes to \"%1\"?").arg(shown),
+                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question,
+                                   false);
+        else
+            answer = AskSavePrompt(
+                Tr("Temporary model \"%1\" must be saved before running the scenario.  Do you want to continue?")
+                    .arg(shown),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, false);
+        if (answer == QMessageBox::No)
+            return !(running && untitled);
+        if (answer != QMessageBox::Yes)
+            return false;
+    }
+    RemoveDeclinedReports(declined);
+    Root* root = CurrentModelRoot();
+    const int kind = GetFileKind();
+    if (record && record->root)
+        SetCurrentModelRoot(record->root);
+    SetFileKind(kFileKindModel);
+    const bool saved = saveFileOnFormat(record ? record->name() : GetModelPath());
+    if (saved) {
+        if (record)
+            record->modified = false;
+        SetModelModified(false);
+        SetDocumentModified(false);
+        SetModelFileName(shown);
+    }
+    SetCurrentModelRoot(root);
+    // A failed or cancelled save keeps the model's changes marked.
+    SetFileKind(kind);
+    return saved;
+}
+
+bool ReportSavePrompts()
+{
+    ModelQueryManager* queries = ModelQueryManager::instance();
+    return ReportLoop(
+        true,
+        [&](ModelQuery* q) {
+            const bool untitled = q->isUntitled();
+            const QString used = SaveQueryFile(q, q->name().isEmpty() || untitled);
+            if (!used.isEmpty()) {
+                q->modified = false;
+                if (untitled && queries->renameQueryFile(q->name(), used))
+                    SetModelModified(true); // Pending: ModelObjectTree::renameReportItem (#54).
+                SetModelModified(true);
+            }
+        },
+        [&](ModelQuery* q) {
+            if (q->isUntitled()) {
+                queries->removeQueryFromGroup(q->name(), queries->rootGroup()->name());
+                // Pending: the tree item and the report items reloaded (#54).
+            }
+            SetModelModified(true);
+        },
+        "Do you want to save changes to the report \"%1\"?");
+}
+
+// ---------------------------------------------------------------- help
+
+void SetHelpOpener(HelpOpener opener)
+{
+    g_helpOpener = opener;
+}
+
+PdfHelpViewer* GetHelpViewer()
+{
+    static PdfHelpViewer* viewer = nullptr;
+    if (viewer)
+        return viewer;
+    const QByteArray home = qgetenv("QORBHOME");
+    if (home.isEmpty()) {
+        LogPrintf("The QORBHOME environment variable isn't set. Cannot create PDF help viewer.");
+        return nullptr;
+    }
+    viewer = new PdfHelpViewer;
+    viewer->helpFilePath = QStringLiteral("%1/help/%2").arg(QString::fromLocal8Bit(home), viewer->helpFileName);
+    return viewer;
+}
+
+void OpenHelpDocument(PdfHelpViewer* viewer)
+{
+    if (!viewer)
+        return;
+    // The user's own viewer shows it; nothing of it is closed when the program ends.
+    const bool opened = g_helpOpener ? g_helpOpener(viewer->helpFilePath)
+                                     : QDesktopServices::openUrl(QUrl::fromLocalFile(viewer->helpFilePath));
+    if (!opened)
+        ShowMessageDialogQString(MainWindow(), kMessageCritical, Tr("Adobe Acrobat Reader not installed."), nullptr,
+                                 nullptr, nullptr, nullptr, kMessageDefaultOk, false);
+}
+
+// ---------------------------------------------------------------- hooks
+
+void RegisterWindowCommandHooks()
+{
+    SymLoadWindowHookSet& h = SymLoadWindowHooks();
+    h.loadProlog = LoadPrologWindows;
+    h.loadEpilog = LoadEpilogWindows;
+    h.saveProlog = SavePrologWindows;
+    h.saveEpilog = SaveEpilogWindows;
+    h.showModelInDisplay = ShowModelInDisplayHook;
+    h.repaintDisplay = RepaintDisplayHook;
+    ModelProgressDialog().start = ProgressStart;
+    ModelProgressDialog().setValue = ProgressValue;
+    ModelProgressDialog().finish = ProgressFinish;
+    // A model the console loaded before the window opened: its record names its file.
+    if (ModelQuery* record = MainRecord(); record && !IsUntitledFileName(GetModelPath()))
+        record->setName(GetModelPath());
+}
+
+void UnregisterWindowCommandHooks()
+{
+    ProgressFinish();
+    SymLoadWindowHookSet& h = SymLoadWindowHooks();
+    h.loadProlog = nullptr;
+    h.loadEpilog = nullptr;
+    h.saveProlog = nullptr;
+    h.saveEpilog = nullptr;
+    h.showModelInDisplay = nullptr;
+    h.repaintDisplay = nullptr;
+    ModelProgressDialog() = ModelProgressDialogHooks{};
+}
