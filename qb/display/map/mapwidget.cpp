@@ -432,6 +432,10 @@ void MapWidget::CreateBlockSymbol(MapSymbol* symbol) {
     }
     symbol->colorIndex = ColorIndex(block->mapNodeColor, symbol->modelObject);
     applyFillRule(symbol);
+    symbol->builtLongitude = block->longitude;
+    symbol->builtLatitude = block->latitude;
+    symbol->builtSymbol = block->mapSymbol;
+    symbol->builtColor = block->mapNodeColor ? block->mapNodeColor : "";
 }
 
 void MapWidget::AddArc(Arc* arc) {
@@ -481,13 +485,17 @@ void MapWidget::ChangeBlock(Block* block) {
         needRebuild = true;
         return;
     }
+    bool changed = symbol->builtLongitude != block->longitude || symbol->builtLatitude != block->latitude ||
+                   symbol->builtSymbol != block->mapSymbol ||
+                   symbol->builtColor != (block->mapNodeColor ? block->mapNodeColor : "");
     // A renamed block is filed under its new name, so its new arcs find it.
     if (!symbol->nameKey || std::strcmp(symbol->nameKey, block->base.name ? block->base.name : "") != 0) {
         unindexBlockName(symbol);
         indexBlockName(symbol);
+        changed = true;
     }
     CreateBlockSymbol(symbol);
-    if (GraphModeManager::instance()->mode != kGraphModeReport) SetDocumentModified(true);
+    if (changed && GraphModeManager::instance()->mode != kGraphModeReport) SetDocumentModified(true);
 }
 
 void MapWidget::DeleteArc(Arc* arc) {

@@ -10,6 +10,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +41,11 @@ struct MapSymbol {
     drawing::AttrPtr size;               // "IconScale", or "Height" in the tall-nodes state
     double sizeValue = 1.0;
     char* nameKey = nullptr;             // the name index's own copy of the block's name
+    // What the symbol was last built from: a notification that changes none of it changes nothing
+    // the user made (the display filters announce every block they pass).
+    double builtLongitude = 0.0, builtLatitude = 0.0;
+    uint32_t builtSymbol = 0;
+    std::string builtColor;
     // Arc lines.
     drawing::AttrPtr line1Width, line2Width, line1Arrow, line2Arrow;
 };

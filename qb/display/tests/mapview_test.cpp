@@ -414,6 +414,12 @@ void MapViewTest::draggingWritesCoordinatesAndAnnouncesAtRelease() {
     QTest::mouseRelease(surface(), Qt::LeftButton, Qt::NoModifier, to);
     QCOMPARE(g_blockChanges, 1);
     UnregisterChangeHandler(id);
+    QVERIFY(IsModelModified());
+    // A notification that changes nothing the map shows (the display filters send them) leaves the
+    // model unmodified.
+    SetModelModified(false);
+    NotifyObjChanged(node("B1"), ChangeFieldChanged, nullptr);
+    QVERIFY(!IsModelModified());
     // The rebuilt symbol sits at the new place and the line still ends at it.
     MapSymbol* moved = symbol("B1");
     QVERIFY(std::abs(moved->position->g[0] - m.x()) < 1e-6);
