@@ -11,7 +11,9 @@
 // a plain scan that walks the same objects and writes the same lines. With "alerts" the solution is
 // copied into the model and AlertManager::UpdateAllAlerts is timed (three runs).
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -335,16 +337,29 @@ void TimeHeuristics(Model& m, const char* only) {
         SolvePhase phase{SolveKindLP, 1e20, -1e20, nullptr, nullptr};
         st.currentPhase = &phase;
         const auto t0 = Clock::now();
+        const std::clock_t c0 = std::clock();
         SolveLP(m.root);
         const auto t1 = Clock::now();
+        const std::clock_t c1 = std::clock();
         const double lp = st.lastObjective;
         c.phase(&phase, m.root);
         const auto t2 = Clock::now();
+        const std::clock_t c2 = std::clock();
         st.currentPhase = nullptr;
         if (s.loadSmoothMode) UncapMachineDeltaChanges(m.root);
-        std::printf("%-22s LP %8.3f s (%.2f), phase %8.3f s (%.2f, %d solves, failure %d, status %d): %.2fx\n", c.name,
-                    Seconds(t0, t1), lp, Seconds(t1, t2), st.lastObjective, st.lpSolveCount - 1, st.failureStatus,
-                    st.solveStatus, Seconds(t1, t2) / Seconds(t0, t1));
+        // A fingerprint of the plan the phase left, to compare flows between builds.
+        double flows = 0.0;
+        int nonzero = 0;
+        for (size_t j = 0; j < st.solutionValues.size(); ++j) {
+            flows += st.solutionValues[j] * static_cast<double>(j % 97 + 1);
+            if (std::fabs(st.solutionValues[j]) > 1e-6) ++nonzero;
+        }
+        std::printf("%-22s LP %8.3f s (%.2f), phase %8.3f s (%.2f, %d solves, failure %d, status %d): %.2fx; "
+                    "flows %.4f, %d nonzero; processor time LP %.3f s, phase %.3f s (%.2fx)\n",
+                    c.name, Seconds(t0, t1), lp, Seconds(t1, t2), st.lastObjective, st.lpSolveCount - 1,
+                    st.failureStatus, st.solveStatus, Seconds(t1, t2) / Seconds(t0, t1), flows, nonzero,
+                    static_cast<double>(c1 - c0) / CLOCKS_PER_SEC, static_cast<double>(c2 - c1) / CLOCKS_PER_SEC,
+                    static_cast<double>(c2 - c1) / static_cast<double>(c1 - c0 > 0 ? c1 - c0 : 1));
         std::fflush(stdout);
     }
 }

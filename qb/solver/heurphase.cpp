@@ -68,9 +68,11 @@ double ReducedCostOf(int32_t column) {
 bool ReadReducedCosts() {
     SolveState& st = GetSolveState();
     const int n = LPGetColumnCount();
-    std::vector<double> dj(static_cast<size_t>(n > 0 ? n : 0), 0.0);
+    // Read into a kept array and swapped in, so that a failed read leaves the old costs.
+    static std::vector<double> dj;
+    dj.assign(static_cast<size_t>(n > 0 ? n : 0), 0.0);
     if (GetReducedCosts(GetLPSolver(), dj.data()) != 0) return false;
-    st.reducedCosts = std::move(dj);
+    st.reducedCosts.swap(dj);
     return true;
 }
 

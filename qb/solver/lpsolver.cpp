@@ -42,6 +42,10 @@ struct SolverState {
     int lastResult = 0;
     int mipStatus = 0;
     int mipSubStatus = 0;
+    // Work arrays of the reduced-cost reading, kept between calls: the heuristics read the reduced
+    // costs after every re-solve.
+    std::vector<double> dj;
+    std::vector<int> fixedBasic, cstat, rstat;
 };
 
 SolverState& State() {
@@ -385,27 +389,30 @@ int GetReducedCosts(LPSolver* solver, double* dj) {
                          GetStoppedByUser() && GetStopState() == 1);
     if (!usable) return -1;
     if (n == 0) return 0;
-    std::vector<double> lb(n), ub(n), copy(n);
-    std::vector<int> cstat(n), rstat(std::max(m, 1));
-    int rc = lp->getLb(lb.data(), 0, n - 1);
-    if (rc == 0) rc = lp->getUb(ub.data(), 0, n - 1);
-    if (rc == 0) rc = lp->getDj(dj, 0, n - 1);
-    if (rc == 0) rc = LPSolverGetBase(solver, cstat.data(), rstat.data());
+    // Basic columns fixed by their bounds with a reduced cost of 0 are made non-basic and the
+    // problem solved once more, for their reduced costs.
+    int rc = lp->getDj(dj, 0, n - 1);
+    s.fixedBasic.clear();  // none under the MIP method, whose basis reads as all non-basic
+    if (rc == 0 && s.activeAlgorithm != AlgMip) rc = lp->getBasicFixedColumns(&s.fixedBasic);
     if (rc != 0) return rc;
     bool changed = false;
-    for (int j = 0; j < n; ++j) {
-        copy[j] = dj[j];
-        if (dj[j] == 0.0 && cstat[j] == 1 && lb[j] == ub[j]) {
-            cstat[j] = 0;
-            changed = true;
-        }
-    }
+    for (int j : s.fixedBasic)
+        if (dj[j] == 0.0) changed = true;
     if (changed) {
+        std::vector<int>& cstat = s.cstat;
+        std::vector<int>& rstat = s.rstat;
+        cstat.resize(n);
+        rstat.resize(static_cast<size_t>(std::max(m, 1)));
+        rc = LPSolverGetBase(solver, cstat.data(), rstat.data());
+        if (rc != 0) return rc;
+        for (int j : s.fixedBasic)
+            if (dj[j] == 0.0) cstat[j] = 0;
+        s.dj.assign(dj, dj + n);
         lp->copyBase(cstat.data(), rstat.data());
         RunLPAlgorithm(solver);
         rc = lp->getDj(dj, 0, n - 1);
         for (int j = 0; j < n; ++j)
-            if (dj[j] == 0.0) dj[j] = copy[j];
+            if (dj[j] == 0.0) dj[j] = s.dj[j];
     }
     return rc;
 }

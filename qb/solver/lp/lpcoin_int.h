@@ -65,6 +65,32 @@ struct LpProblem::Impl {
   // The last run was a dual simplex that ended optimal, and the only edits since then narrowed
   // bounds around its point: that point is still optimal (see runLp).
   bool intact = false;
+  // Independent parts of the problem: columns linked through the rows they share, with their rows.
+  // A re-solve after edits confined to a few parts solves only those parts (see runParts); the
+  // others keep their optimal point, which no pivot of the touched parts could move.
+  struct Parts {
+    bool valid = false;                  // computed for the matrix as it stands
+    int count = 0;
+    std::vector<int> ofCol, ofRow;       // part of each column and row
+    std::vector<int> colStart, cols;     // columns of each part, in index order
+    std::vector<int> rowStart, rows;     // rows of each part, in index order
+  } parts;
+  // Every part outside `dirty` sits at an optimal basis of its own data: the last full dual run
+  // ended optimal, and since then only bounds, right-hand sides and costs changed, in the dirty
+  // parts, or a part re-solve left a part not yet optimal there. Only then may a part re-solve run.
+  bool settled = false;
+  std::vector<char> dirtyMark;  // by part
+  std::vector<int> dirty;       // parts touched since they were last optimal
+  std::vector<int> partRow;     // work array of runParts
+  // The problem's objective at the point kept in CLP's solution arrays is its objective value
+  // (after an optimal dual run or a part re-solve, until a cost or basis edit).
+  bool objectiveKnown = false;
+  void unsettle();
+  void computeParts();
+  void touchColumn(int j);
+  void touchRow(int i);
+  bool runParts();
+  double objectiveOffset = 0;  // added to the objective the progress callback reads
   bool inCrossover = false;
   bool inMip = false;
   bool mipRun = false;
@@ -78,6 +104,7 @@ struct LpProblem::Impl {
   void note(const std::string& text) const;
   void syncRow(int i);
   void applyLpParams();
+  void applyLpParams(ClpSimplex& model) const;
   int mapLpStatus() const;
   int runLp(Method m, Method* ran);
   void runSimplex(bool dual);

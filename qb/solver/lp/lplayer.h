@@ -302,6 +302,9 @@ class LpProblem {
   // basis is the slack basis; copyBase sets the starting basis of the next simplex run.
   int getBase(int* cstat, int* rstat) const;
   int copyBase(const int* cstat, const int* rstat);
+  // The basic columns whose lower and upper bounds are equal, in index order (NotForMip after a
+  // MIP run).
+  int getBasicFixedColumns(std::vector<int>* cols) const;
 
   // Data queries.
   int getObj(double* obj, int begin, int end) const;

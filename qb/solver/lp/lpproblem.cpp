@@ -90,12 +90,13 @@ namespace {
 
 class ClpQuery final : public ProgressQuery {
  public:
-  explicit ClpQuery(const ClpSimplex* m) : m_(m) {}
+  explicit ClpQuery(const ClpSimplex* m, double objectiveOffset = 0)
+      : m_(m), offset_(objectiveOffset) {}
   int queryDouble(int code, double* v) const override {
     if (!v) return err::BadArgument;
     switch (code) {
       case info::PrimalObjective:
-      case info::DualObjective: *v = m_->objectiveValue(); return 0;
+      case info::DualObjective: *v = m_->objectiveValue() + offset_; return 0;
       case info::PrimalInfeasibility: *v = m_->sumPrimalInfeasibilities(); return 0;
       case info::DualInfeasibility: *v = m_->sumDualInfeasibilities(); return 0;
       default: return err::BadArgument;
@@ -116,6 +117,7 @@ class ClpQuery final : public ProgressQuery {
 
  private:
   const ClpSimplex* m_;
+  double offset_;
 };
 
 class ClpProgress final : public ClpEventHandler {
@@ -272,7 +274,7 @@ bool LpProblem::Impl::onLpIteration(ClpSimplex* model) {
   }
   int w = model->algorithm() > 0 ? where::Primal : where::Dual;
   if (inCrossover) w = model->algorithm() > 0 ? where::PrimalCrossover : where::DualCrossover;
-  return callProgress(ClpQuery(model), w);
+  return callProgress(ClpQuery(model, objectiveOffset), w);
 }
 
 bool LpProblem::Impl::onMipEvent(CbcModel* model) {
@@ -284,22 +286,24 @@ void LpProblem::Impl::note(const std::string& text) const {
   if (env) env->send(Channel::Log, text);
 }
 
-void LpProblem::Impl::applyLpParams() {
+void LpProblem::Impl::applyLpParams() { applyLpParams(*clp); }
+
+void LpProblem::Impl::applyLpParams(ClpSimplex& model) const {
   const LpEnv::Impl& e = *env;
   const double tl = e.dbl(param::TimeLimit);
-  clp->setMaximumSeconds(tl >= 1e75 ? -1.0 : tl);
-  clp->setMaximumIterations(e.integer(param::IterationLimit));
-  clp->setDualTolerance(e.dbl(param::OptimalityTolerance));
-  clp->setPrimalTolerance(e.dbl(param::FeasibilityTolerance));
-  clp->setPerturbation(e.integer(param::PerturbationIndicator) ? 50 : 100);
+  model.setMaximumSeconds(tl >= 1e75 ? -1.0 : tl);
+  model.setMaximumIterations(e.integer(param::IterationLimit));
+  model.setDualTolerance(e.dbl(param::OptimalityTolerance));
+  model.setPrimalTolerance(e.dbl(param::FeasibilityTolerance));
+  model.setPerturbation(e.integer(param::PerturbationIndicator) ? 50 : 100);
   const double lo = e.dbl(param::LowerObjectiveLimit), up = e.dbl(param::UpperObjectiveLimit);
-  clp->setPrimalObjectiveLimit(std::fabs(lo) < 1e75 ? lo : COIN_DBL_MAX);
-  clp->setDualObjectiveLimit(std::fabs(up) < 1e75 ? up : COIN_DBL_MAX);
-  if (clp->factorization()) clp->factorization()->pivotTolerance(e.dbl(param::MarkowitzTolerance));
+  model.setPrimalObjectiveLimit(std::fabs(lo) < 1e75 ? lo : COIN_DBL_MAX);
+  model.setDualObjectiveLimit(std::fabs(up) < 1e75 ? up : COIN_DBL_MAX);
+  if (model.factorization()) model.factorization()->pivotTolerance(e.dbl(param::MarkowitzTolerance));
   static const int kScale[] = {0, 3, 2};  // off, automatic, geometric
-  clp->scaling(kScale[std::clamp(e.integer(param::ScalingIndicator), -1, 1) + 1]);
+  model.scaling(kScale[std::clamp(e.integer(param::ScalingIndicator), -1, 1) + 1]);
   static const int kLog[] = {0, 1, 3};
-  clp->setLogLevel(kLog[std::clamp(e.integer(param::SimplexDisplay), 0, 2)]);
+  model.setLogLevel(kLog[std::clamp(e.integer(param::SimplexDisplay), 0, 2)]);
 }
 
 int LpProblem::Impl::mapLpStatus() const {
@@ -331,7 +335,27 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
     stat = status::Optimal;
     sub = 0;
     if (ran) *ran = Method::Dual;
+    for (int p : dirty) dirtyMark[p] = 0;
+    dirty.clear();
     return err::Ok;
+  }
+  // Edits confined to a few independent parts: a dual simplex solves those parts alone.
+  if (isDualTypeMethod(m) && !limit && settled && !dirty.empty()) {
+    inMip = false;
+    barrierLimit = false;
+    inCrossover = false;
+    invalidate();
+    dualType = true;
+    if (runParts()) {
+      if (m == Method::NetworkDual) note("Network optimizer not available: running dual simplex.\n");
+      warm = true;
+      method = Method::Dual;
+      if (ran) *ran = Method::Dual;
+      solved = true;
+      stat = mapLpStatus();
+      intact = stat == status::Optimal;
+      return err::Ok;
+    }
   }
   inMip = false;
   barrierLimit = false;
@@ -369,7 +393,246 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
   solved = true;
   stat = barrierLimit ? status::IterationLimit : mapLpStatus();
   intact = actual == Method::Dual && stat == status::Optimal;
+  // A whole problem solved to optimality: every part is optimal.
+  unsettle();
+  settled = intact;
+  objectiveKnown = intact;
   return err::Ok;
+}
+
+// ---- re-solves of independent parts ---------------------------------------------------------
+
+void LpProblem::Impl::unsettle() {
+  settled = false;
+  objectiveKnown = false;
+  for (int p : dirty) dirtyMark[p] = 0;
+  dirty.clear();
+}
+
+// Columns that share a row, and the rows they meet, belong to one part (a union-find over the
+// matrix). Parts are numbered in the order of their first column, then of their first row.
+void LpProblem::Impl::computeParts() {
+  Parts& ps = parts;
+  const int n = clp->numberColumns(), m = clp->numberRows();
+  std::vector<int> up(static_cast<size_t>(n) + static_cast<size_t>(m));
+  for (size_t k = 0; k < up.size(); ++k) up[k] = static_cast<int>(k);
+  auto find = [&up](int k) {
+    while (up[k] != k) {
+      up[k] = up[up[k]];
+      k = up[k];
+    }
+    return k;
+  };
+  const CoinPackedMatrix* a = clp->matrix();
+  const CoinBigIndex* start = a->getVectorStarts();
+  const int* length = a->getVectorLengths();
+  const int* index = a->getIndices();
+  for (int j = 0; j < n; ++j)
+    for (CoinBigIndex k = start[j]; k < start[j] + length[j]; ++k) {
+      const int r1 = find(j), r2 = find(n + index[k]);
+      if (r1 != r2) up[std::max(r1, r2)] = std::min(r1, r2);
+    }
+  std::vector<int> id(up.size(), -1);
+  ps.count = 0;
+  ps.ofCol.assign(n, 0);
+  ps.ofRow.assign(m, 0);
+  for (int k = 0; k < n + m; ++k) {
+    int& p = id[find(k)];
+    if (p < 0) p = ps.count++;
+    if (k < n) ps.ofCol[k] = p;
+    else ps.ofRow[k - n] = p;
+  }
+  auto group = [&ps](const std::vector<int>& of, std::vector<int>& first, std::vector<int>& members) {
+    first.assign(static_cast<size_t>(ps.count) + 1, 0);
+    for (int p : of) ++first[p + 1];
+    for (int p = 0; p < ps.count; ++p) first[p + 1] += first[p];
+    members.resize(of.size());
+    std::vector<int> at(first.begin(), first.end() - 1);
+    for (size_t k = 0; k < of.size(); ++k) members[at[of[k]]++] = static_cast<int>(k);
+  };
+  group(ps.ofCol, ps.colStart, ps.cols);
+  group(ps.ofRow, ps.rowStart, ps.rows);
+  dirtyMark.assign(ps.count, 0);
+  dirty.clear();
+  ps.valid = true;
+}
+
+void LpProblem::Impl::touchColumn(int j) {
+  if (!settled) return;
+  if (!parts.valid) computeParts();
+  const int p = parts.ofCol[j];
+  if (!dirtyMark[p]) {
+    dirtyMark[p] = 1;
+    dirty.push_back(p);
+  }
+}
+
+void LpProblem::Impl::touchRow(int i) {
+  if (!settled) return;
+  if (!parts.valid) computeParts();
+  const int p = parts.ofRow[i];
+  if (!dirtyMark[p]) {
+    dirtyMark[p] = 1;
+    dirty.push_back(p);
+  }
+}
+
+// A dual simplex over the touched parts only, each as a problem of its own started from its part
+// of the basis. The constraint matrix is block diagonal over the parts, so the basis is too: a
+// pivot of one part never moves another, and a part without edits stays at its optimal point.
+// Solving the touched parts alone therefore reaches the point a dual simplex of the whole problem
+// reaches, at the cost of those parts rather than of the whole problem (the heuristics fix a few
+// bounds between re-solves). The first part that does not end optimal ends the run with its
+// status (an infeasible part makes the problem infeasible); it and the parts not reached stay
+// touched. False, and nothing changed, when the touched parts are too large a share of the problem
+// or one of them has no rows or no columns; false after a part in numerical trouble, whose whole
+// problem is then solved as usual.
+bool LpProblem::Impl::runParts() {
+  if (!parts.valid || parts.count < 2) return false;
+  const Parts& ps = parts;
+  const int n = clp->numberColumns(), m = clp->numberRows();
+  std::sort(dirty.begin(), dirty.end());
+  long long size = 0;
+  for (int p : dirty) {
+    const int nc = ps.colStart[p + 1] - ps.colStart[p], nr = ps.rowStart[p + 1] - ps.rowStart[p];
+    if (nc == 0 || nr == 0) return false;
+    size += nc + nr;
+  }
+  // A whole problem kept hot re-solves a large share of itself faster than its parts one by one;
+  // one that must be factorized afresh (cold, or a basis copied in) does not.
+  if (size * 4 > static_cast<long long>(n) + m) return false;
+  double* x = clp->primalColumnSolution();
+  double* dj = clp->dualColumnSolution();
+  double* act = clp->primalRowSolution();
+  double* pi = clp->dualRowSolution();
+  const double* cost = clp->objective();
+  if (!clp->statusArray()) return false;
+  double total = clp->objectiveValue() + clp->objectiveOffset();
+  if (!objectiveKnown) {
+    total = 0;
+    for (int j = 0; j < n; ++j) total += cost[j] * x[j];
+  }
+  int outcome = 0, secondary = 0, iterations = 0, primalCount = 0, dualCount = 0;
+  double primalSum = 0, dualSum = 0;
+  bool changed = false, trouble = false;
+  const CoinPackedMatrix* a = clp->matrix();
+  const CoinBigIndex* start = a->getVectorStarts();
+  const int* length = a->getVectorLengths();
+  const int* rowIndex = a->getIndices();
+  const double* element = a->getElements();
+  std::vector<int>& local = partRow;  // each row's place in its part
+  local.resize(m);
+  std::vector<int> index;
+  std::vector<CoinBigIndex> starts;
+  std::vector<double> value, lower, upper, obj, rowLo, rowUp;
+  for (const int p : dirty) {
+    const int* cols = ps.cols.data() + ps.colStart[p];
+    const int* rows = ps.rows.data() + ps.rowStart[p];
+    const int nc = ps.colStart[p + 1] - ps.colStart[p], nr = ps.rowStart[p + 1] - ps.rowStart[p];
+    // The part as a problem of its own (CLP's subset copy would also copy the whole problem's
+    // factorization).
+    for (int k = 0; k < nr; ++k) local[rows[k]] = k;
+    starts.assign(1, 0);
+    index.clear();
+    value.clear();
+    lower.resize(nc);
+    upper.resize(nc);
+    obj.resize(nc);
+    for (int k = 0; k < nc; ++k) {
+      const int j = cols[k];
+      for (CoinBigIndex e = start[j]; e < start[j] + length[j]; ++e) {
+        index.push_back(local[rowIndex[e]]);
+        value.push_back(element[e]);
+      }
+      starts.push_back(static_cast<CoinBigIndex>(index.size()));
+      lower[k] = clp->columnLower()[j];
+      upper[k] = clp->columnUpper()[j];
+      obj[k] = cost[j];
+    }
+    rowLo.resize(nr);
+    rowUp.resize(nr);
+    for (int k = 0; k < nr; ++k) {
+      rowLo[k] = clp->rowLower()[rows[k]];
+      rowUp[k] = clp->rowUpper()[rows[k]];
+    }
+    const CoinPackedMatrix block(true, nr, nc, static_cast<CoinBigIndex>(index.size()), value.data(),
+                                 index.data(), starts.data(), nullptr);
+    ClpSimplex part;
+    part.loadProblem(block, lower.data(), upper.data(), obj.data(), rowLo.data(), rowUp.data());
+    part.setOptimizationDirection(clp->optimizationDirection());
+    part.createStatus();
+    double before = 0;
+    for (int k = 0; k < nc; ++k) {
+      part.setColumnStatus(k, clp->getColumnStatus(cols[k]));
+      part.primalColumnSolution()[k] = x[cols[k]];
+      before += cost[cols[k]] * x[cols[k]];
+    }
+    for (int k = 0; k < nr; ++k) {
+      part.setRowStatus(k, clp->getRowStatus(rows[k]));
+      part.primalRowSolution()[k] = act[rows[k]];
+    }
+    applyLpParams(part);
+    part.setLogLevel(0);  // a part's own summary would read as the whole problem's
+    setRefactorInterval(part);
+    part.passInMessageHandler(&router);
+    ClpProgress h(this);
+    part.passInEventHandler(&h);
+    objectiveOffset = total - before - clp->objectiveOffset();
+    part.dual(0, 0);
+    objectiveOffset = 0;
+    const int st = part.status();
+    if (!userStop && st != 0 && st != 1 && st != 2 && st != 3) {
+      trouble = true;
+      break;
+    }
+    changed = true;
+    const double* px = part.primalColumnSolution();
+    const double* pdj = part.dualColumnSolution();
+    double after = 0;
+    for (int k = 0; k < nc; ++k) {
+      x[cols[k]] = px[k];
+      dj[cols[k]] = pdj[k];
+      clp->setColumnStatus(cols[k], part.getColumnStatus(k));
+      after += cost[cols[k]] * px[k];
+    }
+    const double* pact = part.primalRowSolution();
+    const double* ppi = part.dualRowSolution();
+    for (int k = 0; k < nr; ++k) {
+      act[rows[k]] = pact[k];
+      pi[rows[k]] = ppi[k];
+      clp->setRowStatus(rows[k], part.getRowStatus(k));
+    }
+    total += after - before;
+    iterations += part.numberIterations();
+    primalCount += part.numberPrimalInfeasibilities();
+    primalSum += part.sumPrimalInfeasibilities();
+    dualCount += part.numberDualInfeasibilities();
+    dualSum += part.sumDualInfeasibilities();
+    if (userStop || st != 0) {
+      outcome = userStop ? 5 : st;
+      secondary = part.secondaryStatus();
+      break;
+    }
+    if (part.secondaryStatus() >= 2 && part.secondaryStatus() <= 4) secondary = part.secondaryStatus();
+    dirtyMark[p] = 0;
+  }
+  // The whole problem's work areas and factorization no longer match its basis.
+  if (changed) cool();
+  if (trouble) return false;
+  // Parts solved to optimality leave the touched list; the one that stopped the run and those
+  // not reached stay on it.
+  dirty.erase(std::remove_if(dirty.begin(), dirty.end(), [this](int p) { return !dirtyMark[p]; }),
+              dirty.end());
+  clp->setProblemStatus(outcome);
+  clp->setSecondaryStatus(secondary);
+  clp->setObjectiveValue(total - clp->objectiveOffset());
+  objectiveKnown = true;
+  clp->setNumberIterations(iterations);
+  clp->setNumberPrimalInfeasibilities(primalCount);
+  clp->setSumPrimalInfeasibilities(primalSum);
+  clp->setNumberDualInfeasibilities(dualCount);
+  clp->setSumDualInfeasibilities(dualSum);
+  return true;
 }
 
 // The refactorization interval of a run on `model`: CLP's own choice for its size, capped by the
@@ -546,6 +809,7 @@ void LpProblem::Impl::onBarrierIteration(ClpInterior* b) {
 
 int LpProblem::Impl::runMip(Method* ran) {
   invalidate();
+  unsettle();
   method = Method::Mip;
   dualType = false;
   if (ran) *ran = Method::Mip;
@@ -793,6 +1057,8 @@ int LpProblem::loadChecked(int numCols, int numRows, int objSense, const double*
   fresh->setOptimizationDirection(objSense);
   d_->clp = std::move(fresh);
   d_->hot = false;
+  d_->parts.valid = false;
+  d_->unsettle();
   d_->attach();
   d_->sense.assign(sense, sense + numRows);
   d_->rhs.assign(rhs, rhs + numRows);
@@ -825,6 +1091,7 @@ int LpProblem::copyColumnTypes(const char* ctype) {
   }
   d_->ctype.assign(ctype, ctype + n);
   d_->mip = true;
+  d_->unsettle();
   d_->invalidate();
   return err::Ok;
 }
@@ -1015,12 +1282,33 @@ int LpProblem::getBase(int* cstat, int* rstat) const {
   return err::Ok;
 }
 
+int LpProblem::getBasicFixedColumns(std::vector<int>* cols) const {
+  if (!cols) return err::BadArgument;
+  cols->clear();
+  if (d_->solved && d_->mipRun) return err::NotForMip;
+  const ClpSimplex& c = *d_->clp;
+  if (!c.statusArray()) return err::Ok;
+  const double* lo = c.columnLower();
+  const double* up = c.columnUpper();
+  for (int j = 0, n = c.numberColumns(); j < n; ++j)
+    if (lo[j] == up[j] && c.getColumnStatus(j) == ClpSimplex::basic) cols->push_back(j);
+  return err::Ok;
+}
+
 int LpProblem::copyBase(const int* cstat, const int* rstat) {
   // A new basis: the kept factorization no longer fits, but the kept scaling, row copy and work
   // areas still do. The next run factorizes the basis copied in.
   if (d_->hot) d_->clp->setWhatsChanged(d_->clp->whatsChanged() & ~BASIS_SAME);
   d_->basisCopied = true;
+  d_->objectiveKnown = false;  // non-basic columns move to their bounds
   ClpSimplex& c = *d_->clp;
+  // A status that changes puts its part among the touched ones (the others keep their optimal
+  // basis); a fixed column keeps its place whichever bound it is said to sit at.
+  const auto same = [](ClpSimplex::Status was, ClpSimplex::Status now) {
+    if (was == now) return true;
+    return was == ClpSimplex::isFixed &&
+           (now == ClpSimplex::atLowerBound || now == ClpSimplex::atUpperBound);
+  };
   if (!c.statusArray()) c.createStatus();
   const int n = c.numberColumns(), m = c.numberRows();
   double* xs = c.primalColumnSolution();
@@ -1044,6 +1332,7 @@ int LpProblem::copyBase(const int* cstat, const int* rstat) {
         case 3: s = (loFinite || upFinite) ? ClpSimplex::superBasic : ClpSimplex::isFree; break;
         default: s = ClpSimplex::basic; break;
       }
+      if (!same(c.getColumnStatus(j), s)) d_->touchColumn(j);
       c.setColumnStatus(j, s);
       if (s == ClpSimplex::atLowerBound) xs[j] = lo;
       else if (s == ClpSimplex::atUpperBound) xs[j] = up;
@@ -1054,16 +1343,17 @@ int LpProblem::copyBase(const int* cstat, const int* rstat) {
       if (rstat[i] < 0 || rstat[i] > 2) return err::BadArgument;
     }
     for (int i = 0; i < m; ++i) {
-      if (rstat[i] == 1) {
-        c.setRowStatus(i, ClpSimplex::basic);
-        continue;
+      ClpSimplex::Status s = ClpSimplex::basic;
+      if (rstat[i] != 1) {
+        // Non-basic: the row activity sits at the bound its sense implies.
+        const double lo = c.rowLower()[i], up = c.rowUpper()[i];
+        const bool atUpper = d_->sense[i] == 'L' || (d_->sense[i] == 'R' && rstat[i] == 2);
+        if (atUpper && up < 1e30) s = ClpSimplex::atUpperBound;
+        else if (lo > -1e30) s = ClpSimplex::atLowerBound;
+        else s = ClpSimplex::atUpperBound;
       }
-      // Non-basic: the row activity sits at the bound its sense implies.
-      const double lo = c.rowLower()[i], up = c.rowUpper()[i];
-      const bool atUpper = d_->sense[i] == 'L' || (d_->sense[i] == 'R' && rstat[i] == 2);
-      if (atUpper && up < 1e30) c.setRowStatus(i, ClpSimplex::atUpperBound);
-      else if (lo > -1e30) c.setRowStatus(i, ClpSimplex::atLowerBound);
-      else c.setRowStatus(i, ClpSimplex::atUpperBound);
+      if (!same(c.getRowStatus(i), s)) d_->touchRow(i);
+      c.setRowStatus(i, s);
     }
   }
   d_->invalidate();
@@ -1148,6 +1438,7 @@ int LpProblem::changeBounds(int cnt, const int* idx, const char* lu, const doubl
     const double v = toCoin(bd[k]);
     if (lu[k] == 'L' || lu[k] == 'B') d_->clp->setColumnLower(idx[k], v);
     if (lu[k] == 'U' || lu[k] == 'B') d_->clp->setColumnUpper(idx[k], v);
+    d_->touchColumn(idx[k]);
   }
   d_->invalidate();
   d_->intact = narrowing;
@@ -1163,6 +1454,7 @@ int LpProblem::changeRhs(int cnt, const int* idx, const double* values) {
   for (int k = 0; k < cnt; ++k) {
     d_->rhs[idx[k]] = values[k];
     d_->syncRow(idx[k]);
+    d_->touchRow(idx[k]);
   }
   d_->invalidate();
   return err::Ok;
@@ -1179,6 +1471,7 @@ int LpProblem::changeSense(int cnt, const int* idx, const char* senses) {
   for (int k = 0; k < cnt; ++k) {
     d_->sense[idx[k]] = senses[k];
     d_->syncRow(idx[k]);
+    d_->touchRow(idx[k]);
   }
   d_->invalidate();
   return err::Ok;
@@ -1188,7 +1481,11 @@ int LpProblem::changeObj(int cnt, const int* idx, const double* values) {
   if (cnt < 0 || (cnt > 0 && (!idx || !values))) return err::BadArgument;
   for (int k = 0; k < cnt; ++k)
     if (idx[k] < 0 || idx[k] >= numCols() || std::isnan(values[k])) return err::IndexRange;
-  for (int k = 0; k < cnt; ++k) d_->clp->setObjectiveCoefficient(idx[k], values[k]);
+  for (int k = 0; k < cnt; ++k) {
+    d_->clp->setObjectiveCoefficient(idx[k], values[k]);
+    d_->touchColumn(idx[k]);
+  }
+  d_->objectiveKnown = false;
   d_->invalidate();
   return err::Ok;
 }
@@ -1197,6 +1494,8 @@ int LpProblem::changeCoef(int row, int col, double value) {
   if (row < 0 || row >= numRows() || col < 0 || col >= numCols()) return err::IndexRange;
   if (std::isnan(value)) return err::BadArgument;
   d_->cool();
+  d_->parts.valid = false;
+  d_->unsettle();
   d_->clp->modifyCoefficient(row, col, value, false);
   d_->invalidate();
   return err::Ok;
@@ -1205,6 +1504,7 @@ int LpProblem::changeCoef(int row, int col, double value) {
 int LpProblem::changeObjSense(int objSense) {
   if (objSense != 1 && objSense != -1) return err::BadArgument;
   d_->cool();
+  d_->unsettle();
   d_->clp->setOptimizationDirection(objSense);
   d_->invalidate();
   return err::Ok;
@@ -1231,6 +1531,8 @@ int LpProblem::addRows(int cnt, int nnz, const double* rhs, const char* sense, c
   static const int kNone = 0;
   static const double kNoVal = 0;
   d_->cool();
+  d_->parts.valid = false;
+  d_->unsettle();
   d_->clp->addRows(cnt, lo.data(), up.data(), starts.data(), nnz > 0 ? rmatind : &kNone,
                    nnz > 0 ? rmatval : &kNoVal);
   for (int r = 0; r < cnt; ++r) {
@@ -1263,6 +1565,8 @@ int LpProblem::addCols(int cnt, int nnz, const double* obj, const int* cmatbeg, 
   static const int kNone = 0;
   static const double kNoVal = 0;
   d_->cool();
+  d_->parts.valid = false;
+  d_->unsettle();
   d_->clp->addColumns(cnt, lo.data(), up.data(), obj, starts.data(), nnz > 0 ? cmatind : &kNone,
                       nnz > 0 ? cmatval : &kNoVal);
   if (d_->mip) d_->ctype.insert(d_->ctype.end(), cnt, 'C');
@@ -1276,6 +1580,8 @@ int LpProblem::delRows(int begin, int end) {
   std::vector<int> which;
   for (int i = begin; i <= end; ++i) which.push_back(i);
   d_->cool();
+  d_->parts.valid = false;
+  d_->unsettle();
   d_->clp->deleteRows(static_cast<int>(which.size()), which.data());
   d_->sense.erase(d_->sense.begin() + begin, d_->sense.begin() + end + 1);
   d_->rhs.erase(d_->rhs.begin() + begin, d_->rhs.begin() + end + 1);
@@ -1290,6 +1596,8 @@ int LpProblem::delCols(int begin, int end) {
   std::vector<int> which;
   for (int j = begin; j <= end; ++j) which.push_back(j);
   d_->cool();
+  d_->parts.valid = false;
+  d_->unsettle();
   d_->clp->deleteColumns(static_cast<int>(which.size()), which.data());
   if (!d_->ctype.empty()) d_->ctype.erase(d_->ctype.begin() + begin, d_->ctype.begin() + end + 1);
   d_->invalidate();
@@ -1313,6 +1621,7 @@ int LpProblem::objRanging(double* lower, double* upper, int begin, int end) {
   std::vector<double> up(cnt), down(cnt);
   for (int k = 0; k < cnt; ++k) which[k] = begin + k;
   d_->cool();  // ranging builds and frees its own work areas
+  d_->unsettle();
   ClpSimplex& c = *d_->clp;
   if (c.dualRanging(cnt, which.data(), up.data(), seqUp.data(), down.data(), seqDown.data()))
     return err::NotOptimal;
@@ -1329,6 +1638,7 @@ int LpProblem::rhsRanging(double* lower, double* upper, int begin, int end) {
   if (int rc = d_->needOptimalLp()) return rc;
   if (!lower || !upper || badRange(begin, end, numRows())) return err::IndexRange;
   d_->cool();  // ranging builds and frees its own work areas
+  d_->unsettle();
   ClpSimplex& c = *d_->clp;
   const int n = c.numberColumns();
   const double* act = c.primalRowSolution();

@@ -390,6 +390,198 @@ TEST_F(Fixture, DualReSolveAfterBoundEditsGivesTheNewOptimum) {
   }
 }
 
+// ---- re-solves of independent parts ------------------------------------------------------------
+
+namespace {
+
+// `copies` independent copies of problemA side by side: copy b has columns 4b..4b+3 and rows
+// 5b..5b+4, and its costs scaled by b + 1 (so each copy's optimum is 11 (b + 1)).
+Lp problemBlocks(int copies) {
+  Lp lp;
+  for (int b = 0; b < copies; ++b) {
+    const Lp a = problemA();
+    const int first = static_cast<int>(lp.obj.size());
+    for (size_t j = 0; j < a.obj.size(); ++j) lp.col(a.obj[j] * (b + 1), a.lb[j], a.ub[j]);
+    for (const Lp::Row& r : a.rows) {
+      std::vector<std::pair<int, double>> coefs;
+      for (auto [c, v] : r.coefs) coefs.push_back({first + c, v});
+      lp.row(r.sense, r.rhs, coefs);
+    }
+  }
+  return lp;
+}
+
+// The outcome of a problem: status, then objective, point, duals and reduced costs when optimal.
+struct Outcome {
+  int status = 0;
+  double obj = 0;
+  std::vector<double> x, pi, dj;
+};
+
+Outcome outcomeOf(const LpProblem& q) {
+  Outcome o;
+  o.status = q.status();
+  if (o.status != status::Optimal) return o;
+  o.x.resize(q.numCols());
+  o.dj.resize(q.numCols());
+  o.pi.resize(q.numRows());
+  q.solution(nullptr, &o.obj, o.x.data(), o.pi.data(), nullptr, o.dj.data());
+  return o;
+}
+
+void expectSameOutcome(const Outcome& got, const Outcome& want) {
+  ASSERT_EQ(got.status, want.status);
+  EXPECT_NEAR(got.obj, want.obj, 1e-7);
+  for (size_t j = 0; j < want.x.size(); ++j) {
+    EXPECT_NEAR(got.x[j], want.x[j], 1e-7) << "x" << j;
+    EXPECT_NEAR(got.dj[j], want.dj[j], 1e-7) << "dj" << j;
+  }
+  for (size_t i = 0; i < want.pi.size(); ++i) EXPECT_NEAR(got.pi[i], want.pi[i], 1e-7) << "pi" << i;
+}
+
+}  // namespace
+
+// Bound, right-hand side and cost edits confined to a few independent copies are re-solved by
+// the dual simplex over those copies only: every step gives what a fresh solve of the edited
+// problem gives, also after a copy was made infeasible (the whole problem is then infeasible)
+// and put back, and with edits spread over more copies than such a re-solve takes.
+TEST_F(Fixture, ReSolveOfEditedPartsMatchesAFreshSolve) {
+  struct Edit {
+    char what;  // 'L', 'U', 'B' bound, 'R' right-hand side, 'C' cost
+    int index;
+    double value;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Edit>> steps;  // each step: edits, then a dual re-solve
+  };
+  // Copy b: x = 4b, y = 4b + 1, z = 4b + 2, w = 4b + 3; rows c1..c5 = 5b..5b + 4.
+  const Case cases[] = {
+      {"bound cuts one copy's point", {{{'U', 5, 0.5}}}},
+      {"right-hand side of one copy", {{{'R', 10, 6}}}},
+      {"cost of one copy", {{{'C', 13, 1}}}},
+      {"two copies, then one of them again", {{{'U', 1, 0.5}, {'B', 28, 2}}, {{'L', 1, 0.25}}}},
+      // z <= 1 leaves x + z = 5 out of reach of x <= 3.
+      {"a copy made infeasible, then put back", {{{'U', 10, 1}}, {{'U', 10, kInf}}, {{'U', 17, 0.5}}}},
+      {"infeasible copy left, another copy edited", {{{'U', 10, 1}}, {{'U', 21, 0.5}}}},
+      {"edits over most copies", {{{'U', 1, 0.5}, {'U', 5, 0.5}, {'U', 9, 0.5}, {'U', 13, 0.5},
+                                   {'U', 17, 0.5}, {'U', 21, 0.5}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lp lp = problemBlocks(8);
+    LpProblem q(env, "parts");
+    ASSERT_EQ(lp.load(q), 0);
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    ASSERT_EQ(q.status(), status::Optimal);
+    for (size_t k = 0; k < c.steps.size(); ++k) {
+      SCOPED_TRACE("step " + std::to_string(k));
+      for (const Edit& e : c.steps[k]) {
+        if (e.what == 'R') {
+          ASSERT_EQ(q.changeRhs(1, &e.index, &e.value), 0);
+          lp.rows[e.index].rhs = e.value;
+        } else if (e.what == 'C') {
+          ASSERT_EQ(q.changeObj(1, &e.index, &e.value), 0);
+          lp.obj[e.index] = e.value;
+        } else {
+          ASSERT_EQ(q.changeBounds(1, &e.index, &e.what, &e.value), 0);
+          if (e.what != 'U') lp.lb[e.index] = e.value;
+          if (e.what != 'L') lp.ub[e.index] = e.value;
+        }
+      }
+      ASSERT_EQ(q.optimize(Method::Dual), 0);
+      LpProblem fresh(env, "fresh");
+      ASSERT_EQ(lp.load(fresh), 0);
+      ASSERT_EQ(fresh.optimize(Method::Dual), 0);
+      expectSameOutcome(outcomeOf(q), outcomeOf(fresh));
+      EXPECT_EQ(q.primalOutcome(), fresh.primalOutcome());
+      // Ranging works from the basis written back (after the last step: it leaves the problem to
+      // be solved whole again).
+      if (q.status() != status::Optimal || k + 1 != c.steps.size()) continue;
+      const int n = q.numCols();
+      std::vector<double> lo(n), up(n), freshLo(n), freshUp(n);
+      ASSERT_EQ(q.objRanging(lo.data(), up.data(), 0, n - 1), 0);
+      ASSERT_EQ(fresh.objRanging(freshLo.data(), freshUp.data(), 0, n - 1), 0);
+      for (int j = 0; j < n; ++j) {
+        EXPECT_NEAR(lo[j], freshLo[j], 1e-7) << "x" << j;
+        EXPECT_NEAR(up[j], freshUp[j], 1e-7) << "x" << j;
+      }
+    }
+  }
+}
+
+// A basis copied in that differs from the optimal one in one copy (a basic column fixed at its
+// value made non-basic, as the reduced-cost reading does with the basic fixed columns the layer
+// lists) is re-solved to the same optimum.
+TEST_F(Fixture, ReSolveAfterABasisChangeInOnePart) {
+  Lp lp = problemBlocks(8);
+  ASSERT_EQ(lp.load(p), 0);
+  const int y = 9, n = p.numCols();
+  const char both = 'B';
+  const double one = 1.0;
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  ASSERT_EQ(p.changeBounds(1, &y, &both, &one), 0);  // y of copy 2 fixed at its value 1
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  std::vector<int> cstat(n), rstat(p.numRows());
+  ASSERT_EQ(p.getBase(cstat.data(), rstat.data()), 0);
+  ASSERT_EQ(cstat[y], 1);
+  std::vector<int> fixedBasic;
+  ASSERT_EQ(p.getBasicFixedColumns(&fixedBasic), 0);
+  EXPECT_EQ(fixedBasic, std::vector<int>{y});
+  EXPECT_EQ(p.getBasicFixedColumns(nullptr), err::BadArgument);
+  cstat[y] = 0;
+  ASSERT_EQ(p.copyBase(cstat.data(), rstat.data()), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  lp.lb[y] = lp.ub[y] = 1.0;
+  LpProblem fresh(env, "fresh");
+  ASSERT_EQ(lp.load(fresh), 0);
+  ASSERT_EQ(fresh.optimize(Method::Dual), 0);
+  const Outcome got = outcomeOf(p), want = outcomeOf(fresh);
+  ASSERT_EQ(got.status, status::Optimal);
+  EXPECT_NEAR(got.obj, want.obj, 1e-7);
+  for (int j = 0; j < n; ++j) EXPECT_NEAR(got.x[j], want.x[j], 1e-7) << "x" << j;
+}
+
+// While one copy is re-solved, the progress callback reads the whole problem's objective, and a
+// stop request ends the run with no status; the next re-solve finishes it.
+TEST_F(Fixture, ProgressDuringAPartReSolveSeesTheWholeObjective) {
+  struct Seen {
+    std::vector<double> objectives;
+    bool stop = false;
+  } seen;
+  ASSERT_EQ(problemBlocks(8).load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  env.setProgressCallback(
+      [](const ProgressQuery& q, int, void* user) {
+        auto* s = static_cast<Seen*>(user);
+        double v = 0;
+        q.queryDouble(info::PrimalObjective, &v);
+        s->objectives.push_back(v);
+        return s->stop ? 1 : 0;
+      },
+      &seen);
+  const int y = 21;  // y of copy 5 (costs 6 times copy 0's): its optimum rises from 66 to 72
+  const char upper = 'U';
+  const double half = 0.5;
+  ASSERT_EQ(p.changeBounds(1, &y, &upper, &half), 0);
+  seen.stop = true;
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  EXPECT_TRUE(p.stoppedByCallback());
+  EXPECT_EQ(p.status(), status::None);
+  seen.stop = false;
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  ASSERT_EQ(p.status(), status::Optimal);
+  double obj = 0;
+  ASSERT_EQ(p.getObjVal(&obj), 0);
+  EXPECT_NEAR(obj, 11 * 36 + 6, 1e-7);
+  ASSERT_FALSE(seen.objectives.empty());
+  for (double v : seen.objectives) {
+    EXPECT_GT(v, 11 * 36 - 66);  // never the copy's objective alone
+    EXPECT_LT(v, 11 * 36 + 66);
+  }
+  env.setProgressCallback(nullptr, nullptr);
+}
+
 // ---- copies and edits -------------------------------------------------------------------------
 
 TEST_F(Fixture, CopyIsIndependent) {
