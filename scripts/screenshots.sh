@@ -21,3 +21,4 @@ shot main-window "$here/testdata/example.sym"
 shot network-display "$here/testdata/example.sym" --fit-select "Blast Furnace"
 shot layout "$here/testdata/example.sym" --layout
 shot open-model "$here/testdata/example.sym" --open-properties
+shot map-view "$here/testdata/example-map.sym" --map

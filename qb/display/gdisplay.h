@@ -94,6 +94,10 @@ public:
     void createNode(int32_t wx, int32_t wy, int32_t classId);
     const std::vector<Node*>& draggedNodes() const { return draggedNodes_; }
 
+    // The display's cursors, also the map view's.
+    const QCursor& zoomCursor() const { return zoomCursor_; }
+    const QCursor& panCursor() const { return panCursor_; }
+
     // The painter the node callbacks draw with during a paint (null otherwise).
     static QPainter* currentPainter();
 

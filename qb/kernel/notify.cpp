@@ -64,6 +64,12 @@ void UnregisterChangeHandler(uint32_t id) {
     FreeRow(index);
 }
 
+void UnregisterPermanentChangeHandler(uint32_t id) {
+    const int32_t index = static_cast<int32_t>(id) - 1;
+    if (id == 0 || id > static_cast<uint32_t>(g_used) || !InUse(index)) return;
+    FreeRow(index);
+}
+
 void UnregisterAllChangeHandlers() {
     for (int32_t i = 0; i < g_used; ++i)
         if (InUse(i) && !g_rows[i].permanent) FreeRow(i);

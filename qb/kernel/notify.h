@@ -40,6 +40,8 @@ uint32_t RegisterChangeHandler(uint32_t classId, ChangeCallback callback, void* 
                                uint32_t alsoStructural);
 void UnregisterChangeHandler(uint32_t id);
 void UnregisterAllChangeHandlers();
+// Removes a permanent row too (its owner goes away: the GUI's teardown).
+void UnregisterPermanentChangeHandler(uint32_t id);
 // Frees every non-permanent row and forgets all rows: no handler at all is called afterwards.
 void ClearChangeHandlers();
 void NotifyObjChanged(void* object, uint32_t events, void* data);

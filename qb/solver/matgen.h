@@ -175,6 +175,8 @@ GenerationServiceHooks& GenerationHooks();
 // Turns the root's model into the LP and loads it into the solver; returns true when some input
 // value was corrected. LastMatrixLoadResult tells how the load went (LoadLPMatrix's result).
 bool GenerateMatrix(Root* root);
+// True while GenerateMatrix runs (its temporary model changes are not for the views).
+bool IsGeneratingMatrix();
 int LastMatrixLoadResult();
 
 // The corrections report after a solve: logs, and warns when corrections were made (unless

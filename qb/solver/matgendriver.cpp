@@ -117,8 +117,20 @@ GenerationServiceHooks& GenerationHooks() {
 
 // ---- GenerateMatrix.
 
+namespace {
+bool g_generatingMatrix = false;
+// Raised for the whole generation, also when it leaves by an exception.
+struct GeneratingMatrixFlag {
+    GeneratingMatrixFlag() { g_generatingMatrix = true; }
+    ~GeneratingMatrixFlag() { g_generatingMatrix = false; }
+};
+}  // namespace
+
+bool IsGeneratingMatrix() { return g_generatingMatrix; }
+
 bool GenerateMatrix(Root* root) {
     if (!root) return false;
+    GeneratingMatrixFlag generating;
     GenContext context{root};
     LogPrintf("Start generating matrix");
     BuildBlockAttachMap();

@@ -103,6 +103,24 @@ TEST_F(Notify, BoundHandlersGoWithTheirContextPermanentOnesStay) {
     EXPECT_EQ(RegisterChangeHandler(ClassNode, Count, &plain, 1, 0), 1u);  // a fresh table
 }
 
+// The owner of a permanent row takes it back when it goes (the map view at the GUI's teardown); the
+// freed row is reused and a wrong id changes nothing.
+TEST_F(Notify, PermanentRowsGoOnlyWhenTheirOwnerSaysSo) {
+    Calls permanent, plain;
+    const uint32_t p = RegisterChangeHandlerEx(ClassNode, Count, nullptr, 1, 0, 0, 1);
+    RegisterChangeHandlerEx(ClassNode, Count, &plain, 1, 0, 0, 0);
+    UnregisterPermanentChangeHandler(0);
+    UnregisterPermanentChangeHandler(99);
+    EXPECT_EQ(ChangeHandlerCount(), 2);
+    UnregisterPermanentChangeHandler(p);
+    EXPECT_EQ(ChangeHandlerCount(), 1);
+    UnregisterPermanentChangeHandler(p);  // twice: nothing more
+    EXPECT_EQ(ChangeHandlerCount(), 1);
+    NotifyObjChanged(&supply, ChangeFieldChanged, nullptr);
+    EXPECT_EQ(plain.objects.size(), 1u);
+    EXPECT_EQ(RegisterChangeHandlerEx(ClassNode, Count, &permanent, 1, 0, 0, 1), p);
+}
+
 // A handler whose context is heap memory that it frees, unregistering itself, during dispatch.
 struct SelfRemoving {
     uint32_t id = 0;

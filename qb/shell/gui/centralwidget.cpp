@@ -7,6 +7,7 @@
 #include "console/hooks.h"
 #include "console/log.h"
 #include "display/gdisplay.h"
+#include "display/map/mapwidget.h"
 #include "groups/periodgroups.h"
 #include "kernel/modelroot.h"
 #include "kernel/periods.h"
@@ -96,6 +97,7 @@ void QORBQtMainWindow::createCentralWidget()
     layout->setSpacing(0);
     layout->addWidget(createModeLabel());
     centralPageStack = new QStackedWidget(container);
+    SetMapViewHost(centralPageStack);
     layout->addWidget(centralPageStack);
 
     displayPage = new QFrame(centralPageStack);
@@ -294,9 +296,20 @@ void QORBQtMainWindow::selectPeriodTab(int index)
 void QORBQtMainWindow::slotTabChanged(int index)
 {
     selectPeriodTab(index);
-    // Pending: the map view's full rebuild in Map mode, the display repaint otherwise.
-    if (PeriodHooks().repaintNetworkDisplay)
+    repaintPeriodViews();
+}
+
+void QORBQtMainWindow::repaintPeriodViews()
+{
+    // The map shows the flows and styles of the current period: rebuilt in Map mode.
+    if (GraphModeManager::instance()->mode == kGraphModeMap) {
+        if (MapWidget* map = MapWidget::existing()) {
+            map->needRebuild = true;
+            map->refresh();
+        }
+    } else if (PeriodHooks().repaintNetworkDisplay) {
         PeriodHooks().repaintNetworkDisplay();
+    }
 }
 
 void QORBQtMainWindow::slotSetActivePeriodGroupsLevel(int)
@@ -309,8 +322,7 @@ void QORBQtMainWindow::slotSetActivePeriodGroupsLevel(int)
         PeriodHooks().closeAllQueries();
     fillPeriodTabBar();
     selectPeriodTab(periodTabBar->currentIndex());
-    if (PeriodHooks().repaintNetworkDisplay)
-        PeriodHooks().repaintNetworkDisplay();
+    repaintPeriodViews();
 }
 
 void QORBQtMainWindow::showFlowView()
@@ -324,11 +336,10 @@ void QORBQtMainWindow::showFlowView()
 
 void QORBQtMainWindow::showMapView()
 {
-    if (!mapViewWidget) {
-        // Pending: MapWidget::instance (map view).
-        mapViewWidget = createPlaceholder(centralPageStack, "mapViewWidget", Tr("Map view"));
-        centralPageStack->addWidget(mapViewWidget);
-    }
+    if (!mapViewWidget)
+        mapViewWidget = MapWidget::instance();
+    if (!mapViewWidget)
+        return;
     centralPageStack->setCurrentWidget(mapViewWidget);
     mapViewWidget->show();
     periodBar->show();

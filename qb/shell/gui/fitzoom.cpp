@@ -2,6 +2,7 @@
 #include "shell/gui/fitzoom.h"
 
 #include "display/gdisplay.h"
+#include "display/map/mapwidget.h"
 
 #include "console/graphmode.h"
 #include "kernel/classids.h"
@@ -85,8 +86,11 @@ bool ScaleToFit()
     const double oldScale = root->scale;
     const int32_t oldX = display->originX(), oldY = display->originY();
     bool result = true;
-    if (GraphModeManager::instance()->mode == kGraphModeMap)
-        return true; // Pending: MapWidget::zoomToNodes(false) (map view).
+    if (GraphModeManager::instance()->mode == kGraphModeMap) {
+        if (MapWidget* map = MapWidget::instance())
+            map->zoomToNodes(false);
+        return true;
+    }
     const FitBoxState& b = FitBox();
     if (b.minX > b.maxX || b.minY > b.maxY)
         return true;
@@ -187,8 +191,13 @@ Root* FitViewToNodes(int which, bool quiet)
 void ZoomToSelectedNodes(bool quiet)
 {
     GDisplayWidget* display = DisplayWidget();
-    if (GraphModeManager::instance()->mode == kGraphModeMap || !display)
-        return; // Map mode: pending MapWidget::zoomToNodes(true) (map view).
+    if (GraphModeManager::instance()->mode == kGraphModeMap) {
+        if (MapWidget* map = MapWidget::instance())
+            map->zoomToNodes(true);
+        return;
+    }
+    if (!display)
+        return;
     ClearCollectedNodeList();
     if (Graph* graph = display->graph())
         for (Node* n = graph->firstNode; n; n = NextNode(n))

@@ -4,6 +4,7 @@
 
 #include "display/gdicons.h"
 #include "display/gdisplay.h"
+#include "display/map/mapwidget.h"
 #include "kernel/noderecords.h"
 
 #include "console/graphmode.h"
@@ -178,6 +179,7 @@ void RegisterGuiHooks()
     DisplayHooks().scaleToFitRect = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2) { ScaleToFitRect(x1, y1, x2, y2); };
     DisplayHooks().fitAllNodesQuietly = [] { FitViewToNodes(0, true); };
     DisplayHooks().zoomToSelectedQuietly = [] { ZoomToSelectedNodes(true); };
+    RegisterMapViewHooks();
 }
 
 // The language check and the translation of the chosen language.
@@ -380,6 +382,9 @@ void TearDownGui()
     UnregisterWindowCommandHooks();
     ForgetPropertiesDialog();
     SetMainWindow(nullptr);
+    // The map view goes with the window's central stack (its handlers and singleton with it).
+    SetMapViewHost(nullptr);
+    UnregisterMapViewHooks();
     delete window;
     ButtonList::destroy();
     UnregisterMessageBoxes();

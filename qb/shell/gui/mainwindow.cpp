@@ -5,6 +5,7 @@
 
 #include "display/gdicons.h"
 #include "display/gdisplay.h"
+#include "display/map/mapwidget.h"
 #include "layout/layout.h"
 
 #include "console/hooks.h"
@@ -196,19 +197,30 @@ void QORBQtMainWindow::syncZoomModeActions(int mode)
 
 void QORBQtMainWindow::zoomToggled(int mode, bool on)
 {
-    // Pending: the map view's zoom cursors (map view).
     GDisplayWidget* display = DisplayWidget();
+    const int graphMode = GraphModeManager::instance()->mode;
     if (on) {
         syncZoomModeActions(mode);
-        if (GraphModeManager::instance()->mode == kGraphModeFlow) {
+        if (graphMode == kGraphModeFlow) {
             interactionMode = mode;
             if (display)
                 display->setCursor(QCursor(IconPixmap(77 + mode - 7)));
+        } else if (graphMode == kGraphModeMap) {
+            // The map's tools: 9 zoom to selection, 11 zoom in, 12 zoom out.
+            if (MapWidget* map = MapWidget::existing()) {
+                map->setInteractionMode(mode == 7 ? 9 : mode == 8 ? 11 : 12);
+                map->setMapCursor(QCursor(IconPixmap(77 + mode - 7)));
+            }
         }
-    } else if (GraphModeManager::instance()->mode == kGraphModeFlow) {
+    } else if (graphMode == kGraphModeFlow) {
         interactionMode = 0;
         if (display)
             display->setCursor(Qt::ArrowCursor);
+    } else if (graphMode == kGraphModeMap) {
+        if (MapWidget* map = MapWidget::existing()) {
+            map->setInteractionMode(0);
+            map->setMapCursor(QCursor(Qt::ArrowCursor));
+        }
     }
 }
 
@@ -299,7 +311,7 @@ void QORBQtMainWindow::ChangeGraphMode(int mode)
         break;
     case kGraphModeMap:
         if (mapLegendShown_)
-            mapLegendShown_ = false; // Pending: hide and delete the map legend window (map view).
+            mapLegendShown_ = false; // Pending: hide and delete the map legend window (views and sets dialogs).
         showMapView();
         handleModeChange();
         // After the report-mode switch of handleModeChange, so the map view's entries stay disabled.
@@ -359,8 +371,9 @@ void QORBQtMainWindow::slotSetFlowMode()
 void QORBQtMainWindow::slotSetMapMode()
 {
     qDebug("QORBQtMainWindow::slotSetMapMode begin...");
-    // Pending: the re-blocking under the tree's commodity filter and the map redraw (map view).
+    // Pending: the re-blocking under the tree's commodity filter (model tree, #54).
     GraphModeManager::instance()->setGraphMode(kGraphModeMap);
+    RedrawMapView();
     showMapLegendAction->setEnabled(true);
     qDebug("QORBQtMainWindow::slotSetMapMode end...");
 }

@@ -335,6 +335,8 @@ private:
                         void (QORBQtMainWindow::*toggled)(bool) = nullptr);
     void enableMenuByModel(QMenu* menu);
     void zoomToggled(int mode, bool on);
+    // After a period tab or period-group level change: the map in Map mode, else the display.
+    void repaintPeriodViews();
     void setDisplayOption(unsigned bit, bool on);
 
     int alertsHeightAtCollapse_ = -1;

@@ -463,6 +463,22 @@ TEST_F(BlockGen, NestedBlocksAreExpandedWhenTheViewCanBeRestored) {
     EXPECT_EQ(Restored(), 1);
 }
 
+// The views ignore the model changes of a generation (blocks opened and closed again): the flag is
+// raised for the whole of it and down before and after.
+TEST_F(BlockGen, GeneratingMatrixFlagCoversTheGeneration) {
+    static bool duringSave, duringRestore;
+    duringSave = duringRestore = false;
+    GenerationHooks().saveViewAndSelection = [] { duringSave = IsGeneratingMatrix(); };
+    GenerationHooks().restoreViewAndSelection = [] { duringRestore = IsGeneratingMatrix(); };
+    BuildSupplyDemand();
+    ASSERT_NE(BlockNodes({&d1->base}, "Market"), nullptr);
+    EXPECT_FALSE(IsGeneratingMatrix());
+    EXPECT_DOUBLE_EQ(GenerateAndSolve(), 120.0);
+    EXPECT_TRUE(duringSave);
+    EXPECT_TRUE(duringRestore);
+    EXPECT_FALSE(IsGeneratingMatrix());
+}
+
 TEST_F(BlockGen, KOfNModeKeepsBlocks) {
     Saved() = 0;
     GenerationHooks().saveViewAndSelection = [] { ++Saved(); };

@@ -1,8 +1,9 @@
 // Writes a picture of the main window on a model:
-// tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] MODEL OUT.png.
-// With --fit-select the network display is fitted to the model and the named node selected before the
-// shot; --layout runs "Layout Model" first and then the window's Scale To Fit; --open-properties opens
-// the model again through File > Open (its file dialog answered with MODEL) and shows File > Properties.
+// tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] MODEL
+// OUT.png. With --fit-select the network display is fitted to the model and the named node selected
+// before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
+// --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
+// shows File > Properties; --map shows the Map page zoomed to its blocks.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -13,6 +14,7 @@
 #include "console/hooks.h"
 #include "console/log.h"
 #include "display/gdisplay.h"
+#include "display/map/mapwidget.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "symfile/symroot.h"
@@ -61,6 +63,7 @@ int main(int argc, char** argv)
     bool exitProcess = false;
     const char* select = nullptr;
     bool layout = false;
+    bool map = false;
     bool properties = false;
     int first = 1;
     for (; first < argc - 2; ++first) {
@@ -68,6 +71,8 @@ int main(int argc, char** argv)
             exitProcess = true;
         else if (std::strcmp(argv[first], "--layout") == 0)
             layout = true;
+        else if (std::strcmp(argv[first], "--map") == 0)
+            map = true;
         else if (std::strcmp(argv[first], "--open-properties") == 0)
             properties = true;
         else if (std::strcmp(argv[first], "--fit-select") == 0 && first + 1 < argc - 2)
@@ -76,7 +81,8 @@ int main(int argc, char** argv)
             break;
     }
     if (argc < 3 || first != argc - 2) {
-        std::fprintf(stderr, "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] MODEL OUT.png\n",
+        std::fprintf(stderr,
+                     "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -125,6 +131,16 @@ int main(int argc, char** argv)
         GdApplyDisplayFilters(&display->view());
         display->update();
     });
+    if (map) {
+        QTimer::singleShot(900, &app, [] {
+            if (QORBQtMainWindow* window = MainWindow())
+                window->slotSetMapMode();
+        });
+        QTimer::singleShot(1200, &app, [] {
+            if (MapWidget* view = MapWidget::existing())
+                view->zoomToNodes(false);
+        });
+    }
     QTimer::singleShot(1500, &app, [&, properties] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)

@@ -21,6 +21,8 @@
 #include "shell/gui/icons.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
+#include "display/map/mapwidget.h"
+#include "shell/gui/fitzoom.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/splitter.h"
 #include "shell/gui/widgetutil.h"
@@ -241,6 +243,25 @@ void GuiShellTest::toolbarsAndMenusFollowTheMode()
         QCOMPARE(w->centralStack()->currentWidget(), w->mapViewWidget);
         QVERIFY(!w->mapViewAction->isEnabled());
         QVERIFY(w->queryMenu->menuAction()->isEnabled());
+        // The map page is the map view; the zoom tools arm its modes 9, 11 and 12.
+        MapWidget* map = MapWidget::existing();
+        QVERIFY(map && w->mapViewWidget == map);
+        QCOMPARE(map->objectName(), QStringLiteral("MapView"));
+        const struct {
+            QAction* action;
+            int mode;
+        } tools[] = {{w->zoomToSelectedAction, 9}, {w->zoomInAction, 11}, {w->zoomOutAction, 12}};
+        for (const auto& tool : tools) {
+            tool.action->trigger();
+            QCOMPARE(map->interactionMode(), tool.mode);
+        }
+        w->zoomOutAction->trigger();
+        QCOMPARE(map->interactionMode(), 0);
+        QCOMPARE(interactionMode, 0);  // the flow display's mode is left alone
+        // The fit commands zoom the map in Map mode: nothing highlighted gives the widest view.
+        CurrentModelRoot()->mapZoom = 3.0;
+        ZoomToSelectedNodes(false);
+        QCOMPARE(CurrentModelRoot()->mapZoom, 0.5);
 
         GraphModeManager::instance()->setGraphMode(kGraphModeReport);
         QVERIFY(!w->queryMenu->menuAction()->isEnabled());
@@ -893,6 +914,8 @@ void GuiShellTest::closingReturnsToTheConsole()
     QVERIFY2(text.contains(QStringLiteral("Cannot invoke UI twice.")), qPrintable(text));
     QVERIFY(IsUiStarted());
     QVERIFY(!MainWindow());
+    QVERIFY(!MapWidget::existing());
+    QVERIFY(!MapWidget::instance());
     QVERIFY(!ConsoleHooks().showUserMessage && !ConsoleHooks().addMenuButton);
     QVERIFY(!PeriodHooks().fillPeriodTabBar && !PeriodHooks().updateWindowTitle);
     QVERIFY(GraphModeManager::instance()->observers.empty());
