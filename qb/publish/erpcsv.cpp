@@ -1,5 +1,6 @@
 // The ERP CSV files: headers, the id rules of the alert rows, the row formats.
 #include "publish/erpcsv.h"
+#include "scenario/kpikeys.h"
 
 #include "console/log.h"
 #include "kernel/modelroot.h"
@@ -36,21 +37,6 @@ void WriteHeader(SaveFileManager* manager, const char* const* columns)
     }
     SymPrintf(manager, "%s", line.c_str());
     SymPutc('\n', manager);
-}
-
-// Piece index of text split at the separator; empty when missing. (The key split of the scenario
-// engine's ids.)
-std::string KeyPart(const std::string& text, size_t index, char separator)
-{
-    size_t start = 0;
-    for (size_t i = 0; i < index; ++i) {
-        const size_t at = text.find(separator, start);
-        if (at == std::string::npos)
-            return std::string();
-        start = at + 1;
-    }
-    const size_t end = text.find(separator, start);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 bool IsInteger(const std::string& text)
@@ -153,7 +139,7 @@ void WriteItemTravelDistanceCsvRow(const ErpModelValues& model, const std::strin
     if (!model.solved)
         return;
     SymPrintf(manager, "\"%s\",\"%s\",\"%s\",\"%d\",\"%s\",\"%s\",\"%f\",", model.planId.c_str(),
-              IdOrMinusOne(KeyPart(itemKey, 0, ':')).c_str(), IdOrMinusOne(KeyPart(itemKey, 1, ':')).c_str(),
+              IdOrMinusOne(scen::KeyPart0(itemKey)).c_str(), IdOrMinusOne(scen::KeyPart1(itemKey)).c_str(),
               PeriodTypeFlag(model), model.periodEndAt(periodIndex).c_str(), mode.c_str(), distance);
     SymPutc('\n', manager);
 }
@@ -171,8 +157,8 @@ void WriteBucketsCsvRows(const ErpModelValues& model, SaveFileManager* manager)
 void WriteAlertsCsvRows(const ErpModelValues& model, const AlertCsvValues& alert, SaveFileManager* manager)
 {
     const std::string& n = alert.nodeId;
-    auto field = [&](size_t k) { return KeyPart(n, k, '^'); };
-    auto part = [](const std::string& text, size_t k) { return KeyPart(text, k, ':'); };
+    auto field = [&](size_t k) { return scen::GetKeyField(n, static_cast<int>(k), "^"); };
+    auto part = [](const std::string& text, size_t k) { return scen::GetKeyField(text, static_cast<int>(k), ":"); };
     std::string organization = part(field(2), 1);
     std::string instance = part(field(2), 0);
     std::string zone;

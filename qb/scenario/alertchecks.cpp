@@ -2,6 +2,7 @@
 // with its limits and files an alert record for each breach. Values are read straight from the
 // bucket records and the kernel's computed "+O -U" and cover getters.
 #include "scenario/alertchecks.h"
+#include "scenario/kpikeys.h"
 
 #include <cmath>
 #include <cstring>
@@ -79,11 +80,7 @@ Commodity* AttachCommodity(Node* node, bool input, bool skipReserved) {
 QString CustomerKey(const Node* node) {
     if (node->field1 == nullptr || std::strcmp(node->field1, "Customer") != 0 || node->integrationId == nullptr)
         return QString();
-    const char* start = std::strchr(node->integrationId, '^');
-    if (start == nullptr) return QString();
-    ++start;
-    const char* end = std::strchr(start, '^');
-    return end != nullptr ? QString::fromUtf8(start, static_cast<int>(end - start)) : QString::fromUtf8(start);
+    return QString::fromStdString(scen::KeyField1(node->integrationId));
 }
 
 void FillCommon(AlertRecord& r, const char* category, uint32_t periodIndex, Node* node, Commodity* commodity,

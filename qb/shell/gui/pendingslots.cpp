@@ -136,5 +136,5 @@ void QORBQtMainWindow::slotSolveConfigure() {}
 void QORBQtMainWindow::slotSolveReport() {}
 void QORBQtMainWindow::slotSolver() {}
 
-// Pending: Publishing (#40).
+// Pending: the publish dialogs (no open issue).
 void QORBQtMainWindow::slotFilePublish() {}
