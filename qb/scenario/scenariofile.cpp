@@ -17,6 +17,7 @@
 //   addscenariosolveres "S"  {23 KPI words}
 //   addKPIConfiguration <scenarioIncludePenaltyCost> false <KPIChartType> 0 <KPICostsShown> 1023 <KPIPercentsShown> 15
 #include "scenario/scenariofile.h"
+#include "symfile/symfindqueries.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -70,24 +71,6 @@ QByteArray Q(const QString& text) {
 const char* Tag(uint32_t id) { return SSTagNames[id]; }
 const char* TrueFalse(bool on) { return on ? "true" : "false"; }
 
-Bucket* FirstBucketOf(LoadSave* record) {
-    BucketList list{};
-    return record != nullptr && GetBucketList(record, &list) ? *list.first : nullptr;
-}
-
-// A record about every node is a Working record labelled Node: read and written as Working.
-struct AsWorking {
-    LoadSave* record;
-    bool relabelled;
-    explicit AsWorking(LoadSave* r) : record(r), relabelled(r != nullptr && r->classId == ClassNode) {
-        if (relabelled) record->classId = ClassWorking;
-    }
-    ~AsWorking() {
-        if (relabelled) record->classId = ClassNode;
-    }
-    AsWorking(const AsWorking&) = delete;
-    AsWorking& operator=(const AsWorking&) = delete;
-};
 
 // A field-list variant in force for a scope; the standard tables afterwards.
 struct VariantScope {
@@ -99,10 +82,10 @@ struct VariantScope {
 
 void WriteRecordFields(SaveFileManager* manager, LoadSave* record) {
     if (record == nullptr) return;
-    AsWorking working(record);
+    QueryRecordAsWorking working(record);
     WriteBucketStat(manager, record);
     SymWriteFields(manager, record, 0, SymFieldCount(record), true);
-    if (Bucket* b = FirstBucketOf(record)) {
+    if (Bucket* b = QueryRecordFirstBucket(record)) {
         WriteBucketStat(manager, b);
         SymWriteFields(manager, b, 0, SymFieldCount(b), true);
     }
@@ -200,9 +183,9 @@ int32_t QueryClass(const char* type) {
 
 void ReadRecordFields(LoadSave* record, int wordCount, char** words) {
     if (record == nullptr) return;
-    AsWorking working(record);
+    QueryRecordAsWorking working(record);
     SymReadFields(record, wordCount, words, 0, SymFieldCount(record));
-    if (Bucket* b = FirstBucketOf(record)) SymReadFields(b, wordCount, words, 0, SymFieldCount(b));
+    if (Bucket* b = QueryRecordFirstBucket(record)) SymReadFields(b, wordCount, words, 0, SymFieldCount(b));
 }
 
 // "addeventmatch" (change false) and "addeventchange" (change true) once the names are known.
@@ -473,10 +456,10 @@ QString MatchFieldLabel(const char* tagText, const void* object) {
     LoadSave* record = const_cast<LoadSave*>(static_cast<const LoadSave*>(object));
     bool found = false;
     if (record != nullptr) {
-        AsWorking working(record);
+        QueryRecordAsWorking working(record);
         found = FieldLabelForTag(tagText, record, label);
         if (!found)
-            if (Bucket* b = FirstBucketOf(record)) found = FieldLabelForTag(tagText, b, label);
+            if (Bucket* b = QueryRecordFirstBucket(record)) found = FieldLabelForTag(tagText, b, label);
     }
     if (!found) label = QString::fromUtf8(tagText ? tagText : "");
     return QCoreApplication::translate("QObject", label.toUtf8().constData());

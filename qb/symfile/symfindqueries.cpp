@@ -20,23 +20,6 @@
 
 namespace {
 
-Bucket* FirstBucketOf(LoadSave* record) {
-    BucketList list{};
-    return record != nullptr && GetBucketList(record, &list) ? *list.first : nullptr;
-}
-
-// A record about every node is a Working record labelled Node: read and write it as Working.
-struct AsWorking {
-    LoadSave* record;
-    bool relabelled;
-    explicit AsWorking(LoadSave* r) : record(r), relabelled(r != nullptr && r->classId == ClassNode) {
-        if (relabelled) record->classId = ClassWorking;
-    }
-    ~AsWorking() {
-        if (relabelled) record->classId = ClassNode;
-    }
-};
-
 // Puts the match variant in force for a scope, the standard one back afterwards.
 struct MatchFields {
     MatchFields() { UseMatchFieldList(); }
@@ -44,6 +27,11 @@ struct MatchFields {
 };
 
 }  // namespace
+
+Bucket* QueryRecordFirstBucket(LoadSave* record) {
+    BucketList list{};
+    return record != nullptr && GetBucketList(record, &list) ? *list.first : nullptr;
+}
 
 void SymWriteFindQueries(SaveFileManager* manager, Root* root) {
     if (root == nullptr) return;
@@ -54,10 +42,10 @@ void SymWriteFindQueries(SaveFileManager* manager, Root* root) {
         if (className != nullptr && className[0] != 0) SymPutTagValue(manager, SSTagNames[Tag_type], className, true);
         if (q->matchRecord != nullptr) {
             MatchFields variant;
-            AsWorking working(q->matchRecord);
+            QueryRecordAsWorking working(q->matchRecord);
             WriteBucketStat(manager, q->matchRecord);
             SymWriteFields(manager, q->matchRecord, 0, SymFieldCount(q->matchRecord), false);
-            if (Bucket* b = FirstBucketOf(q->matchRecord)) {
+            if (Bucket* b = QueryRecordFirstBucket(q->matchRecord)) {
                 WriteBucketStat(manager, b);
                 SymWriteFields(manager, b, 0, SymFieldCount(b), false);
             }
@@ -88,9 +76,9 @@ bool SymAddFindQuery(Root* root, int wordCount, char** words) {
     if (query == nullptr) return true;
     if (query->matchRecord != nullptr) {
         MatchFields variant;
-        AsWorking working(query->matchRecord);
+        QueryRecordAsWorking working(query->matchRecord);
         SymReadFields(query->matchRecord, wordCount, words, 0, SymFieldCount(query->matchRecord));
-        if (Bucket* b = FirstBucketOf(query->matchRecord)) SymReadFields(b, wordCount, words, 0, SymFieldCount(b));
+        if (Bucket* b = QueryRecordFirstBucket(query->matchRecord)) SymReadFields(b, wordCount, words, 0, SymFieldCount(b));
     }
     PushBackLink(reinterpret_cast<LoadSave**>(&root->matchFirst), reinterpret_cast<LoadSave**>(&root->matchLast),
                  &query->base.base);

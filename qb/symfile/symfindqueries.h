@@ -1,8 +1,31 @@
 // The find query record "addfindquery": saved find-and-replace queries with their match pattern.
 #pragma once
 
+#include "kernel/classids.h"
+#include "kernel/ls.h"
+
+struct Bucket;
+
 class SaveFileManager;
 struct Root;
+
+// The first bucket of a saved query's match or change record (its field values); null without one.
+Bucket* QueryRecordFirstBucket(LoadSave* record);
+
+// A record about every node is a Working record labelled Node: it is read and written as Working while
+// this lives.
+struct QueryRecordAsWorking {
+    LoadSave* record;
+    bool relabelled;
+    explicit QueryRecordAsWorking(LoadSave* r) : record(r), relabelled(r != nullptr && r->classId == ClassNode) {
+        if (relabelled) record->classId = ClassWorking;
+    }
+    ~QueryRecordAsWorking() {
+        if (relabelled) record->classId = ClassNode;
+    }
+    QueryRecordAsWorking(const QueryRecordAsWorking&) = delete;
+    QueryRecordAsWorking& operator=(const QueryRecordAsWorking&) = delete;
+};
 
 // One "addfindquery" line per find query of the root, first to last. Failures throw SymWriteError.
 void SymWriteFindQueries(SaveFileManager* manager, Root* root);

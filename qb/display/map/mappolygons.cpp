@@ -39,8 +39,9 @@ const char* SkipBlanks(const char* p) {
     return p;
 }
 
-// sscanf's "%ld": blanks, then a signed decimal integer.
-bool ReadLong(const char** p, long* value) {
+// sscanf's "%ld" and "%lf" (C locale): blanks, an optional '+', then the number.
+template <typename T>
+bool ReadNumber(const char** p, T* value) {
     const char* s = SkipBlanks(*p);
     if (*s == '+') ++s;
     const char* end = s + std::strlen(s);
@@ -49,17 +50,8 @@ bool ReadLong(const char** p, long* value) {
     *p = ptr;
     return true;
 }
-
-// sscanf's "%lf" in the C locale: blanks, then a number.
-bool ReadDouble(const char** p, double* value) {
-    const char* s = SkipBlanks(*p);
-    if (*s == '+') ++s;
-    const char* end = s + std::strlen(s);
-    const auto [ptr, ec] = std::from_chars(s, end, *value);
-    if (ec != std::errc() || ptr == s) return false;
-    *p = ptr;
-    return true;
-}
+bool ReadLong(const char** p, long* value) { return ReadNumber(p, value); }
+bool ReadDouble(const char** p, double* value) { return ReadNumber(p, value); }
 
 // sscanf's "%s": blanks, then at least one other character (the word itself is not kept).
 bool ReadWord(const char** p) {

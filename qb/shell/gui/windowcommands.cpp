@@ -815,6 +815,21 @@ void SaveData_FlowMode(FileDoneFn completion, FileDoneFn cancel, const QString& 
     LogPrintf("SaveData_FlowMode(3): finished");
 }
 
+// The write of one root inside the save prologue and epilogue: true only when the whole file was
+// written and took the place of the old one; otherwise the old file stays as it was.
+static bool SaveRootBetweenPrologAndEpilog(GDisplayWidget* display, Root* root, SaveFileManager* manager, int kind,
+                                           const QByteArray& path, const char* writtenName)
+{
+    SaveProlog(display, root, path.constData());
+    bool saved = false;
+    if (manager && IsWrittenKind(kind))
+        saved = SymSaveModel(root, manager, writtenName) == 1 && manager->commit();
+    if (manager && !saved)
+        manager->discard();
+    SaveEpilog(display, root, path.constData());
+    return saved;
+}
+
 bool SaveAll(TavFileIOManager* file)
 {
     LogPrintf("SaveAll: initializing");
@@ -837,15 +852,8 @@ bool SaveAll(TavFileIOManager* file)
         writeRoot->scale = display->scale();
     UpdateWindowTitle();
     const bool wasModified = IsDocumentModified();
-    bool saved = false;
-    if (writeRoot) {
-        SaveProlog(display, writeRoot, path.constData());
-        if (manager && IsWrittenKind(kind))
-            saved = SymSaveModel(writeRoot, manager, path.constData()) == 1 && manager->commit();
-        if (manager && !saved)
-            manager->discard();
-        SaveEpilog(display, writeRoot, path.constData());
-    }
+    const bool saved = writeRoot && SaveRootBetweenPrologAndEpilog(display, writeRoot, manager, kind, path,
+                                                                  path.constData());
     RestoreBusyCursor();
     if (!saved) {
         // The file there is unchanged and the model keeps its changes.
@@ -873,15 +881,8 @@ bool saveGivenFile(TavFileIOManager* file)
     if (display && root)
         root->scale = display->scale();
     const bool wasModified = IsDocumentModified();
-    bool saved = false;
-    if (root) {
-        SaveProlog(display, root, path.constData());
-        if (manager && IsWrittenKind(kind))
-            saved = SymSaveModel(root, manager, NativeName(name).toUtf8().constData()) == 1 && manager->commit();
-        if (manager && !saved)
-            manager->discard();
-        SaveEpilog(display, root, path.constData());
-    }
+    const bool saved = root && SaveRootBetweenPrologAndEpilog(display, root, manager, kind, path,
+                                                             NativeName(name).toUtf8().constData());
     LogPrintf("saveGivenFile: finished saving \"%s\"\n", path.constData());
     if (IsWrittenKind(kind) && display) {
         LogPrintf("saveGivenFile: calling setSavingViaGui");
