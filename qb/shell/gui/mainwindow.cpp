@@ -18,6 +18,8 @@
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
+#include "kernel/noderecords.h"
+#include "kernel/walkers.h"
 #include "scenario/notificationmanager.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/fitzoom.h"
@@ -29,6 +31,7 @@
 #include "shell/messages.h"
 
 #include <QtGui/QCloseEvent>
+#include <vector>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -263,6 +266,41 @@ void QORBQtMainWindow::slotLayoutGraph()
         display->computeAllNodeGeometry();
         display->repaintUnlessSuspended();
     }
+}
+
+namespace {
+
+struct SelectedBlocks {
+    std::vector<Block*> met;   // Blocks with a selected bucket, in walk order
+    bool anyFlagged = false;   // one of them selected itself
+};
+
+int CollectSelectedBlockCB(void* context, void* object)
+{
+    if (!ObjIsA(object, ClassBlock))
+        return 0;
+    auto* blocks = static_cast<SelectedBlocks*>(context);
+    blocks->met.push_back(static_cast<Block*>(object));
+    if (static_cast<Element*>(object)->flags & ObjFlagSelected)
+        blocks->anyFlagged = true;
+    return 0;
+}
+
+} // namespace
+
+void QORBQtMainWindow::slotFormatBlock()
+{
+    GDisplayWidget* display = DisplayWidget();
+    if (!display || !display->graph())
+        return;
+    SelectedBlocks blocks;
+    ForEachNodeWithFlaggedBucket(display->graph(), ObjFlagSelected, CollectSelectedBlockCB, &blocks);
+    if (!blocks.anyFlagged)
+        ShowMessageDialogQString(this, kMessageCritical, tr("No selected blocks. Please select some."), nullptr,
+                                 nullptr, nullptr, nullptr, kMessageDefaultOk, false);
+    // The arrangement moves positions only, so the Blocks met once are the Blocks a second walk meets.
+    for (Block* block : blocks.met)
+        ArrangeByFlow(block->graph, true);
 }
 
 void QORBQtMainWindow::ChangeGraphMode(int mode)

@@ -28,7 +28,6 @@ void QORBQtMainWindow::slotEditTransformMenu() {}
 void QORBQtMainWindow::slotToolsValidateAllMenu() {}
 void QORBQtMainWindow::slotToolsValidateSelectedMenu() {}
 void QORBQtMainWindow::slotExchangeMarkedSelected() {}
-void QORBQtMainWindow::slotFormatBlock() {}
 void QORBQtMainWindow::slotImport() {}
 void QORBQtMainWindow::slotExport() {}
 void QORBQtMainWindow::slotMark() {}

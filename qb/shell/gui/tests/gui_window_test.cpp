@@ -182,6 +182,7 @@ private slots:
     void propertiesDialog();
     void helpDocument();
     void fileNamesAreCleaned();
+    void formatBlockAndLayoutModel();
 
 private:
     QTemporaryDir dir_;
@@ -624,6 +625,53 @@ void GuiWindowTest::helpDocument()
         QCOMPARE(g_texts, QStringList{QStringLiteral("Adobe Acrobat Reader not installed.")});
     });
     SetHelpOpener(nullptr);
+}
+
+void GuiWindowTest::formatBlockAndLayoutModel()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        Open(w, QStringLiteral(TAV_TESTDATA_DIR "/symfile/views/blocks.sym"));
+        Graph* top = CurrentModelRoot()->topGraph;
+        Node* b1 = FindDeep(top, "B1");
+        Node* s1 = FindDeep(top, "S1");
+        Node* b2 = FindDeep(top, "B2");
+        QVERIFY(b1 && s1 && b2 && b2->containingBlock == reinterpret_cast<Block*>(b1));
+        // Both members of B1 on one spot: an arrangement puts them apart.
+        s1->x = b2->x = 12345;
+        s1->y = b2->y = 6789;
+        g_texts.clear();
+
+        // Nothing selected: the message, and nothing moves.
+        w->slotFormatBlock();
+        QCOMPARE(g_texts, QStringList{QStringLiteral("No selected blocks. Please select some.")});
+        QCOMPARE(s1->x, 12345);
+        QCOMPARE(b2->y, 6789);
+
+        // B1 selected: its contents are arranged, no message.
+        g_texts.clear();
+        GdSetFlags(&b1->base, ObjFlagSelected, 0);
+        w->slotFormatBlock();
+        QVERIFY(g_texts.isEmpty());
+        QVERIFY(QPoint(s1->x, s1->y) != QPoint(b2->x, b2->y));
+        QVERIFY(QPoint(s1->x, s1->y) != QPoint(12345, 6789));
+
+        // "Layout Model" lays the model out in Flow mode only.
+        auto positions = [top] {
+            QList<QPoint> list;
+            for (Node* n = top->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+                list.append(QPoint(n->x, n->y));
+            return list;
+        };
+        for (Node* n = top->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+            n->x = n->y = 0;
+        const QList<QPoint> stacked = positions();
+        GraphModeManager::instance()->setGraphMode(kGraphModeMap);
+        w->slotLayoutGraph();
+        QCOMPARE(positions(), stacked);
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        w->slotLayoutGraph();
+        QVERIFY(positions() != stacked);
+    });
 }
 
 void GuiWindowTest::fileNamesAreCleaned()
