@@ -30,6 +30,7 @@
 #include "kernel/periods.h"
 #include "kernel/queries.h"
 #include "kernel/sets.h"
+#include "kernel/subgraph.h"
 #include "kernel/uom.h"
 #include "kernel/walkers.h"
 #include "match/criteria.h"
@@ -39,6 +40,20 @@
 #include "shell/messages.h"
 
 namespace {
+
+// Replaced or restored labels and images change the boxes: every node of the displayed graph gets
+// its box and attach points again.
+void RecomputeDisplayedNodeBoxes() {
+    BlockDisplayHooks& hooks = BlockHooks();
+    if (hooks.currentDisplay == nullptr || hooks.refreshNodeGeometry == nullptr) return;
+    GDisplayWidget* display = hooks.currentDisplay();
+    if (display == nullptr) return;
+    Graph* graph = hooks.displayedGraph != nullptr ? hooks.displayedGraph(display) : nullptr;
+    if (graph == nullptr && CurrentModelRoot() != nullptr) graph = CurrentModelRoot()->topGraph;
+    for (Node* n = graph != nullptr ? graph->firstNode : nullptr; n != nullptr;
+         n = reinterpret_cast<Node*>(n->base.base.next))
+        hooks.refreshNodeGeometry(display, n);
+}
 
 std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
 
@@ -478,6 +493,7 @@ void ChangeEpilog(bool fromCounters) {
     }
     if (DisplayExists()) {
         VisitObjsOfAllQueries();
+        RecomputeDisplayedNodeBoxes();
         // Replaced values can hide or show nodes and arcs under the display filters.
         if (PeriodHooks().applyDisplayFilters != nullptr) PeriodHooks().applyDisplayFilters();
         if (QueryHooks().repaintDisplay != nullptr) QueryHooks().repaintDisplay();
@@ -689,6 +705,7 @@ bool UndoReplace() {
                           nullptr, nullptr, kMessageDefaultOk, false);
         return false;
     }
+    RecomputeDisplayedNodeBoxes();
     Root* root = CurrentModelRoot();
     if (root != nullptr && root->currencyFirst == nullptr) ResetCurrencies();
     ReconcileCurrencyAndProfit();

@@ -815,6 +815,7 @@ void RiskManager::notifyScenariosIncludeCostsChanged() {
 
 void RegisterRiskManagerHooks() {
     SolveHooks().prepareSolveSeries = [] { RiskManager::instance()->prepareSolveSeries(); };
+    SolveHooks().discardWorkingCopy = [] { RiskManager::instance()->discardWorkingCopy(); };
 }
 
 void ScenarioKpiRowWalk(const std::function<void(const std::string& scenarioName, const std::string& kpiRow)>& row) {

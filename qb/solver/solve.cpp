@@ -227,6 +227,7 @@ double ElapsedSolveTime() {
 
 void RunSolve(Root* root) {
     SolveState& st = g_state;
+    if (SolveHooks().discardWorkingCopy) SolveHooks().discardWorkingCopy();
     FreePhases();
     // 1.-2.
     ApplyMipRule(root);

@@ -210,5 +210,8 @@ struct SolveServiceHooks {
     // Before every solve: the series and the solved scenario's name into the root
     // (RiskManager::prepareSolveSeries, registered by the scenario engine).
     void (*prepareSolveSeries)() = nullptr;
+    // At the start of every solve: the scenario results' working copy goes
+    // (RiskManager::discardWorkingCopy, registered by the scenario engine).
+    void (*discardWorkingCopy)() = nullptr;
 };
 SolveServiceHooks& SolveHooks();

@@ -20,6 +20,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "kernel/startup.h"
+#include "solver/solve.h"
 #include "scenario/event.h"
 #include "scenario/notificationmanager.h"
 #include "scenario/riskmanager.h"
@@ -387,7 +388,10 @@ TEST_F(Tree, KpisGoToTheRunningScenarioElseTheWorkingCopy) {
     EXPECT_DOUBLE_EQ(s.kpis().laborAvailable, 10);
     EXPECT_EQ(s.costRecords().size(), 1u);
     risk->setCurrentScenario("");
-    risk->discardWorkingCopy();
+    // Every solve starts without the working copy.
+    ASSERT_NE(risk->workingCopy(), nullptr);
+    ASSERT_NE(SolveHooks().discardWorkingCopy, nullptr);
+    SolveHooks().discardWorkingCopy();
     EXPECT_EQ(risk->workingCopy(), nullptr);
 }
 
