@@ -67,6 +67,18 @@ bool MatchesOverLength(const QString& value, const char* text)
 }
 
 // One line split as script command lines are; false (nothing split) on an unmatched quote.
+// Line end and leading blanks cut off; false for a blank or comment line.
+bool IsContentLine(QByteArray& line)
+{
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    qsizetype start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+        ++start;
+    line = line.mid(start);
+    return !line.isEmpty() && line[0] != '#';
+}
+
 bool SplitLine(QByteArray& line, std::vector<char*>& words)
 {
     words.assign(static_cast<size_t>(line.size()) + 1, nullptr);
@@ -348,13 +360,7 @@ void PublishProfileManager::readProfiles()
     // profile at the next save.
     while (!file.atEnd()) {
         QByteArray line = file.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        qsizetype start = 0;
-        while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
-            ++start;
-        line = line.mid(start);
-        if (line.isEmpty() || line[0] == '#')
+        if (!IsContentLine(line))
             continue;
         std::vector<char*> words;
         if (!SplitLine(line, words) || words.empty())
@@ -400,13 +406,7 @@ void PublishProfileManager::readReportList()
         // A line longer than 2047 characters ends the reading.
         if (line.size() >= 2047 && !line.endsWith('\n'))
             break;
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        qsizetype start = 0;
-        while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
-            ++start;
-        line = line.mid(start);
-        if (line.isEmpty() || line[0] == '#')
+        if (!IsContentLine(line))
             continue;
         std::vector<char*> words;
         if (!SplitLine(line, words) || words.empty() || std::strcmp(words[0], "<orig>") != 0)
