@@ -35,6 +35,7 @@
 #include "publish/publishprofiles.h"
 #include "scenario/alertmanager.h"
 #include "shell/gui/buttonlist.h"
+#include "shell/gui/contextmenu.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
@@ -180,6 +181,7 @@ void RegisterGuiHooks()
     DisplayHooks().fitAllNodesQuietly = [] { FitViewToNodes(0, true); };
     DisplayHooks().zoomToSelectedQuietly = [] { ZoomToSelectedNodes(true); };
     RegisterMapViewHooks();
+    RegisterContextMenuHooks();
 }
 
 // The language check and the translation of the chosen language.
