@@ -19,6 +19,7 @@
 #include "shell/gui/messagebox.h"
 #include "shell/gui/transformpair.h"
 #include "shell/options.h"
+#include "solver/solve.h"
 #include "solver/startbasis.h"
 #include "symfile/filekind.h"
 
@@ -265,6 +266,26 @@ void GuiContextTest::contextMenuBySelectionAndMode()
                                    "Node Bar Chart Properties", "Add Block", "Find", "Replace", "Export..."})
             QVERIFY2(!report.contains(hidden), hidden);
         QVERIFY(!report.contains("Arc Properties"));
+
+        // The map view's popup: nothing without a block symbol; with one, no entry of the flow display.
+        GraphModeManager::instance()->setGraphMode(kGraphModeMap);
+        auto shown = [d] {
+            QStringList list;
+            for (QAction* a : d->contextMenu().menu->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    list << a->text();
+            return list;
+        };
+        d->prepareContextMenu(nullptr, nullptr, 0, 0);
+        QCOMPARE(shown(), QStringList{});
+        LocalSettings::instance()->recentlyAddedNodes = QStringList{"Supply"};
+        d->prepareContextMenu(nullptr, nullptr, 1, 0);
+        const QStringList map = shown();
+        QVERIFY2(map.contains("Scale To Fit") && map.contains("Delete"), qPrintable(map.join('|')));
+        for (const char* hidden : {"Add Nodes...", "Add Supply Node", "Add Block", "Export...",
+                                   "Align Nodes in Column (Sorted)", "Block Image"})
+            QVERIFY2(!map.contains(hidden), hidden);
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
         Select({});
     });
 }
@@ -392,7 +413,15 @@ void GuiContextTest::solveAndBasisCommands()
         GraphModeManager::instance()->setGraphMode(kGraphModeReport);
         w->slotSolveNow();
         QCOMPARE(g_texts, QStringList{QStringLiteral("Solve failed: Can not solve from Smart mode.")});
+        QVERIFY(!GetSolveState().solveSucceeded);
         GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        g_texts.clear();
+
+        // In Flow mode the model is solved: ore flows to the furnace.
+        w->slotSolveNow();
+        QVERIFY(GetSolveState().solveSucceeded);
+        Arc* ore = CurrentModelRoot()->topGraph->firstArc;
+        QVERIFY(reinterpret_cast<ArcBkt*>(ore->currentBucket)->flow > 0.0);
         g_texts.clear();
 
         // Discarding the basis asks first; No keeps it.

@@ -162,7 +162,7 @@ int main(int argc, char** argv)
             GdApplyDisplayFilters(&display->view());
             display->update();
             // A right press on the display's empty lower right part.
-            const QPointF at(display->width() * 0.8, display->height() * 0.75);
+            const QPointF at(display->width() * 0.6, display->height() * 0.4);
             QMouseEvent press(QEvent::MouseButtonPress, at, display->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
                               Qt::NoModifier);
             QApplication::sendEvent(display, &press);
