@@ -424,6 +424,17 @@ void GuiContextTest::solveAndBasisCommands()
         QVERIFY(reinterpret_cast<ArcBkt*>(ore->currentBucket)->flow > 0.0);
         g_texts.clear();
 
+        // Restricted solves: on the selection; on the set dialog's set, which no dialog offers yet.
+        Select({"Ore Mine"});
+        w->slotSolveRestrictedSelected();
+        QVERIFY(GetSolveState().solveSucceeded);
+        QCOMPARE(g_texts, QStringList{});
+        w->slotSolveRestrictedSet();
+        QCOMPARE(g_texts,
+                 QStringList{QStringLiteral("No Restricted Set is selected. Please select a Set in the Set Dialog.")});
+        Select({});
+        g_texts.clear();
+
         // Discarding the basis asks first; No keeps it.
         ClearDiscardBasisFlag();
         g_button = QStringLiteral("No");
