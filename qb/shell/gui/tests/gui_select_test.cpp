@@ -258,6 +258,11 @@ void GuiSelectTest::pathsAndAdjacentNodes()
         w->slotUnmarkUnselect();
         QVERIFY(SelectedNames().isEmpty());
         QVERIFY(!(depot->base.flags & ObjFlagMarked));
+
+        // Going to the flow view clears the selection.
+        SelectOnly(w, {"Depot"});
+        w->slotSetFlowMode();
+        QVERIFY(SelectedNames().isEmpty());
     });
 }
 
