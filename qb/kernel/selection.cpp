@@ -532,8 +532,10 @@ void SelectAllBuckets(Root* root) {
 void SelectBucketsWhere(Root* root, BucketRule rule, void* context, bool markPeriods) {
     if (!Usable(root) || rule == nullptr) return;
     BeginFrame();
+    // Only the marker bit of a period's word is kept, and it is cleared too: the tabs show the
+    // periods of this selection only, not those of earlier ones.
     if (markPeriods)
-        for (Period* p = root->firstPeriod; p != nullptr; p = NextOf(p)) p->base.base.flags &= ~kPeriodMarker;
+        for (Period* p = root->firstPeriod; p != nullptr; p = NextOf(p)) p->base.base.flags = 0;
     RuleWalk walk{rule, context, root, markPeriods};
     ForEachNodeAndArc(root->topGraph, ApplyRuleCB, &walk);
     SyncSelectionToBlocks(root);

@@ -79,8 +79,8 @@ void SelectMultiSourcedBlocks(Root* root);
 void SelectAllBuckets(Root* root);
 // Every bucket of every node and of every arc entering it, blocks included, is selected when the
 // rule holds and unselected otherwise; then SyncSelectionToBlocks. With markPeriods every period's
-// marker bit (0x4) is cleared first and set on the periods holding a selected bucket, so the
-// period tabs show this selection only.
+// flag word is cleared first (the marker bit 0x4 included) and the marker set on the periods
+// holding a selected bucket, so the period tabs show this selection only.
 using BucketRule = bool (*)(Bucket* bucket, void* context);
 void SelectBucketsWhere(Root* root, BucketRule rule, void* context, bool markPeriods);
 // The Find and Replace dialog's period scope: the selected bit of every period is cleared; when any
