@@ -11,6 +11,7 @@
 #include "kernel/nodealign.h"
 #include "kernel/nodebox.h"
 #include "kernel/selection.h"
+#include "kernel/transform.h"
 #include "kernel/walkers.h"
 
 namespace {
@@ -34,6 +35,8 @@ protected:
         SelectionHooks().damageVisibleArc = [](Arc* a) { g_damaged.insert(a); };
         BlockHooks().beginRedraw = [] { ++g_frames; };
         BlockHooks().updateDamage = [] { ++g_updates; };
+        // Another test may have left the conversion without its graph service.
+        TransformHooks().addNodeToGraph = AddNodeToGraph;
     }
     void TearDown() override {
         SelectionHooks() = SelectionDisplayHooks{};
