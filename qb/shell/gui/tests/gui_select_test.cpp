@@ -8,6 +8,7 @@
 #include "console/scriptids.h"
 #include "display/gdisplay.h"
 #include "kernel/classids.h"
+#include "kernel/computed.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
@@ -22,7 +23,10 @@
 #include "shell/gui/transformpair.h"
 #include "shell/gui/windowcommands.h"
 #include "shell/options.h"
+#include "solver/baseline.h"
 #include "solver/solution.h"
+#include "symfile/symimport.h"
+#include "kernel/fields.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -139,6 +143,7 @@ private slots:
     void columnAlignment();
     void transformEntriesAndNodeTypeEntries();
     void changedByLastSolveMarksItsPeriodsOnly();
+    void importedAndChangedFromBaseline();
 
 private:
     QTemporaryDir dir_;
@@ -382,6 +387,45 @@ void GuiSelectTest::changedByLastSolveMarksItsPeriodsOnly()
         QCOMPARE(week3->base.base.flags & 0x4, 0u);
         QVERIFY(w->periodTabBar->tabIcon(0).isNull());
         QVERIFY(!w->periodTabBar->tabIcon(1).isNull());
+        SetDocumentModified(false);
+    });
+}
+
+void GuiSelectTest::importedAndChangedFromBaseline()
+{
+    RunGui([this](QORBQtMainWindow* w) {
+        Open(w, example_);
+        Root* root = CurrentModelRoot();
+        Node* mine = NodeNamed("Ore Mine");
+        Node* depot = NodeNamed("Depot");
+        Bucket* mineWeek3 = OwnerBucketAt(Hdr(mine), 2);
+        // Imported: exactly the buckets with the import mark.
+        ForEachBucketWithFlags(
+            Top(), 0,
+            [](void*, void* b) {
+                static_cast<Element*>(b)->flags &= ~kImportMark;
+                return 0;
+            },
+            nullptr);
+        mineWeek3->base.flags |= kImportMark;
+        depot->currentBucket->base.flags |= kImportMark;
+        SelectOnly(w, {"Customer"});
+        w->slotSelectImported();
+        QCOMPARE(SelectedNames(), QStringList{QStringLiteral("Depot")});
+        QVERIFY(Sel(mineWeek3));
+        QVERIFY(!Sel(NodeNamed("Customer")->currentBucket));
+
+        // Changed from the baseline: the value of the Ore Mine's current bucket moves away from it.
+        SetModelBaseline(root);
+        const FieldDesc* value = nullptr;
+        const FieldDesc* baseline = nullptr;
+        double computed = 0.0;
+        QVERIFY(GetBaselineFields(mine->currentBucket, &value, &baseline, &computed));
+        QVERIFY(value->type != FieldType::FuncDouble);
+        *reinterpret_cast<double*>(reinterpret_cast<char*>(mine->currentBucket) + value->position) += 7.0;
+        w->slotSelectChangedFromBaseline();
+        QCOMPARE(SelectedNames(), QStringList{QStringLiteral("Ore Mine")});
+        QVERIFY(!Sel(mineWeek3));
         SetDocumentModified(false);
     });
 }
