@@ -438,6 +438,36 @@ TEST_F(SelectionTest, ConnectionCheckSelectsTheWrongNodesOnly) {
     EXPECT_FALSE(Sel(a) || Sel(c));
 }
 
+TEST_F(SelectionTest, ConnectionCheckWithADisplayFillsFoundAndTellsTheOutcome) {
+    MakeChain();
+    // A display that exists; nothing of it is touched but the registered hooks.
+    BlockHooks().currentDisplay = [] { return reinterpret_cast<GDisplayWidget*>(&g_frames); };
+    EXPECT_FALSE(ValidateNodeConnections(root, false));
+    EXPECT_NE(std::string::npos, LogText().find("All nodes are connected correctly."));
+    EXPECT_EQ(nullptr, FindSetByName(root, "-Found", AnySetKind));
+    EXPECT_EQ(1, g_updates);
+
+    // "-Found" of an earlier check loses its members to the wrong nodes of this one.
+    Set* found = CreateSet(root, "-Found", LinkSet, 0);
+    ASSERT_NE(nullptr, found);
+    AddToSet(found, Hdr(c->currentBucket));
+    Node* loose = Place(ClassDemand, "Loose", 0, 0);
+    In(loose);
+    ClearSelection();
+    Select({loose, a});
+    EXPECT_TRUE(ValidateNodeConnections(root, true));
+    EXPECT_NE(std::string::npos, LogText().find("Incorrectly connected nodes. Check the -Found User set."));
+    EXPECT_EQ(found, FindSetByName(root, "-Found", AnySetKind));
+    EXPECT_TRUE(SetContains(found, Hdr(loose->currentBucket)));
+    EXPECT_FALSE(SetContains(found, Hdr(c->currentBucket)));
+    EXPECT_FALSE(SetContains(found, Hdr(a->currentBucket)));
+    Select({a});
+    EXPECT_FALSE(ValidateNodeConnections(root, true));
+    EXPECT_NE(std::string::npos, LogText().find("Selected nodes are connected correctly."));
+    EXPECT_TRUE(SetContains(found, Hdr(loose->currentBucket)));  // kept when nothing is wrong
+    BlockHooks().currentDisplay = nullptr;
+}
+
 // ---- Alignment.
 
 TEST_F(SelectionTest, ColumnAlignmentSpacesEvenlyAtTheMiddleX) {
