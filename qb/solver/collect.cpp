@@ -149,12 +149,14 @@ bool CollectSolution(Root* root) {
     for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
         p->base.base.flags = 0;
     // The blocks are expanded for the copy only when the view can be restored afterwards (which
-    // blocks them again); otherwise the walk reaches their nodes inside them. Pending: the
-    // scenario-run exception of the view save and restore, the block buckets' selection.
+    // blocks them again); otherwise the walk reaches their nodes inside them. During a scenario run
+    // the run restores the view it saved once its solves are done. Pending: the block buckets'
+    // selection.
     const GenerationServiceHooks& hooks = GenerationHooks();
     const bool expand = hooks.saveViewAndSelection && hooks.restoreViewAndSelection;
+    const bool running = CurrentScenarioRunFlags().running;
     if (expand) {
-        hooks.saveViewAndSelection();
+        if (!running) hooks.saveViewAndSelection();
         GenContext context{root};
         do {
             BlockExpanded = false;
@@ -163,7 +165,7 @@ bool CollectSolution(Root* root) {
     }
     CopyWalk walk{root, &solution};
     ForEachNodeAndArc(root->topGraph, CopySolutionCB, &walk);
-    if (expand) hooks.restoreViewAndSelection();
+    if (expand && !running) hooks.restoreViewAndSelection();
     ComputeObjPenaltyCost(root);
     RefreshCostBreakdownFromSolution();
     // The summary's model values and "Last Solved". Pending: ShowSolveReport (solve summary window),

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# "runscenario" through tav_ui: a run from the model file and one on the model in memory, the
+# unplanned event's re-plan, a scenario that does not exist, and every way a run fails (start and
+# end scripts, import files of planned and unplanned events, an infeasible solve, a query without its
+# replace side, a model file that cannot be read again), with the solver reset that only a completed
+# run switches on again.
+set -euo pipefail
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
+FIX="$TAV_TESTDATA_DIR/scenario/run"
+cd "$work"
+private_home
+export TAV_NO_PANIC_SAVE=1
+cp "$FIX/run.sym" m.sym
+
+# A run from the model file: the planned query, the solve, the unplanned event's solve.
+echo 'runscenario Base' | ui -model m.sym >out 2>&1
+for line in 'Run scenario: Applying find and replace "q1".' 'Run scenario: Apply find and replace "q1" finished.' \
+    'cidSolve: total cost   = ' 'cidSolve: real cost    = ' 'Run scenario: Start scenario solve for unplanned events' \
+    'Run scenario(unplanned events): Applying find and replace "half".' 'RunScenario_AppropriateSolve' \
+    'Run scenario: Finished scenario solve for unplanned events'; do
+    grep -qF "$line" t.log || fail "log lacks: $line"
+done
+grep -q 'Failed to run scenario' out t.log && fail "the run failed: $(cat out)"
+grep -q 'ARE NOT the same' t.log && fail "cross-check lines logged"
+# The unplanned event's query ran once, over the buckets of P3 and P4.
+[ "$(grep -c '> MatchChange half$' t.log)" -eq 1 ] || fail "the event query ran $(grep -c '> MatchChange half$' t.log) times"
+
+# "y" runs on the model in memory; without a flag (or "n") the file is read again first. The node
+# imported before the run tells which model the run had.
+printf 'addnode <type> "Supply" <name> "Extra"\n' >extra.imp
+printf 'import extra.imp\nrunscenario Base y\nsymsave kept.sym\n' | ui -model m.sym >out 2>&1
+grep -q '<name> "Extra"' kept.sym || fail "runscenario Base y reloaded the model"
+for flag in '' ' n' ' no'; do
+    printf 'import extra.imp\nrunscenario Base%s\nsymsave reloaded.sym\n' "$flag" | ui -model m.sym >out 2>&1
+    grep -q '<name> "Extra"' reloaded.sym && fail "runscenario Base$flag did not reload the model"
+    grep -q 'Failed to run scenario' out && fail "runscenario Base$flag: $(cat out)"
+    grep -q '^addscenario <scenarioName> "Base"' reloaded.sym || fail "the scenarios were lost in the reload"
+done
+# The reload keeps the scenarios made in memory after the load.
+printf 'duplicatescenario Base\nrunscenario "Copy of Base_1"\nprintscenarios\n' | ui -model m.sym >out 2>&1
+grep -q 'Scenario Name: Copy of Base_1' out || fail "a scenario made in memory was lost in the reload"
+grep -q 'Failed to run scenario' out && fail "the copy did not run: $(cat out)"
+
+# A scenario that does not exist.
+: >t.log
+echo 'runscenario Nope' | ui -model m.sym >out 2>&1
+grep -qxF 'Failed to run scenario Nope: Scenario does not exist..' <(clean out) || fail "Nope: $(cat out)"
+grep -qF 'Current scenario does not exist.' t.log || fail "Nope log"
+grep -qF 'Failed to run scenario Nope: Scenario does not exist..' t.log || fail "Nope not logged"
+grep -q 'Start scenario solve' t.log && fail "Nope solved"
+# Under -xrnflow the failure ends the batch.
+ui_status 'runscenario Nope\nprintscenarios\n' -xrnflow -model m.sym >out 2>&1
+[ "$rc" -ne 0 ] || fail "-xrnflow: a failed run let the batch go on"
+grep -q 'Scenario Name' out && fail "-xrnflow: the batch went on after the failed run"
+
+# Failures: one scenario each, added to the model file.
+echo '# a script of the run' >ok.scr
+# Every unit of demand must be met by a supply of at most 10: no feasible plan.
+printf 'addnode <type> "Demand" <name> "D" <undercost> +infinity\naddnode <type> "Supply" <name> "S" <max> 10\n' >tight.imp
+cp m.sym f.sym
+cat >>f.sym <<'EOF'
+addscenario <scenarioName> "BadStart"
+addscenariostartscript "BadStart" "missing.scr"
+addscenariostartscript "BadStart" "ok.scr"
+addscenario <scenarioName> "LastStartFails"
+addscenariostartscript "LastStartFails" "ok.scr"
+addscenariostartscript "LastStartFails" "missing.scr"
+addscenario <scenarioName> "BadEnd"
+addscenarioendscript "BadEnd" "missing.scr"
+addevent <eventName> "Ghost" <eventType> "Planned"
+addeventimport <eventName> "Ghost" <importName> "missing.imp"
+addscenario <scenarioName> "BadImport"
+addeventtoscenario <eventName> "Ghost" <scenarioName> "BadImport"
+addevent <eventName> "Outage" <eventType> "Unplanned"
+addeventimport <eventName> "Outage" <importName> "missing.imp"
+addscenario <scenarioName> "BadUnplannedImport"
+addeventtoscenario <eventName> "Outage" <scenarioName> "BadUnplannedImport"
+addeventperiodrangetoscenario <eventName> "Outage" <scenarioName> "BadUnplannedImport" <startPeriod> "P2" <endPeriod> "P2"
+addevent <eventName> "Shortage" <eventType> "Planned"
+addeventimport <eventName> "Shortage" <importName> "tight.imp"
+addscenario <scenarioName> "Infeasible"
+addeventtoscenario <eventName> "Shortage" <scenarioName> "Infeasible"
+addevent <eventName> "HalfQuery" <eventType> "Planned"
+addeventmatch <eventName> "HalfQuery" <matchChangeName> "lonely" <type> "Supply" <name> "S"
+addscenario <scenarioName> "NoReplace"
+addeventtoscenario <eventName> "HalfQuery" <scenarioName> "NoReplace"
+EOF
+# Each row: scenario, status text, a line the log must hold.
+while IFS='|' read -r scenario text logline; do
+    : >t.log
+    printf 'runscenario %s y\nsolve\n' "$scenario" | ui -model f.sym >out 2>&1
+    grep -qxF "Failed to run scenario $scenario: $text." <(clean out) || fail "$scenario: $(cat out)"
+    grep -qF "$logline" t.log || fail "$scenario: log lacks: $logline"
+    # After a failed run the solver is not reset after a solve until a run completes.
+    grep -q 'PerformAppropriateSolve: Calling ResetLPSolver' t.log && fail "$scenario: the solver reset came back"
+done <<'EOF'
+LastStartFails|Error in start scripts.|Run scenario: Unable to load statup script "missing.scr".
+BadEnd|Error with end scripts.|Run scenario: Unable to load post script "missing.scr".
+BadImport|Error in loading import files.|Run scenario: Unable to import file "missing.imp".
+BadUnplannedImport|Error with loading import files in unplanned events.|Run scenario(unplanned events): Unable to import file "missing.imp".
+Infeasible|Error in solve.|cidSolve: this solve failed. No changes have been made to the Model.
+EOF
+# A failing first start script does not stop the second, whose result decides.
+: >t.log
+printf 'runscenario BadStart y\n' | ui -model f.sym >out 2>&1
+grep -qF 'Run scenario: Unable to load statup script "missing.scr".' t.log || fail "BadStart: the first script"
+grep -qF 'Run scenario: Load statup script "ok.scr" finished.' t.log || fail "the second start script did not run"
+grep -q 'Failed to run scenario' out && fail "BadStart failed: $(cat out)"
+# A failed planned import tries no solve; an unplanned one skips the event's solve.
+: >t.log
+printf 'runscenario BadImport y\n' | ui -model f.sym >/dev/null 2>&1 || true
+grep -q 'Start scenario solve' t.log && fail "BadImport solved"
+: >t.log
+printf 'runscenario BadUnplannedImport y\n' | ui -model f.sym >/dev/null 2>&1 || true
+grep -q 'RunScenario_AppropriateSolve' t.log && fail "BadUnplannedImport solved the event"
+
+# A query without its replace side is logged and the run goes on; the completed run switches the
+# solver reset on again.
+: >t.log
+printf 'runscenario BadEnd y\nrunscenario NoReplace y\nsolve\n' | ui -model f.sym >out 2>&1
+grep -q 'Failed to run scenario NoReplace' out && fail "NoReplace failed: $(cat out)"
+grep -qF 'No replace "lonely" node found' t.log || fail "NoReplace log"
+grep -qF 'No replace "lonely" node found' out || fail "NoReplace on standard error"
+grep -q 'PerformAppropriateSolve: Calling ResetLPSolver' t.log || fail "a completed run left the solver reset off"
+
+# A model file that can no longer be read: the run does not start on the model in memory.
+cp m.sym gone.sym
+: >t.log
+printf '!rm gone.sym\nrunscenario Base\n' | ui -model gone.sym >out 2>&1
+grep -q 'Failed to run scenario Base: the model file ".*gone.sym" could not be read again.' out ||
+    fail "gone: $(cat out)"
+if grep -q 'Start scenario solve' t.log; then fail "a run started without its model file"; fi
