@@ -25,6 +25,8 @@
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
 #include "solver/solve.h"
+#include "kernel/classids.h"
+#include "kernel/views.h"
 #include "kernel/walkers.h"
 
 namespace fs = std::filesystem;
@@ -75,6 +77,22 @@ Bounds ColumnBounds() {
         LPGetUpperBounds(b.upper.data(), 0, n - 1);
     }
     return b;
+}
+
+int CountBlock(void* count, void* node) {
+    if (static_cast<LoadSave*>(node)->classId == ClassBlock) ++*static_cast<int*>(count);
+    return 0;
+}
+// Closed Block nodes among the top-level nodes.
+int TopLevelBlocks() {
+    int count = 0;
+    ForEachGraphNode(CurrentModelRoot()->topGraph, CountBlock, &count);
+    return count;
+}
+
+std::string FixtureText() {
+    std::ifstream in(kFixtures + "run.sym");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class ScenarioRun : public ::testing::Test {
@@ -242,6 +260,65 @@ TEST_F(ScenarioRun, ScenarioWithoutUnplannedEventsNeedsNoExtraSolve) {
     RiskManager* risk = RiskManager::instance();
     EXPECT_EQ(kRunSuccessful, RunScenario_SolveWithUnplannedEvents(risk, QStringLiteral("Plain")));
     EXPECT_EQ(kRunUnplannedEventsFailed, RunScenario_SolveWithUnplannedEvents(risk, QStringLiteral("Nope")));
+}
+
+// The supply and the storage in a Block "B".
+constexpr const char* kBlockLines = "addnodetoset \"B\" \"S\" \"undefined\"\naddnodetoset \"B\" \"ST\" \"undefined\"\nblockset \"B\"\n";
+
+TEST_F(ScenarioRun, GenerationAndCollectionLeaveTheViewToTheRun) {
+    Load(Write("block.sym", FixtureText() + kBlockLines));
+    ASSERT_EQ(1, TopLevelBlocks());
+    RiskManager* risk = RiskManager::instance();
+    Root* root = CurrentModelRoot();
+    // Outside a run a generation opens the blocks and closes them again.
+    GenerateMatrix(root);
+    EXPECT_EQ(1, TopLevelBlocks());
+    // During a run it leaves them open for the run's own restore.
+    risk->scenarioRunning = true;
+    SaveViewAndSelection(root);
+    GenerateMatrix(root);
+    EXPECT_EQ(0, TopLevelBlocks());
+    // The solves of the unplanned events do not save the open blocks over the run's save.
+    risk->solvingUnplannedEvents = true;
+    GenerateMatrix(root);
+    GenerateMatrix(root);
+    EXPECT_EQ(0, TopLevelBlocks());
+    risk->solvingUnplannedEvents = false;
+    risk->scenarioRunning = false;
+    RestoreViewAndSelection(root);
+    EXPECT_EQ(1, TopLevelBlocks());
+    EXPECT_EQ(nullptr, FindViewByName(root, LastViewName));
+}
+
+TEST_F(ScenarioRun, ARunWithBlocksEndsWithTheBlocksClosed) {
+    Load(Write("block.sym", FixtureText() + kBlockLines));
+    ASSERT_EQ(1, Exec(script::kSolve, {"solve"}));
+    ASSERT_EQ(1, TopLevelBlocks());
+    const std::vector<double> first = SupplyUsed();
+    EXPECT_EQ(1, Exec(script::kRunScenario, {"runscenario", "Base", "y"}));
+    EXPECT_EQ(kRunSuccessful, lastRunStatus);
+    EXPECT_EQ(1, TopLevelBlocks());
+    EXPECT_EQ(nullptr, FindViewByName(CurrentModelRoot(), LastViewName));
+    // The nodes inside the block were frozen too.
+    const std::vector<double> after = SupplyUsed();
+    ASSERT_EQ(6u, after.size());
+    EXPECT_EQ(first[0], after[0]);
+    EXPECT_EQ(first[1], after[1]);
+    EXPECT_EQ(50, after[2]);
+}
+
+TEST_F(ScenarioRun, MissingScenarioDropsTheWorkingCopyAndChangesNothingElse) {
+    Load(kFixtures + "run.sym");
+    RiskManager* risk = RiskManager::instance();
+    ASSERT_NE(nullptr, risk->kpiTarget());
+    ASSERT_NE(nullptr, risk->workingCopy());
+    SetResetSolverAfterSolve(true);
+    EXPECT_EQ(kRunScenarioMissing, RunScenario(risk, QStringLiteral("Nope")));
+    EXPECT_EQ(kRunScenarioMissing, lastRunStatus);
+    EXPECT_EQ(nullptr, risk->workingCopy());
+    EXPECT_FALSE(risk->scenarioRunning);
+    EXPECT_TRUE(IsResetSolverAfterSolve());
+    EXPECT_EQ(QStringLiteral("Scenario does not exist."), risk->runStatusText());
 }
 
 }  // namespace
