@@ -130,3 +130,18 @@ printf '!rm gone.sym\nrunscenario Base\n' | ui -model gone.sym >out 2>&1
 grep -q 'Failed to run scenario Base: the model file ".*gone.sym" could not be read again.' out ||
     fail "gone: $(cat out)"
 if grep -q 'Start scenario solve' t.log; then fail "a run started without its model file"; fi
+
+# Report queries: one that loads is opened and applied after the solve; one unloaded since it was
+# added to the scenario is missing, which fails the run before anything is solved.
+cp "$TAV_TESTDATA_DIR/reports/sup.smt" .
+: >t.log
+printf 'loadsmartgraph sup\naddscenariosmart Base sup\nrunscenario Base y\n' | ui -model m.sym >out 2>&1
+grep -qF 'Run scenario: Loading model query "sup".' t.log || fail "report not loaded: $(grep 'Run scenario' t.log)"
+grep -qF 'Run scenario: Load model query "sup" finished.' t.log || fail "report load not finished"
+grep -q 'Failed to run scenario' out && fail "a run with a report failed: $(cat out)"
+: >t.log
+printf 'loadsmartgraph sup\naddscenariosmart Base sup\nunloadsmartgraph sup.smt\nrunscenario Base y\n' |
+    ui -model m.sym >out 2>&1
+grep -qxF 'Failed to run scenario Base: Error in loading reports..' <(clean out) || fail "missing report: $(cat out)"
+grep -qF 'Run scenario: Model query "sup" does not exist.' t.log || fail "missing report log"
+if grep -q 'Start scenario solve' t.log; then fail "a run without its report solved"; fi
