@@ -80,6 +80,11 @@ addevent <eventName> "Shortage" <eventType> "Planned"
 addeventimport <eventName> "Shortage" <importName> "tight.imp"
 addscenario <scenarioName> "Infeasible"
 addeventtoscenario <eventName> "Shortage" <scenarioName> "Infeasible"
+addevent <eventName> "Crash" <eventType> "Unplanned"
+addeventimport <eventName> "Crash" <importName> "tight.imp"
+addscenario <scenarioName> "UnplannedInfeasible"
+addeventtoscenario <eventName> "Crash" <scenarioName> "UnplannedInfeasible"
+addeventperiodrangetoscenario <eventName> "Crash" <scenarioName> "UnplannedInfeasible" <startPeriod> "P2" <endPeriod> "P6"
 addevent <eventName> "HalfQuery" <eventType> "Planned"
 addeventmatch <eventName> "HalfQuery" <matchChangeName> "lonely" <type> "Supply" <name> "S"
 addscenario <scenarioName> "NoReplace"
@@ -99,6 +104,7 @@ BadEnd|Error with end scripts.|Run scenario: Unable to load post script "missing
 BadImport|Error in loading import files.|Run scenario: Unable to import file "missing.imp".
 BadUnplannedImport|Error with loading import files in unplanned events.|Run scenario(unplanned events): Unable to import file "missing.imp".
 Infeasible|Error in solve.|cidSolve: this solve failed. No changes have been made to the Model.
+UnplannedInfeasible|Error with solving unplanned events.|cidSolve: this solve failed. No changes have been made to the Model.
 EOF
 # A failing first start script does not stop the second, whose result decides.
 : >t.log
