@@ -151,3 +151,17 @@ printf 'loadsmartgraph sup\naddscenariosmart Base sup\nunloadsmartgraph sup.smt\
 grep -qxF 'Failed to run scenario Base: Error in loading reports..' <(clean out) || fail "missing report: $(cat out)"
 grep -qF 'Run scenario: Model query "sup" does not exist.' t.log || fail "missing report log"
 if grep -q 'Start scenario solve' t.log; then fail "a run without its report solved"; fi
+
+# "Set as Baseline": a completed run stores its solution as every node's baseline; a run without it
+# leaves the baseline alone.
+cp m.sym keep.sym
+cat >>keep.sym <<'EOF2'
+addscenario <scenarioName> "Keep" <setAsBaseline> "true"
+addeventtoscenario <eventName> "Strike" <scenarioName> "Keep"
+addeventperiodrangetoscenario <eventName> "Strike" <scenarioName> "Keep" <startPeriod> "P3" <endPeriod> "P4"
+EOF2
+p3() { grep '^addnode <type> "Supply" <name> "S" .*<period> "P3"' "$1" | grep -o '<amount> [0-9.]* \|<baseline> [0-9.]* ' | tr -d '\n'; }
+printf 'runscenario Keep y\nsymsave k.sym\n' | ui -model keep.sym >out 2>&1
+[ "$(p3 k.sym)" = '<amount> 50 <baseline> 50 ' ] || fail "Set as Baseline: $(p3 k.sym)"
+printf 'runscenario Base y\nsymsave b.sym\n' | ui -model keep.sym >out 2>&1
+[ "$(p3 b.sym)" = '<amount> 50 <baseline> 0 ' ] || fail "baseline without Set as Baseline: $(p3 b.sym)"
