@@ -165,3 +165,34 @@ printf 'runscenario Keep y\nsymsave k.sym\n' | ui -model keep.sym >out 2>&1
 [ "$(p3 k.sym)" = '<amount> 50 <baseline> 50 ' ] || fail "Set as Baseline: $(p3 k.sym)"
 printf 'runscenario Base y\nsymsave b.sym\n' | ui -model keep.sym >out 2>&1
 [ "$(p3 b.sym)" = '<amount> 50 <baseline> 0 ' ] || fail "baseline without Set as Baseline: $(p3 b.sym)"
+
+# Unplanned events go in the order of their start periods, whatever their names. Once an import
+# failed, the next event with import files is not tried either; an event without files is solved
+# again, and its outcome is the run's.
+printf 'addnode <type> "Supply" <name> "S" <cost> 1\n' >ok.imp
+cp m.sym order.sym
+cat >>order.sym <<'EOF2'
+addevent <eventName> "A late" <eventType> "Unplanned"
+addeventmatch <eventName> "A late" <matchChangeName> "late" <type> "Supply" <name> "S"
+addeventchange <eventName> "A late" <matchChangeName> "late" <type> "Supply" <cost> "2"
+addevent <eventName> "M middle" <eventType> "Unplanned"
+addeventimport <eventName> "M middle" <importName> "ok.imp"
+addevent <eventName> "Z early" <eventType> "Unplanned"
+addeventimport <eventName> "Z early" <importName> "missing.imp"
+addeventimport <eventName> "Z early" <importName> "ok.imp"
+addscenario <scenarioName> "Order"
+addeventtoscenario <eventName> "A late" <scenarioName> "Order"
+addeventtoscenario <eventName> "M middle" <scenarioName> "Order"
+addeventtoscenario <eventName> "Z early" <scenarioName> "Order"
+addeventperiodrangetoscenario <eventName> "A late" <scenarioName> "Order" <startPeriod> "P5" <endPeriod> "P6"
+addeventperiodrangetoscenario <eventName> "M middle" <scenarioName> "Order" <startPeriod> "P3" <endPeriod> "P3"
+addeventperiodrangetoscenario <eventName> "Z early" <scenarioName> "Order" <startPeriod> "P2" <endPeriod> "P2"
+EOF2
+: >t.log
+printf 'runscenario Order y\n' | ui -model order.sym >out 2>&1
+grep -q 'Failed to run scenario' out && fail "Order: $(cat out)"
+steps=$(grep -oE 'Loading import file "[a-z.]*"|Unable to import file "[a-z.]*"|Applying find and replace "late"|RunScenario_AppropriateSolve' t.log |
+    tr '\n' '|')
+expected='Loading import file "missing.imp"|Unable to import file "missing.imp"|'
+expected+='Applying find and replace "late"|RunScenario_AppropriateSolve|'
+[ "$steps" = "$expected" ] || fail "unplanned order: $steps"
