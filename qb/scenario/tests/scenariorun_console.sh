@@ -24,6 +24,8 @@ grep -q 'Failed to run scenario' out t.log && fail "the run failed: $(cat out)"
 grep -q 'ARE NOT the same' t.log && fail "cross-check lines logged"
 # The unplanned event's query ran once, over the buckets of P3 and P4.
 [ "$(grep -c '> MatchChange half$' t.log)" -eq 1 ] || fail "the event query ran $(grep -c '> MatchChange half$' t.log) times"
+applied=$(sed -n '/> MatchChange half$/,/Replace results/p' t.log | grep -o 'Applied: *[0-9]*' | tr -s ' ')
+[ "$applied" = 'Applied: 2' ] || fail "the event query changed $applied buckets, not those of P3 and P4"
 
 # "y" runs on the model in memory; without a flag (or "n") the file is read again first. The node
 # imported before the run tells which model the run had.
