@@ -12,6 +12,7 @@
 #include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
+#include "kernel/selection.h"
 #include "kernel/walkers.h"
 #include "kernel/periods.h"
 #include "solver/costbreakdown.h"
@@ -150,8 +151,7 @@ bool CollectSolution(Root* root) {
         p->base.base.flags = 0;
     // The blocks are expanded for the copy only when the view can be restored afterwards (which
     // blocks them again); otherwise the walk reaches their nodes inside them. During a scenario run
-    // the run restores the view it saved once its solves are done. Pending: the block buckets'
-    // selection.
+    // the run restores the view it saved once its solves are done.
     const GenerationServiceHooks& hooks = GenerationHooks();
     const bool expand = hooks.saveViewAndSelection && hooks.restoreViewAndSelection;
     const bool running = CurrentScenarioRunFlags().running;
@@ -166,6 +166,8 @@ bool CollectSolution(Root* root) {
     CopyWalk walk{root, &solution};
     ForEachNodeAndArc(root->topGraph, CopySolutionCB, &walk);
     if (expand && !running) hooks.restoreViewAndSelection();
+    // A block shows as selected in each period where something inside it is.
+    SyncSelectionToBlocks(root);
     ComputeObjPenaltyCost(root);
     RefreshCostBreakdownFromSolution();
     // The summary's model values and "Last Solved". Pending: ShowSolveReport (solve summary window),
