@@ -213,5 +213,12 @@ struct SolveServiceHooks {
     // At the start of every solve: the scenario results' working copy goes
     // (RiskManager::discardWorkingCopy, registered by the scenario engine).
     void (*discardWorkingCopy)() = nullptr;
+
+    // ---- Scenario run (registered by the scenario engine).
+    // True while a scenario run solves its unplanned events (both run flags set): right after the
+    // matrix is generated, fixPeriodsBeforeStart then walks every node and arc to fix the columns of
+    // the periods before the event at their stored values.
+    bool (*solvingUnplannedEvents)() = nullptr;
+    int (*fixPeriodsBeforeStart)(void* context, void* object) = nullptr;
 };
 SolveServiceHooks& SolveHooks();
