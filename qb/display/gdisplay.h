@@ -149,6 +149,10 @@ private:
     void endDrag();
     void connectArc(AttachLink* from, AttachLink* to, Commodity* commodity);
     void deselectAll();
+    // The keys' block commands on the node under the pointer: expand a Block, re-form the block
+    // holding another node; then zoom to the released nodes or fit all nodes.
+    void unblockAtCursor(bool zoom);
+    void reblockAtCursor(bool fit);
     void drawWorldLimit(QPainter& painter);
     void syncSize();
     void buildCursors();
@@ -212,6 +216,8 @@ struct DisplayHostHooks {
     void (*fitAllNodesQuietly)() = nullptr;
     void (*zoomToSelectedQuietly)() = nullptr;
     void (*updateQueryPeriodTabs)() = nullptr;
+    // The main window's delete of the selected nodes and arcs (asks first).
+    void (*deleteAll)() = nullptr;
 };
 DisplayHostHooks& DisplayHooks();
 

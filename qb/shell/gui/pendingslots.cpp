@@ -14,15 +14,6 @@ void QORBQtMainWindow::slotAlignRowSorted() {}
 void QORBQtMainWindow::slotArcMulties() {}
 void QORBQtMainWindow::slotArcTables() {}
 void QORBQtMainWindow::slotArcsAtCapacity() {}
-void QORBQtMainWindow::slotBlock() {}
-void QORBQtMainWindow::slotConnect() {}
-void QORBQtMainWindow::slotCopyMenu(int) {}
-void QORBQtMainWindow::slotCopySelectedMenu() {}
-void QORBQtMainWindow::slotCopySelectedWithPathsMenu() {}
-void QORBQtMainWindow::slotDeleteAll() {}
-void QORBQtMainWindow::slotDeleteArc() {}
-void QORBQtMainWindow::slotDeleteNode() {}
-void QORBQtMainWindow::slotDiscardAdvanceBasis() {}
 void QORBQtMainWindow::slotDrilldown() {}
 void QORBQtMainWindow::slotEditTransformMenu() {}
 void QORBQtMainWindow::slotToolsValidateAllMenu() {}
@@ -32,19 +23,16 @@ void QORBQtMainWindow::slotImport() {}
 void QORBQtMainWindow::slotExport() {}
 void QORBQtMainWindow::slotMark() {}
 void QORBQtMainWindow::slotMultiSourcedNode() {}
-void QORBQtMainWindow::slotNodeBrowser() {}
 void QORBQtMainWindow::slotNodeMulties() {}
 void QORBQtMainWindow::slotNodeTables() {}
 void QORBQtMainWindow::slotPathsFromNode() {}
 void QORBQtMainWindow::slotPathsToNode() {}
-void QORBQtMainWindow::slotRemoveImage() {}
 void QORBQtMainWindow::slotSelect() {}
 void QORBQtMainWindow::slotSelectAllBuckets() {}
 void QORBQtMainWindow::slotSelectArc() {}
 void QORBQtMainWindow::slotSelectArcsInNodeSubgraph() {}
 void QORBQtMainWindow::slotSelectChanged() {}
 void QORBQtMainWindow::slotSelectChangedFromBaseline() {}
-void QORBQtMainWindow::slotSelectImage() {}
 void QORBQtMainWindow::slotSelectImported() {}
 void QORBQtMainWindow::slotSelectIsolatedNodes() {}
 void QORBQtMainWindow::slotSolveNow() {}
@@ -71,11 +59,6 @@ void QORBQtMainWindow::slotUnusedArc() {}
 void QORBQtMainWindow::slotUnusedNode() {}
 void QORBQtMainWindow::slotUsedPathsFromNode() {}
 void QORBQtMainWindow::slotUsedPathsToNode() {}
-void QORBQtMainWindow::slotViewReblockSelectedMenu() {}
-void QORBQtMainWindow::slotViewReblockAllMenu() {}
-void QORBQtMainWindow::slotViewReblockAll() {}
-void QORBQtMainWindow::slotViewUnblockSelectedMenu() {}
-void QORBQtMainWindow::slotViewUnblockSelectedToFitMenu() {}
 
 // Pending: Query windows, find and replace, report queries (query and find windows, no open issue).
 void QORBQtMainWindow::slotApplyMgts() {}
