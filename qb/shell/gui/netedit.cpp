@@ -213,7 +213,12 @@ bool DeleteSelectedNodesAndArcsCB()
 
 int ConnectMarkedToSelected()
 {
-    Graph* graph = ResetDisplay();
+    // The graph shown when the command starts (a Block's contents too), before the display reset.
+    GDisplayWidget* display = DisplayWidget();
+    Graph* graph = display ? display->graph() : nullptr;
+    Graph* top = ResetDisplay();
+    if (!graph)
+        graph = top;
     GdView* view = DisplayView();
     int made = 0;
     for (Node* source = graph ? graph->firstNode : nullptr; source; source = NextNode(source)) {
