@@ -20,7 +20,9 @@
 #include "shell/gui/messagebox.h"
 #include "shell/gui/netedit.h"
 #include "shell/gui/nodebrowser.h"
+#include "shell/gui/windowcommands.h"
 #include "shell/options.h"
+#include "solver/startbasis.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -28,6 +30,7 @@
 #include <QtCore/QTimer>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
 
@@ -65,6 +68,8 @@ void Answer(QDialog* dialog)
 {
     if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
         g_texts << box->textLabel()->text();
+    if (auto* box = qobject_cast<QMessageBox*>(dialog))
+        g_texts << box->text();
     dialog->show();
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
         if (!g_button.isEmpty() && b->text().remove(QLatin1Char('&')) == g_button) {
@@ -160,6 +165,7 @@ private slots:
     void connectMarkedToSelectedOnce();
     void deletionsAskFirst();
     void copiesOfTheSelection();
+    void blockImageReblockAllAndBasis();
     void browserNumbers_data();
     void browserNumbers();
     void nodeBrowserText();
@@ -381,6 +387,58 @@ void GuiNetEditTest::copiesOfTheSelection()
         QCOMPARE(CountNodes(Top()), nodes + 5);
         QCOMPARE(CountArcs(Top()), arcs + 4);
         QVERIFY(LogText().contains(QStringLiteral("GdCopySubgraph: copy not connected.")));
+    });
+}
+
+FileDialogRequest g_request;
+FileDialogAnswer ChooseImage(QWidget*, const FileDialogRequest& request)
+{
+    g_request = request;
+    return FileDialogAnswer{QStringLiteral("/pictures/plant.xpm"), QString()};
+}
+
+void GuiNetEditTest::blockImageReblockAllAndBasis()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        SelectOnly({"Ore Mine", "Coke Plant"});
+        auto* block = reinterpret_cast<Block*>(NewBlockCB());
+        QVERIFY(block);
+        // The image commands act on the Block under the pointer; over another node they do nothing.
+        SetFileDialogRunner(ChooseImage);
+        Hover(OnNode(NodeNamed("Depot")));
+        w->slotSelectImage();
+        QVERIFY(g_request.caption.isEmpty());
+        Hover(OnNode(&block->base));
+        QCOMPARE(Shown()->currentNode(), &block->base);
+        w->slotSelectImage();
+        SetFileDialogRunner(nullptr);
+        QCOMPARE(g_request.caption, QStringLiteral("New Image"));
+        QCOMPARE(g_request.filters, QStringLiteral("Image files (*.xpm *.jpg *.jpeg *.bmp)"));
+        QCOMPARE(QByteArray(block->image), QByteArray("/pictures/plant.xpm"));
+        w->slotRemoveImage();
+        QCOMPARE(block->image, static_cast<char*>(nullptr));
+
+        // Expanded, then View > Reblock All closes it again.
+        SelectOnly({});
+        GdSetFlags(&block->base.base, ObjFlagSelected, 0);
+        w->slotViewUnblockSelectedToFitMenu();
+        QCOMPARE(FirstBlock(), static_cast<Node*>(nullptr));
+        QVERIFY(g_texts.isEmpty()); // the zoom to the released nodes says nothing
+        w->slotViewReblockAll();
+        QVERIFY(FirstBlock());
+        QVERIFY(NodeNamed("Ore Mine")->containingBlock);
+
+        // Discarding the starting basis asks first.
+        ClearDiscardBasisFlag();
+        g_button = QStringLiteral("No");
+        w->slotDiscardAdvanceBasis();
+        QCOMPARE(g_texts.size(), 1);
+        QVERIFY(g_texts[0].startsWith(QStringLiteral("Discarding the advance basis may *dramatically*")));
+        QVERIFY(!DiscardBasisFlag());
+        g_button = QStringLiteral("Yes");
+        w->slotDiscardAdvanceBasis();
+        QVERIFY(DiscardBasisFlag());
+        ClearDiscardBasisFlag();
     });
 }
 
