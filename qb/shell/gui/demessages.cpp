@@ -44,10 +44,10 @@ bool DEUpdateCMH(PMProcess*, const QString& line)
     }
     const std::string path = DEFilePathFromMessage(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     LogPrintf("DEUpdateCMH: importing file \"%s\"", path.c_str());
-    // Only a plain file: a folder or a pipe would block the reader or be deleted afterwards.
+    // Only a plain file: a pipe would block the reader, a folder or a link is no file of the folder.
     struct stat info {};
     StandardLoadFileManager manager;
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    if (CurrentModelRoot() && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
         manager.open(path.c_str());
     if (!manager.isOpen()) {
         LogPrintf("DEUpdateCMH: failed to open importing file \"%s\"", path.c_str());
