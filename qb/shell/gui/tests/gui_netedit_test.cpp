@@ -530,6 +530,7 @@ void GuiNetEditTest::deLinesRefuseAndIgnore_data()
     QTest::newRow("the folder") << "DEI." << "DEUpdateCMH: refused file name \".\"";
     QTest::newRow("a folder in it") << "DEIsub" << "DEUpdateCMH: failed to open importing file";
     QTest::newRow("missing file") << "DEInone.imp" << "DEUpdateCMH: failed to open importing file";
+    QTest::newRow("a link out of it") << "DEIlink.imp" << "DEUpdateCMH: failed to open importing file";
 }
 
 // Lines that are not imports, and names outside the folder: nothing read, nothing deleted.
@@ -541,6 +542,7 @@ void GuiNetEditTest::deLinesRefuseAndIgnore()
     Write(tempFolder_ + "kept.imp", "addnode <type> Supply <name> Kept\n");
     Write(dir_.path() + "/kept.imp", "addnode <type> Supply <name> Kept\n");
     QDir().mkpath(tempFolder_ + "sub");
+    QFile::link(dir_.path() + "/kept.imp", tempFolder_ + "link.imp");
     const int nodes = CountNodes(Top());
     const QString logBefore = LogText();
     SetDocumentModified(false);
@@ -555,6 +557,7 @@ void GuiNetEditTest::deLinesRefuseAndIgnore()
     QVERIFY(QFile::exists(tempFolder_ + "kept.imp"));
     QVERIFY(QFile::exists(dir_.path() + "/kept.imp"));
     QVERIFY(QFileInfo(tempFolder_ + "sub").isDir());
+    QVERIFY(QFileInfo(tempFolder_ + "link.imp").isSymLink());
 }
 
 void GuiNetEditTest::deLineImportsAndDeletes()
