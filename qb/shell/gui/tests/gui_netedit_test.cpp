@@ -30,6 +30,7 @@
 #include <QtCore/QTimer>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
@@ -418,10 +419,11 @@ void GuiNetEditTest::blockImageReblockAllAndBasis()
         w->slotRemoveImage();
         QCOMPARE(block->image, static_cast<char*>(nullptr));
 
-        // Expanded, then View > Reblock All closes it again.
+        // View > Unblock > Selected to Fit expands it, then Reblock All closes it again.
         SelectOnly({});
         GdSetFlags(&block->base.base, ObjFlagSelected, 0);
-        w->slotViewUnblockSelectedToFitMenu();
+        QCOMPARE(w->unblockMenu->actions().at(1)->text(), QStringLiteral("Selected to &Fit"));
+        w->unblockMenu->actions().at(1)->trigger();
         QCOMPARE(FirstBlock(), static_cast<Node*>(nullptr));
         QVERIFY(g_texts.isEmpty()); // the zoom to the released nodes says nothing
         w->slotViewReblockAll();
