@@ -3,62 +3,23 @@
 #include "shell/gui/mainwindow.h"
 
 // Pending: Edit, View, Tools, Solve and selection commands of the network view (#54).
-void QORBQtMainWindow::slotAdjacentAllNodesFrom() {}
-void QORBQtMainWindow::slotAdjacentAllNodesTo() {}
-void QORBQtMainWindow::slotAdjacentUsedNodesFrom() {}
-void QORBQtMainWindow::slotAdjacentUsedNodesTo() {}
-void QORBQtMainWindow::slotAlignColumn() {}
-void QORBQtMainWindow::slotAlignRow() {}
-void QORBQtMainWindow::slotAlignColumnSorted() {}
-void QORBQtMainWindow::slotAlignRowSorted() {}
 void QORBQtMainWindow::slotArcMulties() {}
 void QORBQtMainWindow::slotArcTables() {}
-void QORBQtMainWindow::slotArcsAtCapacity() {}
 void QORBQtMainWindow::slotDrilldown() {}
-void QORBQtMainWindow::slotEditTransformMenu() {}
-void QORBQtMainWindow::slotToolsValidateAllMenu() {}
-void QORBQtMainWindow::slotToolsValidateSelectedMenu() {}
-void QORBQtMainWindow::slotExchangeMarkedSelected() {}
 void QORBQtMainWindow::slotImport() {}
 void QORBQtMainWindow::slotExport() {}
-void QORBQtMainWindow::slotMark() {}
-void QORBQtMainWindow::slotMultiSourcedNode() {}
 void QORBQtMainWindow::slotNodeMulties() {}
 void QORBQtMainWindow::slotNodeTables() {}
-void QORBQtMainWindow::slotPathsFromNode() {}
-void QORBQtMainWindow::slotPathsToNode() {}
-void QORBQtMainWindow::slotSelect() {}
-void QORBQtMainWindow::slotSelectAllBuckets() {}
-void QORBQtMainWindow::slotSelectArc() {}
-void QORBQtMainWindow::slotSelectArcsInNodeSubgraph() {}
-void QORBQtMainWindow::slotSelectChanged() {}
-void QORBQtMainWindow::slotSelectChangedFromBaseline() {}
-void QORBQtMainWindow::slotSelectImported() {}
-void QORBQtMainWindow::slotSelectIsolatedNodes() {}
 void QORBQtMainWindow::slotSolveNow() {}
 void QORBQtMainWindow::slotSolveRestrictedSelectPeriodsApply() {}
 void QORBQtMainWindow::slotSolveRestrictedSelected() {}
 void QORBQtMainWindow::slotSolveRestrictedSet() {}
-void QORBQtMainWindow::slotEditSelectCapacityAtMenu() {}
-void QORBQtMainWindow::slotEditSelectCapacityOverMenu() {}
-void QORBQtMainWindow::slotEditSelectCapacityUnderMenu() {}
-void QORBQtMainWindow::slotEditSelectNodesMenu() {}
-void QORBQtMainWindow::slotEditUnselectNodesMenu() {}
 void QORBQtMainWindow::slotShowEditSelectNodesMenu() {}
 void QORBQtMainWindow::slotShowEditSelectCapacityOverMenu() {}
 void QORBQtMainWindow::slotShowEditSelectCapacityAtMenu() {}
 void QORBQtMainWindow::slotShowEditSelectCapacityUnderMenu() {}
 void QORBQtMainWindow::slotShowEditUnselectNodesMenu() {}
 void QORBQtMainWindow::slotShowEditTransformMenu() {}
-void QORBQtMainWindow::slotUnmark() {}
-void QORBQtMainWindow::slotUnmarkUnselect() {}
-void QORBQtMainWindow::slotUnselect() {}
-void QORBQtMainWindow::slotUnselectArc() {}
-void QORBQtMainWindow::slotUnused() {}
-void QORBQtMainWindow::slotUnusedArc() {}
-void QORBQtMainWindow::slotUnusedNode() {}
-void QORBQtMainWindow::slotUsedPathsFromNode() {}
-void QORBQtMainWindow::slotUsedPathsToNode() {}
 
 // Pending: Query windows, find and replace, report queries (query and find windows, no open issue).
 void QORBQtMainWindow::slotApplyMgts() {}
