@@ -38,6 +38,10 @@ for e in 'x*2+1' 'SUM(1,2,3)' 'MAX(Demand:-1, 0) / 2' 'a AND b OR c' '1 < 2 XOR 
 done
 
 for f in "$t"/console/*.cmd "$t"/console/*.txt; do seed words "$(basename "$f")" "" "$f"; done
+line demessage import 'DEIimp1.imp'
+line demessage climbs 'DEI../../x'
+line demessage unknown 'DEX'
+line demessage blank 'DEI imp 2.imp'
 line words quotes 'addnode "a b" '"'"'c,d'"'"' `e f` g,h'
 
 line dates us '\003''12/31/2024'

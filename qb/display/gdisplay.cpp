@@ -28,6 +28,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
 #include "kernel/periods.h"
+#include "shell/messages.h"
 #include "kernel/queries.h"
 #include "kernel/subgraph.h"
 #include "kernel/nodeuom.h"
@@ -588,16 +589,46 @@ void GDisplayWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     Node* node = GdTrackNodeUnderPoint(&view_, static_cast<int>(e->position().x()), static_cast<int>(e->position().y()));
     if (node == nullptr) return;
     if (ClassOf(node) == ClassBlock) {
+        SetBusyCursor();
         deselectAll();
         GdUnblock(reinterpret_cast<GDisplayWidget*>(this), reinterpret_cast<Block*>(node));
+        RestoreBusyCursor();
         GdApplyDisplayFilters(&view_);
         updateDamageRect();
-        // Pending: the set browser refreshes and the query strings (set browser, query windows).
+        // Pending: the set browser refreshes (set browser, no open issue).
+        UpdateAllQueryFuncStrings();
         if (g_hostHooks.zoomToSelectedQuietly) g_hostHooks.zoomToSelectedQuietly();
     } else {
+        SetBusyCursor();
         ReblockContainingSet(&node->base.base.base);
+        RestoreBusyCursor();
         if (g_hostHooks.fitAllNodesQuietly) g_hostHooks.fitAllNodesQuietly();
     }
+}
+
+void GDisplayWidget::unblockAtCursor(bool zoom) {
+    showRootGraph();
+    Node* node = GdTrackNodeUnderPoint(&view_, lastX_, lastY_);
+    if (node == nullptr || ClassOf(node) != ClassBlock) return;
+    SetBusyCursor();
+    deselectAll();
+    GdUnblock(this, reinterpret_cast<Block*>(node));
+    RestoreBusyCursor();
+    GdApplyDisplayFilters(&view_);
+    updateDamageRect();
+    // Pending: the set browser refreshes (set browser, no open issue).
+    UpdateAllQueryFuncStrings();
+    if (zoom && g_hostHooks.magnify) g_hostHooks.magnify();
+}
+
+void GDisplayWidget::reblockAtCursor(bool fit) {
+    showRootGraph();
+    Node* node = GdTrackNodeUnderPoint(&view_, lastX_, lastY_);
+    if (node == nullptr) return;
+    SetBusyCursor();
+    ReblockContainingSet(&node->base.base.base);
+    RestoreBusyCursor();
+    if (fit && g_hostHooks.fitAllNodesQuietly) g_hostHooks.fitAllNodesQuietly();
 }
 
 void GDisplayWidget::wheelEvent(QWheelEvent* e) {
@@ -629,11 +660,17 @@ void GDisplayWidget::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Period:
         slotPeriodUp();
         break;
-    case Qt::Key_U:
     case Qt::Key_Z:
+        unblockAtCursor(true);
+        break;
+    case Qt::Key_U:
+        unblockAtCursor((e->modifiers() & Qt::ShiftModifier) != 0);
+        break;
     case Qt::Key_B:
+        reblockAtCursor((e->modifiers() & Qt::ShiftModifier) != 0);
+        break;
     case Qt::Key_D:
-        // Pending: unblock, reblock, zoom and delete at the pointer (blocks and display commands).
+        if (e->modifiers() == Qt::ControlModifier && g_hostHooks.deleteAll) g_hostHooks.deleteAll();
         break;
     default:
         QWidget::keyPressEvent(e);

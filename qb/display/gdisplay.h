@@ -201,6 +201,10 @@ private:
     void endDrag();
     void connectArc(AttachLink* from, AttachLink* to, Commodity* commodity);
     void deselectAll();
+    // The keys' block commands on the node under the pointer: expand a Block, re-form the block
+    // holding another node; then zoom to the released nodes or fit all nodes.
+    void unblockAtCursor(bool zoom);
+    void reblockAtCursor(bool fit);
     void drawWorldLimit(QPainter& painter);
     void syncSize();
     void buildCursors();
@@ -275,6 +279,8 @@ struct DisplayHostHooks {
     QStringList (*recentNodeTypes)() = nullptr;
     // Clears the selection of all nodes and arcs (the window's Unselect command).
     void (*unselectAll)() = nullptr;
+    // The main window's delete of the selected nodes and arcs (asks first).
+    void (*deleteAll)() = nullptr;
 };
 DisplayHostHooks& DisplayHooks();
 

@@ -224,7 +224,10 @@ std::string GetProfilesPath(bool mustExist)
     return FindFileInDirs(dirs, "tav.profiles", mustExist);
 }
 
-std::string MakeTempFileName(const char* prefix)
+namespace {
+
+// The folder of the temporary files as written (not expanded), ending in '/'.
+std::string TempFileFolderText()
 {
     std::string dir = GetQorbHomeDir();
     if (dir.empty())
@@ -235,6 +238,22 @@ std::string MakeTempFileName(const char* prefix)
         dir.assign(1, '/');  // not = "/": GCC 12 warns falsely (-Wrestrict) on that assignment here
     if (dir.back() != '/')
         dir += '/';
+    return dir;
+}
+
+} // namespace
+
+std::string GetTempFileFolder()
+{
+    std::string dir = ExpandPathString(TempFileFolderText());
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+std::string MakeTempFileName(const char* prefix)
+{
+    const std::string dir = TempFileFolderText();
     // A generator of our own, seeded with the time and the process: the name only has to be new,
     // and the exclusive create below is what makes it ours.
     std::minstd_rand random(static_cast<unsigned>(

@@ -55,6 +55,8 @@ std::string GetProfilesPath(bool mustExist);
 // file is made with an exclusive create, so no other process can hold or take the name in between;
 // up to 1000 names are tried. Empty when no file could be made.
 std::string MakeTempFileName(const char* prefix);
+// The folder MakeTempFileName makes its files in, expanded and ending in "/"; nothing is created.
+std::string GetTempFileFolder();
 
 // The current model's path (separators converted to "/").
 void SetModelPath(const QString& path);

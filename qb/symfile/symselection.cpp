@@ -4,9 +4,11 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/graphmode.h"
 #include "console/log.h"
@@ -27,6 +29,7 @@
 #include "symfile/symarcs.h"
 #include "symfile/symcurrency.h"
 #include "symfile/symnodes.h"
+#include "symfile/symperiods.h"
 #include "symfile/symprogress.h"
 #include "symfile/symprolog.h"
 #include "symfile/symrecords_int.h"
@@ -163,6 +166,67 @@ int SymSaveSelectedSet(Root* root, SaveFileManager* manager, const char*) {
         return 0;
     }
     FinishSaveProgress();
+    return 1;
+}
+
+namespace {
+
+bool IsPlainCopied(Node* node) {
+    return node != nullptr && (node->base.flags & ObjFlagSelected) != 0 && node->base.base.base.classId != ClassBlock;
+}
+
+struct PlainWalk {
+    std::vector<Node*> nodes;
+    std::vector<Arc*> arcs;
+};
+
+int CollectPlainNode(void* context, void* object) {
+    auto* node = static_cast<Node*>(object);
+    if (IsPlainCopied(node)) static_cast<PlainWalk*>(context)->nodes.push_back(node);
+    return 0;
+}
+
+int CollectPlainArc(void* context, void* object) {
+    auto* arc = static_cast<Arc*>(object);
+    if (IsPlainCopied(GetArcFromNode(arc)) && IsPlainCopied(GetArcToNode(arc)))
+        static_cast<PlainWalk*>(context)->arcs.push_back(arc);
+    return 0;
+}
+
+}  // namespace
+
+int SymSaveModelPlain(Root* root, SaveFileManager* manager, const char*) {
+    if (root == nullptr || manager == nullptr) return 0;
+    PlainWalk walk;
+    if (root->topGraph != nullptr) {
+        ForEachNode(root->topGraph, CollectPlainNode, &walk);
+        ForEachArc(root->topGraph, CollectPlainArc, &walk);
+    }
+    int32_t minX = 0;
+    int32_t minY = 0;
+    for (size_t i = 0; i < walk.nodes.size(); ++i) {
+        minX = i == 0 ? walk.nodes[i]->x : std::min(minX, walk.nodes[i]->x);
+        minY = i == 0 ? walk.nodes[i]->y : std::min(minY, walk.nodes[i]->y);
+    }
+    SetSymPlainShift(minX, minY, root->scale);
+    std::vector<Commodity*> commodities;
+    for (Node* node : walk.nodes)
+        for (AttachLink* link = node->attachFirst; link != nullptr; link = Next(link)) {
+            Commodity* commodity = link->attach != nullptr ? link->attach->commodity : nullptr;
+            if (commodity != nullptr && std::find(commodities.begin(), commodities.end(), commodity) == commodities.end())
+                commodities.push_back(commodity);
+        }
+    try {
+        SymPuts("addroot <scale> 1.0\n", manager);
+        SymPuts("addperiod <name> \"Period_1\"\n", manager);
+        for (Commodity* commodity : commodities) SymWriteCommodity(manager, commodity);
+        for (Node* node : walk.nodes) SymWriteNodePlain(manager, node);
+        for (Arc* arc : walk.arcs) SymWriteArcPlain(manager, arc);
+        SymWriteLastViewLine(manager);
+    } catch (const SymWriteError&) {
+        LogPrintf("SymSaveModelPlain: write failed");
+        return 0;
+    }
     return 1;
 }
 

@@ -176,6 +176,24 @@ TEST_F(PathsTest, TempFileFallsBackToHomeThenTempDir)
     EXPECT_EQ(MakeTempFileName("DE"), "");
 }
 
+TEST_F(PathsTest, TempFileFolderIsTheOneOfTheFilesAndCreatesNothing)
+{
+    fs::create_directories(dir_ / "tmp");
+    env_.Set("QORBHOME", "");
+    env_.Set("HOME", "");
+    env_.Set("TMPDIR", (dir_ / "tmp").c_str());
+    EXPECT_EQ(GetTempFileFolder(), (dir_ / "tmp").string() + "/");
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+    EXPECT_EQ(fs::path(MakeTempFileName("DE")).parent_path().string() + "/", GetTempFileFolder());
+    env_.Set("QORBHOME", (dir_.string() + "/").c_str());
+    EXPECT_EQ(GetTempFileFolder(), dir_.string() + "/");
+    env_.Set("QORBHOME", "");
+    env_.Set("TMPDIR", "");
+    env_.Set("TMP", "");
+    env_.Set("TEMP", "");
+    EXPECT_EQ(GetTempFileFolder(), "/");
+}
+
 TEST_F(PathsTest, ModelDirIsSetOnceFromAnExistingFolder)
 {
     env_.Set("QORBHOME", dir_.c_str());

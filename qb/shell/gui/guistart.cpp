@@ -36,6 +36,8 @@
 #include "scenario/alertmanager.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/contextmenu.h"
+#include "shell/gui/demessages.h"
+#include "shell/gui/netedit.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
@@ -176,6 +178,7 @@ void RegisterGuiHooks()
     });
     RegisterDisplayEngineHooks();
     RegisterWindowCommandHooks();
+    RegisterNetworkEditHooks();
     DisplayHooks().magnify = [] { ZoomToSelectedNodes(false); };
     DisplayHooks().scaleToFitRect = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2) { ScaleToFitRect(x1, y1, x2, y2); };
     DisplayHooks().fitAllNodesQuietly = [] { FitViewToNodes(0, true); };
@@ -285,9 +288,10 @@ int StartGUI(int argc, char** argv)
     ApplyFont(window);
     // 10. Splash.
     ShowSplashScreen(IsSplashOn());
-    // 11.-12. The icons and the display's drawing methods; pending: the "DE" message handler (#54).
+    // 11.-12. The icons and the display's drawing methods; the handler of the data editors' "DE" lines.
     LoadIcons();
     InstallDrawIconMethods();
+    ProcessManager::instance()->addMessageHandler(DEUpdateCMH);
     // 13.-15. Icon, graph-mode observer, menus, toolbars and central area.
     window->setWindowIcon(QIcon(WindowIconPixmap()));
     GraphModeManager::instance()->addObserver(window);
@@ -295,6 +299,7 @@ int StartGUI(int argc, char** argv)
     // 16.-18. The display: its graph, draw modes, signals and node boxes.
     auto* display = static_cast<GDisplayWidget*>(window->displayWidget);
     SetDisplayWidget(display);
+    QObject::connect(display, &GDisplayWidget::nodeEntered, window, &QORBQtMainWindow::slotEnterNode);
     {
         Root* r = CurrentModelRoot();
         if (r)

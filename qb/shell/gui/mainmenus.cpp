@@ -161,12 +161,12 @@ void QORBQtMainWindow::createViewMenu()
     list->registerAction(kButtonModeKpi, kpiViewAction);
     viewMenu->addSeparator();
     unblockMenu = viewMenu->addMenu(QObject::tr("&Unblock"));
-    unblockMenu->addAction(QObject::tr("&Selected"));
-    unblockMenu->addAction(QObject::tr("Selected to &Fit"));
+    unblockMenu->addAction(QObject::tr("&Selected"), this, &QORBQtMainWindow::slotViewUnblockSelectedMenu);
+    unblockMenu->addAction(QObject::tr("Selected to &Fit"), this, &QORBQtMainWindow::slotViewUnblockSelectedToFitMenu);
     list->registerMenu(kButtonModeReport, unblockMenu);
     reblockMenu = viewMenu->addMenu(QObject::tr("&Reblock"));
-    reblockMenu->addAction(QObject::tr("&Selected"));
-    reblockMenu->addAction(QObject::tr("&All"));
+    reblockMenu->addAction(QObject::tr("&Selected"), this, &QORBQtMainWindow::slotViewReblockSelectedMenu);
+    reblockMenu->addAction(QObject::tr("&All"), this, &QORBQtMainWindow::slotViewReblockAllMenu);
     list->registerMenu(kButtonModeReport, reblockMenu);
     viewMenu->addSeparator();
     QAction* userDefined = viewMenu->addAction(QObject::tr("User &Defined..."));

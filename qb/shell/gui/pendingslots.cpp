@@ -5,26 +5,10 @@
 // Pending: Edit, View, Tools, Solve and selection commands of the network view (#54).
 void QORBQtMainWindow::slotArcMulties() {}
 void QORBQtMainWindow::slotArcTables() {}
-void QORBQtMainWindow::slotBlock() {}
-void QORBQtMainWindow::slotConnect() {}
-void QORBQtMainWindow::slotCopyMenu(int) {}
-void QORBQtMainWindow::slotCopySelectedMenu() {}
-void QORBQtMainWindow::slotCopySelectedWithPathsMenu() {}
-void QORBQtMainWindow::slotDeleteAll() {}
-void QORBQtMainWindow::slotDeleteArc() {}
-void QORBQtMainWindow::slotDeleteNode() {}
 void QORBQtMainWindow::slotImport() {}
 void QORBQtMainWindow::slotExport() {}
-void QORBQtMainWindow::slotNodeBrowser() {}
 void QORBQtMainWindow::slotNodeMulties() {}
 void QORBQtMainWindow::slotNodeTables() {}
-void QORBQtMainWindow::slotRemoveImage() {}
-void QORBQtMainWindow::slotSelectImage() {}
-void QORBQtMainWindow::slotViewReblockSelectedMenu() {}
-void QORBQtMainWindow::slotViewReblockAllMenu() {}
-void QORBQtMainWindow::slotViewReblockAll() {}
-void QORBQtMainWindow::slotViewUnblockSelectedMenu() {}
-void QORBQtMainWindow::slotViewUnblockSelectedToFitMenu() {}
 
 // Pending: Query windows, find and replace, report queries (query and find windows, no open issue).
 void QORBQtMainWindow::slotApplyMgts() {}

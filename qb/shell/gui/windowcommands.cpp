@@ -82,20 +82,6 @@ void StorePending(const char* mode, FileWorkFn work, FileDoneFn completion, File
     g_pending = PendingOperation{QByteArray(mode ? mode : ""), work, completion, cancel};
 }
 
-FileDialogAnswer RunFileDialog(const FileDialogRequest& request)
-{
-    QWidget* parent = MainWindow();
-    if (g_fileDialogRunner)
-        return g_fileDialogRunner(parent, request);
-    FileDialogAnswer answer;
-    if (request.save)
-        answer.name = QFileDialog::getSaveFileName(parent, QString(), request.directory, request.filters, &answer.filter,
-                                                   QFileDialog::DontConfirmOverwrite);
-    else
-        answer.name = QFileDialog::getOpenFileName(parent, QString(), request.directory, request.filters, &answer.filter);
-    return answer;
-}
-
 QString StartDirectory()
 {
     QString directory;
@@ -355,6 +341,21 @@ HelpOpener g_helpOpener = nullptr;
 } // namespace
 
 // ---------------------------------------------------------------- file-name flows
+
+FileDialogAnswer RunFileDialog(const FileDialogRequest& request)
+{
+    QWidget* parent = MainWindow();
+    if (g_fileDialogRunner)
+        return g_fileDialogRunner(parent, request);
+    FileDialogAnswer answer;
+    if (request.save)
+        answer.name = QFileDialog::getSaveFileName(parent, request.caption, request.directory, request.filters,
+                                                   &answer.filter, QFileDialog::DontConfirmOverwrite);
+    else
+        answer.name =
+            QFileDialog::getOpenFileName(parent, request.caption, request.directory, request.filters, &answer.filter);
+    return answer;
+}
 
 void SetFileDialogRunner(FileDialogRunner runner)
 {

@@ -19,6 +19,7 @@ using FileDoneFn = void (*)(bool ok);
 // What a file dialog is asked, and what the user chose (an empty name: cancelled).
 struct FileDialogRequest {
     bool save = false;
+    QString caption;
     QString directory;
     QString filters; // ";;"-separated
 };
@@ -29,6 +30,8 @@ struct FileDialogAnswer {
 using FileDialogRunner = FileDialogAnswer (*)(QWidget* parent, const FileDialogRequest& request);
 // Tests answer the dialogs; null puts QFileDialog back.
 void SetFileDialogRunner(FileDialogRunner runner);
+// A file dialog over the main window through the runner (QFileDialog without one).
+FileDialogAnswer RunFileDialog(const FileDialogRequest& request);
 
 // "The file "…" already exists." with Yes and No (No the default); the button pressed.
 QMessageBox::StandardButton AskReplaceExistingFile(const QString& fileName);

@@ -14,11 +14,6 @@
 
 void QORBQtMainWindow::slotSelection(NASelection) {}
 
-void QORBQtMainWindow::slotEnterNode(NodeObj)
-{
-    // Pending: NodeBrowser::updateNodeBrowser while the node browser is open (display commands, #54).
-}
-
 void QORBQtMainWindow::slotClear()
 {
     GraphModeManager::instance()->setGraphMode(kGraphModeFlow);

@@ -42,6 +42,7 @@
 #include "symfile/symreader.h"
 #include "symfile/symroot.h"
 #include "symfile/symsave.h"
+#include "symfile/symselection.h"
 #include "symfile/symwrite.h"
 #include "symfile/tests/symtest_util.h"
 
@@ -808,6 +809,76 @@ TEST_F(Network, CopyRecordsShiftTheSelection) {
     EXPECT_EQ(FindNodeInGraph(copy->topGraph, "D", nullptr)->x, 150);
     Destroy(copy);
     SetCurrentModelRoot(root_);
+}
+
+// The selection as a model of its own: the selected nodes (no Block) with the commodities of their attach
+// points once, the arcs among them only, shifted to start at 50, 50; read back it makes that network.
+TEST_F(Network, SelectionWriterCopiesTheSelectedNetwork) {
+    Load("addcommodity <name> Wood\naddcommodity <name> Coal\naddcommodity <name> Iron\n"
+         "addnode <type> Supply <name> F <x> 300 <y> 400\naddnode <type> Demand <name> D <x> 500 <y> 700\n"
+         "addnode <type> Demand <name> E <x> 100 <y> 100\naddnode <type> Supply <name> G <x> 0 <y> 0\n"
+         "addnode <type> Process <name> P <x> 400 <y> 400\n"
+         "addattach <node> F <commodity> Wood <in> False\naddattach <node> D <commodity> Wood\n"
+         "addattach <node> E <commodity> Wood\naddattach <node> G <commodity> Iron <in> False\n"
+         "addattach <node> P <commodity> Wood <in> True\naddattach <node> P <commodity> Coal <in> False\n"
+         "addattach <node> P <commodity> Iron <in> True\n"
+         "addarc <commodity> Wood <from> F <to> D\naddarc <commodity> Wood <from> F <to> P\n"
+         "addarc <commodity> Wood <from> F <to> E\naddarc <commodity> Iron <from> G <to> P\n");
+    ASSERT_EQ(Summary(), "");
+    for (Node* n = root_->topGraph->firstNode; n; n = Next(n)) n->base.flags &= ~ObjFlagSelected;
+    for (const char* name : {"F", "D", "P"}) {
+        FindNode(name)->base.flags |= ObjFlagSelected;
+        FindNode(name)->currentBucket->base.flags |= ObjFlagSelected;
+    }
+    root_->scale = 0.5;
+    // A selected Block is left out.
+    auto* block = CreateObjectAs<Block>(ClassBlock);
+    block->graph = CreateObjectAs<Graph>(ClassGraph);
+    block->graph->block = block;
+    block->base.name = LSCopyString("Plant");
+    block->base.x = 0;
+    block->base.base.flags |= ObjFlagSelected;
+    AddNodeToGraph(root_->topGraph, &block->base);
+
+    const std::string text = Write([this](SaveFileManager* m) { EXPECT_EQ(SymSaveModelPlain(root_, m, "x"), 1); });
+    EXPECT_EQ(text.rfind("addroot <scale> 1.0\naddperiod <name> \"Period_1\"\naddcommodity", 0), 0u) << text;
+    auto count = [&text](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("addcommodity"), 3u) << "Wood, Coal and Iron once each\n" << text;
+    EXPECT_EQ(count("addnode"), 3u) << text;
+    EXPECT_EQ(count("\"G\""), 0u) << "the arc from G is left out with G";
+    EXPECT_EQ(count("\"Plant\""), 0u);
+    EXPECT_EQ(count("\"E\""), 0u);
+    EXPECT_EQ(count("addarc"), 2u);
+    EXPECT_NE(text.find(" <x> 50 <y> 50\n"), std::string::npos) << "F is the corner";
+    EXPECT_NE(text.find(" <x> 150 <y> 200\n"), std::string::npos) << "D shifted by the root's scale";
+    EXPECT_NE(text.find(" <x> 100 <y> 50\n"), std::string::npos) << "P";
+    EXPECT_EQ(text.substr(text.rfind("addview")).rfind("addview <name> \"_viewLast_\" <x> 0 <y> 0 <scale> 1.0", 0), 0u);
+    EXPECT_EQ(text.back(), '\n');
+
+    Root* copy = FreshRoot();
+    fs::path path = dir_ / "pattern.sym";
+    std::ofstream(path, std::ios::binary) << text;
+    LoadPath(copy, path.string());
+    EXPECT_EQ(Summary(), "");
+    int nodes = 0, arcs = 0;
+    for (Node* n = copy->topGraph->firstNode; n; n = Next(n)) ++nodes;
+    for (Arc* a = copy->topGraph->firstArc; a; a = Next(a)) ++arcs;
+    EXPECT_EQ(nodes, 3);
+    EXPECT_EQ(arcs, 2);
+    EXPECT_EQ(FindNodeInGraph(copy->topGraph, "F", nullptr)->x, 50);
+    EXPECT_EQ(FindNodeInGraph(copy->topGraph, "D", nullptr)->y, 200);
+    Destroy(copy);
+    SetCurrentModelRoot(root_);
+
+    // Nothing selected: a model with no nodes.
+    for (Node* n = root_->topGraph->firstNode; n; n = Next(n)) n->base.flags &= ~ObjFlagSelected;
+    const std::string empty = Write([this](SaveFileManager* m) { EXPECT_EQ(SymSaveModelPlain(root_, m, "x"), 1); });
+    EXPECT_EQ(empty.find("addnode"), std::string::npos);
+    EXPECT_EQ(empty.find("addcommodity"), std::string::npos);
 }
 
 TEST_F(Network, BlockImagePathFallsBackToTheSampleData) {

@@ -1,0 +1,54 @@
+// The node browser: a small non-modal window showing, as plain text, every field of the node under
+// the pointer and of its current bucket, then its attach points (rates or parts ranges of process,
+// blender and separator nodes). It follows the display's nodeEntered signal while it is visible.
+#pragma once
+
+#include <QtWidgets/QDialog>
+
+#include "display/gdisplay.h"
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTextEdit;
+class QVBoxLayout;
+
+namespace Ui {
+class NodeBrowserBase {
+public:
+    QVBoxLayout* vboxLayout = nullptr;
+    QLabel* nodeBrowserLabel = nullptr;
+    QTextEdit* nodeBrowserText = nullptr;
+    QHBoxLayout* hboxLayout = nullptr;
+    QPushButton* nodeBrowserClosePB = nullptr;
+    void setupUi(QDialog* dialog);
+    void retranslateUi(QDialog* dialog);
+};
+} // namespace Ui
+
+class NodeBrowser : public QDialog, public Ui::NodeBrowserBase {
+    Q_OBJECT
+public:
+    NodeBrowser(QWidget* parent, Qt::WindowFlags flags);
+
+public slots:
+    // Rebuilds the text for the node; nothing while the browser is hidden.
+    void updateNodeBrowser(NodeObj node);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+};
+
+// The one browser, made by the first View > Node Browser; null before, and again once its parent (the
+// main window) has destroyed it.
+NodeBrowser* ExistingNodeBrowser();
+// Creates the browser on first use (child of the parent, not modal) and shows it.
+NodeBrowser* ShowNodeBrowser(QWidget* parent);
+
+// One "label:   value" line per field of the object's class, in table order (the text the browser
+// shows for a node and for its bucket).
+void AppendObjFields(void* object, QString& text);
+// A number as the browser prints it: at most 8 decimals without trailing zeros (one kept after the
+// point), "infinity" from 1e20 on, "-infinity" from -1e20 down, never "-0.0".
+QString FormatBrowserNumber(double value);

@@ -1,0 +1,609 @@
+// The network editing commands on the window offscreen (example.sym): a new Block and its expansion
+// by a double click and by the keys, connecting marked to selected nodes, the deletions and their
+// questions, copies of the selection, the node browser's text, and the data editors' "DE" lines.
+#include "console/demessage.h"
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "console/processmanager.h"
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "display/gdisplay.h"
+#include "kernel/classids.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/paths.h"
+#include "kernel/records.h"
+#include "shell/gui/demessages.h"
+#include "shell/gui/guistart.h"
+#include "shell/gui/mainwindow.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/netedit.h"
+#include "shell/gui/nodebrowser.h"
+#include "shell/gui/windowcommands.h"
+#include "shell/options.h"
+#include "solver/startbasis.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextEdit>
+
+#include <functional>
+
+namespace {
+
+int Run(int id, std::initializer_list<const char*> words)
+{
+    std::vector<char*> argv;
+    for (const char* w : words)
+        argv.push_back(const_cast<char*>(w));
+    argv.push_back(nullptr);
+    return FExecute(id, static_cast<int>(words.size()), argv.data());
+}
+
+void RunGui(const std::function<void(QORBQtMainWindow*)>& body)
+{
+    QTimer::singleShot(0, [body] {
+        if (QORBQtMainWindow* window = MainWindow()) {
+            body(window);
+            SetModelModified(false);
+            window->close();
+        }
+    });
+    char name[] = "tav_ui";
+    char* argv[] = {name, nullptr};
+    StartGUI(1, argv);
+}
+
+// The boxes: their texts in order, answered with the button g_button names.
+QStringList g_texts;
+QString g_button;
+void Answer(QDialog* dialog)
+{
+    if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
+        g_texts << box->textLabel()->text();
+    if (auto* box = qobject_cast<QMessageBox*>(dialog))
+        g_texts << box->text();
+    dialog->show();
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (!g_button.isEmpty() && b->text().remove(QLatin1Char('&')) == g_button) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            break;
+        }
+    dialog->hide();
+}
+
+Graph* Top() { return CurrentModelRoot()->topGraph; }
+Node* NodeNamed(const char* name) { return FindNodeByName(Top(), name, nullptr); }
+Node* Next(Node* n) { return reinterpret_cast<Node*>(n->base.base.next); }
+Arc* Next(Arc* a) { return reinterpret_cast<Arc*>(a->base.base.next); }
+
+int CountNodes(Graph* g)
+{
+    int n = 0;
+    for (Node* node = g ? g->firstNode : nullptr; node; node = Next(node))
+        ++n;
+    return n;
+}
+
+int CountArcs(Graph* g)
+{
+    int n = 0;
+    for (Arc* arc = g ? g->firstArc : nullptr; arc; arc = Next(arc))
+        ++n;
+    return n;
+}
+
+// Only the named nodes selected (nothing else, no arc).
+void SelectOnly(std::initializer_list<const char*> names)
+{
+    for (Node* n = Top()->firstNode; n; n = Next(n))
+        GdSetFlags(&n->base, 0, ObjFlagSelected | ObjFlagMarked);
+    for (Arc* a = Top()->firstArc; a; a = Next(a))
+        GdSetFlags(&a->base, 0, ObjFlagSelected | ObjFlagMarked);
+    for (const char* name : names)
+        GdSetFlags(&NodeNamed(name)->base, ObjFlagSelected, 0);
+}
+
+Node* FirstBlock()
+{
+    for (Node* n = Top()->firstNode; n; n = Next(n))
+        if (n->base.base.base.classId == ClassBlock)
+            return n;
+    return nullptr;
+}
+
+GDisplayWidget* Shown() { return DisplayWidget(); }
+
+// A point inside the node's drawn box (the display is painted first so hit tests see it).
+QPoint OnNode(Node* n)
+{
+    Shown()->grab();
+    return QPoint(GdWorldToPixelX(Shown()->view(), n->x) + 6, GdWorldToPixelY(Shown()->view(), n->y) + 4);
+}
+
+// The pointer resting at p on the display (sent to it directly: a moved cursor reaches whatever
+// window lies there).
+void Hover(const QPoint& p)
+{
+    for (const QPoint& at : {p, p + QPoint(1, 0)}) {
+        QMouseEvent move(QEvent::MouseMove, at, Shown()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Shown(), &move);
+    }
+}
+
+QString ReadText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void Write(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QString LogText() { return ReadText(QDir::currentPath() + "/tav.log"); }
+
+} // namespace
+
+class GuiNetEditTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void newBlockAndItsExpansion();
+    void blockKeysAtThePointer();
+    void connectMarkedToSelectedOnce();
+    void deletionsAskFirst();
+    void copiesOfTheSelection();
+    void blockImageReblockAllAndBasis();
+    void browserNumbers_data();
+    void browserNumbers();
+    void nodeBrowserText();
+    void deLinesRefuseAndIgnore_data();
+    void deLinesRefuseAndIgnore();
+    void deLineImportsAndDeletes();
+
+private:
+    void reload() { QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1); }
+    QTemporaryDir dir_;
+    QString tempFolder_;
+};
+
+void GuiNetEditTest::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    qputenv("HOME", dir_.path().toUtf8());
+    qputenv("QORBHOME", (dir_.path() + "/inst").toUtf8());
+    qputenv("TAV_NO_PANIC_SAVE", "1");
+    QDir().mkpath(dir_.path() + "/inst");
+    QDir::setCurrent(dir_.path());
+    const QByteArray log = (dir_.path() + "/tav.log").toUtf8();
+    char a0[] = "tav_ui", a1[] = "-log";
+    char* argv[] = {a0, a1, const_cast<char*>(log.constData()), nullptr};
+    int argc = 3;
+    ParseCommandLineOptions(&argc, argv);
+    RegisterGuiShell();
+    Run(script::kReturnFromUi, {"returnfromui", "y"});
+    Run(script::kCopyright, {"copyright", "n"});
+    SetDialogRunner(Answer);
+    tempFolder_ = QString::fromStdString(GetTempFileFolder());
+    QCOMPARE(tempFolder_, QDir(dir_.path() + "/inst").absolutePath() + "/");
+}
+
+void GuiNetEditTest::init()
+{
+    g_texts.clear();
+    g_button.clear();
+    GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    reload();
+}
+
+void GuiNetEditTest::newBlockAndItsExpansion()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        // Nothing selected: nothing to block, and the user is told so.
+        SelectOnly({});
+        const int before = CountNodes(Top());
+        w->slotBlock();
+        QCOMPARE(g_texts, QStringList{QStringLiteral("Cannot block !")});
+        QCOMPARE(CountNodes(Top()), before);
+        QCOMPARE(FirstBlock(), static_cast<Node*>(nullptr));
+
+        Node* ore = NodeNamed("Ore Mine");
+        Node* coke = NodeNamed("Coke Plant");
+        ore->x = 100, ore->y = 100;
+        coke->x = 201, coke->y = 300;
+        SelectOnly({"Ore Mine", "Coke Plant"});
+        w->slotBlock();
+        Node* block = FirstBlock();
+        QVERIFY(block);
+        QVERIFY2(QByteArray(block->name).startsWith("Block_"), block->name);
+        QCOMPARE(block->x, 150);
+        QCOMPARE(block->y, 200);
+        QCOMPARE(ore->x, -50);
+        QCOMPARE(ore->y, -100);
+        QCOMPARE(coke->x, 51);
+        QCOMPARE(coke->y, 100);
+        QCOMPARE(CountNodes(Top()), before - 1);
+        QCOMPARE(CountNodes(reinterpret_cast<Block*>(block)->graph), 2);
+        QCOMPARE(ore->containingBlock, reinterpret_cast<Block*>(block));
+        QVERIFY(IsDocumentModified());
+
+        // The image belongs to Blocks only.
+        SetBlockImage(NodeNamed("Depot"), QStringLiteral("/tmp/x.xpm"));
+        SetBlockImage(block, QStringLiteral("/tmp/x.xpm"));
+        QCOMPARE(QByteArray(reinterpret_cast<Block*>(block)->image), QByteArray("/tmp/x.xpm"));
+
+        // A double click on the Block puts both nodes back where they were.
+        QTest::mouseDClick(Shown(), Qt::LeftButton, Qt::NoModifier, OnNode(block));
+        QCOMPARE(FirstBlock(), static_cast<Node*>(nullptr));
+        QCOMPARE(ore->containingBlock, static_cast<Block*>(nullptr));
+        QCOMPARE(ore->x, 100);
+        QCOMPARE(ore->y, 100);
+        QCOMPARE(coke->x, 201);
+        QCOMPARE(coke->y, 300);
+        QVERIFY(ore->base.flags & ObjFlagSelected);
+
+        // The released nodes are selected: re-forming the selected ones' block brings it back.
+        w->slotViewReblockSelectedMenu();
+        QVERIFY(FirstBlock());
+        QVERIFY(ore->containingBlock);
+        // Unblock Selected expands it again; a second New Block names the next block apart.
+        SelectOnly({});
+        GdSetFlags(&FirstBlock()->base, ObjFlagSelected, 0);
+        w->slotViewUnblockSelectedMenu();
+        QCOMPARE(FirstBlock(), static_cast<Node*>(nullptr));
+        QCOMPARE(NodeNamed("Ore Mine")->x, 100);
+    });
+}
+
+void GuiNetEditTest::blockKeysAtThePointer()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        SelectOnly({"Ore Mine", "Coke Plant"});
+        w->slotBlock();
+        Node* block = FirstBlock();
+        QVERIFY(block);
+        // U over the Block expands it.
+        Hover(OnNode(block));
+        QTest::keyClick(Shown(), Qt::Key_U);
+        QCOMPARE(FirstBlock(), static_cast<Node*>(nullptr));
+        // B over one of its nodes closes the block again; U over a plain node does nothing.
+        Node* ore = NodeNamed("Ore Mine");
+        Hover(OnNode(NodeNamed("Depot")));
+        QTest::keyClick(Shown(), Qt::Key_U);
+        QVERIFY(NodeNamed("Depot"));
+        Hover(OnNode(ore));
+        QTest::keyClick(Shown(), Qt::Key_B);
+        QVERIFY(FirstBlock());
+        QVERIFY(ore->containingBlock);
+
+        // Ctrl+D asks before deleting; Ctrl+Shift+D does nothing.
+        SelectOnly({"Depot"});
+        g_button = QStringLiteral("No");
+        QTest::keyClick(Shown(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(g_texts.isEmpty());
+        QTest::keyClick(Shown(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(g_texts, QStringList{QStringLiteral("Are you sure you want to delete all selected nodes and arcs?")});
+        QVERIFY(NodeNamed("Depot"));
+    });
+}
+
+void GuiNetEditTest::connectMarkedToSelectedOnce()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        // The ore arc goes first (asked and answered Yes), so the two nodes are unconnected.
+        SelectOnly({});
+        Node* ore = NodeNamed("Ore Mine");
+        Node* furnace = NodeNamed("Blast Furnace");
+        QVERIFY(ore->outFirst);
+        GdSetFlags(&ore->outFirst->base, ObjFlagSelected, 0);
+        g_button = QStringLiteral("Yes");
+        const int arcs = CountArcs(Top());
+        w->slotDeleteArc();
+        QCOMPARE(g_texts, QStringList{QStringLiteral("Are you sure you want to delete all selected arcs?")});
+        QCOMPARE(CountArcs(Top()), arcs - 1);
+        QCOMPARE(ore->outFirst, static_cast<Arc*>(nullptr));
+
+        GdSetFlags(&ore->base, ObjFlagMarked, 0);
+        GdSetFlags(&furnace->base, ObjFlagSelected, 0);
+        SetDocumentModified(false);
+        w->slotConnect();
+        QCOMPARE(CountArcs(Top()), arcs);
+        QVERIFY(ore->outFirst);
+        QCOMPARE(ore->outFirst->toLink->node, furnace);
+        QVERIFY(ore->outFirst->base.flags & ObjFlagSelected);
+        QVERIFY(IsDocumentModified());
+        // Again with the same marks: the arc is there, nothing is made.
+        w->slotConnect();
+        QCOMPARE(CountArcs(Top()), arcs);
+        QCOMPARE(ore->outFirst->outNext, static_cast<Arc*>(nullptr));
+        // A marked node that is also selected is not connected to itself; no matching commodity: nothing.
+        SelectOnly({"Depot"});
+        GdSetFlags(&NodeNamed("Depot")->base, ObjFlagMarked, 0);
+        QCOMPARE(ConnectMarkedToSelected(), 0);
+        QCOMPARE(CountArcs(Top()), arcs);
+    });
+}
+
+void GuiNetEditTest::deletionsAskFirst()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        SelectOnly({"Depot"});
+        const int nodes = CountNodes(Top());
+        const int arcs = CountArcs(Top());
+        g_button = QStringLiteral("No");
+        w->slotDeleteNode();
+        QCOMPARE(g_texts, QStringList{QStringLiteral("Are you sure you want to delete all selected nodes?")});
+        QCOMPARE(CountNodes(Top()), nodes);
+        // Yes: the node goes with its three arcs, no arc is left without an end.
+        g_button = QStringLiteral("Yes");
+        w->slotDeleteNode();
+        QCOMPARE(NodeNamed("Depot"), static_cast<Node*>(nullptr));
+        QCOMPARE(CountNodes(Top()), nodes - 1);
+        QCOMPARE(CountArcs(Top()), arcs - 2);
+        for (Arc* a = Top()->firstArc; a; a = Next(a))
+            QVERIFY(a->fromLink && a->toLink);
+        QVERIFY(IsDocumentModified());
+        // Delete All: the selected arc and node together.
+        SelectOnly({"Coke Plant"});
+        GdSetFlags(&NodeNamed("Ore Mine")->outFirst->base, ObjFlagSelected, 0);
+        w->slotDeleteAll();
+        QCOMPARE(g_texts.last(), QStringLiteral("Are you sure you want to delete all selected nodes and arcs?"));
+        QCOMPARE(NodeNamed("Coke Plant"), static_cast<Node*>(nullptr));
+        QCOMPARE(CountArcs(Top()), 0);
+        QCOMPARE(CountNodes(Top()), nodes - 2);
+    });
+}
+
+void GuiNetEditTest::copiesOfTheSelection()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        const int nodes = CountNodes(Top());
+        const int arcs = CountArcs(Top());
+        SelectOnly({"Ore Mine"});
+        w->slotCopySelectedMenu();
+        QCOMPARE(CountNodes(Top()), nodes + 1);
+        QCOMPARE(CountArcs(Top()), arcs);
+        QVERIFY(!(NodeNamed("Ore Mine")->base.flags & ObjFlagSelected)); // the copy is the selection now
+        // With paths: the arc between the two copies and the furnace's arcs to the other nodes.
+        SelectOnly({"Ore Mine", "Blast Furnace"});
+        w->slotCopyMenu(1);
+        QCOMPARE(CountNodes(Top()), nodes + 3);
+        QCOMPARE(CountArcs(Top()), arcs + 3);
+        // Not connected: only the arc between the two copies.
+        SelectOnly({"Ore Mine", "Blast Furnace"});
+        w->slotCopyMenu(1000);
+        QCOMPARE(CountNodes(Top()), nodes + 5);
+        QCOMPARE(CountArcs(Top()), arcs + 4);
+        QVERIFY(LogText().contains(QStringLiteral("GdCopySubgraph: copy not connected.")));
+    });
+}
+
+FileDialogRequest g_request;
+FileDialogAnswer ChooseImage(QWidget*, const FileDialogRequest& request)
+{
+    g_request = request;
+    return FileDialogAnswer{QStringLiteral("/pictures/plant.xpm"), QString()};
+}
+
+void GuiNetEditTest::blockImageReblockAllAndBasis()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        SelectOnly({"Ore Mine", "Coke Plant"});
+        auto* block = reinterpret_cast<Block*>(NewBlockCB());
+        QVERIFY(block);
+        // The image commands act on the Block under the pointer; over another node they do nothing.
+        SetFileDialogRunner(ChooseImage);
+        Hover(OnNode(NodeNamed("Depot")));
+        w->slotSelectImage();
+        QVERIFY(g_request.caption.isEmpty());
+        Hover(OnNode(&block->base));
+        QCOMPARE(Shown()->currentNode(), &block->base);
+        w->slotSelectImage();
+        SetFileDialogRunner(nullptr);
+        QCOMPARE(g_request.caption, QStringLiteral("New Image"));
+        QCOMPARE(g_request.filters, QStringLiteral("Image files (*.xpm *.jpg *.jpeg *.bmp)"));
+        QCOMPARE(QByteArray(block->image), QByteArray("/pictures/plant.xpm"));
+        w->slotRemoveImage();
+        QCOMPARE(block->image, static_cast<char*>(nullptr));
+
+        // View > Unblock > Selected to Fit expands it, then Reblock All closes it again.
+        SelectOnly({});
+        GdSetFlags(&block->base.base, ObjFlagSelected, 0);
+        QCOMPARE(w->unblockMenu->actions().at(1)->text(), QStringLiteral("Selected to &Fit"));
+        w->unblockMenu->actions().at(1)->trigger();
+        QCOMPARE(FirstBlock(), static_cast<Node*>(nullptr));
+        QVERIFY(g_texts.isEmpty()); // the zoom to the released nodes says nothing
+        w->slotViewReblockAll();
+        QVERIFY(FirstBlock());
+        QVERIFY(NodeNamed("Ore Mine")->containingBlock);
+
+        // Discarding the starting basis asks first.
+        ClearDiscardBasisFlag();
+        g_button = QStringLiteral("No");
+        w->slotDiscardAdvanceBasis();
+        QCOMPARE(g_texts.size(), 1);
+        QVERIFY(g_texts[0].startsWith(QStringLiteral("Discarding the advance basis may *dramatically*")));
+        QVERIFY(!DiscardBasisFlag());
+        g_button = QStringLiteral("Yes");
+        w->slotDiscardAdvanceBasis();
+        QVERIFY(DiscardBasisFlag());
+        ClearDiscardBasisFlag();
+    });
+}
+
+void GuiNetEditTest::browserNumbers_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("pi") << 3.14159 << "3.14159";
+    QTest::newRow("whole") << 100.0 << "100.0";
+    QTest::newRow("zero") << 0.0 << "0.0";
+    QTest::newRow("tiny") << 1e-9 << "0.0";
+    QTest::newRow("tiny negative") << -1e-9 << "0.0";
+    QTest::newRow("negative") << -2.5 << "-2.5";
+    QTest::newRow("eight decimals") << 0.12345678 << "0.12345678";
+    QTest::newRow("rounded") << 0.123456789 << "0.12345679";
+    QTest::newRow("large") << 1e19 << "10000000000000000000.0";
+    QTest::newRow("infinity") << 1e20 << "infinity";
+    QTest::newRow("beyond") << 5e30 << "infinity";
+    QTest::newRow("minus infinity") << -1e20 << "-infinity";
+}
+
+void GuiNetEditTest::browserNumbers()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(FormatBrowserNumber(value), text);
+}
+
+void GuiNetEditTest::nodeBrowserText()
+{
+    const QString model = dir_.path() + "/blend.sym";
+    Write(model, "addperiod <name> \"Week 1\"\n"
+                 "addcommodity <name> A\naddcommodity <name> B\naddcommodity <name> Mix\n"
+                 "addnode <type> \"Supply\" <name> \"S\" <x> 50 <y> 60\n"
+                 "addnode <type> \"Blender\" <name> \"Blend\" <x> 300 <y> 60\n"
+                 "addattach <node> \"Blend\" <commodity> \"A\" <in> True <minParts> 20 <maxParts> 30\n"
+                 "addattach <node> \"Blend\" <commodity> \"B\" <in> True <minParts> 20 <maxParts> 20\n"
+                 "addattach <node> \"Blend\" <commodity> \"Mix\" <in> False\n");
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", model.toUtf8().constData()}), 1);
+    RunGui([](QORBQtMainWindow* w) {
+        QCOMPARE(ExistingNodeBrowser(), static_cast<NodeBrowser*>(nullptr));
+        w->slotEnterNode(NodeNamed("S")); // no browser yet: nothing
+        w->slotNodeBrowser();
+        NodeBrowser* browser = ExistingNodeBrowser();
+        QVERIFY(browser && browser->isVisible());
+        QCOMPARE(browser->windowTitle(), QStringLiteral("Node Browser"));
+        QCOMPARE(browser->nodeBrowserLabel->text(), QStringLiteral("Contents of node under pointer"));
+
+        // The pointer onto the Blender: the display's signal reaches the browser.
+        Node* blend = NodeNamed("Blend");
+        Hover(OnNode(blend));
+        const QString text = browser->nodeBrowserText->toPlainText();
+        QVERIFY2(text.startsWith(QStringLiteral("Name:   Blend\nNode Type:   Blender\nPosition:   (300,60)\n\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\nA.In:   20.0-30.0%\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\nB.In:   20.0%\n")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Mix.Out:")), qPrintable(text));
+
+        // A Supply: its fields, the type and position block, its bucket's fields, nothing after.
+        w->slotEnterNode(NodeNamed("S"));
+        const QString supply = browser->nodeBrowserText->toPlainText();
+        QVERIFY2(supply.contains(QStringLiteral("Node Type:   Supply\nPosition:   (50,60)\n\n")), qPrintable(supply));
+        QVERIFY2(!supply.contains(QLatin1Char('%')), qPrintable(supply));
+
+        // Closed, it keeps its text while the pointer moves on; shown again it follows again.
+        browser->close();
+        w->slotEnterNode(blend);
+        QCOMPARE(browser->nodeBrowserText->toPlainText(), supply);
+        w->slotNodeBrowser();
+        QCOMPARE(ExistingNodeBrowser(), browser);
+        w->slotEnterNode(blend);
+        QCOMPARE(browser->nodeBrowserText->toPlainText(), text);
+    });
+    // The window took its browser with it.
+    QCOMPARE(ExistingNodeBrowser(), static_cast<NodeBrowser*>(nullptr));
+}
+
+void GuiNetEditTest::deLinesRefuseAndIgnore_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("unknown command") << "DEX" << "DEUpdateCMH: unknown message.";
+    QTest::newRow("no command") << "DE" << "DEUpdateCMH: unknown message.";
+    QTest::newRow("lower case") << "deIkept.imp" << "";
+    QTest::newRow("other line") << "progress 50%" << "";
+    QTest::newRow("climbs out") << "DEI../../x" << "DEUpdateCMH: refused file name \"../../x\"";
+    QTest::newRow("parent") << "DEI../kept.imp" << "DEUpdateCMH: refused file name \"../kept.imp\"";
+    QTest::newRow("absolute") << "DEI/etc/passwd" << "DEUpdateCMH: refused file name \"/etc/passwd\"";
+    QTest::newRow("empty name") << "DEI" << "DEUpdateCMH: refused file name \"\"";
+    QTest::newRow("the folder") << "DEI." << "DEUpdateCMH: refused file name \".\"";
+    QTest::newRow("a folder in it") << "DEIsub" << "DEUpdateCMH: failed to open importing file";
+    QTest::newRow("missing file") << "DEInone.imp" << "DEUpdateCMH: failed to open importing file";
+    QTest::newRow("a link out of it") << "DEIlink.imp" << "DEUpdateCMH: failed to open importing file";
+}
+
+// Lines that are not imports, and names outside the folder: nothing read, nothing deleted.
+void GuiNetEditTest::deLinesRefuseAndIgnore()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, logged);
+    // A file the refused names could reach, one beside the folder and one in it; a folder in it.
+    Write(tempFolder_ + "kept.imp", "addnode <type> Supply <name> Kept\n");
+    Write(dir_.path() + "/kept.imp", "addnode <type> Supply <name> Kept\n");
+    QDir().mkpath(tempFolder_ + "sub");
+    QFile::link(dir_.path() + "/kept.imp", tempFolder_ + "link.imp");
+    const int nodes = CountNodes(Top());
+    const QString logBefore = LogText();
+    SetDocumentModified(false);
+    QVERIFY(!DEUpdateCMH(nullptr, line));
+    const QString added = LogText().mid(logBefore.size());
+    if (logged.isEmpty())
+        QVERIFY2(!added.contains(QStringLiteral("DEUpdateCMH")), qPrintable(added));
+    else
+        QVERIFY2(added.contains(logged), qPrintable(added));
+    QCOMPARE(CountNodes(Top()), nodes);
+    QVERIFY(!IsDocumentModified());
+    QVERIFY(QFile::exists(tempFolder_ + "kept.imp"));
+    QVERIFY(QFile::exists(dir_.path() + "/kept.imp"));
+    QVERIFY(QFileInfo(tempFolder_ + "sub").isDir());
+    QVERIFY(QFileInfo(tempFolder_ + "link.imp").isSymLink());
+}
+
+void GuiNetEditTest::deLineImportsAndDeletes()
+{
+    RunGui([this](QORBQtMainWindow*) {
+        // A child process printing the line: the handler registered at start imports the file.
+        const QString file = tempFolder_ + "imp1.imp";
+        Write(file, "addnode <type> \"Supply\" <name> \"From Editor\" <x> 10 <y> 20\n");
+        SetDocumentModified(false);
+        QVERIFY(ProcessManager::instance()->startProcess({QStringLiteral("/bin/echo"), QStringLiteral("DEIimp1.imp")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(file), 20000);
+        QVERIFY(NodeNamed("From Editor"));
+        QVERIFY(NodeNamed("Ore Mine")); // imported into the model, nothing cleared
+        QVERIFY(IsDocumentModified());
+        QVERIFY(LogText().contains(QStringLiteral("DEUpdateCMH: importing file \"%1\"").arg(file)));
+
+        // In Report mode the handler switches to Flow mode first.
+        Write(file, "addnode <type> \"Supply\" <name> \"Second\"\n");
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        const QString before = LogText();
+        QVERIFY(DEUpdateCMH(nullptr, QStringLiteral("DEIimp1.imp")));
+        QCOMPARE(GraphModeManager::instance()->mode, static_cast<int>(kGraphModeFlow));
+        const QString added = LogText().mid(before.size());
+        const int switched = added.indexOf(QStringLiteral("DEUpdateCMH: in MGT mode - switch to model mode."));
+        QVERIFY2(switched >= 0 && switched < added.indexOf(QStringLiteral("DEUpdateCMH: importing file")), qPrintable(added));
+        QVERIFY(NodeNamed("Second"));
+        QVERIFY(!QFile::exists(file));
+
+        // A file whose reading stopped at a line is imported up to it and kept.
+        Write(file, "addnode <type> \"Supply\" <name> \"Third\"\naddnode <type> \"Supply\" <name> \"" +
+                        QByteArray(300, 'n') + "\"\n");
+        QVERIFY(DEUpdateCMH(nullptr, QStringLiteral("DEIimp1.imp")));
+        QVERIFY(NodeNamed("Third"));
+        QVERIFY(QFile::exists(file));
+        QFile::remove(file);
+    });
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    GuiNetEditTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "gui_netedit_test.moc"
