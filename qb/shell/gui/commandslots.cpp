@@ -15,7 +15,6 @@
 #include "shell/gui/messagebox.h"
 #include "shell/messages.h"
 #include "solver/solve.h"
-#include "solver/startbasis.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
@@ -66,18 +65,6 @@ void QORBQtMainWindow::slotSolveRestrictedSet()
 {
     WithMapRefreshSuspended([] { SolveRestrictedToSet(1); });
     MatchMGT::instance()->slotApplyActiveMgts();
-}
-
-void QORBQtMainWindow::slotDiscardAdvanceBasis()
-{
-    if (DisplayWidget() &&
-        !AskYesNoQuestion(this,
-                          tr("Discarding the advance basis may *dramatically*\nincrease your subsequent solve "
-                             "times.\n\nAre you sure you want to discard the Advance Basis?"),
-                          false))
-        return;
-    if (Root* root = CurrentModelRoot())
-        DiscardBasis(root);
 }
 
 void QORBQtMainWindow::slotDrilldown()
