@@ -4,8 +4,8 @@
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
 // shows File > Properties; --map shows the Map page zoomed to its blocks; --context-menu fits the
-// display, selects the nodes named and opens the display's context menu on empty space (the whole
-// screen is taken, the menu being a window of its own).
+// display, selects the nodes named, shows the node browser on the first and opens the display's context
+// menu on empty space (the whole screen is taken, the menu being a window of its own).
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -23,6 +23,7 @@
 #include "kernel/startup.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/mainwindow.h"
+#include "shell/gui/nodebrowser.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/windowcommands.h"
 
@@ -161,6 +162,15 @@ int main(int argc, char** argv)
                     GdSetFlags(&node->base, ObjFlagSelected, ObjFlagMarked);
             GdApplyDisplayFilters(&display->view());
             display->update();
+            // The node browser on the first named node, at the display's left so the menu stays clear.
+            if (QORBQtMainWindow* window = MainWindow()) {
+                window->slotNodeBrowser();
+                const QByteArray first = QByteArray(contextMenu).split(',').value(0);
+                if (Node* node = FindNodeByName(root->topGraph, first.constData(), nullptr))
+                    window->slotEnterNode(node);
+                if (NodeBrowser* browser = ExistingNodeBrowser())
+                    browser->move(display->mapToGlobal(QPoint(10, 10)));
+            }
             // A right press on the display's empty lower right part.
             const QPointF at(display->width() * 0.6, display->height() * 0.4);
             QMouseEvent press(QEvent::MouseButtonPress, at, display->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
