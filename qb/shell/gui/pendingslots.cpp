@@ -2,11 +2,9 @@
 // The groups name the work that brings them (see docs/ARCHITECTURE.md, Pending hooks).
 #include "shell/gui/mainwindow.h"
 
-// Pending: Edit, View, Tools, Solve and selection commands of the network view (#54).
+// Pending: the table and multi-period query slots of the display (query windows, no open issue).
 void QORBQtMainWindow::slotArcMulties() {}
 void QORBQtMainWindow::slotArcTables() {}
-void QORBQtMainWindow::slotImport() {}
-void QORBQtMainWindow::slotExport() {}
 void QORBQtMainWindow::slotNodeMulties() {}
 void QORBQtMainWindow::slotNodeTables() {}
 

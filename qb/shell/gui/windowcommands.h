@@ -33,6 +33,11 @@ void SetFileDialogRunner(FileDialogRunner runner);
 // A file dialog over the main window through the runner (QFileDialog without one).
 FileDialogAnswer RunFileDialog(const FileDialogRequest& request);
 
+// File > Import after its dialog: the name without the characters scripts and command lines take as
+// syntax, remembered as the last visited path, imported (ImportThisFile); the model is marked modified
+// whatever the result.
+void ImportChosenFile(QString name);
+
 // "The file "…" already exists." with Yes and No (No the default); the button pressed.
 QMessageBox::StandardButton AskReplaceExistingFile(const QString& fileName);
 // The model flow: with a completion function an open dialog ("*.sym", "*.sym.gz", "*.symgz") and the

@@ -9,6 +9,7 @@
 #include "console/scriptids.h"
 #include "display/gdisplay.h"
 #include "kernel/classids.h"
+#include "kernel/delete.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
@@ -23,6 +24,7 @@
 #include "shell/gui/windowcommands.h"
 #include "shell/options.h"
 #include "solver/startbasis.h"
+#include "symfile/filekind.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -173,6 +175,7 @@ private slots:
     void deLinesRefuseAndIgnore_data();
     void deLinesRefuseAndIgnore();
     void deLineImportsAndDeletes();
+    void exportAndImportTheSelection();
 
 private:
     void reload() { QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1); }
@@ -598,6 +601,64 @@ void GuiNetEditTest::deLineImportsAndDeletes()
     });
 }
 
+// File > Export and File > Import through answered dialogs.
+QList<FileDialogAnswer> g_answers;
+QList<FileDialogRequest> g_requests;
+FileDialogAnswer NextAnswer(QWidget*, const FileDialogRequest& request)
+{
+    g_requests << request;
+    return g_answers.isEmpty() ? FileDialogAnswer{} : g_answers.takeFirst();
+}
+
+void GuiNetEditTest::exportAndImportTheSelection()
+{
+    const QString base = dir_.path() + "/sel";
+    RunGui([base](QORBQtMainWindow* w) {
+        SetFileDialogRunner(NextAnswer);
+        // The "*.imp" filter adds the extension; only the selected nodes are written.
+        SelectOnly({"Ore Mine", "Coke Plant"});
+        g_requests.clear();
+        g_answers = {FileDialogAnswer{base, QStringLiteral("*.imp")}};
+        w->slotExport();
+        QCOMPARE(g_requests.size(), 1);
+        QVERIFY(g_requests[0].save);
+        QCOMPARE(g_requests[0].caption, QStringLiteral("Export"));
+        QCOMPARE(g_requests[0].filters, QStringLiteral("*.imp;;*.imp.gz"));
+        const QString written = ReadText(base + ".imp");
+        QVERIFY(written.contains(QStringLiteral("\"Ore Mine\"")));
+        QVERIFY(written.contains(QStringLiteral("\"Coke Plant\"")));
+        QVERIFY(!written.contains(QStringLiteral("\"Depot\"")));
+        QCOMPARE(GetFileKind(), int(kFileKindModel));
+
+        // An existing file: No opens the dialog again (cancelled here) and the file stays.
+        SelectOnly({"Depot"});
+        g_texts.clear();
+        g_button = QStringLiteral("No");
+        g_requests.clear();
+        g_answers = {FileDialogAnswer{base + ".imp", QStringLiteral("*.imp")}};
+        w->slotExport();
+        QCOMPARE(g_requests.size(), 2);
+        QCOMPARE(g_texts.size(), 1);
+        QCOMPARE(ReadText(base + ".imp"), written);
+
+        // Import: the name loses its comma and apostrophe; the model is marked modified.
+        DeleteNode(Top(), NodeNamed("Ore Mine"));
+        QVERIFY(!NodeNamed("Ore Mine"));
+        SetDocumentModified(false);
+        g_requests.clear();
+        g_answers = {FileDialogAnswer{QFileInfo(base).absolutePath() + "/s,e'l.imp", QString()}};
+        w->slotImport();
+        SetFileDialogRunner(nullptr);
+        g_button.clear();
+        QCOMPARE(g_requests.size(), 1);
+        QVERIFY(!g_requests[0].save);
+        QCOMPARE(g_requests[0].caption, QStringLiteral("Import"));
+        QCOMPARE(g_requests[0].filters, QStringLiteral("TAV Import File (*.imp *.imp.gz)"));
+        QVERIFY(NodeNamed("Ore Mine"));
+        QVERIFY(IsDocumentModified());
+    });
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -607,3 +668,4 @@ int main(int argc, char** argv)
 }
 
 #include "gui_netedit_test.moc"
+
