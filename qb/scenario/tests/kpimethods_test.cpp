@@ -18,6 +18,7 @@
 #include "console/scriptids.h"
 #include "kernel/commodities.h"
 #include "kernel/ls.h"
+#include "kernel/methods.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
@@ -360,10 +361,20 @@ TEST_F(Kpi, KofNSolveTotalsIncludeFacilityCosts) {
     FacilityCostCollector::instance()->totals(&fixed, &startup, &shutdown);
     EXPECT_DOUBLE_EQ(root->facilityCostFixed, fixed);
     EXPECT_DOUBLE_EQ(root->facilityCostStartupShutdown, startup + shutdown);
-    EXPECT_GT(fixed, 0);
+    // B opens from the start (fixed 30 twice, startup 5), A is shut at start (benefit 7); the flows cost 100.
+    EXPECT_DOUBLE_EQ(fixed, 60);
+    EXPECT_DOUBLE_EQ(startup + shutdown, -2);
+    EXPECT_NEAR(root->realCost, 100 + 60 - 2, 1e-6);
+    EXPECT_NEAR(root->totalCost, root->realCost + root->penaltyCost, 1e-9);
+    // The working copy's categories and facility costs agree with the model's real cost.
     const scen::Scenario* copy = risk()->workingCopy();
     ASSERT_NE(copy, nullptr);
     EXPECT_NEAR(copy->kpis().totalCost[0], root->realCost, 1e-6);
+    // Without K-of-N the totals hold no facility costs.
+    root->solve.kOfNMode = 0;
+    Command(script::kSolve, "solve");
+    EXPECT_DOUBLE_EQ(root->facilityCostFixed, 260);  // the KPI rule: every period's fixed cost
+    EXPECT_LT(root->realCost, 260);
 }
 
 // The event ranges follow the periods: a renamed end becomes the start, a missing start the end, both
