@@ -28,6 +28,7 @@
 #include "kernel/startup.h"
 #include "kernel/walkers.h"
 #include "scenario/facilitycosts.h"
+#include "scenario/kpikeys.h"
 #include "scenario/kpimethods.h"
 #include "scenario/riskmanager.h"
 #include "solver/solve.h"
@@ -192,6 +193,43 @@ TEST_F(Kpi, ControllerRecordsPerArc) {
     }
     EXPECT_DOUBLE_EQ(Collected()->kpis().transportationCost[0], 12);
     EXPECT_DOUBLE_EQ(Collected()->kpis().transportationCost[1], 12);
+}
+
+// A demand fed through the controller: one demand record whose source is the organization of the
+// supplier before it; the category cost and the fill; with "Customer" in Field 1 the organization key
+// becomes the customer key.
+TEST_F(Kpi, DemandRecordsNameTheirSource) {
+    Fixture("scenario/kpi_units.sym");
+    Node* d = NodeNamed("D");
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->inFirst, nullptr);
+    reinterpret_cast<ArcBkt*>(GetBucketByIndex(d->inFirst, 0))->flow = 10;
+    auto* b = BucketOf<DemandBkt>("D");
+    b->satisfied = 10;
+    b->cost = 2;
+    b->min = 0;
+    b->max = 10;
+    for (const bool customer : {false, true}) {
+        SCOPED_TRACE(customer ? "customer" : "organization");
+        LSSetString(&d->field1, customer ? "Customer" : nullptr);
+        risk()->discardWorkingCopy();
+        ReadKpiTolerance();
+        VirtAddScenarioKpis(Hdr(b), 0);
+        ASSERT_NE(Collected(), nullptr);
+        const auto& records = Collected()->demandRecords();
+        ASSERT_EQ(records.size(), 1u);
+        // The supplier of the controller's first incoming arc.
+        const Node* first = NodeNamed("CT")->inFirst->fromLink->node;
+        EXPECT_EQ(records[0].sourceOrganizationKey, QString::fromStdString(scen::KeyField2(first->integrationId)));
+        EXPECT_TRUE(records[0].sourceOrganizationKey.startsWith(QLatin1Char('s')));
+        EXPECT_EQ(records[0].organizationKey, customer ? "" : "c1:c2");
+        EXPECT_EQ(records[0].customerKey, customer ? "c1:c2" : "");
+        EXPECT_EQ(records[0].itemKey, "d:i");
+        EXPECT_DOUBLE_EQ(Collected()->kpis().demandCost[0], 20);
+        EXPECT_DOUBLE_EQ(Collected()->kpis().demandMet, 10);
+        EXPECT_DOUBLE_EQ(Collected()->kpis().demandTotal, 10);
+        EXPECT_TRUE(Collected()->costRecords().empty());
+    }
 }
 
 // An arc's travel distance is its distance times its flow, keyed by the commodity id; nothing on a
