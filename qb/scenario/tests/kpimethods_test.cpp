@@ -139,6 +139,43 @@ TEST_F(Kpi, SupplyEntries) {
     root->solve.kOfNMode = 0;
 }
 
+// The storage entry is always made; its penalty below the minimum, below the safety level and above
+// the maximum (priced by "Oppor." outside K-of-N).
+TEST_F(Kpi, StoragePenalties) {
+    struct Case {
+        const char* name;
+        double storage, min, safety, max;
+        double element0, element1;
+    };
+    const Case cases[] = {
+        {"all zero", 0, 0, 0, 0, 0, 0},
+        {"below the minimum", 2, 5, 8, 10, 2, 2 + 2 * 3 + 6 * 1},
+        {"below the safety level", 6, 5, 8, 10, 6, 6 + 2 * 1},
+        {"above the maximum", 12, 5, 8, 10, 12, 12 + 2 * 4},
+        {"within", 9, 5, 8, 10, 9, 9},
+    };
+    Fixture("scenario/kpi_units.sym");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        risk()->discardWorkingCopy();
+        auto* b = BucketOf<StorageBkt>("ST");
+        b->storage = c.storage;
+        b->min = c.min;
+        b->safety = c.safety;
+        b->max = c.max;
+        b->cost = c.storage == 0 ? 0 : 1;
+        b->safetyCost = 1;
+        b->underCost = 3;
+        b->opportunity = 4;
+        ReadKpiTolerance();
+        VirtAddScenarioKpis(Hdr(b), 0);
+        ASSERT_NE(Collected(), nullptr);
+        EXPECT_DOUBLE_EQ(Collected()->kpis().inventoryCost[0], c.element0);
+        EXPECT_DOUBLE_EQ(Collected()->kpis().inventoryCost[1], c.element1);
+        EXPECT_EQ(Collected()->costRecords().size(), 1u);
+    }
+}
+
 // Machines and crews keep the item key's first two parts, tools all of it; usage of an open
 // manufacturing resource goes to the machine or labour figures.
 TEST_F(Kpi, ResourceKeysAndUsage) {
