@@ -348,11 +348,21 @@ TEST_F(Kpi, FacilityCostsOfRationalizedBlocks) {
                           std::to_string(static_cast<int>(r.shutdownCost)));
         EXPECT_EQ(got, c.records);
     }
+    // A startup cost at the solver's infinity is no cost.
+    auto* blockB = reinterpret_cast<Block*>(NodeNamed("B"));
+    blockB->startupCost = 1e20;
+    BucketOf<BlockBkt>("B", 0)->open = 0;
+    BucketOf<BlockBkt>("B", 1)->open = 1;
+    FacilityCostCollector::instance()->clear();
+    ForEachNode(root->topGraph, AddFacilityCostsCB, nullptr);
+    double fixed = 0, startup = 0, shutdown = 0;
+    FacilityCostCollector::instance()->totals(&fixed, &startup, &shutdown);
+    EXPECT_DOUBLE_EQ(startup, 0);
+    blockB->startupCost = 5;
     // Without K-of-N every period with a fixed cost reports it, whatever "Open:" says.
     root->solve.kOfNMode = 0;
     FacilityCostCollector::instance()->clear();
     ForEachNode(root->topGraph, AddFacilityCostsCB, nullptr);
-    double fixed = 0, startup = 0, shutdown = 0;
     FacilityCostCollector::instance()->totals(&fixed, &startup, &shutdown);
     EXPECT_DOUBLE_EQ(fixed, 260);
     EXPECT_DOUBLE_EQ(startup, 0);
@@ -419,6 +429,15 @@ TEST_F(Kpi, WorkingCopyAfterSolveAndLoad) {
     risk()->discardWorkingCopy();
     Load(saved);
     check();
+    // A reload while a scenario runs (which keeps the tree) leaves the collection to the run.
+    ASSERT_TRUE(risk()->createScenario("Running", ""));
+    risk()->setCurrentScenario("Running");
+    risk()->skipScenarioCommands = true;
+    risk()->discardWorkingCopy();
+    Load(saved);
+    EXPECT_TRUE(risk()->scenarioRunning);
+    EXPECT_EQ(risk()->workingCopy(), nullptr);
+    risk()->resetRunState();
     // An import file ("...imp") is not a solved model's load.
     fs::copy_file(saved, dir / "solved.imp");
     risk()->discardWorkingCopy();
