@@ -47,8 +47,8 @@ private:
     std::string wordAt(int index) const;
 
     const TclCommandDescriptor* descriptor = nullptr;
-    ClientData clientData;
-    Tcl_Interp* interp;
+    [[maybe_unused]] ClientData clientData;  // kept for handlers that reach the call's interpreter
+    [[maybe_unused]] Tcl_Interp* interp;
     int objc;
     Tcl_Obj* const* objv;
     std::vector<std::string> argumentIdentifiers;

@@ -76,11 +76,6 @@ constexpr FieldDesc Computed(FT t, const char* label, uint32_t tag, FieldGetter 
     return FieldDesc{t, label, FieldComputed, PresentComputed, getter, nullptr, nullptr, 0, FieldReadOnly, 0, 0, tag};
 }
 
-constexpr FieldDesc WithGetter(FieldDesc d, FieldGetter getter) {
-    d.getter = getter;
-    return d;
-}
-
 // A list-valued NestedString whose list lives elsewhere: the presentation is its choices - 1.
 constexpr FieldDesc ListRow(const char* label, size_t position, size_t width, uint32_t tag, const char* const* values,
                             uint32_t choices) {

@@ -42,7 +42,7 @@ struct Query;
 struct RiskStrategy;
 struct Set;
 struct SkipList;           // string-keyed skip list of the console services
-struct UOMConversionTable; // unit conversion table of a commodity
+class UOMConversionTable; // unit conversion table of a commodity
 struct View;
 struct Arc;
 
