@@ -24,7 +24,11 @@ printf 'solve\nsymsave %s\n' "$work/plain/out.sym" | ui -model "$TAV_TESTDATA_DI
 printf 'solve\nsymsave %s\n' "$work/pooled/out.sym" |
     QorbEnableMemoryManager=1 ui -model "$TAV_TESTDATA_DIR/example.sym" >out 2>err
 grep -q '^addnode' pooled/out.sym || fail "nothing saved with the pool"
-# A solve stamps its time in "Last Solved"; the two runs may fall in different seconds.
-solved() { grep -v '^##CreationDate:' "$1/out.sym" | sed -e "s|$work/$1|X|" -e 's|<lastSolved> "[^"]*"|<lastSolved> T|'; }
+# A solve stamps its time in "Last Solved" and its whole seconds in "<solutiontime>"; the two runs may
+# fall in different seconds.
+solved() {
+    grep -v '^##CreationDate:' "$1/out.sym" |
+        sed -e "s|$work/$1|X|" -e 's|<lastSolved> "[^"]*"|<lastSolved> T|' -e 's|<solutiontime> [0-9.]*|<solutiontime> S|'
+}
 diff <(solved plain) <(solved pooled) || fail "the pool changed the saved model"
 echo "periphery_console: ok"
