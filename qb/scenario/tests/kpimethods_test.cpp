@@ -176,6 +176,37 @@ TEST_F(Kpi, StoragePenalties) {
     }
 }
 
+// A delay of the "Supply" category prices its quantity with the supplier's cost, under the supplier's
+// keys, and reports nothing when that cost is 0; a stock of the "Demand" category adds its demand fill.
+TEST_F(Kpi, DelayAndStockEntries) {
+    Fixture("scenario/kpi_units.sym");
+    auto* delay = BucketOf<DelayBkt>("DL");
+    delay->amount = 5;
+    auto* supply = BucketOf<SupplyBkt>("S");
+    supply->cost = 2;
+    ReadKpiTolerance();
+    VirtAddScenarioKpis(Hdr(delay), 0);
+    ASSERT_NE(Collected(), nullptr);
+    EXPECT_DOUBLE_EQ(Collected()->kpis().supplyCost[0], 10);
+    ASSERT_EQ(Collected()->costRecords().size(), 1u);
+    EXPECT_EQ(Collected()->costRecords()[0].organizationKey, "o1:o2");
+    risk()->discardWorkingCopy();
+    supply->cost = 0;
+    VirtAddScenarioKpis(Hdr(delay), 0);
+    EXPECT_EQ(Collected(), nullptr);
+
+    auto* stock = BucketOf<StockBkt>("SK");
+    stock->demSatisfied = 4;
+    stock->demCost = 3;
+    stock->minimumDemand = 0;
+    stock->maximumDemand = 6;
+    VirtAddScenarioKpis(Hdr(stock), 0);
+    ASSERT_NE(Collected(), nullptr);
+    EXPECT_DOUBLE_EQ(Collected()->kpis().demandCost[0], 12);
+    EXPECT_DOUBLE_EQ(Collected()->kpis().demandMet, 4);
+    EXPECT_DOUBLE_EQ(Collected()->kpis().demandTotal, 6);
+}
+
 // Machines and crews keep the item key's first two parts, tools all of it; usage of an open
 // manufacturing resource goes to the machine or labour figures.
 TEST_F(Kpi, ResourceKeysAndUsage) {
