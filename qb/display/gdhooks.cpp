@@ -12,6 +12,7 @@
 #include "kernel/nodebox.h"
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
+#include "kernel/selection.h"
 #include "kernel/subgraph.h"
 #include "kernel/views.h"
 #include "layout/layout.h"
@@ -160,6 +161,22 @@ void RegisterDisplayEngineHooks() {
     ModelRootHooks().displayExists = [] { return Current() != nullptr; };
     SetDrawnNodeBoxLookup(DrawnBox);
     SetLayoutFontMetricsProvider(LayoutMetrics);
+    SelectionDisplayHooks& s = SelectionHooks();
+    s.damageNode = [](Node* n) {
+        if (GDisplayWidget* w = Current()) GdDamageNode(&w->view(), n);
+    };
+    s.damageArc = [](Arc* a) {
+        if (GDisplayWidget* w = Current()) GdDamageArc(&w->view(), a);
+    };
+    s.damageVisibleNode = [](Node* n) {
+        if (GDisplayWidget* w = Current()) GdDamageVisibleNode(&w->view(), n);
+    };
+    s.damageVisibleArc = [](Arc* a) {
+        if (GDisplayWidget* w = Current()) GdDamageVisibleArc(&w->view(), a);
+    };
+    s.computeNodeGeometry = [](Node* n) {
+        if (GDisplayWidget* w = Current()) GdComputeNodeGeometry(&w->view(), n);
+    };
 }
 
 void UnregisterDisplayEngineHooks() {
@@ -172,6 +189,7 @@ void UnregisterDisplayEngineHooks() {
     ModelRootHooks().displayExists = nullptr;
     SetDrawnNodeBoxLookup(nullptr);
     SetLayoutFontMetricsProvider(nullptr);
+    SelectionHooks() = SelectionDisplayHooks{};
 }
 
 void GDResize(GDisplayWidget* display, double scale, int32_t x, int32_t y) {

@@ -12,6 +12,7 @@
 #include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
+#include "kernel/selection.h"
 #include "kernel/walkers.h"
 #include "kernel/periods.h"
 #include "solver/costbreakdown.h"
@@ -150,7 +151,7 @@ bool CollectSolution(Root* root) {
         p->base.base.flags = 0;
     // The blocks are expanded for the copy only when the view can be restored afterwards (which
     // blocks them again); otherwise the walk reaches their nodes inside them. Pending: the
-    // scenario-run exception of the view save and restore, the block buckets' selection.
+    // scenario-run exception of the view save and restore.
     const GenerationServiceHooks& hooks = GenerationHooks();
     const bool expand = hooks.saveViewAndSelection && hooks.restoreViewAndSelection;
     if (expand) {
@@ -164,6 +165,8 @@ bool CollectSolution(Root* root) {
     CopyWalk walk{root, &solution};
     ForEachNodeAndArc(root->topGraph, CopySolutionCB, &walk);
     if (expand) hooks.restoreViewAndSelection();
+    // A block shows as selected in each period where something inside it is.
+    SyncSelectionToBlocks(root);
     ComputeObjPenaltyCost(root);
     RefreshCostBreakdownFromSolution();
     // The summary's model values and "Last Solved". Pending: ShowSolveReport (solve summary window),

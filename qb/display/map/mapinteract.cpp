@@ -19,6 +19,7 @@
 #include "kernel/notify.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
+#include "kernel/selection.h"
 #include "kernel/subgraph.h"
 #include "kernel/walkers.h"
 
@@ -373,10 +374,7 @@ void MapWidget::SelectInRectangle() {
 }
 
 void MapWidget::SelectBlockSymbol(MapSymbol* symbol) {
-    auto* element = reinterpret_cast<Element*>(symbol->modelObject);
-    // Pending: MarkNodeSelectedCB (#54); until then its effect: selected, not marked, damaged.
-    GdSetFlags(element, ObjFlagSelected, ObjFlagMarked);
-    if (GdView* view = DisplayView()) GdDamageNode(view, reinterpret_cast<Node*>(element));
+    MarkNodeSelectedCB(nullptr, symbol->modelObject);
     setBlockFill(symbol, 2);
     symbol->highlighted = true;
 }

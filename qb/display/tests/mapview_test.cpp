@@ -94,6 +94,7 @@ private slots:
     void zoomAndScrollSurviveSaveAndReload();
     void draggingWritesCoordinatesAndAnnouncesAtRelease();
     void clickOnEmptyMapClearsBothSelections();
+    void bandSelectsTheBlocksInside();
     void shiftDragMovesTheSelectedBlocks();
     void hoverAndZoomTools();
     void doubleClickOpensAndClosesBlocks();
@@ -431,6 +432,7 @@ void MapViewTest::clickOnEmptyMapClearsBothSelections() {
     MapSymbol* b1 = symbol("B1");
     QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, pixelOf(b1), 500);
     QVERIFY(node("B1")->base.flags & ObjFlagSelected);
+    QVERIFY(node("B1")->currentBucket->base.flags & ObjFlagSelected);
     QVERIFY(symbol("B1")->highlighted);
     // Ctrl keeps it; a plain click on the empty map clears the map's and the display's selection.
     QTest::mouseClick(surface(), Qt::LeftButton, Qt::ControlModifier, QPoint(700, 380), 500);
@@ -442,6 +444,28 @@ void MapViewTest::clickOnEmptyMapClearsBothSelections() {
     double r, g, b;
     QVERIFY(drawing::GetG(symbol("B1")->object, "FillColor", &r, &g, &b));
     QVERIFY(std::abs(r - 0.75294) < 1e-6);
+}
+
+void MapViewTest::bandSelectsTheBlocksInside() {
+    QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, QPoint(700, 380), 500);
+    Node* b1 = node("B1");
+    b1->base.flags |= ObjFlagMarked;
+    b1->currentBucket->base.flags |= ObjFlagMarked;
+    const QPoint at = pixelOf(symbol("B1"));
+    const double longitude = reinterpret_cast<Block*>(b1)->longitude;
+    QTest::mousePress(surface(), Qt::LeftButton, Qt::NoModifier, at - QPoint(25, 25), 500);
+    QCOMPARE(map_->interactionMode(), 4);  // a press on the empty map starts a band
+    QTest::mouseMove(surface(), at);
+    QTest::mouseMove(surface(), at + QPoint(25, 25));
+    QTest::mouseRelease(surface(), Qt::LeftButton, Qt::NoModifier, at + QPoint(25, 25), 500);
+    // Selected with its current bucket, the mark gone.
+    QVERIFY(b1->base.flags & ObjFlagSelected);
+    QVERIFY(b1->currentBucket->base.flags & ObjFlagSelected);
+    QVERIFY(!(b1->base.flags & ObjFlagMarked));
+    QVERIFY(!(b1->currentBucket->base.flags & ObjFlagMarked));
+    QVERIFY(symbol("B1")->highlighted);
+    QVERIFY(!(node("B2")->base.flags & ObjFlagSelected));
+    QCOMPARE(reinterpret_cast<Block*>(b1)->longitude, longitude);
 }
 
 void MapViewTest::shiftDragMovesTheSelectedBlocks() {

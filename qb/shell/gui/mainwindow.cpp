@@ -400,10 +400,17 @@ void QORBQtMainWindow::slotSetFlowMode()
     qDebug("QORBQtMainWindow::slotSetFlowMode begin...");
     GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     RestoreViewFromModel();
-    // Pending: the view options dialog, the tree's commodity filter, the unselect command and the
-    // display refresh that follows it (views, model tree, display commands).
+    // Pending: the view options dialog and the tree's commodity filter (views, model tree).
     qDebug("QORBQtMainWindow::slotSetFlowMode end...");
+    slotUnselect();
     setSelectionActionsEnabled(false);
+    GDisplayWidget* display = DisplayWidget();
+    if (display && CurrentModelRoot()) {
+        ShowModelInDisplay(display, CurrentModelRoot());
+        display->repaintUnlessSuspended();
+        GdApplyDisplayFilters(&display->view());
+        display->repaintUnlessSuspended();
+    }
 }
 
 void QORBQtMainWindow::slotSetMapMode()

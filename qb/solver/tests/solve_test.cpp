@@ -20,6 +20,8 @@
 #include "kernel/lpindex.h"
 #include "kernel/nodeclasses.h"
 #include "kernel/slotbodies_int.h"
+#include "kernel/subgraph.h"
+#include "kernel/walkers.h"
 #include "solver/baseline.h"
 #include "solver/basis.h"
 #include "solver/costbreakdown.h"
@@ -180,6 +182,41 @@ TEST_F(Solve, UnchangedResultsAreNotMarkedOnTheSecondSolve) {
     EXPECT_DOUBLE_EQ(ab->flow, 40.0);
     EXPECT_FALSE(ab->base.base.flags & ObjFlagSelected);
     EXPECT_FALSE(ab->base.base.flags & ObjFlagChangedBySolve);
+}
+
+TEST_F(Solve, ABlockHoldingAChangedNodeIsSelectedAfterTheSolve) {
+    Build();
+    // D1 alone in a Block; the selection the blocking needed is cleared before the solve.
+    d1->base.base.flags |= ObjFlagSelected;
+    d1->base.currentBucket->base.flags |= ObjFlagSelected;
+    Block* block = GdBlockNodes(nullptr, root->topGraph, "Yard", nullptr, 1);
+    ASSERT_NE(block, nullptr);
+    ForEachNodeAndArc(
+        root->topGraph,
+        [](void*, void* o) {
+            auto* e = static_cast<Element*>(o);
+            e->flags &= ~ObjFlagSelected;
+            return 0;
+        },
+        nullptr);
+    ForEachBucketWithFlags(
+        root->topGraph, ObjFlagSelected,
+        [](void*, void* b) {
+            static_cast<Element*>(b)->flags &= ~ObjFlagSelected;
+            return 0;
+        },
+        nullptr);
+    // Without the view save and restore the copy reaches D1 inside the closed Block.
+    const GenerationServiceHooks saved = GenerationHooks();
+    GenerationHooks().saveViewAndSelection = nullptr;
+    GenerationHooks().restoreViewAndSelection = nullptr;
+    PerformAppropriateSolve();
+    GenerationHooks() = saved;
+    ASSERT_TRUE(GetSolveState().solveSucceeded);
+    EXPECT_DOUBLE_EQ(BucketOf<DemandBkt>(d1)->satisfied, 40.0);
+    EXPECT_TRUE(BucketOf<DemandBkt>(d1)->base.base.flags & ObjFlagSelected);
+    EXPECT_TRUE(block->base.currentBucket->base.flags & ObjFlagSelected);
+    EXPECT_TRUE(block->base.base.flags & ObjFlagSelected);
 }
 
 // Every solver algorithm, for the table tests of an optimal, an infeasible and an unbounded model.
