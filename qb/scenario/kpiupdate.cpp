@@ -10,7 +10,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
-#include "kernel/views.h"
+#include "kernel/selection.h"
 #include "kernel/walkers.h"
 #include "scenario/facilitycosts.h"
 #include "scenario/kpimethods.h"
@@ -77,17 +77,26 @@ void RiskManager::updateKpis() {
     clearTravelDistances();
     FacilityCostCollector::instance()->clear();
     root->facilityCostFixed = root->facilityCostStartupShutdown = 0;
+    // As the copy-back does: every block open for the walk only when the view and selection can be
+    // put back afterwards; otherwise the walk reaches the nodes inside the closed blocks.
+    const GenerationServiceHooks& hooks = GenerationHooks();
+    const bool expand = hooks.saveViewAndSelection != nullptr && hooks.restoreViewAndSelection != nullptr;
     if (!scenarioRunning) {
         workingCopy_ = createBaselineWorkingCopy();
-        // The walk sees the network with every block open; the view and selection come back after it.
-        SaveViewAndSelection(root);
-        OpenAllBlocks(root);
+        if (expand) {
+            hooks.saveViewAndSelection();
+            OpenAllBlocks(root);
+        }
     }
     ForEachNodeAndArc(root->topGraph, AddScenarioKpisCB, nullptr);
     if (!scenarioRunning) {
-        ReblockAll();
+        if (expand) ReblockAll();
         ForEachNode(root->topGraph, AddFacilityCostsCB, nullptr);
-        RestoreViewAndSelection(root);
+        if (expand) {
+            hooks.restoreViewAndSelection();
+            // The blocks closed again show the selection of their contents, as the copy-back left them.
+            SyncSelectionToBlocks(root);
+        }
         StampKpis(workingCopy_, root);
         workingCopy_->computeUtilizations();
         FinalizeWithFacilityCosts(workingCopy_);
