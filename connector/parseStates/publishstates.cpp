@@ -77,8 +77,9 @@ FieldNamesReadingState::FieldNamesReadingState(std::uint32_t expectedFields)
 {
 }
 
-void FieldNamesReadingState::ResetFieldNames(bool keepNumberOfFields)
+void FieldNamesReadingState::ResetHeader(bool keepNumberOfFields)
 {
+    header = PlanHeader();
     fieldNames.clear();
     fieldNamesRead = 0;
     if (!keepNumberOfFields)
@@ -100,34 +101,87 @@ bool FieldNamesReadingState::ReadFieldName()
     return true;
 }
 
-bool FieldNamesReadingState::ReadFieldCount(const std::string& countError)
+bool FieldNamesReadingState::ReadHeaderElement()
 {
-    if (!IsElement("numberOfFields"))
-        return false;
-    if (Text().empty()) {
-        ConnectorLog::Warning(1, "numberOfFields element is empty.");
+    if (IsElement("numberOfFields")) {
+        if (Text().empty()) {
+            ConnectorLog::Warning(1, "numberOfFields element is empty.");
+            return true;
+        }
+        numberOfFields = TextAsUnsigned();
+        if (numberOfFields != expectedFields)
+            ConnectorLog::Error(2, "numberOfFields element is not equal to " + std::to_string(expectedFields) + ".");
         return true;
     }
-    numberOfFields = TextAsUnsigned();
-    if (numberOfFields != expectedFields)
-        ConnectorLog::Error(2, countError);
-    return true;
-}
-
-bool FieldNamesReadingState::EndFieldNames(const std::string& countWarning)
-{
-    if (!IsElement("fieldNames"))
+    if (IsElement("fieldNames")) {
+        if (fieldNames.size() != numberOfFields)
+            ConnectorLog::Warning(1, "fieldNames element does not provide " + std::to_string(expectedFields) +
+                                         " field names.");
+        return true;
+    }
+    std::string* field = nullptr;
+    if (IsElement("supplyPlanName"))
+        field = &header.supplyPlanName;
+    else if (IsElement("demandPlanName"))
+        field = &header.demandPlanName;
+    else if (IsElement("planId"))
+        field = &header.planId;
+    else if (IsElement("creationDate"))
+        field = &header.creationDate;
+    else if (IsElement("usrmessage"))
+        field = &header.userMessage;
+    if (field == nullptr)
         return false;
-    if (fieldNames.size() != numberOfFields)
-        ConnectorLog::Warning(1, countWarning);
+    *field = Text();
     return true;
 }
 
 // ---- bucket groups ---------------------------------------------------------------------------
 
-BucketGroupState::BucketGroupState(std::uint32_t expectedFields, std::uint32_t horizonSize)
-    : FieldNamesReadingState(expectedFields), horizonSize(horizonSize)
+BucketGroupState::BucketGroupState(std::uint32_t expectedFields, std::uint32_t horizonSize, bool keepNumberOfFields)
+    : FieldNamesReadingState(expectedFields), horizonSize(horizonSize), keepNumberOfFields(keepNumberOfFields)
 {
+}
+
+void BucketGroupState::OnStartElement()
+{
+    if (IsElement("smartGraph")) {
+        ResetHeader(keepNumberOfFields);
+        bucketCount = 0;
+    } else if (IsElement("tuple")) {
+        StartTuple();
+    } else {
+        ReadFieldName();
+    }
+}
+
+bool BucketGroupState::ReadGroupElement(std::string& groupLocation, std::string& groupItem)
+{
+    // Tuple fields are most of the document: they skip the header names.
+    const bool field = CurrentElement().size() == 2 && CurrentElement()[0] == 'f';
+    if (!field && ReadHeaderElement())
+        return true;
+    if (Gated() || ReadBucketField())
+        return true;
+    if (field && !inTuple)
+        return true;
+    if (IsElement("f3")) {
+        if (Text().empty() && bucketCount == 1)
+            ConnectorLog::Warning(1, "f3 element in tuple is empty.");
+        ReadKeyField("f3", groupLocation, false);
+        return true;
+    }
+    if (IsElement("f4")) {
+        if (Text().empty())
+            ConnectorLog::Warning(1, "f4 element in tuple is empty.");
+        ReadKeyField("f4", groupItem, false);
+        return true;
+    }
+    if (IsElement("tuple")) {
+        EndTuple();
+        return true;
+    }
+    return false;
 }
 
 void BucketGroupState::StartTuple()
@@ -299,65 +353,16 @@ void InventoryBuildTargetDataState::OnEndElement()
 
 TavProductionForecastState::TavProductionForecastState(const std::string& outputPath, const PeriodHorizon& horizon,
                                                        bool gzip, const std::string&)
-    : BucketGroupState(4, horizon.expectedPeriods), outputPath(outputPath), horizon(horizon), gzip(gzip)
+    : BucketGroupState(4, horizon.expectedPeriods, false), outputPath(outputPath), horizon(horizon), gzip(gzip)
 {
-}
-
-void TavProductionForecastState::OnStartElement()
-{
-    if (IsElement("smartGraph")) {
-        ResetFieldNames(false);
-        bucketCount = 0;
-        demandPlanName.clear();
-        supplyPlanName.clear();
-        planId.clear();
-        creationDate.clear();
-        userMessage.clear();
-    } else if (IsElement("tuple")) {
-        StartTuple();
-    } else {
-        ReadFieldName();
-    }
 }
 
 void TavProductionForecastState::OnEndElement()
 {
-    // Tuple fields are most of the document: they skip the header names.
-    const bool field = CurrentElement().size() == 2 && CurrentElement()[0] == 'f';
-    if (!field) {
-        if (ReadFieldCount("numberOfFields element is not equal to 4.") ||
-            EndFieldNames("fieldNames element does not provide 4 field names."))
-            return;
-        if (IsElement("demandPlanName"))
-            demandPlanName = Text();
-        else if (IsElement("supplyPlanName"))
-            supplyPlanName = Text();
-        else if (IsElement("planId"))
-            planId = Text();
-        else if (IsElement("usrmessage"))
-            userMessage = Text();
-        else if (IsElement("creationDate"))
-            creationDate = Text();
-    }
-    if (Gated())
+    if (ReadGroupElement(groupBranch, groupItem))
         return;
-    if (ReadBucketField())
-        return;
-    if (!inTuple && CurrentElement().size() == 2 && CurrentElement()[0] == 'f')
-        return;
-    if (IsElement("f3")) {
-        if (Text().empty() && bucketCount == 1)
-            ConnectorLog::Warning(1, "f3 element in tuple is empty.");
-        ReadKeyField("f3", groupBranch, false);
-    } else if (IsElement("f4")) {
-        if (Text().empty())
-            ConnectorLog::Warning(1, "f4 element in tuple is empty.");
-        ReadKeyField("f4", groupItem, false);
-    } else if (IsElement("tuple")) {
-        EndTuple();
-    } else if (IsElement("smartData")) {
+    if (IsElement("smartData"))
         Write();
-    }
 }
 
 void TavProductionForecastState::ClearGroup()
@@ -378,12 +383,12 @@ void TavProductionForecastState::Write() const
     XmlAttributeList bucketAttributes;
     StartExtract(writer);
     writer.StartElement("productionForecast");
-    writer.WriteElement(supplyPlanName, "supplyPlanName");
-    writer.WriteElement(demandPlanName, "demandPlanName");
-    writer.WriteElement(planId, "planId");
+    writer.WriteElement(header.supplyPlanName, "supplyPlanName");
+    writer.WriteElement(header.demandPlanName, "demandPlanName");
+    writer.WriteElement(header.planId, "planId");
     writer.WriteElement("", "forecastCode");
-    writer.WriteElement(userMessage, "description");
-    writer.WriteElement(creationDate, "createdDate");
+    writer.WriteElement(header.userMessage, "description");
+    writer.WriteElement(header.creationDate, "createdDate");
     writer.WriteElement("TAV", "forecastSource");
     StartDetailList(writer, "productionForecastDetailList");
     for (const auto& [branch, items] : forecasts) {
@@ -417,9 +422,7 @@ TavConstrainedForecastState::TavConstrainedForecastState(const std::string& outp
 void TavConstrainedForecastState::OnStartElement()
 {
     if (IsElement("smartGraph")) {
-        ResetFieldNames(false);
-        creationDate.clear();
-        planId.clear();
+        ResetHeader(false);
         planStartDate.clear();
         planStartSeen = false;
     } else if (IsElement("tuple")) {
@@ -435,14 +438,7 @@ void TavConstrainedForecastState::OnStartElement()
 
 void TavConstrainedForecastState::OnEndElement()
 {
-    if (ReadFieldCount("numberOfFields element is not equal to 6.") ||
-        EndFieldNames("fieldNames element does not provide 6 field names."))
-        return;
-    if (IsElement("planId"))
-        planId = Text();
-    else if (IsElement("creationDate"))
-        creationDate = Text();
-    if (Gated())
+    if (ReadHeaderElement() || Gated())
         return;
     const std::string& name = CurrentElement();
     if (name.size() == 2 && name[0] == 'f') {
@@ -493,8 +489,8 @@ void TavConstrainedForecastState::Write() const
     StartExtract(writer);
     writer.StartElement("constrainedForecastList");
     writer.StartElement("constrainedForecast");
-    writer.WriteElement("Constrained Forecast for TAV plan " + planId, "description");
-    writer.WriteElement(creationDate, "createdDate");
+    writer.WriteElement("Constrained Forecast for TAV plan " + header.planId, "description");
+    writer.WriteElement(header.creationDate, "createdDate");
     writer.WriteElement("", "forecastSource");
     writer.WriteElement(planStartDate, "startDate");
     writer.WriteElement("", "numberOfPeriods");
@@ -531,7 +527,8 @@ void TavConstrainedForecastState::Write() const
 TavSourcingRecommendationState::TavSourcingRecommendationState(const std::string& outputPath,
                                                                const PeriodHorizon& horizon, bool gzip, bool csv,
                                                                const std::string& snapshotDate, const LaneMap& lanes)
-    : BucketGroupState(7, horizon.expectedPeriods),
+    // numberOfFields stays: a later graph without its own count waits for as many names.
+    : BucketGroupState(7, horizon.expectedPeriods, true),
       outputPath(outputPath),
       horizon(horizon),
       gzip(gzip),
@@ -549,58 +546,11 @@ std::string TavSourcingRecommendationState::CsvPath(const std::string& outputPat
     return outputPath + ".csv";
 }
 
-void TavSourcingRecommendationState::OnStartElement()
-{
-    if (IsElement("smartGraph")) {
-        // numberOfFields stays: a later graph without its own count waits for as many names.
-        ResetFieldNames(true);
-        bucketCount = 0;
-        planId.clear();
-        supplyPlanName.clear();
-        demandPlanName.clear();
-        creationDate.clear();
-        userMessage.clear();
-    } else if (IsElement("tuple")) {
-        StartTuple();
-    } else {
-        ReadFieldName();
-    }
-}
-
 void TavSourcingRecommendationState::OnEndElement()
 {
-    // Tuple fields are most of the document: they skip the header names.
-    const bool field = CurrentElement().size() == 2 && CurrentElement()[0] == 'f';
-    if (!field) {
-        if (ReadFieldCount("numberOfFields element is not equal to 7.") ||
-            EndFieldNames("fieldNames element does not provide 7 field names."))
-            return;
-        if (IsElement("planId"))
-            planId = Text();
-        else if (IsElement("supplyPlanName"))
-            supplyPlanName = Text();
-        else if (IsElement("demandPlanName"))
-            demandPlanName = Text();
-        else if (IsElement("usrmessage"))
-            userMessage = Text();
-        else if (IsElement("creationDate"))
-            creationDate = Text();
-    }
-    if (Gated())
+    if (ReadGroupElement(groupOrigin, groupItem))
         return;
-    if (ReadBucketField())
-        return;
-    if (!inTuple && CurrentElement().size() == 2 && CurrentElement()[0] == 'f')
-        return;
-    if (IsElement("f3")) {
-        if (Text().empty() && bucketCount == 1)
-            ConnectorLog::Warning(1, "f3 element in tuple is empty.");
-        ReadKeyField("f3", groupOrigin, false);
-    } else if (IsElement("f4")) {
-        if (Text().empty())
-            ConnectorLog::Warning(1, "f4 element in tuple is empty.");
-        ReadKeyField("f4", groupItem, false);
-    } else if (IsElement("f5")) {
+    if (IsElement("f5")) {
         ReadKeyField("f5", groupKind, true);
     } else if (IsElement("f6")) {
         if (Text().empty())
@@ -608,12 +558,10 @@ void TavSourcingRecommendationState::OnEndElement()
         ReadKeyField("f6", groupDestination, false);
     } else if (IsElement("f7")) {
         ReadKeyField("f7", groupMode, true);
-    } else if (IsElement("tuple")) {
-        EndTuple();
     } else if (IsElement("smartData")) {
-        if (!planId.empty())
+        if (!header.planId.empty())
             ComputeRanks();
-        if (csv && !planId.empty())
+        if (csv && !header.planId.empty())
             WriteCsv();
         else
             WriteXml();
@@ -700,17 +648,17 @@ void TavSourcingRecommendationState::WriteXml() const
 {
     // A CSV file of an earlier publication must not pass for this one.
     std::remove(CsvPath(outputPath).c_str());
-    const bool withPlanId = !planId.empty();
+    const bool withPlanId = !header.planId.empty();
     XmlWriter writer(outputPath, WriterMode(gzip));
     XmlAttributeList bucketAttributes;
     StartExtract(writer);
     writer.StartElement("sourcingRecommendationList");
     writer.StartElement("sourcingRecommendation");
-    writer.WriteElement(withPlanId ? planId : supplyPlanName, "planName");
-    writer.WriteElement(demandPlanName, "forecastCode");
-    writer.WriteElement(userMessage, "description");
+    writer.WriteElement(withPlanId ? header.planId : header.supplyPlanName, "planName");
+    writer.WriteElement(header.demandPlanName, "forecastCode");
+    writer.WriteElement(header.userMessage, "description");
     writer.WriteElement("TAV", "planSource");
-    writer.WriteElement(creationDate, "createdDate");
+    writer.WriteElement(header.creationDate, "createdDate");
     writer.WriteElement(snapshotDate, "snapshotDate");
     writer.WriteElement(horizonSize, "numberOfPeriods");
     writer.WriteElement(horizon.periodSize, "periodSize");
@@ -785,11 +733,11 @@ void TavSourcingRecommendationState::WriteCsv() const
                 }
                 const SourcingBucket& bucket = entry.buckets[i];
                 std::string line;
-                CsvWriter::AddString(file, line, planId);
-                CsvWriter::AddString(file, line, demandPlanName);
-                CsvWriter::AddString(file, line, userMessage);
+                CsvWriter::AddString(file, line, header.planId);
+                CsvWriter::AddString(file, line, header.demandPlanName);
+                CsvWriter::AddString(file, line, header.userMessage);
                 CsvWriter::AddString(file, line, "TAV");
-                CsvWriter::AddString(file, line, creationDate);
+                CsvWriter::AddString(file, line, header.creationDate);
                 CsvWriter::AddString(file, line, snapshotDate);
                 CsvWriter::AddUnsigned(file, line, horizonSize);
                 CsvWriter::AddString(file, line, horizon.periodSize);

@@ -16,21 +16,31 @@
 
 namespace tav {
 
-// Field names, the field count and the gate shared by the states that read "fieldNames": until
-// every announced name is read, tuples and "smartData" are ignored.
+// The plan a solution document was published from, as its header elements give it.
+struct PlanHeader {
+    std::string supplyPlanName;  // "supplyPlanName"
+    std::string demandPlanName;  // "demandPlanName"
+    std::string planId;          // "planId"
+    std::string creationDate;    // "creationDate"
+    std::string userMessage;     // "usrmessage"
+};
+
+// The header (plan, field count, field names) and the gate shared by the states that read
+// "fieldNames": until every announced name is read, tuples and "smartData" are ignored.
 class FieldNamesReadingState : public XmlImportState {
 protected:
     explicit FieldNamesReadingState(std::uint32_t expectedFields);
 
-    // Start of "smartGraph": names and counters go; numberOfFields too unless kept.
-    void ResetFieldNames(bool keepNumberOfFields);
+    // Start of "smartGraph": names, counters and the plan header go; numberOfFields too unless kept.
+    void ResetHeader(bool keepNumberOfFields);
     // A two-character "f…" start tag while names are still awaited; true when it was one.
     bool ReadFieldName();
-    // End of "numberOfFields" / "fieldNames"; true when the element was one of them.
-    bool ReadFieldCount(const std::string& countError);
-    bool EndFieldNames(const std::string& countWarning);
+    // End of "numberOfFields", "fieldNames" or an element of the plan header; true when the element
+    // was one of them.
+    bool ReadHeaderElement();
     bool Gated() const { return fieldNamesRead < numberOfFields; }
 
+    PlanHeader header;
     std::vector<std::string> fieldNames;
     std::uint32_t numberOfFields = 0;
     std::uint32_t fieldNamesRead = 0;
@@ -41,10 +51,21 @@ private:
     std::uint32_t expectedFields;
 };
 
-// Tuples read in groups of one per planning period that share their key fields.
+// Tuples read in groups of one per planning period that share their key fields; the first two keys
+// are a location ("f3") and an item ("f4").
 class BucketGroupState : public FieldNamesReadingState {
+public:
+    // "smartGraph" starts the header again, "tuple" a tuple; another start tag may be a field name.
+    void OnStartElement() override;
+
 protected:
-    BucketGroupState(std::uint32_t expectedFields, std::uint32_t horizonSize);
+    // keepNumberOfFields: a later graph without its own count waits for as many names as the last.
+    BucketGroupState(std::uint32_t expectedFields, std::uint32_t horizonSize, bool keepNumberOfFields);
+
+    // End of an element every group state reads the same way: the header, the bucket fields, the
+    // location and item keys, the end of a tuple; also any element the gate or the tuple rule
+    // ignores. True when the element needs nothing more.
+    bool ReadGroupElement(std::string& groupLocation, std::string& groupItem);
 
     // Start of "tuple".
     void StartTuple();
@@ -63,6 +84,9 @@ protected:
     std::uint32_t bucketCount = 0;
     BucketData currentBucket;
     std::vector<BucketData> groupBuckets;
+
+private:
+    bool keepNumberOfFields;
 };
 
 struct BuildTargetBucket {
@@ -118,7 +142,6 @@ class TavProductionForecastState : public BucketGroupState {
 public:
     TavProductionForecastState(const std::string& outputPath, const PeriodHorizon& horizon, bool gzip,
                                const std::string& snapshotDate);
-    void OnStartElement() override;
     void OnEndElement() override;
 
 private:
@@ -129,11 +152,6 @@ private:
     const std::string& outputPath;
     const PeriodHorizon& horizon;
     bool gzip;
-    std::string demandPlanName;
-    std::string supplyPlanName;
-    std::string planId;
-    std::string creationDate;
-    std::string userMessage;
     std::string groupBranch;
     std::string groupItem;
     std::map<std::string, std::map<std::string, std::vector<BucketData>>> forecasts;
@@ -160,8 +178,6 @@ private:
 
     const std::string& outputPath;
     bool gzip;
-    std::string creationDate;
-    std::string planId;
     std::string planStartDate;
     bool planStartSeen = false;
     ConstrainedPeriodInfo currentPeriod;
@@ -207,7 +223,6 @@ class TavSourcingRecommendationState : public BucketGroupState {
 public:
     TavSourcingRecommendationState(const std::string& outputPath, const PeriodHorizon& horizon, bool gzip, bool csv,
                                    const std::string& snapshotDate, const LaneMap& lanes);
-    void OnStartElement() override;
     void OnEndElement() override;
 
     // A final ".xml" becomes ".csv"; any other path gets ".csv" appended.
@@ -227,11 +242,6 @@ private:
     bool csv;
     const std::string& snapshotDate;
     const LaneMap& lanes;
-    std::string planId;
-    std::string supplyPlanName;
-    std::string demandPlanName;
-    std::string creationDate;
-    std::string userMessage;
     std::string groupOrigin;
     std::string groupItem;
     std::string groupKind;

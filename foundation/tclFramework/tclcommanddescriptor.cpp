@@ -42,9 +42,11 @@ void TclArgumentList::match(std::vector<std::string>& identifiers, const std::ve
 
 std::string TclOptionArgument::getUsage() const
 {
-    std::string usage = "?" + getName();
+    // Appended piecewise: GCC 12 reports a false -Wrestrict for " " + std::string.
+    std::string usage = "?";
+    usage += getName();
     if (!argumentList.empty())
-        usage += " " + argumentList.getUsage();
+        usage.append(" ").append(argumentList.getUsage());
     return usage + "?";
 }
 
@@ -52,9 +54,9 @@ std::string TclSubCommand::getUsage() const
 {
     std::string usage = commandName;
     if (!name.empty())
-        usage += " " + name;
+        usage.append(" ").append(name);
     if (!argumentList.empty())
-        usage += " " + argumentList.getUsage();
+        usage.append(" ").append(argumentList.getUsage());
     return usage;
 }
 

@@ -30,13 +30,11 @@ inline std::string Trimmed(const char* text) {
     return std::string(begin, end);
 }
 
-// A name as the writers put it between double quotes: trimmed, and a double quote inside it turned
-// into a single quote, as the field writer does, so the reader never loses the rest of the line.
+// A name as the writers put it between double quotes: the field writer's quoted text (trimmed, a
+// double quote inside turned into a single quote), so the reader never loses the rest of the line.
 inline std::string Quotable(const char* text) {
-    std::string value = Trimmed(text);
-    for (char& c : value)
-        if (c == '"') c = '\'';
-    return value;
+    std::string scratch;
+    return std::string(SymQuotedText(text, scratch));
 }
 
 // An id as given on a line, trimmed of white space in its buffer: null for an absent, empty, blank or

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "console/clocale.h"
 #include "kernel/ls.h"
@@ -88,20 +89,9 @@ void SymPairBuffer::put(const char* tag, size_t tagLength, const char* value, si
 }
 
 void SymPairBuffer::putQuoted(const char* tag, size_t tagLength, const char* text) {
-    if (text == nullptr) return;
-    auto blank = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (blank(static_cast<unsigned char>(*text))) ++text;
-    size_t n = std::strlen(text);
-    while (n > 0 && blank(static_cast<unsigned char>(text[n - 1]))) --n;
-    if (n == 0) return;
-    if (std::memchr(text, '"', n) == nullptr) {
-        put(tag, tagLength, text, n, true);
-        return;
-    }
-    std::string value(text, n);
-    for (char& c : value)
-        if (c == '"') c = '\'';
-    put(tag, tagLength, value.data(), value.size(), true);
+    std::string scratch;
+    const std::string_view value = SymQuotedText(text, scratch);
+    if (!value.empty()) put(tag, tagLength, value.data(), value.size(), true);
 }
 
 void SymPairBuffer::flush() {
@@ -119,22 +109,24 @@ void SymPuts(const char* text, SaveFileManager* manager) {
     if (manager->puts(text) == -1) throw SymWriteError();
 }
 
-void SymPutQuotedTagValue(SaveFileManager* manager, const char* tag, const char* text) {
-    if (text == nullptr) return;
-    // Trimmed of blanks at both ends, double quotes written as apostrophes; the text is not changed.
+std::string_view SymQuotedText(const char* text, std::string& scratch) {
+    if (text == nullptr) return {};
     auto blank = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     while (blank(static_cast<unsigned char>(*text))) ++text;
     size_t n = std::strlen(text);
     while (n > 0 && blank(static_cast<unsigned char>(text[n - 1]))) --n;
-    if (n == 0) return;
-    if (std::memchr(text, '"', n) == nullptr) {
-        SymPutTagValueN(manager, tag, text, n, true);
-        return;
-    }
-    std::string value(text, n);
-    for (char& c : value)
+    // Most texts hold no double quote: they are written from where they are, without a copy.
+    if (std::memchr(text, '"', n) == nullptr) return std::string_view(text, n);
+    scratch.assign(text, n);
+    for (char& c : scratch)
         if (c == '"') c = '\'';
-    SymPutTagValueN(manager, tag, value.data(), value.size(), true);
+    return scratch;
+}
+
+void SymPutQuotedTagValue(SaveFileManager* manager, const char* tag, const char* text) {
+    std::string scratch;
+    const std::string_view value = SymQuotedText(text, scratch);
+    if (!value.empty()) SymPutTagValueN(manager, tag, value.data(), value.size(), true);
 }
 
 void SymWriteTextLines(SaveFileManager* manager, const char* keyword, char* text) {

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 class SaveFileManager;
 
@@ -21,6 +23,9 @@ void SymPrintf(SaveFileManager* manager, const char* format, ...) __attribute__(
 void SymPutTagValue(SaveFileManager* manager, const char* tag, const char* value, bool quoted);
 // The same for the first valueLength bytes of value.
 void SymPutTagValueN(SaveFileManager* manager, const char* tag, const char* value, size_t valueLength, bool quoted);
+// The text as a quoted field writes it: trimmed of blanks at both ends, double quotes as apostrophes
+// (copied into scratch only then; the text itself is not changed). Empty for a null text.
+std::string_view SymQuotedText(const char* text, std::string& scratch);
 // " <tag> \"text\"" with the text trimmed of blanks and its double quotes written as apostrophes;
 // nothing when that leaves it empty or the text is null (what a quoted field of a trimmed copy writes).
 void SymPutQuotedTagValue(SaveFileManager* manager, const char* tag, const char* text);

@@ -13,6 +13,7 @@
 
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
+#include "symfile/symrecords_int.h"
 #include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;
@@ -92,6 +93,42 @@ TEST(SymWrite, TagValuePairsMatchTheFormattedText) {
     const std::string longText(3000, 't');
     EXPECT_EQ(Written([&](SaveFileManager* m) { SymPrintf(m, "[%s|%d]", longText.c_str(), 42); }),
               "[" + longText + "|42]");
+}
+
+// A quoted field is written the same through the pair buffer and directly, and names of the record
+// writers are quoted the same way: trimmed of blanks, double quotes as apostrophes, nothing when
+// blank; the object's text stays as it was. The long text passes the buffer's size.
+TEST(SymWrite, QuotedTextsAreTheSameOnEveryPath) {
+    const std::string longText = "  " + std::string(4000, 'q') + "\"" + std::string(5000, 'r') + "\t";
+    const std::string longValue = std::string(4000, 'q') + "'" + std::string(5000, 'r');
+    struct Case {
+        const char* text;
+        std::string value;
+    } cases[] = {{nullptr, ""},
+                 {"", ""},
+                 {" \t\r\n\v\f ", ""},
+                 {"S 1", "S 1"},
+                 {"  a \"b\"\t", "a 'b'"},
+                 {"\"", "'"},
+                 {"\xc3\xa9 x\xa0", "\xc3\xa9 x\xa0"},
+                 {longText.c_str(), longValue}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text != nullptr ? std::string(c.text).substr(0, 20) : std::string("(null)"));
+        const std::string before = c.text != nullptr ? c.text : "";
+        const std::string expected = c.value.empty() ? std::string() : " <name> \"" + c.value + "\"";
+        EXPECT_EQ(Written([&](SaveFileManager* m) { SymPutQuotedTagValue(m, "<name>", c.text); }), expected);
+        EXPECT_EQ(Written([&](SaveFileManager* m) {
+                      SymPairBuffer buffer(m);
+                      buffer.put("<a>", 3, "1", 1, false);
+                      buffer.putQuoted("<name>", 6, c.text);
+                      buffer.flush();
+                  }),
+                  " <a> 1" + expected);
+        EXPECT_EQ(symrec::Quotable(c.text), c.value);
+        if (c.text != nullptr) {
+            EXPECT_EQ(std::string(c.text), before);
+        }
+    }
 }
 
 TEST(SymWrite, FailedWriteLeavesThroughTheErrorExit) {
