@@ -22,3 +22,4 @@ shot network-display "$here/testdata/example.sym" --fit-select "Blast Furnace"
 shot layout "$here/testdata/example.sym" --layout
 shot open-model "$here/testdata/example.sym" --open-properties
 shot map-view "$here/testdata/example-map.sym" --map
+shot display-commands "$here/testdata/example.sym" --context-menu "Blast Furnace,Depot"

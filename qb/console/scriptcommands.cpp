@@ -110,6 +110,7 @@ const DbgCommand kScriptTable[] = {
     {kDeleteScenario, "deletescenario", 1, 1, "scenario"},
     {kDuplicateScenario, "duplicatescenario", 1, 1, "scenario"},
     {kPrintScenarios, "printscenarios", 0, 0, "no_args"},
+    {kRunScenario, "runscenario", 1, 2, "scenario [incremental(y/n)]"},
     {kExportScenarioKpis, "exportscenariokpis", 1, 2, "<filename> [<scenario>]"},
     {kSelectScenario, "selectscenario", 1, 1, "scenario"},
     {kSetScenarioDemandSeries, "setscenariodemandseries", 4, 4, "<scenarioName> name <demandseries> demand"},

@@ -58,6 +58,7 @@ enum ScriptId : int {
     kAddScenarioSolveRes = 111,
     kAddScenarioStartScript = 112,
     kAddScenarioEndScript = 113,
+    kRunScenario = 114,
     kDuplicateScenario = 115,
     kDeleteScenario = 116,
     kSelectScenario = 117,

@@ -354,6 +354,8 @@ void GDisplayWidget::dropModel() {
     GdClearPicks(&view_);
     forgetCurrentPick();
     rubberArcFrom_ = nullptr;
+    menuNode_ = nullptr;
+    menuArc_ = nullptr;
     dragging_ = false;
     draggedNodes_.clear();
     draggedArcs_.clear();
@@ -362,6 +364,7 @@ void GDisplayWidget::dropModel() {
 
 void GDisplayWidget::nodeDeleted(Node* node, Node* predecessor) {
     if (hoverNode_ == node) hoverNode_ = predecessor;
+    if (menuNode_ == node) menuNode_ = nullptr;
     if (hoverAttach_ != nullptr && hoverAttach_->node == node) hoverAttach_ = nullptr;
     if (rubberArcFrom_ != nullptr && rubberArcFrom_->node == node) rubberArcFrom_ = nullptr;
     draggedNodes_.erase(std::remove(draggedNodes_.begin(), draggedNodes_.end(), node), draggedNodes_.end());
@@ -372,6 +375,7 @@ void GDisplayWidget::nodeDeleted(Node* node, Node* predecessor) {
 
 void GDisplayWidget::arcDeleted(Arc* arc, Arc* predecessor) {
     if (hoverArc_ == arc) hoverArc_ = predecessor;
+    if (menuArc_ == arc) menuArc_ = nullptr;
     draggedArcs_.erase(std::remove(draggedArcs_.begin(), draggedArcs_.end(), arc), draggedArcs_.end());
     GdClearPicks(&view_);
     GdForgetArcGeometry(arc);
@@ -566,7 +570,7 @@ void GDisplayWidget::mousePressEvent(QMouseEvent* e) {
         return;
     }
     case Qt::RightButton:
-        // Pending: the context menu (display context menu).
+        if (!(interactionMode == 3 && dragging_)) openContextMenu(e);
         return;
     case Qt::MiddleButton:
         if ((e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & (Qt::AltModifier | Qt::ShiftModifier)) &&

@@ -5,7 +5,10 @@
 // gddraw.cpp.
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QMetaType>
+#include <QtCore/QPoint>
+#include <QtCore/QStringList>
 #include <QtGui/QColor>
 #include <QtGui/QCursor>
 #include <QtGui/QRegion>
@@ -15,6 +18,8 @@
 
 #include "display/gdcore.h"
 
+class QAction;
+class QMenu;
 class QMouseEvent;
 class QPainter;
 class QScrollBar;
@@ -35,6 +40,37 @@ Q_DECLARE_METATYPE(NodeObj)
 
 // The program-wide interaction mode of the display (0 idle ... 9 zoom out by click).
 extern int interactionMode;
+
+// Visibility groups of the context menu: an entry belongs to several; a popup shows all, then hides
+// groups by what is under the pointer, what is selected and the mode.
+enum GdMenuGroup {
+    GdMenuAll,          // every entry
+    GdMenuNotReport,    // hidden in report mode
+    GdMenuNotMap,       // hidden in the map view
+    GdMenuReportOnly,   // shown only in report mode
+    GdMenuArc,          // arc entries
+    GdMenuNode,         // node entries
+    GdMenuAnySelection, // act on any selection
+    GdMenuReportArc,    // arc entry of report mode
+    GdMenuReportNode,   // node entry of report mode
+    GdMenuCreate,       // node creation
+    GdMenuAlign,        // alignment
+    GdMenuBlockImage,   // block image
+    GdMenuGroupCount
+};
+
+// The context menu as the main window builds it (its entries call the window's slots): the menu, the
+// entries the popup rules name one by one, and the groups.
+struct GdContextMenu {
+    QMenu* menu = nullptr;
+    QAction* scaleToFit = nullptr;
+    QAction* nodeBarChart = nullptr;
+    QAction* addNodes = nullptr;
+    QAction* recentTypesEnd = nullptr; // the separator the recent-type entries go before
+    QAction* find = nullptr;
+    QAction* replace = nullptr;
+    std::vector<QAction*> groups[GdMenuGroupCount];
+};
 
 class GDisplayWidget : public QWidget {
     Q_OBJECT
@@ -94,6 +130,19 @@ public:
     void createNode(int32_t wx, int32_t wy, int32_t classId);
     const std::vector<Node*>& draggedNodes() const { return draggedNodes_; }
 
+    // The context menu: its entries (built by the main window), the popup of a right press and the
+    // visibility rules, also used by the map view for its block symbols.
+    GdContextMenu& contextMenu() { return menu_; }
+    void setActionsVisible(int group, bool visible);
+    void prepareContextMenu(Node* node, Arc* arc, int32_t selectedNodes, int32_t selectedArcs);
+    // The press the next popup belongs to: the node under it and the global position.
+    void setMenuPress(Node* node, QPoint globalPosition);
+    Node* menuNode() const { return menuNode_; }
+    Arc* menuArc() const { return menuArc_; }
+    // Runs the menu modally at the last press.
+    void execContextMenuAtPress();
+    const QList<QAction*>& recentTypeActions() const { return recentTypeActions_; }
+
     // The display's cursors, also the map view's.
     const QCursor& zoomCursor() const { return zoomCursor_; }
     const QCursor& panCursor() const { return panCursor_; }
@@ -111,6 +160,8 @@ signals:
     void NodeArcSelected(bool hit);
 
 public slots:
+    // A recent-type entry of the context menu: clears the selection and creates a node of that type.
+    void slotCallNodeUIDialog();
     void slotPeriodUp();
     void slotPeriodDown();
     void slotVerticalScrollbarChanged(int value);
@@ -128,6 +179,7 @@ protected:
 
 private:
     // Gestures (one handler pair per interaction mode).
+    void openContextMenu(QMouseEvent* e);
     void startBand(QMouseEvent* e);
     void startZoomBand(QMouseEvent* e);
     void startPan(QMouseEvent* e);
@@ -178,6 +230,11 @@ private:
     AttachLink* hoverAttach_ = nullptr;
     bool autoScrolling_ = false;
     int autoScrollSteps_ = 0;
+    GdContextMenu menu_;
+    QList<QAction*> recentTypeActions_;
+    Node* menuNode_ = nullptr;
+    Arc* menuArc_ = nullptr;
+    QPoint menuPos_;
 };
 
 // The one display while the GUI runs; null before and in console runs.
@@ -212,6 +269,12 @@ struct DisplayHostHooks {
     void (*fitAllNodesQuietly)() = nullptr;
     void (*zoomToSelectedQuietly)() = nullptr;
     void (*updateQueryPeriodTabs)() = nullptr;
+    // The main window's report-mode flag of its mode-dependent actions.
+    bool (*isReportMode)() = nullptr;
+    // The node types created last, newest first (the local settings).
+    QStringList (*recentNodeTypes)() = nullptr;
+    // Clears the selection of all nodes and arcs (the window's Unselect command).
+    void (*unselectAll)() = nullptr;
 };
 DisplayHostHooks& DisplayHooks();
 

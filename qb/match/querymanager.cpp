@@ -478,9 +478,10 @@ void ModelQueryManager::clear() {
     clearModelTreeEntries();
 }
 
-bool OpenReportFile(const QString& path, Root** loaded) {
+bool OpenReportFile(const QString& path, Root** loaded, LoadFileManager* opened) {
     const QByteArray name = path.toLocal8Bit();
-    std::unique_ptr<LoadFileManager> manager = CreateLoadFileManager(name.constData());
+    std::unique_ptr<LoadFileManager> own = opened ? nullptr : CreateLoadFileManager(name.constData());
+    LoadFileManager* manager = opened ? opened : own.get();
     if (loaded != nullptr) *loaded = nullptr;
     if (!manager->isOpen()) return false;
     Root* previous = CurrentModelRoot();
@@ -490,7 +491,7 @@ bool OpenReportFile(const QString& path, Root** loaded) {
     CreateModelRoot(root);
     SetCurrentModelRoot(root);
     SetFirstPeriodReplaceable(true);
-    const bool ok = SymLoadFile(root, name.constData(), manager.get()) && SymLastLoadComplete();
+    const bool ok = SymLoadFile(root, name.constData(), manager) && SymLastLoadComplete();
     SetFirstPeriodReplaceable(false);
     root = CurrentModelRoot();  // a "new" record may have replaced it
     SetFileKind(kind);

@@ -9,6 +9,7 @@
 
 #include "groups/reportitems.h"
 
+class LoadFileManager;
 class SaveFileManager;
 
 // The model tree's part (registered by the tree panel; null in console use).
@@ -114,8 +115,9 @@ private:
 };
 
 // Reads a report (.smt) file into a new root that becomes the current model root; false (and the
-// new root destroyed, the previous root current again) when the file could not be read.
-bool OpenReportFile(const QString& path, Root** loaded);
+// new root destroyed, the previous root current again) when the file could not be read. With an
+// opened manager the report is read from it (a pattern written elsewhere) under the path's name.
+bool OpenReportFile(const QString& path, Root** loaded, LoadFileManager* opened = nullptr);
 
 // True while the model on screen is not the one to be edited: a scenario run, Report mode, a
 // script command that switched Report mode to Flow, an import file being read (unless the tree is

@@ -677,7 +677,9 @@ void ApplyToAllBucketsCB(ChangeQuery* change, bool epilog) {
     if (epilog) ChangeEpilog(true);
 }
 
-void ApplyMatchChange(MatchChange* query) {
+namespace {
+// A saved query: its find (by the given driver), then its replace over the set "-Found".
+void ApplySavedMatchChange(MatchChange* query, bool findEpilogue) {
     if (query == nullptr) return;
     const char* name = query->name != nullptr ? query->name : "";
     LogPrintf("MatchChange %s\n", name);
@@ -692,12 +694,18 @@ void ApplyMatchChange(MatchChange* query) {
         return;
     }
     FindQuery* find = CreateRecordFindQuery(query->matchRecord);
-    ApplyMatchCB(GetMatchContext(), nullptr, find, false);
+    if (findEpilogue) ApplyMatchCB(GetMatchContext(), nullptr, find, false);
+    else ApplyMatchOfQuery(GetMatchContext(), find, false, false);
     ChangeQuery* change = CreateChangeQuery(query->changeRecord);
     ApplyToMatchSetCB(change, true);
     FreeChangeQuery(change);
     FreeFindQuery(find);
 }
+}  // namespace
+
+void ApplyMatchChange(MatchChange* query) { ApplySavedMatchChange(query, true); }
+
+void ApplyEventMatchChange(MatchChange* query) { ApplySavedMatchChange(query, false); }
 
 bool UndoReplace() {
     if (!RestoreObjBackups()) {

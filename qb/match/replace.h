@@ -50,6 +50,9 @@ int CountMarkedObj(void* context, void* object);
 
 // Runs a saved find-and-replace query: its find, then its replace over what was found.
 void ApplyMatchChange(MatchChange* query);
+// The same for an unplanned event of a scenario run: the find runs without its epilogue (no result
+// message, no display refresh), without attach points.
+void ApplyEventMatchChange(MatchChange* query);
 // Puts back the values of the last replace; a second call redoes it. False (with "Cannot restore
 // previous data.") when there is nothing to restore.
 bool UndoReplace();

@@ -18,6 +18,7 @@
 #include "match/criteria.h"
 #include "match/matchmgt.h"
 #include "match/querymanager.h"
+#include "match/replace.h"
 #include "groups/reportitems.h"
 #include "scenario/scenario.h"
 #include "symfile/filekind.h"
@@ -192,5 +193,18 @@ void RegisterReportQueryCommands() {
     scen::ScenarioHooks().reportQueryUsable = [](const QString& displayName) {
         ModelQuery* query = ModelQueryManager::instance()->findQueryByDisplayName(displayName);
         return query != nullptr && query->fileExists();
+    };
+    // The scenario run's find and replace and its report queries.
+    scen::ScenarioHooks().applyMatchChange = ApplyMatchChange;
+    scen::ScenarioHooks().applyEventMatchChange = ApplyEventMatchChange;
+    scen::ScenarioHooks().openReportQuery = [](const QString& displayName) {
+        ModelQueryManager* manager = ModelQueryManager::instance();
+        if (manager->findQueryByDisplayName(displayName) == nullptr) return -1;
+        manager->openQueryByDisplayName(displayName);
+        ModelQuery* query = manager->getCurrentQuery();
+        return query != nullptr && query->fileExists() && query->loaded ? 1 : 0;
+    };
+    scen::ScenarioHooks().applyScenarioReports = [](scen::Scenario* scenario) {
+        MatchMGT::instance()->applyScenarioMgts(scenario);
     };
 }

@@ -15,6 +15,7 @@
 #include "scenario/facilitycosts.h"
 #include "scenario/kpimethods.h"
 #include "scenario/riskmanager.h"
+#include "scenario/scenariorun.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
 #include "solver/solve.h"
@@ -153,4 +154,6 @@ void InstallKpiCollection() {
     SolveHooks().solutionStored.push_back(UpdateKpisAfterSolve);
     LoadSaveHooks().loadEpilog.push_back(UpdateKpisAfterLoad);
     PeriodHooks().refreshEventPeriodRanges = [] { RiskManager::instance()->refreshEventPeriodRanges(); };
+    // The scenario run's own result update.
+    ScenarioRunHooks().updateKpis = [] { RiskManager::instance()->updateKpis(); };
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -38,6 +39,29 @@ public:
     void setCurrentScenario(const QString& name);
     // The run state back to its values after construction.
     void resetRunState();
+
+    // ---- Scenario run (scenariorun.cpp, lpstore.cpp).
+    // The steps of a run (see RunScenario, scenariorun.h). The name is the scenario's.
+    bool runStartScripts(const QString& name);
+    bool runEndScripts(const QString& name);
+    bool loadScenarioReports(scen::Scenario* scenario);
+    // The find-and-replace queries of the linked events of one type (0 planned, 1 unplanned), each
+    // restricted to the event's period range.
+    void applyScenarioFindReplace(const QString& name, uint32_t eventType);
+    // The import files of the linked events of one type; false at the first file that fails.
+    bool importScenarioFiles(const QString& name, uint32_t eventType);
+    void applyScenarioView(const QString& name);
+    // The text of the last run's status.
+    QString runStatusText() const;
+    // The stored LP solution: emptied; filled with the column values of the solver's current
+    // solution (false when the solver has none to give; the values then stay zero).
+    void clearSavedSolution();
+    bool saveSolution();
+    const std::vector<double>& savedSolution() const;
+    // Walk callback of the solve (object: a node or an arc): every LP column of its buckets, and of
+    // a node's attach links, whose period comes before the period named unplannedStartPeriod is
+    // fixed at its stored value. A column beyond the stored values stays free.
+    static int fixPeriodsBeforeStart(void* context, void* object);
 
     // The model root's "Demand Series", "Safety Stock Series" and "Solved Scenario".
     QString getDemandSeries() const;

@@ -16,6 +16,8 @@
 #include "groups/modeltree.h"
 #include "scenario/scenariokpis.h"
 
+struct MatchChange;
+
 namespace scen {
 
 // A chart colour: red, green, blue (full opacity), or none.
@@ -154,6 +156,21 @@ struct ScenarioServiceHooks {
     // The report query manager knows a report query of that display name and its file exists
     // (registered by the report query library). Null: no report is accepted.
     bool (*reportQueryUsable)(const QString& displayName) = nullptr;
+
+    // ---- The scenario run's services of the find/replace and report query library (registered
+    // with it; null: the step logs as failing, see scenariorun.cpp).
+    // A saved find-and-replace query applied as the find and replace dialog applies it, and its
+    // twin for the unplanned events (the find without its epilogue).
+    void (*applyMatchChange)(MatchChange* query) = nullptr;
+    void (*applyEventMatchChange)(MatchChange* query) = nullptr;
+    // Opens the report query of that display name: -1 no such query, 0 it could not be loaded (no
+    // current query, its file missing or not loaded), 1 loaded.
+    int (*openReportQuery)(const QString& displayName) = nullptr;
+    // Runs the scenario's report queries (MatchMGT::applyScenarioMgts).
+    void (*applyScenarioReports)(Scenario* scenario) = nullptr;
+    // The window side of a run: painting of the network display and the map view's refresh held
+    // (true) and resumed (false). Null in console use.
+    void (*suspendDisplay)(bool suspend) = nullptr;
 };
 ScenarioServiceHooks& ScenarioHooks();
 

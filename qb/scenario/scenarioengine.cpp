@@ -4,6 +4,7 @@
 #include "scenario/alertmanager.h"
 #include "scenario/riskmanager.h"
 #include "scenario/scenariofile.h"
+#include "scenario/scenariorun.h"
 
 void InstallScenarioEngine() {
     // The solve series before every solve.
@@ -15,4 +16,6 @@ void InstallScenarioEngine() {
     InstallKpiCollection();
     // Scenarios and events: their command-file rows, writer step, load step and script commands.
     RegisterScenarioRecords();
+    // The scenario run: "runscenario" and its solve and generation hooks.
+    InstallScenarioRun();
 }

@@ -150,12 +150,13 @@ bool CollectSolution(Root* root) {
     for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
         p->base.base.flags = 0;
     // The blocks are expanded for the copy only when the view can be restored afterwards (which
-    // blocks them again); otherwise the walk reaches their nodes inside them. Pending: the
-    // scenario-run exception of the view save and restore.
+    // blocks them again); otherwise the walk reaches their nodes inside them. During a scenario run
+    // the run restores the view it saved once its solves are done.
     const GenerationServiceHooks& hooks = GenerationHooks();
     const bool expand = hooks.saveViewAndSelection && hooks.restoreViewAndSelection;
+    const bool running = CurrentScenarioRunFlags().running;
     if (expand) {
-        hooks.saveViewAndSelection();
+        if (!running) hooks.saveViewAndSelection();
         GenContext context{root};
         do {
             BlockExpanded = false;
@@ -164,7 +165,7 @@ bool CollectSolution(Root* root) {
     }
     CopyWalk walk{root, &solution};
     ForEachNodeAndArc(root->topGraph, CopySolutionCB, &walk);
-    if (expand) hooks.restoreViewAndSelection();
+    if (expand && !running) hooks.restoreViewAndSelection();
     // A block shows as selected in each period where something inside it is.
     SyncSelectionToBlocks(root);
     ComputeObjPenaltyCost(root);

@@ -167,8 +167,18 @@ struct GenerationServiceHooks {
     // blocks only while both exist, so that the blocks come back after the generation.
     void (*saveViewAndSelection)() = nullptr;
     void (*restoreViewAndSelection)() = nullptr;
+    // The scenario run's flags (registered by the scenario engine; null: no run). While a run is in
+    // progress the generation and the collection leave the view restore to the run, and the
+    // generation of an unplanned-event solve does not save the view over the run's own save.
+    struct ScenarioRunFlags {
+        bool running = false;
+        bool unplannedEvents = false;
+    };
+    ScenarioRunFlags (*scenarioRunFlags)() = nullptr;
 };
 GenerationServiceHooks& GenerationHooks();
+// The registered run flags, or none.
+GenerationServiceHooks::ScenarioRunFlags CurrentScenarioRunFlags();
 
 // ---- The front end.
 

@@ -115,6 +115,11 @@ GenerationServiceHooks& GenerationHooks() {
     return hooks;
 }
 
+GenerationServiceHooks::ScenarioRunFlags CurrentScenarioRunFlags() {
+    const GenerationServiceHooks& hooks = GenerationHooks();
+    return hooks.scenarioRunFlags ? hooks.scenarioRunFlags() : GenerationServiceHooks::ScenarioRunFlags{};
+}
+
 // ---- GenerateMatrix.
 
 namespace {
@@ -156,11 +161,13 @@ bool GenerateMatrix(Root* root) {
     // again; otherwise they stay closed and the generators follow arcs through their borders.
     const GenerationServiceHooks& hooks = GenerationHooks();
     const bool expand = flat && hooks.saveViewAndSelection && hooks.restoreViewAndSelection;
+    // A scenario run saved the view itself and restores it once its solves are done; the solves of
+    // its unplanned events find the blocks open already, and saving then would keep them open.
+    const GenerationServiceHooks::ScenarioRunFlags run = CurrentScenarioRunFlags();
     if (flat) {
-        // Pending: the scenario-run exception of the view save and restore.
         SetSolverBusy(true);
         if (expand) {
-            hooks.saveViewAndSelection();
+            if (!(run.running && run.unplannedEvents)) hooks.saveViewAndSelection();
             do {
                 BlockExpanded = false;
                 ForEachGraphNode(root->topGraph, UnblockForGeneration, &context);
@@ -204,7 +211,7 @@ bool GenerateMatrix(Root* root) {
     LogPrintf("Installing/Generating basis...\n");
     if (g_lastLoadResult == 1) InstallStartBasis(root);
     FreeBlockAttachMap();
-    if (expand) hooks.restoreViewAndSelection();
+    if (expand && !run.running) hooks.restoreViewAndSelection();
     if (flat) SetSolverBusy(false);
     LogPrintf("Finished generating matrix");
     return CorrectionsMade;

@@ -13,6 +13,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "kernel/noderecords.h"
+#include "kernel/walkers.h"
 #include "shell/messages.h"
 #include "solver/basis.h"
 #include "solver/corrections.h"
@@ -227,7 +228,6 @@ double ElapsedSolveTime() {
 
 void RunSolve(Root* root) {
     SolveState& st = g_state;
-    if (SolveHooks().discardWorkingCopy) SolveHooks().discardWorkingCopy();
     FreePhases();
     // 1.-2.
     ApplyMipRule(root);
@@ -245,7 +245,8 @@ void RunSolve(Root* root) {
     ResetCorrectionsLog();
     // 5.
     ApplyMipRule(root);
-    // 6. Pending: RiskManager::dropWorkingCopy (scenario engine).
+    // 6.
+    if (SolveHooks().discardWorkingCopy) SolveHooks().discardWorkingCopy();
     // 7.
     st.correctionsMade = false;
     st.correctionsMade = GenerateMatrix(root);
@@ -254,7 +255,11 @@ void RunSolve(Root* root) {
         st.failureStatus = SolveFailSolverError;
         st.returnCode = GetLastOptimizerResult();
     }
-    // 8. Pending: fixing the columns before an unplanned event (scenario engine).
+    // 8. An unplanned event re-plans only from its start period: the periods before it keep the
+    // values of the previous solve.
+    if (st.failureStatus == SolveFailNone && SolveHooks().solvingUnplannedEvents &&
+        SolveHooks().fixPeriodsBeforeStart && SolveHooks().solvingUnplannedEvents())
+        ForEachNodeAndArc(root->topGraph, SolveHooks().fixPeriodsBeforeStart, nullptr);
     // 9.
     root->constraints = LPGetRowCount();
     root->variables = LPGetColumnCount();
@@ -309,7 +314,8 @@ void RunSolve(Root* root) {
         CaptureSolverBasis(root);
     // 20.
     if (root->solve.kOfNMode != 0) EndKofNSolve();
-    // 21. Pending: RiskManager::dropWorkingCopy.
+    // 21.
+    if (SolveHooks().discardWorkingCopy) SolveHooks().discardWorkingCopy();
     if (root->solve.loadSmoothMode != 0) UncapMachineDeltaChanges(root);
     // 22.
     ReportRunSolveOutcome(root);

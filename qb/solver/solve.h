@@ -216,5 +216,12 @@ struct SolveServiceHooks {
     // The facility costs of the model as it stands, for the cost totals of a K-of-N solve: the blocks'
     // fixed costs and their startup plus shutdown costs (registered by the scenario engine).
     void (*facilityCostTotals)(double* fixed, double* startupShutdown) = nullptr;
+
+    // ---- Scenario run (registered by the scenario engine).
+    // True while a scenario run solves its unplanned events (both run flags set): right after the
+    // matrix is generated, fixPeriodsBeforeStart then walks every node and arc to fix the columns of
+    // the periods before the event at their stored values.
+    bool (*solvingUnplannedEvents)() = nullptr;
+    int (*fixPeriodsBeforeStart)(void* context, void* object) = nullptr;
 };
 SolveServiceHooks& SolveHooks();

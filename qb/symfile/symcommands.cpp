@@ -125,24 +125,25 @@ Root* CurrentOrNewModelRoot() {
     return root;
 }
 
-int ExecSymLoadFile(int argc, char** argv) {
-    // Start-up passes a word count of 1 with the name as the second word: the name is always argv[1].
-    (void)argc;
-    const char* typed = argv[1];
+int LoadModelFromFile(const char* typed, const char* caller) {
     const std::string name = ExpandPathCString(typed);
     std::unique_ptr<LoadFileManager> manager = CreateLoadFileManager(name.c_str());
     if (!manager->isOpen()) {
         std::fprintf(ConsoleOut(), "Could not open \"%s\"\n", typed);
-        return Failure();
+        return -1;
     }
     if (!manager->isCompressed())
         SetFileKind(kFileKindModel);
     else
         SetFileKind(EndsWithLower(name, ".gz") ? kFileKindSymGz : kFileKindSymgz);
+    return LoadModelFile(nullptr, manager.get(), name.c_str(), caller) ? 1 : 0;
+}
 
-    const bool complete = LoadModelFile(nullptr, manager.get(), name.c_str(), "FExecute");
+int ExecSymLoadFile(int argc, char** argv) {
+    // Start-up passes a word count of 1 with the name as the second word: the name is always argv[1].
+    (void)argc;
     // A model the reader could not read to its end is not loaded: a batch must not go on with it.
-    return complete ? 1 : Failure();
+    return LoadModelFromFile(argv[1], "FExecute") == 1 ? 1 : Failure();
 }
 
 int ExecSymSave(int argc, char** argv) {

@@ -22,5 +22,11 @@ struct Root;
 // caller's. True when the reader read the whole file.
 bool LoadModelFile(GDisplayWidget* display, LoadFileManager* manager, const char* name, const char* caller);
 
+// "symloadfile"'s load of a named file (expanded): the file kind from its compression and name, then
+// LoadModelFile. 1 when the file was read whole, 0 when the reader stopped early (the model is what
+// it read), -1 when it could not be opened ("Could not open \"%s\"\n" with the name as given, the
+// model unchanged).
+int LoadModelFromFile(const char* typed, const char* caller);
+
 // The current model root; an empty untitled model is made when none exists yet.
 Root* CurrentOrNewModelRoot();

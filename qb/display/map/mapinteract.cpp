@@ -279,8 +279,14 @@ void MapWidget::handleRelease(const DrawTraceEvent& e, drawing::Object* picked) 
     switch (mode_) {
     case 0:
         if (e.message == kMsgRightUp) {
-            // Pending: the network display's context menu at the pointer (prepareContextMenu,
-            // execContextMenuAtPress, GdTrackNodeUnderPoint; #54).
+            // The display's menu for the map: the display's graph is searched at the map pointer,
+            // and the block symbols stand in for the selected nodes.
+            if (GDisplayWidget* display = DisplayWidget()) {
+                Node* node = GdTrackNodeUnderPoint(&display->view(), e.x, e.y);
+                display->setMenuPress(node, glg_->mapToGlobal(QPoint(e.x, e.y)));
+                display->prepareContextMenu(node, nullptr, static_cast<int32_t>(blockSymbols_.size()), 0);
+                display->execContextMenuAtPress();
+            }
         }
         break;
     case 1:

@@ -13,6 +13,7 @@
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "shell/gui/icons.h"
+#include "shell/gui/contextmenu.h"
 #include "shell/gui/splitter.h"
 
 #include <QtCore/QCoreApplication>
@@ -121,6 +122,7 @@ void QORBQtMainWindow::createCentralWidget()
     grid->addWidget(horizontalScrollBar, 1, 0);
     display->setScrollBars(horizontalScrollBar, verticalScrollBar);
     connect(display, &GDisplayWidget::NodeArcSelected, this, &QORBQtMainWindow::slotSelectedNodeArc);
+    BuildDisplayContextMenu(this, display);
     centralPageStack->setCurrentWidget(displayPage);
     layout->addWidget(createPeriodBar());
 

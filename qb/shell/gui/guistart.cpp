@@ -36,6 +36,7 @@
 #include "scenario/alertmanager.h"
 #include "scenario/riskmanager.h"
 #include "shell/gui/buttonlist.h"
+#include "shell/gui/contextmenu.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
@@ -181,6 +182,7 @@ void RegisterGuiHooks()
     DisplayHooks().fitAllNodesQuietly = [] { FitViewToNodes(0, true); };
     DisplayHooks().zoomToSelectedQuietly = [] { ZoomToSelectedNodes(true); };
     RegisterMapViewHooks();
+    RegisterContextMenuHooks();
 }
 
 // The language check and the translation of the chosen language.

@@ -53,8 +53,7 @@ void QORBQtMainWindow::createContents()
 
 void QORBQtMainWindow::createActions()
 {
-    // Pending slots (display commands, dialogs): slotExport, slotFilePublish, slotSolveNow, slotFind, slotReplace, slotCancelQuery,
-    // the align and adjacent-node slots, slotShowMapLegend.
+    // Pending slots (dialogs): slotFilePublish, slotShowMapLegend.
     struct Row {
         QAction** field;
         const char* icon;
@@ -70,16 +69,16 @@ void QORBQtMainWindow::createActions()
         {&newAction, "new", "&New", false, &W::slotClear, nullptr, nullptr, "New"},
         {&openAction, "open", "&Open...", false, &W::slotLoadSym, nullptr, "Open", "Open a model"},
         {&saveAction, "save", "&Save", false, &W::slotSaveSym, nullptr, nullptr, "Save the current model"},
-        {&exportAction, nullptr, "&Export...", false, nullptr, nullptr, nullptr, "Export"},
+        {&exportAction, nullptr, "&Export...", false, &W::slotExport, nullptr, nullptr, "Export"},
         {&publishAction, "publish", "Pu&blish...", false, nullptr, nullptr, "Publish", "Publish"},
         {&exitAction, nullptr, "E&xit", false, &W::slotExit, nullptr, nullptr, nullptr},
-        {&solveNowAction, "solve", "&Solve Now...", false, nullptr, nullptr, "Solve", "Solve"},
+        {&solveNowAction, "solve", "&Solve Now...", false, &W::slotSolveNow, nullptr, "Solve", "Solve"},
         {&flowViewAction, "flow", "&Flow View", true, &W::slotSetFlowMode, nullptr, nullptr, "Change to flow view"},
         {&mapViewAction, "map", "&Map View", true, &W::slotSetMapMode, nullptr, nullptr, "Change to map view"},
         {&kpiViewAction, "kpi", "&Kpi View", true, &W::slotSetKpiMode, nullptr, nullptr, "Change to KPI view"},
-        {&findAction, "find", "Find", true, nullptr, nullptr, nullptr, "Find nodes or arcs"},
-        {&replaceAction, nullptr, "Replace", true, nullptr, nullptr, nullptr, "Replace nodes or arcs"},
-        {&closeAllPropertiesAction, "closeall", "Close All Properties", true, nullptr, nullptr, nullptr,
+        {&findAction, "find", "Find", true, &W::slotFind, nullptr, nullptr, "Find nodes or arcs"},
+        {&replaceAction, nullptr, "Replace", true, &W::slotReplace, nullptr, nullptr, "Replace nodes or arcs"},
+        {&closeAllPropertiesAction, "closeall", "Close All Properties", true, &W::slotCancelQuery, nullptr, nullptr,
          "Close all open property windows"},
         {&layoutModelAction, "layout", "Layout Model", true, &W::slotLayoutGraph, nullptr, nullptr, "Layout model"},
         {&hideUnusedNodesAction, "hidenodes", "Hide Unused Nodes", true, nullptr, &W::slotHideUnusedNodes, nullptr,
@@ -87,22 +86,22 @@ void QORBQtMainWindow::createActions()
         {&hideUnusedArcsAction, "hidearcs", "Hide Unused Arcs", true, nullptr, &W::slotHideUnusedArcs, nullptr,
          "Hide unused arcs"},
         {&fatArcsAction, "fatarcs", "Fat Arcs", true, nullptr, &W::slotFatArcs, nullptr, "Toggle fat arc display"},
-        {&alignColumnAction, "aligncolumn", "&Nodes in Column", true, nullptr, nullptr, "Align Nodes in Column",
+        {&alignColumnAction, "aligncolumn", "&Nodes in Column", true, &W::slotAlignColumn, nullptr, "Align Nodes in Column",
          "Align nodes in column"},
-        {&alignRowAction, "alignrow", "Nodes in &Row", true, nullptr, nullptr, "Align Nodes in Row",
+        {&alignRowAction, "alignrow", "Nodes in &Row", true, &W::slotAlignRow, nullptr, "Align Nodes in Row",
          "Align nodes in row"},
-        {&alignColumnSortedAction, "aligncolumnsorted", "N&odes in Column (Sorted)", true, nullptr, nullptr,
+        {&alignColumnSortedAction, "aligncolumnsorted", "N&odes in Column (Sorted)", true, &W::slotAlignColumnSorted, nullptr,
          "Align Nodes in Column (Sorted)", "Sort and align nodes in column"},
-        {&alignRowSortedAction, "alignrowsorted", "No&des in Row (Sorted)", true, nullptr, nullptr,
+        {&alignRowSortedAction, "alignrowsorted", "No&des in Row (Sorted)", true, &W::slotAlignRowSorted, nullptr,
          "Align Nodes in Row (Sorted)", "Sort and align nodes in row"},
         {&zoomToSelectedAction, "zoomselected", "Zoom To Selected Nodes", true, nullptr, &W::slotZoomToSelected,
          nullptr, "Zoom to selected nodes"},
         {&zoomInAction, "zoomin", "Zoom In", true, nullptr, &W::slotZoomIn, nullptr, "Zoom in"},
         {&zoomOutAction, "zoomout", "Zoom Out", true, nullptr, &W::slotZoomOut, nullptr, "Zoom out"},
         {&zoom100Action, "zoom100", "Zoom To 100%", true, &W::slotZoomEqual, nullptr, nullptr, "Zoom to 100%"},
-        {&adjacentAllNodesToAction, "adjacentto", "Adjacent All Nodes To", true, nullptr, nullptr, nullptr,
+        {&adjacentAllNodesToAction, "adjacentto", "Adjacent All Nodes To", true, &W::slotAdjacentAllNodesTo, nullptr, nullptr,
          "Select adjacent nodes"},
-        {&adjacentAllNodesFromAction, "adjacentfrom", "Adjacent All Nodes From", true, nullptr, nullptr, nullptr,
+        {&adjacentAllNodesFromAction, "adjacentfrom", "Adjacent All Nodes From", true, &W::slotAdjacentAllNodesFrom, nullptr, nullptr,
          "Select adjacent nodes"},
         {&showMapLegendAction, "maplegend", "Show Map Legend", true, nullptr, nullptr, nullptr, "Show map legend"},
     };
@@ -149,12 +148,6 @@ void QORBQtMainWindow::createFileMenu()
     fileMenu->addAction(exitAction);
 }
 
-void QORBQtMainWindow::createEditMenu()
-{
-    editMenu = menuBar()->addMenu(QObject::tr("&Edit"));
-    connect(editMenu, &QMenu::aboutToShow, this, &QORBQtMainWindow::slotShowEditMenu);
-}
-
 void QORBQtMainWindow::createViewMenu()
 {
     ButtonList* list = ButtonList::instance(true);
@@ -186,26 +179,6 @@ void QORBQtMainWindow::createViewMenu()
     list->registerMenu(kButtonModeMap, scaleMenu);
     list->registerMenu(kButtonModeKpi, scaleMenu);
     viewMenu->addAction(QObject::tr("&Options..."));
-}
-
-void QORBQtMainWindow::createToolsMenu()
-{
-    toolsMenu = menuBar()->addMenu(QObject::tr("&Tools"));
-    connect(toolsMenu, &QMenu::aboutToShow, this, &QORBQtMainWindow::slotShowToolMenu);
-}
-
-void QORBQtMainWindow::createQueryMenu()
-{
-    queryMenu = menuBar()->addMenu(QObject::tr("&Query"));
-    connect(queryMenu, &QMenu::aboutToShow, this, &QORBQtMainWindow::slotShowQueryMenu);
-    ButtonList::instance(true)->registerMenu(kButtonModeReport, queryMenu);
-}
-
-void QORBQtMainWindow::createSolveMenu()
-{
-    solveMenu = menuBar()->addMenu(QObject::tr("&Solve"));
-    connect(solveMenu, &QMenu::aboutToShow, this, &QORBQtMainWindow::slotShowSolveMenu);
-    ButtonList::instance(true)->registerMenu(kButtonModeReport, solveMenu);
 }
 
 void QORBQtMainWindow::createHelpMenu()

@@ -485,7 +485,18 @@ void QORBQtMainWindow::slotShowViewMenu()
 
 void QORBQtMainWindow::slotShowToolMenu()
 {
-    // Pending: the Tools entries (Units of Measure, New Block, Align, Validate) and their states.
+    const int mode = GraphModeManager::instance()->mode;
+    if (!ModelProfileManager::instance()->isModelEmpty() && mode != kGraphModeMap) {
+        const bool report = mode == kGraphModeReport;
+        unitsOfMeasureAction->setEnabled(!report);
+        newBlockAction->setEnabled(!report);
+        alignMenu->setEnabled(true);
+        validateMenu->setEnabled(!report);
+    } else {
+        newBlockAction->setEnabled(false);
+        alignMenu->setEnabled(false);
+        validateMenu->setEnabled(false);
+    }
 }
 
 void QORBQtMainWindow::closeEvent(QCloseEvent* event)

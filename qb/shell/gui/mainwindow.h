@@ -76,6 +76,26 @@ public:
     QMenu* toolsMenu = nullptr;
     QMenu* queryMenu = nullptr;
     QMenu* helpMenu = nullptr;
+    // Edit, Tools and Query submenus the aboutToShow slots and the registry work on.
+    QMenu* selectMenu = nullptr;
+    QMenu* selectNodesMenu = nullptr;
+    QMenu* capacityOverMenu = nullptr;
+    QMenu* capacityAtMenu = nullptr;
+    QMenu* capacityUnderMenu = nullptr;
+    QMenu* unselectMenu = nullptr;
+    QMenu* unselectNodesMenu = nullptr;
+    QMenu* markMenu = nullptr;
+    QMenu* duplicateMenu = nullptr;
+    QMenu* deleteMenu = nullptr;
+    QMenu* transformMenu = nullptr;
+    QMenu* alignMenu = nullptr;
+    QMenu* validateMenu = nullptr;
+    QMenu* querySingleMenu = nullptr;
+    QMenu* queryMultiMenu = nullptr;
+    QMenu* queryBarChartMenu = nullptr;
+    QMenu* manageAssociationsMenu = nullptr;
+    // The From submenus of Transform Nodes by source node class id.
+    QMap<int, QMenu*> transformMenus;
     // Toolbars.
     QToolBar* commonToolBar = nullptr;
     QToolBar* flowToolBar = nullptr;
@@ -127,6 +147,9 @@ public:
     QAction* hideUnusedNodesAction = nullptr;
     QAction* hideUnusedArcsAction = nullptr;
     QAction* fatArcsAction = nullptr;
+    QAction* unitsOfMeasureAction = nullptr;
+    QAction* newBlockAction = nullptr;
+    QAction* multiSourcedBlocksAction = nullptr;
 
 signals:
     void loadKpisDataSignal();
@@ -325,6 +348,16 @@ private:
     void createQueryMenu();
     void createSolveMenu();
     void createHelpMenu();
+    void createSelectMenu();
+    void createUnselectMenu();
+    void createFindMenu();
+    void createReplaceMenu();
+    void createTransformMenu();
+    // Appends the first entry (data 0) and the 24 node-type entries (their class ids as data), all
+    // calling slot.
+    void addNodeTypeEntries(QMenu* menu, void (QORBQtMainWindow::*slot)(), const QString& first);
+    // Shows the node-type entries of a menu whose class the model holds (Blocks only in Map mode).
+    void showNodeTypeEntriesByModel(QMenu* menu);
     void createToolBars();
     void createCentralWidget();
     QLabel* createModeLabel();

@@ -13,8 +13,6 @@ void QORBQtMainWindow::slotCopySelectedWithPathsMenu() {}
 void QORBQtMainWindow::slotDeleteAll() {}
 void QORBQtMainWindow::slotDeleteArc() {}
 void QORBQtMainWindow::slotDeleteNode() {}
-void QORBQtMainWindow::slotDiscardAdvanceBasis() {}
-void QORBQtMainWindow::slotDrilldown() {}
 void QORBQtMainWindow::slotImport() {}
 void QORBQtMainWindow::slotExport() {}
 void QORBQtMainWindow::slotNodeBrowser() {}
@@ -22,16 +20,6 @@ void QORBQtMainWindow::slotNodeMulties() {}
 void QORBQtMainWindow::slotNodeTables() {}
 void QORBQtMainWindow::slotRemoveImage() {}
 void QORBQtMainWindow::slotSelectImage() {}
-void QORBQtMainWindow::slotSolveNow() {}
-void QORBQtMainWindow::slotSolveRestrictedSelectPeriodsApply() {}
-void QORBQtMainWindow::slotSolveRestrictedSelected() {}
-void QORBQtMainWindow::slotSolveRestrictedSet() {}
-void QORBQtMainWindow::slotShowEditSelectNodesMenu() {}
-void QORBQtMainWindow::slotShowEditSelectCapacityOverMenu() {}
-void QORBQtMainWindow::slotShowEditSelectCapacityAtMenu() {}
-void QORBQtMainWindow::slotShowEditSelectCapacityUnderMenu() {}
-void QORBQtMainWindow::slotShowEditUnselectNodesMenu() {}
-void QORBQtMainWindow::slotShowEditTransformMenu() {}
 void QORBQtMainWindow::slotViewReblockSelectedMenu() {}
 void QORBQtMainWindow::slotViewReblockAllMenu() {}
 void QORBQtMainWindow::slotViewReblockAll() {}
@@ -63,10 +51,6 @@ void QORBQtMainWindow::slotQueryMultiMenu() {}
 void QORBQtMainWindow::slotQueryMultiSelectedArcs() {}
 void QORBQtMainWindow::slotQueryMultiSelectedArcsNodes() {}
 void QORBQtMainWindow::slotQuerySingleMenu() {}
-void QORBQtMainWindow::slotShowQuerySingleMenu() {}
-void QORBQtMainWindow::slotShowQueryMultiMenu() {}
-void QORBQtMainWindow::slotShowQueryMultiBarMenu() {}
-void QORBQtMainWindow::slotShowQueryManageMenu() {}
 void QORBQtMainWindow::slotUnfixAll() {}
 void QORBQtMainWindow::slotUnfixSelectPeriodsApply() {}
 void QORBQtMainWindow::slotUnfixSelected() {}

@@ -677,7 +677,7 @@ bool LoadAll(TavFileIOManager* file)
         LoadProlog(display, CurrentModelRoot(), GetActiveModelFileName().toUtf8().constData(), false);
         Root* loaded = nullptr;
         const bool wasModified = IsDocumentModified();
-        complete = ::OpenReportFile(name, &loaded);
+        complete = ::OpenReportFile(name, &loaded, manager);
         SetDocumentModified(wasModified);
         if (loaded) {
             ModelQuery* target = found ? found : queries->getCurrentQuery();

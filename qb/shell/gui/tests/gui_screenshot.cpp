@@ -1,9 +1,11 @@
 // Writes a picture of the main window on a model:
-// tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] MODEL
-// OUT.png. With --fit-select the network display is fitted to the model and the named node selected
+// tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
+// [--context-menu NODE,NODE] MODEL OUT.png. With --fit-select the network display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
-// shows File > Properties; --map shows the Map page zoomed to its blocks.
+// shows File > Properties; --map shows the Map page zoomed to its blocks; --context-menu fits the
+// display, selects the nodes named and opens the display's context menu on empty space (the whole
+// screen is taken, the menu being a window of its own).
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -25,6 +27,7 @@
 #include "shell/gui/windowcommands.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 
@@ -65,6 +68,7 @@ int main(int argc, char** argv)
     bool layout = false;
     bool map = false;
     bool properties = false;
+    const char* contextMenu = nullptr;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -77,12 +81,15 @@ int main(int argc, char** argv)
             properties = true;
         else if (std::strcmp(argv[first], "--fit-select") == 0 && first + 1 < argc - 2)
             select = argv[++first];
+        else if (std::strcmp(argv[first], "--context-menu") == 0 && first + 1 < argc - 2)
+            contextMenu = argv[++first];
         else
             break;
     }
     if (argc < 3 || first != argc - 2) {
         std::fprintf(stderr,
-                     "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] MODEL OUT.png\n",
+                     "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
+                     "[--context-menu NODE,NODE] MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -141,14 +148,34 @@ int main(int argc, char** argv)
                 view->zoomToNodes(false);
         });
     }
-    QTimer::singleShot(1500, &app, [&, properties] {
+    if (contextMenu) {
+        QTimer::singleShot(900, &app, [contextMenu] {
+            GDisplayWidget* display = DisplayWidget();
+            Root* root = CurrentModelRoot();
+            if (!display || !root)
+                return;
+            ScaleModelToFit(display->width(), display->height());
+            RestoreViewFromModel();
+            for (const QByteArray& name : QByteArray(contextMenu).split(','))
+                if (Node* node = FindNodeByName(root->topGraph, name.constData(), nullptr))
+                    GdSetFlags(&node->base, ObjFlagSelected, ObjFlagMarked);
+            GdApplyDisplayFilters(&display->view());
+            display->update();
+            // A right press on the display's empty lower right part.
+            const QPointF at(display->width() * 0.6, display->height() * 0.4);
+            QMouseEvent press(QEvent::MouseButtonPress, at, display->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(display, &press);
+        });
+    }
+    QTimer::singleShot(1500, &app, [&, properties, contextMenu] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
             return;
         QPixmap shot;
         // With a dialog up the whole screen is taken (the window fills it), so the dialog shows.
         if (QScreen* screen = window->screen())
-            shot = screen->grabWindow(properties ? 0 : window->winId());
+            shot = screen->grabWindow(properties || contextMenu ? 0 : window->winId());
         if (shot.isNull())
             shot = window->grab();
         saved = shot.save(out);

@@ -325,7 +325,7 @@ void GuiShellTest::userMenuButtons()
         Run(script::kAddMenuButton, {"addmenubutton", "Tools|Run", mac.constData()});
         QCOMPARE(w->toolsMenu->actions().last()->text(), QStringLiteral("Run"));
         Run(script::kRemoveMenuButton, {"removemenubutton", "Tools|Run"});
-        QVERIFY(w->toolsMenu->actions().isEmpty());
+        QCOMPARE(w->toolsMenu->actions().last()->text(), QStringLiteral("&Node Association Table..."));
         // "&Open..." is no submenu: the user is told with a warning that has one OK button.
         Run(script::kAddMenuButton, {"addmenubutton", "File|Open...|X", mac.constData()});
         QCOMPARE(g_seen.calls, 1);

@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# "runscenario" through tav_ui: a run from the model file and one on the model in memory, the
+# unplanned event's re-plan, a scenario that does not exist, and every way a run fails (start and
+# end scripts, import files of planned and unplanned events, an infeasible solve, a query without its
+# replace side, a model file that cannot be read again), with the solver reset that only a completed
+# run switches on again.
+set -euo pipefail
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
+FIX="$TAV_TESTDATA_DIR/scenario/run"
+cd "$work"
+private_home
+export TAV_NO_PANIC_SAVE=1
+cp "$FIX/run.sym" m.sym
+
+# A run from the model file: the planned query, the solve, the unplanned event's solve.
+echo 'runscenario Base' | ui -model m.sym >out 2>&1
+for line in 'Run scenario: Applying find and replace "q1".' 'Run scenario: Apply find and replace "q1" finished.' \
+    'cidSolve: total cost   = ' 'cidSolve: real cost    = ' 'Run scenario: Start scenario solve for unplanned events' \
+    'Run scenario(unplanned events): Applying find and replace "half".' 'RunScenario_AppropriateSolve' \
+    'Run scenario: Finished scenario solve for unplanned events'; do
+    grep -qF "$line" t.log || fail "log lacks: $line"
+done
+grep -q 'Failed to run scenario' out t.log && fail "the run failed: $(cat out)"
+grep -q 'ARE NOT the same' t.log && fail "cross-check lines logged"
+# The unplanned event's query ran once, over the buckets of P3 and P4.
+[ "$(grep -c '> MatchChange half$' t.log)" -eq 1 ] || fail "the event query ran $(grep -c '> MatchChange half$' t.log) times"
+applied=$(sed -n '/> MatchChange half$/,/Replace results/p' t.log | grep -o 'Applied: *[0-9]*' | tr -s ' ')
+[ "$applied" = 'Applied: 2' ] || fail "the event query changed $applied buckets, not those of P3 and P4"
+
+# "y" runs on the model in memory; without a flag (or "n") the file is read again first. The node
+# imported before the run tells which model the run had.
+printf 'addnode <type> "Supply" <name> "Extra"\n' >extra.imp
+printf 'import extra.imp\nrunscenario Base y\nsymsave kept.sym\n' | ui -model m.sym >out 2>&1
+grep -q '<name> "Extra"' kept.sym || fail "runscenario Base y reloaded the model"
+for flag in '' ' n' ' no'; do
+    printf 'import extra.imp\nrunscenario Base%s\nsymsave reloaded.sym\n' "$flag" | ui -model m.sym >out 2>&1
+    grep -q '<name> "Extra"' reloaded.sym && fail "runscenario Base$flag did not reload the model"
+    grep -q 'Failed to run scenario' out && fail "runscenario Base$flag: $(cat out)"
+    grep -q '^addscenario <scenarioName> "Base"' reloaded.sym || fail "the scenarios were lost in the reload"
+done
+# The reload keeps the scenarios made in memory after the load.
+printf 'duplicatescenario Base\nrunscenario "Copy of Base_1"\nprintscenarios\n' | ui -model m.sym >out 2>&1
+grep -q 'Scenario Name: Copy of Base_1' out || fail "a scenario made in memory was lost in the reload"
+grep -q 'Failed to run scenario' out && fail "the copy did not run: $(cat out)"
+
+# A scenario that does not exist.
+: >t.log
+echo 'runscenario Nope' | ui -model m.sym >out 2>&1
+grep -qxF 'Failed to run scenario Nope: Scenario does not exist..' <(clean out) || fail "Nope: $(cat out)"
+grep -qF 'Current scenario does not exist.' t.log || fail "Nope log"
+grep -qF 'Failed to run scenario Nope: Scenario does not exist..' t.log || fail "Nope not logged"
+grep -q 'Start scenario solve' t.log && fail "Nope solved"
+# Under -xrnflow the failure ends the batch.
+ui_status 'runscenario Nope\nprintscenarios\n' -xrnflow -model m.sym >out 2>&1
+[ "$rc" -ne 0 ] || fail "-xrnflow: a failed run let the batch go on"
+grep -q 'Scenario Name' out && fail "-xrnflow: the batch went on after the failed run"
+
+# Failures: one scenario each, added to the model file.
+echo '# a script of the run' >ok.scr
+# Every unit of demand must be met by a supply of at most 10: no feasible plan.
+printf 'addnode <type> "Demand" <name> "D" <undercost> +infinity\naddnode <type> "Supply" <name> "S" <max> 10\n' >tight.imp
+cp m.sym f.sym
+cat >>f.sym <<'EOF'
+addscenario <scenarioName> "BadStart"
+addscenariostartscript "BadStart" "missing.scr"
+addscenariostartscript "BadStart" "ok.scr"
+addscenario <scenarioName> "LastStartFails"
+addscenariostartscript "LastStartFails" "ok.scr"
+addscenariostartscript "LastStartFails" "missing.scr"
+addscenario <scenarioName> "BadEnd"
+addscenarioendscript "BadEnd" "missing.scr"
+addevent <eventName> "Ghost" <eventType> "Planned"
+addeventimport <eventName> "Ghost" <importName> "missing.imp"
+addscenario <scenarioName> "BadImport"
+addeventtoscenario <eventName> "Ghost" <scenarioName> "BadImport"
+addevent <eventName> "Outage" <eventType> "Unplanned"
+addeventimport <eventName> "Outage" <importName> "missing.imp"
+addscenario <scenarioName> "BadUnplannedImport"
+addeventtoscenario <eventName> "Outage" <scenarioName> "BadUnplannedImport"
+addeventperiodrangetoscenario <eventName> "Outage" <scenarioName> "BadUnplannedImport" <startPeriod> "P2" <endPeriod> "P2"
+addevent <eventName> "Shortage" <eventType> "Planned"
+addeventimport <eventName> "Shortage" <importName> "tight.imp"
+addscenario <scenarioName> "Infeasible"
+addeventtoscenario <eventName> "Shortage" <scenarioName> "Infeasible"
+addevent <eventName> "Crash" <eventType> "Unplanned"
+addeventimport <eventName> "Crash" <importName> "tight.imp"
+addscenario <scenarioName> "UnplannedInfeasible"
+addeventtoscenario <eventName> "Crash" <scenarioName> "UnplannedInfeasible"
+addeventperiodrangetoscenario <eventName> "Crash" <scenarioName> "UnplannedInfeasible" <startPeriod> "P2" <endPeriod> "P6"
+addevent <eventName> "HalfQuery" <eventType> "Planned"
+addeventmatch <eventName> "HalfQuery" <matchChangeName> "lonely" <type> "Supply" <name> "S"
+addscenario <scenarioName> "NoReplace"
+addeventtoscenario <eventName> "HalfQuery" <scenarioName> "NoReplace"
+EOF
+# Each row: scenario, status text, a line the log must hold.
+while IFS='|' read -r scenario text logline; do
+    : >t.log
+    printf 'runscenario %s y\nsolve\n' "$scenario" | ui -model f.sym >out 2>&1
+    grep -qxF "Failed to run scenario $scenario: $text." <(clean out) || fail "$scenario: $(cat out)"
+    grep -qF "$logline" t.log || fail "$scenario: log lacks: $logline"
+    # After a failed run the solver is not reset after a solve until a run completes.
+    grep -q 'PerformAppropriateSolve: Calling ResetLPSolver' t.log && fail "$scenario: the solver reset came back"
+done <<'EOF'
+LastStartFails|Error in start scripts.|Run scenario: Unable to load statup script "missing.scr".
+BadEnd|Error with end scripts.|Run scenario: Unable to load post script "missing.scr".
+BadImport|Error in loading import files.|Run scenario: Unable to import file "missing.imp".
+BadUnplannedImport|Error with loading import files in unplanned events.|Run scenario(unplanned events): Unable to import file "missing.imp".
+Infeasible|Error in solve.|cidSolve: this solve failed. No changes have been made to the Model.
+UnplannedInfeasible|Error with solving unplanned events.|cidSolve: this solve failed. No changes have been made to the Model.
+EOF
+# A failing first start script does not stop the second, whose result decides.
+: >t.log
+printf 'runscenario BadStart y\n' | ui -model f.sym >out 2>&1
+grep -qF 'Run scenario: Unable to load statup script "missing.scr".' t.log || fail "BadStart: the first script"
+grep -qF 'Run scenario: Load statup script "ok.scr" finished.' t.log || fail "the second start script did not run"
+grep -q 'Failed to run scenario' out && fail "BadStart failed: $(cat out)"
+# A failed planned import tries no solve; an unplanned one skips the event's solve.
+: >t.log
+printf 'runscenario BadImport y\n' | ui -model f.sym >/dev/null 2>&1 || true
+grep -q 'Start scenario solve' t.log && fail "BadImport solved"
+: >t.log
+printf 'runscenario BadUnplannedImport y\n' | ui -model f.sym >/dev/null 2>&1 || true
+grep -q 'RunScenario_AppropriateSolve' t.log && fail "BadUnplannedImport solved the event"
+
+# A query without its replace side is logged and the run goes on; the completed run switches the
+# solver reset on again.
+: >t.log
+printf 'runscenario BadEnd y\nrunscenario NoReplace y\nsolve\n' | ui -model f.sym >out 2>&1
+grep -q 'Failed to run scenario NoReplace' out && fail "NoReplace failed: $(cat out)"
+grep -qF 'No replace "lonely" node found' t.log || fail "NoReplace log"
+grep -qF 'No replace "lonely" node found' out || fail "NoReplace on standard error"
+grep -q 'PerformAppropriateSolve: Calling ResetLPSolver' t.log || fail "a completed run left the solver reset off"
+
+# A model file that can no longer be read: the run does not start on the model in memory.
+cp m.sym gone.sym
+: >t.log
+printf '!rm gone.sym\nrunscenario Base\n' | ui -model gone.sym >out 2>&1
+grep -q 'Failed to run scenario Base: the model file ".*gone.sym" could not be read again.' out ||
+    fail "gone: $(cat out)"
+if grep -q 'Start scenario solve' t.log; then fail "a run started without its model file"; fi
+
+# Report queries: one that loads is opened and applied after the solve; one unloaded since it was
+# added to the scenario is missing, which fails the run before anything is solved.
+cp "$TAV_TESTDATA_DIR/reports/sup.smt" .
+: >t.log
+printf 'loadsmartgraph sup\naddscenariosmart Base sup\nrunscenario Base y\n' | ui -model m.sym >out 2>&1
+grep -qF 'Run scenario: Loading model query "sup".' t.log || fail "report not loaded: $(grep 'Run scenario' t.log)"
+grep -qF 'Run scenario: Load model query "sup" finished.' t.log || fail "report load not finished"
+grep -q 'Failed to run scenario' out && fail "a run with a report failed: $(cat out)"
+: >t.log
+printf 'loadsmartgraph sup\naddscenariosmart Base sup\nunloadsmartgraph sup.smt\nrunscenario Base y\n' |
+    ui -model m.sym >out 2>&1
+grep -qxF 'Failed to run scenario Base: Error in loading reports..' <(clean out) || fail "missing report: $(cat out)"
+grep -qF 'Run scenario: Model query "sup" does not exist.' t.log || fail "missing report log"
+if grep -q 'Start scenario solve' t.log; then fail "a run without its report solved"; fi
+
+# "Set as Baseline": a completed run stores its solution as every node's baseline; a run without it
+# leaves the baseline alone.
+cp m.sym keep.sym
+cat >>keep.sym <<'EOF2'
+addscenario <scenarioName> "Keep" <setAsBaseline> "true"
+addeventtoscenario <eventName> "Strike" <scenarioName> "Keep"
+addeventperiodrangetoscenario <eventName> "Strike" <scenarioName> "Keep" <startPeriod> "P3" <endPeriod> "P4"
+EOF2
+p3() { grep '^addnode <type> "Supply" <name> "S" .*<period> "P3"' "$1" | grep -o '<amount> [0-9.]* \|<baseline> [0-9.]* ' | tr -d '\n'; }
+printf 'runscenario Keep y\nsymsave k.sym\n' | ui -model keep.sym >out 2>&1
+[ "$(p3 k.sym)" = '<amount> 50 <baseline> 50 ' ] || fail "Set as Baseline: $(p3 k.sym)"
+printf 'runscenario Base y\nsymsave b.sym\n' | ui -model keep.sym >out 2>&1
+[ "$(p3 b.sym)" = '<amount> 50 <baseline> 0 ' ] || fail "baseline without Set as Baseline: $(p3 b.sym)"
+
+# Unplanned events go in the order of their start periods, whatever their names. Once an import
+# failed, the next event with import files is not tried either; an event without files is solved
+# again, and its outcome is the run's.
+printf 'addnode <type> "Supply" <name> "S" <cost> 1\n' >ok.imp
+cp m.sym order.sym
+cat >>order.sym <<'EOF2'
+addevent <eventName> "A late" <eventType> "Unplanned"
+addeventmatch <eventName> "A late" <matchChangeName> "late" <type> "Supply" <name> "S"
+addeventchange <eventName> "A late" <matchChangeName> "late" <type> "Supply" <cost> "2"
+addevent <eventName> "M middle" <eventType> "Unplanned"
+addeventimport <eventName> "M middle" <importName> "ok.imp"
+addevent <eventName> "Z early" <eventType> "Unplanned"
+addeventimport <eventName> "Z early" <importName> "missing.imp"
+addeventimport <eventName> "Z early" <importName> "ok.imp"
+addscenario <scenarioName> "Order"
+addeventtoscenario <eventName> "A late" <scenarioName> "Order"
+addeventtoscenario <eventName> "M middle" <scenarioName> "Order"
+addeventtoscenario <eventName> "Z early" <scenarioName> "Order"
+addeventperiodrangetoscenario <eventName> "A late" <scenarioName> "Order" <startPeriod> "P5" <endPeriod> "P6"
+addeventperiodrangetoscenario <eventName> "M middle" <scenarioName> "Order" <startPeriod> "P3" <endPeriod> "P3"
+addeventperiodrangetoscenario <eventName> "Z early" <scenarioName> "Order" <startPeriod> "P2" <endPeriod> "P2"
+EOF2
+: >t.log
+printf 'runscenario Order y\n' | ui -model order.sym >out 2>&1
+grep -q 'Failed to run scenario' out && fail "Order: $(cat out)"
+steps=$(grep -oE 'Loading import file "[a-z.]*"|Unable to import file "[a-z.]*"|Applying find and replace "late"|RunScenario_AppropriateSolve' t.log |
+    tr '\n' '|')
+expected='Loading import file "missing.imp"|Unable to import file "missing.imp"|'
+expected+='Applying find and replace "late"|RunScenario_AppropriateSolve|'
+[ "$steps" = "$expected" ] || fail "unplanned order: $steps"

@@ -1,0 +1,13 @@
+// A report query's pattern drawn in the network: the selected nodes, their commodities and attach
+// points and the arcs between them become the open report's pattern, without integration ids.
+#pragma once
+
+#include <QtCore/QString>
+
+// Replaces the open report's pattern by the selection; true when it was replaced. Every refusal and
+// failure shows one error and leaves the report as it was.
+bool CreateReportFromSelection(const QString& reportFileName);
+// Writes the selected part of the current model root as a plain command file.
+bool WriteSelectionFile(const QString& path);
+// Loads a command file as the open report in Report mode, under the report's file name.
+bool LoadReportFromFile(const QString& path, const QString& reportFileName);

@@ -1,0 +1,206 @@
+// The report pattern drawn in the network, offscreen: the refusals (no open report, nothing selected,
+// a Block selected) and a connected Supply and Demand becoming the open report's pattern without ids.
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "display/gdcore.h"
+#include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/records.h"
+#include "match/querymanager.h"
+#include "shell/gui/guistart.h"
+#include "shell/gui/mainwindow.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/reportselection.h"
+#include "shell/options.h"
+#include "symfile/filekind.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+
+#include <functional>
+
+namespace {
+
+int Run(int id, std::initializer_list<const char*> words)
+{
+    std::vector<char*> argv;
+    for (const char* w : words)
+        argv.push_back(const_cast<char*>(w));
+    argv.push_back(nullptr);
+    return FExecute(id, static_cast<int>(words.size()), argv.data());
+}
+
+void RunGui(const std::function<void(QORBQtMainWindow*)>& body)
+{
+    QTimer::singleShot(0, [body] {
+        if (QORBQtMainWindow* window = MainWindow()) {
+            body(window);
+            SetModelModified(false);
+            window->close();
+        }
+    });
+    char name[] = "tav_ui";
+    char* argv[] = {name, nullptr};
+    StartGUI(1, argv);
+}
+
+// The boxes' texts in order (each closed unanswered).
+QStringList g_texts;
+void Answer(QDialog* dialog)
+{
+    if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
+        g_texts << box->textLabel()->text();
+    if (auto* box = qobject_cast<QMessageBox*>(dialog))
+        g_texts << box->text();
+}
+
+Node* NodeNamed(const char* name)
+{
+    return FindNodeByName(CurrentModelRoot()->topGraph, name, nullptr);
+}
+
+void Select(std::initializer_list<const char*> names)
+{
+    for (Node* n = CurrentModelRoot()->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+        GdSetFlags(&n->base, 0, ObjFlagSelected);
+    for (const char* name : names)
+        GdSetFlags(&NodeNamed(name)->base, ObjFlagSelected, 0);
+}
+
+Arc* NextArcOf(Arc* arc)
+{
+    return reinterpret_cast<Arc*>(arc->base.base.next);
+}
+
+} // namespace
+
+class GuiReportSelectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void patternFromSelection();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void GuiReportSelectionTest::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    qputenv("HOME", dir_.path().toUtf8());
+    qputenv("QORBHOME", (dir_.path() + "/inst").toUtf8());
+    qputenv("TAV_NO_PANIC_SAVE", "1");
+    QDir::setCurrent(dir_.path());
+    const QByteArray log = (dir_.path() + "/tav.log").toUtf8();
+    char a0[] = "tav_ui", a1[] = "-log";
+    char* argv[] = {a0, a1, const_cast<char*>(log.constData()), nullptr};
+    int argc = 3;
+    ParseCommandLineOptions(&argc, argv);
+    RegisterGuiShell();
+    Run(script::kReturnFromUi, {"returnfromui", "y"});
+    Run(script::kCopyright, {"copyright", "n"});
+    SetDialogRunner(Answer);
+    GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+}
+
+void GuiReportSelectionTest::patternFromSelection()
+{
+    // A Supply and a Demand connected (integration and commodity ids set below); a node in a Block.
+    const QString model = dir_.path() + "/pattern-source.sym";
+    {
+        QFile f(model);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("addperiod <name> \"P1\"\n"
+                "addcommodity <name> \"Steel\"\n"
+                "addnode <type> \"Supply\" <name> \"S\" <x> 10 <y> 10\n"
+                "addnode <type> \"Demand\" <name> \"D\" <x> 200 <y> 10\n"
+                "addnode <type> \"Supply\" <name> \"Inner\" <x> 10 <y> 100\n"
+                "addattach <node> \"S\" <commodity> \"Steel\" <in> False\n"
+                "addattach <node> \"D\" <commodity> \"Steel\" <in> True\n"
+                "addarc <commodity> \"Steel\" <from> \"S\" <to> \"D\"\n"
+                "addnodetoset \"Blk\" \"Inner\"\n"
+                "blockset \"Blk\"\n"
+                "addnode <type> \"Block\" <name> \"Blk\" <x> 10 <y> 200\n");
+    }
+    const QByteArray modelPath = model.toUtf8();
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", modelPath.constData()}), 1);
+    const QString report = dir_.path() + "/pattern.smt";
+    RunGui([&](QORBQtMainWindow*) {
+        Root* main = CurrentModelRoot();
+        LSSetString(&NodeNamed("S")->integrationId, "S-1");
+        LSSetString(&NodeNamed("D")->integrationId, "D-1");
+        LSSetString(&CurrentModelRoot()->topGraph->firstArc->commodity->commodityId, "C-9");
+        Select({"S", "D"});
+        QVERIFY(!CreateReportFromSelection(report));
+        QCOMPARE(g_texts, QStringList{QStringLiteral("Please select a Report to overwrite.")});
+
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        ModelQuery* query = queries->addQueryToGroup(QStringLiteral("Reports"), report, "Pattern", true, false);
+        QVERIFY(query);
+        queries->openQuery(query);
+        QVERIFY(queries->hasCurrentQuery());
+        g_texts.clear();
+        Select({});
+        QVERIFY(!CreateReportFromSelection(report));
+        Select({"S", "Blk"});
+        QVERIFY(!CreateReportFromSelection(report));
+        QCOMPARE(g_texts, (QStringList{QStringLiteral("Please select some Nodes first."),
+                                       QStringLiteral("Reports cannot be created using Block nodes.  Please "
+                                                      "select Nodes which are not Blocks.")}));
+        QCOMPARE(CurrentModelRoot(), main);
+
+        // The temporary file goes to QORBHOME: while that folder is missing nothing can be written.
+        g_texts.clear();
+        Select({"S", "D"});
+        QVERIFY(!CreateReportFromSelection(report));
+        QCOMPARE(g_texts, QStringList{QStringLiteral(
+                              "Could NOT save to \"\".  Check if the temporary directory exists.")});
+        QCOMPARE(CurrentModelRoot(), main);
+        QVERIFY(QDir(dir_.path()).mkpath("inst"));
+
+        // The connected pair becomes the pattern, in Report mode, without any id.
+        g_texts.clear();
+        Select({"S", "D"});
+        QVERIFY(CreateReportFromSelection(report));
+        QCOMPARE(QDir(dir_.path() + "/inst").entryList(QDir::Files), QStringList{});
+        // Only the load's own notice (a pattern has no currencies).
+        QCOMPARE(g_texts, QStringList{QStringLiteral("There are no currencies defined.")});
+        QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeReport));
+        Root* pattern = CurrentModelRoot();
+        QVERIFY(pattern != main);
+        QStringList names;
+        for (Node* n = pattern->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next)) {
+            names << QString::fromUtf8(n->name);
+            QVERIFY(!n->integrationId || !*n->integrationId);
+        }
+        names.sort();
+        QCOMPARE(names, (QStringList{"D", "S"}));
+        Arc* arc = pattern->topGraph->firstArc;
+        QVERIFY(arc && !NextArcOf(arc));
+        QCOMPARE(QByteArray(arc->fromLink->node->name), QByteArray("S"));
+        QCOMPARE(QByteArray(arc->toLink->node->name), QByteArray("D"));
+        QVERIFY(arc->name && *arc->name);
+        QVERIFY(!arc->commodity->commodityId || !*arc->commodity->commodityId);
+        QCOMPARE(query->root, pattern);
+        // The model itself keeps its ids.
+        QCOMPARE(QByteArray(FindNodeByName(main->topGraph, "S", nullptr)->integrationId), QByteArray("S-1"));
+
+        queries->setCurrentQueryModified(false);
+        queries->closeCurrentQuery();
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        queries->activateModelRoot();
+        Select({});
+    });
+}
+
+QTEST_MAIN(GuiReportSelectionTest)
+#include "gui_reportselection_test.moc"
