@@ -9,7 +9,8 @@
 // fresh LP solve of the same problem. With "report" a 3-node path report query (Supply, Blender,
 // Process over their two arcs) is matched against the model into a solution file and timed beside
 // a plain scan that walks the same objects and writes the same lines. With "alerts" the solution is
-// copied into the model and AlertManager::UpdateAllAlerts is timed (three runs).
+// copied into the model and AlertManager::UpdateAllAlerts is timed (three runs); with "kpis" the same
+// for RiskManager::updateKpis.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -36,6 +37,7 @@
 #include "match/matchmgt.h"
 #include "match/querymanager.h"
 #include "scenario/alertmanager.h"
+#include "scenario/riskmanager.h"
 #include "symfile/modelroots.h"
 #include "symfile/symmatchrecords.h"
 #include "solver/bench/benchrun.h"
@@ -464,6 +466,23 @@ void TimeAlerts(Model& m) {
     }
 }
 
+// The copy-back of the solution, then three KPI collections over the solved model (the working
+// copy, travel distances and facility costs).
+void TimeKpis(Model& m) {
+    const auto t0 = Clock::now();
+    const bool copied = CollectSolution(m.root);
+    const auto t1 = Clock::now();
+    std::printf("copy-back  %8.3f s (%s)\n", Seconds(t0, t1), copied ? "copied" : "failed");
+    RiskManager* risk = RiskManager::instance();
+    for (int run = 0; run < 3; ++run) {
+        const auto a = Clock::now();
+        risk->updateKpis();
+        const auto b = Clock::now();
+        const scen::Scenario* copy = risk->workingCopy();
+        std::printf("updateKpis %8.3f s (working copy %s)\n", Seconds(a, b), copy != nullptr ? "filled" : "missing");
+    }
+}
+
 int main(int argc, char** argv) {
     const int chains = argc > 1 ? std::atoi(argv[1]) : 200;
     const int periods = argc > 2 ? std::atoi(argv[2]) : 6;
@@ -515,6 +534,10 @@ int main(int argc, char** argv) {
     }
     if (argc > 3 && std::string(argv[3]) == "alerts") {
         TimeAlerts(m);
+        return 0;
+    }
+    if (argc > 3 && std::string(argv[3]) == "kpis") {
+        TimeKpis(m);
         return 0;
     }
     if (argc > 3 && std::string(argv[3]) == "heuristics") {

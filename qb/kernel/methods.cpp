@@ -40,7 +40,8 @@ uint8_t IsAtBoundReturn0(LoadSave*, int32_t, int32_t, int32_t) { return 0; }
 int ObjReturn0(LoadSave*) { return 0; }
 int ScaleUomReturn0(LoadSave*, int32_t, double) { return 0; }
 int CurrencyCostsReturn0(LoadSave*, uint32_t, double, uint32_t) { return 0; }
-int PeriodReturn0(LoadSave*, Period*) { return 0; }
+int PeriodReturn0(LoadSave*, uint32_t) { return 0; }
+int FacilityCostsReturn0(LoadSave*, uint32_t, bool) { return 0; }
 int CheckAlertsReturn0(LoadSave*, const char*, uint32_t) { return 0; }
 
 LoadSave* NodeFirstBucket(LoadSave* o) { return reinterpret_cast<LoadSave*>(reinterpret_cast<Node*>(o)->firstBucket); }

@@ -117,14 +117,18 @@ using VirtAddCostTotalsFn = int (*)(LoadSave* object);
 //     the owner's Category text (never null; "" when missing); files its alerts with the alert
 //     manager. Returns 0. The base body files nothing.
 using VirtCheckAlertsFn = int (*)(LoadSave* bucket, const char* category, uint32_t periodIndex);
-// 25: adds the bucket's costs to the scenario KPI categories. Returns 0.
-using VirtAddScenarioKpisFn = int (*)(LoadSave* bucket, Period* period);
-// 26: records transport data of an arc bucket. Returns 0.
-using VirtAddTravelDistanceFn = int (*)(LoadSave* bucket, Period* period);
-// 27: records facility costs of a block bucket. Returns 0.
-using VirtAddFacilityCostsFn = int (*)(LoadSave* bucket, Period* period);
-// 28: records manufacturing costs of a resource bucket. Returns 0.
-using VirtAddResourceCostsFn = int (*)(LoadSave* bucket, Period* period);
+// 25: reports the costs, records and demand fill of the bucket at period index periodIndex (its
+//     position in the owner's chain, 0 = first) to the scenario KPI store. Returns 0. The base
+//     body reports nothing.
+using VirtAddScenarioKpisFn = int (*)(LoadSave* bucket, uint32_t periodIndex);
+// 26: reports the travel distance of an arc bucket at periodIndex. Returns 0; the base reports nothing.
+using VirtAddTravelDistanceFn = int (*)(LoadSave* bucket, uint32_t periodIndex);
+// 27: adds the facility costs of a block bucket at periodIndex to the facility cost collector; with
+//     withoutKeys the record carries no instance and organization id. Returns 0; the base adds nothing.
+using VirtAddFacilityCostsFn = int (*)(LoadSave* bucket, uint32_t periodIndex, bool withoutKeys);
+// 28: reports the costs and usage of a machine, crew or tool bucket at periodIndex. Returns 0; the
+//     base reports nothing.
+using VirtAddResourceCostsFn = int (*)(LoadSave* bucket, uint32_t periodIndex);
 
 // The function of a slot for a class, LSNullVirtual when the slot lies beyond the class's dense
 // method array. The one lookup every dispatch goes through.
@@ -187,16 +191,16 @@ inline int VirtAddCostTotals(LoadSave* o) { return LSSlot<VirtAddCostTotalsFn>(o
 inline int VirtCheckAlerts(LoadSave* o, const char* category, uint32_t periodIndex) {
     return LSSlot<VirtCheckAlertsFn>(o, SlotCheckAlerts)(o, category, periodIndex);
 }
-inline int VirtAddScenarioKpis(LoadSave* o, Period* p) {
+inline int VirtAddScenarioKpis(LoadSave* o, uint32_t p) {
     return LSSlot<VirtAddScenarioKpisFn>(o, SlotAddScenarioKpis)(o, p);
 }
-inline int VirtAddTravelDistance(LoadSave* o, Period* p) {
+inline int VirtAddTravelDistance(LoadSave* o, uint32_t p) {
     return LSSlot<VirtAddTravelDistanceFn>(o, SlotAddTravelDistance)(o, p);
 }
-inline int VirtAddFacilityCosts(LoadSave* o, Period* p) {
-    return LSSlot<VirtAddFacilityCostsFn>(o, SlotAddFacilityCosts)(o, p);
+inline int VirtAddFacilityCosts(LoadSave* o, uint32_t p, bool withoutKeys) {
+    return LSSlot<VirtAddFacilityCostsFn>(o, SlotAddFacilityCosts)(o, p, withoutKeys);
 }
-inline int VirtAddResourceCosts(LoadSave* o, Period* p) {
+inline int VirtAddResourceCosts(LoadSave* o, uint32_t p) {
     return LSSlot<VirtAddResourceCostsFn>(o, SlotAddResourceCosts)(o, p);
 }
 

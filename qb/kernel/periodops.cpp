@@ -53,6 +53,7 @@ bool RefusedAsPeriodName(const QString& given, const QByteArray& utf8) {
 
 void RefreshPeriodWindows() {
     Call(PeriodHooks().refreshPeriodLists);
+    Call(PeriodHooks().refreshEventPeriodRanges);
     Call(PeriodHooks().fillPeriodTabBar);
 }
 

@@ -15,8 +15,11 @@ struct PeriodServiceHooks {
     void (*closeCamOptionsDialog)() = nullptr;
     // Brings the periods' ignore flags up to date from the hidden period list (PruneHiddenPeriodList).
     void (*pruneHiddenPeriodList)() = nullptr;
-    // The period refreshes: copy-period and fix/unfix period lists, scenario event period ranges.
+    // The period refreshes: copy-period and fix/unfix period lists.
     void (*refreshPeriodLists)() = nullptr;
+    // The period refreshes: the scenarios' event period ranges (RiskManager::refreshEventPeriodRanges,
+    // registered by the scenario engine).
+    void (*refreshEventPeriodRanges)() = nullptr;
     // Rebuilds the main window's period tab bar.
     void (*fillPeriodTabBar)() = nullptr;
     // Refills the main window's period-group level combo.

@@ -19,7 +19,8 @@ uint8_t IsAtBoundReturn0(LoadSave*, int32_t, int32_t, int32_t);  // slot 19
 int ObjReturn0(LoadSave*);                                    // slots 20, 23
 int ScaleUomReturn0(LoadSave*, int32_t, double);              // slot 21
 int CurrencyCostsReturn0(LoadSave*, uint32_t, double, uint32_t);  // slot 22
-int PeriodReturn0(LoadSave*, Period*);                        // slots 25, 28
+int PeriodReturn0(LoadSave*, uint32_t);                       // slots 25, 26, 28
+int FacilityCostsReturn0(LoadSave*, uint32_t, bool);          // slot 27
 int CheckAlertsReturn0(LoadSave*, const char*, uint32_t);     // slot 24
 
 // Slots 12 and 15: constant class ids.

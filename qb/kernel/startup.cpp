@@ -13,6 +13,7 @@
 #include "publish/erpcsv.h"
 #include "publish/publishprofiles.h"
 #include "scenario/alertmanager.h"
+#include "scenario/facilitycosts.h"
 #include "scenario/riskmanager.h"
 #include "scenario/scenarioengine.h"
 
@@ -316,6 +317,8 @@ int InitModelEngine()
     // The ERP files of a publish take their KPI and travel distance rows from the risk manager.
     PublishDataHooks().scenarioKpiRows = ScenarioKpiRowWalk;
     PublishDataHooks().travelDistanceRows = TravelDistanceRowWalk;
+    // "FacilityCosts.csv" is the facility cost collector of the last KPI collection.
+    PublishDataHooks().writeFacilityCostsCsv = WriteFacilityCostsCsv;
     // 21. A fresh placeholder problem; its result is the start-up's result.
     return ResetLPSolver(solver, 16, 16, 16);
 }

@@ -130,6 +130,8 @@ constexpr LSMemberDesc kScenarioTreeMembers[] = {OBJ(ScenarioTree, object1), OBJ
 const LSMethodEntry kBucketMethods[] = {PURE(SlotInit), M(SlotResetLPIndexes, ResetObjLPIndexes),
                                         PURE(SlotValidateChange), M(SlotIsAtBound, IsAtBoundReturn0),
                                         M(SlotCheckAlerts, CheckAlertsReturn0), M(SlotAddScenarioKpis, PeriodReturn0),
+                                        M(SlotAddTravelDistance, PeriodReturn0),
+                                        M(SlotAddFacilityCosts, FacilityCostsReturn0),
                                         M(SlotAddResourceCosts, PeriodReturn0)};
 const LSMethodEntry kNodeMethods[] = {
     PURE(SlotInit), PURE(SlotDrawIcon), PURE(SlotGenCostsAndBounds), PURE(SlotGenConstraints),

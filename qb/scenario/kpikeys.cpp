@@ -15,4 +15,11 @@ std::string GetKeyField(std::string text, int n, const std::string& separator) {
     return text.substr(position, end == std::string::npos ? std::string::npos : end - position);
 }
 
+std::string FirstTwoKeyParts(const std::string& key) {
+    const size_t first = key.find(':');
+    if (first == std::string::npos) return key;
+    const size_t second = key.find(':', first + 1);
+    return second == std::string::npos ? key : key.substr(0, second);
+}
+
 }  // namespace scen

@@ -18,4 +18,11 @@ inline std::string KeyField5(std::string text) { return GetKeyField(std::move(te
 inline std::string KeyPart0(std::string text) { return GetKeyField(std::move(text), 0, ":"); }
 inline std::string KeyPart1(std::string text) { return GetKeyField(std::move(text), 1, ":"); }
 
+// Field n of an owner's Integration ID; empty when the owner has none (null).
+inline std::string IntegrationIdField(const char* integrationId, int n) {
+    return integrationId != nullptr ? GetKeyField(integrationId, n, "^") : std::string();
+}
+// A key cut before its second ':' (only its first two parts stay); a key without one stays whole.
+std::string FirstTwoKeyParts(const std::string& key);
+
 }  // namespace scen

@@ -186,6 +186,14 @@ public:
     void addDemandFill(scen::ScenarioKpis* record, double met, double demand);
     void addSeriesDemandFill(scen::ScenarioKpis* record, double met, double baseDemand, double demand1,
                              double demand2);
+    // The result update of a solved model (nothing without "Last Solved"): the bucket KPIs, travel
+    // distances and facility costs into the running scenario (with the cost cross-check), else into a
+    // new "Baseline" working copy. The solve, the load and GUI start call it outside a run; the
+    // scenario run calls it itself.
+    void updateKpis();
+    // Every scenario's event ranges against the model's periods: an end no period has becomes the
+    // start, a start none has becomes the end, both missing become the first period's name.
+    void refreshEventPeriodRanges();
 
     // ---- Travel distances of the last KPI collection.
     void addTravelDistance(const char* itemKey, uint32_t periodIndex, const char* mode, double value);
@@ -241,6 +249,9 @@ private:
 
 // Start-up: the solve driver writes the solve series through the risk manager before every solve.
 void RegisterRiskManagerHooks();
+// Start-up of the KPI collection: the bucket KPI and facility cost methods, the result update after a
+// solve (after the alerts) and after a load, the event ranges after a period change or a load.
+void InstallKpiCollection();
 
 // The ERP rows in the shape of the publishing side's row walks (PublishDataHooks, assigned at start-up
 // by the engine start, which sits above both): each valid KPI record of the scenario being run (the

@@ -17,6 +17,7 @@
 #include "kernel/records.h"
 #include "kernel/walkers.h"
 #include "solver/lpsolver.h"
+#include "solver/solve.h"
 #include "solver/solveobjects.h"
 
 namespace {
@@ -162,6 +163,11 @@ void StoreCostTotalsInRoot() {
         }
         root->realCost += r.realCost;
         root->penaltyCost += r.penaltyCost;
+    }
+    // A K-of-N solve also paid for its facilities, whose columns belong to no bucket.
+    if (root->solve.kOfNMode != 0 && SolveHooks().facilityCostTotals) {
+        SolveHooks().facilityCostTotals(&root->facilityCostFixed, &root->facilityCostStartupShutdown);
+        root->realCost += root->facilityCostFixed + root->facilityCostStartupShutdown;
     }
     root->totalCost = root->realCost + root->penaltyCost;
 }

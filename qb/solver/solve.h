@@ -213,6 +213,9 @@ struct SolveServiceHooks {
     // At the start of every solve: the scenario results' working copy goes
     // (RiskManager::discardWorkingCopy, registered by the scenario engine).
     void (*discardWorkingCopy)() = nullptr;
+    // The facility costs of the model as it stands, for the cost totals of a K-of-N solve: the blocks'
+    // fixed costs and their startup plus shutdown costs (registered by the scenario engine).
+    void (*facilityCostTotals)(double* fixed, double* startupShutdown) = nullptr;
 
     // ---- Scenario run (registered by the scenario engine).
     // True while a scenario run solves its unplanned events (both run flags set): right after the

@@ -75,9 +75,9 @@ printf 'publishprofile P3 -nosc\n' | ui -model model.sym >out 2>err
 grep -q 'Publish failed : Could not open report file\. ret=1' err || fail "missing report: $(cat err)"
 [ -z "$(ls o)" ] || fail "a failed publish wrote $(ls o)"
 
-# The export flag: KPIs and periods beside a CSV output; a dashboard output adds alerts and travel
-# distances (facility costs come with their collector). The dashboard model has a plan: without a
-# window its output goes to the model file's folder.
+# The export flag: KPIs and periods beside a CSV output; a dashboard output adds alerts, travel
+# distances and facility costs (of an unsolved model: the header alone). The dashboard model has a
+# plan: without a window its output goes to the model file's folder.
 cp q/r1.smt q/r2.smt
 mkdir -p o/e o/d
 (cat model.sym; echo 'addroot <planId> "PL1" <periodSize> "Week"') >o/d/plan.sym
@@ -92,6 +92,16 @@ for f in KPIs.csv BucketsInfo.csv; do diff "$golden/plain/$f" "o/e/$f" || fail "
 for f in KPIs.csv BucketsInfo.csv Alerts.csv ItemTravelDistance.csv; do
     diff "$golden/dashboard/$f" "o/d/$f" || fail "dashboard $f"
 done
+diff <(head -1 "$golden/dashboard/FacilityCosts.csv") o/d/FacilityCosts.csv || fail "facility costs of an unsolved model"
+
+# A solved model with a location block of fixed cost 1234.5: its load collects the facility costs,
+# one line per period.
+mkdir -p o/f
+(cat o/d/plan.sym
+ echo 'addnode <type> "Block" <name> "East" <isLocation> True <integrationId> "FA^12:34" <Category> "Inventory" <fixedCost> 1234.5'
+ echo 'addroot <lastSolved> "2026/12/14 10:00:00"') >o/f/fac.sym
+printf '%s\n' 'publishprofile E2 -nosc' | ui -model o/f/fac.sym >out 2>err
+diff "$golden/dashboard/FacilityCosts.csv" o/f/FacilityCosts.csv || fail "facility costs: $(cat err)"
 
 # The solution XML of a loaded report query, read by an XML parser.
 printf 'loadsmartgraph q/r1.smt\nexportsmartgraphxml q/r1.smt o/r1.xml\n' | ui -model model.sym >out 2>err

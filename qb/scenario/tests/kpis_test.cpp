@@ -240,6 +240,17 @@ TEST(KpiKeys, FieldsAndParts) {
     EXPECT_EQ(scen::KeyField2("a^b^c^d"), "c");
     EXPECT_EQ(scen::KeyField5("a^b"), "");
     EXPECT_EQ(scen::GetKeyField("a:b", -1, ":"), "");
+    EXPECT_EQ(scen::KeyField2("a^b^c"), "c");
+    EXPECT_EQ(scen::KeyField2("a^b^"), "");  // the separator ends the text
+    EXPECT_EQ(scen::KeyField2("a^b"), "");
+    EXPECT_EQ(scen::GetKeyField("^a", 0, "^"), "");
+    EXPECT_EQ(scen::IntegrationIdField(nullptr, 0), "");
+    EXPECT_EQ(scen::IntegrationIdField("x^o1:o2", 1), "o1:o2");
+    // A machine's item key keeps its first two parts.
+    EXPECT_EQ(scen::FirstTwoKeyParts("d:i:e"), "d:i");
+    EXPECT_EQ(scen::FirstTwoKeyParts("d:i:e:f"), "d:i");
+    EXPECT_EQ(scen::FirstTwoKeyParts("d:i"), "d:i");
+    EXPECT_EQ(scen::FirstTwoKeyParts("di"), "di");
 }
 
 TEST(TravelDistances, SumsPerEntryInKeyOrder) {

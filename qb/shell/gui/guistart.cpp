@@ -34,6 +34,7 @@
 #include "kernel/ls.h"
 #include "publish/publishprofiles.h"
 #include "scenario/alertmanager.h"
+#include "scenario/riskmanager.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/contextmenu.h"
 #include "shell/gui/demessages.h"
@@ -338,10 +339,12 @@ int StartGUI(int argc, char** argv)
     RefreshPeriodDisplay(nullptr, root);
     // 24. Local settings.
     writeLastContext();
-    // 25.-26. Painting on; the alerts of a solved model. Pending: its KPIs (#38).
+    // 25.-26. Painting on; the KPIs and the alerts of a solved model.
     display->suspendPainting(false);
-    if (root && GraphModeManager::instance()->mode != kGraphModeReport && root->lastSolved && root->lastSolved[0])
+    if (root && GraphModeManager::instance()->mode != kGraphModeReport && root->lastSolved && root->lastSolved[0]) {
+        RiskManager::instance()->updateKpis();
         AlertManager::instance()->UpdateAllAlerts();
+    }
     // 27. A model without currencies gets the default one.
     if (root && !root->currencyFirst)
         ResetCurrencies();
