@@ -12,6 +12,7 @@
 #include "kernel/ls.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
+#include "gui_test_support.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/localsettings.h"
@@ -40,28 +41,9 @@
 
 namespace {
 
-int Run(int id, std::initializer_list<const char*> words)
-{
-    std::vector<char*> argv;
-    for (const char* w : words)
-        argv.push_back(const_cast<char*>(w));
-    argv.push_back(nullptr);
-    return FExecute(id, static_cast<int>(words.size()), argv.data());
-}
+using guitest::Run;
 
-void RunGui(const std::function<void(QORBQtMainWindow*)>& body)
-{
-    QTimer::singleShot(0, [body] {
-        if (QORBQtMainWindow* window = MainWindow()) {
-            body(window);
-            SetModelModified(false);
-            window->close();
-        }
-    });
-    char name[] = "tav_ui";
-    char* argv[] = {name, nullptr};
-    StartGUI(1, argv);
-}
+using guitest::RunGui;
 
 // The boxes' texts in order, each answered with g_button.
 QStringList g_texts;

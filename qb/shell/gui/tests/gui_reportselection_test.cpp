@@ -11,6 +11,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "match/querymanager.h"
+#include "gui_test_support.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
@@ -30,28 +31,9 @@
 
 namespace {
 
-int Run(int id, std::initializer_list<const char*> words)
-{
-    std::vector<char*> argv;
-    for (const char* w : words)
-        argv.push_back(const_cast<char*>(w));
-    argv.push_back(nullptr);
-    return FExecute(id, static_cast<int>(words.size()), argv.data());
-}
+using guitest::Run;
 
-void RunGui(const std::function<void(QORBQtMainWindow*)>& body)
-{
-    QTimer::singleShot(0, [body] {
-        if (QORBQtMainWindow* window = MainWindow()) {
-            body(window);
-            SetModelModified(false);
-            window->close();
-        }
-    });
-    char name[] = "tav_ui";
-    char* argv[] = {name, nullptr};
-    StartGUI(1, argv);
-}
+using guitest::RunGui;
 
 // The boxes' texts in order (each closed unanswered).
 QStringList g_texts;

@@ -16,6 +16,7 @@
 #include "kernel/records.h"
 #include "kernel/walkers.h"
 #include "match/querymanager.h"
+#include "gui_test_support.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/fitzoom.h"
 #include "shell/gui/guistart.h"
@@ -46,29 +47,9 @@
 
 namespace {
 
-int Run(int id, std::initializer_list<const char*> words)
-{
-    std::vector<char*> argv;
-    for (const char* w : words)
-        argv.push_back(const_cast<char*>(w));
-    argv.push_back(nullptr);
-    return FExecute(id, static_cast<int>(words.size()), argv.data());
-}
+using guitest::Run;
 
-void RunGui(const std::function<void(QORBQtMainWindow*)>& body)
-{
-    QTimer::singleShot(0, [body] {
-        if (QORBQtMainWindow* window = MainWindow()) {
-            body(window);
-            // Whatever the body left unsaved: the exit's save question is not part of these tests.
-            SetModelModified(false);
-            window->close();
-        }
-    });
-    char name[] = "tav_ui";
-    char* argv[] = {name, nullptr};
-    StartGUI(1, argv);
-}
+using guitest::RunGui;
 
 // The boxes: their texts in order, and the button each is answered with.
 QStringList g_texts;
