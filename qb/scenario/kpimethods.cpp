@@ -189,26 +189,25 @@ void CoverDemandFill(ScenarioKpis* record, Node* n, const B* b) {
     Manager()->addDemandFill(record, last ? (b->demand - b->backorder) * f : demand, demand);
 }
 
-int StorageCoverBktKpis(LoadSave* bucket, uint32_t p) {
-    auto* b = reinterpret_cast<StorageCoverBkt*>(bucket);
+// The two cover storages differ only in their record and in which cover sets the penalty.
+template <typename B>
+int CoverStorageKpis(LoadSave* bucket, uint32_t p, double (*penalty)(Node*, LoadSave*, uint32_t)) {
+    auto* b = reinterpret_cast<B*>(bucket);
     Node* n = OwnerNode(bucket);
     if (FirstInputAttach(n) == nullptr) return 0;
     const Keys k = NodeKeys(n, 2, 3);
     ScenarioKpis* r = AddKpiEntry(k.organization, k.item, p, n->category, b->storage, UnitCost(b->cost, b->riskCost),
-                                  CoverPenaltyCost(n, bucket, p), true);
+                                  penalty(n, bucket, p), true);
     CoverDemandFill(r, n, b);
     return 0;
 }
 
+int StorageCoverBktKpis(LoadSave* bucket, uint32_t p) {
+    return CoverStorageKpis<StorageCoverBkt>(bucket, p, CoverPenaltyCost);
+}
+
 int StorageCoverLocalBktKpis(LoadSave* bucket, uint32_t p) {
-    auto* b = reinterpret_cast<StorageCoverLocalBkt*>(bucket);
-    Node* n = OwnerNode(bucket);
-    if (FirstInputAttach(n) == nullptr) return 0;
-    const Keys k = NodeKeys(n, 2, 3);
-    ScenarioKpis* r = AddKpiEntry(k.organization, k.item, p, n->category, b->storage, UnitCost(b->cost, b->riskCost),
-                                  LocalCoverPenaltyCost(n, bucket, p), true);
-    CoverDemandFill(r, n, b);
-    return 0;
+    return CoverStorageKpis<StorageCoverLocalBkt>(bucket, p, LocalCoverPenaltyCost);
 }
 
 int StockBktKpis(LoadSave* bucket, uint32_t p) {
