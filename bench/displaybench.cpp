@@ -17,7 +17,7 @@
 #include "display/gdisplay.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "symfile/symroot.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
 #include "kernel/sets.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "kernel/walkers.h"
 #include "match/matchcontext.h"
 

@@ -31,7 +31,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "kernel/fieldvariants.h"
 #include "kernel/matchrecords.h"
 #include "match/matchmgt.h"

@@ -23,7 +23,7 @@
 #include "console/scriptids.h"
 #include "console/shell.h"
 #include "kernel/modelroot.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "solver/bench/benchrun.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"

@@ -2,9 +2,9 @@
 // follow the code: "symfile" (tag texts and the three keyword tables of the command file) or
 // "expr" (the registered expression functions and the operators).
 #include "console/expr.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "symfile/symkeywords.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 #include <cstdio>
 #include <cstdlib>

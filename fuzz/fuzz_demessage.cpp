@@ -3,7 +3,7 @@
 #include "fuzz/fuzz_support.h"
 
 #include "console/demessage.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 
 #include <cstdlib>
 #include <string_view>

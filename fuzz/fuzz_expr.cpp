@@ -4,7 +4,7 @@
 #include "fuzz/fuzz_support.h"
 
 #include "console/expr.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 
 #include <cstdlib>
 #include <cstring>

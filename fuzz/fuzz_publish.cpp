@@ -13,7 +13,7 @@
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/sets.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "publish/publishprofiles.h"
 #include "publish/smartxml.h"
 

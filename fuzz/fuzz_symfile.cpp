@@ -12,7 +12,7 @@
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/sets.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "symfile/filemanager.h"
 #include "symfile/symreader.h"
 

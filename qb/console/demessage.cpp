@@ -2,7 +2,7 @@
 // temporary folder, since the handler reads the file and then deletes it.
 #include "console/demessage.h"
 
-#include "kernel/paths.h"
+#include "console/paths.h"
 
 DEMessage ParseDEMessage(std::string_view line)
 {

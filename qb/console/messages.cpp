@@ -1,5 +1,5 @@
 // The logged message dialog: log first, then the GUI's box when a main window exists.
-#include "shell/messages.h"
+#include "console/messages.h"
 
 #include "console/hooks.h"
 #include "console/log.h"

@@ -1,5 +1,5 @@
 // Installation and user paths over the environment, path expansion and temporary file names.
-#include "kernel/paths.h"
+#include "console/paths.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

@@ -2,7 +2,7 @@
 #include "console/version.h"
 
 #include "console/log.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>

@@ -8,7 +8,7 @@
 #include <QtWidgets/QMenu>
 
 #include "console/graphmode.h"
-#include "console/modelprofile.h"
+#include "kernel/modelprofile.h"
 #include "kernel/classids.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"

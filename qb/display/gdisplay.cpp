@@ -28,7 +28,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
 #include "kernel/periods.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "kernel/queries.h"
 #include "kernel/subgraph.h"
 #include "kernel/nodeuom.h"

@@ -8,7 +8,7 @@
 #include "groups/groupsfile.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "kernel/periods.h"
 #include "kernel/noderecords.h"
 #include "kernel/uom.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

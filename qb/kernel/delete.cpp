@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "console/modelprofile.h"
+#include "kernel/modelprofile.h"
 #include "kernel/arcs.h"
 #include "kernel/associations.h"
 #include "kernel/attach.h"

@@ -14,7 +14,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/objhash.h"
 #include "kernel/sets.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "kernel/periods.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 const char* const BooleanChoiceLabels[3] = {"False", "True", " "};
 const char* const YesNoChoiceLabels[3] = {"No", "Yes", " "};

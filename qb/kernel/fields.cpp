@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "kernel/ls.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The model profile and its manager: filling a profile from the current root (node and arc walks,
 // LP estimates by node class, structural and block sets), printing it, and the node counts kept
 // current between refills.
-#include "console/modelprofile.h"
+#include "kernel/modelprofile.h"
 
 #include "console/clocale.h"
 #include "console/textutil.h"
@@ -9,7 +9,7 @@
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/nodeclasses.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
 #include "kernel/walkers.h"

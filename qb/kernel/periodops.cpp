@@ -13,7 +13,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/notify.h"
 #include "kernel/periods.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 
 namespace {
 

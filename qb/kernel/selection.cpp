@@ -20,7 +20,7 @@
 #include "kernel/sets.h"
 #include "kernel/subgraph.h"
 #include "kernel/walkers.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 
 namespace {
 

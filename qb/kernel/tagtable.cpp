@@ -1,5 +1,5 @@
 // The command file's tag table at start-up: the table check and the lookup of a tag id by its text.
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 #include <algorithm>
 #include <array>

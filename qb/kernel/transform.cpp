@@ -15,7 +15,7 @@
 #include "kernel/nodeuom.h"
 #include "kernel/sets.h"
 #include "kernel/uom.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "kernel/sets.h"
 #include "kernel/subgraph.h"
 #include "kernel/walkers.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 
 namespace {
 

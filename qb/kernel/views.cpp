@@ -26,7 +26,7 @@
 #include "kernel/sets.h"
 #include "kernel/subgraph.h"
 #include "kernel/walkers.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "match/replace.h"
 #include "match/results.h"
 #include "scenario/riskmanager.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 
 namespace {
 

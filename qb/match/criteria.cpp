@@ -27,7 +27,7 @@
 #include "kernel/records.h"
 #include "match/criteria_int.h"
 #include "match/matchcontext.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "console/log.h"
 #include "console/processmanager.h"
 #include "console/shell.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "match/querymanager.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "kernel/nodeclasses.h"
 #include "kernel/periods.h"
 #include "match/smartoutput.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "kernel/sets.h"
 #include "kernel/walkers.h"
 #include "match/matchcontext.h"
-#include "shell/messages.h"
-#include "symfile/tagtable.h"
+#include "console/messages.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

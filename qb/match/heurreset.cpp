@@ -11,7 +11,7 @@
 #include "kernel/notify.h"
 #include "kernel/periods.h"
 #include "kernel/sets.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "kernel/matchrecords.h"
 #include "kernel/modelroot.h"
 #include "kernel/nodeclasses.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/periods.h"
 #include "kernel/sets.h"
 #include "kernel/views.h"
@@ -33,7 +33,7 @@
 #include "match/querymanager.h"
 #include "match/smartoutput.h"
 #include "scenario/scenario.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "symfile/modelroots.h"
 
 namespace {

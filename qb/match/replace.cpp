@@ -37,7 +37,7 @@
 #include "match/matchcontext.h"
 #include "match/results.h"
 #include "scenario/riskmanager.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "console/log.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/sets.h"
 #include "match/criteria.h"
 #include "match/matchmgt.h"
@@ -28,7 +28,7 @@
 #include "symfile/symprolog.h"
 #include "symfile/symroot.h"
 #include "symfile/symsave.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "kernel/uom.h"
 #include "kernel/walkers.h"
 #include "match/fieldoverrides.h"
-#include "shell/messages.h"
-#include "symfile/tagtable.h"
+#include "console/messages.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "symfile/symkeywords.h"
 #include "symfile/symline.h"
 #include "symfile/symnumber.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

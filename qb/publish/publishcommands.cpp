@@ -6,12 +6,12 @@
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "console/shell.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "match/matchmgt.h"
 #include "match/querymanager.h"
 #include "match/smartoutput.h"
 #include "publish/smartxml.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "symfile/filekind.h"
 
 #include <QtCore/QDir>

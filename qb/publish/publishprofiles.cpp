@@ -8,9 +8,9 @@
 #include "console/log.h"
 #include "console/shell.h"
 #include "kernel/modelroot.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/records.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "symfile/symimport.h"
 #include "symfile/symselection.h"
 

@@ -6,7 +6,7 @@
 // written on exit.
 #pragma once
 
-#include "console/scriptrunner.h"
+#include "script/scriptrunner.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QString>

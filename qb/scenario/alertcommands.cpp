@@ -5,7 +5,7 @@
 #include "console/log.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/records.h"
 #include "scenario/alertchecks.h"
 #include "solver/solve.h"

@@ -38,7 +38,7 @@
 #include "kernel/matchrecords.h"
 #include "kernel/modelroot.h"
 #include "kernel/nodeclasses.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "scenario/event.h"
@@ -53,7 +53,7 @@
 #include "symfile/symprolog.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 using scen::Event;
 

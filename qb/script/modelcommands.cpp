@@ -1,18 +1,18 @@
 // Bodies of the script rows served with the script runner: the model profile listing, the nodes
 // without arcs, the main window's menu buttons and the interface language.
-#include "console/scriptrunner.h"
+#include "script/scriptrunner.h"
 
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/language.h"
-#include "console/modelprofile.h"
+#include "kernel/modelprofile.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "console/shell.h"
 #include "kernel/arcs.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/walkers.h"
 
 #include <cstring>

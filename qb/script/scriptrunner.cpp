@@ -1,14 +1,14 @@
 // The script runner (ExecMacro and its helpers) and the start-up script.
-#include "console/scriptrunner.h"
+#include "script/scriptrunner.h"
 
 #include "console/hooks.h"
 #include "console/scriptcommands.h"
 #include "console/shell.h"
-#include "console/xrnpublish.h"
+#include "script/xrnpublish.h"
 #include "kernel/modelroot.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/sets.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "solver/solve.h"
 
 #include <QtCore/QRegularExpression>

@@ -1,10 +1,10 @@
 // The publish words of the script runner: the ERP file uploader and the connector batch.
-#include "console/xrnpublish.h"
+#include "script/xrnpublish.h"
 
 #include "console/hooks.h"
 #include "console/log.h"
 #include "console/processmanager.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

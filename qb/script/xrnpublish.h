@@ -5,7 +5,7 @@
 // separate arguments, never through a shell.
 #pragma once
 
-#include "console/scriptrunner.h"
+#include "script/scriptrunner.h"
 
 #include <QtCore/QStringList>
 

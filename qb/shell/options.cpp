@@ -8,7 +8,7 @@
 #include "console/shell.h"
 #include "console/textutil.h"
 #include "console/version.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "symfile/filemanager.h"
 
 #include <cstdlib>

@@ -18,7 +18,7 @@
 #include "solver/matgen.h"
 #include "solver/solution.h"
 #include "solver/solveobjects.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

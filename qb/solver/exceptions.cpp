@@ -18,11 +18,11 @@
 #include "kernel/records.h"
 #include "kernel/sets.h"
 #include "kernel/walkers.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "solver/lpnames.h"
 #include "solver/lpsolver.h"
 #include "solver/solveobjects.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "console/log.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "solver/exceptions.h"
 #include "solver/lpsolver.h"
 #include "solver/solution.h"

@@ -14,7 +14,7 @@
 #include "kernel/records.h"
 #include "kernel/noderecords.h"
 #include "kernel/walkers.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "solver/basis.h"
 #include "solver/corrections.h"
 #include "solver/heuristics.h"

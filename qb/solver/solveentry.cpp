@@ -16,7 +16,7 @@
 #include "kernel/records.h"
 #include "kernel/sets.h"
 #include "kernel/walkers.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "solver/baseline.h"
 #include "solver/lpprogress.h"
 #include "solver/lpsolver.h"

@@ -17,7 +17,7 @@
 #include "kernel/classids.h"
 #include "kernel/costtotals.h"
 #include "kernel/modelroot.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/records.h"
 #include "solver/costbreakdown.h"
 #include "solver/lpprogress.h"

@@ -9,7 +9,7 @@
 #include "console/clocale.h"
 #include "console/log.h"
 #include "kernel/records.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "solver/lpsolver.h"
 
 namespace lpparam = tav::lp::param;

@@ -3,7 +3,7 @@
 
 #include "console/graphmode.h"
 #include "console/hooks.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "console/modelprofile.h"
-#include "kernel/paths.h"
+#include "kernel/modelprofile.h"
+#include "console/paths.h"
 #include "kernel/views.h"
 #include "symfile/filekind.h"
 #include "symfile/symprolog.h"

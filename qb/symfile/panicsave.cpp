@@ -6,7 +6,7 @@
 #include "console/hooks.h"
 #include "console/log.h"
 #include "console/version.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "symfile/filemanager.h"
 
 #include <QtCore/QCoreApplication>

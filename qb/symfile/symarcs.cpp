@@ -27,7 +27,7 @@
 #include "symfile/symrecords_int.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 using symrec::GivenId;
 using symrec::Quotable;

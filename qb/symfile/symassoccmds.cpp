@@ -26,7 +26,7 @@
 #include "symfile/symreader.h"
 #include "symfile/symrecords_int.h"
 #include "symfile/symsets.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "symfile/symsave.h"
 #include "symfile/symunits.h"
 #include "symfile/symwrite.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 #include "console/scriptids.h"
 
 namespace {

@@ -34,7 +34,7 @@
 #include "symfile/symnumber.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagindex.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
 #include "symfile/symwrite.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "console/log.h"
 #include "kernel/modelroot.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/records.h"
 #include "kernel/risklist.h"
 #include "kernel/walkers.h"

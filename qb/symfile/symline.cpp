@@ -12,9 +12,9 @@
 #include "kernel/lpindex.h"
 #include "kernel/ls.h"
 #include "kernel/records.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "symfile/messagebuf.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

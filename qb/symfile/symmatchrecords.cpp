@@ -24,7 +24,7 @@
 #include "symfile/symlookup.h"
 #include "symfile/symrecords_int.h"
 #include "symfile/symwrite.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include "symfile/symroot.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 using symrec::GivenId;
 using symrec::Quotable;

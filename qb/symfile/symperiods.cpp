@@ -21,7 +21,7 @@
 #include "symfile/symreader.h"
 #include "symfile/symrecords_int.h"
 #include "symfile/symwrite.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 #include "console/scriptids.h"
 
 std::string GetPeriodTypeName(uint32_t code) {

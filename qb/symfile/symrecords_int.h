@@ -14,7 +14,7 @@
 #include "symfile/symline.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace symrec {
 

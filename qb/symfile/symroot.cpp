@@ -22,7 +22,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/nodebox.h"
 #include "kernel/noderecords.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
 #include "symfile/filemanager.h"
@@ -36,7 +36,7 @@
 #include "symfile/symrecords_int.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 #include "console/scriptids.h"
 
 

@@ -19,7 +19,7 @@
 #include "kernel/currency.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
 #include "kernel/walkers.h"

@@ -23,7 +23,7 @@
 #include "kernel/sets.h"
 #include "kernel/views.h"
 #include "kernel/walkers.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
 #include "symfile/symarcs.h"

@@ -19,7 +19,7 @@
 #include "symfile/symrecords_int.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/methods.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 SkipList* g_tagIndex[ClassCount] = {};

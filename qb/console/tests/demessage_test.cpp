@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/demessage.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 
 namespace {
 

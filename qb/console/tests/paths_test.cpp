@@ -1,6 +1,6 @@
 // Installation and user paths: the expansion of user-written paths, the environment fallbacks and
 // the exclusive creation of temporary files.
-#include "kernel/paths.h"
+#include "console/paths.h"
 
 #include <gtest/gtest.h>
 

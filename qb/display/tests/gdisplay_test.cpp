@@ -17,7 +17,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
 #include "kernel/records.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "symfile/symroot.h"
 
 #include <QtCore/QFile>

@@ -19,7 +19,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
 #include "kernel/records.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 
 #include <QtCore/QFile>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Engine start-up: the HOME fallback, the state InitModelEngine leaves, and the crash handlers
 // (each crash runs in a death-test child: the save report, the abort, the re-entry guard).
-#include "kernel/startup.h"
+#include "engine/startup.h"
 
 #include "console/expr.h"
 #include "console/general_commands.h"

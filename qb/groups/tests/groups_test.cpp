@@ -14,7 +14,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "symfile/filemanager.h"
 #include "symfile/symimport.h"
 

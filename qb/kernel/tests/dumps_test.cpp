@@ -8,7 +8,7 @@
 #include "computed_fixture.h"
 #include "console/shell.h"
 #include "kernel/dumps.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

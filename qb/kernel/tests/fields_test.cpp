@@ -9,7 +9,7 @@
 #include "fields_env.h"
 #include "kernel/ls.h"
 #include "kernel/noderecords.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 namespace {
 

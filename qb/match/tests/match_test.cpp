@@ -43,7 +43,7 @@
 #include "symfile/symfindqueries.h"
 #include "symfile/symline.h"
 #include "symfile/symsave.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 #include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;

@@ -33,7 +33,7 @@
 #include "match/editmgt.h"
 #include "match/heurreset.h"
 #include "match/matchcontext.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 #include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;

@@ -41,7 +41,7 @@
 #include "symfile/filemanager.h"
 #include "symfile/symline.h"
 #include "symfile/symprolog.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 #include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;

@@ -29,7 +29,7 @@
 #include "kernel/matchrecords.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/noderecords.h"
 #include "kernel/walkers.h"
 #include "match/fieldoverrides.h"
@@ -44,7 +44,7 @@
 #include "symfile/symmatchrecords.h"
 #include "symfile/symreader.h"
 #include "symfile/symsave.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 #include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;

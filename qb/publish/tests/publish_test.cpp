@@ -18,12 +18,12 @@
 #include "console/log.h"
 #include "console/processmanager.h"
 #include "console/shell.h"
-#include "console/xrnpublish.h"
+#include "script/xrnpublish.h"
 #include "kernel/create.h"
 #include "kernel/fieldvariants.h"
 #include "kernel/lpindex.h"
 #include "kernel/modelroot.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "match/querymanager.h"
 #include "match/reportcommands.h"
 #include "publish/erpcsv.h"
@@ -32,7 +32,7 @@
 #include "scenario/riskmanager.h"
 #include "symfile/filemanager.h"
 #include "symfile/modelroots.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 #include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;

@@ -22,7 +22,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "publish/erpcsv.h"
 #include "scenario/alertchecks.h"
 #include "scenario/alertmanager.h"

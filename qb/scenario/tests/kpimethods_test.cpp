@@ -25,7 +25,7 @@
 #include "kernel/periodops.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "kernel/walkers.h"
 #include "scenario/facilitycosts.h"
 #include "scenario/kpikeys.h"

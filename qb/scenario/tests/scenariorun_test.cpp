@@ -18,7 +18,7 @@
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "scenario/lpstore.h"
 #include "scenario/riskmanager.h"
 #include "scenario/scenariorun.h"

@@ -19,7 +19,7 @@
 #include "kernel/matchrecords.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "solver/solve.h"
 #include "scenario/event.h"
 #include "scenario/notificationmanager.h"

@@ -1,12 +1,12 @@
 // The script runner against the started engine: variable expansion and quoting, the main-window
 // rule, error counting and its limit, nesting, scenario scripts, the start-up script search, and
 // the script rows served with it (model profile, lonely nodes, menu buttons).
-#include "console/scriptrunner.h"
+#include "script/scriptrunner.h"
 
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/language.h"
-#include "console/modelprofile.h"
+#include "kernel/modelprofile.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "console/shell.h"
@@ -17,8 +17,8 @@
 #include "kernel/sets.h"
 #include "kernel/subgraph.h"
 #include "kernel/walkers.h"
-#include "kernel/startup.h"
-#include "shell/messages.h"
+#include "engine/startup.h"
+#include "console/messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // ButtonList: mode-dependent actions, recent files, user menu buttons and the last visited folder.
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/windowcommands.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
 
@@ -11,7 +11,7 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
 #include "symfile/symimport.h"

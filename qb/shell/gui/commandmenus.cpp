@@ -5,7 +5,7 @@
 #include "shell/gui/mainwindow.h"
 
 #include "console/graphmode.h"
-#include "console/modelprofile.h"
+#include "kernel/modelprofile.h"
 #include "kernel/classids.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/transformpair.h"

@@ -13,7 +13,7 @@
 #include "kernel/records.h"
 #include "match/matchmgt.h"
 #include "shell/gui/messagebox.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "solver/solve.h"
 
 #include <QtCore/QProcess>

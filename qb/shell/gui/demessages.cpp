@@ -14,7 +14,7 @@
 #include "kernel/queries.h"
 #include "kernel/records.h"
 #include "shell/gui/mainwindow.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "symfile/filemanager.h"
 #include "symfile/symfixups.h"
 #include "symfile/symreader.h"

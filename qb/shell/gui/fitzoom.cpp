@@ -10,7 +10,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/walkers.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -4,7 +4,7 @@
 #include "console/hooks.h"
 #include "console/textutil.h"
 #include "console/version.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/mainwindow.h"
 

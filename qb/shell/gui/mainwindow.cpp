@@ -10,8 +10,8 @@
 
 #include "console/hooks.h"
 #include "console/log.h"
-#include "console/modelprofile.h"
-#include "console/scriptrunner.h"
+#include "kernel/modelprofile.h"
+#include "script/scriptrunner.h"
 #include "kernel/classids.h"
 #include "kernel/modelroot.h"
 #include "kernel/notify.h"
@@ -28,7 +28,7 @@
 #include "shell/gui/guistart.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/splitter.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 
 #include <QtGui/QCloseEvent>
 #include <vector>

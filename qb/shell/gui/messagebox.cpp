@@ -3,7 +3,7 @@
 #include "shell/gui/messagebox.h"
 
 #include "console/hooks.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>

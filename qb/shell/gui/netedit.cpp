@@ -28,7 +28,7 @@
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/windowcommands.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "solver/startbasis.h"
 
 #include <QtCore/QCoreApplication>

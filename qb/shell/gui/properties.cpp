@@ -4,7 +4,7 @@
 #include "console/graphmode.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/records.h"
 #include "symfile/filekind.h"
 

@@ -4,7 +4,7 @@
 #include "console/hooks.h"
 #include "console/log.h"
 #include "console/shell.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "shell/options.h"
 #include "console/textutil.h"
 #include "symfile/filemanager.h"

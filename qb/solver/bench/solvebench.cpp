@@ -17,7 +17,7 @@
 #include "console/scriptcommands.h"
 #include "console/shell.h"
 #include "kernel/modelroot.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "solver/bench/benchrun.h"
 #include "solver/lp/lplayer.h"
 #include "solver/lpsolver.h"

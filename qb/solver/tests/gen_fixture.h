@@ -26,7 +26,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
 #include "kernel/sets.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "solver/corrections.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/modelprofile.h"
+#include "kernel/modelprofile.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "kernel/arcs.h"
@@ -21,7 +21,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/sets.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "kernel/walkers.h"
 #include "solver/corrections.h"
 #include "solver/heuristics_int.h"

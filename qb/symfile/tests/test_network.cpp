@@ -24,7 +24,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/uom.h"
 #include "kernel/nodeuom.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"

@@ -24,7 +24,7 @@
 #include "symfile/symlookup.h"
 #include "symfile/symnumber.h"
 #include "symfile/symperiods.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 #include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;

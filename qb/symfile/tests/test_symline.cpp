@@ -14,7 +14,7 @@
 #include "console/expr.h"
 #include "symfile/symline.h"
 #include "symfile/symnumber.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 #include "symfile/tests/symtest_util.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "symfile/tagindex.h"
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 #include "symfile/tests/symtest_util.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The tag table: its shape, the ids other modules rely on, and lookups by text.
-#include "symfile/tagtable.h"
+#include "kernel/tagtable.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "kernel/views.h"
 #include "symfile/symlookup.h"
 #include "symfile/symselection.h"

@@ -13,7 +13,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/records.h"
 #include "gui_test_support.h"
 #include "shell/gui/demessages.h"

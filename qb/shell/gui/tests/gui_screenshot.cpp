@@ -20,7 +20,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "symfile/symroot.h"
-#include "kernel/startup.h"
+#include "engine/startup.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/nodebrowser.h"

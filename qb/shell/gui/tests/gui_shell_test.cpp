@@ -11,7 +11,7 @@
 #include "groups/commoditygroups.h"
 #include "groups/periodgroups.h"
 #include "kernel/modelroot.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
@@ -26,7 +26,7 @@
 #include "shell/gui/messagebox.h"
 #include "shell/gui/splitter.h"
 #include "shell/gui/widgetutil.h"
-#include "shell/messages.h"
+#include "console/messages.h"
 #include "shell/options.h"
 #include "symfile/filekind.h"
 

@@ -12,7 +12,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
-#include "kernel/paths.h"
+#include "console/paths.h"
 #include "kernel/records.h"
 #include "kernel/walkers.h"
 #include "match/querymanager.h"
