@@ -27,6 +27,15 @@ grep -q 'ARE NOT the same' t.log && fail "cross-check lines logged"
 applied=$(sed -n '/> MatchChange half$/,/Replace results/p' t.log | grep -o 'Applied: *[0-9]*' | tr -s ' ')
 [ "$applied" = 'Applied: 2' ] || fail "the event query changed $applied buckets, not those of P3 and P4"
 
+# A facility (a Block with a fixed cost of 10 a period): the solve leaves its costs out, the
+# categories hold them; the cross-check compares like with like.
+: >t.log
+(cat m.sym; printf 'addnodetoset "Plant" "S"\nblockset "Plant"\naddnode <type> "Block" <name> "Plant" <fixedCost> 10\n') >fac.sym
+echo 'runscenario Base y' | ui -model fac.sym >out 2>&1
+grep -q 'Failed to run scenario' out t.log && fail "the facility run failed: $(cat out)"
+grep -q 'Model real cost with facility costs = ' t.log || fail "no cost with facility costs in the log"
+grep -q 'ARE NOT the same' t.log && fail "false cross-check lines with a facility: $(grep 'ARE NOT' t.log)"
+
 # "y" runs on the model in memory; without a flag (or "n") the file is read again first. The node
 # imported before the run tells which model the run had.
 printf 'addnode <type> "Supply" <name> "Extra"\n' >extra.imp
