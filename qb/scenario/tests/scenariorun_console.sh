@@ -65,7 +65,7 @@ ui_status 'runscenario Nope\nprintscenarios\n' -xrnflow -model m.sym >out 2>&1
 grep -q 'Scenario Name' out && fail "-xrnflow: the batch went on after the failed run"
 
 # Failures: one scenario each, added to the model file.
-echo '# a script of the run' >ok.scr
+printf '# a script of the run\n!touch okran.txt\n' >ok.scr
 # Every unit of demand must be met by a supply of at most 10: no feasible plan.
 printf 'addnode <type> "Demand" <name> "D" <undercost> +infinity\naddnode <type> "Supply" <name> "S" <max> 10\n' >tight.imp
 cp m.sym f.sym
@@ -122,6 +122,9 @@ EOF
 printf 'runscenario BadStart y\n' | ui -model f.sym >out 2>&1
 grep -qF 'Run scenario: Unable to load statup script "missing.scr".' t.log || fail "BadStart: the first script"
 grep -qF 'Run scenario: Load statup script "ok.scr" finished.' t.log || fail "the second start script did not run"
+# Without a main window the script's lines are skipped, and the log says so.
+grep -q 'Script .*ok.scr not run: no main window' t.log || fail "the skipped script is not told"
+[ ! -e okran.txt ] || fail "a script line ran without a main window"
 grep -q 'Failed to run scenario' out && fail "BadStart failed: $(cat out)"
 # A failed planned import tries no solve; an unplanned one skips the event's solve.
 : >t.log
