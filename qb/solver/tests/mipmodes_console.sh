@@ -22,7 +22,8 @@ grep -q 'error code' t.log && fail "the MIP failed: $(grep 'error code' t.log)"
 # The problem file keeps the runs semi-continuous with a finite upper bound (the demand's 20).
 [ "$(grep -c '^ SC BOUND x[0-9]* 20$' mrl.mps)" = 4 ] || fail "semi-continuous bounds: $(grep BOUND mrl.mps)"
 grep -q '^Semi-Continuous$' mrl.lp || fail "no semi-continuous section in the LP file"
-# cbc (scripts/setup.sh installs it) reads the semi-continuous bounds; glpsol does not know them.
+# cbc (scripts/setup.sh installs it) reads the semi-continuous bounds, glpsol does not; cbc 2.10
+# stops in its preprocessing on them, so that is left off.
 if command -v cbc >/dev/null; then
     best=$(cbc mrl.mps preprocess off solve 2>&1 | grep 'Objective value:' | awk '{ print $NF }')
     awk -v b="$best" 'BEGIN { exit !(b + 0 == 66) }' || fail "cbc optimum of the written problem: $best"
