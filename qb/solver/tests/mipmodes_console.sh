@@ -37,6 +37,13 @@ printf '%s\n' 'symloadfile open.sym' 'solve' 'problemstats' 'cplexdump open.mps'
 grep -q 'error code' open.log && fail "the unbounded MIP failed: $(grep 'error code' open.log)"
 [ "$(total open.out)" = 66.000000 ] || fail "unbounded run-length MIP total: $(total open.out)"
 [ "$(grep -c '^ SC BOUND x[0-9]* 500$' open.mps)" = 4 ] || fail "mip_infinity bound: $(grep BOUND open.mps)"
+# With "mip_infinity" at its default the bound is the magnitude unbounded values are cut to, and the
+# log names the node.
+sed 's/ <mipInfinity> 500//' open.sym >open2.sym
+printf '%s\n' 'symloadfile open2.sym' 'solve' | ui -log "$work/open2.log" >open2.out 2>&1
+[ "$(total open2.out)" = 66.000000 ] || fail "run-length MIP without any bound: $(total open2.out)"
+grep -q 'Batch "B": no bound on its flow; the minimum run length column is bounded by 1e+07.' open2.log ||
+    fail "no log line for the cut bound: $(grep -i batch open2.log | head -3)"
 
 # ---- Batch MIP with and without a batch size (one period, flow 29.97 to a demand of 29.97 to 40) ----
 sed 's/<batchSizeMode> 1 <batchStrategy> RDMB/<batchSizeMode> 1 <BatLP> mipSolve/' "$FIX/batch.sym" >bmip.sym
