@@ -104,7 +104,7 @@ protected:
 TEST_F(PublishStateTest, InventoryBuildTargetsByteForByte)
 {
     const PeriodHorizon horizon = Weeks(3);
-    ASSERT_EQ("ok", RunFile(kPublish + "tav_inventory.xml",
+    ASSERT_EQ("ok", RunFile(kPublish + "TavInventoryBuildTargets.xml",
                             [&] { return new InventoryTargetBuildState(output, false, horizon, snapshot); }));
     EXPECT_EQ(ReadFile(kPublish + "expected/inventoryBuildTarget.xml"), ReadFile(output));
     // The empty target publishes 0; the empty item files the tuple under "B1^".
@@ -133,7 +133,7 @@ TEST_F(PublishStateTest, InventoryBuildTargetKeysKeepCodesWithTheConcatenator)
 TEST_F(PublishStateTest, ProductionForecastByteForByte)
 {
     const PeriodHorizon horizon = Weeks(3);
-    ASSERT_EQ("ok", RunFile(kPublish + "tav_production.xml",
+    ASSERT_EQ("ok", RunFile(kPublish + "TavProductionForecast.xml",
                             [&] { return new TavProductionForecastState(output, horizon, false, snapshot); }));
     EXPECT_EQ(ReadFile(kPublish + "expected/productionForecast.xml"), ReadFile(output));
     EXPECT_TRUE(Errors(log).empty()) << log.front();
@@ -237,7 +237,7 @@ TEST_F(PublishStateTest, DamagedInputEndsTheParseWithoutOutput)
 
 TEST_F(PublishStateTest, ConstrainedForecastByteForByte)
 {
-    ASSERT_EQ("ok", RunFile(kPublish + "tav_constrained.xml",
+    ASSERT_EQ("ok", RunFile(kPublish + "TavConstrainedForecast.xml",
                             [&] { return new TavConstrainedForecastState(output, false, snapshot); }));
     EXPECT_EQ(ReadFile(kPublish + "expected/constrainedForecast.xml"), ReadFile(output));
     EXPECT_TRUE(Errors(log).empty());
@@ -449,7 +449,7 @@ TEST_F(PublishStateTest, SourcingByteForByteAndTwoSmartDataSections)
 {
     const PeriodHorizon horizon = Weeks(3);
     lanes[{"P1", "B1"}] = "L2";
-    ASSERT_EQ("ok", RunFile(kPublish + "tav_sourcing.xml", [&] {
+    ASSERT_EQ("ok", RunFile(kPublish + "TavSourcingRecommendations.xml", [&] {
                   return new TavSourcingRecommendationState(output, horizon, false, false, snapshot, lanes);
               }));
     EXPECT_EQ(ReadFile(kPublish + "expected/sourcingRecommendation.xml"), ReadFile(output));
