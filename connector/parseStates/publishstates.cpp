@@ -244,11 +244,11 @@ void BucketGroupState::EndTuple()
     inTuple = false;
     if (bucketCount != horizonSize)
         return;
-    if (groupBuckets.size() != horizonSize) {
+    if (groupBuckets.size() != horizonSize)
         ConnectorLog::Error(2, "number of buckets does not match the horizons's size.");
-        return;
-    }
-    StoreGroup();
+    else
+        StoreGroup();
+    // A broken group is dropped alone: the next tuple starts a group of its own.
     bucketCount = 0;
     groupBuckets.clear();
     ClearGroup();

@@ -378,6 +378,42 @@ TEST_F(TavModelTest, PublishOfDamagedOrEmptySolutionDocumentFails)
     }
 }
 
+// An error of the log fails the command with the first message, even at level 2 and with the
+// default threshold, which writes it; the files are written all the same (without the broken
+// record), and the next command starts without the mark.
+TEST_F(TavModelTest, LoggedErrorFailsTheCommand)
+{
+    TempDir pin;
+    FillPublishInput(pin.Dir());
+    std::string demand = ReadFile(pin.File("demand.xml"));
+    demand.insert(demand.find("</salesList>"),
+                  "<sales><itemCode>A9</itemCode><branchCode>P1</branchCode><bucketList></bucketList></sales>");
+    std::ofstream(pin.File("demand.xml"), std::ios::trunc) << demand;
+    EXPECT_EQ("tav::model: Demand node \"DM^Plant 1^Bolt 9mm^Demand\" has no buckets",
+              Refresh("-packages {Demand}", pin.Dir(), out.Dir()));
+    EXPECT_EQ((Strings{"Error(2): Demand node \"DM^Plant 1^Bolt 9mm^Demand\" has no buckets",
+                       "Error(2): Check EnterpriseForecast or SalesOrder with branch code and item code."}),
+              Matching(log, "Error("));
+    EXPECT_FALSE(FileLines(out.File("demand.imp")).empty());
+    EXPECT_EQ("ok", Refresh("-packages {Period}", in, out.Dir()));
+
+    // A sourcing document with one empty period: that source's group alone is dropped.
+    std::string sourcing = ReadFile(pin.File("TavSourcingRecommendations.xml"));
+    const std::size_t f2 = sourcing.find("<f2>");
+    ASSERT_NE(std::string::npos, f2);
+    sourcing.replace(f2, sourcing.find("</f2>", f2) - f2, "<f2>");
+    std::ofstream(pin.File("TavSourcingRecommendations.xml"), std::ios::trunc) << sourcing;
+    EXPECT_EQ("tav::model: number of buckets does not match the horizons's size.",
+              Eval("tav::model publish -packages {SourcingRecommendations} {" + out.Dir() + "} {" + pin.Dir() + "}"));
+    const Strings published = FileLines(out.File("sourcingRecommendation.xml"));
+    const Strings expected = FileLines(kPublish + "/expected/sourcingRecommendation.xml");
+    const auto details = [](const Strings& lines) {
+        return std::count(lines.begin(), lines.end(), "<sourcingRecommendationDetail>");
+    };
+    EXPECT_EQ(details(expected) - 1, details(published));
+    EXPECT_GT(details(published), 0);
+}
+
 TEST_F(TavModelTest, PublishKeysOfTheConfiguration)
 {
     TempDir pin;
