@@ -77,19 +77,8 @@ awk '/^<sourcingRecommendationDetail>/ { inside = 1; head = ""; next }
      }' "$out" | sort > "$work/published"
 # The solved model's flows out of the sourcing controllers: one line per source, destination, item
 # and period that the solve left above zero must be published as available, all others as not.
-awk '/^addarc / {
-        from = ""; period = ""; flow = ""
-        for (i = 2; i < NF; i++) {
-            if ($i == "<fromId>") from = $(i + 1)
-            else if ($i == "<period>") period = $(i + 1)
-            else if ($i == "<flow>") flow = $(i + 1)
-        }
-        gsub(/"/, "", from); gsub(/"/, "", period)
-        if (from ~ /^CS\^DC_/ && flow != "") {
-            split(from, s, "^")
-            print s[3], s[4], s[5], period, (flow + 0 > 0 ? "Yes" : "No")
-        }
-    }' "$work/refresh/target/solved.sym" | sort > "$work/solved"
+sourcing_flows "$work/refresh/target/solved.sym" |
+    awk '{ split($1, s, "^"); print s[3], s[4], s[5], $2, ($3 + 0 > 0 ? "Yes" : "No") }' | sort > "$work/solved"
 [ -s "$work/solved" ] || fail "no sourcing flows in the solved model"
 awk '{ print $1, $2, $3, $4, $5 }' "$work/published" > "$work/published_available"
 diff "$work/solved" "$work/published_available" > "$work/diff" \

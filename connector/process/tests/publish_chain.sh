@@ -138,16 +138,7 @@ done
 # item by flow, ties to the source key that sorts first, as the solved flows give them.
 details "$work/out/sourcingRecommendation.xml" sourcingRecommendationDetail originCode destinationCode \
     sourcingType transportModeCode itemCode | awk '{ print $1, $2, $5, $6, $7, $8, $3, $4 }' | sort > "$work/sourcing"
-awk '/^addarc / {
-        from = ""; period = ""; flow = ""
-        for (i = 2; i < NF; i++) {
-            if ($i == "<fromId>") from = $(i + 1)
-            else if ($i == "<period>") period = $(i + 1)
-            else if ($i == "<flow>") flow = $(i + 1)
-        }
-        gsub(/"/, "", from); gsub(/"/, "", period)
-        if (from ~ /^CS\^DC_/ && flow != "") print from, period, flow
-    }' "$work/solved.sym" > "$work/flows"
+sourcing_flows "$work/solved.sym" > "$work/flows"
 [ -s "$work/flows" ] || fail "no sourcing flows in the solved model"
 awk '{ split($1, s, "^"); key[NR] = s[3] "^" s[6]; group[NR] = s[4] " " s[5] " " $2
        line[NR] = s[3] " " s[4] " " s[5] " " $2; flow[NR] = $3 + 0 }
