@@ -51,7 +51,12 @@ SafeOutputFile::SafeOutputFile(const std::string& path, bool keepContents) : pat
         return;
     pending = true;
     writePath = name.data();
-    const bool moded = fchmod(fd, NewFileMode()) == 0;
+    // A file put in place of another keeps that one's permissions; a new one gets the usual ones.
+    struct stat existing {};
+    const mode_t mode = fs::is_regular_file(status) && stat(target.c_str(), &existing) == 0
+                            ? static_cast<mode_t>(existing.st_mode & 07777)
+                            : NewFileMode();
+    const bool moded = fchmod(fd, mode) == 0;
     close(fd);
     if (!moded)
         return;
