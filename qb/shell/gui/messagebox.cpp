@@ -15,9 +15,14 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 DialogRunner g_runner = nullptr;
+
+// The widest a box's text runs before it wraps, in pixels.
+constexpr int kMessageTextWidth = 480;
 
 QString Tr(const char* text)
 {
@@ -76,7 +81,9 @@ void MessageBoxFromHook(QWidget* parent, int kind, const char* text, MessageCall
                         MessageCallback secondCallback, void* secondData, int defaultButton, bool yesNoWording)
 {
     WaitCursorLift lift;
-    const QString b1 = firstCallback ? (yesNoWording ? Tr("Yes") : Tr("OK")) : QString();
+    // A box waits for the user: without any callback it still gets an OK button that calls nothing.
+    const bool noCallback = !firstCallback && !secondCallback;
+    const QString b1 = noCallback ? Tr("OK") : firstCallback ? (yesNoWording ? Tr("Yes") : Tr("OK")) : QString();
     const QString b2 = secondCallback ? (yesNoWording ? Tr("No") : Tr("Cancel")) : QString();
     const QString title = Tr("Meridane");
     const int defaultNumber =
@@ -156,6 +163,13 @@ TAVMessageBox::TAVMessageBox(QWidget* parent, const QString& title, const QStrin
     top->addWidget(icon, 0, Qt::AlignTop);
     textLabel_ = new QLabel(text, this);
     textLabel_->setWordWrap(true);
+    // Wide enough for the longest line up to a readable measure: a wrapped label alone would make
+    // the box as narrow as its longest word.
+    int widest = 0;
+    const QFontMetrics metrics(textLabel_->font());
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    textLabel_->setMinimumWidth(std::min(widest + 2, kMessageTextWidth));
     top->addWidget(textLabel_);
     top->addItem(new QSpacerItem(50, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
     outer->addLayout(top);
