@@ -21,8 +21,10 @@ namespace {
 
 DialogRunner g_runner = nullptr;
 
-// The widest a box's text runs before it wraps, in pixels.
+// The widest a box's text runs before it wraps, in pixels, and the widest a word that cannot wrap
+// makes it.
 constexpr int kMessageTextWidth = 480;
+constexpr int kMessageTextWidestWord = 900;
 
 QString Tr(const char* text)
 {
@@ -165,11 +167,17 @@ TAVMessageBox::TAVMessageBox(QWidget* parent, const QString& title, const QStrin
     textLabel_->setWordWrap(true);
     // Wide enough for the longest line up to a readable measure: a wrapped label alone would make
     // the box as narrow as its longest word.
-    int widest = 0;
+    // A word that cannot wrap (a long file path) widens it further, up to a screen's measure.
+    int widestLine = 0;
+    int widestWord = 0;
     const QFontMetrics metrics(textLabel_->font());
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    textLabel_->setMinimumWidth(std::min(widest + 2, kMessageTextWidth));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        widestLine = std::max(widestLine, metrics.horizontalAdvance(line));
+        for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widestWord = std::max(widestWord, metrics.horizontalAdvance(word));
+    }
+    const int measure = std::min(std::max(kMessageTextWidth, widestWord), kMessageTextWidestWord);
+    textLabel_->setMinimumWidth(std::min(widestLine, measure) + 2);
     top->addWidget(textLabel_);
     top->addItem(new QSpacerItem(50, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
     outer->addLayout(top);

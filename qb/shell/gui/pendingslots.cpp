@@ -158,6 +158,14 @@ QString WaitingSlotPurpose(WindowSlot slot)
     return w ? QObject::tr(w->purpose) : QString();
 }
 
+std::vector<WindowSlot> WaitingSlots()
+{
+    std::vector<WindowSlot> waiting;
+    for (const WaitingSlot& w : kWaitingSlots)
+        waiting.push_back(w.slot);
+    return waiting;
+}
+
 bool HasWindowSlotBody(WindowSlot slot)
 {
     return FindBody(slot) != nullptr;

@@ -13,6 +13,7 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -33,6 +34,8 @@ bool RunWindowSlotBody(WindowSlot slot, QORBQtMainWindow* window, QAction* entry
 // True for a slot of pendingslots.cpp; its purpose is the status tip its entries get while it waits.
 bool IsWaitingSlot(WindowSlot slot);
 QString WaitingSlotPurpose(WindowSlot slot);
+// Every slot of pendingslots.cpp, body or not.
+std::vector<WindowSlot> WaitingSlots();
 
 // Connects the entry's triggered() to the slot; an entry of a waiting slot follows its body.
 void ConnectWindowSlot(QAction* action, QORBQtMainWindow* window, WindowSlot slot);

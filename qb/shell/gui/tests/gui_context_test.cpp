@@ -179,6 +179,8 @@ void GuiContextTest::initTestCase()
     Run(script::kReturnFromUi, {"returnfromui", "y"});
     Run(script::kCopyright, {"copyright", "n"});
     SetDialogRunner(Answer);
+    // The entries' enabling by mode and selection, apart from the windows that come later.
+    guitest::RegisterStandInSlotBodies();
 }
 
 void GuiContextTest::init()

@@ -6,6 +6,7 @@
 #include "console/scriptcommands.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/mainwindow.h"
+#include "shell/gui/slotbodies.h"
 
 #include <QtCore/QTimer>
 
@@ -22,6 +23,14 @@ inline int Run(int id, std::initializer_list<const char*> words)
         argv.push_back(const_cast<char*>(w));
     argv.push_back(nullptr);
     return FExecute(id, static_cast<int>(words.size()), argv.data());
+}
+
+// A body that does nothing for every slot whose window comes from a later library, so the entries'
+// enabling by mode and selection can be tested on their own.
+inline void RegisterStandInSlotBodies()
+{
+    for (WindowSlot slot : WaitingSlots())
+        SetWindowSlotBody(slot, [](QORBQtMainWindow*, QAction*) {});
 }
 
 inline void RunGui(const std::function<void(QORBQtMainWindow*)>& body)
