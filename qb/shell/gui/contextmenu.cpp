@@ -121,7 +121,11 @@ void BuildDisplayContextMenu(QORBQtMainWindow* window, GDisplayWidget* display)
 void RegisterContextMenuHooks()
 {
     DisplayHooks().isReportMode = IsReportModeButtons;
-    DisplayHooks().recentNodeTypes = [] { return LocalSettings::instance()->recentlyAddedNodes; };
+    // The "Add <type> Node" entries create through the node dialog: none while it has not come.
+    DisplayHooks().recentNodeTypes = [] {
+        return HasWindowSlotBody(&QORBQtMainWindow::slotNodeUI) ? LocalSettings::instance()->recentlyAddedNodes
+                                                                : QStringList();
+    };
     DisplayHooks().unselectAll = [] {
         if (QORBQtMainWindow* window = MainWindow())
             window->slotUnselect();

@@ -15,6 +15,7 @@
 #include "kernel/records.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/guistart.h"
+#include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/slotbodies.h"
@@ -163,6 +164,7 @@ private slots:
     void waitingEntriesFollowTheirBody();
     void bodiesOnlyForWaitingSlots();
     void importOpensItsDialog();
+    void recentNodeTypesWaitForTheNodeDialog();
 
 private:
     QTemporaryDir dir_;
@@ -389,6 +391,36 @@ void GuiMenuTest::importOpensItsDialog()
         SetReportModeButtons(true);
         QVERIFY(!import->isEnabled());
         SetReportModeButtons(false);
+    });
+}
+
+void GuiMenuTest::recentNodeTypesWaitForTheNodeDialog()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        w->slotSetFlowMode();
+        auto* display = static_cast<GDisplayWidget*>(w->displayWidget);
+        LocalSettings::instance()->recentlyAddedNodes = QStringList{"Supply"};
+        // A right press on empty space, the entries it shows, the walk while it is up.
+        auto popup = [display, w] {
+            QTest::mousePress(display, Qt::RightButton, Qt::NoModifier, QPoint(display->width() - 5, display->height() - 5));
+            QMenu* menu = display->contextMenu().menu;
+            QStringList shown;
+            for (QAction* a : menu->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    shown << a->text();
+            NoDeadEntries(w);
+            menu->hide();
+            return shown;
+        };
+        QStringList shown = popup();
+        QVERIFY2(shown.contains(QStringLiteral("Add Nodes...")), qPrintable(shown.join(QLatin1Char(','))));
+        QVERIFY(!shown.contains(QStringLiteral("Add Supply Node")));
+        QVERIFY(SetWindowSlotBody(&W::slotNodeUI, [](QORBQtMainWindow*, QAction*) {}));
+        shown = popup();
+        QVERIFY(shown.contains(QStringLiteral("Add Supply Node")));
+        QVERIFY(SetWindowSlotBody(&W::slotNodeUI, nullptr));
+        QVERIFY(!popup().contains(QStringLiteral("Add Supply Node")));
+        LocalSettings::instance()->recentlyAddedNodes.clear();
     });
 }
 
