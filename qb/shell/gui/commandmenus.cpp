@@ -231,7 +231,8 @@ void QORBQtMainWindow::createSelectMenu()
     connect(selectNodesMenu, &QMenu::aboutToShow, this, &W::slotShowEditSelectNodesMenu);
     addNodeTypeEntries(selectNodesMenu, &W::slotEditSelectNodesMenu, Tr("&All"));
     selectNodesMenu->addSeparator();
-    multiSourcedBlocksAction = AddWindowSlotEntry(selectNodesMenu, Tr("Mult&i-Sourced Blocks"), this, &W::slotMultiSourcedNode);
+    multiSourcedBlocksAction =
+        AddWindowSlotEntry(selectNodesMenu, Tr("Mult&i-Sourced Blocks"), this, &W::slotMultiSourcedNode);
     AddEntries(this, selectNodesMenu,
                {{"&Unused", &W::slotUnusedNode}, {nullptr, nullptr}, {"Lonely", &W::slotSelectIsolatedNodes}});
     QMenu* paths = AddSubmenu(selectMenu, "&Paths");

@@ -167,20 +167,23 @@ void QORBQtMainWindow::createViewMenu()
     viewMenu->addSeparator();
     unblockMenu = viewMenu->addMenu(QObject::tr("&Unblock"));
     AddWindowSlotEntry(unblockMenu, QObject::tr("&Selected"), this, &QORBQtMainWindow::slotViewUnblockSelectedMenu);
-    AddWindowSlotEntry(unblockMenu, QObject::tr("Selected to &Fit"), this, &QORBQtMainWindow::slotViewUnblockSelectedToFitMenu);
+    AddWindowSlotEntry(unblockMenu, QObject::tr("Selected to &Fit"), this,
+                       &QORBQtMainWindow::slotViewUnblockSelectedToFitMenu);
     list->registerMenu(kButtonModeReport, unblockMenu);
     reblockMenu = viewMenu->addMenu(QObject::tr("&Reblock"));
     AddWindowSlotEntry(reblockMenu, QObject::tr("&Selected"), this, &QORBQtMainWindow::slotViewReblockSelectedMenu);
     AddWindowSlotEntry(reblockMenu, QObject::tr("&All"), this, &QORBQtMainWindow::slotViewReblockAllMenu);
     list->registerMenu(kButtonModeReport, reblockMenu);
     viewMenu->addSeparator();
-    QAction* userDefined = AddWindowSlotEntry(viewMenu, QObject::tr("User &Defined..."), this, &QORBQtMainWindow::slotViewUI);
+    QAction* userDefined =
+        AddWindowSlotEntry(viewMenu, QObject::tr("User &Defined..."), this, &QORBQtMainWindow::slotViewUI);
     list->registerAction(kButtonModeReport, userDefined);
     viewMenu->addSeparator();
     scaleMenu = viewMenu->addMenu(QObject::tr("&Scale"));
     AddWindowSlotEntry(scaleMenu, QObject::tr("&To Fit"), this, &QORBQtMainWindow::slotScaleToFit);
     AddWindowSlotEntry(scaleMenu, QObject::tr("&Selected Nodes"), this, &QORBQtMainWindow::slotScaleList);
-    AddWindowSlotEntry(scaleMenu, QObject::tr("Selected &Nodes and Arcs"), this, &QORBQtMainWindow::slotScaleSelectedArcsNodes);
+    AddWindowSlotEntry(scaleMenu, QObject::tr("Selected &Nodes and Arcs"), this,
+                       &QORBQtMainWindow::slotScaleSelectedArcsNodes);
     list->registerMenu(kButtonModeMap, scaleMenu);
     list->registerMenu(kButtonModeKpi, scaleMenu);
     AddWindowSlotEntry(viewMenu, QObject::tr("&Options..."), this, &QORBQtMainWindow::slotDisplay);
