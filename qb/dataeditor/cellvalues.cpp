@@ -4,7 +4,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/graphmode.h"
@@ -134,7 +136,12 @@ void UnitEntries(QueryCell* cell, QStringList& entries, bool* disable) {
     TranslateDefaultUom(entries);
 }
 
-void FitRow(MatrixTableWidget* grid, int row) { grid->resizeRowToContents(row); }
+// A row grows to fit a list or check box; it never shrinks below the table's row height.
+void FitRow(MatrixTableWidget* grid, int row) {
+    const int before = std::max(grid->rowHeight(row), grid->verticalHeader()->defaultSectionSize());
+    grid->resizeRowToContents(row);
+    grid->setRowHeight(row, std::max(grid->rowHeight(row), before));
+}
 
 void PutItem(MatrixTableWidget* grid, int row, int column, QTableWidgetItem* item) {
     grid->removeCellWidget(row, column);

@@ -1,11 +1,12 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
-// [--context-menu NODE,NODE] MODEL OUT.png. With --fit-select the network display is fitted to the model and the named node selected
+// [--context-menu NODE,NODE] [--grid NODE] MODEL OUT.png. With --fit-select the network display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
 // shows File > Properties; --map shows the Map page zoomed to its blocks; --context-menu fits the
 // display, selects the nodes named, shows the node browser on the first and opens the display's context
-// menu on empty space (the whole screen is taken, the menu being a window of its own).
+// menu on empty space (the whole screen is taken, the menu being a window of its own); --grid shows an
+// editable field grid over the named node's current period record beside the window.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -15,6 +16,9 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "dataeditor/dataeditor.h"
+#include "dataeditor/matrices.h"
+#include "kernel/queries.h"
 #include "display/gdisplay.h"
 #include "display/map/mapwidget.h"
 #include "kernel/modelroot.h"
@@ -31,6 +35,10 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QVBoxLayout>
+
+#include <memory>
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +78,7 @@ int main(int argc, char** argv)
     bool map = false;
     bool properties = false;
     const char* contextMenu = nullptr;
+    const char* gridNode = nullptr;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -84,13 +93,15 @@ int main(int argc, char** argv)
             select = argv[++first];
         else if (std::strcmp(argv[first], "--context-menu") == 0 && first + 1 < argc - 2)
             contextMenu = argv[++first];
+        else if (std::strcmp(argv[first], "--grid") == 0 && first + 1 < argc - 2)
+            gridNode = argv[++first];
         else
             break;
     }
     if (argc < 3 || first != argc - 2) {
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
-                     "[--context-menu NODE,NODE] MODEL OUT.png\n",
+                     "[--context-menu NODE,NODE] [--grid NODE] MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -100,6 +111,7 @@ int main(int argc, char** argv)
     InitLog("tav.log");
     if (InitModelEngine() != 1)
         return 1;
+    RegisterDataEditor();
     if (Run(script::kSymLoadFile, {"symloadfile", model}) != 1)
         return 1;
     Run(script::kReturnFromUi, {"returnfromui", exitProcess ? "n" : "y"});
@@ -178,19 +190,51 @@ int main(int argc, char** argv)
             QApplication::sendEvent(display, &press);
         });
     }
-    QTimer::singleShot(1500, &app, [&, properties, contextMenu] {
+    // The grid: a window of its own over the main window's left part.
+    QuerySingle* gridQuery = nullptr;
+    std::unique_ptr<QDialog> gridWindow;
+    if (gridNode) {
+        QTimer::singleShot(900, &app, [&gridQuery, &gridWindow, gridNode] {
+            Root* root = CurrentModelRoot();
+            Node* node = root ? FindNodeByName(root->topGraph, gridNode, nullptr) : nullptr;
+            QORBQtMainWindow* window = MainWindow();
+            if (!node || !window)
+                return;
+            LoadSave* object = node->currentBucket ? reinterpret_cast<LoadSave*>(node->currentBucket)
+                                                   : reinterpret_cast<LoadSave*>(node);
+            gridQuery = CreateQuerySingle(object, false, false, false);
+            gridWindow = std::make_unique<QDialog>(window);
+            gridWindow->setWindowTitle(QString::fromUtf8(gridNode));
+            auto* layout = new QVBoxLayout(gridWindow.get());
+            MatrixTableWidget* grid = BuildFieldListMatrix(gridWindow.get(), gridQuery->base.cells,
+                                                           gridQuery->base.cellCount, true, true, false, false, false,
+                                                           nullptr, -1);
+            if (grid) {
+                layout->addWidget(grid);
+                grid->horizontalHeader()->setStretchLastSection(true);
+                grid->setCurrentCell(1, 0);
+            }
+            gridWindow->setGeometry(window->geometry().x() + 20, window->geometry().y() + 60, 360, 680);
+            gridWindow->show();
+        });
+    }
+    QTimer::singleShot(1500, &app, [&, properties, contextMenu, gridNode] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
             return;
         QPixmap shot;
         // With a dialog up the whole screen is taken (the window fills it), so the dialog shows.
         if (QScreen* screen = window->screen())
-            shot = screen->grabWindow(properties || contextMenu ? 0 : window->winId());
+            shot = screen->grabWindow(properties || contextMenu || gridNode ? 0 : window->winId());
         if (shot.isNull())
             shot = window->grab();
         saved = shot.save(out);
         // A picture changes nothing worth asking about on the way out.
         SetModelModified(false);
+        gridWindow.reset();
+        if (gridQuery)
+            FreeQuery(reinterpret_cast<LoadSave*>(gridQuery));
+        gridQuery = nullptr;
         window->close();
     });
     StartGUI(1, argv);
