@@ -632,6 +632,78 @@ private slots:
         groups->removeGroup("G2");
     }
 
+    void propertyGridAndRefreshes()
+    {
+        // Twelve shown fields: column 0 labels the first four, the last eight show their values.
+        Rec rec{};
+        static const char* const labels[] = {"A ?", "B?", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"};
+        std::vector<FieldDesc> fields;
+        for (int i = 0; i < 12; ++i)
+            fields.push_back(Field(FieldType::Double, labels[i], offsetof(Rec, number) + sizeof(double) * (i % 6)));
+        std::vector<QueryCell> cells;
+        for (FieldDesc& f : fields)
+            cells.push_back(QueryCell{&rec, &f, 0, 0, nullptr, nullptr});
+        for (int i = 0; i < 6; ++i)
+            rec.number[i] = i + 0.5;
+        QueryCell* records[] = {cells.data()};
+        QWidget parent;
+        MatrixTableWidget* grid = BuildPropertyMatrix(&parent, records, 1, 12, {"Value"});
+        QCOMPARE(grid->rowCount(), 12);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("A"));
+        QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("B"));
+        QCOMPARE(grid->item(3, 0)->text(), QStringLiteral("D"));
+        QCOMPARE(grid->item(4, 0)->text(), QStringLiteral("4.50"));
+        QCOMPARE(grid->item(11, 0)->text(), QStringLiteral("5.50"));
+        QVERIFY(grid->verticalHeader()->isHidden());
+
+        // One row per record, one column per shown field, labels on the columns.
+        FieldDesc hidden = fields[1];
+        hidden.hidden = 1;
+        QueryCell rowA[] = {{&rec, &fields[0], 0, 0, nullptr, nullptr}, {&rec, &hidden, 0, 0, nullptr, nullptr},
+                            {&rec, &fields[2], 0, 0, nullptr, nullptr}};
+        QueryCell rowB[] = {{&rec, &fields[0], 0, 0, nullptr, nullptr}, {&rec, &hidden, 0, 0, nullptr, nullptr},
+                            {&rec, &fields[2], 0, 0, nullptr, nullptr}};
+        QueryCell* two[] = {rowA, rowB};
+        MatrixTableWidget* rows = BuildObjectRowsMatrix(&parent, two, 2, 3, false);
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->columnCount(), 2);
+        QCOMPARE(rows->horizontalHeaderItem(1)->text(), QStringLiteral("C"));
+        QCOMPARE(rows->cellAt(1, 1), &rowB[2]);
+
+        // A read-only list value shows as text and follows the model.
+        rec.list = LSCopyString("Supply");
+        FieldDesc category = Field(FieldType::NestedString, "Category", offsetof(Rec, list), FieldReadOnly);
+        category.values = CategoryChoiceLabels;
+        category.choices = CategoryChoiceCount;
+        category.category = 1;
+        QueryCell listed{&rec, &category, 0, 0, nullptr, nullptr};
+        MatrixTableWidget* one = CreateMatrixTableWidget(&parent, 1, 1, {{&listed}}, {}, {}, true, false, nullptr, -1);
+        QCOMPARE(one->item(0, 0)->text(), QStringLiteral("Supply"));
+        LSSetString(&rec.list, "Demand");
+        QVERIFY(RefreshCellItem(one, &listed, 0, 0));
+        QCOMPARE(one->item(0, 0)->text(), QStringLiteral("Demand"));
+        // An editable Category stores its untranslated entry.
+        QueryCell editable{&rec, &category, FieldAccessCarried, 0, nullptr, nullptr};
+        CreateMatrixTableWidget(&parent, 1, 1, {{&editable}}, {}, {}, true, false, one, -1);
+        auto* combo = static_cast<ComboTableItem*>(one->item(0, 0));
+        QCOMPARE(combo->currentText(), QStringLiteral("Demand"));
+        one->setText(0, 0, QStringLiteral("Supply"));
+        QCOMPARE(combo->currentText(), QStringLiteral("Supply"));
+        QCOMPARE(QByteArray(rec.list), QByteArray("Demand"));
+        QVERIFY(StoreCellText(one, &editable, 0, 0, QStringLiteral("Supply")));
+        QCOMPARE(QByteArray(rec.list), QByteArray("Supply"));
+        LSFreeString(rec.list);
+
+        // A grid gone leaves no pointer behind in its cells.
+        QueryCell kept{&rec, &fields[2], 0, 0, nullptr, nullptr};
+        auto* gone = CreateMatrixTableWidget(&parent, 1, 1, {{&kept}}, {}, {}, true, false, nullptr, -1);
+        QCOMPARE(kept.cellGrid, static_cast<void*>(gone));
+        delete gone;
+        QCOMPARE(kept.cellGrid, nullptr);
+        UpdateMatrixCell(&kept);
+        QCOMPARE(QString::fromStdString(FormatCellValue(&kept)), QStringLiteral("2.50"));
+    }
+
     void longTextsAreCutAtAWholeCharacter()
     {
         const std::string ascii(600, 'x');
