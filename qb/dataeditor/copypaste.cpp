@@ -5,6 +5,7 @@
 
 #include "console/log.h"
 #include "dataeditor/cellvalues.h"
+#include "dataeditor/clipcells.h"
 #include "dataeditor/matrixtable.h"
 #include "shell/gui/messagebox.h"
 
@@ -68,21 +69,12 @@ void MatrixTableWidget::tableCellsPaste() {
         const QString text = clipboard_->text();
         if (text.isNull()) return;
         mColumnNum = mRowNum = -1;
-        const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (lines.isEmpty()) {
-            mRowSpan = mColSpan = 1;
-            mCopiedCells << text;
-        } else {
-            const int columns = static_cast<int>(lines.first().split(QLatin1Char('\t'), Qt::SkipEmptyParts).size());
-            // A first line without fields gives nothing to paste.
-            if (columns == 0) return;
-            mRowSpan = static_cast<int>(lines.size());
-            mColSpan = columns;
-            for (const QString& line : lines) {
-                const QStringList fields = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
-                for (int i = 0; i < mColSpan; ++i) mCopiedCells << (i < fields.size() ? fields[i] : QString());
-            }
-        }
+        int rows = 0, columns = 0;
+        const QStringList cells = ParseClipboardCells(text, &rows, &columns);
+        if (cells.isEmpty()) return;
+        mRowSpan = rows;
+        mColSpan = columns;
+        mCopiedCells = cells;
     }
     if (mColSpan <= 0 || mRowSpan <= 0) return;
     const int n = static_cast<int>(mCopiedCells.size());
