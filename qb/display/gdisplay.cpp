@@ -1260,10 +1260,11 @@ void GDisplayWidget::connectArc(AttachLink* from, AttachLink* to, Commodity* c) 
         const int32_t cls = ClassOf(from->node);
         const bool storage = cls == ClassStorage || cls == ClassStorageDemand || cls == ClassStorageCover ||
                              cls == ClassStorageCoverLocal;
-        // Pending: the from node's "Storage Level UOM" for the storage types and GetAttachArcsUOM for the
-        // to node (query windows); the from node's unit stands for both meanwhile.
-        (void)storage;
-        LSSetString(&arc->uom, from->node->uom);
+        // A storage node's levels are counted in its "Storage Level UOM"; the to node takes the unit
+        // that the arcs at its attach point share.
+        const char* unit = storage ? reinterpret_cast<Storage*>(from->node)->storageLevelUom : from->node->uom;
+        LSSetString(&arc->uom, unit);
+        LSSetString(&to->node->uom, GetAttachArcsUOM(to).c_str());
     }
     UpdateNodeUom(*UOMManager::instance(), from->node);
     UpdateNodeUom(*UOMManager::instance(), to->node);

@@ -349,7 +349,7 @@ void RecordResult(LoadSave* owner, LoadSave* bucket, const char* label, const Fi
 }
 
 bool ChangeCellHidden(const QueryCell& cell, bool allNodeTypes) {
-    return DisplayExists() ? IsQueryCellHidden(&cell, allNodeTypes, true) : IsUserFieldLabel(&cell, false);
+    return DisplayExists() ? IsQueryCellHidden(&cell, allNodeTypes, true) : IsListedCellHidden(&cell);
 }
 
 void MarkChanged(LoadSave* owner) {

@@ -9,6 +9,7 @@
 #include "symfile/symcommands.h"
 #include "console/scriptids.h"
 #ifdef TAV_WITH_GUI
+#include "dataeditor/dataeditor.h"
 #include "shell/gui/guistart.h"
 #endif
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     CreateLanguageSettings();
 #ifdef TAV_WITH_GUI
     RegisterGuiShell();
+    RegisterDataEditor();
 #endif
     SetProgramArguments(argc, argv);
     ParseCommandLineOptions(&argc, argv);

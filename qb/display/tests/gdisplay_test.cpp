@@ -12,6 +12,7 @@
 #include "kernel/delete.h"
 #include "kernel/fields.h"
 #include "kernel/validate.h"
+#include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
@@ -59,6 +60,7 @@ private slots:
     void releaseWithoutMovementChangesNothing();
     void rubberArcCreatesAndRefuses();
     void rubberArcOutOfTheWindowDropsTheAttachPoint();
+    void storageLevelArcTakesTheStorageLevelUnit();
     void storedViewSurvivesSaveAndLoad();
     void deletingTheCurrentNodeMovesToItsPredecessor();
     void scaleModelToFitUsesDrawnBoxes();
@@ -370,6 +372,45 @@ void DisplayWidgetTest::rubberArcCreatesAndRefuses() {
     QTest::mousePress(w_, Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseRelease(w_, Qt::LeftButton, Qt::NoModifier, screen(s, 5, 5));
     QCOMPARE(g_warnings, QStringList{QStringLiteral("Nodes are already connected for this commodity.")});
+}
+
+void DisplayWidgetTest::storageLevelArcTakesTheStorageLevelUnit() {
+    const QString path = dir_.path() + "/levels.sym";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("addperiod <name> \"P1\"\n"
+            "adduom kg\nadduom t\naddcommodity <name> Steel <planningUom> kg\n"
+            "adduomtocommodity <commodityName> Steel <uom> t <uomFactor> 1 <planningFactor> 1000\n"
+            "addnode <type> \"Storage\" <name> \"ST\" <x> 100 <y> 100\n"
+            "addnode <type> \"Demand\" <name> \"DL\" <x> 300 <y> 100\n"
+            "addattach <node> \"ST\" <commodity> \"Steel\" <in> True\n"
+            "addattach <node> \"DL\" <commodity> \"-Storage Level\" <in> True\n");
+    f.close();
+    load(path);
+    w_->setGraph(CurrentModelRoot()->topGraph);
+    applyFilters(0);
+    Node* st = node("ST");
+    Node* dl = node("DL");
+    QVERIFY(st && dl);
+    auto* storage = reinterpret_cast<Storage*>(st);
+    // Levels in tonnes, flows in kilograms: the arc takes the level unit.
+    LSSetString(&storage->storageLevelUom, "t");
+    LSSetString(&st->uom, "kg");
+    AttachLink* from = nullptr;
+    for (auto* l = st->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
+        if (l->attach && l->attach->commodity && QByteArray(l->attach->commodity->name) == "-Storage Level") from = l;
+    QVERIFY(from);
+    AttachLink* to = linkOf(dl, true);
+    QVERIFY(to);
+    w_->repaint();
+    const QPoint start = markerCentre(from);
+    QTest::mousePress(w_, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(w_, screen(dl, 20, 5));
+    QTest::mouseRelease(w_, Qt::LeftButton, Qt::NoModifier, screen(dl, 20, 5));
+    Arc* arc = firstArc();
+    QVERIFY2(arc != nullptr, qPrintable(g_warnings.join(';')));
+    QCOMPARE(QByteArray(arc->uom), QByteArray("t"));
+    QCOMPARE(QByteArray(dl->uom), QByteArray("t"));
 }
 
 void DisplayWidgetTest::rubberArcOutOfTheWindowDropsTheAttachPoint() {
