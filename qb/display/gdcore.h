@@ -43,6 +43,9 @@ struct GdView {
     int32_t band[4] = {0, 0, 0, 0};
     int32_t extentX = 0;
     int32_t extentY = 0;
+    // Below this scale the view is coarse: a node's box shrinks with the scale (it is smaller than a few
+    // pixels) and is drawn without text, arcs as single thin lines; 0: never coarse.
+    double coarseScale = 0.0;
     int32_t nodeDrawMode = 0;  // 0 all, 1 visible, 2 selected and visible, other none
     int32_t arcDrawMode = 0;
     Element* pickedNodes = nullptr;
@@ -77,6 +80,13 @@ void GdForgetArcGeometry(const Arc* arc);
 void GdForgetAllGeometry();
 // The box of a node (sizes and attach offsets) from its label and picture; raises the extent.
 void GdComputeNodeGeometry(GdView* view, Node* node);
+
+// The coarse view (level of detail) and the box a node has on screen in it: the box at the scale, at
+// least 2 pixels a side; the full box otherwise. Hit tests, damage and drawing all use this box.
+bool GdViewIsCoarse(const GdView& view);
+void GdNodeScreenBox(const GdView& view, const Node* node, int32_t* width, int32_t* height);
+// The largest node box the geometry table holds (a margin for quick culling).
+int32_t GdLargestNodeBox();
 
 // Damage rectangle.
 void GdEmptyDamage(GdView* view);

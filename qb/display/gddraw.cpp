@@ -41,8 +41,25 @@ bool PassesDrawMode(int mode, uint32_t flags) {
     }
 }
 
+// Quick test on the two nodes' places alone: false when the arc cannot come near the damage
+// rectangle whatever its attach points (the largest box and a fat band's width as the margin).
+bool ArcMayTouchDamage(const GdView& v, Arc* arc) {
+    Node* from = FromNode(arc);
+    Node* to = ToNode(arc);
+    if (from == nullptr || to == nullptr) return true;
+    const double k = GdViewIsCoarse(v) ? v.scale : 1.0;
+    const double margin = (GdLargestNodeBox() + 10) * k + 2.0 * GdArcWidth(arc) + 2;
+    const double x1 = (static_cast<double>(from->x) - v.originX) * v.scale;
+    const double y1 = (static_cast<double>(from->y) - v.originY) * v.scale;
+    const double x2 = (static_cast<double>(to->x) - v.originX) * v.scale;
+    const double y2 = (static_cast<double>(to->y) - v.originY) * v.scale;
+    return !(std::max(x1, x2) + margin < v.damage[0] || std::min(x1, x2) - margin > v.damage[2] ||
+             std::max(y1, y2) + margin < v.damage[1] || std::min(y1, y2) - margin > v.damage[3]);
+}
+
 // The arc's clipped line crosses the damage rectangle (or, as a band, comes near it).
 bool ArcInDamage(const GdView& v, Arc* arc, bool fat) {
+    if (!ArcMayTouchDamage(v, arc)) return false;
     int32_t x1, y1, x2, y2;
     if (!GdArcScreenLine(v, arc, &x1, &y1, &x2, &y2)) return false;
     const int32_t w = GdArcWidth(arc);
@@ -216,6 +233,32 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
     }
 }
 
+// A coarse view's arcs: one thin line each in the first arc colour (selected ones in theirs, on top),
+// an arc shorter than a pixel skipped, all lines handed to the painter at once.
+void DrawCoarseArcs(GDisplayWidget* w, QPainter* p, const std::vector<Arc*>& list) {
+    const GdView& v = w->view();
+    std::vector<QLineF> lines[2];
+    for (Arc* a : list) {
+        if (!ArcInDamage(v, a, false)) continue;
+        if (!PassesDrawMode(v.arcDrawMode, a->base.flags)) {
+            GdSetFlags(&a->base, 0, ObjFlagDrawn);
+            continue;
+        }
+        GdSetFlags(&a->base, ObjFlagDrawn, 0);
+        double x1, y1, x2, y2, a1, b1, c1, d1;
+        GdArcEndPoints(v, a, &x1, &y1, &x2, &y2);
+        if (std::fabs(x2 - x1) < 1.0 && std::fabs(y2 - y1) < 1.0) continue;
+        if (!ClipLineToRect(&a1, &b1, &c1, &d1, x1, y1, x2, y2, -100, -100, v.width + 200.0, v.height + 200.0))
+            continue;
+        lines[(a->base.flags & ObjFlagSelected) ? 1 : 0].emplace_back(a1, b1, c1, d1);
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (lines[k].empty()) continue;
+        w->setDrawColor(*p, k == 1 ? 3 : 0);
+        p->drawLines(lines[k].data(), static_cast<int>(lines[k].size()));
+    }
+}
+
 }  // namespace
 
 void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
@@ -228,7 +271,9 @@ void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
             for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) GdSetFlags(&a->base, 0, ObjFlagShown);
         return;
     }
-    if (flags & GdFatArcs) {
+    // Fat bands are not told apart in a coarse view: its arcs are thin lines either way.
+    const bool coarse = GdViewIsCoarse(v);
+    if ((flags & GdFatArcs) && !coarse) {
         FatArcPass(w, p, flags);
         return;
     }
@@ -256,6 +301,11 @@ void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
         for (Node* m : marked) m->base.flags &= ~ObjFlagSetTemp1;
     }
     // Pushed at the front: drawn in reverse order of collection.
+    if (coarse) {
+        std::reverse(list.begin(), list.end());
+        DrawCoarseArcs(w, p, list);
+        return;
+    }
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         Arc* a = *it;
         if (!ArcInDamage(v, a, false)) continue;
@@ -280,7 +330,7 @@ int GdDrawNodeCB(void* widget, void* object) {
         return 0;
     }
     int32_t bw, bh;
-    GdNodeBox(node, &bw, &bh);
+    GdNodeScreenBox(v, node, &bw, &bh);
     const double sx = (static_cast<double>(node->x) - v.originX) * v.scale;
     const double sy = (static_cast<double>(node->y) - v.originY) * v.scale;
     if (sx + bw < v.damage[0] || sx > v.damage[2] || sy + bh < v.damage[1] || sy > v.damage[3]) return 0;
@@ -327,6 +377,23 @@ void DrawMarker(QPainter* p, const AttachLink* l, int x0, int y0) {
 
 void GdDrawNode(GDisplayWidget* w, Node* node, QPainter* p, int state) {
     const GdView& v = w->view();
+    if (GdViewIsCoarse(v)) {
+        // A box without text, markers or icon: filled in the state's panel colour, its edge in the
+        // outline colour (a selected node's edge in the selected marker colour); a box too small for
+        // both is filled with the edge colour.
+        int32_t bw, bh;
+        GdNodeScreenBox(v, node, &bw, &bh);
+        const QRect box(GdWorldToPixelX(v, node->x), GdWorldToPixelY(v, node->y), bw, bh);
+        const QColor edge = w->drawColor(state == 16 ? 10 : state == 8 ? 13 : 5);
+        const QColor fill = w->drawColor(state == 16 ? 7 : state == 8 ? 12 : 4);
+        if (bw < 4 || bh < 4) {
+            p->fillRect(box, edge);
+        } else {
+            p->fillRect(box, edge);
+            p->fillRect(box.adjusted(1, 1, -1, -1), fill);
+        }
+        return;
+    }
     int32_t bwBox, bhBox;
     GdNodeBox(node, &bwBox, &bhBox);
     int sx = GdWorldToPixelX(v, node->x), sy = GdWorldToPixelY(v, node->y);

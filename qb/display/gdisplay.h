@@ -11,9 +11,13 @@
 #include <QtCore/QStringList>
 #include <QtGui/QColor>
 #include <QtGui/QCursor>
+#include <QtGui/QPixmap>
 #include <QtGui/QRegion>
 #include <QtWidgets/QWidget>
 
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "display/gdcore.h"
@@ -23,6 +27,7 @@ class QMenu;
 class QMouseEvent;
 class QPainter;
 class QScrollBar;
+class QTimer;
 
 using NodeObj = Node*;
 
@@ -102,6 +107,11 @@ public:
     bool paintingSuspended() const { return paintSuspended_; }
     void repaintUnlessSuspended();
     void refreshAll();
+    // The model's picture is drawn again on the next paint (callers that change what the display
+    // shows without going through the damage rectangle).
+    void invalidatePicture();
+    // Model pictures drawn from scratch since construction (tests of the cached picture).
+    int pictureRenders() const { return pictureRenders_; }
     void recomputeScrollState(bool now);
     void updateScrollBars();
     void setScrollBars(QScrollBar* horizontal, QScrollBar* vertical);
@@ -116,6 +126,8 @@ public:
     int32_t markX() const { return markX_; }
     int32_t markY() const { return markY_; }
     void computeAllNodeGeometry();
+    // The widget font's ascent, descent and the pixel width of a node's label.
+    void measureLabel(Node* node, int32_t* ascent, int32_t* descent, int32_t* width);
 
     // The objects last pointed at (status text); deleting them moves to the predecessor.
     Node* currentNode() const { return hoverNode_; }
@@ -206,6 +218,16 @@ private:
     void unblockAtCursor(bool zoom);
     void reblockAtCursor(bool fit);
     void drawWorldLimit(QPainter& painter);
+    void updateCoarseScale();
+    // The cached picture of the model: drawn again where the model changed, shifted when only the
+    // origin moved (the uncovered strips drawn), kept as it is under the gesture overlays.
+    void renderPicture(const QRegion& region);
+    void preparePicture(const QRegion& asked);
+    void drawOverlays(QPainter& painter);
+    // A repaint that changes no model drawing: overlays, or a view whose picture the cache follows.
+    void updateView(const QRect& rect);
+    void updateView();
+    void updateModel(const QRect& rect);
     void syncSize();
     void buildCursors();
     void setStatus(const QString& text);
@@ -239,6 +261,20 @@ private:
     Node* menuNode_ = nullptr;
     Arc* menuArc_ = nullptr;
     QPoint menuPos_;
+    // The cached picture and the frame it was drawn in.
+    QPixmap picture_;
+    bool pictureValid_ = false;
+    int32_t pictureOriginX_ = 0, pictureOriginY_ = 0;
+    double pictureScale_ = 0.0;
+    Graph* pictureGraph_ = nullptr;
+    QRegion viewOnly_;    // asked for since the last paint by view-only repaints
+    QRegion modelDirty_;  // asked for by the damage cycle since the last paint
+    QTimer* settle_ = nullptr;  // after shifted pictures: one exact drawing once the view rests
+    int pictureRenders_ = 0;
+    // Label widths measured in labelFont_, by node, with the label they were measured for.
+    QFont labelFont_;
+    int32_t labelAscent_ = 0, labelDescent_ = 0;
+    std::unordered_map<const Node*, std::pair<std::string, int32_t>> labelWidths_;
 };
 
 // The one display while the GUI runs; null before and in console runs.
