@@ -286,6 +286,13 @@ bool GdNodeOnScreen(const GdView& v, Node* node) {
     return !(sx + w < 0 || sy + h < 0 || sx > v.width || sy > v.height);
 }
 
+bool GdAnyNodeOnScreen(const GdView& v) {
+    if (v.graph == nullptr) return false;
+    for (Node* n = v.graph->firstNode; n != nullptr; n = NextNode(n))
+        if ((n->base.flags & ObjFlagVisible) && GdNodeOnScreen(v, n)) return true;
+    return false;
+}
+
 bool GdNodeContainsPoint(const GdView& v, Node* node, int32_t x, int32_t y) {
     if (!GdNodeOnScreen(v, node)) return false;
     int32_t w, h;

@@ -105,6 +105,8 @@ bool GdArcScreenLine(const GdView& view, Arc* arc, int32_t* x1, int32_t* y1, int
 
 // Hit tests, the point in pixels of the widget.
 bool GdNodeOnScreen(const GdView& view, Node* node);
+// Some visible node of the displayed graph has its box (partly) on screen.
+bool GdAnyNodeOnScreen(const GdView& view);
 bool GdNodeContainsPoint(const GdView& view, Node* node, int32_t x, int32_t y);
 Node* GdTrackNodeUnderPoint(GdView* view, int32_t x, int32_t y);
 Node* GdPickNodeAt(GdView* view, int32_t x, int32_t y);
