@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,18 +46,30 @@ void Mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt:
     QCoreApplication::sendEvent(&w, &e);
 }
 
-// The mean seconds of one frame: the step, then the paints it scheduled.
+// Processor time of this thread: on a shared machine steadier than the wall clock.
+double CpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+struct Frame {
+    double wall = 0, cpu = 0;
+};
+
+// The mean time of one frame: the step, then the paints it scheduled.
 template <typename Step>
-double TimeFrames(int frames, Step step) {
+Frame TimeFrames(int frames, Step step) {
     // The view rests first, so the exact drawing that follows a scroll is not counted in a later row.
     QThread::msleep(300);
     Flush();
     const auto t0 = Clock::now();
+    const double c0 = CpuSeconds();
     for (int i = 0; i < frames; ++i) {
         step(i);
         Flush();
     }
-    return Seconds(t0, Clock::now()) / frames;
+    return {Seconds(t0, Clock::now()) / frames, (CpuSeconds() - c0) / frames};
 }
 
 bool WriteGrid(const QString& path, int nodes) {
@@ -179,13 +192,13 @@ int main(int argc, char** argv) {
     std::printf("model: %s, %d nodes, %d arcs; load %.3f s%s\n", model != nullptr ? model : "grid", count, arcs, load,
                 layout > 0 ? QStringLiteral(", layout %1 s").arg(layout, 0, 'f', 3).toUtf8().constData() : "");
     std::printf("fitted scale %.5f, filters %.3f s\n", w.scale(), filters);
-    std::printf("| frame | ms |\n|---|---|\n");
-    auto row = [](const char* what, double seconds) { std::printf("| %s | %.1f |\n", what, seconds * 1000); };
+    std::printf("| frame | wall ms | processor ms |\n|---|---|---|\n");
+    auto row = [](const char* what, Frame f) { std::printf("| %s | %.1f | %.1f |\n", what, f.wall * 1000, f.cpu * 1000); };
 
-    const double thin = TimeFrames(frames, [&](int) { w.repaint(); });
+    const Frame thin = TimeFrames(frames, [&](int) { w.repaint(); });
     row("full repaint, thin arcs", thin);
     root->displayOptions |= GdFatArcs;
-    const double fat = TimeFrames(frames, [&](int) { w.repaint(); });
+    const Frame fat = TimeFrames(frames, [&](int) { w.repaint(); });
     row("full repaint, fat arcs", fat);
     root->displayOptions &= ~GdFatArcs;
     w.repaint();
@@ -207,7 +220,7 @@ int main(int argc, char** argv) {
         Mouse(w, QEvent::MouseButtonRelease, empty, Qt::LeftButton, Qt::NoButton);
         Flush();
     } else {
-        std::printf("| rubber band move | no empty pixel |\n");
+        std::printf("| rubber band move | no empty pixel | |\n");
     }
 
     // Drag outlines of the node under a press near the centre; released where it started.
@@ -250,7 +263,8 @@ int main(int argc, char** argv) {
             Mouse(w, QEvent::MouseButtonRelease, mid, Qt::LeftButton, Qt::NoButton);
         }));
     interactionMode = 0;
-    std::printf("drawn nodes at the fit: %d; fat/thin %.2f\n", drawn, thin > 0 ? fat / thin : 0.0);
+    std::printf("drawn nodes at the fit: %d; fat/thin %.2f (processor %.2f)\n", drawn, thin.wall > 0 ? fat.wall / thin.wall : 0.0,
+                thin.cpu > 0 ? fat.cpu / thin.cpu : 0.0);
     SetDisplayWidget(nullptr);
     return 0;
 }

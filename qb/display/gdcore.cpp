@@ -20,6 +20,78 @@
 
 namespace {
 
+// An open-addressing table keyed by object pointers (linear probing, deletion by shifting back): the
+// paint asks it for every node and arc, and a node-based map's scattered cells cost more than the
+// drawing itself on large models.
+template <typename K, typename V>
+class PtrMap {
+public:
+    V* find(const K* key) {
+        if (used_ == 0) return nullptr;
+        for (size_t i = slot(key);; i = (i + 1) & mask_) {
+            if (keys_[i] == key) return &values_[i];
+            if (keys_[i] == nullptr) return nullptr;
+        }
+    }
+    V& operator[](const K* key) {
+        if ((used_ + 1) * 4 > keys_.size() * 3) grow();
+        size_t i = slot(key);
+        for (; keys_[i] != nullptr; i = (i + 1) & mask_)
+            if (keys_[i] == key) return values_[i];
+        keys_[i] = key;
+        values_[i] = V{};
+        ++used_;
+        return values_[i];
+    }
+    void erase(const K* key) {
+        if (used_ == 0) return;
+        size_t i = slot(key);
+        while (keys_[i] != key) {
+            if (keys_[i] == nullptr) return;
+            i = (i + 1) & mask_;
+        }
+        // Move later entries of the probe run back into the hole.
+        for (size_t j = (i + 1) & mask_; keys_[j] != nullptr; j = (j + 1) & mask_) {
+            const size_t home = slot(keys_[j]);
+            const bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (between) continue;
+            keys_[i] = keys_[j];
+            values_[i] = std::move(values_[j]);
+            i = j;
+        }
+        keys_[i] = nullptr;
+        values_[i] = V{};
+        --used_;
+    }
+    void clear() {
+        keys_.clear();
+        values_.clear();
+        mask_ = 0;
+        used_ = 0;
+    }
+
+private:
+    size_t slot(const K* key) const {
+        auto h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> 20) & mask_;
+    }
+    void grow() {
+        std::vector<const K*> keys = std::move(keys_);
+        std::vector<V> values = std::move(values_);
+        const size_t size = keys.empty() ? 1024 : keys.size() * 2;
+        keys_.assign(size, nullptr);
+        values_.assign(size, V{});
+        mask_ = size - 1;
+        used_ = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] != nullptr) (*this)[keys[i]] = std::move(values[i]);
+    }
+    std::vector<const K*> keys_;
+    std::vector<V> values_;
+    size_t mask_ = 0;
+    size_t used_ = 0;
+};
+
 struct Box {
     int32_t w = 0;
     int32_t h = 0;
@@ -30,21 +102,21 @@ struct Offset {
     int32_t y = 0;
 };
 
-std::unordered_map<const Node*, Box> g_boxes;
-std::unordered_map<const AttachLink*, Offset> g_offsets;
+PtrMap<Node, Box> g_boxes;
+PtrMap<AttachLink, Offset> g_offsets;
 // The links whose offsets a node's last computation stored, so forgetting the node is cheap.
-std::unordered_map<const Node*, std::vector<const AttachLink*>> g_nodeLinks;
+PtrMap<Node, std::vector<const AttachLink*>> g_nodeLinks;
 
 void DropNodeOffsets(const Node* node) {
-    auto it = g_nodeLinks.find(node);
-    if (it == g_nodeLinks.end()) return;
-    for (const AttachLink* l : it->second) {
-        auto o = g_offsets.find(l);
-        if (o != g_offsets.end() && o->second.node == node) g_offsets.erase(o);
+    std::vector<const AttachLink*>* links = g_nodeLinks.find(node);
+    if (links == nullptr) return;
+    for (const AttachLink* l : *links) {
+        Offset* o = g_offsets.find(l);
+        if (o != nullptr && o->node == node) g_offsets.erase(l);
     }
-    g_nodeLinks.erase(it);
+    g_nodeLinks.erase(node);
 }
-std::unordered_map<const Arc*, int32_t> g_arcWidths;
+PtrMap<Arc, int32_t> g_arcWidths;
 int32_t g_largestBox = 0;
 
 // The node last reported under the pointer and its attach-link count.
@@ -122,20 +194,20 @@ void GdNodeScreenBox(const GdView& v, const Node* node, int32_t* width, int32_t*
 }
 
 void GdNodeBox(const Node* node, int32_t* width, int32_t* height) {
-    auto it = g_boxes.find(node);
-    *width = it != g_boxes.end() ? it->second.w : 0;
-    *height = it != g_boxes.end() ? it->second.h : 0;
+    const Box* box = g_boxes.find(node);
+    *width = box != nullptr ? box->w : 0;
+    *height = box != nullptr ? box->h : 0;
 }
 
 void GdAttachOffset(const AttachLink* link, int32_t* x, int32_t* y) {
-    auto it = g_offsets.find(link);
-    *x = it != g_offsets.end() ? it->second.x : 0;
-    *y = it != g_offsets.end() ? it->second.y : 0;
+    const Offset* o = link != nullptr ? g_offsets.find(link) : nullptr;
+    *x = o != nullptr ? o->x : 0;
+    *y = o != nullptr ? o->y : 0;
 }
 
 int32_t GdArcWidth(const Arc* arc) {
-    auto it = g_arcWidths.find(arc);
-    return it != g_arcWidths.end() ? it->second : 0;
+    const int32_t* width = g_arcWidths.find(arc);
+    return width != nullptr ? *width : 0;
 }
 
 void GdSetArcWidth(const Arc* arc, int32_t width) { g_arcWidths[arc] = width; }
@@ -174,9 +246,9 @@ void GdComputeNodeGeometry(GdView* view, Node* node) {
     g_boxes[node] = {std::min(w, 32767), std::min(h, 32767)};
     g_largestBox = std::max({g_largestBox, std::min(w, 32767), std::min(h, 32767)});
     // The same links as last time (the common case) are updated in place.
-    auto known = g_nodeLinks.find(node);
-    bool same = known != g_nodeLinks.end() && known->second.size() == offsets.size();
-    for (size_t i = 0; same && i < offsets.size(); ++i) same = known->second[i] == offsets[i].link;
+    std::vector<const AttachLink*>* known = g_nodeLinks.find(node);
+    bool same = known != nullptr && known->size() == offsets.size();
+    for (size_t i = 0; same && i < offsets.size(); ++i) same = (*known)[i] == offsets[i].link;
     if (same) {
         for (const NodeAttachOffset& o : offsets) g_offsets[o.link] = {node, o.x, o.y};
     } else {

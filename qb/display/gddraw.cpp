@@ -25,6 +25,14 @@
 
 namespace {
 
+// The drawing's own bits (drawn, shown, the pass's temporary mark) written only where they change:
+// a paint then touches the current buckets of the objects whose bits move and no others. The bucket
+// holds the object's copy of these bits, which no period change mirrors back.
+void SetDrawBits(Element* o, uint32_t set, uint32_t clear) {
+    if ((o->flags & (set | clear)) == set) return;
+    GdSetFlags(o, set, clear);
+}
+
 Link* Lk(void* o) { return static_cast<Link*>(o); }
 Node* NextNode(Node* n) { return reinterpret_cast<Node*>(Lk(n)->next); }
 int32_t ClassOf(const void* o) { return static_cast<const LoadSave*>(o)->classId; }
@@ -43,12 +51,12 @@ bool PassesDrawMode(int mode, uint32_t flags) {
 
 // Quick test on the two nodes' places alone: false when the arc cannot come near the damage
 // rectangle whatever its attach points (the largest box and a fat band's width as the margin).
-bool ArcMayTouchDamage(const GdView& v, Arc* arc) {
+bool ArcMayTouchDamage(const GdView& v, Arc* arc, bool fat) {
     Node* from = FromNode(arc);
     Node* to = ToNode(arc);
     if (from == nullptr || to == nullptr) return true;
     const double k = GdViewIsCoarse(v) ? v.scale : 1.0;
-    const double margin = (GdLargestNodeBox() + 10) * k + 2.0 * GdArcWidth(arc) + 2;
+    const double margin = (GdLargestNodeBox() + 10) * k + (fat ? 2.0 * GdArcWidth(arc) : 0.0) + 2;
     const double x1 = (static_cast<double>(from->x) - v.originX) * v.scale;
     const double y1 = (static_cast<double>(from->y) - v.originY) * v.scale;
     const double x2 = (static_cast<double>(to->x) - v.originX) * v.scale;
@@ -59,7 +67,7 @@ bool ArcMayTouchDamage(const GdView& v, Arc* arc) {
 
 // The arc's clipped line crosses the damage rectangle (or, as a band, comes near it).
 bool ArcInDamage(const GdView& v, Arc* arc, bool fat) {
-    if (!ArcMayTouchDamage(v, arc)) return false;
+    if (!ArcMayTouchDamage(v, arc, fat)) return false;
     int32_t x1, y1, x2, y2;
     if (!GdArcScreenLine(v, arc, &x1, &y1, &x2, &y2)) return false;
     const int32_t w = GdArcWidth(arc);
@@ -132,7 +140,7 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
     double largest = 0.0;
     auto keep = [flags](Arc* a) {
         const bool hidden = GdArcHiddenByDrawFilter(a, flags);
-        GdSetFlags(&a->base, hidden ? 0u : uint32_t{ObjFlagShown}, hidden ? uint32_t{ObjFlagShown} : 0u);
+        SetDrawBits(&a->base, hidden ? 0u : uint32_t{ObjFlagShown}, hidden ? uint32_t{ObjFlagShown} : 0u);
         return !hidden;
     };
     for (Node* n = g->firstNode; n != nullptr; n = NextNode(n))
@@ -140,7 +148,7 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
             const bool both = Compressed(pred) && Compressed(n);
             double sum = 0.0;
             for (Arc* a : ArcsBetween(pred, n)) {
-                GdSetFlags(&a->base, 0, ObjFlagDrawn | ObjFlagSetTemp1);
+                SetDrawBits(&a->base, 0, ObjFlagDrawn | ObjFlagSetTemp1);
                 if (both) GdSetArcWidth(a, 0);
                 if (!keep(a)) continue;
                 if (both) sum += GdArcFlowValue(a);
@@ -158,13 +166,13 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
                 for (Arc* a : ArcsBetween(pred, n)) {
                     if (GdArcHiddenByDrawFilter(a, flags) || !(a->base.flags & ObjFlagVisible)) continue;
                     sum += GdArcFlowValue(a);
-                    GdSetFlags(&a->base, ObjFlagDrawn, 0);
+                    SetDrawBits(&a->base, ObjFlagDrawn, 0);
                     if (rep == nullptr || ((a->base.flags & ObjFlagSelected) && !(rep->base.flags & ObjFlagSelected))) rep = a;
                 }
                 if (rep != nullptr && !(rep->base.flags & ObjFlagSetTemp1) && (!(flags & GdHideUnusedArcs) || sum > 0)) {
                     GdSetArcWidth(rep, width(sum));
                     list.push_back(rep);
-                    GdSetFlags(&rep->base, ObjFlagSetTemp1, 0);
+                    SetDrawBits(&rep->base, ObjFlagSetTemp1, 0);
                 }
             } else {
                 for (Arc* a : ArcsBetween(pred, n)) {
@@ -173,22 +181,22 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
                     if ((flags & GdHideUnusedArcs) && !(flow > 0)) continue;
                     GdSetArcWidth(a, width(flow));
                     list.push_back(a);
-                    GdSetFlags(&a->base, ObjFlagSetTemp1, 0);
+                    SetDrawBits(&a->base, ObjFlagSetTemp1, 0);
                 }
             }
         }
     std::stable_sort(list.begin(), list.end(), [](Arc* a, Arc* b) { return GdArcWidth(a) < GdArcWidth(b); });
     for (Arc* a : list) {
-        GdSetFlags(&a->base, 0, ObjFlagSetTemp1);
+        SetDrawBits(&a->base, 0, ObjFlagSetTemp1);
         const int32_t aw = GdArcWidth(a);
         const bool single = SingleLine(a, flags);
         if (aw >= 3) {
             if (!PassesDrawMode(v.arcDrawMode, a->base.flags)) {
-                GdSetFlags(&a->base, 0, ObjFlagDrawn);
+                SetDrawBits(&a->base, 0, ObjFlagDrawn);
                 continue;
             }
             if (!ArcInDamage(v, a, true)) continue;
-            GdSetFlags(&a->base, ObjFlagDrawn, 0);
+            SetDrawBits(&a->base, ObjFlagDrawn, 0);
             double x1, y1, x2, y2;
             GdArcEndPoints(v, a, &x1, &y1, &x2, &y2);
             double dx, dy;
@@ -223,11 +231,11 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
             GdDamageArc(&v, a);
             if (!(a->base.flags & ObjFlagVisible)) continue;
             if (!PassesDrawMode(v.arcDrawMode, a->base.flags)) {
-                GdSetFlags(&a->base, 0, ObjFlagDrawn);
+                SetDrawBits(&a->base, 0, ObjFlagDrawn);
                 continue;
             }
             if (!ArcInDamage(v, a, false)) continue;
-            GdSetFlags(&a->base, ObjFlagDrawn, 0);
+            SetDrawBits(&a->base, ObjFlagDrawn, 0);
             DrawThinArc(w, p, a, single);
         }
     }
@@ -235,23 +243,36 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
 
 // A coarse view's arcs: one thin line each in the first arc colour (selected ones in theirs, on top),
 // an arc shorter than a pixel skipped, all lines handed to the painter at once.
-void DrawCoarseArcs(GDisplayWidget* w, QPainter* p, const std::vector<Arc*>& list) {
-    const GdView& v = w->view();
+struct CoarseArcs {
+    explicit CoarseArcs(const GdView& view) : v(view) {}
+    void add(Arc* a);
+    void draw(GDisplayWidget* w, QPainter* p);
+    const GdView& v;
     std::vector<QLineF> lines[2];
-    for (Arc* a : list) {
-        if (!ArcInDamage(v, a, false)) continue;
-        if (!PassesDrawMode(v.arcDrawMode, a->base.flags)) {
-            GdSetFlags(&a->base, 0, ObjFlagDrawn);
-            continue;
-        }
-        GdSetFlags(&a->base, ObjFlagDrawn, 0);
+};
+
+void CoarseArcs::add(Arc* a) {
+        // The damage test of ArcInDamage with the end points worked out once.
+        if (!ArcMayTouchDamage(v, a, false)) return;
         double x1, y1, x2, y2, a1, b1, c1, d1;
         GdArcEndPoints(v, a, &x1, &y1, &x2, &y2);
-        if (std::fabs(x2 - x1) < 1.0 && std::fabs(y2 - y1) < 1.0) continue;
+        if (!ClipLineToRect(&a1, &b1, &c1, &d1, x1, y1, x2, y2, -100.0, -100.0, v.width + 100.0, v.height + 100.0))
+            return;
+        if (!ClipLineToRectInt(GdClampToInt(a1), GdClampToInt(b1), GdClampToInt(c1), GdClampToInt(d1), v.damage[0],
+                               v.damage[1], v.damage[2], v.damage[3]))
+            return;
+        if (!PassesDrawMode(v.arcDrawMode, a->base.flags)) {
+            SetDrawBits(&a->base, 0, ObjFlagDrawn);
+            return;
+        }
+        SetDrawBits(&a->base, ObjFlagDrawn, 0);
+        if (std::fabs(x2 - x1) < 1.0 && std::fabs(y2 - y1) < 1.0) return;
         if (!ClipLineToRect(&a1, &b1, &c1, &d1, x1, y1, x2, y2, -100, -100, v.width + 200.0, v.height + 200.0))
-            continue;
+            return;
         lines[(a->base.flags & ObjFlagSelected) ? 1 : 0].emplace_back(a1, b1, c1, d1);
-    }
+}
+
+void CoarseArcs::draw(GDisplayWidget* w, QPainter* p) {
     for (int k = 0; k < 2; ++k) {
         if (lines[k].empty()) continue;
         w->setDrawColor(*p, k == 1 ? 3 : 0);
@@ -268,7 +289,7 @@ void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
     const uint32_t flags = GdDisplayFlags();
     if (flags & GdHideAllArcs) {
         for (Node* n = g->firstNode; n != nullptr; n = NextNode(n))
-            for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) GdSetFlags(&a->base, 0, ObjFlagShown);
+            for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) SetDrawBits(&a->base, 0, ObjFlagShown);
         return;
     }
     // Fat bands are not told apart in a coarse view: its arcs are thin lines either way.
@@ -280,15 +301,22 @@ void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
     const bool filtered = flags & (GdHideUnusedArcs | GdHideUnselectedArcs | GdHideUnselectedCommodities);
     const bool compact = flags & (GdCompressNodes | GdCompressBlockNodes);
     std::vector<Arc*> list;
+    // A coarse view without compression draws each arc as it is collected: one walk over the arcs.
+    CoarseArcs direct(v);
+    const bool oneWalk = coarse && !compact;
     for (Node* n = g->firstNode; n != nullptr; n = NextNode(n)) {
         std::vector<Node*> marked;
         for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) {
             if (filtered) {
                 const bool hidden = GdArcHiddenByDrawFilter(a, flags);
-                GdSetFlags(&a->base, hidden ? 0u : uint32_t{ObjFlagShown}, hidden ? uint32_t{ObjFlagShown} : 0u);
+                SetDrawBits(&a->base, hidden ? 0u : uint32_t{ObjFlagShown}, hidden ? uint32_t{ObjFlagShown} : 0u);
                 if (hidden) continue;
             } else {
-                GdSetFlags(&a->base, ObjFlagShown, 0);
+                SetDrawBits(&a->base, ObjFlagShown, 0);
+            }
+            if (oneWalk) {
+                direct.add(a);
+                continue;
             }
             Node* to = ToNode(a);
             if (compact && Compressed(n) && to != nullptr && (to->base.flags & ObjFlagSetTemp1)) continue;
@@ -301,19 +329,24 @@ void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
         for (Node* m : marked) m->base.flags &= ~ObjFlagSetTemp1;
     }
     // Pushed at the front: drawn in reverse order of collection.
+    if (oneWalk) {
+        direct.draw(w, p);
+        return;
+    }
     if (coarse) {
-        std::reverse(list.begin(), list.end());
-        DrawCoarseArcs(w, p, list);
+        CoarseArcs arcs(v);
+        for (auto it = list.rbegin(); it != list.rend(); ++it) arcs.add(*it);
+        arcs.draw(w, p);
         return;
     }
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         Arc* a = *it;
         if (!ArcInDamage(v, a, false)) continue;
         if (!PassesDrawMode(v.arcDrawMode, a->base.flags)) {
-            GdSetFlags(&a->base, 0, ObjFlagDrawn);
+            SetDrawBits(&a->base, 0, ObjFlagDrawn);
             continue;
         }
-        GdSetFlags(&a->base, ObjFlagDrawn, 0);
+        SetDrawBits(&a->base, ObjFlagDrawn, 0);
         DrawThinArc(w, p, a, compact && SingleLine(a, flags));
     }
 }
@@ -323,10 +356,10 @@ int GdDrawNodeCB(void* widget, void* object) {
     auto* node = static_cast<Node*>(object);
     const GdView& v = w->view();
     const bool visible = node->base.flags & ObjFlagVisible;
-    GdSetFlags(&node->base, visible ? uint32_t{ObjFlagShown} : 0u, visible ? 0u : uint32_t{ObjFlagShown});
+    SetDrawBits(&node->base, visible ? uint32_t{ObjFlagShown} : 0u, visible ? 0u : uint32_t{ObjFlagShown});
     // A hidden node is not on screen: it loses the drawn bit too, so no click can find it.
     if (!(node->base.flags & ObjFlagShown)) {
-        GdSetFlags(&node->base, 0, ObjFlagDrawn);
+        SetDrawBits(&node->base, 0, ObjFlagDrawn);
         return 0;
     }
     int32_t bw, bh;
@@ -343,10 +376,10 @@ int GdDrawNodeCB(void* widget, void* object) {
 void GdDrawNodeInMode(GDisplayWidget* w, QPainter* p, Node* node) {
     const uint32_t f = node->base.flags;
     if (!PassesDrawMode(w->view().nodeDrawMode, f)) {
-        GdSetFlags(&node->base, 0, ObjFlagDrawn);
+        SetDrawBits(&node->base, 0, ObjFlagDrawn);
         return;
     }
-    GdSetFlags(&node->base, ObjFlagDrawn, 0);
+    SetDrawBits(&node->base, ObjFlagDrawn, 0);
     GdDrawNode(w, node, p, (f & ObjFlagSelected) ? 16 : (f & ObjFlagMarked) ? 8 : 2);
 }
 
