@@ -272,6 +272,74 @@ void CoarseArcs::add(Arc* a) {
         lines[(a->base.flags & ObjFlagSelected) ? 1 : 0].emplace_back(a1, b1, c1, d1);
 }
 
+// The coarse scene: what a coarse view draws, in world units (a coarse view shrinks the marker places
+// with the box, so an arc's ends are world points), kept while the model stays as it was. Zooms
+// within the coarse range and the strips a scroll uncovers draw from it without walking the model;
+// the widget forgets it whenever a paint follows a model change.
+struct SceneArc {
+    double x1, y1, x2, y2;
+    bool selected;
+};
+struct SceneNode {
+    Node* node;
+    int32_t x, y, w, h;
+    int state;
+};
+struct CoarseScene {
+    bool arcsValid = false;
+    bool nodesValid = false;
+    uint32_t flags = 0;
+    int arcMode = -1, nodeMode = -1;
+    Graph* graph = nullptr;
+    std::vector<SceneArc> arcs;
+    std::vector<SceneNode> nodes;
+};
+CoarseScene g_scene;
+uint64_t g_sceneGeneration = 1;
+
+bool SceneMatches(const GdView& v, uint32_t flags) {
+    return g_scene.graph == v.graph && g_scene.flags == flags && g_scene.arcMode == v.arcDrawMode &&
+           g_scene.nodeMode == v.nodeDrawMode;
+}
+
+void StartScene(const GdView& v, uint32_t flags) {
+    if (SceneMatches(v, flags)) return;
+    GdForgetCoarseScene();
+    g_scene.graph = v.graph;
+    g_scene.flags = flags;
+    g_scene.arcMode = v.arcDrawMode;
+    g_scene.nodeMode = v.nodeDrawMode;
+}
+
+// An arc that passes the filters and the draw mode joins the scene with its world end points.
+void AddSceneArc(Arc* a) {
+    if (!PassesDrawMode(g_scene.arcMode, a->base.flags)) return;
+    GdView world;
+    double x1, y1, x2, y2;
+    GdArcEndPoints(world, a, &x1, &y1, &x2, &y2);
+    g_scene.arcs.push_back({x1, y1, x2, y2, (a->base.flags & ObjFlagSelected) != 0});
+}
+
+void DrawSceneArcs(GDisplayWidget* w, QPainter* p) {
+    const GdView& v = w->view();
+    std::vector<QLineF> lines[2];
+    const double d0 = v.damage[0] - 1.0, d1 = v.damage[1] - 1.0, d2 = v.damage[2] + 1.0, d3 = v.damage[3] + 1.0;
+    for (const SceneArc& s : g_scene.arcs) {
+        const double x1 = (s.x1 - v.originX) * v.scale, y1 = (s.y1 - v.originY) * v.scale;
+        const double x2 = (s.x2 - v.originX) * v.scale, y2 = (s.y2 - v.originY) * v.scale;
+        if (std::max(x1, x2) < d0 || std::min(x1, x2) > d2 || std::max(y1, y2) < d1 || std::min(y1, y2) > d3) continue;
+        if (std::fabs(x2 - x1) < 1.0 && std::fabs(y2 - y1) < 1.0) continue;
+        double a1, b1, c1, e1;
+        if (!ClipLineToRect(&a1, &b1, &c1, &e1, x1, y1, x2, y2, d0, d1, d2, d3)) continue;
+        lines[s.selected ? 1 : 0].emplace_back(a1, b1, c1, e1);
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (lines[k].empty()) continue;
+        w->setDrawColor(*p, k == 1 ? 3 : 0);
+        p->drawLines(lines[k].data(), static_cast<int>(lines[k].size()));
+    }
+}
+
 void CoarseArcs::draw(GDisplayWidget* w, QPainter* p) {
     for (int k = 0; k < 2; ++k) {
         if (lines[k].empty()) continue;
@@ -304,6 +372,15 @@ void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
     // A coarse view without compression draws each arc as it is collected: one walk over the arcs.
     CoarseArcs direct(v);
     const bool oneWalk = coarse && !compact;
+    bool building = false;
+    if (oneWalk) {
+        StartScene(v, flags);
+        if (g_scene.arcsValid) {
+            DrawSceneArcs(w, p);
+            return;
+        }
+        building = true;
+    }
     for (Node* n = g->firstNode; n != nullptr; n = NextNode(n)) {
         std::vector<Node*> marked;
         for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) {
@@ -315,6 +392,7 @@ void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
                 SetDrawBits(&a->base, ObjFlagShown, 0);
             }
             if (oneWalk) {
+                AddSceneArc(a);
                 direct.add(a);
                 continue;
             }
@@ -330,6 +408,7 @@ void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
     }
     // Pushed at the front: drawn in reverse order of collection.
     if (oneWalk) {
+        if (building) g_scene.arcsValid = true;
         direct.draw(w, p);
         return;
     }
@@ -349,6 +428,54 @@ void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
         SetDrawBits(&a->base, ObjFlagDrawn, 0);
         DrawThinArc(w, p, a, compact && SingleLine(a, flags));
     }
+}
+
+uint64_t GdModelPictureGeneration() { return g_sceneGeneration; }
+
+void GdForgetCoarseScene() {
+    ++g_sceneGeneration;
+    g_scene.arcsValid = g_scene.nodesValid = false;
+    g_scene.arcs.clear();
+    g_scene.nodes.clear();
+    g_scene.graph = nullptr;
+}
+
+bool GdDrawCoarseNodes(GDisplayWidget* w, QPainter* p) {
+    GdView& v = w->view();
+    if (!GdViewIsCoarse(v) || v.graph == nullptr) return false;
+    StartScene(v, GdDisplayFlags());
+    if (!g_scene.nodesValid) {
+        // The node pass's bits for every node, and the scene in drawing order: unselected, then
+        // selected nodes.
+        for (int selected = 0; selected < 2; ++selected)
+            for (Node* n = v.graph->firstNode; n != nullptr; n = NextNode(n)) {
+                const uint32_t f = n->base.flags;
+                if (((f & ObjFlagSelected) != 0) != (selected == 1)) continue;
+                const bool visible = f & ObjFlagVisible;
+                SetDrawBits(&n->base, visible ? uint32_t{ObjFlagShown} : 0u, visible ? 0u : uint32_t{ObjFlagShown});
+                if (!visible) {
+                    SetDrawBits(&n->base, 0, ObjFlagDrawn);
+                    continue;
+                }
+                if (!PassesDrawMode(v.nodeDrawMode, f)) {
+                    SetDrawBits(&n->base, 0, ObjFlagDrawn);
+                    continue;
+                }
+                int32_t bw, bh;
+                GdNodeBox(n, &bw, &bh);
+                g_scene.nodes.push_back({n, n->x, n->y, bw, bh, (f & ObjFlagSelected) ? 16 : (f & ObjFlagMarked) ? 8 : 2});
+            }
+        g_scene.nodesValid = true;
+    }
+    for (const SceneNode& s : g_scene.nodes) {
+        const int32_t bw = std::max(2, GdClampToInt(s.w * v.scale + 0.5));
+        const int32_t bh = std::max(2, GdClampToInt(s.h * v.scale + 0.5));
+        const int32_t x = GdWorldToPixelX(v, s.x), y = GdWorldToPixelY(v, s.y);
+        if (x + bw + 8 < v.damage[0] || x - 8 > v.damage[2] || y + bh + 8 < v.damage[1] || y - 8 > v.damage[3]) continue;
+        SetDrawBits(&s.node->base, ObjFlagDrawn, 0);
+        GdDrawNode(w, s.node, p, s.state);
+    }
+    return true;
 }
 
 int GdDrawNodeCB(void* widget, void* object) {

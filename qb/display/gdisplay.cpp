@@ -127,6 +127,7 @@ GDisplayWidget::GDisplayWidget(QWidget* parent, const char* name) : QWidget(pare
     settle_->setSingleShot(true);
     settle_->setInterval(200);
     connect(settle_, &QTimer::timeout, this, [this] {
+        GdForgetCoarseScene();
         pictureValid_ = false;
         update();
     });
@@ -197,7 +198,10 @@ void GDisplayWidget::setScale(double& s) {
     if (s == 0.0) s = 1.0;
     view_.scale = s;
     updateScrollBars();
-    if (std::fabs(requested - old) > 1e-12) repaint();
+    if (std::fabs(requested - old) > 1e-12) {
+        viewOnly_ += rect();
+        repaint();
+    }
 }
 
 void GDisplayWidget::setDamageRect(int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax) {
@@ -226,6 +230,7 @@ void GDisplayWidget::updateView(const QRect& r) {
 void GDisplayWidget::updateView() { updateView(rect()); }
 
 void GDisplayWidget::invalidatePicture() {
+    GdForgetCoarseScene();
     pictureValid_ = false;
     update();
 }
@@ -261,13 +266,16 @@ void GDisplayWidget::setScrollBars(QScrollBar* horizontal, QScrollBar* vertical)
 void GDisplayWidget::computeAllNodeGeometry() {
     if (view_.graph == nullptr) return;
     for (Node* n = view_.graph->firstNode; n != nullptr; n = NextNode(n)) GdComputeNodeGeometry(&view_, n);
+    geometryGeneration_ = GdModelPictureGeneration();
 }
 
 void GDisplayWidget::updateScrollBars() {
     if (view_.graph == nullptr) return;
     syncSize();
-    computeAllNodeGeometry();
-    // The extent from the boxes just computed: the largest right and bottom node edge.
+    // Boxes computed since the last paint that followed a model change are still right: a zoom or a
+    // pan over a large model measures no label again.
+    if (geometryGeneration_ != GdModelPictureGeneration()) computeAllNodeGeometry();
+    // The extent from the boxes: the largest right and bottom node edge.
     view_.extentX = view_.extentY = 0;
     for (Node* n = view_.graph->firstNode; n != nullptr; n = NextNode(n)) {
         int32_t w, h;
@@ -387,6 +395,7 @@ void GDisplayWidget::measureLabel(Node* node, int32_t* ascent, int32_t* descent,
 void GDisplayWidget::setDisplayFont(const QFont& f) {
     QWidget::setFont(f);
     updateCoarseScale();
+    GdForgetCoarseScene();
     computeAllNodeGeometry();
     update();
 }
@@ -412,6 +421,7 @@ void GDisplayWidget::forgetCurrentPick() {
 
 void GDisplayWidget::dropModel() {
     view_.graph = nullptr;
+    GdForgetCoarseScene();
     pictureValid_ = false;
     pictureGraph_ = nullptr;
     labelWidths_.clear();
@@ -429,6 +439,7 @@ void GDisplayWidget::dropModel() {
 void GDisplayWidget::nodeDeleted(Node* node, Node* predecessor) {
     if (hoverNode_ == node) hoverNode_ = predecessor;
     labelWidths_.erase(node);
+    GdForgetCoarseScene();
     if (menuNode_ == node) menuNode_ = nullptr;
     if (hoverAttach_ != nullptr && hoverAttach_->node == node) hoverAttach_ = nullptr;
     if (rubberArcFrom_ != nullptr && rubberArcFrom_->node == node) rubberArcFrom_ = nullptr;
@@ -440,6 +451,7 @@ void GDisplayWidget::nodeDeleted(Node* node, Node* predecessor) {
 
 void GDisplayWidget::arcDeleted(Arc* arc, Arc* predecessor) {
     if (hoverArc_ == arc) hoverArc_ = predecessor;
+    GdForgetCoarseScene();
     if (menuArc_ == arc) menuArc_ = nullptr;
     draggedArcs_.erase(std::remove(draggedArcs_.begin(), draggedArcs_.end(), arc), draggedArcs_.end());
     GdClearPicks(&view_);
@@ -477,6 +489,8 @@ void GDisplayWidget::preparePicture(const QRegion& asked) {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = size() * ratio;
     QRegion render = asked.subtracted(viewOnly_) + asked.intersected(modelDirty_);
+    // Anything drawn for a reason other than a view change may show a changed model.
+    if (!render.isEmpty() || !pictureValid_ || pictureGraph_ != view_.graph) GdForgetCoarseScene();
     const bool whole = QRegion(rect()).subtracted(asked).isEmpty();
     const bool sameFrame = pictureValid_ && picture_.size() == pixels && pictureScale_ == view_.scale &&
                            pictureGraph_ == view_.graph;
@@ -530,10 +544,12 @@ void GDisplayWidget::renderPicture(const QRegion& region) {
         drawWorldLimit(p);
         GdDrawFatArcs(this, &p);
         g_painter = &p;
-        for (Node* n = view_.graph->firstNode; n != nullptr; n = NextNode(n))
-            if (!(n->base.flags & ObjFlagSelected)) GdDrawNodeCB(this, n);
-        for (Node* n = view_.graph->firstNode; n != nullptr; n = NextNode(n))
-            if (n->base.flags & ObjFlagSelected) GdDrawNodeCB(this, n);
+        if (!GdDrawCoarseNodes(this, &p)) {
+            for (Node* n = view_.graph->firstNode; n != nullptr; n = NextNode(n))
+                if (!(n->base.flags & ObjFlagSelected)) GdDrawNodeCB(this, n);
+            for (Node* n = view_.graph->firstNode; n != nullptr; n = NextNode(n))
+                if (n->base.flags & ObjFlagSelected) GdDrawNodeCB(this, n);
+        }
         g_painter = nullptr;
         p.restore();
     }

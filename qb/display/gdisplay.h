@@ -271,6 +271,7 @@ private:
     QRegion modelDirty_;  // asked for by the damage cycle since the last paint
     QTimer* settle_ = nullptr;  // after shifted pictures: one exact drawing once the view rests
     int pictureRenders_ = 0;
+    uint64_t geometryGeneration_ = 0;  // the model picture generation the node boxes were computed in
     // Label widths measured in labelFont_, by node, with the label they were measured for.
     QFont labelFont_;
     int32_t labelAscent_ = 0, labelDescent_ = 0;
@@ -290,6 +291,12 @@ QString GdAttachStatusText(AttachLink* link);
 void GdDrawFatArcs(GDisplayWidget* widget, QPainter* painter);
 int GdDrawNodeCB(void* widget, void* node);
 void GdDrawNodeInMode(GDisplayWidget* widget, QPainter* painter, Node* node);
+// A coarse view's nodes from the coarse scene (built on first use); false when the view is not
+// coarse. The scene is forgotten whenever the model may have changed.
+bool GdDrawCoarseNodes(GDisplayWidget* widget, QPainter* painter);
+void GdForgetCoarseScene();
+// Counts the times the scene was forgotten: equal counts mean no paint saw a model change between.
+uint64_t GdModelPictureGeneration();
 void GdDrawNode(GDisplayWidget* widget, Node* node, QPainter* painter, int state);
 // A Block's picture (pixmap cache under its expanded path); false when none loads.
 bool GdLoadBlockImage(Node* node, QPixmap* pixmap);
