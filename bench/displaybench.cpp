@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
 
     // Hover: moves of a few pixels each across the middle.
     row("hover move", TimeFrames(frames * 4, [&](int i) {
-            Mouse(w, QEvent::MouseMove, QPoint(200 + 3 * i, 500 + (i % 2)), Qt::NoButton, Qt::NoButton);
+            Mouse(w, QEvent::MouseMove, QPoint(200 + i, 500), Qt::NoButton, Qt::NoButton);
         }));
 
     // Rubber band from an empty pixel towards the centre.

@@ -129,7 +129,7 @@ GDisplayWidget::GDisplayWidget(QWidget* parent, const char* name) : QWidget(pare
     connect(settle_, &QTimer::timeout, this, [this] {
         GdForgetCoarseScene();
         pictureValid_ = false;
-        update();
+        QWidget::update();
     });
 }
 
@@ -180,14 +180,14 @@ void GDisplayWidget::setOriginX(int32_t x) {
     if (x == view_.originX) return;
     view_.originX = x;
     viewOnly_ += rect();
-    repaint();
+    QWidget::repaint();
 }
 
 void GDisplayWidget::setOriginY(int32_t y) {
     if (y == view_.originY) return;
     view_.originY = y;
     viewOnly_ += rect();
-    repaint();
+    QWidget::repaint();
 }
 
 void GDisplayWidget::setScale(double& s) {
@@ -200,7 +200,7 @@ void GDisplayWidget::setScale(double& s) {
     updateScrollBars();
     if (std::fabs(requested - old) > 1e-12) {
         viewOnly_ += rect();
-        repaint();
+        QWidget::repaint();
     }
 }
 
@@ -217,14 +217,26 @@ void GDisplayWidget::updateDamageRect() {
     updateModel(QRect(QPoint(view_.damage[0], view_.damage[1]), QPoint(view_.damage[2] - 1, view_.damage[3] - 1)));
 }
 
-void GDisplayWidget::updateModel(const QRect& r) {
+void GDisplayWidget::updateModel(const QRect& r) { update(r); }
+
+void GDisplayWidget::update(const QRect& r) {
     modelDirty_ += r;
-    update(r);
+    QWidget::update(r);
+}
+
+void GDisplayWidget::update(const QRegion& r) {
+    modelDirty_ += r;
+    QWidget::update(r);
+}
+
+void GDisplayWidget::repaint(const QRect& r) {
+    modelDirty_ += r;
+    QWidget::repaint(r);
 }
 
 void GDisplayWidget::updateView(const QRect& r) {
     viewOnly_ += r;
-    update(r);
+    QWidget::update(r);
 }
 
 void GDisplayWidget::updateView() { updateView(rect()); }
@@ -240,9 +252,7 @@ void GDisplayWidget::getRubberBandRect(int32_t* sx, int32_t* sy, int32_t* cx, in
 }
 
 void GDisplayWidget::repaintUnlessSuspended() {
-    if (paintSuspended_) return;
-    modelDirty_ += rect();
-    repaint();
+    if (!paintSuspended_) repaint();
 }
 
 void GDisplayWidget::refreshAll() {
@@ -522,7 +532,7 @@ void GDisplayWidget::preparePicture(const QRegion& asked) {
     pictureScale_ = view_.scale;
     pictureGraph_ = view_.graph;
     // A new frame asked for part of the widget only: the rest follows in the next paint.
-    if (!whole && (!sameFrame || moved)) update();
+    if (!whole && (!sameFrame || moved)) QWidget::update();
     pictureValid_ = true;
     viewOnly_ = modelDirty_ = QRegion();
     if (!render.isEmpty()) renderPicture(render);
@@ -1024,7 +1034,7 @@ void GDisplayWidget::zoomAtClick(QMouseEvent* e) {
     if (Root* root = CurrentModelRoot()) root->scale = s;
     if (std::fabs(s - before) <= 1e-12) {
         viewOnly_ += rect();
-        repaint();
+        QWidget::repaint();
     }
 }
 

@@ -107,10 +107,18 @@ public:
     bool paintingSuspended() const { return paintSuspended_; }
     void repaintUnlessSuspended();
     void refreshAll();
+    // Repaints asked for through the display (not through QWidget) count as model changes: the part
+    // of the cached picture they cover is drawn again. Gestures and view moves use updateView.
+    void update() { update(rect()); }
+    void update(const QRect& rect);
+    void update(const QRegion& region);
+    void repaint() { repaint(rect()); }
+    void repaint(const QRect& rect);
     // The model's picture is drawn again on the next paint (callers that change what the display
     // shows without going through the damage rectangle).
     void invalidatePicture();
-    // Model pictures drawn from scratch since construction (tests of the cached picture).
+    // The cached picture of the model and the rectangles drawn into it since construction (tests).
+    const QPixmap& picture() const { return picture_; }
     int pictureRenders() const { return pictureRenders_; }
     void recomputeScrollState(bool now);
     void updateScrollBars();
