@@ -34,3 +34,7 @@ awk 'BEGIN { print "addperiod <name> \"P1\""; print "addcommodity <name> \"Steel
   >"$home/grid.sym"
 shot coarse-grid "$home/grid.sym" --fit-select S5025
 shot display-commands "$here/testdata/example.sym" --context-menu "Blast Furnace,Depot"
+shot menu-hover "$here/testdata/example.sym" --menu "File,Save As..."
+shot menu-waiting "$here/testdata/example.sym" --menu "Tools,Commodities..."
+shot about "$here/testdata/example.sym" --about
+shot message-box "$here/testdata/example.sym" --box "Could not open file \"/data/planning/models/2026/region-north/week-50/supply-plan-with-a-long-name.sym.gz\".  No such file or directory."
