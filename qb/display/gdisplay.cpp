@@ -531,10 +531,11 @@ void GDisplayWidget::preparePicture(const QRegion& asked) {
     pictureOriginY_ = view_.originY;
     pictureScale_ = view_.scale;
     pictureGraph_ = view_.graph;
-    // A new frame asked for part of the widget only: the rest follows in the next paint.
-    if (!whole && (!sameFrame || moved)) QWidget::update();
     pictureValid_ = true;
     viewOnly_ = modelDirty_ = QRegion();
+    // A new frame asked for part of the widget only: the rest of the picture, drawn now, reaches the
+    // screen with the next paint.
+    if (!whole && (!sameFrame || moved)) updateView();
     if (!render.isEmpty()) renderPicture(render);
 }
 
