@@ -6,11 +6,15 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "console/graphmode.h"
 #include "console/log.h"
+#include "console/outputfile.h"
+#include "console/shell.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "console/paths.h"
@@ -47,6 +51,16 @@ void SetMode(int mode) { GraphModeManager::instance()->setGraphMode(mode); }
 int ExecLoadSmartGraph(int, char** argv) {
     ModelQueryManager* m = ModelQueryManager::instance();
     const QString path = ReportPath(argv[1], true);
+    // A report that cannot be read is not listed as loaded.
+    const QByteArray name = path.toLocal8Bit();
+    if (FILE* probe = std::fopen(name.constData(), "r")) {
+        std::fclose(probe);
+    } else {
+        const std::string reason = SystemReason(errno);
+        std::fprintf(ConsoleOut(), "loadsmartgraph: could not open \"%s\": %s\n", name.constData(), reason.c_str());
+        LogPrintf("loadsmartgraph: could not open \"%s\": %s", name.constData(), reason.c_str());
+        return WriteFailureResult();
+    }
     ModelQuery* q = m->addQueryToGroup(kReports, path, QFileInfo(path).completeBaseName(), true, true);
     if (q == nullptr) q = m->findQueryInGroup(path, kReports);
     if (q != nullptr && !q->open) {
@@ -93,12 +107,21 @@ int ExecApplySmartGraphs(int argc, char** argv) {
         LogPrintf("Match is restricted to set \"%s\".\n", argv[2]);
         scope = reinterpret_cast<intptr_t>(set);
     }
+    if (m->firstQuery() == nullptr) {
+        const QByteArray name = m->getQueryOutputFileName().toLocal8Bit();
+        ShowUserMessage("applysmartgraphs: no report is loaded; \"%s\" is not written.\n", name.constData());
+        return WriteFailureResult();
+    }
     SetMode(kGraphModeReport);
     SetFileKind(kFileKindReport);
     const bool applied = MatchMGT::instance()->applyMgts(scope, nullptr);
     SetMode(kGraphModeFlow);
-    if (!applied) ShowUserMessage("Failed to apply smart graphs.\n");
-    return applied ? 1 : 0;
+    if (!applied) {
+        const QString why = MatchMGT::instance()->lastOutputError();
+        if (why.isEmpty()) ShowUserMessage("Failed to apply smart graphs.\n");
+        else ShowUserMessage("applysmartgraphs: %s\n", why.toUtf8().constData());
+    }
+    return applied ? 1 : WriteFailureResult();
 }
 
 int ExecExportSmartGraph(int, char** argv) {

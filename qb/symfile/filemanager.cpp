@@ -2,6 +2,8 @@
 // files, the choice of manager by file name and the header block.
 #include "symfile/filemanager.h"
 
+#include "console/outputfile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -59,22 +61,10 @@ bool FormatInCLocale(std::string& out, const char* format, va_list args) {
     return n >= 0;
 }
 
-std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // A folder opens for reading on this platform but reads nothing; refuse it like a missing file.
 bool IsDirectory(const char* path) {
     struct stat st;
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string BaseNameOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -204,7 +194,9 @@ int SaveFileManager::printf(const char* format, ...) {
 
 int SaveFileManager::writeText(const char* data, size_t length) {
     if (!isOpen() || failed_) return -1;
+    errno = 0;
     if (length > 0 && !writeBytes(data, length)) {
+        noteError(errno != 0 ? errno : EIO);
         failed_ = true;
         return -1;
     }
@@ -224,6 +216,7 @@ void SaveFileManager::discard() {
 
 int SaveFileManager::beginTarget(const char* path) {
     failed_ = discard_ = committed_ = direct_ = false;
+    error_ = 0;
     tempPath_.clear();
     targetPath_ = path;
 
@@ -239,41 +232,46 @@ int SaveFileManager::beginTarget(const char* path) {
     struct stat st;
     bool exists = stat(targetPath_.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
+        noteError(EISDIR);
         errno = EISDIR;
         return -1;
     }
     // Refuse what plain opening for writing would refuse: a read-only file stays read-only.
-    if (exists && access(targetPath_.c_str(), W_OK) != 0) return -1;
+    if (exists && access(targetPath_.c_str(), W_OK) != 0) {
+        noteError(errno);
+        return -1;
+    }
 
     if (!exists || S_ISREG(st.st_mode)) {
-        std::string dir = DirectoryOf(targetPath_);
-        // Shortened so that a long file name still leaves room for the suffix.
-        std::string base = BaseNameOf(targetPath_).substr(0, 100);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string temp = dir + "/." + base + "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
-            int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                if (exists) fchmod(fd, st.st_mode & 07777);
-                tempPath_ = temp;
-                fd_ = fd;
-                return fd;
-            }
-            if (errno != EEXIST) break;
+        // Beside the target; temporary files of saves killed earlier go first. Where none can be made
+        // (a read-only folder among others) the save fails rather than overwrite the only copy in
+        // place, which a failure part way would destroy.
+        int fd = CreateTemporaryBeside(targetPath_, &tempPath_);
+        if (fd < 0) {
+            noteError(errno);
+            return -1;
         }
-        // No temporary file beside the target (a read-only folder among others): the save fails
-        // rather than overwrite the only copy in place, which a failure part way would destroy.
-        return -1;
+        if (exists) fchmod(fd, st.st_mode & 07777);
+        fd_ = fd;
+        return fd;
     }
 
     direct_ = true;
     fd_ = ::open(targetPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) noteError(errno);
     return fd_;
 }
 
 void SaveFileManager::finishTarget(bool keep) {
     if (fd_ < 0) return;
-    if (keep && !direct_ && fsync(fd_) != 0 && errno != EINVAL) keep = false;
-    if (::close(fd_) != 0) keep = false;
+    if (keep && !direct_ && fsync(fd_) != 0 && errno != EINVAL) {
+        noteError(errno);
+        keep = false;
+    }
+    if (::close(fd_) != 0) {
+        noteError(errno);
+        keep = false;
+    }
     fd_ = -1;
     if (direct_) {
         committed_ = keep;
@@ -282,6 +280,7 @@ void SaveFileManager::finishTarget(bool keep) {
     if (keep && std::rename(tempPath_.c_str(), targetPath_.c_str()) == 0) {
         committed_ = true;
     } else {
+        if (keep) noteError(errno);
         ::unlink(tempPath_.c_str());
         committed_ = false;
     }
@@ -312,9 +311,17 @@ void StandardSaveFileManager::open(const char* path) {
 
 void StandardSaveFileManager::close() {
     if (stream_ == nullptr) return;
-    if (!pending_.empty() && !failed_ && !discard_ && !writeBlock(pending_.data(), pending_.size())) failed_ = true;
+    errno = 0;
+    if (!pending_.empty() && !failed_ && !discard_ && !writeBlock(pending_.data(), pending_.size())) {
+        noteError(errno != 0 ? errno : EIO);
+        failed_ = true;
+    }
     pending_.clear();
-    if (std::fclose(stream_) != 0) failed_ = true;
+    errno = 0;
+    if (std::fclose(stream_) != 0) {
+        noteError(errno != 0 ? errno : EIO);
+        failed_ = true;
+    }
     stream_ = nullptr;
     finishTarget(!failed_ && !discard_);
 }
@@ -366,9 +373,17 @@ void GzipSaveFileManager::open(const char* path) {
 
 void GzipSaveFileManager::close() {
     if (stream_ == nullptr) return;
-    if (!pending_.empty() && !failed_ && !discard_ && !writeBlock(pending_.data(), pending_.size())) failed_ = true;
+    errno = 0;
+    if (!pending_.empty() && !failed_ && !discard_ && !writeBlock(pending_.data(), pending_.size())) {
+        noteError(errno != 0 ? errno : EIO);
+        failed_ = true;
+    }
     pending_.clear();
-    if (gzclose(stream_) != Z_OK) failed_ = true;
+    errno = 0;
+    if (gzclose(stream_) != Z_OK) {
+        noteError(errno != 0 ? errno : EIO);
+        failed_ = true;
+    }
     stream_ = nullptr;
     finishTarget(!failed_ && !discard_);
 }

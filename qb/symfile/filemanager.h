@@ -95,6 +95,9 @@ public:
     void discard();
     // True once a write has failed; a failed manager commits nothing.
     bool failed() const { return failed_; }
+    // The system's error number of the first failure (opening, a write, the close, the move into
+    // place), 0 when none was told.
+    int errorNumber() const { return error_; }
 
 protected:
     // Creates the temporary file (or opens a non-regular target) for the path; the descriptor, or -1
@@ -106,8 +109,13 @@ protected:
     // Writes length bytes to the open stream; false on failure.
     virtual bool writeBytes(const char* data, size_t length) = 0;
     int writeText(const char* data, size_t length);
+    // Keeps the first error number told.
+    void noteError(int error) {
+        if (error_ == 0) error_ = error;
+    }
 
     bool failed_ = false;
+    int error_ = 0;
     bool discard_ = false;
     bool committed_ = false;
 
