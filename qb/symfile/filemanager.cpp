@@ -94,6 +94,7 @@ void StandardLoadFileManager::open(const char* path) {
     line[0] = 0;
     lineLength_ = 0;
     readFailed_ = false;
+    consumed_ = 0;
     if (path == nullptr) return;
     if (IsDirectory(path)) {
         errno = EISDIR;
@@ -124,7 +125,25 @@ bool StandardLoadFileManager::readLine() {
         return false;
     }
     lineLength_ = std::strlen(line);
+    // A piece shorter than the buffer that does not end the line holds a NUL byte: its length is
+    // found so that the reader can tell a damaged file (rare; whole lines are measured by strlen).
+    if (lineLength_ < kLineBufferSize - 1 && (lineLength_ == 0 || line[lineLength_ - 1] != '\n'))
+        lineLength_ = measurePiece(lineLength_);
+    consumed_ += static_cast<int64_t>(lineLength_);
     return true;
+}
+
+size_t StandardLoadFileManager::measurePiece(size_t shown) {
+    if (!std::feof(stream_)) {
+        // fgets stopped at the line's end: the first newline after the NUL ends the piece.
+        const void* end = std::memchr(line + shown, '\n', kLineBufferSize - 1 - shown);
+        return end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - line) + 1 : kLineBufferSize - 1;
+    }
+    // The last piece: what the file holds after the pieces before it.
+    struct stat st;
+    if (fstat(fileno(stream_), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= consumed_) return shown;
+    const int64_t rest = static_cast<int64_t>(st.st_size) - consumed_;
+    return static_cast<size_t>(std::min<int64_t>(rest, kLineBufferSize - 1));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -164,6 +183,7 @@ bool GzipLoadFileManager::readLine() {
     line[0] = 0;
     lineLength_ = 0;
     if (stream_ == nullptr) return false;
+    const z_off_t before = gztell(stream_);
     if (gzgets(stream_, line, kLineBufferSize) == nullptr) {
         line[0] = 0;
         int err = Z_OK;
@@ -172,6 +192,10 @@ bool GzipLoadFileManager::readLine() {
         return false;
     }
     lineLength_ = std::strlen(line);
+    // The stream's position tells the piece's length even when it holds a NUL byte.
+    const z_off_t after = gztell(stream_);
+    if (before >= 0 && after > before && static_cast<size_t>(after - before) > lineLength_)
+        lineLength_ = static_cast<size_t>(after - before);
     return true;
 }
 
@@ -420,6 +444,15 @@ int GzipSaveFileManager::puts(const char* text) {
 
 // ---------------------------------------------------------------------------------------------------
 // Choice of manager
+
+int RemoveStaleSaveFiles(const std::string& folder) {
+    return RemoveStaleTemporaryFiles(folder, std::string(), [](const std::string& name) {
+        auto endsWith = [&](std::string_view tail) {
+            return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        return endsWith(".sym") || endsWith(".symgz") || endsWith(".gz") || endsWith(".imp");
+    });
+}
 
 bool IsGzipFileName(const char* name) {
     if (name == nullptr) return false;

@@ -59,7 +59,7 @@ public:
     // True when the last readLine stopped on a read error (a damaged or cut-off gzip stream, an I/O
     // error) rather than at the end of the file, so a reader can refuse to treat a partial file as whole.
     bool readFailed() const { return readFailed_; }
-    // Length of `line` in bytes.
+    // Length of `line` in bytes, NUL bytes in it counted (strlen stops at the first).
     size_t lineLength() const { return lineLength_; }
 
 protected:
@@ -139,7 +139,10 @@ public:
     bool readLine() override;
 
 private:
+    // The length of a piece that strlen cuts short at a NUL byte.
+    size_t measurePiece(size_t shown);
     std::FILE* stream_ = nullptr;
+    int64_t consumed_ = 0; // bytes of the pieces read so far
 };
 
 class GzipLoadFileManager final : public LoadFileManager {
@@ -200,6 +203,10 @@ private:
 // True when the text after the name's last dot, in any case, is "gz" or "symgz" (.sym.gz, .SYMGZ,
 // .imp.gz); a name without a dot is plain.
 bool IsGzipFileName(const char* name);
+
+// Removes the temporary files that saves of command files (".sym", ".symgz", ".gz", ".imp") killed
+// part way left in folder, those of processes that no longer run. The count removed.
+int RemoveStaleSaveFiles(const std::string& folder);
 
 // Managers chosen by IsGzipFileName, named and opened. Always a manager, open or not: the caller tests
 // isOpen.

@@ -16,6 +16,7 @@
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
+#include "symfile/symnumber.h"
 #include "symfile/symrecords_int.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
@@ -25,16 +26,6 @@ namespace {
 
 // White space of plain unit arguments: ASCII only, bytes of UTF-8 sequences never count.
 using symrec::Trimmed;
-
-// The leading decimal number of a value text in the C locale; 0 for a text that is no number.
-double NumberValue(const char* text) {
-    std::string t = Trimmed(text);
-    const char* begin = t.c_str();
-    if (*begin == '+') ++begin;
-    double value = 0;
-    if (std::from_chars(begin, t.c_str() + t.size(), value).ec != std::errc()) return 0;
-    return value;
-}
 
 // Names written inside double quotes: a double quote of the name becomes a single quote.
 std::string Quotable(const std::string& text) {
@@ -150,12 +141,16 @@ bool SymAddUomToCommodity(Root* root, int wordCount, char** words) {
     Commodity* commodity = RecordTarget(root, wordCount, words, name, unit, &stored, &stop);
     if (commodity == nullptr) return !stop;
 
-    double uomFactor = NumberValue(factor);
+    // Read as every number field is: a value the expression rules refuse ("nan") is told on the line
+    // and the record leaves the commodity's units as they were.
+    const int64_t messagesBefore = SymLineMessageCount();
+    double uomFactor = SymParseNumber(0, factor, nullptr);
+    const double planningFactor = SymParseNumber(0, planning, nullptr);
+    if (SymLineMessageCount() != messagesBefore) return true;
     if (uomFactor == 0) {
         uomFactor = 1;
         LogPrintf("Missing or Zero value in <uomFactor> is set to 1 as a default value");
     }
-    const double planningFactor = NumberValue(planning);
     UOMManager* manager = UOMManager::instance();
     UOMConversionTable* table = manager->conversionTable(commodity);
     if (table == nullptr) return true;
