@@ -358,6 +358,18 @@ bool StandardSaveFileManager::writeBlock(const char* data, size_t length) {
     return std::fwrite(data, 1, length, stream_) == length;
 }
 
+bool StandardSaveFileManager::flush() {
+    if (stream_ == nullptr || failed_) return false;
+    errno = 0;
+    if ((!pending_.empty() && !writeBlock(pending_.data(), pending_.size())) || std::fflush(stream_) != 0) {
+        noteError(errno != 0 ? errno : EIO);
+        failed_ = true;
+        return false;
+    }
+    pending_.clear();
+    return true;
+}
+
 int StandardSaveFileManager::writeProlog(const char* title) {
     std::string text = BuildPrologText(title);
     return writeText(text.data(), text.size()) < 0 ? EOF : 0;
@@ -424,6 +436,19 @@ bool GzipSaveFileManager::writeBlock(const char* data, size_t length) {
         data += slice;
         length -= slice;
     }
+    return true;
+}
+
+bool GzipSaveFileManager::flush() {
+    if (stream_ == nullptr || failed_) return false;
+    errno = 0;
+    // Z_NO_FLUSH: what the compressor has made goes out, the compressed stream stays as it would be.
+    if ((!pending_.empty() && !writeBlock(pending_.data(), pending_.size())) || gzflush(stream_, Z_NO_FLUSH) != Z_OK) {
+        noteError(errno != 0 ? errno : EIO);
+        failed_ = true;
+        return false;
+    }
+    pending_.clear();
     return true;
 }
 

@@ -87,6 +87,9 @@ public:
     int write(const char* text, size_t length) { return writeText(text, length); }
     // Marks the end of a group of records; nothing to do for either stream.
     virtual void endGroup() {}
+    // Hands what was written so far to the system, so that a full disk shows before the writer says
+    // it is done. False (the manager failed) when that write failed.
+    virtual bool flush() { return !failed_; }
 
     // Closes the stream when open and reports whether the file written is in place at its name: false
     // when a write or the closing failed, the save was discarded, or nothing was opened.
@@ -173,6 +176,7 @@ public:
     int writeProlog(const char* title) override;
     int putc(int character) override;
     int puts(const char* text) override;
+    bool flush() override;
 
 private:
     bool writeBytes(const char* data, size_t length) override;
@@ -192,6 +196,7 @@ public:
     int writeProlog(const char* title) override;
     int putc(int character) override;
     int puts(const char* text) override;
+    bool flush() override;
 
 private:
     bool writeBytes(const char* data, size_t length) override;
