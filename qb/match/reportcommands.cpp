@@ -51,16 +51,6 @@ void SetMode(int mode) { GraphModeManager::instance()->setGraphMode(mode); }
 int ExecLoadSmartGraph(int, char** argv) {
     ModelQueryManager* m = ModelQueryManager::instance();
     const QString path = ReportPath(argv[1], true);
-    // A report that cannot be read is not listed as loaded.
-    const QByteArray name = path.toLocal8Bit();
-    if (FILE* probe = std::fopen(name.constData(), "r")) {
-        std::fclose(probe);
-    } else {
-        const std::string reason = SystemReason(errno);
-        std::fprintf(ConsoleOut(), "loadsmartgraph: could not open \"%s\": %s\n", name.constData(), reason.c_str());
-        LogPrintf("loadsmartgraph: could not open \"%s\": %s", name.constData(), reason.c_str());
-        return WriteFailureResult();
-    }
     ModelQuery* q = m->addQueryToGroup(kReports, path, QFileInfo(path).completeBaseName(), true, true);
     if (q == nullptr) q = m->findQueryInGroup(path, kReports);
     if (q != nullptr && !q->open) {
@@ -70,7 +60,16 @@ int ExecLoadSmartGraph(int, char** argv) {
         m->activateModelRoot();
         SetMode(kGraphModeFlow);
     }
-    return 1;
+    // The report stays listed (it opens once its file is there), but a batch learns it has no pattern.
+    const QByteArray name = path.toLocal8Bit();
+    if (FILE* probe = std::fopen(name.constData(), "r")) {
+        std::fclose(probe);
+        return 1;
+    }
+    const std::string reason = SystemReason(errno);
+    std::fprintf(ConsoleOut(), "loadsmartgraph: could not open \"%s\": %s\n", name.constData(), reason.c_str());
+    LogPrintf("loadsmartgraph: could not open \"%s\": %s", name.constData(), reason.c_str());
+    return WriteFailureResult();
 }
 
 int ExecUnloadSmartGraph(int, char** argv) {

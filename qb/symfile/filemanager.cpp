@@ -442,8 +442,8 @@ bool GzipSaveFileManager::writeBlock(const char* data, size_t length) {
 bool GzipSaveFileManager::flush() {
     if (stream_ == nullptr || failed_) return false;
     errno = 0;
-    // Z_NO_FLUSH: what the compressor has made goes out, the compressed stream stays as it would be.
-    if ((!pending_.empty() && !writeBlock(pending_.data(), pending_.size())) || gzflush(stream_, Z_NO_FLUSH) != Z_OK) {
+    // A sync point (a few bytes, once per save) makes the compressor hand everything to the file now.
+    if ((!pending_.empty() && !writeBlock(pending_.data(), pending_.size())) || gzflush(stream_, Z_SYNC_FLUSH) != Z_OK) {
         noteError(errno != 0 ? errno : EIO);
         failed_ = true;
         return false;

@@ -3,8 +3,10 @@
 #include "symfile/symunits.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "console/log.h"
 #include "kernel/commodities.h"
@@ -16,7 +18,6 @@
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
-#include "symfile/symnumber.h"
 #include "symfile/symrecords_int.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
@@ -26,6 +27,16 @@ namespace {
 
 // White space of plain unit arguments: ASCII only, bytes of UTF-8 sequences never count.
 using symrec::Trimmed;
+
+// The leading decimal number of a value text in the C locale; 0 for a text that is no number.
+double NumberValue(const char* text) {
+    std::string t = Trimmed(text);
+    const char* begin = t.c_str();
+    if (*begin == '+') ++begin;
+    double value = 0;
+    if (std::from_chars(begin, t.c_str() + t.size(), value).ec != std::errc()) return 0;
+    return value;
+}
 
 // Names written inside double quotes: a double quote of the name becomes a single quote.
 std::string Quotable(const std::string& text) {
@@ -141,12 +152,16 @@ bool SymAddUomToCommodity(Root* root, int wordCount, char** words) {
     Commodity* commodity = RecordTarget(root, wordCount, words, name, unit, &stored, &stop);
     if (commodity == nullptr) return !stop;
 
-    // Read as every number field is: a value the expression rules refuse ("nan") is told on the line
-    // and the record leaves the commodity's units as they were.
-    const int64_t messagesBefore = SymLineMessageCount();
-    double uomFactor = SymParseNumber(0, factor, nullptr);
-    const double planningFactor = SymParseNumber(0, planning, nullptr);
-    if (SymLineMessageCount() != messagesBefore) return true;
+    // A factor that is no finite number ("nan", "inf") is refused as a number field refuses a value
+    // that is no number: told on the line, the commodity's units left as they were.
+    double uomFactor = NumberValue(factor);
+    const double planningFactor = NumberValue(planning);
+    for (const auto& [value, text] : {std::pair{uomFactor, factor}, std::pair{planningFactor, planning}}) {
+        if (!std::isfinite(value)) {
+            SymLineMessageF(false, "Expression evaluation error in: %s is ignored.", text);
+            return true;
+        }
+    }
     if (uomFactor == 0) {
         uomFactor = 1;
         LogPrintf("Missing or Zero value in <uomFactor> is set to 1 as a default value");

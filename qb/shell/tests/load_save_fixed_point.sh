@@ -25,8 +25,10 @@ while IFS= read -r -d '' m; do models+=("$m"); done < <(find "$TAV_TESTDATA_DIR"
 i=0
 for m in "${models[@]}"; do
   i=$((i + 1))
-  save_of "$m" "$work/first$i.sym"
-  save_of "$work/first$i.sym" "$work/second$i.sym"
+  # One program per model: the second load replaces the model as a fresh program's load does.
+  printf 'symsave %s\nsymloadfile %s\nsymsave %s\n' "$work/first$i.sym" "$work/first$i.sym" "$work/second$i.sym" |
+      ui -model "$m" >/dev/null 2>&1 || fail "tav_ui failed on $m"
+  [ -s "first$i.sym" ] && [ -s "second$i.sym" ] || fail "no saves of $m: $(tail -3 t.log)"
   diff <(stable "first$i.sym") <(stable "second$i.sym") >&2 || fail "${m#"$TAV_TESTDATA_DIR"/} is no fixed point of load and save"
 done
 
