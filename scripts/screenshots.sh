@@ -23,3 +23,4 @@ shot layout "$here/testdata/example.sym" --layout
 shot open-model "$here/testdata/example.sym" --open-properties
 shot map-view "$here/testdata/example-map.sym" --map
 shot display-commands "$here/testdata/example.sym" --context-menu "Blast Furnace,Depot"
+shot model-tree "$here/testdata/example-tree.sym" --tree

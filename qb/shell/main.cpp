@@ -10,6 +10,7 @@
 #include "console/scriptids.h"
 #ifdef TAV_WITH_GUI
 #include "shell/gui/guistart.h"
+#include "tree/modelobjecttree.h"
 #endif
 
 #include <cstdio>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     CreateLanguageSettings();
 #ifdef TAV_WITH_GUI
     RegisterGuiShell();
+    RegisterModelTreePanel();
 #endif
     SetProgramArguments(argc, argv);
     ParseCommandLineOptions(&argc, argv);

@@ -1,11 +1,12 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
-// [--context-menu NODE,NODE] MODEL OUT.png. With --fit-select the network display is fitted to the model and the named node selected
+// [--context-menu NODE,NODE] [--tree] MODEL OUT.png. With --fit-select the network display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
 // shows File > Properties; --map shows the Map page zoomed to its blocks; --context-menu fits the
 // display, selects the nodes named, shows the node browser on the first and opens the display's context
-// menu on empty space (the whole screen is taken, the menu being a window of its own).
+// menu on empty space (the whole screen is taken, the menu being a window of its own); --tree widens the
+// model tree panel and opens every branch of it.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -25,7 +26,9 @@
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/nodebrowser.h"
 #include "shell/gui/messagebox.h"
+#include "shell/gui/splitter.h"
 #include "shell/gui/windowcommands.h"
+#include "tree/modelobjecttree.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -70,6 +73,7 @@ int main(int argc, char** argv)
     bool map = false;
     bool properties = false;
     const char* contextMenu = nullptr;
+    bool tree = false;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -78,6 +82,8 @@ int main(int argc, char** argv)
             layout = true;
         else if (std::strcmp(argv[first], "--map") == 0)
             map = true;
+        else if (std::strcmp(argv[first], "--tree") == 0)
+            tree = true;
         else if (std::strcmp(argv[first], "--open-properties") == 0)
             properties = true;
         else if (std::strcmp(argv[first], "--fit-select") == 0 && first + 1 < argc - 2)
@@ -90,7 +96,7 @@ int main(int argc, char** argv)
     if (argc < 3 || first != argc - 2) {
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
-                     "[--context-menu NODE,NODE] MODEL OUT.png\n",
+                     "[--context-menu NODE,NODE] [--tree] MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -98,6 +104,7 @@ int main(int argc, char** argv)
     setenv("TAV_NO_PANIC_SAVE", "1", 1);
     QApplication app(argc, argv);
     InitLog("tav.log");
+    RegisterModelTreePanel();
     if (InitModelEngine() != 1)
         return 1;
     if (Run(script::kSymLoadFile, {"symloadfile", model}) != 1)
@@ -147,6 +154,24 @@ int main(int argc, char** argv)
         QTimer::singleShot(1200, &app, [] {
             if (MapWidget* view = MapWidget::existing())
                 view->zoomToNodes(false);
+        });
+    }
+    if (tree) {
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            ModelObjectTree* view = ModelObjectTree::instance();
+            if (!window || !view)
+                return;
+            view->expandAll();
+            // The alert categories stay closed: their sixteen types would fill the picture.
+            for (int i = 0; i < view->alertsItem()->childCount(); ++i)
+                view->alertsItem()->child(i)->setExpanded(false);
+            window->mainSplitter->setSizes({380, window->width() - 380});
+            if (GDisplayWidget* display = DisplayWidget()) {
+                ScaleModelToFit(display->width(), display->height());
+                RestoreViewFromModel();
+                display->update();
+            }
         });
     }
     if (contextMenu) {
