@@ -1,5 +1,8 @@
 // The panel's entries in the hooks of the layers below it: the main window, the report query and
 // commodity-group managers, the command-file loads, the block tree and the commodity list data.
+#include <algorithm>
+#include <vector>
+
 #include "console/hooks.h"
 #include "display/gdisplay.h"
 #include "groups/commoditygroups.h"
@@ -7,9 +10,14 @@
 #include "kernel/blocks.h"
 #include "match/querymanager.h"
 #include "shell/gui/treepanel.h"
+#include "symfile/symprolog.h"
 #include "tree/modelobjecttree.h"
 
 namespace {
+
+void AddLoadStep(std::vector<SymLoadHook>& steps, SymLoadHook step) {
+    if (std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);
+}
 
 ModelObjectTree* Tree() { return ModelObjectTree::instance(); }
 
@@ -85,8 +93,15 @@ void RegisterManagerEntries() {
 }
 
 void RegisterEngineEntries() {
+    // Every load and import while the tree exists, the console's included; the prologue only
+    // outside Report mode.
+    AddLoadStep(LoadSaveHooks().loadProlog, [](const SymLoadContext& context) {
+        if (!context.reportMode) WithTree([](ModelObjectTree* t) { t->LoadProlog(); });
+    });
+    AddLoadStep(LoadSaveHooks().loadEpilog, [](const SymLoadContext&) {
+        WithTree([](ModelObjectTree* t) { t->LoadEpilog(); });
+    });
     ModelTreePanelServiceHooks& h = ModelTreePanelHooks();
-    h.loadProlog = [] { WithTree([](ModelObjectTree* t) { t->LoadProlog(); }); };
     h.loadEpilog = [] { WithTree([](ModelObjectTree* t) { t->LoadEpilog(); }); };
     h.collapseScenariosEvents = [] { WithTree([](ModelObjectTree* t) { t->collapseScenariosEvents(); }); };
     TreeHooks().commodityFilterApplied = [] { return Tree() != nullptr && Tree()->commodityFilterActive(); };

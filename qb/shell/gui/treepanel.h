@@ -32,10 +32,9 @@ struct ModelTreePanelServiceHooks {
     void (*renameReportFileItems)(const QString& oldPath, const QString& newName) = nullptr;
     // The alert views picked an alert of the category.
     void (*selectAlertItem)(int category) = nullptr;
-    // Loads: the tree's branches emptied before (outside Report mode) and filled after a load or a
-    // ".scn" import; the scenario branch collapsed when the reader starts on a file. The window
-    // hands these to the command files while it exists.
-    void (*loadProlog)() = nullptr;
+    // The tree's branches filled again after a ".scn" import (which runs no load epilogue) and its
+    // scenario branch collapsed when the reader starts on a file; the window hands both to the
+    // command files while it exists.
     void (*loadEpilog)() = nullptr;
     void (*collapseScenariosEvents)() = nullptr;
 };

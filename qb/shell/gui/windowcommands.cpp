@@ -239,9 +239,8 @@ void LoadPrologWindows(GDisplayWidget* display, Root* root, bool importing)
     display->suspendPainting(true);
     CloseAllQueries();
     // Pending: the show and hide fields dialog and the view dialog (views, no open issue); the
-    // period selector's pending flag; the alerts view.
-    if (GraphModeManager::instance()->mode != kGraphModeReport && ModelTreePanelHooks().loadProlog)
-        ModelTreePanelHooks().loadProlog();
+    // period selector's pending flag; the alerts view. The model tree follows the load through the
+    // command files' own load steps.
     QORBQtMainWindow* window = MainWindow();
     if (!window)
         return;
@@ -280,8 +279,6 @@ void LoadEpilogWindows(GDisplayWidget* display, Root* root, const char* name)
     // Pending: the set dialog and set browser, the period dialog, the view dialog, the solve report
     // totals, the cost breakdown, the view options and solver dialogs (dialogs without an open issue);
     // the K-of-N dialog's set.
-    if (ModelTreePanelHooks().loadEpilog)
-        ModelTreePanelHooks().loadEpilog();
     RefreshPeriodDisplay(nullptr, root);
     if (PropertiesDialog* properties = ExistingPropertiesDialog())
         properties->refresh();
