@@ -2,6 +2,7 @@
 // queries) and with the risk manager (scenarios and events).
 #include <QtCore/QSignalBlocker>
 
+#include "console/log.h"
 #include "display/gdicons.h"
 #include "display/gdisplay.h"
 #include "display/map/mapwidget.h"
@@ -236,7 +237,8 @@ MOTListViewItem* ModelObjectTree::eventFolderOf(const QString& type) const {
 void ModelObjectTree::newEventAddedInModelSlot(QString name, QString type) {
     // The risk manager sends only these two; anything else is a caller's fault worth a log line.
     if (type != QLatin1String("Planned") && type != QLatin1String("Unplanned")) {
-        qWarning("ModelObjectTree: event \"%s\" of unknown type \"%s\" not added", qPrintable(name), qPrintable(type));
+        LogPrintf("ModelObjectTree: event \"%s\" of unknown type \"%s\" not added\n", name.toUtf8().constData(),
+                  type.toUtf8().constData());
         return;
     }
     MOTListViewItem* folder = eventFolderOf(type);

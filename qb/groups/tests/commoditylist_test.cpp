@@ -246,6 +246,12 @@ TEST_F(CommodityList, DuplicateCopiesTheSourceAndRefusesATakenName) {
     EXPECT_FALSE(List()->duplicateCommodity(source, taken));
 }
 
+TEST_F(CommodityList, WithoutThePanelNoGroupIsPicked) {
+    Load("addcommoditygroup G \"\" \"Commodity Groups\"\n");
+    EXPECT_FALSE(Groups()->addCommodityToSelectedGroup("Steel", QString()));
+    EXPECT_FALSE(Groups()->findGroup("G")->hasChild("Steel", QString()));
+}
+
 TEST_F(CommodityList, UniqueCommodityNamesSkipTheModelsCommodities) {
     Load("addcommodity <name> \"Steel #1\"\n");
     EXPECT_EQ("Steel #2", Groups()->makeUniqueName("Steel", false));

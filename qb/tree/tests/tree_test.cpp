@@ -556,6 +556,15 @@ void TreeTest::commodityItemsFollowTheManager()
         QCOMPARE(tree->currentItem()->text(0), QStringLiteral("Coke"));
         QVERIFY(groups->removeCommodityFromGroup("B", "Coke", QString()));
         QCOMPARE(Child(folder, "B")->childCount(), 0);
+        // "Add Commodities to Group..." files into the group the panel picked last, never a new one.
+        tree->setCurrentCommodityGroup("B", QString());
+        QVERIFY(groups->addCommodityToSelectedGroup("Steel", "ST"));
+        QCOMPARE(ChildTexts(Child(folder, "B")), QStringList{"Steel"});
+        QVERIFY(!groups->addCommodityToSelectedGroup("Steel", "ST"));
+        tree->setCurrentCommodityGroup("Gone", QString());
+        QVERIFY(!groups->addCommodityToSelectedGroup("Coke", QString()));
+        QVERIFY(!groups->findGroup("Gone"));
+        QVERIFY(groups->removeCommodityFromGroup("B", "Steel", "ST"));
         QVERIFY(groups->renameGroupAndItem("B", "C"));
         QCOMPARE(ChildTexts(folder), (QStringList{"A", "C"}));
 
