@@ -22,6 +22,7 @@
 #include "shell/gui/guistart.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
+#include "shell/gui/tests/gui_test_support.h"
 #include "shell/gui/treepanel.h"
 #include "shell/options.h"
 #include "symfile/symimport.h"
@@ -39,28 +40,12 @@
 
 namespace {
 
-int Run(int id, std::initializer_list<const char*> words)
-{
-    std::vector<char*> argv;
-    for (const char* w : words)
-        argv.push_back(const_cast<char*>(w));
-    argv.push_back(nullptr);
-    return FExecute(id, static_cast<int>(words.size()), argv.data());
-}
+using guitest::Run;
 
 // The body runs inside the GUI with its tree; the window closes afterwards.
 void RunGui(const std::function<void(QORBQtMainWindow*, ModelObjectTree*)>& body)
 {
-    QTimer::singleShot(0, [body] {
-        if (QORBQtMainWindow* window = MainWindow()) {
-            body(window, ModelObjectTree::instance());
-            SetModelModified(false);
-            window->close();
-        }
-    });
-    char name[] = "tav_ui";
-    char* argv[] = {name, nullptr};
-    StartGUI(1, argv);
+    guitest::RunGui([body](QORBQtMainWindow* window) { body(window, ModelObjectTree::instance()); });
 }
 
 void Load(const QString& path)
