@@ -31,6 +31,7 @@
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
 #include "symfile/symnumber.h"
+#include "symfile/symprolog.h"
 #include "symfile/symreader.h"
 #include "symfile/symrecords_int.h"
 #include "symfile/symsave.h"
@@ -105,6 +106,10 @@ void SpreadTotalParts(Node* node, uint8_t direction) {
 bool FillBucket(Node* node, Bucket* bucket, int wordCount, char** words) {
     SymReadRiskCostChanged(bucket, wordCount, words);
     if (SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket)) == 0) return false;
+    // A model that defines no currency before its nodes gets the default ones now, as the load's end
+    // would give them, instead of a "no currencies" stop on its first bucket.
+    if (Root* root = CurrentModelRoot(); root != nullptr && root->currencyFirst == nullptr)
+        GiveDefaultCurrencies(root, GraphModeManager::instance()->mode == kGraphModeReport);
     ValidateObjCurrency(node);
     SetCurrencyWarningShown(true);
     UpdateRiskAdjustedCosts(node);
