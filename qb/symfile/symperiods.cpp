@@ -8,6 +8,7 @@
 #include "console/scriptcommands.h"
 #include "console/textutil.h"
 #include "kernel/replicate.h"
+#include "kernel/attach.h"
 #include "kernel/commodities.h"
 #include "kernel/create.h"
 #include "kernel/modelroot.h"
@@ -200,6 +201,7 @@ bool SymAddCommodity(Root* root, int wordCount, char** words) {
         LSSetString(&commodity->family, hasFamily ? family : "");
         SetPlanningUnit(commodity, unit, id);
         AddCommodity(root, commodity);
+        if (AttachHooks().commodityCreated) AttachHooks().commodityCreated(commodity);
     }
     if (!IsReservedCommodity(commodity)) {
         if (hasDescription) LSSetString(&commodity->description, description);

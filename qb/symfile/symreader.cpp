@@ -263,7 +263,7 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     g_reader.loading = false;
     SymClearLastObjectCaches();
     if (ConsoleHooks().refreshCommodityList != nullptr) ConsoleHooks().refreshCommodityList();
-    // Pending: collapsing the groups of the model tree (model tree).
+    if (SymLoadWindowHooks().collapseModelTree != nullptr) SymLoadWindowHooks().collapseModelTree();
     if (SymLoadWindowHooks().updateViewOptionButtons != nullptr) SymLoadWindowHooks().updateViewOptionButtons();
     g_reader.complete = !stopped;
     LogPrintf("SymLoadFile: End of call");
