@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/log.h"
 #include "console/scriptcommands.h"
@@ -113,6 +114,29 @@ long WriteModel(const std::string& path, int supplies, int demands, int periods,
     return lines;
 }
 
+// A few nodes over many daily periods: chains of Supply -> Storage -> Demand, each node on one line
+// without "<period>" (so each line fills every bucket of its node), two arcs per chain.
+long WritePeriodModel(const std::string& path, int periods, int chains) {
+    GzOut out(path);
+    if (!out.ok()) return -1;
+    for (int t = 0; t < periods; ++t) out.put("addperiod <name> \"P%05d\"\n", t);
+    out.put("addcommodity <name> Steel\n");
+    for (int c = 0; c < chains; ++c) {
+        out.put("addnode <type> Supply <name> S%d <max> 100 <cost> 2\n", c);
+        out.put("addnode <type> Storage <name> W%d <storagemax> 50 <storagecost> 1\n", c);
+        out.put("addnode <type> Demand <name> D%d <min> 10 <max> 10\n", c);
+        out.put("addattach <node> S%d <commodity> Steel <in> False\n", c);
+        out.put("addattach <node> W%d <commodity> Steel <in> True\n", c);
+        out.put("addattach <node> W%d <commodity> Steel <in> False\n", c);
+        out.put("addattach <node> D%d <commodity> Steel <in> True\n", c);
+        out.put("addarc <commodity> Steel <from> S%d <to> W%d <cost> 1\n", c, c);
+        out.put("addarc <commodity> Steel <from> W%d <to> D%d <cost> 1\n", c, c);
+    }
+    const long lines = out.lines();
+    out.close();
+    return lines;
+}
+
 // Runs a shell command line, returning its wall clock time and its standard output.
 double TimeCommand(const std::string& command, std::string* output) {
     const auto t0 = Clock::now();
@@ -169,9 +193,71 @@ std::string Ratio(double a, double b) {
     return text;
 }
 
+// Sends the steps' progress lines (console and standard error) to /dev/null; the report goes to the
+// saved standard output.
+struct Quiet {
+    int out = -1, err = -1;
+    void on() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        out = dup(1), err = dup(2);
+        if (FILE* sink = std::fopen("/dev/null", "w")) {
+            SetConsoleOut(sink);
+            dup2(fileno(sink), 1);
+            dup2(fileno(sink), 2);
+        }
+    }
+    void off() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        dup2(out, 1);
+        dup2(err, 2);
+        SetConsoleOut(stderr);
+    }
+};
+
+// The load of the many-period model at each period count: processor time per bucket (node and
+// period), which must not grow with the number of periods.
+int RunPeriods(const std::filesystem::path& dir, int argc, char** argv) {
+    std::vector<int> counts;
+    int chains = 1;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strncmp(argv[i], "chains=", 7) == 0) chains = std::atoi(argv[i] + 7);
+        else counts.push_back(std::atoi(argv[i]));
+    }
+    if (counts.empty()) counts = {1000, 10000};
+    if (chains < 1) return 2;
+    std::printf("many periods: %d chain(s) Supply -> Storage -> Demand, one line per node\n", chains);
+    std::printf("%8s %8s %9s %12s %12s %14s %10s\n", "periods", "lines", "buckets", "load (s)", "load CPU (s)",
+                "CPU per bucket", "vs first");
+    double first = 0;
+    for (int periods : counts) {
+        if (periods < 1) return 2;
+        const std::string model = (dir / ("periods" + std::to_string(periods) + ".sym.gz")).string();
+        const long lines = WritePeriodModel(model, periods, chains);
+        if (lines < 0) return 1;
+        Quiet quiet;
+        quiet.on();
+        const auto t0 = Clock::now();
+        const double c0 = CpuSeconds(RUSAGE_SELF);
+        Run(script::kSymLoadFile, "symloadfile", model);
+        const double cpu = CpuSeconds(RUSAGE_SELF) - c0;
+        const double wall = Seconds(t0, Clock::now());
+        quiet.off();
+        const double buckets = 3.0 * chains * periods;
+        const double perBucket = cpu / buckets * 1e6;
+        if (first == 0) first = perBucket;
+        std::printf("%8d %8ld %9.0f %12.3f %12.3f %11.2f us %9.2fx\n", periods, lines, buckets, wall, cpu, perBucket,
+                    perBucket / first);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool periodsMode = argc > 1 && std::strcmp(argv[1], "periods") == 0;
     const int supplies = argc > 1 ? std::atoi(argv[1]) : 125;
     const int demands = argc > 2 ? std::atoi(argv[2]) : 2500;
     const int periods = argc > 3 ? std::atoi(argv[3]) : 12;
@@ -184,7 +270,7 @@ int main(int argc, char** argv) {
     const bool generateToo = saveToo && std::strcmp(stop, "nogenerate") != 0;
     // MODELBENCH_KEEP=1 keeps the model, the saved file and the MPS file (to compare saves).
     const bool keep = getenv("MODELBENCH_KEEP") != nullptr;
-    if (supplies < 1 || demands < 1 || periods < 1 || perDemand < 1) {
+    if (!periodsMode && (supplies < 1 || demands < 1 || periods < 1 || perDemand < 1)) {
         std::fprintf(stderr, "usage: modelbench [supplies demands periods arcsPerDemand]\n");
         return 2;
     }
@@ -194,6 +280,11 @@ int main(int argc, char** argv) {
     setenv("TAV_NO_PANIC_SAVE", "1", 1);
     InitLog((dir / "modelbench.log").c_str());
     InitModelEngine();
+    if (periodsMode) {
+        const int rc = RunPeriods(dir, argc, argv);
+        if (!keep) std::filesystem::remove_all(dir);
+        return rc;
+    }
     const std::string model = (dir / "model.sym.gz").string();
     const std::string saved = (dir / "saved.sym").string();
     const std::string mps = (dir / "model.mps").string();
