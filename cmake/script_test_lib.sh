@@ -63,3 +63,18 @@ ui_load_check() {
   grep -E "line [0-9]+ - warning" "$work/ui_load.log" && fail "unexpected warnings while loading"
   [ -s "$saved" ] || fail "tav_ui saved no model"
 }
+
+# sourcing_flows SOLVED: the flows out of the sourcing controllers ("CS^DC_..." integration ids) of a
+# solved model, one line "integration-id period flow" per arc bucket that has a flow.
+sourcing_flows() {
+  awk '/^addarc / {
+      from = ""; period = ""; flow = ""
+      for (i = 2; i < NF; i++) {
+        if ($i == "<fromId>") from = $(i + 1)
+        else if ($i == "<period>") period = $(i + 1)
+        else if ($i == "<flow>") flow = $(i + 1)
+      }
+      gsub(/"/, "", from); gsub(/"/, "", period)
+      if (from ~ /^CS\^DC_/ && flow != "") print from, period, flow
+    }' "$1"
+}

@@ -11,6 +11,7 @@
 // constrained forecast or sourcing recommendations, bit 4 asks the sourcing one for CSV.
 #include "fuzz/fuzz_support.h"
 
+#include "connector/parseStates/blockregistry.h"
 #include "connector/parseStates/connectorparameters.h"
 #include "connector/parseStates/translator.h"
 #include "foundation/util/kefexception.h"
@@ -58,11 +59,22 @@ std::size_t FactoryIndex(uint8_t choice)
 
 std::unique_ptr<XmlPlatformGuard> g_xml;
 
+// A refresh that ends the process (an empty item or branch list) ends only this input here.
+struct ProcessExit {
+    int status;
+};
+
+[[noreturn]] void ThrowInsteadOfExit(int status)
+{
+    throw ProcessExit{status};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     g_xml = std::make_unique<XmlPlatformGuard>();
+    SetConnectorExitHook(&ThrowInsteadOfExit);
     return 0;
 }
 
@@ -143,6 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             translator.ConvertFile(input, output, factory, gzipOutput);
         }
+    } catch (const ProcessExit&) {
+        // The refresh ends the process with status -1 there.
     } catch (const KefException&) {
         // Refused input: the connector command reports it as its error.
     } catch (const std::exception&) {

@@ -96,12 +96,12 @@ for f in "$t"/connector/writer/root/*.xml; do seed connector_xml "root_$(basenam
 for f in entity_expansion external_dtd external_entity; do
   seed connector_xml "$f.xml" 001 "$t/connector/foundation/$f.xml"
 done
-seed connector_xml publish_inventory.xml 300 "$t/connector/publish/tav_inventory.xml"
-seed connector_xml publish_production.xml 301 "$t/connector/publish/tav_production.xml"
-seed connector_xml publish_constrained_gzip_output.xml 312 "$t/connector/publish/tav_constrained.xml"
-seed connector_xml publish_sourcing.xml 303 "$t/connector/publish/tav_sourcing.xml"
-seed connector_xml publish_sourcing_csv.xml 323 "$t/connector/publish/tav_sourcing.xml"
-seed connector_xml publish_sourcing_noplan.xml 303 "$t/connector/publish/tav_sourcing_noplan.xml"
+seed connector_xml publish_inventory.xml 300 "$t/connector/publish/TavInventoryBuildTargets.xml"
+seed connector_xml publish_production.xml 301 "$t/connector/publish/TavProductionForecast.xml"
+seed connector_xml publish_constrained_gzip_output.xml 312 "$t/connector/publish/TavConstrainedForecast.xml"
+seed connector_xml publish_sourcing.xml 303 "$t/connector/publish/TavSourcingRecommendations.xml"
+seed connector_xml publish_sourcing_csv.xml 323 "$t/connector/publish/TavSourcingRecommendations.xml"
+seed connector_xml publish_sourcing_noplan.xml 303 "$t/connector/publish/TavSourcingRecommendations_noplan.xml"
 
 seed connector_config TavConnectorConfig.xml "" "$t/connector/translator/meta/TavConnectorConfig.xml"
 

@@ -23,3 +23,7 @@ shot layout "$here/testdata/example.sym" --layout
 shot open-model "$here/testdata/example.sym" --open-properties
 shot map-view "$here/testdata/example-map.sym" --map
 shot display-commands "$here/testdata/example.sym" --context-menu "Blast Furnace,Depot"
+shot menu-hover "$here/testdata/example.sym" --menu "File,Save As..."
+shot menu-waiting "$here/testdata/example.sym" --menu "Tools,Commodities..."
+shot about "$here/testdata/example.sym" --about
+shot message-box "$here/testdata/example.sym" --box "Could not open file \"/data/planning/models/2026/region-north/week-50/supply-plan-with-a-long-name.sym.gz\".  No such file or directory."

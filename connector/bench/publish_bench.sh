@@ -12,7 +12,7 @@ source=$(cd "$(dirname "$0")/../.." && pwd)
 data="$source/testdata/connector/translator"
 mkdir -p "$work/in" "$work/out"
 cp "$data"/packages/* "$work/in/"
-xml="$work/in/tav_sourcing.xml"
+xml="$work/in/TavSourcingRecommendations.xml"
 
 # Groups of three weekly tuples (the sample horizon): five origins per destination and item, with
 # plan id, so that every destination is ranked.

@@ -5,7 +5,9 @@
 #include "connector/parseStates/connectorparameters.h"
 #include "connector/parseStates/nodes.h"
 #include "foundation/util/connectorlog.h"
+#include "foundation/util/kefexception.h"
 #include "foundation/util/ogzipstream.h"
+#include "foundation/util/safeoutput.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -238,20 +240,117 @@ private:
     std::FILE* file = nullptr;
 };
 
-void ExitClosingOutputFiles(int status)
+// The output batch of the running command: the files it writes, by path, under their temporary
+// names until the batch is committed.
+struct BatchState {
+    std::map<std::string, std::unique_ptr<SafeOutputFile>> files;
+    std::vector<std::string> failed;  // paths whose writing failed, in order
+};
+
+namespace {
+BatchState* activeBatch = nullptr;  // null when no command runs
+
+void NoteFailedWrite(const std::string& path)
 {
+    if (activeBatch &&
+        std::find(activeBatch->failed.begin(), activeBatch->failed.end(), path) == activeBatch->failed.end())
+        activeBatch->failed.push_back(path);
+}
+
+ConnectorExitHook& ExitHook()
+{
+    static ConnectorExitHook hook = nullptr;
+    return hook;
+}
+}  // namespace
+
+void SetConnectorExitHook(ConnectorExitHook hook)
+{
+    ExitHook() = hook;
+}
+
+OutputBatch::OutputBatch() : state(std::make_unique<BatchState>())
+{
+    REQUIRE(activeBatch == nullptr);
+    activeBatch = state.get();
+}
+
+OutputBatch::~OutputBatch()
+{
+    Discard();
+}
+
+void OutputBatch::Commit()
+{
+    if (activeBatch != state.get())
+        return;
     for (OutputFileStream* file : LiveOutputFiles())
         file->Close();
+    if (!state->failed.empty()) {
+        const std::string message = CouldNotWriteMessage(state->failed.front());
+        Discard();
+        throw KefException(message);
+    }
+    activeBatch = nullptr;
+    std::string failed;
+    for (auto& [path, file] : state->files)
+        if (!file->Commit() && failed.empty())
+            failed = path;
+    state->files.clear();
+    if (!failed.empty())
+        throw KefException(CouldNotWriteMessage(failed));
+}
+
+void OutputBatch::Discard()
+{
+    if (activeBatch != state.get())
+        return;
+    activeBatch = nullptr;
+    for (OutputFileStream* file : LiveOutputFiles())
+        file->Discard();
+    state->files.clear();
+}
+
+void ExitClosingOutputFiles(int status)
+{
+    // The refresh ends unfinished: none of its files may pass for a complete one.
+    for (OutputFileStream* file : LiveOutputFiles())
+        file->Discard();
+    if (activeBatch) {
+        activeBatch->files.clear();
+        activeBatch = nullptr;
+    }
+    if (ConnectorExitHook hook = ExitHook())
+        hook(status);
     std::exit(status);
 }
 
-OutputFileStream::OutputFileStream(const std::string& path, bool append, bool gzip) : isGzip(gzip)
+OutputFileStream::OutputFileStream(const std::string& path, bool append, bool gzip) : path(path), isGzip(gzip)
 {
     LiveOutputFiles().push_back(this);
-    if (gzip) {
-        gzipStream = std::make_unique<OGZipStream>(path, append ? "ab" : "wb");
+    SafeOutputFile* file = nullptr;
+    if (activeBatch) {
+        auto& entry = activeBatch->files[path];
+        if (!entry)
+            entry = std::make_unique<SafeOutputFile>(path, append);
+        file = entry.get();
     } else {
-        plainStream = std::make_unique<WholeLineFileStream>(path, append);
+        ownFile = std::make_unique<SafeOutputFile>(path, append);
+        file = ownFile.get();
+    }
+    if (!file->Ready()) {
+        // Not open: the stream is in its failed state and writes nothing.
+        if (gzip)
+            gzipStream = std::make_unique<OGZipStream>(std::string(), "wb");
+        else
+            plainStream = std::make_unique<WholeLineFileStream>(std::string(), false);
+        closed = true;
+        return;
+    }
+    if (gzip) {
+        gzipStream = std::make_unique<OGZipStream>(file->WritePath(), append ? "ab" : "wb");
+    } else {
+        plainStream = std::make_unique<WholeLineFileStream>(file->WritePath(), append);
     }
 }
 
@@ -276,10 +375,57 @@ bool OutputFileStream::IsOpen() const
     return plainStream->good() && plainStream->IsOpen();
 }
 
-void OutputFileStream::Close()
+bool OutputFileStream::CloseStream()
 {
-    if (gzipStream && gzipStream->IsOpen())
-        gzipStream->close();
-    if (plainStream)
+    bool written = true;
+    if (gzipStream) {
+        const bool wasOpen = gzipStream->IsOpen();
+        if (wasOpen && gzipStream->close() != Z_OK)
+            written = false;
+        if (gzipStream->bad())
+            written = false;
+    }
+    if (plainStream) {
+        const bool wasOpen = plainStream->IsOpen();
         plainStream->Close();
+        if (wasOpen && plainStream->bad())
+            written = false;
+    }
+    return written;
+}
+
+bool OutputFileStream::Close()
+{
+    if (closed)
+        return !failed;
+    closed = true;
+    if (!CloseStream())
+        failed = true;
+    if (failed) {
+        NoteFailedWrite(path);
+        if (ownFile)
+            ownFile->Discard();
+    } else if (ownFile && !ownFile->Commit()) {
+        failed = true;
+    }
+    return !failed;
+}
+
+void OutputFileStream::CloseChecked()
+{
+    if (!Close()) {
+        const std::string message = CouldNotWriteMessage(path);
+        ConnectorLog::Error(1, message);
+        throw KefException(message);
+    }
+}
+
+void OutputFileStream::Discard()
+{
+    if (!closed) {
+        closed = true;
+        CloseStream();
+    }
+    if (ownFile)
+        ownFile->Discard();
 }

@@ -54,14 +54,43 @@ void WriteBlockFile(BlockRegistry& registry, std::ostream& out);
 // True when none of the five groups holds a set name: the block file would get no lines.
 bool BlockGroupsEmpty(const BlockRegistry& registry);
 
-// Ends the process with the status after closing every open OutputFileStream, so that the lines
-// written so far (and, for gzip files, the compressed tail) reach the disk.
+// Ends the process with the status (through the exit hook when one is set). The refresh is
+// unfinished: every open output file and the running command's batch are discarded, so no file
+// that a reader would take for complete is left.
 [[noreturn]] void ExitClosingOutputFiles(int status);
+
+// Replaces the process end of ExitClosingOutputFiles for a caller that must carry on (a fuzz
+// target); the hook must not return (it throws). Null restores the exit.
+using ConnectorExitHook = void (*)(int status);
+void SetConnectorExitHook(ConnectorExitHook hook);
+
+struct BatchState;
+
+// The output files of one command: while a batch lives, every OutputFileStream writes under a
+// temporary name, and a path opened again reopens the same temporary file. Commit puts them all
+// in place, or throws "Could not write: <path>" for the first that failed and removes them all;
+// a batch not committed removes them when it ends. One batch at a time.
+class OutputBatch {
+public:
+    OutputBatch();
+    ~OutputBatch();
+    OutputBatch(const OutputBatch&) = delete;
+    OutputBatch& operator=(const OutputBatch&) = delete;
+
+    void Commit();
+    void Discard();
+
+private:
+    std::unique_ptr<BatchState> state;
+};
+
+class SafeOutputFile;
 
 // Every open instance is known to ExitClosingOutputFiles. Lines are collected in a buffer of the
 // stream's own: a flush of the stream (one per command line) costs nothing, the file receives
 // only whole lines while it is written, and everything reaches it at Close, which the
-// destructor and ExitClosingOutputFiles call on every way out of a conversion.
+// destructor calls on every way out of a conversion. The file is written under a temporary name:
+// outside a batch Close puts it in place when every write succeeded and removes it otherwise.
 class OutputFileStream {
 public:
     // gzip: an OGZipStream opened "ab" or "wb"; plain: a file appended to or truncated.
@@ -72,10 +101,21 @@ public:
 
     std::ostream& Stream();
     bool IsOpen() const;
-    void Close();
+    // False when a write failed (a full disk) or the file could not be put in place.
+    bool Close();
+    // Close, logging and throwing "Could not write: <path>" when it fails.
+    void CloseChecked();
+    // Closes without keeping anything written (outside a batch; a batch's files go with it).
+    void Discard();
 
 private:
+    bool CloseStream();
+
+    std::string path;
+    std::unique_ptr<SafeOutputFile> ownFile;  // outside a batch
     std::unique_ptr<OGZipStream> gzipStream;
     std::unique_ptr<WholeLineFileStream> plainStream;
     bool isGzip;
+    bool closed = false;
+    bool failed = false;
 };

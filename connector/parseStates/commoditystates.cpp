@@ -1,6 +1,7 @@
 // Commodity states: reading items and units, writing the unit and item lines.
 #include "connector/parseStates/commoditystates.h"
 
+#include "connector/parseStates/blockregistry.h"
 #include "connector/parseStates/nodes.h"
 #include "foundation/util/connectorlog.h"
 #include "foundation/util/kefexception.h"
@@ -30,10 +31,9 @@ void CommodityState::OnEndElement()
     if (mpCommodityMap->empty()) {
         ConnectorLog::Error(1, "No items found in the Commodity Map.");
         ConnectorLog::Error(1, "Aborting refresh.");
-        // A bad package fails the refresh command (its output file is closed as the error passes),
-        // never the whole process.
+        // The process ends with -1 (status 255), which batch callers read.
         std::cerr << "No items found in the Commodity Map. Aborting refresh." << std::endl;
-        throw KefException("No items found in the Commodity Map. Aborting refresh.");
+        ExitClosingOutputFiles(-1);
     }
     for (const auto& item : *mpCommodityMap)
         mOut << BuildAddCommodityLine(item.second) << std::endl;

@@ -7,6 +7,8 @@
 #include "foundation/util/kefdate.h"
 #include "foundation/util/kefexception.h"
 
+#include <charconv>
+
 namespace tav {
 
 void CurrencyState::Fail(const std::string& message)
@@ -91,6 +93,22 @@ void CurrencyState::OnEndElement()
     }
 }
 
+namespace {
+// A rate at the line precision when that reads back as the same rate, else with as many digits as
+// it takes: a small rate must not become 0.00, which the model would read as 1.
+std::string RateText(double rate)
+{
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, rate, std::chars_format::fixed,
+                                static_cast<int>(CmdLinePrecision()));
+    double back = 0;
+    std::from_chars(buffer, result.ptr, back);
+    if (back != rate)
+        result = std::to_chars(buffer, buffer + sizeof buffer, rate, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+}  // namespace
+
 void CurrencyState::WriteCurrencies()
 {
     for (const CurrencyRecord& currency : currencies) {
@@ -105,7 +123,11 @@ void CurrencyState::WriteCurrencies()
             CmdLineAddTaggedValue(line, "currencyName", currency.currencyName);
             CmdLineAddTaggedValue(line, "currencyCode", currency.currencyCode);
             CmdLineAddTaggedValue(line, "period", currency.startDates[i]);
-            CmdLineAddTaggedValue(line, "conversionRate", currency.conversions[i] / baseRates[i]);
+            const double rate = currency.conversions[i] / baseRates[i];
+            if (!(rate > 0.0))
+                ConnectorLog::Warning(1, "Conversion rate " + RateText(rate) + " of <" + currency.currencyCode +
+                                             "> in period " + currency.startDates[i] + " is not above 0.");
+            CmdLineAddTaggedValue(line, "conversionRate", RateText(rate));
             mOut << line.Text() << '\n';
         }
     }

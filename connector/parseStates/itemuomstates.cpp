@@ -17,6 +17,21 @@ std::string SixDecimals(double value)
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     return std::string(buffer, result.ptr);
 }
+
+// True when the whole text is one decimal number.
+bool IsPlainNumber(const std::string& text)
+{
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+std::string ShortestForm(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
 }  // namespace
 
 ItemUOMState::ItemUOMState(std::ostream& out, const std::map<std::string, std::string>& knownUnits,
@@ -49,8 +64,15 @@ void ItemUOMState::OnEndElement()
     for (const std::string& unit : newUnits)
         CmdLineWrite(CmdLineAddQuotedValue(CmdLineBegin("addUom"), unit), mOut);
     for (const auto& [item, conversion] : conversions) {
+        // tav_ui refuses an empty commodity name and would abandon the whole model's load.
+        const std::string name = mNameHandler.CommodityName(item);
+        if (name.empty()) {
+            ConnectorLog::Warning(1, "Unit conversion of unknown item \"" + item + "\" to \"" + conversion.uom +
+                                         "\" skipped.");
+            continue;
+        }
         CmdLine line = CmdLineBegin("addUomToCommodity");
-        CmdLineAddTaggedValue(line, "commodityName", mNameHandler.CommodityName(item));
+        CmdLineAddTaggedValue(line, "commodityName", name);
         CmdLineAddTaggedValue(line, "commodityId", item);
         CmdLineAddTaggedValue(line, "uom", conversion.uom);
         CmdLineAddTaggedValue(line, "planningFactor", conversion.planningFactor);
@@ -81,7 +103,10 @@ void ItemUOMEachState::OnEndElement()
         mpTop->AddUnit(conversion.uom);
     } else if (IsElement("factor")) {
         if (!reverseFactors) {
-            conversion.planningFactor = Text();
+            // tav_ui would read text that is not a number as 0: a factor is refused as the
+            // reversal refuses it, and one with words after its number is written as that number.
+            const double factor = TextAsDouble();
+            conversion.planningFactor = IsPlainNumber(Text()) ? Text() : ShortestForm(factor);
         } else {
             const double factor = TextAsDouble();
             zeroFactor = factor == 0;

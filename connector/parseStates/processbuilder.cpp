@@ -165,6 +165,7 @@ private:
         if (pMemberId)
             CmdLineAddQuotedValue(line, *pMemberId);
         Write(line);
+        setsWithMembers.insert(set);
     }
     void ToSet(const std::string& set, const NodeRef& node) { ToSet(set, node.name, &node.id); }
 
@@ -518,10 +519,17 @@ private:
             const std::string name = s.translator.BranchName(branchCode);
             const std::string productionSet = "BL" + c + "MF" + c + name + c + "Production";
             const std::string group = "BL" + c + "MF" + c + name;
-            Write(CmdLineAddQuotedValue(CmdLineBegin("blockset"), processSet));
-            Write(CmdLineAddQuotedValue(CmdLineBegin("blockset"), productionSet));
+            // A set without members does not exist in the model: its block line would be refused.
+            std::vector<const std::string*> sets;
+            for (const std::string* pSet : {&processSet, &productionSet})
+                if (setsWithMembers.count(*pSet))
+                    sets.push_back(pSet);
+            if (sets.empty())
+                continue;
+            for (const std::string* pSet : sets)
+                Write(CmdLineAddQuotedValue(CmdLineBegin("blockset"), *pSet));
             const auto branch = s.branches.find(branchCode);
-            for (const std::string* pSet : {&processSet, &productionSet}) {
+            for (const std::string* pSet : sets) {
                 CmdLine line = CmdLineBegin("addnode");
                 CmdLineAddTaggedValue(line, "type", "Block");
                 CmdLineAddTaggedValue(line, "name", *pSet);
@@ -541,8 +549,8 @@ private:
                 Write(line);
             }
             BlockRegistry::Instance().AddToGroup0(group, branchCode);
-            ToSet(group, processSet);
-            ToSet(group, productionSet);
+            for (const std::string* pSet : sets)
+                ToSet(group, *pSet);
         }
     }
 
@@ -562,6 +570,7 @@ private:
     std::set<std::string> controllers;
     std::map<std::string, std::string> routingBlocks;
     std::map<std::string, std::string> branchProcessSets;
+    std::set<std::string> setsWithMembers;  // sets that got an "addnodetoset" line
 };
 
 void ProcessState::OnEndElement()

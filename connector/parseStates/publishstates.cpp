@@ -4,6 +4,8 @@
 
 #include "connector/parseStates/connectorparameters.h"
 #include "foundation/util/connectorlog.h"
+#include "foundation/util/kefexception.h"
+#include "foundation/util/safeoutput.h"
 #include "foundation/util/csvwriter.h"
 #include "foundation/xml/xmlwriter.h"
 
@@ -242,11 +244,11 @@ void BucketGroupState::EndTuple()
     inTuple = false;
     if (bucketCount != horizonSize)
         return;
-    if (groupBuckets.size() != horizonSize) {
+    if (groupBuckets.size() != horizonSize)
         ConnectorLog::Error(2, "number of buckets does not match the horizons's size.");
-        return;
-    }
-    StoreGroup();
+    else
+        StoreGroup();
+    // A broken group is dropped alone: the next tuple starts a group of its own.
     bucketCount = 0;
     groupBuckets.clear();
     ClearGroup();
@@ -309,6 +311,7 @@ void InventoryTargetBuildState::Write() const
     writer.EndElement("inventoryBuildTarget");
     writer.EndElement("inventoryBuildTargetList");
     writer.EndElement("vopr-extract");
+    writer.Close();
 }
 
 InventoryBuildTargetDataState::InventoryBuildTargetDataState(BuildTargetMap& buildTargets)
@@ -409,6 +412,7 @@ void TavProductionForecastState::Write() const
     writer.EndElement("productionForecastDetailList");
     writer.EndElement("productionForecast");
     writer.EndElement("vopr-extract");
+    writer.Close();
 }
 
 // ---- constrained forecast --------------------------------------------------------------------
@@ -520,6 +524,7 @@ void TavConstrainedForecastState::Write() const
     writer.EndElement("constrainedForecast");
     writer.EndElement("constrainedForecastList");
     writer.EndElement("vopr-extract");
+    writer.Close();
 }
 
 // ---- sourcing recommendations ----------------------------------------------------------------
@@ -707,14 +712,19 @@ void TavSourcingRecommendationState::WriteXml() const
     writer.EndElement("sourcingRecommendation");
     writer.EndElement("sourcingRecommendationList");
     writer.EndElement("vopr-extract");
+    writer.Close();
 }
 
 void TavSourcingRecommendationState::WriteCsv() const
 {
     if (std::remove(outputPath.c_str()) != 0)
         ConnectorLog::Trace(1, "Publishing: cannot remove temporary file :" + outputPath);
+    // Written under a temporary name and put in place only when complete.
+    SafeOutputFile output(CsvPath(outputPath), false);
+    if (!output.Ready())
+        throw KefException("Failed to open file " + CsvPath(outputPath) + " for writing");
     std::ofstream file;
-    OpenFileForWriting(file, CsvPath(outputPath));
+    OpenFileForWriting(file, output.WritePath());
     bool headerWritten = false;
     for (const auto& [destinationKey, destination] : recommendations) {
         for (const auto& [sourceKey, entry] : destination.sources) {
@@ -761,8 +771,8 @@ void TavSourcingRecommendationState::WriteCsv() const
         }
     }
     file.close();
-    if (file.fail())
-        throw KefException("Could not write: " + CsvPath(outputPath));
+    if (file.fail() || !output.Commit())
+        throw KefException(CouldNotWriteMessage(CsvPath(outputPath)));
 }
 
 }  // namespace tav

@@ -416,6 +416,10 @@ void PurchaseOrderState::WriteBlockLines()
         CmdLineAddQuotedValue(set, block);
         CmdLineWrite(set, mOut);
     }
+    // Its members are the supplier blocks of the supply package and the broker's block: without
+    // either the set does not exist in the model, and its block line would be refused.
+    if (mSupplierMap.empty() && brokerNodeMap.empty())
+        return;
     std::string mapX = "0";
     std::string mapY = "0";
     if (!mSupplierMap.empty()) {

@@ -6,7 +6,9 @@
 #include "connector/parseStates/connectorparameters.h"
 #include "foundation/util/connectorlog.h"
 
+#include <algorithm>
 #include <iostream>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -454,6 +456,25 @@ void InventoryPolicyEachState::OnStartElement()
 
 void InventoryPolicyEachState::CopyLevels(StorageNode& registryNode, const StorageNode& policyNode)
 {
+    // A policy's levels belong to the storage bucket that starts on the same date: a policy whose
+    // first bucket starts in a later period must not set the earlier ones. Only a policy without
+    // dates is paired by position.
+    const bool dated = !policyNode.buckets.empty() &&
+                       std::all_of(policyNode.buckets.begin(), policyNode.buckets.end(),
+                                   [](const BucketData& bucket) { return !bucket.Period().empty(); });
+    if (dated) {
+        std::map<std::string, const BucketData*> byDate;
+        for (const BucketData& bucket : policyNode.buckets)
+            byDate.emplace(bucket.Period(), &bucket);  // the first of a date holds
+        for (BucketData& bucket : registryNode.buckets) {
+            const auto found = byDate.find(bucket.Period());
+            if (found == byDate.end())
+                continue;
+            bucket.SetMinimum(found->second->Minimum());
+            bucket.SetMaximum(found->second->Maximum());
+        }
+        return;
+    }
     auto source = policyNode.buckets.begin();
     for (BucketData& bucket : registryNode.buckets) {
         if (source == policyNode.buckets.end())

@@ -158,13 +158,15 @@ void CustomerProdSubstitutionState::WriteSubstitutionAtBranch(const std::string&
                                     id));
 
     const bool constantBuckets = ConnectorParameters::Instance().useConstantBuckets;
+    // Every attach and arc carries the unit of its own commodity: the substitute's going in, the
+    // item's coming out, as the process builder's substitutions do.
     for (const BucketData& bucket : process.buckets) {
         CmdLine in = CmdLineBegin("addattach");
         CmdLineAddTaggedValue(in, "node", name);
         CmdLineAddTaggedValue(in, "integrationId", id);
         CmdLineAddTaggedValue(in, "commodity", substituteName);
         CmdLineAddTaggedValue(in, "commodityId", substituteItemCode);
-        CmdLineAddTaggedValue(in, "uom", itemUnit);
+        CmdLineAddTaggedValue(in, "uom", substituteUnit);
         CmdLineAddTaggedValue(in, "in", true);
         CmdLineAddTaggedValue(in, "quantity", std::int32_t{-1});
         if (!constantBuckets)
@@ -176,7 +178,7 @@ void CustomerProdSubstitutionState::WriteSubstitutionAtBranch(const std::string&
         CmdLineAddTaggedValue(out, "integrationId", id);
         CmdLineAddTaggedValue(out, "commodity", itemName);
         CmdLineAddTaggedValue(out, "commodityId", itemCode);
-        CmdLineAddTaggedValue(out, "uom", substituteUnit);
+        CmdLineAddTaggedValue(out, "uom", itemUnit);
         CmdLineAddTaggedValue(out, "in", false);
         CmdLineAddTaggedValue(out, "quantity", ratio);
         if (!constantBuckets)
@@ -189,7 +191,7 @@ void CustomerProdSubstitutionState::WriteSubstitutionAtBranch(const std::string&
             CmdLine arc = CmdLineBegin("addarc");
             CmdLineAddTaggedValue(arc, "commodity", substituteName);
             CmdLineAddTaggedValue(arc, "commodityId", substituteItemCode);
-            CmdLineAddTaggedValue(arc, "uom", itemUnit);
+            CmdLineAddTaggedValue(arc, "uom", substituteUnit);
             CmdLineAddTaggedValue(arc, "from", storage->second.GetName());
             CmdLineAddTaggedValue(arc, "fromId", storage->second.GetIntegrationId());
             CmdLineAddTaggedValue(arc, "to", name);
@@ -204,7 +206,7 @@ void CustomerProdSubstitutionState::WriteSubstitutionAtBranch(const std::string&
             CmdLine arc = CmdLineBegin("addarc");
             CmdLineAddTaggedValue(arc, "commodity", itemName);
             CmdLineAddTaggedValue(arc, "commodityId", itemCode);
-            CmdLineAddTaggedValue(arc, "uom", substituteUnit);
+            CmdLineAddTaggedValue(arc, "uom", itemUnit);
             CmdLineAddTaggedValue(arc, "from", name);
             CmdLineAddTaggedValue(arc, "fromId", id);
             CmdLineAddTaggedValue(arc, "to", storage->second.GetName());

@@ -34,6 +34,7 @@
 #include "connector/parseStates/transferstates.h"
 #include "foundation/util/connectorlog.h"
 #include "foundation/util/kefexception.h"
+#include "foundation/util/safeoutput.h"
 #include "foundation/xml/xmlsaxparser.h"
 
 #include <cctype>
@@ -215,12 +216,18 @@ void Translator::ConvertFile(const std::string& rInputFile, const std::string& r
 {
     REQUIRE(!rInputFile.empty());
     Trace("Convert from " + rInputFile);
-    // The holder closes the file on every way out, so a failed parse keeps the lines written so far.
+    // A failed parse keeps none of its lines: the file stays as it was before this conversion.
     std::unique_ptr<OutputFileStream> output = OpenOutputFile(rOutputFile, gzip);
-    XmlSaxParser parser;
-    XmlImportState* pFirstState = (this->*factory)(output->Stream());
-    Trace("Parsing input XML.");
-    parser.Parse(rInputFile, pFirstState, 0);
+    try {
+        XmlSaxParser parser;
+        XmlImportState* pFirstState = (this->*factory)(output->Stream());
+        Trace("Parsing input XML.");
+        parser.Parse(rInputFile, pFirstState, 0);
+    } catch (...) {
+        output->Discard();
+        throw;
+    }
+    output->CloseChecked();
 }
 
 void Translator::ConvertItemUOM(const std::string& rInputFile, const std::string& rOutputFile,
@@ -230,8 +237,14 @@ void Translator::ConvertItemUOM(const std::string& rInputFile, const std::string
     std::unique_ptr<OutputFileStream> output = OpenOutputFile(rOutputFile, gzip);
     XmlAttributeList options;
     XmlAddAttribute(options, "uomConvertReverse", reverse ? "true" : "false");
-    XmlSaxParser parser;
-    parser.Parse(rInputFile, (this->*factory)(output->Stream(), options), 0);
+    try {
+        XmlSaxParser parser;
+        parser.Parse(rInputFile, (this->*factory)(output->Stream(), options), 0);
+    } catch (...) {
+        output->Discard();
+        throw;
+    }
+    output->CloseChecked();
     Trace("Finished converting.");
 }
 
@@ -264,27 +277,38 @@ void Translator::ConvertProcesses(const std::string& rInputFile, const std::stri
 {
     REQUIRE(!rInputFile.empty());
     Trace("ConvertProcesses");
-    // The holder closes the file on every way out: a failed pass keeps the lines written before.
+    // A failed pass keeps none of its lines: the file stays as it was before this conversion.
     std::unique_ptr<OutputFileStream> output = OpenOutputFile(rOutputFile, gzip);
+    try {
+        ParseProcesses(rInputFile, output->Stream());
+    } catch (...) {
+        output->Discard();
+        throw;
+    }
+    output->CloseChecked();
+    Trace("Start Blocking");
+    BlockRegistry::Instance().SetBlockFilePath(rOutputFile);
+    Trace("Finished ConvertProcesses");
+}
+
+void Translator::ParseProcesses(const std::string& rInputFile, std::ostream& out)
+{
     XmlSaxParser parser;
     // Both tables outlive a command; a second refresh in the same process must see only the
     // routings of its own extract.
     routingTimeMap.clear();
     operationRoutingMap.clear();
     parser.Parse(rInputFile,
-                 new PreProcessState(output->Stream(), processNodeMap, routingOperationSetMap, routingRecordMap,
+                 new PreProcessState(out, processNodeMap, routingOperationSetMap, routingRecordMap,
                                      routingNameMap, operationRoutingMap, routingTimeMap, *this),
                  0);
     Trace("Finished PreProcessState");
     parser.Parse(rInputFile,
-                 new ProcessState(output->Stream(), processNodeMap, routingOperationSetMap, routingRecordMap,
+                 new ProcessState(out, processNodeMap, routingOperationSetMap, routingRecordMap,
                                   resourceMap, commodityMap, storageNodes, machineNodeMap, branchMap, routingNameMap,
                                   fixedProductionMap, operationRoutingMap, routingTimeMap, *this),
                  0);
     Trace("Finished ProcessState");
-    Trace("Start Blocking");
-    BlockRegistry::Instance().SetBlockFilePath(rOutputFile);
-    Trace("Finished ConvertProcesses");
 }
 
 void Translator::WriteTimeUoms(const std::string& rOutputFile, bool gzip)
@@ -296,6 +320,7 @@ void Translator::WriteTimeUoms(const std::string& rOutputFile, bool gzip)
         CmdLine line = CmdLineBegin("addUom");
         CmdLineWrite(CmdLineAddQuotedValue(line, unit), file.Stream());
     }
+    file.CloseChecked();
 }
 
 std::int64_t Translator::StartTime()
@@ -1050,12 +1075,10 @@ void Translator::ConvertTavConstrainedForecast(const std::string& rInputFile, co
     REQUIRE(!rInputFile.empty());
     Trace("ConvertTavConstrainedForecast");
     {
-        // Closed before the state writes: a gzip stream closed later would add its own empty
-        // member to, or over, the publication.
-        OutputFileStream check(rOutputFile, !freshOutput, gzip);
-        if (!check.IsOpen())
+        // Only a test of the path: the state writes the publication itself, whole.
+        const SafeOutputFile check(rOutputFile, false);
+        if (!check.Ready())
             ThrowInvalidOutputPath(rOutputFile);
-        check.Close();
     }
     try {
         XmlSaxParser parser;

@@ -106,6 +106,8 @@ public:
     // the Process node lines), then the process pass (operations, bills of material and resources).
     // The block file path becomes the output path.
     void ConvertProcesses(const std::string& rInputFile, const std::string& rOutputFile, bool gzip);
+    // The two passes of ConvertProcesses over the one file, writing to the stream.
+    void ParseProcesses(const std::string& rInputFile, std::ostream& out);
     // Demand runs the storage step first unless Storage ran in this command.
     void RefreshDemand(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Supply runs the storage step first unless Storage ran; its file takes the block lines.

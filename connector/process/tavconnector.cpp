@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #include <tcl.h>
+#include <unistd.h>
 
 namespace {
 void ConnectorExitHandler(ClientData clientData)
@@ -73,6 +74,15 @@ int ConnectorAppInit(Tcl_Interp* interp)
     Tcl_SetVar(interp, "tcl_rcFileName", "~/tavconnectorrc.tcl", TCL_GLOBAL_ONLY);
     return TCL_OK;
 }
+
+// True when Tcl_Main will take a script file from the command line ("FILE ..." or
+// "-encoding NAME FILE ..."), by the same test it applies itself.
+bool ScriptFileGiven(int argc, char** argv)
+{
+    if (argc > 3 && std::strcmp(argv[1], "-encoding") == 0 && argv[3][0] != '-')
+        return true;
+    return argc > 1 && argv[1][0] != '-';
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -82,6 +92,13 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[argc - 2], "-log") == 0) {
         SetConnectorLogFileName(argv[argc - 1]);
         argc -= 2;
+    }
+    // A script read from a pipe or a file on standard input runs as a script file does: its
+    // first error ends the program with status 1, so a batch caller sees the failure. Tcl's own
+    // loop for a non-terminal input would report the error and go on to exit with 0.
+    if (!ScriptFileGiven(argc, argv) && !isatty(STDIN_FILENO)) {
+        Tcl_FindExecutable(argv[0]);  // Tcl's objects need its subsystems first
+        Tcl_SetStartupScript(Tcl_NewStringObj("/dev/stdin", -1), nullptr);
     }
     Tcl_Main(argc, argv, ConnectorAppInit);
     return 0;

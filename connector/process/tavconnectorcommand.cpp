@@ -40,15 +40,27 @@ int TavConnectorCommand::objCmdProc(ClientData clientData, Tcl_Interp* interp, i
     return pInstance->dispatch(clientData, interp, objc, objv);
 }
 
+namespace {
+// A command that logged an error ends with an error naming the first one, even though its files
+// were written: the error says what they lack.
+void FailOnLoggedError()
+{
+    if (!ConnectorLog::FirstError().empty())
+        throw KefException(ConnectorLog::FirstError());
+}
+}  // namespace
+
 int TavConnectorCommand::refreshModel()
 {
     ConnectorLog::Trace(1, "TavConnectorCommand::refreshModel() called");
     REQUIRE(NULL != pInstance);
     TclCommandLine& commandLine = pInstance->getCommandLine();
+    ConnectorLog::ClearFirstError();
     translator.Initialize(pInstance->getInterp());
     ConnectorLog::Trace(1, "TavConnectorCommand:Run() called");
     refreshRegistry.Run(commandLine, false);
     ConnectorLog::Trace(1, "TavConnectorCommand::refreshModel() finished");
+    FailOnLoggedError();
     return TCL_OK;
 }
 
@@ -56,10 +68,12 @@ int TavConnectorCommand::publishModel()
 {
     REQUIRE(NULL != pInstance);
     TclCommandLine& commandLine = pInstance->getCommandLine();
+    ConnectorLog::ClearFirstError();
     translator.Initialize(pInstance->getInterp());
     translator.SetPublishMode(true);
     publishRegistry.Run(commandLine, true);
     translator.SetPublishMode(false);
+    FailOnLoggedError();
     return TCL_OK;
 }
 

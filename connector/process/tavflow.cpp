@@ -9,6 +9,7 @@
 #include "foundation/util/connectorlog.h"
 #include "foundation/util/kefexception.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -87,6 +88,9 @@ void TavFlowCommand::Run(TclCommandLine& commandLine, bool isPublish)
     // publish, would hand their sets to the next block file.
     for (std::size_t group = 0; group < 5; ++group)
         BlockRegistry::Instance().GroupAt(group).clear();
+    // Every file of the command appears when the whole command succeeded; a failure on the way
+    // leaves none of them, and no scratch file.
+    OutputBatch outputs;
     std::vector<std::string> packageNames;
     publishGzip = false;
     csvOutput = false;
@@ -168,11 +172,14 @@ void TavFlowCommand::Run(TclCommandLine& commandLine, bool isPublish)
             }
             WriteBlockFile(registry, blockFile.Stream());
             Trace("Finished creating blocks");
-            blockFile.Close();
+            blockFile.CloseChecked();
         }
+        outputs.Commit();
     } else {
+        // The publish's refresh steps wrote only the scratch file: it is never kept.
+        outputs.Discard();
         const std::string path = first + "/" + "tempmodel.imp1";
-        if (std::remove(path.c_str()) != 0)
+        if (std::remove(path.c_str()) != 0 && errno != ENOENT)
             Trace("Publishing: cannot remove temporary file :" + path);
     }
 

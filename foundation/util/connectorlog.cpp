@@ -36,7 +36,20 @@ void ConnectorLog::Warning(std::uint32_t level, const std::string& message)
 
 void ConnectorLog::Error(std::uint32_t level, const std::string& message)
 {
-    Instance().Write(ErrorType, level, message);
+    ConnectorLog& log = Instance();
+    if (log.firstError.empty())
+        log.firstError = message.empty() ? std::string("error") : message;
+    log.Write(ErrorType, level, message);
+}
+
+void ConnectorLog::ClearFirstError()
+{
+    Instance().firstError.clear();
+}
+
+const std::string& ConnectorLog::FirstError()
+{
+    return Instance().firstError;
 }
 
 ConnectorLog::ConnectorLog() : ConnectorLog(std::cout) {}
@@ -69,7 +82,8 @@ std::ostream& ConnectorLog::SelectStream(MessageType type, std::uint32_t level)
     switch (type) {
     case TraceType: enabled = traceEnabled; limit = traceLevel; break;
     case WarningType: enabled = warningEnabled; limit = warningLevel; break;
-    case ErrorType: enabled = errorEnabled; limit = errorLevel; break;
+    // Errors of level 2 report data that was dropped: the default threshold does not hide them.
+    case ErrorType: enabled = errorEnabled; limit = errorLevel == 1 ? 2 : errorLevel; break;
     }
     if (!enabled || level > limit)
         return *nullStream;

@@ -47,7 +47,13 @@ public:
     // Messages of the process-wide log: level 1 for ordinary messages, 2 for detailed ones.
     static void Trace(std::uint32_t level, const std::string& message);
     static void Warning(std::uint32_t level, const std::string& message);
+    // An error of any level marks the running command failed: it remembers the first message
+    // until the next command starts (ClearFirstError). At the default error threshold (1) errors
+    // of level 2 are written too.
     static void Error(std::uint32_t level, const std::string& message);
+    static void ClearFirstError();
+    // The first error since the last ClearFirstError; empty when there was none.
+    static const std::string& FirstError();
 
     // A log of its own (the process-wide one is Instance()); chooses its file as described in
     // LogPathFromEnvironment. The console stream is standard output unless another is given.
@@ -78,6 +84,7 @@ private:
     bool traceEnabled = true;
     bool warningEnabled = true;
     bool errorEnabled = true;
+    std::string firstError;
 };
 
 // Stores the path given with "-log"; only a log created afterwards uses it.

@@ -41,14 +41,14 @@ int GZipStreamBuf::sync()
 
 int GZipStreamBuf::CloseFile()
 {
-    if (file)
-        WritePending();
+    // Data zlib refused on the way out makes the file incomplete, whatever gzclose says after.
+    const bool written = !file || WritePending();
     // Later writes reach overflow, which reports the closed file.
     setp(nullptr, nullptr);
     // gzclose(NULL) reports Z_STREAM_ERROR, which is what a second close answers.
     const int result = gzclose(file);
     file = nullptr;
-    return result;
+    return result == Z_OK && !written ? Z_ERRNO : result;
 }
 
 int GZipStreamBuf::overflow(int c)

@@ -49,6 +49,10 @@ XmlImportState& ImportHandler::TopFor(const char* what, const std::string* name)
 void ImportHandler::startElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const qname,
                                  const Attributes& attrs)
 {
+    // Far above any extract; deeper documents are hostile and would cost the parser quadratic time.
+    if (++mDepth > kMaxElementDepth)
+        throw XmlParserException("Malformed input: elements nested deeper than " + std::to_string(kMaxElementDepth) +
+                                 " levels");
     if (!XMLString::equals(localname, qname))
         throw XmlParserException("Malformed input: element names with a namespace prefix are not supported: \"" +
                                  AsString(qname) + "\"");
@@ -73,6 +77,7 @@ void ImportHandler::startElement(const XMLCh* const, const XMLCh* const localnam
 
 void ImportHandler::endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const)
 {
+    --mDepth;
     XmlToUtf8(*transcoder, localname, XMLString::stringLen(localname), mName);
     TopFor("end of element", &mName).EndElement(mName);
 }

@@ -16,6 +16,9 @@
 
 class ImportHandler : public xercesc::DefaultHandler {
 public:
+    // Deepest element nesting a document may have; one level more ends the parse with an error.
+    static constexpr int kMaxElementDepth = 256;
+
     ImportHandler();
     ~ImportHandler() override;
 
@@ -53,6 +56,7 @@ private:
     std::string mText;
     XmlAttributeList mAttributes;
     const xercesc::Locator* mpLocator = nullptr;
+    int mDepth = 0;  // elements open now
 };
 
 class GzInputStream : public xercesc::BinInputStream {

@@ -4,6 +4,7 @@
 #include "foundation/xml/xmlwriter.h"
 
 #include "foundation/util/kefexception.h"
+#include "foundation/util/safeoutput.h"
 #include "foundation/xml/xmltext.h"
 
 #include <xercesc/framework/XMLFormatter.hpp>
@@ -24,10 +25,14 @@ public:
     {
         const bool gzip = mode == 2 || (mode == 0 && path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0);
         if (mode <= 2) {
-            if (gzip)
-                gzipFile = gzopen(path.c_str(), "wb");
-            else
-                plainFile = std::fopen(path.c_str(), "wb");
+            output = std::make_unique<SafeOutputFile>(path, false);
+            if (output->Ready()) {
+                const std::string& writePath = output->WritePath();
+                if (gzip)
+                    gzipFile = gzopen(writePath.c_str(), "wb");
+                else
+                    plainFile = std::fopen(writePath.c_str(), "wb");
+            }
             if (!gzipFile && !plainFile)
                 throw KefException("Could not open: " + path);
             // Lines reach the file in large blocks: one system call per line's worth of the
@@ -45,10 +50,33 @@ public:
     {
         formatter.reset();
         transcoder.reset();
+        CloseFile();
+        // Not finished by Close (an error is passing): the output's temporary file goes.
+    }
+
+    // Closes the file; false when it did not take everything.
+    bool CloseFile()
+    {
+        bool written = true;
         if (gzipFile)
-            gzclose(gzipFile);
+            written = gzclose(gzipFile) == Z_OK;
         if (plainFile)
-            std::fclose(plainFile);
+            written = std::fclose(plainFile) == 0;
+        gzipFile = nullptr;
+        plainFile = nullptr;
+        return written;
+    }
+
+    // Closes the file and puts it in place; throws "Could not write: <path>" when either fails.
+    void Finish()
+    {
+        if (!output)
+            return;
+        const bool written = CloseFile() && output->Commit();
+        output.reset();
+        closed = true;
+        if (!written)
+            throw KefException(CouldNotWriteMessage(path));
     }
 
     // Text is already escaped as needed; the formatter only converts it.
@@ -77,7 +105,9 @@ public:
     void writeChars(const XMLByte* const toWrite, const XMLSize_t count, XMLFormatter* const) override
     {
         // A publication cut short (a full disk) must not pass for a complete one.
-        if (gzipFile) {
+        if (closed) {
+            throw KefException(CouldNotWriteMessage(path));
+        } else if (gzipFile) {
             if (count > 0 && gzwrite(gzipFile, toWrite, static_cast<unsigned>(count)) != static_cast<int>(count))
                 throw KefException("Could not write: " + path);
         } else if (plainFile) {
@@ -96,6 +126,8 @@ public:
 
 private:
     std::string path;
+    std::unique_ptr<SafeOutputFile> output;  // null when writing to standard error or closed
+    bool closed = false;
     gzFile gzipFile = nullptr;
     std::FILE* plainFile = nullptr;
     std::unique_ptr<XMLTranscoder> transcoder;
@@ -154,6 +186,11 @@ XmlWriter::XmlWriter(const std::string& path, std::uint32_t mode)
         throw;
     }
     impl->Write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
+}
+
+void XmlWriter::Close()
+{
+    impl->Finish();
 }
 
 XmlWriter::~XmlWriter()

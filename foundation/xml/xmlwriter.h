@@ -14,9 +14,14 @@ class XmlWriterImpl;
 class XmlWriter {
 public:
     // Mode 0: gzip when the path ends in ".gz", else plain; 1 plain; 2 gzip; any other value writes
-    // everything to standard error. Files are created anew. Throws "Could not open: <path>".
+    // everything to standard error. Files are created anew, under a temporary name until Close.
+    // Throws "Could not open: <path>".
     XmlWriter(const std::string& path, std::uint32_t mode);
-    virtual ~XmlWriter();  // closes the file; it is complete only after this
+    virtual ~XmlWriter();  // without Close, whatever was written is removed
+
+    // Puts the complete file in place; throws "Could not write: <path>" when a write, the close
+    // or the rename failed (nothing is left then). Writes after Close are an error.
+    void Close();
     XmlWriter(const XmlWriter&) = delete;
     XmlWriter& operator=(const XmlWriter&) = delete;
 

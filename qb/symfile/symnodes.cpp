@@ -35,6 +35,7 @@
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
 #include "symfile/symnumber.h"
+#include "symfile/symprolog.h"
 #include "symfile/symreader.h"
 #include "symfile/symrecords_int.h"
 #include "symfile/symsave.h"
@@ -210,6 +211,10 @@ void NoteFullConversion(Node* node, uint8_t result) {
 bool FillBucket(Node* node, Bucket* bucket, uint32_t k, int wordCount, char** words) {
     SymReadRiskCostChanged(bucket, wordCount, words);
     if (SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket)) == 0) return false;
+    // A model that defines no currency before its nodes gets the default ones now, as the load's end
+    // would give them, instead of a "no currencies" stop on its first bucket.
+    if (Root* root = CurrentModelRoot(); root != nullptr && root->currencyFirst == nullptr)
+        GiveDefaultCurrencies(root, GraphModeManager::instance()->mode == kGraphModeReport);
     if (!ConvertFilledBucket(node, bucket, k)) {
         NoteFullConversion(node, ValidateObjCurrency(node));
         UpdateRiskAdjustedCosts(node);

@@ -296,10 +296,7 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     RekeyAllAssociations(root);
     // Pending: EnsureDefaultCamSet.
 
-    if (root->currencyFirst == nullptr) ResetCurrencies();
-    if (!reportMode && root->baseCurrency != nullptr && root->baseCurrency[0] != 0 &&
-        !HasCurrencyCode(root, root->baseCurrency))
-        CreateBaseDefaultCurrency(root->baseCurrency);
+    GiveDefaultCurrencies(root, reportMode);
 
     const bool recompute = name == nullptr || !EndsWith(name, "imp") || root->updatePerImport != 0;
     UpdateModelCosts(recompute);
@@ -310,6 +307,14 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     const SymLoadContext context{display, root, name, false, reportMode};
     for (SymLoadHook step : LoadSaveHooks().loadEpilog) step(context);
     LogPrintf("LoadEpilog: call ended");
+}
+
+void GiveDefaultCurrencies(Root* root, bool reportMode) {
+    if (root == nullptr) return;
+    if (root->currencyFirst == nullptr) ResetCurrencies();
+    if (!reportMode && root->baseCurrency != nullptr && root->baseCurrency[0] != 0 &&
+        !HasCurrencyCode(root, root->baseCurrency))
+        CreateBaseDefaultCurrency(root->baseCurrency);
 }
 
 void UpdateModelCosts(bool update) {

@@ -84,3 +84,8 @@ void ResetModelTables();
 // The sets of the blocks SaveProlog expanded, in order of expansion (outer blocks first); the writer
 // closes them again and writes their block lines, inner blocks first.
 std::vector<Set*>& ExpandedBlocks();
+
+// A root without currencies gets the "Default Currency" (ResetCurrencies); outside Report mode a base
+// currency code the root names but does not define gets its "Base Default Currency". The root must
+// be the current one; null does nothing.
+void GiveDefaultCurrencies(Root* root, bool reportMode);

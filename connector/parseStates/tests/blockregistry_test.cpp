@@ -242,7 +242,13 @@ TEST(OutputFileStreamTest, WhileWritingTheFileHoldsOnlyWholeLines)
             all += line + '\n';
         }
         // Flushes cost nothing: only full buffers have reached the file, cut after a line end.
-        const std::string part = ReadPlain(file);
+        // Until the close the lines go to a temporary file beside it.
+        EXPECT_FALSE(std::filesystem::exists(file));
+        std::string temporary;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+            temporary = entry.path().string();
+        ASSERT_EQ(0u, temporary.rfind(file + ".tmp", 0)) << temporary;
+        const std::string part = ReadPlain(temporary);
         EXPECT_GT(part.size(), 0u);
         EXPECT_LT(part.size(), all.size());
         EXPECT_EQ(part.back(), '\n');

@@ -76,6 +76,31 @@ TEST_F(CurrencyStatesTest, RatesAgainstTheBaseCurrency)
                               Line("Mark", "B", "2024-01-01", "0.50"), Line("Mark", "B", "2024-02-01", "0.25")}));
 }
 
+// Rates keep the line precision when it reads back as the same rate, else as many digits as the
+// rate needs: 0.004 must not become "0.00", which the model reads as 1. A rate not above 0 is
+// written with a warning.
+TEST_F(CurrencyStatesTest, SmallRatesKeepTheirValue)
+{
+    struct Case {
+        const char* rate;
+        const char* written;
+    };
+    const Case cases[] = {{"0.004", "0.004"}, {"0.0067", "0.0067"}, {"0.5", "0.50"},
+                          {"3", "3.00"},      {"0.125", "0.125"},   {"1234.5678", "1234.5678"}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(RunText(Document(Forecast("F1", Currency("A", "Crown", {c.rate, "1"}) +
+                                                      Currency("B", "Mark", {"1", "1"})))),
+                  "ok");
+        EXPECT_EQ(lines.front(), Line("Crown", "A", "2024-01-01", c.written)) << c.rate;
+        EXPECT_TRUE(Messages().empty()) << c.rate;
+    }
+    ASSERT_EQ(RunText(Document(Forecast("F1", Currency("A", "Crown", {"0", "-2"}) + Currency("B", "Mark", {"1", "1"})))),
+              "ok");
+    EXPECT_EQ(lines.front(), Line("Crown", "A", "2024-01-01", "0.00"));
+    EXPECT_EQ(Messages(), (Strings{"Warning(1): Conversion rate 0.00 of <A> in period 2024-01-01 is not above 0.",
+                                   "Warning(1): Conversion rate -2.00 of <A> in period 2024-02-01 is not above 0."}));
+}
+
 TEST_F(CurrencyStatesTest, OnlyTheFirstChosenForecastIsRead)
 {
     const std::string other = Forecast("F0", Currency("B", "Mark", {"0", "0"}));

@@ -1,6 +1,6 @@
 // ItemUOM package states: new units once, conversions in item code order, known units, the
-// reversal option and its reversed factors (a factor of 0 skipped with a warning), unknown items,
-// and damaged factors.
+// reversal option and its reversed factors (a factor of 0 skipped with a warning), unknown items
+// skipped with a warning, and damaged factors refused.
 #include "statefixture.h"
 
 #include "connector/parseStates/itemuomstates.h"
@@ -69,8 +69,8 @@ TEST_F(ItemUomStatesTest, ReversalOption)
                                      Conversion("I10", "Box", "4 per box"));
     for (const Case& c : {Case{"true", {"0.333333", "0.250000", "0.125000"}},
                           Case{"YES", {"0.333333", "0.250000", "0.125000"}},
-                          Case{"false", {"3", "4 per box", "8"}}, Case{"maybe", {"3", "4 per box", "8"}},
-                          Case{nullptr, {"3", "4 per box", "8"}}}) {
+                          Case{"false", {"3", "4", "8"}}, Case{"maybe", {"3", "4", "8"}},
+                          Case{nullptr, {"3", "4", "8"}}}) {
         ASSERT_EQ("ok", Run(xml, c.option)) << (c.option ? c.option : "none");
         Strings factors;
         for (const std::string& line : lines) {
@@ -98,21 +98,35 @@ TEST_F(ItemUomStatesTest, ReversedZeroFactorIsSkippedWithAWarning)
               }());
 }
 
-TEST_F(ItemUomStatesTest, UnknownItemAndEmptyFieldsAreWrittenEmpty)
+// tav_ui refuses a conversion without a commodity name and abandons the whole load: an item the
+// extract does not know (or none) is skipped with a warning naming it; the others are written.
+TEST_F(ItemUomStatesTest, UnknownItemIsSkippedWithAWarning)
 {
-    ASSERT_EQ("ok", Run(Document(Conversion("Q9", "", "2") + "<itemUom><toUom>KG</toUom></itemUom>"), "false"));
-    EXPECT_EQ((Strings{R"(addUomToCommodity <commodityName> "" <commodityId> "" <uom> "KG" <planningFactor> "" <uomFactor> "1")",
-                       R"(addUomToCommodity <commodityName> "" <commodityId> "Q9" <uom> "" <planningFactor> "2" <uomFactor> "1")"}),
+    ASSERT_EQ("ok", Run(Document(Conversion("Q9", "", "2") + "<itemUom><toUom>KG</toUom><factor>1</factor></itemUom>" +
+                                 Conversion("I2", "", "3")),
+                        "false"));
+    EXPECT_EQ((Strings{R"(addUomToCommodity <commodityName> "Gadget" <commodityId> "I2" <uom> "" <planningFactor> "3" <uomFactor> "1")"}),
               lines);
+    Strings warnings;
+    for (const std::string& line : log)
+        if (line.rfind("Warning", 0) == 0)
+            warnings.push_back(line);
+    EXPECT_EQ((Strings{R"(Warning(1): Unit conversion of unknown item "" to "KG" skipped.)",
+                       R"(Warning(1): Unit conversion of unknown item "Q9" to "" skipped.)"}),
+              warnings);
 }
 
-TEST_F(ItemUomStatesTest, DamagedFactorFailsOnlyWhenReversed)
+// A factor that is no number fails the package with or without the reversal (tav_ui would read
+// it as 0); an empty one is no number either.
+TEST_F(ItemUomStatesTest, DamagedFactorFailsTheConversion)
 {
-    const std::string xml = Document(Conversion("I1", "Box", "dozen"));
-    EXPECT_EQ("Value not a double: dozen", Run(xml, "true"));
-    EXPECT_TRUE(lines.empty());
-    EXPECT_EQ("ok", Run(xml, "false"));
-    EXPECT_EQ(2u, lines.size());
+    for (const char* factor : {"dozen", "", "."}) {
+        const std::string xml = Document(Conversion("I1", "Box", factor));
+        for (const char* reverse : {"true", "false"}) {
+            EXPECT_EQ("Value not a double: " + std::string(factor), Run(xml, reverse)) << factor << reverse;
+            EXPECT_TRUE(lines.empty());
+        }
+    }
     EXPECT_EQ("expected \"vopr-extract\" as the first tag, but got \"itemUomList\"",
               Run("<itemUomList/>", "false"));
 }

@@ -366,20 +366,15 @@ TEST_F(ProcessBuilderTest, RoutingWithoutOperationSetsJoinsNoBlock)
     const std::string xml =
         "<vopr-extract><branchRoutingList><branchRouting><routingCode>R5</routingCode><branchCode>P9</branchCode>"
         "</branchRouting></branchRoutingList></vopr-extract>";
+    BlockRegistry::Instance().GroupAt(0).clear();
     ASSERT_EQ(Convert(xml), "ok");
-    // The node, then only the (empty) blocks of its branch, with neutral map data for an unknown branch.
+    // The node alone: its branch's process and production sets have no members, so neither their
+    // blocks (tav_ui would refuse them: no such set) nor the branch's group are written.
     EXPECT_EQ(lines, (Strings{
                          "addnode <type> \"Process\" <name> \"PR^^R5\" <integrationId> \"PR^P9^R5\" <Category> "
                          "\"Manufacturing\" <x> \"750\" <y> \"10\"",
-                         "blockset \"BL^MF^^Process\"",
-                         "blockset \"BL^MF^^Production\"",
-                         "addnode <type> \"Block\" <name> \"BL^MF^^Process\" <Category> \"Manufacturing\" "
-                         "<isLocation> \"false\" <mapx> \"0\" <mapy> \"0\" <symbol> \"0\" <mapnodecolor> \"GRAY()\"",
-                         "addnode <type> \"Block\" <name> \"BL^MF^^Production\" <Category> \"Manufacturing\" "
-                         "<isLocation> \"false\" <mapx> \"0\" <mapy> \"0\" <symbol> \"0\" <mapnodecolor> \"GRAY()\"",
-                         "addnodetoset \"BL^MF^\" \"BL^MF^^Process\"",
-                         "addnodetoset \"BL^MF^\" \"BL^MF^^Production\"",
                      }));
+    EXPECT_TRUE(BlockRegistry::Instance().FindInGroup0("BL^MF^").empty());
 }
 
 }  // namespace

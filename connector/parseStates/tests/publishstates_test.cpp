@@ -104,7 +104,7 @@ protected:
 TEST_F(PublishStateTest, InventoryBuildTargetsByteForByte)
 {
     const PeriodHorizon horizon = Weeks(3);
-    ASSERT_EQ("ok", RunFile(kPublish + "tav_inventory.xml",
+    ASSERT_EQ("ok", RunFile(kPublish + "TavInventoryBuildTargets.xml",
                             [&] { return new InventoryTargetBuildState(output, false, horizon, snapshot); }));
     EXPECT_EQ(ReadFile(kPublish + "expected/inventoryBuildTarget.xml"), ReadFile(output));
     // The empty target publishes 0; the empty item files the tuple under "B1^".
@@ -133,7 +133,7 @@ TEST_F(PublishStateTest, InventoryBuildTargetKeysKeepCodesWithTheConcatenator)
 TEST_F(PublishStateTest, ProductionForecastByteForByte)
 {
     const PeriodHorizon horizon = Weeks(3);
-    ASSERT_EQ("ok", RunFile(kPublish + "tav_production.xml",
+    ASSERT_EQ("ok", RunFile(kPublish + "TavProductionForecast.xml",
                             [&] { return new TavProductionForecastState(output, horizon, false, snapshot); }));
     EXPECT_EQ(ReadFile(kPublish + "expected/productionForecast.xml"), ReadFile(output));
     EXPECT_TRUE(Errors(log).empty()) << log.front();
@@ -183,23 +183,27 @@ TEST_F(PublishStateTest, ProductionForecastGroupsAndTheirMessages)
     EXPECT_EQ(expected, Strings(first, lines.end() - 3));
 }
 
-TEST_F(PublishStateTest, MissingBucketStopsTheGroupsOfItsGraph)
+// An empty period drops its own group with an error (which fails the command); the groups after
+// it in the same graph are published.
+TEST_F(PublishStateTest, MissingBucketDropsOnlyItsGroup)
 {
     const PeriodHorizon horizon = Weeks(2);
     const std::string graph1 = Document("", 4,
                                         Tuple({"1", "2009-01-05", "B1", "I1"}) + Tuple({"1", "", "B1", "I1"}) +
-                                            Tuple({"1", "2009-01-05", "B1", "I2"}));
+                                            Tuple({"1", "2009-01-05", "B1", "I2"}) +
+                                            Tuple({"2", "2009-01-12", "B1", "I2"}));
     // A second graph of the same document starts clean.
     std::string xml = graph1.substr(0, graph1.rfind("</tav-smart>"));
     xml += "<smartGraph><smartData>" + Tuple({"5", "2009-01-05", "B3", "I3"}) +
            Tuple({"6", "2009-01-12", "B3", "I3"}) + "</smartData></smartGraph></tav-smart>";
     ASSERT_EQ("ok", RunText(xml, [&] { return new TavProductionForecastState(output, horizon, false, snapshot); }));
     EXPECT_EQ((Strings{"Warning(1): f2 element in tuple is empty.",
-                       "Error(2): number of buckets does not match the horizons's size.",
-                       "Error(2): number of buckets exceeds the horizons's size."}),
+                       "Error(2): number of buckets does not match the horizons's size."}),
               Errors(log));
     const Strings lines = OutputLines();
-    EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "<productionForecastDetail>"));
+    EXPECT_EQ(2, std::count(lines.begin(), lines.end(), "<productionForecastDetail>"));
+    EXPECT_EQ(0, std::count(lines.begin(), lines.end(), "<itemCode>I1</itemCode>"));
+    EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "<itemCode>I2</itemCode>"));
     EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "<branchCode>B3</branchCode>"));
 }
 
@@ -237,7 +241,7 @@ TEST_F(PublishStateTest, DamagedInputEndsTheParseWithoutOutput)
 
 TEST_F(PublishStateTest, ConstrainedForecastByteForByte)
 {
-    ASSERT_EQ("ok", RunFile(kPublish + "tav_constrained.xml",
+    ASSERT_EQ("ok", RunFile(kPublish + "TavConstrainedForecast.xml",
                             [&] { return new TavConstrainedForecastState(output, false, snapshot); }));
     EXPECT_EQ(ReadFile(kPublish + "expected/constrainedForecast.xml"), ReadFile(output));
     EXPECT_TRUE(Errors(log).empty());
@@ -323,6 +327,31 @@ TEST_F(PublishStateTest, SourcingRanksPerPeriod)
     EXPECT_NE(std::string::npos, text.find("<sourcingType>Supplier</sourcingType>\n<transportModeCode>Default<"));
     EXPECT_NE(std::string::npos, text.find("<bucket startDate=\"2009-01-12T00:00:00\" endDate=\"2009-01-19T00:00:00\">"));
     EXPECT_NE(std::string::npos, text.find("<planName>7</planName>"));
+}
+
+// Three sources, the first with an empty period: only its recommendation is dropped, with an
+// error; the two others are published.
+TEST_F(PublishStateTest, SourcingEmptyPeriodDropsOnlyItsSource)
+{
+    const PeriodHorizon horizon = Weeks(2);
+    const std::string xml = Document("<planId>7</planId><supplyPlanName>S</supplyPlanName>", 7,
+                                     Tuple({"5", "", "10", "I1", "Storage", "20", ""}) +
+                                         Tuple({"3", "2009-01-12", "10", "I1", "Storage", "20", ""}) +
+                                         Tuple({"1", "2009-01-05", "30", "I1", "Storage", "20", ""}) +
+                                         Tuple({"3", "2009-01-12", "30", "I1", "Storage", "20", ""}) +
+                                         Tuple({"2", "2009-01-05", "40", "I1", "Storage", "20", ""}) +
+                                         Tuple({"0", "2009-01-12", "40", "I1", "Storage", "20", ""}));
+    ASSERT_EQ("ok", RunText(xml, [&] {
+                  return new TavSourcingRecommendationState(output, horizon, false, false, snapshot, lanes);
+              }));
+    EXPECT_EQ((Strings{"Warning(1): f2 element in tuple is empty.",
+                       "Error(2): number of buckets does not match the horizons's size."}),
+              Errors(log));
+    Strings origins;
+    for (const std::string& line : BucketLines(OutputLines()))
+        if (line.rfind("<originCode>", 0) == 0)
+            origins.push_back(line);
+    EXPECT_EQ((Strings{"<originCode>30</originCode>", "<originCode>40</originCode>"}), origins);
 }
 
 TEST_F(PublishStateTest, SourcingWithoutPlanIdNamesTheLane)
@@ -449,7 +478,7 @@ TEST_F(PublishStateTest, SourcingByteForByteAndTwoSmartDataSections)
 {
     const PeriodHorizon horizon = Weeks(3);
     lanes[{"P1", "B1"}] = "L2";
-    ASSERT_EQ("ok", RunFile(kPublish + "tav_sourcing.xml", [&] {
+    ASSERT_EQ("ok", RunFile(kPublish + "TavSourcingRecommendations.xml", [&] {
                   return new TavSourcingRecommendationState(output, horizon, false, false, snapshot, lanes);
               }));
     EXPECT_EQ(ReadFile(kPublish + "expected/sourcingRecommendation.xml"), ReadFile(output));

@@ -212,17 +212,14 @@ TEST_F(PurchaseStatesTest, SecondBrokerGroupOfAnItemAddsToItsArrivalPeriod)
               lines.end());
 }
 
-TEST_F(PurchaseStatesTest, WithoutSupplyTablesOnlyTheSuppliersBlockIsWritten)
+// Without suppliers and broker purchases the suppliers' set has no members: no block is written
+// for it (tav_ui would refuse it: no such set).
+TEST_F(PurchaseStatesTest, WithoutSupplyTablesNothingIsWritten)
 {
     translator.supplierMap.clear();
     translator.supplierItemMap.clear();
     ASSERT_EQ(Run(Package(Order("S1", "B1", "I1", "2008-01-02", "2008-01-09", "8"))), "ok");
-    const Strings expected = {
-        "blockset \"BL^Suppliers\"",
-        "addnode <type> \"Block\" <name> \"BL^Suppliers\" <Category> \"Supply\" <isLocation> \"false\" <mapx> \"0\" "
-        "<mapy> \"0\" <x> \"50\" <y> \"100\" <symbol> \"2\" <mapnodecolor> \"GREEN()\"",
-    };
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(lines, Strings{});
 }
 
 TEST_F(PurchaseStatesTest, WarningsAndDamagedPackages)

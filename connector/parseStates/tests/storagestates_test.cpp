@@ -154,27 +154,48 @@ TEST_F(StorageStatesTest, ConstantBucketsWriteOneLinePerNodeWithoutPeriods)
         EXPECT_EQ(line.find("<period>"), std::string::npos) << line;
 }
 
-TEST_F(StorageStatesTest, PoliciesPairBucketsByPosition)
+// Policy levels go to the storage bucket of the same start date; dates outside the storage's
+// buckets are ignored and buckets without a policy date keep their levels. A policy without dates
+// is paired by position.
+TEST_F(StorageStatesTest, PoliciesPairBucketsByStartDate)
 {
-    tav::StorageNode storage;
-    tav::StorageNode policy;
-    for (const char* period : {"2009-02-02", "2009-03-02", "2009-04-06"}) {
-        storage.buckets.emplace_back().SetPeriod(period);
-        storage.buckets.back().SetMinimum(7);
+    using Levels = std::vector<std::pair<double, double>>;
+    const double inf = BucketData::kInfinity;
+    struct Case {
+        const char* name;
+        std::vector<const char*> policyDates;  // "" for a bucket without a date
+        Levels expected;
+    };
+    const Case cases[] = {
+        {"same dates", {"2009-02-02", "2009-03-02", "2009-04-06"}, {{1, 10}, {2, 20}, {3, 30}}},
+        {"first policy bucket in the second period", {"2009-03-02", "2009-04-06"}, {{7, inf}, {1, 10}, {2, 20}}},
+        {"a date before the horizon", {"2009-01-05", "2009-02-02"}, {{2, 20}, {7, inf}, {7, inf}}},
+        {"dates out of order", {"2009-04-06", "2009-02-02"}, {{2, 20}, {7, inf}, {1, 10}}},
+        {"no dates: by position", {"", ""}, {{1, 10}, {2, 20}, {7, inf}}},
+    };
+    for (const Case& c : cases) {
+        tav::StorageNode storage;
+        tav::StorageNode policy;
+        for (const char* period : {"2009-02-02", "2009-03-02", "2009-04-06"}) {
+            storage.buckets.emplace_back().SetPeriod(period);
+            storage.buckets.back().SetMinimum(7);
+        }
+        double level = 1;
+        for (const char* date : c.policyDates) {
+            BucketData& bucket = policy.buckets.emplace_back();
+            if (*date)
+                bucket.SetPeriod(date);
+            bucket.SetMinimum(level);
+            bucket.SetMaximum(level * 10);
+            ++level;
+        }
+        tav::InventoryPolicyEachState::CopyLevels(storage, policy);
+        Levels levels;
+        for (const BucketData& bucket : storage.buckets)
+            levels.emplace_back(bucket.Minimum(), bucket.Maximum());
+        EXPECT_EQ(levels, c.expected) << c.name;
+        EXPECT_EQ(storage.buckets.front().Period(), "2009-02-02") << c.name;  // periods stay
     }
-    for (double level : {1.0, 2.0}) {
-        BucketData& bucket = policy.buckets.emplace_back();
-        bucket.SetPeriod(level == 1.0 ? "2009-01-05" : "2009-02-02");
-        bucket.SetMinimum(level);
-        bucket.SetMaximum(level * 10);
-    }
-    tav::InventoryPolicyEachState::CopyLevels(storage, policy);
-    std::vector<std::pair<double, double>> levels;
-    for (const BucketData& bucket : storage.buckets)
-        levels.emplace_back(bucket.Minimum(), bucket.Maximum());
-    const std::vector<std::pair<double, double>> expected = {{1, 10}, {2, 20}, {7, BucketData::kInfinity}};
-    EXPECT_EQ(levels, expected);
-    EXPECT_EQ(storage.buckets.front().Period(), "2009-02-02");  // periods stay
 }
 
 using StorageStatesDeathTest = StorageStatesTest;

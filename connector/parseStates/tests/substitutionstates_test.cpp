@@ -91,14 +91,15 @@ protected:
 TEST_F(SubstitutionStatesTest, SubstituteFlowsFromItsStorageIntoTheItemsStorage)
 {
     ASSERT_EQ("ok", Run(Document(List(Substitution(kAxle + "<branchCode>B1</branchCode>", kBucket)))));
-    // Storage nodes are written with their own prefix, "Z^Z1N" standing for the storage name.
+    // Storage nodes are written with their own prefix, "Z^Z1N" standing for the storage name. Each
+    // attach and arc carries its own commodity's unit: Axle in EA, Axle Plus in BX.
     const Strings expected = {
         R"(addnode <type> "Process" <name> "PR^DC_SUB^North^Axle^Axle Plus" <integrationId> "PR^DC_SUB^B1^A1^A2" <Category> "Other" <x> "300" <y> "30")",
         R"(addnodetoset "BL^DC^North^Substitutions" "PR^DC_SUB^North^Axle^Axle Plus" "PR^DC_SUB^B1^A1^A2")",
-        R"(addattach <node> "PR^DC_SUB^North^Axle^Axle Plus" <integrationId> "PR^DC_SUB^B1^A1^A2" <commodity> "Axle Plus" <commodityId> "A2" <uom> "EA" <in> "True" <quantity> "-1" <period> "2008-01-07")",
-        R"(addattach <node> "PR^DC_SUB^North^Axle^Axle Plus" <integrationId> "PR^DC_SUB^B1^A1^A2" <commodity> "Axle" <commodityId> "A1" <uom> "BX" <in> "False" <quantity> "1.00" <period> "2008-01-07")",
-        R"(addarc <commodity> "Axle Plus" <commodityId> "A2" <uom> "EA" <from> "Z^Z2N" <fromId> "Z^Z2I" <to> "PR^DC_SUB^North^Axle^Axle Plus" <toId> "PR^DC_SUB^B1^A1^A2" <cost> "3.00" <max> "+infinity" <period> "2008-01-07")",
-        R"(addarc <commodity> "Axle" <commodityId> "A1" <uom> "BX" <from> "PR^DC_SUB^North^Axle^Axle Plus" <fromId> "PR^DC_SUB^B1^A1^A2" <to> "Z^Z1N" <toId> "Z^Z1I" <period> "2008-01-07")",
+        R"(addattach <node> "PR^DC_SUB^North^Axle^Axle Plus" <integrationId> "PR^DC_SUB^B1^A1^A2" <commodity> "Axle Plus" <commodityId> "A2" <uom> "BX" <in> "True" <quantity> "-1" <period> "2008-01-07")",
+        R"(addattach <node> "PR^DC_SUB^North^Axle^Axle Plus" <integrationId> "PR^DC_SUB^B1^A1^A2" <commodity> "Axle" <commodityId> "A1" <uom> "EA" <in> "False" <quantity> "1.00" <period> "2008-01-07")",
+        R"(addarc <commodity> "Axle Plus" <commodityId> "A2" <uom> "BX" <from> "Z^Z2N" <fromId> "Z^Z2I" <to> "PR^DC_SUB^North^Axle^Axle Plus" <toId> "PR^DC_SUB^B1^A1^A2" <cost> "3.00" <max> "+infinity" <period> "2008-01-07")",
+        R"(addarc <commodity> "Axle" <commodityId> "A1" <uom> "EA" <from> "PR^DC_SUB^North^Axle^Axle Plus" <fromId> "PR^DC_SUB^B1^A1^A2" <to> "Z^Z1N" <toId> "Z^Z1I" <period> "2008-01-07")",
         R"(blockset "BL^DC^North^Substitutions")",
         R"x(addnode <type> "Block" <name> "BL^DC^North^Substitutions" <Category> "Manufacturing" <isLocation> "false" <mapx> "0.0" <mapy> "0.0" <x> "310" <y> "40" <symbol> "5" <mapnodecolor> "GRAY()" <period> "2008-01-07")x",
         R"(addnodetoset "BL^DC^North" "BL^DC^North^Substitutions")",
@@ -164,7 +165,7 @@ TEST_F(SubstitutionStatesTest, BlocksOfABranchOncePerList)
     ASSERT_LT(firstBlockset + 3, lines.size());
     EXPECT_NE(std::string::npos, lines[firstBlockset + 3].find("PR^DC_SUB^B1^A2^A1")) << lines[firstBlockset + 3];
     // The second substitution's absent ratio writes quantity 0.
-    EXPECT_EQ(2u, Matching(R"(addattach <node> "PR^DC_SUB^North^Axle Plus^Axle" <integrationId> "PR^DC_SUB^B1^A2^A1" <commodity> "Axle Plus" <commodityId> "A2" <uom> "EA" <in> "False" <quantity> "0.00")").size());
+    EXPECT_EQ(2u, Matching(R"(addattach <node> "PR^DC_SUB^North^Axle Plus^Axle" <integrationId> "PR^DC_SUB^B1^A2^A1" <commodity> "Axle Plus" <commodityId> "A2" <uom> "BX" <in> "False" <quantity> "0.00")").size());
 }
 
 TEST_F(SubstitutionStatesTest, UnknownSubstituteGivesEmptyNamesAndUnitsWithoutAMessage)
@@ -173,8 +174,8 @@ TEST_F(SubstitutionStatesTest, UnknownSubstituteGivesEmptyNamesAndUnitsWithoutAM
                         "<itemCode>A1</itemCode><substituteItemCode>Q9</substituteItemCode><branchCode>B1</branchCode>",
                         kBucket)))));
     EXPECT_EQ(1u, Matching(R"(addnode <type> "Process" <name> "PR^DC_SUB^North^Axle^" <integrationId> "PR^DC_SUB^B1^A1^Q9")").size());
-    EXPECT_EQ(1u, Matching(R"(addattach <node> "PR^DC_SUB^North^Axle^" <integrationId> "PR^DC_SUB^B1^A1^Q9" <commodity> "" <commodityId> "Q9" <uom> "EA" <in> "True")").size());
-    EXPECT_EQ(1u, Matching(R"(addattach <node> "PR^DC_SUB^North^Axle^" <integrationId> "PR^DC_SUB^B1^A1^Q9" <commodity> "Axle" <commodityId> "A1" <uom> "" <in> "False")").size());
+    EXPECT_EQ(1u, Matching(R"(addattach <node> "PR^DC_SUB^North^Axle^" <integrationId> "PR^DC_SUB^B1^A1^Q9" <commodity> "" <commodityId> "Q9" <uom> "" <in> "True")").size());
+    EXPECT_EQ(1u, Matching(R"(addattach <node> "PR^DC_SUB^North^Axle^" <integrationId> "PR^DC_SUB^B1^A1^Q9" <commodity> "Axle" <commodityId> "A1" <uom> "EA" <in> "False")").size());
     // No storage of the substitute: no arc into the node; the item's storage still receives.
     EXPECT_EQ(0u, Matching(R"(addarc <commodity> "")").size());
     EXPECT_EQ(1u, Matching(R"(addarc <commodity> "Axle")").size());

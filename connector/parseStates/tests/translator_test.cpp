@@ -144,7 +144,7 @@ TEST_F(TranslatorTest, SampleConfigurationCompletesTheFileNames)
     EXPECT_EQ(kData + "/meta", translator.metaDataDir);
     EXPECT_EQ((tav::Translator::FilePair{"commodity.xml", "commodity.imp"}), translator.LookupImpMap("Commodity"));
     EXPECT_EQ((tav::Translator::FilePair{"period.xml", "period.imp"}), translator.LookupImpMap("Period"));
-    EXPECT_EQ((tav::Translator::FilePair{"tav_sourcing.xml", "sourcingRecommendation.xml"}),
+    EXPECT_EQ((tav::Translator::FilePair{"TavSourcingRecommendations.xml", "sourcingRecommendation.xml"}),
               translator.LookupPublishMap("Sourcing"));
 }
 
@@ -793,7 +793,7 @@ TEST_F(StateFileTest, PeriodListCases)
          "<numberOfPlanningPeriods>3</numberOfPlanningPeriods><periodSize>Week</periodSize>"
          "<periodList><period>2009-01-05</period><period>2009-01-12</period></periodList>",
          "Expected 3 periods, but got only 2 (while parsing \"periodList\")",
-         {"addperiod <name> \"2009-01-05\"", "addperiod <name> \"2009-01-12\""}},
+         {}},  // a failed conversion keeps none of its lines
         {"count after the list",
          "<periodSize>Week</periodSize><periodList><period>2009-01-05</period></periodList>"
          "<numberOfPlanningPeriods>1</numberOfPlanningPeriods>",
@@ -803,6 +803,7 @@ TEST_F(StateFileTest, PeriodListCases)
     };
     for (const Case& c : cases) {
         translator.Initialize(interp);
+        std::filesystem::remove(Out("period.imp"));
         EXPECT_EQ(c.result, Run("period.xml", wrap(c.parameters), &tav::Translator::RefreshPeriod)) << c.name;
         EXPECT_EQ(c.lines, FileLines(Out("period.imp"))) << c.name;
     }
@@ -853,16 +854,38 @@ TEST_F(StateFileTest, GroupsSortedMembersInExtractOrder)
 
 // A commodity package without items fails the refresh with its message (the process goes on); the
 // output file is closed with the lines written before.
-TEST_F(StateFileTest, NoItemsFailsTheRefreshWithItsMessage)
+// An exit hook as the fuzz target's: notes the status and throws instead of ending the process.
+int exitStatusSeen = 0;
+struct ExitCalled {};
+[[noreturn]] void ThrowExitCalled(int status)
+{
+    exitStatusSeen = status;
+    throw ExitCalled{};
+}
+
+TEST_F(StateFileTest, NoItemsEndsTheProcessWith255AndLeavesNoFile)
 {
     WriteFile(in.File("commodity.xml"), ScratchDir::ReadAll(kData + "/bad/commodity_no_items.xml"));
-    try {
-        translator.RefreshCommodity(in.Dir(), out.Dir(), true);
-        FAIL() << "the refresh went through";
-    } catch (const KefException& e) {
-        EXPECT_EQ("No items found in the Commodity Map. Aborting refresh.", std::string(e.what()));
+    // As in a command, within a batch: the unit lines' file, closed before the exit, goes with it.
+    EXPECT_EXIT(
+        {
+            OutputBatch batch;
+            translator.RefreshCommodity(in.Dir(), out.Dir(), true);
+        },
+        ::testing::ExitedWithCode(255), "No items found in the Commodity Map. Aborting refresh.");
+    EXPECT_TRUE(std::filesystem::is_empty(out.Dir()));
+    // Through the hook: status -1, and neither the unit lines written before nor a temporary file
+    // stay behind.
+    SetConnectorExitHook(&ThrowExitCalled);
+    exitStatusSeen = 0;
+    {
+        OutputBatch batch;
+        // The parser hands on what a state threw under its own type.
+        EXPECT_THROW(translator.RefreshCommodity(in.Dir(), out.Dir(), true), KefException);
     }
-    EXPECT_EQ("addUom \"Hours\"\naddUom \"Minutes\"\naddUom \"Seconds\"\n", GunzipAll(Out("commodity.imp.gz")));
+    SetConnectorExitHook(nullptr);
+    EXPECT_EQ(-1, exitStatusSeen);
+    EXPECT_TRUE(std::filesystem::is_empty(out.Dir()));
 }
 
 // A nested root element in any landed package or configuration is the parser's error, before the
@@ -922,18 +945,39 @@ TEST_F(StateFileTest, NestedRootElementIsAParseError)
                           "</tav-connector-config>")));
 }
 
-TEST(OutputFileExitTest, ExitClosesOpenGzipFilesSoTheirTailIsKept)
+TEST(OutputFileExitTest, ExitLeavesNoOpenFileBehindAndKeepsEarlierOnes)
 {
     ScratchDir dir;
     const std::string path = dir.File("open.imp.gz");
-    EXPECT_EXIT(
-        {
-            OutputFileStream file(path, false, true);
-            file.Stream() << "written before the exit\n";
-            ExitClosingOutputFiles(-1);
-        },
-        ::testing::ExitedWithCode(255), "");
-    EXPECT_EQ("written before the exit\n", GunzipAll(path));
+    const std::string earlier = dir.File("earlier.imp");
+    {
+        OutputFileStream file(earlier, false, false);
+        file.Stream() << "complete\n";
+    }
+    for (const bool inBatch : {false, true}) {
+        EXPECT_EXIT(
+            {
+                std::unique_ptr<OutputBatch> batch(inBatch ? new OutputBatch : nullptr);
+                {
+                    OutputFileStream done(dir.File("done.imp"), false, false);
+                    done.Stream() << "closed before the exit\n";
+                }
+                OutputFileStream file(path, false, true);
+                file.Stream() << "written before the exit\n";
+                ExitClosingOutputFiles(-1);
+            },
+            ::testing::ExitedWithCode(255), "");
+        // Outside a batch a file closed before the exit was complete and stays; a batch's files
+        // all go with the unfinished command.
+        EXPECT_EQ(!inBatch, std::filesystem::exists(dir.File("done.imp"))) << inBatch;
+        std::filesystem::remove(dir.File("done.imp"));
+        EXPECT_FALSE(std::filesystem::exists(path));
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Dir()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(std::vector<std::string>{"earlier.imp"}, names);
+    }
+    EXPECT_EQ("complete\n", ScratchDir::ReadAll(earlier));
 }
 
 // ---- report list ----------------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #!/bin/bash
 # TavConnector publish end to end: hand-written solution documents beside the sample extract's model
 # packages are published; the publications are compared with the goldens, "-gzip" and "-csv" are
-# checked, and a publish whose input is missing leaves its scratch file, which tav_ui loads.
+# checked, and a publish whose input is missing leaves no file, not even its scratch file.
 set -u
 source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 data="$TAV_TESTDATA_DIR/connector/translator"
@@ -42,20 +42,15 @@ for f in productionForecast.xml constrainedForecast.xml; do
     gzip -dc "$work/gz/$f.gz" | cmp -s "$pub/expected/$f" - || fail "$f.gz differs"
 done
 
-# A missing sourcing input fails after the refresh steps and leaves the scratch file; a refresh in
+# A missing sourcing input fails after the refresh steps and removes the scratch file; a refresh in
 # the same script writes no block lines of the publish's steps.
 connector missing "$(checked "tav::model publish -packages {SourcingRecommendations} {$work/missing_out} {$work/missing}")" \
     "$(checked "tav::model refresh -packages {Period} {$work/missing} {$work/refresh}")"
-expected="error: tav::model: File $work/missing/tav_sourcing.xml or $work/missing/tav_sourcing.xml.gz not found."
+expected="error: tav::model: File $work/missing/TavSourcingRecommendations.xml or $work/missing/TavSourcingRecommendations.xml.gz not found."
 [ "$(head -n 1 "$work/missing.out")" = "$expected" ] || fail "missing input: $(cat "$work/missing.out")"
 [ "$(sed -n 2p "$work/missing.out")" = "done" ] || fail "refresh after the failed publish: $(cat "$work/missing.out")"
-scratch="$work/missing_out/tempmodel.imp1"
-[ -s "$scratch" ] || fail "no scratch file after the failure"
-for keyword in addperiod addcommodity addnode addarc; do
-    grep -q "^$keyword " "$scratch" || fail "no $keyword line in the scratch file"
-done
+[ -z "$(ls -A "$work/missing_out")" ] || fail "files left after the failure: $(ls -A "$work/missing_out")"
 grep -Eq "^(blockset|addnodetoset) " "$work"/refresh/* && fail "block lines in the following refresh"
-ui_load_check "$work/scratch.sym" "$scratch"
 
 # CSV with a plan id: Sourcing as CSV only.
 touch "$work/csv/sourcingRecommendation.xml"

@@ -50,15 +50,15 @@ cat "$work/model/model.imp" "$chain/plan.imp" > "$work/in/plan.imp"
 #    model file (saving first would move it), one document per report query.
 console publish "symloadfile $work/in/plan.imp" solve 'publishprofile "ERP publications" -nosc' "symsave $work/solved.sym"
 grep -q 'Total cost   = ' "$work/publish.out" || fail "no solve: $(cat "$work/publish.out")"
-for r in inventory production constrained sourcing; do
-    xml="$work/in/tav_$r.xml"
-    [ -s "$xml" ] || fail "no solution XML tav_$r.xml: $(ls "$work/in")"
-    if command -v xmllint > /dev/null; then xmllint --noout "$xml" || fail "tav_$r.xml is not well-formed"; fi
-    grep -qx '<planId>42</planId>' "$xml" || fail "plan id of tav_$r.xml: $(grep -A1 '<planId>' "$xml")"
+for r in InventoryBuildTargets ProductionForecast ConstrainedForecast SourcingRecommendations; do
+    xml="$work/in/Tav$r.xml"
+    [ -s "$xml" ] || fail "no solution XML Tav$r.xml: $(ls "$work/in")"
+    if command -v xmllint > /dev/null; then xmllint --noout "$xml" || fail "Tav$r.xml is not well-formed"; fi
+    grep -qx '<planId>42</planId>' "$xml" || fail "plan id of Tav$r.xml: $(grep -A1 '<planId>' "$xml")"
 done
 ls "$work/in" | grep -q _Temp && fail "temporary files left: $(ls "$work/in")"
-[ "$(grep -c '<tuple>' "$work/in/tav_sourcing.xml")" -eq 9 ] || fail "sourcing tuples: $(cat "$work/in/tav_sourcing.xml")"
-grep -q '<numberOfFields>7</numberOfFields>' "$work/in/tav_sourcing.xml" || fail "sourcing field count"
+[ "$(grep -c '<tuple>' "$work/in/TavSourcingRecommendations.xml")" -eq 9 ] || fail "sourcing tuples: $(cat "$work/in/TavSourcingRecommendations.xml")"
+grep -q '<numberOfFields>7</numberOfFields>' "$work/in/TavSourcingRecommendations.xml" || fail "sourcing field count"
 
 # 3. All four packages from the solution XML.
 connector publish "tav::model publish -packages {InventoryBuildTargets ProductionForecast ConstrainedForecast SourcingRecommendations} {$work/out} {$work/in}"
@@ -138,16 +138,7 @@ done
 # item by flow, ties to the source key that sorts first, as the solved flows give them.
 details "$work/out/sourcingRecommendation.xml" sourcingRecommendationDetail originCode destinationCode \
     sourcingType transportModeCode itemCode | awk '{ print $1, $2, $5, $6, $7, $8, $3, $4 }' | sort > "$work/sourcing"
-awk '/^addarc / {
-        from = ""; period = ""; flow = ""
-        for (i = 2; i < NF; i++) {
-            if ($i == "<fromId>") from = $(i + 1)
-            else if ($i == "<period>") period = $(i + 1)
-            else if ($i == "<flow>") flow = $(i + 1)
-        }
-        gsub(/"/, "", from); gsub(/"/, "", period)
-        if (from ~ /^CS\^DC_/ && flow != "") print from, period, flow
-    }' "$work/solved.sym" > "$work/flows"
+sourcing_flows "$work/solved.sym" > "$work/flows"
 [ -s "$work/flows" ] || fail "no sourcing flows in the solved model"
 awk '{ split($1, s, "^"); key[NR] = s[3] "^" s[6]; group[NR] = s[4] " " s[5] " " $2
        line[NR] = s[3] " " s[4] " " s[5] " " $2; flow[NR] = $3 + 0 }
@@ -173,7 +164,7 @@ grep -qx '<planName>42</planName>' "$work/out/sourcingRecommendation.xml" || fai
 # the lane form: the supply plan name as plan name, no preferences (no source here runs on a lane).
 sed 's/ <planId> "[^"]*"//' "$chain/plan.imp" | cat "$work/model/model.imp" - > "$work/noplan/model.imp"
 console noplan "symloadfile $work/noplan/model.imp" solve 'publishprofile "ERP publications" -nosc'
-grep -qx '<planId></planId>' "$work/noplan/tav_sourcing.xml" || fail "plan id without one: $(cat "$work/noplan/tav_sourcing.xml")"
+grep -qx '<planId></planId>' "$work/noplan/TavSourcingRecommendations.xml" || fail "plan id without one: $(cat "$work/noplan/TavSourcingRecommendations.xml")"
 connector noplan_publish "tav::model publish -packages {SourcingRecommendations} {$work/noplan_out} {$work/noplan}"
 out="$work/noplan_out/sourcingRecommendation.xml"
 grep -qx '<planName>Supply S1</planName>' "$out" || fail "plan name without a plan id: $(cat "$out")"

@@ -2,7 +2,7 @@
 # TavConnector end to end over the whole sample extract: the Manufacturing package step (commodity
 # manufacturing, machines, then processes into one "model.imp"), and a refresh of all packages into a
 # single "model.imp" that ends with the block lines, whose process part equals the process builder's
-# golden, and which tav_ui loads with only the allowed warnings and solves.
+# golden, and which tav_ui loads with only the allowed warnings and solves with supply reaching demand.
 set -u
 source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
 data="$TAV_TESTDATA_DIR/connector/translator"
@@ -77,6 +77,48 @@ grep -E "Cannot (add arc|find <period>|find <uom>)" "$work/ui_load.log" && fail 
 for name in 'MA^Plant 1^Mill^STD' 'PR^Plant 1^Assembly^Line^G1' 'PR^DC_SUB^Plant 1^Alpha^Beta' 'CS^MF_PRD^Plant 1^Gamma'; do
   grep -qF "$name" "$work/saved.sym" || fail "$name not in the model"
 done
-printf 'symloadfile %s\nsolve\n' "$o/model.imp" | "$UI" -log "$work/solve.log" > "$work/solve.out" 2>&1
+printf 'symloadfile %s\nsolve\nsymsave %s\n' "$o/model.imp" "$work/solved.sym" | "$UI" -log "$work/solve.log" \
+    > "$work/solve.out" 2>&1
 grep -q 'Total cost   = ' "$work/solve.out" || fail "no total cost: $(cat "$work/solve.out")"
+
+# Supply reaches demand in the solved model. The sample's fixed orders and transfers leave penalty
+# costs elsewhere, so the total cost would hide a break between them: every demand bucket must be
+# met without slack, and every demand node must be reached from a supply node along arcs that carry
+# flow (backwards from the demand, through storage across periods).
+awk '
+    function field(tag,   re) {
+        re = "<" tag "> \"[^\"]*\""
+        return match($0, re) ? substr($0, RSTART + length(tag) + 4, RLENGTH - length(tag) - 5) : ""
+    }
+    function number(tag,   re) {
+        re = "<" tag "> [^ ]+"
+        return match($0, re) ? substr($0, RSTART + length(tag) + 3, RLENGTH - length(tag) - 3) + 0 : 0
+    }
+    /^addnode / {
+        name = field("name"); type = field("type")
+        if (type != "") kind[name] = type
+        if (kind[name] == "Demand") print "bucket", name, field("period"), number("amount"), number("overunder")
+    }
+    /^addarc / && number("flow") > 0 { sources[field("to")] = sources[field("to")] SUBSEP field("from") }
+    END {
+        for (d in kind) {
+            if (kind[d] != "Demand") continue
+            delete seen; n = 1; queue[1] = d; seen[d] = 1; found = 0
+            for (i = 1; i <= n && !found; i++) {
+                found = kind[queue[i]] == "Supply"
+                m = split(sources[queue[i]], from, SUBSEP)
+                for (j = 1; j <= m; j++)
+                    if (from[j] != "" && !(from[j] in seen)) { seen[from[j]] = 1; queue[++n] = from[j] }
+            }
+            print "node", d, (found ? "reached" : "cut-off")
+        }
+    }' "$work/solved.sym" > "$work/demand"
+grep -q '^node .* cut-off$' "$work/demand" && fail "demand not reached from supply: $(grep cut-off "$work/demand")"
+[ "$(grep -c '^node .* reached$' "$work/demand")" -eq 2 ] || fail "demand nodes: $(grep '^node' "$work/demand")"
+awk '$1 == "bucket" && $NF != 0 { bad = 1 } END { exit bad }' "$work/demand" \
+    || fail "demand met with slack: $(awk '$1 == "bucket" && $NF != 0' "$work/demand")"
+for line in "DM^North^Bolt 9mm^Demand 2009-01-05 40" "DM^North^Bolt 9mm^Demand 2009-01-12 50" \
+    "DM^North^Bolt 9mm^Demand 2009-01-19 20" "DM^Kestrel^Bolt 9mm^Demand 2009-01-05 5"; do
+    grep -q "^bucket $line 0$" "$work/demand" || fail "no demand \"$line\": $(grep '^bucket' "$work/demand")"
+done
 echo "ok"

@@ -72,12 +72,14 @@ refresh orders "TransferOrders"
 grep -qx 'addperiod <name> "2009-01-05"' "$o/model.imp" || fail "{TransferOrders}: no period lines"
 tail -n 1 "$o/model.imp" | grep -q '^addnode <type> "ControllerSingle"' || fail "{TransferOrders}: $(cat "$o/model.imp")"
 
-# A damaged demand package fails the command with its message; no block lines follow.
+# A damaged demand package fails the command with its message; the files of the earlier refresh
+# stay as they were.
+cp "$o/storage.imp" "$work/storage.before"
 mkdir -p "$work/bad"
 cp "$data/packages/"*.xml "$work/bad/"
 sed -i 's|<bucket startDate="2009-01-12">|<bucket>|' "$work/bad/demand.xml"
 refresh damaged "Demand" "$work/bad"
 [ "$status" -eq 0 ] || fail "damaged package ended the process: $status"
 grep -q "Required attribute not found: startDate" "$work/damaged.err" || fail "damaged: $(cat "$work/damaged.err" 2>&1)"
-grep -q '^blockset "BL^North"' "$o/storage.imp" && fail "a failed refresh wrote block lines"
+cmp -s "$work/storage.before" "$o/storage.imp" || fail "the failed refresh changed the storage file"
 echo "ok"

@@ -57,15 +57,14 @@ head -n 1 "$o/model.imp" | grep -q '^addnode <type> "Storage" .*<integrationId> 
     || fail "{BeginningInventory}: $(cat "$o/model.imp")"
 
 # {PurchaseOrders}: the periods and the orders in one "model.imp", in that order (the package step
-# runs before the supply flow, so only the suppliers' block follows the periods).
+# runs before the supply flow, so no supplier is known: no order is booked, and the suppliers' set
+# would be empty, so its block is not written).
 rm -f "$o"/*
 refresh orders "Root PurchaseOrders"
 [ ! -e "$work/orders.err" ] || fail "{PurchaseOrders} failed: $(cat "$work/orders.err")"
-period=$(grep -n '^addroot <periodSize>' "$o/model.imp" | cut -d: -f1)
-block=$(grep -n '^blockset "BL^Suppliers"' "$o/model.imp" | cut -d: -f1)
 head -n 1 "$o/model.imp" | grep -qx 'addperiod <name> "2009-01-05"' || fail "{PurchaseOrders}: periods not first"
-[ -n "$period" ] && [ -n "$block" ] && [ "$period" -lt "$block" ] \
-    || fail "{PurchaseOrders}: $(cat "$o/model.imp")"
+tail -n 1 "$o/model.imp" | grep -q '^addroot <periodSize>' || fail "{PurchaseOrders}: $(cat "$o/model.imp")"
+grep -q 'BL^Suppliers' "$o/model.imp" && fail "{PurchaseOrders}: empty suppliers' block"
 [ ! -e "$o/period.imp" ] || fail "{PurchaseOrders}: a period file of its own"
 
 # {Distribution} and {InventorySafetyTargets} write into "model.imp" too; Distribution runs before

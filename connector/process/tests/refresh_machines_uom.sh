@@ -98,9 +98,10 @@ grep -q "Required attribute not found: startDate" "$work/damaged.err" || fail "d
 sed -i 's|<factor>8</factor>|<factor>eight</factor>|' "$work/bad/itemUom.xml"
 refresh uom_bad "Commodity" "$work/bad" -uomRev
 grep -q "Value not a double: eight" "$work/uom_bad.err" || fail "damaged factor: $(cat "$work/uom_bad.err" 2>&1)"
+# Without -uomRev too: tav_ui would read the text as 0.
 refresh uom_plain "Commodity" "$work/bad"
-[ ! -e "$work/uom_plain.err" ] || fail "text factor without -uomRev: $(cat "$work/uom_plain.err")"
-grep -q '<planningFactor> "eight"' "$o/itemUom.imp" || fail "text factor not written as given"
+grep -q "Value not a double: eight" "$work/uom_plain.err" || fail "text factor without -uomRev: $(cat "$work/uom_plain.err" 2>&1)"
+grep -q '<planningFactor> "eight"' "$o/itemUom.imp" && fail "text factor written"
 
 rm "$work/bad/machine.xml"
 refresh machine_missing "Machine" "$work/bad"

@@ -56,15 +56,15 @@ ui_load_check "$work/saved.sym" "$work/out/model.imp" "$work/out/commodity.imp" 
     "$work/out/storage.imp" "$work/out/process.imp"
 grep -q 'PR^Plant 1^Assembly' "$work/saved.sym" || fail "process node not in the model"
 
-# A package rooted at <foo> fails the step after the storage lines were written.
+# A package rooted at <foo> fails the step after the storage lines were written: the failed
+# refresh leaves no file at all, not even the storage lines it had written.
 mkdir -p "$work/bad" "$work/badout"
 cp "$data/packages/"*.xml "$work/bad/"
 printf '<?xml version="1.0"?>\n<foo><routingList/></foo>\n' > "$work/bad/process.xml"
 script wrongroot "refresh {Process} {$work/bad} {$work/badout}"
 [ "$(cat "$work/wrongroot.stdout" | head -n 1)" = 'error: tav::model: expected "vopr-extract" as the first tag, but got "foo"' ] \
     || fail "wrong root: $(cat "$work/wrongroot.stdout")"
-grep -q '^addnode <type> "Storage" <name> "ST^DC^Plant 1^Alpha^Standard"' "$work/badout/storage.imp" \
-    || fail "storage lines missing after the failed process step"
+[ -z "$(ls -A "$work/badout")" ] || fail "files left by the failed process step: $(ls -A "$work/badout")"
 [ ! -s "$work/badout/process.imp" ] || fail "the failed process step wrote: $(cat "$work/badout/process.imp")"
 
 # Two process refreshes in one process: the second package's file holds its own routing only.

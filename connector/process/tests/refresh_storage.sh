@@ -73,11 +73,14 @@ grep -qx 'usrmessage "Sample root"' "$work/out/model.imp" || fail "model.imp los
 grep -qx 'addperiod <name> "2009-01-19"' "$work/out/model.imp" || fail "model.imp lacks the periods"
 
 # A refresh that fails after the storage lines (the price pass of "profit" meets an item branch
-# without item code) leaves no block sets for the next refresh's block file.
+# without item code) leaves the earlier storage file as it was, no file of its own, and no block
+# sets for the next refresh's block file.
 mkdir -p "$work/bad"
 cp "$data/packages/"*.xml "$work/bad/"
 sed -i '/<itemBranch>/,/<\/itemBranch>/ s|<itemCode>A9</itemCode>|<itemCode></itemCode>|' \
     "$work/bad/storage.xml"
+cp "$work/out/storage.imp" "$work/before.storage"
+ls "$work/out" > "$work/before.list"
 cat > "$work/failing.tcl" <<TCL
 namespace eval tav { variable library {$bin}; variable metaDataDir {$data/meta} }
 load {} Tav
@@ -91,16 +94,16 @@ TCL
     || fail "failing script: $(cat "$work/failing.stdout")"
 grep -q "^first: .*Missing itemCode in ItemBranch" "$work/failing.stdout" || fail "the price pass did not fail"
 grep -qx "second done" "$work/failing.stdout" || fail "second refresh: $(cat "$work/failing.stdout")"
-grep -q '^addnode <type> "Block" <name> "BL^North"' "$work/failed.storage" && fail "a failed refresh wrote blocks"
+cmp -s "$work/before.storage" "$work/failed.storage" || fail "the failed refresh changed the storage file"
+ls "$work/out" | diff "$work/before.list" - || fail "the failed refresh left files: $(ls "$work/out")"
 cmp -s "$work/failed.storage" "$work/out/storage.imp" || fail "block lines reached the storage file"
 
-# A storage package without branches ends the process; the gzip file is still whole.
+# A storage package without branches ends the process with 255 and leaves no file.
 cp "$TAV_TESTDATA_DIR/connector/states/storage_no_branch.xml" "$work/bad/storage.xml"
 rm -f "$work/out/"*
 refresh nobranch "Storage" -gzip -in "$work/bad"
 [ "$status" -eq 255 ] || fail "no-branch exit status $status"
 [ "$(cat "$work/nobranch.stderr")" = "No branch information found. Aborting refresh." ] \
     || fail "stderr: $(cat "$work/nobranch.stderr")"
-gzip -t "$work/out/storage.imp.gz" || fail "damaged gzip storage file"
-gzip -t "$work/out/commodity.imp.gz" || fail "damaged gzip commodity file"
+[ -z "$(ls -A "$work/out")" ] || fail "files left by the ended refresh: $(ls -A "$work/out")"
 echo "ok"

@@ -50,6 +50,30 @@ TCL
 [ "$("$bin/TavConnector" "$work/nocdx.tcl")" = "command definition file \"$work/TAVConnector.cdx\" missing." ] \
     || fail "missing descriptor"
 
+# A Tcl error ends the program with status 1 and runs nothing after it, whether the script comes
+# from a file or from a pipe or file on standard input (as the publish driver's start script feeds it).
+printf 'puts before\nerror boom\nputs after\n' > "$work/failing.tcl"
+for how in file pipe redirect; do
+    case $how in
+        file) out=$("$bin/TavConnector" "$work/failing.tcl" 2> "$work/err"); status=$? ;;
+        pipe) out=$(cat "$work/failing.tcl" | "$bin/TavConnector" 2> "$work/err"); status=$? ;;
+        redirect) out=$("$bin/TavConnector" -log "$work/r.log" < "$work/failing.tcl" 2> "$work/err"); status=$? ;;
+    esac
+    [ "$status" -eq 1 ] || fail "$how: status $status"
+    [ "$out" = before ] || fail "$how: output $out"
+    grep -q '^boom$' "$work/err" || fail "$how: error text: $(cat "$work/err")"
+done
+# "package require Tav" through the package index beside the program: the library folder is the
+# program's, the configuration folder "meta" beside it unless the script named one.
+out=$(printf 'package require Tav\nputs $tav::library\nputs $tav::metaDataDir\n' | TCLLIBPATH="$bin" "$bin/TavConnector")
+[ "$out" = "$bin
+$(cd "$bin/.." && pwd)/meta
+Exiting Connector..." ] || fail "package index: $out"
+out=$(printf 'namespace eval tav { variable metaDataDir /site }\nputs [package require Tav]\nputs $tav::metaDataDir\n' |
+    TCLLIBPATH="$bin" "$bin/TavConnector")
+[ "$(head -n 2 <<< "$out")" = "1.0
+/site" ] || fail "package index with a configuration folder: $out"
+
 # With only "-log <path>" the shell reads commands from standard input.
 out=$(echo 'puts [expr {6 * 7}]' | "$bin/TavConnector" -log "$work/i.log")
 [ "$out" = "42" ] || fail "interactive shell: $out"

@@ -293,12 +293,12 @@ TEST_F(TavModelTest, PublishAllPackagesWritesTheFourPublications)
     EXPECT_TRUE(Matching(log, "Error(").empty());
 }
 
-TEST_F(TavModelTest, PublishRefreshStepsReadTheInputAndWritePlainScratchLines)
+TEST_F(TavModelTest, PublishRefreshStepsReadTheInputAndAFailedRunLeavesNoScratch)
 {
     TempDir pin;
     FillPublishInput(pin.Dir());
-    std::filesystem::remove(pin.File("tav_sourcing.xml"));
-    EXPECT_EQ("tav::model: File " + pin.File("tav_sourcing.xml") + " or " + pin.File("tav_sourcing.xml") +
+    std::filesystem::remove(pin.File("TavSourcingRecommendations.xml"));
+    EXPECT_EQ("tav::model: File " + pin.File("TavSourcingRecommendations.xml") + " or " + pin.File("TavSourcingRecommendations.xml") +
                   ".gz not found.",
               Eval("tav::model publish -gzip -packages {SourcingRecommendations} {" + out.Dir() + "} {" +
                    pin.Dir() + "}"));
@@ -308,17 +308,11 @@ TEST_F(TavModelTest, PublishRefreshStepsReadTheInputAndWritePlainScratchLines)
                        "Trace(1): Refreshing Storage", "Trace(1): Refreshing Commodity",
                        "Trace(1): Refreshing Lane"}),
               steps);
-    // The scratch file stays after the failure, uncompressed in spite of "-gzip", and holds the
-    // period and lane lines; no package file is written.
-    const Strings lines = FileLines(out.File("tempmodel.imp1"));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "addperiod <name> \"2009-01-05\""));
-    EXPECT_FALSE(std::filesystem::exists(out.File("period.imp")));
-    EXPECT_FALSE(std::filesystem::exists(out.File("lane.imp")));
-    EXPECT_FALSE(std::filesystem::exists(out.File("model.imp")));
+    // The failed run leaves nothing: no scratch file, no package file, no temporary file.
+    EXPECT_TRUE(std::filesystem::is_empty(out.Dir()));
 
     // With the input in place the same call publishes gzip-compressed, with ".gz" appended.
-    std::filesystem::copy_file(kPublish + "/tav_sourcing.xml", pin.File("tav_sourcing.xml"));
+    std::filesystem::copy_file(kPublish + "/TavSourcingRecommendations.xml", pin.File("TavSourcingRecommendations.xml"));
     ASSERT_EQ("ok", Eval("tav::model publish -gzip -packages {SourcingRecommendations} {" + out.Dir() + "} {" +
                          pin.Dir() + "}"));
     const std::string gz = ReadFile(out.File("sourcingRecommendation.xml.gz"));
@@ -345,8 +339,8 @@ TEST_F(TavModelTest, PublishWithoutPlanIdNamesTheLanesOfTheDistributionStep)
 {
     TempDir pin;
     FillPublishInput(pin.Dir());
-    std::filesystem::remove(pin.File("tav_sourcing.xml"));
-    std::filesystem::copy_file(kPublish + "/tav_sourcing_noplan.xml", pin.File("tav_sourcing.xml"));
+    std::filesystem::remove(pin.File("TavSourcingRecommendations.xml"));
+    std::filesystem::copy_file(kPublish + "/TavSourcingRecommendations_noplan.xml", pin.File("TavSourcingRecommendations.xml"));
     ASSERT_EQ("ok", Eval("tav::model publish -csv -packages {SourcingRecommendations} {" + out.Dir() + "} {" +
                          pin.Dir() + "}"));
     // Only P1 to B1 has a lane (L2) in the sample extract; the supplier and the customer have none.
@@ -361,7 +355,7 @@ TEST_F(TavModelTest, PublishOfDamagedOrEmptySolutionDocumentFails)
 {
     TempDir pin;
     FillPublishInput(pin.Dir());
-    const std::string good = ReadFile(kPublish + "/tav_production.xml");
+    const std::string good = ReadFile(kPublish + "/TavProductionForecast.xml");
     struct Case {
         std::string text;
         std::string error;
@@ -373,7 +367,7 @@ TEST_F(TavModelTest, PublishOfDamagedOrEmptySolutionDocumentFails)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        std::ofstream(pin.File("tav_production.xml"), std::ios::trunc) << c.text;
+        std::ofstream(pin.File("TavProductionForecast.xml"), std::ios::trunc) << c.text;
         const std::string result =
             Eval("tav::model publish -packages {ProductionForecast} {" + out.Dir() + "} {" + pin.Dir() + "}");
         if (c.error.empty())
@@ -382,6 +376,42 @@ TEST_F(TavModelTest, PublishOfDamagedOrEmptySolutionDocumentFails)
             EXPECT_EQ(c.error, result);
         EXPECT_FALSE(std::filesystem::exists(out.File("productionForecast.xml")));
     }
+}
+
+// An error of the log fails the command with the first message, even at level 2 and with the
+// default threshold, which writes it; the files are written all the same (without the broken
+// record), and the next command starts without the mark.
+TEST_F(TavModelTest, LoggedErrorFailsTheCommand)
+{
+    TempDir pin;
+    FillPublishInput(pin.Dir());
+    std::string demand = ReadFile(pin.File("demand.xml"));
+    demand.insert(demand.find("</salesList>"),
+                  "<sales><itemCode>A9</itemCode><branchCode>P1</branchCode><bucketList></bucketList></sales>");
+    std::ofstream(pin.File("demand.xml"), std::ios::trunc) << demand;
+    EXPECT_EQ("tav::model: Demand node \"DM^Plant 1^Bolt 9mm^Demand\" has no buckets",
+              Refresh("-packages {Demand}", pin.Dir(), out.Dir()));
+    EXPECT_EQ((Strings{"Error(2): Demand node \"DM^Plant 1^Bolt 9mm^Demand\" has no buckets",
+                       "Error(2): Check EnterpriseForecast or SalesOrder with branch code and item code."}),
+              Matching(log, "Error("));
+    EXPECT_FALSE(FileLines(out.File("demand.imp")).empty());
+    EXPECT_EQ("ok", Refresh("-packages {Period}", in, out.Dir()));
+
+    // A sourcing document with one empty period: that source's group alone is dropped.
+    std::string sourcing = ReadFile(pin.File("TavSourcingRecommendations.xml"));
+    const std::size_t f2 = sourcing.find("<f2>");
+    ASSERT_NE(std::string::npos, f2);
+    sourcing.replace(f2, sourcing.find("</f2>", f2) - f2, "<f2>");
+    std::ofstream(pin.File("TavSourcingRecommendations.xml"), std::ios::trunc) << sourcing;
+    EXPECT_EQ("tav::model: number of buckets does not match the horizons's size.",
+              Eval("tav::model publish -packages {SourcingRecommendations} {" + out.Dir() + "} {" + pin.Dir() + "}"));
+    const Strings published = FileLines(out.File("sourcingRecommendation.xml"));
+    const Strings expected = FileLines(kPublish + "/expected/sourcingRecommendation.xml");
+    const auto details = [](const Strings& lines) {
+        return std::count(lines.begin(), lines.end(), "<sourcingRecommendationDetail>");
+    };
+    EXPECT_EQ(details(expected) - 1, details(published));
+    EXPECT_GT(details(published), 0);
 }
 
 TEST_F(TavModelTest, PublishKeysOfTheConfiguration)

@@ -82,7 +82,8 @@ TEST(ConnectorLogTest, WritesPrefixedLinesToTheFileAndFiltersByLevel)
         log.Write(ConnectorLog::TraceType, 2, "detail now");
         // Lines are flushed as written, so the file is complete while the log lives.
         EXPECT_EQ(ScratchDir::ReadAll(dir.File("integration.log")),
-                  "Trace(1): TavFlow::Execute called\nWarning(1): skipped\nError(1): bad\nTrace(2): detail now\n");
+                  "Trace(1): TavFlow::Execute called\nWarning(1): skipped\nError(2): deep error\nError(1): bad\n"
+                  "Trace(2): detail now\n");
     }
     EXPECT_EQ(console.str(), "");
     // A second log appends to the same file.
@@ -90,6 +91,25 @@ TEST(ConnectorLogTest, WritesPrefixedLinesToTheFileAndFiltersByLevel)
     again.Write(ConnectorLog::TraceType, 1, "more");
     EXPECT_EQ(ScratchDir::ReadAll(dir.File("integration.log")).substr(0, 6), "Trace(");
     EXPECT_NE(ScratchDir::ReadAll(dir.File("integration.log")).find("Trace(1): more\n"), std::string::npos);
+}
+
+// An error of any level, even one not written, marks the running command: the first message is
+// kept until the next command clears it.
+TEST(ConnectorLogTest, ErrorsMarkTheCommandWithTheFirstMessage)
+{
+    ConnectorLog::ClearFirstError();
+    ConnectorLog::Warning(1, "only a warning");
+    EXPECT_EQ("", ConnectorLog::FirstError());
+    ConnectorLog::Instance().SetMessageLevel(ConnectorLog::ErrorType, 0);
+    ConnectorLog::Error(3, "first, hidden");
+    ConnectorLog::Error(1, "second");
+    ConnectorLog::Instance().SetMessageLevel(ConnectorLog::ErrorType, 1);
+    EXPECT_EQ("first, hidden", ConnectorLog::FirstError());
+    ConnectorLog::ClearFirstError();
+    EXPECT_EQ("", ConnectorLog::FirstError());
+    ConnectorLog::Error(2, "");
+    EXPECT_EQ("error", ConnectorLog::FirstError());  // an empty message still fails the command
+    ConnectorLog::ClearFirstError();
 }
 
 TEST(ConnectorLogTest, SwitchesLevelsAndConsoleFallback)

@@ -1,6 +1,7 @@
 // XmlSaxParser end to end over fixture files: the worked trace of recording states (plain and gzip),
 // the gzip choice, and every refused input (wrong root, missing file, cut-off or damaged input,
-// external entities and DTDs, entity expansion, prefixed names, a nested root element).
+// external entities and DTDs, entity expansion, prefixed names, a nested root element, nesting
+// beyond the depth limit).
 #include "foundation/xml/xmlsaxparser.h"
 #include "recordingstate.h"
 
@@ -213,6 +214,32 @@ TEST_F(XmlSaxParserTest, NestedRootElementIsRefusedAtItsStartTag)
         for (const std::string& line : log.lines)
             EXPECT_NE(line, "R end vopr-extract text=") << body;
     }
+}
+
+// Nesting is limited to 256 levels, the root element's included: far above any extract, and a
+// hostile document of 200,000 levels ends at once instead of costing the parser quadratic time.
+TEST_F(XmlSaxParserTest, NestingDeeperThanTheLimitIsRefused)
+{
+    const auto nested = [](int levels) {
+        std::string text = "<vopr-extract>";
+        for (int i = 1; i < levels; ++i)
+            text += "<x>";
+        for (int i = 1; i < levels; ++i)
+            text += "</x>";
+        return text + "</vopr-extract>";
+    };
+    EXPECT_EQ(ParseError(Write("deepest.xml", nested(256))), "ok");
+    const std::string message = "Malformed input: elements nested deeper than 256 levels";
+    for (const int levels : {257, 200000}) {
+        log.lines.clear();
+        EXPECT_EQ(ParseError(Write("deeper.xml", nested(levels))), message) << levels;
+        EXPECT_EQ(log.alive, 0) << levels;
+    }
+    // Depth, not element count: many siblings at a shallow depth are fine.
+    std::string wide = "<vopr-extract>";
+    for (int i = 0; i < 1000; ++i)
+        wide += "<x><y/></x>";
+    EXPECT_EQ(ParseError(Write("wide.xml", wide + "</vopr-extract>")), "ok");
 }
 
 TEST_F(XmlSaxParserTest, StateExceptionsKeepTheirText)

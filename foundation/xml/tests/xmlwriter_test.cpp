@@ -51,6 +51,8 @@ TEST(XmlWriterTest, WritesDeclarationElementsAndEscapes)
         writer.WriteElement(0.5, "half");
         writer.WriteElement("M\xc3\xbcller", "utf8");
         writer.EndElement("publication");
+        EXPECT_FALSE(std::filesystem::exists(path));  // complete only at Close
+        writer.Close();
     }
     EXPECT_EQ(ReadRaw(path),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -82,6 +84,7 @@ TEST(XmlWriterTest, GzipByModeOrName)
         {
             XmlWriter writer(path, mode);
             writer.WriteElement(3, "n");
+            writer.Close();
         }
         const std::string raw = ReadRaw(path);
         ASSERT_GE(raw.size(), 2u);
@@ -131,6 +134,54 @@ TEST(XmlWriterTest, WriteFailureThrows)
                 writer.WriteElement(std::string(1000, 'x'), "e");
         },
         KefException);
+}
+
+// A short publication fits the buffer: only the close finds the full disk. Through a link the
+// device is written in place, never replaced; plain and gzip alike.
+TEST(XmlWriterTest, FailedCloseThrowsAndReplacesNothing)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    for (const std::uint32_t mode : {1u, 2u}) {
+        const std::string link = TempPath("full_link.xml");
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink("/dev/full", link);
+        XmlWriter writer(link, mode);
+        writer.WriteElement(1, "n");
+        try {
+            writer.Close();
+            ADD_FAILURE() << "no exception, mode " << mode;
+        } catch (const KefException& e) {
+            EXPECT_EQ("Could not write: " + link, std::string(e.what()));
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+        std::filesystem::remove(link);
+    }
+}
+
+// Without Close (an error passing) nothing is left, and an earlier file of that name stays whole.
+TEST(XmlWriterTest, WriterEndingWithoutCloseLeavesTheOldFile)
+{
+    const std::string path = TempPath("kept.xml");
+    {
+        XmlWriter writer(path, 1);
+        writer.WriteElement(1, "old");
+        writer.Close();
+        EXPECT_THROW(writer.WriteElement(2, "late"), KefException);
+    }
+    const std::string old = ReadRaw(path);
+    {
+        XmlWriter writer(path, 1);
+        writer.WriteElement(2, "new");
+    }
+    EXPECT_EQ(old, ReadRaw(path));
+    std::size_t files = 0;
+    const std::string name = std::filesystem::path(path).filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        files += entry.path().filename().string().rfind(name, 0) == 0;
+    EXPECT_EQ(1u, files);
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -87,8 +87,12 @@ void ApplyApplicationPalette(QPalette* colourTable, QApplication* application)
     if (colourTable)
         *colourTable = palette;
     QApplication::setPalette(palette);
+    // With the menus' background set by the sheet, the entry under the mouse needs its own colours:
+    // the style would paint it white on white.
     application->setStyleSheet(QStringLiteral(
-        "QMenuBar { background-color: white } QMenu { background-color: white; border: 1px solid #d3e4f4 }"));
+        "QMenuBar { background-color: white } QMenu { background-color: white; border: 1px solid #d3e4f4 } "
+        "QMenuBar::item:selected, QMenu::item:selected { background-color: #48648d; color: white } "
+        "QMenu::item:disabled { color: #8d8d8d }"));
 }
 
 void ShowSplashScreen(bool show)
@@ -96,6 +100,9 @@ void ShowSplashScreen(bool show)
     if (!show || g_splash)
         return;
     QPixmap picture(QString::fromStdString(GetSplashImagePath()));
+    // Without a picture there is nothing to show, and nothing to wait for at the end of the start.
+    if (picture.isNull())
+        return;
     g_splash = new QSplashScreen(picture);
     g_splash->show();
     g_splash->raise();
@@ -142,29 +149,45 @@ AboutTavDialogImpl::AboutTavDialogImpl(QWidget* parent, const QString& name, boo
     : QDialog(parent, flags | Qt::WindowTitleHint | Qt::WindowSystemMenuHint), name_(name)
 {
     setObjectName(name.isEmpty() ? QStringLiteral("AboutTavDialog") : name);
-    setFixedSize(550, 485);
     setWindowTitle(QCoreApplication::translate("AboutTavDialog", "About Meridane"));
-    auto* picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("splashLabel"));
-    picture->setGeometry(20, 20, 501, 361);
-    picture->setScaledContents(true);
-    auto* divider = new QFrame(this);
-    divider->setObjectName(QStringLiteral("divLine"));
-    divider->setGeometry(21, 420, 510, 20);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    auto* versionButton = new QPushButton(Tr("Version Information ..."), this);
-    versionButton->setObjectName(QStringLiteral("versInfoButton"));
-    versionButton->setGeometry(371, 440, 150, 31);
-    auto* ok = new QPushButton(Tr("OK"), this);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setGeometry(270, 440, 80, 31);
     VersionInformationObject version;
     version_ = version.version();
     installType_ = version.edition();
     installDate_ = version.fileDate();
     buildNumber_ = version.buildNumber();
-    picture->setPixmap(QPixmap(QString::fromStdString(GetSplashImagePath())));
+    const QPixmap splash(QString::fromStdString(GetSplashImagePath()));
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("splashLabel"));
+    picture->setScaledContents(true);
+    // Without a splash picture the box shows the product and version in the picture's place and
+    // closes up below it instead of keeping an empty area.
+    int top = 420;
+    if (splash.isNull()) {
+        picture->setScaledContents(false);
+        picture->setAlignment(Qt::AlignCenter);
+        picture->setText(version.productName() + QLatin1Char(' ') + version_);
+        QFont font = picture->font();
+        font.setPointSizeF(font.pointSizeF() * 1.6);
+        font.setBold(true);
+        picture->setFont(font);
+        picture->setGeometry(20, 20, 501, 60);
+        top = 90;
+    } else {
+        picture->setGeometry(20, 20, 501, 361);
+        picture->setPixmap(splash);
+    }
+    setFixedSize(550, top + 65);
+    auto* divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("divLine"));
+    divider->setGeometry(21, top, 510, 20);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    auto* versionButton = new QPushButton(Tr("Version Information ..."), this);
+    versionButton->setObjectName(QStringLiteral("versInfoButton"));
+    versionButton->setGeometry(371, top + 20, 150, 31);
+    auto* ok = new QPushButton(Tr("OK"), this);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setGeometry(270, top + 20, 80, 31);
     setModal(modal);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(versionButton, &QPushButton::clicked, this, &AboutTavDialogImpl::slotShowVersInfoDo);
@@ -206,5 +229,9 @@ VersionInfoDialogImpl::VersionInfoDialogImpl(QWidget* parent, const QString& nam
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     labels[0]->setText(Tr("Install Date") + Tr(": ") + installDate);
     labels[1]->setText(Tr("Install Type") + Tr(": ") + installType);
-    labels[2]->setText(Tr("Version") + Tr(": ") + version + Tr(" (") + buildNumber + Tr(")"));
+    // An empty build number (no build file) leaves no empty brackets behind the version.
+    QString versionText = Tr("Version") + Tr(": ") + version;
+    if (!buildNumber.isEmpty())
+        versionText += Tr(" (") + buildNumber + Tr(")");
+    labels[2]->setText(versionText);
 }

@@ -6,6 +6,7 @@
 #include "symfile/filemanager.h"
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "console/graphmode.h"
@@ -229,9 +230,8 @@ void ButtonList::slotMaybeLoadPreviousFile()
     } else {
         const int error = errno;
         ShowMessageDialogQString(window, kMessageCritical,
-                                 QObject::tr("Could not open file \"%1\".  Load from file \"%2\" failed (errno=%3).")
-                                     .arg(path, path)
-                                     .arg(error),
+                                 QObject::tr("Could not open file \"%1\".  Load from file \"%2\" failed: %3.")
+                                     .arg(path, path, QString::fromLocal8Bit(std::strerror(error))),
                                  nullptr, nullptr, nullptr, nullptr, kMessageDefaultOk, false);
     }
 }

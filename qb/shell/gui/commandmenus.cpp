@@ -8,6 +8,7 @@
 #include "kernel/modelprofile.h"
 #include "kernel/classids.h"
 #include "shell/gui/buttonlist.h"
+#include "shell/gui/slotbodies.h"
 #include "shell/gui/transformpair.h"
 
 #include <QtWidgets/QMenu>
@@ -59,7 +60,7 @@ void AddEntries(W* window, QMenu* menu, std::initializer_list<Entry> entries)
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(Tr(e.text), window, e.slot);
+        QAction* action = AddWindowSlotEntry(menu, Tr(e.text), window, e.slot);
         RegisterModes(action, e.disabledIn);
     }
 }
@@ -183,9 +184,9 @@ constexpr int32_t kArcEntryData = ClassArc;
 
 void QORBQtMainWindow::addNodeTypeEntries(QMenu* menu, Slot slot, const QString& first)
 {
-    menu->addAction(first, this, slot)->setData(0);
+    AddWindowSlotEntry(menu, first, this, slot)->setData(0);
     for (const NodeTypeEntry& e : kNodeTypeEntries)
-        menu->addAction(Tr(e.text), this, slot)->setData(e.classId);
+        AddWindowSlotEntry(menu, Tr(e.text), this, slot)->setData(e.classId);
 }
 
 void QORBQtMainWindow::createEditMenu()
@@ -230,7 +231,8 @@ void QORBQtMainWindow::createSelectMenu()
     connect(selectNodesMenu, &QMenu::aboutToShow, this, &W::slotShowEditSelectNodesMenu);
     addNodeTypeEntries(selectNodesMenu, &W::slotEditSelectNodesMenu, Tr("&All"));
     selectNodesMenu->addSeparator();
-    multiSourcedBlocksAction = selectNodesMenu->addAction(Tr("Mult&i-Sourced Blocks"), this, &W::slotMultiSourcedNode);
+    multiSourcedBlocksAction =
+        AddWindowSlotEntry(selectNodesMenu, Tr("Mult&i-Sourced Blocks"), this, &W::slotMultiSourcedNode);
     AddEntries(this, selectNodesMenu,
                {{"&Unused", &W::slotUnusedNode}, {nullptr, nullptr}, {"Lonely", &W::slotSelectIsolatedNodes}});
     QMenu* paths = AddSubmenu(selectMenu, "&Paths");
@@ -330,7 +332,7 @@ void QORBQtMainWindow::createTransformMenu()
         QMenu* from = transformMenu->addMenu(Tr(source.title));
         transformMenus.insert(source.classId, from);
         for (const TransformTarget& target : source.targets) {
-            QAction* to = from->addAction(Tr(target.text), this, &W::slotEditTransformMenu);
+            QAction* to = AddWindowSlotEntry(from, Tr(target.text), this, &W::slotEditTransformMenu);
             to->setData(QVariant::fromValue(TransformPair{source.classId, target.classId}));
         }
     }
@@ -340,12 +342,12 @@ void QORBQtMainWindow::createToolsMenu()
 {
     toolsMenu = menuBar()->addMenu(Tr("&Tools"));
     connect(toolsMenu, &QMenu::aboutToShow, this, &W::slotShowToolMenu);
-    unitsOfMeasureAction = toolsMenu->addAction(Tr("&Units of Measure..."), this, &W::slotUnitofMeasureList);
+    unitsOfMeasureAction = AddWindowSlotEntry(toolsMenu, Tr("&Units of Measure..."), this, &W::slotUnitofMeasureList);
     AddEntries(this, toolsMenu,
                {{"&Commodities...", &W::slotCommodityUI},
                 {"&Nodes...", &W::slotNodeUI, M | K},
                 {"Node &Attach Points...", &W::slotNodeAttachPointsUI, M | K}});
-    newBlockAction = toolsMenu->addAction(Tr("New &Block"), this, &W::slotBlock);
+    newBlockAction = AddWindowSlotEntry(toolsMenu, Tr("New &Block"), this, &W::slotBlock);
     RegisterModes(newBlockAction, R | M | K);
     alignMenu = AddSubmenu(toolsMenu, "&Align", R | M | K);
     alignMenu->addAction(alignColumnAction);
@@ -391,8 +393,8 @@ void QORBQtMainWindow::createQueryMenu()
     for (const PropertyMenu& p : propertyMenus) {
         *p.field = AddSubmenu(queryMenu, p.title);
         connect(*p.field, &QMenu::aboutToShow, this, p.show);
-        (*p.field)->addAction(Tr("&All..."), this, p.all);
-        (*p.field)->addAction(Tr("Arc..."), this, p.arcs)->setData(kArcEntryData);
+        AddWindowSlotEntry(*p.field, Tr("&All..."), this, p.all);
+        AddWindowSlotEntry(*p.field, Tr("Arc..."), this, p.arcs)->setData(kArcEntryData);
         addNodeTypeEntries(*p.field, p.byClass, Tr("&Nodes..."));
     }
     AddEntries(this, queryMenu, {{"&Close All Properties", &W::slotCancelQuery}});

@@ -9,6 +9,7 @@
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
+#include "shell/gui/slotbodies.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QMenu>
@@ -95,10 +96,10 @@ void BuildDisplayContextMenu(QORBQtMainWindow* window, GDisplayWidget* display)
         if (row.subText[0]) {
             QMenu* sub = menu.menu->addMenu(Tr(row.text));
             for (int i = 0; i < 2; ++i)
-                sub->addAction(Tr(row.subText[i]), window, row.subSlot[i]);
+                AddWindowSlotEntry(sub, Tr(row.subText[i]), window, row.subSlot[i]);
             action = sub->menuAction();
         } else if (row.text) {
-            action = menu.menu->addAction(Tr(row.text), window, row.slot);
+            action = AddWindowSlotEntry(menu.menu, Tr(row.text), window, row.slot);
         } else {
             action = menu.menu->addSeparator();
         }
@@ -120,7 +121,11 @@ void BuildDisplayContextMenu(QORBQtMainWindow* window, GDisplayWidget* display)
 void RegisterContextMenuHooks()
 {
     DisplayHooks().isReportMode = IsReportModeButtons;
-    DisplayHooks().recentNodeTypes = [] { return LocalSettings::instance()->recentlyAddedNodes; };
+    // The "Add <type> Node" entries create through the node dialog: none while it has not come.
+    DisplayHooks().recentNodeTypes = [] {
+        return HasWindowSlotBody(&QORBQtMainWindow::slotNodeUI) ? LocalSettings::instance()->recentlyAddedNodes
+                                                                : QStringList();
+    };
     DisplayHooks().unselectAll = [] {
         if (QORBQtMainWindow* window = MainWindow())
             window->slotUnselect();

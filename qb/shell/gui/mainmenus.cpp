@@ -1,10 +1,12 @@
 // The menus, toolbars and status bar of QORBQtMainWindow: the shared actions, the seven top-level
 // menus, the four toolbars, the menu helpers the recent files and user buttons use, and the entries
-// registered for the button modes. Entries whose command lands later are built unconnected.
+// registered for the button modes. Entries of slots whose window comes later wait for its body
+// (slotbodies.h).
 #include "shell/gui/mainwindow.h"
 
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/icons.h"
+#include "shell/gui/slotbodies.h"
 
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -53,7 +55,6 @@ void QORBQtMainWindow::createContents()
 
 void QORBQtMainWindow::createActions()
 {
-    // Pending slots (dialogs): slotFilePublish, slotShowMapLegend.
     struct Row {
         QAction** field;
         const char* icon;
@@ -70,7 +71,7 @@ void QORBQtMainWindow::createActions()
         {&openAction, "open", "&Open...", false, &W::slotLoadSym, nullptr, "Open", "Open a model"},
         {&saveAction, "save", "&Save", false, &W::slotSaveSym, nullptr, nullptr, "Save the current model"},
         {&exportAction, nullptr, "&Export...", false, &W::slotExport, nullptr, nullptr, "Export"},
-        {&publishAction, "publish", "Pu&blish...", false, nullptr, nullptr, "Publish", "Publish"},
+        {&publishAction, "publish", "Pu&blish...", false, &W::slotFilePublish, nullptr, "Publish", "Publish"},
         {&exitAction, nullptr, "E&xit", false, &W::slotExit, nullptr, nullptr, nullptr},
         {&solveNowAction, "solve", "&Solve Now...", false, &W::slotSolveNow, nullptr, "Solve", "Solve"},
         {&flowViewAction, "flow", "&Flow View", true, &W::slotSetFlowMode, nullptr, nullptr, "Change to flow view"},
@@ -103,18 +104,22 @@ void QORBQtMainWindow::createActions()
          "Select adjacent nodes"},
         {&adjacentAllNodesFromAction, "adjacentfrom", "Adjacent All Nodes From", true, &W::slotAdjacentAllNodesFrom, nullptr, nullptr,
          "Select adjacent nodes"},
-        {&showMapLegendAction, "maplegend", "Show Map Legend", true, nullptr, nullptr, nullptr, "Show map legend"},
+        {&showMapLegendAction, "maplegend", "Show Map Legend", true, &W::slotShowMapLegend, nullptr, nullptr,
+         "Show map legend"},
     };
     for (const Row& row : rows) {
         const QString text = row.window ? tr(row.text) : QObject::tr(row.text);
         QPixmap icon;
         if (row.icon)
             icon = ActionIcon(row.icon);
-        QAction* action = makeAction(row.icon ? &icon : nullptr, text, row.plain, row.toggled);
+        QAction* action = makeAction(row.icon ? &icon : nullptr, text, nullptr, row.toggled);
         if (row.toolTip)
             action->setToolTip(tr(row.toolTip));
         if (row.statusTip)
             action->setStatusTip(row.window ? tr(row.statusTip) : QObject::tr(row.statusTip));
+        // Bound after its tips: an entry waiting for its window's body shows what it will do.
+        if (row.plain)
+            ConnectWindowSlot(action, this, row.plain);
         *row.field = action;
     }
     findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -130,9 +135,9 @@ void QORBQtMainWindow::createFileMenu()
     fileMenu->addAction(openAction);
     fileMenu->addSeparator();
     fileMenu->addAction(saveAction);
-    fileMenu->addAction(QObject::tr("Save &As..."), this, &QORBQtMainWindow::slotSaveAsSym);
+    AddWindowSlotEntry(fileMenu, QObject::tr("Save &As..."), this, &QORBQtMainWindow::slotSaveAsSym);
     fileMenu->addSeparator();
-    QAction* import = fileMenu->addAction(QObject::tr("&Import..."));
+    QAction* import = AddWindowSlotEntry(fileMenu, QObject::tr("&Import..."), this, &QORBQtMainWindow::slotImport);
     list->registerAction(kButtonModeReport, import);
     list->registerAction(kButtonModeMap, import);
     fileMenu->addAction(exportAction);
@@ -143,7 +148,7 @@ void QORBQtMainWindow::createFileMenu()
     fileMenu->addAction(publishAction);
     list->registerAction(kButtonModeReport, publishAction);
     fileMenu->addSeparator();
-    fileMenu->addAction(QObject::tr("&Properties"), this, &QORBQtMainWindow::slotPropertiesUI);
+    AddWindowSlotEntry(fileMenu, QObject::tr("&Properties"), this, &QORBQtMainWindow::slotPropertiesUI);
     fileMenu->addSeparator();
     fileMenu->addAction(exitAction);
 }
@@ -161,31 +166,34 @@ void QORBQtMainWindow::createViewMenu()
     list->registerAction(kButtonModeKpi, kpiViewAction);
     viewMenu->addSeparator();
     unblockMenu = viewMenu->addMenu(QObject::tr("&Unblock"));
-    unblockMenu->addAction(QObject::tr("&Selected"), this, &QORBQtMainWindow::slotViewUnblockSelectedMenu);
-    unblockMenu->addAction(QObject::tr("Selected to &Fit"), this, &QORBQtMainWindow::slotViewUnblockSelectedToFitMenu);
+    AddWindowSlotEntry(unblockMenu, QObject::tr("&Selected"), this, &QORBQtMainWindow::slotViewUnblockSelectedMenu);
+    AddWindowSlotEntry(unblockMenu, QObject::tr("Selected to &Fit"), this,
+                       &QORBQtMainWindow::slotViewUnblockSelectedToFitMenu);
     list->registerMenu(kButtonModeReport, unblockMenu);
     reblockMenu = viewMenu->addMenu(QObject::tr("&Reblock"));
-    reblockMenu->addAction(QObject::tr("&Selected"), this, &QORBQtMainWindow::slotViewReblockSelectedMenu);
-    reblockMenu->addAction(QObject::tr("&All"), this, &QORBQtMainWindow::slotViewReblockAllMenu);
+    AddWindowSlotEntry(reblockMenu, QObject::tr("&Selected"), this, &QORBQtMainWindow::slotViewReblockSelectedMenu);
+    AddWindowSlotEntry(reblockMenu, QObject::tr("&All"), this, &QORBQtMainWindow::slotViewReblockAllMenu);
     list->registerMenu(kButtonModeReport, reblockMenu);
     viewMenu->addSeparator();
-    QAction* userDefined = viewMenu->addAction(QObject::tr("User &Defined..."));
+    QAction* userDefined =
+        AddWindowSlotEntry(viewMenu, QObject::tr("User &Defined..."), this, &QORBQtMainWindow::slotViewUI);
     list->registerAction(kButtonModeReport, userDefined);
     viewMenu->addSeparator();
     scaleMenu = viewMenu->addMenu(QObject::tr("&Scale"));
-    scaleMenu->addAction(QObject::tr("&To Fit"), this, &QORBQtMainWindow::slotScaleToFit);
-    scaleMenu->addAction(QObject::tr("&Selected Nodes"), this, &QORBQtMainWindow::slotScaleList);
-    scaleMenu->addAction(QObject::tr("Selected &Nodes and Arcs"), this, &QORBQtMainWindow::slotScaleSelectedArcsNodes);
+    AddWindowSlotEntry(scaleMenu, QObject::tr("&To Fit"), this, &QORBQtMainWindow::slotScaleToFit);
+    AddWindowSlotEntry(scaleMenu, QObject::tr("&Selected Nodes"), this, &QORBQtMainWindow::slotScaleList);
+    AddWindowSlotEntry(scaleMenu, QObject::tr("Selected &Nodes and Arcs"), this,
+                       &QORBQtMainWindow::slotScaleSelectedArcsNodes);
     list->registerMenu(kButtonModeMap, scaleMenu);
     list->registerMenu(kButtonModeKpi, scaleMenu);
-    viewMenu->addAction(QObject::tr("&Options..."));
+    AddWindowSlotEntry(viewMenu, QObject::tr("&Options..."), this, &QORBQtMainWindow::slotDisplay);
 }
 
 void QORBQtMainWindow::createHelpMenu()
 {
     helpMenu = menuBar()->addMenu(QObject::tr("&Help"));
-    helpMenu->addAction(QObject::tr("&Meridane Help..."), this, &QORBQtMainWindow::slotHelpUI);
-    helpMenu->addAction(QObject::tr("About Meri&dane..."), this, &QORBQtMainWindow::slotVersion);
+    AddWindowSlotEntry(helpMenu, QObject::tr("&Meridane Help..."), this, &QORBQtMainWindow::slotHelpUI);
+    AddWindowSlotEntry(helpMenu, QObject::tr("About Meri&dane..."), this, &QORBQtMainWindow::slotVersion);
     menuBar()->addSeparator();
 }
 

@@ -174,6 +174,7 @@ public slots:
     void slotLayoutGraph();
     void slotSetFlowMode();
     void slotSetMapMode();
+    void slotShowMapLegend();
     void slotSetKpiMode();
     void slotExit();
     void slotVersion();
@@ -190,7 +191,9 @@ public slots:
     void showRiskAnalysisView();
     void updateAlerts();
 
-    // The rest of the command slot table (window commands here; the others in pendingslots.cpp).
+    // The rest of the command slot table (window commands here; the slots whose windows come from
+    // the libraries above the shell are defined in pendingslots.cpp and run the bodies those
+    // libraries register, slotbodies.h).
     void slotSelection(NASelection selection);
     void slotEnterNode(NodeObj node);
     void slotAdjacentAllNodesFrom();
@@ -363,7 +366,7 @@ private:
     QLabel* createModeLabel();
     QWidget* createPeriodBar();
     QWidget* createPlaceholder(QWidget* parent, const char* objectName, const QString& text);
-    // Builds an action; a null slot leaves it unconnected until its command lands.
+    // Builds an action; a null slot leaves it unconnected (createActions binds it afterwards).
     QAction* makeAction(const QPixmap* icon, const QString& text, void (QORBQtMainWindow::*plain)() = nullptr,
                         void (QORBQtMainWindow::*toggled)(bool) = nullptr);
     void enableMenuByModel(QMenu* menu);

@@ -15,9 +15,16 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 DialogRunner g_runner = nullptr;
+
+// The widest a box's text runs before it wraps, in pixels, and the widest a word that cannot wrap
+// makes it.
+constexpr int kMessageTextWidth = 480;
+constexpr int kMessageTextWidestWord = 900;
 
 QString Tr(const char* text)
 {
@@ -76,7 +83,9 @@ void MessageBoxFromHook(QWidget* parent, int kind, const char* text, MessageCall
                         MessageCallback secondCallback, void* secondData, int defaultButton, bool yesNoWording)
 {
     WaitCursorLift lift;
-    const QString b1 = firstCallback ? (yesNoWording ? Tr("Yes") : Tr("OK")) : QString();
+    // A box waits for the user: without any callback it still gets an OK button that calls nothing.
+    const bool noCallback = !firstCallback && !secondCallback;
+    const QString b1 = noCallback ? Tr("OK") : firstCallback ? (yesNoWording ? Tr("Yes") : Tr("OK")) : QString();
     const QString b2 = secondCallback ? (yesNoWording ? Tr("No") : Tr("Cancel")) : QString();
     const QString title = Tr("Meridane");
     const int defaultNumber =
@@ -156,6 +165,19 @@ TAVMessageBox::TAVMessageBox(QWidget* parent, const QString& title, const QStrin
     top->addWidget(icon, 0, Qt::AlignTop);
     textLabel_ = new QLabel(text, this);
     textLabel_->setWordWrap(true);
+    // Wide enough for the longest line up to a readable measure: a wrapped label alone would make
+    // the box as narrow as its longest word.
+    // A word that cannot wrap (a long file path) widens it further, up to a screen's measure.
+    int widestLine = 0;
+    int widestWord = 0;
+    const QFontMetrics metrics(textLabel_->font());
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        widestLine = std::max(widestLine, metrics.horizontalAdvance(line));
+        for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widestWord = std::max(widestWord, metrics.horizontalAdvance(word));
+    }
+    const int measure = std::min(std::max(kMessageTextWidth, widestWord), kMessageTextWidestWord);
+    textLabel_->setMinimumWidth(std::min(widestLine, measure) + 2);
     top->addWidget(textLabel_);
     top->addItem(new QSpacerItem(50, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
     outer->addLayout(top);

@@ -48,12 +48,11 @@ void Ui::MessageDialogBase::setupUi(QDialog* dialog)
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
     lblSupplyPlanName = new QLabel(dialog);
     lblSupplyPlanName->setObjectName(QStringLiteral("lblSupplyPlanName"));
-    lblSupplyPlanName->setMaximumSize(QSize(90, 20));
+    // No maximum width: the labels take the width of their text in any font and language.
     lblSupplyPlanName->setWordWrap(false);
     gridLayout->addWidget(lblSupplyPlanName, 0, 0, 1, 1);
     lblDemandPlanName = new QLabel(dialog);
     lblDemandPlanName->setObjectName(QStringLiteral("lblDemandPlanName"));
-    lblDemandPlanName->setMaximumWidth(100);
     lblDemandPlanName->setWordWrap(false);
     gridLayout->addWidget(lblDemandPlanName, 1, 0, 1, 1);
     lblDescription = new QLabel(dialog);

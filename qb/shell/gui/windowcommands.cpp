@@ -45,6 +45,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -145,6 +146,46 @@ QMessageBox::StandardButton AskSavePrompt(const QString& text, QMessageBox::Stan
     if (!clicked)
         return (buttons & QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::No;
     return box.standardButton(clicked);
+}
+
+// The system's words for an errno value, for the boxes that say why a file could not be opened.
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The kind a typed name's own model extension gives it (reading: also the report and the old
+// compressed kind), or -1 when the name has none: a name typed with a known extension is kept as
+// typed, whatever filter the dialog shows.
+int TypedModelFileKind(const QString& name, bool reading)
+{
+    struct Extension {
+        const char* suffix;
+        int readKind;
+        int writeKind; // -1: not kept when saving
+    };
+    static const Extension kExtensions[] = {
+        {".sym.gz", kFileKindSymGz, kFileKindSymGz}, {".symgz", kFileKindSymgz, kFileKindSymGz},
+        {".sym", kFileKindModel, kFileKindModel},    {".imp.gz", kFileKindModel, kFileKindModel},
+        {".imp", kFileKindModel, kFileKindModel},    {".smt", kFileKindReport, -1},
+    };
+    for (const Extension& e : kExtensions)
+        if (name.endsWith(QLatin1String(e.suffix), Qt::CaseInsensitive))
+            return reading ? e.readKind : e.writeKind;
+    return -1;
+}
+
+// The name a save dialog starts with: the suggested path, in the last visited folder when it names
+// no folder of its own (an untitled model).
+QString SuggestedSavePath(const QString& suggested)
+{
+    if (suggested.isEmpty())
+        return StartDirectory();
+    const QString name = QDir::fromNativeSeparators(suggested);
+    if (QFileInfo(name).isAbsolute())
+        return name;
+    const QString folder = StartDirectory();
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
 
 bool ContainsUnsafeCharacter(QChar c)
@@ -370,7 +411,7 @@ QMessageBox::StandardButton AskReplaceExistingFile(const QString& fileName)
     return pressed == 1 ? QMessageBox::Yes : QMessageBox::No;
 }
 
-void IOToFileName_FlowMode(QWidget*, const QString&, const char* mode, const QString&, int, FileWorkFn work,
+void IOToFileName_FlowMode(QWidget*, const QString& suggested, const char* mode, const QString&, int, FileWorkFn work,
                            FileDoneFn completion, FileDoneFn cancel)
 {
     LogPrintf("IOToFileName_FlowMode: initializing");
@@ -379,7 +420,8 @@ void IOToFileName_FlowMode(QWidget*, const QString&, const char* mode, const QSt
     const bool reading = mode && mode[0] == 'r';
     FileDialogRequest request;
     request.save = !completion;
-    request.directory = StartDirectory();
+    // A save starts on the model's own path; an open in the folder last visited.
+    request.directory = request.save ? SuggestedSavePath(suggested) : StartDirectory();
     request.filters = reading ? QStringLiteral("*.sym;;*.sym.gz;;*.symgz") : QStringLiteral("*.sym;;*.sym.gz;;");
     LogPrintf(completion ? "IOToFileName_FlowMode: calling getOpenFileName"
                          : "IOToFileName_FlowMode: calling getSaveFileName");
@@ -390,7 +432,9 @@ void IOToFileName_FlowMode(QWidget*, const QString&, const char* mode, const QSt
         return;
     }
     QString name = QDir::toNativeSeparators(answer.name);
-    if (answer.filter == QLatin1String("*.sym.gz")) {
+    if (const int typed = TypedModelFileKind(name, !request.save); typed >= 0) {
+        SetFileKind(typed);
+    } else if (answer.filter == QLatin1String("*.sym.gz")) {
         SetFileKind(kFileKindSymGz);
         EnsureFileExtension(name, GetFileKindExtension(kFileKindSymGz));
     } else if (answer.filter == QLatin1String("*.symgz")) {
@@ -468,7 +512,8 @@ bool IOToFileName_ForFileKind(QWidget*, const QString& defaultName, const char* 
             return false;
         name = answer.name;
         const QString filter = answer.filter.size() > 2 ? answer.filter.mid(2) : QStringLiteral("sym");
-        EnsureFileExtension(name, filter.toUtf8().constData());
+        if (TypedModelFileKind(name, false) < 0)
+            EnsureFileExtension(name, filter.toUtf8().constData());
     }
     if (name.isEmpty())
         return false;
@@ -522,7 +567,7 @@ bool FNameOKCB(const QString& name)
     if (!manager->isOpen()) {
         const int error = errno;
         LogPrintf("FNameOKCB: open file failed");
-        Critical(Tr("Could not open file \"%1\".  The operation failed with errno=%2.").arg(cleaned).arg(error));
+        Critical(Tr("Could not open file \"%1\".  %2.").arg(cleaned, SystemReason(error)));
         if (op.completion) {
             LogPrintf("FNameOKCB: calling save function with false");
             op.completion(false);
@@ -572,7 +617,7 @@ bool FNameOKCB_ForFileKind(const QString& name, int kind)
         manager = CreateLoadFileManager(path.constData());
     if (!manager->isOpen()) {
         const int error = errno;
-        Critical(Tr("Could not open file \"%1\".  The operation failed with errno=%2.").arg(cleaned).arg(error));
+        Critical(Tr("Could not open file \"%1\".  %2.").arg(cleaned, SystemReason(error)));
         if (op.completion)
             op.completion(false);
         return false;
@@ -778,6 +823,7 @@ void SaveSymFile(int kind, const QString& givenPath, bool saveAs)
     SetModelPath(path);
     const QByteArray name = GetModelPath().toUtf8();
     std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(name.constData());
+    const int openError = errno;
     if (manager->isOpen()) {
         SetFileKind(kind);
         SetModelFileName(GetModelPath());
@@ -795,7 +841,7 @@ void SaveSymFile(int kind, const QString& givenPath, bool saveAs)
         CheckForNodeCollisions();
     } else {
         LogPrintf("SaveSymFile: can't save %s", name.constData());
-        Critical(Tr("Could NOT save to \"%1\".").arg(GetModelPath()));
+        Critical(Tr("Could NOT save to \"%1\".  %2.").arg(GetModelPath(), SystemReason(openError)));
     }
     LogPrintf("SaveSymFile: finished");
 }

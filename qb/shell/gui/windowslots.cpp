@@ -5,6 +5,9 @@
 #include "console/graphmode.h"
 #include "console/log.h"
 #include "kernel/modelroot.h"
+#include "kernel/queries.h"
+#include "match/findresults.h"
+#include "match/matchmgt.h"
 #include "match/querymanager.h"
 #include "shell/gui/fitzoom.h"
 #include "shell/gui/properties.h"
@@ -124,4 +127,56 @@ void QORBQtMainWindow::slotRestoreBaseline()
         GdApplyDisplayFilters(&display->view());
         display->update();
     }
+}
+
+void QORBQtMainWindow::slotCancelQuery()
+{
+    CloseAllQueries();
+}
+
+void QORBQtMainWindow::slotApplyMgts()
+{
+    MatchMGT::instance()->slotApplyActiveMgts();
+}
+
+namespace {
+
+void RepaintAfterFix()
+{
+    if (GDisplayWidget* display = DisplayWidget())
+        display->update();
+}
+
+} // namespace
+
+void QORBQtMainWindow::slotUnfixAll()
+{
+    UnfixAll();
+    RepaintAfterFix();
+}
+
+void QORBQtMainWindow::slotFixSelected()
+{
+    FixObjects(kFixScopeSelection);
+    RepaintAfterFix();
+}
+
+void QORBQtMainWindow::slotUnfixSelected()
+{
+    UnfixObjects(kFixScopeSelection);
+    RepaintAfterFix();
+}
+
+void QORBQtMainWindow::slotFixSelectPeriodsApply()
+{
+    slotSelectAllBuckets();
+    FixObjects(kFixScopeSelection);
+    RepaintAfterFix();
+}
+
+void QORBQtMainWindow::slotUnfixSelectPeriodsApply()
+{
+    slotSelectAllBuckets();
+    UnfixObjects(kFixScopeSelection);
+    RepaintAfterFix();
 }

@@ -20,6 +20,7 @@
 #include "kernel/checks.h"
 #include "kernel/commodities.h"
 #include "kernel/create.h"
+#include "kernel/currency.h"
 #include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
@@ -659,9 +660,10 @@ size_t CountOf(const std::string& text, const std::string& piece) {
     return count;
 }
 
-// A model without currencies gets the notice once per load, not once per bucket line; the next load
-// gives it again.
-TEST_F(UnitCurrencyRecords, NoCurrencyNoticeOncePerLoad) {
+// A model without currencies gets the default currency at its first bucket, as the load's end would
+// give it, instead of a "no currencies" stop: no notice on any load, and every node's currency is a
+// defined one.
+TEST_F(UnitCurrencyRecords, NoCurrencyModelGetsTheDefaultBeforeItsFirstBucket) {
     while (Currency* c = root_->currencyFirst) {
         root_->currencyFirst = reinterpret_cast<Currency*>(c->base.next);
         LSDeleteObj(LSTable(), c, nullptr);
@@ -671,11 +673,17 @@ TEST_F(UnitCurrencyRecords, NoCurrencyNoticeOncePerLoad) {
                                                       "addnode <type> \"Supply\" <name> \"S1\" <max> 5\n"
                                                       "addnode <type> \"Supply\" <name> \"S2\" <max> 6\n"
                                                       "addnode <type> \"Supply\" <name> \"S1\" <period> \"Period_2\" <max> 7\n");
-    LoadFile(model);
-    const std::string notice = "There are no currencies defined.";
-    EXPECT_EQ(CountOf(Log(), notice), 1u) << Log();
-    LoadFile(model);
-    EXPECT_EQ(CountOf(Log(), notice), 2u) << Log();
+    const std::string notices[] = {"There are no currencies defined.", "The currency is not a defined currency."};
+    for (int load = 0; load < 2; ++load) {
+        LoadFile(model);
+        for (const std::string& notice : notices) EXPECT_EQ(CountOf(Log(), notice), 0u) << Log();
+        Root* root = CurrentModelRoot();
+        ASSERT_NE(root->currencyFirst, nullptr);
+        EXPECT_STREQ(root->currencyFirst->code, "Default");
+        EXPECT_EQ(root->currencyFirst->base.next, nullptr);
+        for (Node* n = root->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+            EXPECT_TRUE(IsCurrencyDefined(n->currency)) << n->name;
+    }
 }
 
 // An import checks a node's currency on every line it reads, also a line that fills no bucket, and

@@ -165,20 +165,10 @@ private:
 void GuiContextTest::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    qputenv("HOME", dir_.path().toUtf8());
-    qputenv("QORBHOME", (dir_.path() + "/inst").toUtf8());
-    qputenv("TAV_NO_PANIC_SAVE", "1");
-    QDir::setCurrent(dir_.path());
-    const QByteArray log = (dir_.path() + "/tav.log").toUtf8();
-    char a0[] = "tav_ui", a1[] = "-log";
-    char* argv[] = {a0, a1, const_cast<char*>(log.constData()), nullptr};
-    int argc = 3;
-    ParseCommandLineOptions(&argc, argv);
-    RegisterGuiShell();
-    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
-    Run(script::kReturnFromUi, {"returnfromui", "y"});
-    Run(script::kCopyright, {"copyright", "n"});
+    QVERIFY(guitest::StartEngineIn(dir_.path()));
     SetDialogRunner(Answer);
+    // The entries' enabling by mode and selection, apart from the windows that come later.
+    guitest::RegisterStandInSlotBodies();
 }
 
 void GuiContextTest::init()

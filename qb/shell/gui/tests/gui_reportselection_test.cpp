@@ -154,8 +154,8 @@ void GuiReportSelectionTest::patternFromSelection()
         Select({"S", "D"});
         QVERIFY(CreateReportFromSelection(report));
         QCOMPARE(QDir(dir_.path() + "/inst").entryList(QDir::Files), QStringList{});
-        // Only the load's own notice (a pattern has no currencies).
-        QCOMPARE(g_texts, QStringList{QStringLiteral("There are no currencies defined.")});
+        // No box: a pattern without currencies gets the default one.
+        QCOMPARE(g_texts, QStringList());
         QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeReport));
         Root* pattern = CurrentModelRoot();
         QVERIFY(pattern != main);

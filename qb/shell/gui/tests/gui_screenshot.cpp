@@ -1,11 +1,13 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
-// [--context-menu NODE,NODE] MODEL OUT.png. With --fit-select the network display is fitted to the model and the named node selected
+// [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--box TEXT] MODEL OUT.png. With --fit-select the network display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
 // shows File > Properties; --map shows the Map page zoomed to its blocks; --context-menu fits the
 // display, selects the nodes named, shows the node browser on the first and opens the display's context
-// menu on empty space (the whole screen is taken, the menu being a window of its own).
+// menu on empty space (the whole screen is taken, the menu being a window of its own); --menu opens the
+// top-level menu TITLE with the mouse on ENTRY; --about shows Help > About; --box shows a critical
+// message box with TEXT the way a message without callbacks shows it.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -26,11 +28,14 @@
 #include "shell/gui/nodebrowser.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/windowcommands.h"
+#include "shell/gui/buttonlist.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +75,9 @@ int main(int argc, char** argv)
     bool map = false;
     bool properties = false;
     const char* contextMenu = nullptr;
+    const char* menu = nullptr;
+    bool about = false;
+    const char* box = nullptr;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -84,13 +92,19 @@ int main(int argc, char** argv)
             select = argv[++first];
         else if (std::strcmp(argv[first], "--context-menu") == 0 && first + 1 < argc - 2)
             contextMenu = argv[++first];
+        else if (std::strcmp(argv[first], "--menu") == 0 && first + 1 < argc - 2)
+            menu = argv[++first];
+        else if (std::strcmp(argv[first], "--about") == 0)
+            about = true;
+        else if (std::strcmp(argv[first], "--box") == 0 && first + 1 < argc - 2)
+            box = argv[++first];
         else
             break;
     }
     if (argc < 3 || first != argc - 2) {
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
-                     "[--context-menu NODE,NODE] MODEL OUT.png\n",
+                     "[--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--box TEXT] MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -178,14 +192,42 @@ int main(int argc, char** argv)
             QApplication::sendEvent(display, &press);
         });
     }
-    QTimer::singleShot(1500, &app, [&, properties, contextMenu] {
+    if (menu) {
+        QTimer::singleShot(900, &app, [menu] {
+            QORBQtMainWindow* window = MainWindow();
+            const QList<QByteArray> parts = QByteArray(menu).split(',');
+            QMenu* shown = window ? window->findMenuByTitle(QString::fromUtf8(parts.value(0))) : nullptr;
+            if (!shown)
+                return;
+            shown->popup(window->menuBar()->mapToGlobal(window->menuBar()->actionGeometry(shown->menuAction()).bottomLeft()));
+            if (QAction* entry = ButtonList::findActionByText(shown, QString::fromUtf8(parts.value(1))))
+                shown->setActiveAction(entry);
+        });
+    }
+    if (about) {
+        QTimer::singleShot(900, &app, [] {
+            auto* dialog = new AboutTavDialogImpl(MainWindow(), QString(), false, {});
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->show();
+        });
+    }
+    if (box) {
+        QTimer::singleShot(900, &app, [box] {
+            auto* dialog = new TAVMessageBox(MainWindow(), QStringLiteral("Meridane"), QString::fromUtf8(box), 3,
+                                             QObject::tr("OK"), QString(), QString(), 1);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->show();
+        });
+    }
+    const bool wholeScreen = properties || contextMenu || menu || about || box;
+    QTimer::singleShot(1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
             return;
         QPixmap shot;
         // With a dialog up the whole screen is taken (the window fills it), so the dialog shows.
         if (QScreen* screen = window->screen())
-            shot = screen->grabWindow(properties || contextMenu ? 0 : window->winId());
+            shot = screen->grabWindow(wholeScreen ? 0 : window->winId());
         if (shot.isNull())
             shot = window->grab();
         saved = shot.save(out);

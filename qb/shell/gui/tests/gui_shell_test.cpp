@@ -24,6 +24,7 @@
 #include "display/map/mapwidget.h"
 #include "shell/gui/fitzoom.h"
 #include "shell/gui/messagebox.h"
+#include "shell/gui/slotbodies.h"
 #include "shell/gui/splitter.h"
 #include "shell/gui/widgetutil.h"
 #include "console/messages.h"
@@ -44,6 +45,7 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QSplashScreen>
 #include <QtWidgets/QToolBar>
 
 #include <fcntl.h>
@@ -155,6 +157,8 @@ private slots:
     void recentFilesEndTheFileMenu();
     void splitterArrowsCollapseAndRestore();
     void messageBoxes();
+    void messageBoxesFitTheirText_data();
+    void messageBoxesFitTheirText();
     void infeasibleSetQuestion();
     void titleAndPeriodBar();
     void aboutDialog();
@@ -195,6 +199,9 @@ void GuiShellTest::initTestCase()
     Run(script::kReturnFromUi, {"returnfromui", "y"});
     Run(script::kCopyright, {"copyright", "n"});
     SetDialogRunner(RecordAndAnswer);
+    // The entries' enabling by mode and selection, apart from the windows that come later.
+    for (WindowSlot slot : WaitingSlots())
+        SetWindowSlotBody(slot, [](QORBQtMainWindow*, QAction*) {});
 }
 
 void GuiShellTest::init()
@@ -435,14 +442,25 @@ void GuiShellTest::messageBoxes()
             QCOMPARE(g_first, c.first);
             QCOMPARE(g_second, c.second);
         }
-        // Yes/No wording; no callback gives no button.
+        // Yes/No wording; a box without callbacks still waits on an OK button, which calls nothing.
         g_answer = [](QDialog* d) { ClickButton(d, QStringLiteral("No")); };
         ShowMessageDialog(nullptr, kMessageCritical, "sure?", First, nullptr, Second, nullptr, 0, true);
         QCOMPARE(g_seen.objectName, QStringLiteral("critical dialog"));
         QCOMPARE(g_seen.buttons, QStringList({"Yes", "No"}));
+        for (bool yesNo : {false, true}) {
+            g_first = g_second = 0;
+            int answered = -1;
+            g_answer = [&answered](QDialog* d) {
+                ClickButton(d, QStringLiteral("OK"));
+                answered = static_cast<TAVMessageBox*>(d)->returnValue();
+            };
+            ShowMessageDialog(nullptr, kMessageCritical, "There are no currencies defined.", nullptr, nullptr, nullptr,
+                              nullptr, 0, yesNo);
+            QCOMPARE(g_seen.buttons, QStringList({"OK"}));
+            QCOMPARE(answered, 1);
+            QCOMPARE(g_first + g_second, 0);
+        }
         g_answer = [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); };
-        ShowMessageDialog(nullptr, kMessageWarning, "look", nullptr, nullptr, nullptr, nullptr, 0, false);
-        QVERIFY(g_seen.buttons.isEmpty());
 
         // The wait cursor is lifted while a box is up and back afterwards.
         SetBusyCursor();
@@ -476,6 +494,39 @@ void GuiShellTest::messageBoxes()
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(g_seen.calls, calls);
     QCOMPARE(g_first, 0);
+}
+
+void GuiShellTest::messageBoxesFitTheirText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("short") << QStringLiteral("There are no currencies defined.");
+    QTest::newRow("sentence") << QStringLiteral(
+        "The model could not be solved because the supply of the raw materials does not cover the demand of the "
+        "customers in every period; check the capacities of the supply nodes and the limits of the arcs.");
+    QTest::newRow("lines") << QStringLiteral("First line.\nA second, longer line that says a little more.\nEnd.");
+    QTest::newRow("long path") << QStringLiteral("Could not open file \"/data/planning/models/2026/region-north/"
+                                                 "week-50/supply-plan-with-a-long-name.sym.gz\".  No such file or directory.");
+}
+
+void GuiShellTest::messageBoxesFitTheirText()
+{
+    QFETCH(QString, text);
+    TAVMessageBox box(nullptr, QStringLiteral("Meridane"), text, 3, QStringLiteral("OK"), QString(), QString(), 1);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QLabel* label = box.textLabel();
+    const QFontMetrics metrics(label->font());
+    // Every word whole on its line, every line shown.
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        QVERIFY2(metrics.horizontalAdvance(word) <= label->contentsRect().width(), qPrintable(word));
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
+    QVERIFY(box.width() > label->width());
+    QVERIFY(box.height() > label->height() + box.buttons().value(0)->height());
+    // A short text stays on one line.
+    if (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) < 400)
+        QVERIFY(label->heightForWidth(label->width()) < 2 * metrics.lineSpacing());
+    // Not the narrow box of a wrapped label.
+    QVERIFY(box.width() >= std::min(metrics.horizontalAdvance(text.split(QLatin1Char('\n')).first()), 480));
 }
 
 void GuiShellTest::infeasibleSetQuestion()
@@ -578,8 +629,40 @@ void GuiShellTest::aboutDialog()
             }
         };
         ShowVersionInformation();
-        QCOMPARE(aboutSize, QSize(550, 485));
-        QCOMPARE(versionText, QStringLiteral("Version: 12.2 ()"));
+        QCOMPARE(versionText, QStringLiteral("Version: 12.2"));
+        // No splash picture ships here: the product and version stand in its place, and the box
+        // closes up below them instead of keeping an empty area.
+        AboutTavDialogImpl about(nullptr, QString(), true, {});
+        auto* picture = about.findChild<QLabel*>(QStringLiteral("splashLabel"));
+        QVERIFY(picture);
+        QVERIFY(picture->pixmap().isNull());
+        QCOMPARE(picture->text(), QStringLiteral("Meridane 12.2"));
+        auto* ok = about.findChild<QPushButton*>(QStringLiteral("okButton"));
+        QVERIFY(ok->geometry().top() - picture->geometry().bottom() < 60);
+        QCOMPARE(about.minimumSize(), about.maximumSize());
+        QCOMPARE(aboutSize, about.size());
+        QVERIFY(about.height() < 200);
+        // Without a picture there is no splash to show, nor one to wait for.
+        QElapsedTimer timer;
+        timer.start();
+        ShowSplashScreen(true);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QSplashScreen*>(top));
+        CloseSplashScreen();
+        QVERIFY(timer.elapsed() < 1500);
+        // With the installation's picture: the picture in its full area.
+        const QString sample = QString::fromStdString(GetSampleDataDir());
+        QVERIFY(QDir().mkpath(sample));
+        QImage splash(200, 150, QImage::Format_RGB32);
+        splash.fill(QColor(0x48648d));
+        QVERIFY(splash.save(sample + "/Splash_Screen_TAV.jpg", "JPG"));
+        AboutTavDialogImpl pictured(nullptr, QString(), true, {});
+        auto* shown = pictured.findChild<QLabel*>(QStringLiteral("splashLabel"));
+        QVERIFY(!shown->pixmap().isNull());
+        QCOMPARE(shown->geometry(), QRect(20, 20, 501, 361));
+        QCOMPARE(pictured.size(), QSize(550, 485));
+        QCOMPARE(pictured.minimumSize(), pictured.maximumSize());
+        QVERIFY(QFile::remove(sample + "/Splash_Screen_TAV.jpg"));
     });
     QVERIFY(ReadFile(QDir::currentPath() + "/tav.log").contains(QStringLiteral("Meridane 12.2")));
 }

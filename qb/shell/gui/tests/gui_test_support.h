@@ -4,8 +4,15 @@
 
 #include "console/graphmode.h"
 #include "console/scriptcommands.h"
+#include "console/scriptids.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/mainwindow.h"
+#include "shell/gui/slotbodies.h"
+#include "shell/options.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QString>
 
 #include <QtCore/QTimer>
 
@@ -22,6 +29,35 @@ inline int Run(int id, std::initializer_list<const char*> words)
         argv.push_back(const_cast<char*>(w));
     argv.push_back(nullptr);
     return FExecute(id, static_cast<int>(words.size()), argv.data());
+}
+
+// The engine as "tav_ui -log DIR/tav.log" starts it, with HOME, QORBHOME (DIR/inst) and the working
+// folder in dir, the example model loaded and the GUI set to return to the console; false when the
+// model did not load.
+inline bool StartEngineIn(const QString& dir)
+{
+    qputenv("HOME", dir.toUtf8());
+    qputenv("QORBHOME", (dir + "/inst").toUtf8());
+    qputenv("TAV_NO_PANIC_SAVE", "1");
+    QDir::setCurrent(dir);
+    const QByteArray log = (dir + "/tav.log").toUtf8();
+    char a0[] = "tav_ui", a1[] = "-log";
+    char* argv[] = {a0, a1, const_cast<char*>(log.constData()), nullptr};
+    int argc = 3;
+    ParseCommandLineOptions(&argc, argv);
+    RegisterGuiShell();
+    const bool loaded = Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}) == 1;
+    Run(script::kReturnFromUi, {"returnfromui", "y"});
+    Run(script::kCopyright, {"copyright", "n"});
+    return loaded;
+}
+
+// A body that does nothing for every slot whose window comes from a later library, so the entries'
+// enabling by mode and selection can be tested on their own.
+inline void RegisterStandInSlotBodies()
+{
+    for (WindowSlot slot : WaitingSlots())
+        SetWindowSlotBody(slot, [](QORBQtMainWindow*, QAction*) {});
 }
 
 inline void RunGui(const std::function<void(QORBQtMainWindow*)>& body)

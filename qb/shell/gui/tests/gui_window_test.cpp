@@ -35,6 +35,7 @@
 #include <QtCore/QTimer>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QMessageBox>
@@ -163,6 +164,10 @@ private slots:
     void propertiesDialog();
     void helpDocument();
     void fileNamesAreCleaned();
+    void typedNamesKeepTheirExtension_data();
+    void typedNamesKeepTheirExtension();
+    void saveAsStartsOnTheModelAndKeepsTypedNames();
+    void modelsWithoutCurrenciesLoad();
     void formatBlockAndLayoutModel();
 
 private:
@@ -208,7 +213,10 @@ void GuiWindowTest::openAndNewModel()
         QCOMPARE(g_requests.size(), 1);
         QCOMPARE(g_requests[0].filters, QStringLiteral("*.sym;;*.sym.gz;;*.symgz"));
         QVERIFY(!g_requests[0].save);
-        QCOMPARE(g_loadTexts, QStringList{QStringLiteral("There are no currencies defined.")}); // not asked to save
+        // Neither asked to save nor stopped: a model without currencies gets the default one.
+        QCOMPARE(g_loadTexts, QStringList());
+        QVERIFY(CurrentModelRoot()->currencyFirst);
+        QCOMPARE(QByteArray(CurrentModelRoot()->currencyFirst->code), QByteArray("Default"));
         QVERIFY(LogText().contains(QStringLiteral("LoadAll: loaded \"%1\"").arg(example_)));
         QCOMPARE(w->windowTitle(), QStringLiteral("Meridane:   %1 | Week 1").arg(example_));
         int selected = 0;
@@ -333,7 +341,8 @@ void GuiWindowTest::recentFilesReopen()
         Open(w, example_);
         QFile::remove(gone);
         entry(gone)->trigger();
-        QCOMPARE(g_texts.value(0), QStringLiteral("Could not open file \"%1\".  Load from file \"%1\" failed (errno=2).").arg(gone));
+        QCOMPARE(g_texts.value(0), QStringLiteral("Could not open file \"%1\".  Load from file \"%1\" failed: No such file or "
+                                                  "directory.").arg(gone));
         QCOMPARE(GetModelPath(), example_);
     });
 }
@@ -429,7 +438,7 @@ void GuiWindowTest::failingSavesKeepTheFileAndTheChanges()
         Write(blocker, "x");
         SetModelPath(blocker + "/m.sym");
         w->slotSaveSym();
-        QCOMPARE(g_texts, QStringList{QStringLiteral("Could NOT save to \"%1\".").arg(blocker + "/m.sym")});
+        QCOMPARE(g_texts, QStringList{QStringLiteral("Could NOT save to \"%1\".  Not a directory.").arg(blocker + "/m.sym")});
         QVERIFY(IsDocumentModified());
         SetDocumentModified(false);
     });
@@ -576,6 +585,9 @@ void GuiWindowTest::propertiesDialog()
         QVERIFY(IsDocumentModified());
         QCOMPARE(QByteArray(CurrentModelRoot()->supplyPlanName), QByteArray("S"));
         QVERIFY(p->ledDemandPlanName->isReadOnly());
+        // The labels show their whole text.
+        for (QLabel* label : {p->lblSupplyPlanName, p->lblDemandPlanName, p->lblDescription})
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()), qPrintable(label->text()));
         // The description reaches the model only with a save (or when stored).
         p->tedDescription->setPlainText(QStringLiteral("plan notes"));
         QVERIFY(!CurrentModelRoot()->text || QByteArray(CurrentModelRoot()->text) != "plan notes");
@@ -686,6 +698,142 @@ void GuiWindowTest::fileNamesAreCleaned()
         QVERIFY(g_texts.last().startsWith(QStringLiteral("The file \"myplan.sym\" already exists.")));
         QCOMPARE(ReadBytes(clean), QByteArray("# mine\n"));
         QVERIFY(!before.isEmpty());
+    });
+}
+
+void GuiWindowTest::typedNamesKeepTheirExtension_data()
+{
+    QTest::addColumn<QString>("file");   // written by the test from the example model, "" for none
+    QTest::addColumn<QString>("typed");  // the name typed into the open dialog
+    QTest::addColumn<QString>("filter"); // the filter the dialog shows
+    QTest::addColumn<QString>("opened"); // the model path after the open, "" when it fails
+    QTest::addColumn<int>("kind");
+    QTest::newRow("sym.gz under *.sym") << "big.sym.gz" << "big.sym.gz" << "*.sym" << "big.sym.gz" << int(kFileKindSymGz);
+    QTest::newRow("SYM.GZ in capitals") << "BIG.SYM.GZ" << "BIG.SYM.GZ" << "*.sym" << "BIG.SYM.GZ" << int(kFileKindSymGz);
+    QTest::newRow("symgz under *.sym") << "old.symgz" << "old.symgz" << "*.sym" << "old.symgz" << int(kFileKindSymgz);
+    QTest::newRow("imp under *.sym") << "more.imp" << "more.imp" << "*.sym" << "more.imp" << int(kFileKindModel);
+    QTest::newRow("sym under *.sym.gz") << "plain.sym" << "plain.sym" << "*.sym.gz" << "plain.sym" << int(kFileKindModel);
+    QTest::newRow("no extension gets the filter's") << "bare.sym" << "bare" << "*.sym" << "bare.sym" << int(kFileKindModel);
+    QTest::newRow("missing sym.gz") << "" << "missing.sym.gz" << "*.sym" << "" << int(kFileKindSymGz);
+}
+
+void GuiWindowTest::typedNamesKeepTheirExtension()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(QString, opened);
+    QFETCH(int, kind);
+    const QString folder = dir_.path() + "/typed";
+    QVERIFY(QDir().mkpath(folder));
+    if (!file.isEmpty()) {
+        const QByteArray path = (folder + "/" + file).toUtf8();
+        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+        if (file.endsWith(QLatin1String("gz"), Qt::CaseInsensitive)) {
+            // The save names its file ".sym.gz"; the old kind's name is given afterwards.
+            const QString written = folder + "/written.sym.gz";
+            QCOMPARE(Run(script::kSymSave, {"symsave", "-gzip", written.toUtf8().constData()}), 1);
+            QFile::remove(QString::fromUtf8(path));
+            QVERIFY(QFile::rename(written, QString::fromUtf8(path)));
+        } else
+            QVERIFY(QFile::copy(example_, folder + "/" + file));
+    }
+    RunGui([&](QORBQtMainWindow* w) {
+        Open(w, QStringLiteral(TAV_TESTDATA_DIR "/symfile/views/blocks.sym"));
+        const QString before = GetModelPath();
+        Open(w, folder + "/" + typed, filter);
+        if (opened.isEmpty()) {
+            // The system's reason, not a number.
+            QCOMPARE(g_loadTexts, QStringList{QStringLiteral("Could not open file \"%1\".  No such file or directory.")
+                                                  .arg(folder + "/" + typed)});
+            QCOMPARE(GetModelPath(), before);
+            return;
+        }
+        QVERIFY2(g_loadTexts.isEmpty(), qPrintable(g_loadTexts.join(QLatin1Char('\n'))));
+        QCOMPARE(GetModelPath(), folder + "/" + opened);
+        QCOMPARE(GetFileKind(), kind);
+        QVERIFY(NodeNamed("Blast Furnace"));
+        SetFileKind(kFileKindModel);
+    });
+}
+
+void GuiWindowTest::saveAsStartsOnTheModelAndKeepsTypedNames()
+{
+    const QString folder = dir_.path() + "/saveas";
+    QVERIFY(QDir().mkpath(folder));
+    const QString model = folder + "/plan.sym";
+    QVERIFY(QFile::copy(example_, model));
+    RunGui([&](QORBQtMainWindow* w) {
+        Open(w, model);
+        QAction* saveAs = ButtonList::findActionByText(w->fileMenu, QStringLiteral("Save As..."));
+        QVERIFY(saveAs && saveAs->isEnabled());
+        // The dialog starts on the model's own file; a name typed with ".sym.gz" is written as typed.
+        g_requests.clear();
+        const QString packed = folder + "/copy.sym.gz";
+        g_choice = FileDialogAnswer{packed, QStringLiteral("*.sym")};
+        saveAs->trigger();
+        QCOMPARE(g_requests.size(), 1);
+        QVERIFY(g_requests[0].save);
+        QCOMPARE(g_requests[0].directory, model);
+        const QByteArray data = ReadBytes(packed);
+        QVERIFY(data.size() > 2 && static_cast<unsigned char>(data[0]) == 0x1f &&
+                static_cast<unsigned char>(data[1]) == 0x8b);
+        QVERIFY(!QFile::exists(packed + ".sym"));
+        QCOMPARE(GetModelPath(), packed);
+        QCOMPARE(g_texts, QStringList());
+
+        // The next Save As starts on the new path.
+        g_requests.clear();
+        g_choice = FileDialogAnswer{};
+        saveAs->trigger();
+        QCOMPARE(g_requests.value(0).directory, packed);
+
+        // A folder that is not there: the system says why.
+        g_choice = FileDialogAnswer{folder + "/nowhere/x.sym", QStringLiteral("*.sym")};
+        saveAs->trigger();
+        QCOMPARE(g_texts, QStringList{QStringLiteral("Could not open file \"%1\".  No such file or directory.")
+                                          .arg(folder + "/nowhere/x.sym")});
+        g_texts.clear();
+
+        // An untitled model: its untitled name in the folder last visited.
+        g_button = QStringLiteral("No");
+        w->slotClear();
+        g_texts.clear();
+        g_requests.clear();
+        g_choice = FileDialogAnswer{};
+        saveAs->trigger();
+        const QFileInfo start(g_requests.value(0).directory);
+        QVERIFY2(start.isAbsolute(), qPrintable(start.filePath()));
+        QVERIFY(IsUntitledFileName(start.fileName()));
+        QVERIFY(start.fileName().endsWith(QLatin1String(".sym")));
+        QString lastFolder;
+        QCOMPARE(start.path(), GetLastVisitedPath(lastFolder));
+        g_button.clear();
+    });
+}
+
+void GuiWindowTest::modelsWithoutCurrenciesLoad()
+{
+    // A model naming a base currency it does not define, and the shipped map example.
+    const QString euro = dir_.path() + "/euro.sym";
+    Write(euro, "addroot <baseCurrency> \"EUR\"\n"
+                "addperiod <name> \"Week 1\"\naddperiod <name> \"Week 2\"\n"
+                "addnode <type> \"Supply\" <name> \"S1\" <max> 5 <cost> 2\n"
+                "addnode <type> \"Demand\" <name> \"D1\" <period> \"Week 2\" <min> 3\n");
+    RunGui([&](QORBQtMainWindow* w) {
+        auto codes = [] {
+            QStringList list;
+            for (Currency* c = CurrentModelRoot()->currencyFirst; c; c = reinterpret_cast<Currency*>(c->base.next))
+                list << QString::fromUtf8(c->code);
+            return list;
+        };
+        Open(w, euro);
+        QCOMPARE(g_loadTexts, QStringList());
+        QCOMPARE(codes(), QStringList({"Default", "EUR"}));
+        QCOMPARE(QByteArray(NodeNamed("S1")->currency), QByteArray("EUR"));
+        Open(w, QStringLiteral(TAV_TESTDATA_DIR "/example-map.sym"));
+        QCOMPARE(g_loadTexts, QStringList());
+        QCOMPARE(codes(), QStringList({"USD"}));
     });
 }
 

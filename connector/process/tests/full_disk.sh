@@ -1,0 +1,65 @@
+#!/bin/bash
+# Writes that fail: refreshes (plain and "-gzip") and publishes (XML and CSV) whose output is a
+# link to /dev/full fail with "Could not write: <path>" and leave no other file; with a file size
+# limit (a disk that fills while a refresh writes) the earlier model file stays whole and no
+# temporary file is left.
+set -u
+source "$TAV_SOURCE_DIR/cmake/script_test_lib.sh"
+data="$TAV_TESTDATA_DIR/connector/translator"
+pub="$TAV_TESTDATA_DIR/connector/publish"
+[ -c /dev/full ] || { echo "no /dev/full: skipped"; exit 0; }
+mkdir -p "$work/in"
+cp "$data"/packages/* "$pub"/*.xml "$work/in/"
+
+# run NAME TCL: one tav::model call; its result ("done" or "error: ...") in $result.
+run() {
+    local name=$1
+    cat > "$work/$name.tcl" <<TCL
+namespace eval tav { variable library {$bin}; variable metaDataDir {$data/meta} }
+load {} Tav
+if {[catch {$2} m]} { puts "error: \$m" } else { puts done }
+TCL
+    (cd "$work" && "$bin/TavConnector" "$work/$name.tcl" -log "$work/$name.log") > "$work/$name.out" 2>&1
+    result=$(head -n 1 "$work/$name.out")
+}
+
+# Case table: name, the file linked to /dev/full, the call.
+cases=(
+    "refresh|commodity.imp|tav::model refresh -packages {Commodity} {$work/in} {OUT}"
+    "refresh_gzip|commodity.imp.gz|tav::model refresh -packages {Commodity} -gzip {$work/in} {OUT}"
+    "refresh_all|model.imp|tav::model refresh {$work/in} {OUT} -mgr currency.mgr"
+    "publish_xml|productionForecast.xml|tav::model publish -packages {ProductionForecast} {OUT} {$work/in}"
+    "publish_gzip|productionForecast.xml.gz|tav::model publish -gzip -packages {ProductionForecast} {OUT} {$work/in}"
+    "publish_csv|sourcingRecommendation.csv|tav::model publish -csv -packages {SourcingRecommendations} {OUT} {$work/in}"
+)
+for case in "${cases[@]}"; do
+    IFS='|' read -r name file call <<< "$case"
+    out="$work/$name"
+    mkdir -p "$out"
+    ln -s /dev/full "$out/$file"
+    run "$name" "${call//OUT/$out}"
+    [ "$result" = "error: tav::model: Could not write: $out/$file" ] || fail "$name: $(cat "$work/$name.out")"
+    [ "$(ls -A "$out")" = "$file" ] || fail "$name: files left: $(ls -A "$out")"
+    [ -L "$out/$file" ] && [ -c /dev/full ] || fail "$name: the link was replaced"
+done
+
+# A disk that fills up: a complete refresh first, then the same refresh with a file size limit
+# (SIGXFSZ ignored, so a write past the limit fails as on a full disk).
+mkdir -p "$work/limited"
+run whole "tav::model refresh {$work/in} {$work/limited} -mgr currency.mgr"
+[ "$result" = done ] || fail "whole refresh: $(cat "$work/whole.out")"
+cp "$work/limited/model.imp" "$work/model.before"
+size=$(stat -c %s "$work/limited/model.imp")
+[ "$size" -gt 4096 ] || fail "model file too small for the test: $size"
+cat > "$work/limited.tcl" <<TCL
+namespace eval tav { variable library {$bin}; variable metaDataDir {$data/meta} }
+load {} Tav
+if {[catch {tav::model refresh {$work/in} {$work/limited} -mgr currency.mgr} m]} { puts "error: \$m" } else { puts done }
+TCL
+(trap '' XFSZ; ulimit -f $(( size / 1024 / 2 )); cd "$work" && exec "$bin/TavConnector" "$work/limited.tcl" -log "$work/limited.log") \
+    > "$work/limited.out" 2>&1
+result=$(head -n 1 "$work/limited.out")
+[ "$result" = "error: tav::model: Could not write: $work/limited/model.imp" ] || fail "limited: $(cat "$work/limited.out")"
+cmp -s "$work/model.before" "$work/limited/model.imp" || fail "the failed refresh changed the earlier model file"
+[ "$(ls -A "$work/limited")" = "model.imp" ] || fail "files left: $(ls -A "$work/limited")"
+echo "ok"

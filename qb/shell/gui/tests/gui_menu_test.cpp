@@ -1,0 +1,416 @@
+// The main window's entries offscreen: the entry under the mouse is readable in the menus and the
+// context menu, no entry is enabled without something behind it (in every mode, with and without a
+// selection, after every menu's aboutToShow refresh), entries of slots whose window comes later are
+// disabled with a status tip and follow a body registered or taken back, and File > Import opens
+// its dialog.
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "console/log.h"
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "display/gdisplay.h"
+#include "gui_test_support.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/records.h"
+#include "shell/gui/buttonlist.h"
+#include "shell/gui/guistart.h"
+#include "shell/gui/localsettings.h"
+#include "shell/gui/mainwindow.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/slotbodies.h"
+#include "shell/gui/windowcommands.h"
+#include "shell/options.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QToolBar>
+
+#include <map>
+
+namespace {
+
+using guitest::Run;
+using guitest::RunGui;
+using W = QORBQtMainWindow;
+
+// QObject::receivers is protected: reached through a member pointer named in a derived class.
+struct ReceiverProbe : QObject {
+    static int count(const QObject* object, const char* signal)
+    {
+        return (object->*(&ReceiverProbe::receivers))(signal);
+    }
+};
+
+// Receivers beyond the holders' own: every menu and toolbar (its tool button) holding the entry
+// listens to its triggered() whatever the entry does. (receivers() counts a signal with its default
+// argument once.)
+bool HasReceiver(const QAction* action)
+{
+    int holders = 0;
+    for (QObject* holder : action->associatedObjects())
+        if (qobject_cast<QMenu*>(holder) || qobject_cast<QToolBar*>(holder))
+            ++holders;
+    return ReceiverProbe::count(action, SIGNAL(triggered(bool))) > holders ||
+           ReceiverProbe::count(action, SIGNAL(toggled(bool))) > 0;
+}
+
+QString Describe(const QAction* action)
+{
+    QStringList where;
+    for (QObject* holder : action->associatedObjects()) {
+        if (auto* menu = qobject_cast<QMenu*>(holder))
+            where << QStringLiteral("menu \"%1\"").arg(menu->title().isEmpty() ? menu->objectName() : menu->title());
+        else if (auto* bar = qobject_cast<QToolBar*>(holder))
+            where << QStringLiteral("toolbar \"%1\"").arg(bar->windowTitle());
+    }
+    return QStringLiteral("\"%1\" in %2").arg(action->text(), where.join(QStringLiteral(", ")));
+}
+
+// Every entry of the window's menus, submenus, toolbars and the display's context menu.
+QList<QAction*> Entries(QORBQtMainWindow* window)
+{
+    QList<QAction*> entries;
+    for (QAction* a : window->findChildren<QAction*>())
+        if (!a->isSeparator() && !a->menu() && !a->associatedObjects().isEmpty())
+            entries << a;
+    return entries;
+}
+
+// The entries enabled with nothing behind them, one line each.
+QStringList DeadEntries(QORBQtMainWindow* window)
+{
+    QStringList dead;
+    for (QAction* a : Entries(window)) {
+        if (!a->isEnabled())
+            continue;
+        if (!HasReceiver(a))
+            dead << QStringLiteral("no receiver: ") + Describe(a);
+        else if (IsEntryWaitingForBody(a))
+            dead << QStringLiteral("waiting for its body: ") + Describe(a);
+    }
+    return dead;
+}
+
+void NoDeadEntries(QORBQtMainWindow* window)
+{
+    const QStringList dead = DeadEntries(window);
+    QVERIFY2(dead.isEmpty(), qPrintable(dead.join(QLatin1Char('\n'))));
+}
+
+void ShowEveryMenu(QORBQtMainWindow* window)
+{
+    for (QMenu* menu : window->findChildren<QMenu*>())
+        emit menu->aboutToShow();
+}
+
+// Pixels of the image inside rect that stand clearly apart from its most frequent colour.
+int PixelsApartFromBackground(const QImage& image, const QRect& rect)
+{
+    std::map<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ++counts[image.pixel(x, y) & 0xffffff];
+    QRgb background = 0;
+    int most = -1;
+    for (const auto& [rgb, n] : counts)
+        if (n > most) {
+            most = n;
+            background = rgb;
+        }
+    int apart = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int d = std::abs(qGray(p) - qGray(background));
+            if (d > 80)
+                ++apart;
+        }
+    return apart;
+}
+
+FileDialogAnswer g_choice;
+QList<FileDialogRequest> g_requests;
+FileDialogAnswer Choose(QWidget*, const FileDialogRequest& request)
+{
+    g_requests << request;
+    return g_choice;
+}
+
+QStringList g_texts;
+void Answer(QDialog* dialog)
+{
+    if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
+        g_texts << box->textLabel()->text();
+    dialog->show();
+    dialog->hide();
+}
+
+} // namespace
+
+class GuiMenuTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void hoveredEntryIsReadable_data();
+    void hoveredEntryIsReadable();
+    void noEnabledEntryWithoutBody_data();
+    void noEnabledEntryWithoutBody();
+    void waitingEntriesFollowTheirBody();
+    void bodiesOnlyForWaitingSlots();
+    void importOpensItsDialog();
+    void recentNodeTypesWaitForTheNodeDialog();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void GuiMenuTest::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QVERIFY(guitest::StartEngineIn(dir_.path()));
+    SetDialogRunner(Answer);
+    SetFileDialogRunner(Choose);
+}
+
+void GuiMenuTest::hoveredEntryIsReadable_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("File > Exit") << "File" << "Exit";
+    QTest::newRow("Edit > Select submenu") << "Select" << "All";
+    QTest::newRow("context menu") << "context" << "Scale To Fit";
+}
+
+void GuiMenuTest::hoveredEntryIsReadable()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, entry);
+    RunGui([&](QORBQtMainWindow* w) {
+        QMenu* shown = nullptr;
+        if (menu == QLatin1String("File"))
+            shown = w->fileMenu;
+        else if (menu == QLatin1String("Select"))
+            shown = w->selectMenu;
+        else
+            shown = static_cast<GDisplayWidget*>(w->displayWidget)->contextMenu().menu;
+        QVERIFY(shown);
+        QAction* active = ButtonList::findActionByText(shown, entry);
+        QVERIFY2(active, qPrintable(entry));
+        QVERIFY(active->isEnabled());
+        shown->popup(QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        shown->setActiveAction(active);
+        const QImage image = shown->grab().toImage();
+        const QRect rect = shown->actionGeometry(active).intersected(image.rect());
+        QVERIFY(!rect.isEmpty());
+        // The text of the entry under the mouse stands out from its background.
+        QVERIFY2(PixelsApartFromBackground(image, rect) > 20, qPrintable(entry));
+        // And the others keep theirs readable too.
+        for (QAction* other : shown->actions())
+            if (other != active && other->isVisible() && !other->isSeparator() && !other->text().isEmpty()) {
+                QVERIFY(PixelsApartFromBackground(image, shown->actionGeometry(other).intersected(image.rect())) > 20);
+                break;
+            }
+        shown->hide();
+    });
+}
+
+void GuiMenuTest::noEnabledEntryWithoutBody_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("selection");
+    QTest::newRow("flow") << int(kGraphModeFlow) << false;
+    QTest::newRow("flow, selection") << int(kGraphModeFlow) << true;
+    QTest::newRow("map") << int(kGraphModeMap) << false;
+    QTest::newRow("map, selection") << int(kGraphModeMap) << true;
+    QTest::newRow("kpi") << int(kGraphModeKpi) << true;
+    QTest::newRow("report") << int(kGraphModeReport) << true;
+}
+
+void GuiMenuTest::noEnabledEntryWithoutBody()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, selection);
+    RunGui([&](QORBQtMainWindow* w) {
+        NoDeadEntries(w);
+        GraphModeManager::instance()->setGraphMode(mode);
+        SetReportModeButtons(mode == kGraphModeReport);
+        if (mode == kGraphModeMap)
+            w->slotSetMapMode();
+        w->setSelectionActionsEnabled(selection);
+        w->setPublishButtonEnabled(true);
+        ShowEveryMenu(w);
+        NoDeadEntries(w);
+        // The waiting entries are there, disabled, each saying what it will do.
+        int waiting = 0;
+        for (QAction* a : Entries(w))
+            if (IsEntryWaitingForBody(a)) {
+                ++waiting;
+                QVERIFY2(!a->isEnabled(), qPrintable(Describe(a)));
+                QVERIFY2(a->statusTip().endsWith(QStringLiteral("(not available yet)")), qPrintable(Describe(a)));
+                QVERIFY2(a->statusTip().size() > QStringLiteral(" (not available yet)").size(), qPrintable(Describe(a)));
+            }
+        QVERIFY(waiting > 0);
+        SetReportModeButtons(false);
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    });
+}
+
+void GuiMenuTest::waitingEntriesFollowTheirBody()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        w->slotSetFlowMode();
+        QAction* find = w->findAction;
+        QVERIFY(IsEntryWaitingForBody(find));
+        QVERIFY(!find->isEnabled());
+        QCOMPARE(find->statusTip(), QStringLiteral("Find nodes or arcs (not available yet)"));
+        // Firing a waiting slot does nothing.
+        w->slotFind();
+
+        QList<QAction*> fired;
+        QVERIFY(SetWindowSlotBody(&W::slotFind, [&fired, w](QORBQtMainWindow* window, QAction* entry) {
+            QCOMPARE(window, w);
+            fired << entry;
+        }));
+        QVERIFY(find->isEnabled());
+        QVERIFY(!IsEntryWaitingForBody(find));
+        QCOMPARE(find->statusTip(), QStringLiteral("Find nodes or arcs"));
+        find->trigger();
+        w->slotFind();
+        QCOMPARE(fired.size(), 2);
+        QCOMPARE(fired[0], find);
+        QCOMPARE(fired[1], static_cast<QAction*>(nullptr));
+        // The context menu's Find entry follows the same body.
+        QMenu* context = static_cast<GDisplayWidget*>(w->displayWidget)->contextMenu().menu;
+        QAction* contextFind = ButtonList::findActionByText(context, QStringLiteral("Find"));
+        QVERIFY(contextFind && contextFind->isEnabled());
+        contextFind->trigger();
+        QCOMPARE(fired.size(), 3);
+        QCOMPARE(fired[2], contextFind);
+
+        // A body given while a mode disables the entry leaves it to the mode.
+        QAction* userDefined = ButtonList::findActionByText(w->viewMenu, QStringLiteral("User Defined..."));
+        QVERIFY(userDefined && !userDefined->isEnabled());
+        SetReportModeButtons(true);
+        int views = 0;
+        QVERIFY(SetWindowSlotBody(&W::slotViewUI, [&views](QORBQtMainWindow*, QAction*) { ++views; }));
+        QVERIFY(!userDefined->isEnabled());
+        SetReportModeButtons(false);
+        QVERIFY(userDefined->isEnabled());
+        userDefined->trigger();
+        QCOMPARE(views, 1);
+        // The rest of the window switching it later is followed too (selection-dependent entries).
+        w->setSelectionActionsEnabled(false);
+        QVERIFY(!w->replaceAction->isEnabled());
+        QVERIFY(SetWindowSlotBody(&W::slotReplace, [](QORBQtMainWindow*, QAction*) {}));
+        QVERIFY(!w->replaceAction->isEnabled());
+        w->setSelectionActionsEnabled(true);
+        QVERIFY(w->replaceAction->isEnabled());
+
+        // Taken back: disabled again, and they stay so whatever enables them.
+        for (WindowSlot slot : {&W::slotFind, &W::slotViewUI, &W::slotReplace})
+            QVERIFY(SetWindowSlotBody(slot, nullptr));
+        for (QAction* a : {find, contextFind, userDefined, w->replaceAction}) {
+            QVERIFY2(!a->isEnabled(), qPrintable(Describe(a)));
+            QVERIFY(a->statusTip().endsWith(QStringLiteral("(not available yet)")));
+        }
+        w->setSelectionActionsEnabled(true);
+        find->setEnabled(true);
+        QVERIFY(!find->isEnabled() && !w->replaceAction->isEnabled());
+        find->trigger();
+        QCOMPARE(fired.size(), 3);
+        NoDeadEntries(w);
+    });
+}
+
+void GuiMenuTest::bodiesOnlyForWaitingSlots()
+{
+    // A slot with a body of its own takes none; every waiting slot has a purpose to tell.
+    QVERIFY(!SetWindowSlotBody(&W::slotSaveSym, [](QORBQtMainWindow*, QAction*) {}));
+    QVERIFY(!HasWindowSlotBody(&W::slotSaveSym));
+    QVERIFY(!IsWaitingSlot(&W::slotImport));
+    for (WindowSlot slot : {&W::slotNodeUI, &W::slotFilePublish, &W::slotShowMapLegend, &W::slotDisplay,
+                            &W::slotQuerySingleMenu, &W::slotSolveReport}) {
+        QVERIFY(IsWaitingSlot(slot));
+        QVERIFY(!WaitingSlotPurpose(slot).isEmpty());
+        QVERIFY(!RunWindowSlotBody(slot, nullptr, nullptr));
+    }
+    // A body may be replaced; the last one runs.
+    int which = 0;
+    QVERIFY(SetWindowSlotBody(&W::slotNodeUI, [&which](QORBQtMainWindow*, QAction*) { which = 1; }));
+    QVERIFY(SetWindowSlotBody(&W::slotNodeUI, [&which](QORBQtMainWindow*, QAction*) { which = 2; }));
+    QVERIFY(RunWindowSlotBody(&W::slotNodeUI, nullptr, nullptr));
+    QCOMPARE(which, 2);
+    QVERIFY(SetWindowSlotBody(&W::slotNodeUI, nullptr));
+    QVERIFY(!HasWindowSlotBody(&W::slotNodeUI));
+}
+
+void GuiMenuTest::importOpensItsDialog()
+{
+    // An import file that adds one node to the example model.
+    const QString imp = dir_.path() + "/more.imp";
+    QFile file(imp);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("addnode <type> \"Supply\" <name> \"Scrap Yard\" <x> 50 <y> 300 <max> 40\n");
+    file.close();
+    RunGui([&](QORBQtMainWindow* w) {
+        w->slotSetFlowMode();
+        QAction* import = ButtonList::findActionByText(w->fileMenu, QStringLiteral("Import..."));
+        QVERIFY(import && import->isEnabled());
+        // Cancelled: nothing imported.
+        g_requests.clear();
+        g_choice = FileDialogAnswer{};
+        import->trigger();
+        QCOMPARE(g_requests.size(), 1);
+        QCOMPARE(g_requests[0].filters, QStringLiteral("TAV Import File (*.imp *.imp.gz)"));
+        QVERIFY(!FindNodeByName(CurrentModelRoot()->topGraph, "Scrap Yard", nullptr));
+        // Chosen: the node is in the model.
+        g_choice = FileDialogAnswer{imp, QString()};
+        import->trigger();
+        QVERIFY(FindNodeByName(CurrentModelRoot()->topGraph, "Scrap Yard", nullptr));
+        QCOMPARE(g_texts, QStringList());
+        // Disabled where the registry says so.
+        SetReportModeButtons(true);
+        QVERIFY(!import->isEnabled());
+        SetReportModeButtons(false);
+    });
+}
+
+void GuiMenuTest::recentNodeTypesWaitForTheNodeDialog()
+{
+    RunGui([](QORBQtMainWindow* w) {
+        w->slotSetFlowMode();
+        auto* display = static_cast<GDisplayWidget*>(w->displayWidget);
+        LocalSettings::instance()->recentlyAddedNodes = QStringList{"Supply"};
+        // A right press on empty space, the entries it shows, the walk while it is up.
+        auto popup = [display, w] {
+            QTest::mousePress(display, Qt::RightButton, Qt::NoModifier, QPoint(display->width() - 5, display->height() - 5));
+            QMenu* menu = display->contextMenu().menu;
+            QStringList shown;
+            for (QAction* a : menu->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    shown << a->text();
+            NoDeadEntries(w);
+            menu->hide();
+            return shown;
+        };
+        QStringList shown = popup();
+        QVERIFY2(shown.contains(QStringLiteral("Add Nodes...")), qPrintable(shown.join(QLatin1Char(','))));
+        QVERIFY(!shown.contains(QStringLiteral("Add Supply Node")));
+        QVERIFY(SetWindowSlotBody(&W::slotNodeUI, [](QORBQtMainWindow*, QAction*) {}));
+        shown = popup();
+        QVERIFY(shown.contains(QStringLiteral("Add Supply Node")));
+        QVERIFY(SetWindowSlotBody(&W::slotNodeUI, nullptr));
+        QVERIFY(!popup().contains(QStringLiteral("Add Supply Node")));
+        LocalSettings::instance()->recentlyAddedNodes.clear();
+    });
+}
+
+QTEST_MAIN(GuiMenuTest)
+#include "gui_menu_test.moc"
