@@ -146,8 +146,8 @@ long WritePeriodModel(const std::string& path, int periods, int chains) {
 }
 
 // A connected network for the rounding heuristics: n chains Batch -> Storage -> Demand over the
-// periods, every Batch fed by one Supply whose capacity does not bind (so the problem does not split
-// into independent chains). Each Batch has a minimum run of 20, 30 or 40 and a batch size of 0, 5 or
+// periods, every Batch fed by one Supply (so the problem does not split into independent chains)
+// whose capacity is 1.1 times the mean demand of a period. Each Batch has a minimum run of 20, 30 or 40 and a batch size of 0, 5 or
 // 10; each Demand takes a fixed level per period (0 to 80) with an under cost of 50.
 long WriteConnectedModel(const std::string& path, int chains, int periods) {
     GzOut out(path);
@@ -352,25 +352,14 @@ int RunHeuristics(const std::filesystem::path& dir, int argc, char** argv) {
         root->solve = saved;
         c.settings(root->solve);
         quiet.on();
-        SetActiveAlgorithm(AlgDual);
-        GenerateMatrix(root);
-        if (const char* mps = getenv("MODELBENCH_MPS")) Run(script::kCplexDump, "cplexdump", mps);
-        SolveState& st = GetSolveState();
-        st.failureStatus = 0;
-        st.solveStatus = 7;
-        st.lpSolveCount = 0;
-        SolvePhase phase{SolveKindLP, 1e20, -1e20, nullptr, nullptr};
-        st.currentPhase = &phase;
-        const double c0 = CpuSeconds(RUSAGE_SELF);
-        SolveLP(root);
-        const double c1 = CpuSeconds(RUSAGE_SELF);
-        const double lp = st.lastObjective;
-        c.phase(&phase, root);
-        const double c2 = CpuSeconds(RUSAGE_SELF);
-        st.currentPhase = nullptr;
+        if (const char* mps = getenv("MODELBENCH_MPS")) {
+            GenerateMatrix(root);
+            Run(script::kCplexDump, "cplexdump", mps);
+        }
+        const benchrun::PhaseRun run = benchrun::TimePhase(root, c.phase);
         quiet.off();
-        std::printf("%-28s %8.3fs %12.2f %8.3fs %12.2f %8d %11.2fx\n", c.name, c1 - c0, lp, c2 - c1, st.lastObjective,
-                    st.lpSolveCount - 1, (c2 - c1) / (c1 - c0 > 0 ? c1 - c0 : 1e-9));
+        std::printf("%-28s %8.3fs %12.2f %8.3fs %12.2f %8d %11.2fx\n", c.name, run.lpCpu, run.lpObjective,
+                    run.phaseCpu, run.objective, run.solves, run.phaseCpu / (run.lpCpu > 0 ? run.lpCpu : 1e-9));
         std::fflush(stdout);
     }
     root->solve = saved;
