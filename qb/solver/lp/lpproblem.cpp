@@ -581,6 +581,7 @@ bool LpProblem::Impl::runParts() {
     total = 0;
     for (int j = 0; j < n; ++j) total += cost[j] * x[j];
   }
+  const double totalBefore = total;
   int outcome = 0, secondary = 0, iterations = 0, primalCount = 0, dualCount = 0;
   double primalSum = 0, dualSum = 0;
   bool changed = false, trouble = false;
@@ -714,8 +715,11 @@ bool LpProblem::Impl::runParts() {
         if (core[p]) dirtyMark[p] = 0;
     }
   }
-  if (hubs && (trouble || (!coreHeld && !userStop && outcome == 0 && (changed || coreDirty)))) {
-    // Put back: the whole problem re-solves from where it stood, its kept work areas still valid.
+  // A stop before the core was settled also puts everything back: the chains solved so far would
+  // not match the dense rows' activity.
+  const bool putBack = hubs && (trouble || userStop || (!coreHeld && outcome == 0 && (changed || coreDirty)));
+  if (putBack) {
+    // The whole problem re-solves from where it stood, its kept work areas still valid.
     for (auto it = savedCols.rbegin(); it != savedCols.rend(); ++it) {
       x[it->index] = it->value;
       dj[it->index] = it->reduced;
@@ -727,7 +731,9 @@ bool LpProblem::Impl::runParts() {
       clp->setRowStatus(it->index, it->status);
     }
     for (const int p : dirty) dirtyMark[p] = 1;
-    return false;
+    if (!userStop || trouble) return false;
+    changed = false;
+    total = totalBefore;
   }
   // The whole problem's work areas and factorization no longer match its basis.
   if (changed) cool();
