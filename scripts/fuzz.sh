@@ -13,7 +13,7 @@ shift || true
 targets=("$@")
 if [ "${#targets[@]}" -eq 0 ]; then
   targets=(symfile symfile_gz expr words dates connector_xml connector_config report_list cdx cdx_words
-           trimopt smartstrip symmatch publish demessage)
+           trimopt smartstrip symmatch publish demessage grid_paste)
 fi
 jobs=${TAV_FUZZ_JOBS:-$(nproc)}
 build=$here/build-fuzz

@@ -7,7 +7,7 @@ PKGS=(build-essential cmake ninja-build ccache pkg-config git
       coinor-libclp-dev coinor-libcbc-dev coinor-libcgl-dev coinor-libosi-dev coinor-libcoinutils-dev
       tcl-dev libxerces-c-dev zlib1g-dev libshp-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth glpk-utils locales python3)
+      xvfb xauth glpk-utils coinor-cbc locales python3)
 if [ "${1:-}" = "--fuzz" ]; then
   PKGS+=(clang-14 libclang-rt-14-dev)
 fi

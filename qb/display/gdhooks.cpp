@@ -12,6 +12,7 @@
 #include "kernel/nodebox.h"
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
+#include "kernel/queries.h"
 #include "kernel/selection.h"
 #include "kernel/subgraph.h"
 #include "kernel/views.h"
@@ -159,6 +160,7 @@ void RegisterDisplayEngineHooks() {
     };
     // A root torn down under a display keeps the currency code table the display still shows.
     ModelRootHooks().displayExists = [] { return Current() != nullptr; };
+    QueryHooks().displayExists = [] { return Current() != nullptr; };
     SetDrawnNodeBoxLookup(DrawnBox);
     SetLayoutFontMetricsProvider(LayoutMetrics);
     SelectionDisplayHooks& s = SelectionHooks();
@@ -187,6 +189,7 @@ void UnregisterDisplayEngineHooks() {
     ViewHooks().displayState = nullptr;
     ViewHooks().viewAssigned = nullptr;
     ModelRootHooks().displayExists = nullptr;
+    QueryHooks().displayExists = nullptr;
     SetDrawnNodeBoxLookup(nullptr);
     SetLayoutFontMetricsProvider(nullptr);
     SelectionHooks() = SelectionDisplayHooks{};

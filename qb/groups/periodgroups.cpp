@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "groups/groupsfile.h"
+#include "kernel/modelroot.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "console/messages.h"
@@ -240,6 +241,37 @@ QStringList PeriodGroupManager::userLevelNames() {
         if (auto* group = dynamic_cast<CompositePeriodGroup*>(c); group != nullptr && !group->predefined())
             names << group->name();
     return names;
+}
+
+void PeriodGroupManager::periodIndexes(const QString& groupName, QList<int>& indexes) {
+    if (CompositePeriodGroup* group = findGroup(groupName))
+        for (IBasePeriodComponent* c : Flatten(group))
+            if (auto* leaf = dynamic_cast<LeafPeriod*>(c); leaf != nullptr && leaf->period() != nullptr)
+                indexes << static_cast<int>(GetPeriodIndexByName(leaf->period()->name));
+}
+
+namespace {
+QStringList ModelPeriodNames(bool activeOnly) {
+    QStringList names;
+    Root* root = CurrentModelRoot();
+    if (root == nullptr) return names;
+    for (uint32_t i = 0; i < root->periodCount; ++i)
+        if (Period* p = GetPeriodAt(i); p != nullptr && !(activeOnly && p->ignore)) names << PeriodName(p);
+    return names;
+}
+}  // namespace
+
+QStringList PeriodGroupManager::allPeriodNames() { return ModelPeriodNames(false); }
+QStringList PeriodGroupManager::activePeriodNames() { return ModelPeriodNames(true); }
+
+QString PeriodGroupManager::periodTabName(int index) {
+    if (PeriodGroupHooks().periodTabNames == nullptr) return QString();
+    return PeriodGroupHooks().periodTabNames().value(index);
+}
+
+QString PeriodGroupManager::lastPeriodNameOfTab(int index) {
+    const QStringList names = periodNamesOfGroup(periodTabName(index));
+    return names.isEmpty() ? QString() : names.last();
 }
 
 Period* PeriodGroupManager::firstPeriodOfGroup(const QString& groupName) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 class SaveFileManager;
+struct LoadSave;
 struct Period;
+struct QueryCell;
 class LeafPeriod;
 class CompositePeriodGroup;
 
@@ -128,6 +130,9 @@ struct PeriodGroupServiceHooks {
     void (*fillPeriodGroupLevelCombo)() = nullptr;
     // The period-group made current (MakePeriodGroupCurrent) is followed by the query windows' tabs.
     void (*updateQueryPeriodTabs)() = nullptr;
+    // The names on the main window's period tabs: the periods at level "All", else the groups of
+    // the chosen level.
+    QStringList (*periodTabNames)() = nullptr;
 };
 PeriodGroupServiceHooks& PeriodGroupHooks();
 
@@ -154,12 +159,24 @@ public:
     QStringList subGroupNames(const QString& groupName);
     QStringList levelNames();
     QStringList userLevelNames();
+    // The indexes of the group's periods in walk order (a period standing twice counts twice).
+    void periodIndexes(const QString& groupName, QList<int>& indexes);
+    QStringList allPeriodNames();
+    // Without the periods whose ignore flag is on.
+    QStringList activePeriodNames();
+    // The main window's tab name at the index; empty without a main window or beyond its tabs.
+    QString periodTabName(int index);
+    // The last period of the group on that tab; empty when it has none.
+    QString lastPeriodNameOfTab(int index);
     Period* firstPeriodOfGroup(const QString& groupName);
     void makeGroupCurrent(const QString& groupName);
     void reset();
     void createDefaultGroups();
     void savePeriodGroups(SaveFileManager* manager);
     void removePeriodFromAllGroups(IBasePeriodComponent* start, Period* period);
+    // The field's value combined over the group's periods for the node or arc: empty when the group
+    // is missing, the field is not combined or no period contributed.
+    QString groupValueText(const QString& groupName, const QString& label, LoadSave* object);
 
 private:
     PeriodGroupManager();

@@ -2,6 +2,7 @@
 // open-query list with lookups, refresh walks and teardown, and the attach-link validators.
 #include "kernel/queries.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -817,6 +818,22 @@ void UpdateAllOpenQueries() {
         UpdateAllQueryData(q);
 }
 
+std::string FormatFieldDouble(double value, const QueryCell*) {
+    if (value >= 1e20) return "*";
+    if (value <= -1e20) return "-*";
+    const int decimals = static_cast<int>(GetPrecision());
+    auto format = [decimals](double v) {
+        char buffer[400];
+        std::snprintf(buffer, sizeof buffer, "%9.*f", decimals, v);
+        const char* text = buffer;
+        while (*text == ' ') ++text;
+        return std::string(text);
+    };
+    std::string text = format(value);
+    if (text == format(-1e-10)) return "0.0";
+    return text;
+}
+
 namespace {
 bool LabelStarts(const char* label, const char* prefix) {
     return label != nullptr && std::strncmp(label, prefix, std::strlen(prefix)) == 0;
@@ -844,7 +861,7 @@ bool IsQueryCellHidden(const QueryCell* cell, bool allNodeTypes, bool userFields
              IsUserFieldPrefix(f->label));
 }
 
-bool IsUserFieldLabel(const QueryCell* cell, bool) {
+bool IsListedCellHidden(const QueryCell* cell) {
     if (IsCellFieldMadeForCell(cell)) return false;
     const FieldDesc* f = cell->field;
     if (f == nullptr || f->label == nullptr) return true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "kernel/records.h"
 
@@ -72,9 +73,14 @@ void UpdateAllQueryFuncStrings();
 void UpdateAllQueryData(LoadSave* query);
 void UpdateAllOpenQueries();
 
+// The text of a number in grids and period-group values: "*" at or above 1e20, "-*" at or below
+// -1e20, else fixed-point with the model's precision; a negative zero shows as "0.0". The cell
+// names the field the number belongs to (it may be null).
+std::string FormatFieldDouble(double value, const QueryCell* cell);
+
 // Hidden-cell tests of the query windows and of the console.
 bool IsQueryCellHidden(const QueryCell* cell, bool allNodeTypes, bool userFields);
-bool IsUserFieldLabel(const QueryCell* cell, bool unused);
+bool IsListedCellHidden(const QueryCell* cell);
 
 // The replace in progress: the refresh walks skip their updates meanwhile.
 void SetReplaceInProgress(bool on);

@@ -12,6 +12,7 @@
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
+#include "kernel/elements.h"
 #include "kernel/nodeuom.h"
 #include "kernel/sets.h"
 #include "kernel/uom.h"
@@ -19,13 +20,15 @@
 
 namespace {
 
-enum class Conv { Copy, CopyByte, Negate };
-
+// One field pair of two bucket classes: the converter from A to B and the one from B to A.
 struct Correspondence {
     uint32_t tagA;
     uint32_t tagB;
-    Conv conv;
+    FieldConverter forward;
+    FieldConverter backward;
 };
+constexpr FieldConverter kCopy = CopyDoubleConverter;
+constexpr FieldConverter kCopyByte = CopyByteConverter;
 
 struct CorrespondenceEntry {
     int32_t classA;
@@ -34,25 +37,26 @@ struct CorrespondenceEntry {
     int count;
 };
 
-constexpr Correspondence kStockInject[] = {{Tag_supplymax, Tag_inject, Conv::Copy},
-                                           {Tag_supplymin, Tag_inject, Conv::Copy}};
-constexpr Correspondence kStockStorageDemand[] = {{Tag_supplymax, Tag_inject, Conv::Copy},
-                                                  {Tag_supplymin, Tag_inject, Conv::Copy},
-                                                  {Tag_demandmin, Tag_demandamount, Conv::Copy}};
+constexpr Correspondence kStockInject[] = {{Tag_supplymax, Tag_inject, kCopy, kCopy},
+                                           {Tag_supplymin, Tag_inject, kCopy, kCopy}};
+constexpr Correspondence kStockStorageDemand[] = {{Tag_supplymax, Tag_inject, kCopy, kCopy},
+                                                  {Tag_supplymin, Tag_inject, kCopy, kCopy},
+                                                  {Tag_demandmin, Tag_demandamount, kCopy, kCopy}};
 // Supply side of a Stock against a SupplyBkt or a MachineBkt (the same tags in both).
 constexpr Correspondence kStockSupplySide[] = {
-    {Tag_supplymax, Tag_max, Conv::Copy},           {Tag_supplymin, Tag_min, Conv::Copy},
-    {Tag_supplyfixed, Tag_fixed, Conv::CopyByte},   {Tag_opportunity, Tag_opportunity, Conv::Copy},
-    {Tag_supplyamount, Tag_amount, Conv::Copy},     {Tag_supplycost, Tag_cost, Conv::Copy},
-    {Tag_supplyovercost, Tag_overcost, Conv::Copy}, {Tag_supplyundercost, Tag_undercost, Conv::Copy}};
+    {Tag_supplymax, Tag_max, kCopy, kCopy},           {Tag_supplymin, Tag_min, kCopy, kCopy},
+    {Tag_supplyfixed, Tag_fixed, kCopyByte, kCopyByte},   {Tag_opportunity, Tag_opportunity, kCopy, kCopy},
+    {Tag_supplyamount, Tag_amount, kCopy, kCopy},     {Tag_supplycost, Tag_cost, kCopy, kCopy},
+    {Tag_supplyovercost, Tag_overcost, kCopy, kCopy}, {Tag_supplyundercost, Tag_undercost, kCopy, kCopy}};
 constexpr Correspondence kStockDemandSide[] = {
-    {Tag_demandmax, Tag_max, Conv::Copy},           {Tag_demandmin, Tag_min, Conv::Copy},
-    {Tag_demandfixed, Tag_fixed, Conv::CopyByte},   {Tag_demandopportunity, Tag_opportunity, Conv::Copy},
-    {Tag_demandamount, Tag_amount, Conv::Copy},     {Tag_demandcost, Tag_cost, Conv::Copy},
-    {Tag_demandovercost, Tag_overcost, Conv::Copy}, {Tag_demandundercost, Tag_undercost, Conv::Copy}};
-// A promotion's price is the negated cost of a demand (both ways round).
-constexpr Correspondence kPromotionDemand[] = {{Tag_price, Tag_cost, Conv::Negate},
-                                               {Tag_forecast, Tag_min, Conv::Copy}};
+    {Tag_demandmax, Tag_max, kCopy, kCopy},           {Tag_demandmin, Tag_min, kCopy, kCopy},
+    {Tag_demandfixed, Tag_fixed, kCopyByte, kCopyByte},   {Tag_demandopportunity, Tag_opportunity, kCopy, kCopy},
+    {Tag_demandamount, Tag_amount, kCopy, kCopy},     {Tag_demandcost, Tag_cost, kCopy, kCopy},
+    {Tag_demandovercost, Tag_overcost, kCopy, kCopy}, {Tag_demandundercost, Tag_undercost, kCopy, kCopy}};
+// A promotion's price is the negated cost of a demand; a demand's cost that is no revenue (0 or
+// more) gives the promotion a price of 100.
+constexpr Correspondence kPromotionDemand[] = {{Tag_price, Tag_cost, NegateDoubleConverter, PriceFromCostConverter},
+                                               {Tag_forecast, Tag_min, kCopy, kCopy}};
 
 #define ENTRY(A, B, L) {A, B, L, static_cast<int>(sizeof(L) / sizeof((L)[0]))}
 constexpr CorrespondenceEntry kCorrespondences[] = {
@@ -219,14 +223,7 @@ void CopyFields(LoadSave* target, LoadSave* source) {
             const FieldDesc* s = FieldByTag(source->classId, forward ? c.tagA : c.tagB);
             const FieldDesc* t = FieldByTag(target->classId, forward ? c.tagB : c.tagA);
             if (!Stored(s) || !Stored(t)) continue;
-            if (c.conv == Conv::CopyByte) {
-                std::memcpy(At(target, t), At(source, s), 1);
-            } else {
-                double v;
-                std::memcpy(&v, At(source, s), 8);
-                if (c.conv == Conv::Negate) v = -v;
-                std::memcpy(At(target, t), &v, 8);
-            }
+            (forward ? c.forward : c.backward)(At(target, t), At(source, s));
         }
     }
 }

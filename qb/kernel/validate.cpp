@@ -118,17 +118,25 @@ void ConvertToCurrency(LoadSave* object, const char* code) {
         UpdateCurrencyCostsOfBucket(object, k, own, factors[k], mode);
 }
 
+// An import validates every imported line: one currency message for the whole file.
+void TellCurrencyProblem(const char* text) {
+    const bool importing = ValidateHooks().isImportingFile && ValidateHooks().isImportingFile();
+    if (!importing || !IsCurrencyWarningShown()) ShowCritical(Translated(text));
+    if (importing) SetCurrencyWarningShown(true);
+}
+
 // The currency change of a node or arc that has no ValidateObjCurrency of its own: false (and the
 // previous currency back) when the model has no currencies or does not define the code.
+
 bool ChangeCurrency(LoadSave* object, char** currency, char** previous, const char* undefinedText) {
     const Root* root = CurrentModelRoot();
     if (!root || !root->currencyFirst) {
-        ShowCritical(Translated("There are no currencies defined."));
+        TellCurrencyProblem("There are no currencies defined.");
         LSSetString(currency, *previous);
         return false;
     }
     if (!IsCurrencyDefined(*currency)) {
-        ShowCritical(Translated(undefinedText));
+        TellCurrencyProblem(undefinedText);
         LSSetString(currency, *previous);
         return false;
     }
@@ -213,6 +221,19 @@ void CurrencyFactors(const char* code, std::vector<double>* factors, uint32_t* m
         baseBucket = NextOf(baseBucket);
         rateBucket = NextOf(rateBucket);
     }
+}
+
+bool AcceptImportedCurrency(const char* code) {
+    const Root* root = CurrentModelRoot();
+    if (!root || !root->currencyFirst) {
+        TellCurrencyProblem("There are no currencies defined.");
+        return false;
+    }
+    if (!IsCurrencyDefined(code)) {
+        TellCurrencyProblem("The currency is not a defined currency.");
+        return false;
+    }
+    return true;
 }
 
 uint8_t ValidateObjCurrency(Node* node) {
@@ -301,7 +322,8 @@ uint8_t ValidateArcFields(LoadSave* object, FieldRef* changed, const double* fac
             if (!message.empty()) ShowCritical(message);
         } else if (at && at == reinterpret_cast<char*>(&arc->riskStrategy)) {
             if (arc->riskStrategy) UpdateArcRiskAdjustedCosts(arc);
-        } else if (at && at == reinterpret_cast<char*>(&arc->currency)) {
+        } else if (at && at == reinterpret_cast<char*>(&arc->currency) && arc->currency && *arc->currency) {
+            // An arc without a currency has nothing to check (as a node without one).
             ChangeCurrency(object, &arc->currency, &arc->prevCurrency, "The currency is not a defined currency.");
         } else if (at && at == reinterpret_cast<char*>(&arc->uom)) {
             if (factor && *factor != 1.0) ScaleArcUom(arc, *factor);

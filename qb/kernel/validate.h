@@ -20,6 +20,10 @@ uint8_t ValidateArcFields(LoadSave* object, FieldRef* changed, const double* fac
 // the start of each load and by the import, set by the node handler after a node's first bucket line.
 // An undefined code is told once per import, then on every later check outside imports.
 bool IsCurrencyWarningShown();
+// An object's currency code read by an import: true when the model defines it; otherwise false
+// after "There are no currencies defined." or "The currency is not a defined currency.", told once
+// per import (the shared notice flag).
+bool AcceptImportedCurrency(const char* code);
 void SetCurrencyWarningShown(bool shown);
 uint8_t ValidateObjCurrency(Node* node);
 // The factor the currency conversion applies to each period (index k) of an object whose currency

@@ -76,7 +76,13 @@ int ApplyAttachFieldChange(MatchContext*, double* value, const char* text, const
     bool passed = true;
     Root* root = CurrentModelRoot();
     if (root == nullptr || !root->skipVerification) {
-        if (linkClass == ClassPALink) passed = verifyPALink(record, cell, nullptr);
+        if (linkClass == ClassPALink && IsInput(link) && next > 0) {
+            // Command files store input rates positive (the solver takes their magnitude); the
+            // link check wants the editor's negative sign. Checked that way, stored as given.
+            *value = -next;
+            passed = verifyPALink(record, cell, nullptr);
+            *value = passed ? next : *value;
+        } else if (linkClass == ClassPALink) passed = verifyPALink(record, cell, nullptr);
         else if (linkClass == ClassBlenderLink) passed = verifyBlALink(record, cell, nullptr);
         else passed = verifySepALink(record, cell, nullptr);
     }

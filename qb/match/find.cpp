@@ -419,7 +419,7 @@ bool CompareObjToMatchCur(MatchContext* context, LoadSave* object, uint32_t peri
         const bool early = searched != ClassNode || i < 7;
         if (early) {
             if (c.field->type == FieldType::None) continue;
-            if (display ? IsQueryCellHidden(&c, searched == ClassNode, true) : IsUserFieldLabel(&c, false)) continue;
+            if (display ? IsQueryCellHidden(&c, searched == ClassNode, true) : IsListedCellHidden(&c)) continue;
         }
         if (c.field->label == nullptr || o.field->label == nullptr) continue;
         if (std::strncmp(o.field->label, c.field->label, std::strlen(o.field->label)) != 0) continue;

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -257,10 +258,17 @@ FieldChange ApplyValue(LoadSave* owner, QueryCell& o, const QueryCell& c, int po
         if (at == nullptr || text == nullptr || text[0] == 0) return r;
         int32_t& have = *static_cast<int32_t*>(at);
         const double value = EvalChangeExpression(have, text, &o);
+        // Outside the field's range the conversion would store some other number: refused.
+        const double lowest = of->type == FieldType::PosInteger ? 0.0 : static_cast<double>(INT32_MIN);
+        if (!(std::trunc(value) >= lowest && std::trunc(value) <= static_cast<double>(INT32_MAX))) {
+            LogPrintf("Replace: %s is out of range for the integer field \"%s\"; the value is not changed.",
+                      Format6(value).c_str(), of->label != nullptr ? of->label : "");
+            return r;
+        }
         const auto next = static_cast<int32_t>(std::trunc(value));
         if (next == have) return r;
         r.oldText = std::to_string(have);
-        r.newText = Format6(value);
+        r.newText = std::to_string(next);
         have = next;
         NotifyObjChanged(o.cellObject, ChangeFieldChanged, at);
         r.changed = true;
@@ -341,7 +349,7 @@ void RecordResult(LoadSave* owner, LoadSave* bucket, const char* label, const Fi
 }
 
 bool ChangeCellHidden(const QueryCell& cell, bool allNodeTypes) {
-    return DisplayExists() ? IsQueryCellHidden(&cell, allNodeTypes, true) : IsUserFieldLabel(&cell, false);
+    return DisplayExists() ? IsQueryCellHidden(&cell, allNodeTypes, true) : IsListedCellHidden(&cell);
 }
 
 void MarkChanged(LoadSave* owner) {
@@ -467,11 +475,21 @@ void ChangeEpilog(bool fromCounters) {
         failed = counters.failed;
         succeeded = applied - failed;
     }
+    // An attach-point replace changes link records, which the walk over nodes and arcs does not
+    // count: its own results are the replace's results, so a refused rate is no success.
+    const MatchContext* match = GetMatchContext();
+    const int attachMade = static_cast<int>(match->attachChangesMade);
+    const int attachFailed = static_cast<int>(match->attachChangesFailed);
+    if (attachMade + attachFailed > 0) {
+        applied = attachMade + attachFailed + counters.succeeded + counters.failed;
+        failed = attachFailed + counters.failed;
+        succeeded = applied - failed;
+    }
     e.state.applied = applied;
     LogPrintf("Replace results:  Applied:        %4d  Succeeded:  %4d  Failed:           %4d\n", applied, succeeded,
               failed);
     if (!ScenarioRunning()) {
-        const int n = succeeded + static_cast<int>(GetMatchContext()->attachChangesMade);
+        const int n = attachMade + attachFailed > 0 ? succeeded : succeeded + attachMade;
         std::string text;
         if (n < 1) {
             text = Tr("No matching results\n");

@@ -9,6 +9,7 @@
 
 #include "console/starttables.h"
 #include "kernel/arcs.h"
+#include "kernel/elements.h"
 #include "kernel/fields.h"
 #include "kernel/fieldvariants.h"
 #include "kernel/ls.h"
@@ -51,44 +52,17 @@ LoadSave* CurrentBucketOf(LoadSave* owner) {
     return b != nullptr ? &b->base.base.base : nullptr;
 }
 
-std::string Number(double v) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", v);
-    return buffer;
-}
-
-// A field's text in the standard variant.
+// A field's text in the standard variant, as the element API writes it (numbers with the model's
+// decimal places).
 std::string FieldText(LoadSave* object, const FieldDesc& f) {
-    const char* at = reinterpret_cast<const char*>(object) + (f.position >= 0 ? f.position : 0);
-    switch (f.type) {
-    case FieldType::Boolean: case FieldType::BooleanIgnore: case FieldType::YesNo: case FieldType::YesNoIgnore:
-    case FieldType::OnOff: case FieldType::OnOffIgnore: {
-        const uint8_t v = *reinterpret_cast<const uint8_t*>(at);
-        if (f.values != nullptr && v < 3) return Text(f.values[v]);
-        return v ? "True" : "False";
-    }
-    case FieldType::Integer: case FieldType::PosInteger:
-        return std::to_string(*reinterpret_cast<const int32_t*>(at));
-    case FieldType::Double: case FieldType::PosDouble:
-        return Number(*reinterpret_cast<const double*>(at));
-    case FieldType::FuncDouble:
-        if (f.getter == nullptr || f.getter == FieldGetterPending) return std::string();
-        return Number(*static_cast<const double*>(f.getter(object, nullptr)));
-    case FieldType::String: case FieldType::NestedString:
-        return Text(*reinterpret_cast<char* const*>(at));
-    case FieldType::FuncString: {
-        if (f.getter == nullptr || f.getter == FieldGetterPending) return std::string();
-        const auto* p = static_cast<char* const*>(f.getter(object, nullptr));
-        return p != nullptr ? Text(*p) : "";
-    }
-    case FieldType::Multi: {
-        const uint32_t v = *reinterpret_cast<const uint32_t*>(at);
-        if (f.values != nullptr && (f.choices == 0 || v < f.choices) && f.values[v] != nullptr) return f.values[v];
-        return std::to_string(v);
-    }
-    default:
-        return std::string();
-    }
+    const FieldTable& table = ClassFieldTable(object->classId);
+    if (table.rows == nullptr || &f < table.rows || &f >= table.rows + table.count) return std::string();
+    SearchElement element;
+    GetFieldElement(object, FieldListStandard, static_cast<int32_t>(&f - table.rows), &element);
+    std::string text;
+    FormatElementValue(element, &text);
+    FreeElementValue(&element);
+    return text;
 }
 
 const char* ValueTypeOf(const FieldDesc& f) {

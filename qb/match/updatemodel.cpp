@@ -481,7 +481,13 @@ bool UpdateModelData(int wordCount, char** commandWords) {
         if (FindTagValue(buffer, wordCount, words, Tag_type)) fileType = TypeOfName(buffer);
         char line[LoadFileManager::kLineBufferSize];
         char* lineWords[kUpdateMaxWords + 2] = {};
+        // Messages about an update line name its line in the update file, not the caller's line.
+        struct LineGuard {
+            int32_t saved = SymCurrentLine();
+            ~LineGuard() { SymSetCurrentLine(saved); }
+        } lineGuard;
         for (int number = 1;; ++number) {
+            SymSetCurrentLine(number);
             int count = 0;
             bool tooLong = false;
             if (ReadUpdateLine(*file, line, &count, lineWords, number, &tooLong) == 0) {

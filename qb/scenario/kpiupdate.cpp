@@ -115,8 +115,14 @@ void RiskManager::updateKpis() {
     const scen::CostPair& total = scenario->kpis().totalCost;
     LogPrintf("CALCULATED: real cost   = %f\n", total[0]);
     LogPrintf("CALCULATED: penalty cost    = %f\n", total[1]);
-    const double a = std::fabs(total[1] - root->penaltyCost - root->realCost);
-    const double b = std::fabs(total[0] - root->realCost);
+    // The categories' totals hold the facility costs; the solve's costs hold them only where its
+    // problem had them (K-of-N opens and closes the blocks), so they are added here otherwise.
+    const scen::ScenarioKpis& kpis = scenario->kpis();
+    const double facility = root->solve.kOfNMode != 0 ? 0.0 : kpis.fixedCosts + kpis.startupShutdownCosts;
+    const double real = root->realCost + facility;
+    if (facility != 0.0) LogPrintf("Model real cost with facility costs = %f\n", real);
+    const double a = std::fabs(total[1] - root->penaltyCost - real);
+    const double b = std::fabs(total[0] - real);
     if (a > tolerance || b > tolerance) {
         LogPrintf("Scenario total costs ARE NOT the same as those calculated by categories.\n");
         LogPrintf("Scenario total costs ARE NOT the same as those calculated by categories: %f, %f.\n", a, b);

@@ -575,11 +575,18 @@ namespace {
 bool SetSeries(int wordCount, char** words, uint32_t seriesTag, bool safety) {
     if (Skipping()) return true;
     if (wordCount < 5) return false;
+    // The commands' help spells the series tag in lower case ("<demandseries>"): any case names it.
+    static char* canonical[2] = {const_cast<char*>(Tag(Tag_demandSeries_387)),
+                                 const_cast<char*>(Tag(Tag_safetystockSeries))};
+    for (int i = 1; i < wordCount; ++i)
+        if (words[i] != nullptr && QByteArray(words[i]).compare(Tag(seriesTag), Qt::CaseInsensitive) == 0)
+            words[i] = canonical[safety ? 1 : 0];
     char nameBuffer[kSymValueBufferSize], seriesBuffer[kSymValueBufferSize];
+    // A command without its name or series changes nothing: that is a failure, not a success.
     const char* name = Required(nameBuffer, wordCount, words, Tag_scenarioName);
-    if (name == nullptr) return true;
+    if (name == nullptr) return false;
     const char* series = Required(seriesBuffer, wordCount, words, seriesTag);
-    if (series == nullptr) return true;
+    if (series == nullptr) return false;
     RiskManager* risk = Risk();
     if (!risk->scenarioExists(Text(name))) return false;
     return safety ? risk->setScenarioSafetyStockSeries(Text(name), SafetySeriesName(Text(series)))
@@ -709,7 +716,11 @@ int ExecExportScenarioKpis(int argc, char** argv) {
                 QString line = scenario + QLatin1Char(',');
                 for (int i = 0; i < values.size(); ++i) {
                     QString value = values[i];
-                    if (value.endsWith(QLatin1Char('%'))) value.chop(1);
+                    // A percentage is written "12.5000 %": without its sign it keeps no trailing blank.
+                    if (value.endsWith(QLatin1Char('%'))) {
+                        value.chop(1);
+                        while (value.endsWith(QLatin1Char(' '))) value.chop(1);
+                    }
                     line += (i > 0 ? QStringLiteral(",") : QString()) + value;
                 }
                 SymPrintf(manager.get(), "%s\n", line.toUtf8().constData());

@@ -2,6 +2,7 @@
 #include "script/scriptrunner.h"
 
 #include "console/hooks.h"
+#include "console/log.h"
 #include "console/scriptcommands.h"
 #include "console/shell.h"
 #include "script/xrnpublish.h"
@@ -9,14 +10,17 @@
 #include "console/paths.h"
 #include "kernel/sets.h"
 #include "console/messages.h"
+#include "console/processmanager.h"
 #include "solver/solve.h"
 
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QRegularExpression>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -79,17 +83,6 @@ struct RunState {
 
     QString at() const { return QStringLiteral("Error at line %1 of script %2: ").arg(line).arg(scriptName); }
 };
-
-int ReturnCode(int status)
-{
-    if (status == -1)
-        return -1;
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return status;
-}
 
 } // namespace
 
@@ -158,17 +151,98 @@ QString ExpandScriptVariables(const QString& text, const ScriptVariables* variab
     return out;
 }
 
+namespace {
+
+bool IsShellName(const std::string& name)
+{
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
+}
+
+} // namespace
+
+QString BindScriptVariables(const QString& text, const ScriptVariables* variables, ScriptVariables* environment)
+{
+    environment->clear();
+    static const QRegularExpression name(QStringLiteral("^\\w+"));
+    enum class Quote { None, Single, Double };
+    // "$(" and backquotes open a command of their own inside any quoting but single quotes.
+    std::vector<Quote> stack {Quote::None};
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        Quote& quote = stack.back();
+        if (c == QLatin1Char('\\') && quote != Quote::Single) {
+            // An escaped character is copied as it is: "\$name" stays a literal text.
+            out += c;
+            if (i + 1 < text.size())
+                out += text[++i];
+            continue;
+        }
+        if (c == QLatin1Char('\'') && quote != Quote::Double) {
+            quote = quote == Quote::Single ? Quote::None : Quote::Single;
+        } else if (c == QLatin1Char('"') && quote != Quote::Single) {
+            quote = quote == Quote::Double ? Quote::None : Quote::Double;
+        } else if (c == QLatin1Char('$') && quote != Quote::Single && i + 1 < text.size() &&
+                   text[i + 1] == QLatin1Char('(')) {
+            out += QStringLiteral("$(");
+            ++i;
+            stack.push_back(Quote::None);
+            continue;
+        } else if (c == QLatin1Char(')') && quote == Quote::None && stack.size() > 1) {
+            stack.pop_back();
+        } else if (c == QLatin1Char('$') && variables) {
+            const QRegularExpressionMatch m = name.match(text.mid(i + 1));
+            const std::string key = m.hasMatch() ? m.captured(0).toStdString() : std::string();
+            auto found = variables->find(key);
+            if (found != variables->end() && IsShellName(key)) {
+                // The value travels in the child's environment; the line only names it, so no
+                // quoting of the value can be broken by where the script wrote the reference.
+                (*environment)[key] = found->second;
+                const QString reference = QStringLiteral("${%1}").arg(QString::fromStdString(key));
+                if (quote == Quote::None)
+                    out += QLatin1Char('"') + reference + QLatin1Char('"');
+                else if (quote == Quote::Double)
+                    out += reference;
+                else
+                    out += QStringLiteral("'\"") + reference + QStringLiteral("\"'");
+                i += m.capturedLength();
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 int RunScriptSystemCommand(const QString& command, const ScriptVariables* variables, int lineNumber,
                            const char* scriptName)
 {
-    QString expanded = ExpandScriptVariables(command, variables, true);
-    while (expanded.endsWith(QLatin1Char('\n')) || expanded.endsWith(QLatin1Char('\r')))
-        expanded.chop(1);
-    const std::string line = expanded.toStdString();
+    QString line = command;
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    ScriptVariables bound;
+    const QString bindings = BindScriptVariables(line, variables, &bound);
+    EnsureConsoleApplication();
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : bound)
+        environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+    shell.setProcessEnvironment(environment);
+    shell.setProcessChannelMode(QProcess::ForwardedChannels);
+    shell.setInputChannelMode(QProcess::ForwardedInputChannel);
     std::fflush(nullptr);
-    const int code = ReturnCode(std::system(line.c_str()));
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), bindings});
+    int code = -1;
+    if (shell.waitForStarted(-1)) {
+        shell.waitForFinished(-1);
+        code = shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : 128 + shell.exitCode();
+    }
     if (code != 0)
-        ReportScriptCommandFailure(code, expanded, lineNumber, scriptName);
+        ReportScriptCommandFailure(code, ExpandScriptVariables(line, variables, true), lineNumber, scriptName);
     return code;
 }
 
@@ -192,6 +266,14 @@ bool ExpandArgumentEnvVars(int count, char** words, std::string* undefinedName, 
     return true;
 }
 
+namespace {
+
+// The start-up script's first pass runs before the main window on purpose: its skipped lines run
+// in the second pass and are not worth a line in the log.
+bool g_quietSkips = false;
+
+} // namespace
+
 bool ExecMacro(const char* path, bool inScenario, const ScriptVariables* variables)
 {
     static const ScriptVariables kNoVariables;
@@ -210,14 +292,27 @@ bool ExecMacro(const char* path, bool inScenario, const ScriptVariables* variabl
     DepthGuard depth;
 
     char line[1024];
+    bool skippedWithoutWindow = false;
+    // A headless run would otherwise end as a success without having run anything.
+    struct SkipNote {
+        const bool& skipped;
+        const std::string& name;
+        ~SkipNote()
+        {
+            if (skipped && !g_quietSkips)
+                LogPrintf("Script %s not run: no main window", name.c_str());
+        }
+    } skipNote {skippedWithoutWindow, name};
     while (std::fgets(line, sizeof line, file)) {
         ++run.line;
         if (line[0] == '#' || line[0] == '\n' || line[0] == '\0')
             continue;
         // "setlanguage" lines run before the main window exists, every other line only with it.
         const bool languageLine = std::strncmp(line, "setlanguage", 11) == 0;
-        if (languageLine == (MainWindow() != nullptr))
+        if (languageLine == (MainWindow() != nullptr)) {
+            skippedWithoutWindow = skippedWithoutWindow || !languageLine;
             continue;
+        }
         if (line[0] == '!') {
             RunScriptSystemCommand(QString::fromUtf8(line + 1), variables, run.line, name.c_str());
             continue;
@@ -340,7 +435,9 @@ void RunStartupMacro()
         if (::stat(candidate.c_str(), &status) != 0)
             continue;
         ScriptVariables variables;
+        g_quietSkips = MainWindow() == nullptr;
         ExecMacro(candidate.c_str(), false, &variables);
+        g_quietSkips = false;
         return;
     }
 }

@@ -35,8 +35,15 @@ void RunMenuButtonMacro(const char* path);
 QString ExpandScriptVariables(const QString& text, const ScriptVariables* variables, bool quoteTableValues = false);
 // A text quoted for the POSIX shell: in single quotes, each single quote written as '\''.
 std::string ShellQuote(const std::string& text);
-// Expands the command (table values quoted) and runs it through the shell; a non-zero return code
-// is reported with the line number and script name. The return code.
+// The command line with every reference to a table variable replaced by a reference to the
+// environment variable of the same name, written for where it stands (bare, in double or in single
+// quotes); environment receives those variables' values. The values never enter the line, so a
+// value holding quotes, "$(...)" or backquotes cannot change what the shell runs.
+QString BindScriptVariables(const QString& text, const ScriptVariables* variables, ScriptVariables* environment);
+// Runs the command through the shell with the table variables it names handed over in the child's
+// environment (BindScriptVariables); a non-zero return code is reported with the line number, the
+// script name and the command as expanded (values quoted). The return code (-1 when no shell could
+// be started, 128 plus the signal when the shell was killed).
 int RunScriptSystemCommand(const QString& command, const ScriptVariables* variables, int lineNumber,
                            const char* scriptName);
 // Each argument word beginning with "$" becomes the environment variable it names (the name ends at

@@ -3,6 +3,7 @@
 // promotion quantity received on "-Promotions").
 #include <cmath>
 
+#include "console/log.h"
 #include "kernel/classids.h"
 #include "solver/gen_families.h"
 #include "solver/gen_families_int.h"
@@ -26,6 +27,57 @@ struct BatchModes {
     bool batchMip;
     bool runLengthMip;
 };
+
+// A batch size that makes whole batches: above 0 and finite.
+bool HasBatchSize(const BatchBkt* b) { return b->batchSize > 0.0 && b->batchSize < LPInfinity; }
+
+// Bound on the flow through the batch node's side in this period, walked one arc out: each arc
+// carries at most its own upper bound and, at the far end, what a Supply can give or a Demand can
+// take (their amount columns); anything else leaves the side unbounded.
+struct SideBound {
+    bool input;
+    double total;
+};
+
+double AmountUpper(Node* node, bool supply) {
+    int32_t* column = supply ? &CurrentOf<SupplyBkt>(node)->iAmountV : &CurrentOf<DemandBkt>(node)->iAmountV;
+    return *column >= 0 ? GetLPColumnUpper(column) : LPInfinity;
+}
+
+int AddArcBound(void* context, void* arcObject) {
+    auto* side = static_cast<SideBound*>(context);
+    auto* arc = reinterpret_cast<Arc*>(arcObject);
+    auto* bucket = reinterpret_cast<ArcBkt*>(arc->currentBucket);
+    double bound = bucket && bucket->iFlowV >= 0 ? GetLPColumnUpper(&bucket->iFlowV) : LPInfinity;
+    AttachLink* far = side->input ? arc->fromLink : arc->toLink;
+    Node* node = far ? far->node : nullptr;
+    const int32_t farClass = node ? node->base.base.base.classId : -1;
+    if (farClass == ClassSupply && side->input && node->currentBucket) bound = std::fmin(bound, AmountUpper(node, true));
+    if (farClass == ClassDemand && !side->input && node->currentBucket) bound = std::fmin(bound, AmountUpper(node, false));
+    side->total = bound >= LPInfinity || side->total >= LPInfinity ? LPInfinity : side->total + bound;
+    return 0;
+}
+
+double SideFlowBound(AttachLink* link, bool input) {
+    if (!link) return LPInfinity;
+    SideBound side{input, 0.0};
+    ForEachArcOnAttachLink(link, AddArcBound, &side);
+    return side.total;
+}
+
+// The finite upper bound of the run-length column (equal to the batch flow): the solver takes a
+// semi-continuous column only with one. From the arcs and their Supply and Demand ends, else the
+// model's "mip_infinity" when it is finite, else the magnitude the generation cuts unbounded
+// values to (logged: a flow above it would be cut off).
+double RunLengthUpperBound(GenContext* context, Node* node, AttachLink* in, AttachLink* out, double factor) {
+    double bound = std::fmin(SideFlowBound(in, true), SideFlowBound(out, false));
+    if (bound < LPInfinity && factor > 0.0) return bound / factor;
+    const double mipInfinity = context && context->root ? context->root->mipInfinity : LPInfinity;
+    if (mipInfinity > 0.0 && mipInfinity < LPInfinity) return mipInfinity;
+    LogPrintf("Batch \"%s\": no bound on its flow; the minimum run length column is bounded by %g.",
+              node->name ? node->name : "", LPClampMagnitude);
+    return LPClampMagnitude;
+}
 
 BatchModes ActiveBatchModes(const GenContext* context) {
     BatchModes m{false, false};
@@ -56,11 +108,12 @@ int BatchCostsAndBounds(GenContext* context, LoadSave* object) {
     }
     SetColumn(&b->iSetupV, 0.0, lower, upper);
     const BatchModes modes = ActiveBatchModes(context);
-    if (modes.batchMip || modes.runLengthMip) {
+    if ((modes.batchMip || modes.runLengthMip) && HasBatchSize(b)) {
         SetColumn(&b->iBatchV, 0.0, 0.0, LPInfinity);
         LPSetColumnType(&b->iBatchV, 'I');
     }
     if (modes.runLengthMip && b->minRunLength > 0.0) {
+        // The upper bound comes with the constraints, once every arc has its bounds.
         SetColumn(&b->iMinRunLengthV, 0.0, std::fmin(EffectiveMinRunLength(b), LPInfinity), LPInfinity);
         LPSetColumnType(&b->iMinRunLengthV, 'S');
     }
@@ -94,17 +147,26 @@ int BatchConstraints(GenContext* context, LoadSave* object) {
         LPDeleteRow(&b->iSetupC);
     }
     const BatchModes modes = ActiveBatchModes(context);
-    if (modes.batchMip || modes.runLengthMip) {
+    // Without a batch size there are no whole batches to count: a row "0 x batches = flow" would
+    // force the flow to 0.
+    if ((modes.batchMip || modes.runLengthMip) && HasBatchSize(b)) {
         SetRow(&b->iBatchC, 'E', 0.0);
         LPSetCoefficient(&b->iBatchC, &b->iBatchV, b->batchSize);
         LPSetCoefficient(&b->iBatchC, &b->iFlowV, -1.0);
     } else {
         LPDeleteRow(&b->iBatchC);
     }
-    if (modes.runLengthMip && b->minRunLength > 0.0) {
+    if (modes.runLengthMip && b->minRunLength > 0.0 && b->iMinRunLengthV >= 0) {
         SetRow(&b->iMinRunLengthC, 'E', 0.0);
         LPSetCoefficient(&b->iMinRunLengthC, &b->iMinRunLengthV, -1.0);
-        LPSetCoefficient(&b->iMinRunLengthC, &b->iBatchV, b->batchSize);
+        // The run is the flow, counted in whole batches where the node has a batch size.
+        if (HasBatchSize(b))
+            LPSetCoefficient(&b->iMinRunLengthC, &b->iBatchV, b->batchSize);
+        else
+            LPSetCoefficient(&b->iMinRunLengthC, &b->iFlowV, 1.0);
+        const double lower = GetLPColumnLower(&b->iMinRunLengthV);
+        const double upper = RunLengthUpperBound(context, node, in, out, LinkFactor(node, in));
+        LPSetColumnBounds(&b->iMinRunLengthV, lower, std::fmax(lower, upper));
     } else {
         LPDeleteRow(&b->iMinRunLengthC);
     }

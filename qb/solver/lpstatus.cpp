@@ -54,6 +54,23 @@ const StatusRow kStatusTable[] = {
     {119, "MIP solution is either infeasible or unbounded."},
     {1001, "Out of memory."},
     {1101, "Problem infeasible or unbounded."},
+    // The solver layer's own codes.
+    {3019, "Failure to solve a MIP subproblem."},
+    {9001, "No solver environment."},
+    {9002, "No problem loaded."},
+    {9003, "Invalid argument."},
+    {9004, "Index out of range."},
+    {9005, "Unknown parameter number."},
+    {9006, "Parameter value too small."},
+    {9007, "Parameter value too big."},
+    {9008, "No solution exists."},
+    {9009, "Ranging needs an optimal LP solution."},
+    {9010, "Problem file not written."},
+    {9011, "The problem is not infeasible."},
+    {9012, "Time limit reached before the infeasible set was found."},
+    {9013, "Semi-continuous column without a finite upper bound."},
+    {9014, "Unknown column type."},
+    {9015, "Value not available."},
 };
 
 char gStatusText[512];

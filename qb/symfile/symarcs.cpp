@@ -17,6 +17,7 @@
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/uom.h"
+#include "kernel/validate.h"
 #include "symfile/filemanager.h"
 #include "symfile/symassoc.h"
 #include "symfile/symfields.h"
@@ -66,7 +67,9 @@ void ReadArcTexts(Arc* arc, int wordCount, char** words) {
     char value[kSymValueBufferSize];
     if (GetTagValue(value, wordCount, words, Tag_name) != nullptr) SetArcName(arc, value);
     if (GetTagValue(value, wordCount, words, Tag_maparccolor) != nullptr) SetArcMapColor(arc, value);
-    if (GetTagValue(value, wordCount, words, Tag_currency) != nullptr) {
+    // An imported line names a code the model must define; an undefined one keeps the arc's own.
+    if (GetTagValue(value, wordCount, words, Tag_currency) != nullptr &&
+        (!IsImportingFile() || AcceptImportedCurrency(value))) {
         LSSetString(&arc->currency, value);
         LSSetString(&arc->prevCurrency, value);
     }

@@ -281,6 +281,12 @@ void ImportUnitStep(void* object, const FieldDesc& f, double factor) {
         if (unitField) ValidateArcFields(header, &changed, &factor);
     } else if (IsNodeClass(header->classId)) {
         ValidateNodeFields(header, &changed, &factor);
+    } else if (header->classId == ClassPALink || header->classId == ClassBlenderLink ||
+               header->classId == ClassSeparatorLink) {
+        QueryCell cell{object, &f, 0, 0, nullptr, nullptr};
+        if (header->classId == ClassPALink) verifyPALink(header, &cell, &factor);
+        else if (header->classId == ClassBlenderLink) verifyBlALink(header, &cell, &factor);
+        else verifySepALink(header, &cell, &factor);
     }
 }
 

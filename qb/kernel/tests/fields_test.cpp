@@ -121,6 +121,8 @@ TEST_F(FieldTables, StoredFieldsLieInsideTheRecordWithoutOverlap) {
                 EXPECT_EQ(d.presentation, PresentComputed) << d.label;
                 EXPECT_EQ(d.access, FieldReadOnly) << d.label;
                 EXPECT_NE(d.getter, nullptr) << d.label;
+                // Every computation has landed: the model writer leaves no computed field out.
+                EXPECT_NE(d.getter, FieldGetterPending) << d.label;
                 continue;
             }
             ASSERT_GE(d.position, static_cast<int32_t>(sizeof(LoadSave))) << d.label;

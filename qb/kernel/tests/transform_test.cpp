@@ -127,6 +127,19 @@ TEST_F(TransformTest, DemandBecomesPromotionWithTheNegatedCostAsPrice) {
     EXPECT_EQ(4, Bkt<DemandBkt>(back, 0)->min);
 }
 
+// A demand cost of 0 or more is no revenue: the promotion gets the price 100.
+TEST_F(TransformTest, DemandCostWithoutRevenueGivesThePriceOneHundred) {
+    auto* d = AddNode(ClassDemand, "Shop");
+    Bkt<DemandBkt>(d, 0)->cost = 0;
+    Bkt<DemandBkt>(d, 1)->cost = 7;
+    Bkt<DemandBkt>(d, 2)->cost = -2;
+    Node* p = ChangeNodeType(d, ClassPromotion);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(100, Bkt<PromotionBkt>(p, 0)->price);
+    EXPECT_EQ(100, Bkt<PromotionBkt>(p, 1)->price);
+    EXPECT_EQ(2, Bkt<PromotionBkt>(p, 2)->price);
+}
+
 TEST_F(TransformTest, Refusals) {
     auto* s = AddNode(ClassSupply, "Plant");
     EXPECT_EQ(nullptr, ChangeNodeType(s, ClassSupply));

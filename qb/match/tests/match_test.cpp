@@ -761,7 +761,7 @@ TEST_F(MatchTest, QueryCellsColumnRulesAndLinkChecks) {
     EXPECT_EQ(shown["Currency"], 0);
     EXPECT_EQ(shown["Risk Strategy"], 0);
     EXPECT_TRUE(IsCellFieldMadeForCell(&cells[count - 1]));  // "Output Quantity Rate"
-    EXPECT_FALSE(IsUserFieldLabel(&cells[count - 1], false));
+    EXPECT_FALSE(IsListedCellHidden(&cells[count - 1]));
     FreeQuery(&pq->base.base.base.base);
     // The Quantity Rate check: an output takes no negative rate, an input no positive one.
     for (AttachLink* l = proc->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next)) {

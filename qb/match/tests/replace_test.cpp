@@ -681,6 +681,79 @@ TEST_F(ReplaceTest, ArcAndAttachPointUpdates) {
 
 namespace {
 
+// Input rates are stored positive, as the command files write them: a replace on the input side
+// takes a positive rate (and an expression of it) like any value; the log's counts and the
+// epilogue's agree, on success and on refusal.
+TEST_F(ReplaceTest, ProcessRatesReplaceOnBothSides) {
+    const fs::path output = dir_ / "rates.txt";
+    Node* proc = NodeNamed(root_, "Proc");
+    auto rate = [&](bool input, uint32_t period) {
+        for (AttachLink* l = proc->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
+            if (l->attach && (l->attach->direction == 1) == input)
+                return reinterpret_cast<PALinkBkt*>(OwnerRecordAt(&l->base.base, period))->quantityRate;
+        return -999.0;
+    };
+    ASSERT_EQ(rate(true, 0), 2);
+    const struct {
+        const char* side;
+        const char* commodity;
+        const char* tag;
+        const char* change;
+        bool input;
+        double after;
+        const char* summary;
+    } rows[] = {
+        {"<commodity>", "Steel", "<quantity>", "5", true, 5, "Applied:           1  Succeeded:     1  Failed:              0"},
+        {"<commodity>", "Steel", "<quantity>", "=x*2", true, 10, "Applied:           1  Succeeded:     1  Failed:              0"},
+        {"<commodity>", "Steel", "<quantity>", "-3", true, -3, "Applied:           1  Succeeded:     1  Failed:              0"},
+        // Beyond the solver's infinity an input rate is refused, counted failed in both places.
+        {"<commodity>", "Steel", "<quantity>", "1e21", true, -3, "Applied:           1  Succeeded:     0  Failed:              1"},
+        {"<outputcommodity>", "Bolt", "<outputquantity>", "4", false, 4, "Applied:           1  Succeeded:     1  Failed:              0"},
+        // An output rate keeps its sign rule: a negative one is refused.
+        {"<outputcommodity>", "Bolt", "<outputquantity>", "-4", false, 4, "Applied:           1  Succeeded:     0  Failed:              1"},
+    };
+    for (const auto& r : rows) {
+        ASSERT_TRUE(Update({"<outputfile>", output.string(), "<type>", "Process", "<name>", "Proc", "<period>", "P1",
+                            r.side, r.commodity, "<newvalue>", r.tag, r.change}));
+        EXPECT_EQ(rate(r.input, 0), r.after) << r.change;
+        EXPECT_EQ(rate(r.input, 1), r.input ? 2 : 1) << "P2 left alone: " << r.change;
+        const std::string log = ReadText(output);
+        EXPECT_NE(log.find(std::string("Replace AttachPoints Results:  ") + r.summary), std::string::npos)
+            << r.change << "\n" << log;
+        const std::string run = Log();
+        const size_t last = run.rfind("Replace results:  Applied:");
+        ASSERT_NE(last, std::string::npos);
+        EXPECT_EQ(run.compare(last + 18, std::strlen(r.summary), r.summary), 0) << r.change << "\n" << run.substr(last);
+    }
+}
+
+// An integer field takes only what an integer holds: beyond it the value is refused, the object
+// counted failed and nothing logged as changed; inside it the log shows the stored value.
+TEST_F(ReplaceTest, IntegerFieldsRefuseValuesOutOfRange) {
+    const fs::path output = dir_ / "ints.txt";
+    LoadSave* b = N("B1");
+    auto sequence = [&] { return At<int32_t>(b, FieldOf(b, "Sequence")->position); };
+    for (const char* change : {"=1e30", "=-1e30", "=x*1e10", "=-1"}) {
+        ASSERT_TRUE(Update({"<outputfile>", output.string(), "<type>", "Batch", "<name>", "B1", "<newvalue>",
+                            "<sequence>", change}));
+        EXPECT_EQ(sequence(), 2) << change;
+        const std::string log = ReadText(output);
+        EXPECT_EQ(log.find("B1\tBatch"), std::string::npos) << change << "\n" << log;
+        const std::string run = Log();
+        EXPECT_NE(run.find("is out of range for the integer field \"Sequence\"; the value is not changed."),
+                  std::string::npos) << change;
+        const size_t last = run.rfind("Replace results:  Applied:");
+        ASSERT_NE(last, std::string::npos);
+        const std::string expected = "Replace results:  Applied:           2  Succeeded:     0  Failed:              2";
+        EXPECT_EQ(run.compare(last, expected.size(), expected), 0) << change << run.substr(last);
+    }
+    ASSERT_TRUE(Update({"<outputfile>", output.string(), "<type>", "Batch", "<name>", "B1", "<newvalue>", "<sequence>",
+                        "=2147483647.9"}));
+    EXPECT_EQ(sequence(), 2147483647);
+    const std::string log = ReadText(output);
+    EXPECT_NE(log.find("\tSequence\t2\t2147483647\n"), std::string::npos) << log;
+}
+
 TEST_F(ReplaceTest, NeighbouringNarrowFieldsAsCriteriaAndChanges) {
     // "Last Run" and "Last Batches" are adjacent 4-byte fields of a batch record: their criterion and
     // replace texts must not overlap.

@@ -47,7 +47,7 @@ diff "$TAV_TESTDATA_DIR/reports/sup_expected.smart" t.norm || fail "solution fil
 # (The sanitizer tree builds the engine only, without the tools.)
 if [ -x "$bin/smartstrip" ]; then
     "$bin/smartstrip" -separator semicolon <out/t.smart >strip.out || fail "smartstrip refused the solution file"
-    [ "$(sed -n 1p strip.out)" = "150.000000;S1" ] || fail "smartstrip: $(cat strip.out)"
+    [ "$(sed -n 1p strip.out)" = "150.0000000000;S1" ] || fail "smartstrip: $(cat strip.out)"
     [ "$(wc -l <strip.out)" -eq 6 ] || fail "smartstrip rows: $(cat strip.out)"
 fi
 
@@ -61,8 +61,16 @@ awk '/Start of output.*loc.smt/,/End of output.*loc.smt/' ov.smart | grep -q "^E
 
 # The CSV export of a loaded report query.
 printf 'loadsmartgraph sup.smt\nexportsmartgraph sup.smt out/s.csv\n' | ui -model model.sym >o 2>e
-printf '"Max","Supplier"\n"150.000000","S1"\n"50.000000","S1"\n"200.000000","S2"\n"200.000000","S2"\n"50.000000","S3"\n"50.000000","S3"\n' >want.csv
+printf '"Max","Supplier"\n"150.0000000000","S1"\n"50.0000000000","S1"\n"200.0000000000","S2"\n"200.0000000000","S2"\n"50.0000000000","S3"\n"50.0000000000","S3"\n' >want.csv
 diff want.csv out/s.csv || fail "CSV export"
+
+# Numbers carry the model's decimal places: a small value keeps its digits, a precision of 2 gives 2.
+sed 's/^\(addnode <type> "Supply" <name> "S3".*<max>\) 50/\1 0.0000001/' model.sym >small.sym
+printf 'loadsmartgraph sup.smt\nexportsmartgraph sup.smt out/small.csv\n' | ui -model small.sym >o 2>e
+grep -qx '"0.0000001000","S3"' out/small.csv || fail "small value: $(cat out/small.csv)"
+(cat model.sym; echo 'addroot <precision> 2') >p2.sym
+printf 'loadsmartgraph sup.smt\nexportsmartgraph sup.smt out/p2.csv\n' | ui -model p2.sym >o 2>e
+grep -qx '"150.00","S1"' out/p2.csv || fail "precision 2: $(cat out/p2.csv)"
 
 # The pattern keywords read in Flow mode: one warning each, nothing else.
 cat model.sym >flow.sym

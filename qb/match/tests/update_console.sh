@@ -27,4 +27,11 @@ grep -q $'^S1\tSupply\tP2\tMax\t100\t500$' log.txt || fail "log row: $(cat log.t
 grep -q 'error: Invalid node or arc type\.' t.log || fail "bad type not told"
 grep -q 'FExecute: UpdateModelData has syntax error' t.log || fail "no syntax-error line"
 [ "$(grep -c 'FExecute: UpdateModelData has syntax error' t.log)" = 1 ] || fail "good commands failed"
+# Messages about an update file's line carry that line's number, not the number of the line that
+# called the update (the model file's last line, or the console's).
+: >t.log
+printf '# c\n<type> Supply <name> S1 <newvalue> <max> 5\n\n<type> Foo <name> S1\n' >bad.txt
+printf 'updatemodeldata <inputfile> bad.txt\n' | ui -model "$work/model.sym" >out 2>err
+grep -q 'line 4 - error: Invalid node or arc type\.' t.log || fail "line of the bad type: $(grep -i 'error' t.log)"
+grep -q 'line 4 - error: updatemodeldata failed in line:4' t.log || fail "failure line: $(grep -i 'error' t.log)"
 echo "update_console: ok"

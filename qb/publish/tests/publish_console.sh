@@ -33,7 +33,7 @@ printf '%s\n' 'addprofile <profileName> P3 <profileDescription> d <outputFile> o
     'publishprofile P3 -nosc' | ui -model model.sym >out 2>err
 for r in r1 r2 r3; do
     [ -s "o/$r.csv" ] || fail "no o/$r.csv: $(ls o)"
-    diff <(printf '"Max","Supplier"\n"150.000000","S1"\n"50.000000","S1"\n"200.000000","S2"\n"200.000000","S2"\n"50.000000","S3"\n"50.000000","S3"\n') "o/$r.csv" ||
+    diff <(printf '"Max","Supplier"\n"150.0000000000","S1"\n"50.0000000000","S1"\n"200.0000000000","S2"\n"200.0000000000","S2"\n"50.0000000000","S3"\n"50.0000000000","S3"\n') "o/$r.csv" ||
         fail "o/$r.csv differs"
 done
 [ ! -e o/x.csv ] || fail "the profile's own output file was written"

@@ -60,15 +60,36 @@ printf 'deleteevent <eventName> Strike\nprintscenarios\ndeleteevent <eventName> 
 printf '\nScenario Name: Base\n\n' | diff - <(head -3 out) >&2 || fail "after deleteevent: $(cat out)"
 grep -q 'Problems with deleteevent with event Strike' err || fail "second deleteevent: $(cat err)"
 
-# KPI export: the 15 column names, the Base row with percentages without "%"; a scenario left out
+# KPI export: the 15 column names, the Base row with percentages without "%" (nor its blank); a scenario left out
 # of the KPIs gives the header only; a file that cannot be written is reported.
 header='Scenario,Revenue,Margin,Total Cost,Transportation Cost,Manufacturing Cost,Supply Cost,Inventory Cost,Other Costs,Fixed Costs,Startup/Shutdown Costs,Margin %,Demand Fill %,Labor Utilization %,Machine Utilization %'
 printf 'exportscenariokpis %s Base\naddscenario <scenarioName> Hidden <showInKpiView> false\nexportscenariokpis %s Hidden\nexportscenariokpis %s\n' \
     "$work/k.csv" "$work/h.csv" "$work/no/such/dir/k.csv" | ui -model "$MODEL" >out 2>err
-printf '%s\n%s\n' "$header" 'Base,1000.0000,500.0000,500.0000,300.0000,200.0000,0.0000,0.0000,0.0000,0.0000,0.0000,50.0000 ,100.0000 ,0.0000 ,0.0000 ' |
+printf '%s\n%s\n' "$header" 'Base,1000.0000,500.0000,500.0000,300.0000,200.0000,0.0000,0.0000,0.0000,0.0000,0.0000,50.0000,100.0000,0.0000,0.0000' |
     diff - k.csv >&2 || fail "KPI export"
 printf '%s\n' "$header" | diff - h.csv >&2 || fail "export of a scenario left out of the KPIs"
 grep -q "Cannot write scenario KPIs to \"$work/no/such/dir/k.csv\"" err || fail "unwritable export: $(cat err)"
+
+# The series commands take the tag as help spells it, in any case; without the tag (or the name)
+# the command fails aloud and changes nothing.
+printf '%s\n' 'addscenario <scenarioName> "Sx"' \
+    'setscenariodemandseries <scenarioName> "Sx" <demandseries> "Demand 2"' \
+    'setscenariosafetystockseries <scenarioName> "Sx" <safetystockseries> "Safety Stock 2"' \
+    'addscenario <scenarioName> "Sy"' \
+    'setscenariodemandseries <scenarioName> "Sy" <demandSerie> "Demand 2"' \
+    'setscenariosafetystockseries <scenarioName> "Sy" <series> "Safety Stock 2"' \
+    'setscenariodemandseries <scenario> "Sy" <demandSeries> "Demand 2"' \
+    "symsave $work/series.sym" | ui -model "$MODEL" >out 2>err
+grep -qxF 'setscenariodemandseries <scenarioName> "Sx" <demandSeries> "Demand 2"' series.sym ||
+    fail "help spelling of <demandSeries>: $(grep Sx series.sym)"
+grep -qxF 'setscenariosafetystockseries <scenarioName> "Sx" <safetystockSeries> "Safety Stock 2"' series.sym ||
+    fail "help spelling of <safetystockSeries>: $(grep Sx series.sym)"
+grep -q 'setscenario.*"Sy"' series.sym && fail "a series without its tag was set"
+# (the message names the command's second word: "Sy" also when its tag is misspelt)
+[ "$(grep -c 'Problems with addscenariodemadnseries with name Sy' err)" = 2 ] || fail "missing tags: $(cat err)"
+grep -q 'Problems with addscenariosafetystockseries with name Sy' err || fail "missing safety tag: $(cat err)"
+grep -q 'warning: <scenarioName> must be specified.' t.log || fail "the missing name is not named in the log"
+grep -q 'warning: <demandSeries> must be specified.' t.log || fail "the missing tag is not named in the log"
 
 # Refused records: too few solve results warn and stop; an event query of an unknown event stops
 # the reading with the reader's own line only.

@@ -27,6 +27,15 @@ grep -q 'ARE NOT the same' t.log && fail "cross-check lines logged"
 applied=$(sed -n '/> MatchChange half$/,/Replace results/p' t.log | grep -o 'Applied: *[0-9]*' | tr -s ' ')
 [ "$applied" = 'Applied: 2' ] || fail "the event query changed $applied buckets, not those of P3 and P4"
 
+# A facility (a Block with a fixed cost of 10 a period): the solve leaves its costs out, the
+# categories hold them; the cross-check compares like with like.
+: >t.log
+(cat m.sym; printf 'addnodetoset "Plant" "S"\nblockset "Plant"\naddnode <type> "Block" <name> "Plant" <fixedCost> 10\n') >fac.sym
+echo 'runscenario Base y' | ui -model fac.sym >out 2>&1
+grep -q 'Failed to run scenario' out t.log && fail "the facility run failed: $(cat out)"
+grep -q 'Model real cost with facility costs = ' t.log || fail "no cost with facility costs in the log"
+grep -q 'ARE NOT the same' t.log && fail "false cross-check lines with a facility: $(grep 'ARE NOT' t.log)"
+
 # "y" runs on the model in memory; without a flag (or "n") the file is read again first. The node
 # imported before the run tells which model the run had.
 printf 'addnode <type> "Supply" <name> "Extra"\n' >extra.imp
@@ -56,7 +65,7 @@ ui_status 'runscenario Nope\nprintscenarios\n' -xrnflow -model m.sym >out 2>&1
 grep -q 'Scenario Name' out && fail "-xrnflow: the batch went on after the failed run"
 
 # Failures: one scenario each, added to the model file.
-echo '# a script of the run' >ok.scr
+printf '# a script of the run\n!touch okran.txt\n' >ok.scr
 # Every unit of demand must be met by a supply of at most 10: no feasible plan.
 printf 'addnode <type> "Demand" <name> "D" <undercost> +infinity\naddnode <type> "Supply" <name> "S" <max> 10\n' >tight.imp
 cp m.sym f.sym
@@ -113,6 +122,9 @@ EOF
 printf 'runscenario BadStart y\n' | ui -model f.sym >out 2>&1
 grep -qF 'Run scenario: Unable to load statup script "missing.scr".' t.log || fail "BadStart: the first script"
 grep -qF 'Run scenario: Load statup script "ok.scr" finished.' t.log || fail "the second start script did not run"
+# Without a main window the script's lines are skipped, and the log says so.
+grep -q 'Script .*ok.scr not run: no main window' t.log || fail "the skipped script is not told"
+[ ! -e okran.txt ] || fail "a script line ran without a main window"
 grep -q 'Failed to run scenario' out && fail "BadStart failed: $(cat out)"
 # A failed planned import tries no solve; an unplanned one skips the event's solve.
 : >t.log

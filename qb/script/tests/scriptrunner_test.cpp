@@ -6,6 +6,7 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/language.h"
+#include "console/log.h"
 #include "kernel/modelprofile.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
@@ -168,6 +169,66 @@ TEST(ScriptRunnerHelpers, ShellQuotedValueReachesTheCommandUnchanged)
     fs::remove(out);
 }
 
+// A table value that would run a command if it reached the shell's parser: whatever quotes the
+// script puts around the reference, the command sees the value as text and runs nothing else.
+struct QuotingCase {
+    const char* name;
+    const char* line; // OUT and V stand for the output file and the variable reference
+    const char* expected; // VALUE stands for the value
+};
+
+void PrintTo(const QuotingCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileValueTest : public ::testing::TestWithParam<QuotingCase> {};
+
+TEST_P(HostileValueTest, ReachesTheCommandAsTextWhateverTheQuoting)
+{
+    const fs::path dir = fs::path(::testing::TempDir()) / ("hostile_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path out = dir / "out.txt";
+    const fs::path planted = dir / "planted";
+    for (const std::string& value : {"$(touch " + planted.string() + ")", "`touch " + planted.string() + "`",
+                                    "a'b\"c; touch " + planted.string() + " #"}) {
+        fs::remove(out);
+        std::string line = GetParam().line;
+        for (size_t at; (at = line.find("OUT")) != std::string::npos;)
+            line.replace(at, 3, out.string());
+        for (size_t at; (at = line.find("V")) != std::string::npos;)
+            line.replace(at, 1, "$planId");
+        std::string expected = GetParam().expected;
+        for (size_t at; (at = expected.find("VALUE")) != std::string::npos;)
+            expected.replace(at, 5, value);
+        const ScriptVariables table {{"planId", value}};
+        EXPECT_EQ(RunScriptSystemCommand(QString::fromStdString(line + "\n"), &table, 1, "s"), 0) << line;
+        EXPECT_EQ(ReadFile(out), expected) << line;
+        EXPECT_FALSE(fs::exists(planted)) << line << " ran a command of the value " << value;
+    }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runner, HostileValueTest,
+    ::testing::Values(QuotingCase {"bare", "printf %s V > OUT", "VALUE"},
+                      QuotingCase {"double_quotes", "printf %s \"plan=V\" > OUT", "plan=VALUE"},
+                      QuotingCase {"single_quotes", "printf %s 'plan=V' > OUT", "plan=VALUE"},
+                      QuotingCase {"nested_substitution", "printf %s \"$(printf %s \"V\")\" > OUT", "VALUE"},
+                      QuotingCase {"beside_text", "printf %s x\"V\"y'V'z > OUT", "xVALUEyVALUEz"}));
+
+TEST(ScriptRunnerHelpers, BoundLinesNameTheVariablesAndLeaveTheRestToTheShell)
+{
+    const ScriptVariables table {{"planId", "7"}, {"dir", "/tmp/a b"}};
+    ScriptVariables environment;
+    EXPECT_EQ(BindScriptVariables(QStringLiteral("echo $planId \"$dir/x\" '$planId' \\$planId $HOME $nosuch"), &table,
+                                  &environment)
+                  .toStdString(),
+              "echo \"${planId}\" \"${dir}/x\" ''\"${planId}\"'' \\$planId $HOME $nosuch");
+    EXPECT_EQ(environment, table);
+    // A reference the table does not hold is the shell's; nothing is handed over.
+    EXPECT_EQ(BindScriptVariables(QStringLiteral("echo $other"), &table, &environment).toStdString(), "echo $other");
+    EXPECT_TRUE(environment.empty());
+}
+
 TEST(ScriptRunnerHelpers, ArgumentWordsTakeEnvironmentValues)
 {
     setenv("TAV_TEST_DIR", "/srv/x", 1);
@@ -262,6 +323,28 @@ TEST_F(ScriptRunnerTest, MainWindowDecidesWhichLinesRun)
     EXPECT_EQ(LanguageSettings()->selectedLanguageName(), "Elvish");
     EXPECT_EQ(MaxStringLength, 40);
     EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(ScriptRunnerTest, HeadlessRunTellsTheLogThatTheScriptDidNotRun)
+{
+    const fs::path log = dir_ / "runner.log";
+    CloseLogForTests();
+    ASSERT_EQ(InitLog(log.c_str()), 1);
+    SetStandIn(false);
+    const std::string name = (dir_ / "post.mac").string();
+    EXPECT_TRUE(run("post.mac", "# publish follow-up\n!touch ran.txt\nsetstringlength 40\n"));
+    EXPECT_FALSE(fs::exists(dir_ / "ran.txt"));
+    // A script of language lines only runs whole without a window: nothing to tell.
+    EXPECT_TRUE(run("lang.mac", "setlanguage English\n"));
+    SetStandIn(true);
+    EXPECT_TRUE(run("post2.mac", "setstringlength 40\n"));
+    CloseLogForTests();
+    const std::string text = ReadFile(log);
+    EXPECT_NE(text.find("> Script " + name + " not run: no main window\n"), std::string::npos) << text;
+    size_t count = 0;
+    for (size_t at = 0; (at = text.find("not run: no main window", at)) != std::string::npos; ++at)
+        ++count;
+    EXPECT_EQ(count, 1u) << text;
 }
 
 TEST_F(ScriptRunnerTest, ScenarioScriptsRunOnlySystemLinesAndIncludes)

@@ -168,13 +168,25 @@ void RegisterGuiHooks()
             w->syncZoomModeActions(mode);
         interactionMode = mode;
     };
-    // The flow the display shows: the current bucket's at level "All".
+    PeriodGroupHooks().periodTabNames = [] {
+        QORBQtMainWindow* w = MainWindow();
+        return w ? w->periodTabNames() : QStringList();
+    };
+    // The flow the display shows: the current bucket's at level "All", else the flow summed over the
+    // current period group (0 when there is none).
     SetGdFlowLevelSource([](Arc* arc, double* flow) {
         QORBQtMainWindow* w = MainWindow();
         if (!w)
             return false;
-        // Pending: the flow summed over the current period group at another level (period-group values).
-        *flow = w->isAllPeriodsLevel() && arc->currentBucket ? reinterpret_cast<ArcBkt*>(arc->currentBucket)->flow : 0.0;
+        if (w->isAllPeriodsLevel()) {
+            *flow = arc->currentBucket ? reinterpret_cast<ArcBkt*>(arc->currentBucket)->flow : 0.0;
+            return true;
+        }
+        bool number = false;
+        const double sum = PeriodGroupManager::instance()
+                               ->groupValueText(w->currentPeriodTabText(), QStringLiteral("Flow"), reinterpret_cast<LoadSave*>(arc))
+                               .toDouble(&number);
+        *flow = number ? sum : 0.0;
         return true;
     });
     RegisterDisplayEngineHooks();
@@ -405,6 +417,7 @@ void TearDownGui()
     PeriodHooks().updateWindowTitle = nullptr;
     SymLoadWindowHooks() = SymLoadWindowHookSet{};
     PeriodGroupHooks().fillPeriodGroupLevelCombo = nullptr;
+    PeriodGroupHooks().periodTabNames = nullptr;
     ViewHooks().switchGraphMode = nullptr;
     ViewHooks().viewApplied = nullptr;
     ViewHooks().askYesNo = nullptr;

@@ -127,6 +127,8 @@ struct LpProblem::Impl {
   int needSolution(bool duals) const;
   int needOptimalLp() const;
   int write(const std::string& path, const char* format) const;
+  // Marks the semi-continuous columns in a written problem file (LP section or MPS "SC" bounds).
+  static int markSemiContinuous(const std::string& path, const std::vector<std::string>& semis, bool lp);
   bool callProgress(const ProgressQuery& q, int whereFrom);
   bool onLpIteration(ClpSimplex* model);
   bool onMipEvent(CbcModel* model);

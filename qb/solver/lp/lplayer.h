@@ -339,8 +339,9 @@ class LpProblem {
 
   // Problem file output: format "LP" or "MPS"; null or empty picks it from the file name ending
   // (".lp" is LP, anything else MPS). Columns are named x1.., rows c1.. as in the solver log.
-  // Integer and binary columns are marked; semi-continuous columns are written as continuous
-  // (neither writer knows them) and a maximisation with its objective negated.
+  // Integer and binary columns are marked; semi-continuous columns with a positive lower bound
+  // and a finite upper bound as such (MPS "SC" bound, LP "Semi-Continuous" section); a
+  // maximisation is written with its objective negated.
   int writeProblem(const std::string& path, const char* format = nullptr) const;
 
   // Infeasibility set by deletion filter over rows and column bounds: rows and columns whose

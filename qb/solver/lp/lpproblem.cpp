@@ -1936,6 +1936,12 @@ int LpProblem::Impl::write(const std::string& path, const char* format) const {
   std::vector<double> cu(c.columnUpper(), c.columnUpper() + n);
   for (int j = 0; j < n && !ctype.empty(); ++j)
     if (ctype[j] == 'B') { cl[j] = std::max(cl[j], 0.0); cu[j] = std::min(cu[j], 1.0); }
+  // Semi-continuous columns (0 or [lb, ub]): neither COIN writer knows them, so the written file
+  // gets them afterwards (MPS "SC" bounds, an LP "Semi-Continuous" section). Without a positive
+  // lower bound the column is an ordinary one, as the MIP run takes it.
+  std::vector<std::string> semis;
+  for (int j = 0; j < n && !ctype.empty(); ++j)
+    if (ctype[j] == 'S' && cl[j] > 0 && cu[j] < kInfinity) semis.push_back(cn[j]);
   const CoinPackedMatrix& mat = *c.matrix();
   if (fmt == "MPS") {
     CoinMpsIO io;
@@ -1947,7 +1953,8 @@ int LpProblem::Impl::write(const std::string& path, const char* format) const {
     io.setMpsData(mat, COIN_DBL_MAX, cl.data(), cu.data(), obj.data(), integrality.data(),
                   c.rowLower(), c.rowUpper(), cp.data(), rp.data());
     io.setProblemName(name.c_str());
-    return io.writeMps(path.c_str(), 0, 1, 2) == 0 ? err::Ok : err::FileWrite;
+    if (io.writeMps(path.c_str(), 0, 1, 2) != 0) return err::FileWrite;
+    return markSemiContinuous(path, semis, false);
   }
   CoinLpIO io;
   io.messageHandler()->setLogLevel(0);
@@ -1965,7 +1972,45 @@ int LpProblem::Impl::write(const std::string& path, const char* format) const {
   if (!f) return err::FileWrite;
   const int rc = io.writeLp(f, 1e-10, 8, 12, true);
   const bool closed = std::fclose(f) == 0;
-  return rc == 0 && closed ? err::Ok : err::FileWrite;
+  if (rc != 0 || !closed) return err::FileWrite;
+  return markSemiContinuous(path, semis, true);
+}
+
+int LpProblem::Impl::markSemiContinuous(const std::string& path, const std::vector<std::string>& semis, bool lp) {
+  if (semis.empty()) return err::Ok;
+  std::string text;
+  {
+    FILE* in = std::fopen(path.c_str(), "r");
+    if (!in) return err::FileWrite;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, got);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) return err::FileWrite;
+  }
+  if (lp) {
+    // The section goes before the closing "End" line.
+    const size_t end = text.rfind("\nEnd");
+    if (end == std::string::npos) return err::FileWrite;
+    std::string section = "\nSemi-Continuous\n";
+    for (const std::string& column : semis) section += " " + column + "\n";
+    section.pop_back();
+    text.insert(end, section);
+  } else {
+    // CoinMpsIO writes " UP BOUND <name> <value>"; "SC" makes it the semi-continuous upper bound,
+    // the "LO" line before it stays the lower end of the range.
+    for (const std::string& column : semis) {
+      const std::string up = "\n UP BOUND " + column + " ";
+      const size_t at = text.find(up);
+      if (at == std::string::npos) return err::FileWrite;
+      text.replace(at + 2, 2, "SC");
+    }
+  }
+  FILE* out = std::fopen(path.c_str(), "w");
+  if (!out) return err::FileWrite;
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  const bool closed = std::fclose(out) == 0;
+  return written && closed ? err::Ok : err::FileWrite;
 }
 
 }  // namespace tav::lp

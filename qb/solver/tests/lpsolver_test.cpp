@@ -450,6 +450,11 @@ TEST(LPStatusText, TextsByCode) {
     EXPECT_TRUE(std::strstr(LPStatusText(solver, 1017), "already of mixed integer type"));
     EXPECT_EQ(std::string(LPStatusText(solver, 9999)).rfind("Unknown return status.\n\n", 0), 0u);
     EXPECT_TRUE(std::strstr(LPStatusText(solver, 9999), "\n-\tNot enough memory\n"));
+    // The solver layer's own codes have texts of their own, never the unknown-status one.
+    EXPECT_STREQ(LPStatusText(solver, tav::lp::err::SemiContinuousRefused),
+                 "\"Semi-continuous column without a finite upper bound.\" (status \"9013\")");
+    for (int code = tav::lp::err::NoEnvironment; code <= tav::lp::err::NotAvailable; ++code)
+        EXPECT_EQ(std::strstr(LPStatusText(solver, code), "Unknown return status"), nullptr) << code;
 }
 
 TEST(LPSolverAlgorithmName, ByLocationAndActiveAlgorithm) {

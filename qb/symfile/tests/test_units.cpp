@@ -714,4 +714,39 @@ TEST_F(UnitCurrencyRecords, ImportTellsAnUndefinedCurrencyOnce) {
     EXPECT_EQ(CountOf(Log(), message), 2u) << Log();
 }
 
+// Arcs the same: an undefined currency on every imported arc line is told once per import, the arcs
+// keep their currency, and arcs without a currency are not told at all.
+TEST_F(UnitCurrencyRecords, ImportTellsAnUndefinedArcCurrencyOnce) {
+    Load("addcurrency <currencyName> Base <currencyCode> Default <period> Period_1 <conversionRate> 1\n"
+         "addcommodity <name> \"Steel\"\n"
+         "addnode <type> \"Supply\" <name> \"S\"\naddnode <type> \"Demand\" <name> \"D\"\n"
+         "addnode <type> \"Demand\" <name> \"E\"\n"
+         "addattach <node> \"S\" <commodity> \"Steel\" <in> False\n"
+         "addattach <node> \"D\" <commodity> \"Steel\" <in> True\naddattach <node> \"E\" <commodity> \"Steel\" <in> True\n"
+         "addarc <commodity> \"Steel\" <from> \"S\" <to> \"D\"\naddarc <commodity> \"Steel\" <from> \"S\" <to> \"E\"\n");
+    ASSERT_EQ(Summary(), "");
+    auto currencies = [&] {
+        std::string all;
+        for (Arc* a = root_->topGraph->firstArc; a; a = reinterpret_cast<Arc*>(a->base.base.next))
+            all += std::string(a->currency ? a->currency : "(null)") + " ";
+        return all;
+    };
+    const std::string before = currencies();
+    const std::string message = "The currency is not a defined currency.";
+    const fs::path plain = dir_ / "arcs.imp";
+    std::ofstream(plain) << "addarc <commodity> Steel <from> S <to> D <max> 3 <Category> \"Lane\"\n"
+                            "addarc <commodity> Steel <from> S <to> E <max> 4 <uom> Default_UOM\n";
+    ASSERT_TRUE(ImportThisFile(nullptr, root_, plain.c_str()));
+    EXPECT_EQ(CountOf(Log(), message), 0u) << Log();
+    const fs::path bad = dir_ / "badarcs.imp";
+    std::ofstream(bad) << "addarc <commodity> Steel <from> S <to> D <currency> XYZ <max> 3 <Category> \"Lane\"\n"
+                          "addarc <commodity> Steel <from> S <to> E <currency> XYZ <max> 4\n"
+                          "addarc <commodity> Steel <from> S <to> D <currency> XYZ <period> Period_2 <max> 5\n";
+    ASSERT_TRUE(ImportThisFile(nullptr, root_, bad.c_str()));
+    EXPECT_EQ(CountOf(Log(), message), 1u) << Log();
+    EXPECT_EQ(currencies(), before);
+    ASSERT_TRUE(ImportThisFile(nullptr, root_, bad.c_str()));
+    EXPECT_EQ(CountOf(Log(), message), 2u) << Log();
+}
+
 }  // namespace

@@ -1,13 +1,16 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
-// [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--box TEXT] MODEL OUT.png. With --fit-select the network display is fitted to the model and the named node selected
+// [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--box TEXT] [--grid NODE] MODEL
+// OUT.png. With --fit-select the network display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
-// shows File > Properties; --map shows the Map page zoomed to its blocks; --context-menu fits the
+// shows File > Properties; --map shows the Map page zoomed to its blocks, --map-as-shown as its first
+// switch shows it; --context-menu fits the
 // display, selects the nodes named, shows the node browser on the first and opens the display's context
 // menu on empty space (the whole screen is taken, the menu being a window of its own); --menu opens the
 // top-level menu TITLE with the mouse on ENTRY; --about shows Help > About; --box shows a critical
-// message box with TEXT the way a message without callbacks shows it.
+// message box with TEXT the way a message without callbacks shows it; --grid shows an editable field
+// grid over the named node's current period record beside the window.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -17,6 +20,9 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "dataeditor/dataeditor.h"
+#include "dataeditor/matrices.h"
+#include "kernel/queries.h"
 #include "display/gdisplay.h"
 #include "display/map/mapwidget.h"
 #include "kernel/modelroot.h"
@@ -36,6 +42,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QVBoxLayout>
+
+#include <memory>
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,11 +83,13 @@ int main(int argc, char** argv)
     const char* select = nullptr;
     bool layout = false;
     bool map = false;
+    bool mapAsShown = false;
     bool properties = false;
     const char* contextMenu = nullptr;
     const char* menu = nullptr;
     bool about = false;
     const char* box = nullptr;
+    const char* gridNode = nullptr;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -86,6 +98,8 @@ int main(int argc, char** argv)
             layout = true;
         else if (std::strcmp(argv[first], "--map") == 0)
             map = true;
+        else if (std::strcmp(argv[first], "--map-as-shown") == 0)
+            map = mapAsShown = true;
         else if (std::strcmp(argv[first], "--open-properties") == 0)
             properties = true;
         else if (std::strcmp(argv[first], "--fit-select") == 0 && first + 1 < argc - 2)
@@ -98,13 +112,16 @@ int main(int argc, char** argv)
             about = true;
         else if (std::strcmp(argv[first], "--box") == 0 && first + 1 < argc - 2)
             box = argv[++first];
+        else if (std::strcmp(argv[first], "--grid") == 0 && first + 1 < argc - 2)
+            gridNode = argv[++first];
         else
             break;
     }
     if (argc < 3 || first != argc - 2) {
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
-                     "[--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--box TEXT] MODEL OUT.png\n",
+                     "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--box TEXT] [--grid NODE] "
+                     "MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -114,6 +131,7 @@ int main(int argc, char** argv)
     InitLog("tav.log");
     if (InitModelEngine() != 1)
         return 1;
+    RegisterDataEditor();
     if (Run(script::kSymLoadFile, {"symloadfile", model}) != 1)
         return 1;
     Run(script::kReturnFromUi, {"returnfromui", exitProcess ? "n" : "y"});
@@ -158,10 +176,11 @@ int main(int argc, char** argv)
             if (QORBQtMainWindow* window = MainWindow())
                 window->slotSetMapMode();
         });
-        QTimer::singleShot(1200, &app, [] {
-            if (MapWidget* view = MapWidget::existing())
-                view->zoomToNodes(false);
-        });
+        if (!mapAsShown)
+            QTimer::singleShot(1200, &app, [] {
+                if (MapWidget* view = MapWidget::existing())
+                    view->zoomToNodes(false);
+            });
     }
     if (contextMenu) {
         QTimer::singleShot(900, &app, [contextMenu] {
@@ -219,7 +238,35 @@ int main(int argc, char** argv)
             dialog->show();
         });
     }
-    const bool wholeScreen = properties || contextMenu || menu || about || box;
+    // The grid: a window of its own over the main window's left part.
+    QuerySingle* gridQuery = nullptr;
+    std::unique_ptr<QDialog> gridWindow;
+    if (gridNode) {
+        QTimer::singleShot(900, &app, [&gridQuery, &gridWindow, gridNode] {
+            Root* root = CurrentModelRoot();
+            Node* node = root ? FindNodeByName(root->topGraph, gridNode, nullptr) : nullptr;
+            QORBQtMainWindow* window = MainWindow();
+            if (!node || !window)
+                return;
+            LoadSave* object = node->currentBucket ? reinterpret_cast<LoadSave*>(node->currentBucket)
+                                                   : reinterpret_cast<LoadSave*>(node);
+            gridQuery = CreateQuerySingle(object, false, false, false);
+            gridWindow = std::make_unique<QDialog>(window);
+            gridWindow->setWindowTitle(QString::fromUtf8(gridNode));
+            auto* layout = new QVBoxLayout(gridWindow.get());
+            MatrixTableWidget* grid = BuildFieldListMatrix(gridWindow.get(), gridQuery->base.cells,
+                                                           gridQuery->base.cellCount, true, true, false, false, false,
+                                                           nullptr, -1);
+            if (grid) {
+                layout->addWidget(grid);
+                grid->horizontalHeader()->setStretchLastSection(true);
+                grid->setCurrentCell(1, 0);
+            }
+            gridWindow->setGeometry(window->geometry().x() + 20, window->geometry().y() + 60, 360, 680);
+            gridWindow->show();
+        });
+    }
+    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode;
     QTimer::singleShot(1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
@@ -233,6 +280,10 @@ int main(int argc, char** argv)
         saved = shot.save(out);
         // A picture changes nothing worth asking about on the way out.
         SetModelModified(false);
+        gridWindow.reset();
+        if (gridQuery)
+            FreeQuery(reinterpret_cast<LoadSave*>(gridQuery));
+        gridQuery = nullptr;
         window->close();
     });
     StartGUI(1, argv);

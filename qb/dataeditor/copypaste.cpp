@@ -1,0 +1,188 @@
+// Copy and paste of cell blocks: the grid keeps the copied texts and their shape; the clipboard gets
+// them as tab- and newline-separated text; a paste stores every text through the storing path.
+#include <QtGui/QClipboard>
+#include <QtWidgets/QMenu>
+
+#include "console/log.h"
+#include "dataeditor/cellvalues.h"
+#include "dataeditor/clipcells.h"
+#include "dataeditor/matrixtable.h"
+#include "shell/gui/messagebox.h"
+
+void MatrixTableWidget::warn(const QString& text) {
+    ShowWarningBox(this, tr("TAV Error"), text, tr("OK"), QString(), QString(), 1);
+}
+
+bool MatrixTableWidget::checkColRange(int bound) {
+    if (bound <= columnCount()) return true;
+    warn(QStringLiteral("Column range is outside of table size."));
+    return false;
+}
+
+bool MatrixTableWidget::checkRowRange(int bound) {
+    if (bound <= rowCount()) return true;
+    warn(QStringLiteral("Row range is outside of table size."));
+    return false;
+}
+
+void MatrixTableWidget::slot_clipboardChanged() {
+    pasteAction_->setEnabled(!clipboard_->text().isNull() && !mCopiedCells.isEmpty());
+}
+
+void MatrixTableWidget::slot_CopyPasteMenuRequested(int row, int column, const QPoint& globalPos) {
+    if (!rect().contains(mapFromGlobal(globalPos))) return;
+    if (const QueryCell* cell = cellAt(row, column)) pasteAction_->setEnabled(IsCellEditable(cell));
+    contextMenu_->popup(globalPos);
+}
+
+void MatrixTableWidget::tableCellsCopy() {
+    QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    if (ranges.isEmpty() && currentRow() >= 0 && currentColumn() >= 0)
+        ranges << QTableWidgetSelectionRange(currentRow(), currentColumn(), currentRow(), currentColumn());
+    if (ranges.isEmpty()) return;
+    const QTableWidgetSelectionRange s = ranges.first();
+    mColumnNum = mRowNum = -1;
+    if (s.rowCount() == 1) mRowNum = s.topRow();
+    if (s.columnCount() == 1) mColumnNum = s.leftColumn();
+    mCopiedCells.clear();
+    mRowSpan = s.rowCount();
+    mColSpan = s.columnCount();
+    QString clip;
+    for (int r = s.topRow(); r <= s.bottomRow(); ++r) {
+        QStringList line;
+        for (int c = s.leftColumn(); c <= s.rightColumn(); ++c) line << cellText(r, c);
+        mCopiedCells << line;
+        clip += line.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    if (mCopiedCells.isEmpty()) clipboard_->clear();
+    else clipboard_->setText(mCopiedCells.size() == 1 && mRowNum >= 0 && mColumnNum >= 0 ? mCopiedCells.first() : clip);
+}
+
+void MatrixTableWidget::pasteText(int row, int column, const QString& text) {
+    if (QTableWidgetItem* it = item(row, column)) it->setText(text);
+    else setItem(row, column, new MatrixTableWidgetItem(text));
+    StoreCellText(this, cellAt(row, column), row, column, text);
+}
+
+void MatrixTableWidget::tableCellsPaste() {
+    if (mCopiedCells.isEmpty()) {
+        const QString text = clipboard_->text();
+        if (text.isNull()) return;
+        mColumnNum = mRowNum = -1;
+        int rows = 0, columns = 0;
+        const QStringList cells = ParseClipboardCells(text, &rows, &columns);
+        if (cells.isEmpty()) return;
+        mRowSpan = rows;
+        mColSpan = columns;
+        mCopiedCells = cells;
+    }
+    if (mColSpan <= 0 || mRowSpan <= 0) return;
+    const int n = static_cast<int>(mCopiedCells.size());
+    const bool singleColumn = mColumnNum >= 0 && mRowNum < 0;
+    const bool singleRow = mRowNum >= 0 && mColumnNum < 0;
+    const bool singleCell = mRowNum >= 0 && mColumnNum >= 0;
+    bool skipped = false;
+    auto put = [this, &skipped](int r, int c, const QString& text) {
+        if (canTakePastedText(r, c)) pasteText(r, c, text);
+        else skipped = true;
+    };
+    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    if (ranges.isEmpty()) {
+        const int row = currentRow(), col = currentColumn();
+        if (row < 0 || col < 0) return;
+        endCurrentEdit();
+        if (singleRow && !checkColRange(col + n)) {
+            LogPrintf("checkColRange failed: mColumnNum = %d, mRowNum = %d, mCopiedCells size = %d, col = %d\n",
+                      mColumnNum, mRowNum, n, col);
+            return;
+        }
+        if (singleColumn && !checkRowRange(row + n)) {
+            LogPrintf("checkRowRange failed: mColumnNum = %d, mRowNum = %d mCopiedCells size = %d, row = %d\n",
+                      mColumnNum, mRowNum, n, row);
+            return;
+        }
+        if (!singleRow && !singleColumn && !singleCell) {
+            if (!checkColRange(col + mColSpan)) {
+                LogPrintf("checkColRange failed: mColumnNum = %d, mRowNum = %d, mCopiedCells size = %d, mColSpan = %d, "
+                          "col = %d\n",
+                          mColumnNum, mRowNum, n, mColSpan, col);
+                return;
+            }
+            if (!checkRowRange(row + mRowSpan)) {
+                LogPrintf("checkRowRange failed: mColumnNum = %d, mRowNum = %d, RowSpan = %d, row = %d\n", mColumnNum,
+                          mRowNum, mRowSpan, row);
+                return;
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            if (singleColumn || singleCell) put(row + i, col, mCopiedCells[i]);
+            else if (singleRow) put(row, col + i, mCopiedCells[i]);
+            else put(row + i / mColSpan, col + i % mColSpan, mCopiedCells[i]);
+        }
+        if (skipped) warn(QStringLiteral("One or more cells in paste area are read only and have not been changed."));
+        return;
+    }
+    const QTableWidgetSelectionRange s = ranges.first();
+    const int top = s.topRow(), left = s.leftColumn();
+    const int rows = s.rowCount(), columns = s.columnCount();
+    if (rows == 1 && columns == 1) {
+        if (singleCell) {
+            if (canTakePastedText(top, left)) pasteText(top, left, mCopiedCells.first());
+            else warn(QStringLiteral("Selected cell in paste area is read only and has not been changed."));
+            return;
+        }
+        if (singleRow) {
+            if (!checkColRange(left + n)) {
+                LogPrintf("checkColRange failed: mColumnNum = %d, mRowNum = %d, mCopiedCells size = %d, leftCol = %d\n",
+                          mColumnNum, mRowNum, n, left);
+                return;
+            }
+            for (int i = 0; i < n; ++i) put(top, left + i, mCopiedCells[i]);
+        } else if (singleColumn) {
+            if (!checkRowRange(top + n)) {
+                LogPrintf("checkRowRange failed: mColumnNum = %d, mRowNum = %d, mCopiedCells size = %d, topRow = %d\n",
+                          mColumnNum, mRowNum, n, top);
+                return;
+            }
+            for (int i = 0; i < n; ++i) put(top + i, left, mCopiedCells[i]);
+        } else {
+            if (!checkRowRange(top + mRowSpan)) {
+                LogPrintf("checkRowRange failed: mColumnNum = %d, mRowSpan = %d, s.topRow = %d\n", mColumnNum, mRowSpan,
+                          top);
+                return;
+            }
+            if (!checkColRange(left + mColSpan)) {
+                LogPrintf("checkColRange failed: mColumnNum = %d, mRowNum = %d, mColSpan = %d, leftCol = %d\n",
+                          mColumnNum, mRowNum, mColSpan, left);
+                return;
+            }
+            for (int i = 0; i < n; ++i) put(top + i / mColSpan, left + i % mColSpan, mCopiedCells[i]);
+        }
+        if (skipped) warn(QStringLiteral("At least one cell in paste area is read only and has not been changed."));
+        return;
+    }
+    const bool sameShape = mRowSpan == rows && mColSpan == columns;
+    const bool columnFits = (singleColumn || singleCell) && mRowSpan == rows;
+    const bool rowFits = (singleRow || singleCell) && mColSpan == columns;
+    const bool tiles = rows % mRowSpan == 0 && columns % mColSpan == 0;
+    if (!sameShape && !columnFits && !rowFits && !tiles) {
+        warn(QStringLiteral("Region for pasting does match copied data region."));
+        return;
+    }
+    if (singleCell) {
+        for (int r = top; r <= s.bottomRow(); ++r)
+            for (int c = left; c <= s.rightColumn(); ++c) put(r, c, mCopiedCells.first());
+    } else if (singleColumn && mRowSpan == rows) {
+        for (int c = left; c <= s.rightColumn(); ++c)
+            for (int i = 0; i < n; ++i) put(top + i, c, mCopiedCells[i]);
+    } else if (singleRow && mColSpan == columns) {
+        for (int r = top; r <= s.bottomRow(); ++r)
+            for (int i = 0; i < n; ++i) put(r, left + i, mCopiedCells[i]);
+    } else {
+        for (int t = 0; t < rows / mRowSpan; ++t)
+            for (int u = 0; u < columns / mColSpan; ++u)
+                for (int i = 0; i < n; ++i)
+                    put(top + t * mRowSpan + i / mColSpan, left + u * mColSpan + i % mColSpan, mCopiedCells[i]);
+    }
+    if (skipped) warn(QStringLiteral("At least one cell in paste area is read only and has not been changed."));
+}

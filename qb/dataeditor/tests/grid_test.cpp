@@ -1,0 +1,723 @@
+// The data-editor grid driven as a user drives it (offscreen): typing into cells and committing,
+// refused values, choice lists and check boxes, copy and paste with the clipboard, the matrix
+// builders, hidden cells, the Tab walk and the read-only period-group columns.
+#include <QtGui/QClipboard>
+#include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "console/graphmode.h"
+#include "console/log.h"
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "dataeditor/cellvalues.h"
+#include "dataeditor/dataeditor.h"
+#include "dataeditor/matrices.h"
+#include "dataeditor/matrixtable.h"
+#include "engine/startup.h"
+#include "groups/periodgroups.h"
+#include "kernel/classids.h"
+#include "kernel/commodities.h"
+#include "kernel/create.h"
+#include "kernel/fields.h"
+#include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/notify.h"
+#include "kernel/periods.h"
+#include "kernel/queries.h"
+#include "kernel/records.h"
+#include "shell/gui/messagebox.h"
+
+namespace {
+
+QStringList g_boxes;
+int g_beeps = 0;
+int g_registryOpened = 0;
+
+void AnswerBox(QDialog* dialog)
+{
+    if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
+        g_boxes << box->textLabel()->text();
+    dialog->hide();
+}
+
+// A record of plain members that synthetic field rows point into.
+struct Rec {
+    char* text[6];
+    double number[6];
+    int32_t integer;
+    uint8_t flag;
+    uint8_t flag3;
+    char* list;
+};
+
+FieldDesc Field(FieldType type, const char* label, size_t position, uint32_t access = FieldEditable)
+{
+    FieldDesc f{};
+    f.type = type;
+    f.label = label;
+    f.position = static_cast<int32_t>(position);
+    f.access = access;
+    if (type == FieldType::YesNo || type == FieldType::YesNoIgnore)
+        f.values = YesNoChoiceLabels;
+    return f;
+}
+
+int RowOf(MatrixTableWidget* grid, const char* label)
+{
+    return grid->rowLabels().indexOf(QString::fromUtf8(label));
+}
+
+} // namespace
+
+class GridTest : public QObject {
+    Q_OBJECT
+
+private:
+    Root* root = nullptr;
+    QString dir;
+
+    // The log so far (messages without a main window are only logged).
+    QString LogText()
+    {
+        LogPrintf("%s", "");
+        QFile file(dir + QStringLiteral("/tav.log"));
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
+    }
+
+    Node* NodeNamed(const char* name) { return FindNodeByName(root->topGraph, name, nullptr); }
+
+    // The single-period query of an object's current bucket, shown as a field list.
+    struct Shown {
+        QuerySingle* query = nullptr;
+        std::unique_ptr<QWidget> parent;
+        MatrixTableWidget* grid = nullptr;
+        ~Shown()
+        {
+            parent.reset();
+            if (query)
+                FreeQuery(reinterpret_cast<LoadSave*>(query));
+        }
+    };
+    void ShowQuery(Shown& s, LoadSave* object)
+    {
+        s.query = CreateQuerySingle(object, false, false, false);
+        QVERIFY(s.query);
+        s.parent = std::make_unique<QWidget>();
+        s.grid = BuildFieldListMatrix(s.parent.get(), s.query->base.cells, s.query->base.cellCount, true, false, false,
+                                      false, false, nullptr, -1);
+        QVERIFY(s.grid);
+        s.grid->resize(400, 900);
+        s.parent->resize(420, 920);
+        s.parent->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.parent.get()));
+    }
+
+    // Types the text into the cell as a user does (the first key opens the editor) and commits it.
+    static void TypeInto(MatrixTableWidget* grid, int row, int column, const QString& text)
+    {
+        grid->setFocus();
+        grid->setCurrentCell(row, column);
+        QTest::keyClick(grid, text.at(0).toLatin1());
+        QWidget* editor = grid->openEditor();
+        QVERIFY2(editor, "no editor opened");
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The view commits a Return from its event queue.
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        setenv("TAV_NO_PANIC_SAVE", "1", 1);
+        QVERIFY(InitModelEngine() == 1);
+        RegisterMessageBoxes();
+        SetDialogRunner(AnswerBox);
+        SetGridBeepObserver([] { ++g_beeps; });
+        RegisterDataEditor();
+        dir = QDir::tempPath() + QStringLiteral("/tav_grid_%1").arg(QCoreApplication::applicationPid());
+        QDir().mkpath(dir);
+        CloseLogForTests();
+        InitLog((dir + QStringLiteral("/tav.log")).toLocal8Bit().constData());
+        const QString file = dir + QStringLiteral("/model.sym");
+        std::ofstream(file.toStdString())
+            << "addperiod <name> W1\naddperiod <name> W2\naddperiod <name> W3\n"
+               "addcommodity <name> Steel\n"
+               "addnode <type> \"Supply\" <name> S <max> 40 <cost> 3\n"
+               "addnode <type> \"Batch\" <name> B\n"
+               "addnode <type> \"Demand\" <name> D\n"
+               "addattach <node> S <commodity> Steel <in> False\n"
+               "addattach <node> D <commodity> Steel <in> True\n"
+               "addarc <commodity> Steel <from> S <to> D <name> A1\n";
+        QByteArray name = file.toLocal8Bit();
+        char keyword[] = "symloadfile";
+        char* argv[] = {keyword, name.data(), nullptr};
+        QCOMPARE(FExecute(script::kSymLoadFile, 2, argv), 1);
+        root = CurrentModelRoot();
+        QVERIFY(root);
+        SetPrecision(2);
+    }
+
+    void cleanupTestCase()
+    {
+        UnregisterDataEditor();
+        QDir(dir).removeRecursively();
+    }
+
+    void init()
+    {
+        g_boxes.clear();
+        g_beeps = 0;
+    }
+
+    void typedValuesAreStoredThroughTheFieldChecks_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<int>("beeps");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("integer truncates") << "B" << "Last Run" << "12.9" << 12.0 << 0 << "12";
+        QTest::newRow("negative truncates toward zero") << "B" << "Last Run" << "-2.7" << -2.0 << 0 << "-2";
+        QTest::newRow("integer expression") << "B" << "Last Run" << "2*3" << 6.0 << 0 << "6";
+        QTest::newRow("integer out of range") << "B" << "Last Run" << "1e12" << 0.0 << 1 << "1e12";
+        QTest::newRow("not an expression") << "B" << "Last Run" << "4+" << 0.0 << 1 << "0";
+        QTest::newRow("double expression") << "S" << "Cost" << "2*3" << 6.0 << 0 << "6.00";
+        QTest::newRow("negative pos double") << "S" << "Max" << "-5" << 0.0 << 1 << "-5";
+        QTest::newRow("pos double") << "S" << "Max" << "12.345" << 12.345 << 0 << "12.35";
+    }
+
+    void typedValuesAreStoredThroughTheFieldChecks()
+    {
+        QFETCH(QString, node);
+        QFETCH(QString, label);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(int, beeps);
+        QFETCH(QString, shown);
+        Node* n = NodeNamed(node.toUtf8().constData());
+        QVERIFY(n && n->currentBucket);
+        auto* bucket = reinterpret_cast<LoadSave*>(n->currentBucket);
+        const int32_t at = FindFieldByLabel(bucket->classId, label.toUtf8().constData());
+        QVERIFY(at >= 0);
+        const FieldDesc& f = ClassFieldTable(bucket->classId).rows[at];
+        char* slot = reinterpret_cast<char*>(bucket) + f.position;
+        if (f.type == FieldType::Integer)
+            *reinterpret_cast<int32_t*>(slot) = 0;
+        else
+            *reinterpret_cast<double*>(slot) = 1.0;
+        Shown s;
+        ShowQuery(s, bucket);
+        const int row = RowOf(s.grid, label.toUtf8().constData());
+        QVERIFY(row >= 0);
+        TypeInto(s.grid, row, 0, typed);
+        const double now = f.type == FieldType::Integer ? *reinterpret_cast<int32_t*>(slot) : *reinterpret_cast<double*>(slot);
+        QCOMPARE(now, stored);
+        QCOMPARE(g_beeps, beeps);
+        QCOMPARE(s.grid->item(row, 0)->text(), shown);
+    }
+
+    void sequenceAboveTheLimitBecomes999()
+    {
+        Node* batch = NodeNamed("B");
+        Shown s;
+        ShowQuery(s, reinterpret_cast<LoadSave*>(batch->currentBucket));
+        const int row = RowOf(s.grid, "Sequence");
+        QVERIFY(row >= 0);
+        const int32_t at = FindFieldByLabel(ClassBatch, "Sequence");
+        auto* slot = reinterpret_cast<int32_t*>(reinterpret_cast<char*>(batch) + ClassFieldTable(ClassBatch).rows[at].position);
+        for (const char* typed : {"1500", "-3"}) {
+            *slot = 5;
+            TypeInto(s.grid, row, 0, QString::fromLatin1(typed));
+            QCOMPARE(*slot, 999);
+            QCOMPARE(s.grid->item(row, 0)->text(), QStringLiteral("999"));
+        }
+        TypeInto(s.grid, row, 0, QStringLiteral("42"));
+        QCOMPARE(*slot, 42);
+    }
+
+    void codeSettingATextStoresNothing()
+    {
+        Node* supply = NodeNamed("S");
+        auto* bucket = reinterpret_cast<SupplyBkt*>(supply->currentBucket);
+        bucket->max = 40;
+        Shown s;
+        ShowQuery(s, reinterpret_cast<LoadSave*>(bucket));
+        const int row = RowOf(s.grid, "Max");
+        QSignalSpy changed(s.grid, &TabTable::valueChanged);
+        s.grid->setText(row, 0, QStringLiteral("77"));
+        s.grid->item(row, 0)->setText(QStringLiteral("78"));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(bucket->max, 40.0);
+        QCOMPARE(g_beeps, 0);
+        // A commit of the unchanged text reports nothing either.
+        s.grid->setText(row, 0, QStringLiteral("40.00"));
+        s.grid->setCurrentCell(row, 0);
+        s.grid->editItem(s.grid->item(row, 0));
+        QVERIFY(s.grid->openEditor());
+        QTest::keyClick(s.grid->openEditor(), Qt::Key_Return);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void aStringDifferingOnlyByBlanksChangesNothing()
+    {
+        Node* supply = NodeNamed("S");
+        Shown s;
+        ShowQuery(s, reinterpret_cast<LoadSave*>(supply->currentBucket));
+        const int row = RowOf(s.grid, "Name");
+        QVERIFY(row >= 0);
+        const char* before = supply->name;
+        TypeInto(s.grid, row, 0, QStringLiteral("  S  "));
+        QCOMPARE(supply->name, before);
+        QCOMPARE(QString::fromUtf8(supply->name), QStringLiteral("S"));
+        TypeInto(s.grid, row, 0, QStringLiteral("  Supplier 1 "));
+        QCOMPARE(QString::fromUtf8(supply->name), QStringLiteral("Supplier 1"));
+        TypeInto(s.grid, row, 0, QStringLiteral("S"));
+    }
+
+    void choiceCellsShowAndStoreTheirEntries()
+    {
+        Rec rec{};
+        FieldDesc readOnly = Field(FieldType::YesNo, "Flag", offsetof(Rec, flag), FieldReadOnly);
+        FieldDesc three = Field(FieldType::YesNoIgnore, "Three", offsetof(Rec, flag3));
+        FieldDesc box = Field(FieldType::YesNo, "Box", offsetof(Rec, flag));
+        QueryCell cells[] = {{&rec, &readOnly, 0, 0, nullptr, nullptr},
+                             {&rec, &three, 0, 0, nullptr, nullptr},
+                             {&rec, &box, 0, 0, nullptr, nullptr}};
+        // A read-only YesNo whose byte is 3 shows "Yes" and is brought back to 1.
+        rec.flag = 3;
+        QWidget parent;
+        MatrixTableWidget* grid = CreateMatrixTableWidget(&parent, 2, 1, {{&cells[0]}, {&cells[1]}}, {}, {}, true, false,
+                                                          nullptr, -1);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("Yes"));
+        QCOMPARE(int(rec.flag), 1);
+        QVERIFY(!(grid->item(0, 0)->flags() & Qt::ItemIsEditable));
+        // The third entry of a YesNoIgnore list stores 2.
+        QCOMPARE(grid->item(1, 0)->type(), kComboItemType);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        grid->setCurrentCell(1, 0);
+        grid->editItem(grid->item(1, 0));
+        auto* combo = qobject_cast<QComboBox*>(grid->openEditor());
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 3);
+        combo->setCurrentIndex(2);
+        emit combo->activated(2);
+        QCOMPARE(int(rec.flag3), 2);
+        // Check boxes: the editor shows the stored value and a toggle stores it.
+        rec.flag = 1;
+        grid->setCheckBoxes(true);
+        CreateMatrixTableWidget(&parent, 1, 1, {{&cells[2]}}, {}, {}, true, false, grid, -1);
+        auto* editor = qobject_cast<ZelQCheckTableItemEditor*>(grid->cellWidget(0, 0));
+        QVERIFY(editor);
+        QVERIFY(editor->isChecked());
+        QTest::mouseClick(editor, Qt::LeftButton);
+        QCOMPARE(int(rec.flag), 0);
+        QTest::keyClick(editor, Qt::Key_Space);
+        QCOMPARE(int(rec.flag), 1);
+        QCOMPARE(g_beeps, 0);
+    }
+
+    void goToEntriesOnlyWithTheirOpeners()
+    {
+        Arc* arc = FindArcByName(root->topGraph, "A1");
+        QVERIFY(arc);
+        const FieldTable& table = ClassFieldTable(ClassArc);
+        const int32_t at = FindFieldByLabel(ClassArc, "Risk Strategy");
+        QueryCell cell{arc, &table.rows[at], 0, 0, nullptr, nullptr};
+        QWidget parent;
+        MatrixTableWidget* grid = CreateMatrixTableWidget(&parent, 1, 1, {{&cell}}, {}, {}, true, false, nullptr, -1);
+        auto entries = [grid] { return static_cast<ComboTableItem*>(grid->item(0, 0))->entries(); };
+        QVERIFY(!entries().contains(QStringLiteral("(Go to Risk Registry ...)")));
+        GridOpeners().openRiskRegistry = [](QWidget*) { ++g_registryOpened; };
+        SetMatrixItemFromCell(grid, 0, 0, &cell);
+        QCOMPARE(entries().last(), QStringLiteral("(Go to Risk Registry ...)"));
+        // Choosing it opens the registry and stores nothing.
+        const QByteArray before = arc->riskStrategy ? QByteArray(arc->riskStrategy) : QByteArray();
+        auto* item = static_cast<ComboTableItem*>(grid->item(0, 0));
+        item->setCurrentItem(static_cast<int>(item->entries().size()) - 1);
+        g_registryOpened = 0;
+        grid->slot_ValueChanged(0, 0);
+        QCOMPARE(g_registryOpened, 1);
+        QCOMPARE(arc->riskStrategy ? QByteArray(arc->riskStrategy) : QByteArray(), before);
+        QVERIFY(item->currentText() != QStringLiteral("(Go to Risk Registry ...)"));
+        GridOpeners().openRiskRegistry = nullptr;
+    }
+
+    void aStorageLevelArcOffersOnlyItsOwnUnit()
+    {
+        Commodity* level = FindCommodity("-Storage Level", nullptr);
+        QVERIFY(level);
+        Arc* arc = FindArcByName(root->topGraph, "A1");
+        Commodity* saved = arc->commodity;
+        char* savedUom = arc->uom ? LSCopyString(arc->uom) : nullptr;
+        arc->commodity = level;
+        LSSetString(&arc->uom, "Tons");
+        const int32_t at = FindFieldByLabel(ClassArc, "Unit of Measure");
+        QueryCell cell{arc, &ClassFieldTable(ClassArc).rows[at], 0, 0, nullptr, nullptr};
+        QWidget parent;
+        MatrixTableWidget* grid = CreateMatrixTableWidget(&parent, 1, 1, {{&cell}}, {}, {}, true, false, nullptr, -1);
+        auto* item = static_cast<ComboTableItem*>(grid->item(0, 0));
+        QCOMPARE(item->entries(), QStringList{QStringLiteral("Tons")});
+        QVERIFY(!(item->flags() & Qt::ItemIsEnabled));
+        arc->commodity = saved;
+        LSSetString(&arc->uom, savedUom);
+        LSFreeString(savedUom);
+    }
+
+    void copyAndPasteBlocks()
+    {
+        // Six rows of six text cells, column 5 of row 5 a YesNo cell.
+        static const char* const labels[] = {"T0", "T1", "T2", "T3", "T4", "T5"};
+        std::vector<Rec> recs(6);
+        std::vector<FieldDesc> fields;
+        for (int c = 0; c < 6; ++c)
+            fields.push_back(Field(FieldType::String, labels[c], offsetof(Rec, text) + sizeof(char*) * c));
+        FieldDesc yesNo = Field(FieldType::YesNo, "Y", offsetof(Rec, flag));
+        std::vector<std::vector<QueryCell>> cells(6);
+        MatrixTableWidget::CellGrid grid6(6);
+        for (int r = 0; r < 6; ++r) {
+            for (int c = 0; c < 6; ++c) {
+                recs[r].text[c] = LSCopyString(QByteArray(1, char('a' + (r * 6 + c) % 26)).constData());
+                cells[r].push_back(QueryCell{&recs[r], r == 5 && c == 5 ? &yesNo : &fields[c], 0, 0, nullptr, nullptr});
+            }
+            for (int c = 0; c < 6; ++c)
+                grid6[r].push_back(&cells[r][c]);
+        }
+        QWidget parent;
+        MatrixTableWidget* grid = CreateMatrixTableWidget(&parent, 6, 6, grid6, {}, {}, true, false, nullptr, -1);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        auto text = [&](int r, int c) { return QString::fromUtf8(recs[r].text[c]); };
+        // Copy the 2 x 3 block at (0, 0) with Ctrl+C.
+        grid->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 2), true);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\tb\tc\ng\th\ti\n"));
+        // Pasted into a 4 x 6 selection: four tiles.
+        grid->clearSelection();
+        grid->setRangeSelected(QTableWidgetSelectionRange(2, 0, 5, 5), true);
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        const char* expected[2][3] = {{"a", "b", "c"}, {"g", "h", "i"}};
+        for (int r = 2; r < 6; ++r)
+            for (int c = 0; c < 6; ++c)
+                if (!(r == 5 && c == 5))
+                    QCOMPARE(text(r, c), QString::fromLatin1(expected[(r - 2) % 2][c % 3]));
+        // The YesNo cell was skipped and reported.
+        QCOMPARE(g_boxes,
+                 QStringList{QStringLiteral("At least one cell in paste area is read only and has not been changed.")});
+        QCOMPARE(text(5, 5), QStringLiteral("j"));
+        g_boxes.clear();
+        // A 2 x 2 block into a 3 x 3 selection does not fit.
+        grid->clearSelection();
+        grid->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 1), true);
+        grid->tableCellsCopy();
+        grid->clearSelection();
+        grid->setRangeSelected(QTableWidgetSelectionRange(0, 0, 2, 2), true);
+        const QString before = text(2, 2);
+        grid->tableCellsPaste();
+        QCOMPARE(g_boxes, QStringList{QStringLiteral("Region for pasting does match copied data region.")});
+        QCOMPARE(text(2, 2), before);
+        g_boxes.clear();
+        // One cell over a 3 x 3 selection fills all nine.
+        grid->clearSelection();
+        grid->setCurrentCell(0, 5);
+        grid->setRangeSelected(QTableWidgetSelectionRange(0, 5, 0, 5), true);
+        grid->tableCellsCopy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), text(0, 5));
+        grid->clearSelection();
+        grid->setRangeSelected(QTableWidgetSelectionRange(0, 0, 2, 2), true);
+        grid->tableCellsPaste();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                QCOMPARE(text(r, c), text(0, 5));
+        // A column of 5 pasted from the second-to-last row leaves the table: nothing pasted.
+        grid->clearSelection();
+        grid->setRangeSelected(QTableWidgetSelectionRange(0, 4, 4, 4), true);
+        grid->tableCellsCopy();
+        grid->clearSelection();
+        grid->setRangeSelected(QTableWidgetSelectionRange(4, 0, 4, 0), true);
+        const QString row4 = text(4, 0);
+        grid->tableCellsPaste();
+        QCOMPARE(g_boxes, QStringList{QStringLiteral("Row range is outside of table size.")});
+        QCOMPARE(text(4, 0), row4);
+        g_boxes.clear();
+        // A fresh grid takes the clipboard: an empty field is dropped, a line of tabs only pastes nothing.
+        CreateMatrixTableWidget(&parent, 6, 6, grid6, {}, {}, true, false, grid, -1);
+        QGuiApplication::clipboard()->setText(QStringLiteral("1\t\t3\n"));
+        grid->clearSelection();
+        grid->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+        grid->tableCellsPaste();
+        QCOMPARE(text(0, 0), QStringLiteral("1"));
+        QCOMPARE(text(0, 1), QStringLiteral("3"));
+        CreateMatrixTableWidget(&parent, 6, 6, grid6, {}, {}, true, false, grid, -1);
+        const QString kept = text(1, 1);
+        QGuiApplication::clipboard()->setText(QStringLiteral("\t\t\n"));
+        grid->setRangeSelected(QTableWidgetSelectionRange(1, 1, 1, 1), true);
+        grid->tableCellsPaste();
+        QCOMPARE(text(1, 1), kept);
+        QVERIFY(g_boxes.isEmpty());
+        for (Rec& r : recs)
+            for (char*& t : r.text)
+                LSFreeString(t);
+    }
+
+    void buildersLayOutTheShownCells()
+    {
+        Rec rec{};
+        FieldDesc hidden = Field(FieldType::Double, "Hidden", offsetof(Rec, number));
+        hidden.hidden = 1;
+        FieldDesc none = Field(FieldType::None, "None", offsetof(Rec, number));
+        QueryCell allHidden[] = {{&rec, &hidden, 0, 0, nullptr, nullptr}, {&rec, &none, 0, 0, nullptr, nullptr}};
+        QWidget parent;
+        QVERIFY(!BuildFieldListMatrix(&parent, allHidden, 2, true, false, false, false, false, nullptr, -1));
+        QVERIFY(LogText().contains(QStringLiteral("There should be at least one row in a query.")));
+        QueryCell* records[] = {allHidden};
+        QVERIFY(!BuildObjectRowsMatrix(&parent, records, 1, 2, false));
+        QVERIFY(LogText().contains(QStringLiteral("There should be at least one column in a query.")));
+
+        // Labels lose their " ?" and " =" ends; a given label width sets the margin.
+        FieldDesc a = Field(FieldType::Double, "Rate ?", offsetof(Rec, number));
+        FieldDesc b = Field(FieldType::Double, "Total =", offsetof(Rec, number) + sizeof(double));
+        FieldDesc period = Field(FieldType::Integer, "Period", offsetof(Rec, integer));
+        FieldDesc delay = Field(FieldType::Integer, "Periods to Delay", offsetof(Rec, integer));
+        QueryCell shown[] = {{&rec, &a, 0, 0, nullptr, nullptr},
+                             {&rec, &hidden, 0, 0, nullptr, nullptr},
+                             {&rec, &b, 0, 0, nullptr, nullptr},
+                             {&rec, &period, 0, 0, nullptr, nullptr},
+                             {&rec, &delay, 0, 0, nullptr, nullptr}};
+        MatrixTableWidget* grid = BuildFieldListMatrix(&parent, shown, 5, true, false, false, true, false, nullptr, 120);
+        QVERIFY(grid);
+        QCOMPARE(grid->rowLabels(), (QStringList{"Rate", "Total", "Periods to Delay"}));
+        QCOMPARE(grid->leftMargin(), 130);
+        QCOMPARE(grid->verticalHeader()->width(), 130);
+        QCOMPARE(shown[0].cellGrid, static_cast<void*>(grid));
+        QCOMPARE(shown[1].cellGrid, nullptr);
+        int row = -1, column = -1;
+        QVERIFY(grid->findCellPosition(&row, &column, &shown[2]));
+        QCOMPARE(row, 1);
+        QVERIFY(!grid->findCellPosition(&row, &column, &shown[1]));
+        QCOMPARE(grid->cellAt(2, 0), &shown[4]);
+        QCOMPARE(grid->cellAt(3, 0), nullptr);
+
+        // Hidden cells refuse stores unless their label is let through.
+        rec.number[0] = 1;
+        QVERIFY(!UpdateVerifyWithoutMatrix(&shown[1], "5"));
+        QCOMPARE(rec.number[0], 1.0);
+        FieldDesc category = Field(FieldType::Double, "Field 1", offsetof(Rec, number));
+        category.hidden = 1;
+        QueryCell user{&rec, &category, 0, 0, nullptr, nullptr};
+        QVERIFY(UpdateVerifyWithoutMatrix(&user, "5"));
+        QCOMPARE(rec.number[0], 5.0);
+        // A read-only grid disables every item; a read-only cell's store is left alone by the slot.
+        MatrixTableWidget* fixed =
+            CreateMatrixTableWidget(&parent, 1, 1, {{&shown[0]}}, {}, {}, false, true, nullptr, -1);
+        QVERIFY(!(fixed->item(0, 0)->flags() & Qt::ItemIsEnabled));
+        QCOMPARE(fixed->editTriggers(), QAbstractItemView::NoEditTriggers);
+    }
+
+    void tabWalksOverEditableCells()
+    {
+        Rec rec{};
+        FieldDesc edit = Field(FieldType::Double, "E", offsetof(Rec, number));
+        FieldDesc locked = Field(FieldType::Double, "L", offsetof(Rec, number), FieldReadOnly);
+        QueryCell e1{&rec, &edit, 0, 0, nullptr, nullptr}, l1{&rec, &locked, 0, 0, nullptr, nullptr};
+        QueryCell e2{&rec, &edit, 0, 0, nullptr, nullptr}, e3{&rec, &edit, 0, 0, nullptr, nullptr};
+        // A cell marked read-only over an editable field is read-only too.
+        QueryCell marked{&rec, &edit, FieldReadOnly, 0, nullptr, nullptr};
+        QWidget parent;
+        auto* before = new QLineEdit(&parent);
+        MatrixTableWidget* grid =
+            CreateMatrixTableWidget(&parent, 2, 3, {{&e1, &l1, &e2}, {&marked, &e3, &l1}}, {}, {}, true, false, nullptr, -1);
+        auto* after = new QLineEdit(&parent);
+        (void)before;
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        grid->setFocus();
+        grid->setCurrentCell(0, 0);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QCOMPARE(grid->currentColumn(), 2);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QCOMPARE(grid->currentRow(), 1);
+        QCOMPARE(grid->currentColumn(), 1);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(after));
+        // Inside an editor Tab commits and opens the next editable cell.
+        grid->setFocus();
+        grid->setCurrentCell(0, 0);
+        QTest::keyClick(grid, '7');
+        QVERIFY(grid->openEditor());
+        QTest::keyClick(grid->openEditor(), Qt::Key_Tab);
+        QCOMPARE(rec.number[0], 7.0);
+        QCOMPARE(grid->currentColumn(), 2);
+        QVERIFY(grid->openEditor());
+        QCOMPARE(grid->editColumn(), 2);
+        grid->finishEdit();
+        QVERIFY(!grid->openEditor());
+        QVERIFY(grid->isNumericCell(0, 0));
+        QVERIFY(grid->isCellReadOnly(1, 0));
+        QVERIFY(!grid->isCellReadOnly(1, 1));
+    }
+
+    void modelChangesReachTheirCells()
+    {
+        Node* supply = NodeNamed("S");
+        auto* bucket = reinterpret_cast<SupplyBkt*>(supply->currentBucket);
+        Shown s;
+        ShowQuery(s, reinterpret_cast<LoadSave*>(bucket));
+        LinkOpenQuery(root, reinterpret_cast<Query*>(s.query));
+        QueryHooks().displayExists = [] { return true; };
+        const int row = RowOf(s.grid, "Max");
+        bucket->max = 123.456;
+        SetDocumentModified(false);
+        NotifyObjChanged(bucket, ChangeFieldChanged, &bucket->max);
+        QCOMPARE(s.grid->item(row, 0)->text(), QStringLiteral("123.46"));
+        QVERIFY(IsDocumentModified());
+        QueryHooks().displayExists = nullptr;
+        // Unlinked again before the query is freed with the fixture.
+        root->queryFirst = nullptr;
+    }
+
+    void periodGroupColumnsOfAReadOnlyGrid()
+    {
+        Arc* arc = FindArcByName(root->topGraph, "A1");
+        PeriodGroupManager* groups = PeriodGroupManager::instance();
+        groups->addGroup("Quarterly", "G1");
+        groups->addGroup("Quarterly", "G2");
+        groups->addPeriodToGroup("G1", GetPeriodAt(0));
+        groups->addPeriodToGroup("G1", GetPeriodAt(1));
+        groups->addPeriodToGroup("G2", GetPeriodAt(2));
+        PeriodGroupHooks().periodTabNames = [] { return QStringList{"G1", "G2"}; };
+        // Records: the arc's three period buckets; rows "Period" and "Flow".
+        const FieldTable& table = ClassFieldTable(ClassArcBkt);
+        const int32_t periodRow = FindFieldByLabel(ClassArcBkt, "Period");
+        const int32_t flowRow = FindFieldByLabel(ClassArcBkt, "Flow");
+        QVERIFY(periodRow >= 0 && flowRow >= 0);
+        std::vector<QueryCell> cells;
+        for (int p = 0; p < 3; ++p) {
+            auto* b = reinterpret_cast<ArcBkt*>(GetObjBucketForPeriod(reinterpret_cast<LoadSave*>(arc), GetPeriodAt(p)));
+            b->flow = 10.0 * (p + 1);
+            cells.push_back(QueryCell{b, &table.rows[periodRow], 0, 0, nullptr, nullptr});
+            cells.push_back(QueryCell{b, &table.rows[flowRow], 0, 0, nullptr, nullptr});
+        }
+        MatrixTableWidget::CellGrid grid3{{&cells[0], &cells[2], &cells[4]}, {&cells[1], &cells[3], &cells[5]}};
+        QWidget parent;
+        MatrixTableWidget* grid = CreateMatrixTableWidget(&parent, 2, 3, grid3, {"Period", "Flow"}, {"W1", "W2", "W3"},
+                                                          false, false, nullptr, -1);
+        QCOMPARE(grid->columnCount(), 2);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("G1"));
+        QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("30.00"));
+        QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("30.00"));
+        QVERIFY(!(grid->item(1, 1)->flags() & Qt::ItemIsEnabled));
+        QVERIFY(grid->isReadOnly());
+        // The same cells editable: one column per period.
+        CreateMatrixTableWidget(&parent, 2, 3, grid3, {"Period", "Flow"}, {"W1", "W2", "W3"}, true, false, grid, -1);
+        QCOMPARE(grid->columnCount(), 3);
+        QCOMPARE(grid->item(1, 2)->text(), QStringLiteral("30.00"));
+        PeriodGroupHooks().periodTabNames = nullptr;
+        groups->removeGroup("G1");
+        groups->removeGroup("G2");
+    }
+
+    void propertyGridAndRefreshes()
+    {
+        // Twelve shown fields: column 0 labels the first four, the last eight show their values.
+        Rec rec{};
+        static const char* const labels[] = {"A ?", "B?", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"};
+        std::vector<FieldDesc> fields;
+        for (int i = 0; i < 12; ++i)
+            fields.push_back(Field(FieldType::Double, labels[i], offsetof(Rec, number) + sizeof(double) * (i % 6)));
+        std::vector<QueryCell> cells;
+        for (FieldDesc& f : fields)
+            cells.push_back(QueryCell{&rec, &f, 0, 0, nullptr, nullptr});
+        for (int i = 0; i < 6; ++i)
+            rec.number[i] = i + 0.5;
+        QueryCell* records[] = {cells.data()};
+        QWidget parent;
+        MatrixTableWidget* grid = BuildPropertyMatrix(&parent, records, 1, 12, {"Value"});
+        QCOMPARE(grid->rowCount(), 12);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("A"));
+        QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("B"));
+        QCOMPARE(grid->item(3, 0)->text(), QStringLiteral("D"));
+        QCOMPARE(grid->item(4, 0)->text(), QStringLiteral("4.50"));
+        QCOMPARE(grid->item(11, 0)->text(), QStringLiteral("5.50"));
+        QVERIFY(grid->verticalHeader()->isHidden());
+
+        // One row per record, one column per shown field, labels on the columns.
+        FieldDesc hidden = fields[1];
+        hidden.hidden = 1;
+        QueryCell rowA[] = {{&rec, &fields[0], 0, 0, nullptr, nullptr}, {&rec, &hidden, 0, 0, nullptr, nullptr},
+                            {&rec, &fields[2], 0, 0, nullptr, nullptr}};
+        QueryCell rowB[] = {{&rec, &fields[0], 0, 0, nullptr, nullptr}, {&rec, &hidden, 0, 0, nullptr, nullptr},
+                            {&rec, &fields[2], 0, 0, nullptr, nullptr}};
+        QueryCell* two[] = {rowA, rowB};
+        MatrixTableWidget* rows = BuildObjectRowsMatrix(&parent, two, 2, 3, false);
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->columnCount(), 2);
+        QCOMPARE(rows->horizontalHeaderItem(1)->text(), QStringLiteral("C"));
+        QCOMPARE(rows->cellAt(1, 1), &rowB[2]);
+
+        // A read-only list value shows as text and follows the model.
+        rec.list = LSCopyString("Supply");
+        FieldDesc category = Field(FieldType::NestedString, "Category", offsetof(Rec, list), FieldReadOnly);
+        category.values = CategoryChoiceLabels;
+        category.choices = CategoryChoiceCount;
+        category.category = 1;
+        QueryCell listed{&rec, &category, 0, 0, nullptr, nullptr};
+        MatrixTableWidget* one = CreateMatrixTableWidget(&parent, 1, 1, {{&listed}}, {}, {}, true, false, nullptr, -1);
+        QCOMPARE(one->item(0, 0)->text(), QStringLiteral("Supply"));
+        LSSetString(&rec.list, "Demand");
+        QVERIFY(RefreshCellItem(one, &listed, 0, 0));
+        QCOMPARE(one->item(0, 0)->text(), QStringLiteral("Demand"));
+        // An editable Category stores its untranslated entry.
+        QueryCell editable{&rec, &category, FieldAccessCarried, 0, nullptr, nullptr};
+        CreateMatrixTableWidget(&parent, 1, 1, {{&editable}}, {}, {}, true, false, one, -1);
+        auto* combo = static_cast<ComboTableItem*>(one->item(0, 0));
+        QCOMPARE(combo->currentText(), QStringLiteral("Demand"));
+        one->setText(0, 0, QStringLiteral("Supply"));
+        QCOMPARE(combo->currentText(), QStringLiteral("Supply"));
+        QCOMPARE(QByteArray(rec.list), QByteArray("Demand"));
+        QVERIFY(StoreCellText(one, &editable, 0, 0, QStringLiteral("Supply")));
+        QCOMPARE(QByteArray(rec.list), QByteArray("Supply"));
+        LSFreeString(rec.list);
+
+        // A grid gone leaves no pointer behind in its cells.
+        QueryCell kept{&rec, &fields[2], 0, 0, nullptr, nullptr};
+        auto* gone = CreateMatrixTableWidget(&parent, 1, 1, {{&kept}}, {}, {}, true, false, nullptr, -1);
+        QCOMPARE(kept.cellGrid, static_cast<void*>(gone));
+        delete gone;
+        QCOMPARE(kept.cellGrid, nullptr);
+        UpdateMatrixCell(&kept);
+        QCOMPARE(QString::fromStdString(FormatCellValue(&kept)), QStringLiteral("2.50"));
+    }
+
+    void longTextsAreCutAtAWholeCharacter()
+    {
+        const std::string ascii(600, 'x');
+        QCOMPARE(CutCellText(ascii.c_str()).size(), size_t(512));
+        // 511 ASCII bytes then a two-byte character: the character would straddle the limit.
+        const std::string mixed = std::string(511, 'x') + "\xc3\xa9" + "tail";
+        QCOMPARE(CutCellText(mixed.c_str()), std::string(511, 'x'));
+        const std::string fits = std::string(510, 'x') + "\xc3\xa9" + "tail";
+        QCOMPARE(CutCellText(fits.c_str()), std::string(510, 'x') + "\xc3\xa9");
+        char text[] = "  \t a b \n";
+        TrimCellText(text);
+        QCOMPARE(QByteArray(text), QByteArray("a b"));
+    }
+};
+
+QTEST_MAIN(GridTest)
+#include "grid_test.moc"

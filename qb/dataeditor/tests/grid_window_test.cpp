@@ -1,0 +1,109 @@
+// The grids and period-group values inside the main window: the level selector decides whether
+// multi-record grids edit, the period tabs name the groups, and the display's arc flow follows the
+// current group.
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QTabBar>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "console/hooks.h"
+#include "console/scriptids.h"
+#include "dataeditor/dataeditor.h"
+#include "dataeditor/matrices.h"
+#include "display/gdcore.h"
+#include "engine/startup.h"
+#include "shell/options.h"
+#include "groups/periodgroups.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/periods.h"
+#include "kernel/queries.h"
+#include "kernel/records.h"
+#include "shell/gui/tests/gui_test_support.h"
+
+class GridWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        qputenv("HOME", dir_.path().toUtf8());
+        qputenv("QORBHOME", (dir_.path() + "/inst").toUtf8());
+        qputenv("TAV_NO_PANIC_SAVE", "1");
+        QDir::setCurrent(dir_.path());
+        const QByteArray log = (dir_.path() + "/tav.log").toUtf8();
+        char a0[] = "tav_ui", a1[] = "-log";
+        char* argv[] = {a0, a1, const_cast<char*>(log.constData()), nullptr};
+        int argc = 3;
+        ParseCommandLineOptions(&argc, argv);
+        RegisterGuiShell();
+        RegisterDataEditor();
+        guitest::Run(script::kCopyright, {"copyright", "n"});
+    }
+
+    void groupLevelsDecideFlowsAndEditing()
+    {
+        const QString file = QDir::tempPath() + QStringLiteral("/tav_gridwin_%1.sym").arg(QCoreApplication::applicationPid());
+        std::ofstream(file.toStdString()) << "addperiod <name> P1\naddperiod <name> P2\naddperiod <name> P3\n"
+                                             "addcommodity <name> Steel\n"
+                                             "addnode <type> \"Supply\" <name> S <x> 50 <y> 50\n"
+                                             "addnode <type> \"Demand\" <name> D <x> 250 <y> 50\n"
+                                             "addattach <node> S <commodity> Steel <in> False\n"
+                                             "addattach <node> D <commodity> Steel <in> True\n"
+                                             "addarc <commodity> Steel <from> S <to> D <name> A1\n"
+                                             "addperiodgroup Q1 Quarterly\n"
+                                             "addperiodtogroup P1 Q1\naddperiodtogroup P2 Q1\naddperiodtogroup P3 Q1\n";
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", file.toUtf8().constData()}), 1);
+        QFile::remove(file);
+        guitest::Run(script::kReturnFromUi, {"returnfromui", "y"});
+        bool ran = false;
+        guitest::RunGui([&ran](QORBQtMainWindow* window) {
+            Root* root = CurrentModelRoot();
+            Arc* arc = FindArcByName(root->topGraph, "A1");
+            QVERIFY(arc);
+            const double flows[] = {10, 20, 30};
+            for (int p = 0; p < 3; ++p)
+                reinterpret_cast<ArcBkt*>(GetObjBucketForPeriod(reinterpret_cast<LoadSave*>(arc), GetPeriodAt(p)))->flow =
+                    flows[p];
+            QuerySingle* q = CreateQuerySingle(arc->currentBucket ? reinterpret_cast<LoadSave*>(arc->currentBucket)
+                                                                  : reinterpret_cast<LoadSave*>(arc),
+                                               false, false, false);
+            QueryCell* records[] = {q->base.cells};
+            QWidget parent;
+            // Level "All": the period's own flow, grids of several records edit.
+            window->fillPeriodGroupLevelCombo();
+            QVERIFY(window->isAllPeriodsLevel());
+            QCOMPARE(GdArcFlowValue(arc), reinterpret_cast<ArcBkt*>(arc->currentBucket)->flow);
+            MatrixTableWidget* all = BuildFieldRowsMatrix(&parent, records, 1, q->base.cellCount, {"P1"});
+            QVERIFY(all->isEditable());
+            QCOMPARE(PeriodGroupManager::instance()->periodTabName(2), QStringLiteral("P3"));
+            // Level "Quarterly", tab Q1: the flow summed over the group, grids read-only.
+            window->setPeriodGroupLevel(QStringLiteral("Quarterly"));
+            QVERIFY(!window->isAllPeriodsLevel());
+            QCOMPARE(PeriodGroupManager::instance()->periodTabName(0), QStringLiteral("Q1"));
+            QCOMPARE(PeriodGroupManager::instance()->lastPeriodNameOfTab(0), QStringLiteral("P3"));
+            window->selectPeriodTab(0);
+            QCOMPARE(window->currentPeriodTabText(), QStringLiteral("Q1"));
+            QCOMPARE(GdArcFlowValue(arc), 60.0);
+            MatrixTableWidget* grouped = BuildFieldRowsMatrix(&parent, records, 1, q->base.cellCount, {"P1"});
+            QVERIFY(!grouped->isEditable());
+            window->resetPeriodGroupLevel();
+            delete all;
+            delete grouped;
+            FreeQuery(reinterpret_cast<LoadSave*>(q));
+            ran = true;
+        });
+        QVERIFY(ran);
+    }
+};
+
+QTEST_MAIN(GridWindowTest)
+#include "grid_window_test.moc"
