@@ -11,6 +11,7 @@
 #ifdef TAV_WITH_GUI
 #include "dataeditor/dataeditor.h"
 #include "shell/gui/guistart.h"
+#include "solverui/solverui.h"
 #endif
 
 #include <cstdio>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
 #ifdef TAV_WITH_GUI
     RegisterGuiShell();
     RegisterDataEditor();
+    RegisterSolverUi();
 #endif
     SetProgramArguments(argc, argv);
     ParseCommandLineOptions(&argc, argv);
