@@ -6,6 +6,7 @@
 #include "solver/solverparams.h"
 #include "solverui/solveconfig.h"
 #include "solverui/solverparamdialog.h"
+#include "solverui/solveprogress.h"
 
 void RegisterSolverUi()
 {
@@ -18,4 +19,5 @@ void RegisterSolverUi()
             dialog->showEnvironmentValues();
     });
     SolveHooks().loadSolverOptionDialogs = LoadSolverOptionDialogs;
+    RegisterSolveProgressWindow();
 }

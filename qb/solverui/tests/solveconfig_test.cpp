@@ -261,6 +261,7 @@ private slots:
 
     void solveByModeAndTheMapsRefresh()
     {
+        void (*const open)() = SolveHooks().openProgressWindow;
         SolveHooks().openProgressWindow = SeeSolve;
         guitest::RunGui([](QORBQtMainWindow* w) {
             SolverConfigureDialog* d = OpenFromMenu(w);
@@ -290,7 +291,7 @@ private slots:
             QVERIFY(d->isVisible());
             GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
         });
-        SolveHooks().openProgressWindow = nullptr;
+        SolveHooks().openProgressWindow = open;
     }
 };
 
