@@ -12,6 +12,7 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "symfile/filekind.h"
 #include "symfile/filemanager.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
@@ -22,6 +23,7 @@
 #include "symfile/symkeywords.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
+#include "symfile/symnodes.h"
 #include "symfile/symprogress.h"
 #include "symfile/symtable.h"
 
@@ -61,6 +63,15 @@ bool CallArgHandler(Root* root, const SymArgCommand& row, int wordCount, char** 
     return row.handler(root, args);
 }
 
+// The lines after which the node lines' kept conversion state still holds: they create or fill
+// nodes, arcs and attach points, and change no period, currency, strategy or deletion.
+bool KeepsNodeFillState(const char* key) {
+    for (const char* kept : {"addnode", "addnodewithassoc", "addarc", "addarcwithassoc", "addattach",
+                             "addattachwithassoc"})
+        if (std::strcmp(key, kept) == 0) return true;
+    return false;
+}
+
 // Runs one command; false when its handler stops the load.
 bool g_modelReplaced = false;
 
@@ -79,6 +90,8 @@ bool Dispatch(Root* root, int wordCount, char** words) {
     }
     key[i] = 0;
 
+    // What the node lines keep between them holds only across the lines that fill buckets.
+    if (!KeepsNodeFillState(key)) SymDropNodeFillState();
     const int64_t messagesBefore = SymLineMessageCount();
     bool goOn = true;
     if (const SymCommand* a = FindSymCommand(key)) {
@@ -98,12 +111,44 @@ bool Dispatch(Root* root, int wordCount, char** words) {
     return goOn;
 }
 
+// True when the piece holds a NUL byte outside a quoted word, as the word splitter reads it: such a
+// byte is no text a writer makes (a crash can leave a file zero-filled), so the file is damaged.
+bool IsWholeModelKind(int kind) {
+    return kind == kFileKindModel || kind == kFileKindSymGz || kind == kFileKindSymgz;
+}
+
+bool HasNulOutsideQuotedWord(const char* data, size_t length) {
+    char quote = 0;
+    bool inWord = false;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = data[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == 0) return true;
+        const bool separator = c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ',';
+        if (separator) {
+            inWord = false;
+        } else if (!inWord && (c == '"' || c == '\'' || c == '`')) {
+            quote = c;
+        } else {
+            inWord = true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool SymIsLoading() { return g_reader.loading; }
 bool SymLastLoadComplete() { return g_reader.complete; }
 SymLastObjectCaches& SymLastObjects() { return g_reader.caches; }
-void SymClearLastObjectCaches() { g_reader.caches = SymLastObjectCaches{}; }
+void SymClearLastObjectCaches() {
+    g_reader.caches = SymLastObjectCaches{};
+    SymDropPeriodIndex();
+    SymDropNodeFillState();
+}
 void SetUpdateOnlyMode(bool on) { g_reader.updateOnly = on; }
 bool UpdateOnlyMode() { return g_reader.updateOnly; }
 bool SymArcsCreated() { return g_reader.arcsCreated; }
@@ -156,7 +201,14 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     int32_t lineNumber = 1;
     SymSetCurrentLine(lineNumber);
     bool stopped = false;
+    int64_t commands = 0;
     while (manager->readLine()) {
+        if (manager->lineLength() > std::strlen(manager->line) &&
+            HasNulOutsideQuotedWord(manager->line, manager->lineLength())) {
+            SymLineMessage("The file holds NUL bytes outside a quoted word; it is damaged.", true);
+            stopped = true;
+            break;
+        }
         // The piece and its terminator only: the buffer is 4 KB and most lines are short.
         const size_t length = std::min(std::strlen(manager->line), sizeof line - 1);
         std::memcpy(line, manager->line, length);
@@ -173,6 +225,7 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
                 stopped = true;
                 break;
             }
+            if (wordCount > 0) ++commands;
             if (wordCount > 0 && !Dispatch(root, wordCount, words)) {
                 stopped = true;
                 break;
@@ -202,6 +255,10 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
         if (manager->readFailed()) {
             SymLineMessage("The file could not be read to its end; it is damaged or cut off.", true);
             stopped = true;
+        } else if (commands == 0 && IsWholeModelKind(GetFileKind())) {
+            // A model file always holds commands; an empty one is what a crash can leave behind.
+            SymLineMessage("The file holds no command; it is damaged or empty.", true);
+            stopped = true;
         }
         LogPrintf("SymLoadFile: finished reading file");
     }
@@ -222,7 +279,7 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     g_reader.loading = false;
     SymClearLastObjectCaches();
     if (ConsoleHooks().refreshCommodityList != nullptr) ConsoleHooks().refreshCommodityList();
-    // Pending: collapsing the groups of the model tree (model tree).
+    if (SymLoadWindowHooks().collapseModelTree != nullptr) SymLoadWindowHooks().collapseModelTree();
     if (SymLoadWindowHooks().updateViewOptionButtons != nullptr) SymLoadWindowHooks().updateViewOptionButtons();
     g_reader.complete = !stopped;
     LogPrintf("SymLoadFile: End of call");

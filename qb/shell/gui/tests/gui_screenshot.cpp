@@ -1,14 +1,17 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
-// [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] [--box TEXT] [--grid NODE] MODEL OUT.png. With --fit-select the network display is fitted to the model and the named node selected
+// [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] [--box TEXT] [--grid NODE] [--tree]
+// MODEL OUT.png. With --fit-select the network display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
-// shows File > Properties; --map shows the Map page zoomed to its blocks; --context-menu fits the
+// shows File > Properties; --map shows the Map page zoomed to its blocks, --map-as-shown as its first
+// switch shows it; --context-menu fits the
 // display, selects the nodes named, shows the node browser on the first and opens the display's context
 // menu on empty space (the whole screen is taken, the menu being a window of its own); --menu opens the
 // top-level menu TITLE with the mouse on ENTRY; --about shows Help > About; --box shows a critical
 // message box with TEXT the way a message without callbacks shows it; --grid shows an editable field
-// grid over the named node's current period record beside the window.
+// grid over the named node's current period record beside the window; --tree widens the model tree
+// panel and opens every branch of it.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -31,11 +34,13 @@
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/nodebrowser.h"
 #include "shell/gui/messagebox.h"
+#include "shell/gui/splitter.h"
 #include "shell/gui/windowcommands.h"
 #include "shell/gui/buttonlist.h"
 #include "solverui/solveconfig.h"
 #include "solverui/solverui.h"
 #include <QtWidgets/QPushButton>
+#include "tree/modelobjecttree.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -84,8 +89,10 @@ int main(int argc, char** argv)
     const char* select = nullptr;
     bool layout = false;
     bool map = false;
+    bool mapAsShown = false;
     bool properties = false;
     const char* contextMenu = nullptr;
+    bool tree = false;
     const char* menu = nullptr;
     bool about = false;
     bool solveConfigure = false;
@@ -100,6 +107,10 @@ int main(int argc, char** argv)
             layout = true;
         else if (std::strcmp(argv[first], "--map") == 0)
             map = true;
+        else if (std::strcmp(argv[first], "--map-as-shown") == 0)
+            map = mapAsShown = true;
+        else if (std::strcmp(argv[first], "--tree") == 0)
+            tree = true;
         else if (std::strcmp(argv[first], "--open-properties") == 0)
             properties = true;
         else if (std::strcmp(argv[first], "--fit-select") == 0 && first + 1 < argc - 2)
@@ -124,8 +135,9 @@ int main(int argc, char** argv)
     if (argc < 3 || first != argc - 2) {
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
-                     "[--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--box TEXT] [--grid NODE] "
-                     "MODEL OUT.png\n",
+                     "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] "
+                     "[--box TEXT] [--grid NODE] "
+                     "[--tree] MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -133,6 +145,7 @@ int main(int argc, char** argv)
     setenv("TAV_NO_PANIC_SAVE", "1", 1);
     QApplication app(argc, argv);
     InitLog("tav.log");
+    RegisterModelTreePanel();
     if (InitModelEngine() != 1)
         return 1;
     RegisterDataEditor();
@@ -181,9 +194,28 @@ int main(int argc, char** argv)
             if (QORBQtMainWindow* window = MainWindow())
                 window->slotSetMapMode();
         });
-        QTimer::singleShot(1200, &app, [] {
-            if (MapWidget* view = MapWidget::existing())
-                view->zoomToNodes(false);
+        if (!mapAsShown)
+            QTimer::singleShot(1200, &app, [] {
+                if (MapWidget* view = MapWidget::existing())
+                    view->zoomToNodes(false);
+            });
+    }
+    if (tree) {
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            ModelObjectTree* view = ModelObjectTree::instance();
+            if (!window || !view)
+                return;
+            view->expandAll();
+            // The alert categories stay closed: their sixteen types would fill the picture.
+            for (int i = 0; i < view->alertsItem()->childCount(); ++i)
+                view->alertsItem()->child(i)->setExpanded(false);
+            window->mainSplitter->setSizes({380, window->width() - 380});
+            if (GDisplayWidget* display = DisplayWidget()) {
+                ScaleModelToFit(display->width(), display->height());
+                RestoreViewFromModel();
+                display->update();
+            }
         });
     }
     if (contextMenu) {
