@@ -12,6 +12,7 @@
 #ifdef TAV_WITH_GUI
 #include "dataeditor/dataeditor.h"
 #include "shell/gui/guistart.h"
+#include "solverui/solverui.h"
 #include "tree/modelobjecttree.h"
 #endif
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
 #ifdef TAV_WITH_GUI
     RegisterGuiShell();
     RegisterDataEditor();
+    RegisterSolverUi();
     RegisterModelTreePanel();
 #endif
     SetProgramArguments(argc, argv);

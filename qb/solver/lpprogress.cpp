@@ -35,6 +35,12 @@ ProgressState& P() {
 
 }  // namespace
 
+namespace {
+LPProgressWindowHook gWindowHook = nullptr;
+}  // namespace
+
+void SetLPProgressWindowHook(LPProgressWindowHook hook) { gWindowHook = hook; }
+
 int LPProgressCallback(const tav::lp::ProgressQuery& query, int whereFrom, void*) {
     ProgressState& p = P();
     const Root* root = CurrentModelRoot();
@@ -55,8 +61,7 @@ int LPProgressCallback(const tav::lp::ProgressQuery& query, int whereFrom, void*
     }
 
     if (p.display) {
-        // Refreshing the progress window (phase, iterations, objective or infeasibility, presolve
-        // counts, CPU time, bound graph) and letting GUI events run wait for the progress window.
+        if (gWindowHook) gWindowHook(query, whereFrom, p.counter, p.lastLocationShown);
         if (p.stopRequested) {
             p.stopState = 2;
             if (whereFrom == tav::lp::where::Primal || whereFrom == tav::lp::where::Network) {

@@ -14,6 +14,13 @@ int LPCountingCallback(const tav::lp::ProgressQuery& query, int whereFrom, void*
 // below 1) in the solver's environment. Nothing without an environment.
 void InstallLPProgressCallback();
 
+// The progress window's part of a handled call while a solve shows progress: it lets GUI events
+// run (the stop button is noticed then) and refreshes its labels; lastLocationShown is the phase
+// its label shows (-1 after ResetLastLocationShown). Registered by the solver windows.
+using LPProgressWindowHook = void (*)(const tav::lp::ProgressQuery& query, int whereFrom, int counter,
+                                      int& lastLocationShown);
+void SetLPProgressWindowHook(LPProgressWindowHook hook);
+
 void SetSolveProgressDisplay(bool on);
 bool GetSolveProgressDisplay();
 

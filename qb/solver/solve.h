@@ -198,6 +198,8 @@ struct SolveServiceHooks {
     void (*phaseText)(const char* text) = nullptr;
     void (*boundText)(bool upper, const char* text, double value) = nullptr;
     void (*buttonText)(const char* text) = nullptr;
+    // Re-reads the open solver dialogs from the current root's settings.
+    void (*loadSolverOptionDialogs)() = nullptr;
     // The MIP solution applied to the model (HandleMipStatus, after a MIP with a solution): the
     // K-of-N assignment of open and closed facilities in the K-of-N LP phase, the batch decisions
     // in a batch MIP phase, the minimum-run-length decisions in a minimum-run-length MIP phase.

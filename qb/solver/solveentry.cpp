@@ -91,7 +91,7 @@ void PerformAppropriateSolveCB() {
         if (CheckNestedCamBlocks() || CheckCamBlockSets()) return;
     }
     if (SolveHooks().openProgressWindow) SolveHooks().openProgressWindow();
-    // Pending: LoadSolverOptionDialogs (solver dialogs).
+    if (SolveHooks().loadSolverOptionDialogs) SolveHooks().loadSolverOptionDialogs();
     SetBusyCursor();
     if (BlockHooks().beginRedraw) BlockHooks().beginRedraw();
     PerformAppropriateSolve();

@@ -164,9 +164,16 @@ int ReadSolverParams(Root* root) {
     return 0;
 }
 
+namespace {
+void (*gDialogRefill)() = nullptr;
+}  // namespace
+
+void SetSolverParamDialogRefill(void (*refill)()) { gDialogRefill = refill; }
+
 void RefreshSolverParamDialog(Root* root) {
-    // Showing the values in an open parameter dialog comes with the solver dialogs.
-    if (GetLPEnvironment()) ApplySolverParams(root);
+    if (!GetLPEnvironment()) return;
+    ApplySolverParams(root);
+    if (gDialogRefill) gDialogRefill();
 }
 
 int CommitSolverParamValues(Root* root, const double values[SolverParamCount]) {

@@ -42,9 +42,11 @@ void InitRootSolverParams(Root* root);
 int ApplySolverParams(Root* root);
 // Reads every row's environment value into the root: 0, or -1 without an environment.
 int ReadSolverParams(Root* root);
-// Pushes the root's values (as ApplySolverParams, result not used). Showing them in an open
-// parameter dialog comes with the solver dialogs.
+// Pushes the root's values (as ApplySolverParams, result not used) and refills the open parameter
+// dialog from the environment through the registered refill.
 void RefreshSolverParamDialog(Root* root);
+// The solver windows register the parameter dialog's refill (null takes it back).
+void SetSolverParamDialogRefill(void (*refill)());
 
 // The parameter dialog's OK: values holds one value per row. Saves the environment's values, sets
 // each row in order and stops at the first refused; then reports that row (ShowSolverParamError),

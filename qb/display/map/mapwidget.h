@@ -70,6 +70,7 @@ public:
 
     void refresh();
     void suspendRefresh(bool on) { refreshSuspended_ = on; }
+    bool isRefreshSuspended() const { return refreshSuspended_; }
     void setMapCursor(const QCursor& cursor);
     void UpdatePolygonFile();
 

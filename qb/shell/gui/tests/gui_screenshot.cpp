@@ -1,6 +1,6 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
-// [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--box TEXT] [--grid NODE] [--tree]
+// [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] [--box TEXT] [--grid NODE] [--tree]
 // MODEL OUT.png. With --fit-select the network display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
@@ -37,6 +37,9 @@
 #include "shell/gui/splitter.h"
 #include "shell/gui/windowcommands.h"
 #include "shell/gui/buttonlist.h"
+#include "solverui/solveconfig.h"
+#include "solverui/solverui.h"
+#include <QtWidgets/QPushButton>
 #include "tree/modelobjecttree.h"
 
 #include <QtCore/QTimer>
@@ -92,6 +95,8 @@ int main(int argc, char** argv)
     bool tree = false;
     const char* menu = nullptr;
     bool about = false;
+    bool solveConfigure = false;
+    bool solverParams = false;
     const char* box = nullptr;
     const char* gridNode = nullptr;
     int first = 1;
@@ -116,6 +121,10 @@ int main(int argc, char** argv)
             menu = argv[++first];
         else if (std::strcmp(argv[first], "--about") == 0)
             about = true;
+        else if (std::strcmp(argv[first], "--solve-configure") == 0)
+            solveConfigure = true;
+        else if (std::strcmp(argv[first], "--solver-params") == 0)
+            solveConfigure = solverParams = true;
         else if (std::strcmp(argv[first], "--box") == 0 && first + 1 < argc - 2)
             box = argv[++first];
         else if (std::strcmp(argv[first], "--grid") == 0 && first + 1 < argc - 2)
@@ -126,7 +135,8 @@ int main(int argc, char** argv)
     if (argc < 3 || first != argc - 2) {
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
-                     "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--box TEXT] [--grid NODE] "
+                     "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] "
+                     "[--box TEXT] [--grid NODE] "
                      "[--tree] MODEL OUT.png\n",
                      argv[0]);
         return 2;
@@ -139,6 +149,7 @@ int main(int argc, char** argv)
     if (InitModelEngine() != 1)
         return 1;
     RegisterDataEditor();
+    RegisterSolverUi();
     if (Run(script::kSymLoadFile, {"symloadfile", model}) != 1)
         return 1;
     Run(script::kReturnFromUi, {"returnfromui", exitProcess ? "n" : "y"});
@@ -248,6 +259,22 @@ int main(int argc, char** argv)
                 shown->setActiveAction(entry);
         });
     }
+    if (solveConfigure) {
+        // Through the menu entry, as the user opens it.
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            QMenu* solve = window ? window->findMenuByTitle(QStringLiteral("Solve")) : nullptr;
+            if (QAction* entry = solve ? ButtonList::findActionByText(solve, QStringLiteral("Configure...")) : nullptr)
+                entry->trigger();
+        });
+    }
+    if (solverParams) {
+        // Its "Advanced..." button, over the configuration window.
+        QTimer::singleShot(1100, &app, [] {
+            if (SolverConfigureDialog* configure = CurrentSolveConfigureDialog())
+                configure->advancedButton->click();
+        });
+    }
     if (about) {
         QTimer::singleShot(900, &app, [] {
             auto* dialog = new AboutTavDialogImpl(MainWindow(), QString(), false, {});
@@ -291,7 +318,7 @@ int main(int argc, char** argv)
             gridWindow->show();
         });
     }
-    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode;
+    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure;
     QTimer::singleShot(1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)

@@ -1,0 +1,73 @@
+#include "solverui/settingwidgets.h"
+
+#include <QtGui/QDoubleValidator>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QSpinBox>
+
+namespace {
+
+QHBoxLayout* LabelRow(QWidget* owner, const char* name, const QString& labelText, int indent, QWidget* valueWidget)
+{
+    owner->setObjectName(QString::fromLatin1(name ? name : ""));
+    auto* row = new QHBoxLayout(owner);
+    row->setSpacing(6);
+    row->setContentsMargins(0, 0, 0, 0);
+    if (indent)
+        row->addSpacing(indent);
+    auto* label = new QLabel(labelText, owner);
+    label->setBuddy(valueWidget);
+    row->addWidget(label);
+    row->addWidget(valueWidget);
+    row->addStretch();
+    return row;
+}
+
+} // namespace
+
+SpinboxLabelInt::SpinboxLabelInt(QWidget* parent, const char* name, const QString& labelText, int indent, int minimum,
+                                 int maximum, int step)
+    : QWidget(parent), spinBox(new QSpinBox(this))
+{
+    if (step) {
+        spinBox->setRange(minimum, maximum);
+        spinBox->setSingleStep(step);
+    }
+    LabelRow(this, name, labelText, indent, spinBox);
+}
+
+void SpinboxLabelInt::setValue(int v) { spinBox->setValue(v); }
+
+int SpinboxLabelInt::value() const { return spinBox->value(); }
+
+SpinboxLabelDouble::SpinboxLabelDouble(QWidget* parent, const char* name, const QString& labelText, int indent,
+                                       double minimum, double maximum)
+    : QWidget(parent), lineEdit(new QLineEdit(this))
+{
+    lineEdit->setFixedSize(90, 20);
+    auto* validator = new QDoubleValidator(minimum, maximum, 6, lineEdit);
+    validator->setLocale(QLocale::c());
+    lineEdit->setValidator(validator);
+    LabelRow(this, name, labelText, indent, lineEdit);
+}
+
+void SpinboxLabelDouble::setValue(double v)
+{
+    if (auto* validator = qobject_cast<QDoubleValidator*>(const_cast<QValidator*>(lineEdit->validator()));
+        validator && rangeFromValue) {
+        rangeFromValue = 0;
+        if (v < 0)
+            validator->setRange(v, 0, 6);
+        else
+            validator->setRange(0, v, 6);
+    }
+    lineEdit->setText(QString::number(v, 'g', 6));
+}
+
+double SpinboxLabelDouble::value() const
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(lineEdit->text().trimmed(), &ok);
+    return ok ? v : 0.0;
+}

@@ -1,0 +1,40 @@
+// Small setting widgets of the solver windows: each keeps a pointer to the setting it stands for,
+// which the owning dialog sets when it shows the settings and stores through when the user applies
+// (skipping a null pointer); the widget itself never touches the setting.
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <cstdint>
+
+class QLineEdit;
+class QSpinBox;
+
+class SpinboxLabelInt : public QWidget {
+    Q_OBJECT
+public:
+    // step 0 keeps the spin box's own range (0..99, step 1) and ignores the bounds.
+    SpinboxLabelInt(QWidget* parent, const char* name, const QString& labelText, int indent, int minimum, int maximum,
+                    int step);
+    void setValue(int value);  // clamped to the range
+    int value() const;
+
+    QSpinBox* spinBox;
+    int32_t* field = nullptr;
+};
+
+class SpinboxLabelDouble : public QWidget {
+    Q_OBJECT
+public:
+    SpinboxLabelDouble(QWidget* parent, const char* name, const QString& labelText, int indent, double minimum,
+                       double maximum);
+    // Shows the value ("%g" style); with the one-shot range mark set, the field first comes to accept
+    // only values between 0 and this one.
+    void setValue(double value);
+    // The text as a number; text that is not a number gives 0.
+    double value() const;
+
+    uint8_t rangeFromValue = 0;
+    QLineEdit* lineEdit;
+    double* field = nullptr;
+};

@@ -1,0 +1,271 @@
+// "Solving Model" during a GUI solve started from the solve configuration, and its bound graph:
+// the window's rows by heuristic mode, the stop button ending the running phase, the window gone
+// after the solve, and the graph's ring, range and empty slots.
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+
+#include "console/hooks.h"
+#include "kernel/modelroot.h"
+#include "kernel/records.h"
+#include "shell/gui/buttonlist.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/tests/gui_test_support.h"
+#include "solver/startbasis.h"
+#include "solver/solve.h"
+#include "solverui/solveconfig.h"
+#include "solverui/solveprogress.h"
+#include "solverui/solverui.h"
+
+namespace {
+
+QStringList g_texts;
+void Answer(QDialog* dialog)
+{
+    if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
+        g_texts << box->textLabel()->text();
+}
+
+QStringList Captions(SolverInfoDialog* d)
+{
+    QStringList texts;
+    for (QLabel* l : d->findChildren<QLabel*>())
+        texts << l->text();
+    return texts;
+}
+
+// What the window showed while the solve ran.
+struct Seen {
+    bool window = false;
+    bool modal = false;
+    QString title;
+    QStringList labels;
+    QStringList phases;
+    bool pressed = false;
+} g_seen;
+
+void (*g_phaseText)(const char*) = nullptr;
+bool g_pressCancel = false;
+
+void WatchPhase(const char* text)
+{
+    g_phaseText(text);
+    g_seen.phases << QString::fromUtf8(text);
+    SolverInfoDialog* d = SolveProgressWindow();
+    if (!d || g_seen.window)
+        return;
+    g_seen.window = d->isVisible();
+    g_seen.modal = d->isModal();
+    g_seen.title = d->windowTitle();
+    g_seen.labels = Captions(d);
+    if (g_pressCancel && SolveProgressButton()) {
+        QTest::mouseClick(SolveProgressButton(), Qt::LeftButton);
+        g_seen.pressed = true;
+    }
+}
+
+// The LP rows as the window showed them when the solve returned.
+struct LpRows {
+    bool seen = false;
+    bool heuristicRows = false;
+    QString phase, iterations, caption, value;
+    int graphSamples = 0;
+} g_rows;
+void (*g_close)() = nullptr;
+void WatchClose()
+{
+    if (SolverInfoDialog* d = SolveProgressWindow()) {
+        g_rows.seen = true;
+        g_rows.heuristicRows = d->heuristicPhaseLabel != nullptr;
+        g_rows.phase = d->lpPhaseLabel->text();
+        g_rows.iterations = d->iterationsLabel->text();
+        g_rows.caption = d->objectiveCaption->text();
+        g_rows.value = d->objectiveValue->text();
+        for (double v : d->graph->history->low)
+            g_rows.graphSamples += v != 1e20;
+    }
+    g_close();
+}
+
+int Segments(Solver_Graph& g)
+{
+    g.grab();
+    return g.lastSegmentsDrawn;
+}
+
+} // namespace
+
+class SolveProgressTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QVERIFY(guitest::StartEngineIn(dir_.path()));
+        RegisterSolverUi();
+        SetDialogRunner(Answer);
+        g_phaseText = SolveHooks().phaseText;
+        QVERIFY(g_phaseText);
+        SolveHooks().phaseText = WatchPhase;
+        g_close = SolveHooks().closeProgressWindow;
+        QVERIFY(g_close);
+        SolveHooks().closeProgressWindow = WatchClose;
+    }
+
+    void init()
+    {
+        g_texts.clear();
+        g_seen = Seen();
+        g_pressCancel = false;
+    }
+
+    void heuristicSolveShowsItsRowsAndCancelEndsThePhase()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            QMenu* solve = w->findMenuByTitle(QStringLiteral("Solve"));
+            ButtonList::findActionByText(solve, QStringLiteral("Configure..."))->trigger();
+            SolverConfigureDialog* d = CurrentSolveConfigureDialog();
+            QVERIFY(d);
+            Root* root = CurrentModelRoot();
+            root->solve.limiterMode = 0;
+            root->solve.minRunLenMode = 0;
+            root->solve.kOfNMode = 0;
+            root->solve.singleSourceMode = 0;
+            root->solve.batchMode = 0;
+            root->solve.loadSmoothMode = 0;
+            LoadSolverOptionDialogs();
+            QTest::keyClick(d->limModeBox, Qt::Key_Home);  // "On"
+            QCOMPARE(root->solve.limiterMode, 1);
+            g_pressCancel = true;
+            QTest::mouseClick(d->solveButton, Qt::LeftButton);
+            QVERIFY2(g_seen.window, qPrintable(g_seen.phases.join(QLatin1Char('|'))));
+            QVERIFY(g_seen.modal);
+            QCOMPARE(g_seen.title, QStringLiteral("Solving Model"));
+            for (const char* caption : {"Heuristic Phase:", "Upper Bound:", "Lower Bound:", "LP Phase:", "CPU Time:"})
+                QVERIFY2(g_seen.labels.contains(QString::fromLatin1(caption)), caption);
+            QVERIFY(g_seen.pressed);
+            // Ending the limiter's phase keeps the plan found so far and says a part was skipped.
+            QCOMPARE(g_texts, QStringList{QStringLiteral("The user skipped part(s) of the solve.  A feasible solution "
+                                                         "has been transfered to the model.")});
+            QVERIFY(GetSolveState().userSkipped);
+            // Gone after the solve, and nothing points at it.
+            QVERIFY(!SolveProgressWindow());
+            QVERIFY(!SolveProgressButton());
+            QVERIFY(w->findChildren<SolverInfoDialog*>().isEmpty());
+            root->solve.limiterMode = 0;
+        });
+    }
+
+    void lpRowsFollowTheProgressCalls_data()
+    {
+        QTest::addColumn<int>("frequency");
+        QTest::newRow("every call") << 1;
+        QTest::newRow("counting only") << 0;
+    }
+
+    void lpRowsFollowTheProgressCalls()
+    {
+        QFETCH(int, frequency);
+        g_rows = LpRows();
+        guitest::RunGui([frequency](QORBQtMainWindow* w) {
+            Root* root = CurrentModelRoot();
+            root->solve.limiterMode = 0;
+            root->solveResUpdFreq = frequency;
+            // A start from the last solve's basis may need no iteration at all.
+            DiscardBasis(root);
+            QMenu* solve = w->findMenuByTitle(QStringLiteral("Solve"));
+            ButtonList::findActionByText(solve, QStringLiteral("Configure..."))->trigger();
+            QTest::mouseClick(CurrentSolveConfigureDialog()->solveButton, Qt::LeftButton);
+            root->solveResUpdFreq = 1;
+        });
+        QVERIFY(g_rows.seen);
+        QVERIFY(!g_rows.heuristicRows);
+        if (frequency == 0) {
+            QCOMPARE(g_rows.phase, QStringLiteral("Generating Matrix"));
+            QCOMPARE(g_rows.iterations, QStringLiteral(" "));
+            return;
+        }
+        QVERIFY2(g_rows.phase == QStringLiteral("Dual Simplex") || g_rows.phase == QStringLiteral("Primal Simplex"),
+                 qPrintable(g_rows.phase));
+        QVERIFY(g_rows.iterations.toInt() >= 1);
+        QVERIFY2(QStringList({"Cost:", "Infeasibility:", "Dual Objective:", "Dual Infeasibility:"}).contains(g_rows.caption),
+                 qPrintable(g_rows.caption));
+        // Without a heuristic the graph takes the LP's figure as its lower curve.
+        QVERIFY(g_rows.graphSamples >= 1);
+    }
+
+    void withoutHeuristicsTheWindowHasNoHeuristicRows()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SolverInfoDialog plain(w, "", false);
+            QVERIFY(!plain.heuristicPhaseLabel && !plain.upperBoundLabel && !plain.lowerBoundLabel);
+            QVERIFY(!Captions(&plain).contains(QStringLiteral("Heuristic Phase:")));
+            QCOMPARE(plain.lpPhaseLabel->text(), QStringLiteral("Generating Matrix"));
+            SolverInfoDialog withRows(w, "", true);
+            QCOMPARE(withRows.heuristicPhaseLabel->text(), QStringLiteral("Initial LP"));
+            QCOMPARE(withRows.upperBoundLabel->text(), QStringLiteral("00"));
+            // "Cancel Solve" outside a solve changes nothing.
+            QPushButton* button = withRows.addCancelButton(nullptr);
+            QCOMPARE(button->text(), QStringLiteral("Cancel Solve"));
+            const bool requested = IsEndSolvePhaseRequested();
+            GetSolveState().userSkipped = false;
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(IsEndSolvePhaseRequested(), requested);
+            QVERIFY(!GetSolveState().userSkipped);
+            // A console solve without the window touches nothing.
+            QVERIFY(!SolveProgressWindow());
+            SetHeuristicPhaseText("Limiter, Dual Descent");
+            SetSolveButtonEndPhase();
+        });
+    }
+
+    void graphRingAndRange()
+    {
+        Solver_Graph g(nullptr, "solverGraph");
+        QCOMPARE(g.size(), QSize(180, 100));
+        const BoundHistory& h = *g.history;
+        QCOMPARE(h.viewLow, 0.0);
+        QCOMPARE(h.viewHigh, 0.000001);
+        // The first sample always rescales; the newest goes one slot back in the ring.
+        g.addBounds(10, 2);
+        QCOMPARE(h.newest, 59);
+        QCOMPARE(h.low[59], 2.0);
+        QCOMPARE(h.high[59], 10.0);
+        QCOMPARE(h.sinceRescale, 0);
+        QVERIFY(h.viewLow < 0 && h.viewHigh > 10);
+        // Exactly 1e20 is an empty slot, never joined: only the lower curve is drawn.
+        g.reset();
+        for (int i = 0; i < 10; ++i)
+            g.addBounds(1e20, 5 + i);
+        QCOMPARE(Segments(g), 9);
+        // After 60 samples the oldest is overwritten; at most 59 segments per curve.
+        g.reset();
+        for (int i = 0; i < 75; ++i)
+            g.addBounds(1 + i % 3, 4 + i % 3);
+        QCOMPARE(Segments(g), 118);
+        // A value whose drawn position reaches 32767 is stored but its segments are skipped.
+        g.addBounds(-1e19, 3);
+        QCOMPARE(h.low[h.newest], -1e19);
+        // A flat history zooms in after more than 30 samples since the last rescale.
+        g.reset();
+        g.addBounds(0, 1000);
+        const double wide = g.history->viewHigh - g.history->viewLow;
+        for (int i = 0; i < 31; ++i)
+            g.addBounds(1, 1.01);
+        QVERIFY(g.history->viewHigh - g.history->viewLow < wide / 10);
+        // An empty range draws nothing, and the next paint draws again.
+        g.history->viewHigh = g.history->viewLow;
+        QCOMPARE(Segments(g), 0);
+        g.history->viewHigh = g.history->viewLow + 10;
+        QVERIFY(Segments(g) > 0);
+    }
+};
+
+QTEST_MAIN(SolveProgressTest)
+#include "solveprogress_test.moc"
