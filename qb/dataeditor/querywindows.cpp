@@ -23,6 +23,7 @@
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/queries.h"
+#include "kernel/views.h"
 #include "shell/gui/mainwindow.h"
 
 namespace {
@@ -242,6 +243,7 @@ void RegisterQueryWindows() {
     QueryHooks().removeGridRow = RemoveGridRow;
     QueryHooks().displayExists = QueryDisplayExists;
     QueryHooks().repaintDisplay = RepaintQueryDisplay;
+    ViewHooks().closeQueryWindows = CloseAllQueries;
 }
 
 void UnregisterQueryWindows() {
@@ -249,4 +251,5 @@ void UnregisterQueryWindows() {
     QueryHooks().removeGridRow = nullptr;
     QueryHooks().displayExists = nullptr;
     QueryHooks().repaintDisplay = nullptr;
+    ViewHooks().closeQueryWindows = nullptr;
 }

@@ -1,0 +1,116 @@
+// The single-period query windows inside the main window: the baseline entries refresh them, applying a
+// view closes them, and the limit message comes as a box over the main window.
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
+#include <QtTest/QtTest>
+#include <QtWidgets/QMenu>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "console/hooks.h"
+#include "console/scriptids.h"
+#include "dataeditor/dataeditor.h"
+#include "dataeditor/matrixtable.h"
+#include "dataeditor/querywindows.h"
+#include "engine/startup.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/notify.h"
+#include "kernel/queries.h"
+#include "kernel/records.h"
+#include "kernel/views.h"
+#include "shell/gui/tests/gui_test_support.h"
+#include "shell/options.h"
+
+namespace {
+
+QAction* EntryNamed(QORBQtMainWindow* window, const char* menu, const char* text)
+{
+    for (QMenu* m : window->findChildren<QMenu*>())
+        if (m->title() == QString::fromUtf8(menu))
+            for (QAction* action : m->actions())
+                if (action->text() == QString::fromUtf8(text))
+                    return action;
+    return nullptr;
+}
+
+} // namespace
+
+class QueryMainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        qputenv("HOME", dir_.path().toUtf8());
+        qputenv("QORBHOME", (dir_.path() + "/inst").toUtf8());
+        qputenv("TAV_NO_PANIC_SAVE", "1");
+        QDir::setCurrent(dir_.path());
+        const QByteArray log = (dir_.path() + "/tav.log").toUtf8();
+        char a0[] = "tav_ui", a1[] = "-log";
+        char* argv[] = {a0, a1, const_cast<char*>(log.constData()), nullptr};
+        int argc = 3;
+        ParseCommandLineOptions(&argc, argv);
+        RegisterGuiShell();
+        RegisterDataEditor();
+        guitest::Run(script::kCopyright, {"copyright", "n"});
+    }
+
+    void baselineRefreshesAndViewsClose()
+    {
+        const QString file = dir_.path() + QStringLiteral("/model.sym");
+        std::ofstream(file.toStdString()) << "addperiod <name> P1\naddperiod <name> P2\n"
+                                             "addnode <type> \"Supply\" <name> S <x> 50 <y> 50 <max> 40\n"
+                                             "addnode <type> \"Supply\" <name> T <x> 50 <y> 150\n";
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", file.toUtf8().constData()}), 1);
+        guitest::Run(script::kReturnFromUi, {"returnfromui", "y"});
+        bool ran = false;
+        guitest::RunGui([&ran](QORBQtMainWindow* window) {
+            Root* root = CurrentModelRoot();
+            Node* s = FindNodeByName(root->topGraph, "S", nullptr);
+            Node* t = FindNodeByName(root->topGraph, "T", nullptr);
+            OpenSinglePeriodQueries({{reinterpret_cast<LoadSave*>(t), reinterpret_cast<LoadSave*>(s)}, {}});
+            QCOMPARE(CountOpenQueries(root), 2);
+            auto* query = reinterpret_cast<Query*>(FindQueryOfObj(reinterpret_cast<LoadSave*>(s)));
+            QVERIFY(query);
+            auto* dialog = static_cast<QuerySingleDialog*>(query->window);
+            QCOMPARE(dialog->parentWidget(), static_cast<QWidget*>(window));
+            MatrixTableWidget* grid = dialog->grid();
+            const int usedRow = grid->rowLabels().indexOf(QStringLiteral("Used:"));
+            QVERIFY2(usedRow >= 0, qPrintable(grid->rowLabels().join(",")));
+            QAction* set = EntryNamed(window, "&Baseline", "&Set");
+            QAction* restore = EntryNamed(window, "&Baseline", "&Restore");
+            QVERIFY(set && restore);
+            // The baseline keeps the result value; restoring it shows in the open window.
+            auto* bucket = reinterpret_cast<SupplyBkt*>(s->currentBucket);
+            bucket->used = 7;
+            set->trigger();
+            QCOMPARE(grid->item(usedRow, 0)->text().toDouble(), 7.0);
+            bucket->used = 99;
+            NotifyObjChanged(bucket, ChangeFieldChanged, &bucket->used);
+            QCOMPARE(grid->item(usedRow, 0)->text().toDouble(), 99.0);
+            restore->trigger();
+            QCOMPARE(bucket->used, 7.0);
+            QCOMPARE(grid->item(usedRow, 0)->text().toDouble(), 7.0);
+            // Applying a view closes every query window.
+            View* view = CreateView(root, "Plain");
+            QVERIFY(view);
+            QPointer<QuerySingleDialog> gone = dialog;
+            ApplyView(view);
+            QCOMPARE(CountOpenQueries(root), 0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(gone.isNull());
+            ran = true;
+        });
+        QVERIFY(ran);
+    }
+};
+
+QTEST_MAIN(QueryMainWindowTest)
+#include "query_mainwindow_test.moc"
