@@ -1,68 +1,156 @@
-// Benchmark of the network display: a model of many Supply -> Demand pairs on a grid, loaded from a
-// generated command file, repainted whole (thin arcs, then fat arcs) with every node on screen, and
-// the display filters applied. Run by hand, offscreen: displaybench [nodes repaints].
+// Benchmark of the network display, offscreen at 1600 x 1000: a model of many Supply -> Demand pairs
+// on a grid (generated), or a model file; a model whose nodes all share one place is laid out first,
+// as "Layout Model" would. The view is fitted to all nodes, then timed: full repaints (thin and fat
+// arcs), and frames of the gestures as the widget receives them (each event followed by the paints it
+// schedules): hover moves, a rubber band, node drag outlines, a pan gesture and its release,
+// scroll-bar steps and zoom clicks in and out. Run by hand:
+//   displaybench [--model FILE] [nodes] [frames]      (nodes of the grid, default 10000; frames 10)
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "console/log.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "display/gdicons.h"
 #include "display/gdisplay.h"
+#include "engine/startup.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
-#include "engine/startup.h"
+#include "layout/layout.h"
 #include "symfile/symroot.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+Node* NextNode(Node* n) { return reinterpret_cast<Node*>(n->base.base.next); }
 
-double TimeRepaints(GDisplayWidget& w, int repaints) {
+void Flush() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void Mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent e(type, QPointF(at), w.mapToGlobal(QPointF(at)), button, buttons, modifiers);
+    QCoreApplication::sendEvent(&w, &e);
+}
+
+// Processor time of this thread: on a shared machine steadier than the wall clock.
+double CpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+struct Frame {
+    double wall = 0, cpu = 0;
+};
+
+// The mean time of one frame: the step, then the paints it scheduled.
+template <typename Step>
+Frame TimeFrames(int frames, Step step) {
+    // The view rests first, so the exact drawing that follows a scroll is not counted in a later row.
+    QThread::msleep(300);
+    Flush();
     const auto t0 = Clock::now();
-    for (int i = 0; i < repaints; ++i) w.repaint();
-    return Seconds(t0, Clock::now()) / repaints;
+    const double c0 = CpuSeconds();
+    for (int i = 0; i < frames; ++i) {
+        step(i);
+        Flush();
+    }
+    return {Seconds(t0, Clock::now()) / frames, (CpuSeconds() - c0) / frames};
+}
+
+bool WriteGrid(const QString& path, int nodes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write("addperiod <name> \"P1\"\naddcommodity <name> \"Steel\"\n");
+    const int pairs = nodes / 2, columns = 50;
+    for (int i = 0; i < pairs; ++i) {
+        const int x = (i % columns) * 400, y = (i / columns) * 60;
+        f.write(QStringLiteral("addnode <type> \"Supply\" <name> \"S%1\" <x> %2 <y> %3\n"
+                               "addnode <type> \"Demand\" <name> \"D%1\" <x> %4 <y> %3\n"
+                               "addattach <node> \"S%1\" <commodity> \"Steel\" <in> False\n"
+                               "addattach <node> \"D%1\" <commodity> \"Steel\" <in> True\n"
+                               "addarc <commodity> \"Steel\" <from> \"S%1\" <to> \"D%1\" <flow> %5\n")
+                    .arg(i)
+                    .arg(x)
+                    .arg(y)
+                    .arg(x + 200)
+                    .arg(1 + i % 17)
+                    .toUtf8());
+    }
+    return f.flush();
+}
+
+// A pixel with neither a node nor an arc under it, scanning from the bottom-right corner; (-1, -1)
+// when every probed pixel is taken.
+QPoint EmptyPixel(GDisplayWidget& w) {
+    for (int y = w.height() - 2; y > 0; y -= 7)
+        for (int x = w.width() - 2; x > 0; x -= 7)
+            if (GdTrackNodeUnderPoint(&w.view(), x, y) == nullptr && GdFindArcAt(&w.view(), x, y) == nullptr)
+                return {x, y};
+    return {-1, -1};
+}
+
+// A pixel on a drawn node near the centre.
+QPoint NodePixel(GDisplayWidget& w) {
+    for (int r = 0; r < 400; r += 3)
+        for (int dx : {-r, r})
+            for (int dy : {-r, 0, r}) {
+                const QPoint p(w.width() / 2 + dx, w.height() / 2 + dy);
+                if (GdTrackNodeUnderPoint(&w.view(), p.x(), p.y()) != nullptr) return p;
+            }
+    return {-1, -1};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int nodes = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int repaints = argc > 2 ? std::atoi(argv[2]) : 10;
+    const char* model = nullptr;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--model") == 0 && i + 1 < argc) model = argv[++i];
+        else numbers.push_back(std::atoi(argv[i]));
+    }
+    const int nodes = numbers.size() > 0 ? numbers[0] : 10000;
+    const int frames = std::max(1, numbers.size() > 1 ? numbers[1] : 10);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     setenv("TAV_NO_PANIC_SAVE", "1", 1);
     QApplication app(argc, argv);
     QTemporaryDir dir;
     InitLog((dir.path() + "/tav.log").toUtf8().constData());
     if (InitModelEngine() != 1) return 1;
-    const QString path = dir.path() + "/grid.sym";
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly)) return 1;
-        f.write("addperiod <name> \"P1\"\naddcommodity <name> \"Steel\"\n");
-        const int pairs = nodes / 2, columns = 50;
-        for (int i = 0; i < pairs; ++i) {
-            const int x = (i % columns) * 400, y = (i / columns) * 60;
-            f.write(QStringLiteral("addnode <type> \"Supply\" <name> \"S%1\" <x> %2 <y> %3\n"
-                                   "addnode <type> \"Demand\" <name> \"D%1\" <x> %4 <y> %3\n"
-                                   "addattach <node> \"S%1\" <commodity> \"Steel\" <in> False\n"
-                                   "addattach <node> \"D%1\" <commodity> \"Steel\" <in> True\n"
-                                   "addarc <commodity> \"Steel\" <from> \"S%1\" <to> \"D%1\" <flow> %5\n")
-                        .arg(i).arg(x).arg(y).arg(x + 200).arg(1 + i % 17)
-                        .toUtf8());
-        }
-    }
+    QString path = model != nullptr ? QString::fromLocal8Bit(model) : dir.path() + "/grid.sym";
+    if (model == nullptr && !WriteGrid(path, nodes)) return 1;
     char cmd[] = "symloadfile";
     QByteArray file = path.toUtf8();
     char* words[] = {cmd, file.data(), nullptr};
-    if (FExecute(script::kSymLoadFile, 2, words) != 1) return 1;
+    auto t0 = Clock::now();
+    if (FExecute(script::kSymLoadFile, 2, words) != 1) {
+        std::fprintf(stderr, "displaybench: cannot load %s\n", file.constData());
+        return 1;
+    }
+    const double load = Seconds(t0, Clock::now());
+    Root* root = CurrentModelRoot();
+    int count = 0, arcs = 0;
+    bool onePlace = true;
+    for (Node* n = root->topGraph->firstNode; n != nullptr; n = NextNode(n)) {
+        ++count;
+        for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) ++arcs;
+        onePlace = onePlace && n->x == root->topGraph->firstNode->x && n->y == root->topGraph->firstNode->y;
+    }
     LoadIcons();
     InstallDrawIconMethods();
     RegisterDisplayEngineHooks();
@@ -70,30 +158,113 @@ int main(int argc, char** argv) {
         *flow = reinterpret_cast<ArcBkt*>(arc->currentBucket)->flow;
         return true;
     });
-    GDisplayWidget w(nullptr, "display");
-    w.resize(1600, 1000);
+    QWidget frame;
+    GDisplayWidget w(&frame, "display");
+    QScrollBar hbar(Qt::Horizontal, &frame), vbar(Qt::Vertical, &frame);
+    w.setGeometry(0, 0, 1600, 1000);
+    hbar.setGeometry(0, 1000, 1600, 16);
+    vbar.setGeometry(1600, 0, 16, 1000);
+    frame.resize(1616, 1016);
+    w.setScrollBars(&hbar, &vbar);
     SetDisplayWidget(&w);
-    w.show();
-    for (int i = 0; i < 20 && !w.windowHandle()->isExposed(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    Root* root = CurrentModelRoot();
+    frame.show();
+    for (int i = 0; i < 20 && !frame.windowHandle()->isExposed(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     w.setGraph(root->topGraph);
     w.setArcDrawMode(1);
     w.setNodeDrawMode(1);
+    double layout = 0;
+    if (model != nullptr && onePlace && count > 1) {
+        t0 = Clock::now();
+        LayoutGraph(root->topGraph);
+        layout = Seconds(t0, Clock::now());
+        w.computeAllNodeGeometry();
+    }
     ScaleModelToFit(w.width(), w.height());
     RestoreViewFromModel();
-    auto t0 = Clock::now();
+    t0 = Clock::now();
     GdApplyDisplayFilters(&w.view());
     const double filters = Seconds(t0, Clock::now());
-    w.repaint();  // scroll state, first geometry
-    const double thin = TimeRepaints(w, repaints);
+    w.updateScrollBars();
+    w.repaint();
+    Flush();
+
+    std::printf("model: %s, %d nodes, %d arcs; load %.3f s%s\n", model != nullptr ? model : "grid", count, arcs, load,
+                layout > 0 ? QStringLiteral(", layout %1 s").arg(layout, 0, 'f', 3).toUtf8().constData() : "");
+    std::printf("fitted scale %.5f, filters %.3f s\n", w.scale(), filters);
+    std::printf("| frame | wall ms | processor ms |\n|---|---|---|\n");
+    auto row = [](const char* what, Frame f) { std::printf("| %s | %.1f | %.1f |\n", what, f.wall * 1000, f.cpu * 1000); };
+
+    const Frame thin = TimeFrames(frames, [&](int) { w.repaint(); });
+    row("full repaint, thin arcs", thin);
     root->displayOptions |= GdFatArcs;
-    const double fat = TimeRepaints(w, repaints);
+    const Frame fat = TimeFrames(frames, [&](int) { w.repaint(); });
+    row("full repaint, fat arcs", fat);
+    root->displayOptions &= ~GdFatArcs;
+    w.repaint();
     int drawn = 0;
-    for (Node* n = root->topGraph->firstNode; n != nullptr; n = reinterpret_cast<Node*>(n->base.base.next))
-        drawn += (n->base.flags & ObjFlagDrawn) != 0;
-    std::printf("drawn nodes %d\n", drawn);
-    std::printf("nodes %d, scale %.4f: filters %.3f s, full repaint %.3f s (thin arcs), %.3f s (fat arcs)\n",
-                nodes, w.scale(), filters, thin, fat);
+    for (Node* n = root->topGraph->firstNode; n != nullptr; n = NextNode(n)) drawn += (n->base.flags & ObjFlagDrawn) != 0;
+
+    // Hover: moves of a few pixels each across the middle.
+    row("hover move", TimeFrames(frames * 4, [&](int i) {
+            Mouse(w, QEvent::MouseMove, QPoint(200 + i, 500), Qt::NoButton, Qt::NoButton);
+        }));
+
+    // Rubber band from an empty pixel towards the centre.
+    const QPoint empty = EmptyPixel(w);
+    if (empty.x() >= 0) {
+        Mouse(w, QEvent::MouseButtonPress, empty, Qt::LeftButton, Qt::LeftButton);
+        row("rubber band move", TimeFrames(frames * 4, [&](int i) {
+                Mouse(w, QEvent::MouseMove, empty - QPoint(5 * (i + 1), 3 * (i + 1)), Qt::NoButton, Qt::LeftButton);
+            }));
+        Mouse(w, QEvent::MouseButtonRelease, empty, Qt::LeftButton, Qt::NoButton);
+        Flush();
+    } else {
+        std::printf("| rubber band move | no empty pixel | |\n");
+    }
+
+    // Drag outlines of the node under a press near the centre; released where it started.
+    const QPoint on = NodePixel(w);
+    if (on.x() >= 0) {
+        Mouse(w, QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
+        Flush();
+        row("drag outline move", TimeFrames(frames * 4, [&](int i) {
+                Mouse(w, QEvent::MouseMove, on + QPoint(4 * (i % 8), 3 * (i % 8)), Qt::NoButton, Qt::LeftButton);
+            }));
+        Mouse(w, QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
+        Flush();
+    }
+
+    // Pan: Ctrl + press, moves (outlines), release (the view moves).
+    const QPoint mid(800, 500);
+    Mouse(w, QEvent::MouseButtonPress, mid, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    row("pan move", TimeFrames(frames, [&](int i) {
+            Mouse(w, QEvent::MouseMove, mid + QPoint(-8 * (i + 1), -5 * (i + 1)), Qt::NoButton, Qt::LeftButton,
+                  Qt::ControlModifier);
+        }));
+    row("pan release", TimeFrames(1, [&](int) {
+            Mouse(w, QEvent::MouseButtonRelease, mid + QPoint(-8 * frames, -5 * frames), Qt::LeftButton, Qt::NoButton,
+                  Qt::ControlModifier);
+        }));
+
+    // Scroll-bar steps (the wheel goes the same way), right then down.
+    row("scroll step", TimeFrames(frames * 2, [&](int i) {
+            QScrollBar& bar = i % 2 == 0 ? hbar : vbar;
+            bar.setValue(bar.value() + (i % 4 < 2 ? 1 : -1) * std::max(1, bar.pageStep() / 20));
+        }));
+
+    // Zoom clicks at the centre, in and out in turn.
+    ScaleModelToFit(w.width(), w.height());
+    RestoreViewFromModel();
+    Flush();
+    row("zoom click", TimeFrames(frames * 2, [&](int i) {
+            interactionMode = i % 2 == 0 ? 8 : 9;
+            Mouse(w, QEvent::MouseButtonPress, mid, Qt::LeftButton, Qt::LeftButton);
+            Mouse(w, QEvent::MouseButtonRelease, mid, Qt::LeftButton, Qt::NoButton);
+        }));
+    interactionMode = 0;
+    std::printf("drawn nodes at the fit: %d; fat/thin %.2f (processor %.2f)\n", drawn, thin.wall > 0 ? fat.wall / thin.wall : 0.0,
+                thin.cpu > 0 ? fat.cpu / thin.cpu : 0.0);
     SetDisplayWidget(nullptr);
     return 0;
 }

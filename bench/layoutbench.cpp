@@ -144,6 +144,31 @@ std::vector<Polyline> RunOurs(const Graph& g, double* seconds) {
         for (LayeredEdge* e = v->firstOut; e != nullptr; e = e->outNext, ++pieces) lean += std::abs(v->x - e->to->x);
     std::fprintf(stderr, "%zu nodes: positions digest %016llx, mean lean %.2f\n", g.names.size(),
                  static_cast<unsigned long long>(digest), pieces == 0 ? 0.0 : lean / pieces / (heights / g.names.size()));
+    // How far each layer spreads: its extent along the layer over the room its nodes need packed
+    // edge to edge (real nodes' sizes plus 2 per dummy); the worst layer. A compact drawing stays
+    // within a few units of 1.
+    {
+        std::map<int, std::pair<int, int>> extent;
+        std::map<int, double> need;
+        for (LayeredNode* v = layout.firstNode(); v != nullptr; v = v->next) {
+            auto it = extent.try_emplace(v->layer, v->x - v->width / 2, v->x + v->width / 2).first;
+            it->second.first = std::min(it->second.first, v->x - v->width / 2);
+            it->second.second = std::max(it->second.second, v->x + v->width / 2);
+            need[v->layer] += std::max(v->width, 2);
+        }
+        double worst = 0, widest = 0;
+        int lo = 0, hi = 0;
+        bool first = true;
+        for (auto& [layer, e] : extent) {
+            worst = std::max(worst, (e.second - e.first) / need[layer]);
+            widest = std::max(widest, need[layer]);
+            lo = first ? e.first : std::min(lo, e.first);
+            hi = first ? e.second : std::max(hi, e.second);
+            first = false;
+        }
+        std::fprintf(stderr, "%zu nodes: %zu layers, drawing %.2f times the widest packed layer, worst layer %.2f times its own\n",
+                     g.names.size(), extent.size(), (hi - lo) / widest, worst);
+    }
     auto at = [right](const LayeredNode* n) { return Point(right - n->y, n->x); };
     std::vector<Polyline> out;
     for (size_t i = 0; i < g.names.size(); ++i) {

@@ -22,6 +22,17 @@ shot network-display "$here/testdata/example.sym" --fit-select "Blast Furnace"
 shot layout "$here/testdata/example.sym" --layout
 shot open-model "$here/testdata/example.sym" --open-properties
 shot map-view "$here/testdata/example-map.sym" --map
+shot map-first-show "$here/testdata/example-map.sym" --map-as-shown
+# 10,000 Supply -> Demand pairs on a grid (as bench/displaybench writes them), fitted: the coarse view.
+awk 'BEGIN { print "addperiod <name> \"P1\""; print "addcommodity <name> \"Steel\""
+  for (i = 0; i < 10000; i++) { x = (i % 50) * 400; y = int(i / 50) * 60
+    printf "addnode <type> \"Supply\" <name> \"S%d\" <x> %d <y> %d\n", i, x, y
+    printf "addnode <type> \"Demand\" <name> \"D%d\" <x> %d <y> %d\n", i, x + 200, y
+    printf "addattach <node> \"S%d\" <commodity> \"Steel\" <in> False\n", i
+    printf "addattach <node> \"D%d\" <commodity> \"Steel\" <in> True\n", i
+    printf "addarc <commodity> \"Steel\" <from> \"S%d\" <to> \"D%d\" <flow> %d\n", i, i, 1 + i % 17 } }' \
+  >"$home/grid.sym"
+shot coarse-grid "$home/grid.sym" --fit-select S5025
 shot display-commands "$here/testdata/example.sym" --context-menu "Blast Furnace,Depot"
 shot menu-hover "$here/testdata/example.sym" --menu "File,Save As..."
 shot menu-waiting "$here/testdata/example.sym" --menu "Tools,Commodities..."

@@ -1,6 +1,8 @@
 // The general console command set and its executor.
 #include "console/general_commands.h"
 
+#include "console/outputfile.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 extern char** environ;
@@ -147,24 +150,28 @@ int ListCommands(const char* pattern)
     return 1;
 }
 
+// "> FILE" and ">> FILE": the output goes to a file that appears whole when the redirection ends
+// (the next redirection, the end of the console); "stdout"/"stderr" go back to a stream. The file
+// redirected to before is finished first: a failed write of it fails this command.
 int Redirect(const char* command, const char* target, bool append)
 {
-    FILE* next;
-    if (std::strcmp(target, "stderr") == 0) {
-        next = stderr;
-    } else if (std::strcmp(target, "stdout") == 0) {
-        next = stdout;
-    } else {
-        next = std::fopen(target, append ? "a" : "w");
-        if (!next) {
-            std::fprintf(ConsoleOut(), "%s redirectout(%s): could not open \"%s\"\n", ConsolePromptName(), command,
-                         target);
-            return 0;
-        }
-    }
     std::fflush(ConsoleOut());
-    SetConsoleOut(next);
-    return 1;
+    const bool finished = FinishConsoleRedirection();
+    const int failure = XrnFlowMode ? -1 : 1;
+    if (std::strcmp(target, "stderr") == 0) {
+        SetConsoleOut(stderr);
+    } else if (std::strcmp(target, "stdout") == 0) {
+        SetConsoleOut(stdout);
+    } else {
+        auto file = std::make_unique<OutputFile>(target, append);
+        if (!file->open()) {
+            std::fprintf(ConsoleOut(), "%s redirectout(%s): could not open \"%s\": %s\n", ConsolePromptName(), command,
+                         target, file->reason().c_str());
+            return failure;
+        }
+        SetConsoleOutFile(std::move(file), command);
+    }
+    return finished ? 1 : failure;
 }
 
 int RunOsCommand(int argc, char** argv)
@@ -284,6 +291,9 @@ int ExecGeneralCommand(int id, int argc, char** argv)
     }
     case kExit: {
         int code = argc > 1 ? static_cast<int>(std::strtol(argv[1], nullptr, 10)) : 0;
+        // The output redirected to a file is put in place before the program ends.
+        if (!FinishConsoleRedirection() && code == 0 && XrnFlowMode)
+            code = 1;
         std::fflush(nullptr);
         std::_Exit(code);
     }

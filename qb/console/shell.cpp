@@ -3,6 +3,7 @@
 #include "console/shell.h"
 
 #include "console/log.h"
+#include "console/outputfile.h"
 #include "console/processmanager.h"
 
 #include <QtCore/QString>
@@ -13,6 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <string>
+#include <utility>
 
 bool XrnFlowMode = false;
 
@@ -30,6 +34,9 @@ struct ConsoleState {
     int depth = 0;
     char indent[kMaxCommandFileDepth + 1] = "";
     FILE* out = nullptr; // null stands for standard error
+    // The file of "> FILE" while the console writes to it: put in place when the redirection ends.
+    std::unique_ptr<OutputFile> outFile;
+    std::string outCommand; // ">" or ">>"
     FILE* record = nullptr;
     bool verbose = false;
     bool batchFailed = false; // a command failed under "-xrnflow"
@@ -68,9 +75,42 @@ FILE* ConsoleOut()
 void SetConsoleOut(FILE* out)
 {
     FILE* old = ConsoleOut();
+    if (g_console.outFile && old == g_console.outFile->stream()) {
+        g_console.out = out;
+        FinishConsoleRedirection();
+        return;
+    }
     if (old != out && !IsStdStream(old))
         std::fclose(old);
     g_console.out = out;
+}
+
+void SetConsoleOutFile(std::unique_ptr<OutputFile> file, const char* command)
+{
+    FILE* stream = file ? file->stream() : nullptr;
+    if (!stream)
+        return;
+    SetConsoleOut(stream);
+    g_console.outFile = std::move(file);
+    g_console.outCommand = command ? command : ">";
+}
+
+bool FinishConsoleRedirection()
+{
+    if (!g_console.outFile)
+        return true;
+    std::unique_ptr<OutputFile> file = std::move(g_console.outFile);
+    if (g_console.out == file->stream())
+        g_console.out = nullptr;
+    if (file->commit())
+        return true;
+    std::fprintf(ConsoleOut(), "%s redirectout(%s): could not write \"%s\": %s\n", g_console.promptName,
+                 g_console.outCommand.c_str(), file->path().c_str(), file->reason().c_str());
+    LogPrintf("redirectout(%s): could not write \"%s\": %s", g_console.outCommand.c_str(), file->path().c_str(),
+              file->reason().c_str());
+    if (XrnFlowMode)
+        g_console.batchFailed = true;
+    return false;
 }
 
 const char* ConsolePromptName()
@@ -429,7 +469,23 @@ bool ReadLine(FILE* in, char* buf, bool* tooLong)
 
 } // namespace
 
+namespace {
+
+int RunCommandLoop(int argc, char** argv, bool uiFirst);
+
+} // namespace
+
 int RunCommandShell(int argc, char** argv, bool uiFirst)
+{
+    const int result = RunCommandLoop(argc, argv, uiFirst);
+    // Output redirected to a file up to the end is put in place now, or reported.
+    FinishConsoleRedirection();
+    return result;
+}
+
+namespace {
+
+int RunCommandLoop(int argc, char** argv, bool uiFirst)
 {
     qInstallMessageHandler(ConsoleMessageHandler);
     // The prompt name keeps at most 47 characters of the last registered set's name.
@@ -478,3 +534,5 @@ int RunCommandShell(int argc, char** argv, bool uiFirst)
         ProcessConsoleEvents();
     }
 }
+
+} // namespace

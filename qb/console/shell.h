@@ -5,6 +5,7 @@
 #include <QtCore/qlogging.h>
 
 #include <cstdio>
+#include <memory>
 
 // One row of a console command table; a table ends at the first row whose id is 0.
 // Rows with id <= 0 are not listed by help. The usage "Title" marks a section title row.
@@ -72,8 +73,16 @@ int CommandFileDepth();
 
 // The console output stream (standard error when the shell starts).
 FILE* ConsoleOut();
-// Replaces the console output stream; a former stream that is a file is closed.
+// Replaces the console output stream; a former stream that is a file is closed (a redirection file
+// is finished as FinishConsoleRedirection does).
 void SetConsoleOut(FILE* out);
+// The console writes to the file ("> FILE", "> > FILE") until the redirection ends.
+class OutputFile;
+void SetConsoleOutFile(std::unique_ptr<OutputFile> file, const char* command);
+// Ends a redirection to a file: the file is put in place whole. False when its writing failed: the
+// reason is written to the console and the log, the file is left as it was and, under "-xrnflow",
+// the batch has failed. True when no file was redirected to.
+bool FinishConsoleRedirection();
 
 // The prompt name: the name of the last registered set when the shell started.
 const char* ConsolePromptName();

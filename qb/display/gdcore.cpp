@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "console/graphmode.h"
@@ -19,6 +20,78 @@
 
 namespace {
 
+// An open-addressing table keyed by object pointers (linear probing, deletion by shifting back): the
+// paint asks it for every node and arc, and a node-based map's scattered cells cost more than the
+// drawing itself on large models.
+template <typename K, typename V>
+class PtrMap {
+public:
+    V* find(const K* key) {
+        if (used_ == 0) return nullptr;
+        for (size_t i = slot(key);; i = (i + 1) & mask_) {
+            if (keys_[i] == key) return &values_[i];
+            if (keys_[i] == nullptr) return nullptr;
+        }
+    }
+    V& operator[](const K* key) {
+        if ((used_ + 1) * 4 > keys_.size() * 3) grow();
+        size_t i = slot(key);
+        for (; keys_[i] != nullptr; i = (i + 1) & mask_)
+            if (keys_[i] == key) return values_[i];
+        keys_[i] = key;
+        values_[i] = V{};
+        ++used_;
+        return values_[i];
+    }
+    void erase(const K* key) {
+        if (used_ == 0) return;
+        size_t i = slot(key);
+        while (keys_[i] != key) {
+            if (keys_[i] == nullptr) return;
+            i = (i + 1) & mask_;
+        }
+        // Move later entries of the probe run back into the hole.
+        for (size_t j = (i + 1) & mask_; keys_[j] != nullptr; j = (j + 1) & mask_) {
+            const size_t home = slot(keys_[j]);
+            const bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (between) continue;
+            keys_[i] = keys_[j];
+            values_[i] = std::move(values_[j]);
+            i = j;
+        }
+        keys_[i] = nullptr;
+        values_[i] = V{};
+        --used_;
+    }
+    void clear() {
+        keys_.clear();
+        values_.clear();
+        mask_ = 0;
+        used_ = 0;
+    }
+
+private:
+    size_t slot(const K* key) const {
+        auto h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> 20) & mask_;
+    }
+    void grow() {
+        std::vector<const K*> keys = std::move(keys_);
+        std::vector<V> values = std::move(values_);
+        const size_t size = keys.empty() ? 1024 : keys.size() * 2;
+        keys_.assign(size, nullptr);
+        values_.assign(size, V{});
+        mask_ = size - 1;
+        used_ = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] != nullptr) (*this)[keys[i]] = std::move(values[i]);
+    }
+    std::vector<const K*> keys_;
+    std::vector<V> values_;
+    size_t mask_ = 0;
+    size_t used_ = 0;
+};
+
 struct Box {
     int32_t w = 0;
     int32_t h = 0;
@@ -29,21 +102,22 @@ struct Offset {
     int32_t y = 0;
 };
 
-std::unordered_map<const Node*, Box> g_boxes;
-std::unordered_map<const AttachLink*, Offset> g_offsets;
+PtrMap<Node, Box> g_boxes;
+PtrMap<AttachLink, Offset> g_offsets;
 // The links whose offsets a node's last computation stored, so forgetting the node is cheap.
-std::unordered_map<const Node*, std::vector<const AttachLink*>> g_nodeLinks;
+PtrMap<Node, std::vector<const AttachLink*>> g_nodeLinks;
 
 void DropNodeOffsets(const Node* node) {
-    auto it = g_nodeLinks.find(node);
-    if (it == g_nodeLinks.end()) return;
-    for (const AttachLink* l : it->second) {
-        auto o = g_offsets.find(l);
-        if (o != g_offsets.end() && o->second.node == node) g_offsets.erase(o);
+    std::vector<const AttachLink*>* links = g_nodeLinks.find(node);
+    if (links == nullptr) return;
+    for (const AttachLink* l : *links) {
+        Offset* o = g_offsets.find(l);
+        if (o != nullptr && o->node == node) g_offsets.erase(l);
     }
-    g_nodeLinks.erase(it);
+    g_nodeLinks.erase(node);
 }
-std::unordered_map<const Arc*, int32_t> g_arcWidths;
+PtrMap<Arc, int32_t> g_arcWidths;
+int32_t g_largestBox = 0;
 
 // The node last reported under the pointer and its attach-link count.
 const Node* g_trackedNode = nullptr;
@@ -108,21 +182,32 @@ int32_t GdPixelToWorldY(const GdView& v, int32_t py) {
 
 // ---- geometry table ----
 
+bool GdViewIsCoarse(const GdView& v) { return v.scale < v.coarseScale; }
+
+int32_t GdLargestNodeBox() { return g_largestBox; }
+
+void GdNodeScreenBox(const GdView& v, const Node* node, int32_t* width, int32_t* height) {
+    GdNodeBox(node, width, height);
+    if (!GdViewIsCoarse(v)) return;
+    *width = std::max(2, GdClampToInt(*width * v.scale + 0.5));
+    *height = std::max(2, GdClampToInt(*height * v.scale + 0.5));
+}
+
 void GdNodeBox(const Node* node, int32_t* width, int32_t* height) {
-    auto it = g_boxes.find(node);
-    *width = it != g_boxes.end() ? it->second.w : 0;
-    *height = it != g_boxes.end() ? it->second.h : 0;
+    const Box* box = g_boxes.find(node);
+    *width = box != nullptr ? box->w : 0;
+    *height = box != nullptr ? box->h : 0;
 }
 
 void GdAttachOffset(const AttachLink* link, int32_t* x, int32_t* y) {
-    auto it = g_offsets.find(link);
-    *x = it != g_offsets.end() ? it->second.x : 0;
-    *y = it != g_offsets.end() ? it->second.y : 0;
+    const Offset* o = link != nullptr ? g_offsets.find(link) : nullptr;
+    *x = o != nullptr ? o->x : 0;
+    *y = o != nullptr ? o->y : 0;
 }
 
 int32_t GdArcWidth(const Arc* arc) {
-    auto it = g_arcWidths.find(arc);
-    return it != g_arcWidths.end() ? it->second : 0;
+    const int32_t* width = g_arcWidths.find(arc);
+    return width != nullptr ? *width : 0;
 }
 
 void GdSetArcWidth(const Arc* arc, int32_t width) { g_arcWidths[arc] = width; }
@@ -140,6 +225,7 @@ void GdForgetAllGeometry() {
     g_offsets.clear();
     g_nodeLinks.clear();
     g_arcWidths.clear();
+    g_largestBox = 0;
     g_trackedNode = nullptr;
     g_trackedLinks = 0;
 }
@@ -153,15 +239,25 @@ void GdComputeNodeGeometry(GdView* view, Node* node) {
         input.labelWidth = 10 * static_cast<int32_t>(std::strlen(NodeBoxLabel(node)));
     }
     int32_t w = 0, h = 0;
-    std::vector<NodeAttachOffset> offsets;
+    static std::vector<NodeAttachOffset> offsets;  // reused: the display recomputes every node often
+    offsets.clear();
     ComputeNodeBoxLayout(node, input, &w, &h, &offsets);
     // Box sizes are 16-bit in the drawing: a label wider than that is cut.
     g_boxes[node] = {std::min(w, 32767), std::min(h, 32767)};
-    DropNodeOffsets(node);
-    std::vector<const AttachLink*>& links = g_nodeLinks[node];
-    for (const NodeAttachOffset& o : offsets) {
-        g_offsets[o.link] = {node, o.x, o.y};
-        links.push_back(o.link);
+    g_largestBox = std::max({g_largestBox, std::min(w, 32767), std::min(h, 32767)});
+    // The same links as last time (the common case) are updated in place.
+    std::vector<const AttachLink*>* known = g_nodeLinks.find(node);
+    bool same = known != nullptr && known->size() == offsets.size();
+    for (size_t i = 0; same && i < offsets.size(); ++i) same = (*known)[i] == offsets[i].link;
+    if (same) {
+        for (const NodeAttachOffset& o : offsets) g_offsets[o.link] = {node, o.x, o.y};
+    } else {
+        DropNodeOffsets(node);
+        std::vector<const AttachLink*>& links = g_nodeLinks[node];
+        for (const NodeAttachOffset& o : offsets) {
+            g_offsets[o.link] = {node, o.x, o.y};
+            links.push_back(o.link);
+        }
     }
     if (view != nullptr) {
         const int64_t right = static_cast<int64_t>(node->x) + w, bottom = static_cast<int64_t>(node->y) + h;
@@ -182,7 +278,7 @@ bool GdDamageIsEmpty(const GdView& v) { return !(v.damage[0] < v.damage[2] && v.
 void GdDamageNode(GdView* v, Node* node) {
     if (!GdNodeOnScreen(*v, node)) return;
     int32_t w, h;
-    GdNodeBox(node, &w, &h);
+    GdNodeScreenBox(*v, node, &w, &h);
     const int32_t sx = Rounded(ScreenX(*v, node));
     const int32_t sy = Rounded(ScreenY(*v, node));
     ClampDamage(v, std::min(v->damage[0], sx - 8), std::min(v->damage[1], sy - 8), std::max(v->damage[2], sx + w + 8),
@@ -224,20 +320,22 @@ void GdArcEndPoints(const GdView& v, Arc* arc, double* x1, double* y1, double* x
     Node* to = LinkNode(arc->toLink);
     const bool compressed = from != nullptr && (from->base.flags & ObjFlagCompressed);
     int32_t ox = 0, oy = 0;
-    double sx = 0.0, sy = 0.0;
+    // In a coarse view the marker places shrink with the box.
+    const double k = GdViewIsCoarse(v) ? v.scale : 1.0;
+    double sx = 0.0, sy = 0.0, dx, dy;
     if (from != nullptr) sx = ScreenX(v, from), sy = ScreenY(v, from);
     GdAttachOffset(arc->fromLink, &ox, &oy);
-    sx += ox, sy += oy;
-    if (compressed) sx += 4, sy += 4;
-    else if (arc->fromLink != nullptr && ClassOf(arc->fromLink) == ClassSALink) sx += 4, sy += 9;
-    else sx += 9, sy += 4;
+    if (compressed) dx = 4, dy = 4;
+    else if (arc->fromLink != nullptr && ClassOf(arc->fromLink) == ClassSALink) dx = 4, dy = 9;
+    else dx = 9, dy = 4;
+    sx += (ox + dx) * k, sy += (oy + dy) * k;
     double ex = 0.0, ey = 0.0;
     if (to != nullptr) ex = ScreenX(v, to), ey = ScreenY(v, to);
     GdAttachOffset(arc->toLink, &ox, &oy);
-    ex += ox, ey += oy;
-    if (compressed) ex += 4, ey += 4;
-    else if (arc->toLink != nullptr && ClassOf(arc->toLink) == ClassSALink) ex += 4;
-    else ey += 4;
+    if (compressed) dx = 4, dy = 4;
+    else if (arc->toLink != nullptr && ClassOf(arc->toLink) == ClassSALink) dx = 4, dy = 0;
+    else dx = 0, dy = 4;
+    ex += (ox + dx) * k, ey += (oy + dy) * k;
     *x1 = sx, *y1 = sy, *x2 = ex, *y2 = ey;
 }
 
@@ -255,15 +353,22 @@ bool GdArcScreenLine(const GdView& v, Arc* arc, int32_t* x1, int32_t* y1, int32_
 
 bool GdNodeOnScreen(const GdView& v, Node* node) {
     int32_t w, h;
-    GdNodeBox(node, &w, &h);
+    GdNodeScreenBox(v, node, &w, &h);
     const double sx = ScreenX(v, node), sy = ScreenY(v, node);
     return !(sx + w < 0 || sy + h < 0 || sx > v.width || sy > v.height);
+}
+
+bool GdAnyNodeOnScreen(const GdView& v) {
+    if (v.graph == nullptr) return false;
+    for (Node* n = v.graph->firstNode; n != nullptr; n = NextNode(n))
+        if ((n->base.flags & ObjFlagVisible) && GdNodeOnScreen(v, n)) return true;
+    return false;
 }
 
 bool GdNodeContainsPoint(const GdView& v, Node* node, int32_t x, int32_t y) {
     if (!GdNodeOnScreen(v, node)) return false;
     int32_t w, h;
-    GdNodeBox(node, &w, &h);
+    GdNodeScreenBox(v, node, &w, &h);
     const int32_t sx = Rounded(ScreenX(v, node)), sy = Rounded(ScreenY(v, node));
     return ClipOutCode(x, y, sx, sy, sx + w, sy + h) == 0;
 }
@@ -302,7 +407,9 @@ Node* GdPickNodeAt(GdView* v, int32_t x, int32_t y) {
 
 AttachLink* GdAttachUnderPoint(GdView* v, Node* node, int32_t x, int32_t y) {
     GdTrackNodeUnderPoint(v, x, y);
-    if (node == nullptr || (node->base.flags & ObjFlagCompressed) || !GdNodeOnScreen(*v, node)) return nullptr;
+    // A coarse view draws no markers: no arc starts there.
+    if (node == nullptr || (node->base.flags & ObjFlagCompressed) || GdViewIsCoarse(*v) || !GdNodeOnScreen(*v, node))
+        return nullptr;
     const int32_t sx = Rounded(ScreenX(*v, node)), sy = Rounded(ScreenY(*v, node));
     for (auto* l = node->attachFirst; l != nullptr; l = NextLink(l)) {
         int32_t ox, oy;
@@ -347,13 +454,16 @@ Element* GdPickNodesInBand(GdView* v) {
     if (v->graph == nullptr) return v->pickedNodes;
     int32_t bx0, by0, bx1, by1;
     NormalisedBand(*v, &bx0, &by0, &bx1, &by1);
+    // The list may hold picks already; a set keeps the duplicate test cheap for large bands.
+    std::unordered_set<const Element*> picked;
+    for (Element* e = v->pickedNodes; e != nullptr; e = GdNextPicked(e)) picked.insert(e);
     for (Node* n = v->graph->firstNode; n != nullptr; n = NextNode(n)) {
         if (!(n->base.flags & ObjFlagShown)) continue;
         int32_t w, h;
-        GdNodeBox(n, &w, &h);
+        GdNodeScreenBox(*v, n, &w, &h);
         const double sx = ScreenX(*v, n), sy = ScreenY(*v, n);
         if (sx + w < bx0 || sx > bx1 || sy + h < by0 || sy > by1) continue;
-        if (!GdIsPicked(v->pickedNodes, &n->base)) GdPushPicked(&v->pickedNodes, &n->base);
+        if (picked.insert(&n->base).second) GdPushPicked(&v->pickedNodes, &n->base);
     }
     return v->pickedNodes;
 }

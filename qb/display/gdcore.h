@@ -43,6 +43,9 @@ struct GdView {
     int32_t band[4] = {0, 0, 0, 0};
     int32_t extentX = 0;
     int32_t extentY = 0;
+    // Below this scale the view is coarse: a node's box shrinks with the scale (it is smaller than a few
+    // pixels) and is drawn without text, arcs as single thin lines; 0: never coarse.
+    double coarseScale = 0.0;
     int32_t nodeDrawMode = 0;  // 0 all, 1 visible, 2 selected and visible, other none
     int32_t arcDrawMode = 0;
     Element* pickedNodes = nullptr;
@@ -78,6 +81,13 @@ void GdForgetAllGeometry();
 // The box of a node (sizes and attach offsets) from its label and picture; raises the extent.
 void GdComputeNodeGeometry(GdView* view, Node* node);
 
+// The coarse view (level of detail) and the box a node has on screen in it: the box at the scale, at
+// least 2 pixels a side; the full box otherwise. Hit tests, damage and drawing all use this box.
+bool GdViewIsCoarse(const GdView& view);
+void GdNodeScreenBox(const GdView& view, const Node* node, int32_t* width, int32_t* height);
+// The largest node box the geometry table holds (a margin for quick culling).
+int32_t GdLargestNodeBox();
+
 // Damage rectangle.
 void GdEmptyDamage(GdView* view);
 bool GdDamageIsEmpty(const GdView& view);
@@ -95,6 +105,8 @@ bool GdArcScreenLine(const GdView& view, Arc* arc, int32_t* x1, int32_t* y1, int
 
 // Hit tests, the point in pixels of the widget.
 bool GdNodeOnScreen(const GdView& view, Node* node);
+// Some visible node of the displayed graph has its box (partly) on screen.
+bool GdAnyNodeOnScreen(const GdView& view);
 bool GdNodeContainsPoint(const GdView& view, Node* node, int32_t x, int32_t y);
 Node* GdTrackNodeUnderPoint(GdView* view, int32_t x, int32_t y);
 Node* GdPickNodeAt(GdView* view, int32_t x, int32_t y);

@@ -25,6 +25,14 @@
 
 namespace {
 
+// The drawing's own bits (drawn, shown, the pass's temporary mark) written only where they change:
+// a paint then touches the current buckets of the objects whose bits move and no others. The bucket
+// holds the object's copy of these bits, which no period change mirrors back.
+void SetDrawBits(Element* o, uint32_t set, uint32_t clear) {
+    if ((o->flags & (set | clear)) == set) return;
+    GdSetFlags(o, set, clear);
+}
+
 Link* Lk(void* o) { return static_cast<Link*>(o); }
 Node* NextNode(Node* n) { return reinterpret_cast<Node*>(Lk(n)->next); }
 int32_t ClassOf(const void* o) { return static_cast<const LoadSave*>(o)->classId; }
@@ -41,8 +49,25 @@ bool PassesDrawMode(int mode, uint32_t flags) {
     }
 }
 
+// Quick test on the two nodes' places alone: false when the arc cannot come near the damage
+// rectangle whatever its attach points (the largest box and a fat band's width as the margin).
+bool ArcMayTouchDamage(const GdView& v, Arc* arc, bool fat) {
+    Node* from = FromNode(arc);
+    Node* to = ToNode(arc);
+    if (from == nullptr || to == nullptr) return true;
+    const double k = GdViewIsCoarse(v) ? v.scale : 1.0;
+    const double margin = (GdLargestNodeBox() + 10) * k + (fat ? 2.0 * GdArcWidth(arc) : 0.0) + 2;
+    const double x1 = (static_cast<double>(from->x) - v.originX) * v.scale;
+    const double y1 = (static_cast<double>(from->y) - v.originY) * v.scale;
+    const double x2 = (static_cast<double>(to->x) - v.originX) * v.scale;
+    const double y2 = (static_cast<double>(to->y) - v.originY) * v.scale;
+    return !(std::max(x1, x2) + margin < v.damage[0] || std::min(x1, x2) - margin > v.damage[2] ||
+             std::max(y1, y2) + margin < v.damage[1] || std::min(y1, y2) - margin > v.damage[3]);
+}
+
 // The arc's clipped line crosses the damage rectangle (or, as a band, comes near it).
 bool ArcInDamage(const GdView& v, Arc* arc, bool fat) {
+    if (!ArcMayTouchDamage(v, arc, fat)) return false;
     int32_t x1, y1, x2, y2;
     if (!GdArcScreenLine(v, arc, &x1, &y1, &x2, &y2)) return false;
     const int32_t w = GdArcWidth(arc);
@@ -115,7 +140,7 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
     double largest = 0.0;
     auto keep = [flags](Arc* a) {
         const bool hidden = GdArcHiddenByDrawFilter(a, flags);
-        GdSetFlags(&a->base, hidden ? 0u : uint32_t{ObjFlagShown}, hidden ? uint32_t{ObjFlagShown} : 0u);
+        SetDrawBits(&a->base, hidden ? 0u : uint32_t{ObjFlagShown}, hidden ? uint32_t{ObjFlagShown} : 0u);
         return !hidden;
     };
     for (Node* n = g->firstNode; n != nullptr; n = NextNode(n))
@@ -123,7 +148,7 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
             const bool both = Compressed(pred) && Compressed(n);
             double sum = 0.0;
             for (Arc* a : ArcsBetween(pred, n)) {
-                GdSetFlags(&a->base, 0, ObjFlagDrawn | ObjFlagSetTemp1);
+                SetDrawBits(&a->base, 0, ObjFlagDrawn | ObjFlagSetTemp1);
                 if (both) GdSetArcWidth(a, 0);
                 if (!keep(a)) continue;
                 if (both) sum += GdArcFlowValue(a);
@@ -141,13 +166,13 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
                 for (Arc* a : ArcsBetween(pred, n)) {
                     if (GdArcHiddenByDrawFilter(a, flags) || !(a->base.flags & ObjFlagVisible)) continue;
                     sum += GdArcFlowValue(a);
-                    GdSetFlags(&a->base, ObjFlagDrawn, 0);
+                    SetDrawBits(&a->base, ObjFlagDrawn, 0);
                     if (rep == nullptr || ((a->base.flags & ObjFlagSelected) && !(rep->base.flags & ObjFlagSelected))) rep = a;
                 }
                 if (rep != nullptr && !(rep->base.flags & ObjFlagSetTemp1) && (!(flags & GdHideUnusedArcs) || sum > 0)) {
                     GdSetArcWidth(rep, width(sum));
                     list.push_back(rep);
-                    GdSetFlags(&rep->base, ObjFlagSetTemp1, 0);
+                    SetDrawBits(&rep->base, ObjFlagSetTemp1, 0);
                 }
             } else {
                 for (Arc* a : ArcsBetween(pred, n)) {
@@ -156,22 +181,22 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
                     if ((flags & GdHideUnusedArcs) && !(flow > 0)) continue;
                     GdSetArcWidth(a, width(flow));
                     list.push_back(a);
-                    GdSetFlags(&a->base, ObjFlagSetTemp1, 0);
+                    SetDrawBits(&a->base, ObjFlagSetTemp1, 0);
                 }
             }
         }
     std::stable_sort(list.begin(), list.end(), [](Arc* a, Arc* b) { return GdArcWidth(a) < GdArcWidth(b); });
     for (Arc* a : list) {
-        GdSetFlags(&a->base, 0, ObjFlagSetTemp1);
+        SetDrawBits(&a->base, 0, ObjFlagSetTemp1);
         const int32_t aw = GdArcWidth(a);
         const bool single = SingleLine(a, flags);
         if (aw >= 3) {
             if (!PassesDrawMode(v.arcDrawMode, a->base.flags)) {
-                GdSetFlags(&a->base, 0, ObjFlagDrawn);
+                SetDrawBits(&a->base, 0, ObjFlagDrawn);
                 continue;
             }
             if (!ArcInDamage(v, a, true)) continue;
-            GdSetFlags(&a->base, ObjFlagDrawn, 0);
+            SetDrawBits(&a->base, ObjFlagDrawn, 0);
             double x1, y1, x2, y2;
             GdArcEndPoints(v, a, &x1, &y1, &x2, &y2);
             double dx, dy;
@@ -206,13 +231,120 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
             GdDamageArc(&v, a);
             if (!(a->base.flags & ObjFlagVisible)) continue;
             if (!PassesDrawMode(v.arcDrawMode, a->base.flags)) {
-                GdSetFlags(&a->base, 0, ObjFlagDrawn);
+                SetDrawBits(&a->base, 0, ObjFlagDrawn);
                 continue;
             }
             if (!ArcInDamage(v, a, false)) continue;
-            GdSetFlags(&a->base, ObjFlagDrawn, 0);
+            SetDrawBits(&a->base, ObjFlagDrawn, 0);
             DrawThinArc(w, p, a, single);
         }
+    }
+}
+
+// A coarse view's arcs: one thin line each in the first arc colour (selected ones in theirs, on top),
+// an arc shorter than a pixel skipped, all lines handed to the painter at once.
+struct CoarseArcs {
+    explicit CoarseArcs(const GdView& view) : v(view) {}
+    void add(Arc* a);
+    void draw(GDisplayWidget* w, QPainter* p);
+    const GdView& v;
+    std::vector<QLineF> lines[2];
+};
+
+void CoarseArcs::add(Arc* a) {
+        // The damage test of ArcInDamage with the end points worked out once.
+        if (!ArcMayTouchDamage(v, a, false)) return;
+        double x1, y1, x2, y2, a1, b1, c1, d1;
+        GdArcEndPoints(v, a, &x1, &y1, &x2, &y2);
+        if (!ClipLineToRect(&a1, &b1, &c1, &d1, x1, y1, x2, y2, -100.0, -100.0, v.width + 100.0, v.height + 100.0))
+            return;
+        if (!ClipLineToRectInt(GdClampToInt(a1), GdClampToInt(b1), GdClampToInt(c1), GdClampToInt(d1), v.damage[0],
+                               v.damage[1], v.damage[2], v.damage[3]))
+            return;
+        if (!PassesDrawMode(v.arcDrawMode, a->base.flags)) {
+            SetDrawBits(&a->base, 0, ObjFlagDrawn);
+            return;
+        }
+        SetDrawBits(&a->base, ObjFlagDrawn, 0);
+        if (std::fabs(x2 - x1) < 1.0 && std::fabs(y2 - y1) < 1.0) return;
+        if (!ClipLineToRect(&a1, &b1, &c1, &d1, x1, y1, x2, y2, -100, -100, v.width + 200.0, v.height + 200.0))
+            return;
+        lines[(a->base.flags & ObjFlagSelected) ? 1 : 0].emplace_back(a1, b1, c1, d1);
+}
+
+// The coarse scene: what a coarse view draws, in world units (a coarse view shrinks the marker places
+// with the box, so an arc's ends are world points), kept while the model stays as it was. Zooms
+// within the coarse range and the strips a scroll uncovers draw from it without walking the model;
+// the widget forgets it whenever a paint follows a model change.
+struct SceneArc {
+    double x1, y1, x2, y2;
+    bool selected;
+};
+struct SceneNode {
+    Node* node;
+    int32_t x, y, w, h;
+    int state;
+};
+struct CoarseScene {
+    bool arcsValid = false;
+    bool nodesValid = false;
+    uint32_t flags = 0;
+    int arcMode = -1, nodeMode = -1;
+    Graph* graph = nullptr;
+    std::vector<SceneArc> arcs;
+    std::vector<SceneNode> nodes;
+};
+CoarseScene g_scene;
+uint64_t g_sceneGeneration = 1;
+
+bool SceneMatches(const GdView& v, uint32_t flags) {
+    return g_scene.graph == v.graph && g_scene.flags == flags && g_scene.arcMode == v.arcDrawMode &&
+           g_scene.nodeMode == v.nodeDrawMode;
+}
+
+void StartScene(const GdView& v, uint32_t flags) {
+    if (SceneMatches(v, flags)) return;
+    GdForgetCoarseScene();
+    g_scene.graph = v.graph;
+    g_scene.flags = flags;
+    g_scene.arcMode = v.arcDrawMode;
+    g_scene.nodeMode = v.nodeDrawMode;
+}
+
+// An arc that passes the filters and the draw mode joins the scene with its world end points.
+void AddSceneArc(Arc* a) {
+    if (!PassesDrawMode(g_scene.arcMode, a->base.flags)) return;
+    GdView world;
+    double x1, y1, x2, y2;
+    GdArcEndPoints(world, a, &x1, &y1, &x2, &y2);
+    g_scene.arcs.push_back({x1, y1, x2, y2, (a->base.flags & ObjFlagSelected) != 0});
+}
+
+void DrawSceneArcs(GDisplayWidget* w, QPainter* p) {
+    const GdView& v = w->view();
+    std::vector<QLineF> lines[2];
+    const double d0 = v.damage[0] - 1.0, d1 = v.damage[1] - 1.0, d2 = v.damage[2] + 1.0, d3 = v.damage[3] + 1.0;
+    for (const SceneArc& s : g_scene.arcs) {
+        const double x1 = (s.x1 - v.originX) * v.scale, y1 = (s.y1 - v.originY) * v.scale;
+        const double x2 = (s.x2 - v.originX) * v.scale, y2 = (s.y2 - v.originY) * v.scale;
+        if (std::max(x1, x2) < d0 || std::min(x1, x2) > d2 || std::max(y1, y2) < d1 || std::min(y1, y2) > d3) continue;
+        if (std::fabs(x2 - x1) < 1.0 && std::fabs(y2 - y1) < 1.0) continue;
+        double a1, b1, c1, e1;
+        if (!ClipLineToRect(&a1, &b1, &c1, &e1, x1, y1, x2, y2, d0, d1, d2, d3)) continue;
+        lines[s.selected ? 1 : 0].emplace_back(a1, b1, c1, e1);
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (lines[k].empty()) continue;
+        w->setDrawColor(*p, k == 1 ? 3 : 0);
+        p->drawLines(lines[k].data(), static_cast<int>(lines[k].size()));
+    }
+}
+
+void CoarseArcs::draw(GDisplayWidget* w, QPainter* p) {
+    for (int k = 0; k < 2; ++k) {
+        if (lines[k].empty()) continue;
+        w->setDrawColor(*p, k == 1 ? 3 : 0);
+        p->drawLines(lines[k].data(), static_cast<int>(lines[k].size()));
     }
 }
 
@@ -225,25 +357,44 @@ void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
     const uint32_t flags = GdDisplayFlags();
     if (flags & GdHideAllArcs) {
         for (Node* n = g->firstNode; n != nullptr; n = NextNode(n))
-            for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) GdSetFlags(&a->base, 0, ObjFlagShown);
+            for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) SetDrawBits(&a->base, 0, ObjFlagShown);
         return;
     }
-    if (flags & GdFatArcs) {
+    // Fat bands are not told apart in a coarse view: its arcs are thin lines either way.
+    const bool coarse = GdViewIsCoarse(v);
+    if ((flags & GdFatArcs) && !coarse) {
         FatArcPass(w, p, flags);
         return;
     }
     const bool filtered = flags & (GdHideUnusedArcs | GdHideUnselectedArcs | GdHideUnselectedCommodities);
     const bool compact = flags & (GdCompressNodes | GdCompressBlockNodes);
     std::vector<Arc*> list;
+    // A coarse view without compression draws each arc as it is collected: one walk over the arcs.
+    CoarseArcs direct(v);
+    const bool oneWalk = coarse && !compact;
+    bool building = false;
+    if (oneWalk) {
+        StartScene(v, flags);
+        if (g_scene.arcsValid) {
+            DrawSceneArcs(w, p);
+            return;
+        }
+        building = true;
+    }
     for (Node* n = g->firstNode; n != nullptr; n = NextNode(n)) {
         std::vector<Node*> marked;
         for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) {
             if (filtered) {
                 const bool hidden = GdArcHiddenByDrawFilter(a, flags);
-                GdSetFlags(&a->base, hidden ? 0u : uint32_t{ObjFlagShown}, hidden ? uint32_t{ObjFlagShown} : 0u);
+                SetDrawBits(&a->base, hidden ? 0u : uint32_t{ObjFlagShown}, hidden ? uint32_t{ObjFlagShown} : 0u);
                 if (hidden) continue;
             } else {
-                GdSetFlags(&a->base, ObjFlagShown, 0);
+                SetDrawBits(&a->base, ObjFlagShown, 0);
+            }
+            if (oneWalk) {
+                AddSceneArc(a);
+                direct.add(a);
+                continue;
             }
             Node* to = ToNode(a);
             if (compact && Compressed(n) && to != nullptr && (to->base.flags & ObjFlagSetTemp1)) continue;
@@ -256,16 +407,75 @@ void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
         for (Node* m : marked) m->base.flags &= ~ObjFlagSetTemp1;
     }
     // Pushed at the front: drawn in reverse order of collection.
+    if (oneWalk) {
+        if (building) g_scene.arcsValid = true;
+        direct.draw(w, p);
+        return;
+    }
+    if (coarse) {
+        CoarseArcs arcs(v);
+        for (auto it = list.rbegin(); it != list.rend(); ++it) arcs.add(*it);
+        arcs.draw(w, p);
+        return;
+    }
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         Arc* a = *it;
         if (!ArcInDamage(v, a, false)) continue;
         if (!PassesDrawMode(v.arcDrawMode, a->base.flags)) {
-            GdSetFlags(&a->base, 0, ObjFlagDrawn);
+            SetDrawBits(&a->base, 0, ObjFlagDrawn);
             continue;
         }
-        GdSetFlags(&a->base, ObjFlagDrawn, 0);
+        SetDrawBits(&a->base, ObjFlagDrawn, 0);
         DrawThinArc(w, p, a, compact && SingleLine(a, flags));
     }
+}
+
+uint64_t GdModelPictureGeneration() { return g_sceneGeneration; }
+
+void GdForgetCoarseScene() {
+    ++g_sceneGeneration;
+    g_scene.arcsValid = g_scene.nodesValid = false;
+    g_scene.arcs.clear();
+    g_scene.nodes.clear();
+    g_scene.graph = nullptr;
+}
+
+bool GdDrawCoarseNodes(GDisplayWidget* w, QPainter* p) {
+    GdView& v = w->view();
+    if (!GdViewIsCoarse(v) || v.graph == nullptr) return false;
+    StartScene(v, GdDisplayFlags());
+    if (!g_scene.nodesValid) {
+        // The node pass's bits for every node, and the scene in drawing order: unselected, then
+        // selected nodes.
+        for (int selected = 0; selected < 2; ++selected)
+            for (Node* n = v.graph->firstNode; n != nullptr; n = NextNode(n)) {
+                const uint32_t f = n->base.flags;
+                if (((f & ObjFlagSelected) != 0) != (selected == 1)) continue;
+                const bool visible = f & ObjFlagVisible;
+                SetDrawBits(&n->base, visible ? uint32_t{ObjFlagShown} : 0u, visible ? 0u : uint32_t{ObjFlagShown});
+                if (!visible) {
+                    SetDrawBits(&n->base, 0, ObjFlagDrawn);
+                    continue;
+                }
+                if (!PassesDrawMode(v.nodeDrawMode, f)) {
+                    SetDrawBits(&n->base, 0, ObjFlagDrawn);
+                    continue;
+                }
+                int32_t bw, bh;
+                GdNodeBox(n, &bw, &bh);
+                g_scene.nodes.push_back({n, n->x, n->y, bw, bh, (f & ObjFlagSelected) ? 16 : (f & ObjFlagMarked) ? 8 : 2});
+            }
+        g_scene.nodesValid = true;
+    }
+    for (const SceneNode& s : g_scene.nodes) {
+        const int32_t bw = std::max(2, GdClampToInt(s.w * v.scale + 0.5));
+        const int32_t bh = std::max(2, GdClampToInt(s.h * v.scale + 0.5));
+        const int32_t x = GdWorldToPixelX(v, s.x), y = GdWorldToPixelY(v, s.y);
+        if (x + bw + 8 < v.damage[0] || x - 8 > v.damage[2] || y + bh + 8 < v.damage[1] || y - 8 > v.damage[3]) continue;
+        SetDrawBits(&s.node->base, ObjFlagDrawn, 0);
+        GdDrawNode(w, s.node, p, s.state);
+    }
+    return true;
 }
 
 int GdDrawNodeCB(void* widget, void* object) {
@@ -273,14 +483,14 @@ int GdDrawNodeCB(void* widget, void* object) {
     auto* node = static_cast<Node*>(object);
     const GdView& v = w->view();
     const bool visible = node->base.flags & ObjFlagVisible;
-    GdSetFlags(&node->base, visible ? uint32_t{ObjFlagShown} : 0u, visible ? 0u : uint32_t{ObjFlagShown});
+    SetDrawBits(&node->base, visible ? uint32_t{ObjFlagShown} : 0u, visible ? 0u : uint32_t{ObjFlagShown});
     // A hidden node is not on screen: it loses the drawn bit too, so no click can find it.
     if (!(node->base.flags & ObjFlagShown)) {
-        GdSetFlags(&node->base, 0, ObjFlagDrawn);
+        SetDrawBits(&node->base, 0, ObjFlagDrawn);
         return 0;
     }
     int32_t bw, bh;
-    GdNodeBox(node, &bw, &bh);
+    GdNodeScreenBox(v, node, &bw, &bh);
     const double sx = (static_cast<double>(node->x) - v.originX) * v.scale;
     const double sy = (static_cast<double>(node->y) - v.originY) * v.scale;
     if (sx + bw < v.damage[0] || sx > v.damage[2] || sy + bh < v.damage[1] || sy > v.damage[3]) return 0;
@@ -293,10 +503,10 @@ int GdDrawNodeCB(void* widget, void* object) {
 void GdDrawNodeInMode(GDisplayWidget* w, QPainter* p, Node* node) {
     const uint32_t f = node->base.flags;
     if (!PassesDrawMode(w->view().nodeDrawMode, f)) {
-        GdSetFlags(&node->base, 0, ObjFlagDrawn);
+        SetDrawBits(&node->base, 0, ObjFlagDrawn);
         return;
     }
-    GdSetFlags(&node->base, ObjFlagDrawn, 0);
+    SetDrawBits(&node->base, ObjFlagDrawn, 0);
     GdDrawNode(w, node, p, (f & ObjFlagSelected) ? 16 : (f & ObjFlagMarked) ? 8 : 2);
 }
 
@@ -327,6 +537,23 @@ void DrawMarker(QPainter* p, const AttachLink* l, int x0, int y0) {
 
 void GdDrawNode(GDisplayWidget* w, Node* node, QPainter* p, int state) {
     const GdView& v = w->view();
+    if (GdViewIsCoarse(v)) {
+        // A box without text, markers or icon: filled in the state's panel colour, its edge in the
+        // outline colour (a selected node's edge in the selected marker colour); a box too small for
+        // both is filled with the edge colour.
+        int32_t bw, bh;
+        GdNodeScreenBox(v, node, &bw, &bh);
+        const QRect box(GdWorldToPixelX(v, node->x), GdWorldToPixelY(v, node->y), bw, bh);
+        const QColor edge = w->drawColor(state == 16 ? 10 : state == 8 ? 13 : 5);
+        const QColor fill = w->drawColor(state == 16 ? 7 : state == 8 ? 12 : 4);
+        if (bw < 4 || bh < 4) {
+            p->fillRect(box, edge);
+        } else {
+            p->fillRect(box, edge);
+            p->fillRect(box.adjusted(1, 1, -1, -1), fill);
+        }
+        return;
+    }
     int32_t bwBox, bhBox;
     GdNodeBox(node, &bwBox, &bhBox);
     int sx = GdWorldToPixelX(v, node->x), sy = GdWorldToPixelY(v, node->y);

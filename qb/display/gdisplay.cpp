@@ -3,6 +3,7 @@
 #include "display/gdisplay.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtGui/QBitmap>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -52,11 +53,7 @@ const char* ClassName(const void* o) { return LSTable()[ClassOf(o)].name; }
 
 // The display's measures of a node: its font, its label and its Block picture.
 void MeasureNode(void* owner, Node* node, NodeBoxInput* in) {
-    auto* w = static_cast<GDisplayWidget*>(owner);
-    const QFontMetrics fm(w->font());
-    in->ascent = fm.ascent();
-    in->descent = fm.descent();
-    in->labelWidth = fm.horizontalAdvance(Utf8(NodeBoxLabel(node)));
+    static_cast<GDisplayWidget*>(owner)->measureLabel(node, &in->ascent, &in->descent, &in->labelWidth);
     QPixmap image;
     if (ClassOf(node) == ClassBlock && GdLoadBlockImage(node, &image)) {
         in->imageWidth = image.width();
@@ -125,6 +122,15 @@ GDisplayWidget::GDisplayWidget(QWidget* parent, const char* name) : QWidget(pare
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     buildCursors();
+    updateCoarseScale();
+    settle_ = new QTimer(this);
+    settle_->setSingleShot(true);
+    settle_->setInterval(200);
+    connect(settle_, &QTimer::timeout, this, [this] {
+        GdForgetCoarseScene();
+        pictureValid_ = false;
+        QWidget::update();
+    });
 }
 
 GDisplayWidget::~GDisplayWidget() {
@@ -173,13 +179,15 @@ void GDisplayWidget::showRootGraph() {
 void GDisplayWidget::setOriginX(int32_t x) {
     if (x == view_.originX) return;
     view_.originX = x;
-    repaint();
+    viewOnly_ += rect();
+    QWidget::repaint();
 }
 
 void GDisplayWidget::setOriginY(int32_t y) {
     if (y == view_.originY) return;
     view_.originY = y;
-    repaint();
+    viewOnly_ += rect();
+    QWidget::repaint();
 }
 
 void GDisplayWidget::setScale(double& s) {
@@ -190,7 +198,10 @@ void GDisplayWidget::setScale(double& s) {
     if (s == 0.0) s = 1.0;
     view_.scale = s;
     updateScrollBars();
-    if (std::fabs(requested - old) > 1e-12) repaint();
+    if (std::fabs(requested - old) > 1e-12) {
+        viewOnly_ += rect();
+        QWidget::repaint();
+    }
 }
 
 void GDisplayWidget::setDamageRect(int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax) {
@@ -203,7 +214,37 @@ void GDisplayWidget::getDamageRect(int32_t* xMin, int32_t* yMin, int32_t* xMax, 
 
 void GDisplayWidget::updateDamageRect() {
     if (GdDamageIsEmpty(view_)) return;
-    update(QRect(QPoint(view_.damage[0], view_.damage[1]), QPoint(view_.damage[2] - 1, view_.damage[3] - 1)));
+    updateModel(QRect(QPoint(view_.damage[0], view_.damage[1]), QPoint(view_.damage[2] - 1, view_.damage[3] - 1)));
+}
+
+void GDisplayWidget::updateModel(const QRect& r) { update(r); }
+
+void GDisplayWidget::update(const QRect& r) {
+    modelDirty_ += r;
+    QWidget::update(r);
+}
+
+void GDisplayWidget::update(const QRegion& r) {
+    modelDirty_ += r;
+    QWidget::update(r);
+}
+
+void GDisplayWidget::repaint(const QRect& r) {
+    modelDirty_ += r;
+    QWidget::repaint(r);
+}
+
+void GDisplayWidget::updateView(const QRect& r) {
+    viewOnly_ += r;
+    QWidget::update(r);
+}
+
+void GDisplayWidget::updateView() { updateView(rect()); }
+
+void GDisplayWidget::invalidatePicture() {
+    GdForgetCoarseScene();
+    pictureValid_ = false;
+    update();
 }
 
 void GDisplayWidget::getRubberBandRect(int32_t* sx, int32_t* sy, int32_t* cx, int32_t* cy) const {
@@ -235,14 +276,23 @@ void GDisplayWidget::setScrollBars(QScrollBar* horizontal, QScrollBar* vertical)
 void GDisplayWidget::computeAllNodeGeometry() {
     if (view_.graph == nullptr) return;
     for (Node* n = view_.graph->firstNode; n != nullptr; n = NextNode(n)) GdComputeNodeGeometry(&view_, n);
+    geometryGeneration_ = GdModelPictureGeneration();
 }
 
 void GDisplayWidget::updateScrollBars() {
     if (view_.graph == nullptr) return;
     syncSize();
-    computeAllNodeGeometry();
+    // Boxes computed since the last paint that followed a model change are still right: a zoom or a
+    // pan over a large model measures no label again.
+    if (geometryGeneration_ != GdModelPictureGeneration()) computeAllNodeGeometry();
+    // The extent from the boxes: the largest right and bottom node edge.
     view_.extentX = view_.extentY = 0;
-    computeAllNodeGeometry();
+    for (Node* n = view_.graph->firstNode; n != nullptr; n = NextNode(n)) {
+        int32_t w, h;
+        GdNodeBox(n, &w, &h);
+        view_.extentX = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(view_.extentX, int64_t{n->x} + w), INT32_MAX));
+        view_.extentY = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(view_.extentY, int64_t{n->y} + h), INT32_MAX));
+    }
     const double ex = view_.extentX > 0 ? view_.extentX : 15000;
     const double ey = view_.extentY > 0 ? view_.extentY : 15000;
     const double s = view_.scale;
@@ -277,8 +327,8 @@ void GDisplayWidget::slotHorizontalScrollbarChanged(int v) {
     const int32_t old = view_.originX;
     view_.originX = static_cast<int32_t>(v / view_.scale);
     if (!autoScrolling_) markX_ = static_cast<int32_t>(static_cast<double>(markX_) + view_.originX - old);
-    computeAllNodeGeometry();
-    update();
+    // Node boxes do not depend on the origin: a scroll step measures no label again.
+    updateView();
 }
 
 void GDisplayWidget::slotVerticalScrollbarChanged(int v) {
@@ -286,8 +336,7 @@ void GDisplayWidget::slotVerticalScrollbarChanged(int v) {
     const int32_t old = view_.originY;
     view_.originY = static_cast<int32_t>(v / view_.scale);
     if (!autoScrolling_) markY_ = static_cast<int32_t>(static_cast<double>(markY_) + view_.originY - old);
-    computeAllNodeGeometry();
-    update();
+    updateView();
 }
 
 void GDisplayWidget::setArcDrawMode(int mode) {
@@ -325,8 +374,38 @@ void GDisplayWidget::setDrawColor(QPainter& p, int slot) const {
     }
 }
 
+void GDisplayWidget::updateCoarseScale() {
+    // Coarse once a node one text row high would be less than 5 pixels high.
+    const QFontMetrics fm(font());
+    view_.coarseScale = 5.0 / (fm.ascent() + fm.descent() + 8);
+    labelWidths_.clear();
+}
+
+void GDisplayWidget::measureLabel(Node* node, int32_t* ascent, int32_t* descent, int32_t* width) {
+    // Text measures are the costly part of a node's box: a label measured in this font is kept.
+    if (labelFont_ != font()) {
+        labelFont_ = font();
+        labelWidths_.clear();
+        const QFontMetrics fm(font());
+        labelAscent_ = fm.ascent();
+        labelDescent_ = fm.descent();
+    }
+    *ascent = labelAscent_;
+    *descent = labelDescent_;
+    const char* label = NodeBoxLabel(node);
+    auto it = labelWidths_.find(node);
+    if (it != labelWidths_.end() && it->second.first == label) {
+        *width = it->second.second;
+        return;
+    }
+    *width = QFontMetrics(font()).horizontalAdvance(Utf8(label));
+    labelWidths_[node] = {label, *width};
+}
+
 void GDisplayWidget::setDisplayFont(const QFont& f) {
     QWidget::setFont(f);
+    updateCoarseScale();
+    GdForgetCoarseScene();
     computeAllNodeGeometry();
     update();
 }
@@ -336,7 +415,7 @@ void GDisplayWidget::moveMark(int32_t wx, int32_t wy) {
     auto touch = [this](int32_t mx, int32_t my) {
         const int px = GdWorldToPixelX(view_, mx), py = GdWorldToPixelY(view_, my);
         if (px + 10 >= 0 && py + 10 >= 0 && px - 10 < width() && py - 10 < height())
-            update(QRect(px - 10, py - 10, 21, 21));
+            updateView(QRect(px - 10, py - 10, 21, 21));
     };
     touch(markX_, markY_);
     markX_ = wx, markY_ = wy;
@@ -352,6 +431,10 @@ void GDisplayWidget::forgetCurrentPick() {
 
 void GDisplayWidget::dropModel() {
     view_.graph = nullptr;
+    GdForgetCoarseScene();
+    pictureValid_ = false;
+    pictureGraph_ = nullptr;
+    labelWidths_.clear();
     GdClearPicks(&view_);
     forgetCurrentPick();
     rubberArcFrom_ = nullptr;
@@ -365,6 +448,8 @@ void GDisplayWidget::dropModel() {
 
 void GDisplayWidget::nodeDeleted(Node* node, Node* predecessor) {
     if (hoverNode_ == node) hoverNode_ = predecessor;
+    labelWidths_.erase(node);
+    GdForgetCoarseScene();
     if (menuNode_ == node) menuNode_ = nullptr;
     if (hoverAttach_ != nullptr && hoverAttach_->node == node) hoverAttach_ = nullptr;
     if (rubberArcFrom_ != nullptr && rubberArcFrom_->node == node) rubberArcFrom_ = nullptr;
@@ -376,6 +461,7 @@ void GDisplayWidget::nodeDeleted(Node* node, Node* predecessor) {
 
 void GDisplayWidget::arcDeleted(Arc* arc, Arc* predecessor) {
     if (hoverArc_ == arc) hoverArc_ = predecessor;
+    GdForgetCoarseScene();
     if (menuArc_ == arc) menuArc_ = nullptr;
     draggedArcs_.erase(std::remove(draggedArcs_.begin(), draggedArcs_.end(), arc), draggedArcs_.end());
     GdClearPicks(&view_);
@@ -391,6 +477,8 @@ void GDisplayWidget::paintEvent(QPaintEvent* e) {
     if (CurrentModelRoot() == nullptr || view_.graph == nullptr) {
         QPainter p(this);
         p.fillRect(e->rect(), Qt::white);
+        pictureValid_ = false;
+        viewOnly_ = modelDirty_ = QRegion();
         return;
     }
     if (scrollStatePending_) {
@@ -398,36 +486,104 @@ void GDisplayWidget::paintEvent(QPaintEvent* e) {
         scrollStatePending_ = false;
     }
     if (paintSuspended_) return;
+    preparePicture(e->region());
     const QRect r = e->rect();
     setDamageRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
-    QPixmap buffer(size());
-    buffer.fill(palette().color(QPalette::Window));
-    {
-        QPainter p(&buffer);
+    QPainter p(this);
+    p.drawPixmap(0, 0, picture_);
+    emit postRedraw(QRegion(r));
+    drawOverlays(p);
+}
+
+void GDisplayWidget::preparePicture(const QRegion& asked) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    QRegion render = asked.subtracted(viewOnly_) + asked.intersected(modelDirty_);
+    // Anything drawn for a reason other than a view change may show a changed model.
+    if (!render.isEmpty() || !pictureValid_ || pictureGraph_ != view_.graph) GdForgetCoarseScene();
+    const bool whole = QRegion(rect()).subtracted(asked).isEmpty();
+    const bool sameFrame = pictureValid_ && picture_.size() == pixels && pictureScale_ == view_.scale &&
+                           pictureGraph_ == view_.graph;
+    if (!sameFrame) {
+        if (picture_.size() != pixels) {
+            picture_ = QPixmap(pixels);
+            picture_.setDevicePixelRatio(ratio);
+        }
+        render = QRegion(rect());
+    }
+    const bool moved = sameFrame && (pictureOriginX_ != view_.originX || pictureOriginY_ != view_.originY);
+    if (moved) {
+        // Only the origin moved: the picture moves by the nearest whole pixels and the strips it
+        // uncovers are drawn. The shift may be off by a pixel until the view rests.
+        const double dx = std::round((view_.originX - static_cast<double>(pictureOriginX_)) * view_.scale);
+        const double dy = std::round((view_.originY - static_cast<double>(pictureOriginY_)) * view_.scale);
+        if (std::fabs(dx) < width() && std::fabs(dy) < height() && ratio == 1.0) {
+            const int ix = static_cast<int>(dx), iy = static_cast<int>(dy);
+            picture_.scroll(-ix, -iy, picture_.rect());
+            const QRect kept = rect().translated(-ix, -iy).intersected(rect());
+            render += QRegion(rect()).subtracted(QRegion(kept));
+            settle_->start();
+        } else {
+            render = QRegion(rect());
+        }
+    }
+    pictureOriginX_ = view_.originX;
+    pictureOriginY_ = view_.originY;
+    pictureScale_ = view_.scale;
+    pictureGraph_ = view_.graph;
+    pictureValid_ = true;
+    viewOnly_ = modelDirty_ = QRegion();
+    // A new frame asked for part of the widget only: the rest of the picture, drawn now, reaches the
+    // screen with the next paint.
+    if (!whole && (!sameFrame || moved)) updateView();
+    if (!render.isEmpty()) renderPicture(render);
+}
+
+void GDisplayWidget::renderPicture(const QRegion& region) {
+    // A few separate rectangles (the strips of a shift) are drawn one by one; many small ones as
+    // their bounding rectangle.
+    std::vector<QRect> rects(region.begin(), region.end());
+    if (rects.size() > 4) rects = {region.boundingRect()};
+    const QColor background = palette().color(QPalette::Window);
+    QPainter p(&picture_);
+    for (const QRect& r : rects) {
+        ++pictureRenders_;
+        p.save();
+        p.setClipRect(r);
+        p.fillRect(r, background);
+        setDamageRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
         drawWorldLimit(p);
         GdDrawFatArcs(this, &p);
         g_painter = &p;
-        for (Node* n = view_.graph->firstNode; n != nullptr; n = NextNode(n))
-            if (!(n->base.flags & ObjFlagSelected)) GdDrawNodeCB(this, n);
-        for (Node* n = view_.graph->firstNode; n != nullptr; n = NextNode(n))
-            if (n->base.flags & ObjFlagSelected) GdDrawNodeCB(this, n);
+        if (!GdDrawCoarseNodes(this, &p)) {
+            for (Node* n = view_.graph->firstNode; n != nullptr; n = NextNode(n))
+                if (!(n->base.flags & ObjFlagSelected)) GdDrawNodeCB(this, n);
+            for (Node* n = view_.graph->firstNode; n != nullptr; n = NextNode(n))
+                if (n->base.flags & ObjFlagSelected) GdDrawNodeCB(this, n);
+        }
         g_painter = nullptr;
+        p.restore();
     }
-    QPainter p(this);
-    p.drawPixmap(0, 0, buffer);
-    emit postRedraw(QRegion(r));
+}
+
+void GDisplayWidget::drawOverlays(QPainter& p) {
     p.setFont(font());
     p.setPen(QPen(Qt::blue));
     p.setBrush(Qt::NoBrush);
     if ((dragging_ && interactionMode == 3) || interactionMode == 5) {
         const int32_t dx = static_cast<int32_t>((view_.band[2] - view_.band[0]) / view_.scale);
         const int32_t dy = static_cast<int32_t>((view_.band[3] - view_.band[1]) / view_.scale);
+        std::vector<QRect> outlines;
+        outlines.reserve(draggedNodes_.size());
         for (Node* n : draggedNodes_) {
             int32_t w, h;
-            GdNodeBox(n, &w, &h);
-            p.drawRect(GdWorldToPixelX(view_, static_cast<double>(n->x) + dx),
-                       GdWorldToPixelY(view_, static_cast<double>(n->y) + dy), w, h);
+            GdNodeScreenBox(view_, n, &w, &h);
+            const QRect box(GdWorldToPixelX(view_, static_cast<double>(n->x) + dx),
+                            GdWorldToPixelY(view_, static_cast<double>(n->y) + dy), w, h);
+            if (box.right() + 1 >= 0 && box.bottom() + 1 >= 0 && box.left() <= width() && box.top() <= height())
+                outlines.push_back(box);
         }
+        if (!outlines.empty()) p.drawRects(outlines.data(), static_cast<int>(outlines.size()));
     }
     if (interactionMode == 1 || interactionMode == 2) {
         const int bw = std::abs(view_.band[2] - view_.band[0]), bh = std::abs(view_.band[3] - view_.band[1]);
@@ -771,7 +927,7 @@ void GDisplayWidget::startBand(QMouseEvent* e) {
 
 void GDisplayWidget::moveBand(QMouseEvent* e) {
     if (autoScroll(e) && ++autoScrollSteps_ >= 5) {
-        if (!paintSuspended_) update();
+        if (!paintSuspended_) updateView();
         autoScrollSteps_ = 0;
     }
     view_.band[0] = GdWorldToPixelX(view_, markX_);
@@ -779,7 +935,7 @@ void GDisplayWidget::moveBand(QMouseEvent* e) {
     const int x = static_cast<int>(e->position().x()), y = static_cast<int>(e->position().y());
     const int x0 = std::min({view_.band[0], view_.band[2], x}) - 1, y0 = std::min({view_.band[1], view_.band[3], y}) - 1;
     const int x1 = std::max({view_.band[0], view_.band[2], x}), y1 = std::max({view_.band[1], view_.band[3], y});
-    update(QRect(QPoint(x0, y0), QPoint(x1, y1)));
+    updateView(QRect(QPoint(x0, y0), QPoint(x1, y1)));
     view_.band[2] = x, view_.band[3] = y;
 }
 
@@ -827,7 +983,7 @@ void GDisplayWidget::startZoomBand(QMouseEvent* e) {
     const int x = static_cast<int>(e->position().x()), y = static_cast<int>(e->position().y());
     view_.band[0] = view_.band[2] = x;
     view_.band[1] = view_.band[3] = y;
-    update(QRect(x - 1, y - 1, 3, 3));
+    updateView(QRect(x - 1, y - 1, 3, 3));
     interactionMode = 2;
 }
 
@@ -837,7 +993,7 @@ void GDisplayWidget::moveZoomBand(QMouseEvent* e) {
     auto touch = [this] {
         const int x0 = std::min(view_.band[0], view_.band[2]), y0 = std::min(view_.band[1], view_.band[3]);
         const int x1 = std::max(view_.band[0], view_.band[2]), y1 = std::max(view_.band[1], view_.band[3]);
-        update(QRect(QPoint(x0 - 1, y0 - 1), QPoint(x1, y1)));
+        updateView(QRect(QPoint(x0 - 1, y0 - 1), QPoint(x1, y1)));
     };
     touch();
     view_.band[2] = x, view_.band[3] = y;
@@ -850,7 +1006,7 @@ void GDisplayWidget::zoomToBand(QMouseEvent*) {
                                    GdPixelToWorldX(view_, view_.band[2]), GdPixelToWorldY(view_, view_.band[3]));
     view_.band[0] = view_.band[2], view_.band[1] = view_.band[3];
     setCursor(Qt::ArrowCursor);
-    update();
+    updateView();
 }
 
 void GDisplayWidget::magnifyBand(QMouseEvent* e) {
@@ -871,11 +1027,16 @@ void GDisplayWidget::zoomAtClick(QMouseEvent* e) {
     } else {
         ox = oy = 0;
     }
-    setOriginX(static_cast<int32_t>(ox));
-    setOriginY(static_cast<int32_t>(oy));
+    // One repaint for the new origin and scale together.
+    view_.originX = static_cast<int32_t>(ox);
+    view_.originY = static_cast<int32_t>(oy);
+    const double before = view_.scale;
     setScale(s);
     if (Root* root = CurrentModelRoot()) root->scale = s;
-    repaint();
+    if (std::fabs(s - before) <= 1e-12) {
+        viewOnly_ += rect();
+        QWidget::repaint();
+    }
 }
 
 void GDisplayWidget::startPan(QMouseEvent* e) {
@@ -914,17 +1075,15 @@ void GDisplayWidget::panTo(QMouseEvent* e, bool apply) {
         } else {
             value = std::max(value, 0);
         }
-        if (apply) {
-            const int32_t o = static_cast<int32_t>(value / view_.scale);
-            horizontal ? setOriginX(o) : setOriginY(o);
-        }
+        // Both origins change before the one repaint of the pan.
+        if (apply) (horizontal ? view_.originX : view_.originY) = static_cast<int32_t>(value / view_.scale);
         return value;
     };
     hv = axis(hScrollBar_, view_.originX, dx, true);
     vv = axis(vScrollBar_, view_.originY, dy, false);
     view_.band[2] = static_cast<int32_t>(view_.band[0] - (hv - view_.originX * view_.scale));
     view_.band[3] = static_cast<int32_t>(view_.band[1] - (vv - view_.originY * view_.scale));
-    update();
+    updateView();
 }
 
 void GDisplayWidget::panMove(QMouseEvent* e) { panTo(e, false); }
@@ -933,7 +1092,7 @@ void GDisplayWidget::panRelease(QMouseEvent* e) {
     panTo(e, true);
     setCursor(Qt::ArrowCursor);
     updateScrollBars();
-    update();
+    updateView();
     draggedNodes_.clear();
 }
 
@@ -1064,7 +1223,7 @@ void GDisplayWidget::dragMove(QMouseEvent* e) {
     const int x = static_cast<int>(e->position().x()), y = static_cast<int>(e->position().y());
     if (rubberArcFrom_ != nullptr) {
         if (autoScroll(e) && ++autoScrollSteps_ >= 5) {
-            if (!paintSuspended_) update();
+            if (!paintSuspended_) updateView();
             autoScrollSteps_ = 0;
         }
         auto lineBox = [this] {
@@ -1073,16 +1232,16 @@ void GDisplayWidget::dragMove(QMouseEvent* e) {
                          QPoint(std::max(rubberArcLine_[0], rubberArcLine_[2]) + 1,
                                 std::max(rubberArcLine_[1], rubberArcLine_[3]) + 1));
         };
-        update(lineBox());
+        updateView(lineBox());
         rubberArcLine_[0] = GdWorldToPixelX(view_, markX_);
         rubberArcLine_[1] = GdWorldToPixelY(view_, markY_);
         rubberArcLine_[2] = x, rubberArcLine_[3] = y;
-        update(lineBox());
+        updateView(lineBox());
     } else if (dragging_) {
         int32_t saved[4];
         std::copy(view_.band, view_.band + 4, saved);
         if (autoScroll(e) && ++autoScrollSteps_ >= 5) {
-            if (!paintSuspended_) update();
+            if (!paintSuspended_) updateView();
             autoScrollSteps_ = 0;
         }
         view_.band[0] = GdWorldToPixelX(view_, markX_);
@@ -1090,10 +1249,10 @@ void GDisplayWidget::dragMove(QMouseEvent* e) {
         view_.band[2] = x, view_.band[3] = y;
         if (!dragStaysInWorld()) {
             std::copy(saved, saved + 4, view_.band);
-            update();
+            updateView();
             return;
         }
-        update();
+        updateView();
     }
     view_.band[2] = x, view_.band[3] = y;
 }
@@ -1114,7 +1273,7 @@ bool GDisplayWidget::dragStaysInWorld() {
 void GDisplayWidget::endDrag() {
     setCursor(Qt::ArrowCursor);
     dragging_ = false;
-    update();
+    updateView();
 }
 
 void GDisplayWidget::finishDragOrConnect(QMouseEvent* e) {
@@ -1169,7 +1328,7 @@ void GDisplayWidget::finishDragOrConnect(QMouseEvent* e) {
     Attach* opposite = root != nullptr && a != nullptr
                            ? FindAttach(root, c, a->direction == AttachInput ? AttachOutput : AttachInput)
                            : nullptr;
-    update(QRect(QPoint(std::min(rubberArcLine_[0], rubberArcLine_[2]) - 1, std::min(rubberArcLine_[1], rubberArcLine_[3]) - 1),
+    updateView(QRect(QPoint(std::min(rubberArcLine_[0], rubberArcLine_[2]) - 1, std::min(rubberArcLine_[1], rubberArcLine_[3]) - 1),
                  QPoint(std::max(rubberArcLine_[0], rubberArcLine_[2]) + 1, std::max(rubberArcLine_[1], rubberArcLine_[3]) + 1)));
     showRootGraph();
     Node* n2 = GdTrackNodeUnderPoint(&view_, x, y);

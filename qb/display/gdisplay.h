@@ -11,9 +11,13 @@
 #include <QtCore/QStringList>
 #include <QtGui/QColor>
 #include <QtGui/QCursor>
+#include <QtGui/QPixmap>
 #include <QtGui/QRegion>
 #include <QtWidgets/QWidget>
 
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "display/gdcore.h"
@@ -23,6 +27,7 @@ class QMenu;
 class QMouseEvent;
 class QPainter;
 class QScrollBar;
+class QTimer;
 
 using NodeObj = Node*;
 
@@ -102,6 +107,19 @@ public:
     bool paintingSuspended() const { return paintSuspended_; }
     void repaintUnlessSuspended();
     void refreshAll();
+    // Repaints asked for through the display (not through QWidget) count as model changes: the part
+    // of the cached picture they cover is drawn again. Gestures and view moves use updateView.
+    void update() { update(rect()); }
+    void update(const QRect& rect);
+    void update(const QRegion& region);
+    void repaint() { repaint(rect()); }
+    void repaint(const QRect& rect);
+    // The model's picture is drawn again on the next paint (callers that change what the display
+    // shows without going through the damage rectangle).
+    void invalidatePicture();
+    // The cached picture of the model and the rectangles drawn into it since construction (tests).
+    const QPixmap& picture() const { return picture_; }
+    int pictureRenders() const { return pictureRenders_; }
     void recomputeScrollState(bool now);
     void updateScrollBars();
     void setScrollBars(QScrollBar* horizontal, QScrollBar* vertical);
@@ -116,6 +134,8 @@ public:
     int32_t markX() const { return markX_; }
     int32_t markY() const { return markY_; }
     void computeAllNodeGeometry();
+    // The widget font's ascent, descent and the pixel width of a node's label.
+    void measureLabel(Node* node, int32_t* ascent, int32_t* descent, int32_t* width);
 
     // The objects last pointed at (status text); deleting them moves to the predecessor.
     Node* currentNode() const { return hoverNode_; }
@@ -206,6 +226,16 @@ private:
     void unblockAtCursor(bool zoom);
     void reblockAtCursor(bool fit);
     void drawWorldLimit(QPainter& painter);
+    void updateCoarseScale();
+    // The cached picture of the model: drawn again where the model changed, shifted when only the
+    // origin moved (the uncovered strips drawn), kept as it is under the gesture overlays.
+    void renderPicture(const QRegion& region);
+    void preparePicture(const QRegion& asked);
+    void drawOverlays(QPainter& painter);
+    // A repaint that changes no model drawing: overlays, or a view whose picture the cache follows.
+    void updateView(const QRect& rect);
+    void updateView();
+    void updateModel(const QRect& rect);
     void syncSize();
     void buildCursors();
     void setStatus(const QString& text);
@@ -239,6 +269,21 @@ private:
     Node* menuNode_ = nullptr;
     Arc* menuArc_ = nullptr;
     QPoint menuPos_;
+    // The cached picture and the frame it was drawn in.
+    QPixmap picture_;
+    bool pictureValid_ = false;
+    int32_t pictureOriginX_ = 0, pictureOriginY_ = 0;
+    double pictureScale_ = 0.0;
+    Graph* pictureGraph_ = nullptr;
+    QRegion viewOnly_;    // asked for since the last paint by view-only repaints
+    QRegion modelDirty_;  // asked for by the damage cycle since the last paint
+    QTimer* settle_ = nullptr;  // after shifted pictures: one exact drawing once the view rests
+    int pictureRenders_ = 0;
+    uint64_t geometryGeneration_ = 0;  // the model picture generation the node boxes were computed in
+    // Label widths measured in labelFont_, by node, with the label they were measured for.
+    QFont labelFont_;
+    int32_t labelAscent_ = 0, labelDescent_ = 0;
+    std::unordered_map<const Node*, std::pair<std::string, int32_t>> labelWidths_;
 };
 
 // The one display while the GUI runs; null before and in console runs.
@@ -254,6 +299,12 @@ QString GdAttachStatusText(AttachLink* link);
 void GdDrawFatArcs(GDisplayWidget* widget, QPainter* painter);
 int GdDrawNodeCB(void* widget, void* node);
 void GdDrawNodeInMode(GDisplayWidget* widget, QPainter* painter, Node* node);
+// A coarse view's nodes from the coarse scene (built on first use); false when the view is not
+// coarse. The scene is forgotten whenever the model may have changed.
+bool GdDrawCoarseNodes(GDisplayWidget* widget, QPainter* painter);
+void GdForgetCoarseScene();
+// Counts the times the scene was forgotten: equal counts mean no paint saw a model change between.
+uint64_t GdModelPictureGeneration();
 void GdDrawNode(GDisplayWidget* widget, Node* node, QPainter* painter, int state);
 // A Block's picture (pixmap cache under its expanded path); false when none loads.
 bool GdLoadBlockImage(Node* node, QPixmap* pixmap);

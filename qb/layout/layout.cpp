@@ -113,6 +113,11 @@ void LayoutNetwork(Graph* graph, const LayoutFontMetrics& metrics, int depth) {
     const double o = depth == 0 ? std::trunc((2147483647.0 - S) / 2) : -std::trunc(S / 2);
     const double sw = S / w, sh = S / h;
     double s = sw > sh ? sh : sw;
+    // The layered engine packs the node boxes in pixels at scale 1: blown up to fill the square, a
+    // layer of thousands of nodes would put its neighbours thousands of box sizes apart and a fitted
+    // view shows one overlapping column. Its drawing keeps its own size (centred in the square) and
+    // shrinks only when it is larger than the square.
+    if (!forceDirected) s = std::min(s, 1.0);
     // A drawing without extent on either axis would scale by infinity: it goes to the centre.
     if (w == 0.0 && h == 0.0) s = 0.0;
     const double x0 = (S - s * w) * 0.5 + o;

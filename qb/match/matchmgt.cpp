@@ -3,7 +3,10 @@
 // the object test on the find engine's comparison, and the quoted CSV export.
 #include "match/matchmgt.h"
 
+#include "console/outputfile.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -480,8 +483,17 @@ bool MatchMGT::applyMgtList(const QList<ModelQuery*>& list, bool flag, bool star
     (void)flag;
     if (list.isEmpty()) return true;
     ModelQueryManager* manager = ModelQueryManager::instance();
-    output_ = manager->getQueryOutputFileHandle();
-    if (output_ == nullptr) return false;
+    // The solution file appears whole or not at all.
+    const QString outputName = manager->getQueryOutputFileName();
+    if (outputName.isEmpty()) return false;
+    OutputFile file(outputName.toLocal8Bit().toStdString());
+    outputError_.clear();
+    if (!file.open()) {
+        outputError_ = Tr("Could not write the solution file \"%1\": %2").arg(outputName, QString::fromStdString(file.reason()));
+        ShowInfo(kMessageCritical, outputError_);
+        return false;
+    }
+    output_ = file.stream();
     ReportState().csvMode = false;
     ResetOutputWriteStatus();
     Root* before = CurrentModelRoot();
@@ -502,8 +514,10 @@ bool MatchMGT::applyMgtList(const QList<ModelQuery*>& list, bool flag, bool star
     QString message;
     for (ModelQuery* q : list) matchMGT(q, message);
     LogPrintf("MatchMGT::applyMgts: end matching...\n");
-    std::fclose(output_);
     output_ = nullptr;
+    bool written = false;
+    if (OutputWriteFailed()) file.abandon(ENOSPC);
+    else written = file.commit();
     if (main != nullptr) RestoreViewAndSelection(main);
     SwitchRoot(before);
     if (report && main != nullptr)
@@ -514,8 +528,9 @@ bool MatchMGT::applyMgtList(const QList<ModelQuery*>& list, bool flag, bool star
         LogPrintf("%s\n", message.toUtf8().constData());
         if (!IsPublishRunning()) ShowInfo(kMessageInformation, message);
     }
-    if (OutputWriteFailed()) {
-        ShowInfo(kMessageCritical, Tr("Not enough space in Smart output file."));
+    if (!written) {
+        outputError_ = Tr("Could not write the solution file \"%1\": %2").arg(outputName, QString::fromStdString(file.reason()));
+        ShowInfo(kMessageCritical, outputError_);
     } else if (startDataEditors && DisplayExists() && !cancel_) {
         RunDataEditors(true);
     }
@@ -523,7 +538,7 @@ bool MatchMGT::applyMgtList(const QList<ModelQuery*>& list, bool flag, bool star
         DeleteSet(main, restrictingSet_);
         restrictingSet_ = nullptr;
     }
-    return true;
+    return written;
 }
 
 void MatchMGT::matchMGT(ModelQuery* query, QString& message) {

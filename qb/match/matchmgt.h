@@ -57,6 +57,8 @@ public:
     bool InitSmartMatchSet(intptr_t data);
     void setMgtActive(const QString& path, bool flag);
     bool applyMgtList(const QList<ModelQuery*>& list, bool flag, bool startDataEditors);
+    // Why the last run did not write its solution file; empty when it did.
+    QString lastOutputError() const { return outputError_; }
     // Runs one report query into the open output; the message gets "No matches found …" when none.
     void matchMGT(ModelQuery* query, QString& message);
 
@@ -77,6 +79,7 @@ private:
 
     bool cancel_ = false;
     FILE* output_ = nullptr;
+    QString outputError_; // why the last run's solution file was not written
     Set* restrictingSet_ = nullptr;
     std::vector<PatternPath> paths_;
     int32_t matchCount_ = 0;

@@ -6,11 +6,15 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "console/graphmode.h"
 #include "console/log.h"
+#include "console/outputfile.h"
+#include "console/shell.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "console/paths.h"
@@ -56,7 +60,16 @@ int ExecLoadSmartGraph(int, char** argv) {
         m->activateModelRoot();
         SetMode(kGraphModeFlow);
     }
-    return 1;
+    // The report stays listed (it opens once its file is there), but a batch learns it has no pattern.
+    const QByteArray name = path.toLocal8Bit();
+    if (FILE* probe = std::fopen(name.constData(), "r")) {
+        std::fclose(probe);
+        return 1;
+    }
+    const std::string reason = SystemReason(errno);
+    std::fprintf(ConsoleOut(), "loadsmartgraph: could not open \"%s\": %s\n", name.constData(), reason.c_str());
+    LogPrintf("loadsmartgraph: could not open \"%s\": %s", name.constData(), reason.c_str());
+    return WriteFailureResult();
 }
 
 int ExecUnloadSmartGraph(int, char** argv) {
@@ -93,12 +106,21 @@ int ExecApplySmartGraphs(int argc, char** argv) {
         LogPrintf("Match is restricted to set \"%s\".\n", argv[2]);
         scope = reinterpret_cast<intptr_t>(set);
     }
+    if (m->firstQuery() == nullptr) {
+        const QByteArray name = m->getQueryOutputFileName().toLocal8Bit();
+        ShowUserMessage("applysmartgraphs: no report is loaded; \"%s\" is not written.\n", name.constData());
+        return WriteFailureResult();
+    }
     SetMode(kGraphModeReport);
     SetFileKind(kFileKindReport);
     const bool applied = MatchMGT::instance()->applyMgts(scope, nullptr);
     SetMode(kGraphModeFlow);
-    if (!applied) ShowUserMessage("Failed to apply smart graphs.\n");
-    return applied ? 1 : 0;
+    if (!applied) {
+        const QString why = MatchMGT::instance()->lastOutputError();
+        if (why.isEmpty()) ShowUserMessage("Failed to apply smart graphs.\n");
+        else ShowUserMessage("applysmartgraphs: %s\n", why.toUtf8().constData());
+    }
+    return applied ? 1 : WriteFailureResult();
 }
 
 int ExecExportSmartGraph(int, char** argv) {

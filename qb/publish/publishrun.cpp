@@ -5,6 +5,7 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "console/outputfile.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "console/shell.h"
@@ -27,7 +28,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <cerrno>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -314,7 +317,8 @@ PublishScriptVariables PublishProfileManager::buildScriptVariables(const QString
                       dataStore.toUtf8().constData());
             modelName = QStringLiteral("Missing data_store");
         } else {
-            SaveAllInUlvTAVModelSymFile(dataStore + QLatin1Char('/') + modelName + QStringLiteral(".gz"));
+            if (!SaveAllInUlvTAVModelSymFile(dataStore + QLatin1Char('/') + modelName + QStringLiteral(".gz")))
+                LogPrintf("Post-publish script runs without the model saved to \"%s\".", dataStore.toUtf8().constData());
         }
         const QString base = QFileInfo(outputPath).baseName();
         const QString package = base.startsWith(QLatin1String("Tav")) ? base.mid(3) : base;
@@ -354,8 +358,9 @@ bool SaveAllInUlvTAVModelSymFile(const QString& path)
     }
     std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(name.constData());
     if (!manager->isOpen()) {
-        LogPrintf("SaveAllInUlvTAVModelSymFile: could not save to %s", name.constData());
-        Critical(QObject::tr("Could NOT save to \"%1\".").arg(path));
+        const std::string reason = SystemReason(manager->errorNumber() != 0 ? manager->errorNumber() : errno);
+        LogPrintf("SaveAllInUlvTAVModelSymFile: could not save to %s: %s", name.constData(), reason.c_str());
+        Critical(QObject::tr("Could NOT save to \"%1\": %2").arg(path, QString::fromStdString(reason)));
         return false;
     }
     const int kind = GetFileKind();
@@ -372,12 +377,13 @@ bool SaveAllInUlvTAVModelSymFile(const QString& path)
     SetFileKind(kind);
     SetDocumentModified(wasModified);
     if (!saved) {
-        LogPrintf("SaveAllInUlvTAVModelSymFile: Insufficient space to save model \"%s\"\n", name.constData());
-        Critical(QObject::tr("Insufficient space to save model."));
+        const std::string reason = SystemReason(manager->errorNumber() != 0 ? manager->errorNumber() : EIO);
+        LogPrintf("SaveAllInUlvTAVModelSymFile: could not save model \"%s\": %s\n", name.constData(), reason.c_str());
+        Critical(QObject::tr("The model could not be saved to \"%1\": %2").arg(path, QString::fromStdString(reason)));
     } else {
         LogPrintf("SaveAllInUlvTAVModelSymFile: finished saving \"%s\"\n", name.constData());
     }
     manager.reset();
     LogPrintf("SaveAllInUlvTAVModelSymFile: finished");
-    return true;
+    return saved;
 }

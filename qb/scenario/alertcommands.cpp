@@ -3,6 +3,8 @@
 #include "scenario/alertmanager.h"
 
 #include "console/log.h"
+#include "console/outputfile.h"
+#include "console/shell.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "console/paths.h"
@@ -18,9 +20,12 @@ namespace {
 // "exportalerts" file: every alert, visible or not.
 int ExecExportAlerts(int, char** argv) {
     const QString path = ExpandPath(QString::fromUtf8(argv[1]));
-    if (AlertManager::instance()->writeAlertFile(path)) return 1;
-    LogPrintf("exportalerts: could not write file %s", path.toUtf8().constData());
-    return 0;
+    std::string reason;
+    if (AlertManager::instance()->writeAlertFile(path, &reason)) return 1;
+    const QByteArray name = path.toUtf8();
+    std::fprintf(ConsoleOut(), "exportalerts: could not write \"%s\": %s\n", name.constData(), reason.c_str());
+    LogPrintf("exportalerts: could not write \"%s\": %s", name.constData(), reason.c_str());
+    return WriteFailureResult();
 }
 
 // "disableupdatingalerts" y/n: a flag beginning with "y" or "Y" disables the alert update.

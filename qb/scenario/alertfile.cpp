@@ -3,7 +3,7 @@
 // reader and writer.
 #include "scenario/alertmanager.h"
 
-#include <QtCore/QSaveFile>
+#include "console/outputfile.h"
 
 #include <charconv>
 #include <cmath>
@@ -70,20 +70,14 @@ const char* TagValue(char* buffer, int wordCount, char** words, uint32_t tag) {
 
 }  // namespace
 
-bool AlertManager::writeAlertFile(const QString& fileName) const {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    bool ok = true;
-    forEachAlert([&](const Alert& alert) {
-        const std::string line = AlertLine(*this, alert);
-        if (ok && file.write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size()))
-            ok = false;
-    });
-    if (!ok) {
-        file.cancelWriting();
-        return false;
+bool AlertManager::writeAlertFile(const QString& fileName, std::string* reason) const {
+    OutputFile file(fileName.toStdString());
+    if (file.open()) {
+        forEachAlert([&](const Alert& alert) { file.write(AlertLine(*this, alert)); });
+        if (file.commit()) return true;
     }
-    return file.commit();
+    if (reason != nullptr) *reason = file.reason();
+    return false;
 }
 
 void AlertManager::writeAlertsCsv(SaveFileManager* manager, const AlertRowWriter& rowWriter) const {

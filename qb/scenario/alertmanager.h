@@ -159,8 +159,9 @@ public:
 
     // Every alert in tree order (categories, then types, then filing order), visible or not.
     void forEachAlert(const std::function<void(const Alert&)>& visit) const;
-    // The alert file: one tagged line per alert. False when the file could not be written.
-    bool writeAlertFile(const QString& fileName) const;
+    // The alert file: one tagged line per alert, put in place whole. False when the file could not be
+    // written, with the system's reason in *reason.
+    bool writeAlertFile(const QString& fileName, std::string* reason = nullptr) const;
     // The ERP alert rows: when the manager's file is open, rowWriter(alert, manager) and the manager's
     // endGroup for each alert in tree order; nothing otherwise.
     using AlertRowWriter = std::function<void(const Alert& alert, SaveFileManager* manager)>;

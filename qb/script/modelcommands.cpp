@@ -5,6 +5,7 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/language.h"
+#include "console/outputfile.h"
 #include "kernel/modelprofile.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
@@ -52,19 +53,17 @@ bool IsOnFlag(const char* flag)
 int ExecModelProfile(int argc, char** argv)
 {
     const bool showBlocks = IsOnFlag(argv[1]);
-    FILE* stream = stdout;
-    FILE* file = nullptr;
-    if (argc > 2) {
-        const std::string name = ExpandPathCString(argv[2]);
-        file = std::fopen(name.c_str(), "w");
-        if (file)
-            stream = file;
-    }
     ModelProfileManager::instance()->createProfile();
-    ModelProfileManager::instance()->printProfile(stream, showBlocks);
-    if (file)
-        std::fclose(file);
-    return 1;
+    if (argc <= 2) {
+        ModelProfileManager::instance()->printProfile(stdout, showBlocks);
+        return 1;
+    }
+    const std::string name = ExpandPathCString(argv[2]);
+    const bool written = WriteWholeFile(argv[0], name, [&](FILE* stream) {
+        ModelProfileManager::instance()->printProfile(stream, showBlocks);
+        return true;
+    });
+    return written ? 1 : WriteFailureResult();
 }
 
 int ExecShowLonelyNodes(int argc, char** argv)
@@ -74,14 +73,7 @@ int ExecShowLonelyNodes(int argc, char** argv)
         return 1;
     }
     const std::string name = ExpandPathCString(argv[1]);
-    FILE* file = std::fopen(name.c_str(), "w");
-    if (!file) {
-        std::fprintf(ConsoleOut(), "Could not open \"%s\"\n", argv[1]);
-        return 1;
-    }
-    PrintNodeNamesAndTypes(file);
-    std::fclose(file);
-    return 1;
+    return WriteWholeFile(argv[0], name, PrintNodeNamesAndTypes) ? 1 : WriteFailureResult();
 }
 
 int ExecAddMenuButton(int, char** argv)

@@ -6,6 +6,7 @@
 #include "console/scriptcommands.h"
 #include "console/shell.h"
 #include "shell/options.h"
+#include "symfile/filemanager.h"
 #include "symfile/symcommands.h"
 #include "console/scriptids.h"
 #ifdef TAV_WITH_GUI
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -27,6 +29,14 @@ int main(int argc, char** argv)
     ParseCommandLineOptions(&argc, argv);
     // Child output arrives through Qt's event loop; the GUI start replaces this application object.
     EnsureConsoleApplication();
+    // Temporary files of saves killed part way, here and beside the model.
+    RemoveStaleSaveFiles(".");
+    if (const char* model = CommandLineModelFile()) {
+        const std::string folder = model;
+        const size_t slash = folder.rfind('/');
+        if (slash != std::string::npos)
+            RemoveStaleSaveFiles(slash == 0 ? "/" : folder.substr(0, slash));
+    }
     if (const char* model = CommandLineModelFile()) {
         // Through the script executor, as typed: the command reports a missing file and applies the
         // local settings file. Under "-xrnflow" a load that failed ends the batch (-1) with a

@@ -9,9 +9,14 @@
 #include <cstring>
 #include <string>
 
+#include <sys/mman.h>
+#include <unistd.h>
+#include <cerrno>
+
 #include "console/clocale.h"
 #include "console/graphmode.h"
 #include "console/log.h"
+#include "console/outputfile.h"
 #include "console/scriptcommands.h"
 #include "console/shell.h"
 #include "kernel/classids.h"
@@ -95,13 +100,44 @@ int ExecCplexDump(int argc, char** argv) {
         Say("cplexdump: the \".sav\" format is not available; use lp or mps.\n");
         return 1;
     }
+    // Right after a solve the solver holds its placeholder again: the model's problem is generated
+    // anew, as "problemstats" does, never the placeholder written.
+    LPSolver* solver = GetLPSolver();
+    if (solver != nullptr && !solver->matrixLoaded)
+        if (Root* root = CurrentModelRoot()) GenerateMatrix(root);
     tav::lp::LpProblem* problem = GetLPProblem();
-    const int rc = problem ? problem->writeProblem(target.path, target.format == DumpFormat::Lp ? "LP" : "MPS")
-                           : tav::lp::err::NoProblem;
-    if (rc != 0) {
-        Say("cplexdump: could not write file \"%s\".\n", target.path.c_str());
-        return 1;
+    if (solver == nullptr || !solver->matrixLoaded || problem == nullptr) {
+        Say("cplexdump: no problem is generated; \"%s\" is not written.\n", target.path.c_str());
+        return WriteFailureResult();
     }
+    // The solver library writes without telling a failed write: it writes into memory, and the text
+    // reaches the file through a checked write that puts it in place whole.
+    const int memory = memfd_create("cplexdump", MFD_CLOEXEC);
+    if (memory < 0) {
+        Say("cplexdump: could not write \"%s\": %s\n", target.path.c_str(), SystemReason(errno).c_str());
+        return WriteFailureResult();
+    }
+    const std::string memoryPath = "/proc/self/fd/" + std::to_string(memory);
+    const int rc = problem->writeProblem(memoryPath, target.format == DumpFormat::Lp ? "LP" : "MPS");
+    if (rc != 0) {
+        close(memory);
+        Say("cplexdump: could not write file \"%s\".\n", target.path.c_str());
+        return WriteFailureResult();
+    }
+    const bool written = WriteWholeFile("cplexdump", target.path, [&](FILE* stream) {
+        char buffer[1 << 16];
+        off_t at = 0;
+        for (;;) {
+            const ssize_t n = pread(memory, buffer, sizeof buffer, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) return true;
+            std::fwrite(buffer, 1, static_cast<size_t>(n), stream);
+            at += n;
+        }
+    });
+    close(memory);
+    if (!written) return WriteFailureResult();
     Out("Wrote file \"%s\" (rows=%d columns=%d)\n", target.path.c_str(), problem->numRows(), problem->numCols());
     return 1;
 }

@@ -2,6 +2,8 @@
 // files, the choice of manager by file name and the header block.
 #include "symfile/filemanager.h"
 
+#include "console/outputfile.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -59,22 +61,10 @@ bool FormatInCLocale(std::string& out, const char* format, va_list args) {
     return n >= 0;
 }
 
-std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // A folder opens for reading on this platform but reads nothing; refuse it like a missing file.
 bool IsDirectory(const char* path) {
     struct stat st;
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string BaseNameOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -104,6 +94,7 @@ void StandardLoadFileManager::open(const char* path) {
     line[0] = 0;
     lineLength_ = 0;
     readFailed_ = false;
+    consumed_ = 0;
     if (path == nullptr) return;
     if (IsDirectory(path)) {
         errno = EISDIR;
@@ -134,7 +125,25 @@ bool StandardLoadFileManager::readLine() {
         return false;
     }
     lineLength_ = std::strlen(line);
+    // A piece shorter than the buffer that does not end the line holds a NUL byte: its length is
+    // found so that the reader can tell a damaged file (rare; whole lines are measured by strlen).
+    if (lineLength_ < kLineBufferSize - 1 && (lineLength_ == 0 || line[lineLength_ - 1] != '\n'))
+        lineLength_ = measurePiece(lineLength_);
+    consumed_ += static_cast<int64_t>(lineLength_);
     return true;
+}
+
+size_t StandardLoadFileManager::measurePiece(size_t shown) {
+    if (!std::feof(stream_)) {
+        // fgets stopped at the line's end: the first newline after the NUL ends the piece.
+        const void* end = std::memchr(line + shown, '\n', kLineBufferSize - 1 - shown);
+        return end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - line) + 1 : kLineBufferSize - 1;
+    }
+    // The last piece: what the file holds after the pieces before it.
+    struct stat st;
+    if (fstat(fileno(stream_), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= consumed_) return shown;
+    const int64_t rest = static_cast<int64_t>(st.st_size) - consumed_;
+    return static_cast<size_t>(std::min<int64_t>(rest, kLineBufferSize - 1));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -174,6 +183,7 @@ bool GzipLoadFileManager::readLine() {
     line[0] = 0;
     lineLength_ = 0;
     if (stream_ == nullptr) return false;
+    const z_off_t before = gztell(stream_);
     if (gzgets(stream_, line, kLineBufferSize) == nullptr) {
         line[0] = 0;
         int err = Z_OK;
@@ -182,6 +192,10 @@ bool GzipLoadFileManager::readLine() {
         return false;
     }
     lineLength_ = std::strlen(line);
+    // The stream's position tells the piece's length even when it holds a NUL byte.
+    const z_off_t after = gztell(stream_);
+    if (before >= 0 && after > before && static_cast<size_t>(after - before) > lineLength_)
+        lineLength_ = static_cast<size_t>(after - before);
     return true;
 }
 
@@ -204,7 +218,9 @@ int SaveFileManager::printf(const char* format, ...) {
 
 int SaveFileManager::writeText(const char* data, size_t length) {
     if (!isOpen() || failed_) return -1;
+    errno = 0;
     if (length > 0 && !writeBytes(data, length)) {
+        noteError(errno != 0 ? errno : EIO);
         failed_ = true;
         return -1;
     }
@@ -224,6 +240,7 @@ void SaveFileManager::discard() {
 
 int SaveFileManager::beginTarget(const char* path) {
     failed_ = discard_ = committed_ = direct_ = false;
+    error_ = 0;
     tempPath_.clear();
     targetPath_ = path;
 
@@ -239,41 +256,46 @@ int SaveFileManager::beginTarget(const char* path) {
     struct stat st;
     bool exists = stat(targetPath_.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
+        noteError(EISDIR);
         errno = EISDIR;
         return -1;
     }
     // Refuse what plain opening for writing would refuse: a read-only file stays read-only.
-    if (exists && access(targetPath_.c_str(), W_OK) != 0) return -1;
+    if (exists && access(targetPath_.c_str(), W_OK) != 0) {
+        noteError(errno);
+        return -1;
+    }
 
     if (!exists || S_ISREG(st.st_mode)) {
-        std::string dir = DirectoryOf(targetPath_);
-        // Shortened so that a long file name still leaves room for the suffix.
-        std::string base = BaseNameOf(targetPath_).substr(0, 100);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string temp = dir + "/." + base + "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
-            int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                if (exists) fchmod(fd, st.st_mode & 07777);
-                tempPath_ = temp;
-                fd_ = fd;
-                return fd;
-            }
-            if (errno != EEXIST) break;
+        // Beside the target; temporary files of saves killed earlier go first. Where none can be made
+        // (a read-only folder among others) the save fails rather than overwrite the only copy in
+        // place, which a failure part way would destroy.
+        int fd = CreateTemporaryBeside(targetPath_, &tempPath_);
+        if (fd < 0) {
+            noteError(errno);
+            return -1;
         }
-        // No temporary file beside the target (a read-only folder among others): the save fails
-        // rather than overwrite the only copy in place, which a failure part way would destroy.
-        return -1;
+        if (exists) fchmod(fd, st.st_mode & 07777);
+        fd_ = fd;
+        return fd;
     }
 
     direct_ = true;
     fd_ = ::open(targetPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) noteError(errno);
     return fd_;
 }
 
 void SaveFileManager::finishTarget(bool keep) {
     if (fd_ < 0) return;
-    if (keep && !direct_ && fsync(fd_) != 0 && errno != EINVAL) keep = false;
-    if (::close(fd_) != 0) keep = false;
+    if (keep && !direct_ && fsync(fd_) != 0 && errno != EINVAL) {
+        noteError(errno);
+        keep = false;
+    }
+    if (::close(fd_) != 0) {
+        noteError(errno);
+        keep = false;
+    }
     fd_ = -1;
     if (direct_) {
         committed_ = keep;
@@ -282,6 +304,7 @@ void SaveFileManager::finishTarget(bool keep) {
     if (keep && std::rename(tempPath_.c_str(), targetPath_.c_str()) == 0) {
         committed_ = true;
     } else {
+        if (keep) noteError(errno);
         ::unlink(tempPath_.c_str());
         committed_ = false;
     }
@@ -312,9 +335,17 @@ void StandardSaveFileManager::open(const char* path) {
 
 void StandardSaveFileManager::close() {
     if (stream_ == nullptr) return;
-    if (!pending_.empty() && !failed_ && !discard_ && !writeBlock(pending_.data(), pending_.size())) failed_ = true;
+    errno = 0;
+    if (!pending_.empty() && !failed_ && !discard_ && !writeBlock(pending_.data(), pending_.size())) {
+        noteError(errno != 0 ? errno : EIO);
+        failed_ = true;
+    }
     pending_.clear();
-    if (std::fclose(stream_) != 0) failed_ = true;
+    errno = 0;
+    if (std::fclose(stream_) != 0) {
+        noteError(errno != 0 ? errno : EIO);
+        failed_ = true;
+    }
     stream_ = nullptr;
     finishTarget(!failed_ && !discard_);
 }
@@ -325,6 +356,18 @@ bool StandardSaveFileManager::writeBytes(const char* data, size_t length) {
 
 bool StandardSaveFileManager::writeBlock(const char* data, size_t length) {
     return std::fwrite(data, 1, length, stream_) == length;
+}
+
+bool StandardSaveFileManager::flush() {
+    if (stream_ == nullptr || failed_) return false;
+    errno = 0;
+    if ((!pending_.empty() && !writeBlock(pending_.data(), pending_.size())) || std::fflush(stream_) != 0) {
+        noteError(errno != 0 ? errno : EIO);
+        failed_ = true;
+        return false;
+    }
+    pending_.clear();
+    return true;
 }
 
 int StandardSaveFileManager::writeProlog(const char* title) {
@@ -366,9 +409,17 @@ void GzipSaveFileManager::open(const char* path) {
 
 void GzipSaveFileManager::close() {
     if (stream_ == nullptr) return;
-    if (!pending_.empty() && !failed_ && !discard_ && !writeBlock(pending_.data(), pending_.size())) failed_ = true;
+    errno = 0;
+    if (!pending_.empty() && !failed_ && !discard_ && !writeBlock(pending_.data(), pending_.size())) {
+        noteError(errno != 0 ? errno : EIO);
+        failed_ = true;
+    }
     pending_.clear();
-    if (gzclose(stream_) != Z_OK) failed_ = true;
+    errno = 0;
+    if (gzclose(stream_) != Z_OK) {
+        noteError(errno != 0 ? errno : EIO);
+        failed_ = true;
+    }
     stream_ = nullptr;
     finishTarget(!failed_ && !discard_);
 }
@@ -385,6 +436,19 @@ bool GzipSaveFileManager::writeBlock(const char* data, size_t length) {
         data += slice;
         length -= slice;
     }
+    return true;
+}
+
+bool GzipSaveFileManager::flush() {
+    if (stream_ == nullptr || failed_) return false;
+    errno = 0;
+    // A sync point (a few bytes, once per save) makes the compressor hand everything to the file now.
+    if ((!pending_.empty() && !writeBlock(pending_.data(), pending_.size())) || gzflush(stream_, Z_SYNC_FLUSH) != Z_OK) {
+        noteError(errno != 0 ? errno : EIO);
+        failed_ = true;
+        return false;
+    }
+    pending_.clear();
     return true;
 }
 
@@ -405,6 +469,15 @@ int GzipSaveFileManager::puts(const char* text) {
 
 // ---------------------------------------------------------------------------------------------------
 // Choice of manager
+
+int RemoveStaleSaveFiles(const std::string& folder) {
+    return RemoveStaleTemporaryFiles(folder, std::string(), [](const std::string& name) {
+        auto endsWith = [&](std::string_view tail) {
+            return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        return endsWith(".sym") || endsWith(".symgz") || endsWith(".gz") || endsWith(".imp");
+    });
+}
 
 bool IsGzipFileName(const char* name) {
     if (name == nullptr) return false;

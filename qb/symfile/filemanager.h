@@ -59,7 +59,7 @@ public:
     // True when the last readLine stopped on a read error (a damaged or cut-off gzip stream, an I/O
     // error) rather than at the end of the file, so a reader can refuse to treat a partial file as whole.
     bool readFailed() const { return readFailed_; }
-    // Length of `line` in bytes.
+    // Length of `line` in bytes, NUL bytes in it counted (strlen stops at the first).
     size_t lineLength() const { return lineLength_; }
 
 protected:
@@ -87,6 +87,9 @@ public:
     int write(const char* text, size_t length) { return writeText(text, length); }
     // Marks the end of a group of records; nothing to do for either stream.
     virtual void endGroup() {}
+    // Hands what was written so far to the system, so that a full disk shows before the writer says
+    // it is done. False (the manager failed) when that write failed.
+    virtual bool flush() { return !failed_; }
 
     // Closes the stream when open and reports whether the file written is in place at its name: false
     // when a write or the closing failed, the save was discarded, or nothing was opened.
@@ -95,6 +98,9 @@ public:
     void discard();
     // True once a write has failed; a failed manager commits nothing.
     bool failed() const { return failed_; }
+    // The system's error number of the first failure (opening, a write, the close, the move into
+    // place), 0 when none was told.
+    int errorNumber() const { return error_; }
 
 protected:
     // Creates the temporary file (or opens a non-regular target) for the path; the descriptor, or -1
@@ -106,8 +112,13 @@ protected:
     // Writes length bytes to the open stream; false on failure.
     virtual bool writeBytes(const char* data, size_t length) = 0;
     int writeText(const char* data, size_t length);
+    // Keeps the first error number told.
+    void noteError(int error) {
+        if (error_ == 0) error_ = error;
+    }
 
     bool failed_ = false;
+    int error_ = 0;
     bool discard_ = false;
     bool committed_ = false;
 
@@ -131,7 +142,10 @@ public:
     bool readLine() override;
 
 private:
+    // The length of a piece that strlen cuts short at a NUL byte.
+    size_t measurePiece(size_t shown);
     std::FILE* stream_ = nullptr;
+    int64_t consumed_ = 0; // bytes of the pieces read so far
 };
 
 class GzipLoadFileManager final : public LoadFileManager {
@@ -162,6 +176,7 @@ public:
     int writeProlog(const char* title) override;
     int putc(int character) override;
     int puts(const char* text) override;
+    bool flush() override;
 
 private:
     bool writeBytes(const char* data, size_t length) override;
@@ -181,6 +196,7 @@ public:
     int writeProlog(const char* title) override;
     int putc(int character) override;
     int puts(const char* text) override;
+    bool flush() override;
 
 private:
     bool writeBytes(const char* data, size_t length) override;
@@ -192,6 +208,10 @@ private:
 // True when the text after the name's last dot, in any case, is "gz" or "symgz" (.sym.gz, .SYMGZ,
 // .imp.gz); a name without a dot is plain.
 bool IsGzipFileName(const char* name);
+
+// Removes the temporary files that saves of command files (".sym", ".symgz", ".gz", ".imp") killed
+// part way left in folder, those of processes that no longer run. The count removed.
+int RemoveStaleSaveFiles(const std::string& folder);
 
 // Managers chosen by IsGzipFileName, named and opened. Always a manager, open or not: the caller tests
 // isOpen.

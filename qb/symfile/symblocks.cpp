@@ -2,6 +2,8 @@
 // names from command files and the console, without drawing.
 #include "symfile/symblocks.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,66 @@ private:
     ViewDisplayDetached views_;
 };
 
+// The block sets closed by "blockset" records since the load began, by name: a record may delete or
+// reopen a block, so no pointer is kept.
+std::vector<std::string>& ClosedByLoad() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+constexpr int64_t kPositionLimit = 2147482647;
+
+int32_t ClampPosition(int64_t v) { return static_cast<int32_t>(std::clamp(v, -kPositionLimit, kPositionLimit)); }
+
+Block* ClosedBlockNamed(Root* model, const std::string& name) {
+    Set* set = FindSetByName(model, name.c_str(), BlockSet);
+    return set != nullptr ? set->block : nullptr;
+}
+
+bool WasClosedByLoad(Root* model, Node* node) {
+    if (node == nullptr || node->base.base.base.classId != ClassBlock) return false;
+    for (const std::string& name : ClosedByLoad())
+        if (ClosedBlockNamed(model, name) == reinterpret_cast<Block*>(node)) return true;
+    return false;
+}
+
+// The members of a block closed by the file hold the positions the writer gave them, those of the
+// open model; inside a block they are kept relative to it (opening adds its position back). A block
+// closed inside it holds its position relative to this block already, as the writer gives it.
+void MakeMembersRelative(Root* model, Block* block, int64_t originX, int64_t originY) {
+    if (block->graph == nullptr) return;
+    for (Node* member = block->graph->firstNode; member != nullptr; member = reinterpret_cast<Node*>(member->base.base.next)) {
+        if (WasClosedByLoad(model, member)) {
+            MakeMembersRelative(model, reinterpret_cast<Block*>(member), originX + member->x, originY + member->y);
+            continue;
+        }
+        member->x = ClampPosition(int64_t(member->x) - originX);
+        member->y = ClampPosition(int64_t(member->y) - originY);
+    }
+}
+
 }  // namespace
+
+void ForgetBlocksClosedByLoad() { ClosedByLoad().clear(); }
+
+void MakeLoadedBlockMembersRelative(Root* model) {
+    if (model != nullptr) {
+        for (const std::string& name : ClosedByLoad()) {
+            Block* block = ClosedBlockNamed(model, name);
+            if (block == nullptr) continue;
+            // Only the outermost blocks of the load: the ones inside are done with them.
+            Block* outer = GetEnclosingBlock(&block->base);
+            if (outer != nullptr && WasClosedByLoad(model, &outer->base)) continue;
+            int64_t x = block->base.x, y = block->base.y;
+            for (; outer != nullptr; outer = GetEnclosingBlock(&outer->base)) {
+                x += outer->base.x;
+                y += outer->base.y;
+            }
+            MakeMembersRelative(model, block, x, y);
+        }
+    }
+    ClosedByLoad().clear();
+}
 
 bool BlockSetByName(Root* model, const char* setName, bool placeAtMean) {
     SymClearLastObjectCaches();
@@ -98,7 +159,13 @@ bool UnblockBlockSubtree(Root* model, BlockTree* entry) {
 
 bool SymBlockSet(Root* root, char** args) {
     DisplayDetached detached;
-    return BlockSetByName(root, args[0], false);
+    const bool closedBefore = FindSetByName(root, args[0], BlockSet) != nullptr;
+    const bool made = BlockSetByName(root, args[0], false);
+    if (!closedBefore && FindSetByName(root, args[0], BlockSet) != nullptr) {
+        Set* set = FindSetByName(root, args[0], BlockSet);
+        ClosedByLoad().push_back(set->name != nullptr ? set->name : args[0]);
+    }
+    return made;
 }
 
 bool SymUnblockSet(Root* root, char** args) {

@@ -15,6 +15,13 @@ bool UnblockSetByName(Root* model, const char* setName, GDisplayWidget* display)
 // Opens the block sets of a tree entry's subtree, children first; false for a null entry.
 bool UnblockBlockSubtree(Root* model, BlockTree* entry);
 
+// A file gives the members of a closed block the positions of the open model and the block its own
+// position after its "blockset" line; in memory members are relative to their block. The load
+// prologue forgets the blocks of the previous load; the epilogue makes the members of the blocks the
+// file closed relative to them, so a load followed by a save gives the file back.
+void ForgetBlocksClosedByLoad();
+void MakeLoadedBlockMembersRelative(Root* model);
+
 // Handlers: "blockset" and "unblockset" (table b, one word), "unblocksets" and "reblocksets"
 // (word lists, keyword first; also the script commands of the same names).
 bool SymBlockSet(Root* root, char** args);

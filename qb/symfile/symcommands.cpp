@@ -27,6 +27,7 @@
 #include "kernel/risklist.h"
 #include "kernel/sets.h"
 #include "symfile/filekind.h"
+#include "console/outputfile.h"
 #include "symfile/filemanager.h"
 #include "symfile/modelroots.h"
 #include "symfile/panicsave.h"
@@ -52,9 +53,10 @@ bool EndsWithLower(const std::string& text, const char* suffix) {
 // save leaves the file at the target as it was and the model as modified as it was.
 bool SaveModelTo(Root* root, SaveFileManager* manager, const std::string& target, const std::string& shownName) {
     if (!manager->openFile(target.c_str())) {
-        const int error = errno;
-        ShowUserMessage("Could not save as \"%s\"\n", shownName.c_str());
-        LogPrintf("symsave: could not open \"%s\": %s\n", target.c_str(), std::strerror(error));
+        const int error = manager->errorNumber() != 0 ? manager->errorNumber() : errno;
+        const std::string reason = SystemReason(error);
+        ShowUserMessage("Could not save as \"%s\": %s\n", shownName.c_str(), reason.c_str());
+        LogPrintf("symsave: could not open \"%s\": %s\n", target.c_str(), reason.c_str());
         return false;
     }
     const bool wasModified = IsDocumentModified();
@@ -65,7 +67,9 @@ bool SaveModelTo(Root* root, SaveFileManager* manager, const std::string& target
     SaveEpilog(nullptr, root, target.c_str());
     if (!saved) {
         SetDocumentModified(wasModified);
-        ShowUserMessage("The model could not be saved to \"%s\"; the file there is unchanged.\n", target.c_str());
+        const std::string reason = SystemReason(manager->errorNumber() != 0 ? manager->errorNumber() : EIO);
+        ShowUserMessage("The model could not be saved to \"%s\" (%s); the file there is unchanged.\n", target.c_str(),
+                        reason.c_str());
     }
     return saved;
 }

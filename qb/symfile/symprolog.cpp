@@ -31,6 +31,7 @@
 #include "kernel/views.h"
 #include "kernel/classids.h"
 #include "symfile/filekind.h"
+#include "symfile/symblocks.h"
 #include "symfile/symfixups.h"
 #include "symfile/symnumber.h"
 #include "symfile/symprogress.h"
@@ -216,6 +217,7 @@ std::vector<Set*>& ExpandedBlocks() {
 void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool importing) {
     LogPrintf("LoadProlog: about to load over top of \"%s\"\n", NameOrNull(name));
     SymResetSmallValueCount();
+    ForgetBlocksClosedByLoad();
     // The replace backups point into the model that the load replaces or changes.
     ClearObjBackups();
     if (display != nullptr && SymLoadWindowHooks().loadProlog != nullptr)
@@ -274,6 +276,10 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     FreeAllQueries(root);
     LogPrintf("LoadEpilog: %d values less than e-8 have been set to zero. \n", SymSmallValueCount());
     LogPrintf("LoadEpilog: finished loading \"%s\"\n", NameOrNull(name));
+    // A model file writes its blocks' members at open positions; an import (a saved selection)
+    // writes them relative to their block already.
+    if (IsModelKind(GetFileKind())) MakeLoadedBlockMembersRelative(root);
+    else ForgetBlocksClosedByLoad();
     if (IsModelKind(GetFileKind())) {
         // Nothing draws while the saved view closes the blocks again.
         ViewDisplayDetached detached;

@@ -12,6 +12,7 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "symfile/filekind.h"
 #include "symfile/filemanager.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
@@ -98,6 +99,34 @@ bool Dispatch(Root* root, int wordCount, char** words) {
     return goOn;
 }
 
+// True when the piece holds a NUL byte outside a quoted word, as the word splitter reads it: such a
+// byte is no text a writer makes (a crash can leave a file zero-filled), so the file is damaged.
+bool IsWholeModelKind(int kind) {
+    return kind == kFileKindModel || kind == kFileKindSymGz || kind == kFileKindSymgz;
+}
+
+bool HasNulOutsideQuotedWord(const char* data, size_t length) {
+    char quote = 0;
+    bool inWord = false;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = data[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == 0) return true;
+        const bool separator = c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ',';
+        if (separator) {
+            inWord = false;
+        } else if (!inWord && (c == '"' || c == '\'' || c == '`')) {
+            quote = c;
+        } else {
+            inWord = true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool SymIsLoading() { return g_reader.loading; }
@@ -156,7 +185,14 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     int32_t lineNumber = 1;
     SymSetCurrentLine(lineNumber);
     bool stopped = false;
+    int64_t commands = 0;
     while (manager->readLine()) {
+        if (manager->lineLength() > std::strlen(manager->line) &&
+            HasNulOutsideQuotedWord(manager->line, manager->lineLength())) {
+            SymLineMessage("The file holds NUL bytes outside a quoted word; it is damaged.", true);
+            stopped = true;
+            break;
+        }
         // The piece and its terminator only: the buffer is 4 KB and most lines are short.
         const size_t length = std::min(std::strlen(manager->line), sizeof line - 1);
         std::memcpy(line, manager->line, length);
@@ -173,6 +209,7 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
                 stopped = true;
                 break;
             }
+            if (wordCount > 0) ++commands;
             if (wordCount > 0 && !Dispatch(root, wordCount, words)) {
                 stopped = true;
                 break;
@@ -201,6 +238,10 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
         // A damaged or cut-off file is not a whole model: say so instead of ending as if complete.
         if (manager->readFailed()) {
             SymLineMessage("The file could not be read to its end; it is damaged or cut off.", true);
+            stopped = true;
+        } else if (commands == 0 && IsWholeModelKind(GetFileKind())) {
+            // A model file always holds commands; an empty one is what a crash can leave behind.
+            SymLineMessage("The file holds no command; it is damaged or empty.", true);
             stopped = true;
         }
         LogPrintf("SymLoadFile: finished reading file");

@@ -288,6 +288,13 @@ int SymSaveModel(Root* root, SaveFileManager* manager, const char* fileName) {
         return 0;
     }
 
+    // A full disk shows here, before the save says it is done.
+    if (!manager->flush()) {
+        SetSaveInProgress(false);
+        LogPrintf("SymSave: write failed");
+        if (MainWindow() != nullptr && ModelProgressDialog().finish != nullptr) ModelProgressDialog().finish();
+        return 0;
+    }
     // The final step shows the last percentage (100 when every node and arc has all its buckets).
     if (g_counters.step != kNoProgress) {
         g_counters.step = 0;

@@ -165,6 +165,11 @@ int SymSaveSelectedSet(Root* root, SaveFileManager* manager, const char*) {
         LogPrintf("SymSaveSelectedSet: write failed");
         return 0;
     }
+    // A full disk shows here, before the save says it is done.
+    if (!manager->flush()) {
+        LogPrintf("SymSaveSelectedSet: write failed");
+        return 0;
+    }
     FinishSaveProgress();
     return 1;
 }

@@ -3,8 +3,10 @@
 #include "symfile/symunits.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "console/log.h"
 #include "kernel/commodities.h"
@@ -150,12 +152,20 @@ bool SymAddUomToCommodity(Root* root, int wordCount, char** words) {
     Commodity* commodity = RecordTarget(root, wordCount, words, name, unit, &stored, &stop);
     if (commodity == nullptr) return !stop;
 
+    // A factor that is no finite number ("nan", "inf") is refused as a number field refuses a value
+    // that is no number: told on the line, the commodity's units left as they were.
     double uomFactor = NumberValue(factor);
+    const double planningFactor = NumberValue(planning);
+    for (const auto& [value, text] : {std::pair{uomFactor, factor}, std::pair{planningFactor, planning}}) {
+        if (!std::isfinite(value)) {
+            SymLineMessageF(false, "Expression evaluation error in: %s is ignored.", text);
+            return true;
+        }
+    }
     if (uomFactor == 0) {
         uomFactor = 1;
         LogPrintf("Missing or Zero value in <uomFactor> is set to 1 as a default value");
     }
-    const double planningFactor = NumberValue(planning);
     UOMManager* manager = UOMManager::instance();
     UOMConversionTable* table = manager->conversionTable(commodity);
     if (table == nullptr) return true;

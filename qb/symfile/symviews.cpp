@@ -2,8 +2,10 @@
 // field and period records and "addmaplegendkey", with their writers.
 #include "symfile/symviews.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/log.h"
 #include "kernel/classfields.h"
@@ -304,17 +306,17 @@ void SymWriteView(SaveFileManager* manager, View* view) {
     SymSaveProgressStep();
     PurgeDeletedMembers(&view->base);
     Root* root = CurrentModelRoot();
-    struct Context {
-        SaveFileManager* manager;
-        std::string view;
-    } context{manager, symrec::Quotable(view->base.name)};
+    // In name order: the member order follows the order the blocks were made in, which the file
+    // itself changes (blocks are written by name), so a load and save would reorder the lines.
+    std::vector<std::string> names;
     ForEachSetMember(root != nullptr ? root->topGraph : nullptr, &view->base, [](void* c, void* member) {
-        auto* ctx = static_cast<Context*>(c);
         if (static_cast<LoadSave*>(member)->classId != ClassSet) return 0;
-        const std::string name = symrec::Quotable(static_cast<Set*>(member)->name);
-        SymPrintf(ctx->manager, "addtoview \"%s\" \"%s\"\n", ctx->view.c_str(), name.c_str());
+        static_cast<std::vector<std::string>*>(c)->push_back(symrec::Quotable(static_cast<Set*>(member)->name));
         return 0;
-    }, &context);
+    }, &names);
+    std::sort(names.begin(), names.end());
+    const std::string viewName = symrec::Quotable(view->base.name);
+    for (const std::string& name : names) SymPrintf(manager, "addtoview \"%s\" \"%s\"\n", viewName.c_str(), name.c_str());
     manager->endGroup();
 }
 

@@ -255,7 +255,7 @@ bool MapWidget::EndDrag() {
         return true;
     }
     Root* root = CurrentModelRoot();
-    const double zoom = std::clamp(std::min(std::abs(zx), std::abs(zy)), 0.5, 55.0);
+    const double zoom = std::clamp(std::max(std::min(std::abs(zx), std::abs(zy)), FillZoom()), 0.5, 55.0);
     viewUpdate_ = true;
     if (root) root->mapZoom = zoom;
     needZoom = true;

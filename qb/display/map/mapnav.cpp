@@ -5,8 +5,10 @@
 #include "display/map/mapwidget.h"
 
 #include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
 #include "kernel/records.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
@@ -23,6 +25,10 @@ double Fraction(const QScrollBar* bar) { return bar->maximum() > 0 ? static_cast
 double UsableZoom(double zoom) { return zoom > 0.0 ? zoom : 1.0; }
 
 }  // namespace
+
+double MapWidget::FillZoom() const {
+    return std::clamp(std::max(glg_->width() / 800.0, glg_->height() / 400.0), kMinZoom, kMaxZoom);
+}
 
 void MapWidget::UpdatePanRange() {
     const double s = scaleValue_->d;
@@ -49,7 +55,10 @@ void MapWidget::ApplyZoom() {
     Root* root = CurrentModelRoot();
     if (!root) return;
     viewUpdate_ = true;
-    scaleValue_->d = UsableZoom(root->mapZoom);
+    // Never smaller than the page: a stored or default zoom of a smaller page would leave the map in
+    // a corner of an empty page. The zoom in force is the model's.
+    root->mapZoom = std::max(UsableZoom(root->mapZoom), FillZoom());
+    scaleValue_->d = root->mapZoom;
     UpdatePanRange();
     UpdateScrollRanges();
     viewUpdate_ = false;
@@ -58,7 +67,8 @@ void MapWidget::ApplyZoom() {
 void MapWidget::RestoreView() {
     Root* root = CurrentModelRoot();
     if (!root) return;
-    scaleValue_->d = UsableZoom(root->mapZoom);
+    root->mapZoom = std::max(UsableZoom(root->mapZoom), FillZoom());
+    scaleValue_->d = root->mapZoom;
     hScrollValue_->d = root->mapScrollX;
     vScrollValue_->d = root->mapScrollY;
     {
@@ -123,9 +133,18 @@ void MapWidget::zoomToNodes(bool selectedOnly) {
     setMapCursor(QCursor(Qt::WaitCursor));
     double left, top, right, bottom;
     SymbolBounds(selectedOnly, &left, &top, &right, &bottom);
-    const double w = glg_->width(), h = glg_->height();
+    // Room for the labels whatever the zoom: half the widest label beside the outer symbols, a text
+    // row above and below, so no label is cut at the page's edge.
+    const QFontMetrics fm(font());
+    int widest = 0;
+    for (MapSymbol* s : blockSymbols_)
+        if ((!selectedOnly || s->highlighted) && s->modelObject != nullptr)
+            widest = std::max(widest, fm.horizontalAdvance(QString::fromUtf8(
+                                          reinterpret_cast<Block*>(s->modelObject)->base.name)));
+    const double w = std::max(1.0, glg_->width() - widest - 8.0);
+    const double h = std::max(1.0, glg_->height() - 2.0 * fm.height() - 8.0);
     double zoom = std::min(std::abs(w / (right - left)), std::abs(h / (bottom - top)));
-    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    zoom = std::clamp(std::max(zoom, FillZoom()), kMinZoom, kMaxZoom);
     viewUpdate_ = true;
     root->mapZoom = zoom;
     needZoom = true;

@@ -78,6 +78,8 @@ public:
     void ApplyZoom();
     void RestoreView();
     void UpdatePanRange();
+    // The least zoom at which the 800 x 400 map covers the whole page (no empty page beside it).
+    double FillZoom() const;
     void UpdateScrollRanges();
     void ScrollToCenter(double cx, double cy);
     // Top-left (left, top) and bottom-right (right, bottom) in map units.

@@ -25,6 +25,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+#include <QtWidgets/QScrollBar>
 
 #include <cmath>
 
@@ -70,6 +71,11 @@ private slots:
     void zoomRefusedAtTheWorldEdge();
     void panMovesTheViewOnReleaseOnly();
     void createdNodesAreCentredNamedAndAnnounced();
+    void cachedPictureFollowsTheModel_data();
+    void cachedPictureFollowsTheModel();
+    void gestureOverlaysDrawNoModel();
+    void scrollShiftsThePictureAndSettlesExactly();
+    void coarseViewDrawsSmallBoxesAndHitsThem();
 
 private:
     void load(const QString& path);
@@ -82,6 +88,9 @@ private:
     QImage grab();
     void applyFilters(uint32_t flags);
     QString logText() const;
+    // The cached picture after the pending paints, and the picture drawn from scratch.
+    QImage cached();
+    QImage fresh();
 
     QTemporaryDir dir_;
     QString model_;
@@ -151,6 +160,17 @@ void DisplayWidgetTest::applyFilters(uint32_t flags) {
 }
 
 QImage DisplayWidgetTest::grab() { return w_->grab().toImage(); }
+
+QImage DisplayWidgetTest::cached() {
+    QCoreApplication::processEvents();
+    return w_->picture().toImage();
+}
+
+QImage DisplayWidgetTest::fresh() {
+    w_->invalidatePicture();
+    w_->repaint();
+    return w_->picture().toImage();
+}
 
 Node* DisplayWidgetTest::node(const char* name) const {
     return FindNodeByName(CurrentModelRoot()->topGraph, name, nullptr);
@@ -597,3 +617,161 @@ void DisplayWidgetTest::createdNodesAreCentredNamedAndAnnounced() {
 
 QTEST_MAIN(DisplayWidgetTest)
 #include "gdisplay_test.moc"
+
+// Every change the display shows reaches the cached picture: after each, the picture the widget
+// keeps equals one drawn from scratch, and differs from the picture before the change.
+void DisplayWidgetTest::cachedPictureFollowsTheModel_data() {
+    QTest::addColumn<int>("change");
+    QTest::newRow("model change: a node moved through the damage cycle") << 0;
+    QTest::newRow("selection change: a click on a node") << 1;
+    QTest::newRow("period change: the arc's flow is 0 in the next period") << 2;
+    QTest::newRow("resize: the uncovered area") << 3;
+    QTest::newRow("display filter: compressed nodes") << 4;
+}
+
+void DisplayWidgetTest::cachedPictureFollowsTheModel() {
+    QFETCH(int, change);
+    // Two periods: the arc carries flow in P1 only, and unused arcs are hidden.
+    const QString path = dir_.path() + "/periods.sym";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("addperiod <name> \"P1\"\naddperiod <name> \"P2\"\naddcommodity <name> \"Steel\"\n"
+            "addnode <type> \"Supply\" <name> \"S1\" <x> 100 <y> 100\n"
+            "addnode <type> \"Demand\" <name> \"D1\" <x> 300 <y> 100\n"
+            "addattach <node> \"S1\" <commodity> \"Steel\" <in> False\n"
+            "addattach <node> \"D1\" <commodity> \"Steel\" <in> True\n"
+            "addarc <commodity> \"Steel\" <from> \"S1\" <to> \"D1\" <period> \"P1\" <flow> 5\n"
+            "addarc <commodity> \"Steel\" <from> \"S1\" <to> \"D1\" <period> \"P2\" <flow> 0\n");
+    f.close();
+    load(path);
+    w_->setGraph(CurrentModelRoot()->topGraph);
+    applyFilters(GdHideUnusedArcs);
+    const QImage before = cached();
+    QCOMPARE(before, fresh());
+    const int renders = w_->pictureRenders();
+    Node* s1 = node("S1");
+    switch (change) {
+    case 0:
+        w_->showRootGraph();
+        GdDamageVisibleNode(&w_->view(), s1);
+        GdDamageVisibleArc(&w_->view(), firstArc());
+        s1->y += 60;
+        GdDamageVisibleNode(&w_->view(), s1);
+        GdDamageVisibleArc(&w_->view(), firstArc());
+        w_->updateDamageRect();
+        break;
+    case 1:
+        QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, screen(s1, 14, 4));
+        QVERIFY(s1->base.flags & ObjFlagSelected);
+        break;
+    case 2:
+        QTest::keyClick(w_, Qt::Key_Right);
+        QCOMPARE(QString::fromUtf8(CurrentModelRoot()->currentPeriod->name), QStringLiteral("P2"));
+        break;
+    case 3:
+        w_->resize(700, 400);
+        break;
+    case 4:
+        applyFilters(GdHideUnusedArcs | GdCompressNodes);
+        break;
+    }
+    const QImage after = cached();
+    QVERIFY(w_->pictureRenders() > renders);
+    QVERIFY(after != before.copy(0, 0, after.width(), after.height()) || after.size() != before.size());
+    QCOMPARE(after, fresh());
+}
+
+// A rubber band, drag outlines and the mark are drawn over the kept picture: moving them draws no
+// model; the selection at the band's release does.
+void DisplayWidgetTest::gestureOverlaysDrawNoModel() {
+    const QImage start = cached();
+    const int renders = w_->pictureRenders();
+    QTest::mousePress(w_, Qt::LeftButton, Qt::NoModifier, QPoint(480, 290));
+    for (int i = 1; i <= 5; ++i) {
+        QTest::mouseMove(w_, QPoint(480 - 20 * i, 290 - 10 * i));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(w_->pictureRenders(), renders);
+    // The band is on screen, not in the picture.
+    QCOMPARE(cached(), start);
+    QVERIFY(grab() != start);
+    QTest::mouseRelease(w_, Qt::LeftButton, Qt::NoModifier, QPoint(380, 240));
+    QCoreApplication::processEvents();
+
+    // A node dragged: its outline follows the pointer with no model drawn; the drop draws it.
+    Node* s1 = node("S1");
+    const QPoint on = screen(s1, 14, 4);
+    QTest::mousePress(w_, Qt::LeftButton, Qt::NoModifier, on);
+    QCoreApplication::processEvents();
+    const int pressed = w_->pictureRenders();
+    for (int i = 1; i <= 5; ++i) {
+        QTest::mouseMove(w_, on + QPoint(6 * i, 8 * i));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(w_->pictureRenders(), pressed);
+    const int32_t x = s1->x, y = s1->y;
+    QTest::mouseRelease(w_, Qt::LeftButton, Qt::NoModifier, on + QPoint(30, 40));
+    QCOMPARE(s1->x, x + 30);
+    QCOMPARE(s1->y, y + 40);
+    const QImage dropped = cached();
+    QVERIFY(w_->pictureRenders() > pressed);
+    QCOMPARE(dropped, fresh());
+}
+
+// A scroll step moves the kept picture and draws only the uncovered strip; once the view rests the
+// picture is drawn exactly once more and equals one drawn from scratch.
+void DisplayWidgetTest::scrollShiftsThePictureAndSettlesExactly() {
+    QScrollBar horizontal(Qt::Horizontal), vertical(Qt::Vertical);
+    w_->setScrollBars(&horizontal, &vertical);
+    w_->updateScrollBars();
+    QCoreApplication::processEvents();
+    const QImage start = cached();
+    const int renders = w_->pictureRenders();
+    horizontal.setValue(horizontal.value() + 40);
+    QCOMPARE(w_->originX(), 40);
+    const QImage shifted = cached();
+    QCOMPARE(w_->pictureRenders(), renders + 1);  // the strip on the right
+    // The kept part moved 40 pixels to the left.
+    QCOMPARE(shifted.copy(0, 0, 400, 300), start.copy(40, 0, 400, 300));
+    QTRY_VERIFY_WITH_TIMEOUT(w_->pictureRenders() == renders + 2, 2000);
+    QCOMPARE(cached(), fresh());
+    w_->setScrollBars(nullptr, nullptr);
+}
+
+// Below the coarse scale a node is a small box without text: hit tests use the same box, a click
+// on it selects it, no attach point is offered, and a node moved between coarse zooms is drawn at
+// its new place.
+void DisplayWidgetTest::coarseViewDrawsSmallBoxesAndHitsThem() {
+    double s = w_->view().coarseScale / 2;
+    QVERIFY(s > 0);
+    w_->setScale(s);
+    QVERIFY(GdViewIsCoarse(w_->view()));
+    Node* d1 = node("D1");
+    int32_t bw, bh, fw, fh;
+    GdNodeScreenBox(w_->view(), d1, &bw, &bh);
+    GdNodeBox(d1, &fw, &fh);
+    QVERIFY(bw < fw && bh < fh);
+    QVERIFY(bw >= 2 && bh >= 2);
+    const QPoint inside = screen(d1, bw / 2, bh / 2);
+    QCOMPARE(GdTrackNodeUnderPoint(&w_->view(), inside.x(), inside.y()), d1);
+    QCOMPARE(GdTrackNodeUnderPoint(&w_->view(), inside.x() + fw / 2 + bw, inside.y() + fh), nullptr);
+    QCOMPARE(GdAttachUnderPoint(&w_->view(), d1, inside.x(), inside.y()), nullptr);
+    QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, inside);
+    QVERIFY(d1->base.flags & ObjFlagSelected);
+    QCOMPARE(cached(), fresh());
+    // A model change, then a zoom (a view change) within the coarse range.
+    w_->showRootGraph();
+    GdDamageVisibleNode(&w_->view(), d1);
+    d1->y += 600;
+    GdDamageVisibleNode(&w_->view(), d1);
+    w_->updateDamageRect();
+    QCoreApplication::processEvents();
+    double t = s * 0.8;
+    w_->setScale(t);
+    QCOMPARE(cached(), fresh());
+    // Back to full detail: the node has its full box again.
+    double one = 1.0;
+    w_->setScale(one);
+    GdNodeScreenBox(w_->view(), d1, &bw, &bh);
+    QCOMPARE(QSize(bw, bh), QSize(fw, fh));
+}

@@ -91,6 +91,7 @@ private slots:
     void sizesWidthsLabelsAndVisibility();
     void zoomBoxSetsTheZoomFromTheBox();
     void zoomToNodesWithoutSelectionShowsTheNorthWest();
+    void firstShowFillsThePageAndLabelsStayInside();
     void zoomAndScrollSurviveSaveAndReload();
     void draggingWritesCoordinatesAndAnnouncesAtRelease();
     void clickOnEmptyMapClearsBothSelections();
@@ -369,6 +370,42 @@ void MapViewTest::zoomToNodesWithoutSelectionShowsTheNorthWest() {
     QCOMPARE(xPan, 0.0);
 }
 
+// A page larger than the map at zoom 1: the first show zooms until the map covers the page (no empty
+// page beside it); zooming to the blocks leaves room for their labels inside the page.
+void MapViewTest::firstShowFillsThePageAndLabelsStayInside() {
+    Root* root = CurrentModelRoot();
+    const QSize extra = stack_->size() - map_->glgWidget()->size();
+    stack_->resize(QSize(1000, 600) + extra);
+    QCoreApplication::processEvents();
+    QCOMPARE(map_->glgWidget()->size(), QSize(1000, 600));
+    root->mapZoom = 1.0;
+    root->mapScrollX = 0.0;
+    root->mapScrollY = 0.0;
+    map_->needViewRestore = map_->needZoom = true;
+    map_->refresh();
+    QCOMPARE(root->mapZoom, 1.5);  // 600 pixels over the map's 400 units
+    double xPan = 0, yPan = 0;
+    QVERIFY(drawing::GetD(map_->topViewport(), "MapArea/XPanDist", &xPan));
+    QVERIFY(drawing::GetD(map_->topViewport(), "MapArea/YPanDist", &yPan));
+    QCOMPARE(yPan, 0.0);                          // the whole height is on the page
+    QVERIFY(std::abs(xPan + (800 - 1000 / 1.5)) < 1e-9);  // and the width pans
+    // Zoomed out, it stays covering the page.
+    map_->setInteractionMode(12);
+    QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 300), 500);
+    QCOMPARE(root->mapZoom, 1.5);
+    map_->setInteractionMode(0);
+
+    map_->zoomToNodes(false);
+    QVERIFY(root->mapZoom > 1.5);
+    const QFontMetrics fm(map_->font());
+    for (const char* name : {"B1", "B2"}) {
+        const QPoint at = pixelOf(symbol(name));
+        const int half = fm.horizontalAdvance(QString::fromLatin1(name)) / 2;
+        QVERIFY2(at.x() - half >= 0 && at.x() + half <= 1000, name);
+        QVERIFY2(at.y() - fm.height() >= 0 && at.y() + fm.height() <= 600, name);
+    }
+}
+
 void MapViewTest::zoomAndScrollSurviveSaveAndReload() {
     Root* root = CurrentModelRoot();
     root->mapZoom = 3.0;
@@ -511,7 +548,8 @@ void MapViewTest::hoverAndZoomTools() {
     QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, QPoint(700, 380), 500);
     QVERIFY(std::abs(root->mapZoom - 1.0) < 1e-9);
     for (int i = 0; i < 5; ++i) QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, QPoint(700, 380), 500);
-    QCOMPARE(root->mapZoom, 0.5);  // no further than 0.5
+    // No further than the zoom at which the map covers the page: 1 at 800 x 400 pixels.
+    QCOMPARE(root->mapZoom, 1.0);
     QCOMPARE(map_->interactionMode(), 12);
     // Zoom to selection: a click on a block selects it and zooms to it; the tool is then done.
     map_->setInteractionMode(9);
@@ -519,14 +557,18 @@ void MapViewTest::hoverAndZoomTools() {
     map_->needZoom = true;
     map_->refresh();
     QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, pixelOf(symbol("B1")), 500);
-    QCOMPARE(root->mapZoom, 25.0);  // 400 pixels over the 16 units of a lone symbol's box
+    // The 400 pixels less a text row above and below (room for the label) over the 16 units of a
+    // lone symbol's box.
+    const QFontMetrics fm(map_->font());
+    const double fitted = (400.0 - 2 * fm.height() - 8) / 16.0;
+    QVERIFY(std::abs(root->mapZoom - fitted) < 1e-9);
     QVERIFY(symbol("B1")->highlighted);
     QCOMPARE(map_->interactionMode(), 0);
     // Ctrl with the right button: a zoom-out box; too small a box is one step out.
     QTest::mousePress(surface(), Qt::RightButton, Qt::ControlModifier, QPoint(100, 100), 500);
     QCOMPARE(map_->interactionMode(), 2);
     QTest::mouseRelease(surface(), Qt::RightButton, Qt::ControlModifier, QPoint(101, 101));
-    QVERIFY(std::abs(root->mapZoom - 25.0 / 1.15) < 1e-9);
+    QVERIFY(std::abs(root->mapZoom - fitted / 1.15) < 1e-9);
 }
 
 void MapViewTest::doubleClickOpensAndClosesBlocks() {

@@ -3,6 +3,8 @@
 // target squares, node sizes and repeatability.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -142,11 +144,56 @@ TEST_F(LayoutTest, MultiTierLaysAChainOnOneRowInsideTheTopSquare) {
         EXPECT_GE(n->y, kOrigin);
         EXPECT_LE(n->y, kOrigin + kSide);
     }
-    // The longer axis fills the square.
-    EXPECT_GE(c->x - a->x, kSide / 2);
+    // The drawing keeps the engine's size, centred in the square: the chain spans a few box
+    // widths, not the square.
+    EXPECT_LT(c->x - a->x, 2000);
+    EXPECT_NEAR((a->x + c->x) / 2.0, kOrigin + kSide / 2.0, 1000.0);
     const Positions first = WhereAll(root->topGraph);
     LayoutGraph(root->topGraph);
     EXPECT_EQ(first, WhereAll(root->topGraph));
+}
+
+// A supply -> demand model: two columns; along a column neighbours stand about a box apart, so the
+// column is as long as its boxes packed edge to edge, within a few times (it used to be blown up to
+// the square's side, thousands of boxes apart, and a fitted view showed one overlapping column).
+TEST_F(LayoutTest, MultiTierKeepsALargeLayerWithinAFewBoxesPerNode) {
+    root->displayOptions2 = 0;
+    constexpr int kSupplies = 6, kDemands = 120;
+    std::vector<Node*> supplies, demands;
+    for (int i = 0; i < kSupplies; ++i) supplies.push_back(Place(ClassSupply, ("S" + std::to_string(i)).c_str(), 0, 0));
+    for (int i = 0; i < kDemands; ++i) {
+        demands.push_back(Place(ClassDemand, ("D" + std::to_string(i)).c_str(), 0, 0));
+        for (int k = 0; k < 3; ++k) Connect(supplies[(i * 7 + k * 5) % kSupplies], demands.back());
+    }
+    LayoutGraph(root->topGraph);
+    auto spread = [](const std::vector<Node*>& nodes, bool alongY) {
+        int32_t lo = INT32_MAX, hi = INT32_MIN;
+        for (Node* n : nodes) {
+            lo = std::min(lo, alongY ? n->y : n->x);
+            hi = std::max(hi, alongY ? n->y : n->x);
+        }
+        return static_cast<int64_t>(hi) - lo;
+    };
+    // Two columns: every demand at one x, every supply at another, left of it.
+    EXPECT_EQ(0, spread(demands, false));
+    EXPECT_EQ(0, spread(supplies, false));
+    EXPECT_LT(supplies[0]->x, demands[0]->x);
+    // Console metrics: a box is 12 high; the column of 120 demands packed edge to edge is 1440.
+    const int64_t column = spread(demands, true);
+    EXPECT_GE(column, 119 * 12);
+    EXPECT_LE(column, 4 * 120 * 12);
+    // No two demands share a place, and the supplies stay beside the demands they feed.
+    std::vector<int32_t> ys;
+    for (Node* n : demands) ys.push_back(n->y);
+    std::sort(ys.begin(), ys.end());
+    EXPECT_EQ(ys.end(), std::adjacent_find(ys.begin(), ys.end()));
+    EXPECT_LE(spread(supplies, true), column);
+    // The drawing stays in the square, centred.
+    for (Node* n : supplies) {
+        EXPECT_GE(n->y, kOrigin);
+        EXPECT_LE(n->y, kOrigin + kSide);
+    }
+    EXPECT_NEAR((ys.front() + ys.back()) / 2.0, kOrigin + kSide / 2.0, column);
 }
 
 TEST_F(LayoutTest, MixedLaysTheTopForceDirectedAndBlocksLayeredInTheirSquare) {

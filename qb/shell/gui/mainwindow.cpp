@@ -264,6 +264,9 @@ void QORBQtMainWindow::slotLayoutGraph()
     RestoreBusyCursor();
     if (GDisplayWidget* display = DisplayWidget()) {
         display->computeAllNodeGeometry();
+        // The new drawing must be findable: a view left over empty space is fitted to the nodes.
+        if (display->graph() == root->topGraph && root->topGraph->firstNode && !GdAnyNodeOnScreen(display->view()))
+            FitViewToNodes(0, true);
         display->repaintUnlessSuspended();
     }
 }

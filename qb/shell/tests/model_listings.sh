@@ -28,7 +28,7 @@ printf 'symloadfile lonely.sym\nshowlonelynodes lonely.txt\n' | ui >out 2>err
 [ -z "$(clean err | grep -v '^ui: ')" ] || fail "showlonelynodes wrote to the console: $(cat err)"
 printf 'symloadfile lonely.sym\nshowlonelynodes\nshowlonelynodes nodir/x.txt\n' | ui >/dev/null 2>err
 grep -q "$(printf 'S9\tSupply')" err || fail "showlonelynodes to the console: $(cat err)"
-grep -q 'Could not open "nodir/x.txt"' err || fail "showlonelynodes unopened file: $(cat err)"
+grep -q 'showlonelynodes: could not write ".*nodir/x.txt": No such file or directory' err || fail "showlonelynodes unopened file: $(cat err)"
 
 # Menu buttons need the main window.
 printf 'addmenubutton Run x.mac\nremovemenubutton Run\n' | ui >/dev/null 2>err

@@ -210,8 +210,8 @@ TEST_F(SolverCommands, DumpFailuresAreReportedAndNothingClaimsAWrite) {
     const Case cases[] = {
         {{"cplexdump", (dir / "p.sav").string()}, "cplexdump: the \".sav\" format is not available; use lp or mps.\n"},
         {{"cplexdump", (dir / "p").string(), "sav"}, "cplexdump: the \".sav\" format is not available; use lp or mps.\n"},
-        {{"cplexdump", (dir / "missing" / "p.mps").string()}, "cplexdump: could not write file"},
-        {{"cplexdump", (dir / "missing" / "p.lp").string()}, "cplexdump: could not write file"},
+        {{"cplexdump", (dir / "missing" / "p.mps").string()}, "/missing/p.mps\": No such file or directory\n"},
+        {{"cplexdump", (dir / "missing" / "p.lp").string()}, "/missing/p.lp\": No such file or directory\n"},
         {{"cplexdump", longName, "mps"}, "is too long (at most 511 characters)"},
     };
     for (const Case& c : cases) {

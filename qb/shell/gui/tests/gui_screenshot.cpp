@@ -1,10 +1,12 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
-// [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--box TEXT] [--grid NODE]
-// [--query-single NODE,NODE] MODEL OUT.png. With --fit-select the network display is fitted to the model and the named node selected
+// [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--box TEXT] [--grid NODE]
+// [--query-single NODE,NODE] MODEL OUT.png. With --fit-select the network display is fitted to the model and the
+// named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
-// shows File > Properties; --map shows the Map page zoomed to its blocks; --context-menu fits the
+// shows File > Properties; --map shows the Map page zoomed to its blocks, --map-as-shown as its first
+// switch shows it; --context-menu fits the
 // display, selects the nodes named, shows the node browser on the first and opens the display's context
 // menu on empty space (the whole screen is taken, the menu being a window of its own); --menu opens the
 // top-level menu TITLE with the mouse on ENTRY; --about shows Help > About; --box shows a critical
@@ -84,6 +86,7 @@ int main(int argc, char** argv)
     const char* select = nullptr;
     bool layout = false;
     bool map = false;
+    bool mapAsShown = false;
     bool properties = false;
     const char* contextMenu = nullptr;
     const char* menu = nullptr;
@@ -99,6 +102,8 @@ int main(int argc, char** argv)
             layout = true;
         else if (std::strcmp(argv[first], "--map") == 0)
             map = true;
+        else if (std::strcmp(argv[first], "--map-as-shown") == 0)
+            map = mapAsShown = true;
         else if (std::strcmp(argv[first], "--open-properties") == 0)
             properties = true;
         else if (std::strcmp(argv[first], "--fit-select") == 0 && first + 1 < argc - 2)
@@ -121,7 +126,7 @@ int main(int argc, char** argv)
     if (argc < 3 || first != argc - 2) {
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
-                     "[--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--box TEXT] [--grid NODE] "
+                     "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--box TEXT] [--grid NODE] "
                      "[--query-single NODE,NODE] MODEL OUT.png\n",
                      argv[0]);
         return 2;
@@ -177,10 +182,11 @@ int main(int argc, char** argv)
             if (QORBQtMainWindow* window = MainWindow())
                 window->slotSetMapMode();
         });
-        QTimer::singleShot(1200, &app, [] {
-            if (MapWidget* view = MapWidget::existing())
-                view->zoomToNodes(false);
-        });
+        if (!mapAsShown)
+            QTimer::singleShot(1200, &app, [] {
+                if (MapWidget* view = MapWidget::existing())
+                    view->zoomToNodes(false);
+            });
     }
     if (contextMenu) {
         QTimer::singleShot(900, &app, [contextMenu] {

@@ -265,10 +265,12 @@ void GuiShellTest::toolbarsAndMenusFollowTheMode()
         w->zoomOutAction->trigger();
         QCOMPARE(map->interactionMode(), 0);
         QCOMPARE(interactionMode, 0);  // the flow display's mode is left alone
-        // The fit commands zoom the map in Map mode: nothing highlighted gives the widest view.
+        // The fit commands zoom the map in Map mode: nothing highlighted gives the widest view, the
+        // one where the map just covers its page.
         CurrentModelRoot()->mapZoom = 3.0;
         ZoomToSelectedNodes(false);
-        QCOMPARE(CurrentModelRoot()->mapZoom, 0.5);
+        const QSize page = map->glgWidget()->size();
+        QCOMPARE(CurrentModelRoot()->mapZoom, std::max({0.5, page.width() / 800.0, page.height() / 400.0}));
 
         GraphModeManager::instance()->setGraphMode(kGraphModeReport);
         QVERIFY(!w->queryMenu->menuAction()->isEnabled());

@@ -662,8 +662,24 @@ void GuiWindowTest::formatBlockAndLayoutModel()
         w->slotLayoutGraph();
         QCOMPARE(positions(), stacked);
         GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        // The view looks at empty space far from where the drawing goes ("Layout Model deleted my
+        // network"): after the layout it is fitted, so nodes are on screen again.
+        GDisplayWidget* display = DisplayWidget();
+        QVERIFY(display);
+        int32_t far = 0;
+        display->setOriginX(far);
+        display->setOriginY(far);
         w->slotLayoutGraph();
         QVERIFY(positions() != stacked);
+        QVERIFY(GdAnyNodeOnScreen(display->view()));
+        QVERIFY(display->originX() != far);
+        // A view that already shows nodes stays where it is.
+        const int32_t keptX = display->originX(), keptY = display->originY();
+        const double keptScale = display->scale();
+        w->slotLayoutGraph();
+        QCOMPARE(display->originX(), keptX);
+        QCOMPARE(display->originY(), keptY);
+        QCOMPARE(display->scale(), keptScale);
     });
 }
 
