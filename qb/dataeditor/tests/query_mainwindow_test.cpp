@@ -22,7 +22,6 @@
 #include "kernel/records.h"
 #include "kernel/views.h"
 #include "shell/gui/tests/gui_test_support.h"
-#include "shell/options.h"
 
 namespace {
 
@@ -48,16 +47,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        qputenv("HOME", dir_.path().toUtf8());
-        qputenv("QORBHOME", (dir_.path() + "/inst").toUtf8());
-        qputenv("TAV_NO_PANIC_SAVE", "1");
-        QDir::setCurrent(dir_.path());
-        const QByteArray log = (dir_.path() + "/tav.log").toUtf8();
-        char a0[] = "tav_ui", a1[] = "-log";
-        char* argv[] = {a0, a1, const_cast<char*>(log.constData()), nullptr};
-        int argc = 3;
-        ParseCommandLineOptions(&argc, argv);
-        RegisterGuiShell();
+        guitest::StartEngineWithoutModelIn(dir_.path());
         RegisterDataEditor();
         guitest::Run(script::kCopyright, {"copyright", "n"});
     }
