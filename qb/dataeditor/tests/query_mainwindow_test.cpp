@@ -1,5 +1,5 @@
 // The single-period query windows inside the main window: the baseline entries refresh them, applying a
-// view closes them, and the limit message comes as a box over the main window.
+// view and Query > Close All Properties close them.
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtTest/QtTest>
@@ -96,6 +96,18 @@ private slots:
             QCOMPARE(CountOpenQueries(root), 0);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(gone.isNull());
+            // Query > Close All Properties closes the windows opened since.
+            OpenSinglePeriodQueries({{reinterpret_cast<LoadSave*>(s), reinterpret_cast<LoadSave*>(t)}, {}});
+            QCOMPARE(CountOpenQueries(root), 2);
+            QPointer<QDialog> open = static_cast<QDialog*>(root->queryFirst->window);
+            QAction* closeAll = EntryNamed(window, "&Query", "&Close All Properties");
+            QVERIFY(closeAll && closeAll->isEnabled());
+            closeAll->trigger();
+            QCOMPARE(CountOpenQueries(root), 0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(open.isNull());
+            QVERIFY(!FindQueryOfObj(reinterpret_cast<LoadSave*>(s)));
+            QVERIFY(!(s->base.flags & ObjFlagShownInQuery));
             ran = true;
         });
         QVERIFY(ran);
