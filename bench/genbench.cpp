@@ -330,24 +330,8 @@ void TimeHeuristics(Model& m, const char* only) {
         s.batchResolveFrequency = frequency;
         c.settings(s);
         if (s.loadSmoothMode) CapMachineDeltaChanges(m.root);
-        SetActiveAlgorithm(AlgDual);
-        GenerateMatrix(m.root);
-        SolveState& st = GetSolveState();
-        st.failureStatus = 0;
-        st.solveStatus = 7;
-        st.lpSolveCount = 0;
-        SolvePhase phase{SolveKindLP, 1e20, -1e20, nullptr, nullptr};
-        st.currentPhase = &phase;
-        const auto t0 = Clock::now();
-        const std::clock_t c0 = std::clock();
-        SolveLP(m.root);
-        const auto t1 = Clock::now();
-        const std::clock_t c1 = std::clock();
-        const double lp = st.lastObjective;
-        c.phase(&phase, m.root);
-        const auto t2 = Clock::now();
-        const std::clock_t c2 = std::clock();
-        st.currentPhase = nullptr;
+        const benchrun::PhaseRun run = benchrun::TimePhase(m.root, c.phase);
+        const SolveState& st = GetSolveState();
         if (s.loadSmoothMode) UncapMachineDeltaChanges(m.root);
         // A fingerprint of the plan the phase left, to compare flows between builds.
         double flows = 0.0;
@@ -358,10 +342,9 @@ void TimeHeuristics(Model& m, const char* only) {
         }
         std::printf("%-22s LP %8.3f s (%.2f), phase %8.3f s (%.2f, %d solves, failure %d, status %d): %.2fx; "
                     "flows %.4f, %d nonzero; processor time LP %.3f s, phase %.3f s (%.2fx)\n",
-                    c.name, Seconds(t0, t1), lp, Seconds(t1, t2), st.lastObjective, st.lpSolveCount - 1,
-                    st.failureStatus, st.solveStatus, Seconds(t1, t2) / Seconds(t0, t1), flows, nonzero,
-                    static_cast<double>(c1 - c0) / CLOCKS_PER_SEC, static_cast<double>(c2 - c1) / CLOCKS_PER_SEC,
-                    static_cast<double>(c2 - c1) / static_cast<double>(c1 - c0 > 0 ? c1 - c0 : 1));
+                    c.name, run.lpWall, run.lpObjective, run.phaseWall, run.objective, run.solves, run.failure,
+                    run.status, run.phaseWall / run.lpWall, flows, nonzero, run.lpCpu, run.phaseCpu,
+                    run.phaseCpu / (run.lpCpu > 0 ? run.lpCpu : 1e-9));
         std::fflush(stdout);
     }
 }

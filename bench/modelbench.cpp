@@ -5,7 +5,12 @@
 // solution copy-back against the LP solve, and the LP solve against the `clp` program on the MPS
 // file that "cplexdump" writes. Prints the ratios and the peak memory.
 // Run by hand: modelbench [supplies demands periods arcsPerDemand [nosolve|nogenerate|nosave]]
-// (see docs/PERFORMANCE.md).
+// (see docs/PERFORMANCE.md). Other modes:
+//   modelbench periods [P1 P2 ... [chains=C]]  the load of a few nodes over many periods, processor
+//                                              time per bucket at each period count (1000, 10000)
+//   modelbench daily [supplies demands arcs]   the transportation model at 12 and 365 periods
+//   modelbench heuristics [chains periods [phase]]  the rounding heuristics on a connected network
+//                                              (chains fed by one supply), phase time over LP time
 #include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -17,6 +22,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <initializer_list>
+#include <vector>
 
 #include "console/log.h"
 #include "console/scriptcommands.h"
@@ -25,6 +32,8 @@
 #include "kernel/modelroot.h"
 #include "engine/startup.h"
 #include "solver/bench/benchrun.h"
+#include "solver/heuristics.h"
+#include "solver/solve.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
 #include "solver/solution.h"
@@ -113,6 +122,80 @@ long WriteModel(const std::string& path, int supplies, int demands, int periods,
     return lines;
 }
 
+// A few nodes over many daily periods: chains of Supply -> Storage -> Demand, each node on one line
+// without "<period>" (so each line fills every bucket of its node), two arcs per chain.
+long WritePeriodModel(const std::string& path, int periods, int chains) {
+    GzOut out(path);
+    if (!out.ok()) return -1;
+    for (int t = 0; t < periods; ++t) out.put("addperiod <name> \"P%05d\"\n", t);
+    out.put("addcommodity <name> Steel\n");
+    for (int c = 0; c < chains; ++c) {
+        out.put("addnode <type> Supply <name> S%d <max> 100 <cost> 2\n", c);
+        out.put("addnode <type> Storage <name> W%d <storagemax> 50 <storagecost> 1\n", c);
+        out.put("addnode <type> Demand <name> D%d <min> 10 <max> 10\n", c);
+        out.put("addattach <node> S%d <commodity> Steel <in> False\n", c);
+        out.put("addattach <node> W%d <commodity> Steel <in> True\n", c);
+        out.put("addattach <node> W%d <commodity> Steel <in> False\n", c);
+        out.put("addattach <node> D%d <commodity> Steel <in> True\n", c);
+        out.put("addarc <commodity> Steel <from> S%d <to> W%d <cost> 1\n", c, c);
+        out.put("addarc <commodity> Steel <from> W%d <to> D%d <cost> 1\n", c, c);
+    }
+    const long lines = out.lines();
+    out.close();
+    return lines;
+}
+
+// A connected network for the rounding heuristics: n chains Batch -> Storage -> Demand over the
+// periods, every Batch fed by one Supply (so the problem does not split into independent chains)
+// whose capacity is 1.1 times the mean demand of a period. Each Batch has a minimum run of 20, 30 or 40 and a batch size of 0, 5 or
+// 10; each Demand takes a fixed level per period (0 to 80) with an under cost of 50.
+long WriteConnectedModel(const std::string& path, int chains, int periods) {
+    GzOut out(path);
+    if (!out.ok()) return -1;
+    Lcg rng;
+    auto pick = [&](std::initializer_list<double> values) {
+        const auto n = static_cast<int>(values.size());
+        int i = static_cast<int>(rng.next() * n);
+        if (i >= n) i = n - 1;
+        return *(values.begin() + i);
+    };
+    out.put("addroot <solveWithRiskCost> False <minRunLenPeriods> %d <batchSizePeriods> %d\n", periods, periods);
+    for (int t = 0; t < periods; ++t) out.put("addperiod <name> \"P%d\"\n", t + 1);
+    out.put("addcommodity <name> \"Steel\"\n");
+    std::vector<std::vector<int>> demand(static_cast<size_t>(chains));
+    double total = 0;
+    for (auto& d : demand)
+        for (int t = 0; t < periods; ++t) {
+            d.push_back(static_cast<int>(pick({0, 5, 12, 20, 35, 45, 60, 80})));
+            total += d.back();
+        }
+    out.put("addnode <type> \"Supply\" <name> \"S\" <max> %d <cost> 1 <undercost> +infinity <overcost> +infinity\n",
+            static_cast<int>(total / periods * 1.1));
+    out.put("addattach <node> \"S\" <commodity> \"Steel\" <in> False\n");
+    for (int i = 0; i < chains; ++i) {
+        out.put("addnode <type> \"Batch\" <name> \"B%d\" <minrunlength> %g <batchsize> %g\n", i, pick({20, 30, 40}),
+                pick({0, 5, 10}));
+        out.put("addnode <type> \"Storage\" <name> \"ST%d\" <storagecost> %g <storagemin> 0 <storagemax> 300\n", i,
+                pick({0.2, 0.5, 1}));
+        for (int t = 0; t < periods; ++t)
+            out.put("addnode <type> \"Demand\" <name> \"D%d\" <period> \"P%d\" <min> %d <max> %d <undercost> 50 "
+                    "<overcost> +infinity\n",
+                    i, t + 1, demand[static_cast<size_t>(i)][static_cast<size_t>(t)],
+                    demand[static_cast<size_t>(i)][static_cast<size_t>(t)]);
+        out.put("addattach <node> \"B%d\" <commodity> \"Steel\" <in> True\n", i);
+        out.put("addattach <node> \"B%d\" <commodity> \"Steel\" <in> False\n", i);
+        out.put("addattach <node> \"ST%d\" <commodity> \"Steel\" <in> True\n", i);
+        out.put("addattach <node> \"ST%d\" <commodity> \"Steel\" <in> False\n", i);
+        out.put("addattach <node> \"D%d\" <commodity> \"Steel\" <in> True\n", i);
+        out.put("addarc <commodity> \"Steel\" <from> \"S\" <to> \"B%d\" <cost> %g\n", i, pick({0.1, 0.5, 1}));
+        out.put("addarc <commodity> \"Steel\" <from> \"B%d\" <to> \"ST%d\" <cost> 0\n", i, i);
+        out.put("addarc <commodity> \"Steel\" <from> \"ST%d\" <to> \"D%d\" <cost> 0\n", i, i);
+    }
+    const long lines = out.lines();
+    out.close();
+    return lines;
+}
+
 // Runs a shell command line, returning its wall clock time and its standard output.
 double TimeCommand(const std::string& command, std::string* output) {
     const auto t0 = Clock::now();
@@ -169,9 +252,160 @@ std::string Ratio(double a, double b) {
     return text;
 }
 
+// Sends the steps' progress lines (console and standard error) to /dev/null; the report goes to the
+// saved standard output.
+struct Quiet {
+    int out = -1, err = -1;
+    void on() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        out = dup(1), err = dup(2);
+        if (FILE* sink = std::fopen("/dev/null", "w")) {
+            SetConsoleOut(sink);
+            dup2(fileno(sink), 1);
+            dup2(fileno(sink), 2);
+        }
+    }
+    void off() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        dup2(out, 1);
+        dup2(err, 2);
+        SetConsoleOut(stderr);
+    }
+};
+
+// The load of the many-period model at each period count: processor time per bucket (node and
+// period), which must not grow with the number of periods.
+int RunPeriods(const std::filesystem::path& dir, int argc, char** argv) {
+    std::vector<int> counts;
+    int chains = 1;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strncmp(argv[i], "chains=", 7) == 0) chains = std::atoi(argv[i] + 7);
+        else counts.push_back(std::atoi(argv[i]));
+    }
+    if (counts.empty()) counts = {1000, 10000};
+    if (chains < 1) return 2;
+    std::printf("many periods: %d chain(s) Supply -> Storage -> Demand, one line per node\n", chains);
+    std::printf("%8s %8s %9s %12s %12s %14s %10s\n", "periods", "lines", "buckets", "load (s)", "load CPU (s)",
+                "CPU per bucket", "vs first");
+    double first = 0;
+    for (int periods : counts) {
+        if (periods < 1) return 2;
+        const std::string model = (dir / ("periods" + std::to_string(periods) + ".sym.gz")).string();
+        const long lines = WritePeriodModel(model, periods, chains);
+        if (lines < 0) return 1;
+        Quiet quiet;
+        quiet.on();
+        const auto t0 = Clock::now();
+        const double c0 = CpuSeconds(RUSAGE_SELF);
+        Run(script::kSymLoadFile, "symloadfile", model);
+        const double cpu = CpuSeconds(RUSAGE_SELF) - c0;
+        const double wall = Seconds(t0, Clock::now());
+        quiet.off();
+        const double buckets = 3.0 * chains * periods;
+        const double perBucket = cpu / buckets * 1e6;
+        if (first == 0) first = perBucket;
+        std::printf("%8d %8ld %9.0f %12.3f %12.3f %11.2f us %9.2fx\n", periods, lines, buckets, wall, cpu, perBucket,
+                    perBucket / first);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+// The rounding heuristics on the connected network: each phase on a freshly generated problem beside
+// the LP solve before it, in processor time. Arguments: chains, periods, and a prefix of the phases
+// to run.
+int RunHeuristics(const std::filesystem::path& dir, int argc, char** argv) {
+    const int chains = argc > 2 ? std::atoi(argv[2]) : 1500;
+    const int periods = argc > 3 ? std::atoi(argv[3]) : 6;
+    const char* only = argc > 4 ? argv[4] : nullptr;
+    if (chains < 1 || periods < 1) return 2;
+    const std::string model = (dir / "connected.sym.gz").string();
+    if (WriteConnectedModel(model, chains, periods) < 0) return 1;
+    Quiet quiet;
+    quiet.on();
+    Run(script::kSymLoadFile, "symloadfile", model);
+    quiet.off();
+    Root* root = CurrentModelRoot();
+    struct Case {
+        const char* name;
+        void (*settings)(SolveSettings&);
+        void (*phase)(SolvePhase*, Root*);
+    };
+    const Case cases[] = {
+        {"min run, round down", [](SolveSettings& s) { s.minRunLenMode = 1; }, RoundDownMoveBkwd},
+        {"min run, round up", [](SolveSettings& s) { s.minRunLenMode = 1; }, RoundUpMoveFwrd},
+        {"min run, round down + tune",
+         [](SolveSettings& s) { s.minRunLenMode = 1, s.heuristicSwitches |= SwitchMinRunLenTune; }, RoundDownMoveBkwd},
+        {"min run, dual descent", [](SolveSettings& s) { s.minRunLenMode = 1; }, MinRunLenDualDescent},
+        {"batch, round down", [](SolveSettings& s) { s.batchMode = 1, s.batchStrategy = 0; }, BatchRoundDownMoveBkwd},
+        {"batch, round up", [](SolveSettings& s) { s.batchMode = 1, s.batchStrategy = 1; }, BatchRoundUpMoveFwrd},
+    };
+    const SolveSettings saved = root->solve;
+    std::printf("connected network: %d chains Batch -> Storage -> Demand fed by one Supply, %d periods\n", chains,
+                periods);
+    std::printf("%-28s %9s %12s %9s %12s %8s %12s\n", "phase", "LP CPU", "LP objective", "phase CPU", "objective",
+                "solves", "phase / LP");
+    for (const Case& c : cases) {
+        if (only && !std::string(c.name).starts_with(only)) continue;
+        root->solve = saved;
+        c.settings(root->solve);
+        quiet.on();
+        if (const char* mps = getenv("MODELBENCH_MPS")) {
+            GenerateMatrix(root);
+            Run(script::kCplexDump, "cplexdump", mps);
+        }
+        const benchrun::PhaseRun run = benchrun::TimePhase(root, c.phase);
+        quiet.off();
+        std::printf("%-28s %8.3fs %12.2f %8.3fs %12.2f %8d %11.2fx\n", c.name, run.lpCpu, run.lpObjective,
+                    run.phaseCpu, run.objective, run.solves, run.phaseCpu / (run.lpCpu > 0 ? run.lpCpu : 1e-9));
+        std::fflush(stdout);
+    }
+    root->solve = saved;
+    return 0;
+}
+
+// The transportation model at 365 daily periods and at 12 periods with 365/12 times the nodes (about
+// the same number of buckets and lines), each run as a program of its own (one model per process
+// keeps the peak memory figures apart); prints the ratio lines of both.
+int RunDaily(const char* self, int argc, char** argv) {
+    const int supplies = argc > 2 ? std::atoi(argv[2]) : 10;
+    const int demands = argc > 3 ? std::atoi(argv[3]) : 100;
+    const int perDemand = argc > 4 ? std::atoi(argv[4]) : 5;
+    if (supplies < 1 || demands < 1 || perDemand < 1) return 2;
+    for (const int periods : {12, 365}) {
+        const int scale = periods == 12 ? 365 : 12;
+        const std::string command = std::string("'") + self + "' " + std::to_string(supplies * scale / 12) + " " +
+                                    std::to_string(demands * scale / 12) + " " + std::to_string(periods) + " " +
+                                    std::to_string(perDemand) + " 2>&1";
+        std::string text;
+        if (TimeCommand(command, &text) < 0) {
+            std::printf("%d periods: the run failed\n%s", periods, text.c_str());
+            return 1;
+        }
+        std::printf("---- %d periods\n", periods);
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(at, end - at);
+            if (line.find("ratio") != std::string::npos || line.starts_with("model:") ||
+                line.starts_with("LP:") || line.starts_with("peak"))
+                std::printf("%s\n", line.c_str());
+            at = end + 1;
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "daily") == 0) return RunDaily(argv[0], argc, argv);
+    const bool periodsMode = argc > 1 && std::strcmp(argv[1], "periods") == 0;
+    const bool heuristicsMode = argc > 1 && std::strcmp(argv[1], "heuristics") == 0;
     const int supplies = argc > 1 ? std::atoi(argv[1]) : 125;
     const int demands = argc > 2 ? std::atoi(argv[2]) : 2500;
     const int periods = argc > 3 ? std::atoi(argv[3]) : 12;
@@ -184,7 +418,7 @@ int main(int argc, char** argv) {
     const bool generateToo = saveToo && std::strcmp(stop, "nogenerate") != 0;
     // MODELBENCH_KEEP=1 keeps the model, the saved file and the MPS file (to compare saves).
     const bool keep = getenv("MODELBENCH_KEEP") != nullptr;
-    if (supplies < 1 || demands < 1 || periods < 1 || perDemand < 1) {
+    if (!periodsMode && !heuristicsMode && (supplies < 1 || demands < 1 || periods < 1 || perDemand < 1)) {
         std::fprintf(stderr, "usage: modelbench [supplies demands periods arcsPerDemand]\n");
         return 2;
     }
@@ -194,6 +428,11 @@ int main(int argc, char** argv) {
     setenv("TAV_NO_PANIC_SAVE", "1", 1);
     InitLog((dir / "modelbench.log").c_str());
     InitModelEngine();
+    if (periodsMode || heuristicsMode) {
+        const int rc = periodsMode ? RunPeriods(dir, argc, argv) : RunHeuristics(dir, argc, argv);
+        if (!keep) std::filesystem::remove_all(dir);
+        return rc;
+    }
     const std::string model = (dir / "model.sym.gz").string();
     const std::string saved = (dir / "saved.sym").string();
     const std::string mps = (dir / "model.mps").string();

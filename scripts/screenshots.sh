@@ -40,3 +40,4 @@ shot about "$here/testdata/example.sym" --about
 shot message-box "$here/testdata/example.sym" --box "Could not open file \"/data/planning/models/2026/region-north/week-50/supply-plan-with-a-long-name.sym.gz\".  No such file or directory."
 shot grid "$here/testdata/example.sym" --grid "Blast Furnace"
 shot query-single "$here/testdata/example.sym" --query-single "Ore Mine,Coke Plant,Depot"
+shot model-tree "$here/testdata/example-tree.sym" --tree

@@ -16,6 +16,7 @@
 #include "connector/parseStates/processstates.h"
 #include "foundation/util/connectorlog.h"
 
+#include <array>
 #include <cstdint>
 #include <set>
 #include <utility>
@@ -56,6 +57,7 @@ public:
 
     void Run()
     {
+        IndexResourceSets();
         for (const auto& [key, routing] : s.branchRoutings)
             BuildRouting(routing);
         WriteBranchBlocks();
@@ -64,7 +66,54 @@ public:
 private:
     // ---- line helpers ---------------------------------------------------------------------------
 
-    void Write(const CmdLine& line) { s.output << line.Text() << '\n'; }
+    void Write(const CmdLine& line)
+    {
+        const std::string& text = line.Text();
+        s.output.write(text.data(), static_cast<std::streamsize>(text.size()));
+        s.output.put('\n');
+    }
+
+    // The leading values of a line kind, formed again only when they change: the per-period lines
+    // of one node and commodity differ in their quantity and period alone. A few heads are kept,
+    // as the walks alternate between two or three nodes per period.
+    template <std::size_t N>
+    class LineHeads {
+    public:
+        // The slot of these values; when found is false the slot was taken over for them and the
+        // caller forms the head into its text.
+        CmdLine* Find(const std::array<const std::string*, N>& current, bool& found)
+        {
+            for (Slot& slot : slots)
+                if (slot.formed && Equal(slot, current)) {
+                    found = true;
+                    return &slot.text;
+                }
+            Slot& slot = slots[next];
+            next = (next + 1) % kSlots;
+            for (std::size_t i = 0; i < N; ++i)
+                slot.values[i] = *current[i];
+            slot.formed = true;
+            found = false;
+            return &slot.text;
+        }
+
+    private:
+        static constexpr std::size_t kSlots = 4;
+        struct Slot {
+            std::array<std::string, N> values;
+            CmdLine text{""};
+            bool formed = false;
+        };
+        static bool Equal(const Slot& slot, const std::array<const std::string*, N>& current)
+        {
+            for (std::size_t i = 0; i < N; ++i)
+                if (slot.values[i] != *current[i])
+                    return false;
+            return true;
+        }
+        std::array<Slot, kSlots> slots;
+        std::size_t next = 0;
+    };
 
     void AddPeriod(CmdLine& line, const std::string& period) const
     {
@@ -90,11 +139,16 @@ private:
     void Attach(const NodeRef& node, const std::string& commodity, const std::string& commodityId,
                 const std::string* pUom, bool in, const Quantity* pQuantity, const std::string* pPeriod)
     {
-        CmdLine line = CmdLineBegin("addattach");
-        CmdLineAddTaggedValue(line, "node", node.name);
-        CmdLineAddTaggedValue(line, "integrationId", node.id);
-        CmdLineAddTaggedValue(line, "commodity", commodity);
-        CmdLineAddTaggedValue(line, "commodityId", commodityId);
+        bool found = false;
+        CmdLine* pHead = attachHead.Find({&node.name, &node.id, &commodity, &commodityId}, found);
+        if (!found) {
+            CmdLine& head = CmdLineRestart(*pHead, "addattach");
+            CmdLineAddTaggedValue(head, "node", node.name);
+            CmdLineAddTaggedValue(head, "integrationId", node.id);
+            CmdLineAddTaggedValue(head, "commodity", commodity);
+            CmdLineAddTaggedValue(head, "commodityId", commodityId);
+        }
+        CmdLine& line = CmdLineRestart(lineBuffer, pHead->Text());
         if (pUom)
             CmdLineAddTaggedValue(line, "uom", *pUom);
         CmdLineAddTaggedValue(line, "in", in);
@@ -123,13 +177,18 @@ private:
     void Arc(const std::string& commodity, const std::string& commodityId, const std::string& fromName,
              const std::string& fromId, const std::string& toName, const std::string& toId, const std::string& period)
     {
-        CmdLine line = CmdLineBegin("addarc");
-        CmdLineAddTaggedValue(line, "commodity", commodity);
-        CmdLineAddTaggedValue(line, "commodityId", commodityId);
-        CmdLineAddTaggedValue(line, "from", fromName);
-        CmdLineAddTaggedValue(line, "fromId", fromId);
-        CmdLineAddTaggedValue(line, "to", toName);
-        CmdLineAddTaggedValue(line, "toId", toId);
+        bool found = false;
+        CmdLine* pHead = arcHead.Find({&commodity, &commodityId, &fromName, &fromId, &toName, &toId}, found);
+        if (!found) {
+            CmdLine& head = CmdLineRestart(*pHead, "addarc");
+            CmdLineAddTaggedValue(head, "commodity", commodity);
+            CmdLineAddTaggedValue(head, "commodityId", commodityId);
+            CmdLineAddTaggedValue(head, "from", fromName);
+            CmdLineAddTaggedValue(head, "fromId", fromId);
+            CmdLineAddTaggedValue(head, "to", toName);
+            CmdLineAddTaggedValue(head, "toId", toId);
+        }
+        CmdLine& line = CmdLineRestart(lineBuffer, pHead->Text());
         AddPeriod(line, period);
         Write(line);
     }
@@ -143,11 +202,16 @@ private:
                     const std::string& toId, const std::string& fromName, const std::string& fromId,
                     const std::string& period, bool periodBeforeFrom)
     {
-        CmdLine line = CmdLineBegin("addarc");
-        CmdLineAddTaggedValue(line, "commodity", commodity);
-        CmdLineAddTaggedValue(line, "commodityId", commodityId);
-        CmdLineAddTaggedValue(line, "to", toName);
-        CmdLineAddTaggedValue(line, "toId", toId);
+        bool found = false;
+        CmdLine* pHead = arcToFirstHead.Find({&commodity, &commodityId, &toName, &toId}, found);
+        if (!found) {
+            CmdLine& head = CmdLineRestart(*pHead, "addarc");
+            CmdLineAddTaggedValue(head, "commodity", commodity);
+            CmdLineAddTaggedValue(head, "commodityId", commodityId);
+            CmdLineAddTaggedValue(head, "to", toName);
+            CmdLineAddTaggedValue(head, "toId", toId);
+        }
+        CmdLine& line = CmdLineRestart(lineBuffer, pHead->Text());
         if (periodBeforeFrom)
             AddPeriod(line, period);
         CmdLineAddTaggedValue(line, "from", fromName);
@@ -406,6 +470,23 @@ private:
     // Resource sets of the routing's operations: a resource-set node feeding its time commodity into
     // the routing node, fed by one all-of-set node per bill of resources at the branch, which takes
     // the implementing resources' time from their machines' standard (and premium) capacity.
+    // Per routing, the resource sets of its operations in key order, found once instead of a walk
+    // over every resource set for every operation set entry of every routing.
+    void IndexResourceSets()
+    {
+        for (const auto& [key, resourceSet] : s.resourceSets) {
+            const auto routings = s.operationRoutings.find(resourceSet.operationCode);
+            if (routings == s.operationRoutings.end())
+                continue;
+            for (const std::string& routingCode : routings->second) {
+                std::vector<const ResourceSetData*>& sets = resourceSetsOfRouting[routingCode];
+                // A routing listed twice for the operation still takes the set once.
+                if (sets.empty() || sets.back() != &resourceSet)
+                    sets.push_back(&resourceSet);
+            }
+        }
+    }
+
     void BuildResourceSets(const NodeRef& routing)
     {
         std::vector<std::string> horizon;
@@ -417,10 +498,12 @@ private:
         const auto routingName = s.routingNames.find(r);
         const std::string setRoutingName = routingName == s.routingNames.end() ? r : routingName->second;
         const std::string allOfSet = "AllofSet-Time";
-        for (const auto& [key, resourceSet] : s.resourceSets) {
+        const auto routingSets = resourceSetsOfRouting.find(r);
+        if (routingSets == resourceSetsOfRouting.end())
+            return;
+        for (const ResourceSetData* pResourceSet : routingSets->second) {
+            const ResourceSetData& resourceSet = *pResourceSet;
             const std::string& oc = resourceSet.operationCode;
-            if (!s.OperationInRouting(r, oc))
-                continue;
             const std::string& sc = resourceSet.resourceSetCode;
             const std::string setTimeId = sc + ":" + oc + "-Time";
             const std::string setTimeName = resourceSet.resourceSetName + ":" + resourceSet.operationName + "-Time";
@@ -571,6 +654,11 @@ private:
     std::map<std::string, std::string> routingBlocks;
     std::map<std::string, std::string> branchProcessSets;
     std::set<std::string> setsWithMembers;  // sets that got an "addnodetoset" line
+    std::map<std::string, std::vector<const ResourceSetData*>> resourceSetsOfRouting;
+    LineHeads<4> attachHead;
+    LineHeads<6> arcHead;
+    LineHeads<4> arcToFirstHead;
+    CmdLine lineBuffer{""};
 };
 
 void ProcessState::OnEndElement()

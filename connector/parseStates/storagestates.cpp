@@ -200,12 +200,15 @@ void NodeStorageState::WriteStorageNetwork()
         const std::int32_t y = 50 * placement + 10;
         const std::string name = entry.GetName();
         const std::string id = entry.GetIntegrationId();
+        // Each per-period line kind starts the same in every period: its head is formed once.
+        CmdLine head = CmdLineBegin("addnode");
+        CmdLineAddTaggedValue(head, "type", nodeType);
+        CmdLineAddTaggedValue(head, "name", name);
+        CmdLineAddTaggedValue(head, "integrationId", id);
+        CmdLineAddTaggedValue(head, "Category", "Inventory");
+        CmdLine line = CmdLineBegin("");
         forEachBucket(entry.buckets, [&](const BucketData& bucket, bool isFirst) {
-            CmdLine line = CmdLineBegin("addnode");
-            CmdLineAddTaggedValue(line, "type", nodeType);
-            CmdLineAddTaggedValue(line, "name", name);
-            CmdLineAddTaggedValue(line, "integrationId", id);
-            CmdLineAddTaggedValue(line, "Category", "Inventory");
+            CmdLineRestart(line, head.Text());
             if (isFirst) {
                 CmdLineAddTaggedValue(line, "x", std::int32_t{2000});
                 CmdLineAddTaggedValue(line, "y", y);
@@ -227,14 +230,15 @@ void NodeStorageState::WriteStorageNetwork()
         attach(entry, commodity, &i, true);
         attach(entry, commodity, &i, false);
         attach(entry, "-Storage Level", nullptr, false);
+        CmdLineRestart(head, "addarc");
+        CmdLineAddTaggedValue(head, "commodity", commodity);
+        CmdLineAddTaggedValue(head, "commodityId", i);
+        CmdLineAddTaggedValue(head, "from", from);
+        CmdLineAddTaggedValue(head, "fromId", fromId);
+        CmdLineAddTaggedValue(head, "to", name);
+        CmdLineAddTaggedValue(head, "toId", id);
         forEachBucket(entry.buckets, [&](const BucketData& bucket, bool) {
-            CmdLine line = CmdLineBegin("addarc");
-            CmdLineAddTaggedValue(line, "commodity", commodity);
-            CmdLineAddTaggedValue(line, "commodityId", i);
-            CmdLineAddTaggedValue(line, "from", from);
-            CmdLineAddTaggedValue(line, "fromId", fromId);
-            CmdLineAddTaggedValue(line, "to", name);
-            CmdLineAddTaggedValue(line, "toId", id);
+            CmdLineRestart(line, head.Text());
             addPeriod(line, bucket);
             WriteLine(line);
         });
@@ -271,13 +275,14 @@ void NodeStorageState::WriteStorageNetwork()
             attach(monitor, "-Storage Level", nullptr, true);
             monitorsWritten.insert(monitor.GetIntegrationId());
         }
+        CmdLineRestart(head, "addarc");
+        CmdLineAddTaggedValue(head, "commodity", "-Storage Level");
+        CmdLineAddTaggedValue(head, "from", name);
+        CmdLineAddTaggedValue(head, "fromId", id);
+        CmdLineAddTaggedValue(head, "to", monitor.GetName());
+        CmdLineAddTaggedValue(head, "toId", monitor.GetIntegrationId());
         forEachBucket(entry.buckets, [&](const BucketData& bucket, bool isFirst) {
-            CmdLine line = CmdLineBegin("addarc");
-            CmdLineAddTaggedValue(line, "commodity", "-Storage Level");
-            CmdLineAddTaggedValue(line, "from", name);
-            CmdLineAddTaggedValue(line, "fromId", id);
-            CmdLineAddTaggedValue(line, "to", monitor.GetName());
-            CmdLineAddTaggedValue(line, "toId", monitor.GetIntegrationId());
+            CmdLineRestart(line, head.Text());
             if (isFirst)
                 CmdLineAddTaggedValue(line, "uom", item->second.volumeUom);
             addPeriod(line, bucket);

@@ -35,6 +35,7 @@
 #include "kernel/validate.h"
 #include "kernel/modelroot.h"
 #include "kernel/views.h"
+#include "groups/commoditylist.h"
 #include "groups/groupsfile.h"
 #include "symfile/symblocks.h"
 #include "symfile/filekind.h"
@@ -310,6 +311,14 @@ int InitModelEngine()
     ViewHooks().isSavingModel = IsSavingModel;
     // The period and commodity group records, their writers and the reset before a model load.
     RegisterGroupRecords();
+    // The commodity list data: new commodities of the kernel and the reader join it, the console's
+    // refresh reaches it; its filter masks follow the find engine's rule.
+    RegisterCommodityListHooks();
+    CommodityListHooks().searchMaskToRegExp = SearchMaskToRegExp;
+    CommodityListHooks().reportQueryHasRoot = [] {
+        ModelQuery* query = ModelQueryManager::instance()->getCurrentQuery();
+        return query != nullptr && query->root != nullptr;
+    };
     // The scenario engine: the risk manager's series for the solves, alerts, scenarios and KPIs with
     // their script commands, command-file rows and load and save steps.
     InstallScenarioEngine();

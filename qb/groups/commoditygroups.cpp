@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "console/graphmode.h"
+#include "groups/commoditylist.h"
 #include "groups/groupsfile.h"
 
 namespace {
@@ -17,6 +18,8 @@ std::vector<CommodityComponent*> Flatten(CommodityComponent* start) {
     if (start != nullptr) start->collect(list);
     return list;
 }
+
+bool PanelExists() { return CommodityGroupHooks().panelExists && CommodityGroupHooks().panelExists(); }
 
 bool Matches(const CommodityComponent* c, const QString& name, const QString& id) {
     return id.isEmpty() ? c->name == name : c->id == id;
@@ -170,7 +173,29 @@ CommodityComponent* CommodityGroupManager::findCommodity(const QString& name, co
 
 void CommodityGroupManager::reset() {
     root_->deleteAllChildren();
+    if (PanelExists() && CommodityGroupHooks().clearCommodityGroupItems) CommodityGroupHooks().clearCommodityGroupItems();
+}
+
+void CommodityGroupManager::clearCurrent() {
     if (CommodityGroupHooks().clearCommodityGroupItems) CommodityGroupHooks().clearCommodityGroupItems();
+}
+
+void CommodityGroupManager::fillModelTree() { fillModelTreeFrom(root_); }
+
+void CommodityGroupManager::fillModelTreeFrom(CompositeCommodityGroup* group) {
+    if (group == nullptr || !PanelExists()) return;
+    for (CommodityComponent* c : Flatten(group)) {
+        if (c == group || c->parent == nullptr) continue;
+        if (c->isGroup()) {
+            if (CommodityGroupHooks().addCommodityGroupItem)
+                CommodityGroupHooks().addCommodityGroupItem(c->parent->name, c->name, false, true);
+        } else if (CommodityGroupHooks().addCommodityItem) {
+            const CompositeCommodityGroup* grand = c->parent->parent;
+            CommodityGroupHooks().addCommodityItem(c->parent->name,
+                                                   grand != nullptr ? grand->name : QStringLiteral("Commodity Groups"),
+                                                   c->name, c->id, false);
+        }
+    }
 }
 
 void CommodityGroupManager::saveGroups(SaveFileManager* manager) {
@@ -232,8 +257,166 @@ bool CommodityGroupManager::addCommodityToGroup(const QString& groupName, const 
     if (CommodityGroupHooks().addCommodityItem)
         CommodityGroupHooks().addCommodityItem(groupName, group->parent != nullptr ? group->parent->name
                                                                                    : QStringLiteral("Commodity Groups"),
-                                               name, id);
+                                               name, id, true);
     return true;
+}
+
+bool CommodityGroupManager::addCommodityToSelectedGroup(const QString& name, const QString& id) {
+    if (!PanelExists() || CommodityGroupHooks().currentCommodityGroupName == nullptr) return false;
+    const QString groupName = CommodityGroupHooks().currentCommodityGroupName();
+    if (groupName.isNull() || findGroup(groupName) == nullptr) return false;
+    return addCommodityToGroup(groupName, name, id);
+}
+
+bool CommodityGroupManager::addDuplicateCommodity(const QString& groupName, const QString& sourceName,
+                                                  const QString& newName, const QString& sourceId,
+                                                  const QString& newId) {
+    CompositeCommodityGroup* group = findGroup(groupName);
+    if (group == nullptr || group->hasChild(newName, newId)) return false;
+    auto* leaf = new LeafCommodity(newName, newId);
+    if (!group->add(leaf)) {
+        delete leaf;
+        return false;
+    }
+    SetDocumentModified(true);
+    CommodityRecord source;
+    source.name = sourceName;
+    source.id = sourceId;
+    CommodityRecord copy;
+    copy.name = newName;
+    copy.id = newId;
+    CommodityListData::instance()->duplicateCommodity(source, copy);
+    return true;
+}
+
+bool CommodityGroupManager::renameCommodity(const QString& oldName, const QString& newName, const QString& id) {
+    return CommodityListData::instance()->renameCommodity(oldName, newName, id);
+}
+
+// ---- The clipboard.
+
+CommodityClipboard* CommodityClipboard::instance() {
+    static CommodityClipboard* clipboard = new CommodityClipboard();
+    return clipboard;
+}
+
+void CommodityClipboard::release() {
+    if (held != nullptr) {
+        held->deleteAllChildren();
+        delete held;
+    }
+    held = nullptr;
+}
+
+void CommodityClipboard::clear() {
+    release();
+    mode = -1;
+}
+
+CommodityComponent* CommodityClipboard::copy(CommodityComponent* component) {
+    release();
+    if (component == nullptr) return nullptr;
+    if (component->isGroup()) {
+        auto* group = new CompositeCommodityGroup(*static_cast<CompositeCommodityGroup*>(component));
+        group->parent = nullptr;
+        held = group;
+    } else if (auto* leaf = dynamic_cast<LeafCommodity*>(component)) {
+        held = new LeafCommodity(*leaf);
+    }
+    return held;
+}
+
+CommodityComponent* CommodityGroupManager::copyGroupToClipboard(const QString& name) {
+    CompositeCommodityGroup* group = findGroup(name);
+    if (group == nullptr) return nullptr;
+    CommodityClipboard* clipboard = CommodityClipboard::instance();
+    CommodityComponent* copy = clipboard->copy(group);
+    clipboard->mode = 0;
+    return copy;
+}
+
+namespace {
+
+CommodityComponent* HoldCommodity(CommodityGroupManager* manager, const QString& name, const QString& id,
+                                  const QString& groupName, int mode) {
+    CompositeCommodityGroup* group = manager->findGroup(groupName);
+    CommodityComponent* entry = manager->findCommodity(name, id, group != nullptr ? group : manager->root());
+    CommodityClipboard* clipboard = CommodityClipboard::instance();
+    clipboard->release();
+    if (entry != nullptr) clipboard->copy(entry);
+    clipboard->mode = mode;
+    return clipboard->held;
+}
+
+}  // namespace
+
+CommodityComponent* CommodityGroupManager::cutCommodityToClipboard(const QString& name, const QString& id,
+                                                                   const QString& groupName) {
+    return HoldCommodity(this, name, id, groupName, 0);
+}
+
+CommodityComponent* CommodityGroupManager::copyCommodityToClipboard(const QString& name, const QString& id,
+                                                                    const QString& groupName) {
+    return HoldCommodity(this, name, id, groupName, 1);
+}
+
+bool CommodityGroupManager::paste(const QString& targetGroup) {
+    CommodityClipboard* clipboard = CommodityClipboard::instance();
+    CommodityComponent* held = clipboard->held;
+    if (clipboard->mode == 0) {
+        if (held == nullptr) return false;
+        const bool pasted = held->isGroup() ? pasteGroup(targetGroup) != nullptr : pasteCommodity(targetGroup) != nullptr;
+        clipboard->mode = 1;
+        return pasted;
+    }
+    if (clipboard->mode == 1) {
+        if (held == nullptr) return false;
+        if (held->isGroup()) return pasteGroup(targetGroup) != nullptr;
+        return addCommodityToGroup(targetGroup, held->name, held->id);
+    }
+    return false;
+}
+
+CompositeCommodityGroup* CommodityGroupManager::pasteGroup(const QString& targetGroup) {
+    CompositeCommodityGroup* target = findGroup(targetGroup);
+    CommodityComponent* held = CommodityClipboard::instance()->held;
+    if (target == nullptr || held == nullptr || !held->isGroup() || target->hasChild(held->name, QString()))
+        return nullptr;
+    auto* copy = new CompositeCommodityGroup(*static_cast<CompositeCommodityGroup*>(held));
+    if (!target->add(copy)) {
+        copy->deleteAllChildren();
+        delete copy;
+        return nullptr;
+    }
+    SetDocumentModified(true);
+    if (PanelExists()) {
+        if (CommodityGroupHooks().addCommodityGroupItem)
+            CommodityGroupHooks().addCommodityGroupItem(target->name, copy->name, true, true);
+        fillModelTreeFrom(copy);
+    }
+    return copy;
+}
+
+CommodityComponent* CommodityGroupManager::pasteCommodity(const QString& targetGroup) {
+    CompositeCommodityGroup* target = findGroup(targetGroup);
+    auto* held = dynamic_cast<LeafCommodity*>(CommodityClipboard::instance()->held);
+    if (target == nullptr || held == nullptr || target->hasChild(held->name, QString())) return nullptr;
+    auto* copy = new LeafCommodity(*held);
+    if (!target->add(copy)) {
+        delete copy;
+        return nullptr;
+    }
+    SetDocumentModified(true);
+    return copy;
+}
+
+bool CommodityGroupManager::takeCommodityFromGroup(const QString& childName, const QString& groupName) {
+    for (CommodityComponent* c : Flatten(root_)) {
+        if (!c->isGroup() || c->name != groupName) continue;
+        auto* group = static_cast<CompositeCommodityGroup*>(c);
+        if (group->hasChild(childName, QString())) return group->removeChild(childName, QString(), true);
+    }
+    return false;
 }
 
 bool CommodityGroupManager::removeCommodityFromGroupQuiet(const QString& groupName, const QString& name, const QString& id) {
@@ -329,8 +512,7 @@ QString CommodityGroupManager::makeUniqueName(const QString& base, bool group) c
                 break;
             }
         }
-        // Pending: a commodity candidate is also tested against the model's commodity list
-        // (CommodityListData::isCommodityFree).
+        if (!taken && !group && !CommodityListData::instance()->isCommodityFree(candidate, candidate)) taken = true;
         if (!taken) return candidate;
     }
     return base;

@@ -87,14 +87,39 @@ private:
 struct CommodityGroupServiceHooks {
     void (*clearCommodityGroupItems)() = nullptr;
     void (*addCommodityItem)(const QString& group, const QString& groupParent, const QString& name,
-                             const QString& id) = nullptr;
+                             const QString& id, bool expand) = nullptr;
     void (*removeCommodityGroupItem)(const QString& name) = nullptr;
     void (*removeCommodityItem)(const QString& group, const QString& name, const QString& id) = nullptr;
     void (*removeCommodityItemsNamed)(const QString& name, const QString& id) = nullptr;
     void (*renameCommodityGroupItem)(const QString& oldName, const QString& newName) = nullptr;
     void (*renameCommodityItems)(const QString& oldName, const QString& newName, const QString& id) = nullptr;
+    void (*addCommodityGroupItem)(const QString& parent, const QString& name, bool expandAndEdit, bool reveal) = nullptr;
+    // The group picked last for "Add Commodities to Group..." (a null text when none).
+    QString (*currentCommodityGroupName)() = nullptr;
+    // The panel exists (the main window was built).
+    bool (*panelExists)() = nullptr;
 };
 CommodityGroupServiceHooks& CommodityGroupHooks();
+
+// The one copied component of the panel's cut, copy and paste: mode -1 empty, 0 after a cut, 1
+// after a copy or the first paste of a cut.
+class CommodityClipboard {
+public:
+    static CommodityClipboard* instance();
+    virtual ~CommodityClipboard() = default;
+    // Empty again; the held copy is freed.
+    void clear();
+    bool holdsCommodity() const { return held != nullptr && !held->isGroup(); }
+    // The former copy freed, then a deep copy of a group or a copy of a commodity entry held.
+    CommodityComponent* copy(CommodityComponent* component);
+    void release();
+
+    CommodityComponent* held = nullptr;
+    int mode = -1;
+
+private:
+    CommodityClipboard() = default;
+};
 
 class CommodityGroupManager {
 public:
@@ -107,6 +132,11 @@ public:
     // empty, else by name.
     CommodityComponent* findCommodity(const QString& name, const QString& id, CompositeCommodityGroup* start) const;
     void reset();
+    // The panel's commodity-group branch emptied (the tree stays); before a load and on mode changes.
+    void clearCurrent();
+    // The panel's items of every component below the root, or below a group (itself left out).
+    void fillModelTree();
+    void fillModelTreeFrom(CompositeCommodityGroup* group);
     void saveGroups(SaveFileManager* manager);
     // "addcommoditygroup": the group under the parent (see the record); null when nothing was created.
     CompositeCommodityGroup* addGroupFromFile(const QString& parentName, const QString& name, const QString& description);
@@ -126,6 +156,24 @@ public:
     CompositeCommodityGroup* addGroup(const QString& parentName, const QString& name, const QString& description);
     bool setGroupDescription(const QString& name, const QString& description);
     QString groupDescription(const QString& name) const;
+    // Into the group the panel picked last; false without one (the group is never created).
+    bool addCommodityToSelectedGroup(const QString& name, const QString& id);
+    bool addDuplicateCommodity(const QString& groupName, const QString& sourceName, const QString& newName,
+                               const QString& sourceId, const QString& newId);
+    // CommodityListData::renameCommodity.
+    bool renameCommodity(const QString& oldName, const QString& newName, const QString& id);
+
+    // The clipboard operations: a group cut (held as a deep copy, mode 0), a commodity cut (mode 0)
+    // or copied (mode 1), and the pastes.
+    CommodityComponent* copyGroupToClipboard(const QString& name);
+    CommodityComponent* cutCommodityToClipboard(const QString& name, const QString& id, const QString& groupName);
+    CommodityComponent* copyCommodityToClipboard(const QString& name, const QString& id, const QString& groupName);
+    bool paste(const QString& targetGroup);
+    CompositeCommodityGroup* pasteGroup(const QString& targetGroup);
+    CommodityComponent* pasteCommodity(const QString& targetGroup);
+    // The first group of that name holding a direct child of that name loses it (deleted).
+    bool takeCommodityFromGroup(const QString& childName, const QString& groupName);
+
     // base_n (groups) or base #n (commodities), n from 1 to 999, the first one free; else base.
     QString makeUniqueName(const QString& base, bool group) const;
     // The root, then on each call the next component in pre-order; null after the last one.

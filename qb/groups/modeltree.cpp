@@ -3,6 +3,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 
 ModelTreeComponent::ModelTreeComponent(const QString& name) : name_(name) {}
 ModelTreeComponent::~ModelTreeComponent() = default;
@@ -120,13 +121,25 @@ void ModelTreeGroup::deleteChildren() {
 }
 
 void ModelTreeGroup::deleteDescendants() {
-    const QList<ModelTreeComponent*> children = children_;
+    // A component held by several groups of the subtree (a report in two report groups) appears
+    // more than once below this group: each is deleted once, after every list has let go of it.
+    QList<ModelTreeComponent*> all;
+    for (ModelTreeComponent* c : children_) c->collectAll(all);
+    QSet<ModelTreeComponent*> seen;
+    QList<ModelTreeComponent*> unique;
+    for (ModelTreeComponent* c : all)
+        if (c != this && !seen.contains(c)) {
+            seen.insert(c);
+            unique.append(c);
+        }
     children_.clear();
-    for (ModelTreeComponent* c : children) {
-        c->deleteDescendants();
-        if (!c->isGroup()) unlinkFromOtherGroups(c);
-        delete c;
+    for (ModelTreeComponent* c : unique) {
+        // Groups outside this subtree keep no dangling entry.
+        for (ModelTreeGroup* g : c->parents_)
+            if (g != this && !seen.contains(g)) g->children_.removeAll(c);
+        if (auto* g = dynamic_cast<ModelTreeGroup*>(c)) g->children_.clear();
     }
+    for (ModelTreeComponent* c : unique) delete c;
 }
 
 bool ModelTreeGroup::isFilePathFree(const QString& path) const {

@@ -51,7 +51,7 @@ public:
     virtual void collectRows(const GroupCellMatrix& matrix);
     // A fresh row for every field of the bucket class, then addTypeRows.
     virtual void resetRows();
-    // Sets the kinds of the spec's labels that have a row; creates no row.
+    // Sets the kinds of the holder table's labels that have a row; creates no row.
     virtual void addTypeRows();
 
     int32_t bucketClassId() const { return bucketClassId_; }

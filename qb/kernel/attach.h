@@ -46,7 +46,8 @@ struct AttachServiceHooks {
     void (*deleteArc)(Graph* graph, Arc* arc) = nullptr;
     // DeleteNode: deletes a node left without a commodity.
     void (*deleteNode)(Graph* graph, Node* node) = nullptr;
-    // CommodityListData::addCommodity: the interface's row of a new allocation commodity.
+    // CommodityListData::addCommodity: the interface's row of a new commodity (an allocation
+    // commodity, or one the command-file reader made).
     void (*commodityCreated)(Commodity* commodity) = nullptr;
 };
 AttachServiceHooks& AttachHooks();

@@ -9,6 +9,7 @@
 
 #include "kernel/checkbodies_int.h"
 #include "kernel/currency.h"
+#include "kernel/methods.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/risk.h"
@@ -272,16 +273,16 @@ void ConvertPair(double& base, double& inCurrency, double factor, uint32_t mode)
 
 }  // namespace
 
-int UpdateObjCurrencyCosts(LoadSave* object, uint32_t periodIndex, double rateFactor, uint32_t mode) {
-    const MoneyFields* fields = MoneyFieldsOf(object->classId);
-    if (!fields) return 0;
+namespace {
+
+// Slot 22 on one object with its bucket of the period already found (null when it has none).
+int ConvertCurrencyCosts(LoadSave* object, const MoneyFields* fields, Bucket* b, double rateFactor, uint32_t mode) {
     if (object->classId == ClassBlock) {
         // The block's own amounts convert on every call, whatever the period.
         auto* block = reinterpret_cast<Block*>(object);
         ConvertPair(block->shutdownBenefit, block->shutdownBenefitInCurrency, rateFactor, mode);
         ConvertPair(block->startupCost, block->startupCostInCurrency, rateFactor, mode);
     }
-    Bucket* b = BucketAt(object, periodIndex);
     if (!b) return 0;
     for (const Pair& p : fields->pairs) ConvertPair(At(b, p.base), At(b, p.inCurrency), rateFactor, mode);
     if (mode == 1) {
@@ -293,4 +294,24 @@ int UpdateObjCurrencyCosts(LoadSave* object, uint32_t periodIndex, double rateFa
         }
     }
     return 0;
+}
+
+}  // namespace
+
+int UpdateObjCurrencyCosts(LoadSave* object, uint32_t periodIndex, double rateFactor, uint32_t mode) {
+    const MoneyFields* fields = MoneyFieldsOf(object->classId);
+    if (!fields) return 0;
+    // The block's own amounts convert even when the period has no bucket.
+    return ConvertCurrencyCosts(object, fields, BucketAt(object, periodIndex), rateFactor, mode);
+}
+
+void UpdateCurrencyCostsOfBucket(LoadSave* object, uint32_t periodIndex, Bucket* bucket, double rateFactor,
+                                 uint32_t mode) {
+    const auto slot = LSSlot<VirtUpdateCurrencyCostsFn>(object, SlotUpdateCurrencyCosts);
+    if (slot != &UpdateObjCurrencyCosts) {
+        slot(object, periodIndex, rateFactor, mode);
+        return;
+    }
+    if (const MoneyFields* fields = MoneyFieldsOf(object->classId))
+        ConvertCurrencyCosts(object, fields, bucket, rateFactor, mode);
 }

@@ -7,6 +7,7 @@
 
 struct Arc;
 struct Bucket;
+struct LoadSave;
 
 // Every bucket of the arc: Flow, Min, Max, Baseline times f; Cost, Cost in Currency, Revenue,
 // Revenue in Currency, Risk Adjusted Cost divided by f. The last bucket handled (null for none).
@@ -15,3 +16,8 @@ Bucket* ScaleArcUom(Arc* arc, double factor);
 // v times f (as division by 1 / f) and v divided by f, for values strictly inside +-1e20.
 double ScaleQuantity(double value, double factor);
 double ScaleMoney(double value, double factor);
+
+// Class method 22 for period k of the object when its bucket of that period is already at hand
+// (null when it has none): the same conversion without finding the bucket again.
+void UpdateCurrencyCostsOfBucket(LoadSave* object, uint32_t periodIndex, Bucket* bucket, double rateFactor,
+                                 uint32_t mode);

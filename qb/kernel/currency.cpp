@@ -12,6 +12,7 @@
 #include "console/log.h"
 #include "kernel/checks.h"
 #include "kernel/create.h"
+#include "kernel/conversion.h"
 #include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/methods.h"
@@ -145,16 +146,18 @@ int ConvertObject(void* context, void* object) {
     Currency* currency = FindCurrencyByCode(*field);
     if (currency == nullptr) return 0;
     uint32_t k = 0;
-    for (Bucket* b = currency->firstBucket; b != nullptr; b = NextBucket(b), ++k) {
+    // The object's buckets walk beside the currency's.
+    Bucket* own = LSHasMethod(LSTable(), o->classId, SlotFirstBucket) ? BucketAt(o, 0) : nullptr;
+    for (Bucket* b = currency->firstBucket; b != nullptr; b = NextBucket(b), ++k, own = own ? NextBucket(own) : nullptr) {
         const double rate = reinterpret_cast<CurrencyBkt*>(b)->rate;
         if (rate == 0.0) {
             std::fputs("Error - currency rates equal to 0 should not be allowed\n", stderr);
             continue;
         }
         if (direction == 1)
-            VirtUpdateCurrencyCosts(o, k, 1.0 / rate, 1);
+            UpdateCurrencyCostsOfBucket(o, k, own, 1.0 / rate, 1);
         else
-            VirtUpdateCurrencyCosts(o, k, rate, 2);
+            UpdateCurrencyCostsOfBucket(o, k, own, rate, 2);
     }
     return 0;
 }

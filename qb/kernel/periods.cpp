@@ -88,7 +88,11 @@ void DeleteBucketAt(BucketList& list) {
 // Steps shared by every owner: a copy of the bucket at PeriodEventIndex (or of the last) put before it.
 void InsertBucketAt(BucketList& list, LoadSave* owner) {
     if (!*list.first) return;
-    Bucket* t = BucketAt(*list.first, PeriodEventIndex);
+    // A period appended to the list (the new period is the last of the count): no walk to find
+    // that there is no bucket at its position.
+    const Root* root = Model();
+    const bool appended = root && PeriodEventIndex + 1 == root->periodCount;
+    Bucket* t = appended ? nullptr : BucketAt(*list.first, PeriodEventIndex);
     Bucket* source = t ? t : *list.last;
     int32_t cls = H(*list.first)->classId;
     LoadSave* fresh = LSCreateObj(LSTable(), cls);
@@ -148,6 +152,17 @@ LoadSave* GetObjBucketForPeriod(LoadSave* object, const void* item) {
          l = static_cast<const Link*>(static_cast<void*>(l->prev)))
         b = Lk(b)->next;
     return b;
+}
+
+BucketPeriodNames::BucketPeriodNames() : root_(Model()), period_(root_ ? root_->firstPeriod : nullptr) {}
+
+char** BucketPeriodNames::next() {
+    if (!root_ || !root_->firstPeriod) return nullptr;
+    Period* p = index_ < root_->periodCount ? period_ : nullptr;
+    if (!p) p = root_->lastPeriod;
+    ++index_;
+    if (period_) period_ = reinterpret_cast<Period*>(Lk(period_)->next);
+    return &p->name;
 }
 
 char** GetBucketPeriodName(const void* bucket) {
@@ -300,8 +315,11 @@ void InsertPeriod(Period* period, Period* reference, bool placeBefore) {
         BucketList list{&c->currentBucket, &c->lastBucket, &c->firstBucket};
         InsertBucketAt(list, H(c));
     }
-    uint32_t k = 0;
-    for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(Lk(p)->next)) p->ordinal = k++;
+    // Ordinals name list positions: only the new period and those after it move (none after an
+    // appended one, so a file of many "addperiod" lines does not renumber the list per line).
+    auto* previous = reinterpret_cast<Period*>(Lk(period)->prev);
+    uint32_t k = previous ? previous->ordinal + 1 : 0;
+    for (Period* p = period; p; p = reinterpret_cast<Period*>(Lk(p)->next)) p->ordinal = k++;
     // The current period stays; its index moves when the new period goes before it. A stale index
     // would give objects created later their current bucket in another period than the rest.
     if (root->currentPeriod) root->currentPeriodIndex = GetBucketIndex(root->currentPeriod);

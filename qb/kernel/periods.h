@@ -49,6 +49,18 @@ uint32_t GetBucketIndex(const void* item);
 LoadSave* GetObjBucketForPeriod(LoadSave* object, const void* item);
 // Address of the name field of the period at the bucket's index (the last period's when beyond).
 char** GetBucketPeriodName(const void* bucket);
+// GetBucketPeriodName of an owner's buckets in list order, from the first, one step per bucket (a
+// writer of every bucket would otherwise walk both lists from their heads for each one).
+class BucketPeriodNames {
+public:
+    BucketPeriodNames();
+    char** next();
+
+private:
+    Root* root_;
+    Period* period_;
+    uint32_t index_ = 0;
+};
 // Links item into the list {last, first} before successor, or at the end when successor is null.
 void InsertLinkBefore(LoadSave** last, LoadSave** first, LoadSave* item, LoadSave* successor);
 

@@ -99,14 +99,16 @@ uint32_t PeriodCount() {
 
 // The risk rule over one owner's buckets (one per period). A change of an object's own strategy
 // clears the hand-typed flags under a real strategy; the model-wide recompute keeps them.
+void RecomputeBucket(Bucket* b, const RiskFieldOffsets& f, const char* strategy, bool clear) {
+    if (clear) IntAt(b, f.flag) = 0;
+    DoubleAt(b, f.riskCost) = ApplyRiskStrategy(strategy, DoubleAt(b, f.cost), DoubleAt(b, f.riskCost), IntAt(b, f.flag));
+}
+
 void RecomputeBuckets(Bucket* first, const RiskFieldOffsets& f, const char* strategy, bool clearHandTyped = true) {
     const bool clear = clearHandTyped && !IsNoRiskStrategy(strategy);
     uint32_t n = PeriodCount();
-    for (Bucket* b = first; b && n > 0; b = reinterpret_cast<Bucket*>(b->base.base.next), --n) {
-        if (clear) IntAt(b, f.flag) = 0;
-        DoubleAt(b, f.riskCost) =
-            ApplyRiskStrategy(strategy, DoubleAt(b, f.cost), DoubleAt(b, f.riskCost), IntAt(b, f.flag));
-    }
+    for (Bucket* b = first; b && n > 0; b = reinterpret_cast<Bucket*>(b->base.base.next), --n)
+        RecomputeBucket(b, f, strategy, clear);
 }
 
 }  // namespace
@@ -135,6 +137,12 @@ void UpdateRiskAdjustedCosts(Node* node) {
     const RiskFieldOffsets* f = RiskFieldsOfNodeClass(node->base.base.base.classId);
     if (!f) return;
     RecomputeBuckets(node->firstBucket, *f, node->riskStrategy);
+}
+
+void UpdateRiskAdjustedCostOfBucket(Node* node, Bucket* bucket, uint32_t periodIndex) {
+    if (!node || !bucket || periodIndex >= PeriodCount()) return;
+    const RiskFieldOffsets* f = RiskFieldsOfNodeClass(node->base.base.base.classId);
+    if (f) RecomputeBucket(bucket, *f, node->riskStrategy, !IsNoRiskStrategy(node->riskStrategy));
 }
 
 void UpdateArcRiskAdjustedCosts(Arc* arc) {

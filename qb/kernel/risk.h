@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct Arc;
+struct Bucket;
 struct LoadSave;
 struct Node;
 struct RiskStrategy;
@@ -45,6 +46,8 @@ const RiskFieldOffsets* RiskFieldsOfBucketClass(int32_t bucketClassId);
 // with a cost and a risk adjusted cost, chosen by exact class id; a real strategy clears the
 // hand-typed flag first. Other nodes are left alone.
 void UpdateRiskAdjustedCosts(Node* node);
+// The same for the node's bucket of period k alone (the others are left as they are).
+void UpdateRiskAdjustedCostOfBucket(Node* node, Bucket* bucket, uint32_t periodIndex);
 // The same over an arc's buckets (used when its Risk Strategy changes).
 void UpdateArcRiskAdjustedCosts(Arc* arc);
 

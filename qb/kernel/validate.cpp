@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/graphmode.h"
 #include "kernel/checks.h"
 #include "kernel/conversion.h"
 #include "kernel/currency.h"
 #include "kernel/fields.h"
+#include "kernel/ls.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
@@ -99,21 +101,21 @@ uint8_t RepairNodeName(Root* root, Node* node) {
     return result;
 }
 
+Bucket* FirstBucketOf(LoadSave* owner) {
+    return owner && LSHasMethod(LSTable(), owner->classId, SlotFirstBucket) ? BucketAt(owner, 0) : nullptr;
+}
+Bucket* NextOf(Bucket* b) { return b ? reinterpret_cast<Bucket*>(b->base.base.next) : nullptr; }
+
 // Step 3 of ValidateObjCurrency (also the block and arc currency changes): converts every period
-// with the rate of the new currency over the base currency's.
+// with the rate of the new currency over the base currency's. One walk of the object's and the two
+// currencies' buckets side by side.
 void ConvertToCurrency(LoadSave* object, const char* code) {
-    const Root* root = CurrentModelRoot();
-    Currency* base = nullptr;
-    Currency* currency = nullptr;
-    FindCurrencyPair(root->baseCurrency, code, &base, &currency);
-    for (uint32_t k = 0; k < root->periodCount; ++k) {
-        const double* baseRate = CurrencyRateAt(base, k);
-        const double* rate = CurrencyRateAt(currency, k);
-        // Without a base rate (no base currency, or a rate of 0) the amounts convert with 1.
-        double f = baseRate && rate && *baseRate != 0.0 ? *rate / *baseRate : 1.0;
-        if (root->currencyModel) VirtUpdateCurrencyCosts(object, k, 1.0 / f, 1);
-        else VirtUpdateCurrencyCosts(object, k, f, 2);
-    }
+    std::vector<double> factors;
+    uint32_t mode = 2;
+    CurrencyFactors(code, &factors, &mode);
+    Bucket* own = FirstBucketOf(object);
+    for (uint32_t k = 0; k < factors.size(); ++k, own = NextOf(own))
+        UpdateCurrencyCostsOfBucket(object, k, own, factors[k], mode);
 }
 
 // An import validates every imported line: one currency message for the whole file.
@@ -199,6 +201,28 @@ ValidateServiceHooks& ValidateHooks() {
 bool IsCurrencyWarningShown() { return g_currencyWarningShown; }
 void SetCurrencyWarningShown(bool shown) { g_currencyWarningShown = shown; }
 
+void CurrencyFactors(const char* code, std::vector<double>* factors, uint32_t* mode) {
+    const Root* root = CurrentModelRoot();
+    factors->clear();
+    *mode = root && root->currencyModel ? 1 : 2;
+    if (!root) return;
+    Currency* base = nullptr;
+    Currency* currency = nullptr;
+    FindCurrencyPair(root->baseCurrency, code, &base, &currency);
+    Bucket* baseBucket = base ? FirstBucketOf(&base->base.base) : nullptr;
+    Bucket* rateBucket = currency ? FirstBucketOf(&currency->base.base) : nullptr;
+    factors->reserve(root->periodCount);
+    for (uint32_t k = 0; k < root->periodCount; ++k) {
+        const double* baseRate = baseBucket ? &reinterpret_cast<CurrencyBkt*>(baseBucket)->rate : nullptr;
+        const double* rate = rateBucket ? &reinterpret_cast<CurrencyBkt*>(rateBucket)->rate : nullptr;
+        // Without a base rate (no base currency, or a rate of 0) the amounts convert with 1.
+        const double f = baseRate && rate && *baseRate != 0.0 ? *rate / *baseRate : 1.0;
+        factors->push_back(*mode == 1 ? 1.0 / f : f);
+        baseBucket = NextOf(baseBucket);
+        rateBucket = NextOf(rateBucket);
+    }
+}
+
 bool AcceptImportedCurrency(const char* code) {
     const Root* root = CurrentModelRoot();
     if (!root || !root->currencyFirst) {
@@ -219,7 +243,9 @@ uint8_t ValidateObjCurrency(Node* node) {
         // Once per load: a model without currencies would otherwise repeat it for every bucket line.
         if (!IsCurrencyWarningShown()) ShowCritical(Translated("There are no currencies defined."));
         LSSetString(&node->currency, node->prevCurrency);
-        for (uint32_t k = 0; root && k < root->periodCount; ++k) VirtUpdateCurrencyCosts(object, k, 1.0, 2);
+        Bucket* own = root ? FirstBucketOf(object) : nullptr;
+        for (uint32_t k = 0; root && k < root->periodCount; ++k, own = NextOf(own))
+            UpdateCurrencyCostsOfBucket(object, k, own, 1.0, 2);
         return 0;
     }
     if (!IsCurrencyDefined(node->currency)) {

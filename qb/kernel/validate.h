@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct FieldRef;
 struct LoadSave;
@@ -25,6 +26,10 @@ bool IsCurrencyWarningShown();
 bool AcceptImportedCurrency(const char* code);
 void SetCurrencyWarningShown(bool shown);
 uint8_t ValidateObjCurrency(Node* node);
+// The factor the currency conversion applies to each period (index k) of an object whose currency
+// has the code, one per period of the model, and its mode (1: the amounts in the currency give the
+// base amounts, when the model is kept in currencies; 2: the reverse).
+void CurrencyFactors(const char* code, std::vector<double>* factors, uint32_t* mode);
 
 // The file manager's import state (IsImportingFile), registered at engine start since the kernel is
 // below the reader; the currency check and the arc search read it. Null: no import is running.

@@ -5,6 +5,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 
 #include <memory>
 
@@ -131,8 +132,13 @@ void ModelQueryManager::setMainRoot(Root* root) {
 void ModelQueryManager::fillModelTree() {
     if (!MainWindowExists()) return;
     ModelTreeIterator* it = root_->createIterator();
+    // The walk meets a component once under each of its groups; its items are made at the first
+    // meeting, one per group.
+    QSet<ModelTreeComponent*> done;
     for (it->first(); !it->isDone(); it->next()) {
         ModelTreeComponent* c = it->currentItem();
+        if (done.contains(c)) continue;
+        done.insert(c);
         for (int i = 0; i < c->parentCount(); ++i) {
             if (auto* g = dynamic_cast<ModelQueryGroup*>(c)) {
                 if (ModelQueryTreeHooks().addGroupItem) ModelQueryTreeHooks().addGroupItem(g, c->parentAt(i), false);

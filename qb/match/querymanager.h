@@ -120,6 +120,5 @@ private:
 bool OpenReportFile(const QString& path, Root** loaded, LoadFileManager* opened = nullptr);
 
 // True while the model on screen is not the one to be edited: a scenario run, Report mode, a
-// script command that switched Report mode to Flow, an import file being read (unless the tree is
-// forced to update).
+// script command that switched Report mode to Flow, an import file being read.
 bool IsModelBusy();

@@ -12,6 +12,7 @@
 #ifdef TAV_WITH_GUI
 #include "dataeditor/dataeditor.h"
 #include "shell/gui/guistart.h"
+#include "tree/modelobjecttree.h"
 #endif
 
 #include <cstdio>
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
 #ifdef TAV_WITH_GUI
     RegisterGuiShell();
     RegisterDataEditor();
+    RegisterModelTreePanel();
 #endif
     SetProgramArguments(argc, argv);
     ParseCommandLineOptions(&argc, argv);

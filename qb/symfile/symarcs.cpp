@@ -23,6 +23,7 @@
 #include "symfile/symfields.h"
 #include "symfile/symimport.h"
 #include "symfile/symline.h"
+#include "symfile/symnodes.h"
 #include "symfile/symlookup.h"
 #include "symfile/symreader.h"
 #include "symfile/symrecords_int.h"
@@ -156,8 +157,9 @@ bool AddArcLine(Root* root, int wordCount, char** words, bool byAssoc) {
 
     char value[kSymValueBufferSize];
     Period* period = nullptr;
+    uint32_t position = 0;
     if (GetTagValue(value, wordCount, words, Tag_period) != nullptr) {
-        period = FindPeriodByExactName(root, value);
+        period = SymFindPeriod(root, value, &position);
         if (period == nullptr) {
             SymCannotFind("<period>", value);
             return true;
@@ -167,15 +169,18 @@ bool AddArcLine(Root* root, int wordCount, char** words, bool byAssoc) {
             SymLineMessageF(true, "The %s tag is only valid while importing.", "<periodIndex>");
             return false;
         }
-        period = GetPeriodByNumber(root, std::atoi(value));
+        const int number = std::atoi(value);
+        period = GetPeriodByNumber(root, number);
         if (period == nullptr) {
             SymCannotFind("<periodIndex>", value);
             return true;
         }
+        position = static_cast<uint32_t>(number - 1);
     }
-    Bucket* only = period != nullptr
-                       ? reinterpret_cast<Bucket*>(GetObjBucketForPeriod(reinterpret_cast<LoadSave*>(arc), period))
-                       : nullptr;
+    Bucket* only = nullptr;
+    if (period != nullptr)
+        only = SymIsLoading() ? SymLoadBucketAt(&arc->base.base.base, arc->firstBucket, position)
+                              : reinterpret_cast<Bucket*>(GetObjBucketForPeriod(reinterpret_cast<LoadSave*>(arc), period));
     if (only != nullptr) {
         if (!FillBucket(only, wordCount, words)) return false;
         SymReadRiskCostChanged(only, wordCount, words);
@@ -258,6 +263,7 @@ void EnsureArcCommodity(Arc* arc) {
 void SymSaveArc(SaveFileManager* manager, Arc* arc) {
     const symrec::RevenueOffWhileSaving revenueOff;
     bool first = true;
+    BucketPeriodNames periods;
     for (Bucket* bucket = arc->firstBucket; bucket != nullptr; bucket = NextBucket(bucket)) {
         SymPuts("addarc", manager);
         EnsureArcCommodity(arc);
@@ -271,7 +277,7 @@ void SymSaveArc(SaveFileManager* manager, Arc* arc) {
             WriteBucketStat(manager, arc);
             SymWriteFields(manager, arc, 0, SymFieldCount(arc), false);
         }
-        symrec::WriteBucketLineEnd(manager, bucket);
+        symrec::WriteBucketLineEnd(manager, bucket, periods.next());
         first = false;
     }
     manager->endGroup();

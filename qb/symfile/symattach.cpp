@@ -186,6 +186,7 @@ void SymWriteAttach(SaveFileManager* manager, AttachLink* link) {
         SymPutc('\n', manager);
         return;
     }
+    BucketPeriodNames periods;
     for (Bucket* bucket = first; bucket != nullptr; bucket = NextBucket(bucket)) {
         WriteIdentity(manager, link, bucket == first, true);
         if (bucket == first) {
@@ -194,7 +195,7 @@ void SymWriteAttach(SaveFileManager* manager, AttachLink* link) {
         }
         WriteBucketStat(manager, bucket);
         SymWriteFields(manager, bucket, 0, SymFieldCount(bucket), false);
-        char** periodName = GetBucketPeriodName(bucket);
+        char** periodName = periods.next();
         if (const std::string period = Quotable(periodName != nullptr ? *periodName : nullptr); !period.empty())
             SymPrintf(manager, " <period> \"%s\"", period.c_str());
         SymPutc('\n', manager);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "console/graphmode.h"
 #include "kernel/classids.h"
@@ -220,20 +221,26 @@ void FixZeroCurrencyRates() {
     if (baseCode != nullptr && baseCode[0] != 0 && root->currencyFirst != nullptr) {
         for (Currency* base = root->currencyFirst; base != nullptr; base = Next(base)) {
             if (base->code == nullptr || !SameCode(base->code, baseCode)) continue;
-            uint32_t k = 0;
-            for (Bucket* b = base->firstBucket; b != nullptr; b = Next(b), ++k) {
-                double* rate = CurrencyRateAt(base, k);
-                if (rate == nullptr) break;
+            // Each currency's bucket of period k, stepped along with k (a walk from the first bucket
+            // per period would grow with the square of the periods).
+            std::vector<Bucket*> at;
+            for (Currency* c = root->currencyFirst; c != nullptr; c = Next(c)) at.push_back(c->firstBucket);
+            auto rateOf = [](Bucket* b) { return &reinterpret_cast<CurrencyBkt*>(b)->rate; };
+            for (Bucket* b = base->firstBucket; b != nullptr; b = Next(b)) {
+                double* rate = rateOf(b);
                 if (*rate == 0.0) *rate = 1.0;
-                if (*rate == 1.0) continue;
-                const double baseRate = *rate;
-                for (Currency* c = root->currencyFirst; c != nullptr; c = Next(c))
-                    if (!SameCode(c->code, baseCode))
-                        if (double* r = CurrencyRateAt(c, k)) *r /= baseRate;
-                // The base currency's own rate becomes 1.0 here, so later ones with the code keep theirs.
-                for (Currency* c = root->currencyFirst; c != nullptr; c = Next(c))
-                    if (SameCode(c->code, baseCode))
-                        if (double* r = CurrencyRateAt(c, k)) *r /= *CurrencyRateAt(base, k);
+                if (*rate != 1.0) {
+                    const double baseRate = *rate;
+                    size_t i = 0;
+                    for (Currency* c = root->currencyFirst; c != nullptr; c = Next(c), ++i)
+                        if (!SameCode(c->code, baseCode) && at[i] != nullptr) *rateOf(at[i]) /= baseRate;
+                    // The base currency's own rate becomes 1.0 here, so later ones with the code keep theirs.
+                    i = 0;
+                    for (Currency* c = root->currencyFirst; c != nullptr; c = Next(c), ++i)
+                        if (SameCode(c->code, baseCode) && at[i] != nullptr) *rateOf(at[i]) /= *rate;
+                }
+                for (Bucket*& c : at)
+                    if (c != nullptr) c = Next(c);
             }
         }
     }
@@ -250,9 +257,7 @@ void CreateBaseDefaultCurrency(const char* code) {
     LSFreeString(currency->code);
     currency->name = LSCopyString("Base Default Currency");
     currency->code = code != nullptr ? LSCopyString(code) : nullptr;
-    uint32_t k = 0;
-    for (Bucket* b = currency->firstBucket; b != nullptr; b = Next(b), ++k)
-        if (double* rate = CurrencyRateAt(currency, k)) *rate = 1.0;
+    for (Bucket* b = currency->firstBucket; b != nullptr; b = Next(b)) reinterpret_cast<CurrencyBkt*>(b)->rate = 1.0;
     LoadSave* item = &currency->base.base;
     currency->base.prev = root->currencyLast != nullptr ? &root->currencyLast->base.base : nullptr;
     currency->base.next = nullptr;

@@ -20,6 +20,7 @@
 #include "kernel/views.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
+#include "symfile/symprogress.h"
 #include "symfile/symprolog.h"
 #include "kernel/validate.h"
 #include "symfile/symreader.h"
@@ -106,6 +107,7 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
     SetFirstPeriodReplaceable(false);
     if (CurrentModelRoot() != nullptr) root = CurrentModelRoot();  // a "new" record may have replaced it
     if (LowerExtension(expanded) != "scn") LoadEpilog(display, root, expanded.c_str());
+    else if (SymLoadWindowHooks().modelTreeLoadEpilog != nullptr) SymLoadWindowHooks().modelTreeLoadEpilog();
     RiskListData::instance()->reset();
     // Arcs made by the import's lines reach into blocks: a fresh view opens every block, the saved
     // view closes them again (and so joins the new arcs to the blocks' borders).

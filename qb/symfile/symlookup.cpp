@@ -6,12 +6,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/classids.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/walkers.h"
+#include "symfile/symreader.h"
 
 namespace {
 
@@ -115,12 +117,99 @@ const char* NodeKey(const Node* node) { return Given(node->integrationId) ? node
 
 }  // namespace
 
-Period* FindPeriodByExactName(Root* model, const char* name) {
+namespace {
+
+Period* NextPeriod(Period* p) { return reinterpret_cast<Period*>(p->base.base.base.next); }
+
+// The periods of the model being loaded by name, with their positions: every bucket line names its
+// period, and a daily model has thousands. Built on first use during a load and checked against the
+// list's ends and length on every use; the handlers that rename or replace a period drop it, and
+// "addperiod" extends it.
+struct PeriodNameIndex {
+    const Root* root = nullptr;
+    uint32_t count = 0;
+    const Period* first = nullptr;
+    const Period* last = nullptr;
+    bool valid = false;
+    std::unordered_map<std::string, uint32_t> positions;  // the first period of each name
+    std::vector<Period*> periods;
+
+    bool matches(const Root* model) const {
+        return valid && root == model && count == model->periodCount && first == model->firstPeriod &&
+               last == model->lastPeriod && periods.size() == count;
+    }
+    void rebuild(Root* model) {
+        positions.clear();
+        periods.clear();
+        for (Period* p = model->firstPeriod; p != nullptr; p = NextPeriod(p)) {
+            if (p->name != nullptr) positions.emplace(p->name, static_cast<uint32_t>(periods.size()));
+            periods.push_back(p);
+        }
+        root = model;
+        count = model->periodCount;
+        first = model->firstPeriod;
+        last = model->lastPeriod;
+        // A list whose length disagrees with the count is walked instead.
+        valid = periods.size() == count;
+    }
+};
+
+PeriodNameIndex& LoadPeriodIndex() {
+    static PeriodNameIndex index;
+    return index;
+}
+
+}  // namespace
+
+void SymDropPeriodIndex() {
+    PeriodNameIndex& index = LoadPeriodIndex();
+    index.valid = false;
+    index.positions.clear();
+    index.periods.clear();
+}
+
+void SymNotePeriodAdded(Root* model, Period* period) {
+    PeriodNameIndex& index = LoadPeriodIndex();
+    if (!index.valid || model == nullptr || index.root != model) return;
+    // Only an append extends the index; any other insertion rebuilds it on the next use.
+    if (period != model->lastPeriod || index.count + 1 != model->periodCount || index.first != model->firstPeriod ||
+        index.last == nullptr || NextPeriod(const_cast<Period*>(index.last)) != period) {
+        SymDropPeriodIndex();
+        return;
+    }
+    if (period->name != nullptr) index.positions.emplace(period->name, index.count);
+    index.periods.push_back(period);
+    ++index.count;
+    index.last = period;
+}
+
+Period* SymFindPeriod(Root* model, const char* name, uint32_t* position) {
     if (model == nullptr || name == nullptr) return nullptr;
-    for (Period* p = model->firstPeriod; p != nullptr; p = reinterpret_cast<Period*>(p->base.base.base.next))
-        if (p->name != nullptr && std::strcmp(p->name, name) == 0) return p;
+    if (SymIsLoading()) {
+        PeriodNameIndex& index = LoadPeriodIndex();
+        if (!index.matches(model)) index.rebuild(model);
+        if (index.matches(model)) {
+            const auto found = index.positions.find(name);
+            if (found == index.positions.end()) return nullptr;
+            Period* p = index.periods[found->second];
+            // A name changed behind the index: walk the list as without it.
+            if (p->name != nullptr && std::strcmp(p->name, name) == 0) {
+                if (position != nullptr) *position = found->second;
+                return p;
+            }
+            SymDropPeriodIndex();
+        }
+    }
+    uint32_t k = 0;
+    for (Period* p = model->firstPeriod; p != nullptr; p = NextPeriod(p), ++k)
+        if (p->name != nullptr && std::strcmp(p->name, name) == 0) {
+            if (position != nullptr) *position = k;
+            return p;
+        }
     return nullptr;
 }
+
+Period* FindPeriodByExactName(Root* model, const char* name) { return SymFindPeriod(model, name, nullptr); }
 
 Period* GetPeriodByNumber(Root* model, int number) {
     if (model == nullptr || number < 1) return nullptr;

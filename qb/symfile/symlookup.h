@@ -2,6 +2,8 @@
 // node's integration id, or its name when it has none), and name/id matching of nodes and commodities.
 #pragma once
 
+#include <cstdint>
+
 struct Root;
 struct Period;
 struct Node;
@@ -10,6 +12,13 @@ struct Graph;
 
 // The period of the model's list whose name equals name exactly; null for a null name or no match.
 Period* FindPeriodByExactName(Root* model, const char* name);
+// The same with the period's 0-based position (when found and position is not null). During a load
+// the names are looked up in an index of the model's periods instead of walking the list.
+Period* SymFindPeriod(Root* model, const char* name, uint32_t* position);
+// The index of the load: a new period (extends it when appended), and a drop after a rename or a
+// replaced first period.
+void SymNotePeriodAdded(Root* model, Period* period);
+void SymDropPeriodIndex();
 // The period at 1-based position number; null below 1 or beyond the list.
 Period* GetPeriodByNumber(Root* model, int number);
 

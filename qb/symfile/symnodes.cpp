@@ -7,15 +7,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "console/graphmode.h"
 #include "console/log.h"
 #include "console/textutil.h"
 #include "kernel/arcs.h"
 #include "kernel/attach.h"
+#include "kernel/conversion.h"
 #include "kernel/commodities.h"
 #include "kernel/create.h"
 #include "kernel/delete.h"
+#include "kernel/modelroot.h"
 #include "kernel/ls.h"
 #include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
@@ -60,9 +64,6 @@ Bucket* NextBucket(Bucket* bucket) { return reinterpret_cast<Bucket*>(bucket->ba
 Node* NextNode(Node* node) { return reinterpret_cast<Node*>(node->base.base.next); }
 AttachLink* NextLink(AttachLink* link) { return reinterpret_cast<AttachLink*>(link->base.next); }
 
-Bucket* BucketForPeriod(Node* node, Period* period) {
-    return reinterpret_cast<Bucket*>(GetObjBucketForPeriod(reinterpret_cast<LoadSave*>(node), period));
-}
 
 // The graph holding the node: its block's inner graph, or the model's top graph.
 Graph* GraphOf(Root* root, Node* node) {
@@ -103,16 +104,122 @@ void SpreadTotalParts(Node* node, uint8_t direction) {
     }
 }
 
-bool FillBucket(Node* node, Bucket* bucket, int wordCount, char** words) {
+// What the bucket lines of a load keep between them, per node or arc: the last bucket found with
+// its position (the next line usually names the next period), and for a node whether every bucket
+// was converted to its currency and risk strategy, with the texts and rates of that pass. A node's
+// first line converts every bucket, as the currency check does; its later lines with the same
+// currency and strategy convert only the bucket they fill, which gives the same amounts without a
+// walk over every period per line. Dropped with the reader's caches and by every line other than
+// the node, arc and attach lines (those change periods, currencies, strategies or delete objects).
+struct OwnerFill {
+    Bucket* cursor = nullptr;
+    uint32_t cursorIndex = 0;
+    bool converted = false;
+    bool noCurrencies = false;
+    std::string currency;
+    std::string strategy;
+    const std::vector<double>* factors = nullptr;
+    uint32_t mode = 2;
+};
+
+struct FillState {
+    std::unordered_map<const LoadSave*, OwnerFill> owners;
+    std::unordered_map<std::string, std::vector<double>> factors;  // by currency code
+    uint32_t mode = 2;
+};
+
+FillState& Fill() {
+    static FillState state;
+    return state;
+}
+
+// Bounded: a file that interleaves many nodes' lines starts over rather than growing without end.
+constexpr size_t kMaxFillOwners = 4096;
+
+OwnerFill& FillOf(const LoadSave* owner) {
+    FillState& state = Fill();
+    if (state.owners.size() >= kMaxFillOwners && state.owners.find(owner) == state.owners.end()) {
+        state.owners.clear();
+        state.factors.clear();
+    }
+    return state.owners[owner];
+}
+
+const char* TextOf(const char* text) { return text != nullptr ? text : ""; }
+
+// The bucket of period k of the owner whose first bucket is given, stepping on from the last one
+// found during this load.
+Bucket* LoadBucketAt(const LoadSave* owner, Bucket* first, uint32_t k) {
+    OwnerFill& fill = FillOf(owner);
+    Bucket* b = first;
+    uint32_t i = 0;
+    if (fill.cursor != nullptr && fill.cursorIndex <= k) b = fill.cursor, i = fill.cursorIndex;
+    for (; b != nullptr && i < k; ++i) b = NextBucket(b);
+    if (b != nullptr) fill.cursor = b, fill.cursorIndex = k;
+    return b;
+}
+
+// The node's bucket of the period at position k.
+Bucket* BucketOfPeriod(Node* node, Period* period, uint32_t k) {
+    if (!SymIsLoading())
+        return reinterpret_cast<Bucket*>(GetObjBucketForPeriod(reinterpret_cast<LoadSave*>(node), period));
+    return LoadBucketAt(&node->base.base.base, node->firstBucket, k);
+}
+
+// The currency conversion and risk adjusted cost of one filled bucket when the node's last full
+// pass still holds; false when a full pass is needed.
+bool ConvertFilledBucket(Node* node, Bucket* bucket, uint32_t k) {
+    if (ClassOf(node) == ClassBlock || !SymIsLoading()) return false;
+    const Root* root = CurrentModelRoot();
+    OwnerFill& fill = FillOf(&node->base.base.base);
+    if (!fill.converted || root == nullptr || fill.noCurrencies != (root->currencyFirst == nullptr)) return false;
+    if (fill.currency != TextOf(node->currency) || fill.strategy != TextOf(node->riskStrategy)) return false;
+    if (fill.noCurrencies) {
+        UpdateCurrencyCostsOfBucket(&node->base.base.base, k, bucket, 1.0, 2);
+    } else {
+        if (fill.factors == nullptr || k >= fill.factors->size()) return false;
+        UpdateCurrencyCostsOfBucket(&node->base.base.base, k, bucket, (*fill.factors)[k], fill.mode);
+    }
+    UpdateRiskAdjustedCostOfBucket(node, bucket, k);
+    return true;
+}
+
+// Notes the full pass just made over the node's buckets (result of the currency check).
+void NoteFullConversion(Node* node, uint8_t result) {
+    const Root* root = CurrentModelRoot();
+    if (ClassOf(node) == ClassBlock || !SymIsLoading() || root == nullptr) return;
+    OwnerFill& fill = FillOf(&node->base.base.base);
+    fill.noCurrencies = root->currencyFirst == nullptr;
+    // An undefined currency is checked (and told) again on every line, as before.
+    fill.converted = fill.noCurrencies || result == 1;
+    fill.currency = TextOf(node->currency);
+    fill.strategy = TextOf(node->riskStrategy);
+    fill.factors = nullptr;
+    if (fill.converted && !fill.noCurrencies) {
+        FillState& state = Fill();
+        auto found = state.factors.find(fill.currency);
+        if (found == state.factors.end()) {
+            found = state.factors.emplace(fill.currency, std::vector<double>()).first;
+            CurrencyFactors(node->currency, &found->second, &state.mode);
+        }
+        fill.factors = &found->second;
+        fill.mode = state.mode;
+    }
+}
+
+// k: the bucket's period position.
+bool FillBucket(Node* node, Bucket* bucket, uint32_t k, int wordCount, char** words) {
     SymReadRiskCostChanged(bucket, wordCount, words);
     if (SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket)) == 0) return false;
     // A model that defines no currency before its nodes gets the default ones now, as the load's end
     // would give them, instead of a "no currencies" stop on its first bucket.
     if (Root* root = CurrentModelRoot(); root != nullptr && root->currencyFirst == nullptr)
         GiveDefaultCurrencies(root, GraphModeManager::instance()->mode == kGraphModeReport);
-    ValidateObjCurrency(node);
+    if (!ConvertFilledBucket(node, bucket, k)) {
+        NoteFullConversion(node, ValidateObjCurrency(node));
+        UpdateRiskAdjustedCosts(node);
+    }
     SetCurrencyWarningShown(true);
-    UpdateRiskAdjustedCosts(node);
     bucket->base.flags |= kBucketFilledFlag;
     return true;
 }
@@ -145,6 +252,13 @@ bool NodeNameFits(int wordCount, char** words, const char* nameValue) {
 
 }  // namespace
 
+void SymDropNodeFillState() {
+    Fill().owners.clear();
+    Fill().factors.clear();
+}
+
+Bucket* SymLoadBucketAt(LoadSave* owner, Bucket* first, uint32_t k) { return LoadBucketAt(owner, first, k); }
+
 std::string GetBlockImagePath(Block* block) {
     if (block == nullptr || block->image == nullptr || *block->image == 0) return std::string();
     return ExpandPathVariable(block->image);
@@ -167,28 +281,31 @@ bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*
     char value[kSymValueBufferSize];
     bool filled = true;
     if (GetTagValue(value, wordCount, words, Tag_period) != nullptr) {
-        Period* period = FindPeriodByExactName(root, value);
-        Bucket* bucket = period != nullptr ? BucketForPeriod(node, period) : nullptr;
+        uint32_t k = 0;
+        Period* period = SymFindPeriod(root, value, &k);
+        Bucket* bucket = period != nullptr ? BucketOfPeriod(node, period, k) : nullptr;
         if (bucket == nullptr) {
             SymCannotFind("<period>", value);
             return true;
         }
-        filled = FillBucket(node, bucket, wordCount, words);
+        filled = FillBucket(node, bucket, k, wordCount, words);
     } else if (GetTagValue(value, wordCount, words, Tag_periodIndex) != nullptr) {
         if (!IsImportingFile()) {
             SymLineMessageF(true, "The %s tag is only valid while importing.", "<periodIndex>");
             return false;
         }
-        Period* period = GetPeriodByNumber(root, std::atoi(value));
-        Bucket* bucket = period != nullptr ? BucketForPeriod(node, period) : nullptr;
+        const int number = std::atoi(value);
+        Period* period = GetPeriodByNumber(root, number);
+        Bucket* bucket = period != nullptr ? BucketOfPeriod(node, period, static_cast<uint32_t>(number - 1)) : nullptr;
         if (bucket == nullptr) {
             SymCannotFind("<periodIndex>", value);
             return true;
         }
-        filled = FillBucket(node, bucket, wordCount, words);
+        filled = FillBucket(node, bucket, static_cast<uint32_t>(number - 1), wordCount, words);
     } else {
-        for (Bucket* bucket = node->firstBucket; bucket != nullptr && filled; bucket = NextBucket(bucket))
-            filled = FillBucket(node, bucket, wordCount, words);
+        uint32_t k = 0;
+        for (Bucket* bucket = node->firstBucket; bucket != nullptr && filled; bucket = NextBucket(bucket), ++k)
+            filled = FillBucket(node, bucket, k, wordCount, words);
     }
     if (!filled) return false;
     if (FindWordFromEnd("<totalParts>", wordCount, words) > 0) {
@@ -452,6 +569,7 @@ void SymSaveNode(SaveFileManager* manager, Node* node) {
     const char* className = LSTable()[ClassOf(node)].name;
     const symrec::RevenueOffWhileSaving revenueOff;
     bool first = true;
+    BucketPeriodNames periods;
     for (Bucket* bucket = node->firstBucket; bucket != nullptr; bucket = NextBucket(bucket)) {
         SymPuts("addnode", manager);
         if (className != nullptr) SymPutTagValue(manager, "<type>", className, true);
@@ -468,7 +586,7 @@ void SymSaveNode(SaveFileManager* manager, Node* node) {
             else
                 SymPutQuotedTagValue(manager, "<integrationId>", node->integrationId);
         }
-        symrec::WriteBucketLineEnd(manager, bucket);
+        symrec::WriteBucketLineEnd(manager, bucket, periods.next());
         first = false;
     }
     if (ClassOf(node) != ClassBlock)
@@ -525,6 +643,7 @@ void SymWriteBlockAssetSettings(SaveFileManager* manager, Node* node) {
     };
     bool first = true;
     char number[kSymNumberBufferSize];
+    BucketPeriodNames periods;
     for (Bucket* bucket = node->firstBucket; bucket != nullptr; bucket = NextBucket(bucket)) {
         SymPrintf(manager, "addnode <type> \"%s\"", className);
         if (const std::string name = Quotable(node->name); !name.empty())
@@ -533,7 +652,7 @@ void SymWriteBlockAssetSettings(SaveFileManager* manager, Node* node) {
         if (first)
             SymPrintf(manager, " <shutdownBenefit> %d <startupCost> %d <isLocation> %s", toInt(block->shutdownBenefit),
                       toInt(block->startupCost), block->isLocation != 0 ? "True" : "False");
-        char** periodName = GetBucketPeriodName(bucket);
+        char** periodName = periods.next();
         if (const std::string period = Quotable(periodName != nullptr ? *periodName : nullptr); !period.empty())
             SymPrintf(manager, " <period> \"%s\"", period.c_str());
         const uint8_t open = reinterpret_cast<BlockBkt*>(bucket)->open;

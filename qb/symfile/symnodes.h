@@ -11,6 +11,14 @@ struct Root;
 struct Node;
 struct Graph;
 struct Block;
+struct Bucket;
+struct LoadSave;
+
+// During a load: the bucket of period position k of a node or arc (first: its first bucket), found
+// by stepping on from the last one found for it; and the drop of what the bucket lines keep between
+// them (the reader does it with its caches and before every other kind of line).
+Bucket* SymLoadBucketAt(LoadSave* owner, Bucket* first, uint32_t k);
+void SymDropNodeFillState();
 
 // Handler of "addnode". False (the load stops) for a name longer than 255 characters or a node that
 // could not be created; true otherwise, warnings included.

@@ -8,6 +8,7 @@
 #include "console/scriptcommands.h"
 #include "console/textutil.h"
 #include "kernel/replicate.h"
+#include "kernel/attach.h"
 #include "kernel/commodities.h"
 #include "kernel/create.h"
 #include "kernel/modelroot.h"
@@ -126,11 +127,13 @@ bool SymAddPeriod(Root* root, int wordCount, char** words) {
     if (FirstPeriodReplaceable() && first != nullptr && IsDefaultPeriodName(first->name)) {
         SymReadFields(first, wordCount, words, 0, SymFieldCount(first));
         SetFirstPeriodReplaceable(false);
+        SymDropPeriodIndex();
     } else {
         // The fields are read before the insertion: the views take the new period's ignore flag.
         auto* period = CreateObjectAs<Period>(ClassPeriod);
         SymReadFields(period, wordCount, words, 0, SymFieldCount(period));
         InsertPeriod(period, before, true);
+        SymNotePeriodAdded(root, period);
     }
     CheckPeriodTags(wordCount, words);
     return true;
@@ -158,7 +161,7 @@ bool SymRenamePeriod(Root*, char** args) {
     else if (std::strlen(args[1]) > kNameLimit)
         // The name "addperiod" refuses: a saved model would lose the period's data on reload.
         SymLineMessageF(false, "Period name must be shorter than %d characters.", static_cast<int>(kNameLimit));
-    else if (!RenamePeriod(period, args[1]))
+    else if (SymDropPeriodIndex(), !RenamePeriod(period, args[1]))
         SymLineMessageF(false, "New period name %s is a duplicate.", args[1]);
     return true;
 }
@@ -200,6 +203,7 @@ bool SymAddCommodity(Root* root, int wordCount, char** words) {
         LSSetString(&commodity->family, hasFamily ? family : "");
         SetPlanningUnit(commodity, unit, id);
         AddCommodity(root, commodity);
+        if (AttachHooks().commodityCreated) AttachHooks().commodityCreated(commodity);
     }
     if (!IsReservedCommodity(commodity)) {
         if (hasDescription) LSSetString(&commodity->description, description);

@@ -54,5 +54,9 @@ struct SymLoadWindowHookSet {
     // model shown again with its filters applied (ShowModelInDisplay, after a load).
     void (*repaintDisplay)(GDisplayWidget* display) = nullptr;
     void (*showModelInDisplay)(GDisplayWidget* display, Root* root) = nullptr;
+    // The model tree panel: its branches filled again after a ".scn" import (which runs no
+    // LoadEpilog); its scenario branch collapsed when a file is read.
+    void (*modelTreeLoadEpilog)() = nullptr;
+    void (*collapseModelTree)() = nullptr;
 };
 SymLoadWindowHookSet& SymLoadWindowHooks();

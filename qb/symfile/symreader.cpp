@@ -23,6 +23,7 @@
 #include "symfile/symkeywords.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
+#include "symfile/symnodes.h"
 #include "symfile/symprogress.h"
 #include "symfile/symtable.h"
 
@@ -62,6 +63,15 @@ bool CallArgHandler(Root* root, const SymArgCommand& row, int wordCount, char** 
     return row.handler(root, args);
 }
 
+// The lines after which the node lines' kept conversion state still holds: they create or fill
+// nodes, arcs and attach points, and change no period, currency, strategy or deletion.
+bool KeepsNodeFillState(const char* key) {
+    for (const char* kept : {"addnode", "addnodewithassoc", "addarc", "addarcwithassoc", "addattach",
+                             "addattachwithassoc"})
+        if (std::strcmp(key, kept) == 0) return true;
+    return false;
+}
+
 // Runs one command; false when its handler stops the load.
 bool g_modelReplaced = false;
 
@@ -80,6 +90,8 @@ bool Dispatch(Root* root, int wordCount, char** words) {
     }
     key[i] = 0;
 
+    // What the node lines keep between them holds only across the lines that fill buckets.
+    if (!KeepsNodeFillState(key)) SymDropNodeFillState();
     const int64_t messagesBefore = SymLineMessageCount();
     bool goOn = true;
     if (const SymCommand* a = FindSymCommand(key)) {
@@ -132,7 +144,11 @@ bool HasNulOutsideQuotedWord(const char* data, size_t length) {
 bool SymIsLoading() { return g_reader.loading; }
 bool SymLastLoadComplete() { return g_reader.complete; }
 SymLastObjectCaches& SymLastObjects() { return g_reader.caches; }
-void SymClearLastObjectCaches() { g_reader.caches = SymLastObjectCaches{}; }
+void SymClearLastObjectCaches() {
+    g_reader.caches = SymLastObjectCaches{};
+    SymDropPeriodIndex();
+    SymDropNodeFillState();
+}
 void SetUpdateOnlyMode(bool on) { g_reader.updateOnly = on; }
 bool UpdateOnlyMode() { return g_reader.updateOnly; }
 bool SymArcsCreated() { return g_reader.arcsCreated; }
@@ -263,7 +279,7 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     g_reader.loading = false;
     SymClearLastObjectCaches();
     if (ConsoleHooks().refreshCommodityList != nullptr) ConsoleHooks().refreshCommodityList();
-    // Pending: collapsing the groups of the model tree (model tree).
+    if (SymLoadWindowHooks().collapseModelTree != nullptr) SymLoadWindowHooks().collapseModelTree();
     if (SymLoadWindowHooks().updateViewOptionButtons != nullptr) SymLoadWindowHooks().updateViewOptionButtons();
     g_reader.complete = !stopped;
     LogPrintf("SymLoadFile: End of call");

@@ -98,8 +98,8 @@ public:
 
 // Ends one bucket line of a node or arc: the bucket's period, stat and fields, the newline and a
 // progress step.
-inline void WriteBucketLineEnd(SaveFileManager* manager, void* bucket) {
-    char** periodName = GetBucketPeriodName(bucket);
+// periodName: the bucket's (GetBucketPeriodName).
+inline void WriteBucketLineEnd(SaveFileManager* manager, void* bucket, char** periodName) {
     SymPutQuotedTagValue(manager, "<period>", periodName != nullptr ? *periodName : nullptr);
     WriteBucketStat(manager, bucket);
     SymWriteFields(manager, bucket, 0, SymFieldCount(bucket), false);

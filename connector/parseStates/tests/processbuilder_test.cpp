@@ -378,3 +378,50 @@ TEST_F(ProcessBuilderTest, RoutingWithoutOperationSetsJoinsNoBlock)
 }
 
 }  // namespace
+
+TEST_F(ProcessBuilderTest, EachRoutingOfAnOperationGetsItsResourceSetsOnItsOwnNode)
+{
+    // R11 over the same operation OP5, listed for R11 twice, and R12 over another operation OP6
+    // with no resource set: the resource set of OP5 belongs to R10 and R11, once each.
+    std::string text = Sample(
+        "</branchRoutingList>",
+        "<branchRouting><routingCode>R11</routingCode><branchCode>P1</branchCode></branchRouting>"
+        "<branchRouting><routingCode>R12</routingCode><branchCode>P1</branchCode></branchRouting></branchRoutingList>");
+    const std::string routingEnd = "</routing>\n  </routingList>";
+    text.replace(text.find(routingEnd), routingEnd.size(),
+                 "</routing><routing><routingCode>R11</routingCode><routingName>Second</routingName>"
+                 "<operationSetList><operationSet><operationSetCode>OS1</operationSetCode><operationCode>OP5"
+                 "</operationCode></operationSet><operationSet><operationSetCode>OS2</operationSetCode>"
+                 "<operationCode>OP5</operationCode></operationSet></operationSetList></routing>"
+                 "<routing><routingCode>R12</routingCode><routingName>Third</routingName>"
+                 "<operationSetList><operationSet><operationSetCode>OS1</operationSetCode><operationCode>OP6"
+                 "</operationCode></operationSet></operationSetList></routing></routingList>");
+    const std::string setsEnd = "</branchOperationSetList>";
+    text.replace(text.find(setsEnd), setsEnd.size(),
+                 "<branchOperationSet><routingCode>R11</routingCode><branchOrGroup>P1</branchOrGroup>"
+                 "<operationSetCode>OS1</operationSetCode><preferredOperation>OP5</preferredOperation>"
+                 "</branchOperationSet><branchOperationSet><routingCode>R12</routingCode><branchOrGroup>P1"
+                 "</branchOrGroup><operationSetCode>OS1</operationSetCode><preferredOperation>OP6"
+                 "</preferredOperation></branchOperationSet></branchOperationSetList>");
+    ASSERT_EQ(Convert(text), "ok");
+    const std::string setNode = "addnode <type> \"Process\" <name> \"PR^Plant 1^";
+    EXPECT_EQ(Starting(setNode + "Assembly^Line\" <integrationId> \"PR^P1^R10^OP5^RS1\"").size(), 1u);
+    EXPECT_EQ(Starting(setNode + "Second^Line\" <integrationId> \"PR^P1^R11^OP5^RS1\"").size(), 1u);
+    EXPECT_TRUE(Starting(setNode + "Third^Line").empty());
+    // Every period's lines name their own nodes, though the walk alternates between them.
+    for (const char* routing : {"Assembly", "Second"}) {
+        SCOPED_TRACE(routing);
+        const std::string code = std::string(routing) == "Assembly" ? "R10" : "R11";
+        const std::string node = "<node> \"PR^Plant 1^" + std::string(routing);
+        const std::string id = "<integrationId> \"PR^P1^" + code;
+        for (const char* period : {"2009-01-05", "2009-01-12", "2009-01-19"}) {
+            const std::string when = std::string(" <period> \"") + period + "\"";
+            EXPECT_TRUE(Has("addattach " + node + "\" " + id + "\" <commodity> \"Line:Assemble-Time\" <commodityId> "
+                            "\"RS1:OP5-Time\" <in> \"True\" <quantity> \"-1.0\"" + when));
+            EXPECT_TRUE(Has("addattach " + node + "^Line\" " + id + "^OP5^RS1\" <commodity> \"Line:Assemble-Time\" "
+                            "<commodityId> \"RS1:OP5-Time\" <in> \"False\" <quantity> \"1.0\"" + when));
+            EXPECT_TRUE(Has("addattach " + node + "^Line\" " + id + "^OP5^RS1\" <commodity> \"AllofSet-Time\" "
+                            "<commodityId> \"AllofSet-Time\" <in> \"True\" <quantity> \"-1.0\"" + when));
+        }
+    }
+}

@@ -15,6 +15,7 @@
 #include "shell/gui/icons.h"
 #include "shell/gui/contextmenu.h"
 #include "shell/gui/splitter.h"
+#include "shell/gui/treepanel.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
@@ -85,8 +86,11 @@ QWidget* QORBQtMainWindow::createPeriodBar()
 void QORBQtMainWindow::createCentralWidget()
 {
     mainSplitter = new TavSplitter(Qt::Horizontal, this, "mainSplitter");
-    // Pending: BuildModelTreePanel with its commodity-group and report items (model tree).
-    modelTreePanel = createPlaceholder(mainSplitter, "modelTreePanel", Tr("Model tree"));
+    // The model tree panel fills its commodity-group and report branches as it is built.
+    if (ModelTreePanelHooks().buildPanel)
+        modelTreePanel = ModelTreePanelHooks().buildPanel(mainSplitter, this);
+    else
+        modelTreePanel = createPlaceholder(mainSplitter, "modelTreePanel", Tr("Model tree"));
     mainSplitter->setResizeMode(modelTreePanel, TavSplitter::KeepSize);
     setCentralWidget(mainSplitter);
 
@@ -382,5 +386,7 @@ bool QORBQtMainWindow::isAlertsViewCollapsed() const
 void QORBQtMainWindow::updateAlerts()
 {
     LogPrintf("Calling updateAlerts");
-    // Pending: AlertsView::loadAllAlerts and ModelObjectTree::updateAlertsItem (alerts view, model tree).
+    // Pending: AlertsView::loadAllAlerts (alerts view).
+    if (ModelTreePanelHooks().updateAlertsItem)
+        ModelTreePanelHooks().updateAlertsItem();
 }

@@ -13,6 +13,7 @@
 #include "kernel/records.h"
 #include "match/matchmgt.h"
 #include "shell/gui/messagebox.h"
+#include "shell/gui/treepanel.h"
 #include "console/messages.h"
 #include "solver/solve.h"
 
@@ -37,8 +38,8 @@ void WithMapRefreshSuspended(Solve solve)
 
 void QORBQtMainWindow::slotSolveNow()
 {
-    // Pending: the model tree's selected item is remembered here and selected again after the solve,
-    // and its report items are refreshed (model tree).
+    if (ModelTreePanelHooks().rememberSelectedItem)
+        ModelTreePanelHooks().rememberSelectedItem();
     if (GraphModeManager::instance()->mode == kGraphModeReport) {
         ShowCriticalBox(this, windowTitle(), tr("Solve failed: Can not solve from Smart mode."), tr("OK"), QString(),
                         QString(), 1);
@@ -47,6 +48,10 @@ void QORBQtMainWindow::slotSolveNow()
     WithMapRefreshSuspended([] { PerformAppropriateSolveCB(); });
     if (Root* root = CurrentModelRoot(); root && root->currentPeriod)
         NotifyObjChanged(root->currentPeriod, 1, nullptr);
+    // Pending: ModelObjectTree::openAutoOpenReports, which runs the reports marked for auto-open
+    // (report runs in the window).
+    if (ModelTreePanelHooks().selectRememberedItem)
+        ModelTreePanelHooks().selectRememberedItem();
 }
 
 void QORBQtMainWindow::slotSolveRestrictedSelectPeriodsApply()

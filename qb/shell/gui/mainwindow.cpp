@@ -28,6 +28,7 @@
 #include "shell/gui/guistart.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/splitter.h"
+#include "shell/gui/treepanel.h"
 #include "console/messages.h"
 
 #include <QtGui/QCloseEvent>
@@ -382,7 +383,8 @@ void QORBQtMainWindow::ChangeGraphMode(int mode)
 void QORBQtMainWindow::handleModeChange()
 {
     const int mode = GraphModeManager::instance()->mode;
-    // Pending: the model tree's report-mode flag (model tree).
+    if (ModelTreePanelHooks().setReportModeFlag)
+        ModelTreePanelHooks().setReportModeFlag(mode == kGraphModeReport);
     SetReportModeButtons(mode == kGraphModeReport);
     // Pending: CloseAllEditMgtViews (find/replace views); the open report query's root in Report
     // mode (report queries).

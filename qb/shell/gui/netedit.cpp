@@ -27,6 +27,7 @@
 #include "shell/gui/fitzoom.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
+#include "shell/gui/treepanel.h"
 #include "shell/gui/windowcommands.h"
 #include "console/messages.h"
 #include "solver/startbasis.h"
@@ -131,8 +132,14 @@ Graph* StartDeletion()
 void DeleteSelectedNodes(Graph* graph)
 {
     const std::vector<Node*> nodes = SelectedNodes(graph);
-    // Pending: with a selected Block and a block item current in the model tree, its "Blocks" folder
-    // becomes current first (ModelObjectTree::selectBlocksItem; model tree, no open issue).
+    // A selected block's item goes with it: the tree's "Blocks" folder becomes current first.
+    for (Node* node : nodes) {
+        if (ClassOf(node) == ClassBlock && ModelTreePanelHooks().isBlockItemSelected &&
+            ModelTreePanelHooks().isBlockItemSelected() && ModelTreePanelHooks().selectBlocksItem) {
+            ModelTreePanelHooks().selectBlocksItem();
+            break;
+        }
+    }
     for (Node* node : nodes)
         DeleteDisplayNode(graph, node);
 }

@@ -24,6 +24,7 @@
 #include "shell/gui/guistart.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
+#include "shell/gui/treepanel.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/properties.h"
 #include "console/messages.h"
@@ -238,7 +239,8 @@ QString SaveQueryFile(ModelQuery* q, bool asNew)
     QORBQtMainWindow* window = MainWindow();
     if (!window)
         return QString();
-    // Pending: ModelObjectTree::openReport (model tree, #54).
+    if (ModelTreePanelHooks().openReport)
+        ModelTreePanelHooks().openReport(q);
     QString name = asNew ? QString() : NativeName(q->name());
     if (asNew)
         window->slotSaveAsMgt(name);
@@ -249,9 +251,15 @@ QString SaveQueryFile(ModelQuery* q, bool asNew)
 
 void RemoveDeclinedReports(const QStringList& declined)
 {
+    ModelTreePanelServiceHooks& tree = ModelTreePanelHooks();
     for (const QString& path : declined) {
-        // Pending: the group path from ModelObjectTree::reportQueryPaths and the tree item (#54).
-        ModelQueryManager::instance()->removeQueryFromGroup(path, ModelQueryManager::instance()->rootGroup()->name());
+        // The report leaves the group its item is filed under ("Reports" without the panel).
+        QString group = tree.reportGroupOfPath ? tree.reportGroupOfPath(path) : QString();
+        if (group.isNull())
+            group = ModelQueryManager::instance()->rootGroup()->name();
+        ModelQueryManager::instance()->removeQueryFromGroup(path, group);
+        if (tree.removeReportQueryItem)
+            tree.removeReportQueryItem(group, path);
     }
 }
 
@@ -272,7 +280,8 @@ void LoadPrologWindows(GDisplayWidget* display, Root* root, bool importing)
     display->suspendPainting(true);
     CloseAllQueries();
     // Pending: the show and hide fields dialog and the view dialog (views, no open issue); the
-    // period selector's pending flag; the model tree's LoadProlog (#54) and the alerts view.
+    // period selector's pending flag; the alerts view. The model tree follows the load through the
+    // command files' own load steps.
     QORBQtMainWindow* window = MainWindow();
     if (!window)
         return;
@@ -310,7 +319,7 @@ void LoadEpilogWindows(GDisplayWidget* display, Root* root, const char* name)
     ShowModelInDisplayHook(display, root);
     // Pending: the set dialog and set browser, the period dialog, the view dialog, the solve report
     // totals, the cost breakdown, the view options and solver dialogs (dialogs without an open issue);
-    // the K-of-N dialog's set; the model tree's LoadEpilog (#54).
+    // the K-of-N dialog's set.
     RefreshPeriodDisplay(nullptr, root);
     if (PropertiesDialog* properties = ExistingPropertiesDialog())
         properties->refresh();
@@ -1054,7 +1063,8 @@ bool checkToSaveFiles()
             const QString used = SaveQueryFile(q, q->isUntitled());
             if (!used.isEmpty() && used != q->name()) {
                 queries->renameQueryFile(q->name(), used);
-                // Pending: ModelObjectTree::reloadReportItems (#54).
+                if (ModelTreePanelHooks().reloadReportItems)
+                    ModelTreePanelHooks().reloadReportItems();
             }
             q->modified = q->isUntitled();
         },
@@ -1110,7 +1120,8 @@ bool askToSaveChanges(bool, bool saveWithoutAsking)
                 SaveQueryFile(q, false);
             }
             q->modified = false;
-            // Pending: ModelObjectTree::reloadReportItems (#54).
+            if (ModelTreePanelHooks().reloadReportItems)
+                ModelTreePanelHooks().reloadReportItems();
             if (q->isUntitled())
                 SetModelModified(true);
         },
@@ -1178,15 +1189,20 @@ bool ReportSavePrompts()
             const QString used = SaveQueryFile(q, q->name().isEmpty() || untitled);
             if (!used.isEmpty()) {
                 q->modified = false;
-                if (untitled && queries->renameQueryFile(q->name(), used))
-                    SetModelModified(true); // Pending: ModelObjectTree::renameReportItem (#54).
+                const QString old = q->name();
+                if (untitled && queries->renameQueryFile(old, used)) {
+                    if (ModelTreePanelHooks().renameReportFileItems)
+                        ModelTreePanelHooks().renameReportFileItems(old, QFileInfo(used).fileName());
+                    SetModelModified(true);
+                }
                 SetModelModified(true);
             }
         },
         [&](ModelQuery* q) {
             if (q->isUntitled()) {
                 queries->removeQueryFromGroup(q->name(), queries->rootGroup()->name());
-                // Pending: the tree item and the report items reloaded (#54).
+                if (ModelTreePanelHooks().reloadReportItems)
+                    ModelTreePanelHooks().reloadReportItems();
             }
             SetModelModified(true);
         },
@@ -1238,6 +1254,8 @@ void RegisterWindowCommandHooks()
     h.saveEpilog = SaveEpilogWindows;
     h.showModelInDisplay = ShowModelInDisplayHook;
     h.repaintDisplay = RepaintDisplayHook;
+    h.modelTreeLoadEpilog = ModelTreePanelHooks().loadEpilog;
+    h.collapseModelTree = ModelTreePanelHooks().collapseScenariosEvents;
     ModelProgressDialog().start = ProgressStart;
     ModelProgressDialog().setValue = ProgressValue;
     ModelProgressDialog().finish = ProgressFinish;
@@ -1256,5 +1274,7 @@ void UnregisterWindowCommandHooks()
     h.saveEpilog = nullptr;
     h.showModelInDisplay = nullptr;
     h.repaintDisplay = nullptr;
+    h.modelTreeLoadEpilog = nullptr;
+    h.collapseModelTree = nullptr;
     ModelProgressDialog() = ModelProgressDialogHooks{};
 }

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 
 #include "solver/lpsolver.h"
+#include "solver/matgen.h"
+#include "solver/solve.h"
 
 namespace benchrun {
 
@@ -27,6 +30,45 @@ inline SolveRun SolveDual() {
     SetActiveAlgorithm(AlgDual);
     run.rc = RunLPAlgorithm(GetLPSolver());
     GetSolution(GetLPSolver(), &run.status, &run.objective, nullptr, nullptr, nullptr, nullptr);
+    return run;
+}
+
+// One heuristic phase on the model's problem generated afresh: the LP solve, then the phase, each
+// timed on the wall clock and in processor time.
+struct PhaseRun {
+    double lpWall = 0, lpCpu = 0, lpObjective = 0;
+    double phaseWall = 0, phaseCpu = 0, objective = 0;
+    int solves = 0, failure = 0, status = 0;
+};
+
+inline PhaseRun TimePhase(Root* root, void (*heuristic)(SolvePhase*, Root*)) {
+    PhaseRun run;
+    SetActiveAlgorithm(AlgDual);
+    GenerateMatrix(root);
+    SolveState& st = GetSolveState();
+    st.failureStatus = 0;
+    st.solveStatus = 7;
+    st.lpSolveCount = 0;
+    SolvePhase phase{SolveKindLP, 1e20, -1e20, nullptr, nullptr};
+    st.currentPhase = &phase;
+    const auto t0 = Clock::now();
+    const std::clock_t c0 = std::clock();
+    SolveLP(root);
+    const auto t1 = Clock::now();
+    const std::clock_t c1 = std::clock();
+    run.lpObjective = st.lastObjective;
+    heuristic(&phase, root);
+    const auto t2 = Clock::now();
+    const std::clock_t c2 = std::clock();
+    st.currentPhase = nullptr;
+    run.lpWall = Seconds(t0, t1);
+    run.phaseWall = Seconds(t1, t2);
+    run.lpCpu = static_cast<double>(c1 - c0) / CLOCKS_PER_SEC;
+    run.phaseCpu = static_cast<double>(c2 - c1) / CLOCKS_PER_SEC;
+    run.objective = st.lastObjective;
+    run.solves = st.lpSolveCount - 1;
+    run.failure = st.failureStatus;
+    run.status = st.solveStatus;
     return run;
 }
 

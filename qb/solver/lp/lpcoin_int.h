@@ -74,7 +74,14 @@ struct LpProblem::Impl {
     std::vector<int> ofCol, ofRow;       // part of each column and row
     std::vector<int> colStart, cols;     // columns of each part, in index order
     std::vector<int> rowStart, rows;     // rows of each part, in index order
+    // Rows far denser than the rest (one supplier feeding many chains) are left out of the
+    // union-find, so the chains they join stay parts of their own; their part is -1. Their entries
+    // row by row, for the activity the parts outside the core give them.
+    std::vector<int> hubRows;
+    std::vector<int> hubStart, hubCol;
+    std::vector<double> hubValue;
   } parts;
+  bool hubTouched = false;  // a dense row's bounds changed since the whole problem was optimal
   // Every part outside `dirty` sits at an optimal basis of its own data: the last full dual run
   // ended optimal, and since then only bounds, right-hand sides and costs changed, in the dirty
   // parts, or a part re-solve left a part not yet optimal there. Only then may a part re-solve run.
@@ -90,6 +97,7 @@ struct LpProblem::Impl {
   void touchColumn(int j);
   void touchRow(int i);
   bool runParts();
+  bool settleCore(const std::vector<char>& core, double* total);
   double objectiveOffset = 0;  // added to the objective the progress callback reads
   bool inCrossover = false;
   bool inMip = false;

@@ -404,6 +404,7 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
 
 void LpProblem::Impl::unsettle() {
   settled = false;
+  hubTouched = false;
   objectiveKnown = false;
   for (int p : dirty) dirtyMark[p] = 0;
   dirty.clear();
@@ -427,16 +428,47 @@ void LpProblem::Impl::computeParts() {
   const CoinBigIndex* start = a->getVectorStarts();
   const int* length = a->getVectorLengths();
   const int* index = a->getIndices();
+  const double* element = a->getElements();
+  // Dense rows: at least 64 entries and eight times the average row.
+  std::vector<int> rowLength(m, 0);
+  CoinBigIndex nonzeros = 0;
+  for (int j = 0; j < n; ++j)
+    for (CoinBigIndex k = start[j]; k < start[j] + length[j]; ++k) ++rowLength[index[k]], ++nonzeros;
+  const double dense = std::max(64.0, 8.0 * static_cast<double>(nonzeros) / std::max(1, m));
+  std::vector<char> hub(m, 0);
+  ps.hubRows.clear();
+  for (int i = 0; i < m; ++i)
+    if (rowLength[i] >= dense) hub[i] = 1, ps.hubRows.push_back(i);
   for (int j = 0; j < n; ++j)
     for (CoinBigIndex k = start[j]; k < start[j] + length[j]; ++k) {
+      if (hub[index[k]]) continue;
       const int r1 = find(j), r2 = find(n + index[k]);
       if (r1 != r2) up[std::max(r1, r2)] = std::min(r1, r2);
     }
+  std::vector<int> hubOf(m, -1);
+  for (size_t h = 0; h < ps.hubRows.size(); ++h) hubOf[ps.hubRows[h]] = static_cast<int>(h);
+  ps.hubStart.assign(ps.hubRows.size() + 1, 0);
+  for (size_t h = 0; h < ps.hubRows.size(); ++h) ps.hubStart[h + 1] = ps.hubStart[h] + rowLength[ps.hubRows[h]];
+  ps.hubCol.resize(static_cast<size_t>(ps.hubStart.back()));
+  ps.hubValue.resize(ps.hubCol.size());
+  {
+    std::vector<int> at(ps.hubStart.begin(), ps.hubStart.end() - 1);
+    for (int j = 0; j < n; ++j)
+      for (CoinBigIndex k = start[j]; k < start[j] + length[j]; ++k)
+        if (const int h = hubOf[index[k]]; h >= 0) {
+          ps.hubCol[at[h]] = j;
+          ps.hubValue[at[h]++] = element[k];
+        }
+  }
   std::vector<int> id(up.size(), -1);
   ps.count = 0;
   ps.ofCol.assign(n, 0);
   ps.ofRow.assign(m, 0);
   for (int k = 0; k < n + m; ++k) {
+    if (k >= n && hub[k - n]) {
+      ps.ofRow[k - n] = -1;
+      continue;
+    }
     int& p = id[find(k)];
     if (p < 0) p = ps.count++;
     if (k < n) ps.ofCol[k] = p;
@@ -444,11 +476,13 @@ void LpProblem::Impl::computeParts() {
   }
   auto group = [&ps](const std::vector<int>& of, std::vector<int>& first, std::vector<int>& members) {
     first.assign(static_cast<size_t>(ps.count) + 1, 0);
-    for (int p : of) ++first[p + 1];
+    for (int p : of)
+      if (p >= 0) ++first[p + 1];
     for (int p = 0; p < ps.count; ++p) first[p + 1] += first[p];
-    members.resize(of.size());
+    members.resize(static_cast<size_t>(first.back()));
     std::vector<int> at(first.begin(), first.end() - 1);
-    for (size_t k = 0; k < of.size(); ++k) members[at[of[k]]++] = static_cast<int>(k);
+    for (size_t k = 0; k < of.size(); ++k)
+      if (of[k] >= 0) members[at[of[k]]++] = static_cast<int>(k);
   };
   group(ps.ofCol, ps.colStart, ps.cols);
   group(ps.ofRow, ps.rowStart, ps.rows);
@@ -471,6 +505,10 @@ void LpProblem::Impl::touchRow(int i) {
   if (!settled) return;
   if (!parts.valid) computeParts();
   const int p = parts.ofRow[i];
+  if (p < 0) {
+    hubTouched = true;
+    return;
+  }
   if (!dirtyMark[p]) {
     dirtyMark[p] = 1;
     dirty.push_back(p);
@@ -501,6 +539,37 @@ bool LpProblem::Impl::runParts() {
   // A whole problem kept hot re-solves a large share of itself faster than its parts one by one;
   // one that must be factorized afresh (cold, or a basis copied in) does not.
   if (size * 4 > static_cast<long long>(n) + m) return false;
+  // With dense rows left out, a part is independent of the others only while the duals of the
+  // dense rows hold. Those duals rest on the core: the dense rows and the parts whose basis holds
+  // more basic columns and slacks than they have rows (the extra ones serve the dense rows). Every
+  // other part's basis is square on its own rows, so the core's basis alone fixes the dense rows'
+  // duals, and a part outside the core solved alone with its costs less what the dense rows charge
+  // (their duals times its entries) reaches the whole problem's reduced costs. The core is solved
+  // last, with the activity the other parts now give the dense rows; when the dense rows' duals
+  // come out unchanged the point is optimal, else everything is put back as it was and the whole
+  // problem is solved as usual.
+  const bool hubs = !ps.hubRows.empty();
+  std::vector<char> core;
+  if (hubs) {
+    if (hubTouched || clp->optimizationDirection() != 1 || !clp->statusArray()) return false;
+    std::vector<int> surplus(ps.count, 0);
+    for (int j = 0; j < n; ++j)
+      if (clp->getColumnStatus(j) == ClpSimplex::basic) ++surplus[ps.ofCol[j]];
+    for (int i = 0; i < m; ++i)
+      if (ps.ofRow[i] >= 0 && clp->getRowStatus(i) != ClpSimplex::basic) --surplus[ps.ofRow[i]];
+    core.assign(ps.count, 0);
+    for (int p = 0; p < ps.count; ++p) {
+      if (surplus[p] < 0) return false;
+      core[p] = surplus[p] > 0;
+    }
+  }
+  // What a fallback puts back: the kept work areas then still match the problem.
+  struct Saved {
+    int index;
+    double value, reduced;
+    ClpSimplex::Status status;
+  };
+  std::vector<Saved> savedCols, savedRows;
   double* x = clp->primalColumnSolution();
   double* dj = clp->dualColumnSolution();
   double* act = clp->primalRowSolution();
@@ -512,6 +581,7 @@ bool LpProblem::Impl::runParts() {
     total = 0;
     for (int j = 0; j < n; ++j) total += cost[j] * x[j];
   }
+  const double totalBefore = total;
   int outcome = 0, secondary = 0, iterations = 0, primalCount = 0, dualCount = 0;
   double primalSum = 0, dualSum = 0;
   bool changed = false, trouble = false;
@@ -525,7 +595,13 @@ bool LpProblem::Impl::runParts() {
   std::vector<int> index;
   std::vector<CoinBigIndex> starts;
   std::vector<double> value, lower, upper, obj, rowLo, rowUp;
+  bool coreDirty = false;
   for (const int p : dirty) {
+    // The core's touched parts are solved with the core.
+    if (hubs && core[p]) {
+      coreDirty = true;
+      continue;
+    }
     const int* cols = ps.cols.data() + ps.colStart[p];
     const int* rows = ps.rows.data() + ps.rowStart[p];
     const int nc = ps.colStart[p + 1] - ps.colStart[p], nr = ps.rowStart[p + 1] - ps.rowStart[p];
@@ -540,14 +616,18 @@ bool LpProblem::Impl::runParts() {
     obj.resize(nc);
     for (int k = 0; k < nc; ++k) {
       const int j = cols[k];
+      obj[k] = cost[j];
       for (CoinBigIndex e = start[j]; e < start[j] + length[j]; ++e) {
+        if (ps.ofRow[rowIndex[e]] < 0) {
+          obj[k] -= pi[rowIndex[e]] * element[e];
+          continue;
+        }
         index.push_back(local[rowIndex[e]]);
         value.push_back(element[e]);
       }
       starts.push_back(static_cast<CoinBigIndex>(index.size()));
       lower[k] = clp->columnLower()[j];
       upper[k] = clp->columnUpper()[j];
-      obj[k] = cost[j];
     }
     rowLo.resize(nr);
     rowUp.resize(nr);
@@ -581,11 +661,21 @@ bool LpProblem::Impl::runParts() {
     part.dual(0, 0);
     objectiveOffset = 0;
     const int st = part.status();
+    // Without its dense rows a part may look unbounded where the whole problem is not.
     if (!userStop && st != 0 && st != 1 && st != 2 && st != 3) {
       trouble = true;
       break;
     }
+    if (hubs && !userStop && st == 2) {
+      trouble = true;
+      break;
+    }
     changed = true;
+    if (hubs) {
+      for (int k = 0; k < nc; ++k)
+        savedCols.push_back({cols[k], x[cols[k]], dj[cols[k]], clp->getColumnStatus(cols[k])});
+      for (int k = 0; k < nr; ++k) savedRows.push_back({rows[k], act[rows[k]], pi[rows[k]], clp->getRowStatus(rows[k])});
+    }
     const double* px = part.primalColumnSolution();
     const double* pdj = part.dualColumnSolution();
     double after = 0;
@@ -616,6 +706,35 @@ bool LpProblem::Impl::runParts() {
     if (part.secondaryStatus() >= 2 && part.secondaryStatus() <= 4) secondary = part.secondaryStatus();
     dirtyMark[p] = 0;
   }
+  bool coreHeld = false;
+  if (hubs && !trouble && !userStop && outcome == 0 && (changed || coreDirty)) {
+    coreHeld = settleCore(core, &total);
+    if (coreHeld) {
+      changed = true;
+      for (const int p : dirty)
+        if (core[p]) dirtyMark[p] = 0;
+    }
+  }
+  // A stop before the core was settled also puts everything back: the chains solved so far would
+  // not match the dense rows' activity.
+  const bool putBack = hubs && (trouble || userStop || (!coreHeld && outcome == 0 && (changed || coreDirty)));
+  if (putBack) {
+    // The whole problem re-solves from where it stood, its kept work areas still valid.
+    for (auto it = savedCols.rbegin(); it != savedCols.rend(); ++it) {
+      x[it->index] = it->value;
+      dj[it->index] = it->reduced;
+      clp->setColumnStatus(it->index, it->status);
+    }
+    for (auto it = savedRows.rbegin(); it != savedRows.rend(); ++it) {
+      act[it->index] = it->value;
+      pi[it->index] = it->reduced;
+      clp->setRowStatus(it->index, it->status);
+    }
+    for (const int p : dirty) dirtyMark[p] = 1;
+    if (!userStop || trouble) return false;
+    changed = false;
+    total = totalBefore;
+  }
   // The whole problem's work areas and factorization no longer match its basis.
   if (changed) cool();
   if (trouble) return false;
@@ -632,6 +751,108 @@ bool LpProblem::Impl::runParts() {
   clp->setSumPrimalInfeasibilities(primalSum);
   clp->setNumberDualInfeasibilities(dualCount);
   clp->setSumDualInfeasibilities(dualSum);
+  return true;
+}
+
+// The core after a part re-solve with dense rows: the dense rows and the parts marked in `core`,
+// with the activity the other parts now give the dense rows moved to their bounds. True, with the
+// core's point written back and the objective in *total updated, when the core ends optimal with the
+// dense rows' duals unchanged; false, with nothing changed, otherwise.
+bool LpProblem::Impl::settleCore(const std::vector<char>& core, double* total) {
+  const Parts& ps = parts;
+  const int m = clp->numberRows();
+  double* x = clp->primalColumnSolution();
+  double* dj = clp->dualColumnSolution();
+  double* act = clp->primalRowSolution();
+  double* pi = clp->dualRowSolution();
+  const double* cost = clp->objective();
+  const size_t hubs = ps.hubRows.size();
+  std::vector<double> outside(hubs, 0.0);
+  for (size_t h = 0; h < hubs; ++h)
+    for (int e = ps.hubStart[h]; e < ps.hubStart[h + 1]; ++e)
+      if (!core[ps.ofCol[ps.hubCol[e]]]) outside[h] += ps.hubValue[e] * x[ps.hubCol[e]];
+  std::vector<int> cols, rows;
+  for (int p = 0; p < ps.count; ++p) {
+    if (!core[p]) continue;
+    cols.insert(cols.end(), ps.cols.begin() + ps.colStart[p], ps.cols.begin() + ps.colStart[p + 1]);
+    rows.insert(rows.end(), ps.rows.begin() + ps.rowStart[p], ps.rows.begin() + ps.rowStart[p + 1]);
+  }
+  const int ownRows = static_cast<int>(rows.size());
+  rows.insert(rows.end(), ps.hubRows.begin(), ps.hubRows.end());
+  const int nc = static_cast<int>(cols.size()), nr = static_cast<int>(rows.size());
+  // A core without columns (dense rows served by their slacks) is left to the whole problem.
+  if (nc == 0) return false;
+  std::vector<double> rowLo(nr), rowUp(nr);
+  for (int k = 0; k < nr; ++k) {
+    const double shift = k < ownRows ? 0.0 : outside[k - ownRows];
+    rowLo[k] = clp->rowLower()[rows[k]] - shift;
+    rowUp[k] = clp->rowUpper()[rows[k]] - shift;
+  }
+  std::vector<int>& local = partRow;
+  local.resize(m);
+  for (int k = 0; k < nr; ++k) local[rows[k]] = k;
+  const CoinPackedMatrix* a = clp->matrix();
+  const CoinBigIndex* start = a->getVectorStarts();
+  const int* length = a->getVectorLengths();
+  const int* rowIndex = a->getIndices();
+  const double* element = a->getElements();
+  std::vector<int> index;
+  std::vector<CoinBigIndex> starts(1, 0);
+  std::vector<double> value, lower(nc), upper(nc), obj(nc);
+  for (int k = 0; k < nc; ++k) {
+    const int j = cols[k];
+    for (CoinBigIndex e = start[j]; e < start[j] + length[j]; ++e) {
+      index.push_back(local[rowIndex[e]]);
+      value.push_back(element[e]);
+    }
+    starts.push_back(static_cast<CoinBigIndex>(index.size()));
+    lower[k] = clp->columnLower()[j];
+    upper[k] = clp->columnUpper()[j];
+    obj[k] = cost[j];
+  }
+  const CoinPackedMatrix block(true, nr, nc, static_cast<CoinBigIndex>(index.size()), value.data(), index.data(),
+                               starts.data(), nullptr);
+  ClpSimplex part;
+  part.loadProblem(block, lower.data(), upper.data(), obj.data(), rowLo.data(), rowUp.data());
+  part.setOptimizationDirection(clp->optimizationDirection());
+  part.createStatus();
+  double before = 0;
+  for (int k = 0; k < nc; ++k) {
+    part.setColumnStatus(k, clp->getColumnStatus(cols[k]));
+    part.primalColumnSolution()[k] = x[cols[k]];
+    before += cost[cols[k]] * x[cols[k]];
+  }
+  for (int k = 0; k < nr; ++k) {
+    part.setRowStatus(k, clp->getRowStatus(rows[k]));
+    part.primalRowSolution()[k] = act[rows[k]] - (k < ownRows ? 0.0 : outside[k - ownRows]);
+  }
+  applyLpParams(part);
+  part.setLogLevel(0);
+  part.passInMessageHandler(&router);
+  part.dual(0, 0);
+  if (part.status() != 0) return false;
+  const double* ppi = part.dualRowSolution();
+  // The other parts were solved with the dense rows' duals as they stood: those must hold.
+  for (int k = ownRows; k < nr; ++k) {
+    const double old = pi[rows[k]];
+    if (std::fabs(ppi[k] - old) > 1e-9 * std::max(1.0, std::fabs(old))) return false;
+  }
+  const double* px = part.primalColumnSolution();
+  const double* pdj = part.dualColumnSolution();
+  double after = 0;
+  for (int k = 0; k < nc; ++k) {
+    x[cols[k]] = px[k];
+    dj[cols[k]] = pdj[k];
+    clp->setColumnStatus(cols[k], part.getColumnStatus(k));
+    after += cost[cols[k]] * px[k];
+  }
+  const double* pact = part.primalRowSolution();
+  for (int k = 0; k < nr; ++k) {
+    act[rows[k]] = pact[k] + (k < ownRows ? 0.0 : outside[k - ownRows]);
+    pi[rows[k]] = ppi[k];
+    clp->setRowStatus(rows[k], part.getRowStatus(k));
+  }
+  *total += after - before;
   return true;
 }
 

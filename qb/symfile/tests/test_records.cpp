@@ -133,6 +133,38 @@ TEST_F(Records, PeriodRefusals) {
     }
 }
 
+// Bucket lines find their period by name after the period list changed within the same load: a
+// period put before another, a rename, a deletion, and periods added after the nodes. Each value
+// lands in the bucket of its period's position, and the positions the periods carry follow the list.
+TEST_F(Records, BucketLinesFindPeriodsAfterListEdits) {
+    Load("addperiod <name> A\naddperiod <name> B\naddperiod <name> C\n"
+         "addnode <type> Supply <name> S <period> C <max> 3\n"
+         "addperiod <name> X <before> B\n"
+         "addnode <type> Supply <name> S <period> X <max> 9\n"
+         "renameperiod C Z\n"
+         "addnode <type> Supply <name> S <period> Z <max> 4\n"
+         "addnode <type> Supply <name> S <period> C <max> 99\n"
+         "deleteperiod A\n"
+         "addnode <type> Supply <name> S <period> B <max> 2\n"
+         "addperiod <name> E\n"
+         "addnode <type> Supply <name> S <period> E <max> 5\n");
+    EXPECT_EQ(Periods(), (std::vector<std::string>{"X", "B", "Z", "E"}));
+    uint32_t k = 0;
+    for (Period* p = root_->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next), ++k)
+        EXPECT_EQ(p->ordinal, k) << p->name;
+    Node* s = root_->topGraph->firstNode;
+    ASSERT_NE(s, nullptr);
+    std::vector<double> max;
+    for (Bucket* b = s->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
+        max.push_back(reinterpret_cast<SupplyBkt*>(b)->max);
+    ASSERT_EQ(max.size(), 4u);
+    EXPECT_EQ(max[0], 9);
+    EXPECT_EQ(max[1], 2);
+    EXPECT_EQ(max[2], 4);
+    EXPECT_EQ(max[3], 5);
+    EXPECT_NE(Summary().find("line 9 - warning: Cannot find <period>, C."), std::string::npos) << Summary();
+}
+
 TEST_F(Records, CommodityNameLimit) {
     Load("addcommodity <name> " + std::string(255, 'c') + "\naddcommodity <name> " + std::string(256, 'd') +
          "\naddcommodity <name> never\n");

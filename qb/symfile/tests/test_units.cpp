@@ -288,6 +288,75 @@ TEST_F(UnitCurrencyRecords, CurrencyRates) {
     }
 }
 
+// Each bucket line converts its node's amounts to the node's currency with the rate of the bucket's
+// period. Whatever the order of the lines (one line for every period, a line per period, periods
+// backwards, two nodes interleaved), a currency switched on a later line, or a rate changed between
+// two lines of a node, every bucket ends converted with its period's rate of the currency the node
+// has at its last line.
+TEST_F(UnitCurrencyRecords, BucketLinesConvertWithTheirPeriodsRate) {
+    const std::string head =
+        "addperiod <name> Period_3\n"
+        "addcurrency <currencyName> Base <currencyCode> Default <period> Period_1 <conversionRate> 1\n"
+        "addcurrency <currencyName> Euro <currencyCode> EUR <period> Period_1 <conversionRate> 2\n"
+        "addcurrency <currencyName> Euro <currencyCode> EUR <period> Period_2 <conversionRate> 4\n"
+        "addcurrency <currencyName> Euro <currencyCode> EUR <period> Period_3 <conversionRate> 6\n";
+    struct Case {
+        const char* name;
+        std::string lines;
+        std::vector<double> s1;  // Cost in Currency of S1 per period
+        std::vector<double> s2;
+    } cases[] = {
+        {"one line", "addnode <type> Supply <name> S1 <currency> EUR <cost> 10\n", {20, 40, 60}, {}},
+        {"a line per period",
+         "addnode <type> Supply <name> S1 <currency> EUR <period> Period_1 <cost> 10\n"
+         "addnode <type> Supply <name> S1 <period> Period_2 <cost> 11\n"
+         "addnode <type> Supply <name> S1 <period> Period_3 <cost> 12\n",
+         {20, 44, 72}, {}},
+        {"periods backwards",
+         "addnode <type> Supply <name> S1 <currency> EUR <period> Period_3 <cost> 12\n"
+         "addnode <type> Supply <name> S1 <period> Period_2 <cost> 11\n"
+         "addnode <type> Supply <name> S1 <period> Period_1 <cost> 10\n",
+         {20, 44, 72}, {}},
+        {"currency switched on the last line",
+         "addnode <type> Supply <name> S1 <period> Period_1 <cost> 10\n"
+         "addnode <type> Supply <name> S1 <period> Period_2 <cost> 11\n"
+         "addnode <type> Supply <name> S1 <currency> EUR <period> Period_3 <cost> 12\n",
+         {20, 44, 72}, {}},
+        {"currency switched back",
+         "addnode <type> Supply <name> S1 <currency> EUR <cost> 10\n"
+         "addnode <type> Supply <name> S1 <currency> Default <period> Period_2 <cost> 11\n",
+         {10, 11, 10}, {}},
+        {"two nodes interleaved",
+         "addnode <type> Supply <name> S1 <currency> EUR <period> Period_1 <cost> 10\n"
+         "addnode <type> Supply <name> S2 <period> Period_1 <cost> 5\n"
+         "addnode <type> Supply <name> S1 <period> Period_2 <cost> 11\n"
+         "addnode <type> Supply <name> S2 <period> Period_2 <cost> 6\n"
+         "addnode <type> Supply <name> S1 <period> Period_3 <cost> 12\n",
+         {20, 44, 72}, {5, 6, 0}},
+        {"a rate changed between two lines",
+         "addnode <type> Supply <name> S1 <currency> EUR <period> Period_1 <cost> 10\n"
+         "addcurrency <currencyName> Euro <currencyCode> EUR <period> Period_1 <conversionRate> 3\n"
+         "addnode <type> Supply <name> S1 <period> Period_2 <cost> 11\n",
+         {30, 44, 0}, {}},
+    };
+    auto costs = [&](const char* name) {
+        std::vector<double> values;
+        for (Node* n = root_->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+            if (n->name && std::strcmp(n->name, name) == 0)
+                for (Bucket* b = n->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
+                    values.push_back(reinterpret_cast<SupplyBkt*>(b)->costInCurrency);
+        return values;
+    };
+    for (const Case& c : cases) {
+        Load(head + c.lines);
+        EXPECT_EQ(Summary(), "") << c.name;
+        EXPECT_EQ(costs("S1"), c.s1) << c.name;
+        EXPECT_EQ(costs("S2"), c.s2) << c.name;
+        DropModel();
+        root_ = NewModel();
+    }
+}
+
 TEST_F(UnitCurrencyRecords, OneCurrencyOverTwoLinesAndItsRename) {
     Load("addcurrency <currencyName> Euro <currencyCode> EUR <period> Period_1 <conversionRate> 2\n"
          "addcurrency <currencyName> Pound <currencyCode> GBP <period> Period_2 <conversionRate> 3\n"

@@ -1,6 +1,6 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
-// [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--box TEXT] [--grid NODE]
+// [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--box TEXT] [--grid NODE] [--tree]
 // [--query-single NODE,NODE] MODEL OUT.png. With --fit-select the network display is fitted to the model and the
 // named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
@@ -11,8 +11,9 @@
 // menu on empty space (the whole screen is taken, the menu being a window of its own); --menu opens the
 // top-level menu TITLE with the mouse on ENTRY; --about shows Help > About; --box shows a critical
 // message box with TEXT the way a message without callbacks shows it; --grid shows an editable field
-// grid over the named node's current period record beside the window; --query-single opens the
-// single-period query windows of the named nodes as the list opener does.
+// grid over the named node's current period record beside the window; --tree widens the model tree
+// panel and opens every branch of it; --query-single opens the single-period query windows of the
+// named nodes as the list opener does.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -36,8 +37,10 @@
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/nodebrowser.h"
 #include "shell/gui/messagebox.h"
+#include "shell/gui/splitter.h"
 #include "shell/gui/windowcommands.h"
 #include "shell/gui/buttonlist.h"
+#include "tree/modelobjecttree.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -89,6 +92,7 @@ int main(int argc, char** argv)
     bool mapAsShown = false;
     bool properties = false;
     const char* contextMenu = nullptr;
+    bool tree = false;
     const char* menu = nullptr;
     bool about = false;
     const char* box = nullptr;
@@ -104,6 +108,8 @@ int main(int argc, char** argv)
             map = true;
         else if (std::strcmp(argv[first], "--map-as-shown") == 0)
             map = mapAsShown = true;
+        else if (std::strcmp(argv[first], "--tree") == 0)
+            tree = true;
         else if (std::strcmp(argv[first], "--open-properties") == 0)
             properties = true;
         else if (std::strcmp(argv[first], "--fit-select") == 0 && first + 1 < argc - 2)
@@ -127,7 +133,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
                      "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--box TEXT] [--grid NODE] "
-                     "[--query-single NODE,NODE] MODEL OUT.png\n",
+                     "[--tree] [--query-single NODE,NODE] MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -135,6 +141,7 @@ int main(int argc, char** argv)
     setenv("TAV_NO_PANIC_SAVE", "1", 1);
     QApplication app(argc, argv);
     InitLog("tav.log");
+    RegisterModelTreePanel();
     if (InitModelEngine() != 1)
         return 1;
     RegisterDataEditor();
@@ -187,6 +194,24 @@ int main(int argc, char** argv)
                 if (MapWidget* view = MapWidget::existing())
                     view->zoomToNodes(false);
             });
+    }
+    if (tree) {
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            ModelObjectTree* view = ModelObjectTree::instance();
+            if (!window || !view)
+                return;
+            view->expandAll();
+            // The alert categories stay closed: their sixteen types would fill the picture.
+            for (int i = 0; i < view->alertsItem()->childCount(); ++i)
+                view->alertsItem()->child(i)->setExpanded(false);
+            window->mainSplitter->setSizes({380, window->width() - 380});
+            if (GDisplayWidget* display = DisplayWidget()) {
+                ScaleModelToFit(display->width(), display->height());
+                RestoreViewFromModel();
+                display->update();
+            }
+        });
     }
     if (contextMenu) {
         QTimer::singleShot(900, &app, [contextMenu] {

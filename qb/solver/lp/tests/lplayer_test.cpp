@@ -510,6 +510,68 @@ TEST_F(Fixture, ReSolveOfEditedPartsMatchesAFreshSolve) {
   }
 }
 
+// Chains joined by one dense row: a supply s (cost 1, up to `capacity`) feeds every chain's flow
+// f_i (cost 0.01 i), whose demand row f_i + u_i = d_i lets a shortfall u_i cost 50; the row
+// s - sum f_i = 0 holds an entry of every chain. Columns: s = 0, then f_i = 1 + 2i, u_i = 2 + 2i;
+// rows: demand i = i, the supply row last.
+Lp problemHub(int chains, double capacity) {
+  Lp lp;
+  const int s = lp.col(1, 0, capacity);
+  std::vector<std::pair<int, double>> hub{{s, 1}};
+  for (int i = 0; i < chains; ++i) {
+    const int f = lp.col(0.01 * i), u = lp.col(50);
+    lp.row('E', 10 + i % 7, {{f, 1}, {u, 1}});
+    hub.push_back({f, -1});
+  }
+  lp.row('E', 0, hub);
+  return lp;
+}
+
+// Edits of a few chains joined by a dense row are re-solved chain by chain while the supply has
+// room, and by the whole problem once it binds (the dense row's dual moves); every step gives the
+// point and objective of a fresh solve, also when the supply's own bound is edited.
+TEST_F(Fixture, ReSolveOfChainsJoinedByADenseRow) {
+  struct Edit {
+    char what;  // 'U' upper bound, 'R' right-hand side
+    int index;
+    double value;
+  };
+  const std::vector<std::vector<Edit>> steps = {
+      {{'U', 1 + 2 * 3, 4}},                // chain 3's flow cut: the supply has room
+      {{'R', 10, 16}, {'U', 1 + 2 * 40, 2}},  // two chains
+      {{'U', 0, 1000}},                     // the supply binds: chains now compete
+      {{'U', 1 + 2 * 70, 0}},               // one chain off frees supply for another
+      {{'U', 0, 1e6}},                      // room again
+      {{'U', 1 + 2 * 70, kInf}},
+  };
+  Lp lp = problemHub(100, 1e6);
+  LpProblem q(env, "hub");
+  ASSERT_EQ(lp.load(q), 0);
+  ASSERT_EQ(q.optimize(Method::Dual), 0);
+  ASSERT_EQ(q.status(), status::Optimal);
+  for (size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k));
+    for (const Edit& e : steps[k]) {
+      if (e.what == 'R') {
+        ASSERT_EQ(q.changeRhs(1, &e.index, &e.value), 0);
+        lp.rows[e.index].rhs = e.value;
+      } else {
+        ASSERT_EQ(q.changeBounds(1, &e.index, &e.what, &e.value), 0);
+        lp.ub[e.index] = e.value;
+      }
+    }
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    LpProblem fresh(env, "fresh");
+    ASSERT_EQ(lp.load(fresh), 0);
+    ASSERT_EQ(fresh.optimize(Method::Dual), 0);
+    const Outcome got = outcomeOf(q), want = outcomeOf(fresh);
+    ASSERT_EQ(got.status, status::Optimal);
+    EXPECT_NEAR(got.obj, want.obj, 1e-6);
+    for (size_t j = 0; j < want.x.size(); ++j) EXPECT_NEAR(got.x[j], want.x[j], 1e-7) << "x" << j;
+    for (size_t j = 0; j < want.dj.size(); ++j) EXPECT_NEAR(got.dj[j], want.dj[j], 1e-7) << "dj" << j;
+  }
+}
+
 // A basis copied in that differs from the optimal one in one copy (a basic column fixed at its
 // value made non-basic, as the reduced-cost reading does with the basic fixed columns the layer
 // lists) is re-solved to the same optimum.

@@ -1,0 +1,44 @@
+// The main window's side of the model tree panel. The panel's library lives above the window and
+// registers its entries here at start-up (RegisterModelTreePanel in the program entry); without it
+// the window keeps a labelled placeholder and every call below does nothing.
+#pragma once
+
+#include <QtCore/QString>
+
+class ModelQuery;
+class QORBQtMainWindow;
+class QWidget;
+
+struct ModelTreePanelServiceHooks {
+    // Builds the panel (the title label and the tree) as a child of the parent, fills the
+    // commodity-group and report branches, and returns the panel.
+    QWidget* (*buildPanel)(QWidget* parent, QORBQtMainWindow* window) = nullptr;
+    // The window's Report-mode flag, kept in the tree.
+    void (*setReportModeFlag)(bool on) = nullptr;
+    // Around a solve: the selected item remembered, then selected again.
+    void (*rememberSelectedItem)() = nullptr;
+    void (*selectRememberedItem)() = nullptr;
+    // New alerts: the "Alerts" folder's texts and counts.
+    void (*updateAlertsItem)() = nullptr;
+    // The first selected item is a block's; "Blocks" made the current item.
+    bool (*isBlockItemSelected)() = nullptr;
+    void (*selectBlocksItem)() = nullptr;
+    // The report prompts: the report opened in Report mode, the group of a report file's item, the
+    // item removed, the report branch rebuilt, the items of a renamed report file.
+    void (*openReport)(ModelQuery* report) = nullptr;
+    QString (*reportGroupOfPath)(const QString& path) = nullptr;
+    void (*removeReportQueryItem)(const QString& group, const QString& path) = nullptr;
+    void (*reloadReportItems)() = nullptr;
+    void (*renameReportFileItems)(const QString& oldPath, const QString& newName) = nullptr;
+    // The alert views picked an alert of the category.
+    void (*selectAlertItem)(int category) = nullptr;
+    // The tree's branches filled again after a ".scn" import (which runs no load epilogue) and its
+    // scenario branch collapsed when the reader starts on a file; the window hands both to the
+    // command files while it exists.
+    void (*loadEpilog)() = nullptr;
+    void (*collapseScenariosEvents)() = nullptr;
+};
+ModelTreePanelServiceHooks& ModelTreePanelHooks();
+
+// The category's item under "Alerts" selected (nothing without the panel).
+void SelectAlertInModelTree(int category);

@@ -1,0 +1,718 @@
+// The model tree panel on the real window offscreen: its folders and their order, the items of a
+// loaded model's blocks, views, find queries, groups, alerts, reports, scenarios and events, the
+// tree in step with the kernel and the risk manager, the report and commodity items, the double
+// click's mode switches and the items kept around a solve.
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "display/gdicons.h"
+#include "groups/commoditygroups.h"
+#include "groups/commoditylist.h"
+#include "kernel/blocks.h"
+#include "kernel/classids.h"
+#include "kernel/commodities.h"
+#include "kernel/matchrecords.h"
+#include "kernel/modelroot.h"
+#include "kernel/records.h"
+#include "kernel/sets.h"
+#include "match/querymanager.h"
+#include "scenario/alertmanager.h"
+#include "scenario/riskmanager.h"
+#include "shell/gui/guistart.h"
+#include "shell/gui/mainwindow.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/treepanel.h"
+#include "shell/options.h"
+#include "symfile/symimport.h"
+#include "tree/modelobjecttree.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+
+#include <functional>
+
+namespace {
+
+using guitest::Run;
+
+// The body runs inside the GUI with its tree; the window closes afterwards.
+void RunGui(const std::function<void(QORBQtMainWindow*, ModelObjectTree*)>& body)
+{
+    guitest::RunGui([body](QORBQtMainWindow* window) { body(window, ModelObjectTree::instance()); });
+}
+
+void Load(const QString& path)
+{
+    const QByteArray name = path.toUtf8();
+    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", name.constData()}), 1);
+}
+
+QStringList ChildTexts(QTreeWidgetItem* item)
+{
+    QStringList texts;
+    for (int i = 0; i < item->childCount(); ++i)
+        texts << item->child(i)->text(0);
+    return texts;
+}
+
+MOTListViewItem* Child(QTreeWidgetItem* item, const QString& text)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        if (item->child(i)->text(0) == text)
+            return static_cast<MOTListViewItem*>(item->child(i));
+    return nullptr;
+}
+
+bool HasIcon(QTreeWidgetItem* item, int index)
+{
+    return item && item->icon(0).cacheKey() == GetIcon(index).cacheKey();
+}
+
+} // namespace
+
+class TreeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void foldersInTheirOrder();
+    void blocksOfALoadedModel();
+    void favoritesListViewsAndFindQueries();
+    void scenariosAndEventsFollowTheRiskManager();
+    void theSelectionSurvivesASolve();
+    void doubleClickSwitchesModes_data();
+    void doubleClickSwitchesModes();
+    void reportItems();
+    void reportAutoOpenMarks();
+    void commodityItemsFollowTheManager();
+    void commodityRenamesAndDeletesReachTheItems();
+    void alertItems();
+    void loadsWhileAScenarioRuns();
+    void periodGroupItems();
+
+private:
+    QTemporaryDir dir_;
+    QString file(const QString& name, const QByteArray& text)
+    {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text);
+        return path;
+    }
+};
+
+void TreeTest::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    qputenv("HOME", dir_.path().toUtf8());
+    qputenv("QORBHOME", (dir_.path() + "/inst").toUtf8());
+    qputenv("TAV_NO_PANIC_SAVE", "1");
+    QDir().mkpath(dir_.path() + "/inst");
+    QDir::setCurrent(dir_.path());
+    const QByteArray log = (dir_.path() + "/tav.log").toUtf8();
+    char a0[] = "tav_ui", a1[] = "-log";
+    char* argv[] = {a0, a1, const_cast<char*>(log.constData()), nullptr};
+    int argc = 3;
+    ParseCommandLineOptions(&argc, argv);
+    RegisterGuiShell();
+    RegisterModelTreePanel();
+    Run(script::kReturnFromUi, {"returnfromui", "y"});
+    Run(script::kCopyright, {"copyright", "n"});
+    SetDialogRunner([](QDialog* dialog) { dialog->hide(); });
+}
+
+void TreeTest::init()
+{
+    GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    RiskManager::instance()->scenarioRunning = false;
+    Load(TAV_TESTDATA_DIR "/example.sym");
+}
+
+void TreeTest::foldersInTheirOrder()
+{
+    RunGui([](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        QVERIFY(tree);
+        // The panel took the placeholder's place: the label over the tree.
+        QWidget* panel = ModelTreePanel();
+        QVERIFY(panel && panel->isAncestorOf(tree) && w->isAncestorOf(panel));
+        QLabel* label = panel->findChild<QLabel*>();
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Model Workspace"));
+
+        QCOMPARE(tree->topLevelItemCount(), 5);
+        QStringList top;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            top << tree->topLevelItem(i)->text(0);
+        QCOMPARE(top, (QStringList{"Model Data", "Alerts", "Favorites", "Reports", "Scenarios & Events"}));
+        QCOMPARE(ChildTexts(tree->modelDataItem()), (QStringList{"Blocks", "Commodity Groups", "Period Groups"}));
+        QVERIFY(tree->isHeaderHidden());
+        QCOMPARE(tree->sortColumn(), 1);
+        // Whatever the names, the keys keep the order: a renamed folder stays in place.
+        tree->modelDataItem()->setText(0, "Zeta");
+        tree->sortItems(1, Qt::AscendingOrder);
+        QCOMPARE(tree->topLevelItem(0), tree->modelDataItem());
+        tree->modelDataItem()->setText(0, "Model Data");
+
+        QTreeWidgetItem* events = Child(tree->scenariosEventsItem(), "Events");
+        QVERIFY(events);
+        QCOMPARE(ChildTexts(tree->scenariosEventsItem()), (QStringList{"Scenarios", "Events"}));
+        QCOMPARE(ChildTexts(events), (QStringList{"Planned", "Unplanned"}));
+        QCOMPARE(tree->plannedEventsItem()->parent(), events);
+
+        // A report group sorts before a report of the same name, whatever the insertion order.
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        QVERIFY(queries->addQueryToGroup("Reports", QDir::temp().filePath("Same.smt"), "Same", true, false));
+        QVERIFY(queries->addGroup("Reports", "Same", "", false));
+        tree->reloadReportItems();
+        QCOMPARE(tree->reportsItem()->childCount(), 2);
+        auto* first = static_cast<MOTListViewItem*>(tree->reportsItem()->child(0));
+        auto* second = static_cast<MOTListViewItem*>(tree->reportsItem()->child(1));
+        QCOMPARE(first->itemKind, int(KindReportGroup));
+        QCOMPARE(second->itemKind, int(KindReportQuery));
+        QCOMPARE(first->text(0), QStringLiteral("Same"));
+        QCOMPARE(second->text(0), QStringLiteral("Same"));
+        QVERIFY(tree->hasReports());
+        QVERIFY(queries->deleteGroup("Same"));
+        QVERIFY(queries->removeQueryFromGroup(QDir::temp().filePath("Same.smt"), "Reports"));
+        tree->reloadReportItems();
+        QVERIFY(!tree->hasReports());
+    });
+}
+
+void TreeTest::blocksOfALoadedModel()
+{
+    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        Load(TAV_TESTDATA_DIR "/symfile/views/blocks.sym");
+        QCOMPARE(ChildTexts(tree->blocksItem()), QStringList{"B1"});
+        MOTListViewItem* b1 = Child(tree->blocksItem(), "B1");
+        QCOMPARE(b1->itemKind, int(KindBlock));
+        QVERIFY(HasIcon(b1, 49));
+        QVERIFY(b1->isEditable());
+        QCOMPARE(ChildTexts(b1), QStringList{"B2"});
+        QCOMPARE(tree->currentItem(), tree->modelDataItem());
+        QVERIFY(tree->favoritesItem()->isExpanded());
+        QVERIFY(tree->reportsItem()->isExpanded());
+        QVERIFY(!tree->modelDataItem()->isExpanded());
+        QVERIFY(tree->blocksItem()->isExpanded());
+
+        // Selecting the closed block's item selects its Block node; the Delete path knows it.
+        tree->clearSelection();
+        b1->setSelected(true);
+        QVERIFY(tree->isBlockItemSelected());
+        ModelTreePanelHooks().selectBlocksItem();
+        QCOMPARE(tree->currentItem(), tree->blocksItem());
+
+        // Deleting B1's set keeps B2's item, now directly under "Blocks".
+        Set* set = static_cast<Set*>(b1->object());
+        QVERIFY(set);
+        DeleteSet(CurrentModelRoot(), set);
+        QCOMPARE(ChildTexts(tree->blocksItem()), QStringList{"B2"});
+        QCOMPARE(Child(tree->blocksItem(), "B2")->itemKind, int(KindBlock));
+        // A second load fills the branch again from scratch: no duplicates.
+        Load(TAV_TESTDATA_DIR "/symfile/views/blocks.sym");
+        QCOMPARE(ChildTexts(tree->blocksItem()), QStringList{"B1"});
+        QCOMPARE(ChildTexts(Child(tree->blocksItem(), "B1")), QStringList{"B2"});
+    });
+}
+
+void TreeTest::favoritesListViewsAndFindQueries()
+{
+    const QString model = file("views.sym", "addperiod <name> P1\n"
+                                            "addview <name> V1 <scale> 1\n"
+                                            "addview <name> _viewLast_ <scale> 1\n"
+                                            "addfindquery <findQueryName> \"Q1\" <type> \"Supply\" <name> \"*\"\n");
+    RunGui([model](QORBQtMainWindow*, ModelObjectTree* tree) {
+        Load(model);
+        QStringList names = ChildTexts(tree->favoritesItem());
+        names.sort();
+        QCOMPARE(names, (QStringList{"Q1", "V1"}));
+        QCOMPARE(Child(tree->favoritesItem(), "V1")->itemKind, int(KindView));
+        QVERIFY(HasIcon(Child(tree->favoritesItem(), "V1"), 62));
+        QCOMPARE(Child(tree->favoritesItem(), "Q1")->itemKind, int(KindFindQuery));
+        QVERIFY(HasIcon(Child(tree->favoritesItem(), "Q1"), 61));
+        // A second fill adds no duplicates.
+        tree->fillModelItems(false);
+        QCOMPARE(ChildTexts(tree->favoritesItem()).size(), 2);
+
+        // A find query made while a scenario runs gets no item; one made afterwards does.
+        RiskManager::instance()->scenarioRunning = true;
+        MatchChange* during = CreateMatchChange("During", ClassSupply);
+        QVERIFY(during);
+        QCOMPARE(tree->favoritesItem()->childCount(), 2);
+        RiskManager::instance()->scenarioRunning = false;
+        MatchChange* after = CreateMatchChange("After", ClassSupply);
+        MOTListViewItem* item = Child(tree->favoritesItem(), "After");
+        QVERIFY(item);
+        QCOMPARE(item->object(), static_cast<void*>(after));
+        QCOMPARE(tree->currentItem(), item);
+        QVERIFY(tree->favoritesItem()->isExpanded());
+        // Its deletion takes the item with it.
+        DeleteMatchChange(&after);
+        QVERIFY(!Child(tree->favoritesItem(), "After"));
+        DeleteMatchChange(&during);
+    });
+}
+
+void TreeTest::scenariosAndEventsFollowTheRiskManager()
+{
+    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        RiskManager* risk = RiskManager::instance();
+        QVERIFY(risk->createEvent("E1", 0, ""));
+        MOTListViewItem* e1 = Child(tree->plannedEventsItem(), "E1");
+        QVERIFY(e1);
+        QCOMPARE(e1->itemKind, int(KindEvent));
+        QVERIFY(HasIcon(e1, 54));
+        QVERIFY(tree->plannedEventsItem()->isExpanded());
+        QCOMPARE(tree->currentItem(), e1);
+        QVERIFY(risk->createEvent("U1", 1, ""));
+        QVERIFY(HasIcon(Child(tree->unplannedEventsItem(), "U1"), 55));
+
+        QVERIFY(risk->createScenario("S1", ""));
+        MOTListViewItem* s1 = Child(tree->scenariosItem(), "S1");
+        QVERIFY(s1);
+        QCOMPARE(s1->itemKind, int(KindScenario));
+        QVERIFY(risk->linkEventToScenario("E1", "S1"));
+        QCOMPARE(ChildTexts(s1), QStringList{"E1"});
+        QCOMPARE(tree->currentItem(), s1);
+
+        QVERIFY(risk->renameEvent("E1", "E2"));
+        QCOMPARE(ChildTexts(tree->plannedEventsItem()), QStringList{"E2"});
+        QCOMPARE(ChildTexts(s1), QStringList{"E2"});
+        QVERIFY(risk->renameScenario("S1", "S2"));
+        QCOMPARE(ChildTexts(tree->scenariosItem()), QStringList{"S2"});
+
+        QVERIFY(risk->unlinkEventFromScenario("E2", "S2"));
+        QCOMPARE(ChildTexts(s1), QStringList());
+        QVERIFY(risk->linkEventToScenario("E2", "S2"));
+
+        // An event type the tree does not know adds nothing; an unknown event gets no icon.
+        tree->newEventAddedInModelSlot("Odd", "Sometimes");
+        QVERIFY(!tree->findItemByText("Odd"));
+        tree->newEventAddedInModelSlot("Ghost", "Unplanned");
+        QVERIFY(Child(tree->unplannedEventsItem(), "Ghost")->icon(0).isNull());
+        // A link to a missing scenario clears the current item and adds nothing.
+        tree->linkEventToScenarioSlot("E2", "Nowhere");
+        QVERIFY(!tree->currentItem());
+
+        risk->clearScenariosAndEvents();
+        QVERIFY(tree->scenariosItem() && tree->plannedEventsItem() && tree->unplannedEventsItem());
+        QCOMPARE(tree->scenariosItem()->childCount(), 0);
+        QCOMPARE(tree->plannedEventsItem()->childCount(), 0);
+        QCOMPARE(tree->unplannedEventsItem()->childCount(), 0);
+        QCOMPARE(ChildTexts(tree->scenariosEventsItem()), (QStringList{"Scenarios", "Events"}));
+    });
+}
+
+void TreeTest::theSelectionSurvivesASolve()
+{
+    RunGui([](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        tree->clearSelection();
+        MOTListViewItem* planned = tree->plannedEventsItem();
+        tree->setCurrentItem(planned);
+        QCOMPARE(tree->firstSelectedItem(), planned);
+        w->slotSolveNow();
+        QCOMPARE(tree->firstSelectedItem(), planned);
+        QCOMPARE(tree->currentItem(), planned);
+        // The item remembered before the solve is selected again even when the selection moved.
+        ModelTreePanelHooks().rememberSelectedItem();
+        tree->setCurrentItem(tree->reportsItem());
+        ModelTreePanelHooks().selectRememberedItem();
+        QCOMPARE(tree->currentItem(), planned);
+        // Solve Now refused in Report mode still gives the item back.
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        w->slotSolveNow();
+        QCOMPARE(tree->currentItem(), planned);
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    });
+}
+
+void TreeTest::doubleClickSwitchesModes_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::newRow("folder in Report") << "Blocks" << int(kGraphModeReport) << int(kGraphModeFlow);
+    QTest::newRow("folder in KPI") << "Blocks" << int(kGraphModeKpi) << int(kGraphModeFlow);
+    QTest::newRow("folder in Map") << "Blocks" << int(kGraphModeMap) << int(kGraphModeMap);
+    QTest::newRow("reports in KPI") << "Reports" << int(kGraphModeKpi) << int(kGraphModeReport);
+    QTest::newRow("reports in Flow") << "Reports" << int(kGraphModeFlow) << int(kGraphModeFlow);
+    QTest::newRow("alerts in Report") << "Alerts" << int(kGraphModeReport) << int(kGraphModeFlow);
+    QTest::newRow("scenarios") << "Scenarios" << int(kGraphModeFlow) << int(kGraphModeKpi);
+    QTest::newRow("events folder") << "Events" << int(kGraphModeReport) << int(kGraphModeReport);
+}
+
+void TreeTest::doubleClickSwitchesModes()
+{
+    QFETCH(QString, item);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    RunGui([&](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        MOTListViewItem* target = item == "Alerts" ? tree->alertsItem() : tree->findItemByText(item);
+        QVERIFY(target);
+        w->setInitialSplitterSizes();
+        QApplication::processEvents();
+        QVERIFY(tree->isVisible() && tree->width() > 50);
+        GraphModeManager::instance()->setGraphMode(before);
+        tree->scrollToItem(target);
+        const QRect rect = tree->visualItemRect(target);
+        QVERIFY(rect.isValid());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        QCOMPARE(GraphModeManager::instance()->mode, after);
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    });
+}
+
+void TreeTest::reportItems()
+{
+    RunGui([this](QORBQtMainWindow*, ModelObjectTree* tree) {
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        const QString path = QDir::toNativeSeparators(file("plan.smt", ""));
+        QVERIFY(queries->addGroup("Reports", "Weekly", "", false));
+        QVERIFY(queries->addGroup("Weekly", "Deep", "", false));
+        QVERIFY(queries->addQueryToGroup("Weekly", path, "plan", true, false));
+        QVERIFY(queries->addQueryToGroup("Reports", path, "plan", true, false));
+        QVERIFY(queries->addQueryToGroup("Deep", dir_.filePath("deep.smt"), "deep", true, false));
+        tree->reloadReportItems();
+
+        // The group of a report's item: directly under "Reports" or one group down, not deeper; the
+        // groups come first.
+        MOTListViewItem* weekly = tree->findReportGroupItem("Weekly");
+        QVERIFY(weekly);
+        QCOMPARE(tree->reportGroupOfPath(path), QStringLiteral("Weekly"));
+        QVERIFY(tree->reportGroupOfPath(dir_.filePath("deep.smt")).isNull());
+        QVERIFY(tree->reportGroupOfPath("/nowhere.smt").isNull());
+        MOTListViewItem* inWeekly = tree->findReportItemByPath(path, weekly);
+        QVERIFY(inWeekly);
+        // One item per group that holds the report.
+        QCOMPARE(ChildTexts(weekly), (QStringList{"Deep", "plan"}));
+        QCOMPARE(ChildTexts(tree->reportsItem()), (QStringList{"Weekly", "plan"}));
+        QCOMPARE(inWeekly->dataText(), QStringLiteral("Weekly|") + path);
+        QVERIFY(HasIcon(inWeekly, 75));
+
+        // A new file name reaches both items of the report.
+        tree->renameReportFileItems(path, "renamed.plan.smt");
+        const QString renamed = QDir::toNativeSeparators(dir_.filePath("renamed.plan.smt"));
+        QVERIFY(!tree->findReportItemByPath(path, tree->reportsItem()));
+        QCOMPARE(tree->findReportItemByPath(renamed, weekly)->text(0), QStringLiteral("renamed.plan"));
+        MOTListViewItem* direct = nullptr;
+        for (int i = 0; i < tree->reportsItem()->childCount(); ++i)
+            if (static_cast<MOTListViewItem*>(tree->reportsItem()->child(i))->itemKind == KindReportQuery)
+                direct = static_cast<MOTListViewItem*>(tree->reportsItem()->child(i));
+        QVERIFY(direct);
+        QCOMPARE(direct->dataText(), QStringLiteral("Reports|") + renamed);
+        QCOMPARE(direct->text(1), QStringLiteral("QueryItem_renamed.plan"));
+        QVERIFY(!tree->currentItem());
+        // The same name again ends at once.
+        tree->renameReportFileItems(renamed, "renamed.plan.smt");
+
+        // A renamed group carries its reports' new group name.
+        tree->renameReportGroupItem("Weekly", "Monthly");
+        MOTListViewItem* monthly = tree->findReportGroupItem("Monthly");
+        QCOMPARE(monthly, weekly);
+        QCOMPARE(monthly->text(1), QStringLiteral("QueryGroup_Monthly"));
+        QCOMPARE(tree->findReportItemByPath(renamed, monthly)->dataText(), QStringLiteral("Monthly|") + renamed);
+        QCOMPARE(tree->currentItem(), monthly);
+
+        tree->removeReportQueryItem("Monthly", renamed);
+        QVERIFY(!tree->findReportItemByPath(renamed, monthly));
+        QVERIFY(tree->findReportItemByPath(renamed, tree->reportsItem()));
+        tree->removeReportQueryItem("Missing", renamed);
+        QVERIFY(tree->findReportItemByPath(renamed, tree->reportsItem()));
+
+        // Selecting a report group outside Report mode changes nothing.
+        Root* before = CurrentModelRoot();
+        monthly->setSelected(true);
+        QCOMPARE(CurrentModelRoot(), before);
+
+        QVERIFY(queries->deleteGroup("Weekly"));
+        queries->removeQueryFromGroup(path, "Reports");
+        tree->reloadReportItems();
+    });
+}
+
+void TreeTest::reportAutoOpenMarks()
+{
+    RunGui([this](QORBQtMainWindow*, ModelObjectTree* tree) {
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        const QString present = QDir::toNativeSeparators(file("a.smt", ""));
+        const QString missing = QDir::toNativeSeparators(dir_.filePath("gone.smt"));
+        const QString untitled = QDir::toNativeSeparators(dir_.filePath(QObject::tr("untitled") + "7.smt"));
+        QVERIFY(queries->addGroup("Reports", "G", "", false));
+        ModelQuery* a = queries->addQueryToGroup("G", present, "a", false, false);
+        ModelQuery* gone = queries->addQueryToGroup("G", missing, "gone", false, false);
+        ModelQuery* fresh = queries->addQueryToGroup("G", untitled, "fresh", false, false);
+        QVERIFY(a && gone && fresh);
+        tree->reloadReportItems();
+        MOTListViewItem* g = tree->findReportGroupItem("G");
+        // A missing file shows 67; an untitled, unsaved report never does.
+        QVERIFY(HasIcon(tree->findReportItemByPath(present, g), 74));
+        QVERIFY(HasIcon(tree->findReportItemByPath(missing, g), 67));
+        QVERIFY(HasIcon(tree->findReportItemByPath(untitled, g), 74));
+
+        tree->markReportsForAutoOpen(g);
+        QVERIFY(a->active && fresh->active && !gone->active);
+        QVERIFY(HasIcon(tree->findReportItemByPath(present, g), 75));
+        QVERIFY(HasIcon(tree->findReportItemByPath(missing, g), 67));
+        tree->unmarkReportsForAutoOpen(g);
+        QVERIFY(!a->active && !fresh->active);
+        QVERIFY(HasIcon(tree->findReportItemByPath(untitled, g), 74));
+
+        tree->toggleReportAutoOpen(tree->findReportItemByPath(present, g));
+        QVERIFY(a->active);
+        QVERIFY(HasIcon(tree->findReportItemByPath(present, g), 75));
+        tree->toggleReportAutoOpen(tree->findReportItemByPath(present, g));
+        QVERIFY(!a->active);
+        tree->toggleReportAutoOpen(g); // not a report: nothing
+        QVERIFY(!a->active);
+
+        // The repair finds a missing file in another folder, and names the ones it cannot find.
+        QVERIFY(queries->removeQueryFromGroup(untitled, "G"));
+        tree->reloadReportItems();
+        g = tree->findReportGroupItem("G");
+        QDir().mkpath(dir_.filePath("moved"));
+        QFile(dir_.filePath("moved/gone.smt")).open(QIODevice::WriteOnly);
+        QString shown;
+        auto closeBox = [&shown] {
+            QTimer::singleShot(0, [&shown] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    shown = box->text();
+                    box->close();
+                }
+            });
+        };
+        closeBox();
+        tree->repairReports(dir_.filePath("moved"));
+        QCOMPARE(shown, QStringLiteral("Repair completed successfully!"));
+        closeBox();
+        tree->repairReports(dir_.filePath("moved"));
+        QCOMPARE(shown, QStringLiteral("No reports to repair!"));
+        const QString moved = QDir::toNativeSeparators(dir_.filePath("moved/gone.smt"));
+        QCOMPARE(gone->name(), moved);
+        QVERIFY(gone->active);
+        QVERIFY(HasIcon(tree->findReportItemByPath(moved, g), 75));
+        // A file not in the folder is named in the error box.
+        QVERIFY(queries->addQueryToGroup("G", dir_.filePath("lost.smt"), "lost", false, false));
+        tree->reloadReportItems();
+        closeBox();
+        tree->repairReports(dir_.filePath("moved"));
+        QVERIFY(shown.startsWith("The following files could not be repaired!"));
+        QVERIFY(shown.contains(QDir::toNativeSeparators(dir_.filePath("moved/lost.smt"))));
+
+        QVERIFY(queries->deleteGroup("G"));
+        tree->reloadReportItems();
+    });
+}
+
+void TreeTest::commodityItemsFollowTheManager()
+{
+    const QString model = file("groups.sym", "addperiod <name> P1\naddcommodity <name> Steel <commodityId> ST\n"
+                                             "addcommodity <name> Coke\n"
+                                             "addcommoditygroup A \"\" \"Commodity Groups\"\n"
+                                             "addcommoditygroup B \"\" \"Commodity Groups\"\n"
+                                             "addcommoditygroup X \"\" A\n"
+                                             "addcommoditytogroup Steel X ST\naddcommoditytogroup Coke A\n");
+    RunGui([model](QORBQtMainWindow*, ModelObjectTree* tree) {
+        Load(model);
+        CommodityGroupManager* groups = CommodityGroupManager::instance();
+        QTreeWidgetItem* folder = tree->commodityGroupsItem();
+        QCOMPARE(ChildTexts(folder), (QStringList{"A", "B"}));
+        MOTListViewItem* a = Child(folder, "A");
+        QCOMPARE(ChildTexts(a), (QStringList{"Coke", "X"}));
+        MOTListViewItem* steel = Child(Child(a, "X"), "Steel");
+        QVERIFY(steel);
+        QCOMPARE(steel->itemKind, int(KindCommodity));
+        QCOMPARE(steel->dataText(), QStringLiteral("ST"));
+        QVERIFY(!steel->isEditable());
+        QVERIFY(Child(a, "Coke")->dataText().isNull());
+
+        // The manager's panel operations reach the items.
+        QVERIFY(groups->addCommodityToGroup("B", "Coke", QString()));
+        QCOMPARE(ChildTexts(Child(folder, "B")), QStringList{"Coke"});
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("Coke"));
+        QVERIFY(groups->removeCommodityFromGroup("B", "Coke", QString()));
+        QCOMPARE(Child(folder, "B")->childCount(), 0);
+        // "Add Commodities to Group..." files into the group the panel picked last, never a new one.
+        tree->setCurrentCommodityGroup("B", QString());
+        QVERIFY(groups->addCommodityToSelectedGroup("Steel", "ST"));
+        QCOMPARE(ChildTexts(Child(folder, "B")), QStringList{"Steel"});
+        QVERIFY(!groups->addCommodityToSelectedGroup("Steel", "ST"));
+        tree->setCurrentCommodityGroup("Gone", QString());
+        QVERIFY(!groups->addCommodityToSelectedGroup("Coke", QString()));
+        QVERIFY(!groups->findGroup("Gone"));
+        QVERIFY(groups->removeCommodityFromGroup("B", "Steel", "ST"));
+        QVERIFY(groups->renameGroupAndItem("B", "C"));
+        QCOMPARE(ChildTexts(folder), (QStringList{"A", "C"}));
+
+        // A copied group pasted into another shows its whole subtree.
+        QVERIFY(groups->copyGroupToClipboard("X"));
+        QVERIFY(groups->paste("C"));
+        MOTListViewItem* pasted = Child(Child(folder, "C"), "X");
+        QVERIFY(pasted);
+        QCOMPARE(ChildTexts(pasted), QStringList{"Steel"});
+        // Two groups named X: a commodity goes to the one under the parent named.
+        tree->addCommodityItem("X", "C", "Iron", QString(), false);
+        QCOMPARE(ChildTexts(pasted), (QStringList{"Iron", "Steel"}));
+        QCOMPARE(ChildTexts(Child(a, "X")), QStringList{"Steel"});
+        tree->addCommodityItem("X", "Nowhere", "Lost", QString(), false);
+        QVERIFY(!tree->findItemByText("Lost"));
+
+        // Deleting a group that holds the filter item, at any depth, leaves no filter item behind.
+        tree->setCommodityFilterItem(Child(pasted, "Steel"));
+        QVERIFY(groups->deleteGroup("C"));
+        QVERIFY(!Child(folder, "C"));
+        QVERIFY(!tree->commodityFilterItem());
+
+        // A reload rebuilds the branch; the clipboard empties with it.
+        QVERIFY(CommodityClipboard::instance()->held);
+        tree->reloadCommodityGroupItems();
+        QVERIFY(!CommodityClipboard::instance()->held);
+        QCOMPARE(CommodityClipboard::instance()->mode, -1);
+        QVERIFY(Child(folder, "A"));
+    });
+}
+
+void TreeTest::commodityRenamesAndDeletesReachTheItems()
+{
+    const QString model = file("rename.sym", "addperiod <name> P1\naddcommodity <name> Steel <commodityId> ST\n"
+                                             "addcommodity <name> Coke\n"
+                                             "addcommoditygroup A \"\" \"Commodity Groups\"\n"
+                                             "addcommoditygroup B \"\" \"Commodity Groups\"\n"
+                                             "addcommoditytogroup Steel A ST\naddcommoditytogroup Steel B ST\n"
+                                             "addcommoditytogroup Coke A\n");
+    RunGui([model](QORBQtMainWindow*, ModelObjectTree* tree) {
+        Load(model);
+        QTreeWidgetItem* folder = tree->commodityGroupsItem();
+        CommodityRecord rename;
+        rename.name = "Coil";
+        rename.originalName = "Steel";
+        rename.id = "ST";
+        QVERIFY(CommodityListData::instance()->updateCommodity(rename, false));
+        // Every item of the old name, in every group, is replaced by a fixed one.
+        QVERIFY(!tree->findItemByText("Steel"));
+        MOTListViewItem* inA = Child(Child(folder, "A"), "Coil");
+        MOTListViewItem* inB = Child(Child(folder, "B"), "Coil");
+        QVERIFY(inA && inB);
+        QVERIFY(!inA->isEditable());
+        QCOMPARE(inA->dataText(), QStringLiteral("ST"));
+        QVERIFY(tree->currentItem() == inA || tree->currentItem() == inB);
+
+        // A refused rename leaves the items alone.
+        rename.originalName = "Coke";
+        rename.name = "Coil";
+        rename.id.clear();
+        QVERIFY(!CommodityListData::instance()->updateCommodity(rename, false));
+        QVERIFY(Child(Child(folder, "A"), "Coke"));
+
+        // A deleted commodity leaves every group's branch.
+        Commodity* coke = FindCommodity("Coke", nullptr);
+        QVERIFY(CommodityListData::instance()->deleteCommodity(coke));
+        QVERIFY(!tree->findItemByText("Coke"));
+        QVERIFY(Child(Child(folder, "A"), "Coil"));
+    });
+}
+
+void TreeTest::alertItems()
+{
+    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* alerts = tree->alertsItem();
+        QCOMPARE(alerts->childCount(), 6);
+        auto* demand = static_cast<MOTListViewItem*>(alerts->child(0));
+        QCOMPARE(demand->text(0), QStringLiteral("Demand"));
+        QVERIFY(demand->alertKey());
+        QCOMPARE(demand->alertKey()->category, 0);
+        QCOMPARE(demand->alertKey()->type, 16);
+        QCOMPARE(demand->text(1), QStringLiteral("0"));
+        // Types count on across the categories; their keys are their numbers.
+        auto* inventory = static_cast<MOTListViewItem*>(alerts->child(1));
+        auto* firstInventory = static_cast<MOTListViewItem*>(inventory->child(0));
+        QCOMPARE(firstInventory->alertKey()->type, demand->childCount());
+        QCOMPARE(firstInventory->alertKey()->category, 1);
+        QVERIFY(!alerts->font(0).bold());
+        QCOMPARE(alerts->text(0), QStringLiteral("Alerts"));
+
+        // The alert views pick a category: its item is selected, unless one of its types is.
+        tree->clearSelection();
+        SelectAlertInModelTree(1);
+        QCOMPARE(tree->firstSelectedItem(), inventory);
+        tree->clearSelection();
+        firstInventory->setSelected(true);
+        SelectAlertInModelTree(1);
+        QCOMPARE(tree->firstSelectedItem(), firstInventory);
+        SelectAlertInModelTree(0);
+        QCOMPARE(tree->firstSelectedItem(), demand);
+        QCOMPARE(tree->selectedItems().size(), 1);
+
+        // Texts with a count keep their base: the display rule strips and adds the count.
+        alerts->setDisplayText("Alerts (7)", KindAlertsRoot);
+        QCOMPARE(alerts->text(0), QStringLiteral("Alerts"));
+        QCOMPARE(StripCountSuffix("Alerts (7)"), QStringLiteral("Alerts"));
+        QVERIFY(StripCountSuffix(QString()).isNull());
+        ModelTreePanelHooks().updateAlertsItem();
+        QCOMPARE(demand->text(0), QStringLiteral("Demand"));
+    });
+}
+
+void TreeTest::loadsWhileAScenarioRuns()
+{
+    const QString first = file("first.sym", "addperiod <name> P1\naddview <name> Kept <scale> 1\n");
+    const QString second = file("second.sym", "addperiod <name> P1\naddview <name> Other <scale> 1\n");
+    const QString imported = file("more.imp", "addview <name> Imported <scale> 1\n");
+    RunGui([first, second, imported](QORBQtMainWindow*, ModelObjectTree* tree) {
+        Load(first);
+        QCOMPARE(ChildTexts(tree->favoritesItem()), QStringList{"Kept"});
+        RiskManager::instance()->scenarioRunning = true;
+        Load(second);
+        RiskManager::instance()->scenarioRunning = false;
+        // The root was replaced outside Report mode: prologue and epilogue rebuild all the same.
+        QCOMPARE(ChildTexts(tree->favoritesItem()), QStringList{"Other"});
+        QVERIFY(!tree->isLoading());
+        // An import during the run keeps the root: the tree is left as it was.
+        RiskManager::instance()->scenarioRunning = true;
+        QVERIFY(ImportThisFile(nullptr, CurrentModelRoot(), imported.toUtf8().constData()));
+        RiskManager::instance()->scenarioRunning = false;
+        QCOMPARE(ChildTexts(tree->favoritesItem()), QStringList{"Other"});
+        // Afterwards the next fill completes the branch.
+        tree->fillModelItems(false);
+        QStringList names = ChildTexts(tree->favoritesItem());
+        names.sort();
+        QCOMPARE(names, (QStringList{"Imported", "Other"}));
+    });
+}
+
+void TreeTest::periodGroupItems()
+{
+    const QString none = file("none.sym", "addperiod <name> P1\n");
+    const QString seasons = file("seasons.sym", "addperiod <name> P1\naddperiod <name> P2\n"
+                                                "addperiodgrouplevel \"Seasons\"\naddperiodgroup \"Spring\" \"Seasons\"\n"
+                                                "addperiodtogroup \"P1\" \"Spring\"\n");
+    RunGui([none, seasons](QORBQtMainWindow*, ModelObjectTree* tree) {
+        Load(none);
+        QCOMPARE(tree->periodGroupsItem()->childCount(), 0);
+        Load(seasons);
+        QStringList names = ChildTexts(tree->periodGroupsItem());
+        QVERIFY(names.contains("Seasons"));
+        MOTListViewItem* item = Child(tree->periodGroupsItem(), "Seasons");
+        QCOMPARE(item->itemKind, int(KindPeriodGroup));
+        QVERIFY(item->isEditable());
+    });
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TreeTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tree_test.moc"
