@@ -41,4 +41,5 @@ shot message-box "$here/testdata/example.sym" --box "Could not open file \"/data
 shot grid "$here/testdata/example.sym" --grid "Blast Furnace"
 shot solve-configure "$here/testdata/example.sym" --solve-configure
 shot solver-params "$here/testdata/example.sym" --solver-params
+shot query-single "$here/testdata/example.sym" --query-single "Ore Mine,Coke Plant,Depot"
 shot model-tree "$here/testdata/example-tree.sym" --tree

@@ -2,8 +2,15 @@
 #include "dataeditor/dataeditor.h"
 
 #include "dataeditor/cellvalues.h"
+#include "dataeditor/querywindows.h"
 #include "kernel/queries.h"
 
-void RegisterDataEditor() { QueryHooks().refreshCell = UpdateMatrixCell; }
+void RegisterDataEditor() {
+    QueryHooks().refreshCell = UpdateMatrixCell;
+    RegisterQueryWindows();
+}
 
-void UnregisterDataEditor() { QueryHooks().refreshCell = nullptr; }
+void UnregisterDataEditor() {
+    QueryHooks().refreshCell = nullptr;
+    UnregisterQueryWindows();
+}

@@ -112,7 +112,7 @@ void QORBQtMainWindow::slotHelpUI()
 void QORBQtMainWindow::slotSetBaseline()
 {
     SetModelBaseline(CurrentModelRoot());
-    // Pending: UpdateAllOpenQueries (query windows).
+    UpdateAllOpenQueries();
     if (GDisplayWidget* display = DisplayWidget()) {
         GdApplyDisplayFilters(&display->view());
         display->update();
@@ -122,7 +122,7 @@ void QORBQtMainWindow::slotSetBaseline()
 void QORBQtMainWindow::slotRestoreBaseline()
 {
     RestoreModelBaseline(CurrentModelRoot());
-    // Pending: UpdateAllOpenQueries (query windows).
+    UpdateAllOpenQueries();
     if (GDisplayWidget* display = DisplayWidget()) {
         GdApplyDisplayFilters(&display->view());
         display->update();

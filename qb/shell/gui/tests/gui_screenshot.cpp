@@ -1,7 +1,8 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
-// [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] [--box TEXT] [--grid NODE] [--tree]
-// MODEL OUT.png. With --fit-select the network display is fitted to the model and the named node selected
+// [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
+// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] MODEL OUT.png. With --fit-select the network
+// display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
 // shows File > Properties; --map shows the Map page zoomed to its blocks, --map-as-shown as its first
@@ -11,7 +12,8 @@
 // top-level menu TITLE with the mouse on ENTRY; --about shows Help > About; --box shows a critical
 // message box with TEXT the way a message without callbacks shows it; --grid shows an editable field
 // grid over the named node's current period record beside the window; --tree widens the model tree
-// panel and opens every branch of it.
+// panel and opens every branch of it; --query-single opens the single-period query windows of the
+// named nodes as the list opener does.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -23,6 +25,7 @@
 #include "console/log.h"
 #include "dataeditor/dataeditor.h"
 #include "dataeditor/matrices.h"
+#include "dataeditor/querywindows.h"
 #include "kernel/queries.h"
 #include "display/gdisplay.h"
 #include "display/map/mapwidget.h"
@@ -99,6 +102,7 @@ int main(int argc, char** argv)
     bool solverParams = false;
     const char* box = nullptr;
     const char* gridNode = nullptr;
+    const char* queryNodes = nullptr;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -129,6 +133,8 @@ int main(int argc, char** argv)
             box = argv[++first];
         else if (std::strcmp(argv[first], "--grid") == 0 && first + 1 < argc - 2)
             gridNode = argv[++first];
+        else if (std::strcmp(argv[first], "--query-single") == 0 && first + 1 < argc - 2)
+            queryNodes = argv[++first];
         else
             break;
     }
@@ -136,8 +142,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
                      "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] "
-                     "[--box TEXT] [--grid NODE] "
-                     "[--tree] MODEL OUT.png\n",
+                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -318,7 +323,18 @@ int main(int argc, char** argv)
             gridWindow->show();
         });
     }
-    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure;
+    if (queryNodes) {
+        QTimer::singleShot(900, &app, [queryNodes] {
+            Root* root = CurrentModelRoot();
+            QueryObjectList list;
+            for (const QString& name : QString::fromUtf8(queryNodes).split(QLatin1Char(',')))
+                if (Node* node = root ? FindNodeByName(root->topGraph, name.toUtf8().constData(), nullptr) : nullptr)
+                    list.nodes.push_back(reinterpret_cast<LoadSave*>(node));
+            ResetQueryCascade(40);
+            OpenSinglePeriodQueries(list);
+        });
+    }
+    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes;
     QTimer::singleShot(1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
@@ -336,6 +352,7 @@ int main(int argc, char** argv)
         if (gridQuery)
             FreeQuery(reinterpret_cast<LoadSave*>(gridQuery));
         gridQuery = nullptr;
+        CloseAllQueries();
         window->close();
     });
     StartGUI(1, argv);

@@ -32,9 +32,8 @@ inline int Run(int id, std::initializer_list<const char*> words)
 }
 
 // The engine as "tav_ui -log DIR/tav.log" starts it, with HOME, QORBHOME (DIR/inst) and the working
-// folder in dir, the example model loaded and the GUI set to return to the console; false when the
-// model did not load.
-inline bool StartEngineIn(const QString& dir)
+// folder in dir, no model loaded.
+inline void StartEngineWithoutModelIn(const QString& dir)
 {
     qputenv("HOME", dir.toUtf8());
     qputenv("QORBHOME", (dir + "/inst").toUtf8());
@@ -46,6 +45,13 @@ inline bool StartEngineIn(const QString& dir)
     int argc = 3;
     ParseCommandLineOptions(&argc, argv);
     RegisterGuiShell();
+}
+
+// As StartEngineWithoutModelIn, with the example model loaded and the GUI set to return to the
+// console; false when the model did not load.
+inline bool StartEngineIn(const QString& dir)
+{
+    StartEngineWithoutModelIn(dir);
     const bool loaded = Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}) == 1;
     Run(script::kReturnFromUi, {"returnfromui", "y"});
     Run(script::kCopyright, {"copyright", "n"});

@@ -1,0 +1,118 @@
+// The single-period query windows inside the main window: the baseline entries refresh them, applying a
+// view and Query > Close All Properties close them.
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
+#include <QtTest/QtTest>
+#include <QtWidgets/QMenu>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "console/hooks.h"
+#include "console/scriptids.h"
+#include "dataeditor/dataeditor.h"
+#include "dataeditor/matrixtable.h"
+#include "dataeditor/querywindows.h"
+#include "engine/startup.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/notify.h"
+#include "kernel/queries.h"
+#include "kernel/records.h"
+#include "kernel/views.h"
+#include "shell/gui/tests/gui_test_support.h"
+
+namespace {
+
+QAction* EntryNamed(QORBQtMainWindow* window, const char* menu, const char* text)
+{
+    for (QMenu* m : window->findChildren<QMenu*>())
+        if (m->title() == QString::fromUtf8(menu))
+            for (QAction* action : m->actions())
+                if (action->text() == QString::fromUtf8(text))
+                    return action;
+    return nullptr;
+}
+
+} // namespace
+
+class QueryMainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        guitest::StartEngineWithoutModelIn(dir_.path());
+        RegisterDataEditor();
+        guitest::Run(script::kCopyright, {"copyright", "n"});
+    }
+
+    void baselineRefreshesAndViewsClose()
+    {
+        const QString file = dir_.path() + QStringLiteral("/model.sym");
+        std::ofstream(file.toStdString()) << "addperiod <name> P1\naddperiod <name> P2\n"
+                                             "addnode <type> \"Supply\" <name> S <x> 50 <y> 50 <max> 40\n"
+                                             "addnode <type> \"Supply\" <name> T <x> 50 <y> 150\n";
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", file.toUtf8().constData()}), 1);
+        guitest::Run(script::kReturnFromUi, {"returnfromui", "y"});
+        bool ran = false;
+        guitest::RunGui([&ran](QORBQtMainWindow* window) {
+            Root* root = CurrentModelRoot();
+            Node* s = FindNodeByName(root->topGraph, "S", nullptr);
+            Node* t = FindNodeByName(root->topGraph, "T", nullptr);
+            OpenSinglePeriodQueries({{reinterpret_cast<LoadSave*>(t), reinterpret_cast<LoadSave*>(s)}, {}});
+            QCOMPARE(CountOpenQueries(root), 2);
+            auto* query = reinterpret_cast<Query*>(FindQueryOfObj(reinterpret_cast<LoadSave*>(s)));
+            QVERIFY(query);
+            auto* dialog = static_cast<QuerySingleDialog*>(query->window);
+            QCOMPARE(dialog->parentWidget(), static_cast<QWidget*>(window));
+            MatrixTableWidget* grid = dialog->grid();
+            const int usedRow = grid->rowLabels().indexOf(QStringLiteral("Used:"));
+            QVERIFY2(usedRow >= 0, qPrintable(grid->rowLabels().join(",")));
+            QAction* set = EntryNamed(window, "&Baseline", "&Set");
+            QAction* restore = EntryNamed(window, "&Baseline", "&Restore");
+            QVERIFY(set && restore);
+            // The baseline keeps the result value; restoring it shows in the open window.
+            auto* bucket = reinterpret_cast<SupplyBkt*>(s->currentBucket);
+            bucket->used = 7;
+            set->trigger();
+            QCOMPARE(grid->item(usedRow, 0)->text().toDouble(), 7.0);
+            bucket->used = 99;
+            NotifyObjChanged(bucket, ChangeFieldChanged, &bucket->used);
+            QCOMPARE(grid->item(usedRow, 0)->text().toDouble(), 99.0);
+            restore->trigger();
+            QCOMPARE(bucket->used, 7.0);
+            QCOMPARE(grid->item(usedRow, 0)->text().toDouble(), 7.0);
+            // Applying a view closes every query window.
+            View* view = CreateView(root, "Plain");
+            QVERIFY(view);
+            QPointer<QuerySingleDialog> gone = dialog;
+            ApplyView(view);
+            QCOMPARE(CountOpenQueries(root), 0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(gone.isNull());
+            // Query > Close All Properties closes the windows opened since.
+            OpenSinglePeriodQueries({{reinterpret_cast<LoadSave*>(s), reinterpret_cast<LoadSave*>(t)}, {}});
+            QCOMPARE(CountOpenQueries(root), 2);
+            QPointer<QDialog> open = static_cast<QDialog*>(root->queryFirst->window);
+            QAction* closeAll = EntryNamed(window, "&Query", "&Close All Properties");
+            QVERIFY(closeAll && closeAll->isEnabled());
+            closeAll->trigger();
+            QCOMPARE(CountOpenQueries(root), 0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(open.isNull());
+            QVERIFY(!FindQueryOfObj(reinterpret_cast<LoadSave*>(s)));
+            QVERIFY(!(s->base.flags & ObjFlagShownInQuery));
+            ran = true;
+        });
+        QVERIFY(ran);
+    }
+};
+
+QTEST_MAIN(QueryMainWindowTest)
+#include "query_mainwindow_test.moc"

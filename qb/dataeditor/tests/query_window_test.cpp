@@ -1,0 +1,241 @@
+// The single-period query windows driven offscreen: the list opener's order, limit and cascade, the
+// window over the object's fields, edits typed into its grid reaching the model, model changes
+// reaching the grid, and every way a window closes freeing its query.
+#include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "console/log.h"
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "dataeditor/dataeditor.h"
+#include "dataeditor/matrixtable.h"
+#include "dataeditor/querywindows.h"
+#include "engine/startup.h"
+#include "kernel/delete.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/notify.h"
+#include "kernel/queries.h"
+#include "kernel/records.h"
+
+class QueryWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    Root* root = nullptr;
+    QString dir;
+
+    QString LogText()
+    {
+        LogPrintf("%s", "");
+        QFile file(dir + QStringLiteral("/tav.log"));
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
+    }
+    Node* NodeNamed(const char* name) { return FindNodeByName(root->topGraph, name, nullptr); }
+    LoadSave* Obj(const char* name) { return reinterpret_cast<LoadSave*>(NodeNamed(name)); }
+    static QuerySingleDialog* WindowOf(LoadSave* query)
+    {
+        return query ? static_cast<QuerySingleDialog*>(reinterpret_cast<Query*>(query)->window) : nullptr;
+    }
+    static int RowOf(MatrixTableWidget* grid, const char* label)
+    {
+        return grid->rowLabels().indexOf(QString::fromUtf8(label));
+    }
+    // The names of the open queries' objects, newest first.
+    QStringList OpenNames()
+    {
+        QStringList names;
+        for (Query* q = root->queryFirst; q; q = reinterpret_cast<Query*>(q->base.next)) {
+            auto* object = reinterpret_cast<QueryNatural*>(q)->queryObject;
+            names << QString::fromUtf8(reinterpret_cast<Node*>(object)->name);
+        }
+        return names;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        setenv("TAV_NO_PANIC_SAVE", "1", 1);
+        QVERIFY(InitModelEngine() == 1);
+        RegisterDataEditor();
+        dir = QDir::tempPath() + QStringLiteral("/tav_qwin_%1").arg(QCoreApplication::applicationPid());
+        QDir().mkpath(dir);
+        CloseLogForTests();
+        InitLog((dir + QStringLiteral("/tav.log")).toLocal8Bit().constData());
+        const QString file = dir + QStringLiteral("/model.sym");
+        std::ofstream out(file.toStdString());
+        out << "addperiod <name> W1\naddperiod <name> W2\naddcommodity <name> Steel\n";
+        for (int i = 1; i <= 21; ++i) out << "addnode <type> \"Supply\" <name> N" << (i < 10 ? "0" : "") << i << "\n";
+        out << "addnode <type> \"Supply\" <name> c <max> 40\naddnode <type> \"Supply\" <name> a <max> 10\n"
+               "addnode <type> \"Supply\" <name> b\naddnode <type> \"Demand\" <name> D\n";
+        out.close();
+        QByteArray name = file.toLocal8Bit();
+        char keyword[] = "symloadfile";
+        char* argv[] = {keyword, name.data(), nullptr};
+        QCOMPARE(FExecute(script::kSymLoadFile, 2, argv), 1);
+        root = CurrentModelRoot();
+        QVERIFY(root);
+    }
+
+    void cleanupTestCase()
+    {
+        UnregisterDataEditor();
+        QDir(dir).removeRecursively();
+    }
+
+    void cleanup()
+    {
+        CloseAllQueries();
+        QCOMPARE(CountOpenQueries(root), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void listOpensLastNameFirstSoTheFirstLiesOnTop()
+    {
+        OpenSinglePeriodQueries({{Obj("c"), Obj("a"), Obj("b")}, {}});
+        // The open list is newest first: a was opened last.
+        QCOMPARE(OpenNames(), (QStringList{"a", "b", "c"}));
+        for (Query* q = root->queryFirst; q; q = reinterpret_cast<Query*>(q->base.next)) {
+            auto* window = static_cast<QuerySingleDialog*>(q->window);
+            QVERIFY(window);
+            QCOMPARE(window->windowTitle(), QStringLiteral("Supply Single - Period"));
+            QCOMPARE(window->objectName(), QStringLiteral("queryShellUI"));
+            QVERIFY(window->isVisible());
+            QVERIFY(reinterpret_cast<Element*>(Obj("a"))->flags & ObjFlagShownInQuery);
+        }
+        // Opening an object again finds its window and makes none.
+        QuerySingle* again = OpenSingleQuery(Obj("b"), 0, 0);
+        QCOMPARE(reinterpret_cast<LoadSave*>(again), FindQueryOfObj(Obj("b")));
+        QCOMPARE(CountOpenQueries(root), 3);
+    }
+
+    void limitStopsTheRequestWithItsMessage()
+    {
+        for (int i = 1; i <= 18; ++i) {
+            const QByteArray name = QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')).toUtf8();
+            QVERIFY(OpenSingleQuery(Obj(name.constData()), 0, 0));
+        }
+        QVERIFY(!IsQueryLimitReached());
+        QVERIFY(!CheckQueryLimit());
+        const qsizetype before = LogText().size();
+        OpenSinglePeriodQueries({{Obj("N19"), Obj("N20"), Obj("N21")}, {}});
+        QCOMPARE(CountOpenQueries(root), 20);
+        // Last name first: N21 and N20 opened, N19 refused.
+        QVERIFY(FindQueryOfObj(Obj("N21")) && FindQueryOfObj(Obj("N20")));
+        QVERIFY(!FindQueryOfObj(Obj("N19")));
+        QVERIFY(LogText().mid(before).contains("Cannot have more than 20 queries at one time. Please close some."));
+        QVERIFY(IsQueryLimitReached());
+    }
+
+    void cascadeWrapsAfterTwoHundred()
+    {
+        ResetQueryCascade();
+        QList<int> offsets;
+        for (int i = 0; i < 12; ++i) offsets << NextQueryCascadePosition().x();
+        // Without a display the offsets are the positions themselves.
+        QCOMPARE(offsets.mid(9), (QList<int>{180, 200, 0}));
+        QCOMPARE(offsets.first(), 0);
+    }
+
+    void windowShowsTheFieldsAndEditsTheModel()
+    {
+        QuerySingle* query = OpenSingleQuery(Obj("c"), 30, 40);
+        QVERIFY(query);
+        QuerySingleDialog* window = WindowOf(reinterpret_cast<LoadSave*>(query));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        MatrixTableWidget* grid = window->grid();
+        QVERIFY(grid);
+        QCOMPARE(static_cast<void*>(grid), query->base.base.grid);
+        const int nameRow = RowOf(grid, "Name");
+        const int maxRow = RowOf(grid, "Max");
+        QVERIFY(nameRow >= 0 && maxRow >= 0);
+        QCOMPARE(grid->item(nameRow, 0)->text(), QStringLiteral("c"));
+        QCOMPARE(grid->item(maxRow, 0)->text().toDouble(), 40.0);
+        // A value typed into the grid reaches the model's current bucket.
+        grid->setFocus();
+        grid->setCurrentCell(maxRow, 0);
+        QTest::keyClick(grid, '7');
+        QWidget* editor = grid->openEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "5");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        auto* bucket = reinterpret_cast<SupplyBkt*>(NodeNamed("c")->currentBucket);
+        QCOMPARE(bucket->max, 75.0);
+        // A model change reaches the window (grids refresh while the network display exists).
+        auto* const displayExists = QueryHooks().displayExists;
+        QueryHooks().displayExists = [] { return true; };
+        bucket->max = 12;
+        NotifyObjChanged(bucket, ChangeFieldChanged, &bucket->max);
+        QueryHooks().displayExists = displayExists;
+        QCOMPARE(grid->item(maxRow, 0)->text().toDouble(), 12.0);
+    }
+
+    // Every way a window closes frees its query and clears the object's mark.
+    void closingPathsFreeTheQuery_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("OK button") << "ok";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("window close") << "close";
+        QTest::newRow("close all") << "all";
+        QTest::newRow("object deleted") << "delete";
+    }
+    void closingPathsFreeTheQuery()
+    {
+        QFETCH(QString, how);
+        QVERIFY(OpenSingleQuery(Obj("a"), 0, 0));
+        QVERIFY(OpenSingleQuery(Obj("b"), 0, 0));
+        QPointer<QuerySingleDialog> window = WindowOf(FindQueryOfObj(Obj("a")));
+        QVERIFY(window);
+        if (how == "ok") {
+            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+        } else if (how == "escape") {
+            QTest::keyClick(window, Qt::Key_Escape);
+        } else if (how == "close") {
+            window->close();
+        } else if (how == "all") {
+            CloseAllQueries();
+        } else {
+            DeleteQueryOfObj(Obj("a"));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull() || !window->isVisible());
+        QVERIFY(!FindQueryOfObj(Obj("a")));
+        QVERIFY(!(reinterpret_cast<Element*>(Obj("a"))->flags & ObjFlagShownInQuery));
+        QCOMPARE(CountOpenQueries(root), how == "all" ? 0 : 1);
+    }
+
+    void refusedCloseStillFreesTheRecord()
+    {
+        QuerySingle* query = OpenSingleQuery(Obj("a"), 0, 0);
+        QPointer<QuerySingleDialog> window = WindowOf(reinterpret_cast<LoadSave*>(query));
+        struct Refuse : QObject {
+            bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::Close; }
+        } refuse;
+        window->installEventFilter(&refuse);
+        CloseAllQueries();
+        QCOMPARE(CountOpenQueries(root), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+    }
+
+    void deletingTheNodeClosesItsWindow()
+    {
+        QVERIFY(OpenSingleQuery(Obj("D"), 0, 0));
+        QPointer<QuerySingleDialog> window = WindowOf(FindQueryOfObj(Obj("D")));
+        DeleteNode(root->topGraph, NodeNamed("D"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+        QCOMPARE(CountOpenQueries(root), 0);
+    }
+};
+
+QTEST_MAIN(QueryWindowTest)
+#include "query_window_test.moc"
