@@ -317,6 +317,17 @@ bool ExpandEnclosingBlocks(Node* node) {
     return opened;
 }
 
+bool SelectBlockContentsInDisplay(Node* node) {
+    if (!node) return false;
+    bool opened = ExpandEnclosingBlocks(node);
+    if (node->base.base.base.classId == ClassBlock) {
+        GDisplayWidget* display = BlockHooks().currentDisplay ? BlockHooks().currentDisplay() : nullptr;
+        Block* block = reinterpret_cast<Block*>(node);
+        if (block->graph && GdUnblock(display, block)) opened = true;
+    }
+    return opened;
+}
+
 void RemoveArcFromGraph(Graph* graph, Arc* arc) {
     if (!graph || !(Lk(arc)->prev || Lk(arc)->next || graph->firstArc == arc)) return;
     LoadSave* prev = Lk(arc)->prev;

@@ -56,6 +56,9 @@ std::vector<Arc*> CollectNodeArcs(Node* node, bool incoming);
 Node* GetEnclosingBlockAtLevel(Node* node, int32_t& level);
 // Opens every block around the node, outermost first; true when one was opened.
 bool ExpandEnclosingBlocks(Node* node);
+// Opens every block enclosing node, outermost first, then node itself when it is a Block; true
+// when anything opened.
+bool SelectBlockContentsInDisplay(Node* node);
 
 // Graph arc list upkeep without touching the node lists.
 void RemoveArcFromGraph(Graph* graph, Arc* arc);

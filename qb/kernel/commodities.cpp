@@ -182,3 +182,15 @@ bool RenameCommodity(Commodity* commodity, const char* newName, const char* comm
     SkipListInsert(root->commodityIndex, KeyOf(commodity), reinterpret_cast<intptr_t>(commodity));
     return true;
 }
+
+std::string BuildSearchMask(Commodity* commodity) {
+    if (!commodity) return std::string();
+    if (!commodity->description) commodity->description = LSCopyString("");
+    if (!commodity->family) commodity->family = LSCopyString("");
+    std::string mask = commodity->name ? commodity->name : "";
+    mask += " : ";
+    mask += commodity->description;
+    mask += " : ";
+    mask += commodity->family;
+    return mask;
+}

@@ -2,6 +2,8 @@
 // commodity index, and the reserved commodities the model creates for its own use.
 #pragma once
 
+#include <string>
+
 #include "kernel/records.h"
 
 // Puts a new commodity into the model: indexed, at the head of the list, with its two attaches.
@@ -23,6 +25,10 @@ void CreateAllocatedCommodity(Root* root);
 void DeleteCommodity(Root* root, Commodity* commodity);
 // New name (the Commodity Id is kept; commodityId names the key that must be free). False for a
 // reserved commodity or a key another commodity holds.
+// The commodity's search text: name, description and family joined by " : ". A missing
+// description or family is stored in the commodity as an empty text first.
+std::string BuildSearchMask(Commodity* commodity);
+
 bool RenameCommodity(Commodity* commodity, const char* newName, const char* commodityId);
 // Removes every node's links to the attach in the graph and its blocks' inner graphs; with
 // deleteEmptied, a node left with no attach point, or only reserved ones, is deleted.

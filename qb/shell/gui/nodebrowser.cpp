@@ -1,6 +1,7 @@
 // NodeBrowser: its form, the text of a node (fields through the class field tables, then the attach
 // points by node type) and the number format it prints with.
 #include "shell/gui/nodebrowser.h"
+#include "shell/gui/opendialoglist.h"
 
 #include "kernel/classids.h"
 #include "kernel/fields.h"
@@ -226,12 +227,12 @@ void NodeBrowser::updateNodeBrowser(NodeObj node) {
 
 void NodeBrowser::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // Pending: OpenDialogList::add (model data editors, no open issue).
+    OpenDialogList::instance()->add(this);
 }
 
 void NodeBrowser::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
-    // Pending: OpenDialogList::remove (model data editors, no open issue).
+    OpenDialogList::instance()->remove(this);
 }
 
 NodeBrowser* ExistingNodeBrowser() { return g_browser; }

@@ -1,6 +1,7 @@
 // The file-name flows, the load, new, save and save-prompt commands of the main window, the
 // windows' steps around loads and saves, the progress dialog and the help document.
 #include "shell/gui/windowcommands.h"
+#include "shell/gui/opendialoglist.h"
 
 #include "display/gdisplay.h"
 
@@ -783,8 +784,8 @@ void NewModelCB()
     SetFileKind(kFileKindModel);
     if (window)
         window->setSelectionActionsEnabled(false);
-    // Pending: the capital-asset-management options dialog, the commodity filter's set (#54) and the
-    // open editor dialogs (model data editors).
+    // Pending: the capital-asset-management options dialog, the commodity filter's set (#54).
+    OpenDialogList::instance()->closeAll();
     ReplaceWithNewModel(DisplayWidget());
     qDebug("Created a new root object, width = %d", DisplayWidget() ? DisplayWidget()->width() : 0);
     NoteModelFile(GetModelPath());

@@ -22,12 +22,15 @@
 #include "shell/gui/messagebox.h"
 #include "shell/gui/netedit.h"
 #include "shell/gui/nodebrowser.h"
+#include "shell/gui/opendialoglist.h"
 #include "shell/gui/windowcommands.h"
 #include "shell/options.h"
 #include "solver/startbasis.h"
 #include "symfile/filekind.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QCloseEvent>
+#include <QtWidgets/QDialog>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -137,6 +140,11 @@ void Write(const QString& path, const QByteArray& data)
 }
 
 QString LogText() { return ReadText(QDir::currentPath() + "/tav.log"); }
+
+class RefusingDialog : public QDialog {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
 
 } // namespace
 
@@ -497,6 +505,19 @@ void GuiNetEditTest::nodeBrowserText()
         QCOMPARE(ExistingNodeBrowser(), browser);
         w->slotEnterNode(blend);
         QCOMPARE(browser->nodeBrowserText->toPlainText(), text);
+
+        // Shown, it is a registered editor dialog: a new model closes it, together with a
+        // dialog that refuses to close, which leaves the register anyway.
+        QVERIFY(OpenDialogList::instance()->contains(browser));
+        RefusingDialog stubborn;
+        stubborn.show();
+        OpenDialogList::instance()->add(&stubborn);
+        OpenDialogList::instance()->add(&stubborn);
+        QCOMPARE(OpenDialogList::instance()->count(), 2);
+        w->newAction->trigger();
+        QVERIFY(!browser->isVisible());
+        QVERIFY(stubborn.isVisible());
+        QCOMPARE(OpenDialogList::instance()->count(), 0);
     });
     // The window took its browser with it.
     QCOMPARE(ExistingNodeBrowser(), static_cast<NodeBrowser*>(nullptr));
