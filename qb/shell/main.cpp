@@ -10,10 +10,13 @@
 #include "symfile/symcommands.h"
 #include "console/scriptids.h"
 #ifdef TAV_WITH_GUI
+#include "analysisui/analysisui.h"
 #include "dataeditor/dataeditor.h"
+#include "editors/editors.h"
 #include "shell/gui/guistart.h"
 #include "solverui/solverui.h"
 #include "tree/modelobjecttree.h"
+#include "views/views.h"
 #endif
 
 #include <cstdio>
@@ -26,7 +29,10 @@ int main(int argc, char** argv)
 #ifdef TAV_WITH_GUI
     RegisterGuiShell();
     RegisterDataEditor();
+    RegisterEditors();
+    RegisterViews();
     RegisterSolverUi();
+    RegisterAnalysisUi();
     RegisterModelTreePanel();
 #endif
     SetProgramArguments(argc, argv);

@@ -1,0 +1,5 @@
+#include "analysisui/analysisui.h"
+
+void RegisterAnalysisUi()
+{
+}

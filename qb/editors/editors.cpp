@@ -1,0 +1,5 @@
+#include "editors/editors.h"
+
+void RegisterEditors()
+{
+}

@@ -1,0 +1,5 @@
+#include "views/views.h"
+
+void RegisterViews()
+{
+}
