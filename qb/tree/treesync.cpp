@@ -14,6 +14,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/selection.h"
 #include "kernel/sets.h"
+#include "kernel/setwindows.h"
 #include "match/querymanager.h"
 #include "scenario/riskmanager.h"
 #include "solver/solve.h"
@@ -225,7 +226,7 @@ void ModelObjectTree::selectBlockInDisplay(MOTListViewItem* item) {
     SelectObject(&search.found->base);
     if (GDisplayWidget* display = DisplayWidget()) display->repaintUnlessSuspended();
     RedrawMapView();
-    // Pending: RefreshSetBrowserIfShown (set browser).
+    RefreshSetBrowserIfShown(nullptr);
 }
 
 // ---- The risk manager's signals.
