@@ -108,7 +108,7 @@ int BrowseSetMember(void*, void* member)
         FillArcColumns(row, reinterpret_cast<Arc*>(object));
         g_arcs.push_back(object);
         g_rows.push_back(row);
-    } else if (IsNodeClass(cls)) {
+    } else if (ObjDerivesFrom(object, ClassNode)) {
         Node* node = reinterpret_cast<Node*>(object);
         row.type = RowType(object);
         row.name = Utf8(node->name);
@@ -124,7 +124,7 @@ int BrowseSetMember(void*, void* member)
         if (!owner)
             return 0;
         const bool arcOwner = ClassOfObj(owner) == ClassArc;
-        if (!arcOwner && !IsNodeClass(ClassOfObj(owner)))
+        if (!arcOwner && !ObjDerivesFrom(owner, ClassNode))
             return 0;
         if (SetWindowHooks().riskAssociationBrowsing && root && index != root->currentPeriodIndex)
             return 0;
@@ -556,7 +556,7 @@ int CollectFound(void* context, void* member)
     if (!o)
         return 0;
     const bool isArc = ClassOfObj(o) == ClassArc;
-    if (walk->arcs ? !isArc : !IsNodeClass(ClassOfObj(o)))
+    if (walk->arcs ? !isArc : !ObjDerivesFrom(o, ClassNode))
         return 0;
     for (LoadSave* seen : walk->out)
         if (seen == o)

@@ -135,7 +135,7 @@ void UnblockBlockCB(Set*, Block* block)
     const int32_t cls = ClassOfObj(object);
     if (cls == ClassArc)
         opened = OpenAroundArc(reinterpret_cast<Arc*>(object), true);
-    else if (IsNodeClass(cls))
+    else if (ObjDerivesFrom(object, ClassNode))
         opened = ExpandEnclosingBlocks(NodeOf(object));
     if (opened)
         ApplyFilters(display);
@@ -149,7 +149,7 @@ void ConfirmAndUnblock(UnblockOperation operation, Set* set, Block* block)
     if (!block)
         return;
     const int32_t cls = ClassOfObj(block);
-    if (cls == ClassArc || !IsNodeClass(cls))
+    if (cls == ClassArc || !ObjDerivesFrom(block, ClassNode))
         return;
     const int32_t buffer = NewMessageBuffer();
     AppendMessage(buffer, (Tr("OK to unblock:") + QStringLiteral("\n\n")).toUtf8().constData());
@@ -189,11 +189,11 @@ int UncoverMemberCB(void*, void* member)
         LoadSave* owner = reinterpret_cast<Bucket*>(object)->owner;
         if (owner && ClassOfObj(owner) == ClassArc)
             opened = OpenAroundArc(reinterpret_cast<Arc*>(owner), false);
-        else if (owner && IsNodeClass(ClassOfObj(owner)))
+        else if (owner && ObjDerivesFrom(owner, ClassNode))
             opened = ExpandEnclosingBlocks(NodeOf(owner));
     } else if (ClassOfObj(object) == ClassArc) {
         opened = OpenAroundArc(reinterpret_cast<Arc*>(object), true);
-    } else if (IsNodeClass(ClassOfObj(object))) {
+    } else if (ObjDerivesFrom(object, ClassNode)) {
         opened = ExpandEnclosingBlocks(NodeOf(object));
     }
     if (opened)
