@@ -302,8 +302,11 @@ ViewUIDialog* ExistingViewUIDialog() { return g_viewDialog.data(); }
 
 void CreateViewUIDialog(QWidget* parent)
 {
-    if (!g_viewDialog)
-        g_viewDialog = new ViewUIDialog(parent, "viewui_dialog");
+    if (g_viewDialog)
+        return;
+    g_viewDialog = new ViewUIDialog(parent, "viewui_dialog");
+    // The model's views were added before the dialog existed: the first opening lists them.
+    g_viewDialog->refillList();
 }
 
 void ShowViewUIDialog(QWidget* parent)

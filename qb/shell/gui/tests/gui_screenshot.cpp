@@ -1,7 +1,7 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
-// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] MODEL OUT.png. With --fit-select the network
+// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views] MODEL OUT.png. With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
@@ -13,7 +13,8 @@
 // message box with TEXT the way a message without callbacks shows it; --grid shows an editable field
 // grid over the named node's current period record beside the window; --tree widens the model tree
 // panel and opens every branch of it; --query-single opens the single-period query windows of the
-// named nodes as the list opener does.
+// named nodes as the list opener does; --sets opens Tools > Sets... on the block sets with the set browser
+// on the first of them; --views opens View > User Defined... with its first view picked.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -44,6 +45,13 @@
 #include "solverui/solverui.h"
 #include <QtWidgets/QPushButton>
 #include "tree/modelobjecttree.h"
+#include "kernel/setwindows.h"
+#include "views/setbrowser.h"
+#include "views/setdialog.h"
+#include "views/viewdialog.h"
+#include "views/views.h"
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QRadioButton>
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -61,6 +69,20 @@
 #include <cstring>
 
 namespace {
+
+// The action at the end of a path of the window's menus, "&" ignored.
+QAction* FindMenuEntry(QORBQtMainWindow* window, const QStringList& path)
+{
+    QWidget* level = window->menuBar();
+    QAction* found = nullptr;
+    for (const QString& part : path) {
+        found = level ? ButtonList::findActionByText(level, part) : nullptr;
+        if (!found)
+            return nullptr;
+        level = found->menu();
+    }
+    return found;
+}
 
 int Run(int id, std::initializer_list<const char*> words)
 {
@@ -103,6 +125,8 @@ int main(int argc, char** argv)
     const char* box = nullptr;
     const char* gridNode = nullptr;
     const char* queryNodes = nullptr;
+    bool sets = false;
+    bool views = false;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -135,6 +159,10 @@ int main(int argc, char** argv)
             gridNode = argv[++first];
         else if (std::strcmp(argv[first], "--query-single") == 0 && first + 1 < argc - 2)
             queryNodes = argv[++first];
+        else if (std::strcmp(argv[first], "--sets") == 0)
+            sets = true;
+        else if (std::strcmp(argv[first], "--views") == 0)
+            views = true;
         else
             break;
     }
@@ -142,7 +170,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
                      "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] "
-                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] MODEL OUT.png\n",
+                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views] MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -155,6 +183,7 @@ int main(int argc, char** argv)
         return 1;
     RegisterDataEditor();
     RegisterSolverUi();
+    RegisterViews();
     if (Run(script::kSymLoadFile, {"symloadfile", model}) != 1)
         return 1;
     Run(script::kReturnFromUi, {"returnfromui", exitProcess ? "n" : "y"});
@@ -334,7 +363,37 @@ int main(int argc, char** argv)
             OpenSinglePeriodQueries(list);
         });
     }
-    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes;
+    if (sets) {
+        // Through the menu entry; the browser beside the dialog.
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (QAction* entry = window ? FindMenuEntry(window, {"Tools", "Sets..."}) : nullptr)
+                entry->trigger();
+            SetUIDialog* dialog = ExistingSetUIDialog();
+            if (!dialog)
+                return;
+            dialog->move(window->geometry().topLeft() + QPoint(320, 110));
+            dialog->rowButtons[3]->click();
+            if (dialog->setList->count() > 0)
+                dialog->setList->setCurrentRow(0);
+            OpenSetBrowser(nullptr);
+            if (SetBrowserDialogImpl* browser = ExistingSetBrowser())
+                browser->move(dialog->frameGeometry().bottomLeft() + QPoint(0, 30));
+        });
+    }
+    if (views) {
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (QAction* entry = window ? FindMenuEntry(window, {"View", "User Defined..."}) : nullptr)
+                entry->trigger();
+            if (ViewUIDialog* dialog = ExistingViewUIDialog()) {
+                dialog->move(window->geometry().topLeft() + QPoint(320, 120));
+                dialog->list->setCurrentRow(0);
+            }
+        });
+    }
+    const bool wholeScreen =
+        properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes || sets || views;
     QTimer::singleShot(1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
