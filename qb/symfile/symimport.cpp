@@ -91,7 +91,6 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
     g_importing = true;
     SetCurrencyWarningShown(false);
     if (root->topGraph != nullptr) ForEachBucketWithFlags(root->topGraph, kImportMark, ClearImportMark, nullptr);
-    // Pending: the period selector hidden during the import (period dialog).
     SuspendSetWindows(true);
     if (BlockHooks().clearCurrentPick) BlockHooks().clearCurrentPick();
 

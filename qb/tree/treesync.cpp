@@ -15,6 +15,7 @@
 #include "kernel/selection.h"
 #include "kernel/sets.h"
 #include "kernel/setwindows.h"
+#include "views/setcommands.h"
 #include "match/querymanager.h"
 #include "scenario/riskmanager.h"
 #include "solver/solve.h"
@@ -199,8 +200,8 @@ void ModelObjectTree::selectBlockInDisplay(MOTListViewItem* item) {
     auto* set = static_cast<Set*>(item->object());
     if (set == nullptr) return;
     if (set->kind == StructuralSet) {
-        // Pending: UncoverSetCB, which selects the open block's members in the display (views and
-        // sets).
+        // An open block: its members become the selection, every block hiding one opened.
+        UncoverSetCB(set);
         return;
     }
     Root* main = ModelQueryManager::instance()->mainRoot();

@@ -36,10 +36,10 @@ void RepaintAfterFix()
 // after it the dialogs are made and filled for the new model and the accumulator is emptied.
 void LoadPrologStep(const SymLoadContext& context)
 {
-    if (!context.display)
-        return;
-    CloseViewUIDialog();
+    // Also in console loads: the shown set belongs to the model being replaced.
     ForgetSetBrowserSet();
+    if (context.display)
+        CloseViewUIDialog();
 }
 
 void LoadEpilogStep(const SymLoadContext& context)

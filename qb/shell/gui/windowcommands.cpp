@@ -281,8 +281,9 @@ void LoadPrologWindows(GDisplayWidget* display, Root* root, bool importing)
     KeepDisplayView(display, root);
     display->suspendPainting(true);
     CloseAllQueries();
-    // Pending: the show and hide fields dialog and the view dialog (views, no open issue); the
-    // period selector's pending flag; the alerts view. The model tree follows the load through the
+    // The view dialog hides and the set browser forgets its set through their load steps
+    // (LoadSaveHooks). Pending: the show and hide fields dialog (views, no open issue); the alerts
+    // view. The model tree follows the load through the
     // command files' own load steps.
     QORBQtMainWindow* window = MainWindow();
     if (!window)
@@ -721,8 +722,7 @@ bool LoadAll(TavFileIOManager* file)
     ClearCollectedNodeList();
     if (display)
         SetBusyCursor();
-    // Pending: the period selector hidden during the load (period dialog, no open issue); the node
-    // browser (display commands); the commodity filter's set (model tree, #54).
+    // Pending: the node browser (display commands); the commodity filter's set (model tree, #54).
     SuspendSetWindows(true);
     bool complete = true;
     if (!report) {
