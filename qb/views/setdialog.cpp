@@ -392,7 +392,12 @@ void SetUIDialog::slotQueryMultiNodes() { querySet(1, true, false); }
 void SetUIDialog::slotQueryMultiBarChartAll() { querySet(2, true, true); }
 void SetUIDialog::slotQueryMultiBarChartArcs() { querySet(2, false, true); }
 void SetUIDialog::slotQueryMultiBarChartNodes() { querySet(2, true, false); }
-void SetUIDialog::slotQuerySingleAll() { querySet(0, true, true); }
+void SetUIDialog::slotQuerySingleAll()
+{
+    slotQuerySingleNodes();
+    if (!IsQueryLimitReached())
+        slotQuerySingleArcs();
+}
 void SetUIDialog::slotQuerySingleArcs() { querySet(0, false, true); }
 void SetUIDialog::slotQuerySingleNodes() { querySet(0, true, false); }
 void SetUIDialog::slotCloseAll() { CloseAllQueries(); }

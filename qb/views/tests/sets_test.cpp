@@ -449,6 +449,121 @@ private slots:
         });
     }
 
+    void uncoverFromTheDialog()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            MakeSet("Raw", StructuralSet, {"Ore Mine", "Coke Plant"});
+            ShowRow(d, 2);
+            Pick(d, QStringLiteral("Raw"));
+            QTest::mouseClick(d->blockButton, Qt::LeftButton);
+            QVERIFY(N("Ore Mine")->containingBlock);
+            // The block set: its members come out of the block and become the selection.
+            ShowRow(d, 3);
+            Pick(d, QStringLiteral("Raw"));
+            QTest::mouseClick(d->uncoverButton, Qt::LeftButton);
+            QCOMPARE(N("Ore Mine")->containingBlock, static_cast<Block*>(nullptr));
+            QVERIFY(N("Ore Mine")->base.flags & ObjFlagSelected);
+            QVERIFY(N("Coke Plant")->base.flags & ObjFlagSelected);
+            QVERIFY(!(N("Depot")->base.flags & ObjFlagSelected));
+            QCOMPARE(FindSetByName(R(), "tmpStructSet", AnySetKind), static_cast<Set*>(nullptr));
+            // A user set of buckets: the owners are selected too.
+            Set* user = MakeSet("Depot only", LinkSet, {"Depot"});
+            ShowRow(d, 0);
+            Pick(d, QStringLiteral("Depot only"));
+            QTest::mouseClick(d->uncoverButton, Qt::LeftButton);
+            QVERIFY(N("Depot")->base.flags & ObjFlagSelected);
+            QVERIFY(!(N("Ore Mine")->base.flags & ObjFlagSelected));
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            DeleteSet(R(), user);
+            if (Set* raw = FindSetByName(R(), "Raw", AnySetKind))
+                DeleteSet(R(), raw);
+        });
+    }
+
+    void browserRefreshRules()
+    {
+        guitest::RunGui([](QORBQtMainWindow*) {
+            Set* shown = MakeSet("Shown", LinkSet, {"Depot"});
+            Set* other = MakeSet("Other", LinkSet, {"Customer"});
+            OpenSetBrowser(shown);
+            SetBrowserDialogImpl* browser = ExistingSetBrowser();
+            QVERIFY(browser);
+            QTreeWidget* tree = browser->browser()->tree();
+            QCOMPARE(tree->topLevelItemCount(), 3);  // Depot in three periods
+            // A changed user set is refilled only when it is named.
+            AddToSet(shown, H(N("Customer")));
+            RefreshSetBrowserIfShown(nullptr);
+            QCOMPARE(tree->topLevelItemCount(), 3);
+            RefreshSetBrowserIfShown(other);
+            QCOMPARE(tree->topLevelItemCount(), 3);
+            RefreshSetBrowserIfShown(shown);
+            QCOMPARE(tree->topLevelItemCount(), 6);
+            QCOMPARE(ShownBrowserSet(), shown);
+            // Deleting another set leaves the browser alone.
+            DeleteSet(R(), other);
+            QCOMPARE(ShownBrowserSet(), shown);
+
+            // Hidden around a load and shown again; a hidden one stays hidden.
+            SuspendSetBrowser(true);
+            QVERIFY(!browser->isVisible());
+            SuspendSetBrowser(false);
+            QVERIFY(browser->isVisible());
+            browser->close();
+            SuspendSetBrowser(true);
+            SuspendSetBrowser(false);
+            QVERIFY(!browser->isVisible());
+            // Nothing is refilled while hidden; the next refresh after showing is.
+            AddToSet(shown, H(N("Ore Mine")));
+            RefreshSetBrowserIfShown(shown);
+            QCOMPARE(tree->topLevelItemCount(), 6);
+            browser->show();
+            RefreshSetBrowser();
+            QCOMPARE(tree->topLevelItemCount(), 9);
+            browser->close();
+            DeleteSet(R(), shown);
+        });
+    }
+
+    void periodOrderAndFoundSetShow()
+    {
+        // The period column sorts by the period's place, not by its name.
+        QTreeWidget tree;
+        tree.setColumnCount(9);
+        auto* late = new PeriodIndexListViewItem(&tree, 8, 2);
+        late->setText(8, QStringLiteral("April"));
+        auto* early = new PeriodIndexListViewItem(&tree, 8, 0);
+        early->setText(8, QStringLiteral("May"));
+        tree.sortItems(8, Qt::AscendingOrder);
+        QCOMPARE(tree.topLevelItem(0)->text(8), QStringLiteral("May"));
+        tree.sortItems(1, Qt::AscendingOrder);  // equal names: period order
+        QCOMPARE(tree.topLevelItem(0)->text(8), QStringLiteral("May"));
+
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            // "Show" of the find results uncovers the "-Found" there is when it is pressed: each
+            // find makes the set anew.
+            SetBrowserWidget widget;
+            widget.fromFoundSet = true;
+            Set* found = MakeSet("-Found", LinkSet, {"Depot"});
+            UpdateSetElementList(found);
+            widget.fillTree(GetSetBrowserRows(), found);
+            QVERIFY(widget.showButton()->isEnabled());
+            DeleteSet(R(), found);
+            Set* again = MakeSet("-Found", LinkSet, {"Customer"});
+            QTest::mouseClick(widget.showButton(), Qt::LeftButton);
+            QVERIFY(N("Customer")->base.flags & ObjFlagSelected);
+            QVERIFY(!(N("Depot")->base.flags & ObjFlagSelected));
+            DeleteSet(R(), again);
+            // With no "-Found" at all, Show does nothing.
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            QTest::mouseClick(widget.showButton(), Qt::LeftButton);
+            QVERIFY(!(N("Customer")->base.flags & ObjFlagSelected));
+        });
+    }
+
     void browser()
     {
         guitest::RunGui([](QORBQtMainWindow* w) {
