@@ -133,8 +133,11 @@ void RefreshSetBrowserAfterLoad();
 void ShowSetInSetBrowser(Set* set);
 void OpenSetBrowserImpl(Set* set);
 void CreateSetBrowser(QWidget* parent);
+// Around loads, imports and re-blocking (also named HideSetBrowser(force), the tree's hook).
 void SuspendSetBrowser(bool hide);
+// Before an uncover changes the display (the period editing operations' argument-less suspend).
 void HideSetBrowserForUncover();
 void RestoreSetBrowserAfterUncover();
 void CloseSetBrowser();
+// Before a load (also named ResetSetBrowserSet).
 void ForgetSetBrowserSet();
