@@ -201,13 +201,16 @@ void SetCalcDialogImpl::computeInto(Set* target, Set* source, int32_t operation)
 {
     if (!checkAssignTarget(source, target))
         return;
-    loadFrom(source);
-    if (operation != kSetCalcAssign) {
-        operand_ = target;
-        applyOperation(operation);
-    }
-    operand_ = target;
+    combine(source, target, operation);
     applyOperation(kSetCalcAssign);
+}
+
+void SetCalcDialogImpl::combine(Set* source, Set* target, int32_t operation)
+{
+    loadFrom(source);
+    operand_ = target;
+    if (operation != kSetCalcAssign)
+        applyOperation(operation);
 }
 
 void SetCalcDialogImpl::operateWithSelected(int32_t operation)
@@ -224,12 +227,7 @@ void SetCalcDialogImpl::operateWithSelected(int32_t operation)
     }
     if (!checkAssignTarget(selected, chosen))
         return;
-    loadFrom(selected);
-    if (operation != kSetCalcAssign) {
-        operand_ = chosen;
-        applyOperation(operation);
-    }
-    operand_ = chosen;
+    combine(selected, chosen, operation);
     if (chosen->kind != MaskSet &&
         !AskYesNoQuestion(MainWindow(),
                           Tr("Replace set \"%1\" with result of the operation \"%2\"?")

@@ -52,6 +52,8 @@ private:
     Set* findAccumulator();
     bool checkAssignTarget(Set* source, Set* target);
     void loadFrom(Set* set);
+    // A := source, then A op target unless the operation is Assign; the target becomes the operand.
+    void combine(Set* source, Set* target, int32_t operation);
     void applyOperation(int32_t operation);
     int32_t checkedOperation() const;
     Set* operand_ = nullptr;
