@@ -14,6 +14,7 @@
 #include <QtWidgets/QTreeWidget>
 
 #include "console/hooks.h"
+#include "dataeditor/dataeditor.h"
 #include "kernel/arcs.h"
 #include "kernel/commodities.h"
 #include "kernel/fields.h"
@@ -21,6 +22,7 @@
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
+#include "kernel/queries.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
 #include "kernel/setwindows.h"
@@ -28,6 +30,7 @@
 #include "views/setbrowser.h"
 #include "views/setcalc.h"
 #include "views/setdialog.h"
+#include "views/setqueries.h"
 #include "views/settool.h"
 #include "views/tests/views_test_support.h"
 #include "views/views.h"
@@ -143,6 +146,7 @@ private slots:
     {
         QVERIFY(dir_.isValid());
         QVERIFY(guitest::StartEngineIn(dir_.path()));
+        RegisterDataEditor();  // the query windows, as the program registers them
         RegisterViews();
         SetDialogRunner(Runner);
     }
@@ -561,6 +565,35 @@ private slots:
             WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
             QTest::mouseClick(widget.showButton(), Qt::LeftButton);
             QVERIFY(!(N("Customer")->base.flags & ObjFlagSelected));
+        });
+    }
+
+    void querySetEntries()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            Set* set = MakeSet("Two", LinkSet, {"Depot", "Customer"});
+            ShowRow(d, 0);
+            Pick(d, QStringLiteral("Two"));
+            CloseAllQueries();
+            // The single-period windows of the set's nodes; the arcs entry finds none here.
+            DialogEntry(d, {"Query Set", "Single-Period", "Nodes"});
+            QCOMPARE(CountOpenQueries(R()), 2);
+            DialogEntry(d, {"Query Set", "Single-Period", "Arcs"});
+            QCOMPARE(CountOpenQueries(R()), 2);
+            DialogEntry(d, {"Query Set", "Close All"});
+            QCOMPARE(CountOpenQueries(R()), 0);
+            // Windows still to come are offered disabled, with what they will do.
+            emit d->queryMenu->aboutToShow();
+            QAction* multi = FindEntry(d->menuBar, {"Query Set", "Multi-Period"});
+            QAction* bar = FindEntry(d->menuBar, {"Query Set", "Multi-Period Bar Chart"});
+            QVERIFY(multi && bar);
+            QCOMPARE(multi->isEnabled(), SetQueryOpeners().openMultiPeriod != nullptr);
+            QCOMPARE(bar->isEnabled(), SetQueryOpeners().openBarChart != nullptr);
+            if (!bar->isEnabled())
+                QVERIFY(!bar->statusTip().isEmpty());
+            DeleteSet(R(), set);
         });
     }
 
