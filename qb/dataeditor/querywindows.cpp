@@ -148,16 +148,6 @@ void QuerySingleDialog::releaseQuery() {
 
 void QuerySingleDialog::slotshowhidefilter() {}
 
-bool IsQueryLimitReached() { return CountOpenQueries(RootNow()) >= kQueryLimit; }
-
-bool CheckQueryLimit() {
-    if (!IsQueryLimitReached()) return false;
-    ShowMessageDialogQString(MainWindowWidget(), kMessageWarning,
-                             QDialog::tr("Cannot have more than 20 queries at one time. Please close some."), nullptr,
-                             nullptr, nullptr, nullptr, 0, false);
-    return true;
-}
-
 QPoint NextQueryCascadePosition() {
     if (g_cascadeOffset > 200) g_cascadeOffset = 0;
     const QPoint local(g_cascadeOffset, g_cascadeOffset);

@@ -65,9 +65,6 @@ struct QueryObjectList {
     std::vector<LoadSave*> arcs;
 };
 
-bool IsQueryLimitReached();
-// Shows "Cannot have more than 20 queries at one time. Please close some." when the limit is reached.
-bool CheckQueryLimit();
 // The found or new query showing the object, or null.
 QuerySingle* OpenSingleQuery(LoadSave* object, int x, int y);
 // Nodes by name, last first, then arcs last first: the first of each lies on top.
