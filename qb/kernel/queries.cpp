@@ -1236,6 +1236,23 @@ bool LinkShownFor(const Node* node, const AttachLink* link) {
 AttachLink* NextLink(AttachLink* l) { return reinterpret_cast<AttachLink*>(l->base.next); }
 }  // namespace
 
+QueryMulti* CreateQueryMulti(LoadSave* object) {
+    if (object == nullptr) return nullptr;
+    auto* q = CreateObjectAs<QueryMulti>(ClassQueryMulti);
+    if (q == nullptr) return nullptr;
+    QueryNatural* base = CreateQueryNatural(object);
+    q->baseQuery = base ? &base->base.base.base : nullptr;
+    return BuildMultiPeriodRows(object, q);
+}
+
+bool HasShownBucket(LoadSave* object) {
+    Root* root = RootNow();
+    Period* period = root ? root->firstPeriod : nullptr;
+    for (Bucket* b = FirstBucketOf(object); b; b = NextBucket(b), period = NextPeriod(period))
+        if (PeriodShown(period)) return true;
+    return false;
+}
+
 QueryProcess* CreateQueryProcess(Node* node) {
     if (node == nullptr) return nullptr;
     auto* q = CreateObjectAs<QueryProcess>(ClassQueryProcess);

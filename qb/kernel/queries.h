@@ -63,6 +63,10 @@ int CompareArcsForQuery(const void* a, const void* b);
 // The rows of a multi-period query over the object's buckets of the shown periods (selected bit);
 // with none the query (whose baseQuery exists) is deleted and null returned.
 QueryMulti* BuildMultiPeriodRows(LoadSave* object, QueryMulti* query);
+// A multi-period query with its base part and rows; null when no period is shown.
+QueryMulti* CreateQueryMulti(LoadSave* object);
+// True when the object has a bucket in a shown period.
+bool HasShownBucket(LoadSave* object);
 // Base = the node with its current bucket; one row per attach link (Blender: inputs, Separator:
 // outputs), in the node's attach order, which is sorted for good. Null without such links.
 QueryProcess* CreateQueryProcess(Node* node);
