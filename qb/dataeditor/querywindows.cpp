@@ -303,7 +303,7 @@ void QueryPeriodDialog::createPeriodTabs(int at) {
     }
 }
 
-void QueryPeriodDialog::changeQueryPeriod(int index) {
+void QueryPeriodDialog::slotChangeQueryPeriod(int index) {
     if (query_ == nullptr) return;
     if (periodCombo_->count() == 0 || periodCombo_->itemText(0) != tr("Current")) ++index;
     if (index == 0) {
@@ -361,7 +361,6 @@ void QueryTableDialog::releaseQuery() {
         }
 }
 
-void QueryTableDialog::slotChangeQueryPeriod(int index) { changeQueryPeriod(index); }
 void QueryTableDialog::slotshowhidefilter() { showHideFields(); }
 
 QueryProcessDialog::QueryProcessDialog(QueryProcess* query, QWidget* parent, const char* name, const QString& typeName)
@@ -405,7 +404,6 @@ void QueryProcessDialog::rebuild() {
 }
 
 void QueryProcessDialog::releaseQuery() { releaseGrids({baseGrid_, linksGrid_}); }
-void QueryProcessDialog::slotChangeQueryPeriod(int index) { changeQueryPeriod(index); }
 void QueryProcessDialog::slotshowhidefilter() { showHideFields(); }
 
 // ---------------------------------------------------------------------------------------------

@@ -87,13 +87,15 @@ public:
     // Shows the period position (-1: the model's current period).
     void showPeriod(int index);
 
+public slots:
+    void slotChangeQueryPeriod(int index);
+
 protected:
     QueryPeriodDialog(Query* query, QWidget* parent, const char* name, const QString& typeName);
     QueryTable* table() const { return reinterpret_cast<QueryTable*>(query_); }
     void createPeriodCombo();
     // Creates the period tabs and inserts their bar into the outer layout at the position.
     void createPeriodTabs(int at);
-    void changeQueryPeriod(int index);
 
     QVBoxLayout* outer_ = nullptr;
     QHBoxLayout* periodRow_ = nullptr;
@@ -113,7 +115,6 @@ public:
     MatrixTableWidget* grid() const { return grid_; }
 
 public slots:
-    void slotChangeQueryPeriod(int index);
     void slotshowhidefilter();
 
 private:
@@ -157,7 +158,6 @@ public:
     MatrixTableWidget* linksGrid() const { return linksGrid_; }
 
 public slots:
-    void slotChangeQueryPeriod(int index);
     void slotshowhidefilter();
 
 private:

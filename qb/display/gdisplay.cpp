@@ -258,8 +258,8 @@ void GDisplayWidget::repaintUnlessSuspended() {
 void GDisplayWidget::refreshAll() {
     GdApplyDisplayFilters(&view_);
     updateDamageRect();
-    // Pending: the set browser for the Block class set and the shown set, and the function strings
-    // of the open queries (set browser, query windows).
+    // Pending: the set browser for the Block class set and the shown set (set browser).
+    UpdateAllQueryFuncStrings();
 }
 
 void GDisplayWidget::recomputeScrollState(bool now) {
@@ -1345,7 +1345,7 @@ void GDisplayWidget::finishDragOrConnect(QMouseEvent* e) {
                 if (IsCommodityAllowedForNode(n1, a)) NodeAttachLinkDel(view_.graph, n1, s);
                 GdComputeNodeGeometry(&view_, n1);
                 updateDamageRect();
-                // Pending: UpdateQueryFuncStringsOfObj for a node shown in a query (query windows).
+                UpdateQueryFuncStringsOfObj(&n1->base.base.base);
                 // Every edit marks the model modified, the attach point's removal too.
                 SetDocumentModified(true);
             }
