@@ -146,7 +146,8 @@ void QueryDialog::fitToGrid(MatrixTableWidget* grid) {
     grid->setMinimumWidth(width);
     preferredWidth_ = std::max(preferredWidth_, width);
     scrollBarHeight_ = grid->horizontalScrollBar()->sizeHint().height();
-    const int header = grid->horizontalHeader()->isVisible() ? grid->horizontalHeader()->sizeHint().height() : 0;
+    // Before the window is shown nothing is visible yet: the header counts unless it was hidden.
+    const int header = grid->horizontalHeader()->isHidden() ? 0 : grid->horizontalHeader()->sizeHint().height();
     grid->setMinimumHeight((grid->rowCount() > 0 ? grid->rowHeight(0) : 0) + scrollBarHeight_ + header + 4);
     if (gridRows_ < 16)
         grid->setMaximumHeight(scrollBarHeight_ + header + grid->verticalHeader()->length() + 10);

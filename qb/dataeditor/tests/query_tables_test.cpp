@@ -357,6 +357,9 @@ private slots:
         bool ran = false;
         guitest::RunGui([&](QORBQtMainWindow* window) {
             QCOMPARE(CurrentModelRoot()->periodCount, 3u);
+            // A loaded model shows every period in the multi-period windows.
+            for (Period* p = CurrentModelRoot()->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
+                QVERIFY2(p->base.base.flags & ObjFlagSelected, p->name);
             // Each step starts with no window open; a failed step ends the run.
             const std::function<void()> steps[] = {
                 [&] { menuOpensTablesPerClass(window); }, [&] { arcTablePeriodTabs(window); },

@@ -1,7 +1,7 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
-// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] MODEL OUT.png. With --fit-select the network
+// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--query-windows NODE,NODE] MODEL OUT.png. With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
@@ -13,7 +13,8 @@
 // message box with TEXT the way a message without callbacks shows it; --grid shows an editable field
 // grid over the named node's current period record beside the window; --tree widens the model tree
 // panel and opens every branch of it; --query-single opens the single-period query windows of the
-// named nodes as the list opener does.
+// named nodes as the list opener does; --query-windows opens a table window over the named nodes and
+// a multi-period window over the first.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -103,6 +104,7 @@ int main(int argc, char** argv)
     const char* box = nullptr;
     const char* gridNode = nullptr;
     const char* queryNodes = nullptr;
+    const char* queryTableNodes = nullptr;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -135,6 +137,8 @@ int main(int argc, char** argv)
             gridNode = argv[++first];
         else if (std::strcmp(argv[first], "--query-single") == 0 && first + 1 < argc - 2)
             queryNodes = argv[++first];
+        else if (std::strcmp(argv[first], "--query-windows") == 0 && first + 1 < argc - 2)
+            queryTableNodes = argv[++first];
         else
             break;
     }
@@ -142,7 +146,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
                      "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] "
-                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] MODEL OUT.png\n",
+                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--query-windows NODE,NODE] MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -334,7 +338,23 @@ int main(int argc, char** argv)
             OpenSinglePeriodQueries(list);
         });
     }
-    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes;
+    if (queryTableNodes) {
+        QTimer::singleShot(900, &app, [queryTableNodes] {
+            Root* root = CurrentModelRoot();
+            QueryObjectList list;
+            for (const QString& name : QString::fromUtf8(queryTableNodes).split(QLatin1Char(',')))
+                if (Node* node = root ? FindNodeByName(root->topGraph, name.toUtf8().constData(), nullptr) : nullptr)
+                    list.nodes.push_back(reinterpret_cast<LoadSave*>(node));
+            if (list.nodes.empty())
+                return;
+            ResetQueryCascade(40);
+            OpenTableQueries(list);
+            const QPoint at = NextQueryCascadePosition();
+            OpenMultiPeriodQuery(list.nodes.front(), at.x() + 40, at.y() + 300);
+        });
+    }
+    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes ||
+                             queryTableNodes;
     QTimer::singleShot(1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
