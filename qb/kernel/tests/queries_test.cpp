@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "blocks_fixture.h"
+#include "kernel/associations.h"
 #include "kernel/fields.h"
 #include "kernel/periods.h"
 #include "kernel/walkers.h"
@@ -250,6 +251,43 @@ TEST_F(QueriesTest, AFieldChangeRefreshesOnlyItsCell) {
     for (int32_t i = 0; i < first; ++i) {
         if (row->base.cells[i].field->position < 0) continue;
         EXPECT_EQ(0, std::count(g_refreshed.begin(), g_refreshed.end(), &row->base.cells[i])) << i;
+    }
+}
+
+// With the association keys shown, a node with a record shows its key in the Name cell and an arc
+// its ends' keys; turned off, the stored name and the plain end texts come back.
+TEST_F(QueriesTest, NameSourcesFollowTheAssociationOption) {
+    Node* s = Place(ClassSupply, "S", 0, 0);
+    Node* d = Place(ClassDemand, "D", 0, 0);
+    Arc* arc = Connect(s, d);
+    NodeFieldDef* def = AddAssociationFieldDef(root, "Site", NodeFieldString);
+    NodeMapping* m = NewNodeMapping();
+    AppendTextValue(m, def, "K1");
+    ASSERT_TRUE(AddNodeMapping(root, m, s));
+    auto cellLabelled = [](QuerySingle* q, const char* label) -> QueryCell* {
+        for (int32_t i = 0; i < q->base.cellCount; ++i)
+            if (q->base.cells[i].field && q->base.cells[i].field->label &&
+                std::string(q->base.cells[i].field->label) == label)
+                return &q->base.cells[i];
+        return nullptr;
+    };
+    auto text = [](QueryCell* c) {
+        if (c->field->type == FieldType::FuncString) return std::string(*static_cast<char* const*>(c->field->getter(c->cellObject, c)));
+        return std::string(*reinterpret_cast<char**>(static_cast<char*>(c->cellObject) + c->field->position));
+    };
+    for (bool on : {true, false}) {
+        root->displayOptions = on ? (root->displayOptions | 0x2000u) : (root->displayOptions & ~0x2000u);
+        QuerySingle* node = CreateQuerySingle(Hdr(s), false, false, false);
+        QuerySingle* link = CreateQuerySingle(Hdr(arc), false, false, false);
+        QueryCell* name = cellLabelled(node, "Name");
+        ASSERT_NE(nullptr, name);
+        EXPECT_EQ(on ? FieldType::FuncString : FieldType::String, name->field->type) << on;
+        EXPECT_EQ(on ? "K1" : "S", text(name)) << on;
+        QueryCell* from = cellLabelled(link, "From");
+        ASSERT_NE(nullptr, from);
+        EXPECT_EQ(on ? "K1" : "S", text(from).substr(0, on ? 2 : 1)) << on;
+        DeleteQueryTree(Hdr(node));
+        DeleteQueryTree(Hdr(link));
     }
 }
 
