@@ -103,8 +103,19 @@ private:
         QCOMPARE(table->base.base.base.classId, ClassQueryTable);
         QCOMPARE(table->rowCount, 2);
         QVERIFY(WindowOf<QueryTableDialog>(table)->windowTitle().startsWith(QStringLiteral("Supply Single - Period")));
-        QCOMPARE(WindowOf<QueryProcessDialog>(root->queryFirst)->windowTitle(),
-                 QStringLiteral("Process Single - Period | P1"));
+        auto* processWindow = WindowOf<QueryProcessDialog>(root->queryFirst);
+        QCOMPARE(processWindow->windowTitle(), QStringLiteral("Process Single - Period | P1"));
+        // Its period tab points the node's and the links' bucket cells at that period.
+        auto* process = reinterpret_cast<QueryProcess*>(root->queryFirst);
+        QCOMPARE(process->base.rowCount, 2);
+        QVERIFY(processWindow->baseGrid() && processWindow->linksGrid());
+        processWindow->periodTabs()->setCurrentIndex(2);
+        QCOMPARE(processWindow->windowTitle(), QStringLiteral("Process Single - Period | P3"));
+        for (LoadSave* r : {process->baseQuery, process->base.rowHead, reinterpret_cast<Link*>(process->base.rowHead)->next}) {
+            auto* row = reinterpret_cast<QueryNatural*>(r);
+            const int first = static_cast<int>(ClassFieldTable(row->queryObject->classId).count);
+            QCOMPARE(row->cells[first].cellObject, static_cast<void*>(OwnerBucketAt(row->queryObject, 2)));
+        }
         QAction* closeAll = EntryIn(window, "&Query", "&Close All Properties");
         QVERIFY(closeAll);
         closeAll->trigger();
@@ -162,6 +173,16 @@ private:
         QCOMPARE(dialog->periodCombo()->count(), 3);
         PeriodNamed("P2")->ignore = 0;
         window->fillPeriodTabBar();
+        // The current period made inactive: the open tables switch to the first period in use.
+        table->periodIndex = -1;
+        PeriodNamed("P1")->ignore = 1;
+        window->fillPeriodTabBar();
+        window->selectPeriodTab(0);
+        QCOMPARE(table->periodIndex, 1);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Arc Single - Period | P2"));
+        PeriodNamed("P1")->ignore = 0;
+        window->fillPeriodTabBar();
+        MakePeriodCurrent(PeriodNamed("P1"));
         CloseAllQueries();
         Flush();
     }
@@ -231,6 +252,13 @@ private:
         table->setBaseUom("t");
         table->setFactors("kg", 1, 2);
         table->setFactors("lb", 1, 4);
+        // A unit outside the commodity's units becomes its base unit.
+        LSSetString(&reinterpret_cast<PALink*>(ore)->uom, "nope");
+        QVERIFY(OpenMultiCommodityQuery(pr, 0, 0));
+        QCOMPARE(QString::fromUtf8(reinterpret_cast<PALink*>(ore)->uom), QStringLiteral("t"));
+        QCOMPARE(WindowOf<QueryMPMCDialog>(root->queryFirst)->unitCombo()->currentText(), QStringLiteral("t"));
+        CloseAllQueries();
+        Flush();
         LSSetString(&reinterpret_cast<PALink*>(ore)->uom, "kg");
         auto* bucket = reinterpret_cast<PALinkBkt*>(OwnerBucketAt(reinterpret_cast<LoadSave*>(ore), 0));
         const double before = bucket->quantityRate;
