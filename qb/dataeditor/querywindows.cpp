@@ -194,6 +194,23 @@ bool QueryDialog::releaseGrids(std::initializer_list<MatrixTableWidget*> grids) 
     return true;
 }
 
+MatrixTableWidget* QueryDialog::replaceGrid(QVBoxLayout* layout, MatrixTableWidget* old, MatrixTableWidget* grid,
+                                            int at, const char* name) {
+    if (grid != nullptr) {
+        grid->setObjectName(QString::fromLatin1(name));
+        fitToGrid(grid);
+        PlaceGrid(layout, old, grid, at);
+    }
+    DropWidget(old);
+    return grid;
+}
+
+MatrixTableWidget* QueryDialog::buildBaseGrid(LoadSave* baseQuery, QVBoxLayout* layout, MatrixTableWidget* old, int at) {
+    QueryNatural* base = Natural(baseQuery);
+    QueryCell* cells = base->cells;
+    return replaceGrid(layout, old, BuildObjectRowsMatrix(this, &cells, 1, base->cellCount, true), at, "baseGrid");
+}
+
 void QueryDialog::hideMissingFields(QueryCell* cells, int count, int32_t classId) {
     auto hideFirst = [&](const char* prefix) {
         for (int i = 0; i < count; ++i) {
@@ -333,16 +350,10 @@ QueryTableDialog::QueryTableDialog(QueryTable* query, QWidget* parent, const cha
 
 void QueryTableDialog::buildGrid() {
     QueryTable* t = table();
-    MatrixTableWidget* old = grid_;
-    grid_ = BuildObjectRowsMatrix(this, t->rowCells, t->rowCount, t->columnCount, true);
+    grid_ = replaceGrid(outer_, grid_, BuildObjectRowsMatrix(this, t->rowCells, t->rowCount, t->columnCount, true), 1,
+                        "tableGrid");
     t->base.grid = grid_;
-    if (grid_ != nullptr) {
-        grid_->setObjectName(QStringLiteral("tableGrid"));
-        fitToGrid(grid_);
-        PlaceGrid(outer_, old, grid_, 1);
-    }
     gridRows_ = t->rowCount;
-    DropWidget(old);
 }
 
 void QueryTableDialog::rebuild() {
@@ -373,25 +384,11 @@ QueryProcessDialog::QueryProcessDialog(QueryProcess* query, QWidget* parent, con
 
 void QueryProcessDialog::buildGrids() {
     auto* q = reinterpret_cast<QueryProcess*>(query_);
-    QueryNatural* base = Natural(q->baseQuery);
-    MatrixTableWidget* oldBase = baseGrid_;
-    QueryCell* baseCells = base->cells;
-    baseGrid_ = BuildObjectRowsMatrix(this, &baseCells, 1, base->cellCount, true);
-    if (baseGrid_ != nullptr) {
-        baseGrid_->setObjectName(QStringLiteral("baseGrid"));
-        fitToGrid(baseGrid_);
-        PlaceGrid(outer_, oldBase, baseGrid_, 1);
-    }
-    DropWidget(oldBase);
-    MatrixTableWidget* oldLinks = linksGrid_;
-    linksGrid_ = BuildFieldRowsMatrixUnlabelled(this, q->base.rowCells, q->base.rowCount, q->base.columnCount);
+    baseGrid_ = buildBaseGrid(q->baseQuery, outer_, baseGrid_, 1);
+    linksGrid_ = replaceGrid(outer_, linksGrid_,
+                             BuildFieldRowsMatrixUnlabelled(this, q->base.rowCells, q->base.rowCount, q->base.columnCount),
+                             2, "linksGrid");
     q->base.base.grid = linksGrid_;
-    if (linksGrid_ != nullptr) {
-        linksGrid_->setObjectName(QStringLiteral("linksGrid"));
-        fitToGrid(linksGrid_);
-        PlaceGrid(outer_, oldLinks, linksGrid_, 2);
-    }
-    DropWidget(oldLinks);
     gridRows_ = 1;
 }
 
@@ -421,17 +418,7 @@ QueryMultiDialog::QueryMultiDialog(QueryMulti* query, QWidget* parent, const cha
 }
 
 void QueryMultiDialog::buildBaseGrid() {
-    auto* q = reinterpret_cast<QueryMulti*>(query_);
-    QueryNatural* base = Natural(q->baseQuery);
-    MatrixTableWidget* old = baseGrid_;
-    QueryCell* cells = base->cells;
-    baseGrid_ = BuildObjectRowsMatrix(this, &cells, 1, base->cellCount, true);
-    if (baseGrid_ != nullptr) {
-        baseGrid_->setObjectName(QStringLiteral("baseGrid"));
-        fitToGrid(baseGrid_);
-        PlaceGrid(outer_, old, baseGrid_, 0);
-    }
-    DropWidget(old);
+    baseGrid_ = QueryDialog::buildBaseGrid(reinterpret_cast<QueryMulti*>(query_)->baseQuery, outer_, baseGrid_, 0);
     gridRows_ = 1;
 }
 
@@ -514,32 +501,18 @@ QueryMPMCDialog::QueryMPMCDialog(QueryMultiPeriodMultiCommodity* query, QWidget*
 }
 
 void QueryMPMCDialog::buildBaseGrid() {
-    QueryNatural* base = Natural(mpmc()->baseQuery);
-    MatrixTableWidget* old = baseGrid_;
-    QueryCell* cells = base->cells;
-    baseGrid_ = BuildObjectRowsMatrix(this, &cells, 1, base->cellCount, true);
+    baseGrid_ = QueryDialog::buildBaseGrid(mpmc()->baseQuery, outer_, baseGrid_, 1);
     mpmc()->baseGrid = baseGrid_;
-    if (baseGrid_ != nullptr) {
-        baseGrid_->setObjectName(QStringLiteral("baseGrid"));
-        fitToGrid(baseGrid_);
-        PlaceGrid(outer_, old, baseGrid_, 1);
-    }
-    DropWidget(old);
     gridRows_ = 1;
 }
 
 void QueryMPMCDialog::setQuery(QueryMultiPeriodMultiCommodity* query) {
     query_ = &query->base;
-    MatrixTableWidget* old = rowsGrid_;
-    rowsGrid_ = BuildFieldRowsMatrixUnlabelled(this, query->rowCells, query->rowCount, query->columnCount);
+    rowsGrid_ = replaceGrid(outer_, rowsGrid_,
+                            BuildFieldRowsMatrixUnlabelled(this, query->rowCells, query->rowCount, query->columnCount), 2,
+                            "rowsGrid");
     query->base.grid = rowsGrid_;
-    if (rowsGrid_ != nullptr) {
-        rowsGrid_->setObjectName(QStringLiteral("rowsGrid"));
-        fitToGrid(rowsGrid_);
-        gridRows_ = 1;
-        PlaceGrid(outer_, old, rowsGrid_, 2);
-    }
-    DropWidget(old);
+    gridRows_ = 1;
 }
 
 void QueryMPMCDialog::createLinkTabs() {

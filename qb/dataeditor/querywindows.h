@@ -45,6 +45,11 @@ protected:
     QHBoxLayout* addButtonRow(QVBoxLayout* outer, int spacing);
     // Ends the grids' edits, stops their painting and closes the query (once).
     bool releaseGrids(std::initializer_list<MatrixTableWidget*> grids);
+    // The grid takes the old one's place in the layout (or the position), fitted and named; the old goes.
+    MatrixTableWidget* replaceGrid(QVBoxLayout* layout, MatrixTableWidget* old, MatrixTableWidget* grid, int at,
+                                   const char* name);
+    // The base part of a query as one record: one row, one column per shown field.
+    MatrixTableWidget* buildBaseGrid(LoadSave* baseQuery, QVBoxLayout* layout, MatrixTableWidget* old, int at);
     // Hides the Currency and Risk Strategy columns of a class without them (first step of rebuild).
     void hideMissingFields(QueryCell* cells, int count, int32_t classId);
     void showHideFields();

@@ -87,6 +87,17 @@ void DismissBox(QDialog* dialog)
 
 } // namespace
 
+// The model's top-level nodes of the comma-separated names, in that order.
+static QueryObjectList NodesNamed(const char* names)
+{
+    Root* root = CurrentModelRoot();
+    QueryObjectList list;
+    for (const QString& name : QString::fromUtf8(names).split(QLatin1Char(',')))
+        if (Node* node = root ? FindNodeByName(root->topGraph, name.toUtf8().constData(), nullptr) : nullptr)
+            list.nodes.push_back(reinterpret_cast<LoadSave*>(node));
+    return list;
+}
+
 int main(int argc, char** argv)
 {
     bool exitProcess = false;
@@ -329,22 +340,14 @@ int main(int argc, char** argv)
     }
     if (queryNodes) {
         QTimer::singleShot(900, &app, [queryNodes] {
-            Root* root = CurrentModelRoot();
-            QueryObjectList list;
-            for (const QString& name : QString::fromUtf8(queryNodes).split(QLatin1Char(',')))
-                if (Node* node = root ? FindNodeByName(root->topGraph, name.toUtf8().constData(), nullptr) : nullptr)
-                    list.nodes.push_back(reinterpret_cast<LoadSave*>(node));
+            const QueryObjectList list = NodesNamed(queryNodes);
             ResetQueryCascade(40);
             OpenSinglePeriodQueries(list);
         });
     }
     if (queryTableNodes) {
         QTimer::singleShot(900, &app, [queryTableNodes] {
-            Root* root = CurrentModelRoot();
-            QueryObjectList list;
-            for (const QString& name : QString::fromUtf8(queryTableNodes).split(QLatin1Char(',')))
-                if (Node* node = root ? FindNodeByName(root->topGraph, name.toUtf8().constData(), nullptr) : nullptr)
-                    list.nodes.push_back(reinterpret_cast<LoadSave*>(node));
+            const QueryObjectList list = NodesNamed(queryTableNodes);
             if (list.nodes.empty())
                 return;
             ResetQueryCascade(40);
