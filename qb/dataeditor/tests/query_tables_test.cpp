@@ -32,19 +32,12 @@
 #include "kernel/records.h"
 #include "kernel/uom.h"
 #include "kernel/views.h"
+#include "dataeditor/tests/query_test_support.h"
 #include "shell/gui/tests/gui_test_support.h"
 
 namespace {
 
-QAction* EntryIn(QORBQtMainWindow* window, const char* menu, const char* text)
-{
-    for (QMenu* m : window->findChildren<QMenu*>())
-        if (m->title() == QString::fromUtf8(menu))
-            for (QAction* action : m->actions())
-                if (action->text() == QString::fromUtf8(text))
-                    return action;
-    return nullptr;
-}
+using querytest::EntryNamed;
 
 LoadSave* Obj(const char* name)
 {
@@ -93,7 +86,7 @@ private:
     {
         Root* root = CurrentModelRoot();
         SelectOnly({"S1", "S2", "Pr"});
-        QAction* all = EntryIn(window, "&Single-Period Properties", "&All...");
+        QAction* all = EntryNamed(window, "&Single-Period Properties", "&All...");
         QVERIFY(all && all->isEnabled());
         all->trigger();
         QCOMPARE(CountOpenQueries(root), 2);
@@ -116,7 +109,7 @@ private:
             const int first = static_cast<int>(ClassFieldTable(row->queryObject->classId).count);
             QCOMPARE(row->cells[first].cellObject, static_cast<void*>(OwnerBucketAt(row->queryObject, 2)));
         }
-        QAction* closeAll = EntryIn(window, "&Query", "&Close All Properties");
+        QAction* closeAll = EntryNamed(window, "&Query", "&Close All Properties");
         QVERIFY(closeAll);
         closeAll->trigger();
         QCOMPARE(CountOpenQueries(root), 0);
@@ -129,7 +122,7 @@ private:
         SelectOnly({});
         for (Arc* a = root->topGraph->firstArc; a; a = reinterpret_cast<Arc*>(a->base.base.next))
             a->base.flags |= ObjFlagSelected;
-        QAction* arcs = EntryIn(window, "&Single-Period Properties", "Arc...");
+        QAction* arcs = EntryNamed(window, "&Single-Period Properties", "Arc...");
         QVERIFY(arcs && arcs->isEnabled());
         arcs->trigger();
         QCOMPARE(CountOpenQueries(root), 1);
@@ -330,8 +323,8 @@ private:
         QCOMPARE(guitest::Run(script::kSolve, {"solve"}), 1);
         QCOMPARE(grid->item(0, used)->text().toDouble(), bucket->used);
         QVERIFY(bucket->used > 0);
-        QAction* set = EntryIn(MainWindow(), "&Baseline", "&Set");
-        QAction* restore = EntryIn(MainWindow(), "&Baseline", "&Restore");
+        QAction* set = EntryNamed(MainWindow(), "&Baseline", "&Set");
+        QAction* restore = EntryNamed(MainWindow(), "&Baseline", "&Restore");
         set->trigger();
         const double kept = bucket->used;
         bucket->used = kept + 5;
