@@ -303,6 +303,38 @@ private:
         ShowAllPeriods(true);
     }
 
+    // After the shown fields change every kind of window rebuilds its grids from its query.
+    void everyWindowRebuildsItsGrids()
+    {
+        Root* root = CurrentModelRoot();
+        ShowAllPeriods(true);
+        OpenTableQueries({{Obj("S1"), Obj("S2")}, {}});
+        QVERIFY(OpenProcessQuery(NodeOf("Pr"), 0, 0));
+        QVERIFY(OpenMultiPeriodQuery(Obj("D"), 0, 0));
+        QVERIFY(OpenMultiCommodityQuery(NodeOf("Bl"), 0, 0));
+        QVERIFY(OpenSingleQuery(Obj("D"), 0, 0));
+        QCOMPARE(CountOpenQueries(root), 5);
+        std::vector<void*> before;
+        for (Query* q = root->queryFirst; q; q = reinterpret_cast<Query*>(q->base.next))
+            before.push_back(q->grid);
+        RebuildAllQueryWindows();
+        Flush();
+        QCOMPARE(CountOpenQueries(root), 5);
+        size_t i = 0;
+        for (Query* q = root->queryFirst; q; q = reinterpret_cast<Query*>(q->base.next), ++i) {
+            QVERIFY(q->grid);
+            QVERIFY(q->grid != before[i]);
+            auto* grid = static_cast<MatrixTableWidget*>(q->grid);
+            QVERIFY(grid->isVisible());
+            QVERIFY(grid->rowCount() > 0);
+        }
+        auto* table = WindowOf<QueryTableDialog>(root->queryLast);
+        QVERIFY(table && table->periodTabs() && table->periodTabs()->isVisible());
+        QCOMPARE(table->grid()->rowCount(), 2);
+        CloseAllQueries();
+        Flush();
+    }
+
     void modelChangesCloseOrRefresh()
     {
         Root* root = CurrentModelRoot();
@@ -385,7 +417,8 @@ private slots:
             const std::function<void()> steps[] = {
                 [&] { menuOpensTablesPerClass(window); }, [&] { arcTablePeriodTabs(window); },
                 [&] { rowsLeaveWithTheirObjects(); },     [&] { multiCommodityWindows(); },
-                [&] { shownPeriodsRebuildMultiPeriodWindows(); }, [&] { modelChangesCloseOrRefresh(); }};
+                [&] { shownPeriodsRebuildMultiPeriodWindows(); }, [&] { everyWindowRebuildsItsGrids(); },
+                [&] { modelChangesCloseOrRefresh(); }};
             for (const auto& step : steps) {
                 step();
                 if (QTest::currentTestFailed())
