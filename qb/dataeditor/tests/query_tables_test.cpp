@@ -183,6 +183,13 @@ private:
     void rowsLeaveWithTheirObjects()
     {
         Root* root = CurrentModelRoot();
+        // A table opened at a period shows it.
+        OpenTableQueryAtPeriod({Obj("S2"), Obj("S1")}, 2);
+        QCOMPARE(CountOpenQueries(root), 1);
+        QCOMPARE(reinterpret_cast<QueryTable*>(root->queryFirst)->periodIndex, 2);
+        QCOMPARE(WindowOf<QueryTableDialog>(root->queryFirst)->windowTitle(), QStringLiteral("Supply Single - Period | P3"));
+        CloseAllQueries();
+        Flush();
         OpenTableQueries({{Obj("S1"), Obj("S2")}, {}});
         auto* table = reinterpret_cast<QueryTable*>(root->queryFirst);
         QPointer<QueryTableDialog> dialog = WindowOf<QueryTableDialog>(table);
