@@ -45,3 +45,4 @@ shot query-single "$here/testdata/example.sym" --query-single "Ore Mine,Coke Pla
 shot model-tree "$here/testdata/example-tree.sym" --tree
 shot sets "$here/testdata/example-tree.sym" --sets
 shot views "$here/testdata/example-tree.sym" --views
+shot query-windows "$here/testdata/example.sym" --query-windows "Ore Mine,Coke Plant"

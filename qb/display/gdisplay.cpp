@@ -261,7 +261,7 @@ void GDisplayWidget::refreshAll() {
     updateDamageRect();
     RefreshSetBrowserForClassSet(ClassBlock);
     RefreshSetBrowserIfShown(nullptr);
-    // Pending: the function strings of the open queries (query windows).
+    UpdateAllQueryFuncStrings();
 }
 
 void GDisplayWidget::recomputeScrollState(bool now) {
@@ -1347,7 +1347,7 @@ void GDisplayWidget::finishDragOrConnect(QMouseEvent* e) {
                 if (IsCommodityAllowedForNode(n1, a)) NodeAttachLinkDel(view_.graph, n1, s);
                 GdComputeNodeGeometry(&view_, n1);
                 updateDamageRect();
-                // Pending: UpdateQueryFuncStringsOfObj for a node shown in a query (query windows).
+                UpdateQueryFuncStringsOfObj(&n1->base.base.base);
                 // Every edit marks the model modified, the attach point's removal too.
                 SetDocumentModified(true);
             }

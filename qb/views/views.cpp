@@ -1,9 +1,14 @@
 #include "views/views.h"
 
+#include <algorithm>
+
+
 #include "console/hooks.h"
 #include "display/gdisplay.h"
 #include "groups/commoditylist.h"
 #include "kernel/blocks.h"
+#include "kernel/classids.h"
+#include "kernel/queries.h"
 #include "kernel/modelroot.h"
 #include "kernel/periods.h"
 #include "kernel/setwindows.h"
@@ -17,6 +22,7 @@
 #include "views/setbrowser.h"
 #include "views/setcalc.h"
 #include "views/setdialog.h"
+#include "views/setqueries.h"
 #include "views/viewdialog.h"
 
 namespace {
@@ -97,6 +103,26 @@ void RegisterViews()
     };
     LoadSaveHooks().loadProlog.push_back(LoadPrologStep);
     LoadSaveHooks().loadEpilog.push_back(LoadEpilogStep);
+
+    // The data editor's multi-period and table windows (the bar charts register from above).
+    SetQueryOpeners().openMultiPeriod = OpenMultiPeriodQueries;
+    SetQueryOpeners().openTableAtPeriod = [](const QueryObjectList& list, uint32_t periodIndex) {
+        // A table holds one class: the nodes go class by class, the process kinds to their own
+        // single-period windows as the Query menu does.
+        std::vector<int32_t> classes;
+        for (LoadSave* n : list.nodes)
+            if (std::find(classes.begin(), classes.end(), n->classId) == classes.end()) classes.push_back(n->classId);
+        for (int32_t cls : classes) {
+            if (IsQueryLimitReached()) return;
+            QueryObjectList group;
+            for (LoadSave* n : list.nodes)
+                if (n->classId == cls) group.nodes.push_back(n);
+            if (cls == ClassProcess || cls == ClassBlender || cls == ClassSeparator) OpenSinglePeriodQueries(group);
+            else OpenTableQueryAtPeriod(group.nodes, static_cast<int>(periodIndex));
+        }
+        if (!list.arcs.empty() && !IsQueryLimitReached())
+            OpenTableQueryAtPeriod(list.arcs, static_cast<int>(periodIndex));
+    };
 
     // The main window's entries.
     SetWindowSlotBody(&QORBQtMainWindow::slotSetUI,

@@ -18,6 +18,8 @@
 #include "console/starttables.h"
 #include "groups/commoditygroups.h"
 #include "groups/periodgroups.h"
+#include "kernel/queries.h"
+#include "match/matchmgt.h"
 #include "kernel/classids.h"
 #include "kernel/create.h"
 #include "kernel/currency.h"
@@ -127,6 +129,7 @@ void SwitchGraphModeHook(bool mapMode)
 // (the view brings its own options and period visibility).
 void ViewAppliedHook(View*)
 {
+    UpdateAllQueryFuncStrings();
     if (QORBQtMainWindow* window = MainWindow()) {
         window->updateViewOptionButtons();
         window->fillPeriodTabBar();
@@ -448,8 +451,8 @@ bool ExitCB()
         LogPrintf("ExitCB: calling checkToSaveFiles returns false");
         return false;
     }
-    // The help document stays in the user's own viewer. Pending: MatchMGT::closeDataEditors (query
-    // windows, #54).
+    // The help document stays in the user's own viewer.
+    MatchMGT::instance()->closeDataEditors();
     const bool backToConsole = IsReturnFromUiOn();
     LogPrintf("ExitCB: cleaning up");
     if (!backToConsole) {

@@ -339,8 +339,9 @@ void SavePrologWindows(GDisplayWidget* display, Root* root)
 {
     KeepDisplayView(display, root);
     display->suspendPainting(true);
-    // Pending: the open query windows' positions (query windows); the cost breakdown window
-    // (solver dialogs, no open issue) — the totals are recomputed here.
+    SaveQueryWindowPositions(root);
+    // Pending: the cost breakdown window (solver dialogs, no open issue) — the totals are
+    // recomputed here.
     RecomputeModelCosts();
     if (PropertiesDialog* properties = ExistingPropertiesDialog())
         properties->storeDescription();

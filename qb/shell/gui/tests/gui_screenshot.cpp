@@ -1,7 +1,8 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
-// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views] MODEL OUT.png. With --fit-select the network
+// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views]
+// [--query-windows NODE,NODE] MODEL OUT.png. With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
@@ -14,7 +15,8 @@
 // grid over the named node's current period record beside the window; --tree widens the model tree
 // panel and opens every branch of it; --query-single opens the single-period query windows of the
 // named nodes as the list opener does; --sets opens Tools > Sets... on the block sets with the set browser
-// on the first of them; --views opens View > User Defined... with its first view picked.
+// on the first of them; --views opens View > User Defined... with its first view picked;
+// --query-windows opens a table window over the named nodes and a multi-period window over the first.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -108,6 +110,17 @@ void DismissBox(QDialog* dialog)
 
 } // namespace
 
+// The model's top-level nodes of the comma-separated names, in that order.
+static QueryObjectList NodesNamed(const char* names)
+{
+    Root* root = CurrentModelRoot();
+    QueryObjectList list;
+    for (const QString& name : QString::fromUtf8(names).split(QLatin1Char(',')))
+        if (Node* node = root ? FindNodeByName(root->topGraph, name.toUtf8().constData(), nullptr) : nullptr)
+            list.nodes.push_back(reinterpret_cast<LoadSave*>(node));
+    return list;
+}
+
 int main(int argc, char** argv)
 {
     bool exitProcess = false;
@@ -127,6 +140,7 @@ int main(int argc, char** argv)
     const char* queryNodes = nullptr;
     bool sets = false;
     bool views = false;
+    const char* queryTableNodes = nullptr;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -163,6 +177,8 @@ int main(int argc, char** argv)
             sets = true;
         else if (std::strcmp(argv[first], "--views") == 0)
             views = true;
+        else if (std::strcmp(argv[first], "--query-windows") == 0 && first + 1 < argc - 2)
+            queryTableNodes = argv[++first];
         else
             break;
     }
@@ -170,7 +186,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
                      "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] "
-                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views] MODEL OUT.png\n",
+                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views] "
+                     "[--query-windows NODE,NODE] MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -354,11 +371,7 @@ int main(int argc, char** argv)
     }
     if (queryNodes) {
         QTimer::singleShot(900, &app, [queryNodes] {
-            Root* root = CurrentModelRoot();
-            QueryObjectList list;
-            for (const QString& name : QString::fromUtf8(queryNodes).split(QLatin1Char(',')))
-                if (Node* node = root ? FindNodeByName(root->topGraph, name.toUtf8().constData(), nullptr) : nullptr)
-                    list.nodes.push_back(reinterpret_cast<LoadSave*>(node));
+            const QueryObjectList list = NodesNamed(queryNodes);
             ResetQueryCascade(40);
             OpenSinglePeriodQueries(list);
         });
@@ -392,8 +405,19 @@ int main(int argc, char** argv)
             }
         });
     }
-    const bool wholeScreen =
-        properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes || sets || views;
+    if (queryTableNodes) {
+        QTimer::singleShot(900, &app, [queryTableNodes] {
+            const QueryObjectList list = NodesNamed(queryTableNodes);
+            if (list.nodes.empty())
+                return;
+            ResetQueryCascade(40);
+            OpenTableQueries(list);
+            const QPoint at = NextQueryCascadePosition();
+            OpenMultiPeriodQuery(list.nodes.front(), at.x() + 40, at.y() + 300);
+        });
+    }
+    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes ||
+                             queryTableNodes || sets || views;
     QTimer::singleShot(1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
