@@ -285,7 +285,8 @@ bool RiskManager::createScenario(const QString& name, const QString& description
 
 bool RiskManager::addScenarioCopy(const scen::Scenario& scenario, bool* added) {
     *added = false;
-    if (scenarioExists(scenario.name())) return false;
+    // A blank name could never be addressed again by the tree or the script commands.
+    if (scenario.name().trimmed().isEmpty() || scenarioExists(scenario.name())) return false;
     if (RiskManagementGroup* group = scenariosGroup()) {
         auto* copy = new scen::Scenario(scenario);
         copy->setColor(nextScenarioColor());
