@@ -362,7 +362,6 @@ bool RiskManager::updateScenario(const scen::Scenario& edited) {
     stored->setSetAsBaseline(edited.setAsBaseline());
     stored->setStartScripts(edited.startScripts());
     stored->setEndScripts(edited.endScripts());
-    stored->setEventPeriodRanges(edited.eventPeriodRanges());
     unlinkAllEvents(stored->name());
     for (const QString& event : edited.eventNames()) {
         scen::Scenario* target = findScenario(edited.name());
@@ -372,6 +371,8 @@ bool RiskManager::updateScenario(const scen::Scenario& edited) {
         }
         if (target->linkEvent(event)) emit linkEventToScenarioSignal(event, edited.name());
     }
+    // After the links: linking gives an event the whole period range.
+    stored->setEventPeriodRanges(edited.eventPeriodRanges());
     stored->setReports(edited.reports());
     stored->setView(edited.view());
     stored->setDemandSeries(edited.demandSeries());
