@@ -238,9 +238,13 @@ namespace {
 size_t ChangeCount(const ChangeContext* c) {
     const size_t n = c->lists[kChangeLabel].size();
     if (n == 0 || c->lists[kChangeOldValue].size() != n || c->lists[kChangeNewValue].size() != n) return 0;
-    for (const auto& list : c->lists)
-        if (list.size() < n) return 0;
     return n;
+}
+// Entry i of a column, empty where the column is shorter.
+const std::string& At(const ChangeContext* c, int column, size_t i) {
+    static const std::string empty;
+    const auto& list = c->lists[column];
+    return i < list.size() ? list[i] : empty;
 }
 }  // namespace
 
@@ -250,13 +254,15 @@ void ReplaceResultsDialogImpl::initNodeData() {
     if (c->changedNodes.empty()) return;
     const size_t n = ChangeCount(c);
     for (size_t i = 0; i < n; ++i) {
-        if (!NoLineFeeds(c->lists[kChangeCommodity][i]).empty()) continue;
-        const std::string field = NoLineFeeds(c->lists[kChangeLabel][i]);
+        if (!NoLineFeeds(At(c, kChangeCommodity, i)).empty()) continue;
+        const std::string field = NoLineFeeds(At(c, kChangeLabel, i));
+        // The context also notes each changed object on a line of its own, without a field.
+        if (field.empty()) continue;
         new PeriodIndexListViewItem(list_,
-                                    {Q(c->lists[kChangeNodeName][i]), TrObj(c->lists[kChangeClass][i]),
-                                     Q(c->lists[kChangePeriod][i]), TrObj(field),
-                                     ValueText(field, c->lists[kChangeOldValue][i]),
-                                     ValueText(field, c->lists[kChangeNewValue][i]), QString()},
+                                    {Q(At(c, kChangeNodeName, i)), TrObj(At(c, kChangeClass, i)),
+                                     Q(At(c, kChangePeriod, i)), TrObj(field),
+                                     ValueText(field, At(c, kChangeOldValue, i)),
+                                     ValueText(field, At(c, kChangeNewValue, i)), QString()},
                                     2);
     }
 }
@@ -267,13 +273,14 @@ void ReplaceResultsDialogImpl::initAttachPointsData() {
     if (c->changedAttachLinks.empty()) return;
     const size_t n = ChangeCount(c);
     for (size_t i = 0; i < n; ++i) {
-        const std::string commodity = NoLineFeeds(c->lists[kChangeCommodity][i]);
+        const std::string commodity = NoLineFeeds(At(c, kChangeCommodity, i));
         if (commodity.empty()) continue;
-        const std::string field = NoLineFeeds(c->lists[kChangeLabel][i]);
+        const std::string field = NoLineFeeds(At(c, kChangeLabel, i));
+        if (field.empty()) continue;
         new PeriodIndexListViewItem(list_,
-                                    {Q(c->lists[kChangeNodeName][i]), TrObj(c->lists[kChangeClass][i]),
-                                     Q(c->lists[kChangePeriod][i]), TrObj(field), Q(c->lists[kChangeOldValue][i]),
-                                     Q(NoLineFeeds(c->lists[kChangeNewValue][i])), Q(commodity)},
+                                    {Q(At(c, kChangeNodeName, i)), TrObj(At(c, kChangeClass, i)),
+                                     Q(At(c, kChangePeriod, i)), TrObj(field), Q(At(c, kChangeOldValue, i)),
+                                     Q(NoLineFeeds(At(c, kChangeNewValue, i))), Q(commodity)},
                                     2);
     }
 }
@@ -288,12 +295,13 @@ void ReplaceResultsDialogImpl::initArcData() {
         {Tr("From Node"), Tr("To Node"), Tr("Commodity"), Tr("Period"), Tr("Field"), Tr("From"), Tr("To")});
     const size_t n = ChangeCount(c);
     for (size_t i = 0; i < n; ++i) {
-        const std::string field = NoLineFeeds(c->lists[kChangeLabel][i]);
+        const std::string field = NoLineFeeds(At(c, kChangeLabel, i));
+        if (field.empty()) continue;
         new PeriodIndexListViewItem(list_,
-                                    {Q(c->lists[kChangeFromNode][i]), Q(c->lists[kChangeToNode][i]),
-                                     Q(c->lists[kChangeCommodity][i]), Q(c->lists[kChangePeriod][i]), TrObj(field),
-                                     ValueText(field, c->lists[kChangeOldValue][i]),
-                                     ValueText(field, c->lists[kChangeNewValue][i])},
+                                    {Q(At(c, kChangeFromNode, i)), Q(At(c, kChangeToNode, i)),
+                                     Q(At(c, kChangeCommodity, i)), Q(At(c, kChangePeriod, i)), TrObj(field),
+                                     ValueText(field, At(c, kChangeOldValue, i)),
+                                     ValueText(field, At(c, kChangeNewValue, i))},
                                     3);
     }
 }
