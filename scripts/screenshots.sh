@@ -43,3 +43,6 @@ shot solve-configure "$here/testdata/example.sym" --solve-configure
 shot solver-params "$here/testdata/example.sym" --solver-params
 shot query-single "$here/testdata/example.sym" --query-single "Ore Mine,Coke Plant,Depot"
 shot model-tree "$here/testdata/example-tree.sym" --tree
+shot scenario-dialog "$here/testdata/example-tree.sym" --scenario-dialog
+shot event-dialog "$here/testdata/example-tree.sym" --event-dialog
+shot replace-results "$here/testdata/example-tree.sym" --replace-results

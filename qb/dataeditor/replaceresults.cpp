@@ -132,6 +132,7 @@ ReplaceResultsDialogImpl::ReplaceResultsDialogImpl(QWidget* parent, bool modal, 
     list_->setObjectName(QStringLiteral("listView1"));
     list_->setAllColumnsShowFocus(true);
     list_->setSortingEnabled(true);
+    list_->sortByColumn(0, Qt::AscendingOrder);
     list_->setRootIsDecorated(false);
     list_->header()->setSectionsMovable(false);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -227,6 +228,7 @@ void ReplaceResultsDialogImpl::initData() {
     LogPrintf("initData: initArcData called");
     initArcData();
     LogPrintf("initData: initArcData finished");
+    for (int c = 0; c < list_->columnCount(); ++c) list_->resizeColumnToContents(c);
     if (list_->topLevelItemCount() > 0) {
         list_->setCurrentItem(list_->topLevelItem(0));
         view_->setEnabled(true);

@@ -23,7 +23,14 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "analysisui/analysisui.h"
+#include "analysisui/eventdialog.h"
+#include "analysisui/scenariodialog.h"
 #include "dataeditor/dataeditor.h"
+#include "match/replace.h"
+#include "scenario/riskmanager.h"
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QTabWidget>
 #include "dataeditor/matrices.h"
 #include "dataeditor/querywindows.h"
 #include "kernel/queries.h"
@@ -103,6 +110,8 @@ int main(int argc, char** argv)
     const char* box = nullptr;
     const char* gridNode = nullptr;
     const char* queryNodes = nullptr;
+    // The scenario and event dialogs and the replace results (analysis windows).
+    bool scenarioDialog = false, eventDialog = false, replaceResults = false;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -135,6 +144,12 @@ int main(int argc, char** argv)
             gridNode = argv[++first];
         else if (std::strcmp(argv[first], "--query-single") == 0 && first + 1 < argc - 2)
             queryNodes = argv[++first];
+        else if (std::strcmp(argv[first], "--scenario-dialog") == 0)
+            scenarioDialog = true;
+        else if (std::strcmp(argv[first], "--event-dialog") == 0)
+            eventDialog = true;
+        else if (std::strcmp(argv[first], "--replace-results") == 0)
+            replaceResults = true;
         else
             break;
     }
@@ -142,7 +157,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
                      "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] "
-                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] MODEL OUT.png\n",
+                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--scenario-dialog] [--event-dialog] "
+                     "[--replace-results] MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -155,6 +171,7 @@ int main(int argc, char** argv)
         return 1;
     RegisterDataEditor();
     RegisterSolverUi();
+    RegisterAnalysisUi();
     if (Run(script::kSymLoadFile, {"symloadfile", model}) != 1)
         return 1;
     Run(script::kReturnFromUi, {"returnfromui", exitProcess ? "n" : "y"});
@@ -334,7 +351,40 @@ int main(int argc, char** argv)
             OpenSinglePeriodQueries(list);
         });
     }
-    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes;
+    // The first scenario's properties; the first unplanned event's queries; the results of that
+    // event's first query run as a replace.
+    std::unique_ptr<QDialog> analysisWindow;
+    if (scenarioDialog || eventDialog) {
+        QTimer::singleShot(900, &app, [&analysisWindow, scenarioDialog] {
+            RiskManager* rm = RiskManager::instance();
+            if (scenarioDialog && !rm->scenarioNames().isEmpty()) {
+                auto dialog = std::make_unique<ScenarioDialogImpl>(MainWindow(), true);
+                dialog->setScenario(rm->scenarioNames().first());
+                analysisWindow = std::move(dialog);
+            } else if (!scenarioDialog && !rm->unplannedEventNames().isEmpty()) {
+                const QString name = rm->unplannedEventNames().first();
+                auto dialog = std::make_unique<EventDialogImpl>(rm->eventRef(name), MainWindow(), "EventTabWidget");
+                dialog->setWindowTitle(QObject::tr("Unplanned Event Properties"));
+                dialog->tabWidget->setCurrentIndex(1);
+                dialog->mcLB->setCurrentRow(0);
+                analysisWindow = std::move(dialog);
+            }
+            if (analysisWindow)
+                analysisWindow->show();
+        });
+    }
+    if (replaceResults) {
+        QTimer::singleShot(900, &app, [] {
+            RiskManager* rm = RiskManager::instance();
+            for (const QString& name : rm->unplannedEventNames() + rm->plannedEventNames())
+                if (scen::Event* event = rm->findEvent(name); event && !event->findReplaceQueries().isEmpty()) {
+                    ApplyMatchChange(event->findReplaceQueries().first());
+                    break;
+                }
+        });
+    }
+    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
+                             queryNodes || scenarioDialog || eventDialog || replaceResults;
     QTimer::singleShot(1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
@@ -349,6 +399,7 @@ int main(int argc, char** argv)
         // A picture changes nothing worth asking about on the way out.
         SetModelModified(false);
         gridWindow.reset();
+        analysisWindow.reset();
         if (gridQuery)
             FreeQuery(reinterpret_cast<LoadSave*>(gridQuery));
         gridQuery = nullptr;
