@@ -105,6 +105,14 @@ EditMgtViewDialog::EditMgtViewDialog(EditMgtView* view, LoadSave* object, QWidge
     connect(ok, &QPushButton::clicked, this, &QDialog::close);
 }
 
+EditMgtViewDialog::~EditMgtViewDialog() {
+    if (view_ == nullptr) return;
+    EditMgtView* view = view_;
+    forgetView();
+    if (view->matchQuery != nullptr) view->matchQuery->base.base.window = nullptr;
+    CloseEditMgtView(view);
+}
+
 void EditMgtViewDialog::forgetView() {
     view_ = nullptr;
     for (MatrixTableWidget* g : {nameGrid_, grid_}) {

@@ -14,6 +14,8 @@ class EditMgtViewDialog : public QDialog {
 
 public:
     EditMgtViewDialog(EditMgtView* view, LoadSave* object, QWidget* parent, const char* name, Qt::WindowFlags flags = {});
+    // Deleted with its parent while the view is open (the main window going): the view goes too.
+    ~EditMgtViewDialog() override;
 
     EditMgtView* view() const { return view_; }
     MatrixTableWidget* nameGrid() const { return nameGrid_; }

@@ -353,6 +353,45 @@ private slots:
         QCOMPARE(after.importFiles(), QStringList{"strike.imp"});
     }
 
+    void summaryEditRenamesInWorkingEventOnly() {
+        EventDialogImpl dialog(RM()->eventRef("Promo"), nullptr, "EventTabWidget");
+        QString typedLabel;
+        g_dialog = [&typedLabel](QDialog* d) {
+            auto* summary = qobject_cast<FindReplaceSummaryDialogImpl*>(d);
+            QVERIFY(summary);
+            QCOMPARE(summary->findLB->item(0)->text(), QStringLiteral("Type = Arc"));
+            g_dialog = [&typedLabel](QDialog* inner) {
+                auto* mc = qobject_cast<MatchChangeUIDialog*>(inner);
+                QVERIFY(mc);
+                QCOMPARE(mc->windowTitle(), QStringLiteral("Find and Replace - Arc"));
+                QCOMPARE(mc->nameField()->text(), QStringLiteral("All arcs"));
+                MatrixTableWidget* grid = mc->findHalf()->grid();
+                QVERIFY(grid && grid->rowCount() > 0);
+                const int row = grid->rowLabels().indexOf(QRegularExpression("^Name.*"));
+                QVERIFY(row >= 0);
+                typedLabel = grid->rowLabels()[row];
+                grid->item(row, 0)->setText("  Hub*  ");
+                mc->nameField()->setText(" Renamed ");
+                mc->okButton()->click();
+                QCOMPARE(mc->result(), int(QDialog::Accepted));
+            };
+            summary->editPB->click();
+            QCOMPARE(summary->queryNameEdit->text(), QStringLiteral("Renamed"));
+            const QString wanted = typedLabel + " = Hub*";
+            QVERIFY(!summary->findLB->findItems(wanted, Qt::MatchExactly).isEmpty());
+            summary->okPB->click();
+        };
+        dialog.mcLB->setCurrentRow(0);
+        dialog.mcEditPB->click();
+        QCOMPARE(QueryNames(dialog.workingEvent()), QStringList{"Renamed"});
+        QCOMPARE(dialog.mcLB->item(0)->text(), QStringLiteral("Renamed"));
+        QVERIFY(dialog.workingEvent().match("All arcs").isEmpty());
+        QVERIFY(dialog.workingEvent().match("Renamed").contains(qMakePair(typedLabel, QStringLiteral("Hub*"))));
+        dialog.cancelButton->click();
+        QCOMPARE(QueryNames(RM()->eventRef("Promo")), QStringList{"All arcs"});
+        QVERIFY(RM()->eventRef("Promo").match("Renamed").isEmpty());
+    }
+
     void pickFromListCancelled() {
         g_dialog = [](QDialog* d) { d->reject(); };
         QVERIFY(PickFromList({"a", "b"}, "t", nullptr).isNull());
