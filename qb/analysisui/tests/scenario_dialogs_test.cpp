@@ -242,6 +242,39 @@ private slots:
         dialog.deleteEventPB->click();
     }
 
+    void reportsPickerAndDelete() {
+        ScenarioDialogImpl dialog(nullptr, false);
+        dialog.reportsListWidget->setCurrentRow(0);
+        QVERIFY(!dialog.deleteReportPB->isEnabled());  // an active report stays
+        g_dialog = [](QDialog* d) {
+            auto* picker = qobject_cast<AddReportsToScenarioDialogImpl*>(d);
+            QVERIFY(picker);
+            QTreeWidgetItem* top = picker->selectReportLV->topLevelItem(0);
+            picker->selectReportLV->setCurrentItem(top);
+            QVERIFY(!picker->okPB->isEnabled());
+            QTreeWidgetItem* active = nullptr;
+            QTreeWidgetItem* inactive = nullptr;
+            for (int i = 0; i < top->childCount(); ++i) {
+                if (top->child(i)->text(0) == "active") active = top->child(i);
+                if (top->child(i)->text(0) == "inactive") inactive = top->child(i);
+            }
+            QVERIFY(active && inactive);
+            QVERIFY(active->isDisabled());  // already listed
+            QVERIFY(!inactive->isDisabled());
+            picker->selectReportLV->setCurrentItem(inactive);
+            QVERIFY(picker->okPB->isEnabled());
+            picker->okPB->click();
+            QVERIFY(inactive->isDisabled());
+        };
+        dialog.addReportPB->click();
+        QCOMPARE(dialog.reportNames(), (QStringList{"active", "inactive"}));
+        dialog.reportsListWidget->setCurrentRow(1);
+        QVERIFY(dialog.deleteReportPB->isEnabled());
+        dialog.deleteReportPB->click();
+        QCOMPARE(dialog.reportNames(), QStringList{"active"});
+        QCOMPARE(dialog.reportsListWidget->count(), 1);
+    }
+
     // ---- Event dialog.
 
     void blankEventNameIsRefused() {
@@ -390,6 +423,32 @@ private slots:
         dialog.cancelButton->click();
         QCOMPARE(QueryNames(RM()->eventRef("Promo")), QStringList{"All arcs"});
         QVERIFY(RM()->eventRef("Promo").match("Renamed").isEmpty());
+    }
+
+    void eventOptionsKeepNonBlankRows() {
+        scen::Event event("E", scen::kPlannedEvent, QString());
+        event.setImportFiles({"a.imp", "  ", " b.imp "});
+        EventOptionsDialogImpl options(event, nullptr);
+        QVERIFY(!options.importDeletePB->isEnabled());
+        QAbstractItemModel* model = options.importLB->model();
+        // "No" keeps a named file; a blank row goes without a question.
+        g_boxAnswer = QMessageBox::No;
+        options.importLB->setCurrentIndex(model->index(0, 0));
+        QVERIFY(options.importDeletePB->isEnabled());
+        options.importDeletePB->click();
+        QCOMPARE(g_boxes, QStringList{"Are you sure you want to delete \"a.imp\"?"});
+        QCOMPARE(model->rowCount(), 3);
+        options.importLB->setCurrentIndex(model->index(1, 0));
+        options.importDeletePB->click();
+        QCOMPARE(g_boxes.size(), 1);
+        QCOMPARE(model->rowCount(), 2);
+        // A cancelled file choice leaves an empty row, dropped on OK.
+        SetScenarioFileChooser([](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
+        options.importAddPB->click();
+        QCOMPARE(model->rowCount(), 3);
+        options.buttonOk->click();
+        SetScenarioFileChooser(nullptr);
+        QCOMPARE(options.event().importFiles(), (QStringList{"a.imp", " b.imp "}));
     }
 
     void pickFromListCancelled() {
