@@ -3,6 +3,7 @@
 #include "analysisui/scenariodialog.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -254,6 +255,7 @@ void ScenarioDialogImpl::setScenario(const QString& name) {
     if (!rm->scenarioExists(name)) return;
     const scen::Scenario& s = rm->scenarioRef(name);
     descrTE->setText(s.description());
+    richDescription_ = Qt::mightBeRichText(s.description());
     runCB->setChecked(s.runFromBaseline());
     setBaselineCB->setChecked(s.setAsBaseline());
     for (const QString& event : s.eventNames()) {
@@ -370,7 +372,8 @@ void ScenarioDialogImpl::slotCancelDo() { reject(); }
 
 void ScenarioDialogImpl::slotOKDo() {
     const QString name = nameLE->text();
-    const QString description = descrTE->toPlainText();
+    // Read back in the form it was given: a plain description stays plain.
+    const QString description = richDescription_ ? descrTE->toHtml() : descrTE->toPlainText();
     scen::Scenario record(name, description);
     if (!fillScenario(record)) return;
     RiskManager* rm = RiskManager::instance();

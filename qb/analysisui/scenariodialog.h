@@ -86,6 +86,7 @@ private:
     QStringList preScripts_;
     QStringList postScripts_;
     QString selectedView_;
+    bool richDescription_ = false;
 };
 
 class AddReportsToScenarioDialogImpl : public QDialog {

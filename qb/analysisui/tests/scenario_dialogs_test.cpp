@@ -168,6 +168,7 @@ private slots:
         QCOMPARE(s.demandSeries(), QStringLiteral("Demand 2"));
         QCOMPARE(s.eventPeriodRange("Strike"), scen::PeriodRange("P2", "P3"));
         QCOMPARE(s.startScripts(), QStringList{"start.scr"});
+        QCOMPARE(s.description(), QStringLiteral("what if"));
     }
 
     void cancelAfterAcceptedScriptsKeepsStoredScripts() {
