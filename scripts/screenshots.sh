@@ -46,3 +46,6 @@ shot model-tree "$here/testdata/example-tree.sym" --tree
 shot sets "$here/testdata/example-tree.sym" --sets
 shot views "$here/testdata/example-tree.sym" --views
 shot query-windows "$here/testdata/example.sym" --query-windows "Ore Mine,Coke Plant"
+shot scenario-dialog "$here/testdata/example-tree.sym" --scenario-dialog
+shot event-dialog "$here/testdata/example-tree.sym" --event-dialog
+shot replace-results "$here/testdata/example-tree.sym" --replace-results

@@ -1,5 +1,7 @@
 #include "analysisui/analysisui.h"
+#include "analysisui/scenarioui.h"
 
 void RegisterAnalysisUi()
 {
+    RegisterScenarioUi();
 }

@@ -3,6 +3,10 @@
 
 #include "dataeditor/cellvalues.h"
 #include "dataeditor/querycommands.h"
+#include "dataeditor/correctionsreport.h"
+#include "dataeditor/editmgtview.h"
+#include "dataeditor/exprerror.h"
+#include "dataeditor/replaceresults.h"
 #include "dataeditor/querywindows.h"
 #include "kernel/queries.h"
 
@@ -10,10 +14,19 @@ void RegisterDataEditor() {
     QueryHooks().refreshCell = UpdateMatrixCell;
     RegisterQueryWindows();
     RegisterQueryCommands();
+    // The result windows: replace results, corrections report, edit-management views, expression errors.
+    RegisterReplaceResults();
+    RegisterCorrectionsReport();
+    RegisterEditMgtViewWindow();
+    RegisterExprErrorWindow();
 }
 
 void UnregisterDataEditor() {
     QueryHooks().refreshCell = nullptr;
     UnregisterQueryWindows();
     UnregisterQueryCommands();
+    UnregisterReplaceResults();
+    UnregisterCorrectionsReport();
+    UnregisterEditMgtViewWindow();
+    UnregisterExprErrorWindow();
 }

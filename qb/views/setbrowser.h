@@ -3,6 +3,8 @@
 // the program calls after changing sets, the selection or the blocks.
 #pragma once
 
+#include "dataeditor/periodindexitem.h"
+
 #include <QtCore/QString>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QTreeWidgetItem>
@@ -41,18 +43,6 @@ constexpr uint32_t PreviousShownSetMark = 0x2;
 constexpr uint32_t SelectedBucketMark = 0x4;
 
 enum BrowserQueryKind { kBrowserSinglePeriod = 0, kBrowserMultiPeriod = 1, kBrowserBarChart = 2 };
-
-// A tree row that sorts its period column by the period's place in the model, not by its name.
-class PeriodIndexListViewItem : public QTreeWidgetItem {
-public:
-    PeriodIndexListViewItem(QTreeWidget* tree, int periodColumn, int32_t periodIndex);
-    bool operator<(const QTreeWidgetItem& other) const override;
-    int32_t periodIndex() const { return periodIndex_; }
-
-private:
-    int periodColumn_;
-    int32_t periodIndex_;
-};
 
 class SetBrowserWidget : public QWidget {
     Q_OBJECT

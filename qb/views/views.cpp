@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QtCore/QCoreApplication>
+
 
 #include "console/hooks.h"
 #include "display/gdisplay.h"
@@ -19,6 +21,7 @@
 #include "shell/gui/slotbodies.h"
 #include "solver/solve.h"
 #include "symfile/symprolog.h"
+#include "dataeditor/replaceresults.h"
 #include "views/setbrowser.h"
 #include "views/setcalc.h"
 #include "views/setdialog.h"
@@ -103,6 +106,19 @@ void RegisterViews()
     };
     LoadSaveHooks().loadProlog.push_back(LoadPrologStep);
     LoadSaveHooks().loadEpilog.push_back(LoadEpilogStep);
+
+    // The replace results' rows open as the browser's rows do.
+    SetReplaceResultsOpener([](const ReplaceResultsRow& r, int kind) {
+        SetElementRow row;
+        row.type = r.arc ? QCoreApplication::translate("QObject", "Arc") : r.type;
+        row.name = r.name;
+        row.fromName = r.from;
+        row.toName = r.to;
+        row.commodityName = r.commodity;
+        row.period = r.period;
+        row.periodIndex = r.periodIndex;
+        OpenQueriesOfBrowserSelection(row, kind, false);
+    });
 
     // The data editor's multi-period and table windows (the bar charts register from above).
     SetQueryOpeners().openMultiPeriod = OpenMultiPeriodQueries;

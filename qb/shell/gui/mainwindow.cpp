@@ -3,6 +3,8 @@
 // area and period bar in centralwidget.cpp.
 #include "shell/gui/mainwindow.h"
 
+#include "match/editmgt.h"
+
 #include "display/gdicons.h"
 #include "display/gdisplay.h"
 #include "display/map/mapwidget.h"
@@ -386,8 +388,8 @@ void QORBQtMainWindow::handleModeChange()
     if (ModelTreePanelHooks().setReportModeFlag)
         ModelTreePanelHooks().setReportModeFlag(mode == kGraphModeReport);
     SetReportModeButtons(mode == kGraphModeReport);
-    // Pending: CloseAllEditMgtViews (find/replace views); the open report query's root in Report
-    // mode (report queries).
+    CloseAllEditMgtViews();
+    // Pending: the open report query's root in Report mode (report queries).
     StoreViewInModel();
     if (mode == kGraphModeMap)
         showMapView();

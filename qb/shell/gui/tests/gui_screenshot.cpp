@@ -2,7 +2,8 @@
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
 // [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views]
-// [--query-windows NODE,NODE] MODEL OUT.png. With --fit-select the network
+// [--query-windows NODE,NODE] [--scenario-dialog] [--event-dialog] [--replace-results] MODEL OUT.png.
+// With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
@@ -26,7 +27,14 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "analysisui/analysisui.h"
+#include "analysisui/eventdialog.h"
+#include "analysisui/scenariodialog.h"
 #include "dataeditor/dataeditor.h"
+#include "match/replace.h"
+#include "scenario/riskmanager.h"
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QTabWidget>
 #include "dataeditor/matrices.h"
 #include "dataeditor/querywindows.h"
 #include "kernel/queries.h"
@@ -141,6 +149,8 @@ int main(int argc, char** argv)
     bool sets = false;
     bool views = false;
     const char* queryTableNodes = nullptr;
+    // The scenario and event dialogs and the replace results (analysis windows).
+    bool scenarioDialog = false, eventDialog = false, replaceResults = false;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -179,15 +189,18 @@ int main(int argc, char** argv)
             views = true;
         else if (std::strcmp(argv[first], "--query-windows") == 0 && first + 1 < argc - 2)
             queryTableNodes = argv[++first];
+        else if (std::strcmp(argv[first], "--scenario-dialog") == 0)
+            scenarioDialog = true;
+        else if (std::strcmp(argv[first], "--event-dialog") == 0)
+            eventDialog = true;
+        else if (std::strcmp(argv[first], "--replace-results") == 0)
+            replaceResults = true;
         else
             break;
     }
     if (argc < 3 || first != argc - 2) {
         std::fprintf(stderr,
-                     "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
-                     "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] "
-                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views] "
-                     "[--query-windows NODE,NODE] MODEL OUT.png\n",
+                     "usage: %s [OPTION...] MODEL OUT.png (the options are listed at the top of gui_screenshot.cpp)\n",
                      argv[0]);
         return 2;
     }
@@ -201,6 +214,7 @@ int main(int argc, char** argv)
     RegisterDataEditor();
     RegisterSolverUi();
     RegisterViews();
+    RegisterAnalysisUi();
     if (Run(script::kSymLoadFile, {"symloadfile", model}) != 1)
         return 1;
     Run(script::kReturnFromUi, {"returnfromui", exitProcess ? "n" : "y"});
@@ -416,8 +430,41 @@ int main(int argc, char** argv)
             OpenMultiPeriodQuery(list.nodes.front(), at.x() + 40, at.y() + 300);
         });
     }
-    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes ||
-                             queryTableNodes || sets || views;
+    // The first scenario's properties; the first unplanned event's queries; the results of that
+    // event's first query run as a replace.
+    std::unique_ptr<QDialog> analysisWindow;
+    if (scenarioDialog || eventDialog) {
+        QTimer::singleShot(900, &app, [&analysisWindow, scenarioDialog] {
+            RiskManager* rm = RiskManager::instance();
+            if (scenarioDialog && !rm->scenarioNames().isEmpty()) {
+                auto dialog = std::make_unique<ScenarioDialogImpl>(MainWindow(), true);
+                dialog->setScenario(rm->scenarioNames().first());
+                analysisWindow = std::move(dialog);
+            } else if (!scenarioDialog && !rm->unplannedEventNames().isEmpty()) {
+                const QString name = rm->unplannedEventNames().first();
+                auto dialog = std::make_unique<EventDialogImpl>(rm->eventRef(name), MainWindow(), "EventTabWidget");
+                dialog->setWindowTitle(QObject::tr("Unplanned Event Properties"));
+                dialog->tabWidget->setCurrentIndex(1);
+                dialog->mcLB->setCurrentRow(0);
+                analysisWindow = std::move(dialog);
+            }
+            if (analysisWindow)
+                analysisWindow->show();
+        });
+    }
+    if (replaceResults) {
+        QTimer::singleShot(900, &app, [] {
+            RiskManager* rm = RiskManager::instance();
+            for (const QString& name : rm->unplannedEventNames() + rm->plannedEventNames())
+                if (scen::Event* event = rm->findEvent(name); event && !event->findReplaceQueries().isEmpty()) {
+                    ApplyMatchChange(event->findReplaceQueries().first());
+                    break;
+                }
+        });
+    }
+    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
+                             queryNodes || queryTableNodes || sets || views || scenarioDialog || eventDialog ||
+                             replaceResults;
     QTimer::singleShot(1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
@@ -432,6 +479,7 @@ int main(int argc, char** argv)
         // A picture changes nothing worth asking about on the way out.
         SetModelModified(false);
         gridWindow.reset();
+        analysisWindow.reset();
         if (gridQuery)
             FreeQuery(reinterpret_cast<LoadSave*>(gridQuery));
         gridQuery = nullptr;
