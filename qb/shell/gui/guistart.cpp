@@ -346,9 +346,13 @@ int StartGUI(int argc, char** argv)
         qDebug("Calling GDResize( %d, %d, %d, %d )", root->xCorner, root->yCorner, 0, 0);
         GDResize(display, root->scale, root->xCorner, root->yCorner);
     }
-    // 23. Pending: the set, period and saved-view dialogs, the node dialog, the solve report, cost
-    // breakdown and solver dialogs (dialogs without an open issue). Properties is made later, on use.
+    // 23. Pending: the set and saved-view dialogs, the solve report, cost breakdown and solver dialogs
+    // (dialogs without an open issue). Properties is made later, on use. The period dialog's copy and
+    // fix/unfix lists follow the model; the window's node dialog is made here.
+    if (PeriodHooks().refreshPeriodLists)
+        PeriodHooks().refreshPeriodLists();
     RefreshPeriodDisplay(nullptr, root);
+    window->nodeUIDialog();
     // 24. Local settings.
     writeLastContext();
     // 25.-26. Painting on; the KPIs and the alerts of a solved model.
@@ -432,7 +436,6 @@ void TearDownGui()
 bool ExitCB()
 {
     LogPrintf("ExitCB: called");
-    // Pending: the node dialog's recent node types into the local settings (#54).
     writeLastContext();
     LogPrintf("ExitCB: calling publishUserSettingsOnExit");
     if (!PublishProfileManager::instance()->publishUserSettingsOnExit(true))

@@ -309,7 +309,6 @@ void QORBQtMainWindow::slotFormatBlock()
 
 void QORBQtMainWindow::ChangeGraphMode(int mode)
 {
-    // Pending: the node dialog's recent node types into the local settings.
     writeLastContext();
     SetBusyCursor();
     Root* root = CurrentModelRoot();
@@ -506,7 +505,6 @@ void QORBQtMainWindow::slotShowToolMenu()
 
 void QORBQtMainWindow::closeEvent(QCloseEvent* event)
 {
-    // Pending: the node dialog's recent node types into the local settings.
     writeLastContext();
     if (ExitCB())
         event->accept();
