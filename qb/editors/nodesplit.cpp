@@ -102,6 +102,15 @@ Arc* NewArc(Commodity* commodity, AttachLink* from, AttachLink* to)
     return arc;
 }
 
+// Moves an arc to new ends (UnlinkArc forgets both).
+void Relink(Graph* graph, Arc* arc, AttachLink* from, AttachLink* to)
+{
+    UnlinkArc(graph, arc);
+    arc->fromLink = from;
+    arc->toLink = to;
+    LinkArc(graph, arc);
+}
+
 void CollectArc(void* context, Arc* arc) { static_cast<std::vector<Arc*>*>(context)->push_back(arc); }
 
 void Finish(int32_t classId)
@@ -180,14 +189,8 @@ QStringList SplitNodes(int side, const std::vector<Node*>& nodes, int32_t classI
             }
             std::vector<Arc*> arcs;
             ForEachArcOnAttachPoint(p, CollectArc, &arcs);
-            for (Arc* a : arcs) {
-                UnlinkArc(graph, a);
-                if (side == 1)
-                    a->fromLink = mo;
-                else
-                    a->toLink = mi;
-                LinkArc(graph, a);
-            }
+            for (Arc* a : arcs)
+                Relink(graph, a, side == 1 ? mo : a->fromLink, side == 1 ? a->toLink : mi);
             if (side == 1)
                 NewArc(commodity, p, mi);
             else
@@ -224,16 +227,13 @@ QStringList SpliceNodeIntoArcs(int end, const std::vector<Arc*>& arcs, int32_t c
             continue;
         }
         Arc* d = nullptr;
-        UnlinkArc(graph, c);
         if (end == 1) {
             AttachLink* fo = c->fromLink;
-            c->fromLink = mo;
-            LinkArc(graph, c);
+            Relink(graph, c, mo, c->toLink);
             d = NewArc(c->commodity, fo, mi);
         } else {
             AttachLink* ti = c->toLink;
-            c->toLink = mi;
-            LinkArc(graph, c);
+            Relink(graph, c, c->fromLink, mi);
             d = NewArc(c->commodity, mo, ti);
         }
         if (d && c->commodity && c->commodity->name && std::string(c->commodity->name) == "-Storage Level") {
