@@ -43,3 +43,5 @@ shot solve-configure "$here/testdata/example.sym" --solve-configure
 shot solver-params "$here/testdata/example.sym" --solver-params
 shot query-single "$here/testdata/example.sym" --query-single "Ore Mine,Coke Plant,Depot"
 shot model-tree "$here/testdata/example-tree.sym" --tree
+shot nodes "$here/testdata/example-tree.sym" --nodes
+shot periods "$here/testdata/example-tree.sym" --periods

@@ -1,7 +1,7 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
-// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] MODEL OUT.png. With --fit-select the network
+// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--nodes] [--periods] MODEL OUT.png. With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
@@ -16,6 +16,8 @@
 // named nodes as the list opener does.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
+// --nodes shows Tools > Nodes... beside the fitted network with a type chosen; --periods shows the
+// period dialog's "Period Groups" tab on the model's first custom level and its first group;
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
 // runs it under Xvfb.
 #include "console/scriptcommands.h"
@@ -55,6 +57,11 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <memory>
+
+#include "editors/editors.h"
+#include "editors/nodedialog.h"
+#include "editors/perioddialog.h"
+#include "groups/periodgroups.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +103,8 @@ int main(int argc, char** argv)
     bool properties = false;
     const char* contextMenu = nullptr;
     bool tree = false;
+    bool nodesDialog = false;
+    bool periodsDialog = false;
     const char* menu = nullptr;
     bool about = false;
     bool solveConfigure = false;
@@ -135,6 +144,10 @@ int main(int argc, char** argv)
             gridNode = argv[++first];
         else if (std::strcmp(argv[first], "--query-single") == 0 && first + 1 < argc - 2)
             queryNodes = argv[++first];
+        else if (std::strcmp(argv[first], "--nodes") == 0)
+            nodesDialog = true;
+        else if (std::strcmp(argv[first], "--periods") == 0)
+            periodsDialog = true;
         else
             break;
     }
@@ -142,7 +155,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
                      "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] "
-                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] MODEL OUT.png\n",
+                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--nodes] [--periods] MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -155,6 +168,7 @@ int main(int argc, char** argv)
         return 1;
     RegisterDataEditor();
     RegisterSolverUi();
+    RegisterEditors();
     if (Run(script::kSymLoadFile, {"symloadfile", model}) != 1)
         return 1;
     Run(script::kReturnFromUi, {"returnfromui", exitProcess ? "n" : "y"});
@@ -334,7 +348,35 @@ int main(int argc, char** argv)
             OpenSinglePeriodQueries(list);
         });
     }
-    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes;
+    if (nodesDialog) {
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            QAction* entry = window ? ButtonList::findActionByText(window->toolsMenu, QStringLiteral("&Nodes...")) : nullptr;
+            if (!entry)
+                return;
+            entry->trigger();
+            if (auto* dialog = qobject_cast<NodeUIDialog*>(window->nodeUIDialog())) {
+                dialog->selectNodeType(QStringLiteral("Process"));
+                dialog->move(window->geometry().x() + window->width() - 260, window->geometry().y() + 120);
+            }
+        });
+    }
+    std::unique_ptr<PeriodUIDialog> periods;
+    if (periodsDialog) {
+        QTimer::singleShot(900, &app, [&periods] {
+            QORBQtMainWindow* window = MainWindow();
+            if (!window)
+                return;
+            periods = std::make_unique<PeriodUIDialog>(window, false);
+            const QStringList custom = PeriodGroupManager::instance()->userLevelNames();
+            periods->refreshPeriodGroups(custom.value(0));
+            periods->refreshPeriodLists();
+            periods->show();
+            periods->move(window->geometry().x() + 420, window->geometry().y() + 100);
+        });
+    }
+    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
+                             queryNodes || nodesDialog || periodsDialog;
     QTimer::singleShot(1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
@@ -349,6 +391,7 @@ int main(int argc, char** argv)
         // A picture changes nothing worth asking about on the way out.
         SetModelModified(false);
         gridWindow.reset();
+        periods.reset();
         if (gridQuery)
             FreeQuery(reinterpret_cast<LoadSave*>(gridQuery));
         gridQuery = nullptr;
