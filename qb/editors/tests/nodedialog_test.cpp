@@ -33,7 +33,11 @@ const char* kModel =
     "addarc <commodity> C <from> P <to> DC <name> a3\n"
     "addnode <type> \"Supply\" <name> S1 <x> 101 <y> 300\naddnode <type> \"Demand\" <name> D1 <x> 200 <y> 300\n"
     "addattach <node> S1 <commodity> A <in> False\naddattach <node> D1 <commodity> A <in> True\n"
-    "addarc <commodity> A <from> S1 <to> D1 <name> s1\n";
+    "addarc <commodity> A <from> S1 <to> D1 <name> s1\n"
+    "addnode <type> \"Process\" <name> Q <x> 400 <y> 400\naddnode <type> \"Supply\" <name> S2 <x> 200 <y> 400\n"
+    "addattach <node> S2 <commodity> A <in> False\naddattach <node> Q <commodity> A <in> True\n"
+    "addattach <node> Q <commodity> \"-Promotions\" <in> True\n"
+    "addarc <commodity> A <from> S2 <to> Q <name> q1\n";
 
 NodeUIDialog* OpenFromMenu(QORBQtMainWindow* w)
 {
@@ -223,6 +227,39 @@ private slots:
                 QCOMPARE(m->inFirst->commodity, moved->commodity);
             }
             QVERIFY(IsModelModified());
+        });
+    }
+
+    void refusedAttachPointStaysWithItsArcs()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            NodeUIDialog* d = OpenFromMenu(w);
+            QVERIFY(d);
+            ClearSelection();
+            Node* q = NodeNamed("Q");
+            int links = 0;
+            for (AttachLink* l = q->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
+                ++links;
+            QCOMPARE(links, 2);
+            q->base.flags |= ObjFlagSelected;
+            d->selectNodeType(QStringLiteral("Storage"));
+            edtest::WidgetEntry(d, QStringLiteral("On &Left of Selected Nodes"))->trigger();
+            // The Storage type takes A but refuses the reserved commodity: one Storage node, one message.
+            std::vector<Node*> storages;
+            QCOMPARE(CountOfClass(ClassStorage, &storages), 1);
+            QCOMPARE(edtest::g_boxes.size(), 1);
+            QVERIFY2(edtest::g_boxes.first().endsWith(QStringLiteral(": Q")), qPrintable(edtest::g_boxes.first()));
+            Arc* q1 = FindArcByName(CurrentModelRoot()->topGraph, "q1");
+            QCOMPARE(GetArcToNode(q1), storages.front());
+            QCOMPARE(GetArcFromNode(q1), NodeNamed("S2"));
+            QCOMPARE(storages.front()->x, 380);
+            bool promotionsKept = false;
+            for (AttachLink* l = q->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
+                promotionsKept = promotionsKept || QByteArray(l->attach->commodity->name) == "-Promotions";
+            QVERIFY(promotionsKept);
+            // Every arc of the model has both ends.
+            for (Arc* a = CurrentModelRoot()->topGraph->firstArc; a; a = reinterpret_cast<Arc*>(a->base.base.next))
+                QVERIFY(a->fromLink && a->toLink);
         });
     }
 
