@@ -33,20 +33,10 @@ struct CopyState {
     bool copied = false;
 };
 
-Bucket* At(Bucket* first, int32_t index)
-{
-    for (int32_t i = 0; first && i < index; ++i)
-        first = reinterpret_cast<Bucket*>(first->base.base.next);
-    return first;
-}
-
 void CopyBuckets(LoadSave* owner, const CopyState& state)
 {
-    BucketList list{};
-    if (!GetBucketList(owner, &list))
-        return;
-    Bucket* from = At(*list.first, state.source);
-    Bucket* to = At(*list.first, state.target);
+    Bucket* from = OwnerBucketAt(owner, state.source);
+    Bucket* to = OwnerBucketAt(owner, state.target);
     if (from && to)
         CopyObjFieldsAll(reinterpret_cast<LoadSave*>(to), reinterpret_cast<LoadSave*>(from));
 }
@@ -55,13 +45,7 @@ int CopyObjPeriodData(void* context, void* object)
 {
     auto* state = static_cast<CopyState*>(context);
     auto* o = static_cast<LoadSave*>(object);
-    BucketList list{};
-    if (!GetBucketList(o, &list))
-        return 0;
-    bool selected = false;
-    for (Bucket* b = *list.first; b && !selected; b = reinterpret_cast<Bucket*>(b->base.base.next))
-        selected = (b->base.flags & ObjFlagSelected) != 0;
-    if (!selected)
+    if (!HasSelectedBucket(o))
         return 0;
     state->copied = true;
     CopyBuckets(o, *state);
@@ -172,23 +156,16 @@ void CopyPeriodUIDialogImpl::slotCopy()
         tr("There is no selected data to copy.  Select nodes and/or arcs before using Copy selected data.");
     if (!root)
         return;
+    // The first selected row from the top names the source.
     Period* source = nullptr;
-    for (int row = 0; row < fromListWidget->count() && !source; ++row) {
-        if (!fromListWidget->item(row)->isSelected())
-            continue;
-        const QByteArray name = fromListWidget->item(row)->text().toUtf8();
-        for (Period* p = root->firstPeriod; p && !source; p = reinterpret_cast<Period*>(p->base.base.base.next))
-            if (p->name && name == p->name)
-                source = p;
-        break;
+    for (int row = 0; row < fromListWidget->count(); ++row) {
+        if (fromListWidget->item(row)->isSelected()) {
+            const std::vector<Period*> named = PeriodsNamed({fromListWidget->item(row)});
+            source = named.empty() ? nullptr : named.front();
+            break;
+        }
     }
-    std::vector<Period*> targets;
-    for (QListWidgetItem* item : toListWidget->selectedItems()) {
-        const QByteArray name = item->text().toUtf8();
-        for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
-            if (p->name && name == p->name)
-                targets.push_back(p);
-    }
+    const std::vector<Period*> targets = PeriodsNamed(toListWidget->selectedItems());
     if (!source || targets.empty()) {
         Critical(noData);
         return;

@@ -39,28 +39,6 @@ struct FixState {
     bool all = true;
 };
 
-bool HasSelectedBucket(LoadSave* object)
-{
-    BucketList list{};
-    if (!GetBucketList(object, &list))
-        return false;
-    for (Bucket* b = *list.first; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
-        if (b->base.flags & ObjFlagSelected)
-            return true;
-    return false;
-}
-
-Bucket* BucketAtIndex(LoadSave* object, int32_t index)
-{
-    BucketList list{};
-    if (!GetBucketList(object, &list))
-        return nullptr;
-    Bucket* b = *list.first;
-    for (int32_t i = 0; b && i < index; ++i)
-        b = reinterpret_cast<Bucket*>(b->base.base.next);
-    return b;
-}
-
 int Fix_UnfixObjData(void* context, void* object)
 {
     auto* state = static_cast<FixState*>(context);
@@ -68,12 +46,47 @@ int Fix_UnfixObjData(void* context, void* object)
     if (!state->all && !HasSelectedBucket(o))
         return 0;
     state->found = true;
-    if (Bucket* b = BucketAtIndex(o, state->periodIndex))
+    if (Bucket* b = OwnerBucketAt(o, state->periodIndex))
         SetBucketFixFlags(b, state->value);
     return 0;
 }
 
 }  // namespace
+
+bool HasSelectedBucket(LoadSave* owner)
+{
+    BucketList list{};
+    if (!GetBucketList(owner, &list))
+        return false;
+    for (Bucket* b = *list.first; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
+        if (b->base.flags & ObjFlagSelected)
+            return true;
+    return false;
+}
+
+Bucket* OwnerBucketAt(LoadSave* owner, int32_t index)
+{
+    BucketList list{};
+    if (!GetBucketList(owner, &list))
+        return nullptr;
+    Bucket* b = *list.first;
+    for (int32_t i = 0; b && i < index; ++i)
+        b = reinterpret_cast<Bucket*>(b->base.base.next);
+    return b;
+}
+
+std::vector<Period*> PeriodsNamed(const QList<QListWidgetItem*>& items)
+{
+    std::vector<Period*> periods;
+    Root* root = CurrentModelRoot();
+    for (QListWidgetItem* item : items) {
+        const QByteArray name = item->text().toUtf8();
+        for (Period* p = root ? root->firstPeriod : nullptr; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
+            if (p->name && name == p->name)
+                periods.push_back(p);
+    }
+    return periods;
+}
 
 bool SetBucketFixFlags(void* bucket, uint8_t value)
 {
@@ -196,13 +209,7 @@ void FixUnfixPeriodUIDialogImpl::run(bool fix)
     Root* root = CurrentModelRoot();
     if (!root)
         return;
-    std::vector<Period*> periods;
-    for (QListWidgetItem* item : periodListBox->selectedItems()) {
-        const QByteArray name = item->text().toUtf8();
-        for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
-            if (p->name && name == p->name)
-                periods.push_back(p);
-    }
+    const std::vector<Period*> periods = PeriodsNamed(periodListBox->selectedItems());
     FixState state;
     state.all = applyToAll->isChecked();
     if (!state.all)

@@ -4,7 +4,12 @@
 
 #include <QtWidgets/QDialog>
 
+#include <vector>
+
+#include "kernel/records.h"
+
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
 
@@ -38,5 +43,11 @@ private:
 // The fix flags of a bucket class: its two-state fields whose command-file tag contains "fixed".
 // Stores the value into each of them; false when the class has none.
 bool SetBucketFixFlags(void* bucket, uint8_t value);
+// The model's periods named by the items, in the items' order (every period of a matching name).
+std::vector<Period*> PeriodsNamed(const QList<QListWidgetItem*>& items);
+// An owner's bucket at the period position (null when its list is shorter), and whether a bucket of
+// any period carries the selected flag.
+Bucket* OwnerBucketAt(LoadSave* owner, int32_t index);
+bool HasSelectedBucket(LoadSave* owner);
 // The network display and the open queries after period data changed.
 void RefreshDisplayAfterPeriodData();

@@ -322,7 +322,11 @@ void PeriodUIDialog::slotAddPeriod()
     const QString name =
         FirstFreeName(QStringLiteral("Period_"), [&shown](const QString& n) { return shown.contains(n); });
     const QModelIndex at = periods_->index(row, 0);
-    periods_->setData(at, name, Qt::EditRole);
+    if (!periods_->setData(at, name, Qt::EditRole)) {
+        // The model refused the period (it said why): no empty row stays behind.
+        periods_->removeRows(row, 1);
+        return;
+    }
     _periodListView->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
     _periodListView->setCurrentIndex(at);
     _periodListView->edit(at);
@@ -399,7 +403,10 @@ void PeriodUIDialog::slotAddPeriodGroup()
     const QString name =
         FirstFreeName(QStringLiteral("Period group "), [manager](const QString& n) { return manager->hasGroup(n); });
     const QModelIndex at = groups_->index(row, 0);
-    groups_->setData(at, name, Qt::EditRole);
+    if (!groups_->setData(at, name, Qt::EditRole)) {
+        groups_->removeRows(row, 1);
+        return;
+    }
     _periodGroupsListView->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
     _periodGroupsListView->setCurrentIndex(at);
     _periodGroupsListView->edit(at);

@@ -17,6 +17,7 @@
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "editors/editors.h"
 
 namespace edtest {
 
@@ -47,6 +48,27 @@ inline bool LoadModel(const QString& dir, const std::string& text)
     const QString file = dir + QStringLiteral("/model.sym");
     std::ofstream(file.toStdString()) << text;
     return guitest::Run(script::kSymLoadFile, {"symloadfile", file.toUtf8().constData()}) == 1;
+}
+
+// The engine in dir with the editors' windows registered and the boxes answered by Runner.
+inline void StartEditorsIn(const QString& dir)
+{
+    guitest::StartEngineWithoutModelIn(dir);
+    RegisterEditors();
+    SetDialogRunner(Runner);
+    guitest::Run(script::kCopyright, {"copyright", "n"});
+}
+
+// A fresh model for the next GUI run, in Flow mode, with no box seen yet and Yes as the answer.
+inline bool OpenFixture(const QString& dir, const std::string& text)
+{
+    g_boxes.clear();
+    g_answer = 1;
+    if (!LoadModel(dir, text))
+        return false;
+    guitest::Run(script::kReturnFromUi, {"returnfromui", "y"});
+    GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    return true;
 }
 
 // The entry of the window's menu (by title) or of a submenu below it.

@@ -83,19 +83,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        guitest::StartEngineWithoutModelIn(dir_.path());
-        RegisterEditors();
-        SetDialogRunner(edtest::Runner);
-        guitest::Run(script::kCopyright, {"copyright", "n"});
+        edtest::StartEditorsIn(dir_.path());
     }
 
-    void init()
-    {
-        edtest::g_boxes.clear();
-        QVERIFY(edtest::LoadModel(dir_.path(), kModel));
-        guitest::Run(script::kReturnFromUi, {"returnfromui", "y"});
-        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
-    }
+    void init() { QVERIFY(edtest::OpenFixture(dir_.path(), kModel)); }
 
     void recentTypesStackedNodesAndTheDisplayEntry()
     {

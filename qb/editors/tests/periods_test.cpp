@@ -106,20 +106,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        guitest::StartEngineWithoutModelIn(dir_.path());
-        RegisterEditors();
-        SetDialogRunner(edtest::Runner);
-        guitest::Run(script::kCopyright, {"copyright", "n"});
+        edtest::StartEditorsIn(dir_.path());
     }
 
-    void init()
-    {
-        edtest::g_boxes.clear();
-        edtest::g_answer = 1;
-        QVERIFY(edtest::LoadModel(dir_.path(), kModel));
-        guitest::Run(script::kReturnFromUi, {"returnfromui", "y"});
-        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
-    }
+    void init() { QVERIFY(edtest::OpenFixture(dir_.path(), kModel)); }
 
     void fixCopyAndAddRefreshTheLists()
     {
