@@ -15,6 +15,7 @@
 #include "console/hooks.h"
 #include "console/messages.h"
 #include "editors/fixunfix.h"
+#include "kernel/computed.h"
 #include "kernel/delete.h"
 #include "kernel/modelroot.h"
 #include "kernel/nodeclasses.h"

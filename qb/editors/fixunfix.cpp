@@ -19,6 +19,7 @@
 #include "console/messages.h"
 #include "display/gdcore.h"
 #include "display/gdisplay.h"
+#include "kernel/computed.h"
 #include "kernel/fields.h"
 #include "kernel/modelroot.h"
 #include "kernel/periods.h"
@@ -62,17 +63,6 @@ bool HasSelectedBucket(LoadSave* owner)
         if (b->base.flags & ObjFlagSelected)
             return true;
     return false;
-}
-
-Bucket* OwnerBucketAt(LoadSave* owner, int32_t index)
-{
-    BucketList list{};
-    if (!GetBucketList(owner, &list))
-        return nullptr;
-    Bucket* b = *list.first;
-    for (int32_t i = 0; b && i < index; ++i)
-        b = reinterpret_cast<Bucket*>(b->base.base.next);
-    return b;
 }
 
 std::vector<Period*> PeriodsNamed(const QList<QListWidgetItem*>& items)

@@ -45,9 +45,7 @@ private:
 bool SetBucketFixFlags(void* bucket, uint8_t value);
 // The model's periods named by the items, in the items' order (every period of a matching name).
 std::vector<Period*> PeriodsNamed(const QList<QListWidgetItem*>& items);
-// An owner's bucket at the period position (null when its list is shorter), and whether a bucket of
-// any period carries the selected flag.
-Bucket* OwnerBucketAt(LoadSave* owner, int32_t index);
+// Whether a bucket of any period of the owner carries the selected flag.
 bool HasSelectedBucket(LoadSave* owner);
 // The network display and the open queries after period data changed.
 void RefreshDisplayAfterPeriodData();
