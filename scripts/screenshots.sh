@@ -49,3 +49,5 @@ shot query-windows "$here/testdata/example.sym" --query-windows "Ore Mine,Coke P
 shot scenario-dialog "$here/testdata/example-tree.sym" --scenario-dialog
 shot event-dialog "$here/testdata/example-tree.sym" --event-dialog
 shot replace-results "$here/testdata/example-tree.sym" --replace-results
+shot nodes "$here/testdata/example-tree.sym" --nodes
+shot periods "$here/testdata/example-tree.sym" --periods

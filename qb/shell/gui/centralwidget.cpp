@@ -323,7 +323,7 @@ void QORBQtMainWindow::repaintPeriodViews()
 void QORBQtMainWindow::slotSetActivePeriodGroupsLevel(int)
 {
     if (isEditPeriodGroupsChosen()) {
-        // Pending: slotPeriodUI on its period-group page (period dialog).
+        slotPeriodUI();
         return;
     }
     if (PeriodHooks().closeAllQueries)

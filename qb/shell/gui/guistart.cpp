@@ -353,11 +353,15 @@ int StartGUI(int argc, char** argv)
         qDebug("Calling GDResize( %d, %d, %d, %d )", root->xCorner, root->yCorner, 0, 0);
         GDResize(display, root->scale, root->xCorner, root->yCorner);
     }
-    // 23. The set and saved-view dialogs, the set browser and calculator. Pending: the period dialog,
-    // the node dialog, the solve report, cost breakdown and solver dialogs (dialogs without an open
-    // issue). Properties is made later, on use.
+    // 23. The set and saved-view dialogs, the set browser and calculator; the period dialog's copy and
+    // fix/unfix lists follow the model; the window's node dialog is made here. Pending: the solve
+    // report, cost breakdown and solver dialogs (dialogs without an open issue). Properties is made
+    // later, on use.
     SetWindowsStarted();
+    if (PeriodHooks().refreshPeriodLists)
+        PeriodHooks().refreshPeriodLists();
     RefreshPeriodDisplay(nullptr, root);
+    window->nodeUIDialog();
     // 24. Local settings.
     writeLastContext();
     // 25.-26. Painting on; the KPIs and the alerts of a solved model.
@@ -441,7 +445,6 @@ void TearDownGui()
 bool ExitCB()
 {
     LogPrintf("ExitCB: called");
-    // Pending: the node dialog's recent node types into the local settings (#54).
     writeLastContext();
     LogPrintf("ExitCB: calling publishUserSettingsOnExit");
     if (!PublishProfileManager::instance()->publishUserSettingsOnExit(true))

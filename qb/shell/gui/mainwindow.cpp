@@ -311,7 +311,6 @@ void QORBQtMainWindow::slotFormatBlock()
 
 void QORBQtMainWindow::ChangeGraphMode(int mode)
 {
-    // Pending: the node dialog's recent node types into the local settings.
     writeLastContext();
     SetBusyCursor();
     Root* root = CurrentModelRoot();
@@ -508,7 +507,6 @@ void QORBQtMainWindow::slotShowToolMenu()
 
 void QORBQtMainWindow::closeEvent(QCloseEvent* event)
 {
-    // Pending: the node dialog's recent node types into the local settings.
     writeLastContext();
     if (ExitCB())
         event->accept();

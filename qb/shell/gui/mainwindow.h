@@ -54,6 +54,9 @@ public:
     QString currentPeriodTabText() const;
     bool isAllPeriodsLevel() const;
     bool isEditPeriodGroupsChosen() const;
+    // The window's own node dialog, created on first use (by the editors' factory; null without it).
+    QDialog* nodeUIDialog() { return nodeUIDialogFactory ? nodeUIDialogFactory() : nullptr; }
+    static inline QDialog* (*nodeUIDialogFactory)() = nullptr;
     void selectPeriodTab(int index);
 
     // Central stack and alerts pane.

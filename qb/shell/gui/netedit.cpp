@@ -117,7 +117,7 @@ void DeleteDisplayNode(Graph* graph, Node* node)
     if (GdView* view = DisplayView())
         GdDamageNode(view, node);
     DeleteQueryOfObj(&node->base.base.base);
-    // Pending: RemoveAssociationRow (the association window, no open issue).
+    // DeleteNode drops the node's row of the association window.
     DeleteNode(graph, node);
 }
 

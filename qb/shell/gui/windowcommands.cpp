@@ -15,7 +15,9 @@
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "console/paths.h"
+#include "kernel/associations.h"
 #include "kernel/periodops.h"
+#include "kernel/periods.h"
 #include "kernel/queries.h"
 #include "kernel/records.h"
 #include "kernel/setwindows.h"
@@ -288,7 +290,8 @@ void LoadPrologWindows(GDisplayWidget* display, Root* root, bool importing)
     QORBQtMainWindow* window = MainWindow();
     if (!window)
         return;
-    // Pending: the association window (model data editors, no open issue).
+    if (AssociationWindowHooks().close)
+        AssociationWindowHooks().close();
     window->syncZoomModeActions(0);
     for (QAction* a : {window->zoomToSelectedAction, window->zoomInAction, window->zoomOutAction}) {
         QSignalBlocker block(a);
@@ -321,9 +324,13 @@ void LoadEpilogWindows(GDisplayWidget* display, Root* root, const char* name)
 {
     ShowModelInDisplayHook(display, root);
     // The set dialog, set browser, view dialog and set calculator follow through their load steps
-    // (LoadSaveHooks). Pending: the period dialog, the solve report totals, the cost breakdown, the
-    // view options and solver dialogs (dialogs without an open issue); the K-of-N dialog's set.
+    // (LoadSaveHooks). Pending: the solve report totals, the cost breakdown, the view options and
+    // solver dialogs (dialogs without an open issue); the K-of-N dialog's set.
+    if (PeriodHooks().refreshPeriodLists)
+        PeriodHooks().refreshPeriodLists();
     RefreshPeriodDisplay(nullptr, root);
+    if (QORBQtMainWindow* window = MainWindow())
+        window->nodeUIDialog();
     if (PropertiesDialog* properties = ExistingPropertiesDialog())
         properties->refresh();
     // Only model files that exist join the recent files: an import file there would be reopened as a
@@ -692,7 +699,6 @@ bool LoadAll(TavFileIOManager* file)
     qDebug("=========== loadAll");
     const QString name = GetModelFileName();
     const QByteArray path = name.toUtf8();
-    // Pending: the node dialog's recent node types into the local settings (model data editors).
     writeLastContext();
     const uint32_t precision = GetPrecision();
     const uint32_t currencyPrecision = GetCurrencyPrecision();
@@ -780,7 +786,6 @@ QString OpenReportCB()
 
 void NewModelCB()
 {
-    // Pending: the node dialog's recent node types (model data editors).
     writeLastContext();
     QORBQtMainWindow* window = MainWindow();
     if (window && !askToSaveChanges(false, false))

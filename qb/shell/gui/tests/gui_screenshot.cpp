@@ -2,8 +2,8 @@
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
 // [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views]
-// [--query-windows NODE,NODE] [--scenario-dialog] [--event-dialog] [--replace-results] MODEL OUT.png.
-// With --fit-select the network
+// [--query-windows NODE,NODE] [--scenario-dialog] [--event-dialog] [--replace-results] [--nodes] [--periods]
+// MODEL OUT.png. With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
@@ -17,7 +17,9 @@
 // panel and opens every branch of it; --query-single opens the single-period query windows of the
 // named nodes as the list opener does; --sets opens Tools > Sets... on the block sets with the set browser
 // on the first of them; --views opens View > User Defined... with its first view picked;
-// --query-windows opens a table window over the named nodes and a multi-period window over the first.
+// --query-windows opens a table window over the named nodes and a multi-period window over the first;
+// --nodes shows Tools > Nodes... beside the fitted network with a type chosen; --periods shows the
+// period dialog's "Period Groups" tab on the model's first custom level and its first group.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -73,6 +75,11 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <memory>
+
+#include "editors/editors.h"
+#include "editors/nodedialog.h"
+#include "editors/perioddialog.h"
+#include "groups/periodgroups.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +146,8 @@ int main(int argc, char** argv)
     bool properties = false;
     const char* contextMenu = nullptr;
     bool tree = false;
+    bool nodesDialog = false;
+    bool periodsDialog = false;
     const char* menu = nullptr;
     bool about = false;
     bool solveConfigure = false;
@@ -195,6 +204,10 @@ int main(int argc, char** argv)
             eventDialog = true;
         else if (std::strcmp(argv[first], "--replace-results") == 0)
             replaceResults = true;
+        else if (std::strcmp(argv[first], "--nodes") == 0)
+            nodesDialog = true;
+        else if (std::strcmp(argv[first], "--periods") == 0)
+            periodsDialog = true;
         else
             break;
     }
@@ -215,6 +228,7 @@ int main(int argc, char** argv)
     RegisterSolverUi();
     RegisterViews();
     RegisterAnalysisUi();
+    RegisterEditors();
     if (Run(script::kSymLoadFile, {"symloadfile", model}) != 1)
         return 1;
     Run(script::kReturnFromUi, {"returnfromui", exitProcess ? "n" : "y"});
@@ -462,9 +476,36 @@ int main(int argc, char** argv)
                 }
         });
     }
+    if (nodesDialog) {
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            QAction* entry = window ? ButtonList::findActionByText(window->toolsMenu, QStringLiteral("&Nodes...")) : nullptr;
+            if (!entry)
+                return;
+            entry->trigger();
+            if (auto* dialog = qobject_cast<NodeUIDialog*>(window->nodeUIDialog())) {
+                dialog->selectNodeType(QStringLiteral("Process"));
+                dialog->move(window->geometry().x() + window->width() - 260, window->geometry().y() + 120);
+            }
+        });
+    }
+    std::unique_ptr<PeriodUIDialog> periods;
+    if (periodsDialog) {
+        QTimer::singleShot(900, &app, [&periods] {
+            QORBQtMainWindow* window = MainWindow();
+            if (!window)
+                return;
+            periods = std::make_unique<PeriodUIDialog>(window, false);
+            const QStringList custom = PeriodGroupManager::instance()->userLevelNames();
+            periods->refreshPeriodGroups(custom.value(0));
+            periods->refreshPeriodLists();
+            periods->show();
+            periods->move(window->geometry().x() + 420, window->geometry().y() + 100);
+        });
+    }
     const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
                              queryNodes || queryTableNodes || sets || views || scenarioDialog || eventDialog ||
-                             replaceResults;
+                             replaceResults || nodesDialog || periodsDialog;
     QTimer::singleShot(1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
@@ -480,6 +521,7 @@ int main(int argc, char** argv)
         SetModelModified(false);
         gridWindow.reset();
         analysisWindow.reset();
+        periods.reset();
         if (gridQuery)
             FreeQuery(reinterpret_cast<LoadSave*>(gridQuery));
         gridQuery = nullptr;
