@@ -25,6 +25,7 @@
 #include "shell/gui/guistart.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
+#include "shell/gui/analysispanes.h"
 #include "shell/gui/treepanel.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/properties.h"
@@ -281,8 +282,10 @@ void LoadPrologWindows(GDisplayWidget* display, Root* root, bool importing)
     display->suspendPainting(true);
     CloseAllQueries();
     // Pending: the show and hide fields dialog and the view dialog (views, no open issue); the
-    // period selector's pending flag; the alerts view. The model tree follows the load through the
-    // command files' own load steps.
+    // period selector's pending flag. The model tree follows the load through the command files' own
+    // load steps.
+    if (AnalysisPaneHooks().clearAllAlerts)
+        AnalysisPaneHooks().clearAllAlerts();
     QORBQtMainWindow* window = MainWindow();
     if (!window)
         return;
@@ -791,7 +794,8 @@ void NewModelCB()
     NoteModelFile(GetModelPath());
     if (ModelQuery* record = MainRecord())
         record->modified = false;
-    // Pending: the node browser, RiskManager::showKpiGroup(2) (scenario user interface).
+    // Pending: the node browser.
+    RiskManager::instance()->showKpiGroup(2);
     UpdateWindowTitle();
 }
 
