@@ -523,8 +523,8 @@ void KDChartScrollView::fitChart()
 {
     if (!chart_)
         return;
-    const QRect visible = viewport()->visibleRegion().boundingRect();
-    const QRect area = visible.isEmpty() ? viewport()->rect() : visible;
+    const QRect visible = visibleRegion().boundingRect();
+    const QRect area = visible.isEmpty() ? rect() : visible;
     chart_->resize(static_cast<int>(area.width() * zoom), area.height());
 }
 

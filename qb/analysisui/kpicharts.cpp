@@ -34,7 +34,7 @@ QStringList ShownKpiNames(int first, int last)
 QStringList ScenarioTexts(const QString& name)
 {
     QStringList texts;
-    RiskManager::instance()->scenarioKpiValues(name, texts, false);
+    RiskManager::instance()->scenarioKpiValues(name, texts, true);
     return texts;
 }
 

@@ -39,7 +39,7 @@ void KpisTableModel::reload()
         std::vector<QString>& values = scenarioValues[name];
         values.clear();
         QStringList texts;
-        risk->scenarioKpiValues(name, texts, false);
+        risk->scenarioKpiValues(name, texts, true);
         for (int k = 1; k <= texts.size() && k < scen::kKpiColumnCount; ++k)
             if (risk->isKpiShown(k))
                 values.push_back(texts[k - 1]);
