@@ -222,7 +222,13 @@ void PaintBars(QPainter* p, const KDChartParams& params, const KDChartVectorTabl
         yWidth = std::max(yWidth, ym.horizontalAdvance(l));
     yWidth = std::max(yWidth + 8, yAxis.areaMinSize);
     const QFontMetrics xm(xAxis.labelsFont);
-    int xHeight = xm.height() + 6;
+    // Horizontal category labels wider than their column wrap onto a second line.
+    const int columnsGuess = std::max(data.usedCols(), 1);
+    const int columnGuess = (area.width() - params.globalLeadingLeft - 8 - yWidth) / columnsGuess;
+    bool wrap = false;
+    for (const QString& l : xAxis.labelTexts)
+        wrap = wrap || xm.horizontalAdvance(l) > columnGuess;
+    int xHeight = xm.height() * (wrap ? 2 : 1) + 6;
     if (xAxis.labelsRotation == 90 || xAxis.labelsRotation == 270) {
         int w = 0;
         for (const QString& l : xAxis.labelTexts)
@@ -280,8 +286,8 @@ void PaintBars(QPainter* p, const KDChartParams& params, const KDChartVectorTabl
                         xAxis.labelTexts[c]);
             p->restore();
         } else {
-            p->drawText(QRect(static_cast<int>(cx - colWidth / 2), plot.bottom() + 3, static_cast<int>(colWidth), xm.height()),
-                        Qt::AlignCenter, xAxis.labelTexts[c]);
+            p->drawText(QRect(static_cast<int>(cx - colWidth / 2), plot.bottom() + 3, static_cast<int>(colWidth), xHeight - 3),
+                        Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, xAxis.labelTexts[c]);
         }
     }
 
@@ -401,7 +407,9 @@ void PaintPolar(QPainter* p, const KDChartParams& params, const KDChartVectorTab
             if (at.x() > centre.x() + 1) x = at.x();
             else if (at.x() < centre.x() - 1) x = at.x() - w;
             p->setPen(circular.labelsColor);
-            p->drawText(QPointF(x, at.y() + fm.ascent() / 2.0), text);
+            // Labels above and below the centre move away from their spoke's end.
+            const double lift = std::sin(start + 2 * M_PI * a / axes) * fm.height() * 0.5;
+            p->drawText(QPointF(x, at.y() + fm.ascent() / 2.0 + lift), text);
         }
     }
     for (int r = 0; r < data.usedRows(); ++r) {

@@ -1,7 +1,8 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
-// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] MODEL OUT.png. With --fit-select the network
+// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--kpi-bar] [--kpi-polar] [--alerts] MODEL OUT.png.
+// With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
@@ -13,7 +14,8 @@
 // message box with TEXT the way a message without callbacks shows it; --grid shows an editable field
 // grid over the named node's current period record beside the window; --tree widens the model tree
 // panel and opens every branch of it; --query-single opens the single-period query windows of the
-// named nodes as the list opener does.
+// named nodes as the list opener does; --kpi-bar and --kpi-polar show the KPI view on its "Bar" or "Polar"
+// tab with the KPI table below; --alerts fits the display and opens the alerts panel under it.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -42,6 +44,9 @@
 #include "shell/gui/buttonlist.h"
 #include "solverui/solveconfig.h"
 #include "solverui/solverui.h"
+#include "analysisui/analysisui.h"
+#include "shell/gui/splitter.h"
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QPushButton>
 #include "tree/modelobjecttree.h"
 
@@ -103,6 +108,8 @@ int main(int argc, char** argv)
     const char* box = nullptr;
     const char* gridNode = nullptr;
     const char* queryNodes = nullptr;
+    int kpiTab = -1;
+    bool alerts = false;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -135,6 +142,12 @@ int main(int argc, char** argv)
             gridNode = argv[++first];
         else if (std::strcmp(argv[first], "--query-single") == 0 && first + 1 < argc - 2)
             queryNodes = argv[++first];
+        else if (std::strcmp(argv[first], "--kpi-bar") == 0)
+            kpiTab = 0;
+        else if (std::strcmp(argv[first], "--kpi-polar") == 0)
+            kpiTab = 1;
+        else if (std::strcmp(argv[first], "--alerts") == 0)
+            alerts = true;
         else
             break;
     }
@@ -142,7 +155,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
                      "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] "
-                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] MODEL OUT.png\n",
+                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--kpi-bar] [--kpi-polar] [--alerts] MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -155,6 +168,7 @@ int main(int argc, char** argv)
         return 1;
     RegisterDataEditor();
     RegisterSolverUi();
+    RegisterAnalysisUi();
     if (Run(script::kSymLoadFile, {"symloadfile", model}) != 1)
         return 1;
     Run(script::kReturnFromUi, {"returnfromui", exitProcess ? "n" : "y"});
@@ -204,6 +218,44 @@ int main(int argc, char** argv)
                 if (MapWidget* view = MapWidget::existing())
                     view->zoomToNodes(false);
             });
+    }
+    if (kpiTab >= 0) {
+        // Through the KPI view's toolbar entry, then the tab as the user picks it.
+        QTimer::singleShot(900, &app, [kpiTab] {
+            QORBQtMainWindow* window = MainWindow();
+            if (!window)
+                return;
+            window->kpiViewAction->trigger();
+            if (auto* tabs = qobject_cast<QTabWidget*>(window->kpisViewWidget()))
+                tabs->setCurrentIndex(kpiTab);
+        });
+        // The charts take most of the height once the panel is back.
+        QTimer::singleShot(1100, &app, [] {
+            if (QORBQtMainWindow* window = MainWindow()) {
+                const int h = window->viewSplitter->height();
+                window->viewSplitter->setSizes({h * 7 / 10, h * 3 / 10});
+            }
+        });
+    }
+    if (alerts) {
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (!window)
+                return;
+            window->setAlertsViewCollapsed(false);
+        });
+        QTimer::singleShot(1100, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (!window)
+                return;
+            const int h = window->viewSplitter->height();
+            window->viewSplitter->setSizes({h * 3 / 5, h * 2 / 5});
+            if (GDisplayWidget* display = DisplayWidget()) {
+                ScaleModelToFit(display->width(), display->height());
+                RestoreViewFromModel();
+                display->update();
+            }
+        });
     }
     if (tree) {
         QTimer::singleShot(900, &app, [] {
