@@ -3,8 +3,19 @@
 // refreshes of the open-query walks.
 #include "analysisui/barchart.h"
 
+#include "console/graphmode.h"
 #include "console/hooks.h"
+#include "console/messages.h"
+#include "dataeditor/matrices.h"
+#include "dataeditor/matrixtable.h"
+#include "display/gdisplay.h"
 #include "groups/periodvalues.h"
+#include "kernel/classids.h"
+#include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/walkers.h"
+#include "shell/gui/fitzoom.h"
+#include "shell/gui/slotbodies.h"
 #include "kernel/create.h"
 #include "kernel/fields.h"
 #include "kernel/periods.h"
@@ -16,8 +27,16 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QAction>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolTip>
+#include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 #include <cfloat>
@@ -579,4 +598,318 @@ void RegisterBarCharts()
 {
     QueryHooks().refreshBarChart = [](Query* query) { RefreshBarChart(query); };
     QueryHooks().refreshBarChartIfChanged = RefreshBarChartIfChanged;
+}
+
+// ---------------------------------------------------------------- window
+
+namespace {
+
+BarChartQueryBuilder g_builder = nullptr;
+
+// The base part's cells as one record for the object's grid.
+QueryCell* BaseCells(QueryMulti* query, int32_t* count)
+{
+    *count = 0;
+    return query && query->baseQuery ? QueryCells(query->baseQuery, count) : nullptr;
+}
+
+QString FieldEntryText(const FieldDesc* field)
+{
+    QString text = QString::fromUtf8(field->label ? field->label : "");
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QueryMultiBarchartDialog::tr(text.simplified().toUtf8().constData());
+}
+
+} // namespace
+
+QueryMultiBarchartDialog::QueryMultiBarchartDialog(QueryMulti* query, QWidget* parent, const char* name)
+    : QueryDialog(&query->base.base, parent, name)
+{
+    outer_ = new QVBoxLayout(this);
+    outer_->setContentsMargins(11, 11, 11, 11);
+    outer_->setSpacing(6);
+    topRow_ = new QHBoxLayout();
+    topRow_->setSpacing(6);
+    topRow_->setAlignment(Qt::AlignLeft);
+    topRow_->addWidget(new QLabel(tr("Display Field:"), this));
+    fieldCombo_ = createFieldCombo();
+    topRow_->addWidget(fieldCombo_);
+    auto* zoomLabel = new QLabel(tr("&Zoom factor:"), this);
+    topRow_->addWidget(zoomLabel);
+    zoomSpin_ = new QSpinBox(this);
+    zoomSpin_->setRange(10, 1000);
+    zoomSpin_->setSingleStep(10);
+    zoomSpin_->setValue(100);
+    zoomSpin_->setSuffix(QStringLiteral("%"));
+    zoomLabel->setBuddy(zoomSpin_);
+    topRow_->addWidget(zoomSpin_);
+    connect(zoomSpin_, qOverload<int>(&QSpinBox::valueChanged), this, &QueryMultiBarchartDialog::setZoom);
+    outer_->addLayout(topRow_);
+    gridRow_ = new QHBoxLayout();
+    outer_->addLayout(gridRow_);
+    buildBaseGrid();
+    chartRow_ = new QHBoxLayout();
+    outer_->addLayout(chartRow_, 2);
+    buildChart();
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    auto* ok = new QPushButton(tr("OK"), this);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QWidget::close);
+    buttons->addWidget(ok);
+    outer_->addLayout(buttons);
+}
+
+QComboBox* QueryMultiBarchartDialog::createFieldCombo()
+{
+    auto* combo = new QComboBox(this);
+    const std::vector<QueryRow> rows = RowsOf(query_);
+    if (!rows.empty())
+        for (int i : ShownCells(rows.front()))
+            if (IsNumericFieldType(static_cast<uint32_t>(rows.front().cells[i].field->type)))
+                combo->addItem(FieldEntryText(rows.front().cells[i].field));
+    connect(combo, qOverload<int>(&QComboBox::activated), this, &QueryMultiBarchartDialog::slotChangeQueryField);
+    if (query_)
+        reinterpret_cast<QueryTable*>(query_)->chartFieldIndex = 0;
+    return combo;
+}
+
+void QueryMultiBarchartDialog::buildBaseGrid()
+{
+    int32_t count = 0;
+    QueryCell* cells = BaseCells(reinterpret_cast<QueryMulti*>(query_), &count);
+    baseGrid_ = cells ? BuildObjectRowsMatrix(this, &cells, 1, count, true) : nullptr;
+    if (baseGrid_) {
+        if (auto* multi = reinterpret_cast<QueryMulti*>(query_))
+            multi->rowsGrid = baseGrid_;
+        fitToGrid(baseGrid_);
+        gridRows_ = 1;
+        gridRow_->addWidget(baseGrid_);
+        baseGrid_->show();
+    }
+}
+
+void QueryMultiBarchartDialog::buildChart()
+{
+    chartView_ = new KDChartScrollView(this);
+    chartRow_->addWidget(chartView_);
+    chart_ = new KDChartBridge(query_, chartView_->viewport());
+    chart_->setChartFieldIndex(0);
+    chart_->rebuild();
+    chartView_->setWidget(chart_);
+    chartView_->setChart(chart_);
+    SetQueryBarChart(query_, chart_);
+    const QSize screen = this->screen() ? this->screen()->availableGeometry().size() : QSize(1280, 800);
+    const QSize minimum(screen.width() / 4, screen.height() / 3);
+    chart_->setMinimumSize(minimum);
+    chartView_->setMinimumSize(minimum);
+    chart_->resize(minimum);
+    chartView_->viewport()->resize(minimum);
+    chartView_->show();
+}
+
+void QueryMultiBarchartDialog::slotChangeQueryField(int index)
+{
+    if (!query_ || !chart_ || chart_->chartFieldIndex() == index)
+        return;
+    reinterpret_cast<QueryTable*>(query_)->chartFieldIndex = index;
+    chart_->setChartFieldIndex(index);
+    RefreshBarChart(query_, fieldCombo_->currentText());
+}
+
+void QueryMultiBarchartDialog::setZoom(int percent)
+{
+    chartView_->zoom = percent / 100.0;
+    chartView_->fitChart();
+}
+
+void QueryMultiBarchartDialog::rebuild()
+{
+    fieldCombo_->close();
+    fieldCombo_ = createFieldCombo();
+    fieldCombo_->show();
+    topRow_->insertWidget(1, fieldCombo_);
+    if (baseGrid_) {
+        baseGrid_->close();
+        baseGrid_ = nullptr;
+    }
+    buildBaseGrid();
+    query_->grid = nullptr;
+    chartView_->close();
+    buildChart();
+}
+
+void QueryMultiBarchartDialog::releaseQuery()
+{
+    if (query_ == nullptr)
+        return;
+    Query* q = query_;
+    query_ = nullptr;
+    if (baseGrid_) {
+        baseGrid_->endCurrentEdit();
+        baseGrid_->setPaintingSuspended(true);
+    }
+    SetQueryBarChart(q, nullptr);
+    if (chart_)
+        chart_->setQuery(nullptr);
+    q->window = nullptr;
+    q->grid = nullptr;
+    reinterpret_cast<QueryMulti*>(q)->rowsGrid = nullptr;
+    CloseQuery(q);
+}
+
+// ---------------------------------------------------------------- openers and commands
+
+void SetBarChartQueryBuilder(BarChartQueryBuilder builder)
+{
+    g_builder = builder;
+    using W = QORBQtMainWindow;
+    if (!builder) {
+        for (WindowSlot slot : {&W::slotQueryMultiBarMenu, &W::slotQueryMultiBarchartSelectedArcs,
+                                &W::slotQueryMultiBarchartSelectedNodes, &W::slotQueryMultiBarchartSelectedArcsNodes})
+            SetWindowSlotBody(slot, {});
+        return;
+    }
+    SetWindowSlotBody(&W::slotQueryMultiBarchartSelectedNodes, [](W*, QAction*) { OpenBarChartQueryOnSelectedNodes(0); });
+    SetWindowSlotBody(&W::slotQueryMultiBarMenu, [](W*, QAction* entry) {
+        if (entry)
+            OpenBarChartQueryOnSelectedNodes(entry->data().toInt());
+    });
+    SetWindowSlotBody(&W::slotQueryMultiBarchartSelectedArcs, [](W*, QAction*) { OpenBarChartQueryOnSelectedArcs(); });
+    SetWindowSlotBody(&W::slotQueryMultiBarchartSelectedArcsNodes, [](W*, QAction*) { OpenBarChartQueriesOnSelection(); });
+}
+
+QueryMulti* OpenBarChartQuery(LoadSave* object, int x, int y)
+{
+    Root* root = CurrentModelRoot();
+    if (!root || !object || !g_builder)
+        return nullptr;
+    if (object->classId == ClassProcess) {
+        ShowMessageDialogQString(MainWindow(), kMessageWarning,
+                                 QueryMultiBarchartDialog::tr("Bar chart is not applicable for process nodes because there is no data."),
+                                 nullptr, nullptr, nullptr, nullptr, 0, false);
+        return nullptr;
+    }
+    for (LoadSave* q = reinterpret_cast<LoadSave*>(root->queryFirst); q; q = NextRow(q))
+        if (q->classId == ClassQueryMulti && reinterpret_cast<QueryMulti*>(q)->barChart && GetQuery(q, object))
+            return reinterpret_cast<QueryMulti*>(q);
+    if (ObjDerivesFrom(object, ClassElement))
+        reinterpret_cast<Element*>(object)->flags &= ~ObjFlagShownInQuery;
+    QueryMulti* query = g_builder(object);
+    if (!query)
+        return nullptr;
+    query->barChart = 1;
+    for (LoadSave* r = query->base.rowHead; r; r = NextRow(r))
+        if (r->classId == ClassQueryNatural || r->classId == ClassQuerySingle)
+            reinterpret_cast<QueryNatural*>(r)->chartValue = 1e20;
+    query->base.base.x = x;
+    query->base.base.y = y;
+    auto* window = new QueryMultiBarchartDialog(query, MainWindow(), "queryShellUI");
+    query->base.base.window = window;
+    const char* className = LSTable()[object->classId].name;
+    window->setWindowTitle(QueryMultiBarchartDialog::tr("%1 Multi - Period Bar Chart").arg(QueryMultiBarchartDialog::tr(className ? className : "")));
+    window->move(x, y);
+    window->show();
+    LinkOpenQuery(root, &query->base.base);
+    SetDocumentModified(true);
+    return query;
+}
+
+void OpenBarChartQueries(const QueryObjectList& list)
+{
+    std::vector<LoadSave*> nodes = list.nodes;
+    std::stable_sort(nodes.begin(), nodes.end(), [](LoadSave* a, LoadSave* b) {
+        const char* na = reinterpret_cast<Node*>(a)->name;
+        const char* nb = reinterpret_cast<Node*>(b)->name;
+        return std::strcmp(na ? na : "", nb ? nb : "") < 0;
+    });
+    auto openAll = [](const std::vector<LoadSave*>& objects) {
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+            if (CheckQueryLimit())
+                return false;
+            const QPoint at = NextQueryCascadePosition();
+            if (QueryMulti* q = OpenBarChartQuery(*it, at.x(), at.y()))
+                if (auto* window = static_cast<QWidget*>(q->base.base.window)) {
+                    window->raise();
+                    window->activateWindow();
+                }
+        }
+        return true;
+    };
+    if (openAll(nodes))
+        openAll(list.arcs);
+}
+
+namespace {
+
+Graph* ShownGraph()
+{
+    if (GDisplayWidget* display = DisplayWidget())
+        if (Graph* graph = display->graph())
+            return graph;
+    Root* root = CurrentModelRoot();
+    return root ? root->topGraph : nullptr;
+}
+
+std::vector<LoadSave*> SelectedNodesOfClass(int classId)
+{
+    ClearCollectedNodeList();
+    if (Graph* graph = ShownGraph())
+        for (Node* n = graph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+            if (n->base.flags & ObjFlagSelected)
+                CollectNodeWithMembers(nullptr, n);
+    // The collected list runs newest first.
+    std::vector<LoadSave*> nodes;
+    for (Node* n = CollectedNodeList(); n; n = reinterpret_cast<Node*>(n->base.scratch))
+        nodes.insert(nodes.begin(), reinterpret_cast<LoadSave*>(n));
+    if (classId == 0 || classId == -1)
+        return nodes;
+    std::vector<LoadSave*> kept;
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+        if ((*it)->classId == classId)
+            kept.push_back(*it);
+    return kept;
+}
+
+int CollectArcWithSelectedBucket(void* context, void* object)
+{
+    auto* arc = static_cast<Arc*>(object);
+    for (Bucket* b = arc->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
+        if (b->base.flags & ObjFlagSelected) {
+            static_cast<std::vector<LoadSave*>*>(context)->push_back(reinterpret_cast<LoadSave*>(arc));
+            break;
+        }
+    return 0;
+}
+
+std::vector<LoadSave*> ArcsWithSelectedBucket()
+{
+    std::vector<LoadSave*> arcs;
+    if (Graph* graph = ShownGraph())
+        ForEachArc(graph, CollectArcWithSelectedBucket, &arcs);
+    return arcs;
+}
+
+} // namespace
+
+void OpenBarChartQueryOnSelectedNodes(int classId)
+{
+    QueryObjectList request;
+    request.nodes = SelectedNodesOfClass(classId);
+    OpenBarChartQueries(request);
+}
+
+void OpenBarChartQueryOnSelectedArcs()
+{
+    QueryObjectList request;
+    request.arcs = ArcsWithSelectedBucket();
+    OpenBarChartQueries(request);
+}
+
+void OpenBarChartQueriesOnSelection()
+{
+    OpenBarChartQueryOnSelectedNodes(0);
+    if (!IsQueryLimitReached())
+        OpenBarChartQueryOnSelectedArcs();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "analysisui/kdchart.h"
+#include "dataeditor/querywindows.h"
 #include "kernel/records.h"
 
 #include <QtGui/QPixmap>
@@ -13,7 +14,12 @@
 #include <memory>
 #include <vector>
 
+class MatrixTableWidget;
+class QComboBox;
 class QFontMetrics;
+class QHBoxLayout;
+class QSpinBox;
+class QVBoxLayout;
 
 // One column of the chart as read from the query.
 struct BarChartSample {
@@ -107,6 +113,58 @@ protected:
 private:
     QWidget* chart_ = nullptr;
 };
+
+// The window of a multi-period query with its bar-chart flag: the field to chart, a horizontal zoom, the
+// object's own fields in a one-row grid, and the chart.
+class QueryMultiBarchartDialog : public QueryDialog {
+    Q_OBJECT
+
+public:
+    QueryMultiBarchartDialog(QueryMulti* query, QWidget* parent, const char* name);
+    void releaseQuery() override;
+    // After the shown fields changed: a new field list (first entry charted), grid and chart at zoom 1.
+    void rebuild();
+
+    KDChartBridge* chart() const { return chart_; }
+    KDChartScrollView* chartView() const { return chartView_; }
+    MatrixTableWidget* baseGrid() const { return baseGrid_; }
+    QSpinBox* zoomSpin() const { return zoomSpin_; }
+    QComboBox* fieldCombo() const { return fieldCombo_; }
+
+public slots:
+    void slotChangeQueryField(int index);
+    void setZoom(int percent);
+
+private:
+    QComboBox* createFieldCombo();
+    void buildBaseGrid();
+    void buildChart();
+
+    KDChartBridge* chart_ = nullptr;
+    KDChartScrollView* chartView_ = nullptr;
+    MatrixTableWidget* baseGrid_ = nullptr;
+    QSpinBox* zoomSpin_ = nullptr;
+    QComboBox* fieldCombo_ = nullptr;
+    QVBoxLayout* outer_ = nullptr;
+    QHBoxLayout* chartRow_ = nullptr;
+    QHBoxLayout* gridRow_ = nullptr;
+    QHBoxLayout* topRow_ = nullptr;
+};
+
+// The multi-period query of an object with its rows, as the query windows build it (null when none
+// comes out). The bar-chart openers and entries wait until it is given.
+using BarChartQueryBuilder = QueryMulti* (*)(LoadSave* object);
+void SetBarChartQueryBuilder(BarChartQueryBuilder builder);
+
+// The openers: the found or new bar-chart window of the object (Process nodes refused with a message);
+// nodes by name, last first, then arcs, within the open-query limit.
+QueryMulti* OpenBarChartQuery(LoadSave* object, int x, int y);
+void OpenBarChartQueries(const QueryObjectList& list);
+// The commands: the selected nodes with block members (only those of the class unless it is 0 or -1),
+// the arcs with a selected bucket, or both while fewer than 20 windows are open.
+void OpenBarChartQueryOnSelectedNodes(int classId);
+void OpenBarChartQueryOnSelectedArcs();
+void OpenBarChartQueriesOnSelection();
 
 // The chart of the query, when one is open.
 KDChartBridge* QueryBarChart(Query* query);
