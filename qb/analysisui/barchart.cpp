@@ -240,10 +240,7 @@ KDChartBridge::KDChartBridge(Query* query, QWidget* parent)
     if (QPixmap::defaultDepth() <= 8)
         mark.extraLinesColor = QColor(128, 128, 255);
     boundMark_ = chartParams_.registerProperties(mark);
-
-    QORBQtMainWindow* window = MainWindow();
-    if (window && !window->isAllPeriodsLevel())
-        collectPeriodGroupTexts();
+    // In period-group mode the build collects the group texts.
     rebuild();
 }
 
