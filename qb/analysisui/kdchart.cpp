@@ -5,6 +5,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPolygonF>
+#include <QtWidgets/QToolTip>
 
 #include <algorithm>
 #include <cfloat>
@@ -170,6 +171,14 @@ KDChartOrdinate ComputeOrdinate(const KDChartParams& params, const KDChartVector
 }
 
 // ---------------------------------------------------------------- widget
+
+void ShowChartValueTip(const QPoint& globalPosition, const QString& tip, QWidget* widget)
+{
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(globalPosition, tip, widget);
+}
 
 KDChartWidget::KDChartWidget(KDChartParams* params, KDChartVectorTableData* data, QWidget* parent)
     : QWidget(parent), params_(params), data_(data)

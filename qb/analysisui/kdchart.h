@@ -161,6 +161,9 @@ struct KDChartOrdinate {
 // the largest double count as beyond the scale); the label replacements applied.
 KDChartOrdinate ComputeOrdinate(const KDChartParams& params, const KDChartVectorTableData& data);
 
+// Shows the tip at a tooltip event's global position over the widget, or hides the shown tip when empty.
+void ShowChartValueTip(const QPoint& globalPosition, const QString& tip, QWidget* widget);
+
 class KDChartWidget : public QWidget {
     Q_OBJECT
 

@@ -11,7 +11,6 @@
 #include <QtCore/QRegularExpression>
 #include <QtGui/QHelpEvent>
 #include <QtWidgets/QGridLayout>
-#include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -298,11 +297,7 @@ bool KpisBarChartView::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        const QString tip = valueTipAt(help->pos());
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, this);
+        ShowChartValueTip(help->globalPos(), valueTipAt(help->pos()), this);
     }
     return QWidget::event(event);
 }

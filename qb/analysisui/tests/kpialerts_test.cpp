@@ -28,6 +28,8 @@
 #include "scenario/riskmanager.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "tree/modelobjecttree.h"
+#include "tree/motlistviewitem.h"
 
 namespace {
 
@@ -99,6 +101,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
+        RegisterModelTreePanel();
         RegisterAnalysisUi();
         QVERIFY(guitest::StartEngineIn(dir_.path()));
         SetDialogRunner(Answer);
@@ -282,6 +285,43 @@ private slots:
             panel->clearAllAlerts();
             QCOMPARE(panel->tabWidget()->tabText(0), QStringLiteral("Demand"));
             QCOMPARE(m->rowCount(), 0);
+        });
+    }
+
+    void treeAlertItemsLoadTheirCategory()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            AlertsView* panel = AlertsView::instance();
+            AddAlert("Demand", QStringLiteral("D1"), QStringLiteral("Week 1"), 5);
+            AlertRecord other;
+            other.type = AlertManager::firstTypeOf(AlertCategorySupply) + 1;
+            other.nodeName = QStringLiteral("S2");
+            other.periodName = QStringLiteral("Week 1");
+            AlertManager::instance()->addAlert("Supply", other);
+            AddAlert("Supply", QStringLiteral("S1"), QStringLiteral("Week 1"), 5);
+            emit NotificationManager::instance()->alertsGeneratedSignal();
+            QCOMPARE(panel->tabWidget()->tabText(4), QStringLiteral("Supply (2)"));
+            w->setAlertsViewCollapsed(true);
+            // The first alert type under "Supply" in the tree: its tab made current with that type only.
+            ModelObjectTree* tree = ModelObjectTree::instance();
+            QVERIFY(tree);
+            MOTListViewItem* typeItem = nullptr;
+            std::function<void(QTreeWidgetItem*)> find = [&](QTreeWidgetItem* item) {
+                auto* mot = static_cast<MOTListViewItem*>(item);
+                if (!typeItem && mot->alertKey() && mot->alertKey()->category == AlertCategorySupply
+                    && mot->alertKey()->type == static_cast<int>(AlertManager::firstTypeOf(AlertCategorySupply)))
+                    typeItem = mot;
+                for (int i = 0; i < item->childCount(); ++i)
+                    find(item->child(i));
+            };
+            find(tree->alertsItem());
+            QVERIFY(typeItem);
+            tree->clearSelection();
+            typeItem->setSelected(true);
+            QCOMPARE(panel->tabWidget()->currentIndex(), 4);
+            QCOMPARE(panel->tabWidget()->tabText(4), QStringLiteral("Supply (1)"));
+            QCOMPARE(panel->table(4)->model()->index(0, 1).data().toString(), QStringLiteral("S1"));
+            QVERIFY(w->isAlertsViewExpanded());
         });
     }
 
