@@ -43,6 +43,8 @@ shot solve-configure "$here/testdata/example.sym" --solve-configure
 shot solver-params "$here/testdata/example.sym" --solver-params
 shot query-single "$here/testdata/example.sym" --query-single "Ore Mine,Coke Plant,Depot"
 shot model-tree "$here/testdata/example-tree.sym" --tree
+shot sets "$here/testdata/example-tree.sym" --sets
+shot views "$here/testdata/example-tree.sym" --views
 # The KPI page (bar charts, then the polar chart, with the KPI table) and the alerts panel, on a solved
 # model with two scenarios' stored KPIs.
 shot kpi-bar "$here/testdata/scenario/kpi_alerts.sym" --kpi-bar

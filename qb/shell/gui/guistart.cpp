@@ -30,6 +30,7 @@
 #include "kernel/records.h"
 #include "kernel/risklist.h"
 #include "kernel/sets.h"
+#include "kernel/setwindows.h"
 #include "kernel/views.h"
 #include "kernel/ls.h"
 #include "publish/publishprofiles.h"
@@ -130,6 +131,9 @@ void ViewAppliedHook(View*)
         window->updateViewOptionButtons();
         window->fillPeriodTabBar();
     }
+    // The view opened and closed blocks: the browser follows a shown block class set or selection.
+    RefreshSetBrowserForClassSet(ClassBlock);
+    RefreshSetBrowserIfShown(nullptr);
 }
 
 // The view commands' Yes/No questions: a warning box over the main window, Yes first and default.
@@ -346,8 +350,10 @@ int StartGUI(int argc, char** argv)
         qDebug("Calling GDResize( %d, %d, %d, %d )", root->xCorner, root->yCorner, 0, 0);
         GDResize(display, root->scale, root->xCorner, root->yCorner);
     }
-    // 23. Pending: the set, period and saved-view dialogs, the node dialog, the solve report, cost
-    // breakdown and solver dialogs (dialogs without an open issue). Properties is made later, on use.
+    // 23. The set and saved-view dialogs, the set browser and calculator. Pending: the period dialog,
+    // the node dialog, the solve report, cost breakdown and solver dialogs (dialogs without an open
+    // issue). Properties is made later, on use.
+    SetWindowsStarted();
     RefreshPeriodDisplay(nullptr, root);
     // 24. Local settings.
     writeLastContext();
@@ -454,7 +460,8 @@ bool ExitCB()
         // Only when the process ends: a console going on may still save the model's groups.
         CommodityGroupManager::instance()->reset();
     }
-    // Pending: DeleteCostBreakdownWindow and the set dialog (solver and set dialogs, no open issue).
+    // Pending: DeleteCostBreakdownWindow (solver dialogs, no open issue).
+    SetWindowsExiting();
     ClearChangeHandlers();
     GraphModeManager::instance()->clearObservers();
     LogPrintf("ExitCB: finished cleaning up");

@@ -1,8 +1,8 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
-// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--kpi-bar] [--kpi-polar] [--alerts] MODEL OUT.png.
-// With --fit-select the network
+// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views] [--kpi-bar] [--kpi-polar]
+// [--alerts] MODEL OUT.png. With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
@@ -14,8 +14,10 @@
 // message box with TEXT the way a message without callbacks shows it; --grid shows an editable field
 // grid over the named node's current period record beside the window; --tree widens the model tree
 // panel and opens every branch of it; --query-single opens the single-period query windows of the
-// named nodes as the list opener does; --kpi-bar and --kpi-polar show the KPI view on its "Bar" or "Polar"
-// tab with the KPI table below; --alerts fits the display and opens the alerts panel under it.
+// named nodes as the list opener does; --sets opens Tools > Sets... on the block sets with the set browser
+// on the first of them; --views opens View > User Defined... with its first view picked; --kpi-bar and
+// --kpi-polar show the KPI view on its "Bar" or "Polar" tab with the KPI table below; --alerts fits the
+// display and opens the alerts panel under it.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -49,6 +51,13 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QPushButton>
 #include "tree/modelobjecttree.h"
+#include "kernel/setwindows.h"
+#include "views/setbrowser.h"
+#include "views/setdialog.h"
+#include "views/viewdialog.h"
+#include "views/views.h"
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QRadioButton>
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -66,6 +75,20 @@
 #include <cstring>
 
 namespace {
+
+// The action at the end of a path of the window's menus, "&" ignored.
+QAction* FindMenuEntry(QORBQtMainWindow* window, const QStringList& path)
+{
+    QWidget* level = window->menuBar();
+    QAction* found = nullptr;
+    for (const QString& part : path) {
+        found = level ? ButtonList::findActionByText(level, part) : nullptr;
+        if (!found)
+            return nullptr;
+        level = found->menu();
+    }
+    return found;
+}
 
 int Run(int id, std::initializer_list<const char*> words)
 {
@@ -108,6 +131,8 @@ int main(int argc, char** argv)
     const char* box = nullptr;
     const char* gridNode = nullptr;
     const char* queryNodes = nullptr;
+    bool sets = false;
+    bool views = false;
     int kpiTab = -1;
     bool alerts = false;
     int first = 1;
@@ -142,6 +167,10 @@ int main(int argc, char** argv)
             gridNode = argv[++first];
         else if (std::strcmp(argv[first], "--query-single") == 0 && first + 1 < argc - 2)
             queryNodes = argv[++first];
+        else if (std::strcmp(argv[first], "--sets") == 0)
+            sets = true;
+        else if (std::strcmp(argv[first], "--views") == 0)
+            views = true;
         else if (std::strcmp(argv[first], "--kpi-bar") == 0)
             kpiTab = 0;
         else if (std::strcmp(argv[first], "--kpi-polar") == 0)
@@ -155,7 +184,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
                      "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] "
-                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--kpi-bar] [--kpi-polar] [--alerts] MODEL OUT.png\n",
+                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views] [--kpi-bar] [--kpi-polar] [--alerts] MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -168,6 +197,7 @@ int main(int argc, char** argv)
         return 1;
     RegisterDataEditor();
     RegisterSolverUi();
+    RegisterViews();
     RegisterAnalysisUi();
     if (Run(script::kSymLoadFile, {"symloadfile", model}) != 1)
         return 1;
@@ -386,7 +416,37 @@ int main(int argc, char** argv)
             OpenSinglePeriodQueries(list);
         });
     }
-    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes;
+    if (sets) {
+        // Through the menu entry; the browser beside the dialog.
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (QAction* entry = window ? FindMenuEntry(window, {"Tools", "Sets..."}) : nullptr)
+                entry->trigger();
+            SetUIDialog* dialog = ExistingSetUIDialog();
+            if (!dialog)
+                return;
+            dialog->move(window->geometry().topLeft() + QPoint(320, 110));
+            dialog->rowButtons[3]->click();
+            if (dialog->setList->count() > 0)
+                dialog->setList->setCurrentRow(0);
+            OpenSetBrowser(nullptr);
+            if (SetBrowserDialogImpl* browser = ExistingSetBrowser())
+                browser->move(dialog->frameGeometry().bottomLeft() + QPoint(0, 30));
+        });
+    }
+    if (views) {
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (QAction* entry = window ? FindMenuEntry(window, {"View", "User Defined..."}) : nullptr)
+                entry->trigger();
+            if (ViewUIDialog* dialog = ExistingViewUIDialog()) {
+                dialog->move(window->geometry().topLeft() + QPoint(320, 120));
+                dialog->list->setCurrentRow(0);
+            }
+        });
+    }
+    const bool wholeScreen =
+        properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes || sets || views;
     QTimer::singleShot(1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
