@@ -51,3 +51,8 @@ shot event-dialog "$here/testdata/example-tree.sym" --event-dialog
 shot replace-results "$here/testdata/example-tree.sym" --replace-results
 shot nodes "$here/testdata/example-tree.sym" --nodes
 shot periods "$here/testdata/example-tree.sym" --periods
+# The KPI page (bar charts, then the polar chart, with the KPI table) and the alerts panel, on a solved
+# model with two scenarios' stored KPIs.
+shot kpi-bar "$here/testdata/scenario/kpi_alerts.sym" --kpi-bar
+shot kpi-polar "$here/testdata/scenario/kpi_alerts.sym" --kpi-polar
+shot alerts "$here/testdata/scenario/kpi_alerts.sym" --alerts

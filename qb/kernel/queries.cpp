@@ -691,8 +691,8 @@ void VisitObjsOfQuery(LoadSave* query) {
         break;
     case ClassQueryMulti: case ClassQueryProcess:
         if (As<QueryMulti>(query)->barChart) {
-            if (QueryHooks().refreshBarChart && As<Query>(query)->window)
-                QueryHooks().refreshBarChart(As<Query>(query));
+            if (QueryHooks().refreshBarChartIfChanged && As<Query>(query)->window)
+                QueryHooks().refreshBarChartIfChanged(As<Query>(query));
             break;
         }
         VisitObjsOfQuery(As<QueryMulti>(query)->baseQuery);

@@ -137,7 +137,9 @@ struct QueryWindowHooks {
     void (*closeWindow)(Query* query) = nullptr;
     void (*refreshCell)(QueryCell* cell) = nullptr;
     void (*removeGridRow)(QueryCell* firstCell, int32_t row) = nullptr;
+    // A bar chart rebuilt from its query; only when a charted value differs from the one drawn.
     void (*refreshBarChart)(Query* query) = nullptr;
+    void (*refreshBarChartIfChanged)(Query* query) = nullptr;
     void (*closeAllEditMgtViews)() = nullptr;
     void (*repaintDisplay)() = nullptr;
     // True when the network display exists.

@@ -28,6 +28,7 @@
 #include "shell/gui/guistart.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
+#include "shell/gui/analysispanes.h"
 #include "shell/gui/treepanel.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/properties.h"
@@ -284,9 +285,10 @@ void LoadPrologWindows(GDisplayWidget* display, Root* root, bool importing)
     display->suspendPainting(true);
     CloseAllQueries();
     // The view dialog hides and the set browser forgets its set through their load steps
-    // (LoadSaveHooks). Pending: the show and hide fields dialog (views, no open issue); the alerts
-    // view. The model tree follows the load through the
-    // command files' own load steps.
+    // (LoadSaveHooks). Pending: the show and hide fields dialog (views, no open issue). The model tree
+    // follows the load through the command files' own load steps.
+    if (AnalysisPaneHooks().clearAllAlerts)
+        AnalysisPaneHooks().clearAllAlerts();
     QORBQtMainWindow* window = MainWindow();
     if (!window)
         return;
@@ -800,7 +802,8 @@ void NewModelCB()
     NoteModelFile(GetModelPath());
     if (ModelQuery* record = MainRecord())
         record->modified = false;
-    // Pending: the node browser, RiskManager::showKpiGroup(2) (scenario user interface).
+    // Pending: the node browser.
+    RiskManager::instance()->showKpiGroup(2);
     UpdateWindowTitle();
 }
 

@@ -3,7 +3,7 @@
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
 // [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views]
 // [--query-windows NODE,NODE] [--scenario-dialog] [--event-dialog] [--replace-results] [--nodes] [--periods]
-// MODEL OUT.png. With --fit-select the network
+// [--kpi-bar] [--kpi-polar] [--alerts] MODEL OUT.png. With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
@@ -19,7 +19,9 @@
 // on the first of them; --views opens View > User Defined... with its first view picked;
 // --query-windows opens a table window over the named nodes and a multi-period window over the first;
 // --nodes shows Tools > Nodes... beside the fitted network with a type chosen; --periods shows the
-// period dialog's "Period Groups" tab on the model's first custom level and its first group.
+// period dialog's "Period Groups" tab on the model's first custom level and its first group; --kpi-bar and
+// --kpi-polar show the KPI view on its "Bar" or "Polar" tab with the KPI table below; --alerts fits the
+// display and opens the alerts panel under it.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -55,6 +57,9 @@
 #include "shell/gui/buttonlist.h"
 #include "solverui/solveconfig.h"
 #include "solverui/solverui.h"
+#include "analysisui/analysisui.h"
+#include "shell/gui/splitter.h"
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QPushButton>
 #include "tree/modelobjecttree.h"
 #include "kernel/setwindows.h"
@@ -160,6 +165,8 @@ int main(int argc, char** argv)
     const char* queryTableNodes = nullptr;
     // The scenario and event dialogs and the replace results (analysis windows).
     bool scenarioDialog = false, eventDialog = false, replaceResults = false;
+    int kpiTab = -1;
+    bool alerts = false;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -208,6 +215,12 @@ int main(int argc, char** argv)
             nodesDialog = true;
         else if (std::strcmp(argv[first], "--periods") == 0)
             periodsDialog = true;
+        else if (std::strcmp(argv[first], "--kpi-bar") == 0)
+            kpiTab = 0;
+        else if (std::strcmp(argv[first], "--kpi-polar") == 0)
+            kpiTab = 1;
+        else if (std::strcmp(argv[first], "--alerts") == 0)
+            alerts = true;
         else
             break;
     }
@@ -278,6 +291,44 @@ int main(int argc, char** argv)
                 if (MapWidget* view = MapWidget::existing())
                     view->zoomToNodes(false);
             });
+    }
+    if (kpiTab >= 0) {
+        // Through the KPI view's toolbar entry, then the tab as the user picks it.
+        QTimer::singleShot(900, &app, [kpiTab] {
+            QORBQtMainWindow* window = MainWindow();
+            if (!window)
+                return;
+            window->kpiViewAction->trigger();
+            if (auto* tabs = qobject_cast<QTabWidget*>(window->kpisViewWidget()))
+                tabs->setCurrentIndex(kpiTab);
+        });
+        // The charts take most of the height once the panel is back.
+        QTimer::singleShot(1100, &app, [] {
+            if (QORBQtMainWindow* window = MainWindow()) {
+                const int h = window->viewSplitter->height();
+                window->viewSplitter->setSizes({h * 7 / 10, h * 3 / 10});
+            }
+        });
+    }
+    if (alerts) {
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (!window)
+                return;
+            window->setAlertsViewCollapsed(false);
+        });
+        QTimer::singleShot(1100, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (!window)
+                return;
+            const int h = window->viewSplitter->height();
+            window->viewSplitter->setSizes({h * 3 / 5, h * 2 / 5});
+            if (GDisplayWidget* display = DisplayWidget()) {
+                ScaleModelToFit(display->width(), display->height());
+                RestoreViewFromModel();
+                display->update();
+            }
+        });
     }
     if (tree) {
         QTimer::singleShot(900, &app, [] {
