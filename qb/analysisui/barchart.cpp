@@ -614,8 +614,9 @@ QString FieldEntryText(const FieldDesc* field)
 
 } // namespace
 
-QueryMultiBarchartDialog::QueryMultiBarchartDialog(QueryMulti* query, QWidget* parent, const char* name)
-    : QueryDialog(&query->base.base, parent, name)
+QueryMultiBarchartDialog::QueryMultiBarchartDialog(QueryMulti* query, QWidget* parent, const char* name,
+                                                   const QString& typeName)
+    : QueryDialog(&query->base.base, parent, name, typeName)
 {
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(11, 11, 11, 11);
@@ -797,9 +798,10 @@ QueryMulti* OpenBarChartQuery(LoadSave* object, int x, int y)
             reinterpret_cast<QueryNatural*>(r)->chartValue = 1e20;
     query->base.base.x = x;
     query->base.base.y = y;
-    auto* window = new QueryMultiBarchartDialog(query, MainWindow(), "queryShellUI");
-    query->base.base.window = window;
     const char* className = LSTable()[object->classId].name;
+    auto* window = new QueryMultiBarchartDialog(query, MainWindow(), "queryShellUI",
+                                                QueryDialog::tr(className ? className : ""));
+    query->base.base.window = window;
     window->setWindowTitle(QueryMultiBarchartDialog::tr("%1 Multi - Period Bar Chart").arg(QueryMultiBarchartDialog::tr(className ? className : "")));
     window->move(x, y);
     window->show();

@@ -120,10 +120,10 @@ class QueryMultiBarchartDialog : public QueryDialog {
     Q_OBJECT
 
 public:
-    QueryMultiBarchartDialog(QueryMulti* query, QWidget* parent, const char* name);
+    QueryMultiBarchartDialog(QueryMulti* query, QWidget* parent, const char* name, const QString& typeName);
     void releaseQuery() override;
     // After the shown fields changed: a new field list (first entry charted), grid and chart at zoom 1.
-    void rebuild();
+    void rebuild() override;
 
     KDChartBridge* chart() const { return chart_; }
     KDChartScrollView* chartView() const { return chartView_; }

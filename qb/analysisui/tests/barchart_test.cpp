@@ -31,28 +31,6 @@ void Answer(QDialog* dialog)
 }
 
 // A multi-period query of the object: the object's own fields, then one row per bucket.
-QueryMulti* BuildRows(LoadSave* object)
-{
-    auto* query = reinterpret_cast<QueryMulti*>(LSCreateObj(LSTable(), ClassQueryMulti));
-    QueryNatural* base = CreateQueryNatural(object);
-    query->baseQuery = &base->base.base.base;
-    Bucket* bucket = object->classId == ClassArc ? reinterpret_cast<Arc*>(object)->firstBucket : nullptr;
-    LoadSave* last = nullptr;
-    for (; bucket; bucket = reinterpret_cast<Bucket*>(bucket->base.base.next)) {
-        QueryNatural* row = CreateQueryNatural(&bucket->base.base.base);
-        LoadSave* r = &row->base.base.base;
-        reinterpret_cast<Link*>(r)->prev = last;
-        if (last)
-            reinterpret_cast<Link*>(last)->next = r;
-        else
-            query->base.rowHead = r;
-        query->base.rowTail = r;
-        last = r;
-        ++query->base.rowCount;
-    }
-    return query;
-}
-
 Arc* ArcFrom(const char* from)
 {
     Root* root = CurrentModelRoot();
@@ -95,20 +73,21 @@ private slots:
 
     void init() { GraphModeManager::instance()->setGraphMode(kGraphModeFlow); }
 
-    void entryWaitsForTheRowBuilder()
+    void entryFollowsTheRowBuilder()
     {
         guitest::RunGui([](QORBQtMainWindow*) {
-            QVERIFY(!HasWindowSlotBody(&QORBQtMainWindow::slotQueryMultiBarchartSelectedArcs));
-            SetBarChartQueryBuilder(BuildRows);
+            // Registered with the query windows' multi-period rows; without a builder the entries wait.
             QVERIFY(HasWindowSlotBody(&QORBQtMainWindow::slotQueryMultiBarchartSelectedArcs));
             SetBarChartQueryBuilder(nullptr);
             QVERIFY(!HasWindowSlotBody(&QORBQtMainWindow::slotQueryMultiBarchartSelectedArcs));
+            SetBarChartQueryBuilder(CreateQueryMulti);
+            QVERIFY(HasWindowSlotBody(&QORBQtMainWindow::slotQueryMultiBarchartSelectedArcs));
         });
     }
 
     void arcChartFollowsBoundsZoomAndSolve()
     {
-        SetBarChartQueryBuilder(BuildRows);
+        SetBarChartQueryBuilder(CreateQueryMulti);
         guitest::RunGui([](QORBQtMainWindow* w) {
             Arc* arc = ArcFrom("Ore Mine");
             QVERIFY(arc);
@@ -170,7 +149,7 @@ private slots:
 
     void processNodesAreRefused()
     {
-        SetBarChartQueryBuilder(BuildRows);
+        SetBarChartQueryBuilder(CreateQueryMulti);
         g_boxTexts.clear();
         guitest::RunGui([](QORBQtMainWindow*) {
             Root* root = CurrentModelRoot();
