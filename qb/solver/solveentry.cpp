@@ -174,11 +174,36 @@ Set* FindCamStructuralSet() {
     return found;
 }
 
+namespace {
+// The sets the capital asset options listed, with the model they belong to: a list left from another
+// model is never walked.
+struct KofNSetList {
+    Root* root = nullptr;
+    std::vector<Set*> sets;
+};
+KofNSetList& CamSetList() {
+    static KofNSetList list;
+    return list;
+}
+}  // namespace
+
+void SetKofNCamSets(const std::vector<Set*>& sets) {
+    CamSetList().root = CurrentModelRoot();
+    CamSetList().sets = sets;
+}
+
+const std::vector<Set*>& KofNCamSets() {
+    static const std::vector<Set*> none;
+    return CamSetList().root && CamSetList().root == CurrentModelRoot() ? CamSetList().sets : none;
+}
+
+void ClearKofNCamSets() { CamSetList() = KofNSetList{}; }
+
 void CreateCamDataForSets() {
     Root* root = CurrentModelRoot();
     if (!root) return;
-    ForEachRootSet(root, [&](Set* s) {
-        if (s->kind != StructuralSet || s->camFirst) return true;
+    for (Set* s : KofNCamSets()) {
+        if (s->kind != StructuralSet || s->camFirst) continue;
         s->target = 0;
         for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next)) {
             auto* cam = CreateObjectAs<CAMdata>(ClassCAMdata);
@@ -191,8 +216,7 @@ void CreateCamDataForSets() {
             else s->camFirst = cam;
             s->camLast = cam;
         }
-        return true;
-    });
+    }
 }
 
 void SetUseIisFinder(bool on) {

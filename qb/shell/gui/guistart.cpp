@@ -35,6 +35,7 @@
 #include "publish/publishprofiles.h"
 #include "scenario/alertmanager.h"
 #include "scenario/riskmanager.h"
+#include "shell/gui/solverwindows.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/contextmenu.h"
 #include "shell/gui/demessages.h"
@@ -346,8 +347,10 @@ int StartGUI(int argc, char** argv)
         qDebug("Calling GDResize( %d, %d, %d, %d )", root->xCorner, root->yCorner, 0, 0);
         GDResize(display, root->scale, root->xCorner, root->yCorner);
     }
-    // 23. Pending: the set, period and saved-view dialogs, the node dialog, the solve report, cost
-    // breakdown and solver dialogs (dialogs without an open issue). Properties is made later, on use.
+    // 23. Pending: the set, period and saved-view dialogs, the node dialog (dialogs without an open
+    // issue). Properties is made later, on use. The solve report, cost breakdown and solver dialogs:
+    if (root && SolverWindowHooks().showModelReports)
+        SolverWindowHooks().showModelReports(root);
     RefreshPeriodDisplay(nullptr, root);
     // 24. Local settings.
     writeLastContext();
@@ -454,7 +457,9 @@ bool ExitCB()
         // Only when the process ends: a console going on may still save the model's groups.
         CommodityGroupManager::instance()->reset();
     }
-    // Pending: DeleteCostBreakdownWindow and the set dialog (solver and set dialogs, no open issue).
+    // Pending: the set dialog (set dialogs, no open issue).
+    if (SolverWindowHooks().exiting)
+        SolverWindowHooks().exiting();
     ClearChangeHandlers();
     GraphModeManager::instance()->clearObservers();
     LogPrintf("ExitCB: finished cleaning up");

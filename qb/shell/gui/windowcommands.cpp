@@ -2,6 +2,7 @@
 // windows' steps around loads and saves, the progress dialog and the help document.
 #include "shell/gui/windowcommands.h"
 #include "shell/gui/opendialoglist.h"
+#include "shell/gui/solverwindows.h"
 
 #include "display/gdisplay.h"
 
@@ -318,9 +319,12 @@ void RepaintDisplayHook(GDisplayWidget* display)
 void LoadEpilogWindows(GDisplayWidget* display, Root* root, const char* name)
 {
     ShowModelInDisplayHook(display, root);
-    // Pending: the set dialog and set browser, the period dialog, the view dialog, the solve report
-    // totals, the cost breakdown, the view options and solver dialogs (dialogs without an open issue);
-    // the K-of-N dialog's set.
+    // Pending: the set dialog and set browser, the period dialog, the view dialog, the view options
+    // (dialogs without an open issue).
+    if (SolverWindowHooks().closeModelOptions)
+        SolverWindowHooks().closeModelOptions();
+    if (SolverWindowHooks().showModelReports)
+        SolverWindowHooks().showModelReports(root);
     RefreshPeriodDisplay(nullptr, root);
     if (PropertiesDialog* properties = ExistingPropertiesDialog())
         properties->refresh();
@@ -337,8 +341,9 @@ void SavePrologWindows(GDisplayWidget* display, Root* root)
 {
     KeepDisplayView(display, root);
     display->suspendPainting(true);
-    // Pending: the open query windows' positions (query windows); the cost breakdown window
-    // (solver dialogs, no open issue) — the totals are recomputed here.
+    // Pending: the open query windows' positions (query windows).
+    if (SolverWindowHooks().beforeSave)
+        SolverWindowHooks().beforeSave();
     RecomputeModelCosts();
     if (PropertiesDialog* properties = ExistingPropertiesDialog())
         properties->storeDescription();
@@ -762,7 +767,8 @@ void ClearKeepOpenReport()
 
 void OpenModelCB()
 {
-    // Pending: the capital-asset-management options dialog (solver dialogs, no open issue).
+    if (SolverWindowHooks().closeModelOptions)
+        SolverWindowHooks().closeModelOptions();
     g_keepOpenReport = false;
     IOToFileName_FlowMode(MainWindow(), GetModelPath(), "r", Tr("Open:"), 0, LoadAll, [](bool) {}, [](bool) {});
 }
@@ -784,7 +790,9 @@ void NewModelCB()
     SetFileKind(kFileKindModel);
     if (window)
         window->setSelectionActionsEnabled(false);
-    // Pending: the capital-asset-management options dialog, the commodity filter's set (#54).
+    // Pending: the commodity filter's set (#54).
+    if (SolverWindowHooks().closeModelOptions)
+        SolverWindowHooks().closeModelOptions();
     OpenDialogList::instance()->closeAll();
     ReplaceWithNewModel(DisplayWidget());
     qDebug("Created a new root object, width = %d", DisplayWidget() ? DisplayWidget()->width() : 0);
