@@ -40,11 +40,13 @@
 #include "shell/gui/splitter.h"
 #include "shell/gui/windowcommands.h"
 #include "shell/gui/buttonlist.h"
+#include "solver/solve.h"
 #include "solverui/solveconfig.h"
 #include "solverui/solverui.h"
 #include <QtWidgets/QPushButton>
 #include "tree/modelobjecttree.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
@@ -100,6 +102,8 @@ int main(int argc, char** argv)
     bool about = false;
     bool solveConfigure = false;
     bool solverParams = false;
+    bool solveSummary = false;
+    bool solvingModel = false;
     const char* box = nullptr;
     const char* gridNode = nullptr;
     const char* queryNodes = nullptr;
@@ -129,6 +133,10 @@ int main(int argc, char** argv)
             solveConfigure = true;
         else if (std::strcmp(argv[first], "--solver-params") == 0)
             solveConfigure = solverParams = true;
+        else if (std::strcmp(argv[first], "--solve-summary") == 0)
+            solveSummary = true;
+        else if (std::strcmp(argv[first], "--solving-model") == 0)
+            solvingModel = true;
         else if (std::strcmp(argv[first], "--box") == 0 && first + 1 < argc - 2)
             box = argv[++first];
         else if (std::strcmp(argv[first], "--grid") == 0 && first + 1 < argc - 2)
@@ -141,7 +149,7 @@ int main(int argc, char** argv)
     if (argc < 3 || first != argc - 2) {
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
-                     "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] "
+                     "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] [--solve-summary] [--solving-model] "
                      "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] MODEL OUT.png\n",
                      argv[0]);
         return 2;
@@ -280,6 +288,19 @@ int main(int argc, char** argv)
                 configure->advancedButton->click();
         });
     }
+    if (solveSummary) {
+        // A solve, then Solve > Report > Summary... as the user opens it.
+        QTimer::singleShot(900, &app, [] {
+            PerformAppropriateSolveCB();
+            QORBQtMainWindow* window = MainWindow();
+            QMenu* solve = window ? window->findMenuByTitle(QStringLiteral("Solve")) : nullptr;
+            QAction* report = solve ? ButtonList::findActionByText(solve, QStringLiteral("Report")) : nullptr;
+            if (QAction* entry = report && report->menu()
+                                     ? ButtonList::findActionByText(report->menu(), QStringLiteral("Summary..."))
+                                     : nullptr)
+                entry->trigger();
+        });
+    }
     if (about) {
         QTimer::singleShot(900, &app, [] {
             auto* dialog = new AboutTavDialogImpl(MainWindow(), QString(), false, {});
@@ -334,8 +355,43 @@ int main(int argc, char** argv)
             OpenSinglePeriodQueries(list);
         });
     }
-    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes;
-    QTimer::singleShot(1500, &app, [&, wholeScreen] {
+    if (solvingModel) {
+        // The shot is taken while the solve runs (its progress calls let the timers fire); the window
+        // closes once the solve is over.
+        QTimer::singleShot(900, &app, [&] {
+            Root* root = CurrentModelRoot();
+            if (root)
+                root->solve.limiterMode = 1;  // a heuristic mode shows the bound rows and the graph
+            auto* poll = new QTimer(&app);
+            QElapsedTimer clock;
+            clock.start();
+            QObject::connect(poll, &QTimer::timeout, &app, [&saved, out, poll, clock] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (!w->isVisible() || w->windowTitle() != QStringLiteral("Solving Model") || clock.elapsed() < 1200)
+                        continue;
+                    // Past the matrix generation, so that the problem's size shows.
+                    bool generating = false;
+                    for (QLabel* label : w->findChildren<QLabel*>())
+                        generating = generating || label->text() == QStringLiteral("Generating Matrix");
+                    if (!generating) {
+                        QPixmap shot = w->screen() ? w->screen()->grabWindow(0) : QPixmap();
+                        saved = !shot.isNull() && shot.save(out);
+                        poll->stop();
+                        return;
+                    }
+                }
+            });
+            poll->start(50);
+            PerformAppropriateSolveCB();
+            poll->stop();
+            SetModelModified(false);
+            if (QORBQtMainWindow* window = MainWindow())
+                window->close();
+        });
+    }
+    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes ||
+                             solveSummary;
+    QTimer::singleShot(solvingModel ? 24 * 3600 * 1000 : 1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
             return;
