@@ -272,7 +272,8 @@ void FillSolveReportLabels(Root* r)
 
 void ShowSolveReport(Root* r)
 {
-    if (!r)
+    // A console going on after the GUI keeps the totals of its solves as they are.
+    if (!r || !MainWindow())
         return;
     // The totals of the report basis: the solve's own unless its cost kind differs from the basis.
     if (r->solve.riskCostModel && r->solve.reportBy != 1)
