@@ -178,6 +178,10 @@ Set* FindCamStructuralSet();
 // Every structural set of the model without CAM data gets Target 0 and one CAM data record per
 // period (named after the period, both counts 0), in period order.
 void CreateCamDataForSets();
+// A CAM data record named after the period (both limits 0) appended to the set's list; null when
+// none could be made.
+struct CAMdata;
+CAMdata* AppendCamData(Set* set, const char* periodName);
 // The structural sets the capital asset management options listed for the current model: the ones
 // CreateCamDataForSets walks. A model load or a new model empties it; deleted sets are skipped.
 void SetKofNCamSets(const std::vector<Set*>& sets);

@@ -206,18 +206,22 @@ void CreateCamDataForSets() {
     for (Set* s : KofNCamSets()) {
         if (s->kind != StructuralSet || s->camFirst) continue;
         s->target = 0;
-        for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next)) {
-            auto* cam = CreateObjectAs<CAMdata>(ClassCAMdata);
-            if (!cam) break;
-            LSSetString(&cam->name, p->name);
-            cam->maxOpenings = cam->maxClosings = 0;
-            cam->base.prev = reinterpret_cast<LoadSave*>(s->camLast);
-            cam->base.next = nullptr;
-            if (s->camLast) s->camLast->base.next = reinterpret_cast<LoadSave*>(cam);
-            else s->camFirst = cam;
-            s->camLast = cam;
-        }
+        for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
+            if (!AppendCamData(s, p->name)) break;
     }
+}
+
+CAMdata* AppendCamData(Set* set, const char* periodName) {
+    auto* cam = CreateObjectAs<CAMdata>(ClassCAMdata);
+    if (!cam) return nullptr;
+    LSSetString(&cam->name, periodName);
+    cam->maxOpenings = cam->maxClosings = 0;
+    cam->base.prev = reinterpret_cast<LoadSave*>(set->camLast);
+    cam->base.next = nullptr;
+    if (set->camLast) set->camLast->base.next = reinterpret_cast<LoadSave*>(cam);
+    else set->camFirst = cam;
+    set->camLast = cam;
+    return cam;
 }
 
 void SetUseIisFinder(bool on) {

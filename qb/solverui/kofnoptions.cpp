@@ -17,7 +17,6 @@
 #include "console/hooks.h"
 #include "console/messages.h"
 #include "kernel/classids.h"
-#include "kernel/create.h"
 #include "kernel/ls.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
@@ -190,20 +189,10 @@ QWidget* KofNOptionsDialog::fillPeriodTable(Set* set)
                 record = c;
                 break;
             }
-        if (!record) {
-            record = CreateObjectAs<CAMdata>(ClassCAMdata);
-            if (!record)
-                continue;
-            LSSetString(&record->name, name);
-            record->maxOpenings = record->maxClosings = 0;
-            record->base.prev = reinterpret_cast<LoadSave*>(set->camLast);
-            record->base.next = nullptr;
-            if (set->camLast)
-                set->camLast->base.next = reinterpret_cast<LoadSave*>(record);
-            else
-                set->camFirst = record;
-            set->camLast = record;
-        }
+        if (!record)
+            record = AppendCamData(set, name);
+        if (!record)
+            continue;
         const int row = static_cast<int>(periodRows.size()) + 1;
         PeriodRow r{QString::fromUtf8(name), record, spin(record->maxOpenings), spin(record->maxClosings)};
         grid->addWidget(new QLabel(r.name, content), row, 0);
