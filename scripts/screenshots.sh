@@ -59,3 +59,6 @@ awk 'BEGIN { for (p = 1; p <= 12; p++) printf "addperiod <name> \"P%d\"\n", p; p
 shot solving-model "$home/larger.sym" --solving-model
 shot query-single "$here/testdata/example.sym" --query-single "Ore Mine,Coke Plant,Depot"
 shot model-tree "$here/testdata/example-tree.sym" --tree
+shot sets "$here/testdata/example-tree.sym" --sets
+shot views "$here/testdata/example-tree.sym" --views
+shot query-windows "$here/testdata/example.sym" --query-windows "Ore Mine,Coke Plant"

@@ -31,6 +31,7 @@
 #include "kernel/periods.h"
 #include "kernel/queries.h"
 #include "kernel/sets.h"
+#include "kernel/setwindows.h"
 #include "kernel/subgraph.h"
 #include "kernel/uom.h"
 #include "kernel/walkers.h"
@@ -517,6 +518,7 @@ void ChangeEpilog(bool fromCounters) {
         if (QueryHooks().repaintDisplay != nullptr) QueryHooks().repaintDisplay();
         UpdateAllOpenQueries();
     }
+    if (e.state.blockNameChanged) RefreshSetUIDialogIfOpen();
     if (root != nullptr && root->currencyFirst == nullptr) ResetCurrencies();
     ReconcileCurrencyAndProfit();
     UpdateAllOpenQueries();

@@ -232,8 +232,9 @@ void QORBQtMainWindow::setPeriodGroupLevel(const QString& level)
 
 void QORBQtMainWindow::resetPeriodGroupLevel()
 {
-    // Pending: UpdateQueryPeriodTabs (query windows).
     periodGroupLevelCombo->setCurrentIndex(0);
+    if (PeriodGroupHooks().updateQueryPeriodTabs)
+        PeriodGroupHooks().updateQueryPeriodTabs();
 }
 
 QString QORBQtMainWindow::currentPeriodTabText() const
@@ -293,7 +294,8 @@ void QORBQtMainWindow::selectPeriodTab(int index)
     if (isAllPeriodsLevel()) {
         Period* period = index >= 0 ? GetPeriodAt(static_cast<uint32_t>(index)) : nullptr;
         MakePeriodCurrent(period);
-        // Pending: UpdateQueryPeriodTabs (query windows).
+        if (PeriodGroupHooks().updateQueryPeriodTabs)
+            PeriodGroupHooks().updateQueryPeriodTabs();
     } else if (index >= 0 && !isEditPeriodGroupsChosen()) {
         PeriodGroupManager::instance()->makeGroupCurrent(periodTabBar->tabText(index));
     }

@@ -18,6 +18,8 @@
 #include "console/starttables.h"
 #include "groups/commoditygroups.h"
 #include "groups/periodgroups.h"
+#include "kernel/queries.h"
+#include "match/matchmgt.h"
 #include "kernel/classids.h"
 #include "kernel/create.h"
 #include "kernel/currency.h"
@@ -30,6 +32,7 @@
 #include "kernel/records.h"
 #include "kernel/risklist.h"
 #include "kernel/sets.h"
+#include "kernel/setwindows.h"
 #include "kernel/views.h"
 #include "kernel/ls.h"
 #include "publish/publishprofiles.h"
@@ -127,10 +130,14 @@ void SwitchGraphModeHook(bool mapMode)
 // (the view brings its own options and period visibility).
 void ViewAppliedHook(View*)
 {
+    UpdateAllQueryFuncStrings();
     if (QORBQtMainWindow* window = MainWindow()) {
         window->updateViewOptionButtons();
         window->fillPeriodTabBar();
     }
+    // The view opened and closed blocks: the browser follows a shown block class set or selection.
+    RefreshSetBrowserForClassSet(ClassBlock);
+    RefreshSetBrowserIfShown(nullptr);
 }
 
 // The view commands' Yes/No questions: a warning box over the main window, Yes first and default.
@@ -347,8 +354,10 @@ int StartGUI(int argc, char** argv)
         qDebug("Calling GDResize( %d, %d, %d, %d )", root->xCorner, root->yCorner, 0, 0);
         GDResize(display, root->scale, root->xCorner, root->yCorner);
     }
-    // 23. Pending: the set, period and saved-view dialogs, the node dialog (dialogs without an open
-    // issue). Properties is made later, on use. The solve report, cost breakdown and solver dialogs:
+    // 23. The set and saved-view dialogs, the set browser and calculator; the solve report, cost
+    // breakdown and solver dialogs. Pending: the period dialog, the node dialog (dialogs without an
+    // open issue). Properties is made later, on use.
+    SetWindowsStarted();
     if (root && SolverWindowHooks().showModelReports)
         SolverWindowHooks().showModelReports(root);
     RefreshPeriodDisplay(nullptr, root);
@@ -445,8 +454,8 @@ bool ExitCB()
         LogPrintf("ExitCB: calling checkToSaveFiles returns false");
         return false;
     }
-    // The help document stays in the user's own viewer. Pending: MatchMGT::closeDataEditors (query
-    // windows, #54).
+    // The help document stays in the user's own viewer.
+    MatchMGT::instance()->closeDataEditors();
     const bool backToConsole = IsReturnFromUiOn();
     LogPrintf("ExitCB: cleaning up");
     if (!backToConsole) {
@@ -457,9 +466,9 @@ bool ExitCB()
         // Only when the process ends: a console going on may still save the model's groups.
         CommodityGroupManager::instance()->reset();
     }
-    // Pending: the set dialog (set dialogs, no open issue).
     if (SolverWindowHooks().exiting)
         SolverWindowHooks().exiting();
+    SetWindowsExiting();
     ClearChangeHandlers();
     GraphModeManager::instance()->clearObservers();
     LogPrintf("ExitCB: finished cleaning up");

@@ -19,6 +19,7 @@
 #include "kernel/periodops.h"
 #include "kernel/queries.h"
 #include "kernel/records.h"
+#include "kernel/setwindows.h"
 #include "match/querymanager.h"
 #include "scenario/riskmanager.h"
 #include "shell/gui/buttonlist.h"
@@ -281,8 +282,9 @@ void LoadPrologWindows(GDisplayWidget* display, Root* root, bool importing)
     KeepDisplayView(display, root);
     display->suspendPainting(true);
     CloseAllQueries();
-    // Pending: the show and hide fields dialog and the view dialog (views, no open issue); the
-    // period selector's pending flag; the alerts view. The model tree follows the load through the
+    // The view dialog hides and the set browser forgets its set through their load steps
+    // (LoadSaveHooks). Pending: the show and hide fields dialog (views, no open issue); the alerts
+    // view. The model tree follows the load through the
     // command files' own load steps.
     QORBQtMainWindow* window = MainWindow();
     if (!window)
@@ -319,8 +321,8 @@ void RepaintDisplayHook(GDisplayWidget* display)
 void LoadEpilogWindows(GDisplayWidget* display, Root* root, const char* name)
 {
     ShowModelInDisplayHook(display, root);
-    // Pending: the set dialog and set browser, the period dialog, the view dialog, the view options
-    // (dialogs without an open issue).
+    // The set dialog, set browser, view dialog and set calculator follow through their load steps
+    // (LoadSaveHooks). Pending: the period dialog and the view options (dialogs without an open issue).
     if (SolverWindowHooks().closeModelOptions)
         SolverWindowHooks().closeModelOptions();
     if (SolverWindowHooks().showModelReports)
@@ -341,7 +343,7 @@ void SavePrologWindows(GDisplayWidget* display, Root* root)
 {
     KeepDisplayView(display, root);
     display->suspendPainting(true);
-    // Pending: the open query windows' positions (query windows).
+    SaveQueryWindowPositions(root);
     if (SolverWindowHooks().beforeSave)
         SolverWindowHooks().beforeSave();
     RecomputeModelCosts();
@@ -351,7 +353,7 @@ void SavePrologWindows(GDisplayWidget* display, Root* root)
 
 void SaveEpilogWindows(GDisplayWidget* display, Root*, const char* name)
 {
-    // Pending: the set dialog's refresh after a save (set dialogs, no open issue).
+    SetWindowsAfterSave();
     if (name && (GetFileKind() == kFileKindModel || GetFileKind() == kFileKindSymGz))
         prependLastFile(QString::fromUtf8(name));
     writeLastContext();
@@ -725,8 +727,8 @@ bool LoadAll(TavFileIOManager* file)
     ClearCollectedNodeList();
     if (display)
         SetBusyCursor();
-    // Pending: the period selector and the set dialog hidden during the load (dialogs, no open issue);
-    // the node browser (display commands); the commodity filter's set (model tree, #54).
+    // Pending: the node browser (display commands); the commodity filter's set (model tree, #54).
+    SuspendSetWindows(true);
     bool complete = true;
     if (!report) {
         complete = LoadModelFile(display, manager, path.constData(), "LoadAll");
@@ -753,6 +755,7 @@ bool LoadAll(TavFileIOManager* file)
         SetPrecision(precision);
         SetCurrencyPrecision(currencyPrecision);
     }
+    SuspendSetWindows(false);
     UpdateWindowTitle();
     if (display)
         RestoreBusyCursor();
@@ -953,7 +956,7 @@ bool saveGivenFile(TavFileIOManager* file)
         LogPrintf("saveGivenFile: calling setSavingViaGui");
         SetSavingModel(false);
         LogPrintf("saveGivenFile: calling SetUISaveEpilog");
-        // Pending: InitSetUIDialogAfterSave (set dialogs, no open issue).
+        SetWindowsAfterSave();
         LogPrintf("saveGivenFile: calling prependLastFile");
         if (kind == kFileKindModel && saved)
             prependLastFile(name);

@@ -1,7 +1,8 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
-// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] MODEL OUT.png. With --fit-select the network
+// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views]
+// [--query-windows NODE,NODE] MODEL OUT.png. With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
@@ -13,7 +14,9 @@
 // message box with TEXT the way a message without callbacks shows it; --grid shows an editable field
 // grid over the named node's current period record beside the window; --tree widens the model tree
 // panel and opens every branch of it; --query-single opens the single-period query windows of the
-// named nodes as the list opener does.
+// named nodes as the list opener does; --sets opens Tools > Sets... on the block sets with the set browser
+// on the first of them; --views opens View > User Defined... with its first view picked;
+// --query-windows opens a table window over the named nodes and a multi-period window over the first.
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -45,6 +48,13 @@
 #include "solverui/solverui.h"
 #include <QtWidgets/QPushButton>
 #include "tree/modelobjecttree.h"
+#include "kernel/setwindows.h"
+#include "views/setbrowser.h"
+#include "views/setdialog.h"
+#include "views/viewdialog.h"
+#include "views/views.h"
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QRadioButton>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
@@ -63,6 +73,20 @@
 #include <cstring>
 
 namespace {
+
+// The action at the end of a path of the window's menus, "&" ignored.
+QAction* FindMenuEntry(QORBQtMainWindow* window, const QStringList& path)
+{
+    QWidget* level = window->menuBar();
+    QAction* found = nullptr;
+    for (const QString& part : path) {
+        found = level ? ButtonList::findActionByText(level, part) : nullptr;
+        if (!found)
+            return nullptr;
+        level = found->menu();
+    }
+    return found;
+}
 
 int Run(int id, std::initializer_list<const char*> words)
 {
@@ -88,6 +112,17 @@ void DismissBox(QDialog* dialog)
 
 } // namespace
 
+// The model's top-level nodes of the comma-separated names, in that order.
+static QueryObjectList NodesNamed(const char* names)
+{
+    Root* root = CurrentModelRoot();
+    QueryObjectList list;
+    for (const QString& name : QString::fromUtf8(names).split(QLatin1Char(',')))
+        if (Node* node = root ? FindNodeByName(root->topGraph, name.toUtf8().constData(), nullptr) : nullptr)
+            list.nodes.push_back(reinterpret_cast<LoadSave*>(node));
+    return list;
+}
+
 int main(int argc, char** argv)
 {
     bool exitProcess = false;
@@ -107,6 +142,9 @@ int main(int argc, char** argv)
     const char* box = nullptr;
     const char* gridNode = nullptr;
     const char* queryNodes = nullptr;
+    bool sets = false;
+    bool views = false;
+    const char* queryTableNodes = nullptr;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -143,14 +181,21 @@ int main(int argc, char** argv)
             gridNode = argv[++first];
         else if (std::strcmp(argv[first], "--query-single") == 0 && first + 1 < argc - 2)
             queryNodes = argv[++first];
+        else if (std::strcmp(argv[first], "--sets") == 0)
+            sets = true;
+        else if (std::strcmp(argv[first], "--views") == 0)
+            views = true;
+        else if (std::strcmp(argv[first], "--query-windows") == 0 && first + 1 < argc - 2)
+            queryTableNodes = argv[++first];
         else
             break;
     }
     if (argc < 3 || first != argc - 2) {
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
-                     "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] [--solve-summary] [--solving-model] "
-                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] MODEL OUT.png\n",
+                     "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] "
+                     "[--solve-summary] [--solving-model] [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views] "
+                     "[--query-windows NODE,NODE] MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -163,6 +208,7 @@ int main(int argc, char** argv)
         return 1;
     RegisterDataEditor();
     RegisterSolverUi();
+    RegisterViews();
     if (Run(script::kSymLoadFile, {"symloadfile", model}) != 1)
         return 1;
     Run(script::kReturnFromUi, {"returnfromui", exitProcess ? "n" : "y"});
@@ -346,11 +392,7 @@ int main(int argc, char** argv)
     }
     if (queryNodes) {
         QTimer::singleShot(900, &app, [queryNodes] {
-            Root* root = CurrentModelRoot();
-            QueryObjectList list;
-            for (const QString& name : QString::fromUtf8(queryNodes).split(QLatin1Char(',')))
-                if (Node* node = root ? FindNodeByName(root->topGraph, name.toUtf8().constData(), nullptr) : nullptr)
-                    list.nodes.push_back(reinterpret_cast<LoadSave*>(node));
+            const QueryObjectList list = NodesNamed(queryNodes);
             ResetQueryCascade(40);
             OpenSinglePeriodQueries(list);
         });
@@ -389,8 +431,48 @@ int main(int argc, char** argv)
                 window->close();
         });
     }
+    if (sets) {
+        // Through the menu entry; the browser beside the dialog.
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (QAction* entry = window ? FindMenuEntry(window, {"Tools", "Sets..."}) : nullptr)
+                entry->trigger();
+            SetUIDialog* dialog = ExistingSetUIDialog();
+            if (!dialog)
+                return;
+            dialog->move(window->geometry().topLeft() + QPoint(320, 110));
+            dialog->rowButtons[3]->click();
+            if (dialog->setList->count() > 0)
+                dialog->setList->setCurrentRow(0);
+            OpenSetBrowser(nullptr);
+            if (SetBrowserDialogImpl* browser = ExistingSetBrowser())
+                browser->move(dialog->frameGeometry().bottomLeft() + QPoint(0, 30));
+        });
+    }
+    if (views) {
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (QAction* entry = window ? FindMenuEntry(window, {"View", "User Defined..."}) : nullptr)
+                entry->trigger();
+            if (ViewUIDialog* dialog = ExistingViewUIDialog()) {
+                dialog->move(window->geometry().topLeft() + QPoint(320, 120));
+                dialog->list->setCurrentRow(0);
+            }
+        });
+    }
+    if (queryTableNodes) {
+        QTimer::singleShot(900, &app, [queryTableNodes] {
+            const QueryObjectList list = NodesNamed(queryTableNodes);
+            if (list.nodes.empty())
+                return;
+            ResetQueryCascade(40);
+            OpenTableQueries(list);
+            const QPoint at = NextQueryCascadePosition();
+            OpenMultiPeriodQuery(list.nodes.front(), at.x() + 40, at.y() + 300);
+        });
+    }
     const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes ||
-                             solveSummary;
+                             queryTableNodes || sets || views || solveSummary;
     QTimer::singleShot(solvingModel ? 24 * 3600 * 1000 : 1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
