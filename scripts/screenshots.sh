@@ -41,6 +41,22 @@ shot message-box "$here/testdata/example.sym" --box "Could not open file \"/data
 shot grid "$here/testdata/example.sym" --grid "Blast Furnace"
 shot solve-configure "$here/testdata/example.sym" --solve-configure
 shot solver-params "$here/testdata/example.sym" --solver-params
+shot solve-summary "$here/testdata/example.sym" --solve-summary
+# A larger model so that the "Solving Model" window is up long enough for its picture: 12 periods,
+# 3,000 Supply -> Storage -> Demand chains.
+awk 'BEGIN { for (p = 1; p <= 12; p++) printf "addperiod <name> \"P%d\"\n", p; print "addcommodity <name> \"Steel\""
+  for (i = 0; i < 3000; i++) { x = (i % 60) * 300; y = int(i / 60) * 60
+    printf "addnode <type> \"Supply\" <name> \"S%d\" <x> %d <y> %d <max> %d <cost> %d\n", i, x, y, 50 + i % 40, 10 + i % 7
+    printf "addnode <type> \"Storage\" <name> \"W%d\" <x> %d <y> %d <storagemax> 80\n", i, x + 100, y
+    printf "addnode <type> \"Demand\" <name> \"D%d\" <x> %d <y> %d <min> %d <max> %d <cost> -90\n", i, x + 200, y, 20 + i % 11, 70
+    printf "addattach <node> \"S%d\" <commodity> \"Steel\" <in> False\n", i
+    printf "addattach <node> \"W%d\" <commodity> \"Steel\" <in> True\n", i
+    printf "addattach <node> \"W%d\" <commodity> \"Steel\" <in> False\n", i
+    printf "addattach <node> \"D%d\" <commodity> \"Steel\" <in> True\n", i
+    printf "addarc <commodity> \"Steel\" <from> \"S%d\" <to> \"W%d\" <cost> 2\n", i, i
+    printf "addarc <commodity> \"Steel\" <from> \"W%d\" <to> \"D%d\" <cost> 3\n", i, i } }' \
+  >"$home/larger.sym"
+shot solving-model "$home/larger.sym" --solving-model
 shot query-single "$here/testdata/example.sym" --query-single "Ore Mine,Coke Plant,Depot"
 shot model-tree "$here/testdata/example-tree.sym" --tree
 shot sets "$here/testdata/example-tree.sym" --sets

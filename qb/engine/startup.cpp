@@ -289,6 +289,10 @@ int InitModelEngine()
     AddModelLoadResetStep(ResetCorrectionsLog);
     // The K-of-N data of a generation that never reached the MIP point into the model being replaced.
     AddModelLoadResetStep(FreeKofNData);
+    // New and renamed sets get CAM data when the capital asset options listed them; a new model
+    // starts with no such list.
+    SetHooks().createCamDataForSets = CreateCamDataForSets;
+    AddModelLoadResetStep(ClearKofNCamSets);
     SetCrashSolverHooks(CrashSolverHooks {CloseSolverLogIfProblem, CloseLPSolverEnvironment});
     // The script command "addroot" runs the command-file record; root lines hand on the MIP gap.
     RegisterRootScriptCommands();

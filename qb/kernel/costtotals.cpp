@@ -197,7 +197,16 @@ void RecomputeModelCosts() {
         ForEachArc(root->topGraph, RecomputeCallback, nullptr);
     }
     SumRootCostAccumulators();
-    // The cost breakdown recomputes with the costs the root reports by and leaves its totals; its
-    // window and the solve report window are refreshed by the display when it has them.
-    ComputeCostsByNodeType(root->solve.reportBy == 1);
+    // The cost breakdown recomputes with the costs the root reports by and leaves its totals.
+    const CostTotalsServiceHooks& hooks = CostTotalsHooks();
+    if (hooks.recalcCostBreakdown)
+        hooks.recalcCostBreakdown(root->solve.reportBy == 1);
+    else
+        ComputeCostsByNodeType(root->solve.reportBy == 1);
+    if (hooks.updateSolveReportWindow) hooks.updateSolveReportWindow();
+}
+
+CostTotalsServiceHooks& CostTotalsHooks() {
+    static CostTotalsServiceHooks hooks;
+    return hooks;
 }

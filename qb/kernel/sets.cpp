@@ -657,6 +657,7 @@ bool IsSelectionSnapshotSet(const Set* set) {
 
 void DeleteSet(Root* root, Set* set) {
     if (!root || !set) return;
+    if (SetHooks().closeCamOptionsDialog) SetHooks().closeCamOptionsDialog();
     Notify(set, 4);
     SetIndex(root);
     if (set->kind == SetKindDeleted) return;
@@ -878,6 +879,7 @@ void ResetCamSetNames(Root* root) {
 
 void UpdateCamSetNames(Root* root) {
     if (!root) return;
+    if (SetHooks().closeCamOptionsDialog) SetHooks().closeCamOptionsDialog();
     const std::string none = NotInASetText();
     const size_t limit = MaxStringLength > 0 ? static_cast<size_t>(MaxStringLength) : 0;
     ForEachBlockOfStructuralSets(root, [&](Set* s, Block* b) {

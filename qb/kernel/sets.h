@@ -103,7 +103,10 @@ const char* NotInASetText();
 // The solver's capital-asset data of the structural sets, registered at engine start (the solver
 // builds on the kernel). Null: the step is left out.
 struct SetServiceHooks {
-    // CreateCamDataForSets: per-period data for every structural set of the current root lacking it.
+    // CreateCamDataForSets: per-period data for the listed structural sets of the current root lacking it.
     void (*createCamDataForSets)() = nullptr;
+    // Closes the capital asset management options without storing: deleting a set and every change
+    // of the blocks' "CAM Set" names change what it shows.
+    void (*closeCamOptionsDialog)() = nullptr;
 };
 SetServiceHooks& SetHooks();

@@ -16,6 +16,7 @@
 #include "kernel/walkers.h"
 #include "kernel/periods.h"
 #include "solver/costbreakdown.h"
+#include "solver/solve.h"
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
 #include "solver/solution.h"
@@ -170,8 +171,8 @@ bool CollectSolution(Root* root) {
     SyncSelectionToBlocks(root);
     ComputeObjPenaltyCost(root);
     RefreshCostBreakdownFromSolution();
-    // The summary's model values and "Last Solved". Pending: ShowSolveReport (solve summary window),
-    // VisitObjsOfAllQueries (query windows).
+    // The summary window shows the previous changes, then the time stamp gives the new ones.
+    if (SolveHooks().showSolveReport) SolveHooks().showSolveReport(root);
     TimeStampSolveReport(root);
     UpdateAllOpenQueries();
     // The period tabs mark the periods that now hold selected buckets.

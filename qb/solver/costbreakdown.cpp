@@ -1,6 +1,7 @@
 // Cost breakdown rows from the solution, the root's cost totals and the revenue test of a class.
 #include "solver/costbreakdown.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -175,7 +176,26 @@ void StoreCostTotalsInRoot() {
 void RefreshCostBreakdownFromSolution() {
     ComputeCostBreakdownRows();
     StoreCostTotalsInRoot();
-    // Pending: sorting the rows and FillCostBreakdownView when the window exists (solver dialogs).
+    // The window sorts and refills when it exists.
+    if (SolveHooks().fillCostBreakdownView) SolveHooks().fillCostBreakdownView();
+}
+
+void RowsFromRootTotals(const Root* root) {
+    g_rows.clear();
+    if (!root) return;
+    for (const RootPair& p : kPairs) {
+        const double cost = root->*p.cost, penalty = root->*p.penalty;
+        if (std::fabs(cost) > 1e-5 || std::fabs(penalty) > 1e-5)
+            g_rows.push_back({LSTable() ? LSTable()[p.classId].name : "", p.classId, cost, 0.0, penalty, 0.0});
+    }
+    Percentages();
+}
+
+void SortCostBreakdownRows() {
+    std::stable_sort(g_rows.begin(), g_rows.end(), [](const CostBreakdownRow& a, const CostBreakdownRow& b) {
+        if (a.penaltyCost != b.penaltyCost) return a.penaltyCost > b.penaltyCost;
+        return std::strcmp(a.typeName ? a.typeName : "", b.typeName ? b.typeName : "") < 0;
+    });
 }
 
 bool ClassShowsRevenue(int32_t classId) {

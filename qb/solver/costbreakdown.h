@@ -24,6 +24,10 @@ const std::vector<CostBreakdownRow>& CostBreakdownRows();
 // After a solution was copied back: the rows from the solution and the root's totals. The window
 // (sorting and filling the view) is the GUI's.
 void RefreshCostBreakdownFromSolution();
+// The rows from the root's per-type fields (a model loaded after a solve shows them unsolved).
+void RowsFromRootTotals(const Root* root);
+// Penalty cost descending, equal penalties by type name (bytes).
+void SortCostBreakdownRows();
 // The rows from the loaded problem's values and objective.
 void ComputeCostBreakdownRows();
 // Adds one bucket's real and penalty cost to the accumulators (during ComputeCostBreakdownRows).

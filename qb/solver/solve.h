@@ -178,6 +178,15 @@ Set* FindCamStructuralSet();
 // Every structural set of the model without CAM data gets Target 0 and one CAM data record per
 // period (named after the period, both counts 0), in period order.
 void CreateCamDataForSets();
+// A CAM data record named after the period (both limits 0) appended to the set's list; null when
+// none could be made.
+struct CAMdata;
+CAMdata* AppendCamData(Set* set, const char* periodName);
+// The structural sets the capital asset management options listed for the current model: the ones
+// CreateCamDataForSets walks. A model load or a new model empties it; deleted sets are skipped.
+void SetKofNCamSets(const std::vector<Set*>& sets);
+const std::vector<Set*>& KofNCamSets();
+void ClearKofNCamSets();
 // The solve configuration's switches: "UseIISFinder" and "RiskCostModel" of the current model.
 void SetUseIisFinder(bool on);
 void SetSolveWithRiskCost(bool on);
@@ -218,6 +227,12 @@ struct SolveServiceHooks {
     // The facility costs of the model as it stands, for the cost totals of a K-of-N solve: the blocks'
     // fixed costs and their startup plus shutdown costs (registered by the scenario engine).
     void (*facilityCostTotals)(double* fixed, double* startupShutdown) = nullptr;
+    // The GUI's report windows after a solution was stored: the summary prepared and filled
+    // (ShowSolveReport, before the time stamp), its labels refilled (the costs as shown: negated in
+    // Profit reporting), and the cost breakdown window sorted and refilled when it exists.
+    void (*showSolveReport)(Root* root) = nullptr;
+    void (*fillSolveReportLabels)(Root* root) = nullptr;
+    void (*fillCostBreakdownView)() = nullptr;
 
     // ---- Scenario run (registered by the scenario engine).
     // True while a scenario run solves its unplanned events (both run flags set): right after the

@@ -175,25 +175,53 @@ Set* FindCamStructuralSet() {
     return found;
 }
 
+namespace {
+// The sets the capital asset options listed, with the model they belong to: a list left from another
+// model is never walked.
+struct KofNSetList {
+    Root* root = nullptr;
+    std::vector<Set*> sets;
+};
+KofNSetList& CamSetList() {
+    static KofNSetList list;
+    return list;
+}
+}  // namespace
+
+void SetKofNCamSets(const std::vector<Set*>& sets) {
+    CamSetList().root = CurrentModelRoot();
+    CamSetList().sets = sets;
+}
+
+const std::vector<Set*>& KofNCamSets() {
+    static const std::vector<Set*> none;
+    return CamSetList().root && CamSetList().root == CurrentModelRoot() ? CamSetList().sets : none;
+}
+
+void ClearKofNCamSets() { CamSetList() = KofNSetList{}; }
+
 void CreateCamDataForSets() {
     Root* root = CurrentModelRoot();
     if (!root) return;
-    ForEachRootSet(root, [&](Set* s) {
-        if (s->kind != StructuralSet || s->camFirst) return true;
+    for (Set* s : KofNCamSets()) {
+        if (s->kind != StructuralSet || s->camFirst) continue;
         s->target = 0;
-        for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next)) {
-            auto* cam = CreateObjectAs<CAMdata>(ClassCAMdata);
-            if (!cam) break;
-            LSSetString(&cam->name, p->name);
-            cam->maxOpenings = cam->maxClosings = 0;
-            cam->base.prev = reinterpret_cast<LoadSave*>(s->camLast);
-            cam->base.next = nullptr;
-            if (s->camLast) s->camLast->base.next = reinterpret_cast<LoadSave*>(cam);
-            else s->camFirst = cam;
-            s->camLast = cam;
-        }
-        return true;
-    });
+        for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
+            if (!AppendCamData(s, p->name)) break;
+    }
+}
+
+CAMdata* AppendCamData(Set* set, const char* periodName) {
+    auto* cam = CreateObjectAs<CAMdata>(ClassCAMdata);
+    if (!cam) return nullptr;
+    LSSetString(&cam->name, periodName);
+    cam->maxOpenings = cam->maxClosings = 0;
+    cam->base.prev = reinterpret_cast<LoadSave*>(set->camLast);
+    cam->base.next = nullptr;
+    if (set->camLast) set->camLast->base.next = reinterpret_cast<LoadSave*>(cam);
+    else set->camFirst = cam;
+    set->camLast = cam;
+    return cam;
 }
 
 void SetUseIisFinder(bool on) {

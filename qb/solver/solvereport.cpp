@@ -7,6 +7,7 @@
 #include "console/graphmode.h"
 #include "kernel/ls.h"
 #include "kernel/records.h"
+#include "solver/solve.h"
 
 namespace {
 
@@ -17,6 +18,12 @@ double Change(double current, double last) {
 }
 
 }  // namespace
+
+void NegateReportCosts(Root* root) {
+    // 0 stays 0 rather than becoming -0.
+    for (double* v : {&root->totalCost, &root->penaltyCost, &root->realCost})
+        if (*v != 0.0) *v = -*v;
+}
 
 const SolveReportChanges& GetSolveReportChanges() { return g_changes; }
 
@@ -36,7 +43,13 @@ void TimeStampSolveReport(Root* root) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
     LSSetString(&root->lastSolved, stamp);
-    // Pending: the summary window's labels (with Profit reporting the costs shown negated).
+    if (SolveHooks().fillSolveReportLabels) {
+        // Profit reporting shows the costs negated.
+        const bool profit = root->solve.reportBy == 2;
+        if (profit) NegateReportCosts(root);
+        SolveHooks().fillSolveReportLabels(root);
+        if (profit) NegateReportCosts(root);
+    }
     SetDocumentModified(true);
     root->lastTotalCost = root->totalCost;
     root->lastRealCost = root->realCost;

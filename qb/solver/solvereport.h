@@ -17,3 +17,5 @@ void ComputeSolveReportChanges(Root* root);
 // After a solution was copied into the model: the changes, "Last Solved" as the local time
 // ("%Y/%m/%d %H:%M:%S"), the document marked modified, then the current costs become the "Last" ones.
 void TimeStampSolveReport(Root* root);
+// Total, penalty and real cost negated (0 stays 0): the costs as Profit reporting shows them.
+void NegateReportCosts(Root* root);

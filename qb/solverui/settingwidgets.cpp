@@ -4,6 +4,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QSpinBox>
 
 namespace {
@@ -70,4 +72,38 @@ double SpinboxLabelDouble::value() const
     bool ok = false;
     const double v = QLocale::c().toDouble(lineEdit->text().trimmed(), &ok);
     return ok ? v : 0.0;
+}
+
+AlgStrategyBox::AlgStrategyBox(QWidget* parent) : QGroupBox(tr("Algorithm Strategy"), parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    roundDownButton = new QRadioButton(tr("Round Down Move Backward"), this);
+    roundUpButton = new QRadioButton(tr("Round Up Move Forward"), this);
+    roundDownButton->setObjectName(QStringLiteral("roundDownButton"));
+    roundUpButton->setObjectName(QStringLiteral("roundUpButton"));
+    layout->addWidget(roundDownButton);
+    layout->addWidget(roundUpButton);
+    roundDownButton->setChecked(true);
+}
+
+void AlgStrategyBox::showValue(int32_t v) { (v == 0 ? roundDownButton : roundUpButton)->setChecked(true); }
+
+int32_t AlgStrategyBox::value() const { return roundDownButton->isChecked() ? 0 : 1; }
+
+Checkbox::Checkbox(const QString& text, QWidget* parent, const char* name) : QCheckBox(text, parent)
+{
+    setObjectName(QString::fromLatin1(name ? name : ""));
+}
+
+void Checkbox::showBit(uint32_t bit)
+{
+    if (field)
+        setChecked((*field & bit) != 0);
+}
+
+void Checkbox::storeBit(uint32_t bit) const
+{
+    if (!field)
+        return;
+    *field = isChecked() ? *field | bit : *field & ~bit;
 }

@@ -3,11 +3,14 @@
 // (skipping a null pointer); the widget itself never touches the setting.
 #pragma once
 
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QWidget>
 
 #include <cstdint>
 
 class QLineEdit;
+class QRadioButton;
 class QSpinBox;
 
 class SpinboxLabelInt : public QWidget {
@@ -37,4 +40,31 @@ public:
     uint8_t rangeFromValue = 0;
     QLineEdit* lineEdit;
     double* field = nullptr;
+};
+
+// "Algorithm Strategy": round down and move backward (0, checked when built) or round up and move
+// forward (1).
+class AlgStrategyBox : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit AlgStrategyBox(QWidget* parent);
+    // 0 checks round down, any other value round up.
+    void showValue(int32_t value);
+    int32_t value() const;
+
+    QRadioButton* roundDownButton;
+    QRadioButton* roundUpButton;
+    int32_t* field = nullptr;
+};
+
+// A check box standing for one bit of a flag word; the owning dialog picks the bit.
+class Checkbox : public QCheckBox {
+    Q_OBJECT
+public:
+    Checkbox(const QString& text, QWidget* parent, const char* name);
+    // Ticks the box from the bit of the bound word; stores the box into that bit, the others kept.
+    void showBit(uint32_t bit);
+    void storeBit(uint32_t bit) const;
+
+    uint32_t* field = nullptr;
 };

@@ -15,6 +15,8 @@
 #include "kernel/records.h"
 #include "match/matchmgt.h"
 #include "solver/solve.h"
+#include "solverui/heuristicoptions.h"
+#include "solverui/kofnoptions.h"
 #include "solverui/solverparamdialog.h"
 
 namespace {
@@ -25,23 +27,6 @@ bool MipInHeuristics()
 {
     const Root* root = CurrentModelRoot();
     return root && root->mipInHeur == 1;
-}
-
-// An option button whose dialog is not built yet: disabled, and its tip says so.
-const char* const kWaitingProperty = "tavWaitingForDialog";
-
-void MarkWaiting(QPushButton* button, const QString& purpose)
-{
-    button->setProperty(kWaitingProperty, true);
-    button->setEnabled(false);
-    button->setToolTip(purpose);
-    button->setStatusTip(purpose);
-}
-
-void EnableUnlessMip(QPushButton* button, const QString& text)
-{
-    if (!button->property(kWaitingProperty).toBool())
-        button->setEnabled(text != QObject::tr("MIP"));
 }
 
 } // namespace
@@ -194,16 +179,14 @@ SolverConfigureDialog::SolverConfigureDialog(QWidget* parent, const char* name, 
     bottom->addWidget(solveButton);
     outer->addLayout(bottom);
 
-    // The heuristic option dialogs and the advanced parameters come with their own windows.
-    MarkWaiting(camOptionsButton, tr("Capital asset management options (not available yet)"));
-    MarkWaiting(ssOptionsButton, tr("Single sourcing options (not available yet)"));
-    MarkWaiting(limOptionsButton, tr("Limiter options (not available yet)"));
-    MarkWaiting(mrlOptionsButton, tr("Minimum run length options (not available yet)"));
-    MarkWaiting(batOptionsButton, tr("Batch options (not available yet)"));
-
     connect(okButton, &QPushButton::clicked, this, &SolverConfigureDialog::Cancelpressed);
     connect(solveButton, &QPushButton::clicked, this, &SolverConfigureDialog::Solvepressed);
     connect(advancedButton, &QPushButton::clicked, this, &SolverConfigureDialog::slotAdvancebutton);
+    connect(camOptionsButton, &QPushButton::clicked, this, &SolverConfigureDialog::slotKofNbutton);
+    connect(ssOptionsButton, &QPushButton::clicked, this, &SolverConfigureDialog::slotSSbutton);
+    connect(limOptionsButton, &QPushButton::clicked, this, &SolverConfigureDialog::slotLimbutton);
+    connect(mrlOptionsButton, &QPushButton::clicked, this, &SolverConfigureDialog::slotMRLbutton);
+    connect(batOptionsButton, &QPushButton::clicked, this, &SolverConfigureDialog::slotBatbutton);
     connect(iisFinderCheck, &QCheckBox::clicked, this, &SolverConfigureDialog::useIISFinderpressed);
     connect(riskCostCheck, &QCheckBox::clicked, this, &SolverConfigureDialog::useRiskCostpressed);
     connect(mrlAlgorithmBox, &QComboBox::currentTextChanged, this, &SolverConfigureDialog::slotEnableMRLButton);
@@ -262,13 +245,23 @@ void SolverConfigureDialog::Solvepressed()
 
 void SolverConfigureDialog::slotAdvancebutton() { CreateSolverParamDialog(this); }
 
+void SolverConfigureDialog::slotKofNbutton() { ShowKofNOptionsDialog(); }
+
+void SolverConfigureDialog::slotSSbutton() { ShowSSOptionsDialog(); }
+
+void SolverConfigureDialog::slotLimbutton() { ShowLimOptionsDialog(); }
+
+void SolverConfigureDialog::slotMRLbutton() { ShowMRLOptionsDialog(); }
+
+void SolverConfigureDialog::slotBatbutton() { ShowBatOptionsDialog(); }
+
 void SolverConfigureDialog::useIISFinderpressed() { SetUseIisFinder(iisFinderCheck->isChecked()); }
 
 void SolverConfigureDialog::useRiskCostpressed() { SetSolveWithRiskCost(riskCostCheck->isChecked()); }
 
-void SolverConfigureDialog::slotEnableMRLButton(const QString& text) { EnableUnlessMip(mrlOptionsButton, text); }
+void SolverConfigureDialog::slotEnableMRLButton(const QString& text) { mrlOptionsButton->setEnabled(text != tr("MIP")); }
 
-void SolverConfigureDialog::slotEnableBatButton(const QString& text) { EnableUnlessMip(batOptionsButton, text); }
+void SolverConfigureDialog::slotEnableBatButton(const QString& text) { batOptionsButton->setEnabled(text != tr("MIP")); }
 
 SolverConfigureDialog* ShowSolveConfigureDialog(QWidget* mainWindow)
 {
@@ -286,6 +279,10 @@ SolverConfigureDialog* CurrentSolveConfigureDialog() { return g_current; }
 void LoadSolverOptionDialogs()
 {
     Root* root = CurrentModelRoot();
-    if (g_current && root)
+    if (!root)
+        return;
+    if (g_current)
         g_current->loadSolveCfg(&root->solve);
+    // The capital asset options have no settings of the solve record to show.
+    LoadHeuristicOptionDialogs(&root->solve);
 }

@@ -70,7 +70,6 @@ public:
     QPushButton* solveButton;
     QPushButton* batOptionsButton;
     QPushButton* mrlOptionsButton;
-    // The rows' option buttons whose dialogs are not built yet stay disabled with a status tip.
     QPushButton* camOptionsButton;
     QPushButton* ssOptionsButton;
     QPushButton* limOptionsButton;
@@ -80,6 +79,11 @@ public slots:
     void Cancelpressed();
     void Solvepressed();
     void slotAdvancebutton();
+    void slotKofNbutton();
+    void slotSSbutton();
+    void slotLimbutton();
+    void slotMRLbutton();
+    void slotBatbutton();
     void useIISFinderpressed();
     void useRiskCostpressed();
     void slotEnableMRLButton(const QString& text);
@@ -91,5 +95,5 @@ public slots:
 SolverConfigureDialog* ShowSolveConfigureDialog(QWidget* mainWindow);
 // The current dialog (null when none); the option dialogs take it as their parent.
 SolverConfigureDialog* CurrentSolveConfigureDialog();
-// Re-reads the current dialog from the current root's settings.
+// Re-reads the current dialog and the current heuristic option dialogs from the current root's settings.
 void LoadSolverOptionDialogs();

@@ -11,6 +11,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
+#include "solver/solve.h"
 #include "kernel/validate.h"
 #include "solver/lpsolver.h"
 #include "symfile/filemanager.h"
@@ -135,8 +136,8 @@ TEST_F(StartupTest, RootLinesAndLoadsReachTheSolver)
 }
 
 // The kernel's hooks into the libraries above it: the currency check asks the file manager whether an
-// import runs; a new structural set gets no capital-asset data at engine start (that step waits for the
-// K-of-N options dialog, whose copied sets it walks).
+// import runs; a new structural set gets no capital-asset data: the registered step walks only the sets
+// the capital asset options listed, and none are listed at engine start.
 TEST_F(StartupTest, KernelHooksReachTheSolverAndTheImport)
 {
     ASSERT_EQ(InitModelEngine(), 1);
@@ -145,7 +146,7 @@ TEST_F(StartupTest, KernelHooksReachTheSolverAndTheImport)
     SetCurrentModelRoot(root);
     Set* set = CreateSet(root, "CAM1", StructuralSet, 0);
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(SetHooks().createCamDataForSets, nullptr);
+    EXPECT_EQ(SetHooks().createCamDataForSets, &CreateCamDataForSets);
     EXPECT_EQ(set->camFirst, nullptr);
     SetCurrentModelRoot(nullptr);
     DropSetIndex(root);

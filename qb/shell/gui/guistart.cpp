@@ -38,6 +38,7 @@
 #include "publish/publishprofiles.h"
 #include "scenario/alertmanager.h"
 #include "scenario/riskmanager.h"
+#include "shell/gui/solverwindows.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/contextmenu.h"
 #include "shell/gui/demessages.h"
@@ -353,11 +354,12 @@ int StartGUI(int argc, char** argv)
         qDebug("Calling GDResize( %d, %d, %d, %d )", root->xCorner, root->yCorner, 0, 0);
         GDResize(display, root->scale, root->xCorner, root->yCorner);
     }
-    // 23. The set and saved-view dialogs, the set browser and calculator; the period dialog's copy and
-    // fix/unfix lists follow the model; the window's node dialog is made here. Pending: the solve
-    // report, cost breakdown and solver dialogs (dialogs without an open issue). Properties is made
-    // later, on use.
+    // 23. The set and saved-view dialogs, the set browser and calculator; the solve report, cost
+    // breakdown and solver dialogs; the period dialog's copy and fix/unfix lists follow the model; the
+    // window's node dialog is made here. Properties is made later, on use.
     SetWindowsStarted();
+    if (root && SolverWindowHooks().showModelReports)
+        SolverWindowHooks().showModelReports(root);
     if (PeriodHooks().refreshPeriodLists)
         PeriodHooks().refreshPeriodLists();
     RefreshPeriodDisplay(nullptr, root);
@@ -466,7 +468,8 @@ bool ExitCB()
         // Only when the process ends: a console going on may still save the model's groups.
         CommodityGroupManager::instance()->reset();
     }
-    // Pending: DeleteCostBreakdownWindow (solver dialogs, no open issue).
+    if (SolverWindowHooks().exiting)
+        SolverWindowHooks().exiting();
     SetWindowsExiting();
     ClearChangeHandlers();
     GraphModeManager::instance()->clearObservers();

@@ -2,6 +2,7 @@
 // windows' steps around loads and saves, the progress dialog and the help document.
 #include "shell/gui/windowcommands.h"
 #include "shell/gui/opendialoglist.h"
+#include "shell/gui/solverwindows.h"
 
 #include "display/gdisplay.h"
 
@@ -326,8 +327,11 @@ void LoadEpilogWindows(GDisplayWidget* display, Root* root, const char* name)
 {
     ShowModelInDisplayHook(display, root);
     // The set dialog, set browser, view dialog and set calculator follow through their load steps
-    // (LoadSaveHooks). Pending: the solve report totals, the cost breakdown, the view options and
-    // solver dialogs (dialogs without an open issue); the K-of-N dialog's set.
+    // (LoadSaveHooks). Pending: the view options (dialog without an open issue).
+    if (SolverWindowHooks().closeModelOptions)
+        SolverWindowHooks().closeModelOptions();
+    if (SolverWindowHooks().showModelReports)
+        SolverWindowHooks().showModelReports(root);
     if (PeriodHooks().refreshPeriodLists)
         PeriodHooks().refreshPeriodLists();
     RefreshPeriodDisplay(nullptr, root);
@@ -349,8 +353,8 @@ void SavePrologWindows(GDisplayWidget* display, Root* root)
     KeepDisplayView(display, root);
     display->suspendPainting(true);
     SaveQueryWindowPositions(root);
-    // Pending: the cost breakdown window (solver dialogs, no open issue) — the totals are
-    // recomputed here.
+    if (SolverWindowHooks().beforeSave)
+        SolverWindowHooks().beforeSave();
     RecomputeModelCosts();
     if (PropertiesDialog* properties = ExistingPropertiesDialog())
         properties->storeDescription();
@@ -774,7 +778,8 @@ void ClearKeepOpenReport()
 
 void OpenModelCB()
 {
-    // Pending: the capital-asset-management options dialog (solver dialogs, no open issue).
+    if (SolverWindowHooks().closeModelOptions)
+        SolverWindowHooks().closeModelOptions();
     g_keepOpenReport = false;
     IOToFileName_FlowMode(MainWindow(), GetModelPath(), "r", Tr("Open:"), 0, LoadAll, [](bool) {}, [](bool) {});
 }
@@ -795,7 +800,9 @@ void NewModelCB()
     SetFileKind(kFileKindModel);
     if (window)
         window->setSelectionActionsEnabled(false);
-    // Pending: the capital-asset-management options dialog, the commodity filter's set (#54).
+    // Pending: the commodity filter's set (#54).
+    if (SolverWindowHooks().closeModelOptions)
+        SolverWindowHooks().closeModelOptions();
     OpenDialogList::instance()->closeAll();
     ReplaceWithNewModel(DisplayWidget());
     qDebug("Created a new root object, width = %d", DisplayWidget() ? DisplayWidget()->width() : 0);

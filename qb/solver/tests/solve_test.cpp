@@ -609,6 +609,12 @@ TEST_F(Solve, CamStructuralSetAndItsPeriodData) {
     LSSetString(&block->camSet, "CAM1");
     EXPECT_EQ(FindCamStructuralSet(), structural);
     structural->target = 5;
+    // Only a set the capital asset options listed gets data.
+    ClearKofNCamSets();
+    CreateCamDataForSets();
+    EXPECT_EQ(structural->camFirst, nullptr);
+    EXPECT_EQ(structural->target, 5);
+    SetKofNCamSets({structural});
     CreateCamDataForSets();
     EXPECT_EQ(structural->target, 0);
     int count = 0;
@@ -624,6 +630,7 @@ TEST_F(Solve, CamStructuralSetAndItsPeriodData) {
     count = 0;
     for (CAMdata* c = structural->camFirst; c; c = reinterpret_cast<CAMdata*>(c->base.next)) ++count;
     EXPECT_EQ(count, 3);
+    ClearKofNCamSets();
 }
 
 // Creating a link or structural set, renaming a set and a block set taking its block's name give
@@ -644,14 +651,16 @@ TEST_F(Solve, SetChangesGiveStructuralSetsTheirCamData) {
         }
         set->camFirst = set->camLast = nullptr;
     };
-    // The engine start leaves the hook out until the K-of-N options dialog fills the copied-set list it
-    // is to walk; the kernel side is tested with the step registered here.
-    const SetServiceHooks saved = SetHooks();
-    EXPECT_EQ(saved.createCamDataForSets, nullptr);
-    SetHooks().createCamDataForSets = CreateCamDataForSets;
+    // The engine start registers the step; it walks the sets the capital asset options listed.
+    EXPECT_EQ(SetHooks().createCamDataForSets, &CreateCamDataForSets);
     Set* structural = CreateSet(root, "CAM1", StructuralSet, 0);
     ASSERT_NE(structural, nullptr);
+    EXPECT_EQ(camCount(structural), 0);
+    SetKofNCamSets({structural});
+    CreateSet(root, "CAM0", StructuralSet, 0);
     EXPECT_EQ(camCount(structural), 3);
+    // A set created later that the options never listed gets none.
+    EXPECT_EQ(camCount(FindSetByName(root, "CAM0", StructuralSet)), 0);
     auto* block = AddNode<Block>(ClassBlock, "B1");
     struct Step {
         const char* what;
@@ -668,7 +677,7 @@ TEST_F(Solve, SetChangesGiveStructuralSetsTheirCamData) {
         step.run();
         EXPECT_EQ(camCount(structural), step.cam) << step.what;
     }
-    SetHooks() = saved;
+    ClearKofNCamSets();
 }
 
 TEST_F(Solve, SolveKindNames) {

@@ -243,22 +243,6 @@ private slots:
         });
     }
 
-    void buttonsWithoutTheirWindowsAreDisabledAndSaySo()
-    {
-        guitest::RunGui([](QORBQtMainWindow* w) {
-            SolverConfigureDialog* d = OpenFromMenu(w);
-            QVERIFY(d);
-            for (QPushButton* b : {d->camOptionsButton, d->ssOptionsButton, d->limOptionsButton, d->mrlOptionsButton,
-                                   d->batOptionsButton}) {
-                QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
-                QVERIFY2(!b->toolTip().isEmpty(), qPrintable(b->objectName()));
-            }
-            // Picking an algorithm does not wake a button whose window is missing.
-            Pick(d->mrlAlgorithmBox, QStringLiteral("Dual Simplex"));
-            QVERIFY(!d->mrlOptionsButton->isEnabled());
-        });
-    }
-
     void solveByModeAndTheMapsRefresh()
     {
         void (*const open)() = SolveHooks().openProgressWindow;

@@ -3,7 +3,7 @@
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
 // [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views]
 // [--query-windows NODE,NODE] [--scenario-dialog] [--event-dialog] [--replace-results] [--nodes] [--periods]
-// [--kpi-bar] [--kpi-polar] [--alerts] MODEL OUT.png. With --fit-select the network
+// [--kpi-bar] [--kpi-polar] [--alerts] [--solve-summary] [--solving-model] MODEL OUT.png. With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
@@ -55,6 +55,7 @@
 #include "shell/gui/splitter.h"
 #include "shell/gui/windowcommands.h"
 #include "shell/gui/buttonlist.h"
+#include "solver/solve.h"
 #include "solverui/solveconfig.h"
 #include "solverui/solverui.h"
 #include "analysisui/analysisui.h"
@@ -70,6 +71,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QRadioButton>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
@@ -157,6 +159,8 @@ int main(int argc, char** argv)
     bool about = false;
     bool solveConfigure = false;
     bool solverParams = false;
+    bool solveSummary = false;
+    bool solvingModel = false;
     const char* box = nullptr;
     const char* gridNode = nullptr;
     const char* queryNodes = nullptr;
@@ -193,6 +197,10 @@ int main(int argc, char** argv)
             solveConfigure = true;
         else if (std::strcmp(argv[first], "--solver-params") == 0)
             solveConfigure = solverParams = true;
+        else if (std::strcmp(argv[first], "--solve-summary") == 0)
+            solveSummary = true;
+        else if (std::strcmp(argv[first], "--solving-model") == 0)
+            solvingModel = true;
         else if (std::strcmp(argv[first], "--box") == 0 && first + 1 < argc - 2)
             box = argv[++first];
         else if (std::strcmp(argv[first], "--grid") == 0 && first + 1 < argc - 2)
@@ -405,6 +413,19 @@ int main(int argc, char** argv)
                 configure->advancedButton->click();
         });
     }
+    if (solveSummary) {
+        // A solve, then Solve > Report > Summary... as the user opens it.
+        QTimer::singleShot(900, &app, [] {
+            PerformAppropriateSolveCB();
+            QORBQtMainWindow* window = MainWindow();
+            QMenu* solve = window ? window->findMenuByTitle(QStringLiteral("Solve")) : nullptr;
+            QAction* report = solve ? ButtonList::findActionByText(solve, QStringLiteral("Report")) : nullptr;
+            if (QAction* entry = report && report->menu()
+                                     ? ButtonList::findActionByText(report->menu(), QStringLiteral("Summary..."))
+                                     : nullptr)
+                entry->trigger();
+        });
+    }
     if (about) {
         QTimer::singleShot(900, &app, [] {
             auto* dialog = new AboutTavDialogImpl(MainWindow(), QString(), false, {});
@@ -453,6 +474,40 @@ int main(int argc, char** argv)
             const QueryObjectList list = NodesNamed(queryNodes);
             ResetQueryCascade(40);
             OpenSinglePeriodQueries(list);
+        });
+    }
+    if (solvingModel) {
+        // The shot is taken while the solve runs (its progress calls let the timers fire); the window
+        // closes once the solve is over.
+        QTimer::singleShot(900, &app, [&] {
+            Root* root = CurrentModelRoot();
+            if (root)
+                root->solve.limiterMode = 1;  // a heuristic mode shows the bound rows and the graph
+            auto* poll = new QTimer(&app);
+            QElapsedTimer clock;
+            clock.start();
+            QObject::connect(poll, &QTimer::timeout, &app, [&saved, out, poll, clock] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (!w->isVisible() || w->windowTitle() != QStringLiteral("Solving Model") || clock.elapsed() < 1200)
+                        continue;
+                    // Past the matrix generation, so that the problem's size shows.
+                    bool generating = false;
+                    for (QLabel* label : w->findChildren<QLabel*>())
+                        generating = generating || label->text() == QStringLiteral("Generating Matrix");
+                    if (!generating) {
+                        QPixmap shot = w->screen() ? w->screen()->grabWindow(0) : QPixmap();
+                        saved = !shot.isNull() && shot.save(out);
+                        poll->stop();
+                        return;
+                    }
+                }
+            });
+            poll->start(50);
+            PerformAppropriateSolveCB();
+            poll->stop();
+            SetModelModified(false);
+            if (QORBQtMainWindow* window = MainWindow())
+                window->close();
         });
     }
     if (sets) {
@@ -556,8 +611,8 @@ int main(int argc, char** argv)
     }
     const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
                              queryNodes || queryTableNodes || sets || views || scenarioDialog || eventDialog ||
-                             replaceResults || nodesDialog || periodsDialog;
-    QTimer::singleShot(1500, &app, [&, wholeScreen] {
+                             replaceResults || nodesDialog || periodsDialog || solveSummary;
+    QTimer::singleShot(solvingModel ? 24 * 3600 * 1000 : 1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
             return;

@@ -1,0 +1,7 @@
+#include "shell/gui/solverwindows.h"
+
+SolverWindowServiceHooks& SolverWindowHooks()
+{
+    static SolverWindowServiceHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,286 @@
+// The summary and detailed reports opened from the Report menu after real solves, their figures and
+// basis buttons, and the LP finders of the Find menu.
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
+#include <cstring>
+
+#include "console/hooks.h"
+#include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/records.h"
+#include "shell/gui/buttonlist.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/tests/gui_test_support.h"
+#include "solver/solve.h"
+#include "solverui/lpfinders.h"
+#include "solverui/solvereports.h"
+#include "solverui/solverui.h"
+
+namespace {
+
+void Quiet(QDialog*) {}
+
+// The entry at the end of a menu path ("Solve", "Report", "Summary..."), triggered when enabled.
+bool Trigger(QORBQtMainWindow* w, const char* top, const char* sub, const char* entry)
+{
+    QMenu* m = w->findMenuByTitle(QString::fromLatin1(top));
+    QAction* a = m ? ButtonList::findActionByText(m, QString::fromLatin1(sub)) : nullptr;
+    m = a ? a->menu() : nullptr;
+    a = m ? ButtonList::findActionByText(m, QString::fromLatin1(entry)) : nullptr;
+    if (!a || !a->isEnabled())
+        return false;
+    a->trigger();
+    return true;
+}
+
+void SolveOnce()
+{
+    GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    PerformAppropriateSolveCB();
+}
+
+// The texts of the detailed report's labels, by grid row and column.
+QString CellText(CostReportDialog* d, int row, int column)
+{
+    QLayoutItem* item = d->grid->itemAtPosition(row, column);
+    auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+class SolveReportsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QVERIFY(guitest::StartEngineIn(dir_.path()));
+        RegisterSolverUi();
+        SetDialogRunner(Quiet);
+    }
+
+    void formats_data()
+    {
+        QTest::addColumn<int>("kind");  // 0 amount, 1 change, 2 change in profit view, 3 detailed amount
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("amount") << 0 << 1250.5 << "1,250.50";
+        QTest::newRow("negative") << 0 << -1234.5 << "-1,234.50";
+        QTest::newRow("zero") << 0 << 0.0 << "0.00";
+        QTest::newRow("exactly 1e12") << 0 << 1e12 << "1.000000e+12";
+        QTest::newRow("no limit") << 0 << 1e20 << "*";
+        QTest::newRow("up") << 1 << 250.5 << "(up: 250.50)";
+        QTest::newRow("down") << 1 << -2e12 << "(down: 2.000000e+12)";
+        QTest::newRow("up large") << 1 << 3e12 << "(up: 3.000000e+12)";
+        QTest::newRow("none") << 1 << 0.0 << "(no change)";
+        QTest::newRow("beyond") << 1 << 1e20 << "*";
+        QTest::newRow("profit rise") << 2 << 250.5 << "(down: 250.50)";
+        QTest::newRow("profit fall") << 2 << -250.5 << "(up: 250.50)";
+        QTest::newRow("detailed large") << 3 << 2e12 << "2.000000e+12";
+        QTest::newRow("detailed tiny") << 3 << 1e-13 << "1.000000e-13";
+        QTest::newRow("detailed zero") << 3 << 0.0 << "0.00";
+    }
+
+    void formats()
+    {
+        QFETCH(int, kind);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        const QString shown = kind == 0   ? FormatSolveReportAmount(value)
+                              : kind == 3 ? FormatCostBreakdownAmount(value)
+                                          : FormatSolveReportChange(value, kind == 2);
+        QCOMPARE(shown, text);
+        QCOMPARE(FormatSolveReportCount(1234567), QStringLiteral("1,234,567"));
+    }
+
+    void summaryAfterSolvesAndACostChange()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            Root* root = CurrentModelRoot();
+            root->solve.reportBy = 0;
+            root->solve.riskCostModel = 0;
+            SolveOnce();
+            SolveOnce();
+            // Refilled after each solve but not shown until asked for.
+            SolverReportDialog* d = ExistingSolveReportDialog();
+            QVERIFY(d);
+            QVERIFY(!d->isVisible());
+            QVERIFY(Trigger(w, "Solve", "Report", "Summary..."));
+            QVERIFY(d->isVisible());
+            QVERIFY(d->isModal());
+            QCOMPARE(d->objectName(), QStringLiteral("reportUI"));
+            QCOMPARE(d->windowTitle(), QStringLiteral("Summary Report"));
+            QCOMPARE(d->totalChangeLabel->text(), QStringLiteral("(no change)"));
+            QCOMPARE(d->realChangeLabel->text(), QStringLiteral("(no change)"));
+            QCOMPARE(d->penaltyChangeLabel->text(), QStringLiteral("(no change)"));
+            QCOMPARE(d->totalLabel->text(), FormatSolveReportAmount(root->totalCost));
+            QCOMPARE(d->lastSolvedLabel->text(), QString::fromUtf8(root->lastSolved));
+            QCOMPARE(d->variablesLabel->text(), FormatSolveReportCount(root->variables));
+            QCOMPARE(d->totalsBox->title(), QStringLiteral("Cost"));
+
+            // A cost change since the previous report.
+            root->lastTotalCost = 1000;
+            root->totalCost = 1250.5;
+            root->lastPenaltyCost = root->penaltyCost = 0;
+            root->lastRealCost = 1000;
+            RefreshSolveReportTotals(root);
+            QCOMPARE(d->totalLabel->text(), QStringLiteral("1,250.50"));
+            QCOMPARE(d->totalChangeLabel->text(), QStringLiteral("(up: 250.50)"));
+            QCOMPARE(d->realChangeLabel->text(), QStringLiteral("(up: 250.50)"));
+            // Profit view shows the cost negated and the rise as a fall; the model keeps its values.
+            root->solve.reportBy = 2;
+            RefreshSolveReportTotals(root);
+            QCOMPARE(d->totalLabel->text(), QStringLiteral("-1,250.50"));
+            QCOMPARE(d->totalChangeLabel->text(), QStringLiteral("(down: 250.50)"));
+            QCOMPARE(d->totalsBox->title(), QStringLiteral("Profit"));
+            QVERIFY(d->profitRadio->isChecked());
+            QCOMPARE(root->totalCost, 1250.5);
+            root->solve.reportBy = 0;
+            d->hide();
+        });
+    }
+
+    void updatingTheSummaryStampsNothing()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            Root* root = CurrentModelRoot();
+            root->solve.reportBy = 0;
+            SolveOnce();
+            QVERIFY(Trigger(w, "Solve", "Report", "Summary..."));
+            SolverReportDialog* d = ExistingSolveReportDialog();
+            QVERIFY(d && d->isVisible());
+            LSSetString(&root->lastSolved, "2001/01/01 00:00:00");
+            root->lastTotalCost = root->totalCost - 10;
+            const double last = root->lastTotalCost;
+            SetModelModified(false);
+            UpdateSolveReportWindow();
+            // Refilled, but no solve happened: no time stamp, the reference costs stay.
+            QCOMPARE(d->lastSolvedLabel->text(), QStringLiteral("2001/01/01 00:00:00"));
+            QCOMPARE(root->lastTotalCost, last);
+            QVERIFY(!IsModelModified());
+            QCOMPARE(d->totalChangeLabel->text(), QStringLiteral("(up: 10.00)"));
+            // Hidden, it is left alone.
+            d->hide();
+            root->lastTotalCost = root->totalCost - 20;
+            UpdateSolveReportWindow();
+            QCOMPARE(d->totalChangeLabel->text(), QStringLiteral("(up: 10.00)"));
+        });
+    }
+
+    void detailedReportAndTheBasisButtons()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            Root* root = CurrentModelRoot();
+            root->solve.reportBy = 0;
+            root->solve.riskCostModel = 0;
+            SolveOnce();
+            QVERIFY(Trigger(w, "Solve", "Report", "Detailed..."));
+            CostReportDialog* d = ExistingCostReportDialog();
+            QVERIFY(d && d->isVisible());
+            QCOMPARE(d->windowTitle(), QStringLiteral("Detailed Report"));
+            const char* header[] = {"Object Type", nullptr, "Real", "Real %", "Penalty", "Penalty %"};
+            for (int c = 0; c < 6; ++c)
+                if (header[c])
+                    QCOMPARE(CellText(d, 0, c), QString::fromLatin1(header[c]));
+            // Row 1 stays empty; the first type follows in row 2 and the totals close the list.
+            QVERIFY(!d->grid->itemAtPosition(1, 0));
+            QVERIFY(CellText(d, 2, 0) != QStringLiteral("<none>"));
+            bool total = false;
+            for (QLabel* l : d->labels)
+                total = total || l->text() == QStringLiteral("Total Cost:");
+            QVERIFY(total);
+
+            // The summary's profit button: the basis, both windows follow.
+            QVERIFY(Trigger(w, "Solve", "Report", "Summary..."));
+            SolverReportDialog* summary = ExistingSolveReportDialog();
+            summary->profitRadio->click();
+            QCOMPARE(root->solve.reportBy, 2);
+            QCOMPARE(summary->totalsBox->title(), QStringLiteral("Profit"));
+            QVERIFY(d->isVisible());
+            QVERIFY(d->profitRadio->isChecked());
+            bool revenue = false;
+            for (QLabel* l : d->labels)
+                revenue = revenue || l->text().contains(QStringLiteral("Revenue Breakdown:"));
+            QVERIFY(revenue);
+            // The detailed report's cost button, with the summary closed.
+            summary->hide();
+            d->costRadio->click();
+            QCOMPARE(root->solve.reportBy, 0);
+            // The hidden summary is left as it was until it is opened again.
+            QVERIFY(summary->profitRadio->isChecked());
+            QVERIFY(Trigger(w, "Solve", "Report", "Summary..."));
+            QVERIFY(summary->costRadio->isChecked());
+            QCOMPARE(summary->totalsBox->title(), QStringLiteral("Cost"));
+            summary->hide();
+            d->hide();
+        });
+    }
+
+    void gridSkipsColumnOneAndRowsOneAndFive()
+    {
+        CostReportDialog d(nullptr, "", false);
+        for (int i = 0; i < 5 * 5; ++i)
+            d.AddGridLabel(QString::number(i), Qt::AlignLeft);
+        // Five labels a row: header row 0, then rows 2, 3, 4 and 6.
+        QCOMPARE(CellText(&d, 0, 0), QStringLiteral("0"));
+        QCOMPARE(CellText(&d, 0, 2), QStringLiteral("1"));
+        QCOMPARE(CellText(&d, 2, 0), QStringLiteral("5"));
+        QCOMPARE(CellText(&d, 6, 0), QStringLiteral("20"));
+        QVERIFY(!d.grid->itemAtPosition(5, 0));
+        d.HideLabelList();
+        QVERIFY(d.labels.isEmpty());
+        QCOMPARE(d.nextCell, 0);
+        d.HideLabelList();  // an empty grid only hides
+    }
+
+    void variableFinderNamesTheColumn()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SolveOnce();
+            QVERIFY(Trigger(w, "Edit", "Find", "Variable..."));
+            FindColumnDialogImpl* f = FindColumnDialogImpl::instance(w);
+            QVERIFY(f->isVisible());
+            QCOMPARE(f->windowTitle(), QStringLiteral("Variable Finder"));
+            auto* input = f->findChild<QLineEdit*>(QStringLiteral("columnTargetED"));
+            auto* result = f->findChild<QLineEdit*>(QStringLiteral("resultFCFieldED"));
+            auto* find = f->findChild<QPushButton*>(QStringLiteral("findPB"));
+            QVERIFY(input && result && find);
+            // The stored position counts from 0; the name from 1.
+            input->setText(QStringLiteral("0"));
+            QTest::mouseClick(find, Qt::LeftButton);
+            QVERIFY2(result->text().startsWith(QStringLiteral("Node:")) ||
+                         result->text().startsWith(QStringLiteral("Arc:")) ||
+                         result->text().startsWith(QStringLiteral("Attach:")),
+                     qPrintable(result->text()));
+            QVERIFY2(result->text().endsWith(QStringLiteral(":v1")), qPrintable(result->text()));
+            input->setText(QStringLiteral("99999"));
+            QTest::mouseClick(find, Qt::LeftButton);
+            QCOMPARE(result->text(), QStringLiteral("element not found"));
+            // The constraint finder names rows.
+            QVERIFY(Trigger(w, "Edit", "Find", "Constraint..."));
+            FindRowDialogImpl* r = FindRowDialogImpl::instance(w);
+            r->findChild<QLineEdit*>(QStringLiteral("rowTargetED"))->setText(QStringLiteral("0"));
+            QTest::mouseClick(r->findChild<QPushButton*>(QStringLiteral("findPB")), Qt::LeftButton);
+            const QString row = r->findChild<QLineEdit*>(QStringLiteral("resultFRFieldED"))->text();
+            QVERIFY2(row.endsWith(QStringLiteral(":c1")), qPrintable(row));
+            f->hide();
+            r->hide();
+        });
+    }
+};
+
+QTEST_MAIN(SolveReportsTest)
+#include "solvereports_test.moc"

@@ -1,0 +1,422 @@
+// The option dialogs behind the solve configuration's "Options..." buttons (the heuristics, the
+// batch scripts, the capital asset limits) and the heuristic reset of the Replace menu, driven from
+// their buttons on the example model (three periods).
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSpinBox>
+
+#include <functional>
+
+#include "console/hooks.h"
+#include "kernel/classids.h"
+#include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/records.h"
+#include "kernel/sets.h"
+#include "kernel/subgraph.h"
+#include "display/gdisplay.h"
+#include "shell/gui/buttonlist.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/tests/gui_test_support.h"
+#include "solver/solve.h"
+#include "solverui/batchscripts.h"
+#include "solverui/heuristicoptions.h"
+#include "solverui/heurresetdialog.h"
+#include "solverui/kofnoptions.h"
+#include "solverui/settingwidgets.h"
+#include "solverui/solveconfig.h"
+#include "solverui/solverui.h"
+
+namespace {
+
+QStringList g_texts;
+int g_answer = 1;
+// What the runner does with a dialog other than a message box (null: reject it).
+std::function<void(QDialog*)> g_fill;
+
+void Runner(QDialog* dialog)
+{
+    if (auto* box = qobject_cast<TAVMessageBox*>(dialog)) {
+        g_texts << box->textLabel()->text();
+        box->setReturnValue(g_answer);
+        return;
+    }
+    if (g_fill)
+        g_fill(dialog);
+    else
+        dialog->reject();
+}
+
+SolverConfigureDialog* OpenConfigure(QORBQtMainWindow* w)
+{
+    QMenu* solve = w->findMenuByTitle(QStringLiteral("Solve"));
+    QAction* entry = solve ? ButtonList::findActionByText(solve, QStringLiteral("Configure...")) : nullptr;
+    if (!entry)
+        return nullptr;
+    entry->trigger();
+    return CurrentSolveConfigureDialog();
+}
+
+void Click(QWidget* dialog, const char* name)
+{
+    auto* b = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+    QVERIFY2(b && b->isEnabled(), name);
+    b->click();
+}
+
+void SetRows(BatchScriptTable* t, const QList<QPair<QString, QString>>& rows)
+{
+    t->endEdit(false);
+    t->setRowCount(0);
+    for (const auto& r : rows) {
+        const int row = t->rowCount();
+        t->insertRow(row);
+        t->setItem(row, 0, new QTableWidgetItem(r.first));
+        t->setItem(row, 1, new QTableWidgetItem(r.second));
+    }
+}
+
+} // namespace
+
+class SolverOptionsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QVERIFY(guitest::StartEngineIn(dir_.path()));
+        RegisterSolverUi();
+        SetDialogRunner(Runner);
+    }
+
+    void init()
+    {
+        g_texts.clear();
+        g_answer = 1;
+        g_fill = nullptr;
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    }
+
+    void optionButtonsOpenTheirDialogs()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SolverConfigureDialog* d = OpenConfigure(w);
+            QVERIFY(d);
+            const struct {
+                QPushButton* button;
+                std::function<QDialog*()> current;
+                const char* title;
+            } rows[] = {
+                {d->ssOptionsButton, [] { return CurrentSSOptionsDialog(); }, "Single Sourcing Options"},
+                {d->limOptionsButton, [] { return CurrentLimOptionsDialog(); }, "Limiter Options"},
+                {d->mrlOptionsButton, [] { return CurrentMRLOptionsDialog(); }, "Minimum Run Length Options"},
+                {d->batOptionsButton, [] { return CurrentBatOptionsDialog(); }, "Batch Options"},
+            };
+            for (const auto& r : rows) {
+                QVERIFY2(r.button->isEnabled(), r.title);
+                QDialog* before = r.current();
+                r.button->click();
+                QDialog* o = r.current();
+                QVERIFY2(o && o != before && o->isVisible(), r.title);
+                QCOMPARE(o->windowTitle(), QString::fromLatin1(r.title));
+                QCOMPARE(o->objectName(), QStringLiteral("option"));
+                QCOMPARE(o->parentWidget(), static_cast<QWidget*>(d));
+                Click(o, "cancelButton");
+                QVERIFY(!o->isVisible());
+            }
+            // A MIP sub-problem has no rounding options.
+            CurrentModelRoot()->mipInHeur = 1;
+            SolverConfigureDialog* fresh = OpenConfigure(w);
+            QVERIFY(fresh);
+            fresh->mrlAlgorithmBox->setCurrentIndex(fresh->mrlAlgorithmBox->findText(QStringLiteral("MIP")));
+            QVERIFY(!fresh->mrlOptionsButton->isEnabled());
+            fresh->mrlAlgorithmBox->setCurrentIndex(1);
+            QVERIFY(fresh->mrlOptionsButton->isEnabled());
+            CurrentModelRoot()->mipInHeur = 0;
+        });
+    }
+
+    void okStoresOnlyItsOwnDialog()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SolverConfigureDialog* d = OpenConfigure(w);
+            QVERIFY(d);
+            SolveSettings& s = CurrentModelRoot()->solve;
+            QCOMPARE(GetPeriodCount(CurrentModelRoot()), 3);
+            s.minRunLenTuneTries = 99999;
+            s.minRunLenPeriods = 99;
+            s.limiterResolveFrequency = 0;
+            s.singleSource = 0;
+            s.singleSourceBBUpperBound = 100000000.0;
+            d->mrlOptionsButton->click();
+            MRLOptionsDialog* mrl = CurrentMRLOptionsDialog();
+            // Only "First Periods" is held by the period count; "Tries" by its own range.
+            QCOMPARE(mrl->firstPeriodsBox->value(), 1);
+            QCOMPARE(mrl->triesBox->value(), 9999);
+            mrl->triesBox->setValue(7);
+            Click(mrl, "cancelButton");
+
+            d->limOptionsButton->click();
+            LimOptionsDialog* lim = CurrentLimOptionsDialog();
+            QCOMPARE(lim->algoBox->resolveBox->value(), 1);
+            QVERIFY(lim->algoBox->roundDownButton->isChecked());
+            Click(lim, "okButton");
+            QCOMPARE(s.limiterResolveFrequency, 1);
+            // The cancelled dialog's edit and its shown values stay out of the model.
+            QCOMPARE(s.minRunLenTuneTries, 99999);
+            QCOMPARE(s.minRunLenPeriods, 99);
+            // ...and the refresh after "OK" showed it the model again.
+            QCOMPARE(mrl->triesBox->value(), 9999);
+
+            d->ssOptionsButton->click();
+            SSOptionsDialog* ss = CurrentSSOptionsDialog();
+            QVERIFY(ss->roundByVolumeButton->isChecked());
+            QVERIFY(ss->fullSolveButton->isChecked());
+            QVERIFY(!ss->findChild<QWidget*>(QStringLiteral("branchAndBoundPanel"))->isEnabled());
+            QCOMPARE(ss->upperBoundBox->lineEdit->text(), QStringLiteral("1e+08"));
+            Click(ss, "okButton");
+            QCOMPARE(s.singleSource, 2);
+            QCOMPARE(s.singleSourceBBUpperBound, 100000000.0);
+        });
+    }
+
+    void algorithmsFlagsAndEmptyFields()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SolverConfigureDialog* d = OpenConfigure(w);
+            QVERIFY(d);
+            SolveSettings& s = CurrentModelRoot()->solve;
+            s.minRunLenAlgorithm = 2;
+            d->mrlOptionsButton->click();
+            MRLOptionsDialog* mrl = CurrentMRLOptionsDialog();
+            QVERIFY(mrl->algoBox->roundUpButton->isChecked());
+            QVERIFY(mrl->algoBox->resolveBox->isEnabled());
+            QVERIFY(!mrl->algoBox->violationsOnlyCheck->isEnabled());
+            s.minRunLenAlgorithm = 1;
+            LoadSolverOptionDialogs();
+            QVERIFY(mrl->algoBox->dualDescentButton->isChecked());
+            QVERIFY(!mrl->algoBox->resolveBox->isEnabled());
+            QVERIFY(mrl->algoBox->violationsOnlyCheck->isEnabled());
+            // An emptied stop cost stores 0.
+            mrl->tuneCheck->setChecked(true);
+            mrl->stopCostBox->lineEdit->clear();
+            Click(mrl, "okButton");
+            QCOMPARE(s.minRunTuneStopThreshold, 0.0);
+
+            // Unticking the batch tuning clears its bit only.
+            s.heuristicSwitches = kMinRunLenTuneBit | kMinRunLenViolationsOnlyBit | kBatchSizeTuneBit;
+            d->batOptionsButton->click();
+            BatOptionsDialog* bat = CurrentBatOptionsDialog();
+            QVERIFY(bat->tuneCheck->isChecked());
+            bat->tuneCheck->click();
+            QVERIFY(!bat->triesBox->isEnabled());
+            Click(bat, "okButton");
+            QCOMPARE(s.heuristicSwitches, kMinRunLenTuneBit | kMinRunLenViolationsOnlyBit);
+        });
+    }
+
+    void batchScripts()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SolverConfigureDialog* d = OpenConfigure(w);
+            QVERIFY(d);
+            d->batOptionsButton->click();
+            BatOptionsDialog* bat = CurrentBatOptionsDialog();
+            Root* root = CurrentModelRoot();
+            // A refused list leaves the dialog open; then a good one replaces the model's scripts.
+            int runs = 0;
+            g_fill = [&runs](QDialog* dialog) {
+                auto* b = qobject_cast<BatchScriptDialogImpl*>(dialog);
+                QVERIFY(b);
+                ++runs;
+                QCOMPARE(b->windowTitle(), QStringLiteral("Batch Scripts"));
+                QVERIFY(!b->editPostScriptPB->isEnabled());
+                b->addPostScriptPB->click();
+                QCOMPARE(b->postScriptsLB->item(0, 0)->text(), QStringLiteral("1"));
+                SetRows(b->postScriptsLB, {{"5", "a.tcl"}, {"3", "b.tcl"}, {"5", "c.tcl"}});
+                b->applyClosePB->click();
+                QVERIFY(b->result() != QDialog::Accepted);
+                SetRows(b->postScriptsLB, {{"2", "x.tcl"}, {"", "y.tcl"}});
+                b->applyClosePB->click();
+                SetRows(b->postScriptsLB, {{"4", "  "}});
+                b->applyClosePB->click();
+                SetRows(b->postScriptsLB, {{"7", " late.tcl "}, {"0", "zéro.tcl"}});
+                b->addPostScriptPB->click();
+                QCOMPARE(b->postScriptsLB->item(2, 0)->text(), QStringLiteral("8"));
+                b->deletePostScriptPB->click();
+                QCOMPARE(b->postScriptsLB->rowCount(), 2);
+                b->applyClosePB->click();
+            };
+            SetModelModified(false);
+            Click(bat, "advancedButton");
+            QCOMPARE(runs, 1);
+            QCOMPARE(g_texts.value(0), QStringLiteral("Sequence 5 cannot be assigned to multiple scripts."));
+            QCOMPARE(g_texts.value(1), QStringLiteral("Sequence values must be integer numbers."));
+            QCOMPARE(g_texts.value(2), QStringLiteral("Script of sequence 4 cannot be empty."));
+            // The example has no batch node: both numbers are warned about, in ascending order.
+            QCOMPARE(g_texts.value(3),
+                     QStringLiteral("Batch node of sequence 0 does not exist. Do you want to continue anyway?"));
+            QCOMPARE(g_texts.value(4),
+                     QStringLiteral("Batch node of sequence 7 does not exist. Do you want to continue anyway?"));
+            QVERIFY(root->scriptFirst);
+            QCOMPARE(root->scriptFirst->sequence, 0);
+            QCOMPARE(QString::fromUtf8(root->scriptFirst->text), QStringLiteral("zéro.tcl"));
+            auto* second = reinterpret_cast<Script*>(root->scriptFirst->base.next);
+            QVERIFY(second && second == root->scriptLast);
+            QCOMPARE(second->sequence, 7);
+            QCOMPARE(QString::fromUtf8(second->text), QStringLiteral("late.tcl"));
+            QVERIFY(IsModelModified());
+
+            // "No" to a warning keeps the dialog open and the model's scripts as they were.
+            g_texts.clear();
+            g_answer = 2;
+            g_fill = [](QDialog* dialog) {
+                auto* b = qobject_cast<BatchScriptDialogImpl*>(dialog);
+                QCOMPARE(b->postScriptsLB->rowCount(), 2);
+                SetRows(b->postScriptsLB, {{"9", "nine.tcl"}});
+                b->applyClosePB->click();
+                QVERIFY(b->result() != QDialog::Accepted);
+                b->reject();
+            };
+            Click(bat, "advancedButton");
+            QCOMPARE(g_texts.size(), 1);
+            QCOMPARE(root->scriptFirst->sequence, 0);
+        });
+    }
+
+    void heuristicResetPeriods()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            bool seen = false;
+            g_fill = [&seen](QDialog* dialog) {
+                auto* r = qobject_cast<HeuristicsResetDialogImpl*>(dialog);
+                QVERIFY(r);
+                seen = true;
+                QCOMPARE(r->windowTitle(), QStringLiteral("Reset Heuristic Information"));
+                QCOMPARE(r->fromBox->count(), 3);
+                QCOMPARE(r->fromBox->currentIndex(), 0);
+                QCOMPARE(r->toBox->currentIndex(), 2);
+                QVERIFY(r->ignore->isChecked() && r->selected->isChecked());
+                QVERIFY(!r->rangeFrame->isEnabled());
+                r->range->click();
+                QVERIFY(r->rangeFrame->isEnabled());
+                r->toBox->setCurrentIndex(1);
+                emit r->toBox->activated(1);
+                r->fromBox->setCurrentIndex(2);
+                emit r->fromBox->activated(2);
+                QCOMPARE(r->toBox->currentIndex(), 2);
+                r->toBox->setCurrentIndex(0);
+                emit r->toBox->activated(0);
+                QCOMPARE(r->fromBox->currentIndex(), 0);
+                r->all->click();
+                QVERIFY(!r->rangeFrame->isEnabled());
+                r->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+            };
+            QMenu* edit = w->findMenuByTitle(QStringLiteral("Edit"));
+            QAction* replace = edit ? ButtonList::findActionByText(edit, QStringLiteral("Replace")) : nullptr;
+            QAction* reset = replace && replace->menu()
+                                 ? ButtonList::findActionByText(replace->menu(), QStringLiteral("Reset..."))
+                                 : nullptr;
+            QVERIFY(reset && reset->isEnabled());
+            reset->trigger();
+            QVERIFY(seen);
+        });
+    }
+
+    // Last: it blocks a node of the example into a rationalized block.
+    void capitalAssetLimits()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            Root* root = CurrentModelRoot();
+            SolverConfigureDialog* d = OpenConfigure(w);
+            QVERIFY(d);
+            // No structural set yet: the message, no dialog.
+            QVERIFY(d->camOptionsButton->isEnabled());
+            d->camOptionsButton->click();
+            QVERIFY(!CurrentKofNOptionsDialog());
+            QVERIFY(g_texts.value(0).startsWith(QStringLiteral("No Structural Sets found.  Please create")));
+
+            Node* depot = FindNodeByName(root->topGraph, "Depot", nullptr);
+            QVERIFY(depot);
+            Set* gather = CreateSet(root, "Plant A", StructuralSet, reinterpret_cast<intptr_t>(depot));
+            Block* block = GdBlockNodes(DisplayWidget(), root->topGraph, "Plant A", gather, 1);
+            QVERIFY(block);
+            Set* cam = CreateSet(root, "CAM1", StructuralSet, reinterpret_cast<intptr_t>(block));
+            QVERIFY(cam);
+            UpdateCamSetNames(root);
+            QCOMPARE(QString::fromUtf8(block->camSet), QStringLiteral("CAM1"));
+            // A structural set but no rationalized block.
+            g_texts.clear();
+            d->camOptionsButton->click();
+            QVERIFY(!CurrentKofNOptionsDialog());
+            QVERIFY(g_texts.value(0).startsWith(QStringLiteral("Please select the Block nodes you wish to rationalize.")));
+            QCOMPARE(cam->camFirst, nullptr);
+
+            block->rationalize = 1;
+            block->openAtStart = 1;
+            cam->target = 7;
+            d->camOptionsButton->click();
+            KofNOptionsDialog* k = CurrentKofNOptionsDialog();
+            QVERIFY(k && k->isVisible());
+            QCOMPARE(k->windowTitle(), QStringLiteral("Capital Asset Management Options"));
+            QCOMPARE(k->setChooser->count(), 1);
+            QCOMPARE(k->setChooser->itemText(0), QStringLiteral("CAM1"));
+            QCOMPARE(k->shownSet(), cam);
+            // The chosen set got one record per period; the target shows within the asset count.
+            QCOMPARE(k->periodRows.size(), size_t(3));
+            int records = 0;
+            for (CAMdata* c = cam->camFirst; c; c = reinterpret_cast<CAMdata*>(c->base.next))
+                ++records;
+            QCOMPARE(records, 3);
+            QCOMPARE(k->kValue(), 0);  // new CAM data starts at Target 0
+            QCOMPARE(k->periodRows[1].openings->maximum(), 1);
+            QStringList counts;
+            for (QLabel* l : k->periodPanel->findChildren<QLabel*>())
+                if (l->text().contains(QLatin1Char(':')))
+                    counts << l->text();
+            QVERIFY(counts.contains(QStringLiteral("Assets for Analysis: 1")));
+            QVERIFY(counts.contains(QStringLiteral("Open at Start: 1")));
+
+            // A structural set made later that the dialog never listed gets no CAM data.
+            Set* later = CreateSet(root, "CAM2", StructuralSet, 0);
+            QCOMPARE(later->camFirst, nullptr);
+            QCOMPARE(CurrentKofNOptionsDialog(), k);
+
+            // "OK" stores into the shown set and closes.
+            k->periodRows[1].openings->setValue(1);
+            k->setkValue(1);
+            SetModelModified(false);
+            Click(k, "okButton");
+            QCOMPARE(reinterpret_cast<CAMdata*>(cam->camFirst->base.next)->maxOpenings, 1);
+            QCOMPARE(cam->target, 1);
+            QVERIFY(IsModelModified());
+            QVERIFY(!CurrentKofNOptionsDialog());
+
+            // Deleting the shown set closes the dialog without storing.
+            d->camOptionsButton->click();
+            k = CurrentKofNOptionsDialog();
+            QVERIFY(k);
+            k->periodRows[0].closings->setValue(1);
+            DeleteSet(root, cam);
+            QVERIFY(!CurrentKofNOptionsDialog());
+            QCOMPARE(cam->camFirst->maxClosings, 0);
+        });
+    }
+};
+
+QTEST_MAIN(SolverOptionsTest)
+#include "solveroptions_test.moc"
