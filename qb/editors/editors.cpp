@@ -1,5 +1,8 @@
 #include "editors/editors.h"
 
+#include "editors/commodityeditors.h"
+
 void RegisterEditors()
 {
+    RegisterReferenceDataEditors();
 }
