@@ -1,8 +1,13 @@
 #include "editors/commodityeditors.h"
 
 #include "dataeditor/cellvalues.h"
+#include "editors/commodityfilter.h"
+#include "editors/commoditylistdialog.h"
 #include "editors/currencydialog.h"
 #include "editors/riskregistry.h"
+#include "editors/uomnames.h"
+#include "groups/commoditylist.h"
+#include "kernel/blocks.h"
 #include "kernel/setwindows.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/slotbodies.h"
@@ -17,5 +22,9 @@ void RegisterReferenceDataEditors()
     GridOpeners().openCurrencyTable = [](QWidget* parent) { OpenCurrencyDialog(parent); };
     GridOpeners().openRiskRegistry = [](QWidget* parent) { OpenRiskRegistry(parent); };
     // The set browser closing after a strategy's users were shown: the registry again.
+    SetWindowSlotBody(&W::slotCommodityUI, [](W* window, QAction*) { OpenCommodityList(window, false); });
+    SetWindowSlotBody(&W::slotUnitofMeasureList, [](W* window, QAction*) { OpenUomNameList(window); });
+    CommodityListHooks().applyCommodityFilter = ApplyCommodityFilter;
+    TreeHooks().addToCommodityFilterBlockSet = AddToCommodityFilterBlockSet;
     SetWindowHooks().showRiskRegistry = [] { RiskListDialogImpl::ShowWidget(RiskListDialogImpl::instance(MainWindow())); };
 }
