@@ -244,7 +244,8 @@ void UOMNameListDialogImpl::deleteUOMName()
                                       tr("Commodities, nodes and arcs using this unit of measure will revert to the "
                                          "planning unit of measure. Do you want to proceed?"),
                                       tr("Yes"), tr("No"), QString(), 2);
-    if (answer == 2)
+    // Only a Yes deletes: a box closed without an answer keeps the unit.
+    if (answer != 1)
         return;
     model_->removeRows(rows.first().row(), 1);
 }
