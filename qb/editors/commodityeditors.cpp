@@ -1,6 +1,7 @@
 #include "editors/commodityeditors.h"
 
 #include "dataeditor/cellvalues.h"
+#include "editors/attachpoints.h"
 #include "editors/commodityfilter.h"
 #include "editors/commoditylistdialog.h"
 #include "editors/currencydialog.h"
@@ -22,9 +23,12 @@ void RegisterReferenceDataEditors()
     GridOpeners().openCurrencyTable = [](QWidget* parent) { OpenCurrencyDialog(parent); };
     GridOpeners().openRiskRegistry = [](QWidget* parent) { OpenRiskRegistry(parent); };
     // The set browser closing after a strategy's users were shown: the registry again.
-    SetWindowSlotBody(&W::slotCommodityUI, [](W* window, QAction*) { OpenCommodityList(window, false); });
+    SetWindowSlotBody(&W::slotCommodityUI, [](W*, QAction*) { ShowCommodityUIDialog(nullptr, false, nullptr); });
+    SetWindowSlotBody(&W::slotNodeAttachPointsUI, [](W* window, QAction*) { ShowAttachPointsDialog(window); });
     SetWindowSlotBody(&W::slotUnitofMeasureList, [](W* window, QAction*) { OpenUomNameList(window); });
     CommodityListHooks().applyCommodityFilter = ApplyCommodityFilter;
     TreeHooks().addToCommodityFilterBlockSet = AddToCommodityFilterBlockSet;
+    TreeHooks().commodityFilterBlockSet = CommodityFilterBlockSet;
+    TreeHooks().forgetCommodityFilterBlockSet = [] { ForgetCommodityFilterSet(true); };
     SetWindowHooks().showRiskRegistry = [] { RiskListDialogImpl::ShowWidget(RiskListDialogImpl::instance(MainWindow())); };
 }

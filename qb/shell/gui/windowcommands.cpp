@@ -8,6 +8,7 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "kernel/blocks.h"
 #include "kernel/modelprofile.h"
 #include "kernel/classids.h"
 #include "kernel/costtotals.h"
@@ -721,7 +722,8 @@ bool LoadAll(TavFileIOManager* file)
     if (display)
         SetBusyCursor();
     // Pending: the period selector and the set dialog hidden during the load (dialogs, no open issue);
-    // the node browser (display commands); the commodity filter's set (model tree, #54).
+    // the node browser (display commands).
+    ForgetCommodityFilterBlockSet();
     bool complete = true;
     if (!report) {
         complete = LoadModelFile(display, manager, path.constData(), "LoadAll");
@@ -784,7 +786,8 @@ void NewModelCB()
     SetFileKind(kFileKindModel);
     if (window)
         window->setSelectionActionsEnabled(false);
-    // Pending: the capital-asset-management options dialog, the commodity filter's set (#54).
+    // Pending: the capital-asset-management options dialog.
+    ForgetCommodityFilterBlockSet();
     OpenDialogList::instance()->closeAll();
     ReplaceWithNewModel(DisplayWidget());
     qDebug("Created a new root object, width = %d", DisplayWidget() ? DisplayWidget()->width() : 0);
