@@ -43,3 +43,8 @@ shot solve-configure "$here/testdata/example.sym" --solve-configure
 shot solver-params "$here/testdata/example.sym" --solver-params
 shot query-single "$here/testdata/example.sym" --query-single "Ore Mine,Coke Plant,Depot"
 shot model-tree "$here/testdata/example-tree.sym" --tree
+# Reference data editors, each opened from its Tools entry.
+shot currency "$here/testdata/example.sym" --open "Tools,Currency Table..."
+shot risk-registry "$here/testdata/example.sym" --open "Tools,Risk Registry..."
+shot commodities "$here/testdata/example.sym" --open "Tools,Commodities..."
+shot attach-points "$here/testdata/example.sym" --open "Tools,Node Attach Points..."

@@ -359,6 +359,7 @@ AttachPointsUIDialog::AttachPointsUIDialog(QWidget* parent, Qt::WindowFlags flag
     layout->setContentsMargins(6, 6, 6, 6);
 
     auto* bar = new QMenuBar(this);
+    bar->setAutoFillBackground(true);
     QMenu* actions = bar->addMenu(tr("&Actions"));
     QMenu* add = actions->addMenu(tr("&Add"));
     connect(add->addAction(tr("&Input")), &QAction::triggered, this, &AttachPointsUIDialog::slotNodeAddInput);

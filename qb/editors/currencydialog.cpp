@@ -251,6 +251,7 @@ CurrencyDialogImpl::CurrencyDialogImpl(Root* root, QWidget* parent, bool modal, 
 
     auto* vboxLayout = new QVBoxLayout(this);
     auto* menuBar = new QMenuBar(this);
+    menuBar->setAutoFillBackground(true);
     QMenu* actions = menuBar->addMenu(tr("&Actions"));
     connect(actions->addAction(tr("&New Currency Code")), &QAction::triggered, this, &CurrencyDialogImpl::slotAddCurrency);
     connect(actions->addAction(tr("&Delete Currency Code")), &QAction::triggered, this,

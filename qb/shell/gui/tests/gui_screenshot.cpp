@@ -1,7 +1,7 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
-// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] MODEL OUT.png. With --fit-select the network
+// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--open TITLE,ENTRY] MODEL OUT.png. With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
@@ -13,7 +13,8 @@
 // message box with TEXT the way a message without callbacks shows it; --grid shows an editable field
 // grid over the named node's current period record beside the window; --tree widens the model tree
 // panel and opens every branch of it; --query-single opens the single-period query windows of the
-// named nodes as the list opener does.
+// named nodes as the list opener does; --open triggers the entry ENTRY of the top-level menu TITLE and
+// takes the window it opens (a modal one is closed after the picture).
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -42,6 +43,7 @@
 #include "shell/gui/buttonlist.h"
 #include "solverui/solveconfig.h"
 #include "solverui/solverui.h"
+#include "editors/editors.h"
 #include <QtWidgets/QPushButton>
 #include "tree/modelobjecttree.h"
 
@@ -103,6 +105,7 @@ int main(int argc, char** argv)
     const char* box = nullptr;
     const char* gridNode = nullptr;
     const char* queryNodes = nullptr;
+    const char* openEntry = nullptr;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -135,6 +138,8 @@ int main(int argc, char** argv)
             gridNode = argv[++first];
         else if (std::strcmp(argv[first], "--query-single") == 0 && first + 1 < argc - 2)
             queryNodes = argv[++first];
+        else if (std::strcmp(argv[first], "--open") == 0 && first + 1 < argc - 2)
+            openEntry = argv[++first];
         else
             break;
     }
@@ -142,7 +147,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
                      "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] "
-                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] MODEL OUT.png\n",
+                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--open TITLE,ENTRY] MODEL OUT.png\n",
                      argv[0]);
         return 2;
     }
@@ -155,6 +160,7 @@ int main(int argc, char** argv)
         return 1;
     RegisterDataEditor();
     RegisterSolverUi();
+    RegisterEditors();
     if (Run(script::kSymLoadFile, {"symloadfile", model}) != 1)
         return 1;
     Run(script::kReturnFromUi, {"returnfromui", exitProcess ? "n" : "y"});
@@ -334,7 +340,18 @@ int main(int argc, char** argv)
             OpenSinglePeriodQueries(list);
         });
     }
-    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes;
+    if (openEntry) {
+        // Through the menu entry, as the user opens it.
+        QTimer::singleShot(900, &app, [openEntry] {
+            QORBQtMainWindow* window = MainWindow();
+            const QList<QByteArray> parts = QByteArray(openEntry).split(',');
+            QMenu* shown = window ? window->findMenuByTitle(QString::fromUtf8(parts.value(0))) : nullptr;
+            if (QAction* entry = shown ? ButtonList::findActionByText(shown, QString::fromUtf8(parts.value(1))) : nullptr)
+                entry->trigger();
+        });
+    }
+    const bool wholeScreen =
+        properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes || openEntry;
     QTimer::singleShot(1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
@@ -353,6 +370,9 @@ int main(int argc, char** argv)
             FreeQuery(reinterpret_cast<LoadSave*>(gridQuery));
         gridQuery = nullptr;
         CloseAllQueries();
+        // A modal window opened by --open ends its own loop first.
+        for (int i = 0; i < 8 && QApplication::activeModalWidget(); ++i)
+            QApplication::activeModalWidget()->close();
         window->close();
     });
     StartGUI(1, argv);
