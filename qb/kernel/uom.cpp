@@ -10,6 +10,8 @@
 #include <cmath>
 
 #include "console/graphmode.h"
+#include "kernel/fields.h"
+#include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 
@@ -170,8 +172,42 @@ UOMManager::UOMManager() {
     usageRecords[kDefault];
 }
 
+namespace {
+
+// The choice list of the Unit of Measure fields follows the manager's names: copies in the slots
+// before the last (which stays the blank choice); the built-in name alone while no manager exists.
+bool g_uomLabelsOwned = false;
+
+void ReleaseUomChoiceLabels() {
+    if (g_uomLabelsOwned)
+        for (uint32_t i = 0; i + 1 < ListChoiceCapacity; ++i) LSFreeString(const_cast<char*>(UomChoiceLabels[i]));
+    for (uint32_t i = 0; i + 1 < ListChoiceCapacity; ++i) UomChoiceLabels[i] = nullptr;
+    UomChoiceLabels[0] = DefaultUomName;
+    g_uomLabelsOwned = false;
+}
+
+void FillUomChoiceLabels(const std::vector<std::string>& names) {
+    ReleaseUomChoiceLabels();
+    UomChoiceLabels[0] = nullptr;
+    uint32_t slot = 0;
+    for (const std::string& name : names) {
+        if (slot + 1 >= ListChoiceCapacity) break;
+        UomChoiceLabels[slot++] = LSCopyString(name.c_str());
+    }
+    g_uomLabelsOwned = true;
+}
+
+}  // namespace
+
+void UOMManager::refreshChoiceLabels() const {
+    if (g_manager == this) FillUomChoiceLabels(names);
+}
+
 UOMManager* UOMManager::instance() {
-    if (!g_manager) g_manager = new UOMManager;
+    if (!g_manager) {
+        g_manager = new UOMManager;
+        g_manager->refreshChoiceLabels();
+    }
     return g_manager;
 }
 
@@ -182,12 +218,16 @@ void UOMManager::reset() {
     // The model the units belonged to is gone: nothing is left to convert.
     manager->names.clear();
     delete manager;
+    ReleaseUomChoiceLabels();
 }
 
 UOMManager::~UOMManager() {
     std::vector<std::string> all = names;
     for (const std::string& unit : all) deleteStoredUom(unit);
-    if (g_manager == this) g_manager = nullptr;
+    if (g_manager == this) {
+        g_manager = nullptr;
+        ReleaseUomChoiceLabels();
+    }
 }
 
 UOMConversionTable* UOMManager::conversionTable(Commodity* commodity) const {
@@ -231,6 +271,7 @@ bool UOMManager::addUom(const std::string& name) {
     nameUsages[name];
     idUsages[name];
     usageRecords[name];
+    refreshChoiceLabels();
     SetDocumentModified(true);
     return true;
 }
@@ -305,6 +346,7 @@ void UOMManager::deleteStoredUom(const std::string& unit) {
     idUsages.erase(unit);
     usageRecords.erase(unit);
     deletingUom.clear();
+    refreshChoiceLabels();
 }
 
 bool UOMManager::deleteUom(const std::string& name) {
@@ -333,6 +375,7 @@ bool UOMManager::renameUom(const std::string& oldName, const std::string& newNam
     idUsages.erase(oldName);
     usageRecords[newName] = std::move(usageRecords[oldName]);
     usageRecords.erase(oldName);
+    refreshChoiceLabels();
     // The rename walk over the objects measured in the old name reads these two.
     renamedUom = oldName;
     newUomName = newName;

@@ -118,4 +118,6 @@ public:
 private:
     UOMManager();
     void deleteStoredUom(const std::string& unit);
+    // UomChoiceLabels from names (only for the current manager).
+    void refreshChoiceLabels() const;
 };
