@@ -112,10 +112,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        QVERIFY(guitest::StartEngineIn(dir_.path()));
-        RegisterEditors();
-        SetDialogRunner(editortest::Runner);
-        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        QVERIFY(editortest::StartEditors(dir_.path()));
         g_modelPath = dir_.path() + QStringLiteral("/attach.sym");
         QFile file(g_modelPath);
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -58,18 +58,10 @@ QStringList Names(CommodityUIDialog* d)
 
 void WithList(const std::function<void(CommodityUIDialog*)>& body)
 {
-    guitest::RunGui([&body](QORBQtMainWindow* w) {
-        bool ran = false;
-        NextDialogBody() = [&](QDialog* dialog) {
-            auto* d = qobject_cast<CommodityUIDialog*>(dialog);
-            QVERIFY(d);
-            QCOMPARE(d->windowTitle(), QStringLiteral("Commodities"));
-            QAbstractItemModelTester tester(d->tableModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-            ran = true;
-            body(d);
-        };
-        QVERIFY(editortest::Trigger(w, "Tools", "Commodities..."));
-        QVERIFY(ran);
+    editortest::RunFromMenu<CommodityUIDialog>("Tools", "Commodities...", [&body](CommodityUIDialog* d) {
+        QCOMPARE(d->windowTitle(), QStringLiteral("Commodities"));
+        QAbstractItemModelTester tester(d->tableModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        body(d);
     });
 }
 
@@ -85,10 +77,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        QVERIFY(guitest::StartEngineIn(dir_.path()));
-        RegisterEditors();
-        SetDialogRunner(editortest::Runner);
-        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        QVERIFY(editortest::StartEditors(dir_.path()));
         g_modelPath = dir_.path() + QStringLiteral("/metals.sym");
         QFile file(g_modelPath);
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -72,18 +72,10 @@ double ModelRate(int currency, int period)
 // Opens the table from the Tools menu and runs body on it.
 void WithDialog(const std::function<void(CurrencyDialogImpl*)>& body)
 {
-    guitest::RunGui([&body](QORBQtMainWindow* w) {
-        bool ran = false;
-        NextDialogBody() = [&](QDialog* dialog) {
-            auto* d = qobject_cast<CurrencyDialogImpl*>(dialog);
-            QVERIFY(d);
-            QCOMPARE(d->windowTitle(), QStringLiteral("Currency Table"));
-            QAbstractItemModelTester tester(d->tableModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-            ran = true;
-            body(d);
-        };
-        QVERIFY(editortest::Trigger(w, "Tools", "Currency Table..."));
-        QVERIFY(ran);
+    editortest::RunFromMenu<CurrencyDialogImpl>("Tools", "Currency Table...", [&body](CurrencyDialogImpl* d) {
+        QCOMPARE(d->windowTitle(), QStringLiteral("Currency Table"));
+        QAbstractItemModelTester tester(d->tableModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        body(d);
     });
 }
 
@@ -107,10 +99,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        QVERIFY(guitest::StartEngineIn(dir_.path()));
-        RegisterEditors();
-        SetDialogRunner(editortest::Runner);
-        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        QVERIFY(editortest::StartEditors(dir_.path()));
     }
 
     void init()

@@ -9,6 +9,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "console/hooks.h"
+#include "editors/editors.h"
 
 #include <functional>
 
@@ -70,6 +71,35 @@ inline bool Trigger(QORBQtMainWindow* window, const char* title, const char* ent
         return false;
     action->trigger();
     return true;
+}
+
+// The engine with the example model, the editors registered, message boxes and modal windows
+// answered here, Flow mode.
+inline bool StartEditors(const QString& dir)
+{
+    if (!guitest::StartEngineIn(dir))
+        return false;
+    RegisterEditors();
+    SetDialogRunner(Runner);
+    GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    return true;
+}
+
+// Triggers MENU > ENTRY inside the GUI and runs body on the modal window of type D it opens.
+template <class D>
+void RunFromMenu(const char* menu, const char* entry, const std::function<void(D*)>& body)
+{
+    guitest::RunGui([&](QORBQtMainWindow* w) {
+        bool ran = false;
+        NextDialogBody() = [&](QDialog* dialog) {
+            auto* d = qobject_cast<D*>(dialog);
+            QVERIFY(d);
+            ran = true;
+            body(d);
+        };
+        QVERIFY(Trigger(w, menu, entry));
+        QVERIFY(ran);
+    });
 }
 
 } // namespace editortest

@@ -47,18 +47,10 @@ void ResetStrategies()
 
 void WithRegistry(const std::function<void(RiskListDialogImpl*)>& body)
 {
-    guitest::RunGui([&body](QORBQtMainWindow* w) {
-        bool ran = false;
-        NextDialogBody() = [&](QDialog* dialog) {
-            auto* d = qobject_cast<RiskListDialogImpl*>(dialog);
-            QVERIFY(d);
-            QCOMPARE(d->windowTitle(), QStringLiteral("Risk Registry"));
-            QAbstractItemModelTester tester(d->tableModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-            ran = true;
-            body(d);
-        };
-        QVERIFY(editortest::Trigger(w, "Tools", "Risk Registry..."));
-        QVERIFY(ran);
+    editortest::RunFromMenu<RiskListDialogImpl>("Tools", "Risk Registry...", [&body](RiskListDialogImpl* d) {
+        QCOMPARE(d->windowTitle(), QStringLiteral("Risk Registry"));
+        QAbstractItemModelTester tester(d->tableModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        body(d);
     });
 }
 
@@ -80,10 +72,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        QVERIFY(guitest::StartEngineIn(dir_.path()));
-        RegisterEditors();
-        SetDialogRunner(editortest::Runner);
-        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        QVERIFY(editortest::StartEditors(dir_.path()));
         SetWindowHooks().openSetBrowser = Browse;
     }
 
@@ -150,6 +139,11 @@ private slots:
         QCOMPARE(strategy->riskMultiple, 4.0);
         QVERIFY(!FindRiskStrategy("Risk_1"));
         QCOMPARE(RiskListData::instance()->rowCount(), size_t(2));
+        // Recosted with the renamed strategy: 4 x Cost + 3.
+        auto* supply = reinterpret_cast<SupplyBkt*>(mine->firstBucket);
+        QCOMPARE(supply->riskCost, 4.0 * supply->cost + 3.0);
+        auto* arc = reinterpret_cast<ArcBkt*>(mine->outFirst->firstBucket);
+        QCOMPARE(arc->riskCost, 4.0 * arc->cost + 3.0);
     }
 
     void cancelDropsTheEdits()

@@ -57,18 +57,10 @@ void ResetUnits()
 
 void WithNames(const std::function<void(UOMNameListDialogImpl*)>& body)
 {
-    guitest::RunGui([&body](QORBQtMainWindow* w) {
-        bool ran = false;
-        NextDialogBody() = [&](QDialog* dialog) {
-            auto* d = qobject_cast<UOMNameListDialogImpl*>(dialog);
-            QVERIFY(d);
-            QCOMPARE(d->windowTitle(), QStringLiteral("Units of Measure"));
-            QAbstractItemModelTester tester(d->listModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-            ran = true;
-            body(d);
-        };
-        QVERIFY(editortest::Trigger(w, "Tools", "Units of Measure..."));
-        QVERIFY(ran);
+    editortest::RunFromMenu<UOMNameListDialogImpl>("Tools", "Units of Measure...", [&body](UOMNameListDialogImpl* d) {
+        QCOMPARE(d->windowTitle(), QStringLiteral("Units of Measure"));
+        QAbstractItemModelTester tester(d->listModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        body(d);
     });
 }
 
@@ -98,11 +90,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        QVERIFY(guitest::StartEngineIn(dir_.path()));
-        RegisterEditors();
-        SetDialogRunner(editortest::Runner);
+        QVERIFY(editortest::StartEditors(dir_.path()));
         SetFileDialogRunner(AnswerExport);
-        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     }
 
     void init()
