@@ -22,16 +22,13 @@ const char* const CategoryChoiceLabels[7] = {"Demand", "Inventory", "Manufacturi
                                              "Supply", "Other", "  "};
 const char* CurrencyChoiceLabels[ListChoiceCapacity] = {};
 const char* RiskStrategyChoiceLabels[ListChoiceCapacity] = {};
-const char* UomChoiceLabels[ListChoiceCapacity] = {"Default_UOM"};
+const char* UomChoiceLabels[2] = {"Default_UOM", "  "};
 
 namespace {
 
 // The last risk strategy slot is the blank choice; the list's owner fills the ones before it.
 struct RiskListBlankSlot {
-    RiskListBlankSlot() {
-        RiskStrategyChoiceLabels[ListChoiceCapacity - 1] = "  ";
-        UomChoiceLabels[ListChoiceCapacity - 1] = "  ";
-    }
+    RiskListBlankSlot() { RiskStrategyChoiceLabels[ListChoiceCapacity - 1] = "  "; }
 } riskListBlankSlot;
 
 }  // namespace
@@ -116,7 +113,7 @@ constexpr FieldDesc MapSymbolRow(size_t position, size_t width) {
 // A computed row with its getter.
 #define CG(T, LABEL, TAG, GETTER) Computed(FT::T, LABEL, Tag_##TAG, GETTER)
 #define DELTA() CG(FuncDouble, "Delta", delta, GetBucketDelta)
-#define UOM(REC, MEMBER) ListRow("Unit of Measure", AT(REC, MEMBER), Tag_uom, UomChoiceLabels, ListChoiceCapacity)
+#define UOM(REC, MEMBER) ListRow("Unit of Measure", AT(REC, MEMBER), Tag_uom, UomChoiceLabels, 2)
 #define CATEGORY() CategoryRow(AT(Node, category))
 #define USER_FIELDS(REC)                                                                                   \
     F(String, "Field 1", REC, field1, userDefinedField1), F(String, "Field 2", REC, field2, userDefinedField2), \
@@ -186,7 +183,7 @@ constinit FieldDesc kCategoryNodeRows[] = {CATEGORY(), USER_FIELDS(Node)};  // L
 constinit FieldDesc kStorageRows[] = {
     CG(FuncString, "Commodity", commodity, GetNodeCommodityField),
     UOM(Node, uom),
-    ListRow("Storage Level UOM", AT(Storage, storageLevelUom), Tag_storageLevelUom, UomChoiceLabels, ListChoiceCapacity),
+    ListRow("Storage Level UOM", AT(Storage, storageLevelUom), Tag_storageLevelUom, UomChoiceLabels, 2),
     CG(FuncString, "Commodity Id", commodityId, GetNodeCommodityIdField),
     CATEGORY(),
     USER_FIELDS(Node),
@@ -550,7 +547,7 @@ constinit FieldDesc kSeparatorBktRows[] = {
 constinit FieldDesc kAttachLinkRows[] = {CG(FuncString, "Commodity", commodity, GetAttachLinkCommodity)};
 
 // The unit of a process link is never read or written under a tag.
-constinit FieldDesc kPALinkRows[] = {ListRow("Unit of Measure", AT(PALink, uom), Tag_NULL, UomChoiceLabels, ListChoiceCapacity)};
+constinit FieldDesc kPALinkRows[] = {ListRow("Unit of Measure", AT(PALink, uom), Tag_NULL, UomChoiceLabels, 2)};
 
 constinit FieldDesc kPALinkBktRows[] = {F(Double, "Quantity Rate", PALinkBkt, quantityRate, quantity)};
 

@@ -88,7 +88,7 @@ constexpr uint32_t MapSymbolChoiceCount = 6;
 constexpr uint32_t ListChoiceCapacity = 512;
 extern const char* CurrencyChoiceLabels[ListChoiceCapacity];      // currency codes
 extern const char* RiskStrategyChoiceLabels[ListChoiceCapacity];  // risk strategy names; last "  "
-extern const char* UomChoiceLabels[ListChoiceCapacity];           // unit names ("Default_UOM" first); last "  "
+extern const char* UomChoiceLabels[2];                            // "Default_UOM", "  "
 
 // The getter of every computed row whose computation has not landed yet: writes
 // "pending field getter" to standard error and aborts.

@@ -10,8 +10,6 @@
 #include <cmath>
 
 #include "console/graphmode.h"
-#include "kernel/fields.h"
-#include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 
@@ -172,42 +170,8 @@ UOMManager::UOMManager() {
     usageRecords[kDefault];
 }
 
-namespace {
-
-// The choice list of the Unit of Measure fields follows the manager's names: copies in the slots
-// before the last (which stays the blank choice); the built-in name alone while no manager exists.
-bool g_uomLabelsOwned = false;
-
-void ReleaseUomChoiceLabels() {
-    if (g_uomLabelsOwned)
-        for (uint32_t i = 0; i + 1 < ListChoiceCapacity; ++i) LSFreeString(const_cast<char*>(UomChoiceLabels[i]));
-    for (uint32_t i = 0; i + 1 < ListChoiceCapacity; ++i) UomChoiceLabels[i] = nullptr;
-    UomChoiceLabels[0] = DefaultUomName;
-    g_uomLabelsOwned = false;
-}
-
-void FillUomChoiceLabels(const std::vector<std::string>& names) {
-    ReleaseUomChoiceLabels();
-    UomChoiceLabels[0] = nullptr;
-    uint32_t slot = 0;
-    for (const std::string& name : names) {
-        if (slot + 1 >= ListChoiceCapacity) break;
-        UomChoiceLabels[slot++] = LSCopyString(name.c_str());
-    }
-    g_uomLabelsOwned = true;
-}
-
-}  // namespace
-
-void UOMManager::refreshChoiceLabels() const {
-    if (g_manager == this) FillUomChoiceLabels(names);
-}
-
 UOMManager* UOMManager::instance() {
-    if (!g_manager) {
-        g_manager = new UOMManager;
-        g_manager->refreshChoiceLabels();
-    }
+    if (!g_manager) g_manager = new UOMManager;
     return g_manager;
 }
 
@@ -218,16 +182,12 @@ void UOMManager::reset() {
     // The model the units belonged to is gone: nothing is left to convert.
     manager->names.clear();
     delete manager;
-    ReleaseUomChoiceLabels();
 }
 
 UOMManager::~UOMManager() {
     std::vector<std::string> all = names;
     for (const std::string& unit : all) deleteStoredUom(unit);
-    if (g_manager == this) {
-        g_manager = nullptr;
-        ReleaseUomChoiceLabels();
-    }
+    if (g_manager == this) g_manager = nullptr;
 }
 
 UOMConversionTable* UOMManager::conversionTable(Commodity* commodity) const {
@@ -271,7 +231,6 @@ bool UOMManager::addUom(const std::string& name) {
     nameUsages[name];
     idUsages[name];
     usageRecords[name];
-    refreshChoiceLabels();
     SetDocumentModified(true);
     return true;
 }
@@ -346,7 +305,6 @@ void UOMManager::deleteStoredUom(const std::string& unit) {
     idUsages.erase(unit);
     usageRecords.erase(unit);
     deletingUom.clear();
-    refreshChoiceLabels();
 }
 
 bool UOMManager::deleteUom(const std::string& name) {
@@ -375,7 +333,6 @@ bool UOMManager::renameUom(const std::string& oldName, const std::string& newNam
     idUsages.erase(oldName);
     usageRecords[newName] = std::move(usageRecords[oldName]);
     usageRecords.erase(oldName);
-    refreshChoiceLabels();
     // The rename walk over the objects measured in the old name reads these two.
     renamedUom = oldName;
     newUomName = newName;

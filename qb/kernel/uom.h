@@ -118,6 +118,4 @@ public:
 private:
     UOMManager();
     void deleteStoredUom(const std::string& unit);
-    // UomChoiceLabels from names (only for the current manager).
-    void refreshChoiceLabels() const;
 };

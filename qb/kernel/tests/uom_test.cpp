@@ -8,7 +8,6 @@
 #include "console/graphmode.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
-#include "kernel/fields.h"
 #include "kernel/uom.h"
 #include "kernel_test_util.h"
 
@@ -251,25 +250,6 @@ TEST_F(UomManagerTest, UsageRecordsKeepEachNameWithItsId) {
     EXPECT_EQ((Records{{"Steel", "S1"}}), *m().usages("kilo"));
     ASSERT_TRUE(m().deleteUom("kilo"));
     EXPECT_EQ(nullptr, m().usages("kilo"));
-}
-
-TEST_F(UomManagerTest, ChoiceListFollowsTheUnits) {
-    auto listed = [] {
-        std::vector<std::string> names;
-        for (uint32_t i = 0; i + 1 < ListChoiceCapacity; ++i)
-            if (UomChoiceLabels[i]) names.emplace_back(UomChoiceLabels[i]);
-        return names;
-    };
-    m().addUom("kg");
-    m().addUom("lb");
-    EXPECT_EQ((std::vector<std::string>{"Default_UOM", "kg", "lb"}), listed());
-    ASSERT_TRUE(m().renameUom("kg", "kilo"));
-    EXPECT_EQ((std::vector<std::string>{"Default_UOM", "lb", "kilo"}), listed());
-    ASSERT_TRUE(m().deleteUom("lb"));
-    EXPECT_EQ((std::vector<std::string>{"Default_UOM", "kilo"}), listed());
-    EXPECT_STREQ("  ", UomChoiceLabels[ListChoiceCapacity - 1]);
-    UOMManager::reset();
-    EXPECT_EQ((std::vector<std::string>{"Default_UOM"}), listed());
 }
 
 TEST_F(UomManagerTest, ReplacingATableRecordsUsagesAndLeavesTheDefault) {
