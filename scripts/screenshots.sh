@@ -43,6 +43,19 @@ shot solve-configure "$here/testdata/example.sym" --solve-configure
 shot solver-params "$here/testdata/example.sym" --solver-params
 shot query-single "$here/testdata/example.sym" --query-single "Ore Mine,Coke Plant,Depot"
 shot model-tree "$here/testdata/example-tree.sym" --tree
+shot sets "$here/testdata/example-tree.sym" --sets
+shot views "$here/testdata/example-tree.sym" --views
+shot query-windows "$here/testdata/example.sym" --query-windows "Ore Mine,Coke Plant"
+shot scenario-dialog "$here/testdata/example-tree.sym" --scenario-dialog
+shot event-dialog "$here/testdata/example-tree.sym" --event-dialog
+shot replace-results "$here/testdata/example-tree.sym" --replace-results
+shot nodes "$here/testdata/example-tree.sym" --nodes
+shot periods "$here/testdata/example-tree.sym" --periods
+# The KPI page (bar charts, then the polar chart, with the KPI table) and the alerts panel, on a solved
+# model with two scenarios' stored KPIs.
+shot kpi-bar "$here/testdata/scenario/kpi_alerts.sym" --kpi-bar
+shot kpi-polar "$here/testdata/scenario/kpi_alerts.sym" --kpi-polar
+shot alerts "$here/testdata/scenario/kpi_alerts.sym" --alerts
 # Reference data editors, each opened from its Tools entry.
 shot currency "$here/testdata/example.sym" --open "Tools,Currency Table..."
 shot risk-registry "$here/testdata/example.sym" --open "Tools,Risk Registry..."

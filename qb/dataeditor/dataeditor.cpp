@@ -2,15 +2,31 @@
 #include "dataeditor/dataeditor.h"
 
 #include "dataeditor/cellvalues.h"
+#include "dataeditor/querycommands.h"
+#include "dataeditor/correctionsreport.h"
+#include "dataeditor/editmgtview.h"
+#include "dataeditor/exprerror.h"
+#include "dataeditor/replaceresults.h"
 #include "dataeditor/querywindows.h"
 #include "kernel/queries.h"
 
 void RegisterDataEditor() {
     QueryHooks().refreshCell = UpdateMatrixCell;
     RegisterQueryWindows();
+    RegisterQueryCommands();
+    // The result windows: replace results, corrections report, edit-management views, expression errors.
+    RegisterReplaceResults();
+    RegisterCorrectionsReport();
+    RegisterEditMgtViewWindow();
+    RegisterExprErrorWindow();
 }
 
 void UnregisterDataEditor() {
     QueryHooks().refreshCell = nullptr;
     UnregisterQueryWindows();
+    UnregisterQueryCommands();
+    UnregisterReplaceResults();
+    UnregisterCorrectionsReport();
+    UnregisterEditMgtViewWindow();
+    UnregisterExprErrorWindow();
 }

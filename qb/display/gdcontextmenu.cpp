@@ -183,6 +183,6 @@ void GDisplayWidget::slotCallNodeUIDialog()
         return;
     if (DisplayHooks().unselectAll)
         DisplayHooks().unselectAll();
-    // Pending: the node dialog selects the type tr(types[index]) and creates a node of it at the
-    // insertion mark (NodeUIDialog::selectNodeType, NodeUIDialog::slotCreateNode).
+    if (DisplayHooks().createRecentNodeType)
+        DisplayHooks().createRecentNodeType(types[index]);
 }

@@ -31,6 +31,7 @@
 #include "kernel/periods.h"
 #include "console/messages.h"
 #include "kernel/queries.h"
+#include "kernel/setwindows.h"
 #include "kernel/subgraph.h"
 #include "kernel/nodeuom.h"
 #include "kernel/uom.h"
@@ -258,8 +259,9 @@ void GDisplayWidget::repaintUnlessSuspended() {
 void GDisplayWidget::refreshAll() {
     GdApplyDisplayFilters(&view_);
     updateDamageRect();
-    // Pending: the set browser for the Block class set and the shown set, and the function strings
-    // of the open queries (set browser, query windows).
+    RefreshSetBrowserForClassSet(ClassBlock);
+    RefreshSetBrowserIfShown(nullptr);
+    UpdateAllQueryFuncStrings();
 }
 
 void GDisplayWidget::recomputeScrollState(bool now) {
@@ -751,7 +753,7 @@ void GDisplayWidget::mouseDoubleClickEvent(QMouseEvent* e) {
         RestoreBusyCursor();
         GdApplyDisplayFilters(&view_);
         updateDamageRect();
-        // Pending: the set browser refreshes (set browser, no open issue).
+        RefreshSetBrowser();
         UpdateAllQueryFuncStrings();
         if (g_hostHooks.zoomToSelectedQuietly) g_hostHooks.zoomToSelectedQuietly();
     } else {
@@ -772,7 +774,7 @@ void GDisplayWidget::unblockAtCursor(bool zoom) {
     RestoreBusyCursor();
     GdApplyDisplayFilters(&view_);
     updateDamageRect();
-    // Pending: the set browser refreshes (set browser, no open issue).
+    RefreshSetBrowser();
     UpdateAllQueryFuncStrings();
     if (zoom && g_hostHooks.magnify) g_hostHooks.magnify();
 }
@@ -974,7 +976,7 @@ void GDisplayWidget::selectInBand(QMouseEvent* e) {
     moveMark(GdPixelToWorldX(view_, view_.band[2]), GdPixelToWorldY(view_, view_.band[3]));
     view_.band[0] = view_.band[2], view_.band[1] = view_.band[3];
     rubberArcFrom_ = nullptr;
-    // Pending: RefreshSetBrowserIfShown (set browser).
+    RefreshSetBrowserIfShown(nullptr);
 }
 
 void GDisplayWidget::startZoomBand(QMouseEvent* e) {
@@ -1345,7 +1347,7 @@ void GDisplayWidget::finishDragOrConnect(QMouseEvent* e) {
                 if (IsCommodityAllowedForNode(n1, a)) NodeAttachLinkDel(view_.graph, n1, s);
                 GdComputeNodeGeometry(&view_, n1);
                 updateDamageRect();
-                // Pending: UpdateQueryFuncStringsOfObj for a node shown in a query (query windows).
+                UpdateQueryFuncStringsOfObj(&n1->base.base.base);
                 // Every edit marks the model modified, the attach point's removal too.
                 SetDocumentModified(true);
             }

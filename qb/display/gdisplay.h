@@ -330,6 +330,8 @@ struct DisplayHostHooks {
     QStringList (*recentNodeTypes)() = nullptr;
     // Clears the selection of all nodes and arcs (the window's Unselect command).
     void (*unselectAll)() = nullptr;
+    // Creates a node of the type (class name as stored) at the insertion mark through the node dialog.
+    void (*createRecentNodeType)(const QString& className) = nullptr;
     // The main window's delete of the selected nodes and arcs (asks first).
     void (*deleteAll)() = nullptr;
 };

@@ -153,18 +153,32 @@ void AppendTextValue(NodeMapping* record, NodeFieldDef* def, const char* text) {
     PushBackLink(Head(&record->valueFirst), Head(&record->valueLast), &value->base.base);
 }
 
+void SetDateValue(NodeFieldData* value, const struct tm* time) {
+    if (value == nullptr) return;
+    LSFreeString(value->value);
+    value->value = nullptr;
+    if (time == nullptr) return;
+    auto* block = static_cast<int32_t*>(LSGetAllocators().blockAlloc(kDateBlockBytes));
+    const int32_t fields[kDateWords] = {time->tm_sec,  time->tm_min,  time->tm_hour,
+                                        time->tm_mday, time->tm_mon,  time->tm_year,
+                                        time->tm_wday, time->tm_yday, time->tm_isdst};
+    std::memcpy(block, fields, sizeof fields);
+    block[kDateWords] = 0;
+    value->value = reinterpret_cast<char*>(block);
+}
+
+void SetTextValue(NodeFieldData* value, const char* text) {
+    if (value != nullptr) LSSetString(&value->value, text);
+}
+
+void DropAssociationKey(Root* root, NodeMapping* record) {
+    if (record != nullptr) DropKey(root, record);
+}
+
 void AppendDateValue(NodeMapping* record, NodeFieldDef* def, const struct tm* time) {
     NodeFieldData* value = NewValue(def);
     if (value == nullptr) return;
-    if (time != nullptr) {
-        auto* block = static_cast<int32_t*>(LSGetAllocators().blockAlloc(kDateBlockBytes));
-        const int32_t fields[kDateWords] = {time->tm_sec,  time->tm_min,  time->tm_hour,
-                                            time->tm_mday, time->tm_mon,  time->tm_year,
-                                            time->tm_wday, time->tm_yday, time->tm_isdst};
-        std::memcpy(block, fields, sizeof fields);
-        block[kDateWords] = 0;
-        value->value = reinterpret_cast<char*>(block);
-    }
+    SetDateValue(value, time);
     PushBackLink(Head(&record->valueFirst), Head(&record->valueLast), &value->base.base);
 }
 
@@ -381,4 +395,9 @@ void ClearCollection() {
         o = next;
     }
     g_collection = nullptr;
+}
+
+AssociationWindowServiceHooks& AssociationWindowHooks() {
+    static AssociationWindowServiceHooks hooks;
+    return hooks;
 }

@@ -28,6 +28,11 @@ NodeMapping* NewNodeMapping();
 // calendar time (Date; null: absent).
 void AppendTextValue(NodeMapping* record, NodeFieldDef* def, const char* text);
 void AppendDateValue(NodeMapping* record, NodeFieldDef* def, const struct tm* time);
+// Replaces a value in place: a copy of the text, or of the calendar time; null makes it absent.
+void SetTextValue(NodeFieldData* value, const char* text);
+void SetDateValue(NodeFieldData* value, const struct tm* time);
+// Takes the record's key out of the index and frees it; the record stays in the table without key.
+void DropAssociationKey(Root* root, NodeMapping* record);
 // A Date value's calendar time; false when the value is absent.
 bool GetDateValue(const NodeFieldData* value, struct tm* time);
 // A Date value formatted by the format (at most 127 characters); empty when absent.
@@ -67,6 +72,16 @@ std::string GetNodeAssociationKey(Node* node);
 const void* GetNodeAssociationKeyField(void* object, void* context);
 const void* GetArcFromAssociationKey(void* object, void* context);
 const void* GetArcToAssociationKey(void* object, void* context);
+
+// The association query window seen from the kernel (registered by the window's library; null:
+// no window). removeRow drops a node's row (the window closes with its last row), close destroys
+// the window, refresh re-reads it.
+struct AssociationWindowServiceHooks {
+    void (*removeRow)(Node* node) = nullptr;
+    void (*close)() = nullptr;
+    void (*refresh)() = nullptr;
+};
+AssociationWindowServiceHooks& AssociationWindowHooks();
 
 // qsort comparison of two object references by name, byte by byte as unsigned characters.
 int CompareObjNames(const void* a, const void* b);

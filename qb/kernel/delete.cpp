@@ -144,6 +144,8 @@ void DeleteArc(Graph* graph, Arc* arc) {
 
 void DeleteNode(Graph* graph, Node* node) {
     if (!node) return;
+    // The association window drops the node's row (each inner node of a block comes here too).
+    if (AssociationWindowHooks().removeRow) AssociationWindowHooks().removeRow(node);
     DeleteQueryOfObj(&node->base.base.base);  // each arc's queries close in DeleteArc
     while (node->inFirst) DeleteArc(graph, node->inFirst);
     while (node->outFirst) DeleteArc(graph, node->outFirst);
@@ -153,7 +155,6 @@ void DeleteNode(Graph* graph, Node* node) {
         Graph* inner = block->graph;
         while (inner && inner->firstNode) {
             Node* n = inner->firstNode;
-            // Pending: the association window drops the node's row (RemoveAssociationRow).
             n->containingBlock = nullptr;
             DeleteNode(inner, n);
         }

@@ -10,6 +10,7 @@
 #include "kernel/nodebox.h"
 #include "kernel/queries.h"
 #include "kernel/selection.h"
+#include "kernel/setwindows.h"
 #include "kernel/subgraph.h"
 #include "kernel/transform.h"
 #include "kernel/walkers.h"
@@ -147,7 +148,7 @@ int32_t TransformSelectedNodes(Root* root, int32_t fromClass, int32_t toClass) {
         }
         node = next;
     }
-    // Pending: RefreshSetBrowser (set browser, no open issue).
+    RefreshSetBrowser();
     if (BlockHooks().updateDamage) BlockHooks().updateDamage();
     return converted;
 }

@@ -26,8 +26,8 @@ void Call(void (*hook)()) {
     if (hook) hook();
 }
 
-void Critical(const QString& text) {
-    ShowMessageDialogQString(nullptr, kMessageCritical, text, nullptr, nullptr, nullptr, nullptr, kMessageDefaultOk,
+void Critical(const QString& text, QWidget* parent = nullptr) {
+    ShowMessageDialogQString(parent, kMessageCritical, text, nullptr, nullptr, nullptr, nullptr, kMessageDefaultOk,
                              false);
 }
 
@@ -100,16 +100,15 @@ bool RenamePeriodChecked(const QString& name, Period* period) {
     return true;
 }
 
-bool CheckPeriodDeletable(Period* period) {
-    // The messages belong over the main window; the kernel does not see its widget, and the GUI's
-    // message box places a parentless box over the main window.
+bool CheckPeriodDeletable(Period* period, QWidget* parent) {
+    // Without a parent the GUI's message box places the box over the main window.
     if (!period) {
-        Critical(Tr("No period to delete. Please select a period."));
+        Critical(Tr("No period to delete. Please select a period."), parent);
         return false;
     }
     Root* root = CurrentModelRoot();
     if (!root || root->firstPeriod == root->lastPeriod) {
-        Critical(Tr("Cannot delete last period."));
+        Critical(Tr("Cannot delete last period."), parent);
         return false;
     }
     Call(PeriodHooks().pruneHiddenPeriodList);
@@ -123,7 +122,8 @@ bool CheckPeriodDeletable(Period* period) {
     if (shown == 1 && periodShown) {
         Critical(Tr("You cannot delete period %1 because it is the only shown period.  Use Show/Hide Fields to show "
                     "another period before deleting this period.")
-                     .arg(QString::fromUtf8(period->name ? period->name : "")));
+                     .arg(QString::fromUtf8(period->name ? period->name : "")),
+                 parent);
         return false;
     }
     return true;

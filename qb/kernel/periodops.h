@@ -6,6 +6,8 @@
 
 #include "kernel/records.h"
 
+class QWidget;
+
 
 // Adds a period named by the typed text after reference; null when refused. Blanks around the text
 // are stripped; an empty text is refused silently. A name that another period has, or one the
@@ -16,7 +18,8 @@ Period* AddPeriodFromDialog(const QString& name, Period* reference);
 // already a period's name (the period's own included).
 bool RenamePeriodChecked(const QString& name, Period* period);
 // True when period may be deleted: it exists, it is not the last period and not the only shown one.
-bool CheckPeriodDeletable(Period* period);
+// The refusals appear over parent (the period dialog), else over the main window.
+bool CheckPeriodDeletable(Period* period, QWidget* parent = nullptr);
 // Deletes period (no checks) and refreshes the windows that show periods.
 void DeletePeriodAndRefresh(Period* period);
 

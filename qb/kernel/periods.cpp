@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/graphmode.h"
+#include "kernel/create.h"
 #include "kernel/delete.h"
 #include "kernel/ls_int.h"
 #include "kernel/methods.h"
@@ -95,7 +96,7 @@ void InsertBucketAt(BucketList& list, LoadSave* owner) {
     Bucket* t = appended ? nullptr : BucketAt(*list.first, PeriodEventIndex);
     Bucket* source = t ? t : *list.last;
     int32_t cls = H(*list.first)->classId;
-    LoadSave* fresh = LSCreateObj(LSTable(), cls);
+    LoadSave* fresh = CreateObject(cls);
     int32_t size = LSTable()[cls].desc->instanceSize;
     if (size < 0) size = -size;
     LoadSave header = *fresh;

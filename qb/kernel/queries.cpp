@@ -2,12 +2,20 @@
 // open-query list with lookups, refresh walks and teardown, and the attach-link validators.
 #include "kernel/queries.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <cstring>
 #include <string>
 
 #include "console/graphmode.h"
 #include "console/log.h"
+#include "console/messages.h"
+#include "kernel/arcs.h"
+#include "kernel/associations.h"
+#include "kernel/attach.h"
+#include "kernel/tagtable.h"
+#include "kernel/naming.h"
 #include "kernel/checks.h"
 #include "kernel/computed.h"
 #include "kernel/walkers.h"
@@ -28,6 +36,8 @@ namespace {
 bool g_editCallbacks = true;
 bool g_forceDefault = false;
 bool g_replaceInProgress = false;
+// The root's display flag that shows association keys in place of node names (the display's own).
+constexpr uint32_t kShowAssociationsOption = 0x2000;
 
 bool InSet(int32_t id, std::initializer_list<int32_t> set) {
     for (int32_t c : set)
@@ -105,18 +115,57 @@ LoadSave* OwnerOf(LoadSave* object, LoadSave** bucket) {
     return object;
 }
 
+// The index of the first bucket cell of a row: the cells after its object's own.
+int32_t FirstBucketCellIndex(const QueryNatural* q) {
+    if (q == nullptr || q->queryObject == nullptr) return 0;
+    return static_cast<int32_t>(ClassFieldTable(q->queryObject->classId).count);
+}
+
+void RefreshCells(QueryCell* cells, int32_t count) {
+    if (QueryHooks().refreshCell == nullptr) return;
+    for (int32_t i = 0; i < count; ++i) QueryHooks().refreshCell(&cells[i]);
+}
+
 void QueryDataUpdate(void* object, void* context, const ChangeEvent* event) {
-    auto refresh = QueryHooks().refreshCell;
-    if (refresh == nullptr) return;
-    int32_t count = 0;
-    QueryCell* cells = QueryCells(static_cast<LoadSave*>(context), &count);
-    for (int32_t i = 0; i < count; ++i) {
-        QueryCell& c = cells[i];
-        if (c.cellObject != object || c.suppressed || !Shown(c.field)) continue;
-        if (event->data != nullptr && c.field->position >= 0 &&
-            static_cast<char*>(c.cellObject) + c.field->position != event->data)
-            continue;
-        refresh(&c);
+    auto* query = static_cast<LoadSave*>(context);
+    if (query == nullptr || query->classId < 0) return;
+    UpdateQueryFuncStrings(query);
+    auto* changed = static_cast<LoadSave*>(object);
+    const void* address = event != nullptr ? event->data : nullptr;
+    auto refreshOne = [&](LoadSave* obj) {
+        if (QueryCell* cell = GetQueryField(query, obj, address))
+            if (QueryHooks().refreshCell) QueryHooks().refreshCell(cell);
+    };
+    switch (query->classId) {
+    case ClassQuerySingle: {
+        auto* q = reinterpret_cast<QuerySingle*>(query);
+        const int32_t first = FirstBucketCellIndex(&q->base);
+        if (first < q->base.cellCount && q->base.cells[first].cellObject == object &&
+            q->base.queryObject != changed) {
+            if (address != nullptr) {
+                refreshOne(changed);
+            } else {
+                const int32_t n = static_cast<int32_t>(ClassFieldTable(changed->classId).count);
+                RefreshCells(q->base.cells + first, std::min(n, q->base.cellCount - first));
+            }
+            return;
+        }
+        [[fallthrough]];
+    }
+    case ClassQueryNatural: {
+        auto* q = reinterpret_cast<QueryNatural*>(query);
+        if (q->queryObject != changed) return;
+        if (address != nullptr) refreshOne(changed);
+        else RefreshCells(q->cells, q->cellCount);
+        return;
+    }
+    case ClassQueryMulti:
+        if (reinterpret_cast<QueryMulti*>(query)->barChart && ObjDerivesFrom(changed, ClassBucket) &&
+            !ReplaceInProgress() && QueryHooks().refreshBarChart)
+            QueryHooks().refreshBarChart(reinterpret_cast<Query*>(query));
+        return;
+    default:
+        LogPrintf("Unhandled enum values in switch statement in QueryDataUpdate()");
     }
 }
 
@@ -153,6 +202,8 @@ FieldDesc* NewCellField(const char* label, uint32_t access) {
 constexpr uint32_t kExtensionCellMark = 0x200;
 
 Root* RootNow() { return CurrentModelRoot(); }
+
+bool DisplayExists() { return QueryHooks().displayExists != nullptr && QueryHooks().displayExists(); }
 
 // The object of the first bucket cell of a single-period query, or null without a bucket part.
 LoadSave* FirstBucketCellObject(QuerySingle* q) {
@@ -372,6 +423,7 @@ void BuildQueryCells(QueryCell* cells, LoadSave* object, QueryEditCallback callb
         cells[i].cellObject = object;
         cells[i].field = &rows[i];
         cells[i].editCallback = reinterpret_cast<void*>(callback);
+        UpdateQueryCellNameField(&cells[i]);
     }
     if (object == nullptr || count == 0) return;
     const int32_t classId = object->classId;
@@ -462,8 +514,10 @@ QuerySingle* CreateQuerySingle(LoadSave* object, bool withExtensions, bool withL
             extra[i].cellObject = texts ? static_cast<void*>(&texts[i]) : nullptr;
         }
     } else if (linkCount > 0) {
-        const char* const* labels = LinkCellLabels(owner->classId, compact);
-        for (int32_t i = 0; i < linkCount; ++i) extra[i].field = NewCellField(labels[i], kFieldMadeForCell);
+        // The templates that ask for link cells validate nothing in them.
+        if (owner->classId == ClassProcess) BuildProcessLinkCells(compact, extra, owner, nullptr);
+        else if (owner->classId == ClassBlender) BuildBlenderLinkCells(compact, extra, owner, nullptr);
+        else BuildSeparatorLinkCells(compact, extra, owner, nullptr);
     }
     return q;
 }
@@ -607,8 +661,9 @@ LoadSave* GetQuery(LoadSave* query, LoadSave* object) {
 LoadSave* FindQueryOfObj(LoadSave* object) {
     Root* root = RootNow();
     if (root == nullptr || object == nullptr) return nullptr;
+    // The open query itself, not the row of it that shows the object.
     for (LoadSave* q = reinterpret_cast<LoadSave*>(root->queryFirst); q; q = NextOf(q))
-        if (LoadSave* found = GetQuery(q, object)) return found;
+        if (GetQuery(q, object) != nullptr) return q;
     if (ObjDerivesFrom(object, ClassElement)) reinterpret_cast<Element*>(object)->flags &= ~ObjFlagShownInQuery;
     return nullptr;
 }
@@ -636,8 +691,8 @@ void VisitObjsOfQuery(LoadSave* query) {
         break;
     case ClassQueryMulti: case ClassQueryProcess:
         if (As<QueryMulti>(query)->barChart) {
-            if (QueryHooks().refreshBarChart && As<Query>(query)->window)
-                QueryHooks().refreshBarChart(As<Query>(query));
+            if (QueryHooks().refreshBarChartIfChanged && As<Query>(query)->window)
+                QueryHooks().refreshBarChartIfChanged(As<Query>(query));
             break;
         }
         VisitObjsOfQuery(As<QueryMulti>(query)->baseQuery);
@@ -749,6 +804,7 @@ void UpdateQueryFuncStrings(LoadSave* query) {
         int32_t count = 0;
         QueryCell* cells = QueryCells(query, &count);
         for (int32_t i = 0; i < count; ++i) {
+            UpdateQueryCellNameField(&cells[i]);
             const FieldDesc* f = cells[i].field;
             if (f && (f->type == FieldType::FuncString || f->type == FieldType::FuncDouble) && QueryHooks().refreshCell)
                 QueryHooks().refreshCell(&cells[i]);
@@ -774,7 +830,7 @@ void UpdateQueryFuncStrings(LoadSave* query) {
 }
 
 void UpdateAllQueryFuncStrings() {
-    if (g_replaceInProgress) return;
+    if (g_replaceInProgress || !DisplayExists()) return;
     Root* root = RootNow();
     for (LoadSave* q = root ? reinterpret_cast<LoadSave*>(root->queryFirst) : nullptr; q; q = NextOf(q))
         UpdateQueryFuncStrings(q);
@@ -872,4 +928,421 @@ bool IsListedCellHidden(const QueryCell* cell) {
                      LabelStarts(f->label, "Field ")))
         return false;
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Limit, positions, lookups and the builders of tables, multi-period, process and multi-commodity
+// queries.
+
+bool IsQueryLimitReached() { return CountOpenQueries(RootNow()) >= kQueryLimit; }
+
+bool CheckQueryLimit() {
+    if (!IsQueryLimitReached()) return false;
+    QWidget* parent = QueryHooks().messageParent ? static_cast<QWidget*>(QueryHooks().messageParent()) : nullptr;
+    ShowMessageDialog(parent, kMessageInformation,
+                      ("Cannot have more than " + std::to_string(kQueryLimit) + " queries at one time. Please close some.")
+                          .c_str(),
+                      nullptr, nullptr, nullptr, nullptr, 0, false);
+    return true;
+}
+
+void SaveQueryWindowPositions(Root* root) {
+    if (root == nullptr || QueryHooks().windowPosition == nullptr) return;
+    for (LoadSave* q = reinterpret_cast<LoadSave*>(root->queryFirst); q; q = NextOf(q)) {
+        auto* query = As<Query>(q);
+        int32_t x = 0, y = 0;
+        if (query->window == nullptr || !QueryHooks().windowPosition(query, &x, &y)) continue;
+        // A window reported at (0, 0) keeps the stored position.
+        if (x != 0 || y != 0) {
+            query->x = x;
+            query->y = y;
+        }
+    }
+}
+
+void UpdateQueryFuncStringsOfObj(LoadSave* object) {
+    if (!DisplayExists() || g_replaceInProgress) return;
+    if (LoadSave* q = FindQueryOfObj(object)) UpdateQueryFuncStrings(q);
+}
+
+namespace {
+QueryCell* FindInRange(QueryCell* cells, int32_t count, LoadSave* object, const void* address) {
+    if (address == nullptr) return nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        QueryCell& c = cells[i];
+        if (c.field == nullptr || c.cellObject != object || c.field->position < 0) continue;
+        if (static_cast<const char*>(c.cellObject) + static_cast<uint32_t>(c.field->position) != address) continue;
+        return (c.field->type != FieldType::None && !c.field->hidden && !c.suppressed) ? &c : nullptr;
+    }
+    return nullptr;
+}
+
+// The cells of a row that show the object: all of them for its own object, its bucket part for the
+// object of its first bucket cell.
+QueryCell* RowRange(LoadSave* row, LoadSave* object, int32_t* count) {
+    auto* q = As<QueryNatural>(row);
+    if (q->queryObject == object) {
+        *count = q->cellCount;
+        return q->cells;
+    }
+    const int32_t first = FirstBucketCellIndex(q);
+    if (row->classId == ClassQuerySingle && first < q->cellCount && q->cells[first].cellObject == object) {
+        *count = q->cellCount - first;
+        return q->cells + first;
+    }
+    *count = 0;
+    return nullptr;
+}
+}  // namespace
+
+QueryCell* GetQueryField(LoadSave* query, LoadSave* object, const void* fieldAddress) {
+    if (query == nullptr || object == nullptr || query->classId < 0) return nullptr;
+    int32_t count = 0;
+    switch (query->classId) {
+    case ClassQueryNatural: {
+        auto* q = As<QueryNatural>(query);
+        return q->queryObject == object ? FindInRange(q->cells, q->cellCount, object, fieldAddress) : nullptr;
+    }
+    case ClassQuerySingle: {
+        QueryCell* cells = RowRange(query, object, &count);
+        return cells ? FindInRange(cells, count, object, fieldAddress) : nullptr;
+    }
+    case ClassQueryTable: case ClassQueryProcess:
+        if (query->classId == ClassQueryProcess) {
+            LoadSave* base = As<QueryMulti>(query)->baseQuery;
+            if (base && As<QueryNatural>(base)->queryObject == object)
+                return GetQueryField(base, object, fieldAddress);
+        }
+        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r))
+            if (QueryCell* cells = RowRange(r, object, &count)) return FindInRange(cells, count, object, fieldAddress);
+        return nullptr;
+    case ClassQueryMulti: {
+        LoadSave* base = As<QueryMulti>(query)->baseQuery;
+        if (base && As<QueryNatural>(base)->queryObject == object) return GetQueryField(base, object, fieldAddress);
+        if (!ObjDerivesFrom(object, ClassBucket)) return nullptr;
+        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r))
+            if (As<QueryNatural>(r)->queryObject == object)
+                return FindInRange(As<QueryNatural>(r)->cells, As<QueryNatural>(r)->cellCount, object, fieldAddress);
+        return nullptr;
+    }
+    case ClassQueryMultiPeriodMultiCommodity:
+        for (LoadSave* r = As<QueryMultiPeriodMultiCommodity>(query)->rowHead; r; r = NextOf(r))
+            if (QueryCell* cells = RowRange(r, object, &count)) return FindInRange(cells, count, object, fieldAddress);
+        return nullptr;
+    default:
+        LogPrintf("Unhandled enum values in switch statement in GetQueryField()");
+        return nullptr;
+    }
+}
+
+void DeleteQueryTree(LoadSave* query) {
+    if (query == nullptr || query->classId < 0) return;
+    FreeMultiBuckets(query);
+    ClearQueryObjects(query);
+    LSDeleteObj(LSTable(), query, nullptr);
+}
+
+void UpdateQueryCellNameField(QueryCell* cell) {
+    if (cell == nullptr || cell->field == nullptr || cell->field->label == nullptr || cell->cellObject == nullptr) return;
+    if ((cell->field->access & (kExtensionCellMark | kFieldMadeForCell)) != 0) return;
+    auto* field = const_cast<FieldDesc*>(cell->field);
+    auto* object = static_cast<LoadSave*>(cell->cellObject);
+    Root* root = RootNow();
+    const bool associations = root != nullptr && (root->displayOptions & kShowAssociationsOption) != 0;
+    if (IsNodeClass(object->classId)) {
+        if (std::strcmp(field->label, "Name") != 0) return;
+        auto* node = reinterpret_cast<Node*>(object);
+        if (associations && node->mapping != nullptr) {
+            field->type = FieldType::FuncString;
+            field->getter = GetNodeAssociationKeyField;
+        } else {
+            field->type = FieldType::String;
+            if (QueryHooks().refreshCell && cell->cellGrid) QueryHooks().refreshCell(cell);
+        }
+        return;
+    }
+    if (object->classId != ClassArc) return;
+    const bool from = std::strcmp(field->label, "From") == 0;
+    if (!from && std::strcmp(field->label, "To") != 0) return;
+    auto* arc = reinterpret_cast<Arc*>(object);
+    AttachLink* link = from ? arc->fromLink : arc->toLink;
+    if (link == nullptr || link->node == nullptr) return;
+    Node* end = from ? GetArcFromNode(arc) : GetArcToNode(arc);
+    const bool keyed = associations && end != nullptr && end->mapping != nullptr;
+    if (from) field->getter = keyed ? GetArcFromAssociationKey : GetArcFromField;
+    else field->getter = keyed ? GetArcToAssociationKey : GetArcToField;
+}
+
+namespace {
+void BuildLinkCells(int32_t nodeClass, bool compact, QueryCell* cells, QueryEditCallback callback) {
+    const int32_t count = LinkCellCount(nodeClass, compact);
+    const char* const* labels = LinkCellLabels(nodeClass, compact);
+    for (int32_t i = 0; i < count; ++i) {
+        cells[i] = QueryCell{};
+        cells[i].field = NewCellField(labels[i], kFieldMadeForCell);
+        cells[i].editCallback = reinterpret_cast<void*>(callback);
+    }
+}
+}  // namespace
+
+void BuildProcessLinkCells(bool compact, QueryCell* cells, LoadSave*, QueryEditCallback callback) {
+    BuildLinkCells(ClassProcess, compact, cells, callback);
+}
+void BuildBlenderLinkCells(bool compact, QueryCell* cells, LoadSave*, QueryEditCallback callback) {
+    BuildLinkCells(ClassBlender, compact, cells, callback);
+}
+void BuildSeparatorLinkCells(bool compact, QueryCell* cells, LoadSave*, QueryEditCallback callback) {
+    BuildLinkCells(ClassSeparator, compact, cells, callback);
+}
+
+namespace {
+int CompareBytes(const char* a, const char* b) {
+    const auto* x = reinterpret_cast<const unsigned char*>(a);
+    const auto* y = reinterpret_cast<const unsigned char*>(b);
+    while (*x != 0 && *x == *y) ++x, ++y;
+    return *x < *y ? -1 : *x > *y ? 1 : 0;
+}
+std::string EndTextOf(Arc* arc, bool from) {
+    const void* v = from ? GetArcFromField(arc, nullptr) : GetArcToField(arc, nullptr);
+    const char* text = v ? *static_cast<char* const*>(v) : nullptr;
+    return text ? text : "";
+}
+}  // namespace
+
+int CompareArcsForQuery(const void* a, const void* b) {
+    Arc* x = *static_cast<Arc* const*>(a);
+    Arc* y = *static_cast<Arc* const*>(b);
+    // An unnamed arc sorts as a line feed, before every named one.
+    auto name = [](const Arc* arc) { return arc->name && *arc->name ? arc->name : "\n"; };
+    int r = CompareBytes(name(x), name(y));
+    if (r != 0) return r;
+    auto commodity = [](const Arc* arc) { return arc->commodity && arc->commodity->name ? arc->commodity->name : ""; };
+    r = CompareBytes(commodity(x), commodity(y));
+    if (r != 0) return r;
+    r = CompareBytes(EndTextOf(x, true).c_str(), EndTextOf(y, true).c_str());
+    if (r != 0) return r;
+    return CompareBytes(EndTextOf(x, false).c_str(), EndTextOf(y, false).c_str());
+}
+
+namespace {
+// A table or process row: the owner and its current bucket, without the Period column.
+QuerySingle* MakeSingleRow(LoadSave* object) {
+    QuerySingle* row = CreateQuerySingle(object, false, false, false);
+    if (row == nullptr) return nullptr;
+    for (int32_t i = 0; i < row->base.cellCount; ++i)
+        if (row->base.cells[i].field != nullptr && row->base.cells[i].field->tag == Tag_period)
+            row->base.cells[i].suppressed = 1;
+    return row;
+}
+
+// Rows pushed at the head are put into build order and indexed by rowCells.
+void FinishRows(LoadSave** head, LoadSave** tail, int32_t rowCount, int32_t* columnCount, QueryCell*** rowCells) {
+    ReverseLinkList(head, tail);
+    if (*rowCells != nullptr) LSGetAllocators().blockFree(*rowCells);
+    *rowCells = nullptr;
+    *columnCount = *head ? As<QueryNatural>(*head)->cellCount : 0;
+    if (rowCount <= 0) return;
+    *rowCells = static_cast<QueryCell**>(LSGetAllocators().blockAlloc(sizeof(QueryCell*) * static_cast<size_t>(rowCount)));
+    int32_t i = 0;
+    for (LoadSave* r = *head; r && i < rowCount; r = NextOf(r)) (*rowCells)[i++] = As<QueryNatural>(r)->cells;
+}
+
+Bucket* FirstBucketOf(LoadSave* owner) {
+    BucketList list{};
+    return owner && GetBucketList(owner, &list) ? *list.first : nullptr;
+}
+Bucket* NextBucket(Bucket* b) { return b ? reinterpret_cast<Bucket*>(b->base.base.next) : nullptr; }
+Period* NextPeriod(Period* p) { return p ? reinterpret_cast<Period*>(p->base.base.base.next) : nullptr; }
+bool PeriodShown(const Period* p) { return p != nullptr && (p->base.base.flags & ObjFlagSelected) != 0; }
+}  // namespace
+
+QueryTable* CreateQueryTable(std::vector<LoadSave*>& chain) {
+    if (!chain.empty() && chain.front() != nullptr) {
+        const int32_t first = chain.front()->classId;
+        LinkCompareFn compare = first == ClassArc ? CompareArcsForQuery : IsNodeClass(first) ? CompareObjNames : nullptr;
+        if (compare != nullptr)
+            std::stable_sort(chain.begin(), chain.end(), [compare](LoadSave* a, LoadSave* b) { return compare(&a, &b) < 0; });
+    }
+    auto* t = CreateObjectAs<QueryTable>(ClassQueryTable);
+    if (t == nullptr) return nullptr;
+    t->periodIndex = -1;
+    for (LoadSave* element : chain) {
+        QuerySingle* row = element ? MakeSingleRow(element) : nullptr;
+        if (row == nullptr) continue;
+        PushFrontLink(&t->rowHead, &t->rowTail, &row->base.base.base.base);
+        ++t->rowCount;
+    }
+    if (t->rowCount == 0) {
+        DeleteQueryTree(&t->base.base.base);
+        return nullptr;
+    }
+    FinishRows(&t->rowHead, &t->rowTail, t->rowCount, &t->columnCount, &t->rowCells);
+    return t;
+}
+
+void RemoveQueryRows(LoadSave* query) {
+    LoadSave** head = nullptr;
+    LoadSave** tail = nullptr;
+    int32_t* rowCount = nullptr;
+    if (query == nullptr) return;
+    if (query->classId == ClassQueryMultiPeriodMultiCommodity) {
+        auto* q = As<QueryMultiPeriodMultiCommodity>(query);
+        head = &q->rowHead, tail = &q->rowTail, rowCount = &q->rowCount;
+    } else if (query->classId == ClassQueryTable || query->classId == ClassQueryMulti ||
+               query->classId == ClassQueryProcess) {
+        auto* q = As<QueryTable>(query);
+        head = &q->rowHead, tail = &q->rowTail, rowCount = &q->rowCount;
+    } else {
+        return;
+    }
+    while (LoadSave* row = *head) {
+        UnlinkLink(head, tail, row);
+        DeleteQueryTree(row);
+    }
+    *rowCount = 0;
+}
+
+QueryMulti* BuildMultiPeriodRows(LoadSave* object, QueryMulti* query) {
+    if (query == nullptr) return nullptr;
+    QueryTable& t = query->base;
+    t.rowCount = 0;
+    Root* root = RootNow();
+    Period* period = root ? root->firstPeriod : nullptr;
+    for (Bucket* b = FirstBucketOf(object); b; b = NextBucket(b), period = NextPeriod(period)) {
+        if (!PeriodShown(period)) continue;
+        QueryNatural* row = CreateQueryNatural(&b->base.base.base);
+        if (row == nullptr) continue;
+        PushFrontLink(&t.rowHead, &t.rowTail, &row->base.base.base);
+        ++t.rowCount;
+    }
+    if (t.rowCount == 0) {
+        if (query->baseQuery) As<QueryNatural>(query->baseQuery)->queryObject = nullptr;
+        DeleteQueryTree(&t.base.base.base);
+        return nullptr;
+    }
+    FinishRows(&t.rowHead, &t.rowTail, t.rowCount, &t.columnCount, &t.rowCells);
+    return query;
+}
+
+namespace {
+// Blenders show their input links, Separators their output links, other nodes all of them.
+bool LinkShownFor(const Node* node, const AttachLink* link) {
+    if (link->attach == nullptr) return false;
+    const int32_t cls = node->base.base.base.classId;
+    if (cls == ClassBlender) return link->attach->direction == AttachInput;
+    if (cls == ClassSeparator) return link->attach->direction != AttachInput;
+    return true;
+}
+AttachLink* NextLink(AttachLink* l) { return reinterpret_cast<AttachLink*>(l->base.next); }
+}  // namespace
+
+QueryMulti* CreateQueryMulti(LoadSave* object) {
+    if (object == nullptr) return nullptr;
+    auto* q = CreateObjectAs<QueryMulti>(ClassQueryMulti);
+    if (q == nullptr) return nullptr;
+    QueryNatural* base = CreateQueryNatural(object);
+    q->baseQuery = base ? &base->base.base.base : nullptr;
+    return BuildMultiPeriodRows(object, q);
+}
+
+bool HasShownBucket(LoadSave* object) {
+    Root* root = RootNow();
+    Period* period = root ? root->firstPeriod : nullptr;
+    for (Bucket* b = FirstBucketOf(object); b; b = NextBucket(b), period = NextPeriod(period))
+        if (PeriodShown(period)) return true;
+    return false;
+}
+
+QueryProcess* CreateQueryProcess(Node* node) {
+    if (node == nullptr) return nullptr;
+    auto* q = CreateObjectAs<QueryProcess>(ClassQueryProcess);
+    if (q == nullptr) return nullptr;
+    q->base.periodIndex = -1;
+    // The node keeps the sorted order: inputs first, then by attach-point name.
+    SortLinkList(reinterpret_cast<LoadSave**>(&node->attachFirst), reinterpret_cast<LoadSave**>(&node->attachLast),
+                 CompareAttachOrder);
+    QuerySingle* base = CreateQuerySingle(&node->base.base.base, false, false, false);
+    if (base == nullptr) {
+        DeleteQueryTree(&q->base.base.base.base);
+        return nullptr;
+    }
+    q->baseQuery = &base->base.base.base.base;
+    for (AttachLink* l = node->attachFirst; l; l = NextLink(l)) {
+        if (!LinkShownFor(node, l)) continue;
+        QuerySingle* row = MakeSingleRow(&l->base.base);
+        if (row == nullptr) continue;
+        PushFrontLink(&q->base.rowHead, &q->base.rowTail, &row->base.base.base.base);
+        ++q->base.rowCount;
+    }
+    if (q->base.rowCount == 0) {
+        DeleteQueryTree(&q->base.base.base.base);
+        return nullptr;
+    }
+    FinishRows(&q->base.rowHead, &q->base.rowTail, q->base.rowCount, &q->base.columnCount, &q->base.rowCells);
+    return q;
+}
+
+QueryMultiPeriodMultiCommodity* CreateQueryMultiCommodity(Node* node) {
+    if (node == nullptr) return nullptr;
+    auto* q = CreateObjectAs<QueryMultiPeriodMultiCommodity>(ClassQueryMultiPeriodMultiCommodity);
+    if (q == nullptr) return nullptr;
+    QueryNatural* base = CreateQueryNatural(&node->base.base.base);
+    q->baseQuery = base ? &base->base.base.base : nullptr;
+    int32_t count = 0;
+    for (AttachLink* l = node->attachFirst; l; l = NextLink(l))
+        if (LinkShownFor(node, l)) ++count;
+    q->linkCount = count;
+    q->links = new AttachLink*[count > 0 ? count : 1];
+    int32_t i = 0;
+    for (AttachLink* l = node->attachFirst; l; l = NextLink(l))
+        if (LinkShownFor(node, l)) q->links[i++] = l;
+    BuildMultiCommodityRows(node, q);
+    return q;
+}
+
+void BuildMultiCommodityRows(Node* node, QueryMultiPeriodMultiCommodity* query) {
+    if (node == nullptr || query == nullptr) return;
+    query->rowCount = 0;
+    query->currentLink = 0;
+    Root* root = RootNow();
+    Period* period = root ? root->firstPeriod : nullptr;
+    Bucket* linkBucket = query->linkCount > 0 ? FirstBucketOf(&query->links[0]->base.base) : nullptr;
+    for (Bucket* b = FirstBucketOf(&node->base.base.base); b;
+         b = NextBucket(b), linkBucket = NextBucket(linkBucket), period = NextPeriod(period)) {
+        if (!PeriodShown(period)) continue;
+        auto* row = CreateObjectAs<QuerySingle>(ClassQuerySingle);
+        if (row == nullptr) continue;
+        auto* bucket = &b->base.base.base;
+        auto* lb = linkBucket ? &linkBucket->base.base.base : nullptr;
+        const FieldTable& nodeTable = ClassFieldTable(bucket->classId);
+        const FieldTable* linkTable = lb ? &ClassFieldTable(lb->classId) : nullptr;
+        const int32_t n1 = static_cast<int32_t>(nodeTable.count);
+        const int32_t n2 = linkTable ? static_cast<int32_t>(linkTable->count) : 0;
+        row->base.queryObject = bucket;
+        row->base.cellCount = n1 + n2;
+        const size_t bytes = sizeof(QueryCell) * static_cast<size_t>(n1 + n2 > 0 ? n1 + n2 : 1);
+        row->base.cells = static_cast<QueryCell*>(LSGetAllocators().blockAlloc(bytes));
+        std::memset(static_cast<void*>(row->base.cells), 0, bytes);
+        BuildQueryCells(row->base.cells, bucket, ChooseQueryEditCallback(bucket), nodeTable.rows, n1);
+        row->base.handlerId = static_cast<int32_t>(RegisterFor(bucket, &row->base.base.base.base));
+        row->base.chartValue = 1e20;
+        if (lb != nullptr) {
+            BuildQueryCells(row->base.cells + n1, lb, ChooseQueryEditCallback(lb), linkTable->rows, n2);
+            if (n2 > 0) row->base.cells[n1].suppressed = 1;
+            row->bucketHandlerId = static_cast<int32_t>(RegisterFor(lb, &row->base.base.base.base));
+        } else {
+            row->bucketHandlerId = -1;
+        }
+        PushFrontLink(&query->rowHead, &query->rowTail, &row->base.base.base.base);
+        ++query->rowCount;
+    }
+    FinishRows(&query->rowHead, &query->rowTail, query->rowCount, &query->columnCount, &query->rowCells);
+}
+
+Period* GetBucketPeriod(const void* bucket) {
+    Root* root = RootNow();
+    if (root == nullptr || bucket == nullptr) return nullptr;
+    Period* p = root->firstPeriod;
+    for (uint32_t k = GetBucketIndex(bucket); k > 0 && NextPeriod(p); --k) p = NextPeriod(p);
+    return p;
 }

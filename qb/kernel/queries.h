@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/records.h"
 
@@ -41,10 +42,42 @@ void BuildQueryCells(QueryCell* cells, LoadSave* object, QueryEditCallback callb
 constexpr uint32_t kFieldMadeForCell = 0x100;
 bool IsCellFieldMadeForCell(const QueryCell* cell);
 
+// The attach-link columns of a Process, Blender or Separator query (2 compact, else 4 or 3): field
+// descriptions of their own, no object.
+void BuildProcessLinkCells(bool compact, QueryCell* cells, LoadSave* node, QueryEditCallback callback);
+void BuildBlenderLinkCells(bool compact, QueryCell* cells, LoadSave* node, QueryEditCallback callback);
+void BuildSeparatorLinkCells(bool compact, QueryCell* cells, LoadSave* node, QueryEditCallback callback);
+// Chooses where a Name (nodes), From or To (arcs) cell takes its text: the association keys while the
+// root shows them and the node has a record, else the stored name or the arc's end texts.
+void UpdateQueryCellNameField(QueryCell* cell);
+
 // Builders. The object may be an owner (node, arc, attach link) or one of its buckets. An owner of
 // class Node (a find-and-replace template) takes Working's table and gets no bucket part.
 QueryNatural* CreateQueryNatural(LoadSave* object);
 QuerySingle* CreateQuerySingle(LoadSave* object, bool withExtensions, bool withLinkCells, bool compact);
+// One row per element (owner plus current bucket, no Period column). Nodes sort by name, arcs by
+// CompareArcsForQuery (the chain is sorted in place); null when no row comes out.
+QueryTable* CreateQueryTable(std::vector<LoadSave*>& chain);
+// qsort comparison of two arc references: name (unnamed first), commodity, From, To, as bytes.
+int CompareArcsForQuery(const void* a, const void* b);
+// The rows of a multi-period query over the object's buckets of the shown periods (selected bit);
+// with none the query (whose baseQuery exists) is deleted and null returned.
+QueryMulti* BuildMultiPeriodRows(LoadSave* object, QueryMulti* query);
+// A multi-period query with its base part and rows; null when no period is shown.
+QueryMulti* CreateQueryMulti(LoadSave* object);
+// True when the object has a bucket in a shown period.
+bool HasShownBucket(LoadSave* object);
+// Base = the node with its current bucket; one row per attach link (Blender: inputs, Separator:
+// outputs), in the node's attach order, which is sorted for good. Null without such links.
+QueryProcess* CreateQueryProcess(Node* node);
+// Base = the node; one row per shown period: the node's bucket, then the current link's bucket.
+QueryMultiPeriodMultiCommodity* CreateQueryMultiCommodity(Node* node);
+void BuildMultiCommodityRows(Node* node, QueryMultiPeriodMultiCommodity* query);
+// Deletes every row of a table, multi-period, process or multi-commodity query.
+void RemoveQueryRows(LoadSave* query);
+// The model period at the bucket's position (the first when the bucket is the first).
+Period* GetBucketPeriod(const void* bucket);
+
 // The cells of a query record of kind 45 or 46 (null for others).
 QueryCell* QueryCells(LoadSave* query, int32_t* count);
 
@@ -52,6 +85,8 @@ QueryCell* QueryCells(LoadSave* query, int32_t* count);
 void FreeMultiBuckets(LoadSave* query);
 void FreeQueryExtensionCells(LoadSave* query);
 void FreeQuery(LoadSave* query);
+// Deletes a query that is not on the open list, with its rows and base part.
+void DeleteQueryTree(LoadSave* query);
 
 // The open-query list of the current root (newest first).
 void LinkOpenQuery(Root* root, Query* query);
@@ -65,11 +100,21 @@ void VisitObjsOfAllQueries();
 void CloseQuery(Query* query);
 void DeleteQueryOfObj(LoadSave* object);
 void CloseAllQueries();
+// True when 20 or more queries are open; CheckQueryLimit also shows
+// "Cannot have more than 20 queries at one time. Please close some.".
+bool IsQueryLimitReached();
+bool CheckQueryLimit();
+// Stores the windows' positions in their records (a window at (0, 0) keeps the stored one).
+void SaveQueryWindowPositions(Root* root);
+// The cell of the query that shows the field at the address of the object, when shown; else null.
+QueryCell* GetQueryField(LoadSave* query, LoadSave* object, const void* fieldAddress);
 // Frees every query of the root's open list (a model teardown or load).
 void FreeAllQueries(Root* root);
 
 void UpdateQueryFuncStrings(LoadSave* query);
+// Both do nothing while the network display does not exist.
 void UpdateAllQueryFuncStrings();
+void UpdateQueryFuncStringsOfObj(LoadSave* object);
 void UpdateAllQueryData(LoadSave* query);
 void UpdateAllOpenQueries();
 
@@ -92,10 +137,16 @@ struct QueryWindowHooks {
     void (*closeWindow)(Query* query) = nullptr;
     void (*refreshCell)(QueryCell* cell) = nullptr;
     void (*removeGridRow)(QueryCell* firstCell, int32_t row) = nullptr;
+    // A bar chart rebuilt from its query; only when a charted value differs from the one drawn.
     void (*refreshBarChart)(Query* query) = nullptr;
+    void (*refreshBarChartIfChanged)(Query* query) = nullptr;
     void (*closeAllEditMgtViews)() = nullptr;
     void (*repaintDisplay)() = nullptr;
     // True when the network display exists.
     bool (*displayExists)() = nullptr;
+    // The parent of the limit message (the main window).
+    void* (*messageParent)() = nullptr;
+    // The window's screen position; false without a window.
+    bool (*windowPosition)(Query* query, int32_t* x, int32_t* y) = nullptr;
 };
 QueryWindowHooks& QueryHooks();

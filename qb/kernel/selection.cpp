@@ -18,6 +18,7 @@
 #include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
 #include "kernel/sets.h"
+#include "kernel/setwindows.h"
 #include "kernel/subgraph.h"
 #include "kernel/walkers.h"
 #include "console/messages.h"
@@ -93,9 +94,10 @@ void BeginFrame() {
     if (BlockHooks().beginRedraw) BlockHooks().beginRedraw();
 }
 
-// Pending: RefreshSetBrowserIfShown after the repaint (set browser, no open issue).
+// The repaint, then the set browser when it shows the selection or the marks.
 void EndFrame() {
     if (BlockHooks().updateDamage) BlockHooks().updateDamage();
+    RefreshSetBrowserIfShown(nullptr);
 }
 
 bool DisplayExists() { return BlockHooks().currentDisplay && BlockHooks().currentDisplay() != nullptr; }
@@ -618,7 +620,8 @@ bool ValidateNodeConnections(Root* root, bool selectedOnly) {
             Set* found = FindSetByName(root, kFound, LinkSet);
             if (found == nullptr) found = CreateSet(root, kFound, LinkSet, 0);
             if (found != nullptr) CopySetMembers(root, found, FindSelectedSet(root, MaskSet));
-            // Pending: the set browser's refresh for "-Found" and for the selection (set browser).
+            RefreshSetBrowserIfShown(found);
+            RefreshSetBrowserIfShown(nullptr);
             const QString text = QCoreApplication::translate("QObject", "Incorrectly connected nodes. Check the %1 User set.")
                                      .arg(QString::fromLatin1(kFound));
             ShowOutcome(kMessageCritical, text.toUtf8().toStdString());

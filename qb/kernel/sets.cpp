@@ -24,6 +24,7 @@
 #include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
+#include "kernel/setwindows.h"
 #include "kernel/walkers.h"
 
 namespace {
@@ -729,6 +730,7 @@ void SyncBlockSetName(Root* root, Block* block) {
     ResetCamSetNames(root);
     UpdateCamSetNames(root);
     CreateCamData();
+    RefreshSetUIDialogIfOpen();
 }
 
 void DropSetIndex(Root* root) {

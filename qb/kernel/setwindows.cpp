@@ -34,3 +34,19 @@ void SelectSetInSetUIDialog(Set* set) {
 Set* GetSelectedUISet() {
     return SetWindowHooks().selectedUISet ? SetWindowHooks().selectedUISet() : nullptr;
 }
+
+void SuspendSetWindows(bool hide) {
+    if (SetWindowHooks().suspendSetWindows) SetWindowHooks().suspendSetWindows(hide);
+}
+
+void SetWindowsAfterSave() {
+    if (SetWindowHooks().afterSave) SetWindowHooks().afterSave();
+}
+
+void SetWindowsStarted() {
+    if (SetWindowHooks().windowStarted) SetWindowHooks().windowStarted();
+}
+
+void SetWindowsExiting() {
+    if (SetWindowHooks().windowExiting) SetWindowHooks().windowExiting();
+}

@@ -23,6 +23,16 @@ struct SetWindowServiceHooks {
     // The set highlighted in the set dialog; null without the dialog.
     Set* (*selectedUISet)() = nullptr;
 
+    // The set dialog and the set browser hidden around a load or an import (true before, false
+    // after: shown again when they were visible).
+    void (*suspendSetWindows)(bool hide) = nullptr;
+    // After a save made through the window: the set dialog made sure of and refilled.
+    void (*afterSave)() = nullptr;
+    // The window's start (after the model is shown) and its exit: the view and set windows made
+    // and filled, then deleted.
+    void (*windowStarted)() = nullptr;
+    void (*windowExiting)() = nullptr;
+
     // Risk-association browsing: set while the browser shows a risk strategy's users; closing the
     // browser clears it and shows the risk registry again (registered by the editors).
     bool riskAssociationBrowsing = false;
@@ -39,3 +49,7 @@ void RefreshSetUIDialog();
 void RefreshSetUIDialogIfOpen();
 void SelectSetInSetUIDialog(Set* set);
 Set* GetSelectedUISet();
+void SuspendSetWindows(bool hide);
+void SetWindowsAfterSave();
+void SetWindowsStarted();
+void SetWindowsExiting();

@@ -23,6 +23,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
 #include "kernel/sets.h"
+#include "kernel/setwindows.h"
 #include "kernel/walkers.h"
 
 namespace {
@@ -321,7 +322,8 @@ Block* GdBlockNodes(GDisplayWidget* display, Graph* graph, const char* name, Set
     AddBlockToMemberSets(block);
     SetDocumentModified(true);
     if (display && hooks.damageAll) hooks.damageAll(display);
-    // Pending: the set dialog and the set browser are refreshed.
+    RefreshSetUIDialogIfOpen();
+    RefreshSetBrowser();
     UpdateAllQueryFuncStrings();
     AddBlockToTree(block);
     if (display && hooks.refreshMapView) hooks.refreshMapView(display);
@@ -424,7 +426,8 @@ Node* GdUnblock(GDisplayWidget* display, Block* block) {
         if (hooks.damageAll) hooks.damageAll(display);
         if (hooks.setPickedNodes) hooks.setPickedNodes(display, head);
     }
-    // Pending: the set dialog and the set browser are refreshed.
+    RefreshSetUIDialogIfOpen();
+    RefreshSetBrowser();
     UpdateAllQueryFuncStrings();
     if (display && hooks.refreshMapView) hooks.refreshMapView(display);
     if (set) NotifyObjChanged(set, 1, nullptr);

@@ -22,6 +22,7 @@
 #include "kernel/periods.h"
 #include "kernel/queries.h"
 #include "kernel/sets.h"
+#include "kernel/setwindows.h"
 #include "kernel/walkers.h"
 #include "match/attachfind.h"
 #include "match/criteria.h"
@@ -286,9 +287,10 @@ void MatchEpilog(MatchContext* context) {
     char message[64];
     if (count == 0) std::snprintf(message, sizeof message, "No matching results");
     else std::snprintf(message, sizeof message, "%d result%s found.", count, count == 1 ? "" : "s");
-    // The display repaint and the set browser and set dialog refreshes belong to the GUI; without
-    // them the result message is the log's.
+    // The display repaint belongs to the find dialog; without it the result message is the log's.
     LogPrintf("%s", message);
+    RefreshSetBrowserIfShown(found);
+    RefreshSetUIDialogIfOpen();
     FreePatternCache(context);
 }
 

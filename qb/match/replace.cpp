@@ -31,6 +31,7 @@
 #include "kernel/periods.h"
 #include "kernel/queries.h"
 #include "kernel/sets.h"
+#include "kernel/setwindows.h"
 #include "kernel/subgraph.h"
 #include "kernel/uom.h"
 #include "kernel/walkers.h"
@@ -459,6 +460,11 @@ int CountMarkedObj(void* context, void* object) {
     return 0;
 }
 
+ReplaceWindowHooks& ReplaceHooks() {
+    static ReplaceWindowHooks hooks;
+    return hooks;
+}
+
 void ChangeEpilog(bool fromCounters) {
     Engine& e = E();
     Root* root = CurrentModelRoot();
@@ -499,8 +505,10 @@ void ChangeEpilog(bool fromCounters) {
             text = QCoreApplication::translate("QObject", "Replace succeeded %1 times\n").arg(n).toUtf8().toStdString();
         }
         if (DisplayExists()) {
-            // The Replace Results window joins with the query windows.
-            ShowInformationDialog(nullptr, Tr("Replace Results").c_str(), text.c_str(), n, n);
+            if (n >= 1 && ReplaceHooks().showResults != nullptr)
+                ReplaceHooks().showResults(text.c_str());
+            else
+                ShowInformationDialog(nullptr, Tr("Replace Results").c_str(), text.c_str(), n, n);
         } else {
             if (n >= 1) LogPrintf("%s", text.c_str());
             LogPrintf("%s", QCoreApplication::translate("QObject", "Replace succeeded %1 times\n")
@@ -517,6 +525,7 @@ void ChangeEpilog(bool fromCounters) {
         if (QueryHooks().repaintDisplay != nullptr) QueryHooks().repaintDisplay();
         UpdateAllOpenQueries();
     }
+    if (e.state.blockNameChanged) RefreshSetUIDialogIfOpen();
     if (root != nullptr && root->currencyFirst == nullptr) ResetCurrencies();
     ReconcileCurrencyAndProfit();
     UpdateAllOpenQueries();

@@ -66,6 +66,13 @@ std::string WildcardToRegExp(const char* pattern);
 // After a node's text field changed: the change announced, a block's name change noted.
 void NotifyReplacedField(QueryCell* cell, LoadSave* object);
 
+// The Replace Results window, registered by the GUI: shows what the last replace changed (the
+// change context) under the headline ("Replace succeeded %1 times" and a line feed).
+struct ReplaceWindowHooks {
+    void (*showResults)(const char* headline) = nullptr;
+};
+ReplaceWindowHooks& ReplaceHooks();
+
 // Replace state visible to callers and tests.
 struct ReplaceState {
     ChangeQuery* change = nullptr;

@@ -82,9 +82,14 @@ void RiskManager::updateKpis() {
     // put back afterwards; otherwise the walk reaches the nodes inside the closed blocks.
     const GenerationServiceHooks& hooks = GenerationHooks();
     const bool expand = hooks.saveViewAndSelection != nullptr && hooks.restoreViewAndSelection != nullptr;
+    // The display and the map paint nothing while the blocks stand open for the walk.
+    auto suspendDisplay = [](bool on) {
+        if (scen::ScenarioHooks().suspendDisplay) scen::ScenarioHooks().suspendDisplay(on);
+    };
     if (!scenarioRunning) {
         workingCopy_ = createBaselineWorkingCopy();
         if (expand) {
+            suspendDisplay(true);
             hooks.saveViewAndSelection();
             OpenAllBlocks(root);
         }
@@ -97,6 +102,7 @@ void RiskManager::updateKpis() {
             hooks.restoreViewAndSelection();
             // The blocks closed again show the selection of their contents, as the copy-back left them.
             SyncSelectionToBlocks(root);
+            suspendDisplay(false);
         }
         StampKpis(workingCopy_, root);
         workingCopy_->computeUtilizations();

@@ -285,7 +285,8 @@ bool RiskManager::createScenario(const QString& name, const QString& description
 
 bool RiskManager::addScenarioCopy(const scen::Scenario& scenario, bool* added) {
     *added = false;
-    if (scenarioExists(scenario.name())) return false;
+    // A blank name could never be addressed again by the tree or the script commands.
+    if (scenario.name().trimmed().isEmpty() || scenarioExists(scenario.name())) return false;
     if (RiskManagementGroup* group = scenariosGroup()) {
         auto* copy = new scen::Scenario(scenario);
         copy->setColor(nextScenarioColor());
@@ -361,7 +362,6 @@ bool RiskManager::updateScenario(const scen::Scenario& edited) {
     stored->setSetAsBaseline(edited.setAsBaseline());
     stored->setStartScripts(edited.startScripts());
     stored->setEndScripts(edited.endScripts());
-    stored->setEventPeriodRanges(edited.eventPeriodRanges());
     unlinkAllEvents(stored->name());
     for (const QString& event : edited.eventNames()) {
         scen::Scenario* target = findScenario(edited.name());
@@ -371,6 +371,8 @@ bool RiskManager::updateScenario(const scen::Scenario& edited) {
         }
         if (target->linkEvent(event)) emit linkEventToScenarioSignal(event, edited.name());
     }
+    // After the links: linking gives an event the whole period range.
+    stored->setEventPeriodRanges(edited.eventPeriodRanges());
     stored->setReports(edited.reports());
     stored->setView(edited.view());
     stored->setDemandSeries(edited.demandSeries());

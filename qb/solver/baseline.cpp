@@ -14,6 +14,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
+#include "kernel/setwindows.h"
 #include "kernel/walkers.h"
 #include "solver/matgen.h"
 #include "solver/solution.h"
@@ -231,7 +232,7 @@ void EndRestrictedSolve() {
     g_restrictedSet = nullptr;
     g_ownsRestrictedSet = false;
     RestrictedSolveActive = false;
-    // Pending: RefreshSetUIDialogIfOpen (set dialogs).
+    RefreshSetUIDialogIfOpen();
 }
 
 bool IsRestrictedSolveRunning() { return RestrictedSolveActive; }

@@ -6,6 +6,8 @@
 
 #include "console/clocale.h"
 #include "console/log.h"
+#include "console/messages.h"
+#include "kernel/create.h"
 #include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
@@ -46,10 +48,7 @@ const Period* PeriodAt(const Root* root, int32_t index) {
     return p;
 }
 
-int Precision(const Root* root) {
-    const int p = root ? root->precision : 0;
-    return std::clamp(p, 0, 20);
-}
+int Precision() { return static_cast<int>(std::min<uint32_t>(GetPrecision(), 20)); }
 
 bool IsNumericField(FieldType t) {
     switch (t) {
@@ -94,7 +93,7 @@ void RecordCorrection(void* object, double oldValue, double newValue, const void
     const int32_t classId = static_cast<LoadSave*>(object)->classId;
     if (classId == ClassCAMdata) return;
     tav::CLocaleScope cLocale;
-    const int prec = Precision(root);
+    const int prec = Precision();
     const std::string label = fieldLabel ? fieldLabel : FieldLabel(object, field);
     const bool isRoot = classId == ClassRoot;
     const bool isSet = ObjIsA(object, ClassSet);
@@ -167,8 +166,14 @@ void RecordCorrection(void* object, double oldValue, double newValue, const void
               label.c_str(), name.c_str(), periodName.c_str(), prec, oldValue, prec, newValue);
 }
 
+CorrectionsReportWindowHooks& CorrectionsReportHooks() {
+    static CorrectionsReportWindowHooks hooks;
+    return hooks;
+}
+
 void ResetCorrectionsLog() {
-    // The report window, once it exists, is deleted here too.
+    // The window's rows are the records: it goes first.
+    if (CorrectionsReportHooks().discard != nullptr) CorrectionsReportHooks().discard();
     gObjects.clear();
     gObjects.shrink_to_fit();
     gArcs.clear();
@@ -226,9 +231,9 @@ std::string ShowCorrectionsReport() {
     if (gObjects.empty() && gArcs.empty()) {
         const std::string text = "There is no Corrections Report available.  Either you have not "
                                  "done a solve or the model has no corrections.";
-        LogPrintf("%s", text.c_str());
+        ShowMessageDialog(nullptr, kMessageInformation, text.c_str(), nullptr, nullptr, nullptr, nullptr, 0, false);
         return text;
     }
-    // Opening the report window (600 x 300) comes with the corrections report window.
+    if (CorrectionsReportHooks().show != nullptr) CorrectionsReportHooks().show();
     return {};
 }

@@ -42,7 +42,7 @@ struct ArcCorrection {
 void RecordCorrection(void* object, double oldValue, double newValue, const void* field,
                       const char* label = nullptr);
 
-// Empties both stores (start of every solve).
+// Empties both stores (start of every solve) and deletes an open report window.
 void ResetCorrectionsLog();
 
 const std::vector<ObjectCorrection>& ObjectCorrections();
@@ -56,7 +56,15 @@ int CompareArcCorrections(const ArcCorrection& a, const ArcCorrection& b);
 // Sorts both stores in the report's orders (stable).
 void SortCorrectionsForReport();
 
-// The corrections report: when both stores are empty, the information message (logged) is
-// returned and nothing opens; otherwise the result is empty and the report window opens once it
-// exists (solver dialogs).
+// The corrections report: when both stores are empty, the information message is shown (and
+// logged) and returned, and nothing opens; otherwise the result is empty and the report window is
+// shown (created once; the GUI registers it).
 std::string ShowCorrectionsReport();
+
+// The report window, registered by the GUI: show creates it when missing and shows it; discard
+// deletes an open one (its records are about to go).
+struct CorrectionsReportWindowHooks {
+    void (*show)() = nullptr;
+    void (*discard)() = nullptr;
+};
+CorrectionsReportWindowHooks& CorrectionsReportHooks();

@@ -18,6 +18,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
 #include "kernel/sets.h"
+#include "kernel/setwindows.h"
 #include "kernel/subgraph.h"
 #include "kernel/walkers.h"
 #include "solver/gen_families.h"
@@ -153,7 +154,7 @@ bool GenerateMatrix(Root* root) {
     CorrectionsMade = false;
     if (Set* old = FindSetByName(root, CorrectedSetName(), AnySetKind)) {
         DeleteSet(root, old);
-        // Pending: RefreshSetUIDialog.
+        RefreshSetUIDialog();
     }
     Period* remembered = root->currentPeriod;
     const bool flat = !root->solve.kOfNMode && !root->solve.singleSourceMode;
@@ -239,7 +240,7 @@ void ReportDataCorrections(bool correctionsMade) {
         return;
     }
     if (set) DeleteSet(root, set);
-    // Pending: refresh the set dialog.
+    RefreshSetUIDialog();
 }
 
 // ---- Installation.

@@ -8,6 +8,8 @@
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "console/messages.h"
+#include "kernel/sets.h"
+#include "kernel/setwindows.h"
 #include "solver/exceptions.h"
 #include "solver/lpsolver.h"
 #include "solver/solution.h"
@@ -86,7 +88,8 @@ void ReportSolveOutcome(int status) {
         Show(kMessageWarning,
              Tr("Solve fails with status: %1").arg(QString::fromUtf8(LPStatusText(GetLPSolver(), status))));
     }
-    // Pending: RefreshSetUIDialog / RefreshSetBrowser (set dialogs).
+    RefreshSetUIDialog();
+    RefreshSetBrowser();
 }
 
 void GenerateInfeasibleSet(bool unscaled) {
@@ -116,5 +119,10 @@ void GenerateInfeasibleSet(bool unscaled) {
     if (GetResetSolverAfterSolve()) ResetLPSolver(GetLPSolver(), 16, 16, 16);
     if (env) env->setDblParam(1039, kept);
     RestoreBusyCursor();
-    // Pending: SelectSetInSetUIDialog, RefreshSetUIDialog, RefreshSetBrowser (set dialogs).
+    if (root) {
+        if (Set* infeasible = FindSetByName(root, Tr("-Infeasible").toUtf8().constData(), AnySetKind))
+            SelectSetInSetUIDialog(infeasible);
+    }
+    RefreshSetUIDialog();
+    RefreshSetBrowser();
 }

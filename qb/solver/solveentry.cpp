@@ -16,6 +16,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
+#include "kernel/setwindows.h"
 #include "kernel/walkers.h"
 #include "console/messages.h"
 #include "solver/baseline.h"
@@ -98,7 +99,7 @@ void PerformAppropriateSolveCB() {
     PerformAppropriateSolve();
     if (BlockHooks().updateDamage) BlockHooks().updateDamage();
     RestoreBusyCursor();
-    // Pending: RefreshSetBrowserIfShown (set dialogs).
+    RefreshSetBrowserIfShown(nullptr);
     if (SolveHooks().closeProgressWindow) SolveHooks().closeProgressWindow();
 }
 

@@ -109,7 +109,6 @@ void PanicSave(const char* condition, const char* sourceFile, int line, const ch
 {
     if (!IsPanicSaveOn())
         return;
-    // Pending: the node dialog's recently created node types into the local settings.
     if (g_nesting < 0 && g_settingsWriter)
         g_settingsWriter();
     ++g_nesting;

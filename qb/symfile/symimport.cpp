@@ -2,6 +2,7 @@
 // epilogue around the reader, and the settings file's place under SETTINGSHOME.
 #include "symfile/symimport.h"
 
+#include "kernel/setwindows.h"
 #include "kernel/subgraph.h"
 
 #include <cctype>
@@ -90,12 +91,13 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
     g_importing = true;
     SetCurrencyWarningShown(false);
     if (root->topGraph != nullptr) ForEachBucketWithFlags(root->topGraph, kImportMark, ClearImportMark, nullptr);
-    // Pending: hide the period selector and the set dialog (set dialogs).
+    SuspendSetWindows(true);
     if (BlockHooks().clearCurrentPick) BlockHooks().clearCurrentPick();
 
     std::unique_ptr<LoadFileManager> manager = CreateLoadFileManager(expanded.c_str());
     SetFileKind(manager->isCompressed() ? kFileKindImportGz : kFileKindImport);
     if (!manager->isOpen()) {
+        SuspendSetWindows(false);
         EndImport();
         return false;
     }
@@ -122,7 +124,7 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
         }
     }
     RepaintDisplay(display);
-    // Pending: the set dialog (set dialogs).
+    SuspendSetWindows(false);
     manager.reset();
     EndImport();
     LogPrintf("ImportThisFile: completed");

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "analysisui/alertsview.h"
+#include "console/hooks.h"
 #include "display/gdicons.h"
 #include "display/gdisplay.h"
 #include "groups/periodgroups.h"
@@ -496,8 +498,10 @@ void ModelObjectTree::slotSelectionChanged() {
         break;
     case KindAlertCategory:
     case KindAlertType:
-        // Pending: the main window uncollapses its alerts pane and AlertsView::loadCategoryAlerts
-        // shows the item's category and type (alerts view).
+        if (const AlertKey* key = item->alertKey()) {
+            if (QORBQtMainWindow* window = MainWindow()) window->setAlertsViewCollapsed(false);
+            if (AlertsView* view = AlertsView::instance()) view->loadCategoryAlerts(key->category, key->type, true);
+        }
         break;
     default:
         rootSwitch();

@@ -12,6 +12,7 @@
 #include "shell/gui/treepanel.h"
 #include "symfile/symprolog.h"
 #include "tree/modelobjecttree.h"
+#include "tree/motlistviewitem.h"
 
 namespace {
 
@@ -50,6 +51,11 @@ void RegisterWindowEntries() {
         WithTree([&](ModelObjectTree* t) { t->renameReportFileItems(oldPath, newName); });
     };
     h.selectAlertItem = [](int category) { WithTree([&](ModelObjectTree* t) { t->selectAlertItem(category); }); };
+    h.firstSelectedItemText = [] {
+        MOTListViewItem* item = Tree() != nullptr ? Tree()->firstSelectedItem() : nullptr;
+        return item != nullptr ? item->text(0) : QString();
+    };
+    h.fillPeriodGroupItems = [] { WithTree([](ModelObjectTree* t) { t->fillPeriodGroupItems(); }); };
 }
 
 void RegisterManagerEntries() {

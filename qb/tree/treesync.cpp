@@ -14,6 +14,8 @@
 #include "kernel/noderecords.h"
 #include "kernel/selection.h"
 #include "kernel/sets.h"
+#include "kernel/setwindows.h"
+#include "views/setcommands.h"
 #include "match/querymanager.h"
 #include "scenario/riskmanager.h"
 #include "solver/solve.h"
@@ -198,8 +200,8 @@ void ModelObjectTree::selectBlockInDisplay(MOTListViewItem* item) {
     auto* set = static_cast<Set*>(item->object());
     if (set == nullptr) return;
     if (set->kind == StructuralSet) {
-        // Pending: UncoverSetCB, which selects the open block's members in the display (views and
-        // sets).
+        // An open block: its members become the selection, every block hiding one opened.
+        UncoverSetCB(set);
         return;
     }
     Root* main = ModelQueryManager::instance()->mainRoot();
@@ -225,7 +227,7 @@ void ModelObjectTree::selectBlockInDisplay(MOTListViewItem* item) {
     SelectObject(&search.found->base);
     if (GDisplayWidget* display = DisplayWidget()) display->repaintUnlessSuspended();
     RedrawMapView();
-    // Pending: RefreshSetBrowserIfShown (set browser).
+    RefreshSetBrowserIfShown(nullptr);
 }
 
 // ---- The risk manager's signals.

@@ -21,19 +21,12 @@
 #include "kernel/queries.h"
 #include "kernel/records.h"
 #include "kernel/views.h"
+#include "dataeditor/tests/query_test_support.h"
 #include "shell/gui/tests/gui_test_support.h"
 
 namespace {
 
-QAction* EntryNamed(QORBQtMainWindow* window, const char* menu, const char* text)
-{
-    for (QMenu* m : window->findChildren<QMenu*>())
-        if (m->title() == QString::fromUtf8(menu))
-            for (QAction* action : m->actions())
-                if (action->text() == QString::fromUtf8(text))
-                    return action;
-    return nullptr;
-}
+using querytest::EntryNamed;
 
 } // namespace
 

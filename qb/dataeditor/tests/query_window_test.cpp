@@ -13,6 +13,8 @@
 #include "console/scriptids.h"
 #include "dataeditor/dataeditor.h"
 #include "dataeditor/matrixtable.h"
+#include "dataeditor/queryperiods.h"
+#include "dataeditor/querytabs.h"
 #include "dataeditor/querywindows.h"
 #include "engine/startup.h"
 #include "kernel/delete.h"
@@ -20,6 +22,7 @@
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
+#include "kernel/periods.h"
 #include "kernel/queries.h"
 #include "kernel/records.h"
 
@@ -224,6 +227,60 @@ private slots:
         QCOMPARE(CountOpenQueries(root), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(window.isNull());
+    }
+
+    void tabTextsLoseTheirFirstParenthesis()
+    {
+        const struct {
+            const char* in;
+            const char* out;
+        } cases[] = {{"Steel (in)", "Steel "}, {"a) b (c", "a) b (c"}, {"x (1) y (2)", "x  y (2)"}, {"plain", "plain"}};
+        for (const auto& c : cases)
+            QCOMPARE(StripFirstParenthesis(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
+    }
+
+    // The link tabs: refresh never selects; a click selects once; no items, no bar.
+    void tabsCallTheirOwnerOnlyWhenTheUserPicks()
+    {
+        struct Owner {
+            int count = 3;
+            int current = 0;
+            QList<int> selected;
+        } owner;
+        QWidget parent;
+        auto count = [](void* o) { return static_cast<Owner*>(o)->count; };
+        auto current = [](void* o) { return static_cast<Owner*>(o)->current; };
+        auto name = [](void*, int32_t i) { return "Link " + std::to_string(i) + " (kg)"; };
+        auto select = [](void* o, int32_t i) { static_cast<Owner*>(o)->selected << i; };
+        TabUI* tab = TabUI::create(&parent, "queryMPMCTab", count, &owner, current, &owner, name, &owner, select, &owner);
+        QVERIFY(tab->tabBar());
+        QCOMPARE(tab->tabBar()->count(), 3);
+        QCOMPARE(tab->tabBar()->tabText(1), QStringLiteral("Link 1 "));
+        owner.current = 2;
+        tab->tabBar()->refresh();
+        QCOMPARE(tab->tabBar()->currentIndex(), 2);
+        QVERIFY(owner.selected.isEmpty());
+        tab->tabBar()->setCurrentIndex(1);
+        QCOMPARE(owner.selected, (QList<int>{1}));
+        owner.count = 0;
+        TabUI* none = TabUI::create(&parent, "queryMPMCTab", count, &owner, current, &owner, name, &owner, select, &owner);
+        QVERIFY(!none->tabBar());
+        none->refresh();
+    }
+
+    // The hidden period list keeps only periods that exist and sets their ignore flags.
+    void hiddenPeriodListIsPrunedIntoIgnoreFlags()
+    {
+        QVERIFY(PeriodHooks().pruneHiddenPeriodList == PruneHiddenPeriodList);
+        HiddenPeriodList() = QStringList{"W2", "Gone"};
+        Period* w2 = FindPeriodByName("W2");
+        QVERIFY(w2 && !w2->ignore);
+        PeriodHooks().pruneHiddenPeriodList();
+        QCOMPARE(HiddenPeriodList(), QStringList{"W2"});
+        QCOMPARE(int(w2->ignore), 1);
+        QVERIFY(!FindPeriodByName("W1")->ignore);
+        w2->ignore = 0;
+        HiddenPeriodList().clear();
     }
 
     void deletingTheNodeClosesItsWindow()

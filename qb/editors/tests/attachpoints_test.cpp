@@ -15,7 +15,7 @@
 #include "editors/attachpoints.h"
 #include "editors/commodityfilter.h"
 #include "editors/editors.h"
-#include "editors/tests/editors_test_support.h"
+#include "editors/tests/commodityeditors_test_support.h"
 #include "kernel/attach.h"
 #include "kernel/blocks.h"
 #include "kernel/classids.h"

@@ -17,7 +17,7 @@
 #include "editors/commodityproperties.h"
 #include "editors/commoditytable.h"
 #include "editors/editors.h"
-#include "editors/tests/editors_test_support.h"
+#include "editors/tests/commodityeditors_test_support.h"
 #include "groups/commoditygroups.h"
 #include "groups/commoditylist.h"
 #include "kernel/commodities.h"

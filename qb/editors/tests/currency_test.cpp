@@ -14,7 +14,7 @@
 #include "dataeditor/cellvalues.h"
 #include "editors/currencydialog.h"
 #include "editors/editors.h"
-#include "editors/tests/editors_test_support.h"
+#include "editors/tests/commodityeditors_test_support.h"
 #include "kernel/create.h"
 #include "kernel/currency.h"
 #include "kernel/ls.h"

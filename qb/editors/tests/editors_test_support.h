@@ -1,105 +1,96 @@
-// Shared by the reference-data editor tests: the main window's entries triggered, the modal windows
-// they open handed to the test body, and the message boxes' texts collected.
+// Shared by the editors' Qt tests: a model written to a file and loaded, the modal dialogs and
+// message boxes answered by the test, and menu entries found by their texts.
 #pragma once
 
-#include <QtCore/QStringList>
-#include <QtTest/QtTest>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtGui/QAction>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
-#include "console/hooks.h"
-#include "editors/editors.h"
-
+#include <fstream>
 #include <functional>
+#include <string>
 
+#include "console/hooks.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "editors/editors.h"
 
-namespace editortest {
+namespace edtest {
 
-inline QStringList& Texts()
-{
-    static QStringList texts;
-    return texts;
-}
-
-// The body run on the next modal window that is not a message box (then closed, unless the body did).
-inline std::function<void(QDialog*)>& NextDialogBody()
-{
-    static std::function<void(QDialog*)> body;
-    return body;
-}
-
-// Answers a message box with its default (nothing pressed) after noting its text; a question box
-// with "Yes" when YesAnswer() is set.
-inline bool& YesAnswer()
-{
-    static bool yes = false;
-    return yes;
-}
+// The texts of the boxes shown, and the button pressed in each (1 the first).
+inline QStringList g_boxes;
+inline int g_answer = 1;
+// A modal dialog other than a message box is handed to this body (then closed).
+inline std::function<void(QDialog*)> g_dialogBody;
 
 inline void Runner(QDialog* dialog)
 {
     if (auto* box = qobject_cast<TAVMessageBox*>(dialog)) {
-        Texts() << box->textLabel()->text();
-        if (YesAnswer())
-            for (QPushButton* button : box->findChildren<QPushButton*>())
-                if (button->text().remove(QLatin1Char('&')) == QLatin1String("Yes")) {
-                    button->click();
-                    break;
-                }
+        g_boxes << box->textLabel()->text();
+        const QList<QPushButton*> buttons = box->buttons();
+        if (g_answer >= 1 && g_answer <= buttons.size())
+            buttons[g_answer - 1]->click();
         return;
     }
-    std::function<void(QDialog*)> body = std::move(NextDialogBody());
-    NextDialogBody() = nullptr;
-    if (!body)
-        return;
-    dialog->show();
-    body(dialog);
-    if (dialog->isVisible())
-        dialog->close();
+    if (g_dialogBody) {
+        auto body = g_dialogBody;
+        g_dialogBody = nullptr;
+        body(dialog);
+    }
 }
 
-// Triggers the main window's entry TITLE > ENTRY; false when it is missing or disabled.
-inline bool Trigger(QORBQtMainWindow* window, const char* title, const char* entry)
+inline bool LoadModel(const QString& dir, const std::string& text)
 {
-    QMenu* menu = window->findMenuByTitle(QString::fromUtf8(title));
-    QAction* action = menu ? ButtonList::findActionByText(menu, QString::fromUtf8(entry)) : nullptr;
-    if (!action || !action->isEnabled())
-        return false;
-    action->trigger();
-    return true;
+    const QString file = dir + QStringLiteral("/model.sym");
+    std::ofstream(file.toStdString()) << text;
+    return guitest::Run(script::kSymLoadFile, {"symloadfile", file.toUtf8().constData()}) == 1;
 }
 
-// The engine with the example model, the editors registered, message boxes and modal windows
-// answered here, Flow mode.
-inline bool StartEditors(const QString& dir)
+// The engine in dir with the editors' windows registered and the boxes answered by Runner.
+inline void StartEditorsIn(const QString& dir)
 {
-    if (!guitest::StartEngineIn(dir))
-        return false;
+    guitest::StartEngineWithoutModelIn(dir);
     RegisterEditors();
     SetDialogRunner(Runner);
+    guitest::Run(script::kCopyright, {"copyright", "n"});
+}
+
+// A fresh model for the next GUI run, in Flow mode, with no box seen yet and Yes as the answer.
+inline bool OpenFixture(const QString& dir, const std::string& text)
+{
+    g_boxes.clear();
+    g_answer = 1;
+    if (!LoadModel(dir, text))
+        return false;
+    guitest::Run(script::kReturnFromUi, {"returnfromui", "y"});
     GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     return true;
 }
 
-// Triggers MENU > ENTRY inside the GUI and runs body on the modal window of type D it opens.
-template <class D>
-void RunFromMenu(const char* menu, const char* entry, const std::function<void(D*)>& body)
+// The entry of the window's menu (by title) or of a submenu below it.
+inline QAction* Entry(QMenu* menu, const QString& text)
 {
-    guitest::RunGui([&](QORBQtMainWindow* w) {
-        bool ran = false;
-        NextDialogBody() = [&](QDialog* dialog) {
-            auto* d = qobject_cast<D*>(dialog);
-            QVERIFY(d);
-            ran = true;
-            body(d);
-        };
-        QVERIFY(Trigger(w, menu, entry));
-        QVERIFY(ran);
-    });
+    if (!menu)
+        return nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->text() == text)
+            return a;
+        if (QAction* found = a->menu() ? Entry(a->menu(), text) : nullptr)
+            return found;
+    }
+    return nullptr;
 }
 
-} // namespace editortest
+inline QAction* WidgetEntry(QWidget* widget, const QString& text)
+{
+    for (QAction* a : widget->findChildren<QAction*>())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+}  // namespace edtest

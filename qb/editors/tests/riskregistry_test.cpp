@@ -10,7 +10,7 @@
 #include "dataeditor/cellvalues.h"
 #include "editors/editors.h"
 #include "editors/riskregistry.h"
-#include "editors/tests/editors_test_support.h"
+#include "editors/tests/commodityeditors_test_support.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"

@@ -17,7 +17,7 @@
 #include "editors/commoditylistdialog.h"
 #include "editors/commoditytable.h"
 #include "editors/editors.h"
-#include "editors/tests/editors_test_support.h"
+#include "editors/tests/commodityeditors_test_support.h"
 #include "editors/uomdefinition.h"
 #include "editors/uomnames.h"
 #include "kernel/commodities.h"

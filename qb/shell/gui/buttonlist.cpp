@@ -153,7 +153,6 @@ void RebuildRecentFileMenu()
 
 void ButtonList::rebuildRecentFileMenu()
 {
-    // Pending: the node dialog's recent node types (NodeUIDialog::setRecentNodeTypes).
     QORBQtMainWindow* window = MainWindow();
     QMenu* fileMenu = window ? window->getFileMenu() : nullptr;
     for (QAction* action : recentFileActions_) {

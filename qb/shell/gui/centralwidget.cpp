@@ -12,6 +12,8 @@
 #include "kernel/modelroot.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
+#include "scenario/riskmanager.h"
+#include "shell/gui/analysispanes.h"
 #include "shell/gui/icons.h"
 #include "shell/gui/contextmenu.h"
 #include "shell/gui/splitter.h"
@@ -27,6 +29,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -109,8 +112,10 @@ void QORBQtMainWindow::createCentralWidget()
     displayPage->setObjectName(QStringLiteral("displayPage"));
     displayPage->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     centralPageStack->insertWidget(0, displayPage);
-    // Pending: the RiskAnalysisWidget of the KPI page (KPI user interface).
-    kpiPage = createPlaceholder(centralPageStack, "kpiPage", Tr("Key Performance Indicators"));
+    if (AnalysisPaneHooks().buildKpiPage)
+        kpiPage = AnalysisPaneHooks().buildKpiPage(centralPageStack, this);
+    else
+        kpiPage = createPlaceholder(centralPageStack, "kpiPage", Tr("Key Performance Indicators"));
     centralPageStack->addWidget(kpiPage);
 
     auto* grid = new QGridLayout(displayPage);
@@ -130,8 +135,10 @@ void QORBQtMainWindow::createCentralWidget()
     centralPageStack->setCurrentWidget(displayPage);
     layout->addWidget(createPeriodBar());
 
-    // Pending: the AlertsView (alerts user interface).
-    alertsView = createPlaceholder(viewSplitter, "alertsView", Tr("Alerts"));
+    if (AnalysisPaneHooks().buildAlertsView)
+        alertsView = AnalysisPaneHooks().buildAlertsView(viewSplitter, this);
+    else
+        alertsView = createPlaceholder(viewSplitter, "alertsView", Tr("Alerts"));
     viewSplitter->setResizeMode(alertsView, TavSplitter::KeepSize);
     viewSplitter->setCollapsed(alertsView, true);
     connect(viewSplitter, &TavSplitter::collapsed, this, [this](QWidget* child, bool isCollapsed) {
@@ -232,8 +239,9 @@ void QORBQtMainWindow::setPeriodGroupLevel(const QString& level)
 
 void QORBQtMainWindow::resetPeriodGroupLevel()
 {
-    // Pending: UpdateQueryPeriodTabs (query windows).
     periodGroupLevelCombo->setCurrentIndex(0);
+    if (PeriodGroupHooks().updateQueryPeriodTabs)
+        PeriodGroupHooks().updateQueryPeriodTabs();
 }
 
 QString QORBQtMainWindow::currentPeriodTabText() const
@@ -293,7 +301,8 @@ void QORBQtMainWindow::selectPeriodTab(int index)
     if (isAllPeriodsLevel()) {
         Period* period = index >= 0 ? GetPeriodAt(static_cast<uint32_t>(index)) : nullptr;
         MakePeriodCurrent(period);
-        // Pending: UpdateQueryPeriodTabs (query windows).
+        if (PeriodGroupHooks().updateQueryPeriodTabs)
+            PeriodGroupHooks().updateQueryPeriodTabs();
     } else if (index >= 0 && !isEditPeriodGroupsChosen()) {
         PeriodGroupManager::instance()->makeGroupCurrent(periodTabBar->tabText(index));
     }
@@ -321,7 +330,7 @@ void QORBQtMainWindow::repaintPeriodViews()
 void QORBQtMainWindow::slotSetActivePeriodGroupsLevel(int)
 {
     if (isEditPeriodGroupsChosen()) {
-        // Pending: slotPeriodUI on its period-group page (period dialog).
+        slotPeriodUI();
         return;
     }
     if (PeriodHooks().closeAllQueries)
@@ -336,8 +345,7 @@ void QORBQtMainWindow::showFlowView()
     centralPageStack->setCurrentWidget(displayPage);
     displayPage->show();
     periodBar->show();
-    viewSplitter->setCollapsed(alertsView, alertsHeightAtCollapse_ < 2);
-    // Pending: AlertsView::expand (alerts user interface).
+    showAlertsPage();
 }
 
 void QORBQtMainWindow::showMapView()
@@ -349,21 +357,38 @@ void QORBQtMainWindow::showMapView()
     centralPageStack->setCurrentWidget(mapViewWidget);
     mapViewWidget->show();
     periodBar->show();
-    viewSplitter->setCollapsed(alertsView, alertsHeightAtCollapse_ < 2);
+    showAlertsPage();
+}
+
+void QORBQtMainWindow::showAlertsPage()
+{
+    // The panel comes back collapsed when it was collapsed as its alerts page was last left.
+    const int height = AnalysisPaneHooks().alertsPageHeight ? AnalysisPaneHooks().alertsPageHeight() : alertsHeightAtCollapse_;
+    viewSplitter->setCollapsed(alertsView, height < 2);
+    if (AnalysisPaneHooks().showAlertsPage)
+        AnalysisPaneHooks().showAlertsPage();
 }
 
 void QORBQtMainWindow::showRiskAnalysisView()
 {
     {
-        // Pending: the KPI tab index kept by the RiskManager (scenarios and KPIs).
+        // Opening the page on the kept chart tab is no change of chart.
         QSignalBlocker block(kpiPage);
+        if (auto* tabs = qobject_cast<QTabWidget*>(kpiPage))
+            tabs->setCurrentIndex(static_cast<int>(RiskManager::instance()->kpiChartType));
         centralPageStack->setCurrentWidget(kpiPage);
     }
     kpiPage->show();
     periodBar->hide();
+    if (AnalysisPaneHooks().showKpiPage)
+        AnalysisPaneHooks().showKpiPage();
     viewSplitter->setCollapsed(alertsView, false);
     emit loadKpisDataSignal();
-    // Pending: AlertsView::collapse (alerts user interface).
+}
+
+void QORBQtMainWindow::updateShownKpis()
+{
+    emit RiskManager::instance()->updateShownKpisSignal();
 }
 
 void QORBQtMainWindow::setAlertsViewCollapsed(bool collapsed)
@@ -386,7 +411,11 @@ bool QORBQtMainWindow::isAlertsViewCollapsed() const
 void QORBQtMainWindow::updateAlerts()
 {
     LogPrintf("Calling updateAlerts");
-    // Pending: AlertsView::loadAllAlerts (alerts view).
+    if (AnalysisPaneHooks().loadAllAlerts) {
+        LogPrintf("Calling loadAllAlerts");
+        AnalysisPaneHooks().loadAllAlerts();
+    }
+    LogPrintf("Calling updateAlertsTree");
     if (ModelTreePanelHooks().updateAlertsItem)
         ModelTreePanelHooks().updateAlertsItem();
 }

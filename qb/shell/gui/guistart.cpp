@@ -18,6 +18,8 @@
 #include "console/starttables.h"
 #include "groups/commoditygroups.h"
 #include "groups/periodgroups.h"
+#include "kernel/queries.h"
+#include "match/matchmgt.h"
 #include "kernel/classids.h"
 #include "kernel/create.h"
 #include "kernel/currency.h"
@@ -30,6 +32,7 @@
 #include "kernel/records.h"
 #include "kernel/risklist.h"
 #include "kernel/sets.h"
+#include "kernel/setwindows.h"
 #include "kernel/views.h"
 #include "kernel/ls.h"
 #include "publish/publishprofiles.h"
@@ -126,10 +129,14 @@ void SwitchGraphModeHook(bool mapMode)
 // (the view brings its own options and period visibility).
 void ViewAppliedHook(View*)
 {
+    UpdateAllQueryFuncStrings();
     if (QORBQtMainWindow* window = MainWindow()) {
         window->updateViewOptionButtons();
         window->fillPeriodTabBar();
     }
+    // The view opened and closed blocks: the browser follows a shown block class set or selection.
+    RefreshSetBrowserForClassSet(ClassBlock);
+    RefreshSetBrowserIfShown(nullptr);
 }
 
 // The view commands' Yes/No questions: a warning box over the main window, Yes first and default.
@@ -346,9 +353,15 @@ int StartGUI(int argc, char** argv)
         qDebug("Calling GDResize( %d, %d, %d, %d )", root->xCorner, root->yCorner, 0, 0);
         GDResize(display, root->scale, root->xCorner, root->yCorner);
     }
-    // 23. Pending: the set, period and saved-view dialogs, the node dialog, the solve report, cost
-    // breakdown and solver dialogs (dialogs without an open issue). Properties is made later, on use.
+    // 23. The set and saved-view dialogs, the set browser and calculator; the period dialog's copy and
+    // fix/unfix lists follow the model; the window's node dialog is made here. Pending: the solve
+    // report, cost breakdown and solver dialogs (dialogs without an open issue). Properties is made
+    // later, on use.
+    SetWindowsStarted();
+    if (PeriodHooks().refreshPeriodLists)
+        PeriodHooks().refreshPeriodLists();
     RefreshPeriodDisplay(nullptr, root);
+    window->nodeUIDialog();
     // 24. Local settings.
     writeLastContext();
     // 25.-26. Painting on; the KPIs and the alerts of a solved model.
@@ -432,7 +445,6 @@ void TearDownGui()
 bool ExitCB()
 {
     LogPrintf("ExitCB: called");
-    // Pending: the node dialog's recent node types into the local settings (#54).
     writeLastContext();
     LogPrintf("ExitCB: calling publishUserSettingsOnExit");
     if (!PublishProfileManager::instance()->publishUserSettingsOnExit(true))
@@ -442,8 +454,8 @@ bool ExitCB()
         LogPrintf("ExitCB: calling checkToSaveFiles returns false");
         return false;
     }
-    // The help document stays in the user's own viewer. Pending: MatchMGT::closeDataEditors (query
-    // windows, #54).
+    // The help document stays in the user's own viewer.
+    MatchMGT::instance()->closeDataEditors();
     const bool backToConsole = IsReturnFromUiOn();
     LogPrintf("ExitCB: cleaning up");
     if (!backToConsole) {
@@ -454,7 +466,8 @@ bool ExitCB()
         // Only when the process ends: a console going on may still save the model's groups.
         CommodityGroupManager::instance()->reset();
     }
-    // Pending: DeleteCostBreakdownWindow and the set dialog (solver and set dialogs, no open issue).
+    // Pending: DeleteCostBreakdownWindow (solver dialogs, no open issue).
+    SetWindowsExiting();
     ClearChangeHandlers();
     GraphModeManager::instance()->clearObservers();
     LogPrintf("ExitCB: finished cleaning up");

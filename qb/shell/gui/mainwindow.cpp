@@ -3,6 +3,8 @@
 // area and period bar in centralwidget.cpp.
 #include "shell/gui/mainwindow.h"
 
+#include "match/editmgt.h"
+
 #include "display/gdicons.h"
 #include "display/gdisplay.h"
 #include "display/map/mapwidget.h"
@@ -309,7 +311,6 @@ void QORBQtMainWindow::slotFormatBlock()
 
 void QORBQtMainWindow::ChangeGraphMode(int mode)
 {
-    // Pending: the node dialog's recent node types into the local settings.
     writeLastContext();
     SetBusyCursor();
     Root* root = CurrentModelRoot();
@@ -386,8 +387,8 @@ void QORBQtMainWindow::handleModeChange()
     if (ModelTreePanelHooks().setReportModeFlag)
         ModelTreePanelHooks().setReportModeFlag(mode == kGraphModeReport);
     SetReportModeButtons(mode == kGraphModeReport);
-    // Pending: CloseAllEditMgtViews (find/replace views); the open report query's root in Report
-    // mode (report queries).
+    CloseAllEditMgtViews();
+    // Pending: the open report query's root in Report mode (report queries).
     StoreViewInModel();
     if (mode == kGraphModeMap)
         showMapView();
@@ -506,7 +507,6 @@ void QORBQtMainWindow::slotShowToolMenu()
 
 void QORBQtMainWindow::closeEvent(QCloseEvent* event)
 {
-    // Pending: the node dialog's recent node types into the local settings.
     writeLastContext();
     if (ExitCB())
         event->accept();

@@ -54,6 +54,9 @@ public:
     QString currentPeriodTabText() const;
     bool isAllPeriodsLevel() const;
     bool isEditPeriodGroupsChosen() const;
+    // The window's own node dialog, created on first use (by the editors' factory; null without it).
+    QDialog* nodeUIDialog() { return nodeUIDialogFactory ? nodeUIDialogFactory() : nullptr; }
+    static inline QDialog* (*nodeUIDialogFactory)() = nullptr;
     void selectPeriodTab(int index);
 
     // Central stack and alerts pane.
@@ -61,6 +64,8 @@ public:
     bool isAlertsViewExpanded() const;
     bool isAlertsViewCollapsed() const;
     void emitLoadKpisData() { emit loadKpisDataSignal(); }
+    // The KPI views take the risk manager's shown KPIs again (after a load).
+    void updateShownKpis();
 
     QStackedWidget* centralStack() const { return centralPageStack; }
     QWidget* kpisViewWidget() const { return kpiPage; }
@@ -374,6 +379,8 @@ private:
     // After a period tab or period-group level change: the map in Map mode, else the display.
     void repaintPeriodViews();
     void setDisplayOption(unsigned bit, bool on);
+    // The alerts page of the panel under the flow and map views, collapsed as it was last left.
+    void showAlertsPage();
 
     int alertsHeightAtCollapse_ = -1;
     bool mapLegendShown_ = false;

@@ -22,6 +22,7 @@
 #include "kernel/queries.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
+#include "kernel/setwindows.h"
 #include "kernel/subgraph.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/fitzoom.h"
@@ -116,7 +117,7 @@ void DeleteDisplayNode(Graph* graph, Node* node)
     if (GdView* view = DisplayView())
         GdDamageNode(view, node);
     DeleteQueryOfObj(&node->base.base.base);
-    // Pending: RemoveAssociationRow (the association window, no open issue).
+    // DeleteNode drops the node's row of the association window.
     DeleteNode(graph, node);
 }
 
@@ -152,7 +153,7 @@ void FinishDeletion()
     SetDocumentModified(true);
     if (Root* root = CurrentModelRoot())
         PurgeAllSets(root);
-    // Pending: RefreshSetBrowser (set browser, views and sets dialogs; no open issue).
+    RefreshSetBrowser();
 }
 
 bool IsStorageClass(int32_t cls)
@@ -165,7 +166,8 @@ void AfterBlockChange()
     ApplyFilters();
     if (GDisplayWidget* display = DisplayWidget())
         display->update();
-    // Pending: RefreshSetBrowserForClassSet(25) and RefreshSetBrowserIfShown (set browser, no open issue).
+    RefreshSetBrowserForClassSet(ClassBlock);
+    RefreshSetBrowserIfShown(nullptr);
     UpdateAllQueryFuncStrings();
 }
 
@@ -270,7 +272,7 @@ int ConnectMarkedToSelected()
     if (made > 0)
         SetDocumentModified(true);
     UpdateDamage();
-    // Pending: RefreshSetBrowser (set browser, no open issue).
+    RefreshSetBrowser();
     return made;
 }
 
@@ -303,7 +305,7 @@ Node* NewBlockCB()
                           nullptr, nullptr, 0, false);
     ApplyFilters();
     UpdateDamage();
-    // Pending: RefreshSetBrowser (set browser, no open issue).
+    RefreshSetBrowser();
     return block ? &block->base : nullptr;
 }
 
@@ -343,7 +345,8 @@ void UnblockCB(bool zoom)
     }
     ApplyFilters();
     UpdateDamage();
-    // Pending: RefreshSetBrowserForClassSet(25) and RefreshSetBrowserIfShown (set browser, no open issue).
+    RefreshSetBrowserForClassSet(ClassBlock);
+    RefreshSetBrowserIfShown(nullptr);
     UpdateAllQueryFuncStrings();
     if (zoom && display)
         ZoomToSelectedNodes(true);

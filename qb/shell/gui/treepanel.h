@@ -37,6 +37,10 @@ struct ModelTreePanelServiceHooks {
     // command files while it exists.
     void (*loadEpilog)() = nullptr;
     void (*collapseScenariosEvents)() = nullptr;
+    // The text of the first selected item (empty when none) and the "Period Groups" branch rebuilt:
+    // the period dialog opens on a selected level and refreshes the branch when it closes.
+    QString (*firstSelectedItemText)() = nullptr;
+    void (*fillPeriodGroupItems)() = nullptr;
 };
 ModelTreePanelServiceHooks& ModelTreePanelHooks();
 

@@ -16,9 +16,12 @@
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "console/paths.h"
+#include "kernel/associations.h"
 #include "kernel/periodops.h"
+#include "kernel/periods.h"
 #include "kernel/queries.h"
 #include "kernel/records.h"
+#include "kernel/setwindows.h"
 #include "match/querymanager.h"
 #include "scenario/riskmanager.h"
 #include "shell/gui/buttonlist.h"
@@ -26,6 +29,7 @@
 #include "shell/gui/guistart.h"
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
+#include "shell/gui/analysispanes.h"
 #include "shell/gui/treepanel.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/properties.h"
@@ -281,13 +285,16 @@ void LoadPrologWindows(GDisplayWidget* display, Root* root, bool importing)
     KeepDisplayView(display, root);
     display->suspendPainting(true);
     CloseAllQueries();
-    // Pending: the show and hide fields dialog and the view dialog (views, no open issue); the
-    // period selector's pending flag; the alerts view. The model tree follows the load through the
-    // command files' own load steps.
+    // The view dialog hides and the set browser forgets its set through their load steps
+    // (LoadSaveHooks). Pending: the show and hide fields dialog (views, no open issue). The model tree
+    // follows the load through the command files' own load steps.
+    if (AnalysisPaneHooks().clearAllAlerts)
+        AnalysisPaneHooks().clearAllAlerts();
     QORBQtMainWindow* window = MainWindow();
     if (!window)
         return;
-    // Pending: the association window (model data editors, no open issue).
+    if (AssociationWindowHooks().close)
+        AssociationWindowHooks().close();
     window->syncZoomModeActions(0);
     for (QAction* a : {window->zoomToSelectedAction, window->zoomInAction, window->zoomOutAction}) {
         QSignalBlocker block(a);
@@ -319,10 +326,14 @@ void RepaintDisplayHook(GDisplayWidget* display)
 void LoadEpilogWindows(GDisplayWidget* display, Root* root, const char* name)
 {
     ShowModelInDisplayHook(display, root);
-    // Pending: the set dialog and set browser, the period dialog, the view dialog, the solve report
-    // totals, the cost breakdown, the view options and solver dialogs (dialogs without an open issue);
-    // the K-of-N dialog's set.
+    // The set dialog, set browser, view dialog and set calculator follow through their load steps
+    // (LoadSaveHooks). Pending: the solve report totals, the cost breakdown, the view options and
+    // solver dialogs (dialogs without an open issue); the K-of-N dialog's set.
+    if (PeriodHooks().refreshPeriodLists)
+        PeriodHooks().refreshPeriodLists();
     RefreshPeriodDisplay(nullptr, root);
+    if (QORBQtMainWindow* window = MainWindow())
+        window->nodeUIDialog();
     if (PropertiesDialog* properties = ExistingPropertiesDialog())
         properties->refresh();
     // Only model files that exist join the recent files: an import file there would be reopened as a
@@ -338,8 +349,9 @@ void SavePrologWindows(GDisplayWidget* display, Root* root)
 {
     KeepDisplayView(display, root);
     display->suspendPainting(true);
-    // Pending: the open query windows' positions (query windows); the cost breakdown window
-    // (solver dialogs, no open issue) — the totals are recomputed here.
+    SaveQueryWindowPositions(root);
+    // Pending: the cost breakdown window (solver dialogs, no open issue) — the totals are
+    // recomputed here.
     RecomputeModelCosts();
     if (PropertiesDialog* properties = ExistingPropertiesDialog())
         properties->storeDescription();
@@ -347,7 +359,7 @@ void SavePrologWindows(GDisplayWidget* display, Root* root)
 
 void SaveEpilogWindows(GDisplayWidget* display, Root*, const char* name)
 {
-    // Pending: the set dialog's refresh after a save (set dialogs, no open issue).
+    SetWindowsAfterSave();
     if (name && (GetFileKind() == kFileKindModel || GetFileKind() == kFileKindSymGz))
         prependLastFile(QString::fromUtf8(name));
     writeLastContext();
@@ -690,7 +702,6 @@ bool LoadAll(TavFileIOManager* file)
     qDebug("=========== loadAll");
     const QString name = GetModelFileName();
     const QByteArray path = name.toUtf8();
-    // Pending: the node dialog's recent node types into the local settings (model data editors).
     writeLastContext();
     const uint32_t precision = GetPrecision();
     const uint32_t currencyPrecision = GetCurrencyPrecision();
@@ -721,9 +732,9 @@ bool LoadAll(TavFileIOManager* file)
     ClearCollectedNodeList();
     if (display)
         SetBusyCursor();
-    // Pending: the period selector and the set dialog hidden during the load (dialogs, no open issue);
-    // the node browser (display commands).
+    // Pending: the node browser (display commands).
     ForgetCommodityFilterBlockSet();
+    SuspendSetWindows(true);
     bool complete = true;
     if (!report) {
         complete = LoadModelFile(display, manager, path.constData(), "LoadAll");
@@ -750,6 +761,7 @@ bool LoadAll(TavFileIOManager* file)
         SetPrecision(precision);
         SetCurrencyPrecision(currencyPrecision);
     }
+    SuspendSetWindows(false);
     UpdateWindowTitle();
     if (display)
         RestoreBusyCursor();
@@ -778,7 +790,6 @@ QString OpenReportCB()
 
 void NewModelCB()
 {
-    // Pending: the node dialog's recent node types (model data editors).
     writeLastContext();
     QORBQtMainWindow* window = MainWindow();
     if (window && !askToSaveChanges(false, false))
@@ -794,7 +805,8 @@ void NewModelCB()
     NoteModelFile(GetModelPath());
     if (ModelQuery* record = MainRecord())
         record->modified = false;
-    // Pending: the node browser, RiskManager::showKpiGroup(2) (scenario user interface).
+    // Pending: the node browser.
+    RiskManager::instance()->showKpiGroup(2);
     UpdateWindowTitle();
 }
 
@@ -948,7 +960,7 @@ bool saveGivenFile(TavFileIOManager* file)
         LogPrintf("saveGivenFile: calling setSavingViaGui");
         SetSavingModel(false);
         LogPrintf("saveGivenFile: calling SetUISaveEpilog");
-        // Pending: InitSetUIDialogAfterSave (set dialogs, no open issue).
+        SetWindowsAfterSave();
         LogPrintf("saveGivenFile: calling prependLastFile");
         if (kind == kFileKindModel && saved)
             prependLastFile(name);

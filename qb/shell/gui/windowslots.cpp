@@ -27,7 +27,7 @@ void QORBQtMainWindow::slotLoadSym()
 {
     GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     OpenModelCB();
-    // Pending: updateShownKpis (KPI views, no open issue).
+    updateShownKpis();
 }
 
 void QORBQtMainWindow::slotLoadSmt(QString& path)

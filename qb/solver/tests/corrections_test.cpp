@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/create.h"
 #include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/records.h"
@@ -69,10 +70,15 @@ protected:
         return n;
     }
 
+    uint32_t savedPrecision_ = 0;
+
     void SetUp() override {
         ResetCorrectionsLog();
         root_ = Make<Root>(ClassRoot);
         root_->precision = 2;
+        // The log lines print with the model's number precision (a load sets it from the root).
+        savedPrecision_ = GetPrecision();
+        SetPrecision(2);
         SetCurrentModelRoot(root_);
         p1_ = Make<Period>(ClassPeriod);
         p2_ = Make<Period>(ClassPeriod);
@@ -100,6 +106,7 @@ protected:
         ab2_ = BucketOf<Bucket>(ClassArcBkt, arc_, ab1_);
     }
     void TearDown() override {
+        SetPrecision(savedPrecision_);
         ResetCorrectionsLog();
         SetCurrentModelRoot(nullptr);
         for (void* p : objects_) std::free(p);
@@ -156,6 +163,7 @@ TEST_F(Corrections, ArcBucketCorrectionGoesToTheArcStore) {
 
 TEST_F(Corrections, RootPeriodSetAndOtherObjects) {
     root_->precision = 0;
+    SetPrecision(0);
     RecordCorrection(root_, 1.4, 2.6, nullptr);
     RecordCorrection(p2_, 3, 4, nullptr);
     Set* set = Make<Set>(ClassSet);

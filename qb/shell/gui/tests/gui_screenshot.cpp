@@ -1,7 +1,9 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
-// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--open TITLE,ENTRY] MODEL OUT.png. With --fit-select the network
+// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views]
+// [--query-windows NODE,NODE] [--scenario-dialog] [--event-dialog] [--replace-results] [--nodes] [--periods]
+// [--kpi-bar] [--kpi-polar] [--alerts] [--open TITLE,ENTRY] MODEL OUT.png. With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
@@ -13,8 +15,14 @@
 // message box with TEXT the way a message without callbacks shows it; --grid shows an editable field
 // grid over the named node's current period record beside the window; --tree widens the model tree
 // panel and opens every branch of it; --query-single opens the single-period query windows of the
-// named nodes as the list opener does; --open triggers the entry ENTRY of the top-level menu TITLE and
-// takes the window it opens (a modal one is closed after the picture).
+// named nodes as the list opener does; --sets opens Tools > Sets... on the block sets with the set browser
+// on the first of them; --views opens View > User Defined... with its first view picked;
+// --query-windows opens a table window over the named nodes and a multi-period window over the first;
+// --nodes shows Tools > Nodes... beside the fitted network with a type chosen; --periods shows the
+// period dialog's "Period Groups" tab on the model's first custom level and its first group; --kpi-bar and
+// --kpi-polar show the KPI view on its "Bar" or "Polar" tab with the KPI table below; --alerts fits the
+// display and opens the alerts panel under it; --open triggers the entry ENTRY of the top-level menu TITLE and takes the
+// window it opens (a modal one is closed after the picture).
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -24,7 +32,14 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "analysisui/analysisui.h"
+#include "analysisui/eventdialog.h"
+#include "analysisui/scenariodialog.h"
 #include "dataeditor/dataeditor.h"
+#include "match/replace.h"
+#include "scenario/riskmanager.h"
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QTabWidget>
 #include "dataeditor/matrices.h"
 #include "dataeditor/querywindows.h"
 #include "kernel/queries.h"
@@ -43,9 +58,19 @@
 #include "shell/gui/buttonlist.h"
 #include "solverui/solveconfig.h"
 #include "solverui/solverui.h"
+#include "analysisui/analysisui.h"
+#include "shell/gui/splitter.h"
+#include <QtWidgets/QTabWidget>
 #include "editors/editors.h"
 #include <QtWidgets/QPushButton>
 #include "tree/modelobjecttree.h"
+#include "kernel/setwindows.h"
+#include "views/setbrowser.h"
+#include "views/setdialog.h"
+#include "views/viewdialog.h"
+#include "views/views.h"
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QRadioButton>
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -58,11 +83,30 @@
 
 #include <memory>
 
+#include "editors/editors.h"
+#include "editors/nodedialog.h"
+#include "editors/perioddialog.h"
+#include "groups/periodgroups.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// The action at the end of a path of the window's menus, "&" ignored.
+QAction* FindMenuEntry(QORBQtMainWindow* window, const QStringList& path)
+{
+    QWidget* level = window->menuBar();
+    QAction* found = nullptr;
+    for (const QString& part : path) {
+        found = level ? ButtonList::findActionByText(level, part) : nullptr;
+        if (!found)
+            return nullptr;
+        level = found->menu();
+    }
+    return found;
+}
 
 int Run(int id, std::initializer_list<const char*> words)
 {
@@ -88,6 +132,17 @@ void DismissBox(QDialog* dialog)
 
 } // namespace
 
+// The model's top-level nodes of the comma-separated names, in that order.
+static QueryObjectList NodesNamed(const char* names)
+{
+    Root* root = CurrentModelRoot();
+    QueryObjectList list;
+    for (const QString& name : QString::fromUtf8(names).split(QLatin1Char(',')))
+        if (Node* node = root ? FindNodeByName(root->topGraph, name.toUtf8().constData(), nullptr) : nullptr)
+            list.nodes.push_back(reinterpret_cast<LoadSave*>(node));
+    return list;
+}
+
 int main(int argc, char** argv)
 {
     bool exitProcess = false;
@@ -98,6 +153,8 @@ int main(int argc, char** argv)
     bool properties = false;
     const char* contextMenu = nullptr;
     bool tree = false;
+    bool nodesDialog = false;
+    bool periodsDialog = false;
     const char* menu = nullptr;
     bool about = false;
     bool solveConfigure = false;
@@ -106,6 +163,13 @@ int main(int argc, char** argv)
     const char* gridNode = nullptr;
     const char* queryNodes = nullptr;
     const char* openEntry = nullptr;
+    bool sets = false;
+    bool views = false;
+    const char* queryTableNodes = nullptr;
+    // The scenario and event dialogs and the replace results (analysis windows).
+    bool scenarioDialog = false, eventDialog = false, replaceResults = false;
+    int kpiTab = -1;
+    bool alerts = false;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -140,14 +204,34 @@ int main(int argc, char** argv)
             queryNodes = argv[++first];
         else if (std::strcmp(argv[first], "--open") == 0 && first + 1 < argc - 2)
             openEntry = argv[++first];
+        else if (std::strcmp(argv[first], "--sets") == 0)
+            sets = true;
+        else if (std::strcmp(argv[first], "--views") == 0)
+            views = true;
+        else if (std::strcmp(argv[first], "--query-windows") == 0 && first + 1 < argc - 2)
+            queryTableNodes = argv[++first];
+        else if (std::strcmp(argv[first], "--scenario-dialog") == 0)
+            scenarioDialog = true;
+        else if (std::strcmp(argv[first], "--event-dialog") == 0)
+            eventDialog = true;
+        else if (std::strcmp(argv[first], "--replace-results") == 0)
+            replaceResults = true;
+        else if (std::strcmp(argv[first], "--nodes") == 0)
+            nodesDialog = true;
+        else if (std::strcmp(argv[first], "--periods") == 0)
+            periodsDialog = true;
+        else if (std::strcmp(argv[first], "--kpi-bar") == 0)
+            kpiTab = 0;
+        else if (std::strcmp(argv[first], "--kpi-polar") == 0)
+            kpiTab = 1;
+        else if (std::strcmp(argv[first], "--alerts") == 0)
+            alerts = true;
         else
             break;
     }
     if (argc < 3 || first != argc - 2) {
         std::fprintf(stderr,
-                     "usage: %s [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map] "
-                     "[--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params] "
-                     "[--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--open TITLE,ENTRY] MODEL OUT.png\n",
+                     "usage: %s [OPTION...] MODEL OUT.png (the options are listed at the top of gui_screenshot.cpp)\n",
                      argv[0]);
         return 2;
     }
@@ -160,6 +244,8 @@ int main(int argc, char** argv)
         return 1;
     RegisterDataEditor();
     RegisterSolverUi();
+    RegisterViews();
+    RegisterAnalysisUi();
     RegisterEditors();
     if (Run(script::kSymLoadFile, {"symloadfile", model}) != 1)
         return 1;
@@ -210,6 +296,44 @@ int main(int argc, char** argv)
                 if (MapWidget* view = MapWidget::existing())
                     view->zoomToNodes(false);
             });
+    }
+    if (kpiTab >= 0) {
+        // Through the KPI view's toolbar entry, then the tab as the user picks it.
+        QTimer::singleShot(900, &app, [kpiTab] {
+            QORBQtMainWindow* window = MainWindow();
+            if (!window)
+                return;
+            window->kpiViewAction->trigger();
+            if (auto* tabs = qobject_cast<QTabWidget*>(window->kpisViewWidget()))
+                tabs->setCurrentIndex(kpiTab);
+        });
+        // The charts take most of the height once the panel is back.
+        QTimer::singleShot(1100, &app, [] {
+            if (QORBQtMainWindow* window = MainWindow()) {
+                const int h = window->viewSplitter->height();
+                window->viewSplitter->setSizes({h * 7 / 10, h * 3 / 10});
+            }
+        });
+    }
+    if (alerts) {
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (!window)
+                return;
+            window->setAlertsViewCollapsed(false);
+        });
+        QTimer::singleShot(1100, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (!window)
+                return;
+            const int h = window->viewSplitter->height();
+            window->viewSplitter->setSizes({h * 3 / 5, h * 2 / 5});
+            if (GDisplayWidget* display = DisplayWidget()) {
+                ScaleModelToFit(display->width(), display->height());
+                RestoreViewFromModel();
+                display->update();
+            }
+        });
     }
     if (tree) {
         QTimer::singleShot(900, &app, [] {
@@ -331,11 +455,7 @@ int main(int argc, char** argv)
     }
     if (queryNodes) {
         QTimer::singleShot(900, &app, [queryNodes] {
-            Root* root = CurrentModelRoot();
-            QueryObjectList list;
-            for (const QString& name : QString::fromUtf8(queryNodes).split(QLatin1Char(',')))
-                if (Node* node = root ? FindNodeByName(root->topGraph, name.toUtf8().constData(), nullptr) : nullptr)
-                    list.nodes.push_back(reinterpret_cast<LoadSave*>(node));
+            const QueryObjectList list = NodesNamed(queryNodes);
             ResetQueryCascade(40);
             OpenSinglePeriodQueries(list);
         });
@@ -350,8 +470,108 @@ int main(int argc, char** argv)
                 entry->trigger();
         });
     }
-    const bool wholeScreen =
-        properties || contextMenu || menu || about || box || gridNode || solveConfigure || queryNodes || openEntry;
+    if (sets) {
+        // Through the menu entry; the browser beside the dialog.
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (QAction* entry = window ? FindMenuEntry(window, {"Tools", "Sets..."}) : nullptr)
+                entry->trigger();
+            SetUIDialog* dialog = ExistingSetUIDialog();
+            if (!dialog)
+                return;
+            dialog->move(window->geometry().topLeft() + QPoint(320, 110));
+            dialog->rowButtons[3]->click();
+            if (dialog->setList->count() > 0)
+                dialog->setList->setCurrentRow(0);
+            OpenSetBrowser(nullptr);
+            if (SetBrowserDialogImpl* browser = ExistingSetBrowser())
+                browser->move(dialog->frameGeometry().bottomLeft() + QPoint(0, 30));
+        });
+    }
+    if (views) {
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (QAction* entry = window ? FindMenuEntry(window, {"View", "User Defined..."}) : nullptr)
+                entry->trigger();
+            if (ViewUIDialog* dialog = ExistingViewUIDialog()) {
+                dialog->move(window->geometry().topLeft() + QPoint(320, 120));
+                dialog->list->setCurrentRow(0);
+            }
+        });
+    }
+    if (queryTableNodes) {
+        QTimer::singleShot(900, &app, [queryTableNodes] {
+            const QueryObjectList list = NodesNamed(queryTableNodes);
+            if (list.nodes.empty())
+                return;
+            ResetQueryCascade(40);
+            OpenTableQueries(list);
+            const QPoint at = NextQueryCascadePosition();
+            OpenMultiPeriodQuery(list.nodes.front(), at.x() + 40, at.y() + 300);
+        });
+    }
+    // The first scenario's properties; the first unplanned event's queries; the results of that
+    // event's first query run as a replace.
+    std::unique_ptr<QDialog> analysisWindow;
+    if (scenarioDialog || eventDialog) {
+        QTimer::singleShot(900, &app, [&analysisWindow, scenarioDialog] {
+            RiskManager* rm = RiskManager::instance();
+            if (scenarioDialog && !rm->scenarioNames().isEmpty()) {
+                auto dialog = std::make_unique<ScenarioDialogImpl>(MainWindow(), true);
+                dialog->setScenario(rm->scenarioNames().first());
+                analysisWindow = std::move(dialog);
+            } else if (!scenarioDialog && !rm->unplannedEventNames().isEmpty()) {
+                const QString name = rm->unplannedEventNames().first();
+                auto dialog = std::make_unique<EventDialogImpl>(rm->eventRef(name), MainWindow(), "EventTabWidget");
+                dialog->setWindowTitle(QObject::tr("Unplanned Event Properties"));
+                dialog->tabWidget->setCurrentIndex(1);
+                dialog->mcLB->setCurrentRow(0);
+                analysisWindow = std::move(dialog);
+            }
+            if (analysisWindow)
+                analysisWindow->show();
+        });
+    }
+    if (replaceResults) {
+        QTimer::singleShot(900, &app, [] {
+            RiskManager* rm = RiskManager::instance();
+            for (const QString& name : rm->unplannedEventNames() + rm->plannedEventNames())
+                if (scen::Event* event = rm->findEvent(name); event && !event->findReplaceQueries().isEmpty()) {
+                    ApplyMatchChange(event->findReplaceQueries().first());
+                    break;
+                }
+        });
+    }
+    if (nodesDialog) {
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            QAction* entry = window ? ButtonList::findActionByText(window->toolsMenu, QStringLiteral("&Nodes...")) : nullptr;
+            if (!entry)
+                return;
+            entry->trigger();
+            if (auto* dialog = qobject_cast<NodeUIDialog*>(window->nodeUIDialog())) {
+                dialog->selectNodeType(QStringLiteral("Process"));
+                dialog->move(window->geometry().x() + window->width() - 260, window->geometry().y() + 120);
+            }
+        });
+    }
+    std::unique_ptr<PeriodUIDialog> periods;
+    if (periodsDialog) {
+        QTimer::singleShot(900, &app, [&periods] {
+            QORBQtMainWindow* window = MainWindow();
+            if (!window)
+                return;
+            periods = std::make_unique<PeriodUIDialog>(window, false);
+            const QStringList custom = PeriodGroupManager::instance()->userLevelNames();
+            periods->refreshPeriodGroups(custom.value(0));
+            periods->refreshPeriodLists();
+            periods->show();
+            periods->move(window->geometry().x() + 420, window->geometry().y() + 100);
+        });
+    }
+    const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
+                             queryNodes || queryTableNodes || sets || views || scenarioDialog || eventDialog ||
+                             replaceResults || nodesDialog || periodsDialog || openEntry;
     QTimer::singleShot(1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
@@ -366,6 +586,8 @@ int main(int argc, char** argv)
         // A picture changes nothing worth asking about on the way out.
         SetModelModified(false);
         gridWindow.reset();
+        analysisWindow.reset();
+        periods.reset();
         if (gridQuery)
             FreeQuery(reinterpret_cast<LoadSave*>(gridQuery));
         gridQuery = nullptr;

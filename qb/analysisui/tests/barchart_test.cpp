@@ -1,0 +1,188 @@
+// The bar-chart window opened through the main window's bar-chart entry on a selected arc: its field list,
+// zoom, chart values from the query's rows and their bounds, the refusal of Process nodes, and the chart
+// following a solve. The multi-period rows are built here as the query windows build them.
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QSpinBox>
+
+#include <cfloat>
+
+#include "analysisui/analysisui.h"
+#include "analysisui/barchart.h"
+#include "console/hooks.h"
+#include "kernel/classids.h"
+#include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/queries.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/tests/gui_test_support.h"
+
+namespace {
+
+QStringList g_boxTexts;
+void Answer(QDialog* dialog)
+{
+    if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
+        g_boxTexts << box->textLabel()->text();
+}
+
+// A multi-period query of the object: the object's own fields, then one row per bucket.
+QueryMulti* BuildRows(LoadSave* object)
+{
+    auto* query = reinterpret_cast<QueryMulti*>(LSCreateObj(LSTable(), ClassQueryMulti));
+    QueryNatural* base = CreateQueryNatural(object);
+    query->baseQuery = &base->base.base.base;
+    Bucket* bucket = object->classId == ClassArc ? reinterpret_cast<Arc*>(object)->firstBucket : nullptr;
+    LoadSave* last = nullptr;
+    for (; bucket; bucket = reinterpret_cast<Bucket*>(bucket->base.base.next)) {
+        QueryNatural* row = CreateQueryNatural(&bucket->base.base.base);
+        LoadSave* r = &row->base.base.base;
+        reinterpret_cast<Link*>(r)->prev = last;
+        if (last)
+            reinterpret_cast<Link*>(last)->next = r;
+        else
+            query->base.rowHead = r;
+        query->base.rowTail = r;
+        last = r;
+        ++query->base.rowCount;
+    }
+    return query;
+}
+
+Arc* ArcFrom(const char* from)
+{
+    Root* root = CurrentModelRoot();
+    for (Arc* arc = root->topGraph->firstArc; arc; arc = reinterpret_cast<Arc*>(arc->base.base.next))
+        if (arc->fromLink && arc->fromLink->node && std::strcmp(arc->fromLink->node->name, from) == 0)
+            return arc;
+    return nullptr;
+}
+
+void SelectOnly(Arc* arc)
+{
+    for (Bucket* b = arc->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
+        b->base.flags |= ObjFlagSelected;
+}
+
+QueryMultiBarchartDialog* OpenWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QueryMultiBarchartDialog*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+} // namespace
+
+class BarChartTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        RegisterAnalysisUi();
+        QVERIFY(guitest::StartEngineIn(dir_.path()));
+        SetDialogRunner(Answer);
+    }
+
+    void init() { GraphModeManager::instance()->setGraphMode(kGraphModeFlow); }
+
+    void entryWaitsForTheRowBuilder()
+    {
+        guitest::RunGui([](QORBQtMainWindow*) {
+            QVERIFY(!HasWindowSlotBody(&QORBQtMainWindow::slotQueryMultiBarchartSelectedArcs));
+            SetBarChartQueryBuilder(BuildRows);
+            QVERIFY(HasWindowSlotBody(&QORBQtMainWindow::slotQueryMultiBarchartSelectedArcs));
+            SetBarChartQueryBuilder(nullptr);
+            QVERIFY(!HasWindowSlotBody(&QORBQtMainWindow::slotQueryMultiBarchartSelectedArcs));
+        });
+    }
+
+    void arcChartFollowsBoundsZoomAndSolve()
+    {
+        SetBarChartQueryBuilder(BuildRows);
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            Arc* arc = ArcFrom("Ore Mine");
+            QVERIFY(arc);
+            // Flows 120 and 20 against min 50 and max 100 in the first two weeks.
+            auto* b0 = reinterpret_cast<ArcBkt*>(arc->firstBucket);
+            auto* b1 = reinterpret_cast<ArcBkt*>(b0->base.base.base.next);
+            b0->flow = 120;
+            b1->flow = 20;
+            for (ArcBkt* b : {b0, b1}) {
+                b->min = 50;
+                b->max = 100;
+            }
+            SelectOnly(arc);
+            w->slotQueryMultiBarchartSelectedArcs();
+            QueryMultiBarchartDialog* d = OpenWindow();
+            QVERIFY(d);
+            QCOMPARE(d->windowTitle(), QStringLiteral("Arc Multi - Period Bar Chart"));
+            QVERIFY(d->fieldCombo()->count() > 0);
+            QCOMPARE(d->fieldCombo()->itemText(0), QStringLiteral("Flow"));
+            QCOMPARE(d->zoomSpin()->minimum(), 10);
+            QCOMPARE(d->zoomSpin()->maximum(), 1000);
+            QCOMPARE(d->zoomSpin()->suffix(), QStringLiteral("%"));
+            KDChartBridge* chart = d->chart();
+            const KDChartVectorTableData& data = chart->chartData();
+            QCOMPARE(data.usedCols(), 3);
+            double v = 0;
+            QVERIFY(data.cellCoord(0, 0, &v));
+            QCOMPARE(v, 120.0);
+            QCOMPARE(data.cellPropertySet(0, 0), chart->aboveMaxBar());
+            QCOMPARE(data.cellPropertySet(0, 1), chart->belowMinBar());
+            for (int c = 0; c < 2; ++c) {
+                QVERIFY(data.cellCoord(1, c, &v));
+                QCOMPARE(v, 50.0);
+                QVERIFY(data.cellCoord(2, c, &v));
+                QCOMPARE(v, 100.0);
+            }
+            QCOMPARE(chart->labels().first(), QStringLiteral("Week 1  "));
+            // 250 % stretches the chart to two and a half times the view's width.
+            d->chartView()->resize(400, d->chartView()->height());
+            d->zoomSpin()->setValue(250);
+            QCOMPARE(chart->width(), 1000);
+            QCOMPARE(chart->height(), d->chartView()->height());
+            // A solve writes new flows: the open chart shows them.
+            for (ArcBkt* b : {b0, b1}) {
+                b->min = 0;
+                b->max = 1e20;
+            }
+            w->solveNowAction->trigger();
+            QTRY_VERIFY2(b0->flow != 120, qPrintable(g_boxTexts.join('|')));
+            QVERIFY(data.cellCoord(0, 0, &v));
+            QCOMPARE(v, b0->flow);
+            QVERIFY(data.cellCoord(0, 1, &v));
+            QCOMPARE(v, b1->flow);
+            d->close();
+            QVERIFY(QueryBarChart(chart->query()) == nullptr);
+        });
+        SetBarChartQueryBuilder(nullptr);
+    }
+
+    void processNodesAreRefused()
+    {
+        SetBarChartQueryBuilder(BuildRows);
+        g_boxTexts.clear();
+        guitest::RunGui([](QORBQtMainWindow*) {
+            Root* root = CurrentModelRoot();
+            Node* furnace = FindNodeByName(root->topGraph, "Blast Furnace", nullptr);
+            QVERIFY(furnace);
+            QVERIFY(OpenBarChartQuery(&furnace->base.base.base, 0, 0) == nullptr);
+            QCOMPARE(g_boxTexts,
+                     QStringList({QStringLiteral("Bar chart is not applicable for process nodes because there is no data.")}));
+        });
+        SetBarChartQueryBuilder(nullptr);
+    }
+};
+
+QTEST_MAIN(BarChartTest)
+#include "barchart_test.moc"

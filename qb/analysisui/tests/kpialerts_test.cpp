@@ -1,0 +1,377 @@
+// The KPI page and the alerts panel in the main window, offscreen: the polar rescaling, the chart tab
+// signal, the KPI table's columns, sort and reload, the Revenue/Margin bars, the KPI selection dialog,
+// the alert tabs, their numbers, sorts and drill-down, the alert properties dialog and a solve's refill.
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableWidget>
+
+#include "analysisui/alertproperties.h"
+#include "analysisui/alertstable.h"
+#include "analysisui/alertsview.h"
+#include "analysisui/analysisui.h"
+#include "analysisui/kpicharts.h"
+#include "analysisui/kpiselect.h"
+#include "analysisui/kpistable.h"
+#include "console/hooks.h"
+#include "kernel/create.h"
+#include "kernel/modelroot.h"
+#include "scenario/alertmanager.h"
+#include "scenario/notificationmanager.h"
+#include "scenario/riskmanager.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/tests/gui_test_support.h"
+#include "tree/modelobjecttree.h"
+#include "tree/motlistviewitem.h"
+
+namespace {
+
+QStringList g_boxTexts;
+void Answer(QDialog* dialog)
+{
+    if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
+        g_boxTexts << box->textLabel()->text();
+}
+
+// A scenario included in the KPIs with the given values (Revenue, Margin, Total Cost, Demand Fill %).
+void AddScenario(const QString& name, double revenue, double margin, double totalCost, double demandFill = 0)
+{
+    RiskManager* risk = RiskManager::instance();
+    risk->createScenario(name, QString());
+    scen::ScenarioKpis kpis;
+    kpis.demandCost = {-revenue, -revenue};
+    kpis.margin = margin;
+    kpis.totalCost = {totalCost, totalCost};
+    kpis.demandFill = demandFill;
+    kpis.valid = true;
+    risk->setScenarioKpis(name, kpis);
+    risk->setScenarioInKpi(name, true, false);
+}
+
+void ClearScenarios()
+{
+    RiskManager* risk = RiskManager::instance();
+    for (const QString& name : risk->scenarioNames())
+        risk->deleteScenario(name);
+    for (int k = 1; k < 15; ++k)
+        risk->setKpiShown(k, true);
+}
+
+RiskAnalysisWidget* Charts(QORBQtMainWindow* w) { return qobject_cast<RiskAnalysisWidget*>(w->kpisViewWidget()); }
+
+QStringList Headers(QTableView* table)
+{
+    QStringList texts;
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        texts << table->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return texts;
+}
+
+void AddAlert(const char* category, const QString& node, const QString& period, double quantity)
+{
+    AlertRecord r;
+    r.type = AlertManager::firstTypeOf(AlertManager::categoryIndex(category));
+    r.nodeName = node;
+    r.nodeType = QStringLiteral("Demand");
+    r.commodity = QStringLiteral("Steel");
+    r.location = QStringLiteral("here");
+    r.periodName = period;
+    r.planningUOM = QStringLiteral("Default_UOM");
+    r.quantity = quantity;
+    r.percentage = 1;
+    AlertManager::instance()->addAlert(category, r);
+}
+
+} // namespace
+
+class KpiAlertsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        RegisterModelTreePanel();
+        RegisterAnalysisUi();
+        QVERIFY(guitest::StartEngineIn(dir_.path()));
+        SetDialogRunner(Answer);
+    }
+
+    void init()
+    {
+        g_boxTexts.clear();
+        ClearScenarios();
+        AlertManager::instance()->clearAlerts();
+        AlertManager::instance()->resetConfigurations();
+        SetPrecision(2);
+        RiskManager::instance()->kpiChartType = 0;
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    }
+
+    void polarRangesAndTabSignal()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            RiskAnalysisWidget* charts = Charts(w);
+            QVERIFY(charts);
+            AddScenario(QStringLiteral("One"), 100, 0, 100);
+            QSignalSpy tabs(charts, &RiskAnalysisWidget::changeKpisChartSignal);
+            w->kpiViewAction->trigger();
+            QCOMPARE(w->centralStack()->currentWidget(), static_cast<QWidget*>(charts));
+            QCOMPARE(tabs.count(), 0);
+            // Choosing "Polar" announces tab 1 and the risk manager keeps it.
+            QTest::mouseClick(charts->tabBar(), Qt::LeftButton, {}, charts->tabBar()->tabRect(1).center());
+            QCOMPARE(tabs.count(), 1);
+            QCOMPARE(tabs.first().first().toInt(), 1);
+            QCOMPARE(RiskManager::instance()->kpiChartType, 1u);
+            KpisPolarChartView* polar = charts->polarChartView();
+            QVERIFY(polar->isVisible());
+            QVERIFY(!polar->kpiRanges().empty());
+            QCOMPARE(polar->kpiRanges()[0].first, 80.0);
+            QCOMPARE(polar->kpiRanges()[0].second, 100.0);
+            double v = 0;
+            QVERIFY(polar->chartData()->cellCoord(0, 0, &v));
+            QCOMPARE(v, 10.0);
+            QCOMPARE(polar->chartParams()->chartType(), KDChartParams::Polar);
+            // Two scenarios' Total Cost 100 and 200: range 80..200, drawn at 1.67 and 10.
+            AddScenario(QStringLiteral("Two"), 100, 0, 200);
+            emit NotificationManager::instance()->KPIResultChangedSignal(QStringLiteral("Two"));
+            QVERIFY(polar->chartData()->cellCoord(0, 2, &v));
+            QVERIFY(qAbs(v - 20.0 * 10 / 120) < 1e-9);
+            QVERIFY(polar->chartData()->cellCoord(1, 2, &v));
+            QCOMPARE(v, 10.0);
+            // Back to the flow view and to the KPI view: on "Polar" again, without a tab signal.
+            w->flowViewAction->trigger();
+            w->kpiViewAction->trigger();
+            QCOMPARE(charts->currentIndex(), 1);
+            QCOMPARE(tabs.count(), 1);
+            w->flowViewAction->trigger();
+        });
+    }
+
+    void kpiTableColumnsSortAndReload()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            // The model's two decimals (the GUI start reads the root's setting).
+            SetPrecision(2);
+            AlertsView* panel = AlertsView::instance();
+            QVERIFY(panel);
+            AddScenario(QStringLiteral("A"), 100, 10, 90, 10);
+            AddScenario(QStringLiteral("B"), 100, 10, 90, 9.5);
+            w->kpiViewAction->trigger();
+            KpisTable* table = panel->kpisTable();
+            QVERIFY(table->isVisible());
+            QCOMPARE(panel->page(), 1);
+            QCOMPARE(Headers(table).size(), 15);
+            QCOMPARE(table->model()->rowCount(), 2);
+            // Sorting "Demand Fill %" ascending compares the texts: "10.00 %" before "9.50 %".
+            table->sortByColumn(12, Qt::AscendingOrder);
+            QCOMPARE(table->model()->index(0, 12).data().toString(), QStringLiteral("10.00 %"));
+            QCOMPARE(table->model()->index(1, 12).data().toString(), QStringLiteral("9.50 %"));
+            // Hiding "Total Cost" leaves 14 headers; "Transportation Cost" takes its place.
+            RiskManager::instance()->setKpiShown(3, false);
+            emit RiskManager::instance()->updateShownKpisSignal();
+            QCOMPARE(Headers(table).size(), 14);
+            QCOMPARE(Headers(table).at(3), QStringLiteral("Transportation Cost"));
+            // New values stored for a scenario show after the result signal.
+            scen::ScenarioKpis kpis = RiskManager::instance()->findScenario(QStringLiteral("A"))->kpis();
+            kpis.margin = 42;
+            RiskManager::instance()->setScenarioKpis(QStringLiteral("A"), kpis);
+            emit NotificationManager::instance()->KPIResultChangedSignal(QStringLiteral("A"));
+            table->sortByColumn(0, Qt::AscendingOrder);
+            QCOMPARE(table->model()->index(0, 2).data().toString(), QStringLiteral("42.00"));
+            w->flowViewAction->trigger();
+            QCOMPARE(panel->page(), 0);
+            QVERIFY(!table->isVisible());
+        });
+    }
+
+    void revenueMarginBarsAndSelection()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            AddScenario(QStringLiteral("Loss"), 0, -500, 500);
+            w->kpiViewAction->trigger();
+            KpisBarChartView* bars = Charts(w)->barChartView();
+            QVERIFY(bars->isVisible());
+            QVERIFY(!bars->reloadPending());
+            KDChartVectorTableData* data = bars->chartData(KpisBarChartView::RevenueMargin);
+            double revenue = 0, margin = 0;
+            QVERIFY(data->cellCoord(0, 0, &revenue));
+            QVERIFY(data->cellCoord(0, 1, &margin));
+            QCOMPARE(revenue, 1e-7);
+            QCOMPARE(margin, -500.0);
+            QCOMPARE(bars->chartParams(KpisBarChartView::Costs)->axis(0).labelTexts.first(), QStringLiteral("Total Cost"));
+
+            // The selection dialog: Cancel emits nothing, unchecking "Margin %" and OK emits once.
+            QSignalSpy shown(RiskManager::instance(), &RiskManager::updateShownKpisSignal);
+            QTimer::singleShot(0, [] {
+                auto* d = qobject_cast<SelectKPIsDialog*>(QApplication::activeModalWidget());
+                QVERIFY(d);
+                QCOMPARE(d->windowTitle(), QStringLiteral("KPI Selection Dialog"));
+                d->kpiTable()->item(3, 1)->setCheckState(Qt::Unchecked);
+                for (QPushButton* b : d->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("Cancel"))
+                        b->click();
+            });
+            RunSelectKPIsDialog(w);
+            QCOMPARE(shown.count(), 0);
+            QVERIFY(RiskManager::instance()->isKpiShown(11));
+            QTimer::singleShot(0, [] {
+                auto* d = qobject_cast<SelectKPIsDialog*>(QApplication::activeModalWidget());
+                QVERIFY(d);
+                QTableWidgetItem* item = d->kpiTable()->item(3, 1);
+                QCOMPARE(item->text(), QStringLiteral("Margin %"));
+                QCOMPARE(item->checkState(), Qt::Checked);
+                item->setCheckState(Qt::Unchecked);
+                for (QPushButton* b : d->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("OK"))
+                        b->click();
+            });
+            RunSelectKPIsDialog(w);
+            QCOMPARE(shown.count(), 1);
+            QVERIFY(!RiskManager::instance()->isKpiShown(11));
+            QCOMPARE(bars->chartData(KpisBarChartView::PlanMetrics)->usedCols(), 3);
+            w->flowViewAction->trigger();
+        });
+    }
+
+    void alertTabsNumbersAndSorts()
+    {
+        guitest::RunGui([](QORBQtMainWindow*) {
+            AlertsView* panel = AlertsView::instance();
+            QVERIFY(panel);
+            for (int i = 0; i < 12; ++i)
+                AddAlert("Demand", QStringLiteral("D%1").arg(i), i % 2 ? QStringLiteral("Week 3") : QStringLiteral("Week 10"), i);
+            AddAlert("Demand", QStringLiteral("Big"), QStringLiteral("Week 2"), 2e20);
+            // Twelve plus one: the thirteenth is the one of quantity 2e20.
+            emit NotificationManager::instance()->alertsGeneratedSignal();
+            QCOMPARE(panel->tabWidget()->tabText(0), QStringLiteral("Demand (13)"));
+            QCOMPARE(panel->tabWidget()->tabText(4), QStringLiteral("Supply"));
+            AlertsTable* table = panel->table(0);
+            QAbstractItemModel* m = table->model();
+            int big = -1;
+            for (int r = 0; r < m->rowCount(); ++r)
+                if (m->index(r, 1).data().toString() == QStringLiteral("Big"))
+                    big = r;
+            QVERIFY(big >= 0);
+            QCOMPARE(m->index(big, 6).data().toString(), QStringLiteral("*"));
+            QCOMPARE(m->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
+            // "*" sorts like 0: between D0 (0) and D1 (1) ascending, after them none.
+            table->sortByColumn(6, Qt::AscendingOrder);
+            QStringList order;
+            for (int r = 0; r < 3; ++r)
+                order << m->index(r, 1).data().toString();
+            QVERIFY2(order.contains(QStringLiteral("Big")) && order.contains(QStringLiteral("D0")), qPrintable(order.join(',')));
+            // By period in the model's order: Week 2, Week 3, then the unknown "Week 10".
+            table->sortByColumn(5, Qt::AscendingOrder);
+            QCOMPARE(m->index(0, 5).data().toString(), QStringLiteral("Week 2"));
+            QCOMPARE(m->index(1, 5).data().toString(), QStringLiteral("Week 3"));
+            QCOMPARE(m->index(m->rowCount() - 1, 5).data().toString(), QStringLiteral("Week 10"));
+            // Drill-down on a node the model does not have.
+            table->setCurrentIndex(m->index(m->rowCount() - 1, 1));
+            const QString name = m->index(m->rowCount() - 1, 1).data().toString();
+            table->drilldownAction()->trigger();
+            QCOMPARE(g_boxTexts, QStringList({QStringLiteral("Failed to find the node with name %1.").arg(name)}));
+            // A reload sorts by "Violation" again; clearing drops the counts.
+            panel->clearAllAlerts();
+            QCOMPARE(panel->tabWidget()->tabText(0), QStringLiteral("Demand"));
+            QCOMPARE(m->rowCount(), 0);
+        });
+    }
+
+    void treeAlertItemsLoadTheirCategory()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            AlertsView* panel = AlertsView::instance();
+            AddAlert("Demand", QStringLiteral("D1"), QStringLiteral("Week 1"), 5);
+            AlertRecord other;
+            other.type = AlertManager::firstTypeOf(AlertCategorySupply) + 1;
+            other.nodeName = QStringLiteral("S2");
+            other.periodName = QStringLiteral("Week 1");
+            AlertManager::instance()->addAlert("Supply", other);
+            AddAlert("Supply", QStringLiteral("S1"), QStringLiteral("Week 1"), 5);
+            emit NotificationManager::instance()->alertsGeneratedSignal();
+            QCOMPARE(panel->tabWidget()->tabText(4), QStringLiteral("Supply (2)"));
+            w->setAlertsViewCollapsed(true);
+            // The first alert type under "Supply" in the tree: its tab made current with that type only.
+            ModelObjectTree* tree = ModelObjectTree::instance();
+            QVERIFY(tree);
+            MOTListViewItem* typeItem = nullptr;
+            std::function<void(QTreeWidgetItem*)> find = [&](QTreeWidgetItem* item) {
+                auto* mot = static_cast<MOTListViewItem*>(item);
+                if (!typeItem && mot->alertKey() && mot->alertKey()->category == AlertCategorySupply
+                    && mot->alertKey()->type == static_cast<int>(AlertManager::firstTypeOf(AlertCategorySupply)))
+                    typeItem = mot;
+                for (int i = 0; i < item->childCount(); ++i)
+                    find(item->child(i));
+            };
+            find(tree->alertsItem());
+            QVERIFY(typeItem);
+            tree->clearSelection();
+            typeItem->setSelected(true);
+            QCOMPARE(panel->tabWidget()->currentIndex(), 4);
+            QCOMPARE(panel->tabWidget()->tabText(4), QStringLiteral("Supply (1)"));
+            QCOMPARE(panel->table(4)->model()->index(0, 1).data().toString(), QStringLiteral("S1"));
+            QVERIFY(w->isAlertsViewExpanded());
+        });
+    }
+
+    void alertPropertiesDialog()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            AlertPropertiesDialogImpl d(1, w, nullptr, true);
+            QCOMPARE(d.windowTitle(), QStringLiteral("Alert Properties"));
+            QCOMPARE(d.tabAlertCategories->tabText(d.tabAlertCategories->currentIndex()), QStringLiteral("Inventory"));
+            QCOMPARE(d.currentCategory(), 1);
+            // A stored count of 0 shows the model's three periods, and "&OK" stores 3.
+            QCOMPARE(d.periodsEd[1]->text(), QStringLiteral("3"));
+            QVERIFY(d.absRb[1]->isChecked());
+            QVERIFY(d.percentEd[1]->isReadOnly());
+            int pos = 0;
+            QString text = QStringLiteral("1000");
+            QCOMPARE(d.periodsEd[1]->validator()->validate(text, pos), QValidator::Invalid);
+            text = QStringLiteral("999");
+            QCOMPARE(d.periodsEd[1]->validator()->validate(text, pos), QValidator::Acceptable);
+            d.percentRb[1]->setChecked(true);
+            QVERIFY(d.absEd[1]->isReadOnly());
+            QVERIFY(!d.percentEd[1]->isReadOnly());
+            d.percentEd[1]->setText(QStringLiteral("12.5"));
+            d.periodsEd[2]->clear();
+            d.show();
+            QTest::mouseClick(d.okPB, Qt::LeftButton);
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            AlertManager* alerts = AlertManager::instance();
+            QCOMPARE(alerts->configuration(0).numberOfPeriods, 3u);
+            QCOMPARE(alerts->configuration(1).useAbsolute, false);
+            QCOMPARE(alerts->configuration(1).tolerancePercent, 12.5);
+            QCOMPARE(alerts->configuration(2).numberOfPeriods, 0u);
+            // Category 6 and others open on "Demand".
+            AlertPropertiesDialogImpl other(6, w, nullptr, true);
+            QCOMPARE(other.tabAlertCategories->currentIndex(), 0);
+        });
+    }
+
+    void solveRefillsThePanel()
+    {
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/scenario/solve.sym"}), 1);
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            AlertsView* panel = AlertsView::instance();
+            QCOMPARE(panel->tabWidget()->tabText(4), QStringLiteral("Supply"));
+            w->solveNowAction->trigger();
+            QTRY_COMPARE(panel->tabWidget()->tabText(4), QStringLiteral("Supply (1)"));
+            QCOMPARE(panel->table(4)->model()->index(0, 1).data().toString(), QStringLiteral("S1"));
+        });
+    }
+};
+
+QTEST_MAIN(KpiAlertsTest)
+#include "kpialerts_test.moc"

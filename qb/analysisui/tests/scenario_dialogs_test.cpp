@@ -1,0 +1,462 @@
+// The scenario and event dialogs driven offscreen through their widgets, on the scenario fixture
+// model; every box and nested dialog is answered through the dialog runner.
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QTreeView>
+#include <QtWidgets/QTreeWidget>
+
+#include <fstream>
+#include <functional>
+
+#include "console/hooks.h"
+#include "analysisui/eventdialog.h"
+#include "analysisui/eventoptions.h"
+#include "analysisui/findreplacesummary.h"
+#include "analysisui/listpicker.h"
+#include "analysisui/matchchange.h"
+#include "analysisui/scenariodialog.h"
+#include "analysisui/scenarioui.h"
+#include "dataeditor/matrixtable.h"
+#include "groups/reportitems.h"
+#include "kernel/records.h"
+#include "match/matchcontext.h"
+#include "match/querymanager.h"
+#include "match/replace.h"
+#include "scenario/riskmanager.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/tests/gui_test_support.h"
+
+namespace {
+
+// Box texts seen, the answer to the next boxes, and the handler of every other dialog.
+QStringList g_boxes;
+QMessageBox::StandardButton g_boxAnswer = QMessageBox::Ok;
+std::function<void(QDialog*)> g_dialog;
+
+void Answer(QDialog* dialog) {
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        g_boxes << box->text();
+        if (QAbstractButton* b = box->button(g_boxAnswer)) b->click();
+        else box->reject();
+        return;
+    }
+    if (g_dialog) {
+        auto handler = g_dialog;
+        handler(dialog);
+    } else {
+        dialog->reject();
+    }
+}
+
+RiskManager* RM() { return RiskManager::instance(); }
+
+QStringList QueryNames(const scen::Event& event) {
+    QStringList names;
+    for (MatchChange* q : event.findReplaceQueries()) names << QString::fromUtf8(q->name);
+    return names;
+}
+
+}  // namespace
+
+class ScenarioDialogsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        guitest::StartEngineWithoutModelIn(dir_.path());
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/scenario/model.sym"}), 1);
+        SetDialogRunner(Answer);
+        // One saved active report and one saved inactive one.
+        for (const char* name : {"active", "inactive"}) {
+            const QString path = dir_.path() + "/" + name + ".smt";
+            std::ofstream(path.toStdString()) << "\n";
+            auto* report = new ModelQuery(path);
+            report->displayName = QString::fromLatin1(name);
+            report->active = std::string(name) == "active";
+            ModelQueryManager::instance()->rootGroup()->add(report);
+        }
+    }
+
+    void init() {
+        g_boxes.clear();
+        g_boxAnswer = QMessageBox::Ok;
+        g_dialog = nullptr;
+    }
+
+    void newScenarioDefaultsAndOk() {
+        ScenarioDialogImpl dialog(nullptr, false);
+        QCOMPARE(dialog.nameLE->text(), QStringLiteral("New Scenario 1"));
+        QVERIFY(dialog.runCB->isChecked());
+        QVERIFY(!dialog.setBaselineCB->isChecked());
+        QCOMPARE(dialog.reportNames(), QStringList{"active"});
+        QCOMPARE(dialog.reportsListWidget->count(), 1);
+        QSignalSpy added(RM(), &RiskManager::addNewChartScenarioSignal);
+        dialog.applyClosePB->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(added.first().first().toString(), QStringLiteral("New Scenario 1"));
+        const scen::Scenario& s = RM()->scenarioRef("New Scenario 1");
+        QVERIFY(RM()->scenarioExists("New Scenario 1"));
+        QVERIFY(s.runFromBaseline());
+        QVERIFY(!s.setAsBaseline());
+        QCOMPARE(s.demandSeries(), QStringLiteral("Baseline"));
+        QCOMPARE(s.safetyStockSeries(), QStringLiteral("Baseline"));
+        QCOMPARE(s.reports(), QStringList{"active"});
+        QVERIFY(s.eventNames().isEmpty());
+        QVERIFY(s.view().isEmpty());
+        QVERIFY(g_boxes.isEmpty());
+        RM()->deleteScenario("New Scenario 1");
+    }
+
+    void refusalsStoreNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty name") << "" << "" << "" << "Could not create new scenario.";
+        QTest::newRow("blank name") << "   " << "" << "" << "Could not create new scenario.";
+        QTest::newRow("taken name") << "Base" << "" << "" << "Scenario with the name \"Base\" already exist.";
+        QTest::newRow("To before From") << "Reversed" << "P3" << "P1" << "Invalid period range.";
+    }
+
+    void refusalsStoreNothing() {
+        QFETCH(QString, name);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, message);
+        const QStringList before = RM()->scenarioNames();
+        ScenarioDialogImpl dialog(nullptr, false);
+        dialog.nameLE->setText(name);
+        if (!from.isEmpty()) QVERIFY(dialog.addEventRow("Strike", from, to, false));
+        QSignalSpy added(RM(), &RiskManager::addNewChartScenarioSignal);
+        dialog.applyClosePB->click();
+        QCOMPARE(g_boxes, QStringList{message});
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QCOMPARE(added.count(), 0);
+        QCOMPARE(RM()->scenarioNames(), before);
+        // Everything entered stays in the dialog.
+        QCOMPARE(dialog.nameLE->text(), name);
+    }
+
+    void unknownSeriesOpensAndSavesAsBaseline() {
+        // A series none of the entries carries.
+        RM()->findScenario("Base")->setSafetyStockSeries("Safety 9");
+        ScenarioDialogImpl dialog(nullptr, true);
+        dialog.setScenario("Base");
+        QCOMPARE(dialog.demandSeriesCbb->currentData().toString(), QStringLiteral("Demand 2"));
+        QCOMPARE(dialog.safetyStockSeriesCbb->currentData().toString(), QStringLiteral("Baseline"));
+        QCOMPARE(dialog.eventsTable->rowCount(), 1);
+        QCOMPARE(qobject_cast<QComboBox*>(dialog.eventsTable->cellWidget(0, 1))->currentText(), QStringLiteral("P2"));
+        QCOMPARE(qobject_cast<QComboBox*>(dialog.eventsTable->cellWidget(0, 2))->currentText(), QStringLiteral("P3"));
+        dialog.applyClosePB->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const scen::Scenario& s = RM()->scenarioRef("Base");
+        QCOMPARE(s.safetyStockSeries(), QStringLiteral("Baseline"));
+        QCOMPARE(s.demandSeries(), QStringLiteral("Demand 2"));
+        QCOMPARE(s.eventPeriodRange("Strike"), scen::PeriodRange("P2", "P3"));
+        QCOMPARE(s.startScripts(), QStringList{"start.scr"});
+        QCOMPARE(s.description(), QStringLiteral("what if"));
+    }
+
+    void cancelAfterAcceptedScriptsKeepsStoredScripts() {
+        SetScenarioFileChooser([](QWidget*, const QString&, const QString&, const QString&) {
+            return QStringLiteral("/tmp/extra.scr");
+        });
+        ScenarioDialogImpl dialog(nullptr, true);
+        dialog.setScenario("Base");
+        bool ran = false;
+        g_dialog = [&ran](QDialog* d) {
+            auto* options = qobject_cast<ScenarioOptionsDialogImpl*>(d);
+            QVERIFY(options);
+            QVERIFY(!options->editPreScriptPB->isEnabled());
+            options->addPreScriptPB->click();
+            options->applyClosePB->click();
+            ran = true;
+        };
+        dialog.optionsPB->click();
+        QVERIFY(ran);
+        QCOMPARE(dialog.preScripts(), (QStringList{"start.scr", "/tmp/extra.scr"}));
+        dialog.cancelPB->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(RM()->scenarioRef("Base").startScripts(), QStringList{"start.scr"});
+        SetScenarioFileChooser(nullptr);
+    }
+
+    void duplicateScriptIsRefused_data() {
+        QTest::addColumn<QStringList>("pre");
+        QTest::addColumn<QStringList>("post");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("trimmed twin") << QStringList{"x", " x "} << QStringList{}
+                                      << "Script \"x\" appears more than once in the scenario.";
+        QTest::newRow("pre list first") << QStringList{"a", "a"} << QStringList{"b", "b"}
+                                        << "Script \"a\" appears more than once in the scenario.";
+        QTest::newRow("case differs") << QStringList{"x", "X"} << QStringList{} << "";
+        QTest::newRow("both lists once") << QStringList{"x"} << QStringList{"x"} << "";
+    }
+
+    void duplicateScriptIsRefused() {
+        QFETCH(QStringList, pre);
+        QFETCH(QStringList, post);
+        QFETCH(QString, message);
+        ScenarioOptionsDialogImpl options(nullptr, pre, post);
+        options.applyClosePB->click();
+        QCOMPARE(g_boxes, message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(options.result() == QDialog::Accepted, message.isEmpty());
+    }
+
+    void addEventsPicker() {
+        ScenarioDialogImpl dialog(nullptr, false);
+        g_dialog = [](QDialog* d) {
+            auto* picker = qobject_cast<AddEventsToScenarioDialogImpl*>(d);
+            QVERIFY(picker);
+            QTreeWidgetItem* top = picker->selectEventLV->topLevelItem(0);
+            picker->selectEventLV->setCurrentItem(top);
+            QVERIFY(!picker->applyPB->isEnabled());
+            QTreeWidgetItem* promo = top->child(0)->child(0);
+            QCOMPARE(promo->text(0), QStringLiteral("Promo"));
+            picker->selectEventLV->setCurrentItem(promo);
+            picker->applyPB->click();
+            picker->applyPB->click();  // already listed: the warning
+            picker->cancelPB->click();
+        };
+        dialog.addEventPB->click();
+        QCOMPARE(dialog.eventsTable->rowCount(), 1);
+        QCOMPARE(g_boxes, QStringList{"Event \"Promo\" is already in scenario \"New Scenario 1\"."});
+        // A new row spans the whole period range.
+        QCOMPARE(qobject_cast<QComboBox*>(dialog.eventsTable->cellWidget(0, 1))->currentText(), QStringLiteral("P1"));
+        QCOMPARE(qobject_cast<QComboBox*>(dialog.eventsTable->cellWidget(0, 2))->currentText(), QStringLiteral("P3"));
+        dialog.deleteEventPB->click();
+        QCOMPARE(dialog.eventsTable->rowCount(), 0);
+        dialog.deleteEventPB->click();
+    }
+
+    void reportsPickerAndDelete() {
+        ScenarioDialogImpl dialog(nullptr, false);
+        dialog.reportsListWidget->setCurrentRow(0);
+        QVERIFY(!dialog.deleteReportPB->isEnabled());  // an active report stays
+        g_dialog = [](QDialog* d) {
+            auto* picker = qobject_cast<AddReportsToScenarioDialogImpl*>(d);
+            QVERIFY(picker);
+            QTreeWidgetItem* top = picker->selectReportLV->topLevelItem(0);
+            picker->selectReportLV->setCurrentItem(top);
+            QVERIFY(!picker->okPB->isEnabled());
+            QTreeWidgetItem* active = nullptr;
+            QTreeWidgetItem* inactive = nullptr;
+            for (int i = 0; i < top->childCount(); ++i) {
+                if (top->child(i)->text(0) == "active") active = top->child(i);
+                if (top->child(i)->text(0) == "inactive") inactive = top->child(i);
+            }
+            QVERIFY(active && inactive);
+            QVERIFY(active->isDisabled());  // already listed
+            QVERIFY(!inactive->isDisabled());
+            picker->selectReportLV->setCurrentItem(inactive);
+            QVERIFY(picker->okPB->isEnabled());
+            picker->okPB->click();
+            QVERIFY(inactive->isDisabled());
+        };
+        dialog.addReportPB->click();
+        QCOMPARE(dialog.reportNames(), (QStringList{"active", "inactive"}));
+        dialog.reportsListWidget->setCurrentRow(1);
+        QVERIFY(dialog.deleteReportPB->isEnabled());
+        dialog.deleteReportPB->click();
+        QCOMPARE(dialog.reportNames(), QStringList{"active"});
+        QCOMPARE(dialog.reportsListWidget->count(), 1);
+    }
+
+    // ---- Event dialog.
+
+    void blankEventNameIsRefused() {
+        EventDialogImpl dialog(scen::kPlannedEvent, nullptr, "EventTabWidget");
+        QCOMPARE(dialog.nameLE->text(), QStringLiteral("New Event 1"));
+        dialog.nameLE->setText("   ");
+        dialog.okButton->click();
+        QCOMPARE(g_boxes, QStringList{"Event name cannot be null."});
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QVERIFY(!RM()->eventExists("   "));
+    }
+
+    void newQueriesAreNamedAndEnginesCleared() {
+        EventDialogImpl dialog(scen::kPlannedEvent, nullptr, "EventTabWidget");
+        QStringList seen;
+        int step = 0;
+        g_dialog = [&](QDialog* d) {
+            if (auto* picker = qobject_cast<ListPicker*>(d)) {
+                QVERIFY(!picker->okButton()->isEnabled());
+                const QList<QListWidgetItem*> items = picker->list()->findItems("Supply", Qt::MatchExactly);
+                QCOMPARE(items.size(), 1);
+                QVERIFY(picker->list()->findItems("Arc", Qt::MatchExactly).size() == 1);
+                QVERIFY(picker->list()->findItems("Node", Qt::MatchExactly).isEmpty());
+                picker->list()->setCurrentItem(items.first());
+                picker->okButton()->click();
+                return;
+            }
+            auto* mc = qobject_cast<MatchChangeUIDialog*>(d);
+            QVERIFY(mc);
+            QVERIFY(GetMatchContext()->query != nullptr);
+            QVERIFY(GetReplaceState().change != nullptr);
+            QVERIFY(mc->findHalf()->grid());
+            seen << mc->nameField()->text();
+            if (step++ == 1) {
+                // Renaming the second query to the first one's name is refused.
+                mc->nameField()->setText(seen.first());
+                mc->okButton()->click();
+                QCOMPARE(g_boxes, QStringList{"Match change names cannot be duplicates."});
+                QVERIFY(mc->result() != QDialog::Accepted);
+                mc->nameField()->setText(" Second ");
+            }
+            mc->okButton()->click();
+        };
+        dialog.mcAddPB->click();
+        QVERIFY(GetMatchContext()->query == nullptr);
+        QVERIFY(GetReplaceState().change == nullptr);
+        dialog.mcAddPB->click();
+        QCOMPARE(seen, (QStringList{"Unnamed_Find_Replace_Supply_0", "Unnamed_Find_Replace_Supply_1"}));
+        QCOMPARE(QueryNames(dialog.workingEvent()), (QStringList{"Unnamed_Find_Replace_Supply_0", "Second"}));
+        QCOMPARE(dialog.mcLB->count(), 2);
+        // Untouched grids store no values.
+        QCOMPARE(dialog.workingEvent().match("Second"), scen::ValuePairs{});
+        QCOMPARE(dialog.workingEvent().change("Second"), scen::ValuePairs{});
+        QVERIFY(GetMatchContext()->query == nullptr);
+        QVERIFY(GetReplaceState().change == nullptr);
+        dialog.cancelButton->click();
+    }
+
+    void cancelLeavesStoredEventUnchanged() {
+        const scen::Event& stored = RM()->eventRef("Strike");
+        QCOMPARE(QueryNames(stored), QStringList{"Fewer"});
+        MatchChange* storedQuery = stored.findReplaceQueries().first();
+        LoadSave* storedMatch = storedQuery->matchRecord;
+        const scen::ValuePairs storedValues = stored.match("Fewer");
+        {
+            EventDialogImpl dialog(stored, nullptr, "EventTabWidget");
+            QVERIFY(!dialog.nameLE->isEnabled());
+            QVERIFY(!dialog.mcEditPB->isEnabled());
+            // The summary of the stored query.
+            g_dialog = [](QDialog* d) {
+                auto* summary = qobject_cast<FindReplaceSummaryDialogImpl*>(d);
+                QVERIFY(summary);
+                QCOMPARE(summary->findLB->item(0)->text(), QStringLiteral("Type = Supply"));
+                QVERIFY(summary->findLB->count() >= 1);
+                QVERIFY(!summary->queryNameEdit->isEnabled());
+                summary->okPB->click();
+            };
+            dialog.mcLB->setCurrentRow(0);
+            QVERIFY(dialog.mcEditPB->isEnabled());
+            dialog.mcEditPB->click();
+            // Delete it (Yes), then add another one, then change the import files.
+            g_boxAnswer = QMessageBox::Yes;
+            dialog.mcDeletePB->click();
+            QCOMPARE(dialog.mcLB->count(), 0);
+            QVERIFY(dialog.workingEvent().findReplaceQueries().isEmpty());
+            g_dialog = [](QDialog* d) {
+                if (auto* picker = qobject_cast<ListPicker*>(d)) {
+                    picker->list()->setCurrentRow(0);
+                    picker->okButton()->click();
+                } else if (auto* mc = qobject_cast<MatchChangeUIDialog*>(d)) {
+                    mc->okButton()->click();
+                } else if (auto* options = qobject_cast<EventOptionsDialogImpl*>(d)) {
+                    options->importLB->setCurrentIndex(options->importLB->model()->index(0, 0));
+                    options->importDeletePB->click();
+                    options->buttonOk->click();
+                }
+            };
+            dialog.mcAddPB->click();
+            QCOMPARE(dialog.mcLB->count(), 1);
+            dialog.mcOptionsPB->click();
+            QVERIFY(dialog.workingEvent().importFiles().isEmpty());
+            dialog.cancelButton->click();
+        }
+        const scen::Event& after = RM()->eventRef("Strike");
+        QCOMPARE(QueryNames(after), QStringList{"Fewer"});
+        QCOMPARE(after.findReplaceQueries().first(), storedQuery);
+        QCOMPARE(after.findReplaceQueries().first()->matchRecord, storedMatch);
+        QCOMPARE(after.match("Fewer"), storedValues);
+        QCOMPARE(after.importFiles(), QStringList{"strike.imp"});
+    }
+
+    void summaryEditRenamesInWorkingEventOnly() {
+        EventDialogImpl dialog(RM()->eventRef("Promo"), nullptr, "EventTabWidget");
+        QString typedLabel;
+        g_dialog = [&typedLabel](QDialog* d) {
+            auto* summary = qobject_cast<FindReplaceSummaryDialogImpl*>(d);
+            QVERIFY(summary);
+            QCOMPARE(summary->findLB->item(0)->text(), QStringLiteral("Type = Arc"));
+            g_dialog = [&typedLabel](QDialog* inner) {
+                auto* mc = qobject_cast<MatchChangeUIDialog*>(inner);
+                QVERIFY(mc);
+                QCOMPARE(mc->windowTitle(), QStringLiteral("Find and Replace - Arc"));
+                QCOMPARE(mc->nameField()->text(), QStringLiteral("All arcs"));
+                MatrixTableWidget* grid = mc->findHalf()->grid();
+                QVERIFY(grid && grid->rowCount() > 0);
+                const int row = grid->rowLabels().indexOf(QRegularExpression("^Name.*"));
+                QVERIFY(row >= 0);
+                typedLabel = grid->rowLabels()[row];
+                grid->item(row, 0)->setText("  Hub*  ");
+                mc->nameField()->setText(" Renamed ");
+                mc->okButton()->click();
+                QCOMPARE(mc->result(), int(QDialog::Accepted));
+            };
+            summary->editPB->click();
+            QCOMPARE(summary->queryNameEdit->text(), QStringLiteral("Renamed"));
+            const QString wanted = typedLabel + " = Hub*";
+            QVERIFY(!summary->findLB->findItems(wanted, Qt::MatchExactly).isEmpty());
+            summary->okPB->click();
+        };
+        dialog.mcLB->setCurrentRow(0);
+        dialog.mcEditPB->click();
+        QCOMPARE(QueryNames(dialog.workingEvent()), QStringList{"Renamed"});
+        QCOMPARE(dialog.mcLB->item(0)->text(), QStringLiteral("Renamed"));
+        QVERIFY(dialog.workingEvent().match("All arcs").isEmpty());
+        QVERIFY(dialog.workingEvent().match("Renamed").contains(qMakePair(typedLabel, QStringLiteral("Hub*"))));
+        dialog.cancelButton->click();
+        QCOMPARE(QueryNames(RM()->eventRef("Promo")), QStringList{"All arcs"});
+        QVERIFY(RM()->eventRef("Promo").match("Renamed").isEmpty());
+    }
+
+    void eventOptionsKeepNonBlankRows() {
+        scen::Event event("E", scen::kPlannedEvent, QString());
+        event.setImportFiles({"a.imp", "  ", " b.imp "});
+        EventOptionsDialogImpl options(event, nullptr);
+        QVERIFY(!options.importDeletePB->isEnabled());
+        QAbstractItemModel* model = options.importLB->model();
+        // "No" keeps a named file; a blank row goes without a question.
+        g_boxAnswer = QMessageBox::No;
+        options.importLB->setCurrentIndex(model->index(0, 0));
+        QVERIFY(options.importDeletePB->isEnabled());
+        options.importDeletePB->click();
+        QCOMPARE(g_boxes, QStringList{"Are you sure you want to delete \"a.imp\"?"});
+        QCOMPARE(model->rowCount(), 3);
+        options.importLB->setCurrentIndex(model->index(1, 0));
+        options.importDeletePB->click();
+        QCOMPARE(g_boxes.size(), 1);
+        QCOMPARE(model->rowCount(), 2);
+        // A cancelled file choice leaves an empty row, dropped on OK.
+        SetScenarioFileChooser([](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
+        options.importAddPB->click();
+        QCOMPARE(model->rowCount(), 3);
+        options.buttonOk->click();
+        SetScenarioFileChooser(nullptr);
+        QCOMPARE(options.event().importFiles(), (QStringList{"a.imp", " b.imp "}));
+    }
+
+    void pickFromListCancelled() {
+        g_dialog = [](QDialog* d) { d->reject(); };
+        QVERIFY(PickFromList({"a", "b"}, "t", nullptr).isNull());
+    }
+};
+
+QTEST_MAIN(ScenarioDialogsTest)
+#include "scenario_dialogs_test.moc"

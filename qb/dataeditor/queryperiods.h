@@ -1,0 +1,43 @@
+// Periods, links and visibility of the open queries: the period shown by table and process windows,
+// the link shown by multi-commodity windows, the tab callbacks, and the rebuilds after the shown
+// periods, the current period, the period-group level or the shown fields change.
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <cstdint>
+#include <string>
+
+#include "kernel/records.h"
+
+// Shows period position index (-1: the model's current period) in a table or process query. A
+// position without a period is ignored.
+void SetTableQueryPeriod(Query* query, int index);
+// Shows link index in a multi-commodity query and retitles its window.
+void SelectQueryLink(QueryMultiPeriodMultiCommodity* query, int index);
+// Fills the unit combo of a multi-commodity window with the units of link index's commodity.
+void FillUnitCombo(QueryMultiPeriodMultiCommodity* query, int index);
+// After the shown periods, the current period or the level changed (only at level "All").
+void UpdateQueryPeriodTabs();
+// Rebuilds a multi-period query's rows; with no period shown the query's window closes.
+void RebuildMultiQuery(QueryMulti* query);
+void RebuildMultiQueries();
+void RebuildAllQueryWindows();
+bool IsCurrentPeriodActive();
+QString GetPeriodGroupNameAt(int index);
+
+// The tab callbacks, with the query record as context.
+int32_t periodTabCount(void* query);
+int32_t periodTabCurrent(void* query);
+std::string periodTabName(void* query, int32_t index);
+void periodTabSelect(void* query, int32_t index);
+int32_t linkTabCount(void* query);
+int32_t linkTabCurrent(void* query);
+std::string linkTabName(void* query, int32_t index);
+void linkTabSelect(void* query, int32_t index);
+
+// The names of the periods the show/hide fields dialog hides; PruneHiddenPeriodList drops the names
+// of periods that are gone and sets the ignore flag of every period named.
+QStringList& HiddenPeriodList();
+void PruneHiddenPeriodList();

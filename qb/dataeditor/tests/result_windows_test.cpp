@@ -1,0 +1,249 @@
+// The result windows inside the main window: Replace Results after a saved find-and-replace query,
+// the corrections report over the corrections log, the expression error window of a block colour,
+// and the edit-management properties window.
+#include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeWidget>
+
+#include "console/exprerror.h"
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "dataeditor/correctionsreport.h"
+#include "dataeditor/dataeditor.h"
+#include "dataeditor/editmgtview.h"
+#include "dataeditor/exprerror.h"
+#include "dataeditor/matrixtable.h"
+#include "dataeditor/replaceresults.h"
+#include "kernel/checks.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/records.h"
+#include "match/editmgt.h"
+#include "match/replace.h"
+#include "match/results.h"
+#include "scenario/riskmanager.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/tests/gui_test_support.h"
+#include "solver/corrections.h"
+#include "solver/solveobjects.h"
+
+namespace {
+
+QStringList g_boxes;
+std::function<void(QDialog*)> g_dialog;
+
+void Answer(QDialog* dialog) {
+    if (auto* box = qobject_cast<TAVMessageBox*>(dialog)) {
+        g_boxes << box->textLabel()->text();
+        box->setReturnValue(1);
+        box->hide();
+        return;
+    }
+    if (g_dialog) {
+        auto handler = g_dialog;
+        handler(dialog);
+        return;
+    }
+    dialog->reject();
+}
+
+Node* NodeNamed(const char* name) { return FindNodeByName(CurrentModelRoot()->topGraph, name, nullptr); }
+
+std::vector<double> Maxima(Node* node) {
+    std::vector<double> values;
+    for (Bucket* b = FirstBucketOf(&node->base.base.base); b != nullptr; b = NextBucket(b))
+        values.push_back(reinterpret_cast<SupplyBkt*>(b)->max);
+    return values;
+}
+
+}  // namespace
+
+class ResultWindowsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+    void inGui(const std::function<void(QORBQtMainWindow*)>& body) {
+        bool ran = false;
+        guitest::RunGui([&](QORBQtMainWindow* window) {
+            SetDialogRunner(Answer);
+            g_boxes.clear();
+            g_dialog = nullptr;
+            body(window);
+            SetDialogRunner(nullptr);
+            ran = true;
+        });
+        QVERIFY(ran);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        guitest::StartEngineWithoutModelIn(dir_.path());
+        RegisterDataEditor();
+        guitest::Run(script::kCopyright, {"copyright", "n"});
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/scenario/model.sym"}), 1);
+        guitest::Run(script::kReturnFromUi, {"returnfromui", "y"});
+    }
+
+    void replaceResultsListAndUndoAll() {
+        inGui([](QORBQtMainWindow* window) {
+            Node* s = NodeNamed("S");
+            QCOMPARE(Maxima(s), (std::vector<double>{100, 100, 100}));
+            MatchChange* query = RiskManager::instance()->findEvent("Strike")->findReplaceQueries().first();
+            ApplyMatchChange(query);
+            QCOMPARE(Maxima(s), (std::vector<double>{50, 50, 50}));
+            ReplaceResultsDialogImpl* dialog = ReplaceResultsDialogImpl::current();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->parentWidget(), static_cast<QWidget*>(window));
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialog->resultsLabel()->text(), QStringLiteral("Replace succeeded 3 times\n"));
+            QTreeWidget* list = dialog->listView();
+            QCOMPARE(list->topLevelItemCount(), 3);
+            QCOMPARE(list->headerItem()->text(6), QStringLiteral("Commodity"));
+            // Sorted on the period column, descending and ascending, by the model's period order.
+            list->sortItems(2, Qt::DescendingOrder);
+            QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("P3"));
+            list->sortItems(2, Qt::AscendingOrder);
+            QStringList periods;
+            for (int i = 0; i < 3; ++i) periods << list->topLevelItem(i)->text(2);
+            QCOMPARE(periods, (QStringList{"P1", "P2", "P3"}));
+            QCOMPARE(list->topLevelItem(0)->text(4), QStringLiteral("100"));
+            QCOMPARE(list->topLevelItem(0)->text(5), QStringLiteral("50"));
+            QVERIFY(dialog->viewButton()->isEnabled());
+            QCOMPARE(dialog->kindCombo()->currentIndex(), 1);
+            ReplaceResultsRow row;
+            QVERIFY(dialog->selectedRow(&row));
+            QCOMPARE(row.name, QStringLiteral("S"));
+            QVERIFY(!row.arc && !row.attachPoint);
+            dialog->undoAllButton()->click();
+            QCOMPARE(Maxima(s), (std::vector<double>{100, 100, 100}));
+            QCOMPARE(list->topLevelItemCount(), 0);
+            QVERIFY(!dialog->viewButton()->isEnabled());
+            QVERIFY(!dialog->undoAllButton()->isEnabled());
+            QVERIFY(GetChangeContext()->lists[kChangeLabel].empty());
+            // A newer replace retires the window.
+            QPointer<ReplaceResultsDialogImpl> old = dialog;
+            ApplyMatchChange(query);
+            QVERIFY(ReplaceResultsDialogImpl::current() != old.data());
+            QVERIFY(!old->isVisible());
+            ReplaceResultsDialogImpl::current()->undoAllButton()->click();
+            QCOMPARE(Maxima(s), (std::vector<double>{100, 100, 100}));
+        });
+    }
+
+    void correctionsReport() {
+        inGui([](QORBQtMainWindow*) {
+            ResetCorrectionsLog();
+            QVERIFY(!ShowCorrectionsReport().empty());
+            QCOMPARE(g_boxes, QStringList{"There is no Corrections Report available.  Either you have not done a solve or "
+                                          "the model has no corrections."});
+            QVERIFY(!CurrentCorrectionsReport());
+            g_boxes.clear();
+            // Arc corrections only: period 2 recorded before period 1; one to infinity.
+            Root* root = CurrentModelRoot();
+            Arc* arc = root->topGraph->firstArc;
+            Bucket* first = FirstBucketOf(&arc->base.base.base);
+            Bucket* second = NextBucket(first);
+            RecordCorrection(second, 3, 4, nullptr);
+            RecordCorrection(first, 1e25, 1e20, nullptr);
+            QVERIFY(ShowCorrectionsReport().empty());
+            QPointer<CorrectionsReportDialog> report = CurrentCorrectionsReport();
+            QVERIFY(report);
+            QCOMPARE(report->objectName(), QStringLiteral("corrReport"));
+            QCOMPARE(report->size(), QSize(600, 300));
+            QVERIFY(!report->nodeTable());
+            QTableWidget* arcs = report->arcTable();
+            QVERIFY(arcs);
+            QCOMPARE(arcs->item(0, 3)->text(), QStringLiteral("P1"));
+            QCOMPARE(arcs->item(0, 6)->text(), QStringLiteral("*"));
+            QCOMPARE(arcs->item(1, 3)->text(), QStringLiteral("P2"));
+            QVERIFY(report->queryArcButton()->isEnabled());
+            report->queryNodeButton()->click();
+            QCOMPARE(g_boxes, QStringList{"Please select a node in the Corrections Report."});
+            g_boxes.clear();
+            report->queryArcButton()->click();
+            QCOMPARE(g_boxes, QStringList{"Please select an arc in the Corrections Report."});
+            // Shown again, the same window; a new solve's reset deletes it.
+            ShowCorrectionsReport();
+            QCOMPARE(CurrentCorrectionsReport(), report.data());
+            ResetCorrectionsLog();
+            QVERIFY(report.isNull());
+            QVERIFY(!CurrentCorrectionsReport());
+        });
+    }
+
+    void expressionErrorWindow() {
+        inGui([](QORBQtMainWindow*) {
+            int shown = 0;
+            int markerX = -1;
+            QString title;
+            g_dialog = [&](QDialog* d) {
+                ++shown;
+                title = d->windowTitle();
+                markerX = -1;
+                for (QWidget* child : d->findChildren<QWidget*>())
+                    if (auto* marker = dynamic_cast<ExprErrorWidget*>(child)) markerX = marker->markerX();
+                QVERIFY(IsExprErrorWindowOpen());
+                // A report made meanwhile opens nothing.
+                ReportExprError(nullptr, "again", "BLUE(", nullptr, true);
+                d->accept();
+            };
+            QVERIFY(!CheckColorExpression("RED("));
+            QCOMPARE(shown, 1);
+            QCOMPARE(title, QStringLiteral("Expression Error"));
+            QVERIFY(markerX > 0);
+            QVERIFY(!IsExprErrorWindowOpen());
+            const char* text = "+";
+            ReportExprError(nullptr, "Unable to perform Find", text, text, true);
+            QCOMPARE(shown, 2);
+            QCOMPARE(markerX, 0);
+            // An evaluation error has no marker.
+            ReportExprError(nullptr, "Unable to perform Find", "x/0", nullptr, false);
+            QCOMPARE(shown, 3);
+            QCOMPARE(markerX, -1);
+        });
+    }
+
+    void editMgtPropertiesCloseOnModeChange() {
+        inGui([](QORBQtMainWindow* window) {
+            Node* s = NodeNamed("S");
+            s->base.flags |= ObjFlagSelected;
+            window->slotEditMgtNodesUI();
+            QCOMPARE(OpenEditMgtViews().size(), size_t(1));
+            auto* dialog = window->findChild<EditMgtViewDialog*>("editMgtViewShellUI");
+            QVERIFY(dialog);
+            QPointer<EditMgtViewDialog> open = dialog;
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Properties of Supply"));
+            QVERIFY(dialog->grid());
+            QCOMPARE(dialog->grid()->columnCount(), 3);
+            // Asked again for the same node: no second window.
+            window->slotEditMgtNodesUI();
+            QCOMPARE(OpenEditMgtViews().size(), size_t(1));
+            const int mode = GraphModeManager::instance()->mode;
+            GraphModeManager::instance()->setGraphMode(mode == kGraphModeReport ? kGraphModeFlow : kGraphModeReport);
+            QVERIFY(OpenEditMgtViews().empty());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(open.isNull());
+            GraphModeManager::instance()->setGraphMode(mode);
+            // Closed by the user: the view goes with it.
+            s->base.flags |= ObjFlagSelected;
+            window->slotEditMgtNodesUI();
+            auto* again = window->findChild<EditMgtViewDialog*>("editMgtViewShellUI");
+            QVERIFY(again);
+            again->close();
+            QVERIFY(OpenEditMgtViews().empty());
+            s->base.flags &= ~ObjFlagSelected;
+        });
+    }
+};
+
+QTEST_MAIN(ResultWindowsTest)
+#include "result_windows_test.moc"

@@ -1,0 +1,122 @@
+// Custom group levels: every change goes to the period group manager at once; "OK" only closes.
+#include "editors/customlevel.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpacerItem>
+#include <QtWidgets/QVBoxLayout>
+
+#include "editors/periodmodels.h"
+#include "groups/periodgroups.h"
+
+CustomGroupLevelListModel::CustomGroupLevelListModel(QObject* parent)
+    : QAbstractListModel(parent), levels_(PeriodGroupManager::instance()->userLevelNames())
+{
+}
+
+void CustomGroupLevelListModel::reload()
+{
+    const QStringList now = PeriodGroupManager::instance()->userLevelNames();
+    if (now == levels_)
+        return;
+    beginResetModel();
+    levels_ = now;
+    endResetModel();
+}
+
+int CustomGroupLevelListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(levels_.size());
+}
+
+QVariant CustomGroupLevelListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole)
+        return {};
+    return levels_[index.row()];
+}
+
+bool CustomGroupLevelListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.row() >= rowCount() || role != Qt::EditRole)
+        return false;
+    const QString text = value.toString();
+    if (text.isEmpty() || levels_.contains(text))
+        return false;
+    const QString old = levels_[index.row()];
+    PeriodGroupManager::instance()->renameGroup(old, text);
+    // The manager tells the user when it refuses; the list shows what it holds.
+    const bool renamed = PeriodGroupManager::instance()->userLevelNames().contains(text);
+    if (renamed)
+        levels_[index.row()] = text;
+    reload();
+    return renamed;
+}
+
+Qt::ItemFlags CustomGroupLevelListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+}
+
+void CustomGroupLevelListModel::addLevel()
+{
+    const QString name =
+        FirstFreeName(QStringLiteral("Period group level "), [this](const QString& n) { return levels_.contains(n); });
+    if (!PeriodGroupManager::instance()->addLevel(name))
+        return;
+    reload();
+}
+
+void CustomGroupLevelListModel::removeLevel(const QModelIndex& index)
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return;
+    PeriodGroupManager::instance()->removeGroup(levels_[index.row()]);
+    reload();
+}
+
+CustomGroupLevelDialogImpl::CustomGroupLevelDialogImpl(QWidget* parent, bool modal, Qt::WindowFlags flags)
+    : QDialog(parent, flags | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
+{
+    setObjectName(QStringLiteral("CustomGroupLevelDialog"));
+    setWindowTitle(tr("Define Custom Group Level"));
+    setSizeGripEnabled(true);
+    setModal(modal);
+    auto* layout = new QVBoxLayout(this);
+    list_ = new QListView(this);
+    list_->setObjectName(QStringLiteral("_customLevelListView"));
+    layout->addWidget(list_);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* add = new QPushButton(tr("Add"), this);
+    add->setObjectName(QStringLiteral("_addGroupLevelPushButton"));
+    auto* del = new QPushButton(tr("Delete"), this);
+    del->setObjectName(QStringLiteral("_deleteGroupLevelPushButton"));
+    auto* ok = new QPushButton(tr("OK"), this);
+    ok->setObjectName(QStringLiteral("_closePushButton"));
+    for (QPushButton* b : {add, del, ok}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    layout->addLayout(row);
+    model_ = new CustomGroupLevelListModel(this);
+    list_->setModel(model_);
+    list_->setEditTriggers(QAbstractItemView::SelectedClicked);
+    connect(add, &QPushButton::clicked, this, &CustomGroupLevelDialogImpl::slotAddGroupLevel);
+    connect(del, &QPushButton::clicked, this, &CustomGroupLevelDialogImpl::slotDeleteGroupLevel);
+    connect(ok, &QPushButton::clicked, this, &CustomGroupLevelDialogImpl::slotClose);
+}
+
+void CustomGroupLevelDialogImpl::slotAddGroupLevel() { model_->addLevel(); }
+
+void CustomGroupLevelDialogImpl::slotDeleteGroupLevel()
+{
+    const QModelIndexList rows = list_->selectionModel()->selectedIndexes();
+    if (!rows.isEmpty())
+        model_->removeLevel(rows.first());
+}
+
+void CustomGroupLevelDialogImpl::slotClose() { accept(); }

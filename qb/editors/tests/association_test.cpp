@@ -1,0 +1,181 @@
+// The node association windows: the definitions dialog from Tools > Node Association Table... and
+// the query window from Query > Manage Associations, with the kernel's row removal on deletion.
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QTableView>
+
+#include "editors/association.h"
+#include "editors/editors.h"
+#include "editors/tests/editors_test_support.h"
+#include "kernel/associations.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/records.h"
+#include "shell/gui/netedit.h"
+
+namespace {
+
+const char* kModel = "addperiod <name> P1\n"
+                     "addnode <type> \"Supply\" <name> N1 <x> 50 <y> 50\n"
+                     "addnode <type> \"Supply\" <name> N2 <x> 50 <y> 150\n"
+                     "addnode <type> \"Demand\" <name> N3 <x> 250 <y> 50\n";
+
+Node* NodeNamed(const char* name) { return FindNodeByName(CurrentModelRoot()->topGraph, name, nullptr); }
+
+// Runs body over the definitions dialog opened from the Tools menu.
+void WithDefinitions(QORBQtMainWindow* w, const std::function<void(AssocTableUI*)>& body)
+{
+    bool ran = false;
+    edtest::g_dialogBody = [&](QDialog* dialog) {
+        auto* d = qobject_cast<AssocTableUI*>(dialog);
+        QVERIFY(d);
+        ran = true;
+        d->show();
+        body(d);
+    };
+    QAction* entry = edtest::Entry(w->toolsMenu, QStringLiteral("&Node Association Table..."));
+    QVERIFY(entry && entry->isEnabled());
+    entry->trigger();
+    QVERIFY(ran);
+}
+
+void PickType(AssocTableUI* d, int row, int type)
+{
+    auto* box = qobject_cast<QComboBox*>(d->table()->indexWidget(d->model()->index(row, 1)));
+    QVERIFY(box);
+    box->setCurrentIndex(type);
+    emit box->activated(type);
+}
+
+AssocQueryUI* OpenQuery(QORBQtMainWindow* w)
+{
+    QAction* entry = edtest::Entry(w->manageAssociationsMenu, QStringLiteral("&Nodes..."));
+    if (!entry || !entry->isEnabled())
+        return nullptr;
+    entry->trigger();
+    return AssocQueryUI::openWindow;
+}
+
+}  // namespace
+
+class AssociationTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        edtest::StartEditorsIn(dir_.path());
+    }
+
+    void init() { QVERIFY(edtest::OpenFixture(dir_.path(), kModel)); }
+
+    void definitionsValuesAndColumns()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            Root* root = CurrentModelRoot();
+            // No table yet: the query entry says so and opens nothing.
+            NodeNamed("N1")->base.flags |= ObjFlagSelected;
+            NodeNamed("N2")->base.flags |= ObjFlagSelected;
+            QVERIFY(!OpenQuery(w));
+            QCOMPARE(edtest::g_boxes, QStringList({"Association table not defined."}));
+
+            WithDefinitions(w, [](AssocTableUI* d) {
+                QCOMPARE(d->windowTitle(), QStringLiteral("Node Association Table"));
+                QTest::mouseClick(d->newButton(), Qt::LeftButton);
+                QTest::mouseClick(d->newButton(), Qt::LeftButton);
+                QCOMPARE(d->model()->rowCount(), 2);
+                QCOMPARE(d->model()->index(0, 0).data().toString(), QStringLiteral("Field_1"));
+                QCOMPARE(d->model()->index(0, 1).data().toInt(), 0);
+                QCOMPARE(d->model()->index(1, 0).data().toString(), QStringLiteral("Field_2"));
+                PickType(d, 1, 1);
+                QCOMPARE(d->model()->index(1, 1).data().toInt(), 1);
+                // A name another field has is refused with the warning.
+                QVERIFY(!d->model()->setData(d->model()->index(1, 0), QStringLiteral("Field_1"), Qt::EditRole));
+                QCOMPARE(edtest::g_boxes.last(), QStringLiteral("Warning: Duplicate Field Names not allowed."));
+            });
+            QCOMPARE(GetAssociationFieldDefs(root).size(), size_t(2));
+
+            edtest::g_boxes.clear();
+            AssocQueryUI* q = OpenQuery(w);
+            QVERIFY(q);
+            QCOMPARE(q->windowTitle(), QStringLiteral("Node Association Query"));
+            AssocQueryTableModel* m = q->model();
+            QCOMPARE(m->rowCount(), 2);
+            QCOMPARE(m->headerData(0, Qt::Vertical).toString(), QStringLiteral("N1"));
+            // Numeric values: "1-2" and letters are refused silently; digits are taken.
+            QVERIFY(!m->setData(m->index(0, 1), QStringLiteral("1-2")));
+            QVERIFY(!m->setData(m->index(0, 1), QStringLiteral("abc")));
+            QVERIFY(m->setData(m->index(0, 1), QStringLiteral("12.5")));
+            QVERIFY(m->setData(m->index(0, 0), QStringLiteral("North")));
+            QCOMPARE(edtest::g_boxes, QStringList());
+            // N2 given N1's values: the duplicate warning names N2 first, and N2 keeps its old value.
+            QVERIFY(m->setData(m->index(1, 0), QStringLiteral("North")));
+            QVERIFY(!m->setData(m->index(1, 1), QStringLiteral("12.5")));
+            QCOMPARE(edtest::g_boxes,
+                     QStringList({"Warning: Duplicate associations not allowed.  The following nodes have the same "
+                                  "associations: N2 and N1"}));
+            QVERIFY(m->index(1, 1).data().toString().isEmpty());
+            std::vector<NodeFieldDef*> defs = GetAssociationFieldDefs(root);
+            QCOMPARE(defs[1]->isNew, 0u);
+
+            // A field holding values keeps its type; adding a field adds exactly its column.
+            edtest::g_boxes.clear();
+            WithDefinitions(w, [m](AssocTableUI* d) {
+                QVERIFY(!d->model()->setData(d->model()->index(1, 1), 0, Qt::EditRole));
+                QCOMPARE(edtest::g_boxes.size(), 1);
+                QVERIFY(edtest::g_boxes.first().contains(QStringLiteral("Field_2")));
+                d->table()->selectRow(0);
+                QTest::mouseClick(d->newButton(), Qt::LeftButton);
+                QCOMPARE(d->model()->index(1, 0).data().toString(), QStringLiteral("Field_3"));
+                QCOMPARE(m->columnCount(), 3);
+                QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Field_3"));
+                QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Field_2"));
+                QCOMPARE(m->index(0, 2).data().toString(), QStringLiteral("12.5"));
+            });
+            QCOMPARE(CurrentModelRoot()->nodeRowDef->defCount, 3u);
+
+            // Clearing the only value of a column makes its field editable again.
+            QVERIFY(m->setData(m->index(0, 1), QStringLiteral("x")));
+            QCOMPARE(GetAssociationFieldDefs(root)[1]->isNew, 0u);
+            QVERIFY(m->setData(m->index(0, 1), QString()));
+            QCOMPARE(GetAssociationFieldDefs(root)[1]->isNew, 1u);
+            // Deleting a field with values: its column and its values go with its definition.
+            WithDefinitions(w, [m](AssocTableUI* d) {
+                d->table()->selectRow(2);
+                QVERIFY(!d->deleteButton()->isEnabled());
+                d->table()->selectRow(1);
+                QVERIFY(d->deleteButton()->isEnabled());
+                QVERIFY(d->model()->removeRows(2, 1));
+                QCOMPARE(m->columnCount(), 2);
+            });
+            defs = GetAssociationFieldDefs(root);
+            QCOMPARE(defs.size(), size_t(2));
+            int values = 0;
+            for (NodeFieldData* v = NodeNamed("N1")->mapping->valueFirst; v;
+                 v = reinterpret_cast<NodeFieldData*>(v->base.next))
+                ++values;
+            QCOMPARE(values, 2);
+            QCOMPARE(QByteArray(NodeNamed("N1")->mapping->key), QByteArray("North::"));
+
+            // Deleting a shown node drops its row; the last row closes the window.
+            QPointer<AssocQueryUI> window = q;
+            NodeNamed("N1")->base.flags &= ~ObjFlagSelected;
+            Node* n1 = NodeNamed("N1");
+            QVERIFY(DeleteSelectedNodesCB());
+            QVERIFY(!NodeNamed("N2"));
+            QCOMPARE(m->rowCount(), 1);
+            n1->base.flags |= ObjFlagSelected;
+            QVERIFY(DeleteSelectedNodesCB());
+            QVERIFY(window.isNull());
+            QVERIFY(!AssocQueryUI::openWindow);
+        });
+    }
+};
+
+QTEST_MAIN(AssociationTest)
+#include "association_test.moc"

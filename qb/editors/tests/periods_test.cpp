@@ -1,0 +1,291 @@
+// The "Periods" window opened from Tools > Periods..., with its copy and fix/unfix dialogs and the
+// custom group level dialog, driven through their buttons.
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTreeView>
+
+#include "editors/copyperiod.h"
+#include "editors/customlevel.h"
+#include "editors/editors.h"
+#include "editors/fixunfix.h"
+#include "editors/perioddialog.h"
+#include "editors/periodmodels.h"
+#include "editors/tests/editors_test_support.h"
+#include "groups/periodgroups.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/periods.h"
+#include "kernel/records.h"
+
+namespace {
+
+const char* kModel = "addperiod <name> P1\naddperiod <name> P2\naddperiod <name> P3\n"
+                     "addcommodity <name> A\naddcommodity <name> B\n"
+                     "addnode <type> \"Stock\" <name> ST <x> 50 <y> 50\n"
+                     "addnode <type> \"Process\" <name> P <x> 200 <y> 50\n"
+                     "addattach <node> P <commodity> A <in> True\naddattach <node> P <commodity> B <in> False\n"
+                     "addperiodgroup Q1 Quarterly\naddperiodgrouplevel \"Halves\"\naddperiodgroup H1 Halves\n"
+                     "addperiodtogroup P2 Q1\naddperiodtogroup P2 H1\n";
+
+QStringList Names(QAbstractItemModel* model)
+{
+    QStringList names;
+    for (int r = 0; r < model->rowCount(); ++r)
+        names << model->index(r, 0).data().toString();
+    return names;
+}
+
+QStringList Items(QListWidget* list)
+{
+    QStringList names;
+    for (int r = 0; r < list->count(); ++r)
+        names << list->item(r)->text();
+    return names;
+}
+
+void Select(QListWidget* list, const QStringList& names)
+{
+    list->clearSelection();
+    for (int r = 0; r < list->count(); ++r)
+        list->item(r)->setSelected(names.contains(list->item(r)->text()));
+}
+
+void SelectRow(QAbstractItemView* view, int row)
+{
+    view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+    view->setCurrentIndex(view->model()->index(row, 0));
+}
+
+QStringList ModelPeriods()
+{
+    QStringList names;
+    for (Period* p = CurrentModelRoot()->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
+        names << QString::fromUtf8(p->name);
+    return names;
+}
+
+template <class T>
+T* BucketOf(void* owner, int index)
+{
+    return reinterpret_cast<T*>(GetObjBucketForPeriod(static_cast<LoadSave*>(owner), GetPeriodAt(index)));
+}
+
+// Runs body over the period dialog opened from the Tools menu.
+void WithPeriodDialog(QORBQtMainWindow* w, const std::function<void(PeriodUIDialog*)>& body)
+{
+    bool ran = false;
+    edtest::g_dialogBody = [&](QDialog* dialog) {
+        auto* d = qobject_cast<PeriodUIDialog*>(dialog);
+        QVERIFY(d);
+        ran = true;
+        // As exec() would: the dialog is shown while the user works in it.
+        d->show();
+        body(d);
+    };
+    QAction* entry = edtest::Entry(w->toolsMenu, QStringLiteral("&Periods..."));
+    QVERIFY(entry && entry->isEnabled());
+    entry->trigger();
+    QVERIFY(ran);
+}
+
+}  // namespace
+
+class PeriodsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        edtest::StartEditorsIn(dir_.path());
+    }
+
+    void init() { QVERIFY(edtest::OpenFixture(dir_.path(), kModel)); }
+
+    void fixCopyAndAddRefreshTheLists()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WithPeriodDialog(w, [](PeriodUIDialog* d) {
+                QCOMPARE(d->windowTitle(), QStringLiteral("Periods"));
+                QCOMPARE(d->_tabWidget->currentIndex(), 0);
+                QCOMPARE(Names(d->periodModel()), QStringList({"P1", "P2", "P3"}));
+                Root* root = CurrentModelRoot();
+                Node* st = FindNodeByName(root->topGraph, "ST", nullptr);
+                Node* p = FindNodeByName(root->topGraph, "P", nullptr);
+
+                // Fix P1 and P2 in all nodes and arcs: both fix fields of the Stock node.
+                QTest::mouseClick(d->fixUnfixPushButton, Qt::LeftButton);
+                FixUnfixPeriodUIDialogImpl* fix = FixUnfixPeriodUIDialogImpl::existing();
+                QVERIFY(fix && fix->isVisible());
+                QCOMPARE(Items(fix->periodListBox), QStringList({"P1", "P2", "P3"}));
+                Select(fix->periodListBox, {"P1", "P2"});
+                QVERIFY(fix->applyToAll->isChecked());
+                QTest::mouseClick(fix->fixButton, Qt::LeftButton);
+                QCOMPARE(edtest::g_boxes, QStringList({"Fixed data in: \"P1, P2\""}));
+                for (int i = 0; i < 3; ++i) {
+                    QCOMPARE(BucketOf<StockBkt>(st, i)->supFix, uint8_t(i < 2));
+                    QCOMPARE(BucketOf<StockBkt>(st, i)->demFix, uint8_t(i < 2));
+                }
+                // Selected only, with nothing selected: nothing to unfix, nothing changes.
+                edtest::g_boxes.clear();
+                fix->applyToSelected->setChecked(true);
+                QTest::mouseClick(fix->unfixButton, Qt::LeftButton);
+                QCOMPARE(edtest::g_boxes, QStringList({"Nothing to unfix."}));
+                QCOMPARE(BucketOf<StockBkt>(st, 0)->supFix, uint8_t(1));
+                fix->periodListBox->clearSelection();
+                QVERIFY(!fix->fixButton->isEnabled() && !fix->unfixButton->isEnabled());
+
+                // Copy with no node selected.
+                edtest::g_boxes.clear();
+                QTest::mouseClick(d->copyDataPushButton, Qt::LeftButton);
+                CopyPeriodUIDialogImpl* copy = CopyPeriodUIDialogImpl::existing();
+                QVERIFY(copy && copy->isVisible());
+                QCOMPARE(Items(copy->toListWidget), QStringList({"P1", "P2", "P3"}));
+                Select(copy->fromListWidget, {"P1"});
+                Select(copy->toListWidget, {"P2"});
+                QTest::mouseClick(copy->copyButton, Qt::LeftButton);
+                QCOMPARE(edtest::g_boxes, QStringList({"There is no selected data to copy.  Select nodes and/or arcs "
+                                                       "before using Copy selected data."}));
+                // One node selected (by a bucket of any period): its P1 data and its links' go to P2 and P3.
+                edtest::g_boxes.clear();
+                BucketOf<Bucket>(p, 2)->base.flags |= ObjFlagSelected;
+                auto* link = reinterpret_cast<LinkBuckets*>(p->attachFirst);
+                QVERIFY(link->firstBucket);
+                auto rate = [&](int i) {
+                    Bucket* b = link->firstBucket;
+                    for (int k = 0; k < i; ++k)
+                        b = reinterpret_cast<Bucket*>(b->base.base.next);
+                    return reinterpret_cast<PALinkBkt*>(b);
+                };
+                rate(0)->quantityRate = 2.5;
+                Select(copy->toListWidget, {"P2", "P3"});
+                QTest::mouseClick(copy->copyButton, Qt::LeftButton);
+                QCOMPARE(edtest::g_boxes,
+                         QStringList({"The selected data has been copied from period \"P1\" to period(s) P2, P3."}));
+                QCOMPARE(rate(1)->quantityRate, 2.5);
+                QCOMPARE(rate(2)->quantityRate, 2.5);
+
+                // "Add" with P2 selected: Period_1 between P2 and P3, selected, its editor open; both
+                // dialogs list it.
+                SelectRow(d->_periodListView, 1);
+                QTest::mouseClick(d->addPushButton, Qt::LeftButton);
+                QCOMPARE(ModelPeriods(), QStringList({"P1", "P2", "Period_1", "P3"}));
+                QCOMPARE(Names(d->periodModel()), ModelPeriods());
+                QCOMPARE(d->_periodListView->currentIndex().row(), 2);
+                QVERIFY(d->_periodListView->viewport()->findChild<QLineEdit*>());
+                QCOMPARE(Items(fix->periodListBox), ModelPeriods());
+                QCOMPARE(Items(copy->fromListWidget), ModelPeriods());
+                QCOMPARE(Items(copy->toListWidget), ModelPeriods());
+                fix->close();
+                copy->close();
+            });
+        });
+    }
+
+    void deleteRenameAndCustomLevels()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WithPeriodDialog(w, [](PeriodUIDialog* d) {
+                Root* root = CurrentModelRoot();
+                // The only shown period may not go.
+                for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
+                    p->ignore = p != root->firstPeriod;
+                SelectRow(d->_periodListView, 0);
+                QVERIFY(d->deletePushButton->isEnabled());
+                QTest::mouseClick(d->deletePushButton, Qt::LeftButton);
+                QCOMPARE(edtest::g_boxes,
+                         QStringList({"You cannot delete period P1 because it is the only shown period.  Use "
+                                      "Show/Hide Fields to show another period before deleting this period."}));
+                QCOMPARE(ModelPeriods().size(), 3);
+                for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
+                    p->ignore = 0;
+                // Answered No, then Yes.
+                edtest::g_boxes.clear();
+                SelectRow(d->_periodListView, 2);
+                edtest::g_answer = 2;
+                QTest::mouseClick(d->deletePushButton, Qt::LeftButton);
+                QCOMPARE(edtest::g_boxes, QStringList({"Delete selected period ?"}));
+                QCOMPARE(ModelPeriods().size(), 3);
+                edtest::g_answer = 1;
+                QTest::mouseClick(d->deletePushButton, Qt::LeftButton);
+                QCOMPARE(ModelPeriods(), QStringList({"P1", "P2"}));
+
+                // Renaming P2, held by groups of two levels, through its editor keeps it in both.
+                edtest::g_boxes.clear();
+                SelectRow(d->_periodListView, 1);
+                QTest::mouseClick(d->_renamePB, Qt::LeftButton);
+                auto* editor = d->_periodListView->viewport()->findChild<QLineEdit*>();
+                QVERIFY(editor);
+                editor->setText(QStringLiteral("Mid"));
+                QTest::keyClick(editor, Qt::Key_Return);
+                QCoreApplication::processEvents();  // the delegate commits through a queued call
+                QCOMPARE(edtest::g_boxes, QStringList());
+                QCOMPARE(ModelPeriods(), QStringList({"P1", "Mid"}));
+                PeriodGroupManager* groups = PeriodGroupManager::instance();
+                QVERIFY(groups->groupHasPeriod(QStringLiteral("Q1"), QStringLiteral("Mid")));
+                QVERIFY(groups->groupHasPeriod(QStringLiteral("H1"), QStringLiteral("Mid")));
+                QVERIFY(!groups->groupHasPeriod(QStringLiteral("Q1"), QStringLiteral("P2")));
+
+                // A level taken up: its groups and the membership lists.
+                d->_tabWidget->setCurrentIndex(1);
+                QCOMPARE(d->_groupLevelComboBox->itemText(0), QStringLiteral(" "));
+                const int halves = d->_groupLevelComboBox->findText(QStringLiteral("Halves"));
+                d->_groupLevelComboBox->setCurrentIndex(halves);
+                emit d->_groupLevelComboBox->textActivated(QStringLiteral("Halves"));
+                QCOMPARE(d->_groupLevelComboBox->findText(QStringLiteral(" ")), -1);
+                QCOMPARE(Names(d->groupModel()), QStringList({"H1"}));
+                QCOMPARE(d->availableModel()->stringList(), QStringList({"P1"}));
+                QCOMPARE(d->memberModel()->stringList(), QStringList({"Mid"}));
+
+                // Custom levels: Add twice, a rename to Weekly refused by the manager, OK reloads the combo.
+                bool ran = false;
+                edtest::g_dialogBody = [&ran](QDialog* dialog) {
+                    auto* c = qobject_cast<CustomGroupLevelDialogImpl*>(dialog);
+                    QVERIFY(c);
+                    ran = true;
+                    QCOMPARE(Names(c->model()), QStringList({"Halves"}));
+                    auto* add = c->findChild<QPushButton*>(QStringLiteral("_addGroupLevelPushButton"));
+                    QTest::mouseClick(add, Qt::LeftButton);
+                    QTest::mouseClick(add, Qt::LeftButton);
+                    QCOMPARE(Names(c->model()),
+                             QStringList({"Halves", "Period group level 1", "Period group level 2"}));
+                    QVERIFY(!c->model()->setData(c->model()->index(1, 0), QStringLiteral("Weekly"), Qt::EditRole));
+                    QCOMPARE(edtest::g_boxes.size(), 1);
+                    QVERIFY2(edtest::g_boxes.first().contains(QStringLiteral("must be unique")),
+                             qPrintable(edtest::g_boxes.first()));
+                    QCOMPARE(Names(c->model()),
+                             QStringList({"Halves", "Period group level 1", "Period group level 2"}));
+                    // Another custom level's name: refused without a message.
+                    QVERIFY(!c->model()->setData(c->model()->index(1, 0), QStringLiteral("Halves"), Qt::EditRole));
+                    QCOMPARE(edtest::g_boxes.size(), 1);
+                    QVERIFY(c->model()->setData(c->model()->index(2, 0), QStringLiteral("Fiscal"), Qt::EditRole));
+                    QTest::mouseClick(c->findChild<QPushButton*>(QStringLiteral("_closePushButton")), Qt::LeftButton);
+                    QCOMPARE(c->result(), int(QDialog::Accepted));
+                };
+                edtest::g_boxes.clear();
+                QTest::mouseClick(d->_customGroupLevelPushButton, Qt::LeftButton);
+                QVERIFY(ran);
+                QVERIFY(d->_groupLevelComboBox->findText(QStringLiteral("Fiscal")) >= 0);
+                QCOMPARE(d->_groupLevelComboBox->findText(QStringLiteral(" ")), -1);
+                QCOMPARE(d->_groupLevelComboBox->currentIndex(), 0);
+
+                // Closing rebuilds the window's period widgets and keeps the memberships.
+                QTest::mouseClick(d->_closePB, Qt::LeftButton);
+                QVERIFY(!d->isVisible());
+                QVERIFY(groups->groupHasPeriod(QStringLiteral("H1"), QStringLiteral("Mid")));
+            });
+        });
+    }
+};
+
+QTEST_MAIN(PeriodsTest)
+#include "periods_test.moc"

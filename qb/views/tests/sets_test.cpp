@@ -1,0 +1,677 @@
+// The set windows driven from Tools > Sets...: the category lists, block and unblock, the infeasible
+// set of a solve, fixing the chosen set, the set tool, the set calculator and the set browser.
+#include <QtCore/QFile>
+#include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QTreeWidget>
+
+#include "console/hooks.h"
+#include "dataeditor/dataeditor.h"
+#include "kernel/arcs.h"
+#include "kernel/commodities.h"
+#include "kernel/fields.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/periods.h"
+#include "kernel/queries.h"
+#include "kernel/records.h"
+#include "kernel/sets.h"
+#include "kernel/setwindows.h"
+#include "shell/gui/tests/gui_test_support.h"
+#include "views/setbrowser.h"
+#include "views/setcalc.h"
+#include "views/setdialog.h"
+#include "views/setqueries.h"
+#include "views/settool.h"
+#include "views/tests/views_test_support.h"
+#include "views/views.h"
+
+using namespace viewtest;
+
+namespace {
+
+Root* R() { return CurrentModelRoot(); }
+Node* N(const char* name) { return FindNodeByName(R()->topGraph, name, nullptr); }
+LoadSave* H(void* o) { return static_cast<LoadSave*>(o); }
+
+Set* MakeSet(const char* name, int32_t kind, std::initializer_list<const char*> nodes)
+{
+    Set* set = CreateSet(R(), name, kind, 0);
+    for (const char* n : nodes)
+        AddToSet(set, H(N(n)));
+    return set;
+}
+
+SetUIDialog* OpenSets(QORBQtMainWindow* w)
+{
+    QAction* entry = WindowEntry(w, {"Tools", "Sets..."});
+    if (!entry || !entry->isEnabled())
+        return nullptr;
+    entry->trigger();
+    return ExistingSetUIDialog();
+}
+
+QStringList Items(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+void ShowRow(SetUIDialog* d, int row, const QString& mask = QStringLiteral("*"))
+{
+    d->maskFields[row]->setText(mask);
+    QTest::mouseClick(d->rowButtons[row], Qt::LeftButton);
+    QCOMPARE(d->currentRow(), row);
+}
+
+void Pick(SetUIDialog* d, const QString& name)
+{
+    const QList<QListWidgetItem*> items = d->setList->findItems(name, Qt::MatchExactly);
+    QVERIFY2(!items.isEmpty(), qPrintable(name));
+    // As a click does: picking the item already current picks it again.
+    d->setList->clearSelection();
+    d->setList->setCurrentItem(items.first());
+}
+
+void DialogEntry(SetUIDialog* d, const QStringList& path)
+{
+    QAction* a = FindEntry(d->menuBar, path);
+    QVERIFY2(a, qPrintable(path.join('/')));
+    a->trigger();
+}
+
+int CollectName(void* context, void* member)
+{
+    LoadSave* o = H(member);
+    if (ObjDerivesFrom(o, ClassBucket))
+        o = reinterpret_cast<Bucket*>(o)->owner;
+    if (o && ObjDerivesFrom(o, ClassNode))
+        static_cast<QSet<QString>*>(context)->insert(QString::fromUtf8(reinterpret_cast<Node*>(o)->name));
+    return 0;
+}
+
+QSet<QString> NodeNames(Set* set)
+{
+    QSet<QString> names;
+    ForEachSetMember(R()->topGraph, set, CollectName, &names);
+    return names;
+}
+
+// The fix flags of every bucket of the node.
+int FixedFlags(Node* node)
+{
+    int fixed = 0;
+    for (Bucket* b = node->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next)) {
+        const FieldTable& table = ClassFieldTable(b->base.base.base.classId);
+        for (uint32_t i = 0; i < table.count; ++i) {
+            const FieldDesc& f = table.rows[i];
+            if (f.tag == 28 && f.type >= FieldType::Boolean && f.type <= FieldType::OnOffIgnore && f.position >= 0)
+                fixed += reinterpret_cast<const uint8_t*>(b)[f.position];
+        }
+    }
+    return fixed;
+}
+
+QTreeWidgetItem* RowOfType(QTreeWidget* tree, const QString& type)
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->text(0) == type)
+            return tree->topLevelItem(i);
+    return nullptr;
+}
+
+int g_registryShown = 0;
+
+} // namespace
+
+class SetWindowsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QVERIFY(guitest::StartEngineIn(dir_.path()));
+        RegisterDataEditor();  // the query windows, as the program registers them
+        RegisterViews();
+        SetDialogRunner(Runner);
+    }
+
+    void init()
+    {
+        Texts().clear();
+        Answer() = QStringLiteral("No");
+    }
+
+    void categoriesAndSnapshots()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->windowTitle(), QStringLiteral("Sets"));
+            ShowRow(d, 0, QStringLiteral("zz*"));
+            QCOMPARE(Items(d->setList), QStringList({" <None Found>"}));
+            // Uncover is allowed for user sets, block and unblock are not.
+            QVERIFY(d->uncoverButton->isEnabled());
+            QVERIFY(!d->blockButton->isEnabled());
+            QVERIFY(!d->unblockButton->isEnabled());
+            // Activating the lone " <None Found>" says so.
+            emit d->setList->itemActivated(d->setList->item(0));
+            QCOMPARE(Texts(), QStringList({"No set is defined."}));
+
+            Set* user = MakeSet("U1", LinkSet, {"Depot"});
+            Set* selectedSnap = MakeSet("_selectedLast_", LinkSet, {"Depot"});
+            Set* markedSnap = MakeSet("_markedLast_", LinkSet, {});
+            ShowRow(d, 0);
+            QVERIFY(Items(d->setList).contains(QStringLiteral("U1")));
+            QVERIFY(!Items(d->setList).contains(QStringLiteral("_selectedLast_")));
+            QVERIFY(!Items(d->setList).contains(QStringLiteral("_markedLast_")));
+
+            // The visual sets list the selection and the marks, never the accumulator.
+            ShowRow(d, 1);
+            QVERIFY(Items(d->setList).contains(QStringLiteral("Selected")));
+            QVERIFY(Items(d->setList).contains(QStringLiteral("Marked")));
+            QVERIFY(!Items(d->setList).contains(QStringLiteral("Accumulator")));
+            QVERIFY(!d->uncoverButton->isEnabled());
+
+            // The set highlighted in a row is picked again when the row comes back.
+            ShowRow(d, 0);
+            Pick(d, QStringLiteral("U1"));
+            ShowRow(d, 4);
+            QVERIFY(GetSelectedUISet() != user);
+            ShowRow(d, 0);
+            QCOMPARE(d->setList->currentItem()->text(), QStringLiteral("U1"));
+            QCOMPARE(GetSelectedUISet(), user);
+
+            // A bad mask keeps the list but moves the row marker.
+            Texts().clear();
+            d->maskFields[2]->setText(QStringLiteral("[*"));
+            QTest::mouseClick(d->rowButtons[2], Qt::LeftButton);
+            QCOMPARE(Texts(), QStringList({"Bad Search Mask"}));
+            QCOMPARE(d->currentRow(), 2);
+            QVERIFY(Items(d->setList).contains(QStringLiteral("U1")));
+            d->maskFields[2]->setText(QStringLiteral("*"));
+
+            // Choosing "Block Sets" in the first box shows the fourth row.
+            d->categoryBoxes[0]->setCurrentIndex(3);
+            emit d->categoryBoxes[0]->activated(3);
+            QCOMPARE(d->currentRow(), 3);
+            QCOMPARE(d->currentCategory(), 3);
+            for (Set* s : {user, selectedSnap, markedSnap})
+                DeleteSet(R(), s);
+        });
+    }
+
+    void blockAndUnblock()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            MakeSet("Inner", StructuralSet, {"Ore Mine", "Coke Plant"});
+            ShowRow(d, 2);
+            QVERIFY(d->blockButton->isEnabled());
+            Pick(d, QStringLiteral("Inner"));
+            QTest::mouseClick(d->blockButton, Qt::LeftButton);
+            Node* inner = N("Inner");
+            QVERIFY(inner);
+            QCOMPARE(inner->base.base.base.classId, int32_t(ClassBlock));
+            QCOMPARE(N("Ore Mine")->containingBlock, reinterpret_cast<Block*>(inner));
+            QVERIFY(reinterpret_cast<Block*>(inner)->graph);
+
+            Set* outerSet = CreateSet(R(), "Outer", StructuralSet, 0);
+            AddToSet(outerSet, H(inner));
+            AddToSet(outerSet, H(N("Blast Furnace")));
+            RefreshSetUIDialog();
+            Pick(d, QStringLiteral("Outer"));
+            QTest::mouseClick(d->blockButton, Qt::LeftButton);
+            QVERIFY(N("Outer"));
+            Block* innerBlock = reinterpret_cast<Block*>(inner);
+            QVERIFY(GetEnclosingBlock(&innerBlock->base));
+
+            // Unblocking the nested block asks first, naming the block around it.
+            ShowRow(d, 3);
+            QVERIFY(d->unblockButton->isEnabled());
+            Pick(d, QStringLiteral("Inner"));
+            Texts().clear();
+            Answer() = QStringLiteral("No");
+            QTest::mouseClick(d->unblockButton, Qt::LeftButton);
+            QCOMPARE(Texts().size(), 1);
+            QVERIFY2(Texts()[0].startsWith(QStringLiteral("OK to unblock:")), qPrintable(Texts()[0]));
+            QVERIFY2(Texts()[0].contains(QStringLiteral("Outer")), qPrintable(Texts()[0]));
+            QVERIFY(GetEnclosingBlock(&innerBlock->base));
+
+            Texts().clear();
+            Answer() = QStringLiteral("Yes");
+            Pick(d, QStringLiteral("Inner"));
+            QTest::mouseClick(d->unblockButton, Qt::LeftButton);
+            QCOMPARE(Texts().size(), 1);
+            QCOMPARE(N("Ore Mine")->containingBlock, static_cast<Block*>(nullptr));
+            QCOMPARE(N("Blast Furnace")->containingBlock, static_cast<Block*>(nullptr));
+
+            // Block on " <None Found>" is refused.
+            Texts().clear();
+            ShowRow(d, 2, QStringLiteral("zz*"));
+            QTest::mouseClick(d->blockButton, Qt::LeftButton);
+            QCOMPARE(Texts(), QStringList({"No structural set to block. Please select a set."}));
+            for (const char* n : {"Inner", "Outer"})
+                if (Set* s = FindSetByName(R(), n, AnySetKind))
+                    DeleteSet(R(), s);
+        });
+    }
+
+    void infeasibleSolveSelectsTheSet()
+    {
+        const QString path = dir_.path() + "/inf.sym";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("addcommodity <name> \"Steel\"\n"
+                   "addnode <type> \"Supply\" <name> \"S1\" <max> 100 <cost> 2 <undercost> +infinity <overcost> +infinity\n"
+                   "addnode <type> \"Demand\" <name> \"D1\" <min> 150 <max> 150 <undercost> +infinity <overcost> +infinity\n"
+                   "addattach <node> \"S1\" <commodity> \"Steel\" <in> False\n"
+                   "addattach <node> \"D1\" <commodity> \"Steel\" <in> True\n"
+                   "addarc <commodity> \"Steel\" <from> \"S1\" <to> \"D1\" <cost> 1\n");
+        file.close();
+        const QByteArray name = path.toUtf8();
+        guitest::RunGui([&name](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", name.constData()}), 1);
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            ShowRow(d, 4);
+            Answer() = QStringLiteral("Yes");
+            guitest::Run(script::kSolve, {"solve"});
+            QVERIFY(FindSetByName(R(), "-Infeasible", AnySetKind));
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->currentRow(), 0);
+            QCOMPARE(d->setList->currentItem()->text(), QStringLiteral("-Infeasible"));
+            SetBrowserDialogImpl* browser = ExistingSetBrowser();
+            QVERIFY(browser && browser->isVisible());
+            QCOMPARE(ShownBrowserSet(), FindSetByName(R(), "-Infeasible", AnySetKind));
+            browser->slotClose();
+        });
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+    }
+
+    void fixTheChosenSet()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            Set* set = MakeSet("FixMe", LinkSet, {"Ore Mine"});
+            ShowRow(d, 0);
+            Pick(d, QStringLiteral("FixMe"));
+            QCOMPARE(FixedFlags(N("Ore Mine")), 0);
+            QAction* fix = WindowEntry(w, {"Edit", "Replace", "Fix", "Set"});
+            QVERIFY(fix && fix->isEnabled());
+            fix->trigger();
+            QVERIFY(FixedFlags(N("Ore Mine")) > 0);
+            QCOMPARE(FixedFlags(N("Coke Plant")), 0);
+            QAction* unfix = WindowEntry(w, {"Edit", "Replace", "Unfix", "Set"});
+            QVERIFY(unfix && unfix->isEnabled());
+            unfix->trigger();
+            QCOMPARE(FixedFlags(N("Ore Mine")), 0);
+            DeleteSet(R(), set);
+        });
+    }
+
+    void setTool()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            DialogEntry(d, {"Edit", "Set Tool..."});
+            SetToolDialogImpl* tool = SetToolDialogImpl::existing();
+            QVERIFY(tool && tool->isVisible());
+            QCOMPARE(tool->windowTitle(), QStringLiteral("Set Tool"));
+            tool->setNameED->setText(QStringLiteral(" S1 "));
+            QTest::mouseClick(tool->applyPB, Qt::LeftButton);
+            Set* s1 = FindSetByName(R(), "S1", LinkSet);
+            QVERIFY(s1);
+            QTest::mouseClick(tool->applyPB, Qt::LeftButton);
+            QCOMPARE(Texts(), QStringList({"Set names must be unique. Please choose another."}));
+
+            // Name limits.
+            Texts().clear();
+            tool->setNameED->setText(QStringLiteral("   "));
+            QTest::mouseClick(tool->applyPB, Qt::LeftButton);
+            tool->setNameED->setText(QString(256, QLatin1Char('x')));
+            QTest::mouseClick(tool->applyPB, Qt::LeftButton);
+            QCOMPARE(Texts(), QStringList({"Invalid set name. Please choose another.",
+                                           "Set names must shorter than 256 characters. Please choose another."}));
+            tool->setNameED->setText(QString(255, QLatin1Char('x')));
+            QTest::mouseClick(tool->applyPB, Qt::LeftButton);
+            Set* longSet = FindSetByName(R(), QByteArray(255, 'x').constData(), LinkSet);
+            QVERIFY(longSet);
+            DeleteSet(R(), longSet);
+
+            // A converting rename: a set already named like the intermediate name is left alone.
+            Set* clash = MakeSet(" setTmpName", LinkSet, {"Customer"});
+            AddToSet(s1, H(N("Depot")));
+            RefreshSetUIDialog();
+            ShowRow(d, 0);
+            Pick(d, QStringLiteral("S1"));
+            QCOMPARE(tool->setNameED->text(), QStringLiteral("S1"));
+            QTest::mouseClick(tool->structuralRB, Qt::LeftButton);
+            QTest::mouseClick(tool->renameRB, Qt::LeftButton);
+            QVERIFY(!tool->initializeGB->isEnabled());
+            tool->setNameED->setText(QStringLiteral("S2"));
+            Texts().clear();
+            QTest::mouseClick(tool->applyPB, Qt::LeftButton);
+            QVERIFY(Texts().isEmpty());
+            QCOMPARE(FindSetByName(R(), "S1", AnySetKind), static_cast<Set*>(nullptr));
+            Set* s2 = FindSetByName(R(), "S2", StructuralSet);
+            QVERIFY(s2);
+            QCOMPARE(NodeNames(s2), QSet<QString>({"Depot"}));
+            QCOMPARE(FindSetByName(R(), " setTmpName", LinkSet), clash);
+            QCOMPARE(NodeNames(clash), QSet<QString>({"Customer"}));
+
+            // Delete acts on the typed name; a mask set is not the tool's to delete.
+            QTest::mouseClick(tool->destroyRB, Qt::LeftButton);
+            tool->setNameED->setText(QStringLiteral("Selected"));
+            QTest::mouseClick(tool->applyPB, Qt::LeftButton);
+            QCOMPARE(Texts(), QStringList({"Invalid set to destroy."}));
+            tool->setNameED->setText(QStringLiteral("S2"));
+            QTest::mouseClick(tool->applyPB, Qt::LeftButton);
+            QCOMPARE(FindSetByName(R(), "S2", AnySetKind), static_cast<Set*>(nullptr));
+            QTest::mouseClick(tool->newRB, Qt::LeftButton);
+            DeleteSet(R(), clash);
+        });
+    }
+
+    void calculator()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            Set* a = MakeSet("A", LinkSet, {"Ore Mine", "Coke Plant"});
+            Set* b = MakeSet("B", LinkSet, {"Coke Plant", "Depot"});
+            DialogEntry(d, {"Edit", "Calculator..."});
+            SetCalcDialogImpl* calc = SetCalcDialogImpl::instance(false, nullptr);
+            QVERIFY(calc && calc->isVisible());
+            ShowRow(d, 0);
+            // Refilling the list picks its first set; Clear starts a new sequence.
+            QTest::mouseClick(calc->clearPB, Qt::LeftButton);
+            Pick(d, QStringLiteral("A"));
+            QCOMPARE(calc->resultTE->toPlainText(), QStringLiteral("A\n"));
+            QTest::mouseClick(calc->differenceRB, Qt::LeftButton);
+            Pick(d, QStringLiteral("B"));
+            QCOMPARE(calc->resultTE->toPlainText(), QStringLiteral("(Difference) B\n"));
+            Set* accumulator = FindSetByName(R(), "Accumulator", MaskSet);
+            QVERIFY(accumulator);
+            QCOMPARE(NodeNames(accumulator), QSet<QString>({"Ore Mine", "Depot"}));
+            QCOMPARE(NodeNames(b), QSet<QString>({"Coke Plant", "Depot"}));
+
+            // Assigning to a user set asks, and Yes replaces its members.
+            QTest::mouseClick(calc->assignRB, Qt::LeftButton);
+            Answer() = QStringLiteral("Yes");
+            Pick(d, QStringLiteral("A"));
+            QCOMPARE(Texts(), QStringList({"Replace set \"A\" with result in Set Calculator?"}));
+            QCOMPARE(NodeNames(a), QSet<QString>({"Ore Mine", "Depot"}));
+            QCOMPARE(calc->resultTE->toPlainText(), QStringLiteral("(Assign) A\n"));
+
+            // A class set cannot take the result (the row is switched under Union: the refill picks).
+            QTest::mouseClick(calc->unionRB, Qt::LeftButton);
+            ShowRow(d, 4);
+            QTest::mouseClick(calc->assignRB, Qt::LeftButton);
+            Texts().clear();
+            Pick(d, QStringLiteral("Supply"));
+            QCOMPARE(Texts(), QStringList({"Cannot assign set \"Accumulator\" to set \"Supply\"."}));
+            ShowRow(d, 0);
+            QTest::mouseClick(calc->unionRB, Qt::LeftButton);
+
+            // "Union with Selected" with an empty selection keeps the set's members either way.
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            for (const char* answer : {"No", "Yes"}) {
+                Answer() = QString::fromLatin1(answer);
+                Pick(d, QStringLiteral("B"));
+                DialogEntry(d, {"Actions", "Union with Selected"});
+                QCOMPARE(NodeNames(b), QSet<QString>({"Coke Plant", "Depot"}));
+            }
+            // Without a chosen set.
+            Texts().clear();
+            UpdateSetCalcDialog(a, b, kSetCalcAssign);
+            QCOMPARE(NodeNames(a), QSet<QString>({"Coke Plant", "Depot"}));
+            QTest::mouseClick(calc->clearPB, Qt::LeftButton);
+            QCOMPARE(calc->resultTE->toPlainText(), QString());
+            QVERIFY(NodeNames(accumulator).isEmpty());
+            DeleteSet(R(), a);
+            DeleteSet(R(), b);
+        });
+    }
+
+    void uncoverFromTheDialog()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            MakeSet("Raw", StructuralSet, {"Ore Mine", "Coke Plant"});
+            ShowRow(d, 2);
+            Pick(d, QStringLiteral("Raw"));
+            QTest::mouseClick(d->blockButton, Qt::LeftButton);
+            QVERIFY(N("Ore Mine")->containingBlock);
+            // The block set: its members come out of the block and become the selection.
+            ShowRow(d, 3);
+            Pick(d, QStringLiteral("Raw"));
+            QTest::mouseClick(d->uncoverButton, Qt::LeftButton);
+            QCOMPARE(N("Ore Mine")->containingBlock, static_cast<Block*>(nullptr));
+            QVERIFY(N("Ore Mine")->base.flags & ObjFlagSelected);
+            QVERIFY(N("Coke Plant")->base.flags & ObjFlagSelected);
+            QVERIFY(!(N("Depot")->base.flags & ObjFlagSelected));
+            QCOMPARE(FindSetByName(R(), "tmpStructSet", AnySetKind), static_cast<Set*>(nullptr));
+            // A user set of buckets: the owners are selected too.
+            Set* user = MakeSet("Depot only", LinkSet, {"Depot"});
+            ShowRow(d, 0);
+            Pick(d, QStringLiteral("Depot only"));
+            QTest::mouseClick(d->uncoverButton, Qt::LeftButton);
+            QVERIFY(N("Depot")->base.flags & ObjFlagSelected);
+            QVERIFY(!(N("Ore Mine")->base.flags & ObjFlagSelected));
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            DeleteSet(R(), user);
+            if (Set* raw = FindSetByName(R(), "Raw", AnySetKind))
+                DeleteSet(R(), raw);
+        });
+    }
+
+    void browserRefreshRules()
+    {
+        guitest::RunGui([](QORBQtMainWindow*) {
+            Set* shown = MakeSet("Shown", LinkSet, {"Depot"});
+            Set* other = MakeSet("Other", LinkSet, {"Customer"});
+            OpenSetBrowser(shown);
+            SetBrowserDialogImpl* browser = ExistingSetBrowser();
+            QVERIFY(browser);
+            QTreeWidget* tree = browser->browser()->tree();
+            QCOMPARE(tree->topLevelItemCount(), 3);  // Depot in three periods
+            // A changed user set is refilled only when it is named.
+            AddToSet(shown, H(N("Customer")));
+            RefreshSetBrowserIfShown(nullptr);
+            QCOMPARE(tree->topLevelItemCount(), 3);
+            RefreshSetBrowserIfShown(other);
+            QCOMPARE(tree->topLevelItemCount(), 3);
+            RefreshSetBrowserIfShown(shown);
+            QCOMPARE(tree->topLevelItemCount(), 6);
+            QCOMPARE(ShownBrowserSet(), shown);
+            // Deleting another set leaves the browser alone.
+            DeleteSet(R(), other);
+            QCOMPARE(ShownBrowserSet(), shown);
+
+            // Hidden around a load and shown again; a hidden one stays hidden.
+            SuspendSetBrowser(true);
+            QVERIFY(!browser->isVisible());
+            SuspendSetBrowser(false);
+            QVERIFY(browser->isVisible());
+            browser->close();
+            SuspendSetBrowser(true);
+            SuspendSetBrowser(false);
+            QVERIFY(!browser->isVisible());
+            // Nothing is refilled while hidden; the next refresh after showing is.
+            AddToSet(shown, H(N("Ore Mine")));
+            RefreshSetBrowserIfShown(shown);
+            QCOMPARE(tree->topLevelItemCount(), 6);
+            browser->show();
+            RefreshSetBrowser();
+            QCOMPARE(tree->topLevelItemCount(), 9);
+            browser->close();
+            DeleteSet(R(), shown);
+        });
+    }
+
+    void periodOrderAndFoundSetShow()
+    {
+        // The period column sorts by the period's place, not by its name.
+        QTreeWidget tree;
+        tree.setColumnCount(9);
+        auto* late = new PeriodIndexListViewItem(&tree, 8, 2);
+        late->setText(8, QStringLiteral("April"));
+        auto* early = new PeriodIndexListViewItem(&tree, 8, 0);
+        early->setText(8, QStringLiteral("May"));
+        tree.sortItems(8, Qt::AscendingOrder);
+        QCOMPARE(tree.topLevelItem(0)->text(8), QStringLiteral("May"));
+        tree.sortItems(1, Qt::AscendingOrder);  // equal names: period order
+        QCOMPARE(tree.topLevelItem(0)->text(8), QStringLiteral("May"));
+
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            // "Show" of the find results uncovers the "-Found" there is when it is pressed: each
+            // find makes the set anew.
+            SetBrowserWidget widget;
+            widget.fromFoundSet = true;
+            Set* found = MakeSet("-Found", LinkSet, {"Depot"});
+            UpdateSetElementList(found);
+            widget.fillTree(GetSetBrowserRows(), found);
+            QVERIFY(widget.showButton()->isEnabled());
+            DeleteSet(R(), found);
+            Set* again = MakeSet("-Found", LinkSet, {"Customer"});
+            QTest::mouseClick(widget.showButton(), Qt::LeftButton);
+            QVERIFY(N("Customer")->base.flags & ObjFlagSelected);
+            QVERIFY(!(N("Depot")->base.flags & ObjFlagSelected));
+            DeleteSet(R(), again);
+            // With no "-Found" at all, Show does nothing.
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            QTest::mouseClick(widget.showButton(), Qt::LeftButton);
+            QVERIFY(!(N("Customer")->base.flags & ObjFlagSelected));
+        });
+    }
+
+    void querySetEntries()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            Set* set = MakeSet("Two", LinkSet, {"Depot", "Customer"});
+            ShowRow(d, 0);
+            Pick(d, QStringLiteral("Two"));
+            CloseAllQueries();
+            // The single-period windows of the set's nodes; the arcs entry finds none here.
+            DialogEntry(d, {"Query Set", "Single-Period", "Nodes"});
+            QCOMPARE(CountOpenQueries(R()), 2);
+            DialogEntry(d, {"Query Set", "Single-Period", "Arcs"});
+            QCOMPARE(CountOpenQueries(R()), 2);
+            DialogEntry(d, {"Query Set", "Close All"});
+            QCOMPARE(CountOpenQueries(R()), 0);
+            // Windows still to come are offered disabled, with what they will do.
+            emit d->queryMenu->aboutToShow();
+            QAction* multi = FindEntry(d->menuBar, {"Query Set", "Multi-Period"});
+            QAction* bar = FindEntry(d->menuBar, {"Query Set", "Multi-Period Bar Chart"});
+            QVERIFY(multi && bar);
+            QCOMPARE(multi->isEnabled(), SetQueryOpeners().openMultiPeriod != nullptr);
+            QCOMPARE(bar->isEnabled(), SetQueryOpeners().openBarChart != nullptr);
+            if (!bar->isEnabled())
+                QVERIFY(!bar->statusTip().isEmpty());
+            DeleteSet(R(), set);
+        });
+    }
+
+    void browser()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            Root* root = R();
+            Set* mixed = CreateSet(root, "Mixed", LinkSet, 0);
+            // The node itself, not its buckets (which AddToSet would add for a user set).
+            QVERIFY(InsertSetElement(mixed, H(N("Ore Mine"))));
+            N("Ore Mine")->base.setCount += 1;
+            Arc* arc = FindArc(N("Blast Furnace"), N("Depot"), FindCommodity("Steel", nullptr));
+            QVERIFY(arc);
+            Bucket* third = arc->firstBucket;
+            for (int i = 0; i < 2 && third; ++i)
+                third = reinterpret_cast<Bucket*>(third->base.base.next);
+            QVERIFY(third);
+            AddToSet(mixed, H(third));
+            AddToSet(mixed, H(FindCommodity("Steel", nullptr)));
+            OpenSetBrowser(mixed);
+            SetBrowserDialogImpl* browser = ExistingSetBrowser();
+            QVERIFY(browser && browser->isVisible());
+            QCOMPARE(browser->parentWidget(), static_cast<QWidget*>(w));
+            QCOMPARE(browser->windowTitle(), QStringLiteral("Set Browser"));
+            QTreeWidget* tree = browser->browser()->tree();
+            QCOMPARE(tree->topLevelItemCount(), 2);
+            QTreeWidgetItem* arcRow = RowOfType(tree, QStringLiteral("Arc"));
+            QVERIFY(arcRow);
+            QCOMPARE(arcRow->text(8), QStringLiteral("Week 3"));
+            QCOMPARE(arcRow->text(2), QStringLiteral("Blast Furnace"));
+            QCOMPARE(arcRow->text(3), QStringLiteral("Depot"));
+            QCOMPARE(GetSetBrowserRows().size(), size_t(2));
+            QVERIFY(!tree->isColumnHidden(2));
+            QVERIFY(tree->isColumnHidden(5));
+            QCOMPARE(GetPeriodAt(2)->highlight & ShownSetMark, ShownSetMark);
+            QVERIFY(browser->browser()->viewButton()->isEnabled());
+            QVERIFY(!browser->browser()->showButton()->isEnabled());
+
+            // Deleting the shown set empties the browser.
+            DeleteSet(root, mixed);
+            QCOMPARE(ShownBrowserSet(), static_cast<Set*>(nullptr));
+            QCOMPARE(tree->topLevelItemCount(), 1);
+            QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Empty"));
+            QVERIFY(tree->isColumnHidden(2));
+            QVERIFY(!browser->browser()->viewButton()->isEnabled());
+
+            // A risk strategy's users: the title names the set; closing goes back to the registry once.
+            Set* risk = MakeSet("Risk Name: R1", LinkSet, {"Depot"});
+            g_registryShown = 0;
+            SetWindowHooks().showRiskRegistry = [] { ++g_registryShown; };
+            SetWindowHooks().riskAssociationBrowsing = true;
+            OpenSetBrowser(risk);
+            QCOMPARE(browser->windowTitle(), QStringLiteral("Risk Name: R1 - Associated Nodes and Arcs"));
+            QTest::mouseClick(browser->findChild<QPushButton*>(QStringLiteral("closePB")), Qt::LeftButton);
+            QVERIFY(!browser->isVisible());
+            QCOMPARE(g_registryShown, 1);
+            QVERIFY(!SetWindowHooks().riskAssociationBrowsing);
+            OpenSetBrowser(risk);
+            browser->close();
+            QCOMPARE(g_registryShown, 1);
+            SetWindowHooks().showRiskRegistry = nullptr;
+            DeleteSet(root, risk);
+
+            // A browser showing "Selected" follows a selection made in the window.
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            OpenSetBrowser(FindSelectedSet(root, MaskSet));
+            QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Empty"));
+            QAction* all = WindowEntry(w, {"Edit", "Select", "All"});
+            QVERIFY(all && all->isEnabled());
+            all->trigger();
+            QVERIFY(tree->topLevelItemCount() > 1);
+            QVERIFY(RowOfType(tree, QStringLiteral("Arc")));
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Empty"));
+            browser->close();
+        });
+    }
+};
+
+QTEST_MAIN(SetWindowsTest)
+#include "sets_test.moc"

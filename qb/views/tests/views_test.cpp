@@ -1,0 +1,166 @@
+// The view dialog opened from View > User Defined...: unnamed views, refused names, the filter and
+// the restore of a view kept in Map mode.
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
+
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "kernel/modelroot.h"
+#include "kernel/records.h"
+#include "kernel/views.h"
+#include "shell/gui/tests/gui_test_support.h"
+#include "views/tests/views_test_support.h"
+#include "views/viewdialog.h"
+#include "views/views.h"
+
+using namespace viewtest;
+
+namespace {
+
+ViewUIDialog* OpenViews(QORBQtMainWindow* w)
+{
+    QAction* entry = WindowEntry(w, {"View", "User Defined..."});
+    if (!entry || !entry->isEnabled())
+        return nullptr;
+    entry->trigger();
+    return w->findChild<ViewUIDialog*>(QStringLiteral("viewui_dialog"));
+}
+
+void Select(ViewUIDialog* d, const QString& text)
+{
+    const QList<QListWidgetItem*> items = d->list->findItems(text, Qt::MatchExactly);
+    QVERIFY2(!items.isEmpty(), qPrintable(text));
+    d->list->setCurrentItem(items.first());
+}
+
+void MenuAction(ViewUIDialog* d, const char* text) { FindEntry(d->menuBar, {"Actions", text})->trigger(); }
+
+QStringList Items(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+} // namespace
+
+class ViewDialogTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QVERIFY(guitest::StartEngineIn(dir_.path()));
+        RegisterViews();
+        SetDialogRunner(Runner);
+    }
+
+    void init() { Texts().clear(); }
+
+    void namesFilterAndRestore()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            ViewUIDialog* d = OpenViews(w);
+            QVERIFY(d);
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->windowTitle(), QStringLiteral("Views"));
+            Root* root = CurrentModelRoot();
+            // Views made without a name (as the model tree makes them) are numbered from the second.
+            View* first = CreateView(root, nullptr);
+            View* second = CreateView(root, nullptr);
+            QVERIFY(first && second);
+            QCOMPARE(QString::fromUtf8(first->base.name), QStringLiteral("New View"));
+            QCOMPARE(QString::fromUtf8(second->base.name), QStringLiteral("New View (2)"));
+            QVERIFY(Items(d->list).contains(QStringLiteral("New View")));
+            QVERIFY(Items(d->list).contains(QStringLiteral("New View (2)")));
+
+            // A rename to the view's own name is refused and changes nothing.
+            Select(d, QStringLiteral("New View"));
+            QCOMPARE(d->nameField->text(), QStringLiteral("New View"));
+            MenuAction(d, "Rename");
+            QCOMPARE(Texts().value(0), QStringLiteral("Duplicate view name. Please choose a unique name."));
+            QVERIFY(FindViewByName(root, "New View") == first);
+
+            // New with a name in use, and with blanks only.
+            Texts().clear();
+            d->nameField->setText(QStringLiteral("  New View (2) "));
+            MenuAction(d, "New");
+            d->nameField->setText(QStringLiteral("   "));
+            MenuAction(d, "New");
+            QCOMPARE(Texts(), QStringList({"Duplicate view name. Please choose a unique name.", "Invalid view name."}));
+
+            // A filter that matches nothing; Restore on its "<No Match>" finds no view.
+            Texts().clear();
+            d->filterField->setText(QStringLiteral("zz*"));
+            QTest::mouseClick(d->filterButton, Qt::LeftButton);
+            QCOMPARE(Items(d->list), QStringList({"<No Match>"}));
+            Select(d, QStringLiteral("<No Match>"));
+            QCOMPARE(d->nameField->text(), QStringLiteral("<No Match>"));
+            QTest::mouseClick(d->restoreButton, Qt::LeftButton);
+            QCOMPARE(Texts(), QStringList({"Please select a view for restoring first."}));
+
+            // Filters are case-sensitive; a bad mask keeps the list.
+            d->filterField->setText(QStringLiteral("new*"));
+            QTest::keyClick(d->filterField, Qt::Key_Return);
+            QCOMPARE(Items(d->list), QStringList({"<No Match>"}));
+            d->filterField->setText(QStringLiteral("New*"));
+            QTest::keyClick(d->filterField, Qt::Key_Return);
+            QCOMPARE(Items(d->list), QStringList({"New View", "New View (2)"}));
+            Texts().clear();
+            d->filterField->setText(QStringLiteral("[*"));
+            QTest::mouseClick(d->filterButton, Qt::LeftButton);
+            QCOMPARE(Texts(), QStringList({"Bad Search Mask"}));
+            QCOMPARE(Items(d->list), QStringList({"New View", "New View (2)"}));
+
+            // Deleting through the kernel takes the view off the list.
+            d->filterField->setText(QStringLiteral("*"));
+            DeleteView(root, second);
+            QVERIFY(!Items(d->list).contains(QStringLiteral("New View (2)")));
+            DeleteView(root, first);
+        });
+    }
+
+    void newRenameAndMapModeRestore()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            ViewUIDialog* d = OpenViews(w);
+            QVERIFY(d);
+            Root* root = CurrentModelRoot();
+            w->slotSetMapMode();
+            QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeMap));
+            d->nameField->setText(QStringLiteral(" On the map "));
+            MenuAction(d, "New");
+            View* view = FindViewByName(root, "On the map");
+            QVERIFY(view);
+            QVERIFY(view->isViewInMapMode != 0);
+            QCOMPARE(d->list->currentItem()->text(), QStringLiteral("On the map"));
+
+            d->nameField->setText(QStringLiteral("Map"));
+            MenuAction(d, "Rename");
+            QCOMPARE(QString::fromUtf8(view->base.name), QStringLiteral("Map"));
+            QVERIFY(Items(d->list).contains(QStringLiteral("Map")));
+            QVERIFY(!Items(d->list).contains(QStringLiteral("On the map")));
+
+            w->slotSetFlowMode();
+            QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeFlow));
+            Select(d, QStringLiteral("Map"));
+            QTest::mouseClick(d->restoreButton, Qt::LeftButton);
+            QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeMap));
+            QVERIFY(Texts().isEmpty());
+            w->slotSetFlowMode();
+            DeleteView(root, view);
+        });
+    }
+};
+
+QTEST_MAIN(ViewDialogTest)
+#include "views_test.moc"
