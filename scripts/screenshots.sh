@@ -72,3 +72,8 @@ shot periods "$here/testdata/example-tree.sym" --periods
 shot kpi-bar "$here/testdata/scenario/kpi_alerts.sym" --kpi-bar
 shot kpi-polar "$here/testdata/scenario/kpi_alerts.sym" --kpi-polar
 shot alerts "$here/testdata/scenario/kpi_alerts.sym" --alerts
+# Reference data editors, each opened from its Tools entry.
+shot currency "$here/testdata/example.sym" --open "Tools,Currency Table..."
+shot risk-registry "$here/testdata/example.sym" --open "Tools,Risk Registry..."
+shot commodities "$here/testdata/example.sym" --open "Tools,Commodities..."
+shot attach-points "$here/testdata/example.sym" --open "Tools,Node Attach Points..."

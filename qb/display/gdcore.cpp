@@ -11,6 +11,7 @@
 
 #include "console/graphmode.h"
 #include "display/clip.h"
+#include "kernel/blocks.h"
 #include "kernel/classids.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
@@ -641,8 +642,8 @@ void GdApplyLonelyFilter(GdView* v, Node* node) {
     Element* e = &node->base;
     const uint32_t was = e->flags & ObjFlagVisible;
     GdSetFlags(e, ObjFlagVisible, 0);
-    // Pending: a node kept by the model tree's commodity filter (its block set) stays visible.
-    if (GdNodeHasNoShownArc(node)) GdSetFlags(e, 0, ObjFlagVisible);
+    // A block the model tree's commodity filter opened the way through stays visible.
+    if (GdNodeHasNoShownArc(node) && !IsKeptByCommodityFilter(node)) GdSetFlags(e, 0, ObjFlagVisible);
     if ((e->flags & ObjFlagVisible) != was) GdDamageNode(v, node);
 }
 

@@ -4,6 +4,7 @@
 
 #include "display/gdisplay.h"
 #include "editors/association.h"
+#include "editors/commodityeditors.h"
 #include "editors/copyperiod.h"
 #include "editors/fixunfix.h"
 #include "editors/nodedialog.h"
@@ -66,4 +67,5 @@ void RegisterNodePeriodEditors()
 void RegisterEditors()
 {
     RegisterNodePeriodEditors();
+    RegisterReferenceDataEditors();
 }

@@ -110,6 +110,16 @@ BlockTreeHooks& TreeHooks() {
     return hooks;
 }
 
+bool IsKeptByCommodityFilter(const void* block) {
+    if (!FilterApplied() || !TreeHooks().commodityFilterBlockSet) return false;
+    Set* set = TreeHooks().commodityFilterBlockSet();
+    return set != nullptr && SetContains(set, static_cast<LoadSave*>(const_cast<void*>(block)));
+}
+
+void ForgetCommodityFilterBlockSet() {
+    if (TreeHooks().forgetCommodityFilterBlockSet) TreeHooks().forgetCommodityFilterBlockSet();
+}
+
 BlockTree* FindBlockTreeNode(BlockTree* entry, Set* set) {
     if (!entry) return nullptr;
     if (entry->set == set) return entry;

@@ -38,5 +38,13 @@ struct BlockTreeHooks {
     // The model tree's commodity filter is applied (main window), and its block set.
     bool (*commodityFilterApplied)() = nullptr;
     void (*addToCommodityFilterBlockSet)(Block* block) = nullptr;
+    // The filter's set of the blocks the filtered commodities pass through (null when none was
+    // built), and the load's and the new model's way to delete and forget it.
+    Set* (*commodityFilterBlockSet)() = nullptr;
+    void (*forgetCommodityFilterBlockSet)() = nullptr;
 };
+// True while the model tree's commodity filter is on and block is in its set of blocks.
+bool IsKeptByCommodityFilter(const void* block);
+// The load and the new model drop the filter's set.
+void ForgetCommodityFilterBlockSet();
 BlockTreeHooks& TreeHooks();

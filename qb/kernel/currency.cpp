@@ -230,3 +230,17 @@ void ConvertModelCurrency(int direction) {
     ForEachNode(root->topGraph, ConvertObject, &direction);
     ForEachArc(root->topGraph, ConvertObject, &direction);
 }
+
+void ReplaceModelCurrencies(Root* root, const std::vector<CurrencyValues>& currencies) {
+    if (root == nullptr) return;
+    DeleteCurrencyList(root);
+    for (const CurrencyValues& values : currencies) {
+        auto* currency = CreateObjectAs<Currency>(ClassCurrency);
+        LSSetString(&currency->name, values.name.c_str());
+        LSSetString(&currency->code, values.code.c_str());
+        size_t k = 0;
+        for (Bucket* b = currency->firstBucket; b != nullptr; b = NextBucket(b), ++k)
+            reinterpret_cast<CurrencyBkt*>(b)->rate = k < values.rates.size() ? values.rates[k] : 1.0;
+        PushBackLink(CurrencyHead(root), CurrencyTail(root), &currency->base.base);
+    }
+}

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct Bucket;
 struct Currency;
@@ -59,3 +61,13 @@ void ConvertModelCurrency(int direction);
 // Deletes every currency of the current model, clears its BaseCurrency and frees the code table;
 // nothing when keep is set (an import keeps them). Without a model only the table is freed.
 void DeleteAllCurrencies(bool keep);
+
+// One currency as the currency editor writes it: name, code and one rate per period.
+struct CurrencyValues {
+    std::string name;
+    std::string code;
+    std::vector<double> rates;
+};
+// Deletes every currency of the root and creates one per entry, in order, with a bucket per period
+// (rate k from entry k; 1.0 where the entry has fewer). Node and arc references are not touched.
+void ReplaceModelCurrencies(Root* root, const std::vector<CurrencyValues>& currencies);

@@ -77,9 +77,17 @@ void CopyRates(AttachLink* from, AttachLink* to) {
         reinterpret_cast<PALinkBkt*>(b)->quantityRate = reinterpret_cast<PALinkBkt*>(a)->quantityRate;
 }
 
+// Copies land 20 screen pixels away: 20 divided by the display's scale, 20 without a display.
 int32_t Shifted(int32_t value) {
-    const int64_t moved = static_cast<int64_t>(value) + 20;
-    return moved < 2147483647 ? static_cast<int32_t>(moved) : value;
+    double offset = 20.0;
+    BlockDisplayHooks& hooks = BlockHooks();
+    GDisplayWidget* display = hooks.currentDisplay ? hooks.currentDisplay() : nullptr;
+    if (display && hooks.scale) {
+        const double scale = hooks.scale(display);
+        if (scale > 0) offset = 20.0 / scale;
+    }
+    const double moved = static_cast<double>(value) + offset;
+    return moved < 2147483647.0 ? static_cast<int32_t>(moved) : value;
 }
 
 Node* DuplicateNodeForCommodity(Replication& r, Node* node) {

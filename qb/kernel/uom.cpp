@@ -167,6 +167,7 @@ UOMManager::UOMManager() {
     nameMap[kDefault] = kDefault;
     nameUsages[kDefault];
     idUsages[kDefault];
+    usageRecords[kDefault];
 }
 
 UOMManager* UOMManager::instance() {
@@ -229,6 +230,7 @@ bool UOMManager::addUom(const std::string& name) {
     nameMap[name] = name;
     nameUsages[name];
     idUsages[name];
+    usageRecords[name];
     SetDocumentModified(true);
     return true;
 }
@@ -253,7 +255,10 @@ void UOMManager::addUsage(const std::string& commodityName, const std::string& c
         nameList.push_back(commodityName);
     } else if (std::find(nameList.begin(), nameList.end(), commodityName) == nameList.end()) {
         nameList.push_back(commodityName);
+    } else {
+        return;
     }
+    usageRecords[unit].emplace_back(commodityName, commodityId);
 }
 
 void UOMManager::removeUsage(const std::string& commodityName, const std::string& commodityId,
@@ -263,6 +268,18 @@ void UOMManager::removeUsage(const std::string& commodityName, const std::string
     if (byName == nameUsages.end() || byId == idUsages.end()) return;
     if (!commodityId.empty()) EraseAll(byId->second, commodityId);
     EraseAll(byName->second, commodityName);
+    // As the two lists: an id names its record; a name goes wherever it stands.
+    std::vector<UomUsage>& records = usageRecords[unit];
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [&](const UomUsage& r) {
+                                     return (!commodityId.empty() && r.second == commodityId) || r.first == commodityName;
+                                 }),
+                  records.end());
+}
+
+const std::vector<UomUsage>* UOMManager::usages(const std::string& unit) const {
+    auto it = usageRecords.find(unit);
+    return it == usageRecords.end() ? nullptr : &it->second;
 }
 
 const std::vector<std::string>* UOMManager::usagesOf(const std::string& unit) const {
@@ -286,6 +303,7 @@ void UOMManager::deleteStoredUom(const std::string& unit) {
     nameMap.erase(unit);
     nameUsages.erase(unit);
     idUsages.erase(unit);
+    usageRecords.erase(unit);
     deletingUom.clear();
 }
 
@@ -313,6 +331,8 @@ bool UOMManager::renameUom(const std::string& oldName, const std::string& newNam
     nameUsages.erase(oldName);
     idUsages[newName] = std::move(idUsages[oldName]);
     idUsages.erase(oldName);
+    usageRecords[newName] = std::move(usageRecords[oldName]);
+    usageRecords.erase(oldName);
     // The rename walk over the objects measured in the old name reads these two.
     renamedUom = oldName;
     newUomName = newName;

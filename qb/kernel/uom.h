@@ -61,6 +61,9 @@ struct UomRatioMap {
     Commodity* commodity = nullptr;
 };
 
+// One user of a unit: commodity name and commodity id (empty for a commodity without one).
+using UomUsage = std::pair<std::string, std::string>;
+
 class UOMManager {
 public:
     // The manager, created on first use with "Default_UOM" as its only unit.
@@ -89,6 +92,10 @@ public:
     // The commodity names (ids) recorded for the unit; null when the unit has none.
     const std::vector<std::string>* usagesOf(const std::string& unit) const;
     const std::vector<std::string>* usagesOf2(const std::string& unit) const;
+    // The users of the unit as (name, id) records, in the order they were recorded; null when the
+    // unit has none. The two lists above cannot pair a name with its id once a commodity without an
+    // id is among them.
+    const std::vector<UomUsage>* usages(const std::string& unit) const;
     // Deletes the unit found by findUomName everywhere; false for none and for "Default_UOM".
     bool deleteUom(const std::string& name);
     // Exact names; the unit moves to the end of the list.
@@ -100,6 +107,7 @@ public:
     std::map<std::string, std::string> nameMap;
     std::map<std::string, std::vector<std::string>> nameUsages;
     std::map<std::string, std::vector<std::string>> idUsages;
+    std::map<std::string, std::vector<UomUsage>> usageRecords;
     // Parameters of the object conversion walks.
     std::string deletingUom;
     std::string renamedUom;

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "kernel/currency.h"
 #include "kernel/queries.h"
 #include "console/graphmode.h"
 #include "console/log.h"
@@ -75,7 +76,7 @@ void PerformAppropriateSolve() {
             LogPrintf("PerformAppropriateSolve: finished calling ResetLPSolver");
         }
         LogPrintf("Finished solve");
-        // Pending: ConvertModelCurrency(2) (model data editors).
+        ConvertModelCurrency(2);
         UpdateAllOpenQueries();
     }
     g_solving = false;

@@ -47,8 +47,11 @@ void Status(const QString& text) {
 
 GdView* DisplayView() { return DisplayWidget() ? &DisplayWidget()->view() : nullptr; }
 
-// Pending: the model tree's commodity filter (#54): every arc passes until it exists.
-bool PassesCommodityFilter(Arc*) { return true; }
+// While the model tree's commodity filter is on, only arcs of the selected commodities pass.
+bool PassesCommodityFilter(Arc* arc) {
+    const bool active = TreeHooks().commodityFilterApplied && TreeHooks().commodityFilterApplied();
+    return !active || (arc->commodity != nullptr && (arc->commodity->base.flags & ObjFlagSelected));
+}
 
 bool HasCurrentBucket(Arc* arc) {
     Root* root = CurrentModelRoot();

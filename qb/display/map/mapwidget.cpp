@@ -7,6 +7,7 @@
 #include "display/gdcore.h"
 #include "display/gdisplay.h"
 #include "display/map/mappolygons.h"
+#include "kernel/blocks.h"
 #include "kernel/arcs.h"
 #include "kernel/classids.h"
 #include "kernel/ls.h"
@@ -369,7 +370,9 @@ void MapWidget::AddBlock(LoadSave* object) {
     if (!object || !ObjIsA(object, ClassBlock)) return;
     auto* block = reinterpret_cast<Block*>(object);
     if (symbolOfBlock(block)) return;
-    // Pending: only the blocks of the model tree's commodity filter set while that filter is on (#54).
+    // While the model tree's commodity filter is on, only the blocks of its set.
+    if (TreeHooks().commodityFilterApplied && TreeHooks().commodityFilterApplied() && !IsKeptByCommodityFilter(block))
+        return;
     if (std::fabs(block->longitude) == kUnset) block->longitude = 0.0;
     if (std::fabs(block->latitude) == kUnset) block->latitude = 0.0;
     if (block->mapSymbol == 5) block->mapSymbol = 0;

@@ -236,6 +236,22 @@ TEST_F(UomManagerTest, UsagesByIdAndByName) {
     EXPECT_TRUE(m().usagesOf2("kg")->empty());
 }
 
+TEST_F(UomManagerTest, UsageRecordsKeepEachNameWithItsId) {
+    using Records = std::vector<UomUsage>;
+    m().addUom("kg");
+    m().addUsage("Oil", "", "kg");  // no id: the two lists no longer pair up by position
+    m().addUsage("Steel", "S1", "kg");
+    m().addUsage("Steel2", "S1", "kg");
+    ASSERT_NE(nullptr, m().usages("kg"));
+    EXPECT_EQ((Records{{"Oil", ""}, {"Steel", "S1"}}), *m().usages("kg"));
+    ASSERT_TRUE(m().renameUom("kg", "kilo"));
+    EXPECT_EQ(nullptr, m().usages("kg"));
+    m().removeUsage("Oil", "", "kilo");
+    EXPECT_EQ((Records{{"Steel", "S1"}}), *m().usages("kilo"));
+    ASSERT_TRUE(m().deleteUom("kilo"));
+    EXPECT_EQ(nullptr, m().usages("kilo"));
+}
+
 TEST_F(UomManagerTest, ReplacingATableRecordsUsagesAndLeavesTheDefault) {
     m().addUom("kg");
     m().addUom("t");

@@ -9,6 +9,7 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "kernel/blocks.h"
 #include "kernel/modelprofile.h"
 #include "kernel/classids.h"
 #include "kernel/costtotals.h"
@@ -735,7 +736,8 @@ bool LoadAll(TavFileIOManager* file)
     ClearCollectedNodeList();
     if (display)
         SetBusyCursor();
-    // Pending: the node browser (display commands); the commodity filter's set (model tree, #54).
+    // Pending: the node browser (display commands).
+    ForgetCommodityFilterBlockSet();
     SuspendSetWindows(true);
     bool complete = true;
     if (!report) {
@@ -800,9 +802,9 @@ void NewModelCB()
     SetFileKind(kFileKindModel);
     if (window)
         window->setSelectionActionsEnabled(false);
-    // Pending: the commodity filter's set (#54).
     if (SolverWindowHooks().closeModelOptions)
         SolverWindowHooks().closeModelOptions();
+    ForgetCommodityFilterBlockSet();
     OpenDialogList::instance()->closeAll();
     ReplaceWithNewModel(DisplayWidget());
     qDebug("Created a new root object, width = %d", DisplayWidget() ? DisplayWidget()->width() : 0);

@@ -3,7 +3,8 @@
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
 // [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views]
 // [--query-windows NODE,NODE] [--scenario-dialog] [--event-dialog] [--replace-results] [--nodes] [--periods]
-// [--kpi-bar] [--kpi-polar] [--alerts] [--solve-summary] [--solving-model] MODEL OUT.png. With --fit-select the network
+// [--kpi-bar] [--kpi-polar] [--alerts] [--solve-summary] [--solving-model] [--open TITLE,ENTRY] MODEL OUT.png.
+// With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
@@ -21,7 +22,8 @@
 // --nodes shows Tools > Nodes... beside the fitted network with a type chosen; --periods shows the
 // period dialog's "Period Groups" tab on the model's first custom level and its first group; --kpi-bar and
 // --kpi-polar show the KPI view on its "Bar" or "Polar" tab with the KPI table below; --alerts fits the
-// display and opens the alerts panel under it.
+// display and opens the alerts panel under it; --open triggers the entry ENTRY of the top-level menu TITLE and takes the
+// window it opens (a modal one is closed after the picture).
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -61,6 +63,7 @@
 #include "analysisui/analysisui.h"
 #include "shell/gui/splitter.h"
 #include <QtWidgets/QTabWidget>
+#include "editors/editors.h"
 #include <QtWidgets/QPushButton>
 #include "tree/modelobjecttree.h"
 #include "kernel/setwindows.h"
@@ -164,6 +167,7 @@ int main(int argc, char** argv)
     const char* box = nullptr;
     const char* gridNode = nullptr;
     const char* queryNodes = nullptr;
+    const char* openEntry = nullptr;
     bool sets = false;
     bool views = false;
     const char* queryTableNodes = nullptr;
@@ -207,6 +211,8 @@ int main(int argc, char** argv)
             gridNode = argv[++first];
         else if (std::strcmp(argv[first], "--query-single") == 0 && first + 1 < argc - 2)
             queryNodes = argv[++first];
+        else if (std::strcmp(argv[first], "--open") == 0 && first + 1 < argc - 2)
+            openEntry = argv[++first];
         else if (std::strcmp(argv[first], "--sets") == 0)
             sets = true;
         else if (std::strcmp(argv[first], "--views") == 0)
@@ -508,6 +514,14 @@ int main(int argc, char** argv)
             SetModelModified(false);
             if (QORBQtMainWindow* window = MainWindow())
                 window->close();
+    if (openEntry) {
+        // Through the menu entry, as the user opens it.
+        QTimer::singleShot(900, &app, [openEntry] {
+            QORBQtMainWindow* window = MainWindow();
+            const QList<QByteArray> parts = QByteArray(openEntry).split(',');
+            QMenu* shown = window ? window->findMenuByTitle(QString::fromUtf8(parts.value(0))) : nullptr;
+            if (QAction* entry = shown ? ButtonList::findActionByText(shown, QString::fromUtf8(parts.value(1))) : nullptr)
+                entry->trigger();
         });
     }
     if (sets) {
@@ -611,7 +625,7 @@ int main(int argc, char** argv)
     }
     const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
                              queryNodes || queryTableNodes || sets || views || scenarioDialog || eventDialog ||
-                             replaceResults || nodesDialog || periodsDialog || solveSummary;
+                             replaceResults || nodesDialog || periodsDialog || solveSummary || openEntry;
     QTimer::singleShot(solvingModel ? 24 * 3600 * 1000 : 1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
@@ -632,6 +646,9 @@ int main(int argc, char** argv)
             FreeQuery(reinterpret_cast<LoadSave*>(gridQuery));
         gridQuery = nullptr;
         CloseAllQueries();
+        // A modal window opened by --open ends its own loop first.
+        for (int i = 0; i < 8 && QApplication::activeModalWidget(); ++i)
+            QApplication::activeModalWidget()->close();
         window->close();
     });
     StartGUI(1, argv);

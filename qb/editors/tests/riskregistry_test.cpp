@@ -1,0 +1,229 @@
+// The risk registry opened from Tools > Risk Registry...: generated names, the reserved and duplicate
+// names, renames carried into nodes and arcs with their risk adjusted costs by OK, Cancel, and the
+// look-up of a strategy's users in the set browser.
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QtTest>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableView>
+
+#include "dataeditor/cellvalues.h"
+#include "editors/editors.h"
+#include "editors/riskregistry.h"
+#include "editors/tests/commodityeditors_test_support.h"
+#include "kernel/ls.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/records.h"
+#include "kernel/risk.h"
+#include "kernel/risklist.h"
+#include "kernel/sets.h"
+#include "kernel/setwindows.h"
+
+using editortest::NextDialogBody;
+using editortest::Texts;
+
+namespace {
+
+Node* NodeNamed(const char* name)
+{
+    return FindNodeByName(CurrentModelRoot()->topGraph, name, nullptr);
+}
+
+// "No Risk" and Risk_1 (x2 + 3), used by Ore Mine and its arc.
+void ResetStrategies()
+{
+    RiskListData* list = RiskListData::instance();
+    list->clear();
+    list->addRow({"No Risk", "No Risk", "No Risk", 1.0, 0.0});
+    list->addRow({"Risk_1", "Risk_1", "", 2.0, 3.0});
+    list->apply();
+    Node* mine = NodeNamed("Ore Mine");
+    LSSetString(&mine->riskStrategy, "Risk_1");
+    LSSetString(&mine->outFirst->riskStrategy, "Risk_1");
+    UpdateAllRiskAdjustedCosts();
+}
+
+void WithRegistry(const std::function<void(RiskListDialogImpl*)>& body)
+{
+    editortest::RunFromMenu<RiskListDialogImpl>("Tools", "Risk Registry...", [&body](RiskListDialogImpl* d) {
+        QCOMPARE(d->windowTitle(), QStringLiteral("Risk Registry"));
+        QAbstractItemModelTester tester(d->tableModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        body(d);
+    });
+}
+
+Set* g_browsed = nullptr;
+void Browse(Set* set)
+{
+    g_browsed = set;
+}
+
+} // namespace
+
+class RiskRegistryTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QVERIFY(editortest::StartEditors(dir_.path()));
+        SetWindowHooks().openSetBrowser = Browse;
+    }
+
+    void init()
+    {
+        Texts().clear();
+        g_browsed = nullptr;
+        SetWindowHooks().riskAssociationBrowsing = false;
+        ResetStrategies();
+    }
+
+    void addsGetFreeNamesAndDefaults()
+    {
+        WithRegistry([](RiskListDialogImpl* d) {
+            RiskTableModel* m = d->tableModel();
+            QCOMPARE(m->rowCount(), 2);
+            QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));
+            for (int i = 0; i < 3; ++i)
+                QTest::mouseClick(d->addButton(), Qt::LeftButton);
+            QCOMPARE(m->rowCount(), 5);
+            QCOMPARE(m->data(m->index(2, 0), Qt::DisplayRole).toString(), QStringLiteral("Risk_2"));
+            QCOMPARE(m->data(m->index(3, 0), Qt::DisplayRole).toString(), QStringLiteral("Risk_3"));
+            QCOMPARE(m->data(m->index(4, 0), Qt::DisplayRole).toString(), QStringLiteral("Risk_4"));
+            QCOMPARE(m->data(m->index(4, 1), Qt::DisplayRole).toString(), QString());
+            QCOMPARE(m->data(m->index(4, 2), Qt::DisplayRole).toDouble(), 1.0);
+            QCOMPARE(m->data(m->index(4, 3), Qt::DisplayRole).toDouble(), 0.0);
+            // A name another row still holds as the model's name is skipped too.
+            QVERIFY(m->setData(m->index(1, 0), QStringLiteral("R"), Qt::EditRole));
+            QVERIFY(m->removeRows(2, 3));
+            QTest::mouseClick(d->addButton(), Qt::LeftButton);
+            QCOMPARE(m->data(m->index(2, 0), Qt::DisplayRole).toString(), QStringLiteral("Risk_2"));
+        });
+    }
+
+    void reservedAndDuplicateNamesAreRefused()
+    {
+        WithRegistry([](RiskListDialogImpl* d) {
+            RiskTableModel* m = d->tableModel();
+            QTest::mouseClick(d->addButton(), Qt::LeftButton);
+            QVERIFY(!m->setData(m->index(2, 0), QStringLiteral("No Risk"), Qt::EditRole));
+            QVERIFY(!m->setData(m->index(2, 0), QStringLiteral("Risk_1"), Qt::EditRole));
+            QVERIFY(m->setData(m->index(2, 0), QStringLiteral("no risk"), Qt::EditRole));
+            QVERIFY(!m->setData(m->index(2, 2), QStringLiteral("-1"), Qt::EditRole));
+            QVERIFY(m->setData(m->index(2, 2), QStringLiteral("0"), Qt::EditRole));
+        });
+        QCOMPARE(Texts(), (QStringList{QStringLiteral("The risk strategy name 'No Risk' is reserved."),
+                                       QStringLiteral("Risk names must be unique. A duplicate name \"Risk_1\" was found.")}));
+    }
+
+    void okRenamesUsersAndRecostsThem()
+    {
+        WithRegistry([](RiskListDialogImpl* d) {
+            RiskTableModel* m = d->tableModel();
+            QVERIFY(m->setData(m->index(1, 0), QStringLiteral("R"), Qt::EditRole));
+            QVERIFY(m->setData(m->index(1, 2), QStringLiteral("4"), Qt::EditRole));
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            QVERIFY(!d->isVisible());
+        });
+        Node* mine = NodeNamed("Ore Mine");
+        QCOMPARE(std::string(mine->riskStrategy), std::string("R"));
+        QCOMPARE(std::string(mine->outFirst->riskStrategy), std::string("R"));
+        RiskStrategy* strategy = FindRiskStrategy("R");
+        QVERIFY(strategy);
+        QCOMPARE(strategy->riskMultiple, 4.0);
+        QVERIFY(!FindRiskStrategy("Risk_1"));
+        QCOMPARE(RiskListData::instance()->rowCount(), size_t(2));
+        // Recosted with the renamed strategy: 4 x Cost + 3.
+        auto* supply = reinterpret_cast<SupplyBkt*>(mine->firstBucket);
+        QCOMPARE(supply->riskCost, 4.0 * supply->cost + 3.0);
+        auto* arc = reinterpret_cast<ArcBkt*>(mine->outFirst->firstBucket);
+        QCOMPARE(arc->riskCost, 4.0 * arc->cost + 3.0);
+    }
+
+    void cancelDropsTheEdits()
+    {
+        WithRegistry([](RiskListDialogImpl* d) {
+            RiskTableModel* m = d->tableModel();
+            QVERIFY(m->setData(m->index(1, 0), QStringLiteral("R"), Qt::EditRole));
+            QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+        });
+        QCOMPARE(std::string(NodeNamed("Ore Mine")->riskStrategy), std::string("Risk_1"));
+        // The next show starts again from the model.
+        WithRegistry([](RiskListDialogImpl* d) {
+            QCOMPARE(d->tableModel()->data(d->tableModel()->index(1, 0), Qt::DisplayRole).toString(),
+                     QStringLiteral("Risk_1"));
+        });
+    }
+
+    void deleteFollowsTheSelection()
+    {
+        WithRegistry([](RiskListDialogImpl* d) {
+            QVERIFY(!d->deleteButton()->isEnabled());
+            d->table()->selectRow(1);
+            QVERIFY(d->deleteButton()->isEnabled());
+            QVERIFY(d->showAssociatedButton()->isEnabled());
+            QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
+            QCOMPARE(d->tableModel()->rowCount(), 1);
+            d->okButton()->click();
+        });
+        // Nodes show "No Risk"; arcs keep the text, costed as "No Risk".
+        QCOMPARE(std::string(NodeNamed("Ore Mine")->riskStrategy), std::string("No Risk"));
+        QCOMPARE(std::string(NodeNamed("Ore Mine")->outFirst->riskStrategy), std::string("Risk_1"));
+    }
+
+    void showAssociatedFillsTheSetAndBrowsesIt()
+    {
+        WithRegistry([](RiskListDialogImpl* d) {
+            // The look-up uses the model's name, not an edit made meanwhile.
+            QVERIFY(d->tableModel()->setData(d->tableModel()->index(1, 0), QStringLiteral("Edited"), Qt::EditRole));
+            d->table()->selectRow(1);
+            QTest::mouseClick(d->showAssociatedButton(), Qt::LeftButton);
+            QVERIFY(!d->isVisible());
+        });
+        QVERIFY(Texts().isEmpty());
+        Set* set = FindSetByName(CurrentModelRoot(), "Risk Name: Risk_1", LinkSet);
+        QVERIFY(set);
+        QCOMPARE(g_browsed, set);
+        QVERIFY(SetWindowHooks().riskAssociationBrowsing);
+        // A link set holds the buckets of its nodes and arcs.
+        QVERIFY(SetContains(set, reinterpret_cast<LoadSave*>(NodeNamed("Ore Mine")->firstBucket)));
+        QVERIFY(SetContains(set, reinterpret_cast<LoadSave*>(NodeNamed("Ore Mine")->outFirst->firstBucket)));
+        QVERIFY(!SetContains(set, reinterpret_cast<LoadSave*>(NodeNamed("Depot")->firstBucket)));
+        // The browser's way back shows the registry.
+        QVERIFY(SetWindowHooks().showRiskRegistry);
+        QVERIFY(std::string(FindRiskStrategy("Risk_1")->name) == "Risk_1");
+    }
+
+    void showAssociatedWithoutUsersSaysSo()
+    {
+        WithRegistry([](RiskListDialogImpl* d) {
+            QTest::mouseClick(d->addButton(), Qt::LeftButton);
+            d->okButton()->click();
+        });
+        WithRegistry([](RiskListDialogImpl* d) {
+            d->table()->selectRow(2);
+            QTest::mouseClick(d->showAssociatedButton(), Qt::LeftButton);
+            QVERIFY(d->isVisible());
+        });
+        QCOMPARE(Texts(), QStringList{QStringLiteral("No associated nodes and arcs for the Risk_2 risk.")});
+        QVERIFY(!g_browsed);
+    }
+
+    void gridEntryOpensTheRegistry()
+    {
+        QVERIFY(GridOpeners().openRiskRegistry);
+        bool opened = false;
+        NextDialogBody() = [&opened](QDialog* dialog) { opened = dialog == RiskListDialogImpl::existing(); };
+        GridOpeners().openRiskRegistry(nullptr);
+        QVERIFY(opened);
+    }
+};
+
+QTEST_MAIN(RiskRegistryTest)
+#include "riskregistry_test.moc"

@@ -1,0 +1,295 @@
+// Units of measure from Tools > Units of Measure...: generated names, renames, the planning unit that
+// cannot be deleted, the usage list and its CSV export; and a commodity's alternative units opened
+// from the commodity list's unit button, with a new planning unit carried into the saved model.
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QtTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeView>
+
+#include "editors/commoditylistdialog.h"
+#include "editors/commoditytable.h"
+#include "editors/editors.h"
+#include "editors/tests/commodityeditors_test_support.h"
+#include "editors/uomdefinition.h"
+#include "editors/uomnames.h"
+#include "kernel/commodities.h"
+#include "kernel/modelroot.h"
+#include "kernel/records.h"
+#include "kernel/uom.h"
+#include "shell/gui/windowcommands.h"
+
+using editortest::NextDialogBody;
+using editortest::Texts;
+
+namespace {
+
+QString g_exportName;
+FileDialogAnswer AnswerExport(QWidget*, const FileDialogRequest&)
+{
+    return FileDialogAnswer{g_exportName, QStringLiteral("*.csv")};
+}
+
+// Steel planned in Case with Each (12, 1) and Pallet (1, 40); Coke uses Each without an id; UOM_1
+// and UOM_3 are unused.
+void ResetUnits()
+{
+    UOMManager::reset();
+    UOMManager* m = UOMManager::instance();
+    for (const char* unit : {"Case", "Each", "Pallet", "UOM_1", "UOM_3"})
+        m->addUom(unit);
+    UOMConversionTable steel;
+    steel.setBaseUom("Case");
+    steel.setFactors("Each", 12, 1);
+    steel.setFactors("Pallet", 1, 40);
+    m->setCommodityConversions(FindCommodity("Steel", nullptr), steel);
+    UOMConversionTable coke;
+    coke.setBaseUom("Each");
+    m->setCommodityConversions(FindCommodity("Coke", nullptr), coke);
+}
+
+void WithNames(const std::function<void(UOMNameListDialogImpl*)>& body)
+{
+    editortest::RunFromMenu<UOMNameListDialogImpl>("Tools", "Units of Measure...", [&body](UOMNameListDialogImpl* d) {
+        QCOMPARE(d->windowTitle(), QStringLiteral("Units of Measure"));
+        QAbstractItemModelTester tester(d->listModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        body(d);
+    });
+}
+
+int RowOf(UOMNameListDialogImpl* d, const QString& name)
+{
+    for (int r = 0; r < d->listModel()->rowCount(); ++r)
+        if (d->listModel()->data(d->listModel()->index(r), Qt::DisplayRole).toString() == name)
+            return r;
+    return -1;
+}
+
+void Select(UOMNameListDialogImpl* d, const QString& name)
+{
+    d->view()->selectionModel()->setCurrentIndex(d->listModel()->index(RowOf(d, name)),
+                                                 QItemSelectionModel::ClearAndSelect);
+}
+
+} // namespace
+
+class UomTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QVERIFY(editortest::StartEditors(dir_.path()));
+        SetFileDialogRunner(AnswerExport);
+    }
+
+    void init()
+    {
+        Texts().clear();
+        editortest::YesAnswer() = false;
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+        ResetUnits();
+    }
+
+    void addTakesTheFirstFreeNameAndRenamesFollowTheRules()
+    {
+        WithNames([](UOMNameListDialogImpl* d) {
+            UOMNameListModel* m = d->listModel();
+            QVERIFY(!(m->flags(m->index(m->defaultRow())) & Qt::ItemIsSelectable));
+            QTest::mouseClick(d->addButton(), Qt::LeftButton);
+            QCOMPARE(m->data(m->index(m->rowCount() - 1), Qt::DisplayRole).toString(), QStringLiteral("UOM_2"));
+            QCOMPARE(d->view()->currentIndex().row(), m->rowCount() - 1);
+            QVERIFY(!UOMManager::instance()->findUomName("UOM_2").empty());
+            const QModelIndex row = m->index(RowOf(d, QStringLiteral("UOM_2")));
+            QVERIFY(!m->setData(row, QStringLiteral("pallet"), Qt::EditRole));  // another unit, by case
+            QVERIFY(!m->setData(row, QStringLiteral("Default_UOM"), Qt::EditRole));
+            QVERIFY(!m->setData(row, QStringLiteral("   "), Qt::EditRole));
+            QVERIFY(m->setData(row, QStringLiteral("  Box "), Qt::EditRole));
+            QCOMPARE(m->data(row, Qt::DisplayRole).toString(), QStringLiteral("Box"));
+            QVERIFY(m->setData(row, QStringLiteral("BOX"), Qt::EditRole));  // its own name in new case
+            // Two rows selected: no delete.
+            d->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            Select(d, QStringLiteral("UOM_1"));
+            QVERIFY(d->deleteButton()->isEnabled());
+            d->view()->selectionModel()->select(m->index(RowOf(d, QStringLiteral("UOM_3"))), QItemSelectionModel::Select);
+            QVERIFY(!d->deleteButton()->isEnabled());
+        });
+    }
+
+    void planningUnitIsNotDeleted()
+    {
+        WithNames([](UOMNameListDialogImpl* d) {
+            Select(d, QStringLiteral("Case"));
+            NextDialogBody() = nullptr;
+            QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
+            QVERIFY(RowOf(d, QStringLiteral("Case")) >= 0);
+        });
+        QCOMPARE(Texts(), QStringList{QStringLiteral(
+                              "You cannot delete unit of measure Case from the model, because it is the planning unit of "
+                              "measure for at least one commodity. Do you want to view the list of associated commodities?")});
+        QVERIFY(!UOMManager::instance()->findUomName("Case").empty());
+    }
+
+    void unusedUnitIsDeletedOnYes()
+    {
+        WithNames([](UOMNameListDialogImpl* d) {
+            Select(d, QStringLiteral("UOM_1"));
+            QTest::mouseClick(d->deleteButton(), Qt::LeftButton);  // answered No
+            QVERIFY(RowOf(d, QStringLiteral("UOM_1")) >= 0);
+            editortest::YesAnswer() = true;
+            QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
+            QCOMPARE(RowOf(d, QStringLiteral("UOM_1")), -1);
+        });
+        QVERIFY(UOMManager::instance()->findUomName("UOM_1").empty());
+    }
+
+    void usageListAndItsCsv()
+    {
+        g_exportName = dir_.path() + QStringLiteral("/report.txt");
+        QFile::remove(dir_.path() + QStringLiteral("/report.csv"));
+        WithNames([](UOMNameListDialogImpl* d) {
+            Select(d, QStringLiteral("Each"));
+            NextDialogBody() = [](QDialog* dialog) {
+                auto* usage = qobject_cast<UOMUsageDialogImpl*>(dialog);
+                QVERIFY(usage);
+                QCOMPARE(usage->numberLabel()->text(), QStringLiteral("Number of commodities using Each: 2"));
+                QTableWidget* t = usage->table();
+                QCOMPARE(t->rowCount(), 2);
+                QCOMPARE(t->item(0, 0)->text(), QStringLiteral("Coke"));
+                QCOMPARE(t->item(0, 2)->text(), QStringLiteral("Yes"));
+                QVERIFY(!t->item(0, 3));
+                QCOMPARE(t->item(1, 0)->text(), QStringLiteral("Steel"));
+                QCOMPARE(t->item(1, 3)->text(), QStringLiteral("1 Case = 12 Each"));
+                QVERIFY(usage->exportButton()->isEnabled());
+                QTest::mouseClick(usage->exportButton(), Qt::LeftButton);
+            };
+            QTest::mouseClick(d->associationsButton(), Qt::LeftButton);
+        });
+        QFile csv(dir_.path() + QStringLiteral("/report.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readAll(), QByteArray("\"Coke\",\"Yes\",\"\"\n\"Steel\",\"No\",\"1 Case = 12 Each\"\n"));
+        QVERIFY(!QFile::exists(dir_.path() + QStringLiteral("/report.txt")));
+        QCOMPARE(Texts(), QStringList{QStringLiteral("Export is completed.")});
+    }
+
+    void exportToAnUnwritablePlaceSaysSo()
+    {
+        g_exportName = dir_.path() + QStringLiteral("/missing/report");
+        WithNames([](UOMNameListDialogImpl* d) {
+            Select(d, QStringLiteral("Each"));
+            NextDialogBody() = [](QDialog* dialog) {
+                QTest::mouseClick(qobject_cast<UOMUsageDialogImpl*>(dialog)->exportButton(), Qt::LeftButton);
+            };
+            QTest::mouseClick(d->associationsButton(), Qt::LeftButton);
+        });
+        QCOMPARE(Texts().size(), 1);
+        QVERIFY(Texts().first().startsWith(QStringLiteral("Failed to open ")));
+    }
+
+    void newPlanningUnitRescalesTheAlternatives()
+    {
+        const QString saved = dir_.path() + QStringLiteral("/units.sym");
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            NextDialogBody() = [](QDialog* dialog) {
+                auto* list = qobject_cast<CommodityUIDialog*>(dialog);
+                QVERIFY(list);
+                int steel = -1;
+                for (int r = 0; r < list->tableModel()->rowCount(); ++r)
+                    if (list->cellText(r, 0) == QLatin1String("Steel"))
+                        steel = r;
+                QVERIFY(steel >= 0);
+                QPushButton* button = list->unitButtons()[static_cast<size_t>(steel)];
+                QCOMPARE(button->text(), QStringLiteral("Edit..."));
+                NextDialogBody() = [](QDialog* dialog) {
+                    auto* d = qobject_cast<UOMDefinitionDialogImpl*>(dialog);
+                    QVERIFY(d);
+                    QCOMPARE(d->windowTitle(), QStringLiteral("Units of Measure for Commodity: Steel"));
+                    QCOMPARE(d->altList()->count(), 2);
+                    QCOMPARE(d->altList()->item(0)->text(), QStringLiteral("12 Each = 1 Case"));
+                    editortest::YesAnswer() = true;
+                    const int each = d->planningBox()->findText(QStringLiteral("Each"));
+                    d->planningBox()->setCurrentIndex(each);
+                    emit d->planningBox()->textActivated(QStringLiteral("Each"));
+                    QStringList texts;
+                    for (int i = 0; i < d->altList()->count(); ++i)
+                        texts << d->altList()->item(i)->text();
+                    QCOMPARE(texts, (QStringList{"1 Case = 12 Each", "1 Pallet = 480 Each"}));
+                    QTest::mouseClick(d->okButton(), Qt::LeftButton);
+                };
+                QTest::mouseClick(button, Qt::LeftButton);
+                QCOMPARE(button->text(), QStringLiteral("Edit..."));
+            };
+            QVERIFY(editortest::Trigger(w, "Tools", "Commodities..."));
+        });
+        QCOMPARE(UOMManager::instance()->baseUom(FindCommodity("Steel", nullptr)), std::string("Each"));
+        QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.toUtf8().constData()}), 1);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList unitLines;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith("addUomToCommodity") && line.contains("\"Steel\""))
+                unitLines << QString::fromUtf8(line.simplified());
+        QCOMPARE(unitLines.size(), 2);
+        QVERIFY2(unitLines[0].contains(QStringLiteral("<uom> \"Case\" <uomFactor> 1 <planningFactor> 12")),
+                 qPrintable(unitLines[0]));
+        QVERIFY2(unitLines[1].contains(QStringLiteral("<uom> \"Pallet\" <uomFactor> 1 <planningFactor> 480")),
+                 qPrintable(unitLines[1]));
+    }
+
+    void deletedAlternativeStaysOnCancel()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            UOMDefinitionDialogImpl d(w);
+            d.setCommodity(QStringLiteral("Steel"), QString());
+            d.altList()->setCurrentRow(0);
+            QVERIFY(d.deleteButton()->isEnabled());
+            editortest::YesAnswer() = true;
+            QTest::mouseClick(d.deleteButton(), Qt::LeftButton);
+            QCOMPARE(d.altList()->count(), 1);
+            QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
+        });
+        Commodity* steel = FindCommodity("Steel", nullptr);
+        QVERIFY(UOMManager::instance()->conversionTable(steel)->lists("Each"));
+        const std::vector<UomUsage>* users = UOMManager::instance()->usages("Each");
+        QVERIFY(users);
+        QVERIFY(std::find(users->begin(), users->end(), UomUsage{"Steel", ""}) != users->end());
+    }
+
+    void factorDialogNeedsTwoNumbers()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            UOMDefinitionDialogImpl d(w);
+            d.setCommodity(QStringLiteral("Steel"), QString());
+            QVERIFY(d.addButton()->isEnabled());
+            NextDialogBody() = [](QDialog* dialog) {
+                auto* f = qobject_cast<AltUOMFactorDialogImpl*>(dialog);
+                QVERIFY(f);
+                QCOMPARE(f->unitBox()->count(), 4);  // Each, Pallet, UOM_1, UOM_3
+                f->leftField()->setText(QStringLiteral("0"));
+                QVERIFY(!f->okButton()->isEnabled());
+                f->leftField()->setText(QStringLiteral("0.5"));
+                f->rightField()->setText(QStringLiteral("2"));
+                QVERIFY(f->okButton()->isEnabled());
+                f->unitBox()->setCurrentText(QStringLiteral("UOM_1"));
+                QTest::mouseClick(f->okButton(), Qt::LeftButton);
+            };
+            QTest::mouseClick(d.addButton(), Qt::LeftButton);
+            QCOMPARE(d.altList()->count(), 3);
+            QVERIFY(d.workingTable()->lists("UOM_1"));
+        });
+    }
+};
+
+QTEST_MAIN(UomTest)
+#include "uom_test.moc"
