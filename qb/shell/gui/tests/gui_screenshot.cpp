@@ -514,6 +514,8 @@ int main(int argc, char** argv)
             SetModelModified(false);
             if (QORBQtMainWindow* window = MainWindow())
                 window->close();
+        });
+    }
     if (openEntry) {
         // Through the menu entry, as the user opens it.
         QTimer::singleShot(900, &app, [openEntry] {
