@@ -676,9 +676,7 @@ void FindReplaceTabDialogImpl::setupExportTable()
     // The export offers the fields the find grid shows.
     FieldClassEntry* match = FieldListOfKind(FieldListMatch);
     FieldClassEntry* select = FieldListOfKind(FieldListSelect);
-    for (int32_t c = 0; match != nullptr && select != nullptr && match[c].classId != uint32_t(ClassCount) &&
-                        select[c].classId == match[c].classId;
-         ++c) {
+    for (int32_t c = 0; match != nullptr && select != nullptr && c < ClassCount; ++c) {
         const FieldTable* from = match[c].table;
         FieldTable* to = select[c].table;
         if (from == nullptr || to == nullptr)
