@@ -997,6 +997,12 @@ void OpenForBuiltInFind(QORBQtMainWindow* window, void (*find)(MatchContext*))
 
 void RegisterFindReplace()
 {
+    // A unit chosen in the replace grid locks the template's other cells.
+    GridTemplateHooks().replaceTemplate = []() -> LoadSave* {
+        FindReplaceTabDialogImpl* dialog = ExistingFindReplaceDialog();
+        ReplaceQueryData* replace = dialog != nullptr ? dialog->replaceQuery() : nullptr;
+        return replace != nullptr && replace->query != nullptr ? &replace->query->base.base.base.base : nullptr;
+    };
     using W = QORBQtMainWindow;
     SetWindowSlotBody(&W::slotFind, [](W* w, QAction*) { OpenForFind(w, FindReplaceTabDialogImpl::kModeFind, true); });
     SetWindowSlotBody(&W::slotReplace, [](W* w, QAction*) {
