@@ -216,6 +216,18 @@ int NoteMemberClass(void* context, void* member)
     return 0;
 }
 
+// A query window's open edit goes into the model before the engines read or change it.
+void FinishQueryWindowEdit(MatrixTableWidget* own)
+{
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w = focus; w != nullptr; w = w->parentWidget())
+        if (auto* grid = qobject_cast<MatrixTableWidget*>(w)) {
+            if (grid != own)
+                grid->finishEdit();
+            return;
+        }
+}
+
 void RepaintDisplay()
 {
     if (QORBQtMainWindow* window = MainWindow())
@@ -776,11 +788,7 @@ void FindReplaceTabDialogImpl::slotFind()
     {
         BusyCursor busy;
         findTable_->endCurrentEdit();
-        // The query windows' open edit goes in before the find reads the model.
-        if (QWidget* focus = QApplication::focusWidget())
-            if (auto* grid = qobject_cast<MatrixTableWidget*>(focus->parentWidget()))
-                if (grid != findTable_)
-                    grid->finishEdit();
+        FinishQueryWindowEdit(findTable_);
         MatchContext* context = GetMatchContext();
         FreeMatchQueryData(context);
         context->query = findQueryData_;
@@ -854,6 +862,7 @@ void FindReplaceTabDialogImpl::slotReplace()
     {
         BusyCursor busy;
         replaceTable_->endCurrentEdit();
+        FinishQueryWindowEdit(replaceTable_);
         GetReplaceState().change = replaceQueryData_;
         Root* root = CurrentModelRoot();
         const bool current = currentPeriodRB_->isChecked();
