@@ -19,6 +19,7 @@
 #include "kernel/walkers.h"
 #include "match/matchcontext.h"
 #include "console/messages.h"
+#include "console/outputfile.h"
 #include "kernel/tagtable.h"
 
 namespace {
@@ -175,18 +176,23 @@ int PrintFindResults(MatchContext* context, const char* path) {
                           nullptr, nullptr, 0, false);
         return 1;
     }
-    FILE* file = path != nullptr ? std::fopen(path, "w") : nullptr;
-    if (file == nullptr) {
+    // The export appears whole or not at all: a failed write leaves a former file as it was.
+    OutputFile file(path != nullptr ? path : "");
+    if (path == nullptr || !file.open()) {
         const std::string message = std::string("Unable to open file \"") + (path ? path : "") + "\". Print cancelled.";
         ShowMessageDialog(nullptr, kMessageCritical, message.c_str(), nullptr, nullptr, nullptr, nullptr, 0, false);
         return 1;
     }
-    query->exportFile = file;
+    query->exportFile = file.stream();
     PrintState state{query};
     Root* root = CurrentModelRoot();
     ForEachSetMember(root->topGraph, found, PrintMember, &state);
     query->exportFile = nullptr;
-    std::fclose(file);
+    if (!file.commit()) {
+        const std::string message = std::string("Unable to write file \"") + path + "\": " + file.reason() + ".";
+        ShowMessageDialog(nullptr, kMessageCritical, message.c_str(), nullptr, nullptr, nullptr, nullptr, 0, false);
+        return 1;
+    }
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "kernel/setwindows.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/opendialoglist.h"
+#include "views/findreplace.h"
 #include "views/setcommands.h"
 #include "views/setqueries.h"
 
@@ -303,7 +304,8 @@ void SuspendSetBrowser(bool hide)
         g_browser->show();
         g_browser->raise();
     }
-    // The find and replace dialog is hidden with the browser once it exists (it is not built yet).
+    if (hide)
+        HideFindReplaceDialog();
 }
 
 void HideSetBrowserForUncover()
@@ -325,6 +327,7 @@ void RestoreSetBrowserAfterUncover()
     g_browser->raise();
     g_hiddenForUncover = false;
     RefreshSetBrowserImpl();
+    RefreshFindReplaceDialogIfVisible();
 }
 
 void CloseSetBrowser()

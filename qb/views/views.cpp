@@ -22,6 +22,7 @@
 #include "solver/solve.h"
 #include "symfile/symprolog.h"
 #include "dataeditor/replaceresults.h"
+#include "views/findreplace.h"
 #include "views/setbrowser.h"
 #include "views/setcalc.h"
 #include "views/setdialog.h"
@@ -79,6 +80,7 @@ void SuspendWindows(bool hide)
 
 void RegisterViews()
 {
+    RegisterFindReplace();
     // The set windows seen from below.
     SetWindowServiceHooks& set = SetWindowHooks();
     set.refreshSetBrowser = RefreshSetBrowserImpl;

@@ -533,6 +533,11 @@ TEST_F(MatchTest, ExportWritesTheSelectedFields) {
     // A file that cannot be opened.
     EXPECT_EQ(PrintFindResults(context_, (dir_ / "no" / "such.txt").c_str()), 1);
     EXPECT_NE(Log().find("Print cancelled."), std::string::npos);
+    // A write that fails (a full disk) is reported and counts as not written.
+    if (fs::exists("/dev/full")) {
+        EXPECT_EQ(PrintFindResults(context_, "/dev/full"), 1);
+        EXPECT_NE(Log().find("Unable to write file \"/dev/full\""), std::string::npos);
+    }
     FreeQuery(&q->selectQuery->base.base.base.base);
     q->selectQuery = nullptr;
     DeleteMatchChangeRecord(select, FieldListSelect);

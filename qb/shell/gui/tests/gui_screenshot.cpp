@@ -3,7 +3,8 @@
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
 // [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views]
 // [--query-windows NODE,NODE] [--scenario-dialog] [--event-dialog] [--replace-results] [--nodes] [--periods]
-// [--kpi-bar] [--kpi-polar] [--alerts] [--solve-summary] [--solving-model] [--open TITLE,ENTRY] MODEL OUT.png.
+// [--kpi-bar] [--kpi-polar] [--alerts] [--solve-summary] [--solving-model] [--open TITLE,ENTRY] [--find-replace]
+// MODEL OUT.png.
 // With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
@@ -22,7 +23,8 @@
 // --nodes shows Tools > Nodes... beside the fitted network with a type chosen; --periods shows the
 // period dialog's "Period Groups" tab on the model's first custom level and its first group; --kpi-bar and
 // --kpi-polar show the KPI view on its "Bar" or "Polar" tab with the KPI table below; --alerts fits the
-// display and opens the alerts panel under it; --open triggers the entry ENTRY of the top-level menu TITLE and takes the
+// display and opens the alerts panel under it; --find-replace runs Edit > Find over every node and shows the
+// Results tab; --open triggers the entry ENTRY of the top-level menu TITLE and takes the
 // window it opens (a modal one is closed after the picture).
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
@@ -67,6 +69,7 @@
 #include <QtWidgets/QPushButton>
 #include "tree/modelobjecttree.h"
 #include "kernel/setwindows.h"
+#include "views/findreplace.h"
 #include "views/setbrowser.h"
 #include "views/setdialog.h"
 #include "views/viewdialog.h"
@@ -173,6 +176,7 @@ int main(int argc, char** argv)
     const char* queryTableNodes = nullptr;
     // The scenario and event dialogs and the replace results (analysis windows).
     bool scenarioDialog = false, eventDialog = false, replaceResults = false;
+    bool findReplace = false;
     int kpiTab = -1;
     bool alerts = false;
     int first = 1;
@@ -223,6 +227,8 @@ int main(int argc, char** argv)
             scenarioDialog = true;
         else if (std::strcmp(argv[first], "--event-dialog") == 0)
             eventDialog = true;
+        else if (std::strcmp(argv[first], "--find-replace") == 0)
+            findReplace = true;
         else if (std::strcmp(argv[first], "--replace-results") == 0)
             replaceResults = true;
         else if (std::strcmp(argv[first], "--nodes") == 0)
@@ -544,6 +550,17 @@ int main(int argc, char** argv)
                 browser->move(dialog->frameGeometry().bottomLeft() + QPoint(0, 30));
         });
     }
+    if (findReplace) {
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (QAction* entry = window ? FindMenuEntry(window, {"Edit", "Find", "Nodes or Arcs"}) : nullptr)
+                entry->trigger();
+            if (FindReplaceTabDialogImpl* dialog = ExistingFindReplaceDialog()) {
+                dialog->move(window->geometry().topLeft() + QPoint(320, 60));
+                dialog->findButton()->click();
+            }
+        });
+    }
     if (views) {
         QTimer::singleShot(900, &app, [] {
             QORBQtMainWindow* window = MainWindow();
@@ -627,7 +644,7 @@ int main(int argc, char** argv)
     }
     const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
                              queryNodes || queryTableNodes || sets || views || scenarioDialog || eventDialog ||
-                             replaceResults || nodesDialog || periodsDialog || solveSummary || openEntry;
+                             replaceResults || nodesDialog || periodsDialog || solveSummary || openEntry || findReplace;
     QTimer::singleShot(solvingModel ? 24 * 3600 * 1000 : 1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)

@@ -1,0 +1,363 @@
+// The Find and Replace window driven from the main window's Edit menu: find into "-Found", the
+// results browser, replace over the found objects, export, favourites, the type list by mode and the
+// built-in find of fixed objects.
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "dataeditor/dataeditor.h"
+#include "dataeditor/matrixtable.h"
+#include "dataeditor/replaceresults.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/noderecords.h"
+#include "kernel/records.h"
+#include "kernel/selection.h"
+#include "kernel/sets.h"
+#include "match/matchcontext.h"
+#include "shell/gui/tests/gui_test_support.h"
+#include "views/findreplace.h"
+#include "views/setbrowser.h"
+#include "views/setcommands.h"
+#include "views/tests/views_test_support.h"
+#include "views/views.h"
+
+using namespace viewtest;
+
+namespace {
+
+Root* R() { return CurrentModelRoot(); }
+Node* N(const char* name) { return FindNodeByName(R()->topGraph, name, nullptr); }
+
+int FoundCount()
+{
+    Set* found = FindSetByName(R(), "-Found", LinkSet);
+    if (!found)
+        return -1;
+    int count = 0;
+    ForEachSetMember(
+        R()->topGraph, found, [](void* c, void*) { return ++*static_cast<int*>(c), 0; }, &count);
+    return count;
+}
+
+int RowOf(MatrixTableWidget* grid, const QString& label)
+{
+    const QStringList& labels = grid->rowLabels();
+    for (int r = 0; r < labels.size(); ++r)
+        if (labels[r].simplified() == label)
+            return r;
+    return -1;
+}
+
+// Types the text into the grid's cell as a user does: open the editor, type, Return.
+void Type(MatrixTableWidget* grid, const QString& label, const QString& text)
+{
+    const int row = RowOf(grid, label);
+    QVERIFY2(row >= 0, qPrintable(label + " not in " + grid->rowLabels().join('|')));
+    grid->setCurrentCell(row, 0);
+    grid->editItem(grid->item(row, 0));
+    QVERIFY(grid->openEditor());
+    auto* edit = qobject_cast<QLineEdit*>(grid->openEditor());
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+QStringList ComboItems(const QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+QStringList FindQueryNames()
+{
+    QStringList names;
+    for (LoadSave* q = reinterpret_cast<LoadSave*>(R()->matchFirst); q;
+         q = reinterpret_cast<MatchChange*>(q)->base.next)
+        names << QString::fromUtf8(reinterpret_cast<MatchChange*>(q)->name);
+    return names;
+}
+
+// Answers the next file dialog with the path (or cancels it with an empty one).
+void AnswerFileDialog(const QString& path)
+{
+    QTimer::singleShot(50, [path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            AnswerFileDialog(path);
+            return;
+        }
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        else
+            dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+double SupplyCost(const char* name)
+{
+    auto* bucket = reinterpret_cast<SupplyBkt*>(N(name)->currentBucket);
+    return bucket->cost;
+}
+
+class FindReplaceTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QByteArray model_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QVERIFY(guitest::StartEngineIn(dir_.path()));
+        RegisterDataEditor();
+        RegisterViews();
+        SetDialogRunner(Runner);
+        const QString path = dir_.filePath("three.sym");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("addperiod <name> \"P1\"\n"
+                   "addcommodity <name> \"Ore\"\n"
+                   "addnode <type> \"Supply\" <name> \"S1\" <x> 10 <y> 10 <max> 10 <cost> 5\n"
+                   "addnode <type> \"Supply\" <name> \"S2\" <x> 10 <y> 60 <max> 20 <cost> 5\n"
+                   "addnode <type> \"Supply\" <name> \"S3\" <x> 10 <y> 110 <max> 30 <cost> 5\n"
+                   "addnode <type> \"Supply\" <name> \"S4\" <x> 10 <y> 160 <max> 40 <cost> 7\n"
+                   "addnode <type> \"Demand\" <name> \"D\" <x> 200 <y> 60 <min> 10 <max> 50\n"
+                   "addattach <node> \"S1\" <commodity> \"Ore\" <in> False\n"
+                   "addattach <node> \"D\" <commodity> \"Ore\" <in> True\n"
+                   "addarc <commodity> \"Ore\" <from> \"S1\" <to> \"D\" <cost> 1\n");
+        file.close();
+        model_ = path.toUtf8();
+    }
+
+    void init()
+    {
+        Texts().clear();
+        Answer() = QStringLiteral("No");
+    }
+
+    void findReplaceExportAndFavorites()
+    {
+        const QByteArray model = model_;
+        const QString exportPath = dir_.filePath("found.exp");
+        const QByteArray saved = dir_.filePath("saved.sym").toUtf8();
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", model.constData()}), 1);
+            QAction* find = WindowEntry(w, {"Edit", "Find", "Nodes or Arcs"});
+            QVERIFY(find);
+            QVERIFY(find->isEnabled());
+            find->trigger();
+            FindReplaceTabDialogImpl* d = ExistingFindReplaceDialog();
+            QVERIFY(d);
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->windowTitle(), QStringLiteral("Find and Replace"));
+            QCOMPARE(ComboItems(d->typeCombo()),
+                     (QStringList{"Arc", "Node (all types)", "Demand", "Supply"}));
+            QCOMPARE(d->typeCombo()->currentText(), QStringLiteral("Node (all types)"));
+            QVERIFY(d->modelButton()->isChecked());
+            QVERIFY(!d->tabs()->isTabEnabled(1));
+            QVERIFY(!d->tabs()->isTabEnabled(2));
+
+            // Find In: Supply, Cost ? 5.
+            d->typeCombo()->setCurrentIndex(d->typeCombo()->findText("Supply"));
+            emit d->typeCombo()->activated(d->typeCombo()->currentIndex());
+            QCOMPARE(d->replaceTypeLabel()->text(), QStringLiteral("Replace In: Supply"));
+            Type(d->findTable(), "Cost", "5");
+            QTest::mouseClick(d->findButton(), Qt::LeftButton);
+            QCOMPARE(d->resultsLabel()->text(), QStringLiteral("3 Results Found"));
+            QCOMPARE(d->tabs()->currentIndex(), 1);
+            QVERIFY(d->tabs()->isTabEnabled(2) && d->tabs()->isTabEnabled(3));
+            QCOMPARE(FoundCount(), 3);
+            QCOMPARE(d->resultBrowser()->tree()->topLevelItemCount(), 3);
+            QVERIFY(GetSetBrowserRows().empty());  // the shared list is emptied after the fill
+            // An open set browser on "-Found" lists them too.
+            OpenSetBrowserImpl(FindSetByName(R(), "-Found", LinkSet));
+            QVERIFY(ExistingSetBrowser());
+            QCOMPARE(ExistingSetBrowser()->browser()->tree()->topLevelItemCount(), 3);
+
+            // Export: the marked fields of the found objects, one line each.
+            d->tabs()->setCurrentIndex(3);
+            MatrixTableWidget* ex = d->exportTable();
+            const int nameRow = RowOf(ex, "Name");
+            QVERIFY(nameRow >= 0);
+            QWidget* box = ex->cellWidget(nameRow, 0);
+            QVERIFY(box);
+            QTest::mouseClick(box, Qt::LeftButton);
+            QCOMPARE(ex->cellText(nameRow, 0), QStringLiteral("Yes"));
+            AnswerFileDialog(exportPath);
+            QVERIFY2(d->exportButton()->isVisible() && d->exportButton()->isEnabled(), qPrintable(QString::number(d->tabs()->currentIndex())));
+            QTest::mouseClick(d->exportButton(), Qt::LeftButton);
+            QFile out(exportPath);
+            QVERIFY2(out.open(QIODevice::ReadOnly), qPrintable(Texts().join('|')));
+            QStringList lines = QString::fromUtf8(out.readAll()).split('\n', Qt::SkipEmptyParts);
+            lines.sort();
+            QCOMPARE(lines, (QStringList{"\"S1\"", "\"S2\"", "\"S3\""}));
+            out.close();
+            // An existing file is replaced only after Yes; No leaves it as it is.
+            QFile::resize(exportPath, 0);
+            Answer() = QStringLiteral("No");
+            AnswerFileDialog(exportPath);
+            QTest::mouseClick(d->exportButton(), Qt::LeftButton);
+            QCOMPARE(QFileInfo(exportPath).size(), qint64(0));
+            // A folder cannot be written: the failure is told, nothing is written.
+            Texts().clear();
+            AnswerFileDialog(dir_.filePath("no/such/dir/out.exp"));
+            QTest::mouseClick(d->exportButton(), Qt::LeftButton);
+            QVERIFY2(!Texts().isEmpty() && Texts().last().contains("Unable to open file"), qPrintable(Texts().join('|')));
+
+            // Replace: Cost = 9 over the three found.
+            d->tabs()->setCurrentIndex(2);
+            QVERIFY(d->replacesFoundSet());
+            QCOMPARE(d->replaceScopeLabel()->text(), QStringLiteral("Replace Found Items"));
+            Type(d->replaceTable(), "Cost", "9");
+            QTest::mouseClick(d->replaceButton(), Qt::LeftButton);
+            QVERIFY(ReplaceResultsDialogImpl::current());
+            QVERIFY2(ReplaceResultsDialogImpl::current()->resultsLabel()->text().contains("Replace succeeded 3 times"),
+                     qPrintable(ReplaceResultsDialogImpl::current()->resultsLabel()->text()));
+            QCOMPARE(SupplyCost("S1"), 9.0);
+            QCOMPARE(SupplyCost("S2"), 9.0);
+            QCOMPARE(SupplyCost("S3"), 9.0);
+            QCOMPARE(SupplyCost("S4"), 7.0);
+            ReplaceResultsDialogImpl::current()->close();
+            // Leaving the Replace tab and coming back empties the replace grid.
+            d->tabs()->setCurrentIndex(0);
+            d->tabs()->setCurrentIndex(2);
+            QVERIFY(d->replaceTable()->cellText(RowOf(d->replaceTable(), "Cost"), 0).trimmed().isEmpty());
+
+            // Favourites: saved once, then disabled; re-enabled by the next opening.
+            d->tabs()->setCurrentIndex(0);
+            QVERIFY(d->favoriteButton()->isEnabled());
+            QTest::mouseClick(d->favoriteButton(), Qt::LeftButton);
+            QVERIFY(!d->favoriteButton()->isEnabled());
+            QCOMPARE(FindQueryNames(), QStringList{"New Find Query"});
+            QCOMPARE(R()->matchFirst->objectClass, int32_t(ClassSupply));
+            find->trigger();
+            QVERIFY(d->favoriteButton()->isEnabled());
+            QTest::mouseClick(d->favoriteButton(), Qt::LeftButton);
+            QCOMPARE(FindQueryNames(), (QStringList{"New Find Query (2)", "New Find Query"}));
+            QCOMPARE(guitest::Run(script::kSymSave, {"symsave", saved.constData()}), 1);
+            QFile file(QString::fromUtf8(saved));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray text = file.readAll();
+            QVERIFY(text.contains("\"New Find Query\""));
+            QVERIFY(text.contains("\"New Find Query (2)\""));
+
+            // Closing the browser hides the dialog with it (loads and re-blocking).
+            find->trigger();
+            QVERIFY(d->isVisible());
+            SuspendSetBrowser(true);
+            QVERIFY(!d->isVisible());
+            d->close();
+        });
+    }
+
+    void typeListScopeAndBuiltInFinds()
+    {
+        const QByteArray model = model_;
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", model.constData()}), 1);
+            FindReplaceTabDialogImpl* d = findReplaceDialog(w);
+            // Scope 0 with one selected Supply: Selected and Supply; with two types, all node types.
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            SelectObject(&N("S2")->base);
+            d->fillTypeCombo();
+            d->setSearchScope(0);
+            QVERIFY(d->selectedButton()->isChecked());
+            QCOMPARE(d->typeCombo()->currentText(), QStringLiteral("Supply"));
+            SelectObject(&N("D")->base);
+            d->setSearchScope(0);
+            QCOMPARE(d->typeCombo()->currentText(), QStringLiteral("Node (all types)"));
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            d->setSearchScope(0);
+            QVERIFY(d->modelButton()->isChecked());
+            QCOMPARE(FindReplaceTabDialogImpl::typeName(4242), QString());
+
+            // Replace with nothing typed over the selection (mode 2): the selected Supply only.
+            SelectObject(&N("S4")->base);
+            w->setSelectionActionsEnabled(true);
+            QAction* replace = WindowEntry(w, {"Edit", "Replace", "Nodes or Arcs"});
+            QVERIFY(replace);
+            QVERIFY2(replace->isEnabled(), qPrintable(replace->statusTip()));
+            replace->trigger();
+            QCOMPARE(d->resultsLabel()->text(), QStringLiteral("1 Result Found"));
+            QCOMPARE(d->tabs()->currentIndex(), 2);
+            QVERIFY(!d->replacesFoundSet());
+            QCOMPARE(d->replaceScopeLabel()->text(), QStringLiteral("Replace Selected Items"));
+            Type(d->replaceTable(), "Cost", "x+1");
+            QTest::mouseClick(d->replaceButton(), Qt::LeftButton);
+            QCOMPARE(SupplyCost("S4"), 8.0);
+            QCOMPARE(SupplyCost("S1"), 5.0);
+            if (ReplaceResultsDialogImpl::current())
+                ReplaceResultsDialogImpl::current()->close();
+
+            // A find that matches nothing: no result, Replace and Export stay off.
+            d->showMode(FindReplaceTabDialogImpl::kModeFind);
+            d->modelButton()->setChecked(true);
+            d->typeCombo()->setCurrentIndex(d->typeCombo()->findText("Supply"));
+            emit d->typeCombo()->activated(d->typeCombo()->currentIndex());
+            Type(d->findTable(), "Cost", "12345");
+            QTest::mouseClick(d->findButton(), Qt::LeftButton);
+            QCOMPARE(d->resultsLabel()->text(), QStringLiteral("No Result Found"));
+            QVERIFY(d->tabs()->isTabEnabled(1));
+            QVERIFY(!d->tabs()->isTabEnabled(2) && !d->tabs()->isTabEnabled(3));
+            // Picking the same type again keeps the typed value; another type drops it.
+            emit d->typeCombo()->activated(d->typeCombo()->currentIndex());
+            QCOMPARE(d->findTable()->cellText(RowOf(d->findTable(), "Cost"), 0).trimmed(), QStringLiteral("12345"));
+
+            // Edit > Find > All Fixed: the fixed objects, no favourite.
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            SelectObject(&N("S3")->base);
+            WindowEntry(w, {"Edit", "Replace", "Fix", "Selected Nodes and Arcs"})->trigger();
+            WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
+            QAction* fixed = WindowEntry(w, {"Edit", "Find", "All Fixed"});
+            QVERIFY(fixed && fixed->isEnabled());
+            fixed->trigger();
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->tabs()->currentIndex(), 1);
+            QVERIFY(!d->favoriteButton()->isEnabled());
+            QVERIFY(FoundCount() >= 1);
+            QCOMPARE(d->resultCount(), d->resultBrowser()->tree()->topLevelItemCount());
+            bool s3 = false;
+            for (int i = 0; i < d->resultBrowser()->tree()->topLevelItemCount(); ++i)
+                s3 = s3 || d->resultBrowser()->tree()->topLevelItem(i)->text(1) == QLatin1String("S3");
+            QVERIFY(s3);
+
+            // Map mode offers only arcs, all node types and blocks.
+            Set* inner = CreateSet(R(), "Inner", StructuralSet, 0);
+            AddToSet(inner, reinterpret_cast<LoadSave*>(N("S4")));
+            BlockSetCB(inner);
+            const int mode = GraphModeManager::instance()->mode;
+            GraphModeManager::instance()->mode = kGraphModeMap;
+            d->fillTypeCombo();
+            GraphModeManager::instance()->mode = mode;
+            QCOMPARE(ComboItems(d->typeCombo()), (QStringList{"Arc", "Node (all types)", "Block"}));
+            d->close();
+        });
+    }
+};
+
+} // namespace
+
+QTEST_MAIN(FindReplaceTest)
+#include "findreplace_test.moc"
