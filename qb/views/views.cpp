@@ -22,6 +22,7 @@
 #include "solver/solve.h"
 #include "symfile/symprolog.h"
 #include "dataeditor/replaceresults.h"
+#include "views/maplegend.h"
 #include "views/setbrowser.h"
 #include "views/setcalc.h"
 #include "views/setdialog.h"
@@ -139,6 +140,8 @@ void RegisterViews()
         if (!list.arcs.empty() && !IsQueryLimitReached())
             OpenTableQueryAtPeriod(list.arcs, static_cast<int>(periodIndex));
     };
+
+    RegisterMapLegend();
 
     // The main window's entries.
     SetWindowSlotBody(&QORBQtMainWindow::slotSetUI,
