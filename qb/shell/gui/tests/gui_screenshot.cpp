@@ -3,7 +3,8 @@
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
 // [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views]
 // [--query-windows NODE,NODE] [--scenario-dialog] [--event-dialog] [--replace-results] [--nodes] [--periods]
-// [--kpi-bar] [--kpi-polar] [--alerts] [--solve-summary] [--solving-model] [--open TITLE,ENTRY] MODEL OUT.png.
+// [--kpi-bar] [--kpi-polar] [--alerts] [--solve-summary] [--solving-model] [--open TITLE,ENTRY] [--map-legend]
+// MODEL OUT.png. --map-legend shows the Map page with View > Show Map Legend.
 // With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
@@ -170,6 +171,7 @@ int main(int argc, char** argv)
     const char* openEntry = nullptr;
     bool sets = false;
     bool views = false;
+    bool mapLegend = false;
     const char* queryTableNodes = nullptr;
     // The scenario and event dialogs and the replace results (analysis windows).
     bool scenarioDialog = false, eventDialog = false, replaceResults = false;
@@ -217,6 +219,8 @@ int main(int argc, char** argv)
             sets = true;
         else if (std::strcmp(argv[first], "--views") == 0)
             views = true;
+        else if (std::strcmp(argv[first], "--map-legend") == 0)
+            map = mapLegend = true;
         else if (std::strcmp(argv[first], "--query-windows") == 0 && first + 1 < argc - 2)
             queryTableNodes = argv[++first];
         else if (std::strcmp(argv[first], "--scenario-dialog") == 0)
@@ -306,6 +310,11 @@ int main(int argc, char** argv)
                     view->zoomToNodes(false);
             });
     }
+    if (mapLegend)
+        QTimer::singleShot(1300, &app, [] {
+            if (QORBQtMainWindow* window = MainWindow())
+                window->showMapLegendAction->trigger();
+        });
     if (kpiTab >= 0) {
         // Through the KPI view's toolbar entry, then the tab as the user picks it.
         QTimer::singleShot(900, &app, [kpiTab] {
@@ -627,7 +636,7 @@ int main(int argc, char** argv)
     }
     const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
                              queryNodes || queryTableNodes || sets || views || scenarioDialog || eventDialog ||
-                             replaceResults || nodesDialog || periodsDialog || solveSummary || openEntry;
+                             replaceResults || nodesDialog || periodsDialog || solveSummary || openEntry || mapLegend;
     QTimer::singleShot(solvingModel ? 24 * 3600 * 1000 : 1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
