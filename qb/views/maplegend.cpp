@@ -93,6 +93,17 @@ QColor MapLegendBackgroundColor(const Root* root)
     return QColor(c[0], c[1], c[2], 255);
 }
 
+void ClearMapLegendKeys(Root* root)
+{
+    auto** head = reinterpret_cast<LoadSave**>(&root->legendFirst);
+    auto** tail = reinterpret_cast<LoadSave**>(&root->legendLast);
+    while (root->legendFirst) {
+        auto* key = reinterpret_cast<LoadSave*>(root->legendFirst);
+        UnlinkLink(head, tail, key);
+        LSDeleteObj(LSTable(), key, nullptr);
+    }
+}
+
 // ---- The legend window.
 
 MapLegendDialogImpl::MapLegendDialogImpl(QWidget* parent, const char* name, bool modal)
@@ -413,13 +424,9 @@ bool MapLegendDialog::slotApply()
     Root* root = CurrentModelRoot();
     if (!root)
         return false;
+    ClearMapLegendKeys(root);
     auto** head = reinterpret_cast<LoadSave**>(&root->legendFirst);
     auto** tail = reinterpret_cast<LoadSave**>(&root->legendLast);
-    while (root->legendFirst) {
-        auto* key = reinterpret_cast<LoadSave*>(root->legendFirst);
-        UnlinkLink(head, tail, key);
-        LSDeleteObj(LSTable(), key, nullptr);
-    }
     for (int row = 0; row < table_->rowCount(); ++row) {
         auto* key = CreateObjectAs<MapLegendKey>(ClassMapLegendKey);
         if (!key)

@@ -21,6 +21,8 @@ QColor MapLegendColorOf(const char* name);
 // The legend background from the root's three values; an invalid colour when they give none
 // (callers then keep their current background).
 QColor MapLegendBackgroundColor(const Root* root);
+// Unlinks and deletes every legend key of the root.
+void ClearMapLegendKeys(Root* root);
 
 class MapLegendDialogImpl : public QDialog {
     Q_OBJECT

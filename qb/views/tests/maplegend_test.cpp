@@ -37,13 +37,9 @@ struct KeySpec {
 void SetKeys(std::initializer_list<KeySpec> keys)
 {
     Root* root = CurrentModelRoot();
+    ClearMapLegendKeys(root);
     auto** head = reinterpret_cast<LoadSave**>(&root->legendFirst);
     auto** tail = reinterpret_cast<LoadSave**>(&root->legendLast);
-    while (root->legendFirst) {
-        auto* key = reinterpret_cast<LoadSave*>(root->legendFirst);
-        UnlinkLink(head, tail, key);
-        LSDeleteObj(LSTable(), key, nullptr);
-    }
     for (const KeySpec& spec : keys) {
         auto* key = CreateObjectAs<MapLegendKey>(ClassMapLegendKey);
         key->mapSymbol = spec.symbol;
