@@ -23,6 +23,11 @@ shot layout "$here/testdata/example.sym" --layout
 shot open-model "$here/testdata/example.sym" --open-properties
 shot map-view "$here/testdata/example-map.sym" --map
 shot map-first-show "$here/testdata/example-map.sym" --map-as-shown
+# The map legend over the map, with one key of each symbol.
+{ cat "$here/testdata/example-map.sym"
+  printf 'addmaplegendkey <symbol> %d <mapnodecolor> "%s" <description> "%s"\n' 0 "RED()" "Mines" 1 "BLUE()" "Steel works" \
+    2 "GREEN()" "Depots" 3 "ORANGE()" "Customers" 4 "VIOLET()" "Planned sites"; } >"$home/legend.sym"
+shot map-legend "$home/legend.sym" --map-legend
 # 10,000 Supply -> Demand pairs on a grid (as bench/displaybench writes them), fitted: the coarse view.
 awk 'BEGIN { print "addperiod <name> \"P1\""; print "addcommodity <name> \"Steel\""
   for (i = 0; i < 10000; i++) { x = (i % 50) * 400; y = int(i / 50) * 60

@@ -334,6 +334,8 @@ struct DisplayHostHooks {
     void (*createRecentNodeType)(const QString& className) = nullptr;
     // The main window's delete of the selected nodes and arcs (asks first).
     void (*deleteAll)() = nullptr;
+    // The main window's map legend window follows a changed legend key.
+    void (*mapLegendKeyChanged)() = nullptr;
 };
 DisplayHostHooks& DisplayHooks();
 

@@ -23,6 +23,7 @@
 #include "symfile/symprolog.h"
 #include "dataeditor/replaceresults.h"
 #include "views/findreplace.h"
+#include "views/maplegend.h"
 #include "views/setbrowser.h"
 #include "views/setcalc.h"
 #include "views/setdialog.h"
@@ -141,6 +142,8 @@ void RegisterViews()
         if (!list.arcs.empty() && !IsQueryLimitReached())
             OpenTableQueryAtPeriod(list.arcs, static_cast<int>(periodIndex));
     };
+
+    RegisterMapLegend();
 
     // The main window's entries.
     SetWindowSlotBody(&QORBQtMainWindow::slotSetUI,

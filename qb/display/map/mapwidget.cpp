@@ -583,7 +583,8 @@ void MapWidget::CManChange(void* object, void*, const ChangeEvent*) {
         qDebug("TODO - MapWidget::ChangeSet");
     } else if (ObjIsA(o, ClassMapLegendKey)) {
         view->refresh();
-        // Pending: QORBQtMainWindow::updateMapLegendDialog (views and sets dialogs).
+        if (DisplayHooks().mapLegendKeyChanged)
+            DisplayHooks().mapLegendKeyChanged();
         SetModelModified(true);
     } else {
         qDebug("MapWidget::CManChange - can't handle type %d", o->classId);

@@ -204,6 +204,10 @@ void RegisterGuiHooks()
     DisplayHooks().scaleToFitRect = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2) { ScaleToFitRect(x1, y1, x2, y2); };
     DisplayHooks().fitAllNodesQuietly = [] { FitViewToNodes(0, true); };
     DisplayHooks().zoomToSelectedQuietly = [] { ZoomToSelectedNodes(true); };
+    DisplayHooks().mapLegendKeyChanged = [] {
+        if (QORBQtMainWindow* window = MainWindow())
+            window->updateMapLegendDialog();
+    };
     RegisterMapViewHooks();
     RegisterContextMenuHooks();
 }

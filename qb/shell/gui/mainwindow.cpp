@@ -34,6 +34,7 @@
 #include "console/messages.h"
 
 #include <QtGui/QCloseEvent>
+#include <QtWidgets/QDialog>
 #include <vector>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -353,8 +354,14 @@ void QORBQtMainWindow::ChangeGraphMode(int mode)
             PeriodHooks().applyDisplayFilters();
         break;
     case kGraphModeMap:
-        if (mapLegendShown_)
-            mapLegendShown_ = false; // Pending: hide and delete the map legend window (views and sets dialogs).
+        if (mapLegendShown_) {
+            mapLegendShown_ = false;
+            if (QDialog* legend = mapLegendDialog_) {
+                mapLegendDialog_ = nullptr;
+                legend->hide();
+                legend->deleteLater();
+            }
+        }
         showMapView();
         handleModeChange();
         // After the report-mode switch of handleModeChange, so the map view's entries stay disabled.
@@ -427,6 +434,30 @@ void QORBQtMainWindow::slotSetMapMode()
     RedrawMapView();
     showMapLegendAction->setEnabled(true);
     qDebug("QORBQtMainWindow::slotSetMapMode end...");
+}
+
+void QORBQtMainWindow::setMapLegendShown(QDialog* legend)
+{
+    mapLegendDialog_ = legend;
+    mapLegendShown_ = true;
+    showMapLegendAction->setEnabled(false);
+}
+
+void QORBQtMainWindow::slotMapLegendDialogClosed()
+{
+    // A closed legend is made anew on the next show, so the old one is not kept until exit.
+    if (QDialog* legend = mapLegendDialog_) {
+        mapLegendDialog_ = nullptr;
+        legend->deleteLater();
+    }
+    mapLegendShown_ = false;
+    showMapLegendAction->setEnabled(true);
+}
+
+void QORBQtMainWindow::updateMapLegendDialog()
+{
+    if (mapLegendDialog_)
+        QMetaObject::invokeMethod(mapLegendDialog_, "RefreshMapLegendBackground");
 }
 
 void QORBQtMainWindow::slotSetKpiMode()

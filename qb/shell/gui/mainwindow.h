@@ -9,10 +9,13 @@
 #include "display/gdisplay.h"
 
 #include <QtCore/QMap>
+#include <QtCore/QPointer>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QMainWindow>
 
 class QAction;
 class QComboBox;
+
 class QFrame;
 class QLabel;
 class QMenu;
@@ -156,6 +159,13 @@ public:
     QAction* newBlockAction = nullptr;
     QAction* multiSourcedBlocksAction = nullptr;
 
+    // The map legend window while it is up (its class lives above the shell).
+    QDialog* mapLegendDialog() const { return mapLegendDialog_; }
+    // Holds the shown legend window and disables "Show Map Legend" until it closes.
+    void setMapLegendShown(QDialog* legend);
+    // The legend window's background follows the model (after a legend key changed).
+    void updateMapLegendDialog();
+
 signals:
     void loadKpisDataSignal();
 
@@ -180,6 +190,8 @@ public slots:
     void slotSetFlowMode();
     void slotSetMapMode();
     void slotShowMapLegend();
+    // The legend window was closed: forgotten (and deleted), the show action enabled again.
+    void slotMapLegendDialogClosed();
     void slotSetKpiMode();
     void slotExit();
     void slotVersion();
@@ -384,6 +396,7 @@ private:
 
     int alertsHeightAtCollapse_ = -1;
     bool mapLegendShown_ = false;
+    QPointer<QDialog> mapLegendDialog_;
 };
 
 // The process-wide interaction mode of the flow display (0 none, 7 zoom to selected, 8 in, 9 out).

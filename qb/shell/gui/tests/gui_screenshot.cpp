@@ -4,7 +4,8 @@
 // [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views]
 // [--query-windows NODE,NODE] [--scenario-dialog] [--event-dialog] [--replace-results] [--nodes] [--periods]
 // [--kpi-bar] [--kpi-polar] [--alerts] [--solve-summary] [--solving-model] [--open TITLE,ENTRY] [--find-replace]
-// MODEL OUT.png.
+// [--map-legend] MODEL OUT.png.
+// MODEL OUT.png. --map-legend shows the Map page with View > Show Map Legend.
 // With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
@@ -173,6 +174,7 @@ int main(int argc, char** argv)
     const char* openEntry = nullptr;
     bool sets = false;
     bool views = false;
+    bool mapLegend = false;
     const char* queryTableNodes = nullptr;
     // The scenario and event dialogs and the replace results (analysis windows).
     bool scenarioDialog = false, eventDialog = false, replaceResults = false;
@@ -221,6 +223,8 @@ int main(int argc, char** argv)
             sets = true;
         else if (std::strcmp(argv[first], "--views") == 0)
             views = true;
+        else if (std::strcmp(argv[first], "--map-legend") == 0)
+            map = mapLegend = true;
         else if (std::strcmp(argv[first], "--query-windows") == 0 && first + 1 < argc - 2)
             queryTableNodes = argv[++first];
         else if (std::strcmp(argv[first], "--scenario-dialog") == 0)
@@ -312,6 +316,11 @@ int main(int argc, char** argv)
                     view->zoomToNodes(false);
             });
     }
+    if (mapLegend)
+        QTimer::singleShot(1300, &app, [] {
+            if (QORBQtMainWindow* window = MainWindow())
+                window->showMapLegendAction->trigger();
+        });
     if (kpiTab >= 0) {
         // Through the KPI view's toolbar entry, then the tab as the user picks it.
         QTimer::singleShot(900, &app, [kpiTab] {
@@ -644,7 +653,8 @@ int main(int argc, char** argv)
     }
     const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
                              queryNodes || queryTableNodes || sets || views || scenarioDialog || eventDialog ||
-                             replaceResults || nodesDialog || periodsDialog || solveSummary || openEntry || findReplace;
+                             replaceResults || nodesDialog || periodsDialog || solveSummary || openEntry || findReplace ||
+                             mapLegend;
     QTimer::singleShot(solvingModel ? 24 * 3600 * 1000 : 1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
