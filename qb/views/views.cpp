@@ -27,6 +27,7 @@
 #include "views/setdialog.h"
 #include "views/setqueries.h"
 #include "views/viewdialog.h"
+#include "views/viewoptions.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ void SuspendWindows(bool hide)
 
 void RegisterViews()
 {
+    RegisterViewOptions();
     // The set windows seen from below.
     SetWindowServiceHooks& set = SetWindowHooks();
     set.refreshSetBrowser = RefreshSetBrowserImpl;

@@ -328,7 +328,9 @@ void LoadEpilogWindows(GDisplayWidget* display, Root* root, const char* name)
 {
     ShowModelInDisplayHook(display, root);
     // The set dialog, set browser, view dialog and set calculator follow through their load steps
-    // (LoadSaveHooks). Pending: the view options (dialog without an open issue).
+    // (LoadSaveHooks).
+    if (QORBQtMainWindow* window = MainWindow())
+        window->refreshViewOptionsDialog(root);
     if (SolverWindowHooks().closeModelOptions)
         SolverWindowHooks().closeModelOptions();
     if (SolverWindowHooks().showModelReports)
