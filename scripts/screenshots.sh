@@ -61,6 +61,7 @@ shot query-single "$here/testdata/example.sym" --query-single "Ore Mine,Coke Pla
 shot model-tree "$here/testdata/example-tree.sym" --tree
 shot sets "$here/testdata/example-tree.sym" --sets
 shot views "$here/testdata/example-tree.sym" --views
+shot view-options "$here/testdata/example.sym" --view-options
 shot query-windows "$here/testdata/example.sym" --query-windows "Ore Mine,Coke Plant"
 shot scenario-dialog "$here/testdata/example-tree.sym" --scenario-dialog
 shot event-dialog "$here/testdata/example-tree.sym" --event-dialog
