@@ -1,5 +1,7 @@
 #include "views/viewoptions.h"
 
+#include "views/showhidefields.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
@@ -97,6 +99,7 @@ void ViewAssigned(Root*, View*)
         d->loadOptions();
     if (QORBQtMainWindow* window = MainWindow())
         window->updateViewOptionButtons();
+    RefreshShowHideFieldsDialog();
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "views/setdialog.h"
 #include "views/setqueries.h"
 #include "views/viewdialog.h"
+#include "views/showhidefields.h"
 #include "views/viewoptions.h"
 
 namespace {
@@ -81,6 +82,7 @@ void SuspendWindows(bool hide)
 void RegisterViews()
 {
     RegisterViewOptions();
+    RegisterShowHideFields();
     // The set windows seen from below.
     SetWindowServiceHooks& set = SetWindowHooks();
     set.refreshSetBrowser = RefreshSetBrowserImpl;
