@@ -615,10 +615,8 @@ void RegisterShowHideFields()
 {
     ViewHooks().dismissShowHideFieldsDialog = DismissShowHideFieldsDialog;
     QueryDialog::openShowHideFields = OpenShowHideFieldsDialog;
-    LoadSaveHooks().loadProlog.push_back([](const SymLoadContext& context) {
-        if (context.display)
-            CloseShowHideFieldsDialog();
-    });
+    // Also for a console load: the dialog shows the model being replaced.
+    LoadSaveHooks().loadProlog.push_back([](const SymLoadContext&) { CloseShowHideFieldsDialog(); });
     SetWindowSlotBody(&QORBQtMainWindow::slotQueryCustomize, [](QORBQtMainWindow*, QAction*) {
         const int32_t first = FirstNodeClassWithNodes();
         OpenShowHideFieldsDialog(first >= 0 ? QString::fromUtf8(LSTable()[first].name) : QStringLiteral("Batch"));

@@ -177,6 +177,23 @@ private slots:
             QVERIFY(!ShowHideFieldsDialog());
             QVERIFY(!second->isVisible());
             DeleteView(CurrentModelRoot(), view);
+
+            // A model load closes the dialog and shows every field again.
+            entry->trigger();
+            QPointer<QueryCustom> third = ShowHideFieldsDialog();
+            QVERIFY(third && third->isVisible());
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+            QVERIFY(!third->isVisible());
+            OpenShowHideFieldsDialog(QStringLiteral("Arc"));
+            QueryCustom* fourth = ShowHideFieldsDialog();
+            QVERIFY(fourth);
+            QCOMPARE(fourth->tabs()->currentIndex(), int(QueryCustom::ArcsPage));
+            const int at = fourth->nodeTypeCombo()->findText(d->nodeTypeCombo()->currentText());
+            QVERIFY(at >= 0);
+            fourth->nodeTypeCombo()->setCurrentIndex(at);
+            fourth->slotSelectNodeType(at);
+            QVERIFY(Items(fourth->pair(QueryCustom::NodesPage)->leftListBox()).contains(field));
+            fourth->close();
         });
     }
 };

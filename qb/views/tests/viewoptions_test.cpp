@@ -16,6 +16,7 @@
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
+#include "kernel/views.h"
 #include "shell/gui/tests/gui_test_support.h"
 #include "views/tests/views_test_support.h"
 #include "views/viewoptions.h"
@@ -96,6 +97,14 @@ private slots:
             QTest::mouseClick(d->cancelPB, Qt::LeftButton);
             QCOMPARE(root->displayOptions & 0x100u, 0x100u);
             QVERIFY(d->fatArcsCB->isChecked());
+
+            // A view made current reloads the boxes, shown or not.
+            View* view = CreateView(root, nullptr);
+            view->displayOptions &= ~0x100u;
+            ApplyView(view);
+            QVERIFY(!d->fatArcsCB->isChecked());
+            QVERIFY(!w->fatArcsAction->isChecked());
+            DeleteView(root, view);
         });
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
