@@ -11,8 +11,15 @@ function(tav_add_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE TAV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              TAV_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  if(TAV_SANITIZE)
+    # A sanitized process takes about a second to start; one process per program instead of one per
+    # case keeps the sanitizer run short. A failing case is named in the program's output.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1200)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  endif()
 endfunction()
 
 # tav_add_qtest(<name> SOURCES <files...> LIBS <targets...>): one Qt Test executable run offscreen.

@@ -100,6 +100,15 @@ void InsertBucketAt(BucketList& list, LoadSave* owner) {
     int32_t size = LSTable()[cls].desc->instanceSize;
     if (size < 0) size = -size;
     LoadSave header = *fresh;
+    // The copy below replaces every member: the texts the class's initialiser gave the new bucket go
+    // first, or they would be lost.
+    const LSClassDesc* desc = LSTable()[cls].desc;
+    for (uint32_t m = 0; m < desc->memberCount; ++m) {
+        if (desc->members[m].kind != LSKindString) continue;
+        auto** text = reinterpret_cast<char**>(reinterpret_cast<char*>(fresh) + desc->members[m].position);
+        LSFreeString(*text);
+        *text = nullptr;
+    }
     std::memcpy(static_cast<void*>(fresh), source, static_cast<size_t>(size));
     *fresh = header;
     CopyObjFieldsAll(fresh, H(source));

@@ -447,6 +447,8 @@ TEST_F(ScriptRunnerTest, MenuButtonsGoThroughTheWindowHook)
 TEST_F(ScriptRunnerTest, ProfileFollowsLoadsAndNodeChanges)
 {
     ModelProfileManager* profiles = ModelProfileManager::instance();
+    // Whatever an earlier test in this process loaded: without a profile the model reads as empty.
+    profiles->removeProfile(CurrentModelRoot());
     EXPECT_TRUE(profiles->isModelEmpty());
     ASSERT_EQ(Load(Fixture("profile.sym")), 1);
     EXPECT_EQ(profiles->nodeCount(ClassNode), 5);
