@@ -254,14 +254,14 @@ void ViewOptionsDialogImpl::buildForm()
     currencyDisplayPrecisionSB->setObjectName(QStringLiteral("currencyDisplayPrecisionSB"));
     dateFormatED = new QLineEdit;
     dateFormatED->setObjectName(QStringLiteral("dateFormatED"));
-    auto addRow = [&](const char* text, QWidget* field) {
+    auto addRow = [](QFormLayout* form, const char* text, QWidget* field) {
         auto* label = new QLabel(Tr(text));
         label->setBuddy(field);
-        numbers->addRow(label, field);
+        form->addRow(label, field);
     };
-    addRow("Disp&lay Precision:", displayPrecisionSB);
-    addRow("Currenc&y Precision:", currencyDisplayPrecisionSB);
-    addRow("&UDDAT Date Format:", dateFormatED);
+    addRow(numbers, "Disp&lay Precision:", displayPrecisionSB);
+    addRow(numbers, "Currenc&y Precision:", currencyDisplayPrecisionSB);
+    addRow(numbers, "&UDDAT Date Format:", dateFormatED);
     display->addLayout(numbers);
     commoditiesGB = new QGroupBox(Tr("Co&mmodities"));
     commoditiesGB->setObjectName(QStringLiteral("commoditiesGB"));
@@ -271,9 +271,7 @@ void ViewOptionsDialogImpl::buildForm()
     for (const char* item : {"Name", ": Description Only", ":: Family", "Name : Description", "Name :: Family",
                              ": Description :: Family"})
         commoditiesCO->addItem(Tr(item));
-    auto* commodityLabel = new QLabel(Tr("D&isplay:"));
-    commodityLabel->setBuddy(commoditiesCO);
-    commodities->addRow(commodityLabel, commoditiesCO);
+    addRow(commodities, "D&isplay:", commoditiesCO);
     display->addWidget(commoditiesGB);
     layoutBG = new QGroupBox(Tr("&Network Layout Options"));
     layoutBG->setObjectName(QStringLiteral("layoutBG"));
@@ -308,15 +306,10 @@ void ViewOptionsDialogImpl::buildForm()
     fontSizeCO->setObjectName(QStringLiteral("fontSizeCO"));
     flowFontSizeCO = new QComboBox;
     flowFontSizeCO->setObjectName(QStringLiteral("flowFontSizeCO"));
-    auto addLaf = [&](const char* text, QWidget* field) {
-        auto* label = new QLabel(Tr(text));
-        label->setBuddy(field);
-        laf->addRow(label, field);
-    };
-    addLaf("&Language:", languageCO);
-    addLaf("Application &Font:", fontCO);
-    addLaf("Application Font &Size:", fontSizeCO);
-    addLaf("Flow &View Font Size:", flowFontSizeCO);
+    addRow(laf, "&Language:", languageCO);
+    addRow(laf, "Application &Font:", fontCO);
+    addRow(laf, "Application Font &Size:", fontSizeCO);
+    addRow(laf, "Flow &View Font Size:", flowFontSizeCO);
     tabWidget->addTab(languagePage, Tr("&Language and Font"));
     tabWidget->setCurrentIndex(0);
 
