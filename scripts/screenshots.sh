@@ -67,6 +67,7 @@ shot model-tree "$here/testdata/example-tree.sym" --tree
 shot sets "$here/testdata/example-tree.sym" --sets
 shot views "$here/testdata/example-tree.sym" --views
 shot find-replace "$here/testdata/example.sym" --find-replace
+shot view-options "$here/testdata/example.sym" --view-options
 shot query-windows "$here/testdata/example.sym" --query-windows "Ore Mine,Coke Plant"
 shot scenario-dialog "$here/testdata/example-tree.sym" --scenario-dialog
 shot event-dialog "$here/testdata/example-tree.sym" --event-dialog

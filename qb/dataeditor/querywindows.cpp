@@ -163,9 +163,9 @@ QHBoxLayout* QueryDialog::addButtonRow(QVBoxLayout* outer, int spacing) {
     row->setSpacing(spacing);
     auto* showHide = new QPushButton(tr("Show/Hide Fields..."), this);
     showHide->setObjectName(QStringLiteral("showHideButton"));
-    // The show/hide fields dialog comes with the find and replace windows.
-    showHide->setEnabled(false);
-    showHide->setToolTip(tr("Choose the fields the property windows show"));
+    showHide->setEnabled(openShowHideFields != nullptr);
+    showHide->setToolTip(openShowHideFields ? tr("Choose the fields the property windows show")
+                                            : tr("Choose the fields the property windows show (not available yet)"));
     showHide->setStatusTip(showHide->toolTip());
     connect(showHide, SIGNAL(clicked()), this, SLOT(slotshowhidefilter()));
     row->addWidget(showHide);
@@ -227,7 +227,7 @@ void QueryDialog::hideMissingFields(QueryCell* cells, int count, int32_t classId
 }
 
 void QueryDialog::showHideFields() {
-    // The show/hide fields dialog comes with the find and replace windows; its button stays disabled.
+    if (openShowHideFields) openShowHideFields(typeName_);
 }
 
 // ---------------------------------------------------------------------------------------------

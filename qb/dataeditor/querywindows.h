@@ -34,6 +34,9 @@ public:
     const QString& typeName() const { return typeName_; }
     // The window of a query record when it is a live query window (the edit-management view is not).
     static QueryDialog* ofQuery(const Query* query);
+    // The show/hide fields dialog for a type name (registered by its library; the windows' button is
+    // disabled without it).
+    static inline void (*openShowHideFields)(const QString& typeName) = nullptr;
 
 protected:
     QueryDialog(Query* query, QWidget* parent, const char* name, const QString& typeName);

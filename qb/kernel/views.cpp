@@ -293,6 +293,7 @@ void AssignViewToCurrent(Root* root, View* view) {
     NotifyObjChanged(root, ChangeFieldChanged, view);
     RestoreViewVisibility(root, view);
     if (Display() != nullptr && ViewHooks().viewAssigned) ViewHooks().viewAssigned(root, view);
+    if (Display() != nullptr && ViewHooks().viewAssignedWindows) ViewHooks().viewAssignedWindows(root, view);
     if (!IsLastView(view)) SetModelModified(true);
     if (!SavingModel()) PropagateFieldVisibility();
 }

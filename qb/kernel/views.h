@@ -15,6 +15,9 @@ struct ViewServiceHooks {
     // After a view was copied into the root with a display: scale and origin, the view option
     // controls, the display filters, the show/hide fields dialog and the map view.
     void (*viewAssigned)(Root* root, View* view) = nullptr;
+    // Then the windows of the views: the view options controls and option buttons, the show/hide
+    // fields dialog.
+    void (*viewAssignedWindows)(Root* root, View* view) = nullptr;
     // ApplyView: close the data-editor query windows and the show/hide fields dialog.
     void (*closeQueryWindows)() = nullptr;
     void (*dismissShowHideFieldsDialog)() = nullptr;

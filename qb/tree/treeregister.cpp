@@ -50,6 +50,10 @@ void RegisterWindowEntries() {
     h.renameReportFileItems = [](const QString& oldPath, const QString& newName) {
         WithTree([&](ModelObjectTree* t) { t->renameReportFileItems(oldPath, newName); });
     };
+    h.hasReports = [] { return Tree() != nullptr && Tree()->hasReports(); };
+    h.repairReports = [](const QString& directory) {
+        WithTree([&](ModelObjectTree* t) { t->repairReports(directory); });
+    };
     h.selectAlertItem = [](int category) { WithTree([&](ModelObjectTree* t) { t->selectAlertItem(category); }); };
     h.firstSelectedItemText = [] {
         MOTListViewItem* item = Tree() != nullptr ? Tree()->firstSelectedItem() : nullptr;

@@ -207,7 +207,7 @@ void ModelObjectTree::openReport(ModelQuery* report) {
 void ModelObjectTree::showQueryRoot(ModelQuery* report) {
     if (Mode() != kGraphModeReport || report == nullptr) return;
     if (report->root != nullptr) SetCurrentModelRoot(report->root);
-    // Pending: QORBQtMainWindow::refreshViewOptionsDialog (view options dialog).
+    if (mainWindow_ != nullptr) mainWindow_->refreshViewOptionsDialog(CurrentModelRoot());
     UpdateWindowTitle();
     if (mainWindow_ != nullptr) mainWindow_->fillPeriodTabBar();
     SetFileKindFromGraphMode();
@@ -230,7 +230,7 @@ void ModelObjectTree::showReportGroup(const QString& name) {
     queries->closeCurrentQuery();
     if (mainWindow_ != nullptr) {
         mainWindow_->setPeriodTabBarHidden(true);
-        // Pending: QORBQtMainWindow::refreshViewOptionsDialog (view options dialog).
+        mainWindow_->refreshViewOptionsDialog(CurrentModelRoot());
         mainWindow_->setWindowTitle(tr("Meridane") + ": " + name);
     }
     if (GDisplayWidget* display = DisplayWidget()) {

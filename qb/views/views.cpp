@@ -29,6 +29,8 @@
 #include "views/setdialog.h"
 #include "views/setqueries.h"
 #include "views/viewdialog.h"
+#include "views/showhidefields.h"
+#include "views/viewoptions.h"
 
 namespace {
 
@@ -82,6 +84,8 @@ void SuspendWindows(bool hide)
 void RegisterViews()
 {
     RegisterFindReplace();
+    RegisterViewOptions();
+    RegisterShowHideFields();
     // The set windows seen from below.
     SetWindowServiceHooks& set = SetWindowHooks();
     set.refreshSetBrowser = RefreshSetBrowserImpl;
@@ -144,6 +148,8 @@ void RegisterViews()
     };
 
     RegisterMapLegend();
+    // View Options' "&Edit Legend..." runs the key editor.
+    ViewOptionsDialogImpl::runMapLegendKeyEditor = [](QWidget* parent) { RunMapLegendKeyEditor(parent); };
 
     // The main window's entries.
     SetWindowSlotBody(&QORBQtMainWindow::slotSetUI,

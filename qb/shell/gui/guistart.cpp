@@ -352,7 +352,8 @@ int StartGUI(int argc, char** argv)
         SetPrecision(static_cast<uint32_t>(root->precision));
         SetCurrencyPrecision(static_cast<uint32_t>(root->currencyPrecision));
     }
-    // 21.-22. Pending: the view options dialog (views, no open issue). The stored view.
+    // 21. The view options dialog. 22. The stored view.
+    window->refreshViewOptionsDialog(root);
     display->setGraph(root ? root->topGraph : nullptr);
     if (root) {
         qDebug("Calling GDResize( %d, %d, %d, %d )", root->xCorner, root->yCorner, 0, 0);

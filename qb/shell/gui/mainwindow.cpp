@@ -382,7 +382,8 @@ void QORBQtMainWindow::ChangeGraphMode(int mode)
     // After handleModeChange, whose report-mode switch enables them outside Report mode: zooming
     // is for the flow display and the map only.
     setZoomButtonsEnabled(mode == kGraphModeFlow || mode == kGraphModeMap);
-    // Pending: the view options dialog's enabled widgets (view options dialog).
+    if (viewOptionsEnabledWidgets)
+        viewOptionsEnabledWidgets();
     UpdateWindowTitle();
     RestoreBusyCursor();
     fillPeriodTabBar();
@@ -413,7 +414,8 @@ void QORBQtMainWindow::slotSetFlowMode()
     qDebug("QORBQtMainWindow::slotSetFlowMode begin...");
     GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     RestoreViewFromModel();
-    // Pending: the view options dialog and the tree's commodity filter (views, model tree).
+    refreshViewOptionsDialog(CurrentModelRoot());
+    // Pending: the tree's commodity filter (model tree).
     qDebug("QORBQtMainWindow::slotSetFlowMode end...");
     slotUnselect();
     setSelectionActionsEnabled(false);
@@ -423,6 +425,22 @@ void QORBQtMainWindow::slotSetFlowMode()
         display->repaintUnlessSuspended();
         GdApplyDisplayFilters(&display->view());
         display->repaintUnlessSuspended();
+    }
+}
+
+void QORBQtMainWindow::refreshViewOptionsDialog(Root*)
+{
+    if (viewOptionsRefresh)
+        viewOptionsRefresh();
+}
+
+void QORBQtMainWindow::restoreModelView()
+{
+    RestoreViewFromModel();
+    refreshViewOptionsDialog(CurrentModelRoot());
+    if (GDisplayWidget* display = DisplayWidget(); display && CurrentModelRoot()) {
+        ShowModelInDisplay(display, CurrentModelRoot());
+        RepaintDisplay(display);
     }
 }
 

@@ -60,6 +60,14 @@ public:
     // The window's own node dialog, created on first use (by the editors' factory; null without it).
     QDialog* nodeUIDialog() { return nodeUIDialogFactory ? nodeUIDialogFactory() : nullptr; }
     static inline QDialog* (*nodeUIDialogFactory)() = nullptr;
+    // The view options dialog (its library registers these; each is a no-op without it): the
+    // refresh of every main-window refresh, and the enabled controls after a mode change.
+    static inline void (*viewOptionsRefresh)() = nullptr;
+    static inline void (*viewOptionsEnabledWidgets)() = nullptr;
+    // Creates the view options dialog on first use and brings it in line with the model.
+    void refreshViewOptionsDialog(Root* root);
+    // The view stored in the model, the view options refreshed, and the model shown again.
+    void restoreModelView();
     void selectPeriodTab(int index);
 
     // Central stack and alerts pane.

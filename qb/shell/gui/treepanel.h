@@ -30,6 +30,9 @@ struct ModelTreePanelServiceHooks {
     void (*removeReportQueryItem)(const QString& group, const QString& path) = nullptr;
     void (*reloadReportItems)() = nullptr;
     void (*renameReportFileItems)(const QString& oldPath, const QString& newName) = nullptr;
+    // The view options' report page: whether the tree holds reports, and their repair against a folder.
+    bool (*hasReports)() = nullptr;
+    void (*repairReports)(const QString& directory) = nullptr;
     // The alert views picked an alert of the category.
     void (*selectAlertItem)(int category) = nullptr;
     // The tree's branches filled again after a ".scn" import (which runs no load epilogue) and its

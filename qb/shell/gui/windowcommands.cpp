@@ -287,8 +287,8 @@ void LoadPrologWindows(GDisplayWidget* display, Root* root, bool importing)
     display->suspendPainting(true);
     CloseAllQueries();
     // The view dialog hides and the set browser forgets its set through their load steps
-    // (LoadSaveHooks). Pending: the show and hide fields dialog (views, no open issue). The model tree
-    // follows the load through the command files' own load steps.
+    // (LoadSaveHooks), and so does the show and hide fields dialog. The model tree follows the load
+    // through the command files' own load steps.
     if (AnalysisPaneHooks().clearAllAlerts)
         AnalysisPaneHooks().clearAllAlerts();
     QORBQtMainWindow* window = MainWindow();
@@ -328,7 +328,9 @@ void LoadEpilogWindows(GDisplayWidget* display, Root* root, const char* name)
 {
     ShowModelInDisplayHook(display, root);
     // The set dialog, set browser, view dialog and set calculator follow through their load steps
-    // (LoadSaveHooks). Pending: the view options (dialog without an open issue).
+    // (LoadSaveHooks).
+    if (QORBQtMainWindow* window = MainWindow())
+        window->refreshViewOptionsDialog(root);
     if (SolverWindowHooks().closeModelOptions)
         SolverWindowHooks().closeModelOptions();
     if (SolverWindowHooks().showModelReports)

@@ -1,11 +1,10 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
-// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views]
+// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views] [--view-options]
 // [--query-windows NODE,NODE] [--scenario-dialog] [--event-dialog] [--replace-results] [--nodes] [--periods]
 // [--kpi-bar] [--kpi-polar] [--alerts] [--solve-summary] [--solving-model] [--open TITLE,ENTRY] [--find-replace]
-// [--map-legend] MODEL OUT.png.
-// MODEL OUT.png. --map-legend shows the Map page with View > Show Map Legend.
+// [--map-legend] MODEL OUT.png. --map-legend shows the Map page with View > Show Map Legend.
 // With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
@@ -20,6 +19,7 @@
 // panel and opens every branch of it; --query-single opens the single-period query windows of the
 // named nodes as the list opener does; --sets opens Tools > Sets... on the block sets with the set browser
 // on the first of them; --views opens View > User Defined... with its first view picked;
+// --view-options opens View > Options... on its Arcs page;
 // --query-windows opens a table window over the named nodes and a multi-period window over the first;
 // --nodes shows Tools > Nodes... beside the fitted network with a type chosen; --periods shows the
 // period dialog's "Period Groups" tab on the model's first custom level and its first group; --kpi-bar and
@@ -74,6 +74,7 @@
 #include "views/setbrowser.h"
 #include "views/setdialog.h"
 #include "views/viewdialog.h"
+#include "views/viewoptions.h"
 #include "views/views.h"
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QRadioButton>
@@ -175,6 +176,7 @@ int main(int argc, char** argv)
     bool sets = false;
     bool views = false;
     bool mapLegend = false;
+    bool viewOptions = false;
     const char* queryTableNodes = nullptr;
     // The scenario and event dialogs and the replace results (analysis windows).
     bool scenarioDialog = false, eventDialog = false, replaceResults = false;
@@ -225,6 +227,8 @@ int main(int argc, char** argv)
             views = true;
         else if (std::strcmp(argv[first], "--map-legend") == 0)
             map = mapLegend = true;
+        else if (std::strcmp(argv[first], "--view-options") == 0)
+            viewOptions = true;
         else if (std::strcmp(argv[first], "--query-windows") == 0 && first + 1 < argc - 2)
             queryTableNodes = argv[++first];
         else if (std::strcmp(argv[first], "--scenario-dialog") == 0)
@@ -581,6 +585,17 @@ int main(int argc, char** argv)
             }
         });
     }
+    if (viewOptions) {
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (QAction* entry = window ? FindMenuEntry(window, {"View", "Options..."}) : nullptr)
+                entry->trigger();
+            if (ViewOptionsDialogImpl* dialog = ExistingViewOptionsDialog()) {
+                dialog->move(window->geometry().topLeft() + QPoint(360, 140));
+                dialog->tabWidget->setCurrentWidget(dialog->arcsPage);
+            }
+        });
+    }
     if (queryTableNodes) {
         QTimer::singleShot(900, &app, [queryTableNodes] {
             const QueryObjectList list = NodesNamed(queryTableNodes);
@@ -654,7 +669,7 @@ int main(int argc, char** argv)
     const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
                              queryNodes || queryTableNodes || sets || views || scenarioDialog || eventDialog ||
                              replaceResults || nodesDialog || periodsDialog || solveSummary || openEntry || findReplace ||
-                             mapLegend;
+                             mapLegend || viewOptions;
     QTimer::singleShot(solvingModel ? 24 * 3600 * 1000 : 1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)

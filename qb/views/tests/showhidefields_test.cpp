@@ -1,0 +1,202 @@
+// The "Show/Hide Fields" dialog opened from a query window's button and from the Query menu: the
+// cost/revenue conflict, the refused choice that keeps the dialog open, a hidden field leaving the
+// open query windows, and a view applied closing the dialog.
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableWidget>
+
+#include "console/hooks.h"
+#include "dataeditor/querywindows.h"
+#include "kernel/modelroot.h"
+#include "kernel/naming.h"
+#include "kernel/records.h"
+#include "kernel/views.h"
+#include "shell/gui/tests/gui_test_support.h"
+#include "views/showhidefields.h"
+#include "views/tests/views_test_support.h"
+#include "views/views.h"
+
+using namespace viewtest;
+
+namespace {
+
+QStringList Items(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+// Selects the items with these texts (all when empty) and presses the pair's button.
+void Move(KDListBoxPair* pair, bool toHidden, const QStringList& texts = {})
+{
+    QListWidget* from = toHidden ? pair->leftListBox() : pair->rightListBox();
+    from->clearSelection();
+    for (int i = 0; i < from->count(); ++i)
+        if (texts.isEmpty() || texts.contains(from->item(i)->text()))
+            from->item(i)->setSelected(true);
+    QTest::mouseClick(toHidden ? pair->moveRightButton() : pair->moveLeftButton(), Qt::LeftButton);
+}
+
+QStringList GridLabels(QWidget* window)
+{
+    QStringList out;
+    for (QTableWidget* grid : window->findChildren<QTableWidget*>())
+    {
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (const QTableWidgetItem* item = grid->horizontalHeaderItem(c))
+                out << item->text();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (const QTableWidgetItem* item = grid->verticalHeaderItem(r))
+                out << item->text();
+    }
+    return out;
+}
+
+QuerySingleDialog* OpenQueryOf(const char* name)
+{
+    Node* node = FindNodeByName(CurrentModelRoot()->topGraph, name, nullptr);
+    if (!node || !OpenSingleQuery(&node->base.base.base, 40, 40))
+        return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QuerySingleDialog*>(w); d && d->isVisible())
+            return d;
+    for (QuerySingleDialog* d : MainWindow()->findChildren<QuerySingleDialog*>())
+        if (d->isVisible())
+            return d;
+    return nullptr;
+}
+
+} // namespace
+
+class ShowHideFieldsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QVERIFY(guitest::StartEngineIn(dir_.path()));
+        RegisterViews();
+        SetDialogRunner(Runner);
+    }
+
+    void init() { Texts().clear(); }
+
+    void conflictsRefusalRebuildAndView()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            QuerySingleDialog* query = OpenQueryOf("Ore Mine");
+            QVERIFY(query);
+            auto* button = query->findChild<QPushButton*>(QStringLiteral("showHideButton"));
+            QVERIFY(button && button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+            QueryCustom* d = ShowHideFieldsDialog();
+            QVERIFY(d && d->isVisible());
+            QCOMPARE(d->windowTitle(), QStringLiteral("Show/Hide Fields"));
+
+            // Arcs: "Revenue" shown next to "Cost" is refused and goes back.
+            d->tabs()->setCurrentIndex(QueryCustom::ArcsPage);
+            KDListBoxPair* arcs = d->pair(QueryCustom::ArcsPage);
+            if (!Items(arcs->leftListBox()).contains(QStringLiteral("Cost")))
+                Move(arcs, false, {"Cost"});
+            if (Items(arcs->leftListBox()).contains(QStringLiteral("Revenue")))
+                Move(arcs, true, {"Revenue"});
+            QVERIFY2(Items(arcs->leftListBox()).contains(QStringLiteral("Cost")), qPrintable(Items(arcs->leftListBox()).join('|')));
+            QVERIFY(Items(arcs->rightListBox()).contains(QStringLiteral("Revenue")));
+            Texts().clear();
+            Move(arcs, false, {"Revenue"});
+            QCOMPARE(Texts(), QStringList({"Items \"Cost\" and \"Revenue\" cannot both be visible."}));
+            QVERIFY(Items(arcs->rightListBox()).contains(QStringLiteral("Revenue")));
+            QVERIFY(!Items(arcs->leftListBox()).contains(QStringLiteral("Revenue")));
+            QVERIFY(Items(arcs->leftListBox()).contains(QStringLiteral("Cost")));
+
+            // Every period hidden: refused, and the dialog stays with the user's lists.
+            d->tabs()->setCurrentIndex(QueryCustom::PeriodsPage);
+            KDListBoxPair* periods = d->pair(QueryCustom::PeriodsPage);
+            const QStringList names = Items(periods->leftListBox());
+            QVERIFY(!names.isEmpty());
+            Move(periods, true);
+            QCOMPARE(Items(periods->leftListBox()), QStringList());
+            Texts().clear();
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            QCOMPARE(Texts(), QStringList({"At least one period must be left visible."}));
+            QVERIFY(d->isVisible());
+            QCOMPARE(Items(periods->rightListBox()), names);
+            for (Period* p = CurrentModelRoot()->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
+                QCOMPARE(int(p->ignore), 0);
+            Move(periods, false);
+
+            // A node field hidden leaves the open query window.
+            d->tabs()->setCurrentIndex(QueryCustom::NodesPage);
+            KDListBoxPair* nodes = d->pair(QueryCustom::NodesPage);
+            const QStringList before = GridLabels(query);
+            QString field;
+            for (const QString& text : Items(nodes->leftListBox()))
+                if (before.contains(text) && !text.contains(QLatin1String("Cost")) && !text.contains(QLatin1String("Revenue"))) {
+                    field = text;
+                    break;
+                }
+            QVERIFY2(!field.isEmpty(), qPrintable(before.join('|') + " // " + Items(nodes->leftListBox()).join('|')));
+            Move(nodes, true, {field});
+            Texts().clear();
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            QVERIFY2(Texts().isEmpty(), qPrintable(Texts().join('|')));
+            QVERIFY(!d->isVisible());
+            query = OpenQueryOf("Ore Mine");
+            QVERIFY(query);
+            QVERIFY(!GridLabels(query).contains(field));
+            QVERIFY(GridLabels(query).size() < before.size());
+
+            // Query windows still open when a view is applied or the main window goes keep a freed query.
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* q = qobject_cast<QueryDialog*>(top); q && q->isVisible())
+                    q->close();
+            // The Query menu's entry opens a new dialog; applying a view closes it.
+            QAction* entry = WindowEntry(w, {"Query", "Show/Hide Fields..."});
+            QVERIFY(entry && entry->isEnabled());
+            entry->trigger();
+            QPointer<QueryCustom> second = ShowHideFieldsDialog();
+            QVERIFY(second && second != d && second->isVisible());
+            // The field hidden before is listed as hidden.
+            QVERIFY(Items(second->pair(QueryCustom::NodesPage)->rightListBox()).contains(field) ||
+                    second->nodeTypeCombo()->currentText() != d->nodeTypeCombo()->currentText());
+            View* view = CreateView(CurrentModelRoot(), nullptr);
+            QVERIFY(view);
+            ApplyView(view);
+            QVERIFY(!ShowHideFieldsDialog());
+            QVERIFY(!second->isVisible());
+            DeleteView(CurrentModelRoot(), view);
+
+            // A model load closes the dialog and shows every field again.
+            entry->trigger();
+            QPointer<QueryCustom> third = ShowHideFieldsDialog();
+            QVERIFY(third && third->isVisible());
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+            QVERIFY(!third->isVisible());
+            OpenShowHideFieldsDialog(QStringLiteral("Arc"));
+            QueryCustom* fourth = ShowHideFieldsDialog();
+            QVERIFY(fourth);
+            QCOMPARE(fourth->tabs()->currentIndex(), int(QueryCustom::ArcsPage));
+            const int at = fourth->nodeTypeCombo()->findText(d->nodeTypeCombo()->currentText());
+            QVERIFY(at >= 0);
+            fourth->nodeTypeCombo()->setCurrentIndex(at);
+            fourth->slotSelectNodeType(at);
+            QVERIFY(Items(fourth->pair(QueryCustom::NodesPage)->leftListBox()).contains(field));
+            fourth->close();
+        });
+    }
+};
+
+QTEST_MAIN(ShowHideFieldsTest)
+#include "showhidefields_test.moc"
