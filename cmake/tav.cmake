@@ -46,6 +46,12 @@ endif()
 function(tav_add_script_test name)
   cmake_parse_arguments(T "" "" "COMMAND" ${ARGN})
   add_test(NAME ${name} COMMAND ${T_COMMAND})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 120
+  # The sanitized programs run three to four times slower; a shared CI machine slows them further.
+  if(TAV_SANITIZE)
+    set(_timeout 600)
+  else()
+    set(_timeout 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${_timeout}
     ENVIRONMENT "TAV_BUILD_DIR=${PROJECT_BINARY_DIR};TAV_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAV_TESTDATA_DIR=${PROJECT_SOURCE_DIR}/testdata;TAV_UI_HAS_GUI=${TAV_UI_HAS_GUI}")
 endfunction()
