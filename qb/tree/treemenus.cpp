@@ -213,9 +213,11 @@ void ModelObjectTree::buildMenus() {
                 menu->addSeparator();
                 continue;
             } else {
-                action = new TreeMenuAction(QObject::tr(row.text), menu);
-                action->setCheckable((row.flags & kCheckable) != 0);
-                menu->addAction(action);
+                auto* entry = new TreeMenuAction(QObject::tr(row.text), menu);
+                entry->setCheckable((row.flags & kCheckable) != 0);
+                menu->addAction(entry);
+                entry->markMenuConnections();
+                action = entry;
                 // Window rows are connected by the window once it has built the panel.
                 if ((row.flags & kWindow) != 0)
                     windowEntries_.push_back({action, row.slot});

@@ -214,6 +214,8 @@ void RenameRiskItem(ModelObjectTree* tree, MOTListViewItem* item, const QString&
     } else if ((risk->*exists)(name)) {
         if (name != old) box(texts.duplicate);
     } else if (name != old) {
+        // The manager's signal gives the item its new name.
+        item->setText(0, old);
         if ((risk->*rename)(old, name)) return;
         box(texts.failed);
     }
