@@ -195,7 +195,6 @@ public slots:
     void ViewNewSlot();
     void slotSelectKPIsColumns();
     void slotNewEvent();
-    void slotPropertiesAlertGroup();
     void slotPropertiesModelQueryItem();
     void slotPropertiesModelQueryRoot();
     void slotPropertiesModelQueryGroup();
