@@ -155,6 +155,37 @@ public slots:
     void updateScenarioIncludeInKpiMenuSlot();
     void updateScenarioIncludeCostsMenuSlot();
 
+    // Scenario, event and alert actions (treeactions.cpp); each acts on the first selected item.
+    void slotNewScenario();
+    void slotRunScenario();
+    void slotDuplicateScenario();
+    void slotDeleteScenario();
+    void slotScenarioProperties();
+    void slotShowKpi();
+    void slotPenaltyCostsScenariosRoot();
+    void slotEditEvent();
+    void slotDuplicateEvent();
+    void slotDeleteEvent();
+    void slotDeleteEventFromScenario();
+    void slotPropertiesAlertGroup();
+    // Block, view, find query and period group actions (treeblockactions.cpp).
+    void BlockSlot();
+    void UnblockSlot();
+    void BlockAddSelectedSlot();
+    void BlockPropertiesSlot();
+    void BlockSinglePeriodPropertiesSlot();
+    void BlockMultiPeriodPropertiesSlot();
+    void BlockBarChartPropertiesSlot();
+    void ViewRestoreSlot();
+    void ViewSaveCurrentSlot();
+    void ViewDeleteSlot();
+    void FindRunAllSlot();
+    void EditFindQuerySlot();
+    void FindNewSlot();
+    void FindDeleteSlot();
+    void PeriodDeleteSlot();
+
+
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
