@@ -11,11 +11,13 @@
 #include "console/graphmode.h"
 #include "tree/motlistviewitem.h"
 
+class FindReplaceTabDialogImpl;
 class ModelQuery;
 class QORBQtMainWindow;
 class QKeyEvent;
 struct BlockTree;
 struct Block;
+struct QueryObjectList;
 struct MatchChange;
 struct Root;
 struct Set;
@@ -185,6 +187,19 @@ public slots:
     void FindDeleteSlot();
     void PeriodDeleteSlot();
 
+public:
+    // False while a scenario runs: the reload of its model keeps the scenario branch as it is.
+    bool collapseScenariosOnLoad() const { return collapseScenariosOnLoad_; }
+
+private:
+    Set* selectedBlockSet() const;
+    View* selectedView() const;
+    MatchChange* selectedFindQuery() const;
+    // The block query windows on the selected block's Block node, within the open-window limit.
+    void openBlockQueries(void (*open)(const QueryObjectList&));
+    // The main window's find dialog with its type list filled, the favourite button off and the
+    // class chosen; null without a main window.
+    FindReplaceTabDialogImpl* prepareFindDialog(int32_t classId);
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
