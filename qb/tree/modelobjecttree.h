@@ -4,17 +4,22 @@
 // (kernel change handlers), the risk manager's signals and the command-file loads.
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtWidgets/QTreeWidget>
 
 #include "console/graphmode.h"
 #include "tree/motlistviewitem.h"
+#include "shell/gui/treepanel.h"
 
 class FindReplaceTabDialogImpl;
 class ModelQuery;
 class QORBQtMainWindow;
+class QAction;
+class QContextMenuEvent;
 class QKeyEvent;
+class QMenu;
 struct BlockTree;
 struct Block;
 struct QueryObjectList;
@@ -139,6 +144,32 @@ public:
     QString nameBeforeEdit() const { return nameBeforeEdit_; }
     QString dataBeforeEdit() const { return dataBeforeEdit_; }
 
+    // Context menus (treemenus.cpp): built once from tables of text, slot and field; the handler
+    // enables, checks and renames entries by mode and item before it shows a menu.
+    void buildMenus();
+    void RightButtonClickedSlot(QContextMenuEvent* event);
+    // The menu the handler shows for the item in the current mode, prepared; null when none.
+    QMenu* menuForItem(MOTListViewItem* item);
+    QList<QMenu*> contextMenus() const;
+    std::vector<ModelTreeWindowEntry> windowEntries() const { return windowEntries_; }
+    void setActionsEnabled(const QList<QAction*>& actions, bool on);
+    void setReportActionsEnabled(bool on);
+    bool groupHasReports(QTreeWidgetItem* item) const;
+    void showFilterIcons(QTreeWidgetItem* item);
+    void showPlainIcons(QTreeWidgetItem* item);
+    void openFindQuery(MatchChange* query);
+
+    // In-place renames (treerename.cpp), one per editable kind.
+    void renameView(MOTListViewItem* item);
+    void renameBlock(MOTListViewItem* item);
+    void renameCommodityGroup(MOTListViewItem* item);
+    void renameCommodity(MOTListViewItem* item);
+    void renameFindQuery(MOTListViewItem* item);
+    void renamePeriodGroup(MOTListViewItem* item);
+    void renameReportGroup(MOTListViewItem* item);
+    void renameScenario(MOTListViewItem* item);
+    void renameEvent(MOTListViewItem* item);
+
 public slots:
     void DoubleClickedSlot(QTreeWidgetItem* item, int column);
     void slotSelectionChanged();
@@ -156,6 +187,20 @@ public slots:
     void deleteAllScenariosAndEventsSlot();
     void updateScenarioIncludeInKpiMenuSlot();
     void updateScenarioIncludeCostsMenuSlot();
+    void ItemRenamedSlot(QTreeWidgetItem* item, int column);
+    // The menus' own actions (treemenus.cpp).
+    void slotFind();
+    void slotReplace();
+    void BlockAlignContentsSlot();
+    void BlockDuplicateSubgraphSlot();
+    void BlockDuplicateConnectedSubgraphSlot();
+    void ViewNewSlot();
+    void slotSelectKPIsColumns();
+    void slotNewEvent();
+    void slotPropertiesAlertGroup();
+    void slotPropertiesModelQueryItem();
+    void slotPropertiesModelQueryRoot();
+    void slotPropertiesModelQueryGroup();
 
     // Scenario, event and alert actions (treeactions.cpp); each acts on the first selected item.
     void slotNewScenario();
@@ -203,6 +248,10 @@ private:
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+protected slots:
+    void commitData(QWidget* editor) override;
 
 private:
     MOTListViewItem* makeFolder(QTreeWidgetItem* parent, const char* text, const QString& key, int kind, int icon);
@@ -236,6 +285,107 @@ private:
     MOTListViewItem* cutItem_ = nullptr;
     bool collapseScenariosOnLoad_ = true;
     uint32_t handlerIds_[3] = {};
+
+    // Context menus and the actions the handler or other slots change (null until built; the report
+    // and commodity-group ones join the tables with their actions).
+    bool isModelDataFolder(MOTListViewItem* item) const { return item == modelDataItem_; }
+    bool isBlocksFolder(MOTListViewItem* item) const { return item == blocksItem_; }
+    bool isCommodityGroupsFolder(MOTListViewItem* item) const { return item == commodityGroupsItem_; }
+    bool isPeriodGroupsFolder(MOTListViewItem* item) const { return item == periodGroupsItem_; }
+    bool isFavoritesFolder(MOTListViewItem* item) const { return item == favoritesItem_; }
+    bool isAllPeriodGroup(MOTListViewItem* item) const;
+    bool isPlannedFolder(MOTListViewItem* item) const;
+    bool isUnplannedFolder(MOTListViewItem* item) const;
+    bool isLinkedEvent(MOTListViewItem* item) const;
+    void prepareBlocksFolderMenu(MOTListViewItem* item);
+    void prepareReportsFolderMenu(MOTListViewItem* item);
+    void prepareFavoritesMenu(MOTListViewItem* item);
+    void prepareViewMenu(MOTListViewItem* item);
+    void prepareBlockMenu(MOTListViewItem* item);
+    void prepareCommodityGroupMenu(MOTListViewItem* item);
+    void prepareCommodityMenu(MOTListViewItem* item);
+    void preparePeriodGroupMenu(MOTListViewItem* item);
+    void prepareReportGroupMenu(MOTListViewItem* item);
+    void prepareReportMenu(MOTListViewItem* item);
+    void prepareScenariosFolderMenu(MOTListViewItem* item);
+    void prepareScenarioMenu(MOTListViewItem* item);
+    void preparePlannedMenu(MOTListViewItem* item);
+    void prepareUnplannedMenu(MOTListViewItem* item);
+    void prepareLinkedEventMenu(MOTListViewItem* item);
+    void prepareEventMenu(MOTListViewItem* item);
+    void enableAction(QAction* action, bool on);
+    bool invokeSlot(const char* slot);
+    void restoreItemText(MOTListViewItem* item, const QString& text);
+
+    QMenu* modelDataMenu_ = nullptr;
+    QMenu* blocksFolderMenu_ = nullptr;
+    QMenu* blockMenu_ = nullptr;
+    QMenu* duplicateMenu_ = nullptr;
+    QMenu* commodityGroupsFolderMenu_ = nullptr;
+    QMenu* commodityGroupMenu_ = nullptr;
+    QMenu* commodityMenu_ = nullptr;
+    QMenu* periodGroupsFolderMenu_ = nullptr;
+    QMenu* allPeriodGroupMenu_ = nullptr;
+    QMenu* periodGroupMenu_ = nullptr;
+    QMenu* favoritesMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
+    QMenu* findQueryMenu_ = nullptr;
+    QMenu* reportsFolderMenu_ = nullptr;
+    QMenu* reportGroupMenu_ = nullptr;
+    QMenu* reportMenu_ = nullptr;
+    QMenu* openReportsMenu_ = nullptr;
+    QMenu* openMarkedReportsMenu_ = nullptr;
+    QMenu* alertsMenu_ = nullptr;
+    QMenu* scenariosFolderMenu_ = nullptr;
+    QMenu* scenarioMenu_ = nullptr;
+    QMenu* linkedEventMenu_ = nullptr;
+    QMenu* eventMenu_ = nullptr;
+    QList<QAction*> openBlockActions_;
+    QList<QAction*> closedBlockActions_;
+    QAction* newBlockAction_ = nullptr;
+    QAction* unblockAction_ = nullptr;
+    QAction* folderPasteAction_ = nullptr;
+    QAction* filterOffAction_ = nullptr;
+    QAction* groupFilterAction_ = nullptr;
+    QAction* groupPasteAction_ = nullptr;
+    QAction* commodityFilterAction_ = nullptr;
+    QAction* rootMarkAllAction_ = nullptr;
+    QAction* rootUnmarkAllAction_ = nullptr;
+    QAction* rootNewFromSelectedAction_ = nullptr;
+    QAction* groupMarkAllAction_ = nullptr;
+    QAction* groupUnmarkAllAction_ = nullptr;
+    QAction* groupNewFromSelectedAction_ = nullptr;
+    QAction* groupRenameAction_ = nullptr;
+    QAction* reportSaveAction_ = nullptr;
+    QAction* reportSaveAsAction_ = nullptr;
+    QAction* reportMarkAction_ = nullptr;
+    QAction* reportUnmarkAction_ = nullptr;
+    QAction* reportEditAction_ = nullptr;
+    QAction* reportExportAction_ = nullptr;
+    QAction* newViewAction_ = nullptr;
+    QAction* newFindQueryAction_ = nullptr;
+    QAction* saveCurrentViewAction_ = nullptr;
+    QAction* viewRenameAction_ = nullptr;
+    QAction* viewDeleteAction_ = nullptr;
+    QAction* allPeriodRenameAction_ = nullptr;
+    QAction* allPeriodDeleteAction_ = nullptr;
+    QAction* periodLevelRenameAction_ = nullptr;
+    QAction* periodLevelDeleteAction_ = nullptr;
+    QAction* newScenarioAction_ = nullptr;
+    QAction* penaltyCostsAction_ = nullptr;
+    QAction* scenarioRunAction_ = nullptr;
+    QAction* scenarioKpiAction_ = nullptr;
+    QAction* scenarioRenameAction_ = nullptr;
+    QAction* scenarioDuplicateAction_ = nullptr;
+    QAction* scenarioDeleteAction_ = nullptr;
+    QAction* scenarioPropertiesAction_ = nullptr;
+    QAction* removeEventFromScenarioAction_ = nullptr;
+    QAction* newEventAction_ = nullptr;
+    QAction* eventDuplicateAction_ = nullptr;
+    QAction* eventRenameAction_ = nullptr;
+    QAction* eventDeleteAction_ = nullptr;
+    QAction* eventPropertiesAction_ = nullptr;
+    std::vector<ModelTreeWindowEntry> windowEntries_;
 
 };
 

@@ -60,6 +60,7 @@ void RegisterWindowEntries() {
         return item != nullptr ? item->text(0) : QString();
     };
     h.fillPeriodGroupItems = [] { WithTree([](ModelObjectTree* t) { t->fillPeriodGroupItems(); }); };
+    h.windowEntries = [] { return Tree() != nullptr ? Tree()->windowEntries() : std::vector<ModelTreeWindowEntry>(); };
 }
 
 void RegisterManagerEntries() {

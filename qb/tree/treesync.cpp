@@ -339,7 +339,8 @@ void ModelObjectTree::deleteAllScenariosAndEventsSlot() {
 void ModelObjectTree::updateScenarioIncludeInKpiMenuSlot() {
     // Only the selected item is re-iconed.
     MOTListViewItem* item = firstSelectedItem();
-    if (item != nullptr) item->setIcon(0, GetIcon(RiskManager::instance()->isExcludedFromKpi(item->text(0)) ? 69 : 68));
+    if (item == nullptr) return;
+    item->setIcon(0, GetIcon(RiskManager::instance()->isExcludedFromKpi(item->text(0)) ? 69 : 68));
 }
 
 void ModelObjectTree::updateScenarioIncludeCostsMenuSlot() {
