@@ -72,7 +72,13 @@ void Answer(QDialog* dialog)
 {
     if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
         g_shown << box->windowTitle() + "|" + box->text();
-        box->done(QMessageBox::Ok);
+        QAbstractButton* answer = box->button(g_answerYes ? QMessageBox::Yes : QMessageBox::No);
+        if (!answer)
+            answer = box->button(QMessageBox::Ok);
+        if (answer)
+            answer->click();
+        else
+            box->done(0);
         return;
     }
     if (auto* box = qobject_cast<TAVMessageBox*>(dialog)) {
@@ -478,6 +484,26 @@ void TreeMenusTest::doubleClickAndDeleteTargets()
         tree->setCurrentItem(tree->favoritesItem());
         QTest::keyClick(tree, Qt::Key_Delete);
         QVERIFY(g_shown.isEmpty());
+
+        // On a find query it asks, then removes the query and its item.
+        g_answerYes = true;
+        tree->setCurrentItem(query);
+        QTest::keyClick(tree, Qt::Key_Delete);
+        QCOMPARE(g_shown.size(), 1);
+        QVERIFY2(g_shown[0].contains("Are you sure you want to delete"), qPrintable(g_shown[0]));
+        QVERIFY(!Item(tree, "Big suppliers"));
+        QVERIFY(!CurrentModelRoot()->matchFirst);
+
+        // A double click opens a closed block and closes it again.
+        MOTListViewItem* block = Item(tree, "Raw Materials");
+        tree->setCurrentItem(block);
+        emit tree->itemActivated(block, 0);
+        block = Item(tree, "Raw Materials");
+        QCOMPARE(static_cast<Set*>(block->object())->kind, int32_t(StructuralSet));
+        tree->setCurrentItem(block);
+        emit tree->itemActivated(block, 0);
+        block = Item(tree, "Raw Materials");
+        QCOMPARE(static_cast<Set*>(block->object())->kind, int32_t(BlockSet));
     });
 }
 
