@@ -175,13 +175,13 @@ MOTListViewItem* Item(ModelObjectTree* tree, const QString& text)
     return item;
 }
 
-// The modal window a slot opens with its own loop: its title, then closed.
+// The modal window a slot opens with its own loop: its class, then closed.
 void CloseNextModal(QString* title)
 {
     auto* poll = new QTimer();
     QObject::connect(poll, &QTimer::timeout, [poll, title] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
-            *title = modal->windowTitle();
+            *title = QString::fromLatin1(modal->metaObject()->className());
             modal->close();
             poll->deleteLater();
         }
@@ -449,7 +449,13 @@ void TreeMenusTest::propertiesActions()
         QString title;
         CloseNextModal(&title);
         RightClick(tree, Item(tree, "Demand"), "Properties");
-        QVERIFY(!title.isEmpty());
+        QCOMPARE(title, QStringLiteral("AlertPropertiesDialogImpl"));
+
+        // KPI selection from the "Scenarios" folder.
+        title.clear();
+        CloseNextModal(&title);
+        RightClick(tree, tree->scenariosItem(), "KPI Selection");
+        QCOMPARE(title, QStringLiteral("SelectKPIsDialog"));
 
         // "New User-Defined View" adds a view and its item.
         const int before = tree->favoritesItem()->childCount();
@@ -523,17 +529,21 @@ void TreeMenusTest::renameScenariosAndEvents()
         g_shown.clear();
 
         // The same name, blanks around it: nothing renamed, nothing shown.
+        SetModelModified(false);
         Rename(tree, strike, "  Strike ");
         QVERIFY(g_shown.isEmpty());
+        QVERIFY(!IsModelModified());
         QCOMPARE(strike->text(0), QStringLiteral("Strike"));
 
         Rename(tree, strike, "   ");
         QCOMPARE(g_shown, QStringList{"Rename Scenario Error|Empty scenario name."});
         g_shown.clear();
 
-        // A free name, trimmed, renames the scenario.
+        // A free name, trimmed, renames the scenario; the model is changed.
+        SetModelModified(false);
         Rename(tree, strike, " Strike 2 ");
         QVERIFY(g_shown.isEmpty());
+        QVERIFY(IsModelModified());
         QVERIFY(risk->scenarioExists("Strike 2"));
         QVERIFY(!risk->scenarioExists("Strike"));
         QVERIFY(Item(tree, "Strike 2"));
