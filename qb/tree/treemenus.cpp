@@ -232,17 +232,6 @@ void ModelObjectTree::buildMenus() {
     enableAction(filterOffAction_, false);
 }
 
-QList<QMenu*> ModelObjectTree::contextMenus() const {
-    QList<QMenu*> menus;
-    for (QMenu* menu : {modelDataMenu_, blocksFolderMenu_, blockMenu_, duplicateMenu_, commodityGroupsFolderMenu_,
-                        commodityGroupMenu_, commodityMenu_, periodGroupsFolderMenu_, allPeriodGroupMenu_,
-                        periodGroupMenu_, favoritesMenu_, viewMenu_, findQueryMenu_, reportsFolderMenu_,
-                        reportGroupMenu_, reportMenu_, openReportsMenu_, openMarkedReportsMenu_, alertsMenu_,
-                        scenariosFolderMenu_, scenarioMenu_, linkedEventMenu_, eventMenu_})
-        if (menu != nullptr) menus << menu;
-    return menus;
-}
-
 void ModelObjectTree::contextMenuEvent(QContextMenuEvent* event) { RightButtonClickedSlot(event); }
 
 void ModelObjectTree::RightButtonClickedSlot(QContextMenuEvent* event) {
