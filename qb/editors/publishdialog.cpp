@@ -66,16 +66,9 @@ QString NonNull(const QString& text)
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
-// Read-only fields are drawn in the window's background colour.
-void MakeReadOnly(QLineEdit* edit)
-{
-    edit->setReadOnly(true);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    edit->setPalette(palette);
-}
-
-void MakeReadOnly(QPlainTextEdit* edit)
+// Read-only fields are drawn in the window's background colour (line and plain-text edits alike).
+template <class Edit>
+void MakeReadOnly(Edit* edit)
 {
     edit->setReadOnly(true);
     QPalette palette = edit->palette();
