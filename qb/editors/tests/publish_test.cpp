@@ -438,7 +438,8 @@ private slots:
     {
         WriteProfiles({{"Bad", path("out/bad.csv"), {path("missing.smt")}},
                        {"P", path("out/p.smart")},
-                       {"Six", path("out/six.csv")}});
+                       {"Six", path("out/six.csv")},
+                       {"Seven", path("out/seven.smart"), {}, QString(), QString(), "Missing"}});
         GraphModeManager::instance()->setGraphMode(kGraphModeKpi);
         WithPublishDialog([](PublishDialog* d) {
             const auto publish = [d](const char* name) {
@@ -457,6 +458,9 @@ private slots:
             QVERIFY(ModelQueryManager::instance()->guiUpdates());
             publish("Six");
             QCOMPARE(g_boxes.size(), 0);
+            publish("Seven");
+            QCOMPARE(g_boxes.size(), 1);
+            QCOMPARE(g_boxes[0].text, QStringLiteral("External profile name does not exist or failed to run. Publish failed."));
             QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeKpi));
             QVERIFY(!Store()->publishing);
         });
