@@ -5,6 +5,7 @@
 #include "foundation/xml/xmlimportstate.h"
 #include "foundation/xml/xmlsaxparser.h"
 
+#include <cstdint>
 #include <exception>
 
 #include <string>
@@ -29,14 +30,40 @@ private:
     std::vector<std::string>& log;
 };
 
-// Traces end with "ok" or "error: <message>". They agree when equal, or when both end with the same
-// error and Xerces' events are a prefix of the direct reader's: Xerces finds a fault of the encoding
-// where it converts a block of input, before the tags in front of the fault.
-inline bool SameOutcome(const std::vector<std::string>& direct, const std::vector<std::string>& xerces)
+// True when the bytes are well-formed UTF-8 (no over-long forms, surrogates or code points past
+// U+10FFFF).
+inline bool IsUtf8(const std::string& bytes)
+{
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = c < 0x80 ? 1 : c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+        if (length == 0 || i + length > bytes.size())
+            return false;
+        std::uint32_t code = length == 1 ? c : c & (0x7fu >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3fu);
+        }
+        static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[length] || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// Traces end with "ok" or "error: <message>". They agree when equal. Xerces finds a fault of the
+// encoding where it converts a block of input, before the tags in front of the fault: so when the
+// document is not UTF-8, both must fail and Xerces' events must lead the direct reader's, whose
+// error may be one the states found in those tags.
+inline bool SameOutcome(const std::vector<std::string>& direct, const std::vector<std::string>& xerces,
+                        bool utf8)
 {
     if (direct == xerces)
         return true;
-    if (direct.back() != xerces.back() || direct.back() == "ok" || direct.size() <= xerces.size())
+    if (utf8 || direct.back() == "ok" || xerces.back() == "ok" || direct.size() < xerces.size())
         return false;
     // Both end with "deleted" and the error; Xerces' events before them lead the direct ones.
     const std::size_t events = xerces.size() - 2;

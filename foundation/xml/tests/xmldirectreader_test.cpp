@@ -67,7 +67,7 @@ protected:
         const std::string path = Write(content, gzip);
         const auto direct = Trace(path, true);
         const auto xerces = Trace(path, false);
-        EXPECT_TRUE(SameOutcome(direct, xerces)) << label << "\ndirect: " << ::testing::PrintToString(direct)
+        EXPECT_TRUE(SameOutcome(direct, xerces, IsUtf8(content))) << label << "\ndirect: " << ::testing::PrintToString(direct)
                                                  << "\nXerces: " << ::testing::PrintToString(xerces);
         return ReadsWhole(path);
     }
