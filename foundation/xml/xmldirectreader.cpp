@@ -373,7 +373,16 @@ private:
         // Targets beginning with "xml" are reserved or special; a colon is a namespace matter.
         if (q - target >= 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l')
             Leave();
-        if (*q != '?' && !Is(*q, kSpace))
+        // Right after the target: its end, or white space before the instruction's text.
+        if (*q == '?') {
+            if (end - q < 2)
+                return false;
+            if (q[1] != '>')
+                Leave();
+            p = q + 2;
+            return true;
+        }
+        if (!Is(*q, kSpace))
             Leave();
         for (;;) {
             if (!PassChars(q))

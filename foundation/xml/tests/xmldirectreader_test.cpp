@@ -131,6 +131,7 @@ TEST_F(XmlDirectReaderTest, SameEventsAndErrorsAsXerces)
         {"double hyphen in a comment", "<r><!-- a -- b --></r>", false},
         {"comment ending in three hyphens", "<r><!-- a ---></r>", false},
         {"reserved PI target", "<r><?xml-stylesheet x?></r>", false},
+        {"PI target followed by a question mark", "<?x?y z?><r/>", false},
         {"control character", std::string("<r>a\x01") + "</r>", false},
         {"NUL byte", std::string("<r>a\0b</r>", 10), false},
         {"C1 control", "<r>\xc2\x85</r>", false},
