@@ -12,7 +12,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ "${#targets[@]}" -eq 0 ]; then
-  targets=(symfile symfile_gz expr words dates connector_xml connector_config report_list cdx cdx_words
+  targets=(symfile symfile_gz expr words dates connector_xml xml_direct connector_config report_list cdx cdx_words
            trimopt smartstrip symmatch publish demessage grid_paste)
 fi
 jobs=${TAV_FUZZ_JOBS:-$(nproc)}
@@ -22,7 +22,7 @@ bash "$here/scripts/setup.sh" --fuzz
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tav-ccache} CCACHE_BASEDIR=$here CCACHE_NOHASHDIR=1
 cmake -S "$here" -B "$build" -G Ninja -DTAV_FUZZ=ON -DTAV_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
-declare -A dict=([symfile]=symfile [symfile_gz]=symfile [expr]=expr [words]=symfile [connector_xml]=xml
+declare -A dict=([symfile]=symfile [symfile_gz]=symfile [expr]=expr [words]=symfile [connector_xml]=xml [xml_direct]=xml
                  [connector_config]=xml [report_list]=reportlist [cdx]=cdx [cdx_words]=cdx [trimopt]=trimopt
                  [smartstrip]=smartstrip [symmatch]=symfile [publish]=publish)
 build_targets=()

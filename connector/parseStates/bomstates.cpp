@@ -135,7 +135,7 @@ void ProducedItemBomEachPeriodState::OnEndElement()
             ConnectorLog::Warning(1, "ProducedItemBOM productionOverheadCost in period \"" + bucket.Period() +
                                          "\" is empty.");
     } else if (IsElement("bucket")) {
-        mEntry.buckets.push_back(bucket);
+        mEntry.buckets.emplace_back(bucket);
     }
 }
 
@@ -227,7 +227,7 @@ void ConsumedItemBomEachPeriodState::OnEndElement()
         if (mEntry.preference == -1)
             mEntry.preference = static_cast<std::int32_t>(TextAsUnsigned());
     } else if (IsElement("bucket")) {
-        mEntry.buckets.push_back(bucket);
+        mEntry.buckets.emplace_back(bucket);
     }
 }
 

@@ -338,7 +338,7 @@ private:
                 const std::string totalKey = entry.Key() + c;
                 const std::string primaryKey = pc + c;
                 bool first = true;
-                for (const BucketData& bucket : entry.buckets) {
+                for (const BomBucket& bucket : entry.buckets) {
                     const std::string& period = bucket.Period();
                     if (primary) {
                         const double total =
@@ -396,7 +396,7 @@ private:
             const std::string totalKey = entry.Key() + c;
             const std::int32_t y = 10 + 30 * n;
             bool first = true;
-            for (const BucketData& bucket : entry.buckets) {
+            for (const BomBucket& bucket : entry.buckets) {
                 const std::string& period = bucket.Period();
                 const double total =
                     ProcessState::AccumulateValue(attachTotals, totalKey + period, bucket.Quantity());

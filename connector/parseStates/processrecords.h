@@ -38,11 +38,28 @@ using OperationRoutingMap = std::map<std::string, std::list<std::string>>;
 // routing code -> the summed move, queue and setup times of its temporal relations.
 using RoutingTimeMap = std::map<std::string, double>;
 
+// One period of a bill: what a bill's bucket carries (period, quantity, overhead cost). A process
+// package holds some of these per operation and period, so they are kept a third of a BucketData.
+struct BomBucket {
+    std::string period;
+    double quantity = 0;
+    double cost = 0;
+
+    BomBucket() = default;
+    explicit BomBucket(const BucketData& bucket)
+        : period(bucket.Period()), quantity(bucket.Quantity()), cost(bucket.Cost())
+    {
+    }
+    const std::string& Period() const { return period; }
+    double Quantity() const { return quantity; }
+    double Cost() const { return cost; }
+};
+
 // An item an operation produces or consumes, or a resource implementing a bill of resources.
 struct ProcessBomEntry {
     std::string code;
     bool consumed = false;
-    std::vector<BucketData> buckets;  // in document order
+    std::vector<BomBucket> buckets;  // in document order
     std::string concatenator;
     // -1 (all bits set) until a consumed item's "preference" sets it.
     std::int32_t preference = -1;

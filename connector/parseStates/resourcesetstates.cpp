@@ -210,7 +210,7 @@ void ImplementingResourceEachPeriodState::OnEndElement()
             }
             BucketData bucket;
             bucket.SetQuantity(period.available ? *capacity * period.duration / period.lotMultiple : 0.0);
-            entry.buckets.push_back(bucket);
+            entry.buckets.emplace_back(bucket);
             ++capacity;
         }
         mResources.push_back(std::move(entry));

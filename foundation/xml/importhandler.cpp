@@ -46,23 +46,50 @@ XmlImportState& ImportHandler::TopFor(const char* what, const std::string* name)
     return *mStatePath.Top();
 }
 
-void ImportHandler::startElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const qname,
-                                 const Attributes& attrs)
+void ImportHandler::DeliverStart()
 {
     // Far above any extract; deeper documents are hostile and would cost the parser quadratic time.
     if (++mDepth > kMaxElementDepth)
         throw XmlParserException("Malformed input: elements nested deeper than " + std::to_string(kMaxElementDepth) +
                                  " levels");
-    if (!XMLString::equals(localname, qname))
-        throw XmlParserException("Malformed input: element names with a namespace prefix are not supported: \"" +
-                                 AsString(qname) + "\"");
-    std::string& name = mName;
-    XmlToUtf8(*transcoder, localname, XMLString::stringLen(localname), name);
+    const std::string& name = mName;
     if (mRootElement.empty())
         mRootElement = name;
     else if (name == mRootElement)
         throw XmlParserException("Malformed input: element \"" + name +
                                  "\" nested inside the document's root element of the same name");
+    ++mDelivered;
+    TopFor("element", &name).StartElementSwapping(name, mAttributes);
+}
+
+void ImportHandler::DeliverEnd()
+{
+    --mDepth;
+    ++mDelivered;
+    TopFor("end of element", &mName).EndElement(mName);
+}
+
+void ImportHandler::DeliverText(std::string_view text)
+{
+    TopFor("text").AppendText(text);
+}
+
+void ImportHandler::startElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const qname,
+                                 const xercesc::Attributes& attrs)
+{
+    if (mSkip > 0) {
+        --mSkip;
+        return;
+    }
+    if (!XMLString::equals(localname, qname)) {
+        ++mDepth;  // the depth check comes first, as it did before this check
+        if (mDepth > kMaxElementDepth)
+            throw XmlParserException("Malformed input: elements nested deeper than " +
+                                     std::to_string(kMaxElementDepth) + " levels");
+        throw XmlParserException("Malformed input: element names with a namespace prefix are not supported: \"" +
+                                 AsString(qname) + "\"");
+    }
+    XmlToUtf8(*transcoder, localname, XMLString::stringLen(localname), mName);
     // The list (and its strings) of an earlier element is filled again: no allocation per element.
     const XMLSize_t count = attrs.getLength();
     mAttributes.resize(count);
@@ -72,20 +99,25 @@ void ImportHandler::startElement(const XMLCh* const, const XMLCh* const localnam
         XmlToUtf8(*transcoder, attributeName, XMLString::stringLen(attributeName), mAttributes[i].first);
         XmlToUtf8(*transcoder, value, XMLString::stringLen(value), mAttributes[i].second);
     }
-    TopFor("element", &name).StartElementSwapping(name, mAttributes);
+    DeliverStart();
 }
 
 void ImportHandler::endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const)
 {
-    --mDepth;
+    if (mSkip > 0) {
+        --mSkip;
+        return;
+    }
     XmlToUtf8(*transcoder, localname, XMLString::stringLen(localname), mName);
-    TopFor("end of element", &mName).EndElement(mName);
+    DeliverEnd();
 }
 
 void ImportHandler::characters(const XMLCh* const chars, const XMLSize_t length)
 {
+    if (mSkip > 0)
+        return;
     XmlToUtf8(*transcoder, chars, length, mText);
-    TopFor("text").AppendText(mText);
+    DeliverText(mText);
 }
 
 void ImportHandler::error(const SAXParseException& exc)

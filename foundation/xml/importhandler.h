@@ -9,8 +9,10 @@
 #include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/TransService.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <zlib.h>
 
@@ -24,6 +26,19 @@ public:
 
     void SetInitialState(XmlImportState* pState);
     void CheckFinished() const;
+
+    // Elements and text reach the states through these, from the Xerces callbacks below or from the
+    // direct reader. The element's name is in Name() and its attributes in Attributes().
+    std::string& Name() { return mName; }
+    XmlAttributeList& Attributes() { return mAttributes; }
+    void DeliverStart();
+    void DeliverEnd();
+    void DeliverText(std::string_view text);
+    // Start and end tags delivered so far.
+    std::uint64_t Delivered() const { return mDelivered; }
+    // Xerces reads a document again from its start after the direct reader left off: the tags the
+    // reader delivered, and the text before the last of them, are passed over.
+    void SkipDelivered() { mSkip = mDelivered; }
     std::string AsString(const XMLCh* text) const;
     std::string AsString(const XMLCh* text, XMLSize_t length) const;
 
@@ -57,6 +72,8 @@ private:
     XmlAttributeList mAttributes;
     const xercesc::Locator* mpLocator = nullptr;
     int mDepth = 0;  // elements open now
+    std::uint64_t mDelivered = 0;
+    std::uint64_t mSkip = 0;
 };
 
 class GzInputStream : public xercesc::BinInputStream {

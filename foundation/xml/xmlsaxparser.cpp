@@ -1,9 +1,10 @@
-// XmlSaxParser: reader set-up (validation only where a document names a grammar, nothing loaded
+// XmlSaxParser: the direct reader first, then reader set-up (validation only where a document names a grammar, nothing loaded
 // from outside the document, limited entity expansion), plain/gzip choice, and the mapping of every
 // failure to XmlParserException.
 #include "foundation/xml/xmlsaxparser.h"
 
 #include "foundation/xml/importhandler.h"
+#include "foundation/xml/xmldirectreader.h"
 #include "foundation/xml/xmltext.h"
 
 #include <xercesc/sax/SAXException.hpp>
@@ -68,16 +69,22 @@ void XmlSaxParser::Parse(const std::string& path, XmlImportState* pFirstState, s
         handler.SetInitialState(pFirstState);
         pFirstState = nullptr;  // owned by the handler's stack now
 
-        if (UsesGzip(path, gzipMode)) {
-            GzInputSource source(path);
-            reader->parse(source);
-        } else {
-            std::u16string wide;
-            {
-                auto transcoder = MakeUtf8Transcoder();
-                wide = Utf8ToXml(*transcoder, path);
+        // Most documents are read directly; Xerces reads the rest, passing over what the direct
+        // reader delivered before it stopped.
+        const bool gzip = UsesGzip(path, gzipMode);
+        if (!directReading || !XmlDirectReader::Read(path, gzip, handler)) {
+            handler.SkipDelivered();
+            if (gzip) {
+                GzInputSource source(path);
+                reader->parse(source);
+            } else {
+                std::u16string wide;
+                {
+                    auto transcoder = MakeUtf8Transcoder();
+                    wide = Utf8ToXml(*transcoder, path);
+                }
+                reader->parse(reinterpret_cast<const XMLCh*>(wide.c_str()));
             }
-            reader->parse(reinterpret_cast<const XMLCh*>(wide.c_str()));
         }
         handler.CheckFinished();
     } catch (const XMLException& e) {

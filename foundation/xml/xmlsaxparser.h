@@ -1,5 +1,5 @@
-// XmlSaxParser: reads one XML file, plain or gzip-compressed, with a Xerces SAX2 reader and feeds
-// its events to the stack of import states; XmlPlatformGuard holds the XML library for the process.
+// XmlSaxParser: reads one XML file, plain or gzip-compressed, with the direct reader or a Xerces SAX2
+// reader and feeds its events to the stack of import states; XmlPlatformGuard holds the XML library for the process.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +30,13 @@ public:
 
     static bool UsesGzip(const std::string& path, std::uint32_t gzipMode);
 
+    // Off: every document goes through Xerces alone (for tests that compare the two readers).
+    void SetDirectReading(bool on) { directReading = on; }
+
 private:
     xercesc::SAX2XMLReader* reader = nullptr;
     std::unique_ptr<xercesc::SecurityManager> securityManager;
+    bool directReading = true;
 };
 
 // Initialises the XML library at construction and terminates it at destruction; the program's

@@ -578,9 +578,13 @@ bool SetSeries(int wordCount, char** words, uint32_t seriesTag, bool safety) {
     // The commands' help spells the series tag in lower case ("<demandseries>"): any case names it.
     static char* canonical[2] = {const_cast<char*>(Tag(Tag_demandSeries_387)),
                                  const_cast<char*>(Tag(Tag_safetystockSeries))};
+    bool renamed = false;
     for (int i = 1; i < wordCount; ++i)
-        if (words[i] != nullptr && QByteArray(words[i]).compare(Tag(seriesTag), Qt::CaseInsensitive) == 0)
+        if (words[i] != nullptr && QByteArray(words[i]).compare(Tag(seriesTag), Qt::CaseInsensitive) == 0) {
             words[i] = canonical[safety ? 1 : 0];
+            renamed = true;
+        }
+    if (renamed) SortTagPairs(wordCount, words);  // the line's tag index knows the words as they were
     char nameBuffer[kSymValueBufferSize], seriesBuffer[kSymValueBufferSize];
     // A command without its name or series changes nothing: that is a failure, not a success.
     const char* name = Required(nameBuffer, wordCount, words, Tag_scenarioName);

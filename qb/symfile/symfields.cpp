@@ -324,15 +324,19 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
     const FieldTable& table = ClassFieldTable(classId);
     last = std::min<int>(last, static_cast<int>(table.count));
     char value[kSymValueBufferSize];
-    // A class has many more fields than a line has tags: rule out the absent ones without a lookup.
+    // A class has many more fields than a line has tags: a paired line says which tags it carries,
+    // on another line a filter rules out most absent ones without a search.
+    SymLineTags tags;
+    const bool paired = SymGetLineTags(wordCount, words, &tags);
     SymLineTagFilter present;
-    SymBuildTagFilter(wordCount, words, &present);
+    if (!paired) SymBuildTagFilter(wordCount, words, &present);
     for (int i = std::max(first, 0); i < last; ++i) {
         const FieldDesc& f = table.rows[i];
         if (f.tag == 0) continue;
         const auto type = f.type;
         if (type == FieldType::None || type == FieldType::FuncString || type == FieldType::FuncDouble) continue;
-        if (!SymTagMayBePresent(present, f.tag) || GetTagValue(value, wordCount, words, f.tag) == nullptr) {
+        if (!(paired ? tags.Has(f.tag) : SymTagMayBePresent(present, f.tag)) ||
+            GetTagValue(value, wordCount, words, f.tag) == nullptr) {
             // An import validates the object's unit whether or not the line names one.
             if (type == FieldType::NestedString) ImportUnitStep(object, f, 1.0);
             continue;

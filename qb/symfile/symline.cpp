@@ -19,9 +19,10 @@
 namespace {
 
 struct LineState {
-    char** pairs[kSymMaxWords];  // slots of the tag words, sorted by tag
+    char** pairs[kSymMaxWords];  // slots of the tag words, sorted by tag once pairsSorted
     int pairCount = 0;
-    bool sorted = false;
+    bool sorted = false;  // the index below answers for indexedWords
+    bool pairsSorted = false;
     char** indexedWords = nullptr;  // the line the index was built for
     int indexedCount = 0;
     unsigned char readMarks[kSymMaxWords] = {0};
@@ -48,15 +49,97 @@ int CompareTags(const char* a, const char* b) {
 
 bool IsPaired(int wordCount) { return wordCount >= 1 && (wordCount - 1) % 2 == 0; }
 
+// Hash of a tag text from its second character on, the part the lookups compare.
+uint64_t TagHash(const char* text) {
+    uint64_t h = 1469598103934665603ULL;
+    for (const char* p = text + 1; *p != 0; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 1099511628211ULL;
+    return h;
+}
+
+// The tag table's texts by hash, each with the first id of its text (the texts compare from their
+// second character on, so ids whose texts differ only in the first share a slot); a line's tag words
+// are found here once, and lookups by id compare numbers.
+struct TagIds {
+    static constexpr unsigned kSlots = 2048;  // a power of two, well above SS_TAG_COUNT
+    int16_t slotId[kSlots];
+    uint64_t slotHash[kSlots];
+    int16_t first[SS_TAG_COUNT];  // the first id of the same text
+    int16_t nextSame[SS_TAG_COUNT];  // the next id of the same text; -1 after the last
+    TagIds() {
+        std::fill(std::begin(slotId), std::end(slotId), int16_t{-1});
+        std::fill(std::begin(nextSame), std::end(nextSame), int16_t{-1});
+        for (int id = 0; id < SS_TAG_COUNT; ++id) {
+            const uint64_t h = TagHash(SSTagNames[id]);
+            unsigned slot = static_cast<unsigned>(h) & (kSlots - 1);
+            while (slotId[slot] >= 0 && CompareTags(SSTagNames[slotId[slot]], SSTagNames[id]) != 0)
+                slot = (slot + 1) & (kSlots - 1);
+            if (slotId[slot] < 0) {
+                slotId[slot] = static_cast<int16_t>(id);
+                slotHash[slot] = h;
+            }
+            first[id] = slotId[slot];
+            if (first[id] != id) {
+                int last = first[id];
+                while (nextSame[last] >= 0) last = nextSame[last];
+                nextSame[last] = static_cast<int16_t>(id);
+            }
+        }
+    }
+    // The first id of the word's text; -1 when no tag has it (and for the empty word).
+    int Find(const char* word) const {
+        if (word[0] == 0) return -1;
+        const uint64_t h = TagHash(word);
+        for (unsigned slot = static_cast<unsigned>(h) & (kSlots - 1); slotId[slot] >= 0; slot = (slot + 1) & (kSlots - 1))
+            if (slotHash[slot] == h && CompareTags(SSTagNames[slotId[slot]], word) == 0) return slotId[slot];
+        return -1;
+    }
+};
+const TagIds& TheTagIds() {
+    static const TagIds ids;
+    return ids;
+}
+
+// Position of each tag id's last pair on the indexed line, valid where its stamp is the line's.
+struct TagPositions {
+    uint32_t stamp[SS_TAG_COUNT] = {};
+    int16_t position[SS_TAG_COUNT];
+    uint32_t current = 0;
+    SymLineTags present;  // every id whose text the line carries as a tag
+};
+static_assert(SS_TAG_COUNT <= 64 * kSymLineTagWords, "SymLineTags holds every tag id");
+TagPositions g_tags;
+
 void FillPairs(int wordCount, char** words) {
+    const TagIds& ids = TheTagIds();
+    if (++g_tags.current == 0) {  // the stamps wrapped: none may look current
+        std::fill(std::begin(g_tags.stamp), std::end(g_tags.stamp), 0u);
+        g_tags.current = 1;
+    }
     g_line.pairCount = 0;
-    for (int k = 1; k < wordCount && g_line.pairCount < kSymMaxWords; k += 2)
+    g_tags.present = SymLineTags{};
+    for (int k = 1; k < wordCount && g_line.pairCount < kSymMaxWords; k += 2) {
         g_line.pairs[g_line.pairCount++] = &words[k];
-    std::stable_sort(g_line.pairs, g_line.pairs + g_line.pairCount,
-                     [](char** a, char** b) { return CompareTags(*a, *b) < 0; });
+        // In file order: a repeated tag ends with its last pair, as the sorted index finds it.
+        const int id = ids.Find(words[k]);
+        if (id >= 0) {
+            g_tags.stamp[id] = g_tags.current;
+            g_tags.position[id] = static_cast<int16_t>(k);
+            for (int same = id; same >= 0; same = ids.nextSame[same])
+                g_tags.present.bits[same >> 6] |= uint64_t{1} << (same & 63);
+        }
+    }
     g_line.sorted = true;
+    g_line.pairsSorted = false;
     g_line.indexedWords = words;
     g_line.indexedCount = wordCount;
+}
+
+// Lookups by a text outside the tag table search the pairs sorted by tag.
+void SortPairs() {
+    if (g_line.pairsSorted) return;
+    std::stable_sort(g_line.pairs, g_line.pairs + g_line.pairCount,
+                     [](char** a, char** b) { return CompareTags(*a, *b) < 0; });
+    g_line.pairsSorted = true;
 }
 
 constexpr const char* kOldTags[][2] = {
@@ -69,6 +152,7 @@ constexpr const char* kOldTags[][2] = {
 
 // The last entry of the pair index whose tag equals the text; -1 when none.
 int FindPairEntry(const char* tag) {
+    SortPairs();
     char*** const begin = g_line.pairs;
     char*** const end = g_line.pairs + g_line.pairCount;
     auto hi = std::upper_bound(begin, end, tag,
@@ -76,13 +160,6 @@ int FindPairEntry(const char* tag) {
     if (hi == g_line.pairs) return -1;
     --hi;
     return CompareTags(**hi, tag) == 0 ? static_cast<int>(hi - g_line.pairs) : -1;
-}
-
-// Hash of a tag text from its second character on, the part the lookups compare.
-uint64_t TagHash(const char* text) {
-    uint64_t h = 1469598103934665603ULL;
-    for (const char* p = text + 1; *p != 0; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 1099511628211ULL;
-    return h;
 }
 
 void SetFilterBit(SymLineTagFilter* filter, uint64_t hash) {
@@ -113,6 +190,7 @@ void RenameOldTags(int wordCount, char** words) {
         // A line may carry an old tag more than once only when it repeats it; rename every copy.
         // Tags compare from their second character, as the lookups and the sort do.
         for (int k = 1; k < wordCount; k += 2) {
+            if (words[k][0] != 0 && words[k][1] != rename[0][1]) continue;  // cheap test first
             if (CompareTags(words[k], rename[0]) == 0) {
                 words[k] = const_cast<char*>(rename[1]);
                 changed = true;
@@ -136,13 +214,32 @@ bool IsWordRead(int position) {
 
 void MarkWordRead(int position) { Mark(position); }
 
+namespace {
+// The value after the word at `found` into buffer, with both words marked read; null when there is none.
+char* TakeFound(char* buffer, int wordCount, char** words, int found) {
+    if (found < 1 || found + 1 >= wordCount) return nullptr;
+    g_line.lastFound = found;
+    Mark(found);
+    Mark(found + 1);
+    const char* value = words[found + 1];
+    const size_t length = strnlen(value, kSymValueBufferSize - 1);
+    std::memcpy(buffer, value, length);
+    buffer[length] = 0;
+    return buffer;
+}
+
+// A caller that did not sort its own line gets it indexed now: the index never outlives its line.
+void IndexPairedLine(int wordCount, char** words) {
+    if (!g_line.sorted || g_line.indexedWords != words || g_line.indexedCount != wordCount)
+        FillPairs(wordCount, words);
+}
+}  // namespace
+
 char* GetTagValueByText(char* buffer, int wordCount, char** words, const char* tag) {
     buffer[0] = 0;
     int found = -1;
-    // A caller that did not sort its own line gets it sorted now: the index never outlives its line.
-    if (IsPaired(wordCount) && (!g_line.sorted || g_line.indexedWords != words || g_line.indexedCount != wordCount))
-        FillPairs(wordCount, words);
     if (IsPaired(wordCount)) {
+        IndexPairedLine(wordCount, words);
         // Bisection only: a next-pair shortcut could pick another copy of a repeated tag.
         int entry = FindPairEntry(tag);
         if (entry >= 0) found = static_cast<int>(g_line.pairs[entry] - words);
@@ -154,13 +251,7 @@ char* GetTagValueByText(char* buffer, int wordCount, char** words, const char* t
             }
         }
     }
-    if (found < 1 || found + 1 >= wordCount) return nullptr;
-    g_line.lastFound = found;
-    Mark(found);
-    Mark(found + 1);
-    std::strncpy(buffer, words[found + 1], kSymValueBufferSize - 1);
-    buffer[kSymValueBufferSize - 1] = 0;
-    return buffer;
+    return TakeFound(buffer, wordCount, words, found);
 }
 
 void SymBuildTagFilter(int wordCount, char** words, SymLineTagFilter* filter) {
@@ -185,17 +276,35 @@ bool SymTagMayBePresent(const SymLineTagFilter& filter, uint32_t tagId) {
     return (filter.bits[bit >> 6] >> (bit & 63) & 1) != 0;
 }
 
+bool SymGetLineTags(int wordCount, char** words, SymLineTags* tags) {
+    if (!IsPaired(wordCount)) return false;
+    IndexPairedLine(wordCount, words);
+    *tags = g_tags.present;
+    return true;
+}
+
 char* GetTagValue(char* buffer, int wordCount, char** words, uint32_t tagId) {
     if (tagId >= static_cast<uint32_t>(SS_TAG_COUNT)) {
         buffer[0] = 0;
         return nullptr;
     }
-    return GetTagValueByText(buffer, wordCount, words, SSTagNames[tagId]);
+    if (!IsPaired(wordCount)) return GetTagValueByText(buffer, wordCount, words, SSTagNames[tagId]);
+    buffer[0] = 0;
+    IndexPairedLine(wordCount, words);
+    const int id = TheTagIds().first[tagId];
+    const int found = g_tags.stamp[id] == g_tags.current ? g_tags.position[id] : -1;
+    return TakeFound(buffer, wordCount, words, found);
 }
 
 int FindWordFromEnd(const char* word, int wordCount, char** words) {
-    for (int i = wordCount - 1; i >= 1; --i)
-        if (std::strcmp(words[i], word) == 0) return i;
+    // Most words differ in their first two characters: compare those before calling strcmp.
+    const char first = word[0];
+    const char second = first != 0 ? word[1] : 0;
+    for (int i = wordCount - 1; i >= 1; --i) {
+        const char* w = words[i];
+        if (w[0] != first || (first != 0 && w[1] != second)) continue;
+        if (std::strcmp(w, word) == 0) return i;
+    }
     return -1;
 }
 

@@ -44,6 +44,17 @@ struct SymLineTagFilter {
 };
 void SymBuildTagFilter(int wordCount, char** words, SymLineTagFilter* filter);
 bool SymTagMayBePresent(const SymLineTagFilter& filter, uint32_t tagId);
+// The exact set of tag ids a paired line carries (a tag id is there when GetTagValue would find its
+// text among the line's tag words, within the pair index's capacity); false, leaving tags alone, for
+// a line that is not paired.
+inline constexpr int kSymLineTagWords = 7;
+struct SymLineTags {
+    uint64_t bits[kSymLineTagWords] = {};
+    bool Has(uint32_t tagId) const {
+        return tagId < 64u * kSymLineTagWords && (bits[tagId >> 6] >> (tagId & 63) & 1) != 0;
+    }
+};
+bool SymGetLineTags(int wordCount, char** words, SymLineTags* tags);
 
 // Tag arguments of the raw record loaders (separate from GetTagValue: other word ranges and messages).
 // Buffers are kSymTagValueBufferSize bytes; a value is cut to one less.

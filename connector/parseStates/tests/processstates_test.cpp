@@ -239,7 +239,7 @@ TEST_F(ProcessStatesTest, WorkedExampleFillsConsumedProducedAndResourceSetMaps)
     EXPECT_FALSE(bor.periods.back().available);
     ASSERT_EQ(bor.resources.size(), 1u);
     Strings quantities;
-    for (const BucketData& bucket : bor.resources.front().buckets)
+    for (const tav::BomBucket& bucket : bor.resources.front().buckets)
         quantities.push_back(std::to_string(bucket.Quantity()));
     // 4 × 30 ÷ 4, and 0 where the period is not available.
     EXPECT_EQ(quantities, (Strings{"30.000000", "30.000000", "0.000000"}));
@@ -307,7 +307,7 @@ TEST_F(ProcessStatesTest, ImplementingResourceQuantitiesPairBucketsAndCapacities
         const tav::OperationBorData& bor = collected.resourceSets.at("OP5^RS1").bors.at("P1^OP5^G1");
         ASSERT_EQ(bor.resources.size(), 1u);
         std::vector<double> quantities;
-        for (const BucketData& bucket : bor.resources.front().buckets)
+        for (const tav::BomBucket& bucket : bor.resources.front().buckets)
             quantities.push_back(bucket.Quantity());
         EXPECT_EQ(quantities, c.quantities);
         EXPECT_EQ(log, c.log);

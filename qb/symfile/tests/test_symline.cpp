@@ -88,6 +88,43 @@ TEST(SymLine, TagFilterNeverRulesOutATagTheLookupFinds) {
     }
 }
 
+TEST(SymLine, IdLookupAndTagSetAgreeWithTheTextLookup) {
+    // Lookups by id go through the line's tag ids; they must find what the search by text finds,
+    // and the line's tag set must hold exactly the ids found: repeated tags (the last wins), tags
+    // whose first character differs, empty words, values that look like tags, unpaired lines.
+    const std::vector<std::vector<std::string>> lines = {
+        {"addnode", "<name>", "N", "<type>", "Supply", "<period>", "P1", "<max>", "5"},
+        {"addarc", "<from>", "A", "<to>", "B", "<from>", "C", "<cost>", "<to>"},
+        {"addnode", "[name>", "N", "", "x", "<cost>", "", "Xmax>", "7"},
+        {"addnode", "<name>", "<type>", "Demand", "<max>"},
+        {"addnode", "<min>", "1", "<min>", "2", "[min>", "3", "<name>", "M"},
+        {"addroot"},
+    };
+    for (const auto& words : lines) {
+        Line line(words);
+        ClearReadMarks();
+        SortTagPairs(line.count(), line.data());
+        SymLineTags tags;
+        const bool paired = SymGetLineTags(line.count(), line.data(), &tags);
+        EXPECT_EQ(paired, line.count() % 2 == 1) << words[0];
+        for (uint32_t tag = 0; tag < static_cast<uint32_t>(SS_TAG_COUNT); ++tag) {
+            char byId[kSymValueBufferSize], byText[kSymValueBufferSize];
+            const char* id = GetTagValue(byId, line.count(), line.data(), tag);
+            const char* text = GetTagValueByText(byText, line.count(), line.data(), SSTagNames[tag]);
+            ASSERT_EQ(id != nullptr, text != nullptr) << words[1] << " " << SSTagNames[tag];
+            if (id != nullptr) {
+                EXPECT_STREQ(byId, byText) << SSTagNames[tag];
+            }
+            if (paired) {
+                EXPECT_EQ(tags.Has(tag), id != nullptr) << words[1] << " " << SSTagNames[tag];
+            }
+        }
+    }
+    Line repeated({"addnode", "<min>", "1", "<min>", "2", "[min>", "3", "<name>", "M"});
+    char buffer[kSymValueBufferSize];
+    EXPECT_STREQ(GetTagValue(buffer, repeated.count(), repeated.data(), Tag_min), "3");
+}
+
 TEST(SymLine, IdLookupAndOldTagRenames) {
     Line line({"addnode", "<phasestodelay>", "2", "<actualPercent>", "40", "<maxPercent>", "9", "<name>", "N"});
     SortTagPairs(line.count(), line.data());
