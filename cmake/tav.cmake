@@ -55,3 +55,10 @@ function(tav_add_script_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${_timeout}
     ENVIRONMENT "TAV_BUILD_DIR=${PROJECT_BINARY_DIR};TAV_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAV_TESTDATA_DIR=${PROJECT_SOURCE_DIR}/testdata;TAV_UI_HAS_GUI=${TAV_UI_HAS_GUI}")
 endfunction()
+
+# tav_unity_skip(<files...>): compiles these sources of the current folder on their own, outside the
+# unity batches, because a file-local name of theirs clashes with a neighbour's. Renaming the clashing
+# helper is better where the file is not shared work in progress.
+function(tav_unity_skip)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()

@@ -11,6 +11,7 @@
 #include "console/expr_int.h"
 
 #include "console/clocale.h"
+#include "console/textutil.h"
 
 #include <cctype>
 #include <cstdio>
@@ -27,7 +28,6 @@ constexpr int kMaxCallArgs = 32;
 // recursion. Nesting (parentheses, unary signs) is bounded separately.
 constexpr int kMaxNodes = 1000;
 constexpr int kMaxNesting = 1000;
-constexpr double kUnbounded = 1e20;
 constexpr int kMaxFunctions = 256;
 
 ExprFuncEntry g_functions[kMaxFunctions];
@@ -49,11 +49,6 @@ bool IsNameSeparator(char c)
 {
     return c == '-' || c == '+' || c == '/' || c == '*' || c == '!' || c == '<' || c == '>' || c == '=' ||
            c == '(' || c == ')' || c == ',' || c == ' ' || c == '\t';
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 int FindFunctionIndex(const char* name, bool* found)

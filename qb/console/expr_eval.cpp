@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr double kUnbounded = 1e20;
 constexpr double kTwoPi = 6.283185307179586;
 
 // Thrown with the error code; caught by ExprEvaluate, where evaluation starts.

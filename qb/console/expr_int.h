@@ -14,6 +14,9 @@
 
 #include "console/expr.h"
 
+// The bound an expression value is clipped to, both when constants fold and when it runs.
+constexpr double kUnbounded = 1e20;
+
 struct ExprChildren {
     int16_t left;
     int16_t right;

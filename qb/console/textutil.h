@@ -20,6 +20,9 @@ char* InsertThousandsSeparators(char* text);
 int CompareNoCase(const char* a, const char* b);
 int CompareNoCaseN(const char* a, const char* b, int n);
 
+// An ASCII digit (never a locale's other digits).
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 // True when every character is an ASCII letter or digit (true for "").
 bool IsAlphanumericText(const char* text);
 

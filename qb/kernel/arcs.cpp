@@ -10,6 +10,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/subgraph.h"
 #include "kernel/uom.h"
 #include "kernel/validate.h"
@@ -20,8 +21,6 @@ namespace {
 // Inner link -> BALink of the block that stands for it; only while the matrix generation runs.
 std::unordered_map<const AttachLink*, AttachLink*>* g_blockAttachMap = nullptr;
 
-Link* Lk(void* o) { return static_cast<Link*>(o); }
-Element* El(void* o) { return static_cast<Element*>(o); }
 
 void MarkChanged(Node* n) {
     if (!n) return;

@@ -19,16 +19,14 @@
 #include "kernel/noderecords.h"
 #include "kernel/nodetypes.h"
 #include "kernel/nodeuom.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/uom.h"
 #include "kernel/walkers.h"
 
 namespace {
 
-LoadSave* Hdr(void* o) { return static_cast<LoadSave*>(o); }
-LoadSave** Slot(void* p) { return reinterpret_cast<LoadSave**>(p); }
-LoadSave* NextOf(void* o) { return reinterpret_cast<Link*>(o)->next; }
 
-void MarkChanged(Node* node) {
+void MarkNodeChanged(Node* node) {
     node->base.flags |= ObjFlagChanged;
     if (node->currentBucket) node->currentBucket->base.flags |= ObjFlagChanged;
 }
@@ -209,7 +207,7 @@ AttachLink* FindNodeAttachLink(Node* node, Attach* attach) {
 }
 
 AttachLink* AddNodeAttachLink(Node* node, Attach* attach, int32_t linkClass) {
-    MarkChanged(node);
+    MarkNodeChanged(node);
     auto* link = CreateObjectAs<AttachLink>(linkClass);
     if (!link) return nullptr;
     link->attach = attach;
@@ -312,7 +310,7 @@ AttachLink* AddAllocationAttachPoint(Node* node, Attach* attach) {
 }
 
 void NodeAttachLinkDel(Graph* graph, Node* node, AttachLink* link) {
-    MarkChanged(node);
+    MarkNodeChanged(node);
     const bool output = link->attach && link->attach->direction == AttachOutput;
     // The arcs on the link go with it; the successor is read first because the hook frees the arc.
     if (AttachHooks().deleteArc) {
@@ -372,7 +370,7 @@ bool RemoveNodeAttachPoints(Graph* graph, Node* node, Attach* attach) {
         NodeAttachLinkDel(graph, node, link);
         removed = true;
     }
-    if (removed) MarkChanged(node);
+    if (removed) MarkNodeChanged(node);
     return removed;
 }
 

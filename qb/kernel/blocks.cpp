@@ -6,12 +6,12 @@
 
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/sets.h"
 #include "kernel/subgraph.h"
 
 namespace {
 
-LoadSave* H(void* o) { return static_cast<LoadSave*>(o); }
 
 void UnlinkChild(BlockTree* entry) {
     BlockTree* parent = entry->parent;
@@ -71,7 +71,7 @@ void CloseEntry(BlockTree* entry) {
     struct First { Graph* graph = nullptr; } first;
     ForEachSetMember(nullptr, set, [](void* p, void* o) {
         auto* f = static_cast<First*>(p);
-        if (!f->graph && ObjIsA(H(o), ClassNode) && !reinterpret_cast<Node*>(o)->containingBlock)
+        if (!f->graph && ObjIsA(Hdr(o), ClassNode) && !reinterpret_cast<Node*>(o)->containingBlock)
             f->graph = GraphOfNode(static_cast<Node*>(o));
         return 0;
     }, &first);
@@ -160,10 +160,10 @@ void AddBlockToTree(Block* block) {
         PushChild(root->blockTree, entry);
     }
     for (BlockTree* up = entry->parent; up; up = up->parent)
-        if (up->set) AddToSet(up->set, H(block));
+        if (up->set) AddToSet(up->set, Hdr(block));
     if (!block->graph) return;
     for (Node* n = block->graph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next)) {
-        if (H(n)->classId == ClassBlock) {
+        if (Hdr(n)->classId == ClassBlock) {
             Set* inner = reinterpret_cast<Block*>(n)->blockSet;
             BlockTree* ie = inner ? FindSetEntry(root, inner) : nullptr;
             if (ie && ie != entry) {
@@ -172,7 +172,7 @@ void AddBlockToTree(Block* block) {
             }
         }
         for (BlockTree* up = entry->parent; up; up = up->parent)
-            if (up->set) RemoveFromSet(up->set, H(n));
+            if (up->set) RemoveFromSet(up->set, Hdr(n));
     }
 }
 
@@ -215,7 +215,7 @@ void UpdateBlockTreeForSet(Set* set) {
     }
     std::vector<LoadSave*> members;
     ForEachSetMember(root->topGraph, set, [](void* p, void* o) {
-        static_cast<std::vector<LoadSave*>*>(p)->push_back(H(o));
+        static_cast<std::vector<LoadSave*>*>(p)->push_back(Hdr(o));
         return 0;
     }, &members);
     std::vector<LoadSave*> arcs;
@@ -265,7 +265,7 @@ void ReblockMemberSets(Set* set) {
     PurgeDeletedMembers(set);
     std::vector<Set*> sets;
     ForEachSetMember(root->topGraph, set, [](void* p, void* o) {
-        if (H(o)->classId == ClassSet) static_cast<std::vector<Set*>*>(p)->push_back(static_cast<Set*>(o));
+        if (Hdr(o)->classId == ClassSet) static_cast<std::vector<Set*>*>(p)->push_back(static_cast<Set*>(o));
         return 0;
     }, &sets);
     for (Set* s : sets) {
@@ -287,7 +287,7 @@ void ReblockAll() {
         if (!g) g = root->topGraph;
         for (Node* n = g->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next)) {
             if (!(n->base.flags & ObjFlagVisible)) continue;
-            BlockTree* e = FromRoot(root, H(n), true);
+            BlockTree* e = FromRoot(root, Hdr(n), true);
             while (e && e->parent && e->parent != root->blockTree) e = e->parent;
             if (!e || e == root->blockTree) continue;
             bool seen = false;

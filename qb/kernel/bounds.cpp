@@ -9,6 +9,7 @@
 
 #include "kernel/arcs.h"
 #include "kernel/computed.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/methods.h"
 #include "kernel/periods.h"
 #include "kernel/modelroot.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr double Unlimited = 1e20;
 constexpr double DefaultZeroCutoff = 1e-5;
 
-Node* OwnerNode(const void* bucket) { return reinterpret_cast<Node*>(static_cast<const Bucket*>(bucket)->owner); }
 template <typename T>
 T* Next(const T* bucket) {
     return reinterpret_cast<T*>(reinterpret_cast<const Link*>(bucket)->next);

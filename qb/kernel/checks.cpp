@@ -12,6 +12,7 @@
 #include "kernel/checkbodies_int.h"
 #include "kernel/checkrules_int.h"
 #include "kernel/fields.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/ls_int.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
@@ -45,11 +46,7 @@ checks::Check::Check(LoadSave* object, FieldRef* ref)
 
 namespace {
 
-Node* OwnerNode(LoadSave* bucket) { return reinterpret_cast<Node*>(reinterpret_cast<Bucket*>(bucket)->owner); }
 
-bool SameText(const char* a, const char* b) {
-    return a && b && std::strncmp(a, b, static_cast<size_t>(MaxStringLength)) == 0;
-}
 
 // Block step 2: a pair converted with the rate of the currency's first period. A zero rate is made
 // 1.0 first, except when the amount of Shutdown Benefit changed: its amount in currency then keeps

@@ -7,6 +7,7 @@
 
 #include "kernel/checkbodies_int.h"
 #include "kernel/checkrules_int.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
@@ -15,7 +16,6 @@ using namespace checks;
 
 namespace {
 
-Node* OwnerNode(LoadSave* bucket) { return reinterpret_cast<Node*>(reinterpret_cast<Bucket*>(bucket)->owner); }
 
 // The rules of Machine, Monitor and Controller after their own penalty rules: the typed risk
 // adjusted cost, then rule 9 exactly (rate 1 without a currency).

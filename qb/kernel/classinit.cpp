@@ -12,6 +12,7 @@
 #include "console/skiplist.h"
 #include "kernel/commodities.h"
 #include "kernel/create.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/ls_int.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
@@ -29,7 +30,6 @@ T* As(LoadSave* o) {
     return reinterpret_cast<T*>(o);
 }
 
-std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
 
 
 int32_t BucketClassOf(LoadSave* o) { return VirtBucketClass(o); }
@@ -102,7 +102,7 @@ int InitArc(LoadSave* o) {
     CreateBucketList(o, &a->firstBucket, &a->lastBucket, &a->currentBucket, BucketClassOf(o));
     LSSetString(&a->mapArcColor, "DEFAULT()");
     Root* root = CurrentModelRoot();
-    const std::string def = Tr("Default");
+    const std::string def = Translated("Default");
     const char* currency = root && root->baseCurrency ? root->baseCurrency : def.c_str();
     LSSetString(&a->currency, currency);
     LSSetString(&a->prevCurrency, currency);
@@ -300,7 +300,7 @@ int InitBlockBkt(LoadSave* o) {
     auto* b = As<BlockBkt>(o);
     b->srcCanChange = 1;
     b->singleSrc = 0;
-    LSSetString(&b->lastSource, Tr("None").c_str());
+    LSSetString(&b->lastSource, Translated("None").c_str());
     b->open = 2;  // Ignore
     b->openStatusFrozen = 0;
     b->fixedCost = 0;
@@ -512,7 +512,7 @@ int InitRoot(LoadSave* o) {
     auto* period = reinterpret_cast<Period*>(CreateObject(ClassPeriod));
     period->base.owner = o;
     const bool reportQuery = CreateHooks().fileKind && CreateHooks().fileKind() == 2;
-    period->name = LSCopyString(reportQuery ? "Period_1" : Tr("Period_1").c_str());
+    period->name = LSCopyString(reportQuery ? "Period_1" : Translated("Period_1").c_str());
     r->firstPeriod = r->lastPeriod = r->currentPeriod = period;
     r->periodCount = 1;
     r->currentPeriodIndex = 0;
@@ -571,7 +571,7 @@ int InitRoot(LoadSave* o) {
     r->blockTree = reinterpret_cast<BlockTree*>(CreateObject(ClassBlockTree));
     r->associationIndex = SkipListCreate();
 
-    LSSetString(&r->baseCurrency, Tr("Default").c_str());
+    LSSetString(&r->baseCurrency, Translated("Default").c_str());
     r->currencyFirst = r->currencyLast = nullptr;
     r->riskFirst = r->riskLast = nullptr;
     LSSetString(&r->dateFormat, "%Y%m%d");

@@ -1,6 +1,7 @@
 // Commodities: the root's commodity list and index (keyed by Commodity Id, else Name), the
 // reserved commodities, deletion with the nodes left without a commodity, and renaming.
 #include "kernel/commodities.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/sets.h"
 #include "kernel/views.h"
 
@@ -18,9 +19,6 @@
 
 namespace {
 
-LoadSave* Hdr(void* o) { return static_cast<LoadSave*>(o); }
-LoadSave** Slot(void* p) { return reinterpret_cast<LoadSave**>(p); }
-LoadSave* NextOf(void* o) { return reinterpret_cast<Link*>(o)->next; }
 
 const char* const ReservedNames[] = {"-Storage Level", "-Reserved Time", "-Promotions"};
 

@@ -9,6 +9,7 @@
 #include "kernel/arcs.h"
 #include "kernel/commodities.h"
 #include "kernel/fields.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/methods.h"
 #include "kernel/periods.h"
 #include "kernel/noderecords.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr double Unlimited = 1e20;
 
 Link* AsLink(void* o) { return static_cast<Link*>(o); }
-Node* OwnerNode(const void* bucket) { return reinterpret_cast<Node*>(static_cast<const Bucket*>(bucket)->owner); }
 
 const void* Util(double used, double max, double& out) {
     out = max == 0.0 ? 0.0 : used / max * 100.0;

@@ -315,3 +315,11 @@ void UpdateCurrencyCostsOfBucket(LoadSave* object, uint32_t periodIndex, Bucket*
     if (const MoneyFields* fields = MoneyFieldsOf(object->classId))
         ConvertCurrencyCosts(object, fields, bucket, rateFactor, mode);
 }
+
+// The table macros end here: in a unity build the next source follows in the same file.
+#undef F
+#undef MACHINE_MONEY
+#undef STORAGE_MONEY
+#undef P
+#undef R
+#undef COST_REVENUE

@@ -1,6 +1,7 @@
 // Object creation: CreateObject and its steps, bucket lists, the standard sets, the root's indexes
 // outside the object walk and the number precisions.
 #include "kernel/create.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/matchrecords.h"
 #include "kernel/queries.h"
 
@@ -27,7 +28,6 @@ constexpr uint32_t MaxPrecision = 20;
 uint32_t g_precision = 10;
 uint32_t g_currencyPrecision = 10;
 
-std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
 
 
 FieldClassEntry* FieldTables() { return SEInit(FieldClassMap); }
@@ -81,7 +81,7 @@ void SetFieldDefaults(LoadSave* object) {
 void InitNewNodeDefaults(Node* node) {
     node->base.flags &= ~ObjFlagSelected;
     Root* root = CurrentModelRoot();
-    const std::string def = Tr("Default");
+    const std::string def = Translated("Default");
     const char* currency = root && root->baseCurrency ? root->baseCurrency : def.c_str();
     LSSetString(&node->currency, currency);
     LSSetString(&node->prevCurrency, currency);
@@ -129,12 +129,12 @@ void CreateStandardSets(Root* root) {
     if (!root) return;
     const struct { const char* name; uint32_t mask; } masks[] = {{"Selected", ObjFlagSelected}, {"Marked", ObjFlagMarked}};
     for (const auto& m : masks) {
-        std::string name = Tr(m.name);
+        std::string name = Translated(m.name);
         if (!FindSetByName(root, name.c_str(), MaskSet)) CreateSet(root, name.c_str(), MaskSet, m.mask);
     }
     for (int32_t id = 0; id < ClassCount; ++id) {
         if (id != ClassArc && !IsNodeClass(id)) continue;
-        std::string name = Tr(LSTable()[id].name);
+        std::string name = Translated(LSTable()[id].name);
         if (!FindSetByName(root, name.c_str(), TypeSet)) CreateSet(root, name.c_str(), TypeSet, id);
     }
     if (!FindSetByName(root, " Null ", TypeSet)) CreateSet(root, " Null ", TypeSet, -1);

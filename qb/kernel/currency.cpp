@@ -14,6 +14,7 @@
 #include "kernel/create.h"
 #include "kernel/conversion.h"
 #include "kernel/fields.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/ls.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
@@ -23,9 +24,6 @@
 
 namespace {
 
-bool SameText(const char* a, const char* b) {
-    return a && b && std::strncmp(a, b, static_cast<size_t>(MaxStringLength)) == 0;
-}
 Currency* NextCurrency(const Currency* c) { return reinterpret_cast<Currency*>(c->base.next); }
 Bucket* NextBucket(const Bucket* b) { return reinterpret_cast<Bucket*>(b->base.base.next); }
 
@@ -114,9 +112,6 @@ namespace {
 constexpr uint32_t kMaxCurrencyCodes = ListChoiceCapacity - 1;
 int32_t g_codeCount = 0;
 
-std::string Translated(const char* text) {
-    return QCoreApplication::translate("QObject", text).toUtf8().toStdString();
-}
 
 
 LoadSave** CurrencyHead(Root* root) { return reinterpret_cast<LoadSave**>(&root->currencyFirst); }

@@ -1,6 +1,7 @@
 // Deletion of nodes and arcs (change notification order, block contents, tombstones) and the
 // field-table copy of an object's stored values.
 #include "kernel/delete.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/subgraph.h"
 #include "kernel/matchrecords.h"
 #include "kernel/queries.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-Link* Lk(void* o) { return static_cast<Link*>(o); }
-Element* El(void* o) { return static_cast<Element*>(o); }
 char* At(void* o, int32_t pos) { return static_cast<char*>(o) + pos; }
 
 void SetBucketFlags(Bucket* first, Bucket* current, uint32_t clearAll, uint32_t setAll, uint32_t clearCur,

@@ -15,21 +15,19 @@
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
 #include "kernel/objhash.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/sets.h"
 #include "kernel/subgraph.h"
 #include "kernel/uom.h"
 
 namespace {
 
-Link* Lk(void* o) { return static_cast<Link*>(o); }
-Element* El(void* o) { return static_cast<Element*>(o); }
-LoadSave* H(void* o) { return static_cast<LoadSave*>(o); }
 bool IsBlock(const void* o) { return o && static_cast<const LoadSave*>(o)->classId == ClassBlock; }
 Bucket* NextBucket(Bucket* b) { return reinterpret_cast<Bucket*>(Lk(b)->next); }
 
 // Bucket fields copied pairwise in list order (both lists hold one bucket per period).
 void CopyBuckets(Bucket* to, Bucket* from) {
-    for (; to && from; to = NextBucket(to), from = NextBucket(from)) CopyObjFieldsAll(H(to), H(from));
+    for (; to && from; to = NextBucket(to), from = NextBucket(from)) CopyObjFieldsAll(Hdr(to), Hdr(from));
 }
 
 bool HasLinkBuckets(int32_t classId) {
@@ -69,8 +67,8 @@ int32_t Shift(int32_t v, double offset) {
 
 Arc* DuplicateArc(Arc* arc) {
     if (!arc) return nullptr;
-    auto* copy = reinterpret_cast<Arc*>(CreateObject(H(arc)->classId));
-    CopyObjFieldsAll(H(copy), H(arc));
+    auto* copy = reinterpret_cast<Arc*>(CreateObject(Hdr(arc)->classId));
+    CopyObjFieldsAll(Hdr(copy), Hdr(arc));
     copy->commodity = arc->commodity;
     if (arc->commodity) {
         const std::string base = UOMManager::instance()->baseUom(arc->commodity);
@@ -83,24 +81,24 @@ Arc* DuplicateArc(Arc* arc) {
 Node* DuplicateNode(Node* node) {
     Root* root = CurrentModelRoot();
     if (!node || !root) return nullptr;
-    auto* copy = reinterpret_cast<Node*>(CreateObject(H(node)->classId));
+    auto* copy = reinterpret_cast<Node*>(CreateObject(Hdr(node)->classId));
     ObjHashInsert(node, copy);
-    CopyObjFieldsAll(H(copy), H(node));
+    CopyObjFieldsAll(Hdr(copy), Hdr(node));
     copy->x = node->x;
     copy->y = node->y;
     CopyBuckets(copy->firstBucket, node->firstBucket);
     // Last to first, each to the head: the copy keeps the source's attach order.
     for (AttachLink* l = node->attachLast; l; l = reinterpret_cast<AttachLink*>(Lk(l)->prev)) {
-        const int32_t cls = H(l)->classId;
+        const int32_t cls = Hdr(l)->classId;
         auto* link = reinterpret_cast<AttachLink*>(CreateObject(cls));
         ObjHashInsert(l, link);
-        CopyObjFieldsAll(H(link), H(l));
+        CopyObjFieldsAll(Hdr(link), Hdr(l));
         link->node = copy;
         link->attach = l->attach;
         if (cls == ClassBALink) reinterpret_cast<BALink*>(link)->inner = reinterpret_cast<BALink*>(l)->inner;
         Lk(link)->prev = nullptr;
-        Lk(link)->next = H(copy->attachFirst);
-        if (copy->attachFirst) Lk(copy->attachFirst)->prev = H(link); else copy->attachLast = link;
+        Lk(link)->next = Hdr(copy->attachFirst);
+        if (copy->attachFirst) Lk(copy->attachFirst)->prev = Hdr(link); else copy->attachLast = link;
         copy->attachFirst = link;
         if (HasLinkBuckets(cls))
             CopyBuckets(reinterpret_cast<LinkBuckets*>(link)->firstBucket, reinterpret_cast<LinkBuckets*>(l)->firstBucket);
@@ -111,7 +109,7 @@ Node* DuplicateNode(Node* node) {
         blockSet = CreateSet(root, copy->name, BlockSet, reinterpret_cast<intptr_t>(b));
         b->blockSet = blockSet;
     }
-    AddToContainingTreeSets(H(copy), H(node));
+    AddToContainingTreeSets(Hdr(copy), Hdr(node));
     if (IsBlock(node)) {
         auto* src = reinterpret_cast<Block*>(node);
         auto* b = reinterpret_cast<Block*>(copy);
@@ -120,7 +118,7 @@ Node* DuplicateNode(Node* node) {
         for (Node* n = b->graph ? b->graph->firstNode : nullptr; n; n = reinterpret_cast<Node*>(Lk(n)->next))
             n->containingBlock = b;
         for (AttachLink* l = copy->attachFirst; l; l = reinterpret_cast<AttachLink*>(Lk(l)->next)) {
-            if (H(l)->classId != ClassBALink) continue;
+            if (Hdr(l)->classId != ClassBALink) continue;
             auto* ba = reinterpret_cast<BALink*>(l);
             ba->inner = ba->inner ? static_cast<AttachLink*>(ObjHashLookup(ba->inner)) : nullptr;
             if (ba->inner && ba->inner->node) ba->inner->node->border = 1;
@@ -135,8 +133,8 @@ Node* DuplicateNode(Node* node) {
 
 Graph* DuplicateGraph(Graph* graph) {
     if (!graph) return nullptr;
-    auto* copy = reinterpret_cast<Graph*>(CreateObject(H(graph)->classId));
-    CopyObjFieldsAll(H(copy), H(graph));
+    auto* copy = reinterpret_cast<Graph*>(CreateObject(Hdr(graph)->classId));
+    CopyObjFieldsAll(Hdr(copy), Hdr(graph));
     for (Node* n = graph->firstNode; n; n = reinterpret_cast<Node*>(Lk(n)->next)) {
         Node* c = DuplicateNode(n);
         AddNodeToGraph(copy, c);

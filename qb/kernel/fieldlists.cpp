@@ -952,3 +952,19 @@ const FieldClassEntry FieldClassMap[] = {
 };
 static_assert(sizeof(FieldClassMap) / sizeof(FieldClassMap[0]) == FieldClassMapRows + 1,
               "the class-to-table map has 69 rows and its end row");
+
+// The table macros end here: in a unity build the next source follows in the same file.
+#undef WIDTH
+#undef AT
+#undef F
+#undef FA
+#undef RO
+#undef C
+#undef CG
+#undef DELTA
+#undef UOM
+#undef CATEGORY
+#undef USER_FIELDS
+#undef SOLVE_SETTINGS_ROWS
+#undef SOLVE_MODE_ROWS
+#undef TABLE

@@ -15,7 +15,7 @@ FieldClassEntry* g_standard = nullptr;  // built by SEInit, never freed
 FieldClassEntry* g_current = nullptr;
 const FieldTable kNoTable = {nullptr, 0};
 
-[[noreturn]] void UndefinedClass(uint32_t classId) {
+[[noreturn]] void UndefinedFieldClass(uint32_t classId) {
     std::fprintf(stderr, "AugmentFieldList: (SEInit) obj type=%d is not defined in the SysDescList!\n",
                  static_cast<int>(classId));
     std::fprintf(stderr, "aborting ...\n");
@@ -39,7 +39,7 @@ void AugmentSearchFieldList(FieldClassEntry* array, uint32_t classId) {
     SysDesc* classes = LSTable();
     SysDesc& row = classes[classId];
     if (row.mark != 0) return;
-    if (row.desc == nullptr) UndefinedClass(classId);
+    if (row.desc == nullptr) UndefinedFieldClass(classId);
     const uint32_t parent = row.desc->parent;
     if (parent != LSNoParent) {
         AugmentSearchFieldList(array, parent);

@@ -13,6 +13,7 @@
 #include "kernel/fields.h"
 #include "kernel/fieldvariants.h"
 #include "kernel/intmap.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/notify.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
 
 template <typename T>
 T& At(void* object, int32_t position) {
@@ -302,7 +302,7 @@ bool IsMatchChangeNameFree(const char* name, const MatchChange* first) {
 }
 
 char* MakeUniqueFindQueryName(const MatchChange* first) {
-    const std::string base = Tr("New Find Query");
+    const std::string base = Translated("New Find Query");
     std::string name = base;
     for (int k = 2; !IsMatchChangeNameFree(name.c_str(), first); ++k) {
         char buffer[32];

@@ -13,6 +13,7 @@
 #include "kernel/ls_int.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/sets.h"
 #include "kernel/validate.h"
 #include "kernel/walkers.h"
@@ -25,7 +26,6 @@ bool OptimizationRunning = false;
 
 namespace {
 
-Link* Lk(void* o) { return static_cast<Link*>(o); }
 char g_cutDigit = '0';
 char g_empty[1] = "";
 

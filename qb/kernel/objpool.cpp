@@ -22,7 +22,7 @@ struct Chunk {
     uint32_t left = 0, right = 0;   // tree by address
     uint64_t slotSize = 0;
     uint32_t handedOut = 0;         // untouched slots handed out; the free-record link of a released record
-    uint32_t slots = 0;
+    uint32_t slotCount = 0;
     uint32_t inUse = 0;
     void* returned = nullptr;       // returned slots, linked through their first word
     char* start = nullptr;
@@ -51,7 +51,7 @@ Pool& P() {
     return pool;
 }
 
-Chunk& C(uint32_t i) { return P().chunks[i]; }
+Chunk& ChunkAt(uint32_t i) { return P().chunks[i]; }
 
 void Init() {
     Pool& p = P();
@@ -67,66 +67,66 @@ void Init() {
     }
 }
 
-bool Below(uint32_t t, uintptr_t key) { return key < reinterpret_cast<uintptr_t>(C(t).start); }
-bool Above(uint32_t t, uintptr_t key) { return key >= reinterpret_cast<uintptr_t>(C(t).end); }
+bool Below(uint32_t t, uintptr_t key) { return key < reinterpret_cast<uintptr_t>(ChunkAt(t).start); }
+bool Above(uint32_t t, uintptr_t key) { return key >= reinterpret_cast<uintptr_t>(ChunkAt(t).end); }
 
 // Top-down splay: brings the chunk whose range holds the key (or the last one met) to the root.
 uint32_t Splay(uint32_t t, uintptr_t key) {
     if (t == 0) return 0;
-    C(1).left = C(1).right = 0;
+    ChunkAt(1).left = ChunkAt(1).right = 0;
     uint32_t l = 1, r = 1;
     for (;;) {
         if (Below(t, key)) {
-            uint32_t y = C(t).left;
+            uint32_t y = ChunkAt(t).left;
             if (y == 0) break;
             if (Below(y, key)) {
-                C(t).left = C(y).right;
-                C(y).right = t;
+                ChunkAt(t).left = ChunkAt(y).right;
+                ChunkAt(y).right = t;
                 t = y;
-                if (C(t).left == 0) break;
+                if (ChunkAt(t).left == 0) break;
             }
-            C(r).left = t;
+            ChunkAt(r).left = t;
             r = t;
-            t = C(t).left;
+            t = ChunkAt(t).left;
         } else if (Above(t, key)) {
-            uint32_t y = C(t).right;
+            uint32_t y = ChunkAt(t).right;
             if (y == 0) break;
             if (Above(y, key)) {
-                C(t).right = C(y).left;
-                C(y).left = t;
+                ChunkAt(t).right = ChunkAt(y).left;
+                ChunkAt(y).left = t;
                 t = y;
-                if (C(t).right == 0) break;
+                if (ChunkAt(t).right == 0) break;
             }
-            C(l).right = t;
+            ChunkAt(l).right = t;
             l = t;
-            t = C(t).right;
+            t = ChunkAt(t).right;
         } else {
             break;
         }
     }
-    C(l).right = C(t).left;
-    C(r).left = C(t).right;
-    C(t).left = C(1).right;
-    C(t).right = C(1).left;
+    ChunkAt(l).right = ChunkAt(t).left;
+    ChunkAt(r).left = ChunkAt(t).right;
+    ChunkAt(t).left = ChunkAt(1).right;
+    ChunkAt(t).right = ChunkAt(1).left;
     return t;
 }
 
 void Unlist(SizeClass& c, uint32_t i) {
-    Chunk& k = C(i);
+    Chunk& k = ChunkAt(i);
     if (!k.listed) return;
-    if (k.prev != 0) C(k.prev).next = k.next;
+    if (k.prev != 0) ChunkAt(k.prev).next = k.next;
     else c.first = k.next;
-    if (k.next != 0) C(k.next).prev = k.prev;
+    if (k.next != 0) ChunkAt(k.next).prev = k.prev;
     k.next = k.prev = 0;
     k.listed = false;
 }
 
 void ListFirst(SizeClass& c, uint32_t i) {
     Unlist(c, i);
-    Chunk& k = C(i);
+    Chunk& k = ChunkAt(i);
     k.prev = 0;
     k.next = c.first;
-    if (c.first != 0) C(c.first).prev = i;
+    if (c.first != 0) ChunkAt(c.first).prev = i;
     c.first = i;
     k.listed = true;
 }
@@ -135,8 +135,8 @@ uint32_t TakeRecord() {
     Pool& p = P();
     if (p.freeRecords != 0) {
         const uint32_t i = p.freeRecords;
-        p.freeRecords = C(i).handedOut;
-        C(i) = Chunk{};
+        p.freeRecords = ChunkAt(i).handedOut;
+        ChunkAt(i) = Chunk{};
         return i;
     }
     if (p.chunks.size() == p.chunks.capacity()) p.chunks.reserve(p.chunks.capacity() + kRecordStep);
@@ -148,10 +148,10 @@ void PoolNewChunk(uint32_t k, uint64_t slotSize) {
     Pool& p = P();
     SizeClass& c = p.classes[k];
     const uint32_t i = TakeRecord();
-    Chunk& chunk = C(i);
+    Chunk& chunk = ChunkAt(i);
     chunk.slotSize = slotSize;
-    chunk.slots = static_cast<uint32_t>(c.nextChunkBytes / slotSize);
-    const size_t bytes = static_cast<size_t>(chunk.slots * slotSize);
+    chunk.slotCount = static_cast<uint32_t>(c.nextChunkBytes / slotSize);
+    const size_t bytes = static_cast<size_t>(chunk.slotCount * slotSize);
     chunk.start = static_cast<char*>(std::malloc(bytes));
     if (chunk.start == nullptr) std::abort();
     chunk.end = chunk.start + bytes;
@@ -163,13 +163,13 @@ void PoolNewChunk(uint32_t k, uint64_t slotSize) {
     uint32_t root = Splay(c.root, key);
     if (root != 0) {
         if (Below(root, key)) {  // the root lies above the new chunk
-            C(i).left = C(root).left;
-            C(i).right = root;
-            C(root).left = 0;
+            ChunkAt(i).left = ChunkAt(root).left;
+            ChunkAt(i).right = root;
+            ChunkAt(root).left = 0;
         } else {
-            C(i).left = root;
-            C(i).right = C(root).right;
-            C(root).right = 0;
+            ChunkAt(i).left = root;
+            ChunkAt(i).right = ChunkAt(root).right;
+            ChunkAt(root).right = 0;
         }
     }
     c.root = i;
@@ -183,12 +183,12 @@ bool PoolRelease(uint32_t k, void* address) {
     c.root = Splay(c.root, key);
     const uint32_t i = c.root;
     if (Below(i, key) || Above(i, key)) return false;
-    Chunk& chunk = C(i);
+    Chunk& chunk = ChunkAt(i);
     *static_cast<void**>(address) = chunk.returned;
     chunk.returned = address;
     --chunk.inUse;
     if (chunk.inUse > 0) {
-        if (chunk.handedOut == chunk.slots && chunk.inUse == chunk.slots - 1) ListFirst(c, i);
+        if (chunk.handedOut == chunk.slotCount && chunk.inUse == chunk.slotCount - 1) ListFirst(c, i);
         return true;
     }
     // The chunk is empty: out of the tree and the list, its memory and record given back.
@@ -197,7 +197,7 @@ bool PoolRelease(uint32_t k, void* address) {
         c.root = right;
     } else {
         left = Splay(left, key);  // the largest of the left subtree, which then has no right child
-        C(left).right = right;
+        ChunkAt(left).right = right;
         c.root = left;
     }
     Unlist(c, i);
@@ -205,8 +205,8 @@ bool PoolRelease(uint32_t k, void* address) {
     std::free(chunk.start);
     --p.chunkCount;
     p.chunkBytes -= bytes;
-    C(i) = Chunk{};
-    C(i).handedOut = p.freeRecords;
+    ChunkAt(i) = Chunk{};
+    ChunkAt(i).handedOut = p.freeRecords;
     p.freeRecords = i;
     if (c.root == 0) c.nextChunkBytes = kFirstChunkBytes;
     return true;
@@ -232,7 +232,7 @@ void* PoolAlloc(size_t size) {
         if (c.nextChunkBytes < kMaxChunkBytes) c.nextChunkBytes *= 2;
     }
     const uint32_t i = c.first;
-    Chunk& chunk = C(i);
+    Chunk& chunk = ChunkAt(i);
     void* slot;
     if (chunk.returned != nullptr) {
         slot = chunk.returned;
@@ -241,7 +241,7 @@ void* PoolAlloc(size_t size) {
         slot = chunk.start + chunk.slotSize * chunk.handedOut++;
     }
     ++chunk.inUse;
-    if (chunk.handedOut == chunk.slots && chunk.returned == nullptr) Unlist(c, i);
+    if (chunk.handedOut == chunk.slotCount && chunk.returned == nullptr) Unlist(c, i);
     return slot;
 }
 
@@ -268,8 +268,8 @@ PoolClassInfo PoolClassState(uint32_t sizeClass) {
     const SizeClass& c = P().classes[sizeClass];
     info.nextChunkBytes = c.nextChunkBytes;
     for (uint32_t i = 2; i < P().chunks.size(); ++i)
-        if (C(i).start != nullptr && C(i).slotSize == static_cast<uint64_t>(sizeClass) * 8) ++info.chunks;
-    if (c.first != 0) info.firstChunkSlots = C(c.first).slots;
+        if (ChunkAt(i).start != nullptr && ChunkAt(i).slotSize == static_cast<uint64_t>(sizeClass) * 8) ++info.chunks;
+    if (c.first != 0) info.firstChunkSlots = ChunkAt(c.first).slotCount;
     return info;
 }
 
@@ -280,7 +280,7 @@ bool PoolHolds(uint32_t sizeClass, const void* address) {
     Init();
     if (sizeClass == 0 || sizeClass >= kClassCount) return false;
     for (uint32_t i = 2; i < P().chunks.size(); ++i) {
-        const Chunk& k = C(i);
+        const Chunk& k = ChunkAt(i);
         if (k.start != nullptr && k.slotSize == static_cast<uint64_t>(sizeClass) * 8 &&
             static_cast<const char*>(address) >= k.start && static_cast<const char*>(address) < k.end)
             return true;

@@ -31,7 +31,7 @@ void Critical(const QString& text, QWidget* parent = nullptr) {
                              false);
 }
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString TrQ(const char* text) { return QCoreApplication::translate("QObject", text); }
 
 // The rename's refusals of a stripped name (utf8) typed as given: too long, or a period's name.
 bool RefusedAsPeriodName(const QString& given, const QByteArray& utf8) {
@@ -41,11 +41,11 @@ bool RefusedAsPeriodName(const QString& given, const QByteArray& utf8) {
     if (length > MaxStringLength || length > kFileNameLimit) {
         // The message names the limit that applies: the file's when it is the tighter one.
         const int limit = std::min(MaxStringLength, kFileNameLimit);
-        Critical(Tr("Period names must be shorter than %1 characters. Please choose another.").arg(limit));
+        Critical(TrQ("Period names must be shorter than %1 characters. Please choose another.").arg(limit));
         return true;
     }
     if (FindPeriodByName(utf8.constData())) {
-        Critical(Tr("Period names must be unique. Please choose a unique name."));
+        Critical(TrQ("Period names must be unique. Please choose a unique name."));
         return true;
     }
     return false;
@@ -64,7 +64,7 @@ Period* AddPeriodFromDialog(const QString& name, Period* reference) {
     if (stripped.isEmpty()) return nullptr;
     const QByteArray utf8 = stripped.toUtf8();
     if (utf8.isNull() || utf8.at(0) == '\0') {
-        Critical(Tr("Invalid period name."));
+        Critical(TrQ("Invalid period name."));
         return nullptr;
     }
     Root* root = CurrentModelRoot();
@@ -85,7 +85,7 @@ Period* AddPeriodFromDialog(const QString& name, Period* reference) {
 bool RenamePeriodChecked(const QString& name, Period* period) {
     const QString stripped = name.trimmed();
     if (!period || stripped.isEmpty()) {
-        Critical(Tr("Invalid period name. Original name is restored."));
+        Critical(TrQ("Invalid period name. Original name is restored."));
         return false;
     }
     const QByteArray utf8 = stripped.toUtf8();
@@ -103,12 +103,12 @@ bool RenamePeriodChecked(const QString& name, Period* period) {
 bool CheckPeriodDeletable(Period* period, QWidget* parent) {
     // Without a parent the GUI's message box places the box over the main window.
     if (!period) {
-        Critical(Tr("No period to delete. Please select a period."), parent);
+        Critical(TrQ("No period to delete. Please select a period."), parent);
         return false;
     }
     Root* root = CurrentModelRoot();
     if (!root || root->firstPeriod == root->lastPeriod) {
-        Critical(Tr("Cannot delete last period."), parent);
+        Critical(TrQ("Cannot delete last period."), parent);
         return false;
     }
     Call(PeriodHooks().pruneHiddenPeriodList);
@@ -120,7 +120,7 @@ bool CheckPeriodDeletable(Period* period, QWidget* parent) {
         if (p == period) periodShown = true;
     }
     if (shown == 1 && periodShown) {
-        Critical(Tr("You cannot delete period %1 because it is the only shown period.  Use Show/Hide Fields to show "
+        Critical(TrQ("You cannot delete period %1 because it is the only shown period.  Use Show/Hide Fields to show "
                     "another period before deleting this period.")
                      .arg(QString::fromUtf8(period->name ? period->name : "")),
                  parent);

@@ -13,6 +13,7 @@
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/walkers.h"
 
 uint32_t PeriodEventIndex = 0;
@@ -24,9 +25,6 @@ PeriodServiceHooks& PeriodHooks() {
 
 namespace {
 
-Link* Lk(void* o) { return static_cast<Link*>(o); }
-Element* El(void* o) { return static_cast<Element*>(o); }
-LoadSave* H(void* o) { return static_cast<LoadSave*>(o); }
 
 Root* Model() { return CurrentModelRoot(); }
 
@@ -56,11 +54,11 @@ void ForEachNodeLink(LoadSave* node, uint32_t slot, void* context) {
     AttachLink* next = nullptr;
     for (AttachLink* l = reinterpret_cast<Node*>(node)->attachFirst; l; l = next) {
         next = reinterpret_cast<AttachLink*>(Lk(l)->next);
-        if (!LSHasMethod(LSTable(), H(l)->classId, slot)) continue;
-        if (slot == SlotInsertPeriodBucket && GetObjBucketClass(H(l)) == -1) continue;
-        if (slot == SlotMakePeriodCurrent) VirtMakePeriodCurrent(H(l), context);
-        else if (slot == SlotDeletePeriodBucket) VirtDeletePeriodBucket(H(l));
-        else VirtInsertPeriodBucket(H(l));
+        if (!LSHasMethod(LSTable(), Hdr(l)->classId, slot)) continue;
+        if (slot == SlotInsertPeriodBucket && GetObjBucketClass(Hdr(l)) == -1) continue;
+        if (slot == SlotMakePeriodCurrent) VirtMakePeriodCurrent(Hdr(l), context);
+        else if (slot == SlotDeletePeriodBucket) VirtDeletePeriodBucket(Hdr(l));
+        else VirtInsertPeriodBucket(Hdr(l));
     }
 }
 
@@ -95,7 +93,7 @@ void InsertBucketAt(BucketList& list, LoadSave* owner) {
     const bool appended = root && PeriodEventIndex + 1 == root->periodCount;
     Bucket* t = appended ? nullptr : BucketAt(*list.first, PeriodEventIndex);
     Bucket* source = t ? t : *list.last;
-    int32_t cls = H(*list.first)->classId;
+    int32_t cls = Hdr(*list.first)->classId;
     LoadSave* fresh = CreateObject(cls);
     int32_t size = LSTable()[cls].desc->instanceSize;
     if (size < 0) size = -size;
@@ -111,11 +109,11 @@ void InsertBucketAt(BucketList& list, LoadSave* owner) {
     }
     std::memcpy(static_cast<void*>(fresh), source, static_cast<size_t>(size));
     *fresh = header;
-    CopyObjFieldsAll(fresh, H(source));
+    CopyObjFieldsAll(fresh, Hdr(source));
     reinterpret_cast<Bucket*>(fresh)->owner = owner;
     Lk(fresh)->prev = Lk(fresh)->next = nullptr;
     InsertLinkBefore(reinterpret_cast<LoadSave**>(list.last), reinterpret_cast<LoadSave**>(list.first), fresh,
-                     H(t));
+                     Hdr(t));
 }
 
 }  // namespace
@@ -270,21 +268,21 @@ int ObjInsertPeriodBucket(LoadSave* object) {
 }
 
 int DispatchMakePeriodCurrent(void* context, void* object) {
-    LoadSave* o = H(object);
+    LoadSave* o = Hdr(object);
     if (o->classId < ClassCount && LSHasMethod(LSTable(), o->classId, SlotMakePeriodCurrent))
         VirtMakePeriodCurrent(o, context);
     return 0;
 }
 
 int DispatchDeletePeriodBucket(void*, void* object) {
-    LoadSave* o = H(object);
+    LoadSave* o = Hdr(object);
     if (o->classId < ClassCount && LSHasMethod(LSTable(), o->classId, SlotDeletePeriodBucket))
         VirtDeletePeriodBucket(o);
     return 0;
 }
 
 int DispatchInsertPeriodBucket(void*, void* object) {
-    LoadSave* o = H(object);
+    LoadSave* o = Hdr(object);
     if (o->classId < ClassCount && LSHasMethod(LSTable(), o->classId, SlotInsertPeriodBucket))
         VirtInsertPeriodBucket(o);
     return 0;
@@ -314,16 +312,16 @@ void InsertPeriod(Period* period, Period* reference, bool placeBefore) {
     auto** last = reinterpret_cast<LoadSave**>(&root->lastPeriod);
     auto** first = reinterpret_cast<LoadSave**>(&root->firstPeriod);
     if (placeBefore || !reference)
-        InsertLinkBefore(last, first, H(period), H(reference));
+        InsertLinkBefore(last, first, Hdr(period), Hdr(reference));
     else
-        InsertLinkBefore(last, first, H(period), Lk(reference)->next);
-    period->base.owner = H(root);
+        InsertLinkBefore(last, first, Hdr(period), Lk(reference)->next);
+    period->base.owner = Hdr(root);
     root->periodCount += 1;
     SetDocumentModified(true);
     ForEachNodeAndArc(root->topGraph, DispatchInsertPeriodBucket, nullptr);
     for (Currency* c = root->currencyFirst; c; c = reinterpret_cast<Currency*>(Lk(c)->next)) {
         BucketList list{&c->currentBucket, &c->lastBucket, &c->firstBucket};
-        InsertBucketAt(list, H(c));
+        InsertBucketAt(list, Hdr(c));
     }
     // Ordinals name list positions: only the new period and those after it move (none after an
     // appended one, so a file of many "addperiod" lines does not renumber the list per line).
@@ -416,7 +414,7 @@ void AddPeriodToViews(Root* root, Period* period, Period* reference) {
             for (PSkeleton* e = v->skeletonFirst; e && !before; e = reinterpret_cast<PSkeleton*>(Lk(e)->next))
                 if (e->period == p) before = e;
         InsertLinkBefore(reinterpret_cast<LoadSave**>(&v->skeletonLast), reinterpret_cast<LoadSave**>(&v->skeletonFirst),
-                         H(entry), before ? H(before) : nullptr);
+                         Hdr(entry), before ? Hdr(before) : nullptr);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "kernel/arcs.h"
 #include "kernel/associations.h"
 #include "kernel/attach.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/tagtable.h"
 #include "kernel/naming.h"
 #include "kernel/checks.h"
@@ -220,7 +221,6 @@ template <typename T>
 T* As(LoadSave* q) {
     return reinterpret_cast<T*>(q);
 }
-LoadSave* NextOf(LoadSave* q) { return reinterpret_cast<Link*>(q)->next; }
 
 }  // namespace
 

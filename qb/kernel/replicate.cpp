@@ -18,6 +18,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/objhash.h"
 #include "kernel/periods.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/sets.h"
 #include "kernel/subgraph.h"
 #include "kernel/uom.h"
@@ -38,8 +39,6 @@ struct Replication {
     std::vector<Arc*> arcs;
 };
 
-LoadSave* H(void* o) { return static_cast<LoadSave*>(o); }
-Element* El(void* o) { return static_cast<Element*>(o); }
 
 bool IsSharedNodeClass(int32_t cls) {
     return cls == ClassController || cls == ClassControllerSingle || cls == ClassProcess || cls == ClassBlender ||
@@ -48,7 +47,7 @@ bool IsSharedNodeClass(int32_t cls) {
 
 // The node at an arc end: up through block links to the node that owns the link.
 Node* EndNode(AttachLink* link) {
-    while (link != nullptr && H(link)->classId == ClassBALink && reinterpret_cast<BALink*>(link)->inner != nullptr)
+    while (link != nullptr && Hdr(link)->classId == ClassBALink && reinterpret_cast<BALink*>(link)->inner != nullptr)
         link = reinterpret_cast<BALink*>(link)->inner;
     return link != nullptr ? link->node : nullptr;
 }
@@ -69,7 +68,7 @@ Graph* HoldingGraph(Node* node) {
 }
 
 void CopyRates(AttachLink* from, AttachLink* to) {
-    if (H(from)->classId != ClassPALink || H(to)->classId != ClassPALink) return;
+    if (Hdr(from)->classId != ClassPALink || Hdr(to)->classId != ClassPALink) return;
     Bucket* a = reinterpret_cast<LinkBuckets*>(from)->firstBucket;
     Bucket* b = reinterpret_cast<LinkBuckets*>(to)->firstBucket;
     for (; a != nullptr && b != nullptr;
@@ -94,14 +93,14 @@ Node* DuplicateNodeForCommodity(Replication& r, Node* node) {
     if (node == nullptr) return nullptr;
     auto it = r.map.find(node);
     if (it != r.map.end()) return it->second;
-    if (IsSharedNodeClass(H(node)->classId)) {
+    if (IsSharedNodeClass(Hdr(node)->classId)) {
         std::vector<AttachLink*> old;
         for (AttachLink* l = node->attachFirst; l != nullptr; l = reinterpret_cast<AttachLink*>(l->base.next))
             if (l->attach != nullptr && l->attach->commodity == r.oldCommodity) old.push_back(l);
         for (AttachLink* l : old) {
             AttachLink* added =
                 AddAllocationAttachPoint(node, AttachFor(r.root, r.newCommodity, l->attach->direction));
-            if (added != nullptr && H(node)->classId == ClassProcess) CopyRates(l, added);
+            if (added != nullptr && Hdr(node)->classId == ClassProcess) CopyRates(l, added);
         }
         r.map[node] = node;
         return node;
@@ -123,7 +122,7 @@ Node* DuplicateNodeForCommodity(Replication& r, Node* node) {
     SortLinkList(reinterpret_cast<LoadSave**>(&copy->attachFirst), reinterpret_cast<LoadSave**>(&copy->attachLast),
                  CompareAttachOrder);
     for (Set* s = r.root->setFirst; s != nullptr; s = reinterpret_cast<Set*>(s->base.base.next))
-        if (s->kind == StructuralSet && SetContains(s, H(node))) AddToSet(s, H(copy));
+        if (s->kind == StructuralSet && SetContains(s, Hdr(node))) AddToSet(s, Hdr(copy));
     r.map[node] = copy;
     return copy;
 }

@@ -17,6 +17,7 @@
 #include "kernel/methods.h"
 #include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/sets.h"
 #include "kernel/setwindows.h"
 #include "kernel/subgraph.h"
@@ -31,8 +32,6 @@ constexpr uint32_t kTransient = ObjFlagSetTemp1;
 // A period's flag word: the bit that puts a marker on its tab, and its own selected bit.
 constexpr uint32_t kPeriodMarker = 0x4;
 
-Element* El(void* object) { return static_cast<Element*>(object); }
-LoadSave* Hdr(void* object) { return static_cast<LoadSave*>(object); }
 template <typename T>
 T* NextOf(T* object) {
     return reinterpret_cast<T*>(reinterpret_cast<Link*>(object)->next);
@@ -299,7 +298,6 @@ int CheckNodeCB(void* context, void* object) {
     return 0;
 }
 
-std::string Translated(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
 
 void ShowOutcome(int kind, const std::string& text) {
     ShowMessageDialog(nullptr, kind, text.c_str(), nullptr, nullptr, nullptr, nullptr, kMessageDefaultOk, false);

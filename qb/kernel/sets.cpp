@@ -24,6 +24,7 @@
 #include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/setwindows.h"
 #include "kernel/walkers.h"
 
@@ -37,8 +38,6 @@ constexpr uint32_t CombineTempBits = 0x1C040;
 // ---- Small accessors.
 
 Element* El(LoadSave* o) { return reinterpret_cast<Element*>(o); }
-LoadSave* Hdr(void* o) { return static_cast<LoadSave*>(o); }
-LoadSave* NextOf(LoadSave* o) { return reinterpret_cast<Link*>(o)->next; }
 bool IsElement(LoadSave* o) { return o && ObjIsA(o, ClassElement); }
 bool IsDeleted(LoadSave* o) { return El(o)->setCount < 0; }
 bool IsBlock(LoadSave* o) { return o && o->classId == ClassBlock; }
@@ -47,9 +46,8 @@ bool HasBucketClass(LoadSave* o) { return GetObjBucketClass(o) != -1; }
 
 LoadSave* FirstBucket(LoadSave* owner) { return HasBucketClass(owner) ? VirtFirstBucket(owner) : nullptr; }
 
-std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
 
-bool SameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
+bool SameSetName(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
 
 
 // ---- Member list.
@@ -642,11 +640,11 @@ Set* FindSetByName(Root* root, const char* name, int32_t kind) {
     return set;
 }
 
-Set* FindSelectedSet(Root* root, int32_t kind) { return FindSetByName(root, Tr("Selected").c_str(), kind); }
+Set* FindSelectedSet(Root* root, int32_t kind) { return FindSetByName(root, Translated("Selected").c_str(), kind); }
 
 Set* FindTypeSet(Root* root, int32_t classId) {
     if (classId < 0 || classId >= ClassCount || !LSTable()) return nullptr;
-    return FindSetByName(root, Tr(LSTable()[classId].name).c_str(), TypeSet);
+    return FindSetByName(root, Translated(LSTable()[classId].name).c_str(), TypeSet);
 }
 
 bool IsSetNameFree(Root* root, const char* name) { return FindSetByName(root, name, AnySetKind) == nullptr; }
@@ -724,7 +722,7 @@ void SyncBlockSetName(Root* root, Block* block) {
     ForEachSetOf(root, [&](Set* s) {
         if (!found && s->kind == BlockSet && s->block == block) found = s;
     });
-    if (!found || SameText(found->name, block->base.name)) return;
+    if (!found || SameSetName(found->name, block->base.name)) return;
     IndexRemove(root, found);
     LSSetString(&found->name, block->base.name);
     IndexInsert(root, found);
@@ -848,7 +846,7 @@ const char* GetSetCategoryName(const Set* set) {
 
 const char* NotInASetText() {
     static std::string text;
-    text = Tr("Not in a Set");
+    text = Translated("Not in a Set");
     return text.c_str();
 }
 

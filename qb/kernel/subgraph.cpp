@@ -22,6 +22,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/sets.h"
 #include "kernel/setwindows.h"
 #include "kernel/walkers.h"
@@ -30,9 +31,6 @@ namespace {
 
 constexpr int64_t PositionLimit = 2147482647;
 
-Link* Lk(void* o) { return static_cast<Link*>(o); }
-Element* El(void* o) { return static_cast<Element*>(o); }
-LoadSave* H(void* o) { return static_cast<LoadSave*>(o); }
 bool IsBlock(const LoadSave* o) { return o && o->classId == ClassBlock; }
 
 template <typename Fn>
@@ -60,7 +58,7 @@ bool ContainsNode(Graph* graph, Node* node) {
 Graph* FindGraphHolding(Graph* graph, Node* node) {
     for (Node* n = graph ? graph->firstNode : nullptr; n; n = reinterpret_cast<Node*>(Lk(n)->next)) {
         if (n == node) return graph;
-        if (IsBlock(H(n)))
+        if (IsBlock(Hdr(n)))
             if (Graph* g = FindGraphHolding(reinterpret_cast<Block*>(n)->graph, node)) return g;
     }
     return nullptr;
@@ -76,10 +74,10 @@ void FitBucketsToPeriods(Root* root, Block* block) {
     for (uint32_t k = 0; k < root->periodCount; ++k) {
         if (!b) {
             b = reinterpret_cast<Bucket*>(CreateObject(ClassBlockBkt));
-            b->owner = H(block);
-            Lk(b)->prev = H(last);
+            b->owner = Hdr(block);
+            Lk(b)->prev = Hdr(last);
             Lk(b)->next = nullptr;
-            if (last) Lk(last)->next = H(b); else n->firstBucket = b;
+            if (last) Lk(last)->next = Hdr(b); else n->firstBucket = b;
             n->lastBucket = b;
         }
         if (k == root->currentPeriodIndex) n->currentBucket = b;
@@ -102,7 +100,7 @@ void FitBucketsToPeriods(Root* root, Block* block) {
 // list whose buckets take the block buckets' sourcing, open and fixed cost values pairwise.
 Block* StoredBlockCopy(Block* block) {
     auto* copy = CreateObjectAs<Block>(ClassBlock);
-    CopyObjFields(H(copy), H(block), false);
+    CopyObjFields(Hdr(copy), Hdr(block), false);
     copy->base.x = block->base.x;
     copy->base.y = block->base.y;
     Bucket* to = copy->base.firstBucket;
@@ -128,8 +126,8 @@ BALink* NewBorderLink(Block* block, AttachLink* inner) {
     ba->base.node = &block->base;
     ba->inner = inner;
     Lk(ba)->prev = nullptr;
-    Lk(ba)->next = H(block->base.attachFirst);
-    if (block->base.attachFirst) Lk(block->base.attachFirst)->prev = H(ba); else block->base.attachLast = &ba->base;
+    Lk(ba)->next = Hdr(block->base.attachFirst);
+    if (block->base.attachFirst) Lk(block->base.attachFirst)->prev = Hdr(ba); else block->base.attachLast = &ba->base;
     block->base.attachFirst = &ba->base;
     if (inner->node) inner->node->border = 1;
     return ba;
@@ -145,7 +143,7 @@ struct BlockCollect {
 
 int GdCollectBlockNodeCB(void* context, void* object) {
     auto* x = static_cast<BlockCollect*>(context);
-    LoadSave* h = H(object);
+    LoadSave* h = Hdr(object);
     if (!ObjIsA(h, ClassNode)) return 0;
     auto* n = reinterpret_cast<Node*>(h);
     if (n->containingBlock || !x->inGraph->count(n) || (El(n)->flags & ObjFlagSetTemp1)) return 0;
@@ -160,8 +158,8 @@ int GdCollectBlockNodeCB(void* context, void* object) {
 // The nodes and arcs a given structural set gives up when it becomes the block's set (collected
 // first: removing them during the walk is allowed, but the list is read once).
 int GdRemoveFromBlockSetCB(void* context, void* object) {
-    if (ObjIsA(H(object), ClassNode) || ObjIsA(H(object), ClassArc))
-        static_cast<std::vector<LoadSave*>*>(context)->push_back(H(object));
+    if (ObjIsA(Hdr(object), ClassNode) || ObjIsA(Hdr(object), ClassArc))
+        static_cast<std::vector<LoadSave*>*>(context)->push_back(Hdr(object));
     return 0;
 }
 
@@ -397,7 +395,7 @@ Node* GdUnblock(GDisplayWidget* display, Block* block) {
     Set* set = block->blockSet;
     if (set) {
         auto dropFrom = [&](Set* s) {
-            if (s->kind == LinkSet) ForEachBucket(block->base.firstBucket, [&](Bucket* b) { RemoveFromSet(s, H(b)); });
+            if (s->kind == LinkSet) ForEachBucket(block->base.firstBucket, [&](Bucket* b) { RemoveFromSet(s, Hdr(b)); });
         };
         for (Set* s = root->setFirst; s; s = reinterpret_cast<Set*>(Lk(s)->next)) dropFrom(s);
         for (View* v = root->viewFirst; v; v = reinterpret_cast<View*>(Lk(v)->next)) dropFrom(&v->base);
@@ -414,8 +412,8 @@ Node* GdUnblock(GDisplayWidget* display, Block* block) {
     for (size_t i = nodes.size(); i-- > 0;) {
         Node* n = nodes[i];
         ChangeFlags(n, ObjFlagMarked, ObjFlagSelected, ObjFlagMarked, ObjFlagSelected);
-        if (set && !(entry && FindInnermostStructuralEntry(entry, H(n)))) AddToSet(set, H(n));
-        El(n)->scratch = H(head);
+        if (set && !(entry && FindInnermostStructuralEntry(entry, Hdr(n)))) AddToSet(set, Hdr(n));
+        El(n)->scratch = Hdr(head);
         head = n;
     }
     block->blockSet = nullptr;

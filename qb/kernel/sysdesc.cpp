@@ -584,3 +584,23 @@ static_assert(LargestMemberCount() <= LSMaxMembers, "a member list overflows the
 static_assert(MergedMemberCount(ClassRoot) == LargestMemberCount(), "the root has the largest member list");
 
 }  // namespace
+
+// The table macros end here: in a unity build the next source follows in the same file.
+#undef STR
+#undef OBJ
+#undef BLK
+#undef M
+#undef PURE
+#undef COUNT
+#undef MEMBERS
+#undef METHODS
+#undef NO_MEMBERS
+#undef NO_METHODS
+#undef DESC
+#undef NODE_CORE
+#undef NODE_LP
+#undef MONEY
+#undef COSTS
+#undef BKT_PENDING
+#undef LINK_BUCKETS
+#undef EL_DESC

@@ -1,6 +1,7 @@
 // Node and arc field validation: the rules that run when one field of a node, an arc or one of
 // their buckets was given a new value, before class method 11 and the change notification.
 #include "kernel/validate.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/queries.h"
 
 #include <QtCore/QCoreApplication>
@@ -31,13 +32,7 @@
 
 namespace {
 
-bool SameText(const char* a, const char* b) {
-    return a && b && std::strncmp(a, b, static_cast<size_t>(MaxStringLength)) == 0;
-}
 
-std::string Translated(const char* text) {
-    return QCoreApplication::translate("QObject", text).toUtf8().toStdString();
-}
 
 void ShowCritical(const std::string& text) {
     ShowMessageDialog(nullptr, kMessageCritical, text.c_str(), nullptr, nullptr, nullptr, nullptr, kMessageDefaultOk,

@@ -23,6 +23,7 @@
 #include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
+#include "kernel/kernelutil_int.h"
 #include "kernel/sets.h"
 #include "kernel/subgraph.h"
 #include "kernel/walkers.h"
@@ -38,9 +39,7 @@ constexpr const char* kMarkedLastName = "_markedLast_";
 constexpr const char* kAnalogySetName = "   Analogy Set  ";
 constexpr const char* kUnblockViewName = "   Unblock View  ";
 
-std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
 
-LoadSave* Hdr(void* object) { return static_cast<LoadSave*>(object); }
 View* NextView(View* view) { return reinterpret_cast<View*>(view->base.base.base.next); }
 Set* NextSet(Set* set) { return reinterpret_cast<Set*>(set->base.base.next); }
 Period* NextPeriod(Period* period) { return reinterpret_cast<Period*>(period->base.base.base.next); }
@@ -137,7 +136,7 @@ ViewDisplayDetached::~ViewDisplayDetached() { --g_displayDetached; }
 
 char* MakeNewViewName() {
     Root* root = CurrentModelRoot();
-    const std::string base = Tr("New View");
+    const std::string base = Translated("New View");
     for (int n = 1;; ++n) {
         std::string candidate = base;
         if (n >= 2) candidate += QCoreApplication::translate("QObject", " (%1)").arg(n).toUtf8().toStdString();
@@ -180,7 +179,7 @@ View* SetViewName(Root* root, View* view, const char* name) {
 namespace {
 
 void CriticalMessage(const char* text) {
-    const std::string translated = Tr(text);
+    const std::string translated = Translated(text);
     ShowMessageDialog(nullptr, kMessageCritical, translated.c_str(), nullptr, nullptr, nullptr, nullptr, 0, false);
 }
 
@@ -212,7 +211,7 @@ bool ConfirmDeleteView(View* view) {
                                  .arg(QString::fromUtf8(view->base.name != nullptr ? view->base.name : ""))
                                  .toUtf8()
                                  .toStdString();
-    return ViewHooks().askYesNo(Tr("Delete View").c_str(), text.c_str());
+    return ViewHooks().askYesNo(Translated("Delete View").c_str(), text.c_str());
 }
 
 void SaveCurrentToView(View* view) {
@@ -221,7 +220,7 @@ void SaveCurrentToView(View* view) {
         return;
     }
     if (ViewHooks().askYesNo == nullptr ||
-        !ViewHooks().askYesNo("", Tr("Your current view will be overwritten. Do you wish to continue ?").c_str()))
+        !ViewHooks().askYesNo("", Translated("Your current view will be overwritten. Do you wish to continue ?").c_str()))
         return;
     AssignCurrentToView(CurrentModelRoot(), view);
     SetDocumentModified(true);
@@ -410,7 +409,7 @@ void SaveViewAndSelection(Root* root) {
     const struct {
         const char* snapshot;
         std::string mask;
-    } pairs[] = {{kSelectedLastName, Tr("Selected")}, {kMarkedLastName, Tr("Marked")}};
+    } pairs[] = {{kSelectedLastName, Translated("Selected")}, {kMarkedLastName, Translated("Marked")}};
     for (const auto& pair : pairs) {
         Set* snapshot = FindSetByName(root, pair.snapshot, AnySetKind);
         if (snapshot != nullptr) ClearSet(root, snapshot);
@@ -431,7 +430,7 @@ void RestoreViewAndSelection(Root* root) {
         const char* snapshot;
         std::string mask;
         uint32_t flag;
-    } pairs[] = {{kSelectedLastName, Tr("Selected"), ObjFlagSelected}, {kMarkedLastName, Tr("Marked"), ObjFlagMarked}};
+    } pairs[] = {{kSelectedLastName, Translated("Selected"), ObjFlagSelected}, {kMarkedLastName, Translated("Marked"), ObjFlagMarked}};
     for (const auto& pair : pairs) {
         Set* snapshot = FindSetByName(root, pair.snapshot, AnySetKind);
         Set* mask = FindSetByName(root, pair.mask.c_str(), MaskSet);

@@ -110,7 +110,7 @@ const char* Parameter(const char* text) {
     return colon != nullptr ? colon + 1 : "";
 }
 
-void Set(OutputField& c, const std::string& value, const char* type) {
+void SetOutput(OutputField& c, const std::string& value, const char* type) {
     c.value = value;
     c.valueType = type;
 }
@@ -131,13 +131,13 @@ AttachLink* EndLink(Arc* arc, bool to) { return InnermostLink(to ? arc->toLink :
 
 bool HLocation(const char*, const char* name, OutputField& c, LoadSave* o, uint32_t, std::string& e) {
     if (!NodeOnly(name, o, e)) return false;
-    Set(c, LocationOf(reinterpret_cast<Node*>(o)), "String");
+    SetOutput(c, LocationOf(reinterpret_cast<Node*>(o)), "String");
     return true;
 }
 bool HLocationEnd(const char*, const char* name, OutputField& c, LoadSave* o, uint32_t, std::string& e) {
     if (!ArcOnly(name, o, e)) return false;
     auto* a = reinterpret_cast<Arc*>(o);
-    Set(c, LocationOf(std::strcmp(name, "locationto") == 0 ? GetArcToNode(a) : GetArcFromNode(a)), "String");
+    SetOutput(c, LocationOf(std::strcmp(name, "locationto") == 0 ? GetArcToNode(a) : GetArcFromNode(a)), "String");
     return true;
 }
 
@@ -153,7 +153,7 @@ bool HQuantity(const char* text, const char* name, OutputField& c, LoadSave* o, 
     }
     double v = 0;
     ReadByLabel(&link->base.base, "Quantity Rate", k, v);
-    Set(c, F6(v), "Number");
+    SetOutput(c, F6(v), "Number");
     Period* p = GetPeriodAt(k);
     const bool in = link->attach != nullptr && link->attach->direction == 1;
     c.editable = 1;
@@ -194,7 +194,7 @@ bool HLinkValue(const char* text, const char* name, OutputField& c, LoadSave* o,
         if (n != r.name) continue;
         double v = 0;
         ReadByLabel(&link->base.base, r.label, k, v);
-        Set(c, F6(v), "Number");
+        SetOutput(c, F6(v), "Number");
         if (r.tag != nullptr) {
             Period* p = GetPeriodAt(k);
             c.editable = 1;
@@ -221,7 +221,7 @@ bool HNodeFlow(const char* text, const char* name, OutputField& c, LoadSave* o, 
     if (!NodeOnly(text, o, e)) return false;
     FlowSum s{k};
     for (Arc* a : CollectNodeArcs(reinterpret_cast<Node*>(o), std::strcmp(name, "inflow") == 0)) AddFlow(s, a);
-    Set(c, F6(s.sum), "Number");
+    SetOutput(c, F6(s.sum), "Number");
     return true;
 }
 
@@ -233,7 +233,7 @@ bool HArcEndFlow(const char* text, const char* name, OutputField& c, LoadSave* o
     ForEachArcThroughAttachPoint(to ? a->toLink : a->fromLink,
                                  [](void* context, Arc* arc) { AddFlow(*static_cast<FlowSum*>(context), arc); },
                                  &s);
-    Set(c, F6(s.sum), "Number");
+    SetOutput(c, F6(s.sum), "Number");
     return true;
 }
 
@@ -250,7 +250,7 @@ bool HCommodityText(const char*, const char* name, OutputField& c, LoadSave* o, 
             }
     }
     const bool description = std::strcmp(name, "commodityDescription") == 0;
-    Set(c, commodity == nullptr ? "" : Text(description ? commodity->description : commodity->family), "String");
+    SetOutput(c, commodity == nullptr ? "" : Text(description ? commodity->description : commodity->family), "String");
     if (commodity != nullptr) {
         c.editable = 1;
         c.command = "addcommodity <name> \"" + std::string(Text(commodity->name)) + "\" <" +
@@ -265,7 +265,7 @@ bool HLocationXY(const char* text, const char* name, OutputField& c, LoadSave* o
     Block* outer = GetOutermostBlock(n);
     Node* at = outer != nullptr ? &outer->base : n;
     const bool x = std::strcmp(name, "locationx") == 0;
-    Set(c, std::to_string(x ? at->x : at->y), "Number");
+    SetOutput(c, std::to_string(x ? at->x : at->y), "Number");
     c.editable = 1;
     c.command = "addnode <type> \"" + std::string(ClassName(&at->base.base.base)) + "\" <name> \"" + Text(at->name) +
                 "\" <" + (x ? "x" : "y") + ">";
@@ -276,7 +276,7 @@ bool HXY(const char* text, const char* name, OutputField& c, LoadSave* o, uint32
     if (!NodeOnly(text, o, e)) return false;
     auto* n = reinterpret_cast<Node*>(o);
     const bool x = std::strcmp(name, "x") == 0;
-    Set(c, std::to_string(x ? n->x : n->y), "Number");
+    SetOutput(c, std::to_string(x ? n->x : n->y), "Number");
     c.editable = 1;
     c.command = "addnode <type> \"" + std::string(ClassName(o)) + "\" <name> \"" + Text(n->name) +
                 "\" <integrationId> \"" + Text(n->integrationId) + "\" <" + (x ? "x" : "y") + ">";
@@ -285,7 +285,7 @@ bool HXY(const char* text, const char* name, OutputField& c, LoadSave* o, uint32
 
 bool HType(const char* text, const char*, OutputField& c, LoadSave* o, uint32_t, std::string& e) {
     if (!NodeOnly(text, o, e)) return false;
-    Set(c, ClassName(o), "String");
+    SetOutput(c, ClassName(o), "String");
     return true;
 }
 
@@ -293,7 +293,7 @@ bool HBlockName(const char* text, const char*, OutputField& c, LoadSave* o, uint
     if (!NodeOnly(text, o, e)) return false;
     int reached = 0;
     Node* at = AtLevel(reinterpret_cast<Node*>(o), Level(text), reached);
-    Set(c, Text(at->name), "String");
+    SetOutput(c, Text(at->name), "String");
     return true;
 }
 
@@ -310,12 +310,12 @@ bool HBlockField(const char* text, const char* name, OutputField& c, LoadSave* o
     if (w == "incapmansolve:" || w == "openatstart:" || w == "capmanstatus:") {
         const char* label = w == "incapmansolve:" ? "Rationalize" : w == "openatstart:" ? "Open at Start" : "Open:";
         const bool yes = exact && ReadByLabel(obj, label, k, v) && v != 0;
-        Set(c, yes ? "Yes" : "No", "Boolean");
+        SetOutput(c, yes ? "Yes" : "No", "Boolean");
     } else if (w == "shutdownbenefit:" || w == "startupcost:" || w == "fixedcost:") {
         const char* label = w == "shutdownbenefit:" ? "Shutdown Benefit" : w == "startupcost:" ? "Startup Cost" : "Fixed Cost";
-        Set(c, exact && ReadByLabel(obj, label, k, v) ? F6(v) : "0.00", "Number");
+        SetOutput(c, exact && ReadByLabel(obj, label, k, v) ? F6(v) : "0.00", "Number");
     } else if (w == "longitude:" || w == "latitude:") {
-        Set(c, exact && ReadByLabel(obj, w == "longitude:" ? "Longitude" : "Latitude", k, v) ? F6(v) : "*", "Number");
+        SetOutput(c, exact && ReadByLabel(obj, w == "longitude:" ? "Longitude" : "Latitude", k, v) ? F6(v) : "*", "Number");
     } else if (w == "mapsymbol:") {
         uint32_t choice = 5;
         if (exact && ReadByLabel(obj, "Map Symbol", k, v)) choice = static_cast<uint32_t>(v);
@@ -323,16 +323,16 @@ bool HBlockField(const char* text, const char* name, OutputField& c, LoadSave* o
         const int32_t i = FindFieldByLabel(o->classId, "Map Symbol");
         const FieldDesc* f = i >= 0 ? &ClassFieldTable(o->classId).rows[i] : nullptr;
         const char* const* names = f != nullptr && f->values != nullptr ? f->values : nullptr;
-        Set(c, names != nullptr ? Text(names[choice]) : std::to_string(choice), "String");
+        SetOutput(c, names != nullptr ? Text(names[choice]) : std::to_string(choice), "String");
     } else if (w == "camset:") {
         const bool block = exact && obj->classId == ClassBlock;
-        Set(c, block ? Text(reinterpret_cast<Block*>(at)->camSet) : " ", "String");
+        SetOutput(c, block ? Text(reinterpret_cast<Block*>(at)->camSet) : " ", "String");
     }
     return true;
 }
 
 bool HUom(const char* text, const char*, OutputField& c, LoadSave*, uint32_t, std::string&) {
-    Set(c, Parameter(text), "String");
+    SetOutput(c, Parameter(text), "String");
     ReportState().reportUom = Parameter(text);
     return true;
 }
@@ -354,7 +354,7 @@ bool HCategoryField(const char* text, const char* name, OutputField& c, LoadSave
             const FieldDesc& f = ClassFieldTable(ClassArc).rows[i];
             if (f.position >= 0) value = Text(*reinterpret_cast<char* const*>(reinterpret_cast<char*>(a) + f.position));
         }
-        Set(c, value, "String");
+        SetOutput(c, value, "String");
         return true;
     }
     if (!IsNode(o)) return false;
@@ -371,7 +371,7 @@ bool HCategoryField(const char* text, const char* name, OutputField& c, LoadSave
     }
     int reached = 0;
     Node* at = AtLevel(reinterpret_cast<Node*>(o), n, reached);
-    Set(c, Text(pick(at)), "String");
+    SetOutput(c, Text(pick(at)), "String");
     return true;
 }
 
@@ -382,13 +382,13 @@ bool HIntegrationPart(const char* text, const char* name, OutputField& c, LoadSa
         return false;
     }
     const std::string segment = GetStringSegment(Text(reinterpret_cast<Node*>(o)->integrationId), Level(text));
-    Set(c, GetStringSegment(segment, std::strcmp(name, "instanceID:") == 0 ? 1 : 2), "String");
+    SetOutput(c, GetStringSegment(segment, std::strcmp(name, "instanceID:") == 0 ? 1 : 2), "String");
     return true;
 }
 
 bool HPlanId(const char*, const char*, OutputField& c, LoadSave*, uint32_t, std::string&) {
     Root* root = CurrentModelRoot();
-    Set(c, root != nullptr ? Text(root->planId) : "", "String");
+    SetOutput(c, root != nullptr ? Text(root->planId) : "", "String");
     return true;
 }
 
@@ -398,13 +398,13 @@ bool HPeriod(const char*, const char* name, OutputField& c, LoadSave*, uint32_t 
     const std::string w = name;
     if (w == "periodEnd") {
         Period* next = p != nullptr ? reinterpret_cast<Period*>(p->base.base.base.next) : nullptr;
-        Set(c, next != nullptr ? Text(next->name) : (root != nullptr ? Text(root->horizonEndDate) : ""), "Date");
+        SetOutput(c, next != nullptr ? Text(next->name) : (root != nullptr ? Text(root->horizonEndDate) : ""), "Date");
     } else if (w == "bucketType") {
         const uint32_t size = root != nullptr ? root->periodSize : 3;
-        Set(c, size == 1 ? "Day" : size == 2 ? "Week" : "Month", "String");
+        SetOutput(c, size == 1 ? "Day" : size == 2 ? "Week" : "Month", "String");
     } else {
         const int32_t day = p == nullptr ? 0 : w == "periodStartDay" ? p->julianStartDate : p->julianEndDate;
-        Set(c, day != 0 ? std::to_string(day) : "", "Date");
+        SetOutput(c, day != 0 ? std::to_string(day) : "", "Date");
     }
     return true;
 }
@@ -417,7 +417,7 @@ bool HRegionZone(const char* text, const char*, OutputField& c, LoadSave* o, uin
         const bool demand = cls == ClassDemand || (cls == ClassStorageDemand && std::strcmp(Text(n->category), "Demand") == 0);
         if (demand && std::strcmp(Text(n->field1), "Customer") == 0) value = GetStringSegment(Text(n->integrationId), Level(text));
     }
-    Set(c, value, "String");
+    SetOutput(c, value, "String");
     return true;
 }
 
@@ -428,7 +428,7 @@ bool HSegment(const char* text, const char* name, OutputField& c, LoadSave* o, u
         source = Text(reinterpret_cast<Arc*>(o)->name);
     else if (IsNode(o))
         source = nameSeg ? Text(reinterpret_cast<Node*>(o)->name) : Text(reinterpret_cast<Node*>(o)->integrationId);
-    Set(c, GetStringSegment(source, Level(text)), "String");
+    SetOutput(c, GetStringSegment(source, Level(text)), "String");
     return true;
 }
 
@@ -482,20 +482,20 @@ bool HElement(const char* text, const char*, OutputField& c, LoadSave* o, uint32
                           cls == ClassController || cls == ClassControllerSingle || cls == ClassDelay;
         if (kind && root != nullptr && root->planId != nullptr && root->planId[0] != 0) value = "-1";
     }
-    Set(c, value, "String");
+    SetOutput(c, value, "String");
     return true;
 }
 
 bool HLtCompression(const char*, const char*, OutputField& c, LoadSave* o, uint32_t k, std::string&) {
     if (o->classId != ClassDelay) {
-        Set(c, "", "String");
+        SetOutput(c, "", "String");
         return true;
     }
     double v = 0;
     ReadByLabel(o, "Periods to Delay", k, v);
     long d = static_cast<long>(v - static_cast<double>(k));
     if (d < 0) d = 0;
-    Set(c, std::to_string(d), "Number");
+    SetOutput(c, std::to_string(d), "Number");
     return true;
 }
 

@@ -37,9 +37,7 @@ using symrec::Quotable;
 namespace {
 
 // Set on every bucket a command line has filled: the import mark.
-constexpr uint32_t kBucketFilledFlag = kImportMark;
 
-Bucket* NextBucket(Bucket* bucket) { return reinterpret_cast<Bucket*>(bucket->base.base.next); }
 
 // One end of the arc: the last end node when it matches, else the node index.
 Node* FindEnd(int wordCount, char** words, uint32_t nameTag, uint32_t idTag, Node* lastEnd, const char* tagText) {

@@ -21,10 +21,6 @@
 
 namespace {
 
-template <class T>
-T* Next(T* item) {
-    return reinterpret_cast<T*>(reinterpret_cast<Link*>(item)->next);
-}
 
 const char* DateFormatOf(Root* root) {
     return root->dateFormat != nullptr && root->dateFormat[0] != 0 ? root->dateFormat : "%Y%m%d";
@@ -45,12 +41,6 @@ std::string FieldTag(const char* prefix, const char* name) {
 
 // A text as the association lines write it between double quotes: a double quote becomes a single
 // quote (the reader would end the word there); nothing else changes, since values make keys.
-std::string Unquoted(const char* text) {
-    std::string value = text != nullptr ? text : "";
-    for (char& c : value)
-        if (c == '"') c = '\'';
-    return value;
-}
 
 // A field tag as a word of the line: quoted when the field's name holds a word separator.
 std::string TagWord(const std::string& tag) {

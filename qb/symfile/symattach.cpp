@@ -28,8 +28,6 @@ using symrec::Quotable;
 
 namespace {
 
-int32_t ClassOf(const void* object) { return static_cast<const LoadSave*>(object)->classId; }
-Bucket* NextBucket(Bucket* bucket) { return reinterpret_cast<Bucket*>(bucket->base.base.next); }
 
 // The four link classes that keep per-period buckets.
 bool HasBuckets(const AttachLink* link) {

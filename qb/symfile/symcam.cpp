@@ -50,7 +50,6 @@ Node* ConnectEnd(const char* word, const char* id) {
     return FindNodeByKey(word, nullptr);
 }
 
-AttachLink* NextLink(AttachLink* link) { return reinterpret_cast<AttachLink*>(link->base.next); }
 
 }  // namespace
 

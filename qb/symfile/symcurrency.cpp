@@ -41,7 +41,6 @@ bool SameText(const char* a, const char* b) {
 
 Currency* NextCurrency(const Currency* c) { return reinterpret_cast<Currency*>(c->base.next); }
 RiskStrategy* NextStrategy(const RiskStrategy* s) { return reinterpret_cast<RiskStrategy*>(s->base.next); }
-Bucket* NextBucket(const Bucket* b) { return reinterpret_cast<Bucket*>(b->base.base.next); }
 
 // The currency's bucket of the period (the k-th bucket belongs to the k-th period).
 Bucket* BucketOfPeriod(Root* root, Currency* currency, Period* period) {

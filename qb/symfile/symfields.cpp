@@ -32,6 +32,7 @@
 #include "symfile/symimport.h"
 #include "symfile/symline.h"
 #include "symfile/symnumber.h"
+#include "symfile/symrecords_int.h"
 #include "symfile/symwrite.h"
 #include "symfile/tagindex.h"
 #include "kernel/tagtable.h"
@@ -41,7 +42,6 @@ namespace {
 bool g_revenueSwitch = true;
 
 char* At(void* object, int32_t position) { return static_cast<char*>(object) + position; }
-int32_t ClassOf(const void* object) { return static_cast<const LoadSave*>(object)->classId; }
 
 bool IsRevenueTag(uint32_t tag) {
     return tag == Tag_revenue || tag == Tag_revenueincurrency || tag == Tag_supplyrevenue ||

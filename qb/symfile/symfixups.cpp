@@ -20,6 +20,7 @@
 #include "kernel/risk.h"
 #include "kernel/walkers.h"
 #include "symfile/symfields.h"
+#include "symfile/symrecords_int.h"
 
 namespace {
 
@@ -169,10 +170,6 @@ bool SameCode(const char* a, const char* b) {
     return a != nullptr && b != nullptr && std::strncmp(a, b, static_cast<size_t>(MaxStringLength)) == 0;
 }
 
-template <class T>
-T* Next(T* item) {
-    return reinterpret_cast<T*>(reinterpret_cast<Link*>(item)->next);
-}
 
 }  // namespace
 

@@ -28,7 +28,6 @@
 
 namespace {
 
-bool InReportMode() { return GraphModeManager::instance()->mode == kGraphModeReport; }
 
 Bucket* FirstBucketOf(LoadSave* record) {
     BucketList list{};

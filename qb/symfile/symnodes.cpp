@@ -51,7 +51,6 @@ namespace {
 
 constexpr size_t kNodeNameLimit = 255;
 // Set on every bucket a command line has filled: the import mark.
-constexpr uint32_t kBucketFilledFlag = kImportMark;
 
 struct PlainShift {
     int32_t minX = 0;
@@ -59,10 +58,6 @@ struct PlainShift {
     double scale = 1.0;
 } g_plainShift;
 
-int32_t ClassOf(const void* object) { return static_cast<const LoadSave*>(object)->classId; }
-Bucket* NextBucket(Bucket* bucket) { return reinterpret_cast<Bucket*>(bucket->base.base.next); }
-Node* NextNode(Node* node) { return reinterpret_cast<Node*>(node->base.base.next); }
-AttachLink* NextLink(AttachLink* link) { return reinterpret_cast<AttachLink*>(link->base.next); }
 
 
 // The graph holding the node: its block's inner graph, or the model's top graph.

@@ -67,9 +67,6 @@ namespace {
 constexpr size_t kNameLimit = 255;
 const char* const kDefaultPeriodName = "Period_1";
 
-std::string Translated(const char* text) {
-    return QCoreApplication::translate("QObject", text).toUtf8().toStdString();
-}
 
 bool IsDefaultPeriodName(const char* name) {
     return name != nullptr && (std::strcmp(name, kDefaultPeriodName) == 0 || Translated(kDefaultPeriodName) == name);

@@ -37,6 +37,7 @@
 #include "symfile/symprogress.h"
 #include "console/hooks.h"
 #include "symfile/symreader.h"
+#include "symfile/symrecords_int.h"
 
 namespace {
 
@@ -107,7 +108,6 @@ void SortList(T** first, T** last, LinkCompareFn compare) {
     SortLinkList(reinterpret_cast<LoadSave**>(first), reinterpret_cast<LoadSave**>(last), compare);
 }
 
-Node* NextNode(Node* node) { return reinterpret_cast<Node*>(node->base.base.next); }
 
 void SortGraphByPosition(Graph* graph) {
     if (graph == nullptr) return;
@@ -178,7 +178,6 @@ int NoteArcKey(void* context, void* object) {
     return 0;
 }
 
-bool InReportMode() { return GraphModeManager::instance()->mode == kGraphModeReport; }
 
 }  // namespace
 

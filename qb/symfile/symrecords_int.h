@@ -1,16 +1,22 @@
 // Helpers shared by the record handlers (nodes, attach points, arcs, root, units, currencies): the
 // owned-text replacement, the writers' form of a name, the ids of lines, the bucket-line writing and
-// the script-command run.
+// the script-command run, and the list steps, class ids and message texts they all use.
 #pragma once
+
+#include <QtCore/QCoreApplication>
 
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 
+#include "console/graphmode.h"
 #include "kernel/modelroot.h"
+#include "kernel/noderecords.h"
+#include "kernel/records.h"
 #include "kernel/periods.h"
 #include "symfile/symfields.h"
+#include "symfile/symimport.h"
 #include "symfile/symline.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
@@ -121,3 +127,32 @@ int RunSortedRecord(Handler handler, int wordCount, char** words) {
 }
 
 }  // namespace symrec
+
+// List steps, class ids and texts the record handlers share.
+template <class T>
+T* Next(T* item) {
+    return reinterpret_cast<T*>(reinterpret_cast<Link*>(item)->next);
+}
+inline Bucket* NextBucket(const Bucket* bucket) { return reinterpret_cast<Bucket*>(bucket->base.base.next); }
+inline Node* NextNode(Node* node) { return reinterpret_cast<Node*>(node->base.base.next); }
+inline AttachLink* NextLink(AttachLink* link) { return reinterpret_cast<AttachLink*>(link->base.next); }
+inline int32_t ClassOf(const void* object) { return static_cast<const LoadSave*>(object)->classId; }
+// A walk callback that counts the objects it sees in *context (an int32_t).
+inline int CountObject(void* context, void*) {
+    ++*static_cast<int32_t*>(context);
+    return 0;
+}
+// Marks a bucket that a record line filled.
+constexpr uint32_t kBucketFilledFlag = kImportMark;
+inline bool InReportMode() { return GraphModeManager::instance()->mode == kGraphModeReport; }
+// A message text in the user's language, as UTF-8.
+inline std::string Translated(const char* text) {
+    return QCoreApplication::translate("QObject", text).toUtf8().toStdString();
+}
+// The text with its double quotes turned into single ones (null gives "").
+inline std::string Unquoted(const char* text) {
+    std::string value = text != nullptr ? text : "";
+    for (char& c : value)
+        if (c == '"') c = '\'';
+    return value;
+}

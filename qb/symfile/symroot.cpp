@@ -165,15 +165,7 @@ void Append(const char** extraTags, int* extraCount, const char* tag) {
 }
 
 // A root text as the writer quotes it: a double quote inside becomes a single quote.
-std::string Unquoted(const char* text) {
-    std::string value = text != nullptr ? text : "";
-    std::replace(value.begin(), value.end(), '"', '\'');
-    return value;
-}
 
-std::string Translated(const char* text) {
-    return QCoreApplication::translate("QObject", text).toUtf8().toStdString();
-}
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 

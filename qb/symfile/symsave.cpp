@@ -54,10 +54,6 @@ T* NextInList(T* item) {
     return reinterpret_cast<T*>(reinterpret_cast<Link*>(item)->next);
 }
 
-int CountObject(void* context, void*) {
-    ++*static_cast<int32_t*>(context);
-    return 0;
-}
 
 int WriteNodeCallback(void* context, void* object) {
     SymSaveNode(static_cast<SaveFileManager*>(context), static_cast<Node*>(object));

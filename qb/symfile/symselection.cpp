@@ -42,15 +42,7 @@
 
 namespace {
 
-template <class T>
-T* Next(T* item) {
-    return reinterpret_cast<T*>(reinterpret_cast<Link*>(item)->next);
-}
 
-int CountObject(void* context, void*) {
-    ++*static_cast<int32_t*>(context);
-    return 0;
-}
 
 void StartCounters(Root* root, int32_t done) {
     int32_t nodes = 0;
@@ -141,7 +133,6 @@ int BlockAssetStep(void* context, void* object) {
     return 0;
 }
 
-std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
 
 void Critical(const std::string& text) {
     ShowMessageDialog(nullptr, kMessageCritical, text.c_str(), nullptr, nullptr, nullptr, nullptr, 0, false);
@@ -316,7 +307,7 @@ bool SaveSelectionAsImportFile(Root* root, const char* fileName) {
     const bool saved = SymSaveSelectedSet(root, manager.get(), fileName) == 1 && manager->commit();
     if (!saved) {
         manager->discard();
-        Critical(Tr("Insufficient space to save import file."));
+        Critical(Translated("Insufficient space to save import file."));
     }
     SetFileKind(kFileKindModel);
     return saved;

@@ -33,7 +33,6 @@ namespace {
 constexpr const char* kStandardSetNames[] = {"-Found",      "-Backorder", "-Under",         "-Over",
                                              "-Infeasible", "-Corrected", "-Over or Under"};
 
-std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
 
 // The C library's white space below 128, at both ends.
 std::string TrimWord(const char* word) { return symrec::Trimmed(word); }
@@ -111,14 +110,14 @@ const char* CommodityNameOf(const Arc* arc) { return arc->commodity != nullptr ?
 std::string StandardSetDisplayName(const char* name) {
     if (name == nullptr) return std::string();
     for (const char* stored : kStandardSetNames)
-        if (std::strcmp(name, stored) == 0) return Tr(stored);
+        if (std::strcmp(name, stored) == 0) return Translated(stored);
     return name;
 }
 
 std::string StandardSetStoredName(const char* name) {
     if (name == nullptr) return std::string();
     for (const char* stored : kStandardSetNames)
-        if (Tr(stored) == name) return stored;
+        if (Translated(stored) == name) return stored;
     return name;
 }
 

@@ -15,10 +15,27 @@ namespace {
 
 class FieldTables : public testing::Test {
 protected:
+    // Building a query settles the hidden marks of the cost and revenue rows; these tests start from
+    // the tables as made, whatever ran before them in this process, and leave the marks as found.
     void SetUp() override {
         FieldsReady();
         UseStandardFieldList();
+        for (int32_t c = 0; c < ClassCount; ++c) {
+            FieldTable& table = const_cast<FieldTable&>(ClassFieldTable(c));
+            for (uint32_t k = 0; k < table.count; ++k) {
+                saved_.push_back(table.rows[k].hidden);
+                table.rows[k].hidden = 0;
+            }
+        }
     }
+    void TearDown() override {
+        size_t at = 0;
+        for (int32_t c = 0; c < ClassCount; ++c) {
+            FieldTable& table = const_cast<FieldTable&>(ClassFieldTable(c));
+            for (uint32_t k = 0; k < table.count && at < saved_.size(); ++k) table.rows[k].hidden = saved_[at++];
+        }
+    }
+    std::vector<uint8_t> saved_;
 };
 
 uint32_t Count(int32_t classId) { return ClassFieldTable(classId).count; }
