@@ -15,12 +15,12 @@
 #include "kernel/noderecords.h"
 #include "kernel/uom.h"
 #include "kernel/tagtable.h"
+#include "kernel/walkers.h"
 
 namespace {
 
 constexpr double Unlimited = 1e20;
 
-Link* AsLink(void* o) { return static_cast<Link*>(o); }
 
 const void* Util(double used, double max, double& out) {
     out = max == 0.0 ? 0.0 : used / max * 100.0;

@@ -39,7 +39,7 @@ double NumberValue(const char* text) {
 }
 
 // Names written inside double quotes: a double quote of the name becomes a single quote.
-std::string Quotable(const std::string& text) {
+std::string UnitQuotable(const std::string& text) {
     std::string out = text;
     for (char& c : out)
         if (c == '"') c = '\'';
@@ -220,7 +220,7 @@ bool SymAddBatchSequenceScript(Root* root, int wordCount, char** words) {
 // Writers -------------------------------------------------------------------------------------------
 
 void SymSaveUom(SaveFileManager* manager, const char* unitName) {
-    SymPrintf(manager, "addUom \"%s\"\n", Quotable(unitName != nullptr ? unitName : "").c_str());
+    SymPrintf(manager, "addUom \"%s\"\n", UnitQuotable(unitName != nullptr ? unitName : "").c_str());
     SymSaveProgressStep();
     manager->endGroup();
 }
@@ -234,7 +234,7 @@ void SymSaveBatchScripts(SaveFileManager* manager) {
     if (root != nullptr) {
         for (Script* s = root->scriptFirst; s != nullptr; s = reinterpret_cast<Script*>(s->base.next))
             SymPrintf(manager, "addbatchsequencescript <sequence> %d <script> \"%s\"\n", s->sequence,
-                      Quotable(s->text != nullptr ? s->text : "").c_str());
+                      UnitQuotable(s->text != nullptr ? s->text : "").c_str());
     }
     SymSaveProgressStep();
     manager->endGroup();
