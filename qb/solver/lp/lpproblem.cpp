@@ -564,6 +564,59 @@ void LpProblem::Impl::touchRow(int i) {
   }
 }
 
+// Loads the columns `cols` and rows `rows` of the problem into `sub` as a problem of its own (CLP's
+// subset copy would also copy the whole problem's factorization), with their part of the basis
+// and of the point; row k's bounds and activity are less shift[k] when `shift` is given (the
+// activity columns left out give that row). Returns the cost of the loaded columns at the point.
+double LpProblem::Impl::loadSubproblem(ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr,
+                                       const double* shift) {
+  const CoinPackedMatrix* a = clp->matrix();
+  const CoinBigIndex* start = a->getVectorStarts();
+  const int* length = a->getVectorLengths();
+  const int* rowIndex = a->getIndices();
+  const double* element = a->getElements();
+  const double* x = clp->primalColumnSolution();
+  const double* act = clp->primalRowSolution();
+  const double* cost = clp->objective();
+  std::vector<int>& local = partRow;  // each row's place in the subproblem
+  local.resize(clp->numberRows());
+  for (int k = 0; k < nr; ++k) local[rows[k]] = k;
+  std::vector<int> index;
+  std::vector<CoinBigIndex> starts(1, 0);
+  std::vector<double> value, lower(nc), upper(nc), obj(nc), rowLo(nr), rowUp(nr);
+  for (int k = 0; k < nc; ++k) {
+    const int j = cols[k];
+    for (CoinBigIndex e = start[j]; e < start[j] + length[j]; ++e) {
+      index.push_back(local[rowIndex[e]]);
+      value.push_back(element[e]);
+    }
+    starts.push_back(static_cast<CoinBigIndex>(index.size()));
+    lower[k] = clp->columnLower()[j];
+    upper[k] = clp->columnUpper()[j];
+    obj[k] = cost[j];
+  }
+  for (int k = 0; k < nr; ++k) {
+    rowLo[k] = clp->rowLower()[rows[k]] - (shift ? shift[k] : 0.0);
+    rowUp[k] = clp->rowUpper()[rows[k]] - (shift ? shift[k] : 0.0);
+  }
+  const CoinPackedMatrix block(true, nr, nc, static_cast<CoinBigIndex>(index.size()), value.data(), index.data(),
+                               starts.data(), nullptr);
+  sub.loadProblem(block, lower.data(), upper.data(), obj.data(), rowLo.data(), rowUp.data());
+  sub.setOptimizationDirection(clp->optimizationDirection());
+  sub.createStatus();
+  double before = 0;
+  for (int k = 0; k < nc; ++k) {
+    sub.setColumnStatus(k, clp->getColumnStatus(cols[k]));
+    sub.primalColumnSolution()[k] = x[cols[k]];
+    before += cost[cols[k]] * x[cols[k]];
+  }
+  for (int k = 0; k < nr; ++k) {
+    sub.setRowStatus(k, clp->getRowStatus(rows[k]));
+    sub.primalRowSolution()[k] = act[rows[k]] - (shift ? shift[k] : 0.0);
+  }
+  return before;
+}
+
 // A dual simplex over the touched parts only, each as a problem of its own started from its part
 // of the basis. The constraint matrix is block diagonal over the parts, so the basis is too: a
 // pivot of one part never moves another, and a part without edits stays at its optimal point.
@@ -604,62 +657,12 @@ bool LpProblem::Impl::runParts() {
   int outcome = 0, secondary = 0, iterations = 0, primalCount = 0, dualCount = 0;
   double primalSum = 0, dualSum = 0;
   bool changed = false, trouble = false;
-  const CoinPackedMatrix* a = clp->matrix();
-  const CoinBigIndex* start = a->getVectorStarts();
-  const int* length = a->getVectorLengths();
-  const int* rowIndex = a->getIndices();
-  const double* element = a->getElements();
-  std::vector<int>& local = partRow;  // each row's place in its part
-  local.resize(m);
-  std::vector<int> index;
-  std::vector<CoinBigIndex> starts;
-  std::vector<double> value, lower, upper, obj, rowLo, rowUp;
   for (const int p : dirty) {
     const int* cols = ps.cols.data() + ps.colStart[p];
     const int* rows = ps.rows.data() + ps.rowStart[p];
     const int nc = ps.colStart[p + 1] - ps.colStart[p], nr = ps.rowStart[p + 1] - ps.rowStart[p];
-    // The part as a problem of its own (CLP's subset copy would also copy the whole problem's
-    // factorization).
-    for (int k = 0; k < nr; ++k) local[rows[k]] = k;
-    starts.assign(1, 0);
-    index.clear();
-    value.clear();
-    lower.resize(nc);
-    upper.resize(nc);
-    obj.resize(nc);
-    for (int k = 0; k < nc; ++k) {
-      const int j = cols[k];
-      obj[k] = cost[j];
-      for (CoinBigIndex e = start[j]; e < start[j] + length[j]; ++e) {
-        index.push_back(local[rowIndex[e]]);
-        value.push_back(element[e]);
-      }
-      starts.push_back(static_cast<CoinBigIndex>(index.size()));
-      lower[k] = clp->columnLower()[j];
-      upper[k] = clp->columnUpper()[j];
-    }
-    rowLo.resize(nr);
-    rowUp.resize(nr);
-    for (int k = 0; k < nr; ++k) {
-      rowLo[k] = clp->rowLower()[rows[k]];
-      rowUp[k] = clp->rowUpper()[rows[k]];
-    }
-    const CoinPackedMatrix block(true, nr, nc, static_cast<CoinBigIndex>(index.size()), value.data(),
-                                 index.data(), starts.data(), nullptr);
     ClpSimplex part;
-    part.loadProblem(block, lower.data(), upper.data(), obj.data(), rowLo.data(), rowUp.data());
-    part.setOptimizationDirection(clp->optimizationDirection());
-    part.createStatus();
-    double before = 0;
-    for (int k = 0; k < nc; ++k) {
-      part.setColumnStatus(k, clp->getColumnStatus(cols[k]));
-      part.primalColumnSolution()[k] = x[cols[k]];
-      before += cost[cols[k]] * x[cols[k]];
-    }
-    for (int k = 0; k < nr; ++k) {
-      part.setRowStatus(k, clp->getRowStatus(rows[k]));
-      part.primalRowSolution()[k] = act[rows[k]];
-    }
+    const double before = loadSubproblem(part, cols, nc, rows, nr, nullptr);
     applyLpParams(part);
     part.setLogLevel(0);  // a part's own summary would read as the whole problem's
     setRefactorInterval(part);
@@ -946,13 +949,6 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
   double* pi = clp->dualRowSolution();
   const double* cost = clp->objective();
   const size_t hubs = ps.hubRows.size();
-  const CoinPackedMatrix* a = clp->matrix();
-  const CoinBigIndex* start = a->getVectorStarts();
-  const int* length = a->getVectorLengths();
-  const int* rowIndex = a->getIndices();
-  const double* element = a->getElements();
-  std::vector<int>& local = partRow;
-  local.resize(m);
   std::vector<double> dPi(m, 0.0);
   std::vector<Move> moves;
   std::vector<std::pair<double, int>> grow;
@@ -973,43 +969,10 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
     // A core without columns (dense rows served by their slacks) is left to the whole problem, and
     // so is one that grew past a quarter of it.
     if (nc == 0 || 4LL * (nc + nr) > static_cast<long long>(n) + m) return false;
-    std::vector<double> rowLo(nr), rowUp(nr);
-    for (int k = 0; k < nr; ++k) {
-      const double shift = k < ownRows ? 0.0 : outside[k - ownRows];
-      rowLo[k] = clp->rowLower()[rows[k]] - shift;
-      rowUp[k] = clp->rowUpper()[rows[k]] - shift;
-    }
-    for (int k = 0; k < nr; ++k) local[rows[k]] = k;
-    std::vector<int> index;
-    std::vector<CoinBigIndex> starts(1, 0);
-    std::vector<double> value, lower(nc), upper(nc), obj(nc);
-    for (int k = 0; k < nc; ++k) {
-      const int j = cols[k];
-      for (CoinBigIndex e = start[j]; e < start[j] + length[j]; ++e) {
-        index.push_back(local[rowIndex[e]]);
-        value.push_back(element[e]);
-      }
-      starts.push_back(static_cast<CoinBigIndex>(index.size()));
-      lower[k] = clp->columnLower()[j];
-      upper[k] = clp->columnUpper()[j];
-      obj[k] = cost[j];
-    }
-    const CoinPackedMatrix block(true, nr, nc, static_cast<CoinBigIndex>(index.size()), value.data(),
-                                 index.data(), starts.data(), nullptr);
+    std::vector<double> shift(nr, 0.0);
+    for (int k = ownRows; k < nr; ++k) shift[k] = outside[k - ownRows];
     ClpSimplex part;
-    part.loadProblem(block, lower.data(), upper.data(), obj.data(), rowLo.data(), rowUp.data());
-    part.setOptimizationDirection(clp->optimizationDirection());
-    part.createStatus();
-    double before = 0;
-    for (int k = 0; k < nc; ++k) {
-      part.setColumnStatus(k, clp->getColumnStatus(cols[k]));
-      part.primalColumnSolution()[k] = x[cols[k]];
-      before += cost[cols[k]] * x[cols[k]];
-    }
-    for (int k = 0; k < nr; ++k) {
-      part.setRowStatus(k, clp->getRowStatus(rows[k]));
-      part.primalRowSolution()[k] = act[rows[k]] - (k < ownRows ? 0.0 : outside[k - ownRows]);
-    }
+    const double before = loadSubproblem(part, cols.data(), nc, rows.data(), nr, shift.data());
     applyLpParams(part);
     part.setLogLevel(0);
     setRefactorInterval(part);
