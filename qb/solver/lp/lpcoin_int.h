@@ -104,6 +104,8 @@ struct LpProblem::Impl {
   void touchColumn(int j);
   void touchRow(int i);
   double loadSubproblem(ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr, const double* shift);
+  double storeSubproblem(const ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr,
+                         const double* shift);
   bool runParts();
   bool runCore();
   // A reduced cost (index j) or a row dual (index n + i) moved by delta.

@@ -617,6 +617,34 @@ double LpProblem::Impl::loadSubproblem(ClpSimplex& sub, const int* cols, int nc,
   return before;
 }
 
+// Writes the point, duals, reduced costs and basis of `sub`, loaded by loadSubproblem with the same
+// arguments, back into the problem. Returns the cost of its columns at the new point.
+double LpProblem::Impl::storeSubproblem(const ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr,
+                                        const double* shift) {
+  double* x = clp->primalColumnSolution();
+  double* dj = clp->dualColumnSolution();
+  double* act = clp->primalRowSolution();
+  double* pi = clp->dualRowSolution();
+  const double* cost = clp->objective();
+  const double* px = sub.getColSolution();
+  const double* pdj = sub.getReducedCost();
+  double after = 0;
+  for (int k = 0; k < nc; ++k) {
+    x[cols[k]] = px[k];
+    dj[cols[k]] = pdj[k];
+    clp->setColumnStatus(cols[k], sub.getColumnStatus(k));
+    after += cost[cols[k]] * px[k];
+  }
+  const double* pact = sub.getRowActivity();
+  const double* ppi = sub.getRowPrice();
+  for (int k = 0; k < nr; ++k) {
+    act[rows[k]] = pact[k] + (shift ? shift[k] : 0.0);
+    pi[rows[k]] = ppi[k];
+    clp->setRowStatus(rows[k], sub.getRowStatus(k));
+  }
+  return after;
+}
+
 // A dual simplex over the touched parts only, each as a problem of its own started from its part
 // of the basis. The constraint matrix is block diagonal over the parts, so the basis is too: a
 // pivot of one part never moves another, and a part without edits stays at its optimal point.
@@ -643,10 +671,7 @@ bool LpProblem::Impl::runParts() {
   if (size * 4 > static_cast<long long>(n) + m) return false;
   // With dense rows left out, the parts are joined through those rows' duals: see runCore.
   if (!ps.hubRows.empty()) return runCore();
-  double* x = clp->primalColumnSolution();
-  double* dj = clp->dualColumnSolution();
-  double* act = clp->primalRowSolution();
-  double* pi = clp->dualRowSolution();
+  const double* x = clp->primalColumnSolution();
   const double* cost = clp->objective();
   if (!clp->statusArray()) return false;
   double total = clp->objectiveValue() + clp->objectiveOffset();
@@ -678,22 +703,7 @@ bool LpProblem::Impl::runParts() {
       break;
     }
     changed = true;
-    const double* px = part.primalColumnSolution();
-    const double* pdj = part.dualColumnSolution();
-    double after = 0;
-    for (int k = 0; k < nc; ++k) {
-      x[cols[k]] = px[k];
-      dj[cols[k]] = pdj[k];
-      clp->setColumnStatus(cols[k], part.getColumnStatus(k));
-      after += cost[cols[k]] * px[k];
-    }
-    const double* pact = part.primalRowSolution();
-    const double* ppi = part.dualRowSolution();
-    for (int k = 0; k < nr; ++k) {
-      act[rows[k]] = pact[k];
-      pi[rows[k]] = ppi[k];
-      clp->setRowStatus(rows[k], part.getRowStatus(k));
-    }
+    const double after = storeSubproblem(part, cols, nc, rows, nr, nullptr);
     total += after - before;
     iterations += part.numberIterations();
     primalCount += part.numberPrimalInfeasibilities();
@@ -943,11 +953,9 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
   constexpr int kCoreRounds = 12;
   const Parts& ps = parts;
   const int n = clp->numberColumns(), m = clp->numberRows();
-  double* x = clp->primalColumnSolution();
+  const double* x = clp->primalColumnSolution();
   double* dj = clp->dualColumnSolution();
-  double* act = clp->primalRowSolution();
   double* pi = clp->dualRowSolution();
-  const double* cost = clp->objective();
   const size_t hubs = ps.hubRows.size();
   std::vector<double> dPi(m, 0.0);
   std::vector<Move> moves;
@@ -1049,21 +1057,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
         continue;
       }
     }
-    const double* px = part.primalColumnSolution();
-    const double* pdj = part.dualColumnSolution();
-    double after = 0;
-    for (int k = 0; k < nc; ++k) {
-      x[cols[k]] = px[k];
-      dj[cols[k]] = pdj[k];
-      clp->setColumnStatus(cols[k], part.getColumnStatus(k));
-      after += cost[cols[k]] * px[k];
-    }
-    const double* pact = part.primalRowSolution();
-    for (int k = 0; k < nr; ++k) {
-      act[rows[k]] = pact[k] + (k < ownRows ? 0.0 : outside[k - ownRows]);
-      pi[rows[k]] = ppi[k];
-      clp->setRowStatus(rows[k], part.getRowStatus(k));
-    }
+    const double after = storeSubproblem(part, cols.data(), nc, rows.data(), nr, shift.data());
     for (const Move& mv : moves) {
       if (mv.index < n) dj[mv.index] += mv.delta;
       else pi[mv.index - n] += mv.delta;
