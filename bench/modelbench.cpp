@@ -347,8 +347,11 @@ int RunHeuristics(const std::filesystem::path& dir, int argc, char** argv) {
                 periods);
     std::printf("%-28s %9s %12s %9s %12s %8s %12s\n", "phase", "LP CPU", "LP objective", "phase CPU", "objective",
                 "solves", "phase / LP");
+    // A phase named in full runs alone; otherwise every phase whose name starts with the argument.
+    bool exact = false;
+    for (const Case& c : cases) exact = exact || (only && std::strcmp(c.name, only) == 0);
     for (const Case& c : cases) {
-        if (only && !std::string(c.name).starts_with(only)) continue;
+        if (only && (exact ? std::strcmp(c.name, only) != 0 : !std::string(c.name).starts_with(only))) continue;
         root->solve = saved;
         c.settings(root->solve);
         quiet.on();

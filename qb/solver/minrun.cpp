@@ -81,6 +81,8 @@ struct RunEntry {
     Batch* node;
     BatchBkt* bucket;
     double shortfall;
+    int32_t period;  // of `bucket`
+    size_t nameRank;  // place of the node's name in byte order (equal names share it)
 };
 
 // Batch nodes with attach points and buckets (while a restricted solve runs, with a marked bucket).
@@ -89,14 +91,25 @@ std::vector<RunEntry> CollectRuns(Root* root) {
     for (Node* n : NodesOfClass(root, ClassBatch)) {
         if (!n->attachFirst || !n->firstBucket) continue;
         if (RestrictedSolveActive && !AnyBucketRestricted(n)) continue;
-        list.push_back({reinterpret_cast<Batch*>(n), nullptr, 0.0});
+        list.push_back({reinterpret_cast<Batch*>(n), nullptr, 0.0, -1, 0});
     }
+    // The scans sort the list after every re-solve; names are compared once here.
+    std::vector<RunEntry*> byName;
+    for (RunEntry& e : list) byName.push_back(&e);
+    std::sort(byName.begin(), byName.end(),
+              [](const RunEntry* a, const RunEntry* b) { return CompareNames(&a->node->base, &b->node->base) < 0; });
+    for (size_t i = 0; i < byName.size(); ++i)
+        byName[i]->nameRank =
+            i > 0 && CompareNames(&byName[i]->node->base, &byName[i - 1]->node->base) == 0 ? byName[i - 1]->nameRank : i;
     return list;
 }
 
 void ComputeRunShortfalls(std::vector<RunEntry>& list, int32_t period) {
     for (RunEntry& e : list) {
-        e.bucket = BucketAt<BatchBkt>(e.node, period);
+        if (e.period != period) {
+            e.bucket = BucketAt<BatchBkt>(e.node, period);
+            e.period = period;
+        }
         e.shortfall = 0.0;
         if (!e.bucket) continue;
         const double x = EffectiveMinRunLength(e.bucket);
@@ -106,7 +119,7 @@ void ComputeRunShortfalls(std::vector<RunEntry>& list, int32_t period) {
     std::stable_sort(list.begin(), list.end(), [](const RunEntry& a, const RunEntry& b) {
         if (a.node->sequence != b.node->sequence) return a.node->sequence > b.node->sequence;
         if (std::fabs(a.shortfall - b.shortfall) >= 0.0001) return a.shortfall > b.shortfall;
-        return CompareNames(&a.node->base, &b.node->base) > 0;
+        return a.nameRank > b.nameRank;
     });
 }
 

@@ -80,6 +80,13 @@ struct LpProblem::Impl {
     std::vector<int> hubRows;
     std::vector<int> hubStart, hubCol;
     std::vector<double> hubValue;
+    // With dense rows: each column's entries, in the order of `cols`, on its part's own rows (by
+    // place in the part), and each part's entries on the dense rows (column by place in the part).
+    std::vector<int> ownStart, ownLocal;
+    std::vector<double> ownValue;
+    std::vector<int> partDenseStart, partDenseCol, partDenseRow;
+    std::vector<double> partDenseValue;
+    std::vector<int> hubPartStart, hubParts;  // the parts with entries in each dense row
   } parts;
   bool hubTouched = false;  // a dense row's bounds changed since the whole problem was optimal
   // Every part outside `dirty` sits at an optimal basis of its own data: the last full dual run
@@ -96,8 +103,24 @@ struct LpProblem::Impl {
   void computeParts();
   void touchColumn(int j);
   void touchRow(int i);
+  double loadSubproblem(ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr, const double* shift);
+  double storeSubproblem(const ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr,
+                         const double* shift);
   bool runParts();
-  bool settleCore(const std::vector<char>& core, double* total);
+  bool runCore();
+  // A reduced cost (index j) or a row dual (index n + i) moved by delta.
+  struct Move {
+    int index;
+    double delta;
+  };
+  bool partHolds(int p, const std::vector<double>& dPi, std::vector<Move>* moves, double* worst);
+  bool settleCore(std::vector<char>& core, double* total, int* iterations);
+  struct CoreWork {
+    std::vector<double> dc, dy, mat;
+    std::vector<int> changed, place, seen;
+  } coreWork;  // work arrays of partHolds and settleCore
+  // By part, the inverse of its basis as partHolds last met it (see there).
+  std::vector<std::vector<double>> partInverse;
   double objectiveOffset = 0;  // added to the objective the progress callback reads
   bool inCrossover = false;
   bool inMip = false;

@@ -486,8 +486,57 @@ void LpProblem::Impl::computeParts() {
   };
   group(ps.ofCol, ps.colStart, ps.cols);
   group(ps.ofRow, ps.rowStart, ps.rows);
+  // Each part's columns in order of ps.cols: their entries on the part's own rows (by place in
+  // the part); each part's entries on the dense rows (column by place in the part). For partHolds.
+  ps.ownStart.assign(1, 0);
+  ps.ownLocal.clear();
+  ps.ownValue.clear();
+  ps.partDenseStart.clear();
+  ps.partDenseCol.clear();
+  ps.partDenseRow.clear();
+  ps.partDenseValue.clear();
+  ps.hubPartStart.assign(1, 0);
+  ps.hubParts.clear();
+  if (!ps.hubRows.empty()) {
+    std::vector<int> seen(ps.count, -1);
+    for (size_t h = 0; h < ps.hubRows.size(); ++h) {
+      for (int e = ps.hubStart[h]; e < ps.hubStart[h + 1]; ++e) {
+        const int p = ps.ofCol[ps.hubCol[e]];
+        if (seen[p] == static_cast<int>(h)) continue;
+        seen[p] = static_cast<int>(h);
+        ps.hubParts.push_back(p);
+      }
+      ps.hubPartStart.push_back(static_cast<int>(ps.hubParts.size()));
+    }
+    std::vector<int> place(m, 0);
+    for (int p = 0; p < ps.count; ++p)
+      for (int k = ps.rowStart[p]; k < ps.rowStart[p + 1]; ++k) place[ps.rows[k]] = k - ps.rowStart[p];
+    for (const int j : ps.cols) {
+      for (CoinBigIndex k = start[j]; k < start[j] + length[j]; ++k) {
+        if (!hub[index[k]]) {
+          ps.ownLocal.push_back(place[index[k]]);
+          ps.ownValue.push_back(element[k]);
+        }
+      }
+      ps.ownStart.push_back(static_cast<int>(ps.ownLocal.size()));
+    }
+    ps.partDenseStart.push_back(0);
+    for (int p = 0; p < ps.count; ++p) {
+      for (int k = ps.colStart[p]; k < ps.colStart[p + 1]; ++k) {
+        const int j = ps.cols[k];
+        for (CoinBigIndex e = start[j]; e < start[j] + length[j]; ++e)
+          if (hub[index[e]]) {
+            ps.partDenseCol.push_back(k - ps.colStart[p]);
+            ps.partDenseRow.push_back(index[e]);
+            ps.partDenseValue.push_back(element[e]);
+          }
+      }
+      ps.partDenseStart.push_back(static_cast<int>(ps.partDenseCol.size()));
+    }
+  }
   dirtyMark.assign(ps.count, 0);
   dirty.clear();
+  partInverse.clear();
   ps.valid = true;
 }
 
@@ -515,6 +564,87 @@ void LpProblem::Impl::touchRow(int i) {
   }
 }
 
+// Loads the columns `cols` and rows `rows` of the problem into `sub` as a problem of its own (CLP's
+// subset copy would also copy the whole problem's factorization), with their part of the basis
+// and of the point; row k's bounds and activity are less shift[k] when `shift` is given (the
+// activity columns left out give that row). Returns the cost of the loaded columns at the point.
+double LpProblem::Impl::loadSubproblem(ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr,
+                                       const double* shift) {
+  const CoinPackedMatrix* a = clp->matrix();
+  const CoinBigIndex* start = a->getVectorStarts();
+  const int* length = a->getVectorLengths();
+  const int* rowIndex = a->getIndices();
+  const double* element = a->getElements();
+  const double* x = clp->primalColumnSolution();
+  const double* act = clp->primalRowSolution();
+  const double* cost = clp->objective();
+  std::vector<int>& local = partRow;  // each row's place in the subproblem
+  local.resize(clp->numberRows());
+  for (int k = 0; k < nr; ++k) local[rows[k]] = k;
+  std::vector<int> index;
+  std::vector<CoinBigIndex> starts(1, 0);
+  std::vector<double> value, lower(nc), upper(nc), obj(nc), rowLo(nr), rowUp(nr);
+  for (int k = 0; k < nc; ++k) {
+    const int j = cols[k];
+    for (CoinBigIndex e = start[j]; e < start[j] + length[j]; ++e) {
+      index.push_back(local[rowIndex[e]]);
+      value.push_back(element[e]);
+    }
+    starts.push_back(static_cast<CoinBigIndex>(index.size()));
+    lower[k] = clp->columnLower()[j];
+    upper[k] = clp->columnUpper()[j];
+    obj[k] = cost[j];
+  }
+  for (int k = 0; k < nr; ++k) {
+    rowLo[k] = clp->rowLower()[rows[k]] - (shift ? shift[k] : 0.0);
+    rowUp[k] = clp->rowUpper()[rows[k]] - (shift ? shift[k] : 0.0);
+  }
+  const CoinPackedMatrix block(true, nr, nc, static_cast<CoinBigIndex>(index.size()), value.data(), index.data(),
+                               starts.data(), nullptr);
+  sub.loadProblem(block, lower.data(), upper.data(), obj.data(), rowLo.data(), rowUp.data());
+  sub.setOptimizationDirection(clp->optimizationDirection());
+  sub.createStatus();
+  double before = 0;
+  for (int k = 0; k < nc; ++k) {
+    sub.setColumnStatus(k, clp->getColumnStatus(cols[k]));
+    sub.primalColumnSolution()[k] = x[cols[k]];
+    before += cost[cols[k]] * x[cols[k]];
+  }
+  for (int k = 0; k < nr; ++k) {
+    sub.setRowStatus(k, clp->getRowStatus(rows[k]));
+    sub.primalRowSolution()[k] = act[rows[k]] - (shift ? shift[k] : 0.0);
+  }
+  return before;
+}
+
+// Writes the point, duals, reduced costs and basis of `sub`, loaded by loadSubproblem with the same
+// arguments, back into the problem. Returns the cost of its columns at the new point.
+double LpProblem::Impl::storeSubproblem(const ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr,
+                                        const double* shift) {
+  double* x = clp->primalColumnSolution();
+  double* dj = clp->dualColumnSolution();
+  double* act = clp->primalRowSolution();
+  double* pi = clp->dualRowSolution();
+  const double* cost = clp->objective();
+  const double* px = sub.getColSolution();
+  const double* pdj = sub.getReducedCost();
+  double after = 0;
+  for (int k = 0; k < nc; ++k) {
+    x[cols[k]] = px[k];
+    dj[cols[k]] = pdj[k];
+    clp->setColumnStatus(cols[k], sub.getColumnStatus(k));
+    after += cost[cols[k]] * px[k];
+  }
+  const double* pact = sub.getRowActivity();
+  const double* ppi = sub.getRowPrice();
+  for (int k = 0; k < nr; ++k) {
+    act[rows[k]] = pact[k] + (shift ? shift[k] : 0.0);
+    pi[rows[k]] = ppi[k];
+    clp->setRowStatus(rows[k], sub.getRowStatus(k));
+  }
+  return after;
+}
+
 // A dual simplex over the touched parts only, each as a problem of its own started from its part
 // of the basis. The constraint matrix is block diagonal over the parts, so the basis is too: a
 // pivot of one part never moves another, and a part without edits stays at its optimal point.
@@ -539,41 +669,9 @@ bool LpProblem::Impl::runParts() {
   // A whole problem kept hot re-solves a large share of itself faster than its parts one by one;
   // one that must be factorized afresh (cold, or a basis copied in) does not.
   if (size * 4 > static_cast<long long>(n) + m) return false;
-  // With dense rows left out, a part is independent of the others only while the duals of the
-  // dense rows hold. Those duals rest on the core: the dense rows and the parts whose basis holds
-  // more basic columns and slacks than they have rows (the extra ones serve the dense rows). Every
-  // other part's basis is square on its own rows, so the core's basis alone fixes the dense rows'
-  // duals, and a part outside the core solved alone with its costs less what the dense rows charge
-  // (their duals times its entries) reaches the whole problem's reduced costs. The core is solved
-  // last, with the activity the other parts now give the dense rows; when the dense rows' duals
-  // come out unchanged the point is optimal, else everything is put back as it was and the whole
-  // problem is solved as usual.
-  const bool hubs = !ps.hubRows.empty();
-  std::vector<char> core;
-  if (hubs) {
-    if (hubTouched || clp->optimizationDirection() != 1 || !clp->statusArray()) return false;
-    std::vector<int> surplus(ps.count, 0);
-    for (int j = 0; j < n; ++j)
-      if (clp->getColumnStatus(j) == ClpSimplex::basic) ++surplus[ps.ofCol[j]];
-    for (int i = 0; i < m; ++i)
-      if (ps.ofRow[i] >= 0 && clp->getRowStatus(i) != ClpSimplex::basic) --surplus[ps.ofRow[i]];
-    core.assign(ps.count, 0);
-    for (int p = 0; p < ps.count; ++p) {
-      if (surplus[p] < 0) return false;
-      core[p] = surplus[p] > 0;
-    }
-  }
-  // What a fallback puts back: the kept work areas then still match the problem.
-  struct Saved {
-    int index;
-    double value, reduced;
-    ClpSimplex::Status status;
-  };
-  std::vector<Saved> savedCols, savedRows;
-  double* x = clp->primalColumnSolution();
-  double* dj = clp->dualColumnSolution();
-  double* act = clp->primalRowSolution();
-  double* pi = clp->dualRowSolution();
+  // With dense rows left out, the parts are joined through those rows' duals: see runCore.
+  if (!ps.hubRows.empty()) return runCore();
+  const double* x = clp->primalColumnSolution();
   const double* cost = clp->objective();
   if (!clp->statusArray()) return false;
   double total = clp->objectiveValue() + clp->objectiveOffset();
@@ -581,76 +679,15 @@ bool LpProblem::Impl::runParts() {
     total = 0;
     for (int j = 0; j < n; ++j) total += cost[j] * x[j];
   }
-  const double totalBefore = total;
   int outcome = 0, secondary = 0, iterations = 0, primalCount = 0, dualCount = 0;
   double primalSum = 0, dualSum = 0;
   bool changed = false, trouble = false;
-  const CoinPackedMatrix* a = clp->matrix();
-  const CoinBigIndex* start = a->getVectorStarts();
-  const int* length = a->getVectorLengths();
-  const int* rowIndex = a->getIndices();
-  const double* element = a->getElements();
-  std::vector<int>& local = partRow;  // each row's place in its part
-  local.resize(m);
-  std::vector<int> index;
-  std::vector<CoinBigIndex> starts;
-  std::vector<double> value, lower, upper, obj, rowLo, rowUp;
-  bool coreDirty = false;
   for (const int p : dirty) {
-    // The core's touched parts are solved with the core.
-    if (hubs && core[p]) {
-      coreDirty = true;
-      continue;
-    }
     const int* cols = ps.cols.data() + ps.colStart[p];
     const int* rows = ps.rows.data() + ps.rowStart[p];
     const int nc = ps.colStart[p + 1] - ps.colStart[p], nr = ps.rowStart[p + 1] - ps.rowStart[p];
-    // The part as a problem of its own (CLP's subset copy would also copy the whole problem's
-    // factorization).
-    for (int k = 0; k < nr; ++k) local[rows[k]] = k;
-    starts.assign(1, 0);
-    index.clear();
-    value.clear();
-    lower.resize(nc);
-    upper.resize(nc);
-    obj.resize(nc);
-    for (int k = 0; k < nc; ++k) {
-      const int j = cols[k];
-      obj[k] = cost[j];
-      for (CoinBigIndex e = start[j]; e < start[j] + length[j]; ++e) {
-        if (ps.ofRow[rowIndex[e]] < 0) {
-          obj[k] -= pi[rowIndex[e]] * element[e];
-          continue;
-        }
-        index.push_back(local[rowIndex[e]]);
-        value.push_back(element[e]);
-      }
-      starts.push_back(static_cast<CoinBigIndex>(index.size()));
-      lower[k] = clp->columnLower()[j];
-      upper[k] = clp->columnUpper()[j];
-    }
-    rowLo.resize(nr);
-    rowUp.resize(nr);
-    for (int k = 0; k < nr; ++k) {
-      rowLo[k] = clp->rowLower()[rows[k]];
-      rowUp[k] = clp->rowUpper()[rows[k]];
-    }
-    const CoinPackedMatrix block(true, nr, nc, static_cast<CoinBigIndex>(index.size()), value.data(),
-                                 index.data(), starts.data(), nullptr);
     ClpSimplex part;
-    part.loadProblem(block, lower.data(), upper.data(), obj.data(), rowLo.data(), rowUp.data());
-    part.setOptimizationDirection(clp->optimizationDirection());
-    part.createStatus();
-    double before = 0;
-    for (int k = 0; k < nc; ++k) {
-      part.setColumnStatus(k, clp->getColumnStatus(cols[k]));
-      part.primalColumnSolution()[k] = x[cols[k]];
-      before += cost[cols[k]] * x[cols[k]];
-    }
-    for (int k = 0; k < nr; ++k) {
-      part.setRowStatus(k, clp->getRowStatus(rows[k]));
-      part.primalRowSolution()[k] = act[rows[k]];
-    }
+    const double before = loadSubproblem(part, cols, nc, rows, nr, nullptr);
     applyLpParams(part);
     part.setLogLevel(0);  // a part's own summary would read as the whole problem's
     setRefactorInterval(part);
@@ -661,37 +698,12 @@ bool LpProblem::Impl::runParts() {
     part.dual(0, 0);
     objectiveOffset = 0;
     const int st = part.status();
-    // Without its dense rows a part may look unbounded where the whole problem is not.
     if (!userStop && st != 0 && st != 1 && st != 2 && st != 3) {
       trouble = true;
       break;
     }
-    if (hubs && !userStop && st == 2) {
-      trouble = true;
-      break;
-    }
     changed = true;
-    if (hubs) {
-      for (int k = 0; k < nc; ++k)
-        savedCols.push_back({cols[k], x[cols[k]], dj[cols[k]], clp->getColumnStatus(cols[k])});
-      for (int k = 0; k < nr; ++k) savedRows.push_back({rows[k], act[rows[k]], pi[rows[k]], clp->getRowStatus(rows[k])});
-    }
-    const double* px = part.primalColumnSolution();
-    const double* pdj = part.dualColumnSolution();
-    double after = 0;
-    for (int k = 0; k < nc; ++k) {
-      x[cols[k]] = px[k];
-      dj[cols[k]] = pdj[k];
-      clp->setColumnStatus(cols[k], part.getColumnStatus(k));
-      after += cost[cols[k]] * px[k];
-    }
-    const double* pact = part.primalRowSolution();
-    const double* ppi = part.dualRowSolution();
-    for (int k = 0; k < nr; ++k) {
-      act[rows[k]] = pact[k];
-      pi[rows[k]] = ppi[k];
-      clp->setRowStatus(rows[k], part.getRowStatus(k));
-    }
+    const double after = storeSubproblem(part, cols, nc, rows, nr, nullptr);
     total += after - before;
     iterations += part.numberIterations();
     primalCount += part.numberPrimalInfeasibilities();
@@ -705,35 +717,6 @@ bool LpProblem::Impl::runParts() {
     }
     if (part.secondaryStatus() >= 2 && part.secondaryStatus() <= 4) secondary = part.secondaryStatus();
     dirtyMark[p] = 0;
-  }
-  bool coreHeld = false;
-  if (hubs && !trouble && !userStop && outcome == 0 && (changed || coreDirty)) {
-    coreHeld = settleCore(core, &total);
-    if (coreHeld) {
-      changed = true;
-      for (const int p : dirty)
-        if (core[p]) dirtyMark[p] = 0;
-    }
-  }
-  // A stop before the core was settled also puts everything back: the chains solved so far would
-  // not match the dense rows' activity.
-  const bool putBack = hubs && (trouble || userStop || (!coreHeld && outcome == 0 && (changed || coreDirty)));
-  if (putBack) {
-    // The whole problem re-solves from where it stood, its kept work areas still valid.
-    for (auto it = savedCols.rbegin(); it != savedCols.rend(); ++it) {
-      x[it->index] = it->value;
-      dj[it->index] = it->reduced;
-      clp->setColumnStatus(it->index, it->status);
-    }
-    for (auto it = savedRows.rbegin(); it != savedRows.rend(); ++it) {
-      act[it->index] = it->value;
-      pi[it->index] = it->reduced;
-      clp->setRowStatus(it->index, it->status);
-    }
-    for (const int p : dirty) dirtyMark[p] = 1;
-    if (!userStop || trouble) return false;
-    changed = false;
-    total = totalBefore;
   }
   // The whole problem's work areas and factorization no longer match its basis.
   if (changed) cool();
@@ -754,106 +737,335 @@ bool LpProblem::Impl::runParts() {
   return true;
 }
 
-// The core after a part re-solve with dense rows: the dense rows and the parts marked in `core`,
-// with the activity the other parts now give the dense rows moved to their bounds. True, with the
-// core's point written back and the objective in *total updated, when the core ends optimal with the
-// dense rows' duals unchanged; false, with nothing changed, otherwise.
-bool LpProblem::Impl::settleCore(const std::vector<char>& core, double* total) {
+// A re-solve after edits confined to a few parts of a problem whose parts are joined by dense rows.
+// The core (the dense rows, the touched parts and the parts whose basis holds more basics than they
+// have rows, the extra ones serving the dense rows) is solved as one problem, with the activity
+// the other parts give the dense rows held where it stands. Every part outside the core has a
+// basis square on its own rows, so its point does not move, and it stays optimal unless the dense
+// rows' duals changed enough to turn one of its reduced costs; those parts join the core and it is
+// solved again (see settleCore). False, with nothing changed, when the core grows past a quarter
+// of the problem or ends other than optimal: the whole problem then re-solves from where it stood,
+// its kept work areas still valid. True, with nothing changed, after a stop request.
+bool LpProblem::Impl::runCore() {
   const Parts& ps = parts;
-  const int m = clp->numberRows();
-  double* x = clp->primalColumnSolution();
-  double* dj = clp->dualColumnSolution();
-  double* act = clp->primalRowSolution();
-  double* pi = clp->dualRowSolution();
-  const double* cost = clp->objective();
-  const size_t hubs = ps.hubRows.size();
-  std::vector<double> outside(hubs, 0.0);
-  for (size_t h = 0; h < hubs; ++h)
-    for (int e = ps.hubStart[h]; e < ps.hubStart[h + 1]; ++e)
-      if (!core[ps.ofCol[ps.hubCol[e]]]) outside[h] += ps.hubValue[e] * x[ps.hubCol[e]];
-  std::vector<int> cols, rows;
+  const int n = clp->numberColumns(), m = clp->numberRows();
+  if (hubTouched || clp->optimizationDirection() != 1 || !clp->statusArray()) return false;
+  std::vector<int> surplus(ps.count, 0);
+  for (int j = 0; j < n; ++j)
+    if (clp->getColumnStatus(j) == ClpSimplex::basic) ++surplus[ps.ofCol[j]];
+  for (int i = 0; i < m; ++i)
+    if (ps.ofRow[i] >= 0 && clp->getRowStatus(i) != ClpSimplex::basic) --surplus[ps.ofRow[i]];
+  std::vector<char> core(ps.count, 0);
   for (int p = 0; p < ps.count; ++p) {
-    if (!core[p]) continue;
-    cols.insert(cols.end(), ps.cols.begin() + ps.colStart[p], ps.cols.begin() + ps.colStart[p + 1]);
-    rows.insert(rows.end(), ps.rows.begin() + ps.rowStart[p], ps.rows.begin() + ps.rowStart[p + 1]);
+    if (surplus[p] < 0) return false;
+    core[p] = surplus[p] > 0;
   }
-  const int ownRows = static_cast<int>(rows.size());
-  rows.insert(rows.end(), ps.hubRows.begin(), ps.hubRows.end());
-  const int nc = static_cast<int>(cols.size()), nr = static_cast<int>(rows.size());
-  // A core without columns (dense rows served by their slacks) is left to the whole problem.
-  if (nc == 0) return false;
-  std::vector<double> rowLo(nr), rowUp(nr);
-  for (int k = 0; k < nr; ++k) {
-    const double shift = k < ownRows ? 0.0 : outside[k - ownRows];
-    rowLo[k] = clp->rowLower()[rows[k]] - shift;
-    rowUp[k] = clp->rowUpper()[rows[k]] - shift;
+  for (const int p : dirty) core[p] = 1;
+  const double* x = clp->primalColumnSolution();
+  const double* cost = clp->objective();
+  double total = clp->objectiveValue() + clp->objectiveOffset();
+  if (!objectiveKnown) {
+    total = 0;
+    for (int j = 0; j < n; ++j) total += cost[j] * x[j];
   }
-  std::vector<int>& local = partRow;
-  local.resize(m);
-  for (int k = 0; k < nr; ++k) local[rows[k]] = k;
-  const CoinPackedMatrix* a = clp->matrix();
-  const CoinBigIndex* start = a->getVectorStarts();
-  const int* length = a->getVectorLengths();
-  const int* rowIndex = a->getIndices();
-  const double* element = a->getElements();
-  std::vector<int> index;
-  std::vector<CoinBigIndex> starts(1, 0);
-  std::vector<double> value, lower(nc), upper(nc), obj(nc);
-  for (int k = 0; k < nc; ++k) {
-    const int j = cols[k];
-    for (CoinBigIndex e = start[j]; e < start[j] + length[j]; ++e) {
-      index.push_back(local[rowIndex[e]]);
-      value.push_back(element[e]);
-    }
-    starts.push_back(static_cast<CoinBigIndex>(index.size()));
-    lower[k] = clp->columnLower()[j];
-    upper[k] = clp->columnUpper()[j];
-    obj[k] = cost[j];
+  int iterations = 0;
+  // A stop request ends the run with nothing changed (status None); the next run starts over.
+  if (!settleCore(core, &total, &iterations)) return userStop;
+  for (const int p : dirty) dirtyMark[p] = 0;
+  dirty.clear();
+  // The kept factorization no longer fits the basis; the kept scaling, row copy and work areas
+  // still fit the problem, as after a basis copied in.
+  if (hot) {
+    clp->setWhatsChanged(clp->whatsChanged() & ~BASIS_SAME);
+    basisCopied = true;
   }
-  const CoinPackedMatrix block(true, nr, nc, static_cast<CoinBigIndex>(index.size()), value.data(), index.data(),
-                               starts.data(), nullptr);
-  ClpSimplex part;
-  part.loadProblem(block, lower.data(), upper.data(), obj.data(), rowLo.data(), rowUp.data());
-  part.setOptimizationDirection(clp->optimizationDirection());
-  part.createStatus();
-  double before = 0;
-  for (int k = 0; k < nc; ++k) {
-    part.setColumnStatus(k, clp->getColumnStatus(cols[k]));
-    part.primalColumnSolution()[k] = x[cols[k]];
-    before += cost[cols[k]] * x[cols[k]];
-  }
-  for (int k = 0; k < nr; ++k) {
-    part.setRowStatus(k, clp->getRowStatus(rows[k]));
-    part.primalRowSolution()[k] = act[rows[k]] - (k < ownRows ? 0.0 : outside[k - ownRows]);
-  }
-  applyLpParams(part);
-  part.setLogLevel(0);
-  part.passInMessageHandler(&router);
-  part.dual(0, 0);
-  if (part.status() != 0) return false;
-  const double* ppi = part.dualRowSolution();
-  // The other parts were solved with the dense rows' duals as they stood: those must hold.
-  for (int k = ownRows; k < nr; ++k) {
-    const double old = pi[rows[k]];
-    if (std::fabs(ppi[k] - old) > 1e-9 * std::max(1.0, std::fabs(old))) return false;
-  }
-  const double* px = part.primalColumnSolution();
-  const double* pdj = part.dualColumnSolution();
-  double after = 0;
-  for (int k = 0; k < nc; ++k) {
-    x[cols[k]] = px[k];
-    dj[cols[k]] = pdj[k];
-    clp->setColumnStatus(cols[k], part.getColumnStatus(k));
-    after += cost[cols[k]] * px[k];
-  }
-  const double* pact = part.primalRowSolution();
-  for (int k = 0; k < nr; ++k) {
-    act[rows[k]] = pact[k] + (k < ownRows ? 0.0 : outside[k - ownRows]);
-    pi[rows[k]] = ppi[k];
-    clp->setRowStatus(rows[k], part.getRowStatus(k));
-  }
-  *total += after - before;
+  clp->setProblemStatus(0);
+  clp->setSecondaryStatus(0);
+  clp->setObjectiveValue(total - clp->objectiveOffset());
+  objectiveKnown = true;
+  clp->setNumberIterations(iterations);
+  clp->setNumberPrimalInfeasibilities(0);
+  clp->setSumPrimalInfeasibilities(0);
+  clp->setNumberDualInfeasibilities(0);
+  clp->setSumDualInfeasibilities(0);
   return true;
+}
+
+// Whether part p, outside the core, stays optimal when the dense rows' duals move by dPi (by row;
+// 0 off the dense rows). Its basis is square on its own rows: the duals of those rows move by dy
+// with dy·B = dc on its basic columns, where dc = -dPi·A on the dense rows, and its reduced costs
+// by dc - dy·A. True with the changes appended to `moves` (columns as j, rows as n + i) when every
+// non-basic column and row keeps a reduced cost of the sign its bounds allow.
+bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vector<Move>* moves, double* worst) {
+  *worst = 0.0;
+  const Parts& ps = parts;
+  const int n = clp->numberColumns();
+  const int first = ps.colStart[p];
+  const int* cols = ps.cols.data() + first;
+  const int* rows = ps.rows.data() + ps.rowStart[p];
+  const int nc = ps.colStart[p + 1] - first, nr = ps.rowStart[p + 1] - ps.rowStart[p];
+  // The cost change each column sees through the dense rows (the columns with one, in `changed`).
+  std::vector<double>& dc = coreWork.dc;
+  std::vector<int>& changed = coreWork.changed;
+  if (dc.size() < static_cast<size_t>(nc)) dc.resize(nc, 0.0);
+  changed.clear();
+  bool basicMoves = false;
+  for (int e = ps.partDenseStart[p]; e < ps.partDenseStart[p + 1]; ++e) {
+    const double v = dPi[ps.partDenseRow[e]];
+    if (v == 0.0) continue;
+    const int k = ps.partDenseCol[e];
+    if (dc[k] == 0.0) changed.push_back(k);
+    dc[k] -= v * ps.partDenseValue[e];
+  }
+  // A column met twice (entries in several dense rows) may have come back to 0 between them.
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  for (const int k : changed)
+    if (clp->getColumnStatus(cols[k]) == ClpSimplex::basic) basicMoves = true;
+  const double dualTol = clp->dualTolerance(), primalTol = clp->primalTolerance();
+  const double* x = clp->primalColumnSolution();
+  const double* dj = clp->dualColumnSolution();
+  // A reduced cost d of a non-basic value v in [lo, up] must not point into the room it has.
+  auto fits = [&](double d, double v, double lo, double up) {
+    if (v < up - primalTol && d < -dualTol) *worst = std::max(*worst, -d);
+    if (v > lo + primalTol && d > dualTol) *worst = std::max(*worst, d);
+  };
+  const size_t before = moves->size();
+  auto finish = [&] {
+    for (const int k : changed) dc[k] = 0.0;
+    if (*worst > 0.0) moves->resize(before);
+    return *worst == 0.0;
+  };
+  if (!basicMoves) {
+    // The duals of the part's rows stay; only the changed columns' reduced costs move.
+    for (const int k : changed) {
+      const int j = cols[k];
+      if (dc[k] == 0.0) continue;
+      fits(dj[j] + dc[k], x[j], clp->columnLower()[j], clp->columnUpper()[j]);
+      moves->push_back({j, dc[k]});
+    }
+    return finish();
+  }
+  // dy = M⁻¹·dc_B, where row b of M holds basic column b's entries on the part's rows (a basic
+  // row contributes a unit row, so its dual stays where it is). M⁻¹ is kept by part until its
+  // basis changes; `place` gives each column's place in the basis.
+  if (nr > 64) return *worst = 1e30, finish();
+  if (partInverse.size() != static_cast<size_t>(ps.count)) partInverse.assign(ps.count, {});
+  // One block per part: the basis it was computed for (its basic columns by place k in the part,
+  // then its basic rows as -1 - place), then M⁻¹ by columns.
+  std::vector<double>& inv = partInverse[p];
+  std::vector<int>& place = coreWork.place;
+  if (place.size() < static_cast<size_t>(nc)) place.resize(nc);
+  bool same = inv.size() == static_cast<size_t>(nr) * (nr + 1);
+  int b = 0;
+  for (int k = 0; k < nc; ++k) {
+    place[k] = -1;
+    if (clp->getColumnStatus(cols[k]) != ClpSimplex::basic) continue;
+    if (b == nr) return *worst = 1e30, finish();
+    same = same && inv[b] == k;
+    place[k] = b++;
+  }
+  for (int k = 0; k < nr; ++k) {
+    if (clp->getRowStatus(rows[k]) != ClpSimplex::basic) continue;
+    if (b == nr) return *worst = 1e30, finish();
+    same = same && inv[b] == -1 - k;
+    ++b;
+  }
+  if (b != nr) return *worst = 1e30, finish();
+  if (!same) {
+    // Gauss-Jordan elimination with partial pivoting on [M | I].
+    inv.clear();
+    for (int k = 0; k < nc; ++k)
+      if (place[k] >= 0) inv.push_back(k);
+    for (int k = 0; k < nr; ++k)
+      if (clp->getRowStatus(rows[k]) == ClpSimplex::basic) inv.push_back(-1 - k);
+    std::vector<double>& mat = coreWork.mat;
+    const size_t w = 2 * static_cast<size_t>(nr);
+    mat.assign(w * nr, 0.0);
+    for (int r = 0; r < nr; ++r) {
+      const int k = static_cast<int>(inv[r]);
+      if (k >= 0) {
+        for (int e = ps.ownStart[first + k]; e < ps.ownStart[first + k + 1]; ++e)
+          mat[r * w + ps.ownLocal[e]] = ps.ownValue[e];
+      } else {
+        mat[r * w + (-1 - k)] = 1.0;
+      }
+      mat[r * w + nr + r] = 1.0;
+    }
+    for (int c = 0; c < nr; ++c) {
+      int pivot = c;
+      for (int r = c + 1; r < nr; ++r)
+        if (std::fabs(mat[r * w + c]) > std::fabs(mat[pivot * w + c])) pivot = r;
+      const double pv = mat[pivot * w + c];
+      if (std::fabs(pv) < 1e-9) {
+        inv.clear();
+        return *worst = 1e30, finish();
+      }
+      if (pivot != c)
+        for (size_t k = 0; k < w; ++k) std::swap(mat[pivot * w + k], mat[c * w + k]);
+      for (size_t k = 0; k < w; ++k) mat[c * w + k] /= pv;
+      for (int r = 0; r < nr; ++r) {
+        const double f = mat[r * w + c];
+        if (r == c || f == 0.0) continue;
+        for (size_t k = 0; k < w; ++k) mat[r * w + k] -= f * mat[c * w + k];
+      }
+    }
+    inv.resize(static_cast<size_t>(nr) * (nr + 1));
+    for (int r = 0; r < nr; ++r)
+      for (int c = 0; c < nr; ++c) inv[nr + static_cast<size_t>(c) * nr + r] = mat[r * w + nr + c];
+  }
+  // inverse holds M⁻¹ by columns: dy = sum over the changed basic columns of dc times a column.
+  std::vector<double>& dy = coreWork.dy;
+  dy.assign(nr, 0.0);
+  for (const int k : changed) {
+    if (place[k] < 0 || dc[k] == 0.0) continue;
+    const double* column = inv.data() + nr + static_cast<size_t>(place[k]) * nr;
+    for (int r = 0; r < nr; ++r) dy[r] += column[r] * dc[k];
+  }
+  for (int k = 0; k < nc; ++k) {
+    if (place[k] >= 0) continue;
+    const int j = cols[k];
+    double d = dc[k];
+    for (int e = ps.ownStart[first + k]; e < ps.ownStart[first + k + 1]; ++e) d -= dy[ps.ownLocal[e]] * ps.ownValue[e];
+    if (d == 0.0) continue;
+    fits(dj[j] + d, x[j], clp->columnLower()[j], clp->columnUpper()[j]);
+    moves->push_back({j, d});
+  }
+  const double* act = clp->primalRowSolution();
+  const double* pi = clp->dualRowSolution();
+  for (int k = 0; k < nr; ++k) {
+    if (dy[k] == 0.0) continue;
+    const int i = rows[k];
+    if (clp->getRowStatus(i) != ClpSimplex::basic) fits(pi[i] + dy[k], act[i], clp->rowLower()[i], clp->rowUpper()[i]);
+    moves->push_back({n + i, dy[k]});
+  }
+  return finish();
+}
+
+// Solves the core (see runCore): the dense rows and the parts marked in `core`, with the activity
+// the other parts give the dense rows moved to their bounds. When the dense rows' duals change,
+// the parts outside the core that would no longer be optimal join it and the core is solved
+// again. True, with the core's point and every moved dual and reduced cost written back and the
+// objective in *total updated, when it ends optimal with every other part still optimal; false,
+// with nothing changed, otherwise.
+bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* iterations) {
+  constexpr size_t kCoreGrowth = 32;
+  constexpr int kCoreRounds = 12;
+  const Parts& ps = parts;
+  const int n = clp->numberColumns(), m = clp->numberRows();
+  const double* x = clp->primalColumnSolution();
+  double* dj = clp->dualColumnSolution();
+  double* pi = clp->dualRowSolution();
+  const size_t hubs = ps.hubRows.size();
+  std::vector<double> dPi(m, 0.0);
+  std::vector<Move> moves;
+  std::vector<std::pair<double, int>> grow;
+  for (int round = 0; round < kCoreRounds; ++round) {
+    std::vector<double> outside(hubs, 0.0);
+    for (size_t h = 0; h < hubs; ++h)
+      for (int e = ps.hubStart[h]; e < ps.hubStart[h + 1]; ++e)
+        if (!core[ps.ofCol[ps.hubCol[e]]]) outside[h] += ps.hubValue[e] * x[ps.hubCol[e]];
+    std::vector<int> cols, rows;
+    for (int p = 0; p < ps.count; ++p) {
+      if (!core[p]) continue;
+      cols.insert(cols.end(), ps.cols.begin() + ps.colStart[p], ps.cols.begin() + ps.colStart[p + 1]);
+      rows.insert(rows.end(), ps.rows.begin() + ps.rowStart[p], ps.rows.begin() + ps.rowStart[p + 1]);
+    }
+    const int ownRows = static_cast<int>(rows.size());
+    rows.insert(rows.end(), ps.hubRows.begin(), ps.hubRows.end());
+    const int nc = static_cast<int>(cols.size()), nr = static_cast<int>(rows.size());
+    // A core without columns (dense rows served by their slacks) is left to the whole problem, and
+    // so is one that grew past a quarter of it.
+    if (nc == 0 || 4LL * (nc + nr) > static_cast<long long>(n) + m) return false;
+    std::vector<double> shift(nr, 0.0);
+    for (int k = ownRows; k < nr; ++k) shift[k] = outside[k - ownRows];
+    ClpSimplex part;
+    const double before = loadSubproblem(part, cols.data(), nc, rows.data(), nr, shift.data());
+    applyLpParams(part);
+    part.setLogLevel(0);
+    setRefactorInterval(part);
+    part.passInMessageHandler(&router);
+    // The progress callback reads the whole problem's objective and may stop the run.
+    ClpProgress progress(this);
+    part.passInEventHandler(&progress);
+    objectiveOffset = *total - before - clp->objectiveOffset();
+    part.dual(0, 0);
+    objectiveOffset = 0;
+    if (userStop) return false;
+    if (part.status() == 1) {
+      // The core cannot meet the dense rows with the other parts where they stand: the parts
+      // nearest to moving (the smallest reduced cost of a column or row with room) join it.
+      grow.clear();
+      for (int p = 0; p < ps.count; ++p) {
+        if (core[p]) continue;
+        double nearest = 1e30;
+        for (int k = ps.colStart[p]; k < ps.colStart[p + 1]; ++k) {
+          const int j = ps.cols[k];
+          if (clp->getColumnStatus(j) != ClpSimplex::basic && clp->columnLower()[j] < clp->columnUpper()[j])
+            nearest = std::min(nearest, std::fabs(dj[j]));
+        }
+        for (int k = ps.rowStart[p]; k < ps.rowStart[p + 1]; ++k) {
+          const int i = ps.rows[k];
+          if (clp->getRowStatus(i) != ClpSimplex::basic && clp->rowLower()[i] < clp->rowUpper()[i])
+            nearest = std::min(nearest, std::fabs(pi[i]));
+        }
+        grow.push_back({nearest, p});
+      }
+      if (grow.empty()) return false;
+      const size_t take = std::min(grow.size(), kCoreGrowth);
+      std::partial_sort(grow.begin(), grow.begin() + static_cast<std::ptrdiff_t>(take), grow.end());
+      for (size_t k = 0; k < take; ++k) core[grow[k].second] = 1;
+      continue;
+    }
+    if (part.status() != 0) return false;
+    *iterations += part.numberIterations();
+    const double* ppi = part.dualRowSolution();
+    // The parts outside the core were optimal with the dense rows' duals as they stood.
+    bool moved = false;
+    for (int k = ownRows; k < nr; ++k) {
+      const double old = pi[rows[k]];
+      dPi[rows[k]] = ppi[k] - old;
+      if (std::fabs(dPi[rows[k]]) > 1e-9 * std::max(1.0, std::fabs(old))) moved = true;
+      else dPi[rows[k]] = 0.0;
+    }
+    moves.clear();
+    grow.clear();
+    if (moved) {
+      // Only the parts with entries in a dense row whose dual moved can see a change.
+      std::vector<int>& seen = coreWork.seen;
+      seen.assign(ps.count, 0);
+      for (size_t h = 0; h < hubs; ++h) {
+        if (dPi[ps.hubRows[h]] == 0.0) continue;
+        for (int e = ps.hubPartStart[h]; e < ps.hubPartStart[h + 1]; ++e) {
+          const int p = ps.hubParts[e];
+          if (core[p] || seen[p]) continue;
+          seen[p] = 1;
+          // The walk is bound by memory: the next part's kept inverse is fetched meanwhile.
+          if (e + 1 < ps.hubPartStart[h + 1] && static_cast<size_t>(ps.hubParts[e + 1]) < partInverse.size())
+            __builtin_prefetch(partInverse[ps.hubParts[e + 1]].data());
+          double worst = 0.0;
+          if (!partHolds(p, dPi, &moves, &worst)) grow.push_back({-worst, p});
+        }
+      }
+      for (const int r : ps.hubRows) dPi[r] = 0.0;
+      if (!grow.empty()) {
+        // The parts furthest from optimal join first: the core's duals then move towards those of
+        // the whole problem, and most of the others come back within reach.
+        const size_t take = std::min(grow.size(), kCoreGrowth);
+        std::partial_sort(grow.begin(), grow.begin() + static_cast<std::ptrdiff_t>(take), grow.end());
+        for (size_t k = 0; k < take; ++k) core[grow[k].second] = 1;
+        continue;
+      }
+    }
+    const double after = storeSubproblem(part, cols.data(), nc, rows.data(), nr, shift.data());
+    for (const Move& mv : moves) {
+      if (mv.index < n) dj[mv.index] += mv.delta;
+      else pi[mv.index - n] += mv.delta;
+    }
+    *total += after - before;
+    return true;
+  }
+  return false;
 }
 
 // The refactorization interval of a run on `model`: CLP's own choice for its size, capped by the

@@ -527,9 +527,10 @@ Lp problemHub(int chains, double capacity) {
   return lp;
 }
 
-// Edits of a few chains joined by a dense row are re-solved chain by chain while the supply has
-// room, and by the whole problem once it binds (the dense row's dual moves); every step gives the
-// point and objective of a fresh solve, also when the supply's own bound is edited.
+// Edits of a few chains joined by a dense row are re-solved with the supply while it has room,
+// and also while it binds, when the dense row's dual moves and the chains it turns join them;
+// every step gives the point, reduced costs, duals and objective of a fresh solve, also when the
+// supply's own bound is edited.
 TEST_F(Fixture, ReSolveOfChainsJoinedByADenseRow) {
   struct Edit {
     char what;  // 'U' upper bound, 'R' right-hand side
@@ -541,6 +542,9 @@ TEST_F(Fixture, ReSolveOfChainsJoinedByADenseRow) {
       {{'R', 10, 16}, {'U', 1 + 2 * 40, 2}},  // two chains
       {{'U', 0, 1000}},                     // the supply binds: chains now compete
       {{'U', 1 + 2 * 70, 0}},               // one chain off frees supply for another
+      {{'U', 1 + 2 * 10, 0}, {'U', 1 + 2 * 11, 0}},  // the dual moves: dearer chains come in
+      {{'U', 1 + 2 * 10, kInf}},            // a cheap chain back pushes the dearest one out
+      {{'R', 20, 3}, {'R', 21, 16}},
       {{'U', 0, 1e6}},                      // room again
       {{'U', 1 + 2 * 70, kInf}},
   };
@@ -569,7 +573,58 @@ TEST_F(Fixture, ReSolveOfChainsJoinedByADenseRow) {
     EXPECT_NEAR(got.obj, want.obj, 1e-6);
     for (size_t j = 0; j < want.x.size(); ++j) EXPECT_NEAR(got.x[j], want.x[j], 1e-7) << "x" << j;
     for (size_t j = 0; j < want.dj.size(); ++j) EXPECT_NEAR(got.dj[j], want.dj[j], 1e-7) << "dj" << j;
+    for (size_t i = 0; i < want.pi.size(); ++i) EXPECT_NEAR(got.pi[i], want.pi[i], 1e-7) << "pi" << i;
   }
+}
+
+// A re-solve of chains joined by a dense row reports the whole problem's objective to the progress
+// callback, and a stop request ends it with no status and nothing changed; the next re-solve
+// finishes it.
+TEST_F(Fixture, ProgressDuringACoreReSolveSeesTheWholeObjective) {
+  struct Seen {
+    std::vector<double> objectives;
+    bool stop = false;
+  } seen;
+  Lp lp = problemHub(100, 1e6);
+  ASSERT_EQ(lp.load(p), 0);
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  double before = 0;
+  ASSERT_EQ(p.getObjVal(&before), 0);
+  env.setProgressCallback(
+      [](const ProgressQuery& q, int, void* user) {
+        auto* s = static_cast<Seen*>(user);
+        double v = 0;
+        q.queryDouble(info::PrimalObjective, &v);
+        s->objectives.push_back(v);
+        return s->stop ? 1 : 0;
+      },
+      &seen);
+  const int f3 = 1 + 2 * 3;  // chain 3's flow (demand 13) cut to 4: a shortfall of 9 at 50
+  const char upper = 'U';
+  const double four = 4;
+  ASSERT_EQ(p.changeBounds(1, &f3, &upper, &four), 0);
+  lp.ub[f3] = four;
+  seen.stop = true;
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  EXPECT_TRUE(p.stoppedByCallback());
+  EXPECT_EQ(p.status(), status::None);
+  seen.stop = false;
+  ASSERT_EQ(p.optimize(Method::Dual), 0);
+  ASSERT_EQ(p.status(), status::Optimal);
+  LpProblem fresh(env, "fresh");
+  ASSERT_EQ(lp.load(fresh), 0);
+  ASSERT_EQ(fresh.optimize(Method::Dual), 0);
+  double obj = 0, want = 0;
+  ASSERT_EQ(p.getObjVal(&obj), 0);
+  ASSERT_EQ(fresh.getObjVal(&want), 0);
+  EXPECT_NEAR(obj, want, 1e-6);
+  ASSERT_FALSE(seen.objectives.empty());
+  // The chains outside the core alone cost more than 600: the core's own objective would show.
+  for (double v : seen.objectives) {
+    EXPECT_GT(v, before - 300);
+    EXPECT_LT(v, want + 300);
+  }
+  env.setProgressCallback(nullptr, nullptr);
 }
 
 // A basis copied in that differs from the optimal one in one copy (a basic column fixed at its
