@@ -243,12 +243,18 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
 
 // A coarse view's arcs: one thin line each in the first arc colour (selected ones in theirs, on top),
 // an arc shorter than a pixel skipped, all lines handed to the painter at once.
+// The line buffers are kept between paints: a large model's lines are megabytes, and fresh pages
+// for them each paint cost more than drawing the lines.
+std::vector<QLineF> g_lineBuffers[2];
+
 struct CoarseArcs {
-    explicit CoarseArcs(const GdView& view) : v(view) {}
+    explicit CoarseArcs(const GdView& view) : v(view) {
+        for (auto& l : lines) l.clear();
+    }
     void add(Arc* a);
     void draw(GDisplayWidget* w, QPainter* p);
     const GdView& v;
-    std::vector<QLineF> lines[2];
+    std::vector<QLineF> (&lines)[2] = g_lineBuffers;
 };
 
 void CoarseArcs::add(Arc* a) {
@@ -322,7 +328,8 @@ void AddSceneArc(Arc* a) {
 
 void DrawSceneArcs(GDisplayWidget* w, QPainter* p) {
     const GdView& v = w->view();
-    std::vector<QLineF> lines[2];
+    std::vector<QLineF>(&lines)[2] = g_lineBuffers;
+    for (auto& l : lines) l.clear();
     const double d0 = v.damage[0] - 1.0, d1 = v.damage[1] - 1.0, d2 = v.damage[2] + 1.0, d3 = v.damage[3] + 1.0;
     for (const SceneArc& s : g_scene.arcs) {
         const double x1 = (s.x1 - v.originX) * v.scale, y1 = (s.y1 - v.originY) * v.scale;

@@ -127,10 +127,11 @@ GDisplayWidget::GDisplayWidget(QWidget* parent, const char* name) : QWidget(pare
     settle_ = new QTimer(this);
     settle_->setSingleShot(true);
     settle_->setInterval(200);
+    // The exact drawing once the view rests shows the same model: it draws from the coarse scene
+    // when there is one, not from the model.
     connect(settle_, &QTimer::timeout, this, [this] {
-        GdForgetCoarseScene();
-        pictureValid_ = false;
-        QWidget::update();
+        redrawExact_ = true;
+        updateView();
     });
 }
 
@@ -308,10 +309,8 @@ void GDisplayWidget::updateScrollBars() {
         const double page = std::max(std::min(visibleSize, total), 1.0);
         const double step = page / 5;
         total = std::max(total, 1.0);
-        if (origin > total - page) {
-            origin = static_cast<int32_t>(total - page);
-            computeAllNodeGeometry();
-        }
+        // Pulled back from beyond the end; the boxes, which do not depend on the origin, are current.
+        if (origin > total - page) origin = static_cast<int32_t>(total - page);
         if (bar == nullptr) return;
         const bool blocked = bar->blockSignals(true);
         bar->setMaximum(GdClampToInt(total * s));
@@ -504,7 +503,7 @@ void GDisplayWidget::preparePicture(const QRegion& asked) {
     // Anything drawn for a reason other than a view change may show a changed model.
     if (!render.isEmpty() || !pictureValid_ || pictureGraph_ != view_.graph) GdForgetCoarseScene();
     const bool whole = QRegion(rect()).subtracted(asked).isEmpty();
-    const bool sameFrame = pictureValid_ && picture_.size() == pixels && pictureScale_ == view_.scale &&
+    const bool sameFrame = !redrawExact_ && pictureValid_ && picture_.size() == pixels && pictureScale_ == view_.scale &&
                            pictureGraph_ == view_.graph;
     if (!sameFrame) {
         if (picture_.size() != pixels) {
@@ -534,6 +533,7 @@ void GDisplayWidget::preparePicture(const QRegion& asked) {
     pictureScale_ = view_.scale;
     pictureGraph_ = view_.graph;
     pictureValid_ = true;
+    redrawExact_ = false;
     viewOnly_ = modelDirty_ = QRegion();
     // A new frame asked for part of the widget only: the rest of the picture, drawn now, reaches the
     // screen with the next paint.

@@ -278,6 +278,7 @@ private:
     QRegion viewOnly_;    // asked for since the last paint by view-only repaints
     QRegion modelDirty_;  // asked for by the damage cycle since the last paint
     QTimer* settle_ = nullptr;  // after shifted pictures: one exact drawing once the view rests
+    bool redrawExact_ = false;  // that drawing is due: the whole picture, from the same model
     int pictureRenders_ = 0;
     uint64_t geometryGeneration_ = 0;  // the model picture generation the node boxes were computed in
     // Label widths measured in labelFont_, by node, with the label they were measured for.
