@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "display/clip.h"
@@ -283,6 +284,7 @@ void CoarseArcs::add(Arc* a) {
 // within the coarse range and the strips a scroll uncovers draw from it without walking the model;
 // the widget forgets it whenever a paint follows a model change.
 struct SceneArc {
+    Arc* arc;
     double x1, y1, x2, y2;
     bool selected;
 };
@@ -299,9 +301,29 @@ struct CoarseScene {
     Graph* graph = nullptr;
     std::vector<SceneArc> arcs;
     std::vector<SceneNode> nodes;
+    // After a change read again in part only, the scene holds inside this world rectangle (what was
+    // on screen then): off screen the model may have changed without a paint to tell.
+    bool bounded = false;
+    double bounds[4] = {};
 };
 CoarseScene g_scene;
 uint64_t g_sceneGeneration = 1;
+
+// The world rectangle of a pixel rectangle of the view.
+struct WorldRect {
+    double x0, y0, x1, y1;
+    bool overlaps(double a0, double b0, double a1, double b1) const { return !(a1 < x0 || a0 > x1 || b1 < y0 || b0 > y1); }
+};
+WorldRect ToWorld(const GdView& v, double px0, double py0, double px1, double py1) {
+    return {v.originX + px0 / v.scale, v.originY + py0 / v.scale, v.originX + px1 / v.scale, v.originY + py1 / v.scale};
+}
+
+// The damage rectangle lies where the scene holds.
+bool SceneCovers(const GdView& v) {
+    if (!g_scene.bounded) return true;
+    const WorldRect d = ToWorld(v, v.damage[0], v.damage[1], v.damage[2], v.damage[3]);
+    return d.x0 >= g_scene.bounds[0] && d.y0 >= g_scene.bounds[1] && d.x1 <= g_scene.bounds[2] && d.y1 <= g_scene.bounds[3];
+}
 
 bool SceneMatches(const GdView& v, uint32_t flags) {
     return g_scene.graph == v.graph && g_scene.flags == flags && g_scene.arcMode == v.arcDrawMode &&
@@ -309,7 +331,7 @@ bool SceneMatches(const GdView& v, uint32_t flags) {
 }
 
 void StartScene(const GdView& v, uint32_t flags) {
-    if (SceneMatches(v, flags)) return;
+    if (SceneMatches(v, flags) && SceneCovers(v)) return;
     GdForgetCoarseScene();
     g_scene.graph = v.graph;
     g_scene.flags = flags;
@@ -323,7 +345,33 @@ void AddSceneArc(Arc* a) {
     GdView world;
     double x1, y1, x2, y2;
     GdArcEndPoints(world, a, &x1, &y1, &x2, &y2);
-    g_scene.arcs.push_back({x1, y1, x2, y2, (a->base.flags & ObjFlagSelected) != 0});
+    g_scene.arcs.push_back({a, x1, y1, x2, y2, (a->base.flags & ObjFlagSelected) != 0});
+}
+
+// The node pass's bits for every node, and the scene's nodes in drawing order: unselected, then
+// selected nodes. Nodes whose box meets `within` are added to `touched`.
+void BuildSceneNodes(const GdView& v, const WorldRect* within, std::vector<Node*>* touched) {
+    static std::vector<SceneNode> selected;
+    selected.clear();
+    const double pixel = 1.0 / v.scale;
+    for (Node* n = v.graph->firstNode; n != nullptr; n = NextNode(n)) {
+        const uint32_t f = n->base.flags;
+        const bool visible = f & ObjFlagVisible;
+        SetDrawBits(&n->base, visible ? uint32_t{ObjFlagShown} : 0u, visible ? 0u : uint32_t{ObjFlagShown});
+        int32_t bw, bh;
+        GdNodeBox(n, &bw, &bh);
+        if (within != nullptr &&
+            within->overlaps(n->x, n->y, n->x + std::max<double>(bw, 2 * pixel), n->y + std::max<double>(bh, 2 * pixel)))
+            touched->push_back(n);
+        if (!visible || !PassesDrawMode(v.nodeDrawMode, f)) {
+            SetDrawBits(&n->base, 0, ObjFlagDrawn);
+            continue;
+        }
+        const SceneNode node{n, n->x, n->y, bw, bh, (f & ObjFlagSelected) ? 16 : (f & ObjFlagMarked) ? 8 : 2};
+        if (f & ObjFlagSelected) selected.push_back(node);
+        else g_scene.nodes.push_back(node);
+    }
+    g_scene.nodes.insert(g_scene.nodes.end(), selected.begin(), selected.end());
 }
 
 void DrawSceneArcs(GDisplayWidget* w, QPainter* p) {
@@ -439,8 +487,56 @@ void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
 
 uint64_t GdModelPictureGeneration() { return g_sceneGeneration; }
 
+bool GdRefreshCoarseScene(GDisplayWidget* w, const QRect& changed) {
+    const GdView& v = w->view();
+    const uint32_t flags = GdDisplayFlags();
+    if (!GdViewIsCoarse(v) || v.graph == nullptr || !g_scene.nodesValid || !SceneMatches(v, flags)) return false;
+    ++g_sceneGeneration;
+    const WorldRect shown = ToWorld(v, 0, 0, v.width, v.height);
+    if (!g_scene.bounded) {
+        g_scene.bounded = true;
+        g_scene.bounds[0] = shown.x0, g_scene.bounds[1] = shown.y0, g_scene.bounds[2] = shown.x1, g_scene.bounds[3] = shown.y1;
+    } else {
+        g_scene.bounds[0] = std::max(g_scene.bounds[0], shown.x0), g_scene.bounds[1] = std::max(g_scene.bounds[1], shown.y0);
+        g_scene.bounds[2] = std::min(g_scene.bounds[2], shown.x1), g_scene.bounds[3] = std::min(g_scene.bounds[3], shown.y1);
+    }
+    const WorldRect d = ToWorld(v, changed.left() - 12.0, changed.top() - 12.0, changed.right() + 13.0, changed.bottom() + 13.0);
+    // The nodes that were or are in the changed part; the node list is read again whole (it is
+    // small beside the arcs, and its order must stay the drawing order).
+    const double pixel = 1.0 / v.scale;
+    std::vector<Node*> touched;
+    for (const SceneNode& s : g_scene.nodes)
+        if (d.overlaps(s.x, s.y, s.x + std::max<double>(s.w, 2 * pixel), s.y + std::max<double>(s.h, 2 * pixel)))
+            touched.push_back(s.node);
+    g_scene.nodes.clear();
+    BuildSceneNodes(v, &d, &touched);
+    if (!g_scene.arcsValid) return true;
+    // The arcs of those nodes and the arcs that crossed the changed part are read again.
+    std::unordered_set<Arc*> again;
+    for (Node* n : touched) {
+        for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) again.insert(a);
+        for (Arc* a = n->inFirst; a != nullptr; a = a->inNext) again.insert(a);
+    }
+    for (const SceneArc& s : g_scene.arcs)
+        if (d.overlaps(std::min(s.x1, s.x2), std::min(s.y1, s.y2), std::max(s.x1, s.x2), std::max(s.y1, s.y2)))
+            again.insert(s.arc);
+    if (again.empty()) return true;
+    std::erase_if(g_scene.arcs, [&again](const SceneArc& s) { return again.count(s.arc) != 0; });
+    const bool filtered = flags & (GdHideUnusedArcs | GdHideUnselectedArcs | GdHideUnselectedCommodities);
+    for (Arc* a : again) {
+        const bool hidden = filtered && GdArcHiddenByDrawFilter(a, flags);
+        SetDrawBits(&a->base, hidden ? 0u : uint32_t{ObjFlagShown}, hidden ? uint32_t{ObjFlagShown} : 0u);
+        if (hidden) continue;
+        SetDrawBits(&a->base, PassesDrawMode(v.arcDrawMode, a->base.flags) ? uint32_t{ObjFlagDrawn} : 0u,
+                    PassesDrawMode(v.arcDrawMode, a->base.flags) ? 0u : uint32_t{ObjFlagDrawn});
+        AddSceneArc(a);
+    }
+    return true;
+}
+
 void GdForgetCoarseScene() {
     ++g_sceneGeneration;
+    g_scene.bounded = false;
     g_scene.arcsValid = g_scene.nodesValid = false;
     g_scene.arcs.clear();
     g_scene.nodes.clear();
@@ -452,26 +548,7 @@ bool GdDrawCoarseNodes(GDisplayWidget* w, QPainter* p) {
     if (!GdViewIsCoarse(v) || v.graph == nullptr) return false;
     StartScene(v, GdDisplayFlags());
     if (!g_scene.nodesValid) {
-        // The node pass's bits for every node, and the scene in drawing order: unselected, then
-        // selected nodes.
-        for (int selected = 0; selected < 2; ++selected)
-            for (Node* n = v.graph->firstNode; n != nullptr; n = NextNode(n)) {
-                const uint32_t f = n->base.flags;
-                if (((f & ObjFlagSelected) != 0) != (selected == 1)) continue;
-                const bool visible = f & ObjFlagVisible;
-                SetDrawBits(&n->base, visible ? uint32_t{ObjFlagShown} : 0u, visible ? 0u : uint32_t{ObjFlagShown});
-                if (!visible) {
-                    SetDrawBits(&n->base, 0, ObjFlagDrawn);
-                    continue;
-                }
-                if (!PassesDrawMode(v.nodeDrawMode, f)) {
-                    SetDrawBits(&n->base, 0, ObjFlagDrawn);
-                    continue;
-                }
-                int32_t bw, bh;
-                GdNodeBox(n, &bw, &bh);
-                g_scene.nodes.push_back({n, n->x, n->y, bw, bh, (f & ObjFlagSelected) ? 16 : (f & ObjFlagMarked) ? 8 : 2});
-            }
+        BuildSceneNodes(v, nullptr, nullptr);
         g_scene.nodesValid = true;
     }
     for (const SceneNode& s : g_scene.nodes) {

@@ -500,11 +500,19 @@ void GDisplayWidget::preparePicture(const QRegion& asked) {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = size() * ratio;
     QRegion render = asked.subtracted(viewOnly_) + asked.intersected(modelDirty_);
-    // Anything drawn for a reason other than a view change may show a changed model.
-    if (!render.isEmpty() || !pictureValid_ || pictureGraph_ != view_.graph) GdForgetCoarseScene();
     const bool whole = QRegion(rect()).subtracted(asked).isEmpty();
     const bool sameFrame = !redrawExact_ && pictureValid_ && picture_.size() == pixels && pictureScale_ == view_.scale &&
                            pictureGraph_ == view_.graph;
+    // Anything drawn for a reason other than a view change may show a changed model. A change in a
+    // small part of an unmoved view reads only that part of the coarse scene again.
+    if (!pictureValid_ || pictureGraph_ != view_.graph) {
+        GdForgetCoarseScene();
+    } else if (!render.isEmpty()) {
+        const QRect changed = render.boundingRect();
+        const bool still = sameFrame && pictureOriginX_ == view_.originX && pictureOriginY_ == view_.originY;
+        const bool small = 4LL * changed.width() * changed.height() <= 1LL * width() * height();
+        if (!still || !small || !GdRefreshCoarseScene(this, changed)) GdForgetCoarseScene();
+    }
     if (!sameFrame) {
         if (picture_.size() != pixels) {
             picture_ = QPixmap(pixels);

@@ -304,6 +304,9 @@ void GdDrawNodeInMode(GDisplayWidget* widget, QPainter* painter, Node* node);
 // coarse. The scene is forgotten whenever the model may have changed.
 bool GdDrawCoarseNodes(GDisplayWidget* widget, QPainter* painter);
 void GdForgetCoarseScene();
+// A model change seen in a small part of a coarse view (pixels): the scene's nodes are read again
+// and its arcs in and near that part; false when there is no scene to keep (forget it then).
+bool GdRefreshCoarseScene(GDisplayWidget* widget, const QRect& changed);
 // Counts the times the scene was forgotten: equal counts mean no paint saw a model change between.
 uint64_t GdModelPictureGeneration();
 void GdDrawNode(GDisplayWidget* widget, Node* node, QPainter* painter, int state);
