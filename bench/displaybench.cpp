@@ -24,6 +24,7 @@
 #include <cstring>
 #include <vector>
 
+#include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
 #include "console/scriptcommands.h"
@@ -347,6 +348,19 @@ int main(int argc, char** argv) {
                 Mouse(w, QEvent::MouseButtonRelease, mid, Qt::LeftButton, Qt::NoButton);
             }));
         interactionMode = 0;
+
+        // At full detail (scale 1, the middle of the model): thin against fat arcs.
+        double one = 1.0;
+        w.setScale(one);
+        w.setOriginX(w.view().extentX / 2);
+        w.setOriginY(w.view().extentY / 2);
+        const Frame thinDetail = TimeFrames(frames, [&](int) { w.repaint(); });
+        Row("full repaint at scale 1, thin arcs", thinDetail);
+        root->displayOptions |= GdFatArcs;
+        const Frame fatDetail = TimeFrames(frames, [&](int) { w.repaint(); });
+        Row("full repaint at scale 1, fat arcs", fatDetail);
+        root->displayOptions &= ~GdFatArcs;
+        std::printf("fat/thin at scale 1: %.2f (processor %.2f)\n", fatDetail.wall / thinDetail.wall, fatDetail.cpu / thinDetail.cpu);
         std::printf("drawn nodes at the fit: %d; fat/thin %.2f (processor %.2f)\n", drawn, thin.wall > 0 ? fat.wall / thin.wall : 0.0,
                     thin.cpu > 0 ? fat.cpu / thin.cpu : 0.0);
         SetDisplayWidget(nullptr);
@@ -355,7 +369,10 @@ int main(int argc, char** argv) {
     // A model laid out here is saved so, as a planner's model would, and opened with its places.
     if (laidOut) {
         const QByteArray saved = (dir.path() + "/laid-out.sym.gz").toUtf8();
-        if (Run(script::kSymSave, {"symsave", saved.constData()}) != 1) return 1;
+        if (Run(script::kSymSave, {"symsave", "-gzip", saved.constData()}) != 1 || !QFile::exists(QString::fromUtf8(saved))) {
+            std::fprintf(stderr, "displaybench: cannot save %s\n", saved.constData());
+            return 1;
+        }
         file = saved;
         path = QString::fromUtf8(saved);
         std::printf("the main window opens the laid-out model, saved as %s\n", saved.constData());
@@ -377,6 +394,8 @@ int main(int argc, char** argv) {
         if (window == nullptr) return;
         window->setGeometry(0, 0, 1600, 1100);
         Flush();
+        // No save prompt on the way (a console load leaves the model unchanged; this is the guard).
+        SetModelModified(false);
         const auto t1 = Clock::now();
         const double c1 = CpuSeconds();
         window->slotLoadSym();
@@ -386,6 +405,8 @@ int main(int argc, char** argv) {
         Row("GUI open through File > Open (to the first paint)", open);
         std::printf("GUI open / console load %.2f (processor %.2f)\n", open.wall / console.wall, open.cpu / console.cpu);
         std::fflush(stdout);
+        if (IsModelModified()) std::printf("the opened model counts as changed: the exit would ask to save\n");
+        SetModelModified(false);
         g_exitStart = Clock::now();
         g_exitCpuStart = CpuSeconds();
         std::atexit(PrintExit);

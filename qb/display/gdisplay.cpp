@@ -580,7 +580,17 @@ void GDisplayWidget::drawOverlays(QPainter& p) {
     p.setFont(font());
     p.setPen(QPen(Qt::blue));
     p.setBrush(Qt::NoBrush);
-    if ((dragging_ && interactionMode == 3) || interactionMode == 5) {
+    if (interactionMode == 5) {
+        const int dx = view_.band[2] - view_.band[0], dy = view_.band[3] - view_.band[1];
+        static std::vector<QRect> outlines;
+        outlines.clear();
+        for (const QRect& b : panBoxes_) {
+            const QRect box = b.translated(dx, dy);
+            if (box.right() + 1 >= 0 && box.bottom() + 1 >= 0 && box.left() <= width() && box.top() <= height())
+                outlines.push_back(box);
+        }
+        if (!outlines.empty()) p.drawRects(outlines.data(), static_cast<int>(outlines.size()));
+    } else if (dragging_ && interactionMode == 3) {
         const int32_t dx = static_cast<int32_t>((view_.band[2] - view_.band[0]) / view_.scale);
         const int32_t dy = static_cast<int32_t>((view_.band[3] - view_.band[1]) / view_.scale);
         std::vector<QRect> outlines;
@@ -1063,8 +1073,15 @@ void GDisplayWidget::startPan(QMouseEvent* e) {
             if (GdNodeOnScreen(wide, n)) GdPushPicked(&view_.pickedNodes, &n->base);
     }
     draggedNodes_.clear();
-    for (Element* el = view_.pickedNodes; el != nullptr; el = GdNextPicked(el))
-        draggedNodes_.push_back(reinterpret_cast<Node*>(el));
+    panBoxes_.clear();
+    for (Element* el = view_.pickedNodes; el != nullptr; el = GdNextPicked(el)) {
+        Node* n = reinterpret_cast<Node*>(el);
+        draggedNodes_.push_back(n);
+        // The outlines follow the pointer by whole pixels: their boxes are worked out once.
+        int32_t w, h;
+        GdNodeScreenBox(view_, n, &w, &h);
+        panBoxes_.emplace_back(GdWorldToPixelX(view_, n->x), GdWorldToPixelY(view_, n->y), w, h);
+    }
     const int x = static_cast<int>(e->position().x()), y = static_cast<int>(e->position().y());
     view_.band[0] = view_.band[2] = x;
     view_.band[1] = view_.band[3] = y;
@@ -1104,6 +1121,7 @@ void GDisplayWidget::panRelease(QMouseEvent* e) {
     updateScrollBars();
     updateView();
     draggedNodes_.clear();
+    panBoxes_.clear();
 }
 
 bool GDisplayWidget::autoScroll(QMouseEvent* e) {

@@ -257,6 +257,7 @@ private:
     QScrollBar* vScrollBar_ = nullptr;
     std::vector<Node*> draggedNodes_;
     std::vector<Arc*> draggedArcs_;
+    std::vector<QRect> panBoxes_;  // the pan's outlines where the gesture started (pixels)
     // Hover memory: last pointer position and what the status text shows.
     int32_t lastX_ = 0, lastY_ = 0;
     Node* hoverNode_ = nullptr;
