@@ -291,35 +291,6 @@ int main(int argc, char** argv) {
             Flush();
         }
 
-        // A model change in a small part of the view, as the engine's hooks report one: the node
-        // under the centre moved by a few pixels and back, its old and new places and its arcs damaged.
-        if (moved != nullptr) {
-            const int32_t step = std::max(1, static_cast<int32_t>(6 / w.scale()));
-            auto damage = [&] {
-                GdDamageVisibleNode(&w.view(), moved);
-                for (Arc* a = moved->outFirst; a != nullptr; a = a->outNext) GdDamageVisibleArc(&w.view(), a);
-                for (Arc* a = moved->inFirst; a != nullptr; a = a->inNext) GdDamageVisibleArc(&w.view(), a);
-            };
-            Row("node moved (model change redraw)", TimeFrames(frames * 2, [&](int i) {
-                    damage();
-                    moved->x += i % 2 == 0 ? step : -step;
-                    damage();
-                    w.updateDamageRect();
-                    w.emptyDamageRect();
-                }));
-        }
-
-        // Selection clicks on two nodes in turn: the whole view is drawn again after the selection
-        // walks over every bucket.
-        const QPoint other = NodePixel(w, QPoint(w.width() / 4, w.height() / 3));
-        if (on.x() >= 0 && other.x() >= 0) {
-            Row("selection click (model change)", TimeFrames(frames * 2, [&](int i) {
-                    const QPoint at = i % 2 == 0 ? other : on;
-                    Mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-                    Mouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-                }));
-        }
-
         // Pan: Ctrl + press, moves (outlines), release (the view moves).
         const QPoint mid(800, 500);
         Mouse(w, QEvent::MouseButtonPress, mid, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
@@ -349,6 +320,39 @@ int main(int argc, char** argv) {
             }));
         interactionMode = 0;
 
+        // After the view rows, which then follow no model change; at the fit again.
+        ScaleModelToFit(w.width(), w.height());
+        RestoreViewFromModel();
+        Flush();
+        // A model change in a small part of the view, as the engine's hooks report one: the node
+        // under the centre moved by a few pixels and back, its old and new places and its arcs damaged.
+        if (moved != nullptr) {
+            const int32_t step = std::max(1, static_cast<int32_t>(6 / w.scale()));
+            auto damage = [&] {
+                GdDamageVisibleNode(&w.view(), moved);
+                for (Arc* a = moved->outFirst; a != nullptr; a = a->outNext) GdDamageVisibleArc(&w.view(), a);
+                for (Arc* a = moved->inFirst; a != nullptr; a = a->inNext) GdDamageVisibleArc(&w.view(), a);
+            };
+            Row("node moved (model change redraw)", TimeFrames(frames * 2, [&](int i) {
+                    damage();
+                    moved->x += i % 2 == 0 ? step : -step;
+                    damage();
+                    w.updateDamageRect();
+                    w.emptyDamageRect();
+                }));
+        }
+
+        // Selection clicks on two nodes in turn: the whole view is drawn again after the selection
+        // walks over every bucket.
+        const QPoint other = NodePixel(w, QPoint(w.width() / 4, w.height() / 3));
+        if (on.x() >= 0 && other.x() >= 0) {
+            Row("selection click (model change)", TimeFrames(frames * 2, [&](int i) {
+                    const QPoint at = i % 2 == 0 ? other : on;
+                    Mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+                    Mouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+                }));
+        }
+
         // At full detail (scale 1, the middle of the model): thin against fat arcs.
         double one = 1.0;
         w.setScale(one);
@@ -368,8 +372,8 @@ int main(int argc, char** argv) {
     if (!gui) return 0;
     // A model laid out here is saved so, as a planner's model would, and opened with its places.
     if (laidOut) {
-        const QByteArray saved = (dir.path() + "/laid-out.sym.gz").toUtf8();
-        if (Run(script::kSymSave, {"symsave", "-gzip", saved.constData()}) != 1 || !QFile::exists(QString::fromUtf8(saved))) {
+        const QByteArray saved = (dir.path() + "/laid-out.sym").toUtf8();
+        if (Run(script::kSymSave, {"symsave", saved.constData()}) != 1 || !QFile::exists(QString::fromUtf8(saved))) {
             std::fprintf(stderr, "displaybench: cannot save %s\n", saved.constData());
             return 1;
         }

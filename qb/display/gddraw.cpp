@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -118,21 +119,61 @@ void DrawThinArc(GDisplayWidget* w, QPainter* p, Arc* arc, bool single) {
     }
 }
 
-// Predecessors of a node (from nodes of its incoming arcs), each once.
-std::vector<Node*> Predecessors(Node* n) {
-    std::vector<Node*> preds;
-    for (Arc* a = n->inFirst; a != nullptr; a = a->inNext) {
-        Node* p = FromNode(a);
-        if (p != nullptr && std::find(preds.begin(), preds.end(), p) == preds.end()) preds.push_back(p);
-    }
-    return preds;
-}
-
-std::vector<Arc*> ArcsBetween(Node* from, Node* to) {
+// The arcs between each predecessor and each node, in the order the fat pass visits them: the
+// graph's nodes in list order, a node's predecessors (the from nodes of its incoming arcs) in the
+// order they first come, the arcs between two nodes in the predecessor's out-list order. Built from
+// the in-lists in one walk: scanning a predecessor's out-list for every successor costs the square
+// of its arc count.
+struct ArcPairs {
+    struct Pair {
+        Node* from;
+        Node* to;
+        size_t begin, end;
+    };
+    std::vector<Pair> pairs;
     std::vector<Arc*> arcs;
-    for (Arc* a = from->outFirst; a != nullptr; a = a->outNext)
-        if (ToNode(a) == to) arcs.push_back(a);
-    return arcs;
+};
+
+const ArcPairs& CollectArcPairs(Graph* g) {
+    static ArcPairs out;
+    static std::vector<std::vector<Arc*>> groups;
+    static std::unordered_map<Node*, size_t> slot;
+    out.pairs.clear();
+    out.arcs.clear();
+    std::unordered_map<const Arc*, size_t> outIndex;
+    std::unordered_set<Node*> indexed;
+    for (Node* n = g->firstNode; n != nullptr; n = NextNode(n)) {
+        slot.clear();
+        size_t used = 0;
+        std::vector<Node*> order;
+        for (Arc* a = n->inFirst; a != nullptr; a = a->inNext) {
+            Node* p = FromNode(a);
+            if (p == nullptr) continue;
+            auto [it, fresh] = slot.try_emplace(p, used);
+            if (fresh) {
+                if (groups.size() <= used) groups.emplace_back();
+                groups[used].clear();
+                order.push_back(p);
+                ++used;
+            }
+            groups[it->second].push_back(a);
+        }
+        for (size_t k = 0; k < used; ++k) {
+            std::vector<Arc*>& arcs = groups[k];
+            Node* p = order[k];
+            if (arcs.size() > 1) {
+                if (indexed.insert(p).second) {
+                    size_t i = 0;
+                    for (Arc* a = p->outFirst; a != nullptr; a = a->outNext) outIndex[a] = i++;
+                }
+                std::sort(arcs.begin(), arcs.end(),
+                          [&outIndex](const Arc* x, const Arc* y) { return outIndex[x] < outIndex[y]; });
+            }
+            out.pairs.push_back({p, n, out.arcs.size(), out.arcs.size() + arcs.size()});
+            out.arcs.insert(out.arcs.end(), arcs.begin(), arcs.end());
+        }
+    }
+    return out;
 }
 
 void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
@@ -144,11 +185,15 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
         SetDrawBits(&a->base, hidden ? 0u : uint32_t{ObjFlagShown}, hidden ? uint32_t{ObjFlagShown} : 0u);
         return !hidden;
     };
-    for (Node* n = g->firstNode; n != nullptr; n = NextNode(n))
-        for (Node* pred : Predecessors(n)) {
+    const ArcPairs& between = CollectArcPairs(g);
+    for (const ArcPairs::Pair& pair : between.pairs) {
+        Node* pred = pair.from;
+        Node* n = pair.to;
+        {
             const bool both = Compressed(pred) && Compressed(n);
             double sum = 0.0;
-            for (Arc* a : ArcsBetween(pred, n)) {
+            for (size_t i = pair.begin; i < pair.end; ++i) {
+                Arc* a = between.arcs[i];
                 SetDrawBits(&a->base, 0, ObjFlagDrawn | ObjFlagSetTemp1);
                 if (both) GdSetArcWidth(a, 0);
                 if (!keep(a)) continue;
@@ -157,14 +202,18 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
             }
             if (both) largest = std::max(largest, sum);
         }
+    }
     std::vector<Arc*> list;
     auto width = [largest](double flow) { return largest == 0.0 ? 0 : GdClampToInt(std::trunc(flow * 40 / largest)); };
-    for (Node* n = g->firstNode; n != nullptr; n = NextNode(n))
-        for (Node* pred : Predecessors(n)) {
+    for (const ArcPairs::Pair& pair : between.pairs) {
+        Node* pred = pair.from;
+        Node* n = pair.to;
+        {
             if (Compressed(pred) && Compressed(n)) {
                 double sum = 0.0;
                 Arc* rep = nullptr;
-                for (Arc* a : ArcsBetween(pred, n)) {
+                for (size_t i = pair.begin; i < pair.end; ++i) {
+                    Arc* a = between.arcs[i];
                     if (GdArcHiddenByDrawFilter(a, flags) || !(a->base.flags & ObjFlagVisible)) continue;
                     sum += GdArcFlowValue(a);
                     SetDrawBits(&a->base, ObjFlagDrawn, 0);
@@ -176,7 +225,8 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
                     SetDrawBits(&rep->base, ObjFlagSetTemp1, 0);
                 }
             } else {
-                for (Arc* a : ArcsBetween(pred, n)) {
+                for (size_t i = pair.begin; i < pair.end; ++i) {
+                    Arc* a = between.arcs[i];
                     if (a->base.flags & ObjFlagSetTemp1) continue;
                     const double flow = GdArcFlowValue(a);
                     if ((flags & GdHideUnusedArcs) && !(flow > 0)) continue;
@@ -186,6 +236,7 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
                 }
             }
         }
+    }
     std::stable_sort(list.begin(), list.end(), [](Arc* a, Arc* b) { return GdArcWidth(a) < GdArcWidth(b); });
     for (Arc* a : list) {
         SetDrawBits(&a->base, 0, ObjFlagSetTemp1);
