@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "console/graphmode.h"
@@ -248,12 +249,17 @@ int main(int argc, char** argv) {
         std::printf("fitted scale %.5f, filters %.3f s\n", w.scale(), filters);
         std::printf("| frame | wall ms | processor ms |\n|---|---|---|\n");
 
-        const Frame thin = TimeFrames(frames, [&](int) { w.repaint(); });
-        Row("full repaint, thin arcs", thin);
-        root->displayOptions |= GdFatArcs;
-        const Frame fat = TimeFrames(frames, [&](int) { w.repaint(); });
-        Row("full repaint, fat arcs", fat);
-        root->displayOptions &= ~GdFatArcs;
+        // Full repaints (a model drawing each) with thin, then fat arcs.
+        auto thinAndFat = [&](const char* thinRow, const char* fatRow) {
+            const Frame thin = TimeFrames(frames, [&](int) { w.repaint(); });
+            Row(thinRow, thin);
+            root->displayOptions |= GdFatArcs;
+            const Frame fat = TimeFrames(frames, [&](int) { w.repaint(); });
+            Row(fatRow, fat);
+            root->displayOptions &= ~GdFatArcs;
+            return std::make_pair(thin, fat);
+        };
+        const auto [thin, fat] = thinAndFat("full repaint, thin arcs", "full repaint, fat arcs");
         w.repaint();
         int drawn = 0;
         for (Node* n = root->topGraph->firstNode; n != nullptr; n = NextNode(n)) drawn += (n->base.flags & ObjFlagDrawn) != 0;
@@ -358,12 +364,7 @@ int main(int argc, char** argv) {
         w.setScale(one);
         w.setOriginX(w.view().extentX / 2);
         w.setOriginY(w.view().extentY / 2);
-        const Frame thinDetail = TimeFrames(frames, [&](int) { w.repaint(); });
-        Row("full repaint at scale 1, thin arcs", thinDetail);
-        root->displayOptions |= GdFatArcs;
-        const Frame fatDetail = TimeFrames(frames, [&](int) { w.repaint(); });
-        Row("full repaint at scale 1, fat arcs", fatDetail);
-        root->displayOptions &= ~GdFatArcs;
+        const auto [thinDetail, fatDetail] = thinAndFat("full repaint at scale 1, thin arcs", "full repaint at scale 1, fat arcs");
         std::printf("fat/thin at scale 1: %.2f (processor %.2f)\n", fatDetail.wall / thinDetail.wall, fatDetail.cpu / thinDetail.cpu);
         std::printf("drawn nodes at the fit: %d; fat/thin %.2f (processor %.2f)\n", drawn, thin.wall > 0 ? fat.wall / thin.wall : 0.0,
                     thin.cpu > 0 ? fat.cpu / thin.cpu : 0.0);
