@@ -3,11 +3,14 @@
 // as "Layout Model" would. The view is fitted to all nodes, then timed: full repaints (thin and fat
 // arcs), and frames of the gestures as the widget receives them (each event followed by the paints it
 // schedules): hover moves, a rubber band, node drag outlines, a pan gesture and its release,
-// scroll-bar steps and zoom clicks in and out. Run by hand:
-//   displaybench [--model FILE] [nodes] [frames]      (nodes of the grid, default 10000; frames 10)
+// scroll-bar steps and zoom clicks in and out. Then the main window: the model opened through
+// File > Open against a console load of it in the same run, and an exit without changes (the window
+// closed until the process ends). Run by hand:
+//   displaybench [--model FILE] [--no-gui] [nodes] [frames]   (nodes of the grid, default 10000; frames 10)
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
@@ -19,8 +22,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "console/graphmode.h"
+#include "console/hooks.h"
 #include "console/log.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
@@ -31,6 +37,16 @@
 #include "kernel/noderecords.h"
 #include "layout/layout.h"
 #include "symfile/symroot.h"
+#include "analysisui/analysisui.h"
+#include "dataeditor/dataeditor.h"
+#include "editors/editors.h"
+#include "shell/gui/guistart.h"
+#include "shell/gui/mainwindow.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/windowcommands.h"
+#include "solverui/solverui.h"
+#include "tree/modelobjecttree.h"
+#include "views/views.h"
 
 namespace {
 
@@ -56,6 +72,8 @@ double CpuSeconds() {
 struct Frame {
     double wall = 0, cpu = 0;
 };
+
+void Row(const char* what, Frame f) { std::printf("| %s | %.1f | %.1f |\n", what, f.wall * 1000, f.cpu * 1000); }
 
 // The mean time of one frame: the step, then the paints it scheduled.
 template <typename Step>
@@ -104,24 +122,51 @@ QPoint EmptyPixel(GDisplayWidget& w) {
     return {-1, -1};
 }
 
-// A pixel on a drawn node near the centre.
-QPoint NodePixel(GDisplayWidget& w) {
+// A pixel on a drawn node near a place (the centre by default).
+QPoint NodePixel(GDisplayWidget& w, QPoint near = QPoint(-1, -1)) {
+    if (near.x() < 0) near = QPoint(w.width() / 2, w.height() / 2);
     for (int r = 0; r < 400; r += 3)
         for (int dx : {-r, r})
             for (int dy : {-r, 0, r}) {
-                const QPoint p(w.width() / 2 + dx, w.height() / 2 + dy);
+                const QPoint p(near.x() + dx, near.y() + dy);
                 if (GdTrackNodeUnderPoint(&w.view(), p.x(), p.y()) != nullptr) return p;
             }
     return {-1, -1};
+}
+
+int Run(int id, std::initializer_list<const char*> words) {
+    std::vector<char*> argv;
+    for (const char* w : words) argv.push_back(const_cast<char*>(w));
+    argv.push_back(nullptr);
+    return FExecute(id, static_cast<int>(words.size()), argv.data());
+}
+
+// File > Open answered with the model; the boxes a load may raise are dismissed.
+QString g_openPath;
+FileDialogAnswer ChooseModel(QWidget*, const FileDialogRequest&) { return {g_openPath, QStringLiteral("*.sym")}; }
+void DismissBox(QDialog* dialog) { dialog->hide(); }
+
+// The exit is timed from the window's close to the end of the process.
+Clock::time_point g_exitStart;
+double g_exitCpuStart = 0;
+void PrintExit() {
+    static bool printed = false;
+    if (printed) return;
+    printed = true;
+    std::printf("| exit without changes (close to process end) | %.1f | %.1f |\n", Seconds(g_exitStart, Clock::now()) * 1000,
+                (CpuSeconds() - g_exitCpuStart) * 1000);
+    std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const char* model = nullptr;
+    bool gui = true;
     std::vector<int> numbers;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--model") == 0 && i + 1 < argc) model = argv[++i];
+        else if (std::strcmp(argv[i], "--no-gui") == 0) gui = false;
         else numbers.push_back(std::atoi(argv[i]));
     }
     const int nodes = numbers.size() > 0 ? numbers[0] : 10000;
@@ -131,7 +176,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     InitLog((dir.path() + "/tav.log").toUtf8().constData());
+    qputenv("HOME", dir.path().toUtf8());  // the GUI's settings files go to the temporary folder
+    RegisterModelTreePanel();
     if (InitModelEngine() != 1) return 1;
+    RegisterDataEditor();
+    RegisterSolverUi();
+    RegisterViews();
+    RegisterAnalysisUi();
+    RegisterEditors();
     QString path = model != nullptr ? QString::fromLocal8Bit(model) : dir.path() + "/grid.sym";
     if (model == nullptr && !WriteGrid(path, nodes)) return 1;
     char cmd[] = "symloadfile";
@@ -158,113 +210,214 @@ int main(int argc, char** argv) {
         *flow = reinterpret_cast<ArcBkt*>(arc->currentBucket)->flow;
         return true;
     });
-    QWidget frame;
-    GDisplayWidget w(&frame, "display");
-    QScrollBar hbar(Qt::Horizontal, &frame), vbar(Qt::Vertical, &frame);
-    w.setGeometry(0, 0, 1600, 1000);
-    hbar.setGeometry(0, 1000, 1600, 16);
-    vbar.setGeometry(1600, 0, 16, 1000);
-    frame.resize(1616, 1016);
-    w.setScrollBars(&hbar, &vbar);
-    SetDisplayWidget(&w);
-    frame.show();
-    for (int i = 0; i < 20 && !frame.windowHandle()->isExposed(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    w.setGraph(root->topGraph);
-    w.setArcDrawMode(1);
-    w.setNodeDrawMode(1);
-    double layout = 0;
-    if (model != nullptr && onePlace && count > 1) {
+    bool laidOut = false;
+    {
+        QWidget frame;
+        GDisplayWidget w(&frame, "display");
+        QScrollBar hbar(Qt::Horizontal, &frame), vbar(Qt::Vertical, &frame);
+        w.setGeometry(0, 0, 1600, 1000);
+        hbar.setGeometry(0, 1000, 1600, 16);
+        vbar.setGeometry(1600, 0, 16, 1000);
+        frame.resize(1616, 1016);
+        w.setScrollBars(&hbar, &vbar);
+        SetDisplayWidget(&w);
+        frame.show();
+        for (int i = 0; i < 20 && !frame.windowHandle()->isExposed(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        w.setGraph(root->topGraph);
+        w.setArcDrawMode(1);
+        w.setNodeDrawMode(1);
+        double layout = 0;
+        if (model != nullptr && onePlace && count > 1) {
+            t0 = Clock::now();
+            LayoutGraph(root->topGraph);
+            layout = Seconds(t0, Clock::now());
+        laidOut = true;
+            w.computeAllNodeGeometry();
+        }
+        ScaleModelToFit(w.width(), w.height());
+        RestoreViewFromModel();
         t0 = Clock::now();
-        LayoutGraph(root->topGraph);
-        layout = Seconds(t0, Clock::now());
-        w.computeAllNodeGeometry();
+        GdApplyDisplayFilters(&w.view());
+        const double filters = Seconds(t0, Clock::now());
+        w.updateScrollBars();
+        w.repaint();
+        Flush();
+
+        std::printf("model: %s, %d nodes, %d arcs; load %.3f s%s\n", model != nullptr ? model : "grid", count, arcs, load,
+                    layout > 0 ? QStringLiteral(", layout %1 s").arg(layout, 0, 'f', 3).toUtf8().constData() : "");
+        std::printf("fitted scale %.5f, filters %.3f s\n", w.scale(), filters);
+        std::printf("| frame | wall ms | processor ms |\n|---|---|---|\n");
+
+        // Full repaints (a model drawing each) with thin, then fat arcs.
+        auto thinAndFat = [&](const char* thinRow, const char* fatRow) {
+            const Frame thin = TimeFrames(frames, [&](int) { w.repaint(); });
+            Row(thinRow, thin);
+            root->displayOptions |= GdFatArcs;
+            const Frame fat = TimeFrames(frames, [&](int) { w.repaint(); });
+            Row(fatRow, fat);
+            root->displayOptions &= ~GdFatArcs;
+            return std::make_pair(thin, fat);
+        };
+        const auto [thin, fat] = thinAndFat("full repaint, thin arcs", "full repaint, fat arcs");
+        w.repaint();
+        int drawn = 0;
+        for (Node* n = root->topGraph->firstNode; n != nullptr; n = NextNode(n)) drawn += (n->base.flags & ObjFlagDrawn) != 0;
+
+        // Hover: moves of a few pixels each across the middle.
+        Row("hover move", TimeFrames(frames * 4, [&](int i) {
+                Mouse(w, QEvent::MouseMove, QPoint(200 + i, 500), Qt::NoButton, Qt::NoButton);
+            }));
+
+        // Rubber band from an empty pixel towards the centre.
+        const QPoint empty = EmptyPixel(w);
+        if (empty.x() >= 0) {
+            Mouse(w, QEvent::MouseButtonPress, empty, Qt::LeftButton, Qt::LeftButton);
+            Row("rubber band move", TimeFrames(frames * 4, [&](int i) {
+                    Mouse(w, QEvent::MouseMove, empty - QPoint(5 * (i + 1), 3 * (i + 1)), Qt::NoButton, Qt::LeftButton);
+                }));
+            Mouse(w, QEvent::MouseButtonRelease, empty, Qt::LeftButton, Qt::NoButton);
+            Flush();
+        } else {
+            std::printf("| rubber band move | no empty pixel | |\n");
+        }
+
+        // Drag outlines of the node under a press near the centre; released where it started.
+        const QPoint on = NodePixel(w);
+        Node* moved = nullptr;
+        for (Node* n = root->topGraph->firstNode; n != nullptr && on.x() >= 0 && moved == nullptr; n = NextNode(n))
+            if (GdNodeContainsPoint(w.view(), n, on.x(), on.y())) moved = n;
+        if (on.x() >= 0) {
+            Mouse(w, QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
+            Flush();
+            Row("drag outline move", TimeFrames(frames * 4, [&](int i) {
+                    Mouse(w, QEvent::MouseMove, on + QPoint(4 * (i % 8), 3 * (i % 8)), Qt::NoButton, Qt::LeftButton);
+                }));
+            Mouse(w, QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
+            Flush();
+        }
+
+        // Pan: Ctrl + press, moves (outlines), release (the view moves).
+        const QPoint mid(800, 500);
+        Mouse(w, QEvent::MouseButtonPress, mid, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+        Row("pan move", TimeFrames(frames, [&](int i) {
+                Mouse(w, QEvent::MouseMove, mid + QPoint(-8 * (i + 1), -5 * (i + 1)), Qt::NoButton, Qt::LeftButton,
+                      Qt::ControlModifier);
+            }));
+        Row("pan release", TimeFrames(1, [&](int) {
+                Mouse(w, QEvent::MouseButtonRelease, mid + QPoint(-8 * frames, -5 * frames), Qt::LeftButton, Qt::NoButton,
+                      Qt::ControlModifier);
+            }));
+
+        // Scroll-bar steps (the wheel goes the same way), right then down.
+        Row("scroll step", TimeFrames(frames * 2, [&](int i) {
+                QScrollBar& bar = i % 2 == 0 ? hbar : vbar;
+                bar.setValue(bar.value() + (i % 4 < 2 ? 1 : -1) * std::max(1, bar.pageStep() / 20));
+            }));
+
+        // Zoom clicks at the centre, in and out in turn.
+        ScaleModelToFit(w.width(), w.height());
+        RestoreViewFromModel();
+        Flush();
+        Row("zoom click", TimeFrames(frames * 2, [&](int i) {
+                interactionMode = i % 2 == 0 ? 8 : 9;
+                Mouse(w, QEvent::MouseButtonPress, mid, Qt::LeftButton, Qt::LeftButton);
+                Mouse(w, QEvent::MouseButtonRelease, mid, Qt::LeftButton, Qt::NoButton);
+            }));
+        interactionMode = 0;
+
+        // After the view rows, which then follow no model change; at the fit again.
+        ScaleModelToFit(w.width(), w.height());
+        RestoreViewFromModel();
+        Flush();
+        // A model change in a small part of the view, as the engine's hooks report one: the node
+        // under the centre moved by a few pixels and back, its old and new places and its arcs damaged.
+        if (moved != nullptr) {
+            const int32_t step = std::max(1, static_cast<int32_t>(6 / w.scale()));
+            auto damage = [&] {
+                GdDamageVisibleNode(&w.view(), moved);
+                for (Arc* a = moved->outFirst; a != nullptr; a = a->outNext) GdDamageVisibleArc(&w.view(), a);
+                for (Arc* a = moved->inFirst; a != nullptr; a = a->inNext) GdDamageVisibleArc(&w.view(), a);
+            };
+            Row("node moved (model change redraw)", TimeFrames(frames * 2, [&](int i) {
+                    damage();
+                    moved->x += i % 2 == 0 ? step : -step;
+                    damage();
+                    w.updateDamageRect();
+                    w.emptyDamageRect();
+                }));
+        }
+
+        // Selection clicks on two nodes in turn: the whole view is drawn again after the selection
+        // walks over every bucket.
+        const QPoint other = NodePixel(w, QPoint(w.width() / 4, w.height() / 3));
+        if (on.x() >= 0 && other.x() >= 0) {
+            Row("selection click (model change)", TimeFrames(frames * 2, [&](int i) {
+                    const QPoint at = i % 2 == 0 ? other : on;
+                    Mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+                    Mouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+                }));
+        }
+
+        // At full detail (scale 1, the middle of the model): thin against fat arcs.
+        double one = 1.0;
+        w.setScale(one);
+        w.setOriginX(w.view().extentX / 2);
+        w.setOriginY(w.view().extentY / 2);
+        const auto [thinDetail, fatDetail] = thinAndFat("full repaint at scale 1, thin arcs", "full repaint at scale 1, fat arcs");
+        std::printf("fat/thin at scale 1: %.2f (processor %.2f)\n", fatDetail.wall / thinDetail.wall, fatDetail.cpu / thinDetail.cpu);
+        std::printf("drawn nodes at the fit: %d; fat/thin %.2f (processor %.2f)\n", drawn, thin.wall > 0 ? fat.wall / thin.wall : 0.0,
+                    thin.cpu > 0 ? fat.cpu / thin.cpu : 0.0);
+        SetDisplayWidget(nullptr);
     }
-    ScaleModelToFit(w.width(), w.height());
-    RestoreViewFromModel();
+    if (!gui) return 0;
+    // A model laid out here is saved so, as a planner's model would, and opened with its places.
+    if (laidOut) {
+        const QByteArray saved = (dir.path() + "/laid-out.sym").toUtf8();
+        if (Run(script::kSymSave, {"symsave", saved.constData()}) != 1 || !QFile::exists(QString::fromUtf8(saved))) {
+            std::fprintf(stderr, "displaybench: cannot save %s\n", saved.constData());
+            return 1;
+        }
+        file = saved;
+        path = QString::fromUtf8(saved);
+        std::printf("the main window opens the laid-out model, saved as %s\n", saved.constData());
+    }
+
+    // The main window opens the model again through File > Open; the console load to compare with
+    // also replaces a loaded model, in this run.
     t0 = Clock::now();
-    GdApplyDisplayFilters(&w.view());
-    const double filters = Seconds(t0, Clock::now());
-    w.updateScrollBars();
-    w.repaint();
-    Flush();
-
-    std::printf("model: %s, %d nodes, %d arcs; load %.3f s%s\n", model != nullptr ? model : "grid", count, arcs, load,
-                layout > 0 ? QStringLiteral(", layout %1 s").arg(layout, 0, 'f', 3).toUtf8().constData() : "");
-    std::printf("fitted scale %.5f, filters %.3f s\n", w.scale(), filters);
-    std::printf("| frame | wall ms | processor ms |\n|---|---|---|\n");
-    auto row = [](const char* what, Frame f) { std::printf("| %s | %.1f | %.1f |\n", what, f.wall * 1000, f.cpu * 1000); };
-
-    const Frame thin = TimeFrames(frames, [&](int) { w.repaint(); });
-    row("full repaint, thin arcs", thin);
-    root->displayOptions |= GdFatArcs;
-    const Frame fat = TimeFrames(frames, [&](int) { w.repaint(); });
-    row("full repaint, fat arcs", fat);
-    root->displayOptions &= ~GdFatArcs;
-    w.repaint();
-    int drawn = 0;
-    for (Node* n = root->topGraph->firstNode; n != nullptr; n = NextNode(n)) drawn += (n->base.flags & ObjFlagDrawn) != 0;
-
-    // Hover: moves of a few pixels each across the middle.
-    row("hover move", TimeFrames(frames * 4, [&](int i) {
-            Mouse(w, QEvent::MouseMove, QPoint(200 + i, 500), Qt::NoButton, Qt::NoButton);
-        }));
-
-    // Rubber band from an empty pixel towards the centre.
-    const QPoint empty = EmptyPixel(w);
-    if (empty.x() >= 0) {
-        Mouse(w, QEvent::MouseButtonPress, empty, Qt::LeftButton, Qt::LeftButton);
-        row("rubber band move", TimeFrames(frames * 4, [&](int i) {
-                Mouse(w, QEvent::MouseMove, empty - QPoint(5 * (i + 1), 3 * (i + 1)), Qt::NoButton, Qt::LeftButton);
-            }));
-        Mouse(w, QEvent::MouseButtonRelease, empty, Qt::LeftButton, Qt::NoButton);
+    double c0 = CpuSeconds();
+    if (Run(script::kSymLoadFile, {"symloadfile", file.constData()}) != 1) return 1;
+    const Frame console{Seconds(t0, Clock::now()), CpuSeconds() - c0};
+    Run(script::kReturnFromUi, {"returnfromui", "n"});
+    Run(script::kCopyright, {"copyright", "n"});
+    g_openPath = path;
+    SetFileDialogRunner(ChooseModel);
+    SetDialogRunner(DismissBox);
+    QTimer::singleShot(500, &app, [console] {
+        QORBQtMainWindow* window = MainWindow();
+        if (window == nullptr) return;
+        window->setGeometry(0, 0, 1600, 1100);
         Flush();
-    } else {
-        std::printf("| rubber band move | no empty pixel | |\n");
-    }
-
-    // Drag outlines of the node under a press near the centre; released where it started.
-    const QPoint on = NodePixel(w);
-    if (on.x() >= 0) {
-        Mouse(w, QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
+        // No save prompt on the way (a console load leaves the model unchanged; this is the guard).
+        SetModelModified(false);
+        const auto t1 = Clock::now();
+        const double c1 = CpuSeconds();
+        window->slotLoadSym();
         Flush();
-        row("drag outline move", TimeFrames(frames * 4, [&](int i) {
-                Mouse(w, QEvent::MouseMove, on + QPoint(4 * (i % 8), 3 * (i % 8)), Qt::NoButton, Qt::LeftButton);
-            }));
-        Mouse(w, QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
-        Flush();
-    }
-
-    // Pan: Ctrl + press, moves (outlines), release (the view moves).
-    const QPoint mid(800, 500);
-    Mouse(w, QEvent::MouseButtonPress, mid, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
-    row("pan move", TimeFrames(frames, [&](int i) {
-            Mouse(w, QEvent::MouseMove, mid + QPoint(-8 * (i + 1), -5 * (i + 1)), Qt::NoButton, Qt::LeftButton,
-                  Qt::ControlModifier);
-        }));
-    row("pan release", TimeFrames(1, [&](int) {
-            Mouse(w, QEvent::MouseButtonRelease, mid + QPoint(-8 * frames, -5 * frames), Qt::LeftButton, Qt::NoButton,
-                  Qt::ControlModifier);
-        }));
-
-    // Scroll-bar steps (the wheel goes the same way), right then down.
-    row("scroll step", TimeFrames(frames * 2, [&](int i) {
-            QScrollBar& bar = i % 2 == 0 ? hbar : vbar;
-            bar.setValue(bar.value() + (i % 4 < 2 ? 1 : -1) * std::max(1, bar.pageStep() / 20));
-        }));
-
-    // Zoom clicks at the centre, in and out in turn.
-    ScaleModelToFit(w.width(), w.height());
-    RestoreViewFromModel();
-    Flush();
-    row("zoom click", TimeFrames(frames * 2, [&](int i) {
-            interactionMode = i % 2 == 0 ? 8 : 9;
-            Mouse(w, QEvent::MouseButtonPress, mid, Qt::LeftButton, Qt::LeftButton);
-            Mouse(w, QEvent::MouseButtonRelease, mid, Qt::LeftButton, Qt::NoButton);
-        }));
-    interactionMode = 0;
-    std::printf("drawn nodes at the fit: %d; fat/thin %.2f (processor %.2f)\n", drawn, thin.wall > 0 ? fat.wall / thin.wall : 0.0,
-                thin.cpu > 0 ? fat.cpu / thin.cpu : 0.0);
-    SetDisplayWidget(nullptr);
+        const Frame open{Seconds(t1, Clock::now()), CpuSeconds() - c1};
+        Row("console load (a model loaded before)", console);
+        Row("GUI open through File > Open (to the first paint)", open);
+        std::printf("GUI open / console load %.2f (processor %.2f)\n", open.wall / console.wall, open.cpu / console.cpu);
+        std::fflush(stdout);
+        if (IsModelModified()) std::printf("the opened model counts as changed: the exit would ask to save\n");
+        SetModelModified(false);
+        g_exitStart = Clock::now();
+        g_exitCpuStart = CpuSeconds();
+        std::atexit(PrintExit);
+        window->close();
+    });
+    StartGUI(1, argv);
+    PrintExit();
     return 0;
 }

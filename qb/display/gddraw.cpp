@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "display/clip.h"
@@ -117,21 +119,61 @@ void DrawThinArc(GDisplayWidget* w, QPainter* p, Arc* arc, bool single) {
     }
 }
 
-// Predecessors of a node (from nodes of its incoming arcs), each once.
-std::vector<Node*> Predecessors(Node* n) {
-    std::vector<Node*> preds;
-    for (Arc* a = n->inFirst; a != nullptr; a = a->inNext) {
-        Node* p = FromNode(a);
-        if (p != nullptr && std::find(preds.begin(), preds.end(), p) == preds.end()) preds.push_back(p);
-    }
-    return preds;
-}
-
-std::vector<Arc*> ArcsBetween(Node* from, Node* to) {
+// The arcs between each predecessor and each node, in the order the fat pass visits them: the
+// graph's nodes in list order, a node's predecessors (the from nodes of its incoming arcs) in the
+// order they first come, the arcs between two nodes in the predecessor's out-list order. Built from
+// the in-lists in one walk: scanning a predecessor's out-list for every successor costs the square
+// of its arc count.
+struct ArcPairs {
+    struct Pair {
+        Node* from;
+        Node* to;
+        size_t begin, end;
+    };
+    std::vector<Pair> pairs;
     std::vector<Arc*> arcs;
-    for (Arc* a = from->outFirst; a != nullptr; a = a->outNext)
-        if (ToNode(a) == to) arcs.push_back(a);
-    return arcs;
+};
+
+const ArcPairs& CollectArcPairs(Graph* g) {
+    static ArcPairs out;
+    static std::vector<std::vector<Arc*>> groups;
+    static std::unordered_map<Node*, size_t> slot;
+    out.pairs.clear();
+    out.arcs.clear();
+    std::unordered_map<const Arc*, size_t> outIndex;
+    std::unordered_set<Node*> indexed;
+    for (Node* n = g->firstNode; n != nullptr; n = NextNode(n)) {
+        slot.clear();
+        size_t used = 0;
+        std::vector<Node*> order;
+        for (Arc* a = n->inFirst; a != nullptr; a = a->inNext) {
+            Node* p = FromNode(a);
+            if (p == nullptr) continue;
+            auto [it, fresh] = slot.try_emplace(p, used);
+            if (fresh) {
+                if (groups.size() <= used) groups.emplace_back();
+                groups[used].clear();
+                order.push_back(p);
+                ++used;
+            }
+            groups[it->second].push_back(a);
+        }
+        for (size_t k = 0; k < used; ++k) {
+            std::vector<Arc*>& arcs = groups[k];
+            Node* p = order[k];
+            if (arcs.size() > 1) {
+                if (indexed.insert(p).second) {
+                    size_t i = 0;
+                    for (Arc* a = p->outFirst; a != nullptr; a = a->outNext) outIndex[a] = i++;
+                }
+                std::sort(arcs.begin(), arcs.end(),
+                          [&outIndex](const Arc* x, const Arc* y) { return outIndex[x] < outIndex[y]; });
+            }
+            out.pairs.push_back({p, n, out.arcs.size(), out.arcs.size() + arcs.size()});
+            out.arcs.insert(out.arcs.end(), arcs.begin(), arcs.end());
+        }
+    }
+    return out;
 }
 
 void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
@@ -143,11 +185,15 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
         SetDrawBits(&a->base, hidden ? 0u : uint32_t{ObjFlagShown}, hidden ? uint32_t{ObjFlagShown} : 0u);
         return !hidden;
     };
-    for (Node* n = g->firstNode; n != nullptr; n = NextNode(n))
-        for (Node* pred : Predecessors(n)) {
+    const ArcPairs& between = CollectArcPairs(g);
+    for (const ArcPairs::Pair& pair : between.pairs) {
+        Node* pred = pair.from;
+        Node* n = pair.to;
+        {
             const bool both = Compressed(pred) && Compressed(n);
             double sum = 0.0;
-            for (Arc* a : ArcsBetween(pred, n)) {
+            for (size_t i = pair.begin; i < pair.end; ++i) {
+                Arc* a = between.arcs[i];
                 SetDrawBits(&a->base, 0, ObjFlagDrawn | ObjFlagSetTemp1);
                 if (both) GdSetArcWidth(a, 0);
                 if (!keep(a)) continue;
@@ -156,14 +202,18 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
             }
             if (both) largest = std::max(largest, sum);
         }
+    }
     std::vector<Arc*> list;
     auto width = [largest](double flow) { return largest == 0.0 ? 0 : GdClampToInt(std::trunc(flow * 40 / largest)); };
-    for (Node* n = g->firstNode; n != nullptr; n = NextNode(n))
-        for (Node* pred : Predecessors(n)) {
+    for (const ArcPairs::Pair& pair : between.pairs) {
+        Node* pred = pair.from;
+        Node* n = pair.to;
+        {
             if (Compressed(pred) && Compressed(n)) {
                 double sum = 0.0;
                 Arc* rep = nullptr;
-                for (Arc* a : ArcsBetween(pred, n)) {
+                for (size_t i = pair.begin; i < pair.end; ++i) {
+                    Arc* a = between.arcs[i];
                     if (GdArcHiddenByDrawFilter(a, flags) || !(a->base.flags & ObjFlagVisible)) continue;
                     sum += GdArcFlowValue(a);
                     SetDrawBits(&a->base, ObjFlagDrawn, 0);
@@ -175,7 +225,8 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
                     SetDrawBits(&rep->base, ObjFlagSetTemp1, 0);
                 }
             } else {
-                for (Arc* a : ArcsBetween(pred, n)) {
+                for (size_t i = pair.begin; i < pair.end; ++i) {
+                    Arc* a = between.arcs[i];
                     if (a->base.flags & ObjFlagSetTemp1) continue;
                     const double flow = GdArcFlowValue(a);
                     if ((flags & GdHideUnusedArcs) && !(flow > 0)) continue;
@@ -185,6 +236,7 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
                 }
             }
         }
+    }
     std::stable_sort(list.begin(), list.end(), [](Arc* a, Arc* b) { return GdArcWidth(a) < GdArcWidth(b); });
     for (Arc* a : list) {
         SetDrawBits(&a->base, 0, ObjFlagSetTemp1);
@@ -243,12 +295,18 @@ void FatArcPass(GDisplayWidget* w, QPainter* p, uint32_t flags) {
 
 // A coarse view's arcs: one thin line each in the first arc colour (selected ones in theirs, on top),
 // an arc shorter than a pixel skipped, all lines handed to the painter at once.
+// The line buffers are kept between paints: a large model's lines are megabytes, and fresh pages
+// for them each paint cost more than drawing the lines.
+std::vector<QLineF> g_lineBuffers[2];
+
 struct CoarseArcs {
-    explicit CoarseArcs(const GdView& view) : v(view) {}
+    explicit CoarseArcs(const GdView& view) : v(view) {
+        for (auto& l : lines) l.clear();
+    }
     void add(Arc* a);
     void draw(GDisplayWidget* w, QPainter* p);
     const GdView& v;
-    std::vector<QLineF> lines[2];
+    std::vector<QLineF> (&lines)[2] = g_lineBuffers;
 };
 
 void CoarseArcs::add(Arc* a) {
@@ -277,6 +335,7 @@ void CoarseArcs::add(Arc* a) {
 // within the coarse range and the strips a scroll uncovers draw from it without walking the model;
 // the widget forgets it whenever a paint follows a model change.
 struct SceneArc {
+    Arc* arc;
     double x1, y1, x2, y2;
     bool selected;
 };
@@ -293,9 +352,29 @@ struct CoarseScene {
     Graph* graph = nullptr;
     std::vector<SceneArc> arcs;
     std::vector<SceneNode> nodes;
+    // After a change read again in part only, the scene holds inside this world rectangle (what was
+    // on screen then): off screen the model may have changed without a paint to tell.
+    bool bounded = false;
+    double bounds[4] = {};
 };
 CoarseScene g_scene;
 uint64_t g_sceneGeneration = 1;
+
+// The world rectangle of a pixel rectangle of the view.
+struct WorldRect {
+    double x0, y0, x1, y1;
+    bool overlaps(double a0, double b0, double a1, double b1) const { return !(a1 < x0 || a0 > x1 || b1 < y0 || b0 > y1); }
+};
+WorldRect ToWorld(const GdView& v, double px0, double py0, double px1, double py1) {
+    return {v.originX + px0 / v.scale, v.originY + py0 / v.scale, v.originX + px1 / v.scale, v.originY + py1 / v.scale};
+}
+
+// The damage rectangle lies where the scene holds.
+bool SceneCovers(const GdView& v) {
+    if (!g_scene.bounded) return true;
+    const WorldRect d = ToWorld(v, v.damage[0], v.damage[1], v.damage[2], v.damage[3]);
+    return d.x0 >= g_scene.bounds[0] && d.y0 >= g_scene.bounds[1] && d.x1 <= g_scene.bounds[2] && d.y1 <= g_scene.bounds[3];
+}
 
 bool SceneMatches(const GdView& v, uint32_t flags) {
     return g_scene.graph == v.graph && g_scene.flags == flags && g_scene.arcMode == v.arcDrawMode &&
@@ -303,7 +382,7 @@ bool SceneMatches(const GdView& v, uint32_t flags) {
 }
 
 void StartScene(const GdView& v, uint32_t flags) {
-    if (SceneMatches(v, flags)) return;
+    if (SceneMatches(v, flags) && SceneCovers(v)) return;
     GdForgetCoarseScene();
     g_scene.graph = v.graph;
     g_scene.flags = flags;
@@ -317,12 +396,39 @@ void AddSceneArc(Arc* a) {
     GdView world;
     double x1, y1, x2, y2;
     GdArcEndPoints(world, a, &x1, &y1, &x2, &y2);
-    g_scene.arcs.push_back({x1, y1, x2, y2, (a->base.flags & ObjFlagSelected) != 0});
+    g_scene.arcs.push_back({a, x1, y1, x2, y2, (a->base.flags & ObjFlagSelected) != 0});
+}
+
+// The node pass's bits for every node, and the scene's nodes in drawing order: unselected, then
+// selected nodes. Nodes whose box meets `within` are added to `touched`.
+void BuildSceneNodes(const GdView& v, const WorldRect* within, std::vector<Node*>* touched) {
+    static std::vector<SceneNode> selected;
+    selected.clear();
+    const double pixel = 1.0 / v.scale;
+    for (Node* n = v.graph->firstNode; n != nullptr; n = NextNode(n)) {
+        const uint32_t f = n->base.flags;
+        const bool visible = f & ObjFlagVisible;
+        SetDrawBits(&n->base, visible ? uint32_t{ObjFlagShown} : 0u, visible ? 0u : uint32_t{ObjFlagShown});
+        int32_t bw, bh;
+        GdNodeBox(n, &bw, &bh);
+        if (within != nullptr &&
+            within->overlaps(n->x, n->y, n->x + std::max<double>(bw, 2 * pixel), n->y + std::max<double>(bh, 2 * pixel)))
+            touched->push_back(n);
+        if (!visible || !PassesDrawMode(v.nodeDrawMode, f)) {
+            SetDrawBits(&n->base, 0, ObjFlagDrawn);
+            continue;
+        }
+        const SceneNode node{n, n->x, n->y, bw, bh, (f & ObjFlagSelected) ? 16 : (f & ObjFlagMarked) ? 8 : 2};
+        if (f & ObjFlagSelected) selected.push_back(node);
+        else g_scene.nodes.push_back(node);
+    }
+    g_scene.nodes.insert(g_scene.nodes.end(), selected.begin(), selected.end());
 }
 
 void DrawSceneArcs(GDisplayWidget* w, QPainter* p) {
     const GdView& v = w->view();
-    std::vector<QLineF> lines[2];
+    std::vector<QLineF>(&lines)[2] = g_lineBuffers;
+    for (auto& l : lines) l.clear();
     const double d0 = v.damage[0] - 1.0, d1 = v.damage[1] - 1.0, d2 = v.damage[2] + 1.0, d3 = v.damage[3] + 1.0;
     for (const SceneArc& s : g_scene.arcs) {
         const double x1 = (s.x1 - v.originX) * v.scale, y1 = (s.y1 - v.originY) * v.scale;
@@ -432,8 +538,56 @@ void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
 
 uint64_t GdModelPictureGeneration() { return g_sceneGeneration; }
 
+bool GdRefreshCoarseScene(GDisplayWidget* w, const QRect& changed) {
+    const GdView& v = w->view();
+    const uint32_t flags = GdDisplayFlags();
+    if (!GdViewIsCoarse(v) || v.graph == nullptr || !g_scene.nodesValid || !SceneMatches(v, flags)) return false;
+    ++g_sceneGeneration;
+    const WorldRect shown = ToWorld(v, 0, 0, v.width, v.height);
+    if (!g_scene.bounded) {
+        g_scene.bounded = true;
+        g_scene.bounds[0] = shown.x0, g_scene.bounds[1] = shown.y0, g_scene.bounds[2] = shown.x1, g_scene.bounds[3] = shown.y1;
+    } else {
+        g_scene.bounds[0] = std::max(g_scene.bounds[0], shown.x0), g_scene.bounds[1] = std::max(g_scene.bounds[1], shown.y0);
+        g_scene.bounds[2] = std::min(g_scene.bounds[2], shown.x1), g_scene.bounds[3] = std::min(g_scene.bounds[3], shown.y1);
+    }
+    const WorldRect d = ToWorld(v, changed.left() - 12.0, changed.top() - 12.0, changed.right() + 13.0, changed.bottom() + 13.0);
+    // The nodes that were or are in the changed part; the node list is read again whole (it is
+    // small beside the arcs, and its order must stay the drawing order).
+    const double pixel = 1.0 / v.scale;
+    std::vector<Node*> touched;
+    for (const SceneNode& s : g_scene.nodes)
+        if (d.overlaps(s.x, s.y, s.x + std::max<double>(s.w, 2 * pixel), s.y + std::max<double>(s.h, 2 * pixel)))
+            touched.push_back(s.node);
+    g_scene.nodes.clear();
+    BuildSceneNodes(v, &d, &touched);
+    if (!g_scene.arcsValid) return true;
+    // The arcs of those nodes and the arcs that crossed the changed part are read again.
+    std::unordered_set<Arc*> again;
+    for (Node* n : touched) {
+        for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) again.insert(a);
+        for (Arc* a = n->inFirst; a != nullptr; a = a->inNext) again.insert(a);
+    }
+    for (const SceneArc& s : g_scene.arcs)
+        if (d.overlaps(std::min(s.x1, s.x2), std::min(s.y1, s.y2), std::max(s.x1, s.x2), std::max(s.y1, s.y2)))
+            again.insert(s.arc);
+    if (again.empty()) return true;
+    std::erase_if(g_scene.arcs, [&again](const SceneArc& s) { return again.count(s.arc) != 0; });
+    const bool filtered = flags & (GdHideUnusedArcs | GdHideUnselectedArcs | GdHideUnselectedCommodities);
+    for (Arc* a : again) {
+        const bool hidden = filtered && GdArcHiddenByDrawFilter(a, flags);
+        SetDrawBits(&a->base, hidden ? 0u : uint32_t{ObjFlagShown}, hidden ? uint32_t{ObjFlagShown} : 0u);
+        if (hidden) continue;
+        SetDrawBits(&a->base, PassesDrawMode(v.arcDrawMode, a->base.flags) ? uint32_t{ObjFlagDrawn} : 0u,
+                    PassesDrawMode(v.arcDrawMode, a->base.flags) ? 0u : uint32_t{ObjFlagDrawn});
+        AddSceneArc(a);
+    }
+    return true;
+}
+
 void GdForgetCoarseScene() {
     ++g_sceneGeneration;
+    g_scene.bounded = false;
     g_scene.arcsValid = g_scene.nodesValid = false;
     g_scene.arcs.clear();
     g_scene.nodes.clear();
@@ -445,26 +599,7 @@ bool GdDrawCoarseNodes(GDisplayWidget* w, QPainter* p) {
     if (!GdViewIsCoarse(v) || v.graph == nullptr) return false;
     StartScene(v, GdDisplayFlags());
     if (!g_scene.nodesValid) {
-        // The node pass's bits for every node, and the scene in drawing order: unselected, then
-        // selected nodes.
-        for (int selected = 0; selected < 2; ++selected)
-            for (Node* n = v.graph->firstNode; n != nullptr; n = NextNode(n)) {
-                const uint32_t f = n->base.flags;
-                if (((f & ObjFlagSelected) != 0) != (selected == 1)) continue;
-                const bool visible = f & ObjFlagVisible;
-                SetDrawBits(&n->base, visible ? uint32_t{ObjFlagShown} : 0u, visible ? 0u : uint32_t{ObjFlagShown});
-                if (!visible) {
-                    SetDrawBits(&n->base, 0, ObjFlagDrawn);
-                    continue;
-                }
-                if (!PassesDrawMode(v.nodeDrawMode, f)) {
-                    SetDrawBits(&n->base, 0, ObjFlagDrawn);
-                    continue;
-                }
-                int32_t bw, bh;
-                GdNodeBox(n, &bw, &bh);
-                g_scene.nodes.push_back({n, n->x, n->y, bw, bh, (f & ObjFlagSelected) ? 16 : (f & ObjFlagMarked) ? 8 : 2});
-            }
+        BuildSceneNodes(v, nullptr, nullptr);
         g_scene.nodesValid = true;
     }
     for (const SceneNode& s : g_scene.nodes) {

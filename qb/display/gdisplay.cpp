@@ -128,10 +128,11 @@ GDisplayWidget::GDisplayWidget(QWidget* parent, const char* name) : QWidget(pare
     settle_ = new QTimer(this);
     settle_->setSingleShot(true);
     settle_->setInterval(200);
+    // The exact drawing once the view rests shows the same model: it draws from the coarse scene
+    // when there is one, not from the model.
     connect(settle_, &QTimer::timeout, this, [this] {
-        GdForgetCoarseScene();
-        pictureValid_ = false;
-        QWidget::update();
+        redrawExact_ = true;
+        updateView();
     });
 }
 
@@ -309,10 +310,8 @@ void GDisplayWidget::updateScrollBars() {
         const double page = std::max(std::min(visibleSize, total), 1.0);
         const double step = page / 5;
         total = std::max(total, 1.0);
-        if (origin > total - page) {
-            origin = static_cast<int32_t>(total - page);
-            computeAllNodeGeometry();
-        }
+        // Pulled back from beyond the end; the boxes, which do not depend on the origin, are current.
+        if (origin > total - page) origin = static_cast<int32_t>(total - page);
         if (bar == nullptr) return;
         const bool blocked = bar->blockSignals(true);
         bar->setMaximum(GdClampToInt(total * s));
@@ -503,11 +502,19 @@ void GDisplayWidget::preparePicture(const QRegion& asked) {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = size() * ratio;
     QRegion render = asked.subtracted(viewOnly_) + asked.intersected(modelDirty_);
-    // Anything drawn for a reason other than a view change may show a changed model.
-    if (!render.isEmpty() || !pictureValid_ || pictureGraph_ != view_.graph) GdForgetCoarseScene();
     const bool whole = QRegion(rect()).subtracted(asked).isEmpty();
-    const bool sameFrame = pictureValid_ && picture_.size() == pixels && pictureScale_ == view_.scale &&
+    const bool sameFrame = !redrawExact_ && pictureValid_ && picture_.size() == pixels && pictureScale_ == view_.scale &&
                            pictureGraph_ == view_.graph;
+    // Anything drawn for a reason other than a view change may show a changed model. A change in a
+    // small part of an unmoved view reads only that part of the coarse scene again.
+    if (!pictureValid_ || pictureGraph_ != view_.graph) {
+        GdForgetCoarseScene();
+    } else if (!render.isEmpty()) {
+        const QRect changed = render.boundingRect();
+        const bool still = sameFrame && pictureOriginX_ == view_.originX && pictureOriginY_ == view_.originY;
+        const bool small = 4LL * changed.width() * changed.height() <= 1LL * width() * height();
+        if (!still || !small || !GdRefreshCoarseScene(this, changed)) GdForgetCoarseScene();
+    }
     if (!sameFrame) {
         if (picture_.size() != pixels) {
             picture_ = QPixmap(pixels);
@@ -536,6 +543,7 @@ void GDisplayWidget::preparePicture(const QRegion& asked) {
     pictureScale_ = view_.scale;
     pictureGraph_ = view_.graph;
     pictureValid_ = true;
+    redrawExact_ = false;
     viewOnly_ = modelDirty_ = QRegion();
     // A new frame asked for part of the widget only: the rest of the picture, drawn now, reaches the
     // screen with the next paint.
@@ -574,7 +582,17 @@ void GDisplayWidget::drawOverlays(QPainter& p) {
     p.setFont(font());
     p.setPen(QPen(Qt::blue));
     p.setBrush(Qt::NoBrush);
-    if ((dragging_ && interactionMode == 3) || interactionMode == 5) {
+    if (interactionMode == 5) {
+        const int dx = view_.band[2] - view_.band[0], dy = view_.band[3] - view_.band[1];
+        static std::vector<QRect> outlines;
+        outlines.clear();
+        for (const QRect& b : panBoxes_) {
+            const QRect box = b.translated(dx, dy);
+            if (box.right() + 1 >= 0 && box.bottom() + 1 >= 0 && box.left() <= width() && box.top() <= height())
+                outlines.push_back(box);
+        }
+        if (!outlines.empty()) p.drawRects(outlines.data(), static_cast<int>(outlines.size()));
+    } else if (dragging_ && interactionMode == 3) {
         const int32_t dx = static_cast<int32_t>((view_.band[2] - view_.band[0]) / view_.scale);
         const int32_t dy = static_cast<int32_t>((view_.band[3] - view_.band[1]) / view_.scale);
         std::vector<QRect> outlines;
@@ -1057,8 +1075,15 @@ void GDisplayWidget::startPan(QMouseEvent* e) {
             if (GdNodeOnScreen(wide, n)) GdPushPicked(&view_.pickedNodes, &n->base);
     }
     draggedNodes_.clear();
-    for (Element* el = view_.pickedNodes; el != nullptr; el = GdNextPicked(el))
-        draggedNodes_.push_back(reinterpret_cast<Node*>(el));
+    panBoxes_.clear();
+    for (Element* el = view_.pickedNodes; el != nullptr; el = GdNextPicked(el)) {
+        Node* n = reinterpret_cast<Node*>(el);
+        draggedNodes_.push_back(n);
+        // The outlines follow the pointer by whole pixels: their boxes are worked out once.
+        int32_t w, h;
+        GdNodeScreenBox(view_, n, &w, &h);
+        panBoxes_.emplace_back(GdWorldToPixelX(view_, n->x), GdWorldToPixelY(view_, n->y), w, h);
+    }
     const int x = static_cast<int>(e->position().x()), y = static_cast<int>(e->position().y());
     view_.band[0] = view_.band[2] = x;
     view_.band[1] = view_.band[3] = y;
@@ -1098,6 +1123,7 @@ void GDisplayWidget::panRelease(QMouseEvent* e) {
     updateScrollBars();
     updateView();
     draggedNodes_.clear();
+    panBoxes_.clear();
 }
 
 bool GDisplayWidget::autoScroll(QMouseEvent* e) {

@@ -257,6 +257,7 @@ private:
     QScrollBar* vScrollBar_ = nullptr;
     std::vector<Node*> draggedNodes_;
     std::vector<Arc*> draggedArcs_;
+    std::vector<QRect> panBoxes_;  // the pan's outlines where the gesture started (pixels)
     // Hover memory: last pointer position and what the status text shows.
     int32_t lastX_ = 0, lastY_ = 0;
     Node* hoverNode_ = nullptr;
@@ -278,6 +279,7 @@ private:
     QRegion viewOnly_;    // asked for since the last paint by view-only repaints
     QRegion modelDirty_;  // asked for by the damage cycle since the last paint
     QTimer* settle_ = nullptr;  // after shifted pictures: one exact drawing once the view rests
+    bool redrawExact_ = false;  // that drawing is due: the whole picture, from the same model
     int pictureRenders_ = 0;
     uint64_t geometryGeneration_ = 0;  // the model picture generation the node boxes were computed in
     // Label widths measured in labelFont_, by node, with the label they were measured for.
@@ -303,6 +305,9 @@ void GdDrawNodeInMode(GDisplayWidget* widget, QPainter* painter, Node* node);
 // coarse. The scene is forgotten whenever the model may have changed.
 bool GdDrawCoarseNodes(GDisplayWidget* widget, QPainter* painter);
 void GdForgetCoarseScene();
+// A model change seen in a small part of a coarse view (pixels): the scene's nodes are read again
+// and its arcs in and near that part; false when there is no scene to keep (forget it then).
+bool GdRefreshCoarseScene(GDisplayWidget* widget, const QRect& changed);
 // Counts the times the scene was forgotten: equal counts mean no paint saw a model change between.
 uint64_t GdModelPictureGeneration();
 void GdDrawNode(GDisplayWidget* widget, Node* node, QPainter* painter, int state);

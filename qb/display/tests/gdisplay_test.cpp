@@ -76,6 +76,7 @@ private slots:
     void gestureOverlaysDrawNoModel();
     void scrollShiftsThePictureAndSettlesExactly();
     void coarseViewDrawsSmallBoxesAndHitsThem();
+    void coarseSceneReadsAgainOnlyWhatItCanTrust();
 
 private:
     void load(const QString& path);
@@ -91,6 +92,8 @@ private:
     // The cached picture after the pending paints, and the picture drawn from scratch.
     QImage cached();
     QImage fresh();
+    // The kept picture, taken first, equals one drawn from scratch.
+    bool cachedIsFresh();
 
     QTemporaryDir dir_;
     QString model_;
@@ -164,6 +167,11 @@ QImage DisplayWidgetTest::grab() { return w_->grab().toImage(); }
 QImage DisplayWidgetTest::cached() {
     QCoreApplication::processEvents();
     return w_->picture().toImage();
+}
+
+bool DisplayWidgetTest::cachedIsFresh() {
+    const QImage kept = cached();
+    return kept == fresh();
 }
 
 QImage DisplayWidgetTest::fresh() {
@@ -615,6 +623,62 @@ void DisplayWidgetTest::createdNodesAreCentredNamedAndAnnounced() {
     QCOMPARE(count, 4);
 }
 
+// A change in a small part of a coarse view reads that part of the kept scene again: the picture
+// equals one drawn from scratch. What changed off screen meanwhile (no paint told of it) is read
+// again once the view goes there, not drawn from the kept scene.
+void DisplayWidgetTest::coarseSceneReadsAgainOnlyWhatItCanTrust() {
+    const QString path = dir_.path() + "/three.sym";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("addperiod <name> \"P1\"\naddcommodity <name> \"Steel\"\n"
+            "addnode <type> \"Supply\" <name> \"S1\" <x> 100 <y> 100\n"
+            "addnode <type> \"Demand\" <name> \"D1\" <x> 300 <y> 100\n"
+            "addnode <type> \"Supply\" <name> \"X\" <x> 3000 <y> 300\n"
+            "addnode <type> \"Demand\" <name> \"Y\" <x> 3400 <y> 300\n"
+            "addattach <node> \"S1\" <commodity> \"Steel\" <in> False\n"
+            "addattach <node> \"D1\" <commodity> \"Steel\" <in> True\n"
+            "addattach <node> \"X\" <commodity> \"Steel\" <in> False\n"
+            "addattach <node> \"Y\" <commodity> \"Steel\" <in> True\n"
+            "addarc <commodity> \"Steel\" <from> \"S1\" <to> \"D1\"\n"
+            "addarc <commodity> \"Steel\" <from> \"X\" <to> \"Y\"\n");
+    f.close();
+    load(path);
+    w_->setGraph(CurrentModelRoot()->topGraph);
+    double s = w_->view().coarseScale / 2;
+    w_->setScale(s);
+    QVERIFY(GdViewIsCoarse(w_->view()));
+    QVERIFY(cachedIsFresh());
+    auto moveNode = [this](Node* n, int32_t dy) {
+        w_->showRootGraph();
+        GdDamageVisibleNode(&w_->view(), n);
+        for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) GdDamageVisibleArc(&w_->view(), a);
+        n->y += dy;
+        GdDamageVisibleNode(&w_->view(), n);
+        for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) GdDamageVisibleArc(&w_->view(), a);
+        w_->updateDamageRect();
+    };
+    // On screen: the supply and its arc moved down.
+    const int renders = w_->pictureRenders();
+    moveNode(node("S1"), 400);
+    const QImage moved = cached();
+    QVERIFY(w_->pictureRenders() > renders);
+    QCOMPARE(moved, fresh());
+    // Scrolled so that only X is on screen: S1 and its arc move unseen, then X moves in view.
+    w_->setOriginX(1500);
+    QTest::qWait(400);
+    moveNode(node("S1"), -250);
+    const int before = w_->pictureRenders();
+    moveNode(node("X"), 200);
+    QCoreApplication::processEvents();
+    QVERIFY(w_->pictureRenders() > before);
+    // Back to the start: S1's arc is drawn where it is now (once the shifted picture has settled).
+    w_->setOriginX(0);
+    QTest::qWait(400);
+    const QImage back = cached();
+    QCOMPARE(back, fresh());
+    QVERIFY(back != moved);
+}
+
 QTEST_MAIN(DisplayWidgetTest)
 #include "gdisplay_test.moc"
 
@@ -734,7 +798,7 @@ void DisplayWidgetTest::scrollShiftsThePictureAndSettlesExactly() {
     // The kept part moved 40 pixels to the left.
     QCOMPARE(shifted.copy(0, 0, 400, 300), start.copy(40, 0, 400, 300));
     QTRY_VERIFY_WITH_TIMEOUT(w_->pictureRenders() == renders + 2, 2000);
-    QCOMPARE(cached(), fresh());
+    QVERIFY(cachedIsFresh());
     w_->setScrollBars(nullptr, nullptr);
 }
 
@@ -758,7 +822,7 @@ void DisplayWidgetTest::coarseViewDrawsSmallBoxesAndHitsThem() {
     QCOMPARE(GdAttachUnderPoint(&w_->view(), d1, inside.x(), inside.y()), nullptr);
     QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, inside);
     QVERIFY(d1->base.flags & ObjFlagSelected);
-    QCOMPARE(cached(), fresh());
+    QVERIFY(cachedIsFresh());
     // A model change, then a zoom (a view change) within the coarse range.
     w_->showRootGraph();
     GdDamageVisibleNode(&w_->view(), d1);
@@ -768,7 +832,7 @@ void DisplayWidgetTest::coarseViewDrawsSmallBoxesAndHitsThem() {
     QCoreApplication::processEvents();
     double t = s * 0.8;
     w_->setScale(t);
-    QCOMPARE(cached(), fresh());
+    QVERIFY(cachedIsFresh());
     // Back to full detail: the node has its full box again.
     double one = 1.0;
     w_->setScale(one);
