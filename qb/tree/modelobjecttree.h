@@ -202,7 +202,7 @@ public slots:
     void slotPropertiesModelQueryRoot();
     void slotPropertiesModelQueryGroup();
 
-    // Scenario, event and alert actions (treeactions.cpp); each acts on the first selected item.
+    // Scenario and event actions (treeactions.cpp); each acts on the first selected item.
     void slotNewScenario();
     void slotRunScenario();
     void slotDuplicateScenario();
@@ -214,7 +214,6 @@ public slots:
     void slotDuplicateEvent();
     void slotDeleteEvent();
     void slotDeleteEventFromScenario();
-    void slotPropertiesAlertGroup();
     // Block, view, find query and period group actions (treeblockactions.cpp).
     void BlockSlot();
     void UnblockSlot();
