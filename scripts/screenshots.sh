@@ -64,6 +64,7 @@ awk 'BEGIN { for (p = 1; p <= 12; p++) printf "addperiod <name> \"P%d\"\n", p; p
 shot solving-model "$home/larger.sym" --solving-model
 shot query-single "$here/testdata/example.sym" --query-single "Ore Mine,Coke Plant,Depot"
 shot model-tree "$here/testdata/example-tree.sym" --tree
+shot tree-actions "$here/testdata/example-tree.sym" --tree-menu Relining
 shot sets "$here/testdata/example-tree.sym" --sets
 shot views "$here/testdata/example-tree.sym" --views
 shot find-replace "$here/testdata/example.sym" --find-replace
@@ -78,6 +79,8 @@ shot periods "$here/testdata/example-tree.sym" --periods
 # model with two scenarios' stored KPIs.
 shot kpi-bar "$here/testdata/scenario/kpi_alerts.sym" --kpi-bar
 shot kpi-polar "$here/testdata/scenario/kpi_alerts.sym" --kpi-polar
+# File > Publish... over two profiles the shot writes into its scratch QORBHOME.
+shot publish "$here/testdata/example.sym" --publish
 shot alerts "$here/testdata/scenario/kpi_alerts.sym" --alerts
 # Reference data editors, each opened from its Tools entry.
 shot currency "$here/testdata/example.sym" --open "Tools,Currency Table..."

@@ -150,7 +150,6 @@ public:
     void RightButtonClickedSlot(QContextMenuEvent* event);
     // The menu the handler shows for the item in the current mode, prepared; null when none.
     QMenu* menuForItem(MOTListViewItem* item);
-    QList<QMenu*> contextMenus() const;
     std::vector<ModelTreeWindowEntry> windowEntries() const { return windowEntries_; }
     void setActionsEnabled(const QList<QAction*>& actions, bool on);
     void setReportActionsEnabled(bool on);
@@ -197,7 +196,6 @@ public slots:
     void ViewNewSlot();
     void slotSelectKPIsColumns();
     void slotNewEvent();
-    void slotPropertiesAlertGroup();
     void slotPropertiesModelQueryItem();
     void slotPropertiesModelQueryRoot();
     void slotPropertiesModelQueryGroup();

@@ -4,7 +4,9 @@
 // [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views] [--view-options]
 // [--query-windows NODE,NODE] [--scenario-dialog] [--event-dialog] [--replace-results] [--nodes] [--periods]
 // [--kpi-bar] [--kpi-polar] [--alerts] [--solve-summary] [--solving-model] [--open TITLE,ENTRY] [--find-replace]
-// [--map-legend] MODEL OUT.png. --map-legend shows the Map page with View > Show Map Legend.
+// [--map-legend] [--publish] [--tree-menu ITEM] MODEL OUT.png. --map-legend shows the Map page with View > Show
+// Map Legend; --publish writes two publish profiles into a QORBHOME in the working folder and opens File >
+// Publish....; --tree-menu opens the model tree's context menu on the item of that text.
 // With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
@@ -42,6 +44,7 @@
 #include "dataeditor/dataeditor.h"
 #include "match/replace.h"
 #include "scenario/riskmanager.h"
+#include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QTabWidget>
 #include "dataeditor/matrices.h"
@@ -76,9 +79,11 @@
 #include "views/viewdialog.h"
 #include "views/viewoptions.h"
 #include "views/views.h"
+#include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QRadioButton>
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -94,6 +99,8 @@
 #include "editors/editors.h"
 #include "editors/nodedialog.h"
 #include "editors/perioddialog.h"
+#include "kernel/ls.h"
+#include "publish/publishprofiles.h"
 #include "groups/periodgroups.h"
 
 #include <cstdio>
@@ -161,6 +168,7 @@ int main(int argc, char** argv)
     bool properties = false;
     const char* contextMenu = nullptr;
     bool tree = false;
+    const char* treeMenu = nullptr;
     bool nodesDialog = false;
     bool periodsDialog = false;
     const char* menu = nullptr;
@@ -183,6 +191,7 @@ int main(int argc, char** argv)
     bool findReplace = false;
     int kpiTab = -1;
     bool alerts = false;
+    bool publish = false;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -195,6 +204,8 @@ int main(int argc, char** argv)
             map = mapAsShown = true;
         else if (std::strcmp(argv[first], "--tree") == 0)
             tree = true;
+        else if (std::strcmp(argv[first], "--tree-menu") == 0 && first + 1 < argc - 2)
+            treeMenu = argv[++first];
         else if (std::strcmp(argv[first], "--open-properties") == 0)
             properties = true;
         else if (std::strcmp(argv[first], "--fit-select") == 0 && first + 1 < argc - 2)
@@ -249,6 +260,8 @@ int main(int argc, char** argv)
             kpiTab = 1;
         else if (std::strcmp(argv[first], "--alerts") == 0)
             alerts = true;
+        else if (std::strcmp(argv[first], "--publish") == 0)
+            publish = true;
         else
             break;
     }
@@ -274,6 +287,31 @@ int main(int argc, char** argv)
         return 1;
     Run(script::kReturnFromUi, {"returnfromui", exitProcess ? "n" : "y"});
     Run(script::kCopyright, {"copyright", "n"});
+    if (publish) {
+        // Two profiles in the working folder's installation; the model's plan texts for the XML group.
+        const QString home = QDir::currentPath() + QStringLiteral("/inst");
+        QDir().mkpath(home);
+        setenv("QORBHOME", home.toLocal8Bit().constData(), 1);
+        PublishProfileManager* store = PublishProfileManager::instance();
+        store->readProfiles();
+        store->addProfile(QStringLiteral("ERP Supply Plan"), QStringLiteral("Sourcing recommendations\\nfor the weekly ERP run"),
+                          QStringLiteral("/data/publish/supply_plan.xml"), QStringLiteral("/data/scripts/upload.sh"),
+                          {QStringLiteral("/data/reports/sourcing.smt")}, QString(), false);
+        store->addProfile(QStringLiteral("KPI Dashboard"), QStringLiteral("Costs and fill rates by period"),
+                          QStringLiteral("/data/publish/dashboard.csv"), QString(),
+                          {QStringLiteral("/data/reports/kpis.smt")}, QString(), true);
+        store->writeProfiles();
+        if (Root* root = CurrentModelRoot()) {
+            LSSetString(&root->supplyPlanName, "Week 50 supply plan");
+            LSSetString(&root->demandPlanName, "Week 50 forecast");
+            LSSetString(&root->text, "Ore, coke and steel over three weeks.");
+        }
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (QAction* entry = window ? FindMenuEntry(window, {"File", "Publish..."}) : nullptr)
+                entry->trigger();
+        });
+    }
     const QString out = QString::fromLocal8Bit(argv[argc - 1]);
     bool saved = false;
     // Xvfb has no window manager to maximise the window: it gets the whole screen here.
@@ -379,6 +417,25 @@ int main(int argc, char** argv)
                 RestoreViewFromModel();
                 display->update();
             }
+        });
+    }
+    if (treeMenu) {
+        // A right click on the item: the menu runs its own loop until the picture is taken.
+        QTimer::singleShot(900, &app, [treeMenu] {
+            QORBQtMainWindow* window = MainWindow();
+            ModelObjectTree* view = ModelObjectTree::instance();
+            MOTListViewItem* item = view ? view->findItemByText(QString::fromUtf8(treeMenu)) : nullptr;
+            if (!window || !item)
+                return;
+            window->mainSplitter->setSizes({380, window->width() - 380});
+            for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+                p->setExpanded(true);
+            view->scrollToItem(item);
+            view->setCurrentItem(item);
+            QApplication::processEvents();
+            const QPoint at = view->visualItemRect(item).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view->viewport(), &event);
         });
     }
     if (contextMenu) {
@@ -669,7 +726,7 @@ int main(int argc, char** argv)
     const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
                              queryNodes || queryTableNodes || sets || views || scenarioDialog || eventDialog ||
                              replaceResults || nodesDialog || periodsDialog || solveSummary || openEntry || findReplace ||
-                             mapLegend || viewOptions;
+                             mapLegend || viewOptions || publish || treeMenu;
     QTimer::singleShot(solvingModel ? 24 * 3600 * 1000 : 1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
@@ -690,7 +747,9 @@ int main(int argc, char** argv)
             FreeQuery(reinterpret_cast<LoadSave*>(gridQuery));
         gridQuery = nullptr;
         CloseAllQueries();
-        // A modal window opened by --open ends its own loop first.
+        // A menu left open (--tree-menu) and a modal window opened by --open end their own loops first.
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
         for (int i = 0; i < 8 && QApplication::activeModalWidget(); ++i)
             QApplication::activeModalWidget()->close();
         window->close();
