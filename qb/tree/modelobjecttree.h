@@ -200,7 +200,7 @@ public slots:
     void slotPropertiesModelQueryRoot();
     void slotPropertiesModelQueryGroup();
 
-    // Scenario and event actions (treeactions.cpp); each acts on the first selected item.
+    // Scenario, event and alert actions (treeactions.cpp); each acts on the first selected item.
     void slotNewScenario();
     void slotRunScenario();
     void slotDuplicateScenario();
@@ -212,6 +212,7 @@ public slots:
     void slotDuplicateEvent();
     void slotDeleteEvent();
     void slotDeleteEventFromScenario();
+    void slotPropertiesAlertGroup();
     // Block, view, find query and period group actions (treeblockactions.cpp).
     void BlockSlot();
     void UnblockSlot();

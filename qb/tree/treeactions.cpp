@@ -1,10 +1,11 @@
-// The scenario and event actions of the model tree's context menus. The risk manager owns the
+// The scenario, event and alert actions of the model tree's context menus. The risk manager owns the
 // scenarios and events; its signals then add, rename or remove the items (treesync.cpp).
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
 
 #include <memory>
 
+#include "analysisui/alertproperties.h"
 #include "analysisui/scenarioui.h"
 #include "console/graphmode.h"
 #include "console/hooks.h"
@@ -228,4 +229,12 @@ void ModelObjectTree::slotDeleteEventFromScenario() {
     else
         ScenarioMessageBox(this, QMessageBox::Information, title,
             tr("Event %1 could not be deleted from scenario %2.").arg(event, scenario));
+}
+
+void ModelObjectTree::slotPropertiesAlertGroup() {
+    MOTListViewItem* item = firstSelectedItem();
+    if (item == nullptr) return;
+    const AlertKey* key = item->alertKey();
+    const bool keyed = key != nullptr && (item->itemKind == KindAlertCategory || item->itemKind == KindAlertType);
+    OpenAlertPropertiesDialog(keyed ? key->category : 6);
 }
