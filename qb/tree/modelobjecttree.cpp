@@ -110,6 +110,7 @@ ModelObjectTree::ModelObjectTree(QORBQtMainWindow* mainWindow) : QTreeWidget(nul
     periodGroupsItem_->setDataText("Period Groups");
 
     // Pending: the context menus and their actions (tree context menus).
+    buildReportCommodityMenus();
     GraphModeManager::instance()->addObserver(this);
 
     connect(this, &QTreeWidget::itemSelectionChanged, this, &ModelObjectTree::slotSelectionChanged);

@@ -12,6 +12,9 @@
 #include "tree/motlistviewitem.h"
 
 class ModelQuery;
+class ModelQueryGroup;
+class QAction;
+class QMenu;
 class QORBQtMainWindow;
 class QKeyEvent;
 struct BlockTree;
@@ -51,7 +54,6 @@ public:
     QString currentCommodityGroupName() const { return currentCommodityGroupName_; }
     void setCurrentCommodityGroup(const QString& name, const QString& data);
     bool commodityFilterActive() const { return commodityFilterActive_; }
-    void setCommodityFilterActive(bool on) { commodityFilterActive_ = on; }
     bool isLoading() const { return loading_; }
 
     // Filling (the folders whose content comes from the model and its managers).
@@ -191,6 +193,102 @@ private:
     bool collapseScenariosOnLoad_ = true;
     uint32_t handlerIds_[3] = {};
 
+    // ---- Report and commodity-group actions (treereportactions.cpp, treecommodityactions.cpp).
+public:
+    // Run targets of runReport: the whole model, the selected nodes and arcs, the set chosen in the
+    // set dialog.
+    enum ReportTarget { ReportOnModel = 0, ReportOnSelection = 1, ReportOnSets = 2 };
+    void setReportActionsEnabled(bool on);
+    bool groupHasReports(QTreeWidgetItem* item) const;
+    // The filter mark; "Filter Off" follows it.
+    void setCommodityFilterActive(bool on);
+    void showFilterIcons(QTreeWidgetItem* item);
+    void showPlainIcons(QTreeWidgetItem* item);
+    // The filter of the filter item applied again (the return to Flow mode); icons and mark stay.
+    void applyCommodityFilter();
+    void runReport(const QString& displayName, int target, bool onlyActive);
+    void runReportsInGroup(const QString& groupName, int target, bool onlyActive, int& counter);
+    // After a solve: the reports marked for auto-open, on the model.
+    void openAutoOpenReports();
+    ModelQueryGroup* selectedReportGroup() const;
+    // The menu of "Reports", a report group, a report, "Commodity Groups", a commodity group or a
+    // commodity, its actions set for the item as the context menu shows it; null for other items
+    // and, where the menu is not shown there, in Report mode.
+    QMenu* reportCommodityMenuFor(MOTListViewItem* item);
+    MOTListViewItem* cutItem() const { return cutItem_; }
+    QAction* filterOffAction() const { return filterOffAction_; }
+
+public slots:
+    void slotNewModelQueryGroup();
+    void slotNewModelQueryToGroup();
+    void slotNewModelQueryFromSelectedToGroup();
+    void slotAddModelQueryToGroup();
+    void slotDeleteModelQueryGroup();
+    void slotDeleteModelQueryFromGroup();
+    void slotPropertiesModelQueryRoot();
+    void slotPropertiesModelQueryGroup();
+    void slotPropertiesModelQueryItem();
+    void slotExportModelQueryItem();
+    void slotSaveModelQueryItem();
+    void slotSaveAsModelQueryItem();
+    void slotEditModelQueryItem();
+    void slotMarkAllForAutoOpenReportGroup();
+    void slotUnmarkAllReportsInGroup();
+    void slotMarkForOpenModelQueryItem();
+    void slotOpenModelReports();
+    void slotOpenReportsdOnSelectedNodesArcs();
+    void slotOpenReportsOnSets();
+    void slotOpenMarkedModelReports();
+    void slotOpenMarkedReportsOnSelectedNodesArcs();
+    void slotOpenMarkedReportsOnSets();
+    void slotOpenCommodity();
+    void slotAddCommodityToGroup();
+    void slotNewCommodityGroup();
+    void slotFilterCommodityGroup(bool on);
+    void slotFilterCommodityItem(bool on);
+    void slotCutCommodityGroup();
+    void slotCutCommodityItem();
+    void slotCopyCommodityItem();
+    void slotPasteCommodityGroup();
+    void slotDeleteCommodityGroup();
+    void slotDeleteCommodityItem();
+    void slotDuplicateCommodityItem();
+    void slotPropertiesCommodityGroup();
+    void slotPropertiesCommodityItem();
+    void slotTurnOffFilter();
+
+private:
+    void buildReportCommodityMenus();
+    void openReports(int target, bool onlyActive);
+    void saveReportItem(bool saveAs);
+    void filterDisplayBy(MOTListViewItem* item, bool group);
+
+    QMenu* reportsFolderMenu_ = nullptr;
+    QMenu* reportGroupMenu_ = nullptr;
+    QMenu* reportMenu_ = nullptr;
+    QMenu* openReportsMenu_ = nullptr;
+    QMenu* openMarkedReportsMenu_ = nullptr;
+    QMenu* commodityGroupsFolderMenu_ = nullptr;
+    QMenu* commodityGroupMenu_ = nullptr;
+    QMenu* commodityMenu_ = nullptr;
+    QAction* rootMarkAllAction_ = nullptr;
+    QAction* rootUnmarkAllAction_ = nullptr;
+    QAction* rootNewFromSelectedAction_ = nullptr;
+    QAction* groupMarkAllAction_ = nullptr;
+    QAction* groupUnmarkAllAction_ = nullptr;
+    QAction* groupNewFromSelectedAction_ = nullptr;
+    QAction* groupRenameAction_ = nullptr;
+    QAction* reportSaveAction_ = nullptr;
+    QAction* reportSaveAsAction_ = nullptr;
+    QAction* reportMarkAction_ = nullptr;
+    QAction* reportUnmarkAction_ = nullptr;
+    QAction* reportEditAction_ = nullptr;
+    QAction* reportExportAction_ = nullptr;
+    QAction* filterOffAction_ = nullptr;
+    QAction* folderPasteAction_ = nullptr;
+    QAction* groupPasteAction_ = nullptr;
+    QAction* groupFilterAction_ = nullptr;
+    QAction* commodityFilterAction_ = nullptr;
 };
 
 // Builds the panel and the tree as a child of the parent and keeps both; the panel.

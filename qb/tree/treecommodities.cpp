@@ -1,6 +1,8 @@
 // The "Commodity Groups" branch of the model tree: the commodity-group manager's groups and the
 // commodities filed in them. A group is known by its name with its parent's name, a commodity by
 // its id when it has one, else by its name.
+#include <QtGui/QAction>
+
 #include "display/gdicons.h"
 #include "groups/commoditygroups.h"
 #include "tree/modelobjecttree.h"
@@ -169,7 +171,8 @@ void ModelObjectTree::clearCommodityGroupItems() {
     deleteChildItems(commodityGroupsItem_);
     commodityFilterItem_ = nullptr;
     CommodityClipboard::instance()->clear();
-    // Pending: groupFilterAction and commodityFilterAction unchecked (tree context menus).
+    for (QAction* a : {groupFilterAction_, commodityFilterAction_})
+        if (a != nullptr) a->setChecked(false);
 }
 
 MOTListViewItem* ModelObjectTree::findCommodityItem(const QString& name, QTreeWidgetItem* item, const QString& id) const {
