@@ -642,6 +642,8 @@ int MatchMGT::exportMgtByName(const char* mgtName, const char* fileName) {
 
 int MatchMGT::ExportMgt(ModelQuery* query, const char* fileName) {
     LogPrintf("ExportMgt: begin matching...\n");
+    // A Cancel of an earlier run must not stop the export's search.
+    cancel_ = false;
     ReportState().csvMode = true;
     PatternHasNodes(query);
     Root* before = CurrentModelRoot();

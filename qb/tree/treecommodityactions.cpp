@@ -260,7 +260,13 @@ void ModelObjectTree::slotPasteCommodityGroup() {
     CommodityGroupManager* groups = CommodityGroupManager::instance();
     const bool commodity = clipboard->holdsCommodity();
     const QString heldName = clipboard->held->name, heldId = clipboard->held->id;
+    // A moved group's items are found by name while the copy is filled: the source's are out of
+    // the tree meanwhile, and back in place when the paste is refused.
+    QTreeWidgetItem* sourceParent = cutItem_ != nullptr && !commodity ? cutItem_->parent() : nullptr;
+    const int sourceIndex = sourceParent != nullptr ? sourceParent->indexOfChild(cutItem_) : -1;
+    if (sourceParent != nullptr) sourceParent->takeChild(sourceIndex);
     const bool ok = groups->paste(target->text(0));
+    if (sourceParent != nullptr) sourceParent->insertChild(sourceIndex, cutItem_);
     if (ok && cutItem_ != nullptr) {
         if (commodity) addPastedCommodityItem(target, heldName, heldId, true);
         QTreeWidgetItem* parent = cutItem_->parent();
