@@ -21,6 +21,7 @@
 #include "shell/options.h"
 #include "tree/modelobjecttree.h"
 #include "views/views.h"
+#include "editors/editors.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -149,6 +150,8 @@ private slots:
     void feedbackCancelStopsTheMatching();
     void exportWritesTheQuotedCsvTable();
     void reportModeShowsTheOpenReportsRoot();
+    void aModelLoadEndsTheFilter();
+    void aSolveRunsTheMarkedReports();
 
 private:
     QTemporaryDir dir_;
@@ -179,6 +182,7 @@ void TreeActionsTest::initTestCase()
     QDir().mkpath(dir_.path() + "/inst");
     RegisterModelTreePanel();
     RegisterViews();
+    RegisterEditors();
     Run(script::kReturnFromUi, {"returnfromui", "y"});
     Run(script::kCopyright, {"copyright", "n"});
     SetDialogRunner(AnswerDialog);
@@ -553,6 +557,43 @@ void TreeActionsTest::reportModeShowsTheOpenReportsRoot()
         // Removing the report frees its root and leaves the model's currencies alone.
         QVERIFY(ModelQueryManager::instance()->removeQueryFromGroup(sup->name(), "Weekly"));
         QVERIFY(model->currencyFirst && model->currencyFirst->code);
+    });
+}
+
+void TreeActionsTest::aModelLoadEndsTheFilter()
+{
+    RunGui([](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        QVERIFY(Choose(tree, Child(tree->commodityGroupsItem(), "Inputs"), "Filter"));
+        QVERIFY(tree->commodityFilterActive());
+        SetModelModified(false);
+        g_fileAnswer = {TAV_TESTDATA_DIR "/example-tree.sym", "*.sym"};
+        w->slotLoadSym();
+        g_fileAnswer = {};
+        QVERIFY(!tree->commodityFilterActive());
+        QVERIFY(!tree->filterOffAction()->isEnabled());
+        QVERIFY(!tree->commodityFilterItem());
+        QVERIFY(HasIcon(Child(tree->commodityGroupsItem(), "Inputs"), 53));
+    });
+}
+
+void TreeActionsTest::aSolveRunsTheMarkedReports()
+{
+    ModelQuery* sup = loadReportFixture();
+    QVERIFY(sup);
+    const QString other = copy(TAV_TESTDATA_DIR "/reports/loc.smt", "loc.smt");
+    ModelQuery* loc = ModelQueryManager::instance()->addQueryToGroup("Reports", other, "loc", false, false);
+    QVERIFY(loc);
+    RunGui([sup, loc](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        MOTListViewItem* weekly = Child(tree->reportsItem(), "Weekly");
+        tree->setCurrentItem(weekly);
+        weekly->setSelected(true);
+        sup->hasOutput = loc->hasOutput = false;
+        w->slotSolveNow();
+        // The marked report in a group ran, the unmarked one at the top did not; the selection stays.
+        QVERIFY(sup->hasOutput);
+        QVERIFY(!loc->hasOutput);
+        QCOMPARE(tree->firstSelectedItem(), weekly);
+        QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeFlow));
     });
 }
 
