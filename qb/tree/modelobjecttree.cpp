@@ -109,13 +109,12 @@ ModelObjectTree::ModelObjectTree(QORBQtMainWindow* mainWindow) : QTreeWidget(nul
     periodGroupsItem_ = makeFolder(modelDataItem_, "Period Groups", "3", KindFolder, 50);
     periodGroupsItem_->setDataText("Period Groups");
 
-    // Pending: the context menus and their actions (tree context menus).
-    buildReportCommodityMenus();
+    buildMenus();
     GraphModeManager::instance()->addObserver(this);
 
     connect(this, &QTreeWidget::itemSelectionChanged, this, &ModelObjectTree::slotSelectionChanged);
     connect(this, &QTreeWidget::itemActivated, this, &ModelObjectTree::DoubleClickedSlot);
-    // Pending: itemChanged → ItemRenamedSlot, the commit of an in-place rename (tree item renaming).
+    connect(this, &QTreeWidget::itemChanged, this, &ModelObjectTree::ItemRenamedSlot);
     RiskManager* risk = RiskManager::instance();
     connect(risk, &RiskManager::addEventSignal, this, &ModelObjectTree::newEventAddedInModelSlot);
     connect(risk, &RiskManager::duplicatedEventSignal, this, &ModelObjectTree::duplicateEventAddedInModelSlot);
@@ -528,8 +527,27 @@ void ModelObjectTree::deleteSelectedItem() {
     if (Mode() == kGraphModeReport) return;
     MOTListViewItem* item = firstSelectedItem();
     if (item == nullptr) return;
-    // Pending: the targets of the Delete key: ViewDeleteSlot for a view, the window's slotDeleteNode
-    // for a closed block, FindDeleteSlot for a find query (tree context menus and their actions).
+    switch (item->itemKind) {
+    case KindView:
+        if (item != favoritesItem_) invokeSlot("ViewDeleteSlot");
+        break;
+    case KindBlock: {
+        // A closed block's node is selected in the display with its item; an open block is no node.
+        auto* set = static_cast<Set*>(item->object());
+        if (set != nullptr && set->kind != StructuralSet) WindowDeleteSelectedNodes();
+        break;
+    }
+    case KindFindQuery:
+        invokeSlot("FindDeleteSlot");
+        break;
+    default:
+        break;
+    }
+}
+
+bool ModelObjectTree::invokeSlot(const char* slot) {
+    // The action slots are found by name, so an action without its slot does nothing.
+    return QMetaObject::invokeMethod(this, slot, Qt::DirectConnection);
 }
 
 void ModelObjectTree::DoubleClickedSlot(QTreeWidgetItem* treeItem, int) {
@@ -541,42 +559,69 @@ void ModelObjectTree::DoubleClickedSlot(QTreeWidgetItem* treeItem, int) {
     auto toFlow = [&] {
         if (reportOrKpi) modes->setGraphMode(kGraphModeFlow);
     };
-    // Pending: the targets of the double click (QORBQtMainWindow::restoreModelView, slotOpenCommodity,
-    // BlockSlot/UnblockSlot, ViewRestoreSlot, openFindQuery, selectPeriodGroup, slotOpenModelReports,
-    // slotScenarioProperties, slotEditEvent; tree context menus and their actions). The mode
-    // switches and the selection are made here.
     switch (item->itemKind) {
     case KindFolder:
     case KindBlock:
         if (reportOrKpi) {
             toFlow();
+            WindowRestoreModelView();
             item->setSelected(true);
         }
-        if (item == periodGroupsItem_ && mainWindow_ != nullptr) mainWindow_->slotPeriodUI();
+        if (item == periodGroupsItem_) {
+            WindowOpenPeriodDialog();
+        } else if (item == commodityGroupsItem_) {
+            invokeSlot("slotOpenCommodity");
+        } else if (item->itemKind == KindBlock) {
+            // A double click closes an open block and opens a closed one.
+            auto* set = static_cast<Set*>(item->object());
+            invokeSlot(set != nullptr && set->kind == StructuralSet ? "BlockSlot" : "UnblockSlot");
+        }
         break;
     case KindReportsRoot:
     case KindReportGroup:
-    case KindReportQuery:
         if (mode == kGraphModeKpi) modes->setGraphMode(kGraphModeReport);
         break;
+    case KindReportQuery:
+        if (mode == kGraphModeKpi) modes->setGraphMode(kGraphModeReport);
+        invokeSlot("slotOpenModelReports");
+        break;
     case KindView:
+        if (reportOrKpi) {
+            toFlow();
+            item->setSelected(true);
+        }
+        invokeSlot("ViewRestoreSlot");
+        break;
     case KindAlertsRoot:
     case KindCommodityGroup:
     case KindCommodity:
     case KindAlertCategory:
     case KindAlertType:
-    case KindFindQuery:
         if (reportOrKpi) {
             toFlow();
             item->setSelected(true);
         }
         break;
+    case KindFindQuery:
+        if (reportOrKpi) {
+            toFlow();
+            item->setSelected(true);
+        }
+        openFindQuery(static_cast<MatchChange*>(item->object()));
+        break;
     case KindPeriodGroup:
         toFlow();
         item->setSelected(true);
+        WindowSelectPeriodGroup(item->text(0));
         break;
     case KindScenariosFolder:
         modes->setGraphMode(kGraphModeKpi);
+        break;
+    case KindScenario:
+        invokeSlot("slotScenarioProperties");
+        break;
+    case KindEvent:
+        invokeSlot("slotEditEvent");
         break;
     default:
         break;

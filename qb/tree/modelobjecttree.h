@@ -4,19 +4,22 @@
 // (kernel change handlers), the risk manager's signals and the command-file loads.
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtWidgets/QTreeWidget>
 
 #include "console/graphmode.h"
 #include "tree/motlistviewitem.h"
+#include "shell/gui/treepanel.h"
 
 class ModelQuery;
 class ModelQueryGroup;
-class QAction;
-class QMenu;
 class QORBQtMainWindow;
+class QAction;
+class QContextMenuEvent;
 class QKeyEvent;
+class QMenu;
 struct BlockTree;
 struct Block;
 struct MatchChange;
@@ -139,6 +142,32 @@ public:
     QString nameBeforeEdit() const { return nameBeforeEdit_; }
     QString dataBeforeEdit() const { return dataBeforeEdit_; }
 
+    // Context menus (treemenus.cpp): built once from tables of text, slot and field; the handler
+    // enables, checks and renames entries by mode and item before it shows a menu.
+    void buildMenus();
+    void RightButtonClickedSlot(QContextMenuEvent* event);
+    // The menu the handler shows for the item in the current mode, prepared; null when none.
+    QMenu* menuForItem(MOTListViewItem* item);
+    QList<QMenu*> contextMenus() const;
+    std::vector<ModelTreeWindowEntry> windowEntries() const { return windowEntries_; }
+    void setActionsEnabled(const QList<QAction*>& actions, bool on);
+    void setReportActionsEnabled(bool on);
+    bool groupHasReports(QTreeWidgetItem* item) const;
+    void showFilterIcons(QTreeWidgetItem* item);
+    void showPlainIcons(QTreeWidgetItem* item);
+    void openFindQuery(MatchChange* query);
+
+    // In-place renames (treerename.cpp), one per editable kind.
+    void renameView(MOTListViewItem* item);
+    void renameBlock(MOTListViewItem* item);
+    void renameCommodityGroup(MOTListViewItem* item);
+    void renameCommodity(MOTListViewItem* item);
+    void renameFindQuery(MOTListViewItem* item);
+    void renamePeriodGroup(MOTListViewItem* item);
+    void renameReportGroup(MOTListViewItem* item);
+    void renameScenario(MOTListViewItem* item);
+    void renameEvent(MOTListViewItem* item);
+
 public slots:
     void DoubleClickedSlot(QTreeWidgetItem* item, int column);
     void slotSelectionChanged();
@@ -156,9 +185,27 @@ public slots:
     void deleteAllScenariosAndEventsSlot();
     void updateScenarioIncludeInKpiMenuSlot();
     void updateScenarioIncludeCostsMenuSlot();
+    void ItemRenamedSlot(QTreeWidgetItem* item, int column);
+    // The menus' own actions (treemenus.cpp).
+    void slotFind();
+    void slotReplace();
+    void BlockAlignContentsSlot();
+    void BlockDuplicateSubgraphSlot();
+    void BlockDuplicateConnectedSubgraphSlot();
+    void ViewNewSlot();
+    void slotSelectKPIsColumns();
+    void slotNewEvent();
+    void slotPropertiesAlertGroup();
+    void slotPropertiesModelQueryItem();
+    void slotPropertiesModelQueryRoot();
+    void slotPropertiesModelQueryGroup();
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+protected slots:
+    void commitData(QWidget* editor) override;
 
 private:
     MOTListViewItem* makeFolder(QTreeWidgetItem* parent, const char* text, const QString& key, int kind, int icon);
@@ -193,17 +240,115 @@ private:
     bool collapseScenariosOnLoad_ = true;
     uint32_t handlerIds_[3] = {};
 
+    // Context menus and the actions the handler or other slots change (null until built; the report
+    // and commodity-group ones join the tables with their actions).
+    bool isModelDataFolder(MOTListViewItem* item) const { return item == modelDataItem_; }
+    bool isBlocksFolder(MOTListViewItem* item) const { return item == blocksItem_; }
+    bool isCommodityGroupsFolder(MOTListViewItem* item) const { return item == commodityGroupsItem_; }
+    bool isPeriodGroupsFolder(MOTListViewItem* item) const { return item == periodGroupsItem_; }
+    bool isFavoritesFolder(MOTListViewItem* item) const { return item == favoritesItem_; }
+    bool isAllPeriodGroup(MOTListViewItem* item) const;
+    bool isPlannedFolder(MOTListViewItem* item) const;
+    bool isUnplannedFolder(MOTListViewItem* item) const;
+    bool isLinkedEvent(MOTListViewItem* item) const;
+    void prepareBlocksFolderMenu(MOTListViewItem* item);
+    void prepareReportsFolderMenu(MOTListViewItem* item);
+    void prepareFavoritesMenu(MOTListViewItem* item);
+    void prepareViewMenu(MOTListViewItem* item);
+    void prepareBlockMenu(MOTListViewItem* item);
+    void prepareCommodityGroupMenu(MOTListViewItem* item);
+    void prepareCommodityMenu(MOTListViewItem* item);
+    void preparePeriodGroupMenu(MOTListViewItem* item);
+    void prepareReportGroupMenu(MOTListViewItem* item);
+    void prepareReportMenu(MOTListViewItem* item);
+    void prepareScenariosFolderMenu(MOTListViewItem* item);
+    void prepareScenarioMenu(MOTListViewItem* item);
+    void preparePlannedMenu(MOTListViewItem* item);
+    void prepareUnplannedMenu(MOTListViewItem* item);
+    void prepareLinkedEventMenu(MOTListViewItem* item);
+    void prepareEventMenu(MOTListViewItem* item);
+    void enableAction(QAction* action, bool on);
+    bool invokeSlot(const char* slot);
+    void restoreItemText(MOTListViewItem* item, const QString& text);
+
+    QMenu* modelDataMenu_ = nullptr;
+    QMenu* blocksFolderMenu_ = nullptr;
+    QMenu* blockMenu_ = nullptr;
+    QMenu* duplicateMenu_ = nullptr;
+    QMenu* commodityGroupsFolderMenu_ = nullptr;
+    QMenu* commodityGroupMenu_ = nullptr;
+    QMenu* commodityMenu_ = nullptr;
+    QMenu* periodGroupsFolderMenu_ = nullptr;
+    QMenu* allPeriodGroupMenu_ = nullptr;
+    QMenu* periodGroupMenu_ = nullptr;
+    QMenu* favoritesMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
+    QMenu* findQueryMenu_ = nullptr;
+    QMenu* reportsFolderMenu_ = nullptr;
+    QMenu* reportGroupMenu_ = nullptr;
+    QMenu* reportMenu_ = nullptr;
+    QMenu* openReportsMenu_ = nullptr;
+    QMenu* openMarkedReportsMenu_ = nullptr;
+    QMenu* alertsMenu_ = nullptr;
+    QMenu* scenariosFolderMenu_ = nullptr;
+    QMenu* scenarioMenu_ = nullptr;
+    QMenu* linkedEventMenu_ = nullptr;
+    QMenu* eventMenu_ = nullptr;
+    QList<QAction*> openBlockActions_;
+    QList<QAction*> closedBlockActions_;
+    QAction* newBlockAction_ = nullptr;
+    QAction* unblockAction_ = nullptr;
+    QAction* folderPasteAction_ = nullptr;
+    QAction* filterOffAction_ = nullptr;
+    QAction* groupFilterAction_ = nullptr;
+    QAction* groupPasteAction_ = nullptr;
+    QAction* commodityFilterAction_ = nullptr;
+    QAction* rootMarkAllAction_ = nullptr;
+    QAction* rootUnmarkAllAction_ = nullptr;
+    QAction* rootNewFromSelectedAction_ = nullptr;
+    QAction* groupMarkAllAction_ = nullptr;
+    QAction* groupUnmarkAllAction_ = nullptr;
+    QAction* groupNewFromSelectedAction_ = nullptr;
+    QAction* groupRenameAction_ = nullptr;
+    QAction* reportSaveAction_ = nullptr;
+    QAction* reportSaveAsAction_ = nullptr;
+    QAction* reportMarkAction_ = nullptr;
+    QAction* reportUnmarkAction_ = nullptr;
+    QAction* reportEditAction_ = nullptr;
+    QAction* reportExportAction_ = nullptr;
+    QAction* newViewAction_ = nullptr;
+    QAction* newFindQueryAction_ = nullptr;
+    QAction* saveCurrentViewAction_ = nullptr;
+    QAction* viewRenameAction_ = nullptr;
+    QAction* viewDeleteAction_ = nullptr;
+    QAction* allPeriodRenameAction_ = nullptr;
+    QAction* allPeriodDeleteAction_ = nullptr;
+    QAction* periodLevelRenameAction_ = nullptr;
+    QAction* periodLevelDeleteAction_ = nullptr;
+    QAction* newScenarioAction_ = nullptr;
+    QAction* penaltyCostsAction_ = nullptr;
+    QAction* scenarioRunAction_ = nullptr;
+    QAction* scenarioKpiAction_ = nullptr;
+    QAction* scenarioRenameAction_ = nullptr;
+    QAction* scenarioDuplicateAction_ = nullptr;
+    QAction* scenarioDeleteAction_ = nullptr;
+    QAction* scenarioPropertiesAction_ = nullptr;
+    QAction* removeEventFromScenarioAction_ = nullptr;
+    QAction* newEventAction_ = nullptr;
+    QAction* eventDuplicateAction_ = nullptr;
+    QAction* eventRenameAction_ = nullptr;
+    QAction* eventDeleteAction_ = nullptr;
+    QAction* eventPropertiesAction_ = nullptr;
+    std::vector<ModelTreeWindowEntry> windowEntries_;
+
+
     // ---- Report and commodity-group actions (treereportactions.cpp, treecommodityactions.cpp).
 public:
     // Run targets of runReport: the whole model, the selected nodes and arcs, the set chosen in the
     // set dialog.
     enum ReportTarget { ReportOnModel = 0, ReportOnSelection = 1, ReportOnSets = 2 };
-    void setReportActionsEnabled(bool on);
-    bool groupHasReports(QTreeWidgetItem* item) const;
     // The filter mark; "Filter Off" follows it.
     void setCommodityFilterActive(bool on);
-    void showFilterIcons(QTreeWidgetItem* item);
-    void showPlainIcons(QTreeWidgetItem* item);
     // The filter of the filter item applied again (the return to Flow mode); icons and mark stay.
     void applyCommodityFilter();
     void runReport(const QString& displayName, int target, bool onlyActive);
@@ -211,10 +356,6 @@ public:
     // After a solve: the reports marked for auto-open, on the model.
     void openAutoOpenReports();
     ModelQueryGroup* selectedReportGroup() const;
-    // The menu of "Reports", a report group, a report, "Commodity Groups", a commodity group or a
-    // commodity, its actions set for the item as the context menu shows it; null for other items
-    // and, where the menu is not shown there, in Report mode.
-    QMenu* reportCommodityMenuFor(MOTListViewItem* item);
     MOTListViewItem* cutItem() const { return cutItem_; }
     QAction* filterOffAction() const { return filterOffAction_; }
 
@@ -225,9 +366,6 @@ public slots:
     void slotAddModelQueryToGroup();
     void slotDeleteModelQueryGroup();
     void slotDeleteModelQueryFromGroup();
-    void slotPropertiesModelQueryRoot();
-    void slotPropertiesModelQueryGroup();
-    void slotPropertiesModelQueryItem();
     void slotExportModelQueryItem();
     void slotSaveModelQueryItem();
     void slotSaveAsModelQueryItem();
@@ -258,37 +396,9 @@ public slots:
     void slotTurnOffFilter();
 
 private:
-    void buildReportCommodityMenus();
     void openReports(int target, bool onlyActive);
     void saveReportItem(bool saveAs);
     void filterDisplayBy(MOTListViewItem* item, bool group);
-
-    QMenu* reportsFolderMenu_ = nullptr;
-    QMenu* reportGroupMenu_ = nullptr;
-    QMenu* reportMenu_ = nullptr;
-    QMenu* openReportsMenu_ = nullptr;
-    QMenu* openMarkedReportsMenu_ = nullptr;
-    QMenu* commodityGroupsFolderMenu_ = nullptr;
-    QMenu* commodityGroupMenu_ = nullptr;
-    QMenu* commodityMenu_ = nullptr;
-    QAction* rootMarkAllAction_ = nullptr;
-    QAction* rootUnmarkAllAction_ = nullptr;
-    QAction* rootNewFromSelectedAction_ = nullptr;
-    QAction* groupMarkAllAction_ = nullptr;
-    QAction* groupUnmarkAllAction_ = nullptr;
-    QAction* groupNewFromSelectedAction_ = nullptr;
-    QAction* groupRenameAction_ = nullptr;
-    QAction* reportSaveAction_ = nullptr;
-    QAction* reportSaveAsAction_ = nullptr;
-    QAction* reportMarkAction_ = nullptr;
-    QAction* reportUnmarkAction_ = nullptr;
-    QAction* reportEditAction_ = nullptr;
-    QAction* reportExportAction_ = nullptr;
-    QAction* filterOffAction_ = nullptr;
-    QAction* folderPasteAction_ = nullptr;
-    QAction* groupPasteAction_ = nullptr;
-    QAction* groupFilterAction_ = nullptr;
-    QAction* commodityFilterAction_ = nullptr;
 };
 
 // Builds the panel and the tree as a child of the parent and keeps both; the panel.

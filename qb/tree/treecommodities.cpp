@@ -171,8 +171,8 @@ void ModelObjectTree::clearCommodityGroupItems() {
     deleteChildItems(commodityGroupsItem_);
     commodityFilterItem_ = nullptr;
     CommodityClipboard::instance()->clear();
-    for (QAction* a : {groupFilterAction_, commodityFilterAction_})
-        if (a != nullptr) a->setChecked(false);
+    for (QAction* action : {groupFilterAction_, commodityFilterAction_})
+        if (action != nullptr) action->setChecked(false);
 }
 
 MOTListViewItem* ModelObjectTree::findCommodityItem(const QString& name, QTreeWidgetItem* item, const QString& id) const {

@@ -2,7 +2,6 @@
 // the display filter by a group or a commodity (with its icons), cut, copy and paste through the
 // commodity clipboard, duplicates, deletions and the property windows.
 #include <QtGui/QAction>
-#include <QtWidgets/QMenu>
 
 #include "console/graphmode.h"
 #include "console/messages.h"
@@ -65,23 +64,7 @@ void ModelObjectTree::setCommodityFilterActive(bool on) {
     if (filterOffAction_ != nullptr) filterOffAction_->setEnabled(on);
 }
 
-void ModelObjectTree::showFilterIcons(QTreeWidgetItem* item) {
-    for (int i = 0; item != nullptr && i < item->childCount(); ++i) {
-        MOTListViewItem* child = Mot(item->child(i));
-        if (child->itemKind == KindCommodityGroup) child->setIcon(0, GetIcon(72));
-        else if (child->itemKind == KindCommodity) child->setIcon(0, GetIcon(73));
-        showFilterIcons(child);
-    }
-}
 
-void ModelObjectTree::showPlainIcons(QTreeWidgetItem* item) {
-    for (int i = 0; item != nullptr && i < item->childCount(); ++i) {
-        MOTListViewItem* child = Mot(item->child(i));
-        if (child->itemKind == KindCommodityGroup) child->setIcon(0, GetIcon(53));
-        else if (child->itemKind == KindCommodity) child->setIcon(0, GetIcon(52));
-        showPlainIcons(child);
-    }
-}
 
 void ModelObjectTree::slotOpenCommodity() {
     MOTListViewItem* item = firstSelectedItem();

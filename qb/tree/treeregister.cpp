@@ -65,6 +65,7 @@ void RegisterWindowEntries() {
     h.applyCommodityFilter = [] { WithTree([](ModelObjectTree* t) { t->applyCommodityFilter(); }); };
     h.setCommodityFilterActive = [](bool on) { WithTree([&](ModelObjectTree* t) { t->setCommodityFilterActive(on); }); };
     h.openAutoOpenReports = [] { WithTree([](ModelObjectTree* t) { t->openAutoOpenReports(); }); };
+    h.windowEntries = [] { return Tree() != nullptr ? Tree()->windowEntries() : std::vector<ModelTreeWindowEntry>(); };
 }
 
 void RegisterManagerEntries() {

@@ -3,12 +3,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QAction>
-#include <QtWidgets/QMenu>
 
 #include "console/graphmode.h"
 #include "console/messages.h"
 #include "display/gdisplay.h"
-#include "groups/commoditygroups.h"
 #include "kernel/modelroot.h"
 #include "kernel/queries.h"
 #include "match/matchmgt.h"
@@ -19,11 +17,9 @@
 #include "shell/gui/reportselection.h"
 #include "symfile/symprolog.h"
 #include "tree/modelobjecttree.h"
-#include "views/reportproperties.h"
 
 namespace {
 
-MOTListViewItem* Mot(QTreeWidgetItem* item) { return static_cast<MOTListViewItem*>(item); }
 int Mode() { return GraphModeManager::instance()->mode; }
 void SetMode(int mode) { GraphModeManager::instance()->setGraphMode(mode); }
 QString GroupOf(const MOTListViewItem* item) { return item->dataText().section('|', 0, 0); }
@@ -44,19 +40,7 @@ QString GroupNameOf(const MOTListViewItem* item) {
 
 }  // namespace
 
-void ModelObjectTree::setReportActionsEnabled(bool on) {
-    for (QAction* a : {reportSaveAction_, reportSaveAsAction_, openReportsMenu_ ? openReportsMenu_->menuAction() : nullptr,
-                       reportMarkAction_, reportUnmarkAction_, reportEditAction_, reportExportAction_})
-        if (a != nullptr) a->setEnabled(on);
-}
 
-bool ModelObjectTree::groupHasReports(QTreeWidgetItem* item) const {
-    for (int i = 0; item != nullptr && i < item->childCount(); ++i) {
-        if (Mot(item->child(i))->itemKind == KindReportQuery) return true;
-        if (groupHasReports(item->child(i))) return true;
-    }
-    return false;
-}
 
 ModelQueryGroup* ModelObjectTree::selectedReportGroup() const {
     MOTListViewItem* item = firstSelectedItem();
@@ -168,25 +152,7 @@ void ModelObjectTree::slotDeleteModelQueryFromGroup() {
     showReportGroup(group);
 }
 
-void ModelObjectTree::slotPropertiesModelQueryRoot() { slotPropertiesModelQueryGroup(); }
 
-void ModelObjectTree::slotPropertiesModelQueryGroup() {
-    MOTListViewItem* item = firstSelectedItem();
-    if (!IsReportFolder(item)) return;
-    QStringList contents;
-    for (int i = 0; i < item->childCount(); ++i) {
-        MOTListViewItem* child = Mot(item->child(i));
-        const QString data = child->dataText();
-        contents << (data.contains('|') ? data.section('|', 1) : data);
-    }
-    ShowModelQueryGroupProperties(item->text(0), item->itemKind == KindReportsRoot, contents);
-}
-
-void ModelObjectTree::slotPropertiesModelQueryItem() {
-    ModelQuery* report = ModelQueryManager::instance()->getCurrentQuery();
-    if (report == nullptr) return;
-    ShowModelQueryItemProperties(report->displayName, report->name());
-}
 
 void ModelObjectTree::slotExportModelQueryItem() {
     if (!ModelQueryManager::instance()->hasCurrentQuery()) {
@@ -367,171 +333,3 @@ void ModelObjectTree::openAutoOpenReports() {
     }
 }
 
-// ---- The report and commodity menus.
-
-void ModelObjectTree::buildReportCommodityMenus() {
-    auto add = [this](QMenu* menu, const char* text, void (ModelObjectTree::*slot)()) {
-        QAction* action = menu->addAction(tr(text));
-        connect(action, &QAction::triggered, this, slot);
-        return action;
-    };
-    openReportsMenu_ = new QMenu(tr("Open"), this);
-    add(openReportsMenu_, "On Model", &ModelObjectTree::slotOpenModelReports);
-    add(openReportsMenu_, "Selected Nodes and Arcs", &ModelObjectTree::slotOpenReportsdOnSelectedNodesArcs);
-    add(openReportsMenu_, "Sets", &ModelObjectTree::slotOpenReportsOnSets);
-    openMarkedReportsMenu_ = new QMenu(tr("Open Marked"), this);
-    add(openMarkedReportsMenu_, "On Model", &ModelObjectTree::slotOpenMarkedModelReports);
-    add(openMarkedReportsMenu_, "Selected Nodes and Arcs", &ModelObjectTree::slotOpenMarkedReportsOnSelectedNodesArcs);
-    add(openMarkedReportsMenu_, "Sets", &ModelObjectTree::slotOpenMarkedReportsOnSets);
-
-    QMenu* m = reportsFolderMenu_ = new QMenu(this);
-    m->addMenu(openReportsMenu_);
-    m->addMenu(openMarkedReportsMenu_);
-    rootMarkAllAction_ = add(m, "Mark All for AutoOpen", &ModelObjectTree::slotMarkAllForAutoOpenReportGroup);
-    rootUnmarkAllAction_ = add(m, "Unmark All for AutoOpen", &ModelObjectTree::slotUnmarkAllReportsInGroup);
-    m->addSeparator();
-    add(m, "New Group", &ModelObjectTree::slotNewModelQueryGroup);
-    m->addSeparator();
-    add(m, "New Report", &ModelObjectTree::slotNewModelQueryToGroup);
-    rootNewFromSelectedAction_ = add(m, "New from Selected", &ModelObjectTree::slotNewModelQueryFromSelectedToGroup);
-    add(m, "Add Report...", &ModelObjectTree::slotAddModelQueryToGroup);
-    m->addSeparator();
-    add(m, "Properties", &ModelObjectTree::slotPropertiesModelQueryRoot);
-
-    m = reportGroupMenu_ = new QMenu(this);
-    m->addMenu(openReportsMenu_);
-    m->addMenu(openMarkedReportsMenu_);
-    groupMarkAllAction_ = add(m, "Mark All for AutoOpen", &ModelObjectTree::slotMarkAllForAutoOpenReportGroup);
-    groupUnmarkAllAction_ = add(m, "Unmark All for AutoOpen", &ModelObjectTree::slotUnmarkAllReportsInGroup);
-    m->addSeparator();
-    add(m, "New Report", &ModelObjectTree::slotNewModelQueryToGroup);
-    groupNewFromSelectedAction_ = add(m, "New from Selected", &ModelObjectTree::slotNewModelQueryFromSelectedToGroup);
-    m->addSeparator();
-    groupRenameAction_ = add(m, "Rename", &ModelObjectTree::RenameSlot);
-    add(m, "Add Report...", &ModelObjectTree::slotAddModelQueryToGroup);
-    m->addSeparator();
-    add(m, "Delete", &ModelObjectTree::slotDeleteModelQueryGroup);
-    add(m, "Properties", &ModelObjectTree::slotPropertiesModelQueryGroup);
-
-    m = reportMenu_ = new QMenu(this);
-    reportSaveAction_ = add(m, "Save", &ModelObjectTree::slotSaveModelQueryItem);
-    reportSaveAsAction_ = add(m, "Save As...", &ModelObjectTree::slotSaveAsModelQueryItem);
-    m->addSeparator();
-    m->addMenu(openReportsMenu_);
-    reportMarkAction_ = add(m, "Mark for AutoOpen", &ModelObjectTree::slotMarkForOpenModelQueryItem);
-    reportUnmarkAction_ = add(m, "Unmark for AutoOpen", &ModelObjectTree::slotMarkForOpenModelQueryItem);
-    m->addSeparator();
-    reportEditAction_ = add(m, "Edit", &ModelObjectTree::slotEditModelQueryItem);
-    m->addSeparator();
-    add(m, "Delete", &ModelObjectTree::slotDeleteModelQueryFromGroup);
-    m->addSeparator();
-    reportExportAction_ = add(m, "Export...", &ModelObjectTree::slotExportModelQueryItem);
-    add(m, "Properties", &ModelObjectTree::slotPropertiesModelQueryItem);
-
-    m = commodityGroupsFolderMenu_ = new QMenu(this);
-    add(m, "Edit Commodities...", &ModelObjectTree::slotOpenCommodity);
-    m->addSeparator();
-    add(m, "New Commodity Group", &ModelObjectTree::slotNewCommodityGroup);
-    m->addSeparator();
-    folderPasteAction_ = add(m, "Paste", &ModelObjectTree::slotPasteCommodityGroup);
-    m->addSeparator();
-    filterOffAction_ = add(m, "Filter Off", &ModelObjectTree::slotTurnOffFilter);
-    m->addSeparator();
-    add(m, "Properties", &ModelObjectTree::slotPropertiesCommodityGroup);
-
-    m = commodityGroupMenu_ = new QMenu(this);
-    add(m, "New Commodity Group", &ModelObjectTree::slotNewCommodityGroup);
-    add(m, "Add Commodities to Group...", &ModelObjectTree::slotAddCommodityToGroup);
-    m->addSeparator();
-    groupFilterAction_ = m->addAction(tr("Filter"));
-    groupFilterAction_->setCheckable(true);
-    connect(groupFilterAction_, &QAction::triggered, this, &ModelObjectTree::slotFilterCommodityGroup);
-    m->addSeparator();
-    add(m, "Cut", &ModelObjectTree::slotCutCommodityGroup);
-    groupPasteAction_ = add(m, "Paste", &ModelObjectTree::slotPasteCommodityGroup);
-    m->addSeparator();
-    add(m, "Rename", &ModelObjectTree::RenameSlot);
-    add(m, "Delete Group", &ModelObjectTree::slotDeleteCommodityGroup);
-    m->addSeparator();
-    add(m, "Properties", &ModelObjectTree::slotPropertiesCommodityGroup);
-
-    m = commodityMenu_ = new QMenu(this);
-    commodityFilterAction_ = m->addAction(tr("Filter"));
-    commodityFilterAction_->setCheckable(true);
-    connect(commodityFilterAction_, &QAction::triggered, this, &ModelObjectTree::slotFilterCommodityItem);
-    m->addSeparator();
-    add(m, "Duplicate", &ModelObjectTree::slotDuplicateCommodityItem);
-    m->addSeparator();
-    add(m, "Edit Commodity...", &ModelObjectTree::slotOpenCommodity);
-    m->addSeparator();
-    add(m, "Cut", &ModelObjectTree::slotCutCommodityItem);
-    add(m, "Copy", &ModelObjectTree::slotCopyCommodityItem);
-    m->addSeparator();
-    add(m, "Delete from Group", &ModelObjectTree::slotDeleteCommodityItem);
-    m->addSeparator();
-    add(m, "Properties", &ModelObjectTree::slotPropertiesCommodityItem);
-
-    const bool empty = CommodityClipboard::instance()->held == nullptr;
-    folderPasteAction_->setEnabled(!empty);
-    groupPasteAction_->setEnabled(!empty);
-    filterOffAction_->setEnabled(false);
-}
-
-QMenu* ModelObjectTree::reportCommodityMenuFor(MOTListViewItem* item) {
-    if (item == nullptr) return nullptr;
-    const int mode = Mode();
-    const bool report = mode == kGraphModeReport;
-    auto enable = [](std::initializer_list<QAction*> actions, bool on) {
-        for (QAction* a : actions) a->setEnabled(on);
-    };
-    // The filter check shows whether this item is the filter's.
-    auto check = [this, item](QAction* filter) {
-        if (commodityFilterItem_ != nullptr) filter->setChecked(commodityFilterItem_ == item);
-    };
-    switch (item->itemKind) {
-    case KindReportsRoot:
-        rootNewFromSelectedAction_->setEnabled(mode == kGraphModeFlow);
-        enable({openReportsMenu_->menuAction(), openMarkedReportsMenu_->menuAction(), rootMarkAllAction_,
-                rootUnmarkAllAction_},
-               groupHasReports(reportsItem_));
-        return reportsFolderMenu_;
-    case KindReportGroup:
-        groupNewFromSelectedAction_->setEnabled(mode == kGraphModeFlow);
-        enable({openReportsMenu_->menuAction(), openMarkedReportsMenu_->menuAction(), groupMarkAllAction_,
-                groupUnmarkAllAction_},
-               item->childCount() > 0);
-        groupRenameAction_->setEnabled(item->isEditable());
-        return reportGroupMenu_;
-    case KindReportQuery: {
-        ModelQueryManager* queries = ModelQueryManager::instance();
-        if (ModelQuery* current = queries->getCurrentQuery()) {
-            ModelQuery* found = queries->findQuery(current->name());
-            ModelQuery* r = found != nullptr ? found : current;
-            if (r->fileExists()) {
-                setReportActionsEnabled(true);
-                reportMarkAction_->setVisible(!r->active);
-                reportUnmarkAction_->setVisible(r->active);
-                enable({reportSaveAsAction_, reportExportAction_}, true);
-            } else if (!r->isUntitled()) {
-                setReportActionsEnabled(false);
-            } else {
-                setReportActionsEnabled(true);
-                enable({reportMarkAction_, reportUnmarkAction_}, false);
-            }
-        }
-        return reportMenu_;
-    }
-    case KindCommodityGroup:
-        if (report) return nullptr;
-        check(groupFilterAction_);
-        return commodityGroupMenu_;
-    case KindCommodity:
-        if (report) return nullptr;
-        check(commodityFilterAction_);
-        return commodityMenu_;
-    case KindFolder:
-        return !report && item == commodityGroupsItem_ ? commodityGroupsFolderMenu_ : nullptr;
-    default:
-        return nullptr;
-    }
-}

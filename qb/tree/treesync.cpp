@@ -337,7 +337,10 @@ void ModelObjectTree::deleteAllScenariosAndEventsSlot() {
 }
 
 void ModelObjectTree::updateScenarioIncludeInKpiMenuSlot() {
-    // Pending: the KPI toggle of the scenario menu and the scenario items' icons (scenario actions).
+    // Only the selected item is re-iconed.
+    MOTListViewItem* item = firstSelectedItem();
+    if (item == nullptr) return;
+    item->setIcon(0, GetIcon(RiskManager::instance()->isExcludedFromKpi(item->text(0)) ? 69 : 68));
 }
 
 void ModelObjectTree::updateScenarioIncludeCostsMenuSlot() {

@@ -90,9 +90,13 @@ void QORBQtMainWindow::createCentralWidget()
 {
     mainSplitter = new TavSplitter(Qt::Horizontal, this, "mainSplitter");
     // The model tree panel fills its commodity-group and report branches as it is built.
-    if (ModelTreePanelHooks().buildPanel)
+    if (ModelTreePanelHooks().buildPanel) {
         modelTreePanel = ModelTreePanelHooks().buildPanel(mainSplitter, this);
-    else
+        // The panel's menu entries served by this window; an entry left unconnected stays disabled.
+        if (ModelTreePanelHooks().windowEntries)
+            for (const ModelTreeWindowEntry& entry : ModelTreePanelHooks().windowEntries())
+                connect(entry.action, SIGNAL(triggered()), this, entry.slot);
+    } else
         modelTreePanel = createPlaceholder(mainSplitter, "modelTreePanel", Tr("Model tree"));
     mainSplitter->setResizeMode(modelTreePanel, TavSplitter::KeepSize);
     setCentralWidget(mainSplitter);

@@ -5,9 +5,19 @@
 
 #include <QtCore/QString>
 
+#include <vector>
+
 class ModelQuery;
+class QAction;
 class QORBQtMainWindow;
 class QWidget;
+
+// A context-menu entry of the panel whose receiver is the window: the action and the window's slot
+// as SLOT() writes its signature. The window connects them when it has built the panel.
+struct ModelTreeWindowEntry {
+    QAction* action;
+    const char* slot;
+};
 
 struct ModelTreePanelServiceHooks {
     // Builds the panel (the title label and the tree) as a child of the parent, fills the
@@ -52,8 +62,23 @@ struct ModelTreePanelServiceHooks {
     void (*setCommodityFilterActive)(bool on) = nullptr;
     // After a solve: the reports marked for auto-open run on the model.
     void (*openAutoOpenReports)() = nullptr;
+    // The panel's context-menu entries whose receiver is the window.
+    std::vector<ModelTreeWindowEntry> (*windowEntries)() = nullptr;
 };
 ModelTreePanelServiceHooks& ModelTreePanelHooks();
+
+// The window's services the panel's actions call; each does nothing without a main window.
+// The model's stored view shown again; the displayed block's contents arranged; the selection
+// copied (1000 nodes and arcs, 1001 with the paths between them); the selected nodes deleted after
+// the window's question; the period dialog; a period-group level chosen in the window's list; the
+// list filled again, keeping its choice or else choosing the named level.
+void WindowRestoreModelView();
+void WindowFormatBlock();
+void WindowCopySelection(int how);
+void WindowDeleteSelectedNodes();
+void WindowOpenPeriodDialog();
+void WindowSelectPeriodGroup(const QString& name);
+void WindowRefreshPeriodGroupList(const QString& name);
 
 // The category's item under "Alerts" selected (nothing without the panel).
 void SelectAlertInModelTree(int category);

@@ -118,7 +118,7 @@ bool Choose(ModelObjectTree* tree, MOTListViewItem* item, const QString& path, b
     tree->clearSelection();
     tree->setCurrentItem(item);
     item->setSelected(true);
-    QMenu* menu = tree->reportCommodityMenuFor(item);
+    QMenu* menu = tree->menuForItem(item);
     if (!menu)
         return false;
     QAction* action = FindAction(menu, path);
@@ -291,8 +291,8 @@ void TreeActionsTest::filterByGroupsAndCommodities()
         QVERIFY(HasIcon(inputs, 72) && HasIcon(Child(inputs, "Coke"), 73));
         QVERIFY(CurrentModelRoot()->displayOptions & 128u);
         // The menu shows the check on the filter's own item only.
-        QVERIFY(FindAction(tree->reportCommodityMenuFor(inputs), "Filter")->isChecked());
-        QVERIFY(!FindAction(tree->reportCommodityMenuFor(products), "Filter")->isChecked());
+        QVERIFY(FindAction(tree->menuForItem(inputs), "Filter")->isChecked());
+        QVERIFY(!FindAction(tree->menuForItem(products), "Filter")->isChecked());
 
         // Another filter gives the former one its plain icons back.
         QVERIFY(Choose(tree, Child(products, "Steel"), "Filter"));
@@ -324,9 +324,9 @@ void TreeActionsTest::filterByGroupsAndCommodities()
 
         // In Report mode the commodity menus are not shown; the report menus are.
         GraphModeManager::instance()->setGraphMode(kGraphModeReport);
-        QVERIFY(!tree->reportCommodityMenuFor(inputs));
-        QVERIFY(!tree->reportCommodityMenuFor(folder));
-        QVERIFY(tree->reportCommodityMenuFor(tree->reportsItem()));
+        QVERIFY(!tree->menuForItem(inputs));
+        QVERIFY(!tree->menuForItem(folder));
+        QVERIFY(tree->menuForItem(tree->reportsItem()));
     });
 }
 
@@ -406,8 +406,8 @@ void TreeActionsTest::openRunsTheReportsOfAGroup()
         tree->reloadReportItems();
         MOTListViewItem* empty = Child(tree->reportsItem(), "Empty");
         // Its menu keeps "Open" disabled; the slot itself still answers.
-        tree->reportCommodityMenuFor(empty);
-        QVERIFY(!FindAction(tree->reportCommodityMenuFor(empty), "Open")->isEnabled());
+        tree->menuForItem(empty);
+        QVERIFY(!FindAction(tree->menuForItem(empty), "Open")->isEnabled());
         tree->clearSelection();
         empty->setSelected(true);
         tree->slotOpenModelReports();
