@@ -152,6 +152,8 @@ private slots:
     void reportModeShowsTheOpenReportsRoot();
     void aModelLoadEndsTheFilter();
     void aSolveRunsTheMarkedReports();
+    void everyReportAndCommodityEntryIsServed();
+    void aDoubleClickOnAReportRunsIt();
 
 private:
     QTemporaryDir dir_;
@@ -594,6 +596,52 @@ void TreeActionsTest::aSolveRunsTheMarkedReports()
         QVERIFY(!loc->hasOutput);
         QCOMPARE(tree->firstSelectedItem(), weekly);
         QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeFlow));
+    });
+}
+
+void TreeActionsTest::everyReportAndCommodityEntryIsServed()
+{
+    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* folder = tree->commodityGroupsItem();
+        MOTListViewItem* inputs = Child(folder, "Inputs");
+        for (MOTListViewItem* item : {tree->reportsItem(), folder, inputs, Child(inputs, "Coke")}) {
+            QMenu* menu = tree->menuForItem(item);
+            QVERIFY(menu);
+            std::function<void(QMenu*)> walk = [&](QMenu* m) {
+                for (QAction* a : m->actions()) {
+                    if (a->isSeparator())
+                        continue;
+                    if (a->menu()) {
+                        walk(a->menu());
+                        continue;
+                    }
+                    QVERIFY2(a->statusTip().isEmpty(), qPrintable(item->text(0) + ": " + a->text()));
+                }
+            };
+            walk(menu);
+        }
+        // The shared "Open" submenu sits in the three report menus.
+        QMenu* reports = tree->menuForItem(tree->reportsItem());
+        QAction* open = FindAction(reports, "Open");
+        QVERIFY(open && open->menu());
+        QCOMPARE(FindAction(open->menu(), "On Model")->text(), QStringLiteral("On Model"));
+    });
+}
+
+void TreeActionsTest::aDoubleClickOnAReportRunsIt()
+{
+    ModelQuery* sup = loadReportFixture();
+    QVERIFY(sup);
+    RunGui([sup](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* item = Child(Child(tree->reportsItem(), "Weekly"), "sup");
+        QVERIFY(item);
+        sup->hasOutput = false;
+        tree->clearSelection();
+        item->setSelected(true);
+        emit tree->itemActivated(item, 0);
+        QVERIFY(sup->hasOutput);
+        // A single report runs without the "Run Reports" box.
+        QVERIFY(!g_boxes.titles.contains("Run Reports"));
     });
 }
 
