@@ -226,9 +226,8 @@ void FreeMatchQueryData(MatchContext* c) {
 }
 
 void ClearMatchReplaceState(MatchContext* c) {
-    // The texts are the dialog's from here on; they are forgotten, not freed.
-    c->replaceInputValue = nullptr;
-    c->replaceOutputValue = nullptr;
+    LSSetString(&c->replaceInputValue, nullptr);
+    LSSetString(&c->replaceOutputValue, nullptr);
     c->attachChangesMade = c->attachChangesFailed = 0;
 }
 

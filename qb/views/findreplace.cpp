@@ -45,6 +45,8 @@
 #include "kernel/setwindows.h"
 #include "kernel/walkers.h"
 #include "match/findresults.h"
+#include "match/matchcontext.h"
+#include "match/replace.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/slotbodies.h"
 #include "shell/gui/windowcommands.h"
@@ -488,6 +490,128 @@ int FindReplaceTabDialogImpl::maxFieldLabelWidth()
     return widest;
 }
 
+namespace {
+
+bool IsAttachClass(int32_t classId)
+{
+    return classId == ClassBlender || classId == ClassSeparator || classId == ClassProcess;
+}
+
+// The text the grid shows for a cell of the query; empty when the cell is not shown.
+QString GridTextOf(MatrixTableWidget* grid, const QueryCell* cell)
+{
+    int row = 0, column = 0;
+    if (grid == nullptr || !grid->findCellPosition(&row, &column, cell))
+        return {};
+    return grid->cellText(row, column).trimmed();
+}
+
+// Where a find value goes, by class: attach cells (made for the query) and the one ordinary field.
+char** FindSlotOf(MatchContext* context, int32_t classId, const char* label, bool attachCell)
+{
+    const auto is = [label](const char* text) { return std::strcmp(label, text) == 0; };
+    switch (classId) {
+    case ClassBlender:
+        if (attachCell && is("Commodity"))
+            return &context->inputMask;
+        if (!attachCell && is("Output Commodity"))
+            return &context->outputMask;
+        if (attachCell && is("Commodity Min Parts"))
+            return &context->inputValue;
+        if (attachCell && is("Commodity Max Parts"))
+            return &context->outputValue;
+        break;
+    case ClassSeparator:
+        if (!attachCell && is("Commodity"))
+            return &context->inputMask;
+        if (attachCell && is("Output Commodity"))
+            return &context->outputMask;
+        if (attachCell && is("Output Commodity Min Parts"))
+            return &context->inputValue;
+        if (attachCell && is("Output Commodity Max Parts"))
+            return &context->outputValue;
+        break;
+    case ClassProcess:
+        if (!attachCell)
+            break;
+        if (is("Commodity"))
+            return &context->inputMask;
+        if (is("Output Commodity"))
+            return &context->outputMask;
+        if (is("Quantity Rate"))
+            return &context->inputValue;
+        if (is("Output Quantity Rate"))
+            return &context->outputValue;
+        break;
+    default:
+        break;
+    }
+    return nullptr;
+}
+
+char** ReplaceSlotOf(MatchContext* context, const char* label)
+{
+    for (const char* first : {"Commodity Min Parts", "Output Commodity Min Parts", "Quantity Rate"})
+        if (std::strcmp(label, first) == 0)
+            return &context->replaceInputValue;
+    for (const char* second : {"Commodity Max Parts", "Output Commodity Max Parts", "Output Quantity Rate"})
+        if (std::strcmp(label, second) == 0)
+            return &context->replaceOutputValue;
+    return nullptr;
+}
+
+} // namespace
+
+bool FindReplaceTabDialogImpl::collectFindAttachValues()
+{
+    MatchContext* context = GetMatchContext();
+    FreeMatchQueryData(context);
+    if (findQueryData_ == nullptr || findQueryData_->query == nullptr || findQueryData_->matchRecord == nullptr)
+        return false;
+    const int32_t classId = findQueryData_->matchRecord->classId;
+    if (!IsAttachClass(classId))
+        return false;
+    context->attachNodeClass = static_cast<uint32_t>(classId);
+    int32_t count = 0;
+    QueryCell* cells = QueryCells(&findQueryData_->query->base.base.base.base, &count);
+    bool taken = false;
+    for (int32_t i = 0; i < count; ++i) {
+        if (cells[i].field == nullptr || cells[i].field->label == nullptr)
+            continue;
+        char** slot = FindSlotOf(context, classId, cells[i].field->label, IsCellFieldMadeForCell(&cells[i]));
+        const QString text = slot != nullptr ? GridTextOf(findTable_, &cells[i]) : QString();
+        if (text.isEmpty())
+            continue;
+        SetMatchContextText(slot, text.toUtf8().constData());
+        taken = true;
+    }
+    return taken;
+}
+
+bool FindReplaceTabDialogImpl::collectReplaceAttachValues()
+{
+    MatchContext* context = GetMatchContext();
+    ClearMatchReplaceState(context);
+    if (replaceQueryData_ == nullptr || replaceQueryData_->query == nullptr ||
+        replaceQueryData_->changeRecord == nullptr || !IsAttachClass(replaceQueryData_->changeRecord->classId) ||
+        context->attachNodeClass < 1)
+        return false;
+    int32_t count = 0;
+    QueryCell* cells = QueryCells(&replaceQueryData_->query->base.base.base.base, &count);
+    bool taken = false;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!IsCellFieldMadeForCell(&cells[i]) || cells[i].field->label == nullptr)
+            continue;
+        char** slot = ReplaceSlotOf(context, cells[i].field->label);
+        const QString text = slot != nullptr ? GridTextOf(replaceTable_, &cells[i]) : QString();
+        if (text.isEmpty())
+            continue;
+        SetMatchContextText(slot, text.toUtf8().constData());
+        taken = true;
+    }
+    return taken;
+}
+
 // ---- Type list and scope.
 
 void FindReplaceTabDialogImpl::fillTypeCombo()
@@ -641,10 +765,12 @@ void FindReplaceTabDialogImpl::setupFindTable(LoadSave* matchRecord)
     context->query = findQueryData_;
     findQueryData_->matchRecord = matchRecord;
     FreeMatchQueryData(context);
-    context->attachNodeClass = 0;
+    context->attachNodeClass = matchRecord != nullptr && IsAttachClass(matchRecord->classId)
+                                   ? static_cast<uint32_t>(matchRecord->classId)
+                                   : 0;
     if (matchRecord != nullptr) {
         EnableQueryEditCallbacks(false);
-        findQueryData_->query = CreateQuerySingle(matchRecord, false, false, false);
+        findQueryData_->query = CreateQuerySingle(matchRecord, false, true, false);
         EnableQueryEditCallbacks(true);
         if (findQueryData_->query != nullptr)
             FreeMultiBuckets(&findQueryData_->query->base.base.base.base);
@@ -670,8 +796,10 @@ void FindReplaceTabDialogImpl::setupReplaceTable()
     GetReplaceState().change = replaceQueryData_;
     ClearMatchReplaceState(GetMatchContext());
     if (record != nullptr) {
+        // The attach-point replace cells follow the last find.
+        const bool attach = GetMatchContext()->attachNodeClass >= 1;
         EnableQueryEditCallbacks(false);
-        replaceQueryData_->query = CreateQuerySingle(record, false, false, false);
+        replaceQueryData_->query = CreateQuerySingle(record, false, attach, true);
         EnableQueryEditCallbacks(true);
         if (replaceQueryData_->query != nullptr)
             FreeMultiBuckets(&replaceQueryData_->query->base.base.base.base);
@@ -789,21 +917,22 @@ void FindReplaceTabDialogImpl::slotFind()
         BusyCursor busy;
         findTable_->endCurrentEdit();
         FinishQueryWindowEdit(findTable_);
+        const bool attach = collectFindAttachValues();
         MatchContext* context = GetMatchContext();
-        FreeMatchQueryData(context);
         context->query = findQueryData_;
-        context->attachNodeClass = 0;
+        context->attachNodeClass =
+            attach && findQueryData_->matchRecord != nullptr ? static_cast<uint32_t>(findQueryData_->matchRecord->classId) : 0;
         if (findQueryData_ != nullptr && findQueryData_->query != nullptr) {
             const bool current = currentPeriodRB_->isChecked();
             const bool selected = findSelectedRB_->isChecked();
             if (!current && !selected)
-                ApplyMatchCB(context, this, findQueryData_, false);
+                ApplyMatchCB(context, this, findQueryData_, attach);
             else if (!current)
-                ApplyMatchSelectedCB(context, this, findQueryData_, false);
+                ApplyMatchSelectedCB(context, this, findQueryData_, attach);
             else if (!selected)
-                ApplyMatchCurrentPeriodCB(context, this, findQueryData_, false);
+                ApplyMatchCurrentPeriodCB(context, this, findQueryData_, attach);
             else
-                ApplyMatchSelectedPeriodCB(context, this, findQueryData_, false);
+                ApplyMatchSelectedPeriodCB(context, this, findQueryData_, attach);
             // The engine leaves the window steps to its caller: the calculator follows a find over
             // the selection, the display shows the new selection.
             Root* root = CurrentModelRoot();
@@ -863,25 +992,41 @@ void FindReplaceTabDialogImpl::slotReplace()
         BusyCursor busy;
         replaceTable_->endCurrentEdit();
         FinishQueryWindowEdit(replaceTable_);
+        MatchContext* context = GetMatchContext();
+        const bool attach = context->attachNodeClass >= 1 && collectReplaceAttachValues();
         GetReplaceState().change = replaceQueryData_;
         Root* root = CurrentModelRoot();
         const bool current = currentPeriodRB_->isChecked();
         const bool selected = findSelectedRB_->isChecked();
+        // With attach-point values the summary waits for the attach-point replace.
+        const bool epilog = !attach;
         if (replaceFoundSet_) {
-            ApplyToMatchSetCB(replaceQueryData_, true);
+            ApplyToMatchSetCB(replaceQueryData_, epilog);
         } else if (!current) {
             if (root != nullptr)
                 SelectAllBuckets(root);
             if (selected)
-                ApplyToSelectedCB(replaceQueryData_, true);
+                ApplyToSelectedCB(replaceQueryData_, epilog);
             else
-                ApplyToAllBucketsCB(replaceQueryData_, true);
+                ApplyToAllBucketsCB(replaceQueryData_, epilog);
         } else if (selected) {
             if (root != nullptr)
                 SelectCurrentPeriodObjects(root);
-            ApplyToSelectedCB(replaceQueryData_, true);
+            ApplyToSelectedCB(replaceQueryData_, epilog);
         } else {
-            ApplyToAllCB(replaceQueryData_, true);
+            ApplyToAllCB(replaceQueryData_, epilog);
+        }
+        if (attach) {
+            SetReplaceInProgress(true);
+            try {
+                ApplyToMatchAttachPoints(context);
+            } catch (const ReplaceAbort&) {
+                // The error window has been shown; the summary still tells what was changed.
+            }
+            SetReplaceInProgress(false);
+            LogPrintf("ApplyToMatchAttachPoints: ChangeEpilog called");
+            ChangeEpilog(!replaceFoundSet_ && !selected);
+            LogPrintf("ApplyToMatchAttachPoints: ChangeEpilog finished");
         }
         RepaintDisplay();
         RefreshSetUIDialog();

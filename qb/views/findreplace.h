@@ -100,6 +100,9 @@ private:
     void setupExportTable();
     void updateResultTab();
     int maxFieldLabelWidth();
+    // The attach-point values typed into the grids go to the find engine; true when one was taken.
+    bool collectFindAttachValues();
+    bool collectReplaceAttachValues();
     void setResultTabsEnabled(bool results, bool others);
     void freeFindQuery();
     void freeReplaceQuery();

@@ -160,6 +160,11 @@ struct MessageCase {
     size_t length;
     bool longForm;
 };
+// Named by value: the default printer dumps the padding bytes, which change from build to build.
+void PrintTo(const MessageCase& c, std::ostream* os)
+{
+    *os << c.length << (c.longForm ? "_long" : "_short");
+}
 
 class ConsoleMessage : public ::testing::TestWithParam<MessageCase> {};
 

@@ -355,6 +355,84 @@ private slots:
             d->close();
         });
     }
+
+    // A Process find with attach-point values finds the nodes whose links match and replaces the
+    // links' rates; the replace grid offers the rates only after such a find.
+    void attachPointFindAndReplace()
+    {
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/match/replacemodel.sym"}), 1);
+            WindowEntry(w, {"Edit", "Find", "Nodes or Arcs"})->trigger();
+            FindReplaceTabDialogImpl* d = ExistingFindReplaceDialog();
+            QVERIFY(d);
+            d->typeCombo()->setCurrentIndex(d->typeCombo()->findText("Process"));
+            emit d->typeCombo()->activated(d->typeCombo()->currentIndex());
+            MatrixTableWidget* find = d->findTable();
+            const QStringList labels = find->rowLabels();
+            int commodityRow = -1, rateRow = -1;
+            for (int r = 0; r < labels.size(); ++r) {
+                if (labels[r].simplified() == QLatin1String("Commodity"))
+                    commodityRow = r;  // the attach cells come last
+                if (labels[r].simplified() == QLatin1String("Quantity Rate"))
+                    rateRow = r;
+            }
+            QVERIFY2(commodityRow >= 0 && rateRow > commodityRow, qPrintable(labels.join('|')));
+            auto typeAt = [](MatrixTableWidget* grid, int row, const QString& text) {
+                grid->setCurrentCell(row, 0);
+                grid->editItem(grid->item(row, 0));
+                auto* edit = qobject_cast<QLineEdit*>(grid->openEditor());
+                QVERIFY(edit);
+                edit->selectAll();
+                QTest::keyClicks(edit, text);
+                QTest::keyClick(edit, Qt::Key_Return);
+            };
+            Node* proc = N("Proc");
+            auto rate = [proc](bool input) {
+                for (AttachLink* l = proc->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
+                    if (l->attach && (l->attach->direction == 1) == input)
+                        return reinterpret_cast<PALinkBkt*>(OwnerRecordAt(&l->base.base, 0))->quantityRate;
+                return -999.0;
+            };
+
+            // A rate no link has: nothing found.
+            typeAt(find, commodityRow, "Steel");
+            typeAt(find, rateRow, "7");
+            QTest::mouseClick(d->findButton(), Qt::LeftButton);
+            QCOMPARE(d->resultsLabel()->text(), QStringLiteral("No Result Found"));
+
+            // The input's rate: the process is found, its links collected.
+            d->tabs()->setCurrentIndex(0);
+            typeAt(find, rateRow, "2");
+            QTest::mouseClick(d->findButton(), Qt::LeftButton);
+            QTreeWidget* rows = d->resultBrowser()->tree();
+            QVERIFY(rows->topLevelItemCount() >= 1);
+            for (int i = 0; i < rows->topLevelItemCount(); ++i)
+                QCOMPARE(rows->topLevelItem(i)->text(1), QStringLiteral("Proc"));  // one row a period
+            QVERIFY(GetMatchContext()->attachNodeClass == uint32_t(ClassProcess));
+
+            // The replace grid has the two rates; the input's becomes 5 in every period.
+            d->tabs()->setCurrentIndex(2);
+            MatrixTableWidget* replace = d->replaceTable();
+            QVERIFY2(RowOf(replace, "Quantity Rate") >= 0 && RowOf(replace, "Output Quantity Rate") >= 0,
+                     qPrintable(replace->rowLabels().join('|')));
+            Type(replace, "Quantity Rate", "5");
+            QTest::mouseClick(d->replaceButton(), Qt::LeftButton);
+            QCOMPARE(rate(true), 5.0);
+            QCOMPARE(rate(false), 1.0);
+            if (ReplaceResultsDialogImpl::current())
+                ReplaceResultsDialogImpl::current()->close();
+
+            // A find without attach-point values leaves the rates out of the replace grid.
+            d->typeCombo()->setCurrentIndex(d->typeCombo()->findText("Supply"));
+            emit d->typeCombo()->activated(d->typeCombo()->currentIndex());
+            Type(d->findTable(), "Name", "S1");
+            QTest::mouseClick(d->findButton(), Qt::LeftButton);
+            QCOMPARE(GetMatchContext()->attachNodeClass, 0u);
+            d->tabs()->setCurrentIndex(2);
+            QCOMPARE(RowOf(d->replaceTable(), "Quantity Rate"), -1);
+            d->close();
+        });
+    }
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QtWidgets/QTableWidget>
 
 #include "console/hooks.h"
+#include "dataeditor/dataeditor.h"
 #include "dataeditor/querywindows.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
@@ -87,6 +88,7 @@ private slots:
     {
         QVERIFY(dir_.isValid());
         QVERIFY(guitest::StartEngineIn(dir_.path()));
+        RegisterDataEditor();  // the query windows, as the program registers them
         RegisterViews();
         SetDialogRunner(Runner);
     }
@@ -158,10 +160,8 @@ private slots:
             QVERIFY(!GridLabels(query).contains(field));
             QVERIFY(GridLabels(query).size() < before.size());
 
-            // Query windows still open when a view is applied or the main window goes keep a freed query.
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* q = qobject_cast<QueryDialog*>(top); q && q->isVisible())
-                    q->close();
+            // The query window stays open: applying the view closes it and the exit finds none left.
+            QPointer<QuerySingleDialog> stillOpen = query;
             // The Query menu's entry opens a new dialog; applying a view closes it.
             QAction* entry = WindowEntry(w, {"Query", "Show/Hide Fields..."});
             QVERIFY(entry && entry->isEnabled());
@@ -175,6 +175,7 @@ private slots:
             QVERIFY(view);
             ApplyView(view);
             QVERIFY(!ShowHideFieldsDialog());
+            QVERIFY(!stillOpen || !stillOpen->isVisible());
             QVERIFY(!second->isVisible());
             DeleteView(CurrentModelRoot(), view);
 
