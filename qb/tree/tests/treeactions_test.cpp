@@ -8,6 +8,7 @@
 #include "console/scriptids.h"
 #include "display/gdicons.h"
 #include "groups/commoditygroups.h"
+#include "kernel/classids.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "match/matchmgt.h"
@@ -32,6 +33,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
 #include <functional>
@@ -56,6 +58,13 @@ Boxes g_boxes;
 
 void AnswerDialog(QDialog* dialog)
 {
+    // The save questions on the way out: not saved.
+    if (auto* question = qobject_cast<QMessageBox*>(dialog)) {
+        if (QAbstractButton* no = question->button(QMessageBox::No)) {
+            no->click();
+            return;
+        }
+    }
     if (auto* box = qobject_cast<TAVMessageBox*>(dialog)) {
         g_boxes.titles << box->windowTitle();
         g_boxes.texts << box->textLabel()->text();
@@ -154,6 +163,7 @@ private slots:
     void aSolveRunsTheMarkedReports();
     void everyReportAndCommodityEntryIsServed();
     void aDoubleClickOnAReportRunsIt();
+    void newReportsAndTheirSave();
 
 private:
     QTemporaryDir dir_;
@@ -642,6 +652,57 @@ void TreeActionsTest::aDoubleClickOnAReportRunsIt()
         QVERIFY(sup->hasOutput);
         // A single report runs without the "Run Reports" box.
         QVERIFY(!g_boxes.titles.contains("Run Reports"));
+    });
+}
+
+void TreeActionsTest::newReportsAndTheirSave()
+{
+    RunGui([this](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* group = Child(tree->reportsItem(), "Weekly reports");
+        QVERIFY(group);
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        QVERIFY(Choose(tree, group, "New Report"));
+        QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeReport));
+        MOTListViewItem* fresh = Child(group, "Untitled_1");
+        QVERIFY(fresh);
+        ModelQuery* report = queries->findQueryByDisplayName("Untitled_1");
+        QVERIFY(report && report->isUntitled());
+        QCOMPARE(queries->getCurrentQuery()->displayName, QStringLiteral("Untitled_1"));
+        // A new report can be saved but not marked yet.
+        QMenu* menu = tree->menuForItem(fresh);
+        QVERIFY(FindAction(menu, "Save")->isEnabled());
+        QVERIFY(!FindAction(menu, "Mark for AutoOpen")->isEnabled());
+
+        // "Save As..." asks for its file and renames the item.
+        const QString target = dir_.filePath("flows.smt");
+        QFile::remove(target);
+        g_fileAnswer = {target, "*.smt"};
+        QVERIFY(Choose(tree, fresh, "Save As..."));
+        g_fileAnswer = {};
+        QVERIFY(QFile::exists(target));
+        QCOMPARE(fresh->text(0), QStringLiteral("flows"));
+        QCOMPARE(fresh->dataText(), QStringLiteral("Weekly reports|") + QDir::toNativeSeparators(target));
+        QVERIFY(queries->findQuery(QDir::toNativeSeparators(target)));
+        // Save As returns to the mode it came from (Report here).
+        QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeReport));
+
+        // "New from Selected" in Flow mode: the selected nodes become the new report's pattern.
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        Root* model = queries->mainRoot();
+        int selected = 0;
+        for (Node* n = model->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+            if (n->base.base.base.classId != ClassBlock && selected < 2) {
+                n->base.flags |= ObjFlagSelected;
+                ++selected;
+            }
+        QCOMPARE(selected, 2);
+        QVERIFY(Choose(tree, group, "New from Selected"));
+        ModelQuery* picked = queries->findQueryByDisplayName("Untitled_1");
+        QVERIFY(picked);
+        QVERIFY(picked->root && picked->root->topGraph && picked->root->topGraph->firstNode);
+        QVERIFY(picked->root != model);
+        // In Report mode "New from Selected" is not offered.
+        QVERIFY(!FindAction(tree->menuForItem(group), "New from Selected")->isEnabled());
     });
 }
 
