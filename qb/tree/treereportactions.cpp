@@ -285,23 +285,9 @@ void ModelObjectTree::openReports(int target, bool onlyActive) {
         return;
     }
     if (!IsReportFolder(item)) return;
-    ModelQueryManager* queries = ModelQueryManager::instance();
     const QString groupName = onlyActive ? item->dataText() : item->dataText().section('|', 0, 0);
     int counter = 0;
-    if (ModelQueryGroup* group = queries->findGroup(groupName)) {
-        // A run may rebuild nothing of the group, but the list is taken first all the same.
-        std::vector<ModelTreeComponent*> children;
-        for (int i = 0; i < group->childCount(); ++i) children.push_back(group->childAt(i));
-        for (ModelTreeComponent* child : children) {
-            if (auto* sub = dynamic_cast<ModelQueryGroup*>(child)) {
-                runReportsInGroup(sub->name(), target, onlyActive, counter);
-            } else if (auto* report = dynamic_cast<ModelQuery*>(child)) {
-                if (onlyActive && !queries->isQueryActive(report->name(), groupName)) continue;
-                ++counter;
-                runReport(report->displayName, target, onlyActive);
-            }
-        }
-    }
+    runReportsInGroup(groupName, target, onlyActive, counter);
     if (counter == 0) {
         const QString text = onlyActive && target == ReportOnModel ? tr("No marked report is found!")
                                                                    : tr("No active components found!");
@@ -317,19 +303,7 @@ void ModelObjectTree::slotOpenMarkedReportsOnSelectedNodesArcs() { openReports(R
 void ModelObjectTree::slotOpenMarkedReportsOnSets() { openReports(ReportOnSets, true); }
 
 void ModelObjectTree::openAutoOpenReports() {
-    ModelQueryManager* queries = ModelQueryManager::instance();
-    ModelQueryGroup* root = queries->findGroup(QStringLiteral("Reports"));
-    const int n = queries->getGroupQueryCount(QStringLiteral("Reports"));
-    if (root == nullptr) return;
-    std::vector<ModelTreeComponent*> members;
-    for (int i = 0; i < n && i < root->childCount(); ++i) members.push_back(root->childAt(i));
+    // The reports of "Reports" and its groups that are marked, on the model.
     int counter = 0;
-    for (ModelTreeComponent* member : members) {
-        if (auto* group = dynamic_cast<ModelQueryGroup*>(member))
-            runReportsInGroup(group->name(), ReportOnModel, true, counter);
-        else if (auto* report = dynamic_cast<ModelQuery*>(member);
-                 report != nullptr && queries->isQueryActive(report->name(), QStringLiteral("Reports")))
-            runReport(report->displayName, ReportOnModel, true);
-    }
+    runReportsInGroup(QStringLiteral("Reports"), ReportOnModel, true, counter);
 }
-
