@@ -398,7 +398,8 @@ public slots:
 private:
     void openReports(int target, bool onlyActive);
     void saveReportItem(bool saveAs);
-    void filterDisplayBy(MOTListViewItem* item, bool group);
+    // The filter by the selected group or commodity, or off.
+    void filterDisplayBy(bool on, bool group);
 };
 
 // Builds the panel and the tree as a child of the parent and keeps both; the panel.

@@ -93,7 +93,13 @@ void ModelObjectTree::slotNewCommodityGroup() {
         addCommodityGroupItem(parent, name, true, true);
 }
 
-void ModelObjectTree::filterDisplayBy(MOTListViewItem* item, bool group) {
+void ModelObjectTree::filterDisplayBy(bool on, bool group) {
+    MOTListViewItem* item = firstSelectedItem();
+    if (item == nullptr) return;
+    if (!on) {
+        slotTurnOffFilter();
+        return;
+    }
     SuspendMap(true);
     setCommodityFilterActive(true);
     if (commodityFilterItem_ != nullptr) {
@@ -129,25 +135,9 @@ void ModelObjectTree::filterDisplayBy(MOTListViewItem* item, bool group) {
                                  nullptr, nullptr, kMessageDefaultOk, false);
 }
 
-void ModelObjectTree::slotFilterCommodityGroup(bool on) {
-    MOTListViewItem* item = firstSelectedItem();
-    if (item == nullptr) return;
-    if (!on) {
-        slotTurnOffFilter();
-        return;
-    }
-    filterDisplayBy(item, true);
-}
+void ModelObjectTree::slotFilterCommodityGroup(bool on) { filterDisplayBy(on, true); }
 
-void ModelObjectTree::slotFilterCommodityItem(bool on) {
-    MOTListViewItem* item = firstSelectedItem();
-    if (item == nullptr) return;
-    if (!on) {
-        slotTurnOffFilter();
-        return;
-    }
-    filterDisplayBy(item, false);
-}
+void ModelObjectTree::slotFilterCommodityItem(bool on) { filterDisplayBy(on, false); }
 
 void ModelObjectTree::applyCommodityFilter() {
     MOTListViewItem* item = commodityFilterItem_;
