@@ -160,6 +160,7 @@ private slots:
     void exportWritesTheQuotedCsvTable();
     void reportModeShowsTheOpenReportsRoot();
     void aModelLoadEndsTheFilter();
+    void backToFlowAppliesTheFilterAgain();
     void aSolveRunsTheMarkedReports();
     void everyReportAndCommodityEntryIsServed();
     void aDoubleClickOnAReportRunsIt();
@@ -585,6 +586,27 @@ void TreeActionsTest::aModelLoadEndsTheFilter()
         QVERIFY(!tree->filterOffAction()->isEnabled());
         QVERIFY(!tree->commodityFilterItem());
         QVERIFY(HasIcon(Child(tree->commodityGroupsItem(), "Inputs"), 53));
+    });
+}
+
+void TreeActionsTest::backToFlowAppliesTheFilterAgain()
+{
+    RunGui([](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        MOTListViewItem* inputs = Child(tree->commodityGroupsItem(), "Inputs");
+        QVERIFY(Choose(tree, inputs, "Filter"));
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        Root* model = ModelQueryManager::instance()->mainRoot();
+        model->displayOptions &= ~(2u | 128u);
+        w->slotSetFlowMode();
+        QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeFlow));
+        QVERIFY(model->displayOptions & 128u);
+        // Icons and mark as they were.
+        QVERIFY(tree->commodityFilterActive());
+        QVERIFY(HasIcon(inputs, 72));
+        // Without a filter nothing is applied.
+        tree->slotTurnOffFilter();
+        w->slotSetFlowMode();
+        QVERIFY(!(model->displayOptions & 128u));
     });
 }
 
