@@ -79,6 +79,8 @@ shot periods "$here/testdata/example-tree.sym" --periods
 # model with two scenarios' stored KPIs.
 shot kpi-bar "$here/testdata/scenario/kpi_alerts.sym" --kpi-bar
 shot kpi-polar "$here/testdata/scenario/kpi_alerts.sym" --kpi-polar
+# File > Publish... over two profiles the shot writes into its scratch QORBHOME.
+shot publish "$here/testdata/example.sym" --publish
 shot alerts "$here/testdata/scenario/kpi_alerts.sym" --alerts
 # Reference data editors, each opened from its Tools entry.
 shot currency "$here/testdata/example.sym" --open "Tools,Currency Table..."

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/graphmode.h"
+#include "console/hooks.h"
 #include "display/clip.h"
 #include "kernel/blocks.h"
 #include "kernel/classids.h"
@@ -648,7 +649,8 @@ void GdApplyLonelyFilter(GdView* v, Node* node) {
 }
 
 void GdApplyDisplayFilters(GdView* v) {
-    // Pending: nothing while a publish run is in progress (publish profiles).
+    // A publish run keeps the display quiet: the bits keep their values until the next refresh.
+    if (ConsoleHooks().publishRunning && ConsoleHooks().publishRunning()) return;
     Graph* g = v->graph;
     if (g == nullptr) return;
     for (Node* n = g->firstNode; n != nullptr; n = NextNode(n)) GdApplyNodeFilter(v, n);

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "console/graphmode.h"
+#include "console/hooks.h"
 #include "console/log.h"
 #include "kernel/arcs.h"
 #include "kernel/attach.h"
@@ -487,7 +488,8 @@ void GDisplayWidget::paintEvent(QPaintEvent* e) {
         updateScrollBars();
         scrollStatePending_ = false;
     }
-    if (paintSuspended_) return;
+    // A publish run paints nothing, as suspended painting: the previous content stays.
+    if (paintSuspended_ || (ConsoleHooks().publishRunning && ConsoleHooks().publishRunning())) return;
     preparePicture(e->region());
     const QRect r = e->rect();
     setDamageRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);

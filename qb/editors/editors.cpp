@@ -9,6 +9,7 @@
 #include "editors/fixunfix.h"
 #include "editors/nodedialog.h"
 #include "editors/perioddialog.h"
+#include "editors/publishdialog.h"
 #include "kernel/associations.h"
 #include "kernel/modelroot.h"
 #include "kernel/periods.h"
@@ -68,4 +69,5 @@ void RegisterEditors()
 {
     RegisterNodePeriodEditors();
     RegisterReferenceDataEditors();
+    RegisterPublishWindows();
 }

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+class QObject;
+
 // The variables a post-publish script sees ("$name").
 using PublishScriptVariables = ScriptVariables;
 
@@ -117,6 +119,21 @@ private:
     QMap<QString, QStringList> reportList_;
     int publishStatus_ = 0;
 };
+
+// The window steps of a publish run, which lives below the windows. Each is skipped while null
+// (console mode). The shell registers the save steps while its main window exists; the editors
+// register the script-run window, which shows only while the main window exists.
+struct PublishWindowServiceHooks {
+    // The script-run window of a post-publish script, shown until closeScriptWindow deletes it;
+    // null when no window can be shown.
+    QObject* (*showScriptWindow)(const QString& scriptFile) = nullptr;
+    void (*closeScriptWindow)(QObject* window) = nullptr;
+    // Before the model copy is written: the GUI's local settings (the recent node types among them).
+    void (*beforeModelSave)() = nullptr;
+    // After a complete write: the node names that are not unique are reported.
+    void (*afterModelSave)() = nullptr;
+};
+PublishWindowServiceHooks& PublishWindowHooks();
 
 // Writes the whole model as a gzip command file at path for the client flow's data store (the
 // model path, file kind and modified mark stay as they were, unless path is the model's own file,

@@ -342,17 +342,36 @@ bool PublishProfileManager::launchPostPublishScript(const QString& profileName, 
 {
     const PublishScriptVariables variables = buildScriptVariables(profileName, outputPath, hasExternalProfile);
     const QByteArray script = scriptFile.toUtf8();
+    // The script-run window stays up while the script runs and goes however the script ends.
+    const PublishWindowServiceHooks& windows = PublishWindowHooks();
+    QObject* window = windows.showScriptWindow ? windows.showScriptWindow(scriptFile) : nullptr;
+    const auto closeWindow = [&windows](QObject* w) {
+        if (w && windows.closeScriptWindow)
+            windows.closeScriptWindow(w);
+    };
+    std::unique_ptr<QObject, decltype(closeWindow)> shown(window, closeWindow);
     if (MainWindow())
         LogPrintf("PublishProfile calls ExecMacro with script %s", script.constData());
     return ExecMacro(script.constData(), false, &variables);
+}
+
+PublishWindowServiceHooks& PublishWindowHooks()
+{
+    static PublishWindowServiceHooks hooks;
+    return hooks;
 }
 
 bool SaveAllInUlvTAVModelSymFile(const QString& path)
 {
     LogPrintf("SaveAllInUlvTAVModelSymFile: initializing");
     bool wasModified = IsDocumentModified();
+    const PublishWindowServiceHooks& windows = PublishWindowHooks();
+    if (windows.beforeModelSave)
+        windows.beforeModelSave();
     const QByteArray name = path.toUtf8();
     if (QDir::cleanPath(path) == QDir::cleanPath(GetModelPath())) {
+        ShowInformationDialog(nullptr, QObject::tr("Saving the model").toUtf8().constData(),
+                              QObject::tr("Overwriting the original model \"%1\".").arg(path).toUtf8().constData(), 0, 0);
         LogPrintf("SaveAllInUlvTAVModelSymFile: Overwriting the original model \"%s\"\n", name.constData());
         wasModified = false;
     }
@@ -376,6 +395,8 @@ bool SaveAllInUlvTAVModelSymFile(const QString& path)
     SaveEpilog(nullptr, root, name.constData());
     SetFileKind(kind);
     SetDocumentModified(wasModified);
+    if (saved && windows.afterModelSave)
+        windows.afterModelSave();
     if (!saved) {
         const std::string reason = SystemReason(manager->errorNumber() != 0 ? manager->errorNumber() : EIO);
         LogPrintf("SaveAllInUlvTAVModelSymFile: could not save model \"%s\": %s\n", name.constData(), reason.c_str());

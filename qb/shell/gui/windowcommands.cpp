@@ -25,6 +25,7 @@
 #include "kernel/records.h"
 #include "kernel/setwindows.h"
 #include "match/querymanager.h"
+#include "publish/publishprofiles.h"
 #include "scenario/riskmanager.h"
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/fitzoom.h"
@@ -1290,6 +1291,9 @@ void RegisterWindowCommandHooks()
     ModelProgressDialog().start = ProgressStart;
     ModelProgressDialog().setValue = ProgressValue;
     ModelProgressDialog().finish = ProgressFinish;
+    // The publish run's model copy: the local settings written first, the node names checked after.
+    PublishWindowHooks().beforeModelSave = writeLastContext;
+    PublishWindowHooks().afterModelSave = [] { CheckForNodeCollisions(); };
     // A model the console loaded before the window opened: its record names its file.
     if (ModelQuery* record = MainRecord(); record && !IsUntitledFileName(GetModelPath()))
         record->setName(GetModelPath());
@@ -1308,4 +1312,6 @@ void UnregisterWindowCommandHooks()
     h.modelTreeLoadEpilog = nullptr;
     h.collapseModelTree = nullptr;
     ModelProgressDialog() = ModelProgressDialogHooks{};
+    PublishWindowHooks().beforeModelSave = nullptr;
+    PublishWindowHooks().afterModelSave = nullptr;
 }

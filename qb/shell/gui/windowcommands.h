@@ -115,6 +115,7 @@ void OpenHelpDocument(PdfHelpViewer* viewer);
 using HelpOpener = bool (*)(const QString& path);
 void SetHelpOpener(HelpOpener opener);
 
-// The window steps of loads, imports and saves, and the progress dialog, while the window exists.
+// The window steps of loads, imports and saves (the publish run's model copy too), and the progress
+// dialog, while the window exists.
 void RegisterWindowCommandHooks();
 void UnregisterWindowCommandHooks();

@@ -4,7 +4,8 @@
 // [--box TEXT] [--grid NODE] [--tree] [--tree-reports] [--query-single NODE,NODE] [--sets] [--views] [--view-options]
 // [--query-windows NODE,NODE] [--scenario-dialog] [--event-dialog] [--replace-results] [--nodes] [--periods]
 // [--kpi-bar] [--kpi-polar] [--alerts] [--solve-summary] [--solving-model] [--open TITLE,ENTRY] [--find-replace]
-// [--map-legend] MODEL OUT.png. --map-legend shows the Map page with View > Show Map Legend.
+// [--map-legend] [--publish] MODEL OUT.png. --map-legend shows the Map page with View > Show Map Legend;
+// --publish writes two publish profiles into a QORBHOME in the working folder and opens File > Publish....
 // With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
@@ -80,6 +81,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QRadioButton>
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -95,6 +97,8 @@
 #include "editors/editors.h"
 #include "editors/nodedialog.h"
 #include "editors/perioddialog.h"
+#include "kernel/ls.h"
+#include "publish/publishprofiles.h"
 #include "groups/periodgroups.h"
 
 #include <cstdio>
@@ -185,6 +189,7 @@ int main(int argc, char** argv)
     bool findReplace = false;
     int kpiTab = -1;
     bool alerts = false;
+    bool publish = false;
     int first = 1;
     for (; first < argc - 2; ++first) {
         if (std::strcmp(argv[first], "--exit-process") == 0)
@@ -253,6 +258,8 @@ int main(int argc, char** argv)
             kpiTab = 1;
         else if (std::strcmp(argv[first], "--alerts") == 0)
             alerts = true;
+        else if (std::strcmp(argv[first], "--publish") == 0)
+            publish = true;
         else
             break;
     }
@@ -278,6 +285,31 @@ int main(int argc, char** argv)
         return 1;
     Run(script::kReturnFromUi, {"returnfromui", exitProcess ? "n" : "y"});
     Run(script::kCopyright, {"copyright", "n"});
+    if (publish) {
+        // Two profiles in the working folder's installation; the model's plan texts for the XML group.
+        const QString home = QDir::currentPath() + QStringLiteral("/inst");
+        QDir().mkpath(home);
+        setenv("QORBHOME", home.toLocal8Bit().constData(), 1);
+        PublishProfileManager* store = PublishProfileManager::instance();
+        store->readProfiles();
+        store->addProfile(QStringLiteral("ERP Supply Plan"), QStringLiteral("Sourcing recommendations\\nfor the weekly ERP run"),
+                          QStringLiteral("/data/publish/supply_plan.xml"), QStringLiteral("/data/scripts/upload.sh"),
+                          {QStringLiteral("/data/reports/sourcing.smt")}, QString(), false);
+        store->addProfile(QStringLiteral("KPI Dashboard"), QStringLiteral("Costs and fill rates by period"),
+                          QStringLiteral("/data/publish/dashboard.csv"), QString(),
+                          {QStringLiteral("/data/reports/kpis.smt")}, QString(), true);
+        store->writeProfiles();
+        if (Root* root = CurrentModelRoot()) {
+            LSSetString(&root->supplyPlanName, "Week 50 supply plan");
+            LSSetString(&root->demandPlanName, "Week 50 forecast");
+            LSSetString(&root->text, "Ore, coke and steel over three weeks.");
+        }
+        QTimer::singleShot(900, &app, [] {
+            QORBQtMainWindow* window = MainWindow();
+            if (QAction* entry = window ? FindMenuEntry(window, {"File", "Publish..."}) : nullptr)
+                entry->trigger();
+        });
+    }
     const QString out = QString::fromLocal8Bit(argv[argc - 1]);
     bool saved = false;
     // Xvfb has no window manager to maximise the window: it gets the whole screen here.
@@ -694,7 +726,7 @@ int main(int argc, char** argv)
     const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
                              queryNodes || queryTableNodes || sets || views || scenarioDialog || eventDialog ||
                              replaceResults || nodesDialog || periodsDialog || solveSummary || openEntry || findReplace ||
-                             mapLegend || viewOptions || treeReports;
+                             mapLegend || viewOptions || publish || treeReports;
     QTimer::singleShot(solvingModel ? 24 * 3600 * 1000 : 1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
