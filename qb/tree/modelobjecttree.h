@@ -13,6 +13,7 @@
 #include "tree/motlistviewitem.h"
 #include "shell/gui/treepanel.h"
 
+class FindReplaceTabDialogImpl;
 class ModelQuery;
 class ModelQueryGroup;
 class QORBQtMainWindow;
@@ -22,6 +23,7 @@ class QKeyEvent;
 class QMenu;
 struct BlockTree;
 struct Block;
+struct QueryObjectList;
 struct MatchChange;
 struct Root;
 struct Set;
@@ -148,7 +150,6 @@ public:
     void RightButtonClickedSlot(QContextMenuEvent* event);
     // The menu the handler shows for the item in the current mode, prepared; null when none.
     QMenu* menuForItem(MOTListViewItem* item);
-    QList<QMenu*> contextMenus() const;
     std::vector<ModelTreeWindowEntry> windowEntries() const { return windowEntries_; }
     void setActionsEnabled(const QList<QAction*>& actions, bool on);
     void setReportActionsEnabled(bool on);
@@ -195,10 +196,53 @@ public slots:
     void ViewNewSlot();
     void slotSelectKPIsColumns();
     void slotNewEvent();
-    void slotPropertiesAlertGroup();
     void slotPropertiesModelQueryItem();
     void slotPropertiesModelQueryRoot();
     void slotPropertiesModelQueryGroup();
+
+    // Scenario, event and alert actions (treeactions.cpp); each acts on the first selected item.
+    void slotNewScenario();
+    void slotRunScenario();
+    void slotDuplicateScenario();
+    void slotDeleteScenario();
+    void slotScenarioProperties();
+    void slotShowKpi();
+    void slotPenaltyCostsScenariosRoot();
+    void slotEditEvent();
+    void slotDuplicateEvent();
+    void slotDeleteEvent();
+    void slotDeleteEventFromScenario();
+    void slotPropertiesAlertGroup();
+    // Block, view, find query and period group actions (treeblockactions.cpp).
+    void BlockSlot();
+    void UnblockSlot();
+    void BlockAddSelectedSlot();
+    void BlockPropertiesSlot();
+    void BlockSinglePeriodPropertiesSlot();
+    void BlockMultiPeriodPropertiesSlot();
+    void BlockBarChartPropertiesSlot();
+    void ViewRestoreSlot();
+    void ViewSaveCurrentSlot();
+    void ViewDeleteSlot();
+    void FindRunAllSlot();
+    void EditFindQuerySlot();
+    void FindNewSlot();
+    void FindDeleteSlot();
+    void PeriodDeleteSlot();
+
+public:
+    // False while a scenario runs: the reload of its model keeps the scenario branch as it is.
+    bool collapseScenariosOnLoad() const { return collapseScenariosOnLoad_; }
+
+private:
+    Set* selectedBlockSet() const;
+    View* selectedView() const;
+    MatchChange* selectedFindQuery() const;
+    // The block query windows on the selected block's Block node, within the open-window limit.
+    void openBlockQueries(void (*open)(const QueryObjectList&));
+    // The main window's find dialog with its type list filled, the favourite button off and the
+    // class chosen; null without a main window.
+    FindReplaceTabDialogImpl* prepareFindDialog(int32_t classId);
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;

@@ -2,7 +2,7 @@
 // that keeps the action), chosen per item kind by a table of rules, each rule with the step that
 // enables, checks or renames its menu's entries before it is shown; and the actions that belong to
 // the menus themselves (find and replace, block layout and duplication, new view, KPI selection,
-// new event, the alert and report properties).
+// new event, the report properties).
 //
 // Adding a menu: declare its QMenu* field (and the QAction* fields the handler changes) in
 // modelobjecttree.h, add its table to buildMenus (after the submenus it uses), and add its rule to
@@ -14,7 +14,6 @@
 
 #include <initializer_list>
 
-#include "analysisui/alertproperties.h"
 #include "analysisui/kpiselect.h"
 #include "analysisui/scenarioui.h"
 #include "console/graphmode.h"
@@ -316,9 +315,11 @@ void ModelObjectTree::buildMenus() {
                 menu->addSeparator();
                 continue;
             } else {
-                action = new TreeMenuAction(QObject::tr(row.text), menu);
-                action->setCheckable((row.flags & kCheckable) != 0);
-                menu->addAction(action);
+                auto* entry = new TreeMenuAction(QObject::tr(row.text), menu);
+                entry->setCheckable((row.flags & kCheckable) != 0);
+                menu->addAction(entry);
+                entry->markMenuConnections();
+                action = entry;
                 // Window rows are connected by the window once it has built the panel.
                 if ((row.flags & kWindow) != 0)
                     windowEntries_.push_back({action, row.slot});
@@ -336,17 +337,6 @@ void ModelObjectTree::buildMenus() {
     const bool clipboardEmpty = CommodityClipboard::instance()->held == nullptr;
     enableAction(folderPasteAction_, !clipboardEmpty);
     enableAction(groupPasteAction_, !clipboardEmpty);
-}
-
-QList<QMenu*> ModelObjectTree::contextMenus() const {
-    QList<QMenu*> menus;
-    for (QMenu* menu : {modelDataMenu_, blocksFolderMenu_, blockMenu_, duplicateMenu_, commodityGroupsFolderMenu_,
-                        commodityGroupMenu_, commodityMenu_, periodGroupsFolderMenu_, allPeriodGroupMenu_,
-                        periodGroupMenu_, favoritesMenu_, viewMenu_, findQueryMenu_, reportsFolderMenu_,
-                        reportGroupMenu_, reportMenu_, openReportsMenu_, openMarkedReportsMenu_, alertsMenu_,
-                        scenariosFolderMenu_, scenarioMenu_, linkedEventMenu_, eventMenu_})
-        if (menu != nullptr) menus << menu;
-    return menus;
 }
 
 void ModelObjectTree::contextMenuEvent(QContextMenuEvent* event) { RightButtonClickedSlot(event); }
@@ -657,14 +647,6 @@ void ModelObjectTree::slotNewEvent() {
     const bool planned = action != nullptr && action->data().toInt() == 1;
     // The new event's item comes with the risk manager's signal.
     RunNewEventDialog(nullptr, planned ? scen::kPlannedEvent : scen::kUnplannedEvent);
-}
-
-void ModelObjectTree::slotPropertiesAlertGroup() {
-    MOTListViewItem* item = firstSelectedItem();
-    if (item == nullptr) return;
-    const AlertKey* key = item->alertKey();
-    const bool alertItem = item->itemKind == KindAlertCategory || item->itemKind == KindAlertType;
-    OpenAlertPropertiesDialog(alertItem && key != nullptr ? key->category : 6);
 }
 
 void ModelObjectTree::slotPropertiesModelQueryItem() {

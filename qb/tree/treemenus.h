@@ -1,7 +1,6 @@
 // The entries of the model tree's context menus.
 #pragma once
 
-#include <QtCore/QMetaMethod>
 #include <QtGui/QAction>
 
 // A context-menu entry that can tell whether anything receives its trigger: an entry without a
@@ -9,5 +8,10 @@
 class TreeMenuAction : public QAction {
 public:
     using QAction::QAction;
-    bool hasReceiver() const { return isSignalConnected(QMetaMethod::fromSignal(&QAction::triggered)); }
+    // Called once the action is in its menu: the menu's own connections are not receivers.
+    void markMenuConnections() { own_ = receivers(SIGNAL(triggered(bool))); }
+    bool hasReceiver() const { return receivers(SIGNAL(triggered(bool))) > own_; }
+
+private:
+    int own_ = 0;
 };

@@ -119,7 +119,11 @@ void RegisterEngineEntries() {
     });
     ModelTreePanelServiceHooks& h = ModelTreePanelHooks();
     h.loadEpilog = [] { WithTree([](ModelObjectTree* t) { t->LoadEpilog(); }); };
-    h.collapseScenariosEvents = [] { WithTree([](ModelObjectTree* t) { t->collapseScenariosEvents(); }); };
+    h.collapseScenariosEvents = [] {
+        WithTree([](ModelObjectTree* t) {
+            if (t->collapseScenariosOnLoad()) t->collapseScenariosEvents();
+        });
+    };
     TreeHooks().commodityFilterApplied = [] { return Tree() != nullptr && Tree()->commodityFilterActive(); };
     CommodityListHooks().nodeRenamed = [] {
         if (MainWindow() == nullptr) return;

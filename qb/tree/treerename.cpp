@@ -107,6 +107,7 @@ void ModelObjectTree::renameCommodityGroup(MOTListViewItem* item) {
         Critical(this, tr("Group name must be unique."));
         restoreItemText(item, old);
     } else if (groups->renameGroupAndItem(old, name)) {
+        SetModelModified(true);
         nameBeforeEdit_ = name;
     } else {
         Critical(this, tr("Could not rename commodity group."));
@@ -151,6 +152,7 @@ void ModelObjectTree::renamePeriodGroup(MOTListViewItem* item) {
     const QString old = nameBeforeEdit_;
     if (name == old) return;
     if (RenamePeriodGroup(name, old)) {
+        SetModelModified(true);
         WindowRefreshPeriodGroupList(name);
         nameBeforeEdit_ = name;
         return;
@@ -214,7 +216,13 @@ void RenameRiskItem(ModelObjectTree* tree, MOTListViewItem* item, const QString&
     } else if ((risk->*exists)(name)) {
         if (name != old) box(texts.duplicate);
     } else if (name != old) {
-        if ((risk->*rename)(old, name)) return;
+        // The manager's signal gives the item its new name.
+        item->setText(0, old);
+        if ((risk->*rename)(old, name)) {
+            // Scenarios and events are saved with the model.
+            SetModelModified(true);
+            return;
+        }
         box(texts.failed);
     }
     item->setText(0, old);

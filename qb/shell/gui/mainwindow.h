@@ -53,7 +53,8 @@ public:
     void fillPeriodGroupLevelCombo();
     void refillPeriodGroupLevelCombo(const QString& fallback);
     void setPeriodGroupLevel(const QString& level);
-    void resetPeriodGroupLevel();
+    // Also reached by name from the model tree's period group actions.
+    Q_INVOKABLE void resetPeriodGroupLevel();
     QString currentPeriodTabText() const;
     bool isAllPeriodsLevel() const;
     bool isEditPeriodGroupsChosen() const;

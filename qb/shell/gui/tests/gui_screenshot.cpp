@@ -4,8 +4,9 @@
 // [--box TEXT] [--grid NODE] [--tree] [--tree-reports] [--query-single NODE,NODE] [--sets] [--views] [--view-options]
 // [--query-windows NODE,NODE] [--scenario-dialog] [--event-dialog] [--replace-results] [--nodes] [--periods]
 // [--kpi-bar] [--kpi-polar] [--alerts] [--solve-summary] [--solving-model] [--open TITLE,ENTRY] [--find-replace]
-// [--map-legend] [--publish] MODEL OUT.png. --map-legend shows the Map page with View > Show Map Legend;
+// [--map-legend] [--publish] [--tree-menu ITEM] MODEL OUT.png. --map-legend shows the Map page with View > Show Map Legend;
 // --publish writes two publish profiles into a QORBHOME in the working folder and opens File > Publish....
+// --tree-menu opens the model tree's context menu on the item of that text.
 // With --fit-select the network
 // display is fitted to the model and the named node selected
 // before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
@@ -44,6 +45,7 @@
 #include "dataeditor/dataeditor.h"
 #include "match/replace.h"
 #include "scenario/riskmanager.h"
+#include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QTabWidget>
 #include "dataeditor/matrices.h"
@@ -78,6 +80,7 @@
 #include "views/viewdialog.h"
 #include "views/viewoptions.h"
 #include "views/views.h"
+#include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QRadioButton>
 
@@ -167,6 +170,7 @@ int main(int argc, char** argv)
     const char* contextMenu = nullptr;
     bool tree = false;
     bool treeReports = false;
+    const char* treeMenu = nullptr;
     bool nodesDialog = false;
     bool periodsDialog = false;
     const char* menu = nullptr;
@@ -204,6 +208,8 @@ int main(int argc, char** argv)
             tree = true;
         else if (std::strcmp(argv[first], "--tree-reports") == 0)
             tree = treeReports = true;
+        else if (std::strcmp(argv[first], "--tree-menu") == 0 && first + 1 < argc - 2)
+            treeMenu = argv[++first];
         else if (std::strcmp(argv[first], "--open-properties") == 0)
             properties = true;
         else if (std::strcmp(argv[first], "--fit-select") == 0 && first + 1 < argc - 2)
@@ -436,6 +442,25 @@ int main(int argc, char** argv)
             reports->setSelected(true);
             if (QMenu* menu = view->menuForItem(reports))
                 menu->popup(view->viewport()->mapToGlobal(view->visualItemRect(reports).center()));
+        });
+    }
+    if (treeMenu) {
+        // A right click on the item: the menu runs its own loop until the picture is taken.
+        QTimer::singleShot(900, &app, [treeMenu] {
+            QORBQtMainWindow* window = MainWindow();
+            ModelObjectTree* view = ModelObjectTree::instance();
+            MOTListViewItem* item = view ? view->findItemByText(QString::fromUtf8(treeMenu)) : nullptr;
+            if (!window || !item)
+                return;
+            window->mainSplitter->setSizes({380, window->width() - 380});
+            for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+                p->setExpanded(true);
+            view->scrollToItem(item);
+            view->setCurrentItem(item);
+            QApplication::processEvents();
+            const QPoint at = view->visualItemRect(item).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view->viewport(), &event);
         });
     }
     if (contextMenu) {
@@ -726,7 +751,7 @@ int main(int argc, char** argv)
     const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
                              queryNodes || queryTableNodes || sets || views || scenarioDialog || eventDialog ||
                              replaceResults || nodesDialog || periodsDialog || solveSummary || openEntry || findReplace ||
-                             mapLegend || viewOptions || publish || treeReports;
+                             mapLegend || viewOptions || publish || treeReports || treeMenu;
     QTimer::singleShot(solvingModel ? 24 * 3600 * 1000 : 1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
@@ -747,7 +772,9 @@ int main(int argc, char** argv)
             FreeQuery(reinterpret_cast<LoadSave*>(gridQuery));
         gridQuery = nullptr;
         CloseAllQueries();
-        // A modal window opened by --open ends its own loop first.
+        // A menu left open (--tree-menu) and a modal window opened by --open end their own loops first.
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
         for (int i = 0; i < 8 && QApplication::activeModalWidget(); ++i)
             QApplication::activeModalWidget()->close();
         window->close();
