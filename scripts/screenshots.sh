@@ -64,6 +64,7 @@ awk 'BEGIN { for (p = 1; p <= 12; p++) printf "addperiod <name> \"P%d\"\n", p; p
 shot solving-model "$home/larger.sym" --solving-model
 shot query-single "$here/testdata/example.sym" --query-single "Ore Mine,Coke Plant,Depot"
 shot model-tree "$here/testdata/example-tree.sym" --tree
+shot tree-reports "$here/testdata/example-tree.sym" --tree-reports
 shot tree-actions "$here/testdata/example-tree.sym" --tree-menu Relining
 shot sets "$here/testdata/example-tree.sym" --sets
 shot views "$here/testdata/example-tree.sym" --views

@@ -86,6 +86,21 @@ struct CookieState {
     int* error;
 };
 
+// Only the position is asked (ftell: how much was written); the stream never moves.
+int CookieSeek(void* cookie, off64_t* offset, int whence)
+{
+    auto* state = static_cast<CookieState*>(cookie);
+    if (whence != SEEK_CUR || *offset != 0) {
+        errno = ESPIPE;
+        return -1;
+    }
+    const off_t at = ::lseek(state->fd, 0, SEEK_CUR);
+    if (at < 0)
+        return -1;
+    *offset = at;
+    return 0;
+}
+
 ssize_t CookieWrite(void* cookie, const char* data, size_t size)
 {
     auto* state = static_cast<CookieState*>(cookie);
@@ -262,7 +277,7 @@ bool OutputFile::open()
     }
     cookieError_ = 0;
     auto* state = new CookieState{fd, &cookieError_};
-    cookie_io_functions_t io{nullptr, CookieWrite, nullptr, CookieClose};
+    cookie_io_functions_t io{nullptr, CookieWrite, CookieSeek, CookieClose};
     stream_ = fopencookie(state, "w", io);
     if (!stream_)
         delete state;

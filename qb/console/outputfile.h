@@ -20,6 +20,7 @@ public:
     // directly). False when it cannot: reason() says why.
     bool open();
     // The stream while open, else null.
+    // The stream; ftell on it tells how far the file was written (it cannot be moved).
     FILE* stream() const { return stream_; }
     // Writes the whole text; false once a write failed (the failure is kept for commit).
     bool write(const char* text, size_t length);

@@ -7,6 +7,7 @@
 
 #include "console/graphmode.h"
 #include "display/gdisplay.h"
+#include "match/querymanager.h"
 #include "kernel/classids.h"
 #include "kernel/modelroot.h"
 #include "kernel/nodebox.h"
@@ -206,9 +207,9 @@ void StoreViewInModel() {
     GDisplayWidget* d = DisplayWidget();
     Root* root = CurrentModelRoot();
     if (d == nullptr || root == nullptr) return;
-    // Pending: in Report mode the base model's root (kept in the model context) is left alone; the
-    // report's own root is current only once report queries land, so Report mode stores nothing.
-    if (GraphModeManager::instance()->mode == kGraphModeReport) return;
+    // In Report mode the model's own root keeps the view it had; a report's root takes the display's.
+    if (GraphModeManager::instance()->mode == kGraphModeReport && root == ModelQueryManager::instance()->mainRoot())
+        return;
     root->scale = d->scale();
     root->xCorner = d->originX();
     root->yCorner = d->originY();

@@ -36,7 +36,9 @@ bool ModelQuery::renameFile(const QString& oldPath, const QString&) {
 bool ModelQuery::fileExists() const { return !name_.isEmpty() && QFileInfo::exists(name_); }
 
 bool ModelQuery::isUntitled() const {
-    return QFileInfo(name_).fileName().startsWith(QCoreApplication::translate("QObject", "untitled"));
+    // New reports' names start with a capital ("Untitled_1.smt").
+    return QFileInfo(name_).fileName().startsWith(QCoreApplication::translate("QObject", "untitled"),
+                                                  Qt::CaseInsensitive);
 }
 
 ModelQueryGroup::ModelQueryGroup(const QString& name, const QString& description)

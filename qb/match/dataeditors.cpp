@@ -2,6 +2,7 @@
 // editor started per block with its command arguments; all of them stopped on exit.
 #include "match/matchmgt.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,29 @@ void MatchMGT::RunDataEditors(bool keepRunning) {
         return;
     }
     LogPrintf("Read from %s", name.constData());
+    // A large read shows its progress, a small one the busy cursor.
+    const ReportRunWindowServiceHooks& windows = ReportRunWindowHooks();
+    const bool display = ReportScenarioHooks().displayExists && ReportScenarioHooks().displayExists();
+    std::fseek(in, 0, SEEK_END);
+    const long size = std::ftell(in);
+    std::rewind(in);
+    bool progress = false;
+    long step = 400;
+    int shown = -1;
+    if (display) {
+        if (modelSize_ <= 400000 || size <= 400000 || windows.beginProgress == nullptr) {
+            SetBusyCursor();
+        } else {
+            step = size >= 400 ? std::max(1L, size / 7250) : 400;
+            progress = true;
+            windows.beginProgress();
+        }
+    }
+    auto finish = [&] {
+        if (!display) return;
+        if (progress && windows.endProgress) windows.endProgress();
+        RestoreBusyCursor();
+    };
     std::vector<DataEditorEntry> entries;
     FILE* out = nullptr;
     std::string line;
@@ -102,6 +126,7 @@ void MatchMGT::RunDataEditors(bool keepRunning) {
                             "existing directory with write privileges: TMPDIR, TMP, TEMP and HOME. The application must "
                             "restart if environment variables are changed."));
                 std::fclose(in);
+                finish();
                 return;
             }
             entries.push_back(entry);
@@ -112,6 +137,13 @@ void MatchMGT::RunDataEditors(bool keepRunning) {
             break;
         }
         ++entries.back().lineCount;
+        if (progress && size >= 400 && entries.back().lineCount % step == 0 && windows.setProgress) {
+            const int percent = static_cast<int>(std::clamp(std::ftell(in) * 100 / size, 0L, 100L));
+            if (percent != shown) {
+                shown = percent;
+                windows.setProgress(percent);
+            }
+        }
     }
     std::fclose(in);
     if (out != nullptr && std::fclose(out) != 0) failed = true;
@@ -121,6 +153,7 @@ void MatchMGT::RunDataEditors(bool keepRunning) {
         Critical(Tr("Not enough temporary disk space in %1.  Cannot start Data Editor(s).  Change the TMPDIR environment "
                     "variable to a directory with more space and restart the application.")
                      .arg(dir));
+        finish();
         return;
     }
     EnsureConsoleApplication();
@@ -144,10 +177,12 @@ void MatchMGT::RunDataEditors(bool keepRunning) {
         if (ProcessManager::instance()->startProcess(args) == nullptr) {
             Critical(Tr("Unable to start the Data Editor.") + QStringLiteral("  ") + Tr("Child unable to start."));
             RemoveAll(entries);
+            finish();
             return;
         }
         e.path.clear();  // the editor owns the file now
     }
+    finish();
 }
 
 void MatchMGT::closeDataEditors() {

@@ -82,6 +82,11 @@ ReportScenarioServiceHooks& ReportScenarioHooks() {
     return hooks;
 }
 
+ReportRunWindowServiceHooks& ReportRunWindowHooks() {
+    static ReportRunWindowServiceHooks hooks;
+    return hooks;
+}
+
 // One report query's search over the working model.
 struct MatchSearch {
     MatchMGT* mgt;
@@ -170,6 +175,7 @@ struct MatchSearch {
 
     void advance(size_t p, size_t i) {
         if (ReportState().abort) return;
+        mgt->refreshFeedback();
         const std::vector<LoadSave*>& path = mgt->paths_[p].elements;
         if (i + 2 >= path.size()) {
             complete(p);
@@ -511,8 +517,13 @@ bool MatchMGT::applyMgtList(const QList<ModelQuery*>& list, bool flag, bool star
     ReblockAll();
     const QString modelPath = GetModelPath();
     modelSize_ = static_cast<int32_t>(QFileInfo(modelPath).size());
+    const ReportRunWindowServiceHooks& windows = ReportRunWindowHooks();
+    feedback_ = DisplayExists() && modelSize_ > 400000 && windows.openFeedback != nullptr;
+    if (feedback_) windows.openFeedback();
     QString message;
     for (ModelQuery* q : list) matchMGT(q, message);
+    if (DisplayExists() && !(windows.closeFeedback && windows.closeFeedback())) RestoreBusyCursor();
+    feedback_ = false;
     LogPrintf("MatchMGT::applyMgts: end matching...\n");
     output_ = nullptr;
     bool written = false;
@@ -549,6 +560,14 @@ void MatchMGT::matchMGT(ModelQuery* query, QString& message) {
     Root* model = CurrentModelRoot();
     const QByteArray path = query->name().toUtf8();
     CurrentReportQueryName() = query->name();
+    if (DisplayExists()) {
+        if (feedback_ && ReportRunWindowHooks().showFeedback) {
+            feedbackShown_ = 0;
+            ReportRunWindowHooks().showFeedback(query->name(), QString::fromStdString(GetSmartFilePath()));
+        } else {
+            RestoreBusyCursor();
+        }
+    }
     WriteReportStartLines(output_, path.constData(), model);
     LogPrintf("matchMGT: initForTrav");
     {
@@ -578,6 +597,39 @@ void MatchMGT::matchMGT(ModelQuery* query, QString& message) {
     paths_.clear();
 }
 
+void MatchMGT::refreshFeedback() {
+    if (!feedback_ || output_ == nullptr || ReportRunWindowHooks().refreshFeedback == nullptr) return;
+    const long size = std::ftell(output_);
+    if (size < 0) return;
+    // A smaller file is a new one.
+    if (feedbackShown_ > size) feedbackShown_ = 0;
+    if (size - feedbackShown_ <= 32768) return;
+    feedbackShown_ = size;
+    const QString text = size < 1048576 ? QString::asprintf("%.2f KB", size / 1024.0)
+                                        : QString::asprintf("%.2f MB", size / 1048576.0);
+    ReportRunWindowHooks().refreshFeedback(text);
+}
+
+void MatchMGT::slotExportMgtSelect() {
+    ModelQueryManager* manager = ModelQueryManager::instance();
+    ModelQuery* query = manager->findCurrentQueryEntry();
+    if (query == nullptr) return;
+    manager->setGuiUpdates(false);
+    GraphModeManager* modes = GraphModeManager::instance();
+    const int mode = modes->mode;
+    if (mode != kGraphModeReport) modes->setGraphMode(kGraphModeReport);
+    manager->openQuery(query);
+    if (mode != kGraphModeReport) {
+        // A replace's backups point into the root being left.
+        ClearObjBackups();
+        manager->activateModelRoot();
+        modes->setGraphMode(mode);
+    }
+    if (ReportRunWindowHooks().showCurrentModel) ReportRunWindowHooks().showCurrentModel();
+    if (PatternHasNodes(query) && ReportRunWindowHooks().exportReport) ReportRunWindowHooks().exportReport(query);
+    manager->setGuiUpdates(true);
+}
+
 int MatchMGT::exportMgtByName(const char* mgtName, const char* fileName) {
     ModelQuery* q = ModelQueryManager::instance()->findQuery(QString::fromUtf8(mgtName != nullptr ? mgtName : ""));
     if (q == nullptr) {
@@ -590,6 +642,8 @@ int MatchMGT::exportMgtByName(const char* mgtName, const char* fileName) {
 
 int MatchMGT::ExportMgt(ModelQuery* query, const char* fileName) {
     LogPrintf("ExportMgt: begin matching...\n");
+    // A Cancel of an earlier run must not stop the export's search.
+    cancel_ = false;
     ReportState().csvMode = true;
     PatternHasNodes(query);
     Root* before = CurrentModelRoot();

@@ -27,6 +27,28 @@ struct ReportScenarioServiceHooks {
 };
 ReportScenarioServiceHooks& ReportScenarioHooks();
 
+// The windows of a report run in the GUI, registered while the main window exists (null entries in
+// console runs).
+struct ReportRunWindowServiceHooks {
+    // The feedback window of a run over a large model: made when the run starts, shown for each
+    // report with its file and the solution file, its size label refreshed while the output grows
+    // (pending GUI events are processed there, which is when Cancel takes effect), closed when the
+    // run ends; closeFeedback is false when there was none.
+    void (*openFeedback)() = nullptr;
+    void (*showFeedback)(const QString& reportPath, const QString& outputPath) = nullptr;
+    void (*refreshFeedback)(const QString& sizeText) = nullptr;
+    bool (*closeFeedback)() = nullptr;
+    // The data editors' reading progress of a large solution file (percent 0 to 100).
+    void (*beginProgress)() = nullptr;
+    void (*setProgress)(int percent) = nullptr;
+    void (*endProgress)() = nullptr;
+    // The current model shown and repainted in the display.
+    void (*showCurrentModel)() = nullptr;
+    // The export of the current report: its save dialog and the CSV or XML file written.
+    void (*exportReport)(ModelQuery* query) = nullptr;
+};
+ReportRunWindowServiceHooks& ReportRunWindowHooks();
+
 // Scope values of applyMgts; any other value is a Set* of the working model.
 inline constexpr intptr_t kScopeAll = 0;
 inline constexpr intptr_t kScopeSelected = 1;
@@ -49,6 +71,8 @@ public:
     bool getSmtOutPut(QString& smtOutput, const char* smartFileName = nullptr);
     bool slotApplySelectedMgt(bool isActive);
     void slotApplyActiveMgts();
+    // Exports the current report query after its save dialog (nothing without one).
+    void slotExportMgtSelect();
     int exportMgtByName(const char* mgtName, const char* fileName);
     // 0 when a tuple was accepted; 1 without a match or when the file could not be opened.
     int ExportMgt(ModelQuery* query, const char* fileName);
@@ -70,6 +94,8 @@ public:
     const std::vector<PatternPath>& decomposePattern(Root* pattern);
     int32_t matchCount() const { return matchCount_; }
     void cancel() { cancel_ = true; }
+    // The feedback's size label: the output file's size after the last search step.
+    void refreshFeedback();
     // Set when the user stopped the matching; cleared when a report query's application starts.
     bool cancelled() const { return cancel_; }
 
@@ -85,6 +111,8 @@ private:
     int32_t matchCount_ = 0;
     int32_t outputSize_ = 0;
     int32_t modelSize_ = 0;
+    bool feedback_ = false;       // the run shows its feedback window
+    long feedbackShown_ = 0;      // the size the feedback showed last
 };
 
 // "#" and every character above 127 as "#" and four lower-case hex digits.

@@ -377,11 +377,11 @@ bool ModelQueryManager::deleteGroup(const QString& name) {
 }
 
 QString ModelQueryManager::makeUniqueGroupName(const QString& base) {
-    for (int n = 1; n <= 999; ++n) {
+    // No upper bound: a taken name handed back would merge a new group into an old one.
+    for (int n = 1;; ++n) {
         const QString candidate = base + "_" + QString::number(n);
         if (findGroup(candidate) == nullptr) return candidate;
     }
-    return base;
 }
 
 ModelQuery* ModelQueryManager::addQueryToGroup(const QString& groupName, const QString& path, const QString& displayName,
@@ -495,11 +495,17 @@ bool OpenReportFile(const QString& path, Root** loaded, LoadFileManager* opened)
     SetFileKind(kFileKindReport);
     Root* root = nullptr;
     CreateModelRoot(root);
+    // The report's objects may refer to the model's currencies and risk strategies.
+    Root* model = ModelQueryManager::instance()->mainRoot();
+    ShareModelLists(root, model);
     SetCurrentModelRoot(root);
     SetFirstPeriodReplaceable(true);
     const bool ok = SymLoadFile(root, name.constData(), manager) && SymLastLoadComplete();
     SetFirstPeriodReplaceable(false);
-    root = CurrentModelRoot();  // a "new" record may have replaced it
+    if (CurrentModelRoot() != root) {
+        root = CurrentModelRoot();  // a "new" record replaced it
+        ShareModelLists(root, model);
+    }
     SetFileKind(kind);
     if (!ok) {
         SetCurrentModelRoot(previous);

@@ -4,7 +4,9 @@
 
 #include "kernel/periods.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "kernel/modelprofile.h"
 #include "console/paths.h"
@@ -29,6 +31,47 @@ constexpr uint32_t kEventAboutToDelete = 4;
 constexpr uint32_t kEventDeleted = 8;
 }  // namespace
 
+namespace {
+
+// The roots holding the list heads of another root.
+std::vector<Root*>& SharingRoots() {
+    static std::vector<Root*> roots;
+    return roots;
+}
+
+void DropSharedLists(Root* root) {
+    root->currencyFirst = root->currencyLast = nullptr;
+    root->riskFirst = root->riskLast = nullptr;
+}
+
+// Before root is freed: its own shared heads go, and the heads others share with it.
+void ForgetSharing(Root* root) {
+    std::vector<Root*>& roots = SharingRoots();
+    for (auto it = roots.begin(); it != roots.end();) {
+        Root* r = *it;
+        const bool sharesRoots = (root->currencyFirst != nullptr && r->currencyFirst == root->currencyFirst) ||
+                                 (root->riskFirst != nullptr && r->riskFirst == root->riskFirst);
+        if (r == root || sharesRoots) {
+            DropSharedLists(r);
+            it = roots.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace
+
+void ShareModelLists(Root* report, Root* model) {
+    if (report == nullptr || model == nullptr || report == model) return;
+    report->currencyFirst = model->currencyFirst;
+    report->currencyLast = model->currencyLast;
+    report->riskFirst = model->riskFirst;
+    report->riskLast = model->riskLast;
+    std::vector<Root*>& roots = SharingRoots();
+    if (std::find(roots.begin(), roots.end(), report) == roots.end()) roots.push_back(report);
+}
+
 ModelRootServiceHooks& ModelRootHooks() {
     static ModelRootServiceHooks hooks;
     return hooks;
@@ -43,6 +86,7 @@ void DestroyModelRoot(Root*& place) {
     Root* root = place;
     if (root == nullptr) return;
     NotifyObjChanged(root, kEventAboutToDelete, nullptr);
+    ForgetSharing(root);
     if (CurrentModelRoot() == root) {
         // The display lets go of the old model's objects before they are freed.
         if (BlockHooks().modelDropped) BlockHooks().modelDropped();

@@ -23,6 +23,11 @@ void CreateModelRoot(Root*& place);
 // *place is null afterwards. A null *place does nothing.
 void DestroyModelRoot(Root*& place);
 
+// A report's root refers to the model's currencies and risk strategies: the heads of the model
+// root's two lists are copied into it, not the objects. A sharing root lets go of them before it is
+// destroyed, and so does every sharing root when the model root it shares goes first.
+void ShareModelLists(Root* report, Root* model);
+
 class GDisplayWidget;
 
 // A new empty model in place of the current one: load prologue (with the display's window steps when

@@ -15,6 +15,7 @@
 
 class FindReplaceTabDialogImpl;
 class ModelQuery;
+class ModelQueryGroup;
 class QORBQtMainWindow;
 class QAction;
 class QContextMenuEvent;
@@ -58,7 +59,6 @@ public:
     QString currentCommodityGroupName() const { return currentCommodityGroupName_; }
     void setCurrentCommodityGroup(const QString& name, const QString& data);
     bool commodityFilterActive() const { return commodityFilterActive_; }
-    void setCommodityFilterActive(bool on) { commodityFilterActive_ = on; }
     bool isLoading() const { return loading_; }
 
     // Filling (the folders whose content comes from the model and its managers).
@@ -385,6 +385,65 @@ private:
     QAction* eventPropertiesAction_ = nullptr;
     std::vector<ModelTreeWindowEntry> windowEntries_;
 
+
+    // ---- Report and commodity-group actions (treereportactions.cpp, treecommodityactions.cpp).
+public:
+    // Run targets of runReport: the whole model, the selected nodes and arcs, the set chosen in the
+    // set dialog.
+    enum ReportTarget { ReportOnModel = 0, ReportOnSelection = 1, ReportOnSets = 2 };
+    // The filter mark; "Filter Off" follows it.
+    void setCommodityFilterActive(bool on);
+    // The filter of the filter item applied again (the return to Flow mode); icons and mark stay.
+    void applyCommodityFilter();
+    void runReport(const QString& displayName, int target, bool onlyActive);
+    void runReportsInGroup(const QString& groupName, int target, bool onlyActive, int& counter);
+    // After a solve: the reports marked for auto-open, on the model.
+    void openAutoOpenReports();
+    ModelQueryGroup* selectedReportGroup() const;
+    MOTListViewItem* cutItem() const { return cutItem_; }
+    QAction* filterOffAction() const { return filterOffAction_; }
+
+public slots:
+    void slotNewModelQueryGroup();
+    void slotNewModelQueryToGroup();
+    void slotNewModelQueryFromSelectedToGroup();
+    void slotAddModelQueryToGroup();
+    void slotDeleteModelQueryGroup();
+    void slotDeleteModelQueryFromGroup();
+    void slotExportModelQueryItem();
+    void slotSaveModelQueryItem();
+    void slotSaveAsModelQueryItem();
+    void slotEditModelQueryItem();
+    void slotMarkAllForAutoOpenReportGroup();
+    void slotUnmarkAllReportsInGroup();
+    void slotMarkForOpenModelQueryItem();
+    void slotOpenModelReports();
+    void slotOpenReportsdOnSelectedNodesArcs();
+    void slotOpenReportsOnSets();
+    void slotOpenMarkedModelReports();
+    void slotOpenMarkedReportsOnSelectedNodesArcs();
+    void slotOpenMarkedReportsOnSets();
+    void slotOpenCommodity();
+    void slotAddCommodityToGroup();
+    void slotNewCommodityGroup();
+    void slotFilterCommodityGroup(bool on);
+    void slotFilterCommodityItem(bool on);
+    void slotCutCommodityGroup();
+    void slotCutCommodityItem();
+    void slotCopyCommodityItem();
+    void slotPasteCommodityGroup();
+    void slotDeleteCommodityGroup();
+    void slotDeleteCommodityItem();
+    void slotDuplicateCommodityItem();
+    void slotPropertiesCommodityGroup();
+    void slotPropertiesCommodityItem();
+    void slotTurnOffFilter();
+
+private:
+    void openReports(int target, bool onlyActive);
+    void saveReportItem(bool saveAs);
+    // The filter by the selected group or commodity, or off.
+    void filterDisplayBy(bool on, bool group);
 };
 
 // Builds the panel and the tree as a child of the parent and keeps both; the panel.

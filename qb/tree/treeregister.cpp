@@ -60,6 +60,11 @@ void RegisterWindowEntries() {
         return item != nullptr ? item->text(0) : QString();
     };
     h.fillPeriodGroupItems = [] { WithTree([](ModelObjectTree* t) { t->fillPeriodGroupItems(); }); };
+    h.commodityFilterActive = [] { return Tree() != nullptr && Tree()->commodityFilterActive(); };
+    h.turnOffCommodityFilter = [] { WithTree([](ModelObjectTree* t) { t->slotTurnOffFilter(); }); };
+    h.applyCommodityFilter = [] { WithTree([](ModelObjectTree* t) { t->applyCommodityFilter(); }); };
+    h.setCommodityFilterActive = [](bool on) { WithTree([&](ModelObjectTree* t) { t->setCommodityFilterActive(on); }); };
+    h.openAutoOpenReports = [] { WithTree([](ModelObjectTree* t) { t->openAutoOpenReports(); }); };
     h.windowEntries = [] { return Tree() != nullptr ? Tree()->windowEntries() : std::vector<ModelTreeWindowEntry>(); };
 }
 

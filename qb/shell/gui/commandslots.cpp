@@ -48,8 +48,8 @@ void QORBQtMainWindow::slotSolveNow()
     WithMapRefreshSuspended([] { PerformAppropriateSolveCB(); });
     if (Root* root = CurrentModelRoot(); root && root->currentPeriod)
         NotifyObjChanged(root->currentPeriod, 1, nullptr);
-    // Pending: ModelObjectTree::openAutoOpenReports, which runs the reports marked for auto-open
-    // (report runs in the window).
+    if (ModelTreePanelHooks().openAutoOpenReports)
+        ModelTreePanelHooks().openAutoOpenReports();
     if (ModelTreePanelHooks().selectRememberedItem)
         ModelTreePanelHooks().selectRememberedItem();
 }

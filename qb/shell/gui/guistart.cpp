@@ -1,6 +1,7 @@
 // StartGUI, ExitCB and the teardown that hands the console back its headless state; the window
 // title and the period display refresh the engine reaches through its hooks.
 #include "shell/gui/guistart.h"
+#include "shell/gui/reportrunwindows.h"
 
 #include "display/gdicons.h"
 #include "display/gdisplay.h"
@@ -199,6 +200,7 @@ void RegisterGuiHooks()
     });
     RegisterDisplayEngineHooks();
     RegisterWindowCommandHooks();
+    RegisterReportRunWindows();
     RegisterNetworkEditHooks();
     DisplayHooks().magnify = [] { ZoomToSelectedNodes(false); };
     DisplayHooks().scaleToFitRect = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2) { ScaleToFitRect(x1, y1, x2, y2); };
@@ -427,6 +429,7 @@ void TearDownGui()
     // The map view goes with the window's central stack (its handlers and singleton with it).
     SetMapViewHost(nullptr);
     UnregisterMapViewHooks();
+    UnregisterReportRunWindows();
     delete window;
     ButtonList::destroy();
     UnregisterMessageBoxes();

@@ -31,6 +31,9 @@
 #include "shell/gui/localsettings.h"
 #include "shell/gui/splitter.h"
 #include "shell/gui/treepanel.h"
+#include "shell/gui/netedit.h"
+#include "match/querymanager.h"
+#include "symfile/modelroots.h"
 #include "console/messages.h"
 
 #include <QtGui/QCloseEvent>
@@ -396,8 +399,17 @@ void QORBQtMainWindow::handleModeChange()
         ModelTreePanelHooks().setReportModeFlag(mode == kGraphModeReport);
     SetReportModeButtons(mode == kGraphModeReport);
     CloseAllEditMgtViews();
-    // Pending: the open report query's root in Report mode (report queries).
     StoreViewInModel();
+    // In Report mode the open report's root, on the model's currencies and risk strategies;
+    // otherwise the model's root.
+    ModelQueryManager* queries = ModelQueryManager::instance();
+    Root* root = queries->mainRoot();
+    if (ModelQuery* report = mode == kGraphModeReport ? queries->getCurrentQuery() : nullptr; report && report->root) {
+        ShareModelLists(report->root, root);
+        root = report->root;
+    }
+    if (root && root != CurrentModelRoot())
+        SetCurrentModelRoot(root);
     if (mode == kGraphModeMap)
         showMapView();
     GDisplayWidget* display = DisplayWidget();
@@ -415,7 +427,8 @@ void QORBQtMainWindow::slotSetFlowMode()
     GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     RestoreViewFromModel();
     refreshViewOptionsDialog(CurrentModelRoot());
-    // Pending: the tree's commodity filter (model tree).
+    if (ModelTreePanelHooks().commodityFilterActive && ModelTreePanelHooks().commodityFilterActive())
+        ModelTreePanelHooks().applyCommodityFilter();
     qDebug("QORBQtMainWindow::slotSetFlowMode end...");
     slotUnselect();
     setSelectionActionsEnabled(false);
@@ -447,8 +460,19 @@ void QORBQtMainWindow::restoreModelView()
 void QORBQtMainWindow::slotSetMapMode()
 {
     qDebug("QORBQtMainWindow::slotSetMapMode begin...");
-    // Pending: the re-blocking under the tree's commodity filter (model tree, #54).
+    // Under the tree's commodity filter the blocks it opened close again, the map held meanwhile.
+    const bool filter = ModelTreePanelHooks().commodityFilterActive && ModelTreePanelHooks().commodityFilterActive();
+    if (MapWidget* map = MapWidget::existing(); filter && map)
+        map->suspendRefresh(true);
     GraphModeManager::instance()->setGraphMode(kGraphModeMap);
+    if (filter) {
+        MapWidget* map = MapWidget::existing(); // the first switch to Map makes it
+        if (map)
+            map->suspendRefresh(true);
+        ReblockCB(false);
+        if (map)
+            map->suspendRefresh(false);
+    }
     RedrawMapView();
     showMapLegendAction->setEnabled(true);
     qDebug("QORBQtMainWindow::slotSetMapMode end...");

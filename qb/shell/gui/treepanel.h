@@ -54,6 +54,14 @@ struct ModelTreePanelServiceHooks {
     // the period dialog opens on a selected level and refreshes the branch when it closes.
     QString (*firstSelectedItemText)() = nullptr;
     void (*fillPeriodGroupItems)() = nullptr;
+    // The tree's commodity filter: on or off, turned off (a save), applied again (back to Flow),
+    // its mark set (a load drops the filter's block set).
+    bool (*commodityFilterActive)() = nullptr;
+    void (*turnOffCommodityFilter)() = nullptr;
+    void (*applyCommodityFilter)() = nullptr;
+    void (*setCommodityFilterActive)(bool on) = nullptr;
+    // After a solve: the reports marked for auto-open run on the model.
+    void (*openAutoOpenReports)() = nullptr;
     // The panel's context-menu entries whose receiver is the window.
     std::vector<ModelTreeWindowEntry> (*windowEntries)() = nullptr;
 };

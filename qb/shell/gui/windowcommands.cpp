@@ -9,6 +9,7 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "groups/commoditylist.h"
 #include "kernel/blocks.h"
 #include "kernel/modelprofile.h"
 #include "kernel/classids.h"
@@ -740,7 +741,13 @@ bool LoadAll(TavFileIOManager* file)
     if (display)
         SetBusyCursor();
     // Pending: the node browser (display commands).
+    // A model load ends the tree's commodity filter with the set of the blocks it opened.
+    const bool filterSet = !report && TreeHooks().commodityFilterBlockSet && TreeHooks().commodityFilterBlockSet();
     ForgetCommodityFilterBlockSet();
+    if (filterSet && MainWindow() && ModelTreePanelHooks().setCommodityFilterActive) {
+        ModelTreePanelHooks().setCommodityFilterActive(false);
+        CommodityListData::instance()->refresh();
+    }
     SuspendSetWindows(true);
     bool complete = true;
     if (!report) {

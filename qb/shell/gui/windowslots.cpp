@@ -1,6 +1,7 @@
 // The main window's window-command slots: new, open, save, the report saves, fit and zoom,
 // Properties, help and the baseline.
 #include "shell/gui/mainwindow.h"
+#include "shell/gui/treepanel.h"
 
 #include "console/graphmode.h"
 #include "console/log.h"
@@ -45,7 +46,8 @@ void QORBQtMainWindow::slotSaveSym()
             root && root != CurrentModelRoot())
             SetCurrentModelRoot(root);
     LogPrintf("slotSaveSym: turnoff filter");
-    // Pending: the model tree's commodity filter turned off (#54).
+    if (ModelTreePanelHooks().commodityFilterActive && ModelTreePanelHooks().commodityFilterActive())
+        ModelTreePanelHooks().turnOffCommodityFilter();
     LogPrintf("slotSaveSym: calling Save_FlowMode");
     Save_FlowMode(mode == kGraphModeReport, false);
     LogPrintf("slotSaveSym: finished calling Save_FlowMode");

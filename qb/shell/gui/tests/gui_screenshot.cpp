@@ -1,7 +1,7 @@
 // Writes a picture of the main window on a model:
 // tav_gui_screenshot [--exit-process] [--layout] [--open-properties] [--fit-select NODE] [--map]
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
-// [--box TEXT] [--grid NODE] [--tree] [--query-single NODE,NODE] [--sets] [--views] [--view-options]
+// [--box TEXT] [--grid NODE] [--tree] [--tree-reports] [--query-single NODE,NODE] [--sets] [--views] [--view-options]
 // [--query-windows NODE,NODE] [--scenario-dialog] [--event-dialog] [--replace-results] [--nodes] [--periods]
 // [--kpi-bar] [--kpi-polar] [--alerts] [--solve-summary] [--solving-model] [--open TITLE,ENTRY] [--find-replace]
 // [--map-legend] [--publish] [--tree-menu ITEM] MODEL OUT.png. --map-legend shows the Map page with View > Show
@@ -18,7 +18,8 @@
 // top-level menu TITLE with the mouse on ENTRY; --about shows Help > About; --box shows a critical
 // message box with TEXT the way a message without callbacks shows it; --grid shows an editable field
 // grid over the named node's current period record beside the window; --tree widens the model tree
-// panel and opens every branch of it; --query-single opens the single-period query windows of the
+// panel and opens every branch of it; --tree-reports does so, filters the display by the first
+// commodity group and opens the "Reports" folder's menu; --query-single opens the single-period query windows of the
 // named nodes as the list opener does; --sets opens Tools > Sets... on the block sets with the set browser
 // on the first of them; --views opens View > User Defined... with its first view picked;
 // --view-options opens View > Options... on its Arcs page;
@@ -168,6 +169,7 @@ int main(int argc, char** argv)
     bool properties = false;
     const char* contextMenu = nullptr;
     bool tree = false;
+    bool treeReports = false;
     const char* treeMenu = nullptr;
     bool nodesDialog = false;
     bool periodsDialog = false;
@@ -204,6 +206,8 @@ int main(int argc, char** argv)
             map = mapAsShown = true;
         else if (std::strcmp(argv[first], "--tree") == 0)
             tree = true;
+        else if (std::strcmp(argv[first], "--tree-reports") == 0)
+            tree = treeReports = true;
         else if (std::strcmp(argv[first], "--tree-menu") == 0 && first + 1 < argc - 2)
             treeMenu = argv[++first];
         else if (std::strcmp(argv[first], "--open-properties") == 0)
@@ -417,6 +421,27 @@ int main(int argc, char** argv)
                 RestoreViewFromModel();
                 display->update();
             }
+        });
+    }
+    if (treeReports) {
+        // The first commodity group filters the display, then the "Reports" menu opens.
+        QTimer::singleShot(1000, &app, [] {
+            ModelObjectTree* view = ModelObjectTree::instance();
+            if (!view || !view->commodityGroupsItem()->childCount())
+                return;
+            auto* group = static_cast<MOTListViewItem*>(view->commodityGroupsItem()->child(0));
+            view->clearSelection();
+            group->setSelected(true);
+            if (QMenu* menu = view->menuForItem(group))
+                for (QAction* action : menu->actions())
+                    if (action->text() == QObject::tr("Filter"))
+                        action->trigger();
+            MOTListViewItem* reports = view->reportsItem();
+            view->clearSelection();
+            view->setCurrentItem(reports);
+            reports->setSelected(true);
+            if (QMenu* menu = view->menuForItem(reports))
+                menu->popup(view->viewport()->mapToGlobal(view->visualItemRect(reports).center()));
         });
     }
     if (treeMenu) {
@@ -726,7 +751,7 @@ int main(int argc, char** argv)
     const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
                              queryNodes || queryTableNodes || sets || views || scenarioDialog || eventDialog ||
                              replaceResults || nodesDialog || periodsDialog || solveSummary || openEntry || findReplace ||
-                             mapLegend || viewOptions || publish || treeMenu;
+                             mapLegend || viewOptions || publish || treeReports || treeMenu;
     QTimer::singleShot(solvingModel ? 24 * 3600 * 1000 : 1500, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)

@@ -1,0 +1,738 @@
+// The model tree's report and commodity-group actions on the real window offscreen, through the
+// actions of their menus: cut, copy and paste of commodities and groups, the commodity filter and
+// its icons, report groups, report runs with their messages, the feedback window's Cancel, the CSV
+// export, and Report mode's report root.
+#include "console/graphmode.h"
+#include "console/hooks.h"
+#include "console/scriptcommands.h"
+#include "console/scriptids.h"
+#include "display/gdicons.h"
+#include "groups/commoditygroups.h"
+#include "kernel/classids.h"
+#include "kernel/modelroot.h"
+#include "kernel/records.h"
+#include "match/matchmgt.h"
+#include "match/querymanager.h"
+#include "shell/gui/guistart.h"
+#include "shell/gui/mainwindow.h"
+#include "shell/gui/messagebox.h"
+#include "shell/gui/reportrunwindows.h"
+#include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/windowcommands.h"
+#include "shell/options.h"
+#include "tree/modelobjecttree.h"
+#include "views/views.h"
+#include "editors/editors.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <functional>
+
+namespace {
+
+using guitest::Run;
+
+// The boxes shown, answered with the button numbered `answer`.
+struct Boxes {
+    QStringList titles;
+    QStringList texts;
+    int answer = 1;
+    void clear()
+    {
+        titles.clear();
+        texts.clear();
+        answer = 1;
+    }
+};
+Boxes g_boxes;
+
+void AnswerDialog(QDialog* dialog)
+{
+    // The save questions on the way out: not saved.
+    if (auto* question = qobject_cast<QMessageBox*>(dialog)) {
+        if (QAbstractButton* no = question->button(QMessageBox::No)) {
+            no->click();
+            return;
+        }
+    }
+    if (auto* box = qobject_cast<TAVMessageBox*>(dialog)) {
+        g_boxes.titles << box->windowTitle();
+        g_boxes.texts << box->textLabel()->text();
+        box->setReturnValue(g_boxes.answer);
+        return;
+    }
+    dialog->hide();
+}
+
+FileDialogAnswer g_fileAnswer;
+FileDialogAnswer AnswerFileDialog(QWidget*, const FileDialogRequest&) { return g_fileAnswer; }
+
+void RunGui(const std::function<void(QORBQtMainWindow*, ModelObjectTree*)>& body)
+{
+    guitest::RunGui([body](QORBQtMainWindow* window) { body(window, ModelObjectTree::instance()); });
+}
+
+bool Load(const QString& path)
+{
+    const QByteArray name = path.toUtf8();
+    return Run(script::kSymLoadFile, {"symloadfile", name.constData()}) == 1;
+}
+
+MOTListViewItem* Child(QTreeWidgetItem* item, const QString& text)
+{
+    for (int i = 0; item && i < item->childCount(); ++i)
+        if (item->child(i)->text(0) == text)
+            return static_cast<MOTListViewItem*>(item->child(i));
+    return nullptr;
+}
+
+QStringList ChildTexts(QTreeWidgetItem* item)
+{
+    QStringList texts;
+    for (int i = 0; item && i < item->childCount(); ++i)
+        texts << item->child(i)->text(0);
+    texts.sort();
+    return texts;
+}
+
+bool HasIcon(QTreeWidgetItem* item, int index) { return item && item->icon(0).cacheKey() == GetIcon(index).cacheKey(); }
+
+QAction* FindAction(QMenu* menu, const QString& path)
+{
+    const QStringList parts = path.split('>');
+    for (QAction* a : menu->actions()) {
+        if (a->text() != parts.first())
+            continue;
+        if (parts.size() == 1)
+            return a;
+        return a->menu() ? FindAction(a->menu(), parts.mid(1).join('>')) : nullptr;
+    }
+    return nullptr;
+}
+
+// The item selected, its context menu made ready, the action (a ">" path into submenus) triggered.
+// False when the item shows no menu or the action is missing or disabled.
+bool Choose(ModelObjectTree* tree, MOTListViewItem* item, const QString& path, bool checked = true)
+{
+    tree->clearSelection();
+    tree->setCurrentItem(item);
+    item->setSelected(true);
+    QMenu* menu = tree->menuForItem(item);
+    if (!menu)
+        return false;
+    QAction* action = FindAction(menu, path);
+    if (!action || !action->isEnabled())
+        return false;
+    if (action->isCheckable())
+        action->setChecked(!checked);
+    action->trigger();
+    return true;
+}
+
+CompositeCommodityGroup* Group(const QString& name) { return CommodityGroupManager::instance()->findGroup(name); }
+
+} // namespace
+
+class TreeActionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cutCopyAndPasteOfCommodities();
+    void aCutGroupIsNotPastedIntoItsOwnSubgroup();
+    void filterByGroupsAndCommodities();
+    void savingTurnsTheFilterOff();
+    void reportGroupsAreNamedAndDeleted();
+    void openRunsTheReportsOfAGroup();
+    void openMarkedWithoutMarksAndWithAMissingFile();
+    void feedbackCancelStopsTheMatching();
+    void exportWritesTheQuotedCsvTable();
+    void reportModeShowsTheOpenReportsRoot();
+    void aModelLoadEndsTheFilter();
+    void backToFlowAppliesTheFilterAgain();
+    void aSolveRunsTheMarkedReports();
+    void everyReportAndCommodityEntryIsServed();
+    void aDoubleClickOnAReportRunsIt();
+    void newReportsAndTheirSave();
+
+private:
+    QTemporaryDir dir_;
+    QString copy(const QString& from, const QString& name)
+    {
+        const QString to = dir_.filePath(name);
+        QFile::remove(to);
+        QFile::copy(from, to);
+        return to;
+    }
+    // The report fixture model with the report "sup" (one Supply with its name and maximum) in a
+    // group "Weekly".
+    ModelQuery* loadReportFixture()
+    {
+        if (!Load(copy(TAV_TESTDATA_DIR "/reports/model.sym", "model.sym")))
+            return nullptr;
+        const QString smt = copy(TAV_TESTDATA_DIR "/reports/sup.smt", "sup.smt");
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        queries->addGroup("Reports", "Weekly", "", false);
+        return queries->addQueryToGroup("Weekly", QDir::toNativeSeparators(smt), "sup", true, false);
+    }
+};
+
+void TreeActionsTest::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    guitest::StartEngineWithoutModelIn(dir_.path());
+    QDir().mkpath(dir_.path() + "/inst");
+    RegisterModelTreePanel();
+    RegisterViews();
+    RegisterEditors();
+    Run(script::kReturnFromUi, {"returnfromui", "y"});
+    Run(script::kCopyright, {"copyright", "n"});
+    SetDialogRunner(AnswerDialog);
+    SetFileDialogRunner(AnswerFileDialog);
+}
+
+void TreeActionsTest::init()
+{
+    GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    g_boxes.clear();
+    QVERIFY(Load(TAV_TESTDATA_DIR "/example-tree.sym"));
+}
+
+void TreeActionsTest::cutCopyAndPasteOfCommodities()
+{
+    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* folder = tree->commodityGroupsItem();
+        MOTListViewItem* inputs = Child(folder, "Inputs");
+        MOTListViewItem* products = Child(folder, "Products");
+        QVERIFY(inputs && products);
+        // "Paste" waits for a cut or a copy.
+        QVERIFY(!Choose(tree, products, "Paste"));
+
+        QVERIFY(Choose(tree, Child(inputs, "Coke"), "Cut"));
+        QCOMPARE(tree->cutItem()->text(0), QStringLiteral("Coke"));
+        QVERIFY(Choose(tree, products, "Paste"));
+        QCOMPARE(ChildTexts(products), (QStringList{"Coke", "Steel"}));
+        QCOMPARE(ChildTexts(inputs), QStringList{"Iron Ore"});
+        QVERIFY(!Group("Inputs")->hasChild("Coke", QString()));
+        QVERIFY(Group("Products")->hasChild("Coke", QString()));
+        QVERIFY(!tree->cutItem());
+
+        // A second paste copies: a new group gets its own Coke, Products keeps its one.
+        QVERIFY(Choose(tree, folder, "New Commodity Group"));
+        MOTListViewItem* fresh = Child(folder, "Group_1");
+        QVERIFY(fresh);
+        QVERIFY(Choose(tree, fresh, "Paste"));
+        QCOMPARE(ChildTexts(fresh), QStringList{"Coke"});
+        QCOMPARE(ChildTexts(products), (QStringList{"Coke", "Steel"}));
+        QVERIFY(Group("Group_1")->hasChild("Coke", QString()));
+
+        // A copy leaves its source where it was.
+        QVERIFY(Choose(tree, Child(products, "Steel"), "Copy"));
+        QVERIFY(Choose(tree, inputs, "Paste"));
+        QCOMPARE(ChildTexts(inputs), (QStringList{"Iron Ore", "Steel"}));
+        QCOMPARE(ChildTexts(products), (QStringList{"Coke", "Steel"}));
+
+        // A commodity is no destination.
+        QVERIFY(g_boxes.texts.isEmpty());
+        tree->clearSelection();
+        Child(inputs, "Iron Ore")->setSelected(true);
+        tree->slotPasteCommodityGroup();
+        QCOMPARE(g_boxes.texts.last(), QStringLiteral("Invalid destination for pasting action."));
+
+        // Duplicate names the copy and opens it for renaming; Delete from Group asks nothing.
+        g_boxes.clear();
+        QVERIFY(Choose(tree, Child(inputs, "Iron Ore"), "Duplicate"));
+        QVERIFY(Child(inputs, "Copy of Iron Ore #1"));
+        QVERIFY(Choose(tree, Child(inputs, "Copy of Iron Ore #1"), "Delete from Group"));
+        QVERIFY(!Child(inputs, "Copy of Iron Ore #1"));
+        QVERIFY(g_boxes.texts.isEmpty());
+    });
+}
+
+void TreeActionsTest::aCutGroupIsNotPastedIntoItsOwnSubgroup()
+{
+    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* folder = tree->commodityGroupsItem();
+        MOTListViewItem* inputs = Child(folder, "Inputs");
+        QVERIFY(Choose(tree, inputs, "New Commodity Group"));
+        MOTListViewItem* sub = Child(inputs, "Group_1");
+        QVERIFY(sub);
+        QVERIFY(Choose(tree, inputs, "Cut"));
+        QVERIFY(Choose(tree, sub, "Paste"));
+        QCOMPARE(g_boxes.texts, QStringList{"Invalid destination for pasting action."});
+        // Nothing moved: the group and its items are where they were, the cut still pending.
+        QCOMPARE(Child(folder, "Inputs"), inputs);
+        QCOMPARE(ChildTexts(inputs), (QStringList{"Coke", "Group_1", "Iron Ore"}));
+        QVERIFY(Group("Inputs") && Group("Group_1"));
+        QCOMPARE(tree->cutItem(), inputs);
+        // Onto itself: nothing, and no message.
+        QVERIFY(Choose(tree, inputs, "Paste"));
+        QCOMPARE(g_boxes.texts.size(), 1);
+        QCOMPARE(Child(folder, "Inputs"), inputs);
+        // Into another group the move goes through.
+        QVERIFY(Choose(tree, Child(folder, "Products"), "Paste"));
+        QVERIFY(!Child(folder, "Inputs"));
+        MOTListViewItem* moved = Child(Child(folder, "Products"), "Inputs");
+        QVERIFY(moved);
+        QCOMPARE(ChildTexts(moved), (QStringList{"Coke", "Group_1", "Iron Ore"}));
+    });
+}
+
+void TreeActionsTest::filterByGroupsAndCommodities()
+{
+    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* folder = tree->commodityGroupsItem();
+        MOTListViewItem* inputs = Child(folder, "Inputs");
+        MOTListViewItem* products = Child(folder, "Products");
+        QVERIFY(!tree->filterOffAction()->isEnabled());
+
+        QVERIFY(Choose(tree, inputs, "Filter"));
+        QVERIFY(g_boxes.texts.isEmpty());
+        QVERIFY(tree->commodityFilterActive());
+        QVERIFY(tree->filterOffAction()->isEnabled());
+        QVERIFY(HasIcon(inputs, 72) && HasIcon(Child(inputs, "Coke"), 73));
+        QVERIFY(CurrentModelRoot()->displayOptions & 128u);
+        // The menu shows the check on the filter's own item only.
+        QVERIFY(FindAction(tree->menuForItem(inputs), "Filter")->isChecked());
+        QVERIFY(!FindAction(tree->menuForItem(products), "Filter")->isChecked());
+
+        // Another filter gives the former one its plain icons back.
+        QVERIFY(Choose(tree, Child(products, "Steel"), "Filter"));
+        QVERIFY(HasIcon(inputs, 53) && HasIcon(Child(inputs, "Coke"), 52));
+        QVERIFY(HasIcon(Child(products, "Steel"), 73));
+        QCOMPARE(tree->commodityFilterItem(), Child(products, "Steel"));
+
+        // An empty group: the message, and the filter stays on with its icon.
+        QVERIFY(Choose(tree, folder, "New Commodity Group"));
+        MOTListViewItem* empty = Child(folder, "Group_1");
+        QVERIFY(Choose(tree, empty, "Filter"));
+        QCOMPARE(g_boxes.texts, QStringList{"There are no valid commodities in this group."});
+        QVERIFY(tree->commodityFilterActive());
+        QVERIFY(HasIcon(empty, 72));
+        QVERIFY(HasIcon(Child(products, "Steel"), 52));
+
+        // "Filter Off" on the folder.
+        QVERIFY(Choose(tree, folder, "Filter Off"));
+        QVERIFY(!tree->commodityFilterActive());
+        QVERIFY(!tree->commodityFilterItem());
+        QVERIFY(HasIcon(empty, 53));
+        QVERIFY(!(CurrentModelRoot()->displayOptions & 128u));
+        QVERIFY(!tree->filterOffAction()->isEnabled());
+        // Unchecking "Filter" turns it off too.
+        QVERIFY(Choose(tree, inputs, "Filter"));
+        QVERIFY(Choose(tree, inputs, "Filter", false));
+        QVERIFY(!tree->commodityFilterActive());
+        QVERIFY(HasIcon(inputs, 53));
+
+        // In Report mode the commodity menus are not shown; the report menus are.
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        QVERIFY(!tree->menuForItem(inputs));
+        QVERIFY(!tree->menuForItem(folder));
+        QVERIFY(tree->menuForItem(tree->reportsItem()));
+    });
+}
+
+void TreeActionsTest::savingTurnsTheFilterOff()
+{
+    QVERIFY(Load(copy(TAV_TESTDATA_DIR "/example-tree.sym", "saved.sym")));
+    RunGui([this](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        MOTListViewItem* inputs = Child(tree->commodityGroupsItem(), "Inputs");
+        QVERIFY(Choose(tree, inputs, "Filter"));
+        QVERIFY(tree->commodityFilterActive());
+        QFile::remove(dir_.filePath("saved.sym"));
+        w->slotSaveSym();
+        QVERIFY(!tree->commodityFilterActive());
+        QVERIFY(HasIcon(inputs, 53));
+        QVERIFY(QFile::exists(dir_.filePath("saved.sym")));
+        // The filter's display bits were not saved.
+        QFile saved(dir_.filePath("saved.sym"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("addcommoditygroup"));
+    });
+}
+
+void TreeActionsTest::reportGroupsAreNamedAndDeleted()
+{
+    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* reports = tree->reportsItem();
+        QVERIFY(Choose(tree, reports, "New Group"));
+        QVERIFY(Choose(tree, reports, "New Group"));
+        QVERIFY(Child(reports, "Group_1") && Child(reports, "Group_2"));
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        QVERIFY(queries->findGroup("Group_1") && queries->findGroup("Group_2"));
+        // Past the former limit of 999 the names go on.
+        for (int n = 3; n <= 1001; ++n)
+            queries->addGroup("Reports", QStringLiteral("Group_%1").arg(n), "", false);
+        QCOMPARE(queries->makeUniqueGroupName("Group"), QStringLiteral("Group_1002"));
+
+        // No answers No: nothing goes.
+        g_boxes.answer = 2;
+        QVERIFY(Choose(tree, Child(reports, "Group_1"), "Delete"));
+        QCOMPARE(g_boxes.titles, QStringList{"Delete Report Group"});
+        QCOMPARE(g_boxes.texts, QStringList{"Are you sure you want to delete \"Group_1\"?"});
+        QVERIFY(Child(reports, "Group_1"));
+        g_boxes.answer = 1;
+        QVERIFY(Choose(tree, Child(reports, "Group_1"), "Delete"));
+        QVERIFY(!Child(reports, "Group_1"));
+        QVERIFY(!queries->findGroup("Group_1"));
+        QVERIFY(IsModelModified());
+    });
+}
+
+void TreeActionsTest::openRunsTheReportsOfAGroup()
+{
+    ModelQuery* sup = loadReportFixture();
+    QVERIFY(sup);
+    RunGui([sup](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* weekly = Child(tree->reportsItem(), "Weekly");
+        QVERIFY(weekly && Child(weekly, "sup"));
+        sup->hasOutput = false;
+        QFile::remove(ModelQueryManager::instance()->getQueryOutputFileName());
+        QVERIFY(Choose(tree, weekly, "Open>On Model"));
+        QVERIFY(sup->hasOutput);
+        QFile out(ModelQueryManager::instance()->getQueryOutputFileName());
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const QByteArray text = out.readAll();
+        QVERIFY(text.contains("S1") && text.contains("S2") && text.contains("S3"));
+        // The run kept the mode and the selection; the model's root is current again.
+        QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeFlow));
+        QCOMPARE(tree->firstSelectedItem(), weekly);
+        QCOMPARE(CurrentModelRoot(), ModelQueryManager::instance()->mainRoot());
+        // The only boxes are the data editor's, which this installation lacks.
+        for (const QString& t : g_boxes.texts)
+            QVERIFY2(t.startsWith("Unable to start the Data Editor."), qPrintable(t));
+
+        // An empty group: "Open" tells so.
+        g_boxes.clear();
+        ModelQueryManager::instance()->addGroup("Reports", "Empty", "", false);
+        tree->reloadReportItems();
+        MOTListViewItem* empty = Child(tree->reportsItem(), "Empty");
+        // Its menu keeps "Open" disabled; the slot itself still answers.
+        tree->menuForItem(empty);
+        QVERIFY(!FindAction(tree->menuForItem(empty), "Open")->isEnabled());
+        tree->clearSelection();
+        empty->setSelected(true);
+        tree->slotOpenModelReports();
+        QCOMPARE(g_boxes.titles, QStringList{"Run Reports"});
+        QCOMPARE(g_boxes.texts, QStringList{"No active components found!"});
+    });
+}
+
+void TreeActionsTest::openMarkedWithoutMarksAndWithAMissingFile()
+{
+    ModelQuery* sup = loadReportFixture();
+    QVERIFY(sup);
+    // R's file is gone; it is still marked.
+    const QString missing = QDir::toNativeSeparators(dir_.filePath("R.smt"));
+    QFile::remove(missing);
+    ModelQuery* r = ModelQueryManager::instance()->addQueryToGroup("Weekly", missing, "R", true, false);
+    QVERIFY(r && r->active);
+    RunGui([sup, r](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* weekly = Child(tree->reportsItem(), "Weekly");
+        QVERIFY(weekly);
+        QVERIFY(Choose(tree, weekly, "Open Marked>On Model"));
+        QVERIFY(g_boxes.texts.contains("Please save the report R first and then run it again."));
+        QVERIFY(!r->active);
+        QVERIFY(sup->hasOutput);
+
+        // Nothing marked any more: the two messages of the marked runs.
+        QVERIFY(Choose(tree, weekly, "Unmark All for AutoOpen"));
+        QVERIFY(!sup->active);
+        g_boxes.clear();
+        QVERIFY(Choose(tree, weekly, "Open Marked>On Model"));
+        QCOMPARE(g_boxes.texts, QStringList{"No marked report is found!"});
+        g_boxes.clear();
+        QVERIFY(Choose(tree, weekly, "Open Marked>Sets"));
+        QCOMPARE(g_boxes.texts, QStringList{"No active components found!"});
+        // Marking again marks only the report whose file exists.
+        QVERIFY(Choose(tree, weekly, "Mark All for AutoOpen"));
+        QVERIFY(sup->active && !r->active);
+    });
+}
+
+void TreeActionsTest::feedbackCancelStopsTheMatching()
+{
+    // A model file above 400000 bytes: many supplies with long names.
+    const QString path = dir_.filePath("big.sym");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("addperiod <name> \"P1\"\n");
+        for (int i = 0; i < 5000; ++i)
+            f.write(QStringLiteral("addnode <type> \"Supply\" <name> \"Supplier number %1 of a rather large model "
+                                   "for the feedback window\" <x> %2 <y> 10 <max> 100\n")
+                        .arg(i, 5, 10, QLatin1Char('0'))
+                        .arg(i * 10)
+                        .toUtf8());
+    }
+    QVERIFY(QFileInfo(path).size() > 400000);
+    QVERIFY(Load(path));
+    const QString smt = copy(TAV_TESTDATA_DIR "/reports/sup.smt", "sup.smt");
+    ModelQuery* sup = ModelQueryManager::instance()->addQueryToGroup("Reports", smt, "sup", true, false);
+    QVERIFY(sup);
+    RunGui([sup](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* item = Child(tree->reportsItem(), "sup");
+        QVERIFY(item);
+        bool shown = false;
+        QString title;
+        QTimer clicker;
+        clicker.setInterval(0);
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            FeedbackDialog* dialog = FeedbackDialog::current();
+            if (!dialog || !dialog->isVisible())
+                return;
+            shown = true;
+            title = dialog->windowTitle();
+            // Once the output has grown, Cancel.
+            if (dialog->sizeLabel()->text() == QLatin1String("0.00 KB"))
+                return;
+            clicker.stop();
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String("&Cancel"))
+                    b->click();
+        });
+        clicker.start();
+        QVERIFY(Choose(tree, item, "Open>On Model"));
+        clicker.stop();
+        QVERIFY(shown);
+        QCOMPARE(title, QStringLiteral("Meridane"));
+        QVERIFY(MatchMGT::instance()->cancelled());
+        QVERIFY(MatchMGT::instance()->matchCount() > 0);
+        QVERIFY(MatchMGT::instance()->matchCount() < 5000);
+        // The window went with the run, and a cancelled run starts no data editor.
+        QVERIFY(!FeedbackDialog::current());
+        for (const QString& t : g_boxes.texts)
+            QVERIFY2(!t.startsWith("Unable to start the Data Editor."), qPrintable(t));
+        (void)sup;
+    });
+}
+
+void TreeActionsTest::exportWritesTheQuotedCsvTable()
+{
+    ModelQuery* sup = loadReportFixture();
+    QVERIFY(sup);
+    RunGui([this](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* item = Child(Child(tree->reportsItem(), "Weekly"), "sup");
+        QVERIFY(item);
+        const QString target = dir_.filePath("sup-table.txt");
+        g_fileAnswer = {target, "CSV (Comma delimited) (*.csv)"};
+        QVERIFY(Choose(tree, item, "Export..."));
+        g_fileAnswer = {};
+        // The extension follows the filter.
+        QFile csv(dir_.filePath("sup-table.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QByteArray text = csv.readAll();
+        // Columns in label order, every value quoted.
+        QVERIFY2(text.startsWith("\"Max\",\"Supplier\""), text.constData());
+        QVERIFY2(text.contains(",\"S2\""), text.constData());
+        QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeFlow));
+        QCOMPARE(CurrentModelRoot(), ModelQueryManager::instance()->mainRoot());
+        // A cancelled dialog writes nothing.
+        QFile::remove(csv.fileName());
+        QVERIFY(Choose(tree, item, "Export..."));
+        QVERIFY(!QFile::exists(csv.fileName()));
+    });
+}
+
+void TreeActionsTest::reportModeShowsTheOpenReportsRoot()
+{
+    ModelQuery* sup = loadReportFixture();
+    QVERIFY(sup);
+    RunGui([sup](QORBQtMainWindow*, ModelObjectTree* tree) {
+        Root* model = ModelQueryManager::instance()->mainRoot();
+        QVERIFY(model && model->currencyFirst);
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        MOTListViewItem* item = Child(Child(tree->reportsItem(), "Weekly"), "sup");
+        tree->clearSelection();
+        item->setSelected(true);
+        QVERIFY(sup->loaded && sup->root);
+        QCOMPARE(CurrentModelRoot(), sup->root);
+        // Switching modes: the model's root in Flow, the open report's again in Report mode,
+        // where it reads the model's currencies and risk strategies.
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        QCOMPARE(CurrentModelRoot(), model);
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        QCOMPARE(CurrentModelRoot(), sup->root);
+        QCOMPARE(sup->root->currencyFirst, model->currencyFirst);
+        QCOMPARE(sup->root->riskFirst, model->riskFirst);
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        // Removing the report frees its root and leaves the model's currencies alone.
+        QVERIFY(ModelQueryManager::instance()->removeQueryFromGroup(sup->name(), "Weekly"));
+        QVERIFY(model->currencyFirst && model->currencyFirst->code);
+    });
+}
+
+void TreeActionsTest::aModelLoadEndsTheFilter()
+{
+    RunGui([](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        QVERIFY(Choose(tree, Child(tree->commodityGroupsItem(), "Inputs"), "Filter"));
+        QVERIFY(tree->commodityFilterActive());
+        SetModelModified(false);
+        g_fileAnswer = {TAV_TESTDATA_DIR "/example-tree.sym", "*.sym"};
+        w->slotLoadSym();
+        g_fileAnswer = {};
+        QVERIFY(!tree->commodityFilterActive());
+        QVERIFY(!tree->filterOffAction()->isEnabled());
+        QVERIFY(!tree->commodityFilterItem());
+        QVERIFY(HasIcon(Child(tree->commodityGroupsItem(), "Inputs"), 53));
+    });
+}
+
+void TreeActionsTest::backToFlowAppliesTheFilterAgain()
+{
+    RunGui([](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        MOTListViewItem* inputs = Child(tree->commodityGroupsItem(), "Inputs");
+        QVERIFY(Choose(tree, inputs, "Filter"));
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        Root* model = ModelQueryManager::instance()->mainRoot();
+        model->displayOptions &= ~(2u | 128u);
+        w->slotSetFlowMode();
+        QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeFlow));
+        QVERIFY(model->displayOptions & 128u);
+        // Icons and mark as they were.
+        QVERIFY(tree->commodityFilterActive());
+        QVERIFY(HasIcon(inputs, 72));
+        // Without a filter nothing is applied.
+        tree->slotTurnOffFilter();
+        w->slotSetFlowMode();
+        QVERIFY(!(model->displayOptions & 128u));
+    });
+}
+
+void TreeActionsTest::aSolveRunsTheMarkedReports()
+{
+    ModelQuery* sup = loadReportFixture();
+    QVERIFY(sup);
+    const QString other = copy(TAV_TESTDATA_DIR "/reports/loc.smt", "loc.smt");
+    ModelQuery* loc = ModelQueryManager::instance()->addQueryToGroup("Reports", other, "loc", false, false);
+    QVERIFY(loc);
+    RunGui([sup, loc](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        MOTListViewItem* weekly = Child(tree->reportsItem(), "Weekly");
+        tree->setCurrentItem(weekly);
+        weekly->setSelected(true);
+        sup->hasOutput = loc->hasOutput = false;
+        w->slotSolveNow();
+        // The marked report in a group ran, the unmarked one at the top did not; the selection stays.
+        QVERIFY(sup->hasOutput);
+        QVERIFY(!loc->hasOutput);
+        QCOMPARE(tree->firstSelectedItem(), weekly);
+        QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeFlow));
+    });
+}
+
+void TreeActionsTest::everyReportAndCommodityEntryIsServed()
+{
+    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* folder = tree->commodityGroupsItem();
+        MOTListViewItem* inputs = Child(folder, "Inputs");
+        for (MOTListViewItem* item : {tree->reportsItem(), folder, inputs, Child(inputs, "Coke")}) {
+            QMenu* menu = tree->menuForItem(item);
+            QVERIFY(menu);
+            std::function<void(QMenu*)> walk = [&](QMenu* m) {
+                for (QAction* a : m->actions()) {
+                    if (a->isSeparator())
+                        continue;
+                    if (a->menu()) {
+                        walk(a->menu());
+                        continue;
+                    }
+                    QVERIFY2(a->statusTip().isEmpty(), qPrintable(item->text(0) + ": " + a->text()));
+                }
+            };
+            walk(menu);
+        }
+        // The shared "Open" submenu sits in the three report menus.
+        QMenu* reports = tree->menuForItem(tree->reportsItem());
+        QAction* open = FindAction(reports, "Open");
+        QVERIFY(open && open->menu());
+        QCOMPARE(FindAction(open->menu(), "On Model")->text(), QStringLiteral("On Model"));
+    });
+}
+
+void TreeActionsTest::aDoubleClickOnAReportRunsIt()
+{
+    ModelQuery* sup = loadReportFixture();
+    QVERIFY(sup);
+    RunGui([sup](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* item = Child(Child(tree->reportsItem(), "Weekly"), "sup");
+        QVERIFY(item);
+        sup->hasOutput = false;
+        tree->clearSelection();
+        item->setSelected(true);
+        emit tree->itemActivated(item, 0);
+        QVERIFY(sup->hasOutput);
+        // A single report runs without the "Run Reports" box.
+        QVERIFY(!g_boxes.titles.contains("Run Reports"));
+    });
+}
+
+void TreeActionsTest::newReportsAndTheirSave()
+{
+    RunGui([this](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* group = Child(tree->reportsItem(), "Weekly reports");
+        QVERIFY(group);
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        QVERIFY(Choose(tree, group, "New Report"));
+        QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeReport));
+        MOTListViewItem* fresh = Child(group, "Untitled_1");
+        QVERIFY(fresh);
+        ModelQuery* report = queries->findQueryByDisplayName("Untitled_1");
+        QVERIFY(report && report->isUntitled());
+        QCOMPARE(queries->getCurrentQuery()->displayName, QStringLiteral("Untitled_1"));
+        // A new report can be saved but not marked yet.
+        QMenu* menu = tree->menuForItem(fresh);
+        QVERIFY(FindAction(menu, "Save")->isEnabled());
+        QVERIFY(!FindAction(menu, "Mark for AutoOpen")->isEnabled());
+
+        // "Save As..." asks for its file and renames the item.
+        const QString target = dir_.filePath("flows.smt");
+        QFile::remove(target);
+        g_fileAnswer = {target, "*.smt"};
+        QVERIFY(Choose(tree, fresh, "Save As..."));
+        g_fileAnswer = {};
+        QVERIFY(QFile::exists(target));
+        QCOMPARE(fresh->text(0), QStringLiteral("flows"));
+        QCOMPARE(fresh->dataText(), QStringLiteral("Weekly reports|") + QDir::toNativeSeparators(target));
+        QVERIFY(queries->findQuery(QDir::toNativeSeparators(target)));
+        // Save As returns to the mode it came from (Report here).
+        QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeReport));
+
+        // "New from Selected" in Flow mode: the selected nodes become the new report's pattern.
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        Root* model = queries->mainRoot();
+        int selected = 0;
+        for (Node* n = model->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+            if (n->base.base.base.classId != ClassBlock && selected < 2) {
+                n->base.flags |= ObjFlagSelected;
+                ++selected;
+            }
+        QCOMPARE(selected, 2);
+        QVERIFY(Choose(tree, group, "New from Selected"));
+        ModelQuery* picked = queries->findQueryByDisplayName("Untitled_1");
+        QVERIFY(picked);
+        QVERIFY(picked->root && picked->root->topGraph && picked->root->topGraph->firstNode);
+        QVERIFY(picked->root != model);
+        // In Report mode "New from Selected" is not offered.
+        QVERIFY(!FindAction(tree->menuForItem(group), "New from Selected")->isEnabled());
+    });
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TreeActionsTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "treereportactions_test.moc"
