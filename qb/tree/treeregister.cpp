@@ -59,6 +59,11 @@ void RegisterWindowEntries() {
         MOTListViewItem* item = Tree() != nullptr ? Tree()->firstSelectedItem() : nullptr;
         return item != nullptr ? item->text(0) : QString();
     };
+    h.editFirstSelectedItem = [] {
+        WithTree([](ModelObjectTree* t) {
+            if (MOTListViewItem* item = t->firstSelectedItem()) t->editItem(item, 0);
+        });
+    };
     h.fillPeriodGroupItems = [] { WithTree([](ModelObjectTree* t) { t->fillPeriodGroupItems(); }); };
     h.commodityFilterActive = [] { return Tree() != nullptr && Tree()->commodityFilterActive(); };
     h.turnOffCommodityFilter = [] { WithTree([](ModelObjectTree* t) { t->slotTurnOffFilter(); }); };

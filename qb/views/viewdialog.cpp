@@ -2,12 +2,16 @@
 
 #include "console/messages.h"
 #include "console/graphmode.h"
+#include "console/hooks.h"
 #include "display/gdisplay.h"
 #include "kernel/modelroot.h"
 #include "kernel/notify.h"
 #include "kernel/records.h"
 #include "kernel/views.h"
 #include "match/criteria.h"
+#include "shell/gui/treepanel.h"
+#include "solver/matgen.h"
+#include "symfile/symprolog.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -276,6 +280,11 @@ void ViewUIDialog::viewAdded(View* view)
     const QString name = Utf8(view->base.name);
     if (list->findItems(name, Qt::MatchExactly).isEmpty())
         list->addItem(name);
+    // A view made while the model is saved, solved or published keeps its name; otherwise the user
+    // names it at once in the model tree.
+    const bool publishing = ConsoleHooks().publishRunning != nullptr && ConsoleHooks().publishRunning();
+    if (!IsSaveInProgress() && !IsGeneratingMatrix() && !publishing && ModelTreePanelHooks().editFirstSelectedItem)
+        ModelTreePanelHooks().editFirstSelectedItem();
     setFilterAndRefill(QString());
 }
 

@@ -53,6 +53,8 @@ struct ModelTreePanelServiceHooks {
     // The text of the first selected item (empty when none) and the "Period Groups" branch rebuilt:
     // the period dialog opens on a selected level and refreshes the branch when it closes.
     QString (*firstSelectedItemText)() = nullptr;
+    // Opens the editor on the first selected item's text (column 0), when one is selected.
+    void (*editFirstSelectedItem)() = nullptr;
     void (*fillPeriodGroupItems)() = nullptr;
     // The tree's commodity filter: on or off, turned off (a save), applied again (back to Flow),
     // its mark set (a load drops the filter's block set).

@@ -27,6 +27,7 @@
 #include "symfile/symblocks.h"
 #include "tree/modelobjecttree.h"
 #include "tree/treemenus.h"
+#include "views/viewdialog.h"
 #include "views/findreplace.h"
 #include "views/reportproperties.h"
 
@@ -462,6 +463,20 @@ void TreeMenusTest::propertiesActions()
         RightClick(tree, tree->favoritesItem(), "New User-Defined View");
         QCOMPARE(tree->favoritesItem()->childCount(), before + 1);
         QVERIFY(IsModelModified());
+        auto openEditor = [tree] {
+            for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    return e;
+            return static_cast<QLineEdit*>(nullptr);
+        };
+        QVERIFY(!openEditor());
+        // With the views window up, the user names the new view at once in the tree.
+        ShowViewUIDialog(tree->window());
+        RightClick(tree, tree->favoritesItem(), "New User-Defined View");
+        QCOMPARE(tree->favoritesItem()->childCount(), before + 2);
+        QLineEdit* editor = openEditor();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Escape);
     });
 }
 
