@@ -69,6 +69,20 @@ void* ModelHeapRealloc(void* block, size_t size) {
 
 namespace {
 
+// Under AddressSanitizer every record comes from the C library, so that the sanitizer still sees
+// the object system's leaks, double frees and overruns (the reason for the sanitizer build).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kArenaOn = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kArenaOn = false;
+#else
+constexpr bool kArenaOn = true;
+#endif
+#else
+constexpr bool kArenaOn = true;
+#endif
+
 constexpr size_t kPartBytes = size_t{64} << 20;
 constexpr size_t kPageBytes = size_t{64} << 10;
 constexpr size_t kPagesPerPart = kPartBytes / kPageBytes;
@@ -148,8 +162,10 @@ bool NewPage(ObjectArena& a, size_t size) {
 
 }  // namespace
 
+bool ModelObjectArenaOn() { return kArenaOn; }
+
 void* ModelObjectAlloc(size_t bytes) {
-    if (bytes > kLargestRecord) return ModelHeapAlloc(bytes);
+    if (!kArenaOn || bytes > kLargestRecord) return ModelHeapAlloc(bytes);
     ObjectArena& a = Arena();
     const size_t size = bytes == 0 ? 0 : (bytes - 1) / kGrain;
     const size_t step = (size + 1) * kGrain;

@@ -24,10 +24,12 @@ void MarkHeapGrowth();
 // side. A freed record goes on its size's free list and is reused by the next of that size. Records
 // over 512 bytes, and every record once no part can be mapped, come from ModelHeapAlloc;
 // ModelObjectFree and ModelObjectRealloc tell them apart by address. Not for use from more than one
-// thread (the object system is not).
+// thread (the object system is not). In a build with AddressSanitizer every record comes from the
+// heap (ModelObjectArenaOn is false there), so that the sanitizer checks the records' ownership.
 void* ModelObjectAlloc(size_t size);
 void ModelObjectFree(void* object);
 void* ModelObjectRealloc(void* block, size_t size);
+bool ModelObjectArenaOn();
 
 // For tests: at most this many parts are mapped (further records come from the heap); the default is
 // no limit. Returns the previous limit.

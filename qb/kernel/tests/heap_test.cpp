@@ -32,6 +32,7 @@ TEST(ModelObjectArena, APartLimitOfNoneGivesHeapRecordsThatFreeAsSuch) {
 }
 
 TEST(ModelObjectArena, EverySizeUpTo512BytesComesFromAPartDistinctAndAligned) {
+    if (!ModelObjectArenaOn()) GTEST_SKIP() << "records come from the heap in a sanitizer build";
     std::vector<void*> records;
     std::set<uintptr_t> seen;
     for (size_t size = 0; size <= 512; ++size) {
@@ -59,6 +60,7 @@ TEST(ModelObjectArena, EverySizeUpTo512BytesComesFromAPartDistinctAndAligned) {
 }
 
 TEST(ModelObjectArena, AFreedRecordIsReusedByTheNextOfItsSizeOnly) {
+    if (!ModelObjectArenaOn()) GTEST_SKIP() << "records come from the heap in a sanitizer build";
     void* a = ModelObjectAlloc(168);
     void* b = ModelObjectAlloc(168);
     ModelObjectFree(a);
@@ -74,6 +76,7 @@ TEST(ModelObjectArena, AFreedRecordIsReusedByTheNextOfItsSizeOnly) {
 // Past its last part the arena hands out heap records; both kinds free correctly and freed part
 // records are still reused. The records are not written, so filling the part costs no memory.
 TEST(ModelObjectArena, RecordsPastThePartLimitComeFromTheHeap) {
+    if (!ModelObjectArenaOn()) GTEST_SKIP() << "records come from the heap in a sanitizer build";
     void* first = ModelObjectAlloc(512);
     ASSERT_TRUE(IsModelObjectInPart(first));
     const size_t old = SetModelObjectPartLimit(ModelObjectPartCount());
@@ -96,6 +99,7 @@ TEST(ModelObjectArena, RecordsPastThePartLimitComeFromTheHeap) {
 }
 
 TEST(ModelObjectArena, BlocksResizeWithTheirContents) {
+    if (!ModelObjectArenaOn()) GTEST_SKIP() << "records come from the heap in a sanitizer build";
     auto* text = static_cast<char*>(ModelObjectRealloc(nullptr, 8));
     ASSERT_TRUE(IsModelObjectInPart(text));
     std::memcpy(text, "abcdefg", 8);
@@ -112,6 +116,7 @@ TEST(ModelObjectArena, BlocksResizeWithTheirContents) {
 
 // Objects, owned strings and the delete walk's blocks all through the arena.
 TEST(ModelObjectArena, ObjectsMadeAndDeletedThroughTheObjectSystem) {
+    if (!ModelObjectArenaOn()) GTEST_SKIP() << "records come from the heap in a sanitizer build";
     LSInit(SysDescList, ModelObjectAlloc, ModelObjectFree, ModelObjectAlloc, ModelObjectRealloc, ModelObjectFree);
     std::vector<LoadSave*> objects;
     for (int i = 0; i < 1000; ++i) {
