@@ -22,6 +22,7 @@
 #include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
+#include "kernel/naming.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/risklist.h"
@@ -554,7 +555,12 @@ TEST_F(SaveTest, ProfitFieldsAndCurrencyInOneWalkAsInThree) {
                 LSSetString(&a->riskStrategy, "Careful");
             }
         }
-        auto* supply = reinterpret_cast<SupplyBkt*>(root_->topGraph->firstNode->firstBucket);
+        // The node list is not in file order: find the Supply by name before touching its record.
+        Node* supplyNode = FindNodeByName(root_->topGraph, "S", nullptr);
+        EXPECT_NE(supplyNode, nullptr);
+        if (supplyNode == nullptr)
+            return std::vector<double>();
+        auto* supply = reinterpret_cast<SupplyBkt*>(supplyNode->firstBucket);
         supply->costInCurrency = 7;
         supply->revenueInCurrency = 5;
         supply->riskCost = 11;
