@@ -36,6 +36,32 @@ function(tav_add_qtest name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 endfunction()
 
+# tav_add_qtest_group(<program> TESTS <test> <source> [<test> <source>...] LIBS <targets...>): the
+# Qt Test classes of one folder in one program (shell/gui/tests/qtest_group.h), one compile batch and
+# one link instead of one per class; CTest still runs each class as <test> in a process of its own.
+function(tav_add_qtest_group program)
+  cmake_parse_arguments(T "" "" "TESTS;LIBS" ${ARGN})
+  set(sources ${PROJECT_SOURCE_DIR}/qb/shell/gui/tests/qtest_group_main.cpp)
+  set(names)
+  set(files)
+  while(T_TESTS)
+    list(POP_FRONT T_TESTS test_name test_source)
+    list(APPEND names ${test_name})
+    list(APPEND files ${test_source})
+    list(APPEND sources ${test_source})
+  endwhile()
+  add_executable(${program} ${sources})
+  set_target_properties(${program} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${program} PRIVATE ${T_LIBS} Qt6::Test)
+  target_compile_definitions(${program} PRIVATE TAV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                                TAV_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata")
+  foreach(test_name test_source IN ZIP_LISTS names files)
+    get_filename_component(file_name ${test_source} NAME)
+    add_test(NAME ${test_name} COMMAND ${program} ${file_name})
+    set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  endforeach()
+endfunction()
+
 # Whether tav_ui has the GUI built in (the "ui" line of a headless run says which).
 if(TAV_BUILD_GUI AND NOT TAV_SANITIZE AND NOT TAV_FUZZ)
   set(TAV_UI_HAS_GUI 1)
