@@ -7,4 +7,5 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tav-ccache}
 # Clones in other folders (CI) share the cache: paths are hashed relative to the source root.
 export CCACHE_BASEDIR=$here CCACHE_NOHASHDIR=1
 cmake -S "$here" -B "$dir" -G Ninja "$@" >/dev/null
+echo "== $(date -u +%H:%M:%S) configured $dir"
 cmake --build "$dir" -j"$(nproc)"

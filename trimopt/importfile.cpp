@@ -17,7 +17,7 @@ std::string u8(const QString &text)
     return text.toStdString();
 }
 
-std::string quoted(const QString &text)
+std::string importQuoted(const QString &text)
 {
     // Built by appends: GCC 12 warns falsely (-Wrestrict) on the operator+ chain here.
     std::string out(1, '"');
@@ -123,7 +123,7 @@ void TrimModel::writeCommodities(std::ostream &out) const
 void TrimModel::writePeriods(std::ostream &out) const
 {
     for (const QString &p : periods)
-        out << "addperiod <name> " << quoted(p) << "\n";
+        out << "addperiod <name> " << importQuoted(p) << "\n";
 }
 
 void TrimModel::writeMachines(std::ostream &out)
@@ -157,13 +157,13 @@ void TrimModel::writeMachine(std::ostream &out, const Cutter &c, bool writeMachi
             out << "addnode <type> \"Machine\" <name> " << machineNode;
             if (p == 0)
                 out << " <x> 10 <y> " << y;
-            out << " <period> " << quoted(periods[p]) << " <fixed> False <min> 0 <max> " << days
+            out << " <period> " << importQuoted(periods[p]) << " <fixed> False <min> 0 <max> " << days
                 << " <cost> 0 <overcost> +infinity\n";
         }
         out << "addattach <node> " << machineNode << " <commodity> \"Machine_Time\" <in> False\n";
     }
     out << "addnode <type> \"Process\" <name> " << process << " <x> 180 <y> " << y << " <period> "
-        << quoted(periods.front()) << "\n";
+        << importQuoted(periods.front()) << "\n";
     out << "addattach <node> " << process << " <commodity> \"Machine_Time\" <in> True\n";
     out << "addattach <node> " << process << " <commodity> \"Deckle" << num(c.width) << "\" <quantity> "
         << num(c.capacity) << " <in> False\n";
@@ -192,7 +192,7 @@ void TrimModel::writeCutterPatterns(std::ostream &out, const Cutter &c)
     const std::string x = batchMode ? "710" : "420";
     const std::string deckle = "\"Deckle" + num(c.width) + "\"";
     const std::string process = u8(c.processName());
-    const std::string p0 = quoted(periods.front());
+    const std::string p0 = importQuoted(periods.front());
 
     int n = 0;
     skipListIterator<Pattern> it(*entry->patterns);
@@ -204,7 +204,7 @@ void TrimModel::writeCutterPatterns(std::ostream &out, const Cutter &c)
         if (batchMode) {
             for (const QString &p : periods)
                 out << "addnode <type> \"Batch\" <name> " << batchNode << " <singlePeriodSetups> True <x> 420 <y> " << y
-                    << " <flow> 0 <fixed> False <minrunlength> 0 <batchsize> 1 <setup> 0 <period> " << quoted(p)
+                    << " <flow> 0 <fixed> False <minrunlength> 0 <batchsize> 1 <setup> 0 <period> " << importQuoted(p)
                     << "\n";
             out << "addattach <node> " << batchNode << " <commodity> " << deckle << " <in> True\n";
             out << "addattach <node> " << batchNode << " <commodity> " << deckle << " <in> False\n";
@@ -222,12 +222,12 @@ void TrimModel::writeCutterPatterns(std::ostream &out, const Cutter &c)
                 for (const QString &p : periods)
                     out << "addarc <commodity> " << deckle << " <from> " << process << " <to> " << patternNode
                         << " <flow> 0 <fixed> False <opportunity> 0 <cost> 10 <min> 0 <max> +infinity <period> "
-                        << quoted(p) << "\n";
+                        << importQuoted(p) << "\n";
             } else {
                 for (const QString &p : periods)
                     out << "addarc <commodity> " << deckle << " <from> " << process << " <to> " << batchNode
                         << " <flow> 0 <fixed> False <opportunity> 0 <cost> 10 <min> 0 <max> +infinity <period> "
-                        << quoted(p) << "\n";
+                        << importQuoted(p) << "\n";
                 out << "addarc <commodity> " << deckle << " <from> " << batchNode << " <to> " << patternNode
                     << " <flow> 0 <fixed> False <opportunity> 0 <cost> 0 <min> 0 <max> +infinity <period> " << p0
                     << "\n";
@@ -272,7 +272,7 @@ void TrimModel::writeMachineStorage(std::ostream &out, const Cutter &c)
             out << "addnode <type> \"StorageDemand\" <name> " << node;
             if (p == 0)
                 out << " <x> " << xs << " <y> " << integer(20 * storageRow_);
-            out << " <storagemax> 0 <period> " << quoted(periods[p]) << "\n";
+            out << " <storagemax> 0 <period> " << importQuoted(periods[p]) << "\n";
         }
         out << "addattach <node> " << node << " <commodity> " << commodity << " <in> True\n";
         out << "addattach <node> " << node << " <commodity> " << commodity << " <in> False\n";
@@ -284,15 +284,15 @@ void TrimModel::writeMachineStorage(std::ostream &out, const Cutter &c)
         << integer(80 * storageRow_)
         << " <fixedCost> 0 <operational> Ignore <capManFixed> False <singlesource> False <sourcingChange> True "
            "<node> \"None\" <period> "
-        << quoted(periods.front()) << "\n";
+        << importQuoted(periods.front()) << "\n";
     ++storageRow_;
 }
 
 void TrimModel::writeGradeWaste(std::ostream &out, const QString &grade)
 {
-    const std::string node = quoted(grade + "_Waste");
+    const std::string node = importQuoted(grade + "_Waste");
     out << "addnode <type> \"Demand\" <name> " << node << " <x> " << (batch ? "1000" : "710") << " <y> "
-        << integer(80 * storageRow_) << " <amount> 0 <fixed> False <period> " << quoted(periods.front()) << "\n";
+        << integer(80 * storageRow_) << " <amount> 0 <fixed> False <period> " << importQuoted(periods.front()) << "\n";
     out << "addattach <node> " << node << " <commodity> \"Waste\" <in> True\n";
     ++storageRow_;
 }
@@ -304,8 +304,8 @@ void TrimModel::writePatternArcs(std::ostream &out, const Cutter &c)
     const PatternCompPattern *entry = entryOf(c);
     if (!entry || !entry->patterns)
         return;
-    const std::string waste = quoted(c.grade + "_Waste");
-    const std::string p0 = quoted(periods.front());
+    const std::string waste = importQuoted(c.grade + "_Waste");
+    const std::string p0 = importQuoted(periods.front());
     int n = 0;
     skipListIterator<Pattern> it(*entry->patterns);
     it.first(nullptr);
@@ -319,7 +319,7 @@ void TrimModel::writePatternArcs(std::ostream &out, const Cutter &c)
         for (const QString &p : periods)
             out << "addarc <commodity> \"Waste\" <from> " << patternNode << " <to> " << waste
                 << " <flow> 0 <fixed> False <opportunity> 0 <cost> " << num(c.wasteCost)
-                << " <min> 0 <max> +infinity <period> " << quoted(p) << "\n";
+                << " <min> 0 <max> +infinity <period> " << importQuoted(p) << "\n";
         ++n;
     }
 }
@@ -349,7 +349,7 @@ void TrimModel::writeCustomerDemand(std::ostream &out)
     while (QString *name = nameIt.next()) {
         for (const QString &p : periods)
             out << "addnode <type> \"StorageDemand\" <name> " << u8(*name) << " <undercost> 50000 <storagemax> 0 <period> "
-                << quoted(p) << "\n";
+                << importQuoted(p) << "\n";
     }
 
     const std::string xc = integer(910 + (batch ? 290 : 0) + (delay ? 290 : 0));
@@ -396,7 +396,7 @@ void TrimModel::writeFreightArcs(std::ostream &out, const Cutter &c, const Order
         const std::string cost = num(freightCost(c, o, rates.front()->mode));
         for (const QString &p : periods)
             out << "addarc <commodity> " << commodity << " <from> " << storage << " <to> " << demandNode
-                << " <flow> 0 <fixed> False <opportunity> 0 <min> 0 <max> +infinity <period> " << quoted(p)
+                << " <flow> 0 <fixed> False <opportunity> 0 <min> 0 <max> +infinity <period> " << importQuoted(p)
                 << " <cost> " << cost << "\n";
         return;
     }
@@ -408,14 +408,14 @@ void TrimModel::writeFreightArcs(std::ostream &out, const Cutter &c, const Order
             out << "addnode <type> \"Delay\" <name> " << delayNode;
             if (p == 0)
                 out << " <x> " << xd << " <y> " << integer(20 * delayRow_);
-            out << " <periodstodelay> " << num(r->delay) << " <period> " << quoted(periods[p]) << "\n";
+            out << " <periodstodelay> " << num(r->delay) << " <period> " << importQuoted(periods[p]) << "\n";
             out << "addattach <node> " << delayNode << " <commodity> " << commodity << " <in> True\n";
             out << "addattach <node> " << delayNode << " <commodity> " << commodity << " <in> False\n";
             out << "addarc <commodity> " << commodity << " <from> " << storage << " <to> " << delayNode
-                << " <flow> 0 <fixed> False <opportunity> 0 <min> 0 <max> +infinity <period> " << quoted(periods[p])
+                << " <flow> 0 <fixed> False <opportunity> 0 <min> 0 <max> +infinity <period> " << importQuoted(periods[p])
                 << " <cost> " << cost << "\n";
             out << "addarc <commodity> " << commodity << " <from> " << delayNode << " <to> " << demandNode
-                << " <flow> 0 <fixed> False <opportunity> 0 <min> 0 <max> +infinity <period> " << quoted(periods[p])
+                << " <flow> 0 <fixed> False <opportunity> 0 <min> 0 <max> +infinity <period> " << importQuoted(periods[p])
                 << " <cost> 0\n";
         }
     }

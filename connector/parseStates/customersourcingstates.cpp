@@ -9,12 +9,12 @@
 namespace tav {
 
 namespace {
-void Warn(const std::string& message)
+void SourcingWarn(const std::string& message)
 {
     ConnectorLog::Warning(1, message);
 }
 
-std::string Quoted(const std::string& text)
+std::string SourcingQuoted(const std::string& text)
 {
     return "\"" + text + "\"";
 }
@@ -131,7 +131,7 @@ void CustomerSourcingState::OnEndElement()
         return;
     auto keep = [this](std::string& member, const char* element) {
         if (Text().empty())
-            Warn(std::string(element) + " element in customerTransportMode is empty.");
+            SourcingWarn(std::string(element) + " element in customerTransportMode is empty.");
         else
             member = Text();
     };
@@ -207,7 +207,7 @@ void CustomerSourcingState::WriteTransportChain()
     transport.buckets = buckets;
     const std::string branchName = BranchName(branchCode);
     if (branchName.empty()) {
-        Warn("BranchName from BranchGeoLocation table is empty.");
+        SourcingWarn("BranchName from BranchGeoLocation table is empty.");
         return;
     }
     if (!IsDemandCustomer(customerCode))
@@ -221,12 +221,12 @@ void CustomerSourcingState::WriteTransportChain()
     for (const std::string& itemCode : itemCodes) {
         const std::string itemName = ItemName(itemCode);
         if (!IsItemDemandCustomer(customerCode, itemCode)) {
-            Warn("Customer " + Quoted(customerCode) + " from item " + Quoted(itemCode) + " not found.");
+            SourcingWarn("Customer " + SourcingQuoted(customerCode) + " from item " + SourcingQuoted(itemCode) + " not found.");
             continue;
         }
         const std::string customerName = CustomerName(customerCode, itemCode);
         if (customerName.empty()) {
-            Warn("CustomerName from Customer table is empty.");
+            SourcingWarn("CustomerName from Customer table is empty.");
             return;
         }
         anyItem = true;
@@ -236,7 +236,7 @@ void CustomerSourcingState::WriteTransportChain()
 
         const auto customer = mCustomerMap.find(Join({itemCode, customerCode}));
         if (customer == mCustomerMap.end()) {
-            Warn("Customer from item " + Quoted(itemCode) + " not found.");
+            SourcingWarn("Customer from item " + SourcingQuoted(itemCode) + " not found.");
         } else {
             const CustomerNode& node = customer->second;
             delayBlocks.emplace(customerCode, BranchRecord{delaySet, "", node.longitude, node.latitude, ""});
@@ -420,7 +420,7 @@ void CustomerSourcingState::WriteReceivingNodes()
                     block.longitude = customer->second.longitude;
                     block.latitude = customer->second.latitude;
                 } else {
-                    Warn("Customer from item " + Quoted(firstItem) + " not found.");
+                    SourcingWarn("Customer from item " + SourcingQuoted(firstItem) + " not found.");
                 }
             }
             receivingBlocks.emplace(code, block);
@@ -446,7 +446,7 @@ void CustomerSourcingState::WriteReceivingArcs(const ControllerNode& transport, 
         WriteArcs(transport.buckets, itemName, itemCode, transport, receiving);
     const auto customer = mCustomerMap.find(Join({itemCode, code}));
     if (customer == mCustomerMap.end()) {
-        Warn("Item-Customer not found in customer map.");
+        SourcingWarn("Item-Customer not found in customer map.");
         return;
     }
     if (!IsItemDemandCustomer(code, itemCode))
@@ -561,7 +561,7 @@ void CustomerTransportModeState::OnStartElement()
     bucket.Reset();
     const std::string& start = XmlGetRequiredAttribute(Attributes(), "startDate");
     if (start.empty())
-        Warn("Start date in bucket is empty.");
+        SourcingWarn("Start date in bucket is empty.");
     else
         bucket.SetPeriod(start);
 }
@@ -573,17 +573,17 @@ void CustomerTransportModeState::OnEndElement()
     const char* cost = capacityByVolume ? "costPerVolumeUnit" : "costPerWeightUnit";
     if (IsElement(capacity)) {
         if (Text().empty())
-            Warn(std::string(capacity) + " element in bucket is empty.");
+            SourcingWarn(std::string(capacity) + " element in bucket is empty.");
         else
             bucket.SetPremiumCapacity(TextAsDouble());
     } else if (IsElement(cost)) {
         if (Text().empty())
-            Warn(std::string(cost) + " element in bucket is empty.");
+            SourcingWarn(std::string(cost) + " element in bucket is empty.");
         else
             bucket.SetCost(TextAsDouble());
     } else if (IsElement("leadTime")) {
         if (Text().empty())
-            Warn("Lead time element in bucket is empty.");
+            SourcingWarn("Lead time element in bucket is empty.");
         else
             bucket.leadTime = TextAsDouble();
     } else if (IsElement("bucket")) {
@@ -601,7 +601,7 @@ void CustomerItemTransportModeState::OnEndElement()
     if (!IsElement("itemCode"))
         return;
     if (Text().empty())
-        Warn("itemCode element in customerItemTransportMode is empty.");
+        SourcingWarn("itemCode element in customerItemTransportMode is empty.");
     else
         mpItemCodes->push_back(Text());
 }

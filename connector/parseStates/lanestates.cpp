@@ -13,7 +13,7 @@
 namespace tav {
 
 namespace {
-void Warn(const std::string& message)
+void LaneWarn(const std::string& message)
 {
     ConnectorLog::Warning(1, message);
 }
@@ -52,7 +52,7 @@ void LaneState::AddLane(const std::string& laneCode, const std::string& origin, 
 {
     const auto [entry, added] = mLaneMap.emplace(std::make_pair(origin, destination), laneCode);
     if (!added)
-        Warn("There are multiple lanes (\"" + laneCode + "\" and \"" + entry->second + "\") between the branches \"" +
+        LaneWarn("There are multiple lanes (\"" + laneCode + "\" and \"" + entry->second + "\") between the branches \"" +
              origin + "\" and \"" + destination + "\".");
 }
 
@@ -314,7 +314,7 @@ void TransportModeEachState::OnEndElement()
         (byVolume ? volumeCapacityUom : weightCapacityUom) = Text();
     } else if (IsElement(byVolume ? "volumeCapacityPerVehicle" : "weightCapacityPerVehicle")) {
         if (Text().empty())
-            Warn(std::string("Distribution ") + basis + "CapacityPerVehicle in lane \"" + mpLane->laneCode +
+            LaneWarn(std::string("Distribution ") + basis + "CapacityPerVehicle in lane \"" + mpLane->laneCode +
                  "\" with transportmode \"" + transportModeCode + "\" is empty.");
         else
             capacityPerVehicle = TextAsDouble();
@@ -348,7 +348,7 @@ void TransportModeEachPeriodState::OnEndElement()
     const std::string period = bucket.Period();
     if (IsElement("numberOfVehicles")) {
         if (Text().empty()) {
-            Warn("Distribution numberOfVehicles in period \"" + period +
+            LaneWarn("Distribution numberOfVehicles in period \"" + period +
                  "\" is empty. Max constraint is not calculated.");
             return;
         }
@@ -357,13 +357,13 @@ void TransportModeEachPeriodState::OnEndElement()
             mpMode->Lane()->Top()->AvailableCapacity(capacity, period, mpMode->availabilityCalendar));
     } else if (IsElement(byVolume ? "costPerVolumeUnit" : "costPerWeightUnit")) {
         if (Text().empty())
-            Warn(std::string("Distribution ") + (byVolume ? "costPerVolumeUnit" : "costPerWeightUnit") +
+            LaneWarn(std::string("Distribution ") + (byVolume ? "costPerVolumeUnit" : "costPerWeightUnit") +
                  " in period \"" + period + "\" is empty.");
         else
             bucket.SetCost(TextAsDouble());
     } else if (IsElement("leadTime")) {
         if (Text().empty())
-            Warn("Distribution leadTime in period \"" + period + "\" is empty.");
+            LaneWarn("Distribution leadTime in period \"" + period + "\" is empty.");
         else
             bucket.leadTime = RoundNonNegative(TextAsDouble());
     } else if (IsElement("bucket")) {

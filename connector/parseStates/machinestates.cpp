@@ -14,7 +14,7 @@ std::string Quoted(const std::string& text)
     return "\"" + text + "\"";
 }
 
-bool StartsWith(const std::string& text, const char* prefix)
+bool MachineStartsWith(const std::string& text, const char* prefix)
 {
     return text.rfind(prefix, 0) == 0;
 }
@@ -51,11 +51,11 @@ void NodeMachineState::OnStartElement()
 
 std::string NodeMachineState::ResourceTypeName(const std::string& integrationId)
 {
-    if (StartsWith(integrationId, "MA"))
+    if (MachineStartsWith(integrationId, "MA"))
         return "Machine";
-    if (StartsWith(integrationId, "CR"))
+    if (MachineStartsWith(integrationId, "CR"))
         return "Crew";
-    if (StartsWith(integrationId, "TL"))
+    if (MachineStartsWith(integrationId, "TL"))
         return "Tool";
     return {};
 }

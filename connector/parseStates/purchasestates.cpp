@@ -10,7 +10,7 @@
 namespace tav {
 
 namespace {
-void Warn(const std::string& message)
+void PurchaseWarn(const std::string& message)
 {
     ConnectorLog::Warning(1, message);
 }
@@ -102,7 +102,7 @@ void PurchaseOrderState::Book(PurchaseOrderRecord& order) const
     if (!order.valid)
         order.inTransit = false;
     if (order.arriveDate.JulianDay() < order.shipDate.JulianDay()) {
-        Warn("Ship date \"" + order.shipDate.ToString() + "\"  is later than arrival date \"" +
+        PurchaseWarn("Ship date \"" + order.shipDate.ToString() + "\"  is later than arrival date \"" +
              order.arriveDate.ToString() + "\"");
         order.inTransit = false;
         order.valid = false;
@@ -175,7 +175,7 @@ void PurchaseOrderState::WriteOrderGroups(const std::map<std::string, PurchaseOr
                 const std::string name = "DL" + c + "DC" + c + supplierName + c + branchName + c + itemName;
                 double inject = group.inTransitQuantity;
                 if (inject < 0) {
-                    Warn("Delay node \"" + name + " \" has negative inject set to 0 in \"" + group.period + "\"");
+                    PurchaseWarn("Delay node \"" + name + " \" has negative inject set to 0 in \"" + group.period + "\"");
                     inject = 0;
                 }
                 CmdLine line = CmdLineBegin("addnode");
@@ -191,7 +191,7 @@ void PurchaseOrderState::WriteOrderGroups(const std::map<std::string, PurchaseOr
                 const std::string name = "CS" + c + "DC_PO" + c + supplierName + c + branchName + c + itemName;
                 double minimum = group.arrivingQuantity;
                 if (minimum < 0) {
-                    Warn("ControllerSingle node \"" + name + " \" has negative inject set to 0 in \"" +
+                    PurchaseWarn("ControllerSingle node \"" + name + " \" has negative inject set to 0 in \"" +
                          group.period + "\"");
                     minimum = 0;
                 }
@@ -229,7 +229,7 @@ void PurchaseOrderState::WriteOrderGroups(const std::map<std::string, PurchaseOr
         SupplyNode& node = found->second;
         BucketData* pBucket = FindBucket(node.buckets, group.period);
         if (!pBucket) {
-            Warn("Arrival date \"" + group.arriveDate.ToString() + "\" for supplier \"" + s + "\" and item \"" + i +
+            PurchaseWarn("Arrival date \"" + group.arriveDate.ToString() + "\" for supplier \"" + s + "\" and item \"" + i +
                  "\" is outside the horizon");
             continue;
         }
@@ -276,7 +276,7 @@ void PurchaseOrderState::AddBrokerNode(const PurchaseOrderRecord& group, std::ui
         if (const BucketData* pBucket = FindBucket(node.buckets, group.period))
             WriteSupplyLine(node, *pBucket, false, 0);
         else
-            Warn("Arrival date \"" + group.arriveDate.ToString() + "\" for supplier \"" + group.supplierCode +
+            PurchaseWarn("Arrival date \"" + group.arriveDate.ToString() + "\" for supplier \"" + group.supplierCode +
                  "\" and item \"" + i + "\" is outside the horizon");
     }
     mSupplierMap.emplace(broker + c + i, node);

@@ -12,7 +12,7 @@
 namespace tav {
 
 namespace {
-void Warn(const std::string& message)
+void SubstitutionWarn(const std::string& message)
 {
     ConnectorLog::Warning(1, message);
 }
@@ -69,12 +69,12 @@ void CustomerProdSubstitutionState::OnEndElement()
 {
     if (IsElement("itemCode")) {
         if (Text().empty())
-            Warn("itemCode element in customerProductSubstitution is empty.");
+            SubstitutionWarn("itemCode element in customerProductSubstitution is empty.");
         else
             itemCode = Text();
     } else if (IsElement("substituteItemCode")) {
         if (Text().empty())
-            Warn("mSubstituteItemCode element in customerProductSubstitution is empty.");
+            SubstitutionWarn("mSubstituteItemCode element in customerProductSubstitution is empty.");
         else
             substituteItemCode = Text();
     } else if (IsElement("branchCode")) {
@@ -82,7 +82,7 @@ void CustomerProdSubstitutionState::OnEndElement()
             branchCode = Text();
     } else if (IsElement("ratio")) {
         if (Text().empty())
-            Warn("mRatio element in customerProductSubstitution is empty.");
+            SubstitutionWarn("mRatio element in customerProductSubstitution is empty.");
         else
             ratio = TextAsDouble();
     } else if (IsElement("customerProductSubstitution")) {
@@ -118,7 +118,7 @@ void CustomerProdSubstitutionState::WriteSubstitutionAtBranch(const std::string&
 {
     const std::string branchName = BranchName(branch);
     if (branchName.empty()) {
-        Warn("BranchName from BranchGeoLocation table is empty.");
+        SubstitutionWarn("BranchName from BranchGeoLocation table is empty.");
         return;
     }
     const auto item = mCommodityMap.find(itemCode);
@@ -261,7 +261,7 @@ void CustomerProdSubstitutionBucketState::OnStartElement()
     bucket.Reset();
     const std::string& start = XmlGetRequiredAttribute(Attributes(), "startDate");
     if (start.empty())
-        Warn("Start date in bucket is empty !");
+        SubstitutionWarn("Start date in bucket is empty !");
     else
         bucket.SetPeriod(start);
 }
@@ -270,12 +270,12 @@ void CustomerProdSubstitutionBucketState::OnEndElement()
 {
     if (IsElement("cost")) {
         if (Text().empty())
-            Warn("cost element in bucket is empty.");
+            SubstitutionWarn("cost element in bucket is empty.");
         else
             bucket.SetCost(TextAsDouble());
     } else if (IsElement("available")) {
         if (Text().empty()) {
-            Warn("available element in bucket is empty.");
+            SubstitutionWarn("available element in bucket is empty.");
         } else {
             std::string upper = Text();
             for (char& ch : upper)

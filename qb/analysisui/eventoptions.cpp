@@ -13,18 +13,18 @@
 #include "analysisui/scenarioui.h"
 
 namespace {
-QString Tr(const char* text) { return QCoreApplication::translate("EventOptionsDialog", text); }
+QString EventTr(const char* text) { return QCoreApplication::translate("EventOptionsDialog", text); }
 }  // namespace
 
 QVariant EventOptionsDialogImpl::HeaderModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole) return Tr("File Name");
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole) return EventTr("File Name");
     return {};
 }
 
 EventOptionsDialogImpl::EventOptionsDialogImpl(const scen::Event& event, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint), event_(event) {
     setObjectName(QStringLiteral("EventOptionsDialog"));
-    setWindowTitle(Tr("Options"));
+    setWindowTitle(EventTr("Options"));
     resize(464, 378);
     setSizeGripEnabled(true);
     setModal(true);
@@ -34,15 +34,15 @@ EventOptionsDialogImpl::EventOptionsDialogImpl(const scen::Event& event, QWidget
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setFrameShadow(QFrame::Sunken);
     auto* inner = new QVBoxLayout(frame);
-    inner->addWidget(new QLabel(Tr("Import files can be added to make changes to the model for solving."), frame));
+    inner->addWidget(new QLabel(EventTr("Import files can be added to make changes to the model for solving."), frame));
     importLB = new QTreeView(frame);
     importLB->setObjectName(QStringLiteral("importLB"));
     inner->addWidget(importLB);
     auto* fileRow = new QHBoxLayout();
     fileRow->addStretch();
-    importAddPB = new QPushButton(Tr("Add File..."), frame);
-    importChangeFilePB = new QPushButton(Tr("Change File..."), frame);
-    importDeletePB = new QPushButton(Tr("Remove File"), frame);
+    importAddPB = new QPushButton(EventTr("Add File..."), frame);
+    importChangeFilePB = new QPushButton(EventTr("Change File..."), frame);
+    importDeletePB = new QPushButton(EventTr("Remove File"), frame);
     importAddPB->setObjectName(QStringLiteral("importAddPB"));
     importChangeFilePB->setObjectName(QStringLiteral("importChangeFilePB"));
     importDeletePB->setObjectName(QStringLiteral("importDeletePB"));
@@ -54,11 +54,11 @@ EventOptionsDialogImpl::EventOptionsDialogImpl(const scen::Event& event, QWidget
     outer->addWidget(frame);
     auto* bottom = new QHBoxLayout();
     bottom->addStretch();
-    buttonOk = new QPushButton(Tr("&OK"), this);
+    buttonOk = new QPushButton(EventTr("&OK"), this);
     buttonOk->setObjectName(QStringLiteral("buttonOk"));
     buttonOk->setShortcut(QKeySequence());
     buttonOk->setDefault(true);
-    buttonCancel = new QPushButton(Tr("&Cancel"), this);
+    buttonCancel = new QPushButton(EventTr("&Cancel"), this);
     buttonCancel->setObjectName(QStringLiteral("buttonCancel"));
     buttonCancel->setShortcut(QKeySequence());
     bottom->addWidget(buttonOk);
@@ -89,7 +89,7 @@ void EventOptionsDialogImpl::tableSelectionChanged() {
 }
 
 QString EventOptionsDialogImpl::selectImportFile() {
-    return ChooseScenarioFile(this, Tr("Select File"), Tr("Import Files (*.imp *.imp.gz)"));
+    return ChooseScenarioFile(this, EventTr("Select File"), EventTr("Import Files (*.imp *.imp.gz)"));
 }
 
 void EventOptionsDialogImpl::slotAddFile() {
@@ -116,8 +116,8 @@ void EventOptionsDialogImpl::slotDeleteFile() {
     if (!index.isValid()) return;
     const QString text = index.data().toString().trimmed();
     if (!text.isEmpty() &&
-        ScenarioMessageBox(this, QMessageBox::Information, Tr("Confirm Delete"),
-                           Tr("Are you sure you want to delete \"%1\"?").arg(text),
+        ScenarioMessageBox(this, QMessageBox::Information, EventTr("Confirm Delete"),
+                           EventTr("Are you sure you want to delete \"%1\"?").arg(text),
                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     model_->removeRows(index.row(), 1);

@@ -18,7 +18,7 @@
 #include "shell/gui/messagebox.h"
 
 namespace {
-QString Tr(const char* text) { return QCoreApplication::translate("FindReplaceQuerySummaryDialog", text); }
+QString SummaryTr(const char* text) { return QCoreApplication::translate("FindReplaceQuerySummaryDialog", text); }
 
 MatchChange* HeldQuery(scen::Event& event, const QString& name) {
     for (MatchChange* q : event.findReplaceQueries())
@@ -33,27 +33,27 @@ FindReplaceSummaryDialogImpl::FindReplaceSummaryDialogImpl(MatchChange* query, Q
       currentQuery_(query) {
     setModal(true);
     setObjectName(QStringLiteral("FindReplaceQuerySummaryDialog"));
-    setWindowTitle(Tr("Find & Replace Query Summary"));
+    setWindowTitle(SummaryTr("Find & Replace Query Summary"));
     resize(370, 420);
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout();
-    top->addWidget(new QLabel(Tr("Name:"), this));
+    top->addWidget(new QLabel(SummaryTr("Name:"), this));
     queryNameEdit = new QLineEdit(this);
     queryNameEdit->setObjectName(QStringLiteral("queryNameEdit"));
     top->addWidget(queryNameEdit);
     outer->addLayout(top);
-    auto* box = new QGroupBox(Tr("Summary"), this);
+    auto* box = new QGroupBox(SummaryTr("Summary"), this);
     box->setObjectName(QStringLiteral("summaryGroupBox"));
     auto* boxLayout = new QVBoxLayout(box);
     auto* grid = new QGridLayout();
     auto* findLabel = new QVBoxLayout();
-    findLabel->addWidget(new QLabel(Tr("Find:"), box));
+    findLabel->addWidget(new QLabel(SummaryTr("Find:"), box));
     findLB = new QListWidget(box);
     findLB->setObjectName(QStringLiteral("findLB"));
     findLabel->addWidget(findLB);
     grid->addLayout(findLabel, 0, 0);
     auto* replaceLabel = new QVBoxLayout();
-    replaceLabel->addWidget(new QLabel(Tr("Replace With:"), box));
+    replaceLabel->addWidget(new QLabel(SummaryTr("Replace With:"), box));
     replaceLB = new QListWidget(box);
     replaceLB->setObjectName(QStringLiteral("replaceLB"));
     replaceLabel->addWidget(replaceLB);
@@ -61,14 +61,14 @@ FindReplaceSummaryDialogImpl::FindReplaceSummaryDialogImpl(MatchChange* query, Q
     boxLayout->addLayout(grid);
     auto* editRow = new QHBoxLayout();
     editRow->addStretch();
-    editPB = new QPushButton(Tr("Edit..."), box);
+    editPB = new QPushButton(SummaryTr("Edit..."), box);
     editPB->setObjectName(QStringLiteral("editPB"));
     editRow->addWidget(editPB);
     boxLayout->addLayout(editRow);
     outer->addWidget(box);
     auto* bottom = new QHBoxLayout();
     bottom->addStretch();
-    okPB = new QPushButton(Tr("Close"), this);
+    okPB = new QPushButton(SummaryTr("Close"), this);
     okPB->setObjectName(QStringLiteral("okPB"));
     bottom->addWidget(okPB);
     outer->addLayout(bottom);
@@ -101,7 +101,7 @@ void FindReplaceSummaryDialogImpl::setSummary(const QString& name, const scen::V
 
 void FindReplaceSummaryDialogImpl::fillSummaryLists() {
     findLB->clear();
-    findLB->addItem(Tr("Type = %1").arg(ObjectTypeLabel(workingQuery_->objectClass)));
+    findLB->addItem(SummaryTr("Type = %1").arg(ObjectTypeLabel(workingQuery_->objectClass)));
     auto row = [](const QPair<QString, QString>& p) {
         return QCoreApplication::translate("QObject", p.first.toUtf8().constData()) + QStringLiteral(" = ") +
                p.second;

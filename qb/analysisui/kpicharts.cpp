@@ -19,7 +19,7 @@
 
 namespace {
 
-QColor ToQColor(const scen::ChartColor& c) { return QColor(c.red, c.green, c.blue); }
+QColor KpiToQColor(const scen::ChartColor& c) { return QColor(c.red, c.green, c.blue); }
 
 QStringList ShownKpiNames(int first, int last)
 {
@@ -166,7 +166,7 @@ void KpisBarChartView::loadKpisData()
     const int p = risk->shownPercentKpiCount();
     setUp(charts_[PlanMetrics], p > 0 ? ShownKpiNames(11, 14) : QStringList());
     for (int r = 0; r < n; ++r) {
-        const QColor color = ToQColor(risk->scenarioColor(names[r]));
+        const QColor color = KpiToQColor(risk->scenarioColor(names[r]));
         const QStringList texts = ScenarioTexts(names[r]);
         if (risk->shownValueKpiCount() - revenueMargin.size() > 0) {
             charts_[Costs].params.setDataColor(r, color);
@@ -398,7 +398,7 @@ void KpisPolarChartView::loadKpisData()
         for (const QString& name : names) {
             if (!risk->isScenarioInKpi(name))
                 continue;
-            params_.setDataColor(r, ToQColor(risk->scenarioColor(name)));
+            params_.setDataColor(r, KpiToQColor(risk->scenarioColor(name)));
             if (fillScenarioRow(r, name) > 0)
                 hasData = true;
             ++r;
@@ -485,7 +485,7 @@ void KpisPolarChartView::changeScenarioColorSlot(const QString& name)
     if (risk->scenarioExists(name) && risk->scenarioHasKpiResults(name) && risk->isScenarioInKpi(name)) {
         const int row = static_cast<int>(risk->kpiScenarioNames().indexOf(name));
         if (row >= 0)
-            params_.setDataColor(row, ToQColor(risk->scenarioColor(name)));
+            params_.setDataColor(row, KpiToQColor(risk->scenarioColor(name)));
     }
     params_.setChartType(noChartData_ ? KDChartParams::NoType : KDChartParams::Polar);
     widget_->update();

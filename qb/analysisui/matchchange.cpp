@@ -33,7 +33,7 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("MatchChangeUIDialog", text); }
+QString ChangeTr(const char* text) { return QCoreApplication::translate("MatchChangeUIDialog", text); }
 
 void UseVariant(bool find) {
     if (find)
@@ -83,8 +83,8 @@ MatchChangeHalf::MatchChangeHalf(bool find, int32_t type, LoadSave* record, QWid
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(11, 11, 11, 11);
     layout->setSpacing(6);
-    layout->addWidget(new QLabel(find ? Tr("Find in all periods in the model with the following:")
-                                      : Tr("Replace Find results with the following:"),
+    layout->addWidget(new QLabel(find ? ChangeTr("Find in all periods in the model with the following:")
+                                      : ChangeTr("Replace Find results with the following:"),
                                  this));
     grid_ = BuildFieldListMatrix(this, q->base.cells, q->base.cellCount, true, type == ClassNode, true, false, !find,
                                  nullptr, -1);
@@ -95,7 +95,7 @@ MatchChangeHalf::MatchChangeHalf(bool find, int32_t type, LoadSave* record, QWid
     }
     auto* row = new QHBoxLayout();
     row->addStretch(find ? 20 : 3);
-    clear_ = new QPushButton(Tr("Clear"), this);
+    clear_ = new QPushButton(ChangeTr("Clear"), this);
     row->addWidget(clear_);
     layout->addLayout(row);
     if (!find) layout->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
@@ -166,14 +166,14 @@ MatchChangeUIDialog::MatchChangeUIDialog(scen::Event* event, MatchChange* query,
     outer->setSpacing(3);
     auto* top = new QHBoxLayout();
     top->setContentsMargins(3, 3, 3, 3);
-    top->addWidget(new QLabel(Tr("Name:"), this));
+    top->addWidget(new QLabel(ChangeTr("Name:"), this));
     nameField_ = new QLineEdit(this);
     top->addWidget(nameField_);
     outer->addLayout(top);
     auto* middle = new QGridLayout();
     middle->setContentsMargins(3, 3, 3, 3);
-    auto* findBox = new QGroupBox(Tr("Find"), this);
-    auto* replaceBox = new QGroupBox(Tr("Replace"), this);
+    auto* findBox = new QGroupBox(ChangeTr("Find"), this);
+    auto* replaceBox = new QGroupBox(ChangeTr("Replace"), this);
     auto* findLayout = new QVBoxLayout(findBox);
     auto* replaceLayout = new QVBoxLayout(replaceBox);
     findLayout->setContentsMargins(0, 0, 0, 0);
@@ -183,8 +183,8 @@ MatchChangeUIDialog::MatchChangeUIDialog(scen::Event* event, MatchChange* query,
     outer->addLayout(middle, 1);
     auto* bottom = new QHBoxLayout();
     bottom->addStretch();
-    ok_ = new QPushButton(Tr("OK"), this);
-    cancel_ = new QPushButton(Tr("Cancel"), this);
+    ok_ = new QPushButton(ChangeTr("OK"), this);
+    cancel_ = new QPushButton(ChangeTr("Cancel"), this);
     bottom->addWidget(ok_);
     bottom->addWidget(cancel_);
     outer->addLayout(bottom);
@@ -192,7 +192,7 @@ MatchChangeUIDialog::MatchChangeUIDialog(scen::Event* event, MatchChange* query,
     connect(cancel_, &QPushButton::clicked, this, &MatchChangeUIDialog::slotCancel);
     setSizeGripEnabled(true);
     setMaximumHeight(480);
-    setWindowTitle(Tr("Find and Replace - %1").arg(ObjectTypeLabel(query->objectClass)));
+    setWindowTitle(ChangeTr("Find and Replace - %1").arg(ObjectTypeLabel(query->objectClass)));
 
     bool named = false;
     if (query->matchRecord != nullptr) {
@@ -269,7 +269,7 @@ bool MatchChangeUIDialog::validateName() {
     default: break;
     }
     if (message != nullptr) {
-        ScenarioMessageBox(this, QMessageBox::Critical, Tr("Data Editor Error"), Tr(message));
+        ScenarioMessageBox(this, QMessageBox::Critical, ChangeTr("Data Editor Error"), ChangeTr(message));
         return false;
     }
     LSFreeString(query_->name);

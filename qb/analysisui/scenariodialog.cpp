@@ -32,7 +32,7 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("ScenarioDialog", text); }
+QString ScenarioTr(const char* text) { return QCoreApplication::translate("ScenarioDialog", text); }
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& text, const char* shortcut = nullptr) {
     auto* button = new QPushButton(text, parent);
@@ -74,7 +74,7 @@ ScenarioDialogImpl::ScenarioDialogImpl(QWidget* parent, bool editMode)
     nameLE->setEnabled(!editMode_);
     eventsTable->setColumnCount(3);
     eventsTable->setRowCount(0);
-    eventsTable->setHorizontalHeaderLabels({Tr("Event"), Tr("From"), Tr("To")});
+    eventsTable->setHorizontalHeaderLabels({ScenarioTr("Event"), ScenarioTr("From"), ScenarioTr("To")});
     eventsTable->verticalHeader()->hide();
     eventsTable->setContentsMargins(0, 0, 0, 0);
     eventsTable->setColumnWidth(0, 200);
@@ -86,8 +86,8 @@ ScenarioDialogImpl::ScenarioDialogImpl(QWidget* parent, bool editMode)
         if (q->active && IsSavedReport(q)) reportNames_ << q->displayName;
     fillReportsList();
     fillViews();
-    for (const char* s : kDemandSeries) demandSeriesCbb->addItem(Tr(s), QString::fromLatin1(s));
-    for (const char* s : kSafetyStockSeries) safetyStockSeriesCbb->addItem(Tr(s), QString::fromLatin1(s));
+    for (const char* s : kDemandSeries) demandSeriesCbb->addItem(ScenarioTr(s), QString::fromLatin1(s));
+    for (const char* s : kSafetyStockSeries) safetyStockSeriesCbb->addItem(ScenarioTr(s), QString::fromLatin1(s));
     demandSeriesCbb->setCurrentIndex(0);
     safetyStockSeriesCbb->setCurrentIndex(0);
     deleteReportPB->setEnabled(false);
@@ -99,7 +99,7 @@ ScenarioDialogImpl::ScenarioDialogImpl(QWidget* parent, bool editMode)
 
 void ScenarioDialogImpl::setupUi() {
     setObjectName(QStringLiteral("ScenarioDialog"));
-    setWindowTitle(Tr("Scenario"));
+    setWindowTitle(ScenarioTr("Scenario"));
     resize(580, 420);
     setMinimumSize(500, 420);
     auto* outer = new QVBoxLayout(this);
@@ -112,40 +112,40 @@ void ScenarioDialogImpl::setupUi() {
     auto* tabScenario = new QWidget();
     tabScenario->setObjectName(QStringLiteral("tabScenario"));
     auto* scenarioLayout = new QVBoxLayout(tabScenario);
-    auto* descriptionFrame = new QGroupBox(Tr("Description"), tabScenario);
+    auto* descriptionFrame = new QGroupBox(ScenarioTr("Description"), tabScenario);
     descriptionFrame->setObjectName(QStringLiteral("descriptionFrame"));
     auto* descriptionGrid = new QGridLayout(descriptionFrame);
-    descriptionGrid->addWidget(new QLabel(Tr("Name:"), descriptionFrame), 0, 0);
+    descriptionGrid->addWidget(new QLabel(ScenarioTr("Name:"), descriptionFrame), 0, 0);
     nameLE = new QLineEdit(descriptionFrame);
     nameLE->setObjectName(QStringLiteral("nameLE"));
     descriptionGrid->addWidget(nameLE, 0, 1);
-    descriptionGrid->addWidget(new QLabel(Tr("Description:"), descriptionFrame), 1, 0, Qt::AlignTop);
+    descriptionGrid->addWidget(new QLabel(ScenarioTr("Description:"), descriptionFrame), 1, 0, Qt::AlignTop);
     descrTE = new QTextEdit(descriptionFrame);
     descrTE->setObjectName(QStringLiteral("descrTE"));
     descriptionGrid->addWidget(descrTE, 1, 1);
     scenarioLayout->addWidget(descriptionFrame);
-    auto* groupBox = new QGroupBox(Tr("Series Selection"), tabScenario);
+    auto* groupBox = new QGroupBox(ScenarioTr("Series Selection"), tabScenario);
     groupBox->setObjectName(QStringLiteral("groupBox"));
     auto* seriesGrid = new QGridLayout(groupBox);
-    seriesGrid->addWidget(new QLabel(Tr("Select a demand series for this scenario:"), groupBox), 0, 0);
+    seriesGrid->addWidget(new QLabel(ScenarioTr("Select a demand series for this scenario:"), groupBox), 0, 0);
     demandSeriesCbb = new QComboBox(groupBox);
     demandSeriesCbb->setObjectName(QStringLiteral("demandSeriesCbb"));
     seriesGrid->addWidget(demandSeriesCbb, 0, 1);
-    seriesGrid->addWidget(new QLabel(Tr("Select a safety stock series for this scenario:"), groupBox), 1, 0);
+    seriesGrid->addWidget(new QLabel(ScenarioTr("Select a safety stock series for this scenario:"), groupBox), 1, 0);
     safetyStockSeriesCbb = new QComboBox(groupBox);
     safetyStockSeriesCbb->setObjectName(QStringLiteral("safetyStockSeriesCbb"));
     seriesGrid->addWidget(safetyStockSeriesCbb, 1, 1);
     scenarioLayout->addWidget(groupBox);
     auto* flags = new QHBoxLayout();
-    runCB = new QCheckBox(Tr("Run from Baseline"), tabScenario);
+    runCB = new QCheckBox(ScenarioTr("Run from Baseline"), tabScenario);
     runCB->setObjectName(QStringLiteral("runCB"));
-    setBaselineCB = new QCheckBox(Tr("Set as Baseline"), tabScenario);
+    setBaselineCB = new QCheckBox(ScenarioTr("Set as Baseline"), tabScenario);
     setBaselineCB->setObjectName(QStringLiteral("setBaselineCB"));
     flags->addWidget(runCB);
     flags->addWidget(setBaselineCB);
     flags->addStretch();
     scenarioLayout->addLayout(flags);
-    tabWidget->addTab(tabScenario, Tr("Scenario"));
+    tabWidget->addTab(tabScenario, ScenarioTr("Scenario"));
 
     // Events tab.
     auto* tabEvents = new QWidget();
@@ -156,12 +156,12 @@ void ScenarioDialogImpl::setupUi() {
     eventsLayout->addWidget(eventsTable);
     auto* eventButtons = new QHBoxLayout();
     eventButtons->addStretch();
-    addEventPB = Button(tabEvents, "addEventPB", Tr("Add..."));
-    deleteEventPB = Button(tabEvents, "deleteEventPB", Tr("Delete"));
+    addEventPB = Button(tabEvents, "addEventPB", ScenarioTr("Add..."));
+    deleteEventPB = Button(tabEvents, "deleteEventPB", ScenarioTr("Delete"));
     eventButtons->addWidget(addEventPB);
     eventButtons->addWidget(deleteEventPB);
     eventsLayout->addLayout(eventButtons);
-    tabWidget->addTab(tabEvents, Tr("Events"));
+    tabWidget->addTab(tabEvents, ScenarioTr("Events"));
 
     // Reports tab.
     auto* tabReports = new QWidget();
@@ -172,35 +172,35 @@ void ScenarioDialogImpl::setupUi() {
     reportsLayout->addWidget(reportsListWidget);
     auto* reportButtons = new QHBoxLayout();
     reportButtons->addStretch();
-    addReportPB = Button(tabReports, "addReportPB", Tr("Add..."));
-    deleteReportPB = Button(tabReports, "deleteReportPB", Tr("Delete"));
+    addReportPB = Button(tabReports, "addReportPB", ScenarioTr("Add..."));
+    deleteReportPB = Button(tabReports, "deleteReportPB", ScenarioTr("Delete"));
     reportButtons->addWidget(addReportPB);
     reportButtons->addWidget(deleteReportPB);
     reportsLayout->addLayout(reportButtons);
-    tabWidget->addTab(tabReports, Tr("Reports"));
+    tabWidget->addTab(tabReports, ScenarioTr("Reports"));
 
     // Views tab.
     auto* tabViews = new QWidget();
     tabViews->setObjectName(QStringLiteral("tabViews"));
     auto* viewsLayout = new QVBoxLayout(tabViews);
-    viewsLayout->addWidget(new QLabel(Tr("Select a view to display after solve:"), tabViews));
+    viewsLayout->addWidget(new QLabel(ScenarioTr("Select a view to display after solve:"), tabViews));
     viewsList = new QListWidget(tabViews);
     viewsList->setObjectName(QStringLiteral("viewsList"));
     viewsLayout->addWidget(viewsList);
     auto* viewButtons = new QHBoxLayout();
     viewButtons->addStretch();
-    clearViewSelectionPB = new QPushButton(Tr("Clear Selection"), tabViews);
+    clearViewSelectionPB = new QPushButton(ScenarioTr("Clear Selection"), tabViews);
     clearViewSelectionPB->setObjectName(QStringLiteral("clearViewSelectionPB"));
     clearViewSelectionPB->setAutoDefault(false);
     viewButtons->addWidget(clearViewSelectionPB);
     viewsLayout->addLayout(viewButtons);
-    tabWidget->addTab(tabViews, Tr("Views"));
+    tabWidget->addTab(tabViews, ScenarioTr("Views"));
     tabWidget->setCurrentIndex(0);
 
     auto* bottom = new QHBoxLayout();
-    optionsPB = Button(this, "optionsPB", Tr("O&ptions..."), "Alt+P");
-    applyClosePB = Button(this, "applyClosePB", Tr("&OK"), "Alt+O");
-    cancelPB = Button(this, "cancelPB", Tr("&Cancel"), "Alt+C");
+    optionsPB = Button(this, "optionsPB", ScenarioTr("O&ptions..."), "Alt+P");
+    applyClosePB = Button(this, "applyClosePB", ScenarioTr("&OK"), "Alt+O");
+    cancelPB = Button(this, "cancelPB", ScenarioTr("&Cancel"), "Alt+C");
     applyClosePB->setAutoDefault(true);
     applyClosePB->setDefault(true);
     bottom->addWidget(optionsPB);
@@ -297,7 +297,7 @@ bool ScenarioDialogImpl::addEventRow(const QString& event, const QString& from, 
         const QTableWidgetItem* item = eventsTable->item(r, 0);
         if (item != nullptr && item->text() == event) {
             if (warnIfPresent)
-                ScenarioMessageBox(this, QMessageBox::Warning, Tr("Scenario Dialog - Error"),
+                ScenarioMessageBox(this, QMessageBox::Warning, ScenarioTr("Scenario Dialog - Error"),
                                    QStringLiteral("Event \"%1\" is already in scenario \"%2\".")
                                        .arg(event, scenarioName()));
             return false;
@@ -346,8 +346,8 @@ bool ScenarioDialogImpl::fillScenario(scen::Scenario& s) {
     for (int r = 0; r < eventsTable->rowCount(); ++r) {
         const QString event = eventsTable->item(r, 0) != nullptr ? eventsTable->item(r, 0)->text() : QString();
         if (!s.linkEvent(event)) {
-            ScenarioMessageBox(this, QMessageBox::Critical, Tr("TAV Error"),
-                               Tr("Event with the name \"%1\" could not added to the scenario \"%2\".")
+            ScenarioMessageBox(this, QMessageBox::Critical, ScenarioTr("TAV Error"),
+                               ScenarioTr("Event with the name \"%1\" could not added to the scenario \"%2\".")
                                    .arg(event, scenarioName()));
             return false;
         }
@@ -355,7 +355,7 @@ bool ScenarioDialogImpl::fillScenario(scen::Scenario& s) {
         auto* to = qobject_cast<QComboBox*>(eventsTable->cellWidget(r, 2));
         if (!s.setEventPeriodRange(event, {from != nullptr ? from->currentText() : QString(),
                                            to != nullptr ? to->currentText() : QString()})) {
-            ScenarioMessageBox(this, QMessageBox::Critical, Tr("TAV Error"), Tr("Invalid period range."));
+            ScenarioMessageBox(this, QMessageBox::Critical, ScenarioTr("TAV Error"), ScenarioTr("Invalid period range."));
             return false;
         }
     }
@@ -379,25 +379,25 @@ void ScenarioDialogImpl::slotOKDo() {
     RiskManager* rm = RiskManager::instance();
     if (editMode_) {
         if (!rm->scenarioExists(name)) {
-            ScenarioMessageBox(this, QMessageBox::Critical, Tr("TAV Error"),
-                               Tr("Scenario with the name \"%1\" does not exist.").arg(name));
+            ScenarioMessageBox(this, QMessageBox::Critical, ScenarioTr("TAV Error"),
+                               ScenarioTr("Scenario with the name \"%1\" does not exist.").arg(name));
             return;
         }
         if (!rm->updateScenario(record)) {
-            ScenarioMessageBox(this, QMessageBox::Critical, Tr("TAV Error"),
-                               Tr("Could not update scenario \"%1\".").arg(name));
+            ScenarioMessageBox(this, QMessageBox::Critical, ScenarioTr("TAV Error"),
+                               ScenarioTr("Could not update scenario \"%1\".").arg(name));
             return;
         }
         accept();
         return;
     }
     if (rm->scenarioExists(name)) {
-        ScenarioMessageBox(this, QMessageBox::Critical, Tr("TAV Error"),
-                           Tr("Scenario with the name \"%1\" already exist.").arg(name));
+        ScenarioMessageBox(this, QMessageBox::Critical, ScenarioTr("TAV Error"),
+                           ScenarioTr("Scenario with the name \"%1\" already exist.").arg(name));
         return;
     }
     if (!rm->addScenario(record)) {
-        ScenarioMessageBox(this, QMessageBox::Critical, Tr("TAV Error"), Tr("Could not create new scenario."));
+        ScenarioMessageBox(this, QMessageBox::Critical, ScenarioTr("TAV Error"), ScenarioTr("Could not create new scenario."));
         return;
     }
     emit rm->addNewChartScenarioSignal(name);

@@ -24,14 +24,14 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("MatrixTableWidget", text); }
+QString CellTr(const char* text) { return QCoreApplication::translate("MatrixTableWidget", text); }
 
-bool Starts(const char* label, const char* prefix) {
+bool CellStarts(const char* label, const char* prefix) {
     return label != nullptr && std::strncmp(label, prefix, std::strlen(prefix)) == 0;
 }
 bool Is(const char* label, const char* text) { return label != nullptr && std::strcmp(label, text) == 0; }
 
-char* At(const QueryCell* cell) {
+char* CellAt(const QueryCell* cell) {
     return static_cast<char*>(cell->cellObject) + (cell->field->position >= 0 ? cell->field->position : 0);
 }
 
@@ -43,7 +43,7 @@ const char* StoredString(const QueryCell* cell) {
         auto* p = static_cast<char* const*>(f->getter(cell->cellObject, const_cast<QueryCell*>(cell)));
         return p != nullptr ? *p : nullptr;
     }
-    return *reinterpret_cast<char**>(At(cell));
+    return *reinterpret_cast<char**>(CellAt(cell));
 }
 
 bool StoredDouble(const QueryCell* cell, double* out) {
@@ -56,7 +56,7 @@ bool StoredDouble(const QueryCell* cell, double* out) {
         *out = *v;
         return true;
     }
-    *out = *reinterpret_cast<const double*>(At(cell));
+    *out = *reinterpret_cast<const double*>(CellAt(cell));
     return true;
 }
 
@@ -87,17 +87,17 @@ QStringList ValueListEntries(const FieldDesc* f) {
     for (uint32_t i = 0; i < count; ++i) {
         const char* v = f->values[i];
         if (v == nullptr) continue;
-        const bool translate = f->category != 0 || (i == 0 && Starts(f->label, "Risk Strategy"));
-        entries << (translate ? Tr(v) : QString::fromUtf8(v));
+        const bool translate = f->category != 0 || (i == 0 && CellStarts(f->label, "Risk Strategy"));
+        entries << (translate ? CellTr(v) : QString::fromUtf8(v));
     }
     return entries;
 }
 
 void AppendGoToEntry(const FieldDesc* f, QStringList& entries) {
     if (Is(f->label, "Risk Strategy") && GridOpeners().openRiskRegistry != nullptr)
-        entries << Tr("(Go to Risk Registry ...)");
+        entries << CellTr("(Go to Risk Registry ...)");
     else if (Is(f->label, "Currency") && GridOpeners().openCurrencyTable != nullptr)
-        entries << Tr("(Go to Currency Table ...)");
+        entries << CellTr("(Go to Currency Table ...)");
 }
 
 // The unit entries of a unit field by the class of the cell's object; disable when fixed.
@@ -175,7 +175,7 @@ void GridBeep() {
 
 void TranslateDefaultUom(QStringList& list) {
     const int at = list.indexOf(QStringLiteral("Default_UOM"));
-    if (at >= 0) list[at] = Tr("Default_UOM");
+    if (at >= 0) list[at] = CellTr("Default_UOM");
 }
 
 void SetMatrixItemFromCell(MatrixTableWidget* grid, int row, int column, QueryCell* cell) {
@@ -189,7 +189,7 @@ void SetMatrixItemFromCell(MatrixTableWidget* grid, int row, int column, QueryCe
     case FieldType::YesNo:
     case FieldType::OnOff:
         if (grid->showsCheckBoxes() && editable && cell->cellObject != nullptr) {
-            const bool checked = *reinterpret_cast<uint8_t*>(At(cell)) != 0;
+            const bool checked = *reinterpret_cast<uint8_t*>(CellAt(cell)) != 0;
             PutItem(grid, row, column, new ZelQCheckTableItem(checked));
             auto* editor = new ZelQCheckTableItemEditor(grid->viewport(), row, column, checked);
             QObject::connect(editor, &ZelQCheckTableItemEditor::toggled, grid, &MatrixTableWidget::slot_ValueChanged);
@@ -228,8 +228,8 @@ void SetMatrixItemFromCell(MatrixTableWidget* grid, int row, int column, QueryCe
         break;
     }
     case FieldType::NestedString: {
-        const char* stored = cell->cellObject != nullptr ? *reinterpret_cast<char**>(At(cell)) : nullptr;
-        const QString current = stored == nullptr ? QString() : f->category ? Tr(stored) : QString::fromUtf8(stored);
+        const char* stored = cell->cellObject != nullptr ? *reinterpret_cast<char**>(CellAt(cell)) : nullptr;
+        const QString current = stored == nullptr ? QString() : f->category ? CellTr(stored) : QString::fromUtf8(stored);
         if (!editable) {
             PutItem(grid, row, column, nullptr);
             grid->setText(row, column, current.isEmpty() ? QStringLiteral(" ") : current);
@@ -244,16 +244,16 @@ void SetMatrixItemFromCell(MatrixTableWidget* grid, int row, int column, QueryCe
             AppendGoToEntry(f, entries);
             if ((Is(f->label, "Unit of Measure") || Is(f->label, "Storage Level UOM")) && cell->cellObject != nullptr)
                 UnitEntries(cell, entries, &disable);
-        } else if (Starts(f->label, "Unit of Measure") || Starts(f->label, "Storage Level UOM")) {
+        } else if (CellStarts(f->label, "Unit of Measure") || CellStarts(f->label, "Storage Level UOM")) {
             entries = FromStd(UOMManager::instance()->uomNames(true));
             entries << QStringLiteral("  ");
             TranslateDefaultUom(entries);
         }
         auto* combo = new ComboTableItem(entries);
         // A unit field may have just been written (a storage-level node takes its arcs' unit).
-        const char* now = cell->cellObject != nullptr ? *reinterpret_cast<char**>(At(cell)) : nullptr;
-        QString shown = now == nullptr ? QString() : f->category ? Tr(now) : QString::fromUtf8(now);
-        if (shown == QLatin1String("Default_UOM")) shown = Tr("Default_UOM");
+        const char* now = cell->cellObject != nullptr ? *reinterpret_cast<char**>(CellAt(cell)) : nullptr;
+        QString shown = now == nullptr ? QString() : f->category ? CellTr(now) : QString::fromUtf8(now);
+        if (shown == QLatin1String("Default_UOM")) shown = CellTr("Default_UOM");
         if (!combo->setCurrentText(shown)) {
             if (listField) combo->setCurrentItem(0);
             else combo->setCurrentText(QStringLiteral("  "));
@@ -271,7 +271,7 @@ void SetMatrixItemFromCell(MatrixTableWidget* grid, int row, int column, QueryCe
         const int count = ChoiceCount(f);
         auto entryText = [labels](int i) {
             const char* v = labels != nullptr ? labels[i] : nullptr;
-            return Tr(v ? v : "");
+            return CellTr(v ? v : "");
         };
         if (!editable) {
             QString text = entryText(index);
@@ -298,7 +298,7 @@ std::string FormatCellValue(QueryCell* cell) {
     if (code == 0 || code >= FieldTypeCount) return std::string();
     switch (f->type) {
     case FieldType::Integer:
-    case FieldType::PosInteger: return std::to_string(*reinterpret_cast<int32_t*>(At(cell)));
+    case FieldType::PosInteger: return std::to_string(*reinterpret_cast<int32_t*>(CellAt(cell)));
     case FieldType::Double:
     case FieldType::PosDouble:
     case FieldType::FuncDouble: {
@@ -308,7 +308,7 @@ std::string FormatCellValue(QueryCell* cell) {
     case FieldType::String:
     case FieldType::FuncString:
     case FieldType::NestedString: {
-        const char* s = f->type == FieldType::NestedString ? *reinterpret_cast<char**>(At(cell)) : StoredString(cell);
+        const char* s = f->type == FieldType::NestedString ? *reinterpret_cast<char**>(CellAt(cell)) : StoredString(cell);
         return s != nullptr ? std::string(s) : std::string();
     }
     default: {
@@ -326,12 +326,12 @@ bool RefreshCellItem(MatrixTableWidget* grid, QueryCell* cell, int row, int colu
     if (f->type == FieldType::NestedString) {
         QTableWidgetItem* item = grid->item(row, column);
         if (item == nullptr) return true;
-        const char* stored = cell->cellObject != nullptr ? *reinterpret_cast<char**>(At(cell)) : nullptr;
+        const char* stored = cell->cellObject != nullptr ? *reinterpret_cast<char**>(CellAt(cell)) : nullptr;
         QString current = QString::fromUtf8(stored ? stored : "");
-        if (f->category && stored != nullptr) current = Tr(stored);
-        else if ((Starts(f->label, "Unit of Measure") || Starts(f->label, "Storage Level UOM")) &&
+        if (f->category && stored != nullptr) current = CellTr(stored);
+        else if ((CellStarts(f->label, "Unit of Measure") || CellStarts(f->label, "Storage Level UOM")) &&
                  current == QLatin1String("Default_UOM"))
-            current = Tr("Default_UOM");
+            current = CellTr("Default_UOM");
         if (item->type() != kComboItemType) {
             // A read-only cell shows its value as text.
             item->setText(current.isEmpty() ? QStringLiteral(" ") : current);
@@ -342,7 +342,7 @@ bool RefreshCellItem(MatrixTableWidget* grid, QueryCell* cell, int row, int colu
             if (f->values != nullptr)
                 for (uint32_t i = 0; i < f->choices; ++i) {
                     if (f->values[i] == nullptr) continue;
-                    entries << (i == 0 && Is(f->label, "Risk Strategy") ? Tr("No Risk") : QString::fromUtf8(f->values[i]));
+                    entries << (i == 0 && Is(f->label, "Risk Strategy") ? CellTr("No Risk") : QString::fromUtf8(f->values[i]));
                 }
             AppendGoToEntry(f, entries);
             const bool enabled = (item->flags() & Qt::ItemIsEnabled) != 0;
@@ -358,7 +358,7 @@ bool RefreshCellItem(MatrixTableWidget* grid, QueryCell* cell, int row, int colu
     const auto code = static_cast<uint32_t>(f->type);
     const bool choice = (code >= 1 && code <= 6) || f->type == FieldType::Multi;
     const QString text = QString::fromStdString(FormatCellValue(cell));
-    grid->setText(row, column, choice ? Tr(text.toUtf8().constData()) : text);
+    grid->setText(row, column, choice ? CellTr(text.toUtf8().constData()) : text);
     return true;
 }
 

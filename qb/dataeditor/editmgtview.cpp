@@ -23,9 +23,9 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("EditMgtViewDialog", text); }
+QString MgtViewTr(const char* text) { return QCoreApplication::translate("EditMgtViewDialog", text); }
 
-QString ClassNameOf(const LoadSave* object) {
+QString MgtClassNameOf(const LoadSave* object) {
     const SysDesc* table = LSTable();
     const int32_t id = object->classId;
     if (table == nullptr || id < 0 || id >= ClassCount || table[id].name == nullptr) return {};
@@ -59,7 +59,7 @@ EditMgtViewDialog::EditMgtViewDialog(EditMgtView* view, LoadSave* object, QWidge
     setModal(false);
     setSizeGripEnabled(true);
     resize(486, 541);
-    setWindowTitle(Tr("Properties of %1").arg(ClassNameOf(object)));
+    setWindowTitle(MgtViewTr("Properties of %1").arg(MgtClassNameOf(object)));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(11, 11, 11, 11);
     layout->setSpacing(6);
@@ -85,7 +85,7 @@ EditMgtViewDialog::EditMgtViewDialog(EditMgtView* view, LoadSave* object, QWidge
     if (matchCells != nullptr && outputCells != nullptr && labelCells != nullptr && matchCount > 0 &&
         outputCount >= matchCount && labelCount >= matchCount) {
         QueryCell* records[] = {outputCells, matchCells, labelCells};
-        grid_ = BuildPropertyMatrix(this, records, 3, matchCount, {Tr("Tag"), Tr("Pattern"), Tr("Label")});
+        grid_ = BuildPropertyMatrix(this, records, 3, matchCount, {MgtViewTr("Tag"), MgtViewTr("Pattern"), MgtViewTr("Label")});
     }
     if (grid_ != nullptr) {
         if (grid_->rowCount() > 0 && grid_->columnCount() > 2) {
@@ -99,7 +99,7 @@ EditMgtViewDialog::EditMgtViewDialog(EditMgtView* view, LoadSave* object, QWidge
 
     auto* row = new QHBoxLayout();
     row->addStretch(3);
-    auto* ok = new QPushButton(Tr("OK"), this);
+    auto* ok = new QPushButton(MgtViewTr("OK"), this);
     row->addWidget(ok);
     layout->addLayout(row);
     connect(ok, &QPushButton::clicked, this, &QDialog::close);

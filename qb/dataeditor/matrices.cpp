@@ -18,9 +18,9 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("MatrixTableWidget", text); }
+QString MatrixTr(const char* text) { return QCoreApplication::translate("MatrixTableWidget", text); }
 
-bool Starts(const char* label, const char* prefix) {
+bool MatrixStarts(const char* label, const char* prefix) {
     return label != nullptr && std::strncmp(label, prefix, std::strlen(prefix)) == 0;
 }
 
@@ -40,7 +40,7 @@ bool MultiRecordEditable() {
 }
 
 void Critical(const char* text) {
-    ShowMessageDialogQString(nullptr, kMessageCritical, Tr(text), nullptr, nullptr, nullptr, nullptr, 0, false);
+    ShowMessageDialogQString(nullptr, kMessageCritical, MatrixTr(text), nullptr, nullptr, nullptr, nullptr, 0, false);
 }
 
 std::vector<int> ShownPositions(QueryCell* first, int cellsPerRecord) {
@@ -71,7 +71,7 @@ MatrixTableWidget* CreateMatrixTableWidget(QWidget* parent, int rows, int column
         label.remove(QLatin1Char('?'));
         label.remove(QLatin1Char('='));
         cleaned << label;
-        shownLabels << Tr(label.toUtf8().constData());
+        shownLabels << MatrixTr(label.toUtf8().constData());
     }
     MatrixTableWidget* table = reuse != nullptr ? reuse : new MatrixTableWidget(parent);
     table->setCells(rows, columns, grid, editable, forceItems);
@@ -109,8 +109,8 @@ MatrixTableWidget* BuildFieldListMatrix(QWidget* parent, QueryCell* cells, int c
         QueryCell* cell = &cells[i];
         if (IsQueryCellHidden(cell, hideMode, findTemplateMode)) continue;
         const char* label = cell->field != nullptr ? cell->field->label : nullptr;
-        if (leaveOutPeriodRows && Starts(label, "Period") && !Starts(label, "Periods to Delay")) continue;
-        if (leaveOutIdentifierRows && (Starts(label, "Integration ID") || Starts(label, "Commodity Id"))) continue;
+        if (leaveOutPeriodRows && MatrixStarts(label, "Period") && !MatrixStarts(label, "Periods to Delay")) continue;
+        if (leaveOutIdentifierRows && (MatrixStarts(label, "Integration ID") || MatrixStarts(label, "Commodity Id"))) continue;
         kept.push_back(cell);
     }
     if (kept.empty()) {
@@ -141,7 +141,7 @@ MatrixTableWidget* BuildObjectRowsMatrix(QWidget* parent, QueryCell** records, i
             continue;
         }
         shown.push_back(i);
-        labels << Tr(LabelOf(&records[0][i]).toUtf8().constData()).simplified();
+        labels << MatrixTr(LabelOf(&records[0][i]).toUtf8().constData()).simplified();
     }
     if (shown.empty()) {
         Critical("There should be at least one column in a query.");
@@ -189,7 +189,7 @@ MatrixTableWidget* BuildPropertyMatrix(QWidget* parent, QueryCell** records, int
         QString label = LabelOf(&records[0][shown[k]]);
         label.remove(QStringLiteral(" ?"));
         label.remove(QLatin1Char('?'));
-        table->setText(static_cast<int>(k), 0, Tr(label.toUtf8().constData()));
+        table->setText(static_cast<int>(k), 0, MatrixTr(label.toUtf8().constData()));
     }
     return table;
 }

@@ -32,13 +32,13 @@ Graph* DisplayedGraph() {
     return root ? root->topGraph : nullptr;
 }
 
-LoadSave* Hdr(void* p) { return static_cast<LoadSave*>(p); }
+LoadSave* CmdHdr(void* p) { return static_cast<LoadSave*>(p); }
 Node* NextNode(Node* n) { return reinterpret_cast<Node*>(n->base.base.next); }
 bool IsSelected(const Element* e) { return (e->flags & ObjFlagSelected) != 0; }
 
 // A node and, for a Block, its members at any depth.
 void AddWithMembers(Node* node, std::vector<LoadSave*>& out) {
-    out.push_back(Hdr(node));
+    out.push_back(CmdHdr(node));
     if (node->base.base.base.classId != ClassBlock) return;
     if (Graph* inner = reinterpret_cast<Block*>(node)->graph)
         for (Node* m = inner->firstNode; m; m = NextNode(m)) AddWithMembers(m, out);
@@ -59,7 +59,7 @@ std::vector<LoadSave*> SelectedNodesWithMembers() {
 }
 
 int CollectInto(void* context, void* object) {
-    static_cast<std::vector<LoadSave*>*>(context)->push_back(Hdr(object));
+    static_cast<std::vector<LoadSave*>*>(context)->push_back(CmdHdr(object));
     return 0;
 }
 
@@ -91,7 +91,7 @@ void OpenNodeTableQueries(int32_t classFilter, int kind, const std::vector<LoadS
     } else {
         for (Node* n : SelectedTopLevelNodes()) {
             if (descend) AddWithMembers(n, nodes);
-            else nodes.push_back(Hdr(n));
+            else nodes.push_back(CmdHdr(n));
         }
     }
     std::array<std::vector<LoadSave*>, ClassCount> byClass;

@@ -27,10 +27,10 @@
 
 namespace {
 
-Root* RootNow() { return CurrentModelRoot(); }
-LoadSave* Hdr(void* p) { return static_cast<LoadSave*>(p); }
-LoadSave* NextOf(LoadSave* q) { return reinterpret_cast<Link*>(q)->next; }
-QueryNatural* Natural(LoadSave* q) { return reinterpret_cast<QueryNatural*>(q); }
+Root* PeriodsRootNow() { return CurrentModelRoot(); }
+LoadSave* PeriodsHdr(void* p) { return static_cast<LoadSave*>(p); }
+LoadSave* PeriodsNextOf(LoadSave* q) { return reinterpret_cast<Link*>(q)->next; }
+QueryNatural* PeriodsNatural(LoadSave* q) { return reinterpret_cast<QueryNatural*>(q); }
 Bucket* NextBucket(Bucket* b) { return b ? reinterpret_cast<Bucket*>(b->base.base.next) : nullptr; }
 Period* NextPeriod(Period* p) { return p ? reinterpret_cast<Period*>(p->base.base.base.next) : nullptr; }
 
@@ -84,7 +84,7 @@ QString PeriodNameAt(int index) {
 }
 
 QString CurrentPeriodName() {
-    Root* root = RootNow();
+    Root* root = PeriodsRootNow();
     return root && root->currentPeriod && root->currentPeriod->name ? QString::fromUtf8(root->currentPeriod->name)
                                                                      : QString();
 }
@@ -93,8 +93,8 @@ QWidget* WindowWidget(Query* query) { return QueryDialog::ofQuery(query); }
 
 std::vector<Query*> OpenQueries() {
     std::vector<Query*> list;
-    Root* root = RootNow();
-    for (LoadSave* q = root ? Hdr(root->queryFirst) : nullptr; q; q = NextOf(q)) list.push_back(reinterpret_cast<Query*>(q));
+    Root* root = PeriodsRootNow();
+    for (LoadSave* q = root ? PeriodsHdr(root->queryFirst) : nullptr; q; q = PeriodsNextOf(q)) list.push_back(reinterpret_cast<Query*>(q));
     return list;
 }
 
@@ -124,7 +124,7 @@ void SetTableQueryPeriod(Query* query, int index) {
     if (query == nullptr) return;
     const int32_t kind = query->base.base.classId;
     if (kind != ClassQueryTable && kind != ClassQueryProcess) return;
-    Root* root = RootNow();
+    Root* root = PeriodsRootNow();
     const bool allLevel = IsAllPeriodLevel();
     // A combo entry with no period in use behind it names no bucket: nothing changes.
     if (root == nullptr || (allLevel && index >= static_cast<int>(root->periodCount))) return;
@@ -154,10 +154,10 @@ void SetTableQueryPeriod(Query* query, int index) {
         position = indexes.isEmpty() ? 0 : indexes.last();
     }
     if (kind == ClassQueryProcess)
-        if (LoadSave* base = reinterpret_cast<QueryMulti*>(query)->baseQuery) PointRowAtPeriod(Natural(base), position);
-    for (LoadSave* row = table->rowHead; row; row = NextOf(row)) {
-        PointRowAtPeriod(Natural(row), position);
-        if (!allLevel) FillGroupValues(Natural(row), group);
+        if (LoadSave* base = reinterpret_cast<QueryMulti*>(query)->baseQuery) PointRowAtPeriod(PeriodsNatural(base), position);
+    for (LoadSave* row = table->rowHead; row; row = PeriodsNextOf(row)) {
+        PointRowAtPeriod(PeriodsNatural(row), position);
+        if (!allLevel) FillGroupValues(PeriodsNatural(row), group);
     }
     if (QWidget* window = WindowWidget(query)) {
         QString title = window->windowTitle();
@@ -169,7 +169,7 @@ void SetTableQueryPeriod(Query* query, int index) {
 }
 
 int32_t periodTabCount(void*) {
-    Root* root = RootNow();
+    Root* root = PeriodsRootNow();
     return root ? static_cast<int32_t>(root->periodCount) : 0;
 }
 
@@ -177,7 +177,7 @@ int32_t periodTabCurrent(void* context) {
     auto* table = static_cast<QueryTable*>(context);
     if (table->periodIndex != -1) return table->periodIndex;
     if (table->rowHead == nullptr) return 0;
-    Bucket* current = CurrentBucketOf(Natural(table->rowHead)->queryObject);
+    Bucket* current = CurrentBucketOf(PeriodsNatural(table->rowHead)->queryObject);
     return current ? static_cast<int32_t>(GetBucketIndex(current)) : 0;
 }
 
@@ -218,7 +218,7 @@ void FillUnitCombo(QueryMultiPeriodMultiCommodity* query, int index) {
     combo->clear();
     combo->addItems(names);
     const bool paLink = link != nullptr && link->base.base.classId == ClassPALink;
-    LoadSave* nodeObject = Natural(query->baseQuery)->queryObject;
+    LoadSave* nodeObject = PeriodsNatural(query->baseQuery)->queryObject;
     const char* unit = paLink ? reinterpret_cast<PALink*>(link)->uom
                                : (nodeObject ? reinterpret_cast<Node*>(nodeObject)->uom : nullptr);
     const int at = unit ? static_cast<int>(names.indexOf(QString::fromUtf8(unit))) : -1;
@@ -236,19 +236,19 @@ void SelectQueryLink(QueryMultiPeriodMultiCommodity* query, int index) {
     query->currentLink = index;
     if (auto* tabs = static_cast<QtTAVTabBar*>(query->linkTabs)) tabs->refresh();
     if (auto* combo = static_cast<QComboBox*>(query->linkCombo)) combo->setCurrentIndex(index);
-    LoadSave* node = Natural(query->baseQuery)->queryObject;
+    LoadSave* node = PeriodsNatural(query->baseQuery)->queryObject;
     if (node != nullptr && node->classId == ClassProcess) FillUnitCombo(query, index);
     AttachLink* link = query->links[index];
-    Root* root = RootNow();
+    Root* root = PeriodsRootNow();
     Bucket* bucket = FirstBucketOf(&link->base.base);
     Period* period = root ? root->firstPeriod : nullptr;
-    for (LoadSave* r = query->rowHead; r; r = NextOf(r)) {
+    for (LoadSave* r = query->rowHead; r; r = PeriodsNextOf(r)) {
         while (bucket != nullptr && !(period != nullptr && (period->base.base.flags & ObjFlagSelected))) {
             bucket = NextBucket(bucket);
             period = NextPeriod(period);
         }
         if (bucket == nullptr) break;
-        QueryNatural* row = Natural(r);
+        QueryNatural* row = PeriodsNatural(r);
         for (int32_t i = FirstBucketCell(row); i < row->cellCount; ++i) {
             row->cells[i].cellObject = bucket;
             UpdateQueryCellNameField(&row->cells[i]);
@@ -293,7 +293,7 @@ void UpdateQueryPeriodTabs() {
 
 void RebuildMultiQuery(QueryMulti* query) {
     if (query == nullptr) return;
-    LoadSave* object = query->baseQuery ? Natural(query->baseQuery)->queryObject : nullptr;
+    LoadSave* object = query->baseQuery ? PeriodsNatural(query->baseQuery)->queryObject : nullptr;
     RemoveQueryRows(&query->base.base.base.base);
     // With no period shown the rows cannot come back: the window closes through its normal path,
     // which takes the query off the open list.
@@ -317,8 +317,8 @@ void RebuildMultiQueries() {
     for (Query* q : OpenQueries()) {
         if (q->base.base.classId != ClassQueryMultiPeriodMultiCommodity) continue;
         auto* mpmc = reinterpret_cast<QueryMultiPeriodMultiCommodity*>(q);
-        auto* node = reinterpret_cast<Node*>(Natural(mpmc->baseQuery)->queryObject);
-        RemoveQueryRows(Hdr(mpmc));
+        auto* node = reinterpret_cast<Node*>(PeriodsNatural(mpmc->baseQuery)->queryObject);
+        RemoveQueryRows(PeriodsHdr(mpmc));
         BuildMultiCommodityRows(node, mpmc);
         if (auto* window = dynamic_cast<QueryMPMCDialog*>(QueryDialog::ofQuery(q))) window->setQuery(mpmc);
     }

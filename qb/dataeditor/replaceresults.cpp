@@ -42,8 +42,8 @@ void AddResultRow(QTreeWidget* list, const QStringList& texts, int periodColumn)
 ReplaceResultsDialogImpl* g_current = nullptr;
 ReplaceResultsOpener g_opener = nullptr;
 
-QString Tr(const char* text) { return QCoreApplication::translate("ReplaceResultsDialogImpl", text); }
-QString TrObj(const std::string& text) { return QCoreApplication::translate("QObject", text.c_str()); }
+QString ReplaceTr(const char* text) { return QCoreApplication::translate("ReplaceResultsDialogImpl", text); }
+QString ReplaceTrObj(const std::string& text) { return QCoreApplication::translate("QObject", text.c_str()); }
 
 std::string NoLineFeeds(std::string text) {
     std::erase(text, '\n');
@@ -103,7 +103,7 @@ void SetReplaceResultsOpener(ReplaceResultsOpener opener) { g_opener = opener; }
 ReplaceResultsDialogImpl::ReplaceResultsDialogImpl(QWidget* parent, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags | Qt::WindowTitleHint | Qt::WindowSystemMenuHint) {
     setObjectName(QStringLiteral("ReplaceResultsDialog"));
-    setWindowTitle(Tr("Replace Results"));
+    setWindowTitle(ReplaceTr("Replace Results"));
     resize(518, 350);
     setSizeGripEnabled(true);
     auto* grid = new QGridLayout(this);
@@ -111,7 +111,7 @@ ReplaceResultsDialogImpl::ReplaceResultsDialogImpl(QWidget* parent, bool modal, 
     grid->setSpacing(6);
     grid->setContentsMargins(11, 11, 11, 11);
 
-    resultsLabel_ = new QLabel(Tr("Results Found"), this);
+    resultsLabel_ = new QLabel(ReplaceTr("Results Found"), this);
     resultsLabel_->setObjectName(QStringLiteral("resultsLabel"));
     QFont bold = resultsLabel_->font();
     bold.setPointSize(11);
@@ -128,21 +128,21 @@ ReplaceResultsDialogImpl::ReplaceResultsDialogImpl(QWidget* parent, bool modal, 
     list_->setRootIsDecorated(false);
     list_->header()->setSectionsMovable(false);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    list_->setHeaderLabels({Tr("Node"), Tr("Type"), Tr("Period"), Tr("Field"), Tr("From"), Tr("To")});
+    list_->setHeaderLabels({ReplaceTr("Node"), ReplaceTr("Type"), ReplaceTr("Period"), ReplaceTr("Field"), ReplaceTr("From"), ReplaceTr("To")});
     grid->addWidget(list_, 1, 0);
 
     auto* row2 = new QHBoxLayout();
     row2->setObjectName(QStringLiteral("hboxLayout"));
     row2->setSpacing(6);
     row2->addItem(new QSpacerItem(300, 19, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto* properties = new QLabel(Tr("Properties : "), this);
+    auto* properties = new QLabel(ReplaceTr("Properties : "), this);
     properties->setObjectName(QStringLiteral("textLabelProperties"));
     properties->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row2->addWidget(properties);
     kind_ = new QComboBox(this);
     kind_->setObjectName(QStringLiteral("comboBox1"));
     row2->addWidget(kind_);
-    view_ = new QPushButton(Tr("&View..."), this);
+    view_ = new QPushButton(ReplaceTr("&View..."), this);
     view_->setObjectName(QStringLiteral("pushButtonView"));
     row2->addWidget(view_);
     grid->addLayout(row2, 2, 0);
@@ -156,11 +156,11 @@ ReplaceResultsDialogImpl::ReplaceResultsDialogImpl(QWidget* parent, bool modal, 
     auto* row4 = new QHBoxLayout();
     row4->setObjectName(QStringLiteral("hboxLayout1"));
     row4->setSpacing(6);
-    undoAll_ = new QPushButton(Tr("&Undo All"), this);
+    undoAll_ = new QPushButton(ReplaceTr("&Undo All"), this);
     undoAll_->setObjectName(QStringLiteral("pushButtonUndoAll"));
     row4->addWidget(undoAll_);
     row4->addItem(new QSpacerItem(353, 22, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    ok_ = new QPushButton(Tr("&OK"), this);
+    ok_ = new QPushButton(ReplaceTr("&OK"), this);
     ok_->setObjectName(QStringLiteral("pushButtonOK"));
     row4->addWidget(ok_);
     grid->addLayout(row4, 4, 0);
@@ -178,10 +178,10 @@ ReplaceResultsDialogImpl::ReplaceResultsDialogImpl(QWidget* parent, bool modal, 
     g_current = this;
 
     menu_ = new QMenu(this);
-    menu_->addAction(Tr("Single-Period"), this, &ReplaceResultsDialogImpl::openSinglePeriodDialogBox);
-    menu_->addAction(Tr("Multi-Period"), this, &ReplaceResultsDialogImpl::openMultiPeriodDialogBox);
-    menu_->addAction(Tr("Bar Chart"), this, &ReplaceResultsDialogImpl::openBarChartDialogBox);
-    kind_->addItems({Tr("Single-Period"), Tr("Multi-Period"), Tr("Bar Chart")});
+    menu_->addAction(ReplaceTr("Single-Period"), this, &ReplaceResultsDialogImpl::openSinglePeriodDialogBox);
+    menu_->addAction(ReplaceTr("Multi-Period"), this, &ReplaceResultsDialogImpl::openMultiPeriodDialogBox);
+    menu_->addAction(ReplaceTr("Bar Chart"), this, &ReplaceResultsDialogImpl::openBarChartDialogBox);
+    kind_->addItems({ReplaceTr("Single-Period"), ReplaceTr("Multi-Period"), ReplaceTr("Bar Chart")});
     kind_->setCurrentIndex(1);
     view_->setEnabled(false);
     arcRowsShown_ = false;
@@ -210,7 +210,7 @@ void ReplaceResultsDialogImpl::initData() {
     arcRowsShown_ = false;
     if (context == nullptr) return;
     list_->setColumnCount(7);
-    list_->setHeaderLabels({Tr("Node"), Tr("Type"), Tr("Period"), Tr("Field"), Tr("From"), Tr("To"), Tr("Commodity")});
+    list_->setHeaderLabels({ReplaceTr("Node"), ReplaceTr("Type"), ReplaceTr("Period"), ReplaceTr("Field"), ReplaceTr("From"), ReplaceTr("To"), ReplaceTr("Commodity")});
     LogPrintf("initData: initNodeData called");
     initNodeData();
     LogPrintf("initData: initNodeData finished");
@@ -253,8 +253,8 @@ void ReplaceResultsDialogImpl::initNodeData() {
         // The context also notes each changed object on a line of its own, without a field.
         if (field.empty()) continue;
         AddResultRow(list_,
-                                    {Q(At(c, kChangeNodeName, i)), TrObj(At(c, kChangeClass, i)),
-                                     Q(At(c, kChangePeriod, i)), TrObj(field),
+                                    {Q(At(c, kChangeNodeName, i)), ReplaceTrObj(At(c, kChangeClass, i)),
+                                     Q(At(c, kChangePeriod, i)), ReplaceTrObj(field),
                                      ValueText(field, At(c, kChangeOldValue, i)),
                                      ValueText(field, At(c, kChangeNewValue, i)), QString()},
                                     2);
@@ -272,8 +272,8 @@ void ReplaceResultsDialogImpl::initAttachPointsData() {
         const std::string field = NoLineFeeds(At(c, kChangeLabel, i));
         if (field.empty()) continue;
         AddResultRow(list_,
-                                    {Q(At(c, kChangeNodeName, i)), TrObj(At(c, kChangeClass, i)),
-                                     Q(At(c, kChangePeriod, i)), TrObj(field), Q(At(c, kChangeOldValue, i)),
+                                    {Q(At(c, kChangeNodeName, i)), ReplaceTrObj(At(c, kChangeClass, i)),
+                                     Q(At(c, kChangePeriod, i)), ReplaceTrObj(field), Q(At(c, kChangeOldValue, i)),
                                      Q(NoLineFeeds(At(c, kChangeNewValue, i))), Q(commodity)},
                                     2);
     }
@@ -286,14 +286,14 @@ void ReplaceResultsDialogImpl::initArcData() {
     arcRowsShown_ = true;
     list_->setColumnCount(7);
     list_->setHeaderLabels(
-        {Tr("From Node"), Tr("To Node"), Tr("Commodity"), Tr("Period"), Tr("Field"), Tr("From"), Tr("To")});
+        {ReplaceTr("From Node"), ReplaceTr("To Node"), ReplaceTr("Commodity"), ReplaceTr("Period"), ReplaceTr("Field"), ReplaceTr("From"), ReplaceTr("To")});
     const size_t n = ChangeCount(c);
     for (size_t i = 0; i < n; ++i) {
         const std::string field = NoLineFeeds(At(c, kChangeLabel, i));
         if (field.empty()) continue;
         AddResultRow(list_,
                                     {Q(At(c, kChangeFromNode, i)), Q(At(c, kChangeToNode, i)),
-                                     Q(At(c, kChangeCommodity, i)), Q(At(c, kChangePeriod, i)), TrObj(field),
+                                     Q(At(c, kChangeCommodity, i)), Q(At(c, kChangePeriod, i)), ReplaceTrObj(field),
                                      ValueText(field, At(c, kChangeOldValue, i)),
                                      ValueText(field, At(c, kChangeNewValue, i))},
                                     3);

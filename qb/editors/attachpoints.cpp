@@ -46,7 +46,7 @@
 
 namespace {
 
-AttachPointsUIDialog* g_dialog = nullptr;
+AttachPointsUIDialog* g_attachDialog = nullptr;
 
 // The walk of one operation: its direction and, while adding, the refusal buffer.
 uint8_t g_direction = 1;
@@ -60,13 +60,13 @@ QWidget* MainWidget()
     return static_cast<QWidget*>(MainWindow());
 }
 
-void Critical(const QString& text)
+void AttachCritical(const QString& text)
 {
     ShowMessageDialogQString(MainWidget(), kMessageCritical, text, nullptr, nullptr, nullptr, nullptr,
                              kMessageDefaultOk, false);
 }
 
-Commodity* NextCommodityOf(Commodity* c)
+Commodity* AttachNextCommodity(Commodity* c)
 {
     return reinterpret_cast<Commodity*>(reinterpret_cast<Link*>(c)->next);
 }
@@ -74,7 +74,7 @@ Commodity* NextCommodityOf(Commodity* c)
 std::vector<Commodity*> SelectedCommodities(Root* root)
 {
     std::vector<Commodity*> list;
-    for (Commodity* c = root->commodityFirst; c; c = NextCommodityOf(c))
+    for (Commodity* c = root->commodityFirst; c; c = AttachNextCommodity(c))
         if (c->base.flags & ObjFlagSelected)
             list.push_back(c);
     return list;
@@ -301,14 +301,14 @@ void AddSelectedAttachPoints(int direction)
     if (root == nullptr)
         return;
     if (SelectedCommodities(root).empty()) {
-        Critical(QObject::tr("No selected commodities to add to node(s). Please select some commodities."));
+        AttachCritical(QObject::tr("No selected commodities to add to node(s). Please select some commodities."));
         return;
     }
     g_direction = static_cast<uint8_t>(direction);
     g_messages = NewMessageBuffer();
     WalkSelectedNodes(AddAttachToNode);
     if (HasMessages(g_messages))
-        Critical(QString::fromUtf8(GetMessageText(g_messages)));
+        AttachCritical(QString::fromUtf8(GetMessageText(g_messages)));
     FreeMessageBuffer(g_messages);
     g_messages = -1;
 }
@@ -319,7 +319,7 @@ void DeleteSelectedAttachPoints(int direction)
     if (root == nullptr)
         return;
     if (SelectedCommodities(root).empty()) {
-        Critical(QObject::tr("No selected commodities to delete from node(s). Please select some commodities."));
+        AttachCritical(QObject::tr("No selected commodities to delete from node(s). Please select some commodities."));
         return;
     }
     g_direction = static_cast<uint8_t>(direction);
@@ -338,14 +338,14 @@ void DeleteAllAttachPoints(int direction)
 
 AttachPointsUIDialog* AttachPointsUIDialog::existing()
 {
-    return g_dialog;
+    return g_attachDialog;
 }
 
 AttachPointsUIDialog* AttachPointsUIDialog::instance(QWidget* parent)
 {
-    if (g_dialog == nullptr)
-        g_dialog = new AttachPointsUIDialog(parent);
-    return g_dialog;
+    if (g_attachDialog == nullptr)
+        g_attachDialog = new AttachPointsUIDialog(parent);
+    return g_attachDialog;
 }
 
 AttachPointsUIDialog::AttachPointsUIDialog(QWidget* parent, Qt::WindowFlags flags)
@@ -447,8 +447,8 @@ AttachPointsUIDialog::AttachPointsUIDialog(QWidget* parent, Qt::WindowFlags flag
 AttachPointsUIDialog::~AttachPointsUIDialog()
 {
     OpenDialogList::instance()->remove(this);
-    if (g_dialog == this)
-        g_dialog = nullptr;
+    if (g_attachDialog == this)
+        g_attachDialog = nullptr;
 }
 
 QAction* AttachPointsUIDialog::menuEntry(const QString& text) const
@@ -483,14 +483,14 @@ void AttachPointsUIDialog::slotFilterButtonClicked()
     const QByteArray maskText = mask.toUtf8();
     const QRegularExpression expression(QString::fromUtf8(SearchMaskToRegExp(maskText.constData()).c_str()));
     if (!all && !expression.isValid()) {
-        Critical(tr("Bad Search Mask"));
+        AttachCritical(tr("Bad Search Mask"));
         return;
     }
     auto matches = [&](Commodity* c) {
         return all || expression.match(QString::fromUtf8(BuildSearchMask(c).c_str())).hasMatch();
     };
     int matched = 0;
-    for (Commodity* c = root->commodityFirst; c; c = NextCommodityOf(c)) {
+    for (Commodity* c = root->commodityFirst; c; c = AttachNextCommodity(c)) {
         if (matches(c))
             ++matched;
         else
@@ -503,7 +503,7 @@ void AttachPointsUIDialog::slotFilterButtonClicked()
     if (matched == 0)
         new QTreeWidgetItem(list_, {tr("<Filtered - None Found>"), QString(), QString(), QString()});
     auto text = [](const char* s) { return QString::fromUtf8(s ? s : ""); };
-    for (Commodity* c = root->commodityFirst; c; c = NextCommodityOf(c))
+    for (Commodity* c = root->commodityFirst; c; c = AttachNextCommodity(c))
         if (matches(c) && !IsReservedCommodity(c))
             new QTreeWidgetItem(list_, {text(c->name), text(c->commodityId), text(c->description), text(c->family)});
     list_->setSortingEnabled(true);
@@ -519,7 +519,7 @@ void AttachPointsUIDialog::slotItemSelected()
     Root* root = CurrentModelRoot();
     if (root == nullptr)
         return;
-    for (Commodity* c = root->commodityFirst; c; c = NextCommodityOf(c))
+    for (Commodity* c = root->commodityFirst; c; c = AttachNextCommodity(c))
         c->base.flags &= ~static_cast<uint32_t>(ObjFlagSelected);
     for (QTreeWidgetItem* item : list_->selectedItems())
         if (Commodity* c = CommodityListData::instance()->findCommodityObject(item->text(0), item->text(1)))
@@ -533,7 +533,7 @@ void AttachPointsUIDialog::slotActionsSelectUnused()
         return;
     list_->clearSelection();
     list_->blockSignals(true);
-    for (Commodity* c = root->commodityFirst; c; c = NextCommodityOf(c)) {
+    for (Commodity* c = root->commodityFirst; c; c = AttachNextCommodity(c)) {
         c->base.flags &= ~static_cast<uint32_t>(ObjFlagSelected);
         if (IsCommodityAttached(c) || IsReservedCommodityName(c->name))
             continue;
@@ -591,7 +591,7 @@ void ShowAttachPointsDialog(QWidget* parent)
 
 void ShowCommodityUIDialog(const char* name, bool groupMode, const char* id)
 {
-    if (g_dialog && !g_dialog->isHidden())
-        g_dialog->hide();
+    if (g_attachDialog && !g_attachDialog->isHidden())
+        g_attachDialog->hide();
     OpenCommodityList(MainWidget(), groupMode, QString::fromUtf8(name ? name : ""), QString::fromUtf8(id ? id : ""));
 }

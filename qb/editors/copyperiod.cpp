@@ -26,7 +26,7 @@
 
 namespace {
 
-QPointer<CopyPeriodUIDialogImpl> g_dialog;
+QPointer<CopyPeriodUIDialogImpl> g_copyDialog;
 
 struct CopyState {
     int32_t source = 0;
@@ -134,20 +134,20 @@ CopyPeriodUIDialogImpl::CopyPeriodUIDialogImpl(QWidget* parent)
 
 CopyPeriodUIDialogImpl* CopyPeriodUIDialogImpl::instance()
 {
-    if (!g_dialog)
-        g_dialog = new CopyPeriodUIDialogImpl(static_cast<QWidget*>(MainWindow()));
-    return g_dialog;
+    if (!g_copyDialog)
+        g_copyDialog = new CopyPeriodUIDialogImpl(static_cast<QWidget*>(MainWindow()));
+    return g_copyDialog;
 }
 
-CopyPeriodUIDialogImpl* CopyPeriodUIDialogImpl::existing() { return g_dialog; }
+CopyPeriodUIDialogImpl* CopyPeriodUIDialogImpl::existing() { return g_copyDialog; }
 
 void CopyPeriodUIDialogImpl::refreshPeriodLists()
 {
-    if (!g_dialog)
+    if (!g_copyDialog)
         return;
     Root* root = CurrentModelRoot();
-    FillList(g_dialog->fromListWidget, root);
-    FillList(g_dialog->toListWidget, root);
+    FillList(g_copyDialog->fromListWidget, root);
+    FillList(g_copyDialog->toListWidget, root);
 }
 
 void CopyPeriodUIDialogImpl::slotCopy()

@@ -21,12 +21,12 @@
 
 namespace {
 
-std::string Std(const QString& text)
+std::string UomStd(const QString& text)
 {
     return text.toUtf8().toStdString();
 }
 
-QString Q(const std::string& text)
+QString UomQ(const std::string& text)
 {
     return QString::fromUtf8(text.c_str());
 }
@@ -231,24 +231,24 @@ void UOMDefinitionDialogImpl::fillCombo()
     _addPB->setEnabled(!onDefault && names.size() > 1);
     QStringList shown;
     for (const std::string& name : names)
-        shown << ShownUomName(Q(name));
+        shown << ShownUomName(UomQ(name));
     shown << GoToNameList();
     _PUOMComboBox->clear();
     _PUOMComboBox->addItems(shown);
-    _PUOMComboBox->setCurrentIndex(std::max<int>(0, static_cast<int>(shown.indexOf(ShownUomName(Q(table_->baseUom()))))));
+    _PUOMComboBox->setCurrentIndex(std::max<int>(0, static_cast<int>(shown.indexOf(ShownUomName(UomQ(table_->baseUom()))))));
 }
 
 void UOMDefinitionDialogImpl::fillList()
 {
     _altUOMBox->clear();
     if (table_ && table_->baseUom() != DefaultUomName) {
-        const QString planning = Q(table_->baseUom());
+        const QString planning = UomQ(table_->baseUom());
         for (const std::string& unit : table_->uomNames()) {
             if (unit == DefaultUomName || unit == table_->baseUom())
                 continue;
             double left = 1.0, right = 1.0;
             table_->factors(unit, left, right);
-            new AltUOMConversionListItem(_altUOMBox, left, right, Q(unit), planning);
+            new AltUOMConversionListItem(_altUOMBox, left, right, UomQ(unit), planning);
         }
     }
     _editPB->setEnabled(false);
@@ -316,8 +316,8 @@ void UOMDefinitionDialogImpl::deleteUOMPressed()
     auto* item = dynamic_cast<AltUOMConversionListItem*>(_altUOMBox->currentItem());
     if (item == nullptr || !table_)
         return;
-    table_->removeUom(Std(item->unit));
-    removedUnits_.insert(Std(item->unit));
+    table_->removeUom(UomStd(item->unit));
+    removedUnits_.insert(UomStd(item->unit));
     delete item;
     if (_altUOMBox->count() == 0) {
         _editPB->setEnabled(false);
@@ -339,7 +339,7 @@ void UOMDefinitionDialogImpl::planningUOMChanged(const QString& text)
         fillList();
         return;
     }
-    const std::string unit = Std(StoredUomName(text));
+    const std::string unit = UomStd(StoredUomName(text));
     if (table_->baseUom() != DefaultUomName) {
         const QString question =
             table_->lists(unit)
@@ -349,7 +349,7 @@ void UOMDefinitionDialogImpl::planningUOMChanged(const QString& text)
                      "you want to proceed?");
         if (ShowWarningBox(this, tr("Meridane"), question, tr("Yes"), tr("No"), QString(), 2) != 1) {
             _PUOMComboBox->setCurrentIndex(
-                std::max(0, _PUOMComboBox->findText(ShownUomName(Q(table_->baseUom())), Qt::MatchExactly)));
+                std::max(0, _PUOMComboBox->findText(ShownUomName(UomQ(table_->baseUom())), Qt::MatchExactly)));
             return;
         }
     }
@@ -362,8 +362,8 @@ void UOMDefinitionDialogImpl::applyAltUomFactors(const QString& unit, double lef
 {
     if (!table_)
         return;
-    table_->setFactors(Std(unit), left, right);
-    removedUnits_.erase(Std(unit));
+    table_->setFactors(UomStd(unit), left, right);
+    removedUnits_.erase(UomStd(unit));
     fillList();
 }
 
@@ -391,13 +391,13 @@ void UOMDefinitionDialogImpl::cancelPressed()
 void UOMDefinitionDialogImpl::slotUomRenamed(const QString& oldName, const QString& newName)
 {
     if (table_)
-        table_->renameUom(Std(oldName), Std(newName));
+        table_->renameUom(UomStd(oldName), UomStd(newName));
 }
 
 void UOMDefinitionDialogImpl::slotUomDeleted(const QString& name)
 {
     if (table_)
-        table_->removeUom(Std(name));
+        table_->removeUom(UomStd(name));
 }
 
 void RunUomDefinitionDialog(QWidget* parent, const QString& name, const QString& id)

@@ -11,7 +11,7 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString GroupsTr(const char* text) { return QCoreApplication::translate("QObject", text); }
 
 std::vector<CommodityComponent*> Flatten(CommodityComponent* start) {
     std::vector<CommodityComponent*> list;
@@ -150,7 +150,7 @@ CommodityGroupServiceHooks& CommodityGroupHooks() {
 // ---- The manager.
 
 CommodityGroupManager::CommodityGroupManager()
-    : root_(new CompositeCommodityGroup(Tr("Commodity Groups"), Tr("Root"))) {}
+    : root_(new CompositeCommodityGroup(GroupsTr("Commodity Groups"), GroupsTr("Root"))) {}
 
 CommodityGroupManager* CommodityGroupManager::instance() {
     static CommodityGroupManager* manager = new CommodityGroupManager();

@@ -29,7 +29,7 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString ListTr(const char* text) { return QCoreApplication::translate("QObject", text); }
 
 const QString kNoFilter = QStringLiteral("* : * : *");
 const QString kSeparator = QStringLiteral(" : ");
@@ -56,13 +56,13 @@ int CompareBytes(const char* a, const char* b) {
 
 int CompareRows(Commodity* a, Commodity* b) {
     int result = 0;
-    if (g_sortColumn == Tr("Name")) {
+    if (g_sortColumn == ListTr("Name")) {
         result = CompareBytes(a->name, b->name);
         if (result == 0) result = CompareBytes(a->commodityId, b->commodityId);
-    } else if (g_sortColumn == Tr("Description")) {
+    } else if (g_sortColumn == ListTr("Description")) {
         result = CompareBytes(a->description, b->description);
         if (result == 0) result = CompareBytes(a->name, b->name);
-    } else if (g_sortColumn == Tr("Family")) {
+    } else if (g_sortColumn == ListTr("Family")) {
         result = CompareBytes(a->family, b->family);
         if (result == 0) result = CompareBytes(a->name, b->name);
     }
@@ -93,7 +93,7 @@ CommodityListServiceHooks& CommodityListHooks() {
 }
 
 CommodityListData::CommodityListData() : filter_(kNoFilter) {
-    if (g_sortColumn.isNull()) g_sortColumn = Tr("Name");
+    if (g_sortColumn.isNull()) g_sortColumn = ListTr("Name");
 }
 
 CommodityListData* CommodityListData::instance() {
@@ -144,7 +144,7 @@ int CommodityListData::commodityCount() {
 void CommodityListData::refresh() {
     g_position = nullptr;
     g_rowIndex = 0;
-    g_sortColumn = Tr("Name");
+    g_sortColumn = ListTr("Name");
     filter_ = kNoFilter;
     rows_.clear();
     rebuild();
@@ -247,9 +247,9 @@ QString CommodityListData::uomButtonText(int row) {
     Commodity* c = findCommodityObject(name, id);
     if (c != nullptr) {
         const UOMConversionTable* table = UOMManager::instance()->conversionTable(c);
-        if (table != nullptr && table->baseUom() != "Default_UOM") return Tr("Edit...");
+        if (table != nullptr && table->baseUom() != "Default_UOM") return ListTr("Edit...");
     }
-    return Tr("Add...");
+    return ListTr("Add...");
 }
 
 void CommodityListData::sort(const QString& column, bool ascending) {
@@ -424,7 +424,7 @@ bool DeleteCommodityUI(Root* root, Commodity* commodity) {
     if (root == nullptr || commodity == nullptr) return false;
     if (IsReservedCommodity(commodity)) {
         if (display != nullptr)
-            ShowMessageDialogQString(nullptr, 3, Tr("Cannot delete reserved commodity."), nullptr, nullptr, nullptr,
+            ShowMessageDialogQString(nullptr, 3, ListTr("Cannot delete reserved commodity."), nullptr, nullptr, nullptr,
                                      nullptr, 0, false);
         return false;
     }

@@ -23,7 +23,7 @@ constexpr size_t kDateBlockBytes = (kDateWords + 1) * sizeof(int32_t);
 constexpr size_t kDateTextMax = 127;
 
 template <class T>
-T* Next(T* item) {
+T* AssocNext(T* item) {
     return reinterpret_cast<T*>(reinterpret_cast<Link*>(item)->next);
 }
 
@@ -63,7 +63,7 @@ bool InTable(Root* root, NodeMapping* record) {
     if (record->key != nullptr && root->associationIndex != nullptr &&
         SkipListFind(root->associationIndex, record->key) == reinterpret_cast<intptr_t>(record))
         return true;
-    for (NodeMapping* m = root->nodeRowDef->mappingFirst; m != nullptr; m = Next(m))
+    for (NodeMapping* m = root->nodeRowDef->mappingFirst; m != nullptr; m = AssocNext(m))
         if (m == record) return true;
     return false;
 }
@@ -109,13 +109,13 @@ NodeRowDef* GetAssociationTable(Root* root) {
 std::vector<NodeFieldDef*> GetAssociationFieldDefs(Root* root) {
     std::vector<NodeFieldDef*> defs;
     if (root == nullptr || root->nodeRowDef == nullptr) return defs;
-    for (NodeFieldDef* d = root->nodeRowDef->defFirst; d != nullptr; d = Next(d)) defs.push_back(d);
+    for (NodeFieldDef* d = root->nodeRowDef->defFirst; d != nullptr; d = AssocNext(d)) defs.push_back(d);
     return defs;
 }
 
 NodeFieldDef* FindAssociationFieldDef(Root* root, const char* name) {
     if (root == nullptr || root->nodeRowDef == nullptr || name == nullptr) return nullptr;
-    for (NodeFieldDef* d = root->nodeRowDef->defFirst; d != nullptr; d = Next(d))
+    for (NodeFieldDef* d = root->nodeRowDef->defFirst; d != nullptr; d = AssocNext(d))
         if (d->name != nullptr && std::strcmp(d->name, name) == 0) return d;
     return nullptr;
 }
@@ -210,7 +210,7 @@ std::string FormatDateValue(const NodeFieldData* value, const char* format) {
 std::string BuildAssociationKey(const NodeMapping* record) {
     std::string key;
     if (record == nullptr) return key;
-    for (const NodeFieldData* v = record->valueFirst; v != nullptr; v = Next(const_cast<NodeFieldData*>(v))) {
+    for (const NodeFieldData* v = record->valueFirst; v != nullptr; v = AssocNext(const_cast<NodeFieldData*>(v))) {
         if (IsDate(v)) {
             struct tm time;
             // 64-bit seconds: dates after 2038 keep keys of their own.
@@ -240,17 +240,17 @@ bool RekeyAssociation(Root* root, NodeMapping* record) {
 
 void RekeyAllAssociations(Root* root) {
     if (root == nullptr || root->nodeRowDef == nullptr) return;
-    for (NodeMapping* m = root->nodeRowDef->mappingFirst; m != nullptr; m = Next(m)) RekeyAssociation(root, m);
-    for (NodeFieldDef* d = root->nodeRowDef->defFirst; d != nullptr; d = Next(d)) d->isNew = 0;
+    for (NodeMapping* m = root->nodeRowDef->mappingFirst; m != nullptr; m = AssocNext(m)) RekeyAssociation(root, m);
+    for (NodeFieldDef* d = root->nodeRowDef->defFirst; d != nullptr; d = AssocNext(d)) d->isNew = 0;
 }
 
 void AddAssociationFieldData(Root* root) {
     if (root == nullptr || root->nodeRowDef == nullptr) return;
-    for (NodeMapping* m = root->nodeRowDef->mappingFirst; m != nullptr; m = Next(m)) {
+    for (NodeMapping* m = root->nodeRowDef->mappingFirst; m != nullptr; m = AssocNext(m)) {
         NodeFieldData* v = m->valueFirst;
-        for (NodeFieldDef* d = root->nodeRowDef->defFirst; d != nullptr; d = Next(d)) {
+        for (NodeFieldDef* d = root->nodeRowDef->defFirst; d != nullptr; d = AssocNext(d)) {
             if (v != nullptr && v->def == d) {
-                v = Next(v);
+                v = AssocNext(v);
                 continue;
             }
             NodeFieldData* empty = NewValue(d);
@@ -273,9 +273,9 @@ void AddAssociationFieldData(Root* root) {
 
 void RemoveAssociationFieldData(Root* root, uint32_t index) {
     if (root == nullptr || root->nodeRowDef == nullptr) return;
-    for (NodeMapping* m = root->nodeRowDef->mappingFirst; m != nullptr; m = Next(m)) {
+    for (NodeMapping* m = root->nodeRowDef->mappingFirst; m != nullptr; m = AssocNext(m)) {
         NodeFieldData* v = m->valueFirst;
-        for (uint32_t i = 0; i < index && v != nullptr; ++i) v = Next(v);
+        for (uint32_t i = 0; i < index && v != nullptr; ++i) v = AssocNext(v);
         if (v != nullptr) {
             UnlinkLink(Head(&m->valueFirst), Head(&m->valueLast), &v->base.base);
             FreeValue(v);
@@ -305,7 +305,7 @@ void FreeNodeMapping(NodeMapping* record) {
     if (record->node != nullptr && record->node->mapping == record) record->node->mapping = nullptr;
     record->node = nullptr;
     for (NodeFieldData* v = record->valueFirst; v != nullptr;) {
-        NodeFieldData* next = Next(v);
+        NodeFieldData* next = AssocNext(v);
         FreeValue(v);
         v = next;
     }
@@ -333,7 +333,7 @@ std::string GetNodeAssociationKey(Node* node) {
     Root* root = CurrentModelRoot();
     const char* format = root != nullptr && root->dateFormat != nullptr ? root->dateFormat : "%Y%m%d";
     bool first = true;
-    for (NodeFieldData* v = node->mapping->valueFirst; v != nullptr; v = Next(v)) {
+    for (NodeFieldData* v = node->mapping->valueFirst; v != nullptr; v = AssocNext(v)) {
         if (!first) key += '-';
         first = false;
         if (IsDate(v))
@@ -377,7 +377,7 @@ int CollectNodeDeep(void* context, void* node) {
     if (static_cast<LoadSave*>(node)->classId == ClassBlock) {
         Graph* inner = static_cast<Block*>(node)->graph;
         if (inner != nullptr)
-            for (Node* n = inner->firstNode; n != nullptr; n = Next(n)) CollectNodeDeep(context, n);
+            for (Node* n = inner->firstNode; n != nullptr; n = AssocNext(n)) CollectNodeDeep(context, n);
     }
     return 0;
 }

@@ -29,7 +29,7 @@ void Untrack(ObjBackup* b) {
 }
 
 // The fields are those of the standard table, whatever variant the caller has in force.
-void CopyFields(LoadSave* target, LoadSave* source) {
+void BackupCopyFields(LoadSave* target, LoadSave* source) {
     PushFieldList();
     UseStandardFieldList();
     CopyObjFields(target, source, false);
@@ -46,7 +46,7 @@ ObjBackup* MakeObjBackup(LoadSave* object) {
     if (object == nullptr) return nullptr;
     LoadSave* copy = LSCreateObj(LSTable(), object->classId);
     if (copy == nullptr) return nullptr;
-    CopyFields(copy, object);
+    BackupCopyFields(copy, object);
     return new ObjBackup{object, copy, nullptr};
 }
 
@@ -100,7 +100,7 @@ bool RestoreObjBackups() {
         // A record whose object was released has nothing to restore into.
         if (b->object != nullptr) {
             PushObjBackup(MakeObjBackup(b->object));
-            CopyFields(b->object, b->copy);
+            BackupCopyFields(b->object, b->copy);
         }
         FreeObjBackup(b);
         b = next;

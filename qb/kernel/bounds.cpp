@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr double Unlimited = 1e20;
+constexpr double BoundsUnlimited = 1e20;
 constexpr double DefaultZeroCutoff = 1e-5;
 
 template <typename T>
-T* Next(const T* bucket) {
+T* BoundsNext(const T* bucket) {
     return reinterpret_cast<T*>(reinterpret_cast<const Link*>(bucket)->next);
 }
 
@@ -67,12 +67,12 @@ uint8_t AtBound(double value, double lo, double hi, int32_t side, int32_t strict
 
 // ---- Cover of a StorageCoverBkt.
 
-struct FlowWalk {
+struct BoundsFlowWalk {
     int32_t period;
     double total;
 };
 void AddFlow(void* context, Arc* arc) {
-    auto* w = static_cast<FlowWalk*>(context);
+    auto* w = static_cast<BoundsFlowWalk*>(context);
     AddArcFlowInBaseUnit(w->period, arc, &w->total);
 }
 
@@ -90,7 +90,7 @@ double DemandInBaseUnits(const StorageCoverBkt* c) {
     AttachLink* out = nullptr;
     for (AttachLink* l = node->attachFirst; l; l = reinterpret_cast<AttachLink*>(l->base.next))
         if (l->base.base.classId != ClassSALink && l->attach && l->attach->direction == 0) out = l;
-    FlowWalk w{BucketPosition(&c->base), 0.0};
+    BoundsFlowWalk w{BucketPosition(&c->base), 0.0};
     if (out) ForEachArcThroughAttachPoint(out, AddFlow, &w);
     return w.total + c->demand;
 }
@@ -108,7 +108,7 @@ double LocalCover(const StorageCoverLocalBkt* b, bool total) {
     const double z = ZeroCutoff();
     Node* node = OwnerNode(b);
     const double ratio = total ? UomRatio(FirstOutputCommodity(node), node->uom) : 1.0;
-    for (const StorageCoverLocalBkt* c = Next(b); c; c = Next(c)) {
+    for (const StorageCoverLocalBkt* c = BoundsNext(b); c; c = BoundsNext(c)) {
         double d = c->demand / ratio;
         double r = q - d;
         if (r > z || (r == z && !(q == 0.0 && d == 0.0))) {
@@ -122,10 +122,10 @@ double LocalCover(const StorageCoverLocalBkt* b, bool total) {
         if (r == z) return cover;
         return d > 0.0 ? cover + q / d : cover;
     }
-    if (Next(b)) return cover;
+    if (BoundsNext(b)) return cover;
     if (q == 0.0) return cover;
     if (b->demand > 0.0) return cover + q / b->demand;
-    return b->maxInCover == 1 ? b->max : Unlimited;
+    return b->maxInCover == 1 ? b->max : BoundsUnlimited;
 }
 
 }  // namespace
@@ -141,7 +141,7 @@ double CoverPeriods(const void* bucket, double q) {
     if (q < 0.0) return 0.0;
     double cover = 0.0;
     const double z = ZeroCutoff();
-    for (const StorageCoverBkt* c = Next(b); c; c = Next(c)) {
+    for (const StorageCoverBkt* c = BoundsNext(b); c; c = BoundsNext(c)) {
         double d = PeriodDemand(c);
         double r = q - d;
         if (r > z || (r == z && !(q == 0.0 && d == 0.0))) {
@@ -152,7 +152,7 @@ double CoverPeriods(const void* bucket, double q) {
         if (r == z) return cover;
         return d > 0.0 ? cover + q / d : cover;
     }
-    if (Next(b)) return cover;
+    if (BoundsNext(b)) return cover;
     double d = DemandInBaseUnits(b);
     if (q == 0.0) return cover;
     if (d > 0.0) return std::min(cover + q / d, b->maxCover);
@@ -164,7 +164,7 @@ double QuantityForCover(const void* bucket, double n) {
     if (!(n > 0.0)) return 0.0;
     double q = 0.0;
     double rest = n;
-    for (const StorageCoverBkt* c = Next(b); c; c = Next(c)) {
+    for (const StorageCoverBkt* c = BoundsNext(b); c; c = BoundsNext(c)) {
         double d = PeriodDemand(c);
         if (rest < 1.0) return q + d * rest;
         q += d;
@@ -175,7 +175,7 @@ double QuantityForCover(const void* bucket, double n) {
     // step, so a huge cover (1e20) cannot keep the walk going period by period.
     auto* last = reinterpret_cast<const StorageCoverBkt*>(
         reinterpret_cast<const LoadSave*>(VirtFirstBucket(b->base.owner)));
-    for (const StorageCoverBkt* c = last; c && Next(c); c = Next(c)) last = Next(c);
+    for (const StorageCoverBkt* c = last; c && BoundsNext(c); c = BoundsNext(c)) last = BoundsNext(c);
     double d = last ? PeriodDemand(last) : 0.0;
     if (!(d > 0.0)) return q;
     return q + d * rest;
@@ -184,11 +184,11 @@ double QuantityForCover(const void* bucket, double n) {
 double CoverPeriodsToQuantity(const void* bucket, double cover) {
     auto* b = static_cast<const StorageCoverLocalBkt*>(bucket);
     if (!(cover > 0.0)) return 0.0;
-    if (!Next(b)) return cover * b->demand;
+    if (!BoundsNext(b)) return cover * b->demand;
     double q = 0.0;
     double rest = cover;
     const StorageCoverLocalBkt* last = b;
-    for (const StorageCoverLocalBkt* c = Next(b); c; c = Next(c)) {
+    for (const StorageCoverLocalBkt* c = BoundsNext(b); c; c = BoundsNext(c)) {
         last = c;
         if (rest < 1.0) return q + c->demand * rest;
         q += c->demand;
@@ -311,8 +311,8 @@ const void* GetStorageCoverBktOverUnder(void* bucket, void*) {
             else
                 v = QuantityForCover(b, b->minCover) > z ? -b->minCover : 0.0;
         }
-    } else if (c >= Unlimited && b->maxCover < Unlimited) {
-        v = Unlimited;
+    } else if (c >= BoundsUnlimited && b->maxCover < BoundsUnlimited) {
+        v = BoundsUnlimited;
     } else if (s > c) {
         v = c - s;
     } else {
@@ -377,11 +377,11 @@ const void* GetDelayBktQuantityInDelay(void* bucket, void*) {
     const int32_t k = BucketPosition(&b->base);
     double inject = 0.0;
     int32_t i = 0;
-    for (auto* c = reinterpret_cast<DelayBkt*>(node->firstBucket); c && i <= k; c = Next(c), ++i) inject += c->inject;
+    for (auto* c = reinterpret_cast<DelayBkt*>(node->firstBucket); c && i <= k; c = BoundsNext(c), ++i) inject += c->inject;
     auto arcSum = [&](Arc* a) {
         double sum = 0.0;
         int32_t j = 0;
-        for (auto* ab = reinterpret_cast<ArcBkt*>(a->firstBucket); ab && j <= k; ab = Next(ab), ++j) sum += ab->flow;
+        for (auto* ab = reinterpret_cast<ArcBkt*>(a->firstBucket); ab && j <= k; ab = BoundsNext(ab), ++j) sum += ab->flow;
         return sum * UomRatio(commodity, a->uom);
     };
     double inflow = 0.0, outflow = 0.0;
@@ -448,8 +448,8 @@ uint8_t IsAtBoundBlockBkt(LoadSave* bucket, int32_t side, int32_t strict, int32_
 
 const char* FormatBoundValue(double value) {
     static char buffer[512];
-    if (value >= Unlimited) return "infinity";
-    if (value <= -Unlimited) return "-infinity";
+    if (value >= BoundsUnlimited) return "infinity";
+    if (value <= -BoundsUnlimited) return "-infinity";
     // "%f" in the C locale, whatever the user's locale.
     auto r = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed, 6);
     *r.ptr = '\0';

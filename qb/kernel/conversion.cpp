@@ -38,10 +38,10 @@ struct FixedList {
 };
 using Offsets = FixedList<uint32_t, 20>;
 
-double& At(void* record, uint32_t position) {
+double& ConvAt(void* record, uint32_t position) {
     return *reinterpret_cast<double*>(static_cast<char*>(record) + position);
 }
-Bucket* Next(Bucket* b) { return reinterpret_cast<Bucket*>(b->base.base.next); }
+Bucket* ConvNext(Bucket* b) { return reinterpret_cast<Bucket*>(b->base.base.next); }
 
 // The unit conversion fields of one node class's buckets.
 struct UnitFields {
@@ -146,8 +146,8 @@ const UnitFields* UnitFieldsOf(int32_t nodeClassId) {
 }
 
 void ScaleBucket(Bucket* b, const UnitFields& f, double factor) {
-    for (uint32_t p : f.times) At(b, p) = ScaleQuantity(At(b, p), factor);
-    for (uint32_t p : f.divided) At(b, p) = ScaleMoney(At(b, p), factor);
+    for (uint32_t p : f.times) ConvAt(b, p) = ScaleQuantity(ConvAt(b, p), factor);
+    for (uint32_t p : f.divided) ConvAt(b, p) = ScaleMoney(ConvAt(b, p), factor);
 }
 
 // The bucket of the period, or every bucket when the index is negative.
@@ -157,7 +157,7 @@ void ForPeriodBuckets(LoadSave* owner, int32_t periodIndex, Fn fn) {
         if (Bucket* b = BucketAt(owner, static_cast<uint32_t>(periodIndex))) fn(b);
         return;
     }
-    for (Bucket* b = BucketAt(owner, 0); b; b = Next(b)) fn(b);
+    for (Bucket* b = BucketAt(owner, 0); b; b = ConvNext(b)) fn(b);
 }
 
 }  // namespace
@@ -194,7 +194,7 @@ int ScaleLinkUom(LoadSave* object, int32_t periodIndex, double factor) {
 
 Bucket* ScaleArcUom(Arc* arc, double factor) {
     Bucket* last = nullptr;
-    for (Bucket* b = arc->firstBucket; b; b = Next(b)) {
+    for (Bucket* b = arc->firstBucket; b; b = ConvNext(b)) {
         ScaleBucket(b, kArcUnits, factor);
         last = b;
     }
@@ -284,13 +284,13 @@ int ConvertCurrencyCosts(LoadSave* object, const MoneyFields* fields, Bucket* b,
         ConvertPair(block->startupCost, block->startupCostInCurrency, rateFactor, mode);
     }
     if (!b) return 0;
-    for (const Pair& p : fields->pairs) ConvertPair(At(b, p.base), At(b, p.inCurrency), rateFactor, mode);
+    for (const Pair& p : fields->pairs) ConvertPair(ConvAt(b, p.base), ConvAt(b, p.inCurrency), rateFactor, mode);
     if (mode == 1) {
         const char* strategy = object->classId == ClassArc ? reinterpret_cast<Arc*>(object)->riskStrategy
                                                            : reinterpret_cast<Node*>(object)->riskStrategy;
         for (const RiskFieldOffsets& r : fields->risk) {
             auto& flag = *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(b) + r.flag);
-            At(b, r.riskCost) = ApplyRiskStrategy(strategy, At(b, r.cost), At(b, r.riskCost), flag);
+            ConvAt(b, r.riskCost) = ApplyRiskStrategy(strategy, ConvAt(b, r.cost), ConvAt(b, r.riskCost), flag);
         }
     }
     return 0;

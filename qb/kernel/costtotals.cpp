@@ -15,7 +15,7 @@
 namespace {
 
 template <class B>
-B* NextBucket(B* b) {
+B* CostNextBucket(B* b) {
     return reinterpret_cast<B*>(reinterpret_cast<Bucket*>(b)->base.base.next);
 }
 
@@ -23,7 +23,7 @@ B* NextBucket(B* b) {
 template <class B, class Term>
 double SumBuckets(Bucket* first, Term term) {
     double sum = 0;
-    for (B* b = reinterpret_cast<B*>(first); b != nullptr; b = NextBucket(b)) sum += term(*b);
+    for (B* b = reinterpret_cast<B*>(first); b != nullptr; b = CostNextBucket(b)) sum += term(*b);
     return sum;
 }
 
@@ -32,7 +32,7 @@ double SumBuckets(Bucket* first, Term term) {
 double MachineDeltaChangeCosts(Bucket* first) {
     double sum = 0;
     const MachineDeltaBkt* before = nullptr;
-    for (auto* b = reinterpret_cast<MachineDeltaBkt*>(first); b != nullptr; b = NextBucket(b)) {
+    for (auto* b = reinterpret_cast<MachineDeltaBkt*>(first); b != nullptr; b = CostNextBucket(b)) {
         const double used = b->base.used;
         if (before == nullptr || (used != 0 && used != before->base.used)) sum += b->changeCost;
         before = b;

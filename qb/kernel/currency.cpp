@@ -25,7 +25,7 @@
 namespace {
 
 Currency* NextCurrency(const Currency* c) { return reinterpret_cast<Currency*>(c->base.next); }
-Bucket* NextBucket(const Bucket* b) { return reinterpret_cast<Bucket*>(b->base.base.next); }
+Bucket* CurrencyNextBucket(const Bucket* b) { return reinterpret_cast<Bucket*>(b->base.base.next); }
 
 }  // namespace
 
@@ -64,7 +64,7 @@ bool IsCurrencyDefined(const char* code) {
 int32_t BucketIndex(const Bucket* bucket) {
     if (!bucket || !bucket->owner) return -1;
     int32_t k = 0;
-    for (Bucket* b = BucketAt(bucket->owner, 0); b; b = NextBucket(b), ++k)
+    for (Bucket* b = BucketAt(bucket->owner, 0); b; b = CurrencyNextBucket(b), ++k)
         if (b == bucket) return k;
     return -1;
 }
@@ -72,7 +72,7 @@ int32_t BucketIndex(const Bucket* bucket) {
 Bucket* BucketAt(LoadSave* owner, uint32_t k) {
     if (!owner) return nullptr;
     Bucket* b = reinterpret_cast<Bucket*>(VirtFirstBucket(owner));
-    for (; b && k > 0; --k) b = NextBucket(b);
+    for (; b && k > 0; --k) b = CurrencyNextBucket(b);
     return b;
 }
 
@@ -96,7 +96,7 @@ double BucketCurrencyRate(const Bucket* bucket, const char* currencyCode, bool* 
     const Period* own = k >= 0 ? PeriodAt(root, static_cast<uint32_t>(k)) : nullptr;
     double rate = 1.0;
     const Period* p = root ? root->firstPeriod : nullptr;
-    for (Bucket* b = BucketAt(&currency->base.base, 0); b; b = NextBucket(b)) {
+    for (Bucket* b = BucketAt(&currency->base.base, 0); b; b = CurrencyNextBucket(b)) {
         auto* cb = reinterpret_cast<CurrencyBkt*>(b);
         if (cb->rate == 0.0) cb->rate = 1.0;
         if (p && own && SameText(p->name, own->name)) rate = cb->rate;
@@ -143,7 +143,7 @@ int ConvertObject(void* context, void* object) {
     uint32_t k = 0;
     // The object's buckets walk beside the currency's.
     Bucket* own = LSHasMethod(LSTable(), o->classId, SlotFirstBucket) ? BucketAt(o, 0) : nullptr;
-    for (Bucket* b = currency->firstBucket; b != nullptr; b = NextBucket(b), ++k, own = own ? NextBucket(own) : nullptr) {
+    for (Bucket* b = currency->firstBucket; b != nullptr; b = CurrencyNextBucket(b), ++k, own = own ? CurrencyNextBucket(own) : nullptr) {
         const double rate = reinterpret_cast<CurrencyBkt*>(b)->rate;
         if (rate == 0.0) {
             std::fputs("Error - currency rates equal to 0 should not be allowed\n", stderr);
@@ -166,7 +166,7 @@ void ResetCurrencies() {
     auto* currency = CreateObjectAs<Currency>(ClassCurrency);
     LSSetString(&currency->name, Translated("Default Currency").c_str());
     LSSetString(&currency->code, Translated("Default").c_str());
-    for (Bucket* b = currency->firstBucket; b != nullptr; b = NextBucket(b)) reinterpret_cast<CurrencyBkt*>(b)->rate = 1.0;
+    for (Bucket* b = currency->firstBucket; b != nullptr; b = CurrencyNextBucket(b)) reinterpret_cast<CurrencyBkt*>(b)->rate = 1.0;
     PushBackLink(CurrencyHead(root), CurrencyTail(root), &currency->base.base);
     if (root->baseCurrency == nullptr) LSSetString(&root->baseCurrency, Translated("Default").c_str());
 }
@@ -236,7 +236,7 @@ void ReplaceModelCurrencies(Root* root, const std::vector<CurrencyValues>& curre
         LSSetString(&currency->name, values.name.c_str());
         LSSetString(&currency->code, values.code.c_str());
         size_t k = 0;
-        for (Bucket* b = currency->firstBucket; b != nullptr; b = NextBucket(b), ++k)
+        for (Bucket* b = currency->firstBucket; b != nullptr; b = CurrencyNextBucket(b), ++k)
             reinterpret_cast<CurrencyBkt*>(b)->rate = k < values.rates.size() ? values.rates[k] : 1.0;
         PushBackLink(CurrencyHead(root), CurrencyTail(root), &currency->base.base);
     }

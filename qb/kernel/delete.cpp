@@ -22,7 +22,7 @@
 
 namespace {
 
-char* At(void* o, int32_t pos) { return static_cast<char*>(o) + pos; }
+char* DeleteAt(void* o, int32_t pos) { return static_cast<char*>(o) + pos; }
 
 void SetBucketFlags(Bucket* first, Bucket* current, uint32_t clearAll, uint32_t setAll, uint32_t clearCur,
                     uint32_t setCur) {
@@ -49,26 +49,26 @@ void CopyObjFields(LoadSave* target, LoadSave* source, bool newName) {
         // The Ignore types are copied like the plain bytes: a copied block keeps its "Open:" value.
         case FieldType::Boolean: case FieldType::BooleanIgnore: case FieldType::YesNo: case FieldType::YesNoIgnore:
         case FieldType::OnOff: case FieldType::OnOffIgnore:
-            *At(target, f.position) = *At(source, f.position);
+            *DeleteAt(target, f.position) = *DeleteAt(source, f.position);
             break;
         case FieldType::Integer: case FieldType::PosInteger: case FieldType::Multi:
-            std::memcpy(At(target, f.position), At(source, f.position), 4);
+            std::memcpy(DeleteAt(target, f.position), DeleteAt(source, f.position), 4);
             break;
         case FieldType::Double: case FieldType::PosDouble:
-            std::memcpy(At(target, f.position), At(source, f.position), 8);
+            std::memcpy(DeleteAt(target, f.position), DeleteAt(source, f.position), 8);
             break;
         case FieldType::String: {
-            auto* src = *reinterpret_cast<char**>(At(source, f.position));
+            auto* src = *reinterpret_cast<char**>(DeleteAt(source, f.position));
             if (!src) break;
-            auto** dst = reinterpret_cast<char**>(At(target, f.position));
+            auto** dst = reinterpret_cast<char**>(DeleteAt(target, f.position));
             char* fresh = newName && f.tag == 1 ? MakeUniqueName(src) : LSCopyString(src);
             if (*dst && *dst != src) LSGetAllocators().blockFree(*dst);
             *dst = fresh;
             break;
         }
         case FieldType::NestedString: {
-            auto* src = *reinterpret_cast<char**>(At(source, f.position));
-            auto** dst = reinterpret_cast<char**>(At(target, f.position));
+            auto* src = *reinterpret_cast<char**>(DeleteAt(source, f.position));
+            auto** dst = reinterpret_cast<char**>(DeleteAt(target, f.position));
             char* fresh = LSCopyString(src);
             if (*dst && *dst != src) LSGetAllocators().blockFree(*dst);
             *dst = fresh;
@@ -83,8 +83,8 @@ void CopyObjFields(LoadSave* target, LoadSave* source, bool newName) {
     for (uint32_t m = 0; m < desc->memberCount; ++m) {
         const LSMemberDesc& d = desc->members[m];
         if (d.kind != LSKindString) continue;
-        auto** dst = reinterpret_cast<char**>(At(target, static_cast<int32_t>(d.position)));
-        auto* src = *reinterpret_cast<char**>(At(source, static_cast<int32_t>(d.position)));
+        auto** dst = reinterpret_cast<char**>(DeleteAt(target, static_cast<int32_t>(d.position)));
+        auto* src = *reinterpret_cast<char**>(DeleteAt(source, static_cast<int32_t>(d.position)));
         if (!*dst || *dst == src) *dst = LSCopyString(src);
     }
 }

@@ -22,12 +22,12 @@
 
 namespace {
 
-bool IsBlock(const void* o) { return o && static_cast<const LoadSave*>(o)->classId == ClassBlock; }
-Bucket* NextBucket(Bucket* b) { return reinterpret_cast<Bucket*>(Lk(b)->next); }
+bool DupIsBlock(const void* o) { return o && static_cast<const LoadSave*>(o)->classId == ClassBlock; }
+Bucket* DupNextBucket(Bucket* b) { return reinterpret_cast<Bucket*>(Lk(b)->next); }
 
 // Bucket fields copied pairwise in list order (both lists hold one bucket per period).
 void CopyBuckets(Bucket* to, Bucket* from) {
-    for (; to && from; to = NextBucket(to), from = NextBucket(from)) CopyObjFieldsAll(Hdr(to), Hdr(from));
+    for (; to && from; to = DupNextBucket(to), from = DupNextBucket(from)) CopyObjFieldsAll(Hdr(to), Hdr(from));
 }
 
 bool HasLinkBuckets(int32_t classId) {
@@ -39,7 +39,7 @@ bool HasLinkBuckets(int32_t classId) {
 template <typename T>
 void SelectCopy(T* o) {
     El(o)->flags = (El(o)->flags & ~ObjFlagMarked) | ObjFlagSelected | ObjFlagVisible;
-    for (Bucket* b = o->firstBucket; b; b = NextBucket(b))
+    for (Bucket* b = o->firstBucket; b; b = DupNextBucket(b))
         El(b)->flags = (El(b)->flags & ~ObjFlagMarked) | ObjFlagSelected | ObjFlagVisible;
     if (o->currentBucket)
         El(o->currentBucket)->flags =
@@ -49,7 +49,7 @@ void SelectCopy(T* o) {
 template <typename T>
 void Unselect(T* o) {
     El(o)->flags &= ~ObjFlagSelected;
-    for (Bucket* b = o->firstBucket; b; b = NextBucket(b)) El(b)->flags &= ~ObjFlagSelected;
+    for (Bucket* b = o->firstBucket; b; b = DupNextBucket(b)) El(b)->flags &= ~ObjFlagSelected;
     if (o->currentBucket) El(o->currentBucket)->flags &= ~ObjFlagSelected;
 }
 
@@ -104,13 +104,13 @@ Node* DuplicateNode(Node* node) {
             CopyBuckets(reinterpret_cast<LinkBuckets*>(link)->firstBucket, reinterpret_cast<LinkBuckets*>(l)->firstBucket);
     }
     Set* blockSet = nullptr;
-    if (IsBlock(node)) {
+    if (DupIsBlock(node)) {
         auto* b = reinterpret_cast<Block*>(copy);
         blockSet = CreateSet(root, copy->name, BlockSet, reinterpret_cast<intptr_t>(b));
         b->blockSet = blockSet;
     }
     AddToContainingTreeSets(Hdr(copy), Hdr(node));
-    if (IsBlock(node)) {
+    if (DupIsBlock(node)) {
         auto* src = reinterpret_cast<Block*>(node);
         auto* b = reinterpret_cast<Block*>(copy);
         b->graph = src->graph ? DuplicateGraph(src->graph) : nullptr;
@@ -207,7 +207,7 @@ void DuplicateSelectedNodes(GDisplayWidget* display, Graph* graph, bool withOute
                     c->toLink = to;
                     LinkArc(x->graph, c);
                     SelectCopy(c);
-                    if (IsBlock(from->node) || IsBlock(to->node)) NotifyObjChanged(c, 2, nullptr);
+                    if (DupIsBlock(from->node) || DupIsBlock(to->node)) NotifyObjChanged(c, 2, nullptr);
                 }
                 Unselect(a);
             }, &ctx);

@@ -23,11 +23,11 @@ namespace {
 
 
 template <typename T>
-T& At(void* object, int32_t position) {
+T& MatchAt(void* object, int32_t position) {
     return *reinterpret_cast<T*>(static_cast<char*>(object) + position);
 }
 
-Bucket* FirstBucketOf(LoadSave* object) {
+Bucket* MatchFirstBucket(LoadSave* object) {
     BucketList list{};
     return GetBucketList(object, &list) ? *list.first : nullptr;
 }
@@ -35,7 +35,7 @@ Bucket* CurrentBucketOf(LoadSave* object) {
     BucketList list{};
     return GetBucketList(object, &list) ? *list.current : nullptr;
 }
-Bucket* NextBucket(Bucket* bucket) { return reinterpret_cast<Bucket*>(bucket->base.base.next); }
+Bucket* MatchNextBucket(Bucket* bucket) { return reinterpret_cast<Bucket*>(bucket->base.base.next); }
 
 bool IsOwnedStringMember(const LoadSave* object, int32_t position) {
     const LSClassDesc* d = LSTable()[object->classId].desc;
@@ -75,7 +75,7 @@ void DeleteMatchChangeRecord(LoadSave* record, int32_t kind) {
     UseFieldList(kind);
     if (record->classId == ClassNode) record->classId = ClassWorking;
     FreeVariantTexts(record);
-    for (Bucket* b = FirstBucketOf(record); b != nullptr; b = NextBucket(b)) FreeVariantTexts(&b->base.base.base);
+    for (Bucket* b = MatchFirstBucket(record); b != nullptr; b = MatchNextBucket(b)) FreeVariantTexts(&b->base.base.base);
     PopFieldList();
     LSDeleteObj(LSTable(), record, nullptr);
 }
@@ -92,16 +92,16 @@ void CopyVariantFields(LoadSave* target, LoadSave* source) {
         switch (f.type) {
         case FieldType::Boolean: case FieldType::BooleanIgnore: case FieldType::YesNo:
         case FieldType::YesNoIgnore: case FieldType::OnOff: case FieldType::OnOffIgnore:
-            At<uint8_t>(target, f.position) = At<uint8_t>(source, f.position);
+            MatchAt<uint8_t>(target, f.position) = MatchAt<uint8_t>(source, f.position);
             break;
         case FieldType::Integer: case FieldType::PosInteger: case FieldType::Multi:
-            At<int32_t>(target, f.position) = At<int32_t>(source, f.position);
+            MatchAt<int32_t>(target, f.position) = MatchAt<int32_t>(source, f.position);
             break;
         case FieldType::Double: case FieldType::PosDouble:
-            At<double>(target, f.position) = At<double>(source, f.position);
+            MatchAt<double>(target, f.position) = MatchAt<double>(source, f.position);
             break;
         case FieldType::String: case FieldType::NestedString:
-            LSSetString(&At<char*>(target, f.position), At<char*>(source, f.position));
+            LSSetString(&MatchAt<char*>(target, f.position), MatchAt<char*>(source, f.position));
             break;
         default:
             break;
@@ -109,7 +109,7 @@ void CopyVariantFields(LoadSave* target, LoadSave* source) {
     }
 }
 
-uint32_t KeyOf(const void* object) {
+uint32_t MatchKeyOf(const void* object) {
     const auto serial = static_cast<uint32_t>(static_cast<const LoadSave*>(object)->serial);
     return serial != 0 ? serial : 0xFFFFFFFFu;
 }
@@ -136,7 +136,7 @@ LoadSave* FindIn(const IntMap* map, uint32_t key) {
 LoadSave* GetRecord(Root* root, const void* object, RecordMapKind kind) {
     root = RootOr(root);
     if (root == nullptr || object == nullptr) return nullptr;
-    return FindIn(*MapOf(root, kind), KeyOf(object));
+    return FindIn(*MapOf(root, kind), MatchKeyOf(object));
 }
 
 LoadSave* GetOrCreateRecord(Root* root, const void* object, RecordMapKind kind) {
@@ -144,11 +144,11 @@ LoadSave* GetOrCreateRecord(Root* root, const void* object, RecordMapKind kind) 
     if (root == nullptr || object == nullptr) return nullptr;
     IntMap** map = MapOf(root, kind);
     if (*map == nullptr) *map = IntMapCreate(100);
-    if (LoadSave* found = FindIn(*map, KeyOf(object))) return found;
+    if (LoadSave* found = FindIn(*map, MatchKeyOf(object))) return found;
     PushFieldList();
     UseFieldList(VariantOf(kind));
     LoadSave* record = CreateMatchChangeRecord(static_cast<const LoadSave*>(object)->classId);
-    if (record != nullptr) IntMapInsert(map, KeyOf(object), reinterpret_cast<uint64_t>(record));
+    if (record != nullptr) IntMapInsert(map, MatchKeyOf(object), reinterpret_cast<uint64_t>(record));
     PopFieldList();
     return record;
 }
@@ -158,8 +158,8 @@ bool SetRecord(Root* root, const void* object, LoadSave* record, RecordMapKind k
     if (root == nullptr || object == nullptr || record == nullptr) return false;
     IntMap** map = MapOf(root, kind);
     if (*map == nullptr) *map = IntMapCreate(100);
-    if (FindIn(*map, KeyOf(object)) != nullptr) return false;
-    IntMapInsert(map, KeyOf(object), reinterpret_cast<uint64_t>(record));
+    if (FindIn(*map, MatchKeyOf(object)) != nullptr) return false;
+    IntMapInsert(map, MatchKeyOf(object), reinterpret_cast<uint64_t>(record));
     return true;
 }
 
@@ -174,9 +174,9 @@ void RemoveRecord(Root* root, const void* object, RecordMapKind kind) {
     root = RootOr(root);
     if (root == nullptr || object == nullptr) return;
     IntMap* map = *MapOf(root, kind);
-    LoadSave* record = FindIn(map, KeyOf(object));
+    LoadSave* record = FindIn(map, MatchKeyOf(object));
     if (record == nullptr) return;
-    IntMapRemove(map, KeyOf(object), nullptr);
+    IntMapRemove(map, MatchKeyOf(object), nullptr);
     RemoveRecordExtensions(root, record);
     DeleteRecordUnder(record, VariantOf(kind));
 }
@@ -215,7 +215,7 @@ LoadSave* CreateMatchChangeRecord(int32_t classId) {
     // The class initialisation set standard values: the variant's defaults replace them.
     LSFreeStrings(LSTable(), record);
     SetFieldDefaults(record);
-    for (Bucket* b = FirstBucketOf(record); b != nullptr; b = NextBucket(b)) {
+    for (Bucket* b = MatchFirstBucket(record); b != nullptr; b = MatchNextBucket(b)) {
         LSFreeStrings(LSTable(), b);
         SetFieldDefaults(&b->base.base.base);
     }
@@ -330,7 +330,7 @@ LoadSave* GetOrCreateObjOutputRecord(Root* root, const void* object) {
 char** GetRecordExtensions(Root* root, const void* record) {
     root = RootOr(root);
     if (root == nullptr || record == nullptr) return nullptr;
-    return reinterpret_cast<char**>(FindIn(root->extensionArrayMap, KeyOf(record)));
+    return reinterpret_cast<char**>(FindIn(root->extensionArrayMap, MatchKeyOf(record)));
 }
 
 char** GetOrCreateRecordExtensions(Root* root, const void* record) {
@@ -339,7 +339,7 @@ char** GetOrCreateRecordExtensions(Root* root, const void* record) {
     if (char** found = GetRecordExtensions(root, record)) return found;
     if (root->extensionArrayMap == nullptr) root->extensionArrayMap = IntMapCreate(400);
     auto** texts = new char*[kRecordExtensionCount]();
-    IntMapInsert(&root->extensionArrayMap, KeyOf(record), reinterpret_cast<uint64_t>(texts));
+    IntMapInsert(&root->extensionArrayMap, MatchKeyOf(record), reinterpret_cast<uint64_t>(texts));
     return texts;
 }
 
@@ -357,7 +357,7 @@ void RemoveObjOutputRecord(Root* root, const void* object) { RemoveRecord(root, 
 void RemoveRecordExtensions(Root* root, const void* record) {
     root = RootOr(root);
     if (root == nullptr || record == nullptr || root->extensionArrayMap == nullptr) return;
-    IntMapRemove(root->extensionArrayMap, KeyOf(record), FreeExtensionArray);
+    IntMapRemove(root->extensionArrayMap, MatchKeyOf(record), FreeExtensionArray);
 }
 
 void DeleteRecordObject(uint64_t record) {

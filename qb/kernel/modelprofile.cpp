@@ -18,7 +18,7 @@
 
 namespace {
 
-ModelProfileManager* g_manager = nullptr;
+ModelProfileManager* g_profileManager = nullptr;
 
 int32_t InstanceSize(int32_t classId)
 {
@@ -299,15 +299,15 @@ ModelProfileManager::~ModelProfileManager()
     for (auto& entry : profiles_)
         delete entry.second;
     profiles_.clear();
-    if (g_manager == this)
-        g_manager = nullptr;
+    if (g_profileManager == this)
+        g_profileManager = nullptr;
 }
 
 ModelProfileManager* ModelProfileManager::instance()
 {
-    if (!g_manager)
-        g_manager = new ModelProfileManager;
-    return g_manager;
+    if (!g_profileManager)
+        g_profileManager = new ModelProfileManager;
+    return g_profileManager;
 }
 
 ModelProfile* ModelProfileManager::profileOf(Root* root) const

@@ -37,7 +37,7 @@ bool ReservedName(const char* name) {
 
 const char* StrOrEmpty(const char* s) { return s ? s : ""; }
 
-bool IsBlock(const Node* n) { return n && n->base.base.base.classId == ClassBlock; }
+bool NamingIsBlock(const Node* n) { return n && n->base.base.base.classId == ClassBlock; }
 
 // Counts the block's attach links on the commodity in the given direction.
 int CountBlockLinks(Node* block, Commodity* commodity, uint8_t direction) {
@@ -56,7 +56,7 @@ const void* EndText(Arc* arc, bool from, bool id) {
     Node* node = link ? link->node : nullptr;
     if (node) {
         const char* own = id ? node->integrationId : node->name;
-        if (IsBlock(node) && link->base.base.classId == ClassBALink &&
+        if (NamingIsBlock(node) && link->base.base.classId == ClassBALink &&
             CountBlockLinks(node, arc->commodity, from ? 0 : 1) > 1) {
             AttachLink* inner = reinterpret_cast<BALink*>(link)->inner;
             Node* in = inner ? inner->node : nullptr;
@@ -75,7 +75,7 @@ const void* EndText(Arc* arc, bool from, bool id) {
 bool EndPosition(Node* node, AttachLink* link, double* lat, double* lon, Node** examined) {
     Root* root = CurrentModelRoot();
     *examined = node;
-    if (!IsBlock(node)) {
+    if (!NamingIsBlock(node)) {
         BlockTree* e = root && root->blockTree ? FindInnermostStructuralEntryFromRoot(root, reinterpret_cast<LoadSave*>(node)) : nullptr;
         Block* b = e && e->set ? e->set->block : nullptr;
         if (!b || b->longitude >= 1e20 || b->latitude >= 1e20) return false;
@@ -84,13 +84,13 @@ bool EndPosition(Node* node, AttachLink* link, double* lat, double* lon, Node** 
         return true;
     }
     Node* n = node;
-    while (IsBlock(n) && !reinterpret_cast<Block*>(n)->isLocation && link &&
+    while (NamingIsBlock(n) && !reinterpret_cast<Block*>(n)->isLocation && link &&
            link->base.base.classId == ClassBALink && reinterpret_cast<BALink*>(link)->inner) {
         link = reinterpret_cast<BALink*>(link)->inner;
         n = link->node;
     }
     *examined = n;
-    if (!IsBlock(n)) return false;
+    if (!NamingIsBlock(n)) return false;
     auto* b = reinterpret_cast<Block*>(n);
     if (!b->isLocation || b->longitude >= 1e20 || b->latitude >= 1e20) return false;
     *lat = b->latitude;
@@ -169,7 +169,7 @@ void SetArcName(Arc* arc, const char* name) {
 
 bool RenameNode(Node* node, const char* newName) {
     if (!node || !IsNameUnique(newName)) return false;
-    if (IsBlock(node)) {
+    if (NamingIsBlock(node)) {
         auto* block = reinterpret_cast<Block*>(node);
         Root* root = CurrentModelRoot();
         if (block->blockSet && root) RenameSet(root, block->blockSet, newName);
@@ -185,7 +185,7 @@ Node* FindNodeByName(Graph* graph, const char* name, const char* integrationId) 
     for (Node* n = graph->firstNode; n; n = reinterpret_cast<Node*>(Lk(n)->next)) {
         bool match = *id ? !std::strcmp(StrOrEmpty(n->integrationId), id) : !std::strcmp(StrOrEmpty(n->name), nm);
         if (match) return n;
-        if (IsBlock(n))
+        if (NamingIsBlock(n))
             if (Node* inner = FindNodeByName(reinterpret_cast<Block*>(n)->graph, name, integrationId)) return inner;
     }
     return nullptr;
@@ -196,7 +196,7 @@ Arc* FindArcByName(Graph* graph, const char* name) {
     for (Arc* a = graph->firstArc; a; a = reinterpret_cast<Arc*>(Lk(a)->next))
         if (a->name && !std::strcmp(a->name, name)) return a;
     for (Node* n = graph->firstNode; n; n = reinterpret_cast<Node*>(Lk(n)->next))
-        if (IsBlock(n))
+        if (NamingIsBlock(n))
             if (Arc* a = FindArcByName(reinterpret_cast<Block*>(n)->graph, name)) return a;
     return nullptr;
 }

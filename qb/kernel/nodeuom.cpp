@@ -21,7 +21,7 @@ namespace {
 
 const char* const StorageLevelCommodity = "-Storage Level";
 
-AttachLink* NextLink(const AttachLink* l) { return reinterpret_cast<AttachLink*>(l->base.next); }
+AttachLink* UomNextLink(const AttachLink* l) { return reinterpret_cast<AttachLink*>(l->base.next); }
 Commodity* CommodityOf(const AttachLink* l) { return l && l->attach ? l->attach->commodity : nullptr; }
 bool IsReserved(const Commodity* c) { return c && IsReservedCommodity(c); }
 bool IsStorageLevel(const Commodity* c) { return c && c->name && std::strcmp(c->name, StorageLevelCommodity) == 0; }
@@ -40,7 +40,7 @@ bool IsStorageNode(int32_t id) {
 // not reserved, else the last link.
 AttachLink* MainLink(const Node* node) {
     AttachLink* last = nullptr;
-    for (AttachLink* l = node->attachFirst; l; l = NextLink(l)) {
+    for (AttachLink* l = node->attachFirst; l; l = UomNextLink(l)) {
         if (CommodityOf(l) && !IsReserved(CommodityOf(l))) return l;
         last = l;
     }
@@ -58,7 +58,7 @@ bool LinkCounts(const Node* node, const AttachLink* l) {
     }
 }
 bool NodeIsOn(const Node* node, const Commodity* c) {
-    for (AttachLink* l = node->attachFirst; l; l = NextLink(l))
+    for (AttachLink* l = node->attachFirst; l; l = UomNextLink(l))
         if (CommodityOf(l) == c && LinkCounts(node, l)) return true;
     return false;
 }
@@ -110,10 +110,10 @@ std::vector<std::string> GetCommonCommodityUOMs(const Node* node) {
     UOMManager* m = UOMManager::instance();
     std::vector<std::string> common;
     const AttachLink* first = node->attachFirst;
-    while (first && (!CommodityOf(first) || IsReserved(CommodityOf(first)))) first = NextLink(first);
+    while (first && (!CommodityOf(first) || IsReserved(CommodityOf(first)))) first = UomNextLink(first);
     if (first) {
         common = m->commodityUomNames(CommodityOf(first), false);
-        for (const AttachLink* l = first; l; l = NextLink(l)) {
+        for (const AttachLink* l = first; l; l = UomNextLink(l)) {
             std::vector<std::string> names = m->commodityUomNames(CommodityOf(l), false);
             std::erase_if(common, [&](const std::string& u) { return !Contains(names, u.c_str()); });
         }
@@ -140,7 +140,7 @@ void SetStorageLevelUom(UOMManager& manager, Node* node, const char* unit) {
     if (main && Lists(manager, CommodityOf(main), storage->storageLevelUom) && Lists(manager, CommodityOf(main), newUnit))
         r = Factor(manager, CommodityOf(main), storage->storageLevelUom) / Factor(manager, CommodityOf(main), newUnit);
     AttachLink* levelLink = nullptr;
-    for (AttachLink* l = node->attachFirst; l && !levelLink; l = NextLink(l))
+    for (AttachLink* l = node->attachFirst; l && !levelLink; l = UomNextLink(l))
         if (!IsInput(l) && IsStorageLevel(CommodityOf(l))) levelLink = l;
     if (!levelLink) return;
     ForEachLinkArc(levelLink, [&](Arc* arc) {
@@ -188,7 +188,7 @@ bool ChangeObjUom(UOMManager& manager, LoadSave* object, const char* unit, bool 
     }
     AttachLink* governing = nullptr;
     if (storageLevel) {
-        for (AttachLink* l = node->attachFirst; l && !governing; l = NextLink(l))
+        for (AttachLink* l = node->attachFirst; l && !governing; l = UomNextLink(l))
             if (IsReserved(CommodityOf(l))) governing = l;
     } else {
         governing = MainLink(node);
@@ -247,7 +247,7 @@ double GetObjUomFactor(LoadSave* object, const char* unit) {
         own = node->uom;
         AttachLink* governing = nullptr;
         if (id == ClassSeparator || id == ClassBlender) {
-            for (AttachLink* l = node->attachFirst; l; l = NextLink(l))
+            for (AttachLink* l = node->attachFirst; l; l = UomNextLink(l))
                 if (IsInput(l) == (id == ClassSeparator)) governing = l;
         } else {
             governing = MainLink(node);
@@ -319,7 +319,7 @@ void ConvertObjUomForDeletion(UOMManager& manager) {
         const int32_t id = o->classId;
         if (id == ClassBlock || id == ClassLimiter) return;
         if (id == ClassProcess) {
-            for (AttachLink* l = node->attachFirst; l; l = NextLink(l)) {
+            for (AttachLink* l = node->attachFirst; l; l = UomNextLink(l)) {
                 if (l->base.base.classId != ClassPALink) continue;
                 auto* link = reinterpret_cast<PALink*>(l);
                 if (!DeletionRatio(manager, CommodityOf(l), link->uom, r, to)) continue;
@@ -332,7 +332,7 @@ void ConvertObjUomForDeletion(UOMManager& manager) {
             if (node->uom && manager.deletingUom == node->uom) LSSetString(&node->uom, DefaultUomName);
             return;
         }
-        for (AttachLink* l = node->attachFirst; l; l = NextLink(l)) {
+        for (AttachLink* l = node->attachFirst; l; l = UomNextLink(l)) {
             if (!LinkCounts(node, l) || !DeletionRatio(manager, CommodityOf(l), node->uom, r, to)) continue;
             ScaleNode(node, r);
             if (id == ClassBlender || id == ClassSeparator) LSSetString(&node->uom, to.c_str());
@@ -355,7 +355,7 @@ void RenameObjUom(UOMManager& manager) {
         }
         auto* node = reinterpret_cast<Node*>(o);
         if (o->classId == ClassProcess) {
-            for (AttachLink* l = node->attachFirst; l; l = NextLink(l))
+            for (AttachLink* l = node->attachFirst; l; l = UomNextLink(l))
                 if (l->base.base.classId == ClassPALink) rename(&reinterpret_cast<PALink*>(l)->uom);
             return;
         }
@@ -388,7 +388,7 @@ void ConvertObjUomForNewTable(UOMManager& manager, const std::string& oldBaseUom
         auto* node = reinterpret_cast<Node*>(o);
         if (o->classId == ClassBlock || o->classId == ClassLimiter) return;
         if (o->classId == ClassProcess) {
-            for (AttachLink* l = node->attachFirst; l; l = NextLink(l)) {
+            for (AttachLink* l = node->attachFirst; l; l = UomNextLink(l)) {
                 if (l->base.base.classId != ClassPALink || CommodityOf(l) != map->commodity) continue;
                 auto* link = reinterpret_cast<PALink*>(l);
                 double r = ratio(link->uom, removed);
@@ -418,7 +418,7 @@ void AdoptNewBaseUom(UOMManager& manager) {
         const int32_t id = o->classId;
         if (id == ClassBlock || id == ClassLimiter) return;
         if (id == ClassProcess) {
-            for (AttachLink* l = node->attachFirst; l; l = NextLink(l)) {
+            for (AttachLink* l = node->attachFirst; l; l = UomNextLink(l)) {
                 if (l->base.base.classId != ClassPALink || CommodityOf(l) != c) continue;
                 auto* link = reinterpret_cast<PALink*>(l);
                 if (isDefault(link->uom)) LSSetString(&link->uom, base.c_str());
@@ -427,7 +427,7 @@ void AdoptNewBaseUom(UOMManager& manager) {
         }
         if (!isDefault(node->uom)) return;
         bool onC = false;
-        for (AttachLink* l = node->attachFirst; l; l = NextLink(l)) onC = onC || CommodityOf(l) == c;
+        for (AttachLink* l = node->attachFirst; l; l = UomNextLink(l)) onC = onC || CommodityOf(l) == c;
         if (!onC) return;
         if (UsesCommonUnits(id)) {
             if (!Contains(GetCommonCommodityUOMs(node), DefaultUomName)) LSSetString(&node->uom, base.c_str());

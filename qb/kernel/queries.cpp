@@ -218,7 +218,7 @@ LoadSave* FirstBucketCellObject(QuerySingle* q) {
 }
 
 template <typename T>
-T* As(LoadSave* q) {
+T* QueryAs(LoadSave* q) {
     return reinterpret_cast<T*>(q);
 }
 
@@ -457,7 +457,7 @@ QueryCell* QueryCells(LoadSave* query, int32_t* count) {
         if (count) *count = 0;
         return nullptr;
     }
-    auto* q = As<QueryNatural>(query);
+    auto* q = QueryAs<QueryNatural>(query);
     if (count) *count = q->cellCount;
     return q->cells;
 }
@@ -539,27 +539,27 @@ void FreeMultiBuckets(LoadSave* query) {
     if (query == nullptr) return;
     switch (query->classId) {
     case ClassQuerySingle: {
-        auto* q = As<QuerySingle>(query);
+        auto* q = QueryAs<QuerySingle>(query);
         if (q->bucketHandlerId > 0) UnregisterChangeHandler(static_cast<uint32_t>(q->bucketHandlerId));
         q->bucketHandlerId = 0;
         [[fallthrough]];
     }
     case ClassQueryNatural: {
-        auto* q = As<QueryNatural>(query);
+        auto* q = QueryAs<QueryNatural>(query);
         if (q->handlerId > 0) UnregisterChangeHandler(static_cast<uint32_t>(q->handlerId));
         q->handlerId = 0;
         break;
     }
     case ClassQueryTable:
-        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) FreeMultiBuckets(r);
+        for (LoadSave* r = QueryAs<QueryTable>(query)->rowHead; r; r = NextOf(r)) FreeMultiBuckets(r);
         break;
     case ClassQueryMulti: case ClassQueryProcess:
-        FreeMultiBuckets(As<QueryMulti>(query)->baseQuery);
-        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) FreeMultiBuckets(r);
+        FreeMultiBuckets(QueryAs<QueryMulti>(query)->baseQuery);
+        for (LoadSave* r = QueryAs<QueryTable>(query)->rowHead; r; r = NextOf(r)) FreeMultiBuckets(r);
         break;
     case ClassQueryMultiPeriodMultiCommodity:
-        FreeMultiBuckets(As<QueryMultiPeriodMultiCommodity>(query)->baseQuery);
-        for (LoadSave* r = As<QueryMultiPeriodMultiCommodity>(query)->rowHead; r; r = NextOf(r)) FreeMultiBuckets(r);
+        FreeMultiBuckets(QueryAs<QueryMultiPeriodMultiCommodity>(query)->baseQuery);
+        for (LoadSave* r = QueryAs<QueryMultiPeriodMultiCommodity>(query)->rowHead; r; r = NextOf(r)) FreeMultiBuckets(r);
         break;
     default:
         LogPrintf("Unhandled enum values in switch statement in FreeMultiBuckets()");
@@ -572,17 +572,17 @@ void ClearQueryObjects(LoadSave* query) {
     switch (query->classId) {
     case ClassQueryNatural: case ClassQuerySingle:
         FreeQueryExtensionCells(query);
-        As<QueryNatural>(query)->queryObject = nullptr;
+        QueryAs<QueryNatural>(query)->queryObject = nullptr;
         break;
     case ClassQueryTable:
-        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) ClearQueryObjects(r);
+        for (LoadSave* r = QueryAs<QueryTable>(query)->rowHead; r; r = NextOf(r)) ClearQueryObjects(r);
         break;
     case ClassQueryMulti: case ClassQueryProcess:
-        ClearQueryObjects(As<QueryMulti>(query)->baseQuery);
-        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) ClearQueryObjects(r);
+        ClearQueryObjects(QueryAs<QueryMulti>(query)->baseQuery);
+        for (LoadSave* r = QueryAs<QueryTable>(query)->rowHead; r; r = NextOf(r)) ClearQueryObjects(r);
         break;
     case ClassQueryMultiPeriodMultiCommodity: {
-        auto* q = As<QueryMultiPeriodMultiCommodity>(query);
+        auto* q = QueryAs<QueryMultiPeriodMultiCommodity>(query);
         ClearQueryObjects(q->baseQuery);
         for (LoadSave* r = q->rowHead; r; r = NextOf(r)) ClearQueryObjects(r);
         delete[] q->links;
@@ -627,24 +627,24 @@ LoadSave* GetQuery(LoadSave* query, LoadSave* object) {
         return nullptr;
     switch (query->classId) {
     case ClassQuerySingle: {
-        auto* q = As<QuerySingle>(query);
+        auto* q = QueryAs<QuerySingle>(query);
         if (q->base.queryObject == object) return query;
         return FirstBucketCellObject(q) == object ? query : nullptr;
     }
     case ClassQueryTable:
-        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r))
+        for (LoadSave* r = QueryAs<QueryTable>(query)->rowHead; r; r = NextOf(r))
             if (LoadSave* found = GetQuery(r, object)) return found;
         return nullptr;
     case ClassQueryMulti: case ClassQueryProcess: {
-        auto* base = As<QueryNatural>(As<QueryMulti>(query)->baseQuery);
+        auto* base = QueryAs<QueryNatural>(QueryAs<QueryMulti>(query)->baseQuery);
         if (base && base->queryObject == object) return query;
-        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r))
+        for (LoadSave* r = QueryAs<QueryTable>(query)->rowHead; r; r = NextOf(r))
             if (LoadSave* found = GetQuery(r, object)) return found;
         return nullptr;
     }
     case ClassQueryMultiPeriodMultiCommodity: {
-        auto* q = As<QueryMultiPeriodMultiCommodity>(query);
-        auto* base = As<QueryNatural>(q->baseQuery);
+        auto* q = QueryAs<QueryMultiPeriodMultiCommodity>(query);
+        auto* base = QueryAs<QueryNatural>(q->baseQuery);
         if (base && base->queryObject == object) return query;
         for (LoadSave* r = q->rowHead; r; r = NextOf(r))
             if (LoadSave* found = GetQuery(r, object)) return found;
@@ -675,32 +675,32 @@ void VisitObjsOfQuery(LoadSave* query) {
     };
     switch (query->classId) {
     case ClassQuerySingle: {
-        LoadSave* bucket = FirstBucketCellObject(As<QuerySingle>(query));
+        LoadSave* bucket = FirstBucketCellObject(QueryAs<QuerySingle>(query));
         if (bucket != nullptr && ObjDerivesFrom(bucket, ClassElement)) {
             mark(bucket);
             break;
         }
-        mark(As<QueryNatural>(query)->queryObject);
+        mark(QueryAs<QueryNatural>(query)->queryObject);
         break;
     }
     case ClassQueryNatural:
-        mark(As<QueryNatural>(query)->queryObject);
+        mark(QueryAs<QueryNatural>(query)->queryObject);
         break;
     case ClassQueryTable:
-        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) VisitObjsOfQuery(r);
+        for (LoadSave* r = QueryAs<QueryTable>(query)->rowHead; r; r = NextOf(r)) VisitObjsOfQuery(r);
         break;
     case ClassQueryMulti: case ClassQueryProcess:
-        if (As<QueryMulti>(query)->barChart) {
-            if (QueryHooks().refreshBarChartIfChanged && As<Query>(query)->window)
-                QueryHooks().refreshBarChartIfChanged(As<Query>(query));
+        if (QueryAs<QueryMulti>(query)->barChart) {
+            if (QueryHooks().refreshBarChartIfChanged && QueryAs<Query>(query)->window)
+                QueryHooks().refreshBarChartIfChanged(QueryAs<Query>(query));
             break;
         }
-        VisitObjsOfQuery(As<QueryMulti>(query)->baseQuery);
-        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) VisitObjsOfQuery(r);
+        VisitObjsOfQuery(QueryAs<QueryMulti>(query)->baseQuery);
+        for (LoadSave* r = QueryAs<QueryTable>(query)->rowHead; r; r = NextOf(r)) VisitObjsOfQuery(r);
         break;
     case ClassQueryMultiPeriodMultiCommodity:
-        VisitObjsOfQuery(As<QueryMultiPeriodMultiCommodity>(query)->baseQuery);
-        for (LoadSave* r = As<QueryMultiPeriodMultiCommodity>(query)->rowHead; r; r = NextOf(r)) VisitObjsOfQuery(r);
+        VisitObjsOfQuery(QueryAs<QueryMultiPeriodMultiCommodity>(query)->baseQuery);
+        for (LoadSave* r = QueryAs<QueryMultiPeriodMultiCommodity>(query)->rowHead; r; r = NextOf(r)) VisitObjsOfQuery(r);
         break;
     default:
         LogPrintf("Unhandled enum values in switch statement in VisitObjsOfQuery()");
@@ -727,7 +727,7 @@ void DeleteQueryOfObj(LoadSave* object) {
     Root* root = RootNow();
     if (root == nullptr || object == nullptr) return;
     if (LoadSave* record = GetObjMatchRecord(root, object)) {
-        while (LoadSave* q = FindQueryOfObj(record)) CloseQuery(As<Query>(q));
+        while (LoadSave* q = FindQueryOfObj(record)) CloseQuery(QueryAs<Query>(q));
     }
     // Each round removes the query found (or a row of it); a query that cannot lose the object
     // (a table showing it only as a row's bucket) ends the loop instead of repeating it.
@@ -737,26 +737,26 @@ void DeleteQueryOfObj(LoadSave* object) {
         last = q;
         switch (q->classId) {
         case ClassQuerySingle: case ClassQueryMulti: case ClassQueryProcess: case ClassQueryMultiPeriodMultiCommodity:
-            CloseQuery(As<Query>(q));
+            CloseQuery(QueryAs<Query>(q));
             last = nullptr;
             break;
         case ClassQueryTable: {
-            auto* t = As<QueryTable>(q);
+            auto* t = QueryAs<QueryTable>(q);
             int32_t position = 0;
             LoadSave* row = t->rowHead;
-            while (row && As<QueryNatural>(row)->queryObject != object) {
+            while (row && QueryAs<QueryNatural>(row)->queryObject != object) {
                 row = NextOf(row);
                 ++position;
             }
             if (row == nullptr) break;
             if (t->rowCount > 1) {
-                QueryCell* first = As<QueryNatural>(row)->cells;
+                QueryCell* first = QueryAs<QueryNatural>(row)->cells;
                 if (QueryHooks().removeGridRow && first) QueryHooks().removeGridRow(first, position);
                 UnlinkLink(&t->rowHead, &t->rowTail, row);
                 for (int32_t i = position; i + 1 < t->rowCount; ++i) t->rowCells[i] = t->rowCells[i + 1];
                 --t->rowCount;
                 FreeMultiBuckets(row);
-                As<QueryNatural>(row)->queryObject = nullptr;
+                QueryAs<QueryNatural>(row)->queryObject = nullptr;
                 LSDeleteObj(LSTable(), row, nullptr);
             } else {
                 CloseQuery(&t->base);
@@ -812,16 +812,16 @@ void UpdateQueryFuncStrings(LoadSave* query) {
         break;
     }
     case ClassQueryTable:
-        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) UpdateQueryFuncStrings(r);
+        for (LoadSave* r = QueryAs<QueryTable>(query)->rowHead; r; r = NextOf(r)) UpdateQueryFuncStrings(r);
         break;
     case ClassQueryMulti: case ClassQueryProcess:
-        if (As<QueryMulti>(query)->barChart) break;
-        UpdateQueryFuncStrings(As<QueryMulti>(query)->baseQuery);
-        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) UpdateQueryFuncStrings(r);
+        if (QueryAs<QueryMulti>(query)->barChart) break;
+        UpdateQueryFuncStrings(QueryAs<QueryMulti>(query)->baseQuery);
+        for (LoadSave* r = QueryAs<QueryTable>(query)->rowHead; r; r = NextOf(r)) UpdateQueryFuncStrings(r);
         break;
     case ClassQueryMultiPeriodMultiCommodity:
-        UpdateQueryFuncStrings(As<QueryMultiPeriodMultiCommodity>(query)->baseQuery);
-        for (LoadSave* r = As<QueryMultiPeriodMultiCommodity>(query)->rowHead; r; r = NextOf(r))
+        UpdateQueryFuncStrings(QueryAs<QueryMultiPeriodMultiCommodity>(query)->baseQuery);
+        for (LoadSave* r = QueryAs<QueryMultiPeriodMultiCommodity>(query)->rowHead; r; r = NextOf(r))
             UpdateQueryFuncStrings(r);
         break;
     default:
@@ -847,20 +847,20 @@ void UpdateAllQueryData(LoadSave* query) {
         break;
     }
     case ClassQueryTable:
-        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) UpdateAllQueryData(r);
+        for (LoadSave* r = QueryAs<QueryTable>(query)->rowHead; r; r = NextOf(r)) UpdateAllQueryData(r);
         break;
     case ClassQueryMulti: case ClassQueryProcess:
-        if (As<QueryMulti>(query)->barChart) {
-            if (QueryHooks().refreshBarChart) QueryHooks().refreshBarChart(As<Query>(query));
-            UpdateAllQueryData(As<QueryMulti>(query)->baseQuery);
+        if (QueryAs<QueryMulti>(query)->barChart) {
+            if (QueryHooks().refreshBarChart) QueryHooks().refreshBarChart(QueryAs<Query>(query));
+            UpdateAllQueryData(QueryAs<QueryMulti>(query)->baseQuery);
             break;
         }
-        UpdateAllQueryData(As<QueryMulti>(query)->baseQuery);
-        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r)) UpdateAllQueryData(r);
+        UpdateAllQueryData(QueryAs<QueryMulti>(query)->baseQuery);
+        for (LoadSave* r = QueryAs<QueryTable>(query)->rowHead; r; r = NextOf(r)) UpdateAllQueryData(r);
         break;
     case ClassQueryMultiPeriodMultiCommodity:
-        UpdateAllQueryData(As<QueryMultiPeriodMultiCommodity>(query)->baseQuery);
-        for (LoadSave* r = As<QueryMultiPeriodMultiCommodity>(query)->rowHead; r; r = NextOf(r)) UpdateAllQueryData(r);
+        UpdateAllQueryData(QueryAs<QueryMultiPeriodMultiCommodity>(query)->baseQuery);
+        for (LoadSave* r = QueryAs<QueryMultiPeriodMultiCommodity>(query)->rowHead; r; r = NextOf(r)) UpdateAllQueryData(r);
         break;
     default:
         LogPrintf("Unhandled enum values in switch statement in UpdateAllQueryData()");
@@ -949,7 +949,7 @@ bool CheckQueryLimit() {
 void SaveQueryWindowPositions(Root* root) {
     if (root == nullptr || QueryHooks().windowPosition == nullptr) return;
     for (LoadSave* q = reinterpret_cast<LoadSave*>(root->queryFirst); q; q = NextOf(q)) {
-        auto* query = As<Query>(q);
+        auto* query = QueryAs<Query>(q);
         int32_t x = 0, y = 0;
         if (query->window == nullptr || !QueryHooks().windowPosition(query, &x, &y)) continue;
         // A window reported at (0, 0) keeps the stored position.
@@ -980,7 +980,7 @@ QueryCell* FindInRange(QueryCell* cells, int32_t count, LoadSave* object, const 
 // The cells of a row that show the object: all of them for its own object, its bucket part for the
 // object of its first bucket cell.
 QueryCell* RowRange(LoadSave* row, LoadSave* object, int32_t* count) {
-    auto* q = As<QueryNatural>(row);
+    auto* q = QueryAs<QueryNatural>(row);
     if (q->queryObject == object) {
         *count = q->cellCount;
         return q->cells;
@@ -1000,7 +1000,7 @@ QueryCell* GetQueryField(LoadSave* query, LoadSave* object, const void* fieldAdd
     int32_t count = 0;
     switch (query->classId) {
     case ClassQueryNatural: {
-        auto* q = As<QueryNatural>(query);
+        auto* q = QueryAs<QueryNatural>(query);
         return q->queryObject == object ? FindInRange(q->cells, q->cellCount, object, fieldAddress) : nullptr;
     }
     case ClassQuerySingle: {
@@ -1009,24 +1009,24 @@ QueryCell* GetQueryField(LoadSave* query, LoadSave* object, const void* fieldAdd
     }
     case ClassQueryTable: case ClassQueryProcess:
         if (query->classId == ClassQueryProcess) {
-            LoadSave* base = As<QueryMulti>(query)->baseQuery;
-            if (base && As<QueryNatural>(base)->queryObject == object)
+            LoadSave* base = QueryAs<QueryMulti>(query)->baseQuery;
+            if (base && QueryAs<QueryNatural>(base)->queryObject == object)
                 return GetQueryField(base, object, fieldAddress);
         }
-        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r))
+        for (LoadSave* r = QueryAs<QueryTable>(query)->rowHead; r; r = NextOf(r))
             if (QueryCell* cells = RowRange(r, object, &count)) return FindInRange(cells, count, object, fieldAddress);
         return nullptr;
     case ClassQueryMulti: {
-        LoadSave* base = As<QueryMulti>(query)->baseQuery;
-        if (base && As<QueryNatural>(base)->queryObject == object) return GetQueryField(base, object, fieldAddress);
+        LoadSave* base = QueryAs<QueryMulti>(query)->baseQuery;
+        if (base && QueryAs<QueryNatural>(base)->queryObject == object) return GetQueryField(base, object, fieldAddress);
         if (!ObjDerivesFrom(object, ClassBucket)) return nullptr;
-        for (LoadSave* r = As<QueryTable>(query)->rowHead; r; r = NextOf(r))
-            if (As<QueryNatural>(r)->queryObject == object)
-                return FindInRange(As<QueryNatural>(r)->cells, As<QueryNatural>(r)->cellCount, object, fieldAddress);
+        for (LoadSave* r = QueryAs<QueryTable>(query)->rowHead; r; r = NextOf(r))
+            if (QueryAs<QueryNatural>(r)->queryObject == object)
+                return FindInRange(QueryAs<QueryNatural>(r)->cells, QueryAs<QueryNatural>(r)->cellCount, object, fieldAddress);
         return nullptr;
     }
     case ClassQueryMultiPeriodMultiCommodity:
-        for (LoadSave* r = As<QueryMultiPeriodMultiCommodity>(query)->rowHead; r; r = NextOf(r))
+        for (LoadSave* r = QueryAs<QueryMultiPeriodMultiCommodity>(query)->rowHead; r; r = NextOf(r))
             if (QueryCell* cells = RowRange(r, object, &count)) return FindInRange(cells, count, object, fieldAddress);
         return nullptr;
     default:
@@ -1140,19 +1140,19 @@ void FinishRows(LoadSave** head, LoadSave** tail, int32_t rowCount, int32_t* col
     ReverseLinkList(head, tail);
     if (*rowCells != nullptr) LSGetAllocators().blockFree(*rowCells);
     *rowCells = nullptr;
-    *columnCount = *head ? As<QueryNatural>(*head)->cellCount : 0;
+    *columnCount = *head ? QueryAs<QueryNatural>(*head)->cellCount : 0;
     if (rowCount <= 0) return;
     *rowCells = static_cast<QueryCell**>(LSGetAllocators().blockAlloc(sizeof(QueryCell*) * static_cast<size_t>(rowCount)));
     int32_t i = 0;
-    for (LoadSave* r = *head; r && i < rowCount; r = NextOf(r)) (*rowCells)[i++] = As<QueryNatural>(r)->cells;
+    for (LoadSave* r = *head; r && i < rowCount; r = NextOf(r)) (*rowCells)[i++] = QueryAs<QueryNatural>(r)->cells;
 }
 
-Bucket* FirstBucketOf(LoadSave* owner) {
+Bucket* QueryFirstBucket(LoadSave* owner) {
     BucketList list{};
     return owner && GetBucketList(owner, &list) ? *list.first : nullptr;
 }
-Bucket* NextBucket(Bucket* b) { return b ? reinterpret_cast<Bucket*>(b->base.base.next) : nullptr; }
-Period* NextPeriod(Period* p) { return p ? reinterpret_cast<Period*>(p->base.base.base.next) : nullptr; }
+Bucket* QueryNextBucket(Bucket* b) { return b ? reinterpret_cast<Bucket*>(b->base.base.next) : nullptr; }
+Period* QueryNextPeriod(Period* p) { return p ? reinterpret_cast<Period*>(p->base.base.base.next) : nullptr; }
 bool PeriodShown(const Period* p) { return p != nullptr && (p->base.base.flags & ObjFlagSelected) != 0; }
 }  // namespace
 
@@ -1186,11 +1186,11 @@ void RemoveQueryRows(LoadSave* query) {
     int32_t* rowCount = nullptr;
     if (query == nullptr) return;
     if (query->classId == ClassQueryMultiPeriodMultiCommodity) {
-        auto* q = As<QueryMultiPeriodMultiCommodity>(query);
+        auto* q = QueryAs<QueryMultiPeriodMultiCommodity>(query);
         head = &q->rowHead, tail = &q->rowTail, rowCount = &q->rowCount;
     } else if (query->classId == ClassQueryTable || query->classId == ClassQueryMulti ||
                query->classId == ClassQueryProcess) {
-        auto* q = As<QueryTable>(query);
+        auto* q = QueryAs<QueryTable>(query);
         head = &q->rowHead, tail = &q->rowTail, rowCount = &q->rowCount;
     } else {
         return;
@@ -1208,7 +1208,7 @@ QueryMulti* BuildMultiPeriodRows(LoadSave* object, QueryMulti* query) {
     t.rowCount = 0;
     Root* root = RootNow();
     Period* period = root ? root->firstPeriod : nullptr;
-    for (Bucket* b = FirstBucketOf(object); b; b = NextBucket(b), period = NextPeriod(period)) {
+    for (Bucket* b = QueryFirstBucket(object); b; b = QueryNextBucket(b), period = QueryNextPeriod(period)) {
         if (!PeriodShown(period)) continue;
         QueryNatural* row = CreateQueryNatural(&b->base.base.base);
         if (row == nullptr) continue;
@@ -1216,7 +1216,7 @@ QueryMulti* BuildMultiPeriodRows(LoadSave* object, QueryMulti* query) {
         ++t.rowCount;
     }
     if (t.rowCount == 0) {
-        if (query->baseQuery) As<QueryNatural>(query->baseQuery)->queryObject = nullptr;
+        if (query->baseQuery) QueryAs<QueryNatural>(query->baseQuery)->queryObject = nullptr;
         DeleteQueryTree(&t.base.base.base);
         return nullptr;
     }
@@ -1248,7 +1248,7 @@ QueryMulti* CreateQueryMulti(LoadSave* object) {
 bool HasShownBucket(LoadSave* object) {
     Root* root = RootNow();
     Period* period = root ? root->firstPeriod : nullptr;
-    for (Bucket* b = FirstBucketOf(object); b; b = NextBucket(b), period = NextPeriod(period))
+    for (Bucket* b = QueryFirstBucket(object); b; b = QueryNextBucket(b), period = QueryNextPeriod(period))
         if (PeriodShown(period)) return true;
     return false;
 }
@@ -1306,9 +1306,9 @@ void BuildMultiCommodityRows(Node* node, QueryMultiPeriodMultiCommodity* query) 
     query->currentLink = 0;
     Root* root = RootNow();
     Period* period = root ? root->firstPeriod : nullptr;
-    Bucket* linkBucket = query->linkCount > 0 ? FirstBucketOf(&query->links[0]->base.base) : nullptr;
-    for (Bucket* b = FirstBucketOf(&node->base.base.base); b;
-         b = NextBucket(b), linkBucket = NextBucket(linkBucket), period = NextPeriod(period)) {
+    Bucket* linkBucket = query->linkCount > 0 ? QueryFirstBucket(&query->links[0]->base.base) : nullptr;
+    for (Bucket* b = QueryFirstBucket(&node->base.base.base); b;
+         b = QueryNextBucket(b), linkBucket = QueryNextBucket(linkBucket), period = QueryNextPeriod(period)) {
         if (!PeriodShown(period)) continue;
         auto* row = CreateObjectAs<QuerySingle>(ClassQuerySingle);
         if (row == nullptr) continue;
@@ -1343,6 +1343,6 @@ Period* GetBucketPeriod(const void* bucket) {
     Root* root = RootNow();
     if (root == nullptr || bucket == nullptr) return nullptr;
     Period* p = root->firstPeriod;
-    for (uint32_t k = GetBucketIndex(bucket); k > 0 && NextPeriod(p); --k) p = NextPeriod(p);
+    for (uint32_t k = GetBucketIndex(bucket); k > 0 && QueryNextPeriod(p); --k) p = QueryNextPeriod(p);
     return p;
 }

@@ -22,9 +22,9 @@ namespace {
 const char* const kBlankChoice = "  ";
 
 
-std::string Text(const char* text) { return text != nullptr ? text : ""; }
+std::string RiskText(const char* text) { return text != nullptr ? text : ""; }
 
-RiskStrategy* NextStrategy(const RiskStrategy* s) { return reinterpret_cast<RiskStrategy*>(s->base.next); }
+RiskStrategy* ListNextStrategy(const RiskStrategy* s) { return reinterpret_cast<RiskStrategy*>(s->base.next); }
 LoadSave** Head(Root* root) { return reinterpret_cast<LoadSave**>(&root->riskFirst); }
 LoadSave** Tail(Root* root) { return reinterpret_cast<LoadSave**>(&root->riskLast); }
 
@@ -73,8 +73,8 @@ void RiskListData::reset() {
     clear();
     const Root* root = CurrentModelRoot();
     if (root == nullptr) return;
-    for (RiskStrategy* s = root->riskFirst; s != nullptr; s = NextStrategy(s))
-        addRow({Text(s->name), Text(s->text3 != nullptr ? s->text3 : s->name), Text(s->description), s->riskMultiple,
+    for (RiskStrategy* s = root->riskFirst; s != nullptr; s = ListNextStrategy(s))
+        addRow({RiskText(s->name), RiskText(s->text3 != nullptr ? s->text3 : s->name), RiskText(s->description), s->riskMultiple,
                 s->riskAddition});
 }
 
@@ -151,6 +151,6 @@ void RiskListData::apply() {
     for (const RiskRow& row : rows) PushBackLink(Head(root), Tail(root), &NewStrategy(row)->base.base);
     UpdateAllRiskAdjustedCosts();
     for (RiskRow& row : rows) row.previousName = row.name;
-    for (RiskStrategy* s = root->riskFirst; s != nullptr; s = NextStrategy(s)) LSSetString(&s->text3, s->name);
+    for (RiskStrategy* s = root->riskFirst; s != nullptr; s = ListNextStrategy(s)) LSSetString(&s->text3, s->name);
     UpdateAllOpenQueries();
 }

@@ -40,7 +40,7 @@ constexpr uint32_t CombineTempBits = 0x1C040;
 Element* El(LoadSave* o) { return reinterpret_cast<Element*>(o); }
 bool IsElement(LoadSave* o) { return o && ObjIsA(o, ClassElement); }
 bool IsDeleted(LoadSave* o) { return El(o)->setCount < 0; }
-bool IsBlock(LoadSave* o) { return o && o->classId == ClassBlock; }
+bool SetsIsBlock(LoadSave* o) { return o && o->classId == ClassBlock; }
 Graph* InnerGraph(LoadSave* block) { return reinterpret_cast<Block*>(block)->graph; }
 bool HasBucketClass(LoadSave* o) { return GetObjBucketClass(o) != -1; }
 
@@ -133,7 +133,7 @@ void WalkBlockContents(LoadSave* block, F f) {
     ForEachIn(FirstArc(g), f);
     ForEachIn(FirstNode(g), [&](LoadSave* n) {
         f(n);
-        if (IsBlock(n)) WalkBlockContents(n, f);
+        if (SetsIsBlock(n)) WalkBlockContents(n, f);
     });
 }
 
@@ -185,7 +185,7 @@ void WalkMaskDeep(Graph* graph, uint32_t mask, SetWalkFn callback, void* context
     ForEachIn(FirstArc(graph), [&](LoadSave* a) { ForEachBucketOf(a, take); });
     ForEachIn(FirstNode(graph), [&](LoadSave* n) {
         ForEachBucketOf(n, take);
-        if (IsBlock(n)) WalkMaskDeep(InnerGraph(n), mask, callback, context);
+        if (SetsIsBlock(n)) WalkMaskDeep(InnerGraph(n), mask, callback, context);
     });
 }
 
@@ -395,7 +395,7 @@ bool AddToSet(Set* set, LoadSave* object) {
         // Attach links and currencies have buckets but no membership count.
         if (!IsElement(object) || !InsertSetElement(set, object)) return false;
         El(object)->setCount += 1;
-        if (IsBlock(object)) {
+        if (SetsIsBlock(object)) {
             // The block's own set lists the structural sets that hold the block.
             Set* own = reinterpret_cast<Block*>(object)->blockSet;
             if (own && own->kind == BlockSet) {
@@ -426,7 +426,7 @@ void RemoveFromSet(Set* set, LoadSave* object) {
     case StructuralSet: {
         if (!RemoveSetElement(set, object)) return;
         El(object)->setCount -= 1;
-        if (IsBlock(object)) {
+        if (SetsIsBlock(object)) {
             Set* own = reinterpret_cast<Block*>(object)->blockSet;
             if (own && own->kind != SetKindDeleted && RemoveSetElement(own, Hdr(set))) set->base.setCount -= 1;
         }
@@ -574,7 +574,7 @@ void ForEachSetMemberDeep(Graph* graph, Set* set, SetWalkFn callback, void* cont
     case LinkSet:
     case StructuralSet:
         WalkMemberList(set, [&](LoadSave* m) {
-            bool block = IsBlock(m);  // read before the callback, which may release a removed member
+            bool block = SetsIsBlock(m);  // read before the callback, which may release a removed member
             callback(context, m);
             if (block) WalkBlockContents(m, visit);
         });
@@ -857,13 +857,13 @@ void ForEachBlockOfStructuralSets(Root* root, F f) {
     ForEachSetOf(root, [&](Set* s) {
         if (s->kind != StructuralSet) return;
         WalkMemberList(s, [&](LoadSave* m) {
-            if (IsBlock(m)) f(s, reinterpret_cast<Block*>(m));
+            if (SetsIsBlock(m)) f(s, reinterpret_cast<Block*>(m));
         });
     });
 }
 
 int NotifyBlockStep(void*, void* object) {
-    if (IsBlock(static_cast<LoadSave*>(object))) Notify(object, 1);
+    if (SetsIsBlock(static_cast<LoadSave*>(object))) Notify(object, 1);
     return 0;
 }
 

@@ -31,7 +31,7 @@ namespace {
 
 constexpr int64_t PositionLimit = 2147482647;
 
-bool IsBlock(const LoadSave* o) { return o && o->classId == ClassBlock; }
+bool SubgraphIsBlock(const LoadSave* o) { return o && o->classId == ClassBlock; }
 
 template <typename Fn>
 void ForEachBucket(Bucket* first, Fn fn) {
@@ -58,7 +58,7 @@ bool ContainsNode(Graph* graph, Node* node) {
 Graph* FindGraphHolding(Graph* graph, Node* node) {
     for (Node* n = graph ? graph->firstNode : nullptr; n; n = reinterpret_cast<Node*>(Lk(n)->next)) {
         if (n == node) return graph;
-        if (IsBlock(Hdr(n)))
+        if (SubgraphIsBlock(Hdr(n)))
             if (Graph* g = FindGraphHolding(reinterpret_cast<Block*>(n)->graph, node)) return g;
     }
     return nullptr;

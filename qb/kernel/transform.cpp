@@ -82,7 +82,7 @@ const FieldDesc* FieldByTag(int32_t classId, uint32_t tag) {
     return nullptr;
 }
 
-char* At(void* object, const FieldDesc* d) { return static_cast<char*>(object) + d->position; }
+char* TransformAt(void* object, const FieldDesc* d) { return static_cast<char*>(object) + d->position; }
 bool Stored(const FieldDesc* d) { return d && d->position >= 0; }
 
 size_t Width(FieldType t) {
@@ -212,7 +212,7 @@ void CopyFields(LoadSave* target, LoadSave* source) {
         }
         // A partner without storage or of another width cannot take the value.
         if (!Stored(t) || Width(s->type) != Width(t->type)) continue;
-        CopyField(At(target, t), At(source, s), s, target);
+        CopyField(TransformAt(target, t), TransformAt(source, s), s, target);
     }
     for (const CorrespondenceEntry& e : kCorrespondences) {
         bool forward = source->classId == e.classA && target->classId == e.classB;
@@ -223,7 +223,7 @@ void CopyFields(LoadSave* target, LoadSave* source) {
             const FieldDesc* s = FieldByTag(source->classId, forward ? c.tagA : c.tagB);
             const FieldDesc* t = FieldByTag(target->classId, forward ? c.tagB : c.tagA);
             if (!Stored(s) || !Stored(t)) continue;
-            (forward ? c.forward : c.backward)(At(target, t), At(source, s));
+            (forward ? c.forward : c.backward)(TransformAt(target, t), TransformAt(source, s));
         }
     }
 }

@@ -42,7 +42,7 @@ constexpr const char* kUnblockViewName = "   Unblock View  ";
 
 View* NextView(View* view) { return reinterpret_cast<View*>(view->base.base.base.next); }
 Set* NextSet(Set* set) { return reinterpret_cast<Set*>(set->base.base.next); }
-Period* NextPeriod(Period* period) { return reinterpret_cast<Period*>(period->base.base.base.next); }
+Period* ViewNextPeriod(Period* period) { return reinterpret_cast<Period*>(period->base.base.base.next); }
 PSkeleton* NextSkeleton(PSkeleton* s) { return reinterpret_cast<PSkeleton*>(s->base.next); }
 
 GDisplayWidget* Display() {
@@ -381,7 +381,7 @@ void RestoreViewVisibility(Root* root, View* view) {
 void SyncPeriodHiddenFlags() {
     Root* root = CurrentModelRoot();
     if (root == nullptr) return;
-    for (Period* p = root->firstPeriod; p != nullptr; p = NextPeriod(p)) {
+    for (Period* p = root->firstPeriod; p != nullptr; p = ViewNextPeriod(p)) {
         if (p->ignore != 0) p->base.base.flags &= ~static_cast<uint32_t>(ObjFlagSelected);
         else p->base.base.flags |= ObjFlagSelected;
     }

@@ -12,14 +12,14 @@
 
 namespace {
 
-LoadSave* Next(const void* object) { return reinterpret_cast<const Link*>(object)->next; }
+LoadSave* WalkNext(const void* object) { return reinterpret_cast<const Link*>(object)->next; }
 
 uint32_t Flags(const void* object) { return reinterpret_cast<const Element*>(object)->flags; }
 uint32_t& FlagsRef(void* object) { return reinterpret_cast<Element*>(object)->flags; }
 
 bool HasMask(const void* object, uint32_t mask) { return (Flags(object) & mask) == mask; }
 
-bool IsBlock(const Node* node) { return node->base.base.base.classId == ClassBlock; }
+bool WalkIsBlock(const Node* node) { return node->base.base.base.classId == ClassBlock; }
 
 Graph* InnerGraph(Node* node) { return reinterpret_cast<Block*>(node)->graph; }
 
@@ -30,7 +30,7 @@ template <typename Fn>
 void ForEachNodeIn(Graph* graph, Fn fn) {
     if (graph == nullptr) return;
     for (Node* n = graph->firstNode; n != nullptr;) {
-        Node* next = reinterpret_cast<Node*>(Next(n));
+        Node* next = reinterpret_cast<Node*>(WalkNext(n));
         fn(n);
         n = next;
     }
@@ -40,7 +40,7 @@ template <typename Fn>
 void ForEachArcIn(Graph* graph, Fn fn) {
     if (graph == nullptr) return;
     for (Arc* a = graph->firstArc; a != nullptr;) {
-        Arc* next = reinterpret_cast<Arc*>(Next(a));
+        Arc* next = reinterpret_cast<Arc*>(WalkNext(a));
         fn(a);
         a = next;
     }
@@ -49,7 +49,7 @@ void ForEachArcIn(Graph* graph, Fn fn) {
 template <typename Owner, typename Fn>
 void ForEachBucketOf(Owner* owner, Fn fn) {
     for (Bucket* b = FirstBucket(owner); b != nullptr;) {
-        Bucket* next = reinterpret_cast<Bucket*>(Next(b));
+        Bucket* next = reinterpret_cast<Bucket*>(WalkNext(b));
         fn(b);
         b = next;
     }
@@ -57,7 +57,7 @@ void ForEachBucketOf(Owner* owner, Fn fn) {
 
 template <typename Owner>
 bool HasFlaggedBucket(Owner* owner, uint32_t mask) {
-    for (Bucket* b = FirstBucket(owner); b != nullptr; b = reinterpret_cast<Bucket*>(Next(b)))
+    for (Bucket* b = FirstBucket(owner); b != nullptr; b = reinterpret_cast<Bucket*>(WalkNext(b)))
         if (HasMask(b, mask)) return true;
     return false;
 }
@@ -75,7 +75,7 @@ void WalkNodes(Graph* graph, bool nodes, bool arcs, WalkFn callback, void* conte
     ForEachNodeIn(graph, [&](Node* n) {
         if (nodes) callback(context, n);
         if (arcs) ForEachIncoming(n, callback, context);
-        if (IsBlock(n)) WalkNodes(InnerGraph(n), nodes, arcs, callback, context);
+        if (WalkIsBlock(n)) WalkNodes(InnerGraph(n), nodes, arcs, callback, context);
     });
 }
 
@@ -148,7 +148,7 @@ void ForEachNodeBucketWithFlags(Graph* graph, uint32_t mask, WalkFn callback, vo
         ForEachBucketOf(n, [&](Bucket* b) {
             if (HasMask(b, mask)) callback(context, b);
         });
-        if (IsBlock(n)) ForEachNodeBucketWithFlags(InnerGraph(n), mask, callback, context);
+        if (WalkIsBlock(n)) ForEachNodeBucketWithFlags(InnerGraph(n), mask, callback, context);
     });
 }
 
@@ -159,7 +159,7 @@ void ForEachArcBucketWithFlags(Graph* graph, uint32_t mask, WalkFn callback, voi
         });
     });
     ForEachNodeIn(graph, [&](Node* n) {
-        if (IsBlock(n)) ForEachArcBucketWithFlags(InnerGraph(n), mask, callback, context);
+        if (WalkIsBlock(n)) ForEachArcBucketWithFlags(InnerGraph(n), mask, callback, context);
     });
 }
 
@@ -168,7 +168,7 @@ void ForEachBucketWithFlags(Graph* graph, uint32_t mask, WalkFn callback, void* 
         ForEachBucketOf(n, [&](Bucket* b) {
             if (HasMask(b, mask)) callback(context, b);
         });
-        if (IsBlock(n)) ForEachBucketWithFlags(InnerGraph(n), mask, callback, context);
+        if (WalkIsBlock(n)) ForEachBucketWithFlags(InnerGraph(n), mask, callback, context);
     });
     ForEachArcIn(graph, [&](Arc* a) {
         ForEachBucketOf(a, [&](Bucket* b) {
@@ -180,7 +180,7 @@ void ForEachBucketWithFlags(Graph* graph, uint32_t mask, WalkFn callback, void* 
 void ForEachNodeWithFlaggedBucket(Graph* graph, uint32_t mask, WalkFn callback, void* context) {
     ForEachNodeIn(graph, [&](Node* n) {
         if (HasFlaggedBucket(n, mask)) callback(context, n);
-        if (IsBlock(n)) ForEachNodeWithFlaggedBucket(InnerGraph(n), mask, callback, context);
+        if (WalkIsBlock(n)) ForEachNodeWithFlaggedBucket(InnerGraph(n), mask, callback, context);
     });
 }
 
@@ -189,7 +189,7 @@ void ForEachArcWithFlaggedBucket(Graph* graph, uint32_t mask, WalkFn callback, v
         if (HasFlaggedBucket(a, mask)) callback(context, a);
     });
     ForEachNodeIn(graph, [&](Node* n) {
-        if (IsBlock(n)) ForEachArcWithFlaggedBucket(InnerGraph(n), mask, callback, context);
+        if (WalkIsBlock(n)) ForEachArcWithFlaggedBucket(InnerGraph(n), mask, callback, context);
     });
 }
 
@@ -199,7 +199,7 @@ void ForEachObjWithFlaggedBucket(Graph* graph, uint32_t mask, WalkFn callback, v
     });
     ForEachNodeIn(graph, [&](Node* n) {
         if (HasFlaggedBucket(n, mask)) callback(context, n);
-        if (IsBlock(n)) ForEachObjWithFlaggedBucket(InnerGraph(n), mask, callback, context);
+        if (WalkIsBlock(n)) ForEachObjWithFlaggedBucket(InnerGraph(n), mask, callback, context);
     });
 }
 
@@ -211,7 +211,7 @@ void PropagateFlagsToBuckets(Graph* graph, uint32_t mask) {
     ForEachArcIn(graph, propagate);
     ForEachNodeIn(graph, [&](Node* n) {
         propagate(n);
-        if (IsBlock(n)) PropagateFlagsToBuckets(InnerGraph(n), mask);
+        if (WalkIsBlock(n)) PropagateFlagsToBuckets(InnerGraph(n), mask);
     });
 }
 
@@ -221,7 +221,7 @@ namespace {
 template <typename Owner>
 void SelectBucketAt(Owner* owner, uint32_t k) {
     Bucket* b = FirstBucket(owner);
-    for (uint32_t i = 0; b != nullptr && i < k; ++i) b = reinterpret_cast<Bucket*>(Next(b));
+    for (uint32_t i = 0; b != nullptr && i < k; ++i) b = reinterpret_cast<Bucket*>(WalkNext(b));
     if (b == nullptr) return;  // every owner has one bucket per period; a short list is left alone
     FlagsRef(b) = (FlagsRef(b) & ~ObjFlagMarked) | ObjFlagSelected;
     if (owner->currentBucket == b) FlagsRef(owner) = (FlagsRef(owner) & ~ObjFlagMarked) | ObjFlagSelected;
@@ -231,7 +231,7 @@ void SelectBucketAt(Owner* owner, uint32_t k) {
 
 void PropagateBlockSelection(Graph* graph) {
     ForEachNodeIn(graph, [](Node* n) {
-        if (!IsBlock(n)) return;
+        if (!WalkIsBlock(n)) return;
         Graph* inner = InnerGraph(n);
         uint32_t k = 0;
         ForEachBucketOf(n, [&](Bucket* b) {
@@ -243,7 +243,7 @@ void PropagateBlockSelection(Graph* graph) {
         });
     });
     ForEachNodeIn(graph, [](Node* n) {
-        if (IsBlock(n)) PropagateBlockSelection(InnerGraph(n));
+        if (WalkIsBlock(n)) PropagateBlockSelection(InnerGraph(n));
     });
 }
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-bool DisplayExists() { return QueryHooks().displayExists != nullptr && QueryHooks().displayExists(); }
+bool AttachDisplayExists() { return QueryHooks().displayExists != nullptr && QueryHooks().displayExists(); }
 
 bool HasText(const char* text) { return text != nullptr && text[0] != 0; }
 
@@ -30,7 +30,7 @@ AttachLink* LinkOf(LoadSave* record) {
     return bucket != nullptr ? reinterpret_cast<AttachLink*>(bucket->owner) : nullptr;
 }
 
-bool IsInput(const AttachLink* link) { return link != nullptr && link->attach != nullptr && link->attach->direction == 1; }
+bool AttachIsInput(const AttachLink* link) { return link != nullptr && link->attach != nullptr && link->attach->direction == 1; }
 
 const char* PeriodName(LoadSave* record) {
     Period* p = GetPeriodAt(GetBucketIndex(record));
@@ -71,12 +71,12 @@ int ApplyAttachFieldChange(MatchContext*, double* value, const char* text, const
     const double old = *value;
     const double next = EvalChangeExpression(old, text, cell);
     if (next == old) return 1;
-    ObjBackup* backup = DisplayExists() ? MakeObjBackup(record) : nullptr;
+    ObjBackup* backup = AttachDisplayExists() ? MakeObjBackup(record) : nullptr;
     *value = next;
     bool passed = true;
     Root* root = CurrentModelRoot();
     if (root == nullptr || !root->skipVerification) {
-        if (linkClass == ClassPALink && IsInput(link) && next > 0) {
+        if (linkClass == ClassPALink && AttachIsInput(link) && next > 0) {
             // Command files store input rates positive (the solver takes their magnitude); the
             // link check wants the editor's negative sign. Checked that way, stored as given.
             *value = -next;
@@ -102,7 +102,7 @@ int ReplaceProcessLinkValues(MatchContext* context, LoadSave* record) {
     auto* bucket = reinterpret_cast<PALinkBkt*>(record);
     bool attempted = false;
     int changed = 0;
-    if (IsInput(link))
+    if (AttachIsInput(link))
         changed += Change(context, record, &bucket->quantityRate, context->replaceInputValue, "Quantity Rate",
                           "Quantity Rate", &attempted);
     else
@@ -115,7 +115,7 @@ namespace {
 int ReplaceParts(MatchContext* context, LoadSave* record, bool wantInput, const char* maxLabel,
                  const char* minLabel) {
     reinterpret_cast<Element*>(record)->flags |= ObjFlagSetTemp1;
-    if (IsInput(LinkOf(record)) != wantInput) return 0;
+    if (AttachIsInput(LinkOf(record)) != wantInput) return 0;
     auto* bucket = reinterpret_cast<BlenderLinkBkt*>(record);
     bool attempted = false;
     int changed = Change(context, record, &bucket->maxParts, context->replaceOutputValue, "Commodity Max Parts",
@@ -181,7 +181,7 @@ bool ApplyToMatchAttachPointsCB(MatchContext* context) {
         changed = ApplyToMatchAttachPoints(context);
         if (changed) {
             LogPrintf("ApplyToMatchAttachPoints: Done making changes");
-        } else if (!RiskManager::instance()->scenarioRunning && DisplayExists()) {
+        } else if (!RiskManager::instance()->scenarioRunning && AttachDisplayExists()) {
             ShowMessageDialog(nullptr, kMessageCritical, "No Attach Points Find has been performed.", nullptr, nullptr,
                               nullptr, nullptr, kMessageDefaultOk, false);
         }

@@ -28,7 +28,7 @@ struct DataEditorEntry {
     int lineCount = 0;
 };
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString EditorsTr(const char* text) { return QCoreApplication::translate("QObject", text); }
 
 void Critical(const QString& text) {
     ShowMessageDialogQString(nullptr, kMessageCritical, text, nullptr, nullptr, nullptr, nullptr, 0, false);
@@ -121,7 +121,7 @@ void MatchMGT::RunDataEditors(bool keepRunning) {
                              errno);
                 if (!entry.path.empty()) std::remove(entry.path.c_str());
                 RemoveAll(entries);
-                Critical(Tr("The Data Editor will not start because the temporary directory does not exist or cannot be "
+                Critical(EditorsTr("The Data Editor will not start because the temporary directory does not exist or cannot be "
                             "written to. Please verify at least one of the following environment variables is set to an "
                             "existing directory with write privileges: TMPDIR, TMP, TEMP and HOME. The application must "
                             "restart if environment variables are changed."));
@@ -150,7 +150,7 @@ void MatchMGT::RunDataEditors(bool keepRunning) {
     if (failed) {
         const QString dir = entries.empty() ? QString() : DirectoryOf(entries.back().path);
         RemoveAll(entries);
-        Critical(Tr("Not enough temporary disk space in %1.  Cannot start Data Editor(s).  Change the TMPDIR environment "
+        Critical(EditorsTr("Not enough temporary disk space in %1.  Cannot start Data Editor(s).  Change the TMPDIR environment "
                     "variable to a directory with more space and restart the application.")
                      .arg(dir));
         finish();
@@ -175,7 +175,7 @@ void MatchMGT::RunDataEditors(bool keepRunning) {
         args << QStringLiteral("ui \"%1\"").arg(EscapeDataEditorTitle(e.reportName));
         LogPrintf("%s", args.join(QLatin1Char(' ')).toUtf8().constData());
         if (ProcessManager::instance()->startProcess(args) == nullptr) {
-            Critical(Tr("Unable to start the Data Editor.") + QStringLiteral("  ") + Tr("Child unable to start."));
+            Critical(EditorsTr("Unable to start the Data Editor.") + QStringLiteral("  ") + EditorsTr("Child unable to start."));
             RemoveAll(entries);
             finish();
             return;

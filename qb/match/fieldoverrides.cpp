@@ -27,7 +27,7 @@ namespace {
 
 using Handler = bool (*)(const char* text, const char* name, OutputField& c, LoadSave* o, uint32_t k, std::string& error);
 
-const char* Text(const char* t) { return t != nullptr ? t : ""; }
+const char* OverrideText(const char* t) { return t != nullptr ? t : ""; }
 std::string F6(double v) {
     char b[64];
     std::snprintf(b, sizeof b, "%f", v);
@@ -42,7 +42,7 @@ std::string Fmt(const char* format, const char* a, const char* b = "") {
     return buffer;
 }
 
-LoadSave* BucketAt(LoadSave* owner, uint32_t period) {
+LoadSave* OverrideBucketAt(LoadSave* owner, uint32_t period) {
     BucketList list{};
     if (owner == nullptr || !GetBucketList(owner, &list)) return nullptr;
     uint32_t k = 0;
@@ -53,7 +53,7 @@ LoadSave* BucketAt(LoadSave* owner, uint32_t period) {
 
 // A numeric or yes/no field by its label, on the object or on its record of the period.
 bool ReadByLabel(LoadSave* object, const char* label, uint32_t period, double& out) {
-    for (LoadSave* holder : {object, BucketAt(object, period)}) {
+    for (LoadSave* holder : {object, OverrideBucketAt(object, period)}) {
         if (holder == nullptr) continue;
         const int32_t i = FindFieldByLabel(holder->classId, label);
         if (i < 0) continue;
@@ -80,7 +80,7 @@ bool ReadByLabel(LoadSave* object, const char* label, uint32_t period, double& o
 std::string LocationOf(Node* node) {
     if (node == nullptr) return std::string();
     Block* outer = GetOutermostBlock(node);
-    return Text(outer != nullptr ? outer->base.name : node->name);
+    return OverrideText(outer != nullptr ? outer->base.name : node->name);
 }
 
 // The object at level N above the node and the level reached.
@@ -157,9 +157,9 @@ bool HQuantity(const char* text, const char* name, OutputField& c, LoadSave* o, 
     Period* p = GetPeriodAt(k);
     const bool in = link->attach != nullptr && link->attach->direction == 1;
     c.editable = 1;
-    c.command = "addattach <node> \"" + std::string(Text(n->name)) + "\" <commodity> \"" +
-                Text(a->commodity ? a->commodity->name : nullptr) + "\" <in> " + (in ? "True" : "False") +
-                " <period> \"" + Text(p ? p->name : nullptr) + "\" <quantity>";
+    c.command = "addattach <node> \"" + std::string(OverrideText(n->name)) + "\" <commodity> \"" +
+                OverrideText(a->commodity ? a->commodity->name : nullptr) + "\" <in> " + (in ? "True" : "False") +
+                " <period> \"" + OverrideText(p ? p->name : nullptr) + "\" <quantity>";
     return true;
 }
 
@@ -198,9 +198,9 @@ bool HLinkValue(const char* text, const char* name, OutputField& c, LoadSave* o,
         if (r.tag != nullptr) {
             Period* p = GetPeriodAt(k);
             c.editable = 1;
-            c.command = "addattach <node> \"" + std::string(Text(node->name)) + "\" <commodity> \"" +
-                        Text(a->commodity ? a->commodity->name : nullptr) + "\" <in> " + (to ? "True" : "False") +
-                        " <period> \"" + Text(p ? p->name : nullptr) + "\" <" + r.tag + ">";
+            c.command = "addattach <node> \"" + std::string(OverrideText(node->name)) + "\" <commodity> \"" +
+                        OverrideText(a->commodity ? a->commodity->name : nullptr) + "\" <in> " + (to ? "True" : "False") +
+                        " <period> \"" + OverrideText(p ? p->name : nullptr) + "\" <" + r.tag + ">";
         }
         return true;
     }
@@ -250,10 +250,10 @@ bool HCommodityText(const char*, const char* name, OutputField& c, LoadSave* o, 
             }
     }
     const bool description = std::strcmp(name, "commodityDescription") == 0;
-    SetOutput(c, commodity == nullptr ? "" : Text(description ? commodity->description : commodity->family), "String");
+    SetOutput(c, commodity == nullptr ? "" : OverrideText(description ? commodity->description : commodity->family), "String");
     if (commodity != nullptr) {
         c.editable = 1;
-        c.command = "addcommodity <name> \"" + std::string(Text(commodity->name)) + "\" <" +
+        c.command = "addcommodity <name> \"" + std::string(OverrideText(commodity->name)) + "\" <" +
                     (description ? "description" : "family") + ">";
     }
     return true;
@@ -267,7 +267,7 @@ bool HLocationXY(const char* text, const char* name, OutputField& c, LoadSave* o
     const bool x = std::strcmp(name, "locationx") == 0;
     SetOutput(c, std::to_string(x ? at->x : at->y), "Number");
     c.editable = 1;
-    c.command = "addnode <type> \"" + std::string(ClassName(&at->base.base.base)) + "\" <name> \"" + Text(at->name) +
+    c.command = "addnode <type> \"" + std::string(ClassName(&at->base.base.base)) + "\" <name> \"" + OverrideText(at->name) +
                 "\" <" + (x ? "x" : "y") + ">";
     return true;
 }
@@ -278,8 +278,8 @@ bool HXY(const char* text, const char* name, OutputField& c, LoadSave* o, uint32
     const bool x = std::strcmp(name, "x") == 0;
     SetOutput(c, std::to_string(x ? n->x : n->y), "Number");
     c.editable = 1;
-    c.command = "addnode <type> \"" + std::string(ClassName(o)) + "\" <name> \"" + Text(n->name) +
-                "\" <integrationId> \"" + Text(n->integrationId) + "\" <" + (x ? "x" : "y") + ">";
+    c.command = "addnode <type> \"" + std::string(ClassName(o)) + "\" <name> \"" + OverrideText(n->name) +
+                "\" <integrationId> \"" + OverrideText(n->integrationId) + "\" <" + (x ? "x" : "y") + ">";
     return true;
 }
 
@@ -293,7 +293,7 @@ bool HBlockName(const char* text, const char*, OutputField& c, LoadSave* o, uint
     if (!NodeOnly(text, o, e)) return false;
     int reached = 0;
     Node* at = AtLevel(reinterpret_cast<Node*>(o), Level(text), reached);
-    SetOutput(c, Text(at->name), "String");
+    SetOutput(c, OverrideText(at->name), "String");
     return true;
 }
 
@@ -323,10 +323,10 @@ bool HBlockField(const char* text, const char* name, OutputField& c, LoadSave* o
         const int32_t i = FindFieldByLabel(o->classId, "Map Symbol");
         const FieldDesc* f = i >= 0 ? &ClassFieldTable(o->classId).rows[i] : nullptr;
         const char* const* names = f != nullptr && f->values != nullptr ? f->values : nullptr;
-        SetOutput(c, names != nullptr ? Text(names[choice]) : std::to_string(choice), "String");
+        SetOutput(c, names != nullptr ? OverrideText(names[choice]) : std::to_string(choice), "String");
     } else if (w == "camset:") {
         const bool block = exact && obj->classId == ClassBlock;
-        SetOutput(c, block ? Text(reinterpret_cast<Block*>(at)->camSet) : " ", "String");
+        SetOutput(c, block ? OverrideText(reinterpret_cast<Block*>(at)->camSet) : " ", "String");
     }
     return true;
 }
@@ -352,7 +352,7 @@ bool HCategoryField(const char* text, const char* name, OutputField& c, LoadSave
         std::string value;
         if (i >= 0) {
             const FieldDesc& f = ClassFieldTable(ClassArc).rows[i];
-            if (f.position >= 0) value = Text(*reinterpret_cast<char* const*>(reinterpret_cast<char*>(a) + f.position));
+            if (f.position >= 0) value = OverrideText(*reinterpret_cast<char* const*>(reinterpret_cast<char*>(a) + f.position));
         }
         SetOutput(c, value, "String");
         return true;
@@ -371,7 +371,7 @@ bool HCategoryField(const char* text, const char* name, OutputField& c, LoadSave
     }
     int reached = 0;
     Node* at = AtLevel(reinterpret_cast<Node*>(o), n, reached);
-    SetOutput(c, Text(pick(at)), "String");
+    SetOutput(c, OverrideText(pick(at)), "String");
     return true;
 }
 
@@ -381,14 +381,14 @@ bool HIntegrationPart(const char* text, const char* name, OutputField& c, LoadSa
                                                  : Fmt("\"%s\" is an invalid field override for arcs", text);
         return false;
     }
-    const std::string segment = GetStringSegment(Text(reinterpret_cast<Node*>(o)->integrationId), Level(text));
+    const std::string segment = GetStringSegment(OverrideText(reinterpret_cast<Node*>(o)->integrationId), Level(text));
     SetOutput(c, GetStringSegment(segment, std::strcmp(name, "instanceID:") == 0 ? 1 : 2), "String");
     return true;
 }
 
 bool HPlanId(const char*, const char*, OutputField& c, LoadSave*, uint32_t, std::string&) {
     Root* root = CurrentModelRoot();
-    SetOutput(c, root != nullptr ? Text(root->planId) : "", "String");
+    SetOutput(c, root != nullptr ? OverrideText(root->planId) : "", "String");
     return true;
 }
 
@@ -398,7 +398,7 @@ bool HPeriod(const char*, const char* name, OutputField& c, LoadSave*, uint32_t 
     const std::string w = name;
     if (w == "periodEnd") {
         Period* next = p != nullptr ? reinterpret_cast<Period*>(p->base.base.base.next) : nullptr;
-        SetOutput(c, next != nullptr ? Text(next->name) : (root != nullptr ? Text(root->horizonEndDate) : ""), "Date");
+        SetOutput(c, next != nullptr ? OverrideText(next->name) : (root != nullptr ? OverrideText(root->horizonEndDate) : ""), "Date");
     } else if (w == "bucketType") {
         const uint32_t size = root != nullptr ? root->periodSize : 3;
         SetOutput(c, size == 1 ? "Day" : size == 2 ? "Week" : "Month", "String");
@@ -414,8 +414,8 @@ bool HRegionZone(const char* text, const char*, OutputField& c, LoadSave* o, uin
     if (IsNode(o)) {
         auto* n = reinterpret_cast<Node*>(o);
         const int32_t cls = o->classId;
-        const bool demand = cls == ClassDemand || (cls == ClassStorageDemand && std::strcmp(Text(n->category), "Demand") == 0);
-        if (demand && std::strcmp(Text(n->field1), "Customer") == 0) value = GetStringSegment(Text(n->integrationId), Level(text));
+        const bool demand = cls == ClassDemand || (cls == ClassStorageDemand && std::strcmp(OverrideText(n->category), "Demand") == 0);
+        if (demand && std::strcmp(OverrideText(n->field1), "Customer") == 0) value = GetStringSegment(OverrideText(n->integrationId), Level(text));
     }
     SetOutput(c, value, "String");
     return true;
@@ -425,9 +425,9 @@ bool HSegment(const char* text, const char* name, OutputField& c, LoadSave* o, u
     std::string source;
     const bool nameSeg = std::strcmp(name, "NameSeg:") == 0;
     if (IsArc(o))
-        source = Text(reinterpret_cast<Arc*>(o)->name);
+        source = OverrideText(reinterpret_cast<Arc*>(o)->name);
     else if (IsNode(o))
-        source = nameSeg ? Text(reinterpret_cast<Node*>(o)->name) : Text(reinterpret_cast<Node*>(o)->integrationId);
+        source = nameSeg ? OverrideText(reinterpret_cast<Node*>(o)->name) : OverrideText(reinterpret_cast<Node*>(o)->integrationId);
     SetOutput(c, GetStringSegment(source, Level(text)), "String");
     return true;
 }
@@ -438,25 +438,25 @@ bool HElement(const char* text, const char*, OutputField& c, LoadSave* o, uint32
     const std::string& label = c.fieldLabel;
     auto starts = [&](const char* p) { return label.rfind(p, 0) == 0; };
     if (label.empty()) {
-        if (!arc) source = Text(reinterpret_cast<Node*>(o)->integrationId);
+        if (!arc) source = OverrideText(reinterpret_cast<Node*>(o)->integrationId);
     } else if (starts("Name")) {
-        source = arc ? Text(reinterpret_cast<Arc*>(o)->name) : Text(reinterpret_cast<Node*>(o)->name);
+        source = arc ? OverrideText(reinterpret_cast<Arc*>(o)->name) : OverrideText(reinterpret_cast<Node*>(o)->name);
     } else if (!arc && starts("Integration ID")) {
-        source = Text(reinterpret_cast<Node*>(o)->integrationId);
+        source = OverrideText(reinterpret_cast<Node*>(o)->integrationId);
     } else if (starts("Commodity Id") || starts("Commodity")) {
         const bool id = starts("Commodity Id");
         if (arc) {
             Commodity* cm = reinterpret_cast<Arc*>(o)->commodity;
-            source = cm == nullptr ? "" : Text(id ? cm->commodityId : cm->name);
+            source = cm == nullptr ? "" : OverrideText(id ? cm->commodityId : cm->name);
         } else {
             const int32_t i = FindFieldByLabel(o->classId, id ? "Commodity Id" : "Commodity");
             if (i >= 0) {
                 const FieldDesc& f = ClassFieldTable(o->classId).rows[i];
                 if (f.type == FieldType::FuncString && f.getter != nullptr && f.getter != FieldGetterPending) {
                     const auto* p = static_cast<char* const*>(f.getter(o, nullptr));
-                    source = p != nullptr ? Text(*p) : "";
+                    source = p != nullptr ? OverrideText(*p) : "";
                 } else if (f.type == FieldType::String && f.position >= 0) {
-                    source = Text(*reinterpret_cast<char* const*>(reinterpret_cast<char*>(o) + f.position));
+                    source = OverrideText(*reinterpret_cast<char* const*>(reinterpret_cast<char*>(o) + f.position));
                 }
             }
         }
@@ -478,7 +478,7 @@ bool HElement(const char* text, const char*, OutputField& c, LoadSave* o, uint32
         Root* root = CurrentModelRoot();
         auto* n = reinterpret_cast<Node*>(o);
         const int32_t cls = o->classId;
-        const bool kind = cls == ClassDemand || (cls == ClassStorageDemand && std::strcmp(Text(n->category), "Demand") == 0) ||
+        const bool kind = cls == ClassDemand || (cls == ClassStorageDemand && std::strcmp(OverrideText(n->category), "Demand") == 0) ||
                           cls == ClassController || cls == ClassControllerSingle || cls == ClassDelay;
         if (kind && root != nullptr && root->planId != nullptr && root->planId[0] != 0) value = "-1";
     }
@@ -577,13 +577,13 @@ bool AssociationValue(Node* node, std::string& value, std::string& type, const c
     if (node->mapping == nullptr) {
         value.clear();
         for (NodeFieldDef* d = table->defFirst; d != nullptr; d = reinterpret_cast<NodeFieldDef*>(d->base.next))
-            if (std::strcmp(Text(d->name), fieldName) == 0) type = typeOf(d);
+            if (std::strcmp(OverrideText(d->name), fieldName) == 0) type = typeOf(d);
         return true;
     }
     NodeFieldData* v = node->mapping->valueFirst;
     for (NodeFieldDef* d = table->defFirst; d != nullptr && v != nullptr;
          d = reinterpret_cast<NodeFieldDef*>(d->base.next), v = reinterpret_cast<NodeFieldData*>(v->base.next)) {
-        if (std::strcmp(Text(d->name), fieldName) != 0) continue;
+        if (std::strcmp(OverrideText(d->name), fieldName) != 0) continue;
         type = typeOf(d);
         if (d->type == 2 && v->value != nullptr) {
             std::tm t{};
@@ -595,7 +595,7 @@ bool AssociationValue(Node* node, std::string& value, std::string& type, const c
             buffer[std::strftime(buffer, sizeof buffer, format, &t)] = 0;
             value = buffer;
         } else {
-            value = Text(v->value);
+            value = OverrideText(v->value);
         }
         return true;
     }

@@ -32,7 +32,7 @@
 
 namespace {
 
-std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
+std::string FindTr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
 
 Element* El(void* object) { return static_cast<Element*>(object); }
 
@@ -452,7 +452,7 @@ bool BuildFoundRecord(MatchContext* context, FoundRecord* record, LoadSave* obje
         Node* to = arc->toLink ? arc->toLink->node : nullptr;
         record->name = text(from ? from->name : nullptr) + sep + text(to ? to->name : nullptr) + sep +
                        text(arc->commodity ? arc->commodity->name : nullptr);
-        record->className = Tr("Arc");
+        record->className = FindTr("Arc");
         record->kind = 2;
     } else if (IsNodeClass(object->classId)) {
         record->name = text(reinterpret_cast<Node*>(object)->name);

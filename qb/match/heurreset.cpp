@@ -23,7 +23,7 @@ struct ResetScope {
 ResetScope g_scope;
 
 template <typename T>
-T& At(void* object, int32_t position) {
+T& HeurAt(void* object, int32_t position) {
     return *reinterpret_cast<T*>(static_cast<char*>(object) + position);
 }
 
@@ -67,7 +67,7 @@ void SetFixedFields(LoadSave* bucket, uint8_t value) {
     for (uint32_t i = 0; i < table.count; ++i) {
         const FieldDesc& f = table.rows[i];
         if (f.tag != Tag_fixed || f.position < 0 || !IsBoolean(f.type)) continue;
-        uint8_t& have = At<uint8_t>(bucket, f.position);
+        uint8_t& have = HeurAt<uint8_t>(bucket, f.position);
         if (value == 0 ? have == 0 : have != 0) continue;
         have = value;
         NotifyObjChanged(bucket, ChangeFieldChanged, &have);
@@ -77,15 +77,15 @@ void SetFixedFields(LoadSave* bucket, uint8_t value) {
 void SetInteger(LoadSave* bucket, const char* label, int32_t value) {
     const int32_t at = FieldPosition(bucket, label);
     if (at < 0) return;
-    At<int32_t>(bucket, at) = value;
-    NotifyObjChanged(bucket, ChangeFieldChanged, &At<int32_t>(bucket, at));
+    HeurAt<int32_t>(bucket, at) = value;
+    NotifyObjChanged(bucket, ChangeFieldChanged, &HeurAt<int32_t>(bucket, at));
 }
 
 void ResetBlockOpen(LoadSave* bucket) {
     const int32_t at = FieldPosition(bucket, "Open:");
     if (at < 0) return;
-    At<uint8_t>(bucket, at) = 2;
-    NotifyObjChanged(bucket, ChangeFieldChanged, &At<uint8_t>(bucket, at));
+    HeurAt<uint8_t>(bucket, at) = 2;
+    NotifyObjChanged(bucket, ChangeFieldChanged, &HeurAt<uint8_t>(bucket, at));
 }
 void ResetBatchLastRun(LoadSave* bucket) { SetInteger(bucket, "Last Run", -1); }
 void ResetBatchLastBatches(LoadSave* bucket) { SetInteger(bucket, "Last Batches", -1); }
@@ -99,8 +99,8 @@ void UnfixHeuristicFields(LoadSave* bucket) { SetFixedFields(bucket, 0); }
 void SetBlockSourceNone(LoadSave* bucket) {
     const int32_t at = FieldPosition(bucket, "Last Source");
     if (at < 0) return;
-    LSSetString(&At<char*>(bucket, at), QCoreApplication::translate("QObject", "None").toUtf8().constData());
-    NotifyObjChanged(bucket, ChangeFieldChanged, &At<char*>(bucket, at));
+    LSSetString(&HeurAt<char*>(bucket, at), QCoreApplication::translate("QObject", "None").toUtf8().constData());
+    NotifyObjChanged(bucket, ChangeFieldChanged, &HeurAt<char*>(bucket, at));
 }
 
 void SetLimiterStateInvalid(LoadSave* bucket) {

@@ -46,9 +46,9 @@ constexpr const char* kRestrictSetName = "__SelectedSetSave";
 // Bits of the main root's display flag word saved and cleared for a Report-mode run, in this order.
 constexpr uint32_t kDisplayBits[7] = {0x20, 0x10, 0x40, 0x80, 0x01, 0x02, 0x04};
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
-bool InReportMode() { return GraphModeManager::instance()->mode == kGraphModeReport; }
-bool DisplayExists() { return ReportScenarioHooks().displayExists && ReportScenarioHooks().displayExists(); }
+QString MgtTr(const char* text) { return QCoreApplication::translate("QObject", text); }
+bool MgtInReportMode() { return GraphModeManager::instance()->mode == kGraphModeReport; }
+bool MgtDisplayExists() { return ReportScenarioHooks().displayExists && ReportScenarioHooks().displayExists(); }
 bool IsNodeObject(const LoadSave* o) { return o->classId != ClassArc && IsNodeClass(o->classId); }
 
 void ShowInfo(int kind, const QString& text) {
@@ -375,7 +375,7 @@ bool MatchMGT::InitSmartMatchSet(intptr_t data) {
         LogPrintf("InitSmartMatchSet: apply to objects in set only.\n");
         source = ReportScenarioHooks().chosenSet ? ReportScenarioHooks().chosenSet() : nullptr;
         if (source == nullptr) {
-            ShowInfo(kMessageCritical, Tr("No Restricted Set is selected. Please select a Set in the Set Dialog."));
+            ShowInfo(kMessageCritical, MgtTr("No Restricted Set is selected. Please select a Set in the Set Dialog."));
             return false;
         }
     } else {
@@ -458,7 +458,7 @@ bool MatchMGT::getSmtOutPut(QString& smtOutput, const char* smartFileName) {
     const bool named = smartFileName != nullptr && smartFileName[0] != 0;
     const bool found = named ? m->findQuery(QString::fromUtf8(smartFileName)) != nullptr : m->hasCurrentQuery();
     if (!found) {
-        ShowInfo(kMessageCritical, Tr("Report \"%1\" not loaded").arg(QString::fromUtf8(named ? smartFileName : "")));
+        ShowInfo(kMessageCritical, MgtTr("Report \"%1\" not loaded").arg(QString::fromUtf8(named ? smartFileName : "")));
         return false;
     }
     const bool modified = IsDocumentModified();
@@ -495,7 +495,7 @@ bool MatchMGT::applyMgtList(const QList<ModelQuery*>& list, bool flag, bool star
     OutputFile file(outputName.toLocal8Bit().toStdString());
     outputError_.clear();
     if (!file.open()) {
-        outputError_ = Tr("Could not write the solution file \"%1\": %2").arg(outputName, QString::fromStdString(file.reason()));
+        outputError_ = MgtTr("Could not write the solution file \"%1\": %2").arg(outputName, QString::fromStdString(file.reason()));
         ShowInfo(kMessageCritical, outputError_);
         return false;
     }
@@ -504,7 +504,7 @@ bool MatchMGT::applyMgtList(const QList<ModelQuery*>& list, bool flag, bool star
     ResetOutputWriteStatus();
     Root* before = CurrentModelRoot();
     Root* main = manager->mainRoot();
-    const bool report = InReportMode();
+    const bool report = MgtInReportMode();
     bool saved[7] = {};
     if (report && main != nullptr) {
         for (int i = 0; i < 7; ++i) {
@@ -518,11 +518,11 @@ bool MatchMGT::applyMgtList(const QList<ModelQuery*>& list, bool flag, bool star
     const QString modelPath = GetModelPath();
     modelSize_ = static_cast<int32_t>(QFileInfo(modelPath).size());
     const ReportRunWindowServiceHooks& windows = ReportRunWindowHooks();
-    feedback_ = DisplayExists() && modelSize_ > 400000 && windows.openFeedback != nullptr;
+    feedback_ = MgtDisplayExists() && modelSize_ > 400000 && windows.openFeedback != nullptr;
     if (feedback_) windows.openFeedback();
     QString message;
     for (ModelQuery* q : list) matchMGT(q, message);
-    if (DisplayExists() && !(windows.closeFeedback && windows.closeFeedback())) RestoreBusyCursor();
+    if (MgtDisplayExists() && !(windows.closeFeedback && windows.closeFeedback())) RestoreBusyCursor();
     feedback_ = false;
     LogPrintf("MatchMGT::applyMgts: end matching...\n");
     output_ = nullptr;
@@ -540,9 +540,9 @@ bool MatchMGT::applyMgtList(const QList<ModelQuery*>& list, bool flag, bool star
         if (!IsPublishRunning()) ShowInfo(kMessageInformation, message);
     }
     if (!written) {
-        outputError_ = Tr("Could not write the solution file \"%1\": %2").arg(outputName, QString::fromStdString(file.reason()));
+        outputError_ = MgtTr("Could not write the solution file \"%1\": %2").arg(outputName, QString::fromStdString(file.reason()));
         ShowInfo(kMessageCritical, outputError_);
-    } else if (startDataEditors && DisplayExists() && !cancel_) {
+    } else if (startDataEditors && MgtDisplayExists() && !cancel_) {
         RunDataEditors(true);
     }
     if (restrictingSet_ != nullptr && main != nullptr) {
@@ -560,7 +560,7 @@ void MatchMGT::matchMGT(ModelQuery* query, QString& message) {
     Root* model = CurrentModelRoot();
     const QByteArray path = query->name().toUtf8();
     CurrentReportQueryName() = query->name();
-    if (DisplayExists()) {
+    if (MgtDisplayExists()) {
         if (feedback_ && ReportRunWindowHooks().showFeedback) {
             feedbackShown_ = 0;
             ReportRunWindowHooks().showFeedback(query->name(), QString::fromStdString(GetSmartFilePath()));
@@ -584,11 +584,11 @@ void MatchMGT::matchMGT(ModelQuery* query, QString& message) {
     }
     ReportRunState& s = ReportState();
     if (s.abort || matchCount_ == 0) {
-        message = Tr("No matches found for report \"%1\".").arg(query->displayName);
+        message = MgtTr("No matches found for report \"%1\".").arg(query->displayName);
         query->hasOutput = false;
     }
     if (s.unitWarning) {
-        ShowInfo(kMessageWarning, Tr("Warning: Unit of measure %1 is not defined for all commodities,\nnodes and arcs in this report.")
+        ShowInfo(kMessageWarning, MgtTr("Warning: Unit of measure %1 is not defined for all commodities,\nnodes and arcs in this report.")
                                       .arg(QString::fromStdString(s.missingUnits)));
         s.unitWarning = false;
         s.missingUnits.clear();
@@ -634,7 +634,7 @@ int MatchMGT::exportMgtByName(const char* mgtName, const char* fileName) {
     ModelQuery* q = ModelQueryManager::instance()->findQuery(QString::fromUtf8(mgtName != nullptr ? mgtName : ""));
     if (q == nullptr) {
         const QString expanded = QString::fromStdString(ExpandPathCString(mgtName != nullptr ? mgtName : ""));
-        ShowInfo(kMessageCritical, Tr("Report query \"%1\" not loaded.").arg(expanded));
+        ShowInfo(kMessageCritical, MgtTr("Report query \"%1\" not loaded.").arg(expanded));
         return 0;
     }
     return ExportMgt(q, fileName);
@@ -661,7 +661,7 @@ int MatchMGT::ExportMgt(ModelQuery* query, const char* fileName) {
     const char* name = fileName != nullptr ? fileName : "";
     auto noMatch = [&] {
         LogPrintf("ExportMGT: No matches found for report %s.", query->name().toUtf8().constData());
-        if (!IsPublishRunning()) ShowInfo(kMessageInformation, Tr("No matches found for report \"%1\".").arg(query->displayName));
+        if (!IsPublishRunning()) ShowInfo(kMessageInformation, MgtTr("No matches found for report \"%1\".").arg(query->displayName));
         query->hasOutput = false;
     };
     if (query == nullptr || paths_.empty()) {
@@ -669,7 +669,7 @@ int MatchMGT::ExportMgt(ModelQuery* query, const char* fileName) {
         if (FILE* f = std::fopen(name, "w")) std::fclose(f);
     } else if (FILE* file = std::fopen(name, "w"); file == nullptr) {
         LogPrintf("Unable to open file %s. Action canceled.", name);
-        ShowInfo(kMessageCritical, Tr("Unable to open file \"%1\". Action cancelled.").arg(QString::fromUtf8(name)));
+        ShowInfo(kMessageCritical, MgtTr("Unable to open file \"%1\". Action cancelled.").arg(QString::fromUtf8(name)));
     } else {
         LogPrintf("ExportMgt: matchMGT");
         LogPrintf("matchMGT: initForTrav");
@@ -697,6 +697,6 @@ int MatchMGT::ExportMgt(ModelQuery* query, const char* fileName) {
     if (main != nullptr) RestoreViewAndSelection(main);
     SwitchRoot(before);
     LogPrintf("ExportMgt: end matching...\n");
-    if (OutputWriteFailed()) ShowInfo(kMessageCritical, Tr("Not enough space in .csv output file."));
+    if (OutputWriteFailed()) ShowInfo(kMessageCritical, MgtTr("Not enough space in .csv output file."));
     return result;
 }

@@ -31,7 +31,7 @@ namespace {
 ModelQueryManager* g_manager = nullptr;
 Root* g_mainRoot = nullptr;  // the working model's root while a report query is current
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString QueryTr(const char* text) { return QCoreApplication::translate("QObject", text); }
 const QString kEmpty = QStringLiteral("Empty");
 
 bool InReportMode() { return GraphModeManager::instance()->mode == kGraphModeReport; }
@@ -420,7 +420,7 @@ void ModelQueryManager::setUniqueDisplayName(ModelQuery* query, const QString& n
     const QString unique = makeUniqueDisplayName(name);
     query->displayName = unique;
     if (warn) {
-        const QString text = Tr("Display name \"%1\" already exists.  Another display name was generated: \"%2\"")
+        const QString text = QueryTr("Display name \"%1\" already exists.  Another display name was generated: \"%2\"")
                                  .arg(name, unique);
         ShowMessageDialogQString(nullptr, kMessageWarning, text, nullptr, nullptr, nullptr, nullptr, 0, false);
     }
@@ -440,7 +440,7 @@ QString ModelQueryManager::makeUntitledQueryPath() {
     const QString dir = QString::fromUtf8(GetModelDir());
     QString candidate;
     for (int n = 1; n <= 999; ++n) {
-        QString file = Tr("untitled") + "_" + QString::number(n) + "." + GetFileKindExtension(GetFileKind());
+        QString file = QueryTr("untitled") + "_" + QString::number(n) + "." + GetFileKindExtension(GetFileKind());
         if (!file.isEmpty()) file[0] = file[0].toUpper();
         candidate = QDir::toNativeSeparators(QDir(dir).filePath(file));
         if (!containsQuery(candidate) && !QFileInfo::exists(candidate)) return candidate;

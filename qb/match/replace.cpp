@@ -57,16 +57,16 @@ void RecomputeDisplayedNodeBoxes() {
         hooks.refreshNodeGeometry(display, n);
 }
 
-std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
+std::string ReplaceTr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
 
-Element* El(void* object) { return static_cast<Element*>(object); }
+Element* ReplaceEl(void* object) { return static_cast<Element*>(object); }
 
 template <typename T>
-T& At(void* object, int32_t position) {
+T& ReplaceAt(void* object, int32_t position) {
     return *reinterpret_cast<T*>(static_cast<char*>(object) + position);
 }
 
-bool DisplayExists() { return QueryHooks().displayExists != nullptr && QueryHooks().displayExists(); }
+bool ReplaceDisplayExists() { return QueryHooks().displayExists != nullptr && QueryHooks().displayExists(); }
 bool ScenarioRunning() { return RiskManager::instance()->scenarioRunning; }
 
 bool LabelIs(const char* label, const char* name) {
@@ -80,7 +80,7 @@ bool IsCategoryOrUserField(const char* label) {
            LabelIs(label, "Field 3") || LabelIs(label, "Field 4");
 }
 
-bool IsBooleanType(FieldType t) { return t >= FieldType::Boolean && t <= FieldType::OnOffIgnore; }
+bool ReplaceIsBoolean(FieldType t) { return t >= FieldType::Boolean && t <= FieldType::OnOffIgnore; }
 
 // The change text of a cell (a String or list text of the change variant), or null.
 const char* ChangeText(const QueryCell& cell) {
@@ -107,7 +107,7 @@ std::string Trim(const std::string& text) {
     return text.substr(b, e - b);
 }
 
-LoadSave* CurrentBucketOf(LoadSave* owner) {
+LoadSave* ReplaceCurrentBucket(LoadSave* owner) {
     BucketList list{};
     return GetBucketList(owner, &list) && list.current != nullptr ? reinterpret_cast<LoadSave*>(*list.current)
                                                                    : nullptr;
@@ -219,7 +219,7 @@ FieldChange ReplaceText(LoadSave* owner, QueryCell& cell, char** slot, const cha
     }
     const QRegularExpression& re = CompiledPattern(position, pattern);
     if (!re.isValid()) {
-        ReportExprError(nullptr, Tr("Cannot Perform Replace").c_str(), pattern.c_str(), nullptr, true);
+        ReportExprError(nullptr, ReplaceTr("Cannot Perform Replace").c_str(), pattern.c_str(), nullptr, true);
         throw ReplaceAbort{1};
     }
     const QString value = QString::fromUtf8(current.c_str());
@@ -243,12 +243,12 @@ FieldChange ApplyValue(LoadSave* owner, QueryCell& o, const QueryCell& c, int po
     switch (of->type) {
     case FieldType::Boolean: case FieldType::BooleanIgnore: case FieldType::YesNo:
     case FieldType::YesNoIgnore: case FieldType::OnOff: case FieldType::OnOffIgnore: {
-        if (at == nullptr || cf->position < 0 || !IsBooleanType(cf->type)) return r;
-        const uint8_t want = At<uint8_t>(c.cellObject, cf->position);
+        if (at == nullptr || cf->position < 0 || !ReplaceIsBoolean(cf->type)) return r;
+        const uint8_t want = ReplaceAt<uint8_t>(c.cellObject, cf->position);
         uint8_t& have = *static_cast<uint8_t*>(at);
         if (want == 2 || want == have) return r;
-        r.oldText = Tr(have ? "true" : "false");
-        r.newText = Tr(want ? "true" : "false");
+        r.oldText = ReplaceTr(have ? "true" : "false");
+        r.newText = ReplaceTr(want ? "true" : "false");
         have = want;
         NotifyObjChanged(o.cellObject, ChangeFieldChanged, at);
         r.changed = true;
@@ -313,7 +313,7 @@ FieldChange ApplyValue(LoadSave* owner, QueryCell& o, const QueryCell& c, int po
     }
     case FieldType::Multi: {
         if (at == nullptr || cf->position < 0 || cf->type != FieldType::Multi) return r;
-        const uint32_t want = At<uint32_t>(c.cellObject, cf->position);
+        const uint32_t want = ReplaceAt<uint32_t>(c.cellObject, cf->position);
         const uint32_t ignore = cf->choices > 0 ? cf->choices - 1 : static_cast<uint32_t>(cf->presentation);
         uint32_t& have = *static_cast<uint32_t*>(at);
         if (want == ignore || want == have) return r;
@@ -341,7 +341,7 @@ void RecordResult(LoadSave* owner, LoadSave* bucket, const char* label, const Fi
         const std::string key = text(from ? from->name : nullptr) + kFoundNameSeparator +
                                 text(to ? to->name : nullptr) + kFoundNameSeparator +
                                 text(arc->commodity ? arc->commodity->name : nullptr);
-        RecordReplaceResult(key.c_str(), Tr("Arc").c_str(), periodName, label, change.oldText.c_str(),
+        RecordReplaceResult(key.c_str(), ReplaceTr("Arc").c_str(), periodName, label, change.oldText.c_str(),
                             change.newText.c_str(), 2, owner);
     } else if (IsNodeOwner(owner)) {
         RecordReplaceResult(reinterpret_cast<Node*>(owner)->name, LSTable()[owner->classId].name, periodName, label,
@@ -350,15 +350,15 @@ void RecordResult(LoadSave* owner, LoadSave* bucket, const char* label, const Fi
 }
 
 bool ChangeCellHidden(const QueryCell& cell, bool allNodeTypes) {
-    return DisplayExists() ? IsQueryCellHidden(&cell, allNodeTypes, true) : IsListedCellHidden(&cell);
+    return ReplaceDisplayExists() ? IsQueryCellHidden(&cell, allNodeTypes, true) : IsListedCellHidden(&cell);
 }
 
 void MarkChanged(LoadSave* owner) {
-    El(owner)->flags |= ObjFlagChanged;
+    ReplaceEl(owner)->flags |= ObjFlagChanged;
     if (owner->classId != ClassArc) return;
     auto* arc = reinterpret_cast<Arc*>(owner);
-    if (arc->fromLink != nullptr && arc->fromLink->node != nullptr) El(arc->fromLink->node)->flags |= ObjFlagChanged;
-    if (arc->toLink != nullptr && arc->toLink->node != nullptr) El(arc->toLink->node)->flags |= ObjFlagChanged;
+    if (arc->fromLink != nullptr && arc->fromLink->node != nullptr) ReplaceEl(arc->fromLink->node)->flags |= ObjFlagChanged;
+    if (arc->toLink != nullptr && arc->toLink->node != nullptr) ReplaceEl(arc->toLink->node)->flags |= ObjFlagChanged;
 }
 
 // Keeps a backup that the replace needs and frees the others.
@@ -498,17 +498,17 @@ void ChangeEpilog(bool fromCounters) {
         const int n = attachMade + attachFailed > 0 ? succeeded : succeeded + attachMade;
         std::string text;
         if (n < 1) {
-            text = Tr("No matching results\n");
+            text = ReplaceTr("No matching results\n");
         } else if (n == 1) {
-            text = Tr("Replace succeeded 1 time\n");
+            text = ReplaceTr("Replace succeeded 1 time\n");
         } else {
             text = QCoreApplication::translate("QObject", "Replace succeeded %1 times\n").arg(n).toUtf8().toStdString();
         }
-        if (DisplayExists()) {
+        if (ReplaceDisplayExists()) {
             if (n >= 1 && ReplaceHooks().showResults != nullptr)
                 ReplaceHooks().showResults(text.c_str());
             else
-                ShowInformationDialog(nullptr, Tr("Replace Results").c_str(), text.c_str(), n, n);
+                ShowInformationDialog(nullptr, ReplaceTr("Replace Results").c_str(), text.c_str(), n, n);
         } else {
             if (n >= 1) LogPrintf("%s", text.c_str());
             LogPrintf("%s", QCoreApplication::translate("QObject", "Replace succeeded %1 times\n")
@@ -517,7 +517,7 @@ void ChangeEpilog(bool fromCounters) {
                                 .constData());
         }
     }
-    if (DisplayExists()) {
+    if (ReplaceDisplayExists()) {
         VisitObjsOfAllQueries();
         RecomputeDisplayedNodeBoxes();
         // Replaced values can hide or show nodes and arcs under the display filters.
@@ -544,17 +544,17 @@ int ApplyChangeToObj(void*, void* object) {
         owner = reinterpret_cast<Bucket*>(header)->owner;
         if (owner == nullptr) return 0;
     } else {
-        bucket = CurrentBucketOf(owner);
+        bucket = ReplaceCurrentBucket(owner);
     }
     const int32_t recordClass = change->changeRecord->classId;
     if (recordClass == ClassNode ? !IsNodeOwner(owner) : owner->classId != recordClass) return 0;
-    if (El(header)->flags & ObjFlagSetTemp1) return 0;
+    if (ReplaceEl(header)->flags & ObjFlagSetTemp1) return 0;
 
     std::vector<QueryCell> cells;
     PushFieldList();
     UseStandardFieldList();
     BuildObjectCells(owner, bucket, cells);
-    const bool display = DisplayExists();
+    const bool display = ReplaceDisplayExists();
     ObjBackup* ownerBackup = display ? MakeObjBackup(owner) : nullptr;
     ObjBackup* bucketBackup = display && bucket != nullptr ? MakeObjBackup(bucket) : nullptr;
     bool ownerChanged = false, bucketChanged = false;
@@ -580,7 +580,7 @@ int ApplyChangeToObj(void*, void* object) {
             } else if (blocked && !IsCategoryOrUserField(o.field->label)) {
                 continue;
             }
-            if (El(o.cellObject)->flags & ObjFlagSetTemp1) continue;
+            if (ReplaceEl(o.cellObject)->flags & ObjFlagSetTemp1) continue;
             if (c.field->label == nullptr || o.field->label == nullptr) continue;
             if (std::strncmp(o.field->label, c.field->label, std::strlen(o.field->label)) != 0) continue;
             const FieldChange result = ApplyValue(owner, o, c, ci);
@@ -608,8 +608,8 @@ int ApplyChangeToObj(void*, void* object) {
     }
     SettleBackup(ownerBackup, ownerChanged);
     SettleBackup(bucketBackup, bucketChanged);
-    El(header)->flags |= ObjFlagSetTemp1;
-    if (header != owner) El(owner)->flags |= ObjFlagSetTemp1;
+    ReplaceEl(header)->flags |= ObjFlagSetTemp1;
+    if (header != owner) ReplaceEl(owner)->flags |= ObjFlagSetTemp1;
     return 0;
 }
 
@@ -630,8 +630,8 @@ void ApplyToMatchSetCB(ChangeQuery* change, bool epilog) {
     Root* root = CurrentModelRoot();
     Set* found = root != nullptr ? FindSetByName(root, kFoundSetName, LinkSet) : nullptr;
     if (found == nullptr) {
-        if (!ScenarioRunning() && DisplayExists())
-            ShowMessageDialog(nullptr, kMessageCritical, Tr("No Find has been performed.").c_str(), nullptr, nullptr,
+        if (!ScenarioRunning() && ReplaceDisplayExists())
+            ShowMessageDialog(nullptr, kMessageCritical, ReplaceTr("No Find has been performed.").c_str(), nullptr, nullptr,
                               nullptr, nullptr, kMessageDefaultOk, false);
         return;
     }
@@ -736,7 +736,7 @@ void ApplyEventMatchChange(MatchChange* query) { ApplySavedMatchChange(query, fa
 
 bool UndoReplace() {
     if (!RestoreObjBackups()) {
-        ShowMessageDialog(nullptr, kMessageCritical, Tr("Cannot restore previous data.").c_str(), nullptr, nullptr,
+        ShowMessageDialog(nullptr, kMessageCritical, ReplaceTr("Cannot restore previous data.").c_str(), nullptr, nullptr,
                           nullptr, nullptr, kMessageDefaultOk, false);
         return false;
     }
@@ -766,7 +766,7 @@ double EvalChangeExpression(double current, const char* text, const QueryCell* c
 }
 
 void AbortReplace(const char* text, const char* detail, bool syntax) {
-    ReportExprError(nullptr, Tr("Cannot Perform Replace").c_str(), text, syntax ? detail : nullptr, syntax);
+    ReportExprError(nullptr, ReplaceTr("Cannot Perform Replace").c_str(), text, syntax ? detail : nullptr, syntax);
     throw ReplaceAbort{syntax ? 1 : 2};
 }
 

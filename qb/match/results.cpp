@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
+std::string ResultsTr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
 
 std::vector<std::string> SplitKey(const char* key) {
     std::vector<std::string> parts;
@@ -142,7 +142,7 @@ void WriteFindReplaceSummary(void (*write)(void* data, const char* text), void* 
     MatchContext* context = GetMatchContext();
     char line[256];
     if (find) {
-        std::string text = Tr("Find Results:\t ");
+        std::string text = ResultsTr("Find Results:\t ");
         Root* root = CurrentModelRoot();
         Set* found = root != nullptr ? FindSetByName(root, kFoundSetName, LinkSet) : nullptr;
         const int32_t count = found != nullptr ? CountSetMembers(root, found) : 0;

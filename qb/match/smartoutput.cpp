@@ -27,7 +27,7 @@
 
 namespace {
 
-const char* Text(const char* t) { return t != nullptr ? t : ""; }
+const char* SmartText(const char* t) { return t != nullptr ? t : ""; }
 
 // The file's writes: tried while the status is good (normal mode), always in CSV mode.
 void Put(FILE* file, const std::string& text) {
@@ -36,7 +36,7 @@ void Put(FILE* file, const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) s.writeFailed = true;
 }
 
-LoadSave* BucketAt(LoadSave* owner, uint32_t period) {
+LoadSave* SmartBucketAt(LoadSave* owner, uint32_t period) {
     BucketList list{};
     if (owner == nullptr || !GetBucketList(owner, &list)) return nullptr;
     uint32_t k = 0;
@@ -95,34 +95,34 @@ struct Collector {
 
 void FillIdentity(OutputField& c, LoadSave* object, bool node, uint32_t period) {
     Period* p = GetPeriodAt(period);
-    c.periodName = Text(p != nullptr ? p->name : nullptr);
+    c.periodName = SmartText(p != nullptr ? p->name : nullptr);
     if (node) {
         auto* n = reinterpret_cast<Node*>(object);
         c.kind = 5;
-        c.typeName = Text(LSTable()[object->classId].name);
-        c.name = c.objectName = Text(n->name);
-        c.integrationId = Text(n->integrationId);
+        c.typeName = SmartText(LSTable()[object->classId].name);
+        c.name = c.objectName = SmartText(n->name);
+        c.integrationId = SmartText(n->integrationId);
         const FieldTable& t = ClassFieldTable(object->classId);
         for (uint32_t i = 0; i < t.count; ++i)
             if (t.rows[i].tag == Tag_commodity) c.commodityText = FieldText(object, t.rows[i]);
         Block* outer = GetOutermostBlock(n);
-        c.location = Text(outer != nullptr ? outer->base.name : n->name);
+        c.location = SmartText(outer != nullptr ? outer->base.name : n->name);
     } else {
         auto* a = reinterpret_cast<Arc*>(object);
         c.kind = 27;
         Node* from = GetArcFromNode(a);
         Node* to = GetArcToNode(a);
-        c.commodity = c.commodityText = Text(a->commodity != nullptr ? a->commodity->name : nullptr);
-        c.commodityId = Text(a->commodity != nullptr ? a->commodity->commodityId : nullptr);
-        c.from = Text(from != nullptr ? from->name : nullptr);
-        c.to = Text(to != nullptr ? to->name : nullptr);
-        c.fromId = Text(from != nullptr ? from->integrationId : nullptr);
-        c.toId = Text(to != nullptr ? to->integrationId : nullptr);
-        c.objectName = Text(a->name);
+        c.commodity = c.commodityText = SmartText(a->commodity != nullptr ? a->commodity->name : nullptr);
+        c.commodityId = SmartText(a->commodity != nullptr ? a->commodity->commodityId : nullptr);
+        c.from = SmartText(from != nullptr ? from->name : nullptr);
+        c.to = SmartText(to != nullptr ? to->name : nullptr);
+        c.fromId = SmartText(from != nullptr ? from->integrationId : nullptr);
+        c.toId = SmartText(to != nullptr ? to->integrationId : nullptr);
+        c.objectName = SmartText(a->name);
         auto location = [](Node* n) {
             if (n == nullptr) return std::string();
             Block* outer = GetOutermostBlock(n);
-            return std::string(Text(outer != nullptr ? outer->base.name : n->name));
+            return std::string(SmartText(outer != nullptr ? outer->base.name : n->name));
         };
         c.location = location(from);
         c.toLocation = location(to);
@@ -168,7 +168,7 @@ bool CollectOutputField(const Collector& k, LoadSave* patternObject, LoadSave* o
         if (labelHolder != nullptr && textRow->type == FieldType::String && textRow->position >= 0) {
             char* text = nullptr;
             std::memcpy(&text, reinterpret_cast<char*>(labelHolder) + textRow->position, sizeof text);
-            label = Text(text);
+            label = SmartText(text);
         }
     } else {
         if (labelExt != nullptr && labelExt[extension] != nullptr) label = labelExt[extension];
@@ -195,7 +195,7 @@ bool CollectOutputField(const Collector& k, LoadSave* patternObject, LoadSave* o
                                                          : ClassFieldTable(GetObjBucketClass(object));
         const int index = position < ownCount ? position : position - ownCount;
         if (index < static_cast<int>(standard.count)) row = &standard.rows[index];
-        holder = position < ownCount ? object : BucketAt(object, k.period);
+        holder = position < ownCount ? object : SmartBucketAt(object, k.period);
     }
     if (ov.has) {
         column.editable = 0;
@@ -225,7 +225,7 @@ bool CollectOutputField(const Collector& k, LoadSave* patternObject, LoadSave* o
     if (row == nullptr || holder == nullptr) return false;
     column.editable = row->access == FieldReadOnly ? 0 : 1;
     if (row->tag == Tag_name) column.editable = object->classId == ClassArc ? 1 : 0;
-    column.fieldLabel = Text(row->label);
+    column.fieldLabel = SmartText(row->label);
     column.tag = row->tag != 0 ? SSTagNames[row->tag] : "";
     column.value = FieldText(holder, *row);
     column.valueType = ValueTypeOf(*row);
@@ -269,7 +269,7 @@ int CollectObject(void* context, void* object) {
     const bool publish = k.publish;
     if (!s.reportUom.empty() || publish) {
         const char* unit = node ? reinterpret_cast<Node*>(m)->uom : reinterpret_cast<Arc*>(m)->uom;
-        ownUnit = Text(unit);
+        ownUnit = SmartText(unit);
         if (publish) {
             Commodity* c = node ? GetNodeMainCommodity(reinterpret_cast<Node*>(m)) : reinterpret_cast<Arc*>(m)->commodity;
             const bool keep = !s.reportUom.empty() && k.model != nullptr && k.model->publishDefinedUOM;
@@ -332,7 +332,7 @@ void ResetOutputWriteStatus() { ReportState().writeFailed = false; }
 bool OutputWriteFailed() { return ReportState().writeFailed; }
 
 void WriteReportStartLines(FILE* file, const char* reportPath, Root* model) {
-    std::string description = model != nullptr ? Text(model->text) : "";
+    std::string description = model != nullptr ? SmartText(model->text) : "";
     // Stored bytes are taken as Latin-1 and written as UTF-8.
     description = QString::fromLatin1(description.c_str()).toUtf8().toStdString();
     std::string flat;
@@ -340,15 +340,15 @@ void WriteReportStartLines(FILE* file, const char* reportPath, Root* model) {
         if (ch == '\n') flat += "\\n";
         else flat += ch;
     }
-    std::fprintf(file, "# Start of output for smart graph: %s\n", Text(reportPath));
-    std::fprintf(file, "# addroot <supplyPlanName> \"%s\"", model != nullptr ? Text(model->supplyPlanName) : "");
-    std::fprintf(file, " <demandPlanName> \"%s\"", model != nullptr ? Text(model->demandPlanName) : "");
-    std::fprintf(file, " <planId> \"%s\"", model != nullptr ? Text(model->planId) : "");
+    std::fprintf(file, "# Start of output for smart graph: %s\n", SmartText(reportPath));
+    std::fprintf(file, "# addroot <supplyPlanName> \"%s\"", model != nullptr ? SmartText(model->supplyPlanName) : "");
+    std::fprintf(file, " <demandPlanName> \"%s\"", model != nullptr ? SmartText(model->demandPlanName) : "");
+    std::fprintf(file, " <planId> \"%s\"", model != nullptr ? SmartText(model->planId) : "");
     std::fprintf(file, " <description> \"%s\"\n", flat.c_str());
 }
 
 void WriteReportEndLine(FILE* file, const char* reportPath) {
-    std::fprintf(file, "# End of output for smart graph: %s\n", Text(reportPath));
+    std::fprintf(file, "# End of output for smart graph: %s\n", SmartText(reportPath));
 }
 
 namespace {
@@ -397,7 +397,7 @@ void WriteOutputTuple(Root* model, std::vector<OutputField>& columns, FILE* file
             }
             for (Period* p = model != nullptr ? model->firstPeriod : nullptr; p != nullptr;
                  p = reinterpret_cast<Period*>(p->base.base.base.next))
-                periods += std::string(Text(p->name)) + "\t";
+                periods += std::string(SmartText(p->name)) + "\t";
             Put(file, names + "\n" + types + "\n" + periods + "\n");
         }
     }

@@ -37,10 +37,10 @@
 
 namespace {
 
-std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
+std::string UpdateTr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
 
 template <typename T>
-T& At(void* object, int32_t position) {
+T& UpdateAt(void* object, int32_t position) {
     return *reinterpret_cast<T*>(static_cast<char*>(object) + position);
 }
 
@@ -59,7 +59,7 @@ void SetText(void* record, int32_t position, const char* value) {
     LSFreeString(old);
 }
 
-LoadSave* FirstBucketOf(LoadSave* owner) {
+LoadSave* UpdateFirstBucket(LoadSave* owner) {
     BucketList list{};
     return GetBucketList(owner, &list) && list.first != nullptr ? reinterpret_cast<LoadSave*>(*list.first) : nullptr;
 }
@@ -87,14 +87,14 @@ bool LoadRaw(bool match, LoadSave* record, int* wordCount, char** words, int fir
             const char* value = buffer;
             if (IsIgnoreBoolean(f.type)) {
                 const char c = value[0];
-                At<uint8_t>(record, f.position) =
+                UpdateAt<uint8_t>(record, f.position) =
                     std::strchr("TtYy", c) != nullptr ? 1 : (std::strchr("FfNn", c) != nullptr ? 0 : 2);
             } else if (f.type == FieldType::String) {
                 const char* slot = GetText(record, f.position);
                 if (slot == nullptr || std::strcmp(slot, value) != 0) {
                     std::string text = value;
                     if (f.tag == Tag_SSCAMset && text == "Not in a Set") {
-                        text = Tr("Not in a Set");
+                        text = UpdateTr("Not in a Set");
                     } else if (text == "undefined" &&
                                (match || f.tag == Tag_integrationId || f.tag == Tag_commodityId)) {
                         text.clear();
@@ -104,7 +104,7 @@ bool LoadRaw(bool match, LoadSave* record, int* wordCount, char** words, int fir
             } else if (f.type == FieldType::NestedString) {
                 SetText(record, f.position, value);
             } else if (f.type == FieldType::Multi) {
-                uint32_t& choice = At<uint32_t>(record, f.position);
+                uint32_t& choice = UpdateAt<uint32_t>(record, f.position);
                 SymReadingContext context{record, &f};
                 choice = static_cast<uint32_t>(static_cast<int32_t>(SymParseNumber(choice, value, &context)));
             }
@@ -127,7 +127,7 @@ void LoadRecord(bool match, LoadSave* record, int* wordCount, char** words, char
     LoadRaw(match, record, wordCount, words, 0, static_cast<int>(ClassFieldTable(cls).count), buffer);
     // Records about every node have no per-period part.
     if (record->classId == ClassNode) return;
-    if (LoadSave* bucket = FirstBucketOf(record))
+    if (LoadSave* bucket = UpdateFirstBucket(record))
         LoadRaw(match, bucket, wordCount, words, 0, static_cast<int>(ClassFieldTable(bucket->classId).count), buffer);
 }
 
@@ -366,7 +366,7 @@ bool UpdateModelDataLine(int wordCount, char** lineWords, int32_t fileType, Save
 
     PushFieldList();
     UseMatchFieldList();
-    MatchChange* query = CreateMatchChange(Tr("New Query").c_str(), type);
+    MatchChange* query = CreateMatchChange(UpdateTr("New Query").c_str(), type);
     if (query == nullptr) {
         PopFieldList();
         risk->queryPeriodRange.clear();
@@ -516,7 +516,7 @@ bool UpdateModelData(int wordCount, char** commandWords) {
 std::string TranslateRiskStrategyValue(const char* label, const char* value) {
     if (label != nullptr && value != nullptr && std::strcmp(label, "Risk Strategy") == 0 &&
         std::strcmp(value, "No Risk") == 0)
-        return Tr("No Risk");
+        return UpdateTr("No Risk");
     return value != nullptr ? value : "";
 }
 
@@ -524,22 +524,22 @@ void WriteNodeChangeLog(const ChangeContext* c, SaveFileManager* log) {
     if (c == nullptr || log == nullptr || c->changedNodes.empty()) return;
     const bool find = c->findOnly != 0;
     if (find)
-        Put(log, Tr("Node Name") + "\t\t" + Tr("Type") + "\t" + Tr("Period") + "\n");
+        Put(log, UpdateTr("Node Name") + "\t\t" + UpdateTr("Type") + "\t" + UpdateTr("Period") + "\n");
     else
-        Put(log, Tr("Node Name") + "\t\t" + Tr("Type") + "\t" + Tr("Period") + "\t" + Tr("Field") + "\t" + Tr("From") +
-                     "\t" + Tr("To") + " \n");
+        Put(log, UpdateTr("Node Name") + "\t\t" + UpdateTr("Type") + "\t" + UpdateTr("Period") + "\t" + UpdateTr("Field") + "\t" + UpdateTr("From") +
+                     "\t" + UpdateTr("To") + " \n");
     if (!RowsLineUp(c)) return;
     for (size_t i = 0; i < c->lists[kChangeLabel].size(); ++i) {
         if (!NoLineFeeds(ListAt(c, kChangeCommodity, i)).empty()) continue;
         const std::string name = ListAt(c, kChangeNodeName, i);
-        const std::string type = Tr(ListAt(c, kChangeClass, i).c_str());
+        const std::string type = UpdateTr(ListAt(c, kChangeClass, i).c_str());
         const std::string period = ListAt(c, kChangePeriod, i);
         if (find) {
             Put(log, name + "\t\t" + type + "\t" + period + "\n");
             continue;
         }
         const std::string& label = ListAt(c, kChangeLabel, i);
-        Put(log, name + "\t" + type + "\t" + period + "\t" + Tr(NoLineFeeds(label).c_str()) + "\t" +
+        Put(log, name + "\t" + type + "\t" + period + "\t" + UpdateTr(NoLineFeeds(label).c_str()) + "\t" +
                      TranslateRiskStrategyValue(label.c_str(), ListAt(c, kChangeOldValue, i).c_str()) + "\t" +
                      TranslateRiskStrategyValue(label.c_str(), ListAt(c, kChangeNewValue, i).c_str()) + "\n");
     }
@@ -549,10 +549,10 @@ void WriteArcChangeLog(const ChangeContext* c, SaveFileManager* log) {
     if (c == nullptr || log == nullptr || c->changedArcs.empty()) return;
     const bool find = c->findOnly != 0;
     if (find)
-        Put(log, Tr("From Node") + "\t\t" + Tr("To Node") + "\t\t\t" + Tr("Commodity") + "\t" + Tr("Period") + "\n");
+        Put(log, UpdateTr("From Node") + "\t\t" + UpdateTr("To Node") + "\t\t\t" + UpdateTr("Commodity") + "\t" + UpdateTr("Period") + "\n");
     else
-        Put(log, Tr("From Node") + "\t\t" + Tr("To Node") + "\t\t\t" + Tr("Commodity") + "\t" + Tr("Period") + "\t" +
-                     Tr("Field") + "\t" + Tr("From") + "\t" + Tr("To") + "\n");
+        Put(log, UpdateTr("From Node") + "\t\t" + UpdateTr("To Node") + "\t\t\t" + UpdateTr("Commodity") + "\t" + UpdateTr("Period") + "\t" +
+                     UpdateTr("Field") + "\t" + UpdateTr("From") + "\t" + UpdateTr("To") + "\n");
     if (!RowsLineUp(c)) return;
     for (size_t i = 0; i < c->lists[kChangeLabel].size(); ++i) {
         const std::string row = ListAt(c, kChangeFromNode, i) + "\t" + ListAt(c, kChangeToNode, i) + "\t" +
@@ -562,7 +562,7 @@ void WriteArcChangeLog(const ChangeContext* c, SaveFileManager* log) {
             continue;
         }
         const std::string& label = ListAt(c, kChangeLabel, i);
-        Put(log, row + "\t" + Tr(NoLineFeeds(label).c_str()) + "\t" +
+        Put(log, row + "\t" + UpdateTr(NoLineFeeds(label).c_str()) + "\t" +
                      TranslateRiskStrategyValue(label.c_str(), ListAt(c, kChangeOldValue, i).c_str()) + "\t" +
                      TranslateRiskStrategyValue(label.c_str(), ListAt(c, kChangeNewValue, i).c_str()) + "\n");
     }
@@ -572,10 +572,10 @@ void WriteAttachPointChangeLog(const ChangeContext* c, SaveFileManager* log) {
     if (c == nullptr || log == nullptr || c->changedAttachLinks.empty()) return;
     const bool find = c->findOnly != 0;
     if (find)
-        Put(log, Tr("Node") + "\t" + Tr("Type") + "\t" + Tr("Commodity") + "\t" + Tr("Period") + "\n");
+        Put(log, UpdateTr("Node") + "\t" + UpdateTr("Type") + "\t" + UpdateTr("Commodity") + "\t" + UpdateTr("Period") + "\n");
     else
-        Put(log, Tr("Node") + "\t" + Tr("Type") + "\t" + Tr("Commodity") + "\t" + Tr("Period") + "\t" + Tr("Field") +
-                     "\t" + Tr("FromValue") + "\t" + Tr("ToValue") + "\n");
+        Put(log, UpdateTr("Node") + "\t" + UpdateTr("Type") + "\t" + UpdateTr("Commodity") + "\t" + UpdateTr("Period") + "\t" + UpdateTr("Field") +
+                     "\t" + UpdateTr("FromValue") + "\t" + UpdateTr("ToValue") + "\n");
     if (!RowsLineUp(c)) return;
     for (size_t i = 0; i < c->lists[kChangeLabel].size(); ++i) {
         const std::string link = NoLineFeeds(ListAt(c, kChangeCommodity, i));
@@ -586,7 +586,7 @@ void WriteAttachPointChangeLog(const ChangeContext* c, SaveFileManager* log) {
             Put(log, row + "\n");
             continue;
         }
-        Put(log, row + "\t" + Tr(NoLineFeeds(ListAt(c, kChangeLabel, i)).c_str()) + "\t" +
+        Put(log, row + "\t" + UpdateTr(NoLineFeeds(ListAt(c, kChangeLabel, i)).c_str()) + "\t" +
                      ListAt(c, kChangeOldValue, i) + "\t" + NoLineFeeds(ListAt(c, kChangeNewValue, i)) + "\n");
     }
 }

@@ -34,7 +34,7 @@
 
 namespace {
 
-void Critical(const QString& text)
+void RunCritical(const QString& text)
 {
     ShowMessageDialogQString(nullptr, kMessageCritical, text, nullptr, nullptr, nullptr, nullptr, 0, false);
 }
@@ -59,7 +59,7 @@ void WriteErpFile(const QString& path, bool (*writer)(SaveFileManager*))
     std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(native.toUtf8().constData());
     if (!manager->isOpen()) {
         LogPrintf("Unable to open file %s. Action canceled.", native.toUtf8().constData());
-        Critical(QObject::tr("Unable to open file \"%1\". Action cancelled.").arg(native));
+        RunCritical(QObject::tr("Unable to open file \"%1\". Action cancelled.").arg(native));
         return;
     }
     writer(manager.get());
@@ -71,7 +71,7 @@ bool WriteFacilityCosts(SaveFileManager* manager)
     return true;
 }
 
-QString PlanIdText()
+QString RunPlanIdText()
 {
     Root* root = CurrentModelRoot();
     return root && root->planId ? QString::fromUtf8(root->planId) : QString();
@@ -284,7 +284,7 @@ PublishScriptVariables PublishProfileManager::buildScriptVariables(const QString
                                                                    const QString& outputPath, bool hasExternalProfile)
 {
     PublishScriptVariables variables;
-    const QString planId = PlanIdText();
+    const QString planId = RunPlanIdText();
     if (planId.isEmpty())
         return variables;
     const std::string logDir = GetLogDir();
@@ -379,7 +379,7 @@ bool SaveAllInUlvTAVModelSymFile(const QString& path)
     if (!manager->isOpen()) {
         const std::string reason = SystemReason(manager->errorNumber() != 0 ? manager->errorNumber() : errno);
         LogPrintf("SaveAllInUlvTAVModelSymFile: could not save to %s: %s", name.constData(), reason.c_str());
-        Critical(QObject::tr("Could NOT save to \"%1\": %2").arg(path, QString::fromStdString(reason)));
+        RunCritical(QObject::tr("Could NOT save to \"%1\": %2").arg(path, QString::fromStdString(reason)));
         return false;
     }
     const int kind = GetFileKind();
@@ -400,7 +400,7 @@ bool SaveAllInUlvTAVModelSymFile(const QString& path)
     if (!saved) {
         const std::string reason = SystemReason(manager->errorNumber() != 0 ? manager->errorNumber() : EIO);
         LogPrintf("SaveAllInUlvTAVModelSymFile: could not save model \"%s\": %s\n", name.constData(), reason.c_str());
-        Critical(QObject::tr("The model could not be saved to \"%1\": %2").arg(path, QString::fromStdString(reason)));
+        RunCritical(QObject::tr("The model could not be saved to \"%1\": %2").arg(path, QString::fromStdString(reason)));
     } else {
         LogPrintf("SaveAllInUlvTAVModelSymFile: finished saving \"%s\"\n", name.constData());
     }

@@ -35,7 +35,7 @@ double g_epsilon = 0;
 // The walk in progress: its period table and series, read once per walk.
 AlertWalk* g_walk = nullptr;
 
-QString Text(const char* text) { return QString::fromUtf8(text != nullptr ? text : ""); }
+QString AlertText(const char* text) { return QString::fromUtf8(text != nullptr ? text : ""); }
 
 template <class T>
 T* NextOf(T* item) {
@@ -87,21 +87,21 @@ void FillCommon(AlertRecord& r, const char* category, uint32_t periodIndex, Node
                 Period* period, uint32_t violation) {
     const char* className = ClassNameOf(node);
     r.type = AlertManager::instance()->alertType(className, category, violation);
-    r.nodeName = Text(node->name);
+    r.nodeName = AlertText(node->name);
     r.nodeType = QString::fromLatin1(className);
-    r.commodity = Text(commodity->name);
-    r.nodeID = Text(node->integrationId);
-    r.commodityID = Text(commodity->commodityId);
+    r.commodity = AlertText(commodity->name);
+    r.nodeID = AlertText(node->integrationId);
+    r.commodityID = AlertText(commodity->commodityId);
     r.periodIndex = periodIndex;
-    r.location = Text(GetObjLocationName(&node->base.base.base));
-    r.periodName = period != nullptr ? Text(period->name) : QString();
+    r.location = AlertText(GetObjLocationName(&node->base.base.base));
+    r.periodName = period != nullptr ? AlertText(period->name) : QString();
     r.customerKey.clear();
 }
 
 // The quantity in the commodity's planning unit; a Controller (not ControllerSingle) keeps its own.
 void ConvertQuantity(AlertRecord& r, Node* node, Commodity* commodity, double quantity, bool controllerCase) {
     if (controllerCase && node->base.base.base.classId == ClassController) {
-        r.planningUOM = Text(node->uom);
+        r.planningUOM = AlertText(node->uom);
         r.quantity = quantity;
         return;
     }
@@ -138,7 +138,7 @@ struct Check {
         if (customer) r.customerKey = CustomerKey(node);
         if (multiple) {
             r.commodity = QStringLiteral("<Multiple>");
-            r.planningUOM = Text(node->uom);
+            r.planningUOM = AlertText(node->uom);
         }
         if (periods) r.planningUOM = QStringLiteral("<Period>");
         AlertManager::instance()->addAlert(category, r);

@@ -25,24 +25,24 @@
 
 namespace {
 
-constexpr int kFeasibilityToleranceParam = 1016;
+constexpr int kFacilityTolParam = 1016;
 double g_facilityEpsilon = 0.01;
 
 template <class T>
-T* NextOf(T* item) {
+T* FacilityNextOf(T* item) {
     return reinterpret_cast<T*>(reinterpret_cast<Link*>(item)->next);
 }
 
 void ReadFacilityTolerance() {
     tav::lp::LpEnv* env = GetLPEnvironment();
     double value = 0;
-    if (env != nullptr && env->getDblParam(kFeasibilityToleranceParam, &value) == 0) g_facilityEpsilon = value;
+    if (env != nullptr && env->getDblParam(kFacilityTolParam, &value) == 0) g_facilityEpsilon = value;
 }
 
 // A cost that counts: above the tolerance and a finite solver value.
 bool Passes(double x) { return g_facilityEpsilon < std::fabs(x) && x > -1e20 && x < 1e20; }
 
-bool IsDecimalInteger(const QString& text) {
+bool FacilityIsDecimalInteger(const QString& text) {
     int i = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
     if (i >= text.size()) return false;
     for (; i < text.size(); ++i)
@@ -162,9 +162,9 @@ void FacilityCostCollector::writeCsvRows(SaveFileManager* writer) const {
 void FacilityCostCollector::writeCsvRow(const QString&, const FacilityCostRecord& record, SaveFileManager* writer) const {
     const Root* root = CurrentModelRoot();
     const QByteArray plan(root != nullptr && root->planId != nullptr ? root->planId : "");
-    const QByteArray instance = IsDecimalInteger(record.instanceId) ? record.instanceId.toUtf8() : QByteArray("-1");
+    const QByteArray instance = FacilityIsDecimalInteger(record.instanceId) ? record.instanceId.toUtf8() : QByteArray("-1");
     const QByteArray organization =
-        IsDecimalInteger(record.organizationId) ? record.organizationId.toUtf8() : QByteArray("-1");
+        FacilityIsDecimalInteger(record.organizationId) ? record.organizationId.toUtf8() : QByteArray("-1");
     const QByteArray period = record.periodName.toUtf8();
     const struct {
         double value;
@@ -192,10 +192,10 @@ int AddFacilityCostsCB(void* context, void* object) {
         if (FacilityCostCollector::instance()->contains(QString::fromUtf8(block->base.name != nullptr ? block->base.name : "")))
             return 0;
         const bool withoutKeys = !IsLocationBlock(block);
-        for (auto* b = reinterpret_cast<Bucket*>(first); b != nullptr; b = NextOf(b), ++i)
+        for (auto* b = reinterpret_cast<Bucket*>(first); b != nullptr; b = FacilityNextOf(b), ++i)
             VirtAddFacilityCosts(&b->base.base.base, i, withoutKeys);
     } else if (resources && IsNodeClass(o->classId)) {
-        for (auto* b = reinterpret_cast<Bucket*>(first); b != nullptr; b = NextOf(b), ++i)
+        for (auto* b = reinterpret_cast<Bucket*>(first); b != nullptr; b = FacilityNextOf(b), ++i)
             VirtAddResourceCosts(&b->base.base.base, i);
     }
     return 0;

@@ -31,11 +31,11 @@ using scen::ScenarioKpis;
 
 namespace {
 
-constexpr int kFeasibilityToleranceParam = 1016;
-double g_epsilon = 0;
+constexpr int kKpiTolParam = 1016;
+double g_kpiEpsilon = 0;
 
 template <class T>
-T* NextOf(T* item) {
+T* KpiNextOf(T* item) {
     return reinterpret_cast<T*>(reinterpret_cast<Link*>(item)->next);
 }
 
@@ -44,7 +44,7 @@ QString Category(const char* text) { return QString::fromUtf8(text != nullptr ? 
 bool Same(const char* a, const char* b) { return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0; }
 bool Is(const char* text, const char* value) { return text != nullptr && std::strcmp(text, value) == 0; }
 
-Node* OwnerNode(LoadSave* bucket) { return reinterpret_cast<Node*>(reinterpret_cast<Bucket*>(bucket)->owner); }
+Node* KpiOwnerNode(LoadSave* bucket) { return reinterpret_cast<Node*>(reinterpret_cast<Bucket*>(bucket)->owner); }
 Arc* OwnerArc(LoadSave* bucket) { return reinterpret_cast<Arc*>(reinterpret_cast<Bucket*>(bucket)->owner); }
 
 bool KOfN() {
@@ -63,7 +63,7 @@ double Getter(const void* (*getter)(void*, void*), void* bucket) {
 
 // The standard penalty of an over/under value with its under and over price.
 double StandardPenalty(double u, double underPrice, double overPrice) {
-    if (std::fabs(u) <= g_epsilon) return 0;
+    if (std::fabs(u) <= g_kpiEpsilon) return 0;
     return u < 0 ? std::fabs(underPrice * u) : std::fabs(overPrice * u);
 }
 // The bucket's prices: "Under Cost"/"Over Cost" in K-of-N mode, else "Oppor." on both sides.
@@ -81,11 +81,11 @@ double AttachFactor(const Attach* attach, const Node* node) {
 // The node's input attach points in attach order (an attach point listed twice counts once).
 template <class Fn>
 void ForEachInputAttach(Node* node, Fn fn) {
-    for (AttachLink* link = node->attachFirst; link != nullptr; link = NextOf(link))
+    for (AttachLink* link = node->attachFirst; link != nullptr; link = KpiNextOf(link))
         if (link->attach != nullptr && link->attach->direction != 0) fn(link->attach);
 }
 Attach* FirstInputAttach(Node* node) {
-    for (AttachLink* link = node->attachFirst; link != nullptr; link = NextOf(link))
+    for (AttachLink* link = node->attachFirst; link != nullptr; link = KpiNextOf(link))
         if (link->attach != nullptr && link->attach->direction != 0) return link->attach;
     return nullptr;
 }
@@ -126,7 +126,7 @@ std::string SafetySeries() { return Manager()->getSafetyStockSeries().toStdStrin
 
 int SupplyBktKpis(LoadSave* bucket, uint32_t p) {
     auto* b = reinterpret_cast<SupplyBkt*>(bucket);
-    Node* n = OwnerNode(bucket);
+    Node* n = KpiOwnerNode(bucket);
     const Keys k = NodeKeys(n, 2, 3);
     AddKpiEntry(k.organization, k.item, p, n->category, b->used, UnitCost(b->cost, b->riskCost),
                 BucketPenalty(b, Getter(GetSupplyBktOverUnder, b)), false);
@@ -135,7 +135,7 @@ int SupplyBktKpis(LoadSave* bucket, uint32_t p) {
 
 int MonitorBktKpis(LoadSave* bucket, uint32_t p) {
     auto* b = reinterpret_cast<MonitorBkt*>(bucket);
-    Node* n = OwnerNode(bucket);
+    Node* n = KpiOwnerNode(bucket);
     const Attach* input = FirstInputAttach(n);
     if (input == nullptr) return 0;
     Keys k = NodeKeys(n, 2, 3);
@@ -171,7 +171,7 @@ double StoragePenalty(const StorageBkt* b) {
 
 int StorageBktKpis(LoadSave* bucket, uint32_t p) {
     auto* b = reinterpret_cast<StorageBkt*>(bucket);
-    Node* n = OwnerNode(bucket);
+    Node* n = KpiOwnerNode(bucket);
     const Keys k = NodeKeys(n, 2, 3);
     AddKpiEntry(k.organization, k.item, p, n->category, b->storage, UnitCost(b->cost, b->riskCost), StoragePenalty(b),
                 true);
@@ -193,7 +193,7 @@ void CoverDemandFill(ScenarioKpis* record, Node* n, const B* b) {
 template <typename B>
 int CoverStorageKpis(LoadSave* bucket, uint32_t p, double (*penalty)(Node*, LoadSave*, uint32_t)) {
     auto* b = reinterpret_cast<B*>(bucket);
-    Node* n = OwnerNode(bucket);
+    Node* n = KpiOwnerNode(bucket);
     if (FirstInputAttach(n) == nullptr) return 0;
     const Keys k = NodeKeys(n, 2, 3);
     ScenarioKpis* r = AddKpiEntry(k.organization, k.item, p, n->category, b->storage, UnitCost(b->cost, b->riskCost),
@@ -212,7 +212,7 @@ int StorageCoverLocalBktKpis(LoadSave* bucket, uint32_t p) {
 
 int StockBktKpis(LoadSave* bucket, uint32_t p) {
     auto* b = reinterpret_cast<StockBkt*>(bucket);
-    Node* n = OwnerNode(bucket);
+    Node* n = KpiOwnerNode(bucket);
     const Keys k = NodeKeys(n, 2, 3);
     const bool kOfN = KOfN();
     auto demandSide = [&](double u) {
@@ -277,7 +277,7 @@ bool DemandSourceMakesRecord(const Attach* P, Arc* A, const std::string& itemKey
 
 int DemandBktKpis(LoadSave* bucket, uint32_t p) {
     auto* b = reinterpret_cast<DemandBkt*>(bucket);
-    Node* n = OwnerNode(bucket);
+    Node* n = KpiOwnerNode(bucket);
     const bool demand = Is(n->category, "Demand");
     Keys k;
     std::string customer;
@@ -319,7 +319,7 @@ int DemandBktKpis(LoadSave* bucket, uint32_t p) {
 int StorageDemandBktKpis(LoadSave* bucket, uint32_t p) {
     auto* b = reinterpret_cast<StorageDemandBkt*>(bucket);
     const StorageBkt* s = &b->base;
-    Node* n = OwnerNode(bucket);
+    Node* n = KpiOwnerNode(bucket);
     const bool demand = Is(n->category, "Demand");
     Keys k;
     std::string customer;
@@ -364,7 +364,7 @@ int StorageDemandBktKpis(LoadSave* bucket, uint32_t p) {
 
 int ControllerBktKpis(LoadSave* bucket, uint32_t p) {
     auto* b = reinterpret_cast<ControllerBkt*>(bucket);
-    Node* n = OwnerNode(bucket);
+    Node* n = KpiOwnerNode(bucket);
     const double c = UnitCost(b->cost, b->riskCost);
     const double pc = BucketPenalty(b, Getter(GetControllerBktOverUnder, b));
     const std::string nodeUnit = n->uom != nullptr ? n->uom : "";
@@ -407,7 +407,7 @@ int ControllerBktKpis(LoadSave* bucket, uint32_t p) {
 
 int DelayBktKpis(LoadSave* bucket, uint32_t p) {
     auto* b = reinterpret_cast<DelayBkt*>(bucket);
-    Node* n = OwnerNode(bucket);
+    Node* n = KpiOwnerNode(bucket);
     if (!Is(n->category, "Supply") || b->amount == 0) return 0;
     const Attach* P = FirstInputAttach(n);
     if (P == nullptr) return 0;
@@ -443,9 +443,9 @@ int ArcBktTravelDistance(LoadSave* bucket, uint32_t p) {
     if (commodity != nullptr &&
         (IsReservedCommodity(commodity) || (commodity->name != nullptr && std::strstr(commodity->name, "-Time"))))
         return 0;
-    if (std::fabs(b->flow) <= g_epsilon) return 0;
+    if (std::fabs(b->flow) <= g_kpiEpsilon) return 0;
     const double d = Getter(GetArcDistanceField, arc) * b->flow * f;
-    if (std::fabs(d) <= g_epsilon) return 0;
+    if (std::fabs(d) <= g_kpiEpsilon) return 0;
     std::string mode;
     const Node* from = arc->fromLink != nullptr ? arc->fromLink->node : nullptr;
     if (from != nullptr && Is(from->category, "Transportation") && from->integrationId != nullptr) {
@@ -462,9 +462,9 @@ int ArcBktTravelDistance(LoadSave* bucket, uint32_t p) {
 // Machines, machine deltas and crews cut the item key to its first two parts; tools keep it whole.
 int ResourceCosts(LoadSave* bucket, uint32_t p, bool labour, bool cutItemKey) {
     auto* b = reinterpret_cast<MachineBkt*>(bucket);
-    Node* n = OwnerNode(bucket);
+    Node* n = KpiOwnerNode(bucket);
     const Attach* output = nullptr;
-    for (AttachLink* link = n->attachFirst; link != nullptr && output == nullptr; link = NextOf(link))
+    for (AttachLink* link = n->attachFirst; link != nullptr && output == nullptr; link = KpiNextOf(link))
         if (link->base.base.classId != ClassSALink && link->attach != nullptr && link->attach->direction == 0)
             output = link->attach;
     if (output == nullptr) return 0;
@@ -474,7 +474,7 @@ int ResourceCosts(LoadSave* bucket, uint32_t p, bool labour, bool cutItemKey) {
     ScenarioKpis* r = AddKpiEntry(k.organization, k.item, p, n->category, b->used, UnitCost(b->cost, b->riskCost),
                                   BucketPenalty(b, Getter(GetMachineBktOverUnder, b)), false);
     if (Is(n->category, "Manufacturing") && IsNodeOpenInPeriod(n, p) &&
-        (std::fabs(b->used) >= g_epsilon || std::fabs(b->max) >= g_epsilon)) {
+        (std::fabs(b->used) >= g_kpiEpsilon || std::fabs(b->max) >= g_kpiEpsilon)) {
         if (labour)
             Manager()->addLaborUsage(r, b->used * f, b->max * f);
         else
@@ -509,12 +509,12 @@ double CoverDemand(Node* node, const B* b, uint32_t p) {
 
 // ---- Tolerance, walk and entry helpers.
 
-double KpiTolerance() { return g_epsilon; }
+double KpiTolerance() { return g_kpiEpsilon; }
 
 void ReadKpiTolerance() {
     tav::lp::LpEnv* env = GetLPEnvironment();
     double value = 0;
-    if (env != nullptr && env->getDblParam(kFeasibilityToleranceParam, &value) == 0) g_epsilon = value;
+    if (env != nullptr && env->getDblParam(kKpiTolParam, &value) == 0) g_kpiEpsilon = value;
 }
 
 int AddScenarioKpisCB(void*, void* object) {
@@ -524,12 +524,12 @@ int AddScenarioKpisCB(void*, void* object) {
     if (first == nullptr) return 0;
     uint32_t p = 0;
     if (o->classId == ClassArc) {
-        for (auto* b = reinterpret_cast<Bucket*>(first); b != nullptr; b = NextOf(b), ++p) {
+        for (auto* b = reinterpret_cast<Bucket*>(first); b != nullptr; b = KpiNextOf(b), ++p) {
             VirtAddScenarioKpis(&b->base.base.base, p);
             VirtAddTravelDistance(&b->base.base.base, p);
         }
     } else if (IsNodeClass(o->classId)) {
-        for (auto* b = reinterpret_cast<Bucket*>(first); b != nullptr; b = NextOf(b), ++p)
+        for (auto* b = reinterpret_cast<Bucket*>(first); b != nullptr; b = KpiNextOf(b), ++p)
             VirtAddScenarioKpis(&b->base.base.base, p);
     }
     return 0;
@@ -537,7 +537,7 @@ int AddScenarioKpisCB(void*, void* object) {
 
 ScenarioKpis* AddKpiEntry(const std::string& organizationKey, const std::string& itemKey, uint32_t period,
                           const char* category, double quantity, double unitCost, double penalty, bool always) {
-    if (!always && std::fabs(penalty) < g_epsilon && (std::fabs(quantity) < g_epsilon || std::fabs(unitCost) < g_epsilon))
+    if (!always && std::fabs(penalty) < g_kpiEpsilon && (std::fabs(quantity) < g_kpiEpsilon || std::fabs(unitCost) < g_kpiEpsilon))
         return nullptr;
     const double cost = std::fabs(quantity) * unitCost;
     const scen::CostPair v{cost, penalty + cost};
@@ -569,7 +569,7 @@ ScenarioKpis* AddDemandKpiEntry(const std::string& sourceOrganizationKey, const 
                                 const std::string& itemKey, const std::string& customerKey, uint32_t period,
                                 const char* category, double quantity, double unitPrice, double extraCost) {
     const double value = std::fabs(quantity) * unitPrice + std::fabs(extraCost);
-    if (std::fabs(value) < g_epsilon) return nullptr;
+    if (std::fabs(value) < g_kpiEpsilon) return nullptr;
     return Manager()->addDemandRecord(sourceOrganizationKey.c_str(), organizationKey.c_str(), itemKey.c_str(),
                                       customerKey.c_str(), static_cast<int32_t>(period), Category(category),
                                       {value, value});

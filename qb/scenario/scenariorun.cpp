@@ -35,7 +35,7 @@ namespace {
 
 QByteArray U(const QString& text) { return text.toUtf8(); }
 
-Period* NextPeriodOf(Period* p) { return reinterpret_cast<Period*>(p->base.base.base.next); }
+Period* RunNextPeriodOf(Period* p) { return reinterpret_cast<Period*>(p->base.base.base.next); }
 
 GDisplayWidget* CurrentDisplay() {
     return BlockHooks().currentDisplay != nullptr ? BlockHooks().currentDisplay() : nullptr;
@@ -154,11 +154,11 @@ void EventRangeIndexes(const QString& start, const QString& end, int* startIndex
     Root* root = CurrentModelRoot();
     int count = 0, total = 0;
     if (root != nullptr)
-        for (Period* p = root->firstPeriod; p != nullptr; p = NextPeriodOf(p)) ++total;
+        for (Period* p = root->firstPeriod; p != nullptr; p = RunNextPeriodOf(p)) ++total;
     int first = 0, last = total;
     bool startFound = false, endFound = false;
     const QByteArray s = U(start), e = U(end);
-    for (Period* p = root != nullptr ? root->firstPeriod : nullptr; p != nullptr; p = NextPeriodOf(p)) {
+    for (Period* p = root != nullptr ? root->firstPeriod : nullptr; p != nullptr; p = RunNextPeriodOf(p)) {
         ++count;
         const char* name = p->name != nullptr ? p->name : "";
         if (!startFound && s == name) {
@@ -329,7 +329,7 @@ int RunScenario_SolveWithUnplannedEvents(RiskManager* risk, const QString& name)
     Root* root = CurrentModelRoot();
     const scen::PeriodRangeMap& ranges = scenario->eventPeriodRanges();
     if (risk->eventsGroup() != nullptr && root != nullptr)
-        for (Period* p = root->firstPeriod; p != nullptr; p = NextPeriodOf(p)) {
+        for (Period* p = root->firstPeriod; p != nullptr; p = RunNextPeriodOf(p)) {
             const QString period = QString::fromUtf8(p->name != nullptr ? p->name : "");
             for (auto it = ranges.cbegin(); it != ranges.cend(); ++it) {
                 if (it.key().isEmpty() || it.value().first != period) continue;

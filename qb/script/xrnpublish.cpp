@@ -14,7 +14,7 @@
 
 namespace {
 
-void Critical(const QString& text)
+void PublishCritical(const QString& text)
 {
     ShowMessageDialogQString(nullptr, kMessageCritical, text, nullptr, nullptr, nullptr, nullptr, 0, false);
 }
@@ -45,7 +45,7 @@ QString CommonDir()
 {
     const char* common = std::getenv("QEM_COMMON");
     if (!common || !common[0]) {
-        Critical(QStringLiteral("Environment variable QEM_COMMON is not set."));
+        PublishCritical(QStringLiteral("Environment variable QEM_COMMON is not set."));
         return QString();
     }
     return QString::fromUtf8(common);
@@ -73,7 +73,7 @@ bool BuildUploaderCommand(const QString& commonDir, const ScriptVariables* varia
     const QString batch = commonDir + QStringLiteral("/start/FileUploader_TAV.bat");
     QFile file(batch);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        Critical(QStringLiteral("Cannot open file %1.").arg(batch));
+        PublishCritical(QStringLiteral("Cannot open file %1.").arg(batch));
         return false;
     }
     QString classPath, messagePath, javaHome;
@@ -91,7 +91,7 @@ bool BuildUploaderCommand(const QString& commonDir, const ScriptVariables* varia
     }
     file.close();
     if (classPath.isEmpty() || messagePath.isEmpty()) {
-        Critical(QStringLiteral("Could not read values from file %1.").arg(batch));
+        PublishCritical(QStringLiteral("Could not read values from file %1.").arg(batch));
         return false;
     }
     const char* environmentHome = std::getenv("JAVA_HOME");
@@ -127,7 +127,7 @@ bool ExecXRNPublish(const QString& commonDir, const ScriptVariables* variables, 
     PMProcess* process = ProcessManager::instance()->startProcess(command);
     if (!process) {
         LogPrintf("command line failed");
-        Critical(QStringLiteral("Failed to execute command line: %1.").arg(shown));
+        PublishCritical(QStringLiteral("Failed to execute command line: %1.").arg(shown));
         return false;
     }
     process->waitForFinished(-1);
@@ -146,7 +146,7 @@ void ReportScriptCommandFailure(int code, const QString& command, int lineNumber
             ConsoleHooks().setPublishStatus(code);
         return;
     }
-    Critical(QStringLiteral("Error at line %1 of script %2: the command \"%3\" fails with return code %4.")
+    PublishCritical(QStringLiteral("Error at line %1 of script %2: the command \"%3\" fails with return code %4.")
                  .arg(lineNumber)
                  .arg(QString::fromUtf8(scriptName ? scriptName : ""))
                  .arg(command)

@@ -213,7 +213,7 @@ bool IsStorageNode(const LoadSave* n) {
                  n->classId == ClassStorageCoverLocal);
 }
 
-Commodity* FirstLinkCommodity(Node* n) {
+Commodity* CopybackLinkCommodity(Node* n) {
     return n && n->attachFirst && n->attachFirst->attach ? n->attachFirst->attach->commodity : nullptr;
 }
 
@@ -225,11 +225,11 @@ double ArcFactor(Arc* arc) {
         Node* from = GetArcFromNode(arc);
         Node* to = GetArcToNode(arc);
         if (IsStorageNode(&from->base.base.base) && to && from->attachFirst) {
-            commodity = FirstLinkCommodity(from);
+            commodity = CopybackLinkCommodity(from);
         } else if (to && to->base.base.base.classId == ClassMonitor && from) {
             Commodity* found = nullptr;
             for (Arc* in = from->inFirst; in; in = in->inNext) {
-                Commodity* c = FirstLinkCommodity(GetArcFromNode(in));
+                Commodity* c = CopybackLinkCommodity(GetArcFromNode(in));
                 if (!found) {
                     found = c;
                     unit = in->uom ? in->uom : "";

@@ -26,7 +26,7 @@
 
 namespace {
 
-std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toStdString(); }
+std::string ExceptionTr(const char* text) { return QCoreApplication::translate("QObject", text).toStdString(); }
 
 double Tolerance() { return SolverFeasibilityTolerance(); }
 
@@ -129,8 +129,8 @@ int AddIISMembersCB(void* context, void* object) {
 void DeleteExceptionSets() {
     Root* root = CurrentModelRoot();
     if (!root) return;
-    const std::string names[] = {Tr("-Infeasible"), Tr("-Over or Under"), Tr("-Over"), Tr("-Under"),
-                                 Tr("-Backorder"), "Over Under"};
+    const std::string names[] = {ExceptionTr("-Infeasible"), ExceptionTr("-Over or Under"), ExceptionTr("-Over"), ExceptionTr("-Under"),
+                                 ExceptionTr("-Backorder"), "Over Under"};
     for (const std::string& n : names)
         if (Set* s = FindSetByName(root, n.c_str(), LinkSet)) DeleteSet(root, s);
 }
@@ -139,10 +139,10 @@ int CollectExceptionSets() {
     Root* root = CurrentModelRoot();
     if (!root) return 0;
     SolveCollections c;
-    c.overOrUnder = FindOrCreateEmpty(root, Tr("-Over or Under"));
-    c.over = FindOrCreateEmpty(root, Tr("-Over"));
-    c.under = FindOrCreateEmpty(root, Tr("-Under"));
-    c.backorder = FindOrCreateEmpty(root, Tr("-Backorder"));
+    c.overOrUnder = FindOrCreateEmpty(root, ExceptionTr("-Over or Under"));
+    c.over = FindOrCreateEmpty(root, ExceptionTr("-Over"));
+    c.under = FindOrCreateEmpty(root, ExceptionTr("-Under"));
+    c.backorder = FindOrCreateEmpty(root, ExceptionTr("-Backorder"));
     c.tolerance = Tolerance();
     ForEachNodeAndArc(root->topGraph, CollectExceptionsCB, &c);
     int result = 0;
@@ -184,7 +184,7 @@ int NodeCollectExceptions(LoadSave* object, SolveCollections* c) {
 
 Set* PrepareInfeasibleSet() {
     Root* root = CurrentModelRoot();
-    return root ? FindOrCreateEmpty(root, Tr("-Infeasible")) : nullptr;
+    return root ? FindOrCreateEmpty(root, ExceptionTr("-Infeasible")) : nullptr;
 }
 
 bool BucketViolatesLP(Bucket* bucket, const SolveCollections& c) {
@@ -264,7 +264,7 @@ bool FindInfeasibleSubset() {
     if (lp->findInfeasibleSubset(&w.rows, &w.cols) != 0) return false;
     std::sort(w.rows.begin(), w.rows.end());
     std::sort(w.cols.begin(), w.cols.end());
-    w.set = FindOrCreateEmpty(root, Tr("-Infeasible"));
+    w.set = FindOrCreateEmpty(root, ExceptionTr("-Infeasible"));
     if (!w.set) return false;
     ForEachNodeAndArc(root->topGraph, AddIISMembersCB, &w);
     return true;

@@ -9,7 +9,7 @@
 
 namespace {
 
-LoadSave* Obj(void* p) { return static_cast<LoadSave*>(p); }
+LoadSave* ControllerObj(void* p) { return static_cast<LoadSave*>(p); }
 
 bool AnyLinkHasArc(Node* node) {
     for (AttachLink* l = FirstAttachLink(node); l; l = NextAttachLink(l))
@@ -27,7 +27,7 @@ int ControllerCostsAndBounds(GenContext* context, LoadSave* nodeObject) {
     auto* node = reinterpret_cast<Node*>(nodeObject);
     auto* b = reinterpret_cast<ControllerBkt*>(node->currentBucket);
     if (!b) return 0;
-    LoadSave* o = Obj(b);
+    LoadSave* o = ControllerObj(b);
     // 1.-2. Limits and penalties first, so they are corrected even when the node drops out.
     CorrectMaxBelowMin(o, &b->max, b->min);
     const double m = GreaterCost(b);
@@ -81,7 +81,7 @@ namespace {
 // `withSlack` is set.
 void PartsCostsAndBounds(Node* node, double* totalParts, uint8_t relaxed, int32_t* flow, int32_t* slack,
                          bool withSlack, bool inputs) {
-    LoadSave* nodeBucket = Obj(node->currentBucket);
+    LoadSave* nodeBucket = ControllerObj(node->currentBucket);
     auto isPart = [&](AttachLink* l) { return IsInputLink(l) == inputs; };
     AttachLink* first = nullptr;
     for (AttachLink* l = FirstAttachLink(node); l && !first; l = NextAttachLink(l))
@@ -110,7 +110,7 @@ void PartsCostsAndBounds(Node* node, double* totalParts, uint8_t relaxed, int32_
         if (!isPart(l)) continue;
         auto* lb = reinterpret_cast<BlenderLinkBkt*>(LinkCurrentBucketOf(l));
         if (!lb) continue;
-        LoadSave* o = Obj(lb);
+        LoadSave* o = ControllerObj(lb);
         if (!(lb->minParts >= 0)) CorrectValue(o, &lb->minParts, 0.0);
         if (!(t >= lb->minParts)) CorrectValue(o, &lb->minParts, t);
         if (!(lb->maxParts >= 0)) CorrectValue(o, &lb->maxParts, 0.0);

@@ -23,7 +23,7 @@ T* Previous(T* bucket) {
 
 LoadSave* Obj(void* bucket) { return static_cast<LoadSave*>(bucket); }
 
-bool HasAttachLinks(LoadSave* node) { return reinterpret_cast<Node*>(node)->attachFirst != nullptr; }
+bool SupplyHasAttachLinks(LoadSave* node) { return reinterpret_cast<Node*>(node)->attachFirst != nullptr; }
 
 // The corrections of Cost and Risk Adjusted Cost shared by Supply and Demand.
 template <typename B>
@@ -46,7 +46,7 @@ void SplitRow(int32_t* row, int32_t* flow, int32_t* amount, int32_t* over, int32
 // ---- Supply.
 
 int SupplyCostsAndBounds(GenContext* context, LoadSave* node) {
-    if (!HasAttachLinks(node)) return VirtDropLPEntries(context, node);
+    if (!SupplyHasAttachLinks(node)) return VirtDropLPEntries(context, node);
     auto* b = CurrentBucket<SupplyBkt>(node);
     if (!b) return 0;
     CorrectCosts(b);
@@ -70,7 +70,7 @@ int SupplyCostsAndBounds(GenContext* context, LoadSave* node) {
 }
 
 int SupplyConstraints(GenContext* context, LoadSave* node) {
-    if (!HasAttachLinks(node)) return VirtDropLPEntries(context, node);
+    if (!SupplyHasAttachLinks(node)) return VirtDropLPEntries(context, node);
     auto* b = CurrentBucket<SupplyBkt>(node);
     if (!b) return 0;
     const double f = NodeUnitFactor(reinterpret_cast<Node*>(node));
@@ -97,7 +97,7 @@ Series DemandSeriesOf(const GenContext* context) {
 }  // namespace
 
 int DemandCostsAndBounds(GenContext* context, LoadSave* node) {
-    if (!HasAttachLinks(node)) return VirtDropLPEntries(context, node);
+    if (!SupplyHasAttachLinks(node)) return VirtDropLPEntries(context, node);
     auto* b = CurrentBucket<DemandBkt>(node);
     if (!b) return 0;
     const Series series = DemandSeriesOf(context);
@@ -125,7 +125,7 @@ int DemandCostsAndBounds(GenContext* context, LoadSave* node) {
 }
 
 int DemandConstraints(GenContext* context, LoadSave* node) {
-    if (!HasAttachLinks(node)) return VirtDropLPEntries(context, node);
+    if (!SupplyHasAttachLinks(node)) return VirtDropLPEntries(context, node);
     auto* b = CurrentBucket<DemandBkt>(node);
     if (!b) return 0;
     const double f = NodeUnitFactor(reinterpret_cast<Node*>(node));

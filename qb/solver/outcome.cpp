@@ -17,7 +17,7 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString OutcomeTr(const char* text) { return QCoreApplication::translate("QObject", text); }
 
 void Show(int kind, const QString& text) {
     ShowMessageDialogQString(nullptr, kind, text, nullptr, nullptr, nullptr, nullptr, 0, false);
@@ -68,25 +68,25 @@ void ReportSolveOutcome(int status) {
             else
                 ShowMessageDialogQString(
                     nullptr, kMessageInformation,
-                    Tr("An Unscaled Infeasibility was encountered.The solver can try and create the %1 User Set that "
+                    OutcomeTr("An Unscaled Infeasibility was encountered.The solver can try and create the %1 User Set that "
                        "contains the infeasible objects involved.This may take a long time for large models.")
-                        .arg(Tr("-Infeasible")),
+                        .arg(OutcomeTr("-Infeasible")),
                     BuildUnscaledSet, nullptr, DeclineSet, nullptr, kMessageDefaultOk, false);
         }
     } else if (st.solveStatus == SolveInfeasible) {
         const QString text =
-            Tr("There is no feasible solution for the model. The infeasiblity finder generates an infeasible set to "
+            OutcomeTr("There is no feasible solution for the model. The infeasiblity finder generates an infeasible set to "
                "help you analyze the source of infeasibility in the model. With this information, it might be "
                "possible to modify your model constraints and find a feasible solution. It can take a long time to "
                "generate the infeasible set. Generate the %1 set?")
-                .arg(Tr("-Infeasible"));
+                .arg(OutcomeTr("-Infeasible"));
         if (!gui) GenerateInfeasibleSet(false);
         else
             ShowMessageDialogQString(nullptr, kMessageWarning, text, BuildInfeasibleSet, nullptr, DeclineSet, nullptr,
                                      0, true);
     } else {
         Show(kMessageWarning,
-             Tr("Solve fails with status: %1").arg(QString::fromUtf8(LPStatusText(GetLPSolver(), status))));
+             OutcomeTr("Solve fails with status: %1").arg(QString::fromUtf8(LPStatusText(GetLPSolver(), status))));
     }
     RefreshSetUIDialog();
     RefreshSetBrowser();
@@ -107,11 +107,11 @@ void GenerateInfeasibleSet(bool unscaled) {
         if (unscaled) {
             const char* text = "An Unscaled Infeasible set was not generated for the model.  Unscaled Infeasibility "
                                "might have been found during LP presolve, therefore no set exists.";
-            if (root && root->solve.solveMessageOn) Show(kMessageInformation, Tr(text));
+            if (root && root->solve.solveMessageOn) Show(kMessageInformation, OutcomeTr(text));
             else LogPrintf("%s", text);
         } else {
             Show(kMessageWarning,
-                 Tr("An Infeasible set was not generated for the model.  Infeasibility might have been found during "
+                 OutcomeTr("An Infeasible set was not generated for the model.  Infeasibility might have been found during "
                     "LP presolve, therefore no set exists. Alternatively, the amount of time to generate the "
                     "Infeasible set exceeded the time limit of 3600 seconds."));
         }
@@ -120,7 +120,7 @@ void GenerateInfeasibleSet(bool unscaled) {
     if (env) env->setDblParam(1039, kept);
     RestoreBusyCursor();
     if (root) {
-        if (Set* infeasible = FindSetByName(root, Tr("-Infeasible").toUtf8().constData(), AnySetKind))
+        if (Set* infeasible = FindSetByName(root, OutcomeTr("-Infeasible").toUtf8().constData(), AnySetKind))
             SelectSetInSetUIDialog(infeasible);
     }
     RefreshSetUIDialog();

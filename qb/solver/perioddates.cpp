@@ -33,7 +33,7 @@ QString PeriodEndText(const Root* root)
 }
 
 // The period at the position (from 0) of the root's list; null past its end or without a root.
-const Period* PeriodAt(const Root* root, uint32_t index)
+const Period* DatesPeriodAt(const Root* root, uint32_t index)
 {
     if (!root || index > root->periodCount)
         return nullptr;
@@ -47,7 +47,7 @@ const Period* PeriodAt(const Root* root, uint32_t index)
 
 QString GetPeriodNameAt(uint32_t index)
 {
-    return NameOf(PeriodAt(CurrentModelRoot(), index));
+    return NameOf(DatesPeriodAt(CurrentModelRoot(), index));
 }
 
 QString GetPeriodStart(const Period* period)
@@ -64,7 +64,7 @@ QString GetPeriodStart(const Period* period)
 QString GetPeriodEndAt(uint32_t index)
 {
     const Root* root = CurrentModelRoot();
-    const Period* p = PeriodAt(root, index);
+    const Period* p = DatesPeriodAt(root, index);
     if (!p)
         return {};
     if (SameName(p, root->lastPeriod))

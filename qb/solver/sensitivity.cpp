@@ -82,7 +82,7 @@ const char* Digit(char (&buffer)[64], const std::vector<int>& status, int n) {
 
 // One value function per field: each keeps its text in a buffer of its own.
 template <std::vector<double> ReportValues::*member>
-const char* ValueOf(int n) {
+const char* ReportValueOf(int n) {
     static char buffer[64];
     return Fixed(buffer, g_values.*member, n);
 }
@@ -103,21 +103,21 @@ struct ReportField {
 };
 
 const ReportField kColumnFields[] = {
-    {"x", "value of variable", ValueOf<&ReportValues::x>, Need::X},
-    {"cost", "cost of variable", ValueOf<&ReportValues::obj>, Need::Obj},
-    {"redcost", "reduced cost of variable", ValueOf<&ReportValues::dj>, Need::Dj},
-    {"lb", "lower bound", ValueOf<&ReportValues::lb>, Need::Lb},
-    {"ub", "upper bound", ValueOf<&ReportValues::ub>, Need::Ub},
-    {"lowersa", "lower cost sensitivity bound", ValueOf<&ReportValues::objLower>, Need::ObjRange},
-    {"uppersa", "upper cost sensitivity bound", ValueOf<&ReportValues::objUpper>, Need::ObjRange},
+    {"x", "value of variable", ReportValueOf<&ReportValues::x>, Need::X},
+    {"cost", "cost of variable", ReportValueOf<&ReportValues::obj>, Need::Obj},
+    {"redcost", "reduced cost of variable", ReportValueOf<&ReportValues::dj>, Need::Dj},
+    {"lb", "lower bound", ReportValueOf<&ReportValues::lb>, Need::Lb},
+    {"ub", "upper bound", ReportValueOf<&ReportValues::ub>, Need::Ub},
+    {"lowersa", "lower cost sensitivity bound", ReportValueOf<&ReportValues::objLower>, Need::ObjRange},
+    {"uppersa", "upper cost sensitivity bound", ReportValueOf<&ReportValues::objUpper>, Need::ObjRange},
     {"basis", "basis code", StatusOf<&ReportValues::columnStatus>, Need::ColumnBasis},
 };
 const ReportField kRowFields[] = {
-    {"slack", "amount of slack from rhs", ValueOf<&ReportValues::slack>, Need::Slack},
-    {"dual", "dual cost", ValueOf<&ReportValues::pi>, Need::Pi},
-    {"rhs", "value of right hand side", ValueOf<&ReportValues::rhs>, Need::Rhs},
-    {"rhssalower", "lower rhs sensitivity bound", ValueOf<&ReportValues::rhsLower>, Need::RhsRange},
-    {"rhssaupper", "upper rhs sensitivity bound", ValueOf<&ReportValues::rhsUpper>, Need::RhsRange},
+    {"slack", "amount of slack from rhs", ReportValueOf<&ReportValues::slack>, Need::Slack},
+    {"dual", "dual cost", ReportValueOf<&ReportValues::pi>, Need::Pi},
+    {"rhs", "value of right hand side", ReportValueOf<&ReportValues::rhs>, Need::Rhs},
+    {"rhssalower", "lower rhs sensitivity bound", ReportValueOf<&ReportValues::rhsLower>, Need::RhsRange},
+    {"rhssaupper", "upper rhs sensitivity bound", ReportValueOf<&ReportValues::rhsUpper>, Need::RhsRange},
     {"basis", "basis code", StatusOf<&ReportValues::rowStatus>, Need::RowBasis},
 };
 

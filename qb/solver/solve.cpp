@@ -34,7 +34,7 @@ bool g_modelBusy = false;
 bool g_endPhaseEnabled = false;
 bool g_endPhaseRequested = false;
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString SolveTr(const char* text) { return QCoreApplication::translate("QObject", text); }
 
 // A warning box (logged first; shown only with a main window).
 void Warn(const QString& text) {
@@ -149,54 +149,54 @@ void ReportRunSolveOutcome(Root* root) {
             if (!StoreSolution(root)) {
                 // The solution could not be read: nothing was copied back.
                 st.solveSucceeded = false;
-                Warn(Tr("%1 failed to find a feasible solution.  No changes have been made to the model.")
+                Warn(SolveTr("%1 failed to find a feasible solution.  No changes have been made to the model.")
                          .arg(phase));
                 return;
             }
             if (st.userSkipped)
-                Warn(Tr("The user skipped part(s) of the solve.  A feasible solution has been transfered to the model."));
-            if (st.partFailed) Warn(Tr("Part(s) of the solve failed, but a feasible solution was found"));
+                Warn(SolveTr("The user skipped part(s) of the solve.  A feasible solution has been transfered to the model."));
+            if (st.partFailed) Warn(SolveTr("Part(s) of the solve failed, but a feasible solution was found"));
         } else if (st.solveStatus == SolveInfeasible) {
             LogPrintf("Problem Infeasible, finding infeasible set");
             CheckFailedSolve();
             st.solveSucceeded = false;
-            Warn(Tr("%1 failed to find a feasible solution.  No changes have been made to the model.").arg(phase));
+            Warn(SolveTr("%1 failed to find a feasible solution.  No changes have been made to the model.").arg(phase));
         } else if (st.solveStatus == SolveUnbounded) {
             st.solveSucceeded = false;
-            Warn(Tr("The solution to the LP in phase %1 is Unbounded.  This is probably caused by negative costs on "
+            Warn(SolveTr("The solution to the LP in phase %1 is Unbounded.  This is probably caused by negative costs on "
                     "unconstrained flows.  No changes have been made to the model.")
                      .arg(phase));
         } else if (st.solveStatus == SolveInfeasibleOrUnbounded || st.solveStatus == SolveNoSingleSource) {
             st.solveSucceeded = false;
-            Warn(Tr("%1 failed to find a feasible solution.  No changes have been made to the model.").arg(phase));
+            Warn(SolveTr("%1 failed to find a feasible solution.  No changes have been made to the model.").arg(phase));
         } else {
             // No status that gives a solution: the model was not changed, so the solve failed.
             st.solveSucceeded = false;
-            Warn(Tr("Solve failed in %1. Returned error: %2.No changes have been made to the model.")
+            Warn(SolveTr("Solve failed in %1. Returned error: %2.No changes have been made to the model.")
                      .arg(phase, QString::fromUtf8(LPStatusText(GetLPSolver(), st.returnCode))));
         }
         break;
     case SolveFailTimeLimit:
         if (st.solveStatus == SolveFeasible) {
             if (st.stopStatus != 0)
-                Warn(Tr("Solver ran out of time in %1, a feasible solution exists and has been stored in the model.")
+                Warn(SolveTr("Solver ran out of time in %1, a feasible solution exists and has been stored in the model.")
                          .arg(phase));
             // Without a main window the question "store the previous solution?" is answered Yes.
             if (!StoreSolution(root)) st.solveSucceeded = false;
         } else {
             StoreLastCosts(root);
             st.solveSucceeded = false;
-            Warn(Tr("Solver ran out of time in %1No changes have been made to the model.").arg(phase));
+            Warn(SolveTr("Solver ran out of time in %1No changes have been made to the model.").arg(phase));
         }
         break;
     case SolveFailCancelled:
         st.solveSucceeded = false;
-        Warn(Tr("The Solve was Canceled by the user in %1.  No changes have been made to the model.").arg(phase));
+        Warn(SolveTr("The Solve was Canceled by the user in %1.  No changes have been made to the model.").arg(phase));
         StoreLastCosts(root);
         break;
     case SolveFailSolverError:
         st.solveSucceeded = false;
-        Warn(Tr("Solve failed in %1. Returned error: %2.No changes have been made to the model.")
+        Warn(SolveTr("Solve failed in %1. Returned error: %2.No changes have been made to the model.")
                  .arg(phase, QString::fromUtf8(LPStatusText(GetLPSolver(), st.returnCode))));
         break;
     default:
@@ -292,7 +292,7 @@ void RunSolve(Root* root) {
             const char* name = SolveKindName(st.currentPhase->kind);
             ShowMessageDialogQString(
                 nullptr, kMessageInformation,
-                Tr("Optimal solution is available in %1, but with infeasibilities after unscaling. Accepting current "
+                SolveTr("Optimal solution is available in %1, but with infeasibilities after unscaling. Accepting current "
                    "solution available with infeasibility status. Please refer to the TAV user guide for additional "
                    "information about Unscaled Infeasibilities.")
                     .arg(QString::fromUtf8(name)),
@@ -349,7 +349,7 @@ const char* SolveKindName(uint32_t kind) {
     case 15: source = "Capital Management"; break;
     default: return "Unknown";
     }
-    text = Tr(source).toUtf8();
+    text = SolveTr(source).toUtf8();
     return text.constData();
 }
 
@@ -362,7 +362,7 @@ bool HeuristicDisplay() {
 }  // namespace
 
 void SetHeuristicPhaseText(const char* text) {
-    if (SolveHooks().phaseText && HeuristicDisplay()) SolveHooks().phaseText(Tr(text).toUtf8().constData());
+    if (SolveHooks().phaseText && HeuristicDisplay()) SolveHooks().phaseText(SolveTr(text).toUtf8().constData());
 }
 
 std::string FormatSolveBound(double value) {
@@ -384,11 +384,11 @@ void ShowSolveUpperBound(double value) {
 }
 
 void SetSolveButtonEndPhase() {
-    if (SolveHooks().buttonText) SolveHooks().buttonText(Tr("End Solve Phase").toUtf8().constData());
+    if (SolveHooks().buttonText) SolveHooks().buttonText(SolveTr("End Solve Phase").toUtf8().constData());
 }
 
 void SetSolveButtonCancel() {
-    if (SolveHooks().buttonText) SolveHooks().buttonText(Tr("Cancel Solve").toUtf8().constData());
+    if (SolveHooks().buttonText) SolveHooks().buttonText(SolveTr("Cancel Solve").toUtf8().constData());
 }
 
 bool IsCurrentSolvePhase(const SolvePhase* phase) { return phase && phase == g_state.currentPhase; }
@@ -403,7 +403,7 @@ bool CurrentPhaseNamed(std::initializer_list<const char*> names) {
     if (!g_state.currentPhase) return false;
     const QString current = QString::fromUtf8(SolveKindName(g_state.currentPhase->kind));
     for (const char* n : names)
-        if (current == Tr(n)) return true;
+        if (current == SolveTr(n)) return true;
     return false;
 }
 }  // namespace

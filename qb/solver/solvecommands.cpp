@@ -41,7 +41,7 @@ __attribute__((format(printf, 1, 2))) void Say(const char* format, ...) {
     LogPrintf("%s", text);
 }
 
-std::string Tr(const char* text) { return QCoreApplication::translate("QObject", text).toStdString(); }
+std::string CommandTr(const char* text) { return QCoreApplication::translate("QObject", text).toStdString(); }
 
 int Failed() { return XrnFlowMode ? -1 : 1; }
 
@@ -79,14 +79,14 @@ int ExecSolve(int argc, char** argv) {
     };
     const Notice notices[] = {
         {CorrectedSetName(), "some data values were corrected (see -Corrected set)."},
-        {Tr("-Infeasible"), "model is infeasible (see -Infeasible set)."},
-        {Tr("-Over"), "some values violate Max levels (see -Over set)."},
-        {Tr("-Under"), "some values violate Min/Safety levels (see -Under set)."},
-        {Tr("-Backorder"), "some nodes are backordering (see -Backorder set)."},
+        {CommandTr("-Infeasible"), "model is infeasible (see -Infeasible set)."},
+        {CommandTr("-Over"), "some values violate Max levels (see -Over set)."},
+        {CommandTr("-Under"), "some values violate Min/Safety levels (see -Under set)."},
+        {CommandTr("-Backorder"), "some nodes are backordering (see -Backorder set)."},
     };
     for (const Notice& n : notices) {
         Set* s = FindSetByName(root, n.set.c_str(), LinkSet);
-        if (s && !IsSetEmpty(root, s)) ShowUserMessage("%s\n", Tr(n.text).c_str());
+        if (s && !IsSetEmpty(root, s)) ShowUserMessage("%s\n", CommandTr(n.text).c_str());
     }
     ExecGenerate(GetLPSolver(), true);
     std::fflush(ConsoleOut());

@@ -32,7 +32,7 @@ bool g_restrictedSolve = false;
 bool g_resetAfterSolve = true;
 bool g_camCheckFailed = false;
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString EntryTr(const char* text) { return QCoreApplication::translate("QObject", text); }
 
 void Critical(const QString& text) {
     ShowMessageDialogQString(nullptr, kMessageCritical, text, nullptr, nullptr, nullptr, nullptr, 0, false);
@@ -64,7 +64,7 @@ void PerformAppropriateSolve() {
     if (!root || ResetLPSolver(GetLPSolver(), 16, 16, 16) != 1) {
         // No solve ran, so the last solve's success must not be reported for this one.
         GetSolveState().solveSucceeded = false;
-        Critical(Tr("Solve failed: Solver is not responding."));
+        Critical(EntryTr("Solve failed: Solver is not responding."));
     } else {
         LogPrintf("All the costs in base currency have been changed accordingly to the ones in the local currency");
         SetSolveCutoff(DBL_MAX);
@@ -85,7 +85,7 @@ void PerformAppropriateSolve() {
 
 void PerformAppropriateSolveCB() {
     if (GraphModeManager::instance()->mode == kGraphModeReport) {
-        Critical(Tr("Solve failed: Can not solve from Smart mode."));
+        Critical(EntryTr("Solve failed: Can not solve from Smart mode."));
         return;
     }
     Root* root = CurrentModelRoot();
@@ -124,7 +124,7 @@ void SolveRestrictedToSet(intptr_t which) {
         set = reinterpret_cast<Set*>(which);
     }
     if (!set) {
-        Critical(Tr("No Restricted Set is selected. Please select a Set in the Set Dialog."));
+        Critical(EntryTr("No Restricted Set is selected. Please select a Set in the Set Dialog."));
         return;
     }
     if (!BeginRestrictedSolve(set)) return;
@@ -146,8 +146,8 @@ bool CheckNestedCamBlocks() {
             if (!SetContains(a, &b->block->base.base.base.base)) return true;
             char text[1024];
             std::snprintf(text, sizeof text, "%s\n%s \"%s\".",
-                          Tr("Nested blocks are not allowed in CAM.").toUtf8().constData(),
-                          Tr("The nested block is:").toUtf8().constData(), a->name ? a->name : "");
+                          EntryTr("Nested blocks are not allowed in CAM.").toUtf8().constData(),
+                          EntryTr("The nested block is:").toUtf8().constData(), a->name ? a->name : "");
             Critical(QString::fromUtf8(text));
             g_camCheckFailed = true;
             return false;
@@ -247,7 +247,7 @@ bool CheckCamBlockSets() {
                 first = s;
                 return true;
             }
-            Critical(Tr("Block \"%1\" is included in more than one set:\nfirst set: \"%2\" \nsecond set: \"%3\".")
+            Critical(EntryTr("Block \"%1\" is included in more than one set:\nfirst set: \"%2\" \nsecond set: \"%3\".")
                          .arg(QString::fromUtf8(n->name ? n->name : ""), QString::fromUtf8(first->name ? first->name : ""),
                               QString::fromUtf8(s->name ? s->name : "")));
             g_camCheckFailed = true;

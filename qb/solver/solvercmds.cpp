@@ -55,7 +55,7 @@ __attribute__((format(printf, 1, 2))) void Out(const char* format, ...) {
 }
 
 // Written to the console and to the log.
-__attribute__((format(printf, 1, 2))) void Say(const char* format, ...) {
+__attribute__((format(printf, 1, 2))) void CmdSay(const char* format, ...) {
     va_list args;
     va_start(args, format);
     const std::string text = Format(format, args);
@@ -64,7 +64,7 @@ __attribute__((format(printf, 1, 2))) void Say(const char* format, ...) {
     LogPrintf("%s", text.c_str());
 }
 
-const char* Text(const char* s) { return s ? s : ""; }
+const char* CmdText(const char* s) { return s ? s : ""; }
 
 // The negated amount; a zero stays 0 so that no "-0.00" is printed.
 double Neg(double v) { return v == 0.0 ? 0.0 : -v; }
@@ -92,12 +92,12 @@ int ExecCplexDump(int argc, char** argv) {
     const std::string name = ExpandPathCString(argv[1]);
     const DumpTarget target = ChooseDumpTarget(name, argc >= 3 ? argv[2] : nullptr);
     if (target.path.size() > kMaxDumpNameLength) {
-        Say("cplexdump: file name \"%s\" is too long (at most %zu characters).\n", target.path.c_str(),
+        CmdSay("cplexdump: file name \"%s\" is too long (at most %zu characters).\n", target.path.c_str(),
             kMaxDumpNameLength);
         return 1;
     }
     if (target.format == DumpFormat::Sav) {
-        Say("cplexdump: the \".sav\" format is not available; use lp or mps.\n");
+        CmdSay("cplexdump: the \".sav\" format is not available; use lp or mps.\n");
         return 1;
     }
     // Right after a solve the solver holds its placeholder again: the model's problem is generated
@@ -107,21 +107,21 @@ int ExecCplexDump(int argc, char** argv) {
         if (Root* root = CurrentModelRoot()) GenerateMatrix(root);
     tav::lp::LpProblem* problem = GetLPProblem();
     if (solver == nullptr || !solver->matrixLoaded || problem == nullptr) {
-        Say("cplexdump: no problem is generated; \"%s\" is not written.\n", target.path.c_str());
+        CmdSay("cplexdump: no problem is generated; \"%s\" is not written.\n", target.path.c_str());
         return WriteFailureResult();
     }
     // The solver library writes without telling a failed write: it writes into memory, and the text
     // reaches the file through a checked write that puts it in place whole.
     const int memory = memfd_create("cplexdump", MFD_CLOEXEC);
     if (memory < 0) {
-        Say("cplexdump: could not write \"%s\": %s\n", target.path.c_str(), SystemReason(errno).c_str());
+        CmdSay("cplexdump: could not write \"%s\": %s\n", target.path.c_str(), SystemReason(errno).c_str());
         return WriteFailureResult();
     }
     const std::string memoryPath = "/proc/self/fd/" + std::to_string(memory);
     const int rc = problem->writeProblem(memoryPath, target.format == DumpFormat::Lp ? "LP" : "MPS");
     if (rc != 0) {
         close(memory);
-        Say("cplexdump: could not write file \"%s\".\n", target.path.c_str());
+        CmdSay("cplexdump: could not write file \"%s\".\n", target.path.c_str());
         return WriteFailureResult();
     }
     const bool written = WriteWholeFile("cplexdump", target.path, [&](FILE* stream) {
@@ -176,18 +176,18 @@ int ExecSolveReport(int, char**) {
     RecomputeCosts(root);
     const bool profit = root->solve.reportBy == 2;
     auto amount = [profit](double v) { return profit ? Neg(v) : v; };
-    Say("%s", profit ? "Profit:\n" : "Cost:\n");
-    Say("Total    = %.2f\n", amount(root->totalCost));
-    Say("Real     = %.2f\n", amount(root->realCost));
-    Say("Penalty  = %.2f\n", amount(root->penaltyCost));
-    Say("Currency = %s\n", Text(root->baseCurrency));
-    Say("Solver Statistics\n");
-    Say("Solve time(sec)   = %.2f\n", root->solutionTime);
-    Say("Solver Algorithm  = %s\n", AlgorithmName(static_cast<int32_t>(root->solve.initialSolverAlgorithm)));
-    Say("Variables         = %d\n", root->variables);
-    Say("Constraints       = %d\n", root->constraints);
-    Say("Non Zero Coefs    = %d\n", root->nonZeroCoefs);
-    Say("Last Solved       = %s\n", Text(root->lastSolved));
+    CmdSay("%s", profit ? "Profit:\n" : "Cost:\n");
+    CmdSay("Total    = %.2f\n", amount(root->totalCost));
+    CmdSay("Real     = %.2f\n", amount(root->realCost));
+    CmdSay("Penalty  = %.2f\n", amount(root->penaltyCost));
+    CmdSay("Currency = %s\n", CmdText(root->baseCurrency));
+    CmdSay("Solver Statistics\n");
+    CmdSay("Solve time(sec)   = %.2f\n", root->solutionTime);
+    CmdSay("Solver Algorithm  = %s\n", AlgorithmName(static_cast<int32_t>(root->solve.initialSolverAlgorithm)));
+    CmdSay("Variables         = %d\n", root->variables);
+    CmdSay("Constraints       = %d\n", root->constraints);
+    CmdSay("Non Zero Coefs    = %d\n", root->nonZeroCoefs);
+    CmdSay("Last Solved       = %s\n", CmdText(root->lastSolved));
     return 1;
 }
 
@@ -247,14 +247,14 @@ struct Sums {
 void DetailLine(const Root* root, const DetailRow& row, Sums& sums) {
     const double amount = root->*row.field;
     if (amount == 0.0) return;
-    Say(row.label, amount);
+    CmdSay(row.label, amount);
     (row.penalty ? sums.penalty : sums.real) += amount;
 }
 
 void CostTotals(const Sums& sums) {
-    Say("Total Real Cost       = %.2f\n", sums.real);
-    Say("Total Penalty Cost    = %.2f\n", sums.penalty);
-    Say("Total Cost            = %.2f\n", sums.real + sums.penalty);
+    CmdSay("Total Real Cost       = %.2f\n", sums.real);
+    CmdSay("Total Penalty Cost    = %.2f\n", sums.penalty);
+    CmdSay("Total Cost            = %.2f\n", sums.real + sums.penalty);
 }
 
 int ExecDetailedReport(int, char**) {
@@ -263,38 +263,38 @@ int ExecDetailedReport(int, char**) {
     RecomputeCosts(root);
     Sums sums;
     if (root->solve.reportBy != 2) {
-        Say("Detailed Cost List:\n");
+        CmdSay("Detailed Cost List:\n");
         for (const DetailRow& row : kDetailRows) DetailLine(root, row, sums);
         CostTotals(sums);
-        Say("Currency              = %s\n", Text(root->baseCurrency));
+        CmdSay("Currency              = %s\n", CmdText(root->baseCurrency));
         return 1;
     }
     // Profit mode: the classes showing revenue first, then the costs without those classes' real
     // costs.
     bool revenueClass[kDetailRowCount] = {};
     double revenue = 0;
-    Say("Revenue Breakdown:\n");
+    CmdSay("Revenue Breakdown:\n");
     for (size_t i = 0; i < kDetailRowCount; ++i) {
         const DetailRow& row = kDetailRows[i];
         if (row.revenueClass < 0 || !ClassShowsRevenue(row.revenueClass)) continue;
         revenueClass[i] = true;
-        Say(row.revenueLabel, Neg(root->*row.field));
+        CmdSay(row.revenueLabel, Neg(root->*row.field));
         revenue += root->*row.field;
     }
     if (root->promotionCost != 0.0) {
-        Say("Promotion         = %.2f\n", Neg(root->promotionCost));
+        CmdSay("Promotion         = %.2f\n", Neg(root->promotionCost));
         revenue += root->promotionCost;
     }
-    Say("Total Revenue:    = %.2f\n", Neg(revenue));
-    Say("Cost Breakdown:\n");
+    CmdSay("Total Revenue:    = %.2f\n", Neg(revenue));
+    CmdSay("Cost Breakdown:\n");
     for (size_t k = 0; k < kDetailRowCount; ++k) {
         const size_t i = k == 17 ? 18 : k == 18 ? 17 : k;
         if (revenueClass[i]) continue;
         DetailLine(root, kDetailRows[i], sums);
     }
     CostTotals(sums);
-    Say("Total Profit          = %.2f\n", Neg(revenue + sums.real + sums.penalty));
-    Say("Currency              = %s\n", Text(root->baseCurrency));
+    CmdSay("Total Profit          = %.2f\n", Neg(revenue + sums.real + sums.penalty));
+    CmdSay("Currency              = %s\n", CmdText(root->baseCurrency));
     return 1;
 }
 
@@ -306,30 +306,30 @@ int ExecSolutionQuality(int, char**) {
         Out("No solution exists. Solve the model before using this command\n");
         return 1;
     }
-    Say("Max unscaled (scaled) bound infeas.               = %.6g(%.6g)\n", root->maxBoundInfeasibility,
+    CmdSay("Max unscaled (scaled) bound infeas.               = %.6g(%.6g)\n", root->maxBoundInfeasibility,
         root->maxScaledBoundInfeasibility);
-    Say("Max unscaled (scaled) reduced-cost infeas.        = %.6g(%.6g)\n", root->maxReducedCostInfeasibility,
+    CmdSay("Max unscaled (scaled) reduced-cost infeas.        = %.6g(%.6g)\n", root->maxReducedCostInfeasibility,
         root->maxScaledReducedCostInfeasibility);
-    Say("Max unscaled (scaled) primal residual (|Ax-b|)    = %.6g(%.6g)\n", root->maxPrimalResidual,
+    CmdSay("Max unscaled (scaled) primal residual (|Ax-b|)    = %.6g(%.6g)\n", root->maxPrimalResidual,
         root->maxScaledPrimalResidual);
-    Say("Max unscaled (scaled) dual residual (|c-B'Pi|)    = %.6g(%.6g)\n", root->maxDualResidual,
+    CmdSay("Max unscaled (scaled) dual residual (|c-B'Pi|)    = %.6g(%.6g)\n", root->maxDualResidual,
         root->maxScaledDualResidual);
-    Say("Max unscaled (scaled) X value                     = %.6g(%.6g)\n", root->maxX, root->maxScaledX);
-    Say("Max unscaled (scaled) slack value                 = %.6g(%.6g)\n", root->maxSlack, root->maxScaledSlack);
-    Say("Max unscaled (scaled) value in dual solution (pi) = %.6g(%.6g)\n", root->maxPi, root->maxScaledPi);
-    Say("Max unscaled (scaled) reduced-cost                = %.6g(%.6g)\n", root->maxReducedCost,
+    CmdSay("Max unscaled (scaled) X value                     = %.6g(%.6g)\n", root->maxX, root->maxScaledX);
+    CmdSay("Max unscaled (scaled) slack value                 = %.6g(%.6g)\n", root->maxSlack, root->maxScaledSlack);
+    CmdSay("Max unscaled (scaled) value in dual solution (pi) = %.6g(%.6g)\n", root->maxPi, root->maxScaledPi);
+    CmdSay("Max unscaled (scaled) reduced-cost                = %.6g(%.6g)\n", root->maxReducedCost,
         root->maxScaledReducedCost);
     if (GetActiveAlgorithm() != AlgMip) {
-        Say("Kappa                                             = %.6g\n", root->kappa);
+        CmdSay("Kappa                                             = %.6g\n", root->kappa);
     } else if (root->mipKappaStats <= 0) {
-        Say("MIP Kappa statistics is not available. Change value of <mipKappaStats> and retry\n");
+        CmdSay("MIP Kappa statistics is not available. Change value of <mipKappaStats> and retry\n");
     } else {
-        Say("Max Condition number:                         = %.6g\n", root->kappaMax);
-        Say("Percentage of stable bases:                   = %.6g\n", root->kappaStable);
-        Say("Percentage of suspicious bases:               = %.6g\n", root->kappaSuspicious);
-        Say("Percentage of unstable bases:                 = %.6g\n", root->kappaUnstable);
-        Say("Percentage of ill-posed bases:                = %.6g\n", root->kappaIllPosed);
-        Say("Attention level:                              = %.6g\n", root->kappaAttention);
+        CmdSay("Max Condition number:                         = %.6g\n", root->kappaMax);
+        CmdSay("Percentage of stable bases:                   = %.6g\n", root->kappaStable);
+        CmdSay("Percentage of suspicious bases:               = %.6g\n", root->kappaSuspicious);
+        CmdSay("Percentage of unstable bases:                 = %.6g\n", root->kappaUnstable);
+        CmdSay("Percentage of ill-posed bases:                = %.6g\n", root->kappaIllPosed);
+        CmdSay("Attention level:                              = %.6g\n", root->kappaAttention);
     }
     return 1;
 }

@@ -23,7 +23,7 @@ struct SavedBasis {
     bool valid = false;
 } g_saved;
 
-LoadSave* H(void* p) { return static_cast<LoadSave*>(p); }
+LoadSave* BasisH(void* p) { return static_cast<LoadSave*>(p); }
 
 // Every bucket of the object, and for a node every bucket of its attach links with buckets.
 void ForEachOwnedBucket(LoadSave* object, const std::function<bool(Bucket*)>& fn) {
@@ -31,7 +31,7 @@ void ForEachOwnedBucket(LoadSave* object, const std::function<bool(Bucket*)>& fn
         if (!fn(reinterpret_cast<Bucket*>(b))) return;
     if (!ObjIsA(object, ClassNode)) return;
     for (AttachLink* l = FirstAttachLink(reinterpret_cast<Node*>(object)); l; l = NextAttachLink(l))
-        for (LoadSave* b = GetFirstBucket(H(l)); b; b = reinterpret_cast<Link*>(b)->next)
+        for (LoadSave* b = GetFirstBucket(BasisH(l)); b; b = reinterpret_cast<Link*>(b)->next)
             if (!fn(reinterpret_cast<Bucket*>(b))) return;
 }
 
@@ -66,7 +66,7 @@ bool TakeBasisString(Bucket* bucket, BasisArrays* basis) {
 
 int SetObjStartBasis(void* context, void* object) {
     auto* basis = static_cast<BasisArrays*>(context);
-    LoadSave* o = H(object);
+    LoadSave* o = BasisH(object);
     bool usable = true;
     ForEachOwnedBucket(o, [&](Bucket* b) { return usable = TakeBasisString(b, basis); });
     if (!usable && LSHasMethod(LSTable(), o->classId, SlotSetStartBasis)) VirtSetStartBasis(o, basis);
@@ -74,7 +74,7 @@ int SetObjStartBasis(void* context, void* object) {
 }
 
 int DiscardObjBasis(void*, void* object) {
-    ForEachOwnedBucket(H(object), [](Bucket* b) {
+    ForEachOwnedBucket(BasisH(object), [](Bucket* b) {
         LSSetString(&b->name, nullptr);
         return true;
     });

@@ -19,7 +19,7 @@ static_assert(SolverParamCount == 17, "the dialog lays out seventeen rows");
 
 namespace {
 
-QPointer<SolverParamDialog> g_current;
+QPointer<SolverParamDialog> g_currentParams;
 
 bool IsRealRow(int row) { return SolverParamTable[row].type == SolverParamDouble; }
 
@@ -120,8 +120,8 @@ void SolverParamDialog::showEnvironmentValues()
 
 void SolverParamDialog::Cancelpressed()
 {
-    if (g_current)
-        g_current->hide();
+    if (g_currentParams)
+        g_currentParams->hide();
 }
 
 void SolverParamDialog::OKpressed()
@@ -162,10 +162,10 @@ void SolverParamDialog::Restorepressed()
 SolverParamDialog* CreateSolverParamDialog(QWidget* parent)
 {
     PrepareSolverParamDialog();
-    g_current = new SolverParamDialog(parent, "");
-    g_current->showEnvironmentValues();
-    g_current->show();
-    return g_current;
+    g_currentParams = new SolverParamDialog(parent, "");
+    g_currentParams->showEnvironmentValues();
+    g_currentParams->show();
+    return g_currentParams;
 }
 
-SolverParamDialog* CurrentSolverParamDialog() { return g_current; }
+SolverParamDialog* CurrentSolverParamDialog() { return g_currentParams; }

@@ -37,16 +37,16 @@
 
 namespace {
 
-bool InMapMode() { return GraphModeManager::instance()->mode == kGraphModeMap; }
+bool BlockInMapMode() { return GraphModeManager::instance()->mode == kGraphModeMap; }
 
 // The map view holds its refresh while a block changes, then draws the result once.
 void HoldMap() {
-    if (!InMapMode()) return;
+    if (!BlockInMapMode()) return;
     if (MapWidget* map = MapWidget::existing()) map->suspendRefresh(true);
 }
 
 void ReleaseMap() {
-    if (!InMapMode()) return;
+    if (!BlockInMapMode()) return;
     if (MapWidget* map = MapWidget::existing()) map->suspendRefresh(false);
     RedrawMapView();
 }

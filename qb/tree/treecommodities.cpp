@@ -9,9 +9,9 @@
 
 namespace {
 
-MOTListViewItem* Mot(QTreeWidgetItem* item) { return static_cast<MOTListViewItem*>(item); }
+MOTListViewItem* CommodityMot(QTreeWidgetItem* item) { return static_cast<MOTListViewItem*>(item); }
 
-bool IsWithin(QTreeWidgetItem* item, QTreeWidgetItem* ancestor) {
+bool CommodityIsWithin(QTreeWidgetItem* item, QTreeWidgetItem* ancestor) {
     for (QTreeWidgetItem* p = item; p != nullptr; p = p->parent())
         if (p == ancestor) return true;
     return false;
@@ -65,9 +65,9 @@ MOTListViewItem* ModelObjectTree::findCommodityGroupItem(const QString& name, co
             match = parent != nullptr ? parent->text(0) == parentName : item->text(0) == tr("Commodity Groups");
         }
     } else if (kind == KindReportGroup) {
-        match = Mot(item)->hasDataText() && Mot(item)->dataText() == name;
+        match = CommodityMot(item)->hasDataText() && CommodityMot(item)->dataText() == name;
     }
-    if (match) return Mot(item);
+    if (match) return CommodityMot(item);
     for (int i = 0; i < item->childCount(); ++i)
         if (MOTListViewItem* found = findCommodityGroupItem(name, parentName, item->child(i), kind)) return found;
     return nullptr;
@@ -135,9 +135,9 @@ void ModelObjectTree::replaceCommodityItems(const QString& oldName, const QStrin
 void ModelObjectTree::removeCommodityGroupItem(const QString& name) {
     MOTListViewItem* item = findCommodityGroupByName(name);
     if (item == nullptr || item == commodityGroupsItem_) return;
-    if (commodityFilterItem_ != nullptr && IsWithin(commodityFilterItem_, item)) commodityFilterItem_ = nullptr;
-    if (rememberedItem_ != nullptr && IsWithin(rememberedItem_, item)) rememberedItem_ = nullptr;
-    if (cutItem_ != nullptr && IsWithin(cutItem_, item)) cutItem_ = nullptr;
+    if (commodityFilterItem_ != nullptr && CommodityIsWithin(commodityFilterItem_, item)) commodityFilterItem_ = nullptr;
+    if (rememberedItem_ != nullptr && CommodityIsWithin(rememberedItem_, item)) rememberedItem_ = nullptr;
+    if (cutItem_ != nullptr && CommodityIsWithin(cutItem_, item)) cutItem_ = nullptr;
     deleteChildItems(item);
     delete item;
 }
@@ -177,7 +177,7 @@ void ModelObjectTree::clearCommodityGroupItems() {
 
 MOTListViewItem* ModelObjectTree::findCommodityItem(const QString& name, QTreeWidgetItem* item, const QString& id) const {
     if (item == nullptr) return nullptr;
-    MOTListViewItem* m = Mot(item);
+    MOTListViewItem* m = CommodityMot(item);
     if (m->itemKind == KindCommodity && (id.isEmpty() ? m->text(0) == name : m->dataText() == id)) return m;
     for (int i = 0; i < item->childCount(); ++i)
         if (MOTListViewItem* found = findCommodityItem(name, item->child(i), id)) return found;

@@ -22,9 +22,9 @@
 
 namespace {
 
-MOTListViewItem* Mot(QTreeWidgetItem* item) { return static_cast<MOTListViewItem*>(item); }
+MOTListViewItem* ActionMot(QTreeWidgetItem* item) { return static_cast<MOTListViewItem*>(item); }
 
-bool InMapMode() { return GraphModeManager::instance()->mode == kGraphModeMap; }
+bool ActionInMapMode() { return GraphModeManager::instance()->mode == kGraphModeMap; }
 
 // The commodity id of an item, a null string when it has none.
 QString IdOf(const MOTListViewItem* item) {
@@ -38,7 +38,7 @@ bool IsWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor) {
 }
 
 void SuspendMap(bool on) {
-    if (!InMapMode()) return;
+    if (!ActionInMapMode()) return;
     if (MapWidget* map = MapWidget::existing()) map->suspendRefresh(on);
 }
 
@@ -120,7 +120,7 @@ void ModelObjectTree::filterDisplayBy(bool on, bool group) {
         ShowRootGraph();
         found = CommodityListData::instance()->selectCommodity(item->text(0), IdOf(item));
     }
-    if (InMapMode()) {
+    if (ActionInMapMode()) {
         ReblockCB(false);
         SuspendMap(false);
         RedrawMapView();
@@ -177,7 +177,7 @@ void ModelObjectTree::slotTurnOffFilter() {
         GdApplyDisplayFilters(&display->view());
         RepaintDisplay(display);
     }
-    if (InMapMode()) {
+    if (ActionInMapMode()) {
         SuspendMap(false);
         RedrawMapView();
     }
@@ -290,7 +290,7 @@ void ModelObjectTree::slotPropertiesCommodityGroup() {
     dialog->setDescription(CommodityGroupManager::instance()->groupDescription(item->text(0)));
     QStringList contents;
     for (int i = 0; i < item->childCount(); ++i) {
-        MOTListViewItem* child = Mot(item->child(i));
+        MOTListViewItem* child = ActionMot(item->child(i));
         contents << child->text(0) << (child->hasDataText() ? child->dataText() : QString());
     }
     dialog->showContents(contents);

@@ -36,7 +36,7 @@
 
 namespace {
 
-int Mode() { return GraphModeManager::instance()->mode; }
+int MenuMode() { return GraphModeManager::instance()->mode; }
 
 // Row flags.
 constexpr int kWindow = 1;       // the receiver is the main window (connected by the window)
@@ -87,7 +87,7 @@ void DisableUnserved(QMenu* menu) {
     }
 }
 
-MOTListViewItem* Mot(QTreeWidgetItem* item) { return static_cast<MOTListViewItem*>(item); }
+MOTListViewItem* MenuMot(QTreeWidgetItem* item) { return static_cast<MOTListViewItem*>(item); }
 
 }  // namespace
 
@@ -380,7 +380,7 @@ QMenu* ModelObjectTree::menuForItem(MOTListViewItem* item) {
     for (const TreeMenuRule& rule : rules) {
         if (rule.kind != item->itemKind || (rule.test != nullptr && !(this->*rule.test)(item))) continue;
         QMenu* menu = this->*rule.menu;
-        if (menu == nullptr || (!rule.inReport && Mode() == kGraphModeReport)) return nullptr;
+        if (menu == nullptr || (!rule.inReport && MenuMode() == kGraphModeReport)) return nullptr;
         if (rule.prepare != nullptr) (this->*rule.prepare)(item);
         DisableUnserved(menu);
         return menu;
@@ -394,7 +394,7 @@ bool ModelObjectTree::isAllPeriodGroup(MOTListViewItem* item) const { return ite
 bool ModelObjectTree::isPlannedFolder(MOTListViewItem* item) const { return item->text(0) == tr("Planned"); }
 bool ModelObjectTree::isUnplannedFolder(MOTListViewItem* item) const { return item->text(0) == tr("Unplanned"); }
 bool ModelObjectTree::isLinkedEvent(MOTListViewItem* item) const {
-    return item->parent() != nullptr && Mot(item->parent())->itemKind == KindScenario;
+    return item->parent() != nullptr && MenuMot(item->parent())->itemKind == KindScenario;
 }
 
 void ModelObjectTree::enableAction(QAction* action, bool on) {
@@ -415,13 +415,13 @@ void ModelObjectTree::setReportActionsEnabled(bool on) {
 bool ModelObjectTree::groupHasReports(QTreeWidgetItem* item) const {
     if (item == nullptr) return false;
     for (int i = 0; i < item->childCount(); ++i)
-        if (Mot(item->child(i))->itemKind == KindReportQuery || groupHasReports(item->child(i))) return true;
+        if (MenuMot(item->child(i))->itemKind == KindReportQuery || groupHasReports(item->child(i))) return true;
     return false;
 }
 
 void ModelObjectTree::showFilterIcons(QTreeWidgetItem* item) {
     for (int i = 0; i < item->childCount(); ++i) {
-        MOTListViewItem* child = Mot(item->child(i));
+        MOTListViewItem* child = MenuMot(item->child(i));
         if (child->itemKind == KindCommodityGroup) child->setIcon(0, GetIcon(72));
         if (child->itemKind == KindCommodity) child->setIcon(0, GetIcon(73));
         showFilterIcons(child);
@@ -430,7 +430,7 @@ void ModelObjectTree::showFilterIcons(QTreeWidgetItem* item) {
 
 void ModelObjectTree::showPlainIcons(QTreeWidgetItem* item) {
     for (int i = 0; i < item->childCount(); ++i) {
-        MOTListViewItem* child = Mot(item->child(i));
+        MOTListViewItem* child = MenuMot(item->child(i));
         if (child->itemKind == KindCommodityGroup) child->setIcon(0, GetIcon(53));
         if (child->itemKind == KindCommodity) child->setIcon(0, GetIcon(52));
         showPlainIcons(child);
@@ -444,7 +444,7 @@ void ModelObjectTree::prepareBlocksFolderMenu(MOTListViewItem*) {
 }
 
 void ModelObjectTree::prepareReportsFolderMenu(MOTListViewItem*) {
-    enableAction(rootNewFromSelectedAction_, Mode() == kGraphModeFlow);
+    enableAction(rootNewFromSelectedAction_, MenuMode() == kGraphModeFlow);
     const bool reports = groupHasReports(reportsItem_);
     for (QMenu* menu : {openReportsMenu_, openMarkedReportsMenu_})
         if (menu != nullptr) menu->menuAction()->setEnabled(reports);
@@ -453,13 +453,13 @@ void ModelObjectTree::prepareReportsFolderMenu(MOTListViewItem*) {
 }
 
 void ModelObjectTree::prepareFavoritesMenu(MOTListViewItem*) {
-    const bool editing = Mode() != kGraphModeReport;
+    const bool editing = MenuMode() != kGraphModeReport;
     enableAction(newViewAction_, editing);
     enableAction(newFindQueryAction_, editing);
 }
 
 void ModelObjectTree::prepareViewMenu(MOTListViewItem*) {
-    const bool editing = Mode() != kGraphModeReport;
+    const bool editing = MenuMode() != kGraphModeReport;
     for (QAction* action : {saveCurrentViewAction_, viewRenameAction_, viewDeleteAction_}) enableAction(action, editing);
 }
 
@@ -495,7 +495,7 @@ void ModelObjectTree::preparePeriodGroupMenu(MOTListViewItem* item) {
 }
 
 void ModelObjectTree::prepareReportGroupMenu(MOTListViewItem* item) {
-    enableAction(groupNewFromSelectedAction_, Mode() == kGraphModeFlow);
+    enableAction(groupNewFromSelectedAction_, MenuMode() == kGraphModeFlow);
     const bool members = item->childCount() > 0;
     for (QMenu* menu : {openReportsMenu_, openMarkedReportsMenu_})
         if (menu != nullptr) menu->menuAction()->setEnabled(members);
@@ -588,12 +588,12 @@ FindReplaceTabDialogImpl* FindDialogFor(QORBQtMainWindow* window, MOTListViewIte
 }  // namespace
 
 void ModelObjectTree::slotFind() {
-    if (FindReplaceTabDialogImpl* dialog = FindDialogFor(mainWindow_, Mot(currentItem())))
+    if (FindReplaceTabDialogImpl* dialog = FindDialogFor(mainWindow_, MenuMot(currentItem())))
         dialog->showMode(FindReplaceTabDialogImpl::kModeFind);
 }
 
 void ModelObjectTree::slotReplace() {
-    if (FindReplaceTabDialogImpl* dialog = FindDialogFor(mainWindow_, Mot(currentItem())))
+    if (FindReplaceTabDialogImpl* dialog = FindDialogFor(mainWindow_, MenuMot(currentItem())))
         dialog->showMode(FindReplaceTabDialogImpl::kModeReplaceSelected);
 }
 
@@ -609,14 +609,14 @@ void ModelObjectTree::openFindQuery(MatchChange* query) {
 }
 
 void ModelObjectTree::BlockAlignContentsSlot() {
-    const int mode = Mode();
+    const int mode = MenuMode();
     if (mode == kGraphModeFlow || mode == kGraphModeKpi) WindowFormatBlock();
 }
 
 namespace {
 
 void DuplicateSelection(int how) {
-    if (Mode() == kGraphModeReport) return;
+    if (MenuMode() == kGraphModeReport) return;
     WindowCopySelection(how);
     if (MapWidget* map = MapWidget::existing()) {
         map->needRebuild = true;
@@ -662,7 +662,7 @@ namespace {
 QStringList GroupContents(QTreeWidgetItem* group) {
     QStringList contents;
     for (int i = 0; i < group->childCount(); ++i) {
-        const QString data = Mot(group->child(i))->dataText();
+        const QString data = MenuMot(group->child(i))->dataText();
         const QStringList sections = data.split(QLatin1Char('|'));
         contents << (sections.size() > 1 ? sections[1] : data);
     }

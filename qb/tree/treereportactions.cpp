@@ -20,10 +20,10 @@
 
 namespace {
 
-int Mode() { return GraphModeManager::instance()->mode; }
+int ActionMode() { return GraphModeManager::instance()->mode; }
 void SetMode(int mode) { GraphModeManager::instance()->setGraphMode(mode); }
-QString GroupOf(const MOTListViewItem* item) { return item->dataText().section('|', 0, 0); }
-QString PathOf(const MOTListViewItem* item) { return item->dataText().section('|', 1); }
+QString ActionGroupOf(const MOTListViewItem* item) { return item->dataText().section('|', 0, 0); }
+QString ActionPathOf(const MOTListViewItem* item) { return item->dataText().section('|', 1); }
 bool IsReportFolder(const MOTListViewItem* item) {
     return item != nullptr && (item->itemKind == KindReportsRoot || item->itemKind == KindReportGroup);
 }
@@ -60,7 +60,7 @@ void ModelObjectTree::slotNewModelQueryToGroup() {
     MOTListViewItem* item = firstSelectedItem();
     if (!IsReportFolder(item)) return;
     const QString group = GroupNameOf(item);
-    if (Mode() != kGraphModeReport) {
+    if (ActionMode() != kGraphModeReport) {
         CloseAllQueries();
         SetMode(kGraphModeReport);
     }
@@ -95,8 +95,8 @@ void ModelObjectTree::slotAddModelQueryToGroup() {
     MOTListViewItem* item = firstSelectedItem();
     if (!IsReportFolder(item) || mainWindow_ == nullptr) return;
     const QString group = GroupNameOf(item);
-    const bool wasFlow = Mode() == kGraphModeFlow;
-    if (Mode() != kGraphModeReport) SetMode(kGraphModeReport);
+    const bool wasFlow = ActionMode() == kGraphModeFlow;
+    if (ActionMode() != kGraphModeReport) SetMode(kGraphModeReport);
     QString chosen;
     mainWindow_->slotLoadSmt(chosen);
     const QString path = QDir::toNativeSeparators(chosen);
@@ -133,7 +133,7 @@ void ModelObjectTree::slotDeleteModelQueryGroup() {
 void ModelObjectTree::slotDeleteModelQueryFromGroup() {
     MOTListViewItem* item = firstSelectedItem();
     if (item == nullptr || item->itemKind != KindReportQuery) return;
-    const QString group = GroupOf(item), path = PathOf(item);
+    const QString group = ActionGroupOf(item), path = ActionPathOf(item);
     QTreeWidgetItem* parent = item->parent();
     ModelQueryManager* queries = ModelQueryManager::instance();
     ModelQuery* report = queries->findQueryInGroup(path, group);
@@ -165,7 +165,7 @@ void ModelObjectTree::slotExportModelQueryItem() {
 void ModelObjectTree::slotEditModelQueryItem() {
     MOTListViewItem* item = firstSelectedItem();
     if (item == nullptr) return;
-    if (Mode() != kGraphModeReport) {
+    if (ActionMode() != kGraphModeReport) {
         CloseAllQueries();
         SetMode(kGraphModeReport);
     }
@@ -175,9 +175,9 @@ void ModelObjectTree::slotEditModelQueryItem() {
 void ModelObjectTree::saveReportItem(bool saveAs) {
     MOTListViewItem* item = firstSelectedItem();
     if (item == nullptr || item->itemKind != KindReportQuery || mainWindow_ == nullptr) return;
-    const bool wasReport = Mode() == kGraphModeReport;
+    const bool wasReport = ActionMode() == kGraphModeReport;
     if (!wasReport) SetMode(kGraphModeReport);
-    const QString group = GroupOf(item), oldPath = PathOf(item);
+    const QString group = ActionGroupOf(item), oldPath = ActionPathOf(item);
     ModelQueryManager* queries = ModelQueryManager::instance();
     queries->openQueryByDisplayName(item->text(0));
     QString newPath;
@@ -214,7 +214,7 @@ void ModelObjectTree::runReport(const QString& displayName, int target, bool onl
     MOTListViewItem* kept = firstSelectedItem();
     ModelQueryManager* queries = ModelQueryManager::instance();
     queries->setGuiUpdates(false);
-    const int oldMode = Mode();
+    const int oldMode = ActionMode();
     if (oldMode != kGraphModeReport) SetMode(kGraphModeReport);
     ModelQuery* report = queries->findQueryByDisplayName(displayName);
     if (report == nullptr) {

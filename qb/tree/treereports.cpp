@@ -19,8 +19,8 @@
 
 namespace {
 
-int Mode() { return GraphModeManager::instance()->mode; }
-MOTListViewItem* Mot(QTreeWidgetItem* item) { return static_cast<MOTListViewItem*>(item); }
+int ReportMode() { return GraphModeManager::instance()->mode; }
+MOTListViewItem* ReportMot(QTreeWidgetItem* item) { return static_cast<MOTListViewItem*>(item); }
 QString GroupOf(const MOTListViewItem* item) { return item->dataText().section('|', 0, 0); }
 QString PathOf(const MOTListViewItem* item) { return item->dataText().section('|', 1); }
 
@@ -75,7 +75,7 @@ void ModelObjectTree::renameReportGroupItem(const QString& oldName, const QStrin
     group->setDataText(newName);
     group->setDisplayText(newName, KindReportGroup);
     for (int i = 0; i < group->childCount(); ++i) {
-        MOTListViewItem* child = Mot(group->child(i));
+        MOTListViewItem* child = ReportMot(group->child(i));
         if (child->itemKind == KindReportQuery)
             child->setDataText(QStringLiteral("%1|%2").arg(newName, PathOf(child)));
     }
@@ -84,7 +84,7 @@ void ModelObjectTree::renameReportGroupItem(const QString& oldName, const QStrin
 
 MOTListViewItem* ModelObjectTree::findReportItemByPath(const QString& path, QTreeWidgetItem* item) const {
     if (item == nullptr) return nullptr;
-    MOTListViewItem* m = Mot(item);
+    MOTListViewItem* m = ReportMot(item);
     if (m->itemKind == KindReportQuery && QDir::toNativeSeparators(PathOf(m)) == path) return m;
     for (int i = 0; i < item->childCount(); ++i)
         if (MOTListViewItem* found = findReportItemByPath(path, item->child(i))) return found;
@@ -117,11 +117,11 @@ void ModelObjectTree::removeReportQueryItem(const QString& groupName, const QStr
 
 QString ModelObjectTree::reportGroupOfPath(const QString& path) const {
     for (int i = 0; i < reportsItem_->childCount(); ++i) {
-        MOTListViewItem* child = Mot(reportsItem_->child(i));
+        MOTListViewItem* child = ReportMot(reportsItem_->child(i));
         if (child->itemKind == KindReportQuery && PathOf(child) == path) return GroupOf(child);
         if (child->itemKind == KindReportGroup)
             for (int j = 0; j < child->childCount(); ++j) {
-                MOTListViewItem* report = Mot(child->child(j));
+                MOTListViewItem* report = ReportMot(child->child(j));
                 if (report->hasDataText() && PathOf(report) == path) return GroupOf(report);
             }
     }
@@ -143,7 +143,7 @@ namespace {
 // does not know).
 bool MarkLevel(QTreeWidgetItem* item, bool mark) {
     for (int i = 0; i < item->childCount(); ++i) {
-        MOTListViewItem* child = Mot(item->child(i));
+        MOTListViewItem* child = ReportMot(item->child(i));
         if (child->itemKind != KindReportQuery) {
             MarkLevel(child, mark);
             continue;
@@ -205,7 +205,7 @@ void ModelObjectTree::openReport(ModelQuery* report) {
 }
 
 void ModelObjectTree::showQueryRoot(ModelQuery* report) {
-    if (Mode() != kGraphModeReport || report == nullptr) return;
+    if (ReportMode() != kGraphModeReport || report == nullptr) return;
     if (report->root != nullptr) SetCurrentModelRoot(report->root);
     if (mainWindow_ != nullptr) mainWindow_->refreshViewOptionsDialog(CurrentModelRoot());
     UpdateWindowTitle();
@@ -220,7 +220,7 @@ void ModelObjectTree::showQueryRoot(ModelQuery* report) {
 }
 
 void ModelObjectTree::showReportGroup(const QString& name) {
-    if (Mode() != kGraphModeReport) return;
+    if (ReportMode() != kGraphModeReport) return;
     ModelQueryManager* queries = ModelQueryManager::instance();
     if (ModelQueryGroup* group = queries->findGroup(name); group != nullptr && group->root != nullptr) {
         Root* before = CurrentModelRoot();
@@ -258,7 +258,7 @@ void ModelObjectTree::repairReports(const QString& directory) {
 void ModelObjectTree::repairReportItems(QTreeWidgetItem* item, const QString& directory, QStringList& failed,
                                         bool& nothingToRepair) {
     for (int i = 0; i < item->childCount(); ++i) {
-        MOTListViewItem* child = Mot(item->child(i));
+        MOTListViewItem* child = ReportMot(item->child(i));
         if (child->itemKind != KindReportQuery) {
             repairReportItems(child, directory, failed, nothingToRepair);
             continue;

@@ -24,9 +24,9 @@
 
 namespace {
 
-int Mode() { return GraphModeManager::instance()->mode; }
+int SyncMode() { return GraphModeManager::instance()->mode; }
 int32_t ClassOfObject(void* object) { return static_cast<LoadSave*>(object)->classId; }
-MOTListViewItem* Mot(QTreeWidgetItem* item) { return static_cast<MOTListViewItem*>(item); }
+MOTListViewItem* SyncMot(QTreeWidgetItem* item) { return static_cast<MOTListViewItem*>(item); }
 
 void SetEventIcon(MOTListViewItem* item, const QString& name) {
     switch (RiskManager::instance()->eventType(name)) {
@@ -39,7 +39,7 @@ void SetEventIcon(MOTListViewItem* item, const QString& name) {
 MOTListViewItem* FirstChildNamed(QTreeWidgetItem* folder, const QString& name) {
     if (folder == nullptr) return nullptr;
     for (int i = 0; i < folder->childCount(); ++i)
-        if (folder->child(i)->text(0) == name) return Mot(folder->child(i));
+        if (folder->child(i)->text(0) == name) return SyncMot(folder->child(i));
     return nullptr;
 }
 
@@ -59,7 +59,7 @@ void ModelObjectTree::onObjectAdded(void* object) {
 
 void ModelObjectTree::onObjectDeleting(void* object) {
     const int32_t classId = ClassOfObject(object);
-    if (Mode() != kGraphModeReport && classId == ClassRoot && object == CurrentModelRoot()) modelReplaced_ = true;
+    if (SyncMode() != kGraphModeReport && classId == ClassRoot && object == CurrentModelRoot()) modelReplaced_ = true;
     if (loading_) return;
     switch (classId) {
     case ClassRoot: clearModelItems(static_cast<Root*>(object)); break;
@@ -128,7 +128,7 @@ void ModelObjectTree::updateBlockItemName(Block* block) {
     if (block == nullptr || block->base.name == nullptr) return;
     std::function<MOTListViewItem*(QTreeWidgetItem*)> find = [&](QTreeWidgetItem* item) -> MOTListViewItem* {
         for (int i = 0; i < item->childCount(); ++i) {
-            MOTListViewItem* child = Mot(item->child(i));
+            MOTListViewItem* child = SyncMot(item->child(i));
             auto* set = static_cast<Set*>(child->object());
             if (child->itemKind == KindBlock && set != nullptr && set->block == block) return child;
             if (MOTListViewItem* found = find(child)) return found;
@@ -205,7 +205,7 @@ void ModelObjectTree::selectBlockInDisplay(MOTListViewItem* item) {
         return;
     }
     Root* main = ModelQueryManager::instance()->mainRoot();
-    if (Mode() == kGraphModeFlow && main != nullptr && CurrentModelRoot() != main) SetCurrentModelRoot(main);
+    if (SyncMode() == kGraphModeFlow && main != nullptr && CurrentModelRoot() != main) SetCurrentModelRoot(main);
     Root* root = CurrentModelRoot();
     if (root == nullptr) return;
     UnselectAll(root);

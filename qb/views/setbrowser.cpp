@@ -37,7 +37,7 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString BrowserTr(const char* text) { return QCoreApplication::translate("QObject", text); }
 QString Utf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
 int32_t ClassOfObj(const void* o) { return static_cast<const LoadSave*>(o)->classId; }
 
@@ -96,7 +96,7 @@ QString RowType(LoadSave* object)
     QByteArray name(LSTable()[object->classId].name);
     if (name.endsWith("Bkt"))
         name.chop(3);
-    return Tr(name.constData());
+    return BrowserTr(name.constData());
 }
 
 int BrowseSetMember(void*, void* member)
@@ -357,8 +357,8 @@ SetBrowserWidget::SetBrowserWidget(QWidget* parent, const char* name, Qt::Window
     tree_->setObjectName(QStringLiteral("listView"));
     tree_->setRootIsDecorated(false);
     tree_->setColumnCount(9);
-    tree_->setHeaderLabels({Tr("Type"), Tr("Name"), Tr("From"), Tr("To"), Tr("Commodity"), QStringLiteral("FromId"),
-                            QStringLiteral("ToId"), QStringLiteral("Commodity Id"), Tr("Period")});
+    tree_->setHeaderLabels({BrowserTr("Type"), BrowserTr("Name"), BrowserTr("From"), BrowserTr("To"), BrowserTr("Commodity"), QStringLiteral("FromId"),
+                            QStringLiteral("ToId"), QStringLiteral("Commodity Id"), BrowserTr("Period")});
     tree_->setSortingEnabled(true);
     tree_->setAllColumnsShowFocus(true);
     tree_->header()->setSectionsMovable(false);
@@ -371,25 +371,25 @@ SetBrowserWidget::SetBrowserWidget(QWidget* parent, const char* name, Qt::Window
     label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(label_);
     kind_ = new QComboBox(this);
-    kind_->addItems({Tr("Single-Period"), Tr("Multi-Period"), Tr("Bar Chart")});
+    kind_->addItems({BrowserTr("Single-Period"), BrowserTr("Multi-Period"), BrowserTr("Bar Chart")});
     kind_->setCurrentIndex(1);
     row->addWidget(kind_);
-    view_ = new QPushButton(Tr("View..."), this);
+    view_ = new QPushButton(BrowserTr("View..."), this);
     view_->setAutoDefault(true);
     view_->setDefault(false);
     row->addWidget(view_);
     row->addSpacing(20);
     row->addStretch();
-    show_ = new QPushButton(Tr("Show"), this);
+    show_ = new QPushButton(BrowserTr("Show"), this);
     row->addWidget(show_);
     outer->addLayout(row);
     resize(QSize(368, 383).expandedTo(sizeHint()));
 
     menu_ = new QMenu;
     menu_->setParent(this, Qt::Popup);
-    connect(menu_->addAction(Tr("Single-Period")), &QAction::triggered, this, &SetBrowserWidget::openSinglePeriodDialogBox);
-    connect(menu_->addAction(Tr("Multi-Period")), &QAction::triggered, this, &SetBrowserWidget::openMultiPeriodDialogBox);
-    connect(menu_->addAction(Tr("Bar Chart")), &QAction::triggered, this, &SetBrowserWidget::openBarChartDialogBox);
+    connect(menu_->addAction(BrowserTr("Single-Period")), &QAction::triggered, this, &SetBrowserWidget::openSinglePeriodDialogBox);
+    connect(menu_->addAction(BrowserTr("Multi-Period")), &QAction::triggered, this, &SetBrowserWidget::openMultiPeriodDialogBox);
+    connect(menu_->addAction(BrowserTr("Bar Chart")), &QAction::triggered, this, &SetBrowserWidget::openBarChartDialogBox);
     view_->setEnabled(false);
     show_->setEnabled(false);
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, &SetBrowserWidget::slotEnableViewButton);
@@ -406,7 +406,7 @@ void SetBrowserWidget::fillTree(const SetElementRows& rows, Set* set)
     tree_->clear();
     for (int c = 2; c <= 4; ++c)
         tree_->setColumnHidden(c, false);
-    const QString arc = Tr("Arc");
+    const QString arc = BrowserTr("Arc");
     bool anyArc = false;
     for (const SetElementRow& row : rows) {
         auto* item = new PeriodIndexListViewItem(tree_, 8, row.periodIndex);
@@ -427,7 +427,7 @@ void SetBrowserWidget::fillTree(const SetElementRows& rows, Set* set)
     }
     if (rows.empty()) {
         auto* item = new PeriodIndexListViewItem(tree_, 8, 0);
-        item->setText(0, Tr("Empty"));
+        item->setText(0, BrowserTr("Empty"));
     }
     for (int c = 2; c <= 4; ++c)
         tree_->setColumnHidden(c, !anyArc);
@@ -454,7 +454,7 @@ SetElementRow SetBrowserWidget::selectedRow() const
     row.period = item->text(8);
     if (auto* p = dynamic_cast<PeriodIndexListViewItem*>(item))
         row.periodIndex = p->periodIndex();
-    if (row.type != Tr("Arc")) {
+    if (row.type != BrowserTr("Arc")) {
         row.name = item->text(1);
         row.id = item->text(5);
     } else {
@@ -499,7 +499,7 @@ void SetBrowserWidget::slotUncover()
 void SetBrowserWidget::slotEnableViewButton()
 {
     const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
-    view_->setEnabled(!selected.isEmpty() && selected.first()->text(0) != Tr("Empty"));
+    view_->setEnabled(!selected.isEmpty() && selected.first()->text(0) != BrowserTr("Empty"));
 }
 
 // ---- Opening the row's queries.
@@ -588,9 +588,9 @@ void OpenByKind(const QueryObjectList& list, int kind, const SetElementRow& row,
 
 void OpenQueriesOfBrowserSelection(const SetElementRow& row, int kind, bool fromFoundSet)
 {
-    if (row.type == Tr("Empty"))
+    if (row.type == BrowserTr("Empty"))
         return;
-    if (row.type == Tr("Arc")) {
+    if (row.type == BrowserTr("Arc")) {
         for (LoadSave* o : Candidates(true, fromFoundSet)) {
             if (RowMatchesArc(row, reinterpret_cast<Arc*>(o))) {
                 QueryObjectList list;
@@ -620,7 +620,7 @@ SetBrowserDialogImpl::SetBrowserDialogImpl(QWidget* parent, const char* name, bo
     : QDialog(parent, flags | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
 {
     setObjectName(QString::fromLatin1(name ? name : "SetBrowserDialog"));
-    setWindowTitle(Tr("Find Results"));
+    setWindowTitle(BrowserTr("Find Results"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setMinimumWidth(250);
     setSizeGripEnabled(true);
@@ -638,7 +638,7 @@ SetBrowserDialogImpl::SetBrowserDialogImpl(QWidget* parent, const char* name, bo
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     row->addItem(new QSpacerItem(98, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto* ok = new QPushButton(Tr("OK"), this);
+    auto* ok = new QPushButton(BrowserTr("OK"), this);
     ok->setObjectName(QStringLiteral("closePB"));
     ok->setAutoDefault(true);
     ok->setDefault(false);
@@ -653,9 +653,9 @@ void SetBrowserDialogImpl::showSet(const SetElementRows& rows, Set* set)
 {
     sb_->fillTree(rows, set);
     if (set && set->name && std::strncmp(set->name, "Risk Name:", 10) == 0)
-        setWindowTitle(Tr("%1 - Associated Nodes and Arcs").arg(Utf8(set->name)));
+        setWindowTitle(BrowserTr("%1 - Associated Nodes and Arcs").arg(Utf8(set->name)));
     else
-        setWindowTitle(Tr("Set Browser"));
+        setWindowTitle(BrowserTr("Set Browser"));
 }
 
 namespace {

@@ -24,8 +24,8 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
-QString Utf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
+QString CalcTr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString CalcUtf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
 QPointer<SetCalcDialogImpl> g_calc;
 
@@ -47,7 +47,7 @@ int ResyncFromCurrentBucket(void*, void* object)
 QString SetCalcOperationName(int32_t operation)
 {
     static const char* const names[] = {"Union", "Intersect", "Difference", "Assign"};
-    return operation >= 0 && operation < 4 ? Tr(names[operation]) : QString();
+    return operation >= 0 && operation < 4 ? CalcTr(names[operation]) : QString();
 }
 
 void Ui::SetCalcDialog::setupUi(QDialog* dialog)
@@ -57,24 +57,24 @@ void Ui::SetCalcDialog::setupUi(QDialog* dialog)
     auto* outer = new QVBoxLayout(dialog);
     outer->setContentsMargins(11, 11, 11, 11);
     outer->setSpacing(6);
-    operationsBG = new QGroupBox(Tr("&Operations"), dialog);
+    operationsBG = new QGroupBox(CalcTr("&Operations"), dialog);
     operationsBG->setObjectName(QStringLiteral("operationsBG"));
     auto* ops = new QHBoxLayout(operationsBG);
     ops->setContentsMargins(11, 11, 11, 11);
     ops->setSpacing(6);
-    unionRB = new QRadioButton(Tr("&Union"), operationsBG);
+    unionRB = new QRadioButton(CalcTr("&Union"), operationsBG);
     unionRB->setObjectName(QStringLiteral("unionRB"));
     unionRB->setChecked(true);
-    intersectRB = new QRadioButton(Tr("&Intersect"), operationsBG);
+    intersectRB = new QRadioButton(CalcTr("&Intersect"), operationsBG);
     intersectRB->setObjectName(QStringLiteral("intersectRB"));
-    differenceRB = new QRadioButton(Tr("&Difference"), operationsBG);
+    differenceRB = new QRadioButton(CalcTr("&Difference"), operationsBG);
     differenceRB->setObjectName(QStringLiteral("differenceRB"));
-    assignRB = new QRadioButton(Tr("&Assign"), operationsBG);
+    assignRB = new QRadioButton(CalcTr("&Assign"), operationsBG);
     assignRB->setObjectName(QStringLiteral("assignRB"));
     for (QRadioButton* b : {unionRB, intersectRB, differenceRB, assignRB})
         ops->addWidget(b);
     outer->addWidget(operationsBG);
-    TextLabel1 = new QLabel(Tr("Result:"), dialog);
+    TextLabel1 = new QLabel(CalcTr("Result:"), dialog);
     TextLabel1->setObjectName(QStringLiteral("TextLabel1"));
     TextLabel1->setWordWrap(false);
     outer->addWidget(TextLabel1);
@@ -83,15 +83,15 @@ void Ui::SetCalcDialog::setupUi(QDialog* dialog)
     outer->addWidget(resultTE);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
-    clearPB = new QPushButton(Tr("Clear"), dialog);
+    clearPB = new QPushButton(CalcTr("Clear"), dialog);
     clearPB->setObjectName(QStringLiteral("clearPB"));
-    closePB = new QPushButton(Tr("OK"), dialog);
+    closePB = new QPushButton(CalcTr("OK"), dialog);
     closePB->setObjectName(QStringLiteral("closePB"));
     buttons->addWidget(clearPB);
     buttons->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     buttons->addWidget(closePB);
     outer->addLayout(buttons);
-    dialog->setWindowTitle(Tr("Set Calculator"));
+    dialog->setWindowTitle(CalcTr("Set Calculator"));
     dialog->resize(QSize(315, 303).expandedTo(dialog->sizeHint()));
 }
 
@@ -143,8 +143,8 @@ bool SetCalcDialogImpl::checkAssignTarget(Set* source, Set* target)
 {
     if (target && (target->kind == BlockSet || target->kind == TypeSet)) {
         ShowMessageDialogQString(this, kMessageCritical,
-                                 Tr("Cannot assign set \"%2\" to set \"%3\".")
-                                     .arg(Utf8(source ? source->name : nullptr), Utf8(target->name)),
+                                 CalcTr("Cannot assign set \"%2\" to set \"%3\".")
+                                     .arg(CalcUtf8(source ? source->name : nullptr), CalcUtf8(target->name)),
                                  nullptr, nullptr, nullptr, nullptr, 0, false);
         return false;
     }
@@ -160,7 +160,7 @@ void SetCalcDialogImpl::loadFrom(Set* set)
         return;
     ClearSet(root, accumulator);
     CombineSelectionWithSet(root, set, kSetCalcUnion);
-    resultTE->setPlainText(Utf8(set->name) + QLatin1Char('\n'));
+    resultTE->setPlainText(CalcUtf8(set->name) + QLatin1Char('\n'));
 }
 
 void SetCalcDialogImpl::applyOperation(int32_t operation)
@@ -183,7 +183,7 @@ void SetCalcDialogImpl::applyOperation(int32_t operation)
     } else {
         CombineSelectionWithSet(root, operand_, operation);
     }
-    resultTE->setPlainText(QStringLiteral("(%1) %2\n").arg(SetCalcOperationName(operation), Utf8(operand_->name)));
+    resultTE->setPlainText(QStringLiteral("(%1) %2\n").arg(SetCalcOperationName(operation), CalcUtf8(operand_->name)));
 }
 
 int32_t SetCalcDialogImpl::checkedOperation() const
@@ -221,7 +221,7 @@ void SetCalcDialogImpl::operateWithSelected(int32_t operation)
         PropagateBlockSelection(root->topGraph);
     Set* selected = root ? FindSelectedSet(root, MaskSet) : nullptr;
     if (!chosen) {
-        ShowMessageDialogQString(this, kMessageCritical, Tr("No set is selected for the operation. Please select a set."),
+        ShowMessageDialogQString(this, kMessageCritical, CalcTr("No set is selected for the operation. Please select a set."),
                                  nullptr, nullptr, nullptr, nullptr, 0, false);
         return;
     }
@@ -230,8 +230,8 @@ void SetCalcDialogImpl::operateWithSelected(int32_t operation)
     combine(selected, chosen, operation);
     if (chosen->kind != MaskSet &&
         !AskYesNoQuestion(MainWindow(),
-                          Tr("Replace set \"%1\" with result of the operation \"%2\"?")
-                              .arg(Utf8(chosen->name), SetCalcOperationName(operation)),
+                          CalcTr("Replace set \"%1\" with result of the operation \"%2\"?")
+                              .arg(CalcUtf8(chosen->name), SetCalcOperationName(operation)),
                           false))
         return;
     applyOperation(kSetCalcAssign);
@@ -251,7 +251,7 @@ void SetCalcDialogImpl::setChosenSet(Set* set)
     if (operation == kSetCalcAssign && set->kind != MaskSet) {
         if (!checkAssignTarget(findAccumulator(), set))
             return;
-        if (!AskYesNoQuestion(MainWindow(), Tr("Replace set \"%1\" with result in Set Calculator?").arg(Utf8(set->name)),
+        if (!AskYesNoQuestion(MainWindow(), CalcTr("Replace set \"%1\" with result in Set Calculator?").arg(CalcUtf8(set->name)),
                               true))
             return;
     }

@@ -33,14 +33,14 @@ const SetCategoryRow SetCategoryTable[5] = {
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString SetCmdTr(const char* text) { return QCoreApplication::translate("QObject", text); }
 
-void Critical(const char* text)
+void SetCmdCritical(const char* text)
 {
-    ShowMessageDialogQString(MainWindow(), kMessageCritical, Tr(text), nullptr, nullptr, nullptr, nullptr, 0, false);
+    ShowMessageDialogQString(MainWindow(), kMessageCritical, SetCmdTr(text), nullptr, nullptr, nullptr, nullptr, 0, false);
 }
 
-int32_t ClassOfObj(const void* o) { return static_cast<const LoadSave*>(o)->classId; }
+int32_t SetCmdClassOf(const void* o) { return static_cast<const LoadSave*>(o)->classId; }
 
 // The displayed graph becomes the top graph with nothing damaged yet.
 GDisplayWidget* ShowTopGraph(Root* root)
@@ -132,7 +132,7 @@ void UnblockBlockCB(Set*, Block* block)
     GDisplayWidget* display = ShowTopGraph(root);
     LoadSave* object = &block->base.base.base.base;
     bool opened = false;
-    const int32_t cls = ClassOfObj(object);
+    const int32_t cls = SetCmdClassOf(object);
     if (cls == ClassArc)
         opened = OpenAroundArc(reinterpret_cast<Arc*>(object), true);
     else if (ObjDerivesFrom(object, ClassNode))
@@ -148,11 +148,11 @@ void ConfirmAndUnblock(UnblockOperation operation, Set* set, Block* block)
 {
     if (!block)
         return;
-    const int32_t cls = ClassOfObj(block);
+    const int32_t cls = SetCmdClassOf(block);
     if (cls == ClassArc || !ObjDerivesFrom(block, ClassNode))
         return;
     const int32_t buffer = NewMessageBuffer();
-    AppendMessage(buffer, (Tr("OK to unblock:") + QStringLiteral("\n\n")).toUtf8().constData());
+    AppendMessage(buffer, (SetCmdTr("OK to unblock:") + QStringLiteral("\n\n")).toUtf8().constData());
     Block* enclosing = GetEnclosingBlock(&block->base);
     if (!enclosing) {
         operation(set, block);
@@ -173,7 +173,7 @@ void ConfirmAndUnblock(UnblockOperation operation, Set* set, Block* block)
 void UnblockSetCB(Set* set)
 {
     if (!set || set->kind != BlockSet) {
-        Critical("No Selected Set to Unblock. Please select a set.");
+        SetCmdCritical("No Selected Set to Unblock. Please select a set.");
         return;
     }
     LogPrintf("UnblockSetCB: unblocking setSrc=\"%s\"\n", set->name ? set->name : "");
@@ -187,11 +187,11 @@ int UncoverMemberCB(void*, void* member)
     bool opened = false;
     if (ObjDerivesFrom(object, ClassBucket)) {
         LoadSave* owner = reinterpret_cast<Bucket*>(object)->owner;
-        if (owner && ClassOfObj(owner) == ClassArc)
+        if (owner && SetCmdClassOf(owner) == ClassArc)
             opened = OpenAroundArc(reinterpret_cast<Arc*>(owner), false);
         else if (owner && ObjDerivesFrom(owner, ClassNode))
             opened = ExpandEnclosingBlocks(NodeOf(owner));
-    } else if (ClassOfObj(object) == ClassArc) {
+    } else if (SetCmdClassOf(object) == ClassArc) {
         opened = OpenAroundArc(reinterpret_cast<Arc*>(object), true);
     } else if (ObjDerivesFrom(object, ClassNode)) {
         opened = ExpandEnclosingBlocks(NodeOf(object));
@@ -215,7 +215,7 @@ void UncoverSetCB(Set* set)
 {
     Root* root = CurrentModelRoot();
     if (!set || !root) {
-        Critical("No Selected Set to Uncover. Please select a set.");
+        SetCmdCritical("No Selected Set to Uncover. Please select a set.");
         return;
     }
     Set* selected = FindSelectedSet(root, MaskSet);

@@ -38,19 +38,19 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
-QString Utf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
+QString SetDlgTr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString SetDlgUtf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
-QPointer<SetUIDialog> g_dialog;
-bool g_wasVisible = false;
+QPointer<SetUIDialog> g_setDialog;
+bool g_setWasVisible = false;
 
 constexpr uint32_t kHighlightMark = 0x10;
 
 Set* NextSet(Set* s) { return reinterpret_cast<Set*>(s->base.base.next); }
 
-void Critical(QWidget* parent, const char* text)
+void SetDlgCritical(QWidget* parent, const char* text)
 {
-    ShowMessageDialogQString(parent, kMessageCritical, Tr(text), nullptr, nullptr, nullptr, nullptr, 0, false);
+    ShowMessageDialogQString(parent, kMessageCritical, SetDlgTr(text), nullptr, nullptr, nullptr, nullptr, 0, false);
 }
 
 QBitmap Marker(bool arrow)
@@ -106,7 +106,7 @@ SetUIDialog::SetUIDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
     if (name)
         setObjectName(QString::fromLatin1(name));
     setModal(modal);
-    setWindowTitle(Tr("Sets"));
+    setWindowTitle(SetDlgTr("Sets"));
     currentMarker_ = Marker(true);
     otherMarker_ = Marker(false);
 
@@ -122,7 +122,7 @@ SetUIDialog::SetUIDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
     rowGroup_ = new QButtonGroup(this);
     QStringList titles;
     for (const SetCategoryRow& row : SetCategoryTable)
-        titles << Tr(row.title);
+        titles << SetDlgTr(row.title);
     for (int r = 0; r < 5; ++r) {
         rowButtons[r] = new QRadioButton(this);
         rowButtons[r]->setIconSize(QSize(40, 16));
@@ -138,9 +138,9 @@ SetUIDialog::SetUIDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
     left->addLayout(grid);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(11);
-    uncoverButton = new QPushButton(Tr("&Uncover"), this);
-    blockButton = new QPushButton(Tr("&Block"), this);
-    unblockButton = new QPushButton(Tr("U&nblock"), this);
+    uncoverButton = new QPushButton(SetDlgTr("&Uncover"), this);
+    blockButton = new QPushButton(SetDlgTr("&Block"), this);
+    unblockButton = new QPushButton(SetDlgTr("U&nblock"), this);
     buttons->addWidget(uncoverButton);
     buttons->addWidget(blockButton);
     buttons->addWidget(unblockButton);
@@ -149,7 +149,7 @@ SetUIDialog::SetUIDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
     outer->addLayout(left);
     auto* right = new QVBoxLayout;
     right->setSpacing(11);
-    right->addWidget(new QLabel(Tr("Sets:"), this));
+    right->addWidget(new QLabel(SetDlgTr("Sets:"), this));
     setList = new QListWidget(this);
     setList->setSelectionMode(QAbstractItemView::SingleSelection);
     right->addWidget(setList);
@@ -171,26 +171,26 @@ SetUIDialog::SetUIDialog(QWidget* parent, const char* name, bool modal, Qt::Wind
 
 void SetUIDialog::buildMenuBar()
 {
-    QMenu* actions = menuBar->addMenu(Tr("&Actions"));
-    connect(actions->addAction(Tr("&Union with Selected")), &QAction::triggered, this, &SetUIDialog::slotUnionWithSelected);
-    connect(actions->addAction(Tr("&Intersect with Selected")), &QAction::triggered, this,
+    QMenu* actions = menuBar->addMenu(SetDlgTr("&Actions"));
+    connect(actions->addAction(SetDlgTr("&Union with Selected")), &QAction::triggered, this, &SetUIDialog::slotUnionWithSelected);
+    connect(actions->addAction(SetDlgTr("&Intersect with Selected")), &QAction::triggered, this,
             &SetUIDialog::slotIntersectWithSelected);
-    connect(actions->addAction(Tr("&Difference with Selected")), &QAction::triggered, this,
+    connect(actions->addAction(SetDlgTr("&Difference with Selected")), &QAction::triggered, this,
             &SetUIDialog::slotDifferenceWithSelected);
-    connect(actions->addAction(Tr("&Assign Selected to Set")), &QAction::triggered, this, &SetUIDialog::slotAssignSelected);
+    connect(actions->addAction(SetDlgTr("&Assign Selected to Set")), &QAction::triggered, this, &SetUIDialog::slotAssignSelected);
     actions->addSeparator();
-    connect(actions->addAction(Tr("&Close")), &QAction::triggered, this, &SetUIDialog::slotClose);
-    QMenu* edit = menuBar->addMenu(Tr("&Edit"));
-    connect(edit->addAction(Tr("&Browser...")), &QAction::triggered, this, &SetUIDialog::slotBrowser);
-    connect(edit->addAction(Tr("&Set Tool...")), &QAction::triggered, this, &SetUIDialog::slotSetTool);
-    connect(edit->addAction(Tr("&Calculator...")), &QAction::triggered, this, &SetUIDialog::slotCalculator);
-    queryMenu = menuBar->addMenu(Tr("&Query Set"));
+    connect(actions->addAction(SetDlgTr("&Close")), &QAction::triggered, this, &SetUIDialog::slotClose);
+    QMenu* edit = menuBar->addMenu(SetDlgTr("&Edit"));
+    connect(edit->addAction(SetDlgTr("&Browser...")), &QAction::triggered, this, &SetUIDialog::slotBrowser);
+    connect(edit->addAction(SetDlgTr("&Set Tool...")), &QAction::triggered, this, &SetUIDialog::slotSetTool);
+    connect(edit->addAction(SetDlgTr("&Calculator...")), &QAction::triggered, this, &SetUIDialog::slotCalculator);
+    queryMenu = menuBar->addMenu(SetDlgTr("&Query Set"));
     using Slot = void (SetUIDialog::*)();
     auto addSub = [this](const char* title, Slot all, Slot arcs, Slot nodes) {
-        QMenu* sub = queryMenu->addMenu(Tr(title));
-        connect(sub->addAction(Tr("&All")), &QAction::triggered, this, all);
-        connect(sub->addAction(Tr("A&rcs")), &QAction::triggered, this, arcs);
-        connect(sub->addAction(Tr("&Nodes")), &QAction::triggered, this, nodes);
+        QMenu* sub = queryMenu->addMenu(SetDlgTr(title));
+        connect(sub->addAction(SetDlgTr("&All")), &QAction::triggered, this, all);
+        connect(sub->addAction(SetDlgTr("A&rcs")), &QAction::triggered, this, arcs);
+        connect(sub->addAction(SetDlgTr("&Nodes")), &QAction::triggered, this, nodes);
         return sub;
     };
     QMenu* multi = addSub("&Multi-Period", &SetUIDialog::slotQueryMultiAll, &SetUIDialog::slotQueryMultiArcs,
@@ -200,7 +200,7 @@ void SetUIDialog::buildMenuBar()
     addSub("&Single-Period", &SetUIDialog::slotQuerySingleAll, &SetUIDialog::slotQuerySingleArcs,
            &SetUIDialog::slotQuerySingleNodes);
     queryMenu->addSeparator();
-    connect(queryMenu->addAction(Tr("&Close All")), &QAction::triggered, this, &SetUIDialog::slotCloseAll);
+    connect(queryMenu->addAction(SetDlgTr("&Close All")), &QAction::triggered, this, &SetUIDialog::slotCloseAll);
     // The multi-period and bar-chart windows come from other libraries: their entries follow the
     // openers' registration.
     auto follow = [](QMenu* sub, bool ready, const QString& tip) {
@@ -208,11 +208,11 @@ void SetUIDialog::buildMenuBar()
         sub->menuAction()->setStatusTip(ready ? QString() : tip);
     };
     connect(queryMenu, &QMenu::aboutToShow, this, [multi, bar, follow] {
-        follow(multi, SetQueryOpeners().openMultiPeriod != nullptr, Tr("Multi-period windows are not available yet"));
-        follow(bar, SetQueryOpeners().openBarChart != nullptr, Tr("Bar charts are not available yet"));
+        follow(multi, SetQueryOpeners().openMultiPeriod != nullptr, SetDlgTr("Multi-period windows are not available yet"));
+        follow(bar, SetQueryOpeners().openBarChart != nullptr, SetDlgTr("Bar charts are not available yet"));
     });
-    follow(multi, SetQueryOpeners().openMultiPeriod != nullptr, Tr("Multi-period windows are not available yet"));
-    follow(bar, SetQueryOpeners().openBarChart != nullptr, Tr("Bar charts are not available yet"));
+    follow(multi, SetQueryOpeners().openMultiPeriod != nullptr, SetDlgTr("Multi-period windows are not available yet"));
+    follow(bar, SetQueryOpeners().openBarChart != nullptr, SetDlgTr("Bar charts are not available yet"));
 }
 
 void SetUIDialog::fillSetList(int row)
@@ -227,7 +227,7 @@ void SetUIDialog::fillSetList(int row)
     const std::string pattern = SearchMaskToRegExp(maskFields[row]->text().toUtf8().constData());
     const QRegularExpression expression(QString::fromLatin1(pattern.c_str()));
     if (!expression.isValid()) {
-        Critical(MainWindow(), "Bad Search Mask");
+        SetDlgCritical(MainWindow(), "Bad Search Mask");
         return;
     }
     Root* root = CurrentModelRoot();
@@ -245,11 +245,11 @@ void SetUIDialog::fillSetList(int row)
                 SetHighlight(remembered, false);
             remembered = s;
         }
-        names << Utf8(s->name);
+        names << SetDlgUtf8(s->name);
     }
     const bool empty = names.isEmpty();
     if (empty)
-        names << Tr(" <None Found>");
+        names << SetDlgTr(" <None Found>");
     else
         std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a < b; });
     setList->blockSignals(true);
@@ -259,7 +259,7 @@ void SetUIDialog::fillSetList(int row)
     int current = 0;
     if (!empty && remembered) {
         for (int i = 0; i < setList->count(); ++i)
-            if (setList->item(i)->text() == Utf8(remembered->name)) {
+            if (setList->item(i)->text() == SetDlgUtf8(remembered->name)) {
                 current = i;
                 break;
             }
@@ -289,7 +289,7 @@ Set* SetUIDialog::selectedSet()
     for (Set* s = root ? root->setFirst : nullptr; s && !result; s = NextSet(s)) {
         if (s->name && std::strcmp(s->name, " Null ") == 0)
             null = s;
-        if (!s->hidden && Utf8(s->name) == text)
+        if (!s->hidden && SetDlgUtf8(s->name) == text)
             result = s;
     }
     if (!result)
@@ -313,12 +313,12 @@ void ClearListedSetMarks(SetUIDialog* dialog)
 void HighlightSetByName(const QString& name)
 {
     Root* root = CurrentModelRoot();
-    if (!g_dialog || !root)
+    if (!g_setDialog || !root)
         return;
-    Set* set = FindSetByName(root, name.toUtf8().constData(), SetKindOfCategory(g_dialog->currentCategory()));
+    Set* set = FindSetByName(root, name.toUtf8().constData(), SetKindOfCategory(g_setDialog->currentCategory()));
     if (!set)
         return;
-    ClearListedSetMarks(g_dialog);
+    ClearListedSetMarks(g_setDialog);
     SetHighlight(set, true);
     SetCalcSetChosen(set);
     UpdateSetToolDialog(set);
@@ -333,7 +333,7 @@ void SetUIDialog::slotBlock()
     if (set && !(set->name && std::strcmp(set->name, " Null ") == 0))
         BlockSetCB(set);
     else
-        Critical(this, "No structural set to block. Please select a set.");
+        SetDlgCritical(this, "No structural set to block. Please select a set.");
 }
 
 void SetUIDialog::slotUnblock() { UnblockSetCB(selectedSet()); }
@@ -367,7 +367,7 @@ void SetUIDialog::querySet(int kind, bool nodes, bool arcs)
     Set* set = GetSelectedUISetImpl();
     Root* root = CurrentModelRoot();
     if (!set || !root) {
-        Critical(MainWindow(), "No Set is selected. Please select a Set in the Set Dialog.");
+        SetDlgCritical(MainWindow(), "No Set is selected. Please select a Set in the Set Dialog.");
         return;
     }
     ObjectCollector collector{{}, nodes, arcs};
@@ -411,8 +411,8 @@ void SetUIDialog::slotSetHighlighted()
 
 void SetUIDialog::slotSetSelected(QListWidgetItem*)
 {
-    if (setList->count() == 1 && setList->item(0)->text() == Tr(" <None Found>"))
-        Critical(this, "No set is defined.");
+    if (setList->count() == 1 && setList->item(0)->text() == SetDlgTr(" <None Found>"))
+        SetDlgCritical(this, "No set is defined.");
     else
         OpenSetBrowserImpl(nullptr);
 }
@@ -438,7 +438,7 @@ void SetUIDialog::showEvent(QShowEvent* event)
 
 // ---- The singleton.
 
-SetUIDialog* ExistingSetUIDialog() { return g_dialog.data(); }
+SetUIDialog* ExistingSetUIDialog() { return g_setDialog.data(); }
 
 namespace {
 
@@ -446,8 +446,8 @@ void EnsureDialog(QWidget* parent, Root* root)
 {
     if (root)
         CreateStandardSets(root);
-    if (!g_dialog)
-        g_dialog = new SetUIDialog(parent, nullptr, false);
+    if (!g_setDialog)
+        g_setDialog = new SetUIDialog(parent, nullptr, false);
 }
 
 } // namespace
@@ -464,24 +464,24 @@ void ShowSetUIDialogFromWindow(QWidget* window)
 {
     EnsureDialog(window, CurrentModelRoot());
     RefreshSetUIDialogImpl();
-    g_dialog->show();
-    g_dialog->raise();
+    g_setDialog->show();
+    g_setDialog->raise();
     RefreshSetUIDialogImpl();
 }
 
 void ShowSetUIDialog(bool hide)
 {
-    if (!g_dialog)
+    if (!g_setDialog)
         return;
     if (hide) {
-        g_wasVisible = g_dialog->isVisible();
-        g_dialog->hide();
-    } else if (g_wasVisible) {
-        g_dialog->show();
+        g_setWasVisible = g_setDialog->isVisible();
+        g_setDialog->hide();
+    } else if (g_setWasVisible) {
+        g_setDialog->show();
         RefreshSetUIDialogImpl();
     } else {
-        g_wasVisible = g_dialog->isVisible();
-        g_dialog->hide();
+        g_setWasVisible = g_setDialog->isVisible();
+        g_setDialog->hide();
     }
 }
 
@@ -505,20 +505,20 @@ void ShowAndBrowseUserSet(SetUIDialog* dialog, Set* set)
 
 void DeleteSetUIDialog()
 {
-    delete g_dialog.data();
-    g_dialog = nullptr;
+    delete g_setDialog.data();
+    g_setDialog = nullptr;
 }
 
 void RefreshSetUIDialogImpl()
 {
-    if (g_dialog)
-        g_dialog->fillSetList(g_dialog->currentRow());
+    if (g_setDialog)
+        g_setDialog->fillSetList(g_setDialog->currentRow());
 }
 
 void SelectSetInSetUIDialogImpl(Set* set)
 {
-    if (g_dialog)
-        ShowAndBrowseUserSet(g_dialog, set);
+    if (g_setDialog)
+        ShowAndBrowseUserSet(g_setDialog, set);
 }
 
-Set* GetSelectedUISetImpl() { return g_dialog ? g_dialog->selectedSet() : nullptr; }
+Set* GetSelectedUISetImpl() { return g_setDialog ? g_setDialog->selectedSet() : nullptr; }

@@ -25,16 +25,16 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString ToolTr(const char* text) { return QCoreApplication::translate("QObject", text); }
 
 QPointer<SetToolDialogImpl> g_tool;
 
-void Critical(QWidget* parent, const QString& text)
+void ToolCritical(QWidget* parent, const QString& text)
 {
     ShowMessageDialogQString(parent, kMessageCritical, text, nullptr, nullptr, nullptr, nullptr, 0, false);
 }
 
-Set* NextSet(Set* s) { return reinterpret_cast<Set*>(s->base.base.next); }
+Set* ToolNextSet(Set* s) { return reinterpret_cast<Set*>(s->base.base.next); }
 
 // A name no set has, for the converting rename's intermediate set.
 std::string FreeTemporaryName(Root* root)
@@ -56,7 +56,7 @@ void Ui::SetToolDialog::setupUi(QDialog* dialog)
     outer->setSpacing(6);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
-    TextLabel12 = new QLabel(Tr("&Set Name:"), dialog);
+    TextLabel12 = new QLabel(ToolTr("&Set Name:"), dialog);
     TextLabel12->setObjectName(QStringLiteral("TextLabel12"));
     TextLabel12->setWordWrap(false);
     setNameED = new QLineEdit(dialog);
@@ -68,45 +68,45 @@ void Ui::SetToolDialog::setupUi(QDialog* dialog)
 
     auto* groups = new QHBoxLayout;
     groups->setSpacing(6);
-    typeGB = new QGroupBox(Tr("Set T&ype"), dialog);
+    typeGB = new QGroupBox(ToolTr("Set T&ype"), dialog);
     typeGB->setObjectName(QStringLiteral("typeGB"));
     auto* typeLayout = new QVBoxLayout(typeGB);
     typeLayout->setContentsMargins(11, 11, 11, 11);
     typeLayout->setSpacing(6);
-    userRB = new QRadioButton(Tr("&User"), typeGB);
+    userRB = new QRadioButton(ToolTr("&User"), typeGB);
     userRB->setObjectName(QStringLiteral("userRB"));
     userRB->setChecked(true);
-    structuralRB = new QRadioButton(Tr("S&tructural"), typeGB);
+    structuralRB = new QRadioButton(ToolTr("S&tructural"), typeGB);
     structuralRB->setObjectName(QStringLiteral("structuralRB"));
     typeLayout->addWidget(userRB);
     typeLayout->addWidget(structuralRB);
     groups->addWidget(typeGB);
-    initializeGB = new QGroupBox(Tr("&Initialize with"), dialog);
+    initializeGB = new QGroupBox(ToolTr("&Initialize with"), dialog);
     initializeGB->setObjectName(QStringLiteral("initializeGB"));
     auto* initLayout = new QVBoxLayout(initializeGB);
     initLayout->setContentsMargins(11, 11, 11, 11);
     initLayout->setSpacing(6);
-    nullSetRB = new QRadioButton(Tr("Nu&ll Set"), initializeGB);
+    nullSetRB = new QRadioButton(ToolTr("Nu&ll Set"), initializeGB);
     nullSetRB->setObjectName(QStringLiteral("nullSetRB"));
     nullSetRB->setChecked(true);
-    accumulatorRB = new QRadioButton(Tr("Accu&mulator"), initializeGB);
+    accumulatorRB = new QRadioButton(ToolTr("Accu&mulator"), initializeGB);
     accumulatorRB->setObjectName(QStringLiteral("accumulatorRB"));
     initLayout->addWidget(nullSetRB);
     initLayout->addWidget(accumulatorRB);
     groups->addWidget(initializeGB);
     outer->addLayout(groups);
 
-    operationGB = new QGroupBox(Tr("&Operation"), dialog);
+    operationGB = new QGroupBox(ToolTr("&Operation"), dialog);
     operationGB->setObjectName(QStringLiteral("operationGB"));
     auto* opLayout = new QHBoxLayout(operationGB);
     opLayout->setContentsMargins(11, 11, 11, 11);
     opLayout->setSpacing(6);
-    newRB = new QRadioButton(Tr("&New"), operationGB);
+    newRB = new QRadioButton(ToolTr("&New"), operationGB);
     newRB->setObjectName(QStringLiteral("newRB"));
     newRB->setChecked(true);
-    renameRB = new QRadioButton(Tr("&Rename"), operationGB);
+    renameRB = new QRadioButton(ToolTr("&Rename"), operationGB);
     renameRB->setObjectName(QStringLiteral("renameRB"));
-    destroyRB = new QRadioButton(Tr("&Delete"), operationGB);
+    destroyRB = new QRadioButton(ToolTr("&Delete"), operationGB);
     destroyRB->setObjectName(QStringLiteral("destroyRB"));
     opLayout->addWidget(newRB);
     opLayout->addWidget(renameRB);
@@ -116,18 +116,18 @@ void Ui::SetToolDialog::setupUi(QDialog* dialog)
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(6);
-    applyPB = new QPushButton(Tr("Apply"), dialog);
+    applyPB = new QPushButton(ToolTr("Apply"), dialog);
     applyPB->setObjectName(QStringLiteral("applyPB"));
     applyPB->setDefault(true);
     applyPB->setAutoDefault(true);
-    closePB = new QPushButton(Tr("Cancel"), dialog);
+    closePB = new QPushButton(ToolTr("Cancel"), dialog);
     closePB->setObjectName(QStringLiteral("closePB"));
     closePB->setAutoDefault(true);
     buttons->addWidget(applyPB);
     buttons->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     buttons->addWidget(closePB);
     outer->addLayout(buttons);
-    dialog->setWindowTitle(Tr("Set Tool"));
+    dialog->setWindowTitle(ToolTr("Set Tool"));
 }
 
 SetToolDialogImpl::SetToolDialogImpl(QWidget* parent)
@@ -186,11 +186,11 @@ bool SetToolDialogImpl::apply()
     Root* root = CurrentModelRoot();
     const QString name = setNameED->text().trimmed();
     if (name.isEmpty()) {
-        Critical(this, Tr("Invalid set name. Please choose another."));
+        ToolCritical(this, ToolTr("Invalid set name. Please choose another."));
         return false;
     }
     if (name.size() >= MaxStringLength) {
-        Critical(this, Tr("Set names must shorter than %1 characters. Please choose another.").arg(MaxStringLength));
+        ToolCritical(this, ToolTr("Set names must shorter than %1 characters. Please choose another.").arg(MaxStringLength));
         return false;
     }
     if (!root)
@@ -199,7 +199,7 @@ bool SetToolDialogImpl::apply()
     const int32_t kind = setType == 0 ? LinkSet : StructuralSet;
     if (operation == 0) {
         if (!IsSetNameFree(root, utf8.constData())) {
-            Critical(this, Tr("Set names must be unique. Please choose another."));
+            ToolCritical(this, ToolTr("Set names must be unique. Please choose another."));
             return false;
         }
         LogPrintf("SetToolApplyCB: NewSet=\"%s\"\n", utf8.constData());
@@ -212,16 +212,16 @@ bool SetToolDialogImpl::apply()
             ClearSet(root, set);
     } else if (operation == 1) {
         if (!IsSetNameFree(root, utf8.constData())) {
-            Critical(this, Tr("Set names must be unique. Please choose another."));
+            ToolCritical(this, ToolTr("Set names must be unique. Please choose another."));
             return false;
         }
         Set* set = GetSelectedUISet();
         if (!set) {
-            Critical(this, Tr("No Set to rename. Please select a set."));
+            ToolCritical(this, ToolTr("No Set to rename. Please select a set."));
             return false;
         }
         if (set->kind != LinkSet && set->kind != StructuralSet) {
-            Critical(this, Tr("Invalid set to rename."));
+            ToolCritical(this, ToolTr("Invalid set to rename."));
             return false;
         }
         LogPrintf("SetToolApplyCB: Rename Set \"%s\" --> \"%s\"\n", set->name ? set->name : "", utf8.constData());
@@ -239,11 +239,11 @@ bool SetToolDialogImpl::apply()
         }
     } else {
         Set* found = nullptr;
-        for (Set* s = root->setFirst; s && !found; s = NextSet(s))
+        for (Set* s = root->setFirst; s && !found; s = ToolNextSet(s))
             if ((s->kind == LinkSet || s->kind == StructuralSet) && s->name && utf8 == s->name)
                 found = s;
         if (!found) {
-            Critical(this, Tr("Invalid set to destroy."));
+            ToolCritical(this, ToolTr("Invalid set to destroy."));
             return false;
         }
         LogPrintf("SetToolApplyCB: Destroying set \"%s\"\n", found->name);

@@ -36,9 +36,9 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString ShowHideTr(const char* text) { return QCoreApplication::translate("QObject", text); }
 
-QPointer<QueryCustom>& Holder()
+QPointer<QueryCustom>& ShowHideHolder()
 {
     static QPointer<QueryCustom> dialog;
     return dialog;
@@ -47,13 +47,13 @@ QPointer<QueryCustom>& Holder()
 QString ClassLabel(int32_t classId)
 {
     const char* name = LSTable()[classId].name;
-    return Tr(name ? name : "");
+    return ShowHideTr(name ? name : "");
 }
 
 // A field's label as the lists show it: translated, its first line break a blank.
 QString DisplayText(const char* label)
 {
-    QString text = Tr(label ? label : "");
+    QString text = ShowHideTr(label ? label : "");
     const int at = text.indexOf(QLatin1Char('\n'));
     if (at >= 0)
         text[at] = QLatin1Char(' ');
@@ -264,14 +264,14 @@ QueryCustom::QueryCustom(QWidget* parent, const QString& typeName)
     for (const auto& [label, cls] : types)
         nodeTypes_->addItem(label, cls);
 
-    QString wanted = Tr(typeName.toUtf8().constData());
+    QString wanted = ShowHideTr(typeName.toUtf8().constData());
     currentPage_ = tabs_->widget(NodesPage);
     if (typeName == QLatin1String("Arc")) {
         const QSignalBlocker block(tabs_);
         tabs_->setCurrentIndex(ArcsPage);
         currentPage_ = tabs_->widget(ArcsPage);
         const int32_t first = FirstNodeClassWithNodes();
-        wanted = first >= 0 ? ClassLabel(first) : Tr("Batch");
+        wanted = first >= 0 ? ClassLabel(first) : ShowHideTr("Batch");
     }
     const int at = nodeTypes_->findText(wanted);
     if (at >= 0)
@@ -341,15 +341,15 @@ void QueryCustom::fillLists(int page)
         if (LoadSave* bucket = GetObjCurrentBucket(sample_))
             addFields(bucket->classId, false, shown, hidden);
         addFields(AttachBucketClass(nodeType_), true, shown, hidden);
-        RemoveFirstStartingWith(shown, Tr("Name"));
-        RemoveFirstStartingWith(shown, Tr("Period"));
+        RemoveFirstStartingWith(shown, ShowHideTr("Name"));
+        RemoveFirstStartingWith(shown, ShowHideTr("Period"));
         if (ClassLacksCurrency(nodeType_)) {
-            RemoveFirstStartingWith(shown, Tr("Currency"));
-            RemoveFirstStartingWith(hidden, Tr("Currency"));
+            RemoveFirstStartingWith(shown, ShowHideTr("Currency"));
+            RemoveFirstStartingWith(hidden, ShowHideTr("Currency"));
         }
         if (ClassLacksRiskStrategy(nodeType_)) {
-            RemoveFirstStartingWith(shown, Tr("Risk Strategy"));
-            RemoveFirstStartingWith(hidden, Tr("Risk Strategy"));
+            RemoveFirstStartingWith(shown, ShowHideTr("Risk Strategy"));
+            RemoveFirstStartingWith(hidden, ShowHideTr("Risk Strategy"));
         }
         shown->sortItems();
         hidden->sortItems();
@@ -358,7 +358,7 @@ void QueryCustom::fillLists(int page)
         hidden->clear();
         addFields(ClassArc, false, shown, hidden);
         addFields(ClassArcBkt, false, shown, hidden);
-        RemoveFirstStartingWith(shown, Tr("Period"));
+        RemoveFirstStartingWith(shown, ShowHideTr("Period"));
         shown->sortItems();
         hidden->sortItems();
     } else {
@@ -448,7 +448,7 @@ bool QueryCustom::validate()
     const QStringList shown = Texts(pairs_[ArcsPage]->leftListBox());
     const FieldTable& arc = ClassFieldTable(ClassArc);
     for (uint32_t i = 0; i < arc.count; ++i)
-        if (shown.contains(Tr(arc.rows[i].label ? arc.rows[i].label : "")))
+        if (shown.contains(ShowHideTr(arc.rows[i].label ? arc.rows[i].label : "")))
             return true;
     QString text = tr("At least one of the following fields must be left visible:") + QLatin1Char('\n');
     for (uint32_t i = 0; i < arc.count; ++i)
@@ -563,35 +563,35 @@ void QueryCustom::slotChangeTab(int index)
 
 // ---- Entry points
 
-QueryCustom* ShowHideFieldsDialog() { return Holder(); }
+QueryCustom* ShowHideFieldsDialog() { return ShowHideHolder(); }
 
 void OpenShowHideFieldsDialog(const QString& typeName)
 {
-    Holder() = nullptr;
+    ShowHideHolder() = nullptr;
     auto* dialog = new QueryCustom(MainWindow(), typeName);
-    Holder() = dialog;
+    ShowHideHolder() = dialog;
     dialog->resize(350, 400);
     dialog->show();
 }
 
 void RefreshShowHideFieldsDialog()
 {
-    if (QueryCustom* dialog = Holder(); dialog && dialog->isVisible())
+    if (QueryCustom* dialog = ShowHideHolder(); dialog && dialog->isVisible())
         dialog->refill();
 }
 
 void DismissShowHideFieldsDialog()
 {
-    QueryCustom* dialog = Holder();
+    QueryCustom* dialog = ShowHideHolder();
     if (!dialog)
         return;
-    Holder() = nullptr;
+    ShowHideHolder() = nullptr;
     dialog->close();
 }
 
 void CloseShowHideFieldsDialog()
 {
-    QueryCustom* dialog = Holder();
+    QueryCustom* dialog = ShowHideHolder();
     if (!dialog)
         return;
     dialog->close();

@@ -30,16 +30,16 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
-QString Utf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
+QString ViewDlgTr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString ViewDlgUtf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
 QPointer<ViewUIDialog> g_viewDialog;
 
 View* NextView(View* v) { return reinterpret_cast<View*>(v->base.base.base.next); }
 
-void Critical(QWidget* parent, const char* text)
+void ViewCritical(QWidget* parent, const char* text)
 {
-    ShowMessageDialogQString(parent, kMessageCritical, Tr(text), nullptr, nullptr, nullptr, nullptr, 0, false);
+    ShowMessageDialogQString(parent, kMessageCritical, ViewDlgTr(text), nullptr, nullptr, nullptr, nullptr, 0, false);
 }
 
 void ViewAddedHandler(void* object, void*, const ChangeEvent*)
@@ -133,22 +133,22 @@ void PatternSelectionDialog::setRestoreButtonText(const QString& text)
 
 ViewUIDialog::ViewUIDialog(QWidget* parent, const char* name) : PatternSelectionDialog(true, true, parent, name, false)
 {
-    setWindowTitle(Tr("Views"));
-    setLabelText(Tr("View Filter"));
-    setListLabelText(Tr("Views"));
-    setNameLabelText(Tr("View"));
-    setFilterButtonText(Tr("&Filter"));
-    setRestoreButtonText(Tr("&Restore"));
+    setWindowTitle(ViewDlgTr("Views"));
+    setLabelText(ViewDlgTr("View Filter"));
+    setListLabelText(ViewDlgTr("Views"));
+    setNameLabelText(ViewDlgTr("View"));
+    setFilterButtonText(ViewDlgTr("&Filter"));
+    setRestoreButtonText(ViewDlgTr("&Restore"));
     nameField->setMaxLength(255);
-    QMenu* actions = menuBar->addMenu(Tr("&Actions"));
-    connect(actions->addAction(Tr("&New")), &QAction::triggered, this, &ViewUIDialog::slotMenuNew);
-    connect(actions->addAction(Tr("&Delete")), &QAction::triggered, this, &ViewUIDialog::slotMenuDelete);
-    connect(actions->addAction(Tr("&Rename")), &QAction::triggered, this, &ViewUIDialog::slotMenuRename);
+    QMenu* actions = menuBar->addMenu(ViewDlgTr("&Actions"));
+    connect(actions->addAction(ViewDlgTr("&New")), &QAction::triggered, this, &ViewUIDialog::slotMenuNew);
+    connect(actions->addAction(ViewDlgTr("&Delete")), &QAction::triggered, this, &ViewUIDialog::slotMenuDelete);
+    connect(actions->addAction(ViewDlgTr("&Rename")), &QAction::triggered, this, &ViewUIDialog::slotMenuRename);
     actions->addSeparator();
-    connect(actions->addAction(Tr("R&estore...")), &QAction::triggered, this, &ViewUIDialog::slotMenuRestore);
-    connect(actions->addAction(Tr("&Save Current As...")), &QAction::triggered, this, &ViewUIDialog::slotMenuSave);
+    connect(actions->addAction(ViewDlgTr("R&estore...")), &QAction::triggered, this, &ViewUIDialog::slotMenuRestore);
+    connect(actions->addAction(ViewDlgTr("&Save Current As...")), &QAction::triggered, this, &ViewUIDialog::slotMenuSave);
     actions->addSeparator();
-    connect(actions->addAction(Tr("C&lose")), &QAction::triggered, this, &QDialog::close);
+    connect(actions->addAction(ViewDlgTr("C&lose")), &QAction::triggered, this, &QDialog::close);
     connect(filterButton, &QPushButton::clicked, this, &ViewUIDialog::slotFilterButtonClicked);
     connect(filterField, &QLineEdit::returnPressed, this, &ViewUIDialog::slotFilterButtonClicked);
     connect(restoreButton, &QPushButton::clicked, this, &ViewUIDialog::slotRestoreButtonClicked);
@@ -164,16 +164,16 @@ void ViewUIDialog::refillList()
     const std::string pattern = SearchMaskToRegExp(filterField->text().toUtf8().constData());
     const QRegularExpression expression(QString::fromLatin1(pattern.c_str()));
     if (!expression.isValid()) {
-        Critical(this, "Bad Search Mask");
+        ViewCritical(this, "Bad Search Mask");
         return;
     }
     QStringList names;
     Root* root = CurrentModelRoot();
     for (View* v = root ? root->viewFirst : nullptr; v; v = NextView(v))
         if (expression.match(QString::fromLatin1(v->base.name ? v->base.name : "")).hasMatch())
-            names << Utf8(v->base.name);
+            names << ViewDlgUtf8(v->base.name);
     if (names.isEmpty())
-        names << Tr("<No Match>");
+        names << ViewDlgTr("<No Match>");
     else
         std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a < b; });
     list->blockSignals(true);
@@ -217,10 +217,10 @@ void ViewUIDialog::slotRestoreButtonClicked()
     }
     View* view = GetSelectedView(this);
     if (!view) {
-        Critical(this, "Please select a view for restoring first.");
+        ViewCritical(this, "Please select a view for restoring first.");
         return;
     }
-    nameField->setText(Utf8(view->base.name));
+    nameField->setText(ViewDlgUtf8(view->base.name));
     ApplyView(view);
 }
 
@@ -235,20 +235,20 @@ void ViewUIDialog::slotMenuNew()
     Root* root = CurrentModelRoot();
     const QString name = nameField->text().trimmed();
     if (name.isEmpty()) {
-        Critical(this, "Invalid view name.");
+        ViewCritical(this, "Invalid view name.");
         return;
     }
     if (!root)
         return;
     if (FindViewByName(root, name.toUtf8().constData())) {
-        Critical(this, "Duplicate view name. Please choose a unique name.");
+        ViewCritical(this, "Duplicate view name. Please choose a unique name.");
         return;
     }
     View* view = CreateView(root, name.toUtf8().constData());
     setFilterAndRefill(QString());
     if (!view)
         return;
-    selectName(Utf8(view->base.name));
+    selectName(ViewDlgUtf8(view->base.name));
     AssignCurrentToView(root, view);
     SetDocumentModified(true);
 }
@@ -269,7 +269,7 @@ void ViewUIDialog::slotMenuRename()
         return;
     SetViewName(CurrentModelRoot(), view, name.constData());
     setFilterAndRefill(QString());
-    selectName(Utf8(view->base.name));
+    selectName(ViewDlgUtf8(view->base.name));
 }
 
 void ViewUIDialog::slotMenuRestore() { slotRestoreButtonClicked(); }
@@ -277,7 +277,7 @@ void ViewUIDialog::slotMenuSave() { SaveCurrentToView(GetSelectedView(this)); }
 
 void ViewUIDialog::viewAdded(View* view)
 {
-    const QString name = Utf8(view->base.name);
+    const QString name = ViewDlgUtf8(view->base.name);
     if (list->findItems(name, Qt::MatchExactly).isEmpty())
         list->addItem(name);
     // A view made while the model is saved, solved or published keeps its name; otherwise the user
@@ -290,7 +290,7 @@ void ViewUIDialog::viewAdded(View* view)
 
 void ViewUIDialog::viewDeleted(View* view)
 {
-    const QList<QListWidgetItem*> items = list->findItems(Utf8(view->base.name), Qt::MatchExactly);
+    const QList<QListWidgetItem*> items = list->findItems(ViewDlgUtf8(view->base.name), Qt::MatchExactly);
     if (!items.isEmpty())
         delete items.first();
     setFilterAndRefill(QString());
@@ -299,11 +299,11 @@ void ViewUIDialog::viewDeleted(View* view)
 void ViewUIDialog::viewRenamed(View* view, const char* oldName)
 {
     if (oldName) {
-        const QList<QListWidgetItem*> items = list->findItems(Utf8(oldName), Qt::MatchExactly);
+        const QList<QListWidgetItem*> items = list->findItems(ViewDlgUtf8(oldName), Qt::MatchExactly);
         if (!items.isEmpty())
             delete items.first();
     }
-    list->addItem(Utf8(view->base.name));
+    list->addItem(ViewDlgUtf8(view->base.name));
     setFilterAndRefill(QString());
 }
 

@@ -63,11 +63,11 @@ QPointer<ViewOptionsDialogImpl>& Holder()
 
 int CurrentGraphMode() { return GraphModeManager::instance()->mode; }
 
-QString Tr(const char* text) { return QCoreApplication::translate("ViewOptionsDialog", text); }
+QString OptionsTr(const char* text) { return QCoreApplication::translate("ViewOptionsDialog", text); }
 
 QCheckBox* Box(const char* text, const char* name, QKeySequence shortcut)
 {
-    auto* box = new QCheckBox(Tr(text));
+    auto* box = new QCheckBox(OptionsTr(text));
     box->setObjectName(QString::fromLatin1(name));
     box->setShortcut(shortcut);
     return box;
@@ -125,7 +125,7 @@ ViewOptionsDialogImpl::ViewOptionsDialogImpl(QWidget* parent, const char*, bool 
     languageSettings = LanguageSettings();
     if (languageSettings)
         for (const QString& name : languageSettings->supportedLanguageNames())
-            languageCO->addItem(Tr(name.toUtf8().constData()));
+            languageCO->addItem(OptionsTr(name.toUtf8().constData()));
     selectLanguage();
     if (root && root->dateFormat)
         dateFormatED->setText(QString::fromUtf8(root->dateFormat));
@@ -144,7 +144,7 @@ ViewOptionsDialogImpl::ViewOptionsDialogImpl(QWidget* parent, const char*, bool 
 void ViewOptionsDialogImpl::buildForm()
 {
     setObjectName(QStringLiteral("ViewOptionsDialog"));
-    setWindowTitle(Tr("View Options"));
+    setWindowTitle(OptionsTr("View Options"));
     setFixedSize(395, 427);
     setSizeGripEnabled(false);
     auto* top = new QVBoxLayout(this);
@@ -168,7 +168,7 @@ void ViewOptionsDialogImpl::buildForm()
     for (QCheckBox* b : {hideUnusedCB, hideLonelyCB, fatNodesCB, compressedNodesCB, compressedBlockNodesCB, showAssociationsCB})
         nodes->addWidget(b);
     nodes->addStretch();
-    tabWidget->addTab(nodesPage, Tr("&Nodes"));
+    tabWidget->addTab(nodesPage, OptionsTr("&Nodes"));
 
     arcsPage = new QWidget;
     arcsPage->setObjectName(QStringLiteral("Widget9"));
@@ -186,14 +186,14 @@ void ViewOptionsDialogImpl::buildForm()
                          simpleFlowDirectionsCB, displayArcInStatusBarCB, arcDistanceInMilesCB})
         arcs->addWidget(b, row++, 0);
     arcs->setRowStretch(row, 1);
-    tabWidget->addTab(arcsPage, Tr("A&rcs"));
+    tabWidget->addTab(arcsPage, OptionsTr("A&rcs"));
 
     mapPage = new QWidget;
     mapPage->setObjectName(QStringLiteral("tabMapOpt"));
     auto* map = new QGridLayout(mapPage);
     mapED = new QLineEdit;
     mapED->setObjectName(QStringLiteral("mapED"));
-    mapPB = new QPushButton(Tr("&Browse..."));
+    mapPB = new QPushButton(OptionsTr("&Browse..."));
     mapPB->setObjectName(QStringLiteral("mapPB"));
     mapPB->setShortcut(QKeySequence(Qt::ALT | Qt::Key_B));
     zoomED = new QLineEdit;
@@ -201,48 +201,48 @@ void ViewOptionsDialogImpl::buildForm()
     showArcArrowsCB = Box("Show &Arc Arrows", "showArcArrowsCB", QKeySequence(Qt::ALT | Qt::Key_A));
     showNodeNamesCB = Box("Sho&w Node Names", "showNodeNamesCB", QKeySequence(Qt::ALT | Qt::Key_W));
     showTallNodesCB = Box("Show &Tall Nodes", "showTallNodesCB", QKeySequence(Qt::ALT | Qt::Key_T));
-    auto* legend = new QGroupBox(Tr("&Legend"));
+    auto* legend = new QGroupBox(OptionsTr("&Legend"));
     legend->setObjectName(QStringLiteral("ButtonGroup1"));
     auto* legendRow = new QHBoxLayout(legend);
-    legendPB = new QPushButton(Tr("&Edit Legend..."));
+    legendPB = new QPushButton(OptionsTr("&Edit Legend..."));
     legendPB->setObjectName(QStringLiteral("legendPB"));
     legendPB->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
     legendRow->addWidget(legendPB);
     legendRow->addStretch();
-    map->addWidget(new QLabel(Tr("Map:")), 0, 0);
+    map->addWidget(new QLabel(OptionsTr("Map:")), 0, 0);
     map->addWidget(mapED, 0, 1);
     map->addWidget(mapPB, 0, 2);
-    map->addWidget(new QLabel(Tr("Zoom:")), 1, 0);
+    map->addWidget(new QLabel(OptionsTr("Zoom:")), 1, 0);
     map->addWidget(zoomED, 1, 1);
     map->addWidget(showArcArrowsCB, 2, 0, 1, 3);
     map->addWidget(showNodeNamesCB, 3, 0, 1, 3);
     map->addWidget(showTallNodesCB, 4, 0, 1, 3);
     map->addWidget(legend, 5, 0, 1, 3);
     map->setRowStretch(6, 1);
-    tabWidget->addTab(mapPage, Tr("Map &Options"));
+    tabWidget->addTab(mapPage, OptionsTr("Map &Options"));
 
     reportPage = new QWidget;
     reportPage->setObjectName(QStringLiteral("tabReport"));
     auto* report = new QGridLayout(reportPage);
-    auto* about = new QLabel(Tr("The default reports path is used to specify the location of new reports and to replace "
+    auto* about = new QLabel(OptionsTr("The default reports path is used to specify the location of new reports and to replace "
                                 "reports with invalid paths."));
     about->setWordWrap(true);
     about->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     defaultReportPathED = new QLineEdit;
     defaultReportPathED->setObjectName(QStringLiteral("defaultReportPathED"));
     defaultReportPathED->setReadOnly(true);
-    reportPB = new QPushButton(Tr("&Browse..."));
+    reportPB = new QPushButton(OptionsTr("&Browse..."));
     reportPB->setObjectName(QStringLiteral("reportPB"));
     reportPB->setShortcut(QKeySequence(Qt::ALT | Qt::Key_B));
-    repairPB = new QPushButton(Tr("Repair invalid reports"));
+    repairPB = new QPushButton(OptionsTr("Repair invalid reports"));
     repairPB->setObjectName(QStringLiteral("repairPB"));
     report->addWidget(about, 0, 0, 1, 3);
-    report->addWidget(new QLabel(Tr("Default Path:")), 1, 0);
+    report->addWidget(new QLabel(OptionsTr("Default Path:")), 1, 0);
     report->addWidget(defaultReportPathED, 1, 1);
     report->addWidget(reportPB, 1, 2);
     report->addWidget(repairPB, 2, 0, 1, 3);
     report->setRowStretch(3, 1);
-    tabWidget->addTab(reportPage, Tr("&Report"));
+    tabWidget->addTab(reportPage, OptionsTr("&Report"));
 
     displayPage = new QWidget;
     displayPage->setObjectName(QStringLiteral("tab"));
@@ -255,7 +255,7 @@ void ViewOptionsDialogImpl::buildForm()
     dateFormatED = new QLineEdit;
     dateFormatED->setObjectName(QStringLiteral("dateFormatED"));
     auto addRow = [](QFormLayout* form, const char* text, QWidget* field) {
-        auto* label = new QLabel(Tr(text));
+        auto* label = new QLabel(OptionsTr(text));
         label->setBuddy(field);
         form->addRow(label, field);
     };
@@ -263,26 +263,26 @@ void ViewOptionsDialogImpl::buildForm()
     addRow(numbers, "Currenc&y Precision:", currencyDisplayPrecisionSB);
     addRow(numbers, "&UDDAT Date Format:", dateFormatED);
     display->addLayout(numbers);
-    commoditiesGB = new QGroupBox(Tr("Co&mmodities"));
+    commoditiesGB = new QGroupBox(OptionsTr("Co&mmodities"));
     commoditiesGB->setObjectName(QStringLiteral("commoditiesGB"));
     auto* commodities = new QFormLayout(commoditiesGB);
     commoditiesCO = new QComboBox;
     commoditiesCO->setObjectName(QStringLiteral("commoditiesCO"));
     for (const char* item : {"Name", ": Description Only", ":: Family", "Name : Description", "Name :: Family",
                              ": Description :: Family"})
-        commoditiesCO->addItem(Tr(item));
+        commoditiesCO->addItem(OptionsTr(item));
     addRow(commodities, "D&isplay:", commoditiesCO);
     display->addWidget(commoditiesGB);
-    layoutBG = new QGroupBox(Tr("&Network Layout Options"));
+    layoutBG = new QGroupBox(OptionsTr("&Network Layout Options"));
     layoutBG->setObjectName(QStringLiteral("layoutBG"));
     auto* layout = new QGridLayout(layoutBG);
-    radioMulti = new QRadioButton(Tr("&Multi Tier"));
+    radioMulti = new QRadioButton(OptionsTr("&Multi Tier"));
     radioMulti->setObjectName(QStringLiteral("radioMulti"));
     radioMulti->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
-    radioMix = new QRadioButton(Tr("Mi&xed"));
+    radioMix = new QRadioButton(OptionsTr("Mi&xed"));
     radioMix->setObjectName(QStringLiteral("radioMix"));
     radioMix->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
-    radioForce = new QRadioButton(Tr("&Force Directed"));
+    radioForce = new QRadioButton(OptionsTr("&Force Directed"));
     radioForce->setObjectName(QStringLiteral("radioForce"));
     radioForce->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
     blockCB = Box("&Block All", "blockCB", QKeySequence(Qt::ALT | Qt::Key_B));
@@ -292,7 +292,7 @@ void ViewOptionsDialogImpl::buildForm()
     layout->addWidget(blockCB, 0, 1);
     display->addWidget(layoutBG);
     display->addStretch();
-    tabWidget->addTab(displayPage, Tr("&Display"));
+    tabWidget->addTab(displayPage, OptionsTr("&Display"));
 
     languagePage = new QWidget;
     languagePage->setObjectName(QStringLiteral("tabLaF"));
@@ -310,20 +310,20 @@ void ViewOptionsDialogImpl::buildForm()
     addRow(laf, "Application &Font:", fontCO);
     addRow(laf, "Application Font &Size:", fontSizeCO);
     addRow(laf, "Flow &View Font Size:", flowFontSizeCO);
-    tabWidget->addTab(languagePage, Tr("&Language and Font"));
+    tabWidget->addTab(languagePage, OptionsTr("&Language and Font"));
     tabWidget->setCurrentIndex(0);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    applyClosePB = new QPushButton(Tr("&OK"));
+    applyClosePB = new QPushButton(OptionsTr("&OK"));
     applyClosePB->setObjectName(QStringLiteral("applyClosePB"));
     applyClosePB->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
     applyClosePB->setDefault(true);
     applyClosePB->setAutoDefault(true);
-    cancelPB = new QPushButton(Tr("&Cancel"));
+    cancelPB = new QPushButton(OptionsTr("&Cancel"));
     cancelPB->setObjectName(QStringLiteral("cancelPB"));
     cancelPB->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
-    applyPB = new QPushButton(Tr("&Apply"));
+    applyPB = new QPushButton(OptionsTr("&Apply"));
     applyPB->setObjectName(QStringLiteral("applyPB"));
     applyPB->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
     for (QPushButton* b : {applyClosePB, cancelPB, applyPB})
@@ -369,7 +369,7 @@ void ViewOptionsDialogImpl::selectLanguage()
 {
     if (!languageSettings)
         return;
-    const int at = languageCO->findText(Tr(languageSettings->selectedLanguageName().c_str()));
+    const int at = languageCO->findText(OptionsTr(languageSettings->selectedLanguageName().c_str()));
     // An unknown current language keeps the entry shown.
     if (at >= 0)
         languageCO->setCurrentIndex(at);
@@ -444,7 +444,7 @@ void ViewOptionsDialogImpl::updateEnabledWidgets()
                                                       showArcArrowsCB})
         w->setEnabled(map);
     legendPB->setEnabled(map && runMapLegendKeyEditor != nullptr);
-    legendPB->setToolTip(runMapLegendKeyEditor ? QString() : Tr("The map legend key editor is not available yet"));
+    legendPB->setToolTip(runMapLegendKeyEditor ? QString() : OptionsTr("The map legend key editor is not available yet"));
 }
 
 void ViewOptionsDialogImpl::slotDOToggle(int bit)
@@ -478,7 +478,7 @@ void ViewOptionsDialogImpl::slotSetFont(const QFont& font)
 
 void ViewOptionsDialogImpl::slotSelectDefaultReportPath()
 {
-    const QString dir = QFileDialog::getExistingDirectory(this, Tr("Set reports default path."),
+    const QString dir = QFileDialog::getExistingDirectory(this, OptionsTr("Set reports default path."),
                                                           defaultReportPathED->text(), QFileDialog::ShowDirsOnly);
     if (!dir.isEmpty())
         defaultReportPathED->setText(QDir::toNativeSeparators(dir));
@@ -486,8 +486,8 @@ void ViewOptionsDialogImpl::slotSelectDefaultReportPath()
 
 void ViewOptionsDialogImpl::slotSelectMapFile()
 {
-    const QString file = QFileDialog::getOpenFileName(this, Tr("Load Map"), QString::fromStdString(GetMapsDir()),
-                                                      Tr("Map Files (*.map *.shp)"));
+    const QString file = QFileDialog::getOpenFileName(this, OptionsTr("Load Map"), QString::fromStdString(GetMapsDir()),
+                                                      OptionsTr("Map Files (*.map *.shp)"));
     if (!file.isEmpty())
         mapED->setText(file);
 }
@@ -520,7 +520,7 @@ bool ViewOptionsDialogImpl::applyLanguageAndFont()
         const QStringList names = languageSettings->supportedLanguageNames();
         QString chosen = names.value(0);
         for (const QString& name : names)
-            if (Tr(name.toUtf8().constData()) == languageCO->currentText()) {
+            if (OptionsTr(name.toUtf8().constData()) == languageCO->currentText()) {
                 chosen = name;
                 break;
             }
@@ -635,7 +635,7 @@ void ViewOptionsDialogImpl::slotOKDo()
     RestoreBusyCursor();
     if (restart)
         ShowMessageDialogQString(this, kMessageInformation,
-                                 Tr("You need to restart the application for the new language and/or application "
+                                 OptionsTr("You need to restart the application for the new language and/or application "
                                     "font settings to become effective."),
                                  nullptr, nullptr, nullptr, nullptr, kMessageDefaultOk, false);
 }

@@ -16,19 +16,19 @@ using namespace trimopt;
 
 namespace {
 
-struct Counters {
-    Counters() : demand(totalDemand) { totalDemand = 0; }
-    ~Counters() { totalDemand = demand; }
+struct ImportCounters {
+    ImportCounters() : demand(totalDemand) { totalDemand = 0; }
+    ~ImportCounters() { totalDemand = demand; }
     double demand;
 };
 
-struct LogCapture {
-    LogCapture() { logStream = &text; }
-    ~LogCapture() { logStream = nullptr; }
+struct ImportLogCapture {
+    ImportLogCapture() { logStream = &text; }
+    ~ImportLogCapture() { logStream = nullptr; }
     std::ostringstream text;
 };
 
-void load(TrimModel &m, const std::string &machines, const std::string &orders, const std::string &rates)
+void importLoad(TrimModel &m, const std::string &machines, const std::string &orders, const std::string &rates)
 {
     StreamCapture out(std::cout), err(std::cerr);
     std::istringstream mi(machines), oi(orders), ri(rates);
@@ -38,7 +38,7 @@ void load(TrimModel &m, const std::string &machines, const std::string &orders, 
 }
 
 // An entry of the grade and deckle holding patterns of the given widths (waste from the deckle).
-PatternCompPattern *addEntry(TrimModel &m, const QString &grade, double deckle,
+PatternCompPattern *importAddEntry(TrimModel &m, const QString &grade, double deckle,
                              const std::vector<std::vector<double>> &patterns)
 {
     auto *e = new PatternCompPattern;
@@ -97,12 +97,12 @@ const char *const rates = "ACME,Mill1,Truck,40,1\nACME,Mill1,Air,80,0\n";
 
 TEST(ImportFile, WholeFileWithoutDelayNodes)
 {
-    Counters counters;
+    ImportCounters counters;
     TrimModel m;
     m.delay = 0;
-    load(m, machine, orders, rates);
-    addEntry(m, "G1", 100, {{30, 30, 20}, {20}});
-    LogCapture log;
+    importLoad(m, machine, orders, rates);
+    importAddEntry(m, "G1", 100, {{30, 30, 20}, {20}});
+    ImportLogCapture log;
     const std::string text = write(m);
     const std::string expected = R"(addroot <CompressBlockNodes> True <batchSizeSolve> False <batchSizeTune> False <initialSolverAlgorithm> networkDualSolve <BatLP> dualSolve <batchSizePeriods> 1 <batchTuneStopThreshold> 100 <batchTuneTries> 99999 <batchSizeMode> 0 <batchSizePeriods> 9999 <batchSizeResolveFrequency> 5
 addcommodity <name> "Deckle100"
@@ -180,12 +180,12 @@ addnode <type> "Block" <name> "G1_BETA" <capMan> False <openAtStart> True <shutd
 
 TEST(ImportFile, BatchMode)
 {
-    Counters counters;
+    ImportCounters counters;
     TrimModel m;
     m.batch = 1;
     m.delay = 0;
-    load(m, machine, orders, rates);
-    addEntry(m, "G1", 100, {{30, 30, 20}});
+    importLoad(m, machine, orders, rates);
+    importAddEntry(m, "G1", 100, {{30, 30, 20}});
     const std::string text = write(m);
     EXPECT_EQ(linesOf(text)[0].rfind("addroot <CompressBlockNodes> True <batchSizeSolve> False <batchSizeTune> True "
                                       "<initialSolverAlgorithm> networkDualSolve <BatLP> dualSolve <batchSizePeriods> 1 "
@@ -212,12 +212,12 @@ TEST(ImportFile, BatchMode)
 
 TEST(ImportFile, PatternsOnly)
 {
-    Counters counters;
+    ImportCounters counters;
     TrimModel m;
     m.batch = 1;   // no batch form without the rest of the model
     m.patternsOnly = 1;
-    load(m, machine, orders, rates);
-    addEntry(m, "G1", 100, {{30, 30, 20}});
+    importLoad(m, machine, orders, rates);
+    importAddEntry(m, "G1", 100, {{30, 30, 20}});
     const std::string text = write(m);
     const std::string expected = R"(addroot <CompressBlockNodes> True <batchSizeSolve> False <batchSizeTune> False <initialSolverAlgorithm> networkDualSolve <BatLP> dualSolve <batchSizePeriods> 1 <batchTuneStopThreshold> 100 <batchTuneTries> 99999 <batchSizeMode> 0 <batchSizePeriods> 9999 <batchSizeResolveFrequency> 5
 addcommodity <name> "Deckle100"
@@ -240,10 +240,10 @@ addattach <node> "G1_Pattern_0_PM1_100" <commodity> "Waste" <in> False <quantity
 
 TEST(ImportFile, DelayNodesPerTransportMode)
 {
-    Counters counters;
+    ImportCounters counters;
     TrimModel m;   // delay is on by default
-    load(m, machine, orders, rates);
-    addEntry(m, "G1", 100, {{30, 30, 20}});
+    importLoad(m, machine, orders, rates);
+    importAddEntry(m, "G1", 100, {{30, 30, 20}});
     const std::string text = write(m);
     // Two modes from Mill1 to ACME: two delay nodes per period, both in row 0; costs
     // 80 / 2000 x 2.5 x 30 = 3 and 40 / 2000 x 2.5 x 30 = 1.5.
@@ -269,10 +269,10 @@ TEST(ImportFile, DelayNodesPerTransportMode)
 
 TEST(ImportFile, DelayRowAdvancesPerNewDemandNodeWithRates)
 {
-    Counters counters;
+    ImportCounters counters;
     TrimModel m;
-    load(m, machine, "P1,G1,30,10,ACME\nP1,G1,20,5,ACME\n", "ACME,Mill1,Truck,40,1\n");
-    addEntry(m, "G1", 100, {{30, 30, 20}});
+    importLoad(m, machine, "P1,G1,30,10,ACME\nP1,G1,20,5,ACME\n", "ACME,Mill1,Truck,40,1\n");
+    importAddEntry(m, "G1", 100, {{30, 30, 20}});
     const std::string text = write(m);
     EXPECT_TRUE(hasLine(text, R"(addnode <type> "Delay" <name> "Truck_G1_ACME_20.000" <x> 910 <y> 0 <periodstodelay> 1 <period> "P1")"));
     EXPECT_TRUE(hasLine(text, R"(addnode <type> "Delay" <name> "Truck_G1_ACME_30.000" <x> 910 <y> 20 <periodstodelay> 1 <period> "P1")"));
@@ -280,20 +280,20 @@ TEST(ImportFile, DelayRowAdvancesPerNewDemandNodeWithRates)
 
 TEST(ImportFile, MachineRowsGroupsAndWasteFormat)
 {
-    Counters counters;
+    ImportCounters counters;
     TrimModel m;
     m.delay = 0;
     // Mill0's machine makes a grade without orders: it writes nothing and takes no row. PM1 makes
     // two grades: one machine node, two process nodes in consecutive rows.
-    load(m, "Mill0,PM0,G9,100,500,2.5,1\nMill1,PM1,G1,100,500,2.5,1\nMill1,PM1,G2,100,300,2.5,1\n",
+    importLoad(m, "Mill0,PM0,G9,100,500,2.5,1\nMill1,PM1,G1,100,500,2.5,1\nMill1,PM1,G2,100,300,2.5,1\n",
          "P1,G1,30,10,ACME\nP1,G2,50,3,ACME\n", "");
-    addEntry(m, "G1", 100, {{30, 30}});
-    PatternCompPattern *g2 = addEntry(m, "G2", 100, {});
+    importAddEntry(m, "G1", 100, {{30, 30}});
+    PatternCompPattern *g2 = importAddEntry(m, "G2", 100, {});
     auto *almostFull = new Pattern;
     almostFull->widths = {50, 50};
     almostFull->waste = 5e-9;
     g2->patterns->insert(almostFull, nullptr);
-    LogCapture log;
+    ImportLogCapture log;
     const std::string text = write(m);
     EXPECT_EQ(countLines(text, "addnode <type> \"Machine\""), 1);
     EXPECT_EQ(countLines(text, "PM0"), 0);
@@ -313,8 +313,8 @@ TEST(ImportFile, MachineRowsGroupsAndWasteFormat)
 TEST(ImportFile, NamesAndFreightCost)
 {
     TrimModel m;
-    load(m, "Mill1,PM2,G1,100,500,2.5,1\n", "P1,G1,12.5,10,ACME\n", "ACME,Mill1,Truck,40,1\n");
-    PatternCompPattern *e = addEntry(m, "G1", 100, {});
+    importLoad(m, "Mill1,PM2,G1,100,500,2.5,1\n", "P1,G1,12.5,10,ACME\n", "ACME,Mill1,Truck,40,1\n");
+    PatternCompPattern *e = importAddEntry(m, "G1", 100, {});
     Cutter pm2;
     pm2.name = "PM2";
     pm2.location = "Mill1";

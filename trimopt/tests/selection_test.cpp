@@ -20,9 +20,9 @@ using namespace trimopt;
 
 namespace {
 
-struct Counters {
-    Counters() : demand(totalDemand), patterns(patternCount), draws(randomGenerator) { patternCount = 0; }
-    ~Counters()
+struct SelectionCounters {
+    SelectionCounters() : demand(totalDemand), patterns(patternCount), draws(randomGenerator) { patternCount = 0; }
+    ~SelectionCounters()
     {
         totalDemand = demand;
         patternCount = patterns;
@@ -40,7 +40,7 @@ struct LogCapture {
     std::ostringstream text;
 };
 
-void load(TrimModel &m, const std::string &machines, const std::string &orders)
+void selectionLoad(TrimModel &m, const std::string &machines, const std::string &orders)
 {
     StreamCapture out(std::cout), err(std::cerr);
     std::istringstream mi(machines), oi(orders);
@@ -87,7 +87,7 @@ PatternCompPattern *entryWithResults(TrimModel &m, const std::vector<PatternRow>
     return e;
 }
 
-std::vector<Pattern *> patternsOf(const PatternCompPattern &e)
+std::vector<Pattern *> selectionPatternsOf(const PatternCompPattern &e)
 {
     std::vector<Pattern *> out;
     skipListIterator<Pattern> it(*e.patterns);
@@ -138,13 +138,13 @@ TEST(Selection, CoverageMarksSolutionPatternsThenTheBestPricedUntilOccurMin)
     };
     for (const Case &c : cases) {
         TrimModel m;
-        load(m, oneMachine, threeWidths);
+        selectionLoad(m, oneMachine, threeWidths);
         ASSERT_EQ(m.periods.size(), 2u);
         m.occurMin = c.occurMin;
         PatternCompPattern *e = entryWithResults(m, fourPatterns);
         std::vector<Pattern *> byInput;
         for (const PatternRow &r : fourPatterns) {
-            for (Pattern *p : patternsOf(*e))
+            for (Pattern *p : selectionPatternsOf(*e))
                 if (p->widths == r.widths)
                     byInput.push_back(p);
         }
@@ -164,14 +164,14 @@ TEST(Selection, CoverageMarksSolutionPatternsThenTheBestPricedUntilOccurMin)
 TEST(Selection, RemovalKeepsMarkedPatternsInOrder)
 {
     TrimModel m;
-    load(m, oneMachine, threeWidths);
+    selectionLoad(m, oneMachine, threeWidths);
     PatternCompPattern *e = entryWithResults(m, fourPatterns);
-    std::vector<Pattern *> before = patternsOf(*e);
+    std::vector<Pattern *> before = selectionPatternsOf(*e);
     // Marked in P2 only, in P1 only, in none, in none.
     before[0]->selected = {0, 1};
     before[1]->selected = {1, 0};
     m.removeUnselectedPatterns();
-    std::vector<Pattern *> after = patternsOf(*e);
+    std::vector<Pattern *> after = selectionPatternsOf(*e);
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0], before[0]);
     EXPECT_EQ(after[1], before[1]);
@@ -181,9 +181,9 @@ TEST(Selection, RemovalKeepsMarkedPatternsInOrder)
 
 TEST(Selection, EntriesPerGradeAndDeckleWidthAndTheSeed)
 {
-    Counters counters;
+    SelectionCounters counters;
     TrimModel m;
-    load(m,
+    selectionLoad(m,
          "Mill1,PM1,G1,100,500,2.5,1\nMill1,PM2,G1,100,500,2.5,1\nMill1,PM3,G1,80,500,2.5,1\n"
          "Mill2,PM4,G3,100,500,2.5,1\n",
          "P1,G1,30,10,ACME\nP1,G1,20,5,ACME\n");
@@ -212,10 +212,10 @@ TEST(Selection, EntriesPerGradeAndDeckleWidthAndTheSeed)
 
 TEST(Selection, SelectionValuesPerPeriod)
 {
-    Counters counters;
+    SelectionCounters counters;
     TrimModel m;
     // Width 20 has demand in P2 only: 0 on its row in P1.
-    load(m, "Mill1,PM1,G1,100,500,2.5,1\n", "P1,G1,30,10,ACME\nP2,G1,20,5,ACME\nP2,G1,30,3,ACME\n");
+    selectionLoad(m, "Mill1,PM1,G1,100,500,2.5,1\n", "P1,G1,30,10,ACME\nP2,G1,20,5,ACME\nP2,G1,30,3,ACME\n");
     m.setRandNumGenSeed("1");
     m.timeLimit = 0;
     {
@@ -223,7 +223,7 @@ TEST(Selection, SelectionValuesPerPeriod)
         m.generatePatterns();
     }
     m.selectPatterns();
-    std::vector<Pattern *> ps = patternsOf(*m.entries[0]);
+    std::vector<Pattern *> ps = selectionPatternsOf(*m.entries[0]);
     ASSERT_EQ(ps.size(), 2u);   // {20} and {30}, fewer widths then smaller widths first
     EXPECT_EQ(ps[0]->widths, (std::vector<double>{20}));
     for (Pattern *p : ps) {
@@ -256,7 +256,7 @@ TEST(Selection, SelectionValuesPerPeriod)
 TEST(Selection, InvariantsOfAWholeRun)
 {
     for (int occurMin : {1, 4}) {
-        Counters counters;
+        SelectionCounters counters;
         TrimModel m;
         m.setRandNumGenSeed("3");
         m.occurMin = occurMin;
@@ -279,7 +279,7 @@ TEST(Selection, InvariantsOfAWholeRun)
         for (PatternCompPattern *e : m.entries) {
             std::vector<double> gradeWidths;
             TrimModel::collectGradeWidths(*e->gradeDemand, gradeWidths);
-            for (Pattern *p : patternsOf(*e)) {
+            for (Pattern *p : selectionPatternsOf(*e)) {
                 ++generated;
                 const double sum = std::accumulate(p->widths.begin(), p->widths.end(), 0.0);
                 EXPECT_GE(p->widths.size(), 1u);
@@ -302,7 +302,7 @@ TEST(Selection, InvariantsOfAWholeRun)
                 for (PatternCompPattern *e : m.entries) {
                     if (e->gradeDemand->grade != grade)
                         continue;
-                    for (Pattern *pattern : patternsOf(*e)) {
+                    for (Pattern *pattern : selectionPatternsOf(*e)) {
                         ASSERT_EQ(pattern->xValues.size(), m.periods.size());
                         EXPECT_GE(pattern->xValues[p], -1e-9);
                         EXPECT_GE(pattern->reducedCosts[p], -1e-7);
@@ -325,7 +325,7 @@ TEST(Selection, InvariantsOfAWholeRun)
         for (PatternCompPattern *e : m.entries) {
             std::vector<double> gradeWidths;
             TrimModel::collectGradeWidths(*e->gradeDemand, gradeWidths);
-            std::vector<Pattern *> ps = patternsOf(*e);
+            std::vector<Pattern *> ps = selectionPatternsOf(*e);
             for (Pattern *pattern : ps) {
                 bool any = false;
                 for (size_t p = 0; p < m.periods.size(); ++p) {
@@ -358,7 +358,7 @@ TEST(Selection, InvariantsOfAWholeRun)
         m.removeUnselectedPatterns();
         int kept = 0;
         for (PatternCompPattern *e : m.entries) {
-            for (Pattern *pattern : patternsOf(*e)) {
+            for (Pattern *pattern : selectionPatternsOf(*e)) {
                 ++kept;
                 EXPECT_NE(std::find(pattern->selected.begin(), pattern->selected.end(), 1), pattern->selected.end());
             }

@@ -26,7 +26,7 @@ std::string Forecast(const std::string& code, const std::string& currencies)
            "</currencyForecastName><currencyList>" + currencies + "</currencyList></currencyForecast>";
 }
 
-std::string Document(const std::string& forecasts)
+std::string CurrencyDocument(const std::string& forecasts)
 {
     return "<vopr-extract><currencyForecastList>" + forecasts + "</currencyForecastList></vopr-extract>";
 }
@@ -66,12 +66,12 @@ protected:
 
 TEST_F(CurrencyStatesTest, RatesAgainstTheBaseCurrency)
 {
-    ASSERT_EQ(RunText(Document(Forecast("F1", twoCurrencies))), "ok");
+    ASSERT_EQ(RunText(CurrencyDocument(Forecast("F1", twoCurrencies))), "ok");
     EXPECT_EQ(lines, (Strings{Line("Crown", "A", "2024-01-01", "2.00"), Line("Crown", "A", "2024-02-01", "4.00"),
                               Line("Mark", "B", "2024-01-01", "1.00"), Line("Mark", "B", "2024-02-01", "1.00")}));
 
     ConnectorParameters::Instance().baseCurrency = "A";
-    ASSERT_EQ(RunText(Document(Forecast("F1", twoCurrencies))), "ok");
+    ASSERT_EQ(RunText(CurrencyDocument(Forecast("F1", twoCurrencies))), "ok");
     EXPECT_EQ(lines, (Strings{Line("Crown", "A", "2024-01-01", "1.00"), Line("Crown", "A", "2024-02-01", "1.00"),
                               Line("Mark", "B", "2024-01-01", "0.50"), Line("Mark", "B", "2024-02-01", "0.25")}));
 }
@@ -88,13 +88,13 @@ TEST_F(CurrencyStatesTest, SmallRatesKeepTheirValue)
     const Case cases[] = {{"0.004", "0.004"}, {"0.0067", "0.0067"}, {"0.5", "0.50"},
                           {"3", "3.00"},      {"0.125", "0.125"},   {"1234.5678", "1234.5678"}};
     for (const Case& c : cases) {
-        ASSERT_EQ(RunText(Document(Forecast("F1", Currency("A", "Crown", {c.rate, "1"}) +
+        ASSERT_EQ(RunText(CurrencyDocument(Forecast("F1", Currency("A", "Crown", {c.rate, "1"}) +
                                                       Currency("B", "Mark", {"1", "1"})))),
                   "ok");
         EXPECT_EQ(lines.front(), Line("Crown", "A", "2024-01-01", c.written)) << c.rate;
         EXPECT_TRUE(Messages().empty()) << c.rate;
     }
-    ASSERT_EQ(RunText(Document(Forecast("F1", Currency("A", "Crown", {"0", "-2"}) + Currency("B", "Mark", {"1", "1"})))),
+    ASSERT_EQ(RunText(CurrencyDocument(Forecast("F1", Currency("A", "Crown", {"0", "-2"}) + Currency("B", "Mark", {"1", "1"})))),
               "ok");
     EXPECT_EQ(lines.front(), Line("Crown", "A", "2024-01-01", "0.00"));
     EXPECT_EQ(Messages(), (Strings{"Warning(1): Conversion rate 0.00 of <A> in period 2024-01-01 is not above 0.",
@@ -105,7 +105,7 @@ TEST_F(CurrencyStatesTest, OnlyTheFirstChosenForecastIsRead)
 {
     const std::string other = Forecast("F0", Currency("B", "Mark", {"0", "0"}));
     const std::string later = Forecast("F1", Currency("B", "Mark", {"3", "3"}));
-    ASSERT_EQ(RunText(Document(other + Forecast("F1", twoCurrencies) + later)), "ok");
+    ASSERT_EQ(RunText(CurrencyDocument(other + Forecast("F1", twoCurrencies) + later)), "ok");
     EXPECT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines.front(), Line("Crown", "A", "2024-01-01", "2.00"));
     EXPECT_TRUE(Messages().empty());
@@ -119,18 +119,18 @@ TEST_F(CurrencyStatesTest, ErrorsEndThePackage)
         std::string xml;
         std::string message;
     } cases[] = {
-        {Document(Forecast("F0", twoCurrencies)), "Invalid Currency State: currencyForecast was not found <F1>."},
-        {Document(codeLast), "Invalid Currency State: baseCurrency was not found within <F1> currencyForecast."},
-        {Document(Forecast("F1", Currency("A", "Crown", {"2", "4"}))),
+        {CurrencyDocument(Forecast("F0", twoCurrencies)), "Invalid Currency State: currencyForecast was not found <F1>."},
+        {CurrencyDocument(codeLast), "Invalid Currency State: baseCurrency was not found within <F1> currencyForecast."},
+        {CurrencyDocument(Forecast("F1", Currency("A", "Crown", {"2", "4"}))),
          "Invalid Currency State: baseCurrency was not found within <F1> currencyForecast."},
-        {Document(Forecast("F1", Currency("A", "", {"2", "4"}))),
+        {CurrencyDocument(Forecast("F1", Currency("A", "", {"2", "4"}))),
          "Invalid Currency State: One or more parameters in currency element are empty."},
-        {Document(Forecast("F1", Currency("A", "Crown", {"2"}))),
+        {CurrencyDocument(Forecast("F1", Currency("A", "Crown", {"2"}))),
          "Invalid Currency State: Number of buckets in currency element does not match the horizons's size for <A>."},
-        {Document(Forecast("F1", Currency("A", "Crown", {"2", ""}))),
+        {CurrencyDocument(Forecast("F1", Currency("A", "Crown", {"2", ""}))),
          "Invalid Currency State: Number of buckets in currency element does not match the horizons's size for <A>."},
-        {Document(Forecast("F1", Currency("A", "Crown", {"2", "x"}))), "Value not a double: x"},
-        {Document(Forecast("F1", "<currency><bucketList><bucket startDate=\"2024-01-01\"/></bucketList></currency>")),
+        {CurrencyDocument(Forecast("F1", Currency("A", "Crown", {"2", "x"}))), "Value not a double: x"},
+        {CurrencyDocument(Forecast("F1", "<currency><bucketList><bucket startDate=\"2024-01-01\"/></bucketList></currency>")),
          "Required attribute not found: endDate"},
     };
     for (const auto& c : cases) {
@@ -143,7 +143,7 @@ TEST_F(CurrencyStatesTest, ZeroBaseRateStopsAtItsPeriod)
 {
     translator.periodHorizon.expectedPeriods = 3;
     const std::string currencies = Currency("A", "Crown", {"2", "4", "6"}) + Currency("B", "Mark", {"1", "2", "0"});
-    EXPECT_EQ(RunText(Document(Forecast("F1", currencies))),
+    EXPECT_EQ(RunText(CurrencyDocument(Forecast("F1", currencies))),
               "Invalid conversion rate of 0.0 found for the baseCurrency within <F1> currencyForecast.");
     EXPECT_EQ(lines, (Strings{Line("Crown", "A", "2024-01-01", "2.00"), Line("Crown", "A", "2024-02-01", "2.00")}));
 }
@@ -175,7 +175,7 @@ TEST_F(CurrencyStatesTest, MissingParametersRefuseTheState)
         ConnectorParameters& parameters = ConnectorParameters::Instance();
         parameters.currencyForecast = which == std::string("currencyForecast") ? "" : "F1";
         parameters.baseCurrency = which == std::string("baseCurrency") ? "" : "B";
-        EXPECT_EQ(RunText(Document(Forecast("F1", twoCurrencies))),
+        EXPECT_EQ(RunText(CurrencyDocument(Forecast("F1", twoCurrencies))),
                   "Invalid Currency State: currencyForecast and/or baseCurrency parameters are not provided or are "
                   "empty.") << which;
         EXPECT_TRUE(lines.empty());

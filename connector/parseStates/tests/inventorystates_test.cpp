@@ -16,7 +16,7 @@ std::string Entry(const std::string& item, const std::string& branch, const std:
            quantity + "</quantity><lotStatus>" + status + "</lotStatus></beginningInventory>";
 }
 
-std::string Package(const std::string& entries)
+std::string InventoryPackage(const std::string& entries)
 {
     return "<?xml version=\"1.0\"?>\n<vopr-extract><beginningInventoryList>" + entries +
            "</beginningInventoryList></vopr-extract>\n";
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(InventoryStatesTest, AvailableEntriesAreSummedIntoTheFirstPeriod)
 {
-    ASSERT_EQ(Run(Package(Entry("I1", "B2", "3") + Entry("I1", "B1", "5") + Entry("I1", "B1", "100", "Hold") +
+    ASSERT_EQ(Run(InventoryPackage(Entry("I1", "B2", "3") + Entry("I1", "B1", "5") + Entry("I1", "B1", "100", "Hold") +
                           Entry("I1", "B1", "7.5") + Entry("I1", "B1", "1", "available") +
                           "<beginningInventory><itemCode>I1</itemCode><branchCode>B1</branchCode><quantity>9"
                           "</quantity></beginningInventory>")),
@@ -72,7 +72,7 @@ TEST_F(InventoryStatesTest, AvailableEntriesAreSummedIntoTheFirstPeriod)
 TEST_F(InventoryStatesTest, NegativeSumIsWarnedAboutAndZeroIsWritten)
 {
     ConnectorParameters::Instance().storageNodeType = "StorageCover";
-    ASSERT_EQ(Run(Package(Entry("I1", "B1", "5") + Entry("I1", "B1", "-6") + Entry("I1", "B2", "2") +
+    ASSERT_EQ(Run(InventoryPackage(Entry("I1", "B1", "5") + Entry("I1", "B1", "-6") + Entry("I1", "B2", "2") +
                           Entry("I1", "B2", "-2") + "<beginningInventory><quantity></quantity>"
                           "<itemCode>I1</itemCode><branchCode>B1</branchCode></beginningInventory>")),
               "ok");
@@ -92,14 +92,14 @@ TEST_F(InventoryStatesTest, NegativeSumIsWarnedAboutAndZeroIsWritten)
 
 TEST_F(InventoryStatesTest, EmptyHorizonAndDamagedPackagesFail)
 {
-    EXPECT_EQ(Run(Package(Entry("I1", "B1", "x5"))), "Value not a double: x5");
+    EXPECT_EQ(Run(InventoryPackage(Entry("I1", "B1", "x5"))), "Value not a double: x5");
     EXPECT_TRUE(lines.empty());
     EXPECT_NE(Run("<?xml version=\"1.0\"?><inventory/>"), "ok");
-    EXPECT_NE(Run(Package(Entry("I1", "B1", "5")).substr(0, 90)), "ok");
+    EXPECT_NE(Run(InventoryPackage(Entry("I1", "B1", "5")).substr(0, 90)), "ok");
     // A package without entries needs no horizon.
     translator.periodHorizon.Reset();
-    EXPECT_EQ(Run(Package("")), "ok");
-    EXPECT_EQ(Run(Package(Entry("I1", "B1", "5"))),
+    EXPECT_EQ(Run(InventoryPackage("")), "ok");
+    EXPECT_EQ(Run(InventoryPackage(Entry("I1", "B1", "5"))),
               "Period horizon is empty; the Period package must be converted first");
     EXPECT_TRUE(lines.empty());
 }

@@ -16,7 +16,7 @@ std::string Conversion(const std::string& item, const std::string& unit, const s
            "</factor></itemUom>";
 }
 
-std::string Document(const std::string& conversions)
+std::string UomDocument(const std::string& conversions)
 {
     return "<vopr-extract><itemUomList>" + conversions + "</itemUomList></vopr-extract>";
 }
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(ItemUomStatesTest, NewUnitsOnceThenConversionsInItemOrder)
 {
-    const std::string xml = Document(Conversion("I1", "Box", "12") + Conversion("I2", "KG", "0.5") +
+    const std::string xml = UomDocument(Conversion("I1", "Box", "12") + Conversion("I2", "KG", "0.5") +
                                      Conversion("I10", "Box", "6") + Conversion("I1", "Box", "24") +
                                      Conversion("I1", "KG", "0.5"));
     ASSERT_EQ("ok", Run(xml, "false"));
@@ -65,7 +65,7 @@ TEST_F(ItemUomStatesTest, ReversalOption)
         const char* option;
         Strings factors;
     };
-    const std::string xml = Document(Conversion("I2", "Box", "8") + Conversion("I1", "Box", "3") +
+    const std::string xml = UomDocument(Conversion("I2", "Box", "8") + Conversion("I1", "Box", "3") +
                                      Conversion("I10", "Box", "4 per box"));
     for (const Case& c : {Case{"true", {"0.333333", "0.250000", "0.125000"}},
                           Case{"YES", {"0.333333", "0.250000", "0.125000"}},
@@ -84,7 +84,7 @@ TEST_F(ItemUomStatesTest, ReversalOption)
 
 TEST_F(ItemUomStatesTest, ReversedZeroFactorIsSkippedWithAWarning)
 {
-    ASSERT_EQ("ok", Run(Document(Conversion("I1", "Box", "0") + Conversion("I2", "Box", "2")), "true"));
+    ASSERT_EQ("ok", Run(UomDocument(Conversion("I1", "Box", "0") + Conversion("I2", "Box", "2")), "true"));
     EXPECT_EQ((Strings{R"(addUom "Box")",
                        R"(addUomToCommodity <commodityName> "Gadget" <commodityId> "I2" <uom> "Box" <planningFactor> "0.500000" <uomFactor> "1")"}),
               lines);
@@ -102,7 +102,7 @@ TEST_F(ItemUomStatesTest, ReversedZeroFactorIsSkippedWithAWarning)
 // extract does not know (or none) is skipped with a warning naming it; the others are written.
 TEST_F(ItemUomStatesTest, UnknownItemIsSkippedWithAWarning)
 {
-    ASSERT_EQ("ok", Run(Document(Conversion("Q9", "", "2") + "<itemUom><toUom>KG</toUom><factor>1</factor></itemUom>" +
+    ASSERT_EQ("ok", Run(UomDocument(Conversion("Q9", "", "2") + "<itemUom><toUom>KG</toUom><factor>1</factor></itemUom>" +
                                  Conversion("I2", "", "3")),
                         "false"));
     EXPECT_EQ((Strings{R"(addUomToCommodity <commodityName> "Gadget" <commodityId> "I2" <uom> "" <planningFactor> "3" <uomFactor> "1")"}),
@@ -121,7 +121,7 @@ TEST_F(ItemUomStatesTest, UnknownItemIsSkippedWithAWarning)
 TEST_F(ItemUomStatesTest, DamagedFactorFailsTheConversion)
 {
     for (const char* factor : {"dozen", "", "."}) {
-        const std::string xml = Document(Conversion("I1", "Box", factor));
+        const std::string xml = UomDocument(Conversion("I1", "Box", factor));
         for (const char* reverse : {"true", "false"}) {
             EXPECT_EQ("Value not a double: " + std::string(factor), Run(xml, reverse)) << factor << reverse;
             EXPECT_TRUE(lines.empty());

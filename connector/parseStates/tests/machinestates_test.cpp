@@ -28,7 +28,7 @@ std::string Resource(const std::string& element, const std::string& code, const 
            inner + "</" + element + ">";
 }
 
-std::string Document(const std::string& lists)
+std::string MachineDocument(const std::string& lists)
 {
     return "<vopr-extract>" + lists + "</vopr-extract>";
 }
@@ -103,7 +103,7 @@ TEST_F(MachineStatesTest, MachineWithTwoPeriodsWritesNodesAttachesSetsBlockAndRe
 {
     const std::string buckets = "<bucketList>" + Bucket("2008-01-07", kFullBucketFields) +
                                 Bucket("2008-01-14", kFullBucketFields) + "</bucketList>";
-    ASSERT_EQ("ok", Run(Document(Machines(Resource("machine", "R7", "B1", buckets)))));
+    ASSERT_EQ("ok", Run(MachineDocument(Machines(Resource("machine", "R7", "B1", buckets)))));
     const Strings expected = {
         R"(addnode <type> "Machine" <name> "MA^North^Press^STD" <integrationId> "MA^B1^R7^STD" <Category> "Manufacturing" <max> "40.00" <cost> "2.50" <uom> "Hours" <x> "1500" <y> "10" <overcost> "10000.00" <period> "2008-01-07")",
         R"(addnode <type> "Machine" <name> "MA^North^Press^PREM" <integrationId> "MA^B1^R7^PREM" <Category> "Manufacturing" <max> "8.00" <cost> "4.00" <uom> "Hours" <x> "1500" <y> "40" <overcost> "10000.00" <period> "2008-01-07")",
@@ -140,7 +140,7 @@ TEST_F(MachineStatesTest, RelaxedCapacityIsUnlimitedOnBothNodes)
                                   "</capacityConstraintStatus><bucketList>" + Bucket("2008-01-07", kFullBucketFields) +
                                   "</bucketList>";
         translator.machineNodeMap.clear();
-        ASSERT_EQ("ok", Run(Document(Machines(Resource("machine", "R7", "B1", inner)))));
+        ASSERT_EQ("ok", Run(MachineDocument(Machines(Resource("machine", "R7", "B1", inner)))));
         const Strings nodes = Matching("addnode <type> \"Machine\"");
         ASSERT_EQ(2u, nodes.size()) << c.status;
         EXPECT_NE(std::string::npos, nodes[0].find(std::string("<max> \"") + c.standardMax + "\"")) << nodes[0];
@@ -168,7 +168,7 @@ TEST_F(MachineStatesTest, PremiumCapacityCases)
                                                            c.second) +
                                   "</bucketList>";
         translator.machineNodeMap.clear();
-        ASSERT_EQ("ok", Run(Document(Machines(Resource("machine", "R7", "B1", inner))))) << c.second;
+        ASSERT_EQ("ok", Run(MachineDocument(Machines(Resource("machine", "R7", "B1", inner))))) << c.second;
         const Strings premium = Matching(R"(addnode <type> "Machine" <name> "MA^North^Press^PREM")");
         ASSERT_EQ(c.premiumLines, premium.size()) << c.second;
         EXPECT_EQ(c.premiumLines / 2, Matching(R"(addattach <node> "MA^North^Press^PREM")").size());
@@ -198,7 +198,7 @@ TEST_F(MachineStatesTest, ReportsFollowTheKindsSeen)
     for (const Case& c : {Case{crew, {"Labor Utilization"}}, Case{tool, {}},
                           Case{tool + crew + machine, {"Machine Utilization", "Labor Utilization"}}}) {
         translator.machineNodeMap.clear();
-        ASSERT_EQ("ok", Run(Document(c.lists)));
+        ASSERT_EQ("ok", Run(MachineDocument(c.lists)));
         Strings reports;
         for (const std::string& line : Matching("addreporttogroup")) {
             const std::size_t at = line.find("<displayName> \"") + 15;
@@ -219,7 +219,7 @@ TEST_F(MachineStatesTest, PositionsAndKeyOrderFirstResourceOfAKeyWins)
                               "</bucketList>";
     // A crew inside the machine list is ignored; the second R7 of B1 is dropped; T1 has no buckets
     // and no horizon, so it takes no position.
-    const std::string xml = Document(
+    const std::string xml = MachineDocument(
         "<toolList>" + Resource("tool", "T1", "B1", "") + "</toolList>" +
         Machines(Resource("machine", "R7", "B1", bucket) + Resource("machine", "R7", "B1", other) +
                  Resource("crew", "X9", "B1", bucket)) +
@@ -260,7 +260,7 @@ TEST_F(MachineStatesTest, DefaultBucketsAreThePeriodStartsOfTheHorizon)
             SetWeeks(3, {"2009-01-05", "2009-01-12", "2009-01-19"});
         else
             SetWeeks(1, {"2009-01-05"});
-        ASSERT_EQ("ok", Run(Document(Machines(Resource("machine", "R7", "B1", "")))));
+        ASSERT_EQ("ok", Run(MachineDocument(Machines(Resource("machine", "R7", "B1", "")))));
         const Strings standard = Matching(R"(addnode <type> "Machine" <name> "MA^North^Press^STD")");
         const Strings premium = Matching(R"(addnode <type> "Machine" <name> "MA^North^Press^PREM")");
         ASSERT_EQ(c.periods.size(), standard.size());
@@ -276,7 +276,7 @@ TEST_F(MachineStatesTest, DefaultBucketsAreThePeriodStartsOfTheHorizon)
 TEST_F(MachineStatesTest, UnknownCodesGiveEmptyNamesNoUnitAndDefaultBlockValues)
 {
     const std::string bucket = "<bucketList>" + Bucket("2008-01-07", kFullBucketFields) + "</bucketList>";
-    ASSERT_EQ("ok", Run(Document(Machines(Resource("machine", "Q1", "B9", bucket)))));
+    ASSERT_EQ("ok", Run(MachineDocument(Machines(Resource("machine", "Q1", "B9", bucket)))));
     const Strings expected = {
         R"(addnode <type> "Machine" <name> "MA^^^STD" <integrationId> "MA^B9^Q1^STD" <Category> "Manufacturing" <max> "40.00" <cost> "2.50" <x> "1500" <y> "10" <overcost> "10000.00" <period> "2008-01-07")",
         R"(addnode <type> "Machine" <name> "MA^^^PREM" <integrationId> "MA^B9^Q1^PREM" <Category> "Manufacturing" <max> "8.00" <cost> "4.00" <x> "1500" <y> "40" <overcost> "10000.00" <period> "2008-01-07")",
@@ -297,7 +297,7 @@ TEST_F(MachineStatesTest, ConstantBucketsWriteTheFirstPeriodOnceWithoutPeriod)
     ConnectorParameters::Instance().useConstantBuckets = true;
     const std::string buckets = "<bucketList>" + Bucket("2008-01-07", kFullBucketFields) +
                                 Bucket("2008-01-14", kFullBucketFields) + "</bucketList>";
-    ASSERT_EQ("ok", Run(Document(Machines(Resource("machine", "R7", "B1", buckets)))));
+    ASSERT_EQ("ok", Run(MachineDocument(Machines(Resource("machine", "R7", "B1", buckets)))));
     const Strings nodes = Matching(R"(addnode <type> "Machine")");
     ASSERT_EQ(2u, nodes.size());
     for (const std::string& node : nodes)
@@ -318,7 +318,7 @@ TEST_F(MachineStatesTest, ReportFileFollowsTheStorageNodeType)
                           Case{"Storage", "Machine Utilization.smt"}}) {
         ConnectorParameters::Instance().SetStorageNodeType(c.nodeType);
         translator.machineNodeMap.clear();
-        ASSERT_EQ("ok", Run(Document(Machines(Resource("machine", "R7", "B1", bucket)))));
+        ASSERT_EQ("ok", Run(MachineDocument(Machines(Resource("machine", "R7", "B1", bucket)))));
         EXPECT_EQ(1u, Matching(std::string("addreporttogroup <reportname> \"$QORBHOME/reports/integration/") + c.file +
                                "\"")
                           .size())
@@ -332,7 +332,7 @@ TEST_F(MachineStatesTest, EmptyElementsWarnAndDamagedBucketsFail)
                               Bucket("2008-01-07", "<availableCapacity></availableCapacity>"
                                                    "<operatingCost></operatingCost><premiumCost></premiumCost>") +
                               "</bucketList>";
-    ASSERT_EQ("ok", Run(Document(Machines(Resource("machine", "R7", "B1", empty)))));
+    ASSERT_EQ("ok", Run(MachineDocument(Machines(Resource("machine", "R7", "B1", empty)))));
     EXPECT_EQ((Strings{R"(Warning(1): Resource availableCapacity in period "2008-01-07" is empty.)",
                        R"(Warning(1): Resource operatingCost in period "2008-01-07" is empty.)"}),
               Warnings());
@@ -349,7 +349,7 @@ TEST_F(MachineStatesTest, EmptyElementsWarnAndDamagedBucketsFail)
                                "Value not a double: lots"},
                           Case{Bucket("2008-01-07", "<premiumCost>x</premiumCost>"), "Value not a double: x"}}) {
         translator.machineNodeMap.clear();
-        const std::string result = Run(Document(Machines(Resource("machine", "R7", "B1",
+        const std::string result = Run(MachineDocument(Machines(Resource("machine", "R7", "B1",
                                                                   "<bucketList>" + c.bucket + "</bucketList>"))));
         EXPECT_NE("ok", result) << c.bucket;
         if (*c.error) {

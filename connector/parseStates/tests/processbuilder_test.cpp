@@ -32,7 +32,7 @@ std::string ReadAll(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-Strings SplitLines(const std::string& text)
+Strings BuilderLines(const std::string& text)
 {
     std::istringstream in(text);
     Strings lines;
@@ -124,7 +124,7 @@ protected:
         for (const std::string& line : capture.Lines())
             if (line.rfind("Trace(", 0) != 0)
                 log.push_back(line);
-        lines = SplitLines(ReadAll(output));
+        lines = BuilderLines(ReadAll(output));
         return result;
     }
 
@@ -163,7 +163,7 @@ TEST_F(ProcessBuilderTest, SamplePackageGivesTheGoldenLines)
 {
     ASSERT_EQ(Convert(), "ok");
     EXPECT_TRUE(log.empty()) << log.front();
-    EXPECT_EQ(lines, SplitLines(ReadAll(kTestdata + "/connector/states/process_builder.imp")));
+    EXPECT_EQ(lines, BuilderLines(ReadAll(kTestdata + "/connector/states/process_builder.imp")));
 
     EXPECT_TRUE(Has("addnodetoset \"BL^Plant 1^Assembly\" \"PR^Plant 1^Assembly\" \"PR^P1^R10\""));
     for (const char* period : {"2009-01-05", "2009-01-12", "2009-01-19"}) {

@@ -22,7 +22,7 @@ std::string Order(const std::string& supplier, const std::string& branch, const 
            "</unitCost></purchaseOrder>";
 }
 
-std::string Package(const std::string& orders)
+std::string PurchasePackage(const std::string& orders)
 {
     return "<?xml version=\"1.0\"?>\n<vopr-extract><purchaseOrderList>" + orders +
            "</purchaseOrderList></vopr-extract>\n";
@@ -86,7 +86,7 @@ const char* kSuppliersBlock[] = {
 TEST_F(PurchaseStatesTest, SupplierRoadGroupsSetTheSupplyChainValues)
 {
     // 5 shipped before the horizon and 7 shipped inside it, both arriving in the second week.
-    ASSERT_EQ(Run(Package(Order("S1", "B1", "I1", "2007-12-20", "2008-01-08", "5") +
+    ASSERT_EQ(Run(PurchasePackage(Order("S1", "B1", "I1", "2007-12-20", "2008-01-08", "5") +
                           Order("S1", "B1", "I1", "2008-01-07", "2008-01-09", "7") +
                           Order("S1", "B1", "I1", "2008-01-10", "2008-01-09", "9"))),
               "ok");
@@ -143,7 +143,7 @@ TEST_F(PurchaseStatesTest, DatesPlaceOrDropTheOrder)
 TEST_F(PurchaseStatesTest, BrokerGroupWritesTheBrokerNodeChainAndBlocks)
 {
     // S9 is no supplier of I1 at B1; the order arrives in the middle of the second week.
-    ASSERT_EQ(Run(Package(Order("S9", "B1", "I1", "2008-01-02", "2008-01-09", "8", "3"))), "ok");
+    ASSERT_EQ(Run(PurchasePackage(Order("S9", "B1", "I1", "2008-01-02", "2008-01-09", "8", "3"))), "ok");
     const std::string node = "<name> \"SU^SUP^BROKER^Widget\" <integrationId> \"SU^SUP^BROKER^I1\"";
     const std::string supplyHead =
         "addnode <type> \"Supply\" " + node + " <Category> \"Supply\" <userDefinedField1> \"Supplier-BROKER\" ";
@@ -190,7 +190,7 @@ TEST_F(PurchaseStatesTest, SecondBrokerGroupOfAnItemAddsToItsArrivalPeriod)
 {
     // Two suppliers: one broker node, the second group's N2 line with the sum and the higher cost;
     // a third group whose period the node lacks is warned about (none here: every period is held).
-    ASSERT_EQ(Run(Package(Order("S8", "B1", "I1", "2008-01-02", "2008-01-09", "8", "3") +
+    ASSERT_EQ(Run(PurchasePackage(Order("S8", "B1", "I1", "2008-01-02", "2008-01-09", "8", "3") +
                           Order("S9", "B1", "I1", "2008-01-02", "2008-01-10", "4", "5"))),
               "ok");
     const auto supplyLines = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
@@ -218,13 +218,13 @@ TEST_F(PurchaseStatesTest, WithoutSupplyTablesNothingIsWritten)
 {
     translator.supplierMap.clear();
     translator.supplierItemMap.clear();
-    ASSERT_EQ(Run(Package(Order("S1", "B1", "I1", "2008-01-02", "2008-01-09", "8"))), "ok");
+    ASSERT_EQ(Run(PurchasePackage(Order("S1", "B1", "I1", "2008-01-02", "2008-01-09", "8"))), "ok");
     EXPECT_EQ(lines, Strings{});
 }
 
 TEST_F(PurchaseStatesTest, WarningsAndDamagedPackages)
 {
-    ASSERT_EQ(Run(Package("<purchaseOrder><quantity></quantity><supplierCode>S1</supplierCode>"
+    ASSERT_EQ(Run(PurchasePackage("<purchaseOrder><quantity></quantity><supplierCode>S1</supplierCode>"
                           "<destinationBranchCode>B1</destinationBranchCode><itemCode>I1</itemCode>"
                           "<arriveDate>2008-01-09</arriveDate></purchaseOrder>" +
                           Order("S1", "B1", "I1", "2007-12-01", "2008-01-15", "-3"))),
@@ -245,11 +245,11 @@ TEST_F(PurchaseStatesTest, WarningsAndDamagedPackages)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {Package(Order("S1", "B1", "I1", "2008-01-02", "2008-1x-09", "8")), ""},
-        {Package(Order("S1", "B1", "I1", "2008-01-02", "2008-01-09", "eight")), "Value not a double: eight"},
-        {Package(Order("S1", "B1", "I1", "2008-01-02", "2008-01-09", "8", "x3")), "Value not a double: x3"},
+        {PurchasePackage(Order("S1", "B1", "I1", "2008-01-02", "2008-1x-09", "8")), ""},
+        {PurchasePackage(Order("S1", "B1", "I1", "2008-01-02", "2008-01-09", "eight")), "Value not a double: eight"},
+        {PurchasePackage(Order("S1", "B1", "I1", "2008-01-02", "2008-01-09", "8", "x3")), "Value not a double: x3"},
         {"<?xml version=\"1.0\"?><orders/>", ""},
-        {Package(Order("S1", "B1", "I1", "2008-01-02", "2008-01-09", "8")).substr(0, 120), ""},
+        {PurchasePackage(Order("S1", "B1", "I1", "2008-01-02", "2008-01-09", "8")).substr(0, 120), ""},
     };
     for (const Case& c : cases) {
         const std::string result = Run(c.xml);

@@ -23,7 +23,7 @@ std::string Level(const std::string& date, const std::string& value, const char*
     return "<bucket startDate=\"" + date + "\"><" + element + ">" + value + "</" + element + "></bucket>";
 }
 
-std::string Package(const std::string& targets)
+std::string SafetyPackage(const std::string& targets)
 {
     return "<?xml version=\"1.0\"?>\n<vopr-extract><inventorySafetyTargetList>" + targets +
            "</inventorySafetyTargetList></vopr-extract>\n";
@@ -72,7 +72,7 @@ protected:
 
 TEST_F(SafetyStatesTest, ThreePlansFillOneLine)
 {
-    const std::string xml = Package(Target("Base", Level("2024-01-01", "10")) + Target("High", Level("2024-01-01", "12")) +
+    const std::string xml = SafetyPackage(Target("Base", Level("2024-01-01", "10")) + Target("High", Level("2024-01-01", "12")) +
                                     Target("Low", Level("2024-01-01", "14")));
     ASSERT_EQ(Run(xml), "ok");
     EXPECT_EQ(lines, Strings{head + "<safety> \"10.00\" <safety1> \"12.00\" <safety2> \"14.00\""});
@@ -85,7 +85,7 @@ TEST_F(SafetyStatesTest, ThreePlansFillOneLine)
 
 TEST_F(SafetyStatesTest, LevelsOutsideTheStorageBoundsAreDropped)
 {
-    ASSERT_EQ(Run(Package(Target("Base", Level("2024-01-01", "150") + Level("2024-01-08", "-1") +
+    ASSERT_EQ(Run(SafetyPackage(Target("Base", Level("2024-01-01", "150") + Level("2024-01-08", "-1") +
                                              Level("2024-01-15", "3")))),
               "ok");
     EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);  // the third bucket has no storage partner
@@ -99,7 +99,7 @@ TEST_F(SafetyStatesTest, LevelsOutsideTheStorageBoundsAreDropped)
 TEST_F(SafetyStatesTest, CoverTypesReadTheCoverage)
 {
     ConnectorParameters::Instance().storageNodeType = "StorageCover";
-    ASSERT_EQ(Run(Package(Target("Base", Level("2024-01-01", "150", "safetyCoverage") + Level("2024-01-01", "9")) +
+    ASSERT_EQ(Run(SafetyPackage(Target("Base", Level("2024-01-01", "150", "safetyCoverage") + Level("2024-01-01", "9")) +
                           Target("Low", Level("2024-01-01", "2.5", "safetyCoverage")))),
               "ok");
     EXPECT_EQ(lines, Strings{"addnode <type> \"StorageCover\" <name> \"ST^DC^North^Bolt^Standard\" <integrationId> "
@@ -110,7 +110,7 @@ TEST_F(SafetyStatesTest, CoverTypesReadTheCoverage)
 TEST_F(SafetyStatesTest, UnmatchedTargetsMissingBasePlanAndConstantBuckets)
 {
     ConnectorParameters::Instance().useConstantBuckets = true;
-    ASSERT_EQ(Run(Package(Target("Other", Level("2024-01-01", "7") + Level("2024-01-08", "")) +
+    ASSERT_EQ(Run(SafetyPackage(Target("Other", Level("2024-01-01", "7") + Level("2024-01-08", "")) +
                           Target("High", Level("2024-01-01", "8"), "I2"))),
               "ok");
     // The unnamed plan's node is written with zeros; constant buckets give one line without period.
@@ -125,20 +125,20 @@ TEST_F(SafetyStatesTest, UnmatchedTargetsMissingBasePlanAndConstantBuckets)
     EXPECT_EQ(log, expected);
 
     // The base plan seen in one document does not hide the warning in the next.
-    ASSERT_EQ(Run(Package(Target("Base", Level("2024-01-01", "7")))), "ok");
+    ASSERT_EQ(Run(SafetyPackage(Target("Base", Level("2024-01-01", "7")))), "ok");
     EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
-    ASSERT_EQ(Run(Package(Target("High", Level("2024-01-01", "7")))), "ok");
+    ASSERT_EQ(Run(SafetyPackage(Target("High", Level("2024-01-01", "7")))), "ok");
     EXPECT_EQ(log, Strings{"Warning(1): Plan Base for base safety does not exist."});
 }
 
 TEST_F(SafetyStatesTest, DamagedPackagesFail)
 {
-    EXPECT_EQ(Run(Package(Target("Base", "<bucket><safetyLevel>1</safetyLevel></bucket>"))),
+    EXPECT_EQ(Run(SafetyPackage(Target("Base", "<bucket><safetyLevel>1</safetyLevel></bucket>"))),
               "Required attribute not found: startDate");
-    EXPECT_EQ(Run(Package(Target("Base", Level("2024-01-01", "x1")))), "Value not a double: x1");
-    EXPECT_NE(Run(Package(Target("Base", Level("2024-02-30", "1")))), "ok");
+    EXPECT_EQ(Run(SafetyPackage(Target("Base", Level("2024-01-01", "x1")))), "Value not a double: x1");
+    EXPECT_NE(Run(SafetyPackage(Target("Base", Level("2024-02-30", "1")))), "ok");
     EXPECT_NE(Run("<?xml version=\"1.0\"?><targets/>"), "ok");
-    EXPECT_NE(Run(Package(Target("Base", Level("2024-01-01", "1"))).substr(0, 150)), "ok");
+    EXPECT_NE(Run(SafetyPackage(Target("Base", Level("2024-01-01", "1"))).substr(0, 150)), "ok");
     EXPECT_TRUE(lines.empty());
 }
 

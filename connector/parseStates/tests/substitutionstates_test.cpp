@@ -25,7 +25,7 @@ std::string List(const std::string& substitutions)
     return "<customerProductSubstitutionList>" + substitutions + "</customerProductSubstitutionList>";
 }
 
-std::string Document(const std::string& lists)
+std::string SubstitutionDocument(const std::string& lists)
 {
     return "<vopr-extract>" + lists + "</vopr-extract>";
 }
@@ -90,7 +90,7 @@ protected:
 
 TEST_F(SubstitutionStatesTest, SubstituteFlowsFromItsStorageIntoTheItemsStorage)
 {
-    ASSERT_EQ("ok", Run(Document(List(Substitution(kAxle + "<branchCode>B1</branchCode>", kBucket)))));
+    ASSERT_EQ("ok", Run(SubstitutionDocument(List(Substitution(kAxle + "<branchCode>B1</branchCode>", kBucket)))));
     // Storage nodes are written with their own prefix, "Z^Z1N" standing for the storage name. Each
     // attach and arc carries its own commodity's unit: Axle in EA, Axle Plus in BX.
     const Strings expected = {
@@ -113,7 +113,7 @@ TEST_F(SubstitutionStatesTest, WithoutBranchEveryBranchStoringTheItemOnceInKeyOr
     AddStorage("B1", "A1", "Z3");  // a second storage node of A1 at B1
     AddStorage("B2", "A1", "Z4");
     AddStorage("B2", "A10", "Z5");
-    ASSERT_EQ("ok", Run(Document(List(Substitution(kAxle, kBucket)))));
+    ASSERT_EQ("ok", Run(SubstitutionDocument(List(Substitution(kAxle, kBucket)))));
     const Strings nodes = Matching(R"(addnode <type> "Process")");
     ASSERT_EQ(2u, nodes.size()) << ::testing::PrintToString(lines);
     EXPECT_NE(std::string::npos, nodes[0].find(R"("PR^DC_SUB^B1^A1^A2" <Category> "Other" <x> "300" <y> "30")"));
@@ -138,7 +138,7 @@ TEST_F(SubstitutionStatesTest, WithoutBranchEveryBranchStoringTheItemOnceInKeyOr
 TEST_F(SubstitutionStatesTest, UnknownBranchWarnsAndTheOthersAreWritten)
 {
     AddStorage("B7", "A1", "Z7");
-    ASSERT_EQ("ok", Run(Document(List(Substitution(kAxle, kBucket)))));
+    ASSERT_EQ("ok", Run(SubstitutionDocument(List(Substitution(kAxle, kBucket)))));
     EXPECT_EQ((Strings{"Warning(1): BranchName from BranchGeoLocation table is empty."}), Warnings());
     EXPECT_EQ(1u, Matching(R"(addnode <type> "Process")").size());
     EXPECT_EQ(std::string::npos, [&] {
@@ -155,7 +155,7 @@ TEST_F(SubstitutionStatesTest, BlocksOfABranchOncePerList)
                             Substitution("<itemCode>A2</itemCode><substituteItemCode>A1</substituteItemCode>"
                                          "<branchCode>B1</branchCode>",
                                          kBucket);
-    ASSERT_EQ("ok", Run(Document(List(two) + List(two))));
+    ASSERT_EQ("ok", Run(SubstitutionDocument(List(two) + List(two))));
     EXPECT_EQ(4u, Matching(R"(addnode <type> "Process")").size());
     EXPECT_EQ(2u, Matching("blockset").size());
     // The blocks follow the first substitution of each list.
@@ -170,7 +170,7 @@ TEST_F(SubstitutionStatesTest, BlocksOfABranchOncePerList)
 
 TEST_F(SubstitutionStatesTest, UnknownSubstituteGivesEmptyNamesAndUnitsWithoutAMessage)
 {
-    ASSERT_EQ("ok", Run(Document(List(Substitution(
+    ASSERT_EQ("ok", Run(SubstitutionDocument(List(Substitution(
                         "<itemCode>A1</itemCode><substituteItemCode>Q9</substituteItemCode><branchCode>B1</branchCode>",
                         kBucket)))));
     EXPECT_EQ(1u, Matching(R"(addnode <type> "Process" <name> "PR^DC_SUB^North^Axle^" <integrationId> "PR^DC_SUB^B1^A1^Q9")").size());
@@ -192,7 +192,7 @@ TEST_F(SubstitutionStatesTest, OnlyYesInAnyCaseMakesABucketAvailable)
                           Case{"Y", "0.00"}, Case{"1", "0.00"}, Case{"TRUE", "0.00"}}) {
         const std::string bucket =
             std::string(R"(<bucket startDate="2008-01-07"><available>)") + c.word + "</available></bucket>";
-        ASSERT_EQ("ok", Run(Document(List(Substitution(kAxle + "<branchCode>B1</branchCode>", bucket)))));
+        ASSERT_EQ("ok", Run(SubstitutionDocument(List(Substitution(kAxle + "<branchCode>B1</branchCode>", bucket)))));
         const Strings arcs = Matching(R"(addarc <commodity> "Axle Plus")");
         ASSERT_EQ(1u, arcs.size());
         EXPECT_NE(std::string::npos, arcs[0].find(std::string("<cost> \"0.00\" <max> \"") + c.max + "\""))
@@ -204,7 +204,7 @@ TEST_F(SubstitutionStatesTest, ConstantBucketsKeepThePeriodOnlyWhereTheyMust)
 {
     ConnectorParameters::Instance().useConstantBuckets = true;
     const std::string buckets = kBucket + R"(<bucket startDate="2008-01-14"><cost>4</cost></bucket>)";
-    ASSERT_EQ("ok", Run(Document(List(Substitution(kAxle + "<branchCode>B1</branchCode>", buckets)))));
+    ASSERT_EQ("ok", Run(SubstitutionDocument(List(Substitution(kAxle + "<branchCode>B1</branchCode>", buckets)))));
     const Strings attaches = Matching("addattach");
     ASSERT_EQ(2u, attaches.size());
     for (const std::string& line : attaches)
@@ -221,7 +221,7 @@ TEST_F(SubstitutionStatesTest, ConstantBucketsKeepThePeriodOnlyWhereTheyMust)
 
 TEST_F(SubstitutionStatesTest, EmptyBucketListWritesNodeSetAndBlockMembershipOnly)
 {
-    ASSERT_EQ("ok", Run(Document(List(Substitution(kAxle + "<branchCode>B1</branchCode>", "")))));
+    ASSERT_EQ("ok", Run(SubstitutionDocument(List(Substitution(kAxle + "<branchCode>B1</branchCode>", "")))));
     EXPECT_EQ((Strings{"addnode", "addnodetoset", "blockset", "addnodetoset"}), [&] {
         Strings keywords;
         for (const std::string& line : lines)
@@ -232,7 +232,7 @@ TEST_F(SubstitutionStatesTest, EmptyBucketListWritesNodeSetAndBlockMembershipOnl
 
 TEST_F(SubstitutionStatesTest, EmptyElementsWarnWhereverTheyStand)
 {
-    const std::string xml = Document(
+    const std::string xml = SubstitutionDocument(
         "<customerList><customer><itemCode></itemCode></customer></customerList>" +
         List(Substitution("<itemCode></itemCode><substituteItemCode></substituteItemCode><ratio></ratio>",
                           R"(<bucket startDate=""><cost></cost><available></available></bucket>)")));
@@ -259,7 +259,7 @@ TEST_F(SubstitutionStatesTest, DamagedPackagesFailThePass)
                "Value not a double: cheap"},
           Case{Substitution("<ratio>half</ratio>", kBucket), "Value not a double: half"},
           Case{Substitution(kAxle, R"(<bucket startDate="2008-13-01"/>)"), ""}}) {
-        const std::string result = Run(Document(List(c.substitution)));
+        const std::string result = Run(SubstitutionDocument(List(c.substitution)));
         EXPECT_NE("ok", result) << c.substitution;
         if (*c.error) {
             EXPECT_EQ(c.error, result);

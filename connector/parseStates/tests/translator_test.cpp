@@ -32,16 +32,16 @@ using Strings = std::vector<std::string>;
 const std::string kData = std::string(TAV_TESTDATA_DIR) + "/connector/translator";
 
 // A fresh directory of its own under the temporary directory, removed afterwards.
-class ScratchDir {
+class TranslatorDir {
 public:
-    ScratchDir()
+    TranslatorDir()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tav_translator_XXXXXX").string();
         path = ::mkdtemp(pattern.data());
     }
-    ~ScratchDir() { std::filesystem::remove_all(path); }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
+    ~TranslatorDir() { std::filesystem::remove_all(path); }
+    TranslatorDir(const TranslatorDir&) = delete;
+    TranslatorDir& operator=(const TranslatorDir&) = delete;
     std::string File(const std::string& name) const { return path + "/" + name; }
     std::string Dir() const { return path; }
     static std::string ReadAll(const std::string& file)
@@ -54,7 +54,7 @@ private:
     std::string path;
 };
 
-Strings SplitLines(const std::string& text)
+Strings TranslatorLines(const std::string& text)
 {
     std::istringstream in(text);
     Strings lines;
@@ -65,7 +65,7 @@ Strings SplitLines(const std::string& text)
 
 Strings FileLines(const std::string& path)
 {
-    return SplitLines(ScratchDir::ReadAll(path));
+    return TranslatorLines(TranslatorDir::ReadAll(path));
 }
 
 std::string GunzipAll(const std::string& path)
@@ -133,7 +133,7 @@ protected:
 
     Tcl_Interp* interp;
     tav::Translator translator;
-    ScratchDir meta;
+    TranslatorDir meta;
 };
 
 // ---- configuration -------------------------------------------------------------------------------
@@ -188,7 +188,7 @@ TEST_F(TranslatorTest, ConfigurationLoadFailures)
 {
     EXPECT_NE(std::string::npos, Load(Config("<vopr-extract/>")).find("expected \"tav-connector-config\""));
     EXPECT_EQ("Cannot find meta-data directory " + meta.File("nowhere"), Load(meta.File("nowhere")));
-    ScratchDir empty;
+    TranslatorDir empty;
     EXPECT_EQ("cannot load 'TavConnectorConfig.xml'", Load(empty.Dir()));
 
     Tcl_UnsetVar(interp, "tav::metaDataDir", TCL_GLOBAL_ONLY);
@@ -283,7 +283,7 @@ TEST_F(TranslatorTest, NameLookups)
 
 TEST_F(TranslatorTest, FindInputFilePrefersThePlainFileThenTheGzipOne)
 {
-    ScratchDir dir;
+    TranslatorDir dir;
     WriteFile(dir.File("both.xml"), "x");
     WriteFile(dir.File("both.xml.gz"), "x");
     WriteFile(dir.File("zipped.xml.gz"), "x");
@@ -342,7 +342,7 @@ protected:
     RefreshTest() { EXPECT_EQ("ok", Load(kData + "/meta")); }
     std::string In() const { return kData + "/packages"; }
     std::string Out(const std::string& name) const { return out.File(name); }
-    ScratchDir out;
+    TranslatorDir out;
 };
 
 TEST_F(RefreshTest, CommodityStartsWithTimeUnitsThenUnitsAndItemsSorted)
@@ -389,7 +389,7 @@ TEST_F(RefreshTest, AStepRunsOncePerCommandAndStartsItsFileAnewInTheNext)
 
 TEST_F(RefreshTest, CombinedOutputAppendsToModelImp)
 {
-    ScratchDir in;
+    TranslatorDir in;
     WriteFile(in.File("note.mgr"), "<configRules><page><parameter name=\"usrmessage\">From root</parameter>"
                                    "</page></configRules>");
     translator.RefreshRoot(in.Dir(), out.Dir(), "note.mgr", false);
@@ -418,15 +418,15 @@ TEST_F(RefreshTest, GroupMembersComeFromTheCommodityMapOfTheSameCommand)
 
 TEST_F(RefreshTest, GzipOutputAndGzipInput)
 {
-    ScratchDir in;
+    TranslatorDir in;
     {
-        const std::string text = ScratchDir::ReadAll(In() + "/period.xml");
+        const std::string text = TranslatorDir::ReadAll(In() + "/period.xml");
         gzFile file = gzopen(in.File("period.xml.gz").c_str(), "wb");
         gzwrite(file, text.data(), static_cast<unsigned>(text.size()));
         gzclose(file);
     }
     translator.RefreshPeriod(in.Dir(), out.Dir(), true);
-    EXPECT_EQ(4u, SplitLines(GunzipAll(Out("period.imp.gz"))).size());
+    EXPECT_EQ(4u, TranslatorLines(GunzipAll(Out("period.imp.gz"))).size());
 }
 
 TEST_F(RefreshTest, ConfigurationKeepsRootsLinesButNotAnEarlierCommands)
@@ -482,7 +482,7 @@ TEST_F(RefreshTest, EachCommandStartsItsFilesAnewWhateverRanBefore)
 
 TEST_F(RefreshTest, MissingInputFileFailsTheStep)
 {
-    ScratchDir empty;
+    TranslatorDir empty;
     LogCapture log;
     EXPECT_THROW(translator.RefreshPeriod(empty.Dir(), out.Dir(), false), KefException);
     const Strings lines = log.Lines();
@@ -494,7 +494,7 @@ TEST_F(RefreshTest, MissingInputFileFailsTheStep)
 
 TEST_F(RefreshTest, RootWritesModelImpAnewAndFindsTheManagerFile)
 {
-    ScratchDir in;
+    TranslatorDir in;
     WriteFile(in.File("site.mgr"),
               "<configRules><page><parameter name=\"baseCurrency\">EUR</parameter>"
               "<parameter name=\"currencyForecast\">Rates</parameter></page></configRules>");
@@ -607,7 +607,7 @@ TEST_F(PackageStepTest, CalendarFillsTheTableWithoutAnOutputFile)
     EXPECT_FALSE(std::filesystem::exists(Out("calendar.imp")));
     EXPECT_TRUE(Contains(log.Lines(), "Trace(1): ConvertCalendar"));
 
-    ScratchDir empty;
+    TranslatorDir empty;
     translator.Initialize(interp);
     EXPECT_THROW(translator.RefreshCalendar(empty.Dir(), out.Dir(), false), KefException);
 }
@@ -767,7 +767,7 @@ protected:
         }
         return "ok";
     }
-    ScratchDir in;
+    TranslatorDir in;
 };
 
 TEST_F(StateFileTest, PeriodListCases)
@@ -865,7 +865,7 @@ struct ExitCalled {};
 
 TEST_F(StateFileTest, NoItemsEndsTheProcessWith255AndLeavesNoFile)
 {
-    WriteFile(in.File("commodity.xml"), ScratchDir::ReadAll(kData + "/bad/commodity_no_items.xml"));
+    WriteFile(in.File("commodity.xml"), TranslatorDir::ReadAll(kData + "/bad/commodity_no_items.xml"));
     // As in a command, within a batch: the unit lines' file, closed before the exit, goes with it.
     EXPECT_EXIT(
         {
@@ -947,7 +947,7 @@ TEST_F(StateFileTest, NestedRootElementIsAParseError)
 
 TEST(OutputFileExitTest, ExitLeavesNoOpenFileBehindAndKeepsEarlierOnes)
 {
-    ScratchDir dir;
+    TranslatorDir dir;
     const std::string path = dir.File("open.imp.gz");
     const std::string earlier = dir.File("earlier.imp");
     {
@@ -977,7 +977,7 @@ TEST(OutputFileExitTest, ExitLeavesNoOpenFileBehindAndKeepsEarlierOnes)
             names.push_back(entry.path().filename().string());
         EXPECT_EQ(std::vector<std::string>{"earlier.imp"}, names);
     }
-    EXPECT_EQ("complete\n", ScratchDir::ReadAll(earlier));
+    EXPECT_EQ("complete\n", TranslatorDir::ReadAll(earlier));
 }
 
 // ---- report list ----------------------------------------------------------------------------------------
@@ -1000,7 +1000,7 @@ protected:
         else
             ::unsetenv("QORBHOME");
     }
-    ScratchDir dir;
+    TranslatorDir dir;
     std::string savedHome;
     bool hadHome = false;
 };
@@ -1054,8 +1054,8 @@ TEST_F(ReportListTest, MissingFileOrHomeKeepsTheTable)
 TEST_F(ReportListTest, RootReadsTheListOnlyForCoverNodeTypes)
 {
     WriteFile(dir.File("tavReportList.txt"), "<orig> inv.rpt <storageCover> c.rpt <storageCoverLocal> l.rpt\n");
-    ScratchDir in;
-    ScratchDir out;
+    TranslatorDir in;
+    TranslatorDir out;
     for (const char* type : {"Storage", "StorageCover"}) {
         ASSERT_EQ("ok", Load(kData + "/meta"));
         WriteFile(in.File("cover.mgr"), std::string("<configRules><page><parameter name=\"storageNodeType\">") + type +

@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::string kData = std::string(TAV_TESTDATA_DIR) + "/connector/foundation";
+const std::string kDescriptorData = std::string(TAV_TESTDATA_DIR) + "/connector/foundation";
 
 TEST(TclCommandDescriptorTest, SubCommandListOrderAndForms)
 {
@@ -79,7 +79,7 @@ TEST(TclCommandDescriptorTest, ConnectorDescriptorDeclaresTheModelCommand)
 {
     Tcl_FindExecutable(nullptr);
     Tcl_Interp* interp = Tcl_CreateInterp();
-    TclCommand command(interp, kData, "TAVConnector");
+    TclCommand command(interp, kDescriptorData, "TAVConnector");
     command.registerCommand([](ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) { return TCL_OK; });
     const TclCommandDescriptor& descriptor = *command.getDescriptor();
     EXPECT_EQ(command.getFullCommandName(), "tav::model");

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string kData = std::string(TAV_TESTDATA_DIR) + "/connector/foundation/";
+const std::string kDomData = std::string(TAV_TESTDATA_DIR) + "/connector/foundation/";
 
 std::string Write(const std::string& name, const std::string& content)
 {
@@ -22,7 +22,7 @@ std::string Write(const std::string& name, const std::string& content)
 }
 
 template <class F>
-std::string ErrorOf(F f)
+std::string DomErrorOf(F f)
 {
     try {
         f();
@@ -35,7 +35,7 @@ std::string ErrorOf(F f)
 TEST(XmlDomParserTest, ReadsTheSampleDescriptor)
 {
     XmlDomParser parser;
-    parser.Parse(kData + "sample.cdx");
+    parser.Parse(kDomData + "sample.cdx");
     XmlDomParser::Handle command = parser.GetElement("command");
     EXPECT_EQ(parser.GetNodeName(command), "command");
     EXPECT_EQ(parser.GetAttribute(command, "name"), "probe");
@@ -46,12 +46,12 @@ TEST(XmlDomParserTest, ReadsTheSampleDescriptor)
         names.push_back(parser.GetNodeName(child) + ":" + parser.GetAttribute(child, "name"));
     EXPECT_EQ(names, (std::vector<std::string>{"subCommand:count", "subCommand:switch", "subCommand:collect",
                                                "subCommand:Zap"}));
-    EXPECT_EQ(ErrorOf([&] { parser.GetAttribute(command, "missing"); }),
-              "Invalid XML document " + kData + "sample.cdx: element \"command\" has no attribute \"missing\"");
-    EXPECT_EQ(ErrorOf([&] { parser.GetElement("subCommand"); }),
-              "Invalid XML document " + kData + "sample.cdx: expected one \"subCommand\" element, found 4");
-    EXPECT_EQ(ErrorOf([&] { parser.GetElement("nothing"); }),
-              "Invalid XML document " + kData + "sample.cdx: expected one \"nothing\" element, found 0");
+    EXPECT_EQ(DomErrorOf([&] { parser.GetAttribute(command, "missing"); }),
+              "Invalid XML document " + kDomData + "sample.cdx: element \"command\" has no attribute \"missing\"");
+    EXPECT_EQ(DomErrorOf([&] { parser.GetElement("subCommand"); }),
+              "Invalid XML document " + kDomData + "sample.cdx: expected one \"subCommand\" element, found 4");
+    EXPECT_EQ(DomErrorOf([&] { parser.GetElement("nothing"); }),
+              "Invalid XML document " + kDomData + "sample.cdx: expected one \"nothing\" element, found 0");
 
     // A second parse replaces the document.
     const std::string other = Write("other.xml", "<command name=\"b\"/>");
@@ -74,14 +74,14 @@ TEST(XmlDomParserTest, DamagedDocumentsAreRefused)
     for (const Case& c : cases) {
         const std::string path = Write(c.name, c.content);
         XmlDomParser parser;
-        const std::string error = ErrorOf([&] { parser.Parse(path); });
+        const std::string error = DomErrorOf([&] { parser.Parse(path); });
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.name << ": " << error;
         EXPECT_EQ(error.back(), '.') << error;
         std::filesystem::remove(path);
     }
     XmlDomParser parser;
-    EXPECT_EQ(ErrorOf([&] { parser.Parse(kData + "external_entity.xml"); }).rfind("Unable to parse XML: ", 0), 0u);
-    EXPECT_EQ(ErrorOf([&] { parser.Parse(kData + "no_such_file.cdx"); }).rfind("Unable to parse XML: ", 0), 0u);
+    EXPECT_EQ(DomErrorOf([&] { parser.Parse(kDomData + "external_entity.xml"); }).rfind("Unable to parse XML: ", 0), 0u);
+    EXPECT_EQ(DomErrorOf([&] { parser.Parse(kDomData + "no_such_file.cdx"); }).rfind("Unable to parse XML: ", 0), 0u);
     testing::internal::GetCapturedStderr();
 }
 

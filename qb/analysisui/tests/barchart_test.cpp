@@ -23,11 +23,11 @@
 
 namespace {
 
-QStringList g_boxTexts;
+QStringList g_barBoxTexts;
 void Answer(QDialog* dialog)
 {
     if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
-        g_boxTexts << box->textLabel()->text();
+        g_barBoxTexts << box->textLabel()->text();
 }
 
 // A multi-period query of the object: the object's own fields, then one row per bucket.
@@ -136,7 +136,7 @@ private slots:
                 b->max = 1e20;
             }
             w->solveNowAction->trigger();
-            QTRY_VERIFY2(b0->flow != 120, qPrintable(g_boxTexts.join('|')));
+            QTRY_VERIFY2(b0->flow != 120, qPrintable(g_barBoxTexts.join('|')));
             QVERIFY(data.cellCoord(0, 0, &v));
             QCOMPARE(v, b0->flow);
             QVERIFY(data.cellCoord(0, 1, &v));
@@ -150,18 +150,19 @@ private slots:
     void processNodesAreRefused()
     {
         SetBarChartQueryBuilder(CreateQueryMulti);
-        g_boxTexts.clear();
+        g_barBoxTexts.clear();
         guitest::RunGui([](QORBQtMainWindow*) {
             Root* root = CurrentModelRoot();
             Node* furnace = FindNodeByName(root->topGraph, "Blast Furnace", nullptr);
             QVERIFY(furnace);
             QVERIFY(OpenBarChartQuery(&furnace->base.base.base, 0, 0) == nullptr);
-            QCOMPARE(g_boxTexts,
+            QCOMPARE(g_barBoxTexts,
                      QStringList({QStringLiteral("Bar chart is not applicable for process nodes because there is no data.")}));
         });
         SetBarChartQueryBuilder(nullptr);
     }
 };
 
-QTEST_MAIN(BarChartTest)
+TAV_QTEST_GROUP_MAIN(BarChartTest)
 #include "barchart_test.moc"
+#include "shell/gui/tests/qtest_group.h"

@@ -28,13 +28,14 @@
 #include "scenario/riskmanager.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "tree/modelobjecttree.h"
 #include "tree/motlistviewitem.h"
 
 namespace {
 
 QStringList g_boxTexts;
-void Answer(QDialog* dialog)
+void KpiAnswer(QDialog* dialog)
 {
     if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
         g_boxTexts << box->textLabel()->text();
@@ -104,7 +105,7 @@ private slots:
         RegisterModelTreePanel();
         RegisterAnalysisUi();
         QVERIFY(guitest::StartEngineIn(dir_.path()));
-        SetDialogRunner(Answer);
+        SetDialogRunner(KpiAnswer);
     }
 
     void init()
@@ -373,5 +374,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(KpiAlertsTest)
+TAV_QTEST_GROUP_MAIN(KpiAlertsTest)
 #include "kpialerts_test.moc"

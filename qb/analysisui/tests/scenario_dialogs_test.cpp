@@ -42,7 +42,7 @@ QStringList g_boxes;
 QMessageBox::StandardButton g_boxAnswer = QMessageBox::Ok;
 std::function<void(QDialog*)> g_dialog;
 
-void Answer(QDialog* dialog) {
+void ScenarioAnswer(QDialog* dialog) {
     if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
         g_boxes << box->text();
         if (QAbstractButton* b = box->button(g_boxAnswer)) b->click();
@@ -78,7 +78,7 @@ private slots:
         QVERIFY(dir_.isValid());
         guitest::StartEngineWithoutModelIn(dir_.path());
         QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/scenario/model.sym"}), 1);
-        SetDialogRunner(Answer);
+        SetDialogRunner(ScenarioAnswer);
         // One saved active report and one saved inactive one.
         for (const char* name : {"active", "inactive"}) {
             const QString path = dir_.path() + "/" + name + ".smt";
@@ -458,5 +458,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(ScenarioDialogsTest)
+TAV_QTEST_GROUP_MAIN(ScenarioDialogsTest)
 #include "scenario_dialogs_test.moc"
+#include "shell/gui/tests/qtest_group.h"

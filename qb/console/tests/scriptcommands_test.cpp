@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string ReadAll(FILE* f)
+std::string ReadAllOf(FILE* f)
 {
     std::fflush(f);
     std::rewind(f);
@@ -58,7 +58,7 @@ protected:
         int r = RunCommandLine(line);
         if (result)
             *result = r;
-        std::string all = ReadAll(out_);
+        std::string all = ReadAllOf(out_);
         std::fseek(out_, 0, SEEK_END);
         // A redirected console shows each command before its output.
         return all.substr(static_cast<size_t>(before) + std::strlen(line));

@@ -719,5 +719,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(GridTest)
+TAV_QTEST_GROUP_MAIN(GridTest)
 #include "grid_test.moc"
+#include "shell/gui/tests/qtest_group.h"

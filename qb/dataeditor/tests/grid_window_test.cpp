@@ -15,6 +15,7 @@
 #include "dataeditor/matrices.h"
 #include "display/gdcore.h"
 #include "engine/startup.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "shell/options.h"
 #include "groups/periodgroups.h"
 #include "kernel/modelroot.h"
@@ -105,5 +106,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(GridWindowTest)
+TAV_QTEST_GROUP_MAIN(GridWindowTest)
 #include "grid_window_test.moc"

@@ -107,5 +107,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(QueryMainWindowTest)
+TAV_QTEST_GROUP_MAIN(QueryMainWindowTest)
 #include "query_mainwindow_test.moc"
+#include "shell/gui/tests/qtest_group.h"

@@ -437,5 +437,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(QueryTablesTest)
+TAV_QTEST_GROUP_MAIN(QueryTablesTest)
 #include "query_tables_test.moc"
+#include "shell/gui/tests/qtest_group.h"

@@ -294,5 +294,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(QueryWindowTest)
+TAV_QTEST_GROUP_MAIN(QueryWindowTest)
 #include "query_window_test.moc"
+#include "shell/gui/tests/qtest_group.h"

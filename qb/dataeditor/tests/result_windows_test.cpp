@@ -30,17 +30,18 @@
 #include "scenario/riskmanager.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "solver/corrections.h"
 #include "solver/solveobjects.h"
 
 namespace {
 
-QStringList g_boxes;
+QStringList g_resultBoxes;
 std::function<void(QDialog*)> g_dialog;
 
 void Answer(QDialog* dialog) {
     if (auto* box = qobject_cast<TAVMessageBox*>(dialog)) {
-        g_boxes << box->textLabel()->text();
+        g_resultBoxes << box->textLabel()->text();
         box->setReturnValue(1);
         box->hide();
         return;
@@ -74,7 +75,7 @@ private:
         bool ran = false;
         guitest::RunGui([&](QORBQtMainWindow* window) {
             SetDialogRunner(Answer);
-            g_boxes.clear();
+            g_resultBoxes.clear();
             g_dialog = nullptr;
             body(window);
             SetDialogRunner(nullptr);
@@ -143,10 +144,10 @@ private slots:
         inGui([](QORBQtMainWindow*) {
             ResetCorrectionsLog();
             QVERIFY(!ShowCorrectionsReport().empty());
-            QCOMPARE(g_boxes, QStringList{"There is no Corrections Report available.  Either you have not done a solve or "
+            QCOMPARE(g_resultBoxes, QStringList{"There is no Corrections Report available.  Either you have not done a solve or "
                                           "the model has no corrections."});
             QVERIFY(!CurrentCorrectionsReport());
-            g_boxes.clear();
+            g_resultBoxes.clear();
             // Arc corrections only: period 2 recorded before period 1; one to infinity.
             Root* root = CurrentModelRoot();
             Arc* arc = root->topGraph->firstArc;
@@ -167,10 +168,10 @@ private slots:
             QCOMPARE(arcs->item(1, 3)->text(), QStringLiteral("P2"));
             QVERIFY(report->queryArcButton()->isEnabled());
             report->queryNodeButton()->click();
-            QCOMPARE(g_boxes, QStringList{"Please select a node in the Corrections Report."});
-            g_boxes.clear();
+            QCOMPARE(g_resultBoxes, QStringList{"Please select a node in the Corrections Report."});
+            g_resultBoxes.clear();
             report->queryArcButton()->click();
-            QCOMPARE(g_boxes, QStringList{"Please select an arc in the Corrections Report."});
+            QCOMPARE(g_resultBoxes, QStringList{"Please select an arc in the Corrections Report."});
             // Shown again, the same window; a new solve's reset deletes it.
             ShowCorrectionsReport();
             QCOMPARE(CurrentCorrectionsReport(), report.data());
@@ -245,5 +246,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ResultWindowsTest)
+TAV_QTEST_GROUP_MAIN(ResultWindowsTest)
 #include "result_windows_test.moc"

@@ -16,12 +16,12 @@
 
 namespace {
 
-const char* kModel = "addperiod <name> P1\n"
+const char* kAssocModel = "addperiod <name> P1\n"
                      "addnode <type> \"Supply\" <name> N1 <x> 50 <y> 50\n"
                      "addnode <type> \"Supply\" <name> N2 <x> 50 <y> 150\n"
                      "addnode <type> \"Demand\" <name> N3 <x> 250 <y> 50\n";
 
-Node* NodeNamed(const char* name) { return FindNodeByName(CurrentModelRoot()->topGraph, name, nullptr); }
+Node* AssocNodeNamed(const char* name) { return FindNodeByName(CurrentModelRoot()->topGraph, name, nullptr); }
 
 // Runs body over the definitions dialog opened from the Tools menu.
 void WithDefinitions(QORBQtMainWindow* w, const std::function<void(AssocTableUI*)>& body)
@@ -72,15 +72,15 @@ private slots:
         edtest::StartEditorsIn(dir_.path());
     }
 
-    void init() { QVERIFY(edtest::OpenFixture(dir_.path(), kModel)); }
+    void init() { QVERIFY(edtest::OpenFixture(dir_.path(), kAssocModel)); }
 
     void definitionsValuesAndColumns()
     {
         guitest::RunGui([](QORBQtMainWindow* w) {
             Root* root = CurrentModelRoot();
             // No table yet: the query entry says so and opens nothing.
-            NodeNamed("N1")->base.flags |= ObjFlagSelected;
-            NodeNamed("N2")->base.flags |= ObjFlagSelected;
+            AssocNodeNamed("N1")->base.flags |= ObjFlagSelected;
+            AssocNodeNamed("N2")->base.flags |= ObjFlagSelected;
             QVERIFY(!OpenQuery(w));
             QCOMPARE(edtest::g_boxes, QStringList({"Association table not defined."}));
 
@@ -156,18 +156,18 @@ private slots:
             defs = GetAssociationFieldDefs(root);
             QCOMPARE(defs.size(), size_t(2));
             int values = 0;
-            for (NodeFieldData* v = NodeNamed("N1")->mapping->valueFirst; v;
+            for (NodeFieldData* v = AssocNodeNamed("N1")->mapping->valueFirst; v;
                  v = reinterpret_cast<NodeFieldData*>(v->base.next))
                 ++values;
             QCOMPARE(values, 2);
-            QCOMPARE(QByteArray(NodeNamed("N1")->mapping->key), QByteArray("North::"));
+            QCOMPARE(QByteArray(AssocNodeNamed("N1")->mapping->key), QByteArray("North::"));
 
             // Deleting a shown node drops its row; the last row closes the window.
             QPointer<AssocQueryUI> window = q;
-            NodeNamed("N1")->base.flags &= ~ObjFlagSelected;
-            Node* n1 = NodeNamed("N1");
+            AssocNodeNamed("N1")->base.flags &= ~ObjFlagSelected;
+            Node* n1 = AssocNodeNamed("N1");
             QVERIFY(DeleteSelectedNodesCB());
-            QVERIFY(!NodeNamed("N2"));
+            QVERIFY(!AssocNodeNamed("N2"));
             QCOMPARE(m->rowCount(), 1);
             n1->base.flags |= ObjFlagSelected;
             QVERIFY(DeleteSelectedNodesCB());
@@ -177,5 +177,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(AssociationTest)
+TAV_QTEST_GROUP_MAIN(AssociationTest)
 #include "association_test.moc"
+#include "shell/gui/tests/qtest_group.h"

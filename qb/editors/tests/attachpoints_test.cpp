@@ -32,7 +32,7 @@ using editortest::Texts;
 
 namespace {
 
-const char kModel[] =
+const char kAttachModel[] =
     "addperiod <name> \"P1\"\n"
     "addcommodity <name> \"Steel\" <family> \"Metal\"\n"
     "addcommodity <name> \"Coke\" <family> \"Fuel\"\n"
@@ -50,9 +50,9 @@ const char kModel[] =
     "addnodetoset \"B1\" \"D3\" \"undefined\"\n"
     "blockset \"B1\"\n";
 
-QString g_modelPath;
+QString g_attachModelPath;
 
-Node* NodeNamed(const char* name)
+Node* AttachNodeNamed(const char* name)
 {
     return FindNodeByName(CurrentModelRoot()->topGraph, name, nullptr);
 }
@@ -63,7 +63,7 @@ void SelectNodes(std::initializer_list<const char*> names)
     for (Node* n = CurrentModelRoot()->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
         n->base.flags &= ~static_cast<uint32_t>(ObjFlagSelected);
     for (const char* name : names)
-        NodeNamed(name)->base.flags |= ObjFlagSelected;
+        AttachNodeNamed(name)->base.flags |= ObjFlagSelected;
 }
 
 bool Selected(const char* commodity)
@@ -113,16 +113,16 @@ private slots:
     {
         QVERIFY(dir_.isValid());
         QVERIFY(editortest::StartEditors(dir_.path()));
-        g_modelPath = dir_.path() + QStringLiteral("/attach.sym");
-        QFile file(g_modelPath);
+        g_attachModelPath = dir_.path() + QStringLiteral("/attach.sym");
+        QFile file(g_attachModelPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(kModel);
+        file.write(kAttachModel);
     }
 
     void init()
     {
         Texts().clear();
-        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", g_modelPath.toUtf8().constData()}), 1);
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", g_attachModelPath.toUtf8().constData()}), 1);
     }
 
     void listSelectionIsTheCommoditySelection()
@@ -162,7 +162,7 @@ private slots:
 
     void refusalsAreShownTogether()
     {
-        LSSetString(&NodeNamed("D2")->integrationId, "X9");
+        LSSetString(&AttachNodeNamed("D2")->integrationId, "X9");
         WithWindow([](AttachPointsUIDialog* d) {
             SelectNodes({"D1", "D2"});
             Row(d, QStringLiteral("Sand"))->setSelected(true);
@@ -170,7 +170,7 @@ private slots:
         });
         QCOMPARE(Texts(), QStringList{QStringLiteral("\"Demand\" node \"D1\" can only have 1 input attach point.\n"
                                                      "\"Demand\" node \"D2\"-\"X9\" can only have 1 input attach point.\n")});
-        QCOMPARE(InputLinks(NodeNamed("D1")), 1);
+        QCOMPARE(InputLinks(AttachNodeNamed("D1")), 1);
     }
 
     void nothingSelectedSaysSo()
@@ -193,15 +193,15 @@ private slots:
             d->menuEntry(QStringLiteral("Output"))->trigger();
             Root* root = CurrentModelRoot();
             Attach* out = FindAttach(root, FindCommodity("Coke", nullptr), 0);
-            QVERIFY(FindNodeAttachLink(NodeNamed("W1"), out));
+            QVERIFY(FindNodeAttachLink(AttachNodeNamed("W1"), out));
             QVERIFY(IsModelModified());
             d->menuEntry(QStringLiteral("Selected Output"))->trigger();
-            QVERIFY(!FindNodeAttachLink(NodeNamed("W1"), out));
+            QVERIFY(!FindNodeAttachLink(AttachNodeNamed("W1"), out));
             // All inputs of the selected Demand nodes go, whatever is selected in the list.
             SelectNodes({"D1"});
             d->list()->clearSelection();
             d->menuEntry(QStringLiteral("All Input and Output"))->trigger();
-            QCOMPARE(InputLinks(NodeNamed("D1")), 0);
+            QCOMPARE(InputLinks(AttachNodeNamed("D1")), 0);
         });
         QVERIFY(Texts().isEmpty());
     }
@@ -213,7 +213,7 @@ private slots:
             Row(d, QStringLiteral("Steel"))->setSelected(true);
             d->menuEntry(QStringLiteral("Input"))->trigger();
         });
-        auto* block = reinterpret_cast<Block*>(NodeNamed("B1"));
+        auto* block = reinterpret_cast<Block*>(AttachNodeNamed("B1"));
         QVERIFY(block);
         QVERIFY(block->graph);
         Node* inner = block->graph->firstNode;  // the new node goes to the head
@@ -242,26 +242,26 @@ private slots:
         Set* old = CreateSet(root, "All blocks that contain the filterd commodity", StructuralSet, 0);
         QVERIFY(old);
         // D2 (the end of the Steel arc) into B2, B2 into B3.
-        Node* d2 = NodeNamed("D2");
+        Node* d2 = AttachNodeNamed("D2");
         d2->currentBucket->base.flags |= ObjFlagSelected;
         Block* b2 = GdBlockNodes(nullptr, root->topGraph, "B2", nullptr, 1);
         QVERIFY(b2);
         b2->base.currentBucket->base.flags |= ObjFlagSelected;
         Block* b3 = GdBlockNodes(nullptr, root->topGraph, "B3", nullptr, 1);
         QVERIFY(b3);
-        QCOMPARE(NodeNamed("D2")->containingBlock, b2);
+        QCOMPARE(AttachNodeNamed("D2")->containingBlock, b2);
         QCOMPARE(b2->base.containingBlock, b3);
         SelectCommoditiesByNameAndId({QStringLiteral("Steel")}, {QString()});
         QVERIFY(Selected("Steel"));
         ApplyCommodityFilter();
         QCOMPARE(CommodityFilterBlockSet(), old);
         // Both blocks were opened in the first pass: D2 is back at the top.
-        QCOMPARE(NodeNamed("D2")->containingBlock, static_cast<Block*>(nullptr));
+        QCOMPARE(AttachNodeNamed("D2")->containingBlock, static_cast<Block*>(nullptr));
         bool atTop = false;
         for (Node* n = root->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
-            atTop = atTop || n == NodeNamed("D2");
+            atTop = atTop || n == AttachNodeNamed("D2");
         QVERIFY(atTop);
-        QVERIFY(NodeNamed("B1"));  // no Steel arc passes through it
+        QVERIFY(AttachNodeNamed("B1"));  // no Steel arc passes through it
         // Names that name nothing select nothing.
         SelectCommoditiesByNameAndId({QStringLiteral("Nope")}, {QString()});
         QVERIFY(!Selected("Steel"));
@@ -283,7 +283,7 @@ private slots:
     {
         guitest::RunGui([](QORBQtMainWindow*) {
             Root* root = CurrentModelRoot();
-            Node* b1 = NodeNamed("B1");
+            Node* b1 = AttachNodeNamed("B1");
             ApplyCommodityFilter();
             Set* set = CommodityFilterBlockSet();
             QVERIFY(set);
@@ -304,5 +304,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(AttachPointsTest)
+TAV_QTEST_GROUP_MAIN(AttachPointsTest)
 #include "attachpoints_test.moc"
+#include "shell/gui/tests/qtest_group.h"

@@ -30,7 +30,7 @@ using editortest::Texts;
 
 namespace {
 
-const char kModel[] =
+const char kCommodityModel[] =
     "addperiod <name> \"P1\"\n"
     "addcommodity <name> \"Iron\" <family> \"Metal\" <description> \"Pig iron\"\n"
     "addcommodity <name> \"Steel\" <family> \"Metal\" <description> \"Coil\"\n"
@@ -81,7 +81,7 @@ private slots:
         g_modelPath = dir_.path() + QStringLiteral("/metals.sym");
         QFile file(g_modelPath);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(kModel);
+        file.write(kCommodityModel);
     }
 
     void init()
@@ -317,5 +317,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(CommoditiesTest)
+TAV_QTEST_GROUP_MAIN(CommoditiesTest)
 #include "commodities_test.moc"
+#include "shell/gui/tests/qtest_group.h"

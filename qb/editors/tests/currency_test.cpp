@@ -28,7 +28,7 @@ using editortest::Texts;
 
 namespace {
 
-Node* NodeNamed(const char* name)
+Node* CurrencyNodeNamed(const char* name)
 {
     return FindNodeByName(CurrentModelRoot()->topGraph, name, nullptr);
 }
@@ -48,9 +48,9 @@ void ResetTable()
     LSSetString(&root->baseCurrency, "USD");
     root->currencyModel = 0;
     BuildCurrencyCodeTable();
-    LSSetString(&NodeNamed("Ore Mine")->currency, "EUR");
-    LSSetString(&FirstArcOf(NodeNamed("Ore Mine"))->currency, "EUR");
-    LSSetString(&NodeNamed("Depot")->currency, "USD");
+    LSSetString(&CurrencyNodeNamed("Ore Mine")->currency, "EUR");
+    LSSetString(&FirstArcOf(CurrencyNodeNamed("Ore Mine"))->currency, "EUR");
+    LSSetString(&CurrencyNodeNamed("Depot")->currency, "USD");
 }
 
 std::vector<std::string> ModelCodes()
@@ -183,9 +183,9 @@ private slots:
             QVERIFY(!d->isVisible());
         });
         QCOMPARE(ModelCodes(), (std::vector<std::string>{"USD", "GBP"}));
-        QCOMPARE(std::string(NodeNamed("Ore Mine")->currency), std::string("GBP"));
-        QCOMPARE(std::string(FirstArcOf(NodeNamed("Ore Mine"))->currency), std::string("GBP"));
-        QCOMPARE(std::string(NodeNamed("Depot")->currency), std::string("USD"));
+        QCOMPARE(std::string(CurrencyNodeNamed("Ore Mine")->currency), std::string("GBP"));
+        QCOMPARE(std::string(FirstArcOf(CurrencyNodeNamed("Ore Mine"))->currency), std::string("GBP"));
+        QCOMPARE(std::string(CurrencyNodeNamed("Depot")->currency), std::string("USD"));
         QCOMPARE(CurrencyCodeCount(), 2);
     }
 
@@ -199,7 +199,7 @@ private slots:
             d->okButton()->click();
         });
         QCOMPARE(ModelCodes(), (std::vector<std::string>{"USD"}));
-        QCOMPARE(std::string(NodeNamed("Ore Mine")->currency), std::string("USD"));
+        QCOMPARE(std::string(CurrencyNodeNamed("Ore Mine")->currency), std::string("USD"));
     }
 
     void cancelLeavesTheModel()
@@ -211,7 +211,7 @@ private slots:
             d->cancelButton()->click();
         });
         QCOMPARE(ModelCodes(), (std::vector<std::string>{"USD", "EUR"}));
-        QCOMPARE(std::string(NodeNamed("Ore Mine")->currency), std::string("EUR"));
+        QCOMPARE(std::string(CurrencyNodeNamed("Ore Mine")->currency), std::string("EUR"));
     }
 
     void newBaseDividesByItsStoredRates()
@@ -269,5 +269,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(CurrencyTest)
+TAV_QTEST_GROUP_MAIN(CurrencyTest)
 #include "currency_test.moc"
+#include "shell/gui/tests/qtest_group.h"

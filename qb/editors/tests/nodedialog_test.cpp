@@ -287,5 +287,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(NodeDialogTest)
+TAV_QTEST_GROUP_MAIN(NodeDialogTest)
 #include "nodedialog_test.moc"
+#include "shell/gui/tests/qtest_group.h"

@@ -25,7 +25,7 @@
 
 namespace {
 
-const char* kModel = "addperiod <name> P1\naddperiod <name> P2\naddperiod <name> P3\n"
+const char* kPeriodsModel = "addperiod <name> P1\naddperiod <name> P2\naddperiod <name> P3\n"
                      "addcommodity <name> A\naddcommodity <name> B\n"
                      "addnode <type> \"Stock\" <name> ST <x> 50 <y> 50\n"
                      "addnode <type> \"Process\" <name> P <x> 200 <y> 50\n"
@@ -109,7 +109,7 @@ private slots:
         edtest::StartEditorsIn(dir_.path());
     }
 
-    void init() { QVERIFY(edtest::OpenFixture(dir_.path(), kModel)); }
+    void init() { QVERIFY(edtest::OpenFixture(dir_.path(), kPeriodsModel)); }
 
     void fixCopyAndAddRefreshTheLists()
     {
@@ -287,5 +287,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(PeriodsTest)
+TAV_QTEST_GROUP_MAIN(PeriodsTest)
 #include "periods_test.moc"
+#include "shell/gui/tests/qtest_group.h"

@@ -34,6 +34,7 @@
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "shell/gui/windowcommands.h"
 
 namespace {
@@ -541,5 +542,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PublishTest)
+TAV_QTEST_GROUP_MAIN(PublishTest)
 #include "publish_test.moc"

@@ -26,7 +26,7 @@ using editortest::Texts;
 
 namespace {
 
-Node* NodeNamed(const char* name)
+Node* RiskNodeNamed(const char* name)
 {
     return FindNodeByName(CurrentModelRoot()->topGraph, name, nullptr);
 }
@@ -39,7 +39,7 @@ void ResetStrategies()
     list->addRow({"No Risk", "No Risk", "No Risk", 1.0, 0.0});
     list->addRow({"Risk_1", "Risk_1", "", 2.0, 3.0});
     list->apply();
-    Node* mine = NodeNamed("Ore Mine");
+    Node* mine = RiskNodeNamed("Ore Mine");
     LSSetString(&mine->riskStrategy, "Risk_1");
     LSSetString(&mine->outFirst->riskStrategy, "Risk_1");
     UpdateAllRiskAdjustedCosts();
@@ -131,7 +131,7 @@ private slots:
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
             QVERIFY(!d->isVisible());
         });
-        Node* mine = NodeNamed("Ore Mine");
+        Node* mine = RiskNodeNamed("Ore Mine");
         QCOMPARE(std::string(mine->riskStrategy), std::string("R"));
         QCOMPARE(std::string(mine->outFirst->riskStrategy), std::string("R"));
         RiskStrategy* strategy = FindRiskStrategy("R");
@@ -153,7 +153,7 @@ private slots:
             QVERIFY(m->setData(m->index(1, 0), QStringLiteral("R"), Qt::EditRole));
             QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
         });
-        QCOMPARE(std::string(NodeNamed("Ore Mine")->riskStrategy), std::string("Risk_1"));
+        QCOMPARE(std::string(RiskNodeNamed("Ore Mine")->riskStrategy), std::string("Risk_1"));
         // The next show starts again from the model.
         WithRegistry([](RiskListDialogImpl* d) {
             QCOMPARE(d->tableModel()->data(d->tableModel()->index(1, 0), Qt::DisplayRole).toString(),
@@ -173,8 +173,8 @@ private slots:
             d->okButton()->click();
         });
         // Nodes show "No Risk"; arcs keep the text, costed as "No Risk".
-        QCOMPARE(std::string(NodeNamed("Ore Mine")->riskStrategy), std::string("No Risk"));
-        QCOMPARE(std::string(NodeNamed("Ore Mine")->outFirst->riskStrategy), std::string("Risk_1"));
+        QCOMPARE(std::string(RiskNodeNamed("Ore Mine")->riskStrategy), std::string("No Risk"));
+        QCOMPARE(std::string(RiskNodeNamed("Ore Mine")->outFirst->riskStrategy), std::string("Risk_1"));
     }
 
     void showAssociatedFillsTheSetAndBrowsesIt()
@@ -192,9 +192,9 @@ private slots:
         QCOMPARE(g_browsed, set);
         QVERIFY(SetWindowHooks().riskAssociationBrowsing);
         // A link set holds the buckets of its nodes and arcs.
-        QVERIFY(SetContains(set, reinterpret_cast<LoadSave*>(NodeNamed("Ore Mine")->firstBucket)));
-        QVERIFY(SetContains(set, reinterpret_cast<LoadSave*>(NodeNamed("Ore Mine")->outFirst->firstBucket)));
-        QVERIFY(!SetContains(set, reinterpret_cast<LoadSave*>(NodeNamed("Depot")->firstBucket)));
+        QVERIFY(SetContains(set, reinterpret_cast<LoadSave*>(RiskNodeNamed("Ore Mine")->firstBucket)));
+        QVERIFY(SetContains(set, reinterpret_cast<LoadSave*>(RiskNodeNamed("Ore Mine")->outFirst->firstBucket)));
+        QVERIFY(!SetContains(set, reinterpret_cast<LoadSave*>(RiskNodeNamed("Depot")->firstBucket)));
         // The browser's way back shows the registry.
         QVERIFY(SetWindowHooks().showRiskRegistry);
         QVERIFY(std::string(FindRiskStrategy("Risk_1")->name) == "Risk_1");
@@ -225,5 +225,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(RiskRegistryTest)
+TAV_QTEST_GROUP_MAIN(RiskRegistryTest)
 #include "riskregistry_test.moc"
+#include "shell/gui/tests/qtest_group.h"

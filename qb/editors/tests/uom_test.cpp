@@ -24,6 +24,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "kernel/uom.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "shell/gui/windowcommands.h"
 
 using editortest::NextDialogBody;
@@ -291,5 +292,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(UomTest)
+TAV_QTEST_GROUP_MAIN(UomTest)
 #include "uom_test.moc"

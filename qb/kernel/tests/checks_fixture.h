@@ -21,7 +21,7 @@
 #include "kernel/records.h"
 #include "kernel_test_util.h"
 
-constexpr int kPeriods = 3;
+constexpr int kCheckPeriods = 3;
 
 class ChecksModel : public ::testing::Test {
 protected:
@@ -30,13 +30,13 @@ protected:
         root = Create<Root>(ClassRoot);
         root->topGraph = Create<Graph>(ClassGraph);
         SetCurrentModelRoot(root);
-        for (int k = 0; k < kPeriods; ++k) {
+        for (int k = 0; k < kCheckPeriods; ++k) {
             auto* p = Create<Period>(ClassPeriod);
             p->name = OwnedString(("P" + std::to_string(k)).c_str());
             Append(reinterpret_cast<LoadSave**>(&root->firstPeriod), reinterpret_cast<LoadSave**>(&root->lastPeriod),
                    Hdr(p));
         }
-        root->periodCount = kPeriods;
+        root->periodCount = kCheckPeriods;
         root->baseCurrency = OwnedString("USD");
         AddCurrency("USD", {1, 1, 1});
         AddCurrency("EUR", {2, 2, 2});
@@ -64,7 +64,7 @@ protected:
     // One bucket per period; the second is current.
     template <typename Owner>
     void AddBuckets(Owner* owner, int32_t bucketClass) {
-        for (int k = 0; k < kPeriods; ++k) {
+        for (int k = 0; k < kCheckPeriods; ++k) {
             auto* b = reinterpret_cast<::Bucket*>(LSCreateObj(KernelTable(), bucketClass));
             b->owner = Hdr(owner);
             Append(reinterpret_cast<LoadSave**>(&owner->firstBucket), reinterpret_cast<LoadSave**>(&owner->lastBucket),

@@ -57,7 +57,7 @@ TEST_F(RiskTest, FindRiskStrategyComparesOnTheLengthLimit) {
 
 TEST_F(RiskTest, UpdateRiskAdjustedCostsClearsFlagsUnderARealStrategy) {
     auto* n = AddNode(ClassMachineDelta, "m", "USD", "No Risk");
-    for (int k = 0; k < kPeriods; ++k) {
+    for (int k = 0; k < kCheckPeriods; ++k) {
         auto* b = reinterpret_cast<MachineBkt*>(Bkt(n, k));
         b->cost = 10 + k;
         b->riskCost = 42;
@@ -65,7 +65,7 @@ TEST_F(RiskTest, UpdateRiskAdjustedCostsClearsFlagsUnderARealStrategy) {
     }
     LSSetString(&n->riskStrategy, "Risky");
     UpdateRiskAdjustedCosts(n);
-    for (int k = 0; k < kPeriods; ++k) {
+    for (int k = 0; k < kCheckPeriods; ++k) {
         auto* b = reinterpret_cast<MachineBkt*>(Bkt(n, k));
         EXPECT_EQ(0, b->riskCostChanged);
         EXPECT_EQ((10 + k) * 1.5 + 2, b->riskCost);
@@ -84,7 +84,7 @@ using ConversionTest = ChecksModel;
 
 TEST_F(ConversionTest, UnitFactorTimesQuantitiesDividesMoneyAndKeepsInfinity) {
     auto* n = AddNode(ClassSupply);
-    for (int k = 0; k < kPeriods; ++k) {
+    for (int k = 0; k < kCheckPeriods; ++k) {
         ::Bucket* b = Bkt(n, k);
         D(b, "Used:") = 10;
         D(b, "Cost") = 6;
@@ -92,7 +92,7 @@ TEST_F(ConversionTest, UnitFactorTimesQuantitiesDividesMoneyAndKeepsInfinity) {
         D(b, "Min") = -5;
     }
     VirtScaleUom(Hdr(n), -1, 2);
-    for (int k = 0; k < kPeriods; ++k) {
+    for (int k = 0; k < kCheckPeriods; ++k) {
         ::Bucket* b = Bkt(n, k);
         EXPECT_EQ(20, D(b, "Used:"));
         EXPECT_EQ(3, D(b, "Cost"));
@@ -135,7 +135,7 @@ TEST_F(ConversionTest, StorageSeriesAtTheLimitAndCoverCountsStay) {
 
 TEST_F(ConversionTest, CurrencyModes) {
     auto* d = AddNode(ClassDemand);
-    for (int k = 0; k < kPeriods; ++k) D(Bkt(d, k), "Cost") = 4;
+    for (int k = 0; k < kCheckPeriods; ++k) D(Bkt(d, k), "Cost") = 4;
     VirtUpdateCurrencyCosts(Hdr(d), 2, 1.5, 2);
     EXPECT_EQ(6, D(Bkt(d, 2), "Cost in Currency"));
     EXPECT_EQ(0, D(Bkt(d, 1), "Cost in Currency"));
@@ -223,7 +223,7 @@ TEST_F(ValidateTest, LongNameIsCutWithAGrowableMessage) {
 
 TEST_F(ValidateTest, Currencies) {
     auto* n = AddNode(ClassSupply);
-    for (int k = 0; k < kPeriods; ++k) D(Bkt(n, k), "Cost") = 5;
+    for (int k = 0; k < kCheckPeriods; ++k) D(Bkt(n, k), "Cost") = 5;
     LSSetString(&n->currency, "XYZ");
     FieldRef ref = Ref(n, "Currency");
     EXPECT_EQ(0, ValidateNodeFields(Hdr(n), &ref, nullptr));
@@ -232,7 +232,7 @@ TEST_F(ValidateTest, Currencies) {
 
     LSSetString(&n->currency, "EUR");
     EXPECT_EQ(1, ValidateNodeFields(Hdr(n), &ref, nullptr));
-    for (int k = 0; k < kPeriods; ++k) EXPECT_EQ(10, D(Bkt(n, k), "Cost in Currency"));
+    for (int k = 0; k < kCheckPeriods; ++k) EXPECT_EQ(10, D(Bkt(n, k), "Cost in Currency"));
     EXPECT_STREQ("EUR", n->prevCurrency);
 }
 
@@ -354,7 +354,7 @@ TEST_F(UomTest, ChangeArcUnitFromTonnesToKilograms) {
     auto* arc = AddArc(nullptr, nullptr, nullptr, nullptr);
     arc->commodity = steel;
     arc->uom = OwnedString("t");
-    for (int k = 0; k < kPeriods; ++k) {
+    for (int k = 0; k < kCheckPeriods; ++k) {
         ::Bucket* b = Bkt(arc, k);
         for (const char* q : {"Flow", "Min", "Max", "Baseline"}) D(b, q) = 2;
         for (const char* m : {"Cost", "Cost in Currency", "Revenue", "Revenue in Currency", "Risk Adjusted Cost"})
@@ -362,7 +362,7 @@ TEST_F(UomTest, ChangeArcUnitFromTonnesToKilograms) {
     }
     EXPECT_TRUE(ChangeObjUom(*UOMManager::instance(), Hdr(arc), "kg", false));
     EXPECT_STREQ("kg", arc->uom);
-    for (int k = 0; k < kPeriods; ++k) {
+    for (int k = 0; k < kCheckPeriods; ++k) {
         ::Bucket* b = Bkt(arc, k);
         for (const char* q : {"Flow", "Min", "Max", "Baseline"}) EXPECT_EQ(2000, D(b, q)) << q;
         for (const char* m : {"Cost", "Cost in Currency", "Revenue", "Revenue in Currency", "Risk Adjusted Cost"})

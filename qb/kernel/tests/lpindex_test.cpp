@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<std::string> Names(const LPIndexTable& t) {
+std::vector<std::string> IndexNames(const LPIndexTable& t) {
     std::vector<std::string> out;
     for (uint32_t i = 0; i < t.count; ++i) out.push_back(t.entries[i].name);
     return out;
@@ -30,7 +30,7 @@ TEST(LPIndexTables, StorageDemandBktListsStorageEntriesThenItsOwn) {
                                                "iMaxC",         "iMinC",          "iSafetyUnderC", "iSafetyUnderV",
                                                "iStorageC",     "iBackorderV",    "iDemandFlowV", "iBackorderConserveC"};
     const LPIndexTable& t = Runtime(ClassStorageDemandBkt);
-    EXPECT_EQ(expected, Names(t));
+    EXPECT_EQ(expected, IndexNames(t));
     // The inherited entries address the StorageBkt part of the record.
     EXPECT_EQ(offsetof(StorageDemandBkt, base.iStorageOverV), t.entries[0].member);
     EXPECT_EQ(offsetof(StorageDemandBkt, iBackorderConserveC), t.entries[11].member);
@@ -72,9 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(KernelTable()[info.param.classId].name) + "_" + std::to_string(info.param.classId); });
 
 TEST(LPIndexTables, SpellingsThatDifferBetweenClasses) {
-    EXPECT_EQ("iOutFlowC", Names(Runtime(ClassStorageCoverLocalBkt))[14]);
-    EXPECT_EQ("iOutflowC", Names(Runtime(ClassStorageCoverBkt))[4]);
-    EXPECT_EQ("iConserveCd", Names(Runtime(ClassStockBkt))[13]);
+    EXPECT_EQ("iOutFlowC", IndexNames(Runtime(ClassStorageCoverLocalBkt))[14]);
+    EXPECT_EQ("iOutflowC", IndexNames(Runtime(ClassStorageCoverBkt))[4]);
+    EXPECT_EQ("iConserveCd", IndexNames(Runtime(ClassStockBkt))[13]);
 }
 
 TEST(LPIndexTables, EveryRowIsItsClassAndEveryMemberLiesInsideTheRecord) {
@@ -112,9 +112,9 @@ TEST(LPIndexTables, GrandparentEntriesComeFirstOnce) {
                                       {ClassBucket, {bucketEntry, 1}},
                                       {ClassCount, {nullptr, 0}}};
     LPIndexClassTable* t = LPIndexBuildTable(decl);
-    EXPECT_EQ((std::vector<std::string>{"iBase", "iS1", "iS2", "iD"}), Names(t[ClassStorageDemandBkt].table));
-    EXPECT_EQ((std::vector<std::string>{"iBase", "iS1", "iS2"}), Names(t[ClassStorageBkt].table));
-    EXPECT_EQ((std::vector<std::string>{"iBase"}), Names(t[ClassPeriod].table));
+    EXPECT_EQ((std::vector<std::string>{"iBase", "iS1", "iS2", "iD"}), IndexNames(t[ClassStorageDemandBkt].table));
+    EXPECT_EQ((std::vector<std::string>{"iBase", "iS1", "iS2"}), IndexNames(t[ClassStorageBkt].table));
+    EXPECT_EQ((std::vector<std::string>{"iBase"}), IndexNames(t[ClassPeriod].table));
     EXPECT_EQ(0u, t[ClassNode].table.count);
     LPIndexFreeTable(t);
 }

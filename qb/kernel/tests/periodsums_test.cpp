@@ -76,10 +76,10 @@ TEST_F(PeriodSums, FailsForUnknownLabelsNonNumericFieldsAndValueArguments) {
     QueryCell none{};
     char name[] = "SUMPERIODS";
     char arg[] = "#Used";
-    char* slots[] = {name, arg};
+    char* words[] = {name, arg};
     int32_t index[] = {-1, -1};
-    EXPECT_EQ(0, SumPeriods(&v, 2, slots, index, &none));  // no bucket in the context
-    EXPECT_EQ(1, SumPeriods(&v, 2, slots, index, &cell));
+    EXPECT_EQ(0, SumPeriods(&v, 2, words, index, &none));  // no bucket in the context
+    EXPECT_EQ(1, SumPeriods(&v, 2, words, index, &cell));
     EXPECT_DOUBLE_EQ(12.0, v);
 }
 

@@ -30,7 +30,7 @@ namespace {
 ButtonList* g_buttonList = nullptr;
 bool g_reportModeButtons = false;
 
-QString Tr(const char* text)
+QString ButtonlistTr(const char* text)
 {
     return QCoreApplication::translate("QObject", text);
 }
@@ -120,7 +120,7 @@ void SetMapViewButtonMode(bool on)
 
 void prependLastFile(const QString& path)
 {
-    const bool recordable = !path.isEmpty() && !path.startsWith(Tr("untitled")) && !path.endsWith(QLatin1String("scn")) &&
+    const bool recordable = !path.isEmpty() && !path.startsWith(ButtonlistTr("untitled")) && !path.endsWith(QLatin1String("scn")) &&
                             !IsImportingFile() &&
                             (path.endsWith(QLatin1String("sym.gz")) || path.endsWith(QLatin1String("symgz")) ||
                              path.endsWith(QLatin1String("sym")) || path.endsWith(QLatin1String("smt")));
@@ -258,7 +258,7 @@ bool ButtonList::addMenuItem(const QString& path, const char* slot, const QStrin
     if (!window || parts.isEmpty())
         return false;
     if (parts.size() == 1)
-        parts.prepend(Tr("Custom"));
+        parts.prepend(ButtonlistTr("Custom"));
     QMenu* menu = window->findMenuByTitle(parts.first());
     if (!menu)
         menu = customMenus.value(parts.first(), nullptr);

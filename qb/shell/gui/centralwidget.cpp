@@ -34,7 +34,7 @@
 
 namespace {
 
-QString Tr(const char* text)
+QString CentralwidgetTr(const char* text)
 {
     return QCoreApplication::translate("QObject", text);
 }
@@ -72,10 +72,10 @@ QWidget* QORBQtMainWindow::createPeriodBar()
     periodTabBar = new QTabBar(periodBar);
     periodTabBar->setShape(QTabBar::TriangularSouth);
     periodTabBar->setDrawBase(false);
-    periodTabBar->addTab(Tr("Period_1"));
+    periodTabBar->addTab(CentralwidgetTr("Period_1"));
     layout->addWidget(periodTabBar);
     layout->addStretch();
-    periodGroupLevelLabel = new QLabel(Tr("Period group level:"), periodBar);
+    periodGroupLevelLabel = new QLabel(CentralwidgetTr("Period group level:"), periodBar);
     periodGroupLevelLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(periodGroupLevelLabel);
     periodGroupLevelCombo = new QComboBox(periodBar);
@@ -97,7 +97,7 @@ void QORBQtMainWindow::createCentralWidget()
             for (const ModelTreeWindowEntry& entry : ModelTreePanelHooks().windowEntries())
                 connect(entry.action, SIGNAL(triggered()), this, entry.slot);
     } else
-        modelTreePanel = createPlaceholder(mainSplitter, "modelTreePanel", Tr("Model tree"));
+        modelTreePanel = createPlaceholder(mainSplitter, "modelTreePanel", CentralwidgetTr("Model tree"));
     mainSplitter->setResizeMode(modelTreePanel, TavSplitter::KeepSize);
     setCentralWidget(mainSplitter);
 
@@ -119,7 +119,7 @@ void QORBQtMainWindow::createCentralWidget()
     if (AnalysisPaneHooks().buildKpiPage)
         kpiPage = AnalysisPaneHooks().buildKpiPage(centralPageStack, this);
     else
-        kpiPage = createPlaceholder(centralPageStack, "kpiPage", Tr("Key Performance Indicators"));
+        kpiPage = createPlaceholder(centralPageStack, "kpiPage", CentralwidgetTr("Key Performance Indicators"));
     centralPageStack->addWidget(kpiPage);
 
     auto* grid = new QGridLayout(displayPage);
@@ -142,7 +142,7 @@ void QORBQtMainWindow::createCentralWidget()
     if (AnalysisPaneHooks().buildAlertsView)
         alertsView = AnalysisPaneHooks().buildAlertsView(viewSplitter, this);
     else
-        alertsView = createPlaceholder(viewSplitter, "alertsView", Tr("Alerts"));
+        alertsView = createPlaceholder(viewSplitter, "alertsView", CentralwidgetTr("Alerts"));
     viewSplitter->setResizeMode(alertsView, TavSplitter::KeepSize);
     viewSplitter->setCollapsed(alertsView, true);
     connect(viewSplitter, &TavSplitter::collapsed, this, [this](QWidget* child, bool isCollapsed) {
@@ -205,14 +205,14 @@ void QORBQtMainWindow::fillPeriodGroupLevelCombo()
         return;
     }
     periodGroupLevelCombo->clear();
-    periodGroupLevelCombo->addItem(Tr("All"));
+    periodGroupLevelCombo->addItem(CentralwidgetTr("All"));
     periodGroupLevelCombo->setCurrentIndex(0);
     // The levels that hold groups; an empty level offers nothing to show.
     PeriodGroupManager* groups = PeriodGroupManager::instance();
     for (const QString& level : groups->levelNames())
         if (!groups->subGroupNames(level).isEmpty())
             periodGroupLevelCombo->addItem(level);
-    periodGroupLevelCombo->addItem(Tr("Edit Period Groups..."));
+    periodGroupLevelCombo->addItem(CentralwidgetTr("Edit Period Groups..."));
     const bool shown = periodGroupLevelCombo->count() >= 3;
     periodGroupLevelLabel->setVisible(shown);
     periodGroupLevelCombo->setVisible(shown);
@@ -256,12 +256,12 @@ QString QORBQtMainWindow::currentPeriodTabText() const
 
 bool QORBQtMainWindow::isAllPeriodsLevel() const
 {
-    return periodGroupLevelCombo && periodGroupLevelCombo->currentText() == Tr("All");
+    return periodGroupLevelCombo && periodGroupLevelCombo->currentText() == CentralwidgetTr("All");
 }
 
 bool QORBQtMainWindow::isEditPeriodGroupsChosen() const
 {
-    return periodGroupLevelCombo && periodGroupLevelCombo->currentText() == Tr("Edit Period Groups...");
+    return periodGroupLevelCombo && periodGroupLevelCombo->currentText() == CentralwidgetTr("Edit Period Groups...");
 }
 
 void QORBQtMainWindow::fillPeriodTabBar()

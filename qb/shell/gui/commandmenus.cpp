@@ -25,7 +25,7 @@ constexpr unsigned M = 1u << kButtonModeMap;
 constexpr unsigned F = 1u << kButtonModeFlow;
 constexpr unsigned K = 1u << kButtonModeKpi;
 
-QString Tr(const char* text)
+QString CommandmenusTr(const char* text)
 {
     return QObject::tr(text);
 }
@@ -60,14 +60,14 @@ void AddEntries(W* window, QMenu* menu, std::initializer_list<Entry> entries)
             menu->addSeparator();
             continue;
         }
-        QAction* action = AddWindowSlotEntry(menu, Tr(e.text), window, e.slot);
+        QAction* action = AddWindowSlotEntry(menu, CommandmenusTr(e.text), window, e.slot);
         RegisterModes(action, e.disabledIn);
     }
 }
 
 QMenu* AddSubmenu(QMenu* parent, const char* title, unsigned disabledIn = 0)
 {
-    QMenu* menu = parent->addMenu(Tr(title));
+    QMenu* menu = parent->addMenu(CommandmenusTr(title));
     RegisterModes(menu, disabledIn);
     return menu;
 }
@@ -186,12 +186,12 @@ void QORBQtMainWindow::addNodeTypeEntries(QMenu* menu, Slot slot, const QString&
 {
     AddWindowSlotEntry(menu, first, this, slot)->setData(0);
     for (const NodeTypeEntry& e : kNodeTypeEntries)
-        AddWindowSlotEntry(menu, Tr(e.text), this, slot)->setData(e.classId);
+        AddWindowSlotEntry(menu, CommandmenusTr(e.text), this, slot)->setData(e.classId);
 }
 
 void QORBQtMainWindow::createEditMenu()
 {
-    editMenu = menuBar()->addMenu(Tr("&Edit"));
+    editMenu = menuBar()->addMenu(CommandmenusTr("&Edit"));
     connect(editMenu, &QMenu::aboutToShow, this, &W::slotShowEditMenu);
     createSelectMenu();
     createUnselectMenu();
@@ -229,10 +229,10 @@ void QORBQtMainWindow::createSelectMenu()
                 {"&Unused", &W::slotUnusedArc}});
     selectNodesMenu = AddSubmenu(selectMenu, "&Nodes");
     connect(selectNodesMenu, &QMenu::aboutToShow, this, &W::slotShowEditSelectNodesMenu);
-    addNodeTypeEntries(selectNodesMenu, &W::slotEditSelectNodesMenu, Tr("&All"));
+    addNodeTypeEntries(selectNodesMenu, &W::slotEditSelectNodesMenu, CommandmenusTr("&All"));
     selectNodesMenu->addSeparator();
     multiSourcedBlocksAction =
-        AddWindowSlotEntry(selectNodesMenu, Tr("Mult&i-Sourced Blocks"), this, &W::slotMultiSourcedNode);
+        AddWindowSlotEntry(selectNodesMenu, CommandmenusTr("Mult&i-Sourced Blocks"), this, &W::slotMultiSourcedNode);
     AddEntries(this, selectNodesMenu,
                {{"&Unused", &W::slotUnusedNode}, {nullptr, nullptr}, {"Lonely", &W::slotSelectIsolatedNodes}});
     QMenu* paths = AddSubmenu(selectMenu, "&Paths");
@@ -265,7 +265,7 @@ void QORBQtMainWindow::createSelectMenu()
     for (const CapacityMenu& c : capacityMenus) {
         *c.field = AddSubmenu(capacity, c.title, M | K);
         connect(*c.field, &QMenu::aboutToShow, this, c.show);
-        addNodeTypeEntries(*c.field, c.chosen, Tr("&All"));
+        addNodeTypeEntries(*c.field, c.chosen, CommandmenusTr("&All"));
     }
     AddEntries(this, capacity,
                {{nullptr, nullptr},
@@ -290,7 +290,7 @@ void QORBQtMainWindow::createUnselectMenu()
                 {"A&rcs", &W::slotUnselectArc}});
     unselectNodesMenu = AddSubmenu(unselectMenu, "&Nodes");
     connect(unselectNodesMenu, &QMenu::aboutToShow, this, &W::slotShowEditUnselectNodesMenu);
-    addNodeTypeEntries(unselectNodesMenu, &W::slotEditUnselectNodesMenu, Tr("&All"));
+    addNodeTypeEntries(unselectNodesMenu, &W::slotEditUnselectNodesMenu, CommandmenusTr("&All"));
 }
 
 void QORBQtMainWindow::createFindMenu()
@@ -329,10 +329,10 @@ void QORBQtMainWindow::createTransformMenu()
     transformMenu = AddSubmenu(editMenu, "&Transform Nodes", R | M | K);
     connect(transformMenu, &QMenu::aboutToShow, this, &W::slotShowEditTransformMenu);
     for (const TransformSource& source : kTransforms) {
-        QMenu* from = transformMenu->addMenu(Tr(source.title));
+        QMenu* from = transformMenu->addMenu(CommandmenusTr(source.title));
         transformMenus.insert(source.classId, from);
         for (const TransformTarget& target : source.targets) {
-            QAction* to = AddWindowSlotEntry(from, Tr(target.text), this, &W::slotEditTransformMenu);
+            QAction* to = AddWindowSlotEntry(from, CommandmenusTr(target.text), this, &W::slotEditTransformMenu);
             to->setData(QVariant::fromValue(TransformPair{source.classId, target.classId}));
         }
     }
@@ -340,14 +340,14 @@ void QORBQtMainWindow::createTransformMenu()
 
 void QORBQtMainWindow::createToolsMenu()
 {
-    toolsMenu = menuBar()->addMenu(Tr("&Tools"));
+    toolsMenu = menuBar()->addMenu(CommandmenusTr("&Tools"));
     connect(toolsMenu, &QMenu::aboutToShow, this, &W::slotShowToolMenu);
-    unitsOfMeasureAction = AddWindowSlotEntry(toolsMenu, Tr("&Units of Measure..."), this, &W::slotUnitofMeasureList);
+    unitsOfMeasureAction = AddWindowSlotEntry(toolsMenu, CommandmenusTr("&Units of Measure..."), this, &W::slotUnitofMeasureList);
     AddEntries(this, toolsMenu,
                {{"&Commodities...", &W::slotCommodityUI},
                 {"&Nodes...", &W::slotNodeUI, M | K},
                 {"Node &Attach Points...", &W::slotNodeAttachPointsUI, M | K}});
-    newBlockAction = AddWindowSlotEntry(toolsMenu, Tr("New &Block"), this, &W::slotBlock);
+    newBlockAction = AddWindowSlotEntry(toolsMenu, CommandmenusTr("New &Block"), this, &W::slotBlock);
     RegisterModes(newBlockAction, R | M | K);
     alignMenu = AddSubmenu(toolsMenu, "&Align", R | M | K);
     alignMenu->addAction(alignColumnAction);
@@ -371,7 +371,7 @@ void QORBQtMainWindow::createToolsMenu()
 
 void QORBQtMainWindow::createQueryMenu()
 {
-    queryMenu = menuBar()->addMenu(Tr("&Query"));
+    queryMenu = menuBar()->addMenu(CommandmenusTr("&Query"));
     connect(queryMenu, &QMenu::aboutToShow, this, &W::slotShowQueryMenu);
     RegisterModes(queryMenu, R);
     struct PropertyMenu {
@@ -393,26 +393,26 @@ void QORBQtMainWindow::createQueryMenu()
     for (const PropertyMenu& p : propertyMenus) {
         *p.field = AddSubmenu(queryMenu, p.title);
         connect(*p.field, &QMenu::aboutToShow, this, p.show);
-        AddWindowSlotEntry(*p.field, Tr("&All..."), this, p.all);
-        AddWindowSlotEntry(*p.field, Tr("Arc..."), this, p.arcs)->setData(kArcEntryData);
-        addNodeTypeEntries(*p.field, p.byClass, Tr("&Nodes..."));
+        AddWindowSlotEntry(*p.field, CommandmenusTr("&All..."), this, p.all);
+        AddWindowSlotEntry(*p.field, CommandmenusTr("Arc..."), this, p.arcs)->setData(kArcEntryData);
+        addNodeTypeEntries(*p.field, p.byClass, CommandmenusTr("&Nodes..."));
     }
     AddEntries(this, queryMenu, {{"&Close All Properties", &W::slotCancelQuery}});
     AddEntries(this, queryMenu, {{nullptr, nullptr}, {"Nod&e Browser...", &W::slotNodeBrowser, M | K}});
     manageAssociationsMenu = AddSubmenu(queryMenu, "Manage &Associations", M | K);
     connect(manageAssociationsMenu, &QMenu::aboutToShow, this, &W::slotShowQueryManageMenu);
-    addNodeTypeEntries(manageAssociationsMenu, &W::slotQueryManageMenu, Tr("&Nodes..."));
+    addNodeTypeEntries(manageAssociationsMenu, &W::slotQueryManageMenu, CommandmenusTr("&Nodes..."));
     AddEntries(this, queryMenu, {{nullptr, nullptr}, {"Show/&Hide Fields...", &W::slotQueryCustomize}});
 }
 
 void QORBQtMainWindow::createSolveMenu()
 {
-    solveMenu = menuBar()->addMenu(Tr("&Solve"));
+    solveMenu = menuBar()->addMenu(CommandmenusTr("&Solve"));
     connect(solveMenu, &QMenu::aboutToShow, this, &W::slotShowSolveMenu);
     RegisterModes(solveMenu, R);
     solveMenu->addAction(solveNowAction);
     solveMenu->addSeparator();
-    QMenu* restricted = solveMenu->addMenu(Tr("So&lve"));
+    QMenu* restricted = solveMenu->addMenu(CommandmenusTr("So&lve"));
     AddEntries(this, restricted,
                {{"Selected &Nodes and Arcs...", &W::slotSolveRestrictedSelected},
                 {"Selected Nodes and Arcs in &all Periods...", &W::slotSolveRestrictedSelectPeriodsApply},
@@ -421,10 +421,10 @@ void QORBQtMainWindow::createSolveMenu()
                {{nullptr, nullptr},
                 {"&Configure...", &W::slotSolveConfigure},
                 {"&Discard Advance Basis...", &W::slotDiscardAdvanceBasis}});
-    QMenu* baseline = solveMenu->addMenu(Tr("&Baseline"));
+    QMenu* baseline = solveMenu->addMenu(CommandmenusTr("&Baseline"));
     AddEntries(this, baseline, {{"&Set", &W::slotSetBaseline}, {"&Restore", &W::slotRestoreBaseline}});
     solveMenu->addSeparator();
-    QMenu* report = solveMenu->addMenu(Tr("&Report"));
+    QMenu* report = solveMenu->addMenu(CommandmenusTr("&Report"));
     AddEntries(this, report, {{"&Summary...", &W::slotSolveReport}, {"&Detailed...", &W::slotDetailedCostReport}});
     AddEntries(this, solveMenu, {{"Corrections R&eport...", &W::slotCorrectedObjsReport}});
 }

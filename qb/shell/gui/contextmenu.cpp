@@ -42,7 +42,7 @@ struct Row {
     Slot subSlot[2] = {nullptr, nullptr};
 };
 
-QString Tr(const char* text)
+QString ContextmenuTr(const char* text)
 {
     return QCoreApplication::translate("GDisplayWidget", text);
 }
@@ -94,12 +94,12 @@ void BuildDisplayContextMenu(QORBQtMainWindow* window, GDisplayWidget* display)
     for (const Row& row : kRows) {
         QAction* action;
         if (row.subText[0]) {
-            QMenu* sub = menu.menu->addMenu(Tr(row.text));
+            QMenu* sub = menu.menu->addMenu(ContextmenuTr(row.text));
             for (int i = 0; i < 2; ++i)
-                AddWindowSlotEntry(sub, Tr(row.subText[i]), window, row.subSlot[i]);
+                AddWindowSlotEntry(sub, ContextmenuTr(row.subText[i]), window, row.subSlot[i]);
             action = sub->menuAction();
         } else if (row.text) {
-            action = AddWindowSlotEntry(menu.menu, Tr(row.text), window, row.slot);
+            action = AddWindowSlotEntry(menu.menu, ContextmenuTr(row.text), window, row.slot);
         } else {
             action = menu.menu->addSeparator();
         }

@@ -22,7 +22,7 @@ namespace {
 Node* g_collectedNodes = nullptr;
 Arc* g_collectedArcs = nullptr;
 
-Node* NextNode(Node* node)
+Node* FitNextNode(Node* node)
 {
     return reinterpret_cast<Node*>(node->base.base.next);
 }
@@ -97,7 +97,7 @@ bool ScaleToFit()
     display->setExtentX(0);
     display->setExtentY(0);
     if (Graph* graph = display->graph())
-        for (Node* n = graph->firstNode; n; n = NextNode(n))
+        for (Node* n = graph->firstNode; n; n = FitNextNode(n))
             GdComputeNodeGeometry(&display->view(), n);
     const int availableWidth = std::max(display->width(), 200);
     const int availableHeight = std::max(display->height(), 200);
@@ -171,7 +171,7 @@ Root* FitViewToNodes(int which, bool quiet)
     if (which == -1 || which == 0) {
         ResetFitBox();
         if (Graph* graph = display->graph()) {
-            for (Node* n = graph->firstNode; n; n = NextNode(n))
+            for (Node* n = graph->firstNode; n; n = FitNextNode(n))
                 if (which == 0 || Selected(&n->base))
                     GrowBoxByNode(nullptr, n);
             if (which == -1)
@@ -200,7 +200,7 @@ void ZoomToSelectedNodes(bool quiet)
         return;
     ClearCollectedNodeList();
     if (Graph* graph = display->graph())
-        for (Node* n = graph->firstNode; n; n = NextNode(n))
+        for (Node* n = graph->firstNode; n; n = FitNextNode(n))
             if (Selected(&n->base))
                 CollectNode(nullptr, n);
     ResetFitBox();
@@ -259,7 +259,7 @@ int CollectNodeWithMembers(void* context, void* object)
     CollectNode(context, node);
     if (node->base.base.base.classId == ClassBlock)
         if (Graph* inner = reinterpret_cast<Block*>(node)->graph)
-            for (Node* member = inner->firstNode; member; member = NextNode(member))
+            for (Node* member = inner->firstNode; member; member = FitNextNode(member))
                 CollectNodeWithMembers(context, member);
     return 0;
 }

@@ -74,12 +74,12 @@ enum class ExitRoad { None, BackToConsole, EndProcess };
 ExitRoad g_exitRoad = ExitRoad::None;
 QMetaObject::Connection g_lastWindowClosed;
 
-QString Tr(const char* text)
+QString GuistartTr(const char* text)
 {
     return QCoreApplication::translate("QObject", text);
 }
 
-void DoNothing(QWidget*, void*, void*) {}
+void StartDoNothing(QWidget*, void*, void*) {}
 
 bool AddButtonHook(const char* path, const char* script)
 {
@@ -144,8 +144,8 @@ void ViewAppliedHook(View*)
 // The view commands' Yes/No questions: a warning box over the main window, Yes first and default.
 bool ViewQuestionHook(const char* title, const char* text)
 {
-    const QString caption = title && title[0] ? QString::fromUtf8(title) : Tr("Meridane");
-    return ShowWarningBox(MainWindow(), caption, QString::fromUtf8(text ? text : ""), Tr("Yes"), Tr("No"), QString(), 1) == 1;
+    const QString caption = title && title[0] ? QString::fromUtf8(title) : GuistartTr("Meridane");
+    return ShowWarningBox(MainWindow(), caption, QString::fromUtf8(text ? text : ""), GuistartTr("Yes"), GuistartTr("No"), QString(), 1) == 1;
 }
 
 // Every service the GUI hands the engine while it runs; TearDownGui takes them all back.
@@ -248,10 +248,10 @@ void LoadLanguage(QApplication* app)
     }
     if (!loaded)
         ShowMessageDialogQString(nullptr, kMessageCritical,
-                                 Tr("Failed to find translation file \"%1\" for language \"%2\".  Please check if the "
+                                 GuistartTr("Failed to find translation file \"%1\" for language \"%2\".  Please check if the "
                                     "path is correct.  English will be used as the default.")
                                      .arg(file, name),
-                                 DoNothing, nullptr, nullptr, nullptr, kMessageDefaultOk, false);
+                                 StartDoNothing, nullptr, nullptr, nullptr, kMessageDefaultOk, false);
 }
 
 void ApplyFont(QORBQtMainWindow* window)
@@ -501,11 +501,11 @@ void RetranslateModelDefaults()
     if (!root)
         return;
     if (root->baseCurrency && std::string(root->baseCurrency) == "Default")
-        LSSetString(&root->baseCurrency, Tr("Default").toUtf8().constData());
+        LSSetString(&root->baseCurrency, GuistartTr("Default").toUtf8().constData());
     if (GetModelPath() == QLatin1String("untitled0.sym"))
-        SetModelPath(Tr("untitled") + QStringLiteral("0.sym"));
+        SetModelPath(GuistartTr("untitled") + QStringLiteral("0.sym"));
     if (Period* first = root->firstPeriod; first && first->name && std::string(first->name) == "Period_1")
-        LSSetString(&first->name, Tr("Period_1").toUtf8().constData());
+        LSSetString(&first->name, GuistartTr("Period_1").toUtf8().constData());
     for (const char* mask : {"Selected", "Marked"})
         if (Set* set = FindSetByName(root, mask, MaskSet))
             DeleteSet(root, set);
@@ -521,10 +521,10 @@ void UpdateWindowTitle()
     QORBQtMainWindow* window = MainWindow();
     if (!window || !window->displayWidget)
         return;
-    const QString product = Tr("Meridane");
+    const QString product = GuistartTr("Meridane");
     QString title;
     if (GraphModeManager::instance()->mode == kGraphModeReport) {
-        title = product + QStringLiteral(": ") + Tr("Report %1 (Model: %2)").arg(GetActiveModelFileName(), GetModelPath());
+        title = product + QStringLiteral(": ") + GuistartTr("Report %1 (Model: %2)").arg(GetActiveModelFileName(), GetModelPath());
     } else {
         QString path = GetModelPath();
         if (GetFileKind() == kFileKindSymGz) {
@@ -534,7 +534,7 @@ void UpdateWindowTitle()
         }
         Root* root = CurrentModelRoot();
         if (!root || !root->currentPeriod) {
-            title = Tr("%1:   %2 | No Name").arg(product, path);
+            title = GuistartTr("%1:   %2 | No Name").arg(product, path);
         } else {
             const QString period = window->isAllPeriodsLevel()
                                        ? QString::fromUtf8(root->currentPeriod->name ? root->currentPeriod->name : "")

@@ -13,7 +13,7 @@ const QColor kLight(0xD3E4F4);
 const QColor kAccent(0xE07B39);
 const QColor kGreen(0x3C9A5F);
 
-void Node(QPainter& p, QRectF r, const QColor& fill)
+void DrawNode(QPainter& p, QRectF r, const QColor& fill)
 {
     p.setBrush(fill);
     p.setPen(QPen(kDark, 1));
@@ -95,10 +95,10 @@ void Draw(QPainter& p, const char* id)
         p.setPen(QPen(kDark, 1.3));
         p.drawLine(QPointF(5, 5), QPointF(14, 14));
         p.drawLine(QPointF(5, 14), QPointF(14, 5));
-        Node(p, QRectF(1.5, 1.5, 6, 6), kLight);
-        Node(p, QRectF(11.5, 11.5, 6, 6), kLight);
-        Node(p, QRectF(1.5, 11.5, 6, 6), kAccent);
-        Node(p, QRectF(11.5, 1.5, 6, 6), kAccent);
+        DrawNode(p, QRectF(1.5, 1.5, 6, 6), kLight);
+        DrawNode(p, QRectF(11.5, 11.5, 6, 6), kLight);
+        DrawNode(p, QRectF(1.5, 11.5, 6, 6), kAccent);
+        DrawNode(p, QRectF(11.5, 1.5, 6, 6), kAccent);
     } else if (is("map")) {
         p.setPen(QPen(kDark, 1));
         p.setBrush(QColor(0x9CC9E8));
@@ -124,12 +124,12 @@ void Draw(QPainter& p, const char* id)
         p.setPen(QPen(kDark, 1.2));
         p.drawLine(QPointF(9.5, 5), QPointF(4.5, 13));
         p.drawLine(QPointF(9.5, 5), QPointF(14.5, 13));
-        Node(p, QRectF(6.5, 1.5, 6, 5), kLight);
-        Node(p, QRectF(1.5, 12.5, 6, 5), kLight);
-        Node(p, QRectF(11.5, 12.5, 6, 5), kLight);
+        DrawNode(p, QRectF(6.5, 1.5, 6, 5), kLight);
+        DrawNode(p, QRectF(1.5, 12.5, 6, 5), kLight);
+        DrawNode(p, QRectF(11.5, 12.5, 6, 5), kLight);
     } else if (is("hidenodes") || is("hidearcs")) {
         if (is("hidenodes")) {
-            Node(p, QRectF(2.5, 5.5, 8, 8), kLight);
+            DrawNode(p, QRectF(2.5, 5.5, 8, 8), kLight);
         } else {
             p.setPen(QPen(kDark, 1.6));
             p.drawLine(QPointF(2, 15), QPointF(12, 5));
@@ -142,15 +142,15 @@ void Draw(QPainter& p, const char* id)
         p.drawLine(QPointF(3, 15), QPointF(16, 4));
     } else if (is("aligncolumn") || is("aligncolumnsorted")) {
         for (int i = 0; i < 3; ++i)
-            Node(p, QRectF(5.5, 1.5 + i * 6, 8, 4), i == 1 && is("aligncolumnsorted") ? kAccent : kLight);
+            DrawNode(p, QRectF(5.5, 1.5 + i * 6, 8, 4), i == 1 && is("aligncolumnsorted") ? kAccent : kLight);
     } else if (is("alignrow") || is("alignrowsorted")) {
         for (int i = 0; i < 3; ++i)
-            Node(p, QRectF(1.5 + i * 6, 6.5, 4, 7), i == 1 && is("alignrowsorted") ? kAccent : kLight);
+            DrawNode(p, QRectF(1.5 + i * 6, 6.5, 4, 7), i == 1 && is("alignrowsorted") ? kAccent : kLight);
     } else if (is("zoomselected")) {
         p.setPen(QPen(kDark, 1, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(1.5, 1.5, 14, 14));
-        Node(p, QRectF(5.5, 5.5, 6, 6), kAccent);
+        DrawNode(p, QRectF(5.5, 5.5, 6, 6), kAccent);
     } else if (is("zoomin")) {
         Magnifier(p, QStringLiteral("+"));
     } else if (is("zoomout")) {
@@ -158,8 +158,8 @@ void Draw(QPainter& p, const char* id)
     } else if (is("zoom100")) {
         Magnifier(p, QStringLiteral("="));
     } else if (is("adjacentto") || is("adjacentfrom")) {
-        Node(p, QRectF(1.5, 6.5, 5, 5), is("adjacentfrom") ? kAccent : kLight);
-        Node(p, QRectF(12.5, 6.5, 5, 5), is("adjacentto") ? kAccent : kLight);
+        DrawNode(p, QRectF(1.5, 6.5, 5, 5), is("adjacentfrom") ? kAccent : kLight);
+        DrawNode(p, QRectF(12.5, 6.5, 5, 5), is("adjacentto") ? kAccent : kLight);
         Arrow(p, QPointF(7, 9), QPointF(12, 9));
     } else if (is("maplegend")) {
         p.setPen(QPen(kDark, 1));

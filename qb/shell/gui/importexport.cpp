@@ -16,7 +16,7 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("QORBQtMainWindow", text); }
+QString ImportexportTr(const char* text) { return QCoreApplication::translate("QORBQtMainWindow", text); }
 
 } // namespace
 
@@ -39,10 +39,10 @@ void ImportChosenFile(QString name)
 void QORBQtMainWindow::slotImport()
 {
     FileDialogRequest request;
-    request.caption = Tr("Import");
+    request.caption = ImportexportTr("Import");
     QString directory;
     request.directory = GetLastVisitedPath(directory);
-    request.filters = Tr("TAV Import File (*.imp *.imp.gz)");
+    request.filters = ImportexportTr("TAV Import File (*.imp *.imp.gz)");
     const FileDialogAnswer answer = RunFileDialog(request);
     if (!answer.name.isEmpty())
         ImportChosenFile(answer.name);
@@ -52,7 +52,7 @@ void QORBQtMainWindow::slotExport()
 {
     FileDialogRequest request;
     request.save = true;
-    request.caption = Tr("Export");
+    request.caption = ImportexportTr("Export");
     QString directory;
     request.directory = GetLastVisitedPath(directory);
     request.filters = QStringLiteral("*.imp;;*.imp.gz");

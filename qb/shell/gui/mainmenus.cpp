@@ -15,7 +15,7 @@
 
 namespace {
 
-QString WithoutAmpersands(QString text)
+QString MenuWithoutAmpersands(QString text)
 {
     return text.remove(QLatin1Char('&'));
 }
@@ -242,10 +242,10 @@ QMenu* QORBQtMainWindow::insertMenuBeforeHelp(const QString& title)
 
 QMenu* QORBQtMainWindow::findMenuByTitle(const QString& title) const
 {
-    const QString wanted = WithoutAmpersands(title);
+    const QString wanted = MenuWithoutAmpersands(title);
     for (QObject* child : menuBar()->children()) {
         auto* menu = qobject_cast<QMenu*>(child);
-        if (menu && WithoutAmpersands(menu->title()) == wanted && menuBar()->actions().contains(menu->menuAction()))
+        if (menu && MenuWithoutAmpersands(menu->title()) == wanted && menuBar()->actions().contains(menu->menuAction()))
             return menu;
     }
     return nullptr;

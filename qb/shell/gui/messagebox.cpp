@@ -26,7 +26,7 @@ DialogRunner g_runner = nullptr;
 constexpr int kMessageTextWidth = 480;
 constexpr int kMessageTextWidestWord = 900;
 
-QString Tr(const char* text)
+QString MessageboxTr(const char* text)
 {
     return QCoreApplication::translate("QObject", text);
 }
@@ -85,9 +85,9 @@ void MessageBoxFromHook(QWidget* parent, int kind, const char* text, MessageCall
     WaitCursorLift lift;
     // A box waits for the user: without any callback it still gets an OK button that calls nothing.
     const bool noCallback = !firstCallback && !secondCallback;
-    const QString b1 = noCallback ? Tr("OK") : firstCallback ? (yesNoWording ? Tr("Yes") : Tr("OK")) : QString();
-    const QString b2 = secondCallback ? (yesNoWording ? Tr("No") : Tr("Cancel")) : QString();
-    const QString title = Tr("Meridane");
+    const QString b1 = noCallback ? MessageboxTr("OK") : firstCallback ? (yesNoWording ? MessageboxTr("Yes") : MessageboxTr("OK")) : QString();
+    const QString b2 = secondCallback ? (yesNoWording ? MessageboxTr("No") : MessageboxTr("Cancel")) : QString();
+    const QString title = MessageboxTr("Meridane");
     const int defaultNumber =
         defaultButton == kMessageDefaultOk ? 1 : defaultButton == kMessageDefaultCancel ? 2 : 0;
     const QString body = QString::fromUtf8(text);
@@ -114,13 +114,13 @@ void MessageBoxFromHook(QWidget* parent, int kind, const char* text, MessageCall
 void InformationBoxFromHook(QWidget* parent, const char* title, const char* text)
 {
     WaitCursorLift lift;
-    ShowInformationBox(parent, QString::fromUtf8(title), QString::fromUtf8(text), QString(), QString(), Tr("&OK"), 0);
+    ShowInformationBox(parent, QString::fromUtf8(title), QString::fromUtf8(text), QString(), QString(), MessageboxTr("&OK"), 0);
 }
 
 bool AskYesNoFromHook(QWidget* parent, const QString& text, bool yesIsDefault)
 {
     WaitCursorLift lift;
-    QMessageBox box(QMessageBox::Information, Tr("Meridane"), text, QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(QMessageBox::Information, MessageboxTr("Meridane"), text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(yesIsDefault ? QMessageBox::Yes : QMessageBox::No);
     RunDialog(&box);
     return box.clickedButton() == box.button(QMessageBox::Yes);

@@ -41,11 +41,11 @@
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
-int32_t ClassOf(const void* object) { return static_cast<const LoadSave*>(object)->classId; }
-Node* NextNode(Node* node) { return reinterpret_cast<Node*>(node->base.base.next); }
-Arc* NextArc(Arc* arc) { return reinterpret_cast<Arc*>(arc->base.base.next); }
-AttachLink* NextLink(AttachLink* link) { return reinterpret_cast<AttachLink*>(link->base.next); }
+QString NeteditTr(const char* text) { return QCoreApplication::translate("QObject", text); }
+int32_t NetClassOf(const void* object) { return static_cast<const LoadSave*>(object)->classId; }
+Node* NetNextNode(Node* node) { return reinterpret_cast<Node*>(node->base.base.next); }
+Arc* NetNextArc(Arc* arc) { return reinterpret_cast<Arc*>(arc->base.base.next); }
+AttachLink* NetNextLink(AttachLink* link) { return reinterpret_cast<AttachLink*>(link->base.next); }
 
 // The common start: the display shows the model's top graph with an empty damage rectangle. The
 // graph the command works on: the displayed one, or the top graph without a display.
@@ -79,13 +79,13 @@ void ApplyFilters()
 
 bool AskDelete(const char* title, const char* text)
 {
-    return ShowWarningBox(MainWindow(), Tr(title), Tr(text), Tr("Yes"), Tr("No"), QString(), 1) == 1;
+    return ShowWarningBox(MainWindow(), NeteditTr(title), NeteditTr(text), NeteditTr("Yes"), NeteditTr("No"), QString(), 1) == 1;
 }
 
 std::vector<Arc*> SelectedArcs(Graph* graph)
 {
     std::vector<Arc*> arcs;
-    for (Arc* arc = graph ? graph->firstArc : nullptr; arc; arc = NextArc(arc))
+    for (Arc* arc = graph ? graph->firstArc : nullptr; arc; arc = NetNextArc(arc))
         if (arc->base.flags & ObjFlagSelected)
             arcs.push_back(arc);
     return arcs;
@@ -94,7 +94,7 @@ std::vector<Arc*> SelectedArcs(Graph* graph)
 std::vector<Node*> SelectedNodes(Graph* graph)
 {
     std::vector<Node*> nodes;
-    for (Node* node = graph ? graph->firstNode : nullptr; node; node = NextNode(node))
+    for (Node* node = graph ? graph->firstNode : nullptr; node; node = NetNextNode(node))
         if (node->base.flags & ObjFlagSelected)
             nodes.push_back(node);
     return nodes;
@@ -135,7 +135,7 @@ void DeleteSelectedNodes(Graph* graph)
     const std::vector<Node*> nodes = SelectedNodes(graph);
     // A selected block's item goes with it: the tree's "Blocks" folder becomes current first.
     for (Node* node : nodes) {
-        if (ClassOf(node) == ClassBlock && ModelTreePanelHooks().isBlockItemSelected &&
+        if (NetClassOf(node) == ClassBlock && ModelTreePanelHooks().isBlockItemSelected &&
             ModelTreePanelHooks().isBlockItemSelected() && ModelTreePanelHooks().selectBlocksItem) {
             ModelTreePanelHooks().selectBlocksItem();
             break;
@@ -230,17 +230,17 @@ int ConnectMarkedToSelected()
         graph = top;
     GdView* view = DisplayView();
     int made = 0;
-    for (Node* source = graph ? graph->firstNode : nullptr; source; source = NextNode(source)) {
+    for (Node* source = graph ? graph->firstNode : nullptr; source; source = NetNextNode(source)) {
         if (!(source->base.flags & ObjFlagMarked))
             continue;
-        for (Node* target = graph->firstNode; target; target = NextNode(target)) {
+        for (Node* target = graph->firstNode; target; target = NetNextNode(target)) {
             // A node is never connected to itself (the display refuses that too).
             if (!(target->base.flags & ObjFlagSelected) || target == source)
                 continue;
-            for (AttachLink* out = source->attachFirst; out; out = NextLink(out)) {
+            for (AttachLink* out = source->attachFirst; out; out = NetNextLink(out)) {
                 if (!out->attach || out->attach->direction != 0)
                     continue;
-                for (AttachLink* in = target->attachFirst; in; in = NextLink(in)) {
+                for (AttachLink* in = target->attachFirst; in; in = NetNextLink(in)) {
                     if (!in->attach || in->attach->direction != 1 || in->attach->commodity != out->attach->commodity)
                         continue;
                     if (FindArcBetweenAttachPoints(out, in))
@@ -259,7 +259,7 @@ int ConnectMarkedToSelected()
                     if (view)
                         GdDamageArc(view, arc);
                     if (commodity && commodity->name && std::strcmp(commodity->name, "-Storage Level") == 0 &&
-                        IsStorageClass(ClassOf(source))) {
+                        IsStorageClass(NetClassOf(source))) {
                         LSSetString(&arc->uom, reinterpret_cast<Storage*>(source)->storageLevelUom);
                         LSSetString(&target->uom, GetAttachArcsUOM(in).c_str());
                     }
@@ -297,11 +297,11 @@ Node* NewBlockCB()
     DropBlockBackups();
     Graph* graph = ResetDisplay();
     AdvanceNameCounter();
-    char* name = MakeUniqueName(Tr("Block").toUtf8().constData());
+    char* name = MakeUniqueName(NeteditTr("Block").toUtf8().constData());
     Block* block = graph ? GdBlockNodes(DisplayWidget(), graph, name, nullptr, 1) : nullptr;
     LSFreeString(name);
     if (!block)
-        ShowMessageDialog(MainWindow(), kMessageWarning, Tr("Cannot block !").toUtf8().constData(), nullptr, nullptr,
+        ShowMessageDialog(MainWindow(), kMessageWarning, NeteditTr("Cannot block !").toUtf8().constData(), nullptr, nullptr,
                           nullptr, nullptr, 0, false);
     ApplyFilters();
     UpdateDamage();
@@ -326,7 +326,7 @@ void ReblockCB(bool selectedOnly)
         ReblockContainingSet(&node->base.base.base);
     SetDisplayWidget(display);
     if (display)
-        for (Node* node = display->graph() ? display->graph()->firstNode : nullptr; node; node = NextNode(node))
+        for (Node* node = display->graph() ? display->graph()->firstNode : nullptr; node; node = NetNextNode(node))
             GdComputeNodeGeometry(&display->view(), node);
     AfterBlockChange();
 }
@@ -337,7 +337,7 @@ void UnblockCB(bool zoom)
     Graph* graph = ResetDisplay();
     GDisplayWidget* display = DisplayWidget();
     for (Node* node : SelectedNodes(graph)) {
-        if (ClassOf(node) != ClassBlock)
+        if (NetClassOf(node) != ClassBlock)
             continue;
         if (display)
             GdDamageNode(&display->view(), node);
@@ -355,7 +355,7 @@ void UnblockCB(bool zoom)
 void SetBlockImage(Node* node, const QString& path)
 {
     // Only a Block has an image.
-    if (!node || ClassOf(node) != ClassBlock)
+    if (!node || NetClassOf(node) != ClassBlock)
         return;
     auto* block = reinterpret_cast<Block*>(node);
     ResetDisplay();
@@ -373,7 +373,7 @@ void RemoveBlockImage()
 {
     GDisplayWidget* display = DisplayWidget();
     Node* node = display ? display->currentNode() : nullptr;
-    if (node && ClassOf(node) == ClassBlock && reinterpret_cast<Block*>(node)->image)
+    if (node && NetClassOf(node) == ClassBlock && reinterpret_cast<Block*>(node)->image)
         SetBlockImage(node, QString());
 }
 
@@ -381,13 +381,13 @@ void SelectBlockImage()
 {
     GDisplayWidget* display = DisplayWidget();
     Node* node = display ? display->currentNode() : nullptr;
-    if (!node || ClassOf(node) != ClassBlock)
+    if (!node || NetClassOf(node) != ClassBlock)
         return;
     FileDialogRequest request;
-    request.caption = Tr("New Image");
+    request.caption = NeteditTr("New Image");
     QString directory;
     request.directory = GetLastVisitedPath(directory);
-    request.filters = Tr("Image files") + QStringLiteral(" (*.xpm *.jpg *.jpeg *.bmp)");
+    request.filters = NeteditTr("Image files") + QStringLiteral(" (*.xpm *.jpg *.jpeg *.bmp)");
     const FileDialogAnswer answer = RunFileDialog(request);
     if (answer.name.isEmpty())
         return;
@@ -399,7 +399,7 @@ void DiscardAdvanceBasisCB()
 {
     if (DisplayWidget() &&
         !AskYesNoQuestion(MainWindow(),
-                          Tr("Discarding the advance basis may *dramatically*\nincrease your subsequent solve "
+                          NeteditTr("Discarding the advance basis may *dramatically*\nincrease your subsequent solve "
                              "times.\n\nAre you sure you want to discard the Advance Basis?"),
                           false))
         return;

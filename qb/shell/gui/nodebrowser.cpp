@@ -26,10 +26,10 @@ namespace {
 
 NodeBrowser* g_browser = nullptr;
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString NodebrowserTr(const char* text) { return QCoreApplication::translate("QObject", text); }
 QString Utf8(const char* text) { return QString::fromUtf8(text != nullptr ? text : ""); }
-int32_t ClassOf(const void* object) { return static_cast<const LoadSave*>(object)->classId; }
-AttachLink* NextLink(AttachLink* link) { return reinterpret_cast<AttachLink*>(link->base.next); }
+int32_t BrowserClassOf(const void* object) { return static_cast<const LoadSave*>(object)->classId; }
+AttachLink* BrowserNextLink(AttachLink* link) { return reinterpret_cast<AttachLink*>(link->base.next); }
 
 QString Line(const QString& label, const QString& value) { return QStringLiteral("%1:   %2\n").arg(label, value); }
 
@@ -37,12 +37,12 @@ QString Line(const QString& label, const QString& value) { return QStringLiteral
 int32_t OwnerClass(void* object) {
     if (ObjIsA(object, ClassBucket))
         if (LoadSave* owner = static_cast<Bucket*>(object)->owner) return owner->classId;
-    return ClassOf(object);
+    return BrowserClassOf(object);
 }
 
 // The current bucket of an attach link that keeps per-period records; null for the others.
 Bucket* LinkBucket(AttachLink* link) {
-    const int32_t cls = ClassOf(link);
+    const int32_t cls = BrowserClassOf(link);
     if (cls != ClassPALink && cls != ClassBlenderLink && cls != ClassCALink && cls != ClassSeparatorLink) return nullptr;
     return reinterpret_cast<LinkBuckets*>(link)->currentBucket;
 }
@@ -52,8 +52,8 @@ QString AttachName(AttachLink* link) { return Utf8(link->attach != nullptr ? lin
 // "name:   min-max%" (or "min%" when both are equal) for each link of the class.
 void AppendPartsRanges(Node* node, int32_t linkClass, QString& text) {
     text += QLatin1Char('\n');
-    for (AttachLink* link = node->attachFirst; link != nullptr; link = NextLink(link)) {
-        if (ClassOf(link) != linkClass) continue;
+    for (AttachLink* link = node->attachFirst; link != nullptr; link = BrowserNextLink(link)) {
+        if (BrowserClassOf(link) != linkClass) continue;
         auto* bucket = reinterpret_cast<BlenderLinkBkt*>(LinkBucket(link));
         if (bucket == nullptr) continue;
         text += QStringLiteral("%1:   %2").arg(AttachName(link), FormatBrowserNumber(bucket->minParts));
@@ -67,8 +67,8 @@ void AppendPartsRanges(Node* node, int32_t linkClass, QString& text) {
 } // namespace
 
 QString FormatBrowserNumber(double value) {
-    if (value >= 1e20) return Tr("infinity");
-    if (value <= -1e20) return Tr("-infinity");
+    if (value >= 1e20) return NodebrowserTr("infinity");
+    if (value <= -1e20) return NodebrowserTr("-infinity");
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 8);
     if (result.ec != std::errc()) return QString();
@@ -86,7 +86,7 @@ QString FormatBrowserNumber(double value) {
 void AppendObjFields(void* object, QString& text) {
     if (object == nullptr) return;
     FieldClassEntry* tables = StandardFieldTables();
-    const int32_t cls = ClassOf(object);
+    const int32_t cls = BrowserClassOf(object);
     if (tables == nullptr || cls < 0 || cls >= ClassCount) return;
     const FieldTable* table = tables[cls].table;
     if (table == nullptr || table->count == 0) return;
@@ -96,7 +96,7 @@ void AppendObjFields(void* object, QString& text) {
         const char* at = static_cast<const char*>(object) + (d.position >= 0 ? d.position : 0);
         auto u8 = [at] { return *reinterpret_cast<const uint8_t*>(at); };
         auto i32 = [at] { return *reinterpret_cast<const int32_t*>(at); };
-        const QString label = Tr(d.label);
+        const QString label = NodebrowserTr(d.label);
         QueryCell cell{};
         cell.cellObject = object;
         cell.field = &d;
@@ -104,9 +104,9 @@ void AppendObjFields(void* object, QString& text) {
         const bool computed = d.type == FieldType::FuncString || d.type == FieldType::FuncDouble;
         if (computed && (d.getter == nullptr || d.getter == FieldGetterPending)) continue;
         switch (d.type) {
-        case FieldType::Boolean: text += Line(label, u8() ? Tr("True") : Tr("False")); break;
-        case FieldType::YesNo: text += Line(label, u8() ? Tr("Yes") : Tr("No")); break;
-        case FieldType::OnOff: text += Line(label, u8() ? Tr("On") : Tr("Off")); break;
+        case FieldType::Boolean: text += Line(label, u8() ? NodebrowserTr("True") : NodebrowserTr("False")); break;
+        case FieldType::YesNo: text += Line(label, u8() ? NodebrowserTr("Yes") : NodebrowserTr("No")); break;
+        case FieldType::OnOff: text += Line(label, u8() ? NodebrowserTr("On") : NodebrowserTr("Off")); break;
         case FieldType::Integer:
         case FieldType::PosInteger:
         case FieldType::Multi: text += Line(label, QString::number(i32())); break;
@@ -129,7 +129,7 @@ void AppendObjFields(void* object, QString& text) {
             if (d.type == FieldType::String && isNode && d.label != nullptr && std::strncmp(d.label, "Name", 4) == 0) {
                 auto* node = static_cast<Node*>(object);
                 text += QStringLiteral("%1:   %2\n%3:   (%4,%5)\n\n")
-                            .arg(Tr("Node Type"), Tr(LSTable()[cls].name), Tr("Position"))
+                            .arg(NodebrowserTr("Node Type"), NodebrowserTr(LSTable()[cls].name), NodebrowserTr("Position"))
                             .arg(node->x)
                             .arg(node->y);
             }
@@ -142,9 +142,9 @@ void AppendObjFields(void* object, QString& text) {
             if (value == nullptr)
                 shown = QString();
             else if (d.category != 0)
-                shown = Tr(value);
+                shown = NodebrowserTr(value);
             else if (d.label != nullptr && std::strncmp(d.label, "Risk Strategy", 13) == 0 && std::strcmp(value, "No Risk") == 0)
-                shown = Tr("No Risk");
+                shown = NodebrowserTr("No Risk");
             else
                 shown = Utf8(value);
             text += Line(label, shown);
@@ -203,17 +203,17 @@ void NodeBrowser::updateNodeBrowser(NodeObj node) {
     AppendObjFields(node, text);
     text += QLatin1Char('\n');
     AppendObjFields(node->currentBucket, text);
-    switch (ClassOf(node)) {
+    switch (BrowserClassOf(node)) {
     case ClassController:
     case ClassControllerSingle:
     case ClassBlock:
     case ClassLimiter:
         text += QLatin1Char('\n');
-        for (AttachLink* link = node->attachFirst; link != nullptr; link = NextLink(link)) text += AttachName(link) + QLatin1Char('\n');
+        for (AttachLink* link = node->attachFirst; link != nullptr; link = BrowserNextLink(link)) text += AttachName(link) + QLatin1Char('\n');
         break;
     case ClassProcess:
         text += QLatin1Char('\n');
-        for (AttachLink* link = node->attachFirst; link != nullptr; link = NextLink(link)) {
+        for (AttachLink* link = node->attachFirst; link != nullptr; link = BrowserNextLink(link)) {
             auto* bucket = reinterpret_cast<PALinkBkt*>(LinkBucket(link));
             text += QStringLiteral("%1:   %2\n").arg(AttachName(link), bucket != nullptr ? FormatBrowserNumber(bucket->quantityRate) : QString());
         }

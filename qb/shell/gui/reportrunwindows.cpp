@@ -26,18 +26,18 @@ namespace {
 FeedbackDialog* g_feedback = nullptr;
 QProgressDialog* g_progress = nullptr;
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString ReportrunwindowsTr(const char* text) { return QCoreApplication::translate("QObject", text); }
 
 void ProcessEvents() { QCoreApplication::processEvents(); }
 
 void ExportReport(ModelQuery* query) {
     FileDialogRequest request;
     request.save = true;
-    request.caption = Tr("Export %1 As").arg(query->name());
+    request.caption = ReportrunwindowsTr("Export %1 As").arg(query->name());
     QString directory;
     request.directory = GetLastVisitedPath(directory);
-    const QString csvFilter = Tr("CSV (Comma delimited) (*.csv)");
-    request.filters = Tr("XML (*.xml);;") + csvFilter;
+    const QString csvFilter = ReportrunwindowsTr("CSV (Comma delimited) (*.csv)");
+    request.filters = ReportrunwindowsTr("XML (*.xml);;") + csvFilter;
     const FileDialogAnswer answer = RunFileDialog(request);
     if (answer.name.isEmpty()) return;
     MatchMGT* matcher = MatchMGT::instance();
@@ -63,12 +63,12 @@ FeedbackDialog::FeedbackDialog(QWidget* parent) : QDialog(parent, Qt::WindowTitl
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setSpacing(6);
-    heading_ = new QLabel(Tr("Running Report Queries... "), this);
+    heading_ = new QLabel(ReportrunwindowsTr("Running Report Queries... "), this);
     heading_->setMinimumWidth(200);
     grid->addWidget(heading_, 0, 0, 1, 3);
-    reportCaption_ = new QLabel(Tr("Report file:"), this);
-    outputCaption_ = new QLabel(Tr("Output file:"), this);
-    sizeCaption_ = new QLabel(Tr("File size:"), this);
+    reportCaption_ = new QLabel(ReportrunwindowsTr("Report file:"), this);
+    outputCaption_ = new QLabel(ReportrunwindowsTr("Output file:"), this);
+    sizeCaption_ = new QLabel(ReportrunwindowsTr("File size:"), this);
     reportValue_ = new QLabel(this);
     outputValue_ = new QLabel(this);
     sizeValue_ = new QLabel(this);
@@ -81,7 +81,7 @@ FeedbackDialog::FeedbackDialog(QWidget* parent) : QDialog(parent, Qt::WindowTitl
         grid->addWidget(value, row, 1, 1, 2);
         ++row;
     }
-    auto* cancel = new QPushButton(Tr("&Cancel"), this);
+    auto* cancel = new QPushButton(ReportrunwindowsTr("&Cancel"), this);
     grid->addWidget(cancel, 6, 0, 1, 3);
     connect(cancel, &QPushButton::clicked, this, &FeedbackDialog::Cancelpressed);
     g_feedback = this;
@@ -95,7 +95,7 @@ FeedbackDialog* FeedbackDialog::current() { return g_feedback; }
 
 void FeedbackDialog::showReport(const QString& reportPath, const QString& outputPath) {
     const QString profile = PublishProfileManager::instance()->currentProfileName;
-    setWindowTitle(profile.isEmpty() ? Tr("Meridane") : Tr("Publish: ") + profile);
+    setWindowTitle(profile.isEmpty() ? ReportrunwindowsTr("Meridane") : ReportrunwindowsTr("Publish: ") + profile);
     setMinimumWidth(200);
     reportValue_->setText(reportPath);
     outputValue_->setText(outputPath);
@@ -138,8 +138,8 @@ void RegisterReportRunWindows() {
     };
     h.beginProgress = [] {
         if (!g_progress) {
-            g_progress = new QProgressDialog(Tr("Reading data in Data Editor..."), QString(), 0, 100, DisplayWidget());
-            g_progress->setWindowTitle(Tr("Meridane"));
+            g_progress = new QProgressDialog(ReportrunwindowsTr("Reading data in Data Editor..."), QString(), 0, 100, DisplayWidget());
+            g_progress->setWindowTitle(ReportrunwindowsTr("Meridane"));
             g_progress->setMinimumDuration(0);
         }
         g_progress->setValue(0);

@@ -24,7 +24,7 @@
 
 namespace {
 
-QString Tr(const char* text)
+QString ReportselectionTr(const char* text)
 {
     return QCoreApplication::translate("QObject", text);
 }
@@ -62,7 +62,7 @@ bool WriteSelectionFile(const QString& path)
     const QByteArray name = path.toUtf8();
     StandardSaveFileManager manager;
     if (!manager.openFile(name.constData())) {
-        ShowError(Tr("Could NOT save to \"%1\".  Check if the temporary directory exists.").arg(path));
+        ShowError(ReportselectionTr("Could NOT save to \"%1\".  Check if the temporary directory exists.").arg(path));
         return false;
     }
     // A write that failed leaves no file to load: the same message as a file that did not open.
@@ -70,7 +70,7 @@ bool WriteSelectionFile(const QString& path)
     if (!written)
         manager.discard();
     if (!written || !manager.commit()) {
-        ShowError(Tr("Could NOT save to \"%1\".  Check if the temporary directory exists.").arg(path));
+        ShowError(ReportselectionTr("Could NOT save to \"%1\".  Check if the temporary directory exists.").arg(path));
         return false;
     }
     return true;
@@ -80,7 +80,7 @@ bool LoadReportFromFile(const QString& path, const QString& reportFileName)
 {
     StandardLoadFileManager manager;
     if (!manager.openFile(path.toUtf8().constData())) {
-        ShowError(Tr("Could not load from \"%1\".").arg(path));
+        ShowError(ReportselectionTr("Could not load from \"%1\".").arg(path));
         return false;
     }
     CloseAllQueries();
@@ -95,7 +95,7 @@ bool LoadReportFromFile(const QString& path, const QString& reportFileName)
 bool CreateReportFromSelection(const QString& reportFileName)
 {
     if (!ModelQueryManager::instance()->hasCurrentQuery()) {
-        ShowError(Tr("Please select a Report to overwrite."));
+        ShowError(ReportselectionTr("Please select a Report to overwrite."));
         return false;
     }
     Root* model = CurrentModelRoot();
@@ -104,13 +104,13 @@ bool CreateReportFromSelection(const QString& reportFileName)
         if (!(n->base.flags & ObjFlagSelected))
             continue;
         if (n->base.base.base.classId == ClassBlock) {
-            ShowError(Tr("Reports cannot be created using Block nodes.  Please select Nodes which are not Blocks."));
+            ShowError(ReportselectionTr("Reports cannot be created using Block nodes.  Please select Nodes which are not Blocks."));
             return false;
         }
         any = true;
     }
     if (!any) {
-        ShowError(Tr("Please select some Nodes first."));
+        ShowError(ReportselectionTr("Please select some Nodes first."));
         return false;
     }
     const QString temporary = QString::fromStdString(MakeTempFileName("ns"));

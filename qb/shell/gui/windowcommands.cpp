@@ -61,14 +61,14 @@
 
 namespace {
 
-QString Tr(const char* text)
+QString WindowcommandsTr(const char* text)
 {
     return QCoreApplication::translate("QObject", text);
 }
 
 QString Product()
 {
-    return Tr("Meridane");
+    return WindowcommandsTr("Meridane");
 }
 
 void Critical(const QString& text)
@@ -230,7 +230,7 @@ bool ReportLoop(bool switchOnlyOutsideReport, Yes onYes, No onNo, const char* te
     for (ModelQuery* q : due) {
         const QString shown = QFileInfo(q->name()).completeBaseName();
         const QMessageBox::StandardButton answer =
-            AskSavePrompt(Tr(text).arg(shown), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+            AskSavePrompt(WindowcommandsTr(text).arg(shown), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                           QMessageBox::Warning, true);
         if (answer == QMessageBox::Yes)
             onYes(q);
@@ -376,34 +376,34 @@ void SaveEpilogWindows(GDisplayWidget* display, Root*, const char* name)
 
 // ---- progress dialog ----
 
-QProgressDialog* g_progress = nullptr;
+QProgressDialog* g_commandProgress = nullptr;
 
 void ProgressStart(bool saving)
 {
-    if (!g_progress) {
-        g_progress = new QProgressDialog(QObject::tr("Loading..."), QString(), 0, 100, MainWindow(),
+    if (!g_commandProgress) {
+        g_commandProgress = new QProgressDialog(QObject::tr("Loading..."), QString(), 0, 100, MainWindow(),
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
-        g_progress->setObjectName(QStringLiteral("model progress"));
-        g_progress->setCancelButton(nullptr);
-        g_progress->setWindowTitle(Product());
-        g_progress->setMinimumWidth(250);
-        g_progress->setMinimumDuration(0);
+        g_commandProgress->setObjectName(QStringLiteral("model progress"));
+        g_commandProgress->setCancelButton(nullptr);
+        g_commandProgress->setWindowTitle(Product());
+        g_commandProgress->setMinimumWidth(250);
+        g_commandProgress->setMinimumDuration(0);
     }
     if (saving)
-        g_progress->setLabelText(QObject::tr("Saving..."));
+        g_commandProgress->setLabelText(QObject::tr("Saving..."));
 }
 
 void ProgressValue(int percent)
 {
-    if (g_progress)
-        g_progress->setValue(percent);
+    if (g_commandProgress)
+        g_commandProgress->setValue(percent);
     QCoreApplication::processEvents();
 }
 
 void ProgressFinish()
 {
-    delete g_progress;
-    g_progress = nullptr;
+    delete g_commandProgress;
+    g_commandProgress = nullptr;
 }
 
 // ---- help ----
@@ -436,9 +436,9 @@ void SetFileDialogRunner(FileDialogRunner runner)
 
 QMessageBox::StandardButton AskReplaceExistingFile(const QString& fileName)
 {
-    const QString text = Tr("The file \"%1\" already exists.").arg(fileName) + QLatin1Char('\n') +
-                         Tr("Do you want to replace the existing file?");
-    const int pressed = ShowWarningBox(MainWindow(), Product(), text, Tr("Yes"), Tr("No"), QString(), 2);
+    const QString text = WindowcommandsTr("The file \"%1\" already exists.").arg(fileName) + QLatin1Char('\n') +
+                         WindowcommandsTr("Do you want to replace the existing file?");
+    const int pressed = ShowWarningBox(MainWindow(), Product(), text, WindowcommandsTr("Yes"), WindowcommandsTr("No"), QString(), 2);
     return pressed == 1 ? QMessageBox::Yes : QMessageBox::No;
 }
 
@@ -568,8 +568,8 @@ bool FNameOKCB(const QString& name)
             if (GetFileKind() == kFileKindReport) {
                 LogPrintf("FNameOKCB: warn against existing report file");
                 ShowWarningBox(MainWindow(), Product(),
-                               Tr("The file \"%1\" already exists.  Please select another file name.").arg(shown),
-                               Tr("OK"), QString(), QString(), 1);
+                               WindowcommandsTr("The file \"%1\" already exists.  Please select another file name.").arg(shown),
+                               WindowcommandsTr("OK"), QString(), QString(), 1);
                 return false;
             }
             LogPrintf("FNameOKCB: warn against existing model file");
@@ -579,7 +579,7 @@ bool FNameOKCB(const QString& name)
                     op.completion(false);
                 } else {
                     LogPrintf("FNameOKCB: calling IOToFileName_FlowMode as default saving function");
-                    IOToFileName_FlowMode(MainWindow(), cleaned, "w", Tr("Save:"), 0, SaveAll, nullptr, nullptr);
+                    IOToFileName_FlowMode(MainWindow(), cleaned, "w", WindowcommandsTr("Save:"), 0, SaveAll, nullptr, nullptr);
                 }
                 LogPrintf("FNameOKCB: finished successfully");
                 return true;
@@ -598,7 +598,7 @@ bool FNameOKCB(const QString& name)
     if (!manager->isOpen()) {
         const int error = errno;
         LogPrintf("FNameOKCB: open file failed");
-        Critical(Tr("Could not open file \"%1\".  %2.").arg(cleaned, SystemReason(error)));
+        Critical(WindowcommandsTr("Could not open file \"%1\".  %2.").arg(cleaned, SystemReason(error)));
         if (op.completion) {
             LogPrintf("FNameOKCB: calling save function with false");
             op.completion(false);
@@ -617,7 +617,7 @@ bool FNameOKCB(const QString& name)
         SetDocumentModified(false);
     } else {
         LogPrintf("FNameOKCB: calling save function on file manager failed on %s", GetModelFileName().toUtf8().constData());
-        Critical(Tr("The operation on file \"%1\" failed.").arg(GetModelFileName()));
+        Critical(WindowcommandsTr("The operation on file \"%1\" failed.").arg(GetModelFileName()));
     }
     if (op.completion) {
         LogPrintf("FNameOKCB: calling saveOK function with %d", outcome ? 1 : 0);
@@ -639,7 +639,7 @@ bool FNameOKCB_ForFileKind(const QString& name, int kind)
             op.completion(false);
             return false;
         }
-        return IOToFileName_ForFileKind(MainWindow(), cleaned, "w", Tr("Save:"), 0, nullptr, nullptr, nullptr);
+        return IOToFileName_ForFileKind(MainWindow(), cleaned, "w", WindowcommandsTr("Save:"), 0, nullptr, nullptr, nullptr);
     }
     std::unique_ptr<TavFileIOManager> manager;
     if (writing)
@@ -648,7 +648,7 @@ bool FNameOKCB_ForFileKind(const QString& name, int kind)
         manager = CreateLoadFileManager(path.constData());
     if (!manager->isOpen()) {
         const int error = errno;
-        Critical(Tr("Could not open file \"%1\".  %2.").arg(cleaned, SystemReason(error)));
+        Critical(WindowcommandsTr("Could not open file \"%1\".  %2.").arg(cleaned, SystemReason(error)));
         if (op.completion)
             op.completion(false);
         return false;
@@ -658,7 +658,7 @@ bool FNameOKCB_ForFileKind(const QString& name, int kind)
     const bool outcome = op.work ? op.work(manager.get()) : false;
     manager.reset();
     if (!outcome) {
-        Critical(Tr("The operation on file \"%1\" failed.").arg(GetModelFileName()));
+        Critical(WindowcommandsTr("The operation on file \"%1\" failed.").arg(GetModelFileName()));
         // The caller learns that nothing was saved.
         return false;
     }
@@ -730,7 +730,7 @@ bool LoadAll(TavFileIOManager* file)
             if (!RiskManager::instance()->scenarioRunning) {
                 if (g_keepOpenReport)
                     return true;
-                if (!AskYesNoQuestion(MainWindow(), Tr("Report has been modified. Load original?"), false))
+                if (!AskYesNoQuestion(MainWindow(), WindowcommandsTr("Report has been modified. Load original?"), false))
                     return true;
             }
             if (g_keepOpenReport)
@@ -793,13 +793,13 @@ void OpenModelCB()
     if (SolverWindowHooks().closeModelOptions)
         SolverWindowHooks().closeModelOptions();
     g_keepOpenReport = false;
-    IOToFileName_FlowMode(MainWindow(), GetModelPath(), "r", Tr("Open:"), 0, LoadAll, [](bool) {}, [](bool) {});
+    IOToFileName_FlowMode(MainWindow(), GetModelPath(), "r", WindowcommandsTr("Open:"), 0, LoadAll, [](bool) {}, [](bool) {});
 }
 
 QString OpenReportCB()
 {
     g_keepOpenReport = false;
-    return IOToFileName_SmartMode(MainWindow(), GetActiveModelFileName(), "r", Tr("Open:"), 0, LoadAll, [](bool) {},
+    return IOToFileName_SmartMode(MainWindow(), GetActiveModelFileName(), "r", WindowcommandsTr("Open:"), 0, LoadAll, [](bool) {},
                                   [](bool) {});
 }
 
@@ -882,7 +882,7 @@ void SaveSymFile(int kind, const QString& givenPath, bool saveAs)
         CheckForNodeCollisions();
     } else {
         LogPrintf("SaveSymFile: can't save %s", name.constData());
-        Critical(Tr("Could NOT save to \"%1\".  %2.").arg(GetModelPath(), SystemReason(openError)));
+        Critical(WindowcommandsTr("Could NOT save to \"%1\".  %2.").arg(GetModelPath(), SystemReason(openError)));
     }
     LogPrintf("SaveSymFile: finished");
 }
@@ -897,7 +897,7 @@ void SaveData_FlowMode(FileDoneFn completion, FileDoneFn cancel, const QString& 
         suggested = QString::fromStdString(ChangeFileExtension(path.toUtf8().constData(), "sym"));
     }
     LogPrintf("SaveData_FlowMode(3): calling IOToFileName_FlowMode");
-    IOToFileName_FlowMode(MainWindow(), suggested, "w", Tr("Save:"), 0, SaveAll, completion, cancel);
+    IOToFileName_FlowMode(MainWindow(), suggested, "w", WindowcommandsTr("Save:"), 0, SaveAll, completion, cancel);
     if (ModelQuery* record = MainRecord(); record && !IsDocumentModified())
         record->setName(GetModelPath());
     LogPrintf("SaveData_FlowMode(3): finished");
@@ -947,7 +947,7 @@ bool SaveAll(TavFileIOManager* file)
         // The file there is unchanged and the model keeps its changes.
         SetDocumentModified(wasModified);
         LogPrintf("SaveAll: not enough space to save");
-        Critical(Tr("Insufficient space to save model."));
+        Critical(WindowcommandsTr("Insufficient space to save model."));
     }
     LogPrintf("SaveAll: finished");
     return saved;
@@ -988,7 +988,7 @@ bool saveGivenFile(TavFileIOManager* file)
     if (!saved) {
         SetDocumentModified(wasModified);
         LogPrintf("saveGivenFile: bring up not enough space dialog");
-        Critical(Tr("Insufficient space to save model."));
+        Critical(WindowcommandsTr("Insufficient space to save model."));
     }
     LogPrintf("saveGivenFile: finished");
     return saved;
@@ -1003,7 +1003,7 @@ bool saveFileOnFormat(const QString& name)
     if (IsUntitledFileName(name)) {
         const QString suggested =
             QString::fromStdString(ChangeFileExtension(name.toUtf8().constData(), GetFileKindExtension(kind)));
-        if (!IOToFileName_ForFileKind(MainWindow(), suggested, "w", Tr("Save:"), 0, nullptr, nullptr, nullptr))
+        if (!IOToFileName_ForFileKind(MainWindow(), suggested, "w", WindowcommandsTr("Save:"), 0, nullptr, nullptr, nullptr))
             return false;
         LogPrintf("saveFileOnFormat: check if all node names are ok in untitled model");
         CheckForNodeCollisions();
@@ -1011,7 +1011,7 @@ bool saveFileOnFormat(const QString& name)
     }
     std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(name.toUtf8().constData());
     if (!manager->isOpen()) {
-        Critical(Tr("Could NOT save to \"%1\".").arg(name));
+        Critical(WindowcommandsTr("Could NOT save to \"%1\".").arg(name));
         return false;
     }
     SetFileKind(kind);
@@ -1029,7 +1029,7 @@ QString SaveReportFile(int kind, const QString& name, bool saveAs)
         writeLastContext();
         auto manager = std::make_unique<StandardSaveFileManager>();
         if (!manager->openFile(name.toUtf8().constData())) {
-            Critical(Tr("Could NOT save to \"%1\"").arg(name));
+            Critical(WindowcommandsTr("Could NOT save to \"%1\"").arg(name));
             return name;
         }
         SetFileKind(kind);
@@ -1056,7 +1056,7 @@ QString SaveReportAsDialog(FileDoneFn completion, FileDoneFn cancel, const QStri
     QString suggested = name;
     if (IsUntitledFileName(name))
         suggested = QString::fromStdString(ChangeFileExtension(name.toUtf8().constData(), "smt"));
-    return IOToFileName_SmartMode(MainWindow(), suggested, "w", Tr("Save:"), 0, SaveAll, completion, cancel);
+    return IOToFileName_SmartMode(MainWindow(), suggested, "w", WindowcommandsTr("Save:"), 0, SaveAll, completion, cancel);
 }
 
 bool CheckForNodeCollisions()
@@ -1115,7 +1115,7 @@ bool checkToSaveFiles()
     ModelQuery* record = MainRecord();
     const QString shown = record ? record->name() : GetModelPath();
     const QMessageBox::StandardButton answer =
-        AskSavePrompt(Tr("Do you want to save changes to \"%1\"?").arg(shown),
+        AskSavePrompt(WindowcommandsTr("Do you want to save changes to \"%1\"?").arg(shown),
                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning, true);
     if (answer == QMessageBox::Cancel)
         return false;
@@ -1178,12 +1178,12 @@ bool askToSaveChanges(bool, bool saveWithoutAsking)
         const bool untitled = IsUntitledFileName(shown);
         QMessageBox::StandardButton answer;
         if (!running || !untitled)
-            answer = AskSavePrompt(Tr("Do you want to save changes to \"%1\"?").arg(shown),
+            answer = AskSavePrompt(WindowcommandsTr("Do you want to save changes to \"%1\"?").arg(shown),
                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question,
                                    false);
         else
             answer = AskSavePrompt(
-                Tr("Temporary model \"%1\" must be saved before running the scenario.  Do you want to continue?")
+                WindowcommandsTr("Temporary model \"%1\" must be saved before running the scenario.  Do you want to continue?")
                     .arg(shown),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, false);
         if (answer == QMessageBox::No)
@@ -1271,7 +1271,7 @@ void OpenHelpDocument(PdfHelpViewer* viewer)
     const bool opened = g_helpOpener ? g_helpOpener(viewer->helpFilePath)
                                      : QDesktopServices::openUrl(QUrl::fromLocalFile(viewer->helpFilePath));
     if (!opened)
-        ShowMessageDialogQString(MainWindow(), kMessageCritical, Tr("Adobe Acrobat Reader not installed."), nullptr,
+        ShowMessageDialogQString(MainWindow(), kMessageCritical, WindowcommandsTr("Adobe Acrobat Reader not installed."), nullptr,
                                  nullptr, nullptr, nullptr, kMessageDefaultOk, false);
 }
 

@@ -66,7 +66,7 @@ Arrays Sample() {
     return a;
 }
 
-std::unique_ptr<Root> NewRoot() {
+std::unique_ptr<Root> LogNewRoot() {
     auto root = std::make_unique<Root>();
     std::memset(static_cast<void*>(root.get()), 0, sizeof(Root));
     root->base.classId = ClassRoot;
@@ -264,7 +264,7 @@ TEST(TavCheckCopyLP, WithoutEnvironmentOnlyPrintsANote) {
 TEST(ParseProblemStats, ReadsTheTagTextIntoTheRoot) {
     LogCapture log;
     GetLPSolver();
-    auto root = NewRoot();
+    auto root = LogNewRoot();
     root->rhsIdenticalZero = 77;
     Arrays a = Sample();
     a.run();
@@ -288,7 +288,7 @@ TEST(ParseProblemStats, ReadsTheTagTextIntoTheRoot) {
 TEST(ParseProblemStats, ZeroRhsZeroObjectiveAndAShortText) {
     LogCapture log;
     GetLPSolver();
-    auto root = NewRoot();
+    auto root = LogNewRoot();
     root->minRhsNonZero = 5;
     root->maxRhsNonZero = 6;
     Arrays a = Sample();
@@ -307,7 +307,7 @@ TEST(ParseProblemStats, ZeroRhsZeroObjectiveAndAShortText) {
     EXPECT_EQ(root->maxVariablesUB, 4);
 
     // A check that stopped at a fault leaves a short text; the fields it lacks keep their values.
-    auto root2 = NewRoot();
+    auto root2 = LogNewRoot();
     root2->maxVariablesUB = 99;
     Arrays b = Sample();
     b.objSense = 3;

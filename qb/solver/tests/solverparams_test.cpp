@@ -16,7 +16,7 @@ namespace {
 
 namespace lpparam = tav::lp::param;
 
-std::unique_ptr<Root> NewRoot() {
+std::unique_ptr<Root> ParamsNewRoot() {
     auto root = std::make_unique<Root>();
     std::memset(static_cast<void*>(root.get()), 0, sizeof(Root));
     root->base.classId = ClassRoot;
@@ -29,7 +29,7 @@ protected:
         CloseLPSolverEnvironment();  // a fresh environment with the program's start values
         GetLPSolver();
         ReadSolverParamDefaults();
-        root_ = NewRoot();
+        root_ = ParamsNewRoot();
         InitRootSolverParams(root_.get());
     }
     static int EnvInt(int p) {
@@ -79,7 +79,7 @@ TEST_F(SolverParams, ApplyPushesEveryRowAndReadBringsThemBack) {
     EXPECT_EQ(EnvInt(lpparam::PerturbationIndicator), 1);
     EXPECT_EQ(EnvDbl(lpparam::MipRelativeGap), 0.25);
 
-    auto other = NewRoot();
+    auto other = ParamsNewRoot();
     EXPECT_EQ(ReadSolverParams(other.get()), 0);
     EXPECT_EQ(other->iterationLim, 1234);
     EXPECT_EQ(other->feasibilityTol, 1e-7);
@@ -153,7 +153,7 @@ TEST_F(SolverParams, OpeningTheDialogMakesTheGapDefaultOneTenth) {
 TEST(SolverParamsNoEnv, EverythingNeedingTheEnvironmentFails) {
     GetLPSolver();
     CloseLPSolverEnvironment();
-    auto root = NewRoot();
+    auto root = ParamsNewRoot();
     root->iterationLim = 5;
     InitRootSolverParams(root.get());
     EXPECT_EQ(root->iterationLim, 5);

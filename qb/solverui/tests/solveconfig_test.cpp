@@ -18,6 +18,7 @@
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "solver/solve.h"
 #include "solverui/solveconfig.h"
 #include "solverui/solverui.h"
@@ -279,5 +280,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SolveConfigTest)
+TAV_QTEST_GROUP_MAIN(SolveConfigTest)
 #include "solveconfig_test.moc"

@@ -13,6 +13,7 @@
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "solver/startbasis.h"
 #include "solver/solve.h"
 #include "solverui/solveconfig.h"
@@ -21,11 +22,11 @@
 
 namespace {
 
-QStringList g_texts;
-void Answer(QDialog* dialog)
+QStringList g_progressTexts;
+void ProgressAnswer(QDialog* dialog)
 {
     if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
-        g_texts << box->textLabel()->text();
+        g_progressTexts << box->textLabel()->text();
 }
 
 QStringList Captions(SolverInfoDialog* d)
@@ -109,7 +110,7 @@ private slots:
         QVERIFY(dir_.isValid());
         QVERIFY(guitest::StartEngineIn(dir_.path()));
         RegisterSolverUi();
-        SetDialogRunner(Answer);
+        SetDialogRunner(ProgressAnswer);
         g_phaseText = SolveHooks().phaseText;
         QVERIFY(g_phaseText);
         SolveHooks().phaseText = WatchPhase;
@@ -120,7 +121,7 @@ private slots:
 
     void init()
     {
-        g_texts.clear();
+        g_progressTexts.clear();
         g_seen = Seen();
         g_pressCancel = false;
     }
@@ -151,7 +152,7 @@ private slots:
                 QVERIFY2(g_seen.labels.contains(QString::fromLatin1(caption)), caption);
             QVERIFY(g_seen.pressed);
             // Ending the limiter's phase keeps the plan found so far and says a part was skipped.
-            QCOMPARE(g_texts, QStringList{QStringLiteral("The user skipped part(s) of the solve.  A feasible solution "
+            QCOMPARE(g_progressTexts, QStringList{QStringLiteral("The user skipped part(s) of the solve.  A feasible solution "
                                                          "has been transfered to the model.")});
             QVERIFY(GetSolveState().userSkipped);
             // Gone after the solve, and nothing points at it.
@@ -267,5 +268,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SolveProgressTest)
+TAV_QTEST_GROUP_MAIN(SolveProgressTest)
 #include "solveprogress_test.moc"

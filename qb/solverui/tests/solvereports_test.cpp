@@ -19,6 +19,7 @@
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "solver/solve.h"
 #include "solverui/lpfinders.h"
 #include "solverui/solvereports.h"
@@ -282,5 +283,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SolveReportsTest)
+TAV_QTEST_GROUP_MAIN(SolveReportsTest)
 #include "solvereports_test.moc"

@@ -28,6 +28,7 @@
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "solver/solve.h"
 #include "solverui/batchscripts.h"
 #include "solverui/heuristicoptions.h"
@@ -39,7 +40,7 @@
 
 namespace {
 
-QStringList g_texts;
+QStringList g_optionsTexts;
 int g_answer = 1;
 // What the runner does with a dialog other than a message box (null: reject it).
 std::function<void(QDialog*)> g_fill;
@@ -47,7 +48,7 @@ std::function<void(QDialog*)> g_fill;
 void Runner(QDialog* dialog)
 {
     if (auto* box = qobject_cast<TAVMessageBox*>(dialog)) {
-        g_texts << box->textLabel()->text();
+        g_optionsTexts << box->textLabel()->text();
         box->setReturnValue(g_answer);
         return;
     }
@@ -105,7 +106,7 @@ private slots:
 
     void init()
     {
-        g_texts.clear();
+        g_optionsTexts.clear();
         g_answer = 1;
         g_fill = nullptr;
         GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
@@ -264,13 +265,13 @@ private slots:
             SetModelModified(false);
             Click(bat, "advancedButton");
             QCOMPARE(runs, 1);
-            QCOMPARE(g_texts.value(0), QStringLiteral("Sequence 5 cannot be assigned to multiple scripts."));
-            QCOMPARE(g_texts.value(1), QStringLiteral("Sequence values must be integer numbers."));
-            QCOMPARE(g_texts.value(2), QStringLiteral("Script of sequence 4 cannot be empty."));
+            QCOMPARE(g_optionsTexts.value(0), QStringLiteral("Sequence 5 cannot be assigned to multiple scripts."));
+            QCOMPARE(g_optionsTexts.value(1), QStringLiteral("Sequence values must be integer numbers."));
+            QCOMPARE(g_optionsTexts.value(2), QStringLiteral("Script of sequence 4 cannot be empty."));
             // The example has no batch node: both numbers are warned about, in ascending order.
-            QCOMPARE(g_texts.value(3),
+            QCOMPARE(g_optionsTexts.value(3),
                      QStringLiteral("Batch node of sequence 0 does not exist. Do you want to continue anyway?"));
-            QCOMPARE(g_texts.value(4),
+            QCOMPARE(g_optionsTexts.value(4),
                      QStringLiteral("Batch node of sequence 7 does not exist. Do you want to continue anyway?"));
             QVERIFY(root->scriptFirst);
             QCOMPARE(root->scriptFirst->sequence, 0);
@@ -282,7 +283,7 @@ private slots:
             QVERIFY(IsModelModified());
 
             // "No" to a warning keeps the dialog open and the model's scripts as they were.
-            g_texts.clear();
+            g_optionsTexts.clear();
             g_answer = 2;
             g_fill = [](QDialog* dialog) {
                 auto* b = qobject_cast<BatchScriptDialogImpl*>(dialog);
@@ -293,7 +294,7 @@ private slots:
                 b->reject();
             };
             Click(bat, "advancedButton");
-            QCOMPARE(g_texts.size(), 1);
+            QCOMPARE(g_optionsTexts.size(), 1);
             QCOMPARE(root->scriptFirst->sequence, 0);
         });
     }
@@ -348,7 +349,7 @@ private slots:
             QVERIFY(d->camOptionsButton->isEnabled());
             d->camOptionsButton->click();
             QVERIFY(!CurrentKofNOptionsDialog());
-            QVERIFY(g_texts.value(0).startsWith(QStringLiteral("No Structural Sets found.  Please create")));
+            QVERIFY(g_optionsTexts.value(0).startsWith(QStringLiteral("No Structural Sets found.  Please create")));
 
             Node* depot = FindNodeByName(root->topGraph, "Depot", nullptr);
             QVERIFY(depot);
@@ -360,10 +361,10 @@ private slots:
             UpdateCamSetNames(root);
             QCOMPARE(QString::fromUtf8(block->camSet), QStringLiteral("CAM1"));
             // A structural set but no rationalized block.
-            g_texts.clear();
+            g_optionsTexts.clear();
             d->camOptionsButton->click();
             QVERIFY(!CurrentKofNOptionsDialog());
-            QVERIFY(g_texts.value(0).startsWith(QStringLiteral("Please select the Block nodes you wish to rationalize.")));
+            QVERIFY(g_optionsTexts.value(0).startsWith(QStringLiteral("Please select the Block nodes you wish to rationalize.")));
             QCOMPARE(cam->camFirst, nullptr);
 
             block->rationalize = 1;
@@ -418,5 +419,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SolverOptionsTest)
+TAV_QTEST_GROUP_MAIN(SolverOptionsTest)
 #include "solveroptions_test.moc"

@@ -20,6 +20,7 @@
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "solver/lp/lplayer.h"
 #include "solver/lpsolver.h"
 #include "solver/solverparams.h"
@@ -30,11 +31,11 @@
 
 namespace {
 
-QStringList g_texts;
-void Answer(QDialog* dialog)
+QStringList g_paramsTexts;
+void ParamsAnswer(QDialog* dialog)
 {
     if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
-        g_texts << box->textLabel()->text();
+        g_paramsTexts << box->textLabel()->text();
 }
 
 int RowOf(const char* label)
@@ -115,10 +116,10 @@ private slots:
         QVERIFY(GetLPSolver());
         QVERIFY(GetLPEnvironment());
         RegisterSolverUi();
-        SetDialogRunner(Answer);
+        SetDialogRunner(ParamsAnswer);
     }
 
-    void init() { g_texts.clear(); }
+    void init() { g_paramsTexts.clear(); }
 
     void refusedValueIsNamedAndChangesNothing()
     {
@@ -136,7 +137,7 @@ private slots:
             Type(RealRow(d, "Markowitz Pivot Tolerance"), QStringLiteral("1.5"));
             QCOMPARE(RealRow(d, "Markowitz Pivot Tolerance")->lineEdit->text(), QStringLiteral("1.5"));
             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
-            QCOMPARE(g_texts,
+            QCOMPARE(g_paramsTexts,
                      QStringList{QStringLiteral("Error in field: Markowitz Pivot Tolerance\n\nValue must be in range "
                                                 "0.0001 to 0.99999.")});
             QVERIFY(d->isVisible());
@@ -147,7 +148,7 @@ private slots:
             // Corrected: both reach the environment and the root, and the window closes.
             Type(RealRow(d, "Markowitz Pivot Tolerance"), QStringLiteral("0.5"));
             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
-            QCOMPARE(g_texts.size(), 1);
+            QCOMPARE(g_paramsTexts.size(), 1);
             QVERIFY(!d->isVisible());
             double timeLimit = 0, markowitz = 0;
             GetLPEnvironment()->getDblParam(1039, &timeLimit);
@@ -172,14 +173,14 @@ private slots:
             QVERIFY(!d->isVisible());
             QVERIFY(EnvironmentValues() == env);
             QVERIFY(RootValues() == root);
-            QVERIFY(g_texts.isEmpty());
+            QVERIFY(g_paramsTexts.isEmpty());
 
             d = OpenFromConfigure(w);
             QVERIFY(d);
             Type(RealRow(d, "Solution Time Limit"), QString());
             QCOMPARE(RealRow(d, "Solution Time Limit")->value(), 0.0);
             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
-            QVERIFY(g_texts.isEmpty());
+            QVERIFY(g_paramsTexts.isEmpty());
             QCOMPARE(CurrentModelRoot()->solnTimeLim, 0.0);
         });
     }
@@ -276,5 +277,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SolverParamsTest)
+TAV_QTEST_GROUP_MAIN(SolverParamsTest)
 #include "solverparams_test.moc"

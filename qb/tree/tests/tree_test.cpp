@@ -23,6 +23,7 @@
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "shell/gui/treepanel.h"
 #include "shell/options.h"
 #include "symfile/symimport.h"
@@ -707,7 +708,7 @@ void TreeTest::periodGroupItems()
     });
 }
 
-int main(int argc, char** argv)
+TAV_QTEST_GROUP_OWN_MAIN(TreeTest)
 {
     QApplication app(argc, argv);
     TreeTest test;

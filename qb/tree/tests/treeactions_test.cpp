@@ -28,6 +28,7 @@
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "symfile/filekind.h"
 #include "tree/modelobjecttree.h"
 
@@ -53,7 +54,7 @@ QStringList g_seen;
 QStringList g_answers;
 QString g_pick;
 
-void AnswerDialog(QDialog* dialog)
+void ActAnswerDialog(QDialog* dialog)
 {
     if (auto* picker = qobject_cast<ListPicker*>(dialog)) {
         QStringList items;
@@ -92,13 +93,13 @@ void AnswerDialog(QDialog* dialog)
     dialog->hide();
 }
 
-void Load(const QString& path)
+void ActLoad(const QString& path)
 {
     const QByteArray name = path.toUtf8();
     QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", name.constData()}), 1);
 }
 
-MOTListViewItem* Child(QTreeWidgetItem* item, const QString& text)
+MOTListViewItem* ActChild(QTreeWidgetItem* item, const QString& text)
 {
     for (int i = 0; item && i < item->childCount(); ++i)
         if (item->child(i)->text(0) == text)
@@ -108,7 +109,7 @@ MOTListViewItem* Child(QTreeWidgetItem* item, const QString& text)
 
 // Selects the item (unless it is the selected one already) and chooses the entry of its context menu: false when the menu or the entry is
 // missing or disabled.
-bool Choose(ModelObjectTree* tree, QTreeWidgetItem* item, const QString& entry, bool select = true)
+bool ActChoose(ModelObjectTree* tree, QTreeWidgetItem* item, const QString& entry, bool select = true)
 {
     if (select) {
         tree->clearSelection();
@@ -142,7 +143,7 @@ void AddScenario(const QString& name, bool fromBaseline)
     QVERIFY(risk->linkEventToScenario("Promo", name));
 }
 
-void RunGui(const std::function<void(QORBQtMainWindow*, ModelObjectTree*)>& body)
+void ActRunGui(const std::function<void(QORBQtMainWindow*, ModelObjectTree*)>& body)
 {
     guitest::RunGui([body](QORBQtMainWindow* window) { body(window, ModelObjectTree::instance()); });
 }
@@ -204,7 +205,7 @@ void TreeActionsTest::initTestCase()
     RegisterModelTreePanel();
     Run(script::kReturnFromUi, {"returnfromui", "y"});
     Run(script::kCopyright, {"copyright", "n"});
-    SetDialogRunner(AnswerDialog);
+    SetDialogRunner(ActAnswerDialog);
 }
 
 void TreeActionsTest::init()
@@ -219,8 +220,8 @@ void TreeActionsTest::init()
 void TreeActionsTest::runFromBaselineReloadsTheSavedModel()
 {
     const QString path = runModel();
-    RunGui([this, path](QORBQtMainWindow*, ModelObjectTree* tree) {
-        Load(path);
+    ActRunGui([this, path](QORBQtMainWindow*, ModelObjectTree* tree) {
+        ActLoad(path);
         AddScenario("S1", true);
         // A change in memory only: the run from the baseline starts from the file and loses it.
         Root* before = CurrentModelRoot();
@@ -231,7 +232,7 @@ void TreeActionsTest::runFromBaselineReloadsTheSavedModel()
         lastRunStatus = -1;
         const qsizetype loads = logText().count("LoadAll: loaded");
         g_answers = {"No"};
-        QVERIFY(Choose(tree, Child(tree->scenariosItem(), "S1"), "Run"));
+        QVERIFY(ActChoose(tree, ActChild(tree->scenariosItem(), "S1"), "Run"));
 
         QCOMPARE(g_seen.size(), 1);
         QVERIFY(g_seen[0].startsWith("Meridane|The model has changed. Since this scenario is running from baseline"));
@@ -256,8 +257,8 @@ void TreeActionsTest::runFromBaselineReloadsTheSavedModel()
 void TreeActionsTest::runFromBaselineSavesFirstWhenAsked()
 {
     const QString path = runModel();
-    RunGui([this, path](QORBQtMainWindow*, ModelObjectTree* tree) {
-        Load(path);
+    ActRunGui([this, path](QORBQtMainWindow*, ModelObjectTree* tree) {
+        ActLoad(path);
         AddScenario("S1", true);
         Root* before = CurrentModelRoot();
         MatchChange* kept = CreateMatchChange("Kept", ClassSupply);
@@ -267,7 +268,7 @@ void TreeActionsTest::runFromBaselineSavesFirstWhenAsked()
         const qsizetype loads = logText().count("LoadAll: loaded");
         // Save first, then the save prompt of the model, then the saved notice.
         g_answers = {"Yes", "Yes", "OK"};
-        QVERIFY(Choose(tree, Child(tree->scenariosItem(), "S1"), "Run"));
+        QVERIFY(ActChoose(tree, ActChild(tree->scenariosItem(), "S1"), "Run"));
         QVERIFY(g_seen.size() >= 3);
         QVERIFY(g_seen.contains("Meridane|Model has been saved."));
         QCOMPARE(lastRunStatus, int(kRunSuccessful));
@@ -297,11 +298,11 @@ addeventchange <eventName> "Cut" <matchChangeName> "c" <type> "Supply" <max> "10
 addscenario <scenarioName> "Tight" <showInKpiView> "true" <runFromBaseline> "false" <setAsBaseline> "true"
 addeventtoscenario <eventName> "Cut" <scenarioName> "Tight"
 )");
-    RunGui([path](QORBQtMainWindow*, ModelObjectTree* tree) {
-        Load(path);
+    ActRunGui([path](QORBQtMainWindow*, ModelObjectTree* tree) {
+        ActLoad(path);
         SetModelModified(false);
         g_answers = {"No"};
-        QVERIFY(Choose(tree, Child(tree->scenariosItem(), "Tight"), "Run"));
+        QVERIFY(ActChoose(tree, ActChild(tree->scenariosItem(), "Tight"), "Run"));
         QCOMPARE(lastRunStatus, int(kRunSolveFailed));
         // After the solver's own boxes, the run's one.
         QCOMPARE(g_seen.last(), QStringLiteral("Run Scenario Error|Failed to solve planned events!"));
@@ -330,8 +331,8 @@ void TreeActionsTest::untitledModelRunsOnlyAfterASave()
     QFETCH(QString, answer);
     QFETCH(QStringList, seen);
     const QString path = runModel();
-    RunGui([&](QORBQtMainWindow*, ModelObjectTree* tree) {
-        Load(path);
+    ActRunGui([&](QORBQtMainWindow*, ModelObjectTree* tree) {
+        ActLoad(path);
         AddScenario("S1", true);
         SetModelPath(MakeUntitledFileName(kFileKindModel));
         const QString untitled = GetModelPath();
@@ -339,7 +340,7 @@ void TreeActionsTest::untitledModelRunsOnlyAfterASave()
         Root* before = CurrentModelRoot();
         lastRunStatus = -1;
         g_answers = {answer};
-        QVERIFY(Choose(tree, Child(tree->scenariosItem(), "S1"), "Run"));
+        QVERIFY(ActChoose(tree, ActChild(tree->scenariosItem(), "S1"), "Run"));
         QCOMPARE(g_seen, seen);
         QCOMPARE(lastRunStatus, -1);
         QCOMPARE(CurrentModelRoot(), before);
@@ -354,15 +355,15 @@ void TreeActionsTest::untitledModelRunsOnlyAfterASave()
 void TreeActionsTest::missingScenarioIsReported()
 {
     const QString path = runModel();
-    RunGui([path](QORBQtMainWindow*, ModelObjectTree* tree) {
-        Load(path);
-        MOTListViewItem* item = Child(tree->scenariosItem(), "Plain");
+    ActRunGui([path](QORBQtMainWindow*, ModelObjectTree* tree) {
+        ActLoad(path);
+        MOTListViewItem* item = ActChild(tree->scenariosItem(), "Plain");
         {
             const QSignalBlocker quiet(tree);
             item->setText(0, "Gone");
         }
         lastRunStatus = -1;
-        QVERIFY(Choose(tree, item, "Run"));
+        QVERIFY(ActChoose(tree, item, "Run"));
         QCOMPARE(g_seen, QStringList{"Run Scenario Error|Cannot find scenario \"Gone\"."});
         QCOMPARE(lastRunStatus, -1);
         QVERIFY(!RiskManager::instance()->scenarioRunning);
@@ -371,13 +372,13 @@ void TreeActionsTest::missingScenarioIsReported()
 
 void TreeActionsTest::findQueriesAreAddedLastAndDeleted()
 {
-    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
-        Load(TAV_TESTDATA_DIR "/example-tree.sym");
+    ActRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        ActLoad(TAV_TESTDATA_DIR "/example-tree.sym");
         Root* root = CurrentModelRoot();
         QCOMPARE(FindQueryNames(root), QStringList{"Big suppliers"});
         SetModelModified(false);
         g_pick = "Supply";
-        QVERIFY(Choose(tree, tree->favoritesItem(), "New Find Query"));
+        QVERIFY(ActChoose(tree, tree->favoritesItem(), "New Find Query"));
         // The node classes of the model, and "Arc" for the arcs, sorted.
         QVERIFY(!g_seen.isEmpty());
         QVERIFY(g_seen[0].startsWith("Select Find Query Type|"));
@@ -387,17 +388,17 @@ void TreeActionsTest::findQueriesAreAddedLastAndDeleted()
         sorted.sort();
         QCOMPARE(offered, sorted);
         QVERIFY(IsModelModified());
-        QVERIFY(Choose(tree, tree->favoritesItem(), "New Find Query"));
+        QVERIFY(ActChoose(tree, tree->favoritesItem(), "New Find Query"));
         QCOMPARE(FindQueryNames(root), (QStringList{"Big suppliers", "New Find Query", "New Find Query (2)"}));
         QCOMPARE(QString::fromUtf8(root->matchLast->name), QStringLiteral("New Find Query (2)"));
         QCOMPARE(root->matchLast->objectClass, int32_t(ClassSupply));
-        MOTListViewItem* item = Child(tree->favoritesItem(), "New Find Query (2)");
+        MOTListViewItem* item = ActChild(tree->favoritesItem(), "New Find Query (2)");
         QVERIFY(item);
         QCOMPARE(item->itemKind, int(KindFindQuery));
 
         // A cancelled pick makes nothing.
         g_pick.clear();
-        QVERIFY(Choose(tree, tree->favoritesItem(), "New Find Query"));
+        QVERIFY(ActChoose(tree, tree->favoritesItem(), "New Find Query"));
         QCOMPARE(FindQueryNames(root).size(), 3);
 
         // The Delete key asks; No keeps the query, Yes deletes it and mends the list's tail.
@@ -416,13 +417,13 @@ void TreeActionsTest::findQueriesAreAddedLastAndDeleted()
         QTest::keyClick(tree, Qt::Key_Delete);
         QCOMPARE(FindQueryNames(root), (QStringList{"Big suppliers", "New Find Query"}));
         QCOMPARE(QString::fromUtf8(root->matchLast->name), QStringLiteral("New Find Query"));
-        QVERIFY(!Child(tree->favoritesItem(), "New Find Query (2)"));
+        QVERIFY(!ActChild(tree->favoritesItem(), "New Find Query (2)"));
         QVERIFY(IsModelModified());
 
         // Deleting every query leaves the list with neither head nor tail.
         for (const QString& name : {QStringLiteral("New Find Query"), QStringLiteral("Big suppliers")}) {
             g_answers = {"Yes"};
-            QVERIFY(Choose(tree, Child(tree->favoritesItem(), name), "Delete"));
+            QVERIFY(ActChoose(tree, ActChild(tree->favoritesItem(), name), "Delete"));
         }
         QVERIFY(!root->matchFirst && !root->matchLast);
     });
@@ -438,15 +439,15 @@ addnode <type> "Demand" <name> "D1" <x> 100 <y> 10
 addnodetoset "B1" "S1" "undefined"
 blockset "B1"
 )");
-    RunGui([path](QORBQtMainWindow*, ModelObjectTree* tree) {
-        Load(path);
+    ActRunGui([path](QORBQtMainWindow*, ModelObjectTree* tree) {
+        ActLoad(path);
         Root* root = CurrentModelRoot();
-        QVERIFY(Choose(tree, Child(tree->blocksItem(), "B1"), "Unblock"));
+        QVERIFY(ActChoose(tree, ActChild(tree->blocksItem(), "B1"), "Unblock"));
         Set* open = FindSetByName(root, "B1", AnySetKind);
         QVERIFY(open && open->kind == StructuralSet);
         // Choosing the open block's item selects its members; the planner then empties the selection
         // in the network and asks from the same item.
-        MOTListViewItem* item = Child(tree->blocksItem(), "B1");
+        MOTListViewItem* item = ActChild(tree->blocksItem(), "B1");
         QVERIFY(item);
         tree->clearSelection();
         tree->setCurrentItem(item);
@@ -455,7 +456,7 @@ blockset "B1"
         UnselectAll(root);
         const int32_t members = CountSetMembers(root, open);
         g_seen.clear();
-        QVERIFY(Choose(tree, item, "Add Selected To Block", false));
+        QVERIFY(ActChoose(tree, item, "Add Selected To Block", false));
         QCOMPARE(g_seen, QStringList{"Add selected to block|No selection in the model is found."});
         QCOMPARE(CountSetMembers(root, open), members);
         QVERIFY(!FindSetByName(root, "Accumulator", AnySetKind));
@@ -471,7 +472,7 @@ blockset "B1"
             SelectObject(reinterpret_cast<Element*>(s2));
             g_seen.clear();
             g_answers = {"Yes"};
-            QVERIFY(Choose(tree, item, "Add Selected To Block", false));
+            QVERIFY(ActChoose(tree, item, "Add Selected To Block", false));
             QCOMPARE(g_seen.size(), 1);
             QVERIFY2(g_seen[0].endsWith("|Add selected to the \"B1\" block?"), qPrintable(g_seen[0]));
             QVERIFY(SetContains(open, reinterpret_cast<LoadSave*>(s2)));
@@ -485,7 +486,7 @@ blockset "B1"
         // No keeps the set as it was.
         SelectObject(reinterpret_cast<Element*>(FindNodeByName(root->topGraph, "D1", nullptr)));
         g_answers = {"No"};
-        QVERIFY(Choose(tree, item, "Add Selected To Block", false));
+        QVERIFY(ActChoose(tree, item, "Add Selected To Block", false));
         QCOMPARE(CountSetMembers(root, open), after);
     });
 }
@@ -497,10 +498,10 @@ void TreeActionsTest::blockQueriesStopAtTheLimit()
         text += "addnode <type> \"Supply\" <name> \"N" + QByteArray::number(i) + "\"\n";
     text += "addnodetoset \"B\" \"N21\" \"undefined\"\naddnodetoset \"B\" \"N22\" \"undefined\"\nblockset \"B\"\n";
     const QString path = file("many.sym", text);
-    RunGui([path](QORBQtMainWindow*, ModelObjectTree* tree) {
-        Load(path);
+    ActRunGui([path](QORBQtMainWindow*, ModelObjectTree* tree) {
+        ActLoad(path);
         Root* root = CurrentModelRoot();
-        MOTListViewItem* item = Child(tree->blocksItem(), "B");
+        MOTListViewItem* item = ActChild(tree->blocksItem(), "B");
         QVERIFY(item);
         // Twenty open queries (their records, without windows: the limit counts the open list).
         for (int i = 1; i <= 20; ++i) {
@@ -513,7 +514,7 @@ void TreeActionsTest::blockQueriesStopAtTheLimit()
         QCOMPARE(CountOpenQueries(root), 20);
         g_seen.clear();
         for (const char* entry : {"Single-Period Properties", "Multi-Period Properties", "Bar Chart Properties"})
-            QVERIFY(Choose(tree, item, entry));
+            QVERIFY(ActChoose(tree, item, entry));
         QCOMPARE(CountOpenQueries(root), 20);
         QCOMPARE(g_seen.size(), 3);
         for (const QString& seen : g_seen)
@@ -524,18 +525,18 @@ void TreeActionsTest::blockQueriesStopAtTheLimit()
 
 void TreeActionsTest::blockAndUnblockInMapMode()
 {
-    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
-        Load(TAV_TESTDATA_DIR "/symfile/views/blocks.sym");
+    ActRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        ActLoad(TAV_TESTDATA_DIR "/symfile/views/blocks.sym");
         Root* root = CurrentModelRoot();
         GraphModeManager::instance()->setGraphMode(kGraphModeMap);
-        MOTListViewItem* item = Child(tree->blocksItem(), "B1");
+        MOTListViewItem* item = ActChild(tree->blocksItem(), "B1");
         QVERIFY(item);
-        QVERIFY(Choose(tree, item, "Unblock"));
+        QVERIFY(ActChoose(tree, item, "Unblock"));
         QCOMPARE(FindSetByName(root, "B1", AnySetKind)->kind, int32_t(StructuralSet));
         if (MapWidget* map = MapWidget::existing())
             QVERIFY(!map->isRefreshSuspended());
-        item = Child(tree->blocksItem(), "B1");
-        QVERIFY(Choose(tree, item, "Block"));
+        item = ActChild(tree->blocksItem(), "B1");
+        QVERIFY(ActChoose(tree, item, "Block"));
         QCOMPARE(FindSetByName(root, "B1", AnySetKind)->kind, int32_t(BlockSet));
         if (MapWidget* map = MapWidget::existing())
             QVERIFY(!map->isRefreshSuspended());
@@ -546,9 +547,9 @@ void TreeActionsTest::blockAndUnblockInMapMode()
 void TreeActionsTest::newEventOnUnplanned()
 {
     const QString path = runModel();
-    RunGui([path](QORBQtMainWindow*, ModelObjectTree* tree) {
-        Load(path);
-        QVERIFY(Choose(tree, tree->unplannedEventsItem(), "New Event"));
+    ActRunGui([path](QORBQtMainWindow*, ModelObjectTree* tree) {
+        ActLoad(path);
+        QVERIFY(ActChoose(tree, tree->unplannedEventsItem(), "New Event"));
         QCOMPARE(g_seen, QStringList{"Unplanned Event|EventDialogImpl"});
     });
 }
@@ -556,45 +557,45 @@ void TreeActionsTest::newEventOnUnplanned()
 void TreeActionsTest::deletionsAskFirst()
 {
     const QString path = runModel();
-    RunGui([path](QORBQtMainWindow*, ModelObjectTree* tree) {
-        Load(path);
+    ActRunGui([path](QORBQtMainWindow*, ModelObjectTree* tree) {
+        ActLoad(path);
         RiskManager* risk = RiskManager::instance();
         SetModelModified(false);
-        MOTListViewItem* base = Child(tree->scenariosItem(), "Base");
-        QVERIFY(Child(base, "Promo"));
+        MOTListViewItem* base = ActChild(tree->scenariosItem(), "Base");
+        QVERIFY(ActChild(base, "Promo"));
         g_answers = {"Yes"};
-        QVERIFY(Choose(tree, Child(base, "Promo"), "Remove event from scenario..."));
+        QVERIFY(ActChoose(tree, ActChild(base, "Promo"), "Remove event from scenario..."));
         QCOMPARE(g_seen,
                  QStringList{"Delete Event from the Scenario|Are you sure you want to delete event \"Promo\" from "
                              "scenario \"Base\" ?"});
         QVERIFY(!risk->scenarioEventNames("Base").contains("Promo"));
-        QVERIFY(!Child(base, "Promo"));
+        QVERIFY(!ActChild(base, "Promo"));
         QVERIFY(IsModelModified());
 
         g_seen.clear();
         g_answers = {"No"};
-        QVERIFY(Choose(tree, Child(tree->plannedEventsItem(), "Promo"), "Delete..."));
+        QVERIFY(ActChoose(tree, ActChild(tree->plannedEventsItem(), "Promo"), "Delete..."));
         QVERIFY(risk->eventExists("Promo"));
         g_answers = {"Yes"};
-        QVERIFY(Choose(tree, Child(tree->plannedEventsItem(), "Promo"), "Delete..."));
+        QVERIFY(ActChoose(tree, ActChild(tree->plannedEventsItem(), "Promo"), "Delete..."));
         QCOMPARE(g_seen.size(), 2);
         QCOMPARE(g_seen[1], QStringLiteral("Delete Event|Are you sure you want to delete event \"Promo\"? It will also "
                                            "be removed from all scenarios."));
         QVERIFY(!risk->eventExists("Promo"));
-        QVERIFY(!Child(tree->plannedEventsItem(), "Promo"));
+        QVERIFY(!ActChild(tree->plannedEventsItem(), "Promo"));
 
         g_seen.clear();
-        QVERIFY(Choose(tree, Child(tree->scenariosItem(), "Plain"), "Duplicate"));
+        QVERIFY(ActChoose(tree, ActChild(tree->scenariosItem(), "Plain"), "Duplicate"));
         QVERIFY(risk->scenarioNames().size() == 3);
         g_answers = {"Yes"};
-        QVERIFY(Choose(tree, Child(tree->scenariosItem(), "Plain"), "Delete..."));
+        QVERIFY(ActChoose(tree, ActChild(tree->scenariosItem(), "Plain"), "Delete..."));
         QCOMPARE(g_seen.last(), QStringLiteral("Delete Scenario|Are you sure you want to delete scenario \"Plain\" ?"));
         QVERIFY(!risk->scenarioExists("Plain"));
-        QVERIFY(!Child(tree->scenariosItem(), "Plain"));
+        QVERIFY(!ActChild(tree->scenariosItem(), "Plain"));
 
         // The KPI switch re-icons the item at once.
-        MOTListViewItem* item = Child(tree->scenariosItem(), "Base");
-        QVERIFY(Choose(tree, item, "Exclude from KPI"));
+        MOTListViewItem* item = ActChild(tree->scenariosItem(), "Base");
+        QVERIFY(ActChoose(tree, item, "Exclude from KPI"));
         QVERIFY(risk->isExcludedFromKpi("Base"));
         QCOMPARE(item->icon(0).cacheKey(), GetIcon(69).cacheKey());
     });
@@ -605,18 +606,18 @@ void TreeActionsTest::periodGroupDeletion()
     const QString path = file("seasons.sym", "addperiod <name> P1\naddperiod <name> P2\n"
                                              "addperiodgrouplevel \"Seasons\"\naddperiodgroup \"Spring\" \"Seasons\"\n"
                                              "addperiodtogroup \"P1\" \"Spring\"\n");
-    RunGui([path](QORBQtMainWindow*, ModelObjectTree* tree) {
-        Load(path);
+    ActRunGui([path](QORBQtMainWindow*, ModelObjectTree* tree) {
+        ActLoad(path);
         SetModelModified(false);
-        MOTListViewItem* item = Child(tree->periodGroupsItem(), "Seasons");
+        MOTListViewItem* item = ActChild(tree->periodGroupsItem(), "Seasons");
         QVERIFY(item);
         g_answers = {"No"};
-        QVERIFY(Choose(tree, item, "Delete Period Group Level"));
+        QVERIFY(ActChoose(tree, item, "Delete Period Group Level"));
         QCOMPARE(g_seen, QStringList{"Delete|Are you sure you want to delete \"Seasons\"?"});
         QVERIFY(PeriodGroupManager::instance()->hasGroup("Seasons"));
         QVERIFY(!IsModelModified());
         g_answers = {"Yes"};
-        QVERIFY(Choose(tree, Child(tree->periodGroupsItem(), "Seasons"), "Delete Period Group Level"));
+        QVERIFY(ActChoose(tree, ActChild(tree->periodGroupsItem(), "Seasons"), "Delete Period Group Level"));
         QVERIFY(!PeriodGroupManager::instance()->hasGroup("Seasons"));
         QVERIFY(IsModelModified());
         // Only "All" would be left: the branch is emptied.
@@ -624,7 +625,7 @@ void TreeActionsTest::periodGroupDeletion()
     });
 }
 
-int main(int argc, char** argv)
+TAV_QTEST_GROUP_OWN_MAIN(TreeActionsTest)
 {
     QApplication app(argc, argv);
     TreeActionsTest test;

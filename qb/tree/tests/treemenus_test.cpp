@@ -23,6 +23,7 @@
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "shell/options.h"
 #include "symfile/symblocks.h"
 #include "tree/modelobjecttree.h"
@@ -50,7 +51,7 @@ namespace {
 
 using guitest::Run;
 
-void RunGui(const std::function<void(QORBQtMainWindow*, ModelObjectTree*)>& body)
+void MenuRunGui(const std::function<void(QORBQtMainWindow*, ModelObjectTree*)>& body)
 {
     guitest::RunGui([body](QORBQtMainWindow* window) {
         window->setInitialSplitterSizes();
@@ -59,7 +60,7 @@ void RunGui(const std::function<void(QORBQtMainWindow*, ModelObjectTree*)>& body
     });
 }
 
-void Load(const QString& path)
+void MenuLoad(const QString& path)
 {
     const QByteArray name = path.toUtf8();
     QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", name.constData()}), 1);
@@ -230,7 +231,7 @@ void TreeMenusTest::init()
 {
     GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     RiskManager::instance()->scenarioRunning = false;
-    Load(TAV_TESTDATA_DIR "/example-tree.sym");
+    MenuLoad(TAV_TESTDATA_DIR "/example-tree.sym");
     g_shown.clear();
     g_answerYes = false;
 }
@@ -280,7 +281,7 @@ void TreeMenusTest::menusByItemAndMode()
     QFETCH(QString, item);
     QFETCH(int, mode);
     QFETCH(QStringList, entries);
-    RunGui([&](QORBQtMainWindow*, ModelObjectTree* tree) {
+    MenuRunGui([&](QORBQtMainWindow*, ModelObjectTree* tree) {
         MOTListViewItem* target = Item(tree, item);
         QVERIFY(target);
         GraphModeManager::instance()->setGraphMode(mode);
@@ -293,7 +294,7 @@ void TreeMenusTest::menusByItemAndMode()
 
 void TreeMenusTest::openAndClosedBlocks()
 {
-    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+    MenuRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
         // "New Block" wants a selected node.
         QVERIFY(!RightClick(tree, tree->blocksItem()).enabled.contains("New Block"));
         Root* root = CurrentModelRoot();
@@ -325,7 +326,7 @@ void TreeMenusTest::openAndClosedBlocks()
 
 void TreeMenusTest::enabledEntriesHaveReceivers()
 {
-    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+    MenuRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
         // Every item's menu in every mode: no entry is enabled and silent.
         QList<QTreeWidgetItem*> items;
         std::function<void(QTreeWidgetItem*)> collect = [&](QTreeWidgetItem* item) {
@@ -371,7 +372,7 @@ void TreeMenusTest::enabledEntriesHaveReceivers()
 
 void TreeMenusTest::entriesThatChangeTheirText()
 {
-    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+    MenuRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
         RiskManager* risk = RiskManager::instance();
         MOTListViewItem* relining = Item(tree, "Relining");
         QVERIFY(risk->isScenarioInKpi("Relining"));
@@ -398,7 +399,7 @@ void TreeMenusTest::entriesThatChangeTheirText()
 
 void TreeMenusTest::newEventTitles()
 {
-    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+    MenuRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
         RightClick(tree, tree->unplannedEventsItem(), "New Event");
         QCOMPARE(g_shown, QStringList{"Unplanned Event"});
         g_shown.clear();
@@ -409,7 +410,7 @@ void TreeMenusTest::newEventTitles()
 
 void TreeMenusTest::findAndReplaceFromTheTree()
 {
-    RunGui([](QORBQtMainWindow* w, ModelObjectTree* tree) {
+    MenuRunGui([](QORBQtMainWindow* w, ModelObjectTree* tree) {
         RightClick(tree, tree->blocksItem(), "Find");
         FindReplaceTabDialogImpl* dialog = findReplaceDialog(w, false);
         QVERIFY(dialog && dialog->isVisible());
@@ -436,7 +437,7 @@ void TreeMenusTest::findAndReplaceFromTheTree()
 
 void TreeMenusTest::propertiesActions()
 {
-    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+    MenuRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
         // The report group's properties list its reports.
         MOTListViewItem* weekly = tree->findReportGroupItem("Weekly reports");
         QVERIFY(weekly);
@@ -482,7 +483,7 @@ void TreeMenusTest::propertiesActions()
 
 void TreeMenusTest::doubleClickAndDeleteTargets()
 {
-    RunGui([](QORBQtMainWindow* w, ModelObjectTree* tree) {
+    MenuRunGui([](QORBQtMainWindow* w, ModelObjectTree* tree) {
         // A period level chosen in the window's list.
         MOTListViewItem* halves = Item(tree, "Halves");
         tree->scrollToItem(halves);
@@ -530,7 +531,7 @@ void TreeMenusTest::doubleClickAndDeleteTargets()
 
 void TreeMenusTest::renameScenariosAndEvents()
 {
-    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+    MenuRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
         RiskManager* risk = RiskManager::instance();
         QVERIFY(risk->createScenario("Strike", ""));
         MOTListViewItem* strike = Item(tree, "Strike");
@@ -582,7 +583,7 @@ void TreeMenusTest::renameScenariosAndEvents()
 
 void TreeMenusTest::renameReportGroups()
 {
-    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+    MenuRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
         ModelQueryManager* queries = ModelQueryManager::instance();
         // A loaded group's item is not editable; one made by "New Group" is.
         MOTListViewItem* weekly = tree->findReportGroupItem("Weekly reports");
@@ -624,7 +625,7 @@ void TreeMenusTest::renameReportGroups()
 
 void TreeMenusTest::renameModelObjects()
 {
-    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+    MenuRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
         Root* root = CurrentModelRoot();
         // A view: renamed through its checks.
         MOTListViewItem* view = Item(tree, "Whole Network");
@@ -661,7 +662,7 @@ void TreeMenusTest::renameModelObjects()
 
 void TreeMenusTest::renameGroupsAndCommodities()
 {
-    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+    MenuRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
         CommodityGroupManager* groups = CommodityGroupManager::instance();
         tree->modelDataItem()->setExpanded(true);
         tree->commodityGroupsItem()->setExpanded(true);
@@ -696,5 +697,5 @@ void TreeMenusTest::renameGroupsAndCommodities()
     });
 }
 
-QTEST_MAIN(TreeMenusTest)
+TAV_QTEST_GROUP_MAIN(TreeMenusTest)
 #include "treemenus_test.moc"

@@ -18,6 +18,7 @@
 #include "shell/gui/messagebox.h"
 #include "shell/gui/reportrunwindows.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "shell/gui/windowcommands.h"
 #include "shell/options.h"
 #include "tree/modelobjecttree.h"
@@ -56,7 +57,7 @@ struct Boxes {
 };
 Boxes g_boxes;
 
-void AnswerDialog(QDialog* dialog)
+void RepAnswerDialog(QDialog* dialog)
 {
     // The save questions on the way out: not saved.
     if (auto* question = qobject_cast<QMessageBox*>(dialog)) {
@@ -77,18 +78,18 @@ void AnswerDialog(QDialog* dialog)
 FileDialogAnswer g_fileAnswer;
 FileDialogAnswer AnswerFileDialog(QWidget*, const FileDialogRequest&) { return g_fileAnswer; }
 
-void RunGui(const std::function<void(QORBQtMainWindow*, ModelObjectTree*)>& body)
+void RepRunGui(const std::function<void(QORBQtMainWindow*, ModelObjectTree*)>& body)
 {
     guitest::RunGui([body](QORBQtMainWindow* window) { body(window, ModelObjectTree::instance()); });
 }
 
-bool Load(const QString& path)
+bool RepLoad(const QString& path)
 {
     const QByteArray name = path.toUtf8();
     return Run(script::kSymLoadFile, {"symloadfile", name.constData()}) == 1;
 }
 
-MOTListViewItem* Child(QTreeWidgetItem* item, const QString& text)
+MOTListViewItem* RepChild(QTreeWidgetItem* item, const QString& text)
 {
     for (int i = 0; item && i < item->childCount(); ++i)
         if (item->child(i)->text(0) == text)
@@ -96,7 +97,7 @@ MOTListViewItem* Child(QTreeWidgetItem* item, const QString& text)
     return nullptr;
 }
 
-QStringList ChildTexts(QTreeWidgetItem* item)
+QStringList RepChildTexts(QTreeWidgetItem* item)
 {
     QStringList texts;
     for (int i = 0; item && i < item->childCount(); ++i)
@@ -105,7 +106,7 @@ QStringList ChildTexts(QTreeWidgetItem* item)
     return texts;
 }
 
-bool HasIcon(QTreeWidgetItem* item, int index) { return item && item->icon(0).cacheKey() == GetIcon(index).cacheKey(); }
+bool RepHasIcon(QTreeWidgetItem* item, int index) { return item && item->icon(0).cacheKey() == GetIcon(index).cacheKey(); }
 
 QAction* FindAction(QMenu* menu, const QString& path)
 {
@@ -122,7 +123,7 @@ QAction* FindAction(QMenu* menu, const QString& path)
 
 // The item selected, its context menu made ready, the action (a ">" path into submenus) triggered.
 // False when the item shows no menu or the action is missing or disabled.
-bool Choose(ModelObjectTree* tree, MOTListViewItem* item, const QString& path, bool checked = true)
+bool RepChoose(ModelObjectTree* tree, MOTListViewItem* item, const QString& path, bool checked = true)
 {
     tree->clearSelection();
     tree->setCurrentItem(item);
@@ -143,7 +144,7 @@ CompositeCommodityGroup* Group(const QString& name) { return CommodityGroupManag
 
 } // namespace
 
-class TreeActionsTest : public QObject {
+class TreeReportActionsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -179,7 +180,7 @@ private:
     // group "Weekly".
     ModelQuery* loadReportFixture()
     {
-        if (!Load(copy(TAV_TESTDATA_DIR "/reports/model.sym", "model.sym")))
+        if (!RepLoad(copy(TAV_TESTDATA_DIR "/reports/model.sym", "model.sym")))
             return nullptr;
         const QString smt = copy(TAV_TESTDATA_DIR "/reports/sup.smt", "sup.smt");
         ModelQueryManager* queries = ModelQueryManager::instance();
@@ -188,7 +189,7 @@ private:
     }
 };
 
-void TreeActionsTest::initTestCase()
+void TreeReportActionsTest::initTestCase()
 {
     QVERIFY(dir_.isValid());
     guitest::StartEngineWithoutModelIn(dir_.path());
@@ -198,142 +199,142 @@ void TreeActionsTest::initTestCase()
     RegisterEditors();
     Run(script::kReturnFromUi, {"returnfromui", "y"});
     Run(script::kCopyright, {"copyright", "n"});
-    SetDialogRunner(AnswerDialog);
+    SetDialogRunner(RepAnswerDialog);
     SetFileDialogRunner(AnswerFileDialog);
 }
 
-void TreeActionsTest::init()
+void TreeReportActionsTest::init()
 {
     GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     g_boxes.clear();
-    QVERIFY(Load(TAV_TESTDATA_DIR "/example-tree.sym"));
+    QVERIFY(RepLoad(TAV_TESTDATA_DIR "/example-tree.sym"));
 }
 
-void TreeActionsTest::cutCopyAndPasteOfCommodities()
+void TreeReportActionsTest::cutCopyAndPasteOfCommodities()
 {
-    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+    RepRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
         MOTListViewItem* folder = tree->commodityGroupsItem();
-        MOTListViewItem* inputs = Child(folder, "Inputs");
-        MOTListViewItem* products = Child(folder, "Products");
+        MOTListViewItem* inputs = RepChild(folder, "Inputs");
+        MOTListViewItem* products = RepChild(folder, "Products");
         QVERIFY(inputs && products);
         // "Paste" waits for a cut or a copy.
-        QVERIFY(!Choose(tree, products, "Paste"));
+        QVERIFY(!RepChoose(tree, products, "Paste"));
 
-        QVERIFY(Choose(tree, Child(inputs, "Coke"), "Cut"));
+        QVERIFY(RepChoose(tree, RepChild(inputs, "Coke"), "Cut"));
         QCOMPARE(tree->cutItem()->text(0), QStringLiteral("Coke"));
-        QVERIFY(Choose(tree, products, "Paste"));
-        QCOMPARE(ChildTexts(products), (QStringList{"Coke", "Steel"}));
-        QCOMPARE(ChildTexts(inputs), QStringList{"Iron Ore"});
+        QVERIFY(RepChoose(tree, products, "Paste"));
+        QCOMPARE(RepChildTexts(products), (QStringList{"Coke", "Steel"}));
+        QCOMPARE(RepChildTexts(inputs), QStringList{"Iron Ore"});
         QVERIFY(!Group("Inputs")->hasChild("Coke", QString()));
         QVERIFY(Group("Products")->hasChild("Coke", QString()));
         QVERIFY(!tree->cutItem());
 
         // A second paste copies: a new group gets its own Coke, Products keeps its one.
-        QVERIFY(Choose(tree, folder, "New Commodity Group"));
-        MOTListViewItem* fresh = Child(folder, "Group_1");
+        QVERIFY(RepChoose(tree, folder, "New Commodity Group"));
+        MOTListViewItem* fresh = RepChild(folder, "Group_1");
         QVERIFY(fresh);
-        QVERIFY(Choose(tree, fresh, "Paste"));
-        QCOMPARE(ChildTexts(fresh), QStringList{"Coke"});
-        QCOMPARE(ChildTexts(products), (QStringList{"Coke", "Steel"}));
+        QVERIFY(RepChoose(tree, fresh, "Paste"));
+        QCOMPARE(RepChildTexts(fresh), QStringList{"Coke"});
+        QCOMPARE(RepChildTexts(products), (QStringList{"Coke", "Steel"}));
         QVERIFY(Group("Group_1")->hasChild("Coke", QString()));
 
         // A copy leaves its source where it was.
-        QVERIFY(Choose(tree, Child(products, "Steel"), "Copy"));
-        QVERIFY(Choose(tree, inputs, "Paste"));
-        QCOMPARE(ChildTexts(inputs), (QStringList{"Iron Ore", "Steel"}));
-        QCOMPARE(ChildTexts(products), (QStringList{"Coke", "Steel"}));
+        QVERIFY(RepChoose(tree, RepChild(products, "Steel"), "Copy"));
+        QVERIFY(RepChoose(tree, inputs, "Paste"));
+        QCOMPARE(RepChildTexts(inputs), (QStringList{"Iron Ore", "Steel"}));
+        QCOMPARE(RepChildTexts(products), (QStringList{"Coke", "Steel"}));
 
         // A commodity is no destination.
         QVERIFY(g_boxes.texts.isEmpty());
         tree->clearSelection();
-        Child(inputs, "Iron Ore")->setSelected(true);
+        RepChild(inputs, "Iron Ore")->setSelected(true);
         tree->slotPasteCommodityGroup();
         QCOMPARE(g_boxes.texts.last(), QStringLiteral("Invalid destination for pasting action."));
 
         // Duplicate names the copy and opens it for renaming; Delete from Group asks nothing.
         g_boxes.clear();
-        QVERIFY(Choose(tree, Child(inputs, "Iron Ore"), "Duplicate"));
-        QVERIFY(Child(inputs, "Copy of Iron Ore #1"));
-        QVERIFY(Choose(tree, Child(inputs, "Copy of Iron Ore #1"), "Delete from Group"));
-        QVERIFY(!Child(inputs, "Copy of Iron Ore #1"));
+        QVERIFY(RepChoose(tree, RepChild(inputs, "Iron Ore"), "Duplicate"));
+        QVERIFY(RepChild(inputs, "Copy of Iron Ore #1"));
+        QVERIFY(RepChoose(tree, RepChild(inputs, "Copy of Iron Ore #1"), "Delete from Group"));
+        QVERIFY(!RepChild(inputs, "Copy of Iron Ore #1"));
         QVERIFY(g_boxes.texts.isEmpty());
     });
 }
 
-void TreeActionsTest::aCutGroupIsNotPastedIntoItsOwnSubgroup()
+void TreeReportActionsTest::aCutGroupIsNotPastedIntoItsOwnSubgroup()
 {
-    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+    RepRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
         MOTListViewItem* folder = tree->commodityGroupsItem();
-        MOTListViewItem* inputs = Child(folder, "Inputs");
-        QVERIFY(Choose(tree, inputs, "New Commodity Group"));
-        MOTListViewItem* sub = Child(inputs, "Group_1");
+        MOTListViewItem* inputs = RepChild(folder, "Inputs");
+        QVERIFY(RepChoose(tree, inputs, "New Commodity Group"));
+        MOTListViewItem* sub = RepChild(inputs, "Group_1");
         QVERIFY(sub);
-        QVERIFY(Choose(tree, inputs, "Cut"));
-        QVERIFY(Choose(tree, sub, "Paste"));
+        QVERIFY(RepChoose(tree, inputs, "Cut"));
+        QVERIFY(RepChoose(tree, sub, "Paste"));
         QCOMPARE(g_boxes.texts, QStringList{"Invalid destination for pasting action."});
         // Nothing moved: the group and its items are where they were, the cut still pending.
-        QCOMPARE(Child(folder, "Inputs"), inputs);
-        QCOMPARE(ChildTexts(inputs), (QStringList{"Coke", "Group_1", "Iron Ore"}));
+        QCOMPARE(RepChild(folder, "Inputs"), inputs);
+        QCOMPARE(RepChildTexts(inputs), (QStringList{"Coke", "Group_1", "Iron Ore"}));
         QVERIFY(Group("Inputs") && Group("Group_1"));
         QCOMPARE(tree->cutItem(), inputs);
         // Onto itself: nothing, and no message.
-        QVERIFY(Choose(tree, inputs, "Paste"));
+        QVERIFY(RepChoose(tree, inputs, "Paste"));
         QCOMPARE(g_boxes.texts.size(), 1);
-        QCOMPARE(Child(folder, "Inputs"), inputs);
+        QCOMPARE(RepChild(folder, "Inputs"), inputs);
         // Into another group the move goes through.
-        QVERIFY(Choose(tree, Child(folder, "Products"), "Paste"));
-        QVERIFY(!Child(folder, "Inputs"));
-        MOTListViewItem* moved = Child(Child(folder, "Products"), "Inputs");
+        QVERIFY(RepChoose(tree, RepChild(folder, "Products"), "Paste"));
+        QVERIFY(!RepChild(folder, "Inputs"));
+        MOTListViewItem* moved = RepChild(RepChild(folder, "Products"), "Inputs");
         QVERIFY(moved);
-        QCOMPARE(ChildTexts(moved), (QStringList{"Coke", "Group_1", "Iron Ore"}));
+        QCOMPARE(RepChildTexts(moved), (QStringList{"Coke", "Group_1", "Iron Ore"}));
     });
 }
 
-void TreeActionsTest::filterByGroupsAndCommodities()
+void TreeReportActionsTest::filterByGroupsAndCommodities()
 {
-    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+    RepRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
         MOTListViewItem* folder = tree->commodityGroupsItem();
-        MOTListViewItem* inputs = Child(folder, "Inputs");
-        MOTListViewItem* products = Child(folder, "Products");
+        MOTListViewItem* inputs = RepChild(folder, "Inputs");
+        MOTListViewItem* products = RepChild(folder, "Products");
         QVERIFY(!tree->filterOffAction()->isEnabled());
 
-        QVERIFY(Choose(tree, inputs, "Filter"));
+        QVERIFY(RepChoose(tree, inputs, "Filter"));
         QVERIFY(g_boxes.texts.isEmpty());
         QVERIFY(tree->commodityFilterActive());
         QVERIFY(tree->filterOffAction()->isEnabled());
-        QVERIFY(HasIcon(inputs, 72) && HasIcon(Child(inputs, "Coke"), 73));
+        QVERIFY(RepHasIcon(inputs, 72) && RepHasIcon(RepChild(inputs, "Coke"), 73));
         QVERIFY(CurrentModelRoot()->displayOptions & 128u);
         // The menu shows the check on the filter's own item only.
         QVERIFY(FindAction(tree->menuForItem(inputs), "Filter")->isChecked());
         QVERIFY(!FindAction(tree->menuForItem(products), "Filter")->isChecked());
 
         // Another filter gives the former one its plain icons back.
-        QVERIFY(Choose(tree, Child(products, "Steel"), "Filter"));
-        QVERIFY(HasIcon(inputs, 53) && HasIcon(Child(inputs, "Coke"), 52));
-        QVERIFY(HasIcon(Child(products, "Steel"), 73));
-        QCOMPARE(tree->commodityFilterItem(), Child(products, "Steel"));
+        QVERIFY(RepChoose(tree, RepChild(products, "Steel"), "Filter"));
+        QVERIFY(RepHasIcon(inputs, 53) && RepHasIcon(RepChild(inputs, "Coke"), 52));
+        QVERIFY(RepHasIcon(RepChild(products, "Steel"), 73));
+        QCOMPARE(tree->commodityFilterItem(), RepChild(products, "Steel"));
 
         // An empty group: the message, and the filter stays on with its icon.
-        QVERIFY(Choose(tree, folder, "New Commodity Group"));
-        MOTListViewItem* empty = Child(folder, "Group_1");
-        QVERIFY(Choose(tree, empty, "Filter"));
+        QVERIFY(RepChoose(tree, folder, "New Commodity Group"));
+        MOTListViewItem* empty = RepChild(folder, "Group_1");
+        QVERIFY(RepChoose(tree, empty, "Filter"));
         QCOMPARE(g_boxes.texts, QStringList{"There are no valid commodities in this group."});
         QVERIFY(tree->commodityFilterActive());
-        QVERIFY(HasIcon(empty, 72));
-        QVERIFY(HasIcon(Child(products, "Steel"), 52));
+        QVERIFY(RepHasIcon(empty, 72));
+        QVERIFY(RepHasIcon(RepChild(products, "Steel"), 52));
 
         // "Filter Off" on the folder.
-        QVERIFY(Choose(tree, folder, "Filter Off"));
+        QVERIFY(RepChoose(tree, folder, "Filter Off"));
         QVERIFY(!tree->commodityFilterActive());
         QVERIFY(!tree->commodityFilterItem());
-        QVERIFY(HasIcon(empty, 53));
+        QVERIFY(RepHasIcon(empty, 53));
         QVERIFY(!(CurrentModelRoot()->displayOptions & 128u));
         QVERIFY(!tree->filterOffAction()->isEnabled());
         // Unchecking "Filter" turns it off too.
-        QVERIFY(Choose(tree, inputs, "Filter"));
-        QVERIFY(Choose(tree, inputs, "Filter", false));
+        QVERIFY(RepChoose(tree, inputs, "Filter"));
+        QVERIFY(RepChoose(tree, inputs, "Filter", false));
         QVERIFY(!tree->commodityFilterActive());
-        QVERIFY(HasIcon(inputs, 53));
+        QVERIFY(RepHasIcon(inputs, 53));
 
         // In Report mode the commodity menus are not shown; the report menus are.
         GraphModeManager::instance()->setGraphMode(kGraphModeReport);
@@ -343,17 +344,17 @@ void TreeActionsTest::filterByGroupsAndCommodities()
     });
 }
 
-void TreeActionsTest::savingTurnsTheFilterOff()
+void TreeReportActionsTest::savingTurnsTheFilterOff()
 {
-    QVERIFY(Load(copy(TAV_TESTDATA_DIR "/example-tree.sym", "saved.sym")));
-    RunGui([this](QORBQtMainWindow* w, ModelObjectTree* tree) {
-        MOTListViewItem* inputs = Child(tree->commodityGroupsItem(), "Inputs");
-        QVERIFY(Choose(tree, inputs, "Filter"));
+    QVERIFY(RepLoad(copy(TAV_TESTDATA_DIR "/example-tree.sym", "saved.sym")));
+    RepRunGui([this](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        MOTListViewItem* inputs = RepChild(tree->commodityGroupsItem(), "Inputs");
+        QVERIFY(RepChoose(tree, inputs, "Filter"));
         QVERIFY(tree->commodityFilterActive());
         QFile::remove(dir_.filePath("saved.sym"));
         w->slotSaveSym();
         QVERIFY(!tree->commodityFilterActive());
-        QVERIFY(HasIcon(inputs, 53));
+        QVERIFY(RepHasIcon(inputs, 53));
         QVERIFY(QFile::exists(dir_.filePath("saved.sym")));
         // The filter's display bits were not saved.
         QFile saved(dir_.filePath("saved.sym"));
@@ -362,13 +363,13 @@ void TreeActionsTest::savingTurnsTheFilterOff()
     });
 }
 
-void TreeActionsTest::reportGroupsAreNamedAndDeleted()
+void TreeReportActionsTest::reportGroupsAreNamedAndDeleted()
 {
-    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+    RepRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
         MOTListViewItem* reports = tree->reportsItem();
-        QVERIFY(Choose(tree, reports, "New Group"));
-        QVERIFY(Choose(tree, reports, "New Group"));
-        QVERIFY(Child(reports, "Group_1") && Child(reports, "Group_2"));
+        QVERIFY(RepChoose(tree, reports, "New Group"));
+        QVERIFY(RepChoose(tree, reports, "New Group"));
+        QVERIFY(RepChild(reports, "Group_1") && RepChild(reports, "Group_2"));
         ModelQueryManager* queries = ModelQueryManager::instance();
         QVERIFY(queries->findGroup("Group_1") && queries->findGroup("Group_2"));
         // Past the former limit of 999 the names go on.
@@ -378,28 +379,28 @@ void TreeActionsTest::reportGroupsAreNamedAndDeleted()
 
         // No answers No: nothing goes.
         g_boxes.answer = 2;
-        QVERIFY(Choose(tree, Child(reports, "Group_1"), "Delete"));
+        QVERIFY(RepChoose(tree, RepChild(reports, "Group_1"), "Delete"));
         QCOMPARE(g_boxes.titles, QStringList{"Delete Report Group"});
         QCOMPARE(g_boxes.texts, QStringList{"Are you sure you want to delete \"Group_1\"?"});
-        QVERIFY(Child(reports, "Group_1"));
+        QVERIFY(RepChild(reports, "Group_1"));
         g_boxes.answer = 1;
-        QVERIFY(Choose(tree, Child(reports, "Group_1"), "Delete"));
-        QVERIFY(!Child(reports, "Group_1"));
+        QVERIFY(RepChoose(tree, RepChild(reports, "Group_1"), "Delete"));
+        QVERIFY(!RepChild(reports, "Group_1"));
         QVERIFY(!queries->findGroup("Group_1"));
         QVERIFY(IsModelModified());
     });
 }
 
-void TreeActionsTest::openRunsTheReportsOfAGroup()
+void TreeReportActionsTest::openRunsTheReportsOfAGroup()
 {
     ModelQuery* sup = loadReportFixture();
     QVERIFY(sup);
-    RunGui([sup](QORBQtMainWindow*, ModelObjectTree* tree) {
-        MOTListViewItem* weekly = Child(tree->reportsItem(), "Weekly");
-        QVERIFY(weekly && Child(weekly, "sup"));
+    RepRunGui([sup](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* weekly = RepChild(tree->reportsItem(), "Weekly");
+        QVERIFY(weekly && RepChild(weekly, "sup"));
         sup->hasOutput = false;
         QFile::remove(ModelQueryManager::instance()->getQueryOutputFileName());
-        QVERIFY(Choose(tree, weekly, "Open>On Model"));
+        QVERIFY(RepChoose(tree, weekly, "Open>On Model"));
         QVERIFY(sup->hasOutput);
         QFile out(ModelQueryManager::instance()->getQueryOutputFileName());
         QVERIFY(out.open(QIODevice::ReadOnly));
@@ -417,7 +418,7 @@ void TreeActionsTest::openRunsTheReportsOfAGroup()
         g_boxes.clear();
         ModelQueryManager::instance()->addGroup("Reports", "Empty", "", false);
         tree->reloadReportItems();
-        MOTListViewItem* empty = Child(tree->reportsItem(), "Empty");
+        MOTListViewItem* empty = RepChild(tree->reportsItem(), "Empty");
         // Its menu keeps "Open" disabled; the slot itself still answers.
         tree->menuForItem(empty);
         QVERIFY(!FindAction(tree->menuForItem(empty), "Open")->isEnabled());
@@ -429,7 +430,7 @@ void TreeActionsTest::openRunsTheReportsOfAGroup()
     });
 }
 
-void TreeActionsTest::openMarkedWithoutMarksAndWithAMissingFile()
+void TreeReportActionsTest::openMarkedWithoutMarksAndWithAMissingFile()
 {
     ModelQuery* sup = loadReportFixture();
     QVERIFY(sup);
@@ -438,30 +439,30 @@ void TreeActionsTest::openMarkedWithoutMarksAndWithAMissingFile()
     QFile::remove(missing);
     ModelQuery* r = ModelQueryManager::instance()->addQueryToGroup("Weekly", missing, "R", true, false);
     QVERIFY(r && r->active);
-    RunGui([sup, r](QORBQtMainWindow*, ModelObjectTree* tree) {
-        MOTListViewItem* weekly = Child(tree->reportsItem(), "Weekly");
+    RepRunGui([sup, r](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* weekly = RepChild(tree->reportsItem(), "Weekly");
         QVERIFY(weekly);
-        QVERIFY(Choose(tree, weekly, "Open Marked>On Model"));
+        QVERIFY(RepChoose(tree, weekly, "Open Marked>On Model"));
         QVERIFY(g_boxes.texts.contains("Please save the report R first and then run it again."));
         QVERIFY(!r->active);
         QVERIFY(sup->hasOutput);
 
         // Nothing marked any more: the two messages of the marked runs.
-        QVERIFY(Choose(tree, weekly, "Unmark All for AutoOpen"));
+        QVERIFY(RepChoose(tree, weekly, "Unmark All for AutoOpen"));
         QVERIFY(!sup->active);
         g_boxes.clear();
-        QVERIFY(Choose(tree, weekly, "Open Marked>On Model"));
+        QVERIFY(RepChoose(tree, weekly, "Open Marked>On Model"));
         QCOMPARE(g_boxes.texts, QStringList{"No marked report is found!"});
         g_boxes.clear();
-        QVERIFY(Choose(tree, weekly, "Open Marked>Sets"));
+        QVERIFY(RepChoose(tree, weekly, "Open Marked>Sets"));
         QCOMPARE(g_boxes.texts, QStringList{"No active components found!"});
         // Marking again marks only the report whose file exists.
-        QVERIFY(Choose(tree, weekly, "Mark All for AutoOpen"));
+        QVERIFY(RepChoose(tree, weekly, "Mark All for AutoOpen"));
         QVERIFY(sup->active && !r->active);
     });
 }
 
-void TreeActionsTest::feedbackCancelStopsTheMatching()
+void TreeReportActionsTest::feedbackCancelStopsTheMatching()
 {
     // A model file above 400000 bytes: many supplies with long names.
     const QString path = dir_.filePath("big.sym");
@@ -477,12 +478,12 @@ void TreeActionsTest::feedbackCancelStopsTheMatching()
                         .toUtf8());
     }
     QVERIFY(QFileInfo(path).size() > 400000);
-    QVERIFY(Load(path));
+    QVERIFY(RepLoad(path));
     const QString smt = copy(TAV_TESTDATA_DIR "/reports/sup.smt", "sup.smt");
     ModelQuery* sup = ModelQueryManager::instance()->addQueryToGroup("Reports", smt, "sup", true, false);
     QVERIFY(sup);
-    RunGui([sup](QORBQtMainWindow*, ModelObjectTree* tree) {
-        MOTListViewItem* item = Child(tree->reportsItem(), "sup");
+    RepRunGui([sup](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* item = RepChild(tree->reportsItem(), "sup");
         QVERIFY(item);
         bool shown = false;
         QString title;
@@ -503,7 +504,7 @@ void TreeActionsTest::feedbackCancelStopsTheMatching()
                     b->click();
         });
         clicker.start();
-        QVERIFY(Choose(tree, item, "Open>On Model"));
+        QVERIFY(RepChoose(tree, item, "Open>On Model"));
         clicker.stop();
         QVERIFY(shown);
         QCOMPARE(title, QStringLiteral("Meridane"));
@@ -518,16 +519,16 @@ void TreeActionsTest::feedbackCancelStopsTheMatching()
     });
 }
 
-void TreeActionsTest::exportWritesTheQuotedCsvTable()
+void TreeReportActionsTest::exportWritesTheQuotedCsvTable()
 {
     ModelQuery* sup = loadReportFixture();
     QVERIFY(sup);
-    RunGui([this](QORBQtMainWindow*, ModelObjectTree* tree) {
-        MOTListViewItem* item = Child(Child(tree->reportsItem(), "Weekly"), "sup");
+    RepRunGui([this](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* item = RepChild(RepChild(tree->reportsItem(), "Weekly"), "sup");
         QVERIFY(item);
         const QString target = dir_.filePath("sup-table.txt");
         g_fileAnswer = {target, "CSV (Comma delimited) (*.csv)"};
-        QVERIFY(Choose(tree, item, "Export..."));
+        QVERIFY(RepChoose(tree, item, "Export..."));
         g_fileAnswer = {};
         // The extension follows the filter.
         QFile csv(dir_.filePath("sup-table.csv"));
@@ -540,20 +541,20 @@ void TreeActionsTest::exportWritesTheQuotedCsvTable()
         QCOMPARE(CurrentModelRoot(), ModelQueryManager::instance()->mainRoot());
         // A cancelled dialog writes nothing.
         QFile::remove(csv.fileName());
-        QVERIFY(Choose(tree, item, "Export..."));
+        QVERIFY(RepChoose(tree, item, "Export..."));
         QVERIFY(!QFile::exists(csv.fileName()));
     });
 }
 
-void TreeActionsTest::reportModeShowsTheOpenReportsRoot()
+void TreeReportActionsTest::reportModeShowsTheOpenReportsRoot()
 {
     ModelQuery* sup = loadReportFixture();
     QVERIFY(sup);
-    RunGui([sup](QORBQtMainWindow*, ModelObjectTree* tree) {
+    RepRunGui([sup](QORBQtMainWindow*, ModelObjectTree* tree) {
         Root* model = ModelQueryManager::instance()->mainRoot();
         QVERIFY(model && model->currencyFirst);
         GraphModeManager::instance()->setGraphMode(kGraphModeReport);
-        MOTListViewItem* item = Child(Child(tree->reportsItem(), "Weekly"), "sup");
+        MOTListViewItem* item = RepChild(RepChild(tree->reportsItem(), "Weekly"), "sup");
         tree->clearSelection();
         item->setSelected(true);
         QVERIFY(sup->loaded && sup->root);
@@ -573,10 +574,10 @@ void TreeActionsTest::reportModeShowsTheOpenReportsRoot()
     });
 }
 
-void TreeActionsTest::aModelLoadEndsTheFilter()
+void TreeReportActionsTest::aModelLoadEndsTheFilter()
 {
-    RunGui([](QORBQtMainWindow* w, ModelObjectTree* tree) {
-        QVERIFY(Choose(tree, Child(tree->commodityGroupsItem(), "Inputs"), "Filter"));
+    RepRunGui([](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        QVERIFY(RepChoose(tree, RepChild(tree->commodityGroupsItem(), "Inputs"), "Filter"));
         QVERIFY(tree->commodityFilterActive());
         SetModelModified(false);
         g_fileAnswer = {TAV_TESTDATA_DIR "/example-tree.sym", "*.sym"};
@@ -585,15 +586,15 @@ void TreeActionsTest::aModelLoadEndsTheFilter()
         QVERIFY(!tree->commodityFilterActive());
         QVERIFY(!tree->filterOffAction()->isEnabled());
         QVERIFY(!tree->commodityFilterItem());
-        QVERIFY(HasIcon(Child(tree->commodityGroupsItem(), "Inputs"), 53));
+        QVERIFY(RepHasIcon(RepChild(tree->commodityGroupsItem(), "Inputs"), 53));
     });
 }
 
-void TreeActionsTest::backToFlowAppliesTheFilterAgain()
+void TreeReportActionsTest::backToFlowAppliesTheFilterAgain()
 {
-    RunGui([](QORBQtMainWindow* w, ModelObjectTree* tree) {
-        MOTListViewItem* inputs = Child(tree->commodityGroupsItem(), "Inputs");
-        QVERIFY(Choose(tree, inputs, "Filter"));
+    RepRunGui([](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        MOTListViewItem* inputs = RepChild(tree->commodityGroupsItem(), "Inputs");
+        QVERIFY(RepChoose(tree, inputs, "Filter"));
         GraphModeManager::instance()->setGraphMode(kGraphModeReport);
         Root* model = ModelQueryManager::instance()->mainRoot();
         model->displayOptions &= ~(2u | 128u);
@@ -602,7 +603,7 @@ void TreeActionsTest::backToFlowAppliesTheFilterAgain()
         QVERIFY(model->displayOptions & 128u);
         // Icons and mark as they were.
         QVERIFY(tree->commodityFilterActive());
-        QVERIFY(HasIcon(inputs, 72));
+        QVERIFY(RepHasIcon(inputs, 72));
         // Without a filter nothing is applied.
         tree->slotTurnOffFilter();
         w->slotSetFlowMode();
@@ -610,15 +611,15 @@ void TreeActionsTest::backToFlowAppliesTheFilterAgain()
     });
 }
 
-void TreeActionsTest::aSolveRunsTheMarkedReports()
+void TreeReportActionsTest::aSolveRunsTheMarkedReports()
 {
     ModelQuery* sup = loadReportFixture();
     QVERIFY(sup);
     const QString other = copy(TAV_TESTDATA_DIR "/reports/loc.smt", "loc.smt");
     ModelQuery* loc = ModelQueryManager::instance()->addQueryToGroup("Reports", other, "loc", false, false);
     QVERIFY(loc);
-    RunGui([sup, loc](QORBQtMainWindow* w, ModelObjectTree* tree) {
-        MOTListViewItem* weekly = Child(tree->reportsItem(), "Weekly");
+    RepRunGui([sup, loc](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        MOTListViewItem* weekly = RepChild(tree->reportsItem(), "Weekly");
         tree->setCurrentItem(weekly);
         weekly->setSelected(true);
         sup->hasOutput = loc->hasOutput = false;
@@ -631,12 +632,12 @@ void TreeActionsTest::aSolveRunsTheMarkedReports()
     });
 }
 
-void TreeActionsTest::everyReportAndCommodityEntryIsServed()
+void TreeReportActionsTest::everyReportAndCommodityEntryIsServed()
 {
-    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+    RepRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
         MOTListViewItem* folder = tree->commodityGroupsItem();
-        MOTListViewItem* inputs = Child(folder, "Inputs");
-        for (MOTListViewItem* item : {tree->reportsItem(), folder, inputs, Child(inputs, "Coke")}) {
+        MOTListViewItem* inputs = RepChild(folder, "Inputs");
+        for (MOTListViewItem* item : {tree->reportsItem(), folder, inputs, RepChild(inputs, "Coke")}) {
             QMenu* menu = tree->menuForItem(item);
             QVERIFY(menu);
             std::function<void(QMenu*)> walk = [&](QMenu* m) {
@@ -660,12 +661,12 @@ void TreeActionsTest::everyReportAndCommodityEntryIsServed()
     });
 }
 
-void TreeActionsTest::aDoubleClickOnAReportRunsIt()
+void TreeReportActionsTest::aDoubleClickOnAReportRunsIt()
 {
     ModelQuery* sup = loadReportFixture();
     QVERIFY(sup);
-    RunGui([sup](QORBQtMainWindow*, ModelObjectTree* tree) {
-        MOTListViewItem* item = Child(Child(tree->reportsItem(), "Weekly"), "sup");
+    RepRunGui([sup](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* item = RepChild(RepChild(tree->reportsItem(), "Weekly"), "sup");
         QVERIFY(item);
         sup->hasOutput = false;
         tree->clearSelection();
@@ -677,15 +678,15 @@ void TreeActionsTest::aDoubleClickOnAReportRunsIt()
     });
 }
 
-void TreeActionsTest::newReportsAndTheirSave()
+void TreeReportActionsTest::newReportsAndTheirSave()
 {
-    RunGui([this](QORBQtMainWindow*, ModelObjectTree* tree) {
-        MOTListViewItem* group = Child(tree->reportsItem(), "Weekly reports");
+    RepRunGui([this](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* group = RepChild(tree->reportsItem(), "Weekly reports");
         QVERIFY(group);
         ModelQueryManager* queries = ModelQueryManager::instance();
-        QVERIFY(Choose(tree, group, "New Report"));
+        QVERIFY(RepChoose(tree, group, "New Report"));
         QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeReport));
-        MOTListViewItem* fresh = Child(group, "Untitled_1");
+        MOTListViewItem* fresh = RepChild(group, "Untitled_1");
         QVERIFY(fresh);
         ModelQuery* report = queries->findQueryByDisplayName("Untitled_1");
         QVERIFY(report && report->isUntitled());
@@ -699,7 +700,7 @@ void TreeActionsTest::newReportsAndTheirSave()
         const QString target = dir_.filePath("flows.smt");
         QFile::remove(target);
         g_fileAnswer = {target, "*.smt"};
-        QVERIFY(Choose(tree, fresh, "Save As..."));
+        QVERIFY(RepChoose(tree, fresh, "Save As..."));
         g_fileAnswer = {};
         QVERIFY(QFile::exists(target));
         QCOMPARE(fresh->text(0), QStringLiteral("flows"));
@@ -718,7 +719,7 @@ void TreeActionsTest::newReportsAndTheirSave()
                 ++selected;
             }
         QCOMPARE(selected, 2);
-        QVERIFY(Choose(tree, group, "New from Selected"));
+        QVERIFY(RepChoose(tree, group, "New from Selected"));
         ModelQuery* picked = queries->findQueryByDisplayName("Untitled_1");
         QVERIFY(picked);
         QVERIFY(picked->root && picked->root->topGraph && picked->root->topGraph->firstNode);
@@ -728,10 +729,10 @@ void TreeActionsTest::newReportsAndTheirSave()
     });
 }
 
-int main(int argc, char** argv)
+TAV_QTEST_GROUP_OWN_MAIN(TreeReportActionsTest)
 {
     QApplication app(argc, argv);
-    TreeActionsTest test;
+    TreeReportActionsTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }

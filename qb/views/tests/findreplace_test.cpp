@@ -27,6 +27,7 @@
 #include "kernel/sets.h"
 #include "match/matchcontext.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "views/findreplace.h"
 #include "views/setbrowser.h"
 #include "views/setcommands.h"
@@ -437,5 +438,5 @@ private slots:
 
 } // namespace
 
-QTEST_MAIN(FindReplaceTest)
+TAV_QTEST_GROUP_MAIN(FindReplaceTest)
 #include "findreplace_test.moc"

@@ -19,6 +19,7 @@
 #include "kernel/walkers.h"
 #include "match/querymanager.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "views/maplegend.h"
 #include "views/reportproperties.h"
 #include "views/tests/views_test_support.h"
@@ -324,5 +325,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MapLegendTest)
+TAV_QTEST_GROUP_MAIN(MapLegendTest)
 #include "maplegend_test.moc"

@@ -27,6 +27,7 @@
 #include "kernel/sets.h"
 #include "kernel/setwindows.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "views/setbrowser.h"
 #include "views/setcalc.h"
 #include "views/setdialog.h"
@@ -39,15 +40,15 @@ using namespace viewtest;
 
 namespace {
 
-Root* R() { return CurrentModelRoot(); }
-Node* N(const char* name) { return FindNodeByName(R()->topGraph, name, nullptr); }
+Root* SetsRoot() { return CurrentModelRoot(); }
+Node* SetsNode(const char* name) { return FindNodeByName(SetsRoot()->topGraph, name, nullptr); }
 LoadSave* H(void* o) { return static_cast<LoadSave*>(o); }
 
 Set* MakeSet(const char* name, int32_t kind, std::initializer_list<const char*> nodes)
 {
-    Set* set = CreateSet(R(), name, kind, 0);
+    Set* set = CreateSet(SetsRoot(), name, kind, 0);
     for (const char* n : nodes)
-        AddToSet(set, H(N(n)));
+        AddToSet(set, H(SetsNode(n)));
     return set;
 }
 
@@ -60,7 +61,7 @@ SetUIDialog* OpenSets(QORBQtMainWindow* w)
     return ExistingSetUIDialog();
 }
 
-QStringList Items(const QListWidget* list)
+QStringList SetsItems(const QListWidget* list)
 {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
@@ -104,7 +105,7 @@ int CollectName(void* context, void* member)
 QSet<QString> NodeNames(Set* set)
 {
     QSet<QString> names;
-    ForEachSetMember(R()->topGraph, set, CollectName, &names);
+    ForEachSetMember(SetsRoot()->topGraph, set, CollectName, &names);
     return names;
 }
 
@@ -165,7 +166,7 @@ private slots:
             QVERIFY(d->isVisible());
             QCOMPARE(d->windowTitle(), QStringLiteral("Sets"));
             ShowRow(d, 0, QStringLiteral("zz*"));
-            QCOMPARE(Items(d->setList), QStringList({" <None Found>"}));
+            QCOMPARE(SetsItems(d->setList), QStringList({" <None Found>"}));
             // Uncover is allowed for user sets, block and unblock are not.
             QVERIFY(d->uncoverButton->isEnabled());
             QVERIFY(!d->blockButton->isEnabled());
@@ -178,15 +179,15 @@ private slots:
             Set* selectedSnap = MakeSet("_selectedLast_", LinkSet, {"Depot"});
             Set* markedSnap = MakeSet("_markedLast_", LinkSet, {});
             ShowRow(d, 0);
-            QVERIFY(Items(d->setList).contains(QStringLiteral("U1")));
-            QVERIFY(!Items(d->setList).contains(QStringLiteral("_selectedLast_")));
-            QVERIFY(!Items(d->setList).contains(QStringLiteral("_markedLast_")));
+            QVERIFY(SetsItems(d->setList).contains(QStringLiteral("U1")));
+            QVERIFY(!SetsItems(d->setList).contains(QStringLiteral("_selectedLast_")));
+            QVERIFY(!SetsItems(d->setList).contains(QStringLiteral("_markedLast_")));
 
             // The visual sets list the selection and the marks, never the accumulator.
             ShowRow(d, 1);
-            QVERIFY(Items(d->setList).contains(QStringLiteral("Selected")));
-            QVERIFY(Items(d->setList).contains(QStringLiteral("Marked")));
-            QVERIFY(!Items(d->setList).contains(QStringLiteral("Accumulator")));
+            QVERIFY(SetsItems(d->setList).contains(QStringLiteral("Selected")));
+            QVERIFY(SetsItems(d->setList).contains(QStringLiteral("Marked")));
+            QVERIFY(!SetsItems(d->setList).contains(QStringLiteral("Accumulator")));
             QVERIFY(!d->uncoverButton->isEnabled());
 
             // The set highlighted in a row is picked again when the row comes back.
@@ -204,7 +205,7 @@ private slots:
             QTest::mouseClick(d->rowButtons[2], Qt::LeftButton);
             QCOMPARE(Texts(), QStringList({"Bad Search Mask"}));
             QCOMPARE(d->currentRow(), 2);
-            QVERIFY(Items(d->setList).contains(QStringLiteral("U1")));
+            QVERIFY(SetsItems(d->setList).contains(QStringLiteral("U1")));
             d->maskFields[2]->setText(QStringLiteral("*"));
 
             // Choosing "Block Sets" in the first box shows the fourth row.
@@ -213,7 +214,7 @@ private slots:
             QCOMPARE(d->currentRow(), 3);
             QCOMPARE(d->currentCategory(), 3);
             for (Set* s : {user, selectedSnap, markedSnap})
-                DeleteSet(R(), s);
+                DeleteSet(SetsRoot(), s);
         });
     }
 
@@ -227,19 +228,19 @@ private slots:
             QVERIFY(d->blockButton->isEnabled());
             Pick(d, QStringLiteral("Inner"));
             QTest::mouseClick(d->blockButton, Qt::LeftButton);
-            Node* inner = N("Inner");
+            Node* inner = SetsNode("Inner");
             QVERIFY(inner);
             QCOMPARE(inner->base.base.base.classId, int32_t(ClassBlock));
-            QCOMPARE(N("Ore Mine")->containingBlock, reinterpret_cast<Block*>(inner));
+            QCOMPARE(SetsNode("Ore Mine")->containingBlock, reinterpret_cast<Block*>(inner));
             QVERIFY(reinterpret_cast<Block*>(inner)->graph);
 
-            Set* outerSet = CreateSet(R(), "Outer", StructuralSet, 0);
+            Set* outerSet = CreateSet(SetsRoot(), "Outer", StructuralSet, 0);
             AddToSet(outerSet, H(inner));
-            AddToSet(outerSet, H(N("Blast Furnace")));
+            AddToSet(outerSet, H(SetsNode("Blast Furnace")));
             RefreshSetUIDialog();
             Pick(d, QStringLiteral("Outer"));
             QTest::mouseClick(d->blockButton, Qt::LeftButton);
-            QVERIFY(N("Outer"));
+            QVERIFY(SetsNode("Outer"));
             Block* innerBlock = reinterpret_cast<Block*>(inner);
             QVERIFY(GetEnclosingBlock(&innerBlock->base));
 
@@ -260,8 +261,8 @@ private slots:
             Pick(d, QStringLiteral("Inner"));
             QTest::mouseClick(d->unblockButton, Qt::LeftButton);
             QCOMPARE(Texts().size(), 1);
-            QCOMPARE(N("Ore Mine")->containingBlock, static_cast<Block*>(nullptr));
-            QCOMPARE(N("Blast Furnace")->containingBlock, static_cast<Block*>(nullptr));
+            QCOMPARE(SetsNode("Ore Mine")->containingBlock, static_cast<Block*>(nullptr));
+            QCOMPARE(SetsNode("Blast Furnace")->containingBlock, static_cast<Block*>(nullptr));
 
             // Block on " <None Found>" is refused.
             Texts().clear();
@@ -269,8 +270,8 @@ private slots:
             QTest::mouseClick(d->blockButton, Qt::LeftButton);
             QCOMPARE(Texts(), QStringList({"No structural set to block. Please select a set."}));
             for (const char* n : {"Inner", "Outer"})
-                if (Set* s = FindSetByName(R(), n, AnySetKind))
-                    DeleteSet(R(), s);
+                if (Set* s = FindSetByName(SetsRoot(), n, AnySetKind))
+                    DeleteSet(SetsRoot(), s);
         });
     }
 
@@ -294,13 +295,13 @@ private slots:
             ShowRow(d, 4);
             Answer() = QStringLiteral("Yes");
             guitest::Run(script::kSolve, {"solve"});
-            QVERIFY(FindSetByName(R(), "-Infeasible", AnySetKind));
+            QVERIFY(FindSetByName(SetsRoot(), "-Infeasible", AnySetKind));
             QVERIFY(d->isVisible());
             QCOMPARE(d->currentRow(), 0);
             QCOMPARE(d->setList->currentItem()->text(), QStringLiteral("-Infeasible"));
             SetBrowserDialogImpl* browser = ExistingSetBrowser();
             QVERIFY(browser && browser->isVisible());
-            QCOMPARE(ShownBrowserSet(), FindSetByName(R(), "-Infeasible", AnySetKind));
+            QCOMPARE(ShownBrowserSet(), FindSetByName(SetsRoot(), "-Infeasible", AnySetKind));
             browser->slotClose();
         });
         QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
@@ -314,17 +315,17 @@ private slots:
             Set* set = MakeSet("FixMe", LinkSet, {"Ore Mine"});
             ShowRow(d, 0);
             Pick(d, QStringLiteral("FixMe"));
-            QCOMPARE(FixedFlags(N("Ore Mine")), 0);
+            QCOMPARE(FixedFlags(SetsNode("Ore Mine")), 0);
             QAction* fix = WindowEntry(w, {"Edit", "Replace", "Fix", "Set"});
             QVERIFY(fix && fix->isEnabled());
             fix->trigger();
-            QVERIFY(FixedFlags(N("Ore Mine")) > 0);
-            QCOMPARE(FixedFlags(N("Coke Plant")), 0);
+            QVERIFY(FixedFlags(SetsNode("Ore Mine")) > 0);
+            QCOMPARE(FixedFlags(SetsNode("Coke Plant")), 0);
             QAction* unfix = WindowEntry(w, {"Edit", "Replace", "Unfix", "Set"});
             QVERIFY(unfix && unfix->isEnabled());
             unfix->trigger();
-            QCOMPARE(FixedFlags(N("Ore Mine")), 0);
-            DeleteSet(R(), set);
+            QCOMPARE(FixedFlags(SetsNode("Ore Mine")), 0);
+            DeleteSet(SetsRoot(), set);
         });
     }
 
@@ -339,7 +340,7 @@ private slots:
             QCOMPARE(tool->windowTitle(), QStringLiteral("Set Tool"));
             tool->setNameED->setText(QStringLiteral(" S1 "));
             QTest::mouseClick(tool->applyPB, Qt::LeftButton);
-            Set* s1 = FindSetByName(R(), "S1", LinkSet);
+            Set* s1 = FindSetByName(SetsRoot(), "S1", LinkSet);
             QVERIFY(s1);
             QTest::mouseClick(tool->applyPB, Qt::LeftButton);
             QCOMPARE(Texts(), QStringList({"Set names must be unique. Please choose another."}));
@@ -354,13 +355,13 @@ private slots:
                                            "Set names must shorter than 256 characters. Please choose another."}));
             tool->setNameED->setText(QString(255, QLatin1Char('x')));
             QTest::mouseClick(tool->applyPB, Qt::LeftButton);
-            Set* longSet = FindSetByName(R(), QByteArray(255, 'x').constData(), LinkSet);
+            Set* longSet = FindSetByName(SetsRoot(), QByteArray(255, 'x').constData(), LinkSet);
             QVERIFY(longSet);
-            DeleteSet(R(), longSet);
+            DeleteSet(SetsRoot(), longSet);
 
             // A converting rename: a set already named like the intermediate name is left alone.
             Set* clash = MakeSet(" setTmpName", LinkSet, {"Customer"});
-            AddToSet(s1, H(N("Depot")));
+            AddToSet(s1, H(SetsNode("Depot")));
             RefreshSetUIDialog();
             ShowRow(d, 0);
             Pick(d, QStringLiteral("S1"));
@@ -372,11 +373,11 @@ private slots:
             Texts().clear();
             QTest::mouseClick(tool->applyPB, Qt::LeftButton);
             QVERIFY(Texts().isEmpty());
-            QCOMPARE(FindSetByName(R(), "S1", AnySetKind), static_cast<Set*>(nullptr));
-            Set* s2 = FindSetByName(R(), "S2", StructuralSet);
+            QCOMPARE(FindSetByName(SetsRoot(), "S1", AnySetKind), static_cast<Set*>(nullptr));
+            Set* s2 = FindSetByName(SetsRoot(), "S2", StructuralSet);
             QVERIFY(s2);
             QCOMPARE(NodeNames(s2), QSet<QString>({"Depot"}));
-            QCOMPARE(FindSetByName(R(), " setTmpName", LinkSet), clash);
+            QCOMPARE(FindSetByName(SetsRoot(), " setTmpName", LinkSet), clash);
             QCOMPARE(NodeNames(clash), QSet<QString>({"Customer"}));
 
             // Delete acts on the typed name; a mask set is not the tool's to delete.
@@ -386,9 +387,9 @@ private slots:
             QCOMPARE(Texts(), QStringList({"Invalid set to destroy."}));
             tool->setNameED->setText(QStringLiteral("S2"));
             QTest::mouseClick(tool->applyPB, Qt::LeftButton);
-            QCOMPARE(FindSetByName(R(), "S2", AnySetKind), static_cast<Set*>(nullptr));
+            QCOMPARE(FindSetByName(SetsRoot(), "S2", AnySetKind), static_cast<Set*>(nullptr));
             QTest::mouseClick(tool->newRB, Qt::LeftButton);
-            DeleteSet(R(), clash);
+            DeleteSet(SetsRoot(), clash);
         });
     }
 
@@ -410,7 +411,7 @@ private slots:
             QTest::mouseClick(calc->differenceRB, Qt::LeftButton);
             Pick(d, QStringLiteral("B"));
             QCOMPARE(calc->resultTE->toPlainText(), QStringLiteral("(Difference) B\n"));
-            Set* accumulator = FindSetByName(R(), "Accumulator", MaskSet);
+            Set* accumulator = FindSetByName(SetsRoot(), "Accumulator", MaskSet);
             QVERIFY(accumulator);
             QCOMPARE(NodeNames(accumulator), QSet<QString>({"Ore Mine", "Depot"}));
             QCOMPARE(NodeNames(b), QSet<QString>({"Coke Plant", "Depot"}));
@@ -448,8 +449,8 @@ private slots:
             QTest::mouseClick(calc->clearPB, Qt::LeftButton);
             QCOMPARE(calc->resultTE->toPlainText(), QString());
             QVERIFY(NodeNames(accumulator).isEmpty());
-            DeleteSet(R(), a);
-            DeleteSet(R(), b);
+            DeleteSet(SetsRoot(), a);
+            DeleteSet(SetsRoot(), b);
         });
     }
 
@@ -463,27 +464,27 @@ private slots:
             ShowRow(d, 2);
             Pick(d, QStringLiteral("Raw"));
             QTest::mouseClick(d->blockButton, Qt::LeftButton);
-            QVERIFY(N("Ore Mine")->containingBlock);
+            QVERIFY(SetsNode("Ore Mine")->containingBlock);
             // The block set: its members come out of the block and become the selection.
             ShowRow(d, 3);
             Pick(d, QStringLiteral("Raw"));
             QTest::mouseClick(d->uncoverButton, Qt::LeftButton);
-            QCOMPARE(N("Ore Mine")->containingBlock, static_cast<Block*>(nullptr));
-            QVERIFY(N("Ore Mine")->base.flags & ObjFlagSelected);
-            QVERIFY(N("Coke Plant")->base.flags & ObjFlagSelected);
-            QVERIFY(!(N("Depot")->base.flags & ObjFlagSelected));
-            QCOMPARE(FindSetByName(R(), "tmpStructSet", AnySetKind), static_cast<Set*>(nullptr));
+            QCOMPARE(SetsNode("Ore Mine")->containingBlock, static_cast<Block*>(nullptr));
+            QVERIFY(SetsNode("Ore Mine")->base.flags & ObjFlagSelected);
+            QVERIFY(SetsNode("Coke Plant")->base.flags & ObjFlagSelected);
+            QVERIFY(!(SetsNode("Depot")->base.flags & ObjFlagSelected));
+            QCOMPARE(FindSetByName(SetsRoot(), "tmpStructSet", AnySetKind), static_cast<Set*>(nullptr));
             // A user set of buckets: the owners are selected too.
             Set* user = MakeSet("Depot only", LinkSet, {"Depot"});
             ShowRow(d, 0);
             Pick(d, QStringLiteral("Depot only"));
             QTest::mouseClick(d->uncoverButton, Qt::LeftButton);
-            QVERIFY(N("Depot")->base.flags & ObjFlagSelected);
-            QVERIFY(!(N("Ore Mine")->base.flags & ObjFlagSelected));
+            QVERIFY(SetsNode("Depot")->base.flags & ObjFlagSelected);
+            QVERIFY(!(SetsNode("Ore Mine")->base.flags & ObjFlagSelected));
             WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
-            DeleteSet(R(), user);
-            if (Set* raw = FindSetByName(R(), "Raw", AnySetKind))
-                DeleteSet(R(), raw);
+            DeleteSet(SetsRoot(), user);
+            if (Set* raw = FindSetByName(SetsRoot(), "Raw", AnySetKind))
+                DeleteSet(SetsRoot(), raw);
         });
     }
 
@@ -498,7 +499,7 @@ private slots:
             QTreeWidget* tree = browser->browser()->tree();
             QCOMPARE(tree->topLevelItemCount(), 3);  // Depot in three periods
             // A changed user set is refilled only when it is named.
-            AddToSet(shown, H(N("Customer")));
+            AddToSet(shown, H(SetsNode("Customer")));
             RefreshSetBrowserIfShown(nullptr);
             QCOMPARE(tree->topLevelItemCount(), 3);
             RefreshSetBrowserIfShown(other);
@@ -507,7 +508,7 @@ private slots:
             QCOMPARE(tree->topLevelItemCount(), 6);
             QCOMPARE(ShownBrowserSet(), shown);
             // Deleting another set leaves the browser alone.
-            DeleteSet(R(), other);
+            DeleteSet(SetsRoot(), other);
             QCOMPARE(ShownBrowserSet(), shown);
 
             // Hidden around a load and shown again; a hidden one stays hidden.
@@ -520,14 +521,14 @@ private slots:
             SuspendSetBrowser(false);
             QVERIFY(!browser->isVisible());
             // Nothing is refilled while hidden; the next refresh after showing is.
-            AddToSet(shown, H(N("Ore Mine")));
+            AddToSet(shown, H(SetsNode("Ore Mine")));
             RefreshSetBrowserIfShown(shown);
             QCOMPARE(tree->topLevelItemCount(), 6);
             browser->show();
             RefreshSetBrowser();
             QCOMPARE(tree->topLevelItemCount(), 9);
             browser->close();
-            DeleteSet(R(), shown);
+            DeleteSet(SetsRoot(), shown);
         });
     }
 
@@ -555,16 +556,16 @@ private slots:
             UpdateSetElementList(found);
             widget.fillTree(GetSetBrowserRows(), found);
             QVERIFY(widget.showButton()->isEnabled());
-            DeleteSet(R(), found);
+            DeleteSet(SetsRoot(), found);
             Set* again = MakeSet("-Found", LinkSet, {"Customer"});
             QTest::mouseClick(widget.showButton(), Qt::LeftButton);
-            QVERIFY(N("Customer")->base.flags & ObjFlagSelected);
-            QVERIFY(!(N("Depot")->base.flags & ObjFlagSelected));
-            DeleteSet(R(), again);
+            QVERIFY(SetsNode("Customer")->base.flags & ObjFlagSelected);
+            QVERIFY(!(SetsNode("Depot")->base.flags & ObjFlagSelected));
+            DeleteSet(SetsRoot(), again);
             // With no "-Found" at all, Show does nothing.
             WindowEntry(w, {"Edit", "Unselect", "All"})->trigger();
             QTest::mouseClick(widget.showButton(), Qt::LeftButton);
-            QVERIFY(!(N("Customer")->base.flags & ObjFlagSelected));
+            QVERIFY(!(SetsNode("Customer")->base.flags & ObjFlagSelected));
         });
     }
 
@@ -579,11 +580,11 @@ private slots:
             CloseAllQueries();
             // The single-period windows of the set's nodes; the arcs entry finds none here.
             DialogEntry(d, {"Query Set", "Single-Period", "Nodes"});
-            QCOMPARE(CountOpenQueries(R()), 2);
+            QCOMPARE(CountOpenQueries(SetsRoot()), 2);
             DialogEntry(d, {"Query Set", "Single-Period", "Arcs"});
-            QCOMPARE(CountOpenQueries(R()), 2);
+            QCOMPARE(CountOpenQueries(SetsRoot()), 2);
             DialogEntry(d, {"Query Set", "Close All"});
-            QCOMPARE(CountOpenQueries(R()), 0);
+            QCOMPARE(CountOpenQueries(SetsRoot()), 0);
             // Windows still to come are offered disabled, with what they will do.
             emit d->queryMenu->aboutToShow();
             QAction* multi = FindEntry(d->menuBar, {"Query Set", "Multi-Period"});
@@ -593,19 +594,19 @@ private slots:
             QCOMPARE(bar->isEnabled(), SetQueryOpeners().openBarChart != nullptr);
             if (!bar->isEnabled())
                 QVERIFY(!bar->statusTip().isEmpty());
-            DeleteSet(R(), set);
+            DeleteSet(SetsRoot(), set);
         });
     }
 
     void browser()
     {
         guitest::RunGui([](QORBQtMainWindow* w) {
-            Root* root = R();
+            Root* root = SetsRoot();
             Set* mixed = CreateSet(root, "Mixed", LinkSet, 0);
             // The node itself, not its buckets (which AddToSet would add for a user set).
-            QVERIFY(InsertSetElement(mixed, H(N("Ore Mine"))));
-            N("Ore Mine")->base.setCount += 1;
-            Arc* arc = FindArc(N("Blast Furnace"), N("Depot"), FindCommodity("Steel", nullptr));
+            QVERIFY(InsertSetElement(mixed, H(SetsNode("Ore Mine"))));
+            SetsNode("Ore Mine")->base.setCount += 1;
+            Arc* arc = FindArc(SetsNode("Blast Furnace"), SetsNode("Depot"), FindCommodity("Steel", nullptr));
             QVERIFY(arc);
             Bucket* third = arc->firstBucket;
             for (int i = 0; i < 2 && third; ++i)
@@ -673,5 +674,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SetWindowsTest)
+TAV_QTEST_GROUP_MAIN(SetWindowsTest)
 #include "sets_test.moc"

@@ -19,6 +19,7 @@
 #include "kernel/records.h"
 #include "kernel/views.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "views/showhidefields.h"
 #include "views/tests/views_test_support.h"
 #include "views/views.h"
@@ -27,7 +28,7 @@ using namespace viewtest;
 
 namespace {
 
-QStringList Items(const QListWidget* list)
+QStringList ShowHideItems(const QListWidget* list)
 {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
@@ -110,31 +111,31 @@ private slots:
             // Arcs: "Revenue" shown next to "Cost" is refused and goes back.
             d->tabs()->setCurrentIndex(QueryCustom::ArcsPage);
             KDListBoxPair* arcs = d->pair(QueryCustom::ArcsPage);
-            if (!Items(arcs->leftListBox()).contains(QStringLiteral("Cost")))
+            if (!ShowHideItems(arcs->leftListBox()).contains(QStringLiteral("Cost")))
                 Move(arcs, false, {"Cost"});
-            if (Items(arcs->leftListBox()).contains(QStringLiteral("Revenue")))
+            if (ShowHideItems(arcs->leftListBox()).contains(QStringLiteral("Revenue")))
                 Move(arcs, true, {"Revenue"});
-            QVERIFY2(Items(arcs->leftListBox()).contains(QStringLiteral("Cost")), qPrintable(Items(arcs->leftListBox()).join('|')));
-            QVERIFY(Items(arcs->rightListBox()).contains(QStringLiteral("Revenue")));
+            QVERIFY2(ShowHideItems(arcs->leftListBox()).contains(QStringLiteral("Cost")), qPrintable(ShowHideItems(arcs->leftListBox()).join('|')));
+            QVERIFY(ShowHideItems(arcs->rightListBox()).contains(QStringLiteral("Revenue")));
             Texts().clear();
             Move(arcs, false, {"Revenue"});
             QCOMPARE(Texts(), QStringList({"Items \"Cost\" and \"Revenue\" cannot both be visible."}));
-            QVERIFY(Items(arcs->rightListBox()).contains(QStringLiteral("Revenue")));
-            QVERIFY(!Items(arcs->leftListBox()).contains(QStringLiteral("Revenue")));
-            QVERIFY(Items(arcs->leftListBox()).contains(QStringLiteral("Cost")));
+            QVERIFY(ShowHideItems(arcs->rightListBox()).contains(QStringLiteral("Revenue")));
+            QVERIFY(!ShowHideItems(arcs->leftListBox()).contains(QStringLiteral("Revenue")));
+            QVERIFY(ShowHideItems(arcs->leftListBox()).contains(QStringLiteral("Cost")));
 
             // Every period hidden: refused, and the dialog stays with the user's lists.
             d->tabs()->setCurrentIndex(QueryCustom::PeriodsPage);
             KDListBoxPair* periods = d->pair(QueryCustom::PeriodsPage);
-            const QStringList names = Items(periods->leftListBox());
+            const QStringList names = ShowHideItems(periods->leftListBox());
             QVERIFY(!names.isEmpty());
             Move(periods, true);
-            QCOMPARE(Items(periods->leftListBox()), QStringList());
+            QCOMPARE(ShowHideItems(periods->leftListBox()), QStringList());
             Texts().clear();
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
             QCOMPARE(Texts(), QStringList({"At least one period must be left visible."}));
             QVERIFY(d->isVisible());
-            QCOMPARE(Items(periods->rightListBox()), names);
+            QCOMPARE(ShowHideItems(periods->rightListBox()), names);
             for (Period* p = CurrentModelRoot()->firstPeriod; p; p = reinterpret_cast<Period*>(p->base.base.base.next))
                 QCOMPARE(int(p->ignore), 0);
             Move(periods, false);
@@ -144,12 +145,12 @@ private slots:
             KDListBoxPair* nodes = d->pair(QueryCustom::NodesPage);
             const QStringList before = GridLabels(query);
             QString field;
-            for (const QString& text : Items(nodes->leftListBox()))
+            for (const QString& text : ShowHideItems(nodes->leftListBox()))
                 if (before.contains(text) && !text.contains(QLatin1String("Cost")) && !text.contains(QLatin1String("Revenue"))) {
                     field = text;
                     break;
                 }
-            QVERIFY2(!field.isEmpty(), qPrintable(before.join('|') + " // " + Items(nodes->leftListBox()).join('|')));
+            QVERIFY2(!field.isEmpty(), qPrintable(before.join('|') + " // " + ShowHideItems(nodes->leftListBox()).join('|')));
             Move(nodes, true, {field});
             Texts().clear();
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
@@ -169,7 +170,7 @@ private slots:
             QPointer<QueryCustom> second = ShowHideFieldsDialog();
             QVERIFY(second && second != d && second->isVisible());
             // The field hidden before is listed as hidden.
-            QVERIFY(Items(second->pair(QueryCustom::NodesPage)->rightListBox()).contains(field) ||
+            QVERIFY(ShowHideItems(second->pair(QueryCustom::NodesPage)->rightListBox()).contains(field) ||
                     second->nodeTypeCombo()->currentText() != d->nodeTypeCombo()->currentText());
             View* view = CreateView(CurrentModelRoot(), nullptr);
             QVERIFY(view);
@@ -193,11 +194,11 @@ private slots:
             QVERIFY(at >= 0);
             fourth->nodeTypeCombo()->setCurrentIndex(at);
             fourth->slotSelectNodeType(at);
-            QVERIFY(Items(fourth->pair(QueryCustom::NodesPage)->leftListBox()).contains(field));
+            QVERIFY(ShowHideItems(fourth->pair(QueryCustom::NodesPage)->leftListBox()).contains(field));
             fourth->close();
         });
     }
 };
 
-QTEST_MAIN(ShowHideFieldsTest)
+TAV_QTEST_GROUP_MAIN(ShowHideFieldsTest)
 #include "showhidefields_test.moc"

@@ -18,6 +18,7 @@
 #include "kernel/records.h"
 #include "kernel/views.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "views/tests/views_test_support.h"
 #include "views/viewoptions.h"
 #include "views/views.h"
@@ -185,5 +186,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ViewOptionsTest)
+TAV_QTEST_GROUP_MAIN(ViewOptionsTest)
 #include "viewoptions_test.moc"

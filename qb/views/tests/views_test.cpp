@@ -13,6 +13,7 @@
 #include "kernel/records.h"
 #include "kernel/views.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "views/tests/views_test_support.h"
 #include "views/viewdialog.h"
 #include "views/views.h"
@@ -162,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ViewDialogTest)
+TAV_QTEST_GROUP_MAIN(ViewDialogTest)
 #include "views_test.moc"

@@ -18,6 +18,7 @@
 #include "shell/gui/localsettings.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "shell/gui/transformpair.h"
 #include "shell/options.h"
 #include "solver/solve.h"
@@ -46,16 +47,16 @@ using guitest::Run;
 using guitest::RunGui;
 
 // The boxes' texts in order, each answered with g_button.
-QStringList g_texts;
+QStringList g_ctxTexts;
 QString g_button;
-void Answer(QDialog* dialog)
+void CtxAnswer(QDialog* dialog)
 {
     QString text;
     if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
         text = box->textLabel()->text();
     if (auto* box = qobject_cast<QMessageBox*>(dialog))
         text = box->text();
-    g_texts << text;
+    g_ctxTexts << text;
     dialog->show();
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
         if (!g_button.isEmpty() && b->text().remove(QLatin1Char('&')) == g_button) {
@@ -166,14 +167,14 @@ void GuiContextTest::initTestCase()
 {
     QVERIFY(dir_.isValid());
     QVERIFY(guitest::StartEngineIn(dir_.path()));
-    SetDialogRunner(Answer);
+    SetDialogRunner(CtxAnswer);
     // The entries' enabling by mode and selection, apart from the windows that come later.
     guitest::RegisterStandInSlotBodies();
 }
 
 void GuiContextTest::init()
 {
-    g_texts.clear();
+    g_ctxTexts.clear();
     g_button.clear();
     LocalSettings::instance()->recentlyAddedNodes.clear();
     GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
@@ -384,35 +385,35 @@ void GuiContextTest::solveAndBasisCommands()
         // Report mode refuses the solve with its own box.
         GraphModeManager::instance()->setGraphMode(kGraphModeReport);
         w->slotSolveNow();
-        QCOMPARE(g_texts, QStringList{QStringLiteral("Solve failed: Can not solve from Smart mode.")});
+        QCOMPARE(g_ctxTexts, QStringList{QStringLiteral("Solve failed: Can not solve from Smart mode.")});
         QVERIFY(!GetSolveState().solveSucceeded);
         GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
-        g_texts.clear();
+        g_ctxTexts.clear();
 
         // In Flow mode the model is solved: ore flows to the furnace.
         w->slotSolveNow();
         QVERIFY(GetSolveState().solveSucceeded);
         Arc* ore = CurrentModelRoot()->topGraph->firstArc;
         QVERIFY(reinterpret_cast<ArcBkt*>(ore->currentBucket)->flow > 0.0);
-        g_texts.clear();
+        g_ctxTexts.clear();
 
         // Restricted solves: on the selection; on the set dialog's set, which no dialog offers yet.
         Select({"Ore Mine"});
         w->slotSolveRestrictedSelected();
         QVERIFY(GetSolveState().solveSucceeded);
-        QCOMPARE(g_texts, QStringList{});
+        QCOMPARE(g_ctxTexts, QStringList{});
         w->slotSolveRestrictedSet();
-        QCOMPARE(g_texts,
+        QCOMPARE(g_ctxTexts,
                  QStringList{QStringLiteral("No Restricted Set is selected. Please select a Set in the Set Dialog.")});
         Select({});
-        g_texts.clear();
+        g_ctxTexts.clear();
 
         // Discarding the basis asks first; No keeps it.
         ClearDiscardBasisFlag();
         g_button = QStringLiteral("No");
         w->slotDiscardAdvanceBasis();
-        QCOMPARE(g_texts.size(), 1);
-        QVERIFY(g_texts.at(0).startsWith(QStringLiteral("Discarding the advance basis may *dramatically*")));
+        QCOMPARE(g_ctxTexts.size(), 1);
+        QVERIFY(g_ctxTexts.at(0).startsWith(QStringLiteral("Discarding the advance basis may *dramatically*")));
         QVERIFY(!DiscardBasisFlag());
         g_button = QStringLiteral("Yes");
         w->slotDiscardAdvanceBasis();
@@ -446,13 +447,13 @@ void GuiContextTest::drilldownGetsClassAndNameAsTwoWords()
         w->slotDrilldown();
         QCOMPARE(ReadText(record), QStringLiteral("Storage\nDep; touch pwned b\n"));
         QVERIFY(!QFile::exists(QDir::current().filePath("pwned")));
-        QVERIFY(g_texts.isEmpty());
+        QVERIFY(g_ctxTexts.isEmpty());
         // A failing program is told with its return code.
         qputenv("DRILL_EXIT", "3");
         w->slotDrilldown();
         qunsetenv("DRILL_EXIT");
-        QCOMPARE(g_texts.size(), 1);
-        QVERIFY2(g_texts.at(0).endsWith(QStringLiteral("fails with return code 3.")), qPrintable(g_texts.at(0)));
+        QCOMPARE(g_ctxTexts.size(), 1);
+        QVERIFY2(g_ctxTexts.at(0).endsWith(QStringLiteral("fails with return code 3.")), qPrintable(g_ctxTexts.at(0)));
         // Without the variable nothing runs.
         QFile::remove(record);
         qunsetenv("ZEL_QB_DRILLDOWN");
@@ -462,5 +463,5 @@ void GuiContextTest::drilldownGetsClassAndNameAsTwoWords()
     });
 }
 
-QTEST_MAIN(GuiContextTest)
+TAV_QTEST_GROUP_MAIN(GuiContextTest)
 #include "gui_context_test.moc"

@@ -19,6 +19,7 @@
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/slotbodies.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "shell/gui/windowcommands.h"
 #include "shell/options.h"
 
@@ -412,5 +413,5 @@ void GuiMenuTest::recentNodeTypesWaitForTheNodeDialog()
     });
 }
 
-QTEST_MAIN(GuiMenuTest)
+TAV_QTEST_GROUP_MAIN(GuiMenuTest)
 #include "gui_menu_test.moc"

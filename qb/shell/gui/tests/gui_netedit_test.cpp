@@ -23,6 +23,7 @@
 #include "shell/gui/netedit.h"
 #include "shell/gui/nodebrowser.h"
 #include "shell/gui/opendialoglist.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "shell/gui/windowcommands.h"
 #include "shell/options.h"
 #include "solver/startbasis.h"
@@ -50,17 +51,17 @@ using guitest::Run;
 using guitest::RunGui;
 
 // The boxes: their texts in order, answered with the button g_button names.
-QStringList g_texts;
-QString g_button;
-void Answer(QDialog* dialog)
+QStringList g_netTexts;
+QString g_netButton;
+void NetAnswer(QDialog* dialog)
 {
     if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
-        g_texts << box->textLabel()->text();
+        g_netTexts << box->textLabel()->text();
     if (auto* box = qobject_cast<QMessageBox*>(dialog))
-        g_texts << box->text();
+        g_netTexts << box->text();
     dialog->show();
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        if (!g_button.isEmpty() && b->text().remove(QLatin1Char('&')) == g_button) {
+        if (!g_netButton.isEmpty() && b->text().remove(QLatin1Char('&')) == g_netButton) {
             QTest::mouseClick(b, Qt::LeftButton);
             break;
         }
@@ -68,7 +69,7 @@ void Answer(QDialog* dialog)
 }
 
 Graph* Top() { return CurrentModelRoot()->topGraph; }
-Node* NodeNamed(const char* name) { return FindNodeByName(Top(), name, nullptr); }
+Node* NetNodeNamed(const char* name) { return FindNodeByName(Top(), name, nullptr); }
 Node* Next(Node* n) { return reinterpret_cast<Node*>(n->base.base.next); }
 Arc* Next(Arc* a) { return reinterpret_cast<Arc*>(a->base.base.next); }
 
@@ -96,7 +97,7 @@ void SelectOnly(std::initializer_list<const char*> names)
     for (Arc* a = Top()->firstArc; a; a = Next(a))
         GdSetFlags(&a->base, 0, ObjFlagSelected | ObjFlagMarked);
     for (const char* name : names)
-        GdSetFlags(&NodeNamed(name)->base, ObjFlagSelected, 0);
+        GdSetFlags(&NetNodeNamed(name)->base, ObjFlagSelected, 0);
 }
 
 Node* FirstBlock()
@@ -126,7 +127,7 @@ void Hover(const QPoint& p)
     }
 }
 
-QString ReadText(const QString& path)
+QString NetReadText(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -139,7 +140,7 @@ void Write(const QString& path, const QByteArray& data)
     f.write(data);
 }
 
-QString LogText() { return ReadText(QDir::currentPath() + "/tav.log"); }
+QString LogText() { return NetReadText(QDir::currentPath() + "/tav.log"); }
 
 class RefusingDialog : public QDialog {
 protected:
@@ -189,15 +190,15 @@ void GuiNetEditTest::initTestCase()
     RegisterGuiShell();
     Run(script::kReturnFromUi, {"returnfromui", "y"});
     Run(script::kCopyright, {"copyright", "n"});
-    SetDialogRunner(Answer);
+    SetDialogRunner(NetAnswer);
     tempFolder_ = QString::fromStdString(GetTempFileFolder());
     QCOMPARE(tempFolder_, QDir(dir_.path() + "/inst").absolutePath() + "/");
 }
 
 void GuiNetEditTest::init()
 {
-    g_texts.clear();
-    g_button.clear();
+    g_netTexts.clear();
+    g_netButton.clear();
     GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
     reload();
 }
@@ -209,12 +210,12 @@ void GuiNetEditTest::newBlockAndItsExpansion()
         SelectOnly({});
         const int before = CountNodes(Top());
         w->slotBlock();
-        QCOMPARE(g_texts, QStringList{QStringLiteral("Cannot block !")});
+        QCOMPARE(g_netTexts, QStringList{QStringLiteral("Cannot block !")});
         QCOMPARE(CountNodes(Top()), before);
         QCOMPARE(FirstBlock(), static_cast<Node*>(nullptr));
 
-        Node* ore = NodeNamed("Ore Mine");
-        Node* coke = NodeNamed("Coke Plant");
+        Node* ore = NetNodeNamed("Ore Mine");
+        Node* coke = NetNodeNamed("Coke Plant");
         ore->x = 100, ore->y = 100;
         coke->x = 201, coke->y = 300;
         SelectOnly({"Ore Mine", "Coke Plant"});
@@ -234,7 +235,7 @@ void GuiNetEditTest::newBlockAndItsExpansion()
         QVERIFY(IsDocumentModified());
 
         // The image belongs to Blocks only.
-        SetBlockImage(NodeNamed("Depot"), QStringLiteral("/tmp/x.xpm"));
+        SetBlockImage(NetNodeNamed("Depot"), QStringLiteral("/tmp/x.xpm"));
         SetBlockImage(block, QStringLiteral("/tmp/x.xpm"));
         QCOMPARE(QByteArray(reinterpret_cast<Block*>(block)->image), QByteArray("/tmp/x.xpm"));
 
@@ -257,7 +258,7 @@ void GuiNetEditTest::newBlockAndItsExpansion()
         GdSetFlags(&FirstBlock()->base, ObjFlagSelected, 0);
         w->slotViewUnblockSelectedMenu();
         QCOMPARE(FirstBlock(), static_cast<Node*>(nullptr));
-        QCOMPARE(NodeNamed("Ore Mine")->x, 100);
+        QCOMPARE(NetNodeNamed("Ore Mine")->x, 100);
     });
 }
 
@@ -273,10 +274,10 @@ void GuiNetEditTest::blockKeysAtThePointer()
         QTest::keyClick(Shown(), Qt::Key_U);
         QCOMPARE(FirstBlock(), static_cast<Node*>(nullptr));
         // B over one of its nodes closes the block again; U over a plain node does nothing.
-        Node* ore = NodeNamed("Ore Mine");
-        Hover(OnNode(NodeNamed("Depot")));
+        Node* ore = NetNodeNamed("Ore Mine");
+        Hover(OnNode(NetNodeNamed("Depot")));
         QTest::keyClick(Shown(), Qt::Key_U);
-        QVERIFY(NodeNamed("Depot"));
+        QVERIFY(NetNodeNamed("Depot"));
         Hover(OnNode(ore));
         QTest::keyClick(Shown(), Qt::Key_B);
         QVERIFY(FirstBlock());
@@ -284,12 +285,12 @@ void GuiNetEditTest::blockKeysAtThePointer()
 
         // Ctrl+D asks before deleting; Ctrl+Shift+D does nothing.
         SelectOnly({"Depot"});
-        g_button = QStringLiteral("No");
+        g_netButton = QStringLiteral("No");
         QTest::keyClick(Shown(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(g_texts.isEmpty());
+        QVERIFY(g_netTexts.isEmpty());
         QTest::keyClick(Shown(), Qt::Key_D, Qt::ControlModifier);
-        QCOMPARE(g_texts, QStringList{QStringLiteral("Are you sure you want to delete all selected nodes and arcs?")});
-        QVERIFY(NodeNamed("Depot"));
+        QCOMPARE(g_netTexts, QStringList{QStringLiteral("Are you sure you want to delete all selected nodes and arcs?")});
+        QVERIFY(NetNodeNamed("Depot"));
     });
 }
 
@@ -298,14 +299,14 @@ void GuiNetEditTest::connectMarkedToSelectedOnce()
     RunGui([](QORBQtMainWindow* w) {
         // The ore arc goes first (asked and answered Yes), so the two nodes are unconnected.
         SelectOnly({});
-        Node* ore = NodeNamed("Ore Mine");
-        Node* furnace = NodeNamed("Blast Furnace");
+        Node* ore = NetNodeNamed("Ore Mine");
+        Node* furnace = NetNodeNamed("Blast Furnace");
         QVERIFY(ore->outFirst);
         GdSetFlags(&ore->outFirst->base, ObjFlagSelected, 0);
-        g_button = QStringLiteral("Yes");
+        g_netButton = QStringLiteral("Yes");
         const int arcs = CountArcs(Top());
         w->slotDeleteArc();
-        QCOMPARE(g_texts, QStringList{QStringLiteral("Are you sure you want to delete all selected arcs?")});
+        QCOMPARE(g_netTexts, QStringList{QStringLiteral("Are you sure you want to delete all selected arcs?")});
         QCOMPARE(CountArcs(Top()), arcs - 1);
         QCOMPARE(ore->outFirst, static_cast<Arc*>(nullptr));
 
@@ -324,7 +325,7 @@ void GuiNetEditTest::connectMarkedToSelectedOnce()
         QCOMPARE(ore->outFirst->outNext, static_cast<Arc*>(nullptr));
         // A marked node that is also selected is not connected to itself; no matching commodity: nothing.
         SelectOnly({"Depot"});
-        GdSetFlags(&NodeNamed("Depot")->base, ObjFlagMarked, 0);
+        GdSetFlags(&NetNodeNamed("Depot")->base, ObjFlagMarked, 0);
         QCOMPARE(ConnectMarkedToSelected(), 0);
         QCOMPARE(CountArcs(Top()), arcs);
     });
@@ -336,14 +337,14 @@ void GuiNetEditTest::deletionsAskFirst()
         SelectOnly({"Depot"});
         const int nodes = CountNodes(Top());
         const int arcs = CountArcs(Top());
-        g_button = QStringLiteral("No");
+        g_netButton = QStringLiteral("No");
         w->slotDeleteNode();
-        QCOMPARE(g_texts, QStringList{QStringLiteral("Are you sure you want to delete all selected nodes?")});
+        QCOMPARE(g_netTexts, QStringList{QStringLiteral("Are you sure you want to delete all selected nodes?")});
         QCOMPARE(CountNodes(Top()), nodes);
         // Yes: the node goes with its three arcs, no arc is left without an end.
-        g_button = QStringLiteral("Yes");
+        g_netButton = QStringLiteral("Yes");
         w->slotDeleteNode();
-        QCOMPARE(NodeNamed("Depot"), static_cast<Node*>(nullptr));
+        QCOMPARE(NetNodeNamed("Depot"), static_cast<Node*>(nullptr));
         QCOMPARE(CountNodes(Top()), nodes - 1);
         QCOMPARE(CountArcs(Top()), arcs - 2);
         for (Arc* a = Top()->firstArc; a; a = Next(a))
@@ -351,10 +352,10 @@ void GuiNetEditTest::deletionsAskFirst()
         QVERIFY(IsDocumentModified());
         // Delete All: the selected arc and node together.
         SelectOnly({"Coke Plant"});
-        GdSetFlags(&NodeNamed("Ore Mine")->outFirst->base, ObjFlagSelected, 0);
+        GdSetFlags(&NetNodeNamed("Ore Mine")->outFirst->base, ObjFlagSelected, 0);
         w->slotDeleteAll();
-        QCOMPARE(g_texts.last(), QStringLiteral("Are you sure you want to delete all selected nodes and arcs?"));
-        QCOMPARE(NodeNamed("Coke Plant"), static_cast<Node*>(nullptr));
+        QCOMPARE(g_netTexts.last(), QStringLiteral("Are you sure you want to delete all selected nodes and arcs?"));
+        QCOMPARE(NetNodeNamed("Coke Plant"), static_cast<Node*>(nullptr));
         QCOMPARE(CountArcs(Top()), 0);
         QCOMPARE(CountNodes(Top()), nodes - 2);
     });
@@ -369,7 +370,7 @@ void GuiNetEditTest::copiesOfTheSelection()
         w->slotCopySelectedMenu();
         QCOMPARE(CountNodes(Top()), nodes + 1);
         QCOMPARE(CountArcs(Top()), arcs);
-        QVERIFY(!(NodeNamed("Ore Mine")->base.flags & ObjFlagSelected)); // the copy is the selection now
+        QVERIFY(!(NetNodeNamed("Ore Mine")->base.flags & ObjFlagSelected)); // the copy is the selection now
         // With paths: the arc between the two copies and the furnace's arcs to the other nodes.
         SelectOnly({"Ore Mine", "Blast Furnace"});
         w->slotCopyMenu(1);
@@ -399,7 +400,7 @@ void GuiNetEditTest::blockImageReblockAllAndBasis()
         QVERIFY(block);
         // The image commands act on the Block under the pointer; over another node they do nothing.
         SetFileDialogRunner(ChooseImage);
-        Hover(OnNode(NodeNamed("Depot")));
+        Hover(OnNode(NetNodeNamed("Depot")));
         w->slotSelectImage();
         QVERIFY(g_request.caption.isEmpty());
         Hover(OnNode(&block->base));
@@ -418,19 +419,19 @@ void GuiNetEditTest::blockImageReblockAllAndBasis()
         QCOMPARE(w->unblockMenu->actions().at(1)->text(), QStringLiteral("Selected to &Fit"));
         w->unblockMenu->actions().at(1)->trigger();
         QCOMPARE(FirstBlock(), static_cast<Node*>(nullptr));
-        QVERIFY(g_texts.isEmpty()); // the zoom to the released nodes says nothing
+        QVERIFY(g_netTexts.isEmpty()); // the zoom to the released nodes says nothing
         w->slotViewReblockAll();
         QVERIFY(FirstBlock());
-        QVERIFY(NodeNamed("Ore Mine")->containingBlock);
+        QVERIFY(NetNodeNamed("Ore Mine")->containingBlock);
 
         // Discarding the starting basis asks first.
         ClearDiscardBasisFlag();
-        g_button = QStringLiteral("No");
+        g_netButton = QStringLiteral("No");
         w->slotDiscardAdvanceBasis();
-        QCOMPARE(g_texts.size(), 1);
-        QVERIFY(g_texts[0].startsWith(QStringLiteral("Discarding the advance basis may *dramatically*")));
+        QCOMPARE(g_netTexts.size(), 1);
+        QVERIFY(g_netTexts[0].startsWith(QStringLiteral("Discarding the advance basis may *dramatically*")));
         QVERIFY(!DiscardBasisFlag());
-        g_button = QStringLiteral("Yes");
+        g_netButton = QStringLiteral("Yes");
         w->slotDiscardAdvanceBasis();
         QVERIFY(DiscardBasisFlag());
         ClearDiscardBasisFlag();
@@ -475,7 +476,7 @@ void GuiNetEditTest::nodeBrowserText()
     QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", model.toUtf8().constData()}), 1);
     RunGui([](QORBQtMainWindow* w) {
         QCOMPARE(ExistingNodeBrowser(), static_cast<NodeBrowser*>(nullptr));
-        w->slotEnterNode(NodeNamed("S")); // no browser yet: nothing
+        w->slotEnterNode(NetNodeNamed("S")); // no browser yet: nothing
         w->slotNodeBrowser();
         NodeBrowser* browser = ExistingNodeBrowser();
         QVERIFY(browser && browser->isVisible());
@@ -483,7 +484,7 @@ void GuiNetEditTest::nodeBrowserText()
         QCOMPARE(browser->nodeBrowserLabel->text(), QStringLiteral("Contents of node under pointer"));
 
         // The pointer onto the Blender: the display's signal reaches the browser.
-        Node* blend = NodeNamed("Blend");
+        Node* blend = NetNodeNamed("Blend");
         Hover(OnNode(blend));
         const QString text = browser->nodeBrowserText->toPlainText();
         QVERIFY2(text.startsWith(QStringLiteral("Name:   Blend\nNode Type:   Blender\nPosition:   (300,60)\n\n")), qPrintable(text));
@@ -492,7 +493,7 @@ void GuiNetEditTest::nodeBrowserText()
         QVERIFY2(!text.contains(QStringLiteral("Mix.Out:")), qPrintable(text));
 
         // A Supply: its fields, the type and position block, its bucket's fields, nothing after.
-        w->slotEnterNode(NodeNamed("S"));
+        w->slotEnterNode(NetNodeNamed("S"));
         const QString supply = browser->nodeBrowserText->toPlainText();
         QVERIFY2(supply.contains(QStringLiteral("Node Type:   Supply\nPosition:   (50,60)\n\n")), qPrintable(supply));
         QVERIFY2(!supply.contains(QLatin1Char('%')), qPrintable(supply));
@@ -577,8 +578,8 @@ void GuiNetEditTest::deLineImportsAndDeletes()
         SetDocumentModified(false);
         QVERIFY(ProcessManager::instance()->startProcess({QStringLiteral("/bin/echo"), QStringLiteral("DEIimp1.imp")}));
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(file), 20000);
-        QVERIFY(NodeNamed("From Editor"));
-        QVERIFY(NodeNamed("Ore Mine")); // imported into the model, nothing cleared
+        QVERIFY(NetNodeNamed("From Editor"));
+        QVERIFY(NetNodeNamed("Ore Mine")); // imported into the model, nothing cleared
         QVERIFY(IsDocumentModified());
         QVERIFY(LogText().contains(QStringLiteral("DEUpdateCMH: importing file \"%1\"").arg(file)));
 
@@ -591,14 +592,14 @@ void GuiNetEditTest::deLineImportsAndDeletes()
         const QString added = LogText().mid(before.size());
         const int switched = added.indexOf(QStringLiteral("DEUpdateCMH: in MGT mode - switch to model mode."));
         QVERIFY2(switched >= 0 && switched < added.indexOf(QStringLiteral("DEUpdateCMH: importing file")), qPrintable(added));
-        QVERIFY(NodeNamed("Second"));
+        QVERIFY(NetNodeNamed("Second"));
         QVERIFY(!QFile::exists(file));
 
         // A file whose reading stopped at a line is imported up to it and kept.
         Write(file, "addnode <type> \"Supply\" <name> \"Third\"\naddnode <type> \"Supply\" <name> \"" +
                         QByteArray(300, 'n') + "\"\n");
         QVERIFY(DEUpdateCMH(nullptr, QStringLiteral("DEIimp1.imp")));
-        QVERIFY(NodeNamed("Third"));
+        QVERIFY(NetNodeNamed("Third"));
         QVERIFY(QFile::exists(file));
         QFile::remove(file);
     });
@@ -606,10 +607,10 @@ void GuiNetEditTest::deLineImportsAndDeletes()
 
 // File > Export and File > Import through answered dialogs.
 QList<FileDialogAnswer> g_answers;
-QList<FileDialogRequest> g_requests;
+QList<FileDialogRequest> g_netRequests;
 FileDialogAnswer NextAnswer(QWidget*, const FileDialogRequest& request)
 {
-    g_requests << request;
+    g_netRequests << request;
     return g_answers.isEmpty() ? FileDialogAnswer{} : g_answers.takeFirst();
 }
 
@@ -620,14 +621,14 @@ void GuiNetEditTest::exportAndImportTheSelection()
         SetFileDialogRunner(NextAnswer);
         // The "*.imp" filter adds the extension; only the selected nodes are written.
         SelectOnly({"Ore Mine", "Coke Plant"});
-        g_requests.clear();
+        g_netRequests.clear();
         g_answers = {FileDialogAnswer{base, QStringLiteral("*.imp")}};
         w->slotExport();
-        QCOMPARE(g_requests.size(), 1);
-        QVERIFY(g_requests[0].save);
-        QCOMPARE(g_requests[0].caption, QStringLiteral("Export"));
-        QCOMPARE(g_requests[0].filters, QStringLiteral("*.imp;;*.imp.gz"));
-        const QString written = ReadText(base + ".imp");
+        QCOMPARE(g_netRequests.size(), 1);
+        QVERIFY(g_netRequests[0].save);
+        QCOMPARE(g_netRequests[0].caption, QStringLiteral("Export"));
+        QCOMPARE(g_netRequests[0].filters, QStringLiteral("*.imp;;*.imp.gz"));
+        const QString written = NetReadText(base + ".imp");
         QVERIFY(written.contains(QStringLiteral("\"Ore Mine\"")));
         QVERIFY(written.contains(QStringLiteral("\"Coke Plant\"")));
         QVERIFY(!written.contains(QStringLiteral("\"Depot\"")));
@@ -635,34 +636,34 @@ void GuiNetEditTest::exportAndImportTheSelection()
 
         // An existing file: No opens the dialog again (cancelled here) and the file stays.
         SelectOnly({"Depot"});
-        g_texts.clear();
-        g_button = QStringLiteral("No");
-        g_requests.clear();
+        g_netTexts.clear();
+        g_netButton = QStringLiteral("No");
+        g_netRequests.clear();
         g_answers = {FileDialogAnswer{base + ".imp", QStringLiteral("*.imp")}};
         w->slotExport();
-        QCOMPARE(g_requests.size(), 2);
-        QCOMPARE(g_texts.size(), 1);
-        QCOMPARE(ReadText(base + ".imp"), written);
+        QCOMPARE(g_netRequests.size(), 2);
+        QCOMPARE(g_netTexts.size(), 1);
+        QCOMPARE(NetReadText(base + ".imp"), written);
 
         // Import: the name loses its comma and apostrophe; the model is marked modified.
-        DeleteNode(Top(), NodeNamed("Ore Mine"));
-        QVERIFY(!NodeNamed("Ore Mine"));
+        DeleteNode(Top(), NetNodeNamed("Ore Mine"));
+        QVERIFY(!NetNodeNamed("Ore Mine"));
         SetDocumentModified(false);
-        g_requests.clear();
+        g_netRequests.clear();
         g_answers = {FileDialogAnswer{QFileInfo(base).absolutePath() + "/s,e'l.imp", QString()}};
         w->slotImport();
         SetFileDialogRunner(nullptr);
-        g_button.clear();
-        QCOMPARE(g_requests.size(), 1);
-        QVERIFY(!g_requests[0].save);
-        QCOMPARE(g_requests[0].caption, QStringLiteral("Import"));
-        QCOMPARE(g_requests[0].filters, QStringLiteral("TAV Import File (*.imp *.imp.gz)"));
-        QVERIFY(NodeNamed("Ore Mine"));
+        g_netButton.clear();
+        QCOMPARE(g_netRequests.size(), 1);
+        QVERIFY(!g_netRequests[0].save);
+        QCOMPARE(g_netRequests[0].caption, QStringLiteral("Import"));
+        QCOMPARE(g_netRequests[0].filters, QStringLiteral("TAV Import File (*.imp *.imp.gz)"));
+        QVERIFY(NetNodeNamed("Ore Mine"));
         QVERIFY(IsDocumentModified());
     });
 }
 
-int main(int argc, char** argv)
+TAV_QTEST_GROUP_OWN_MAIN(GuiNetEditTest)
 {
     QApplication app(argc, argv);
     GuiNetEditTest test;

@@ -16,6 +16,7 @@
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/reportselection.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "shell/options.h"
 #include "symfile/filekind.h"
 
@@ -36,26 +37,26 @@ using guitest::Run;
 using guitest::RunGui;
 
 // The boxes' texts in order (each closed unanswered).
-QStringList g_texts;
-void Answer(QDialog* dialog)
+QStringList g_selTexts;
+void SelAnswer(QDialog* dialog)
 {
     if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
-        g_texts << box->textLabel()->text();
+        g_selTexts << box->textLabel()->text();
     if (auto* box = qobject_cast<QMessageBox*>(dialog))
-        g_texts << box->text();
+        g_selTexts << box->text();
 }
 
-Node* NodeNamed(const char* name)
+Node* SelNodeNamed(const char* name)
 {
     return FindNodeByName(CurrentModelRoot()->topGraph, name, nullptr);
 }
 
-void Select(std::initializer_list<const char*> names)
+void SelSelect(std::initializer_list<const char*> names)
 {
     for (Node* n = CurrentModelRoot()->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
         GdSetFlags(&n->base, 0, ObjFlagSelected);
     for (const char* name : names)
-        GdSetFlags(&NodeNamed(name)->base, ObjFlagSelected, 0);
+        GdSetFlags(&SelNodeNamed(name)->base, ObjFlagSelected, 0);
 }
 
 Arc* NextArcOf(Arc* arc)
@@ -90,7 +91,7 @@ void GuiReportSelectionTest::initTestCase()
     RegisterGuiShell();
     Run(script::kReturnFromUi, {"returnfromui", "y"});
     Run(script::kCopyright, {"copyright", "n"});
-    SetDialogRunner(Answer);
+    SetDialogRunner(SelAnswer);
     GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
 }
 
@@ -118,44 +119,44 @@ void GuiReportSelectionTest::patternFromSelection()
     const QString report = dir_.path() + "/pattern.smt";
     RunGui([&](QORBQtMainWindow*) {
         Root* main = CurrentModelRoot();
-        LSSetString(&NodeNamed("S")->integrationId, "S-1");
-        LSSetString(&NodeNamed("D")->integrationId, "D-1");
+        LSSetString(&SelNodeNamed("S")->integrationId, "S-1");
+        LSSetString(&SelNodeNamed("D")->integrationId, "D-1");
         LSSetString(&CurrentModelRoot()->topGraph->firstArc->commodity->commodityId, "C-9");
-        Select({"S", "D"});
+        SelSelect({"S", "D"});
         QVERIFY(!CreateReportFromSelection(report));
-        QCOMPARE(g_texts, QStringList{QStringLiteral("Please select a Report to overwrite.")});
+        QCOMPARE(g_selTexts, QStringList{QStringLiteral("Please select a Report to overwrite.")});
 
         ModelQueryManager* queries = ModelQueryManager::instance();
         ModelQuery* query = queries->addQueryToGroup(QStringLiteral("Reports"), report, "Pattern", true, false);
         QVERIFY(query);
         queries->openQuery(query);
         QVERIFY(queries->hasCurrentQuery());
-        g_texts.clear();
-        Select({});
+        g_selTexts.clear();
+        SelSelect({});
         QVERIFY(!CreateReportFromSelection(report));
-        Select({"S", "Blk"});
+        SelSelect({"S", "Blk"});
         QVERIFY(!CreateReportFromSelection(report));
-        QCOMPARE(g_texts, (QStringList{QStringLiteral("Please select some Nodes first."),
+        QCOMPARE(g_selTexts, (QStringList{QStringLiteral("Please select some Nodes first."),
                                        QStringLiteral("Reports cannot be created using Block nodes.  Please "
                                                       "select Nodes which are not Blocks.")}));
         QCOMPARE(CurrentModelRoot(), main);
 
         // The temporary file goes to QORBHOME: while that folder is missing nothing can be written.
-        g_texts.clear();
-        Select({"S", "D"});
+        g_selTexts.clear();
+        SelSelect({"S", "D"});
         QVERIFY(!CreateReportFromSelection(report));
-        QCOMPARE(g_texts, QStringList{QStringLiteral(
+        QCOMPARE(g_selTexts, QStringList{QStringLiteral(
                               "Could NOT save to \"\".  Check if the temporary directory exists.")});
         QCOMPARE(CurrentModelRoot(), main);
         QVERIFY(QDir(dir_.path()).mkpath("inst"));
 
         // The connected pair becomes the pattern, in Report mode, without any id.
-        g_texts.clear();
-        Select({"S", "D"});
+        g_selTexts.clear();
+        SelSelect({"S", "D"});
         QVERIFY(CreateReportFromSelection(report));
         QCOMPARE(QDir(dir_.path() + "/inst").entryList(QDir::Files), QStringList{});
         // No box: a pattern without currencies gets the default one.
-        QCOMPARE(g_texts, QStringList());
+        QCOMPARE(g_selTexts, QStringList());
         QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeReport));
         Root* pattern = CurrentModelRoot();
         QVERIFY(pattern != main);
@@ -180,9 +181,9 @@ void GuiReportSelectionTest::patternFromSelection()
         queries->closeCurrentQuery();
         GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
         queries->activateModelRoot();
-        Select({});
+        SelSelect({});
     });
 }
 
-QTEST_MAIN(GuiReportSelectionTest)
+TAV_QTEST_GROUP_MAIN(GuiReportSelectionTest)
 #include "gui_reportselection_test.moc"

@@ -21,6 +21,7 @@
 #include "shell/gui/guistart.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "shell/gui/transformpair.h"
 #include "shell/gui/windowcommands.h"
 #include "shell/options.h"
@@ -47,28 +48,28 @@ using guitest::Run;
 
 using guitest::RunGui;
 
-QStringList g_texts;
-void Answer(QDialog* dialog)
+QStringList g_pickTexts;
+void PickAnswer(QDialog* dialog)
 {
     if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
-        g_texts << box->textLabel()->text();
+        g_pickTexts << box->textLabel()->text();
     else if (auto* box = qobject_cast<QMessageBox*>(dialog))
-        g_texts << box->text();
+        g_pickTexts << box->text();
 }
 
-FileDialogAnswer g_choice;
-FileDialogAnswer Choose(QWidget*, const FileDialogRequest&) { return g_choice; }
+FileDialogAnswer g_pickChoice;
+FileDialogAnswer PickChoose(QWidget*, const FileDialogRequest&) { return g_pickChoice; }
 
 void Open(QORBQtMainWindow* window, const QString& path)
 {
-    g_choice = FileDialogAnswer{path, QStringLiteral("*.sym")};
+    g_pickChoice = FileDialogAnswer{path, QStringLiteral("*.sym")};
     window->slotLoadSym();
-    g_texts.clear();
+    g_pickTexts.clear();
 }
 
 LoadSave* Hdr(void* object) { return static_cast<LoadSave*>(object); }
-Graph* Top() { return CurrentModelRoot()->topGraph; }
-Node* NodeNamed(const char* name) { return FindNodeByName(Top(), name, nullptr); }
+Graph* PickTop() { return CurrentModelRoot()->topGraph; }
+Node* PickNodeNamed(const char* name) { return FindNodeByName(PickTop(), name, nullptr); }
 bool Sel(void* object) { return (static_cast<Element*>(object)->flags & ObjFlagSelected) != 0; }
 
 Arc* ArcBetween(Node* from, Node* to)
@@ -85,10 +86,10 @@ void SetFlow(Arc* arc, double flow) { reinterpret_cast<ArcBkt*>(arc->currentBuck
 QStringList SelectedNames()
 {
     QStringList names;
-    for (Node* n = Top()->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+    for (Node* n = PickTop()->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
         if (Sel(n))
             names << QString::fromUtf8(n->name);
-    for (Arc* a = Top()->firstArc; a; a = reinterpret_cast<Arc*>(a->base.base.next))
+    for (Arc* a = PickTop()->firstArc; a; a = reinterpret_cast<Arc*>(a->base.base.next))
         if (Sel(a))
             names << QStringLiteral("%1>%2").arg(QString::fromUtf8(a->fromLink->node->name), QString::fromUtf8(a->toLink->node->name));
     names.sort();
@@ -99,7 +100,7 @@ void SelectOnly(QORBQtMainWindow* w, std::initializer_list<const char*> names)
 {
     w->slotUnselect();
     for (const char* name : names)
-        SelectObject(&NodeNamed(name)->base);
+        SelectObject(&PickNodeNamed(name)->base);
 }
 
 void WriteModel(const QString& path, const QByteArray& extra)
@@ -156,13 +157,13 @@ void GuiSelectTest::initTestCase()
     QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
     Run(script::kReturnFromUi, {"returnfromui", "y"});
     Run(script::kCopyright, {"copyright", "n"});
-    SetDialogRunner(Answer);
-    SetFileDialogRunner(Choose);
+    SetDialogRunner(PickAnswer);
+    SetFileDialogRunner(PickChoose);
 }
 
 void GuiSelectTest::init()
 {
-    g_texts.clear();
+    g_pickTexts.clear();
     GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
 }
 
@@ -173,26 +174,26 @@ void GuiSelectTest::connectionCheck()
         Open(w, example_);
         SelectOnly(w, {"Depot"});
         w->slotToolsValidateAllMenu();
-        QCOMPARE(g_texts, QStringList{QStringLiteral("All nodes are connected correctly.")});
+        QCOMPARE(g_pickTexts, QStringList{QStringLiteral("All nodes are connected correctly.")});
         QVERIFY(SelectedNames().isEmpty());
         QCOMPARE(FindSetByName(CurrentModelRoot(), "-Found", AnySetKind), nullptr);
-        g_texts.clear();
+        g_pickTexts.clear();
         SelectOnly(w, {"Depot", "Customer"});
         w->slotToolsValidateSelectedMenu();
-        QCOMPARE(g_texts, QStringList{QStringLiteral("Selected nodes are connected correctly.")});
+        QCOMPARE(g_pickTexts, QStringList{QStringLiteral("Selected nodes are connected correctly.")});
         QCOMPARE(FindSetByName(CurrentModelRoot(), "__tmpSetName__", AnySetKind), nullptr);
 
         // A Demand without an arc: the critical box, and "-Found" holds it alone.
         Open(w, orphan_);
-        Node* orphan = NodeNamed("Orphan");
+        Node* orphan = PickNodeNamed("Orphan");
         QVERIFY(orphan);
         w->slotToolsValidateAllMenu();
-        QCOMPARE(g_texts, QStringList{QStringLiteral("Incorrectly connected nodes. Check the -Found User set.")});
+        QCOMPARE(g_pickTexts, QStringList{QStringLiteral("Incorrectly connected nodes. Check the -Found User set.")});
         QCOMPARE(SelectedNames(), QStringList{QStringLiteral("Orphan")});
         Set* found = FindSetByName(CurrentModelRoot(), "-Found", AnySetKind);
         QVERIFY(found);
         QVERIFY(SetContains(found, reinterpret_cast<LoadSave*>(orphan->currentBucket)));
-        QVERIFY(!SetContains(found, reinterpret_cast<LoadSave*>(NodeNamed("Depot")->currentBucket)));
+        QVERIFY(!SetContains(found, reinterpret_cast<LoadSave*>(PickNodeNamed("Depot")->currentBucket)));
 
         // Lonely: the node without a shown arc joins the selection, the others stay as they are.
         SelectOnly(w, {"Depot"});
@@ -205,11 +206,11 @@ void GuiSelectTest::pathsAndAdjacentNodes()
 {
     RunGui([this](QORBQtMainWindow* w) {
         Open(w, example_);
-        Node* mine = NodeNamed("Ore Mine");
-        Node* furnace = NodeNamed("Blast Furnace");
-        Node* depot = NodeNamed("Depot");
-        Node* customer = NodeNamed("Customer");
-        for (Arc* a = Top()->firstArc; a; a = reinterpret_cast<Arc*>(a->base.base.next))
+        Node* mine = PickNodeNamed("Ore Mine");
+        Node* furnace = PickNodeNamed("Blast Furnace");
+        Node* depot = PickNodeNamed("Depot");
+        Node* customer = PickNodeNamed("Customer");
+        for (Arc* a = PickTop()->firstArc; a; a = reinterpret_cast<Arc*>(a->base.base.next))
             SetFlow(a, 5.0);
         const QStringList downstream{QStringLiteral("Blast Furnace"), QStringLiteral("Blast Furnace>Depot"),
                                      QStringLiteral("Customer"), QStringLiteral("Depot"), QStringLiteral("Depot>Customer"),
@@ -226,7 +227,7 @@ void GuiSelectTest::pathsAndAdjacentNodes()
                                                QStringLiteral("Ore Mine>Blast Furnace")}));
         SelectOnly(w, {"Customer"});
         w->slotPathsToNode();
-        QVERIFY(Sel(mine) && Sel(NodeNamed("Coke Plant")) && Sel(ArcBetween(depot, customer)));
+        QVERIFY(Sel(mine) && Sel(PickNodeNamed("Coke Plant")) && Sel(ArcBetween(depot, customer)));
 
         // Adjacent: one step, no arc.
         SelectOnly(w, {"Ore Mine"});
@@ -258,7 +259,7 @@ void GuiSelectTest::blockHoldingASelectedNodeIsSelected()
     RunGui([this](QORBQtMainWindow* w) {
         Open(w, example_);
         SelectOnly(w, {"Depot", "Customer"});
-        Block* yard = GdBlockNodes(DisplayWidget(), Top(), "Yard", nullptr, 1);
+        Block* yard = GdBlockNodes(DisplayWidget(), PickTop(), "Yard", nullptr, 1);
         QVERIFY(yard);
         w->slotUnselect();
         QVERIFY(!Sel(yard));
@@ -275,9 +276,9 @@ void GuiSelectTest::columnAlignment()
 {
     RunGui([this](QORBQtMainWindow* w) {
         Open(w, example_);
-        Node* mine = NodeNamed("Ore Mine");
-        Node* coke = NodeNamed("Coke Plant");
-        Node* depot = NodeNamed("Depot");
+        Node* mine = PickNodeNamed("Ore Mine");
+        Node* coke = PickNodeNamed("Coke Plant");
+        Node* depot = PickNodeNamed("Depot");
         mine->x = 40, mine->y = 300;
         coke->x = 11, coke->y = 10;
         depot->x = 301, depot->y = 50;
@@ -314,13 +315,13 @@ void GuiSelectTest::transformEntriesAndNodeTypeEntries()
         // Called directly (no entry sent it): nothing.
         SelectOnly(w, {"S1", "Customer"});
         w->slotEditTransformMenu();
-        QCOMPARE(Hdr(NodeNamed("S1"))->classId, int32_t(ClassStock));
+        QCOMPARE(Hdr(PickNodeNamed("S1"))->classId, int32_t(ClassStock));
 
         entry.trigger();
-        QCOMPARE(Hdr(NodeNamed("S1"))->classId, int32_t(ClassSupply));
-        QCOMPARE(Hdr(NodeNamed("Customer"))->classId, int32_t(ClassDemand));
-        QVERIFY(Sel(NodeNamed("Customer")));
-        QCOMPARE(Hdr(NodeNamed("S2"))->classId, int32_t(ClassStock));
+        QCOMPARE(Hdr(PickNodeNamed("S1"))->classId, int32_t(ClassSupply));
+        QCOMPARE(Hdr(PickNodeNamed("Customer"))->classId, int32_t(ClassDemand));
+        QVERIFY(Sel(PickNodeNamed("Customer")));
+        QCOMPARE(Hdr(PickNodeNamed("S2"))->classId, int32_t(ClassStock));
         QVERIFY(IsDocumentModified());
         // The same entry a second time carries the same pair.
         const TransformPair pair = entry.data().value<TransformPair>();
@@ -328,7 +329,7 @@ void GuiSelectTest::transformEntriesAndNodeTypeEntries()
         QCOMPARE(pair.toClass, int32_t(ClassSupply));
         SelectOnly(w, {"S2"});
         entry.trigger();
-        QCOMPARE(Hdr(NodeNamed("S2"))->classId, int32_t(ClassSupply));
+        QCOMPARE(Hdr(PickNodeNamed("S2"))->classId, int32_t(ClassSupply));
 
         // Node-type entries: the class id of the entry; "All" (0) selects every node.
         QAction supply(QStringLiteral("Supply"), w);
@@ -358,7 +359,7 @@ void GuiSelectTest::changedByLastSolveMarksItsPeriodsOnly()
         auto* week2 = reinterpret_cast<Period*>(week1->base.base.base.next);
         auto* week3 = reinterpret_cast<Period*>(week2->base.base.base.next);
         week1->base.base.flags |= 0x4; // a marker of an earlier solve
-        Node* depot = NodeNamed("Depot");
+        Node* depot = PickNodeNamed("Depot");
         auto* second = reinterpret_cast<Bucket*>(depot->firstBucket->base.base.next);
         second->base.flags |= ObjFlagChangedBySolve;
         w->slotSelectChanged();
@@ -378,12 +379,12 @@ void GuiSelectTest::importedAndChangedFromBaseline()
     RunGui([this](QORBQtMainWindow* w) {
         Open(w, example_);
         Root* root = CurrentModelRoot();
-        Node* mine = NodeNamed("Ore Mine");
-        Node* depot = NodeNamed("Depot");
+        Node* mine = PickNodeNamed("Ore Mine");
+        Node* depot = PickNodeNamed("Depot");
         Bucket* mineWeek3 = OwnerBucketAt(Hdr(mine), 2);
         // Imported: exactly the buckets with the import mark.
         ForEachBucketWithFlags(
-            Top(), 0,
+            PickTop(), 0,
             [](void*, void* b) {
                 static_cast<Element*>(b)->flags &= ~kImportMark;
                 return 0;
@@ -395,7 +396,7 @@ void GuiSelectTest::importedAndChangedFromBaseline()
         w->slotSelectImported();
         QCOMPARE(SelectedNames(), QStringList{QStringLiteral("Depot")});
         QVERIFY(Sel(mineWeek3));
-        QVERIFY(!Sel(NodeNamed("Customer")->currentBucket));
+        QVERIFY(!Sel(PickNodeNamed("Customer")->currentBucket));
 
         // Changed from the baseline: the value of the Ore Mine's current bucket moves away from it.
         SetModelBaseline(root);
@@ -412,7 +413,7 @@ void GuiSelectTest::importedAndChangedFromBaseline()
     });
 }
 
-int main(int argc, char** argv)
+TAV_QTEST_GROUP_OWN_MAIN(GuiSelectTest)
 {
     QApplication app(argc, argv);
     GuiSelectTest test;

@@ -26,6 +26,7 @@
 #include "shell/gui/messagebox.h"
 #include "shell/gui/slotbodies.h"
 #include "shell/gui/splitter.h"
+#include "shell/gui/tests/qtest_group.h"
 #include "shell/gui/widgetutil.h"
 #include "console/messages.h"
 #include "shell/options.h"
@@ -57,7 +58,7 @@
 
 namespace {
 
-int Run(int id, std::initializer_list<const char*> words)
+int ShellRun(int id, std::initializer_list<const char*> words)
 {
     std::vector<char*> argv;
     for (const char* w : words)
@@ -67,7 +68,7 @@ int Run(int id, std::initializer_list<const char*> words)
 }
 
 // Runs the GUI as "ui" does; body runs once the window is up, then the window is closed.
-void RunGui(const std::function<void(QORBQtMainWindow*)>& body)
+void ShellRunGui(const std::function<void(QORBQtMainWindow*)>& body)
 {
     QTimer::singleShot(0, [body] {
         QORBQtMainWindow* window = MainWindow();
@@ -195,9 +196,9 @@ void GuiShellTest::initTestCase()
     ParseCommandLineOptions(&argc, argv);
     RegisterGuiShell();
     model_ = QStringLiteral(TAV_TESTDATA_DIR "/example.sym");
-    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
-    Run(script::kReturnFromUi, {"returnfromui", "y"});
-    Run(script::kCopyright, {"copyright", "n"});
+    QCOMPARE(ShellRun(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+    ShellRun(script::kReturnFromUi, {"returnfromui", "y"});
+    ShellRun(script::kCopyright, {"copyright", "n"});
     SetDialogRunner(RecordAndAnswer);
     // The entries' enabling by mode and selection, apart from the windows that come later.
     for (WindowSlot slot : WaitingSlots())
@@ -214,7 +215,7 @@ void GuiShellTest::init()
 
 void GuiShellTest::startShowsTheModel()
 {
-    RunGui([this](QORBQtMainWindow* w) {
+    ShellRunGui([this](QORBQtMainWindow* w) {
         QVERIFY(w->windowState() & Qt::WindowMaximized);
         QCOMPARE(w->windowTitle(), QStringLiteral("Meridane:   %1 | Week 1").arg(QDir::cleanPath(model_)));
         QCOMPARE(MenuBarTitles(w), QStringList({"&File", "&Edit", "&View", "&Tools", "&Query", "&Solve", "&Help"}));
@@ -242,7 +243,7 @@ void GuiShellTest::startShowsTheModel()
 
 void GuiShellTest::toolbarsAndMenusFollowTheMode()
 {
-    RunGui([](QORBQtMainWindow* w) {
+    ShellRunGui([](QORBQtMainWindow* w) {
         GraphModeManager::instance()->setGraphMode(kGraphModeMap);
         QVERIFY(w->mapToolBar->isVisible());
         QVERIFY(!w->flowToolBar->isVisible() && !w->kpiToolBar->isVisible());
@@ -313,9 +314,9 @@ void GuiShellTest::userMenuButtons()
     script.close();
     QFile::remove(dir_.path() + "/ran.txt");
     g_answer = [](QDialog* d) { ClickButton(d, QStringLiteral("OK")); };
-    RunGui([this](QORBQtMainWindow* w) {
+    ShellRunGui([this](QORBQtMainWindow* w) {
         const QByteArray mac = (dir_.path() + "/x.mac").toUtf8();
-        Run(script::kAddMenuButton, {"addmenubutton", "Run", mac.constData()});
+        ShellRun(script::kAddMenuButton, {"addmenubutton", "Run", mac.constData()});
         QCOMPARE(MenuBarTitles(w),
                  QStringList({"&File", "&Edit", "&View", "&Tools", "&Query", "&Solve", "Custom", "&Help"}));
         QMenu* custom = ButtonList::instance(false)->customMenus.value(QStringLiteral("Custom"));
@@ -326,22 +327,22 @@ void GuiShellTest::userMenuButtons()
         run->trigger();
         QVERIFY(QFile::exists(dir_.path() + "/ran.txt"));
         QCOMPARE(g_seen.calls, 0);
-        Run(script::kRemoveMenuButton, {"removemenubutton", "Custom|Run"});
+        ShellRun(script::kRemoveMenuButton, {"removemenubutton", "Custom|Run"});
         QCOMPARE(g_seen.calls, 0);
         QVERIFY(custom->actions().isEmpty());
 
         // An entry in a built menu, and the whole menu removed.
-        Run(script::kAddMenuButton, {"addmenubutton", "Tools|Run", mac.constData()});
+        ShellRun(script::kAddMenuButton, {"addmenubutton", "Tools|Run", mac.constData()});
         QCOMPARE(w->toolsMenu->actions().last()->text(), QStringLiteral("Run"));
-        Run(script::kRemoveMenuButton, {"removemenubutton", "Tools|Run"});
+        ShellRun(script::kRemoveMenuButton, {"removemenubutton", "Tools|Run"});
         QCOMPARE(w->toolsMenu->actions().last()->text(), QStringLiteral("&Node Association Table..."));
         // "&Open..." is no submenu: the user is told with a warning that has one OK button.
-        Run(script::kAddMenuButton, {"addmenubutton", "File|Open...|X", mac.constData()});
+        ShellRun(script::kAddMenuButton, {"addmenubutton", "File|Open...|X", mac.constData()});
         QCOMPARE(g_seen.calls, 1);
         QCOMPARE(g_seen.objectName, QStringLiteral("warning dialog"));
         QCOMPARE(g_seen.buttons, QStringList({"OK"}));
         QVERIFY(g_seen.text.startsWith(QStringLiteral("Add button \"File|Open...|X\" fails.")));
-        Run(script::kRemoveMenuButton, {"removemenubutton", "Tools"});
+        ShellRun(script::kRemoveMenuButton, {"removemenubutton", "Tools"});
         QVERIFY(!MenuBarTitles(w).contains(QStringLiteral("&Tools")));
     });
     QVERIFY(ReadFile(dir_.path() + "/tav.log").contains(QStringLiteral("Add button \"File|Open...|X\" fails.")));
@@ -350,7 +351,7 @@ void GuiShellTest::userMenuButtons()
 void GuiShellTest::recentFilesEndTheFileMenu()
 {
     LocalSettings::instance()->recentFiles = {"/m/a.sym", "/m/b.sym", "/m/c.sym"};
-    RunGui([](QORBQtMainWindow* w) {
+    ShellRunGui([](QORBQtMainWindow* w) {
         // The start put the model first.
         LocalSettings::instance()->recentFiles = {"/m/a.sym", "/m/b.sym", "/m/c.sym"};
         RebuildRecentFileMenu();
@@ -390,7 +391,7 @@ void GuiShellTest::recentFilesEndTheFileMenu()
 
 void GuiShellTest::splitterArrowsCollapseAndRestore()
 {
-    RunGui([](QORBQtMainWindow* w) {
+    ShellRunGui([](QORBQtMainWindow* w) {
         QTRY_VERIFY(w->isAlertsViewCollapsed());
         QCOMPARE(w->alertsView->height(), 0);
         TavSplitterHandle* handle = w->viewSplitter->collapseHandleOf(w->alertsView);
@@ -417,7 +418,7 @@ void GuiShellTest::splitterArrowsCollapseAndRestore()
 
 void GuiShellTest::messageBoxes()
 {
-    RunGui([](QORBQtMainWindow*) {
+    ShellRunGui([](QORBQtMainWindow*) {
         g_answer = [](QDialog* d) { ClickButton(d, QStringLiteral("OK")); };
         ShowUserMessage("disk %d is full", 3);
         QCOMPARE(g_seen.objectName, QStringLiteral("warning dialog"));
@@ -545,8 +546,8 @@ void GuiShellTest::infeasibleSetQuestion()
                "addarc <commodity> \"Steel\" <from> \"S1\" <to> \"D1\" <cost> 1\n");
     file.close();
     const QByteArray name = path.toUtf8();
-    RunGui([&name](QORBQtMainWindow* w) {
-        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", name.constData()}), 1);
+    ShellRunGui([&name](QORBQtMainWindow* w) {
+        QCOMPARE(ShellRun(script::kSymLoadFile, {"symloadfile", name.constData()}), 1);
         struct Case {
             const char* answer;
             bool built;
@@ -554,7 +555,7 @@ void GuiShellTest::infeasibleSetQuestion()
         for (const Case c : {Case{"No", false}, Case{"Yes", true}}) {
             g_seen = Seen{};
             g_answer = [c](QDialog* d) { ClickButton(d, QString::fromLatin1(c.answer)); };
-            Run(script::kSolve, {"solve"});
+            ShellRun(script::kSolve, {"solve"});
             const auto question = std::find_if(g_seen.history.begin(), g_seen.history.end(), [](const auto& box) {
                 return box.first.contains(QStringLiteral("Generate the -Infeasible set?"));
             });
@@ -566,12 +567,12 @@ void GuiShellTest::infeasibleSetQuestion()
         // The load's window steps ran: one tab for the one period of the new model.
         QCOMPARE(w->periodTabBar->count(), 1);
     });
-    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+    QCOMPARE(ShellRun(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
 }
 
 void GuiShellTest::titleAndPeriodBar()
 {
-    RunGui([](QORBQtMainWindow* w) {
+    ShellRunGui([](QORBQtMainWindow* w) {
         const QString path = GetModelPath();
         const int kind = GetFileKind();
         // A "sym.gz" model shows its path without ".gz"; a "symgz" one keeps its name.
@@ -619,7 +620,7 @@ void GuiShellTest::titleAndPeriodBar()
 
 void GuiShellTest::aboutDialog()
 {
-    RunGui([](QORBQtMainWindow*) {
+    ShellRunGui([](QORBQtMainWindow*) {
         QString versionText;
         QSize aboutSize;
         g_answer = [&versionText, &aboutSize](QDialog* d) {
@@ -894,7 +895,7 @@ void GuiShellTest::loadWithGroupsFillsTheWindow()
                "addcommoditytogroup \"Steel\" \"Metals\"\n");
     file.close();
     const QByteArray name = path.toUtf8();
-    RunGui([&name](QORBQtMainWindow* w) {
+    ShellRunGui([&name](QORBQtMainWindow* w) {
         // Stale window state the load must put right.
         w->setSelectionActionsEnabled(true);
         QVERIFY(w->replaceAction->isEnabled());
@@ -902,7 +903,7 @@ void GuiShellTest::loadWithGroupsFillsTheWindow()
             QSignalBlocker block(w->hideUnusedNodesAction);
             w->hideUnusedNodesAction->setChecked(true);
         }
-        QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", name.constData()}), 1);
+        QCOMPARE(ShellRun(script::kSymLoadFile, {"symloadfile", name.constData()}), 1);
         QVERIFY(!w->replaceAction->isEnabled() && !w->alignColumnAction->isEnabled());
         QCOMPARE(w->hideUnusedNodesAction->isChecked(), (CurrentModelRoot()->displayOptions & 1u) != 0);
         QVERIFY(!w->hideUnusedNodesAction->isChecked());
@@ -930,13 +931,13 @@ void GuiShellTest::loadWithGroupsFillsTheWindow()
     QVERIFY(CommodityGroupManager::instance()->findGroup(QStringLiteral("Metals")));
     QVERIFY(!PeriodGroupHooks().fillPeriodGroupLevelCombo);
     QVERIFY(!ViewHooks().switchGraphMode && !ViewHooks().viewApplied);
-    QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+    QCOMPARE(ShellRun(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
     QVERIFY(!CommodityGroupManager::instance()->findGroup(QStringLiteral("Metals")));
 }
 
 void GuiShellTest::viewsSwitchTheModeAndRefresh()
 {
-    RunGui([](QORBQtMainWindow* w) {
+    ShellRunGui([](QORBQtMainWindow* w) {
         Root* root = CurrentModelRoot();
         View* view = CreateView(root, "Plan");
         QVERIFY(view);
@@ -1010,5 +1011,5 @@ void GuiShellTest::closingReturnsToTheConsole()
     QVERIFY(log.contains(QStringLiteral("ExitCB: back to console")));
 }
 
-QTEST_MAIN(GuiShellTest)
+TAV_QTEST_GROUP_MAIN(GuiShellTest)
 #include "gui_shell_test.moc"
