@@ -227,6 +227,17 @@ CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, bool value)
     return AppendTagged(line, tag, value ? "True" : "False");
 }
 
+std::size_t CmdLineNumberText(double value, char* buffer)
+{
+    static_assert(kCmdLineNumberRoom >= 400);
+    return FixedText(value, buffer);
+}
+
+CmdLine& CmdLineAddTaggedText(CmdLine& line, std::string_view tag, std::string_view text)
+{
+    return AppendTagged(line, tag, text);
+}
+
 CmdLine& CmdLineAddValuesOf(CmdLine& line, const CmdLine& values)
 {
     line.AppendRaw(values.Text());

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // Small values take a shortcut past std::to_chars; whatever the value and precision, the text must
-// be the one std::to_chars writes (correct rounding, ties to even, the sign of a negative zero).
+// be the one std::to_chars writes (correct rounding, ties to even, the sign of a negative zero),
+// also when formed on its own for several tags.
 TEST(CmdLineDoubleTest, EveryValueReadsAsStdToCharsWritesIt)
 {
     PrecisionGuard guard;
@@ -79,6 +81,11 @@ TEST(CmdLineDoubleTest, EveryValueReadsAsStdToCharsWritesIt)
             CmdLineAddTaggedValue(line, "v", value);
             ASSERT_EQ(CmdLineText(line), "a <v> \"" + std::string(expected, end.ptr) + "\"")
                 << "value " << value << " precision " << precision;
+            // The text formed once for several tags is the same.
+            char text[kCmdLineNumberRoom];
+            CmdLine shared = CmdLineBegin("a");
+            CmdLineAddTaggedText(shared, "v", std::string_view(text, CmdLineNumberText(value, text)));
+            ASSERT_EQ(CmdLineText(shared), CmdLineText(line)) << "value " << value << " precision " << precision;
         }
     }
 }
