@@ -268,14 +268,14 @@ void DemandState::WriteDemandLines(DemandNode& node, const Buckets& buckets, boo
             CmdLineAddTaggedValue(tail, "period", period);
         const double quantity = QuantityOf(bucket);
         const std::string_view quantityView(quantityText, CmdLineNumberText(quantity, quantityText));
-        CmdLineAddTaggedText(tail, "min", quantityView);
-        CmdLineAddTaggedText(tail, "max", quantityView);
+        CmdLineAddTaggedNumberText(tail, "min", quantityView);
+        CmdLineAddTaggedNumberText(tail, "max", quantityView);
         for (const auto& [tag, series] : {std::pair<std::string_view, double>{"demand1", takeSeries ? Series1Of(bucket) : quantity},
                                           std::pair<std::string_view, double>{"demand2", takeSeries ? Series2Of(bucket) : quantity}}) {
             if (SameValue(series, quantity))
-                CmdLineAddTaggedText(tail, tag, quantityView);
+                CmdLineAddTaggedNumberText(tail, tag, quantityView);
             else
-                CmdLineAddTaggedText(tail, tag, std::string_view(seriesText, CmdLineNumberText(series, seriesText)));
+                CmdLineAddTaggedNumberText(tail, tag, std::string_view(seriesText, CmdLineNumberText(series, seriesText)));
         }
         CmdLineAddValuesOf(tail, costs);
         if (prices) {

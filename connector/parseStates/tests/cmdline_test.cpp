@@ -84,7 +84,7 @@ TEST(CmdLineDoubleTest, EveryValueReadsAsStdToCharsWritesIt)
             // The text formed once for several tags is the same.
             char text[kCmdLineNumberRoom];
             CmdLine shared = CmdLineBegin("a");
-            CmdLineAddTaggedText(shared, "v", std::string_view(text, CmdLineNumberText(value, text)));
+            CmdLineAddTaggedNumberText(shared, "v", std::string_view(text, CmdLineNumberText(value, text)));
             ASSERT_EQ(CmdLineText(shared), CmdLineText(line)) << "value " << value << " precision " << precision;
         }
     }
@@ -189,6 +189,34 @@ TEST(CmdLineTest, LineBreaksInsideValuesAndTagsBecomeBlanks)
     CmdLineAddTaggedValue(line, "t\ng", "v");
     CmdLineWrite(line, out);
     EXPECT_EQ(out.str(), "addroot <note> \"a  addnode <type> \"Block\"\" \"x y\" <t g> \"v\"\n");
+}
+
+// Breaks are looked for a word at a time, the last word overlapping: a break at any place of a short
+// or a word-sized text, alone or beside another, and bytes that differ from a break by one bit.
+TEST(CmdLineTest, LineBreaksAtEveryPlaceOfShortTextsBecomeBlanks)
+{
+    for (std::size_t length = 0; length <= 24; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (const char mark : {'\n', '\r'}) {
+                std::string value(length, 'a');
+                for (std::size_t i = 0; i < length; ++i)
+                    value[i] = "\x0c\x0b\x0e\x8an\x8d"[i % 6];  // near misses
+                std::string expected = value;
+                if (at < length) {
+                    value[at] = mark;
+                    expected[at] = ' ';
+                    if (at + 3 < length) {
+                        value[at + 3] = '\n';
+                        expected[at + 3] = ' ';
+                    }
+                }
+                CmdLine line = CmdLineBegin("k");
+                CmdLineAddTaggedValue(line, value, value);
+                ASSERT_EQ(CmdLineText(line), "k <" + expected + "> \"" + expected + "\"")
+                    << "length " << length << " at " << at;
+            }
+        }
+    }
 }
 
 // Long tags and values are put together another way than short ones: the same texts, breaks and all.
