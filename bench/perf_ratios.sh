@@ -10,8 +10,8 @@
 #      of pairs run in turn (goal 3)
 # Usage: bench/perf_ratios.sh BUILD_DIR [--full] [--sections 1234] [--work DIR]
 # By default the heuristics run on 500 chains and the loads and packages are taken 3 times (median;
-# some four minutes on the shared 8-core VM); --full takes the goals' own sizes: 1,500 chains and
-# medians of 5. The generated
+# some two minutes on the shared 8-core VM, and one more to generate the extracts); --full takes the
+# goals' own sizes: 1,500 chains and medians of 5 (some five minutes). The generated
 # extracts stay in --work DIR (and are reused from there) when it is given, else in a temporary
 # folder that is removed at the end. Raw output of every step goes to WORK/perf_ratios.log.
 # Needs modelbench (configure with -DTAV_BUILD_BENCH=ON), TavConnector, xmllint (libxml2-utils),
@@ -52,7 +52,7 @@ command -v xmllint > /dev/null || { echo "$0: xmllint is missing (apt-get instal
 row() {
   awk -v s="$1" -v what="$2" -v r="$3" -v g="$4" 'BEGIN {
     verdict = r == "" ? "no figure" : (r + 0 <= g + 0 ? "met" : "not met")
-    printf "%-2s %-68s %6s %5s  %s\n", s, what, r == "" ? "-" : sprintf("%.2f", r), g, verdict }'
+    printf "%-2s %-72s %6s %5s  %s\n", s, what, r == "" ? "-" : sprintf("%.2f", r), g, verdict }'
 }
 # The median of the numbers on standard input, one a line.
 median() {
@@ -63,7 +63,7 @@ run() { echo "\$ $*" >> "$log"; "$@" 2>&1 | tee -a "$log"; }
 echo "Performance ratios, $(date -u '+%Y-%m-%d %H:%M UTC'), $(getconf _NPROCESSORS_ONLN) cores ($(nproc) for this run)," \
      "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "heuristics on $chains chains; loads and packages: median of $pairs runs; raw output in $log"
-printf "%-2s %-68s %6s %5s  %s\n" "" "measure (processor time)" "ratio" "goal" ""
+printf "%-2s %-72s %6s %5s  %s\n" "" "measure (processor time)" "ratio" "goal" ""
 
 if [[ $sections == *1* ]]; then
   # The per-bucket time of the last count against the first ("vs first").
@@ -75,7 +75,7 @@ fi
 
 if [[ $sections == *2* ]]; then
   for size in "125 2500" "500 10000" "2000 40000"; do
-    lines= ratios=
+    lines='' ratios=''
     for ((i = 0; i < pairs; ++i)); do
       # shellcheck disable=SC2086
       out=$(run "$build/bin/modelbench" $size 12 5 nosave)
@@ -111,11 +111,11 @@ if [[ $sections == *4* ]]; then
     rm -rf "$work/demand-storage"
   fi
   for package in Storage Commodity Demand Manufacturing SourcingRecommendations; do
-    dir="$work/$(tr 'A-Z' 'a-z' <<< "$package")"
+    dir="$work/$(tr '[:upper:]' '[:lower:]' <<< "$package")"
     [ $package != SourcingRecommendations ] || dir="$work/publish"
     out=$(run bash "$source/connector/bench/median_bench.sh" "$build" "$dir" $package $pairs)
     ratio=$(sed -n 's/.*median ratio \([0-9.]*\).*/\1/p' <<< "$out")
     spread=$(sed -n 's/.*median ratio [0-9.]* (min \([0-9.]*\), max \([0-9.]*\)).*/\1-\2/p' <<< "$out")
-    row 4 "$package over xmllint --stream, median of $pairs pairs, $spread" "$ratio" 3
+    row 4 "$package / xmllint --stream, median of $pairs pairs, $spread" "$ratio" 3
   done
 fi
