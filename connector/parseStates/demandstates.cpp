@@ -52,12 +52,14 @@ double Series2Of(const SalesBucket& bucket) { return bucket.quantity; }
 
 bool HasPeriod(const std::list<BucketData>& buckets, const std::string& period)
 {
-    return std::any_of(buckets.begin(), buckets.end(), [&](const BucketData& other) { return other.Period() == period; });
+    return std::any_of(buckets.begin(), buckets.end(),
+                       [&](const BucketData& other) { return other.Period() == period; });
 }
 
 bool HasPeriod(const std::vector<SalesBucket>& buckets, std::uint32_t period)
 {
-    return std::any_of(buckets.begin(), buckets.end(), [&](const SalesBucket& other) { return other.period == period; });
+    return std::any_of(buckets.begin(), buckets.end(),
+                       [&](const SalesBucket& other) { return other.period == period; });
 }
 
 BucketData* FirstOfPeriod(std::list<BucketData>& buckets, const std::string& period)
@@ -270,13 +272,14 @@ void DemandState::WriteDemandLines(DemandNode& node, const Buckets& buckets, boo
         const std::string_view quantityView(quantityText, CmdLineNumberText(quantity, quantityText));
         CmdLineAddTaggedNumberText(tail, "min", quantityView);
         CmdLineAddTaggedNumberText(tail, "max", quantityView);
-        for (const auto& [tag, series] : {std::pair<std::string_view, double>{"demand1", takeSeries ? Series1Of(bucket) : quantity},
-                                          std::pair<std::string_view, double>{"demand2", takeSeries ? Series2Of(bucket) : quantity}}) {
+        auto addSeries = [&](std::string_view tag, double series) {
             if (SameValue(series, quantity))
                 CmdLineAddTaggedNumberText(tail, tag, quantityView);
             else
-                CmdLineAddTaggedNumberText(tail, tag, std::string_view(seriesText, CmdLineNumberText(series, seriesText)));
-        }
+                CmdLineAddTaggedNumberText(tail, tag, {seriesText, CmdLineNumberText(series, seriesText)});
+        };
+        addSeries("demand1", takeSeries ? Series1Of(bucket) : quantity);
+        addSeries("demand2", takeSeries ? Series2Of(bucket) : quantity);
         CmdLineAddValuesOf(tail, costs);
         if (prices) {
             const auto [priceBegin, priceEnd] = mItemPriceMap.equal_range(key);
@@ -477,7 +480,8 @@ void SalesDetailEachPeriodState::OnEndElement()
 {
     if (IsElement("quantity")) {
         if (Text().empty()) {
-            ConnectorLog::Warning(1, "Demand quantity in period \"" + mpList->PeriodText(bucket.period) + "\" is empty.");
+            ConnectorLog::Warning(1,
+                                  "Demand quantity in period \"" + mpList->PeriodText(bucket.period) + "\" is empty.");
             return;
         }
         const double value = TextAsDouble();
