@@ -15,23 +15,52 @@ std::uint32_t gPrecision = 2;
 constexpr double kPowersOfTen[kMaxCmdLinePrecision + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
                                                            1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
 
-// Turns every line break into a blank: a break inside a value or tag would end the command line
-// early on the reader's side.
-void BlankLineBreaks(char* data, std::size_t size)
+// True when one of the eight bytes is '\r' or '\n': such a byte leaves a zero byte in one of the two
+// xors.
+bool WordHasLineBreak(std::uint64_t word)
 {
-    std::size_t i = 0;
-    // Eight bytes per step: a byte equal to '\r' or '\n' leaves a zero byte in one of the two xors.
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    for (; i + 8 <= size; i += 8) {
+    const std::uint64_t cr = word ^ (kOnes * '\r');
+    const std::uint64_t lf = word ^ (kOnes * '\n');
+    return ((((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs) != 0;
+}
+
+// Whether the text holds a line break. Nearly every text has none and most are short (tags, codes,
+// dates), so it reads whole words, the last one overlapping the one before. It reads the caller's
+// text, not the copy just made of it: a wide load of bytes stored a moment ago stalls the processor
+// until the stores are done (a quarter of the line builder's time when it read the copies).
+bool HasLineBreak(std::string_view text)
+{
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    if (size >= 8) {
         std::uint64_t word;
-        std::memcpy(&word, data + i, 8);
-        const std::uint64_t cr = word ^ (kOnes * '\r');
-        const std::uint64_t lf = word ^ (kOnes * '\n');
-        if ((((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs)
-            break;
+        for (std::size_t at = 0; at + 8 <= size; at += 8) {
+            std::memcpy(&word, data + at, 8);
+            if (WordHasLineBreak(word))
+                return true;
+        }
+        std::memcpy(&word, data + size - 8, 8);
+        return WordHasLineBreak(word);
     }
-    for (; i < size; ++i)
+    if (size >= 4) {
+        std::uint32_t low, high;
+        std::memcpy(&low, data, 4);
+        std::memcpy(&high, data + size - 4, 4);
+        return WordHasLineBreak(low | (static_cast<std::uint64_t>(high) << 32));
+    }
+    for (std::size_t i = 0; i < size; ++i)
+        if (data[i] == '\r' || data[i] == '\n')
+            return true;
+    return false;
+}
+
+// Turns every line break of a copy into a blank: a break inside a value or tag would end the command
+// line early on the reader's side.
+void BlankLineBreaks(char* data, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i)
         if (data[i] == '\r' || data[i] == '\n')
             data[i] = ' ';
 }
@@ -40,14 +69,16 @@ void AppendOneLine(std::string& text, std::string_view value)
 {
     const std::size_t at = text.size();
     text.append(value);
-    BlankLineBreaks(text.data() + at, value.size());
+    if (HasLineBreak(value))
+        BlankLineBreaks(text.data() + at, value.size());
 }
 
 // Copies the value with its line breaks as blanks; gives the end of the copy.
 char* CopyOneLine(char* out, std::string_view value)
 {
     std::memcpy(out, value.data(), value.size());
-    BlankLineBreaks(out, value.size());
+    if (HasLineBreak(value))
+        BlankLineBreaks(out, value.size());
     return out + value.size();
 }
 
@@ -156,6 +187,21 @@ CmdLine& AppendTagged(CmdLine& line, std::string_view tag, std::string_view valu
     text.push_back('"');
     return line;
 }
+
+// A number's text (digits, sign, point, "+infinity", "nan") holds no line break, and one just formed
+// is not read again.
+CmdLine& AppendTaggedNumber(CmdLine& line, std::string_view tag, std::string_view number)
+{
+    if (tag.size() + number.size() + 6 > kPieceSize)
+        return AppendTagged(line, tag, number);
+    char piece[kPieceSize];
+    char* out = StartTagged(piece, tag);
+    std::memcpy(out, number.data(), number.size());
+    out += number.size();
+    *out++ = '"';
+    line.RawText().append(piece, static_cast<std::size_t>(out - piece));
+    return line;
+}
 }  // namespace
 
 CmdLine CmdLineBegin(std::string_view keyword)
@@ -203,7 +249,7 @@ CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, std::int32_t
 {
     char buffer[16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return AppendTagged(line, tag, std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
+    return AppendTaggedNumber(line, tag, std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
 }
 
 CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, double value)
@@ -225,6 +271,17 @@ CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, double value
 CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, bool value)
 {
     return AppendTagged(line, tag, value ? "True" : "False");
+}
+
+std::size_t CmdLineNumberText(double value, char* buffer)
+{
+    static_assert(kCmdLineNumberRoom >= 400);
+    return FixedText(value, buffer);
+}
+
+CmdLine& CmdLineAddTaggedNumberText(CmdLine& line, std::string_view tag, std::string_view number)
+{
+    return AppendTaggedNumber(line, tag, number);
 }
 
 CmdLine& CmdLineAddValuesOf(CmdLine& line, const CmdLine& values)

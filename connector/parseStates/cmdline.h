@@ -3,6 +3,7 @@
 // are the same whichever import state wrote the line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -51,6 +52,13 @@ CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, const char* 
 CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, std::int32_t value);
 CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, double value);
 CmdLine& CmdLineAddTaggedValue(CmdLine& line, std::string_view tag, bool value);
+
+// The text CmdLineAddTaggedValue gives a double, into a buffer of kCmdLineNumberRoom characters;
+// gives its length. With CmdLineAddTaggedNumberText a value that several tags share is formed once.
+constexpr std::size_t kCmdLineNumberRoom = 400;
+std::size_t CmdLineNumberText(double value, char* buffer);
+// Appends a blank, "<tag>", a blank and a text of CmdLineNumberText in double quotes.
+CmdLine& CmdLineAddTaggedNumberText(CmdLine& line, std::string_view tag, std::string_view number);
 
 // Appends the values of a line begun with an empty keyword: values shared by many lines are
 // formed once.

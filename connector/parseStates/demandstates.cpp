@@ -7,6 +7,7 @@
 #include "foundation/util/connectorlog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace tav {
@@ -31,18 +32,16 @@ BucketData FreshBucket(const BucketData& from)
 }
 
 // A sales bucket as a whole bucket: no minimum, no maximum, no series.
-BucketData FromSales(const SalesBucket& from)
+BucketData FromSales(const SalesBucket& from, const std::string& period)
 {
     BucketData bucket;
     bucket.SetMaximum(0);
     bucket.SetMinimum(0);
-    bucket.SetPeriod(from.period);
+    bucket.SetPeriod(period);
     bucket.SetQuantity(from.quantity);
     return bucket;
 }
 
-const std::string& PeriodOf(const BucketData& bucket) { return bucket.Period(); }
-const std::string& PeriodOf(const SalesBucket& bucket) { return bucket.period; }
 double QuantityOf(const BucketData& bucket) { return bucket.Quantity(); }
 double QuantityOf(const SalesBucket& bucket) { return bucket.quantity; }
 // The demand series of a node that takes them from its buckets; a sales bucket has none.
@@ -51,20 +50,38 @@ double Series1Of(const SalesBucket& bucket) { return bucket.quantity; }
 double Series2Of(const BucketData& bucket) { return bucket.demand2Quantity; }
 double Series2Of(const SalesBucket& bucket) { return bucket.quantity; }
 
-template <class Buckets>
-bool HasPeriod(const Buckets& buckets, const std::string& period)
+bool HasPeriod(const std::list<BucketData>& buckets, const std::string& period)
 {
     return std::any_of(buckets.begin(), buckets.end(),
-                       [&](const auto& other) { return PeriodOf(other) == period; });
+                       [&](const BucketData& other) { return other.Period() == period; });
 }
 
-template <class Buckets>
-auto FirstOfPeriod(Buckets& buckets, const std::string& period) -> decltype(&*buckets.begin())
+bool HasPeriod(const std::vector<SalesBucket>& buckets, std::uint32_t period)
 {
-    for (auto& bucket : buckets)
-        if (PeriodOf(bucket) == period)
+    return std::any_of(buckets.begin(), buckets.end(),
+                       [&](const SalesBucket& other) { return other.period == period; });
+}
+
+BucketData* FirstOfPeriod(std::list<BucketData>& buckets, const std::string& period)
+{
+    for (BucketData& bucket : buckets)
+        if (bucket.Period() == period)
             return &bucket;
     return nullptr;
+}
+
+SalesBucket* FirstOfPeriod(std::vector<SalesBucket>& buckets, std::uint32_t period)
+{
+    for (SalesBucket& bucket : buckets)
+        if (bucket.period == period)
+            return &bucket;
+    return nullptr;
+}
+
+// The same value bit for bit: its text is the same (a negative zero is written with its sign).
+bool SameValue(double a, double b)
+{
+    return a == b && std::signbit(a) == std::signbit(b);
 }
 }  // namespace
 
@@ -121,6 +138,24 @@ void DemandState::WriteLine(const CmdLine& line)
     mOut.put('\n');
 }
 
+void DemandState::WriteLine(const CmdLine& head, const CmdLine& tail)
+{
+    const std::string& headText = head.Text();
+    const std::string& tailText = tail.Text();
+    mOut.write(headText.data(), static_cast<std::streamsize>(headText.size()));
+    mOut.write(tailText.data(), static_cast<std::streamsize>(tailText.size()));
+    mOut.put('\n');
+}
+
+std::uint32_t DemandState::PeriodIndex(const std::string& startDate)
+{
+    const KefDate date(startDate);
+    const auto [found, added] = periodOfDay.try_emplace(date.JulianDay(), PeriodCount());
+    if (added)
+        periodTexts.push_back(date.ToString());
+    return found->second;
+}
+
 void DemandState::ResolveSalesNode(SalesNode& sales)
 {
     const auto found = mDemandNodeMap.find(sales.node.integrationId);
@@ -128,7 +163,7 @@ void DemandState::ResolveSalesNode(SalesNode& sales)
         DemandNode& forecast = found->second;
         const ConnectorParameters& parameters = ConnectorParameters::Instance();
         for (const SalesBucket& s : sales.buckets) {
-            BucketData* f = FirstOfPeriod(forecast.buckets, s.period);
+            BucketData* f = FirstOfPeriod(forecast.buckets, PeriodOf(s));
             if (!f)
                 continue;
             f->SetQuantity(std::max(f->Quantity(), s.quantity));
@@ -141,15 +176,15 @@ void DemandState::ResolveSalesNode(SalesNode& sales)
         for (const BucketData& f : forecast.buckets)
             merged.push_back(FreshBucket(f));
         for (const SalesBucket& s : sales.buckets)
-            if (!HasPeriod(forecast.buckets, s.period))
-                merged.push_back(FromSales(s));
+            if (!HasPeriod(forecast.buckets, PeriodOf(s)))
+                merged.push_back(FromSales(s, PeriodOf(s)));
         forecast.buckets.swap(merged);
         return;
     }
     if (IsCustomer(sales.node.customerCode)) {
         std::list<BucketData> buckets;
         for (const SalesBucket& s : sales.buckets) {
-            BucketData& bucket = buckets.emplace_back(FromSales(s));
+            BucketData& bucket = buckets.emplace_back(FromSales(s, PeriodOf(s)));
             bucket.demand1Quantity = s.quantity;
             bucket.demand2Quantity = s.quantity;
         }
@@ -217,31 +252,44 @@ void DemandState::WriteDemandLines(DemandNode& node, const Buckets& buckets, boo
         CmdLineAddTaggedValue(arc, "toId", id);
     }
 
+    // Each line is its shared head followed by this tail; the four quantities of a bucket are
+    // mostly one value, whose text is then formed once.
     bool first = true;
-    CmdLine line = CmdLineBegin("");
+    CmdLine tail = CmdLineBegin("");
+    char quantityText[kCmdLineNumberRoom];
+    char seriesText[kCmdLineNumberRoom];
     for (const auto& bucket : buckets) {
-        CmdLineRestart(line, head.Text());
+        CmdLineRestart(tail, "");
         if (first) {
-            CmdLineAddTaggedValue(line, "x", std::int32_t{2000});
-            CmdLineAddTaggedValue(line, "y", static_cast<std::int32_t>(80 * nodeCounter + 30));
+            CmdLineAddTaggedValue(tail, "x", std::int32_t{2000});
+            CmdLineAddTaggedValue(tail, "y", static_cast<std::int32_t>(80 * nodeCounter + 30));
             ++nodeCounter;
         }
+        const std::string& period = PeriodOf(bucket);
         if (!constantBuckets)
-            CmdLineAddTaggedValue(line, "period", PeriodOf(bucket));
-        CmdLineAddTaggedValue(line, "min", QuantityOf(bucket));
-        CmdLineAddTaggedValue(line, "max", QuantityOf(bucket));
-        CmdLineAddTaggedValue(line, "demand1", takeSeries ? Series1Of(bucket) : QuantityOf(bucket));
-        CmdLineAddTaggedValue(line, "demand2", takeSeries ? Series2Of(bucket) : QuantityOf(bucket));
-        CmdLineAddValuesOf(line, costs);
+            CmdLineAddTaggedValue(tail, "period", period);
+        const double quantity = QuantityOf(bucket);
+        const std::string_view quantityView(quantityText, CmdLineNumberText(quantity, quantityText));
+        CmdLineAddTaggedNumberText(tail, "min", quantityView);
+        CmdLineAddTaggedNumberText(tail, "max", quantityView);
+        auto addSeries = [&](std::string_view tag, double series) {
+            if (SameValue(series, quantity))
+                CmdLineAddTaggedNumberText(tail, tag, quantityView);
+            else
+                CmdLineAddTaggedNumberText(tail, tag, {seriesText, CmdLineNumberText(series, seriesText)});
+        };
+        addSeries("demand1", takeSeries ? Series1Of(bucket) : quantity);
+        addSeries("demand2", takeSeries ? Series2Of(bucket) : quantity);
+        CmdLineAddValuesOf(tail, costs);
         if (prices) {
             const auto [priceBegin, priceEnd] = mItemPriceMap.equal_range(key);
             for (auto price = priceBegin; price != priceEnd; ++price)
-                if (price->second.Period() == PeriodOf(bucket)) {
-                    CmdLineAddTaggedValue(line, "cost", -price->second.Price());
+                if (price->second.Period() == period) {
+                    CmdLineAddTaggedValue(tail, "cost", -price->second.Price());
                     break;
                 }
         }
-        WriteLine(line);
+        WriteLine(head, tail);
 
         if (first) {
             CmdLine attach = CmdLineBegin("addattach");
@@ -252,11 +300,12 @@ void DemandState::WriteDemandLines(DemandNode& node, const Buckets& buckets, boo
             CmdLineAddTaggedValue(attach, "in", true);
             WriteLine(attach);
         }
-        for (const CmdLine& arcHead : arcHeads) {
-            CmdLineRestart(line, arcHead.Text());
+        if (!arcHeads.empty()) {
+            CmdLineRestart(tail, "");
             if (!constantBuckets)
-                CmdLineAddTaggedValue(line, "period", PeriodOf(bucket));
-            WriteLine(line);
+                CmdLineAddTaggedValue(tail, "period", period);
+            for (const CmdLine& arcHead : arcHeads)
+                WriteLine(arcHead, tail);
         }
         first = false;
         if (constantBuckets)
@@ -327,7 +376,7 @@ void SalesEachState::OnStartElement()
     node.integrationId = key + c + "Demand";
     // The first record of a key decides the node's codes.
     SalesNode& target = mpTop->SalesNodes().emplace(key, SalesNode{node, {}}).first->second;
-    (new SalesDetailBucketListState(&target, &seenPeriods))->Push(mpStatePath);
+    (new SalesDetailBucketListState(mpTop, &target, &seenPeriods))->Push(mpStatePath);
 }
 
 void SalesEachState::OnEndElement()
@@ -349,10 +398,18 @@ void SalesEachState::OnEndElement()
     }
 }
 
-SalesDetailBucketListState::SalesDetailBucketListState(SalesNode* pTarget,
-                                                       std::map<std::string, bool>* pSeenPeriods)
-    : XmlImportState("bucketList"), mpTarget(pTarget), mpSeenPeriods(pSeenPeriods)
+SalesDetailBucketListState::SalesDetailBucketListState(DemandState* pTop, SalesNode* pTarget,
+                                                       std::vector<SeenPeriod>* pSeenPeriods)
+    : XmlImportState("bucketList"), mpTop(pTop), mpTarget(pTarget), mpSeenPeriods(pSeenPeriods), bucketState(this)
 {
+    buckets.swap(mpTop->ListBuckets());
+    buckets.clear();
+}
+
+SalesDetailBucketListState::~SalesDetailBucketListState()
+{
+    buckets.clear();
+    mpTop->ListBuckets().swap(buckets);
 }
 
 void SalesDetailBucketListState::OnStartElement()
@@ -360,16 +417,22 @@ void SalesDetailBucketListState::OnStartElement()
     if (!IsElement("bucket"))
         return;
     SalesBucket bucket;
-    bucket.period = KefDate(XmlGetRequiredAttribute(Attributes(), "startDate")).ToString();
-    const bool repeated = !mpSeenPeriods->emplace(bucket.period, true).second;
-    (new SalesDetailEachPeriodState(this, bucket, repeated))->Push(mpStatePath);
+    bucket.period = mpTop->PeriodIndex(XmlGetRequiredAttribute(Attributes(), "startDate"));
+    std::vector<SeenPeriod>& seen = *mpSeenPeriods;
+    if (bucket.period >= seen.size())
+        seen.resize(mpTop->PeriodCount(), SeenPeriod::No);
+    const bool repeated = seen[bucket.period] != SeenPeriod::No;
+    if (!repeated)
+        seen[bucket.period] = SeenPeriod::Yes;
+    bucketState.Begin(bucket, repeated);
+    bucketState.PushKept(mpStatePath);
 }
 
-SalesBucket* SalesDetailBucketListState::EarlierBucket(const std::string& period)
+SalesBucket* SalesDetailBucketListState::EarlierBucket(std::uint32_t period)
 {
     if (SalesBucket* pBucket = FirstOfPeriod(buckets, period))
         return pBucket;
-    if (!mpSeenPeriods->at(period))
+    if ((*mpSeenPeriods)[period] != SeenPeriod::Yes)
         return nullptr;
     return FirstOfPeriod(mpTarget->buckets, period);
 }
@@ -392,7 +455,7 @@ void SalesDetailBucketListState::OnEndElement()
         if (customer)
             own.quantity += pRead->quantity;
         else
-            (*mpSeenPeriods)[own.period] = false;
+            (*mpSeenPeriods)[own.period] = SeenPeriod::KeptByTarget;
     }
     std::vector<SalesBucket> merged(target.buckets.begin(), target.buckets.end());
     for (const SalesBucket& read : buckets)
@@ -402,17 +465,23 @@ void SalesDetailBucketListState::OnEndElement()
     target.buckets.shrink_to_fit();
 }
 
-SalesDetailEachPeriodState::SalesDetailEachPeriodState(SalesDetailBucketListState* pList, const SalesBucket& bucket,
-                                                       bool repeated)
-    : XmlImportState("bucket"), mpList(pList), bucket(bucket), repeated(repeated)
+SalesDetailEachPeriodState::SalesDetailEachPeriodState(SalesDetailBucketListState* pList)
+    : XmlImportState("bucket"), mpList(pList)
 {
+}
+
+void SalesDetailEachPeriodState::Begin(const SalesBucket& next, bool isRepeated)
+{
+    bucket = next;
+    repeated = isRepeated;
 }
 
 void SalesDetailEachPeriodState::OnEndElement()
 {
     if (IsElement("quantity")) {
         if (Text().empty()) {
-            ConnectorLog::Warning(1, "Demand quantity in period \"" + bucket.period + "\" is empty.");
+            ConnectorLog::Warning(1,
+                                  "Demand quantity in period \"" + mpList->PeriodText(bucket.period) + "\" is empty.");
             return;
         }
         const double value = TextAsDouble();

@@ -61,6 +61,16 @@ void XmlImportState::Push(XmlStatePath* pStatePath)
     mpStatePath->Push(this);
 }
 
+void XmlImportState::PushKept(XmlStatePath* pStatePath)
+{
+    // As a new state would start: nothing of the last element (the lists keep their room).
+    keptByOwner = true;
+    currentElement.clear();
+    currentAttributes.clear();
+    text.clear();
+    Push(pStatePath);
+}
+
 void XmlImportState::StartElement(const std::string& name, XmlAttributeList attributes)
 {
     StartElementSwapping(name, attributes);
@@ -88,7 +98,8 @@ void XmlImportState::EndElement(const std::string& name)
     if (name == ownElement) {
         REQUIRE(this == mpStatePath->Top());
         mpStatePath->Pop();
-        delete this;
+        if (!keptByOwner)
+            delete this;
     }
 }
 
@@ -181,7 +192,8 @@ XmlStatePath::~XmlStatePath()
     while (!mStack.empty()) {
         XmlImportState* top = mStack.back();
         mStack.pop_back();
-        delete top;
+        if (!top->KeptByOwner())
+            delete top;
     }
     ENSURE(mStack.empty());
 }

@@ -45,6 +45,11 @@ public:
     virtual void OnEndElement();
 
     void Push(XmlStatePath* pStatePath);
+    // Pushes a state that its owner keeps and pushes again for each of many like elements (a
+    // new state per element costs more than its work): at its element's end tag it leaves the
+    // path without being deleted, and a path destroyed early leaves it to its owner.
+    void PushKept(XmlStatePath* pStatePath);
+    bool KeptByOwner() const { return keptByOwner; }
     void EndElement(const std::string& name);
     void AppendText(std::string_view chunk) { text += chunk; }
 
@@ -69,6 +74,7 @@ protected:
 private:
     std::string ownElement;
     bool firstTagSeen = false;
+    bool keptByOwner = false;
     std::string currentElement;
     XmlAttributeList currentAttributes;
     std::string text;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // Small values take a shortcut past std::to_chars; whatever the value and precision, the text must
-// be the one std::to_chars writes (correct rounding, ties to even, the sign of a negative zero).
+// be the one std::to_chars writes (correct rounding, ties to even, the sign of a negative zero),
+// also when formed on its own for several tags.
 TEST(CmdLineDoubleTest, EveryValueReadsAsStdToCharsWritesIt)
 {
     PrecisionGuard guard;
@@ -79,6 +81,11 @@ TEST(CmdLineDoubleTest, EveryValueReadsAsStdToCharsWritesIt)
             CmdLineAddTaggedValue(line, "v", value);
             ASSERT_EQ(CmdLineText(line), "a <v> \"" + std::string(expected, end.ptr) + "\"")
                 << "value " << value << " precision " << precision;
+            // The text formed once for several tags is the same.
+            char text[kCmdLineNumberRoom];
+            CmdLine shared = CmdLineBegin("a");
+            CmdLineAddTaggedNumberText(shared, "v", std::string_view(text, CmdLineNumberText(value, text)));
+            ASSERT_EQ(CmdLineText(shared), CmdLineText(line)) << "value " << value << " precision " << precision;
         }
     }
 }
@@ -182,6 +189,34 @@ TEST(CmdLineTest, LineBreaksInsideValuesAndTagsBecomeBlanks)
     CmdLineAddTaggedValue(line, "t\ng", "v");
     CmdLineWrite(line, out);
     EXPECT_EQ(out.str(), "addroot <note> \"a  addnode <type> \"Block\"\" \"x y\" <t g> \"v\"\n");
+}
+
+// Breaks are looked for a word at a time, the last word overlapping: a break at any place of a short
+// or a word-sized text, alone or beside another, and bytes that differ from a break by one bit.
+TEST(CmdLineTest, LineBreaksAtEveryPlaceOfShortTextsBecomeBlanks)
+{
+    for (std::size_t length = 0; length <= 24; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (const char mark : {'\n', '\r'}) {
+                std::string value(length, 'a');
+                for (std::size_t i = 0; i < length; ++i)
+                    value[i] = "\x0c\x0b\x0e\x8an\x8d"[i % 6];  // near misses
+                std::string expected = value;
+                if (at < length) {
+                    value[at] = mark;
+                    expected[at] = ' ';
+                    if (at + 3 < length) {
+                        value[at + 3] = '\n';
+                        expected[at + 3] = ' ';
+                    }
+                }
+                CmdLine line = CmdLineBegin("k");
+                CmdLineAddTaggedValue(line, value, value);
+                ASSERT_EQ(CmdLineText(line), "k <" + expected + "> \"" + expected + "\"")
+                    << "length " << length << " at " << at;
+            }
+        }
+    }
 }
 
 // Long tags and values are put together another way than short ones: the same texts, breaks and all.

@@ -162,6 +162,21 @@ TEST_F(DemandStatesTest, ForecastMergeTakesTheLargerQuantityAndAddsTheNewPeriods
         << demand[1];
 }
 
+TEST_F(DemandStatesTest, EachSeriesIsWrittenWithItsOwnText)
+{
+    // A quantity's text serves the tags whose value is the same bit for bit; a negative zero is not.
+    Forecast("B1^I1", "B1", "").buckets = {Bucket("2024-01-01", 0, -0.0, 2.5), Bucket("2024-02-01", 3, 3, 3)};
+    ASSERT_EQ(RunText("<vopr-extract><salesList/></vopr-extract>"), "ok");
+    const Strings demand = Starting("addnode <type> \"Demand\"");
+    ASSERT_EQ(demand.size(), 2u);
+    EXPECT_NE(demand[0].find("<min> \"0.00\" <max> \"0.00\" <demand1> \"-0.00\" <demand2> \"2.50\" <undercost>"),
+              std::string::npos)
+        << demand[0];
+    EXPECT_NE(demand[1].find("<min> \"3.00\" <max> \"3.00\" <demand1> \"3.00\" <demand2> \"3.00\" <undercost>"),
+              std::string::npos)
+        << demand[1];
+}
+
 TEST_F(DemandStatesTest, CustomerDemandIsHandedOnAndNotWritten)
 {
     Forecast("C2^I1", "B1", "C2").buckets = {Bucket("2024-05-01", 3, 1, 2)};

@@ -110,6 +110,52 @@ TEST(XmlImportStateTest, NestedElementOfTheOwnNameEndsTheStateAtTheInnerEndTag)
     EXPECT_EQ(log.lines, expected);
 }
 
+// A state that keeps one child and pushes it again for every "item".
+class KeepingState : public RecordingState {
+public:
+    KeepingState(StateLog& log) : RecordingState("R", "root", log), kept("K", "item", log) {}
+    void OnStartElement() override
+    {
+        RecordingState::OnStartElement();
+        if (IsElement("item"))
+            kept.PushKept(mpStatePath);
+    }
+
+private:
+    RecordingState kept;
+};
+
+TEST(XmlImportStateTest, KeptStateIsPushedAgainAndLeftToItsOwner)
+{
+    StateLog log;
+    {
+        XmlStatePath path;
+        (new KeepingState(log))->Push(&path);
+        path.Top()->StartElement("root", {});
+        for (const char* text : {"a", "b"}) {
+            path.Top()->StartElement("item", {});
+            ASSERT_EQ(path.Size(), 2u);
+            path.Top()->StartElement("x", {{"n", text}});
+            path.Top()->AppendText(text);
+            path.Top()->EndElement("item");  // leaves the path, stays alive
+            ASSERT_EQ(path.Size(), 1u);
+        }
+        EXPECT_EQ(log.alive, 2);
+        path.Top()->StartElement("item", {});
+        ASSERT_EQ(path.Size(), 2u);
+        // Pushed again it starts as a new state would: nothing of the last item.
+        EXPECT_TRUE(path.Top()->Attributes().empty());
+        EXPECT_EQ(path.Top()->CurrentElement(), "");
+        EXPECT_EQ(path.Top()->Text(), "");
+    }  // the path ends with the kept state on top: only its owner deletes it, once
+    EXPECT_EQ(log.alive, 0);
+    const std::vector<std::string> expected = {"R start root", "R start item",      "K start x",
+                                               "K end item text=a", "R start item", "K start x",
+                                               "K end item text=b", "R start item", "K deleted",
+                                               "R deleted"};  // the member goes first
+    EXPECT_EQ(log.lines, expected);
+}
+
 TEST(XmlImportStateTest, AttributesAreCopiedAndHelpersFindTheFirstPair)
 {
     XmlAttributeList list;
