@@ -308,14 +308,18 @@ namespace {
 
 constexpr double kFinished = DBL_MAX;
 
+// The effective minimum run and the setup cost estimate rest on model data the phase leaves
+// alone; they are taken once (the scans below value every candidate after every re-solve).
 struct Candidate {
     BatchBkt* bucket;
     double flow;
     double value;
     double setup;
+    double minRun;
+    double setupCost;
 };
 
-double RunValue(BatchBkt* b) { return EffectiveMinRunLength(b) * ReducedCostOf(b->iFlowV) + EstimateSetupCost(b); }
+double RunValue(const Candidate& c) { return c.minRun * ReducedCostOf(c.bucket->iFlowV) + c.setupCost; }
 
 // Buckets of Batch nodes with attach points in the first MinRunLenPeriods periods, neither relaxed
 // nor fixed, with a minimum run length, node by node and periods in order.
@@ -328,7 +332,7 @@ std::vector<Candidate> TuneCandidates(Root* root) {
              b = NextOf(b), ++k) {
             if (b->relaxedConstraint == 1 || b->fix || !(b->minRunLength > 0.0)) continue;
             if (UseOldSkips(root, b) || OutsideRestriction(b)) continue;
-            list.push_back({b, 0.0, 0.0, b->iSetupV >= 0 ? b->setup : 0.0});
+            list.push_back({b, 0.0, 0.0, b->iSetupV >= 0 ? b->setup : 0.0, EffectiveMinRunLength(b), EstimateSetupCost(b)});
         }
     }
     return list;
@@ -366,8 +370,8 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
     while (!stop && !cands.empty() && st.failureStatus == SolveFailNone) {
         Candidate* chosen = nullptr;
         for (Candidate& c : cands) {
-            if (c.value == kFinished || !(EffectiveMinRunLength(c.bucket) < 1e20)) continue;
-            c.value = RunValue(c.bucket);
+            if (c.value == kFinished || !(c.minRun < 1e20)) continue;
+            c.value = RunValue(c);
             c.flow = ValueOf(c.bucket->iFlowV);
             if (c.value < 0.0 && (!chosen || c.value < chosen->value)) chosen = &c;
         }
@@ -386,8 +390,8 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
     while (!cands.empty() && st.failureStatus == SolveFailNone) {
         Candidate* chosen = nullptr;
         for (Candidate& c : cands) {
-            if (c.value == kFinished || !(EffectiveMinRunLength(c.bucket) < 1e20)) continue;
-            c.value = RunValue(c.bucket);
+            if (c.value == kFinished || !(c.minRun < 1e20)) continue;
+            c.value = RunValue(c);
             c.flow = ValueOf(c.bucket->iFlowV);
             if (c.flow < 1e-5) {
                 c.value = kFinished;
@@ -456,7 +460,7 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
     std::vector<Candidate> cands;
     bool changed = false;
     for (const Candidate& c : TuneCandidates(root)) {
-        if (violationsOnly && ValueOf(c.bucket->iFlowV) >= EffectiveMinRunLength(c.bucket)) {
+        if (violationsOnly && ValueOf(c.bucket->iFlowV) >= c.minRun) {
             SwitchOn(c.bucket);
             changed = true;
             continue;
@@ -478,8 +482,8 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
                 size_t chosen = cands.size();
                 for (size_t i = 0; i < cands.size(); ++i) {
                     Candidate& c = cands[i];
-                    if (c.value == kFinished || !(EffectiveMinRunLength(c.bucket) < 1e20)) continue;
-                    c.value = RunValue(c.bucket);
+                    if (c.value == kFinished || !(c.minRun < 1e20)) continue;
+                    c.value = RunValue(c);
                     c.flow = ValueOf(c.bucket->iFlowV);
                     if (!(c.value < 0.0)) continue;
                     if (chosen == cands.size() || c.value < cands[chosen].value ||
