@@ -126,6 +126,10 @@ struct LpProblem::Impl {
   std::vector<double> partResp;
   std::vector<int> partKey;
   std::vector<char> respReady;
+  std::vector<int> coreKept;  // the parts that joined the last core that grew (see runCore)
+  std::vector<int> partSurplus;  // by part, its basics less its own rows (see runCore)
+  bool surplusKnown = false;
+  void countSurplus(int p);
   double objectiveOffset = 0;  // added to the objective the progress callback reads
   bool inCrossover = false;
   bool inMip = false;

@@ -404,6 +404,7 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
 
 void LpProblem::Impl::unsettle() {
   settled = false;
+  surplusKnown = false;
   hubTouched = false;
   objectiveKnown = false;
   for (int p : dirty) dirtyMark[p] = 0;
@@ -553,6 +554,8 @@ void LpProblem::Impl::computeParts() {
   }
   partKey.clear();
   respReady.clear();
+  coreKept.clear();
+  surplusKnown = false;
   partResp.clear();
   ps.valid = true;
 }
@@ -688,6 +691,7 @@ bool LpProblem::Impl::runParts() {
   if (size * 4 > static_cast<long long>(n) + m) return false;
   // With dense rows left out, the parts are joined through those rows' duals: see runCore.
   if (!ps.hubRows.empty()) return runCore();
+  surplusKnown = false;
   const double* x = clp->primalColumnSolution();
   const double* cost = clp->objective();
   if (!clp->statusArray()) return false;
@@ -767,17 +771,29 @@ bool LpProblem::Impl::runCore() {
   const Parts& ps = parts;
   const int n = clp->numberColumns(), m = clp->numberRows();
   if (hubTouched || clp->optimizationDirection() != 1 || !clp->statusArray()) return false;
-  std::vector<int> surplus(ps.count, 0);
-  for (int j = 0; j < n; ++j)
-    if (clp->getColumnStatus(j) == ClpSimplex::basic) ++surplus[ps.ofCol[j]];
-  for (int i = 0; i < m; ++i)
-    if (ps.ofRow[i] >= 0 && clp->getRowStatus(i) != ClpSimplex::basic) --surplus[ps.ofRow[i]];
+  // Basics less own rows by part, kept between re-solves: only the parts edited since (the dirty
+  // ones) and those a core re-solve wrote back change it.
+  std::vector<int>& surplus = partSurplus;
+  if (!surplusKnown || surplus.size() != static_cast<size_t>(ps.count)) {
+    surplus.assign(ps.count, 0);
+    for (int j = 0; j < n; ++j)
+      if (clp->getColumnStatus(j) == ClpSimplex::basic) ++surplus[ps.ofCol[j]];
+    for (int i = 0; i < m; ++i)
+      if (ps.ofRow[i] >= 0 && clp->getRowStatus(i) != ClpSimplex::basic) --surplus[ps.ofRow[i]];
+    surplusKnown = true;
+  } else {
+    for (const int p : dirty) countSurplus(p);
+  }
   std::vector<char> core(ps.count, 0);
   for (int p = 0; p < ps.count; ++p) {
     if (surplus[p] < 0) return false;
     core[p] = surplus[p] > 0;
   }
   for (const int p : dirty) core[p] = 1;
+  // The parts that had to join the last core are mostly the ones at the margin of the dense rows
+  // again: they start in it, which spares the rounds that would take them in once more.
+  for (const int p : coreKept)
+    if (p < ps.count) core[p] = 1;
   const double* x = clp->primalColumnSolution();
   const double* cost = clp->objective();
   double total = clp->objectiveValue() + clp->objectiveOffset();
@@ -788,6 +804,8 @@ bool LpProblem::Impl::runCore() {
   int iterations = 0;
   // A stop request ends the run with nothing changed (status None); the next run starts over.
   if (!settleCore(core, &total, &iterations)) return userStop;
+  for (int p = 0; p < ps.count; ++p)
+    if (core[p]) countSurplus(p);
   for (const int p : dirty) dirtyMark[p] = 0;
   dirty.clear();
   // The kept factorization no longer fits the basis; the kept scaling, row copy and work areas
@@ -806,6 +824,16 @@ bool LpProblem::Impl::runCore() {
   clp->setNumberDualInfeasibilities(0);
   clp->setSumDualInfeasibilities(0);
   return true;
+}
+
+void LpProblem::Impl::countSurplus(int p) {
+  const Parts& ps = parts;
+  int basics = 0;
+  for (int k = ps.colStart[p]; k < ps.colStart[p + 1]; ++k)
+    if (clp->getColumnStatus(ps.cols[k]) == ClpSimplex::basic) ++basics;
+  for (int k = ps.rowStart[p]; k < ps.rowStart[p + 1]; ++k)
+    if (clp->getRowStatus(ps.rows[k]) != ClpSimplex::basic) --basics;
+  partSurplus[p] = basics;
 }
 
 // Whether part p, outside the core, stays optimal when the dense rows' duals move by dPi (by row;
@@ -1000,6 +1028,7 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
 // with nothing changed, otherwise.
 bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* iterations) {
   constexpr size_t kCoreGrowth = 32;
+  constexpr size_t kCoreKept = 64;
   constexpr int kCoreRounds = 12;
   const Parts& ps = parts;
   const int n = clp->numberColumns(), m = clp->numberRows();
@@ -1012,6 +1041,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
   if (dPi.size() != static_cast<size_t>(m)) dPi.assign(m, 0.0);
   std::vector<Move> moves;
   std::vector<std::pair<double, int>> grow;
+  std::vector<int> joined;
   for (int round = 0; round < kCoreRounds; ++round) {
     std::vector<double> outside(hubs, 0.0);
     for (size_t h = 0; h < hubs; ++h)
@@ -1066,7 +1096,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
       if (grow.empty()) return false;
       const size_t take = std::min(grow.size(), kCoreGrowth);
       std::partial_sort(grow.begin(), grow.begin() + static_cast<std::ptrdiff_t>(take), grow.end());
-      for (size_t k = 0; k < take; ++k) core[grow[k].second] = 1;
+      for (size_t k = 0; k < take; ++k) core[grow[k].second] = 1, joined.push_back(grow[k].second);
       continue;
     }
     if (part.status() != 0) return false;
@@ -1105,7 +1135,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
         // the whole problem, and most of the others come back within reach.
         const size_t take = std::min(grow.size(), kCoreGrowth);
         std::partial_sort(grow.begin(), grow.begin() + static_cast<std::ptrdiff_t>(take), grow.end());
-        for (size_t k = 0; k < take; ++k) core[grow[k].second] = 1;
+        for (size_t k = 0; k < take; ++k) core[grow[k].second] = 1, joined.push_back(grow[k].second);
         continue;
       }
     }
@@ -1115,6 +1145,10 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
       else pi[mv.index - n] += mv.delta;
     }
     *total += after - before;
+    if (!joined.empty()) {
+      if (joined.size() > kCoreKept) joined.resize(kCoreKept);
+      coreKept.swap(joined);
+    }
     return true;
   }
   return false;
