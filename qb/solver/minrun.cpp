@@ -365,6 +365,21 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
         }
         return false;
     };
+    // A rejected trial is undone (its bounds back, the basis saved before it restored); the problem
+    // is then the one solved before the trial, whose solve outcome is taken back instead of solving
+    // it again. The next trial's solve (or the one at the end) brings the problem up to date.
+    SolveSnapshot before;
+    auto trial = [&] {
+        TakeSolveSnapshot(before);
+        SaveLPBasis();
+    };
+    auto undone = [&] {
+        RestoreLPBasis();
+        if (st.failureStatus == SolveFailNone)
+            RestoreSolveSnapshot(before);
+        else
+            ResolveWithCosts(root);
+    };
     bool stop = false;
     // Stage 1: switch runs on.
     while (!stop && !cands.empty() && st.failureStatus == SolveFailNone) {
@@ -376,14 +391,13 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
             if (c.value < 0.0 && (!chosen || c.value < chosen->value)) chosen = &c;
         }
         if (!chosen || !tries.next() || chosen->value >= 0.0 || chosen->value > -threshold) break;
-        SaveLPBasis();
+        trial();
         SwitchOn(chosen->bucket);
         ResolveWithCosts(root);
         if (accepted()) continue;
         chosen->value = kFinished;
         SwitchOff(chosen->bucket);
-        RestoreLPBasis();
-        ResolveWithCosts(root);
+        undone();
     }
     // Stage 2: switch runs off.
     for (Candidate& c : cands) c.value = 0.0;
@@ -400,14 +414,13 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
             if (c.value > 0.0 && (!chosen || c.value > chosen->value)) chosen = &c;
         }
         if (!chosen || !tries.next() || chosen->value <= 0.0 || threshold > chosen->value) break;
-        SaveLPBasis();
+        trial();
         SwitchOff(chosen->bucket);
         ResolveWithCosts(root);
         if (accepted()) continue;
         chosen->value = kFinished;
         SwitchOn(chosen->bucket);
-        RestoreLPBasis();
-        ResolveWithCosts(root);
+        undone();
     }
     // Stage 3: move runs between two periods of one node (pairs put at the front as made).
     struct Pair {
@@ -437,17 +450,17 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
                     pairs.begin() + static_cast<std::ptrdiff_t>(best_i) + 1);
         const Pair front = pairs.front();
         if (!tries.next() || front.value >= 0.0 || front.value > -threshold) break;
-        SaveLPBasis();
+        trial();
         SwitchOff(front.a);
         SwitchOn(front.b);
         ResolveWithCosts(root);
         if (accepted()) continue;
         SwitchOn(front.a);
         SwitchOff(front.b);
-        RestoreLPBasis();
-        ResolveWithCosts(root);
+        undone();
         pairs.erase(pairs.begin());
     }
+    SettleSolve(root, before);
     FreeSavedLPBasis();
     EndPhase(UserEnd::Finish, root);
 }
