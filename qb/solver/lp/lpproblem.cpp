@@ -1145,9 +1145,12 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
       else pi[mv.index - n] += mv.delta;
     }
     *total += after - before;
+    // Those that joined start the next core; while the dense rows' duals stay put, none is needed.
     if (!joined.empty()) {
       if (joined.size() > kCoreKept) joined.resize(kCoreKept);
       coreKept.swap(joined);
+    } else if (!moved) {
+      coreKept.clear();
     }
     return true;
   }
