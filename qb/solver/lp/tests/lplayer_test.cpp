@@ -429,6 +429,22 @@ Outcome outcomeOf(const LpProblem& q) {
   return o;
 }
 
+// Loads `lp` into `q` and solves it to its optimum with the dual simplex.
+::testing::AssertionResult LoadOptimal(LpProblem& q, const Lp& lp) {
+  if (lp.load(q) != 0) return ::testing::AssertionFailure() << "load failed";
+  if (q.optimize(Method::Dual) != 0 || q.status() != status::Optimal)
+    return ::testing::AssertionFailure() << "not optimal: status " << q.status();
+  return ::testing::AssertionSuccess();
+}
+
+// The outcome of a fresh dual solve of `lp`.
+Outcome freshOutcome(LpEnv& env, const Lp& lp) {
+  LpProblem fresh(env, "fresh");
+  EXPECT_EQ(lp.load(fresh), 0);
+  EXPECT_EQ(fresh.optimize(Method::Dual), 0);
+  return outcomeOf(fresh);
+}
+
 void expectSameOutcome(const Outcome& got, const Outcome& want) {
   ASSERT_EQ(got.status, want.status);
   EXPECT_NEAR(got.obj, want.obj, 1e-7);
@@ -550,9 +566,7 @@ TEST_F(Fixture, ReSolveOfChainsJoinedByADenseRow) {
   };
   Lp lp = problemHub(100, 1e6);
   LpProblem q(env, "hub");
-  ASSERT_EQ(lp.load(q), 0);
-  ASSERT_EQ(q.optimize(Method::Dual), 0);
-  ASSERT_EQ(q.status(), status::Optimal);
+  ASSERT_TRUE(LoadOptimal(q, lp));
   for (size_t k = 0; k < steps.size(); ++k) {
     SCOPED_TRACE("step " + std::to_string(k));
     for (const Edit& e : steps[k]) {
@@ -565,10 +579,7 @@ TEST_F(Fixture, ReSolveOfChainsJoinedByADenseRow) {
       }
     }
     ASSERT_EQ(q.optimize(Method::Dual), 0);
-    LpProblem fresh(env, "fresh");
-    ASSERT_EQ(lp.load(fresh), 0);
-    ASSERT_EQ(fresh.optimize(Method::Dual), 0);
-    const Outcome got = outcomeOf(q), want = outcomeOf(fresh);
+    const Outcome got = outcomeOf(q), want = freshOutcome(env, lp);
     ASSERT_EQ(got.status, status::Optimal);
     EXPECT_NEAR(got.obj, want.obj, 1e-6);
     for (size_t j = 0; j < want.x.size(); ++j) EXPECT_NEAR(got.x[j], want.x[j], 1e-7) << "x" << j;
@@ -649,9 +660,7 @@ TEST_F(Fixture, ReSolveOfChainsJoinedByTwoDenseRows) {
   };
   Lp lp = problemTwoHubs(100, 1e6);
   LpProblem q(env, "two hubs");
-  ASSERT_EQ(lp.load(q), 0);
-  ASSERT_EQ(q.optimize(Method::Dual), 0);
-  ASSERT_EQ(q.status(), status::Optimal);
+  ASSERT_TRUE(LoadOptimal(q, lp));
   for (size_t k = 0; k < steps.size(); ++k) {
     SCOPED_TRACE("step " + std::to_string(k));
     for (const Edit& e : steps[k]) {
@@ -660,13 +669,9 @@ TEST_F(Fixture, ReSolveOfChainsJoinedByTwoDenseRows) {
       if (e.what != 'L') lp.ub[e.index] = e.value;
     }
     ASSERT_EQ(q.optimize(Method::Dual), 0);
-    LpProblem fresh(env, "fresh");
-    ASSERT_EQ(lp.load(fresh), 0);
-    ASSERT_EQ(fresh.optimize(Method::Dual), 0);
-    double want = 0;
-    ASSERT_EQ(fresh.status(), status::Optimal);
-    ASSERT_EQ(fresh.getObjVal(&want), 0);
-    expectOptimumOf(lp, outcomeOf(q), want);
+    const Outcome want = freshOutcome(env, lp);
+    ASSERT_EQ(want.status, status::Optimal);
+    expectOptimumOf(lp, outcomeOf(q), want.obj);
   }
 }
 
