@@ -308,14 +308,18 @@ namespace {
 
 constexpr double kFinished = DBL_MAX;
 
+// The effective minimum run and the setup cost estimate rest on model data the phase leaves
+// alone; they are taken once (the scans below value every candidate after every re-solve).
 struct Candidate {
     BatchBkt* bucket;
     double flow;
     double value;
     double setup;
+    double minRun;
+    double setupCost;
 };
 
-double RunValue(BatchBkt* b) { return EffectiveMinRunLength(b) * ReducedCostOf(b->iFlowV) + EstimateSetupCost(b); }
+double RunValue(const Candidate& c) { return c.minRun * ReducedCostOf(c.bucket->iFlowV) + c.setupCost; }
 
 // Buckets of Batch nodes with attach points in the first MinRunLenPeriods periods, neither relaxed
 // nor fixed, with a minimum run length, node by node and periods in order.
@@ -328,7 +332,7 @@ std::vector<Candidate> TuneCandidates(Root* root) {
              b = NextOf(b), ++k) {
             if (b->relaxedConstraint == 1 || b->fix || !(b->minRunLength > 0.0)) continue;
             if (UseOldSkips(root, b) || OutsideRestriction(b)) continue;
-            list.push_back({b, 0.0, 0.0, b->iSetupV >= 0 ? b->setup : 0.0});
+            list.push_back({b, 0.0, 0.0, b->iSetupV >= 0 ? b->setup : 0.0, EffectiveMinRunLength(b), EstimateSetupCost(b)});
         }
     }
     return list;
@@ -361,33 +365,47 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
         }
         return false;
     };
+    // A rejected trial is undone (its bounds back, the basis saved before it restored); the problem
+    // is then the one solved before the trial, whose solve outcome is taken back instead of solving
+    // it again. The next trial's solve (or the one at the end) brings the problem up to date.
+    SolveSnapshot before;
+    auto trial = [&] {
+        TakeSolveSnapshot(before);
+        SaveLPBasis();
+    };
+    auto undone = [&] {
+        RestoreLPBasis();
+        if (st.failureStatus == SolveFailNone)
+            RestoreSolveSnapshot(before);
+        else
+            ResolveWithCosts(root);
+    };
     bool stop = false;
     // Stage 1: switch runs on.
     while (!stop && !cands.empty() && st.failureStatus == SolveFailNone) {
         Candidate* chosen = nullptr;
         for (Candidate& c : cands) {
-            if (c.value == kFinished || !(EffectiveMinRunLength(c.bucket) < 1e20)) continue;
-            c.value = RunValue(c.bucket);
+            if (c.value == kFinished || !(c.minRun < 1e20)) continue;
+            c.value = RunValue(c);
             c.flow = ValueOf(c.bucket->iFlowV);
             if (c.value < 0.0 && (!chosen || c.value < chosen->value)) chosen = &c;
         }
         if (!chosen || !tries.next() || chosen->value >= 0.0 || chosen->value > -threshold) break;
-        SaveLPBasis();
+        trial();
         SwitchOn(chosen->bucket);
         ResolveWithCosts(root);
         if (accepted()) continue;
         chosen->value = kFinished;
         SwitchOff(chosen->bucket);
-        RestoreLPBasis();
-        ResolveWithCosts(root);
+        undone();
     }
     // Stage 2: switch runs off.
     for (Candidate& c : cands) c.value = 0.0;
     while (!cands.empty() && st.failureStatus == SolveFailNone) {
         Candidate* chosen = nullptr;
         for (Candidate& c : cands) {
-            if (c.value == kFinished || !(EffectiveMinRunLength(c.bucket) < 1e20)) continue;
-            c.value = RunValue(c.bucket);
+            if (c.value == kFinished || !(c.minRun < 1e20)) continue;
+            c.value = RunValue(c);
             c.flow = ValueOf(c.bucket->iFlowV);
             if (c.flow < 1e-5) {
                 c.value = kFinished;
@@ -396,14 +414,13 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
             if (c.value > 0.0 && (!chosen || c.value > chosen->value)) chosen = &c;
         }
         if (!chosen || !tries.next() || chosen->value <= 0.0 || threshold > chosen->value) break;
-        SaveLPBasis();
+        trial();
         SwitchOff(chosen->bucket);
         ResolveWithCosts(root);
         if (accepted()) continue;
         chosen->value = kFinished;
         SwitchOn(chosen->bucket);
-        RestoreLPBasis();
-        ResolveWithCosts(root);
+        undone();
     }
     // Stage 3: move runs between two periods of one node (pairs put at the front as made).
     struct Pair {
@@ -433,17 +450,17 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
                     pairs.begin() + static_cast<std::ptrdiff_t>(best_i) + 1);
         const Pair front = pairs.front();
         if (!tries.next() || front.value >= 0.0 || front.value > -threshold) break;
-        SaveLPBasis();
+        trial();
         SwitchOff(front.a);
         SwitchOn(front.b);
         ResolveWithCosts(root);
         if (accepted()) continue;
         SwitchOn(front.a);
         SwitchOff(front.b);
-        RestoreLPBasis();
-        ResolveWithCosts(root);
+        undone();
         pairs.erase(pairs.begin());
     }
+    SettleSolve(root, before);
     FreeSavedLPBasis();
     EndPhase(UserEnd::Finish, root);
 }
@@ -456,7 +473,7 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
     std::vector<Candidate> cands;
     bool changed = false;
     for (const Candidate& c : TuneCandidates(root)) {
-        if (violationsOnly && ValueOf(c.bucket->iFlowV) >= EffectiveMinRunLength(c.bucket)) {
+        if (violationsOnly && ValueOf(c.bucket->iFlowV) >= c.minRun) {
             SwitchOn(c.bucket);
             changed = true;
             continue;
@@ -478,8 +495,8 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
                 size_t chosen = cands.size();
                 for (size_t i = 0; i < cands.size(); ++i) {
                     Candidate& c = cands[i];
-                    if (c.value == kFinished || !(EffectiveMinRunLength(c.bucket) < 1e20)) continue;
-                    c.value = RunValue(c.bucket);
+                    if (c.value == kFinished || !(c.minRun < 1e20)) continue;
+                    c.value = RunValue(c);
                     c.flow = ValueOf(c.bucket->iFlowV);
                     if (!(c.value < 0.0)) continue;
                     if (chosen == cands.size() || c.value < cands[chosen].value ||

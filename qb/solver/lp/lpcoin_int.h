@@ -87,6 +87,8 @@ struct LpProblem::Impl {
     std::vector<int> partDenseStart, partDenseCol, partDenseRow;
     std::vector<double> partDenseValue;
     std::vector<int> hubPartStart, hubParts;  // the parts with entries in each dense row
+    std::vector<int> respRowStart, respRows;   // each part's dense rows, in the order met
+    std::vector<size_t> respStart;             // each part's place in the unit responses
   } parts;
   bool hubTouched = false;  // a dense row's bounds changed since the whole problem was optimal
   // Every part outside `dirty` sits at an optimal basis of its own data: the last full dual run
@@ -116,11 +118,18 @@ struct LpProblem::Impl {
   bool partHolds(int p, const std::vector<double>& dPi, std::vector<Move>* moves, double* worst);
   bool settleCore(std::vector<char>& core, double* total, int* iterations);
   struct CoreWork {
-    std::vector<double> dc, dy, mat;
+    std::vector<double> dc, dy, mat, inv, dcu, delta, dPi;
     std::vector<int> changed, place, seen;
   } coreWork;  // work arrays of partHolds and settleCore
-  // By part, the inverse of its basis as partHolds last met it (see there).
-  std::vector<std::vector<double>> partInverse;
+  // The unit responses of partHolds, by part at respStart, the basis each was computed for (by
+  // part at rowStart) and whether they are there.
+  std::vector<double> partResp;
+  std::vector<int> partKey;
+  std::vector<char> respReady;
+  std::vector<int> coreKept;  // the parts that joined the last core that grew (see runCore)
+  std::vector<int> partSurplus;  // by part, its basics less its own rows (see runCore)
+  bool surplusKnown = false;
+  void countSurplus(int p);
   double objectiveOffset = 0;  // added to the objective the progress callback reads
   bool inCrossover = false;
   bool inMip = false;

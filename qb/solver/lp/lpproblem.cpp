@@ -404,6 +404,7 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
 
 void LpProblem::Impl::unsettle() {
   settled = false;
+  surplusKnown = false;
   hubTouched = false;
   objectiveKnown = false;
   for (int p : dirty) dirtyMark[p] = 0;
@@ -536,7 +537,26 @@ void LpProblem::Impl::computeParts() {
   }
   dirtyMark.assign(ps.count, 0);
   dirty.clear();
-  partInverse.clear();
+  // Each part's dense rows (in the order of its first entry in each) and the place of its unit
+  // responses to their duals (see partHolds; none for parts too large for it).
+  ps.respRowStart.assign(1, 0);
+  ps.respRows.clear();
+  ps.respStart.assign(1, 0);
+  for (int p = 0; p < ps.count && !ps.hubRows.empty(); ++p) {
+    const int before = static_cast<int>(ps.respRows.size());
+    for (int e = ps.partDenseStart[p]; e < ps.partDenseStart[p + 1]; ++e)
+      if (std::find(ps.respRows.begin() + before, ps.respRows.end(), ps.partDenseRow[e]) == ps.respRows.end())
+        ps.respRows.push_back(ps.partDenseRow[e]);
+    ps.respRowStart.push_back(static_cast<int>(ps.respRows.size()));
+    const size_t nc = ps.colStart[p + 1] - ps.colStart[p], nr = ps.rowStart[p + 1] - ps.rowStart[p];
+    const size_t groups = ps.respRows.size() - static_cast<size_t>(before);
+    ps.respStart.push_back(ps.respStart.back() + (nr <= 64 ? groups * (nc + nr) : 0));
+  }
+  partKey.clear();
+  respReady.clear();
+  coreKept.clear();
+  surplusKnown = false;
+  partResp.clear();
   ps.valid = true;
 }
 
@@ -671,6 +691,7 @@ bool LpProblem::Impl::runParts() {
   if (size * 4 > static_cast<long long>(n) + m) return false;
   // With dense rows left out, the parts are joined through those rows' duals: see runCore.
   if (!ps.hubRows.empty()) return runCore();
+  surplusKnown = false;
   const double* x = clp->primalColumnSolution();
   const double* cost = clp->objective();
   if (!clp->statusArray()) return false;
@@ -750,17 +771,29 @@ bool LpProblem::Impl::runCore() {
   const Parts& ps = parts;
   const int n = clp->numberColumns(), m = clp->numberRows();
   if (hubTouched || clp->optimizationDirection() != 1 || !clp->statusArray()) return false;
-  std::vector<int> surplus(ps.count, 0);
-  for (int j = 0; j < n; ++j)
-    if (clp->getColumnStatus(j) == ClpSimplex::basic) ++surplus[ps.ofCol[j]];
-  for (int i = 0; i < m; ++i)
-    if (ps.ofRow[i] >= 0 && clp->getRowStatus(i) != ClpSimplex::basic) --surplus[ps.ofRow[i]];
+  // Basics less own rows by part, kept between re-solves: only the parts edited since (the dirty
+  // ones) and those a core re-solve wrote back change it.
+  std::vector<int>& surplus = partSurplus;
+  if (!surplusKnown || surplus.size() != static_cast<size_t>(ps.count)) {
+    surplus.assign(ps.count, 0);
+    for (int j = 0; j < n; ++j)
+      if (clp->getColumnStatus(j) == ClpSimplex::basic) ++surplus[ps.ofCol[j]];
+    for (int i = 0; i < m; ++i)
+      if (ps.ofRow[i] >= 0 && clp->getRowStatus(i) != ClpSimplex::basic) --surplus[ps.ofRow[i]];
+    surplusKnown = true;
+  } else {
+    for (const int p : dirty) countSurplus(p);
+  }
   std::vector<char> core(ps.count, 0);
   for (int p = 0; p < ps.count; ++p) {
     if (surplus[p] < 0) return false;
     core[p] = surplus[p] > 0;
   }
   for (const int p : dirty) core[p] = 1;
+  // The parts that had to join the last core are mostly the ones at the margin of the dense rows
+  // again: they start in it, which spares the rounds that would take them in once more.
+  for (const int p : coreKept)
+    if (p < ps.count) core[p] = 1;
   const double* x = clp->primalColumnSolution();
   const double* cost = clp->objective();
   double total = clp->objectiveValue() + clp->objectiveOffset();
@@ -771,6 +804,8 @@ bool LpProblem::Impl::runCore() {
   int iterations = 0;
   // A stop request ends the run with nothing changed (status None); the next run starts over.
   if (!settleCore(core, &total, &iterations)) return userStop;
+  for (int p = 0; p < ps.count; ++p)
+    if (core[p]) countSurplus(p);
   for (const int p : dirty) dirtyMark[p] = 0;
   dirty.clear();
   // The kept factorization no longer fits the basis; the kept scaling, row copy and work areas
@@ -789,6 +824,16 @@ bool LpProblem::Impl::runCore() {
   clp->setNumberDualInfeasibilities(0);
   clp->setSumDualInfeasibilities(0);
   return true;
+}
+
+void LpProblem::Impl::countSurplus(int p) {
+  const Parts& ps = parts;
+  int basics = 0;
+  for (int k = ps.colStart[p]; k < ps.colStart[p + 1]; ++k)
+    if (clp->getColumnStatus(ps.cols[k]) == ClpSimplex::basic) ++basics;
+  for (int k = ps.rowStart[p]; k < ps.rowStart[p + 1]; ++k)
+    if (clp->getRowStatus(ps.rows[k]) != ClpSimplex::basic) --basics;
+  partSurplus[p] = basics;
 }
 
 // Whether part p, outside the core, stays optimal when the dense rows' duals move by dPi (by row;
@@ -846,44 +891,55 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
     }
     return finish();
   }
-  // dy = M⁻¹·dc_B, where row b of M holds basic column b's entries on the part's rows (a basic
-  // row contributes a unit row, so its dual stays where it is). M⁻¹ is kept by part until its
-  // basis changes; `place` gives each column's place in the basis.
+  // The part's response to a unit move of each dense row's dual it has entries in: the moves of
+  // its non-basic columns' reduced costs (by place k) and of its rows' duals (nc + k), through
+  // dy = M⁻¹·dc_B, where row b of M holds basic column b's entries on the part's rows (a basic row
+  // contributes a unit row, so its dual stays where it is). A move of several rows is the sum of
+  // their responses weighted by their moves. The responses are kept, in one array walked part by
+  // part, until the part's basis changes: the basis they were computed for is kept as its basic
+  // columns by place k in the part, then its basic rows as -1 - place.
   if (nr > 64) return *worst = 1e30, finish();
-  if (partInverse.size() != static_cast<size_t>(ps.count)) partInverse.assign(ps.count, {});
-  // One block per part: the basis it was computed for (its basic columns by place k in the part,
-  // then its basic rows as -1 - place), then M⁻¹ by columns.
-  std::vector<double>& inv = partInverse[p];
+  if (partKey.size() != ps.rows.size() || respReady.size() != static_cast<size_t>(ps.count)) {
+    partKey.assign(ps.rows.size(), 0);
+    respReady.assign(ps.count, 0);
+    partResp.assign(ps.respStart.back(), 0.0);
+  }
+  int* key = partKey.data() + ps.rowStart[p];
   std::vector<int>& place = coreWork.place;
   if (place.size() < static_cast<size_t>(nc)) place.resize(nc);
-  bool same = inv.size() == static_cast<size_t>(nr) * (nr + 1);
+  bool same = respReady[p] != 0;
   int b = 0;
   for (int k = 0; k < nc; ++k) {
     place[k] = -1;
     if (clp->getColumnStatus(cols[k]) != ClpSimplex::basic) continue;
     if (b == nr) return *worst = 1e30, finish();
-    same = same && inv[b] == k;
+    same = same && key[b] == k;
     place[k] = b++;
   }
   for (int k = 0; k < nr; ++k) {
     if (clp->getRowStatus(rows[k]) != ClpSimplex::basic) continue;
     if (b == nr) return *worst = 1e30, finish();
-    same = same && inv[b] == -1 - k;
+    same = same && key[b] == -1 - k;
     ++b;
   }
   if (b != nr) return *worst = 1e30, finish();
+  const size_t width = static_cast<size_t>(nc) + static_cast<size_t>(nr);
+  const int groups = ps.respRowStart[p + 1] - ps.respRowStart[p];
+  const int* groupRow = ps.respRows.data() + ps.respRowStart[p];
+  double* response = partResp.data() + ps.respStart[p];
   if (!same) {
-    // Gauss-Jordan elimination with partial pivoting on [M | I].
-    inv.clear();
+    respReady[p] = 0;
+    b = 0;
     for (int k = 0; k < nc; ++k)
-      if (place[k] >= 0) inv.push_back(k);
+      if (place[k] >= 0) key[b++] = k;
     for (int k = 0; k < nr; ++k)
-      if (clp->getRowStatus(rows[k]) == ClpSimplex::basic) inv.push_back(-1 - k);
+      if (clp->getRowStatus(rows[k]) == ClpSimplex::basic) key[b++] = -1 - k;
+    // M⁻¹ by Gauss-Jordan elimination with partial pivoting on [M | I].
     std::vector<double>& mat = coreWork.mat;
     const size_t w = 2 * static_cast<size_t>(nr);
     mat.assign(w * nr, 0.0);
     for (int r = 0; r < nr; ++r) {
-      const int k = static_cast<int>(inv[r]);
+      const int k = key[r];
       if (k >= 0) {
         for (int e = ps.ownStart[first + k]; e < ps.ownStart[first + k + 1]; ++e)
           mat[r * w + ps.ownLocal[e]] = ps.ownValue[e];
@@ -897,10 +953,7 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
       for (int r = c + 1; r < nr; ++r)
         if (std::fabs(mat[r * w + c]) > std::fabs(mat[pivot * w + c])) pivot = r;
       const double pv = mat[pivot * w + c];
-      if (std::fabs(pv) < 1e-9) {
-        inv.clear();
-        return *worst = 1e30, finish();
-      }
+      if (std::fabs(pv) < 1e-9) return *worst = 1e30, finish();
       if (pivot != c)
         for (size_t k = 0; k < w; ++k) std::swap(mat[pivot * w + k], mat[c * w + k]);
       for (size_t k = 0; k < w; ++k) mat[c * w + k] /= pv;
@@ -910,34 +963,59 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
         for (size_t k = 0; k < w; ++k) mat[r * w + k] -= f * mat[c * w + k];
       }
     }
-    inv.resize(static_cast<size_t>(nr) * (nr + 1));
+    // M⁻¹ by columns.
+    std::vector<double>& inv = coreWork.inv;
+    inv.resize(static_cast<size_t>(nr) * nr);
     for (int r = 0; r < nr; ++r)
-      for (int c = 0; c < nr; ++c) inv[nr + static_cast<size_t>(c) * nr + r] = mat[r * w + nr + c];
+      for (int c = 0; c < nr; ++c) inv[static_cast<size_t>(c) * nr + r] = mat[r * w + nr + c];
+    std::vector<double>& dcu = coreWork.dcu;
+    std::vector<double>& dy = coreWork.dy;
+    for (int h = 0; h < groups; ++h) {
+      dcu.assign(nc, 0.0);
+      for (int e = ps.partDenseStart[p]; e < ps.partDenseStart[p + 1]; ++e)
+        if (ps.partDenseRow[e] == groupRow[h]) dcu[ps.partDenseCol[e]] -= ps.partDenseValue[e];
+      dy.assign(nr, 0.0);
+      for (int k = 0; k < nc; ++k) {
+        if (place[k] < 0 || dcu[k] == 0.0) continue;
+        const double* column = inv.data() + static_cast<size_t>(place[k]) * nr;
+        for (int r = 0; r < nr; ++r) dy[r] += column[r] * dcu[k];
+      }
+      double* g = response + h * width;
+      for (int k = 0; k < nc; ++k) {
+        double d = 0.0;
+        if (place[k] < 0) {
+          d = dcu[k];
+          for (int e = ps.ownStart[first + k]; e < ps.ownStart[first + k + 1]; ++e)
+            d -= dy[ps.ownLocal[e]] * ps.ownValue[e];
+        }
+        g[k] = d;
+      }
+      for (int k = 0; k < nr; ++k) g[nc + k] = dy[k];
+    }
+    respReady[p] = 1;
   }
-  // inverse holds M⁻¹ by columns: dy = sum over the changed basic columns of dc times a column.
-  std::vector<double>& dy = coreWork.dy;
-  dy.assign(nr, 0.0);
-  for (const int k : changed) {
-    if (place[k] < 0 || dc[k] == 0.0) continue;
-    const double* column = inv.data() + nr + static_cast<size_t>(place[k]) * nr;
-    for (int r = 0; r < nr; ++r) dy[r] += column[r] * dc[k];
+  std::vector<double>& delta = coreWork.delta;
+  delta.assign(width, 0.0);
+  for (int h = 0; h < groups; ++h) {
+    const double v = dPi[groupRow[h]];
+    if (v == 0.0) continue;
+    const double* g = response + h * width;
+    for (size_t t = 0; t < width; ++t) delta[t] += v * g[t];
   }
   for (int k = 0; k < nc; ++k) {
-    if (place[k] >= 0) continue;
+    if (place[k] >= 0 || delta[k] == 0.0) continue;
     const int j = cols[k];
-    double d = dc[k];
-    for (int e = ps.ownStart[first + k]; e < ps.ownStart[first + k + 1]; ++e) d -= dy[ps.ownLocal[e]] * ps.ownValue[e];
-    if (d == 0.0) continue;
-    fits(dj[j] + d, x[j], clp->columnLower()[j], clp->columnUpper()[j]);
-    moves->push_back({j, d});
+    fits(dj[j] + delta[k], x[j], clp->columnLower()[j], clp->columnUpper()[j]);
+    moves->push_back({j, delta[k]});
   }
   const double* act = clp->primalRowSolution();
   const double* pi = clp->dualRowSolution();
   for (int k = 0; k < nr; ++k) {
-    if (dy[k] == 0.0) continue;
+    const double d = delta[nc + k];
+    if (d == 0.0) continue;
     const int i = rows[k];
-    if (clp->getRowStatus(i) != ClpSimplex::basic) fits(pi[i] + dy[k], act[i], clp->rowLower()[i], clp->rowUpper()[i]);
-    moves->push_back({n + i, dy[k]});
+    if (clp->getRowStatus(i) != ClpSimplex::basic) fits(pi[i] + d, act[i], clp->rowLower()[i], clp->rowUpper()[i]);
+    moves->push_back({n + i, d});
   }
   return finish();
 }
@@ -950,6 +1028,7 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
 // with nothing changed, otherwise.
 bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* iterations) {
   constexpr size_t kCoreGrowth = 32;
+  constexpr size_t kCoreKept = 64;
   constexpr int kCoreRounds = 12;
   const Parts& ps = parts;
   const int n = clp->numberColumns(), m = clp->numberRows();
@@ -957,9 +1036,12 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
   double* dj = clp->dualColumnSolution();
   double* pi = clp->dualRowSolution();
   const size_t hubs = ps.hubRows.size();
-  std::vector<double> dPi(m, 0.0);
+  // The dense rows' dual moves, by row (0 elsewhere; every path below leaves it so).
+  std::vector<double>& dPi = coreWork.dPi;
+  if (dPi.size() != static_cast<size_t>(m)) dPi.assign(m, 0.0);
   std::vector<Move> moves;
   std::vector<std::pair<double, int>> grow;
+  std::vector<int> joined;
   for (int round = 0; round < kCoreRounds; ++round) {
     std::vector<double> outside(hubs, 0.0);
     for (size_t h = 0; h < hubs; ++h)
@@ -1014,7 +1096,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
       if (grow.empty()) return false;
       const size_t take = std::min(grow.size(), kCoreGrowth);
       std::partial_sort(grow.begin(), grow.begin() + static_cast<std::ptrdiff_t>(take), grow.end());
-      for (size_t k = 0; k < take; ++k) core[grow[k].second] = 1;
+      for (size_t k = 0; k < take; ++k) core[grow[k].second] = 1, joined.push_back(grow[k].second);
       continue;
     }
     if (part.status() != 0) return false;
@@ -1041,8 +1123,8 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
           if (core[p] || seen[p]) continue;
           seen[p] = 1;
           // The walk is bound by memory: the next part's kept inverse is fetched meanwhile.
-          if (e + 1 < ps.hubPartStart[h + 1] && static_cast<size_t>(ps.hubParts[e + 1]) < partInverse.size())
-            __builtin_prefetch(partInverse[ps.hubParts[e + 1]].data());
+          if (e + 1 < ps.hubPartStart[h + 1] && !partResp.empty())
+            __builtin_prefetch(partResp.data() + ps.respStart[ps.hubParts[e + 1]]);
           double worst = 0.0;
           if (!partHolds(p, dPi, &moves, &worst)) grow.push_back({-worst, p});
         }
@@ -1053,7 +1135,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
         // the whole problem, and most of the others come back within reach.
         const size_t take = std::min(grow.size(), kCoreGrowth);
         std::partial_sort(grow.begin(), grow.begin() + static_cast<std::ptrdiff_t>(take), grow.end());
-        for (size_t k = 0; k < take; ++k) core[grow[k].second] = 1;
+        for (size_t k = 0; k < take; ++k) core[grow[k].second] = 1, joined.push_back(grow[k].second);
         continue;
       }
     }
@@ -1063,6 +1145,13 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
       else pi[mv.index - n] += mv.delta;
     }
     *total += after - before;
+    // Those that joined start the next core; while the dense rows' duals stay put, none is needed.
+    if (!joined.empty()) {
+      if (joined.size() > kCoreKept) joined.resize(kCoreKept);
+      coreKept.swap(joined);
+    } else if (!moved) {
+      coreKept.clear();
+    }
     return true;
   }
   return false;

@@ -429,6 +429,22 @@ Outcome outcomeOf(const LpProblem& q) {
   return o;
 }
 
+// Loads `lp` into `q` and solves it to its optimum with the dual simplex.
+::testing::AssertionResult LoadOptimal(LpProblem& q, const Lp& lp) {
+  if (lp.load(q) != 0) return ::testing::AssertionFailure() << "load failed";
+  if (q.optimize(Method::Dual) != 0 || q.status() != status::Optimal)
+    return ::testing::AssertionFailure() << "not optimal: status " << q.status();
+  return ::testing::AssertionSuccess();
+}
+
+// The outcome of a fresh dual solve of `lp`.
+Outcome freshOutcome(LpEnv& env, const Lp& lp) {
+  LpProblem fresh(env, "fresh");
+  EXPECT_EQ(lp.load(fresh), 0);
+  EXPECT_EQ(fresh.optimize(Method::Dual), 0);
+  return outcomeOf(fresh);
+}
+
 void expectSameOutcome(const Outcome& got, const Outcome& want) {
   ASSERT_EQ(got.status, want.status);
   EXPECT_NEAR(got.obj, want.obj, 1e-7);
@@ -550,9 +566,7 @@ TEST_F(Fixture, ReSolveOfChainsJoinedByADenseRow) {
   };
   Lp lp = problemHub(100, 1e6);
   LpProblem q(env, "hub");
-  ASSERT_EQ(lp.load(q), 0);
-  ASSERT_EQ(q.optimize(Method::Dual), 0);
-  ASSERT_EQ(q.status(), status::Optimal);
+  ASSERT_TRUE(LoadOptimal(q, lp));
   for (size_t k = 0; k < steps.size(); ++k) {
     SCOPED_TRACE("step " + std::to_string(k));
     for (const Edit& e : steps[k]) {
@@ -565,15 +579,99 @@ TEST_F(Fixture, ReSolveOfChainsJoinedByADenseRow) {
       }
     }
     ASSERT_EQ(q.optimize(Method::Dual), 0);
-    LpProblem fresh(env, "fresh");
-    ASSERT_EQ(lp.load(fresh), 0);
-    ASSERT_EQ(fresh.optimize(Method::Dual), 0);
-    const Outcome got = outcomeOf(q), want = outcomeOf(fresh);
+    const Outcome got = outcomeOf(q), want = freshOutcome(env, lp);
     ASSERT_EQ(got.status, status::Optimal);
     EXPECT_NEAR(got.obj, want.obj, 1e-6);
     for (size_t j = 0; j < want.x.size(); ++j) EXPECT_NEAR(got.x[j], want.x[j], 1e-7) << "x" << j;
     for (size_t j = 0; j < want.dj.size(); ++j) EXPECT_NEAR(got.dj[j], want.dj[j], 1e-7) << "dj" << j;
     for (size_t i = 0; i < want.pi.size(); ++i) EXPECT_NEAR(got.pi[i], want.pi[i], 1e-7) << "pi" << i;
+  }
+}
+
+// Chains over two periods joined by two dense rows: a supply s_t (cost 1, up to `capacity`) feeds
+// every chain's flow f_it (cost 0.01 i + 0.003 t); chain i carries stock k_i from period 1 to 2
+// (cost 0.2 + 0.001 i), and a shortfall u_it costs 50. Columns: s_1 = 0, s_2 = 1, then chain i at
+// 2 + 5i: f_i1, f_i2, k_i, u_i1, u_i2; rows: chain i's demands 2i, 2i + 1, the supply rows last.
+Lp problemTwoHubs(int chains, double capacity) {
+  Lp lp;
+  const int s1 = lp.col(1, 0, capacity), s2 = lp.col(1, 0, capacity);
+  std::vector<std::pair<int, double>> hub1{{s1, 1}}, hub2{{s2, 1}};
+  for (int i = 0; i < chains; ++i) {
+    const int f1 = lp.col(0.01 * i + 0.003), f2 = lp.col(0.01 * i + 0.006), k = lp.col(0.2 + 0.001 * i);
+    const int u1 = lp.col(50), u2 = lp.col(50);
+    lp.row('E', 5 + i % 7, {{f1, 1}, {k, -1}, {u1, 1}});
+    lp.row('E', 8 + i % 5, {{f2, 1}, {k, 1}, {u2, 1}});
+    hub1.push_back({f1, -1});
+    hub2.push_back({f2, -1});
+  }
+  lp.row('E', 0, hub1);
+  lp.row('E', 0, hub2);
+  return lp;
+}
+
+// Whether `o` is an optimum of `lp` at objective `want`: the point meets the rows and bounds, the
+// reduced costs are the costs less the duals' prices, and none points into a column's room (the
+// optimum of these chains need not be unique, so the point itself is not compared).
+void expectOptimumOf(const Lp& lp, const Outcome& o, double want) {
+  ASSERT_EQ(o.status, status::Optimal);
+  EXPECT_NEAR(o.obj, want, 1e-6);
+  for (size_t i = 0; i < lp.rows.size(); ++i) {
+    double act = 0;
+    for (const auto& [j, v] : lp.rows[i].coefs) act += v * o.x[j];
+    EXPECT_NEAR(act, lp.rows[i].rhs, 1e-7) << "row " << i;
+  }
+  std::vector<double> d(lp.obj);
+  for (size_t i = 0; i < lp.rows.size(); ++i)
+    for (const auto& [j, v] : lp.rows[i].coefs) d[j] -= v * o.pi[i];
+  for (size_t j = 0; j < d.size(); ++j) {
+    EXPECT_NEAR(o.dj[j], d[j], 1e-7) << "dj" << j;
+    EXPECT_GE(o.x[j], lp.lb[j] - 1e-7) << "x" << j;
+    EXPECT_LE(o.x[j], lp.ub[j] + 1e-7) << "x" << j;
+    if (o.x[j] > lp.lb[j] + 1e-7) {
+      EXPECT_LE(d[j], 1e-7) << "dj" << j;
+    }
+    if (o.x[j] < lp.ub[j] - 1e-7) {
+      EXPECT_GE(d[j], -1e-7) << "dj" << j;
+    }
+  }
+}
+
+// Runs switched on and off in chains joined by two dense rows, with the supply binding in one
+// period, in both, and again with room: the duals of both rows move together, stocks carry the
+// move from one period to the other, and the same chains come back to the core from one re-solve
+// to the next. Every step ends at an optimum of the edited problem with the objective of a fresh
+// solve, its reduced costs those of its duals.
+TEST_F(Fixture, ReSolveOfChainsJoinedByTwoDenseRows) {
+  struct Edit {
+    char what;  // 'L' lower, 'U' upper, 'B' both bounds
+    int index;
+    double value;
+  };
+  auto f = [](int chain, int period) { return 2 + 5 * chain + period - 1; };
+  const std::vector<std::vector<Edit>> steps = {
+      {{'B', f(3, 1), 0}},                            // a run off: the stock carries period 2
+      {{'U', 0, 400}},                                // period 1 binds
+      {{'L', f(60, 1), 15}},                          // a run forced on: others give way
+      {{'U', 1, 450}},                                // both periods bind
+      {{'B', f(70, 2), 0}, {'L', f(71, 1), 12}},      // one run off in period 2, one on in 1
+      {{'U', f(3, 1), kInf}},                         // back on, free above
+      {{'L', f(60, 1), 0}, {'B', f(10, 1), 0}},       // the forced run freed, a cheap one off
+      {{'U', 0, 1e6}, {'U', 1, 1e6}},                 // room again
+  };
+  Lp lp = problemTwoHubs(100, 1e6);
+  LpProblem q(env, "two hubs");
+  ASSERT_TRUE(LoadOptimal(q, lp));
+  for (size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k));
+    for (const Edit& e : steps[k]) {
+      ASSERT_EQ(q.changeBounds(1, &e.index, &e.what, &e.value), 0);
+      if (e.what != 'U') lp.lb[e.index] = e.value;
+      if (e.what != 'L') lp.ub[e.index] = e.value;
+    }
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    const Outcome want = freshOutcome(env, lp);
+    ASSERT_EQ(want.status, status::Optimal);
+    expectOptimumOf(lp, outcomeOf(q), want.obj);
   }
 }
 
