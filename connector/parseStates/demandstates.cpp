@@ -13,7 +13,7 @@
 namespace tav {
 
 namespace {
-bool IsCustomer(const std::string& customerCode)
+bool IsCustomerCode(const std::string& customerCode)
 {
     return !customerCode.empty() && customerCode != "-1:-1";
 }
@@ -112,7 +112,7 @@ void DemandState::OnEndElement()
     for (auto& [key, sales] : salesNodes)
         ResolveSalesNode(sales);
     for (auto& [id, forecast] : mDemandNodeMap) {
-        if (IsCustomer(forecast.customerCode))
+        if (IsCustomerCode(forecast.customerCode))
             mCustomerItemLists[forecast.itemCode].push_back(CustomerDemand{forecast.customerCode, forecast.buckets});
         else
             WriteDemandNode(forecast, true);
@@ -181,7 +181,7 @@ void DemandState::ResolveSalesNode(SalesNode& sales)
         forecast.buckets.swap(merged);
         return;
     }
-    if (IsCustomer(sales.node.customerCode)) {
+    if (IsCustomerCode(sales.node.customerCode)) {
         std::list<BucketData> buckets;
         for (const SalesBucket& s : sales.buckets) {
             BucketData& bucket = buckets.emplace_back(FromSales(s, PeriodOf(s)));
@@ -372,7 +372,7 @@ void SalesEachState::OnStartElement()
     if (!IsElement("bucketList"))
         return;
     const std::string& c = mpTop->Concatenator();
-    const std::string key = (IsCustomer(node.customerCode) ? node.customerCode : node.branchCode) + c + node.itemCode;
+    const std::string key = (IsCustomerCode(node.customerCode) ? node.customerCode : node.branchCode) + c + node.itemCode;
     node.integrationId = key + c + "Demand";
     // The first record of a key decides the node's codes.
     SalesNode& target = mpTop->SalesNodes().emplace(key, SalesNode{node, {}}).first->second;
@@ -394,7 +394,7 @@ void SalesEachState::OnEndElement()
     } else if (IsElement("branchCode")) {
         node.branchCode = Text();
     } else if (IsElement("customerCode")) {
-        node.customerCode = IsCustomer(Text()) ? Text() : std::string();
+        node.customerCode = IsCustomerCode(Text()) ? Text() : std::string();
     }
 }
 
@@ -447,7 +447,7 @@ void SalesDetailBucketListState::OnEndElement()
         target.buckets.assign(buckets.begin(), buckets.end());
         return;
     }
-    const bool customer = IsCustomer(target.node.customerCode);
+    const bool customer = IsCustomerCode(target.node.customerCode);
     for (SalesBucket& own : target.buckets) {
         const SalesBucket* pRead = FirstOfPeriod(buckets, own.period);
         if (!pRead)

@@ -22,8 +22,6 @@ using namespace heur;
 
 namespace {
 
-BatchBkt* PrevOf(BatchBkt* b) { return reinterpret_cast<BatchBkt*>(b->base.base.base.prev); }
-BatchBkt* NextOf(BatchBkt* b) { return reinterpret_cast<BatchBkt*>(b->base.base.base.next); }
 const char* NameOf(const Batch* n) { return n->base.name ? n->base.name : ""; }
 
 struct BatchEntry {
@@ -258,7 +256,7 @@ void BatchRoundUpMoveFwrd(SolvePhase* phase, Root* root) {
 void RecordBatchDecisions(Root* root) {
     const bool mip = GetActiveAlgorithm() == AlgMip;
     for (Node* n : NodesOfClass(root, ClassBatch)) {
-        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevOf(b)) {
+        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevBatch(b)) {
             if (static_cast<int32_t>(GetBucketIndex(b)) >= root->solve.batchPeriods) continue;
             if (b->fix || !(b->batchSize > 0.0)) continue;
             if (mip) {
@@ -274,7 +272,7 @@ void RecordBatchDecisions(Root* root) {
 void ApplyOldBatchDecisions(Root* root) {
     RootScope scope(root);
     for (Node* n : NodesOfClass(root, ClassBatch)) {
-        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevOf(b)) {
+        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevBatch(b)) {
             if (static_cast<int32_t>(GetBucketIndex(b)) >= root->solve.batchPeriods || b->fix) continue;
             if (b->lastBatches >= 0)
                 FixToBatches(b, b->lastBatches);
@@ -288,7 +286,6 @@ void ApplyOldBatchDecisions(Root* root) {
 
 namespace {
 
-constexpr double kFinished = DBL_MAX;
 
 struct TuneCandidate {
     BatchBkt* bucket;
@@ -303,7 +300,7 @@ std::vector<TuneCandidate> BatchCandidates(Root* root) {
     for (Node* n : NodesOfClass(root, ClassBatch)) {
         if (!n->attachFirst) continue;
         int32_t k = 0;
-        for (auto* b = reinterpret_cast<BatchBkt*>(n->firstBucket); b && k < s.batchPeriods; b = NextOf(b), ++k) {
+        for (auto* b = reinterpret_cast<BatchBkt*>(n->firstBucket); b && k < s.batchPeriods; b = NextBatch(b), ++k) {
             if (s.batchMode == 2 &&
                 std::fabs(static_cast<double>(b->lastBatches) * b->batchSize - ValueOf(b->iFlowV)) < 0.1)
                 continue;
@@ -375,28 +372,28 @@ void BatchTune(SolvePhase* phase, Root* root) {
         if (!ReadReducedCosts()) break;
         TuneCandidate* chosen = nullptr;
         for (TuneCandidate& c : cands) {
-            if (c.value == kFinished || c.bucket->relaxedConstraint == 1 || !(c.bucket->batchSize < 1e20)) continue;
+            if (c.value == kCandidateDone || c.bucket->relaxedConstraint == 1 || !(c.bucket->batchSize < 1e20)) continue;
             c.value = BatchValue(c.bucket);
             if (c.value < 0.0 && (!chosen || c.value < chosen->value)) chosen = &c;
         }
         if (!chosen || !tries.next() || chosen->value >= 0.0 || chosen->value > -threshold) break;
         BatchBkt* b = chosen->bucket;
         const double flow = ValueOf(b->iFlowV) + b->batchSize;
-        if (EffectiveMinRunLength(b) > flow || !tune.Trial({{b, flow}})) chosen->value = kFinished;
+        if (EffectiveMinRunLength(b) > flow || !tune.Trial({{b, flow}})) chosen->value = kCandidateDone;
     }
     // Stage 2: remove a batch.
     for (TuneCandidate& c : cands) c.value = 0.0;
     while (!cands.empty() && st.failureStatus == SolveFailNone) {
         TuneCandidate* chosen = nullptr;
         for (TuneCandidate& c : cands) {
-            if (c.value == kFinished || c.bucket->relaxedConstraint == 1 || !(c.bucket->batchSize < 1e20)) continue;
+            if (c.value == kCandidateDone || c.bucket->relaxedConstraint == 1 || !(c.bucket->batchSize < 1e20)) continue;
             c.value = BatchValue(c.bucket);
             if (c.value > 0.0 && (!chosen || c.value > chosen->value)) chosen = &c;
         }
         if (!chosen || !tries.next() || chosen->value <= 0.0 || chosen->value < threshold) break;
         BatchBkt* b = chosen->bucket;
         const double flow = ValueOf(b->iFlowV) - b->batchSize;
-        if (EffectiveMinRunLength(b) > flow || !tune.Trial({{b, flow}})) chosen->value = kFinished;
+        if (EffectiveMinRunLength(b) > flow || !tune.Trial({{b, flow}})) chosen->value = kCandidateDone;
     }
     // Stage 3: move a batch between two periods of one node (pairs put at the front as made).
     struct Pair {

@@ -3,6 +3,7 @@
 // ended, and small readers of the loaded problem and of the model the heuristics walk.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <vector>
 
@@ -105,6 +106,11 @@ struct RootScope {
 
 // Byte-wise comparison of two node names (null as empty).
 int CompareNames(const Node* a, const Node* b);
+
+// A batch node's neighbouring periods, and the value that marks a run or batch candidate as decided.
+inline BatchBkt* PrevBatch(BatchBkt* b) { return reinterpret_cast<BatchBkt*>(b->base.base.base.prev); }
+inline BatchBkt* NextBatch(BatchBkt* b) { return reinterpret_cast<BatchBkt*>(b->base.base.base.next); }
+constexpr double kCandidateDone = DBL_MAX;
 
 }  // namespace heur
 

@@ -23,8 +23,6 @@ using namespace heur;
 namespace {
 
 Batch* OwnerOf(BatchBkt* b) { return reinterpret_cast<Batch*>(b->base.owner); }
-BatchBkt* NextOf(BatchBkt* b) { return reinterpret_cast<BatchBkt*>(b->base.base.base.next); }
-BatchBkt* PrevOf(BatchBkt* b) { return reinterpret_cast<BatchBkt*>(b->base.base.base.prev); }
 int32_t RunPeriods() {
     const Root* root = ActiveRoot();
     return root ? root->solve.minRunLenPeriods : 0;
@@ -53,13 +51,13 @@ void ApplyRunOnSetups(BatchBkt* b) {
         FixSetup(b, true);
         return;
     }
-    if (!Runs(PrevOf(b))) FixSetup(b, true);
-    if (Runs(NextOf(b))) FixSetup(NextOf(b), false);
+    if (!Runs(PrevBatch(b))) FixSetup(b, true);
+    if (Runs(NextBatch(b))) FixSetup(NextBatch(b), false);
 }
 
 void ApplyRunOffSetups(BatchBkt* b) {
     FixSetup(b, false);
-    if (!OwnerOf(b)->singlePeriodSetups && Runs(NextOf(b))) FixSetup(NextOf(b), true);
+    if (!OwnerOf(b)->singlePeriodSetups && Runs(NextBatch(b))) FixSetup(NextBatch(b), true);
 }
 
 namespace {
@@ -256,7 +254,7 @@ void RoundUpMoveFwrd(SolvePhase* phase, Root* root) {
 
 void RecordMinRunDecisions(Root* root) {
     for (Node* n : NodesOfClass(root, ClassBatch)) {
-        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevOf(b)) {
+        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevBatch(b)) {
             if (static_cast<int32_t>(GetBucketIndex(b)) >= root->solve.minRunLenPeriods) continue;
             double ub = 0.0;
             const bool hasColumn = b->iFlowV >= 0 && b->iFlowV < LPGetColumnCount() &&
@@ -269,7 +267,7 @@ void RecordMinRunDecisions(Root* root) {
 void ApplyOldMinRunDecisions(Root* root) {
     RootScope scope(root);
     for (Node* n : NodesOfClass(root, ClassBatch)) {
-        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevOf(b)) {
+        for (auto* b = reinterpret_cast<BatchBkt*>(n->lastBucket); b; b = PrevBatch(b)) {
             if (static_cast<int32_t>(GetBucketIndex(b)) >= root->solve.minRunLenPeriods) continue;
             if (b->fix || b->relaxedConstraint == 1) continue;
             if (b->lastRun == 0)
@@ -306,7 +304,6 @@ double EstimateSetupCost(BatchBkt* b) {
 
 namespace {
 
-constexpr double kFinished = DBL_MAX;
 
 // The effective minimum run and the setup cost estimate rest on model data the phase leaves
 // alone; they are taken once (the scans below value every candidate after every re-solve).
@@ -329,7 +326,7 @@ std::vector<Candidate> TuneCandidates(Root* root) {
         if (!n->attachFirst) continue;
         int32_t k = 0;
         for (auto* b = reinterpret_cast<BatchBkt*>(n->firstBucket); b && k < root->solve.minRunLenPeriods;
-             b = NextOf(b), ++k) {
+             b = NextBatch(b), ++k) {
             if (b->relaxedConstraint == 1 || b->fix || !(b->minRunLength > 0.0)) continue;
             if (UseOldSkips(root, b) || OutsideRestriction(b)) continue;
             list.push_back({b, 0.0, 0.0, b->iSetupV >= 0 ? b->setup : 0.0, EffectiveMinRunLength(b), EstimateSetupCost(b)});
@@ -385,7 +382,7 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
     while (!stop && !cands.empty() && st.failureStatus == SolveFailNone) {
         Candidate* chosen = nullptr;
         for (Candidate& c : cands) {
-            if (c.value == kFinished || !(c.minRun < 1e20)) continue;
+            if (c.value == kCandidateDone || !(c.minRun < 1e20)) continue;
             c.value = RunValue(c);
             c.flow = ValueOf(c.bucket->iFlowV);
             if (c.value < 0.0 && (!chosen || c.value < chosen->value)) chosen = &c;
@@ -395,7 +392,7 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
         SwitchOn(chosen->bucket);
         ResolveWithCosts(root);
         if (accepted()) continue;
-        chosen->value = kFinished;
+        chosen->value = kCandidateDone;
         SwitchOff(chosen->bucket);
         undone();
     }
@@ -404,11 +401,11 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
     while (!cands.empty() && st.failureStatus == SolveFailNone) {
         Candidate* chosen = nullptr;
         for (Candidate& c : cands) {
-            if (c.value == kFinished || !(c.minRun < 1e20)) continue;
+            if (c.value == kCandidateDone || !(c.minRun < 1e20)) continue;
             c.value = RunValue(c);
             c.flow = ValueOf(c.bucket->iFlowV);
             if (c.flow < 1e-5) {
-                c.value = kFinished;
+                c.value = kCandidateDone;
                 continue;
             }
             if (c.value > 0.0 && (!chosen || c.value > chosen->value)) chosen = &c;
@@ -418,7 +415,7 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
         SwitchOff(chosen->bucket);
         ResolveWithCosts(root);
         if (accepted()) continue;
-        chosen->value = kFinished;
+        chosen->value = kCandidateDone;
         SwitchOn(chosen->bucket);
         undone();
     }
@@ -495,7 +492,7 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
                 size_t chosen = cands.size();
                 for (size_t i = 0; i < cands.size(); ++i) {
                     Candidate& c = cands[i];
-                    if (c.value == kFinished || !(c.minRun < 1e20)) continue;
+                    if (c.value == kCandidateDone || !(c.minRun < 1e20)) continue;
                     c.value = RunValue(c);
                     c.flow = ValueOf(c.bucket->iFlowV);
                     if (!(c.value < 0.0)) continue;
@@ -509,14 +506,14 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
                 for (size_t j = chosen; j > 0; --j) {
                     const Candidate& before = cands[j - 1];
                     if (before.bucket->base.owner != cands[chosen].bucket->base.owner) break;
-                    if (before.value != kFinished && !(before.value < 0.0)) break;
-                    if (before.value != kFinished) chosen = j - 1;
+                    if (before.value != kCandidateDone && !(before.value < 0.0)) break;
+                    if (before.value != kCandidateDone) chosen = j - 1;
                 }
                 Candidate& c = cands[chosen];
                 TakeSolveSnapshot(before);
                 SwitchOn(c.bucket);
                 ResolveWithCosts(root);
-                c.value = kFinished;
+                c.value = kCandidateDone;
                 if (st.solveStatus == SolveOptimal && st.lastObjective < best) {
                     best = st.lastObjective;
                     ShowSolveUpperBound(best);
