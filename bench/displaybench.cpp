@@ -89,6 +89,11 @@ Frame TimeFrames(int frames, Step step) {
     // The view rests first, so the exact drawing that follows a scroll is not counted in a later row.
     QThread::msleep(300);
     Flush();
+    if (std::getenv("DISPLAYBENCH_SHOW_CLOCK") != nullptr) {  // to cut a profile (perf -k CLOCK_MONOTONIC) by row
+        timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        std::printf("next row from %ld.%09ld\n", static_cast<long>(t.tv_sec), t.tv_nsec);
+    }
     const auto t0 = Clock::now();
     const double c0 = CpuSeconds();
     for (int i = 0; i < frames; ++i) {
@@ -412,15 +417,21 @@ int main(int argc, char** argv) {
                     }));
             }
 
-            // Selection clicks on two nodes in turn: the whole view is drawn again after the selection
-            // walks over every bucket.
-            const QPoint other = NodePixel(w, QPoint(w.width() / 4, w.height() / 3));
-            if (on.x() >= 0 && other.x() >= 0) {
-                Row("selection click (model change)", TimeFrames(frames * 2, [&](int i) {
-                        const QPoint at = i % 2 == 0 ? other : on;
-                        Mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-                        Mouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-                    }));
+            // Selection clicks on two nodes in turn (each deselects the other), then clicks on an
+            // empty pixel and on a node in turn (a click on nothing deselects; it looks for an arc
+            // under the pointer). The nodes are found again: the rows before moved the view.
+            const QPoint first = NodePixel(w), other = NodePixel(w, QPoint(w.width() / 4, w.height() / 3));
+            const QPoint nothing = EmptyPixel(w);
+            auto click = [&w](QPoint at) {
+                Mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+                Mouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+            };
+            if (first.x() >= 0 && other.x() >= 0) {
+                const int known = w.knownDeselects();
+                Row("selection click on a node (model change)", TimeFrames(frames * 2, [&](int i) { click(i % 2 == 0 ? other : first); }));
+                std::printf("selection clicks that trusted the known selection: %d of %d\n", w.knownDeselects() - known, frames * 2);
+                if (nothing.x() >= 0)
+                    Row("click on an empty pixel, then on a node", TimeFrames(frames * 2, [&](int i) { click(i % 2 == 0 ? nothing : first); }));
             }
 
             // At full detail (scale 1, the middle of the model): thin against fat arcs.
@@ -479,7 +490,7 @@ int main(int argc, char** argv) {
         SetModelModified(false);
         std::fflush(stdout);
         MarkExit();
-        if (std::getenv("DISPLAYBENCH_SHOW_CLOSE") != nullptr)
+        if (std::getenv("DISPLAYBENCH_SHOW_CLOCK") != nullptr)
             std::printf("close at %ld.%09ld (CLOCK_MONOTONIC)\n", static_cast<long>(g_exit->wall.tv_sec), g_exit->wall.tv_nsec);
         std::atexit(PrintExitCall);
         window->close();
