@@ -330,6 +330,9 @@ int main(int argc, char** argv) {
             };
             const auto [thin, fat] = thinAndFat("full repaint, thin arcs", "full repaint, fat arcs");
             w.repaint();
+            // The boxes are measured again after those model drawings, as the next view change
+            // would: the rows below show what gestures and selections cost on their own.
+            w.updateScrollBars();
             int drawn = 0;
             for (Node* n = root->topGraph->firstNode; n != nullptr; n = NextNode(n)) drawn += (n->base.flags & ObjFlagDrawn) != 0;
 

@@ -225,6 +225,12 @@ void GDisplayWidget::updateDamageRect() {
 
 void GDisplayWidget::updateModel(const QRect& r) { update(r); }
 
+void GDisplayWidget::updateSelectionDamage() {
+    const uint64_t before = modelChanges_;
+    updateDamageRect();
+    selectionChanges_ += modelChanges_ - before;
+}
+
 void GDisplayWidget::update(const QRect& r) {
     ++modelChanges_;
     modelDirty_ += r;
@@ -288,6 +294,7 @@ void GDisplayWidget::computeAllNodeGeometry() {
     if (view_.graph == nullptr) return;
     for (Node* n = view_.graph->firstNode; n != nullptr; n = NextNode(n)) GdComputeNodeGeometry(&view_, n);
     geometryGeneration_ = GdModelPictureGeneration();
+    ++allBoxMeasures_;
 }
 
 void GDisplayWidget::updateScrollBars() {
@@ -527,6 +534,14 @@ void GDisplayWidget::preparePicture(const QRegion& asked) {
     const QSize pixels = size() * ratio;
     QRegion render = asked.subtracted(viewOnly_) + asked.intersected(modelDirty_);
     const bool whole = QRegion(rect()).subtracted(asked).isEmpty();
+    // Only selections of this widget changed the model since the last paint (every model change
+    // asked since was one, and nothing else is drawn for an unknown reason): the node boxes, which
+    // do not depend on the selection, stay current.
+    const uint64_t changes = modelChanges_ - paintedChanges_, selections = selectionChanges_ - paintedSelections_;
+    const bool selectionOnly = selections > 0 && selections == changes && asked.subtracted(viewOnly_).subtracted(modelDirty_).isEmpty();
+    paintedChanges_ = modelChanges_;
+    paintedSelections_ = selectionChanges_;
+    const bool boxesCurrent = geometryGeneration_ == GdModelPictureGeneration();
     const bool sameFrame = !redrawExact_ && pictureValid_ && picture_.size() == pixels && pictureScale_ == view_.scale &&
                            pictureGraph_ == view_.graph;
     // Anything drawn for a reason other than a view change may show a changed model. A change in a
@@ -543,6 +558,7 @@ void GDisplayWidget::preparePicture(const QRegion& asked) {
         const bool small = 4 * area <= 1LL * width() * height();
         if (!still || !small || !GdRefreshCoarseScene(this, changed)) GdForgetCoarseScene();
     }
+    if (selectionOnly && boxesCurrent) geometryGeneration_ = GdModelPictureGeneration();
     if (!sameFrame) {
         if (picture_.size() != pixels) {
             picture_ = QPixmap(pixels);
@@ -1052,7 +1068,7 @@ void GDisplayWidget::startBand(QMouseEvent* e) {
     GdClearPicks(&view_);
     if (!(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
         deselectAll();
-        updateDamageRect();
+        updateSelectionDamage();
         showRootGraph();
     }
     dragging_ = false;
@@ -1106,7 +1122,7 @@ void GDisplayWidget::selectInBand(QMouseEvent* e) {
     std::vector<Element*> changed;
     SelectPicked(&view_, view_.pickedArcs, &changed);
     SelectPicked(&view_, view_.pickedNodes, &changed);
-    updateDamageRect();
+    updateSelectionDamage();
     std::copy(damage, damage + 4, view_.damage);
     updateView();
     GdClearPicks(&view_);

@@ -122,6 +122,8 @@ public:
     int pictureRenders() const { return pictureRenders_; }
     // The deselections that trusted the known selection instead of walking every bucket (tests).
     int knownDeselects() const { return knownDeselects_; }
+    // The times every node box was measured again (tests).
+    int allBoxMeasures() const { return allBoxMeasures_; }
     void recomputeScrollState(bool now);
     void updateScrollBars();
     void setScrollBars(QScrollBar* horizontal, QScrollBar* vertical);
@@ -301,8 +303,12 @@ private:
         uint32_t periods = 0;
         uint64_t step = 0, changes = 0;
     } known_;
-    uint64_t modelChanges_ = 0;
-    int knownDeselects_ = 0;  // model changes asked of the display (update, repaint, deletions, graph)
+    uint64_t modelChanges_ = 0;  // model changes asked of the display (update, repaint, deletions, graph)
+    uint64_t selectionChanges_ = 0;  // of them, the selections of this widget's clicks and bands
+    uint64_t paintedChanges_ = 0, paintedSelections_ = 0;  // the counts at the last paint
+    int knownDeselects_ = 0;
+    int allBoxMeasures_ = 0;
+    void updateSelectionDamage();
     bool deselectKnown();
     void rememberSelection();
     uint64_t geometryGeneration_ = 0;  // the model picture generation the node boxes were computed in

@@ -827,6 +827,26 @@ void DisplayWidgetTest::clickSelectionStaysExact() {
     click("S1");
     check({"S1", "S1/0"}, "a click on another model", true);
     trusted(false, "another model is not trusted");
+    // Node boxes do not depend on the selection: a pan after clicks measures none again, a pan
+    // after another model change measures every box once.
+    auto pan = [this] {
+        QTest::mousePress(w_, Qt::LeftButton, Qt::ControlModifier, QPoint(200, 150));
+        QTest::mouseMove(w_, QPoint(190, 140));
+        QTest::mouseRelease(w_, Qt::LeftButton, Qt::ControlModifier, QPoint(190, 140));
+        QCoreApplication::processEvents();
+    };
+    pan();
+    const int measures = w_->allBoxMeasures();
+    click("D1");
+    QCoreApplication::processEvents();
+    click("S2");
+    QCoreApplication::processEvents();
+    pan();
+    QCOMPARE(w_->allBoxMeasures(), measures);
+    w_->update();
+    QCoreApplication::processEvents();
+    pan();
+    QCOMPARE(w_->allBoxMeasures(), measures + 1);
 }
 
 QTEST_MAIN(DisplayWidgetTest)
