@@ -93,6 +93,8 @@ private:
     QImage grab();
     void applyFilters(uint32_t flags);
     QString logText() const;
+    // A model file of the text in the test's folder; empty when it cannot be written.
+    QString writeModel(const char* name, const char* text) const;
     // The cached picture after the pending paints, and the picture drawn from scratch.
     QImage cached();
     QImage fresh();
@@ -210,6 +212,14 @@ QColor DisplayWidgetTest::pixelNear(const QImage& image, double x, double y, con
     for (int d : {0, -1, 1})
         if (image.pixelColor(px, py + d) == want) return want;
     return image.pixelColor(px, py);
+}
+
+QString DisplayWidgetTest::writeModel(const char* name, const char* text) const {
+    const QString path = dir_.path() + "/" + QString::fromUtf8(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0) return {};
+    f.close();
+    return f.error() == QFileDevice::NoError ? path : QString();
 }
 
 QString DisplayWidgetTest::logText() const {
@@ -407,17 +417,14 @@ void DisplayWidgetTest::rubberArcCreatesAndRefuses() {
 }
 
 void DisplayWidgetTest::storageLevelArcTakesTheStorageLevelUnit() {
-    const QString path = dir_.path() + "/levels.sym";
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("addperiod <name> \"P1\"\n"
+    const QString path = writeModel("levels.sym", "addperiod <name> \"P1\"\n"
             "adduom kg\nadduom t\naddcommodity <name> Steel <planningUom> kg\n"
             "adduomtocommodity <commodityName> Steel <uom> t <uomFactor> 1 <planningFactor> 1000\n"
             "addnode <type> \"Storage\" <name> \"ST\" <x> 100 <y> 100\n"
             "addnode <type> \"Demand\" <name> \"DL\" <x> 300 <y> 100\n"
             "addattach <node> \"ST\" <commodity> \"Steel\" <in> True\n"
             "addattach <node> \"DL\" <commodity> \"-Storage Level\" <in> True\n");
-    f.close();
+    QVERIFY(!path.isEmpty());
     load(path);
     w_->setGraph(CurrentModelRoot()->topGraph);
     applyFilters(0);
@@ -631,10 +638,7 @@ void DisplayWidgetTest::createdNodesAreCentredNamedAndAnnounced() {
 // equals one drawn from scratch. What changed off screen meanwhile (no paint told of it) is read
 // again once the view goes there, not drawn from the kept scene.
 void DisplayWidgetTest::coarseSceneReadsAgainOnlyWhatItCanTrust() {
-    const QString path = dir_.path() + "/three.sym";
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("addperiod <name> \"P1\"\naddcommodity <name> \"Steel\"\n"
+    const QString path = writeModel("three.sym", "addperiod <name> \"P1\"\naddcommodity <name> \"Steel\"\n"
             "addnode <type> \"Supply\" <name> \"S1\" <x> 100 <y> 100\n"
             "addnode <type> \"Demand\" <name> \"D1\" <x> 300 <y> 100\n"
             "addnode <type> \"Supply\" <name> \"X\" <x> 3000 <y> 300\n"
@@ -645,7 +649,7 @@ void DisplayWidgetTest::coarseSceneReadsAgainOnlyWhatItCanTrust() {
             "addattach <node> \"Y\" <commodity> \"Steel\" <in> True\n"
             "addarc <commodity> \"Steel\" <from> \"S1\" <to> \"D1\"\n"
             "addarc <commodity> \"Steel\" <from> \"X\" <to> \"Y\"\n");
-    f.close();
+    QVERIFY(!path.isEmpty());
     load(path);
     w_->setGraph(CurrentModelRoot()->topGraph);
     double s = w_->view().coarseScale / 2;
@@ -741,10 +745,7 @@ QStringList SelectedNames(Graph* g) {
 // selection a click leaves is the rule's whatever the widget trusted (the last selection it made, or
 // a walk over every bucket), the pick lists are the walks', and the kept picture is a fresh one.
 void DisplayWidgetTest::clickSelectionStaysExact() {
-    const QString path = dir_.path() + "/four.sym";
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("addperiod <name> \"P1\"\naddperiod <name> \"P2\"\naddperiod <name> \"P3\"\n"
+    const QString path = writeModel("four.sym", "addperiod <name> \"P1\"\naddperiod <name> \"P2\"\naddperiod <name> \"P3\"\n"
             "addcommodity <name> \"Steel\"\n"
             "addnode <type> \"Supply\" <name> \"S1\" <x> 60 <y> 40\n"
             "addnode <type> \"Demand\" <name> \"D1\" <x> 300 <y> 40\n"
@@ -757,7 +758,7 @@ void DisplayWidgetTest::clickSelectionStaysExact() {
             "addarc <commodity> \"Steel\" <from> \"S1\" <to> \"D1\"\n"
             "addarc <commodity> \"Steel\" <from> \"S2\" <to> \"D2\"\n"
             "addarc <commodity> \"Steel\" <from> \"S1\" <to> \"D2\"\n");
-    f.close();
+    QVERIFY(!path.isEmpty());
     load(path);
     w_->setGraph(CurrentModelRoot()->topGraph);
     w_->computeAllNodeGeometry();
@@ -866,17 +867,14 @@ void DisplayWidgetTest::cachedPictureFollowsTheModel_data() {
 void DisplayWidgetTest::cachedPictureFollowsTheModel() {
     QFETCH(int, change);
     // Two periods: the arc carries flow in P1 only, and unused arcs are hidden.
-    const QString path = dir_.path() + "/periods.sym";
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("addperiod <name> \"P1\"\naddperiod <name> \"P2\"\naddcommodity <name> \"Steel\"\n"
+    const QString path = writeModel("periods.sym", "addperiod <name> \"P1\"\naddperiod <name> \"P2\"\naddcommodity <name> \"Steel\"\n"
             "addnode <type> \"Supply\" <name> \"S1\" <x> 100 <y> 100\n"
             "addnode <type> \"Demand\" <name> \"D1\" <x> 300 <y> 100\n"
             "addattach <node> \"S1\" <commodity> \"Steel\" <in> False\n"
             "addattach <node> \"D1\" <commodity> \"Steel\" <in> True\n"
             "addarc <commodity> \"Steel\" <from> \"S1\" <to> \"D1\" <period> \"P1\" <flow> 5\n"
             "addarc <commodity> \"Steel\" <from> \"S1\" <to> \"D1\" <period> \"P2\" <flow> 0\n");
-    f.close();
+    QVERIFY(!path.isEmpty());
     load(path);
     w_->setGraph(CurrentModelRoot()->topGraph);
     applyFilters(GdHideUnusedArcs);
