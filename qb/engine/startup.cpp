@@ -223,12 +223,13 @@ int InitModelEngine()
         InstallCrashHandlers();
     }
     // 6. The runtime class table; objects come from the object pool when QorbEnableMemoryManager is
-    // set. The heap grows in large steps backed by huge pages (large models create millions of objects).
+    // set, else objects and small blocks from the record arena. The heap grows in large steps backed
+    // by huge pages (large models create millions of objects).
     TuneModelHeap();
     if (std::getenv("QorbEnableMemoryManager") != nullptr)
         LSInit(SysDescList, PoolAlloc, PoolFree, ModelHeapAlloc, ModelHeapRealloc, std::free);
     else
-        LSInit(SysDescList, ModelHeapAlloc, std::free, ModelHeapAlloc, ModelHeapRealloc, std::free);
+        LSInit(SysDescList, ModelObjectAlloc, ModelObjectFree, ModelObjectAlloc, ModelObjectRealloc, ModelObjectFree);
     // The matrix generators' class methods live in the solver.
     InstallMatrixGenMethods();
     InstallNodeFamilyGenerators();

@@ -125,11 +125,6 @@ void AddCosts(Root* root, LoadSave* object, bool risk) {
     }
 }
 
-int RecomputeCallback(void* /*context*/, void* object) {
-    VirtAddCostTotals(static_cast<LoadSave*>(object));
-    return 0;
-}
-
 }  // namespace
 
 void ClearRootCostAccumulators() {
@@ -191,13 +186,9 @@ Root* ComputeCostsByNodeType(bool risk) {
 void RecomputeModelCosts() {
     Root* root = CurrentModelRoot();
     if (root == nullptr) return;
-    ClearRootCostAccumulators();
-    if (root->topGraph != nullptr) {
-        ForEachNode(root->topGraph, RecomputeCallback, nullptr);
-        ForEachArc(root->topGraph, RecomputeCallback, nullptr);
-    }
-    SumRootCostAccumulators();
-    // The cost breakdown recomputes with the costs the root reports by and leaves its totals.
+    // The cost breakdown (the hook's starts with ComputeCostsByNodeType too) clears every total that
+    // class method 23 adds and sums them anew with the costs the root reports by, so a walk of the
+    // method before it would be overwritten whole: on a large model each walk fetches every bucket.
     const CostTotalsServiceHooks& hooks = CostTotalsHooks();
     if (hooks.recalcCostBreakdown)
         hooks.recalcCostBreakdown(root->solve.reportBy == 1);

@@ -24,13 +24,12 @@ int AddPlainCostTotals(void* context, void* object);
 // the plain visitor, then sums; returns the root (null without a model).
 Root* ComputeCostsByNodeType(bool risk);
 
-// The per-type fields and totals anew through class method 23, then the cost breakdown of the
-// root's ReportBy choice (1: risk adjusted costs), which leaves the root's totals, then the open
-// summary report.
+// The per-type fields and totals anew: the cost breakdown of the root's ReportBy choice (1: risk
+// adjusted costs), which leaves the root's totals, then the open summary report.
 void RecomputeModelCosts();
 
 // The GUI's cost windows, registered when it starts. recalcCostBreakdown computes the per-type costs
-// (ComputeCostsByNodeType) and refreshes the detailed report; updateSolveReportWindow refreshes a
+// (ComputeCostsByNodeType, which RecomputeModelCosts relies on) and refreshes the detailed report; updateSolveReportWindow refreshes a
 // shown summary report.
 struct CostTotalsServiceHooks {
     void (*recalcCostBreakdown)(bool risk) = nullptr;

@@ -107,11 +107,52 @@ LoadSave* CreateObject(int32_t classId) {
     return o;
 }
 
+namespace {
+
+// A new bucket's record as CreateObject leaves it, copied into the further buckets of a list: a
+// large model creates millions of buckets, and the defaults and the class's initialisation are the
+// same for each. Only records holding no owned string, object or block are copied (a copy would
+// share them); the others are each created in full.
+class BucketImage {
+public:
+    explicit BucketImage(int32_t bucketClass) : class_(bucketClass) {}
+
+    Bucket* Next() {
+        if (size_ == 0) return First();
+        auto* b = static_cast<LoadSave*>(LSGetAllocators().objAlloc(size_));
+        if (!b) return nullptr;
+        std::memcpy(static_cast<void*>(b), image_, size_);
+        b->serial = LSNextSerial();
+        return reinterpret_cast<Bucket*>(b);
+    }
+
+private:
+    Bucket* First() {
+        auto* b = reinterpret_cast<Bucket*>(CreateObject(class_));
+        if (!b) return nullptr;
+        const LSClassDesc* d = LSTable()[class_].desc;
+        if (d->instanceSize <= 0 || static_cast<size_t>(d->instanceSize) > sizeof image_) return b;
+        for (uint32_t i = 1; i < d->memberCount; ++i)
+            if (d->members[i].kind != LSKindNone && *LSMemberSlot(b, d->members[i].position) != nullptr) return b;
+        size_ = static_cast<size_t>(d->instanceSize);
+        std::memcpy(image_, static_cast<const void*>(b), size_);
+        return b;
+    }
+
+    int32_t class_;
+    size_t size_ = 0;
+    alignas(16) unsigned char image_[512];
+};
+
+}  // namespace
+
 Bucket* CreateBucketList(LoadSave* owner, Bucket** first, Bucket** last, Bucket** current, int32_t bucketClass) {
     Root* root = CurrentModelRoot();
     const uint32_t count = root ? root->periodCount : 0;
+    // Copies are made only while nothing else creates objects, so the serials run on as before.
+    BucketImage image(bucketClass);
     for (uint32_t k = 0; k < count; ++k) {
-        auto* b = reinterpret_cast<Bucket*>(CreateObject(bucketClass));
+        Bucket* b = image.Next();
         if (!b) break;
         b->owner = owner;
         // Each new bucket goes to the head, so the round below ends up at the current period.

@@ -226,6 +226,8 @@ void ConvertModelCurrency(int direction) {
     ForEachArc(root->topGraph, ConvertObject, &direction);
 }
 
+void ConvertObjectCurrency(LoadSave* object, int direction) { ConvertObject(&direction, object); }
+
 void ReplaceModelCurrencies(Root* root, const std::vector<CurrencyValues>& currencies) {
     if (root == nullptr) return;
     DeleteCurrencyList(root);

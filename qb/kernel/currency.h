@@ -58,6 +58,9 @@ bool DeleteCurrency(const char* code);
 // in currency from the base amounts. Codes that no currency has are repaired to the base currency
 // first. Nothing without a BaseCurrency or for another direction; a zero rate leaves its period.
 void ConvertModelCurrency(int direction);
+// The same for one node or arc, for walks that do more per object; the caller checks that the model
+// has a BaseCurrency and that the direction is 1 or 2.
+void ConvertObjectCurrency(LoadSave* object, int direction);
 // Deletes every currency of the current model, clears its BaseCurrency and frees the code table;
 // nothing when keep is set (an import keeps them). Without a model only the table is freed.
 void DeleteAllCurrencies(bool keep);

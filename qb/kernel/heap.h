@@ -15,3 +15,25 @@ void* ModelHeapRealloc(void* block, size_t size);
 
 // Marks the part the heap gained since the last call; cheap when it did not grow.
 void MarkHeapGrowth();
+
+// The object and block allocator of the object system. A model holds millions of small records (a
+// dozen buckets per node and per arc, ten owned strings per node and per arc), freed one at a time.
+// They come from parts of 64 MB mapped at once and carved into pages of one record size each: no
+// per-record header (the C library adds 8 bytes to each and hands out at least 32: 5% of a bucket,
+// three quarters of a short string), no search for a fit, and the records of a model lie side by
+// side. A freed record goes on its size's free list and is reused by the next of that size. Records
+// over 512 bytes, and every record once no part can be mapped, come from ModelHeapAlloc;
+// ModelObjectFree and ModelObjectRealloc tell them apart by address. Not for use from more than one
+// thread (the object system is not). In a build with AddressSanitizer every record comes from the
+// heap (ModelObjectArenaOn is false there), so that the sanitizer checks the records' ownership.
+void* ModelObjectAlloc(size_t size);
+void ModelObjectFree(void* object);
+void* ModelObjectRealloc(void* block, size_t size);
+bool ModelObjectArenaOn();
+
+// For tests: at most this many parts are mapped (further records come from the heap); the default is
+// no limit. Returns the previous limit.
+size_t SetModelObjectPartLimit(size_t parts);
+// For tests: the parts mapped so far, and whether the record lies in one.
+size_t ModelObjectPartCount();
+bool IsModelObjectInPart(const void* object);

@@ -46,6 +46,14 @@ double ApplyRiskStrategy(const char* name, double value, double fallback, int32_
     return value * s->riskMultiple + s->riskAddition;
 }
 
+ResolvedRisk::ResolvedRisk(const char* name)
+    : name_(name), strategy_(FindRiskStrategy(name)), noRisk_(IsNoRiskStrategy(name)) {
+    if (strategy_ != nullptr) {
+        multiple_ = strategy_->riskMultiple;
+        addition_ = strategy_->riskAddition;
+    }
+}
+
 namespace {
 
 #define RISK_FIELDS(T) RiskFieldOffsets{offsetof(T, cost), offsetof(T, riskCost), offsetof(T, riskCostChanged)}
@@ -99,16 +107,17 @@ uint32_t PeriodCount() {
 
 // The risk rule over one owner's buckets (one per period). A change of an object's own strategy
 // clears the hand-typed flags under a real strategy; the model-wide recompute keeps them.
-void RecomputeBucket(Bucket* b, const RiskFieldOffsets& f, const char* strategy, bool clear) {
+void RecomputeBucket(Bucket* b, const RiskFieldOffsets& f, const ResolvedRisk& rule, bool clear) {
     if (clear) IntAt(b, f.flag) = 0;
-    DoubleAt(b, f.riskCost) = ApplyRiskStrategy(strategy, DoubleAt(b, f.cost), DoubleAt(b, f.riskCost), IntAt(b, f.flag));
+    DoubleAt(b, f.riskCost) = rule.Apply(DoubleAt(b, f.cost), DoubleAt(b, f.riskCost), IntAt(b, f.flag));
 }
 
 void RecomputeBuckets(Bucket* first, const RiskFieldOffsets& f, const char* strategy, bool clearHandTyped = true) {
     const bool clear = clearHandTyped && !IsNoRiskStrategy(strategy);
+    const ResolvedRisk rule(strategy);
     uint32_t n = PeriodCount();
     for (Bucket* b = first; b && n > 0; b = reinterpret_cast<Bucket*>(b->base.base.next), --n)
-        RecomputeBucket(b, f, strategy, clear);
+        RecomputeBucket(b, f, rule, clear);
 }
 
 }  // namespace
@@ -142,7 +151,7 @@ void UpdateRiskAdjustedCosts(Node* node) {
 void UpdateRiskAdjustedCostOfBucket(Node* node, Bucket* bucket, uint32_t periodIndex) {
     if (!node || !bucket || periodIndex >= PeriodCount()) return;
     const RiskFieldOffsets* f = RiskFieldsOfNodeClass(node->base.base.base.classId);
-    if (f) RecomputeBucket(bucket, *f, node->riskStrategy, !IsNoRiskStrategy(node->riskStrategy));
+    if (f) RecomputeBucket(bucket, *f, ResolvedRisk(node->riskStrategy), !IsNoRiskStrategy(node->riskStrategy));
 }
 
 void UpdateArcRiskAdjustedCosts(Arc* arc) {

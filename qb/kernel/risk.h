@@ -33,6 +33,26 @@ bool IsNoRiskStrategy(const char* name);
 // "Invalid risk Strategy encountered <name>" when the model has no such strategy.
 double ApplyRiskStrategy(const char* name, double value, double fallback, int32_t flag);
 
+// The same rule with the strategy found once, for the walks over an owner's buckets (a large model
+// applies it to millions of buckets). Apply gives what ApplyRiskStrategy(name, ...) gives while the
+// model's strategies stay as they were when the rule was made.
+class ResolvedRisk {
+public:
+    explicit ResolvedRisk(const char* name);
+    double Apply(double value, double fallback, int32_t flag) const {
+        if (strategy_ == nullptr) return ApplyRiskStrategy(name_, value, fallback, flag);
+        if (noRisk_ && flag == 1) return fallback;
+        return value * multiple_ + addition_;
+    }
+
+private:
+    const char* name_;
+    const RiskStrategy* strategy_;
+    bool noRisk_;
+    double multiple_ = 1.0;
+    double addition_ = 0.0;
+};
+
 // Byte positions of a bucket class's cost, risk adjusted cost and flag; null for a class that has
 // no risk adjusted cost with a flag (the StockBkt sides are listed by their own entries).
 struct RiskFieldOffsets {

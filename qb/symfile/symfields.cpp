@@ -318,19 +318,88 @@ int RepairObjUom(void* /*context*/, void* object) {
     return 0;
 }
 
+namespace {
+
+// The rows of a field table a paired line can fill, found from the line's tags: the table's tags as a
+// set of the line's tag ids, the rows of each tag, and the rows read whether or not their tag is there
+// (the units). A bucket class has some forty rows and a line a few tags, and a large model's load
+// reads millions of buckets.
+struct FieldRowIndex {
+    const FieldDesc* rows = nullptr;
+    uint32_t count = 0;
+    SymLineTags tags;                    // the tags of the rows below
+    std::vector<uint16_t> start;         // per tag id, where its rows begin in byTag
+    std::vector<uint16_t> byTag;         // row numbers grouped by tag, in row order
+    std::vector<uint16_t> always;        // the unit rows, in row order
+};
+
+const FieldRowIndex& RowIndexOf(const FieldTable& table) {
+    static std::vector<FieldRowIndex> indexes;
+    for (const FieldRowIndex& index : indexes)
+        if (index.rows == table.rows && index.count == table.count) return index;
+    FieldRowIndex index;
+    index.rows = table.rows;
+    index.count = table.count;
+    constexpr uint32_t kTagIds = 64u * kSymLineTagWords;
+    std::vector<uint16_t> perTag(kTagIds + 1, 0);
+    for (uint32_t i = 0; i < table.count; ++i) {
+        const FieldDesc& f = table.rows[i];
+        if (f.type == FieldType::NestedString) index.always.push_back(static_cast<uint16_t>(i));
+        else if (f.tag != 0 && f.tag < kTagIds) ++perTag[f.tag + 1];
+    }
+    for (uint32_t t = 0; t < kTagIds; ++t) perTag[t + 1] = static_cast<uint16_t>(perTag[t + 1] + perTag[t]);
+    index.start = perTag;
+    index.byTag.resize(perTag[kTagIds]);
+    for (uint32_t i = 0; i < table.count; ++i) {
+        const FieldDesc& f = table.rows[i];
+        if (f.type == FieldType::NestedString || f.tag == 0 || f.tag >= kTagIds) continue;
+        index.byTag[perTag[f.tag]++] = static_cast<uint16_t>(i);
+        index.tags.bits[f.tag >> 6] |= uint64_t{1} << (f.tag & 63);
+    }
+    indexes.push_back(std::move(index));
+    return indexes.back();
+}
+
+// Tables up to this many rows are read through the index (every class's table is far smaller).
+constexpr uint32_t kIndexedRows = 512;
+
+// The rows from first to last the line's tags fill, with the unit rows, in row order; their count.
+int PairedRows(const FieldTable& table, const SymLineTags& line, int first, int last, uint16_t* rows) {
+    int n = 0;
+    const FieldRowIndex& index = RowIndexOf(table);
+    for (uint16_t r : index.always)
+        if (r >= first && r < last) rows[n++] = r;
+    for (int w = 0; w < kSymLineTagWords; ++w)
+        for (uint64_t bits = line.bits[w] & index.tags.bits[w]; bits != 0; bits &= bits - 1) {
+            const uint32_t tag = static_cast<uint32_t>(w) * 64u + static_cast<uint32_t>(__builtin_ctzll(bits));
+            for (uint32_t k = index.start[tag]; k < index.start[tag + 1]; ++k)
+                if (index.byTag[k] >= first && index.byTag[k] < last) rows[n++] = index.byTag[k];
+        }
+    std::sort(rows, rows + n);
+    return n;
+}
+
+}  // namespace
+
 int SymReadFields(void* object, int wordCount, char** words, int first, int last) {
     ReadBucketStat(object, wordCount, words);
     const int32_t classId = ClassOf(object);
     const FieldTable& table = ClassFieldTable(classId);
     last = std::min<int>(last, static_cast<int>(table.count));
+    first = std::max(first, 0);
     char value[kSymValueBufferSize];
     // A class has many more fields than a line has tags: a paired line says which tags it carries,
-    // on another line a filter rules out most absent ones without a search.
+    // and only the rows of those tags are read; on another line a filter rules out most absent ones
+    // without a search.
     SymLineTags tags;
     const bool paired = SymGetLineTags(wordCount, words, &tags);
     SymLineTagFilter present;
     if (!paired) SymBuildTagFilter(wordCount, words, &present);
-    for (int i = std::max(first, 0); i < last; ++i) {
+    uint16_t rows[kIndexedRows];
+    const bool indexed = paired && table.count <= kIndexedRows;
+    const int steps = indexed ? (first < last ? PairedRows(table, tags, first, last, rows) : 0) : last - first;
+    for (int step = 0; step < steps; ++step) {
+        const int i = indexed ? rows[step] : first + step;
         const FieldDesc& f = table.rows[i];
         if (f.tag == 0) continue;
         const auto type = f.type;

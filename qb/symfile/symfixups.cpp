@@ -104,11 +104,12 @@ void NegateCosts(LoadSave* owner, Bucket* first, const RevenuePair (&pairs)[N], 
 
 // Each side's risk adjusted cost of a Stock's buckets from that side's cost, with its own flag.
 void UpdateStockSideRiskCosts(Node* node, const char* strategy, uint32_t periods) {
+    const ResolvedRisk rule(strategy);
     uint32_t n = periods;
     for (Bucket* b = node->firstBucket; b != nullptr && n > 0; b = reinterpret_cast<Bucket*>(b->base.base.next), --n) {
         auto* s = reinterpret_cast<StockBkt*>(b);
-        s->supRiskCost = ApplyRiskStrategy(strategy, s->supCost, s->supRiskCost, s->supRiskCostChanged);
-        s->demRiskCost = ApplyRiskStrategy(strategy, s->demCost, s->demRiskCost, s->demRiskCostChanged);
+        s->supRiskCost = rule.Apply(s->supCost, s->supRiskCost, s->supRiskCostChanged);
+        s->demRiskCost = rule.Apply(s->demCost, s->demRiskCost, s->demRiskCostChanged);
     }
 }
 
@@ -117,12 +118,13 @@ void ApplyRiskToBuckets(LoadSave* owner, Bucket* first, const char* strategy, ui
     const int32_t bucketClass = GetObjBucketClass(owner);
     const RiskFieldOffsets* offsets = bucketClass >= 0 ? RiskFieldsOfBucketClass(bucketClass) : nullptr;
     if (offsets == nullptr) return;
+    const ResolvedRisk rule(strategy);
     uint32_t n = periods;
     for (Bucket* b = first; b != nullptr && n > 0; b = reinterpret_cast<Bucket*>(b->base.base.next), --n) {
         char* base = reinterpret_cast<char*>(b);
         double& rac = *reinterpret_cast<double*>(base + offsets->riskCost);
-        rac = ApplyRiskStrategy(strategy, *reinterpret_cast<double*>(base + offsets->cost), rac,
-                                *reinterpret_cast<int32_t*>(base + offsets->flag));
+        rac = rule.Apply(*reinterpret_cast<double*>(base + offsets->cost), rac,
+                         *reinterpret_cast<int32_t*>(base + offsets->flag));
     }
 }
 
@@ -209,6 +211,25 @@ void UpdateProfitFields() {
     Root* root = CurrentModelRoot();
     if (root == nullptr || root->topGraph == nullptr) return;
     ForEachNodeAndArc(root->topGraph, FixUpObject, root);
+}
+
+void UpdateProfitFieldsAndCurrency(int direction) {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr || root->topGraph == nullptr) return;
+    struct Walk {
+        Root* root;
+        int direction;
+    } walk{root, direction == 1 || direction == 2 ? direction : 0};
+    ForEachNodeAndArc(
+        root->topGraph,
+        [](void* context, void* object) {
+            const auto* w = static_cast<Walk*>(context);
+            FixUpObject(w->root, object);
+            if (w->direction != 0) ConvertObjectCurrency(static_cast<LoadSave*>(object), w->direction);
+            FixUpObject(w->root, object);
+            return 0;
+        },
+        &walk);
 }
 
 void FixZeroCurrencyRates() {

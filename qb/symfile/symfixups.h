@@ -7,6 +7,12 @@
 // Currency := -Cost in Currency where the class has them, and the Risk Adjusted Cost from the cost
 // under the object's risk strategy. Objects whose strategy the model does not have are left alone.
 void UpdateProfitFields();
+// What a load derives over every node and arc, in one walk of the model: per object the profit fields
+// as UpdateProfitFields sets them, then its amounts converted as ConvertModelCurrency(direction)
+// converts them (nothing for direction 0), then the profit fields again. The objects' values do not
+// depend on each other, so this gives what the three walks one after the other give; a large model's
+// buckets are fetched from memory once instead of three times.
+void UpdateProfitFieldsAndCurrency(int direction);
 // The other direction, a walker callback (context: the root): over the model's periods, Cost (and Cost
 // in Currency) := the negated Revenue of arcs and the revenue node classes, then each bucket's risk
 // adjusted cost by the object's strategy keeping its user-set flag (both sides of a Stock, from their

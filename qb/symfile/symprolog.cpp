@@ -323,17 +323,14 @@ void GiveDefaultCurrencies(Root* root, bool reportMode) {
 }
 
 void UpdateModelCosts(bool update) {
-    if (update) {
-        LogPrintf("LoadEpilog: update profitFields");
-        UpdateProfitFields();
-    }
+    // The rates first: the profit fields do not read them, the conversion does.
     FixZeroCurrencyRates();
     if (!update) return;
-    LogPrintf("LoadEpilog: update cost values");
+    // Profit fields, currency amounts and profit fields again, in one walk over the objects.
+    LogPrintf("LoadEpilog: update profitFields, cost values and costs");
     Root* root = CurrentModelRoot();
-    if (root != nullptr) ConvertModelCurrency(root->currencyModel != 0 ? 1 : 2);
-    LogPrintf("LoadEpilog: update costs");
-    UpdateProfitFields();
+    const bool convert = root != nullptr && root->baseCurrency != nullptr;
+    UpdateProfitFieldsAndCurrency(convert ? (root->currencyModel != 0 ? 1 : 2) : 0);
     RecomputeModelCosts();
 }
 

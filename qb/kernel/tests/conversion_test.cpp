@@ -42,6 +42,8 @@ TEST_F(RiskTest, ApplyRiskStrategyRule) {
     };
     for (auto c : cases) EXPECT_EQ(c.expected, ApplyRiskStrategy(c.name, c.value, c.fallback, c.flag)) << c.name;
     EXPECT_NE(std::string::npos, LogText().find("Invalid risk Strategy encountered Nowhere"));
+    // The rule with its strategy found once gives the same, an unknown name included.
+    for (auto c : cases) EXPECT_EQ(c.expected, ResolvedRisk(c.name).Apply(c.value, c.fallback, c.flag)) << c.name;
 }
 
 TEST_F(RiskTest, FindRiskStrategyComparesOnTheLengthLimit) {

@@ -2,6 +2,8 @@
 // initialisations, the new model root with its period, sets, settings and reserved commodities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "kernel/attach.h"
 #include "kernel/commodities.h"
 #include "kernel/lpindex.h"
+#include "kernel/methods.h"
 #include "kernel/nodeclasses.h"
 #include "kernel/uom.h"
 
@@ -356,6 +359,64 @@ TEST_F(CreateTest, NewRootTakesThePrecisionsAndTheSolverDefaultsHook) {
     EXPECT_STREQ("Period_1", r->firstPeriod->name);
     EXPECT_EQ(20u, GetMaxPrecision());
     DestroyRoot(r);
+}
+
+// A record's bytes with its serial, its list links, its owner and its owned pointers left out: what
+// creation decides apart from identity.
+std::vector<unsigned char> CreatedState(LoadSave* record) {
+    const LSClassDesc* d = KernelTable()[record->classId].desc;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record);
+    std::vector<unsigned char> state(bytes, bytes + d->instanceSize);
+    auto blank = [&](size_t at, size_t n) { std::fill(state.begin() + static_cast<long>(at), state.begin() + static_cast<long>(at + n), 0); };
+    blank(offsetof(LoadSave, serial), sizeof(uint64_t));
+    blank(offsetof(Link, prev), 2 * sizeof(void*));
+    blank(offsetof(Bucket, owner), sizeof(void*));
+    for (uint32_t i = 1; i < d->memberCount; ++i)
+        if (d->members[i].kind != LSKindNone) blank(d->members[i].position, sizeof(void*));
+    return state;
+}
+
+// The buckets of a list after its first are copies of the first as made: each must be the record
+// CreateObject makes for the class, with its own serial and its own strings.
+TEST_F(CreateTest, EveryBucketOfANewOwnerIsTheRecordCreateObjectMakes) {
+    AppendPeriods(3);
+    std::vector<LoadSave*> owners;
+    for (int32_t id = 0; id < ClassCount; ++id)
+        if (IsNodeClass(id) && id != ClassArc && KernelTable()[id].desc->instanceSize > 0)
+            owners.push_back(Hdr(AddNode(id, "n")));
+    LoadSave* arc = CreateObject(ClassArc);
+    owners.push_back(arc);
+    ASSERT_GT(owners.size(), 20u);
+    for (LoadSave* owner : owners) {
+        ASSERT_TRUE(LSHasMethod(KernelTable(), owner->classId, SlotFirstBucket)) << owner->classId;
+        Bucket* first = reinterpret_cast<Bucket*>(VirtFirstBucket(owner));
+        ASSERT_NE(first, nullptr) << owner->classId;
+        const LSClassDesc* d = KernelTable()[Hdr(first)->classId].desc;
+        LoadSave* fresh = CreateObject(Hdr(first)->classId);
+        const std::vector<unsigned char> expected = CreatedState(fresh);
+        int count = 0;
+        for (Bucket* b = first; b; b = reinterpret_cast<Bucket*>(b->base.base.next), ++count) {
+            EXPECT_EQ(expected, CreatedState(Hdr(b))) << owner->classId << " bucket " << count;
+            EXPECT_EQ(owner, b->owner);
+            if (b != first) {
+                EXPECT_EQ(Hdr(b)->serial + 1, reinterpret_cast<LoadSave*>(b->base.base.prev)->serial);
+            }
+            for (uint32_t i = 1; i < d->memberCount; ++i) {
+                if (d->members[i].kind != LSKindString) continue;
+                auto* text = static_cast<char*>(*LSMemberSlot(b, d->members[i].position));
+                auto* made = static_cast<char*>(*LSMemberSlot(fresh, d->members[i].position));
+                ASSERT_EQ(text == nullptr, made == nullptr) << owner->classId;
+                if (text == nullptr) continue;
+                EXPECT_STREQ(made, text);
+                if (b != first) {
+                    EXPECT_NE(text, *LSMemberSlot(b->base.base.prev, d->members[i].position)) << "shared string";
+                }
+            }
+        }
+        EXPECT_EQ(4, count) << owner->classId;
+        LSDeleteObj(KernelTable(), fresh, nullptr);
+    }
+    LSDeleteObj(KernelTable(), arc, nullptr);
 }
 
 TEST_F(CreateTest, LPIndexFieldsOfNewBucketsAreUnset) {

@@ -490,6 +490,100 @@ TEST_F(SaveTest, CurrencyRatesAreRebasedOnTheBaseCurrency) {
     }
 }
 
+// Every stored double of every bucket of the model's nodes and arcs, with the Stock sides' risk
+// adjusted costs (outside the field table), in walk order.
+std::vector<double> BucketDoubles(Root* root) {
+    std::vector<double> values;
+    auto add = [&](LoadSave* owner, Bucket* first) {
+        for (Bucket* b = first; b != nullptr; b = reinterpret_cast<Bucket*>(b->base.base.next)) {
+            const FieldTable& table = ClassFieldTable(b->base.base.base.classId);
+            for (uint32_t i = 0; i < table.count; ++i) {
+                const FieldDesc& f = table.rows[i];
+                if ((f.type == FieldType::Double || f.type == FieldType::PosDouble) && f.position >= 0)
+                    values.push_back(*reinterpret_cast<double*>(reinterpret_cast<char*>(b) + f.position));
+            }
+            if (owner->classId == ClassStock) {
+                values.push_back(reinterpret_cast<StockBkt*>(b)->supRiskCost);
+                values.push_back(reinterpret_cast<StockBkt*>(b)->demRiskCost);
+            }
+        }
+    };
+    for (Node* n = root->topGraph->firstNode; n != nullptr; n = reinterpret_cast<Node*>(n->base.base.next)) {
+        add(&n->base.base.base, n->firstBucket);
+        for (Arc* a = n->inFirst; a != nullptr; a = a->inNext) add(&a->base.base.base, a->firstBucket);
+    }
+    return values;
+}
+
+// The load's one walk gives what the profit fields, the currency conversion and the profit fields
+// again give as three walks, in both conversion directions, with strategies, revenues and rates.
+TEST_F(SaveTest, ProfitFieldsAndCurrencyInOneWalkAsInThree) {
+    const std::string text = std::string(
+                                "addperiod <name> Jan\naddperiod <name> Feb\naddperiod <name> Mar\n"
+                                "addriskstrategy <riskStrategyName> Careful <riskStrategyMultiple> 1.5 "
+                                "<riskStrategyAddition> 2\n"
+                                "addcommodity <name> C\n"
+                                "addnode <type> Supply <name> S <cost> 3 <revenue> 1\n"
+                                "addnode <type> Demand <name> D <period> Feb <cost> -4\n"
+                                "addnode <type> Stock <name> K\n"
+                                "addnode <type> Storage <name> T <cost> 2\n"
+                                "addnode <type> Machine <name> M <cost> 6\n"
+                                "addattach <node> S <commodity> C <in> False\n"
+                                "addattach <node> D <commodity> C <in> True\n"
+                                "addarc <commodity> C <from> S <to> D <cost> 1.25\n");
+    // The model after its load, with values each walk changes: currencies other than the base,
+    // strategies, costs and revenues that disagree, hand-typed risk costs.
+    auto prepare = [&](int currencyModel) {
+        TearDown();
+        SetUp();
+        Load(root_, Write("in.sym", text));
+        RiskListData::instance()->addNoRiskStrategy();
+        LSFreeString(root_->baseCurrency);
+        root_->baseCurrency = LSCopyString("EUR");
+        root_->currencyModel = currencyModel;
+        Currency* usd = AddCurrency(root_, "Dollar", "USD", 0.5);
+        AddCurrency(root_, "Euro", "EUR", 1.0);
+        *CurrencyRateAt(usd, 1) = 0.8;
+        *CurrencyRateAt(usd, 2) = 2.0;
+        int k = 0;
+        for (Node* n = root_->topGraph->firstNode; n != nullptr; n = reinterpret_cast<Node*>(n->base.base.next), ++k) {
+            LSSetString(&n->currency, k % 2 == 0 ? "USD" : "EUR");
+            LSSetString(&n->riskStrategy, k % 3 == 0 ? "Careful" : "No Risk");
+            for (Arc* a = n->inFirst; a != nullptr; a = a->inNext) {
+                LSSetString(&a->currency, "USD");
+                LSSetString(&a->riskStrategy, "Careful");
+            }
+        }
+        auto* supply = reinterpret_cast<SupplyBkt*>(root_->topGraph->firstNode->firstBucket);
+        supply->costInCurrency = 7;
+        supply->revenueInCurrency = 5;
+        supply->riskCost = 11;
+        supply->riskCostChanged = 1;
+        FixZeroCurrencyRates();
+        return BucketDoubles(root_);
+    };
+    for (int currencyModel : {0, 1}) {
+        const int direction = currencyModel != 0 ? 1 : 2;
+        const std::vector<double> before = prepare(currencyModel);
+        UpdateProfitFields();
+        ConvertModelCurrency(direction);
+        UpdateProfitFields();
+        const std::vector<double> threeWalks = BucketDoubles(root_);
+        EXPECT_NE(before, threeWalks) << "the walks change the model";
+        EXPECT_EQ(before, prepare(currencyModel)) << "the same model again";
+        UpdateProfitFieldsAndCurrency(direction);
+        EXPECT_EQ(threeWalks, BucketDoubles(root_)) << "direction " << direction;
+    }
+    // Without a conversion only the profit fields change.
+    const std::vector<double> before = prepare(0);
+    UpdateProfitFields();
+    UpdateProfitFields();
+    const std::vector<double> twice = BucketDoubles(root_);
+    EXPECT_EQ(before, prepare(0));
+    UpdateProfitFieldsAndCurrency(0);
+    EXPECT_EQ(twice, BucketDoubles(root_));
+}
+
 TEST_F(SaveTest, LoadAddsTheCurrenciesTheModelLacks) {
     Load(root_, Write("in.sym", "addperiod <name> Jan\n"));
     ASSERT_NE(root_->currencyFirst, nullptr) << "a model without currencies gets the default currency";

@@ -77,6 +77,50 @@ protected:
     }
 };
 
+// A paired line is read through the rows of the tags it carries; a line that is not paired through
+// every row of the table. Both give the same record, whatever order the line lists the tags in.
+TEST_F(SymFields, PairedLinesReadTheRowsOfTheirTagsAsEveryRowIsRead) {
+    for (int32_t classId : {int32_t(ClassSupplyBkt), int32_t(ClassArcBkt), int32_t(ClassStockBkt),
+                            int32_t(ClassStorageBkt), int32_t(ClassBatchBkt), int32_t(ClassDemandBkt)}) {
+        const FieldTable& table = ClassFieldTable(classId);
+        std::vector<std::string> words{"addnode"};
+        int k = 0;
+        for (uint32_t i = table.count; i-- > 0;) {
+            const FieldDesc& f = table.rows[i];
+            if (f.tag == 0 || f.position < 0) continue;
+            const bool number = f.type == FieldType::Double || f.type == FieldType::PosDouble ||
+                                f.type == FieldType::Integer || f.type == FieldType::PosInteger;
+            const bool yesNo = f.type == FieldType::Boolean || f.type == FieldType::YesNo;
+            if (!number && !yesNo) continue;
+            words.push_back(SSTagNames[f.tag]);
+            words.push_back(number ? std::to_string(++k % 7 + 1) : (k % 2 ? "True" : "False"));
+        }
+        ASSERT_GT(k, 3) << classId;
+        auto* paired = static_cast<LoadSave*>(Create<LoadSave>(classId));
+        auto* unpaired = static_cast<LoadSave*>(Create<LoadSave>(classId));
+        Read(paired, Line(words));
+        words.push_back("trailing");
+        Read(unpaired, Line(words));
+        size_t compared = 0;
+        for (uint32_t i = 0; i < table.count; ++i) {
+            const FieldDesc& f = table.rows[i];
+            if (f.position < 0 || f.type == FieldType::String || f.type == FieldType::NestedString) continue;
+            if (f.type == FieldType::Double || f.type == FieldType::PosDouble) {
+                EXPECT_EQ(*reinterpret_cast<double*>(reinterpret_cast<char*>(paired) + f.position),
+                          *reinterpret_cast<double*>(reinterpret_cast<char*>(unpaired) + f.position))
+                    << classId << " " << f.label;
+                ++compared;
+            } else if (f.type == FieldType::Integer || f.type == FieldType::PosInteger) {
+                EXPECT_EQ(*reinterpret_cast<int32_t*>(reinterpret_cast<char*>(paired) + f.position),
+                          *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(unpaired) + f.position))
+                    << classId << " " << f.label;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 3u) << classId;
+    }
+}
+
 TEST_F(SymFields, NumbersExpressionsAndRefusals) {
     auto* b = Create<SupplyBkt>(ClassSupplyBkt);
     b->used = 4;
