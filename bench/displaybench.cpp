@@ -5,8 +5,9 @@
 // schedules): hover moves, a rubber band, node drag outlines, a pan gesture and its release,
 // scroll-bar steps and zoom clicks in and out. Then the main window: the model opened through
 // File > Open against a console load of it in the same run, and an exit without changes (the window
-// closed until the process ends). Run by hand:
-//   displaybench [--model FILE] [--no-gui] [nodes] [frames]   (nodes of the grid, default 10000; frames 10)
+// closed until the process ends, timed by a parent process that waits for it). Run by hand:
+//   displaybench [--model FILE] [--no-gui | --gui-only] [nodes] [frames]
+//   (nodes of the grid, default 10000; frames 10; --gui-only leaves the widget rows out)
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -16,12 +17,19 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -81,6 +89,11 @@ Frame TimeFrames(int frames, Step step) {
     // The view rests first, so the exact drawing that follows a scroll is not counted in a later row.
     QThread::msleep(300);
     Flush();
+    if (std::getenv("DISPLAYBENCH_SHOW_CLOCK") != nullptr) {  // to cut a profile (perf -k CLOCK_MONOTONIC) by row
+        timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        std::printf("next row from %ld.%09ld\n", static_cast<long>(t.tv_sec), t.tv_nsec);
+    }
     const auto t0 = Clock::now();
     const double c0 = CpuSeconds();
     for (int i = 0; i < frames; ++i) {
@@ -146,31 +159,86 @@ QString g_openPath;
 FileDialogAnswer ChooseModel(QWidget*, const FileDialogRequest&) { return {g_openPath, QStringLiteral("*.sym")}; }
 void DismissBox(QDialog* dialog) { dialog->hide(); }
 
-// The exit is timed from the window's close to the end of the process.
-Clock::time_point g_exitStart;
-double g_exitCpuStart = 0;
-void PrintExit() {
+// The exit is timed from the window's close to the end of the process: the bench runs in a child
+// whose parent waits for it, so the process's teardown after main (static destructors, the other
+// threads, the kernel unmapping the memory) is counted. The child writes the clock and its processor
+// time (all threads) at the close into a shared page.
+struct ExitMark {
+    timespec wall{};       // CLOCK_MONOTONIC at the close
+    double cpu = 0;        // processor time of the whole process at the close
+    double threadCpu = 0;  // of the GUI thread
+    int marked = 0;
+};
+ExitMark* g_exit = nullptr;
+double ProcessCpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+void MarkExit() {
+    if (g_exit == nullptr) return;
+    clock_gettime(CLOCK_MONOTONIC, &g_exit->wall);
+    g_exit->cpu = ProcessCpuSeconds();
+    g_exit->threadCpu = CpuSeconds();
+    g_exit->marked = 1;
+}
+// In the child: from the close to the call of exit() (the window torn down, the event loop left).
+void PrintExitCall() {
     static bool printed = false;
-    if (printed) return;
+    if (printed || g_exit == nullptr || !g_exit->marked) return;
     printed = true;
-    std::printf("| exit without changes (close to process end) | %.1f | %.1f |\n", Seconds(g_exitStart, Clock::now()) * 1000,
-                (CpuSeconds() - g_exitCpuStart) * 1000);
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double wall = static_cast<double>(now.tv_sec - g_exit->wall.tv_sec) + (now.tv_nsec - g_exit->wall.tv_nsec) * 1e-9;
+    std::printf("| exit: close to the call of exit() (GUI thread) | %.1f | %.1f |\n", wall * 1000,
+                (CpuSeconds() - g_exit->threadCpu) * 1000);
     std::fflush(stdout);
+}
+// In the parent: the child's exit code once it has ended, after the exit row.
+int WaitForBench(pid_t child) {
+    int status = 0;
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0)
+        if (errno != EINTR) return 1;
+    timespec end;
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    if (g_exit->marked) {
+        const double wall = static_cast<double>(end.tv_sec - g_exit->wall.tv_sec) + (end.tv_nsec - g_exit->wall.tv_nsec) * 1e-9;
+        std::printf("| exit without changes (close to process end; processor: all threads, user + system) | %.1f | %.1f |\n",
+                    wall * 1000, (cpu - g_exit->cpu) * 1000);
+    }
+    std::fflush(stdout);
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    std::fprintf(stderr, "displaybench: the bench ended on signal %d\n", WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const char* model = nullptr;
-    bool gui = true;
+    bool gui = true, widget = true;
     std::vector<int> numbers;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--model") == 0 && i + 1 < argc) model = argv[++i];
         else if (std::strcmp(argv[i], "--no-gui") == 0) gui = false;
+        else if (std::strcmp(argv[i], "--gui-only") == 0) widget = false;
         else numbers.push_back(std::atoi(argv[i]));
     }
     const int nodes = numbers.size() > 0 ? numbers[0] : 10000;
     const int frames = std::max(1, numbers.size() > 1 ? numbers[1] : 10);
+    if (gui) {
+        // Before any thread starts: the parent only waits and times the exit.
+        void* page = mmap(nullptr, sizeof(ExitMark), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) return 1;
+        g_exit = new (page) ExitMark;
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child < 0) return 1;
+        if (child > 0) return WaitForBench(child);
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     setenv("TAV_NO_PANIC_SAVE", "1", 1);
     QApplication app(argc, argv);
@@ -249,125 +317,136 @@ int main(int argc, char** argv) {
         std::printf("fitted scale %.5f, filters %.3f s\n", w.scale(), filters);
         std::printf("| frame | wall ms | processor ms |\n|---|---|---|\n");
 
-        // Full repaints (a model drawing each) with thin, then fat arcs.
-        auto thinAndFat = [&](const char* thinRow, const char* fatRow) {
-            const Frame thin = TimeFrames(frames, [&](int) { w.repaint(); });
-            Row(thinRow, thin);
-            root->displayOptions |= GdFatArcs;
-            const Frame fat = TimeFrames(frames, [&](int) { w.repaint(); });
-            Row(fatRow, fat);
-            root->displayOptions &= ~GdFatArcs;
-            return std::make_pair(thin, fat);
-        };
-        const auto [thin, fat] = thinAndFat("full repaint, thin arcs", "full repaint, fat arcs");
-        w.repaint();
-        int drawn = 0;
-        for (Node* n = root->topGraph->firstNode; n != nullptr; n = NextNode(n)) drawn += (n->base.flags & ObjFlagDrawn) != 0;
-
-        // Hover: moves of a few pixels each across the middle.
-        Row("hover move", TimeFrames(frames * 4, [&](int i) {
-                Mouse(w, QEvent::MouseMove, QPoint(200 + i, 500), Qt::NoButton, Qt::NoButton);
-            }));
-
-        // Rubber band from an empty pixel towards the centre.
-        const QPoint empty = EmptyPixel(w);
-        if (empty.x() >= 0) {
-            Mouse(w, QEvent::MouseButtonPress, empty, Qt::LeftButton, Qt::LeftButton);
-            Row("rubber band move", TimeFrames(frames * 4, [&](int i) {
-                    Mouse(w, QEvent::MouseMove, empty - QPoint(5 * (i + 1), 3 * (i + 1)), Qt::NoButton, Qt::LeftButton);
-                }));
-            Mouse(w, QEvent::MouseButtonRelease, empty, Qt::LeftButton, Qt::NoButton);
-            Flush();
-        } else {
-            std::printf("| rubber band move | no empty pixel | |\n");
-        }
-
-        // Drag outlines of the node under a press near the centre; released where it started.
-        const QPoint on = NodePixel(w);
-        Node* moved = nullptr;
-        for (Node* n = root->topGraph->firstNode; n != nullptr && on.x() >= 0 && moved == nullptr; n = NextNode(n))
-            if (GdNodeContainsPoint(w.view(), n, on.x(), on.y())) moved = n;
-        if (on.x() >= 0) {
-            Mouse(w, QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
-            Flush();
-            Row("drag outline move", TimeFrames(frames * 4, [&](int i) {
-                    Mouse(w, QEvent::MouseMove, on + QPoint(4 * (i % 8), 3 * (i % 8)), Qt::NoButton, Qt::LeftButton);
-                }));
-            Mouse(w, QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
-            Flush();
-        }
-
-        // Pan: Ctrl + press, moves (outlines), release (the view moves).
-        const QPoint mid(800, 500);
-        Mouse(w, QEvent::MouseButtonPress, mid, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
-        Row("pan move", TimeFrames(frames, [&](int i) {
-                Mouse(w, QEvent::MouseMove, mid + QPoint(-8 * (i + 1), -5 * (i + 1)), Qt::NoButton, Qt::LeftButton,
-                      Qt::ControlModifier);
-            }));
-        Row("pan release", TimeFrames(1, [&](int) {
-                Mouse(w, QEvent::MouseButtonRelease, mid + QPoint(-8 * frames, -5 * frames), Qt::LeftButton, Qt::NoButton,
-                      Qt::ControlModifier);
-            }));
-
-        // Scroll-bar steps (the wheel goes the same way), right then down.
-        Row("scroll step", TimeFrames(frames * 2, [&](int i) {
-                QScrollBar& bar = i % 2 == 0 ? hbar : vbar;
-                bar.setValue(bar.value() + (i % 4 < 2 ? 1 : -1) * std::max(1, bar.pageStep() / 20));
-            }));
-
-        // Zoom clicks at the centre, in and out in turn.
-        ScaleModelToFit(w.width(), w.height());
-        RestoreViewFromModel();
-        Flush();
-        Row("zoom click", TimeFrames(frames * 2, [&](int i) {
-                interactionMode = i % 2 == 0 ? 8 : 9;
-                Mouse(w, QEvent::MouseButtonPress, mid, Qt::LeftButton, Qt::LeftButton);
-                Mouse(w, QEvent::MouseButtonRelease, mid, Qt::LeftButton, Qt::NoButton);
-            }));
-        interactionMode = 0;
-
-        // After the view rows, which then follow no model change; at the fit again.
-        ScaleModelToFit(w.width(), w.height());
-        RestoreViewFromModel();
-        Flush();
-        // A model change in a small part of the view, as the engine's hooks report one: the node
-        // under the centre moved by a few pixels and back, its old and new places and its arcs damaged.
-        if (moved != nullptr) {
-            const int32_t step = std::max(1, static_cast<int32_t>(6 / w.scale()));
-            auto damage = [&] {
-                GdDamageVisibleNode(&w.view(), moved);
-                for (Arc* a = moved->outFirst; a != nullptr; a = a->outNext) GdDamageVisibleArc(&w.view(), a);
-                for (Arc* a = moved->inFirst; a != nullptr; a = a->inNext) GdDamageVisibleArc(&w.view(), a);
+        if (widget) {
+            // Full repaints (a model drawing each) with thin, then fat arcs.
+            auto thinAndFat = [&](const char* thinRow, const char* fatRow) {
+                const Frame thin = TimeFrames(frames, [&](int) { w.repaint(); });
+                Row(thinRow, thin);
+                root->displayOptions |= GdFatArcs;
+                const Frame fat = TimeFrames(frames, [&](int) { w.repaint(); });
+                Row(fatRow, fat);
+                root->displayOptions &= ~GdFatArcs;
+                return std::make_pair(thin, fat);
             };
-            Row("node moved (model change redraw)", TimeFrames(frames * 2, [&](int i) {
-                    damage();
-                    moved->x += i % 2 == 0 ? step : -step;
-                    damage();
-                    w.updateDamageRect();
-                    w.emptyDamageRect();
-                }));
-        }
+            const auto [thin, fat] = thinAndFat("full repaint, thin arcs", "full repaint, fat arcs");
+            w.repaint();
+            // The boxes are measured again after those model drawings, as the next view change
+            // would: the rows below show what gestures and selections cost on their own.
+            w.updateScrollBars();
+            int drawn = 0;
+            for (Node* n = root->topGraph->firstNode; n != nullptr; n = NextNode(n)) drawn += (n->base.flags & ObjFlagDrawn) != 0;
 
-        // Selection clicks on two nodes in turn: the whole view is drawn again after the selection
-        // walks over every bucket.
-        const QPoint other = NodePixel(w, QPoint(w.width() / 4, w.height() / 3));
-        if (on.x() >= 0 && other.x() >= 0) {
-            Row("selection click (model change)", TimeFrames(frames * 2, [&](int i) {
-                    const QPoint at = i % 2 == 0 ? other : on;
-                    Mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-                    Mouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+            // Hover: moves of a few pixels each across the middle.
+            Row("hover move", TimeFrames(frames * 4, [&](int i) {
+                    Mouse(w, QEvent::MouseMove, QPoint(200 + i, 500), Qt::NoButton, Qt::NoButton);
                 }));
-        }
 
-        // At full detail (scale 1, the middle of the model): thin against fat arcs.
-        double one = 1.0;
-        w.setScale(one);
-        w.setOriginX(w.view().extentX / 2);
-        w.setOriginY(w.view().extentY / 2);
-        const auto [thinDetail, fatDetail] = thinAndFat("full repaint at scale 1, thin arcs", "full repaint at scale 1, fat arcs");
-        std::printf("fat/thin at scale 1: %.2f (processor %.2f)\n", fatDetail.wall / thinDetail.wall, fatDetail.cpu / thinDetail.cpu);
-        std::printf("drawn nodes at the fit: %d; fat/thin %.2f (processor %.2f)\n", drawn, thin.wall > 0 ? fat.wall / thin.wall : 0.0,
-                    thin.cpu > 0 ? fat.cpu / thin.cpu : 0.0);
+            // Rubber band from an empty pixel towards the centre.
+            const QPoint empty = EmptyPixel(w);
+            if (empty.x() >= 0) {
+                Mouse(w, QEvent::MouseButtonPress, empty, Qt::LeftButton, Qt::LeftButton);
+                Row("rubber band move", TimeFrames(frames * 4, [&](int i) {
+                        Mouse(w, QEvent::MouseMove, empty - QPoint(5 * (i + 1), 3 * (i + 1)), Qt::NoButton, Qt::LeftButton);
+                    }));
+                Mouse(w, QEvent::MouseButtonRelease, empty, Qt::LeftButton, Qt::NoButton);
+                Flush();
+            } else {
+                std::printf("| rubber band move | no empty pixel | |\n");
+            }
+
+            // Drag outlines of the node under a press near the centre; released where it started.
+            const QPoint on = NodePixel(w);
+            Node* moved = nullptr;
+            for (Node* n = root->topGraph->firstNode; n != nullptr && on.x() >= 0 && moved == nullptr; n = NextNode(n))
+                if (GdNodeContainsPoint(w.view(), n, on.x(), on.y())) moved = n;
+            if (on.x() >= 0) {
+                Mouse(w, QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
+                Flush();
+                Row("drag outline move", TimeFrames(frames * 4, [&](int i) {
+                        Mouse(w, QEvent::MouseMove, on + QPoint(4 * (i % 8), 3 * (i % 8)), Qt::NoButton, Qt::LeftButton);
+                    }));
+                Mouse(w, QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
+                Flush();
+            }
+
+            // Pan: Ctrl + press, moves (outlines), release (the view moves).
+            const QPoint mid(800, 500);
+            Mouse(w, QEvent::MouseButtonPress, mid, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+            Row("pan move", TimeFrames(frames, [&](int i) {
+                    Mouse(w, QEvent::MouseMove, mid + QPoint(-8 * (i + 1), -5 * (i + 1)), Qt::NoButton, Qt::LeftButton,
+                          Qt::ControlModifier);
+                }));
+            Row("pan release", TimeFrames(1, [&](int) {
+                    Mouse(w, QEvent::MouseButtonRelease, mid + QPoint(-8 * frames, -5 * frames), Qt::LeftButton, Qt::NoButton,
+                          Qt::ControlModifier);
+                }));
+
+            // Scroll-bar steps (the wheel goes the same way), right then down.
+            Row("scroll step", TimeFrames(frames * 2, [&](int i) {
+                    QScrollBar& bar = i % 2 == 0 ? hbar : vbar;
+                    bar.setValue(bar.value() + (i % 4 < 2 ? 1 : -1) * std::max(1, bar.pageStep() / 20));
+                }));
+
+            // Zoom clicks at the centre, in and out in turn.
+            ScaleModelToFit(w.width(), w.height());
+            RestoreViewFromModel();
+            Flush();
+            Row("zoom click", TimeFrames(frames * 2, [&](int i) {
+                    interactionMode = i % 2 == 0 ? 8 : 9;
+                    Mouse(w, QEvent::MouseButtonPress, mid, Qt::LeftButton, Qt::LeftButton);
+                    Mouse(w, QEvent::MouseButtonRelease, mid, Qt::LeftButton, Qt::NoButton);
+                }));
+            interactionMode = 0;
+
+            // After the view rows, which then follow no model change; at the fit again.
+            ScaleModelToFit(w.width(), w.height());
+            RestoreViewFromModel();
+            Flush();
+            // A model change in a small part of the view, as the engine's hooks report one: the node
+            // under the centre moved by a few pixels and back, its old and new places and its arcs damaged.
+            if (moved != nullptr) {
+                const int32_t step = std::max(1, static_cast<int32_t>(6 / w.scale()));
+                auto damage = [&] {
+                    GdDamageVisibleNode(&w.view(), moved);
+                    for (Arc* a = moved->outFirst; a != nullptr; a = a->outNext) GdDamageVisibleArc(&w.view(), a);
+                    for (Arc* a = moved->inFirst; a != nullptr; a = a->inNext) GdDamageVisibleArc(&w.view(), a);
+                };
+                Row("node moved (model change redraw)", TimeFrames(frames * 2, [&](int i) {
+                        damage();
+                        moved->x += i % 2 == 0 ? step : -step;
+                        damage();
+                        w.updateDamageRect();
+                        w.emptyDamageRect();
+                    }));
+            }
+
+            // Selection clicks on two nodes in turn (each deselects the other), then clicks on an
+            // empty pixel and on a node in turn (a click on nothing deselects; it looks for an arc
+            // under the pointer). The nodes are found again: the rows before moved the view.
+            const QPoint first = NodePixel(w), other = NodePixel(w, QPoint(w.width() / 4, w.height() / 3));
+            const QPoint nothing = EmptyPixel(w);
+            auto click = [&w](QPoint at) {
+                Mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+                Mouse(w, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+            };
+            if (first.x() >= 0 && other.x() >= 0) {
+                const int known = w.knownDeselects();
+                Row("selection click on a node (model change)", TimeFrames(frames * 2, [&](int i) { click(i % 2 == 0 ? other : first); }));
+                std::printf("selection clicks that trusted the known selection: %d of %d\n", w.knownDeselects() - known, frames * 2);
+                if (nothing.x() >= 0)
+                    Row("click on an empty pixel, then on a node", TimeFrames(frames * 2, [&](int i) { click(i % 2 == 0 ? nothing : first); }));
+            }
+
+            // At full detail (scale 1, the middle of the model): thin against fat arcs.
+            double one = 1.0;
+            w.setScale(one);
+            w.setOriginX(w.view().extentX / 2);
+            w.setOriginY(w.view().extentY / 2);
+            const auto [thinDetail, fatDetail] = thinAndFat("full repaint at scale 1, thin arcs", "full repaint at scale 1, fat arcs");
+            std::printf("fat/thin at scale 1: %.2f (processor %.2f)\n", fatDetail.wall / thinDetail.wall, fatDetail.cpu / thinDetail.cpu);
+            std::printf("drawn nodes at the fit: %d; fat/thin %.2f (processor %.2f)\n", drawn, thin.wall > 0 ? fat.wall / thin.wall : 0.0,
+                        thin.cpu > 0 ? fat.cpu / thin.cpu : 0.0);
+        }
         SetDisplayWidget(nullptr);
     }
     if (!gui) return 0;
@@ -412,12 +491,14 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         if (IsModelModified()) std::printf("the opened model counts as changed: the exit would ask to save\n");
         SetModelModified(false);
-        g_exitStart = Clock::now();
-        g_exitCpuStart = CpuSeconds();
-        std::atexit(PrintExit);
+        std::fflush(stdout);
+        MarkExit();
+        if (std::getenv("DISPLAYBENCH_SHOW_CLOCK") != nullptr)
+            std::printf("close at %ld.%09ld (CLOCK_MONOTONIC)\n", static_cast<long>(g_exit->wall.tv_sec), g_exit->wall.tv_nsec);
+        std::atexit(PrintExitCall);
         window->close();
     });
     StartGUI(1, argv);
-    PrintExit();
+    PrintExitCall();
     return 0;
 }

@@ -400,8 +400,8 @@ void AddSceneArc(Arc* a) {
 }
 
 // The node pass's bits for every node, and the scene's nodes in drawing order: unselected, then
-// selected nodes. Nodes whose box meets `within` are added to `touched`.
-void BuildSceneNodes(const GdView& v, const WorldRect* within, std::vector<Node*>* touched) {
+// selected nodes. Nodes whose box meets one of `within` are added to `touched`.
+void BuildSceneNodes(const GdView& v, const std::vector<WorldRect>* within, std::vector<Node*>* touched) {
     static std::vector<SceneNode> selected;
     selected.clear();
     const double pixel = 1.0 / v.scale;
@@ -411,9 +411,12 @@ void BuildSceneNodes(const GdView& v, const WorldRect* within, std::vector<Node*
         SetDrawBits(&n->base, visible ? uint32_t{ObjFlagShown} : 0u, visible ? 0u : uint32_t{ObjFlagShown});
         int32_t bw, bh;
         GdNodeBox(n, &bw, &bh);
-        if (within != nullptr &&
-            within->overlaps(n->x, n->y, n->x + std::max<double>(bw, 2 * pixel), n->y + std::max<double>(bh, 2 * pixel)))
-            touched->push_back(n);
+        if (within != nullptr)
+            for (const WorldRect& d : *within)
+                if (d.overlaps(n->x, n->y, n->x + std::max<double>(bw, 2 * pixel), n->y + std::max<double>(bh, 2 * pixel))) {
+                    touched->push_back(n);
+                    break;
+                }
         if (!visible || !PassesDrawMode(v.nodeDrawMode, f)) {
             SetDrawBits(&n->base, 0, ObjFlagDrawn);
             continue;
@@ -538,7 +541,7 @@ void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
 
 uint64_t GdModelPictureGeneration() { return g_sceneGeneration; }
 
-bool GdRefreshCoarseScene(GDisplayWidget* w, const QRect& changed) {
+bool GdRefreshCoarseScene(GDisplayWidget* w, const std::vector<QRect>& changed) {
     const GdView& v = w->view();
     const uint32_t flags = GdDisplayFlags();
     if (!GdViewIsCoarse(v) || v.graph == nullptr || !g_scene.nodesValid || !SceneMatches(v, flags)) return false;
@@ -551,28 +554,38 @@ bool GdRefreshCoarseScene(GDisplayWidget* w, const QRect& changed) {
         g_scene.bounds[0] = std::max(g_scene.bounds[0], shown.x0), g_scene.bounds[1] = std::max(g_scene.bounds[1], shown.y0);
         g_scene.bounds[2] = std::min(g_scene.bounds[2], shown.x1), g_scene.bounds[3] = std::min(g_scene.bounds[3], shown.y1);
     }
-    const WorldRect d = ToWorld(v, changed.left() - 12.0, changed.top() - 12.0, changed.right() + 13.0, changed.bottom() + 13.0);
-    // The nodes that were or are in the changed part; the node list is read again whole (it is
+    std::vector<WorldRect> parts;
+    for (const QRect& c : changed)
+        parts.push_back(ToWorld(v, c.left() - 12.0, c.top() - 12.0, c.right() + 13.0, c.bottom() + 13.0));
+    auto inParts = [&parts](double x0, double y0, double x1, double y1) {
+        for (const WorldRect& d : parts)
+            if (d.overlaps(x0, y0, x1, y1)) return true;
+        return false;
+    };
+    // The nodes that were or are in the changed parts; the node list is read again whole (it is
     // small beside the arcs, and its order must stay the drawing order).
     const double pixel = 1.0 / v.scale;
     std::vector<Node*> touched;
     for (const SceneNode& s : g_scene.nodes)
-        if (d.overlaps(s.x, s.y, s.x + std::max<double>(s.w, 2 * pixel), s.y + std::max<double>(s.h, 2 * pixel)))
+        if (inParts(s.x, s.y, s.x + std::max<double>(s.w, 2 * pixel), s.y + std::max<double>(s.h, 2 * pixel)))
             touched.push_back(s.node);
     g_scene.nodes.clear();
-    BuildSceneNodes(v, &d, &touched);
+    BuildSceneNodes(v, &parts, &touched);
     if (!g_scene.arcsValid) return true;
     // The arcs of those nodes and the arcs that crossed the changed part are read again.
-    std::unordered_set<Arc*> again;
+    // A sorted list: a few hundred arcs looked up from the whole scene's.
+    std::vector<Arc*> again;
     for (Node* n : touched) {
-        for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) again.insert(a);
-        for (Arc* a = n->inFirst; a != nullptr; a = a->inNext) again.insert(a);
+        for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) again.push_back(a);
+        for (Arc* a = n->inFirst; a != nullptr; a = a->inNext) again.push_back(a);
     }
     for (const SceneArc& s : g_scene.arcs)
-        if (d.overlaps(std::min(s.x1, s.x2), std::min(s.y1, s.y2), std::max(s.x1, s.x2), std::max(s.y1, s.y2)))
-            again.insert(s.arc);
+        if (inParts(std::min(s.x1, s.x2), std::min(s.y1, s.y2), std::max(s.x1, s.x2), std::max(s.y1, s.y2)))
+            again.push_back(s.arc);
     if (again.empty()) return true;
-    std::erase_if(g_scene.arcs, [&again](const SceneArc& s) { return again.count(s.arc) != 0; });
+    std::sort(again.begin(), again.end());
+    again.erase(std::unique(again.begin(), again.end()), again.end());
+    std::erase_if(g_scene.arcs, [&again](const SceneArc& s) { return std::binary_search(again.begin(), again.end(), s.arc); });
     const bool filtered = flags & (GdHideUnusedArcs | GdHideUnselectedArcs | GdHideUnselectedCommodities);
     for (Arc* a : again) {
         const bool hidden = filtered && GdArcHiddenByDrawFilter(a, flags);

@@ -32,6 +32,7 @@
 #include "kernel/periods.h"
 #include "console/messages.h"
 #include "kernel/queries.h"
+#include "kernel/selection.h"
 #include "kernel/setwindows.h"
 #include "kernel/subgraph.h"
 #include "kernel/nodeuom.h"
@@ -166,6 +167,8 @@ void GDisplayWidget::syncSize() {
 void GDisplayWidget::setGraph(Graph* g) {
     if (g == view_.graph) return;
     view_.graph = g;
+    clearedGraph_ = nullptr;
+    ++modelChanges_;
     GdClearPicks(&view_);
     syncSize();
     markX_ = GdPixelToWorldX(view_, width() / 2);
@@ -222,17 +225,26 @@ void GDisplayWidget::updateDamageRect() {
 
 void GDisplayWidget::updateModel(const QRect& r) { update(r); }
 
+void GDisplayWidget::updateSelectionDamage() {
+    const uint64_t before = modelChanges_;
+    updateDamageRect();
+    selectionChanges_ += modelChanges_ - before;
+}
+
 void GDisplayWidget::update(const QRect& r) {
+    ++modelChanges_;
     modelDirty_ += r;
     QWidget::update(r);
 }
 
 void GDisplayWidget::update(const QRegion& r) {
+    ++modelChanges_;
     modelDirty_ += r;
     QWidget::update(r);
 }
 
 void GDisplayWidget::repaint(const QRect& r) {
+    ++modelChanges_;
     modelDirty_ += r;
     QWidget::repaint(r);
 }
@@ -245,6 +257,7 @@ void GDisplayWidget::updateView(const QRect& r) {
 void GDisplayWidget::updateView() { updateView(rect()); }
 
 void GDisplayWidget::invalidatePicture() {
+    ++modelChanges_;
     GdForgetCoarseScene();
     pictureValid_ = false;
     update();
@@ -281,6 +294,7 @@ void GDisplayWidget::computeAllNodeGeometry() {
     if (view_.graph == nullptr) return;
     for (Node* n = view_.graph->firstNode; n != nullptr; n = NextNode(n)) GdComputeNodeGeometry(&view_, n);
     geometryGeneration_ = GdModelPictureGeneration();
+    ++allBoxMeasures_;
 }
 
 void GDisplayWidget::updateScrollBars() {
@@ -433,6 +447,9 @@ void GDisplayWidget::forgetCurrentPick() {
 
 void GDisplayWidget::dropModel() {
     view_.graph = nullptr;
+    clearedGraph_ = nullptr;
+    ++modelChanges_;
+    known_ = KnownSelection{};
     GdForgetCoarseScene();
     pictureValid_ = false;
     pictureGraph_ = nullptr;
@@ -449,6 +466,7 @@ void GDisplayWidget::dropModel() {
 }
 
 void GDisplayWidget::nodeDeleted(Node* node, Node* predecessor) {
+    ++modelChanges_;
     if (hoverNode_ == node) hoverNode_ = predecessor;
     labelWidths_.erase(node);
     GdForgetCoarseScene();
@@ -462,6 +480,7 @@ void GDisplayWidget::nodeDeleted(Node* node, Node* predecessor) {
 }
 
 void GDisplayWidget::arcDeleted(Arc* arc, Arc* predecessor) {
+    ++modelChanges_;
     if (hoverArc_ == arc) hoverArc_ = predecessor;
     GdForgetCoarseScene();
     if (menuArc_ == arc) menuArc_ = nullptr;
@@ -498,11 +517,31 @@ void GDisplayWidget::paintEvent(QPaintEvent* e) {
     drawOverlays(p);
 }
 
+namespace {
+
+// A few separate rectangles (the strips of a shift, a click's old and new selection) are drawn one
+// by one; many small ones as their bounding rectangle.
+std::vector<QRect> PictureParts(const QRegion& region) {
+    std::vector<QRect> rects(region.begin(), region.end());
+    if (rects.size() > 4) rects = {region.boundingRect()};
+    return rects;
+}
+
+}  // namespace
+
 void GDisplayWidget::preparePicture(const QRegion& asked) {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = size() * ratio;
     QRegion render = asked.subtracted(viewOnly_) + asked.intersected(modelDirty_);
     const bool whole = QRegion(rect()).subtracted(asked).isEmpty();
+    // Only selections of this widget changed the model since the last paint (every model change
+    // asked since was one, and nothing else is drawn for an unknown reason): the node boxes, which
+    // do not depend on the selection, stay current.
+    const uint64_t changes = modelChanges_ - paintedChanges_, selections = selectionChanges_ - paintedSelections_;
+    const bool selectionOnly = selections > 0 && selections == changes && asked.subtracted(viewOnly_).subtracted(modelDirty_).isEmpty();
+    paintedChanges_ = modelChanges_;
+    paintedSelections_ = selectionChanges_;
+    const bool boxesCurrent = geometryGeneration_ == GdModelPictureGeneration();
     const bool sameFrame = !redrawExact_ && pictureValid_ && picture_.size() == pixels && pictureScale_ == view_.scale &&
                            pictureGraph_ == view_.graph;
     // Anything drawn for a reason other than a view change may show a changed model. A change in a
@@ -510,11 +549,16 @@ void GDisplayWidget::preparePicture(const QRegion& asked) {
     if (!pictureValid_ || pictureGraph_ != view_.graph) {
         GdForgetCoarseScene();
     } else if (!render.isEmpty()) {
-        const QRect changed = render.boundingRect();
+        // A few separate parts (a click's old and new selection far apart) are read one by one, as
+        // renderPicture draws them.
+        const std::vector<QRect> changed = PictureParts(render);
+        long long area = 0;
+        for (const QRect& r : changed) area += 1LL * r.width() * r.height();
         const bool still = sameFrame && pictureOriginX_ == view_.originX && pictureOriginY_ == view_.originY;
-        const bool small = 4LL * changed.width() * changed.height() <= 1LL * width() * height();
+        const bool small = 4 * area <= 1LL * width() * height();
         if (!still || !small || !GdRefreshCoarseScene(this, changed)) GdForgetCoarseScene();
     }
+    if (selectionOnly && boxesCurrent) geometryGeneration_ = GdModelPictureGeneration();
     if (!sameFrame) {
         if (picture_.size() != pixels) {
             picture_ = QPixmap(pixels);
@@ -552,10 +596,7 @@ void GDisplayWidget::preparePicture(const QRegion& asked) {
 }
 
 void GDisplayWidget::renderPicture(const QRegion& region) {
-    // A few separate rectangles (the strips of a shift) are drawn one by one; many small ones as
-    // their bounding rectangle.
-    std::vector<QRect> rects(region.begin(), region.end());
-    if (rects.size() > 4) rects = {region.boundingRect()};
+    const std::vector<QRect> rects = PictureParts(region);
     const QColor background = palette().color(QPalette::Window);
     QPainter p(&picture_);
     for (const QRect& r : rects) {
@@ -914,19 +955,106 @@ int PushElement(void* context, void* object) {
     return 0;
 }
 
-void SelectPicked(Element* head) {
+// Selects the picked objects not selected yet; what changed joins the view's damage and the list.
+void SelectPicked(GdView* v, Element* head, std::vector<Element*>* changed) {
     for (Element* e = head; e != nullptr; e = GdNextPicked(e)) {
         if (e->flags & ObjFlagSelected) continue;
         e->flags = (e->flags | ObjFlagSelected) & ~ObjFlagMarked;
         if (Bucket* b = GdCurrentBucket(e)) b->base.flags = (b->base.flags & ~(ObjFlagMarked | ObjFlagSelected)) | ObjFlagSelected;
+        if (ObjIsA(e, ClassArc)) GdDamageArc(v, reinterpret_cast<Arc*>(e));
+        else GdDamageNode(v, reinterpret_cast<Node*>(e));
+        changed->push_back(e);
     }
+}
+
+template <typename Owner>
+bool HasSelectedBucket(Owner* owner) {
+    for (Bucket* b = owner->firstBucket; b != nullptr; b = reinterpret_cast<Bucket*>(b->base.base.next))
+        if (b->base.flags & ObjFlagSelected) return true;
+    return false;
+}
+
+// The four lists of the whole selection as the flag walks build them (node buckets, arc buckets,
+// nodes and arcs with a selected bucket, each pushed in walk order), when every selected bucket of
+// the graph belongs to one of the objects given (picked from the graph's top lists): they are put
+// in the graph's order (a walk over the node or arc list, without their buckets, when there are
+// several). False when one of several is not in the graph's top list.
+template <typename Owner>
+bool InGraphOrder(Owner* first, std::vector<Owner*>* objects) {
+    if (objects->size() < 2) return true;
+    std::unordered_map<const Owner*, size_t> place;
+    size_t k = 0;
+    for (Owner* x = first; x != nullptr; x = reinterpret_cast<Owner*>(reinterpret_cast<Link*>(x)->next)) place.emplace(x, k++);
+    for (Owner* o : *objects)
+        if (place.count(o) == 0) return false;
+    std::sort(objects->begin(), objects->end(), [&place](Owner* a, Owner* b) { return place[a] < place[b]; });
+    objects->erase(std::unique(objects->begin(), objects->end()), objects->end());
+    return true;
+}
+
+bool PickListsOfObjects(GdView* v, const std::vector<Element*>& objects) {
+    std::vector<Node*> nodes;
+    std::vector<Arc*> arcs;
+    for (Element* e : objects) {
+        if (ObjIsA(e, ClassArc)) arcs.push_back(reinterpret_cast<Arc*>(e));
+        else if (ObjIsA(e, ClassNode)) nodes.push_back(reinterpret_cast<Node*>(e));
+        else return false;
+    }
+    if (!InGraphOrder(v->graph->firstNode, &nodes) || !InGraphOrder(v->graph->firstArc, &arcs)) return false;
+    auto buckets = [](auto* owner, Element** list) {
+        for (Bucket* b = owner->firstBucket; b != nullptr; b = reinterpret_cast<Bucket*>(b->base.base.next))
+            if (b->base.flags & ObjFlagSelected) GdPushPicked(list, &b->base);
+    };
+    for (Node* n : nodes) buckets(n, &v->pickedNodeBuckets);
+    for (Arc* a : arcs) buckets(a, &v->pickedArcBuckets);
+    for (Node* n : nodes)
+        if (HasSelectedBucket(n)) GdPushPicked(&v->pickedNodes, &n->base);
+    for (Arc* a : arcs)
+        if (HasSelectedBucket(a)) GdPushPicked(&v->pickedArcs, &a->base);
+    return true;
 }
 
 }  // namespace
 
+bool GDisplayWidget::deselectKnown() {
+    KnownSelection& k = known_;
+    const bool trusted = k.valid && k.graph == view_.graph && k.step == SelectionStepCount() && k.changes == modelChanges_;
+    k.valid = false;
+    Root* root = CurrentModelRoot();
+    if (!trusted || root != k.root || root == nullptr || root->currentPeriod != k.period || root->periodCount != k.periods)
+        return false;
+    for (Bucket* b : k.buckets)
+        if (!(b->base.flags & ObjFlagSelected)) return false;
+    for (Bucket* b : k.buckets) {
+        if (ObjIsA(b->owner, ClassArc)) DeselectArc(&view_, b);
+        else DeselectNode(&view_, b);
+    }
+    ++knownDeselects_;
+    return true;
+}
+
+void GDisplayWidget::rememberSelection() {
+    KnownSelection& k = known_;
+    k.buckets.clear();
+    for (Element* list : {view_.pickedNodeBuckets, view_.pickedArcBuckets})
+        for (Element* e = list; e != nullptr; e = GdNextPicked(e)) k.buckets.push_back(reinterpret_cast<Bucket*>(e));
+    Root* root = CurrentModelRoot();
+    k.graph = view_.graph;
+    k.root = root;
+    k.period = root != nullptr ? root->currentPeriod : nullptr;
+    k.periods = root != nullptr ? root->periodCount : 0;
+    k.step = SelectionStepCount();
+    k.changes = modelChanges_;
+    k.valid = root != nullptr;
+}
+
 void GDisplayWidget::deselectAll() {
-    ForEachNodeBucketWithFlags(view_.graph, ObjFlagSelected, DeselectNode, &view_);
-    ForEachArcBucketWithFlags(view_.graph, ObjFlagSelected, DeselectArc, &view_);
+    if (!deselectKnown()) {
+        ForEachNodeBucketWithFlags(view_.graph, ObjFlagSelected, DeselectNode, &view_);
+        ForEachArcBucketWithFlags(view_.graph, ObjFlagSelected, DeselectArc, &view_);
+    }
+    clearedGraph_ = view_.graph;
+    clearedAtStep_ = SelectionStepCount();
 }
 
 void GDisplayWidget::startBand(QMouseEvent* e) {
@@ -940,7 +1068,7 @@ void GDisplayWidget::startBand(QMouseEvent* e) {
     GdClearPicks(&view_);
     if (!(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
         deselectAll();
-        updateDamageRect();
+        updateSelectionDamage();
         showRootGraph();
     }
     dragging_ = false;
@@ -981,16 +1109,32 @@ void GDisplayWidget::selectInBand(QMouseEvent* e) {
         GdPickArcsInBand(&view_);
         hit = view_.pickedNodes != nullptr || view_.pickedArcs != nullptr;
     }
+    // Cleared by this gesture's deselectAll with no selection step since: the whole selection is
+    // what is selected now.
+    const bool cleared = clearedGraph_ != nullptr && clearedGraph_ == view_.graph && clearedAtStep_ == SelectionStepCount();
+    clearedGraph_ = nullptr;
     emit NodeArcSelected(hit);
-    SelectPicked(view_.pickedArcs);
-    SelectPicked(view_.pickedNodes);
-    update();
+    // The whole widget is shown again; the model's picture is drawn again where the selection
+    // changed (the deselected objects were damaged by deselectAll).
+    int32_t damage[4];
+    std::copy(view_.damage, view_.damage + 4, damage);
+    GdEmptyDamage(&view_);
+    std::vector<Element*> changed;
+    SelectPicked(&view_, view_.pickedArcs, &changed);
+    SelectPicked(&view_, view_.pickedNodes, &changed);
+    updateSelectionDamage();
+    std::copy(damage, damage + 4, view_.damage);
+    updateView();
     GdClearPicks(&view_);
     if (view_.graph == nullptr) return;
-    ForEachNodeBucketWithFlags(view_.graph, ObjFlagSelected, PushElement, &view_.pickedNodeBuckets);
-    ForEachArcBucketWithFlags(view_.graph, ObjFlagSelected, PushElement, &view_.pickedArcBuckets);
-    ForEachNodeWithFlaggedBucket(view_.graph, ObjFlagSelected, PushElement, &view_.pickedNodes);
-    ForEachArcWithFlaggedBucket(view_.graph, ObjFlagSelected, PushElement, &view_.pickedArcs);
+    if (!cleared || !PickListsOfObjects(&view_, changed)) {
+        GdClearPicks(&view_);
+        ForEachNodeBucketWithFlags(view_.graph, ObjFlagSelected, PushElement, &view_.pickedNodeBuckets);
+        ForEachArcBucketWithFlags(view_.graph, ObjFlagSelected, PushElement, &view_.pickedArcBuckets);
+        ForEachNodeWithFlaggedBucket(view_.graph, ObjFlagSelected, PushElement, &view_.pickedNodes);
+        ForEachArcWithFlaggedBucket(view_.graph, ObjFlagSelected, PushElement, &view_.pickedArcs);
+    }
+    rememberSelection();
     sel.valid = 1;
     emit selected(sel);
     moveMark(GdPixelToWorldX(view_, view_.band[2]), GdPixelToWorldY(view_, view_.band[3]));

@@ -120,6 +120,10 @@ public:
     // The cached picture of the model and the rectangles drawn into it since construction (tests).
     const QPixmap& picture() const { return picture_; }
     int pictureRenders() const { return pictureRenders_; }
+    // The deselections that trusted the known selection instead of walking every bucket (tests).
+    int knownDeselects() const { return knownDeselects_; }
+    // The times every node box was measured again (tests).
+    int allBoxMeasures() const { return allBoxMeasures_; }
     void recomputeScrollState(bool now);
     void updateScrollBars();
     void setScrollBars(QScrollBar* horizontal, QScrollBar* vertical);
@@ -281,6 +285,32 @@ private:
     QTimer* settle_ = nullptr;  // after shifted pictures: one exact drawing once the view rests
     bool redrawExact_ = false;  // that drawing is due: the whole picture, from the same model
     int pictureRenders_ = 0;
+    // The graph whose selection deselectAll cleared and the selection step count then (null: none
+    // since the last band selection).
+    Graph* clearedGraph_ = nullptr;
+    uint64_t clearedAtStep_ = 0;
+    // Every selected bucket of the graph as the last band selection left it, trusted by the next
+    // deselectAll (instead of a walk over every bucket) while nothing may have changed the selection
+    // since: no selection step of the kernel, no model change asked of the display (every visible
+    // change asks one, or the cached picture would be stale), no deletion, the same graph, root and
+    // period, and every bucket of it still selected.
+    struct KnownSelection {
+        bool valid = false;
+        std::vector<Bucket*> buckets;
+        Graph* graph = nullptr;
+        Root* root = nullptr;
+        Period* period = nullptr;
+        uint32_t periods = 0;
+        uint64_t step = 0, changes = 0;
+    } known_;
+    uint64_t modelChanges_ = 0;  // model changes asked of the display (update, repaint, deletions, graph)
+    uint64_t selectionChanges_ = 0;  // of them, the selections of this widget's clicks and bands
+    uint64_t paintedChanges_ = 0, paintedSelections_ = 0;  // the counts at the last paint
+    int knownDeselects_ = 0;
+    int allBoxMeasures_ = 0;
+    void updateSelectionDamage();
+    bool deselectKnown();
+    void rememberSelection();
     uint64_t geometryGeneration_ = 0;  // the model picture generation the node boxes were computed in
     // Label widths measured in labelFont_, by node, with the label they were measured for.
     QFont labelFont_;
@@ -305,9 +335,9 @@ void GdDrawNodeInMode(GDisplayWidget* widget, QPainter* painter, Node* node);
 // coarse. The scene is forgotten whenever the model may have changed.
 bool GdDrawCoarseNodes(GDisplayWidget* widget, QPainter* painter);
 void GdForgetCoarseScene();
-// A model change seen in a small part of a coarse view (pixels): the scene's nodes are read again
-// and its arcs in and near that part; false when there is no scene to keep (forget it then).
-bool GdRefreshCoarseScene(GDisplayWidget* widget, const QRect& changed);
+// A model change seen in small parts of a coarse view (pixels): the scene's nodes are read again
+// and its arcs in and near those parts; false when there is no scene to keep (forget it then).
+bool GdRefreshCoarseScene(GDisplayWidget* widget, const std::vector<QRect>& changed);
 // Counts the times the scene was forgotten: equal counts mean no paint saw a model change between.
 uint64_t GdModelPictureGeneration();
 void GdDrawNode(GDisplayWidget* widget, Node* node, QPainter* painter, int state);

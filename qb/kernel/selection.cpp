@@ -37,6 +37,8 @@ T* NextOf(T* object) {
     return reinterpret_cast<T*>(reinterpret_cast<Link*>(object)->next);
 }
 
+uint64_t g_selectionSteps = 0;
+
 bool IsArc(const void* object) { return static_cast<const LoadSave*>(object)->classId == ClassArc; }
 bool IsBlockNode(const void* object) { return ObjIsA(object, ClassBlock); }
 
@@ -66,6 +68,7 @@ void Damage(Element* object) {
 
 // Changes the object's own flag word; damages it when a bit changed.
 void SetOwnFlags(Element* object, uint32_t set, uint32_t clear) {
+    ++g_selectionSteps;
     const uint32_t before = object->flags;
     object->flags = (before & ~clear) | set;
     if (object->flags != before) Damage(object);
@@ -81,6 +84,7 @@ Element* NodeOrArcOwner(Bucket* bucket) {
 
 // A bucket's change, followed by its owner when it is the owner's current bucket.
 void SetBucketFlags(Bucket* bucket, uint32_t set, uint32_t clear) {
+    ++g_selectionSteps;
     const uint32_t before = bucket->base.flags;
     bucket->base.flags = (before & ~clear) | set;
     Element* owner = NodeOrArcOwner(bucket);
@@ -90,6 +94,7 @@ void SetBucketFlags(Bucket* bucket, uint32_t set, uint32_t clear) {
 // ---- Redraw frame.
 
 void BeginFrame() {
+    ++g_selectionSteps;
     if (BlockHooks().beginRedraw) BlockHooks().beginRedraw();
 }
 
@@ -312,7 +317,10 @@ SelectionDisplayHooks& SelectionHooks() {
 
 // ---- Flag steps.
 
+uint64_t SelectionStepCount() { return g_selectionSteps; }
+
 void SelectObject(Element* object) {
+    ++g_selectionSteps;
     SetOwnFlags(object, kSelected, kMarked);
     if (Bucket* b = CurrentBucketOf(object)) b->base.flags = (b->base.flags & ~(kSelected | kMarked)) | kSelected;
 }
@@ -322,6 +330,7 @@ void SelectBucket(Bucket* bucket) { SetBucketFlags(bucket, kSelected, kMarked); 
 void UnselectBucket(Bucket* bucket) { SetBucketFlags(bucket, 0, kSelected); }
 
 void UnselectObject(Element* object) {
+    ++g_selectionSteps;
     SetOwnFlags(object, 0, kSelected);
     ForBuckets(object, [](Bucket* b) { b->base.flags &= ~kSelected; });
 }
@@ -346,6 +355,7 @@ void SelectAllArcs(Root* root) {
 }
 
 int MarkNodeSelectedCB(void* context, void* node) {
+    ++g_selectionSteps;
     const int32_t classId = context != nullptr ? *static_cast<const int32_t*>(context) : 0;
     auto* n = static_cast<Node*>(node);
     if (PassesFilter(n, classId) && !(n->base.flags & kSelected)) SelectObject(&n->base);
@@ -553,6 +563,7 @@ void SelectCurrentPeriodObjects(Root* root) {
 // ---- Blocks.
 
 bool BlockContentSelected(Graph* graph, uint32_t period) {
+    ++g_selectionSteps;
     if (graph == nullptr) return false;
     for (Node* n = graph->firstNode; n != nullptr; n = NextOf(n)) {
         if (!IsBlockNode(n)) {
@@ -571,6 +582,7 @@ bool BlockContentSelected(Graph* graph, uint32_t period) {
 }
 
 void SyncSelectionToBlocks(Root* root) {
+    ++g_selectionSteps;
     if (!Usable(root)) return;
     // Mirrors the current bucket's selected bit into the object (SetOwnFlags damages a change).
     auto follow = [](Element* object) {
@@ -595,6 +607,7 @@ void SyncSelectionToBlocks(Root* root) {
 // ---- Connection check.
 
 bool ValidateNodeConnections(Root* root, bool selectedOnly) {
+    ++g_selectionSteps;
     if (!Usable(root)) return false;
     static const char kTempSet[] = "__tmpSetName__";
     Set* temp = nullptr;

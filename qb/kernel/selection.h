@@ -33,6 +33,11 @@ void UnselectBucket(Bucket* bucket);
 // Selected off in the object and in every one of its buckets.
 void UnselectObject(Element* object);
 
+// Counts the selection steps above and the commands below (each begins with one): equal counts mean
+// none of them ran between (the display's click, which clears the selection and then selects what
+// it picked, checks that nothing changed the selection in between).
+uint64_t SelectionStepCount();
+
 // A node class id that filters nothing: the arc class, 0 (the "All" entry) or any id that is not a
 // node class.
 bool IsNoClassFilter(int32_t classId);

@@ -17,6 +17,9 @@
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
 #include "kernel/notify.h"
+#include "kernel/periods.h"
+#include "kernel/selection.h"
+#include "kernel/walkers.h"
 #include "kernel/records.h"
 #include "engine/startup.h"
 #include "symfile/symroot.h"
@@ -77,6 +80,7 @@ private slots:
     void scrollShiftsThePictureAndSettlesExactly();
     void coarseViewDrawsSmallBoxesAndHitsThem();
     void coarseSceneReadsAgainOnlyWhatItCanTrust();
+    void clickSelectionStaysExact();
 
 private:
     void load(const QString& path);
@@ -89,6 +93,8 @@ private:
     QImage grab();
     void applyFilters(uint32_t flags);
     QString logText() const;
+    // A model file of the text in the test's folder; empty when it cannot be written.
+    QString writeModel(const char* name, const char* text) const;
     // The cached picture after the pending paints, and the picture drawn from scratch.
     QImage cached();
     QImage fresh();
@@ -206,6 +212,14 @@ QColor DisplayWidgetTest::pixelNear(const QImage& image, double x, double y, con
     for (int d : {0, -1, 1})
         if (image.pixelColor(px, py + d) == want) return want;
     return image.pixelColor(px, py);
+}
+
+QString DisplayWidgetTest::writeModel(const char* name, const char* text) const {
+    const QString path = dir_.path() + "/" + QString::fromUtf8(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0) return {};
+    f.close();
+    return f.error() == QFileDevice::NoError ? path : QString();
 }
 
 QString DisplayWidgetTest::logText() const {
@@ -403,17 +417,14 @@ void DisplayWidgetTest::rubberArcCreatesAndRefuses() {
 }
 
 void DisplayWidgetTest::storageLevelArcTakesTheStorageLevelUnit() {
-    const QString path = dir_.path() + "/levels.sym";
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("addperiod <name> \"P1\"\n"
+    const QString path = writeModel("levels.sym", "addperiod <name> \"P1\"\n"
             "adduom kg\nadduom t\naddcommodity <name> Steel <planningUom> kg\n"
             "adduomtocommodity <commodityName> Steel <uom> t <uomFactor> 1 <planningFactor> 1000\n"
             "addnode <type> \"Storage\" <name> \"ST\" <x> 100 <y> 100\n"
             "addnode <type> \"Demand\" <name> \"DL\" <x> 300 <y> 100\n"
             "addattach <node> \"ST\" <commodity> \"Steel\" <in> True\n"
             "addattach <node> \"DL\" <commodity> \"-Storage Level\" <in> True\n");
-    f.close();
+    QVERIFY(!path.isEmpty());
     load(path);
     w_->setGraph(CurrentModelRoot()->topGraph);
     applyFilters(0);
@@ -627,10 +638,7 @@ void DisplayWidgetTest::createdNodesAreCentredNamedAndAnnounced() {
 // equals one drawn from scratch. What changed off screen meanwhile (no paint told of it) is read
 // again once the view goes there, not drawn from the kept scene.
 void DisplayWidgetTest::coarseSceneReadsAgainOnlyWhatItCanTrust() {
-    const QString path = dir_.path() + "/three.sym";
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("addperiod <name> \"P1\"\naddcommodity <name> \"Steel\"\n"
+    const QString path = writeModel("three.sym", "addperiod <name> \"P1\"\naddcommodity <name> \"Steel\"\n"
             "addnode <type> \"Supply\" <name> \"S1\" <x> 100 <y> 100\n"
             "addnode <type> \"Demand\" <name> \"D1\" <x> 300 <y> 100\n"
             "addnode <type> \"Supply\" <name> \"X\" <x> 3000 <y> 300\n"
@@ -641,7 +649,7 @@ void DisplayWidgetTest::coarseSceneReadsAgainOnlyWhatItCanTrust() {
             "addattach <node> \"Y\" <commodity> \"Steel\" <in> True\n"
             "addarc <commodity> \"Steel\" <from> \"S1\" <to> \"D1\"\n"
             "addarc <commodity> \"Steel\" <from> \"X\" <to> \"Y\"\n");
-    f.close();
+    QVERIFY(!path.isEmpty());
     load(path);
     w_->setGraph(CurrentModelRoot()->topGraph);
     double s = w_->view().coarseScale / 2;
@@ -679,6 +687,169 @@ void DisplayWidgetTest::coarseSceneReadsAgainOnlyWhatItCanTrust() {
     QVERIFY(back != moved);
 }
 
+// The four pick lists of a selection as the flag walks over every bucket build them, against the
+// widget's; and the selected buckets of the whole model.
+namespace {
+
+using Lists = std::vector<std::vector<const void*>>;
+
+int PushTo(void* context, void* object) {
+    static_cast<std::vector<const void*>*>(context)->insert(static_cast<std::vector<const void*>*>(context)->begin(), object);
+    return 0;
+}
+
+Lists WalkLists(Graph* g) {
+    Lists l(4);
+    ForEachNodeBucketWithFlags(g, ObjFlagSelected, PushTo, &l[0]);
+    ForEachArcBucketWithFlags(g, ObjFlagSelected, PushTo, &l[1]);
+    ForEachNodeWithFlaggedBucket(g, ObjFlagSelected, PushTo, &l[2]);
+    ForEachArcWithFlaggedBucket(g, ObjFlagSelected, PushTo, &l[3]);
+    return l;
+}
+
+Lists ViewLists(const GdView& v) {
+    Lists l(4);
+    int k = 0;
+    for (Element* head : {v.pickedNodeBuckets, v.pickedArcBuckets, v.pickedNodes, v.pickedArcs}) {
+        for (Element* e = head; e != nullptr; e = GdNextPicked(e)) l[k].push_back(e);
+        ++k;
+    }
+    return l;
+}
+
+// "S1/0" for S1's bucket of the first period, "S1" for the object; arcs by their two ends.
+QStringList SelectedNames(Graph* g) {
+    QStringList names;
+    auto name = [](Element* o) -> QString {
+        if (ObjIsA(o, ClassArc)) {
+            Arc* a = reinterpret_cast<Arc*>(o);
+            return QStringLiteral("%1-%2").arg(a->fromLink->node->name, a->toLink->node->name);
+        }
+        return QString::fromUtf8(reinterpret_cast<Node*>(o)->name);
+    };
+    auto add = [&](Element* o, Bucket* first) {
+        if (o->flags & ObjFlagSelected) names << name(o);
+        int k = 0;
+        for (Bucket* b = first; b != nullptr; b = reinterpret_cast<Bucket*>(b->base.base.next), ++k)
+            if (b->base.flags & ObjFlagSelected) names << QStringLiteral("%1/%2").arg(name(o)).arg(k);
+    };
+    for (Node* n = g->firstNode; n != nullptr; n = reinterpret_cast<Node*>(n->base.base.next)) add(&n->base, n->firstBucket);
+    for (Arc* a = g->firstArc; a != nullptr; a = reinterpret_cast<Arc*>(a->base.base.next)) add(&a->base, a->firstBucket);
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
+// Clicks, Shift-clicks, bands and clicks on nothing, mixed with selection changes made elsewhere: the
+// selection a click leaves is the rule's whatever the widget trusted (the last selection it made, or
+// a walk over every bucket), the pick lists are the walks', and the kept picture is a fresh one.
+void DisplayWidgetTest::clickSelectionStaysExact() {
+    const QString path = writeModel("four.sym", "addperiod <name> \"P1\"\naddperiod <name> \"P2\"\naddperiod <name> \"P3\"\n"
+            "addcommodity <name> \"Steel\"\n"
+            "addnode <type> \"Supply\" <name> \"S1\" <x> 60 <y> 40\n"
+            "addnode <type> \"Demand\" <name> \"D1\" <x> 300 <y> 40\n"
+            "addnode <type> \"Supply\" <name> \"S2\" <x> 60 <y> 200\n"
+            "addnode <type> \"Demand\" <name> \"D2\" <x> 300 <y> 200\n"
+            "addattach <node> \"S1\" <commodity> \"Steel\" <in> False\n"
+            "addattach <node> \"S2\" <commodity> \"Steel\" <in> False\n"
+            "addattach <node> \"D1\" <commodity> \"Steel\" <in> True\n"
+            "addattach <node> \"D2\" <commodity> \"Steel\" <in> True\n"
+            "addarc <commodity> \"Steel\" <from> \"S1\" <to> \"D1\"\n"
+            "addarc <commodity> \"Steel\" <from> \"S2\" <to> \"D2\"\n"
+            "addarc <commodity> \"Steel\" <from> \"S1\" <to> \"D2\"\n");
+    QVERIFY(!path.isEmpty());
+    load(path);
+    w_->setGraph(CurrentModelRoot()->topGraph);
+    w_->computeAllNodeGeometry();
+    applyFilters(0);
+    Root* root = CurrentModelRoot();
+    Graph* g = root->topGraph;
+    auto click = [this](const char* name, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::mouseClick(w_, Qt::LeftButton, mods, screen(node(name), 14, 4));
+    };
+    // A fresh picture is a model change for the widget: it is compared where the next click is not
+    // meant to trust the last selection.
+    auto check = [&](const QStringList& want, const char* step, bool picture) {
+        QCOMPARE(SelectedNames(g), want);
+        QVERIFY2(ViewLists(w_->view()) == WalkLists(g), step);
+        if (picture) QVERIFY2(cachedIsFresh(), step);
+    };
+    int known = w_->knownDeselects();
+    auto trusted = [&](bool want, const char* step) {
+        QVERIFY2((w_->knownDeselects() > known) == want, step);
+        known = w_->knownDeselects();
+    };
+
+    click("S1");
+    check({"S1", "S1/0"}, "a click", false);
+    click("D1");
+    check({"D1", "D1/0"}, "a click on another node", true);
+    trusted(true, "the last selection is trusted");
+    click("S2", Qt::ShiftModifier);
+    check({"D1", "D1/0", "S2", "S2/0"}, "Shift adds", false);
+    trusted(false, "Shift deselects nothing");
+    click("D2");
+    check({"D2", "D2/0"}, "a click after Shift", true);
+    trusted(true, "the selection Shift left is known too");
+    // Selected in every period by the kernel's command: the next click clears all of them.
+    SelectAllBuckets(root);
+    click("S2");
+    check({"S2", "S2/0"}, "a click after Select in all Periods", true);
+    trusted(false, "a kernel selection step is not trusted");
+    // Changed directly elsewhere, shown through the display (as every shown change must be).
+    GdSetFlags(&node("S1")->base, ObjFlagSelected, 0);
+    reinterpret_cast<Bucket*>(node("S1")->firstBucket->base.base.next)->base.flags |= ObjFlagSelected;
+    w_->update();
+    click("D1");
+    check({"D1", "D1/0"}, "a click after a change shown elsewhere", false);
+    trusted(false, "a model change asked of the display is not trusted");
+    // A band over everything, then a click on nothing.
+    QTest::mousePress(w_, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseMove(w_, QPoint(250, 150));
+    QTest::mouseMove(w_, QPoint(490, 290));
+    QTest::mouseRelease(w_, Qt::LeftButton, Qt::NoModifier, QPoint(490, 290));
+    check({"D1", "D1/0", "D2", "D2/0", "S1", "S1-D1", "S1-D1/0", "S1-D2", "S1-D2/0", "S1/0", "S2", "S2-D2", "S2-D2/0", "S2/0"},
+          "a band over everything", false);
+    QTest::mouseClick(w_, Qt::LeftButton, Qt::NoModifier, QPoint(200, 280));
+    check({}, "a click on nothing", true);
+    trusted(true, "the band's selection is known");
+    // Another period made current, then another model: never trusted.
+    click("S1");
+    MakePeriodCurrent(reinterpret_cast<Period*>(Lk(root->firstPeriod)->next));
+    click("D1");
+    check({"D1", "D1/1"}, "a click in another period", true);
+    trusted(false, "a period change is not trusted");
+    load(path);
+    w_->setGraph(CurrentModelRoot()->topGraph);
+    w_->computeAllNodeGeometry();
+    applyFilters(0);
+    g = CurrentModelRoot()->topGraph;
+    click("S1");
+    check({"S1", "S1/0"}, "a click on another model", true);
+    trusted(false, "another model is not trusted");
+    // Node boxes do not depend on the selection: a pan after clicks measures none again, a pan
+    // after another model change measures every box once.
+    auto pan = [this] {
+        QTest::mousePress(w_, Qt::LeftButton, Qt::ControlModifier, QPoint(200, 150));
+        QTest::mouseMove(w_, QPoint(190, 140));
+        QTest::mouseRelease(w_, Qt::LeftButton, Qt::ControlModifier, QPoint(190, 140));
+        QCoreApplication::processEvents();
+    };
+    pan();
+    const int measures = w_->allBoxMeasures();
+    click("D1");
+    QCoreApplication::processEvents();
+    click("S2");
+    QCoreApplication::processEvents();
+    pan();
+    QCOMPARE(w_->allBoxMeasures(), measures);
+    w_->update();
+    QCoreApplication::processEvents();
+    pan();
+    QCOMPARE(w_->allBoxMeasures(), measures + 1);
+}
+
 QTEST_MAIN(DisplayWidgetTest)
 #include "gdisplay_test.moc"
 
@@ -696,17 +867,14 @@ void DisplayWidgetTest::cachedPictureFollowsTheModel_data() {
 void DisplayWidgetTest::cachedPictureFollowsTheModel() {
     QFETCH(int, change);
     // Two periods: the arc carries flow in P1 only, and unused arcs are hidden.
-    const QString path = dir_.path() + "/periods.sym";
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("addperiod <name> \"P1\"\naddperiod <name> \"P2\"\naddcommodity <name> \"Steel\"\n"
+    const QString path = writeModel("periods.sym", "addperiod <name> \"P1\"\naddperiod <name> \"P2\"\naddcommodity <name> \"Steel\"\n"
             "addnode <type> \"Supply\" <name> \"S1\" <x> 100 <y> 100\n"
             "addnode <type> \"Demand\" <name> \"D1\" <x> 300 <y> 100\n"
             "addattach <node> \"S1\" <commodity> \"Steel\" <in> False\n"
             "addattach <node> \"D1\" <commodity> \"Steel\" <in> True\n"
             "addarc <commodity> \"Steel\" <from> \"S1\" <to> \"D1\" <period> \"P1\" <flow> 5\n"
             "addarc <commodity> \"Steel\" <from> \"S1\" <to> \"D1\" <period> \"P2\" <flow> 0\n");
-    f.close();
+    QVERIFY(!path.isEmpty());
     load(path);
     w_->setGraph(CurrentModelRoot()->topGraph);
     applyFilters(GdHideUnusedArcs);

@@ -9,6 +9,7 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "console/scriptcommands.h"
 #include "groups/commoditylist.h"
 #include "kernel/blocks.h"
 #include "kernel/modelprofile.h"
@@ -1108,8 +1109,15 @@ bool checkToSaveFiles()
         "Do you want to save changes to the report \"%1\"?");
     if (!reportsDone)
         return false;
-    if (mode != kGraphModeReport)
-        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    if (mode != kGraphModeReport) {
+        // The save question is asked over the flow view. An exit that ends the process without
+        // asking shows nothing more: the mode is set, but the closing window does not show the
+        // model again (a whole model drawing on a large model).
+        if (IsModelModified() || IsReturnFromUiOn())
+            GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        else
+            GraphModeManager::instance()->mode = kGraphModeFlow;
+    }
     if (!IsModelModified())
         return true;
     ModelQuery* record = MainRecord();

@@ -158,6 +158,7 @@ private slots:
     void saveGzipModelAndTitles();
     void failingSavesKeepTheFileAndTheChanges();
     void exitPrompts();
+    void exitWithNoEndsTheProcess_data();
     void exitWithNoEndsTheProcess();
     void largeLoadShowsProgress();
     void fitAndZoom();
@@ -483,22 +484,42 @@ void GuiWindowTest::exitPrompts()
     });
 }
 
+void GuiWindowTest::exitWithNoEndsTheProcess_data()
+{
+    QTest::addColumn<QString>("child");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("exitDrawing");
+    // A changed model: the question is asked over the flow view (the mode switch shows the model).
+    QTest::newRow("changed, answered No") << "exit-no" << QStringLiteral("Do you want to save changes to \"%1\"?").arg(example_)
+                                          << "mode changes shown at the box: 1";
+    // Nothing to save: no question, and the closing window does not draw the model again; the mode
+    // is Flow all the same.
+    QTest::newRow("unchanged") << "exit-unchanged" << QString() << "during the exit: 0 mode changes shown, 0 display paints, mode 1";
+}
+
 void GuiWindowTest::exitWithNoEndsTheProcess()
 {
+    QFETCH(QString, child);
+    QFETCH(QString, box);
+    QFETCH(QString, exitDrawing);
     QTemporaryDir childHome;
-    QProcess child;
+    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("GUIWIN_CHILD", "exit-no");
+    env.insert("GUIWIN_CHILD", child);
     env.insert("HOME", childHome.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    child.setProcessEnvironment(env);
-    child.setWorkingDirectory(childHome.path());
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(child.waitForFinished(60000));
-    const QString out = QString::fromUtf8(child.readAllStandardOutput());
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    QVERIFY2(out.contains(QStringLiteral("box: Do you want to save changes to \"%1\"?").arg(example_)), qPrintable(out));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(childHome.path());
+    process.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(process.waitForFinished(60000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    if (box.isEmpty())
+        QVERIFY2(!out.contains(QStringLiteral("box: ")), qPrintable(out));
+    else
+        QVERIFY2(out.contains(QStringLiteral("box: ") + box), qPrintable(out));
+    QVERIFY2(out.contains(exitDrawing), qPrintable(out));
     QVERIFY2(!out.contains(QStringLiteral("still running")), qPrintable(out));
     const QString log = ReadText(childHome.path() + "/tav.log").trimmed();
     QVERIFY2(log.endsWith(QStringLiteral("ExitCB: -------- End --------")), qPrintable(log.right(300)));
@@ -853,8 +874,34 @@ void GuiWindowTest::modelsWithoutCurrenciesLoad()
     });
 }
 
-// The child of exitWithNoEndsTheProcess: a modified model, Exit answered No.
-static int RunExitChild()
+// The children of exitWithNoEndsTheProcess: File > Exit on a modified model answered No, or on an
+// unchanged one. They count, from the exit on, the graph-mode changes the window is told of and the
+// display's paints, and print them as the process ends.
+struct ExitDrawing : GraphModeObserver, QObject {
+    int modes = 0, paints = 0;
+    void ChangeGraphMode(int) override { ++modes; }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+static ExitDrawing g_exitDrawing;
+
+static void PrintExitDrawing()
+{
+    std::printf("during the exit: %d mode changes shown, %d display paints, mode %d\n", g_exitDrawing.modes, g_exitDrawing.paints,
+                GraphModeManager::instance()->mode);
+    std::fflush(stdout);
+}
+
+static void AnswerAndCount(QDialog* dialog)
+{
+    std::printf("mode changes shown at the box: %d\n", g_exitDrawing.modes);
+    Answer(dialog);
+}
+
+static int RunExitChild(bool modified)
 {
     QApplication app(*new int(1), new char*[2]{const_cast<char*>("tav_ui"), nullptr});
     qputenv("TAV_NO_PANIC_SAVE", "1");
@@ -867,12 +914,18 @@ static int RunExitChild()
         return 3;
     Run(script::kReturnFromUi, {"returnfromui", "n"});
     Run(script::kCopyright, {"copyright", "n"});
-    SetDialogRunner(Answer);
+    SetDialogRunner(AnswerAndCount);
     g_button = QStringLiteral("No");
-    QTimer::singleShot(0, [] {
-        SetDocumentModified(true);
-        if (QORBQtMainWindow* w = MainWindow())
-            w->slotExit();
+    QTimer::singleShot(0, [modified] {
+        SetDocumentModified(modified);
+        QORBQtMainWindow* w = MainWindow();
+        if (!w || !DisplayWidget())
+            return;
+        QTest::qWait(500); // the start's own paints first
+        GraphModeManager::instance()->addObserver(&g_exitDrawing);
+        DisplayWidget()->installEventFilter(&g_exitDrawing);
+        std::atexit(PrintExitDrawing);
+        w->exitAction->trigger();
     });
     char name[] = "tav_ui";
     char* args[] = {name, nullptr};
@@ -884,7 +937,9 @@ static int RunExitChild()
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariable("GUIWIN_CHILD") == QLatin1String("exit-no"))
-        return RunExitChild();
+        return RunExitChild(true);
+    if (qEnvironmentVariable("GUIWIN_CHILD") == QLatin1String("exit-unchanged"))
+        return RunExitChild(false);
     QApplication app(argc, argv);
     GuiWindowTest test;
     QTEST_SET_MAIN_SOURCE_PATH
