@@ -83,7 +83,7 @@ Element* NodeOrArcOwner(Bucket* bucket) {
 }
 
 // A bucket's change, followed by its owner when it is the owner's current bucket.
-void SetBucketFlags(Bucket* bucket, uint32_t set, uint32_t clear) {
+void FlagSelectedBucket(Bucket* bucket, uint32_t set, uint32_t clear) {
     ++g_selectionSteps;
     const uint32_t before = bucket->base.flags;
     bucket->base.flags = (before & ~clear) | set;
@@ -104,7 +104,7 @@ void EndFrame() {
     RefreshSetBrowserIfShown(nullptr);
 }
 
-bool DisplayExists() { return BlockHooks().currentDisplay && BlockHooks().currentDisplay() != nullptr; }
+bool SelectionDisplayExists() { return BlockHooks().currentDisplay && BlockHooks().currentDisplay() != nullptr; }
 
 // ---- Flow tests.
 
@@ -263,10 +263,10 @@ int ApplyRuleCB(void* context, void* object) {
     Period* period = walk->root->firstPeriod;
     ForBuckets(El(object), [&](Bucket* b) {
         if (walk->rule(b, walk->context)) {
-            SetBucketFlags(b, kSelected, kMarked);
+            FlagSelectedBucket(b, kSelected, kMarked);
             if (walk->markPeriods && period != nullptr) period->base.base.flags |= kPeriodMarker;
         } else {
-            SetBucketFlags(b, 0, kSelected);
+            FlagSelectedBucket(b, 0, kSelected);
         }
         if (period != nullptr) period = NextOf(period);
     });
@@ -325,9 +325,9 @@ void SelectObject(Element* object) {
     if (Bucket* b = CurrentBucketOf(object)) b->base.flags = (b->base.flags & ~(kSelected | kMarked)) | kSelected;
 }
 
-void SelectBucket(Bucket* bucket) { SetBucketFlags(bucket, kSelected, kMarked); }
+void SelectBucket(Bucket* bucket) { FlagSelectedBucket(bucket, kSelected, kMarked); }
 
-void UnselectBucket(Bucket* bucket) { SetBucketFlags(bucket, 0, kSelected); }
+void UnselectBucket(Bucket* bucket) { FlagSelectedBucket(bucket, 0, kSelected); }
 
 void UnselectObject(Element* object) {
     ++g_selectionSteps;
@@ -397,7 +397,7 @@ void MarkSelectedNodes(Root* root) {
     ForEachNodeBucketWithFlags(
         root->topGraph, kSelected,
         [](void*, void* b) {
-            SetBucketFlags(static_cast<Bucket*>(b), kMarked, kSelected);
+            FlagSelectedBucket(static_cast<Bucket*>(b), kMarked, kSelected);
             return 0;
         },
         nullptr);
@@ -430,14 +430,14 @@ void ExchangeMarkedSelected(Root* root) {
     ForEachNodeBucketWithFlags(
         g, kSelected,
         [](void*, void* b) {
-            SetBucketFlags(static_cast<Bucket*>(b), kMarked, kSelected);
+            FlagSelectedBucket(static_cast<Bucket*>(b), kMarked, kSelected);
             return 0;
         },
         nullptr);
     ForEachNodeBucketWithFlags(
         g, kTransient,
         [](void*, void* b) {
-            SetBucketFlags(static_cast<Bucket*>(b), kSelected, kMarked);
+            FlagSelectedBucket(static_cast<Bucket*>(b), kSelected, kMarked);
             El(b)->flags &= ~kTransient;
             return 0;
         },
@@ -623,7 +623,7 @@ bool ValidateNodeConnections(Root* root, bool selectedOnly) {
     if (selectedOnly) ForEachSetMember(root->topGraph, temp, CheckNodeCB, &walk);
     else ForEachNode(root->topGraph, CheckNodeCB, &walk);
 
-    if (DisplayExists()) {
+    if (SelectionDisplayExists()) {
         if (BlockHooks().damageAll) BlockHooks().damageAll(nullptr);
         EndFrame();
         if (walk.found) {
