@@ -35,9 +35,9 @@ void SetDrawBits(Element* o, uint32_t set, uint32_t clear) {
     GdSetFlags(o, set, clear);
 }
 
-Link* Lk(void* o) { return static_cast<Link*>(o); }
-Node* NextNode(Node* n) { return reinterpret_cast<Node*>(Lk(n)->next); }
-int32_t ClassOf(const void* o) { return static_cast<const LoadSave*>(o)->classId; }
+Link* DrawLk(void* o) { return static_cast<Link*>(o); }
+Node* DrawNextNode(Node* n) { return reinterpret_cast<Node*>(DrawLk(n)->next); }
+int32_t DrawClassOf(const void* o) { return static_cast<const LoadSave*>(o)->classId; }
 Node* FromNode(Arc* a) { return a->fromLink != nullptr ? a->fromLink->node : nullptr; }
 Node* ToNode(Arc* a) { return a->toLink != nullptr ? a->toLink->node : nullptr; }
 bool Compressed(Node* n) { return n != nullptr && (n->base.flags & ObjFlagCompressed); }
@@ -142,7 +142,7 @@ const ArcPairs& CollectArcPairs(Graph* g) {
     out.arcs.clear();
     std::unordered_map<const Arc*, size_t> outIndex;
     std::unordered_set<Node*> indexed;
-    for (Node* n = g->firstNode; n != nullptr; n = NextNode(n)) {
+    for (Node* n = g->firstNode; n != nullptr; n = DrawNextNode(n)) {
         slot.clear();
         size_t used = 0;
         std::vector<Node*> order;
@@ -405,7 +405,7 @@ void BuildSceneNodes(const GdView& v, const std::vector<WorldRect>* within, std:
     static std::vector<SceneNode> selected;
     selected.clear();
     const double pixel = 1.0 / v.scale;
-    for (Node* n = v.graph->firstNode; n != nullptr; n = NextNode(n)) {
+    for (Node* n = v.graph->firstNode; n != nullptr; n = DrawNextNode(n)) {
         const uint32_t f = n->base.flags;
         const bool visible = f & ObjFlagVisible;
         SetDrawBits(&n->base, visible ? uint32_t{ObjFlagShown} : 0u, visible ? 0u : uint32_t{ObjFlagShown});
@@ -465,7 +465,7 @@ void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
     if (g == nullptr) return;
     const uint32_t flags = GdDisplayFlags();
     if (flags & GdHideAllArcs) {
-        for (Node* n = g->firstNode; n != nullptr; n = NextNode(n))
+        for (Node* n = g->firstNode; n != nullptr; n = DrawNextNode(n))
             for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) SetDrawBits(&a->base, 0, ObjFlagShown);
         return;
     }
@@ -490,7 +490,7 @@ void GdDrawFatArcs(GDisplayWidget* w, QPainter* p) {
         }
         building = true;
     }
-    for (Node* n = g->firstNode; n != nullptr; n = NextNode(n)) {
+    for (Node* n = g->firstNode; n != nullptr; n = DrawNextNode(n)) {
         std::vector<Node*> marked;
         for (Arc* a = n->outFirst; a != nullptr; a = a->outNext) {
             if (filtered) {
@@ -666,7 +666,7 @@ int g_shadeWidth = -1;
 void DrawMarker(QPainter* p, const AttachLink* l, int x0, int y0) {
     const bool input = l->attach != nullptr && l->attach->direction == AttachInput;
     QPolygon poly;
-    if (ClassOf(l) == ClassSALink) {
+    if (DrawClassOf(l) == ClassSALink) {
         if (input)
             poly << QPoint(x0 + 3, y0 - 9) << QPoint(x0 + 1, y0 - 7) << QPoint(x0 + 1, y0) << QPoint(x0 + 7, y0)
                  << QPoint(x0 + 7, y0 - 7);
@@ -741,7 +741,7 @@ void GdDrawNode(GDisplayWidget* w, Node* node, QPainter* p, int state) {
     w->setDrawColor(*p, panelSlot);
     const QFontMetrics fm(w->font());
     QPixmap image;
-    if (ClassOf(node) == ClassBlock && GdLoadBlockImage(node, &image))
+    if (DrawClassOf(node) == ClassBlock && GdLoadBlockImage(node, &image))
         p->drawPixmap(bx + 1 + (bw - image.width()) / 2, by + fm.ascent() + fm.descent() + 5, image);
     p->drawText(bx + 4, by + fm.ascent() + 4, QString::fromUtf8(NodeBoxLabel(node)));
     const double ix = bx + 4 + bw - fm.ascent() - fm.descent() - 7;
@@ -749,7 +749,7 @@ void GdDrawNode(GDisplayWidget* w, Node* node, QPainter* p, int state) {
 }
 
 bool GdLoadBlockImage(Node* node, QPixmap* pixmap) {
-    if (ClassOf(node) != ClassBlock) return false;
+    if (DrawClassOf(node) != ClassBlock) return false;
     const char* image = reinterpret_cast<Block*>(node)->image;
     if (image == nullptr || image[0] == '\0') return false;
     const QString path = QString::fromStdString(GetBlockImagePath(reinterpret_cast<Block*>(node)));

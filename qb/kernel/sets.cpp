@@ -37,7 +37,6 @@ constexpr uint32_t CombineTempBits = 0x1C040;
 
 // ---- Small accessors.
 
-Element* El(LoadSave* o) { return reinterpret_cast<Element*>(o); }
 bool IsElement(LoadSave* o) { return o && ObjIsA(o, ClassElement); }
 bool IsDeleted(LoadSave* o) { return El(o)->setCount < 0; }
 bool SetsIsBlock(LoadSave* o) { return o && o->classId == ClassBlock; }

@@ -25,7 +25,7 @@ void ForRangeBuckets(const SSRange& r, Arc* arc, Fn fn) {
     for (int32_t k = 0; b && k < r.periodCount; ++k, b = reinterpret_cast<ArcBkt*>(NextBucket(&b->base))) fn(b);
 }
 
-const char* NodeName(const Node* n) { return n && n->name ? n->name : ""; }
+const char* SingleNodeName(const Node* n) { return n && n->name ? n->name : ""; }
 
 void EstimateSSCost(Root* root, SSInfo& info) {
     (void)root;
@@ -70,8 +70,8 @@ int32_t Cheapest(const SSRange& r) {
 void PickCheapestSources(Root* root, SSInfo& info) {
     for (SSRange& r : info.ranges) {
         for (const SSSource& s : r.sources)
-            LogPrintf("Cost Estimate %s:%s from %s = %f", NodeName(&r.block->base), heur::PeriodName(root, r.firstPeriod),
-                      NodeName(s.node), s.cost);
+            LogPrintf("Cost Estimate %s:%s from %s = %f", SingleNodeName(&r.block->base), heur::PeriodName(root, r.firstPeriod),
+                      SingleNodeName(s.node), s.cost);
         const int32_t pick = Cheapest(r);
         if (pick >= 0) r.proposed = pick;
     }

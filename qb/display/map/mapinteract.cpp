@@ -35,11 +35,11 @@ namespace {
 drawing::Object* g_lastPicked = nullptr;
 qint64 g_lastLeftPress = 0;
 
-constexpr uint32_t kCompressNodes = 0x4, kCompressBlockNodes = 0x8, kShowNodeNames = 0x10000;
+constexpr uint32_t kCompressNodes = 0x4, kCompressBlockNodes = 0x8, kMapShowNodeNames = 0x10000;
 constexpr double kZoomStep = 1.15;
 
-QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
-QString Utf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
+QString MapTr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString MapUtf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
 void Status(const QString& text) {
     if (DisplayHooks().setStatusText) DisplayHooks().setStatusText(text);
@@ -482,12 +482,12 @@ void MapWidget::MoveBlockBy(MapSymbol* symbol, double dx, double dy) {
 
 void MapWidget::HoverBlock(MapSymbol* symbol) {
     auto* node = reinterpret_cast<Node*>(symbol->modelObject);
-    Status(QStringLiteral("%1: %2").arg(Tr(LSTable()[node->base.base.base.classId].name), Utf8(node->name)));
-    if (GdDisplayFlags() & kShowNodeNames) return;
+    Status(QStringLiteral("%1: %2").arg(MapTr(LSTable()[node->base.base.base.classId].name), MapUtf8(node->name)));
+    if (GdDisplayFlags() & kMapShowNodeNames) return;
     if (tip_ || tipObject_ == symbol->object) return;
     const QPoint at = glg_->mapFromGlobal(QCursor::pos());
     if (at.x() < 0 || at.y() < 0 || at.x() > glg_->width() || at.y() > glg_->height()) return;
-    tip_ = new QTipLabel_tav(glg_, Utf8(node->name));
+    tip_ = new QTipLabel_tav(glg_, MapUtf8(node->name));
     tip_->move(QCursor::pos());
     tip_->show();
     tipObject_ = symbol->object;
@@ -509,7 +509,7 @@ void MapWidget::HoverArc(MapSymbol* symbol) {
         const QPoint at = glg_->mapFromGlobal(QCursor::pos());
         if (!tip_ && tipObject_ != symbol->object && at.x() >= 0 && at.y() >= 0 && at.x() <= glg_->width() &&
             at.y() <= glg_->height()) {
-            tip_ = new QTipLabel_tav(glg_, Tr("Flow: %1").arg(total, 0, 'g', 6));
+            tip_ = new QTipLabel_tav(glg_, MapTr("Flow: %1").arg(total, 0, 'g', 6));
             tip_->move(QCursor::pos());
             tip_->show();
             tipObject_ = symbol->object;
@@ -518,12 +518,12 @@ void MapWidget::HoverArc(MapSymbol* symbol) {
     if (!(flags & GdArcInStatusBar)) return;
     QString text;
     if ((flags & (kCompressNodes | kCompressBlockNodes)) || count != 1) {
-        text = Tr("From: %1  To: %2").arg(Utf8(from ? from->name : nullptr), Utf8(to ? to->name : nullptr));
+        text = MapTr("From: %1  To: %2").arg(MapUtf8(from ? from->name : nullptr), MapUtf8(to ? to->name : nullptr));
     } else {
-        text = Tr("From: %1  To: %2  Commodity: %3")
-                   .arg(Utf8(from ? from->name : nullptr), Utf8(to ? to->name : nullptr),
-                        Utf8(arc->commodity ? arc->commodity->name : nullptr));
-        if (arc->name && arc->name[0]) text = Tr("Arc: %1").arg(Utf8(arc->name)) + QStringLiteral("  ") + text;
+        text = MapTr("From: %1  To: %2  Commodity: %3")
+                   .arg(MapUtf8(from ? from->name : nullptr), MapUtf8(to ? to->name : nullptr),
+                        MapUtf8(arc->commodity ? arc->commodity->name : nullptr));
+        if (arc->name && arc->name[0]) text = MapTr("Arc: %1").arg(MapUtf8(arc->name)) + QStringLiteral("  ") + text;
     }
     Status(text);
 }

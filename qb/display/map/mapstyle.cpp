@@ -48,8 +48,8 @@ int ArcColourNumber(int index) {
     }
 }
 
-uint32_t Flags() { return GdDisplayFlags(); }
-constexpr uint32_t kFatNodes = 0x8000, kShowNodeNames = 0x10000, kTallNodes = 0x40000, kArcArrows = 0x80000;
+uint32_t StyleFlags() { return GdDisplayFlags(); }
+constexpr uint32_t kFatNodes = 0x8000, kStyleShowNodeNames = 0x10000, kTallNodes = 0x40000, kArcArrows = 0x80000;
 
 Bucket* CurrentBucketOf(LoadSave* object) {
     if (ObjIsA(object, ClassNode)) return reinterpret_cast<Node*>(object)->currentBucket;
@@ -83,7 +83,7 @@ int MapWidget::ColorIndex(const char* text, LoadSave* object) {
 
 void MapWidget::setBlockFill(MapSymbol* symbol, int index) {
     if (index < 0 || index > 11) index = 0;
-    const char* path = (Flags() & kTallNodes) ? "Element/FillColor" : "FillColor";
+    const char* path = (StyleFlags() & kTallNodes) ? "Element/FillColor" : "FillColor";
     drawing::SetG(symbol->object, path, kFill[index][0], kFill[index][1], kFill[index][2]);
 }
 
@@ -111,7 +111,7 @@ void MapWidget::UpdateColors() {
 }
 
 void MapWidget::UpdateSizes() {
-    const uint32_t flags = Flags();
+    const uint32_t flags = StyleFlags();
     const bool bySize = flags & (kFatNodes | kTallNodes);
     if (!blockSymbols_.empty()) {
         double minimum = 0.0, maximum = 0.0;
@@ -181,7 +181,7 @@ void MapWidget::UpdateVisibility() {
 
 void MapWidget::UpdateLabels() {
     if (blockSymbols_.empty()) return;
-    const double v = (Flags() & kShowNodeNames) ? 1.0 : 0.0;
+    const double v = (StyleFlags() & kStyleShowNodeNames) ? 1.0 : 0.0;
     MapSymbol* first = blockSymbols_.front();
     if (first->labelVisibility && first->labelVisibility->d == v) return;
     for (MapSymbol* s : blockSymbols_)
