@@ -675,28 +675,34 @@ TEST_F(Fixture, ReSolveOfChainsJoinedByTwoDenseRows) {
   }
 }
 
+namespace {
+
+// The objectives the progress callback reports during a run, and whether it asks the run to stop.
+struct ObjectiveWatch {
+  std::vector<double> objectives;
+  bool stop = false;
+  static int callback(const ProgressQuery& q, int, void* user) {
+    auto* s = static_cast<ObjectiveWatch*>(user);
+    double v = 0;
+    q.queryDouble(info::PrimalObjective, &v);
+    s->objectives.push_back(v);
+    return s->stop ? 1 : 0;
+  }
+};
+
+}  // namespace
+
 // A re-solve of chains joined by a dense row reports the whole problem's objective to the progress
 // callback, and a stop request ends it with no status and nothing changed; the next re-solve
 // finishes it.
 TEST_F(Fixture, ProgressDuringACoreReSolveSeesTheWholeObjective) {
-  struct Seen {
-    std::vector<double> objectives;
-    bool stop = false;
-  } seen;
+  ObjectiveWatch seen;
   Lp lp = problemHub(100, 1e6);
   ASSERT_EQ(lp.load(p), 0);
   ASSERT_EQ(p.optimize(Method::Dual), 0);
   double before = 0;
   ASSERT_EQ(p.getObjVal(&before), 0);
-  env.setProgressCallback(
-      [](const ProgressQuery& q, int, void* user) {
-        auto* s = static_cast<Seen*>(user);
-        double v = 0;
-        q.queryDouble(info::PrimalObjective, &v);
-        s->objectives.push_back(v);
-        return s->stop ? 1 : 0;
-      },
-      &seen);
+  env.setProgressCallback(&ObjectiveWatch::callback, &seen);
   const int f3 = 1 + 2 * 3;  // chain 3's flow (demand 13) cut to 4: a shortfall of 9 at 50
   const char upper = 'U';
   const double four = 4;
@@ -760,21 +766,10 @@ TEST_F(Fixture, ReSolveAfterABasisChangeInOnePart) {
 // While one copy is re-solved, the progress callback reads the whole problem's objective, and a
 // stop request ends the run with no status; the next re-solve finishes it.
 TEST_F(Fixture, ProgressDuringAPartReSolveSeesTheWholeObjective) {
-  struct Seen {
-    std::vector<double> objectives;
-    bool stop = false;
-  } seen;
+  ObjectiveWatch seen;
   ASSERT_EQ(problemBlocks(8).load(p), 0);
   ASSERT_EQ(p.optimize(Method::Dual), 0);
-  env.setProgressCallback(
-      [](const ProgressQuery& q, int, void* user) {
-        auto* s = static_cast<Seen*>(user);
-        double v = 0;
-        q.queryDouble(info::PrimalObjective, &v);
-        s->objectives.push_back(v);
-        return s->stop ? 1 : 0;
-      },
-      &seen);
+  env.setProgressCallback(&ObjectiveWatch::callback, &seen);
   const int y = 21;  // y of copy 5 (costs 6 times copy 0's): its optimum rises from 66 to 72
   const char upper = 'U';
   const double half = 0.5;
