@@ -172,14 +172,7 @@ private slots:
 
 private:
     QTemporaryDir dir_;
-    QString file(const QString& name, const QByteArray& text)
-    {
-        const QString path = dir_.filePath(name);
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(text);
-        return path;
-    }
+    QString file(const QString& name, const QByteArray& text) { return guitest::WriteTestFile(QDir(dir_.path()), name, text); }
     QString logText()
     {
         LogPrintf("%s", "");

@@ -12,6 +12,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QString>
 
 #include <QtCore/QTimer>
@@ -21,6 +22,17 @@
 #include <vector>
 
 namespace guitest {
+
+// Writes a test's input file into its folder and returns the path; an empty path when it could not.
+inline QString WriteTestFile(const QDir& dir, const QString& name, const QByteArray& text)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.flush())
+        return QString();
+    f.close();
+    return f.error() == QFileDevice::NoError ? path : QString();
+}
 
 inline int Run(int id, std::initializer_list<const char*> words)
 {
