@@ -89,6 +89,7 @@ struct LpProblem::Impl {
     std::vector<int> hubPartStart, hubParts;  // the parts with entries in each dense row
     std::vector<int> respRowStart, respRows;   // each part's dense rows, in the order met
     std::vector<size_t> respStart;             // each part's place in the unit responses
+    std::vector<size_t> roomStart;             // and in the rooms kept beside them
   } parts;
   bool hubTouched = false;  // a dense row's bounds changed since the whole problem was optimal
   // Every part outside `dirty` sits at an optimal basis of its own data: the last full dual run
@@ -126,6 +127,15 @@ struct LpProblem::Impl {
   std::vector<double> partResp;
   std::vector<int> partKey;
   std::vector<char> respReady;
+  // By part, kept by partHolds when the part held: the dense rows' duals then (by its dense rows,
+  // as the responses), and the room of each of its values (by place, as in the responses: up and
+  // down) at those duals; valid while the part's basis, point and bounds stay (see marginHolds).
+  // Beside them, per dense row, the largest harm of a unit move up and down relative to the room.
+  std::vector<double> marginRef, marginRoom, marginInv;
+  std::vector<char> marginReady;
+  int marginHolds(int p, const double* pi, const std::vector<double>& dPi, double* worst);
+  void keepReach(int p);
+  void applyResponse(int p, const std::vector<double>& dPi);
   std::vector<int> coreKept;  // the parts that joined the last core that grew (see runCore)
   std::vector<int> partSurplus;  // by part, its basics less its own rows (see runCore)
   bool surplusKnown = false;

@@ -404,6 +404,7 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
 
 void LpProblem::Impl::unsettle() {
   settled = false;
+  std::fill(marginReady.begin(), marginReady.end(), 0);
   surplusKnown = false;
   hubTouched = false;
   objectiveKnown = false;
@@ -542,6 +543,7 @@ void LpProblem::Impl::computeParts() {
   ps.respRowStart.assign(1, 0);
   ps.respRows.clear();
   ps.respStart.assign(1, 0);
+  ps.roomStart.assign(1, 0);
   for (int p = 0; p < ps.count && !ps.hubRows.empty(); ++p) {
     const int before = static_cast<int>(ps.respRows.size());
     for (int e = ps.partDenseStart[p]; e < ps.partDenseStart[p + 1]; ++e)
@@ -551,9 +553,11 @@ void LpProblem::Impl::computeParts() {
     const size_t nc = ps.colStart[p + 1] - ps.colStart[p], nr = ps.rowStart[p + 1] - ps.rowStart[p];
     const size_t groups = ps.respRows.size() - static_cast<size_t>(before);
     ps.respStart.push_back(ps.respStart.back() + (nr <= 64 ? groups * (nc + nr) : 0));
+    ps.roomStart.push_back(ps.roomStart.back() + (nr <= 64 ? 2 * (nc + nr) : 0));
   }
   partKey.clear();
   respReady.clear();
+  marginReady.clear();
   coreKept.clear();
   surplusKnown = false;
   partResp.clear();
@@ -564,6 +568,7 @@ void LpProblem::Impl::touchColumn(int j) {
   if (!settled) return;
   if (!parts.valid) computeParts();
   const int p = parts.ofCol[j];
+  if (p < static_cast<int>(marginReady.size())) marginReady[p] = 0;  // its bounds or cost moved
   if (!dirtyMark[p]) {
     dirtyMark[p] = 1;
     dirty.push_back(p);
@@ -578,6 +583,7 @@ void LpProblem::Impl::touchRow(int i) {
     hubTouched = true;
     return;
   }
+  if (p < static_cast<int>(marginReady.size())) marginReady[p] = 0;
   if (!dirtyMark[p]) {
     dirtyMark[p] = 1;
     dirty.push_back(p);
@@ -805,7 +811,10 @@ bool LpProblem::Impl::runCore() {
   // A stop request ends the run with nothing changed (status None); the next run starts over.
   if (!settleCore(core, &total, &iterations)) return userStop;
   for (int p = 0; p < ps.count; ++p)
-    if (core[p]) countSurplus(p);
+    if (core[p]) {
+      countSurplus(p);
+      if (p < static_cast<int>(marginReady.size())) marginReady[p] = 0;
+    }
   for (const int p : dirty) dirtyMark[p] = 0;
   dirty.clear();
   // The kept factorization no longer fits the basis; the kept scaling, row copy and work areas
@@ -903,6 +912,10 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
     partKey.assign(ps.rows.size(), 0);
     respReady.assign(ps.count, 0);
     partResp.assign(ps.respStart.back(), 0.0);
+    marginReady.assign(ps.count, 0);
+    marginRef.assign(ps.respRows.size(), 0.0);
+    marginRoom.assign(ps.roomStart.back(), 0.0);
+    marginInv.assign(2 * ps.respRows.size(), 0.0);
   }
   int* key = partKey.data() + ps.rowStart[p];
   std::vector<int>& place = coreWork.place;
@@ -929,6 +942,7 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
   double* response = partResp.data() + ps.respStart[p];
   if (!same) {
     respReady[p] = 0;
+    marginReady[p] = 0;
     b = 0;
     for (int k = 0; k < nc; ++k)
       if (place[k] >= 0) key[b++] = k;
@@ -1017,7 +1031,135 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
     if (clp->getRowStatus(i) != ClpSimplex::basic) fits(pi[i] + d, act[i], clp->rowLower()[i], clp->rowUpper()[i]);
     moves->push_back({n + i, d});
   }
+  if (*worst == 0.0) {
+    // The part holds at the moved duals: keep them and each value's room there (up to the
+    // tolerance the test above allows, on each side it has room), so that a later move of those
+    // duals is tested from the part's responses alone while its basis, point and bounds stay.
+    const int g0 = ps.respRowStart[p];
+    double* ref = marginRef.data() + g0;
+    for (int h = 0; h < groups; ++h) ref[h] = pi[groupRow[h]] + dPi[groupRow[h]];
+    double* room = marginRoom.data() + ps.roomStart[p];
+    auto keep = [&](size_t t, double d, double value, double lo, double up) {
+      room[2 * t] = value < up - primalTol ? d + dualTol : 1e300;
+      room[2 * t + 1] = value > lo + primalTol ? dualTol - d : 1e300;
+    };
+    for (int k = 0; k < nc; ++k) {
+      const int j = cols[k];
+      if (place[k] >= 0) room[2 * k] = room[2 * k + 1] = 1e300;  // basic: no reduced cost to watch
+      else keep(k, dj[j] + delta[k], x[j], clp->columnLower()[j], clp->columnUpper()[j]);
+    }
+    for (int k = 0; k < nr; ++k) {
+      const int i = rows[k];
+      const size_t t = static_cast<size_t>(nc + k);
+      if (clp->getRowStatus(i) == ClpSimplex::basic) room[2 * t] = room[2 * t + 1] = 1e300;
+      else keep(t, pi[i] + delta[nc + k], act[i], clp->rowLower()[i], clp->rowUpper()[i]);
+    }
+    keepReach(p);
+    marginReady[p] = 1;
+  }
   return finish();
+}
+
+// Whether part p, outside the core, holds at the dense rows' duals pi + dPi, tested from what
+// partHolds kept when it last held: its responses and each value's room at the duals then (the
+// values are linear in those duals while its basis stays). 1 holds, 0 fails (*worst as in
+// partHolds), -1 nothing kept.
+int LpProblem::Impl::marginHolds(int p, const double* pi, const std::vector<double>& dPi, double* worst) {
+  if (p >= static_cast<int>(marginReady.size()) || !marginReady[p]) return -1;
+  const Parts& ps = parts;
+  const int g0 = ps.respRowStart[p], groups = ps.respRowStart[p + 1] - g0;
+  const int* groupRow = ps.respRows.data() + g0;
+  const double* ref = marginRef.data() + g0;
+  {
+    const double* inv = marginInv.data() + 2 * static_cast<size_t>(g0);
+    double used = 0.0;
+    for (int h = 0; h < groups; ++h) {
+      const double v = pi[groupRow[h]] + dPi[groupRow[h]] - ref[h];
+      used += v > 0.0 ? v * inv[2 * h] : v < 0.0 ? -v * inv[2 * h + 1] : 0.0;
+    }
+    *worst = 0.0;
+    if (used <= 0.5) return 1;
+  }
+  const size_t width = static_cast<size_t>(ps.colStart[p + 1] - ps.colStart[p]) +
+                       static_cast<size_t>(ps.rowStart[p + 1] - ps.rowStart[p]);
+  const double* response = partResp.data() + ps.respStart[p];
+  std::vector<double>& delta = coreWork.delta;
+  delta.assign(width, 0.0);
+  for (int h = 0; h < groups; ++h) {
+    const double v = pi[groupRow[h]] + dPi[groupRow[h]] - ref[h];
+    if (v == 0.0) continue;
+    const double* g = response + h * width;
+    for (size_t t = 0; t < width; ++t) delta[t] += v * g[t];
+  }
+  double* room = marginRoom.data() + ps.roomStart[p];
+  const double tol = clp->dualTolerance();
+  *worst = 0.0;
+  for (size_t t = 0; t < width; ++t) {
+    const double up = room[2 * t] + delta[t], down = room[2 * t + 1] - delta[t];
+    if (up < 0.0) *worst = std::max(*worst, tol - up);
+    if (down < 0.0) *worst = std::max(*worst, tol - down);
+  }
+  if (*worst > 0.0) return 0;
+  // It holds there: the margin is taken afresh at these duals, so that the quick test measures
+  // later moves from them.
+  double* keptRef = marginRef.data() + g0;
+  for (int h = 0; h < groups; ++h) keptRef[h] = pi[groupRow[h]] + dPi[groupRow[h]];
+  for (size_t t = 0; t < width; ++t) {
+    if (room[2 * t] < 1e299) room[2 * t] += delta[t];
+    if (room[2 * t + 1] < 1e299) room[2 * t + 1] -= delta[t];
+  }
+  keepReach(p);
+  return 1;
+}
+
+// The quick test beside the rooms of part p: per dense row and direction, the largest harm a unit
+// move does to a value relative to its room; moves whose weighted sum stays below 1 need no
+// closer look.
+void LpProblem::Impl::keepReach(int p) {
+  const Parts& ps = parts;
+  const size_t width = static_cast<size_t>(ps.colStart[p + 1] - ps.colStart[p]) +
+                       static_cast<size_t>(ps.rowStart[p + 1] - ps.rowStart[p]);
+  const int g0 = ps.respRowStart[p], groups = ps.respRowStart[p + 1] - g0;
+  const double* response = partResp.data() + ps.respStart[p];
+  const double* room = marginRoom.data() + ps.roomStart[p];
+  double* inv = marginInv.data() + 2 * static_cast<size_t>(g0);
+  for (int h = 0; h < groups; ++h) {
+    double upHarm = 0.0, downHarm = 0.0;
+    const double* g = response + h * width;
+    for (size_t t = 0; t < width; ++t) {
+      if (g[t] == 0.0) continue;
+      const double a = std::fabs(g[t]);
+      const double lowRoom = room[2 * t], highRoom = room[2 * t + 1];
+      // A dual moving up by v moves the value by v·g: it eats the room below when g < 0.
+      const double upRoom = g[t] < 0.0 ? lowRoom : highRoom, downRoom = g[t] < 0.0 ? highRoom : lowRoom;
+      if (upRoom < 1e299) upHarm = std::max(upHarm, upRoom > 0.0 ? a / upRoom : 1e300);
+      if (downRoom < 1e299) downHarm = std::max(downHarm, downRoom > 0.0 ? a / downRoom : 1e300);
+    }
+    inv[2 * h] = upHarm;
+    inv[2 * h + 1] = downHarm;
+  }
+}
+
+// Moves part p's reduced costs and row duals by its kept response to the dense rows' moves dPi
+// (its margin holds, so its basis is the one the response was taken for).
+void LpProblem::Impl::applyResponse(int p, const std::vector<double>& dPi) {
+  const Parts& ps = parts;
+  const int nc = ps.colStart[p + 1] - ps.colStart[p], nr = ps.rowStart[p + 1] - ps.rowStart[p];
+  const size_t width = static_cast<size_t>(nc) + static_cast<size_t>(nr);
+  const int g0 = ps.respRowStart[p], groups = ps.respRowStart[p + 1] - g0;
+  const int* groupRow = ps.respRows.data() + g0;
+  const double* response = partResp.data() + ps.respStart[p];
+  const int* cols = ps.cols.data() + ps.colStart[p];
+  const int* rows = ps.rows.data() + ps.rowStart[p];
+  double* dj = clp->dualColumnSolution();
+  double* pi = clp->dualRowSolution();
+  for (int h = 0; h < groups; ++h) {
+    const double v = dPi[groupRow[h]];
+    if (v == 0.0) continue;
+    const double* g = response + h * width;
+    for (int k = 0; k < nc; ++k) dj[cols[k]] += v * g[k];
+    for (int k = 0; k < nr; ++k) pi[rows[k]] += v * g[nc + k];
+  }
 }
 
 // Solves the core (see runCore): the dense rows and the parts marked in `core`, with the activity
@@ -1027,8 +1169,8 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
 // objective in *total updated, when it ends optimal with every other part still optimal; false,
 // with nothing changed, otherwise.
 bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* iterations) {
-  constexpr size_t kCoreGrowth = 32;
-  constexpr size_t kCoreKept = 64;
+  constexpr size_t kCoreGrowth = 16;
+  constexpr size_t kCoreKept = 32;
   constexpr int kCoreRounds = 12;
   const Parts& ps = parts;
   const int n = clp->numberColumns(), m = clp->numberRows();
@@ -1040,8 +1182,10 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
   std::vector<double>& dPi = coreWork.dPi;
   if (dPi.size() != static_cast<size_t>(m)) dPi.assign(m, 0.0);
   std::vector<Move> moves;
+  std::vector<int> pending;  // parts within their margin: moved by their response at the end
   std::vector<std::pair<double, int>> grow;
   std::vector<int> joined;
+  int infeasibleRounds = 0;
   for (int round = 0; round < kCoreRounds; ++round) {
     std::vector<double> outside(hubs, 0.0);
     for (size_t h = 0; h < hubs; ++h)
@@ -1094,7 +1238,8 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
         grow.push_back({nearest, p});
       }
       if (grow.empty()) return false;
-      const size_t take = std::min(grow.size(), kCoreGrowth);
+      // Each time the core stays infeasible twice as many join: the parts it needs may be far.
+      const size_t take = std::min(grow.size(), kCoreGrowth << std::min(infeasibleRounds++, 8));
       std::partial_sort(grow.begin(), grow.begin() + static_cast<std::ptrdiff_t>(take), grow.end());
       for (size_t k = 0; k < take; ++k) core[grow[k].second] = 1, joined.push_back(grow[k].second);
       continue;
@@ -1112,6 +1257,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
     }
     moves.clear();
     grow.clear();
+    pending.clear();
     if (moved) {
       // Only the parts with entries in a dense row whose dual moved can see a change.
       std::vector<int>& seen = coreWork.seen;
@@ -1126,11 +1272,16 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
           if (e + 1 < ps.hubPartStart[h + 1] && !partResp.empty())
             __builtin_prefetch(partResp.data() + ps.respStart[ps.hubParts[e + 1]]);
           double worst = 0.0;
+          if (const int kept = marginHolds(p, pi, dPi, &worst); kept >= 0) {
+            if (kept) pending.push_back(p);
+            else grow.push_back({-worst, p});
+            continue;
+          }
           if (!partHolds(p, dPi, &moves, &worst)) grow.push_back({-worst, p});
         }
       }
-      for (const int r : ps.hubRows) dPi[r] = 0.0;
       if (!grow.empty()) {
+        for (const int r : ps.hubRows) dPi[r] = 0.0;
         // The parts furthest from optimal join first: the core's duals then move towards those of
         // the whole problem, and most of the others come back within reach.
         const size_t take = std::min(grow.size(), kCoreGrowth);
@@ -1139,6 +1290,8 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
         continue;
       }
     }
+    for (const int p : pending) applyResponse(p, dPi);
+    for (const int r : ps.hubRows) dPi[r] = 0.0;
     const double after = storeSubproblem(part, cols.data(), nc, rows.data(), nr, shift.data());
     for (const Move& mv : moves) {
       if (mv.index < n) dj[mv.index] += mv.delta;

@@ -675,6 +675,63 @@ TEST_F(Fixture, ReSolveOfChainsJoinedByTwoDenseRows) {
   }
 }
 
+// Many runs switched on and off one at a time, as the run-length dual descent does, in chains
+// joined by two dense rows whose supplies bind: the dense rows' duals move at most re-solves, and
+// the chains outside the core are mostly tested from what was kept of them at earlier duals. Every
+// step ends at an optimum with a fresh solve's objective and reduced costs that are the costs less
+// its duals' prices; a run forced beyond what its chain can take ends infeasible and a shortfall
+// made free below ends unbounded, as a fresh solve says, and the steps after them are optimal again.
+TEST_F(Fixture, ReSolvesOfRunsSwitchedOneByOneWithMovingDenseDuals) {
+  auto f = [](int chain, int period) { return 2 + 5 * chain + period - 1; };
+  auto u = [](int chain, int period) { return 2 + 5 * chain + 3 + period - 1; };
+  constexpr int kChains = 200;
+  Lp lp = problemTwoHubs(kChains, 1e6);
+  LpProblem q(env, "runs");
+  ASSERT_TRUE(LoadOptimal(q, lp));
+  struct Edit {
+    char what;  // 'L' lower, 'U' upper, 'B' both bounds
+    int index;
+    double value;
+  };
+  std::vector<std::vector<Edit>> steps;
+  steps.push_back({{'U', 0, 700}, {'U', 1, 900}});  // both supplies bind
+  // Runs off, then back on above a minimum, chains taken in a scattered order.
+  for (int k = 0; k < 40; ++k) {
+    const int chain = (k * 37) % kChains, period = 1 + k % 2;
+    steps.push_back({{'B', f(chain, period), 0}});
+  }
+  for (int k = 0; k < 40; ++k) {
+    const int chain = (k * 37) % kChains, period = 1 + k % 2;
+    steps.push_back({{'U', f(chain, period), kInf}, {'L', f(chain, period), 4.0 + k % 5}});
+  }
+  const size_t infeasibleStep = steps.size();
+  steps.push_back({{'L', f(5, 1), 100}});  // more than chain 5's two demands can take
+  steps.push_back({{'L', f(5, 1), 0}});
+  steps.push_back({{'U', 0, 1e6}, {'U', 1, 1e6}});  // room again
+  const size_t unboundedStep = steps.size();
+  // Supplies without limit and a shortfall below zero that pays more than a flow costs.
+  steps.push_back({{'U', 0, kInf}, {'U', 1, kInf}, {'L', u(9, 2), -kInf}});
+  steps.push_back({{'L', u(9, 2), 0}});
+  steps.push_back({{'U', 0, 800}, {'L', f(11, 1), 6}});
+  for (size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k));
+    for (const Edit& e : steps[k]) {
+      ASSERT_EQ(q.changeBounds(1, &e.index, &e.what, &e.value), 0);
+      if (e.what != 'U') lp.lb[e.index] = e.value;
+      if (e.what != 'L') lp.ub[e.index] = e.value;
+    }
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    const Outcome want = freshOutcome(env, lp);
+    if (k == infeasibleStep || k == unboundedStep) {
+      EXPECT_EQ(q.primalOutcome(), k == infeasibleStep ? status::Infeasible : status::Unbounded);
+      EXPECT_EQ(q.status(), want.status);
+      continue;
+    }
+    ASSERT_EQ(want.status, status::Optimal);
+    expectOptimumOf(lp, outcomeOf(q), want.obj);
+  }
+}
+
 namespace {
 
 // The objectives the progress callback reports during a run, and whether it asks the run to stop.
