@@ -1202,7 +1202,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
     const int nc = static_cast<int>(cols.size()), nr = static_cast<int>(rows.size());
     // A core without columns (dense rows served by their slacks) is left to the whole problem, and
     // so is one that grew past a quarter of it.
-    if (nc == 0 || 4LL * (nc + nr) > static_cast<long long>(n) + m) return false;
+    if (nc == 0 || (infeasibleRounds > 0 ? 2LL : 4LL) * (nc + nr) > static_cast<long long>(n) + m) return false;
     std::vector<double> shift(nr, 0.0);
     for (int k = ownRows; k < nr; ++k) shift[k] = outside[k - ownRows];
     ClpSimplex part;
