@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <string>
 
 namespace {
 
@@ -26,10 +25,10 @@ int g_log = -1;
 
 constexpr long kMaxLogPieces = 100000;
 constexpr size_t kMaxText = 2047;
-// LogPuts lines wait here (they are not flushed) until the next LogPrintf or this much text.
-constexpr size_t kPendingLimit = 4096;
-
-std::string g_pending;
+// LogPuts lines wait here (they are not flushed) until the next LogPrintf line or until the
+// buffer is full. Plain storage: a line logged while statics are destroyed still finds it.
+char g_pending[4096];
+size_t g_pendingLength = 0;
 
 // The prefix "YYYY/MM/DD HH:MM:SS> " of the second last formatted.
 std::time_t g_stampSecond = -1;
@@ -84,9 +83,23 @@ void WriteOut(const char* data, size_t size)
 
 void WritePending()
 {
-    if (g_log >= 0 && !g_pending.empty())
-        WriteOut(g_pending.data(), g_pending.size());
-    g_pending.clear();
+    if (g_log >= 0 && g_pendingLength > 0)
+        WriteOut(g_pending, g_pendingLength);
+    g_pendingLength = 0;
+}
+
+// Adds to the waiting text; what does not fit goes out first, a piece larger than the buffer at once.
+void Pend(const char* data, size_t size)
+{
+    if (g_pendingLength + size > sizeof g_pending) {
+        WritePending();
+        if (size > sizeof g_pending) {
+            WriteOut(data, size);
+            return;
+        }
+    }
+    std::memcpy(g_pending + g_pendingLength, data, size);
+    g_pendingLength += size;
 }
 
 } // namespace
@@ -130,11 +143,12 @@ int LogPrintf(const char* format, ...)
     at += n;
     if (n == 0 || line[at - 1] != '\n')
         line[at++] = '\n';
-    if (g_pending.empty()) {
-        WriteOut(line, at);
-    } else {
-        g_pending.append(line, at);
+    if (g_pendingLength > 0 && g_pendingLength + at <= sizeof g_pending) {
+        Pend(line, at);   // the waiting LogPuts lines and this one in the same write
         WritePending();
+    } else {
+        WritePending();
+        WriteOut(line, at);
     }
     return 1;
 }
@@ -147,13 +161,11 @@ int LogPuts(const char* text)
         text = "";
     size_t stampLength = 0;
     const char* stamp = Stamp(&stampLength);
-    g_pending.append(stamp, stampLength);
-    g_pending.append(text);
+    Pend(stamp, stampLength);
     const size_t n = std::strlen(text);
+    Pend(text, n);
     if (n == 0 || text[n - 1] != '\n')
-        g_pending.push_back('\n');
-    if (g_pending.size() >= kPendingLimit)
-        WritePending();
+        Pend("\n", 1);
     return 0;
 }
 

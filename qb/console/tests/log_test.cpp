@@ -173,13 +173,22 @@ TEST_F(LogTest, EachLineIsInTheFileWhenTheCallReturns)
         if (before > start + 2)
             break;   // the clock is not moving forward: stop rather than loop
     }
-    // LogPuts lines are not flushed; they go out ahead of the next LogPrintf line, in order.
+    // LogPuts lines are not flushed; they go out ahead of the next LogPrintf line, in order, also
+    // when they are longer than what is held back.
     EXPECT_EQ(LogPuts("held 100%"), 0);
+    const std::string longPuts(5000, 'q');
+    EXPECT_EQ(LogPuts(longPuts.c_str()), 0);
+    EXPECT_EQ(LogPuts("held too"), 0);
     EXPECT_EQ(LogPrintf("after"), 1);
     const std::string got = ReadMore(reader);
     const size_t held = got.find("> held 100%\n");
     ASSERT_NE(held, std::string::npos) << got;
-    EXPECT_NE(got.find("> after\n", held), std::string::npos) << got;
+    const size_t longAt = got.find("> " + longPuts + "\n", held);
+    ASSERT_NE(longAt, std::string::npos) << got;
+    const size_t heldToo = got.find("> held too\n", longAt);
+    ASSERT_NE(heldToo, std::string::npos) << got;
+    EXPECT_NE(got.find("> after\n", heldToo), std::string::npos) << got;
+    EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 4);
     // The longest text, cut at 2047 characters, is one whole line as well.
     EXPECT_EQ(LogPrintf("%s%s", std::string(2046, 'y').c_str(), "zz\n"), 1);
     const std::string longLine = ReadMore(reader);
