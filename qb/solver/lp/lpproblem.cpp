@@ -1201,7 +1201,8 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
     rows.insert(rows.end(), ps.hubRows.begin(), ps.hubRows.end());
     const int nc = static_cast<int>(cols.size()), nr = static_cast<int>(rows.size());
     // A core without columns (dense rows served by their slacks) is left to the whole problem, and
-    // so is one that grew past a quarter of it.
+    // so is one that grew past a quarter of it (half, once it was infeasible: a core that size
+    // still costs less than the whole problem's re-solve, which must factorize afresh).
     if (nc == 0 || (infeasibleRounds > 0 ? 2LL : 4LL) * (nc + nr) > static_cast<long long>(n) + m) return false;
     std::vector<double> shift(nr, 0.0);
     for (int k = ownRows; k < nr; ++k) shift[k] = outside[k - ownRows];

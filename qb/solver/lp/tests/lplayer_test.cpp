@@ -636,19 +636,32 @@ void expectOptimumOf(const Lp& lp, const Outcome& o, double want) {
   }
 }
 
+// A bound edit: 'L' lower, 'U' upper, 'B' both bounds of column `index`.
+struct BoundEdit {
+  char what;
+  int index;
+  double value;
+};
+
+// Makes `edits` in `q` and in `lp`, the problem it mirrors.
+::testing::AssertionResult makeEdits(LpProblem& q, Lp& lp, const std::vector<BoundEdit>& edits) {
+  for (const BoundEdit& e : edits) {
+    if (const int rc = q.changeBounds(1, &e.index, &e.what, &e.value); rc != 0)
+      return ::testing::AssertionFailure() << "changeBounds " << rc;
+    if (e.what != 'U') lp.lb[e.index] = e.value;
+    if (e.what != 'L') lp.ub[e.index] = e.value;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // Runs switched on and off in chains joined by two dense rows, with the supply binding in one
 // period, in both, and again with room: the duals of both rows move together, stocks carry the
 // move from one period to the other, and the same chains come back to the core from one re-solve
 // to the next. Every step ends at an optimum of the edited problem with the objective of a fresh
 // solve, its reduced costs those of its duals.
 TEST_F(Fixture, ReSolveOfChainsJoinedByTwoDenseRows) {
-  struct Edit {
-    char what;  // 'L' lower, 'U' upper, 'B' both bounds
-    int index;
-    double value;
-  };
   auto f = [](int chain, int period) { return 2 + 5 * chain + period - 1; };
-  const std::vector<std::vector<Edit>> steps = {
+  const std::vector<std::vector<BoundEdit>> steps = {
       {{'B', f(3, 1), 0}},                            // a run off: the stock carries period 2
       {{'U', 0, 400}},                                // period 1 binds
       {{'L', f(60, 1), 15}},                          // a run forced on: others give way
@@ -663,11 +676,7 @@ TEST_F(Fixture, ReSolveOfChainsJoinedByTwoDenseRows) {
   ASSERT_TRUE(LoadOptimal(q, lp));
   for (size_t k = 0; k < steps.size(); ++k) {
     SCOPED_TRACE("step " + std::to_string(k));
-    for (const Edit& e : steps[k]) {
-      ASSERT_EQ(q.changeBounds(1, &e.index, &e.what, &e.value), 0);
-      if (e.what != 'U') lp.lb[e.index] = e.value;
-      if (e.what != 'L') lp.ub[e.index] = e.value;
-    }
+    ASSERT_TRUE(makeEdits(q, lp, steps[k]));
     ASSERT_EQ(q.optimize(Method::Dual), 0);
     const Outcome want = freshOutcome(env, lp);
     ASSERT_EQ(want.status, status::Optimal);
@@ -688,12 +697,7 @@ TEST_F(Fixture, ReSolvesOfRunsSwitchedOneByOneWithMovingDenseDuals) {
   Lp lp = problemTwoHubs(kChains, 1e6);
   LpProblem q(env, "runs");
   ASSERT_TRUE(LoadOptimal(q, lp));
-  struct Edit {
-    char what;  // 'L' lower, 'U' upper, 'B' both bounds
-    int index;
-    double value;
-  };
-  std::vector<std::vector<Edit>> steps;
+  std::vector<std::vector<BoundEdit>> steps;
   steps.push_back({{'U', 0, 700}, {'U', 1, 900}});  // both supplies bind
   // Runs off, then back on above a minimum, chains taken in a scattered order.
   for (int k = 0; k < 40; ++k) {
@@ -704,6 +708,15 @@ TEST_F(Fixture, ReSolvesOfRunsSwitchedOneByOneWithMovingDenseDuals) {
     const int chain = (k * 37) % kChains, period = 1 + k % 2;
     steps.push_back({{'U', f(chain, period), kInf}, {'L', f(chain, period), 4.0 + k % 5}});
   }
+  // Ten of the cheapest chains off at once, then back: the freed supply goes to dearer chains that
+  // held at the duals before, so their kept margins must tell that they turn.
+  std::vector<BoundEdit> off, on;
+  for (int chain = 0; chain < 10; ++chain) {
+    off.push_back({'B', f(chain, 1), 0});
+    on.push_back({'U', f(chain, 1), kInf});
+  }
+  steps.push_back(off);
+  steps.push_back(on);
   const size_t infeasibleStep = steps.size();
   steps.push_back({{'L', f(5, 1), 100}});  // more than chain 5's two demands can take
   steps.push_back({{'L', f(5, 1), 0}});
@@ -715,11 +728,7 @@ TEST_F(Fixture, ReSolvesOfRunsSwitchedOneByOneWithMovingDenseDuals) {
   steps.push_back({{'U', 0, 800}, {'L', f(11, 1), 6}});
   for (size_t k = 0; k < steps.size(); ++k) {
     SCOPED_TRACE("step " + std::to_string(k));
-    for (const Edit& e : steps[k]) {
-      ASSERT_EQ(q.changeBounds(1, &e.index, &e.what, &e.value), 0);
-      if (e.what != 'U') lp.lb[e.index] = e.value;
-      if (e.what != 'L') lp.ub[e.index] = e.value;
-    }
+    ASSERT_TRUE(makeEdits(q, lp, steps[k]));
     ASSERT_EQ(q.optimize(Method::Dual), 0);
     const Outcome want = freshOutcome(env, lp);
     if (k == infeasibleStep || k == unboundedStep) {
