@@ -62,9 +62,6 @@ public:
     static double AccumulateValue(std::map<std::string, double>& values, const std::string& key, double value);
     // The key's value, inserting value first when the key is new.
     static double ValueOrInsert(std::map<std::string, double>& values, const std::string& key, double value);
-    // One "addUomToCommodity" line of the item's name and code and the conversion's unit, planning
-    // factor and unit factor (60 "Minutes", 3600 "Seconds", else 1).
-    void WriteUomToCommodity(CommodityData item, ItemUOM conversion);
 
     // What the pass collects; unique inserts keep the first record under a key.
     std::map<std::string, ConsumedBomGroup> consumedBoms;    // BranchOperationKey
