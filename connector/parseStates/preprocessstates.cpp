@@ -1,5 +1,5 @@
-// The preprocessing pass of the process package: routing tables into the translator, one Process
-// node line per branch routing.
+// The routing tables of the process package into the translator, one Process node line per branch
+// routing.
 #include "connector/parseStates/preprocessstates.h"
 
 #include "connector/parseStates/cmdline.h"
@@ -18,39 +18,15 @@ const std::string& Concatenator()
 }
 }  // namespace
 
-PreProcessState::PreProcessState(std::ostream& out, ProcessNodeMap& processNodes,
-                                 RoutingOperationSetMap& routingOperationSets,
-                                 BranchOperationSetMap& branchOperationSets, RoutingNameMap& routingNames,
-                                 OperationRoutingMap& operationRoutings, RoutingTimeMap& routingTimes,
-                                 const NameHandler& nameHandler)
-    : XmlImportState("vopr-extract"), mOut(out), mProcessNodes(processNodes),
-      mRoutingOperationSets(routingOperationSets), mBranchOperationSets(branchOperationSets),
-      mRoutingNames(routingNames), mOperationRoutings(operationRoutings), mRoutingTimes(routingTimes),
-      mNameHandler(nameHandler)
+void WriteProcessNodes(std::ostream& out, ProcessNodeMap& processNodes, const RoutingNameMap& routingNames,
+                       const NameHandler& nameHandler)
 {
-}
-
-void PreProcessState::OnStartElement()
-{
-    if (IsElement("branchRoutingList"))
-        (new BranchRoutingListState(mProcessNodes))->Push(mpStatePath);
-    else if (IsElement("routingList"))
-        (new RoutingListState(mRoutingOperationSets, mRoutingNames, mOperationRoutings, mRoutingTimes))
-            ->Push(mpStatePath);
-    else if (IsElement("branchOperationSetList"))
-        (new BranchOperationSetListState(mBranchOperationSets))->Push(mpStatePath);
-}
-
-void PreProcessState::OnEndElement()
-{
-    if (!IsElement("vopr-extract"))
-        return;
     const std::string c = Concatenator();
     std::int32_t y = 10;
-    for (auto& [key, node] : mProcessNodes) {
-        const auto name = mRoutingNames.find(node.routingCode);
-        node.routingName = name == mRoutingNames.end() ? node.routingCode : name->second;
-        node.name = mNameHandler.BranchName(node.branchCode) + c + node.routingName;
+    for (auto& [key, node] : processNodes) {
+        const auto name = routingNames.find(node.routingCode);
+        node.routingName = name == routingNames.end() ? node.routingCode : name->second;
+        node.name = nameHandler.BranchName(node.branchCode) + c + node.routingName;
         CmdLine line = CmdLineBegin("addnode");
         CmdLineAddTaggedValue(line, "type", "Process");
         CmdLineAddTaggedValue(line, "name", node.GetName());
@@ -58,7 +34,7 @@ void PreProcessState::OnEndElement()
         CmdLineAddTaggedValue(line, "Category", "Manufacturing");
         CmdLineAddTaggedValue(line, "x", "750");
         CmdLineAddTaggedValue(line, "y", y);
-        CmdLineWrite(line, mOut);
+        CmdLineWrite(line, out);
         y += 30;
     }
 }

@@ -1,8 +1,9 @@
-// The process pass's root state with its lot multiple bookkeeping, and the operation and consumed
-// item set states.
+// The process package's root state with its lot multiple bookkeeping, and the operation and
+// consumed item set states.
 #include "connector/parseStates/processstates.h"
 
 #include "connector/parseStates/bomstates.h"
+#include "connector/parseStates/preprocessstates.h"
 #include "connector/parseStates/resourcesetstates.h"
 #include "foundation/util/connectorlog.h"
 
@@ -25,8 +26,8 @@ ProcessState::ProcessState(std::ostream& out, ProcessNodeMap& branchRoutings,
                            RoutingOperationSetMap& routingOperationSets, BranchOperationSetMap& branchOperationSets,
                            const CommodityMap& manufacturingItems, const CommodityMap& items,
                            StorageNodeRegistry& storages, MachineNodeMap& machines, const BranchMap& branches,
-                           const RoutingNameMap& routingNames, FixedProductionMap& fixedProduction,
-                           const OperationRoutingMap& operationRoutings, const RoutingTimeMap& routingTimes,
+                           RoutingNameMap& routingNames, FixedProductionMap& fixedProduction,
+                           OperationRoutingMap& operationRoutings, RoutingTimeMap& routingTimes,
                            const NameHandler& translator)
     : XmlImportState("vopr-extract"), output(out), branchRoutings(branchRoutings),
       routingOperationSets(routingOperationSets), branchOperationSets(branchOperationSets),
@@ -40,26 +41,45 @@ void ProcessState::OnStartElement()
 {
     if (IsElement("operationList"))
         (new OperationListState(*this))->Push(mpStatePath);
+    else if (IsElement("branchRoutingList"))
+        (new BranchRoutingListState(branchRoutings))->Push(mpStatePath);
+    else if (IsElement("routingList"))
+        (new RoutingListState(routingOperationSets, routingNames, operationRoutings, routingTimes))->Push(mpStatePath);
+    else if (IsElement("branchOperationSetList"))
+        (new BranchOperationSetListState(branchOperationSets))->Push(mpStatePath);
 }
 
 void ProcessState::RecordLotMultiple(const std::string& periodText, double value)
 {
-    // Defaults, the normalised period and the value: the bucket a routing gets for a new period.
     BucketData lot;
     lot.SetPeriod(periodText);
-    lot.SetQuantity(value);
-    const auto routings = operationRoutings.find(currentOperationCode);
-    if (routings == operationRoutings.end())
-        return;
-    for (const std::string& routing : routings->second) {
-        std::list<BucketData>& buckets = routingLotMultiples[routing];
-        const auto found = std::find_if(buckets.begin(), buckets.end(),
-                                        [&](const BucketData& bucket) { return bucket.SamePeriod(lot); });
-        if (found == buckets.end())
-            buckets.push_back(lot);
-        else if (value > found->Quantity())
-            found->SetQuantity(value);
+    if (lotOperations.empty() || lotOperations.back() != currentOperationCode)
+        lotOperations.push_back(currentOperationCode);
+    keptLotMultiples.push_back({static_cast<std::uint32_t>(lotOperations.size() - 1), value, lot.Period()});
+}
+
+void ProcessState::ApplyLotMultiples()
+{
+    for (const KeptLotMultiple& kept : keptLotMultiples) {
+        const auto routings = operationRoutings.find(lotOperations[kept.operation]);
+        if (routings == operationRoutings.end())
+            continue;
+        // Defaults, the period and the value: the bucket a routing gets for a new period.
+        BucketData lot;
+        lot.SetPeriod(kept.period);
+        lot.SetQuantity(kept.value);
+        for (const std::string& routing : routings->second) {
+            std::list<BucketData>& buckets = routingLotMultiples[routing];
+            const auto found = std::find_if(buckets.begin(), buckets.end(),
+                                            [&](const BucketData& bucket) { return bucket.SamePeriod(lot); });
+            if (found == buckets.end())
+                buckets.push_back(lot);
+            else if (kept.value > found->Quantity())
+                found->SetQuantity(kept.value);
+        }
     }
+    keptLotMultiples.clear();
+    lotOperations.clear();
 }
 
 double ProcessState::RoutingLotMultiple(const std::string& periodText, const std::string& routingCode) const

@@ -1,11 +1,13 @@
-// The process pass of the process package: tav::ProcessState, the root state that owns what the
-// pass collects (consumed and produced bills of material, resource sets, the routings' lot
-// multiples), and the operation and consumed item set states that carry an operation's codes down
-// to the states that build records (bomstates.h, resourcesetstates.h). The preprocessing pass
-// (preprocessstates.h) has filled the routing tables this pass reads.
+// The process package's one pass: tav::ProcessState, the root state that reads the routing tables
+// (preprocessstates.h) into the translator and owns what the operations give (consumed and
+// produced bills of material, resource sets, the routings' lot multiples), and the operation and
+// consumed item set states that carry an operation's codes down to the states that build records
+// (bomstates.h, resourcesetstates.h). The format does not order the lists, so nothing that needs
+// the routing tables is done before the document's end.
 //
-// Element tree of the pass ("-" a state; leaves are read by the state on top when they end):
+// Element tree ("-" a state; leaves are read by the state on top when they end):
 //   vopr-extract                 ProcessState
+//     branchRoutingList, routingList, branchOperationSetList ... (preprocessstates.h)
 //     operationList              OperationListState
 //       operation                OperationEachState: operationCode, operationName
 //         producedItemList       ProducedItemListState ... (bomstates.h)
@@ -25,10 +27,12 @@
 #include "connector/parseStates/storagestates.h"
 #include "foundation/xml/xmlimportstate.h"
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace tav {
 
@@ -37,23 +41,28 @@ using MachineNodeMap = std::map<std::string, MachineNode>;
 
 class ProcessState : public XmlImportState {
 public:
+    // The routing tables are filled as their lists are read.
     ProcessState(std::ostream& out, ProcessNodeMap& branchRoutings, RoutingOperationSetMap& routingOperationSets,
                  BranchOperationSetMap& branchOperationSets, const CommodityMap& manufacturingItems,
                  const CommodityMap& items, StorageNodeRegistry& storages, MachineNodeMap& machines,
-                 const BranchMap& branches, const RoutingNameMap& routingNames,
-                 FixedProductionMap& fixedProduction, const OperationRoutingMap& operationRoutings,
-                 const RoutingTimeMap& routingTimes, const NameHandler& translator);
+                 const BranchMap& branches, RoutingNameMap& routingNames, FixedProductionMap& fixedProduction,
+                 OperationRoutingMap& operationRoutings, RoutingTimeMap& routingTimes, const NameHandler& translator);
     void OnStartElement() override;
-    // At the end of "vopr-extract" the process node builder (processbuilder.cpp) turns the records
-    // and the translator's tables into lines: per branch routing the consumption and substitution
-    // nodes, the batch, delay and controller chains of the produced items, the resource-set and
-    // all-of-set nodes, and the routing block; then the branch process and production blocks.
+    // At the end of "vopr-extract", when the routing tables are complete: the Process node lines
+    // (WriteProcessNodes), the lot multiples kept until then
+    // (ApplyLotMultiples), and the process node builder (processbuilder.cpp), which turns the
+    // records and the tables into lines: per branch routing the consumption and substitution nodes,
+    // the batch, delay and controller chains of the produced items, the resource-set and all-of-set
+    // nodes, and the routing block; then the branch process and production blocks. Nothing is
+    // written before, so a document that fails leaves no line.
     void OnEndElement() override;
 
-    // Raises, for every routing of the current operation, its lot multiple of the period that
-    // starts at periodText to value (the largest value of a period wins). The period is normalised
-    // first, so an invalid date throws even when no routing uses the operation.
+    // Keeps the current operation's lot multiple of the period that starts at periodText. The
+    // period is normalised first, so an invalid date throws even when no routing uses the operation.
     void RecordLotMultiple(const std::string& periodText, double value);
+    // Raises, in document order, for every routing of each kept lot multiple's operation, its lot
+    // multiple of the period to the value (the largest value of a period wins), and forgets them.
+    void ApplyLotMultiples();
     // The routing's lot multiple in that period, 0.0 when none was recorded.
     double RoutingLotMultiple(const std::string& periodText, const std::string& routingCode) const;
     bool OperationInRouting(const std::string& routingCode, const std::string& operationCode) const;
@@ -71,6 +80,17 @@ public:
     // The code of the operation being read; an empty "operationCode" leaves the previous one.
     std::string currentOperationCode;
 
+private:
+    // A lot multiple read before the operation's routings are known: the operation (index into
+    // lotOperations, one entry per run of the same code), the normalised period and the value.
+    struct KeptLotMultiple {
+        std::uint32_t operation;
+        double value;
+        std::string period;
+    };
+    std::vector<std::string> lotOperations;
+    std::vector<KeptLotMultiple> keptLotMultiples;
+
 protected:
     friend class ProcessNodeBuilder;
     // RoutingLotMultiple of a period text already normalised (a bucket's period).
@@ -86,10 +106,10 @@ protected:
     StorageNodeRegistry& storages;
     MachineNodeMap& machines;
     const BranchMap& branches;
-    const RoutingNameMap& routingNames;
+    RoutingNameMap& routingNames;
     FixedProductionMap& fixedProduction;
-    const OperationRoutingMap& operationRoutings;
-    const RoutingTimeMap& routingTimes;
+    OperationRoutingMap& operationRoutings;
+    RoutingTimeMap& routingTimes;
     const NameHandler& translator;
 };
 

@@ -1,4 +1,4 @@
-// Resource sets, bills of resources, time-varying events and implementing resources of the process pass.
+// Resource sets, bills of resources, time-varying events and implementing resources of the process package.
 #include "connector/parseStates/resourcesetstates.h"
 
 #include "connector/parseStates/connectorparameters.h"

@@ -105,8 +105,13 @@ protected:
             input = scratch + "/process.xml";
             std::ofstream(input, std::ios::binary) << xml;
         }
+        return ConvertFile(input);
+    }
+
+    std::string ConvertFile(const std::string& input)
+    {
         // A path opened before in the same command would be appended to.
-        const std::string output = scratch + "/process" + std::to_string(++conversions) + ".imp";
+        output = scratch + "/process" + std::to_string(++conversions) + ".imp";
         // What a new command forgets (Initialize would drop the fixture's tables as well).
         translator.processNodeMap.clear();
         translator.routingOperationSetMap.clear();
@@ -153,6 +158,7 @@ protected:
     tav::Translator translator;
     std::string scratch;
     int conversions = 0;
+    std::string output;  // of the last conversion
     Strings lines;
     Strings log;
 };
@@ -424,4 +430,77 @@ TEST_F(ProcessBuilderTest, EachRoutingOfAnOperationGetsItsResourceSetsOnItsOwnNo
                             "<commodityId> \"AllofSet-Time\" <in> \"True\" <quantity> \"-1.0\"" + when));
         }
     }
+}
+
+// The package's four lists in any order give the same lines: nothing that needs the routing tables
+// (the lot multiples of the batch sizes, the routings of an operation) is done before the end.
+TEST_F(ProcessBuilderTest, TheListsGiveTheSameLinesInAnyOrder)
+{
+    const std::string text = ReadAll(kPackage);
+    const auto list = [&](const std::string& name) {
+        const std::size_t begin = text.find("<" + name + ">");
+        const std::size_t end = text.find("</" + name + ">");
+        EXPECT_TRUE(begin != std::string::npos && end != std::string::npos) << name;
+        return text.substr(begin, end + name.size() + 3 - begin);
+    };
+    const std::string branchRoutings = list("branchRoutingList"), routings = list("routingList"),
+                      branchSets = list("branchOperationSetList"), operations = list("operationList");
+    const Strings golden = BuilderLines(ReadAll(kTestdata + "/connector/states/process_builder.imp"));
+    const Strings orders[] = {
+        {operations, branchRoutings, routings, branchSets},
+        {operations, branchSets, routings, branchRoutings},
+        {branchRoutings, operations, branchSets, routings},
+    };
+    for (const Strings& order : orders) {
+        std::string document = "<vopr-extract version=\"3.4\">";
+        for (const std::string& part : order)
+            document += part;
+        document += "</vopr-extract>";
+        SCOPED_TRACE(document.substr(0, 60));
+        ASSERT_EQ(Convert(document), "ok");
+        EXPECT_TRUE(log.empty()) << log.front();
+        EXPECT_EQ(lines, golden);
+    }
+}
+
+// A document that fails anywhere, in its tables or its operations, before or after the other
+// lists, or an empty file, fails the step and leaves no output file at all.
+TEST_F(ProcessBuilderTest, ADocumentThatFailsMidwayLeavesNoFile)
+{
+    const std::string text = ReadAll(kPackage);
+    const std::string lastLot = "<available>no</available><lotMultiple>4</lotMultiple>";
+    const std::string operationsEnd = "</operationList>";
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::string error;  // empty: the parser's own message
+    };
+    const Case cases[] = {
+        {"cut inside the operations", text.substr(0, text.find("<implementingResourceList>")), ""},
+        {"the last lot multiple 0", Sample(lastLot, "<available>no</available><lotMultiple>0</lotMultiple>"),
+         "OperationBOR lotMultiple element is 0.0."},
+        {"a table after the operations with a bad time",
+         Sample(operationsEnd, operationsEnd + "<routingList><routing><routingCode>R10</routingCode><temporalRelation>"
+                               "<setupTime>soon</setupTime></temporalRelation></routing></routingList>"),
+         "Value not a double: soon"},
+        {"an unclosed element after the operations", Sample(operationsEnd, operationsEnd + "<routingList>"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string result = Convert(c.xml);
+        EXPECT_NE(result, "ok");
+        if (!c.error.empty()) {
+            EXPECT_EQ(result, c.error);
+        }
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+    const std::string empty = scratch + "/empty.xml";
+    std::ofstream(empty, std::ios::binary).close();
+    EXPECT_NE(ConvertFile(empty), "ok");
+    EXPECT_FALSE(std::filesystem::exists(output));
+    // Nothing else was left behind (no temporary file either).
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch))
+        files += entry.path().extension() == ".xml" ? 0 : 1;
+    EXPECT_EQ(files, 0u);
 }
