@@ -403,7 +403,7 @@ private:
         const auto buckets = s.routingLotMultiples.find(r);
         if (buckets == s.routingLotMultiples.end())
             return;
-        for (const BucketData& bucket : buckets->second)
+        for (const BomBucket& bucket : buckets->second)
             routingLots.emplace(bucket.Period(), bucket.Quantity());
     }
     double LotMultiple(const std::string& period) const

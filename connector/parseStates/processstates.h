@@ -32,6 +32,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tav {
@@ -76,19 +77,22 @@ public:
     std::map<std::string, ConsumedBomGroup> consumedBoms;    // BranchOperationKey
     std::map<std::string, ResourceSetData> resourceSets;     // ResourceSetKey
     std::map<std::string, ProducedBomGroup> producedBoms;    // BranchOperationKey
-    std::map<std::string, std::list<BucketData>> routingLotMultiples;  // routing code
+    // routing code -> one bucket (period and lot multiple) per period, in the order first seen.
+    std::map<std::string, std::vector<BomBucket>> routingLotMultiples;
     // The code of the operation being read; an empty "operationCode" leaves the previous one.
     std::string currentOperationCode;
 
 private:
-    // A lot multiple read before the operation's routings are known: the operation (index into
-    // lotOperations, one entry per run of the same code), the normalised period and the value.
+    // A lot multiple kept until the document's end: the operation (index into lotOperations, one
+    // entry per run of the same code), the period (index into lotPeriods) and the value.
     struct KeptLotMultiple {
         std::uint32_t operation;
+        std::uint32_t period;
         double value;
-        std::string period;
     };
     std::vector<std::string> lotOperations;
+    std::vector<std::string> lotPeriods;  // normalised, each once
+    std::unordered_map<std::string, std::uint32_t> lotPeriodIndex;
     std::vector<KeptLotMultiple> keptLotMultiples;
 
 protected:

@@ -21,7 +21,7 @@ struct Collected {
     std::map<std::string, tav::ConsumedBomGroup> consumedBoms;
     std::map<std::string, tav::ResourceSetData> resourceSets;
     std::map<std::string, tav::ProducedBomGroup> producedBoms;
-    std::map<std::string, std::list<BucketData>> routingLotMultiples;
+    decltype(tav::ProcessState::routingLotMultiples) routingLotMultiples;
     std::string currentOperationCode;
     bool ended = false;
 };
@@ -329,7 +329,7 @@ TEST_F(ProcessStatesTest, LotMultiplesKeepTheLargestValuePerPeriodForEveryRoutin
     ASSERT_EQ(Process(Bor(buckets, "")), "ok");
     for (const char* routing : {"R10", "R20"}) {
         SCOPED_TRACE(routing);
-        const std::list<BucketData>& lots = collected.routingLotMultiples.at(routing);
+        const std::vector<tav::BomBucket>& lots = collected.routingLotMultiples.at(routing);
         ASSERT_EQ(lots.size(), 2u);
         EXPECT_EQ(lots.front().Period(), "2009-01-05");
         EXPECT_DOUBLE_EQ(lots.front().Quantity(), 6.0);
@@ -367,7 +367,7 @@ TEST_F(ProcessStatesTest, LotMultiplesReadBeforeTheRoutingListReachTheRoutingsIt
     ASSERT_EQ(collected.routingLotMultiples.size(), 2u);
     for (const auto& [code, value] : {std::pair<const char*, double>{"R10", 7.0}, {"R20", 4.0}}) {
         SCOPED_TRACE(code);
-        const std::list<BucketData>& kept = collected.routingLotMultiples.at(code);
+        const std::vector<tav::BomBucket>& kept = collected.routingLotMultiples.at(code);
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(kept.front().Period(), "2009-01-05");
         EXPECT_DOUBLE_EQ(kept.front().Quantity(), value);
