@@ -17,8 +17,10 @@
 #include "connector/parseStates/processstates.h"
 #include "foundation/util/connectorlog.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <set>
 #include <string_view>
@@ -53,7 +55,7 @@ public:
           constantBuckets(ConnectorParameters::Instance().useConstantBuckets),
           manufactureBatch(ConnectorParameters::Instance().manufactureBatch)
     {
-        lines.reserve(kBlock + 4096);
+        block.resize(2 * kBlock);
     }
 
     void Run()
@@ -74,20 +76,28 @@ private:
     // straight into the block.
     static constexpr std::size_t kBlock = 64 * 1024;
 
+    // Appends to the block; inline, as a line is put together from a few short pieces.
+    void Put(std::string_view text)
+    {
+        if (text.size() > block.size() - used)
+            block.resize(std::max(2 * block.size(), used + text.size()));
+        std::memcpy(block.data() + used, text.data(), text.size());
+        used += text.size();
+    }
     void EndLine()
     {
-        lines.push_back('\n');
-        if (lines.size() >= kBlock)
+        Put("\n");
+        if (used >= kBlock)
             FlushLines();
     }
     void FlushLines()
     {
-        s.output.write(lines.data(), static_cast<std::streamsize>(lines.size()));
-        lines.clear();
+        s.output.write(block.data(), static_cast<std::streamsize>(used));
+        used = 0;
     }
     void WriteText(const std::string& text)
     {
-        lines.append(text);
+        Put(text);
         EndLine();
     }
     void Write(const CmdLine& line) { WriteText(line.Text()); }
@@ -155,17 +165,19 @@ private:
         if (!constantBuckets)
             CmdLineAddTaggedValue(part, "period", period);
     }
-    // The quantity's values of an attach line, formed into the builder's number part.
-    std::string_view QuantityPart(double quantity)
+    // A number's tagged value as CmdLineAddTaggedValue writes it, formed into the builder's number
+    // part; start is the blank, the tag and the opening quote.
+    std::string_view NumberPart(std::string_view start, double value)
     {
-        static constexpr std::string_view kTag = " <quantity> \"";
-        char* out = quantityPart.data();
-        kTag.copy(out, kTag.size());
-        out += kTag.size();
-        out += CmdLineNumberText(quantity, out);
+        char* out = numberPart.data();
+        start.copy(out, start.size());
+        out += start.size();
+        out += CmdLineNumberText(value, out);
         *out++ = '"';
-        return std::string_view(quantityPart.data(), static_cast<std::size_t>(out - quantityPart.data()));
+        return std::string_view(numberPart.data(), static_cast<std::size_t>(out - numberPart.data()));
     }
+    // The quantity's values of an attach line.
+    std::string_view QuantityPart(double quantity) { return NumberPart(" <quantity> \"", quantity); }
     static constexpr std::string_view kOnePart = " <quantity> \"1.0\"";
     static constexpr std::string_view kMinusOnePart = " <quantity> \"-1.0\"";
 
@@ -174,14 +186,14 @@ private:
     void Attach(const std::string& head, const std::string* pUom, bool in, std::string_view quantity,
                 std::string_view period)
     {
-        lines.append(head);
+        Put(head);
         if (pUom) {
             CmdLineRestart(partBuffer, "");
-            lines.append(CmdLineAddTaggedValue(partBuffer, "uom", *pUom).Text());
+            Put(CmdLineAddTaggedValue(partBuffer, "uom", *pUom).Text());
         }
-        lines.append(in ? std::string_view(" <in> \"True\"") : std::string_view(" <in> \"False\""));
-        lines.append(quantity);
-        lines.append(period);
+        Put(in ? std::string_view(" <in> \"True\"") : std::string_view(" <in> \"False\""));
+        Put(quantity);
+        Put(period);
         EndLine();
     }
     // The attach line without quantity and period that joins a node to its commodity.
@@ -191,20 +203,20 @@ private:
     }
     void Arc(const std::string& head, std::string_view period)
     {
-        lines.append(head);
-        lines.append(period);
+        Put(head);
+        Put(period);
         EndLine();
     }
     // The destination-first arc: the period before or after its source.
     void ArcTo(const std::string& head, const std::string& from, std::string_view period, bool periodBeforeFrom)
     {
-        lines.append(head);
+        Put(head);
         if (periodBeforeFrom) {
-            lines.append(period);
-            lines.append(from);
+            Put(period);
+            Put(from);
         } else {
-            lines.append(from);
-            lines.append(period);
+            Put(from);
+            Put(period);
         }
         EndLine();
     }
@@ -421,6 +433,7 @@ private:
         const double periodsToDelay = RoundNonNegative(time == s.routingTimes.end() ? 0.0 : time->second);
         if (manufactureBatch)
             IndexLotMultiples();
+        const std::string delayPart(NumberPart(" <periodstodelay> \"", periodsToDelay));
         std::int32_t n = 0;
         for (const ProcessBomEntry& entry : group.entries) {
             const std::string& pc = entry.code;
@@ -455,6 +468,15 @@ private:
             std::vector<std::string> controllerToStorages;
             for (const NodeRef& storage : storages)
                 controllerToStorages.push_back(ArcHead(pn, pc, controller, storage));
+            // Values that repeat: the position of the first bucket's node lines, the controller's
+            // unit and its costs.
+            CmdLine position = CmdLineBegin("");
+            AddPosition(position, 850, y);
+            CmdLine controllerUom = CmdLineBegin("");
+            if (const std::string* pUom = Uom(true, pc))
+                CmdLineAddTaggedValue(controllerUom, "uom", *pUom);
+            static constexpr std::string_view kControllerCosts =
+                " <cost> \"0\" <undercost> \"10000\" <overcost> \"10000\"";
             const std::list<BucketData>* pFixed = nullptr;
             bool first = true;
             for (const BomBucket& bucket : entry.buckets) {
@@ -465,24 +487,24 @@ private:
                     ProcessState::AccumulateValue(attachTotals, PeriodKey(totalKey, period), bucket.Quantity());
                 Attach(routingAttach, Uom(first, pc), false, QuantityPart(total), periodText);
                 if (manufactureBatch) {
-                    CmdLine& line = CmdLineRestart(lineBuffer, batchHead);
+                    Put(batchHead);
                     if (first)
-                        AddPosition(line, 850, y);
-                    CmdLineAddTaggedValue(line, "batchsize", LotMultiple(period));
-                    line.AppendRaw(periodText);
-                    Write(line);
+                        Put(position.Text());
+                    Put(NumberPart(" <batchsize> \"", LotMultiple(period)));
+                    Put(periodText);
+                    EndLine();
                     if (first) {
                         AttachPlain(batch, pn, pc);
                         ToSet(routingBlockSet, batch);
                     }
                     Arc(routingToBatch, periodText);
                 }
-                CmdLine& delayLine = CmdLineRestart(lineBuffer, delayHead);
-                delayLine.AppendRaw(periodText);
-                CmdLineAddTaggedValue(delayLine, "periodstodelay", periodsToDelay);
+                Put(delayHead);
+                Put(periodText);
+                Put(delayPart);
                 if (first)
-                    AddPosition(delayLine, 850, y);
-                Write(delayLine);
+                    Put(position.Text());
+                EndLine();
                 if (first) {
                     AttachPlain(delay, pn, pc);
                     ToSet(routingBlockSet, delay);
@@ -504,18 +526,15 @@ private:
                             minimum = fixed.Quantity();
                             break;
                         }
-                    CmdLine& line = CmdLineRestart(lineBuffer, controllerHead);
+                    Put(controllerHead);
                     if (first) {
-                        AddPosition(line, 850, y);
-                        if (const std::string* pUom = Uom(true, pc))
-                            CmdLineAddTaggedValue(line, "uom", *pUom);
+                        Put(position.Text());
+                        Put(controllerUom.Text());
                     }
-                    line.AppendRaw(periodText);
-                    CmdLineAddTaggedValue(line, "min", minimum);
-                    CmdLineAddTaggedValue(line, "cost", std::int32_t{0});
-                    CmdLineAddTaggedValue(line, "undercost", std::int32_t{10000});
-                    CmdLineAddTaggedValue(line, "overcost", std::int32_t{10000});
-                    Write(line);
+                    Put(periodText);
+                    Put(NumberPart(" <min> \"", minimum));
+                    Put(kControllerCosts);
+                    EndLine();
                     if (first) {
                         AttachPlain(controller, pn, pc);
                         ToSet(productionSet, controller);
@@ -743,13 +762,13 @@ private:
     // Per produced list: the routing's lot multiples by period.
     std::unordered_map<std::string, double> routingLots;
     // Kept texts, whose memory serves every line.
-    std::string lines;
+    std::vector<char> block;
+    std::size_t used = 0;
     std::string periodKey;
     std::string controllerKey;
-    std::array<char, kCmdLineNumberRoom + 16> quantityPart{};
+    std::array<char, kCmdLineNumberRoom + 32> numberPart{};
     CmdLine periodPart{""};
     CmdLine partBuffer{""};
-    CmdLine lineBuffer{""};
 };
 
 void ProcessState::OnEndElement()
