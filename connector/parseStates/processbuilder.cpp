@@ -31,12 +31,12 @@
 
 namespace tav {
 
-double ProcessState::AccumulateValue(std::map<std::string, double>& values, const std::string& key, double value)
+double ProcessState::AccumulateValue(ValueMap& values, const std::string& key, double value)
 {
     return values[key] += value;
 }
 
-double ProcessState::ValueOrInsert(std::map<std::string, double>& values, const std::string& key, double value)
+double ProcessState::ValueOrInsert(ValueMap& values, const std::string& key, double value)
 {
     return values.emplace(key, value).first->second;
 }
@@ -77,13 +77,14 @@ private:
     static constexpr std::size_t kBlock = 64 * 1024;
 
     // Appends to the block; inline, as a line is put together from a few short pieces.
-    void Put(std::string_view text)
+    [[gnu::always_inline]] void Put(std::string_view text)
     {
-        if (text.size() > block.size() - used)
-            block.resize(std::max(2 * block.size(), used + text.size()));
+        if (text.size() > block.size() - used) [[unlikely]]
+            Grow(text.size());
         std::memcpy(block.data() + used, text.data(), text.size());
         used += text.size();
     }
+    [[gnu::noinline]] void Grow(std::size_t size) { block.resize(std::max(2 * block.size(), used + size)); }
     void EndLine()
     {
         Put("\n");
@@ -747,10 +748,10 @@ private:
     std::string b, r, rn, bn, o;
     std::string branchProcessSet;
     std::string routingBlockSet;
-    std::map<std::string, double> attachTotals;
+    ProcessState::ValueMap attachTotals;
     std::int32_t substitutionCount = 0;
     // Per consumed item set.
-    std::map<std::string, double> primaryQuantities;
+    ProcessState::ValueMap primaryQuantities;
     // Over the whole build.
     std::unordered_set<std::string> controllers;  // item at branch c period
     std::map<std::string, std::string> routingBlocks;

@@ -68,10 +68,12 @@ public:
     double RoutingLotMultiple(const std::string& periodText, const std::string& routingCode) const;
     bool OperationInRouting(const std::string& routingCode, const std::string& operationCode) const;
 
+    // The builder's sums and first values by text key; only looked up, never walked in order.
+    using ValueMap = std::unordered_map<std::string, double>;
     // Adds value to the key's total (a new key starts from 0) and returns the total.
-    static double AccumulateValue(std::map<std::string, double>& values, const std::string& key, double value);
+    static double AccumulateValue(ValueMap& values, const std::string& key, double value);
     // The key's value, inserting value first when the key is new.
-    static double ValueOrInsert(std::map<std::string, double>& values, const std::string& key, double value);
+    static double ValueOrInsert(ValueMap& values, const std::string& key, double value);
 
     // What the pass collects; unique inserts keep the first record under a key.
     std::map<std::string, ConsumedBomGroup> consumedBoms;    // BranchOperationKey

@@ -358,7 +358,7 @@ TEST_F(ProcessBuilderTest, RoutingsOfOneNameAndBranchShareTheirBlocks)
 
 TEST_F(ProcessBuilderTest, ValueHelpers)
 {
-    std::map<std::string, double> values;
+    tav::ProcessState::ValueMap values;
     EXPECT_DOUBLE_EQ(tav::ProcessState::AccumulateValue(values, "k", 1.5), 1.5);
     EXPECT_DOUBLE_EQ(tav::ProcessState::AccumulateValue(values, "k", 2.0), 3.5);
     EXPECT_DOUBLE_EQ(tav::ProcessState::AccumulateValue(values, "k", -0.5), 3.0);
