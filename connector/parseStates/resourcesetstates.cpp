@@ -120,22 +120,28 @@ void OperationBorEachState::OnEndElement()
 
 TimeVaryngEventListState::TimeVaryngEventListState(ProcessState& processState,
                                                    std::vector<TimeVaryingEventData>& periods)
-    : XmlImportState("bucketList"), mProcessState(processState), mPeriods(periods)
+    : XmlImportState("bucketList"), bucketState(processState, periods)
 {
 }
 
 void TimeVaryngEventListState::OnStartElement()
 {
-    if (IsElement("bucket"))
-        (new TimeVaryingEventEachPeriodState(mProcessState, mPeriods, XmlGetRequiredAttribute(Attributes(), "startDate")))
-            ->Push(mpStatePath);
+    if (!IsElement("bucket"))
+        return;
+    bucketState.Begin(XmlGetRequiredAttribute(Attributes(), "startDate"));
+    bucketState.PushKept(mpStatePath);
 }
 
 TimeVaryingEventEachPeriodState::TimeVaryingEventEachPeriodState(ProcessState& processState,
-                                                                 std::vector<TimeVaryingEventData>& periods,
-                                                                 std::string startDate)
-    : XmlImportState("bucket"), mProcessState(processState), mPeriods(periods), startDate(std::move(startDate))
+                                                                 std::vector<TimeVaryingEventData>& periods)
+    : XmlImportState("bucket"), mProcessState(processState), mPeriods(periods)
 {
+}
+
+void TimeVaryingEventEachPeriodState::Begin(const std::string& startDate)
+{
+    this->startDate = startDate;
+    event = TimeVaryingEventData();
 }
 
 void TimeVaryingEventEachPeriodState::OnEndElement()
