@@ -379,7 +379,7 @@ private:
                 }
                 bool first = true;
                 for (const BomBucket& bucket : entry.buckets) {
-                    const std::string& period = bucket.Period();
+                    const std::string period = bucket.Period();
                     FormPeriodPart(periodPart, period);
                     const std::string_view periodText(periodPart.Text());
                     if (primary) {
@@ -481,7 +481,7 @@ private:
             const std::list<BucketData>* pFixed = nullptr;
             bool first = true;
             for (const BomBucket& bucket : entry.buckets) {
-                const std::string& period = bucket.Period();
+                const std::string period = bucket.Period();
                 FormPeriodPart(periodPart, period);
                 const std::string_view periodText(periodPart.Text());
                 const double total =

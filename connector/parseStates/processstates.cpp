@@ -87,7 +87,7 @@ void ProcessState::ApplyLotMultiples()
             std::uint32_t& slot = (*pSlots)[kept.period];
             if (slot == 0) {
                 BomBucket bucket;
-                bucket.period = lotPeriods[kept.period];
+                bucket.SetPeriod(lotPeriods[kept.period]);
                 bucket.quantity = kept.value;
                 pBuckets->push_back(std::move(bucket));
                 slot = static_cast<std::uint32_t>(pBuckets->size());

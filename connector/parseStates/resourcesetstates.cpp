@@ -6,6 +6,7 @@
 #include "foundation/util/connectorlog.h"
 #include "foundation/util/kefexception.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tav {
@@ -207,6 +208,7 @@ void ImplementingResourceEachPeriodState::OnEndElement()
         entry.code = resourceCode;
         entry.consumed = true;
         entry.concatenator = ConnectorParameters::Instance().concatenator;
+        entry.buckets.reserve(std::min(mPeriods.size(), capacities.size()));
         auto capacity = capacities.begin();
         for (const TimeVaryingEventData& period : mPeriods) {
             if (capacity == capacities.end()) {
