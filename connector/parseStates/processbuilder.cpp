@@ -587,6 +587,20 @@ private:
         }
     }
 
+    // The lines of every horizon period by which one node feeds the commodity into another: one
+    // out of the source (fromAttach, its attach head), one taken by the target, the arc between.
+    void Feed(const std::string& fromAttach, const NodeRef& from, const NodeRef& to, const std::string& commodity,
+              const std::string& commodityId)
+    {
+        const std::string toAttach = AttachHead(to, commodity, commodityId);
+        const std::string arc = ArcHead(commodity, commodityId, from, to);
+        for (const std::string& period : horizonParts) {
+            Attach(fromAttach, nullptr, false, kOnePart, period);
+            Attach(toAttach, nullptr, true, kMinusOnePart, period);
+            Arc(arc, period);
+        }
+    }
+
     void BuildResourceSets(const NodeRef& routing)
     {
         const auto routingName = s.routingNames.find(r);
@@ -616,14 +630,7 @@ private:
             WriteText(BuildAddCommodityLine(timeCommodity));
             for (const char* unit : {"Minutes", "Seconds"})
                 WriteText(BuildAddUomToCommodityLine(timeCommodity, ItemUOM(setTimeId, unit, "1", std::string())));
-            const std::string setAttach = AttachHead(setNode, setTimeName, setTimeId);
-            const std::string routingAttach = AttachHead(routing, setTimeName, setTimeId);
-            const std::string setToRouting = ArcHead(setTimeName, setTimeId, setNode, routing);
-            for (const std::string& period : horizonParts) {
-                Attach(setAttach, nullptr, false, kOnePart, period);
-                Attach(routingAttach, nullptr, true, kMinusOnePart, period);
-                Arc(setToRouting, period);
-            }
+            Feed(AttachHead(setNode, setTimeName, setTimeId), setNode, routing, setTimeName, setTimeId);
             for (const auto& [borKey, bor] : resourceSet.bors) {
                 if (bor.branchCode != b)
                     continue;
@@ -639,13 +646,7 @@ private:
                 const std::string allAttach = AttachHead(allNode, allOfSet, allOfSet);
                 for (const ProcessBomEntry& resource : bor.resources)
                     BuildResource(allNode, allAttach, bor, resource);
-                const std::string setAllAttach = AttachHead(setNode, allOfSet, allOfSet);
-                const std::string allToSet = ArcHead(allOfSet, allOfSet, allNode, setNode);
-                for (const std::string& period : horizonParts) {
-                    Attach(allAttach, nullptr, false, kOnePart, period);
-                    Attach(setAllAttach, nullptr, true, kMinusOnePart, period);
-                    Arc(allToSet, period);
-                }
+                Feed(allAttach, allNode, setNode, allOfSet, allOfSet);
             }
         }
     }
