@@ -1,16 +1,19 @@
 // The run's log file: time-stamped lines appended to "tav.log" (or the file named at start-up).
 #pragma once
 
-// Opens the log for appending; a file of 100000 or more pieces (lines, a long line counting once
-// per 1023 characters) is deleted first. 1 when opened, 0 when already open or on failure.
+// Opens the log for appending; a regular file of 100000 or more pieces (lines, a long line
+// counting once per 1023 characters) is deleted first. 1 when opened, 0 when already open or on
+// failure.
 int InitLog(const char* path);
 
 // One log line: local time "%Y/%m/%d %H:%M:%S", "> ", the formatted text (at most 2047
-// characters, longer texts are cut) and a newline when the text lacks one. Flushes. 1 when
-// written, 0 when no log is open. Numbers are formatted in the C locale.
+// characters, longer texts are cut) and a newline when the text lacks one. The line (with any
+// LogPuts lines before it) is written to the file before the call returns; write errors are
+// ignored. 1 when written, 0 when no log is open. Numbers are formatted in the C locale.
 int LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// One log line with the text unchanged (no formatting); not flushed. Always 0.
+// One log line with the text unchanged (no formatting); not flushed: it goes out with the next
+// LogPrintf line, after 4 KB of such lines, or at the program's normal end. Always 0.
 int LogPuts(const char* text);
 
 // True while a log file is open.

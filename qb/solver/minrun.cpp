@@ -81,6 +81,7 @@ struct RunEntry {
     double shortfall;
     int32_t period;  // of `bucket`
     size_t nameRank;  // place of the node's name in byte order (equal names share it)
+    double minRun;    // effective minimum run of `bucket` (model data the phase does not change)
 };
 
 // Batch nodes with attach points and buckets (while a restricted solve runs, with a marked bucket).
@@ -89,7 +90,7 @@ std::vector<RunEntry> CollectRuns(Root* root) {
     for (Node* n : NodesOfClass(root, ClassBatch)) {
         if (!n->attachFirst || !n->firstBucket) continue;
         if (RestrictedSolveActive && !AnyBucketRestricted(n)) continue;
-        list.push_back({reinterpret_cast<Batch*>(n), nullptr, 0.0, -1, 0});
+        list.push_back({reinterpret_cast<Batch*>(n), nullptr, 0.0, -1, 0, 0.0});
     }
     // The scans sort the list after every re-solve; names are compared once here.
     std::vector<RunEntry*> byName;
@@ -107,10 +108,11 @@ void ComputeRunShortfalls(std::vector<RunEntry>& list, int32_t period) {
         if (e.period != period) {
             e.bucket = BucketAt<BatchBkt>(e.node, period);
             e.period = period;
+            e.minRun = e.bucket ? EffectiveMinRunLength(e.bucket) : 0.0;
         }
         e.shortfall = 0.0;
         if (!e.bucket) continue;
-        const double x = EffectiveMinRunLength(e.bucket);
+        const double x = e.minRun;
         const double f = ValueOf(e.bucket->iFlowV);
         if (x > f && f > 0.0001) e.shortfall = x - f;
     }
@@ -124,7 +126,7 @@ void ComputeRunShortfalls(std::vector<RunEntry>& list, int32_t period) {
 // The buckets a rounding pass leaves alone.
 bool SkipInScan(const Root* root, const RunEntry& e) {
     BatchBkt* b = e.bucket;
-    return !b || b->relaxedConstraint == 1 || NotPositive(b->minRunLength) || NotPositive(EffectiveMinRunLength(b)) ||
+    return !b || b->relaxedConstraint == 1 || NotPositive(b->minRunLength) || NotPositive(e.minRun) ||
            b->fix || e.shortfall <= 0.0 || UseOldSkips(root, b) || OutsideRestriction(b);
 }
 
@@ -133,7 +135,7 @@ void SetLowerBoundOnValidRuns(const Root* root, std::vector<RunEntry>& list, boo
         LogPrintf("SetLowerBoundOnValidRuns: called");
         BatchBkt* b = list[i].bucket;
         if (!b) continue;
-        const double x = EffectiveMinRunLength(b);
+        const double x = list[i].minRun;
         const double f = ValueOf(b->iFlowV);
         if (b->fix) {
             if (b->flow <= 0.0)
@@ -232,7 +234,7 @@ void RoundUpMoveFwrd(SolvePhase* phase, Root* root) {
                 if (SkipInScan(root, e)) continue;
                 LogPrintf("Minimum Run Length, RUMF: rounding up \"%s:%s\".", e.node->base.name ? e.node->base.name : "",
                           periodName);
-                SetBounds(e.bucket->iFlowV, EffectiveMinRunLength(e.bucket), 1e20);
+                SetBounds(e.bucket->iFlowV, e.minRun, 1e20);
                 ApplyRunOnSetups(e.bucket);
                 ++counter;
                 if (counter != frequency && !(i >= 1 && e.node->sequence != list[i - 1].node->sequence)) continue;

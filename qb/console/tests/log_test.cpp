@@ -1,12 +1,17 @@
-// The log: opening with rotation at 100000 pieces, line prefixes and newlines, and writes while
-// no log is open.
+// The log: opening with rotation at 100000 pieces, line prefixes and newlines, lines in the file
+// when the call returns, write errors, and writes while no log is open.
 #include "console/log.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -127,6 +132,107 @@ TEST_F(LogTest, UnopenableFileReportsAndStaysClosed)
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "InitLog: could not open log file \"/nonexistent/dir/tav.log\".\n");
     EXPECT_EQ(LogPrintf("dropped"), 0);
+}
+
+// What another descriptor on the file reads now (from where it last stopped).
+std::string ReadMore(int fd)
+{
+    std::string text;
+    char buf[8192];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<size_t>(n));
+    return text;
+}
+
+std::string StampOf(std::time_t t)
+{
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S> ", &local);
+    return stamp;
+}
+
+TEST_F(LogTest, EachLineIsInTheFileWhenTheCallReturns)
+{
+    ASSERT_EQ(InitLog(path_.c_str()), 1);
+    const int reader = ::open(path_.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    // Across a change of second (at most about a second of calls), every line carries the local
+    // time of its call and is readable as soon as the call returns.
+    const std::time_t start = std::time(nullptr);
+    int calls = 0;
+    for (std::time_t before = start; before == start || calls < 3; ++calls) {
+        before = std::time(nullptr);
+        ASSERT_EQ(LogPrintf("line %d of %s", calls, "many"), 1);
+        const std::time_t after = std::time(nullptr);
+        const std::string got = ReadMore(reader);
+        const std::string text = "line " + std::to_string(calls) + " of many\n";
+        ASSERT_TRUE(got == StampOf(before) + text || got == StampOf(after) + text) << got;
+        if (before > start + 2)
+            break;   // the clock is not moving forward: stop rather than loop
+    }
+    // LogPuts lines are not flushed; they go out ahead of the next LogPrintf line, in order, also
+    // when they are longer than what is held back.
+    EXPECT_EQ(LogPuts("held 100%"), 0);
+    const std::string longPuts(5000, 'q');
+    EXPECT_EQ(LogPuts(longPuts.c_str()), 0);
+    EXPECT_EQ(LogPuts("held too"), 0);
+    EXPECT_EQ(LogPrintf("after"), 1);
+    const std::string got = ReadMore(reader);
+    const size_t held = got.find("> held 100%\n");
+    ASSERT_NE(held, std::string::npos) << got;
+    const size_t longAt = got.find("> " + longPuts + "\n", held);
+    ASSERT_NE(longAt, std::string::npos) << got;
+    const size_t heldToo = got.find("> held too\n", longAt);
+    ASSERT_NE(heldToo, std::string::npos) << got;
+    EXPECT_NE(got.find("> after\n", heldToo), std::string::npos) << got;
+    EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 4);
+    // The longest text, cut at 2047 characters, is one whole line as well.
+    EXPECT_EQ(LogPrintf("%s%s", std::string(2046, 'y').c_str(), "zz\n"), 1);
+    const std::string longLine = ReadMore(reader);
+    ASSERT_GT(longLine.size(), 21u);
+    EXPECT_EQ(longLine.substr(21), std::string(2046, 'y') + "z\n");
+    ::close(reader);
+}
+
+TEST_F(LogTest, LogPutsLinesReachTheFileAtANormalEnd)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        InitLog(path_.c_str());
+        LogPuts("last words");
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string text = Contents();
+    EXPECT_EQ(text.size() >= 11 ? text.substr(text.size() - 11) : text, "last words\n");
+}
+
+// Write errors are ignored: a full device takes the lines without a message and is neither read
+// to its end nor deleted as an overlong log.
+TEST_F(LogTest, WriteErrorsAreIgnored)
+{
+    struct stat st{};
+    if (::stat("/dev/full", &st) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(InitLog("/dev/full"), 1);
+    EXPECT_EQ(LogPrintf("lost %d", 1), 1);
+    EXPECT_EQ(LogPuts(std::string(5000, 'p').c_str()), 0);
+    EXPECT_EQ(LogPrintf("lost %d", 2), 1);
+    CloseLogForTests();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::stat("/dev/full", &st), 0);
+    // The log goes on at another file afterwards.
+    ASSERT_EQ(InitLog(path_.c_str()), 1);
+    EXPECT_EQ(LogPrintf("kept"), 1);
+    EXPECT_NE(Contents().find("> kept\n"), std::string::npos);
 }
 
 } // namespace
