@@ -2,7 +2,7 @@
 // (bits 0-1, bit 4 for the second four and bit 5 for the third and fourth) and whether the package is a gzip file (bit 2) and the
 // output gzip (bit 3); the rest is the package, written to a scratch file and converted by
 // Translator::ConvertFile. With bit 7 set the package is a process package instead, converted by
-// Translator::ConvertProcesses (its one pass over the file). With bit 6 set (and not bit 7) and bit
+// Translator::ConvertProcesses (both passes over the one file). With bit 6 set (and not bit 7) and bit
 // 1 clear the package goes to one of the conversions that fill a table and write nothing (bit 0: the
 // item branch prices, else the calendars); with bits 6 and 1 set, bit 0 and bits 4-5 pick among the
 // factories past the first sixteen (18 machines, 19 substitutions; 20 and 21 the item units, without

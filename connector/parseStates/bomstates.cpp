@@ -1,4 +1,4 @@
-// Produced and consumed item bills of material of the process package.
+// Produced and consumed item bills of material of the process pass.
 #include "connector/parseStates/bomstates.h"
 
 #include "connector/parseStates/connectorparameters.h"

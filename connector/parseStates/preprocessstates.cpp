@@ -1,5 +1,5 @@
-// The routing tables of the process package into the translator, one Process node line per branch
-// routing.
+// The preprocessing pass of the process package: routing tables into the translator, one Process
+// node line per branch routing.
 #include "connector/parseStates/preprocessstates.h"
 
 #include "connector/parseStates/cmdline.h"
@@ -18,15 +18,39 @@ const std::string& Concatenator()
 }
 }  // namespace
 
-void WriteProcessNodes(std::ostream& out, ProcessNodeMap& processNodes, const RoutingNameMap& routingNames,
-                       const NameHandler& nameHandler)
+PreProcessState::PreProcessState(std::ostream& out, ProcessNodeMap& processNodes,
+                                 RoutingOperationSetMap& routingOperationSets,
+                                 BranchOperationSetMap& branchOperationSets, RoutingNameMap& routingNames,
+                                 OperationRoutingMap& operationRoutings, RoutingTimeMap& routingTimes,
+                                 const NameHandler& nameHandler)
+    : XmlImportState("vopr-extract"), mOut(out), mProcessNodes(processNodes),
+      mRoutingOperationSets(routingOperationSets), mBranchOperationSets(branchOperationSets),
+      mRoutingNames(routingNames), mOperationRoutings(operationRoutings), mRoutingTimes(routingTimes),
+      mNameHandler(nameHandler)
 {
+}
+
+void PreProcessState::OnStartElement()
+{
+    if (IsElement("branchRoutingList"))
+        (new BranchRoutingListState(mProcessNodes))->Push(mpStatePath);
+    else if (IsElement("routingList"))
+        (new RoutingListState(mRoutingOperationSets, mRoutingNames, mOperationRoutings, mRoutingTimes))
+            ->Push(mpStatePath);
+    else if (IsElement("branchOperationSetList"))
+        (new BranchOperationSetListState(mBranchOperationSets))->Push(mpStatePath);
+}
+
+void PreProcessState::OnEndElement()
+{
+    if (!IsElement("vopr-extract"))
+        return;
     const std::string c = Concatenator();
     std::int32_t y = 10;
-    for (auto& [key, node] : processNodes) {
-        const auto name = routingNames.find(node.routingCode);
-        node.routingName = name == routingNames.end() ? node.routingCode : name->second;
-        node.name = nameHandler.BranchName(node.branchCode) + c + node.routingName;
+    for (auto& [key, node] : mProcessNodes) {
+        const auto name = mRoutingNames.find(node.routingCode);
+        node.routingName = name == mRoutingNames.end() ? node.routingCode : name->second;
+        node.name = mNameHandler.BranchName(node.branchCode) + c + node.routingName;
         CmdLine line = CmdLineBegin("addnode");
         CmdLineAddTaggedValue(line, "type", "Process");
         CmdLineAddTaggedValue(line, "name", node.GetName());
@@ -34,7 +58,7 @@ void WriteProcessNodes(std::ostream& out, ProcessNodeMap& processNodes, const Ro
         CmdLineAddTaggedValue(line, "Category", "Manufacturing");
         CmdLineAddTaggedValue(line, "x", "750");
         CmdLineAddTaggedValue(line, "y", y);
-        CmdLineWrite(line, out);
+        CmdLineWrite(line, mOut);
         y += 30;
     }
 }

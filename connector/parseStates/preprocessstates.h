@@ -1,9 +1,8 @@
-// The routing tables of the process package: branch routings become Process nodes, routings give
-// their names, operation sets and temporal relation times, operations the routings that use them,
-// and branch operation sets their preferred operations. tav::ProcessState (processstates.h) pushes
-// these list states in its one pass over the package and, at the end of the document, writes one
-// "addnode" line per branch routing (WriteProcessNodes) before the process node builder reads the
-// tables.
+// The preprocessing pass of the process package: branch routings become Process nodes, routings
+// give their names, operation sets and temporal relation times, operations the routings that use
+// them, and branch operation sets their preferred operations. At the end of the document one
+// "addnode" line is written per branch routing. The process pass (processstates.h) reads the
+// tables this pass fills.
 #pragma once
 
 #include "connector/parseStates/processrecords.h"
@@ -15,10 +14,26 @@
 
 namespace tav {
 
-// Names every Process node (branch name c routing name, the routing code when the routing has no
-// name) and writes its line, x 750, y 10, 40, 70 … in key order.
-void WriteProcessNodes(std::ostream& out, ProcessNodeMap& processNodes, const RoutingNameMap& routingNames,
-                       const NameHandler& nameHandler);
+class PreProcessState : public XmlImportState {
+public:
+    PreProcessState(std::ostream& out, ProcessNodeMap& processNodes, RoutingOperationSetMap& routingOperationSets,
+                    BranchOperationSetMap& branchOperationSets, RoutingNameMap& routingNames,
+                    OperationRoutingMap& operationRoutings, RoutingTimeMap& routingTimes,
+                    const NameHandler& nameHandler);
+    void OnStartElement() override;
+    // At the end of "vopr-extract": names every Process node and writes it, x 750, y 10, 40, 70 …
+    void OnEndElement() override;
+
+private:
+    std::ostream& mOut;
+    ProcessNodeMap& mProcessNodes;
+    RoutingOperationSetMap& mRoutingOperationSets;
+    BranchOperationSetMap& mBranchOperationSets;
+    RoutingNameMap& mRoutingNames;
+    OperationRoutingMap& mOperationRoutings;
+    RoutingTimeMap& mRoutingTimes;
+    const NameHandler& mNameHandler;
+};
 
 class BranchRoutingListState : public XmlImportState {
 public:

@@ -1,4 +1,4 @@
-// The process node builder: at the end of the process package, the lines of every branch routing
+// The process node builder: at the end of the process pass, the lines of every branch routing
 // (consumed items and substitution nodes, produced items through batch, delay and controller
 // nodes, resource-set and all-of-set nodes fed by machine time, the routing block), then the branch
 // process and production blocks with their group in the block registry.
@@ -13,7 +13,6 @@
 #include "connector/parseStates/blockregistry.h"
 #include "connector/parseStates/cmdline.h"
 #include "connector/parseStates/connectorparameters.h"
-#include "connector/parseStates/preprocessstates.h"
 #include "connector/parseStates/processstates.h"
 #include "foundation/util/connectorlog.h"
 
@@ -777,7 +776,6 @@ void ProcessState::OnEndElement()
 {
     if (!IsElement("vopr-extract"))
         return;
-    WriteProcessNodes(output, branchRoutings, routingNames, translator);
     ApplyLotMultiples();
     ProcessNodeBuilder(*this).Run();
     output.flush();

@@ -1,5 +1,5 @@
-// The records of the process package: the routing tables its pass leaves in the translator, and the
-// bills of material and of resources that it collects in
+// The records of the process package: the routing tables the preprocessing pass leaves in the
+// translator, and the bills of material and of resources that the process pass collects in
 // tav::ProcessState for the process node builder. Plain value types; lists keep document order.
 #pragma once
 
@@ -27,7 +27,7 @@ struct BranchOperationSetData {
     std::string preferredOperation;
 };
 
-// Translator tables of the routing lists.
+// Translator tables of the preprocessing pass.
 // "PR" c branch code c routing code -> the branch routing's Process node.
 using ProcessNodeMap = std::map<std::string, ProcessNode>;
 // routing code -> (routing code, operation set code); several per routing, in reading order.

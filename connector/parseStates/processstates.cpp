@@ -1,9 +1,8 @@
-// The process package's root state with its lot multiple bookkeeping, and the operation and
+// The process pass's root state with its lot multiple bookkeeping, and the operation and
 // consumed item set states.
 #include "connector/parseStates/processstates.h"
 
 #include "connector/parseStates/bomstates.h"
-#include "connector/parseStates/preprocessstates.h"
 #include "connector/parseStates/resourcesetstates.h"
 #include "foundation/util/connectorlog.h"
 
@@ -26,8 +25,8 @@ ProcessState::ProcessState(std::ostream& out, ProcessNodeMap& branchRoutings,
                            RoutingOperationSetMap& routingOperationSets, BranchOperationSetMap& branchOperationSets,
                            const CommodityMap& manufacturingItems, const CommodityMap& items,
                            StorageNodeRegistry& storages, MachineNodeMap& machines, const BranchMap& branches,
-                           RoutingNameMap& routingNames, FixedProductionMap& fixedProduction,
-                           OperationRoutingMap& operationRoutings, RoutingTimeMap& routingTimes,
+                           const RoutingNameMap& routingNames, FixedProductionMap& fixedProduction,
+                           const OperationRoutingMap& operationRoutings, const RoutingTimeMap& routingTimes,
                            const NameHandler& translator)
     : XmlImportState("vopr-extract"), output(out), branchRoutings(branchRoutings),
       routingOperationSets(routingOperationSets), branchOperationSets(branchOperationSets),
@@ -41,12 +40,6 @@ void ProcessState::OnStartElement()
 {
     if (IsElement("operationList"))
         (new OperationListState(*this))->Push(mpStatePath);
-    else if (IsElement("branchRoutingList"))
-        (new BranchRoutingListState(branchRoutings))->Push(mpStatePath);
-    else if (IsElement("routingList"))
-        (new RoutingListState(routingOperationSets, routingNames, operationRoutings, routingTimes))->Push(mpStatePath);
-    else if (IsElement("branchOperationSetList"))
-        (new BranchOperationSetListState(branchOperationSets))->Push(mpStatePath);
 }
 
 void ProcessState::RecordLotMultiple(const std::string& periodText, double value)

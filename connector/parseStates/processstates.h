@@ -1,13 +1,11 @@
-// The process package's one pass: tav::ProcessState, the root state that reads the routing tables
-// (preprocessstates.h) into the translator and owns what the operations give (consumed and
-// produced bills of material, resource sets, the routings' lot multiples), and the operation and
-// consumed item set states that carry an operation's codes down to the states that build records
-// (bomstates.h, resourcesetstates.h). The format does not order the lists, so nothing that needs
-// the routing tables is done before the document's end.
+// The process pass of the process package: tav::ProcessState, the root state that owns what the
+// pass collects (consumed and produced bills of material, resource sets, the routings' lot
+// multiples), and the operation and consumed item set states that carry an operation's codes down
+// to the states that build records (bomstates.h, resourcesetstates.h). The preprocessing pass
+// (preprocessstates.h) has filled the routing tables this pass reads.
 //
-// Element tree ("-" a state; leaves are read by the state on top when they end):
+// Element tree of the pass ("-" a state; leaves are read by the state on top when they end):
 //   vopr-extract                 ProcessState
-//     branchRoutingList, routingList, branchOperationSetList ... (preprocessstates.h)
 //     operationList              OperationListState
 //       operation                OperationEachState: operationCode, operationName
 //         producedItemList       ProducedItemListState ... (bomstates.h)
@@ -42,20 +40,18 @@ using MachineNodeMap = std::map<std::string, MachineNode>;
 
 class ProcessState : public XmlImportState {
 public:
-    // The routing tables are filled as their lists are read.
     ProcessState(std::ostream& out, ProcessNodeMap& branchRoutings, RoutingOperationSetMap& routingOperationSets,
                  BranchOperationSetMap& branchOperationSets, const CommodityMap& manufacturingItems,
                  const CommodityMap& items, StorageNodeRegistry& storages, MachineNodeMap& machines,
-                 const BranchMap& branches, RoutingNameMap& routingNames, FixedProductionMap& fixedProduction,
-                 OperationRoutingMap& operationRoutings, RoutingTimeMap& routingTimes, const NameHandler& translator);
+                 const BranchMap& branches, const RoutingNameMap& routingNames,
+                 FixedProductionMap& fixedProduction, const OperationRoutingMap& operationRoutings,
+                 const RoutingTimeMap& routingTimes, const NameHandler& translator);
     void OnStartElement() override;
-    // At the end of "vopr-extract", when the routing tables are complete: the Process node lines
-    // (WriteProcessNodes), the lot multiples kept until then
-    // (ApplyLotMultiples), and the process node builder (processbuilder.cpp), which turns the
-    // records and the tables into lines: per branch routing the consumption and substitution nodes,
-    // the batch, delay and controller chains of the produced items, the resource-set and all-of-set
-    // nodes, and the routing block; then the branch process and production blocks. Nothing is
-    // written before, so a document that fails leaves no line.
+    // At the end of "vopr-extract": the lot multiples kept until then (ApplyLotMultiples), then the
+    // process node builder (processbuilder.cpp), which turns the records and the translator's tables
+    // into lines: per branch routing the consumption and substitution nodes, the batch, delay and
+    // controller chains of the produced items, the resource-set and all-of-set nodes, and the
+    // routing block; then the branch process and production blocks.
     void OnEndElement() override;
 
     // Keeps the current operation's lot multiple of the period that starts at periodText. The
@@ -85,7 +81,8 @@ public:
     std::string currentOperationCode;
 
 private:
-    // A lot multiple kept until the document's end: the operation (index into lotOperations, one
+    // A lot multiple kept until the pass's end, where each operation's routings are applied in one
+    // run through a per-routing period index: the operation (index into lotOperations, one
     // entry per run of the same code), the period (index into lotPeriods) and the value.
     struct KeptLotMultiple {
         std::uint32_t operation;
@@ -112,10 +109,10 @@ protected:
     StorageNodeRegistry& storages;
     MachineNodeMap& machines;
     const BranchMap& branches;
-    RoutingNameMap& routingNames;
+    const RoutingNameMap& routingNames;
     FixedProductionMap& fixedProduction;
-    OperationRoutingMap& operationRoutings;
-    RoutingTimeMap& routingTimes;
+    const OperationRoutingMap& operationRoutings;
+    const RoutingTimeMap& routingTimes;
     const NameHandler& translator;
 };
 

@@ -1,4 +1,4 @@
-// Resource sets, bills of resources, time-varying events and implementing resources of the process package.
+// Resource sets, bills of resources, time-varying events and implementing resources of the process pass.
 #include "connector/parseStates/resourcesetstates.h"
 
 #include "connector/parseStates/connectorparameters.h"

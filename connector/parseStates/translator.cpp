@@ -21,6 +21,7 @@
 #include "connector/parseStates/machinestates.h"
 #include "connector/parseStates/manufacturingstates.h"
 #include "connector/parseStates/periodstates.h"
+#include "connector/parseStates/preprocessstates.h"
 #include "connector/parseStates/processstates.h"
 #include "connector/parseStates/publishstates.h"
 #include "connector/parseStates/purchasestates.h"
@@ -297,15 +298,16 @@ void Translator::ParseProcesses(const std::string& rInputFile, std::ostream& out
     // routings of its own extract.
     routingTimeMap.clear();
     operationRoutingMap.clear();
-    // One pass: the routing tables and the operations in whatever order the package gives them;
-    // the lines are written at the document's end.
     parser.Parse(rInputFile,
-                 new ProcessState(out, processNodeMap, routingOperationSetMap, routingRecordMap, resourceMap,
-                                  commodityMap, storageNodes, machineNodeMap, branchMap, routingNameMap,
+                 new PreProcessState(out, processNodeMap, routingOperationSetMap, routingRecordMap,
+                                     routingNameMap, operationRoutingMap, routingTimeMap, *this),
+                 0);
+    Trace("Finished PreProcessState");
+    parser.Parse(rInputFile,
+                 new ProcessState(out, processNodeMap, routingOperationSetMap, routingRecordMap,
+                                  resourceMap, commodityMap, storageNodes, machineNodeMap, branchMap, routingNameMap,
                                   fixedProductionMap, operationRoutingMap, routingTimeMap, *this),
                  0);
-    // The traces of the two parts, routing tables and operations, which the log's readers expect.
-    Trace("Finished PreProcessState");
     Trace("Finished ProcessState");
 }
 

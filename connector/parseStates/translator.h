@@ -100,13 +100,13 @@ public:
     // file a second time for the item prices.
     void RefreshStorage(const std::string& inputDir, const std::string& outputDir, bool gzip);
     // Storage first (unless refreshed), then, once the package file is found, CommodityManufacturing
-    // and ConvertProcesses.
+    // and the two passes of ConvertProcesses.
     void RefreshProcess(const std::string& inputDir, const std::string& outputDir, bool gzip);
-    // Parses the process package once into one output: the routing tables and the operations (bills
-    // of material and resources) in any order; at the document's end the Process node lines, then
-    // the builder's lines. The block file path becomes the output path.
+    // Parses the process package twice into one output: the preprocessing pass (routing tables and
+    // the Process node lines), then the process pass (operations, bills of material and resources).
+    // The block file path becomes the output path.
     void ConvertProcesses(const std::string& rInputFile, const std::string& rOutputFile, bool gzip);
-    // The pass of ConvertProcesses over the file, writing to the stream.
+    // The two passes of ConvertProcesses over the one file, writing to the stream.
     void ParseProcesses(const std::string& rInputFile, std::ostream& out);
     // Demand runs the storage step first unless Storage ran in this command.
     void RefreshDemand(const std::string& inputDir, const std::string& outputDir, bool gzip);

@@ -126,9 +126,9 @@ protected:
             result = e.Message();
         }
         log.clear();
+        traces.clear();
         for (const std::string& line : capture.Lines())
-            if (line.rfind("Trace(", 0) != 0)
-                log.push_back(line);
+            (line.rfind("Trace(", 0) == 0 ? traces : log).push_back(line);
         lines = BuilderLines(ReadAll(output));
         return result;
     }
@@ -161,6 +161,7 @@ protected:
     std::string output;  // of the last conversion
     Strings lines;
     Strings log;
+    Strings traces;
 };
 
 const std::string kRouting = "<node> \"PR^Plant 1^Assembly\" <integrationId> \"PR^P1^R10\"";
@@ -432,8 +433,8 @@ TEST_F(ProcessBuilderTest, EachRoutingOfAnOperationGetsItsResourceSetsOnItsOwnNo
     }
 }
 
-// The package's four lists in any order give the same lines: nothing that needs the routing tables
-// (the lot multiples of the batch sizes, the routings of an operation) is done before the end.
+// The package's four lists in any order give the same lines: the first pass has read the routing
+// tables before the second reads an operation.
 TEST_F(ProcessBuilderTest, TheListsGiveTheSameLinesInAnyOrder)
 {
     const std::string text = ReadAll(kPackage);
@@ -464,7 +465,8 @@ TEST_F(ProcessBuilderTest, TheListsGiveTheSameLinesInAnyOrder)
 }
 
 // A document that fails anywhere, in its tables or its operations, before or after the other
-// lists, or an empty file, fails the step and leaves no output file at all.
+// lists, or an empty file, fails the step and leaves no output file at all. A fault the first pass
+// meets is reported before "Finished PreProcessState"; one only the second pass meets after it.
 TEST_F(ProcessBuilderTest, ADocumentThatFailsMidwayLeavesNoFile)
 {
     const std::string text = ReadAll(kPackage);
@@ -474,16 +476,17 @@ TEST_F(ProcessBuilderTest, ADocumentThatFailsMidwayLeavesNoFile)
         const char* name;
         std::string xml;
         std::string error;  // empty: the parser's own message
+        bool firstPassEnds;
     };
     const Case cases[] = {
-        {"cut inside the operations", text.substr(0, text.find("<implementingResourceList>")), ""},
+        {"cut inside the operations", text.substr(0, text.find("<implementingResourceList>")), "", false},
         {"the last lot multiple 0", Sample(lastLot, "<available>no</available><lotMultiple>0</lotMultiple>"),
-         "OperationBOR lotMultiple element is 0.0."},
+         "OperationBOR lotMultiple element is 0.0.", true},
         {"a table after the operations with a bad time",
          Sample(operationsEnd, operationsEnd + "<routingList><routing><routingCode>R10</routingCode><temporalRelation>"
                                "<setupTime>soon</setupTime></temporalRelation></routing></routingList>"),
-         "Value not a double: soon"},
-        {"an unclosed element after the operations", Sample(operationsEnd, operationsEnd + "<routingList>"), ""},
+         "Value not a double: soon", false},
+        {"an unclosed element after the operations", Sample(operationsEnd, operationsEnd + "<routingList>"), "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -493,11 +496,16 @@ TEST_F(ProcessBuilderTest, ADocumentThatFailsMidwayLeavesNoFile)
             EXPECT_EQ(result, c.error);
         }
         EXPECT_FALSE(std::filesystem::exists(output));
+        Strings expected{"Trace(1): ConvertProcesses"};
+        if (c.firstPassEnds)
+            expected.push_back("Trace(1): Finished PreProcessState");
+        EXPECT_EQ(traces, expected);
     }
     const std::string empty = scratch + "/empty.xml";
     std::ofstream(empty, std::ios::binary).close();
     EXPECT_NE(ConvertFile(empty), "ok");
     EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_EQ(traces, Strings{"Trace(1): ConvertProcesses"});
     // Nothing else was left behind (no temporary file either).
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(scratch))

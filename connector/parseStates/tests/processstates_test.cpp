@@ -1,9 +1,10 @@
-// Process package states: the routing tables and Process node lines, and the operations (produced
-// and consumed bills of material, resource sets, time-varying events, implementing resources,
-// routing lot multiples), their warnings and failures, all in the package's one pass.
+// Process package states: the preprocessing pass (routing tables and Process node lines) and the
+// process pass (operations, produced and consumed bills of material, resource sets, time-varying
+// events, implementing resources, routing lot multiples), their warnings and failures.
 #include "statefixture.h"
 
 #include "connector/parseStates/blockregistry.h"
+#include "connector/parseStates/preprocessstates.h"
 #include "connector/parseStates/processstates.h"
 #include "connector/parseStates/translator.h"
 
@@ -16,7 +17,8 @@ namespace {
 
 using statetest::Strings;
 
-// What the pass collected, taken at the end of its root element (the state is deleted right after).
+// What a process pass collected, taken at the end of its root element (the state is deleted right
+// after).
 struct Collected {
     std::map<std::string, tav::ConsumedBomGroup> consumedBoms;
     std::map<std::string, tav::ResourceSetData> resourceSets;
@@ -57,6 +59,15 @@ protected:
     }
     ~ProcessStatesTest() override { std::filesystem::remove_all(scratch); }
 
+    std::string PreProcess(const std::string& fileOrXml)
+    {
+        return Parse(FileOf(fileOrXml), [&](std::ostream& out) {
+            return new tav::PreProcessState(out, translator.processNodeMap, translator.routingOperationSetMap,
+                                            translator.routingRecordMap, translator.routingNameMap,
+                                            translator.operationRoutingMap, translator.routingTimeMap, translator);
+        });
+    }
+
     // A fixture of the states folder, or (text starting with "<") the given XML in a scratch file.
     std::string FileOf(const std::string& fileOrXml) const
     {
@@ -71,16 +82,6 @@ protected:
         const std::string file = FileOf(fileOrXml);
         collected = Collected();
         return Parse(file, [&](std::ostream& out) { return new CollectingProcessState(out, translator, collected); });
-    }
-
-    // The Process node lines among the lines written (the builder's follow them).
-    Strings ProcessNodeLines() const
-    {
-        Strings found;
-        for (const std::string& line : lines)
-            if (line.rfind("addnode <type> \"Process\" ", 0) == 0)
-                found.push_back(line);
-        return found;
     }
 
     // One operation OP5 whose body is given.
@@ -127,22 +128,19 @@ protected:
     std::string scratch;
 };
 
-// ---- routing tables -------------------------------------------------------------------------------
+// ---- preprocessing pass ---------------------------------------------------------------------------
 
-TEST_F(ProcessStatesTest, RoutingTablesGiveOneProcessNodePerBranchRoutingFirst)
+TEST_F(ProcessStatesTest, PreprocessingWritesOneProcessNodePerBranchRoutingAndFillsTheRoutingTables)
 {
-    ASSERT_EQ(Process("process_routings.xml"), "ok");
+    ASSERT_EQ(PreProcess("process_routings.xml"), "ok");
     const auto node = [](const std::string& name, const std::string& id, int y) {
         return "addnode <type> \"Process\" <name> \"" + name + "\" <integrationId> \"" + id +
                "\" <Category> \"Manufacturing\" <x> \"750\" <y> \"" + std::to_string(y) + "\"";
     };
     // Key order; the repeated branch routing is dropped; an unknown branch leaves its name part empty;
     // a routing without a name is named by its code.
-    const Strings nodes{node("PR^Plant A^Assembly", "PR^P1^R100", 10), node("PR^Plant A^R200", "PR^P1^R200", 40),
-                        node("PR^^Assembly", "PR^P9^R100", 70)};
-    EXPECT_EQ(ProcessNodeLines(), nodes);
-    ASSERT_GE(lines.size(), nodes.size());
-    EXPECT_EQ(Strings(lines.begin(), lines.begin() + 3), nodes);
+    EXPECT_EQ(lines, (Strings{node("PR^Plant A^Assembly", "PR^P1^R100", 10), node("PR^Plant A^R200", "PR^P1^R200", 40),
+                              node("PR^^Assembly", "PR^P9^R100", 70)}));
     EXPECT_TRUE(log.empty());
 
     const tav::ProcessNode& first = translator.processNodeMap.at("PR^P1^R100");
@@ -170,20 +168,20 @@ TEST_F(ProcessStatesTest, RoutingTablesGiveOneProcessNodePerBranchRoutingFirst)
     EXPECT_EQ(record.preferredOperation, "OP5");
 }
 
-TEST_F(ProcessStatesTest, RoutingTableKeysAndNamesFollowTheConcatenator)
+TEST_F(ProcessStatesTest, PreprocessingKeysAndNamesFollowTheConcatenator)
 {
     ConnectorParameters::Instance().SetConcatenator("#");
-    ASSERT_EQ(Process("process_routings.xml"), "ok");
+    ASSERT_EQ(PreProcess("process_routings.xml"), "ok");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "addnode <type> \"Process\" <name> \"PR#Plant A#Assembly\" <integrationId> \"PR#P1#R100\" "
                         "<Category> \"Manufacturing\" <x> \"750\" <y> \"10\"");
     EXPECT_TRUE(translator.routingRecordMap.count("P1#R100#OS1"));
 }
 
-TEST_F(ProcessStatesTest, RoutingTableFailuresEndThePass)
+TEST_F(ProcessStatesTest, PreprocessingFailuresEndThePass)
 {
-    EXPECT_EQ(Process("<foo/>"), "expected \"vopr-extract\" as the first tag, but got \"foo\"");
-    EXPECT_EQ(Process("<vopr-extract><branchRoutingList><branchRouting><routingCode>R1</routingCode>"
+    EXPECT_EQ(PreProcess("<foo/>"), "expected \"vopr-extract\" as the first tag, but got \"foo\"");
+    EXPECT_EQ(PreProcess("<vopr-extract><branchRoutingList><branchRouting><routingCode>R1</routingCode>"
                          "<branchCode>P1</branchCode></branchRouting></branchRoutingList><routingList><routing>"
                          "<temporalRelation><setupTime>soon</setupTime></temporalRelation></routing>"
                          "</routingList></vopr-extract>"),
@@ -192,18 +190,15 @@ TEST_F(ProcessStatesTest, RoutingTableFailuresEndThePass)
     EXPECT_TRUE(lines.empty());
 }
 
-// ---- operations: the worked example ---------------------------------------------------------------
+// ---- process pass: the worked example -------------------------------------------------------------
 
 TEST_F(ProcessStatesTest, WorkedExampleFillsConsumedProducedAndResourceSetMaps)
 {
+    translator.operationRoutingMap["OP5"] = {"R10"};
     ASSERT_EQ(Process("../translator/packages/process.xml"), "ok");
     ASSERT_TRUE(collected.ended);
     EXPECT_TRUE(log.empty()) << log[0];
-    // The routing tables of the package: R10 of P1 uses OP5. Its Process node comes first, the
-    // builder's lines (processbuilder_test.cpp) after it.
-    EXPECT_EQ(translator.operationRoutingMap, (tav::OperationRoutingMap{{"OP5", {"R10"}}}));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front().rfind("addnode <type> \"Process\" <name> \"PR^Plant A^", 0), 0u) << lines.front();
+    EXPECT_TRUE(lines.empty());
     EXPECT_EQ(collected.currentOperationCode, "OP5");
 
     ASSERT_EQ(collected.consumedBoms.size(), 1u);
@@ -340,8 +335,9 @@ TEST_F(ProcessStatesTest, LotMultiplesKeepTheLargestValuePerPeriodForEveryRoutin
 
 TEST_F(ProcessStatesTest, LotMultiplesReadBeforeTheRoutingListReachTheRoutingsItGives)
 {
-    // OP5's lot multiples come first, then OP6's, then the routings: R10 uses both operations, R20
-    // only OP6. A routing's value of a period is the largest of its operations'.
+    // OP5's lot multiples come first, then OP6's, then the routings, which the first pass has read:
+    // R10 uses both operations, R20 only OP6. A routing's value of a period is the largest of its
+    // operations'.
     const auto lots = [](const char* operation, const std::string& values) {
         std::string buckets;
         for (const char value : values)
@@ -360,10 +356,11 @@ TEST_F(ProcessStatesTest, LotMultiplesReadBeforeTheRoutingListReachTheRoutingsIt
         return std::string("<routing><routingCode>") + code + "</routingCode><operationSetList>" + sets +
                "</operationSetList></routing>";
     };
-    ASSERT_EQ(Process("<vopr-extract><operationList>" + lots("OP5", "27") + lots("OP6", "4") +
-                      "</operationList><routingList>" + routing("R10", "56") + routing("R20", "6") +
-                      "</routingList></vopr-extract>"),
-              "ok");
+    const std::string document = "<vopr-extract><operationList>" + lots("OP5", "27") + lots("OP6", "4") +
+                                 "</operationList><routingList>" + routing("R10", "56") + routing("R20", "6") +
+                                 "</routingList></vopr-extract>";
+    ASSERT_EQ(PreProcess(document), "ok");
+    ASSERT_EQ(Process(document), "ok");
     ASSERT_EQ(collected.routingLotMultiples.size(), 2u);
     for (const auto& [code, value] : {std::pair<const char*, double>{"R10", 7.0}, {"R20", 4.0}}) {
         SCOPED_TRACE(code);
@@ -394,10 +391,10 @@ TEST_F(ProcessStatesTest, RoutingLookupsOfTheProcessState)
     EXPECT_TRUE(state.routingLotMultiples.empty());
     EXPECT_THROW(state.RecordLotMultiple("2009-13-45", 3.0), KefException);
 
-    // Kept until the routings of the operation are known.
     state.currentOperationCode = "OP5";
     state.RecordLotMultiple("2009-01-05", 3.0);
     state.RecordLotMultiple("2009-01-05", 1.0);
+    // Kept until the pass's end, where they are applied in one run.
     EXPECT_TRUE(state.routingLotMultiples.empty());
     state.ApplyLotMultiples();
     EXPECT_DOUBLE_EQ(state.RoutingLotMultiple("2009-1-5", "R20"), 3.0);
@@ -611,7 +608,7 @@ TEST_F(ProcessStatesTest, AnOperationBorWithAnEmptyDurationUnitIsLost)
 
 // ---- the conversion of the process step ------------------------------------------------------------
 
-TEST_F(ProcessStatesTest, ConvertProcessesWritesOneFileAndForgetsEarlierRoutings)
+TEST_F(ProcessStatesTest, ConvertProcessesRunsBothPassesIntoOneFileAndForgetsEarlierRoutings)
 {
     const std::string output = scratch + "/process.imp";
     {
@@ -626,7 +623,7 @@ TEST_F(ProcessStatesTest, ConvertProcessesWritesOneFileAndForgetsEarlierRoutings
     Strings written;
     for (std::string line; std::getline(in, line);)
         written.push_back(line);
-    // The Process nodes come first.
+    // The Process nodes of the first pass come first.
     ASSERT_GE(written.size(), 3u);
     EXPECT_EQ(written[2], "addnode <type> \"Process\" <name> \"PR^^Assembly\" <integrationId> \"PR^P9^R100\" "
                           "<Category> \"Manufacturing\" <x> \"750\" <y> \"70\"");
