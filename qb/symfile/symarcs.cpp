@@ -182,11 +182,8 @@ bool AddArcLine(Root* root, int wordCount, char** words, bool byAssoc) {
     if (only != nullptr) {
         if (!FillBucket(only, wordCount, words)) return false;
         SymReadRiskCostChanged(only, wordCount, words);
-    } else {
-        for (Bucket* bucket = arc->firstBucket; bucket != nullptr; bucket = NextBucket(bucket)) {
-            if (!FillBucket(bucket, wordCount, words)) return false;
-            SymReadRiskCostChanged(bucket, wordCount, words);
-        }
+    } else if (!SymFillBucketList(arc->firstBucket, wordCount, words, kBucketFilledFlag)) {
+        return false;
     }
     const char* skip[] = {"<stat>"};
     CheckUnrecognizedTags(ClassArc, wordCount, words, skip, 1);

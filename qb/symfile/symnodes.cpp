@@ -202,10 +202,15 @@ void NoteFullConversion(Node* node, uint8_t result) {
     }
 }
 
-// k: the bucket's period position.
-bool FillBucket(Node* node, Bucket* bucket, uint32_t k, int wordCount, char** words) {
+// k: the bucket's period position. copy: null, or what the line's read into the node's first bucket
+// set, which the later buckets of a line without a period take when it came from the text alone.
+bool FillBucket(Node* node, Bucket* bucket, uint32_t k, int wordCount, char** words, SymReadCopy* copy = nullptr) {
     SymReadRiskCostChanged(bucket, wordCount, words);
-    if (SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket)) == 0) return false;
+    const bool later = copy != nullptr && bucket != node->firstBucket;
+    if (later && copy->exact && ClassOf(bucket) == ClassOf(node->firstBucket))
+        SymApplyReadFields(bucket, wordCount, words, *copy);
+    else if (SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket), later ? nullptr : copy) == 0)
+        return false;
     // A model that defines no currency before its nodes gets the default ones now, as the load's end
     // would give them, instead of a "no currencies" stop on its first bucket.
     if (Root* root = CurrentModelRoot(); root != nullptr && root->currencyFirst == nullptr)
@@ -299,8 +304,9 @@ bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*
         filled = FillBucket(node, bucket, static_cast<uint32_t>(number - 1), wordCount, words);
     } else {
         uint32_t k = 0;
+        SymReadCopy copy;
         for (Bucket* bucket = node->firstBucket; bucket != nullptr && filled; bucket = NextBucket(bucket), ++k)
-            filled = FillBucket(node, bucket, k, wordCount, words);
+            filled = FillBucket(node, bucket, k, wordCount, words, &copy);
     }
     if (!filled) return false;
     if (FindWordFromEnd("<totalParts>", wordCount, words) > 0) {

@@ -82,22 +82,31 @@ char* IntToText(char* buffer, int32_t value) {
     return buffer;
 }
 
-double SymParseNumber(double defaultValue, const char* text, SymReadingContext* context) {
-    if (text == nullptr) return defaultValue;
+bool SymParsePlainNumber(const char* text, double* value) {
+    if (text == nullptr) return false;
     const char* p = text;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
-    if ((p[0] == 'I' || p[0] == 'i') && ((p[1] == 'n' && p[2] == 'f') || (p[1] == 'N' && p[2] == 'F')))
-        return negative ? -1e20 : 1e20;
-    if ((p[0] == 'D' || p[0] == 'd') && ((p[1] == 'e' && p[2] == 'f') || (p[1] == 'E' && p[2] == 'F')))
-        return negative ? -1e75 : 1e75;
-    if (OnlyDigitsAndPoints(p)) {
-        double value = 0;
-        // Longest decimal prefix, as the C library's atof takes it ("1.2.3" is 1.2, "." is 0).
-        auto result = std::from_chars(p, p + std::strlen(p), value, std::chars_format::fixed);
-        if (result.ec != std::errc()) value = 0;
-        return negative ? -value : value;
+    if ((p[0] == 'I' || p[0] == 'i') && ((p[1] == 'n' && p[2] == 'f') || (p[1] == 'N' && p[2] == 'F'))) {
+        *value = negative ? -1e20 : 1e20;
+        return true;
     }
+    if ((p[0] == 'D' || p[0] == 'd') && ((p[1] == 'e' && p[2] == 'f') || (p[1] == 'E' && p[2] == 'F'))) {
+        *value = negative ? -1e75 : 1e75;
+        return true;
+    }
+    if (!OnlyDigitsAndPoints(p)) return false;
+    double v = 0;
+    // Longest decimal prefix, as the C library's atof takes it ("1.2.3" is 1.2, "." is 0).
+    auto result = std::from_chars(p, p + std::strlen(p), v, std::chars_format::fixed);
+    if (result.ec != std::errc()) v = 0;
+    *value = negative ? -v : v;
+    return true;
+}
+
+double SymParseNumber(double defaultValue, const char* text, SymReadingContext* context) {
+    if (text == nullptr) return defaultValue;
+    if (double value = 0; SymParsePlainNumber(text, &value)) return value;
     const char* errorPos = nullptr;
     CompiledExpr* expr = ExprCompile(text, &errorPos);
     if (expr == nullptr) {
