@@ -121,6 +121,9 @@ struct FillState {
     std::unordered_map<const LoadSave*, OwnerFill> owners;
     std::unordered_map<std::string, std::vector<double>> factors;  // by currency code
     uint32_t mode = 2;
+    // The attach points found for one commodity (input, output); null until found.
+    const Commodity* attachCommodity = nullptr;
+    Attach* attaches[2] = {nullptr, nullptr};
 };
 
 FillState& Fill() {
@@ -255,6 +258,20 @@ bool NodeNameFits(int wordCount, char** words, const char* nameValue) {
 void SymDropNodeFillState() {
     Fill().owners.clear();
     Fill().factors.clear();
+    Fill().attachCommodity = nullptr;
+    Fill().attaches[0] = Fill().attaches[1] = nullptr;
+}
+
+Attach* SymFindAttach(Root* root, Commodity* commodity, uint8_t direction) {
+    if (!SymIsLoading() || commodity == nullptr || direction > 1) return FindAttach(root, commodity, direction);
+    FillState& state = Fill();
+    if (state.attachCommodity != commodity) {
+        state.attachCommodity = commodity;
+        state.attaches[0] = state.attaches[1] = nullptr;
+    }
+    // Only points found are kept: a missing one is looked up again.
+    if (state.attaches[direction] == nullptr) state.attaches[direction] = FindAttach(root, commodity, direction);
+    return state.attaches[direction];
 }
 
 Bucket* SymLoadBucketAt(LoadSave* owner, Bucket* first, uint32_t k) { return LoadBucketAt(owner, first, k); }
