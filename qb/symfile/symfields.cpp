@@ -429,6 +429,10 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
     const bool paired = SymGetLineTags(wordCount, words, &tags);
     SymLineTagFilter present;
     if (!paired) SymBuildTagFilter(wordCount, words, &present);
+    // A bucket of a class with LP entries keeps its text when the line has no "<stat>".
+    if (copy != nullptr)
+        copy->stat = ObjDerivesFrom(object, ClassBucket) &&
+                     (!paired || tags.Has(Tag_stat) || GetLPIndexTable(classId).count == 0);
     uint16_t rows[kIndexedRows];
     const bool indexed = paired && table.count <= kIndexedRows;
     const int steps = indexed ? (first < last ? PairedRows(table, tags, first, last, rows) : 0) : last - first;
@@ -491,7 +495,8 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
             }
             // A bucket's revenue brings its cost (and what depends on it) along, as a typed revenue does;
             // an import that does not recompute the costs keeps Revenue = -Cost this way.
-            if ((IsLabel(f, "Revenue") || IsLabel(f, "Revenue in Currency")) && ObjDerivesFrom(object, ClassBucket) &&
+            if (f.label != nullptr && f.label[0] == 'R' && (IsLabel(f, "Revenue") || IsLabel(f, "Revenue in Currency")) &&
+                ObjDerivesFrom(object, ClassBucket) &&
                 LSHasMethod(LSTable(), classId, SlotValidateChange)) {
                 *slot = v;
                 FieldRef changed{object, &f};
@@ -549,7 +554,7 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
 }
 
 void SymApplyReadFields(void* target, int wordCount, char** words, const SymReadCopy& copy) {
-    ReadBucketStat(target, wordCount, words);
+    if (copy.stat) ReadBucketStat(target, wordCount, words);
     const FieldTable& table = ClassFieldTable(ClassOf(target));
     for (int n = 0; n < copy.count; ++n) {
         const FieldDesc& f = table.rows[copy.rows[n]];
@@ -559,13 +564,28 @@ void SymApplyReadFields(void* target, int wordCount, char** words, const SymRead
 
 bool SymFillBucketList(Bucket* first, int wordCount, char** words, uint32_t filledFlag) {
     SymReadCopy copy;
+    // The risk-cost-changed flag the line gives every bucket: offset -1 when it gives none.
+    int32_t riskOffset = -1;
+    int32_t risk = 0;
     for (Bucket* bucket = first; bucket != nullptr; bucket = NextBucket(bucket)) {
-        if (bucket != first && copy.exact && ClassOf(bucket) == ClassOf(first))
+        if (bucket != first && copy.exact && ClassOf(bucket) == ClassOf(first)) {
             SymApplyReadFields(bucket, wordCount, words, copy);
-        else if (SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket), bucket == first ? &copy : nullptr) == 0)
+            bucket->base.flags |= filledFlag;
+            if (riskOffset >= 0) std::memcpy(At(bucket, riskOffset), &risk, sizeof risk);
+            continue;
+        }
+        if (SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket), bucket == first ? &copy : nullptr) == 0)
             return false;
         bucket->base.flags |= filledFlag;
         SymReadRiskCostChanged(bucket, wordCount, words);
+        if (bucket == first) {
+            char value[kSymValueBufferSize];
+            riskOffset = RiskCostChangedOffset(ClassOf(first));
+            if (riskOffset >= 0 && GetTagValue(value, wordCount, words, Tag_riskCostChanged) != nullptr)
+                std::memcpy(&risk, At(first, riskOffset), sizeof risk);
+            else
+                riskOffset = -1;
+        }
     }
     return true;
 }

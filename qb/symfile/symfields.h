@@ -26,6 +26,7 @@ struct SymReadCopy {
     int count = 0;
     uint16_t rows[kSymReadCopyRows];
     uint64_t values[kSymReadCopyRows];  // each row's bytes as read (1, 4 or 8 of them)
+    bool stat = true;                   // the record's "<stat>" must be read too (a bucket's LP text)
 };
 // SymReadFields that also fills copy.
 int SymReadFields(void* object, int wordCount, char** words, int first, int last, SymReadCopy* copy);
