@@ -19,6 +19,7 @@
 #include "kernel/sets.h"
 #include "engine/startup.h"
 #include "kernel/views.h"
+#include "kernel/walkers.h"
 #include "symfile/symlookup.h"
 #include "symfile/symselection.h"
 
@@ -232,6 +233,42 @@ TEST_F(ViewsEngine, RenameAndDeleteChecks) {
     SaveCurrentToView(view);
     EXPECT_DOUBLE_EQ(0.5, view->scale);
     EXPECT_TRUE(IsDocumentModified());
+}
+
+// Nothing comes out of a load selected, though every new arc's buckets are selected while it is
+// read: a file without a saved view leaves the clearing of the buckets to the load's end, which
+// clears them with everything else; a file with one (blocks closed again) clears them first.
+TEST_F(ViewsEngine, ALoadLeavesNoBucketSelected) {
+    auto selectedBuckets = [](Root* root) {
+        size_t found = 0;
+        ForEachBucketWithFlags(root->topGraph, ObjFlagSelected, [](void* count, void*) {
+            ++*static_cast<size_t*>(count);
+            return 0;
+        }, &found);
+        return found;
+    };
+    const std::string plain = (dir / "plain.sym").string();
+    std::ofstream(plain) << "addperiod <name> P1\naddperiod <name> P2\naddcommodity <name> Steel\n"
+                            "addnode <type> Supply <name> S <max> 10\naddnode <type> Demand <name> D <min> 4\n"
+                            "addattach <node> S <commodity> Steel <in> False\n"
+                            "addattach <node> D <commodity> Steel <in> True\n"
+                            "addarc <commodity> Steel <from> S <to> D <cost> 1\n";
+    Root* root = Load(plain);
+    ASSERT_NE(nullptr, root->topGraph->firstArc);
+    EXPECT_EQ(nullptr, FindViewByName(root, LastViewName));
+    EXPECT_EQ(0u, selectedBuckets(root));
+
+    root = Load(Fixture("blocks.sym"));
+    EXPECT_EQ(0u, selectedBuckets(root));
+    Select(NodeNamed(root, "S2"));
+    std::string saved = (dir / "blocks_saved.sym").string();
+    char keyword[] = "symsave";
+    char* argv[] = {keyword, saved.data()};
+    ASSERT_EQ(1, FExecute(script::kSymSave, 2, argv));
+    ASSERT_NE(std::string::npos, Text(saved).find("addview <name> \"_viewLast_\""));
+    root = Load(saved);
+    EXPECT_NE(nullptr, FindSetByName(root, "B1", BlockSet));
+    EXPECT_EQ(0u, selectedBuckets(root));
 }
 
 TEST_F(ViewsEngine, RestoringWithoutASavedSelectionClearsTheFlags) {
