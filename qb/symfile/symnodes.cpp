@@ -283,11 +283,18 @@ std::string GetBlockImagePath(Block* block) {
 
 bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*isNew*/) {
     SymReadFields(node, wordCount, words, 0, SymFieldCount(node));
+    // The words looked for below, in one pass over the line: a word it does not find is not there.
+    const char* const looked[] = {SSTagNames[Tag_symbol], SSTagNames[Tag_mapx], SSTagNames[Tag_mapy], "<totalParts>"};
+    bool held[4] = {false, false, false, false};
+    for (int i = 1; i < wordCount; ++i)
+        for (int t = 0; t < 4; ++t)
+            if (words[i][0] == looked[t][0] && words[i][1] == looked[t][1] && std::strcmp(words[i], looked[t]) == 0)
+                held[t] = true;
     if (ClassOf(node) != ClassBlock) {
         // Map symbols of old files belong to nobody now: they reach neither buckets nor the tag check.
         bool removed = false;
         for (uint32_t tag : {Tag_symbol, Tag_mapx, Tag_mapy})
-            if (FindWordFromEnd(SSTagNames[tag], wordCount, words) > 0) {
+            if ((held[0] || held[1] || held[2]) && FindWordFromEnd(SSTagNames[tag], wordCount, words) > 0) {
                 RemoveTagPair(&wordCount, words, tag);
                 removed = true;
             }
@@ -326,7 +333,7 @@ bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*
             filled = FillBucket(node, bucket, k, wordCount, words, &copy);
     }
     if (!filled) return false;
-    if (FindWordFromEnd("<totalParts>", wordCount, words) > 0) {
+    if (held[3] && FindWordFromEnd("<totalParts>", wordCount, words) > 0) {
         if (ClassOf(node) == ClassBlender) SpreadTotalParts(node, AttachInput);
         if (ClassOf(node) == ClassSeparator) SpreadTotalParts(node, AttachOutput);
     }
