@@ -138,7 +138,7 @@ struct PeriodNameIndex {
 
     bool matches(const Root* model) const {
         return valid && root == model && count == model->periodCount && first == model->firstPeriod &&
-               last == model->lastPeriod && periods.size() == count;
+               last == model->lastPeriod && periods.size() == count && firstOfName.size() == count;
     }
     void rebuild(Root* model) {
         positions.clear();
@@ -171,6 +171,8 @@ void SymDropPeriodIndex() {
     index.valid = false;
     index.positions.clear();
     index.periods.clear();
+    index.firstOfName.clear();
+    index.next = 0;
 }
 
 void SymNotePeriodAdded(Root* model, Period* period) {
@@ -182,7 +184,7 @@ void SymNotePeriodAdded(Root* model, Period* period) {
         SymDropPeriodIndex();
         return;
     }
-    if (period->name != nullptr) index.positions.emplace(period->name, index.count);
+    index.firstOfName.push_back(period->name != nullptr && index.positions.emplace(period->name, index.count).second);
     index.periods.push_back(period);
     ++index.count;
     index.last = period;
