@@ -219,6 +219,20 @@ private:
         return written;
     }
 
+    // A block of whole lines at least as large as the buffer goes to the file directly once what is
+    // pending (whole lines as well) is out, instead of being copied through the buffer.
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        const std::ptrdiff_t pending = pptr() - pbase();
+        if (!file || count < static_cast<std::streamsize>(kSize) || text[count - 1] != '\n' ||
+            (pending != 0 && pbase()[pending - 1] != '\n'))
+            return std::streambuf::xsputn(text, count);
+        if (!Write(pending))
+            return 0;
+        const auto size = static_cast<std::size_t>(count);
+        return std::fwrite(text, 1, size, file) == size ? count : 0;
+    }
+
     int overflow(int c) override
     {
         if (!file)

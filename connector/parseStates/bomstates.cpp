@@ -107,21 +107,26 @@ void ProducedItemBomEachState::OnEndElement()
 }
 
 ProducedItemBomBucketListState::ProducedItemBomBucketListState(ProcessBomEntry& entry, double quantity)
-    : XmlImportState("bucketList"), mEntry(entry), quantity(quantity)
+    : XmlImportState("bucketList"), quantity(quantity), bucketState(entry)
 {
 }
 
 void ProducedItemBomBucketListState::OnStartElement()
 {
-    if (IsElement("bucket"))
-        (new ProducedItemBomEachPeriodState(mEntry, XmlGetRequiredAttribute(Attributes(), "startDate"), quantity))
-            ->Push(mpStatePath);
+    if (!IsElement("bucket"))
+        return;
+    bucketState.Begin(XmlGetRequiredAttribute(Attributes(), "startDate"), quantity);
+    bucketState.PushKept(mpStatePath);
 }
 
-ProducedItemBomEachPeriodState::ProducedItemBomEachPeriodState(ProcessBomEntry& entry, const std::string& startDate,
-                                                               double quantity)
+ProducedItemBomEachPeriodState::ProducedItemBomEachPeriodState(ProcessBomEntry& entry)
     : XmlImportState("bucket"), mEntry(entry)
 {
+}
+
+void ProducedItemBomEachPeriodState::Begin(const std::string& startDate, double quantity)
+{
+    bucket.Reset();
     bucket.SetPeriod(startDate);
     bucket.SetQuantity(quantity);
 }
@@ -193,20 +198,26 @@ void ConsumedItemBomEachState::OnEndElement()
 }
 
 ConsumedItemBomBucketListState::ConsumedItemBomBucketListState(ProcessBomEntry& entry)
-    : XmlImportState("bucketList"), mEntry(entry)
+    : XmlImportState("bucketList"), bucketState(entry)
 {
 }
 
 void ConsumedItemBomBucketListState::OnStartElement()
 {
-    if (IsElement("bucket"))
-        (new ConsumedItemBomEachPeriodState(mEntry, XmlGetRequiredAttribute(Attributes(), "startDate")))
-            ->Push(mpStatePath);
+    if (!IsElement("bucket"))
+        return;
+    bucketState.Begin(XmlGetRequiredAttribute(Attributes(), "startDate"));
+    bucketState.PushKept(mpStatePath);
 }
 
-ConsumedItemBomEachPeriodState::ConsumedItemBomEachPeriodState(ProcessBomEntry& entry, const std::string& startDate)
+ConsumedItemBomEachPeriodState::ConsumedItemBomEachPeriodState(ProcessBomEntry& entry)
     : XmlImportState("bucket"), mEntry(entry)
 {
+}
+
+void ConsumedItemBomEachPeriodState::Begin(const std::string& startDate)
+{
+    bucket.Reset();
     bucket.SetPeriod(startDate);
 }
 

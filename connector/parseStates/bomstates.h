@@ -76,25 +76,28 @@ private:
     double quantity = 0.0;
 };
 
+class ProducedItemBomEachPeriodState : public XmlImportState {
+public:
+    explicit ProducedItemBomEachPeriodState(ProcessBomEntry& entry);
+    // Starts the next bucket: the period (an invalid date throws here) and the bill's quantity.
+    void Begin(const std::string& startDate, double quantity);
+    void OnEndElement() override;
+
+private:
+    BucketData bucket;
+    ProcessBomEntry& mEntry;
+};
+
+// Every bucket of the list is read by one state the list keeps and pushes again (a new state per
+// bucket cost more than its work).
 class ProducedItemBomBucketListState : public XmlImportState {
 public:
     ProducedItemBomBucketListState(ProcessBomEntry& entry, double quantity);
     void OnStartElement() override;
 
 private:
-    ProcessBomEntry& mEntry;
     double quantity;
-};
-
-class ProducedItemBomEachPeriodState : public XmlImportState {
-public:
-    // The bucket takes the period (an invalid date throws here) and the bill's quantity.
-    ProducedItemBomEachPeriodState(ProcessBomEntry& entry, const std::string& startDate, double quantity);
-    void OnEndElement() override;
-
-private:
-    BucketData bucket;
-    ProcessBomEntry& mEntry;
+    ProducedItemBomEachPeriodState bucketState;
 };
 
 class ConsumedItemBomListState : public XmlImportState {
@@ -125,24 +128,27 @@ private:
     ConsumedItemSetBoms itemSet;
 };
 
-class ConsumedItemBomBucketListState : public XmlImportState {
-public:
-    explicit ConsumedItemBomBucketListState(ProcessBomEntry& entry);
-    void OnStartElement() override;
-
-private:
-    ProcessBomEntry& mEntry;
-};
-
 class ConsumedItemBomEachPeriodState : public XmlImportState {
 public:
-    ConsumedItemBomEachPeriodState(ProcessBomEntry& entry, const std::string& startDate);
+    explicit ConsumedItemBomEachPeriodState(ProcessBomEntry& entry);
+    // Starts the next bucket at the period (an invalid date throws here).
+    void Begin(const std::string& startDate);
     // The entry's first "preference" wins; later ones are not even parsed.
     void OnEndElement() override;
 
 private:
     BucketData bucket;
     ProcessBomEntry& mEntry;
+};
+
+// One kept state reads every bucket of the list, as for the produced items.
+class ConsumedItemBomBucketListState : public XmlImportState {
+public:
+    explicit ConsumedItemBomBucketListState(ProcessBomEntry& entry);
+    void OnStartElement() override;
+
+private:
+    ConsumedItemBomEachPeriodState bucketState;
 };
 
 }  // namespace tav

@@ -16,27 +16,28 @@
 #include "connector/parseStates/processstates.h"
 #include "foundation/util/connectorlog.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <list>
 #include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace tav {
 
-double ProcessState::AccumulateValue(std::map<std::string, double>& values, const std::string& key, double value)
+double ProcessState::AccumulateValue(ValueMap& values, const std::string& key, double value)
 {
     return values[key] += value;
 }
 
-double ProcessState::ValueOrInsert(std::map<std::string, double>& values, const std::string& key, double value)
+double ProcessState::ValueOrInsert(ValueMap& values, const std::string& key, double value)
 {
     return values.emplace(key, value).first->second;
-}
-
-void ProcessState::WriteUomToCommodity(CommodityData item, ItemUOM conversion)
-{
-    output << BuildAddUomToCommodityLine(item, conversion) << '\n';
 }
 
 // A node's name and integration id as its lines write them, formed once instead of per line.
@@ -53,72 +54,171 @@ public:
           constantBuckets(ConnectorParameters::Instance().useConstantBuckets),
           manufactureBatch(ConnectorParameters::Instance().manufactureBatch)
     {
+        block.resize(2 * kBlock);
     }
 
     void Run()
     {
         IndexResourceSets();
+        FormHorizon();
         for (const auto& [key, routing] : s.branchRoutings)
             BuildRouting(routing);
         WriteBranchBlocks();
+        FlushLines();
     }
 
 private:
-    // ---- line helpers ---------------------------------------------------------------------------
+    // ---- lines ----------------------------------------------------------------------------------
 
-    void Write(const CmdLine& line)
+    // The lines gather in one block that goes to the stream a block of whole lines at a time: a line
+    // costs no stream call, and the head it shares with the other periods' lines is copied once,
+    // straight into the block.
+    static constexpr std::size_t kBlock = 64 * 1024;
+
+    // Appends to the block; inline, as a line is put together from a few short pieces.
+    [[gnu::always_inline]] void Put(std::string_view text)
     {
-        const std::string& text = line.Text();
-        s.output.write(text.data(), static_cast<std::streamsize>(text.size()));
-        s.output.put('\n');
+        if (text.size() > block.size() - used) [[unlikely]]
+            Grow(text.size());
+        std::memcpy(block.data() + used, text.data(), text.size());
+        used += text.size();
     }
-
-    // The leading values of a line kind, formed again only when they change: the per-period lines
-    // of one node and commodity differ in their quantity and period alone. A few heads are kept,
-    // as the walks alternate between two or three nodes per period.
-    template <std::size_t N>
-    class LineHeads {
-    public:
-        // The slot of these values; when found is false the slot was taken over for them and the
-        // caller forms the head into its text.
-        CmdLine* Find(const std::array<const std::string*, N>& current, bool& found)
-        {
-            for (Slot& slot : slots)
-                if (slot.formed && Equal(slot, current)) {
-                    found = true;
-                    return &slot.text;
-                }
-            Slot& slot = slots[next];
-            next = (next + 1) % kSlots;
-            for (std::size_t i = 0; i < N; ++i)
-                slot.values[i] = *current[i];
-            slot.formed = true;
-            found = false;
-            return &slot.text;
-        }
-
-    private:
-        static constexpr std::size_t kSlots = 4;
-        struct Slot {
-            std::array<std::string, N> values;
-            CmdLine text{""};
-            bool formed = false;
-        };
-        static bool Equal(const Slot& slot, const std::array<const std::string*, N>& current)
-        {
-            for (std::size_t i = 0; i < N; ++i)
-                if (slot.values[i] != *current[i])
-                    return false;
-            return true;
-        }
-        std::array<Slot, kSlots> slots;
-        std::size_t next = 0;
-    };
-
-    void AddPeriod(CmdLine& line, const std::string& period) const
+    [[gnu::noinline]] void Grow(std::size_t size) { block.resize(std::max(2 * block.size(), used + size)); }
+    void EndLine()
     {
+        Put("\n");
+        if (used >= kBlock)
+            FlushLines();
+    }
+    void FlushLines()
+    {
+        s.output.write(block.data(), static_cast<std::streamsize>(used));
+        used = 0;
+    }
+    void WriteText(const std::string& text)
+    {
+        Put(text);
+        EndLine();
+    }
+    void Write(const CmdLine& line) { WriteText(line.Text()); }
+
+    // Heads: the leading values of a line kind, formed once for the lines of every period of one
+    // node and commodity (they differ in their quantity and period alone).
+    static std::string AttachHead(const NodeRef& node, const std::string& commodity, const std::string& commodityId)
+    {
+        CmdLine head = CmdLineBegin("addattach");
+        CmdLineAddTaggedValue(head, "node", node.name);
+        CmdLineAddTaggedValue(head, "integrationId", node.id);
+        CmdLineAddTaggedValue(head, "commodity", commodity);
+        CmdLineAddTaggedValue(head, "commodityId", commodityId);
+        return CmdLineText(head);
+    }
+    static std::string ArcHead(const std::string& commodity, const std::string& commodityId,
+                               const std::string& fromName, const std::string& fromId, const std::string& toName,
+                               const std::string& toId)
+    {
+        CmdLine head = CmdLineBegin("addarc");
+        CmdLineAddTaggedValue(head, "commodity", commodity);
+        CmdLineAddTaggedValue(head, "commodityId", commodityId);
+        CmdLineAddTaggedValue(head, "from", fromName);
+        CmdLineAddTaggedValue(head, "fromId", fromId);
+        CmdLineAddTaggedValue(head, "to", toName);
+        CmdLineAddTaggedValue(head, "toId", toId);
+        return CmdLineText(head);
+    }
+    static std::string ArcHead(const std::string& commodity, const std::string& commodityId, const NodeRef& from,
+                               const NodeRef& to)
+    {
+        return ArcHead(commodity, commodityId, from.name, from.id, to.name, to.id);
+    }
+    // The arc form that names its destination first; its source follows as FromPart.
+    static std::string ArcToHead(const std::string& commodity, const std::string& commodityId,
+                                 const std::string& toName, const std::string& toId)
+    {
+        CmdLine head = CmdLineBegin("addarc");
+        CmdLineAddTaggedValue(head, "commodity", commodity);
+        CmdLineAddTaggedValue(head, "commodityId", commodityId);
+        CmdLineAddTaggedValue(head, "to", toName);
+        CmdLineAddTaggedValue(head, "toId", toId);
+        return CmdLineText(head);
+    }
+    static std::string FromPart(const std::string& fromName, const std::string& fromId)
+    {
+        CmdLine part = CmdLineBegin("");
+        CmdLineAddTaggedValue(part, "from", fromName);
+        CmdLineAddTaggedValue(part, "fromId", fromId);
+        return CmdLineText(part);
+    }
+    // The period's values (none under constant buckets), formed once per bucket or horizon period.
+    std::string PeriodPart(const std::string& period) const
+    {
+        if (constantBuckets)
+            return std::string();
+        CmdLine part = CmdLineBegin("");
+        CmdLineAddTaggedValue(part, "period", period);
+        return CmdLineText(part);
+    }
+    // The same into a part kept by the caller, whose memory serves every bucket.
+    void FormPeriodPart(CmdLine& part, const std::string& period) const
+    {
+        CmdLineRestart(part, "");
         if (!constantBuckets)
-            CmdLineAddTaggedValue(line, "period", period);
+            CmdLineAddTaggedValue(part, "period", period);
+    }
+    // A number's tagged value as CmdLineAddTaggedValue writes it, formed into the builder's number
+    // part; start is the blank, the tag and the opening quote.
+    std::string_view NumberPart(std::string_view start, double value)
+    {
+        char* out = numberPart.data();
+        start.copy(out, start.size());
+        out += start.size();
+        out += CmdLineNumberText(value, out);
+        *out++ = '"';
+        return std::string_view(numberPart.data(), static_cast<std::size_t>(out - numberPart.data()));
+    }
+    // The quantity's values of an attach line.
+    std::string_view QuantityPart(double quantity) { return NumberPart(" <quantity> \"", quantity); }
+    static constexpr std::string_view kOnePart = " <quantity> \"1.0\"";
+    static constexpr std::string_view kMinusOnePart = " <quantity> \"-1.0\"";
+
+    // An attach line: the head, the item's unit of measure (first bucket of a list), the direction,
+    // the quantity and the period.
+    void Attach(const std::string& head, const std::string* pUom, bool in, std::string_view quantity,
+                std::string_view period)
+    {
+        Put(head);
+        if (pUom) {
+            CmdLineRestart(partBuffer, "");
+            Put(CmdLineAddTaggedValue(partBuffer, "uom", *pUom).Text());
+        }
+        Put(in ? std::string_view(" <in> \"True\"") : std::string_view(" <in> \"False\""));
+        Put(quantity);
+        Put(period);
+        EndLine();
+    }
+    // The attach line without quantity and period that joins a node to its commodity.
+    void AttachPlain(const NodeRef& node, const std::string& commodity, const std::string& commodityId)
+    {
+        Attach(AttachHead(node, commodity, commodityId), nullptr, false, std::string_view(), std::string_view());
+    }
+    void Arc(const std::string& head, std::string_view period)
+    {
+        Put(head);
+        Put(period);
+        EndLine();
+    }
+    // The destination-first arc: the period before or after its source.
+    void ArcTo(const std::string& head, const std::string& from, std::string_view period, bool periodBeforeFrom)
+    {
+        Put(head);
+        if (periodBeforeFrom) {
+            Put(period);
+            Put(from);
+        } else {
+            Put(from);
+            Put(period);
+        }
+        EndLine();
     }
 
     // The item's unit of measure for a first-bucket line, or null.
@@ -135,92 +235,6 @@ private:
     // The negated value; a zero stays "0.00" on the line rather than "-0.00".
     static double Negated(double value) { return 0.0 - value; }
 
-    template <class Quantity>
-    void Attach(const NodeRef& node, const std::string& commodity, const std::string& commodityId,
-                const std::string* pUom, bool in, const Quantity* pQuantity, const std::string* pPeriod)
-    {
-        bool found = false;
-        CmdLine* pHead = attachHead.Find({&node.name, &node.id, &commodity, &commodityId}, found);
-        if (!found) {
-            CmdLine& head = CmdLineRestart(*pHead, "addattach");
-            CmdLineAddTaggedValue(head, "node", node.name);
-            CmdLineAddTaggedValue(head, "integrationId", node.id);
-            CmdLineAddTaggedValue(head, "commodity", commodity);
-            CmdLineAddTaggedValue(head, "commodityId", commodityId);
-        }
-        CmdLine& line = CmdLineRestart(lineBuffer, pHead->Text());
-        if (pUom)
-            CmdLineAddTaggedValue(line, "uom", *pUom);
-        CmdLineAddTaggedValue(line, "in", in);
-        if (pQuantity)
-            CmdLineAddTaggedValue(line, "quantity", *pQuantity);
-        if (pPeriod)
-            AddPeriod(line, *pPeriod);
-        Write(line);
-    }
-    void AttachQuantity(const NodeRef& node, const std::string& commodity, const std::string& commodityId,
-                        const std::string* pUom, bool in, double quantity, const std::string& period)
-    {
-        Attach(node, commodity, commodityId, pUom, in, &quantity, &period);
-    }
-    // Quantities given as literal texts ("1.0", "-1.0").
-    void AttachLiteral(const NodeRef& node, const std::string& commodity, const std::string& commodityId, bool in,
-                       const std::string& quantity, const std::string& period)
-    {
-        Attach(node, commodity, commodityId, nullptr, in, &quantity, &period);
-    }
-    void AttachPlain(const NodeRef& node, const std::string& commodity, const std::string& commodityId)
-    {
-        Attach<double>(node, commodity, commodityId, nullptr, false, nullptr, nullptr);
-    }
-
-    void Arc(const std::string& commodity, const std::string& commodityId, const std::string& fromName,
-             const std::string& fromId, const std::string& toName, const std::string& toId, const std::string& period)
-    {
-        bool found = false;
-        CmdLine* pHead = arcHead.Find({&commodity, &commodityId, &fromName, &fromId, &toName, &toId}, found);
-        if (!found) {
-            CmdLine& head = CmdLineRestart(*pHead, "addarc");
-            CmdLineAddTaggedValue(head, "commodity", commodity);
-            CmdLineAddTaggedValue(head, "commodityId", commodityId);
-            CmdLineAddTaggedValue(head, "from", fromName);
-            CmdLineAddTaggedValue(head, "fromId", fromId);
-            CmdLineAddTaggedValue(head, "to", toName);
-            CmdLineAddTaggedValue(head, "toId", toId);
-        }
-        CmdLine& line = CmdLineRestart(lineBuffer, pHead->Text());
-        AddPeriod(line, period);
-        Write(line);
-    }
-    void Arc(const std::string& commodity, const std::string& commodityId, const NodeRef& from, const NodeRef& to,
-             const std::string& period)
-    {
-        Arc(commodity, commodityId, from.name, from.id, to.name, to.id, period);
-    }
-    // The arc form that names its destination first.
-    void ArcToFirst(const std::string& commodity, const std::string& commodityId, const std::string& toName,
-                    const std::string& toId, const std::string& fromName, const std::string& fromId,
-                    const std::string& period, bool periodBeforeFrom)
-    {
-        bool found = false;
-        CmdLine* pHead = arcToFirstHead.Find({&commodity, &commodityId, &toName, &toId}, found);
-        if (!found) {
-            CmdLine& head = CmdLineRestart(*pHead, "addarc");
-            CmdLineAddTaggedValue(head, "commodity", commodity);
-            CmdLineAddTaggedValue(head, "commodityId", commodityId);
-            CmdLineAddTaggedValue(head, "to", toName);
-            CmdLineAddTaggedValue(head, "toId", toId);
-        }
-        CmdLine& line = CmdLineRestart(lineBuffer, pHead->Text());
-        if (periodBeforeFrom)
-            AddPeriod(line, period);
-        CmdLineAddTaggedValue(line, "from", fromName);
-        CmdLineAddTaggedValue(line, "fromId", fromId);
-        if (!periodBeforeFrom)
-            AddPeriod(line, period);
-        Write(line);
-    }
-
     void ToSet(const std::string& set, const std::string& member, const std::string* pMemberId = nullptr)
     {
         CmdLine line = CmdLineBegin("addnodetoset");
@@ -233,7 +247,7 @@ private:
     }
     void ToSet(const std::string& set, const NodeRef& node) { ToSet(set, node.name, &node.id); }
 
-    CmdLine NodeLine(const char* type, const NodeRef& node)
+    static CmdLine NodeLine(const char* type, const NodeRef& node)
     {
         CmdLine line = CmdLineBegin("addnode");
         CmdLineAddTaggedValue(line, "type", type);
@@ -296,8 +310,6 @@ private:
         }
     }
 
-    // Consumed item sets: the primary item on the routing node, each alternative through a
-    // substitution node that turns it into the primary item.
     // The storage nodes of an item at the branch, in stored order.
     std::vector<NodeRef> Storages(const std::string& itemCode) const
     {
@@ -308,6 +320,17 @@ private:
         return found;
     }
 
+    // The key of a bucket's value in a routing's totals: the list's key and the period, formed in a
+    // kept text.
+    const std::string& PeriodKey(const std::string& listKey, const std::string& period)
+    {
+        periodKey.assign(listKey);
+        periodKey.append(period);
+        return periodKey;
+    }
+
+    // Consumed item sets: the primary item on the routing node, each alternative through a
+    // substitution node that turns it into the primary item.
     void BuildConsumed(const NodeRef& routing, const ConsumedBomGroup& group)
     {
         for (const auto& [setCode, itemSet] : group.itemSets) {
@@ -337,26 +360,44 @@ private:
                 const std::vector<NodeRef> storages = Storages(entry.code);
                 const std::string totalKey = entry.Key() + c;
                 const std::string primaryKey = pc + c;
+                // The heads of this entry's lines: on the routing node and from the storages for the
+                // primary item; on the substitution node, from the storages into it and from it into
+                // the routing node for an alternative.
+                std::vector<std::string> storageArcs;
+                std::string entryAttach, primaryAttach, toRouting;
+                if (primary) {
+                    entryAttach = AttachHead(routing, pn, pc);
+                    for (const NodeRef& storage : storages)
+                        storageArcs.push_back(ArcHead(pn, pc, storage, routing));
+                } else {
+                    entryAttach = AttachHead(substitutionRef, entryName, entry.code);
+                    primaryAttach = AttachHead(substitutionRef, pn, pc);
+                    for (const NodeRef& storage : storages)
+                        storageArcs.push_back(ArcHead(entryName, entry.code, storage, substitutionRef));
+                    toRouting = ArcHead(pn, pc, substitutionRef, routing);
+                }
                 bool first = true;
                 for (const BomBucket& bucket : entry.buckets) {
-                    const std::string& period = bucket.Period();
+                    const std::string period = bucket.Period();
+                    FormPeriodPart(periodPart, period);
+                    const std::string_view periodText(periodPart.Text());
                     if (primary) {
                         const double total =
-                            ProcessState::AccumulateValue(attachTotals, totalKey + period, bucket.Quantity());
-                        AttachQuantity(routing, pn, pc, Uom(first, pc), true, Negated(total), period);
+                            ProcessState::AccumulateValue(attachTotals, PeriodKey(totalKey, period), bucket.Quantity());
+                        Attach(entryAttach, Uom(first, pc), true, QuantityPart(Negated(total)), periodText);
                     }
                     const double primaryQuantity =
-                        ProcessState::ValueOrInsert(primaryQuantities, primaryKey + period, bucket.Quantity());
+                        ProcessState::ValueOrInsert(primaryQuantities, PeriodKey(primaryKey, period), bucket.Quantity());
                     if (primary) {
-                        for (const NodeRef& storage : storages)
-                            Arc(pn, pc, storage, routing, period);
+                        for (const std::string& arc : storageArcs)
+                            Arc(arc, periodText);
                     } else {
-                        AttachQuantity(substitutionRef, entryName, entry.code, Uom(first, entry.code), true,
-                                       Negated(bucket.Quantity()), period);
-                        AttachQuantity(substitutionRef, pn, pc, Uom(first, pc), false, primaryQuantity, period);
-                        for (const NodeRef& storage : storages)
-                            Arc(entryName, entry.code, storage, substitutionRef, period);
-                        Arc(pn, pc, substitutionRef, routing, period);
+                        Attach(entryAttach, Uom(first, entry.code), true, QuantityPart(Negated(bucket.Quantity())),
+                               periodText);
+                        Attach(primaryAttach, Uom(first, pc), false, QuantityPart(primaryQuantity), periodText);
+                        for (const std::string& arc : storageArcs)
+                            Arc(arc, periodText);
+                        Arc(toRouting, periodText);
                     }
                     first = false;
                     if (constantBuckets)
@@ -367,6 +408,22 @@ private:
         }
     }
 
+    // The routing's lot multiple of every period that has one (the first bucket of a period counts).
+    void IndexLotMultiples()
+    {
+        routingLots.clear();
+        const auto buckets = s.routingLotMultiples.find(r);
+        if (buckets == s.routingLotMultiples.end())
+            return;
+        for (const BomBucket& bucket : buckets->second)
+            routingLots.emplace(bucket.Period(), bucket.Quantity());
+    }
+    double LotMultiple(const std::string& period) const
+    {
+        const auto found = routingLots.find(period);
+        return found == routingLots.end() ? 0.0 : found->second;
+    }
+
     // Produced items: routing node -> Batch -> Delay -> one controller per branch, item and period
     // -> the item's storage nodes.
     void BuildProduced(const NodeRef& routing, const ProducedBomGroup& group)
@@ -374,6 +431,9 @@ private:
         const std::string productionSet = "BL" + c + "MF" + c + bn + c + "Production";
         const auto time = s.routingTimes.find(r);
         const double periodsToDelay = RoundNonNegative(time == s.routingTimes.end() ? 0.0 : time->second);
+        if (manufactureBatch)
+            IndexLotMultiples();
+        const std::string delayPart(NumberPart(" <periodstodelay> \"", periodsToDelay));
         std::int32_t n = 0;
         for (const ProcessBomEntry& entry : group.entries) {
             const std::string& pc = entry.code;
@@ -395,67 +455,92 @@ private:
             const std::vector<NodeRef> storages = Storages(pc);
             const std::string totalKey = entry.Key() + c;
             const std::int32_t y = 10 + 30 * n;
+            // The heads of this entry's lines.
+            const std::string routingAttach = AttachHead(routing, pn, pc);
+            const std::string batchHead = CmdLineText(NodeLine("Batch", batch));
+            const std::string routingToBatch = ArcHead(pn, pc, routing, batch);
+            const std::string delayHead = CmdLineText(NodeLine("Delay", delay));
+            const std::string toDelay = ArcToHead(pn, pc, delay.name, delay.id);
+            const std::string fromDelaySource = FromPart(delaySource.name, delaySource.id);
+            const std::string delayToController = ArcHead(pn, pc, delay, controller);
+            std::string controllerHead = CmdLineText(NodeLine("ControllerSingle", controller));
+            controllerHead += CmdLineText(CmdLineAddTaggedValue(CmdLineBegin(""), "userDefinedField1", "Inter-Organization"));
+            std::vector<std::string> controllerToStorages;
+            for (const NodeRef& storage : storages)
+                controllerToStorages.push_back(ArcHead(pn, pc, controller, storage));
+            // Values that repeat: the position of the first bucket's node lines, the controller's
+            // unit and its costs.
+            CmdLine position = CmdLineBegin("");
+            AddPosition(position, 850, y);
+            CmdLine controllerUom = CmdLineBegin("");
+            if (const std::string* pUom = Uom(true, pc))
+                CmdLineAddTaggedValue(controllerUom, "uom", *pUom);
+            static constexpr std::string_view kControllerCosts =
+                " <cost> \"0\" <undercost> \"10000\" <overcost> \"10000\"";
+            const std::list<BucketData>* pFixed = nullptr;
             bool first = true;
             for (const BomBucket& bucket : entry.buckets) {
-                const std::string& period = bucket.Period();
+                const std::string period = bucket.Period();
+                FormPeriodPart(periodPart, period);
+                const std::string_view periodText(periodPart.Text());
                 const double total =
-                    ProcessState::AccumulateValue(attachTotals, totalKey + period, bucket.Quantity());
-                AttachQuantity(routing, pn, pc, Uom(first, pc), false, total, period);
+                    ProcessState::AccumulateValue(attachTotals, PeriodKey(totalKey, period), bucket.Quantity());
+                Attach(routingAttach, Uom(first, pc), false, QuantityPart(total), periodText);
                 if (manufactureBatch) {
-                    CmdLine line = NodeLine("Batch", batch);
+                    Put(batchHead);
                     if (first)
-                        AddPosition(line, 850, y);
-                    CmdLineAddTaggedValue(line, "batchsize", s.LotMultipleOfPeriod(period, r));
-                    AddPeriod(line, period);
-                    Write(line);
+                        Put(position.Text());
+                    Put(NumberPart(" <batchsize> \"", LotMultiple(period)));
+                    Put(periodText);
+                    EndLine();
                     if (first) {
                         AttachPlain(batch, pn, pc);
                         ToSet(routingBlockSet, batch);
                     }
-                    Arc(pn, pc, routing, batch, period);
+                    Arc(routingToBatch, periodText);
                 }
-                CmdLine delayLine = NodeLine("Delay", delay);
-                AddPeriod(delayLine, period);
-                CmdLineAddTaggedValue(delayLine, "periodstodelay", periodsToDelay);
+                Put(delayHead);
+                Put(periodText);
+                Put(delayPart);
                 if (first)
-                    AddPosition(delayLine, 850, y);
-                Write(delayLine);
+                    Put(position.Text());
+                EndLine();
                 if (first) {
                     AttachPlain(delay, pn, pc);
                     ToSet(routingBlockSet, delay);
                 }
-                ArcToFirst(pn, pc, delay.name, delay.id, delaySource.name, delaySource.id, period, true);
-                const std::string controllerKey = itemAtBranch + c + period;
-                for (const NodeRef& storage : storages) {
+                ArcTo(toDelay, fromDelaySource, periodText, true);
+                controllerKey.assign(itemAtBranch);
+                controllerKey.append(c);
+                controllerKey.append(period);
+                for (std::size_t i = 0; i < storages.size(); ++i) {
                     if (controllers.count(controllerKey)) {
-                        Arc(pn, pc, delay, controller, period);
+                        Arc(delayToController, periodText);
                         continue;
                     }
+                    if (!pFixed)
+                        pFixed = &s.fixedProduction[itemAtBranch];
                     double minimum = 0.0;
-                    for (const BucketData& fixed : s.fixedProduction[itemAtBranch])
+                    for (const BucketData& fixed : *pFixed)
                         if (fixed.Period() == period) {
                             minimum = fixed.Quantity();
                             break;
                         }
-                    CmdLine line = NodeLine("ControllerSingle", controller);
-                    CmdLineAddTaggedValue(line, "userDefinedField1", "Inter-Organization");
+                    Put(controllerHead);
                     if (first) {
-                        AddPosition(line, 850, y);
-                        if (const std::string* pUom = Uom(true, pc))
-                            CmdLineAddTaggedValue(line, "uom", *pUom);
+                        Put(position.Text());
+                        Put(controllerUom.Text());
                     }
-                    AddPeriod(line, period);
-                    CmdLineAddTaggedValue(line, "min", minimum);
-                    CmdLineAddTaggedValue(line, "cost", std::int32_t{0});
-                    CmdLineAddTaggedValue(line, "undercost", std::int32_t{10000});
-                    CmdLineAddTaggedValue(line, "overcost", std::int32_t{10000});
-                    Write(line);
+                    Put(periodText);
+                    Put(NumberPart(" <min> \"", minimum));
+                    Put(kControllerCosts);
+                    EndLine();
                     if (first) {
                         AttachPlain(controller, pn, pc);
                         ToSet(productionSet, controller);
                     }
-                    Arc(pn, pc, delay, controller, period);
-                    Arc(pn, pc, controller, storage, period);
+                    Arc(delayToController, periodText);
+                    Arc(controllerToStorages[i], periodText);
                     controllers.emplace(controllerKey);
                 }
                 if (first)
@@ -487,14 +572,36 @@ private:
         }
     }
 
-    void BuildResourceSets(const NodeRef& routing)
+    // The machines' periods (the first machine's buckets; only the first under constant buckets)
+    // and their period values, formed once for every resource set.
+    void FormHorizon()
     {
-        std::vector<std::string> horizon;
+        if (s.machines.empty())
+            return;
         for (const BucketData& bucket : s.machines.begin()->second.buckets) {
             horizon.push_back(bucket.Period());
+            horizonParts.push_back(PeriodPart(bucket.Period()));
             if (constantBuckets)
                 break;
         }
+    }
+
+    // The lines of every horizon period by which one node feeds the commodity into another: one
+    // out of the source (fromAttach, its attach head), one taken by the target, the arc between.
+    void Feed(const std::string& fromAttach, const NodeRef& from, const NodeRef& to, const std::string& commodity,
+              const std::string& commodityId)
+    {
+        const std::string toAttach = AttachHead(to, commodity, commodityId);
+        const std::string arc = ArcHead(commodity, commodityId, from, to);
+        for (const std::string& period : horizonParts) {
+            Attach(fromAttach, nullptr, false, kOnePart, period);
+            Attach(toAttach, nullptr, true, kMinusOnePart, period);
+            Arc(arc, period);
+        }
+    }
+
+    void BuildResourceSets(const NodeRef& routing)
+    {
         const auto routingName = s.routingNames.find(r);
         const std::string setRoutingName = routingName == s.routingNames.end() ? r : routingName->second;
         const std::string allOfSet = "AllofSet-Time";
@@ -519,14 +626,10 @@ private:
             timeCommodity.commodityId = setTimeId;
             timeCommodity.name = setTimeName;
             timeCommodity.planningUom = "Hours";
-            s.output << BuildAddCommodityLine(timeCommodity) << '\n';
+            WriteText(BuildAddCommodityLine(timeCommodity));
             for (const char* unit : {"Minutes", "Seconds"})
-                s.WriteUomToCommodity(timeCommodity, ItemUOM(setTimeId, unit, "1", std::string()));
-            for (const std::string& period : horizon) {
-                AttachLiteral(setNode, setTimeName, setTimeId, false, "1.0", period);
-                AttachLiteral(routing, setTimeName, setTimeId, true, "-1.0", period);
-                Arc(setTimeName, setTimeId, setNode, routing, period);
-            }
+                WriteText(BuildAddUomToCommodityLine(timeCommodity, ItemUOM(setTimeId, unit, "1", std::string())));
+            Feed(AttachHead(setNode, setTimeName, setTimeId), setNode, routing, setTimeName, setTimeId);
             for (const auto& [borKey, bor] : resourceSet.bors) {
                 if (bor.branchCode != b)
                     continue;
@@ -539,19 +642,17 @@ private:
                 AddPosition(allLine, 860, 20);
                 Write(allLine);
                 ToSet(routingBlockSet, allNode);
+                const std::string allAttach = AttachHead(allNode, allOfSet, allOfSet);
                 for (const ProcessBomEntry& resource : bor.resources)
-                    BuildResource(allNode, bor, resource, horizon);
-                for (const std::string& period : horizon) {
-                    AttachLiteral(allNode, allOfSet, allOfSet, false, "1.0", period);
-                    AttachLiteral(setNode, allOfSet, allOfSet, true, "-1.0", period);
-                    Arc(allOfSet, allOfSet, allNode, setNode, period);
-                }
+                    BuildResource(allNode, allAttach, bor, resource);
+                Feed(allAttach, allNode, setNode, allOfSet, allOfSet);
             }
         }
     }
 
-    void BuildResource(const NodeRef& allNode, const OperationBorData& bor, const ProcessBomEntry& resource,
-                       const std::vector<std::string>& horizon)
+    // allAttach: the head of the all-of-set node's own "AllofSet-Time" lines.
+    void BuildResource(const NodeRef& allNode, const std::string& allAttach, const OperationBorData& bor,
+                       const ProcessBomEntry& resource)
     {
         const std::string timeId = resource.code + "-Time";
         const auto record = s.manufacturingItems.find(timeId);
@@ -575,20 +676,22 @@ private:
         }
         const std::string& cn = record->second.name;
         const double divisor = bor.durationUnit == "Minutes" ? 60.0 : bor.durationUnit == "Seconds" ? 3600.0 : 1.0;
+        const std::string timeAttach = AttachHead(allNode, cn, timeId);
         auto bucket = resource.buckets.begin();
         for (std::size_t j = 0; j < horizon.size(); ++j, ++bucket) {
             const double quantity = Negated(bucket->Quantity()) / divisor;
-            AttachQuantity(allNode, cn, timeId, j == 0 ? &record->second.planningUom : nullptr, true, quantity,
-                           horizon[j]);
-            AttachLiteral(allNode, "AllofSet-Time", "AllofSet-Time", false, "1.0", horizon[j]);
+            Attach(timeAttach, j == 0 ? &record->second.planningUom : nullptr, true, QuantityPart(quantity),
+                   horizonParts[j]);
+            Attach(allAttach, nullptr, false, kOnePart, horizonParts[j]);
         }
         const NodeRef source(machine->second);
-        const std::string standardName = source.name + c + "STD", standardId = source.id + c + "STD";
-        const std::string premiumName = source.name + c + "PREM", premiumId = source.id + c + "PREM";
-        for (const std::string& period : horizon) {
-            ArcToFirst(cn, timeId, allNode.name, allNode.id, standardName, standardId, period, false);
+        const std::string toAll = ArcToHead(cn, timeId, allNode.name, allNode.id);
+        const std::string fromStandard = FromPart(source.name + c + "STD", source.id + c + "STD");
+        const std::string fromPremium = FromPart(source.name + c + "PREM", source.id + c + "PREM");
+        for (const std::string& period : horizonParts) {
+            ArcTo(toAll, fromStandard, period, false);
             if (machine->second.isPremium)
-                ArcToFirst(cn, timeId, allNode.name, allNode.id, premiumName, premiumId, period, false);
+                ArcTo(toAll, fromPremium, period, false);
         }
     }
 
@@ -645,26 +748,35 @@ private:
     std::string b, r, rn, bn, o;
     std::string branchProcessSet;
     std::string routingBlockSet;
-    std::map<std::string, double> attachTotals;
+    ProcessState::ValueMap attachTotals;
     std::int32_t substitutionCount = 0;
     // Per consumed item set.
-    std::map<std::string, double> primaryQuantities;
+    ProcessState::ValueMap primaryQuantities;
     // Over the whole build.
-    std::set<std::string> controllers;
+    std::unordered_set<std::string> controllers;  // item at branch c period
     std::map<std::string, std::string> routingBlocks;
     std::map<std::string, std::string> branchProcessSets;
     std::set<std::string> setsWithMembers;  // sets that got an "addnodetoset" line
     std::map<std::string, std::vector<const ResourceSetData*>> resourceSetsOfRouting;
-    LineHeads<4> attachHead;
-    LineHeads<6> arcHead;
-    LineHeads<4> arcToFirstHead;
-    CmdLine lineBuffer{""};
+    std::vector<std::string> horizon;
+    std::vector<std::string> horizonParts;  // PeriodPart of each horizon period
+    // Per produced list: the routing's lot multiples by period.
+    std::unordered_map<std::string, double> routingLots;
+    // Kept texts, whose memory serves every line.
+    std::vector<char> block;
+    std::size_t used = 0;
+    std::string periodKey;
+    std::string controllerKey;
+    std::array<char, kCmdLineNumberRoom + 32> numberPart{};
+    CmdLine periodPart{""};
+    CmdLine partBuffer{""};
 };
 
 void ProcessState::OnEndElement()
 {
     if (!IsElement("vopr-extract"))
         return;
+    ApplyLotMultiples();
     ProcessNodeBuilder(*this).Run();
     output.flush();
 }

@@ -5,11 +5,14 @@
 
 #include "connector/parseStates/bucketdata.h"
 #include "connector/parseStates/nodes.h"
+#include "foundation/util/kefexception.h"
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,18 +42,27 @@ using OperationRoutingMap = std::map<std::string, std::list<std::string>>;
 using RoutingTimeMap = std::map<std::string, double>;
 
 // One period of a bill: what a bill's bucket carries (period, quantity, overhead cost). A process
-// package holds some of these per operation and period, so they are kept a third of a BucketData.
+// package holds some of these per operation and period, so they are kept at a quarter of a
+// BucketData: the period as its ten characters (every valid date reads YYYY-MM-DD) in place.
 struct BomBucket {
-    std::string period;
     double quantity = 0;
     double cost = 0;
+    std::array<char, 10> periodText{};
+    std::uint8_t periodLength = 0;  // 0: no period (a resource's bucket)
 
     BomBucket() = default;
-    explicit BomBucket(const BucketData& bucket)
-        : period(bucket.Period()), quantity(bucket.Quantity()), cost(bucket.Cost())
+    explicit BomBucket(const BucketData& bucket) : quantity(bucket.Quantity()), cost(bucket.Cost())
     {
+        SetPeriod(bucket.Period());
     }
-    const std::string& Period() const { return period; }
+    // A period as a bucket stores it (YYYY-MM-DD), or none.
+    void SetPeriod(std::string_view period)
+    {
+        REQUIRE(period.size() <= periodText.size());
+        period.copy(periodText.data(), period.size());
+        periodLength = static_cast<std::uint8_t>(period.size());
+    }
+    std::string Period() const { return std::string(periodText.data(), periodLength); }
     double Quantity() const { return quantity; }
     double Cost() const { return cost; }
 };

@@ -1,5 +1,5 @@
-// The process pass's root state with its lot multiple bookkeeping, and the operation and consumed
-// item set states.
+// The process pass's root state with its lot multiple bookkeeping, and the operation and
+// consumed item set states.
 #include "connector/parseStates/processstates.h"
 
 #include "connector/parseStates/bomstates.h"
@@ -44,22 +44,55 @@ void ProcessState::OnStartElement()
 
 void ProcessState::RecordLotMultiple(const std::string& periodText, double value)
 {
-    // Defaults, the normalised period and the value: the bucket a routing gets for a new period.
     BucketData lot;
     lot.SetPeriod(periodText);
-    lot.SetQuantity(value);
-    const auto routings = operationRoutings.find(currentOperationCode);
-    if (routings == operationRoutings.end())
-        return;
-    for (const std::string& routing : routings->second) {
-        std::list<BucketData>& buckets = routingLotMultiples[routing];
-        const auto found = std::find_if(buckets.begin(), buckets.end(),
-                                        [&](const BucketData& bucket) { return bucket.SamePeriod(lot); });
-        if (found == buckets.end())
-            buckets.push_back(lot);
-        else if (value > found->Quantity())
-            found->SetQuantity(value);
+    const auto period = lotPeriodIndex.emplace(lot.Period(), static_cast<std::uint32_t>(lotPeriods.size()));
+    if (period.second)
+        lotPeriods.push_back(lot.Period());
+    if (lotOperations.empty() || lotOperations.back() != currentOperationCode)
+        lotOperations.push_back(currentOperationCode);
+    keptLotMultiples.push_back(
+        {static_cast<std::uint32_t>(lotOperations.size() - 1), period.first->second, value});
+}
+
+void ProcessState::ApplyLotMultiples()
+{
+    // Per routing, the position + 1 of its bucket of each period (0: none yet), by period index.
+    std::unordered_map<std::string, std::vector<std::uint32_t>> positions;
+    // The routings of the operation of the current run of lot multiples: their buckets and positions.
+    std::vector<std::pair<std::vector<BomBucket>*, std::vector<std::uint32_t>*>> targets;
+    std::uint32_t runOperation = 0;
+    for (std::size_t i = 0; i < keptLotMultiples.size(); ++i) {
+        const KeptLotMultiple& kept = keptLotMultiples[i];
+        if (i == 0 || kept.operation != runOperation) {
+            runOperation = kept.operation;
+            targets.clear();
+            const auto routings = operationRoutings.find(lotOperations[kept.operation]);
+            if (routings != operationRoutings.end()) {
+                for (const std::string& routing : routings->second) {
+                    std::vector<std::uint32_t>& slots = positions[routing];
+                    slots.resize(lotPeriods.size());
+                    targets.emplace_back(&routingLotMultiples[routing], &slots);
+                }
+            }
+        }
+        for (const auto& [pBuckets, pSlots] : targets) {
+            std::uint32_t& slot = (*pSlots)[kept.period];
+            if (slot == 0) {
+                BomBucket bucket;
+                bucket.SetPeriod(lotPeriods[kept.period]);
+                bucket.quantity = kept.value;
+                pBuckets->push_back(std::move(bucket));
+                slot = static_cast<std::uint32_t>(pBuckets->size());
+            } else if (kept.value > (*pBuckets)[slot - 1].quantity) {
+                (*pBuckets)[slot - 1].quantity = kept.value;
+            }
+        }
     }
+    keptLotMultiples.clear();
+    lotOperations.clear();
+    lotPeriods.clear();
+    lotPeriodIndex.clear();
 }
 
 double ProcessState::RoutingLotMultiple(const std::string& periodText, const std::string& routingCode) const
@@ -74,7 +107,7 @@ double ProcessState::LotMultipleOfPeriod(const std::string& period, const std::s
     const auto buckets = routingLotMultiples.find(routingCode);
     if (buckets == routingLotMultiples.end())
         return 0.0;
-    for (const BucketData& bucket : buckets->second)
+    for (const BomBucket& bucket : buckets->second)
         if (bucket.Period() == period)
             return bucket.Quantity();
     return 0.0;

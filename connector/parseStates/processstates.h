@@ -25,10 +25,13 @@
 #include "connector/parseStates/storagestates.h"
 #include "foundation/xml/xmlimportstate.h"
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <ostream>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace tav {
 
@@ -44,35 +47,52 @@ public:
                  FixedProductionMap& fixedProduction, const OperationRoutingMap& operationRoutings,
                  const RoutingTimeMap& routingTimes, const NameHandler& translator);
     void OnStartElement() override;
-    // At the end of "vopr-extract" the process node builder (processbuilder.cpp) turns the records
-    // and the translator's tables into lines: per branch routing the consumption and substitution
-    // nodes, the batch, delay and controller chains of the produced items, the resource-set and
-    // all-of-set nodes, and the routing block; then the branch process and production blocks.
+    // At the end of "vopr-extract": the lot multiples kept until then (ApplyLotMultiples), then the
+    // process node builder (processbuilder.cpp), which turns the records and the translator's tables
+    // into lines: per branch routing the consumption and substitution nodes, the batch, delay and
+    // controller chains of the produced items, the resource-set and all-of-set nodes, and the
+    // routing block; then the branch process and production blocks.
     void OnEndElement() override;
 
-    // Raises, for every routing of the current operation, its lot multiple of the period that
-    // starts at periodText to value (the largest value of a period wins). The period is normalised
-    // first, so an invalid date throws even when no routing uses the operation.
+    // Keeps the current operation's lot multiple of the period that starts at periodText. The
+    // period is normalised first, so an invalid date throws even when no routing uses the operation.
     void RecordLotMultiple(const std::string& periodText, double value);
+    // Raises, in document order, for every routing of each kept lot multiple's operation, its lot
+    // multiple of the period to the value (the largest value of a period wins), and forgets them.
+    void ApplyLotMultiples();
     // The routing's lot multiple in that period, 0.0 when none was recorded.
     double RoutingLotMultiple(const std::string& periodText, const std::string& routingCode) const;
     bool OperationInRouting(const std::string& routingCode, const std::string& operationCode) const;
 
+    // The builder's sums and first values by text key; only looked up, never walked in order.
+    using ValueMap = std::unordered_map<std::string, double>;
     // Adds value to the key's total (a new key starts from 0) and returns the total.
-    static double AccumulateValue(std::map<std::string, double>& values, const std::string& key, double value);
+    static double AccumulateValue(ValueMap& values, const std::string& key, double value);
     // The key's value, inserting value first when the key is new.
-    static double ValueOrInsert(std::map<std::string, double>& values, const std::string& key, double value);
-    // One "addUomToCommodity" line of the item's name and code and the conversion's unit, planning
-    // factor and unit factor (60 "Minutes", 3600 "Seconds", else 1).
-    void WriteUomToCommodity(CommodityData item, ItemUOM conversion);
+    static double ValueOrInsert(ValueMap& values, const std::string& key, double value);
 
     // What the pass collects; unique inserts keep the first record under a key.
     std::map<std::string, ConsumedBomGroup> consumedBoms;    // BranchOperationKey
     std::map<std::string, ResourceSetData> resourceSets;     // ResourceSetKey
     std::map<std::string, ProducedBomGroup> producedBoms;    // BranchOperationKey
-    std::map<std::string, std::list<BucketData>> routingLotMultiples;  // routing code
+    // routing code -> one bucket (period and lot multiple) per period, in the order first seen.
+    std::map<std::string, std::vector<BomBucket>> routingLotMultiples;
     // The code of the operation being read; an empty "operationCode" leaves the previous one.
     std::string currentOperationCode;
+
+private:
+    // A lot multiple kept until the pass's end, where each operation's routings are applied in one
+    // run through a per-routing period index: the operation (index into lotOperations, one
+    // entry per run of the same code), the period (index into lotPeriods) and the value.
+    struct KeptLotMultiple {
+        std::uint32_t operation;
+        std::uint32_t period;
+        double value;
+    };
+    std::vector<std::string> lotOperations;
+    std::vector<std::string> lotPeriods;  // normalised, each once
+    std::unordered_map<std::string, std::uint32_t> lotPeriodIndex;
+    std::vector<KeptLotMultiple> keptLotMultiples;
 
 protected:
     friend class ProcessNodeBuilder;

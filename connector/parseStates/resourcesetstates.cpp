@@ -6,6 +6,7 @@
 #include "foundation/util/connectorlog.h"
 #include "foundation/util/kefexception.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tav {
@@ -120,22 +121,28 @@ void OperationBorEachState::OnEndElement()
 
 TimeVaryngEventListState::TimeVaryngEventListState(ProcessState& processState,
                                                    std::vector<TimeVaryingEventData>& periods)
-    : XmlImportState("bucketList"), mProcessState(processState), mPeriods(periods)
+    : XmlImportState("bucketList"), bucketState(processState, periods)
 {
 }
 
 void TimeVaryngEventListState::OnStartElement()
 {
-    if (IsElement("bucket"))
-        (new TimeVaryingEventEachPeriodState(mProcessState, mPeriods, XmlGetRequiredAttribute(Attributes(), "startDate")))
-            ->Push(mpStatePath);
+    if (!IsElement("bucket"))
+        return;
+    bucketState.Begin(XmlGetRequiredAttribute(Attributes(), "startDate"));
+    bucketState.PushKept(mpStatePath);
 }
 
 TimeVaryingEventEachPeriodState::TimeVaryingEventEachPeriodState(ProcessState& processState,
-                                                                 std::vector<TimeVaryingEventData>& periods,
-                                                                 std::string startDate)
-    : XmlImportState("bucket"), mProcessState(processState), mPeriods(periods), startDate(std::move(startDate))
+                                                                 std::vector<TimeVaryingEventData>& periods)
+    : XmlImportState("bucket"), mProcessState(processState), mPeriods(periods)
 {
+}
+
+void TimeVaryingEventEachPeriodState::Begin(const std::string& startDate)
+{
+    this->startDate = startDate;
+    event = TimeVaryingEventData();
 }
 
 void TimeVaryingEventEachPeriodState::OnEndElement()
@@ -201,6 +208,7 @@ void ImplementingResourceEachPeriodState::OnEndElement()
         entry.code = resourceCode;
         entry.consumed = true;
         entry.concatenator = ConnectorParameters::Instance().concatenator;
+        entry.buckets.reserve(std::min(mPeriods.size(), capacities.size()));
         auto capacity = capacities.begin();
         for (const TimeVaryingEventData& period : mPeriods) {
             if (capacity == capacities.end()) {

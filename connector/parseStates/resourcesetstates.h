@@ -94,20 +94,11 @@ private:
     std::list<ProcessBomEntry> resources;
 };
 
-class TimeVaryngEventListState : public XmlImportState {
-public:
-    TimeVaryngEventListState(ProcessState& processState, std::vector<TimeVaryingEventData>& periods);
-    void OnStartElement() override;
-
-private:
-    ProcessState& mProcessState;
-    std::vector<TimeVaryingEventData>& mPeriods;
-};
-
 class TimeVaryingEventEachPeriodState : public XmlImportState {
 public:
-    TimeVaryingEventEachPeriodState(ProcessState& processState, std::vector<TimeVaryingEventData>& periods,
-                                    std::string startDate);
+    TimeVaryingEventEachPeriodState(ProcessState& processState, std::vector<TimeVaryingEventData>& periods);
+    // Starts the next bucket at that date, with the defaults.
+    void Begin(const std::string& startDate);
     void OnEndElement() override;
 
 private:
@@ -115,6 +106,16 @@ private:
     std::vector<TimeVaryingEventData>& mPeriods;
     TimeVaryingEventData event;  // available true, duration 1.0, lot multiple 0.0 (not given)
     std::string startDate;
+};
+
+// One kept state reads every bucket of the list.
+class TimeVaryngEventListState : public XmlImportState {
+public:
+    TimeVaryngEventListState(ProcessState& processState, std::vector<TimeVaryingEventData>& periods);
+    void OnStartElement() override;
+
+private:
+    TimeVaryingEventEachPeriodState bucketState;
 };
 
 class ImplementingResourceListState : public XmlImportState {

@@ -11,6 +11,8 @@
 
 #include <poll.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -55,10 +57,17 @@ void SetIndent()
     g_console.indent[g_console.depth] = '\0';
 }
 
-bool IsSeparator(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ',';
-}
+// Per byte: 1 for a separator (blanks and ','), 2 for a byte of a word (neither a separator nor the
+// terminator). The splitter's inner loops look bytes up here: a large model's load splits millions of
+// lines.
+constexpr std::array<uint8_t, 256> kSplitByteKinds = [] {
+    std::array<uint8_t, 256> kinds{};
+    for (int c = 1; c < 256; ++c) {
+        const bool separator = c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ',';
+        kinds[static_cast<size_t>(c)] = separator ? 1 : 2;
+    }
+    return kinds;
+}();
 
 bool IsStdStream(FILE* f)
 {
@@ -191,7 +200,7 @@ int SplitCommandWords(char* text, int* count, char** words, char* badQuote, int 
     char* p = text;
     *count = 0;
     for (;;) {
-        while (*p && IsSeparator(static_cast<unsigned char>(*p)))
+        while (kSplitByteKinds[static_cast<unsigned char>(*p)] == 1)
             ++p;
         if (!*p)
             break;
@@ -214,7 +223,7 @@ int SplitCommandWords(char* text, int* count, char** words, char* badQuote, int 
             continue;
         }
         words[n++] = p;
-        while (*p && !IsSeparator(static_cast<unsigned char>(*p)))
+        while (kSplitByteKinds[static_cast<unsigned char>(*p)] == 2)
             ++p;
         if (*p)
             *p++ = '\0';

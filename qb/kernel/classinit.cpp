@@ -102,7 +102,8 @@ int InitArc(LoadSave* o) {
     CreateBucketList(o, &a->firstBucket, &a->lastBucket, &a->currentBucket, BucketClassOf(o));
     LSSetString(&a->mapArcColor, "DEFAULT()");
     Root* root = CurrentModelRoot();
-    const std::string def = Translated("Default");
+    // The translated default only when the model has no base currency (a translation per arc is slow).
+    const std::string def = root && root->baseCurrency ? std::string() : Translated("Default");
     const char* currency = root && root->baseCurrency ? root->baseCurrency : def.c_str();
     LSSetString(&a->currency, currency);
     LSSetString(&a->prevCurrency, currency);

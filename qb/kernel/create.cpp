@@ -81,7 +81,7 @@ void SetFieldDefaults(LoadSave* object) {
 void InitNewNodeDefaults(Node* node) {
     node->base.flags &= ~ObjFlagSelected;
     Root* root = CurrentModelRoot();
-    const std::string def = Translated("Default");
+    const std::string def = root && root->baseCurrency ? std::string() : Translated("Default");
     const char* currency = root && root->baseCurrency ? root->baseCurrency : def.c_str();
     LSSetString(&node->currency, currency);
     LSSetString(&node->prevCurrency, currency);

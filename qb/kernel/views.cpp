@@ -453,6 +453,11 @@ void RestoreViewAndSelection(Root* root) {
     if (clear != 0) ClearFlagsEverywhere(root, clear);
 }
 
+bool RestoreClearsSelection(Root* root) {
+    return root != nullptr && FindViewByName(root, LastViewName) == nullptr &&
+           FindSetByName(root, kSelectedLastName, AnySetKind) == nullptr;
+}
+
 // ---- The unblock-all swap.
 
 void SaveViewAndUnblockAll(Root* root) {

@@ -85,6 +85,10 @@ void SaveViewAndSelection(Root* root);
 // Applies and deletes "_viewLast_" (closing its blocks again) and restores the selection and the
 // marks from their sets, deleting them; a missing set clears its flag on every node, arc and bucket.
 void RestoreViewAndSelection(Root* root);
+// True when RestoreViewAndSelection would clear the selection flag of every bucket before anything
+// reads it: no "_viewLast_" to apply and no "_selectedLast_" to restore. A load that ends with it
+// leaves its buckets' selection to that walk.
+bool RestoreClearsSelection(Root* root);
 // The names the command files use for the same pair.
 inline void SaveBlockContext(Root* root) { SaveViewAndSelection(root); }
 inline void RestoreBlockContext(Root* root) { RestoreViewAndSelection(root); }

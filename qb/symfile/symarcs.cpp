@@ -126,13 +126,13 @@ bool AddArcLine(Root* root, int wordCount, char** words, bool byAssoc) {
                             to->name);
             return true;
         }
-        Attach* output = FindAttach(root, commodity, AttachOutput);
+        Attach* output = SymFindAttach(root, commodity, AttachOutput);
         AttachLink* fromLink = output != nullptr ? FindNodeAttachLink(from, output) : nullptr;
         if (fromLink == nullptr) {
             SymLineMessageF(false, "Cannot add arc because cannot find %s attach point.", "<from>");
             return true;
         }
-        Attach* input = FindAttach(root, commodity, AttachInput);
+        Attach* input = SymFindAttach(root, commodity, AttachInput);
         AttachLink* toLink = input != nullptr ? FindNodeAttachLink(to, input) : nullptr;
         if (toLink == nullptr) {
             SymLineMessageF(false, "Cannot add arc because cannot find %s attach point.", "<to>");
@@ -182,11 +182,8 @@ bool AddArcLine(Root* root, int wordCount, char** words, bool byAssoc) {
     if (only != nullptr) {
         if (!FillBucket(only, wordCount, words)) return false;
         SymReadRiskCostChanged(only, wordCount, words);
-    } else {
-        for (Bucket* bucket = arc->firstBucket; bucket != nullptr; bucket = NextBucket(bucket)) {
-            if (!FillBucket(bucket, wordCount, words)) return false;
-            SymReadRiskCostChanged(bucket, wordCount, words);
-        }
+    } else if (!SymFillBucketList(arc->firstBucket, wordCount, words, kBucketFilledFlag)) {
+        return false;
     }
     const char* skip[] = {"<stat>"};
     CheckUnrecognizedTags(ClassArc, wordCount, words, skip, 1);

@@ -23,6 +23,7 @@
 #include "console/paths.h"
 #include "kernel/periods.h"
 #include "kernel/records.h"
+#include "kernel/views.h"
 #include "kernel/walkers.h"
 #include "kernel/risklist.h"
 #include "kernel/sets.h"
@@ -101,10 +102,13 @@ bool LoadModelFile(GDisplayWidget* display, LoadFileManager* manager, const char
     root = CurrentModelRoot();  // a "new" record may have replaced it
     SetFirstPeriodReplaceable(false);
     if (ImportLocalSettings()) LogPrintf("%s: local settings file found and imported.\n", caller);
-    // Nothing comes out of a load selected, buckets included.
+    // Nothing comes out of a load selected, buckets included. A model file's load ends by restoring the
+    // view and selection, which clears the buckets' selection itself when the file saved none: one walk
+    // over every bucket instead of two (a new arc's buckets come selected).
     if (root->topGraph != nullptr) {
         ForEachNodeAndArc(root->topGraph, ClearSelectedBit, nullptr);
-        ForEachBucketWithFlags(root->topGraph, ObjFlagSelected, ClearSelectedBit, nullptr);
+        if (!IsModelKind(GetFileKind()) || !RestoreClearsSelection(root))
+            ForEachBucketWithFlags(root->topGraph, ObjFlagSelected, ClearSelectedBit, nullptr);
     }
 
     SetDocumentModified(false);

@@ -135,6 +135,14 @@ bool NegativeAllowed(void* object, const FieldDesc& f) {
     return text != nullptr && std::strcmp(text, "Demand") == 0;
 }
 
+// The bytes of a field SymApplyReadFields copies: 0 for the texts, which it does not.
+size_t ReadFieldSize(FieldType type) {
+    if (IsTwoState(type) || IsThreeState(type)) return sizeof(uint8_t);
+    if (type == FieldType::Integer || type == FieldType::PosInteger || type == FieldType::Multi) return sizeof(int32_t);
+    if (type == FieldType::Double || type == FieldType::PosDouble) return sizeof(double);
+    return 0;
+}
+
 void ReplaceString(void* object, const FieldDesc& f, const char* value) {
     char** slot = reinterpret_cast<char**>(At(object, f.position));
     if (*slot != nullptr && std::strcmp(*slot, value) == 0) return;
@@ -382,6 +390,32 @@ int PairedRows(const FieldTable& table, const SymLineTags& line, int first, int 
 }  // namespace
 
 int SymReadFields(void* object, int wordCount, char** words, int first, int last) {
+    return SymReadFields(object, wordCount, words, first, last, nullptr);
+}
+
+int SymReadFields(void* object, int wordCount, char** words, int first, int last, SymReadCopy* copy) {
+    if (copy != nullptr) {
+        copy->exact = true;
+        copy->count = 0;
+    }
+    // A value that came from more than the line's text (or a warning, a count, a unit step): another
+    // record reading the same line may come out differently.
+    auto inexact = [copy] {
+        if (copy != nullptr) copy->exact = false;
+    };
+    // The row's value as stored, once the row is read.
+    auto note = [copy](int row, const FieldDesc& f, const char* at) {
+        if (copy == nullptr) return;
+        const size_t size = ReadFieldSize(f.type);
+        if (size == 0 || copy->count >= kSymReadCopyRows) {
+            copy->exact = false;
+            return;
+        }
+        copy->rows[copy->count] = static_cast<uint16_t>(row);
+        copy->values[copy->count] = 0;
+        std::memcpy(&copy->values[copy->count], at, size);
+        ++copy->count;
+    };
     ReadBucketStat(object, wordCount, words);
     const int32_t classId = ClassOf(object);
     const FieldTable& table = ClassFieldTable(classId);
@@ -395,6 +429,10 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
     const bool paired = SymGetLineTags(wordCount, words, &tags);
     SymLineTagFilter present;
     if (!paired) SymBuildTagFilter(wordCount, words, &present);
+    // A bucket of a class with LP entries keeps its text when the line has no "<stat>".
+    if (copy != nullptr)
+        copy->stat = ObjDerivesFrom(object, ClassBucket) &&
+                     (!paired || tags.Has(Tag_stat) || GetLPIndexTable(classId).count == 0);
     uint16_t rows[kIndexedRows];
     const bool indexed = paired && table.count <= kIndexedRows;
     const int steps = indexed ? (first < last ? PairedRows(table, tags, first, last, rows) : 0) : last - first;
@@ -407,7 +445,10 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
         if (!(paired ? tags.Has(f.tag) : SymTagMayBePresent(present, f.tag)) ||
             GetTagValue(value, wordCount, words, f.tag) == nullptr) {
             // An import validates the object's unit whether or not the line names one.
-            if (type == FieldType::NestedString) ImportUnitStep(object, f, 1.0);
+            if (type == FieldType::NestedString) {
+                ImportUnitStep(object, f, 1.0);
+                inexact();
+            }
             continue;
         }
         char* at = At(object, f.position);
@@ -425,35 +466,51 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
             auto* slot = reinterpret_cast<int32_t*>(at);
             const int32_t old = *slot;
             int32_t v;
-            if (f.tag == Tag_reportBy && type != FieldType::Multi)
+            if (f.tag == Tag_reportBy && type != FieldType::Multi) {
                 v = std::strcmp(value, "riskAdjustedCost") == 0 ? 1 : std::strcmp(value, "profit") == 0 ? 2 : 0;
-            else
+            } else if (double plain = 0; SymParsePlainNumber(value, &plain)) {
+                v = ToInt32(plain);
+            } else {
                 v = ToInt32(SymParseNumber(old, value, &context));
+                inexact();
+            }
             if (type == FieldType::PosInteger && v < 0) {
                 SymLineMessageF(false, "%u data must be positive.", f.tag);
                 v = old;
+                inexact();
             }
             *slot = v;
         } else if (type == FieldType::Double || type == FieldType::PosDouble) {
             auto* slot = reinterpret_cast<double*>(at);
             const double old = *slot;
-            double v = SymParseNumber(old, value, &context);
+            double v = 0;
+            if (!SymParsePlainNumber(value, &v)) {
+                v = SymParseNumber(old, value, &context);
+                inexact();
+            }
             if (v != 0 && std::fabs(v) < 1e-8) {
                 v = 0;
                 SymCountSmallValue();
+                inexact();
             }
             // A bucket's revenue brings its cost (and what depends on it) along, as a typed revenue does;
             // an import that does not recompute the costs keeps Revenue = -Cost this way.
-            if ((IsLabel(f, "Revenue") || IsLabel(f, "Revenue in Currency")) && ObjDerivesFrom(object, ClassBucket) &&
+            if (f.label != nullptr && f.label[0] == 'R' && (IsLabel(f, "Revenue") || IsLabel(f, "Revenue in Currency")) &&
+                ObjDerivesFrom(object, ClassBucket) &&
                 LSHasMethod(LSTable(), classId, SlotValidateChange)) {
                 *slot = v;
                 FieldRef changed{object, &f};
                 VirtValidateChange(static_cast<LoadSave*>(object), &changed);
                 v = *slot;
+                inexact();
             }
-            if (type == FieldType::PosDouble && v < 0 && !NegativeAllowed(object, f)) {
-                SymLineMessageF(false, "%s data must be positive", SSTagNames[f.tag]);
-                v = old;
+            if (type == FieldType::PosDouble && v < 0) {
+                // Allowed or refused by the record's owner; refused with a warning of its own.
+                inexact();
+                if (!NegativeAllowed(object, f)) {
+                    SymLineMessageF(false, "%s data must be positive", SSTagNames[f.tag]);
+                    v = old;
+                }
             }
             *slot = v;
         } else if (type == FieldType::String) {
@@ -464,6 +521,7 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
             else
                 ReplaceString(object, f, value);
         } else if (type == FieldType::NestedString) {
+            inexact();
             // An imported unit change converts the object's quantities: the unit field by the factor
             // from the old unit to the new one, the storage-level unit at once with its arcs.
             const bool unitField = IsLabel(f, "Unit of Measure");
@@ -482,8 +540,10 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
             ReplaceString(object, f, unit.empty() ? value : unit.c_str());
             ImportUnitStep(object, f, factor);
         }
+        note(i, f, at);
     }
     if (classId == ClassLimiterBkt) {
+        inexact();
         if (GetTagValue(value, wordCount, words, Tag_lastCommodities) != nullptr) {
             auto* bucket = static_cast<LimiterBkt*>(object);
             LSFreeString(bucket->lastCommodities);
@@ -491,6 +551,43 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
         }
     }
     return 1;
+}
+
+void SymApplyReadFields(void* target, int wordCount, char** words, const SymReadCopy& copy) {
+    if (copy.stat) ReadBucketStat(target, wordCount, words);
+    const FieldTable& table = ClassFieldTable(ClassOf(target));
+    for (int n = 0; n < copy.count; ++n) {
+        const FieldDesc& f = table.rows[copy.rows[n]];
+        std::memcpy(At(target, f.position), &copy.values[n], ReadFieldSize(f.type));
+    }
+}
+
+bool SymFillBucketList(Bucket* first, int wordCount, char** words, uint32_t filledFlag) {
+    SymReadCopy copy;
+    // The risk-cost-changed flag the line gives every bucket: offset -1 when it gives none.
+    int32_t riskOffset = -1;
+    int32_t risk = 0;
+    for (Bucket* bucket = first; bucket != nullptr; bucket = NextBucket(bucket)) {
+        if (bucket != first && copy.exact && ClassOf(bucket) == ClassOf(first)) {
+            SymApplyReadFields(bucket, wordCount, words, copy);
+            bucket->base.flags |= filledFlag;
+            if (riskOffset >= 0) std::memcpy(At(bucket, riskOffset), &risk, sizeof risk);
+            continue;
+        }
+        if (SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket), bucket == first ? &copy : nullptr) == 0)
+            return false;
+        bucket->base.flags |= filledFlag;
+        SymReadRiskCostChanged(bucket, wordCount, words);
+        if (bucket == first) {
+            char value[kSymValueBufferSize];
+            riskOffset = RiskCostChangedOffset(ClassOf(first));
+            if (riskOffset >= 0 && GetTagValue(value, wordCount, words, Tag_riskCostChanged) != nullptr)
+                std::memcpy(&risk, At(first, riskOffset), sizeof risk);
+            else
+                riskOffset = -1;
+        }
+    }
+    return true;
 }
 
 void CheckUnrecognizedTags(int32_t classId, int wordCount, char** words, const char* const* extraTags,

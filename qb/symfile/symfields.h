@@ -16,6 +16,30 @@ void SymWriteFields(SaveFileManager* manager, void* object, int first, int last,
 // field. Refused values warn and keep the old value. Returns 1.
 int SymReadFields(void* object, int wordCount, char** words, int first, int last);
 
+// What one SymReadFields call wrote into a record: the rows it set with their values, and whether every
+// value came from the line's text alone (no expression, no revenue bringing its cost along, no warning,
+// no count of zeroed small values, no unit step, no text). When it did, a record of the same class
+// reading the same line comes out the same, and SymApplyReadFields gives it those values.
+inline constexpr int kSymReadCopyRows = 512;
+struct SymReadCopy {
+    bool exact = false;
+    int count = 0;
+    uint16_t rows[kSymReadCopyRows];
+    uint64_t values[kSymReadCopyRows];  // each row's bytes as read (1, 4 or 8 of them)
+    bool stat = true;                   // the record's "<stat>" must be read too (a bucket's LP text)
+};
+// SymReadFields that also fills copy.
+int SymReadFields(void* object, int wordCount, char** words, int first, int last, SymReadCopy* copy);
+// Sets the fields of target (of the class copy was read for, copy.exact true) as SymReadFields of the
+// same line would, its "<stat>" included.
+void SymApplyReadFields(void* target, int wordCount, char** words, const SymReadCopy& copy);
+
+struct Bucket;
+// A line without a period into every bucket of the list from first: the fields, the filled flag and the
+// risk-cost-changed flag of each bucket, as SymReadFields and SymReadRiskCostChanged per bucket would.
+// The line is read once when its values depend on the text alone. False when a read fails.
+bool SymFillBucketList(Bucket* first, int wordCount, char** words, uint32_t filledFlag);
+
 // All the fields of the object's class.
 int SymFieldCount(void* object);
 

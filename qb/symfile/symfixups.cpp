@@ -213,13 +213,16 @@ void UpdateProfitFields() {
     ForEachNodeAndArc(root->topGraph, FixUpObject, root);
 }
 
-void UpdateProfitFieldsAndCurrency(int direction) {
+void UpdateProfitFieldsAndCurrency(int direction) { UpdateProfitFieldsAndCurrency(direction, nullptr); }
+
+void UpdateProfitFieldsAndCurrency(int direction, int (*addCosts)(void* context, void* object)) {
     Root* root = CurrentModelRoot();
     if (root == nullptr || root->topGraph == nullptr) return;
     struct Walk {
         Root* root;
         int direction;
-    } walk{root, direction == 1 || direction == 2 ? direction : 0};
+        int (*addCosts)(void*, void*);
+    } walk{root, direction == 1 || direction == 2 ? direction : 0, addCosts};
     ForEachNodeAndArc(
         root->topGraph,
         [](void* context, void* object) {
@@ -227,6 +230,7 @@ void UpdateProfitFieldsAndCurrency(int direction) {
             FixUpObject(w->root, object);
             if (w->direction != 0) ConvertObjectCurrency(static_cast<LoadSave*>(object), w->direction);
             FixUpObject(w->root, object);
+            if (w->addCosts != nullptr) w->addCosts(nullptr, object);
             return 0;
         },
         &walk);

@@ -23,6 +23,7 @@ struct LineState {
     int pairCount = 0;
     bool sorted = false;  // the index below answers for indexedWords
     bool pairsSorted = false;
+    bool unknownTag = false;  // a tag word of the indexed line is no tag of the table
     char** indexedWords = nullptr;  // the line the index was built for
     int indexedCount = 0;
     unsigned char readMarks[kSymMaxWords] = {0};
@@ -116,11 +117,13 @@ void FillPairs(int wordCount, char** words) {
         g_tags.current = 1;
     }
     g_line.pairCount = 0;
+    g_line.unknownTag = false;
     g_tags.present = SymLineTags{};
     for (int k = 1; k < wordCount && g_line.pairCount < kSymMaxWords; k += 2) {
         g_line.pairs[g_line.pairCount++] = &words[k];
         // In file order: a repeated tag ends with its last pair, as the sorted index finds it.
         const int id = ids.Find(words[k]);
+        if (id < 0) g_line.unknownTag = true;
         if (id >= 0) {
             g_tags.stamp[id] = g_tags.current;
             g_tags.position[id] = static_cast<int16_t>(k);
@@ -183,8 +186,22 @@ void SortTagPairs(int wordCount, char** words) {
     FillPairs(wordCount, words);
 }
 
+// True when no old tag is a tag of the table: a line whose tag words are all found there holds none.
+bool OldTagsOutsideTable() {
+    static const bool outside = [] {
+        for (const auto& rename : kOldTags)
+            if (TheTagIds().Find(rename[0]) >= 0) return false;
+        return true;
+    }();
+    return outside;
+}
+
 void RenameOldTags(int wordCount, char** words) {
     if (!IsPaired(wordCount)) return;
+    // Most lines: indexed just now, every tag word a tag of the table.
+    if (g_line.sorted && g_line.indexedWords == words && g_line.indexedCount == wordCount && !g_line.unknownTag &&
+        OldTagsOutsideTable())
+        return;
     bool changed = false;
     for (const auto& rename : kOldTags) {
         // A line may carry an old tag more than once only when it repeats it; rename every copy.

@@ -133,16 +133,21 @@ struct PeriodNameIndex {
     bool valid = false;
     std::unordered_map<std::string, uint32_t> positions;  // the first period of each name
     std::vector<Period*> periods;
+    std::vector<bool> firstOfName;  // per position: no earlier period has its name
+    uint32_t next = 0;              // the position after the last one found
 
     bool matches(const Root* model) const {
         return valid && root == model && count == model->periodCount && first == model->firstPeriod &&
-               last == model->lastPeriod && periods.size() == count;
+               last == model->lastPeriod && periods.size() == count && firstOfName.size() == count;
     }
     void rebuild(Root* model) {
         positions.clear();
         periods.clear();
+        firstOfName.clear();
+        next = 0;
         for (Period* p = model->firstPeriod; p != nullptr; p = NextPeriod(p)) {
-            if (p->name != nullptr) positions.emplace(p->name, static_cast<uint32_t>(periods.size()));
+            firstOfName.push_back(p->name != nullptr &&
+                                  positions.emplace(p->name, static_cast<uint32_t>(periods.size())).second);
             periods.push_back(p);
         }
         root = model;
@@ -166,6 +171,8 @@ void SymDropPeriodIndex() {
     index.valid = false;
     index.positions.clear();
     index.periods.clear();
+    index.firstOfName.clear();
+    index.next = 0;
 }
 
 void SymNotePeriodAdded(Root* model, Period* period) {
@@ -177,7 +184,7 @@ void SymNotePeriodAdded(Root* model, Period* period) {
         SymDropPeriodIndex();
         return;
     }
-    if (period->name != nullptr) index.positions.emplace(period->name, index.count);
+    index.firstOfName.push_back(period->name != nullptr && index.positions.emplace(period->name, index.count).second);
     index.periods.push_back(period);
     ++index.count;
     index.last = period;
@@ -189,12 +196,20 @@ Period* SymFindPeriod(Root* model, const char* name, uint32_t* position) {
         PeriodNameIndex& index = LoadPeriodIndex();
         if (!index.matches(model)) index.rebuild(model);
         if (index.matches(model)) {
+            // Bucket lines usually name the periods in turn: the one after the last found is tried first.
+            const uint32_t guess = index.next < index.count ? index.next : 0;
+            if (guess < index.count && index.firstOfName[guess] && std::strcmp(index.periods[guess]->name, name) == 0) {
+                if (position != nullptr) *position = guess;
+                index.next = guess + 1;
+                return index.periods[guess];
+            }
             const auto found = index.positions.find(name);
             if (found == index.positions.end()) return nullptr;
             Period* p = index.periods[found->second];
             // A name changed behind the index: walk the list as without it.
             if (p->name != nullptr && std::strcmp(p->name, name) == 0) {
                 if (position != nullptr) *position = found->second;
+                index.next = found->second + 1;
                 return p;
             }
             SymDropPeriodIndex();

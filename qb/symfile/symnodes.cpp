@@ -121,6 +121,9 @@ struct FillState {
     std::unordered_map<const LoadSave*, OwnerFill> owners;
     std::unordered_map<std::string, std::vector<double>> factors;  // by currency code
     uint32_t mode = 2;
+    // The attach points found for one commodity (input, output); null until found.
+    const Commodity* attachCommodity = nullptr;
+    Attach* attaches[2] = {nullptr, nullptr};
 };
 
 FillState& Fill() {
@@ -202,10 +205,15 @@ void NoteFullConversion(Node* node, uint8_t result) {
     }
 }
 
-// k: the bucket's period position.
-bool FillBucket(Node* node, Bucket* bucket, uint32_t k, int wordCount, char** words) {
+// k: the bucket's period position. copy: null, or what the line's read into the node's first bucket
+// set, which the later buckets of a line without a period take when it came from the text alone.
+bool FillBucket(Node* node, Bucket* bucket, uint32_t k, int wordCount, char** words, SymReadCopy* copy = nullptr) {
     SymReadRiskCostChanged(bucket, wordCount, words);
-    if (SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket)) == 0) return false;
+    const bool later = copy != nullptr && bucket != node->firstBucket;
+    if (later && copy->exact && ClassOf(bucket) == ClassOf(node->firstBucket))
+        SymApplyReadFields(bucket, wordCount, words, *copy);
+    else if (SymReadFields(bucket, wordCount, words, 0, SymFieldCount(bucket), later ? nullptr : copy) == 0)
+        return false;
     // A model that defines no currency before its nodes gets the default ones now, as the load's end
     // would give them, instead of a "no currencies" stop on its first bucket.
     if (Root* root = CurrentModelRoot(); root != nullptr && root->currencyFirst == nullptr)
@@ -250,6 +258,20 @@ bool NodeNameFits(int wordCount, char** words, const char* nameValue) {
 void SymDropNodeFillState() {
     Fill().owners.clear();
     Fill().factors.clear();
+    Fill().attachCommodity = nullptr;
+    Fill().attaches[0] = Fill().attaches[1] = nullptr;
+}
+
+Attach* SymFindAttach(Root* root, Commodity* commodity, uint8_t direction) {
+    if (!SymIsLoading() || commodity == nullptr || direction > 1) return FindAttach(root, commodity, direction);
+    FillState& state = Fill();
+    if (state.attachCommodity != commodity) {
+        state.attachCommodity = commodity;
+        state.attaches[0] = state.attaches[1] = nullptr;
+    }
+    // Only points found are kept: a missing one is looked up again.
+    if (state.attaches[direction] == nullptr) state.attaches[direction] = FindAttach(root, commodity, direction);
+    return state.attaches[direction];
 }
 
 Bucket* SymLoadBucketAt(LoadSave* owner, Bucket* first, uint32_t k) { return LoadBucketAt(owner, first, k); }
@@ -261,11 +283,18 @@ std::string GetBlockImagePath(Block* block) {
 
 bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*isNew*/) {
     SymReadFields(node, wordCount, words, 0, SymFieldCount(node));
+    // The words looked for below, in one pass over the line: a word it does not find is not there.
+    const char* const looked[] = {SSTagNames[Tag_symbol], SSTagNames[Tag_mapx], SSTagNames[Tag_mapy], "<totalParts>"};
+    bool held[4] = {false, false, false, false};
+    for (int i = 1; i < wordCount; ++i)
+        for (int t = 0; t < 4; ++t)
+            if (words[i][0] == looked[t][0] && words[i][1] == looked[t][1] && std::strcmp(words[i], looked[t]) == 0)
+                held[t] = true;
     if (ClassOf(node) != ClassBlock) {
         // Map symbols of old files belong to nobody now: they reach neither buckets nor the tag check.
         bool removed = false;
         for (uint32_t tag : {Tag_symbol, Tag_mapx, Tag_mapy})
-            if (FindWordFromEnd(SSTagNames[tag], wordCount, words) > 0) {
+            if ((held[0] || held[1] || held[2]) && FindWordFromEnd(SSTagNames[tag], wordCount, words) > 0) {
                 RemoveTagPair(&wordCount, words, tag);
                 removed = true;
             }
@@ -299,11 +328,12 @@ bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*
         filled = FillBucket(node, bucket, static_cast<uint32_t>(number - 1), wordCount, words);
     } else {
         uint32_t k = 0;
+        SymReadCopy copy;
         for (Bucket* bucket = node->firstBucket; bucket != nullptr && filled; bucket = NextBucket(bucket), ++k)
-            filled = FillBucket(node, bucket, k, wordCount, words);
+            filled = FillBucket(node, bucket, k, wordCount, words, &copy);
     }
     if (!filled) return false;
-    if (FindWordFromEnd("<totalParts>", wordCount, words) > 0) {
+    if (held[3] && FindWordFromEnd("<totalParts>", wordCount, words) > 0) {
         if (ClassOf(node) == ClassBlender) SpreadTotalParts(node, AttachInput);
         if (ClassOf(node) == ClassSeparator) SpreadTotalParts(node, AttachOutput);
     }

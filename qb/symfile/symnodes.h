@@ -19,6 +19,11 @@ struct LoadSave;
 // them (the reader does it with its caches and before every other kind of line).
 Bucket* SymLoadBucketAt(LoadSave* owner, Bucket* first, uint32_t k);
 void SymDropNodeFillState();
+struct Attach;
+struct Commodity;
+// FindAttach, remembering during a load the points of the last commodity an arc line found until
+// that drop (node, arc and attach lines create and delete no attach points).
+Attach* SymFindAttach(Root* root, Commodity* commodity, uint8_t direction);
 
 // Handler of "addnode". False (the load stops) for a name longer than 255 characters or a node that
 // could not be created; true otherwise, warnings included.

@@ -25,6 +25,31 @@ bool OnlyDigitsAndPoints(const char* text) {
 
 namespace {
 
+// The value of digits with at most one point and at most 15 digits in all, up to the end or a second
+// point (the longest decimal prefix): the digits as an integer below 2^53 and a power of ten up to
+// 10^15 are exact doubles, so one division is correctly rounded, the value from_chars gives. False for
+// other texts ("", ".", longer numbers), which from_chars reads.
+bool ShortDecimal(const char* p, double* value) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false;
+    for (; *p != 0; ++p) {
+        if (*p == '.') {
+            if (point) break;
+            point = true;
+            continue;
+        }
+        if (++count > 15) return false;
+        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        if (point) ++decimals;
+    }
+    if (count == 0) return false;
+    *value = static_cast<double>(digits) / kPowers[decimals];
+    return true;
+}
+
 size_t Copy(char* buffer, const char* text) {
     const size_t n = std::strlen(text);
     std::memcpy(buffer, text, n + 1);
@@ -82,22 +107,33 @@ char* IntToText(char* buffer, int32_t value) {
     return buffer;
 }
 
-double SymParseNumber(double defaultValue, const char* text, SymReadingContext* context) {
-    if (text == nullptr) return defaultValue;
+bool SymParsePlainNumber(const char* text, double* value) {
+    if (text == nullptr) return false;
     const char* p = text;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
-    if ((p[0] == 'I' || p[0] == 'i') && ((p[1] == 'n' && p[2] == 'f') || (p[1] == 'N' && p[2] == 'F')))
-        return negative ? -1e20 : 1e20;
-    if ((p[0] == 'D' || p[0] == 'd') && ((p[1] == 'e' && p[2] == 'f') || (p[1] == 'E' && p[2] == 'F')))
-        return negative ? -1e75 : 1e75;
-    if (OnlyDigitsAndPoints(p)) {
-        double value = 0;
-        // Longest decimal prefix, as the C library's atof takes it ("1.2.3" is 1.2, "." is 0).
-        auto result = std::from_chars(p, p + std::strlen(p), value, std::chars_format::fixed);
-        if (result.ec != std::errc()) value = 0;
-        return negative ? -value : value;
+    if ((p[0] == 'I' || p[0] == 'i') && ((p[1] == 'n' && p[2] == 'f') || (p[1] == 'N' && p[2] == 'F'))) {
+        *value = negative ? -1e20 : 1e20;
+        return true;
     }
+    if ((p[0] == 'D' || p[0] == 'd') && ((p[1] == 'e' && p[2] == 'f') || (p[1] == 'E' && p[2] == 'F'))) {
+        *value = negative ? -1e75 : 1e75;
+        return true;
+    }
+    if (!OnlyDigitsAndPoints(p)) return false;
+    double v = 0;
+    if (!ShortDecimal(p, &v)) {
+        // Longest decimal prefix, as the C library's atof takes it ("1.2.3" is 1.2, "." is 0).
+        auto result = std::from_chars(p, p + std::strlen(p), v, std::chars_format::fixed);
+        if (result.ec != std::errc()) v = 0;
+    }
+    *value = negative ? -v : v;
+    return true;
+}
+
+double SymParseNumber(double defaultValue, const char* text, SymReadingContext* context) {
+    if (text == nullptr) return defaultValue;
+    if (double value = 0; SymParsePlainNumber(text, &value)) return value;
     const char* errorPos = nullptr;
     CompiledExpr* expr = ExprCompile(text, &errorPos);
     if (expr == nullptr) {

@@ -35,6 +35,9 @@ char* IntToText(char* buffer, int32_t value);
 // evaluate warns ("Expression syntax error in: %1 is ignored." / "Expression evaluation error in: %1 is
 // ignored.") and gives defaultValue.
 double SymParseNumber(double defaultValue, const char* text, SymReadingContext* context);
+// The value of a text of the first three forms above (sign, infinity words, digits and points), which
+// depends on the text alone; false, value untouched, for null and for an expression.
+bool SymParsePlainNumber(const char* text, double* value);
 
 // Numbers the field reader set to zero because they were below 1e-8 in magnitude; the load prologue
 // resets the count and the epilogue logs it.

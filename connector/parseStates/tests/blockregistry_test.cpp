@@ -261,6 +261,44 @@ TEST(OutputFileStreamTest, WhileWritingTheFileHoldsOnlyWholeLines)
     EXPECT_EQ(ReadPlain(file), all);
 }
 
+// A block of whole lines as large as the buffer (the process builder writes such blocks) goes to
+// the file at once, after the lines before it; after half a line it takes the buffer's way, so the
+// file still holds only whole lines.
+TEST(OutputFileStreamTest, BlocksOfWholeLinesKeepTheirOrder)
+{
+    ScratchDir dir;
+    const std::string file = dir.File("blocks.imp");
+    std::string block;
+    for (int i = 0; block.size() < 100 * 1024; ++i)
+        block += "addarc <period> \"" + std::to_string(i) + "\"\n";
+    std::string all;
+    {
+        OutputFileStream out(file, false, false);
+        const auto write = [&](const std::string& text) {
+            out.Stream().write(text.data(), static_cast<std::streamsize>(text.size()));
+            all += text;
+        };
+        const auto temporary = [&] {
+            std::string path;
+            for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+                path = entry.path().string();
+            return ReadPlain(path);
+        };
+        write("first line\n");
+        write(block);
+        // The pending line and the block are in the file, in order.
+        EXPECT_EQ(temporary(), all);
+        write("half a ");
+        write("line\n" + block);
+        const std::string part = temporary();
+        EXPECT_EQ(part, all.substr(0, part.size()));
+        EXPECT_EQ(part.back(), '\n');
+        write("last line\n");
+        EXPECT_TRUE(out.Stream().good());
+    }
+    EXPECT_EQ(ReadPlain(file), all);
+}
+
 TEST(OutputFileStreamTest, UnusablePathIsNotOpen)
 {
     EXPECT_FALSE(OutputFileStream("/nonexistent-dir/x/y.imp", false, false).IsOpen());

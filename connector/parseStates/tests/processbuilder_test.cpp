@@ -105,8 +105,13 @@ protected:
             input = scratch + "/process.xml";
             std::ofstream(input, std::ios::binary) << xml;
         }
+        return ConvertFile(input);
+    }
+
+    std::string ConvertFile(const std::string& input)
+    {
         // A path opened before in the same command would be appended to.
-        const std::string output = scratch + "/process" + std::to_string(++conversions) + ".imp";
+        output = scratch + "/process" + std::to_string(++conversions) + ".imp";
         // What a new command forgets (Initialize would drop the fixture's tables as well).
         translator.processNodeMap.clear();
         translator.routingOperationSetMap.clear();
@@ -121,9 +126,9 @@ protected:
             result = e.Message();
         }
         log.clear();
+        traces.clear();
         for (const std::string& line : capture.Lines())
-            if (line.rfind("Trace(", 0) != 0)
-                log.push_back(line);
+            (line.rfind("Trace(", 0) == 0 ? traces : log).push_back(line);
         lines = BuilderLines(ReadAll(output));
         return result;
     }
@@ -153,8 +158,10 @@ protected:
     tav::Translator translator;
     std::string scratch;
     int conversions = 0;
+    std::string output;  // of the last conversion
     Strings lines;
     Strings log;
+    Strings traces;
 };
 
 const std::string kRouting = "<node> \"PR^Plant 1^Assembly\" <integrationId> \"PR^P1^R10\"";
@@ -352,7 +359,7 @@ TEST_F(ProcessBuilderTest, RoutingsOfOneNameAndBranchShareTheirBlocks)
 
 TEST_F(ProcessBuilderTest, ValueHelpers)
 {
-    std::map<std::string, double> values;
+    tav::ProcessState::ValueMap values;
     EXPECT_DOUBLE_EQ(tav::ProcessState::AccumulateValue(values, "k", 1.5), 1.5);
     EXPECT_DOUBLE_EQ(tav::ProcessState::AccumulateValue(values, "k", 2.0), 3.5);
     EXPECT_DOUBLE_EQ(tav::ProcessState::AccumulateValue(values, "k", -0.5), 3.0);
@@ -424,4 +431,84 @@ TEST_F(ProcessBuilderTest, EachRoutingOfAnOperationGetsItsResourceSetsOnItsOwnNo
                             "<commodityId> \"AllofSet-Time\" <in> \"True\" <quantity> \"-1.0\"" + when));
         }
     }
+}
+
+// The package's four lists in any order give the same lines: the first pass has read the routing
+// tables before the second reads an operation.
+TEST_F(ProcessBuilderTest, TheListsGiveTheSameLinesInAnyOrder)
+{
+    const std::string text = ReadAll(kPackage);
+    const auto list = [&](const std::string& name) {
+        const std::size_t begin = text.find("<" + name + ">");
+        const std::size_t end = text.find("</" + name + ">");
+        EXPECT_TRUE(begin != std::string::npos && end != std::string::npos) << name;
+        return text.substr(begin, end + name.size() + 3 - begin);
+    };
+    const std::string branchRoutings = list("branchRoutingList"), routings = list("routingList"),
+                      branchSets = list("branchOperationSetList"), operations = list("operationList");
+    const Strings golden = BuilderLines(ReadAll(kTestdata + "/connector/states/process_builder.imp"));
+    const Strings orders[] = {
+        {operations, branchRoutings, routings, branchSets},
+        {operations, branchSets, routings, branchRoutings},
+        {branchRoutings, operations, branchSets, routings},
+    };
+    for (const Strings& order : orders) {
+        std::string document = "<vopr-extract version=\"3.4\">";
+        for (const std::string& part : order)
+            document += part;
+        document += "</vopr-extract>";
+        SCOPED_TRACE(document.substr(0, 60));
+        ASSERT_EQ(Convert(document), "ok");
+        EXPECT_TRUE(log.empty()) << log.front();
+        EXPECT_EQ(lines, golden);
+    }
+}
+
+// A document that fails anywhere, in its tables or its operations, before or after the other
+// lists, or an empty file, fails the step and leaves no output file at all. A fault the first pass
+// meets is reported before "Finished PreProcessState"; one only the second pass meets after it.
+TEST_F(ProcessBuilderTest, ADocumentThatFailsMidwayLeavesNoFile)
+{
+    const std::string text = ReadAll(kPackage);
+    const std::string lastLot = "<available>no</available><lotMultiple>4</lotMultiple>";
+    const std::string operationsEnd = "</operationList>";
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::string error;  // empty: the parser's own message
+        bool firstPassEnds;
+    };
+    const Case cases[] = {
+        {"cut inside the operations", text.substr(0, text.find("<implementingResourceList>")), "", false},
+        {"the last lot multiple 0", Sample(lastLot, "<available>no</available><lotMultiple>0</lotMultiple>"),
+         "OperationBOR lotMultiple element is 0.0.", true},
+        {"a table after the operations with a bad time",
+         Sample(operationsEnd, operationsEnd + "<routingList><routing><routingCode>R10</routingCode><temporalRelation>"
+                               "<setupTime>soon</setupTime></temporalRelation></routing></routingList>"),
+         "Value not a double: soon", false},
+        {"an unclosed element after the operations", Sample(operationsEnd, operationsEnd + "<routingList>"), "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string result = Convert(c.xml);
+        EXPECT_NE(result, "ok");
+        if (!c.error.empty()) {
+            EXPECT_EQ(result, c.error);
+        }
+        EXPECT_FALSE(std::filesystem::exists(output));
+        Strings expected{"Trace(1): ConvertProcesses"};
+        if (c.firstPassEnds)
+            expected.push_back("Trace(1): Finished PreProcessState");
+        EXPECT_EQ(traces, expected);
+    }
+    const std::string empty = scratch + "/empty.xml";
+    std::ofstream(empty, std::ios::binary).close();
+    EXPECT_NE(ConvertFile(empty), "ok");
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_EQ(traces, Strings{"Trace(1): ConvertProcesses"});
+    // Nothing else was left behind (no temporary file either).
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch))
+        files += entry.path().extension() == ".xml" ? 0 : 1;
+    EXPECT_EQ(files, 0u);
 }

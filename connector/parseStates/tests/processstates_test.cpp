@@ -23,7 +23,7 @@ struct Collected {
     std::map<std::string, tav::ConsumedBomGroup> consumedBoms;
     std::map<std::string, tav::ResourceSetData> resourceSets;
     std::map<std::string, tav::ProducedBomGroup> producedBoms;
-    std::map<std::string, std::list<BucketData>> routingLotMultiples;
+    decltype(tav::ProcessState::routingLotMultiples) routingLotMultiples;
     std::string currentOperationCode;
     bool ended = false;
 };
@@ -324,13 +324,51 @@ TEST_F(ProcessStatesTest, LotMultiplesKeepTheLargestValuePerPeriodForEveryRoutin
     ASSERT_EQ(Process(Bor(buckets, "")), "ok");
     for (const char* routing : {"R10", "R20"}) {
         SCOPED_TRACE(routing);
-        const std::list<BucketData>& lots = collected.routingLotMultiples.at(routing);
+        const std::vector<tav::BomBucket>& lots = collected.routingLotMultiples.at(routing);
         ASSERT_EQ(lots.size(), 2u);
         EXPECT_EQ(lots.front().Period(), "2009-01-05");
         EXPECT_DOUBLE_EQ(lots.front().Quantity(), 6.0);
         EXPECT_DOUBLE_EQ(lots.back().Quantity(), 2.0);
     }
     EXPECT_EQ(collected.routingLotMultiples.size(), 2u);
+}
+
+TEST_F(ProcessStatesTest, LotMultiplesReadBeforeTheRoutingListReachTheRoutingsItGives)
+{
+    // OP5's lot multiples come first, then OP6's, then the routings, which the first pass has read:
+    // R10 uses both operations, R20 only OP6. A routing's value of a period is the largest of its
+    // operations'.
+    const auto lots = [](const char* operation, const std::string& values) {
+        std::string buckets;
+        for (const char value : values)
+            buckets += "<bucket startDate=\"2009-01-05\"><lotMultiple>" + std::string(1, value) +
+                       "</lotMultiple></bucket>";
+        return std::string("<operation><operationCode>") + operation +
+               "</operationCode><resourceSetList><resourceSet><resourceSetCode>RS1</resourceSetCode>"
+               "<operationBorList><operationBor><bucketList>" +
+               buckets + "</bucketList></operationBor></operationBorList></resourceSet></resourceSetList></operation>";
+    };
+    const auto routing = [](const char* code, const std::string& operations) {
+        std::string sets;
+        for (const char operation : operations)
+            sets += std::string("<operationSet><operationSetCode>S") + operation +
+                    "</operationSetCode><operationCode>OP" + operation + "</operationCode></operationSet>";
+        return std::string("<routing><routingCode>") + code + "</routingCode><operationSetList>" + sets +
+               "</operationSetList></routing>";
+    };
+    const std::string document = "<vopr-extract><operationList>" + lots("OP5", "27") + lots("OP6", "4") +
+                                 "</operationList><routingList>" + routing("R10", "56") + routing("R20", "6") +
+                                 "</routingList></vopr-extract>";
+    ASSERT_EQ(PreProcess(document), "ok");
+    ASSERT_EQ(Process(document), "ok");
+    ASSERT_EQ(collected.routingLotMultiples.size(), 2u);
+    for (const auto& [code, value] : {std::pair<const char*, double>{"R10", 7.0}, {"R20", 4.0}}) {
+        SCOPED_TRACE(code);
+        const std::vector<tav::BomBucket>& kept = collected.routingLotMultiples.at(code);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept.front().Period(), "2009-01-05");
+        EXPECT_DOUBLE_EQ(kept.front().Quantity(), value);
+    }
 }
 
 TEST_F(ProcessStatesTest, RoutingLookupsOfTheProcessState)
@@ -349,12 +387,16 @@ TEST_F(ProcessStatesTest, RoutingLookupsOfTheProcessState)
     // An operation no routing uses changes nothing, but its date is still checked.
     state.currentOperationCode = "OP9";
     state.RecordLotMultiple("2009-01-05", 3.0);
+    state.ApplyLotMultiples();
     EXPECT_TRUE(state.routingLotMultiples.empty());
     EXPECT_THROW(state.RecordLotMultiple("2009-13-45", 3.0), KefException);
 
     state.currentOperationCode = "OP5";
     state.RecordLotMultiple("2009-01-05", 3.0);
     state.RecordLotMultiple("2009-01-05", 1.0);
+    // Kept until the pass's end, where they are applied in one run.
+    EXPECT_TRUE(state.routingLotMultiples.empty());
+    state.ApplyLotMultiples();
     EXPECT_DOUBLE_EQ(state.RoutingLotMultiple("2009-1-5", "R20"), 3.0);
     EXPECT_DOUBLE_EQ(state.RoutingLotMultiple("2009-01-12", "R20"), 0.0);
     EXPECT_DOUBLE_EQ(state.RoutingLotMultiple("2009-01-05", "R30"), 0.0);

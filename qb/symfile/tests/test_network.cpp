@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/expr.h"
 #include "console/graphmode.h"
 #include "console/scriptcommands.h"
 #include "kernel/arcs.h"
@@ -373,6 +374,58 @@ TEST_F(Network, ArcLinesCreateTheArcAndFillItsBuckets) {
         EXPECT_NE(BucketAt<ArcBkt>(arc->firstBucket, k)->base.base.flags & 0x800u, 0u) << k;
     }
     EXPECT_TRUE(SymArcsCreated());
+}
+
+// A line without a period fills every bucket as if each had read it: values from the text alone are
+// read once and copied, while an expression of the bucket's own value, a value refused with a warning
+// per bucket and a revenue bringing its cost along are still read bucket by bucket.
+TEST_F(Network, LinesWithoutAPeriodFillEachBucketAsItsOwnReadWould) {
+    SetExprTokenizerFlag(1);  // "x" is the current value, as the engine sets it at start-up
+    const std::string arc = "addarc <commodity> Wood <from> F <fromId> F-1 <to> M ";
+    const std::string node = "addnode <type> Supply <name> S ";
+    Load(std::string(kTwoEnds) + arc + "<period> Jan <cost> 1 <max> 4\n" + arc + "<period> Feb <cost> 2 <max> 5\n" +
+         arc + "<period> Mar <cost> 3 <max> 6\n" +
+         arc + "<fixed> True <min> 2.5 <riskCostChanged> 1 <stat> 1\n" +  // line 9: the text alone
+         arc + "<cost> x*10\n" +                                        // line 10: each bucket's own cost
+         arc + "<max> -1\n" +                                           // line 11: refused in each bucket
+         node + "<period> Jan <max> 1\n" + node + "<period> Feb <max> 2\n" + node + "<period> Mar <max> 3\n" +
+         node + "<max> x+100 <cost> 0.5 <riskCostChanged> 1\n");         // line 15
+    const std::string summary = Summary();
+    size_t refused = 0;
+    for (size_t at = summary.find("line 11 - warning: <max> data must be positive"); at != std::string::npos;
+         at = summary.find("line 11 - warning: <max> data must be positive", at + 1))
+        ++refused;
+    EXPECT_EQ(refused, 3u) << summary;
+    ASSERT_EQ(ArcCount(), 1);
+    Arc* a = root_->topGraph->firstArc;
+    for (int k = 0; k < 3; ++k) {
+        auto* bucket = BucketAt<ArcBkt>(a->firstBucket, k);
+        EXPECT_EQ(bucket->cost, 10.0 * (k + 1)) << k;
+        EXPECT_EQ(bucket->max, 4.0 + k) << k;
+        EXPECT_EQ(bucket->min, 2.5) << k;
+        EXPECT_EQ(bucket->fix, 1) << k;
+        EXPECT_EQ(bucket->riskCostChanged, 1) << k;
+        ASSERT_NE(bucket->base.name, nullptr) << k;
+        EXPECT_EQ(bucket->base.name[0], '1') << k;
+        EXPECT_NE(bucket->base.base.flags & 0x800u, 0u) << k;
+    }
+    Node* s = FindNode("S");
+    ASSERT_NE(s, nullptr);
+    for (int k = 0; k < 3; ++k) {
+        auto* bucket = BucketAt<SupplyBkt>(s->firstBucket, k);
+        EXPECT_EQ(bucket->max, 101.0 + k) << k;
+        EXPECT_EQ(bucket->cost, 0.5) << k;
+        EXPECT_EQ(bucket->riskCostChanged, 1) << k;
+    }
+    // A revenue brings each bucket's cost along.
+    TearDown();
+    SetUp();
+    Load(std::string(kTwoEnds) + arc + "<revenue> 7\n");
+    a = root_->topGraph->firstArc;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(BucketAt<ArcBkt>(a->firstBucket, k)->revenue, 7) << k;
+        EXPECT_EQ(BucketAt<ArcBkt>(a->firstBucket, k)->cost, -7) << k;
+    }
 }
 
 TEST_F(Network, ArcRefusals) {

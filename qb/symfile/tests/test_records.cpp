@@ -165,6 +165,24 @@ TEST_F(Records, BucketLinesFindPeriodsAfterListEdits) {
     EXPECT_NE(Summary().find("line 9 - warning: Cannot find <period>, C."), std::string::npos) << Summary();
 }
 
+// Bucket lines usually name the periods in turn (the index tries the next one first); lines out of
+// turn, repeated and after periods appended to the index find theirs all the same.
+TEST_F(Records, BucketLinesInAndOutOfTurnFindTheirPeriods) {
+    std::string text = "addperiod <name> A\naddperiod <name> B\naddperiod <name> C\n";
+    for (const char* line : {"A 1", "B 2", "C 3", "C 30", "A 10", "A 11", "B 20"})
+        text += std::string("addnode <type> Supply <name> S <period> ") + line[0] + " <max> " + (line + 2) + "\n";
+    text += "addperiod <name> D\naddnode <type> Supply <name> S <period> D <max> 4\n"
+            "addnode <type> Supply <name> S <period> C <max> 33\naddnode <type> Supply <name> S <period> D <max> 44\n";
+    Load(text);
+    EXPECT_EQ(Summary(), "");
+    Node* s = root_->topGraph->firstNode;
+    ASSERT_NE(s, nullptr);
+    std::vector<double> max;
+    for (Bucket* b = s->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
+        max.push_back(reinterpret_cast<SupplyBkt*>(b)->max);
+    EXPECT_EQ(max, (std::vector<double>{11, 20, 33, 44}));
+}
+
 TEST_F(Records, CommodityNameLimit) {
     Load("addcommodity <name> " + std::string(255, 'c') + "\naddcommodity <name> " + std::string(256, 'd') +
          "\naddcommodity <name> never\n");

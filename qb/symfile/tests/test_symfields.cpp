@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -423,3 +424,77 @@ TEST_F(SymFields, CommodityLineIsFollowedByItsOtherUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The numeric and yes/no fields of two records of one class, row by row: the rows that differ.
+std::vector<std::string> DifferingRows(const void* a, const void* b, int32_t classId) {
+    std::vector<std::string> differ;
+    const FieldTable& table = ClassFieldTable(classId);
+    for (uint32_t i = 0; i < table.count; ++i) {
+        const FieldDesc& f = table.rows[i];
+        if (f.position < 0) continue;
+        const char* x = static_cast<const char*>(a) + f.position;
+        const char* y = static_cast<const char*>(b) + f.position;
+        size_t size = 0;
+        if (f.type == FieldType::Double || f.type == FieldType::PosDouble) size = sizeof(double);
+        else if (f.type == FieldType::Integer || f.type == FieldType::PosInteger || f.type == FieldType::Multi)
+            size = sizeof(int32_t);
+        else if (f.type == FieldType::Boolean || f.type == FieldType::YesNo || f.type == FieldType::BooleanIgnore)
+            size = 1;
+        if (size != 0 && std::memcmp(x, y, size) != 0) differ.push_back(f.label != nullptr ? f.label : "?");
+    }
+    return differ;
+}
+
+}  // namespace
+
+// A read that took its values from the text alone is marked exact, and applying it to another record
+// of the class gives what reading the line into that record gives; whatever may differ per record
+// (an expression of the current value, a refused value, a revenue bringing its cost along, a zeroed
+// tiny value that is counted) marks the read inexact.
+TEST_F(SymFields, AReadFromTheTextAloneIsCopiedAsReadingWouldSetIt) {
+    struct Case {
+        int32_t classId;
+        std::vector<std::string> words;
+        bool exact;
+    };
+    const Case cases[] = {
+        {ClassArcBkt, {"addarc", "<cost>", "1.25", "<max>", "Inf", "<fixed>", "True", "<min>", "-Def"}, false},
+        {ClassArcBkt, {"addarc", "<cost>", "1.25", "<max>", "+Inf", "<fixed>", "True", "<flow>", "12.5.7"}, true},
+        {ClassSupplyBkt, {"addnode", "<max>", "72.98", "<cost>", "1.143", "<storagecost>", "0.2", "<storagemax>", "292"},
+         true},
+        {ClassDemandBkt, {"addnode", "<min>", "11.62", "<max>", "11.62"}, true},
+        {ClassArcBkt, {"addarc", "<cost>", "x+1"}, false},
+        {ClassArcBkt, {"addarc", "<cost>", "2*3"}, false},
+        {ClassArcBkt, {"addarc", "<max>", "-4"}, false},
+        {ClassArcBkt, {"addarc", "<revenue>", "5"}, false},
+        {ClassArcBkt, {"addarc", "<cost>", "0.000000001"}, false},
+        {ClassSupplyBkt, {"addnode", "<amount>", "-3"}, false},
+        {ClassArcBkt, {"addarc", "<stat>", "1", "<cost>", "2"}, true},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.words[1] + " " + c.words[2];
+        auto* read = Create<LoadSave>(c.classId);
+        auto* again = Create<LoadSave>(c.classId);
+        auto* applied = Create<LoadSave>(c.classId);
+        Line line(c.words);
+        SymReadCopy copy;
+        SymReadFields(read, line.count(), line.data(), 0, SymFieldCount(read), &copy);
+        EXPECT_EQ(copy.exact, c.exact) << label;
+        if (!c.exact) continue;
+        Line second(c.words);
+        SymReadFields(again, second.count(), second.data(), 0, SymFieldCount(again));
+        SymApplyReadFields(applied, second.count(), second.data(), copy);
+        EXPECT_TRUE(DifferingRows(read, applied, c.classId).empty()) << label;
+        EXPECT_TRUE(DifferingRows(again, applied, c.classId).empty()) << label;
+        EXPECT_GT(copy.count, 0) << label;
+        // The LP status text comes along (a class with LP entries keeps its own when the line has none).
+        const char* readName = reinterpret_cast<Bucket*>(read)->name;
+        const char* appliedName = reinterpret_cast<Bucket*>(applied)->name;
+        EXPECT_EQ(readName == nullptr, appliedName == nullptr) << label;
+        if (readName != nullptr && appliedName != nullptr) {
+            EXPECT_STREQ(readName, appliedName) << label;
+        }
+    }
+}

@@ -254,6 +254,37 @@ TEST(SymNumber, ParseForms) {
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(SymParseNumber(7.0, c.text, nullptr), c.value) << c.text;
 }
 
+// Short decimals take a quicker way than from_chars: both must give the same double, bit for bit,
+// over every length and point position the quick way takes and the longer texts it leaves.
+TEST(SymNumber, PlainDecimalsReadAsFromCharsReadsThem) {
+    uint64_t state = 20261215;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state >> 17;
+    };
+    for (int n = 0; n < 300000; ++n) {
+        const int digits = 1 + static_cast<int>(next() % 18);
+        std::string text;
+        for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + next() % 10);
+        const int point = static_cast<int>(next() % (digits + 2));
+        if (point <= digits) text.insert(static_cast<size_t>(point), ".");
+        if (next() % 8 == 0) text += ".5";  // the longest decimal prefix stops at a second point
+        double expected = 0;
+        if (std::from_chars(text.data(), text.data() + text.size(), expected, std::chars_format::fixed).ec != std::errc())
+            expected = 0;
+        double value = -1;
+        ASSERT_TRUE(SymParsePlainNumber(text.c_str(), &value)) << text;
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+        ASSERT_TRUE(SymParsePlainNumber(("-" + text).c_str(), &value)) << text;
+        ASSERT_EQ(value, -expected) << text;
+    }
+    double value = 3;
+    EXPECT_FALSE(SymParsePlainNumber("2*3", &value));
+    EXPECT_FALSE(SymParsePlainNumber("1e5", &value));
+    EXPECT_FALSE(SymParsePlainNumber(nullptr, &value));
+    EXPECT_EQ(value, 3);
+}
+
 TEST(SymNumber, ExpressionErrorsKeepTheDefaultAndWarn) {
     SymBeginLoadMessages();
     SymSetCurrentLine(4);

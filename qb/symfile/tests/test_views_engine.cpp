@@ -13,12 +13,14 @@
 #include "console/graphmode.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
+#include "kernel/costtotals.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
 #include "engine/startup.h"
 #include "kernel/views.h"
+#include "kernel/walkers.h"
 #include "symfile/symlookup.h"
 #include "symfile/symselection.h"
 
@@ -232,6 +234,72 @@ TEST_F(ViewsEngine, RenameAndDeleteChecks) {
     SaveCurrentToView(view);
     EXPECT_DOUBLE_EQ(0.5, view->scale);
     EXPECT_TRUE(IsDocumentModified());
+}
+
+// Nothing comes out of a load selected, though every new arc's buckets are selected while it is
+// read: a file without a saved view leaves the clearing of the buckets to the load's end, which
+// clears them with everything else; a file with one (blocks closed again) clears them first.
+TEST_F(ViewsEngine, ALoadLeavesNoBucketSelected) {
+    auto selectedBuckets = [](Root* root) {
+        size_t found = 0;
+        ForEachBucketWithFlags(root->topGraph, ObjFlagSelected, [](void* count, void*) {
+            ++*static_cast<size_t*>(count);
+            return 0;
+        }, &found);
+        return found;
+    };
+    const std::string plain = (dir / "plain.sym").string();
+    std::ofstream(plain) << "addperiod <name> P1\naddperiod <name> P2\naddcommodity <name> Steel\n"
+                            "addnode <type> Supply <name> S <max> 10\naddnode <type> Demand <name> D <min> 4\n"
+                            "addattach <node> S <commodity> Steel <in> False\n"
+                            "addattach <node> D <commodity> Steel <in> True\n"
+                            "addarc <commodity> Steel <from> S <to> D <cost> 1\n";
+    Root* root = Load(plain);
+    ASSERT_NE(nullptr, root->topGraph->firstArc);
+    EXPECT_EQ(nullptr, FindViewByName(root, LastViewName));
+    EXPECT_EQ(0u, selectedBuckets(root));
+
+    root = Load(Fixture("blocks.sym"));
+    EXPECT_EQ(0u, selectedBuckets(root));
+    Select(NodeNamed(root, "S2"));
+    std::string saved = (dir / "blocks_saved.sym").string();
+    char keyword[] = "symsave";
+    char* argv[] = {keyword, saved.data()};
+    ASSERT_EQ(1, FExecute(script::kSymSave, 2, argv));
+    ASSERT_NE(std::string::npos, Text(saved).find("addview <name> \"_viewLast_\""));
+    root = Load(saved);
+    EXPECT_NE(nullptr, FindSetByName(root, "B1", BlockSet));
+    EXPECT_EQ(0u, selectedBuckets(root));
+}
+
+// The load's end sums the per-type cost totals in its walk over the objects: the same totals, to the
+// bit, as the cost breakdown's own walk gives, with the plain and with the risk adjusted costs.
+TEST_F(ViewsEngine, ALoadSumsTheCostTotalsAsTheBreakdownDoes) {
+    for (const char* reportBy : {"cost", "riskAdjustedCost"}) {
+        const std::string path = (dir / "costs.sym").string();
+        std::ofstream(path) << "addroot <reportBy> " << reportBy
+                            << "\naddperiod <name> P1\naddperiod <name> P2\naddcommodity <name> Steel\n"
+                               "addnode <type> Supply <name> S <max> 10 <cost> 0.7 <amount> 2\n"
+                               "addnode <type> Supply <name> S <period> P2 <amount> 3.3\n"
+                               "addnode <type> Demand <name> D <min> 4 <amount> 4 <cost> 0.1\n"
+                               "addattach <node> S <commodity> Steel <in> False\n"
+                               "addattach <node> D <commodity> Steel <in> True\n"
+                               "addarc <commodity> Steel <from> S <to> D <cost> 1.1 <flow> 3 <riskCost> 1.9 "
+                               "<riskCostChanged> 1\n"
+                               "addarc <commodity> Steel <from> S <to> D <period> P2 <flow> 5\n";
+        Root* root = Load(path);
+        const double arc = root->arcCost, supply = root->supplyCost, demand = root->demandCost;
+        const double real = root->realCost, total = root->totalCost;
+        const bool risk = std::string(reportBy) == "riskAdjustedCost";
+        EXPECT_DOUBLE_EQ(arc, (risk ? 1.9 : 1.1) * 8) << reportBy;
+        EXPECT_GT(supply, 0) << reportBy;
+        ComputeCostsByNodeType(risk);
+        EXPECT_EQ(arc, root->arcCost) << reportBy;
+        EXPECT_EQ(supply, root->supplyCost) << reportBy;
+        EXPECT_EQ(demand, root->demandCost) << reportBy;
+        EXPECT_EQ(real, root->realCost) << reportBy;
+        EXPECT_EQ(total, root->totalCost) << reportBy;
+    }
 }
 
 TEST_F(ViewsEngine, RestoringWithoutASavedSelectionClearsTheFlags) {
