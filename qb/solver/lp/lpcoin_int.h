@@ -105,6 +105,12 @@ struct LpProblem::Impl {
   void unsettle();
   void computeParts();
   void touchColumn(int j);
+  struct BoundEdit {
+    int col;
+    double lower, upper;  // its bounds before the edit
+  };
+  std::vector<BoundEdit> boundEdits;  // work array of changeBounds
+  void touchBounds(const BoundEdit& e);
   void touchRow(int i);
   double loadSubproblem(ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr, const double* shift);
   double storeSubproblem(const ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr,

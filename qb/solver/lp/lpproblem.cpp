@@ -575,6 +575,43 @@ void LpProblem::Impl::touchColumn(int j) {
   }
 }
 
+// Column j's bounds moved from e's: its part keeps its point and basis, and so stays optimal,
+// when the point lies within the new bounds, a non-basic column still sits on a bound that did not
+// move, and its reduced cost does not point into room the new bounds opened. Otherwise the part is
+// touched. The part's kept margins (rooms measured from the old bounds) go either way.
+void LpProblem::Impl::touchBounds(const BoundEdit& e) {
+  if (!settled) return;
+  const int j = e.col;
+  const double lo = clp->columnLower()[j], up = clp->columnUpper()[j];
+  if (lo == e.lower && up == e.upper) return;
+  if (!parts.valid) computeParts();
+  const double x = clp->primalColumnSolution()[j], dj = clp->dualColumnSolution()[j];
+  const double tol = 1e-9 * std::max(1.0, std::fabs(x));
+  bool keeps = clp->optimizationDirection() == 1 && clp->statusArray() && x >= lo - tol && x <= up + tol;
+  if (keeps) {
+    const double primalTol = clp->primalTolerance(), dualTol = clp->dualTolerance();
+    switch (clp->getColumnStatus(j)) {
+      case ClpSimplex::basic:
+        break;
+      case ClpSimplex::atLowerBound:
+        keeps = lo == e.lower && x == lo && !(x < up - primalTol && dj < -dualTol);
+        break;
+      case ClpSimplex::atUpperBound:
+        keeps = up == e.upper && x == up && !(x > lo + primalTol && dj > dualTol);
+        break;
+      default:  // fixed, free or superbasic: re-solved
+        keeps = false;
+        break;
+    }
+  }
+  if (!keeps) {
+    touchColumn(j);
+    return;
+  }
+  const int p = parts.ofCol[j];
+  if (p < static_cast<int>(marginReady.size())) marginReady[p] = 0;
+}
+
 void LpProblem::Impl::touchRow(int i) {
   if (!settled) return;
   if (!parts.valid) computeParts();
@@ -2110,12 +2147,27 @@ int LpProblem::changeBounds(int cnt, const int* idx, const char* lu, const doubl
     if (narrowing && (lu[k] == 'U' || lu[k] == 'B'))
       narrowing = v <= d_->clp->columnUpper()[j] && v >= x[j] - tol;
   }
+  // Each edited column's bounds before the edits (its first edit in the list), for boundsKeepPoint.
+  std::vector<Impl::BoundEdit>& before = d_->boundEdits;
+  before.clear();
+  if (d_->settled) {
+    for (int k = 0; k < cnt; ++k) before.push_back({idx[k], d_->clp->columnLower()[idx[k]], d_->clp->columnUpper()[idx[k]]});
+    std::stable_sort(before.begin(), before.end(),
+                     [](const Impl::BoundEdit& a, const Impl::BoundEdit& b) { return a.col < b.col; });
+    before.erase(std::unique(before.begin(), before.end(),
+                             [](const Impl::BoundEdit& a, const Impl::BoundEdit& b) { return a.col == b.col; }),
+                 before.end());
+  }
   for (int k = 0; k < cnt; ++k) {
     const double v = toCoin(bd[k]);
     if (lu[k] == 'L' || lu[k] == 'B') d_->clp->setColumnLower(idx[k], v);
     if (lu[k] == 'U' || lu[k] == 'B') d_->clp->setColumnUpper(idx[k], v);
-    d_->touchColumn(idx[k]);
   }
+  // Only the parts whose point or basis the new bounds invalidate need a re-solve: a period end of
+  // the heuristics moves the bounds of every run at once, most of them around their current flow.
+  for (const Impl::BoundEdit& e : before) d_->touchBounds(e);
+  if (!d_->settled)
+    for (int k = 0; k < cnt; ++k) d_->touchColumn(idx[k]);
   d_->invalidate();
   d_->intact = narrowing;
   return err::Ok;
