@@ -2169,7 +2169,8 @@ int LpProblem::changeBounds(int cnt, const int* idx, const char* lu, const doubl
   if (!d_->settled)
     for (int k = 0; k < cnt; ++k) d_->touchColumn(idx[k]);
   d_->invalidate();
-  d_->intact = narrowing;
+  // No part touched since every part was last optimal: the point kept is still the optimum.
+  d_->intact = narrowing || (d_->settled && d_->dirty.empty() && !d_->hubTouched);
   return err::Ok;
 }
 

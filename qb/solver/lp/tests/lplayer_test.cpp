@@ -741,6 +741,124 @@ TEST_F(Fixture, ReSolvesOfRunsSwitchedOneByOneWithMovingDenseDuals) {
   }
 }
 
+
+// A period end of the run-length roundings: the bounds of every chain move at once, around the
+// current flows for most chains (a run's minimum put under its flow, runs at zero fixed there,
+// limits raised above the values) while a few chains are cut off (a flow held below its value, a
+// shortfall at zero given a floor, a run switched off that was on, a run switched on above its
+// flow). Each step ends at an optimum with a fresh solve's objective, also with the supplies
+// binding (the cut chains move the dense rows' duals and so chains that were kept), and an edit
+// that leaves one chain no room ends infeasible, as a fresh solve says; the problem is optimal
+// again after it is undone.
+TEST_F(Fixture, BoundEditsOverEveryChainWithAFewChainsCutOff) {
+  constexpr int kChains = 200;
+  auto f = [](int chain, int period) { return 2 + 5 * chain + period - 1; };
+  auto k = [](int chain) { return 2 + 5 * chain + 2; };
+  auto u = [](int chain, int period) { return 2 + 5 * chain + 3 + period - 1; };
+  for (const double capacity : {1e6, 700.0}) {
+    SCOPED_TRACE("supply " + std::to_string(capacity));
+    Lp lp = problemTwoHubs(kChains, 1e6);
+    LpProblem q(env, "period end");
+    ASSERT_TRUE(LoadOptimal(q, lp));
+    ASSERT_TRUE(makeEdits(q, lp, {{'U', 0, capacity}, {'U', 1, capacity + 200}}));
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    ASSERT_EQ(q.status(), status::Optimal);
+    // Some runs off, as a rounding's scan leaves them before its period end.
+    for (int chain = 0; chain < kChains; chain += 9) ASSERT_TRUE(makeEdits(q, lp, {{'B', f(chain, 2), 0}}));
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    ASSERT_EQ(q.status(), status::Optimal);
+    std::vector<double> x(q.numCols());
+    ASSERT_EQ(q.getX(x.data(), 0, q.numCols() - 1), 0);
+    // Every column's bounds, the supplies' unchanged.
+    std::vector<BoundEdit> edits{{'U', 0, lp.ub[0]}, {'U', 1, lp.ub[1]}};
+    const std::vector<int> cut{17, 64, 99, 30};
+    int kept = 0;
+    for (int chain = 0; chain < kChains; ++chain) {
+      for (int period = 1; period <= 2; ++period) {
+        const double v = x[f(chain, period)];
+        if (v >= 4.0) edits.push_back({'L', f(chain, period), 4.0}), ++kept;  // the run stays on
+        else edits.push_back({'B', f(chain, period), 0.0});  // off (at zero already, or cut)
+        edits.push_back({'U', u(chain, period), 1e6});
+      }
+      edits.push_back({'U', k(chain), 300});
+    }
+    ASSERT_GT(kept, kChains / 2);
+    // The chains cut off: a flow held below its value, a shortfall at zero (non-basic on its
+    // lower bound) given a floor, a run switched on again above what it carries.
+    ASSERT_GT(x[f(cut[0], 1)], 1.0);
+    edits.push_back({'U', f(cut[0], 1), x[f(cut[0], 1)] / 2});
+    ASSERT_EQ(x[u(cut[1], 1)], 0.0);
+    edits.push_back({'L', u(cut[1], 1), 1.0});
+    ASSERT_EQ(x[u(cut[1], 2)], 0.0);
+    edits.push_back({'L', u(cut[1], 2), -1.0});  // the bound it rests on moves down, and it with it
+    edits.push_back({'U', f(cut[2], 2), kInf});  // switched off above, now free again
+    ASSERT_GE(x[f(cut[3], 1)], 4.0);
+    edits.push_back({'L', f(cut[3], 1), x[f(cut[3], 1)] + 3.0});
+    ASSERT_TRUE(makeEdits(q, lp, edits));
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    Outcome want = freshOutcome(env, lp);
+    ASSERT_EQ(want.status, status::Optimal);
+    expectOptimumOf(lp, outcomeOf(q), want.obj);
+    // Edits that leave every chain as it is: the optimum stays.
+    edits.clear();
+    for (int chain = 0; chain < kChains; ++chain) edits.push_back({'U', k(chain), 280});
+    ASSERT_TRUE(makeEdits(q, lp, edits));
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    expectOptimumOf(lp, outcomeOf(q), want.obj);
+    // The next period end: the same over every chain, and one chain given more than it can take.
+    edits.clear();
+    for (int chain = 0; chain < kChains; ++chain) edits.push_back({'U', k(chain), 250});
+    edits.push_back({'L', f(cut[0], 2), 100});
+    ASSERT_TRUE(makeEdits(q, lp, edits));
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    want = freshOutcome(env, lp);
+    EXPECT_EQ(q.status(), want.status);
+    EXPECT_EQ(q.primalOutcome(), status::Infeasible);
+    ASSERT_TRUE(makeEdits(q, lp, {{'L', f(cut[0], 2), 0}}));
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    want = freshOutcome(env, lp);
+    ASSERT_EQ(want.status, status::Optimal);
+    expectOptimumOf(lp, outcomeOf(q), want.obj);
+  }
+}
+
+// Bound edits over every copy of independent problems, most leaving each copy's point and basis
+// as they are (a limit widened above a basic value, a basic value fixed where it is, the upper
+// bound of a value resting at zero raised), while in one copy the bound a non-basic value sits on
+// moves (the point moves with it), and later a value fixed below where its reduced cost wants it
+// is freed again (the room it gains makes its copy no longer optimal). Each step ends at a fresh
+// solve's point.
+TEST_F(Fixture, BoundEditsOverEveryCopyKeepOnlyTheCopiesTheyLeaveOptimal) {
+  // Copy b: x = 4b (3), y = 4b + 1 (1), z = 4b + 2 (2), w = 4b + 3 (0, reduced cost 2 (b + 1)).
+  std::vector<std::vector<BoundEdit>> steps(1);
+  for (int b = 0; b < 8; ++b) {
+    steps[0].push_back({'U', 4 * b + 1, 5});    // above y = 1
+    steps[0].push_back({'U', 4 * b + 3, 9});    // w stays at 0
+    steps[0].push_back({'L', 4 * b + 2, 0.5});  // below z = 2
+  }
+  steps[0].push_back({'L', 4 * 3 + 3, 1});   // w of copy 3 must move up to 1
+  steps[0].push_back({'L', 4 * 4 + 3, -1});  // w of copy 4 must follow its bound down
+  steps[0].push_back({'B', 4 * 5 + 1, 1});  // y of copy 5 fixed at its value
+  steps.push_back({{'B', 4 * 6, 2}});       // x of copy 6 held below 3: y takes the rest
+  steps.push_back({{'U', 4 * 7 + 3, 7}});   // every copy kept: the optimum stays
+  steps.push_back({{'U', 4 * 6, kInf}});    // x at 2 (on its lower bound) free to rise again
+  for (int b = 0; b < 8; ++b) steps.back().push_back({'U', 4 * b + 1, 6});
+  Lp lp = problemBlocks(8);
+  LpProblem q(env, "copies");
+  ASSERT_TRUE(LoadOptimal(q, lp));
+  for (size_t s = 0; s < steps.size(); ++s) {
+    SCOPED_TRACE("step " + std::to_string(s));
+    ASSERT_TRUE(makeEdits(q, lp, steps[s]));
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    // The point is unique; the duals of a copy with a basic value on its bound are not.
+    const Outcome got = outcomeOf(q), want = freshOutcome(env, lp);
+    ASSERT_EQ(got.status, status::Optimal);
+    ASSERT_EQ(want.status, status::Optimal);
+    EXPECT_NEAR(got.obj, want.obj, 1e-7);
+    for (size_t j = 0; j < want.x.size(); ++j) EXPECT_NEAR(got.x[j], want.x[j], 1e-7) << "x" << j;
+  }
+}
+
 namespace {
 
 // The objectives the progress callback reports during a run, and whether it asks the run to stop.
