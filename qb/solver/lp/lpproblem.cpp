@@ -2147,7 +2147,7 @@ int LpProblem::changeBounds(int cnt, const int* idx, const char* lu, const doubl
     if (narrowing && (lu[k] == 'U' || lu[k] == 'B'))
       narrowing = v <= d_->clp->columnUpper()[j] && v >= x[j] - tol;
   }
-  // Each edited column's bounds before the edits (its first edit in the list), for boundsKeepPoint.
+  // Each edited column's bounds before the edits (its first edit in the list), for touchBounds.
   std::vector<Impl::BoundEdit>& before = d_->boundEdits;
   before.clear();
   if (d_->settled) {
@@ -2166,8 +2166,6 @@ int LpProblem::changeBounds(int cnt, const int* idx, const char* lu, const doubl
   // Only the parts whose point or basis the new bounds invalidate need a re-solve: a period end of
   // the heuristics moves the bounds of every run at once, most of them around their current flow.
   for (const Impl::BoundEdit& e : before) d_->touchBounds(e);
-  if (!d_->settled)
-    for (int k = 0; k < cnt; ++k) d_->touchColumn(idx[k]);
   d_->invalidate();
   // No part touched since every part was last optimal: the point kept is still the optimum.
   d_->intact = narrowing || (d_->settled && d_->dirty.empty() && !d_->hubTouched);

@@ -841,13 +841,22 @@ TEST_F(Fixture, BoundEditsOverEveryCopyKeepOnlyTheCopiesTheyLeaveOptimal) {
   steps[0].push_back({'B', 4 * 5 + 1, 1});  // y of copy 5 fixed at its value
   steps.push_back({{'B', 4 * 6, 2}});       // x of copy 6 held below 3: y takes the rest
   steps.push_back({{'U', 4 * 7 + 3, 7}});   // every copy kept: the optimum stays
-  steps.push_back({{'U', 4 * 6, kInf}});    // x at 2 (on its lower bound) free to rise again
+  steps.push_back({{'U', 4 * 6, kInf}});    // x at 2 free to rise again
   for (int b = 0; b < 8; ++b) steps.back().push_back({'U', 4 * b + 1, 6});
   Lp lp = problemBlocks(8);
   LpProblem q(env, "copies");
   ASSERT_TRUE(LoadOptimal(q, lp));
   for (size_t s = 0; s < steps.size(); ++s) {
     SCOPED_TRACE("step " + std::to_string(s));
+    if (s == 3) {
+      // x of copy 6, fixed at 2, said to sit on its lower bound (as a basis read and copied back
+      // may say): freeing it above must not keep the copy, whose reduced cost wants x up.
+      std::vector<int> cstat(q.numCols()), rstat(q.numRows());
+      ASSERT_EQ(q.getBase(cstat.data(), rstat.data()), 0);
+      ASSERT_NE(cstat[4 * 6], 1);
+      cstat[4 * 6] = 0;
+      ASSERT_EQ(q.copyBase(cstat.data(), rstat.data()), 0);
+    }
     ASSERT_TRUE(makeEdits(q, lp, steps[s]));
     ASSERT_EQ(q.optimize(Method::Dual), 0);
     // The point is unique; the duals of a copy with a basic value on its bound are not.
