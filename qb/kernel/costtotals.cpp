@@ -173,12 +173,15 @@ int AddPlainCostTotals(void* /*context*/, void* object) {
     return 0;
 }
 
+namespace {
+int (*CostTotalsVisitor(bool risk))(void*, void*) { return risk ? AddRiskAdjustedCostTotals : AddPlainCostTotals; }
+}  // namespace
+
 Root* ComputeCostsByNodeType(bool risk) {
     Root* root = CurrentModelRoot();
     if (root == nullptr) return nullptr;
     ClearRootCostAccumulators();
-    if (root->topGraph != nullptr)
-        ForEachNodeAndArc(root->topGraph, risk ? AddRiskAdjustedCostTotals : AddPlainCostTotals, nullptr);
+    if (root->topGraph != nullptr) ForEachNodeAndArc(root->topGraph, CostTotalsVisitor(risk), nullptr);
     SumRootCostAccumulators();
     return root;
 }
@@ -194,6 +197,20 @@ void RecomputeModelCosts() {
         hooks.recalcCostBreakdown(root->solve.reportBy == 1);
     else
         ComputeCostsByNodeType(root->solve.reportBy == 1);
+    if (hooks.updateSolveReportWindow) hooks.updateSolveReportWindow();
+}
+
+void RecomputeModelCostsInWalk(void (*walk)(void* context, int (*addCosts)(void*, void*)), void* context) {
+    Root* root = CurrentModelRoot();
+    const CostTotalsServiceHooks& hooks = CostTotalsHooks();
+    if (root == nullptr || hooks.recalcCostBreakdown) {
+        walk(context, nullptr);
+        RecomputeModelCosts();
+        return;
+    }
+    ClearRootCostAccumulators();
+    walk(context, CostTotalsVisitor(root->solve.reportBy == 1));
+    SumRootCostAccumulators();
     if (hooks.updateSolveReportWindow) hooks.updateSolveReportWindow();
 }
 

@@ -27,6 +27,10 @@ Root* ComputeCostsByNodeType(bool risk);
 // The per-type fields and totals anew: the cost breakdown of the root's ReportBy choice (1: risk
 // adjusted costs), which leaves the root's totals, then the open summary report.
 void RecomputeModelCosts();
+// The same, for a caller that walks every node and arc anyway: `walk` is called once with the
+// visitor to apply to each of them in ComputeCostsByNodeType's order, or with null when the GUI's
+// cost breakdown computes the totals itself (RecomputeModelCosts then runs after the walk).
+void RecomputeModelCostsInWalk(void (*walk)(void* context, int (*addCosts)(void*, void*)), void* context);
 
 // The GUI's cost windows, registered when it starts. recalcCostBreakdown computes the per-type costs
 // (ComputeCostsByNodeType, which RecomputeModelCosts relies on) and refreshes the detailed report; updateSolveReportWindow refreshes a

@@ -330,18 +330,13 @@ void UpdateModelCosts(bool update) {
     LogPrintf("LoadEpilog: update profitFields, cost values and costs");
     Root* root = CurrentModelRoot();
     const bool convert = root != nullptr && root->baseCurrency != nullptr;
-    const int direction = convert ? (root->currencyModel != 0 ? 1 : 2) : 0;
-    // Without the GUI's cost windows (which compute the breakdown themselves) the per-type cost totals
-    // are summed in the same walk, object by object in the order the breakdown's own walk takes.
-    if (root == nullptr || CostTotalsHooks().recalcCostBreakdown != nullptr) {
-        UpdateProfitFieldsAndCurrency(direction);
-        RecomputeModelCosts();
-        return;
-    }
-    ClearRootCostAccumulators();
-    UpdateProfitFieldsAndCurrency(direction, root->solve.reportBy == 1 ? AddRiskAdjustedCostTotals : AddPlainCostTotals);
-    SumRootCostAccumulators();
-    if (CostTotalsHooks().updateSolveReportWindow != nullptr) CostTotalsHooks().updateSolveReportWindow();
+    int direction = convert ? (root->currencyModel != 0 ? 1 : 2) : 0;
+    // Without the GUI's cost windows the per-type cost totals are summed in the same walk.
+    RecomputeModelCostsInWalk(
+        [](void* context, int (*addCosts)(void*, void*)) {
+            UpdateProfitFieldsAndCurrency(*static_cast<int*>(context), addCosts);
+        },
+        &direction);
 }
 
 void SaveProlog(GDisplayWidget* display, Root* root, const char* name) {
