@@ -125,12 +125,14 @@ struct LpProblem::Impl {
   bool partHolds(int p, const std::vector<double>& dPi, std::vector<Move>* moves, double* worst);
   bool settleCore(std::vector<char>& core, double* total, int* iterations);
   struct CoreWork {
-    std::vector<double> dc, dy, mat, inv, dcu, delta, dPi;
-    std::vector<int> changed, place, seen;
+    std::vector<double> dc, dy, mat, inv, dcu, delta, dPi, moveTo, moveNow;
+    std::vector<int> changed, place, seen, reached;
+    std::vector<char> mark;
   } coreWork;  // work arrays of partHolds and settleCore
   // The unit responses of partHolds, by part at respStart, the basis each was computed for (by
   // part at rowStart) and whether they are there.
   std::vector<double> partResp;
+  std::vector<int> respIndex, respCount;  // place of each kept move, and their number by dense row
   std::vector<int> partKey;
   std::vector<char> respReady;
   // By part, kept by partHolds when the part held: the dense rows' duals then (by its dense rows,

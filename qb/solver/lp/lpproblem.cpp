@@ -886,9 +886,12 @@ void LpProblem::Impl::countSurplus(int p) {
 // 0 off the dense rows). Its basis is square on its own rows: the duals of those rows move by dy
 // with dy·B = dc on its basic columns, where dc = -dPi·A on the dense rows, and its reduced costs
 // by dc - dy·A. True with the changes appended to `moves` (columns as j, rows as n + i) when every
-// non-basic column and row keeps a reduced cost of the sign its bounds allow.
-bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vector<Move>* moves, double* worst) {
-  *worst = 0.0;
+// non-basic column and row keeps a reduced cost of the sign its bounds allow. Otherwise *early is
+// the share of the move after which its first value turns (0 for a part it cannot test): a dual
+// simplex moving the duals that way would meet the parts in that order.
+bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vector<Move>* moves, double* early) {
+  bool broken = false;
+  double step = 1.0;
   const Parts& ps = parts;
   const int n = clp->numberColumns();
   const int first = ps.colStart[p];
@@ -916,23 +919,30 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
   const double dualTol = clp->dualTolerance(), primalTol = clp->primalTolerance();
   const double* x = clp->primalColumnSolution();
   const double* dj = clp->dualColumnSolution();
-  // A reduced cost d of a non-basic value v in [lo, up] must not point into the room it has.
-  auto fits = [&](double d, double v, double lo, double up) {
-    if (v < up - primalTol && d < -dualTol) *worst = std::max(*worst, -d);
-    if (v > lo + primalTol && d > dualTol) *worst = std::max(*worst, d);
+  // A reduced cost d, moved by dd, of a non-basic value v in [lo, up] must not point into the room
+  // it has.
+  auto fits = [&](double d, double dd, double v, double lo, double up) {
+    if (v < up - primalTol && d + dd < -dualTol)
+      broken = true, step = std::min(step, dd < 0.0 ? std::max(0.0, (d + dualTol) / -dd) : 0.0);
+    if (v > lo + primalTol && d + dd > dualTol)
+      broken = true, step = std::min(step, dd > 0.0 ? std::max(0.0, (dualTol - d) / dd) : 0.0);
+  };
+  auto untestable = [&] {
+    broken = true;
+    step = 0.0;
   };
   const size_t before = moves->size();
   auto finish = [&] {
     for (const int k : changed) dc[k] = 0.0;
-    if (*worst > 0.0) moves->resize(before);
-    return *worst == 0.0;
+    if (broken) moves->resize(before), *early = step;
+    return !broken;
   };
   if (!basicMoves) {
     // The duals of the part's rows stay; only the changed columns' reduced costs move.
     for (const int k : changed) {
       const int j = cols[k];
       if (dc[k] == 0.0) continue;
-      fits(dj[j] + dc[k], x[j], clp->columnLower()[j], clp->columnUpper()[j]);
+      fits(dj[j], dc[k], x[j], clp->columnLower()[j], clp->columnUpper()[j]);
       moves->push_back({j, dc[k]});
     }
     return finish();
@@ -943,12 +953,16 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
   // contributes a unit row, so its dual stays where it is). A move of several rows is the sum of
   // their responses weighted by their moves. The responses are kept, in one array walked part by
   // part, until the part's basis changes: the basis they were computed for is kept as its basic
-  // columns by place k in the part, then its basic rows as -1 - place.
-  if (nr > 64) return *worst = 1e30, finish();
+  // columns by place k in the part, then its basic rows as -1 - place. A response touches a few of
+  // the part's values (the basis's path from the dense row's entries): only those are kept, each
+  // row's as places and moves at the start of its stretch.
+  if (nr > 64) return untestable(), finish();
   if (partKey.size() != ps.rows.size() || respReady.size() != static_cast<size_t>(ps.count)) {
     partKey.assign(ps.rows.size(), 0);
     respReady.assign(ps.count, 0);
     partResp.assign(ps.respStart.back(), 0.0);
+    respIndex.assign(ps.respStart.back(), 0);
+    respCount.assign(ps.respRows.size(), 0);
     marginReady.assign(ps.count, 0);
     marginRef.assign(ps.respRows.size(), 0.0);
     marginRoom.assign(ps.roomStart.back(), 0.0);
@@ -962,21 +976,23 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
   for (int k = 0; k < nc; ++k) {
     place[k] = -1;
     if (clp->getColumnStatus(cols[k]) != ClpSimplex::basic) continue;
-    if (b == nr) return *worst = 1e30, finish();
+    if (b == nr) return untestable(), finish();
     same = same && key[b] == k;
     place[k] = b++;
   }
   for (int k = 0; k < nr; ++k) {
     if (clp->getRowStatus(rows[k]) != ClpSimplex::basic) continue;
-    if (b == nr) return *worst = 1e30, finish();
+    if (b == nr) return untestable(), finish();
     same = same && key[b] == -1 - k;
     ++b;
   }
-  if (b != nr) return *worst = 1e30, finish();
+  if (b != nr) return untestable(), finish();
   const size_t width = static_cast<size_t>(nc) + static_cast<size_t>(nr);
   const int groups = ps.respRowStart[p + 1] - ps.respRowStart[p];
   const int* groupRow = ps.respRows.data() + ps.respRowStart[p];
   double* response = partResp.data() + ps.respStart[p];
+  int* responseIndex = respIndex.data() + ps.respStart[p];
+  int* responseCount = respCount.data() + ps.respRowStart[p];
   if (!same) {
     respReady[p] = 0;
     marginReady[p] = 0;
@@ -1004,7 +1020,7 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
       for (int r = c + 1; r < nr; ++r)
         if (std::fabs(mat[r * w + c]) > std::fabs(mat[pivot * w + c])) pivot = r;
       const double pv = mat[pivot * w + c];
-      if (std::fabs(pv) < 1e-9) return *worst = 1e30, finish();
+      if (std::fabs(pv) < 1e-9) return untestable(), finish();
       if (pivot != c)
         for (size_t k = 0; k < w; ++k) std::swap(mat[pivot * w + k], mat[c * w + k]);
       for (size_t k = 0; k < w; ++k) mat[c * w + k] /= pv;
@@ -1032,16 +1048,22 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
         for (int r = 0; r < nr; ++r) dy[r] += column[r] * dcu[k];
       }
       double* g = response + h * width;
+      int* at = responseIndex + h * width;
+      int count = 0;
+      auto keep = [&](int t, double d) {
+        if (d == 0.0) return;
+        at[count] = t;
+        g[count++] = d;
+      };
       for (int k = 0; k < nc; ++k) {
-        double d = 0.0;
-        if (place[k] < 0) {
-          d = dcu[k];
-          for (int e = ps.ownStart[first + k]; e < ps.ownStart[first + k + 1]; ++e)
-            d -= dy[ps.ownLocal[e]] * ps.ownValue[e];
-        }
-        g[k] = d;
+        if (place[k] >= 0) continue;
+        double d = dcu[k];
+        for (int e = ps.ownStart[first + k]; e < ps.ownStart[first + k + 1]; ++e)
+          d -= dy[ps.ownLocal[e]] * ps.ownValue[e];
+        keep(k, d);
       }
-      for (int k = 0; k < nr; ++k) g[nc + k] = dy[k];
+      for (int k = 0; k < nr; ++k) keep(nc + k, dy[k]);
+      responseCount[h] = count;
     }
     respReady[p] = 1;
   }
@@ -1051,12 +1073,13 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
     const double v = dPi[groupRow[h]];
     if (v == 0.0) continue;
     const double* g = response + h * width;
-    for (size_t t = 0; t < width; ++t) delta[t] += v * g[t];
+    const int* at = responseIndex + h * width;
+    for (int e = 0; e < responseCount[h]; ++e) delta[at[e]] += v * g[e];
   }
   for (int k = 0; k < nc; ++k) {
     if (place[k] >= 0 || delta[k] == 0.0) continue;
     const int j = cols[k];
-    fits(dj[j] + delta[k], x[j], clp->columnLower()[j], clp->columnUpper()[j]);
+    fits(dj[j], delta[k], x[j], clp->columnLower()[j], clp->columnUpper()[j]);
     moves->push_back({j, delta[k]});
   }
   const double* act = clp->primalRowSolution();
@@ -1065,10 +1088,10 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
     const double d = delta[nc + k];
     if (d == 0.0) continue;
     const int i = rows[k];
-    if (clp->getRowStatus(i) != ClpSimplex::basic) fits(pi[i] + d, act[i], clp->rowLower()[i], clp->rowUpper()[i]);
+    if (clp->getRowStatus(i) != ClpSimplex::basic) fits(pi[i], d, act[i], clp->rowLower()[i], clp->rowUpper()[i]);
     moves->push_back({n + i, d});
   }
-  if (*worst == 0.0) {
+  if (!broken) {
     // The part holds at the moved duals: keep them and each value's room there (up to the
     // tolerance the test above allows, on each side it has room), so that a later move of those
     // duals is tested from the part's responses alone while its basis, point and bounds stay.
@@ -1099,9 +1122,9 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
 
 // Whether part p, outside the core, holds at the dense rows' duals pi + dPi, tested from what
 // partHolds kept when it last held: its responses and each value's room at the duals then (the
-// values are linear in those duals while its basis stays). 1 holds, 0 fails (*worst as in
-// partHolds), -1 nothing kept.
-int LpProblem::Impl::marginHolds(int p, const double* pi, const std::vector<double>& dPi, double* worst) {
+// values are linear in those duals while its basis stays). 1 holds, 0 fails (*early as in
+// partHolds, for the move from pi), -1 nothing kept.
+int LpProblem::Impl::marginHolds(int p, const double* pi, const std::vector<double>& dPi, double* early) {
   if (p >= static_cast<int>(marginReady.size()) || !marginReady[p]) return -1;
   const Parts& ps = parts;
   const int g0 = ps.respRowStart[p], groups = ps.respRowStart[p + 1] - g0;
@@ -1114,37 +1137,77 @@ int LpProblem::Impl::marginHolds(int p, const double* pi, const std::vector<doub
       const double v = pi[groupRow[h]] + dPi[groupRow[h]] - ref[h];
       used += v > 0.0 ? v * inv[2 * h] : v < 0.0 ? -v * inv[2 * h + 1] : 0.0;
     }
-    *worst = 0.0;
-    if (used <= 0.5) return 1;
+    if (used <= 0.999) return 1;
   }
+  // The values the move reaches (the union of the moved rows' responses) and their moves.
   const size_t width = static_cast<size_t>(ps.colStart[p + 1] - ps.colStart[p]) +
                        static_cast<size_t>(ps.rowStart[p + 1] - ps.rowStart[p]);
   const double* response = partResp.data() + ps.respStart[p];
-  std::vector<double>& delta = coreWork.delta;
-  delta.assign(width, 0.0);
+  const int* responseIndex = respIndex.data() + ps.respStart[p];
+  const int* responseCount = respCount.data() + g0;
+  // Work arrays left all 0 between calls.
+  std::vector<double>& delta = coreWork.moveTo;
+  std::vector<int>& reached = coreWork.reached;
+  if (delta.size() < width) delta.resize(width, 0.0);
+  if (coreWork.mark.size() < width) coreWork.mark.resize(width, 0);
+  char* mark = coreWork.mark.data();
+  reached.clear();
+  // into += the move of the values from the kept duals to `duals` (by place in the part's rows).
+  auto accumulate = [&](std::vector<double>& into, const double* duals) {
+    for (int h = 0; h < groups; ++h) {
+      const double v = duals[h] - ref[h];
+      if (v == 0.0) continue;
+      const double* g = response + h * width;
+      const int* place = responseIndex + h * width;
+      for (int e = 0; e < responseCount[h]; ++e) {
+        if (!mark[place[e]]) mark[place[e]] = 1, reached.push_back(place[e]);
+        into[place[e]] += v * g[e];
+      }
+    }
+  };
+  std::vector<double>& target = coreWork.dcu;
+  target.resize(2 * static_cast<size_t>(groups));
   for (int h = 0; h < groups; ++h) {
-    const double v = pi[groupRow[h]] + dPi[groupRow[h]] - ref[h];
-    if (v == 0.0) continue;
-    const double* g = response + h * width;
-    for (size_t t = 0; t < width; ++t) delta[t] += v * g[t];
+    target[h] = pi[groupRow[h]] + dPi[groupRow[h]];
+    target[groups + h] = pi[groupRow[h]];
   }
+  accumulate(delta, target.data());
+  auto clean = [&] {
+    for (const int t : reached) delta[t] = 0.0, mark[t] = 0;
+  };
   double* room = marginRoom.data() + ps.roomStart[p];
-  const double tol = clp->dualTolerance();
-  *worst = 0.0;
-  for (size_t t = 0; t < width; ++t) {
-    const double up = room[2 * t] + delta[t], down = room[2 * t + 1] - delta[t];
-    if (up < 0.0) *worst = std::max(*worst, tol - up);
-    if (down < 0.0) *worst = std::max(*worst, tol - down);
+  bool broken = false;
+  for (const int t : reached) broken = broken || room[2 * t] + delta[t] < 0.0 || room[2 * t + 1] < delta[t];
+  if (broken) {
+    // The values at pi (from the kept duals) and their move to pi + dPi give the share of the
+    // move after which the first one turns.
+    std::vector<double>& now = coreWork.moveNow;
+    if (now.size() < width) now.resize(width, 0.0);
+    const size_t reachedBefore = reached.size();
+    accumulate(now, target.data() + groups);
+    double step = 1.0;
+    for (size_t r = 0; r < reachedBefore; ++r) {
+      const int t = reached[r];
+      const double change = delta[t] - now[t];
+      if (room[2 * t] + delta[t] < 0.0 && change < 0.0)
+        step = std::min(step, std::max(0.0, (room[2 * t] + now[t]) / -change));
+      if (room[2 * t + 1] < delta[t] && change > 0.0)
+        step = std::min(step, std::max(0.0, (room[2 * t + 1] - now[t]) / change));
+    }
+    for (const int t : reached) now[t] = 0.0;
+    clean();
+    *early = step;
+    return 0;
   }
-  if (*worst > 0.0) return 0;
   // It holds there: the margin is taken afresh at these duals, so that the quick test measures
   // later moves from them.
   double* keptRef = marginRef.data() + g0;
   for (int h = 0; h < groups; ++h) keptRef[h] = pi[groupRow[h]] + dPi[groupRow[h]];
-  for (size_t t = 0; t < width; ++t) {
+  for (const int t : reached) {
     if (room[2 * t] < 1e299) room[2 * t] += delta[t];
     if (room[2 * t + 1] < 1e299) room[2 * t + 1] -= delta[t];
   }
+  clean();
   keepReach(p);
   return 1;
 }
@@ -1158,17 +1221,20 @@ void LpProblem::Impl::keepReach(int p) {
                        static_cast<size_t>(ps.rowStart[p + 1] - ps.rowStart[p]);
   const int g0 = ps.respRowStart[p], groups = ps.respRowStart[p + 1] - g0;
   const double* response = partResp.data() + ps.respStart[p];
+  const int* responseIndex = respIndex.data() + ps.respStart[p];
+  const int* responseCount = respCount.data() + g0;
   const double* room = marginRoom.data() + ps.roomStart[p];
   double* inv = marginInv.data() + 2 * static_cast<size_t>(g0);
   for (int h = 0; h < groups; ++h) {
     double upHarm = 0.0, downHarm = 0.0;
     const double* g = response + h * width;
-    for (size_t t = 0; t < width; ++t) {
-      if (g[t] == 0.0) continue;
-      const double a = std::fabs(g[t]);
+    const int* place = responseIndex + h * width;
+    for (int e = 0; e < responseCount[h]; ++e) {
+      const size_t t = static_cast<size_t>(place[e]);
+      const double a = std::fabs(g[e]);
       const double lowRoom = room[2 * t], highRoom = room[2 * t + 1];
       // A dual moving up by v moves the value by v·g: it eats the room below when g < 0.
-      const double upRoom = g[t] < 0.0 ? lowRoom : highRoom, downRoom = g[t] < 0.0 ? highRoom : lowRoom;
+      const double upRoom = g[e] < 0.0 ? lowRoom : highRoom, downRoom = g[e] < 0.0 ? highRoom : lowRoom;
       if (upRoom < 1e299) upHarm = std::max(upHarm, upRoom > 0.0 ? a / upRoom : 1e300);
       if (downRoom < 1e299) downHarm = std::max(downHarm, downRoom > 0.0 ? a / downRoom : 1e300);
     }
@@ -1186,16 +1252,22 @@ void LpProblem::Impl::applyResponse(int p, const std::vector<double>& dPi) {
   const int g0 = ps.respRowStart[p], groups = ps.respRowStart[p + 1] - g0;
   const int* groupRow = ps.respRows.data() + g0;
   const double* response = partResp.data() + ps.respStart[p];
+  const int* responseIndex = respIndex.data() + ps.respStart[p];
+  const int* responseCount = respCount.data() + g0;
   const int* cols = ps.cols.data() + ps.colStart[p];
-  const int* rows = ps.rows.data() + ps.rowStart[p];
+  const int* rows = ps.rows.data() + ps.rowStart[p] - nc;
   double* dj = clp->dualColumnSolution();
   double* pi = clp->dualRowSolution();
   for (int h = 0; h < groups; ++h) {
     const double v = dPi[groupRow[h]];
     if (v == 0.0) continue;
     const double* g = response + h * width;
-    for (int k = 0; k < nc; ++k) dj[cols[k]] += v * g[k];
-    for (int k = 0; k < nr; ++k) pi[rows[k]] += v * g[nc + k];
+    const int* place = responseIndex + h * width;
+    for (int e = 0; e < responseCount[h]; ++e) {
+      const int t = place[e];
+      if (t < nc) dj[cols[t]] += v * g[e];
+      else pi[rows[t]] += v * g[e];
+    }
   }
 }
 
@@ -1206,8 +1278,8 @@ void LpProblem::Impl::applyResponse(int p, const std::vector<double>& dPi) {
 // objective in *total updated, when it ends optimal with every other part still optimal; false,
 // with nothing changed, otherwise.
 bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* iterations) {
-  constexpr size_t kCoreGrowth = 16;
-  constexpr size_t kCoreKept = 32;
+  constexpr size_t kCoreGrowth = 4;
+  constexpr size_t kCoreKept = 8;
   constexpr int kCoreRounds = 12;
   const Parts& ps = parts;
   const int n = clp->numberColumns(), m = clp->numberRows();
@@ -1222,7 +1294,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
   std::vector<int> pending;  // parts within their margin: moved by their response at the end
   std::vector<std::pair<double, int>> grow;
   std::vector<int> joined;
-  int infeasibleRounds = 0;
+  int stretchedRounds = 0;
   for (int round = 0; round < kCoreRounds; ++round) {
     std::vector<double> outside(hubs, 0.0);
     for (size_t h = 0; h < hubs; ++h)
@@ -1240,11 +1312,34 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
     // A core without columns (dense rows served by their slacks) is left to the whole problem, and
     // so is one that grew past a quarter of it (half, once it was infeasible: a core that size
     // still costs less than the whole problem's re-solve, which must factorize afresh).
-    if (nc == 0 || (infeasibleRounds > 0 ? 2LL : 4LL) * (nc + nr) > static_cast<long long>(n) + m) return false;
+    if (nc == 0 || (stretchedRounds > 0 ? 2LL : 4LL) * (nc + nr) > static_cast<long long>(n) + m) return false;
     std::vector<double> shift(nr, 0.0);
     for (int k = ownRows; k < nr; ++k) shift[k] = outside[k - ownRows];
     ClpSimplex part;
     const double before = loadSubproblem(part, cols.data(), nc, rows.data(), nr, shift.data());
+    // Each dense row meets two columns of a cost far above the problem's: a core that cannot meet
+    // the dense rows with the other parts where they stand then still ends optimal, with the
+    // duals of the rows it cannot meet at that cost, and the parts that turn first on the way
+    // there are the ones that can help (see below). The core's point counts only when they stay 0.
+    const int stretch = 2 * (nr - ownRows);
+    {
+      double big = 1.0;
+      for (int k = 0; k < nc; ++k) big = std::max(big, std::fabs(clp->objective()[cols[k]]));
+      big *= 1e4;
+      std::vector<double> lower(stretch, 0.0), upper(stretch, COIN_DBL_MAX), obj(stretch, big), value(stretch);
+      std::vector<int> index(stretch);
+      std::vector<CoinBigIndex> start(stretch + 1);
+      for (int e = 0; e < stretch; ++e) {
+        index[e] = ownRows + e / 2;
+        value[e] = e % 2 ? -1.0 : 1.0;
+        start[e + 1] = e + 1;
+      }
+      part.addColumns(stretch, lower.data(), upper.data(), obj.data(), start.data(), index.data(), value.data());
+      for (int e = 0; e < stretch; ++e) {
+        part.setColumnStatus(nc + e, ClpSimplex::atLowerBound);
+        part.primalColumnSolution()[nc + e] = 0.0;
+      }
+    }
     applyLpParams(part);
     part.setLogLevel(0);
     setRefactorInterval(part);
@@ -1256,33 +1351,11 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
     part.dual(0, 0);
     objectiveOffset = 0;
     if (userStop) return false;
-    if (part.status() == 1) {
-      // The core cannot meet the dense rows with the other parts where they stand: the parts
-      // nearest to moving (the smallest reduced cost of a column or row with room) join it.
-      grow.clear();
-      for (int p = 0; p < ps.count; ++p) {
-        if (core[p]) continue;
-        double nearest = 1e30;
-        for (int k = ps.colStart[p]; k < ps.colStart[p + 1]; ++k) {
-          const int j = ps.cols[k];
-          if (clp->getColumnStatus(j) != ClpSimplex::basic && clp->columnLower()[j] < clp->columnUpper()[j])
-            nearest = std::min(nearest, std::fabs(dj[j]));
-        }
-        for (int k = ps.rowStart[p]; k < ps.rowStart[p + 1]; ++k) {
-          const int i = ps.rows[k];
-          if (clp->getRowStatus(i) != ClpSimplex::basic && clp->rowLower()[i] < clp->rowUpper()[i])
-            nearest = std::min(nearest, std::fabs(pi[i]));
-        }
-        grow.push_back({nearest, p});
-      }
-      if (grow.empty()) return false;
-      // Each time the core stays infeasible twice as many join: the parts it needs may be far.
-      const size_t take = std::min(grow.size(), kCoreGrowth << std::min(infeasibleRounds++, 8));
-      std::partial_sort(grow.begin(), grow.begin() + static_cast<std::ptrdiff_t>(take), grow.end());
-      for (size_t k = 0; k < take; ++k) core[grow[k].second] = 1, joined.push_back(grow[k].second);
-      continue;
-    }
+    // With the dense rows met at any cost, a core that stays infeasible is so by its own parts'
+    // rows and bounds: so is the whole problem, whose re-solve says so.
     if (part.status() != 0) return false;
+    bool stretched = false;
+    for (int e = 0; e < stretch; ++e) stretched = stretched || part.primalColumnSolution()[nc + e] > part.primalTolerance();
     *iterations += part.numberIterations();
     const double* ppi = part.dualRowSolution();
     // The parts outside the core were optimal with the dense rows' duals as they stood.
@@ -1309,24 +1382,30 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
           // The walk is bound by memory: the next part's kept inverse is fetched meanwhile.
           if (e + 1 < ps.hubPartStart[h + 1] && !partResp.empty())
             __builtin_prefetch(partResp.data() + ps.respStart[ps.hubParts[e + 1]]);
-          double worst = 0.0;
-          if (const int kept = marginHolds(p, pi, dPi, &worst); kept >= 0) {
+          double early = 0.0;
+          if (const int kept = marginHolds(p, pi, dPi, &early); kept >= 0) {
             if (kept) pending.push_back(p);
-            else grow.push_back({-worst, p});
+            else grow.push_back({early, p});
             continue;
           }
-          if (!partHolds(p, dPi, &moves, &worst)) grow.push_back({-worst, p});
+          if (!partHolds(p, dPi, &moves, &early)) grow.push_back({early, p});
         }
       }
       if (!grow.empty()) {
         for (const int r : ps.hubRows) dPi[r] = 0.0;
-        // The parts furthest from optimal join first: the core's duals then move towards those of
-        // the whole problem, and most of the others come back within reach.
-        const size_t take = std::min(grow.size(), kCoreGrowth);
+        // The parts that turn first on the way to the core's duals join first, as a dual simplex
+        // over the whole problem would take them in; each time the core still needs the dense
+        // rows' far columns twice as many join, the parts it needs may be far.
+        const size_t take = std::min(grow.size(), kCoreGrowth << (stretched ? std::min(stretchedRounds++, 8) : 0));
         std::partial_sort(grow.begin(), grow.begin() + static_cast<std::ptrdiff_t>(take), grow.end());
         for (size_t k = 0; k < take; ++k) core[grow[k].second] = 1, joined.push_back(grow[k].second);
         continue;
       }
+    }
+    // No part turns, yet the core needs the far columns: left to the whole problem.
+    if (stretched) {
+      for (const int r : ps.hubRows) dPi[r] = 0.0;
+      return false;
     }
     for (const int p : pending) applyResponse(p, dPi);
     for (const int r : ps.hubRows) dPi[r] = 0.0;

@@ -684,6 +684,45 @@ TEST_F(Fixture, ReSolveOfChainsJoinedByTwoDenseRows) {
   }
 }
 
+// Runs forced on while the supply of a dense row binds tight: the touched chains alone cannot meet
+// the row with the others where they stand, so the chains that give way (the dearest ones that
+// still get supply) must be found outside them; forced runs beyond the whole supply end
+// infeasible, as a fresh solve says, and the problem is optimal again once they are freed.
+TEST_F(Fixture, ForcedRunsThatOnlyChainsOutsideTheEditCanMakeRoomFor) {
+  struct Step {
+    std::vector<std::pair<int, double>> lower;  // chain, forced flow
+    double capacity;
+    int status;
+  };
+  const std::vector<Step> steps = {
+      {{}, 60, status::Optimal},                       // the supply binds: the cheapest chains get it
+      {{{90, 14}}, 60, status::Optimal},               // a dear chain forced on: cheaper ones give way
+      {{{91, 10}, {92, 11}}, 60, status::Optimal},     // two more
+      {{{93, 12}, {94, 13}}, 60, status::Optimal},     // the forced runs take the whole supply
+      {{{95, 14}}, 60, status::Infeasible},            // one more than the supply can serve
+      {{{90, 0}}, 60, status::Optimal},                // one freed: the rest fits
+      {{{91, 0}, {92, 0}, {93, 0}, {94, 0}, {95, 0}}, 1e6, status::Optimal},  // all freed, room again
+  };
+  Lp lp = problemHub(100, 1e6);
+  LpProblem q(env, "forced");
+  ASSERT_TRUE(LoadOptimal(q, lp));
+  for (size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k));
+    std::vector<BoundEdit> edits{{'U', 0, steps[k].capacity}};
+    for (const auto& [chain, flow] : steps[k].lower) edits.push_back({'L', 1 + 2 * chain, flow});
+    ASSERT_TRUE(makeEdits(q, lp, edits));
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    const Outcome want = freshOutcome(env, lp);
+    if (steps[k].status != status::Optimal) {
+      EXPECT_EQ(q.status(), want.status);
+      EXPECT_EQ(q.primalOutcome(), steps[k].status);
+      continue;
+    }
+    ASSERT_EQ(want.status, status::Optimal);
+    expectOptimumOf(lp, outcomeOf(q), want.obj);
+  }
+}
+
 // Many runs switched on and off one at a time, as the run-length dual descent does, in chains
 // joined by two dense rows whose supplies bind: the dense rows' duals move at most re-solves, and
 // the chains outside the core are mostly tested from what was kept of them at earlier duals. Every
