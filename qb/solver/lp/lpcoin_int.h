@@ -126,13 +126,15 @@ struct LpProblem::Impl {
   bool settleCore(std::vector<char>& core, double* total, int* iterations);
   struct CoreWork {
     std::vector<double> dc, dy, mat, inv, dcu, delta, dPi, moveTo, moveNow;
-    std::vector<int> changed, place, seen, reached;
-    std::vector<char> mark;
+    std::vector<int> changed, place, place2, seen;
   } coreWork;  // work arrays of partHolds and settleCore
   // The unit responses of partHolds, by part at respStart, the basis each was computed for (by
   // part at rowStart) and whether they are there.
   std::vector<double> partResp;
-  std::vector<int> respIndex, respCount;  // place of each kept move, and their number by dense row
+  // The responses are kept back to back by dense row (respCount moves each), each move naming a
+  // value the part watches (respIndex); watchAt holds the watched values' indexes (rows as n + i)
+  // at roomStart / 2, watchCount their number by part.
+  std::vector<int> respIndex, respCount, watchAt, watchCount;
   std::vector<int> partKey;
   std::vector<char> respReady;
   // By part, kept by partHolds when the part held: the dense rows' duals then (by its dense rows,
@@ -144,6 +146,7 @@ struct LpProblem::Impl {
   int marginHolds(int p, const double* pi, const std::vector<double>& dPi, double* worst);
   void keepReach(int p);
   void applyResponse(int p, const std::vector<double>& dPi);
+  void prefetchMargin(int p) const;
   std::vector<int> coreKept;  // the parts that joined the last core that grew (see runCore)
   std::vector<int> partSurplus;  // by part, its basics less its own rows (see runCore)
   bool surplusKnown = false;

@@ -963,6 +963,8 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
     partResp.assign(ps.respStart.back(), 0.0);
     respIndex.assign(ps.respStart.back(), 0);
     respCount.assign(ps.respRows.size(), 0);
+    watchAt.assign(ps.roomStart.back() / 2, 0);
+    watchCount.assign(ps.count, 0);
     marginReady.assign(ps.count, 0);
     marginRef.assign(ps.respRows.size(), 0.0);
     marginRoom.assign(ps.roomStart.back(), 0.0);
@@ -993,6 +995,7 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
   double* response = partResp.data() + ps.respStart[p];
   int* responseIndex = respIndex.data() + ps.respStart[p];
   int* responseCount = respCount.data() + ps.respRowStart[p];
+  int* watch = watchAt.data() + ps.roomStart[p] / 2;
   if (!same) {
     respReady[p] = 0;
     marginReady[p] = 0;
@@ -1037,6 +1040,8 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
       for (int c = 0; c < nr; ++c) inv[static_cast<size_t>(c) * nr + r] = mat[r * w + nr + c];
     std::vector<double>& dcu = coreWork.dcu;
     std::vector<double>& dy = coreWork.dy;
+    std::vector<double>& dense = coreWork.mat;  // the responses in full, by dense row
+    dense.assign(groups * width, 0.0);
     for (int h = 0; h < groups; ++h) {
       dcu.assign(nc, 0.0);
       for (int e = ps.partDenseStart[p]; e < ps.partDenseStart[p + 1]; ++e)
@@ -1047,49 +1052,68 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
         const double* column = inv.data() + static_cast<size_t>(place[k]) * nr;
         for (int r = 0; r < nr; ++r) dy[r] += column[r] * dcu[k];
       }
-      double* g = response + h * width;
-      int* at = responseIndex + h * width;
-      int count = 0;
-      auto keep = [&](int t, double d) {
-        if (d == 0.0) return;
-        at[count] = t;
-        g[count++] = d;
-      };
+      double* g = dense.data() + h * width;
       for (int k = 0; k < nc; ++k) {
         if (place[k] >= 0) continue;
         double d = dcu[k];
         for (int e = ps.ownStart[first + k]; e < ps.ownStart[first + k + 1]; ++e)
           d -= dy[ps.ownLocal[e]] * ps.ownValue[e];
-        keep(k, d);
+        g[k] = d;
       }
-      for (int k = 0; k < nr; ++k) keep(nc + k, dy[k]);
-      responseCount[h] = count;
+      for (int k = 0; k < nr; ++k) g[nc + k] = dy[k];
+    }
+    // The values some response moves are watched (by their index in the whole problem, rows
+    // after the columns); the responses are kept back to back, each entry naming its watched value.
+    std::vector<int>& watchOf = coreWork.place2;
+    watchOf.assign(width, -1);
+    int watched = 0;
+    for (size_t t = 0; t < width; ++t) {
+      for (int h = 0; h < groups; ++h)
+        if (dense[h * width + t] != 0.0) {
+          watchOf[t] = watched;
+          watch[watched++] = t < static_cast<size_t>(nc) ? cols[t] : n + rows[t - nc];
+          break;
+        }
+    }
+    watchCount[p] = watched;
+    int at = 0;
+    for (int h = 0; h < groups; ++h) {
+      const int from = at;
+      for (size_t t = 0; t < width; ++t)
+        if (const double d = dense[h * width + t]; d != 0.0) {
+          responseIndex[at] = watchOf[t];
+          response[at++] = d;
+        }
+      responseCount[h] = at - from;
     }
     respReady[p] = 1;
   }
+  const int watched = watchCount[p];
   std::vector<double>& delta = coreWork.delta;
-  delta.assign(width, 0.0);
-  for (int h = 0; h < groups; ++h) {
+  delta.assign(watched, 0.0);
+  for (int h = 0, at = 0; h < groups; at += responseCount[h++]) {
     const double v = dPi[groupRow[h]];
     if (v == 0.0) continue;
-    const double* g = response + h * width;
-    const int* at = responseIndex + h * width;
-    for (int e = 0; e < responseCount[h]; ++e) delta[at[e]] += v * g[e];
-  }
-  for (int k = 0; k < nc; ++k) {
-    if (place[k] >= 0 || delta[k] == 0.0) continue;
-    const int j = cols[k];
-    fits(dj[j], delta[k], x[j], clp->columnLower()[j], clp->columnUpper()[j]);
-    moves->push_back({j, delta[k]});
+    for (int e = at; e < at + responseCount[h]; ++e) delta[responseIndex[e]] += v * response[e];
   }
   const double* act = clp->primalRowSolution();
   const double* pi = clp->dualRowSolution();
-  for (int k = 0; k < nr; ++k) {
-    const double d = delta[nc + k];
-    if (d == 0.0) continue;
-    const int i = rows[k];
-    if (clp->getRowStatus(i) != ClpSimplex::basic) fits(pi[i], d, act[i], clp->rowLower()[i], clp->rowUpper()[i]);
-    moves->push_back({n + i, d});
+  // Whether watched value w is basic, its reduced cost or dual, value and bounds.
+  auto valueOf = [&](int w, double* d, double* v, double* lo, double* up) {
+    const int gi = watch[w];
+    if (gi < n) {
+      *d = dj[gi], *v = x[gi], *lo = clp->columnLower()[gi], *up = clp->columnUpper()[gi];
+      return clp->getColumnStatus(gi) == ClpSimplex::basic;
+    }
+    const int i = gi - n;
+    *d = pi[i], *v = act[i], *lo = clp->rowLower()[i], *up = clp->rowUpper()[i];
+    return clp->getRowStatus(i) == ClpSimplex::basic;
+  };
+  for (int w = 0; w < watched; ++w) {
+    if (delta[w] == 0.0) continue;
+    double d, v, lo, up;
+    if (!valueOf(w, &d, &v, &lo, &up)) fits(d, delta[w], v, lo, up);
+    moves->push_back({watch[w], delta[w]});
   }
   if (!broken) {
     // The part holds at the moved duals: keep them and each value's room there (up to the
@@ -1099,20 +1123,15 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
     double* ref = marginRef.data() + g0;
     for (int h = 0; h < groups; ++h) ref[h] = pi[groupRow[h]] + dPi[groupRow[h]];
     double* room = marginRoom.data() + ps.roomStart[p];
-    auto keep = [&](size_t t, double d, double value, double lo, double up) {
-      room[2 * t] = value < up - primalTol ? d + dualTol : 1e300;
-      room[2 * t + 1] = value > lo + primalTol ? dualTol - d : 1e300;
-    };
-    for (int k = 0; k < nc; ++k) {
-      const int j = cols[k];
-      if (place[k] >= 0) room[2 * k] = room[2 * k + 1] = 1e300;  // basic: no reduced cost to watch
-      else keep(k, dj[j] + delta[k], x[j], clp->columnLower()[j], clp->columnUpper()[j]);
-    }
-    for (int k = 0; k < nr; ++k) {
-      const int i = rows[k];
-      const size_t t = static_cast<size_t>(nc + k);
-      if (clp->getRowStatus(i) == ClpSimplex::basic) room[2 * t] = room[2 * t + 1] = 1e300;
-      else keep(t, pi[i] + delta[nc + k], act[i], clp->rowLower()[i], clp->rowUpper()[i]);
+    for (int w = 0; w < watched; ++w) {
+      double d, v, lo, up;
+      if (valueOf(w, &d, &v, &lo, &up)) {
+        room[2 * w] = room[2 * w + 1] = 1e300;  // basic: no reduced cost to watch
+        continue;
+      }
+      d += delta[w];
+      room[2 * w] = v < up - primalTol ? d + dualTol : 1e300;
+      room[2 * w + 1] = v > lo + primalTol ? dualTol - d : 1e300;
     }
     keepReach(p);
     marginReady[p] = 1;
@@ -1139,30 +1158,19 @@ int LpProblem::Impl::marginHolds(int p, const double* pi, const std::vector<doub
     }
     if (used <= 0.999) return 1;
   }
-  // The values the move reaches (the union of the moved rows' responses) and their moves.
-  const size_t width = static_cast<size_t>(ps.colStart[p + 1] - ps.colStart[p]) +
-                       static_cast<size_t>(ps.rowStart[p + 1] - ps.rowStart[p]);
+  // The moves of the watched values from the kept duals to pi + dPi.
   const double* response = partResp.data() + ps.respStart[p];
   const int* responseIndex = respIndex.data() + ps.respStart[p];
   const int* responseCount = respCount.data() + g0;
-  // Work arrays left all 0 between calls.
+  const int watched = watchCount[p];
   std::vector<double>& delta = coreWork.moveTo;
-  std::vector<int>& reached = coreWork.reached;
-  if (delta.size() < width) delta.resize(width, 0.0);
-  if (coreWork.mark.size() < width) coreWork.mark.resize(width, 0);
-  char* mark = coreWork.mark.data();
-  reached.clear();
-  // into += the move of the values from the kept duals to `duals` (by place in the part's rows).
+  delta.assign(watched, 0.0);
+  // into += the move of the watched values from the kept duals to `duals` (by dense row of the part).
   auto accumulate = [&](std::vector<double>& into, const double* duals) {
-    for (int h = 0; h < groups; ++h) {
+    for (int h = 0, at = 0; h < groups; at += responseCount[h++]) {
       const double v = duals[h] - ref[h];
       if (v == 0.0) continue;
-      const double* g = response + h * width;
-      const int* place = responseIndex + h * width;
-      for (int e = 0; e < responseCount[h]; ++e) {
-        if (!mark[place[e]]) mark[place[e]] = 1, reached.push_back(place[e]);
-        into[place[e]] += v * g[e];
-      }
+      for (int e = at; e < at + responseCount[h]; ++e) into[responseIndex[e]] += v * response[e];
     }
   };
   std::vector<double>& target = coreWork.dcu;
@@ -1172,42 +1180,34 @@ int LpProblem::Impl::marginHolds(int p, const double* pi, const std::vector<doub
     target[groups + h] = pi[groupRow[h]];
   }
   accumulate(delta, target.data());
-  auto clean = [&] {
-    for (const int t : reached) delta[t] = 0.0, mark[t] = 0;
-  };
   double* room = marginRoom.data() + ps.roomStart[p];
   bool broken = false;
-  for (const int t : reached) broken = broken || room[2 * t] + delta[t] < 0.0 || room[2 * t + 1] < delta[t];
+  for (int w = 0; w < watched; ++w) broken = broken || room[2 * w] + delta[w] < 0.0 || room[2 * w + 1] < delta[w];
   if (broken) {
     // The values at pi (from the kept duals) and their move to pi + dPi give the share of the
     // move after which the first one turns.
     std::vector<double>& now = coreWork.moveNow;
-    if (now.size() < width) now.resize(width, 0.0);
-    const size_t reachedBefore = reached.size();
+    now.assign(watched, 0.0);
     accumulate(now, target.data() + groups);
     double step = 1.0;
-    for (size_t r = 0; r < reachedBefore; ++r) {
-      const int t = reached[r];
-      const double change = delta[t] - now[t];
-      if (room[2 * t] + delta[t] < 0.0 && change < 0.0)
-        step = std::min(step, std::max(0.0, (room[2 * t] + now[t]) / -change));
-      if (room[2 * t + 1] < delta[t] && change > 0.0)
-        step = std::min(step, std::max(0.0, (room[2 * t + 1] - now[t]) / change));
+    for (int w = 0; w < watched; ++w) {
+      const double change = delta[w] - now[w];
+      if (room[2 * w] + delta[w] < 0.0 && change < 0.0)
+        step = std::min(step, std::max(0.0, (room[2 * w] + now[w]) / -change));
+      if (room[2 * w + 1] < delta[w] && change > 0.0)
+        step = std::min(step, std::max(0.0, (room[2 * w + 1] - now[w]) / change));
     }
-    for (const int t : reached) now[t] = 0.0;
-    clean();
     *early = step;
     return 0;
   }
   // It holds there: the margin is taken afresh at these duals, so that the quick test measures
   // later moves from them.
   double* keptRef = marginRef.data() + g0;
-  for (int h = 0; h < groups; ++h) keptRef[h] = pi[groupRow[h]] + dPi[groupRow[h]];
-  for (const int t : reached) {
-    if (room[2 * t] < 1e299) room[2 * t] += delta[t];
-    if (room[2 * t + 1] < 1e299) room[2 * t + 1] -= delta[t];
+  for (int h = 0; h < groups; ++h) keptRef[h] = target[h];
+  for (int w = 0; w < watched; ++w) {
+    if (room[2 * w] < 1e299) room[2 * w] += delta[w];
+    if (room[2 * w + 1] < 1e299) room[2 * w + 1] -= delta[w];
   }
-  clean();
   keepReach(p);
   return 1;
 }
@@ -1217,24 +1217,20 @@ int LpProblem::Impl::marginHolds(int p, const double* pi, const std::vector<doub
 // closer look.
 void LpProblem::Impl::keepReach(int p) {
   const Parts& ps = parts;
-  const size_t width = static_cast<size_t>(ps.colStart[p + 1] - ps.colStart[p]) +
-                       static_cast<size_t>(ps.rowStart[p + 1] - ps.rowStart[p]);
   const int g0 = ps.respRowStart[p], groups = ps.respRowStart[p + 1] - g0;
   const double* response = partResp.data() + ps.respStart[p];
   const int* responseIndex = respIndex.data() + ps.respStart[p];
   const int* responseCount = respCount.data() + g0;
   const double* room = marginRoom.data() + ps.roomStart[p];
   double* inv = marginInv.data() + 2 * static_cast<size_t>(g0);
-  for (int h = 0; h < groups; ++h) {
+  for (int h = 0, at = 0; h < groups; at += responseCount[h++]) {
     double upHarm = 0.0, downHarm = 0.0;
-    const double* g = response + h * width;
-    const int* place = responseIndex + h * width;
-    for (int e = 0; e < responseCount[h]; ++e) {
-      const size_t t = static_cast<size_t>(place[e]);
-      const double a = std::fabs(g[e]);
-      const double lowRoom = room[2 * t], highRoom = room[2 * t + 1];
+    for (int e = at; e < at + responseCount[h]; ++e) {
+      const size_t w = static_cast<size_t>(responseIndex[e]);
+      const double a = std::fabs(response[e]);
+      const double lowRoom = room[2 * w], highRoom = room[2 * w + 1];
       // A dual moving up by v moves the value by v·g: it eats the room below when g < 0.
-      const double upRoom = g[e] < 0.0 ? lowRoom : highRoom, downRoom = g[e] < 0.0 ? highRoom : lowRoom;
+      const double upRoom = response[e] < 0.0 ? lowRoom : highRoom, downRoom = response[e] < 0.0 ? highRoom : lowRoom;
       if (upRoom < 1e299) upHarm = std::max(upHarm, upRoom > 0.0 ? a / upRoom : 1e300);
       if (downRoom < 1e299) downHarm = std::max(downHarm, downRoom > 0.0 ? a / downRoom : 1e300);
     }
@@ -1243,30 +1239,36 @@ void LpProblem::Impl::keepReach(int p) {
   }
 }
 
+// Starts fetching what marginHolds and applyResponse read of part p.
+void LpProblem::Impl::prefetchMargin(int p) const {
+  if (p >= static_cast<int>(marginReady.size()) || !marginReady[p]) return;
+  const size_t at = parts.respStart[p], room = parts.roomStart[p];
+  __builtin_prefetch(partResp.data() + at);
+  __builtin_prefetch(respIndex.data() + at);
+  __builtin_prefetch(marginRoom.data() + room);
+  __builtin_prefetch(watchAt.data() + room / 2);
+}
+
 // Moves part p's reduced costs and row duals by its kept response to the dense rows' moves dPi
 // (its margin holds, so its basis is the one the response was taken for).
 void LpProblem::Impl::applyResponse(int p, const std::vector<double>& dPi) {
   const Parts& ps = parts;
-  const int nc = ps.colStart[p + 1] - ps.colStart[p], nr = ps.rowStart[p + 1] - ps.rowStart[p];
-  const size_t width = static_cast<size_t>(nc) + static_cast<size_t>(nr);
+  const int n = clp->numberColumns();
   const int g0 = ps.respRowStart[p], groups = ps.respRowStart[p + 1] - g0;
   const int* groupRow = ps.respRows.data() + g0;
   const double* response = partResp.data() + ps.respStart[p];
   const int* responseIndex = respIndex.data() + ps.respStart[p];
   const int* responseCount = respCount.data() + g0;
-  const int* cols = ps.cols.data() + ps.colStart[p];
-  const int* rows = ps.rows.data() + ps.rowStart[p] - nc;
+  const int* watch = watchAt.data() + ps.roomStart[p] / 2;
   double* dj = clp->dualColumnSolution();
   double* pi = clp->dualRowSolution();
-  for (int h = 0; h < groups; ++h) {
+  for (int h = 0, at = 0; h < groups; at += responseCount[h++]) {
     const double v = dPi[groupRow[h]];
     if (v == 0.0) continue;
-    const double* g = response + h * width;
-    const int* place = responseIndex + h * width;
-    for (int e = 0; e < responseCount[h]; ++e) {
-      const int t = place[e];
-      if (t < nc) dj[cols[t]] += v * g[e];
-      else pi[rows[t]] += v * g[e];
+    for (int e = at; e < at + responseCount[h]; ++e) {
+      const int gi = watch[responseIndex[e]];
+      if (gi < n) dj[gi] += v * response[e];
+      else pi[gi - n] += v * response[e];
     }
   }
 }
@@ -1379,9 +1381,8 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
           const int p = ps.hubParts[e];
           if (core[p] || seen[p]) continue;
           seen[p] = 1;
-          // The walk is bound by memory: the next part's kept inverse is fetched meanwhile.
-          if (e + 1 < ps.hubPartStart[h + 1] && !partResp.empty())
-            __builtin_prefetch(partResp.data() + ps.respStart[ps.hubParts[e + 1]]);
+          // The walk is bound by memory: the next parts' kept responses are fetched meanwhile.
+          if (e + 2 < ps.hubPartStart[h + 1]) prefetchMargin(ps.hubParts[e + 2]);
           double early = 0.0;
           if (const int kept = marginHolds(p, pi, dPi, &early); kept >= 0) {
             if (kept) pending.push_back(p);
@@ -1407,7 +1408,10 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
       for (const int r : ps.hubRows) dPi[r] = 0.0;
       return false;
     }
-    for (const int p : pending) applyResponse(p, dPi);
+    for (size_t k = 0; k < pending.size(); ++k) {
+      if (k + 2 < pending.size()) prefetchMargin(pending[k + 2]);
+      applyResponse(pending[k], dPi);
+    }
     for (const int r : ps.hubRows) dPi[r] = 0.0;
     const double after = storeSubproblem(part, cols.data(), nc, rows.data(), nr, shift.data());
     for (const Move& mv : moves) {
