@@ -145,6 +145,7 @@ struct LpProblem::Impl {
   std::vector<char> marginReady;
   int marginHolds(int p, const double* pi, const std::vector<double>& dPi, double* worst);
   void keepReach(int p);
+  double marginUse(int p, const double* pi, const std::vector<double>& dPi, double share) const;
   void applyResponse(int p, const std::vector<double>& dPi);
   void prefetchMargin(int p) const;
   std::vector<int> coreKept;  // the parts that joined the last core that grew (see runCore)

@@ -1142,22 +1142,14 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
 // Whether part p, outside the core, holds at the dense rows' duals pi + dPi, tested from what
 // partHolds kept when it last held: its responses and each value's room at the duals then (the
 // values are linear in those duals while its basis stays). 1 holds, 0 fails (*early as in
-// partHolds, for the move from pi), -1 nothing kept.
+// partHolds, for the move from pi), -1 nothing kept. The quick test (see marginUse) is left to
+// the caller.
 int LpProblem::Impl::marginHolds(int p, const double* pi, const std::vector<double>& dPi, double* early) {
   if (p >= static_cast<int>(marginReady.size()) || !marginReady[p]) return -1;
   const Parts& ps = parts;
   const int g0 = ps.respRowStart[p], groups = ps.respRowStart[p + 1] - g0;
   const int* groupRow = ps.respRows.data() + g0;
   const double* ref = marginRef.data() + g0;
-  {
-    const double* inv = marginInv.data() + 2 * static_cast<size_t>(g0);
-    double used = 0.0;
-    for (int h = 0; h < groups; ++h) {
-      const double v = pi[groupRow[h]] + dPi[groupRow[h]] - ref[h];
-      used += v > 0.0 ? v * inv[2 * h] : v < 0.0 ? -v * inv[2 * h + 1] : 0.0;
-    }
-    if (used <= 0.999) return 1;
-  }
   // The moves of the watched values from the kept duals to pi + dPi.
   const double* response = partResp.data() + ps.respStart[p];
   const int* responseIndex = respIndex.data() + ps.respStart[p];
@@ -1210,6 +1202,23 @@ int LpProblem::Impl::marginHolds(int p, const double* pi, const std::vector<doub
   }
   keepReach(p);
   return 1;
+}
+
+// The quick test of part p (with a kept margin) at the duals pi + share·dPi: the sum over its
+// dense rows of the move from the kept duals weighted by the largest harm per unit (see
+// keepReach). Up to 1 the part holds there; the margin bounds every value's harm by it.
+double LpProblem::Impl::marginUse(int p, const double* pi, const std::vector<double>& dPi, double share) const {
+  const Parts& ps = parts;
+  const int g0 = ps.respRowStart[p], groups = ps.respRowStart[p + 1] - g0;
+  const int* groupRow = ps.respRows.data() + g0;
+  const double* ref = marginRef.data() + g0;
+  const double* inv = marginInv.data() + 2 * static_cast<size_t>(g0);
+  double used = 0.0;
+  for (int h = 0; h < groups; ++h) {
+    const double v = pi[groupRow[h]] + share * dPi[groupRow[h]] - ref[h];
+    used += v > 0.0 ? v * inv[2 * h] : v < 0.0 ? -v * inv[2 * h + 1] : 0.0;
+  }
+  return used;
 }
 
 // The quick test beside the rooms of part p: per dense row and direction, the largest harm a unit
@@ -1294,7 +1303,8 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
   if (dPi.size() != static_cast<size_t>(m)) dPi.assign(m, 0.0);
   std::vector<Move> moves;
   std::vector<int> pending;  // parts within their margin: moved by their response at the end
-  std::vector<std::pair<double, int>> grow;
+  std::vector<std::pair<double, int>> grow, closer;
+  constexpr double kQuick = 0.999;  // the quick test's bound, below 1 for rounding
   std::vector<int> joined;
   int stretchedRounds = 0;
   for (int round = 0; round < kCoreRounds; ++round) {
@@ -1375,6 +1385,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
       // Only the parts with entries in a dense row whose dual moved can see a change.
       std::vector<int>& seen = coreWork.seen;
       seen.assign(ps.count, 0);
+      closer.clear();
       for (size_t h = 0; h < hubs; ++h) {
         if (dPi[ps.hubRows[h]] == 0.0) continue;
         for (int e = ps.hubPartStart[h]; e < ps.hubPartStart[h + 1]; ++e) {
@@ -1384,20 +1395,57 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
           // The walk is bound by memory: the next parts' kept responses are fetched meanwhile.
           if (e + 2 < ps.hubPartStart[h + 1]) prefetchMargin(ps.hubParts[e + 2]);
           double early = 0.0;
-          if (const int kept = marginHolds(p, pi, dPi, &early); kept >= 0) {
-            if (kept) pending.push_back(p);
-            else grow.push_back({early, p});
+          if (p < static_cast<int>(marginReady.size()) && marginReady[p]) {
+            // Within its margin's quick test it holds; otherwise it is looked at closer below.
+            const double used = marginUse(p, pi, dPi, 1.0);
+            if (used <= kQuick) pending.push_back(p);
+            else closer.push_back({0.0, p});
             continue;
           }
           if (!partHolds(p, dPi, &moves, &early)) grow.push_back({early, p});
         }
       }
+      // The parts beyond their quick test, in the order in which the move may first turn them:
+      // the quick test holds up to a share of the move, and no value of the part turns before.
+      // Once a part turns the core takes parts in and is solved again; only the `wanted` that
+      // turn first are needed then, so the look stops at parts that cannot turn before those.
+      // Each time the core still needs the dense rows' far columns twice as many join: the parts
+      // it needs may be far.
+      const size_t wanted = kCoreGrowth << (stretched ? std::min(stretchedRounds, 8) : 0);
+      for (auto& [bound, p] : closer) {
+        if (marginUse(p, pi, dPi, 0.0) > kQuick) continue;  // beyond it already: from 0
+        double low = 0.0, high = 1.0;
+        for (int k = 0; k < 10; ++k) {
+          const double mid = 0.5 * (low + high);
+          (marginUse(p, pi, dPi, mid) <= kQuick ? low : high) = mid;
+        }
+        bound = low;
+      }
+      std::sort(closer.begin(), closer.end());
+      std::vector<double> firsts;  // the smallest shares at which parts turn, as a max-heap
+      for (const auto& t : grow) {
+        firsts.push_back(t.first);
+        std::push_heap(firsts.begin(), firsts.end());
+        if (firsts.size() > wanted) std::pop_heap(firsts.begin(), firsts.end()), firsts.pop_back();
+      }
+      for (const auto& [bound, p] : closer) {
+        if (firsts.size() >= wanted && bound >= firsts.front()) break;
+        double early = 0.0;
+        if (marginHolds(p, pi, dPi, &early)) {
+          pending.push_back(p);
+          continue;
+        }
+        grow.push_back({early, p});
+        firsts.push_back(early);
+        std::push_heap(firsts.begin(), firsts.end());
+        if (firsts.size() > wanted) std::pop_heap(firsts.begin(), firsts.end()), firsts.pop_back();
+      }
       if (!grow.empty()) {
         for (const int r : ps.hubRows) dPi[r] = 0.0;
         // The parts that turn first on the way to the core's duals join first, as a dual simplex
-        // over the whole problem would take them in; each time the core still needs the dense
-        // rows' far columns twice as many join, the parts it needs may be far.
-        const size_t take = std::min(grow.size(), kCoreGrowth << (stretched ? std::min(stretchedRounds++, 8) : 0));
+        // over the whole problem would take them in.
+        const size_t take = std::min(grow.size(), wanted);
+        if (stretched) ++stretchedRounds;
         std::partial_sort(grow.begin(), grow.begin() + static_cast<std::ptrdiff_t>(take), grow.end());
         for (size_t k = 0; k < take; ++k) core[grow[k].second] = 1, joined.push_back(grow[k].second);
         continue;
