@@ -1309,9 +1309,12 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
   int stretchedRounds = 0;
   for (int round = 0; round < kCoreRounds; ++round) {
     std::vector<double> outside(hubs, 0.0);
-    for (size_t h = 0; h < hubs; ++h)
+    for (size_t h = 0; h < hubs; ++h) {
+      double sum = 0.0;  // in a register: the walk is long
       for (int e = ps.hubStart[h]; e < ps.hubStart[h + 1]; ++e)
-        if (!core[ps.ofCol[ps.hubCol[e]]]) outside[h] += ps.hubValue[e] * x[ps.hubCol[e]];
+        if (!core[ps.ofCol[ps.hubCol[e]]]) sum += ps.hubValue[e] * x[ps.hubCol[e]];
+      outside[h] = sum;
+    }
     std::vector<int> cols, rows;
     for (int p = 0; p < ps.count; ++p) {
       if (!core[p]) continue;
