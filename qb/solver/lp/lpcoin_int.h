@@ -148,6 +148,17 @@ struct LpProblem::Impl {
   double marginUse(int p, const double* pi, const std::vector<double>& dPi, double share) const;
   void applyResponse(int p, const std::vector<double>& dPi);
   void prefetchMargin(int p) const;
+  // Parts whose row duals lag behind the dense rows' duals (by part: 1 lagging, 2 caught up but
+  // still listed; listed in `lagging`), and the dense rows' duals they are at (as marginRef); see
+  // applyResponse.
+  std::vector<char> rowsLag;
+  std::vector<int> lagging;
+  std::vector<double> rowsAt;
+  void addLag(int p, double* pi) const;
+  void addLag(double* pi) const;
+  void catchUpRows(int p);
+  void catchUpAllRows();
+  void dropLag();
   std::vector<int> coreKept;  // the parts that joined the last core that grew (see runCore)
   std::vector<int> partSurplus;  // by part, its basics less its own rows (see runCore)
   bool surplusKnown = false;

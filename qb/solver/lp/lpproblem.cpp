@@ -224,6 +224,7 @@ LpProblem::Impl::Impl(const Impl& o)
       sub(o.sub), method(o.method), dualType(o.dualType), userStop(o.userStop),
       mipRun(o.mipRun), mipHas(o.mipHas), mipObj(o.mipObj), mipX(o.mipX), mipAct(o.mipAct) {
   clp->setWhatsChanged(0);  // the copy rebuilds its own work areas on its first run
+  o.addLag(clp->dualRowSolution());
   attach();
 }
 
@@ -362,6 +363,7 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
   inCrossover = false;
   applyLpParams();
   invalidate();
+  dropLag();  // the run computes every dual afresh
   dualType = isDualTypeMethod(m);
   Method actual = m;
   switch (m) {
@@ -403,6 +405,9 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
 // ---- re-solves of independent parts ---------------------------------------------------------
 
 void LpProblem::Impl::unsettle() {
+  // Nothing reads the duals before a whole run computes them afresh (edits clear the outcome; the
+  // rankings bring them up to date first); the parts' layout may be gone.
+  dropLag();
   settled = false;
   std::fill(marginReady.begin(), marginReady.end(), 0);
   surplusKnown = false;
@@ -850,7 +855,10 @@ bool LpProblem::Impl::runCore() {
   for (int p = 0; p < ps.count; ++p)
     if (core[p]) {
       countSurplus(p);
-      if (p < static_cast<int>(marginReady.size())) marginReady[p] = 0;
+      if (p < static_cast<int>(marginReady.size())) {
+        marginReady[p] = 0;
+        if (rowsLag[p] == 1) rowsLag[p] = 2;  // its rows' duals solved afresh
+      }
     }
   for (const int p : dirty) dirtyMark[p] = 0;
   dirty.clear();
@@ -890,6 +898,7 @@ void LpProblem::Impl::countSurplus(int p) {
 // the share of the move after which its first value turns (0 for a part it cannot test): a dual
 // simplex moving the duals that way would meet the parts in that order.
 bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vector<Move>* moves, double* early) {
+  catchUpRows(p);
   bool broken = false;
   double step = 1.0;
   const Parts& ps = parts;
@@ -965,6 +974,9 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
     respCount.assign(ps.respRows.size(), 0);
     watchAt.assign(ps.roomStart.back() / 2, 0);
     watchCount.assign(ps.count, 0);
+    dropLag();
+    rowsLag.assign(ps.count, 0);
+    rowsAt.assign(ps.respRows.size(), 0.0);
     marginReady.assign(ps.count, 0);
     marginRef.assign(ps.respRows.size(), 0.0);
     marginRoom.assign(ps.roomStart.back(), 0.0);
@@ -1270,16 +1282,62 @@ void LpProblem::Impl::applyResponse(int p, const std::vector<double>& dPi) {
   const int* responseCount = respCount.data() + g0;
   const int* watch = watchAt.data() + ps.roomStart[p] / 2;
   double* dj = clp->dualColumnSolution();
-  double* pi = clp->dualRowSolution();
+  const double* pi = clp->dualRowSolution();
+  // The row duals lag (nothing reads them between re-solves): the dense rows' duals they are
+  // at are kept, and catchUpRows brings them up to date.
+  if (rowsLag[p] != 1) {
+    if (rowsLag[p] == 0) lagging.push_back(p);
+    rowsLag[p] = 1;
+    for (int h = 0; h < groups; ++h) rowsAt[g0 + h] = pi[groupRow[h]];
+  }
   for (int h = 0, at = 0; h < groups; at += responseCount[h++]) {
     const double v = dPi[groupRow[h]];
     if (v == 0.0) continue;
-    for (int e = at; e < at + responseCount[h]; ++e) {
-      const int gi = watch[responseIndex[e]];
-      if (gi < n) dj[gi] += v * response[e];
-      else pi[gi - n] += v * response[e];
+    for (int e = at; e < at + responseCount[h]; ++e)
+      if (const int gi = watch[responseIndex[e]]; gi < n) dj[gi] += v * response[e];
+  }
+}
+
+// Adds to `pi` (the whole problem's row duals) the moves of part p's row duals since its dense
+// rows' duals were rowsAt (its response still fits: a part's basis stays while its rows lag).
+void LpProblem::Impl::addLag(int p, double* pi) const {
+  const Parts& ps = parts;
+  const int n = clp->numberColumns();
+  {
+    const int g0 = ps.respRowStart[p], groups = ps.respRowStart[p + 1] - g0;
+    const int* groupRow = ps.respRows.data() + g0;
+    const double* response = partResp.data() + ps.respStart[p];
+    const int* responseIndex = respIndex.data() + ps.respStart[p];
+    const int* responseCount = respCount.data() + g0;
+    const int* watch = watchAt.data() + ps.roomStart[p] / 2;
+    for (int h = 0, at = 0; h < groups; at += responseCount[h++]) {
+      const double v = pi[groupRow[h]] - rowsAt[g0 + h];
+      if (v == 0.0) continue;
+      for (int e = at; e < at + responseCount[h]; ++e)
+        if (const int gi = watch[responseIndex[e]]; gi >= n) pi[gi - n] += v * response[e];
     }
   }
+}
+
+void LpProblem::Impl::addLag(double* pi) const {
+  for (const int p : lagging)
+    if (rowsLag[p] == 1) addLag(p, pi);
+}
+
+void LpProblem::Impl::catchUpRows(int p) {
+  if (p >= static_cast<int>(rowsLag.size()) || rowsLag[p] != 1) return;
+  addLag(p, clp->dualRowSolution());
+  rowsLag[p] = 2;  // still listed
+}
+
+void LpProblem::Impl::catchUpAllRows() {
+  addLag(clp->dualRowSolution());
+  dropLag();
+}
+
+void LpProblem::Impl::dropLag() {
+  for (const int p : lagging) rowsLag[p] = 0;
+  lagging.clear();
 }
 
 // Solves the core (see runCore): the dense rows and the parts marked in `core`, with the activity
@@ -2041,6 +2099,7 @@ int LpProblem::getSlack(double* slack, int begin, int end) const {
 int LpProblem::getPi(double* pi, int begin, int end) const {
   if (int rc = d_->needSolution(true)) return rc;
   if (!pi || badRange(begin, end, numRows())) return err::IndexRange;
+  d_->catchUpAllRows();
   const double* src = d_->clp->dualRowSolution();
   std::copy(src + begin, src + end + 1, pi);
   return err::Ok;
@@ -2057,6 +2116,7 @@ int LpProblem::getDj(double* dj, int begin, int end) const {
 int LpProblem::solution(int* stat, double* objVal, double* x, double* pi, double* slack,
                         double* dj) const {
   if (int rc = d_->needSolution(pi || dj)) return rc;
+  if (pi) d_->catchUpAllRows();
   if (stat) *stat = d_->stat;
   const int n = numCols(), m = numRows();
   if (objVal) getObjVal(objVal);
@@ -2482,6 +2542,7 @@ int LpProblem::objRanging(double* lower, double* upper, int begin, int end) {
   std::vector<double> up(cnt), down(cnt);
   for (int k = 0; k < cnt; ++k) which[k] = begin + k;
   d_->cool();  // ranging builds and frees its own work areas
+  d_->catchUpAllRows();
   d_->unsettle();
   ClpSimplex& c = *d_->clp;
   if (c.dualRanging(cnt, which.data(), up.data(), seqUp.data(), down.data(), seqDown.data()))
@@ -2499,6 +2560,7 @@ int LpProblem::rhsRanging(double* lower, double* upper, int begin, int end) {
   if (int rc = d_->needOptimalLp()) return rc;
   if (!lower || !upper || badRange(begin, end, numRows())) return err::IndexRange;
   d_->cool();  // ranging builds and frees its own work areas
+  d_->catchUpAllRows();
   d_->unsettle();
   ClpSimplex& c = *d_->clp;
   const int n = c.numberColumns();

@@ -727,8 +727,9 @@ TEST_F(Fixture, ForcedRunsThatOnlyChainsOutsideTheEditCanMakeRoomFor) {
 // joined by two dense rows whose supplies bind: the dense rows' duals move at most re-solves, and
 // the chains outside the core are mostly tested from what was kept of them at earlier duals. Every
 // step ends at an optimum with a fresh solve's objective and reduced costs that are the costs less
-// its duals' prices; a run forced beyond what its chain can take ends infeasible and a shortfall
-// made free below ends unbounded, as a fresh solve says, and the steps after them are optimal again.
+// its duals' prices, also in copies of the problem; a run forced beyond what its chain can take
+// ends infeasible and a shortfall made free below ends unbounded, as a fresh solve says, and the
+// steps after them are optimal again.
 TEST_F(Fixture, ReSolvesOfRunsSwitchedOneByOneWithMovingDenseDuals) {
   auto f = [](int chain, int period) { return 2 + 5 * chain + period - 1; };
   auto u = [](int chain, int period) { return 2 + 5 * chain + 3 + period - 1; };
@@ -776,6 +777,12 @@ TEST_F(Fixture, ReSolvesOfRunsSwitchedOneByOneWithMovingDenseDuals) {
       continue;
     }
     ASSERT_EQ(want.status, status::Optimal);
+    // The chains kept outside the core have their row duals brought up to date when they are
+    // read: in a copy taken before any read, and then in the problem itself.
+    if (k % 8 == 3) {
+      const LpProblem copy(q);
+      expectOptimumOf(lp, outcomeOf(copy), want.obj);
+    }
     expectOptimumOf(lp, outcomeOf(q), want.obj);
   }
 }
