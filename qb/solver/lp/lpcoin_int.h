@@ -154,7 +154,7 @@ struct LpProblem::Impl {
   std::vector<char> rowsLag;
   std::vector<int> lagging;
   std::vector<double> rowsAt;
-  void addLag(int p, double* pi) const;
+  void addResponse(int p, const double* to, const double* from, double* dj, double* pi) const;
   void addLag(double* pi) const;
   void catchUpRows(int p);
   void catchUpAllRows();

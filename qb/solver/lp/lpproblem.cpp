@@ -1270,9 +1270,10 @@ void LpProblem::Impl::prefetchMargin(int p) const {
   __builtin_prefetch(watchAt.data() + room / 2);
 }
 
-// Moves part p's reduced costs and row duals by its kept response to the dense rows' moves dPi
-// (its margin holds, so its basis is the one the response was taken for).
-void LpProblem::Impl::applyResponse(int p, const std::vector<double>& dPi) {
+// Adds part p's kept response to its dense rows' moves to its reduced costs in dj and its row
+// duals in pi (either may be null: left as they are). The move of dense row h (by place in the
+// part) is to[its row] less, when given, from[h].
+void LpProblem::Impl::addResponse(int p, const double* to, const double* from, double* dj, double* pi) const {
   const Parts& ps = parts;
   const int n = clp->numberColumns();
   const int g0 = ps.respRowStart[p], groups = ps.respRowStart[p + 1] - g0;
@@ -1281,52 +1282,46 @@ void LpProblem::Impl::applyResponse(int p, const std::vector<double>& dPi) {
   const int* responseIndex = respIndex.data() + ps.respStart[p];
   const int* responseCount = respCount.data() + g0;
   const int* watch = watchAt.data() + ps.roomStart[p] / 2;
-  double* dj = clp->dualColumnSolution();
-  const double* pi = clp->dualRowSolution();
-  // The row duals lag (nothing reads them between re-solves): the dense rows' duals they are
-  // at are kept, and catchUpRows brings them up to date.
-  if (rowsLag[p] != 1) {
-    if (rowsLag[p] == 0) lagging.push_back(p);
-    rowsLag[p] = 1;
-    for (int h = 0; h < groups; ++h) rowsAt[g0 + h] = pi[groupRow[h]];
-  }
   for (int h = 0, at = 0; h < groups; at += responseCount[h++]) {
-    const double v = dPi[groupRow[h]];
+    const double v = to[groupRow[h]] - (from ? from[g0 + h] : 0.0);
     if (v == 0.0) continue;
-    for (int e = at; e < at + responseCount[h]; ++e)
-      if (const int gi = watch[responseIndex[e]]; gi < n) dj[gi] += v * response[e];
-  }
-}
-
-// Adds to `pi` (the whole problem's row duals) the moves of part p's row duals since its dense
-// rows' duals were rowsAt (its response still fits: a part's basis stays while its rows lag).
-void LpProblem::Impl::addLag(int p, double* pi) const {
-  const Parts& ps = parts;
-  const int n = clp->numberColumns();
-  {
-    const int g0 = ps.respRowStart[p], groups = ps.respRowStart[p + 1] - g0;
-    const int* groupRow = ps.respRows.data() + g0;
-    const double* response = partResp.data() + ps.respStart[p];
-    const int* responseIndex = respIndex.data() + ps.respStart[p];
-    const int* responseCount = respCount.data() + g0;
-    const int* watch = watchAt.data() + ps.roomStart[p] / 2;
-    for (int h = 0, at = 0; h < groups; at += responseCount[h++]) {
-      const double v = pi[groupRow[h]] - rowsAt[g0 + h];
-      if (v == 0.0) continue;
-      for (int e = at; e < at + responseCount[h]; ++e)
-        if (const int gi = watch[responseIndex[e]]; gi >= n) pi[gi - n] += v * response[e];
+    for (int e = at; e < at + responseCount[h]; ++e) {
+      const int gi = watch[responseIndex[e]];
+      if (gi < n) {
+        if (dj) dj[gi] += v * response[e];
+      } else if (pi) {
+        pi[gi - n] += v * response[e];
+      }
     }
   }
 }
 
+// Moves part p's reduced costs by its kept response to the dense rows' moves dPi (its margin
+// holds, so its basis is the one the response was taken for). Its row duals lag (nothing reads
+// them between re-solves): the dense rows' duals they are at are kept, and catchUpRows brings
+// them up to date.
+void LpProblem::Impl::applyResponse(int p, const std::vector<double>& dPi) {
+  if (rowsLag[p] != 1) {
+    const int g0 = parts.respRowStart[p], groups = parts.respRowStart[p + 1] - g0;
+    const int* groupRow = parts.respRows.data() + g0;
+    if (rowsLag[p] == 0) lagging.push_back(p);
+    rowsLag[p] = 1;
+    for (int h = 0; h < groups; ++h) rowsAt[g0 + h] = clp->dualRowSolution()[groupRow[h]];
+  }
+  addResponse(p, dPi.data(), nullptr, clp->dualColumnSolution(), nullptr);
+}
+
+// Adds to `pi` (the whole problem's row duals) the moves of the lagging parts' row duals since
+// their dense rows' duals were rowsAt (the responses still fit: a part's basis stays while its
+// rows lag).
 void LpProblem::Impl::addLag(double* pi) const {
   for (const int p : lagging)
-    if (rowsLag[p] == 1) addLag(p, pi);
+    if (rowsLag[p] == 1) addResponse(p, pi, rowsAt.data(), nullptr, pi);
 }
 
 void LpProblem::Impl::catchUpRows(int p) {
   if (p >= static_cast<int>(rowsLag.size()) || rowsLag[p] != 1) return;
-  addLag(p, clp->dualRowSolution());
+  addResponse(p, clp->dualRowSolution(), rowsAt.data(), nullptr, clp->dualRowSolution());
   rowsLag[p] = 2;  // still listed
 }
 
