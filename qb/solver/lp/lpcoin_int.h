@@ -112,7 +112,11 @@ struct LpProblem::Impl {
   std::vector<BoundEdit> boundEdits;  // work array of changeBounds
   void touchBounds(const BoundEdit& e);
   void touchRow(int i);
-  double loadSubproblem(ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr, const double* shift);
+  double loadSubproblem(ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr, const double* shift,
+                        bool ease);
+  std::vector<int> subEased;  // columns loadSubproblem gave a temporary bound (by place)
+  const int* subCols = nullptr;  // the columns loadSubproblem loaded last
+  void dualSubproblem(ClpSimplex& sub);
   double storeSubproblem(const ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr,
                          const double* shift);
   bool runParts();

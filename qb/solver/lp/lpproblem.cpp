@@ -632,7 +632,7 @@ void LpProblem::Impl::touchRow(int i) {
 // and of the point; row k's bounds and activity are less shift[k] when `shift` is given (the
 // activity columns left out give that row). Returns the cost of the loaded columns at the point.
 double LpProblem::Impl::loadSubproblem(ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr,
-                                       const double* shift) {
+                                       const double* shift, bool ease) {
   const CoinPackedMatrix* a = clp->matrix();
   const CoinBigIndex* start = a->getVectorStarts();
   const int* length = a->getVectorLengths();
@@ -668,10 +668,44 @@ double LpProblem::Impl::loadSubproblem(ClpSimplex& sub, const int* cols, int nc,
   sub.setOptimizationDirection(clp->optimizationDirection());
   sub.createStatus();
   double before = 0;
+  const double* dj = clp->dualColumnSolution();
+  const double dualTol = env->dbl(param::OptimalityTolerance);
+  const double sign = clp->optimizationDirection();
+  subEased.clear();
+  subCols = cols;
   for (int k = 0; k < nc; ++k) {
-    sub.setColumnStatus(k, clp->getColumnStatus(cols[k]));
-    sub.primalColumnSolution()[k] = x[cols[k]];
-    before += cost[cols[k]] * x[cols[k]];
+    const int j = cols[k];
+    ClpSimplex::Status s = clp->getColumnStatus(j);
+    double at = x[j];
+    // A column fixed when the basis was taken and freed since: it starts on the bound its reduced
+    // cost prefers.
+    if (ease && s == ClpSimplex::isFixed && lower[k] < upper[k]) {
+      const bool up = upper[k] < 1e30 && (lower[k] < -1e30 || sign * dj[j] < 0.0);
+      s = up ? ClpSimplex::atUpperBound : lower[k] > -1e30 ? ClpSimplex::atLowerBound : ClpSimplex::isFree;
+      at = up ? upper[k] : lower[k] > -1e30 ? lower[k] : at;
+    }
+    // A non-basic column whose reduced cost points into unbounded room (a run switched on) would
+    // start the dual simplex dual infeasible: CLP would then put a bound of its own there and end
+    // with a primal clean-up from a fresh factorization. A temporary bound far out, with the
+    // column on it, starts it dual feasible instead; the run is checked for it (see
+    // dualSubproblem).
+    if (!ease) {
+    } else if (s == ClpSimplex::atLowerBound && upper[k] > 1e30 && sign * dj[j] < -dualTol) {
+      const double room = 1e6 * std::max(1.0, std::fabs(lower[k]));
+      sub.setColumnUpper(k, lower[k] + room);
+      s = ClpSimplex::atUpperBound;
+      at = lower[k] + room;
+      subEased.push_back(k);
+    } else if (s == ClpSimplex::atUpperBound && lower[k] < -1e30 && sign * dj[j] > dualTol) {
+      const double room = 1e6 * std::max(1.0, std::fabs(upper[k]));
+      sub.setColumnLower(k, upper[k] - room);
+      s = ClpSimplex::atLowerBound;
+      at = upper[k] - room;
+      subEased.push_back(k);
+    }
+    sub.setColumnStatus(k, s);
+    sub.primalColumnSolution()[k] = at;
+    before += cost[j] * x[j];
   }
   for (int k = 0; k < nr; ++k) {
     sub.setRowStatus(k, clp->getRowStatus(rows[k]));
@@ -706,6 +740,40 @@ double LpProblem::Impl::storeSubproblem(const ClpSimplex& sub, const int* cols, 
     clp->setRowStatus(rows[k], sub.getRowStatus(k));
   }
   return after;
+}
+
+// A dual simplex on `sub`, loaded by loadSubproblem. When a column started on a temporary bound
+// ends on it, or the run ends other than optimal, its own bounds come back and the run goes on
+// from where it stopped, so that the outcome is the one of the problem as loaded.
+void LpProblem::Impl::dualSubproblem(ClpSimplex& sub) {
+  // A re-solve from a basis a few pivots away: the factorization its updates leave is kept rather
+  // than rebuilt at the end (as for the whole problem's re-solves).
+  sub.setSpecialOptions(sub.specialOptions() | 2048);
+  sub.dual(0, 0);
+  if (subEased.empty() || userStop) return;
+  const double* lo = clp->columnLower();
+  const double* up = clp->columnUpper();
+  bool again = sub.status() != 0;
+  for (const int k : subEased) {
+    const ClpSimplex::Status s = sub.getColumnStatus(k);
+    if ((s == ClpSimplex::atUpperBound && sub.columnUpper()[k] < 1e30) ||
+        (s == ClpSimplex::atLowerBound && sub.columnLower()[k] > -1e30))
+      again = true;
+  }
+  if (!again) return;
+  const int iterations = sub.numberIterations();
+  for (const int k : subEased) {
+    const int j = subCols[k];
+    sub.setColumnBounds(k, lo[j], up[j]);
+    const ClpSimplex::Status s = sub.getColumnStatus(k);
+    if (s == ClpSimplex::atUpperBound && up[j] > 1e30)
+      sub.setColumnStatus(k, lo[j] > -1e30 ? ClpSimplex::atLowerBound : ClpSimplex::isFree);
+    else if (s == ClpSimplex::atLowerBound && lo[j] < -1e30)
+      sub.setColumnStatus(k, up[j] < 1e30 ? ClpSimplex::atUpperBound : ClpSimplex::isFree);
+  }
+  subEased.clear();
+  sub.dual(0, 0);
+  sub.setNumberIterations(sub.numberIterations() + iterations);
 }
 
 // A dual simplex over the touched parts only, each as a problem of its own started from its part
@@ -751,7 +819,7 @@ bool LpProblem::Impl::runParts() {
     const int* rows = ps.rows.data() + ps.rowStart[p];
     const int nc = ps.colStart[p + 1] - ps.colStart[p], nr = ps.rowStart[p + 1] - ps.rowStart[p];
     ClpSimplex part;
-    const double before = loadSubproblem(part, cols, nc, rows, nr, nullptr);
+    const double before = loadSubproblem(part, cols, nc, rows, nr, nullptr, false);
     applyLpParams(part);
     part.setLogLevel(0);  // a part's own summary would read as the whole problem's
     setRefactorInterval(part);
@@ -759,7 +827,7 @@ bool LpProblem::Impl::runParts() {
     ClpProgress h(this);
     part.passInEventHandler(&h);
     objectiveOffset = total - before - clp->objectiveOffset();
-    part.dual(0, 0);
+    dualSubproblem(part);
     objectiveOffset = 0;
     const int st = part.status();
     if (!userStop && st != 0 && st != 1 && st != 2 && st != 3) {
@@ -1244,7 +1312,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
     std::vector<double> shift(nr, 0.0);
     for (int k = ownRows; k < nr; ++k) shift[k] = outside[k - ownRows];
     ClpSimplex part;
-    const double before = loadSubproblem(part, cols.data(), nc, rows.data(), nr, shift.data());
+    const double before = loadSubproblem(part, cols.data(), nc, rows.data(), nr, shift.data(), true);
     applyLpParams(part);
     part.setLogLevel(0);
     setRefactorInterval(part);
@@ -1253,7 +1321,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
     ClpProgress progress(this);
     part.passInEventHandler(&progress);
     objectiveOffset = *total - before - clp->objectiveOffset();
-    part.dual(0, 0);
+    dualSubproblem(part);
     objectiveOffset = 0;
     if (userStop) return false;
     if (part.status() == 1) {
