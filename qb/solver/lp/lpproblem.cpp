@@ -627,6 +627,38 @@ void LpProblem::Impl::touchRow(int i) {
   }
 }
 
+// Column k of `sub`, column j of the problem, with the problem's bounds, status and value. A column
+// fixed when the basis was taken and freed since starts on the bound its reduced cost prefers. A
+// non-basic column whose reduced cost points into unbounded room (a run switched on) would start
+// the dual simplex dual infeasible: CLP would then put a bound of its own there and end with a
+// primal clean-up from a fresh factorization. A temporary bound far out, with the column on it,
+// starts it dual feasible instead (listed in subEased; see dualSubproblem).
+void LpProblem::Impl::easeColumn(ClpSimplex& sub, int k, int j) {
+  const double lower = sub.columnLower()[k], upper = sub.columnUpper()[k];
+  const double d = clp->optimizationDirection() * clp->dualColumnSolution()[j];
+  const double dualTol = env->dbl(param::OptimalityTolerance);
+  ClpSimplex::Status s = sub.getColumnStatus(k);
+  if (s == ClpSimplex::isFixed && lower < upper) {
+    const bool up = upper < 1e30 && (lower < -1e30 || d < 0.0);
+    s = up ? ClpSimplex::atUpperBound : lower > -1e30 ? ClpSimplex::atLowerBound : ClpSimplex::isFree;
+    if (s != ClpSimplex::isFree) sub.primalColumnSolution()[k] = up ? upper : lower;
+    sub.setColumnStatus(k, s);
+  }
+  if (s == ClpSimplex::atLowerBound && upper > 1e30 && d < -dualTol) {
+    const double room = 1e6 * std::max(1.0, std::fabs(lower));
+    sub.setColumnUpper(k, lower + room);
+    sub.setColumnStatus(k, ClpSimplex::atUpperBound);
+    sub.primalColumnSolution()[k] = lower + room;
+    subEased.push_back(k);
+  } else if (s == ClpSimplex::atUpperBound && lower < -1e30 && d > dualTol) {
+    const double room = 1e6 * std::max(1.0, std::fabs(upper));
+    sub.setColumnLower(k, upper - room);
+    sub.setColumnStatus(k, ClpSimplex::atLowerBound);
+    sub.primalColumnSolution()[k] = upper - room;
+    subEased.push_back(k);
+  }
+}
+
 // Loads the columns `cols` and rows `rows` of the problem into `sub` as a problem of its own (CLP's
 // subset copy would also copy the whole problem's factorization), with their part of the basis
 // and of the point; row k's bounds and activity are less shift[k] when `shift` is given (the
@@ -668,44 +700,13 @@ double LpProblem::Impl::loadSubproblem(ClpSimplex& sub, const int* cols, int nc,
   sub.setOptimizationDirection(clp->optimizationDirection());
   sub.createStatus();
   double before = 0;
-  const double* dj = clp->dualColumnSolution();
-  const double dualTol = env->dbl(param::OptimalityTolerance);
-  const double sign = clp->optimizationDirection();
   subEased.clear();
   subCols = cols;
   for (int k = 0; k < nc; ++k) {
-    const int j = cols[k];
-    ClpSimplex::Status s = clp->getColumnStatus(j);
-    double at = x[j];
-    // A column fixed when the basis was taken and freed since: it starts on the bound its reduced
-    // cost prefers.
-    if (ease && s == ClpSimplex::isFixed && lower[k] < upper[k]) {
-      const bool up = upper[k] < 1e30 && (lower[k] < -1e30 || sign * dj[j] < 0.0);
-      s = up ? ClpSimplex::atUpperBound : lower[k] > -1e30 ? ClpSimplex::atLowerBound : ClpSimplex::isFree;
-      at = up ? upper[k] : lower[k] > -1e30 ? lower[k] : at;
-    }
-    // A non-basic column whose reduced cost points into unbounded room (a run switched on) would
-    // start the dual simplex dual infeasible: CLP would then put a bound of its own there and end
-    // with a primal clean-up from a fresh factorization. A temporary bound far out, with the
-    // column on it, starts it dual feasible instead; the run is checked for it (see
-    // dualSubproblem).
-    if (!ease) {
-    } else if (s == ClpSimplex::atLowerBound && upper[k] > 1e30 && sign * dj[j] < -dualTol) {
-      const double room = 1e6 * std::max(1.0, std::fabs(lower[k]));
-      sub.setColumnUpper(k, lower[k] + room);
-      s = ClpSimplex::atUpperBound;
-      at = lower[k] + room;
-      subEased.push_back(k);
-    } else if (s == ClpSimplex::atUpperBound && lower[k] < -1e30 && sign * dj[j] > dualTol) {
-      const double room = 1e6 * std::max(1.0, std::fabs(upper[k]));
-      sub.setColumnLower(k, upper[k] - room);
-      s = ClpSimplex::atLowerBound;
-      at = upper[k] - room;
-      subEased.push_back(k);
-    }
-    sub.setColumnStatus(k, s);
-    sub.primalColumnSolution()[k] = at;
-    before += cost[j] * x[j];
+    sub.setColumnStatus(k, clp->getColumnStatus(cols[k]));
+    sub.primalColumnSolution()[k] = x[cols[k]];
+    before += cost[cols[k]] * x[cols[k]];
+    if (ease) easeColumn(sub, k, cols[k]);
   }
   for (int k = 0; k < nr; ++k) {
     sub.setRowStatus(k, clp->getRowStatus(rows[k]));
@@ -742,37 +743,35 @@ double LpProblem::Impl::storeSubproblem(const ClpSimplex& sub, const int* cols, 
   return after;
 }
 
-// A dual simplex on `sub`, loaded by loadSubproblem. When a column started on a temporary bound
-// ends on it, or the run ends other than optimal, its own bounds come back and the run goes on
-// from where it stopped, so that the outcome is the one of the problem as loaded.
-void LpProblem::Impl::dualSubproblem(ClpSimplex& sub) {
+// A dual simplex on `sub`, loaded by loadSubproblem (or kept: see liveCore), from its work areas as
+// `options` says (see runSimplex). Columns that started on a temporary bound get their own bounds
+// back; when one ended on it, or the run ended other than optimal, the run goes on from where it
+// stopped, so that the outcome is the one of the problem as loaded.
+void LpProblem::Impl::dualSubproblem(ClpSimplex& sub, int options) {
   // A re-solve from a basis a few pivots away: the factorization its updates leave is kept rather
   // than rebuilt at the end (as for the whole problem's re-solves).
   sub.setSpecialOptions(sub.specialOptions() | 2048);
-  sub.dual(0, 0);
-  if (subEased.empty() || userStop) return;
+  sub.dual(0, options);
+  if (subEased.empty()) return;
   const double* lo = clp->columnLower();
   const double* up = clp->columnUpper();
-  bool again = sub.status() != 0;
-  for (const int k : subEased) {
-    const ClpSimplex::Status s = sub.getColumnStatus(k);
-    if ((s == ClpSimplex::atUpperBound && sub.columnUpper()[k] < 1e30) ||
-        (s == ClpSimplex::atLowerBound && sub.columnLower()[k] > -1e30))
-      again = true;
-  }
-  if (!again) return;
-  const int iterations = sub.numberIterations();
+  bool again = sub.status() != 0 && !userStop;
   for (const int k : subEased) {
     const int j = subCols[k];
-    sub.setColumnBounds(k, lo[j], up[j]);
     const ClpSimplex::Status s = sub.getColumnStatus(k);
+    if ((s == ClpSimplex::atUpperBound && sub.columnUpper()[k] != up[j]) ||
+        (s == ClpSimplex::atLowerBound && sub.columnLower()[k] != lo[j]))
+      again = !userStop;
+    sub.setColumnBounds(k, lo[j], up[j]);
     if (s == ClpSimplex::atUpperBound && up[j] > 1e30)
       sub.setColumnStatus(k, lo[j] > -1e30 ? ClpSimplex::atLowerBound : ClpSimplex::isFree);
     else if (s == ClpSimplex::atLowerBound && lo[j] < -1e30)
       sub.setColumnStatus(k, up[j] < 1e30 ? ClpSimplex::atUpperBound : ClpSimplex::isFree);
   }
   subEased.clear();
-  sub.dual(0, 0);
+  if (!again) return;
+  const int iterations = sub.numberIterations();
+  sub.dual(0, options & 1 ? 1 | 2 | 4 : 0);
   sub.setNumberIterations(sub.numberIterations() + iterations);
 }
 
@@ -827,7 +826,7 @@ bool LpProblem::Impl::runParts() {
     ClpProgress h(this);
     part.passInEventHandler(&h);
     objectiveOffset = total - before - clp->objectiveOffset();
-    dualSubproblem(part);
+    dualSubproblem(part, 0);
     objectiveOffset = 0;
     const int st = part.status();
     if (!userStop && st != 0 && st != 1 && st != 2 && st != 3) {
@@ -1321,7 +1320,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
     ClpProgress progress(this);
     part.passInEventHandler(&progress);
     objectiveOffset = *total - before - clp->objectiveOffset();
-    dualSubproblem(part);
+    dualSubproblem(part, 0);
     objectiveOffset = 0;
     if (userStop) return false;
     if (part.status() == 1) {
