@@ -403,6 +403,7 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
 // ---- re-solves of independent parts ---------------------------------------------------------
 
 void LpProblem::Impl::unsettle() {
+  dropLive();
   settled = false;
   std::fill(marginReady.begin(), marginReady.end(), 0);
   surplusKnown = false;
@@ -1266,6 +1267,253 @@ void LpProblem::Impl::applyResponse(int p, const std::vector<double>& dPi) {
   }
 }
 
+void LpProblem::Impl::dropLive() {
+  live.model.reset();
+  live.slot.clear();
+  live.members.clear();
+  live.lastUse.clear();
+  live.cols.clear();
+  live.rows.clear();
+  live.shift.clear();
+  live.hot = false;
+}
+
+// On the first round of a re-solve: the parts the kept core model holds (see LiveCore) join `core`,
+// the parts marked in it are noted as needed, and those no re-solve needed for a while leave the
+// model (their point and basis are the problem's already).
+void LpProblem::Impl::liveMembers(std::vector<char>& core) {
+  constexpr int kIdle = 8;  // re-solves a part stays held without being needed
+  const Parts& ps = parts;
+  LiveCore& lc = live;
+  const int n = clp->numberColumns(), m = clp->numberRows();
+  const int hubs = static_cast<int>(ps.hubRows.size());
+  ++lc.clock;
+  if (lc.model && lc.slot.size() != static_cast<size_t>(ps.count)) dropLive();
+  if (lc.model) {
+    // The parts held stay while a re-solve needed them lately and the model stays within an eighth
+    // of the problem (the core may still grow); the others leave, least recently needed first.
+    long long size = static_cast<long long>(lc.cols.size() + lc.rows.size());
+    for (int p = 0; p < ps.count; ++p)
+      if (core[p] && !lc.slot[p])
+        size += ps.colStart[p + 1] - ps.colStart[p] + ps.rowStart[p + 1] - ps.rowStart[p];
+    std::vector<int> order(lc.members.size());
+    for (size_t t = 0; t < order.size(); ++t) {
+      order[t] = static_cast<int>(t);
+      if (core[lc.members[t]]) lc.lastUse[t] = lc.clock;
+    }
+    std::stable_sort(order.begin(), order.end(), [&lc](int a, int b) { return lc.lastUse[a] < lc.lastUse[b]; });
+    std::vector<char> leave(lc.members.size(), 0);
+    bool leaving = false;
+    for (const int t : order) {
+      if (lc.lastUse[t] == lc.clock) break;
+      const int p = lc.members[t];
+      if (lc.clock - lc.lastUse[t] <= kIdle && 8 * size <= static_cast<long long>(n) + m) break;
+      leave[t] = 1;
+      leaving = true;
+      size -= ps.colStart[p + 1] - ps.colStart[p] + ps.rowStart[p + 1] - ps.rowStart[p];
+    }
+    if (leaving) {
+      std::vector<int> gone;
+      std::vector<int> cols, rows;
+      for (size_t k = 0; k < lc.cols.size(); ++k) {
+        const int t = lc.slot[ps.ofCol[lc.cols[k]]] - 1;
+        if (leave[t]) gone.push_back(static_cast<int>(k));
+        else cols.push_back(lc.cols[k]);
+      }
+      lc.model->deleteColumns(static_cast<int>(gone.size()), gone.data());
+      gone.clear();
+      for (size_t k = 0; k < lc.rows.size(); ++k) {
+        const int part = k < static_cast<size_t>(hubs) ? -1 : ps.ofRow[lc.rows[k]];
+        if (part >= 0 && leave[lc.slot[part] - 1]) gone.push_back(static_cast<int>(k));
+        else rows.push_back(lc.rows[k]);
+      }
+      lc.model->deleteRows(static_cast<int>(gone.size()), gone.data());
+      lc.cols.swap(cols);
+      lc.rows.swap(rows);
+      lc.shift.resize(lc.rows.size());
+      std::vector<int> members, lastUse;
+      for (size_t t = 0; t < lc.members.size(); ++t) {
+        lc.slot[lc.members[t]] = 0;
+        if (leave[t]) continue;
+        members.push_back(lc.members[t]);
+        lastUse.push_back(lc.lastUse[t]);
+      }
+      lc.members.swap(members);
+      lc.lastUse.swap(lastUse);
+      for (size_t t = 0; t < lc.members.size(); ++t) lc.slot[lc.members[t]] = static_cast<int>(t) + 1;
+      lc.model->setWhatsChanged(0);
+      lc.hot = false;
+    }
+    for (const int p : lc.members) core[p] = 1;
+  }
+}
+
+// The model of the core marked in `core` (see LiveCore), with `outside` the activity the other parts
+// give the dense rows. On the first round of a re-solve the parts held take the problem's bounds,
+// costs and basis; parts new to the core are added with theirs. *options: how the dual simplex starts from CLP's kept work areas (see runSimplex).
+ClpSimplex* LpProblem::Impl::liveCore(std::vector<char>& core, const std::vector<double>& outside, bool first,
+                                      int* options) {
+  const Parts& ps = parts;
+  LiveCore& lc = live;
+  const int m = clp->numberRows();
+  const int hubs = static_cast<int>(ps.hubRows.size());
+  const double* lo = clp->columnLower();
+  const double* up = clp->columnUpper();
+  const double* cost = clp->objective();
+  const double* x = clp->primalColumnSolution();
+  if (lc.model && lc.slot.size() != static_cast<size_t>(ps.count)) dropLive();
+  bool basisSame = lc.hot;
+  if (first && lc.model) {
+    // The problem's bounds, costs and basis (its point is the model's, unless a basis was copied in).
+    ClpSimplex& md = *lc.model;
+    for (size_t k = 0; k < lc.cols.size(); ++k) {
+      const int j = lc.cols[k], c = static_cast<int>(k);
+      if (md.columnLower()[c] != lo[j] || md.columnUpper()[c] != up[j]) md.setColumnBounds(c, lo[j], up[j]);
+      if (md.objective()[c] != cost[j]) md.setObjectiveCoefficient(c, cost[j]);
+      const ClpSimplex::Status s = clp->getColumnStatus(j), was = md.getColumnStatus(c);
+      if (s != was) {
+        if (s == ClpSimplex::basic || was == ClpSimplex::basic) basisSame = false;
+        md.setColumnStatus(c, s);
+        md.primalColumnSolution()[c] = x[j];
+      }
+    }
+    for (size_t k = hubs; k < lc.rows.size(); ++k) {
+      const int i = lc.rows[k], r = static_cast<int>(k);
+      if (md.rowLower()[r] != clp->rowLower()[i] || md.rowUpper()[r] != clp->rowUpper()[i])
+        md.setRowBounds(r, clp->rowLower()[i], clp->rowUpper()[i]);
+    }
+    for (size_t k = 0; k < lc.rows.size(); ++k) {
+      const int i = lc.rows[k], r = static_cast<int>(k);
+      const ClpSimplex::Status s = clp->getRowStatus(i), was = md.getRowStatus(r);
+      if (s != was) {
+        if (s == ClpSimplex::basic || was == ClpSimplex::basic) basisSame = false;
+        md.setRowStatus(r, s);
+      }
+    }
+  }
+  if (lc.model)
+    for (const int p : lc.members) core[p] = 1;
+  if (!lc.model) {
+    // Loaded afresh: the dense rows first, then the core's parts.
+    lc.slot.assign(ps.count, 0);
+    lc.rows.assign(ps.hubRows.begin(), ps.hubRows.end());
+    for (int p = 0; p < ps.count; ++p) {
+      if (!core[p]) continue;
+      lc.members.push_back(p);
+      lc.lastUse.push_back(lc.clock);
+      lc.slot[p] = static_cast<int>(lc.members.size());
+      lc.cols.insert(lc.cols.end(), ps.cols.begin() + ps.colStart[p], ps.cols.begin() + ps.colStart[p + 1]);
+      lc.rows.insert(lc.rows.end(), ps.rows.begin() + ps.rowStart[p], ps.rows.begin() + ps.rowStart[p + 1]);
+    }
+    lc.shift.assign(lc.rows.size(), 0.0);
+    for (int h = 0; h < hubs; ++h) lc.shift[h] = outside[h];
+    lc.model = std::make_unique<ClpSimplex>();
+    ClpSimplex& md = *lc.model;
+    loadSubproblem(md, lc.cols.data(), static_cast<int>(lc.cols.size()), lc.rows.data(),
+                   static_cast<int>(lc.rows.size()), lc.shift.data(), true);
+    applyLpParams(md);
+    md.setLogLevel(0);
+    setRefactorInterval(md);
+    md.passInMessageHandler(&router);
+    // The progress callback reads the whole problem's objective and may stop the run.
+    ClpProgress progress(this);
+    md.passInEventHandler(&progress);
+    lc.hot = false;
+    *options = 1;
+    return &md;
+  }
+  ClpSimplex& md = *lc.model;
+  if (first) {
+    subEased.clear();
+    subCols = lc.cols.data();
+    for (size_t k = 0; k < lc.cols.size(); ++k) easeColumn(md, static_cast<int>(k), lc.cols[k]);
+  }
+  // Parts new to the core: their rows, then their columns, with the problem's basis and point.
+  std::vector<int> added;
+  for (int p = 0; p < ps.count; ++p)
+    if (core[p] && !lc.slot[p]) added.push_back(p);
+  if (!added.empty()) {
+    std::vector<int>& local = partRow;  // each row's place in the model
+    local.resize(m);
+    for (size_t k = 0; k < lc.rows.size(); ++k) local[lc.rows[k]] = static_cast<int>(k);
+    const int firstRow = static_cast<int>(lc.rows.size()), firstCol = static_cast<int>(lc.cols.size());
+    std::vector<double> rowLo, rowUp;
+    for (const int p : added) {
+      for (int k = ps.rowStart[p]; k < ps.rowStart[p + 1]; ++k) {
+        const int i = ps.rows[k];
+        local[i] = static_cast<int>(lc.rows.size());
+        lc.rows.push_back(i);
+        rowLo.push_back(clp->rowLower()[i]);
+        rowUp.push_back(clp->rowUpper()[i]);
+      }
+    }
+    const std::vector<CoinBigIndex> emptyStarts(rowLo.size() + 1, 0);
+    const int noColumn = 0;
+    const double noElement = 0.0;
+    md.addRows(static_cast<int>(rowLo.size()), rowLo.data(), rowUp.data(), emptyStarts.data(), &noColumn,
+               &noElement);
+    const CoinPackedMatrix* a = clp->matrix();
+    const CoinBigIndex* start = a->getVectorStarts();
+    const int* length = a->getVectorLengths();
+    const int* rowIndex = a->getIndices();
+    const double* element = a->getElements();
+    std::vector<int> index;
+    std::vector<double> value, colLo, colUp, obj;
+    std::vector<CoinBigIndex> starts(1, 0);
+    for (const int p : added) {
+      for (int k = ps.colStart[p]; k < ps.colStart[p + 1]; ++k) {
+        const int j = ps.cols[k];
+        for (CoinBigIndex e = start[j]; e < start[j] + length[j]; ++e) {
+          index.push_back(local[rowIndex[e]]);
+          value.push_back(element[e]);
+        }
+        starts.push_back(static_cast<CoinBigIndex>(index.size()));
+        colLo.push_back(lo[j]);
+        colUp.push_back(up[j]);
+        obj.push_back(cost[j]);
+        lc.cols.push_back(j);
+      }
+      lc.members.push_back(p);
+      lc.lastUse.push_back(lc.clock);
+      lc.slot[p] = static_cast<int>(lc.members.size());
+    }
+    md.addColumns(static_cast<int>(colLo.size()), colLo.data(), colUp.data(), obj.data(), starts.data(),
+                  index.data(), value.data());
+    lc.shift.resize(lc.rows.size(), 0.0);
+    subCols = lc.cols.data();
+    for (size_t k = firstRow; k < lc.rows.size(); ++k) {
+      md.setRowStatus(static_cast<int>(k), clp->getRowStatus(lc.rows[k]));
+      md.primalRowSolution()[k] = clp->primalRowSolution()[lc.rows[k]];
+    }
+    for (size_t k = firstCol; k < lc.cols.size(); ++k) {
+      const int j = lc.cols[k];
+      md.setColumnStatus(static_cast<int>(k), clp->getColumnStatus(j));
+      md.primalColumnSolution()[k] = x[j];
+      easeColumn(md, static_cast<int>(k), j);
+    }
+    md.setWhatsChanged(0);
+    lc.hot = false;
+  }
+  // The activity of the parts outside, held in the dense rows' bounds.
+  for (int h = 0; h < hubs; ++h) {
+    const int i = ps.hubRows[h];
+    lc.shift[h] = outside[h];
+    const double rowLo = clp->rowLower()[i] - outside[h], rowUp = clp->rowUpper()[i] - outside[h];
+    if (md.rowLower()[h] != rowLo || md.rowUpper()[h] != rowUp) md.setRowBounds(h, rowLo, rowUp);
+  }
+  applyLpParams(md);
+  md.setLogLevel(0);
+  if (!lc.hot) {
+    *options = 1;
+  } else if (basisSame) {
+    *options = 1 | 2 | 4;
+  } else {
+    md.setWhatsChanged(md.whatsChanged() & ~BASIS_SAME);
+    *options = 1 | 4;
+  }
+  return &md;
+}
+
 // Solves the core (see runCore): the dense rows and the parts marked in `core`, with the activity
 // the other parts give the dense rows moved to their bounds. When the dense rows' duals change,
 // the parts outside the core that would no longer be optimal join it and the core is solved
@@ -1279,6 +1527,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
   const Parts& ps = parts;
   const int n = clp->numberColumns(), m = clp->numberRows();
   const double* x = clp->primalColumnSolution();
+  const double* cost = clp->objective();
   double* dj = clp->dualColumnSolution();
   double* pi = clp->dualRowSolution();
   const size_t hubs = ps.hubRows.size();
@@ -1291,38 +1540,34 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
   std::vector<int> joined;
   int infeasibleRounds = 0;
   for (int round = 0; round < kCoreRounds; ++round) {
+    if (round == 0) liveMembers(core);
     std::vector<double> outside(hubs, 0.0);
     for (size_t h = 0; h < hubs; ++h)
       for (int e = ps.hubStart[h]; e < ps.hubStart[h + 1]; ++e)
         if (!core[ps.ofCol[ps.hubCol[e]]]) outside[h] += ps.hubValue[e] * x[ps.hubCol[e]];
-    std::vector<int> cols, rows;
-    for (int p = 0; p < ps.count; ++p) {
-      if (!core[p]) continue;
-      cols.insert(cols.end(), ps.cols.begin() + ps.colStart[p], ps.cols.begin() + ps.colStart[p + 1]);
-      rows.insert(rows.end(), ps.rows.begin() + ps.rowStart[p], ps.rows.begin() + ps.rowStart[p + 1]);
-    }
-    const int ownRows = static_cast<int>(rows.size());
-    rows.insert(rows.end(), ps.hubRows.begin(), ps.hubRows.end());
+    int options = 0;
+    ClpSimplex& part = *liveCore(core, outside, round == 0, &options);
+    const std::vector<int>& cols = live.cols;
+    const std::vector<int>& rows = live.rows;
     const int nc = static_cast<int>(cols.size()), nr = static_cast<int>(rows.size());
     // A core without columns (dense rows served by their slacks) is left to the whole problem, and
     // so is one that grew past a quarter of it (half, once it was infeasible: a core that size
     // still costs less than the whole problem's re-solve, which must factorize afresh).
-    if (nc == 0 || (infeasibleRounds > 0 ? 2LL : 4LL) * (nc + nr) > static_cast<long long>(n) + m) return false;
-    std::vector<double> shift(nr, 0.0);
-    for (int k = ownRows; k < nr; ++k) shift[k] = outside[k - ownRows];
-    ClpSimplex part;
-    const double before = loadSubproblem(part, cols.data(), nc, rows.data(), nr, shift.data(), true);
-    applyLpParams(part);
-    part.setLogLevel(0);
-    setRefactorInterval(part);
-    part.passInMessageHandler(&router);
-    // The progress callback reads the whole problem's objective and may stop the run.
-    ClpProgress progress(this);
-    part.passInEventHandler(&progress);
+    if (nc == 0 || (infeasibleRounds > 0 ? 2LL : 4LL) * (nc + nr) > static_cast<long long>(n) + m) {
+      dropLive();
+      return false;
+    }
+    double before = 0;
+    for (const int j : cols) before += cost[j] * x[j];
     objectiveOffset = *total - before - clp->objectiveOffset();
-    dualSubproblem(part, 0);
+    subCols = cols.data();
+    dualSubproblem(part, options);
+    live.hot = true;
     objectiveOffset = 0;
-    if (userStop) return false;
+    if (userStop) {
+      dropLive();
+      return false;
+    }
     if (part.status() == 1) {
       // The core cannot meet the dense rows with the other parts where they stand: the parts
       // nearest to moving (the smallest reduced cost of a column or row with room) join it.
@@ -1342,19 +1587,25 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
         }
         grow.push_back({nearest, p});
       }
-      if (grow.empty()) return false;
+      if (grow.empty()) {
+        dropLive();
+        return false;
+      }
       // Each time the core stays infeasible twice as many join: the parts it needs may be far.
       const size_t take = std::min(grow.size(), kCoreGrowth << std::min(infeasibleRounds++, 8));
       std::partial_sort(grow.begin(), grow.begin() + static_cast<std::ptrdiff_t>(take), grow.end());
       for (size_t k = 0; k < take; ++k) core[grow[k].second] = 1, joined.push_back(grow[k].second);
       continue;
     }
-    if (part.status() != 0) return false;
+    if (part.status() != 0) {
+      dropLive();
+      return false;
+    }
     *iterations += part.numberIterations();
     const double* ppi = part.dualRowSolution();
     // The parts outside the core were optimal with the dense rows' duals as they stood.
     bool moved = false;
-    for (int k = ownRows; k < nr; ++k) {
+    for (size_t k = 0; k < hubs; ++k) {
       const double old = pi[rows[k]];
       dPi[rows[k]] = ppi[k] - old;
       if (std::fabs(dPi[rows[k]]) > 1e-9 * std::max(1.0, std::fabs(old))) moved = true;
@@ -1397,7 +1648,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
     }
     for (const int p : pending) applyResponse(p, dPi);
     for (const int r : ps.hubRows) dPi[r] = 0.0;
-    const double after = storeSubproblem(part, cols.data(), nc, rows.data(), nr, shift.data());
+    const double after = storeSubproblem(part, cols.data(), nc, rows.data(), nr, live.shift.data());
     for (const Move& mv : moves) {
       if (mv.index < n) dj[mv.index] += mv.delta;
       else pi[mv.index - n] += mv.delta;
@@ -1412,6 +1663,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
     }
     return true;
   }
+  dropLive();
   return false;
 }
 
