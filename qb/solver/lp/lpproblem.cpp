@@ -634,10 +634,9 @@ void LpProblem::Impl::touchRow(int i) {
 // the dual simplex dual infeasible: CLP would then put a bound of its own there and end with a
 // primal clean-up from a fresh factorization. A temporary bound far out, with the column on it,
 // starts it dual feasible instead (listed in subEased; see dualSubproblem).
-void LpProblem::Impl::easeColumn(ClpSimplex& sub, int k, int j) {
+void LpProblem::Impl::easeColumn(ClpSimplex& sub, int k, int j, double dualTol) {
   const double lower = sub.columnLower()[k], upper = sub.columnUpper()[k];
   const double d = clp->optimizationDirection() * clp->dualColumnSolution()[j];
-  const double dualTol = env->dbl(param::OptimalityTolerance);
   ClpSimplex::Status s = sub.getColumnStatus(k);
   if (s == ClpSimplex::isFixed && lower < upper) {
     const bool up = upper < 1e30 && (lower < -1e30 || d < 0.0);
@@ -701,13 +700,14 @@ double LpProblem::Impl::loadSubproblem(ClpSimplex& sub, const int* cols, int nc,
   sub.setOptimizationDirection(clp->optimizationDirection());
   sub.createStatus();
   double before = 0;
+  const double dualTol = env->dbl(param::OptimalityTolerance);
   subEased.clear();
   subCols = cols;
   for (int k = 0; k < nc; ++k) {
     sub.setColumnStatus(k, clp->getColumnStatus(cols[k]));
     sub.primalColumnSolution()[k] = x[cols[k]];
     before += cost[cols[k]] * x[cols[k]];
-    if (ease) easeColumn(sub, k, cols[k]);
+    if (ease) easeColumn(sub, k, cols[k], dualTol);
   }
   for (int k = 0; k < nr; ++k) {
     sub.setRowStatus(k, clp->getRowStatus(rows[k]));
@@ -1423,10 +1423,11 @@ ClpSimplex* LpProblem::Impl::liveCore(std::vector<char>& core, const std::vector
     return &md;
   }
   ClpSimplex& md = *lc.model;
+  const double dualTol = env->dbl(param::OptimalityTolerance);
   if (first) {
     subEased.clear();
     subCols = lc.cols.data();
-    for (size_t k = 0; k < lc.cols.size(); ++k) easeColumn(md, static_cast<int>(k), lc.cols[k]);
+    for (size_t k = 0; k < lc.cols.size(); ++k) easeColumn(md, static_cast<int>(k), lc.cols[k], dualTol);
   }
   // Parts new to the core: their rows, then their columns, with the problem's basis and point.
   std::vector<int> added;
@@ -1489,7 +1490,7 @@ ClpSimplex* LpProblem::Impl::liveCore(std::vector<char>& core, const std::vector
       const int j = lc.cols[k];
       md.setColumnStatus(static_cast<int>(k), clp->getColumnStatus(j));
       md.primalColumnSolution()[k] = x[j];
-      easeColumn(md, static_cast<int>(k), j);
+      easeColumn(md, static_cast<int>(k), j, dualTol);
     }
     md.setWhatsChanged(0);
     lc.hot = false;
