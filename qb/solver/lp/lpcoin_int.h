@@ -142,6 +142,7 @@ struct LpProblem::Impl {
     std::vector<double> shift;    // by row of the model: the activity held (the dense rows' only)
     bool hot = false;             // the model's last run kept its work areas and factorization
     int clock = 0;                // re-solves through the core
+    double reuse = 1.0;           // decaying share of re-solves that needed a part held while idle
   } live;
   void dropLive();
   void liveMembers(std::vector<char>& core);

@@ -1292,25 +1292,50 @@ void LpProblem::Impl::liveMembers(std::vector<char>& core) {
   if (lc.model) {
     // The parts held stay while a re-solve needed them lately and the model stays within an eighth
     // of the problem (the core may still grow); the others leave, least recently needed first.
-    long long size = static_cast<long long>(lc.cols.size() + lc.rows.size());
-    for (int p = 0; p < ps.count; ++p)
-      if (core[p] && !lc.slot[p])
-        size += ps.colStart[p + 1] - ps.colStart[p] + ps.rowStart[p + 1] - ps.rowStart[p];
+    const auto sizeOf = [&ps](int p) {
+      return static_cast<long long>(ps.colStart[p + 1] - ps.colStart[p] + ps.rowStart[p + 1] - ps.rowStart[p]);
+    };
+    long long size = static_cast<long long>(lc.cols.size() + lc.rows.size()), needed = hubs, added = 0;
+    for (int p = 0; p < ps.count; ++p) {
+      if (!core[p]) continue;
+      needed += sizeOf(p);
+      if (!lc.slot[p]) added += sizeOf(p);
+    }
+    size += added;
     std::vector<int> order(lc.members.size());
+    bool reused = false;
     for (size_t t = 0; t < order.size(); ++t) {
       order[t] = static_cast<int>(t);
-      if (core[lc.members[t]]) lc.lastUse[t] = lc.clock;
+      if (!core[lc.members[t]]) continue;
+      reused = reused || lc.lastUse[t] < lc.clock - 1;
+      lc.lastUse[t] = lc.clock;
     }
+    // How often parts held while idle were needed again lately: when they hardly are, only what
+    // the re-solves need stays (idle parts would only make every factorization dearer).
+    lc.reuse = 0.9 * lc.reuse + (reused ? 0.1 : 0.0);
+    const bool lean = lc.reuse < 0.2;
     std::stable_sort(order.begin(), order.end(), [&lc](int a, int b) { return lc.lastUse[a] < lc.lastUse[b]; });
     std::vector<char> leave(lc.members.size(), 0);
     bool leaving = false;
     for (const int t : order) {
       if (lc.lastUse[t] == lc.clock) break;
       const int p = lc.members[t];
-      if (lc.clock - lc.lastUse[t] <= kIdle && 8 * size <= static_cast<long long>(n) + m) break;
+      if (lc.clock - lc.lastUse[t] <= kIdle && 8 * size <= static_cast<long long>(n) + m &&
+          (!lean || size <= 2 * needed))
+        break;
       leave[t] = 1;
       leaving = true;
-      size -= ps.colStart[p + 1] - ps.colStart[p] + ps.rowStart[p + 1] - ps.rowStart[p];
+      size -= sizeOf(p);
+      added += sizeOf(p);
+    }
+    // When most of a lean model would change, it is loaded afresh with the parts that stay.
+    if (lean && leaving && 2 * added > size) {
+      std::vector<int> stay;
+      for (size_t t = 0; t < lc.members.size(); ++t)
+        if (!leave[t]) stay.push_back(lc.members[t]);
+      dropLive();
+      for (const int p : stay) core[p] = 1;
+      return;
     }
     if (leaving) {
       std::vector<int> gone;
