@@ -116,7 +116,7 @@ struct LpProblem::Impl {
                         bool ease);
   std::vector<int> subEased;  // columns loadSubproblem gave a temporary bound (by place)
   const int* subCols = nullptr;  // the columns loadSubproblem loaded last
-  void easeColumn(ClpSimplex& sub, int k, int j, double dualTol);
+  void easeColumn(ClpSimplex& sub, int k, int j, double dualTol, bool unsure);
   void dualSubproblem(ClpSimplex& sub, int options);
   double storeSubproblem(const ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr,
                          const double* shift);

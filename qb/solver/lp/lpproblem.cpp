@@ -634,7 +634,7 @@ void LpProblem::Impl::touchRow(int i) {
 // the dual simplex dual infeasible: CLP would then put a bound of its own there and end with a
 // primal clean-up from a fresh factorization. A temporary bound far out, with the column on it,
 // starts it dual feasible instead (listed in subEased; see dualSubproblem).
-void LpProblem::Impl::easeColumn(ClpSimplex& sub, int k, int j, double dualTol) {
+void LpProblem::Impl::easeColumn(ClpSimplex& sub, int k, int j, double dualTol, bool unsure) {
   const double lower = sub.columnLower()[k], upper = sub.columnUpper()[k];
   const double d = clp->optimizationDirection() * clp->dualColumnSolution()[j];
   ClpSimplex::Status s = sub.getColumnStatus(k);
@@ -655,6 +655,14 @@ void LpProblem::Impl::easeColumn(ClpSimplex& sub, int k, int j, double dualTol) 
     sub.setColumnLower(k, upper - room);
     sub.setColumnStatus(k, ClpSimplex::atLowerBound);
     sub.primalColumnSolution()[k] = upper - room;
+    subEased.push_back(k);
+  } else if (unsure && s == ClpSimplex::atLowerBound && upper > 1e30) {
+    // Its reduced cost at the core's duals is not known: with both bounds finite the dual simplex
+    // puts it on the side that cost asks for.
+    sub.setColumnUpper(k, lower + 1e6 * std::max(1.0, std::fabs(lower)));
+    subEased.push_back(k);
+  } else if (unsure && s == ClpSimplex::atUpperBound && lower < -1e30) {
+    sub.setColumnLower(k, upper - 1e6 * std::max(1.0, std::fabs(upper)));
     subEased.push_back(k);
   }
 }
@@ -707,7 +715,7 @@ double LpProblem::Impl::loadSubproblem(ClpSimplex& sub, const int* cols, int nc,
     sub.setColumnStatus(k, clp->getColumnStatus(cols[k]));
     sub.primalColumnSolution()[k] = x[cols[k]];
     before += cost[cols[k]] * x[cols[k]];
-    if (ease) easeColumn(sub, k, cols[k], dualTol);
+    if (ease) easeColumn(sub, k, cols[k], dualTol, false);
   }
   for (int k = 0; k < nr; ++k) {
     sub.setRowStatus(k, clp->getRowStatus(rows[k]));
@@ -1452,7 +1460,7 @@ ClpSimplex* LpProblem::Impl::liveCore(std::vector<char>& core, const std::vector
   if (first) {
     subEased.clear();
     subCols = lc.cols.data();
-    for (size_t k = 0; k < lc.cols.size(); ++k) easeColumn(md, static_cast<int>(k), lc.cols[k], dualTol);
+    for (size_t k = 0; k < lc.cols.size(); ++k) easeColumn(md, static_cast<int>(k), lc.cols[k], dualTol, false);
   }
   // Parts new to the core: their rows, then their columns, with the problem's basis and point.
   std::vector<int> added;
@@ -1515,7 +1523,7 @@ ClpSimplex* LpProblem::Impl::liveCore(std::vector<char>& core, const std::vector
       const int j = lc.cols[k];
       md.setColumnStatus(static_cast<int>(k), clp->getColumnStatus(j));
       md.primalColumnSolution()[k] = x[j];
-      easeColumn(md, static_cast<int>(k), j, dualTol);
+      easeColumn(md, static_cast<int>(k), j, dualTol, !first);
     }
     md.setWhatsChanged(0);
     lc.hot = false;
