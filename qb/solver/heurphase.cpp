@@ -96,7 +96,7 @@ void TakeSolveSnapshot(SolveSnapshot& snapshot) {
 
 void RestoreSolveSnapshot(SolveSnapshot& snapshot) {
     SolveState& st = GetSolveState();
-    const SolveState& kept = snapshot.state;
+    SolveState& kept = snapshot.state;
     st.failureStatus = kept.failureStatus;
     st.solveStatus = kept.solveStatus;
     st.returnCode = kept.returnCode;
@@ -107,8 +107,9 @@ void RestoreSolveSnapshot(SolveSnapshot& snapshot) {
     st.partFailed = kept.partFailed;
     st.lastObjective = kept.lastObjective;
     st.bestObjective = kept.bestObjective;
-    st.solutionValues = kept.solutionValues;
-    st.reducedCosts = kept.reducedCosts;
+    // Swapped, not copied: a snapshot is taken back at most once, and the next trial takes a new one.
+    st.solutionValues.swap(kept.solutionValues);
+    st.reducedCosts.swap(kept.reducedCosts);
     snapshot.lagging = true;
 }
 

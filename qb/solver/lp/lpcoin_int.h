@@ -112,7 +112,12 @@ struct LpProblem::Impl {
   std::vector<BoundEdit> boundEdits;  // work array of changeBounds
   void touchBounds(const BoundEdit& e);
   void touchRow(int i);
-  double loadSubproblem(ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr, const double* shift);
+  double loadSubproblem(ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr, const double* shift,
+                        bool ease);
+  std::vector<int> subEased;  // columns loadSubproblem gave a temporary bound (by place)
+  const int* subCols = nullptr;  // the columns loadSubproblem loaded last
+  void easeColumn(ClpSimplex& sub, int k, int j, double dualTol, bool unsure);
+  void dualSubproblem(ClpSimplex& sub, int options);
   double storeSubproblem(const ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr,
                          const double* shift);
   bool runParts();
@@ -124,6 +129,24 @@ struct LpProblem::Impl {
   };
   bool partHolds(int p, const std::vector<double>& dPi, std::vector<Move>* moves, double* worst);
   bool settleCore(std::vector<char>& core, double* total, int* iterations);
+  // The core kept in CLP between the rounds of a re-solve and between re-solves: the dense rows and
+  // the parts held (the core's parts, and for a while those that were), with the activity of the
+  // other parts held in the dense rows' bounds. Its basis and point are the problem's at the start
+  // of every re-solve; CLP's work areas and factorization stay while its rows and columns do.
+  struct LiveCore {
+    std::unique_ptr<ClpSimplex> model;
+    std::vector<int> slot;        // by part: 1 + its place in `members`, 0 when not held
+    std::vector<int> members;     // the parts held, in the order they joined
+    std::vector<int> lastUse;     // by place in `members`: the re-solve that last needed it
+    std::vector<int> cols, rows;  // the problem's column and row of each of the model's (dense rows first)
+    std::vector<double> shift;    // by row of the model: the activity held (the dense rows' only)
+    bool hot = false;             // the model's last run kept its work areas and factorization
+    int clock = 0;                // re-solves through the core
+    double reuse = 1.0;           // decaying share of re-solves that needed a part held while idle
+  } live;
+  void dropLive();
+  void liveMembers(std::vector<char>& core);
+  ClpSimplex* liveCore(std::vector<char>& core, const std::vector<double>& outside, bool first, int* options);
   struct CoreWork {
     std::vector<double> dc, dy, mat, inv, dcu, delta, dPi, moveTo, moveNow;
     std::vector<int> changed, place, place2, seen;

@@ -408,6 +408,7 @@ void LpProblem::Impl::unsettle() {
   // Nothing reads the duals before a whole run computes them afresh (edits clear the outcome; the
   // rankings bring them up to date first); the parts' layout may be gone.
   dropLag();
+  dropLive();
   settled = false;
   std::fill(marginReady.begin(), marginReady.end(), 0);
   surplusKnown = false;
@@ -632,12 +633,51 @@ void LpProblem::Impl::touchRow(int i) {
   }
 }
 
+// Column k of `sub`, column j of the problem, with the problem's bounds, status and value. A column
+// fixed when the basis was taken and freed since starts on the bound its reduced cost prefers. A
+// non-basic column whose reduced cost points into unbounded room (a run switched on) would start
+// the dual simplex dual infeasible: CLP would then put a bound of its own there and end with a
+// primal clean-up from a fresh factorization. A temporary bound far out, with the column on it,
+// starts it dual feasible instead (listed in subEased; see dualSubproblem).
+void LpProblem::Impl::easeColumn(ClpSimplex& sub, int k, int j, double dualTol, bool unsure) {
+  const double lower = sub.columnLower()[k], upper = sub.columnUpper()[k];
+  const double d = clp->optimizationDirection() * clp->dualColumnSolution()[j];
+  ClpSimplex::Status s = sub.getColumnStatus(k);
+  if (s == ClpSimplex::isFixed && lower < upper) {
+    const bool up = upper < 1e30 && (lower < -1e30 || d < 0.0);
+    s = up ? ClpSimplex::atUpperBound : lower > -1e30 ? ClpSimplex::atLowerBound : ClpSimplex::isFree;
+    if (s != ClpSimplex::isFree) sub.primalColumnSolution()[k] = up ? upper : lower;
+    sub.setColumnStatus(k, s);
+  }
+  if (s == ClpSimplex::atLowerBound && upper > 1e30 && d < -dualTol) {
+    const double room = 1e6 * std::max(1.0, std::fabs(lower));
+    sub.setColumnUpper(k, lower + room);
+    sub.setColumnStatus(k, ClpSimplex::atUpperBound);
+    sub.primalColumnSolution()[k] = lower + room;
+    subEased.push_back(k);
+  } else if (s == ClpSimplex::atUpperBound && lower < -1e30 && d > dualTol) {
+    const double room = 1e6 * std::max(1.0, std::fabs(upper));
+    sub.setColumnLower(k, upper - room);
+    sub.setColumnStatus(k, ClpSimplex::atLowerBound);
+    sub.primalColumnSolution()[k] = upper - room;
+    subEased.push_back(k);
+  } else if (unsure && s == ClpSimplex::atLowerBound && upper > 1e30) {
+    // Its reduced cost at the core's duals is not known: with both bounds finite the dual simplex
+    // puts it on the side that cost asks for.
+    sub.setColumnUpper(k, lower + 1e6 * std::max(1.0, std::fabs(lower)));
+    subEased.push_back(k);
+  } else if (unsure && s == ClpSimplex::atUpperBound && lower < -1e30) {
+    sub.setColumnLower(k, upper - 1e6 * std::max(1.0, std::fabs(upper)));
+    subEased.push_back(k);
+  }
+}
+
 // Loads the columns `cols` and rows `rows` of the problem into `sub` as a problem of its own (CLP's
 // subset copy would also copy the whole problem's factorization), with their part of the basis
 // and of the point; row k's bounds and activity are less shift[k] when `shift` is given (the
 // activity columns left out give that row). Returns the cost of the loaded columns at the point.
 double LpProblem::Impl::loadSubproblem(ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr,
-                                       const double* shift) {
+                                       const double* shift, bool ease) {
   const CoinPackedMatrix* a = clp->matrix();
   const CoinBigIndex* start = a->getVectorStarts();
   const int* length = a->getVectorLengths();
@@ -673,10 +713,14 @@ double LpProblem::Impl::loadSubproblem(ClpSimplex& sub, const int* cols, int nc,
   sub.setOptimizationDirection(clp->optimizationDirection());
   sub.createStatus();
   double before = 0;
+  const double dualTol = env->dbl(param::OptimalityTolerance);
+  subEased.clear();
+  subCols = cols;
   for (int k = 0; k < nc; ++k) {
     sub.setColumnStatus(k, clp->getColumnStatus(cols[k]));
     sub.primalColumnSolution()[k] = x[cols[k]];
     before += cost[cols[k]] * x[cols[k]];
+    if (ease) easeColumn(sub, k, cols[k], dualTol, false);
   }
   for (int k = 0; k < nr; ++k) {
     sub.setRowStatus(k, clp->getRowStatus(rows[k]));
@@ -711,6 +755,38 @@ double LpProblem::Impl::storeSubproblem(const ClpSimplex& sub, const int* cols, 
     clp->setRowStatus(rows[k], sub.getRowStatus(k));
   }
   return after;
+}
+
+// A dual simplex on `sub`, loaded by loadSubproblem (or kept: see liveCore), from its work areas as
+// `options` says (see runSimplex). Columns that started on a temporary bound get their own bounds
+// back; when one ended on it, or the run ended other than optimal, the run goes on from where it
+// stopped, so that the outcome is the one of the problem as loaded.
+void LpProblem::Impl::dualSubproblem(ClpSimplex& sub, int options) {
+  // A re-solve from a basis a few pivots away: the factorization its updates leave is kept rather
+  // than rebuilt at the end (as for the whole problem's re-solves).
+  sub.setSpecialOptions(sub.specialOptions() | 2048);
+  sub.dual(0, options);
+  if (subEased.empty()) return;
+  const double* lo = clp->columnLower();
+  const double* up = clp->columnUpper();
+  bool again = sub.status() != 0 && !userStop;
+  for (const int k : subEased) {
+    const int j = subCols[k];
+    const ClpSimplex::Status s = sub.getColumnStatus(k);
+    if ((s == ClpSimplex::atUpperBound && sub.columnUpper()[k] != up[j]) ||
+        (s == ClpSimplex::atLowerBound && sub.columnLower()[k] != lo[j]))
+      again = !userStop;
+    sub.setColumnBounds(k, lo[j], up[j]);
+    if (s == ClpSimplex::atUpperBound && up[j] > 1e30)
+      sub.setColumnStatus(k, lo[j] > -1e30 ? ClpSimplex::atLowerBound : ClpSimplex::isFree);
+    else if (s == ClpSimplex::atLowerBound && lo[j] < -1e30)
+      sub.setColumnStatus(k, up[j] < 1e30 ? ClpSimplex::atUpperBound : ClpSimplex::isFree);
+  }
+  subEased.clear();
+  if (!again) return;
+  const int iterations = sub.numberIterations();
+  sub.dual(0, options & 1 ? 1 | 2 | 4 : 0);
+  sub.setNumberIterations(sub.numberIterations() + iterations);
 }
 
 // A dual simplex over the touched parts only, each as a problem of its own started from its part
@@ -756,7 +832,7 @@ bool LpProblem::Impl::runParts() {
     const int* rows = ps.rows.data() + ps.rowStart[p];
     const int nc = ps.colStart[p + 1] - ps.colStart[p], nr = ps.rowStart[p + 1] - ps.rowStart[p];
     ClpSimplex part;
-    const double before = loadSubproblem(part, cols, nc, rows, nr, nullptr);
+    const double before = loadSubproblem(part, cols, nc, rows, nr, nullptr, false);
     applyLpParams(part);
     part.setLogLevel(0);  // a part's own summary would read as the whole problem's
     setRefactorInterval(part);
@@ -764,7 +840,7 @@ bool LpProblem::Impl::runParts() {
     ClpProgress h(this);
     part.passInEventHandler(&h);
     objectiveOffset = total - before - clp->objectiveOffset();
-    part.dual(0, 0);
+    dualSubproblem(part, 0);
     objectiveOffset = 0;
     const int st = part.status();
     if (!userStop && st != 0 && st != 1 && st != 2 && st != 3) {
@@ -1335,6 +1411,279 @@ void LpProblem::Impl::dropLag() {
   lagging.clear();
 }
 
+void LpProblem::Impl::dropLive() {
+  live.model.reset();
+  live.slot.clear();
+  live.members.clear();
+  live.lastUse.clear();
+  live.cols.clear();
+  live.rows.clear();
+  live.shift.clear();
+  live.hot = false;
+}
+
+// On the first round of a re-solve: the parts the kept core model holds (see LiveCore) join `core`,
+// the parts marked in it are noted as needed, and those no re-solve needed for a while leave the
+// model (their point and basis are the problem's already).
+void LpProblem::Impl::liveMembers(std::vector<char>& core) {
+  constexpr int kIdle = 8;  // re-solves a part stays held without being needed
+  const Parts& ps = parts;
+  LiveCore& lc = live;
+  const int n = clp->numberColumns(), m = clp->numberRows();
+  const int hubs = static_cast<int>(ps.hubRows.size());
+  ++lc.clock;
+  if (lc.model && lc.slot.size() != static_cast<size_t>(ps.count)) dropLive();
+  if (lc.model) {
+    // The parts held stay while a re-solve needed them lately and the model stays within an eighth
+    // of the problem (the core may still grow); the others leave, least recently needed first.
+    const auto sizeOf = [&ps](int p) {
+      return static_cast<long long>(ps.colStart[p + 1] - ps.colStart[p] + ps.rowStart[p + 1] - ps.rowStart[p]);
+    };
+    long long size = static_cast<long long>(lc.cols.size() + lc.rows.size()), needed = hubs, added = 0;
+    for (int p = 0; p < ps.count; ++p) {
+      if (!core[p]) continue;
+      needed += sizeOf(p);
+      if (!lc.slot[p]) added += sizeOf(p);
+    }
+    size += added;
+    std::vector<int> order(lc.members.size());
+    bool reused = false;
+    for (size_t t = 0; t < order.size(); ++t) {
+      order[t] = static_cast<int>(t);
+      if (!core[lc.members[t]]) continue;
+      reused = reused || lc.lastUse[t] < lc.clock - 1;
+      lc.lastUse[t] = lc.clock;
+    }
+    // How often parts held while idle were needed again lately: when they hardly are, only what
+    // the re-solves need stays (idle parts would only make every factorization dearer).
+    lc.reuse = 0.9 * lc.reuse + (reused ? 0.1 : 0.0);
+    const bool lean = lc.reuse < 0.2;
+    std::stable_sort(order.begin(), order.end(), [&lc](int a, int b) { return lc.lastUse[a] < lc.lastUse[b]; });
+    std::vector<char> leave(lc.members.size(), 0);
+    bool leaving = false;
+    for (const int t : order) {
+      if (lc.lastUse[t] == lc.clock) break;
+      const int p = lc.members[t];
+      if (lc.clock - lc.lastUse[t] <= kIdle && 8 * size <= static_cast<long long>(n) + m &&
+          (!lean || size <= 2 * needed))
+        break;
+      leave[t] = 1;
+      leaving = true;
+      size -= sizeOf(p);
+      added += sizeOf(p);
+    }
+    // When most of a lean model would change, it is loaded afresh with the parts that stay.
+    if (lean && leaving && 2 * added > size) {
+      std::vector<int> stay;
+      for (size_t t = 0; t < lc.members.size(); ++t)
+        if (!leave[t]) stay.push_back(lc.members[t]);
+      dropLive();
+      for (const int p : stay) core[p] = 1;
+      return;
+    }
+    if (leaving) {
+      std::vector<int> gone;
+      std::vector<int> cols, rows;
+      for (size_t k = 0; k < lc.cols.size(); ++k) {
+        const int t = lc.slot[ps.ofCol[lc.cols[k]]] - 1;
+        if (leave[t]) gone.push_back(static_cast<int>(k));
+        else cols.push_back(lc.cols[k]);
+      }
+      lc.model->deleteColumns(static_cast<int>(gone.size()), gone.data());
+      gone.clear();
+      for (size_t k = 0; k < lc.rows.size(); ++k) {
+        const int part = k < static_cast<size_t>(hubs) ? -1 : ps.ofRow[lc.rows[k]];
+        if (part >= 0 && leave[lc.slot[part] - 1]) gone.push_back(static_cast<int>(k));
+        else rows.push_back(lc.rows[k]);
+      }
+      lc.model->deleteRows(static_cast<int>(gone.size()), gone.data());
+      lc.cols.swap(cols);
+      lc.rows.swap(rows);
+      lc.shift.resize(lc.rows.size());
+      std::vector<int> members, lastUse;
+      for (size_t t = 0; t < lc.members.size(); ++t) {
+        lc.slot[lc.members[t]] = 0;
+        if (leave[t]) continue;
+        members.push_back(lc.members[t]);
+        lastUse.push_back(lc.lastUse[t]);
+      }
+      lc.members.swap(members);
+      lc.lastUse.swap(lastUse);
+      for (size_t t = 0; t < lc.members.size(); ++t) lc.slot[lc.members[t]] = static_cast<int>(t) + 1;
+      lc.model->setWhatsChanged(0);
+      lc.hot = false;
+    }
+    for (const int p : lc.members) core[p] = 1;
+  }
+}
+
+// The model of the core marked in `core` (see LiveCore), with `outside` the activity the other parts
+// give the dense rows. On the first round of a re-solve the parts held take the problem's bounds,
+// costs and basis; parts new to the core are added with theirs. *options: how the dual simplex starts from CLP's kept work areas (see runSimplex).
+ClpSimplex* LpProblem::Impl::liveCore(std::vector<char>& core, const std::vector<double>& outside, bool first,
+                                      int* options) {
+  const Parts& ps = parts;
+  LiveCore& lc = live;
+  const int m = clp->numberRows();
+  const int hubs = static_cast<int>(ps.hubRows.size());
+  const double* lo = clp->columnLower();
+  const double* up = clp->columnUpper();
+  const double* cost = clp->objective();
+  const double* x = clp->primalColumnSolution();
+  if (lc.model && lc.slot.size() != static_cast<size_t>(ps.count)) dropLive();
+  bool basisSame = lc.hot;
+  if (first && lc.model) {
+    // The problem's bounds, costs and basis (its point is the model's, unless a basis was copied in).
+    ClpSimplex& md = *lc.model;
+    for (size_t k = 0; k < lc.cols.size(); ++k) {
+      const int j = lc.cols[k], c = static_cast<int>(k);
+      if (md.columnLower()[c] != lo[j] || md.columnUpper()[c] != up[j]) md.setColumnBounds(c, lo[j], up[j]);
+      if (md.objective()[c] != cost[j]) md.setObjectiveCoefficient(c, cost[j]);
+      const ClpSimplex::Status s = clp->getColumnStatus(j), was = md.getColumnStatus(c);
+      if (s != was) {
+        if (s == ClpSimplex::basic || was == ClpSimplex::basic) basisSame = false;
+        md.setColumnStatus(c, s);
+        md.primalColumnSolution()[c] = x[j];
+      }
+    }
+    for (size_t k = hubs; k < lc.rows.size(); ++k) {
+      const int i = lc.rows[k], r = static_cast<int>(k);
+      if (md.rowLower()[r] != clp->rowLower()[i] || md.rowUpper()[r] != clp->rowUpper()[i])
+        md.setRowBounds(r, clp->rowLower()[i], clp->rowUpper()[i]);
+    }
+    for (size_t k = 0; k < lc.rows.size(); ++k) {
+      const int i = lc.rows[k], r = static_cast<int>(k);
+      const ClpSimplex::Status s = clp->getRowStatus(i), was = md.getRowStatus(r);
+      if (s != was) {
+        if (s == ClpSimplex::basic || was == ClpSimplex::basic) basisSame = false;
+        md.setRowStatus(r, s);
+      }
+    }
+  }
+  if (lc.model)
+    for (const int p : lc.members) core[p] = 1;
+  if (!lc.model) {
+    // Loaded afresh: the dense rows first, then the core's parts.
+    lc.slot.assign(ps.count, 0);
+    lc.rows.assign(ps.hubRows.begin(), ps.hubRows.end());
+    for (int p = 0; p < ps.count; ++p) {
+      if (!core[p]) continue;
+      lc.members.push_back(p);
+      lc.lastUse.push_back(lc.clock);
+      lc.slot[p] = static_cast<int>(lc.members.size());
+      lc.cols.insert(lc.cols.end(), ps.cols.begin() + ps.colStart[p], ps.cols.begin() + ps.colStart[p + 1]);
+      lc.rows.insert(lc.rows.end(), ps.rows.begin() + ps.rowStart[p], ps.rows.begin() + ps.rowStart[p + 1]);
+    }
+    lc.shift.assign(lc.rows.size(), 0.0);
+    for (int h = 0; h < hubs; ++h) lc.shift[h] = outside[h];
+    lc.model = std::make_unique<ClpSimplex>();
+    ClpSimplex& md = *lc.model;
+    loadSubproblem(md, lc.cols.data(), static_cast<int>(lc.cols.size()), lc.rows.data(),
+                   static_cast<int>(lc.rows.size()), lc.shift.data(), true);
+    applyLpParams(md);
+    md.setLogLevel(0);
+    setRefactorInterval(md);
+    md.passInMessageHandler(&router);
+    // The progress callback reads the whole problem's objective and may stop the run.
+    ClpProgress progress(this);
+    md.passInEventHandler(&progress);
+    lc.hot = false;
+    *options = 1;
+    return &md;
+  }
+  ClpSimplex& md = *lc.model;
+  const double dualTol = env->dbl(param::OptimalityTolerance);
+  if (first) {
+    subEased.clear();
+    subCols = lc.cols.data();
+    for (size_t k = 0; k < lc.cols.size(); ++k) easeColumn(md, static_cast<int>(k), lc.cols[k], dualTol, false);
+  }
+  // Parts new to the core: their rows, then their columns, with the problem's basis and point.
+  std::vector<int> added;
+  for (int p = 0; p < ps.count; ++p)
+    if (core[p] && !lc.slot[p]) added.push_back(p);
+  if (!added.empty()) {
+    std::vector<int>& local = partRow;  // each row's place in the model
+    local.resize(m);
+    for (size_t k = 0; k < lc.rows.size(); ++k) local[lc.rows[k]] = static_cast<int>(k);
+    const int firstRow = static_cast<int>(lc.rows.size()), firstCol = static_cast<int>(lc.cols.size());
+    std::vector<double> rowLo, rowUp;
+    for (const int p : added) {
+      for (int k = ps.rowStart[p]; k < ps.rowStart[p + 1]; ++k) {
+        const int i = ps.rows[k];
+        local[i] = static_cast<int>(lc.rows.size());
+        lc.rows.push_back(i);
+        rowLo.push_back(clp->rowLower()[i]);
+        rowUp.push_back(clp->rowUpper()[i]);
+      }
+    }
+    const std::vector<CoinBigIndex> emptyStarts(rowLo.size() + 1, 0);
+    const int noColumn = 0;
+    const double noElement = 0.0;
+    md.addRows(static_cast<int>(rowLo.size()), rowLo.data(), rowUp.data(), emptyStarts.data(), &noColumn,
+               &noElement);
+    const CoinPackedMatrix* a = clp->matrix();
+    const CoinBigIndex* start = a->getVectorStarts();
+    const int* length = a->getVectorLengths();
+    const int* rowIndex = a->getIndices();
+    const double* element = a->getElements();
+    std::vector<int> index;
+    std::vector<double> value, colLo, colUp, obj;
+    std::vector<CoinBigIndex> starts(1, 0);
+    for (const int p : added) {
+      for (int k = ps.colStart[p]; k < ps.colStart[p + 1]; ++k) {
+        const int j = ps.cols[k];
+        for (CoinBigIndex e = start[j]; e < start[j] + length[j]; ++e) {
+          index.push_back(local[rowIndex[e]]);
+          value.push_back(element[e]);
+        }
+        starts.push_back(static_cast<CoinBigIndex>(index.size()));
+        colLo.push_back(lo[j]);
+        colUp.push_back(up[j]);
+        obj.push_back(cost[j]);
+        lc.cols.push_back(j);
+      }
+      lc.members.push_back(p);
+      lc.lastUse.push_back(lc.clock);
+      lc.slot[p] = static_cast<int>(lc.members.size());
+    }
+    md.addColumns(static_cast<int>(colLo.size()), colLo.data(), colUp.data(), obj.data(), starts.data(),
+                  index.data(), value.data());
+    lc.shift.resize(lc.rows.size(), 0.0);
+    subCols = lc.cols.data();
+    for (size_t k = firstRow; k < lc.rows.size(); ++k) {
+      md.setRowStatus(static_cast<int>(k), clp->getRowStatus(lc.rows[k]));
+      md.primalRowSolution()[k] = clp->primalRowSolution()[lc.rows[k]];
+    }
+    for (size_t k = firstCol; k < lc.cols.size(); ++k) {
+      const int j = lc.cols[k];
+      md.setColumnStatus(static_cast<int>(k), clp->getColumnStatus(j));
+      md.primalColumnSolution()[k] = x[j];
+      easeColumn(md, static_cast<int>(k), j, dualTol, !first);
+    }
+    md.setWhatsChanged(0);
+    lc.hot = false;
+  }
+  // The activity of the parts outside, held in the dense rows' bounds.
+  for (int h = 0; h < hubs; ++h) {
+    const int i = ps.hubRows[h];
+    lc.shift[h] = outside[h];
+    const double rowLo = clp->rowLower()[i] - outside[h], rowUp = clp->rowUpper()[i] - outside[h];
+    if (md.rowLower()[h] != rowLo || md.rowUpper()[h] != rowUp) md.setRowBounds(h, rowLo, rowUp);
+  }
+  applyLpParams(md);
+  md.setLogLevel(0);
+  if (!lc.hot) {
+    *options = 1;
+  } else if (basisSame) {
+    *options = 1 | 2 | 4;
+  } else {
+    md.setWhatsChanged(md.whatsChanged() & ~BASIS_SAME);
+    *options = 1 | 4;
+  }
+  return &md;
+}
+
 // Solves the core (see runCore): the dense rows and the parts marked in `core`, with the activity
 // the other parts give the dense rows moved to their bounds. When the dense rows' duals change,
 // the parts outside the core that would no longer be optimal join it and the core is solved
@@ -1348,6 +1697,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
   const Parts& ps = parts;
   const int n = clp->numberColumns(), m = clp->numberRows();
   const double* x = clp->primalColumnSolution();
+  const double* cost = clp->objective();
   double* dj = clp->dualColumnSolution();
   double* pi = clp->dualRowSolution();
   const size_t hubs = ps.hubRows.size();
@@ -1361,6 +1711,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
   std::vector<int> joined;
   int stretchedRounds = 0;
   for (int round = 0; round < kCoreRounds; ++round) {
+    if (round == 0) liveMembers(core);
     std::vector<double> outside(hubs, 0.0);
     for (size_t h = 0; h < hubs; ++h) {
       double sum = 0.0;  // in a register: the walk is long
@@ -1368,37 +1719,45 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
         if (!core[ps.ofCol[ps.hubCol[e]]]) sum += ps.hubValue[e] * x[ps.hubCol[e]];
       outside[h] = sum;
     }
-    std::vector<int> cols, rows;
-    for (int p = 0; p < ps.count; ++p) {
-      if (!core[p]) continue;
-      cols.insert(cols.end(), ps.cols.begin() + ps.colStart[p], ps.cols.begin() + ps.colStart[p + 1]);
-      rows.insert(rows.end(), ps.rows.begin() + ps.rowStart[p], ps.rows.begin() + ps.rowStart[p + 1]);
-    }
-    const int ownRows = static_cast<int>(rows.size());
-    rows.insert(rows.end(), ps.hubRows.begin(), ps.hubRows.end());
+    int options = 0;
+    ClpSimplex& part = *liveCore(core, outside, round == 0, &options);
+    const std::vector<int>& cols = live.cols;
+    const std::vector<int>& rows = live.rows;
     const int nc = static_cast<int>(cols.size()), nr = static_cast<int>(rows.size());
     // A core without columns (dense rows served by their slacks) is left to the whole problem, and
     // so is one that grew past a quarter of it (half, once it was infeasible: a core that size
     // still costs less than the whole problem's re-solve, which must factorize afresh).
-    if (nc == 0 || (stretchedRounds > 0 ? 2LL : 4LL) * (nc + nr) > static_cast<long long>(n) + m) return false;
-    std::vector<double> shift(nr, 0.0);
-    for (int k = ownRows; k < nr; ++k) shift[k] = outside[k - ownRows];
-    ClpSimplex part;
-    const double before = loadSubproblem(part, cols.data(), nc, rows.data(), nr, shift.data());
-    // Each dense row meets two columns of a cost far above the problem's: a core that cannot meet
-    // the dense rows with the other parts where they stand then still ends optimal, with the
-    // duals of the rows it cannot meet at that cost, and the parts that turn first on the way
-    // there are the ones that can help (see below). The core's point counts only when they stay 0.
-    const int stretch = 2 * (nr - ownRows);
-    {
+    if (nc == 0 || (stretchedRounds > 0 ? 2LL : 4LL) * (nc + nr) > static_cast<long long>(n) + m) {
+      dropLive();
+      return false;
+    }
+    double before = 0;
+    for (const int j : cols) before += cost[j] * x[j];
+    objectiveOffset = *total - before - clp->objectiveOffset();
+    subCols = cols.data();
+    dualSubproblem(part, options);
+    live.hot = true;
+    objectiveOffset = 0;
+    if (userStop) {
+      dropLive();
+      return false;
+    }
+    // A core that cannot meet the dense rows with the other parts where they stand is solved again
+    // with each dense row meeting two columns of a cost far above the problem's: it then ends
+    // optimal, with the duals of the rows it cannot meet at that cost, and the parts that turn
+    // first on the way there are the ones that can help (see below). Its point counts only when
+    // those columns stay 0; they leave the model at the end of the round.
+    int stretch = 0;
+    if (part.status() == 1) {
+      stretch = 2 * static_cast<int>(hubs);
       double big = 1.0;
-      for (int k = 0; k < nc; ++k) big = std::max(big, std::fabs(clp->objective()[cols[k]]));
+      for (int k = 0; k < nc; ++k) big = std::max(big, std::fabs(cost[cols[k]]));
       big *= 1e4;
       std::vector<double> lower(stretch, 0.0), upper(stretch, COIN_DBL_MAX), obj(stretch, big), value(stretch);
       std::vector<int> index(stretch);
       std::vector<CoinBigIndex> start(stretch + 1);
       for (int e = 0; e < stretch; ++e) {
-        index[e] = ownRows + e / 2;
+        index[e] = e / 2;  // the dense rows come first in the core's model
         value[e] = e % 2 ? -1.0 : 1.0;
         start[e + 1] = e + 1;
       }
@@ -1407,28 +1766,38 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
         part.setColumnStatus(nc + e, ClpSimplex::atLowerBound);
         part.primalColumnSolution()[nc + e] = 0.0;
       }
+      part.setWhatsChanged(0);
+      objectiveOffset = *total - before - clp->objectiveOffset();
+      subCols = cols.data();
+      dualSubproblem(part, 1);
+      objectiveOffset = 0;
+      if (userStop) {
+        dropLive();
+        return false;
+      }
     }
-    applyLpParams(part);
-    part.setLogLevel(0);
-    setRefactorInterval(part);
-    part.passInMessageHandler(&router);
-    // The progress callback reads the whole problem's objective and may stop the run.
-    ClpProgress progress(this);
-    part.passInEventHandler(&progress);
-    objectiveOffset = *total - before - clp->objectiveOffset();
-    part.dual(0, 0);
-    objectiveOffset = 0;
-    if (userStop) return false;
+    const auto unstretch = [&] {
+      if (stretch == 0) return;
+      std::vector<int> far(stretch);
+      for (int e = 0; e < stretch; ++e) far[e] = nc + e;
+      part.deleteColumns(stretch, far.data());
+      part.setWhatsChanged(0);
+      live.hot = false;
+      stretch = 0;
+    };
     // With the dense rows met at any cost, a core that stays infeasible is so by its own parts'
     // rows and bounds: so is the whole problem, whose re-solve says so.
-    if (part.status() != 0) return false;
+    if (part.status() != 0) {
+      dropLive();
+      return false;
+    }
     bool stretched = false;
     for (int e = 0; e < stretch; ++e) stretched = stretched || part.primalColumnSolution()[nc + e] > part.primalTolerance();
     *iterations += part.numberIterations();
     const double* ppi = part.dualRowSolution();
     // The parts outside the core were optimal with the dense rows' duals as they stood.
     bool moved = false;
-    for (int k = ownRows; k < nr; ++k) {
+    for (size_t k = 0; k < hubs; ++k) {
       const double old = pi[rows[k]];
       dPi[rows[k]] = ppi[k] - old;
       if (std::fabs(dPi[rows[k]]) > 1e-9 * std::max(1.0, std::fabs(old))) moved = true;
@@ -1504,12 +1873,14 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
         if (stretched) ++stretchedRounds;
         std::partial_sort(grow.begin(), grow.begin() + static_cast<std::ptrdiff_t>(take), grow.end());
         for (size_t k = 0; k < take; ++k) core[grow[k].second] = 1, joined.push_back(grow[k].second);
+        unstretch();
         continue;
       }
     }
     // No part turns, yet the core needs the far columns: left to the whole problem.
     if (stretched) {
       for (const int r : ps.hubRows) dPi[r] = 0.0;
+      dropLive();
       return false;
     }
     for (size_t k = 0; k < pending.size(); ++k) {
@@ -1517,7 +1888,8 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
       applyResponse(pending[k], dPi);
     }
     for (const int r : ps.hubRows) dPi[r] = 0.0;
-    const double after = storeSubproblem(part, cols.data(), nc, rows.data(), nr, shift.data());
+    const double after = storeSubproblem(part, cols.data(), nc, rows.data(), nr, live.shift.data());
+    unstretch();
     for (const Move& mv : moves) {
       if (mv.index < n) dj[mv.index] += mv.delta;
       else pi[mv.index - n] += mv.delta;
@@ -1532,6 +1904,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
     }
     return true;
   }
+  dropLive();
   return false;
 }
 

@@ -788,6 +788,71 @@ TEST_F(Fixture, ReSolvesOfRunsSwitchedOneByOneWithMovingDenseDuals) {
 }
 
 
+// Re-solves of chains joined by two dense rows while the core stays loaded in the solver between
+// them: edits of the chains it holds (a cost, a demand, a bound that leaves the point where it is,
+// a run back on above a minimum), a basis copied in over them, and a run freed whose reduced cost
+// wants it far beyond the bound the re-solve puts there to start (its optimum is millions) all end
+// at an optimum with a fresh solve's objective; so does every step after chains left the core.
+TEST_F(Fixture, ReSolvesWithTheCoreKeptBetweenThem) {
+  auto f = [](int chain, int period) { return 2 + 5 * chain + period - 1; };
+  auto k = [](int chain) { return 2 + 5 * chain + 2; };
+  Lp lp = problemTwoHubs(200, 1e6);
+  LpProblem q(env, "kept core");
+  ASSERT_TRUE(LoadOptimal(q, lp));
+  std::vector<int> cstat(q.numCols()), rstat(q.numRows());
+  auto check = [&](const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    const Outcome want = freshOutcome(env, lp);
+    ASSERT_EQ(want.status, status::Optimal);
+    expectOptimumOf(lp, outcomeOf(q), want.obj);
+  };
+  ASSERT_TRUE(makeEdits(q, lp, {{'U', 0, 700}, {'U', 1, 900}}));
+  check("supplies bind");
+  ASSERT_EQ(q.getBase(cstat.data(), rstat.data()), 0);
+  ASSERT_TRUE(makeEdits(q, lp, {{'B', f(3, 1), 0}}));
+  check("run off");
+  const int cheap = f(3, 2);
+  const double cost = 0.001;
+  ASSERT_EQ(q.changeObj(1, &cheap, &cost), 0);
+  lp.obj[cheap] = cost;
+  check("cost of a chain held");
+  const int demand = 2 * 3 + 1;
+  const double more = 19;
+  ASSERT_EQ(q.changeRhs(1, &demand, &more), 0);
+  lp.rows[demand].rhs = more;
+  check("demand of a chain held");
+  ASSERT_TRUE(makeEdits(q, lp, {{'U', k(3), 1e5}, {'U', f(3, 1), kInf}, {'L', f(3, 1), 4}}));
+  check("run back on above a minimum");
+  // A basis read while the core holds chain 3, copied back after chain 3 moved on.
+  std::vector<int> held(q.numCols()), heldRows(q.numRows());
+  ASSERT_EQ(q.getBase(held.data(), heldRows.data()), 0);
+  ASSERT_TRUE(makeEdits(q, lp, {{'B', f(3, 2), 0}}));
+  check("another run of a chain held off");
+  ASSERT_EQ(q.copyBase(held.data(), heldRows.data()), 0);
+  check("basis of the chain held copied back");
+  // Other chains one after another: the first ones leave the core kept.
+  for (int chain = 10; chain < 30; ++chain) {
+    ASSERT_TRUE(makeEdits(q, lp, {{'B', f(chain, 2), 0}}));
+    check("runs off one by one");
+  }
+  ASSERT_EQ(q.copyBase(cstat.data(), rstat.data()), 0);
+  check("basis copied in");
+  // Room again, one chain's demand in the millions met by shortfall while its run is off; freed,
+  // the run carries it all.
+  const int big = 2 * 7;
+  const double millions = 3e6;
+  ASSERT_TRUE(makeEdits(q, lp, {{'U', 0, kInf}, {'U', 1, kInf}, {'B', f(7, 1), 0}}));
+  ASSERT_EQ(q.changeRhs(1, &big, &millions), 0);
+  lp.rows[big].rhs = millions;
+  check("run off under a large demand");
+  ASSERT_TRUE(makeEdits(q, lp, {{'U', f(7, 1), kInf}}));
+  check("run freed far beyond its start");
+  std::vector<double> x(q.numCols());
+  ASSERT_EQ(q.getX(x.data(), 0, q.numCols() - 1), 0);
+  EXPECT_GT(x[f(7, 1)], 2e6);
+}
+
 // A period end of the run-length roundings: the bounds of every chain move at once, around the
 // current flows for most chains (a run's minimum put under its flow, runs at zero fixed there,
 // limits raised above the values) while a few chains are cut off (a flow held below its value, a
