@@ -218,6 +218,22 @@ double CpuSeconds(int who) {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// User and system processor time and page faults of this process so far: the load's system time is
+// mostly the first touch of its records' memory, which swings with the host.
+struct CpuSplit {
+    double user = 0, system = 0;
+    long faults = 0;
+};
+CpuSplit CpuSplitNow() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    CpuSplit s;
+    s.user = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6;
+    s.system = static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
+    s.faults = usage.ru_minflt + usage.ru_majflt;
+    return s;
+}
+
 // Peak resident memory of the process so far, in MB.
 double PeakMb() {
     struct rusage usage {};
@@ -463,9 +479,11 @@ int main(int argc, char** argv) {
     }
     auto t0 = Clock::now();
     c0 = CpuSeconds(RUSAGE_SELF);
+    const CpuSplit split0 = CpuSplitNow();
     Run(script::kSymLoadFile, "symloadfile", model);
     const double load = Seconds(t0, Clock::now());
     const double loadCpu = CpuSeconds(RUSAGE_SELF) - c0;
+    const CpuSplit split1 = CpuSplitNow();
     // Each figure as soon as it is taken (a large solve runs long).
     auto progress = [&](const char* step, double seconds) { dprintf(savedStdout, "... %s %.3f s\n", step, seconds); };
     progress("load", load);
@@ -496,6 +514,8 @@ int main(int argc, char** argv) {
                     loadCpu, Ratio(loadCpu, wcCpu).c_str(), saveCpu, Ratio(saveCpu, loadCpu).c_str());
         std::printf("peak memory: %.0f MB after the load (%.0f bytes per line)\n", peakLoad,
                     peakLoad * 1048576.0 / static_cast<double>(lines));
+        std::printf("load split: user %.3f s, system %.3f s, %ld page faults\n", split1.user - split0.user,
+                    split1.system - split0.system, split1.faults - split0.faults);
         if (keep) std::printf("files kept in %s\n", dir.c_str()); else std::filesystem::remove_all(dir);
         return 0;
     }

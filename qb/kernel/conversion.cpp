@@ -316,6 +316,20 @@ void UpdateCurrencyCostsOfBucket(LoadSave* object, uint32_t periodIndex, Bucket*
         ConvertCurrencyCosts(object, fields, bucket, rateFactor, mode);
 }
 
+BucketCurrencyConversion::BucketCurrencyConversion(LoadSave* object) : object_(object) {
+    ownMethod_ = LSSlot<VirtUpdateCurrencyCostsFn>(object, SlotUpdateCurrencyCosts) != &UpdateObjCurrencyCosts;
+    if (!ownMethod_) fields_ = MoneyFieldsOf(object->classId);
+}
+
+void BucketCurrencyConversion::apply(uint32_t periodIndex, Bucket* bucket, double rateFactor, uint32_t mode) const {
+    if (ownMethod_) {
+        UpdateCurrencyCostsOfBucket(object_, periodIndex, bucket, rateFactor, mode);
+        return;
+    }
+    if (fields_ != nullptr)
+        ConvertCurrencyCosts(object_, static_cast<const MoneyFields*>(fields_), bucket, rateFactor, mode);
+}
+
 // The table macros end here: in a unity build the next source follows in the same file.
 #undef F
 #undef MACHINE_MONEY

@@ -21,3 +21,16 @@ double ScaleMoney(double value, double factor);
 // (null when it has none): the same conversion without finding the bucket again.
 void UpdateCurrencyCostsOfBucket(LoadSave* object, uint32_t periodIndex, Bucket* bucket, double rateFactor,
                                  uint32_t mode);
+
+// UpdateCurrencyCostsOfBucket for one object's buckets one after the other: the class's method and
+// money fields are found once (a walk over every bucket of a large model).
+class BucketCurrencyConversion {
+public:
+    explicit BucketCurrencyConversion(LoadSave* object);
+    void apply(uint32_t periodIndex, Bucket* bucket, double rateFactor, uint32_t mode) const;
+
+private:
+    LoadSave* object_;
+    bool ownMethod_ = false;    // the class overrides method 22: it is called as it is
+    const void* fields_ = nullptr;  // the class's money fields; null when it has none
+};

@@ -143,6 +143,7 @@ int ConvertObject(void* context, void* object) {
     uint32_t k = 0;
     // The object's buckets walk beside the currency's.
     Bucket* own = LSHasMethod(LSTable(), o->classId, SlotFirstBucket) ? BucketAt(o, 0) : nullptr;
+    const BucketCurrencyConversion convert(o);
     for (Bucket* b = currency->firstBucket; b != nullptr; b = CurrencyNextBucket(b), ++k, own = own ? CurrencyNextBucket(own) : nullptr) {
         const double rate = reinterpret_cast<CurrencyBkt*>(b)->rate;
         if (rate == 0.0) {
@@ -150,9 +151,9 @@ int ConvertObject(void* context, void* object) {
             continue;
         }
         if (direction == 1)
-            UpdateCurrencyCostsOfBucket(o, k, own, 1.0 / rate, 1);
+            convert.apply(k, own, 1.0 / rate, 1);
         else
-            UpdateCurrencyCostsOfBucket(o, k, own, rate, 2);
+            convert.apply(k, own, rate, 2);
     }
     return 0;
 }

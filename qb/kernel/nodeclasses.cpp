@@ -15,6 +15,7 @@ namespace {
 // Rows of the runtime class table, one list by name and one by id.
 std::vector<const SysDesc*> g_byName;
 std::vector<const SysDesc*> g_byId;
+bool g_isNode[ClassCount] = {};  // by class id, for the lookups of every loaded record
 bool g_built = false;
 
 void EnsureBuilt() {
@@ -27,7 +28,10 @@ void InitNodeClassRegistry() {
     const SysDesc* classes = LSTable();
     if (g_built || !classes) return;
     for (int32_t id = 0; id < ClassCount; ++id)
-        if (ClassIsA(id, ClassNode)) g_byId.push_back(&classes[id]);
+        if (ClassIsA(id, ClassNode)) {
+            g_byId.push_back(&classes[id]);
+            if (classes[id].classId == static_cast<uint32_t>(id)) g_isNode[id] = true;
+        }
     g_byName = g_byId;
     // strcmp compares as unsigned bytes.
     std::stable_sort(g_byName.begin(), g_byName.end(),
@@ -37,14 +41,17 @@ void InitNodeClassRegistry() {
 
 bool IsNodeClass(int32_t classId) {
     EnsureBuilt();
-    auto it = std::lower_bound(g_byId.begin(), g_byId.end(), classId,
-                               [](const SysDesc* row, int32_t id) { return static_cast<int32_t>(row->classId) < id; });
-    return it != g_byId.end() && static_cast<int32_t>((*it)->classId) == classId;
+    return classId >= 0 && classId < ClassCount && g_isNode[classId];
 }
 
 int32_t FindNodeClassByName(const char* name) {
     EnsureBuilt();
     if (!name) return -1;
+    // A model file names the same few classes line after line: the last name found answers first.
+    thread_local char lastName[32] = {0};
+    thread_local int32_t lastClass = -1;
+    if (lastClass >= 0 && name[0] == lastName[0] && std::strcmp(name, lastName) == 0) return lastClass;
+    const size_t length = std::strlen(name);
     size_t lo = 0, hi = g_byName.size();
     while (lo < hi) {
         size_t mid = (lo + hi) / 2;
@@ -53,8 +60,14 @@ int32_t FindNodeClassByName(const char* name) {
             hi = mid;
         else if (c > 0)
             lo = mid + 1;
-        else
-            return static_cast<int32_t>(g_byName[mid]->classId);
+        else {
+            const auto classId = static_cast<int32_t>(g_byName[mid]->classId);
+            if (length < sizeof lastName) {
+                std::memcpy(lastName, name, length + 1);
+                lastClass = classId;
+            }
+            return classId;
+        }
     }
     return -1;
 }

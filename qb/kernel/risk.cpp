@@ -1,5 +1,5 @@
 // Risk strategies and risk adjusted costs: strategy look-up, the risk rule, the recompute over a
-// node's or an arc's buckets, and NegateValue.
+// node's or an arc's buckets.
 #include "kernel/risk.h"
 
 #include <cstddef>
@@ -15,13 +15,6 @@
 #include "kernel/checks.h"
 
 const char* const NoRiskStrategyName = "No Risk";
-
-double NegateValue(double value) {
-    if (value == 0.0) return value;
-    if (value >= 1e20) return -1e20;
-    if (value <= -1e20) return 1e20;
-    return -value;
-}
 
 RiskStrategy* FindRiskStrategy(const char* name) {
     Root* root = CurrentModelRoot();

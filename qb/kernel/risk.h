@@ -16,8 +16,14 @@ struct RiskStrategy;
 extern const char* const NoRiskStrategyName;  // "No Risk"
 
 // -v for a finite v; 0 (of either sign) unchanged; -1e20 for 1e20 and beyond, 1e20 for -1e20 and
-// beyond (the model's infinity keeps its meaning with the other sign).
-double NegateValue(double value);
+// beyond (the model's infinity keeps its meaning with the other sign). Inline: the load's end negates
+// every bucket's costs.
+inline double NegateValue(double value) {
+    if (value == 0.0) return value;
+    if (value >= 1e20) return -1e20;
+    if (value <= -1e20) return 1e20;
+    return -value;
+}
 
 // The first strategy of the current model's list whose Name equals the name on the first
 // MaxStringLength characters; null for a null name, no model or no such strategy.

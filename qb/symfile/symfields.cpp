@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -342,9 +343,18 @@ struct FieldRowIndex {
 };
 
 const FieldRowIndex& RowIndexOf(const FieldTable& table) {
-    static std::vector<FieldRowIndex> indexes;
-    for (const FieldRowIndex& index : indexes)
-        if (index.rows == table.rows && index.count == table.count) return index;
+    static std::vector<std::unique_ptr<FieldRowIndex>> indexes;
+    // The last tables asked for answer first: a load reads a node, its bucket and an arc's bucket
+    // line after line, and the search below grows with the classes read.
+    static const FieldRowIndex* recent[4] = {nullptr, nullptr, nullptr, nullptr};
+    static unsigned next = 0;
+    for (const FieldRowIndex* index : recent)
+        if (index != nullptr && index->rows == table.rows && index->count == table.count) return *index;
+    for (const auto& index : indexes)
+        if (index->rows == table.rows && index->count == table.count) {
+            recent[next++ & 3] = index.get();
+            return *index;
+        }
     FieldRowIndex index;
     index.rows = table.rows;
     index.count = table.count;
@@ -364,8 +374,9 @@ const FieldRowIndex& RowIndexOf(const FieldTable& table) {
         index.byTag[perTag[f.tag]++] = static_cast<uint16_t>(i);
         index.tags.bits[f.tag >> 6] |= uint64_t{1} << (f.tag & 63);
     }
-    indexes.push_back(std::move(index));
-    return indexes.back();
+    indexes.push_back(std::make_unique<FieldRowIndex>(std::move(index)));
+    recent[next++ & 3] = indexes.back().get();
+    return *indexes.back();
 }
 
 // Tables up to this many rows are read through the index (every class's table is far smaller).

@@ -112,6 +112,7 @@ const SymKeywordTables kStandard = {
 };
 
 const SymKeywordTables* g_current = &kStandard;
+uint64_t g_tablesVersion = 1;
 
 template <class Row>
 const Row* Find(const SymTableView<Row>& table, const char* key) {
@@ -124,7 +125,11 @@ const Row* Find(const SymTableView<Row>& table, const char* key) {
 
 const SymKeywordTables& CurrentSymKeywordTables() { return *g_current; }
 const SymKeywordTables& StandardSymKeywordTables() { return kStandard; }
-void SetSymKeywordTablesForTests(const SymKeywordTables* tables) { g_current = tables != nullptr ? tables : &kStandard; }
+void SetSymKeywordTablesForTests(const SymKeywordTables* tables) {
+    g_current = tables != nullptr ? tables : &kStandard;
+    ++g_tablesVersion;
+}
+uint64_t SymKeywordTablesVersion() { return g_tablesVersion; }
 
 namespace {
 
@@ -152,6 +157,7 @@ void SymRegisterCommand(const SymCommand& row) {
         FindRegistered(RegisteredCommands(), row.keyword) != nullptr)
         return;
     RegisteredCommands().push_back(row);
+    ++g_tablesVersion;
 }
 
 void SymRegisterArgCommand(const SymArgCommand& row) {
@@ -159,6 +165,7 @@ void SymRegisterArgCommand(const SymArgCommand& row) {
         FindRegistered(RegisteredArgCommands(), row.keyword) != nullptr)
         return;
     RegisteredArgCommands().push_back(row);
+    ++g_tablesVersion;
 }
 
 std::vector<const char*> RegisteredSymKeywords() {

@@ -62,5 +62,8 @@ const SymAssocCommand* FindSymAssocCommand(const char* key);
 // table while those are in force. A keyword registered twice keeps its first row.
 void SymRegisterCommand(const SymCommand& row);
 void SymRegisterArgCommand(const SymArgCommand& row);
+// Changes whenever a lookup above may answer differently (tables installed, rows registered): a
+// reader may keep the answer for a keyword while it stays the same.
+uint64_t SymKeywordTablesVersion();
 // The keywords registered so far (fuzz dictionaries).
 std::vector<const char*> RegisteredSymKeywords();

@@ -48,6 +48,15 @@ int CompareTags(const char* a, const char* b) {
     return std::strcmp(a + 1, b + 1);
 }
 
+// CompareTags(a, b) == 0, byte by byte: a tag word found by its hash is nearly always the tag.
+bool SameTag(const char* a, const char* b) {
+    if (a[0] == 0 || b[0] == 0) return a[0] == b[0];
+    for (size_t i = 1;; ++i) {
+        if (a[i] != b[i]) return false;
+        if (a[i] == 0) return true;
+    }
+}
+
 bool IsPaired(int wordCount) { return wordCount >= 1 && (wordCount - 1) % 2 == 0; }
 
 // Hash of a tag text from its second character on, the part the lookups compare.
@@ -91,7 +100,7 @@ struct TagIds {
         if (word[0] == 0) return -1;
         const uint64_t h = TagHash(word);
         for (unsigned slot = static_cast<unsigned>(h) & (kSlots - 1); slotId[slot] >= 0; slot = (slot + 1) & (kSlots - 1))
-            if (slotHash[slot] == h && CompareTags(SSTagNames[slotId[slot]], word) == 0) return slotId[slot];
+            if (slotHash[slot] == h && SameTag(SSTagNames[slotId[slot]], word)) return slotId[slot];
         return -1;
     }
 };

@@ -75,32 +75,72 @@ bool KeepsNodeFillState(const char* key) {
 // Runs one command; false when its handler stops the load.
 bool g_modelReplaced = false;
 
-bool Dispatch(Root* root, int wordCount, char** words) {
-    if (std::strlen(words[0]) > kKeywordMax) words[0][kKeywordMax] = 0;
-    if (std::strcmp(words[0], "addphase") == 0)
-        words[0] = const_cast<char*>("addperiod");
-    else if (std::strcmp(words[0], "deletephase") == 0)
-        words[0] = const_cast<char*>("deleteperiod");
-    ClearReadMarks();
+// What a keyword as written was looked up to. A model file repeats a few keywords over hundreds of
+// thousands of lines: the previous line's answer is kept while the tables stay the same.
+struct KeywordLookup {
+    const char* renamed = nullptr;  // the keyword the line takes instead (the old phase keywords)
+    bool keepsFill = false;
+    const SymCommand* a = nullptr;
+    const SymArgCommand* b = nullptr;
+    const SymAssocCommand* c = nullptr;
+};
+
+struct KeywordMemo {
+    char raw[32] = {0};  // the keyword as written; only shorter ones are kept
+    size_t length = 0;   // 0: nothing kept
+    uint64_t version = 0;
+    KeywordLookup lookup;
+};
+KeywordMemo g_keywordMemo;
+
+KeywordLookup LookUpKeyword(const char* word) {
+    KeywordLookup found;
+    if (std::strcmp(word, "addphase") == 0)
+        found.renamed = "addperiod";
+    else if (std::strcmp(word, "deletephase") == 0)
+        found.renamed = "deleteperiod";
+    if (found.renamed != nullptr) word = found.renamed;
     char key[kKeywordMax + 1];
     size_t i = 0;
-    for (; words[0][i] != 0 && i < kKeywordMax; ++i) {
-        auto c = static_cast<unsigned char>(words[0][i]);
+    for (; word[i] != 0 && i < kKeywordMax; ++i) {
+        auto c = static_cast<unsigned char>(word[i]);
         key[i] = c < 128 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
     }
     key[i] = 0;
+    found.keepsFill = KeepsNodeFillState(key);
+    found.a = FindSymCommand(key);
+    if (found.a == nullptr) found.b = FindSymArgCommand(key);
+    if (found.a == nullptr && found.b == nullptr) found.c = FindSymAssocCommand(key);
+    return found;
+}
+
+bool Dispatch(Root* root, int wordCount, char** words) {
+    const size_t length = std::strlen(words[0]);
+    if (length > kKeywordMax) words[0][kKeywordMax] = 0;
+    KeywordMemo& memo = g_keywordMemo;
+    const uint64_t version = SymKeywordTablesVersion();
+    if (length == 0 || length != memo.length || memo.version != version ||
+        std::memcmp(words[0], memo.raw, length) != 0) {
+        memo.lookup = LookUpKeyword(words[0]);
+        memo.length = length < sizeof memo.raw ? length : 0;
+        if (memo.length != 0) std::memcpy(memo.raw, words[0], length);
+        memo.version = version;
+    }
+    const KeywordLookup& lookup = memo.lookup;
+    if (lookup.renamed != nullptr) words[0] = const_cast<char*>(lookup.renamed);
+    ClearReadMarks();
 
     // What the node lines keep between them holds only across the lines that fill buckets.
-    if (!KeepsNodeFillState(key)) SymDropNodeFillState();
+    if (!lookup.keepsFill) SymDropNodeFillState();
     const int64_t messagesBefore = SymLineMessageCount();
     bool goOn = true;
-    if (const SymCommand* a = FindSymCommand(key)) {
+    if (const SymCommand* a = lookup.a) {
         SortTagPairs(wordCount, words);
         RenameOldTags(wordCount, words);
         goOn = a->handler(root, wordCount, words);
-    } else if (const SymArgCommand* b = FindSymArgCommand(key)) {
+    } else if (const SymArgCommand* b = lookup.b) {
         goOn = CallArgHandler(root, *b, wordCount, words, words[0]);
-    } else if (const SymAssocCommand* c = FindSymAssocCommand(key)) {
+    } else if (const SymAssocCommand* c = lookup.c) {
         goOn = c->handler(root, wordCount, words, c->lead, c->trail);
     } else {
         SymLineMessageF(false, "Unknown command %s.", words[0]);
@@ -203,14 +243,14 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
     bool stopped = false;
     int64_t commands = 0;
     while (manager->readLine()) {
-        if (manager->lineLength() > std::strlen(manager->line) &&
-            HasNulOutsideQuotedWord(manager->line, manager->lineLength())) {
+        const size_t textLength = std::strlen(manager->line);
+        if (manager->lineLength() > textLength && HasNulOutsideQuotedWord(manager->line, manager->lineLength())) {
             SymLineMessage("The file holds NUL bytes outside a quoted word; it is damaged.", true);
             stopped = true;
             break;
         }
         // The piece and its terminator only: the buffer is 4 KB and most lines are short.
-        const size_t length = std::min(std::strlen(manager->line), sizeof line - 1);
+        const size_t length = std::min(textLength, sizeof line - 1);
         std::memcpy(line, manager->line, length);
         line[length] = 0;
         bytesRead += static_cast<int64_t>(manager->lineLength());

@@ -148,6 +148,79 @@ TEST_F(ConversionTest, CurrencyModes) {
     EXPECT_EQ(7, D(Bkt(m, 0), "Risk Adjusted Cost"));
 }
 
+// The conversion resolved once per object (the load's walk over every bucket) gives what class method
+// 22 gives bucket by bucket: every class with money fields, one without, the Block's own amounts, an
+// arc, both modes, a strategy's risk rule and the model's infinity.
+TEST_F(ConversionTest, ResolvedConversionMatchesTheMethodPerBucket) {
+    AddStrategy("Mild", 1.2, 1);
+    auto fill = [](void* owner, int salt) {
+        for (int k = 0; k < kCheckPeriods; ++k) {
+            ::Bucket* b = Bkt(owner, k);
+            const FieldTable& table = ClassFieldTable(Hdr(b)->classId);
+            for (uint32_t i = 0; i < table.count; ++i) {
+                const FieldDesc& f = table.rows[i];
+                if (f.position < 0 || (f.type != FieldType::Double && f.type != FieldType::PosDouble)) continue;
+                *reinterpret_cast<double*>(reinterpret_cast<char*>(b) + f.position) =
+                    i % 7 == 3 ? 1e20 : 1.25 * (i + 1) + k - salt;
+            }
+        }
+    };
+    auto same = [](void* one, void* other, const char* what) {
+        for (int k = 0; k < kCheckPeriods; ++k) {
+            ::Bucket* a = Bkt(one, k);
+            ::Bucket* b = Bkt(other, k);
+            const FieldTable& table = ClassFieldTable(Hdr(a)->classId);
+            for (uint32_t i = 0; i < table.count; ++i) {
+                const FieldDesc& f = table.rows[i];
+                if (f.position < 0 || (f.type != FieldType::Double && f.type != FieldType::PosDouble)) continue;
+                EXPECT_EQ(*reinterpret_cast<double*>(reinterpret_cast<char*>(a) + f.position),
+                          *reinterpret_cast<double*>(reinterpret_cast<char*>(b) + f.position))
+                    << what << " period " << k << " " << (f.label ? f.label : "");
+            }
+        }
+    };
+    const int32_t classes[] = {ClassSupply,     ClassDemand,  ClassMachine,    ClassStorage, ClassStorageCover,
+                               ClassStock,      ClassMonitor, ClassController, ClassBlender, ClassProcess};
+    for (uint32_t mode : {1u, 2u}) {
+        for (int32_t cls : classes) {
+            Node* perBucket = AddNode(cls, "a", "USD", "Mild");
+            Node* resolved = AddNode(cls, "b", "USD", "Mild");
+            fill(perBucket, 0);
+            fill(resolved, 0);
+            const BucketCurrencyConversion convert(Hdr(resolved));
+            for (int k = 0; k < kCheckPeriods; ++k) {
+                UpdateCurrencyCostsOfBucket(Hdr(perBucket), k, Bkt(perBucket, k), 0.5 + k, mode);
+                convert.apply(k, Bkt(resolved, k), 0.5 + k, mode);
+            }
+            same(perBucket, resolved, KernelTable()[cls].name);
+        }
+        auto* blockA = AddNode<Block>(ClassBlock, "blkA");
+        auto* blockB = AddNode<Block>(ClassBlock, "blkB");
+        blockA->shutdownBenefit = blockB->shutdownBenefit = 3;
+        blockA->startupCost = blockB->startupCost = 1e20;
+        const BucketCurrencyConversion convertBlock(Hdr(blockB));
+        for (int k = 0; k < kCheckPeriods; ++k) {
+            UpdateCurrencyCostsOfBucket(Hdr(blockA), k, Bkt(blockA, k), 2.0 + k, mode);
+            convertBlock.apply(k, Bkt(blockB, k), 2.0 + k, mode);
+        }
+        EXPECT_EQ(blockA->shutdownBenefitInCurrency, blockB->shutdownBenefitInCurrency) << mode;
+        EXPECT_EQ(blockA->startupCostInCurrency, blockB->startupCostInCurrency) << mode;
+
+        Arc* arcA = AddArc(nullptr, nullptr, nullptr, nullptr, "USD", "Mild");
+        Arc* arcB = AddArc(nullptr, nullptr, nullptr, nullptr, "USD", "Mild");
+        fill(arcA, 1);
+        fill(arcB, 1);
+        const BucketCurrencyConversion convertArc(Hdr(arcB));
+        for (int k = 0; k < kCheckPeriods; ++k) {
+            UpdateCurrencyCostsOfBucket(Hdr(arcA), k, Bkt(arcA, k), 3.0, mode);
+            convertArc.apply(k, Bkt(arcB, k), 3.0, mode);
+        }
+        same(arcA, arcB, "arc");
+        // A bucket the object lacks: the method's answer is none, both ways.
+        convertArc.apply(0, nullptr, 3.0, mode);
+    }
+}
+
 TEST_F(ConversionTest, BlockOwnAmountsTakeTheLastFactor) {
     auto* block = AddNode<Block>(ClassBlock, "blk");
     block->shutdownBenefit = 3;

@@ -50,6 +50,17 @@ INSTANTIATE_TEST_SUITE_P(Names, NodeClassByName,
                              return "n" + std::to_string(info.index) + "_" + n;
                          });
 
+// A lookup keeps the last name it found: the same name answers again, any other text is searched.
+TEST_F(NodeClasses, RepeatedLookupsAnswerAsTheFirst) {
+    const NameCase sequence[] = {{"Supply", ClassSupply}, {"Supply", ClassSupply}, {"Supply ", -1},
+                                 {"Suppl", -1},           {"Supply", ClassSupply}, {"Demand", ClassDemand},
+                                 {"supply", -1},          {"Demand", ClassDemand}, {"", -1},
+                                 {"Demand", ClassDemand}, {"StorageDemand", ClassStorageDemand},
+                                 {"Storage", ClassStorage}};
+    int step = 0;
+    for (const NameCase& c : sequence) EXPECT_EQ(c.id, FindNodeClassByName(c.name)) << "step " << step++;
+}
+
 TEST_F(NodeClasses, EveryRegisteredClassIsFoundByItsNameAndLabel) {
     for (int i = 0; i < GetNodeClassCount(); ++i) {
         int32_t id = GetNodeClassAt(i);

@@ -125,6 +125,33 @@ TEST_F(ReaderTest, GrammarOfWordsQuotesCommentsAndKeywords) {
     }
 }
 
+// The reader keeps the lookup of the last keyword: a repeated keyword, in any spelling, dispatches as
+// it did the first time, and tables installed between loads answer for themselves.
+TEST_F(ReaderTest, RepeatedKeywordsDispatchAsTheirFirstLine) {
+    const std::string longWord(40, 'q');
+    EXPECT_TRUE(Load("rec 1\nrec 2\nREC 3\naddphase <name> J\naddphase <name> K\nfrob 1\nfrob 2\n"
+                     "deletenode N\ndeletenode M\n" + longWord + "\n" + longWord + "\nrec 4\n"));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"rec|1", "rec|2", "REC|3", "addperiod|<name>|J",
+                                                 "addperiod|<name>|K", "one:N,(null)", "one:M,(null)", "rec|4"}));
+    for (const char* message : {"line 6 - warning: Unknown command frob.", "line 7 - warning: Unknown command frob."})
+        EXPECT_NE(Summary().find(message), std::string::npos) << message << "\n" << Summary();
+    for (int line : {10, 11})
+        EXPECT_NE(Summary().find("line " + std::to_string(line) + " - warning: Unknown command " + longWord),
+                  std::string::npos)
+            << Summary();
+
+    const SymCommand other[] = {{"rec", Lookup}};
+    const SymKeywordTables otherTables = {{other, std::size(other)}, {kB, std::size(kB)}, {kC, std::size(kC)}};
+    SetSymKeywordTablesForTests(&otherTables);
+    g_calls.clear();
+    EXPECT_TRUE(Load("rec <name> A\n"));
+    EXPECT_EQ(g_calls, std::vector<std::string>{"name=A period=(none)"});
+    SetSymKeywordTablesForTests(&kTables);
+    g_calls.clear();
+    EXPECT_TRUE(Load("rec <name> A\n"));
+    EXPECT_EQ(g_calls, std::vector<std::string>{"rec|<name>|A"});
+}
+
 TEST_F(ReaderTest, ByteOrderMarkOnlyOnTheFirstLine) {
     EXPECT_TRUE(Load("\xEF\xBB\xBFrec a\n\xEF\xBB\xBFrec b\n"));
     EXPECT_EQ(g_calls, std::vector<std::string>{"rec|a"});
