@@ -124,6 +124,10 @@ struct FillState {
     // The attach points found for one commodity (input, output); null until found.
     const Commodity* attachCommodity = nullptr;
     Attach* attaches[2] = {nullptr, nullptr};
+    // The owner asked for last and its entry (a node's lines follow each other); valid until the
+    // owners are cleared (the map's entries stay where they are while others are added).
+    const LoadSave* lastOwner = nullptr;
+    OwnerFill* lastFill = nullptr;
 };
 
 FillState& Fill() {
@@ -136,11 +140,14 @@ constexpr size_t kMaxFillOwners = 4096;
 
 OwnerFill& FillOf(const LoadSave* owner) {
     FillState& state = Fill();
+    if (owner == state.lastOwner && state.lastFill != nullptr) return *state.lastFill;
     if (state.owners.size() >= kMaxFillOwners && state.owners.find(owner) == state.owners.end()) {
         state.owners.clear();
         state.factors.clear();
     }
-    return state.owners[owner];
+    state.lastOwner = owner;
+    state.lastFill = &state.owners[owner];
+    return *state.lastFill;
 }
 
 const char* TextOf(const char* text) { return text != nullptr ? text : ""; }
@@ -258,6 +265,8 @@ bool NodeNameFits(int wordCount, char** words, const char* nameValue) {
 void SymDropNodeFillState() {
     Fill().owners.clear();
     Fill().factors.clear();
+    Fill().lastOwner = nullptr;
+    Fill().lastFill = nullptr;
     Fill().attachCommodity = nullptr;
     Fill().attaches[0] = Fill().attaches[1] = nullptr;
 }
