@@ -207,6 +207,28 @@ int DeriveCostFromRevenue(void* context, void* object) {
     return 0;
 }
 
+namespace {
+
+// Whether deriving an object's profit fields before its conversion can be left out: the derivation
+// after it gives the same. Without a conversion the two derivations are the same (each sets the
+// revenues from the costs and the risk adjusted costs from the costs, the flags and themselves, which
+// a second time changes nothing). With one, an arc's conversion writes only its cost and revenue
+// pairs (and in the one direction its risk adjusted cost again by the rule): the derivation after it
+// sets both revenues from the costs and the risk adjusted cost from the cost whatever the first one
+// left, as long as the arc's bucket class has both revenue rows.
+bool FirstDerivationRedundant(const LoadSave* object, int direction) {
+    if (direction == 0) return true;
+    if (object->classId != ClassArc) return false;
+    static const bool arcRowsWhole = [] {
+        for (const RevenuePair& pair : kPlainPairs)
+            if (DoublePosition(ClassArcBkt, pair.revenue) < 0 || DoublePosition(ClassArcBkt, pair.cost) < 0) return false;
+        return true;
+    }();
+    return arcRowsWhole;
+}
+
+}  // namespace
+
 void UpdateProfitFields() {
     Root* root = CurrentModelRoot();
     if (root == nullptr || root->topGraph == nullptr) return;
@@ -227,7 +249,8 @@ void UpdateProfitFieldsAndCurrency(int direction, int (*addCosts)(void* context,
         root->topGraph,
         [](void* context, void* object) {
             const auto* w = static_cast<Walk*>(context);
-            FixUpObject(w->root, object);
+            if (!FirstDerivationRedundant(static_cast<const LoadSave*>(object), w->direction))
+                FixUpObject(w->root, object);
             if (w->direction != 0) ConvertObjectCurrency(static_cast<LoadSave*>(object), w->direction);
             FixUpObject(w->root, object);
             if (w->addCosts != nullptr) w->addCosts(nullptr, object);

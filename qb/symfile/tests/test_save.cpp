@@ -529,9 +529,15 @@ TEST_F(SaveTest, ProfitFieldsAndCurrencyInOneWalkAsInThree) {
                                 "addnode <type> Stock <name> K\n"
                                 "addnode <type> Storage <name> T <cost> 2\n"
                                 "addnode <type> Machine <name> M <cost> 6\n"
+                                "addnode <type> Supply <name> S2 <cost> 5\n"
+                                "addnode <type> Supply <name> S3 <cost> 1\n"
                                 "addattach <node> S <commodity> C <in> False\n"
+                                "addattach <node> S2 <commodity> C <in> False\n"
+                                "addattach <node> S3 <commodity> C <in> False\n"
                                 "addattach <node> D <commodity> C <in> True\n"
-                                "addarc <commodity> C <from> S <to> D <cost> 1.25\n");
+                                "addarc <commodity> C <from> S <to> D <cost> 1.25\n"
+                                "addarc <commodity> C <from> S2 <to> D <cost> 2 <revenue> 9\n"
+                                "addarc <commodity> C <from> S3 <to> D <period> Mar <cost> -3 <revenue> 3\n");
     // The model after its load, with values each walk changes: currencies other than the base,
     // strategies, costs and revenues that disagree, hand-typed risk costs.
     auto prepare = [&](int currencyModel) {
@@ -550,9 +556,22 @@ TEST_F(SaveTest, ProfitFieldsAndCurrencyInOneWalkAsInThree) {
         for (Node* n = root_->topGraph->firstNode; n != nullptr; n = reinterpret_cast<Node*>(n->base.base.next), ++k) {
             LSSetString(&n->currency, k % 2 == 0 ? "USD" : "EUR");
             LSSetString(&n->riskStrategy, k % 3 == 0 ? "Careful" : "No Risk");
-            for (Arc* a = n->inFirst; a != nullptr; a = a->inNext) {
-                LSSetString(&a->currency, "USD");
-                LSSetString(&a->riskStrategy, "Careful");
+            // Arcs under a strategy, under none with a hand-typed risk adjusted cost, and under a
+            // strategy the model lacks; revenues and costs that disagree.
+            int j = 0;
+            for (Arc* a = n->inFirst; a != nullptr; a = a->inNext, ++j) {
+                LSSetString(&a->currency, j % 2 == 0 ? "USD" : "EUR");
+                LSSetString(&a->riskStrategy, j % 3 == 0 ? "Careful" : j % 3 == 1 ? "No Risk" : "Gone");
+                auto* first = reinterpret_cast<ArcBkt*>(a->firstBucket);
+                first->riskCost = 11 + j;
+                first->riskCostChanged = 1;
+                first->revenueInCurrency = 4 - j;
+                first->costInCurrency = 6 + j;
+                // Beyond the model's infinity the order of negating and converting shows.
+                auto* second = reinterpret_cast<ArcBkt*>(first->base.base.base.next);
+                second->cost = j % 2 == 0 ? 2e20 : -3e20;
+                second->costInCurrency = j % 2 == 0 ? -4e20 : 5e20;
+                second->revenue = 5;
             }
         }
         // The node list is not in file order: find the Supply by name before touching its record.
