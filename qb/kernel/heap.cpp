@@ -164,9 +164,23 @@ bool NewPage(ObjectArena& a, size_t size) {
 
 bool ModelObjectArenaOn() { return kArenaOn; }
 
+namespace {
+
+// A record of a size whose page is used up (or that has none yet): a fresh page, or the C library.
+[[gnu::noinline]] void* AllocFromNewPage(ObjectArena& a, size_t size, size_t bytes) {
+    if (!NewPage(a, size)) return ModelHeapAlloc(bytes);
+    RecordSize& r = a.sizes[size];
+    void* record = r.next;
+    r.next += (size + 1) * kGrain;
+    return record;
+}
+
+}  // namespace
+
 void* ModelObjectAlloc(size_t bytes) {
     if (!kArenaOn || bytes > kLargestRecord) return ModelHeapAlloc(bytes);
-    ObjectArena& a = Arena();
+    // Millions of records per large load: the common case stays a few instructions.
+    static ObjectArena& a = Arena();
     const size_t size = bytes == 0 ? 0 : (bytes - 1) / kGrain;
     const size_t step = (size + 1) * kGrain;
     RecordSize& r = a.sizes[size];
@@ -175,9 +189,7 @@ void* ModelObjectAlloc(size_t bytes) {
         r.freed = *static_cast<void**>(record);
         return record;
     }
-    if (r.next == nullptr || r.next + step > r.end) {
-        if (!NewPage(a, size)) return ModelHeapAlloc(bytes);
-    }
+    if (r.next == nullptr || r.next + step > r.end) return AllocFromNewPage(a, size, bytes);
     void* record = r.next;
     r.next += step;
     return record;

@@ -59,10 +59,27 @@ bool SameTag(const char* a, const char* b) {
 
 bool IsPaired(int wordCount) { return wordCount >= 1 && (wordCount - 1) % 2 == 0; }
 
-// Hash of a tag text from its second character on, the part the lookups compare.
+// Hash of a tag text from its second character on, the part the lookups compare: its length, its
+// first and last four bytes, mixed once. Every tag word of a large file is hashed, and a chain of one
+// multiplication per byte cost more than the rest of the lookup; texts that agree on these bytes
+// are told apart by the comparison after the hash.
 uint64_t TagHash(const char* text) {
-    uint64_t h = 1469598103934665603ULL;
-    for (const char* p = text + 1; *p != 0; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 1099511628211ULL;
+    const char* p = text + 1;
+    const size_t n = std::strlen(p);
+    uint32_t head = 0;
+    uint32_t tail = 0;
+    if (n >= 4) {
+        std::memcpy(&head, p, 4);
+        std::memcpy(&tail, p + n - 4, 4);
+    } else {
+        std::memcpy(&head, p, n);
+    }
+    uint64_t h = (uint64_t{head} << 32 | tail) ^ (n * 0x9E3779B97F4A7C15ULL);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 33;
     return h;
 }
 

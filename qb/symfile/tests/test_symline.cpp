@@ -125,6 +125,31 @@ TEST(SymLine, IdLookupAndTagSetAgreeWithTheTextLookup) {
     EXPECT_STREQ(GetTagValue(buffer, repeated.count(), repeated.data(), Tag_min), "3");
 }
 
+TEST(SymLine, EveryTagOfTheTableIsFoundByIdOnItsOwnLine) {
+    // The tag ids are found through a hash of each word's length and first and last bytes: every tag
+    // of the table, short or long, and whatever others share those bytes, is found by its id as the
+    // search by text finds it, and a word one byte off is not.
+    for (uint32_t tag = 1; tag < static_cast<uint32_t>(SS_TAG_COUNT); ++tag) {
+        const std::string text = SSTagNames[tag];
+        if (text.empty()) continue;
+        for (const std::string& word : {text, text + "x", text.substr(0, text.size() - 1)}) {
+            Line line({"rec", word, "v", "<name>", "N"});
+            ClearReadMarks();
+            SortTagPairs(line.count(), line.data());
+            char byId[kSymValueBufferSize], byText[kSymValueBufferSize];
+            const char* id = GetTagValue(byId, line.count(), line.data(), tag);
+            const char* found = GetTagValueByText(byText, line.count(), line.data(), SSTagNames[tag]);
+            ASSERT_EQ(id != nullptr, found != nullptr) << word << " for " << text;
+            if (word == text) {
+                EXPECT_NE(id, nullptr) << text;
+            }
+            if (id != nullptr) {
+                EXPECT_STREQ(byId, byText) << word;
+            }
+        }
+    }
+}
+
 TEST(SymLine, IdLookupAndOldTagRenames) {
     Line line({"addnode", "<phasestodelay>", "2", "<actualPercent>", "40", "<maxPercent>", "9", "<name>", "N"});
     SortTagPairs(line.count(), line.data());
