@@ -82,7 +82,7 @@ int ClearContextFlags(void* context, void* object) {
 void ClearFlagsEverywhere(Root* root, uint32_t mask) {
     if (root->topGraph == nullptr || mask == 0) return;
     ForEachObjWithFlags(root->topGraph, 0, ClearContextFlags, &mask);
-    ForEachBucketWithFlags(root->topGraph, 0, ClearContextFlags, &mask);
+    ClearBucketFlagsEverywhere(root->topGraph, mask);
 }
 
 // The variant rows follow the standard rows at the same positions.

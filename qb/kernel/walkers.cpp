@@ -177,6 +177,17 @@ void ForEachBucketWithFlags(Graph* graph, uint32_t mask, WalkFn callback, void* 
     });
 }
 
+void ClearBucketFlagsEverywhere(Graph* graph, uint32_t bits) {
+    auto clear = [bits](Bucket* b) {
+        if ((Flags(b) & bits) != 0) FlagsRef(b) &= ~bits;
+    };
+    ForEachNodeIn(graph, [&](Node* n) {
+        ForEachBucketOf(n, clear);
+        if (WalkIsBlock(n)) ClearBucketFlagsEverywhere(InnerGraph(n), bits);
+    });
+    ForEachArcIn(graph, [&](Arc* a) { ForEachBucketOf(a, clear); });
+}
+
 void ForEachNodeWithFlaggedBucket(Graph* graph, uint32_t mask, WalkFn callback, void* context) {
     ForEachNodeIn(graph, [&](Node* n) {
         if (HasFlaggedBucket(n, mask)) callback(context, n);

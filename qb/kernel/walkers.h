@@ -38,6 +38,9 @@ void ForEachArcBucketWithFlags(Graph* graph, uint32_t mask, WalkFn callback, voi
 // Node buckets (a block's inner graph right after its buckets), then the graph's arc buckets: the
 // members of a mask set.
 void ForEachBucketWithFlags(Graph* graph, uint32_t mask, WalkFn callback, void* context);
+// Clears the bits on every bucket ForEachBucketWithFlags(graph, 0, ...) visits; a bucket without them
+// is not written (the load's end clears the selection of millions of buckets).
+void ClearBucketFlagsEverywhere(Graph* graph, uint32_t bits);
 void ForEachNodeWithFlaggedBucket(Graph* graph, uint32_t mask, WalkFn callback, void* context);
 void ForEachArcWithFlaggedBucket(Graph* graph, uint32_t mask, WalkFn callback, void* context);
 void ForEachObjWithFlaggedBucket(Graph* graph, uint32_t mask, WalkFn callback, void* context);

@@ -284,6 +284,43 @@ TEST_F(Walkers, FlagWalks) {
     EXPECT_EQ(seen, (Names{"A"}));
 }
 
+// The buckets' bits cleared in place: every bucket the flag walk visits (nodes, a block and its inner
+// graph, arcs), the other bits kept, a graph without buckets and an empty mask changing nothing.
+TEST_F(Walkers, ClearBucketFlagsEverywhere) {
+    Net net;
+    Node* a = net.AddNode(&net.top, "A");
+    Graph* inner = net.AddBlock(&net.top, "B");
+    Node* b1 = net.AddNode(inner, "X");
+    net.AddNode(inner, "Y");  // no buckets
+    Node* block = net.BlockNode(inner);
+    Arc* arc = net.AddArc(&net.top, a, block, "r");
+    Arc* innerArc = net.AddArc(inner, b1, b1, "q");
+    net.AddBuckets(a, {0x10, 0x18, 0, 0x3});
+    net.AddBuckets(block, {0, 0x10});
+    net.AddBuckets(b1, {0x8, 0x18});
+    net.AddBuckets(arc, {0x1, 0x30});
+    net.AddBuckets(innerArc, {0x10});
+    a->base.flags = 0x18;
+    ClearBucketFlagsEverywhere(&net.top, 0);
+    Names seen;
+    ForEachBucketWithFlags(&net.top, 0x10, Record, &seen);
+    EXPECT_EQ(seen, (Names{"A0", "A1", "B1", "X1", "q0", "r1"}));
+    ClearBucketFlagsEverywhere(&net.top, 0x10 | 0x2);
+    for (uint32_t bit : {0x10u, 0x2u}) {
+        seen.clear();
+        ForEachBucketWithFlags(&net.top, bit, Record, &seen);
+        EXPECT_TRUE(seen.empty()) << bit;
+    }
+    std::vector<uint32_t> left;
+    ForEachBucketWithFlags(&net.top, 0, [](void* context, void* object) {
+        static_cast<std::vector<uint32_t>*>(context)->push_back(static_cast<Element*>(object)->flags);
+        return 0;
+    }, &left);
+    EXPECT_EQ(left, (std::vector<uint32_t>{0, 0x8, 0, 0x1, 0, 0, 0x8, 0x8, 0, 0x1, 0x20}));
+    EXPECT_EQ(a->base.flags, 0x18u) << "the objects' own flags are not the buckets'";
+    ClearBucketFlagsEverywhere(nullptr, 0x10);
+}
+
 TEST_F(Walkers, PropagateFlagsAndBlockSelection) {
     Net net;
     Graph* inner = net.AddBlock(&net.top, "B");
