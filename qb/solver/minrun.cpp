@@ -510,12 +510,19 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
             ShowSolveUpperBound(best);
             SetSolveButtonEndPhase();
             started = true;
+            // The candidates still open, in list order: each trial finishes one, and the scan after
+            // every re-solve walks only these.
+            std::vector<size_t> open;
+            for (size_t i = 0; i < cands.size(); ++i)
+                if (cands[i].minRun < 1e20) open.push_back(i);
             while (st.failureStatus == SolveFailNone) {
                 size_t chosen = cands.size();
                 const SolveReads reads;
-                for (size_t i = 0; i < cands.size(); ++i) {
+                size_t kept = 0;
+                for (const size_t i : open) {
                     Candidate& c = cands[i];
-                    if (c.value == kCandidateDone || !(c.minRun < 1e20)) continue;
+                    if (c.value == kCandidateDone) continue;
+                    open[kept++] = i;
                     c.value = RunValue(c, reads);
                     c.flow = reads.value(c.column);
                     if (!(c.value < 0.0)) continue;
@@ -523,6 +530,7 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
                         (c.value == cands[chosen].value && c.setup < cands[chosen].setup))
                         chosen = i;
                 }
+                open.resize(kept);
                 if (chosen == cands.size()) break;
                 // Back to the earliest candidate of the same node before it, over finished ones, while
                 // each one passed is estimated to pay.
