@@ -64,11 +64,16 @@ struct Tries {
 // trial bound change. Undoing the trial puts the problem back as it was, whose optimum is the kept
 // one: restoring it stands for the re-solve of the undone problem. The loaded problem's own point
 // then lags behind until `SettleSolve` (or the next solve) brings it up to the bounds.
+// Taking it moves the state's column values and reduced costs into it: the trial's solve must be
+// `SolveTrial`, which leaves in the state what it would hold had they been copied.
 struct SolveSnapshot {
     SolveState state;
     bool lagging = false;  // restored since the last solve
+    uint32_t solutionFills = 0, reducedCostFills = 0;  // the state's counts when taken
 };
 void TakeSolveSnapshot(SolveSnapshot& snapshot);
+// The solve of a trial after `TakeSolveSnapshot`, with the reduced costs.
+void SolveTrial(Root* root, SolveSnapshot& snapshot);
 void RestoreSolveSnapshot(SolveSnapshot& snapshot);
 // One solve with the reduced costs when the loaded problem lags behind a restored snapshot.
 void SettleSolve(Root* root, SolveSnapshot& snapshot);

@@ -74,11 +74,12 @@ bool ReadReducedCosts() {
     dj.resize(static_cast<size_t>(n > 0 ? n : 0));
     if (GetReducedCosts(GetLPSolver(), dj.data()) != 0) return false;
     st.reducedCosts.swap(dj);
+    ++st.reducedCostFills;
     return true;
 }
 
 void TakeSolveSnapshot(SolveSnapshot& snapshot) {
-    const SolveState& st = GetSolveState();
+    SolveState& st = GetSolveState();
     SolveState& kept = snapshot.state;
     kept.failureStatus = st.failureStatus;
     kept.solveStatus = st.solveStatus;
@@ -90,9 +91,24 @@ void TakeSolveSnapshot(SolveSnapshot& snapshot) {
     kept.partFailed = st.partFailed;
     kept.lastObjective = st.lastObjective;
     kept.bestObjective = st.bestObjective;
-    kept.solutionValues = st.solutionValues;
-    kept.reducedCosts = st.reducedCosts;
+    // Swapped, not copied: the trial's solve fills the state's arrays afresh; SolveTrial copies
+    // back the ones it did not fill.
+    kept.solutionValues.swap(st.solutionValues);
+    kept.reducedCosts.swap(st.reducedCosts);
+    snapshot.solutionFills = st.solutionFills;
+    snapshot.reducedCostFills = st.reducedCostFills;
     snapshot.lagging = false;  // the trial's solve brings the problem up to date
+}
+
+void SolveTrial(Root* root, SolveSnapshot& snapshot) {
+    SolveLP(root);
+    ReadReducedCosts();
+    // What the solve did not fill afresh is as it was before the trial (the snapshot keeps its own
+    // copy for a restore).
+    SolveState& st = GetSolveState();
+    const SolveState& kept = snapshot.state;
+    if (st.solutionFills == snapshot.solutionFills) st.solutionValues = kept.solutionValues;
+    if (st.reducedCostFills == snapshot.reducedCostFills) st.reducedCosts = kept.reducedCosts;
 }
 
 void RestoreSolveSnapshot(SolveSnapshot& snapshot) {

@@ -307,8 +307,9 @@ double EstimateSetupCost(BatchBkt* b) {
 namespace {
 
 
-// The effective minimum run and the setup cost estimate rest on model data the phase leaves
-// alone; they are taken once (the scans below value every candidate after every re-solve).
+// The effective minimum run, the setup cost estimate and the flow column rest on model data the
+// phase leaves alone; they are taken once (the scans below value every candidate after every
+// re-solve).
 struct Candidate {
     BatchBkt* bucket;
     double flow;
@@ -316,9 +317,25 @@ struct Candidate {
     double setup;
     double minRun;
     double setupCost;
+    int32_t column;  // the bucket's flow column
 };
 
-double RunValue(const Candidate& c) { return c.minRun * ReducedCostOf(c.bucket->iFlowV) + c.setupCost; }
+// The solution values and reduced costs as the last reads left them (as ValueOf and
+// ReducedCostOf give them), read in place by the scans.
+struct SolveReads {
+    const double* x;
+    const double* dj;
+    size_t nx, ndj;
+    SolveReads() {
+        const SolveState& st = GetSolveState();
+        x = st.solutionValues.data(), nx = st.solutionValues.size();
+        dj = st.reducedCosts.data(), ndj = st.reducedCosts.size();
+    }
+    double value(int32_t j) const { return j >= 0 && static_cast<size_t>(j) < nx ? x[j] : 0.0; }
+    double cost(int32_t j) const { return j >= 0 && static_cast<size_t>(j) < ndj ? dj[j] : 0.0; }
+};
+
+double RunValue(const Candidate& c, const SolveReads& reads) { return c.minRun * reads.cost(c.column) + c.setupCost; }
 
 // Buckets of Batch nodes with attach points in the first MinRunLenPeriods periods, neither relaxed
 // nor fixed, with a minimum run length, node by node and periods in order.
@@ -331,7 +348,8 @@ std::vector<Candidate> TuneCandidates(Root* root) {
              b = NextBatch(b), ++k) {
             if (b->relaxedConstraint == 1 || b->fix || !(b->minRunLength > 0.0)) continue;
             if (UseOldSkips(root, b) || OutsideRestriction(b)) continue;
-            list.push_back({b, 0.0, 0.0, b->iSetupV >= 0 ? b->setup : 0.0, EffectiveMinRunLength(b), EstimateSetupCost(b)});
+            list.push_back({b, 0.0, 0.0, b->iSetupV >= 0 ? b->setup : 0.0, EffectiveMinRunLength(b), EstimateSetupCost(b),
+                            b->iFlowV});
         }
     }
     return list;
@@ -383,16 +401,17 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
     // Stage 1: switch runs on.
     while (!stop && !cands.empty() && st.failureStatus == SolveFailNone) {
         Candidate* chosen = nullptr;
+        const SolveReads reads;
         for (Candidate& c : cands) {
             if (c.value == kCandidateDone || !(c.minRun < 1e20)) continue;
-            c.value = RunValue(c);
-            c.flow = ValueOf(c.bucket->iFlowV);
+            c.value = RunValue(c, reads);
+            c.flow = reads.value(c.column);
             if (c.value < 0.0 && (!chosen || c.value < chosen->value)) chosen = &c;
         }
         if (!chosen || !tries.next() || chosen->value >= 0.0 || chosen->value > -threshold) break;
         trial();
         SwitchOn(chosen->bucket);
-        ResolveWithCosts(root);
+        SolveTrial(root, before);
         if (accepted()) continue;
         chosen->value = kCandidateDone;
         SwitchOff(chosen->bucket);
@@ -402,10 +421,11 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
     for (Candidate& c : cands) c.value = 0.0;
     while (!cands.empty() && st.failureStatus == SolveFailNone) {
         Candidate* chosen = nullptr;
+        const SolveReads reads;
         for (Candidate& c : cands) {
             if (c.value == kCandidateDone || !(c.minRun < 1e20)) continue;
-            c.value = RunValue(c);
-            c.flow = ValueOf(c.bucket->iFlowV);
+            c.value = RunValue(c, reads);
+            c.flow = reads.value(c.column);
             if (c.flow < 1e-5) {
                 c.value = kCandidateDone;
                 continue;
@@ -415,7 +435,7 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
         if (!chosen || !tries.next() || chosen->value <= 0.0 || threshold > chosen->value) break;
         trial();
         SwitchOff(chosen->bucket);
-        ResolveWithCosts(root);
+        SolveTrial(root, before);
         if (accepted()) continue;
         chosen->value = kCandidateDone;
         SwitchOn(chosen->bucket);
@@ -452,7 +472,7 @@ void MinRunLenTune(SolvePhase* phase, Root* root) {
         trial();
         SwitchOff(front.a);
         SwitchOn(front.b);
-        ResolveWithCosts(root);
+        SolveTrial(root, before);
         if (accepted()) continue;
         SwitchOn(front.a);
         SwitchOff(front.b);
@@ -490,18 +510,27 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
             ShowSolveUpperBound(best);
             SetSolveButtonEndPhase();
             started = true;
+            // The candidates still open, in list order: each trial finishes one, and the scan after
+            // every re-solve walks only these.
+            std::vector<size_t> open;
+            for (size_t i = 0; i < cands.size(); ++i)
+                if (cands[i].minRun < 1e20) open.push_back(i);
             while (st.failureStatus == SolveFailNone) {
                 size_t chosen = cands.size();
-                for (size_t i = 0; i < cands.size(); ++i) {
+                const SolveReads reads;
+                size_t kept = 0;
+                for (const size_t i : open) {
                     Candidate& c = cands[i];
-                    if (c.value == kCandidateDone || !(c.minRun < 1e20)) continue;
-                    c.value = RunValue(c);
-                    c.flow = ValueOf(c.bucket->iFlowV);
+                    if (c.value == kCandidateDone) continue;
+                    open[kept++] = i;
+                    c.value = RunValue(c, reads);
+                    c.flow = reads.value(c.column);
                     if (!(c.value < 0.0)) continue;
                     if (chosen == cands.size() || c.value < cands[chosen].value ||
                         (c.value == cands[chosen].value && c.setup < cands[chosen].setup))
                         chosen = i;
                 }
+                open.resize(kept);
                 if (chosen == cands.size()) break;
                 // Back to the earliest candidate of the same node before it, over finished ones, while
                 // each one passed is estimated to pay.
@@ -514,7 +543,7 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
                 Candidate& c = cands[chosen];
                 TakeSolveSnapshot(before);
                 SwitchOn(c.bucket);
-                ResolveWithCosts(root);
+                SolveTrial(root, before);
                 c.value = kCandidateDone;
                 if (st.solveStatus == SolveOptimal && st.lastObjective < best) {
                     best = st.lastObjective;

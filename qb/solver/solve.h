@@ -79,6 +79,10 @@ struct SolveState {
     double bestObjective = -1e20;
     std::vector<double> solutionValues;
     std::vector<double> reducedCosts;
+    // How often each of the two arrays above was filled afresh (a snapshot tells by them whether a
+    // solve replaced what it kept).
+    uint32_t solutionFills = 0;
+    uint32_t reducedCostFills = 0;
     int32_t lpSolveCount = 0;
     int64_t startTime = 0;   // wall-clock seconds
     int64_t endTime = 0;

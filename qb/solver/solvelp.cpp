@@ -15,13 +15,18 @@ namespace {
 bool DualType(uint32_t algorithm) { return algorithm == AlgDual || algorithm == AlgNetworkDual; }
 bool PrimalType(uint32_t algorithm) { return algorithm == AlgPrimal || algorithm == AlgNetworkPrimal; }
 
-// Reads the objective and the column values into the state; 0 on success.
+// Reads the objective and the column values into the state (0 where they cannot be read) and
+// clears the reduced costs; 0 on success. A read that succeeds fills every column.
 int ReadSolution(SolveState& st, int n) {
-    st.solutionValues.assign(static_cast<size_t>(std::max(n, 0)), 0.0);
+    st.solutionValues.resize(static_cast<size_t>(std::max(n, 0)));
     st.reducedCosts.assign(static_cast<size_t>(std::max(n, 0)), 0.0);
+    ++st.solutionFills;
+    ++st.reducedCostFills;
     int status = 0;
-    return GetSolution(GetLPSolver(), &status, &st.lastObjective, st.solutionValues.data(), nullptr, nullptr,
-                       nullptr);
+    const int rc = GetSolution(GetLPSolver(), &status, &st.lastObjective, st.solutionValues.data(), nullptr,
+                               nullptr, nullptr);
+    if (rc != 0) std::fill(st.solutionValues.begin(), st.solutionValues.end(), 0.0);
+    return rc;
 }
 
 void RunHeuristic(uint32_t kind, const char* line, SolvePhase* phase, Root* root) {

@@ -110,6 +110,13 @@ struct LpProblem::Impl {
     double lower, upper;  // its bounds before the edit
   };
   std::vector<BoundEdit> boundEdits;  // work array of changeBounds
+  // The columns whose bounds are equal, in index order, kept up to date by changeBounds (the
+  // heuristics read the fixed basic ones after every re-solve of a problem where few are fixed);
+  // found afresh after a load or added or deleted columns.
+  std::vector<int> fixedCols;
+  bool fixedKnown = false;
+  void noteFixed(int j);
+  const std::vector<int>& fixedColumns();
   void touchBounds(const BoundEdit& e);
   void touchRow(int i);
   double loadSubproblem(ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr, const double* shift,
@@ -158,6 +165,9 @@ struct LpProblem::Impl {
   // value the part watches (respIndex); watchAt holds the watched values' indexes (rows as n + i)
   // at roomStart / 2, watchCount their number by part.
   std::vector<int> respIndex, respCount, watchAt, watchCount;
+  // Beside respIndex, the watched value's index in the whole problem (rows as n + i); by dense row
+  // beside respCount, how many of its moves are reduced costs (they come first, then row duals).
+  std::vector<int> respTarget, respColumns;
   std::vector<int> partKey;
   std::vector<char> respReady;
   // By part, kept by partHolds when the part held: the dense rows' duals then (by its dense rows,

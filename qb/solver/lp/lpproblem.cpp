@@ -1047,7 +1047,9 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
     respReady.assign(ps.count, 0);
     partResp.assign(ps.respStart.back(), 0.0);
     respIndex.assign(ps.respStart.back(), 0);
+    respTarget.assign(ps.respStart.back(), 0);
     respCount.assign(ps.respRows.size(), 0);
+    respColumns.assign(ps.respRows.size(), 0);
     watchAt.assign(ps.roomStart.back() / 2, 0);
     watchCount.assign(ps.count, 0);
     dropLag();
@@ -1082,7 +1084,9 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
   const int* groupRow = ps.respRows.data() + ps.respRowStart[p];
   double* response = partResp.data() + ps.respStart[p];
   int* responseIndex = respIndex.data() + ps.respStart[p];
+  int* responseTarget = respTarget.data() + ps.respStart[p];
   int* responseCount = respCount.data() + ps.respRowStart[p];
+  int* responseColumns = respColumns.data() + ps.respRowStart[p];
   int* watch = watchAt.data() + ps.roomStart[p] / 2;
   if (!same) {
     respReady[p] = 0;
@@ -1164,12 +1168,16 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
         }
     }
     watchCount[p] = watched;
+    // The columns come first in each stretch (t < nc), then the rows.
     int at = 0;
     for (int h = 0; h < groups; ++h) {
       const int from = at;
+      responseColumns[h] = 0;
       for (size_t t = 0; t < width; ++t)
         if (const double d = dense[h * width + t]; d != 0.0) {
+          if (t < static_cast<size_t>(nc)) responseColumns[h] = at + 1 - from;
           responseIndex[at] = watchOf[t];
+          responseTarget[at] = watch[watchOf[t]];
           response[at++] = d;
         }
       responseCount[h] = at - from;
@@ -1342,8 +1350,8 @@ void LpProblem::Impl::prefetchMargin(int p) const {
   const size_t at = parts.respStart[p], room = parts.roomStart[p];
   __builtin_prefetch(partResp.data() + at);
   __builtin_prefetch(respIndex.data() + at);
+  __builtin_prefetch(respTarget.data() + at);
   __builtin_prefetch(marginRoom.data() + room);
-  __builtin_prefetch(watchAt.data() + room / 2);
 }
 
 // Adds part p's kept response to its dense rows' moves to its reduced costs in dj and its row
@@ -1355,20 +1363,17 @@ void LpProblem::Impl::addResponse(int p, const double* to, const double* from, d
   const int g0 = ps.respRowStart[p], groups = ps.respRowStart[p + 1] - g0;
   const int* groupRow = ps.respRows.data() + g0;
   const double* response = partResp.data() + ps.respStart[p];
-  const int* responseIndex = respIndex.data() + ps.respStart[p];
+  const int* target = respTarget.data() + ps.respStart[p];
   const int* responseCount = respCount.data() + g0;
-  const int* watch = watchAt.data() + ps.roomStart[p] / 2;
+  const int* responseColumns = respColumns.data() + g0;
   for (int h = 0, at = 0; h < groups; at += responseCount[h++]) {
     const double v = to[groupRow[h]] - (from ? from[g0 + h] : 0.0);
     if (v == 0.0) continue;
-    for (int e = at; e < at + responseCount[h]; ++e) {
-      const int gi = watch[responseIndex[e]];
-      if (gi < n) {
-        if (dj) dj[gi] += v * response[e];
-      } else if (pi) {
-        pi[gi - n] += v * response[e];
-      }
-    }
+    const int rowsFrom = at + responseColumns[h], end = at + responseCount[h];
+    if (dj)
+      for (int e = at; e < rowsFrom; ++e) dj[target[e]] += v * response[e];
+    if (pi)
+      for (int e = rowsFrom; e < end; ++e) pi[target[e] - n] += v * response[e];
   }
 }
 
@@ -2330,6 +2335,7 @@ int LpProblem::loadChecked(int numCols, int numRows, int objSense, const double*
   fresh->setOptimizationDirection(objSense);
   d_->clp = std::move(fresh);
   d_->hot = false;
+  d_->fixedKnown = false;
   d_->parts.valid = false;
   d_->unsettle();
   d_->attach();
@@ -2557,16 +2563,36 @@ int LpProblem::getBase(int* cstat, int* rstat) const {
   return err::Ok;
 }
 
+const std::vector<int>& LpProblem::Impl::fixedColumns() {
+  if (!fixedKnown) {
+    fixedCols.clear();
+    const double* lo = clp->columnLower();
+    const double* up = clp->columnUpper();
+    for (int j = 0, n = clp->numberColumns(); j < n; ++j)
+      if (lo[j] == up[j]) fixedCols.push_back(j);
+    fixedKnown = true;
+  }
+  return fixedCols;
+}
+
+// Column j's bounds were edited: it enters or leaves the fixed list.
+void LpProblem::Impl::noteFixed(int j) {
+  if (!fixedKnown) return;
+  const bool fixed = clp->columnLower()[j] == clp->columnUpper()[j];
+  const auto at = std::lower_bound(fixedCols.begin(), fixedCols.end(), j);
+  const bool listed = at != fixedCols.end() && *at == j;
+  if (fixed && !listed) fixedCols.insert(at, j);
+  else if (!fixed && listed) fixedCols.erase(at);
+}
+
 int LpProblem::getBasicFixedColumns(std::vector<int>* cols) const {
   if (!cols) return err::BadArgument;
   cols->clear();
   if (d_->solved && d_->mipRun) return err::NotForMip;
   const ClpSimplex& c = *d_->clp;
   if (!c.statusArray()) return err::Ok;
-  const double* lo = c.columnLower();
-  const double* up = c.columnUpper();
-  for (int j = 0, n = c.numberColumns(); j < n; ++j)
-    if (lo[j] == up[j] && c.getColumnStatus(j) == ClpSimplex::basic) cols->push_back(j);
+  for (const int j : d_->fixedColumns())
+    if (c.getColumnStatus(j) == ClpSimplex::basic) cols->push_back(j);
   return err::Ok;
 }
 
@@ -2725,6 +2751,7 @@ int LpProblem::changeBounds(int cnt, const int* idx, const char* lu, const doubl
     if (lu[k] == 'L' || lu[k] == 'B') d_->clp->setColumnLower(idx[k], v);
     if (lu[k] == 'U' || lu[k] == 'B') d_->clp->setColumnUpper(idx[k], v);
   }
+  for (int k = 0; k < cnt; ++k) d_->noteFixed(idx[k]);
   // Only the parts whose point or basis the new bounds invalidate need a re-solve: a period end of
   // the heuristics moves the bounds of every run at once, most of them around their current flow.
   for (const Impl::BoundEdit& e : before) d_->touchBounds(e);
@@ -2856,6 +2883,7 @@ int LpProblem::addCols(int cnt, int nnz, const double* obj, const int* cmatbeg, 
   d_->cool();
   d_->parts.valid = false;
   d_->unsettle();
+  d_->fixedKnown = false;
   d_->clp->addColumns(cnt, lo.data(), up.data(), obj, starts.data(), nnz > 0 ? cmatind : &kNone,
                       nnz > 0 ? cmatval : &kNoVal);
   if (d_->mip) d_->ctype.insert(d_->ctype.end(), cnt, 'C');
@@ -2887,6 +2915,7 @@ int LpProblem::delCols(int begin, int end) {
   d_->cool();
   d_->parts.valid = false;
   d_->unsettle();
+  d_->fixedKnown = false;
   d_->clp->deleteColumns(static_cast<int>(which.size()), which.data());
   if (!d_->ctype.empty()) d_->ctype.erase(d_->ctype.begin() + begin, d_->ctype.begin() + end + 1);
   d_->invalidate();

@@ -8,6 +8,7 @@
 #include "gen_families_fixture.h"
 #include "kernel/attach.h"
 #include "solver/heuristics.h"
+#include "solver/heuristics_int.h"
 #include "solver/lpprogress.h"
 #include "solver/solve.h"
 
@@ -283,6 +284,78 @@ TEST_F(Heuristics, RunSetups) {
         EXPECT_EQ(got2.upper, c.p2.upper);
         EXPECT_EQ(got3.lower, c.p3.lower);
         EXPECT_EQ(got3.upper, c.p3.upper);
+    }
+}
+
+// A trial's snapshot takes the state's values and reduced costs by swap: a trial whose solve fails
+// leaves the state as it was before the trial (not the older arrays the swap handed it), and a
+// restore gives back exactly the kept outcome, after failed and accepted trials in any order.
+TEST_F(Heuristics, TrialSnapshotsKeepTheOutcomeBeforeEachTrial) {
+    // P2 must ship exactly 4 but a run is at least 7: switched on there, the demand cannot be met.
+    BatchModel m = BuildBatch({10, 4}, 7, 3, 20, 1e20);
+    BucketAt<DemandBkt>(m.d, 1)->max = 4;
+    root->solve.minRunLenPeriods = 2;
+    ASSERT_TRUE(Generate());
+    SolveState& st = GetSolveState();
+    st.failureStatus = SolveFailNone;
+    SetActiveAlgorithm(AlgDual);
+    SolveLP(root);
+    ASSERT_EQ(st.solveStatus, SolveOptimal);
+    ASSERT_TRUE(heur::ReadReducedCosts());
+    const int32_t p1 = BucketAt<BatchBkt>(m.b, 0)->iFlowV, p2 = BucketAt<BatchBkt>(m.b, 1)->iFlowV;
+    struct Outcome {
+        std::vector<double> x, dj;
+        double objective;
+    };
+    auto outcome = [&st] { return Outcome{st.solutionValues, st.reducedCosts, st.lastObjective}; };
+    auto expectState = [&st](const Outcome& o) {
+        EXPECT_EQ(st.solutionValues, o.x);
+        EXPECT_EQ(st.reducedCosts, o.dj);
+        EXPECT_EQ(st.lastObjective, o.objective);
+    };
+    heur::SolveSnapshot snapshot;
+    // Each step: the bounds of the trial, whether its solve must fail, and whether it is undone.
+    struct Step {
+        const char* name;
+        int32_t column;
+        double lower, upper;
+        bool fails, undo;
+    };
+    const Step steps[] = {
+        {"fails, undone", p2, 7, 1e20, true, true},
+        {"fails again, undone", p2, 7, 1e20, true, true},
+        {"accepted", p1, 12, 1e20, false, false},
+        {"fails after an accepted trial, undone", p2, 7, 1e20, true, true},
+        {"solves, undone", p1, 13, 1e20, false, true},
+        {"fails last, undone", p2, 7, 1e20, true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const Outcome before = outcome();
+        double lower = 0, upper = 0;
+        LPGetLowerBounds(&lower, step.column, step.column);
+        LPGetUpperBounds(&upper, step.column, step.column);
+        heur::TakeSolveSnapshot(snapshot);
+        heur::SetBounds(step.column, step.lower, step.upper);
+        heur::SolveTrial(root, snapshot);
+        if (step.fails) {
+            EXPECT_NE(st.solveStatus, SolveOptimal);
+            EXPECT_EQ(st.solutionValues, before.x);
+            EXPECT_EQ(st.reducedCosts, before.dj);
+        } else {
+            ASSERT_EQ(st.solveStatus, SolveOptimal);
+            EXPECT_NE(st.solutionValues, before.x);
+        }
+        if (!step.undo) continue;
+        heur::SetBounds(step.column, lower, upper);
+        st.failureStatus = SolveFailNone;
+        heur::RestoreSolveSnapshot(snapshot);
+        expectState(before);
+        EXPECT_EQ(st.solveStatus, SolveOptimal);
+        // The restored outcome is the undone problem's: a fresh solve agrees.
+        const Outcome restored = outcome();
+        heur::SettleSolve(root, snapshot);
+        EXPECT_EQ(st.lastObjective, restored.objective);
     }
 }
 

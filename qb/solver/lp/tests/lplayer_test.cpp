@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1069,6 +1070,81 @@ TEST_F(Fixture, ReSolveAfterABasisChangeInOnePart) {
 
 // While one copy is re-solved, the progress callback reads the whole problem's objective, and a
 // stop request ends the run with no status; the next re-solve finishes it.
+// The basic fixed columns the layer keeps track of as bounds are edited are those a scan of the
+// bounds and the basis finds: after random edits that fix, free and move bounds (re-solved through
+// the core of chains joined by dense rows, or not at all), added and deleted columns, and in a copy.
+TEST_F(Fixture, BasicFixedColumnsFollowBoundEdits) {
+  auto scanned = [](const LpProblem& q) {
+    const int n = q.numCols();
+    std::vector<double> lo(n), up(n);
+    std::vector<int> cstat(n), rstat(q.numRows()), fixedBasic;
+    EXPECT_EQ(q.getLb(lo.data(), 0, n - 1), 0);
+    EXPECT_EQ(q.getUb(up.data(), 0, n - 1), 0);
+    EXPECT_EQ(q.getBase(cstat.data(), rstat.data()), 0);
+    for (int j = 0; j < n; ++j)
+      if (lo[j] == up[j] && cstat[j] == 1) fixedBasic.push_back(j);
+    return fixedBasic;
+  };
+  auto listed = [](const LpProblem& q) {
+    std::vector<int> cols{-1};
+    EXPECT_EQ(q.getBasicFixedColumns(&cols), 0);
+    return cols;
+  };
+  const Lp lp = problemTwoHubs(40, 200);
+  LpProblem q(env, "hubs");
+  ASSERT_TRUE(LoadOptimal(q, lp));
+  std::mt19937 rng(7);
+  int found = 0;
+  const int n = q.numCols();
+  std::vector<double> x(n);  // the last point solved
+  ASSERT_EQ(q.getX(x.data(), 0, n - 1), 0);
+  for (int step = 0; step < 60; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    std::vector<int> idx;
+    std::vector<char> lu;
+    std::vector<double> bd;
+    for (int e = 0; e < 1 + static_cast<int>(rng() % 4); ++e) {
+      const int j = static_cast<int>(rng() % n);
+      switch (rng() % 5) {
+        case 0: idx.push_back(j), lu.push_back('B'), bd.push_back(x[j]); break;  // fixed where it is
+        case 1: idx.insert(idx.end(), {j, j}), lu.insert(lu.end(), {'L', 'U'}), bd.insert(bd.end(), {1, 1}); break;
+        case 2: idx.push_back(j), lu.push_back('L'), bd.push_back(0); break;
+        case 3: idx.push_back(j), lu.push_back('U'), bd.push_back(kInf); break;
+        default: idx.push_back(j), lu.push_back('U'), bd.push_back(x[j] + 1); break;
+      }
+    }
+    ASSERT_EQ(q.changeBounds(static_cast<int>(idx.size()), idx.data(), lu.data(), bd.data()), 0);
+    EXPECT_EQ(listed(q), scanned(q));  // the basis as the last run left it
+    if (step % 7 == 3) {
+      // A column added fixed and basic-to-be, then one deleted: the list is found afresh.
+      const double zero = 0, two = 2;
+      const int beg = 0, row = 0;
+      const double one = 1;
+      ASSERT_EQ(q.addCols(1, 1, &zero, &beg, &row, &one, &two, &two), 0);
+      EXPECT_EQ(listed(q), scanned(q));
+      ASSERT_EQ(q.delCols(q.numCols() - 1, q.numCols() - 1), 0);
+    }
+    if (step % 3 != 2) {
+      ASSERT_EQ(q.optimize(Method::Dual), 0);
+      ASSERT_EQ(q.getX(x.data(), 0, n - 1), 0);
+    }
+    const std::vector<int> now = scanned(q);
+    found += static_cast<int>(now.size());
+    EXPECT_EQ(listed(q), now);
+    if (step % 10 == 9) {
+      LpProblem copy(q);
+      EXPECT_EQ(listed(copy), scanned(copy));
+      idx.assign({5, 5});
+      lu.assign({'B', 'U'});
+      bd.assign({3, kInf});
+      ASSERT_EQ(copy.changeBounds(2, idx.data(), lu.data(), bd.data()), 0);
+      EXPECT_EQ(listed(copy), scanned(copy));
+    }
+  }
+  // Some steps must have had basic fixed columns for the comparison to mean anything.
+  EXPECT_GT(found, 0);
+}
+
 TEST_F(Fixture, ProgressDuringAPartReSolveSeesTheWholeObjective) {
   ObjectiveWatch seen;
   ASSERT_EQ(problemBlocks(8).load(p), 0);
