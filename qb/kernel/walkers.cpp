@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "kernel/noderecords.h"
@@ -177,15 +178,41 @@ void ForEachBucketWithFlags(Graph* graph, uint32_t mask, WalkFn callback, void* 
     });
 }
 
-void ClearBucketFlagsEverywhere(Graph* graph, uint32_t bits) {
-    auto clear = [bits](Bucket* b) {
+namespace {
+
+void ClearOwnBucketFlags(Bucket* b, uint32_t bits) {
+    for (; b != nullptr; b = reinterpret_cast<Bucket*>(WalkNext(b)))
         if ((Flags(b) & bits) != 0) FlagsRef(b) &= ~bits;
-    };
-    ForEachNodeIn(graph, [&](Node* n) {
-        ForEachBucketOf(n, clear);
-        if (WalkIsBlock(n)) ClearBucketFlagsEverywhere(InnerGraph(n), bits);
-    });
-    ForEachArcIn(graph, [&](Arc* a) { ForEachBucketOf(a, clear); });
+}
+
+// The walk over millions of records waits on memory: while one object's buckets are cleared, the
+// record of the object after the next and the first bucket of the next one are already asked for
+// (the next one's record was asked for a step earlier, so reading its links costs no wait).
+template <typename Owner>
+void ClearBucketFlagsAlong(Owner* first, uint32_t bits) {
+    if (first == nullptr) return;
+    Owner* next = reinterpret_cast<Owner*>(WalkNext(first));
+    if (next != nullptr) __builtin_prefetch(next);
+    for (Owner* o = first; o != nullptr;) {
+        if (next != nullptr) {
+            if (LoadSave* after = WalkNext(next)) __builtin_prefetch(after);
+            if (Bucket* b = FirstBucket(next)) __builtin_prefetch(&b->base.flags, 1);
+        }
+        ClearOwnBucketFlags(FirstBucket(o), bits);
+        if constexpr (std::is_same_v<Owner, Node>) {
+            if (WalkIsBlock(o)) ClearBucketFlagsEverywhere(InnerGraph(o), bits);
+        }
+        o = next;
+        next = o != nullptr ? reinterpret_cast<Owner*>(WalkNext(o)) : nullptr;
+    }
+}
+
+}  // namespace
+
+void ClearBucketFlagsEverywhere(Graph* graph, uint32_t bits) {
+    if (graph == nullptr) return;
+    ClearBucketFlagsAlong(graph->firstNode, bits);
+    ClearBucketFlagsAlong(graph->firstArc, bits);
 }
 
 void ForEachNodeWithFlaggedBucket(Graph* graph, uint32_t mask, WalkFn callback, void* context) {
