@@ -321,6 +321,54 @@ TEST_F(Walkers, ClearBucketFlagsEverywhere) {
     ClearBucketFlagsEverywhere(nullptr, 0x10);
 }
 
+// The clear reads each object's successors ahead of its buckets: lists of one, two, three and more
+// objects, objects without buckets at the head, inside and at the tail, and a block as the first,
+// a middle and the last node leave every bucket with exactly its other bits, as the plain walk does.
+TEST_F(Walkers, ClearBucketFlagsEverywhereOverListsOfEveryLength) {
+    struct Case {
+        const char* shape;  // per node: 'n' with buckets, 'e' without, 'b' a block holding "nn"
+        int arcs;           // arcs in the top graph, every third one without buckets
+    };
+    const Case cases[] = {{"n", 0}, {"e", 1}, {"nn", 2}, {"enb", 3}, {"bne", 4}, {"nbenn", 5}, {"nnnnb", 7}};
+    for (const Case& c : cases) {
+        Net net;
+        std::vector<Node*> withBuckets;
+        int k = 0;
+        for (const char* s = c.shape; *s != 0; ++s, ++k) {
+            const std::string name = std::string(1, *s) + std::to_string(k);
+            if (*s == 'b') {
+                Graph* inner = net.AddBlock(&net.top, name.c_str());
+                withBuckets.push_back(net.BlockNode(inner));
+                withBuckets.push_back(net.AddNode(inner, (name + "x").c_str()));
+                withBuckets.push_back(net.AddNode(inner, (name + "y").c_str()));
+            } else {
+                Node* n = net.AddNode(&net.top, name.c_str());
+                if (*s == 'n') withBuckets.push_back(n);
+            }
+        }
+        for (Node* n : withBuckets) net.AddBuckets(n, {0x13, 0x8, 0x10});
+        Node* end = net.AddNode(&net.top, "end");
+        for (int a = 0; a < c.arcs; ++a) {
+            Arc* arc = net.AddArc(&net.top, end, end, ("a" + std::to_string(a)).c_str());
+            if (a % 3 != 1) net.AddBuckets(arc, {0x3, 0x12});
+        }
+        std::vector<uint32_t> before;
+        auto collect = [](void* context, void* object) {
+            static_cast<std::vector<uint32_t>*>(context)->push_back(static_cast<Element*>(object)->flags);
+            return 0;
+        };
+        ForEachBucketWithFlags(&net.top, 0, collect, &before);
+        ClearBucketFlagsEverywhere(&net.top, 0x10 | 0x1);
+        std::vector<uint32_t> after;
+        ForEachBucketWithFlags(&net.top, 0, collect, &after);
+        std::vector<uint32_t> expected;
+        for (uint32_t f : before) expected.push_back(f & ~uint32_t{0x11});
+        EXPECT_EQ(after, expected) << c.shape << " " << c.arcs;
+        EXPECT_EQ(before.size(), 3 * withBuckets.size() + 2 * static_cast<size_t>(c.arcs - (c.arcs + 1) / 3))
+            << c.shape << " " << c.arcs;
+    }
+}
+
 TEST_F(Walkers, PropagateFlagsAndBlockSelection) {
     Net net;
     Graph* inner = net.AddBlock(&net.top, "B");
