@@ -108,7 +108,7 @@ bool LoadModelFile(GDisplayWidget* display, LoadFileManager* manager, const char
     if (root->topGraph != nullptr) {
         ForEachNodeAndArc(root->topGraph, ClearSelectedBit, nullptr);
         if (!IsModelKind(GetFileKind()) || !RestoreClearsSelection(root))
-            ForEachBucketWithFlags(root->topGraph, ObjFlagSelected, ClearSelectedBit, nullptr);
+            ClearBucketFlagsEverywhere(root->topGraph, ObjFlagSelected);
     }
 
     SetDocumentModified(false);

@@ -32,11 +32,6 @@ namespace {
 
 bool g_importing = false;
 
-int ClearImportMark(void*, void* object) {
-    static_cast<Element*>(object)->flags &= ~kImportMark;
-    return 0;
-}
-
 // The lower-cased text after the name's last dot.
 std::string LowerExtension(const std::string& name) {
     const size_t dot = name.rfind('.');
@@ -90,7 +85,7 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
     }
     g_importing = true;
     SetCurrencyWarningShown(false);
-    if (root->topGraph != nullptr) ForEachBucketWithFlags(root->topGraph, kImportMark, ClearImportMark, nullptr);
+    if (root->topGraph != nullptr) ClearBucketFlagsEverywhere(root->topGraph, kImportMark);
     SuspendSetWindows(true);
     if (BlockHooks().clearCurrentPick) BlockHooks().clearCurrentPick();
 
