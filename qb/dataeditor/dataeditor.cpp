@@ -6,12 +6,14 @@
 #include "dataeditor/correctionsreport.h"
 #include "dataeditor/editmgtview.h"
 #include "dataeditor/exprerror.h"
+#include "dataeditor/matrixtable.h"
 #include "dataeditor/replaceresults.h"
 #include "dataeditor/querywindows.h"
 #include "kernel/queries.h"
 
 void RegisterDataEditor() {
     QueryHooks().refreshCell = UpdateMatrixCell;
+    QueryHooks().endGridEdit = [](void* grid) { static_cast<MatrixTableWidget*>(grid)->endCurrentEdit(); };
     RegisterQueryWindows();
     RegisterQueryCommands();
     // The result windows: replace results, corrections report, edit-management views, expression errors.
@@ -23,6 +25,7 @@ void RegisterDataEditor() {
 
 void UnregisterDataEditor() {
     QueryHooks().refreshCell = nullptr;
+    QueryHooks().endGridEdit = nullptr;
     UnregisterQueryWindows();
     UnregisterQueryCommands();
     UnregisterReplaceResults();

@@ -137,6 +137,8 @@ struct QueryWindowHooks {
     void (*closeWindow)(Query* query) = nullptr;
     void (*refreshCell)(QueryCell* cell) = nullptr;
     void (*removeGridRow)(QueryCell* firstCell, int32_t row) = nullptr;
+    // Finishes the open cell edit of a query's grid (`Query::grid`), so that its text reaches the cell.
+    void (*endGridEdit)(void* grid) = nullptr;
     // A bar chart rebuilt from its query; only when a charted value differs from the one drawn.
     void (*refreshBarChart)(Query* query) = nullptr;
     void (*refreshBarChartIfChanged)(Query* query) = nullptr;

@@ -138,6 +138,9 @@ void PointAtFirstBucket(QuerySingle* query, LoadSave* record) {
 
 struct Engine {
     ReplaceState state;
+    // The busy cursor the prolog showed for a change query open in a grid; the epilog, or the end of a
+    // replace that found nothing to walk, takes it away again.
+    bool busyShown = false;
     // Pattern texts and their compiled expressions by field position.
     std::vector<std::string> patternKeys;
     std::vector<QRegularExpression> patterns;
@@ -442,8 +445,14 @@ void ChangeProlog(ChangeQuery* change) {
     counters.succeeded = counters.failed = counters.matchesFound = 0;
     e.state.applied = 0;
     GetCurrencyChangeFlags() = CurrencyChangeFlags{};
-    // The data-editor grid's open edit and the busy cursor belong to the query windows.
     if (change == nullptr || change->query == nullptr) return;
+    // A change query open in a data-editor grid replaces with the text still being typed in it.
+    void* grid = change->query->base.base.grid;
+    if (!ScenarioRunning() && grid != nullptr && QueryHooks().endGridEdit != nullptr) {
+        QueryHooks().endGridEdit(grid);
+        if (!e.busyShown) SetBusyCursor();
+        e.busyShown = true;
+    }
     int32_t count = 0;
     QueryCell* cells = QueryCells(&change->query->base.base.base.base, &count);
     for (int32_t i = 0; i < count; ++i) NoteCurrencyFieldChanges(change->changeRecord, &cells[i]);
@@ -465,8 +474,15 @@ ReplaceWindowHooks& ReplaceHooks() {
     return hooks;
 }
 
+static void EndReplaceBusyCursor() {
+    Engine& e = E();
+    if (e.busyShown) RestoreBusyCursor();
+    e.busyShown = false;
+}
+
 void ChangeEpilog(bool fromCounters) {
     Engine& e = E();
+    EndReplaceBusyCursor();
     Root* root = CurrentModelRoot();
     int marked = 0;
     if (root != nullptr && root->topGraph != nullptr) ForEachNodeAndArc(root->topGraph, CountMarkedObj, &marked);
@@ -630,6 +646,7 @@ void ApplyToMatchSetCB(ChangeQuery* change, bool epilog) {
     Root* root = CurrentModelRoot();
     Set* found = root != nullptr ? FindSetByName(root, kFoundSetName, LinkSet) : nullptr;
     if (found == nullptr) {
+        EndReplaceBusyCursor();
         if (!ScenarioRunning() && ReplaceDisplayExists())
             ShowMessageDialog(nullptr, kMessageCritical, ReplaceTr("No Find has been performed.").c_str(), nullptr, nullptr,
                               nullptr, nullptr, kMessageDefaultOk, false);

@@ -230,6 +230,37 @@ private slots:
         QCOMPARE(s.grid->item(row, 0)->text(), shown);
     }
 
+    // A replace about to read a query's cells finishes the edit still open in its grid: the typed
+    // text is stored as a Return would store it.
+    void anOpenEditIsFinishedForAReplace()
+    {
+        Node* n = NodeNamed("S");
+        QVERIFY(n && n->currentBucket);
+        auto* bucket = reinterpret_cast<LoadSave*>(n->currentBucket);
+        const int32_t at = FindFieldByLabel(bucket->classId, "Max");
+        QVERIFY(at >= 0);
+        auto* slot = reinterpret_cast<double*>(reinterpret_cast<char*>(bucket) + ClassFieldTable(bucket->classId).rows[at].position);
+        *slot = 1.0;
+        Shown s;
+        ShowQuery(s, bucket);
+        const int row = RowOf(s.grid, "Max");
+        QVERIFY(row >= 0);
+        s.grid->setFocus();
+        s.grid->setCurrentCell(row, 0);
+        QTest::keyClick(s.grid, '2');
+        QWidget* editor = s.grid->openEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "5");
+        QCOMPARE(*slot, 1.0);
+        QVERIFY(QueryHooks().endGridEdit);
+        QueryHooks().endGridEdit(s.grid);
+        QCOMPARE(*slot, 25.0);
+        QVERIFY(!s.grid->openEditor());
+        // Nothing open: nothing happens.
+        QueryHooks().endGridEdit(s.grid);
+        QCOMPARE(*slot, 25.0);
+    }
+
     void sequenceAboveTheLimitBecomes999()
     {
         Node* batch = NodeNamed("B");

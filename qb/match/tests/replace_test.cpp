@@ -37,6 +37,7 @@
 #include "match/replace.h"
 #include "match/results.h"
 #include "match/updatemodel.h"
+#include "console/messages.h"
 #include "scenario/riskmanager.h"
 #include "symfile/filemanager.h"
 #include "symfile/symline.h"
@@ -472,6 +473,72 @@ TEST_F(ReplaceTest, ScopeOperations) {
     ApplyToMatchSetCB(change, true);
     FreeChangeQuery(change);
     EXPECT_EQ(Num(BucketOf(N("S2"), 0), "Max"), 203);
+}
+
+// A change query open in a grid: its open edit is finished before the walk, and the busy cursor
+// shown meanwhile is taken away by the epilog, or at once when there is nothing to walk; outside a
+// grid and during a scenario run neither happens.
+TEST_F(ReplaceTest, ChangeQueryOpenInAGridEndsItsEditAndShowsTheBusyCursorMeanwhile) {
+    static std::vector<void*> ended;
+    static int cursor = 0;
+    static int shown = 0;
+    ended.clear();
+    cursor = shown = 0;
+    QueryHooks().endGridEdit = [](void* grid) { ended.push_back(grid); };
+    MessageDialogHooks().setBusyCursor = [] { ++cursor, ++shown; };
+    MessageDialogHooks().restoreBusyCursor = [] { --cursor; };
+    int gridMarker = 0;
+    MatchChange* m = Query(ClassSupply, nullptr, {{"Max", "=x+1"}});
+
+    struct Case {
+        const char* what;
+        bool inGrid;
+        bool scenario;
+        int ends;
+    } cases[] = {
+        {"in a grid", true, false, 1},
+        {"not shown", false, false, 0},
+        {"during a scenario run", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ended.clear();
+        cursor = shown = 0;
+        RiskManager::instance()->scenarioRunning = c.scenario;
+        ChangeQuery* change = CreateChangeQuery(m->changeRecord);
+        change->query->base.base.grid = c.inGrid ? &gridMarker : nullptr;
+        ApplyToAllCB(change, true);
+        EXPECT_EQ(ended.size(), static_cast<size_t>(c.ends));
+        if (!ended.empty()) {
+            EXPECT_EQ(ended[0], &gridMarker);
+        }
+        EXPECT_EQ(shown, c.ends);
+        EXPECT_EQ(cursor, 0);
+        change->query->base.base.grid = nullptr;
+        FreeChangeQuery(change);
+    }
+    RiskManager::instance()->scenarioRunning = false;
+
+    // The epilog left to the caller (an attach-point replace runs it afterwards): the cursor stays
+    // until then, and a second prolog does not stack another one.
+    cursor = shown = 0;
+    ChangeQuery* change = CreateChangeQuery(m->changeRecord);
+    change->query->base.base.grid = &gridMarker;
+    ApplyToAllCB(change, false);
+    EXPECT_EQ(cursor, 1);
+    ChangeProlog(change);
+    EXPECT_EQ(cursor, 1);
+    ChangeEpilog(true);
+    EXPECT_EQ(cursor, 0);
+
+    // Without a find there is nothing to walk and no epilog: the cursor goes at once.
+    if (Set* found = FindSetByName(root_, kFoundSetName, LinkSet)) DeleteSet(root_, found);
+    ApplyToMatchSetCB(change, true);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(cursor, 0);
+    change->query->base.base.grid = nullptr;
+    FreeChangeQuery(change);
+    MessageDialogHooks() = MessageDialogHookSet{};
 }
 
 TEST_F(ReplaceTest, SavedQueriesWithoutARecordReportIt) {
