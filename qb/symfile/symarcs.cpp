@@ -39,6 +39,24 @@ namespace {
 // Set on every bucket a command line has filled: the import mark.
 
 
+// In a large model a node found through the index was last touched long ago (a Supply feeds arcs
+// spread over the whole file): its record's lines are asked for at once, and once they are in, the
+// records the arc line goes on to touch through it (its attach link, its current bucket, the arc it
+// lists first), instead of waiting for each in turn.
+void PrefetchNodeRecord(const Node* node) {
+    const char* record = reinterpret_cast<const char*>(node);
+    __builtin_prefetch(record, 1);
+    __builtin_prefetch(record + 64, 1);
+    __builtin_prefetch(record + 128, 1);
+    __builtin_prefetch(record + 192);
+}
+
+void PrefetchArcEnd(const Node* node) {
+    if (node->attachFirst != nullptr) __builtin_prefetch(node->attachFirst);
+    if (node->currentBucket != nullptr) __builtin_prefetch(&node->currentBucket->base.flags, 1);
+    if (node->outFirst != nullptr) __builtin_prefetch(&node->outFirst->outPrev, 1);
+}
+
 // One end of the arc: the last end node when it matches, else the node index.
 Node* FindEnd(int wordCount, char** words, uint32_t nameTag, uint32_t idTag, Node* lastEnd, const char* tagText) {
     char nameValue[kSymValueBufferSize];
@@ -51,6 +69,7 @@ Node* FindEnd(int wordCount, char** words, uint32_t nameTag, uint32_t idTag, Nod
     const char* id = GivenId(GetTagValue(idValue, wordCount, words, idTag));
     Node* node = NodeMatches(lastEnd, name.c_str(), id) ? lastEnd : FindNodeByKey(name.c_str(), id);
     if (node == nullptr) SymCannotFind(tagText, name.c_str());
+    else if (node != lastEnd) PrefetchNodeRecord(node);
     return node;
 }
 
@@ -105,6 +124,7 @@ bool AddArcLine(Root* root, int wordCount, char** words, bool byAssoc) {
         SymLineMessage("Cannot add arc because we cannot connect both ends of arc to the same node.", false);
         return true;
     }
+    PrefetchArcEnd(from);
     char commodityName[kSymValueBufferSize];
     if (GetTagValue(commodityName, wordCount, words, Tag_commodity) == nullptr) {
         SymReportMissingTag("<commodity>");
@@ -190,6 +210,8 @@ bool AddArcLine(Root* root, int wordCount, char** words, bool byAssoc) {
     last.fromNode = from;
     last.toNode = to;
     last.commodity = commodity;
+    // The next arc line compares its from name with this node's first.
+    if (from->name != nullptr) __builtin_prefetch(from->name);
     return true;
 }
 
