@@ -57,18 +57,30 @@ void PrefetchArcEnd(const Node* node) {
     if (node->outFirst != nullptr) __builtin_prefetch(&node->outFirst->outPrev, 1);
 }
 
-// One end of the arc: the last end node when it matches, else the node index.
-Node* FindEnd(int wordCount, char** words, uint32_t nameTag, uint32_t idTag, Node* lastEnd, const char* tagText) {
+// The texts naming one end of the arc, read before either end is looked up.
+struct EndText {
+    bool given = false;
+    std::string name;
+    char idValue[kSymValueBufferSize];
+    const char* id = nullptr;
+};
+
+void ReadEnd(int wordCount, char** words, uint32_t nameTag, uint32_t idTag, EndText* end) {
     char nameValue[kSymValueBufferSize];
-    if (GetTagValue(nameValue, wordCount, words, nameTag) == nullptr) {
+    end->given = GetTagValue(nameValue, wordCount, words, nameTag) != nullptr;
+    if (!end->given) return;
+    end->name = symrec::Trimmed(nameValue);
+    end->id = GivenId(GetTagValue(end->idValue, wordCount, words, idTag));
+}
+
+// One end of the arc: the last end node when it matches, else the node index.
+Node* FindEnd(const EndText& end, Node* lastEnd, const char* tagText) {
+    if (!end.given) {
         SymReportMissingTag(tagText);
         return nullptr;
     }
-    const std::string name = symrec::Trimmed(nameValue);
-    char idValue[kSymValueBufferSize];
-    const char* id = GivenId(GetTagValue(idValue, wordCount, words, idTag));
-    Node* node = NodeMatches(lastEnd, name.c_str(), id) ? lastEnd : FindNodeByKey(name.c_str(), id);
-    if (node == nullptr) SymCannotFind(tagText, name.c_str());
+    Node* node = NodeMatches(lastEnd, end.name.c_str(), end.id) ? lastEnd : FindNodeByKey(end.name.c_str(), end.id);
+    if (node == nullptr) SymCannotFind(tagText, end.name.c_str());
     else if (node != lastEnd) PrefetchNodeRecord(node);
     return node;
 }
@@ -114,11 +126,17 @@ Node* FindEndByAssoc(Root* root, int wordCount, char** words, const char* prefix
 // "addarc", with the ends named by their association records when byAssoc.
 bool AddArcLine(Root* root, int wordCount, char** words, bool byAssoc) {
     SymLastObjectCaches& last = SymLastObjects();
-    Node* from = byAssoc ? FindEndByAssoc(root, wordCount, words, "from")
-                         : FindEnd(wordCount, words, Tag_from, Tag_fromId, last.fromNode, "<from>");
+    // Both ends' texts first: the from node's index slot is asked for while the to end is read (in a
+    // large model the from node changes from line to line, the to node seldom).
+    EndText fromText, toText;
+    if (!byAssoc) {
+        ReadEnd(wordCount, words, Tag_from, Tag_fromId, &fromText);
+        if (fromText.given) PrefetchNodeKey(fromText.name.c_str(), fromText.id);
+        ReadEnd(wordCount, words, Tag_to, Tag_toId, &toText);
+    }
+    Node* from = byAssoc ? FindEndByAssoc(root, wordCount, words, "from") : FindEnd(fromText, last.fromNode, "<from>");
     if (from == nullptr) return true;
-    Node* to = byAssoc ? FindEndByAssoc(root, wordCount, words, "to")
-                       : FindEnd(wordCount, words, Tag_to, Tag_toId, last.toNode, "<to>");
+    Node* to = byAssoc ? FindEndByAssoc(root, wordCount, words, "to") : FindEnd(toText, last.toNode, "<to>");
     if (to == nullptr) return true;
     if (from == to) {
         SymLineMessage("Cannot add arc because we cannot connect both ends of arc to the same node.", false);

@@ -454,6 +454,14 @@ TEST_F(Network, ArcRefusals) {
         ExpectFreshLoadMessage(std::string(kTwoEnds) + c.line + "\necho after\n", std::string("line 6 - ") + c.message,
                                c.line);
     }
+    // With both ends wrong only the from end is told: the ends are looked up in that order.
+    const Case bothWrong[] = {{"addarc <commodity> Wood <from> X <to> Y", "warning: Cannot find <from>, X.\n", false},
+                              {"addarc <commodity> Wood <to> Y", "warning: <from> must be specified.\n", false}};
+    for (const Case& c : bothWrong) {
+        ExpectFreshLoadMessage(std::string(kTwoEnds) + c.line + "\necho after\n", std::string("line 6 - ") + c.message,
+                               c.line);
+        EXPECT_EQ(std::string::npos, Summary().find("Cannot find <to>")) << c.line;
+    }
 }
 
 TEST_F(Network, DeleteArcRecords) {
