@@ -410,6 +410,23 @@ bool SymLineReadsOnlyTag(const void* object, int wordCount, char** words, uint32
     if (!SymGetLineTags(wordCount, words, &line)) return false;
     const FieldTable& table = ClassFieldTable(ClassOf(object));
     if (table.count > kIndexedRows) return false;
+    // The lines of one node carry the same tags one after the other: the last answer holds for the
+    // same table, tag and set of tags.
+    static struct {
+        const FieldDesc* rows = nullptr;
+        uint32_t count = 0;
+        uint32_t tag = 0;
+        SymLineTags line;
+        bool answer = false;
+    } last;
+    if (last.rows == table.rows && last.count == table.count && last.tag == tag &&
+        std::equal(std::begin(line.bits), std::end(line.bits), std::begin(last.line.bits)))
+        return last.answer;
+    last.rows = table.rows;
+    last.count = table.count;
+    last.tag = tag;
+    last.line = line;
+    last.answer = false;
     const FieldRowIndex& index = RowIndexOf(table);
     // The unit rows are read whenever the line names them.
     for (uint16_t r : index.always)
@@ -423,6 +440,7 @@ bool SymLineReadsOnlyTag(const void* object, int wordCount, char** words, uint32
                 if (t != tag || type != FieldType::String) return false;
             }
         }
+    last.answer = true;
     return true;
 }
 
