@@ -123,9 +123,16 @@ void UnlinkOutArc(Node* node, Arc* arc) {
     arc->outPrev = arc->outNext = nullptr;
 }
 
+namespace {
+uint64_t g_arcsLinkedOnOneSide = 0;
+}  // namespace
+
+uint64_t ArcsLinkedOnOneSide() { return g_arcsLinkedOnOneSide; }
+
 void LinkArc(Graph* graph, Arc* arc) {
     Node* from = arc->fromLink ? arc->fromLink->node : nullptr;
     Node* to = arc->toLink ? arc->toLink->node : nullptr;
+    if ((graph != nullptr) != (to != nullptr)) ++g_arcsLinkedOnOneSide;
     MarkChanged(from);
     MarkChanged(to);
     El(arc)->flags |= ObjFlagChanged | ObjFlagSelected;

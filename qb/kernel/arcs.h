@@ -13,6 +13,10 @@ void UnlinkInArc(Node* node, Arc* arc);
 void UnlinkOutArc(Node* node, Arc* arc);
 void LinkArc(Graph* graph, Arc* arc);
 void UnlinkArc(Graph* graph, Arc* arc);
+// How many times this process linked an arc into a graph's arc list without a destination node's
+// incoming list, or the other way round. While it is 0, a walk over every node's incoming arcs
+// meets exactly the arcs of the graphs' arc lists.
+uint64_t ArcsLinkedOnOneSide();
 
 // The link a block border link stands for, followed to the innermost one (the link itself otherwise).
 AttachLink* InnermostLink(AttachLink* link);

@@ -34,6 +34,13 @@ namespace {
 int g_displayDetached = 0;
 View* g_savedView = nullptr;  // SaveViewAndUnblockAll's view
 
+// The bucket bits a restore left to the load's end (see BeginDeferredBucketFlagClear).
+struct DeferredBucketClear {
+    bool deferring = false;
+    Root* root = nullptr;
+    uint32_t bits = 0;
+} g_deferredBucketClear;
+
 constexpr const char* kSelectedLastName = "_selectedLast_";
 constexpr const char* kMarkedLastName = "_markedLast_";
 constexpr const char* kAnalogySetName = "   Analogy Set  ";
@@ -82,6 +89,12 @@ int ClearContextFlags(void* context, void* object) {
 void ClearFlagsEverywhere(Root* root, uint32_t mask) {
     if (root->topGraph == nullptr || mask == 0) return;
     ForEachObjWithFlags(root->topGraph, 0, ClearContextFlags, &mask);
+    DeferredBucketClear& deferred = g_deferredBucketClear;
+    if (deferred.deferring && (deferred.root == nullptr || deferred.root == root)) {
+        deferred.root = root;
+        deferred.bits |= mask;
+        return;
+    }
     ClearBucketFlagsEverywhere(root->topGraph, mask);
 }
 
@@ -451,6 +464,26 @@ void RestoreViewAndSelection(Root* root) {
         DeleteSet(root, snapshot);
     }
     if (clear != 0) ClearFlagsEverywhere(root, clear);
+}
+
+void BeginDeferredBucketFlagClear() { g_deferredBucketClear.deferring = true; }
+
+void EndDeferredBucketFlagClear() { g_deferredBucketClear.deferring = false; }
+
+uint32_t TakeDeferredBucketFlags(Root* root) {
+    DeferredBucketClear& deferred = g_deferredBucketClear;
+    if (deferred.bits == 0 || deferred.root != root || root == nullptr) return 0;
+    const uint32_t bits = deferred.bits;
+    deferred.bits = 0;
+    deferred.root = nullptr;
+    return bits;
+}
+
+void ClearDeferredBucketFlags() {
+    DeferredBucketClear& deferred = g_deferredBucketClear;
+    Root* root = deferred.root;
+    const uint32_t bits = TakeDeferredBucketFlags(root);
+    if (bits != 0 && root->topGraph != nullptr) ClearBucketFlagsEverywhere(root->topGraph, bits);
 }
 
 bool RestoreClearsSelection(Root* root) {

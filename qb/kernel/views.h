@@ -89,6 +89,16 @@ void RestoreViewAndSelection(Root* root);
 // reads it: no "_viewLast_" to apply and no "_selectedLast_" to restore. A load that ends with it
 // leaves its buckets' selection to that walk.
 bool RestoreClearsSelection(Root* root);
+// The load's end leaves the buckets' part of that clear to its walk over every object, which fetches
+// those buckets anyway (millions of records in a large model). Between Begin and End,
+// ClearFlagsEverywhere clears the objects' bits at once and only records the bits for the buckets
+// of its root. The recorded bits stay on the buckets until TakeDeferredBucketFlags hands them to a
+// walk that clears them (0 when none are recorded for that root) or ClearDeferredBucketFlags clears
+// them on every bucket; until then nothing may read those bits.
+void BeginDeferredBucketFlagClear();
+void EndDeferredBucketFlagClear();
+uint32_t TakeDeferredBucketFlags(Root* root);
+void ClearDeferredBucketFlags();
 // The names the command files use for the same pair.
 inline void SaveBlockContext(Root* root) { SaveViewAndSelection(root); }
 inline void RestoreBlockContext(Root* root) { RestoreViewAndSelection(root); }

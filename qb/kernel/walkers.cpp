@@ -215,6 +215,13 @@ void ClearBucketFlagsEverywhere(Graph* graph, uint32_t bits) {
     ClearBucketFlagsAlong(graph->firstArc, bits);
 }
 
+void ClearObjectBucketFlags(LoadSave* nodeOrArc, uint32_t bits) {
+    if (nodeOrArc == nullptr || bits == 0) return;
+    ClearOwnBucketFlags(nodeOrArc->classId == ClassArc ? reinterpret_cast<Arc*>(nodeOrArc)->firstBucket
+                                                       : reinterpret_cast<Node*>(nodeOrArc)->firstBucket,
+                        bits);
+}
+
 void ForEachNodeWithFlaggedBucket(Graph* graph, uint32_t mask, WalkFn callback, void* context) {
     ForEachNodeIn(graph, [&](Node* n) {
         if (HasFlaggedBucket(n, mask)) callback(context, n);

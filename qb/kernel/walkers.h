@@ -41,6 +41,8 @@ void ForEachBucketWithFlags(Graph* graph, uint32_t mask, WalkFn callback, void* 
 // Clears the bits on every bucket ForEachBucketWithFlags(graph, 0, ...) visits; a bucket without them
 // is not written (the load's end clears the selection of millions of buckets).
 void ClearBucketFlagsEverywhere(Graph* graph, uint32_t bits);
+// The same for the buckets of one node or arc.
+void ClearObjectBucketFlags(LoadSave* nodeOrArc, uint32_t bits);
 void ForEachNodeWithFlaggedBucket(Graph* graph, uint32_t mask, WalkFn callback, void* context);
 void ForEachArcWithFlaggedBucket(Graph* graph, uint32_t mask, WalkFn callback, void* context);
 void ForEachObjWithFlaggedBucket(Graph* graph, uint32_t mask, WalkFn callback, void* context);

@@ -39,18 +39,49 @@ namespace {
 // Set on every bucket a command line has filled: the import mark.
 
 
-// One end of the arc: the last end node when it matches, else the node index.
-Node* FindEnd(int wordCount, char** words, uint32_t nameTag, uint32_t idTag, Node* lastEnd, const char* tagText) {
+// In a large model a node found through the index was last touched long ago (a Supply feeds arcs
+// spread over the whole file): its record's lines are asked for at once, and once they are in, the
+// records the arc line goes on to touch through it (its attach link, its current bucket, the arc it
+// lists first), instead of waiting for each in turn.
+void PrefetchNodeRecord(const Node* node) {
+    const char* record = reinterpret_cast<const char*>(node);
+    __builtin_prefetch(record, 1);
+    __builtin_prefetch(record + 64, 1);
+    __builtin_prefetch(record + 128, 1);
+    __builtin_prefetch(record + 192);
+}
+
+void PrefetchArcEnd(const Node* node) {
+    if (node->attachFirst != nullptr) __builtin_prefetch(node->attachFirst);
+    if (node->currentBucket != nullptr) __builtin_prefetch(&node->currentBucket->base.flags, 1);
+    if (node->outFirst != nullptr) __builtin_prefetch(&node->outFirst->outPrev, 1);
+}
+
+// The texts naming one end of the arc, read before either end is looked up.
+struct EndText {
+    bool given = false;
+    std::string name;
+    char idValue[kSymValueBufferSize];
+    const char* id = nullptr;
+};
+
+void ReadEnd(int wordCount, char** words, uint32_t nameTag, uint32_t idTag, EndText* end) {
     char nameValue[kSymValueBufferSize];
-    if (GetTagValue(nameValue, wordCount, words, nameTag) == nullptr) {
+    end->given = GetTagValue(nameValue, wordCount, words, nameTag) != nullptr;
+    if (!end->given) return;
+    end->name = symrec::Trimmed(nameValue);
+    end->id = GivenId(GetTagValue(end->idValue, wordCount, words, idTag));
+}
+
+// One end of the arc: the last end node when it matches, else the node index.
+Node* FindEnd(const EndText& end, Node* lastEnd, const char* tagText) {
+    if (!end.given) {
         SymReportMissingTag(tagText);
         return nullptr;
     }
-    const std::string name = symrec::Trimmed(nameValue);
-    char idValue[kSymValueBufferSize];
-    const char* id = GivenId(GetTagValue(idValue, wordCount, words, idTag));
-    Node* node = NodeMatches(lastEnd, name.c_str(), id) ? lastEnd : FindNodeByKey(name.c_str(), id);
-    if (node == nullptr) SymCannotFind(tagText, name.c_str());
+    Node* node = NodeMatches(lastEnd, end.name.c_str(), end.id) ? lastEnd : FindNodeByKey(end.name.c_str(), end.id);
+    if (node == nullptr) SymCannotFind(tagText, end.name.c_str());
+    else if (node != lastEnd) PrefetchNodeRecord(node);
     return node;
 }
 
@@ -95,16 +126,23 @@ Node* FindEndByAssoc(Root* root, int wordCount, char** words, const char* prefix
 // "addarc", with the ends named by their association records when byAssoc.
 bool AddArcLine(Root* root, int wordCount, char** words, bool byAssoc) {
     SymLastObjectCaches& last = SymLastObjects();
-    Node* from = byAssoc ? FindEndByAssoc(root, wordCount, words, "from")
-                         : FindEnd(wordCount, words, Tag_from, Tag_fromId, last.fromNode, "<from>");
+    // Both ends' texts first: the from node's index slot is asked for while the to end is read (in a
+    // large model the from node changes from line to line, the to node seldom).
+    EndText fromText, toText;
+    if (!byAssoc) {
+        ReadEnd(wordCount, words, Tag_from, Tag_fromId, &fromText);
+        if (fromText.given) PrefetchNodeKey(fromText.name.c_str(), fromText.id);
+        ReadEnd(wordCount, words, Tag_to, Tag_toId, &toText);
+    }
+    Node* from = byAssoc ? FindEndByAssoc(root, wordCount, words, "from") : FindEnd(fromText, last.fromNode, "<from>");
     if (from == nullptr) return true;
-    Node* to = byAssoc ? FindEndByAssoc(root, wordCount, words, "to")
-                       : FindEnd(wordCount, words, Tag_to, Tag_toId, last.toNode, "<to>");
+    Node* to = byAssoc ? FindEndByAssoc(root, wordCount, words, "to") : FindEnd(toText, last.toNode, "<to>");
     if (to == nullptr) return true;
     if (from == to) {
         SymLineMessage("Cannot add arc because we cannot connect both ends of arc to the same node.", false);
         return true;
     }
+    PrefetchArcEnd(from);
     char commodityName[kSymValueBufferSize];
     if (GetTagValue(commodityName, wordCount, words, Tag_commodity) == nullptr) {
         SymReportMissingTag("<commodity>");
@@ -190,6 +228,8 @@ bool AddArcLine(Root* root, int wordCount, char** words, bool byAssoc) {
     last.fromNode = from;
     last.toNode = to;
     last.commodity = commodity;
+    // The next arc line compares its from name with this node's first.
+    if (from->name != nullptr) __builtin_prefetch(from->name);
     return true;
 }
 

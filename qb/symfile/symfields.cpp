@@ -404,6 +404,46 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
     return SymReadFields(object, wordCount, words, first, last, nullptr);
 }
 
+bool SymLineReadsOnlyTag(const void* object, int wordCount, char** words, uint32_t tag) {
+    if (IsImportingFile() || tag >= 64u * kSymLineTagWords) return false;
+    SymLineTags line;
+    if (!SymGetLineTags(wordCount, words, &line)) return false;
+    const FieldTable& table = ClassFieldTable(ClassOf(object));
+    if (table.count > kIndexedRows) return false;
+    // The lines of one node carry the same tags one after the other: the last answer holds for the
+    // same table, tag and set of tags.
+    static struct {
+        const FieldDesc* rows = nullptr;
+        uint32_t count = 0;
+        uint32_t tag = 0;
+        SymLineTags line;
+        bool answer = false;
+    } last;
+    if (last.rows == table.rows && last.count == table.count && last.tag == tag &&
+        std::equal(std::begin(line.bits), std::end(line.bits), std::begin(last.line.bits)))
+        return last.answer;
+    last.rows = table.rows;
+    last.count = table.count;
+    last.tag = tag;
+    last.line = line;
+    last.answer = false;
+    const FieldRowIndex& index = RowIndexOf(table);
+    // The unit rows are read whenever the line names them.
+    for (uint16_t r : index.always)
+        if (table.rows[r].tag != 0 && line.Has(table.rows[r].tag)) return false;
+    for (int w = 0; w < kSymLineTagWords; ++w)
+        for (uint64_t bits = line.bits[w] & index.tags.bits[w]; bits != 0; bits &= bits - 1) {
+            const uint32_t t = static_cast<uint32_t>(w) * 64u + static_cast<uint32_t>(__builtin_ctzll(bits));
+            for (uint32_t k = index.start[t]; k < index.start[t + 1]; ++k) {
+                const FieldType type = table.rows[index.byTag[k]].type;
+                if (type == FieldType::None || type == FieldType::FuncString || type == FieldType::FuncDouble) continue;
+                if (t != tag || type != FieldType::String) return false;
+            }
+        }
+    last.answer = true;
+    return true;
+}
+
 int SymReadFields(void* object, int wordCount, char** words, int first, int last, SymReadCopy* copy) {
     if (copy != nullptr) {
         copy->exact = true;

@@ -43,6 +43,11 @@ bool SymFillBucketList(Bucket* first, int wordCount, char** words, uint32_t fill
 // All the fields of the object's class.
 int SymFieldCount(void* object);
 
+// True when SymReadFields of the paired line into the object would at most set the rows of tag, each
+// a plain text: the line carries no other tag of the object's class that the reader reads, and
+// nothing is being imported (an import checks the unit rows even when the line lacks their tags).
+bool SymLineReadsOnlyTag(const void* object, int wordCount, char** words, uint32_t tag);
+
 // The LP status text of a per-period bucket: written as " <stat> \"...\"" without its trailing '0's
 // when its class has LP entries (a class without any drops the text); read back padded with '0' to
 // one character per LP entry.

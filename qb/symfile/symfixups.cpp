@@ -238,17 +238,24 @@ void UpdateProfitFields() {
 void UpdateProfitFieldsAndCurrency(int direction) { UpdateProfitFieldsAndCurrency(direction, nullptr); }
 
 void UpdateProfitFieldsAndCurrency(int direction, int (*addCosts)(void* context, void* object)) {
+    UpdateProfitFieldsAndCurrency(direction, addCosts, 0);
+}
+
+void UpdateProfitFieldsAndCurrency(int direction, int (*addCosts)(void* context, void* object),
+                                   uint32_t bucketFlagsToClear) {
     Root* root = CurrentModelRoot();
     if (root == nullptr || root->topGraph == nullptr) return;
     struct Walk {
         Root* root;
         int direction;
         int (*addCosts)(void*, void*);
-    } walk{root, direction == 1 || direction == 2 ? direction : 0, addCosts};
+        uint32_t clearBits;
+    } walk{root, direction == 1 || direction == 2 ? direction : 0, addCosts, bucketFlagsToClear};
     ForEachNodeAndArc(
         root->topGraph,
         [](void* context, void* object) {
             const auto* w = static_cast<Walk*>(context);
+            ClearObjectBucketFlags(static_cast<LoadSave*>(object), w->clearBits);
             if (!FirstDerivationRedundant(static_cast<const LoadSave*>(object), w->direction))
                 FixUpObject(w->root, object);
             if (w->direction != 0) ConvertObjectCurrency(static_cast<LoadSave*>(object), w->direction);

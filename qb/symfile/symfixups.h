@@ -3,6 +3,8 @@
 // currency.
 #pragma once
 
+#include <cstdint>
+
 // Over every node and arc of the current model (blocks included): Revenue := -Cost and Revenue in
 // Currency := -Cost in Currency where the class has them, and the Risk Adjusted Cost from the cost
 // under the object's risk strategy. Objects whose strategy the model does not have are left alone.
@@ -17,6 +19,10 @@ void UpdateProfitFieldsAndCurrency(int direction);
 // done (addCosts: a visitor of ComputeCostsByNodeType, in the order that walk visits them), so that
 // the cost breakdown needs no walk of its own.
 void UpdateProfitFieldsAndCurrency(int direction, int (*addCosts)(void* context, void* object));
+// The same, clearing the bits on every bucket of each node and arc it visits (its own walk order:
+// every node, its incoming arcs, a block's inner graph) before its amounts are touched.
+void UpdateProfitFieldsAndCurrency(int direction, int (*addCosts)(void* context, void* object),
+                                   uint32_t bucketFlagsToClear);
 // The other direction, a walker callback (context: the root): over the model's periods, Cost (and Cost
 // in Currency) := the negated Revenue of arcs and the revenue node classes, then each bucket's risk
 // adjusted cost by the object's strategy keeping its user-set flag (both sides of a Stock, from their

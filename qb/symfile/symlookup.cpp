@@ -28,6 +28,11 @@ public:
         return at != kNone ? slots_[at].node : nullptr;
     }
 
+    // Asks for the slot a look-up of the key starts at.
+    void prefetch(std::string_view key) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(key) & mask_]);
+    }
+
     // Enters or replaces the key's node.
     void set(std::string_view key, Node* node) {
         if ((count_ + 1) * 2 > slots_.size()) grow();
@@ -274,6 +279,11 @@ Node* FindNodeByKey(const char* name, const char* identifier) {
     const char* key = Given(identifier) ? identifier : name;
     if (key == nullptr) return nullptr;
     return NodeIndex().find(key);
+}
+
+void PrefetchNodeKey(const char* name, const char* identifier) {
+    const char* key = Given(identifier) ? identifier : name;
+    if (key != nullptr) NodeIndex().prefetch(key);
 }
 
 bool NodeMatches(const Node* node, const char* name, const char* identifier) {

@@ -41,6 +41,8 @@ void RebuildNodeIndex(Root* model);
 void ClearNodeIndex();
 // The node under identifier when it is given and not empty, else under name; null when absent.
 Node* FindNodeByKey(const char* name, const char* identifier);
+// Asks for the index slot FindNodeByKey(name, identifier) starts at, for a look-up a little later.
+void PrefetchNodeKey(const char* name, const char* identifier);
 
 // False for a null object; with an identifier given and the object's own id not empty, the ids decide;
 // otherwise the names. Comparisons are exact.

@@ -291,7 +291,10 @@ std::string GetBlockImagePath(Block* block) {
 }
 
 bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*isNew*/) {
-    SymReadFields(node, wordCount, words, 0, SymFieldCount(node));
+    // Most node lines carry no field of the node but its name, which the callers set to the trimmed
+    // name after the read (ReadKeepingIndex; the class-wide replace of an import always reads).
+    if (!SymLineReadsOnlyTag(node, wordCount, words, Tag_name))
+        SymReadFields(node, wordCount, words, 0, SymFieldCount(node));
     // The words looked for below, in one pass over the line: a word it does not find is not there.
     const char* const looked[] = {SSTagNames[Tag_symbol], SSTagNames[Tag_mapx], SSTagNames[Tag_mapy], "<totalParts>"};
     bool held[4] = {false, false, false, false};

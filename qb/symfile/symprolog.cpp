@@ -12,6 +12,7 @@
 
 #include "console/graphmode.h"
 #include "console/log.h"
+#include "kernel/arcs.h"
 #include "kernel/associations.h"
 #include "kernel/backups.h"
 #include "kernel/costtotals.h"
@@ -280,9 +281,13 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     if (IsModelKind(GetFileKind())) MakeLoadedBlockMembersRelative(root);
     else ForgetBlocksClosedByLoad();
     if (IsModelKind(GetFileKind())) {
-        // Nothing draws while the saved view closes the blocks again.
+        // Nothing draws while the saved view closes the blocks again. The buckets' part of the
+        // selection and marks clear is done by the cost walk below, which fetches every bucket
+        // anyway; nothing before it reads those bits, and the display clears them first.
         ViewDisplayDetached detached;
+        BeginDeferredBucketFlagClear();
         RestoreBlockContext(root);
+        EndDeferredBucketFlagClear();
     }
     SortGraphByPosition(root->topGraph);
 
@@ -291,6 +296,7 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
     SetCurrencyPrecision(static_cast<uint32_t>(root->currencyPrecision));
     const bool guiUpdates = ConsoleHooks().guiUpdates == nullptr || ConsoleHooks().guiUpdates();
     if (display != nullptr && guiUpdates) {
+        ClearDeferredBucketFlags();
         if (SymLoadWindowHooks().loadEpilog != nullptr) SymLoadWindowHooks().loadEpilog(display, root, name);
         if (name != nullptr && !EndsWith(name, GetFileKindExtension(kFileKindScenario))) SetDocumentModified(false);
         ShowModelInDisplay(display, root);
@@ -305,6 +311,7 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
 
     const bool recompute = name == nullptr || !EndsWith(name, "imp") || root->updatePerImport != 0;
     UpdateModelCosts(recompute);
+    ClearDeferredBucketFlags();  // when no cost walk took them
     // The solver's side: its discard-basis flag and the flag that it holds a generated problem.
     for (SymLoadStep step : LoadEpilogSteps()) step();
     UpdateAllOpenQueries();
@@ -330,13 +337,21 @@ void UpdateModelCosts(bool update) {
     LogPrintf("LoadEpilog: update profitFields, cost values and costs");
     Root* root = CurrentModelRoot();
     const bool convert = root != nullptr && root->baseCurrency != nullptr;
-    int direction = convert ? (root->currencyModel != 0 ? 1 : 2) : 0;
+    struct Walk {
+        int direction;
+        uint32_t clearBits;
+    } walk{convert ? (root->currencyModel != 0 ? 1 : 2) : 0, 0};
+    // The bucket bits a load's restore left to this walk: it meets every bucket the clear would,
+    // as long as every arc sits in both its graph's list and its destination's incoming list.
+    if (root != nullptr && root->topGraph != nullptr && ArcsLinkedOnOneSide() == 0)
+        walk.clearBits = TakeDeferredBucketFlags(root);
     // Without the GUI's cost windows the per-type cost totals are summed in the same walk.
     RecomputeModelCostsInWalk(
         [](void* context, int (*addCosts)(void*, void*)) {
-            UpdateProfitFieldsAndCurrency(*static_cast<int*>(context), addCosts);
+            const auto* w = static_cast<Walk*>(context);
+            UpdateProfitFieldsAndCurrency(w->direction, addCosts, w->clearBits);
         },
-        &direction);
+        &walk);
 }
 
 void SaveProlog(GDisplayWidget* display, Root* root, const char* name) {

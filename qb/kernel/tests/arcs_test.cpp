@@ -164,6 +164,35 @@ TEST_F(ArcsTest, UnlinkingAnArcOutsideTheGraphListStillTakesItOutOfItsNodes) {
     LSDeleteObj(LSTable(), x, nullptr);
 }
 
+// An arc linked into a graph's list without a destination node, or into its destination's incoming
+// list without a graph, is counted: a walk over the incoming lists would miss it, or meet it outside
+// every graph. An arc linked on both sides, or on neither, is not.
+TEST_F(ArcsTest, AnArcLinkedOnOneSideIsCounted) {
+    Node* p = Place(ClassSupply, "P", 0, 0);
+    Node* q = Place(ClassDemand, "Q", 0, 0);
+    const struct {
+        bool graph;
+        bool destination;
+        uint64_t counted;
+    } cases[] = {{true, true, 0}, {false, false, 0}, {true, false, 1}, {false, true, 1}};
+    for (const auto& c : cases) {
+        auto* x = CreateObjectAs<Arc>(ClassArc);
+        x->commodity = steel;
+        x->fromLink = Out(p, nullptr);
+        x->toLink = c.destination ? In(q, nullptr) : nullptr;
+        const uint64_t before = ArcsLinkedOnOneSide();
+        LinkArc(c.graph ? root->topGraph : nullptr, x);
+        EXPECT_EQ(c.counted, ArcsLinkedOnOneSide() - before) << c.graph << c.destination;
+        EXPECT_EQ(c.destination, q->inFirst == x) << c.graph << c.destination;
+        EXPECT_EQ(c.graph, root->topGraph->firstArc == x) << c.graph << c.destination;
+        UnlinkArc(root->topGraph, x);
+        EXPECT_EQ(nullptr, q->inFirst);
+        EXPECT_EQ(nullptr, root->topGraph->firstArc);
+        EXPECT_EQ(ArcsLinkedOnOneSide(), before + c.counted) << "unlinking counts nothing";
+        LSDeleteObj(LSTable(), x, nullptr);
+    }
+}
+
 TEST_F(ArcsTest, AWorkingNodeInsideABlockStillSeesTheFlowOfItsBorderArc) {
     Node* w = Place(ClassWorking, "W", 0, 0);
     Node* d = Place(ClassDemand, "D", 0, 0);

@@ -321,6 +321,41 @@ TEST_F(Walkers, ClearBucketFlagsEverywhere) {
     ClearBucketFlagsEverywhere(nullptr, 0x10);
 }
 
+// One node's or one arc's buckets: the mask's bits go, the other bits and every other object's
+// buckets stay; a null object, an object without buckets and an empty mask change nothing.
+TEST_F(Walkers, ClearObjectBucketFlags) {
+    Net net;
+    Node* a = net.AddNode(&net.top, "A");
+    Node* b = net.AddNode(&net.top, "B");
+    Node* bare = net.AddNode(&net.top, "C");
+    Arc* arc = net.AddArc(&net.top, a, b, "r");
+    Arc* other = net.AddArc(&net.top, b, a, "s");
+    net.AddBuckets(a, {0x11, 0x18, 0x3});
+    net.AddBuckets(b, {0x11});
+    net.AddBuckets(arc, {0x10, 0x31});
+    net.AddBuckets(other, {0x11});
+    a->base.flags = 0x11;
+    auto flags = [&net] {
+        std::vector<uint32_t> all;
+        ForEachBucketWithFlags(&net.top, 0, [](void* context, void* object) {
+            static_cast<std::vector<uint32_t>*>(context)->push_back(static_cast<Element*>(object)->flags);
+            return 0;
+        }, &all);
+        return all;
+    };
+    // Node buckets A0 A1 A2, B0, then the arc buckets r0 r1, s0 (the graph's arc list).
+    ASSERT_EQ(flags(), (std::vector<uint32_t>{0x11, 0x18, 0x3, 0x11, 0x10, 0x31, 0x11}));
+    ClearObjectBucketFlags(&a->base.base.base, 0x10 | 0x2);
+    EXPECT_EQ(flags(), (std::vector<uint32_t>{0x1, 0x8, 0x1, 0x11, 0x10, 0x31, 0x11}));
+    EXPECT_EQ(a->base.flags, 0x11u) << "the node's own flags are not its buckets'";
+    ClearObjectBucketFlags(&arc->base.base.base, 0x10);
+    EXPECT_EQ(flags(), (std::vector<uint32_t>{0x1, 0x8, 0x1, 0x11, 0, 0x21, 0x11}));
+    ClearObjectBucketFlags(&other->base.base.base, 0);
+    ClearObjectBucketFlags(&bare->base.base.base, 0x11);
+    ClearObjectBucketFlags(nullptr, 0x11);
+    EXPECT_EQ(flags(), (std::vector<uint32_t>{0x1, 0x8, 0x1, 0x11, 0, 0x21, 0x11}));
+}
+
 // The clear reads each object's successors ahead of its buckets: lists of one, two, three and more
 // objects, objects without buckets at the head, inside and at the tail, and a block as the first,
 // a middle and the last node leave every bucket with exactly its other bits, as the plain walk does.

@@ -219,6 +219,28 @@ TEST_F(Network, NodeLinesFillEveryPeriodOrTheNamedOne) {
     }
 }
 
+// The later lines of a node still set whatever field of the node they carry, and a line whose only
+// field of the node is its name, written with blanks around it, leaves the node under its trimmed name.
+TEST_F(Network, LaterNodeLinesSetTheFieldsOfTheNodeTheyCarry) {
+    Load("addriskstrategy <riskStrategyName> Careful <riskStrategyMultiple> 1.5 "
+         "<riskStrategyAddition> 2\n"
+         "addnode <type> Supply <name> S1 <max> 50\n"
+         "addnode <type> Supply <name> \" S1 \" <period> Feb <max> 80\n"
+         "addnode <type> Supply <name> S1 <period> Mar <Category> Other <userDefinedField2> f2\n"
+         "addnode <type> Supply <name> S1 <period> Jan <riskStrategy> Careful\n"
+         "addnode <type> Supply <name> S1 <period> Feb <integrationId> S1-id\n");
+    EXPECT_EQ(Summary(), "");
+    Node* s1 = FindNode("S1");
+    ASSERT_NE(s1, nullptr);
+    EXPECT_STREQ(s1->name, "S1");
+    EXPECT_STREQ(s1->category, "Other");
+    EXPECT_STREQ(s1->field2, "f2");
+    EXPECT_STREQ(s1->riskStrategy, "Careful");
+    EXPECT_STREQ(s1->integrationId, "S1-id");
+    const double expected[] = {50, 80, 50};
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(BucketAt<SupplyBkt>(s1->firstBucket, k)->max, expected[k]) << k;
+}
+
 TEST_F(Network, NodeNameOverTheLoweredLimitWarnsButIsKept) {
     SetMaxStringLength(10);
     Load("addnode <type> Demand <name> ABCDEFGHIJKL\n");
@@ -453,6 +475,14 @@ TEST_F(Network, ArcRefusals) {
     for (const Case& c : cases) {
         ExpectFreshLoadMessage(std::string(kTwoEnds) + c.line + "\necho after\n", std::string("line 6 - ") + c.message,
                                c.line);
+    }
+    // With both ends wrong only the from end is told: the ends are looked up in that order.
+    const Case bothWrong[] = {{"addarc <commodity> Wood <from> X <to> Y", "warning: Cannot find <from>, X.\n", false},
+                              {"addarc <commodity> Wood <to> Y", "warning: <from> must be specified.\n", false}};
+    for (const Case& c : bothWrong) {
+        ExpectFreshLoadMessage(std::string(kTwoEnds) + c.line + "\necho after\n", std::string("line 6 - ") + c.message,
+                               c.line);
+        EXPECT_EQ(std::string::npos, Summary().find("Cannot find <to>")) << c.line;
     }
 }
 

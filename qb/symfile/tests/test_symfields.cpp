@@ -122,6 +122,56 @@ TEST_F(SymFields, PairedLinesReadTheRowsOfTheirTagsAsEveryRowIsRead) {
     }
 }
 
+// A node line that reads only the node's name: wherever the test says so, reading the line (the name
+// given as the node has it) leaves every field of the node as it was, for every node class, the same
+// line asked about for one class after another. A line with any other field of the node the reader
+// reads (the list rows of unit, currency, strategy and category included) or that is not paired is
+// read in full.
+TEST_F(SymFields, ALineThatReadsOnlyTheNodesName) {
+    struct Case {
+        std::vector<std::string> words;
+        bool onlySupplyName;  // the answer for a Supply
+    };
+    const Case cases[] = {
+        {{"addnode", "<type>", "Supply", "<name>", "S", "<period>", "P1", "<max>", "5", "<cost>", "2"}, true},
+        {{"addnode", "<name>", "S"}, true},
+        {{"addnode", "<type>", "Supply", "<storagemax>", "4"}, true},
+        {{"addnode", "<name>", "S", "<Category>", "Other"}, false},
+        {{"addnode", "<name>", "S", "<uom>", "Each"}, false},
+        {{"addnode", "<name>", "S", "<currency>", "Default"}, false},
+        {{"addnode", "<name>", "S", "<riskStrategy>", "Careful"}, false},
+        {{"addnode", "<name>", "S", "<integrationId>", "I"}, false},
+        {{"addnode", "<name>", "S", "<userDefinedField1>", "x"}, false},
+        {{"addnode", "<max>", "5", "<name>", "S", "<userDefinedField4>", "x"}, false},
+        {{"addnode", "<name>", "S", "<max>"}, false},  // not paired
+    };
+    int read = 0, skipped = 0;
+    for (const Case& c : cases) {
+        for (int32_t classId : {int32_t(ClassProcess), int32_t(ClassSupply), int32_t(ClassDemand), int32_t(ClassStorage),
+                                int32_t(ClassStock), int32_t(ClassMachine), int32_t(ClassController)}) {
+            auto* node = Create<Node>(classId);
+            LSSetString(&node->name, "S");
+            Line line(c.words);
+            const bool only = SymLineReadsOnlyTag(node, line.count(), line.data(), Tag_name);
+            // Asked again for the same line the answer is the same (the last one is kept).
+            EXPECT_EQ(only, SymLineReadsOnlyTag(node, line.count(), line.data(), Tag_name)) << classId;
+            if (classId == ClassSupply) {
+                EXPECT_EQ(c.onlySupplyName, only) << c.words.size() << " " << c.words.back();
+            }
+            const std::string before = Write(node);
+            EXPECT_EQ("", Read(node, line)) << classId << " " << c.words.back();
+            if (only) {
+                EXPECT_EQ(before, Write(node)) << classId << " " << c.words.back();
+                ++skipped;
+            } else {
+                ++read;
+            }
+        }
+    }
+    EXPECT_GT(skipped, 0);
+    EXPECT_GT(read, 0);
+}
+
 TEST_F(SymFields, NumbersExpressionsAndRefusals) {
     auto* b = Create<SupplyBkt>(ClassSupplyBkt);
     b->used = 4;

@@ -13,6 +13,7 @@
 #include "console/graphmode.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
+#include "kernel/arcs.h"
 #include "kernel/costtotals.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
@@ -21,6 +22,7 @@
 #include "engine/startup.h"
 #include "kernel/views.h"
 #include "kernel/walkers.h"
+#include "symfile/symfixups.h"
 #include "symfile/symlookup.h"
 #include "symfile/symselection.h"
 
@@ -258,6 +260,13 @@ TEST_F(ViewsEngine, ALoadLeavesNoBucketSelected) {
     ASSERT_NE(nullptr, root->topGraph->firstArc);
     EXPECT_EQ(nullptr, FindViewByName(root, LastViewName));
     EXPECT_EQ(0u, selectedBuckets(root));
+    // A model file whose name ends in "imp" skips the cost walk at the load's end: the buckets are
+    // cleared without it.
+    const std::string imp = (dir / "plain.imp").string();
+    fs::copy_file(plain, imp);
+    root = Load(imp);
+    ASSERT_NE(nullptr, root->topGraph->firstArc);
+    EXPECT_EQ(0u, selectedBuckets(root));
 
     root = Load(Fixture("blocks.sym"));
     EXPECT_EQ(0u, selectedBuckets(root));
@@ -270,6 +279,71 @@ TEST_F(ViewsEngine, ALoadLeavesNoBucketSelected) {
     root = Load(saved);
     EXPECT_NE(nullptr, FindSetByName(root, "B1", BlockSet));
     EXPECT_EQ(0u, selectedBuckets(root));
+}
+
+// The bucket part of a restore's clear, left to the cost walk: the objects lose their bits at once,
+// the buckets keep them until the walk (or the explicit clear) takes them, over every node and arc
+// bucket, those inside the closed blocks included, and only for the root they were recorded for.
+TEST_F(ViewsEngine, TheCostWalkClearsTheBucketBitsARestoreLeftIt) {
+    const uint32_t bits = ObjFlagSelected | ObjFlagMarked;
+    auto count = [](Graph* graph, uint32_t mask) {
+        size_t found = 0;
+        ForEachBucketWithFlags(graph, mask, [](void* n, void*) {
+            ++*static_cast<size_t*>(n);
+            return 0;
+        }, &found);
+        return found;
+    };
+    auto flagAll = [](Graph* graph, uint32_t mask) {
+        ForEachBucketWithFlags(graph, 0, [](void* m, void* b) {
+            static_cast<Element*>(b)->flags |= *static_cast<uint32_t*>(m);
+            return 0;
+        }, &mask);
+    };
+    const uint64_t oneSided = ArcsLinkedOnOneSide();
+    Root* root = Load(Fixture("blocks.sym"));
+    EXPECT_EQ(oneSided, ArcsLinkedOnOneSide()) << "closing the blocks links every arc on both sides";
+    EXPECT_EQ(0u, count(root->topGraph, ObjFlagSelected));
+    EXPECT_EQ(0u, count(root->topGraph, ObjFlagMarked));
+    Node* b1 = NodeNamed(root, "B1");
+    ASSERT_NE(nullptr, b1);
+    ASSERT_EQ(ClassBlock, b1->base.base.base.classId);
+    Graph* inner = reinterpret_cast<Block*>(b1)->graph;
+    ASSERT_NE(nullptr, inner);
+    const size_t all = count(root->topGraph, 0);
+    const size_t inside = count(inner, 0);
+    ASSERT_GT(inside, 0u);
+    ASSERT_GT(all, inside);
+    Node* s2 = NodeNamed(root, "S2");
+    for (int round = 0; round < 2; ++round) {
+        flagAll(root->topGraph, bits | ObjFlagVisible);
+        s2->base.flags |= bits;
+        BeginDeferredBucketFlagClear();
+        RestoreViewAndSelection(root);
+        EndDeferredBucketFlagClear();
+        EXPECT_EQ(0u, s2->base.flags & bits) << "the objects' bits go at once";
+        EXPECT_EQ(all, count(root->topGraph, bits)) << "the buckets keep theirs";
+        EXPECT_EQ(0u, TakeDeferredBucketFlags(nullptr)) << "recorded for this root only";
+        if (round == 0) {
+            ASSERT_EQ(bits, TakeDeferredBucketFlags(root));
+            EXPECT_EQ(0u, TakeDeferredBucketFlags(root)) << "taken once";
+            ClearDeferredBucketFlags();
+            EXPECT_EQ(all, count(root->topGraph, bits)) << "taken bits are the walk's to clear";
+            UpdateProfitFieldsAndCurrency(0, nullptr, bits);
+        } else {
+            ClearDeferredBucketFlags();
+            EXPECT_EQ(0u, TakeDeferredBucketFlags(root));
+        }
+        EXPECT_EQ(0u, count(root->topGraph, ObjFlagSelected)) << round;
+        EXPECT_EQ(0u, count(root->topGraph, ObjFlagMarked)) << round;
+        EXPECT_EQ(0u, count(inner, ObjFlagSelected)) << round;
+        EXPECT_EQ(all, count(root->topGraph, ObjFlagVisible)) << "other bits stay, round " << round;
+    }
+    // Outside the deferral the restore clears every bucket itself.
+    flagAll(root->topGraph, bits);
+    RestoreViewAndSelection(root);
+    EXPECT_EQ(0u, count(root->topGraph, ObjFlagSelected));
+    EXPECT_EQ(0u, TakeDeferredBucketFlags(root));
 }
 
 // The load's end sums the per-type cost totals in its walk over the objects: the same totals, to the
