@@ -272,6 +272,13 @@ void ResetModelTables() {
 }
 
 void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
+    // However the load's end is left, no bucket bits stay waiting for a walk of this root.
+    struct DeferredClearScope {
+        ~DeferredClearScope() {
+            EndDeferredBucketFlagClear();
+            ClearDeferredBucketFlags();
+        }
+    } deferredClear;
     const bool reportMode = InReportMode();
     FreeAllQueries(root);
     LogPrintf("LoadEpilog: %d values less than e-8 have been set to zero. \n", SymSmallValueCount());
