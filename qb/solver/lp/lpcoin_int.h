@@ -155,7 +155,7 @@ struct LpProblem::Impl {
   void liveMembers(std::vector<char>& core);
   ClpSimplex* liveCore(std::vector<char>& core, const std::vector<double>& outside, bool first, int* options);
   struct CoreWork {
-    std::vector<double> dc, dy, mat, inv, dcu, delta, dPi, moveTo, moveNow, joinMove, joinSaved;
+    std::vector<double> dc, dy, mat, inv, dcu, delta, dPi, moveTo, moveNow, joinDuals, joinSaved;
     std::vector<int> changed, place, place2, seen;
   } coreWork;  // work arrays of partHolds and settleCore
   // The unit responses of partHolds, by part at respStart, the basis each was computed for (by

@@ -1647,7 +1647,7 @@ ClpSimplex* LpProblem::Impl::liveCore(std::vector<char>& core, const std::vector
     // responses give those reduced costs, and each column then starts on the side its reduced
     // cost asks for, as in a first round: the dual simplex starts dual feasible instead of taking
     // a detour through cost shifts and a primal clean-up.
-    std::vector<double>& coreDuals = coreWork.joinMove;
+    std::vector<double>& coreDuals = coreWork.joinDuals;
     coreDuals.clear();
     if (!first) coreDuals.assign(md.dualRowSolution(), md.dualRowSolution() + hubs);
     const std::vector<CoinBigIndex> emptyStarts(rowLo.size() + 1, 0);
