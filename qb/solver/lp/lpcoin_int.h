@@ -155,7 +155,7 @@ struct LpProblem::Impl {
   void liveMembers(std::vector<char>& core);
   ClpSimplex* liveCore(std::vector<char>& core, const std::vector<double>& outside, bool first, int* options);
   struct CoreWork {
-    std::vector<double> dc, dy, mat, inv, dcu, delta, dPi, moveTo, moveNow;
+    std::vector<double> dc, dy, mat, inv, dcu, delta, dPi, moveTo, moveNow, joinDuals, joinSaved;
     std::vector<int> changed, place, place2, seen;
   } coreWork;  // work arrays of partHolds and settleCore
   // The unit responses of partHolds, by part at respStart, the basis each was computed for (by
@@ -175,6 +175,7 @@ struct LpProblem::Impl {
   // down) at those duals; valid while the part's basis, point and bounds stay (see marginHolds).
   // Beside them, per dense row, the largest harm of a unit move up and down relative to the room.
   std::vector<double> marginRef, marginRoom, marginInv;
+  bool responseFits(int p) const;
   std::vector<char> marginReady;
   int marginHolds(int p, const double* pi, const std::vector<double>& dPi, double* worst);
   void keepReach(int p);

@@ -1377,6 +1377,26 @@ void LpProblem::Impl::addResponse(int p, const double* to, const double* from, d
   }
 }
 
+// Whether part p's kept responses were taken for the basis it has now.
+bool LpProblem::Impl::responseFits(int p) const {
+  const Parts& ps = parts;
+  if (p >= static_cast<int>(respReady.size()) || !respReady[p] || partKey.size() != ps.rows.size()) return false;
+  const int* key = partKey.data() + ps.rowStart[p];
+  const int nc = ps.colStart[p + 1] - ps.colStart[p], nr = ps.rowStart[p + 1] - ps.rowStart[p];
+  int b = 0;
+  for (int k = 0; k < nc; ++k) {
+    if (clp->getColumnStatus(ps.cols[ps.colStart[p] + k]) != ClpSimplex::basic) continue;
+    if (b == nr || key[b] != k) return false;
+    ++b;
+  }
+  for (int k = 0; k < nr; ++k) {
+    if (clp->getRowStatus(ps.rows[ps.rowStart[p] + k]) != ClpSimplex::basic) continue;
+    if (b == nr || key[b] != -1 - k) return false;
+    ++b;
+  }
+  return b == nr;
+}
+
 // Moves part p's reduced costs by its kept response to the dense rows' moves dPi (its margin
 // holds, so its basis is the one the response was taken for). Its row duals lag (nothing reads
 // them between re-solves): the dense rows' duals they are at are kept, and catchUpRows brings
@@ -1622,6 +1642,14 @@ ClpSimplex* LpProblem::Impl::liveCore(std::vector<char>& core, const std::vector
         rowUp.push_back(clp->rowUpper()[i]);
       }
     }
+    // In a later round the dense rows' duals are the core's, no longer the problem's: the parts
+    // joining now turned on the way there, so some of their reduced costs changed sign. Their kept
+    // responses give those reduced costs, and each column then starts on the side its reduced
+    // cost asks for, as in a first round: the dual simplex starts dual feasible instead of taking
+    // a detour through cost shifts and a primal clean-up.
+    std::vector<double>& coreDuals = coreWork.joinDuals;
+    coreDuals.clear();
+    if (!first) coreDuals.assign(md.dualRowSolution(), md.dualRowSolution() + hubs);
     const std::vector<CoinBigIndex> emptyStarts(rowLo.size() + 1, 0);
     const int noColumn = 0;
     const double noElement = 0.0;
@@ -1660,12 +1688,37 @@ ClpSimplex* LpProblem::Impl::liveCore(std::vector<char>& core, const std::vector
       md.setRowStatus(static_cast<int>(k), clp->getRowStatus(lc.rows[k]));
       md.primalRowSolution()[k] = clp->primalRowSolution()[lc.rows[k]];
     }
-    for (size_t k = firstCol; k < lc.cols.size(); ++k) {
-      const int j = lc.cols[k];
-      md.setColumnStatus(static_cast<int>(k), clp->getColumnStatus(j));
-      md.primalColumnSolution()[k] = x[j];
-      easeColumn(md, static_cast<int>(k), j, dualTol, !first);
+    // The joiners' reduced costs moved to the core's duals for the easing, then put back exactly.
+    std::vector<double>& saved = coreWork.joinSaved;
+    saved.clear();
+    std::vector<char> known(added.size(), 0);
+    double* dj = clp->dualColumnSolution();
+    if (!first) {
+      std::vector<double>& move = coreWork.dPi;  // all 0: see settleCore
+      for (int h = 0; h < hubs; ++h) move[ps.hubRows[h]] = coreDuals[h] - clp->dualRowSolution()[ps.hubRows[h]];
+      for (size_t t = 0; t < added.size(); ++t) {
+        const int p = added[t];
+        if (!responseFits(p)) continue;
+        known[t] = 1;
+        for (int k = ps.colStart[p]; k < ps.colStart[p + 1]; ++k) saved.push_back(dj[ps.cols[k]]);
+        addResponse(p, move.data(), nullptr, dj, nullptr);
+      }
+      for (int h = 0; h < hubs; ++h) move[ps.hubRows[h]] = 0.0;
     }
+    size_t k = firstCol;
+    for (size_t t = 0; t < added.size(); ++t) {
+      const int p = added[t];
+      for (int e = ps.colStart[p]; e < ps.colStart[p + 1]; ++e, ++k) {
+        const int j = lc.cols[k];
+        md.setColumnStatus(static_cast<int>(k), clp->getColumnStatus(j));
+        md.primalColumnSolution()[k] = x[j];
+        easeColumn(md, static_cast<int>(k), j, dualTol, !first && !known[t]);
+      }
+    }
+    size_t e = 0;
+    for (size_t t = 0; t < added.size(); ++t)
+      if (known[t])
+        for (int c = ps.colStart[added[t]]; c < ps.colStart[added[t] + 1]; ++c) dj[ps.cols[c]] = saved[e++];
     md.setWhatsChanged(0);
     lc.hot = false;
   }

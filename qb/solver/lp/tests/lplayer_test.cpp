@@ -789,6 +789,70 @@ TEST_F(Fixture, ReSolvesOfRunsSwitchedOneByOneWithMovingDenseDuals) {
 }
 
 
+// A stop request anywhere in a re-solve through the core (in its first round, or in a later one
+// that takes in the chains the dense rows' moved duals turn, whose reduced costs the core's
+// duals move for its start) ends it with nothing changed: the point, the duals and the reduced
+// costs read afterwards are those of the optimum before the edit, and the re-solve that follows
+// reaches a fresh solve's optimum.
+TEST_F(Fixture, StopsInsideCoreReSolvesChangeNothing) {
+  auto f = [](int chain, int period) { return 2 + 5 * chain + period - 1; };
+  constexpr int kChains = 200;
+  Lp lp = problemTwoHubs(kChains, 1e6);
+  LpProblem q(env, "stops");
+  ASSERT_TRUE(LoadOptimal(q, lp));
+  // Both supplies bind (re-solved whole: their columns have no rows of their own).
+  ASSERT_TRUE(makeEdits(q, lp, {{'U', 0, 700}, {'U', 1, 900}}));
+  ASSERT_EQ(q.optimize(Method::Dual), 0);
+  ASSERT_EQ(q.status(), status::Optimal);
+  std::vector<std::vector<BoundEdit>> steps;
+  for (int k = 0; k < 12; ++k) {
+    const int chain = (k * 37) % kChains, period = 1 + k % 2;
+    steps.push_back({{'B', f(chain, period), 0}});
+  }
+  for (int k = 0; k < 12; ++k) {
+    const int chain = (k * 37) % kChains, period = 1 + k % 2;
+    steps.push_back({{'U', f(chain, period), kInf}, {'L', f(chain, period), 4.0 + k % 5}});
+  }
+  struct Stopper {
+    int calls = 0;
+    int stopAt = 0;  // 0: never
+  } stopper;
+  env.setProgressCallback(
+      [](const ProgressQuery&, int, void* user) {
+        auto* s = static_cast<Stopper*>(user);
+        return s->stopAt != 0 && ++s->calls >= s->stopAt ? 1 : 0;
+      },
+      &stopper);
+  const int n = q.numCols(), m = q.numRows();
+  int stops = 0;
+  for (size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k));
+    std::vector<double> x0(n), pi0(m), dj0(n);
+    ASSERT_EQ(q.solution(nullptr, nullptr, x0.data(), pi0.data(), nullptr, dj0.data()), 0);
+    ASSERT_TRUE(makeEdits(q, lp, steps[k]));
+    for (const int stopAt : {1, 2, 3, 5, 8, 12, 17, 23}) {
+      SCOPED_TRACE("stop at " + std::to_string(stopAt));
+      stopper = {0, stopAt};
+      ASSERT_EQ(q.optimize(Method::Dual), 0);
+      if (!q.stoppedByCallback()) break;  // the re-solve ended before
+      ++stops;
+      EXPECT_EQ(q.status(), status::None);
+      std::vector<double> x(n), pi(m), dj(n);
+      ASSERT_EQ(q.solution(nullptr, nullptr, x.data(), pi.data(), nullptr, dj.data()), 0);
+      for (int j = 0; j < n; ++j) {
+        ASSERT_EQ(x[j], x0[j]) << "x" << j;
+        ASSERT_EQ(dj[j], dj0[j]) << "dj" << j;
+      }
+      for (int i = 0; i < m; ++i) ASSERT_EQ(pi[i], pi0[i]) << "pi" << i;
+    }
+    stopper = {0, 0};
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    expectOptimumOf(lp, outcomeOf(q), freshOutcome(env, lp).obj);
+  }
+  EXPECT_GT(stops, static_cast<int>(steps.size()));
+  env.setProgressCallback(nullptr, nullptr);
+}
+
 // Re-solves of chains joined by two dense rows while the core stays loaded in the solver between
 // them: edits of the chains it holds (a cost, a demand, a bound that leaves the point where it is,
 // a run back on above a minimum), a basis copied in over them, and a run freed whose reduced cost
