@@ -235,12 +235,6 @@ void UpdateProfitFields() {
     ForEachNodeAndArc(root->topGraph, FixUpObject, root);
 }
 
-void UpdateProfitFieldsAndCurrency(int direction) { UpdateProfitFieldsAndCurrency(direction, nullptr); }
-
-void UpdateProfitFieldsAndCurrency(int direction, int (*addCosts)(void* context, void* object)) {
-    UpdateProfitFieldsAndCurrency(direction, addCosts, 0);
-}
-
 void UpdateProfitFieldsAndCurrency(int direction, int (*addCosts)(void* context, void* object),
                                    uint32_t bucketFlagsToClear) {
     Root* root = CurrentModelRoot();

@@ -14,15 +14,13 @@ void UpdateProfitFields();
 // converts them (nothing for direction 0), then the profit fields again. The objects' values do not
 // depend on each other, so this gives what the three walks one after the other give; a large model's
 // buckets are fetched from memory once instead of three times.
-void UpdateProfitFieldsAndCurrency(int direction);
-// The same, adding each node's and arc's costs to the root's per-type totals once its buckets are
-// done (addCosts: a visitor of ComputeCostsByNodeType, in the order that walk visits them), so that
-// the cost breakdown needs no walk of its own.
-void UpdateProfitFieldsAndCurrency(int direction, int (*addCosts)(void* context, void* object));
-// The same, clearing the bits on every bucket of each node and arc it visits (its own walk order:
-// every node, its incoming arcs, a block's inner graph) before its amounts are touched.
-void UpdateProfitFieldsAndCurrency(int direction, int (*addCosts)(void* context, void* object),
-                                   uint32_t bucketFlagsToClear);
+// With addCosts (a visitor of ComputeCostsByNodeType, in the order that walk visits them) it adds each
+// node's and arc's costs to the root's per-type totals once its buckets are done, so that the cost
+// breakdown needs no walk of its own. With bucketFlagsToClear it clears those bits on every bucket of
+// each node and arc it visits (its own walk order: every node, its incoming arcs, a block's inner
+// graph) before its amounts are touched.
+void UpdateProfitFieldsAndCurrency(int direction, int (*addCosts)(void* context, void* object) = nullptr,
+                                   uint32_t bucketFlagsToClear = 0);
 // The other direction, a walker callback (context: the root): over the model's periods, Cost (and Cost
 // in Currency) := the negated Revenue of arcs and the revenue node classes, then each bucket's risk
 // adjusted cost by the object's strategy keeping its user-set flag (both sides of a Stock, from their
