@@ -1882,7 +1882,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
             // Within its margin's quick test it holds; otherwise it is looked at closer below.
             const double used = marginUse(p, pi, dPi, 1.0);
             if (used <= kQuick) pending.push_back(p);
-            else closer.push_back({0.0, p});
+            else closer.push_back({used, p});  // the bound below starts from the use at the whole move
             continue;
           }
           if (!partHolds(p, dPi, &moves, &early)) grow.push_back({early, p});
@@ -1895,10 +1895,27 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
       // Each time the core still needs the dense rows' far columns twice as many join: the parts
       // it needs may be far.
       const size_t wanted = kCoreGrowth << (stretched ? std::min(stretchedRounds, 8) : 0);
+      // The bound is the last share k / 1024 within the quick test. The use is convex in the share
+      // (a sum of convex pieces), so it stays within the test up to where the chord from 0 to the
+      // whole move crosses kQuick, and is linear there when no dense row's move passes its kept
+      // dual: the grid point under that crossing is tried with the next one, and the halving search
+      // over the grid (which finds the same point) is left for the rest.
+      constexpr int kGrid = 1024;
+      const auto within = [&](int p, int k) { return marginUse(p, pi, dPi, static_cast<double>(k) / kGrid) <= kQuick; };
       for (auto& [bound, p] : closer) {
-        if (marginUse(p, pi, dPi, 0.0) > kQuick) continue;  // beyond it already: from 0
+        const double whole = bound;
+        bound = 0.0;
+        const double start = marginUse(p, pi, dPi, 0.0);
+        if (start > kQuick) continue;  // beyond it already: from 0
+        const double chord = (kQuick - start) / (whole - start);
+        int k = static_cast<int>(std::min(std::max(chord, 0.0), 1.0) * kGrid);
+        if (k >= kGrid) k = kGrid - 1;
+        if (within(p, k) && (k + 1 == kGrid || !within(p, k + 1))) {
+          bound = static_cast<double>(k) / kGrid;
+          continue;
+        }
         double low = 0.0, high = 1.0;
-        for (int k = 0; k < 10; ++k) {
+        for (int step = 0; step < 10; ++step) {
           const double mid = 0.5 * (low + high);
           (marginUse(p, pi, dPi, mid) <= kQuick ? low : high) = mid;
         }
