@@ -1354,6 +1354,25 @@ void LpProblem::Impl::prefetchMargin(int p) const {
   __builtin_prefetch(marginRoom.data() + room);
 }
 
+// Starts fetching all that marginHolds or applyResponse read of part p: its responses with their
+// indexes and its rooms, line by line (a part's are a few lines each; parts are met in no order
+// the processor could foresee).
+void LpProblem::Impl::prefetchPart(int p) const {
+  if (p >= static_cast<int>(marginReady.size()) || !marginReady[p]) return;
+  const Parts& ps = parts;
+  const size_t at = ps.respStart[p], room = ps.roomStart[p];
+  size_t used = 0;
+  for (int g = ps.respRowStart[p]; g < ps.respRowStart[p + 1]; ++g) used += static_cast<size_t>(respCount[g]);
+  constexpr size_t kDoubles = 64 / sizeof(double), kInts = 64 / sizeof(int);
+  for (size_t o = 0; o < used; o += kDoubles) __builtin_prefetch(partResp.data() + at + o);
+  for (size_t o = 0; o < used; o += kInts) {
+    __builtin_prefetch(respIndex.data() + at + o);
+    __builtin_prefetch(respTarget.data() + at + o);
+  }
+  const size_t rooms = 2 * static_cast<size_t>(watchCount[p]);
+  for (size_t o = 0; o < rooms; o += kDoubles) __builtin_prefetch(marginRoom.data() + room + o);
+}
+
 // Adds part p's kept response to its dense rows' moves to its reduced costs in dj and its row
 // duals in pi (either may be null: left as they are). The move of dense row h (by place in the
 // part) is to[its row] less, when given, from[h].
@@ -1928,8 +1947,10 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
         std::push_heap(firsts.begin(), firsts.end());
         if (firsts.size() > wanted) std::pop_heap(firsts.begin(), firsts.end()), firsts.pop_back();
       }
-      for (const auto& [bound, p] : closer) {
+      for (size_t c = 0; c < closer.size(); ++c) {
+        const auto [bound, p] = closer[c];
         if (firsts.size() >= wanted && bound >= firsts.front()) break;
+        if (c + 2 < closer.size()) prefetchPart(closer[c + 2].second);
         double early = 0.0;
         if (marginHolds(p, pi, dPi, &early)) {
           pending.push_back(p);
@@ -1959,7 +1980,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
       return false;
     }
     for (size_t k = 0; k < pending.size(); ++k) {
-      if (k + 2 < pending.size()) prefetchMargin(pending[k + 2]);
+      if (k + 2 < pending.size()) prefetchPart(pending[k + 2]);
       applyResponse(pending[k], dPi);
     }
     for (const int r : ps.hubRows) dPi[r] = 0.0;
