@@ -1790,12 +1790,34 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
   for (int round = 0; round < kCoreRounds; ++round) {
     if (round == 0) liveMembers(core);
     std::vector<double> outside(hubs, 0.0);
-    for (size_t h = 0; h < hubs; ++h) {
-      double sum = 0.0;  // in a register: the walk is long
-      for (int e = ps.hubStart[h]; e < ps.hubStart[h + 1]; ++e)
-        if (!core[ps.ofCol[ps.hubCol[e]]]) sum += ps.hubValue[e] * x[ps.hubCol[e]];
-      outside[h] = sum;
-    }
+    // Each dense row's sum runs over its entries in their order, in a register (the walk is long).
+    // The adds of one row wait on each other, so rows go side by side (four, then two) while all
+    // of them have entries.
+    const auto sideBySide = [&]<size_t kRows>(size_t h) {
+      int at[kRows], end[kRows];
+      int common = std::numeric_limits<int>::max();
+      for (size_t t = 0; t < kRows; ++t) {
+        at[t] = ps.hubStart[h + t], end[t] = ps.hubStart[h + t + 1];
+        common = std::min(common, end[t] - at[t]);
+      }
+      double sum[kRows] = {};
+      for (int k = 0; k < common; ++k)
+        for (size_t t = 0; t < kRows; ++t) {
+          const int e = at[t] + k, j = ps.hubCol[e];
+          if (!core[ps.ofCol[j]]) sum[t] += ps.hubValue[e] * x[j];
+        }
+      for (size_t t = 0; t < kRows; ++t) {
+        for (int e = at[t] + common; e < end[t]; ++e) {
+          const int j = ps.hubCol[e];
+          if (!core[ps.ofCol[j]]) sum[t] += ps.hubValue[e] * x[j];
+        }
+        outside[h + t] = sum[t];
+      }
+    };
+    size_t h = 0;
+    for (; h + 4 <= hubs; h += 4) sideBySide.template operator()<4>(h);
+    for (; h + 2 <= hubs; h += 2) sideBySide.template operator()<2>(h);
+    for (; h < hubs; ++h) sideBySide.template operator()<1>(h);
     int options = 0;
     ClpSimplex& part = *liveCore(core, outside, round == 0, &options);
     const std::vector<int>& cols = live.cols;
