@@ -1795,7 +1795,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
     // of them have entries.
     const auto sideBySide = [&]<size_t kRows>(size_t h) {
       int at[kRows], end[kRows];
-      int common = std::numeric_limits<int>::max();
+      int common = INT_MAX;
       for (size_t t = 0; t < kRows; ++t) {
         at[t] = ps.hubStart[h + t], end[t] = ps.hubStart[h + t + 1];
         common = std::min(common, end[t] - at[t]);
