@@ -68,9 +68,9 @@ double ReducedCostOf(int32_t column) {
 bool ReadReducedCosts() {
     SolveState& st = GetSolveState();
     const int n = LPGetColumnCount();
-    // Read into a kept array and swapped in, so that a failed read leaves the old costs. A read
+    // Read into the kept spare and swapped in, so that a failed read leaves the old costs. A read
     // that succeeds fills every column, so the array is not cleared first.
-    static std::vector<double> dj;
+    std::vector<double>& dj = st.reducedCostSpare;
     dj.resize(static_cast<size_t>(n > 0 ? n : 0));
     if (GetReducedCosts(GetLPSolver(), dj.data()) != 0) return false;
     st.reducedCosts.swap(dj);

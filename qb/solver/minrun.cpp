@@ -510,36 +510,42 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
             ShowSolveUpperBound(best);
             SetSolveButtonEndPhase();
             started = true;
-            // The candidates still open, in list order: each trial finishes one, and the scan after
-            // every re-solve walks only these.
-            std::vector<size_t> open;
+            // The candidates still open, in list order, with what their value needs side by side: each
+            // trial finishes one, and the scan after every re-solve walks only these. A value is taken
+            // when it is needed (the scan's, and those the step back below looks at), from the same reads.
+            struct Open {
+                int32_t column;
+                double minRun, setupCost, setup;
+                size_t index;
+            };
+            std::vector<Open> open;
             for (size_t i = 0; i < cands.size(); ++i)
-                if (cands[i].minRun < 1e20) open.push_back(i);
+                if (cands[i].minRun < 1e20)
+                    open.push_back({cands[i].column, cands[i].minRun, cands[i].setupCost, cands[i].setup, i});
             while (st.failureStatus == SolveFailNone) {
-                size_t chosen = cands.size();
                 const SolveReads reads;
-                size_t kept = 0;
-                for (const size_t i : open) {
-                    Candidate& c = cands[i];
-                    if (c.value == kCandidateDone) continue;
-                    open[kept++] = i;
-                    c.value = RunValue(c, reads);
-                    c.flow = reads.value(c.column);
-                    if (!(c.value < 0.0)) continue;
-                    if (chosen == cands.size() || c.value < cands[chosen].value ||
-                        (c.value == cands[chosen].value && c.setup < cands[chosen].setup))
-                        chosen = i;
+                size_t at = open.size();
+                double low = 0.0, lowSetup = 0.0;
+                for (size_t k = 0; k < open.size(); ++k) {
+                    const Open& o = open[k];
+                    const double value = o.minRun * reads.cost(o.column) + o.setupCost;
+                    if (!(value < 0.0)) continue;
+                    if (at == open.size() || value < low || (value == low && o.setup < lowSetup))
+                        at = k, low = value, lowSetup = o.setup;
                 }
-                open.resize(kept);
-                if (chosen == cands.size()) break;
+                if (at == open.size()) break;
+                size_t chosen = open[at].index;
                 // Back to the earliest candidate of the same node before it, over finished ones, while
                 // each one passed is estimated to pay.
                 for (size_t j = chosen; j > 0; --j) {
                     const Candidate& before = cands[j - 1];
                     if (before.bucket->base.owner != cands[chosen].bucket->base.owner) break;
-                    if (before.value != kCandidateDone && !(before.value < 0.0)) break;
-                    if (before.value != kCandidateDone) chosen = j - 1;
+                    if (before.value == kCandidateDone) continue;
+                    if (!(before.minRun < 1e20) || !(RunValue(before, reads) < 0.0)) break;
+                    chosen = j - 1;
                 }
+                while (open[at].index != chosen) --at;
+                open.erase(open.begin() + static_cast<std::ptrdiff_t>(at));
                 Candidate& c = cands[chosen];
                 TakeSolveSnapshot(before);
                 SwitchOn(c.bucket);

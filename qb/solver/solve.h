@@ -83,6 +83,9 @@ struct SolveState {
     // solve replaced what it kept).
     uint32_t solutionFills = 0;
     uint32_t reducedCostFills = 0;
+    // An array of reducedCosts' size kept for the next read of the reduced costs, so that the read
+    // and the clearing of the costs after a solve (to none: they read as 0) need not fill one afresh.
+    std::vector<double> reducedCostSpare;
     int32_t lpSolveCount = 0;
     int64_t startTime = 0;   // wall-clock seconds
     int64_t endTime = 0;

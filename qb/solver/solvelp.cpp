@@ -16,10 +16,12 @@ bool DualType(uint32_t algorithm) { return algorithm == AlgDual || algorithm == 
 bool PrimalType(uint32_t algorithm) { return algorithm == AlgPrimal || algorithm == AlgNetworkPrimal; }
 
 // Reads the objective and the column values into the state (0 where they cannot be read) and
-// clears the reduced costs; 0 on success. A read that succeeds fills every column.
+// clears the reduced costs (none left: each reads as 0; their array is kept for the next read of
+// them); 0 on success. A read that succeeds fills every column.
 int ReadSolution(SolveState& st, int n) {
     st.solutionValues.resize(static_cast<size_t>(std::max(n, 0)));
-    st.reducedCosts.assign(static_cast<size_t>(std::max(n, 0)), 0.0);
+    if (st.reducedCostSpare.size() < st.reducedCosts.size()) st.reducedCostSpare.swap(st.reducedCosts);
+    st.reducedCosts.clear();
     ++st.solutionFills;
     ++st.reducedCostFills;
     int status = 0;

@@ -182,6 +182,7 @@ struct LpProblem::Impl {
   double marginUse(int p, const double* pi, const std::vector<double>& dPi, double share) const;
   void applyResponse(int p, const std::vector<double>& dPi);
   void prefetchMargin(int p) const;
+  void prefetchPart(int p) const;
   // Parts whose row duals lag behind the dense rows' duals (by part: 1 lagging, 2 caught up but
   // still listed; listed in `lagging`), and the dense rows' duals they are at (as marginRef); see
   // applyResponse.

@@ -1354,6 +1354,25 @@ void LpProblem::Impl::prefetchMargin(int p) const {
   __builtin_prefetch(marginRoom.data() + room);
 }
 
+// Starts fetching all that marginHolds or applyResponse read of part p: its responses with their
+// indexes and its rooms, line by line (a part's are a few lines each; parts are met in no order
+// the processor could foresee).
+void LpProblem::Impl::prefetchPart(int p) const {
+  if (p >= static_cast<int>(marginReady.size()) || !marginReady[p]) return;
+  const Parts& ps = parts;
+  const size_t at = ps.respStart[p], room = ps.roomStart[p];
+  size_t used = 0;
+  for (int g = ps.respRowStart[p]; g < ps.respRowStart[p + 1]; ++g) used += static_cast<size_t>(respCount[g]);
+  constexpr size_t kDoubles = 64 / sizeof(double), kInts = 64 / sizeof(int);
+  for (size_t o = 0; o < used; o += kDoubles) __builtin_prefetch(partResp.data() + at + o);
+  for (size_t o = 0; o < used; o += kInts) {
+    __builtin_prefetch(respIndex.data() + at + o);
+    __builtin_prefetch(respTarget.data() + at + o);
+  }
+  const size_t rooms = 2 * static_cast<size_t>(watchCount[p]);
+  for (size_t o = 0; o < rooms; o += kDoubles) __builtin_prefetch(marginRoom.data() + room + o);
+}
+
 // Adds part p's kept response to its dense rows' moves to its reduced costs in dj and its row
 // duals in pi (either may be null: left as they are). The move of dense row h (by place in the
 // part) is to[its row] less, when given, from[h].
@@ -1771,12 +1790,34 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
   for (int round = 0; round < kCoreRounds; ++round) {
     if (round == 0) liveMembers(core);
     std::vector<double> outside(hubs, 0.0);
-    for (size_t h = 0; h < hubs; ++h) {
-      double sum = 0.0;  // in a register: the walk is long
-      for (int e = ps.hubStart[h]; e < ps.hubStart[h + 1]; ++e)
-        if (!core[ps.ofCol[ps.hubCol[e]]]) sum += ps.hubValue[e] * x[ps.hubCol[e]];
-      outside[h] = sum;
-    }
+    // Each dense row's sum runs over its entries in their order, in a register (the walk is long).
+    // The adds of one row wait on each other, so rows go side by side (four, then two) while all
+    // of them have entries.
+    const auto sideBySide = [&]<size_t kRows>(size_t h) {
+      int at[kRows], end[kRows];
+      int common = INT_MAX;
+      for (size_t t = 0; t < kRows; ++t) {
+        at[t] = ps.hubStart[h + t], end[t] = ps.hubStart[h + t + 1];
+        common = std::min(common, end[t] - at[t]);
+      }
+      double sum[kRows] = {};
+      for (int k = 0; k < common; ++k)
+        for (size_t t = 0; t < kRows; ++t) {
+          const int e = at[t] + k, j = ps.hubCol[e];
+          if (!core[ps.ofCol[j]]) sum[t] += ps.hubValue[e] * x[j];
+        }
+      for (size_t t = 0; t < kRows; ++t) {
+        for (int e = at[t] + common; e < end[t]; ++e) {
+          const int j = ps.hubCol[e];
+          if (!core[ps.ofCol[j]]) sum[t] += ps.hubValue[e] * x[j];
+        }
+        outside[h + t] = sum[t];
+      }
+    };
+    size_t h = 0;
+    for (; h + 4 <= hubs; h += 4) sideBySide.template operator()<4>(h);
+    for (; h + 2 <= hubs; h += 2) sideBySide.template operator()<2>(h);
+    for (; h < hubs; ++h) sideBySide.template operator()<1>(h);
     int options = 0;
     ClpSimplex& part = *liveCore(core, outside, round == 0, &options);
     const std::vector<int>& cols = live.cols;
@@ -1882,7 +1923,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
             // Within its margin's quick test it holds; otherwise it is looked at closer below.
             const double used = marginUse(p, pi, dPi, 1.0);
             if (used <= kQuick) pending.push_back(p);
-            else closer.push_back({0.0, p});
+            else closer.push_back({used, p});  // the bound below starts from the use at the whole move
             continue;
           }
           if (!partHolds(p, dPi, &moves, &early)) grow.push_back({early, p});
@@ -1895,10 +1936,27 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
       // Each time the core still needs the dense rows' far columns twice as many join: the parts
       // it needs may be far.
       const size_t wanted = kCoreGrowth << (stretched ? std::min(stretchedRounds, 8) : 0);
+      // The bound is the last share k / 1024 within the quick test. The use is convex in the share
+      // (a sum of convex pieces), so it stays within the test up to where the chord from 0 to the
+      // whole move crosses kQuick, and is linear there when no dense row's move passes its kept
+      // dual: the grid point under that crossing is tried with the next one, and the halving search
+      // over the grid (which finds the same point) is left for the rest.
+      constexpr int kGrid = 1024;
+      const auto within = [&](int p, int k) { return marginUse(p, pi, dPi, static_cast<double>(k) / kGrid) <= kQuick; };
       for (auto& [bound, p] : closer) {
-        if (marginUse(p, pi, dPi, 0.0) > kQuick) continue;  // beyond it already: from 0
+        const double whole = bound;
+        bound = 0.0;
+        const double start = marginUse(p, pi, dPi, 0.0);
+        if (start > kQuick) continue;  // beyond it already: from 0
+        const double chord = (kQuick - start) / (whole - start);
+        int k = static_cast<int>(std::min(std::max(chord, 0.0), 1.0) * kGrid);
+        if (k >= kGrid) k = kGrid - 1;
+        if (within(p, k) && (k + 1 == kGrid || !within(p, k + 1))) {
+          bound = static_cast<double>(k) / kGrid;
+          continue;
+        }
         double low = 0.0, high = 1.0;
-        for (int k = 0; k < 10; ++k) {
+        for (int step = 0; step < 10; ++step) {
           const double mid = 0.5 * (low + high);
           (marginUse(p, pi, dPi, mid) <= kQuick ? low : high) = mid;
         }
@@ -1911,8 +1969,10 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
         std::push_heap(firsts.begin(), firsts.end());
         if (firsts.size() > wanted) std::pop_heap(firsts.begin(), firsts.end()), firsts.pop_back();
       }
-      for (const auto& [bound, p] : closer) {
+      for (size_t c = 0; c < closer.size(); ++c) {
+        const auto [bound, p] = closer[c];
         if (firsts.size() >= wanted && bound >= firsts.front()) break;
+        if (c + 2 < closer.size()) prefetchPart(closer[c + 2].second);
         double early = 0.0;
         if (marginHolds(p, pi, dPi, &early)) {
           pending.push_back(p);
@@ -1942,7 +2002,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
       return false;
     }
     for (size_t k = 0; k < pending.size(); ++k) {
-      if (k + 2 < pending.size()) prefetchMargin(pending[k + 2]);
+      if (k + 2 < pending.size()) prefetchPart(pending[k + 2]);
       applyResponse(pending[k], dPi);
     }
     for (const int r : ps.hubRows) dPi[r] = 0.0;

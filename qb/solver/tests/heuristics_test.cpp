@@ -359,6 +359,50 @@ TEST_F(Heuristics, TrialSnapshotsKeepTheOutcomeBeforeEachTrial) {
     }
 }
 
+// A solve clears the reduced costs: each reads 0 until they are read again, and every read gives the
+// same costs however the arrays went round between the state, its snapshots and the next read.
+TEST_F(Heuristics, ASolveClearsTheReducedCostsUntilTheyAreReadAgain) {
+    BatchModel m = BuildBatch({10, 4}, 7, 3, 20, 1e20);
+    root->solve.minRunLenPeriods = 2;
+    ASSERT_TRUE(Generate());
+    SolveState& st = GetSolveState();
+    st.failureStatus = SolveFailNone;
+    SetActiveAlgorithm(AlgDual);
+    SolveLP(root);
+    ASSERT_EQ(st.solveStatus, SolveOptimal);
+    ASSERT_TRUE(heur::ReadReducedCosts());
+    const std::vector<double> costs = st.reducedCosts;
+    const int n = static_cast<int>(costs.size());
+    ASSERT_GT(n, 0);
+    bool someNonZero = false;
+    for (const double d : costs) someNonZero = someNonZero || d != 0.0;
+    ASSERT_TRUE(someNonZero);  // else a read of zeros could not be told from a cleared one
+    const int32_t p1 = BucketAt<BatchBkt>(m.b, 0)->iFlowV;
+    double lower = 0, upper = 0;
+    LPGetLowerBounds(&lower, p1, p1);
+    LPGetUpperBounds(&upper, p1, p1);
+    heur::SolveSnapshot snapshot;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        SolveLP(root);
+        ASSERT_EQ(st.solveStatus, SolveOptimal);
+        for (int j = -1; j <= n; ++j) EXPECT_EQ(heur::ReducedCostOf(j), 0.0) << j;
+        ASSERT_TRUE(heur::ReadReducedCosts());
+        EXPECT_EQ(st.reducedCosts, costs);
+        // A trial and its undo send the arrays through the snapshot; the problem is the same again.
+        heur::TakeSolveSnapshot(snapshot);
+        heur::SetBounds(p1, 12, 1e20);
+        heur::SolveTrial(root, snapshot);
+        ASSERT_EQ(st.solveStatus, SolveOptimal);
+        EXPECT_NE(st.reducedCosts, costs);
+        heur::SetBounds(p1, lower, upper);
+        heur::RestoreSolveSnapshot(snapshot);
+        EXPECT_EQ(st.reducedCosts, costs);
+        heur::SettleSolve(root, snapshot);
+        EXPECT_EQ(st.reducedCosts, costs);
+    }
+}
+
 // Only a change below the threshold of a bucket that is not relaxed is held and free; the change
 // cost of P1 (no previous period) is always charged.
 TEST_F(Heuristics, LoadSmoothingHoldsOnlySmallChanges) {
