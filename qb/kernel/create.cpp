@@ -8,12 +8,14 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "console/skiplist.h"
 #include "kernel/commodities.h"
 #include "kernel/fields.h"
+#include "kernel/heap.h"
 #include "kernel/lpindex.h"
 #include "kernel/ls_int.h"
 #include "kernel/methods.h"
@@ -83,13 +85,14 @@ void InitNewNodeDefaults(Node* node) {
     Root* root = CurrentModelRoot();
     const std::string def = root && root->baseCurrency ? std::string() : Translated("Default");
     const char* currency = root && root->baseCurrency ? root->baseCurrency : def.c_str();
-    LSSetString(&node->currency, currency);
-    LSSetString(&node->prevCurrency, currency);
-    LSSetString(&node->riskStrategy, "No Risk");
+    const size_t currencyLength = std::strlen(currency);
+    LSSetText(&node->currency, currency, currencyLength);
+    LSSetText(&node->prevCurrency, currency, currencyLength);
+    LSSetLiteral(&node->riskStrategy, "No Risk");
     LSSetString(&node->uom, DefaultUomName);
-    LSSetString(&node->integrationId, "");
-    LSSetString(&node->category, "Other");
-    for (char** f : {&node->field1, &node->field2, &node->field3, &node->field4}) LSSetString(f, "");
+    LSSetLiteral(&node->integrationId, "");
+    LSSetLiteral(&node->category, "Other");
+    for (char** f : {&node->field1, &node->field2, &node->field3, &node->field4}) LSSetLiteral(f, "");
 }
 
 LoadSave* CreateObject(int32_t classId) {
@@ -113,55 +116,129 @@ namespace {
 // large model creates millions of buckets, and the defaults and the class's initialisation are the
 // same for each. Only records holding no owned string, object or block are copied (a copy would
 // share them); the others are each created in full.
+struct BucketTemplate {
+    // What the record was made under: another class table or field-table array makes it again.
+    const SysDesc* table = nullptr;
+    const FieldClassEntry* fields = nullptr;
+    bool made = false;
+    size_t size = 0;  // 0: the class's records are not copied
+    alignas(16) unsigned char image[512];
+};
+
+// While a BucketImageScope is open the templates outlive their list, one per bucket class.
+struct BucketTemplates {
+    int depth = 0;
+    BucketTemplate* byClass[ClassCount] = {};
+};
+
+BucketTemplates& Templates() {
+    static BucketTemplates templates;
+    return templates;
+}
+
+void DropTemplates() {
+    for (BucketTemplate*& t : Templates().byClass) {
+        delete t;
+        t = nullptr;
+    }
+}
+
 class BucketImage {
 public:
-    explicit BucketImage(int32_t bucketClass) : class_(bucketClass) {}
+    explicit BucketImage(int32_t bucketClass) : class_(bucketClass) {
+        BucketTemplates& all = Templates();
+        const SysDesc* table = LSTable();
+        const FieldClassEntry* fields = CurrentFieldTables();
+        if (all.depth > 0 && bucketClass >= 0 && bucketClass < ClassCount) {
+            BucketTemplate*& kept = all.byClass[bucketClass];
+            if (kept == nullptr) kept = new BucketTemplate;
+            t_ = kept;
+        } else {
+            t_ = &local_;
+        }
+        if (t_->made && (t_->table != table || t_->fields != fields)) t_->made = false;
+        if (!t_->made) {
+            t_->table = table;
+            t_->fields = fields;
+            t_->size = 0;
+        }
+        arena_ = LSGetAllocators().objAlloc == &ModelObjectAlloc;
+    }
 
-    Bucket* Next() {
-        if (size_ == 0) return First();
-        auto* b = static_cast<LoadSave*>(LSGetAllocators().objAlloc(size_));
-        if (!b) return nullptr;
-        std::memcpy(static_cast<void*>(b), image_, size_);
-        b->serial = LSNextSerial();
-        return reinterpret_cast<Bucket*>(b);
+    // Up to want (at least 1) new buckets into out; how many (0 when none could be made).
+    uint32_t Take(uint32_t want, Bucket** out) {
+        if (!t_->made) {
+            out[0] = First();
+            return out[0] != nullptr ? 1 : 0;
+        }
+        if (t_->size == 0) {
+            out[0] = reinterpret_cast<Bucket*>(CreateObject(class_));
+            return out[0] != nullptr ? 1 : 0;
+        }
+        void** records = reinterpret_cast<void**>(out);
+        uint32_t n = arena_ ? static_cast<uint32_t>(ModelObjectAllocRun(t_->size, want, records)) : 0;
+        if (n == 0) {
+            records[0] = LSGetAllocators().objAlloc(t_->size);
+            if (records[0] == nullptr) return 0;
+            n = 1;
+        }
+        for (uint32_t k = 0; k < n; ++k) {
+            std::memcpy(records[k], t_->image, t_->size);
+            static_cast<LoadSave*>(records[k])->serial = LSNextSerial();
+        }
+        return n;
     }
 
 private:
     Bucket* First() {
         auto* b = reinterpret_cast<Bucket*>(CreateObject(class_));
         if (!b) return nullptr;
+        t_->made = true;
         const LSClassDesc* d = LSTable()[class_].desc;
-        if (d->instanceSize <= 0 || static_cast<size_t>(d->instanceSize) > sizeof image_) return b;
+        if (d->instanceSize <= 0 || static_cast<size_t>(d->instanceSize) > sizeof t_->image) return b;
         for (uint32_t i = 1; i < d->memberCount; ++i)
             if (d->members[i].kind != LSKindNone && *LSMemberSlot(b, d->members[i].position) != nullptr) return b;
-        size_ = static_cast<size_t>(d->instanceSize);
-        std::memcpy(image_, static_cast<const void*>(b), size_);
+        t_->size = static_cast<size_t>(d->instanceSize);
+        std::memcpy(t_->image, static_cast<const void*>(b), t_->size);
         return b;
     }
 
     int32_t class_;
-    size_t size_ = 0;
-    alignas(16) unsigned char image_[512];
+    BucketTemplate* t_ = nullptr;
+    BucketTemplate local_;
+    bool arena_ = false;
 };
 
 }  // namespace
+
+BucketImageScope::BucketImageScope() {
+    if (Templates().depth++ == 0) DropTemplates();
+}
+
+BucketImageScope::~BucketImageScope() {
+    if (--Templates().depth == 0) DropTemplates();
+}
 
 Bucket* CreateBucketList(LoadSave* owner, Bucket** first, Bucket** last, Bucket** current, int32_t bucketClass) {
     Root* root = CurrentModelRoot();
     const uint32_t count = root ? root->periodCount : 0;
     // Copies are made only while nothing else creates objects, so the serials run on as before.
     BucketImage image(bucketClass);
-    for (uint32_t k = 0; k < count; ++k) {
-        Bucket* b = image.Next();
-        if (!b) break;
-        b->owner = owner;
-        // Each new bucket goes to the head, so the round below ends up at the current period.
-        Link* l = &b->base.base;
-        l->next = reinterpret_cast<LoadSave*>(*first);
-        if (*first) (*first)->base.base.prev = &l->base;
-        else *last = b;
-        *first = b;
-        if (static_cast<int64_t>(k) == static_cast<int64_t>(count) - root->currentPeriodIndex - 1) *current = b;
+    Bucket* made[16];
+    for (uint32_t k = 0; k < count;) {
+        const uint32_t n = image.Take(std::min<uint32_t>(count - k, 16), made);
+        if (n == 0) break;
+        for (uint32_t j = 0; j < n; ++j, ++k) {
+            Bucket* b = made[j];
+            b->owner = owner;
+            // Each new bucket goes to the head, so the round below ends up at the current period.
+            Link* l = &b->base.base;
+            l->next = reinterpret_cast<LoadSave*>(*first);
+            if (*first) (*first)->base.base.prev = &l->base;
+            else *last = b;
+            *first = b;
+            if (static_cast<int64_t>(k) == static_cast<int64_t>(count) - root->currentPeriodIndex - 1) *current = b;
+        }
     }
     return *current;
 }

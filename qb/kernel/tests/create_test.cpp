@@ -10,6 +10,7 @@
 #include "create_fixture.h"
 #include "kernel/attach.h"
 #include "kernel/commodities.h"
+#include "kernel/fields.h"
 #include "kernel/lpindex.h"
 #include "kernel/methods.h"
 #include "kernel/nodeclasses.h"
@@ -376,17 +377,9 @@ std::vector<unsigned char> CreatedState(LoadSave* record) {
     return state;
 }
 
-// The buckets of a list after its first are copies of the first as made: each must be the record
-// CreateObject makes for the class, with its own serial and its own strings.
-TEST_F(CreateTest, EveryBucketOfANewOwnerIsTheRecordCreateObjectMakes) {
-    AppendPeriods(3);
-    std::vector<LoadSave*> owners;
-    for (int32_t id = 0; id < ClassCount; ++id)
-        if (IsNodeClass(id) && id != ClassArc && KernelTable()[id].desc->instanceSize > 0)
-            owners.push_back(Hdr(AddNode(id, "n")));
-    LoadSave* arc = CreateObject(ClassArc);
-    owners.push_back(arc);
-    ASSERT_GT(owners.size(), 20u);
+// Every bucket of each owner's list is the record CreateObject makes for the class now, with its own
+// serial (one less than the bucket before it in the list) and its own strings.
+void ExpectBucketsAsCreated(const std::vector<LoadSave*>& owners, uint32_t periods) {
     for (LoadSave* owner : owners) {
         ASSERT_TRUE(LSHasMethod(KernelTable(), owner->classId, SlotFirstBucket)) << owner->classId;
         Bucket* first = reinterpret_cast<Bucket*>(VirtFirstBucket(owner));
@@ -394,7 +387,7 @@ TEST_F(CreateTest, EveryBucketOfANewOwnerIsTheRecordCreateObjectMakes) {
         const LSClassDesc* d = KernelTable()[Hdr(first)->classId].desc;
         LoadSave* fresh = CreateObject(Hdr(first)->classId);
         const std::vector<unsigned char> expected = CreatedState(fresh);
-        int count = 0;
+        uint32_t count = 0;
         for (Bucket* b = first; b; b = reinterpret_cast<Bucket*>(b->base.base.next), ++count) {
             EXPECT_EQ(expected, CreatedState(Hdr(b))) << owner->classId << " bucket " << count;
             EXPECT_EQ(owner, b->owner);
@@ -413,10 +406,81 @@ TEST_F(CreateTest, EveryBucketOfANewOwnerIsTheRecordCreateObjectMakes) {
                 }
             }
         }
-        EXPECT_EQ(4, count) << owner->classId;
+        EXPECT_EQ(periods, count) << owner->classId;
         LSDeleteObj(KernelTable(), fresh, nullptr);
     }
+}
+
+// The buckets of a list after its first are copies of the first as made: each must be the record
+// CreateObject makes for the class, with its own serial and its own strings.
+TEST_F(CreateTest, EveryBucketOfANewOwnerIsTheRecordCreateObjectMakes) {
+    AppendPeriods(3);
+    std::vector<LoadSave*> owners;
+    for (int32_t id = 0; id < ClassCount; ++id)
+        if (IsNodeClass(id) && id != ClassArc && KernelTable()[id].desc->instanceSize > 0)
+            owners.push_back(Hdr(AddNode(id, "n")));
+    LoadSave* arc = CreateObject(ClassArc);
+    owners.push_back(arc);
+    ASSERT_GT(owners.size(), 20u);
+    ExpectBucketsAsCreated(owners, 4);
     LSDeleteObj(KernelTable(), arc, nullptr);
+}
+
+// Under a scope each class's record is kept from list to list: the lists made after the first (of
+// every node class, an arc, a block whose buckets hold a string) are still the records CreateObject
+// makes, under the field-table array current when they are made, and serials run on without a gap.
+TEST_F(CreateTest, BucketsMadeUnderAScopeAreTheRecordsCreateObjectMakes) {
+    AppendPeriods(2);
+    FieldClassEntry* standard = CurrentFieldTables();
+    ASSERT_NE(nullptr, standard);
+    // Another array whose Supply buckets default their two-state fields to the third state.
+    std::vector<FieldClassEntry> other(standard, standard + ClassCount);
+    const FieldTable& supplyRows = *standard[ClassSupplyBkt].table;
+    std::vector<FieldDesc> rows(supplyRows.rows, supplyRows.rows + supplyRows.count);
+    int changed = 0;
+    for (FieldDesc& f : rows) {
+        if (f.position < 0) continue;
+        if (f.type == FieldType::YesNo) f.type = FieldType::YesNoIgnore, ++changed;
+        else if (f.type == FieldType::Boolean) f.type = FieldType::BooleanIgnore, ++changed;
+    }
+    ASSERT_GT(changed, 0);
+    FieldTable otherSupply{rows.data(), supplyRows.count};
+    other[ClassSupplyBkt].table = &otherSupply;
+    FieldClassEntry* variant = other.data();
+    std::vector<LoadSave*> arcs;
+    {
+        const BucketImageScope scope;
+        const BucketImageScope nested;  // scopes nest
+        struct Round {
+            FieldClassEntry* tables;
+            const char* name;
+        } rounds[] = {{standard, "standard"}, {standard, "standard again"}, {variant, "other array"},
+                      {variant, "other array again"}, {standard, "standard after the other array"}};
+        for (const Round& round : rounds) {
+            SCOPED_TRACE(round.name);
+            SetCurrentFieldTables(round.tables);
+            std::vector<LoadSave*> owners;
+            for (int32_t id = 0; id < ClassCount; ++id)
+                if (IsNodeClass(id) && id != ClassArc && KernelTable()[id].desc->instanceSize > 0)
+                    owners.push_back(Hdr(AddNode(id, "n")));
+            arcs.push_back(CreateObject(ClassArc));
+            owners.push_back(arcs.back());
+            const uint64_t before = LSNextSerial();
+            LoadSave* next = CreateObject(ClassArc);
+            // An arc and its three buckets: the serials run on from the last one taken.
+            EXPECT_EQ(before + 1, next->serial);
+            EXPECT_EQ(before + 2, reinterpret_cast<LoadSave*>(reinterpret_cast<Arc*>(next)->lastBucket)->serial);
+            EXPECT_EQ(before + 4, reinterpret_cast<LoadSave*>(reinterpret_cast<Arc*>(next)->firstBucket)->serial);
+            arcs.push_back(next);
+            ExpectBucketsAsCreated(owners, 3);
+        }
+        SetCurrentFieldTables(standard);
+    }
+    // Outside every scope lists are made as before.
+    LoadSave* after = CreateObject(ClassArc);
+    ExpectBucketsAsCreated({after}, 3);
+    arcs.push_back(after);
+    for (LoadSave* arc : arcs) LSDeleteObj(KernelTable(), arc, nullptr);
 }
 
 TEST_F(CreateTest, LPIndexFieldsOfNewBucketsAreUnset) {
