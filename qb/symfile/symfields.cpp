@@ -613,14 +613,48 @@ void SymApplyReadFields(void* target, int wordCount, char** words, const SymRead
     }
 }
 
+namespace {
+
+// The values a read copy sets, as byte positions and sizes in the record: an arc line fills eleven
+// buckets after the first with the same few values.
+struct ReadStores {
+    int count = -1;  // -1: not filled yet
+    int32_t position[kSymReadCopyRows];
+    uint8_t size[kSymReadCopyRows];
+    uint64_t value[kSymReadCopyRows];
+
+    void fill(const FieldTable& table, const SymReadCopy& copy) {
+        count = 0;
+        for (int n = 0; n < copy.count; ++n) {
+            const FieldDesc& f = table.rows[copy.rows[n]];
+            position[count] = f.position;
+            size[count] = static_cast<uint8_t>(ReadFieldSize(f.type));
+            value[count++] = copy.values[n];
+        }
+    }
+    void apply(void* target) const {
+        for (int n = 0; n < count; ++n) {
+            char* at = At(target, position[n]);
+            if (size[n] == sizeof(double)) std::memcpy(at, &value[n], sizeof(double));
+            else std::memcpy(at, &value[n], size[n]);
+        }
+    }
+};
+
+}  // namespace
+
 bool SymFillBucketList(Bucket* first, int wordCount, char** words, uint32_t filledFlag) {
     SymReadCopy copy;
+    ReadStores stores;
     // The risk-cost-changed flag the line gives every bucket: offset -1 when it gives none.
     int32_t riskOffset = -1;
     int32_t risk = 0;
     for (Bucket* bucket = first; bucket != nullptr; bucket = NextBucket(bucket)) {
         if (bucket != first && copy.exact && ClassOf(bucket) == ClassOf(first)) {
-            SymApplyReadFields(bucket, wordCount, words, copy);
+            // As SymApplyReadFields: the "<stat>" text, then the values.
+            if (copy.stat) ReadBucketStat(bucket, wordCount, words);
+            if (stores.count < 0) stores.fill(ClassFieldTable(ClassOf(first)), copy);
+            stores.apply(bucket);
             bucket->base.flags |= filledFlag;
             if (riskOffset >= 0) std::memcpy(At(bucket, riskOffset), &risk, sizeof risk);
             continue;
