@@ -307,6 +307,73 @@ TEST(SymNodeIndex, AgreesWithAMapThroughInsertsRenamesAndRemovals) {
     EXPECT_EQ(FindNodeByKey(names[0].c_str(), nullptr), nullptr);
 }
 
+// A node's lines set its key again and again, while other nodes come, go and move the table's
+// entries about: every set of a key, the same node's as the last one or another's, after the entry
+// set last was removed, moved or grown away, must leave the table as a plain map says.
+TEST(SymNodeIndex, SettingAKeyAgainAgreesWithAMap) {
+    ClearNodeIndex();
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; ++i) names.push_back("K" + std::to_string(i * 7919 % 500));
+    std::vector<Node> nodes(200);
+    std::vector<int> keyOf(nodes.size(), -1);  // the entry of names each node is keyed under
+    std::map<std::string, Node*> model;
+    uint64_t state = 7;
+    auto next = [&state](uint64_t n) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<size_t>((state >> 33) % n);
+    };
+    size_t last = 0;
+    auto setKey = [&](size_t k, int key) {
+        const int old = keyOf[k];
+        const std::string& name = names[static_cast<size_t>(key)];
+        nodes[k].name = const_cast<char*>(name.c_str());
+        if (old < 0) {
+            InsertNodeIndex(&nodes[k]);
+        } else {
+            const std::string& oldName = names[static_cast<size_t>(old)];
+            UpdateNodeIndex(&nodes[k], oldName.c_str());
+            if (oldName != name)
+                if (auto at = model.find(oldName); at != model.end() && at->second == &nodes[k]) model.erase(at);
+        }
+        model[name] = &nodes[k];
+        keyOf[k] = key;
+        last = k;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        switch (next(6)) {
+        case 0: case 1: case 2:  // the last node's line again, its key unchanged
+            if (keyOf[last] >= 0) setKey(last, keyOf[last]);
+            break;
+        case 3:  // another node takes the last node's key
+            if (keyOf[last] >= 0) setKey(next(nodes.size()), keyOf[last]);
+            break;
+        case 4:  // another node, anywhere, under any name
+            setKey(next(nodes.size()), static_cast<int>(next(names.size())));
+            break;
+        default: {  // a node removed (the last one a quarter of the time)
+            const size_t k = next(4) == 0 ? last : next(nodes.size());
+            if (keyOf[k] < 0) break;
+            RemoveNodeIndex(&nodes[k]);
+            const std::string& name = names[static_cast<size_t>(keyOf[k])];
+            if (auto at = model.find(name); at != model.end() && at->second == &nodes[k]) model.erase(at);
+            keyOf[k] = -1;
+            break;
+        }
+        }
+        if (step % 53 == 0 || step > 19950)
+            for (const std::string& probe : names) {
+                const auto at = model.find(probe);
+                ASSERT_EQ(FindNodeByKey(probe.c_str(), nullptr), at != model.end() ? at->second : nullptr)
+                    << "step " << step << " key " << probe;
+            }
+    }
+    ClearNodeIndex();
+    nodes[last].name = const_cast<char*>(names[0].c_str());
+    InsertNodeIndex(&nodes[last]);  // after a clear the slot set last is gone
+    EXPECT_EQ(FindNodeByKey(names[0].c_str(), nullptr), &nodes[last]);
+    ClearNodeIndex();
+}
+
 TEST_F(SymFields, LookupsOfPeriodsNodesAndCommodities) {
     auto* root = Create<Root>(ClassRoot);
     auto* graph = Create<Graph>(ClassGraph);
