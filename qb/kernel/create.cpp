@@ -95,14 +95,94 @@ void InitNewNodeDefaults(Node* node) {
     for (char** f : {&node->field1, &node->field2, &node->field3, &node->field4}) LSSetLiteral(f, "");
 }
 
-LoadSave* CreateObject(int32_t classId) {
-    SysDesc* table = LSTable();
-    if (!table || classId < 0 || classId >= ClassCount || !table[classId].desc) return nullptr;
+namespace {
+
+// A new record as made for its class (by CreateObject, before or after the class's initialisation),
+// kept to be copied into further records: a large model creates millions of nodes, arcs and buckets,
+// and their defaults are the same for each.
+struct RecordTemplate {
+    // What the record was made under: another class table or field-table array makes it again.
+    const SysDesc* table = nullptr;
+    const FieldClassEntry* fields = nullptr;
+    bool made = false;
+    size_t size = 0;  // 0: the class's records are not copied
+    alignas(16) unsigned char image[512];
+};
+
+// While a BucketImageScope is open the templates outlive their use, one per class: the records as
+// the field defaults and the LP index reset leave them, and the buckets as CreateObject leaves them.
+struct RecordTemplates {
+    int depth = 0;
+    RecordTemplate* defaults[ClassCount] = {};
+    RecordTemplate* buckets[ClassCount] = {};
+};
+
+RecordTemplates& Templates() {
+    static RecordTemplates templates;
+    return templates;
+}
+
+void DropTemplates() {
+    for (RecordTemplate** kind : {Templates().defaults, Templates().buckets})
+        for (int32_t c = 0; c < ClassCount; ++c) {
+            delete kind[c];
+            kind[c] = nullptr;
+        }
+}
+
+// The template of the class kept under the open scope, made ready for the current tables; null
+// outside a scope.
+RecordTemplate* KeptTemplate(RecordTemplate** kind, int32_t classId) {
+    if (Templates().depth <= 0 || classId < 0 || classId >= ClassCount) return nullptr;
+    RecordTemplate*& kept = kind[classId];
+    if (kept == nullptr) kept = new RecordTemplate;
+    const SysDesc* table = LSTable();
+    const FieldClassEntry* fields = CurrentFieldTables();
+    if (kept->made && (kept->table != table || kept->fields != fields)) kept->made = false;
+    if (!kept->made) {
+        kept->table = table;
+        kept->fields = fields;
+        kept->size = 0;
+    }
+    return kept;
+}
+
+// A copy of the template's record with the next serial, as LSCreateObj would number it.
+LoadSave* CopyOfTemplate(const RecordTemplate& t) {
+    auto* o = static_cast<LoadSave*>(LSGetAllocators().objAlloc(t.size));
+    if (o == nullptr) return nullptr;
+    std::memcpy(static_cast<void*>(o), t.image, t.size);
+    o->serial = LSNextSerial();
+    return o;
+}
+
+// LSCreateObj, the field defaults and the LP index reset.
+LoadSave* NewDefaultRecord(SysDesc* table, int32_t classId) {
+    RecordTemplate* kept = KeptTemplate(Templates().defaults, classId);
+    if (kept != nullptr && kept->made && kept->size > 0) return CopyOfTemplate(*kept);
     LoadSave* o = LSCreateObj(table, classId);
     if (!o) return nullptr;
     const FieldTable* fields = FieldTables()[classId].table;
     if (fields && fields->count) SetFieldDefaults(o);
     ResetObjLPIndexes(o);
+    if (kept != nullptr) {
+        kept->made = true;
+        const int32_t size = table[classId].desc->instanceSize;
+        if (size > 0 && static_cast<size_t>(size) <= sizeof kept->image) {
+            kept->size = static_cast<size_t>(size);
+            std::memcpy(kept->image, static_cast<const void*>(o), kept->size);
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+LoadSave* CreateObject(int32_t classId) {
+    SysDesc* table = LSTable();
+    if (!table || classId < 0 || classId >= ClassCount || !table[classId].desc) return nullptr;
+    LoadSave* o = NewDefaultRecord(table, classId);
+    if (!o) return nullptr;
     if (LSHasMethod(table, classId, SlotInit)) {
         if (IsNodeClass(classId) && classId != ClassArc) InitNewNodeDefaults(reinterpret_cast<Node*>(o));
         VirtInit(o);
@@ -112,56 +192,11 @@ LoadSave* CreateObject(int32_t classId) {
 
 namespace {
 
-// A new bucket's record as CreateObject leaves it, copied into the further buckets of a list: a
-// large model creates millions of buckets, and the defaults and the class's initialisation are the
-// same for each. Only records holding no owned string, object or block are copied (a copy would
-// share them); the others are each created in full.
-struct BucketTemplate {
-    // What the record was made under: another class table or field-table array makes it again.
-    const SysDesc* table = nullptr;
-    const FieldClassEntry* fields = nullptr;
-    bool made = false;
-    size_t size = 0;  // 0: the class's records are not copied
-    alignas(16) unsigned char image[512];
-};
-
-// While a BucketImageScope is open the templates outlive their list, one per bucket class.
-struct BucketTemplates {
-    int depth = 0;
-    BucketTemplate* byClass[ClassCount] = {};
-};
-
-BucketTemplates& Templates() {
-    static BucketTemplates templates;
-    return templates;
-}
-
-void DropTemplates() {
-    for (BucketTemplate*& t : Templates().byClass) {
-        delete t;
-        t = nullptr;
-    }
-}
-
 class BucketImage {
 public:
     explicit BucketImage(int32_t bucketClass) : class_(bucketClass) {
-        BucketTemplates& all = Templates();
-        const SysDesc* table = LSTable();
-        const FieldClassEntry* fields = CurrentFieldTables();
-        if (all.depth > 0 && bucketClass >= 0 && bucketClass < ClassCount) {
-            BucketTemplate*& kept = all.byClass[bucketClass];
-            if (kept == nullptr) kept = new BucketTemplate;
-            t_ = kept;
-        } else {
-            t_ = &local_;
-        }
-        if (t_->made && (t_->table != table || t_->fields != fields)) t_->made = false;
-        if (!t_->made) {
-            t_->table = table;
-            t_->fields = fields;
-            t_->size = 0;
-        }
+        t_ = KeptTemplate(Templates().buckets, bucketClass);
+        if (t_ == nullptr) t_ = &local_;
         arena_ = LSGetAllocators().objAlloc == &ModelObjectAlloc;
     }
 
@@ -178,9 +213,8 @@ public:
         void** records = reinterpret_cast<void**>(out);
         uint32_t n = arena_ ? static_cast<uint32_t>(ModelObjectAllocRun(t_->size, want, records)) : 0;
         if (n == 0) {
-            records[0] = LSGetAllocators().objAlloc(t_->size);
-            if (records[0] == nullptr) return 0;
-            n = 1;
+            out[0] = reinterpret_cast<Bucket*>(CopyOfTemplate(*t_));
+            return out[0] != nullptr ? 1 : 0;
         }
         for (uint32_t k = 0; k < n; ++k) {
             std::memcpy(records[k], t_->image, t_->size);
@@ -190,6 +224,8 @@ public:
     }
 
 private:
+    // The first bucket made in full; it is the template when it holds no owned string, object or block
+    // (a copy would share them).
     Bucket* First() {
         auto* b = reinterpret_cast<Bucket*>(CreateObject(class_));
         if (!b) return nullptr;
@@ -204,8 +240,8 @@ private:
     }
 
     int32_t class_;
-    BucketTemplate* t_ = nullptr;
-    BucketTemplate local_;
+    RecordTemplate* t_ = nullptr;
+    RecordTemplate local_;
     bool arena_ = false;
 };
 
