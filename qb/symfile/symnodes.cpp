@@ -396,8 +396,14 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
         SymReportMissingTag("<name>");
         return true;
     }
+    // A paired line's set of tags rules out the tags it lacks without a lookup (most lines carry
+    // neither an id nor a position).
+    SymLineTags present;
+    const bool paired = SymGetLineTags(wordCount, words, &present);
+    auto mayHave = [&](uint32_t tag) { return !paired || present.Has(tag); };
     char idValue[kSymValueBufferSize];
-    const char* id = GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId));
+    const char* id =
+        mayHave(Tag_integrationId) ? GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId)) : nullptr;
     if (importing && id != nullptr) globalReplacing = false;
 
     Node* node = nullptr;
@@ -464,8 +470,8 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
     int skipCount = 2;
     if (node != nullptr) {
         char number[kSymValueBufferSize];
-        if (GetTagValue(number, wordCount, words, Tag_x) != nullptr) node->x = std::atoi(number);
-        if (GetTagValue(number, wordCount, words, Tag_y) != nullptr) node->y = std::atoi(number);
+        if (mayHave(Tag_x) && GetTagValue(number, wordCount, words, Tag_x) != nullptr) node->x = std::atoi(number);
+        if (mayHave(Tag_y) && GetTagValue(number, wordCount, words, Tag_y) != nullptr) node->y = std::atoi(number);
         skipCount = 4;
     }
     if (globalReplacing) {
