@@ -245,7 +245,10 @@ void WriteBucketStat(SaveFileManager* m, void* object) {
     if (!text.empty()) WriteQuoted(m, Tag_stat, text.c_str());
 }
 
-void ReadBucketStat(void* object, int wordCount, char** words) {
+namespace {
+
+// ReadBucketStat; lineTags, when given, is the set of tags of the (paired) line.
+void ReadStat(void* object, int wordCount, char** words, const SymLineTags* lineTags) {
     if (!ObjDerivesFrom(object, ClassBucket)) return;
     auto* bucket = static_cast<Bucket*>(object);
     const uint32_t entries = GetLPIndexTable(ClassOf(object)).count;
@@ -255,6 +258,7 @@ void ReadBucketStat(void* object, int wordCount, char** words) {
         return;
     }
     char value[kSymValueBufferSize];
+    if (lineTags != nullptr && !lineTags->Has(Tag_stat)) return;
     if (GetTagValue(value, wordCount, words, Tag_stat) == nullptr) return;
     std::string text(entries, '0');
     const size_t n = std::min<size_t>(entries, std::strlen(value));
@@ -262,6 +266,10 @@ void ReadBucketStat(void* object, int wordCount, char** words) {
     LSFreeString(bucket->name);
     bucket->name = LSCopyString(text.c_str());
 }
+
+}  // namespace
+
+void ReadBucketStat(void* object, int wordCount, char** words) { ReadStat(object, wordCount, words, nullptr); }
 
 void SymReadRiskCostChanged(void* bucket, int wordCount, char** words) {
     const int32_t offset = RiskCostChangedOffset(ClassOf(bucket));
@@ -467,17 +475,17 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
         std::memcpy(&copy->values[copy->count], at, size);
         ++copy->count;
     };
-    ReadBucketStat(object, wordCount, words);
-    const int32_t classId = ClassOf(object);
-    const FieldTable& table = ClassFieldTable(classId);
-    last = std::min<int>(last, static_cast<int>(table.count));
-    first = std::max(first, 0);
-    char value[kSymValueBufferSize];
     // A class has many more fields than a line has tags: a paired line says which tags it carries,
     // and only the rows of those tags are read; on another line a filter rules out most absent ones
     // without a search.
     SymLineTags tags;
     const bool paired = SymGetLineTags(wordCount, words, &tags);
+    ReadStat(object, wordCount, words, paired ? &tags : nullptr);
+    const int32_t classId = ClassOf(object);
+    const FieldTable& table = ClassFieldTable(classId);
+    last = std::min<int>(last, static_cast<int>(table.count));
+    first = std::max(first, 0);
+    char value[kSymValueBufferSize];
     SymLineTagFilter present;
     if (!paired) SymBuildTagFilter(wordCount, words, &present);
     // A bucket of a class with LP entries keeps its text when the line has no "<stat>".

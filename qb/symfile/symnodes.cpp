@@ -298,9 +298,12 @@ bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*
     // The words looked for below, in one pass over the line: a word it does not find is not there.
     const char* const looked[] = {SSTagNames[Tag_symbol], SSTagNames[Tag_mapx], SSTagNames[Tag_mapy], "<totalParts>"};
     bool held[4] = {false, false, false, false};
+    // The first four bytes first (each looked-for word is longer, so a shorter word stops at its end):
+    // "<max>", "<min>", "<type>" and "<storage...>" share two with them.
     for (int i = 1; i < wordCount; ++i)
         for (int t = 0; t < 4; ++t)
-            if (words[i][0] == looked[t][0] && words[i][1] == looked[t][1] && std::strcmp(words[i], looked[t]) == 0)
+            if (words[i][0] == looked[t][0] && words[i][1] == looked[t][1] && words[i][2] == looked[t][2] &&
+                words[i][3] == looked[t][3] && std::strcmp(words[i], looked[t]) == 0)
                 held[t] = true;
     if (ClassOf(node) != ClassBlock) {
         // Map symbols of old files belong to nobody now: they reach neither buckets nor the tag check.
