@@ -685,10 +685,12 @@ bool SymFillBucketList(Bucket* first, int wordCount, char** words, uint32_t fill
 
 void CheckUnrecognizedTags(int32_t classId, int wordCount, char** words, const char* const* extraTags,
                            int extraCount) {
+    // Most lines have every tag word read by now.
+    const bool allRead = EveryOddWordRead(wordCount);
     for (int i = 1; i < wordCount; ++i) {
         const char* word = words[i];
         if (i % 2 == 1) {
-            if (IsWordRead(i) || IsKnownTag(classId, word, extraTags, extraCount)) continue;
+            if (allRead || IsWordRead(i) || IsKnownTag(classId, word, extraTags, extraCount)) continue;
             SymLineMessageF(false, "Tag <%.349s> is not recognized.", word);
         } else if (word[0] == '<') {
             LogPrintf("Data \"%.349s\" has suspicious format.", word);

@@ -288,6 +288,13 @@ bool IsWordRead(int position) {
     return position >= 0 && position < kSymMaxWords && g_line.readMarks[position] != 0;
 }
 
+bool EveryOddWordRead(int wordCount) {
+    if (wordCount > kSymMaxWords) return false;
+    for (int k = 1; k < wordCount; k += 2)
+        if (g_line.readMarks[k] == 0) return false;
+    return true;
+}
+
 void MarkWordRead(int position) { Mark(position); }
 
 namespace {

@@ -235,6 +235,36 @@ TEST(SymLine, ALineWithTheLastLinesTagsInTheirPlacesIsIndexedAsItsOwn) {
     EXPECT_STREQ(GetTagValue(buffer, line.count() - 2, line.data(), Tag_period), "P2");
 }
 
+// The one-call test agrees with IsWordRead at every odd position: tag words read or not, in first,
+// middle or last place, values read or not, a line of the command alone, a line longer than the marks.
+TEST(SymLine, EveryOddWordReadAgreesWithEachWord) {
+    struct Case {
+        int wordCount;
+        std::vector<int> marked;
+        bool expected;
+    } cases[] = {
+        {9, {1, 3, 5, 7}, true},
+        {9, {1, 2, 3, 4, 5, 6, 7, 8}, true},
+        {9, {3, 5, 7}, false},
+        {9, {1, 3, 7}, false},
+        {9, {1, 3, 5}, false},
+        {9, {2, 4, 6, 8}, false},
+        {8, {1, 3, 5, 7}, true},
+        {1, {}, true},
+        {kSymMaxWords + 3, {}, false},
+    };
+    for (const Case& c : cases) {
+        ClearReadMarks();
+        for (int p : c.marked) MarkWordRead(p);
+        if (c.wordCount > kSymMaxWords)
+            for (int p = 1; p < kSymMaxWords; p += 2) MarkWordRead(p);
+        EXPECT_EQ(EveryOddWordRead(c.wordCount), c.expected) << c.wordCount << " words, " << c.marked.size() << " marked";
+        bool each = true;
+        for (int p = 1; p < c.wordCount; p += 2) each = each && IsWordRead(p);
+        EXPECT_EQ(each, c.expected) << c.wordCount << " words, " << c.marked.size() << " marked";
+    }
+}
+
 TEST(SymLine, IdLookupAndOldTagRenames) {
     Line line({"addnode", "<phasestodelay>", "2", "<actualPercent>", "40", "<maxPercent>", "9", "<name>", "N"});
     SortTagPairs(line.count(), line.data());
