@@ -391,7 +391,7 @@ const FieldRowIndex& RowIndexOf(const FieldTable& table) {
 constexpr uint32_t kIndexedRows = 512;
 
 // The rows from first to last the line's tags fill, with the unit rows, in row order; their count.
-int PairedRows(const FieldTable& table, const SymLineTags& line, int first, int last, uint16_t* rows) {
+int FindPairedRows(const FieldTable& table, const SymLineTags& line, int first, int last, uint16_t* rows) {
     int n = 0;
     const FieldRowIndex& index = RowIndexOf(table);
     for (uint16_t r : index.always)
@@ -403,6 +403,37 @@ int PairedRows(const FieldTable& table, const SymLineTags& line, int first, int 
                 if (index.byTag[k] >= first && index.byTag[k] < last) rows[n++] = index.byTag[k];
         }
     std::sort(rows, rows + n);
+    return n;
+}
+
+// FindPairedRows, answered from the last few answers: the lines of a large file read the same tags
+// into records of the same few classes, line after line.
+int PairedRows(const FieldTable& table, const SymLineTags& line, int first, int last, uint16_t* rows) {
+    struct Answer {
+        const FieldDesc* rows = nullptr;
+        uint32_t count = 0;
+        int first = 0, last = 0;
+        SymLineTags line;
+        int n = 0;
+        uint16_t found[kIndexedRows];
+    };
+    static Answer answers[4];
+    static unsigned next = 0;
+    for (const Answer& a : answers)
+        if (a.rows == table.rows && a.rows != nullptr && a.count == table.count && a.first == first && a.last == last &&
+            std::equal(std::begin(line.bits), std::end(line.bits), std::begin(a.line.bits))) {
+            std::copy(a.found, a.found + a.n, rows);
+            return a.n;
+        }
+    const int n = FindPairedRows(table, line, first, last, rows);
+    Answer& a = answers[next++ & 3];
+    a.rows = table.rows;
+    a.count = table.count;
+    a.first = first;
+    a.last = last;
+    a.line = line;
+    a.n = n;
+    std::copy(rows, rows + n, a.found);
     return n;
 }
 

@@ -122,6 +122,58 @@ TEST_F(SymFields, PairedLinesReadTheRowsOfTheirTagsAsEveryRowIsRead) {
     }
 }
 
+// Lines of a few tag sets read into records of a few classes in turn, each set again and again (as a
+// file's lines are): every paired read sets what the read of the unpaired line, which tries every
+// row, sets, and a row of a tag the line lacks keeps its value.
+TEST_F(SymFields, LinesOfTheSameTagsReadInTurnReadTheirOwnRows) {
+    auto numberRows = [](int32_t classId) {
+        std::vector<uint32_t> rows;
+        const FieldTable& table = ClassFieldTable(classId);
+        for (uint32_t i = 0; i < table.count; ++i) {
+            const FieldDesc& f = table.rows[i];
+            if (f.tag != 0 && f.position >= 0 && (f.type == FieldType::Double || f.type == FieldType::PosDouble))
+                rows.push_back(i);
+        }
+        return rows;
+    };
+    auto valueOf = [](void* record, const FieldDesc& f) {
+        return *reinterpret_cast<double*>(static_cast<char*>(record) + f.position);
+    };
+    int value = 0;
+    for (int round = 0; round < 3; ++round)
+        for (int32_t classId : {int32_t(ClassSupplyBkt), int32_t(ClassDemandBkt), int32_t(ClassArcBkt)}) {
+            const FieldTable& table = ClassFieldTable(classId);
+            const std::vector<uint32_t> rows = numberRows(classId);
+            ASSERT_GT(rows.size(), 3u) << classId;
+            // Tag sets: the first row only, every second row, the last two rows.
+            const std::vector<std::vector<uint32_t>> sets = {
+                {rows[0]}, {rows[0], rows[2]}, {rows[rows.size() - 2], rows.back()}};
+            for (int turn = 0; turn < 6; ++turn) {
+                const std::vector<uint32_t>& set = sets[static_cast<size_t>(turn + round) % sets.size()];
+                std::vector<std::string> words{"addnode"};
+                for (uint32_t r : set) {
+                    words.push_back(SSTagNames[table.rows[r].tag]);
+                    words.push_back(std::to_string(++value % 97 + 1));
+                }
+                auto* paired = Create<LoadSave>(classId);
+                auto* unpaired = Create<LoadSave>(classId);
+                for (uint32_t r : rows) {
+                    *reinterpret_cast<double*>(reinterpret_cast<char*>(paired) + table.rows[r].position) = -5;
+                    *reinterpret_cast<double*>(reinterpret_cast<char*>(unpaired) + table.rows[r].position) = -5;
+                }
+                Read(paired, Line(words));
+                words.push_back("trailing");
+                Read(unpaired, Line(words));
+                for (uint32_t r : rows) {
+                    const FieldDesc& f = table.rows[r];
+                    EXPECT_EQ(valueOf(paired, f), valueOf(unpaired, f)) << classId << " " << f.label << " turn " << turn;
+                    const bool onLine = std::find(set.begin(), set.end(), r) != set.end();
+                    EXPECT_EQ(valueOf(paired, f) == -5, !onLine) << classId << " " << f.label << " turn " << turn;
+                }
+            }
+        }
+}
+
 // A node line that reads only the node's name: wherever the test says so, reading the line (the name
 // given as the node has it) leaves every field of the node as it was, for every node class, the same
 // line asked about for one class after another. A line with any other field of the node the reader
