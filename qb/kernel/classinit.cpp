@@ -100,17 +100,18 @@ int InitArc(LoadSave* o) {
     auto* a = As<Arc>(o);
     a->base.flags &= ~ObjFlagSelected;
     CreateBucketList(o, &a->firstBucket, &a->lastBucket, &a->currentBucket, BucketClassOf(o));
-    LSSetString(&a->mapArcColor, "DEFAULT()");
+    LSSetLiteral(&a->mapArcColor, "DEFAULT()");
     Root* root = CurrentModelRoot();
     // The translated default only when the model has no base currency (a translation per arc is slow).
     const std::string def = root && root->baseCurrency ? std::string() : Translated("Default");
     const char* currency = root && root->baseCurrency ? root->baseCurrency : def.c_str();
-    LSSetString(&a->currency, currency);
-    LSSetString(&a->prevCurrency, currency);
-    LSSetString(&a->riskStrategy, "No Risk");
+    const size_t currencyLength = std::strlen(currency);
+    LSSetText(&a->currency, currency, currencyLength);
+    LSSetText(&a->prevCurrency, currency, currencyLength);
+    LSSetLiteral(&a->riskStrategy, "No Risk");
     LSSetString(&a->uom, DefaultUomName);
-    LSSetString(&a->category, "Other");
-    for (char** f : {&a->field1, &a->field2, &a->field3, &a->field4}) LSSetString(f, "");
+    LSSetLiteral(&a->category, "Other");
+    for (char** f : {&a->field1, &a->field2, &a->field3, &a->field4}) LSSetLiteral(f, "");
     return 0;
 }
 

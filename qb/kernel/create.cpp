@@ -8,12 +8,14 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "console/skiplist.h"
 #include "kernel/commodities.h"
 #include "kernel/fields.h"
+#include "kernel/heap.h"
 #include "kernel/lpindex.h"
 #include "kernel/ls_int.h"
 #include "kernel/methods.h"
@@ -83,23 +85,104 @@ void InitNewNodeDefaults(Node* node) {
     Root* root = CurrentModelRoot();
     const std::string def = root && root->baseCurrency ? std::string() : Translated("Default");
     const char* currency = root && root->baseCurrency ? root->baseCurrency : def.c_str();
-    LSSetString(&node->currency, currency);
-    LSSetString(&node->prevCurrency, currency);
-    LSSetString(&node->riskStrategy, "No Risk");
+    const size_t currencyLength = std::strlen(currency);
+    LSSetText(&node->currency, currency, currencyLength);
+    LSSetText(&node->prevCurrency, currency, currencyLength);
+    LSSetLiteral(&node->riskStrategy, "No Risk");
     LSSetString(&node->uom, DefaultUomName);
-    LSSetString(&node->integrationId, "");
-    LSSetString(&node->category, "Other");
-    for (char** f : {&node->field1, &node->field2, &node->field3, &node->field4}) LSSetString(f, "");
+    LSSetLiteral(&node->integrationId, "");
+    LSSetLiteral(&node->category, "Other");
+    for (char** f : {&node->field1, &node->field2, &node->field3, &node->field4}) LSSetLiteral(f, "");
 }
 
-LoadSave* CreateObject(int32_t classId) {
-    SysDesc* table = LSTable();
-    if (!table || classId < 0 || classId >= ClassCount || !table[classId].desc) return nullptr;
+namespace {
+
+// A new record as made for its class (by CreateObject, before or after the class's initialisation),
+// kept to be copied into further records: a large model creates millions of nodes, arcs and buckets,
+// and their defaults are the same for each.
+struct RecordTemplate {
+    // What the record was made under: another class table or field-table array makes it again.
+    const SysDesc* table = nullptr;
+    const FieldClassEntry* fields = nullptr;
+    bool made = false;
+    size_t size = 0;  // 0: the class's records are not copied
+    alignas(16) unsigned char image[512];
+};
+
+// While a BucketImageScope is open the templates outlive their use, one per class: the records as
+// the field defaults and the LP index reset leave them, and the buckets as CreateObject leaves them.
+struct RecordTemplates {
+    int depth = 0;
+    RecordTemplate* defaults[ClassCount] = {};
+    RecordTemplate* buckets[ClassCount] = {};
+};
+
+RecordTemplates& Templates() {
+    static RecordTemplates templates;
+    return templates;
+}
+
+void DropTemplates() {
+    for (RecordTemplate** kind : {Templates().defaults, Templates().buckets})
+        for (int32_t c = 0; c < ClassCount; ++c) {
+            delete kind[c];
+            kind[c] = nullptr;
+        }
+}
+
+// The template of the class kept under the open scope, made ready for the current tables; null
+// outside a scope.
+RecordTemplate* KeptTemplate(RecordTemplate** kind, int32_t classId) {
+    if (Templates().depth <= 0 || classId < 0 || classId >= ClassCount) return nullptr;
+    RecordTemplate*& kept = kind[classId];
+    if (kept == nullptr) kept = new RecordTemplate;
+    const SysDesc* table = LSTable();
+    const FieldClassEntry* fields = CurrentFieldTables();
+    if (kept->made && (kept->table != table || kept->fields != fields)) kept->made = false;
+    if (!kept->made) {
+        kept->table = table;
+        kept->fields = fields;
+        kept->size = 0;
+    }
+    return kept;
+}
+
+// A copy of the template's record with the next serial, as LSCreateObj would number it.
+LoadSave* CopyOfTemplate(const RecordTemplate& t) {
+    auto* o = static_cast<LoadSave*>(LSGetAllocators().objAlloc(t.size));
+    if (o == nullptr) return nullptr;
+    std::memcpy(static_cast<void*>(o), t.image, t.size);
+    o->serial = LSNextSerial();
+    return o;
+}
+
+// LSCreateObj, the field defaults and the LP index reset.
+LoadSave* NewDefaultRecord(SysDesc* table, int32_t classId) {
+    RecordTemplate* kept = KeptTemplate(Templates().defaults, classId);
+    if (kept != nullptr && kept->made && kept->size > 0) return CopyOfTemplate(*kept);
     LoadSave* o = LSCreateObj(table, classId);
     if (!o) return nullptr;
     const FieldTable* fields = FieldTables()[classId].table;
     if (fields && fields->count) SetFieldDefaults(o);
     ResetObjLPIndexes(o);
+    if (kept != nullptr) {
+        kept->made = true;
+        const int32_t size = table[classId].desc->instanceSize;
+        if (size > 0 && static_cast<size_t>(size) <= sizeof kept->image) {
+            kept->size = static_cast<size_t>(size);
+            std::memcpy(kept->image, static_cast<const void*>(o), kept->size);
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+LoadSave* CreateObject(int32_t classId) {
+    SysDesc* table = LSTable();
+    if (!table || classId < 0 || classId >= ClassCount || !table[classId].desc) return nullptr;
+    LoadSave* o = NewDefaultRecord(table, classId);
+    if (!o) return nullptr;
     if (LSHasMethod(table, classId, SlotInit)) {
         if (IsNodeClass(classId) && classId != ClassArc) InitNewNodeDefaults(reinterpret_cast<Node*>(o));
         VirtInit(o);
@@ -109,59 +192,89 @@ LoadSave* CreateObject(int32_t classId) {
 
 namespace {
 
-// A new bucket's record as CreateObject leaves it, copied into the further buckets of a list: a
-// large model creates millions of buckets, and the defaults and the class's initialisation are the
-// same for each. Only records holding no owned string, object or block are copied (a copy would
-// share them); the others are each created in full.
 class BucketImage {
 public:
-    explicit BucketImage(int32_t bucketClass) : class_(bucketClass) {}
+    explicit BucketImage(int32_t bucketClass) : class_(bucketClass) {
+        t_ = KeptTemplate(Templates().buckets, bucketClass);
+        if (t_ == nullptr) t_ = &local_;
+        arena_ = LSGetAllocators().objAlloc == &ModelObjectAlloc;
+    }
 
-    Bucket* Next() {
-        if (size_ == 0) return First();
-        auto* b = static_cast<LoadSave*>(LSGetAllocators().objAlloc(size_));
-        if (!b) return nullptr;
-        std::memcpy(static_cast<void*>(b), image_, size_);
-        b->serial = LSNextSerial();
-        return reinterpret_cast<Bucket*>(b);
+    // Up to want (at least 1) new buckets into out; how many (0 when none could be made).
+    uint32_t Take(uint32_t want, Bucket** out) {
+        if (!t_->made) {
+            out[0] = First();
+            return out[0] != nullptr ? 1 : 0;
+        }
+        if (t_->size == 0) {
+            out[0] = reinterpret_cast<Bucket*>(CreateObject(class_));
+            return out[0] != nullptr ? 1 : 0;
+        }
+        void** records = reinterpret_cast<void**>(out);
+        uint32_t n = arena_ ? static_cast<uint32_t>(ModelObjectAllocRun(t_->size, want, records)) : 0;
+        if (n == 0) {
+            out[0] = reinterpret_cast<Bucket*>(CopyOfTemplate(*t_));
+            return out[0] != nullptr ? 1 : 0;
+        }
+        for (uint32_t k = 0; k < n; ++k) {
+            std::memcpy(records[k], t_->image, t_->size);
+            static_cast<LoadSave*>(records[k])->serial = LSNextSerial();
+        }
+        return n;
     }
 
 private:
+    // The first bucket made in full; it is the template when it holds no owned string, object or block
+    // (a copy would share them).
     Bucket* First() {
         auto* b = reinterpret_cast<Bucket*>(CreateObject(class_));
         if (!b) return nullptr;
+        t_->made = true;
         const LSClassDesc* d = LSTable()[class_].desc;
-        if (d->instanceSize <= 0 || static_cast<size_t>(d->instanceSize) > sizeof image_) return b;
+        if (d->instanceSize <= 0 || static_cast<size_t>(d->instanceSize) > sizeof t_->image) return b;
         for (uint32_t i = 1; i < d->memberCount; ++i)
             if (d->members[i].kind != LSKindNone && *LSMemberSlot(b, d->members[i].position) != nullptr) return b;
-        size_ = static_cast<size_t>(d->instanceSize);
-        std::memcpy(image_, static_cast<const void*>(b), size_);
+        t_->size = static_cast<size_t>(d->instanceSize);
+        std::memcpy(t_->image, static_cast<const void*>(b), t_->size);
         return b;
     }
 
     int32_t class_;
-    size_t size_ = 0;
-    alignas(16) unsigned char image_[512];
+    RecordTemplate* t_ = nullptr;
+    RecordTemplate local_;
+    bool arena_ = false;
 };
 
 }  // namespace
+
+BucketImageScope::BucketImageScope() {
+    if (Templates().depth++ == 0) DropTemplates();
+}
+
+BucketImageScope::~BucketImageScope() {
+    if (--Templates().depth == 0) DropTemplates();
+}
 
 Bucket* CreateBucketList(LoadSave* owner, Bucket** first, Bucket** last, Bucket** current, int32_t bucketClass) {
     Root* root = CurrentModelRoot();
     const uint32_t count = root ? root->periodCount : 0;
     // Copies are made only while nothing else creates objects, so the serials run on as before.
     BucketImage image(bucketClass);
-    for (uint32_t k = 0; k < count; ++k) {
-        Bucket* b = image.Next();
-        if (!b) break;
-        b->owner = owner;
-        // Each new bucket goes to the head, so the round below ends up at the current period.
-        Link* l = &b->base.base;
-        l->next = reinterpret_cast<LoadSave*>(*first);
-        if (*first) (*first)->base.base.prev = &l->base;
-        else *last = b;
-        *first = b;
-        if (static_cast<int64_t>(k) == static_cast<int64_t>(count) - root->currentPeriodIndex - 1) *current = b;
+    Bucket* made[16];
+    for (uint32_t k = 0; k < count;) {
+        const uint32_t n = image.Take(std::min<uint32_t>(count - k, 16), made);
+        if (n == 0) break;
+        for (uint32_t j = 0; j < n; ++j, ++k) {
+            Bucket* b = made[j];
+            b->owner = owner;
+            // Each new bucket goes to the head, so the round below ends up at the current period.
+            Link* l = &b->base.base;
+            l->next = reinterpret_cast<LoadSave*>(*first);
+            if (*first) (*first)->base.base.prev = &l->base;
+            else *last = b;
+            *first = b;
+            if (static_cast<int64_t>(k) == static_cast<int64_t>(count) - root->currentPeriodIndex - 1) *current = b;
+        }
     }
     return *current;
 }

@@ -24,6 +24,19 @@ void InitNewNodeDefaults(Node* node);
 // One bucket per period of the current root, in period order; returns the current one (the
 // current bucket is left unchanged when the root has no period).
 Bucket* CreateBucketList(LoadSave* owner, Bucket** first, Bucket** last, Bucket** current, int32_t bucketClass);
+// While one is open (a file load: millions of buckets of a few classes), CreateObject keeps each
+// class's record as its field defaults and LP index reset leave it, and CreateBucketList each bucket
+// class's new record, and copies them into the next records of the class instead of making them
+// again; the records come out the same, with serials in the same order. Scopes nest; the kept
+// records go when the outermost closes, and one made under another class table or field-table array
+// is made again.
+class BucketImageScope {
+public:
+    BucketImageScope();
+    ~BucketImageScope();
+    BucketImageScope(const BucketImageScope&) = delete;
+    BucketImageScope& operator=(const BucketImageScope&) = delete;
+};
 // The mask sets "Selected" and "Marked", a type set per node class and Arc, and " Null ".
 void CreateStandardSets(Root* root);
 

@@ -195,6 +195,21 @@ void* ModelObjectAlloc(size_t bytes) {
     return record;
 }
 
+size_t ModelObjectAllocRun(size_t bytes, size_t count, void** records) {
+    if (!kArenaOn || bytes == 0 || bytes > kLargestRecord) return 0;
+    static ObjectArena& a = Arena();
+    const size_t size = (bytes - 1) / kGrain;
+    const size_t step = (size + 1) * kGrain;
+    RecordSize& r = a.sizes[size];
+    // Freed records first, one at a time, so that they are reused as ModelObjectAlloc would.
+    if (r.freed != nullptr || r.next == nullptr) return 0;
+    const size_t room = static_cast<size_t>(r.end - r.next) / step;
+    const size_t n = std::min(room, count);
+    for (size_t k = 0; k < n; ++k) records[k] = r.next + k * step;
+    r.next += n * step;
+    return n;
+}
+
 void ModelObjectFree(void* object) {
     if (object == nullptr) return;
     ObjectArena& a = Arena();

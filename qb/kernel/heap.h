@@ -30,6 +30,11 @@ void* ModelObjectAlloc(size_t size);
 void ModelObjectFree(void* object);
 void* ModelObjectRealloc(void* block, size_t size);
 bool ModelObjectArenaOn();
+// Up to count records of the size, side by side from the rest of the newest page of that size, into
+// records (the bucket lists of a large load take a dozen at a time). Returns how many it handed out:
+// 0 when the size has freed records to reuse first, no page yet, no room left, or no arena (then
+// ModelObjectAlloc makes them one at a time). Each is freed with ModelObjectFree like any other.
+size_t ModelObjectAllocRun(size_t size, size_t count, void** records);
 
 // For tests: at most this many parts are mapped (further records come from the heap); the default is
 // no limit. Returns the previous limit.

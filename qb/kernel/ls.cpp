@@ -123,9 +123,21 @@ void LSFreeString(char* text) {
 }
 
 void LSSetString(char** slot, const char* text) {
+    if (text == nullptr) {
+        LSFreeString(*slot);
+        *slot = nullptr;
+        return;
+    }
+    LSSetText(slot, text, std::strlen(text));
+}
+
+void LSSetText(char** slot, const char* text, size_t length) {
     // Copied first: the text may be the slot's own string.
-    char* copy = LSCopyString(text);
-    LSFreeString(*slot);
+    const size_t n = length + 1;
+    auto* copy = static_cast<char*>(g_alloc.blockAlloc(n < 8 ? 8 : n));
+    std::memcpy(copy, text, length);
+    copy[length] = 0;
+    if (*slot != nullptr) g_alloc.blockFree(*slot);
     *slot = copy;
 }
 

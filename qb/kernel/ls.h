@@ -128,6 +128,14 @@ char* LSCopyString(const char* text);
 void LSFreeString(char* text);
 // Replaces *slot by a copy of text (null: the slot becomes null) and releases the old string.
 void LSSetString(char** slot, const char* text);
+// LSSetString for a text of known length (its terminator not counted): each new node and arc gets
+// a handful of fixed default texts, and a large load makes millions of them.
+void LSSetText(char** slot, const char* text, size_t length);
+// For a string literal only (a character array of another length would be copied whole).
+template <size_t N>
+void LSSetLiteral(char** slot, const char (&text)[N]) {
+    LSSetText(slot, text, N - 1);
+}
 
 // Visits every object reachable through kind 2 members once, depth first; a visit result of 0
 // keeps the walk from going below that object. All marks are removed afterwards.

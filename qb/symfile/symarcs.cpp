@@ -93,23 +93,28 @@ bool FillBucket(Bucket* bucket, int wordCount, char** words) {
 
 // The arc's own texts, each only when the line carries its tag.
 void ReadArcTexts(Arc* arc, int wordCount, char** words) {
+    // Most arc lines carry none of these: a paired line's set of tags rules them out without lookups.
+    SymLineTags present;
+    const bool paired = SymGetLineTags(wordCount, words, &present);
     char value[kSymValueBufferSize];
-    if (GetTagValue(value, wordCount, words, Tag_name) != nullptr) SetArcName(arc, value);
-    if (GetTagValue(value, wordCount, words, Tag_maparccolor) != nullptr) SetArcMapColor(arc, value);
+    auto get = [&](uint32_t tag) {
+        return (!paired || present.Has(tag)) && GetTagValue(value, wordCount, words, tag) != nullptr;
+    };
+    if (get(Tag_name)) SetArcName(arc, value);
+    if (get(Tag_maparccolor)) SetArcMapColor(arc, value);
     // An imported line names a code the model must define; an undefined one keeps the arc's own.
-    if (GetTagValue(value, wordCount, words, Tag_currency) != nullptr &&
-        (!IsImportingFile() || AcceptImportedCurrency(value))) {
+    if (get(Tag_currency) && (!IsImportingFile() || AcceptImportedCurrency(value))) {
         LSSetString(&arc->currency, value);
         LSSetString(&arc->prevCurrency, value);
     }
-    if (GetTagValue(value, wordCount, words, Tag_riskStrategy) != nullptr) LSSetString(&arc->riskStrategy, value);
-    if (GetTagValue(value, wordCount, words, Tag_Category) != nullptr) LSSetString(&arc->category, value);
+    if (get(Tag_riskStrategy)) LSSetString(&arc->riskStrategy, value);
+    if (get(Tag_Category)) LSSetString(&arc->category, value);
     char** fields[] = {&arc->field1, &arc->field2, &arc->field3, &arc->field4};
     const uint32_t tags[] = {Tag_userDefinedField1, Tag_userDefinedField2, Tag_userDefinedField3,
                              Tag_userDefinedField4};
     for (int i = 0; i < 4; ++i)
-        if (GetTagValue(value, wordCount, words, tags[i]) != nullptr) LSSetString(&*fields[i], value);
-    if (GetTagValue(value, wordCount, words, Tag_uom) != nullptr) SymImportArcUnit(arc, value);
+        if (get(tags[i])) LSSetString(&*fields[i], value);
+    if (get(Tag_uom)) SymImportArcUnit(arc, value);
 }
 
 }  // namespace

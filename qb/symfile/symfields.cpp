@@ -245,7 +245,10 @@ void WriteBucketStat(SaveFileManager* m, void* object) {
     if (!text.empty()) WriteQuoted(m, Tag_stat, text.c_str());
 }
 
-void ReadBucketStat(void* object, int wordCount, char** words) {
+namespace {
+
+// ReadBucketStat; lineTags, when given, is the set of tags of the (paired) line.
+void ReadStat(void* object, int wordCount, char** words, const SymLineTags* lineTags) {
     if (!ObjDerivesFrom(object, ClassBucket)) return;
     auto* bucket = static_cast<Bucket*>(object);
     const uint32_t entries = GetLPIndexTable(ClassOf(object)).count;
@@ -255,6 +258,7 @@ void ReadBucketStat(void* object, int wordCount, char** words) {
         return;
     }
     char value[kSymValueBufferSize];
+    if (lineTags != nullptr && !lineTags->Has(Tag_stat)) return;
     if (GetTagValue(value, wordCount, words, Tag_stat) == nullptr) return;
     std::string text(entries, '0');
     const size_t n = std::min<size_t>(entries, std::strlen(value));
@@ -262,6 +266,10 @@ void ReadBucketStat(void* object, int wordCount, char** words) {
     LSFreeString(bucket->name);
     bucket->name = LSCopyString(text.c_str());
 }
+
+}  // namespace
+
+void ReadBucketStat(void* object, int wordCount, char** words) { ReadStat(object, wordCount, words, nullptr); }
 
 void SymReadRiskCostChanged(void* bucket, int wordCount, char** words) {
     const int32_t offset = RiskCostChangedOffset(ClassOf(bucket));
@@ -383,7 +391,7 @@ const FieldRowIndex& RowIndexOf(const FieldTable& table) {
 constexpr uint32_t kIndexedRows = 512;
 
 // The rows from first to last the line's tags fill, with the unit rows, in row order; their count.
-int PairedRows(const FieldTable& table, const SymLineTags& line, int first, int last, uint16_t* rows) {
+int FindPairedRows(const FieldTable& table, const SymLineTags& line, int first, int last, uint16_t* rows) {
     int n = 0;
     const FieldRowIndex& index = RowIndexOf(table);
     for (uint16_t r : index.always)
@@ -395,6 +403,37 @@ int PairedRows(const FieldTable& table, const SymLineTags& line, int first, int 
                 if (index.byTag[k] >= first && index.byTag[k] < last) rows[n++] = index.byTag[k];
         }
     std::sort(rows, rows + n);
+    return n;
+}
+
+// FindPairedRows, answered from the last few answers: the lines of a large file read the same tags
+// into records of the same few classes, line after line.
+int PairedRows(const FieldTable& table, const SymLineTags& line, int first, int last, uint16_t* rows) {
+    struct Answer {
+        const FieldDesc* rows = nullptr;
+        uint32_t count = 0;
+        int first = 0, last = 0;
+        SymLineTags line;
+        int n = 0;
+        uint16_t found[kIndexedRows];
+    };
+    static Answer answers[4];
+    static unsigned next = 0;
+    for (const Answer& a : answers)
+        if (a.rows == table.rows && a.rows != nullptr && a.count == table.count && a.first == first && a.last == last &&
+            std::equal(std::begin(line.bits), std::end(line.bits), std::begin(a.line.bits))) {
+            std::copy(a.found, a.found + a.n, rows);
+            return a.n;
+        }
+    const int n = FindPairedRows(table, line, first, last, rows);
+    Answer& a = answers[next++ & 3];
+    a.rows = table.rows;
+    a.count = table.count;
+    a.first = first;
+    a.last = last;
+    a.line = line;
+    a.n = n;
+    std::copy(rows, rows + n, a.found);
     return n;
 }
 
@@ -467,17 +506,17 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
         std::memcpy(&copy->values[copy->count], at, size);
         ++copy->count;
     };
-    ReadBucketStat(object, wordCount, words);
-    const int32_t classId = ClassOf(object);
-    const FieldTable& table = ClassFieldTable(classId);
-    last = std::min<int>(last, static_cast<int>(table.count));
-    first = std::max(first, 0);
-    char value[kSymValueBufferSize];
     // A class has many more fields than a line has tags: a paired line says which tags it carries,
     // and only the rows of those tags are read; on another line a filter rules out most absent ones
     // without a search.
     SymLineTags tags;
     const bool paired = SymGetLineTags(wordCount, words, &tags);
+    ReadStat(object, wordCount, words, paired ? &tags : nullptr);
+    const int32_t classId = ClassOf(object);
+    const FieldTable& table = ClassFieldTable(classId);
+    last = std::min<int>(last, static_cast<int>(table.count));
+    first = std::max(first, 0);
+    char value[kSymValueBufferSize];
     SymLineTagFilter present;
     if (!paired) SymBuildTagFilter(wordCount, words, &present);
     // A bucket of a class with LP entries keeps its text when the line has no "<stat>".
@@ -613,14 +652,48 @@ void SymApplyReadFields(void* target, int wordCount, char** words, const SymRead
     }
 }
 
+namespace {
+
+// The values a read copy sets, as byte positions and sizes in the record: an arc line fills eleven
+// buckets after the first with the same few values.
+struct ReadStores {
+    int count = -1;  // -1: not filled yet
+    int32_t position[kSymReadCopyRows];
+    uint8_t size[kSymReadCopyRows];
+    uint64_t value[kSymReadCopyRows];
+
+    void fill(const FieldTable& table, const SymReadCopy& copy) {
+        count = 0;
+        for (int n = 0; n < copy.count; ++n) {
+            const FieldDesc& f = table.rows[copy.rows[n]];
+            position[count] = f.position;
+            size[count] = static_cast<uint8_t>(ReadFieldSize(f.type));
+            value[count++] = copy.values[n];
+        }
+    }
+    void apply(void* target) const {
+        for (int n = 0; n < count; ++n) {
+            char* at = At(target, position[n]);
+            if (size[n] == sizeof(double)) std::memcpy(at, &value[n], sizeof(double));
+            else std::memcpy(at, &value[n], size[n]);
+        }
+    }
+};
+
+}  // namespace
+
 bool SymFillBucketList(Bucket* first, int wordCount, char** words, uint32_t filledFlag) {
     SymReadCopy copy;
+    ReadStores stores;
     // The risk-cost-changed flag the line gives every bucket: offset -1 when it gives none.
     int32_t riskOffset = -1;
     int32_t risk = 0;
     for (Bucket* bucket = first; bucket != nullptr; bucket = NextBucket(bucket)) {
         if (bucket != first && copy.exact && ClassOf(bucket) == ClassOf(first)) {
-            SymApplyReadFields(bucket, wordCount, words, copy);
+            // As SymApplyReadFields: the "<stat>" text, then the values.
+            if (copy.stat) ReadBucketStat(bucket, wordCount, words);
+            if (stores.count < 0) stores.fill(ClassFieldTable(ClassOf(first)), copy);
+            stores.apply(bucket);
             bucket->base.flags |= filledFlag;
             if (riskOffset >= 0) std::memcpy(At(bucket, riskOffset), &risk, sizeof risk);
             continue;
@@ -643,10 +716,12 @@ bool SymFillBucketList(Bucket* first, int wordCount, char** words, uint32_t fill
 
 void CheckUnrecognizedTags(int32_t classId, int wordCount, char** words, const char* const* extraTags,
                            int extraCount) {
+    // Most lines have every tag word read by now.
+    const bool allRead = EveryOddWordRead(wordCount);
     for (int i = 1; i < wordCount; ++i) {
         const char* word = words[i];
         if (i % 2 == 1) {
-            if (IsWordRead(i) || IsKnownTag(classId, word, extraTags, extraCount)) continue;
+            if (allRead || IsWordRead(i) || IsKnownTag(classId, word, extraTags, extraCount)) continue;
             SymLineMessageF(false, "Tag <%.349s> is not recognized.", word);
         } else if (word[0] == '<') {
             LogPrintf("Data \"%.349s\" has suspicious format.", word);

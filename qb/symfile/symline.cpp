@@ -136,7 +136,37 @@ struct TagPositions {
 static_assert(SS_TAG_COUNT <= 64 * kSymLineTagWords, "SymLineTags holds every tag id");
 TagPositions g_tags;
 
+// The tag ids of the line last indexed in full, pair by pair, while the index still answers for
+// them: the lines of a large file repeat their tags in the same places (a node's line per period, an
+// arc's line), and a line whose tag words are those ids in the same places has the same positions
+// and set of tags, so only its words are taken.
+struct LastShape {
+    int wordCount = 0;  // 0: none kept
+    int16_t ids[kSymMaxWords];
+};
+LastShape g_shape;
+
+bool KeepsLastShape(int wordCount, char** words) {
+    if (wordCount != g_shape.wordCount) return false;
+    int n = 0;
+    for (int k = 1; k < wordCount; k += 2, ++n)
+        if (!SameTag(SSTagNames[g_shape.ids[n]], words[k])) return false;
+    n = 0;
+    for (int k = 1; k < wordCount; k += 2) g_line.pairs[n++] = &words[k];
+    g_line.pairCount = n;
+    g_line.unknownTag = false;
+    return true;
+}
+
 void FillPairs(int wordCount, char** words) {
+    if (KeepsLastShape(wordCount, words)) {
+        g_line.sorted = true;
+        g_line.pairsSorted = false;
+        g_line.indexedWords = words;
+        g_line.indexedCount = wordCount;
+        return;
+    }
+    g_shape.wordCount = 0;
     const TagIds& ids = TheTagIds();
     if (++g_tags.current == 0) {  // the stamps wrapped: none may look current
         std::fill(std::begin(g_tags.stamp), std::end(g_tags.stamp), 0u);
@@ -156,7 +186,10 @@ void FillPairs(int wordCount, char** words) {
             for (int same = id; same >= 0; same = ids.nextSame[same])
                 g_tags.present.bits[same >> 6] |= uint64_t{1} << (same & 63);
         }
+        g_shape.ids[g_line.pairCount - 1] = static_cast<int16_t>(id);
     }
+    // Kept when every tag word is a tag of the table and every pair is in the index.
+    if (!g_line.unknownTag && wordCount > 1 && 2 * g_line.pairCount + 1 == wordCount) g_shape.wordCount = wordCount;
     g_line.sorted = true;
     g_line.pairsSorted = false;
     g_line.indexedWords = words;
@@ -253,6 +286,13 @@ void ClearReadMarks() {
 
 bool IsWordRead(int position) {
     return position >= 0 && position < kSymMaxWords && g_line.readMarks[position] != 0;
+}
+
+bool EveryOddWordRead(int wordCount) {
+    if (wordCount > kSymMaxWords) return false;
+    for (int k = 1; k < wordCount; k += 2)
+        if (g_line.readMarks[k] == 0) return false;
+    return true;
 }
 
 void MarkWordRead(int position) { Mark(position); }

@@ -21,6 +21,9 @@ void RenameOldTags(int wordCount, char** words);
 void ClearReadMarks();
 // True when a lookup consumed the word at this position.
 bool IsWordRead(int position);
+// True when IsWordRead holds for every odd position from 1 below wordCount (the tag words of a paired
+// line): one call instead of one per word.
+bool EveryOddWordRead(int wordCount);
 // Marks the word at this position consumed (readers that find their tags by position).
 void MarkWordRead(int position);
 

@@ -35,17 +35,22 @@ public:
 
     // Enters or replaces the key's node.
     void set(std::string_view key, Node* node) {
+        // Each line of a node sets its key again: when the slot set last already holds the key for the
+        // node, the table says so as it is (a key has one slot).
+        if (last_ < slots_.size() && slots_[last_].node == node && slots_[last_].key == key) return;
         if ((count_ + 1) * 2 > slots_.size()) grow();
         const uint64_t hash = Hash(key);
         size_t i = hash & mask_;
         for (; slots_[i].node != nullptr; i = (i + 1) & mask_)
             if (slots_[i].hash == hash && slots_[i].key == key) {
                 slots_[i].node = node;
+                last_ = i;
                 return;
             }
         slots_[i].hash = hash;
         slots_[i].key.assign(key);
         slots_[i].node = node;
+        last_ = i;
         ++count_;
     }
 
@@ -109,6 +114,7 @@ private:
     std::vector<Slot> slots_;
     size_t mask_ = 0;
     size_t count_ = 0;
+    size_t last_ = kNone;  // the slot set last; checked before use, as erase and grow move entries
 };
 
 NodeKeyTable& NodeIndex() {

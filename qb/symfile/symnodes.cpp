@@ -298,9 +298,12 @@ bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*
     // The words looked for below, in one pass over the line: a word it does not find is not there.
     const char* const looked[] = {SSTagNames[Tag_symbol], SSTagNames[Tag_mapx], SSTagNames[Tag_mapy], "<totalParts>"};
     bool held[4] = {false, false, false, false};
+    // The first four bytes first (each looked-for word is longer, so a shorter word stops at its end):
+    // "<max>", "<min>", "<type>" and "<storage...>" share two with them.
     for (int i = 1; i < wordCount; ++i)
         for (int t = 0; t < 4; ++t)
-            if (words[i][0] == looked[t][0] && words[i][1] == looked[t][1] && std::strcmp(words[i], looked[t]) == 0)
+            if (words[i][0] == looked[t][0] && words[i][1] == looked[t][1] && words[i][2] == looked[t][2] &&
+                words[i][3] == looked[t][3] && std::strcmp(words[i], looked[t]) == 0)
                 held[t] = true;
     if (ClassOf(node) != ClassBlock) {
         // Map symbols of old files belong to nobody now: they reach neither buckets nor the tag check.
@@ -396,8 +399,14 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
         SymReportMissingTag("<name>");
         return true;
     }
+    // A paired line's set of tags rules out the tags it lacks without a lookup (most lines carry
+    // neither an id nor a position).
+    SymLineTags present;
+    const bool paired = SymGetLineTags(wordCount, words, &present);
+    auto mayHave = [&](uint32_t tag) { return !paired || present.Has(tag); };
     char idValue[kSymValueBufferSize];
-    const char* id = GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId));
+    const char* id =
+        mayHave(Tag_integrationId) ? GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId)) : nullptr;
     if (importing && id != nullptr) globalReplacing = false;
 
     Node* node = nullptr;
@@ -464,8 +473,8 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
     int skipCount = 2;
     if (node != nullptr) {
         char number[kSymValueBufferSize];
-        if (GetTagValue(number, wordCount, words, Tag_x) != nullptr) node->x = std::atoi(number);
-        if (GetTagValue(number, wordCount, words, Tag_y) != nullptr) node->y = std::atoi(number);
+        if (mayHave(Tag_x) && GetTagValue(number, wordCount, words, Tag_x) != nullptr) node->x = std::atoi(number);
+        if (mayHave(Tag_y) && GetTagValue(number, wordCount, words, Tag_y) != nullptr) node->y = std::atoi(number);
         skipCount = 4;
     }
     if (globalReplacing) {

@@ -16,39 +16,38 @@
 namespace {
 int32_t g_smallValues = 0;
 
-bool OnlyDigitsAndPoints(const char* text) {
-    for (const char* p = text; *p; ++p)
-        if (!((*p >= '0' && *p <= '9') || *p == '.')) return false;
-    return true;
-}
-}  // namespace
-
-namespace {
-
-// The value of digits with at most one point and at most 15 digits in all, up to the end or a second
+// A text of digits and points only. Its value when it has at most 15 digits up to the end or a second
 // point (the longest decimal prefix): the digits as an integer below 2^53 and a power of ten up to
-// 10^15 are exact doubles, so one division is correctly rounded, the value from_chars gives. False for
-// other texts ("", ".", longer numbers), which from_chars reads.
-bool ShortDecimal(const char* p, double* value) {
+// 10^15 are exact doubles, so one division is correctly rounded, the value from_chars gives.
+// One pass over the text: a bucket line's numbers are read by the million.
+enum class Decimal { NotPlain, Short, Long };
+Decimal ReadDecimal(const char* p, double* value) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     uint64_t digits = 0;
     int count = 0, decimals = 0;
-    bool point = false;
+    bool point = false, ended = false;
     for (; *p != 0; ++p) {
-        if (*p == '.') {
-            if (point) break;
+        const char c = *p;
+        if (c == '.') {
+            if (point) ended = true;  // the rest is only checked
             point = true;
             continue;
         }
-        if (++count > 15) return false;
-        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        if (c < '0' || c > '9') return Decimal::NotPlain;
+        if (ended) continue;
+        ++count;
+        digits = digits * 10 + static_cast<uint64_t>(c - '0');
         if (point) ++decimals;
     }
-    if (count == 0) return false;
+    // No digit ("", "."), or more than 15 (from_chars reads those).
+    if (count == 0 || count > 15) return Decimal::Long;
     *value = static_cast<double>(digits) / kPowers[decimals];
-    return true;
+    return Decimal::Short;
 }
+}  // namespace
+
+namespace {
 
 size_t Copy(char* buffer, const char* text) {
     const size_t n = std::strlen(text);
@@ -120,9 +119,10 @@ bool SymParsePlainNumber(const char* text, double* value) {
         *value = negative ? -1e75 : 1e75;
         return true;
     }
-    if (!OnlyDigitsAndPoints(p)) return false;
     double v = 0;
-    if (!ShortDecimal(p, &v)) {
+    const Decimal kind = ReadDecimal(p, &v);
+    if (kind == Decimal::NotPlain) return false;
+    if (kind == Decimal::Long) {
         // Longest decimal prefix, as the C library's atof takes it ("1.2.3" is 1.2, "." is 0).
         auto result = std::from_chars(p, p + std::strlen(p), v, std::chars_format::fixed);
         if (result.ec != std::errc()) v = 0;

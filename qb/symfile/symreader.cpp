@@ -14,6 +14,7 @@
 #include "console/log.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
+#include "kernel/create.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "kernel/validate.h"
@@ -199,6 +200,8 @@ void SymNoteModelReplaced() { g_modelReplaced = true; }
 void SetFirstPeriodReplaceable(bool on) { g_reader.firstPeriodReplaceable = on; }
 
 bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
+    // A load creates a dozen buckets per node and arc: each bucket class's new record is made once.
+    const BucketImageScope bucketImages;
     // Start.
     g_reader.arcsCreated = false;
     SetCurrencyWarningShown(false);

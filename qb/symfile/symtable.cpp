@@ -65,8 +65,10 @@ bool SymInTable() { return g_table.inTable; }
 bool SymTableLine(char* line, int* wordCount, char** words) {
     if (!Split(line, wordCount, words)) return false;
     if (*wordCount == 0) return true;
-    const bool begin = StrCaseCompare(words[0], "$begintable") == 0;
-    const bool end = StrCaseCompare(words[0], "$endtable") == 0;
+    // Both keywords start with '$', which has no other case: most lines are told apart by it.
+    const bool dollar = words[0][0] == '$';
+    const bool begin = dollar && StrCaseCompare(words[0], "$begintable") == 0;
+    const bool end = dollar && StrCaseCompare(words[0], "$endtable") == 0;
 
     if (g_table.inTable) {
         if (end) {

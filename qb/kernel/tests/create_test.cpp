@@ -10,6 +10,7 @@
 #include "create_fixture.h"
 #include "kernel/attach.h"
 #include "kernel/commodities.h"
+#include "kernel/fields.h"
 #include "kernel/lpindex.h"
 #include "kernel/methods.h"
 #include "kernel/nodeclasses.h"
@@ -376,17 +377,9 @@ std::vector<unsigned char> CreatedState(LoadSave* record) {
     return state;
 }
 
-// The buckets of a list after its first are copies of the first as made: each must be the record
-// CreateObject makes for the class, with its own serial and its own strings.
-TEST_F(CreateTest, EveryBucketOfANewOwnerIsTheRecordCreateObjectMakes) {
-    AppendPeriods(3);
-    std::vector<LoadSave*> owners;
-    for (int32_t id = 0; id < ClassCount; ++id)
-        if (IsNodeClass(id) && id != ClassArc && KernelTable()[id].desc->instanceSize > 0)
-            owners.push_back(Hdr(AddNode(id, "n")));
-    LoadSave* arc = CreateObject(ClassArc);
-    owners.push_back(arc);
-    ASSERT_GT(owners.size(), 20u);
+// Every bucket of each owner's list is the record CreateObject makes for the class now, with its own
+// serial (one less than the bucket before it in the list) and its own strings.
+void ExpectBucketsAsCreated(const std::vector<LoadSave*>& owners, uint32_t periods) {
     for (LoadSave* owner : owners) {
         ASSERT_TRUE(LSHasMethod(KernelTable(), owner->classId, SlotFirstBucket)) << owner->classId;
         Bucket* first = reinterpret_cast<Bucket*>(VirtFirstBucket(owner));
@@ -394,7 +387,7 @@ TEST_F(CreateTest, EveryBucketOfANewOwnerIsTheRecordCreateObjectMakes) {
         const LSClassDesc* d = KernelTable()[Hdr(first)->classId].desc;
         LoadSave* fresh = CreateObject(Hdr(first)->classId);
         const std::vector<unsigned char> expected = CreatedState(fresh);
-        int count = 0;
+        uint32_t count = 0;
         for (Bucket* b = first; b; b = reinterpret_cast<Bucket*>(b->base.base.next), ++count) {
             EXPECT_EQ(expected, CreatedState(Hdr(b))) << owner->classId << " bucket " << count;
             EXPECT_EQ(owner, b->owner);
@@ -413,10 +406,133 @@ TEST_F(CreateTest, EveryBucketOfANewOwnerIsTheRecordCreateObjectMakes) {
                 }
             }
         }
-        EXPECT_EQ(4, count) << owner->classId;
+        EXPECT_EQ(periods, count) << owner->classId;
         LSDeleteObj(KernelTable(), fresh, nullptr);
     }
+}
+
+// The buckets of a list after its first are copies of the first as made: each must be the record
+// CreateObject makes for the class, with its own serial and its own strings.
+TEST_F(CreateTest, EveryBucketOfANewOwnerIsTheRecordCreateObjectMakes) {
+    AppendPeriods(3);
+    std::vector<LoadSave*> owners;
+    for (int32_t id = 0; id < ClassCount; ++id)
+        if (IsNodeClass(id) && id != ClassArc && KernelTable()[id].desc->instanceSize > 0)
+            owners.push_back(Hdr(AddNode(id, "n")));
+    LoadSave* arc = CreateObject(ClassArc);
+    owners.push_back(arc);
+    ASSERT_GT(owners.size(), 20u);
+    ExpectBucketsAsCreated(owners, 4);
     LSDeleteObj(KernelTable(), arc, nullptr);
+}
+
+// What creation decided for a record and its buckets: each record's bytes as CreatedState gives them
+// and the text of each of its owned strings.
+using MadeState = std::vector<std::pair<std::vector<unsigned char>, std::vector<std::string>>>;
+
+MadeState StateOf(LoadSave* object) {
+    MadeState made;
+    auto add = [&made](LoadSave* record) {
+        const LSClassDesc* d = KernelTable()[record->classId].desc;
+        std::vector<std::string> texts;
+        for (uint32_t i = 1; i < d->memberCount; ++i) {
+            if (d->members[i].kind != LSKindString) continue;
+            auto* text = static_cast<const char*>(*LSMemberSlot(record, d->members[i].position));
+            texts.push_back(text != nullptr ? std::string("=") + text : "(null)");
+        }
+        made.emplace_back(CreatedState(record), texts);
+    };
+    add(object);
+    if (LSHasMethod(KernelTable(), object->classId, SlotFirstBucket))
+        for (auto* b = reinterpret_cast<Bucket*>(VirtFirstBucket(object)); b; b = reinterpret_cast<Bucket*>(b->base.base.next))
+            add(Hdr(b));
+    return made;
+}
+
+// Under a scope each class's record is kept and copied into the next ones: the nodes of every
+// class, arcs, their buckets (a block's hold a string) and lone buckets made under the scope, again and
+// again, are the records made without one under the same field-table array, even after the current
+// array changed in between, and serials run on without a gap.
+TEST_F(CreateTest, RecordsMadeUnderAScopeAreTheRecordsMadeWithoutOne) {
+    AppendPeriods(2);
+    FieldClassEntry* standard = CurrentFieldTables();
+    ASSERT_NE(nullptr, standard);
+    // Another array whose Blender nodes and Supply buckets default their two-state fields to the third state
+    // and their whole numbers to 2 (as three-valued lists).
+    std::vector<FieldClassEntry> other(standard, standard + ClassCount);
+    std::vector<std::vector<FieldDesc>> rows;
+    std::vector<FieldTable> tables;
+    rows.reserve(2);
+    tables.reserve(2);
+    for (int32_t cls : {int32_t(ClassBlender), int32_t(ClassSupplyBkt)}) {
+        const FieldTable& from = *standard[cls].table;
+        rows.emplace_back(from.rows, from.rows + from.count);
+        int changed = 0;
+        for (FieldDesc& f : rows.back()) {
+            if (f.position < 0) continue;
+            if (f.type == FieldType::YesNo) f.type = FieldType::YesNoIgnore, ++changed;
+            else if (f.type == FieldType::Boolean) f.type = FieldType::BooleanIgnore, ++changed;
+            else if (f.type == FieldType::Integer) f.type = FieldType::Multi, f.choices = 3, ++changed;
+        }
+        ASSERT_GT(changed, 0) << cls;
+        tables.push_back(FieldTable{rows.back().data(), from.count});
+        other[cls].table = &tables.back();
+    }
+    FieldClassEntry* variant = other.data();
+
+    std::vector<int32_t> classes{ClassArc, ClassSupplyBkt, ClassArcBkt, ClassBlockBkt};
+    for (int32_t id = 0; id < ClassCount; ++id)
+        if (IsNodeClass(id) && id != ClassArc && KernelTable()[id].desc->instanceSize > 0) classes.push_back(id);
+    auto makeAll = [&classes]() {
+        std::vector<MadeState> made;
+        for (int32_t cls : classes) {
+            LoadSave* o = CreateObject(cls);
+            made.push_back(StateOf(o));
+            LSDeleteObj(KernelTable(), o, nullptr);
+        }
+        return made;
+    };
+    SetCurrentFieldTables(variant);
+    const std::vector<MadeState> expectedOther = makeAll();
+    SetCurrentFieldTables(standard);
+    const std::vector<MadeState> expected = makeAll();
+    ASSERT_NE(expected, expectedOther);
+    {
+        const BucketImageScope scope;
+        const BucketImageScope nested;  // scopes nest
+        struct Round {
+            FieldClassEntry* tables;
+            const std::vector<MadeState>* expected;
+            const char* name;
+        } rounds[] = {{standard, &expected, "standard"}, {standard, &expected, "standard again"},
+                      {variant, &expectedOther, "other array"}, {variant, &expectedOther, "other array again"},
+                      {standard, &expected, "standard after the other array"}};
+        for (const Round& round : rounds) {
+            SCOPED_TRACE(round.name);
+            SetCurrentFieldTables(round.tables);
+            for (int pass = 0; pass < 2; ++pass)
+                for (size_t i = 0; i < classes.size(); ++i) {
+                    LoadSave* o = CreateObject(classes[i]);
+                    EXPECT_EQ((*round.expected)[i], StateOf(o)) << "class " << classes[i] << " pass " << pass;
+                    LSDeleteObj(KernelTable(), o, nullptr);
+                }
+            const uint64_t before = LSNextSerial();
+            LoadSave* arc = CreateObject(ClassArc);
+            // An arc and its three buckets: the serials run on from the last one taken.
+            EXPECT_EQ(before + 1, arc->serial);
+            EXPECT_EQ(before + 2, reinterpret_cast<LoadSave*>(reinterpret_cast<Arc*>(arc)->lastBucket)->serial);
+            EXPECT_EQ(before + 4, reinterpret_cast<LoadSave*>(reinterpret_cast<Arc*>(arc)->firstBucket)->serial);
+            EXPECT_EQ(before + 5, LSNextSerial());
+            LSDeleteObj(KernelTable(), arc, nullptr);
+        }
+        SetCurrentFieldTables(standard);
+    }
+    // Outside every scope records are made as before.
+    for (size_t i = 0; i < classes.size(); ++i) {
+        LoadSave* o = CreateObject(classes[i]);
+        EXPECT_EQ(expected[i], StateOf(o)) << "class " << classes[i] << " after the scope";
+        LSDeleteObj(KernelTable(), o, nullptr);
+    }
 }
 
 TEST_F(CreateTest, LPIndexFieldsOfNewBucketsAreUnset) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +72,59 @@ TEST(ModelObjectArena, AFreedRecordIsReusedByTheNextOfItsSizeOnly) {
     ModelObjectFree(b);
     ModelObjectFree(again);
     ModelObjectFree(other);
+}
+
+// A run of records comes from the rest of the newest page of the size, side by side and apart from
+// every other record; it stops at the page's end, leaves a size with freed records to
+// ModelObjectAlloc, and its records free and are reused like any other.
+TEST(ModelObjectArena, RunsOfRecordsAreDistinctAndEndAtTheirPage) {
+    if (!ModelObjectArenaOn()) GTEST_SKIP() << "records come from the heap in a sanitizer build";
+    struct Case {
+        size_t bytes, step;
+    } cases[] = {{168, 168}, {97, 104}, {1, 8}, {512, 512}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::set<void*> seen;
+        std::vector<void*> all;
+        void* run[16];
+        // Records other tests freed are handed out one at a time first; then runs, through several
+        // pages: a run never crosses the end of one.
+        size_t afterFirstRun = 0;
+        bool sawRun = false;
+        for (int i = 0; afterFirstRun < 3 * (64u << 10) / c.step && i < 1000000; ++i) {
+            size_t n = ModelObjectAllocRun(c.bytes, 16, run);
+            if (n == 0) {
+                run[0] = ModelObjectAlloc(c.bytes);  // a freed record, or the page is used up
+                n = 1;
+            } else {
+                sawRun = true;
+            }
+            ASSERT_LE(n, 16u);
+            for (size_t k = 0; k < n; ++k) {
+                ASSERT_TRUE(IsModelObjectInPart(run[k]));
+                ASSERT_TRUE(seen.insert(run[k]).second) << "a record handed out twice";
+                ASSERT_EQ(reinterpret_cast<uintptr_t>(run[k]) % 8, 0u);
+                if (k > 0) {
+                    ASSERT_EQ(static_cast<char*>(run[k]) - static_cast<char*>(run[k - 1]), static_cast<ptrdiff_t>(c.step));
+                }
+                // Every record lies inside one 64 KB page.
+                const uintptr_t start = reinterpret_cast<uintptr_t>(run[k]);
+                ASSERT_EQ(start >> 16, (start + c.step - 1) >> 16);
+                std::memset(run[k], 0x5A, c.bytes);
+                all.push_back(run[k]);
+            }
+            if (sawRun) afterFirstRun += n;
+        }
+        EXPECT_TRUE(sawRun);
+        // A freed record is reused first: no run while the size has one.
+        ModelObjectFree(all.back());
+        EXPECT_EQ(ModelObjectAllocRun(c.bytes, 16, run), 0u);
+        EXPECT_EQ(ModelObjectAlloc(c.bytes), all.back());
+        for (void* r : all) ModelObjectFree(r);
+    }
+    void* none[1];
+    EXPECT_EQ(ModelObjectAllocRun(0, 1, none), 0u);
+    EXPECT_EQ(ModelObjectAllocRun(513, 1, none), 0u) << "records over 512 bytes come from the heap";
 }
 
 // Past its last part the arena hands out heap records; both kinds free correctly and freed part

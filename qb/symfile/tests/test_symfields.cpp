@@ -122,6 +122,58 @@ TEST_F(SymFields, PairedLinesReadTheRowsOfTheirTagsAsEveryRowIsRead) {
     }
 }
 
+// Lines of a few tag sets read into records of a few classes in turn, each set again and again (as a
+// file's lines are): every paired read sets what the read of the unpaired line, which tries every
+// row, sets, and a row of a tag the line lacks keeps its value.
+TEST_F(SymFields, LinesOfTheSameTagsReadInTurnReadTheirOwnRows) {
+    auto numberRows = [](int32_t classId) {
+        std::vector<uint32_t> rows;
+        const FieldTable& table = ClassFieldTable(classId);
+        for (uint32_t i = 0; i < table.count; ++i) {
+            const FieldDesc& f = table.rows[i];
+            if (f.tag != 0 && f.position >= 0 && (f.type == FieldType::Double || f.type == FieldType::PosDouble))
+                rows.push_back(i);
+        }
+        return rows;
+    };
+    auto valueOf = [](void* record, const FieldDesc& f) {
+        return *reinterpret_cast<double*>(static_cast<char*>(record) + f.position);
+    };
+    int value = 0;
+    for (int round = 0; round < 3; ++round)
+        for (int32_t classId : {int32_t(ClassSupplyBkt), int32_t(ClassDemandBkt), int32_t(ClassArcBkt)}) {
+            const FieldTable& table = ClassFieldTable(classId);
+            const std::vector<uint32_t> rows = numberRows(classId);
+            ASSERT_GT(rows.size(), 3u) << classId;
+            // Tag sets: the first row only, every second row, the last two rows.
+            const std::vector<std::vector<uint32_t>> sets = {
+                {rows[0]}, {rows[0], rows[2]}, {rows[rows.size() - 2], rows.back()}};
+            for (int turn = 0; turn < 6; ++turn) {
+                const std::vector<uint32_t>& set = sets[static_cast<size_t>(turn + round) % sets.size()];
+                std::vector<std::string> words{"addnode"};
+                for (uint32_t r : set) {
+                    words.push_back(SSTagNames[table.rows[r].tag]);
+                    words.push_back(std::to_string(++value % 97 + 1));
+                }
+                auto* paired = Create<LoadSave>(classId);
+                auto* unpaired = Create<LoadSave>(classId);
+                for (uint32_t r : rows) {
+                    *reinterpret_cast<double*>(reinterpret_cast<char*>(paired) + table.rows[r].position) = -5;
+                    *reinterpret_cast<double*>(reinterpret_cast<char*>(unpaired) + table.rows[r].position) = -5;
+                }
+                Read(paired, Line(words));
+                words.push_back("trailing");
+                Read(unpaired, Line(words));
+                for (uint32_t r : rows) {
+                    const FieldDesc& f = table.rows[r];
+                    EXPECT_EQ(valueOf(paired, f), valueOf(unpaired, f)) << classId << " " << f.label << " turn " << turn;
+                    const bool onLine = std::find(set.begin(), set.end(), r) != set.end();
+                    EXPECT_EQ(valueOf(paired, f) == -5, !onLine) << classId << " " << f.label << " turn " << turn;
+                }
+            }
+        }
+}
+
 // A node line that reads only the node's name: wherever the test says so, reading the line (the name
 // given as the node has it) leaves every field of the node as it was, for every node class, the same
 // line asked about for one class after another. A line with any other field of the node the reader
@@ -305,6 +357,73 @@ TEST(SymNodeIndex, AgreesWithAMapThroughInsertsRenamesAndRemovals) {
     }
     ClearNodeIndex();
     EXPECT_EQ(FindNodeByKey(names[0].c_str(), nullptr), nullptr);
+}
+
+// A node's lines set its key again and again, while other nodes come, go and move the table's
+// entries about: every set of a key, the same node's as the last one or another's, after the entry
+// set last was removed, moved or grown away, must leave the table as a plain map says.
+TEST(SymNodeIndex, SettingAKeyAgainAgreesWithAMap) {
+    ClearNodeIndex();
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; ++i) names.push_back("K" + std::to_string(i * 7919 % 500));
+    std::vector<Node> nodes(200);
+    std::vector<int> keyOf(nodes.size(), -1);  // the entry of names each node is keyed under
+    std::map<std::string, Node*> model;
+    uint64_t state = 7;
+    auto next = [&state](uint64_t n) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<size_t>((state >> 33) % n);
+    };
+    size_t last = 0;
+    auto setKey = [&](size_t k, int key) {
+        const int old = keyOf[k];
+        const std::string& name = names[static_cast<size_t>(key)];
+        nodes[k].name = const_cast<char*>(name.c_str());
+        if (old < 0) {
+            InsertNodeIndex(&nodes[k]);
+        } else {
+            const std::string& oldName = names[static_cast<size_t>(old)];
+            UpdateNodeIndex(&nodes[k], oldName.c_str());
+            if (oldName != name)
+                if (auto at = model.find(oldName); at != model.end() && at->second == &nodes[k]) model.erase(at);
+        }
+        model[name] = &nodes[k];
+        keyOf[k] = key;
+        last = k;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        switch (next(6)) {
+        case 0: case 1: case 2:  // the last node's line again, its key unchanged
+            if (keyOf[last] >= 0) setKey(last, keyOf[last]);
+            break;
+        case 3:  // another node takes the last node's key
+            if (keyOf[last] >= 0) setKey(next(nodes.size()), keyOf[last]);
+            break;
+        case 4:  // another node, anywhere, under any name
+            setKey(next(nodes.size()), static_cast<int>(next(names.size())));
+            break;
+        default: {  // a node removed (the last one a quarter of the time)
+            const size_t k = next(4) == 0 ? last : next(nodes.size());
+            if (keyOf[k] < 0) break;
+            RemoveNodeIndex(&nodes[k]);
+            const std::string& name = names[static_cast<size_t>(keyOf[k])];
+            if (auto at = model.find(name); at != model.end() && at->second == &nodes[k]) model.erase(at);
+            keyOf[k] = -1;
+            break;
+        }
+        }
+        if (step % 53 == 0 || step > 19950)
+            for (const std::string& probe : names) {
+                const auto at = model.find(probe);
+                ASSERT_EQ(FindNodeByKey(probe.c_str(), nullptr), at != model.end() ? at->second : nullptr)
+                    << "step " << step << " key " << probe;
+            }
+    }
+    ClearNodeIndex();
+    nodes[last].name = const_cast<char*>(names[0].c_str());
+    InsertNodeIndex(&nodes[last]);  // after a clear the slot set last is gone
+    EXPECT_EQ(FindNodeByKey(names[0].c_str(), nullptr), &nodes[last]);
+    ClearNodeIndex();
 }
 
 TEST_F(SymFields, LookupsOfPeriodsNodesAndCommodities) {

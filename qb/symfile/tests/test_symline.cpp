@@ -150,6 +150,121 @@ TEST(SymLine, EveryTagOfTheTableIsFoundByIdOnItsOwnLine) {
     }
 }
 
+// Tags compare from their second character; an empty word equals only an empty one.
+bool SameTagText(const char* a, const char* b) {
+    if (a[0] == 0 || b[0] == 0) return a[0] == b[0];
+    return std::strcmp(a + 1, b + 1) == 0;
+}
+
+// What the index must answer for every tag of the table, found by a plain scan of the line: the value
+// after the tag's last pair, and the set of tags the line carries.
+void ExpectIndexAnswersForTheLine(Line& line, const std::string& label) {
+    SymLineTags tags;
+    ASSERT_TRUE(SymGetLineTags(line.count(), line.data(), &tags)) << label;
+    for (uint32_t tag = 1; tag < static_cast<uint32_t>(SS_TAG_COUNT); ++tag) {
+        int last = -1;
+        for (int k = 1; k + 1 < line.count(); k += 2)
+            if (SameTagText(line.words[k], SSTagNames[tag])) last = k;
+        char buffer[kSymValueBufferSize];
+        const char* found = GetTagValue(buffer, line.count(), line.data(), tag);
+        ASSERT_EQ(found != nullptr, last >= 0) << label << " " << SSTagNames[tag];
+        if (found != nullptr) {
+            EXPECT_STREQ(buffer, line.words[static_cast<size_t>(last) + 1]) << label << " " << SSTagNames[tag];
+        }
+        EXPECT_EQ(tags.Has(tag), last >= 0) << label << " " << SSTagNames[tag];
+        found = GetTagValueByText(buffer, line.count(), line.data(), SSTagNames[tag]);
+        ASSERT_EQ(found != nullptr, last >= 0) << label << " by text " << SSTagNames[tag];
+    }
+}
+
+TEST(SymLine, ALineWithTheLastLinesTagsInTheirPlacesIsIndexedAsItsOwn) {
+    // Line after line, as a file is read: the index of a line that repeats the last one's tags is kept
+    // and must still answer for the new line's words; a line that differs in one tag, in its length, in
+    // a tag spelled differently, with an unknown tag, a repeated tag or a tag word changed in place
+    // after it was indexed must be indexed afresh.
+    const std::vector<std::vector<std::string>> lines = {
+        {"addnode", "<type>", "Supply", "<name>", "S0", "<period>", "P1", "<max>", "5"},
+        {"addnode", "<type>", "Supply", "<name>", "S0", "<period>", "P2", "<max>", "6"},
+        {"addnode", "<type>", "Demand", "<name>", "D0", "<period>", "P1", "<min>", "7"},
+        {"addnode", "<type>", "Demand", "<name>", "D0", "<period>", "P2", "<min>", "8", "<max>", "9"},
+        {"addnode", "<type>", "Demand", "<name>", "D0", "<period>", "P2", "<min>", "8"},
+        {"addnode", "[type>", "Demand", "<name>", "D1", "<period>", "P3", "<min>", "1"},
+        {"addnode", "<type>", "Demand", "<name>", "D1", "<period>", "P3", "<mi>", "1"},
+        {"addnode", "<type>", "Demand", "<name>", "D1", "<period>", "P3", "<mi>", "2"},
+        {"addnode", "<type>", "Demand", "<name>", "D1", "<period>", "P3", "<min>", "2"},
+        {"addnode", "<type>", "Demand", "<name>", "D1", "<zzz>", "P3", "<min>", "2"},
+        {"addnode", "<type>", "Demand", "<name>", "D1", "<zzz>", "P3", "<min>", "2"},
+        {"addnode", "<type>", "Demand", "<name>", "D1", "<name>", "D2", "<min>", "3"},
+        {"addnode", "<type>", "Demand", "<name>", "D1", "<name>", "D2", "<min>", "4"},
+        {"addnode", "<type>", "Demand", "", "D1", "<name>", "D2", "<min>", "4"},
+        {"addnode", "<type>", "Demand", "<name>", "D1", "<name>", "D2", "<min>", "4"},
+        {"addarc", "<commodity>", "Item", "<from>", "S0", "<to>", "D0", "<cost>", "1.5"},
+        {"addarc", "<commodity>", "Item", "<from>", "S1", "<to>", "D0", "<cost>", "2.5"},
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Line line(lines[i]);
+        ClearReadMarks();
+        SortTagPairs(line.count(), line.data());
+        ExpectIndexAnswersForTheLine(line, "line " + std::to_string(i));
+        // An unpaired line between two of the same tags: it has no index, the next line has its own.
+        Line unpaired({"rec", "<name>", "x", "<min>"});
+        ClearReadMarks();
+        SortTagPairs(unpaired.count(), unpaired.data());
+        char buffer[kSymValueBufferSize];
+        EXPECT_STREQ(GetTagValueByText(buffer, unpaired.count(), unpaired.data(), "<name>"), "x");
+        Line again(lines[i]);
+        ClearReadMarks();
+        SortTagPairs(again.count(), again.data());
+        ExpectIndexAnswersForTheLine(again, "line " + std::to_string(i) + " after an unpaired line");
+    }
+    // A tag word changed in place, then the line indexed again: the same words, another tag.
+    Line line(lines[1]);
+    ClearReadMarks();
+    SortTagPairs(line.count(), line.data());
+    ExpectIndexAnswersForTheLine(line, "before the change");
+    line.storage[7] = "<min>";
+    line.words[7] = line.storage[7].data();
+    SortTagPairs(line.count(), line.data());
+    ExpectIndexAnswersForTheLine(line, "after the change");
+    // The same line twice in one buffer, then a shorter line in the same words.
+    SortTagPairs(line.count(), line.data());
+    ExpectIndexAnswersForTheLine(line, "again");
+    SortTagPairs(line.count() - 2, line.data());
+    char buffer[kSymValueBufferSize];
+    EXPECT_EQ(GetTagValue(buffer, line.count() - 2, line.data(), Tag_min), nullptr);
+    EXPECT_STREQ(GetTagValue(buffer, line.count() - 2, line.data(), Tag_period), "P2");
+}
+
+// The one-call test agrees with IsWordRead at every odd position: tag words read or not, in first,
+// middle or last place, values read or not, a line of the command alone, a line longer than the marks.
+TEST(SymLine, EveryOddWordReadAgreesWithEachWord) {
+    struct Case {
+        int wordCount;
+        std::vector<int> marked;
+        bool expected;
+    } cases[] = {
+        {9, {1, 3, 5, 7}, true},
+        {9, {1, 2, 3, 4, 5, 6, 7, 8}, true},
+        {9, {3, 5, 7}, false},
+        {9, {1, 3, 7}, false},
+        {9, {1, 3, 5}, false},
+        {9, {2, 4, 6, 8}, false},
+        {8, {1, 3, 5, 7}, true},
+        {1, {}, true},
+        {kSymMaxWords + 3, {}, false},
+    };
+    for (const Case& c : cases) {
+        ClearReadMarks();
+        for (int p : c.marked) MarkWordRead(p);
+        if (c.wordCount > kSymMaxWords)
+            for (int p = 1; p < kSymMaxWords; p += 2) MarkWordRead(p);
+        EXPECT_EQ(EveryOddWordRead(c.wordCount), c.expected) << c.wordCount << " words, " << c.marked.size() << " marked";
+        bool each = true;
+        for (int p = 1; p < c.wordCount; p += 2) each = each && IsWordRead(p);
+        EXPECT_EQ(each, c.expected) << c.wordCount << " words, " << c.marked.size() << " marked";
+    }
+}
+
 TEST(SymLine, IdLookupAndOldTagRenames) {
     Line line({"addnode", "<phasestodelay>", "2", "<actualPercent>", "40", "<maxPercent>", "9", "<name>", "N"});
     SortTagPairs(line.count(), line.data());
@@ -307,6 +422,9 @@ TEST(SymNumber, PlainDecimalsReadAsFromCharsReadsThem) {
     EXPECT_FALSE(SymParsePlainNumber("2*3", &value));
     EXPECT_FALSE(SymParsePlainNumber("1e5", &value));
     EXPECT_FALSE(SymParsePlainNumber(nullptr, &value));
+    // A byte other than a digit or a point anywhere, also past the second point or the 15th digit.
+    for (const char* text : {"1.2.x", "1..2a", "12345678901234567x", "1.2.3 ", "x1", ".5-"})
+        EXPECT_FALSE(SymParsePlainNumber(text, &value)) << text;
     EXPECT_EQ(value, 3);
 }
 
