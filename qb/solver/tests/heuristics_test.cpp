@@ -61,6 +61,22 @@ protected:
         return {b, d};
     }
 
+    // The two-period batch model (a run of at least 7 in batches of 3) generated, solved with the
+    // dual and its reduced costs read, as a trial starts; `adjust` changes the model first.
+    template <typename Adjust>
+    void SolveTwoPeriodBatch(Adjust adjust) {
+        BatchModel m = BuildBatch({10, 4}, 7, 3, 20, 1e20);
+        adjust(m);
+        root->solve.minRunLenPeriods = 2;
+        ASSERT_TRUE(Generate());
+        SolveState& st = GetSolveState();
+        st.failureStatus = SolveFailNone;
+        SetActiveAlgorithm(AlgDual);
+        SolveLP(root);
+        ASSERT_EQ(st.solveStatus, SolveOptimal);
+        ASSERT_TRUE(heur::ReadReducedCosts());
+    }
+
     // A Limiter L passing commodities A, B, C from supplies to demands of 30, 10, 20.
     Node* BuildLimiter(double maxOutputs, double underCost) {
         Node* l = nullptr;
@@ -292,16 +308,13 @@ TEST_F(Heuristics, RunSetups) {
 // restore gives back exactly the kept outcome, after failed and accepted trials in any order.
 TEST_F(Heuristics, TrialSnapshotsKeepTheOutcomeBeforeEachTrial) {
     // P2 must ship exactly 4 but a run is at least 7: switched on there, the demand cannot be met.
-    BatchModel m = BuildBatch({10, 4}, 7, 3, 20, 1e20);
-    BucketAt<DemandBkt>(m.d, 1)->max = 4;
-    root->solve.minRunLenPeriods = 2;
-    ASSERT_TRUE(Generate());
+    BatchModel m{};
+    SolveTwoPeriodBatch([&m](BatchModel& built) {
+        m = built;
+        BucketAt<DemandBkt>(m.d, 1)->max = 4;
+    });
+    if (HasFatalFailure()) return;
     SolveState& st = GetSolveState();
-    st.failureStatus = SolveFailNone;
-    SetActiveAlgorithm(AlgDual);
-    SolveLP(root);
-    ASSERT_EQ(st.solveStatus, SolveOptimal);
-    ASSERT_TRUE(heur::ReadReducedCosts());
     const int32_t p1 = BucketAt<BatchBkt>(m.b, 0)->iFlowV, p2 = BucketAt<BatchBkt>(m.b, 1)->iFlowV;
     struct Outcome {
         std::vector<double> x, dj;
@@ -362,15 +375,10 @@ TEST_F(Heuristics, TrialSnapshotsKeepTheOutcomeBeforeEachTrial) {
 // A solve clears the reduced costs: each reads 0 until they are read again, and every read gives the
 // same costs however the arrays went round between the state, its snapshots and the next read.
 TEST_F(Heuristics, ASolveClearsTheReducedCostsUntilTheyAreReadAgain) {
-    BatchModel m = BuildBatch({10, 4}, 7, 3, 20, 1e20);
-    root->solve.minRunLenPeriods = 2;
-    ASSERT_TRUE(Generate());
+    BatchModel m{};
+    SolveTwoPeriodBatch([&m](BatchModel& built) { m = built; });
+    if (HasFatalFailure()) return;
     SolveState& st = GetSolveState();
-    st.failureStatus = SolveFailNone;
-    SetActiveAlgorithm(AlgDual);
-    SolveLP(root);
-    ASSERT_EQ(st.solveStatus, SolveOptimal);
-    ASSERT_TRUE(heur::ReadReducedCosts());
     const std::vector<double> costs = st.reducedCosts;
     const int n = static_cast<int>(costs.size());
     ASSERT_GT(n, 0);
