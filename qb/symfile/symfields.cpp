@@ -643,15 +643,6 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
     return 1;
 }
 
-void SymApplyReadFields(void* target, int wordCount, char** words, const SymReadCopy& copy) {
-    if (copy.stat) ReadBucketStat(target, wordCount, words);
-    const FieldTable& table = ClassFieldTable(ClassOf(target));
-    for (int n = 0; n < copy.count; ++n) {
-        const FieldDesc& f = table.rows[copy.rows[n]];
-        std::memcpy(At(target, f.position), &copy.values[n], ReadFieldSize(f.type));
-    }
-}
-
 namespace {
 
 // The values a read copy sets, as byte positions and sizes in the record: an arc line fills eleven
@@ -680,7 +671,19 @@ struct ReadStores {
     }
 };
 
+// The "<stat>" text, then the values.
+void ApplyReadStores(void* target, int wordCount, char** words, const SymReadCopy& copy, const ReadStores& stores) {
+    if (copy.stat) ReadBucketStat(target, wordCount, words);
+    stores.apply(target);
+}
+
 }  // namespace
+
+void SymApplyReadFields(void* target, int wordCount, char** words, const SymReadCopy& copy) {
+    ReadStores stores;
+    stores.fill(ClassFieldTable(ClassOf(target)), copy);
+    ApplyReadStores(target, wordCount, words, copy, stores);
+}
 
 bool SymFillBucketList(Bucket* first, int wordCount, char** words, uint32_t filledFlag) {
     SymReadCopy copy;
@@ -690,10 +693,9 @@ bool SymFillBucketList(Bucket* first, int wordCount, char** words, uint32_t fill
     int32_t risk = 0;
     for (Bucket* bucket = first; bucket != nullptr; bucket = NextBucket(bucket)) {
         if (bucket != first && copy.exact && ClassOf(bucket) == ClassOf(first)) {
-            // As SymApplyReadFields: the "<stat>" text, then the values.
-            if (copy.stat) ReadBucketStat(bucket, wordCount, words);
+            // SymApplyReadFields with the stores prepared once for the line.
             if (stores.count < 0) stores.fill(ClassFieldTable(ClassOf(first)), copy);
-            stores.apply(bucket);
+            ApplyReadStores(bucket, wordCount, words, copy, stores);
             bucket->base.flags |= filledFlag;
             if (riskOffset >= 0) std::memcpy(At(bucket, riskOffset), &risk, sizeof risk);
             continue;
