@@ -1,5 +1,5 @@
-// InitModelEngine in its fixed order, and the crash and interrupt handlers. Steps whose services
-// are not built yet are marked "Pending" and listed in docs/ARCHITECTURE.md.
+// InitModelEngine in its fixed order, with the hooks, class methods, script bodies and command-file
+// rows the engine libraries register between its steps, and the crash and interrupt handlers.
 #include "engine/startup.h"
 #include "kernel/periods.h"
 #include "kernel/queries.h"
@@ -212,8 +212,6 @@ int InitModelEngine()
     CreateHooks().fileKind = GetFileKind;
     // The currency check tells an undefined code once per import.
     ValidateHooks().isImportingFile = IsImportingFile;
-    // New and renamed structural sets get no capital-asset data here: that step walks the solve
-    // configuration's copied sets, which the K-of-N options dialog fills (pending with it).
     // 3.-4. The user's folder and the model folder.
     EnsureHomeIsSet();
     InitModelDir();

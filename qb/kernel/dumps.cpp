@@ -78,7 +78,7 @@ void DumpFields(void* object) {
         auto i32 = [&] { return *reinterpret_cast<const int32_t*>(at); };
         auto f64 = [&] { return *reinterpret_cast<const double*>(at); };
         auto str = [&] { return OrNull(*reinterpret_cast<char* const*>(at)); };
-        // A computed row whose computation has not landed yet is left out (its getter aborts).
+        // A computed row without a computation of its own is left out (its getter aborts).
         const bool computed = d.type == FieldType::FuncString || d.type == FieldType::FuncDouble;
         if (computed && (!d.getter || d.getter == FieldGetterPending)) continue;
         if (d.type != FieldType::Boolean && d.type != FieldType::YesNo && d.type != FieldType::OnOff &&

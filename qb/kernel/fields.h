@@ -90,8 +90,8 @@ extern const char* CurrencyChoiceLabels[ListChoiceCapacity];      // currency co
 extern const char* RiskStrategyChoiceLabels[ListChoiceCapacity];  // risk strategy names; last "  "
 extern const char* UomChoiceLabels[2];                            // "Default_UOM", "  "
 
-// The getter of every computed row whose computation has not landed yet: writes
-// "pending field getter" to standard error and aborts.
+// The default getter of a computed row that names none: writes "pending field getter" to standard
+// error and aborts. Every row of the tables names its own; readers still pass this one over.
 const void* FieldGetterPending(void* object, void* context);
 
 // The static class-to-table map: 69 rows, then a row with class id ClassCount.

@@ -1,5 +1,5 @@
-// Named placeholders for pure slots whose bodies land with later modules (initialisation, icon
-// drawing, LP generation, start basis, solution copy-back). Each writes
+// Named placeholders for the pure slots whose bodies live above the kernel (icon drawing, LP
+// generation, start basis, solution copy-back) until the owning library installs them. Each writes
 // "pending slot N of <class>" to standard error and aborts, so a call is never silently lost.
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // Slot bodies registered in the static class list: the small bodies of the kernel (bucket class,
 // first/current bucket, attach link class, node kind), the bodies that only return a constant,
-// and the named placeholders of pure slots whose bodies land with later modules.
+// and the named placeholders of the pure slots whose bodies the libraries above the kernel install
+// after LSInit (the icons at GUI start, the solver's at engine start).
 #pragma once
 
 #include <cstdint>
@@ -44,9 +45,10 @@ LoadSave* LinkCurrentBucket(LoadSave*);
 LoadSave* CurrencyFirstBucket(LoadSave*);
 LoadSave* CurrencyCurrentBucket(LoadSave*);
 
-// Placeholders of pure slots: write "pending slot N of <class>" and abort. Each row is
-// (slot, C++ record name, class name); the list is the one source of the declarations, the
-// definitions and the pending list in the architecture notes.
+// Placeholders of pure slots: write "pending slot N of <class>" and abort. They stay in the static
+// list as the guard for a program that never installs the body. Each row is (slot, C++ record
+// name, class name); the list is the one source of the declarations, the definitions and the
+// placeholder table in the architecture notes.
 #define TAV_PENDING_SIG_1(fn) void fn(LoadSave*, double, double, int32_t)
 #define TAV_PENDING_SIG_6(fn) int fn(GenContext*, LoadSave*)
 #define TAV_PENDING_SIG_7(fn) int fn(GenContext*, LoadSave*)

@@ -142,8 +142,8 @@ const LSMethodEntry kNodeMethods[] = {
     M(SlotMakePeriodCurrent, NodeMakePeriodCurrent), M(SlotDeletePeriodBucket, ObjDeletePeriodBucket),
     M(SlotInsertPeriodBucket, ObjInsertPeriodBucket)};
 
-// Node types. A node type declares its bucket class (12), its node kind (16), its pending pure
-// slots and the slots whose body only returns 0.
+// Node types. A node type declares its bucket class (12), its node kind (16), the placeholders of
+// its pure slots (installed over from above the kernel) and the slots whose body only returns 0.
 #define NODE_CORE(T, bucket, kind) \
     M(SlotInit, TAV_INIT_##T), M(SlotDrawIcon, PendingSlot1_##T), M(SlotBucketClass, ConstClassId<bucket>), \
         M(SlotNodeKind, ConstNodeKind<kind>)
@@ -224,21 +224,21 @@ const LSMethodEntry kSeparatorMethods[] = {
 const LSMethodEntry kCrewMethods[] = {NODE_CORE(Crew, ClassCrewBkt, NodeKindResource), NODE_LP(Crew), MONEY, COSTS};
 const LSMethodEntry kToolMethods[] = {NODE_CORE(Tool, ClassToolBkt, NodeKindResource), NODE_LP(Tool), MONEY, COSTS};
 
-// Buckets.
-#define BKT_PENDING(T) M(SlotInit, TAV_INIT_##T), M(SlotValidateChange, ValidateChange_##T)
-const LSMethodEntry kSupplyBktMethods[] = {BKT_PENDING(SupplyBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
-const LSMethodEntry kMachineBktMethods[] = {BKT_PENDING(MachineBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
-const LSMethodEntry kDemandBktMethods[] = {BKT_PENDING(DemandBkt), M(SlotIsAtBound, IsAtBoundDemandBkt)};
+// Buckets: each with its own initialisation (0) and field check (11).
+#define BKT_OWN(T) M(SlotInit, TAV_INIT_##T), M(SlotValidateChange, ValidateChange_##T)
+const LSMethodEntry kSupplyBktMethods[] = {BKT_OWN(SupplyBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
+const LSMethodEntry kMachineBktMethods[] = {BKT_OWN(MachineBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
+const LSMethodEntry kDemandBktMethods[] = {BKT_OWN(DemandBkt), M(SlotIsAtBound, IsAtBoundDemandBkt)};
 const LSMethodEntry kWorkingBktMethods[] = {M(SlotInit, InitReturn0), M(SlotValidateChange, ValidateReturn0)};
 const LSMethodEntry kReplicatorBktMethods[] = {M(SlotInit, InitReturn0), M(SlotValidateChange, ValidateReturn0)};
-const LSMethodEntry kStockBktMethods[] = {BKT_PENDING(StockBkt), M(SlotIsAtBound, IsAtBoundStockBkt)};
-const LSMethodEntry kControllerBktMethods[] = {BKT_PENDING(ControllerBkt), M(SlotIsAtBound, IsAtBoundAmountMinMax)};
+const LSMethodEntry kStockBktMethods[] = {BKT_OWN(StockBkt), M(SlotIsAtBound, IsAtBoundStockBkt)};
+const LSMethodEntry kControllerBktMethods[] = {BKT_OWN(ControllerBkt), M(SlotIsAtBound, IsAtBoundAmountMinMax)};
 const LSMethodEntry kProcessBktMethods[] = {M(SlotInit, InitReturn0), M(SlotResetLPIndexes, ResetLPReturn0),
                                             M(SlotValidateChange, ValidateReturn0)};
-const LSMethodEntry kBlenderBktMethods[] = {BKT_PENDING(BlenderBkt)};
-const LSMethodEntry kBlockBktMethods[] = {BKT_PENDING(BlockBkt), M(SlotResetLPIndexes, ResetLPReturn0),
+const LSMethodEntry kBlenderBktMethods[] = {BKT_OWN(BlenderBkt)};
+const LSMethodEntry kBlockBktMethods[] = {BKT_OWN(BlockBkt), M(SlotResetLPIndexes, ResetLPReturn0),
                                           M(SlotIsAtBound, IsAtBoundBlockBkt)};
-const LSMethodEntry kArcBktMethods[] = {BKT_PENDING(ArcBkt), M(SlotCheckAlerts, CheckAlertsReturn0),
+const LSMethodEntry kArcBktMethods[] = {BKT_OWN(ArcBkt), M(SlotCheckAlerts, CheckAlertsReturn0),
                                         M(SlotIsAtBound, IsAtBoundUsedMinMax)};
 const LSMethodEntry kPALinkBktMethods[] = {M(SlotInit, InitPALinkBkt),
                                            M(SlotValidateChange, ValidateReturn0)};
@@ -249,23 +249,23 @@ const LSMethodEntry kSeparatorLinkBktMethods[] = {M(SlotInit, InitLinkBlendBkt),
                                                   M(SlotValidateChange, ValidateReturn0)};
 const LSMethodEntry kPeriodMethods[] = {M(SlotInit, InitPeriod), M(SlotResetLPIndexes, ResetLPReturn0),
                                         M(SlotValidateChange, ValidateReturn0)};
-const LSMethodEntry kStorageBktMethods[] = {BKT_PENDING(StorageBkt), M(SlotIsAtBound, IsAtBoundStorageBkt)};
+const LSMethodEntry kStorageBktMethods[] = {BKT_OWN(StorageBkt), M(SlotIsAtBound, IsAtBoundStorageBkt)};
 const LSMethodEntry kStorageDemandBktMethods[] = {M(SlotInit, InitStorageDemandBkt)};
-const LSMethodEntry kStorageCoverBktMethods[] = {BKT_PENDING(StorageCoverBkt), M(SlotIsAtBound, IsAtBoundReturn0)};
-const LSMethodEntry kStorageCoverLocalBktMethods[] = {BKT_PENDING(StorageCoverLocalBkt),
+const LSMethodEntry kStorageCoverBktMethods[] = {BKT_OWN(StorageCoverBkt), M(SlotIsAtBound, IsAtBoundReturn0)};
+const LSMethodEntry kStorageCoverLocalBktMethods[] = {BKT_OWN(StorageCoverLocalBkt),
                                                       M(SlotIsAtBound, IsAtBoundReturn0)};
-const LSMethodEntry kDelayBktMethods[] = {BKT_PENDING(DelayBkt)};
+const LSMethodEntry kDelayBktMethods[] = {BKT_OWN(DelayBkt)};
 const LSMethodEntry kMachineDeltaBktMethods[] = {M(SlotInit, InitMachineDeltaBkt)};
 const LSMethodEntry kLimiterBktMethods[] = {M(SlotInit, InitLimiterBkt),
                                             M(SlotValidateChange, ValidateReturn1)};
 const LSMethodEntry kBatchBktMethods[] = {M(SlotInit, InitBatchBkt), M(SlotValidateChange, ValidateReturn1)};
-const LSMethodEntry kMonitorBktMethods[] = {BKT_PENDING(MonitorBkt), M(SlotIsAtBound, IsAtBoundAmountMinMax)};
-const LSMethodEntry kPromotionBktMethods[] = {BKT_PENDING(PromotionBkt)};
-const LSMethodEntry kSeparatorBktMethods[] = {BKT_PENDING(SeparatorBkt)};
+const LSMethodEntry kMonitorBktMethods[] = {BKT_OWN(MonitorBkt), M(SlotIsAtBound, IsAtBoundAmountMinMax)};
+const LSMethodEntry kPromotionBktMethods[] = {BKT_OWN(PromotionBkt)};
+const LSMethodEntry kSeparatorBktMethods[] = {BKT_OWN(SeparatorBkt)};
 const LSMethodEntry kCurrencyBktMethods[] = {M(SlotInit, InitCurrencyBkt),
                                              M(SlotValidateChange, ValidateReturn1)};
-const LSMethodEntry kCrewBktMethods[] = {BKT_PENDING(CrewBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
-const LSMethodEntry kToolBktMethods[] = {BKT_PENDING(ToolBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
+const LSMethodEntry kCrewBktMethods[] = {BKT_OWN(CrewBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
+const LSMethodEntry kToolBktMethods[] = {BKT_OWN(ToolBkt), M(SlotIsAtBound, IsAtBoundUsedMinMax)};
 
 // Owners of buckets other than nodes.
 const LSMethodEntry kArcMethods[] = {M(SlotInit, InitArc), M(SlotBucketClass, ConstClassId<ClassArcBkt>), M(SlotFirstBucket, ArcFirstBucket),
@@ -601,6 +601,6 @@ static_assert(MergedMemberCount(ClassRoot) == LargestMemberCount(), "the root ha
 #undef NODE_LP
 #undef MONEY
 #undef COSTS
-#undef BKT_PENDING
+#undef BKT_OWN
 #undef LINK_BUCKETS
 #undef EL_DESC

@@ -326,7 +326,7 @@ uint8_t ValidateArcFields(LoadSave* object, FieldRef* changed, const double* fac
         MarkChanged(&arc->base, arc->currentBucket);
     }
     uint8_t result = VirtValidateChange(object, changed);
-    UpdateAllOpenQueries();  // a corrected value reaches the open queries (the display's steps: pending)
+    UpdateAllOpenQueries();  // a corrected value reaches the open queries
     if (changed) NotifyObjChanged(object, ChangeFieldChanged, ChangedFieldAddress(changed));
     return result;
 }

@@ -7,10 +7,14 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "kernel/create.h"
+#include "kernel/classids.h"
 #include "kernel/ls.h"
+#include "kernel/methods.h"
+#include "kernel/nodeclasses.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
+#include "kernel/slotbodies_int.h"
 #include "solver/solve.h"
 #include "kernel/validate.h"
 #include "solver/lpsolver.h"
@@ -28,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -152,6 +157,65 @@ TEST_F(StartupTest, KernelHooksReachTheSolverAndTheImport)
     DropSetIndex(root);
     DropRootIndexes(root);
     LSDeleteObjAll(LSTable(), root);
+}
+
+// The class methods whose bodies live above the kernel are installed before any command runs: no
+// placeholder of the generation, start-basis and copy-back slots is left (the icons' come with the
+// GUI), and every class that the class method table gives a body of the solver's or the scenario
+// engine's slots has one that does more than return 0.
+TEST_F(StartupTest, ClassMethodBodiesFromAboveTheKernelAreInstalled)
+{
+    ASSERT_EQ(InitModelEngine(), 1);
+    SysDesc* table = LSTable();
+    for (uint32_t i = 0; i < PendingSlotRowCount; ++i) {
+        const PendingSlotRow& row = PendingSlotRows[i];
+        if (row.slot == SlotDrawIcon)
+            continue;
+        const int32_t id = FindNodeClassByName(row.className);
+        ASSERT_GE(id, 0) << row.className;
+        EXPECT_NE(LSMethodOf(table, id, row.slot), row.function) << "slot " << row.slot << " of " << row.className;
+        EXPECT_TRUE(LSHasMethod(table, id, row.slot)) << "slot " << row.slot << " of " << row.className;
+    }
+
+    const LSMethod constants[] = {
+        reinterpret_cast<LSMethod>(&ObjReturn0),           reinterpret_cast<LSMethod>(&GenReturn0),
+        reinterpret_cast<LSMethod>(&StartBasisReturn0),    reinterpret_cast<LSMethod>(&CopySolutionReturn0),
+        reinterpret_cast<LSMethod>(&CheckAlertsReturn0),   reinterpret_cast<LSMethod>(&PeriodReturn0),
+        reinterpret_cast<LSMethod>(&FacilityCostsReturn0)};
+    const std::vector<int32_t> collectors = {ClassNode, ClassProcess, ClassBlender, ClassBlock, ClassArc};
+    struct Row {
+        uint32_t slot;
+        std::vector<int32_t> classes;
+    };
+    const Row rows[] = {
+        {SlotGenCostsAndBounds, {ClassArc}},
+        {SlotSetStartBasis, {ClassArc}},
+        {SlotCopySolution, {ClassArc}},
+        {SlotDropLPEntries, {ClassBucket, ClassNode, ClassArc, ClassController, ClassProcess, ClassBlender, ClassLimiter}},
+        {SlotCollectInfeasible, collectors},
+        {SlotCollectExceptions, collectors},
+        {SlotAddUtilization, {ClassSupply, ClassMachine, ClassMachineDelta, ClassCrew, ClassTool, ClassDemand,
+                              ClassStorage, ClassStorageDemand, ClassStorageCover, ClassStorageCoverLocal}},
+        {SlotCheckAlerts, {ClassSupplyBkt, ClassMachineBkt, ClassDemandBkt, ClassStockBkt, ClassControllerBkt,
+                           ClassBlenderBkt, ClassStorageBkt, ClassStorageDemandBkt, ClassStorageCoverBkt,
+                           ClassStorageCoverLocalBkt, ClassMachineDeltaBkt, ClassMonitorBkt, ClassSeparatorBkt,
+                           ClassCrewBkt, ClassToolBkt}},
+        {SlotAddScenarioKpis, {ClassSupplyBkt, ClassDemandBkt, ClassStockBkt, ClassControllerBkt, ClassArcBkt,
+                               ClassStorageBkt, ClassStorageDemandBkt, ClassStorageCoverBkt,
+                               ClassStorageCoverLocalBkt, ClassDelayBkt, ClassMonitorBkt}},
+        {SlotAddTravelDistance, {ClassArcBkt}},
+        {SlotAddFacilityCosts, {ClassBlockBkt}},
+        {SlotAddResourceCosts, {ClassMachineBkt, ClassMachineDeltaBkt, ClassCrewBkt, ClassToolBkt}},
+    };
+    for (const Row& row : rows) {
+        for (int32_t id : row.classes) {
+            SCOPED_TRACE("slot " + std::to_string(row.slot) + " of class " + std::to_string(id));
+            ASSERT_TRUE(LSHasMethod(table, id, row.slot));
+            const LSMethod body = LSMethodOf(table, id, row.slot);
+            for (LSMethod constant : constants)
+                EXPECT_NE(body, constant);
+        }
+    }
 }
 
 // A writer that puts a one-line model into the crash save.

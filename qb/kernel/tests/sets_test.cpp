@@ -367,7 +367,7 @@ TEST_F(SetsTest, DeletingABlockSetForgetsItsBlockAndItsHolders) {
     Set* s = Make("S", StructuralSet, reinterpret_cast<intptr_t>(b));
     Set* own = b->blockSet;
     DeleteSet(root, own);
-    b->blockSet = nullptr;  // the block's delete rule does this when it lands with deletion
+    b->blockSet = nullptr;  // as DeleteNode does when it deletes the block's set
     EXPECT_EQ(0, s->base.setCount);
     EXPECT_TRUE(SetContains(s, Hdr(b)));
     EXPECT_EQ(1, b->base.base.setCount);  // S still holds it; the block set's count went back

@@ -1,6 +1,6 @@
 // Node type transform: fields by tag and through the correspondence table in every period, the
-// refusals, the node's name, position, selection and set memberships; the graph services of the
-// deletion issue are stood in for by a head insertion and an unlink-and-free.
+// refusals, the node's name, position, selection and set memberships; the graph services are stood
+// in for by a head insertion and an unlink-and-free.
 #include <gtest/gtest.h>
 
 #include "create_fixture.h"
