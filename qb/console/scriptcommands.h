@@ -1,5 +1,6 @@
 // The script command set of tav_ui: its table of commands in sections and the executor FExecute
-// with the frame every command runs in. Rows are added here as the commands' services land.
+// with the frame every command runs in. A row whose service lives above the console runs the body
+// the owning library registers (SetScriptCommandBody).
 #pragma once
 
 #include "console/shell.h"

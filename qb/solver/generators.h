@@ -1,6 +1,7 @@
-// The class method 6 and 7 bodies of the node types generated so far: supply, demand and stock
-// (costs, bounds and balance rows), and the costs, bounds and data corrections of controller,
-// limiter, blender and separator nodes. InstallMatrixGenMethods puts them into the class table.
+// The class method 6 and 7 bodies of supply, demand and stock (costs, bounds and balance rows), and
+// the costs, bounds and data corrections of controller, limiter, blender and separator nodes.
+// InstallMatrixGenMethods puts them into the class table; the other node types' bodies are the
+// gen_* families' (InstallNodeFamilyGenerators).
 #pragma once
 
 struct GenContext;

@@ -198,7 +198,8 @@ void ClearKofNCamSets();
 void SetUseIisFinder(bool on);
 void SetSolveWithRiskCost(bool on);
 
-// Functions of later subsystems the solve calls when they are registered (each null until then).
+// What the solve calls in the libraries above the solver (engine start-up, scenario engine, GUI),
+// registered at start-up or while a window exists; a null entry is passed over.
 struct SolveServiceHooks {
     // The model cost update after an import (UpdateModelCosts with the negated UpdatePerImport).
     void (*updateModelCosts)(bool) = nullptr;

@@ -61,6 +61,6 @@ const std::string& SolverParamRangeLow();
 const std::string& SolverParamRangeHigh();
 
 // "Error in field: <label>" (single '&' removed) and, when both range texts are known,
-// "\n\nValue must be in range <low> to <high>.". The message is logged; showing it over the main
-// window comes with the message dialogs. Returns the text.
+// "\n\nValue must be in range <low> to <high>.". The message is logged and, while a main window
+// exists, shown in a critical box. Returns the text.
 std::string ShowSolverParamError(int row);

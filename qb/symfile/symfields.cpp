@@ -207,7 +207,8 @@ void SymWriteFields(SaveFileManager* m, void* object, int first, int last, bool 
         } else if (type == FieldType::Double || type == FieldType::PosDouble) {
             WriteNumber(out, f.tag, *reinterpret_cast<double*>(At(object, f.position)));
         } else if (type == FieldType::FuncDouble) {
-            // A computed value whose computation has not landed yet is left out; it is never read back.
+            // A computed row without a computation of its own is left out (its getter aborts); a
+            // computed value is never read back.
             if (f.getter == nullptr || f.getter == FieldGetterPending) continue;
             const auto* v = static_cast<const double*>(f.getter(object, nullptr));
             if (v != nullptr) WriteNumber(out, f.tag, *v);

@@ -57,9 +57,9 @@ const SymCommand* FindSymCommand(const char* key);
 const SymArgCommand* FindSymArgCommand(const char* key);
 const SymAssocCommand* FindSymAssocCommand(const char* key);
 
-// The rows of the libraries above the command files (groups, and the later scenario, report and
-// alert libraries), added at start-up; they are looked up after the program's own rows of the same
-// table while those are in force. A keyword registered twice keeps its first row.
+// The rows of the libraries above the command files (groups; match's model data updates and report
+// queries; scenarios and alerts), added at start-up; they are looked up after the program's own
+// rows of the same table while those are in force. A keyword registered twice keeps its first row.
 void SymRegisterCommand(const SymCommand& row);
 void SymRegisterArgCommand(const SymArgCommand& row);
 // Changes whenever a lookup above may answer differently (tables installed, rows registered): a

@@ -1,6 +1,7 @@
 // The load and save prologue and epilogue with the console's null display: node, list and attach
-// orders, save flags, precisions, the default currencies and the cost update. Window work and the
-// services not built yet are listed in docs/ARCHITECTURE.md "Pending hooks".
+// orders, save flags, precisions, the default currencies and the cost update. The window work and
+// the steps of the libraries above (solver, scenarios, alerts, KPIs, views, tree) come through the
+// registered window hooks and load steps.
 #include "kernel/queries.h"
 #include "symfile/symprolog.h"
 
@@ -222,7 +223,6 @@ void LoadProlog(GDisplayWidget* display, Root* root, const char* name, bool impo
     ClearObjBackups();
     if (display != nullptr && SymLoadWindowHooks().loadProlog != nullptr)
         SymLoadWindowHooks().loadProlog(display, root, importing);
-    // Pending: for a model kind the scenarios and events.
     // A load replaces the model's currencies and risk strategies; an import keeps them.
     if (!InReportMode()) {
         DeleteAllCurrencies(importing);
@@ -312,7 +312,7 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
 
     UnregisterAllChangeHandlers();
     RekeyAllAssociations(root);
-    // Pending: EnsureDefaultCamSet.
+    // The default CAM set and the discard-basis flag are the solver's load epilogue steps (below).
 
     GiveDefaultCurrencies(root, reportMode);
 

@@ -1,6 +1,5 @@
-// SymSaveModel: the header, the records in the order the reader needs them, the save progress and the
-// writer's one error exit. Records whose readers do not exist yet are not written, so a saved file
-// never holds a line the reader cannot read (docs/ARCHITECTURE.md "Pending hooks").
+// SymSaveModel: the header, the records in the order the reader needs them (the libraries above add
+// theirs at their save places), the save progress and the writer's one error exit.
 #include "symfile/symsave.h"
 #include "symfile/symmatchrecords.h"
 #include "symfile/symfindqueries.h"

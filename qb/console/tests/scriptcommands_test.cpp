@@ -1,5 +1,5 @@
 // The script command set: its table as the console sees it, the executor frame (unknown ids,
-// Report mode) and the commands it holds so far.
+// Report mode) and the console's own commands.
 #include "console/scriptcommands.h"
 
 #include "console/general_commands.h"

@@ -68,7 +68,7 @@ int MapWidget::ColorIndex(const char* text, LoadSave* object) {
     CompiledExpr* expr = ExprCompile(text ? text : "", &errorPos);
     if (!expr) {
         const QByteArray heading = QCoreApplication::translate("QObject", "Invalid Color Expression.").toUtf8();
-        // Pending: the "Expression Error" window (analysis user interface); logged until then.
+        // Logged, and shown in the "Expression Error" window while the GUI has registered it.
         ReportExprError(nullptr, heading.constData(), text ? text : "", errorPos, true);
         return 0;
     }

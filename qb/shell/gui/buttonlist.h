@@ -43,7 +43,7 @@ public:
     QMap<QString, QMenu*> customMenus;
 
 public slots:
-    // Reopens the recent file the sender names (the load itself comes with the window commands).
+    // Reopens the recent file the sender names, in Flow mode, after the save prompt.
     void slotMaybeLoadPreviousFile();
 
 private:

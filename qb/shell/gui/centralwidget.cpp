@@ -1,6 +1,7 @@
 // The central area of QORBQtMainWindow: the two splitters (model tree | views, views / alerts), the
 // page stack under the mode label, the period bar with its tab bar and level combo, and the slots
-// that switch pages and periods. The panes of later parts are labelled placeholders.
+// that switch pages and periods. The panes of the libraries above the window (model tree, KPI page,
+// alerts) come through their hooks; without them a labelled placeholder stands in.
 #include "shell/gui/mainwindow.h"
 
 #include "console/graphmode.h"

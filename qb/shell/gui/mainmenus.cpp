@@ -1,7 +1,7 @@
 // The menus, toolbars and status bar of QORBQtMainWindow: the shared actions, the seven top-level
 // menus, the four toolbars, the menu helpers the recent files and user buttons use, and the entries
-// registered for the button modes. Entries of slots whose window comes later wait for its body
-// (slotbodies.h).
+// registered for the button modes. Entries of slots whose window lives in a library above the shell
+// follow its body (slotbodies.h).
 #include "shell/gui/mainwindow.h"
 
 #include "shell/gui/buttonlist.h"

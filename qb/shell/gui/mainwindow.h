@@ -1,8 +1,8 @@
 // QORBQtMainWindow: the one top-level window of the GUI. It follows the graph mode (Report, Flow,
 // Map, KPI), holds the menus, toolbars and actions other parts enable and disable, and the central
 // area: the model tree pane, the page stack with the mode label and period bar, and the alerts pane.
-// Panes whose widgets come later (network display, model tree, KPI page, alerts view, map view) are
-// empty placeholders.
+// The model tree pane, the KPI page and the alerts view come from the libraries above the window
+// through their hooks (treepanel.h, analysispanes.h); without them a labelled placeholder stands in.
 #pragma once
 
 #include "console/graphmode.h"

@@ -1,7 +1,7 @@
-// The main window's slots whose windows come with the libraries above the shell, what each will do,
-// and the registry of their bodies (slotbodies.h). An entry bound to a slot without a body is kept
-// disabled with the slot's purpose as its status tip, whatever enables it (modes, selection,
-// aboutToShow refreshes); a body given later enables it.
+// The main window's slots whose windows come with the libraries above the shell, the purpose of each,
+// and the registry of their bodies (slotbodies.h). An entry bound to a slot without a body (a
+// program without that library) is kept disabled with the slot's purpose as its status tip,
+// whatever enables it (modes, selection, aboutToShow refreshes); a body given later enables it.
 #include "shell/gui/slotbodies.h"
 
 #include "console/log.h"
@@ -23,7 +23,7 @@ struct WaitingSlot {
     const char* purpose;
 };
 
-// Grouped by the windows that bring them (see docs/ARCHITECTURE.md, Pending hooks).
+// Grouped by the windows that give them their bodies.
 const WaitingSlot kWaitingSlots[] = {
     // Query windows: property tables and charts.
     {&W::slotNodeTables, "Show the single-period properties of the selected nodes"},

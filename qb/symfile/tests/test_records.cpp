@@ -405,7 +405,7 @@ TEST_F(Records, PeriodsAddedAndDeletedKeepEveryBucketListInStep) {
     ASSERT_EQ(H(to)->classId, ClassPALink);
     const std::vector<double> loaded = {1, 2, 3, 4};
     for (LoadSave* o : {H(s), H(arc), H(to)}) EXPECT_EQ(CheckedMarkers(root_, o), loaded);
-    // The currency records come with another change: a currency is made here.
+    // A currency made by hand (its records are read in the unit and currency tests).
     auto* currency = CreateObjectAs<Currency>(ClassCurrency);
     InsertLinkBefore(reinterpret_cast<LoadSave**>(&root_->currencyLast), reinterpret_cast<LoadSave**>(&root_->currencyFirst),
                      H(currency), nullptr);

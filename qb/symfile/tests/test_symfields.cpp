@@ -251,7 +251,12 @@ TEST_F(SymFields, NumbersExpressionsAndRefusals) {
     EXPECT_NE(text.find(" <fixed> True"), std::string::npos);
     EXPECT_NE(text.find(" <amount> 4"), std::string::npos);
     EXPECT_NE(text.find(" <riskCostChanged> 0"), std::string::npos);
-    EXPECT_EQ(text.find("+O -U"), std::string::npos);  // computed, not yet available: left out
+    // A computed number goes out under its tag, as its getter gives it now: "+O -U" of 4 used
+    // within 0 and infinity, then under a minimum of 10.
+    EXPECT_NE(text.find(" <overunder> 0 "), std::string::npos) << text;
+    b->min = 10;
+    EXPECT_NE(Write(b).find(" <overunder> -6 "), std::string::npos);
+    b->min = 0;
 
     SetSymRevenueSwitch(false);
     EXPECT_EQ(Write(b).find("<revenue>"), std::string::npos);

@@ -397,7 +397,8 @@ void GuiContextTest::solveAndBasisCommands()
         QVERIFY(reinterpret_cast<ArcBkt*>(ore->currentBucket)->flow > 0.0);
         g_ctxTexts.clear();
 
-        // Restricted solves: on the selection; on the set dialog's set, which no dialog offers yet.
+        // Restricted solves: on the selection; on the set dialog's set, which no set dialog offers
+        // here (the views library is not linked).
         Select({"Ore Mine"});
         w->slotSolveRestrictedSelected();
         QVERIFY(GetSolveState().solveSucceeded);

@@ -70,8 +70,8 @@ inline bool StartEngineIn(const QString& dir)
     return loaded;
 }
 
-// A body that does nothing for every slot whose window comes from a later library, so the entries'
-// enabling by mode and selection can be tested on their own.
+// A body that does nothing for every slot whose window comes from a library above the shell (not
+// linked here), so the entries' enabling by mode and selection can be tested on their own.
 inline void RegisterStandInSlotBodies()
 {
     for (WindowSlot slot : WaitingSlots())
