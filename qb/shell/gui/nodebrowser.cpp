@@ -100,7 +100,7 @@ void AppendObjFields(void* object, QString& text) {
         QueryCell cell{};
         cell.cellObject = object;
         cell.field = &d;
-        // A computed row whose computation has not landed yet is left out (its getter aborts).
+        // A computed row without a computation of its own is left out (its getter aborts).
         const bool computed = d.type == FieldType::FuncString || d.type == FieldType::FuncDouble;
         if (computed && (d.getter == nullptr || d.getter == FieldGetterPending)) continue;
         switch (d.type) {
@@ -236,6 +236,12 @@ void NodeBrowser::closeEvent(QCloseEvent* event) {
 }
 
 NodeBrowser* ExistingNodeBrowser() { return g_browser; }
+
+void DeleteNodeBrowser() {
+    // A shown browser leaves the open-dialog list first; the destroyed signal clears the pointer.
+    OpenDialogList::instance()->remove(g_browser);
+    delete g_browser;
+}
 
 NodeBrowser* ShowNodeBrowser(QWidget* parent) {
     if (g_browser == nullptr) {

@@ -45,6 +45,9 @@ protected:
 NodeBrowser* ExistingNodeBrowser();
 // Creates the browser on first use (child of the parent, not modal) and shows it.
 NodeBrowser* ShowNodeBrowser(QWidget* parent);
+// Deletes the browser when it exists (a model load or a new model: it showed the old model's nodes);
+// the next View > Node Browser makes a new one.
+void DeleteNodeBrowser();
 
 // One "label:   value" line per field of the object's class, in table order (the text the browser
 // shows for a node and for its bucket).

@@ -1,6 +1,7 @@
 // The file-name flows, the load, new, save and save-prompt commands of the main window, the
 // windows' steps around loads and saves, the progress dialog and the help document.
 #include "shell/gui/windowcommands.h"
+#include "shell/gui/nodebrowser.h"
 #include "shell/gui/opendialoglist.h"
 #include "shell/gui/solverwindows.h"
 
@@ -741,7 +742,7 @@ bool LoadAll(TavFileIOManager* file)
     ClearCollectedNodeList();
     if (display)
         SetBusyCursor();
-    // Pending: the node browser (display commands).
+    DeleteNodeBrowser();
     // A model load ends the tree's commodity filter with the set of the blocks it opened.
     const bool filterSet = !report && TreeHooks().commodityFilterBlockSet && TreeHooks().commodityFilterBlockSet();
     ForgetCommodityFilterBlockSet();
@@ -822,7 +823,7 @@ void NewModelCB()
     NoteModelFile(GetModelPath());
     if (ModelQuery* record = MainRecord())
         record->modified = false;
-    // Pending: the node browser.
+    DeleteNodeBrowser();
     RiskManager::instance()->showKpiGroup(2);
     UpdateWindowTitle();
 }

@@ -28,8 +28,10 @@
 #include "shell/options.h"
 #include "solver/startbasis.h"
 #include "symfile/filekind.h"
+#include "symfile/filemanager.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QDialog>
 #include <QtCore/QFile>
@@ -43,6 +45,7 @@
 #include <QtWidgets/QTextEdit>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -474,7 +477,7 @@ void GuiNetEditTest::nodeBrowserText()
                  "addattach <node> \"Blend\" <commodity> \"B\" <in> True <minParts> 20 <maxParts> 20\n"
                  "addattach <node> \"Blend\" <commodity> \"Mix\" <in> False\n");
     QCOMPARE(Run(script::kSymLoadFile, {"symloadfile", model.toUtf8().constData()}), 1);
-    RunGui([](QORBQtMainWindow* w) {
+    RunGui([&model](QORBQtMainWindow* w) {
         QCOMPARE(ExistingNodeBrowser(), static_cast<NodeBrowser*>(nullptr));
         w->slotEnterNode(NetNodeNamed("S")); // no browser yet: nothing
         w->slotNodeBrowser();
@@ -507,18 +510,45 @@ void GuiNetEditTest::nodeBrowserText()
         w->slotEnterNode(blend);
         QCOMPARE(browser->nodeBrowserText->toPlainText(), text);
 
-        // Shown, it is a registered editor dialog: a new model closes it, together with a
-        // dialog that refuses to close, which leaves the register anyway.
+        // Shown, it is a registered editor dialog: a new model closes the register's dialogs,
+        // together with one that refuses to close, which leaves the register anyway; the browser
+        // of the old model is deleted.
         QVERIFY(OpenDialogList::instance()->contains(browser));
         RefusingDialog stubborn;
         stubborn.show();
         OpenDialogList::instance()->add(&stubborn);
         OpenDialogList::instance()->add(&stubborn);
         QCOMPARE(OpenDialogList::instance()->count(), 2);
+        QPointer<NodeBrowser> old = browser;
         w->newAction->trigger();
-        QVERIFY(!browser->isVisible());
+        QVERIFY(old.isNull());
+        QCOMPARE(ExistingNodeBrowser(), static_cast<NodeBrowser*>(nullptr));
         QVERIFY(stubborn.isVisible());
         QCOMPARE(OpenDialogList::instance()->count(), 0);
+
+        // A model load deletes a shown browser too (and takes it off the register); the next one
+        // is new and shows the loaded model's nodes.
+        w->slotNodeBrowser();
+        old = ExistingNodeBrowser();
+        QVERIFY(old && old->isVisible());
+        QCOMPARE(OpenDialogList::instance()->count(), 1);
+        SetFileKind(kFileKindModel);
+        SetModelFileName(model);
+        std::unique_ptr<LoadFileManager> manager = CreateLoadFileManager(model.toUtf8().constData());
+        QVERIFY(manager->isOpen());
+        QVERIFY(LoadAll(manager.get()));
+        QVERIFY(old.isNull());
+        QCOMPARE(ExistingNodeBrowser(), static_cast<NodeBrowser*>(nullptr));
+        QCOMPARE(OpenDialogList::instance()->count(), 0);
+        w->slotNodeBrowser();
+        NodeBrowser* fresh = ExistingNodeBrowser();
+        QVERIFY(fresh && fresh->isVisible());
+        w->slotEnterNode(NetNodeNamed("Blend"));
+        QVERIFY(fresh->nodeBrowserText->toPlainText().startsWith(QStringLiteral("Name:   Blend\n")));
+        // Deleting when there is none does nothing.
+        DeleteNodeBrowser();
+        DeleteNodeBrowser();
+        QCOMPARE(ExistingNodeBrowser(), static_cast<NodeBrowser*>(nullptr));
     });
     // The window took its browser with it.
     QCOMPARE(ExistingNodeBrowser(), static_cast<NodeBrowser*>(nullptr));
