@@ -12,6 +12,7 @@
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
+#include "kernel/queries.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
 #include "kernel/setwindows.h"
@@ -193,8 +194,15 @@ int RestoreObjBaseline(void*, void* object) {
     });
 }
 
-void SetModelBaseline(Root* root) { ForEachNodeAndArc(root->topGraph, SetObjBaseline, root); }
-void RestoreModelBaseline(Root* root) { ForEachNodeAndArc(root->topGraph, RestoreObjBaseline, root); }
+// The open queries show "Baseline" and the values: they follow at once, whoever asked.
+void SetModelBaseline(Root* root) {
+    ForEachNodeAndArc(root->topGraph, SetObjBaseline, root);
+    UpdateAllOpenQueries();
+}
+void RestoreModelBaseline(Root* root) {
+    ForEachNodeAndArc(root->topGraph, RestoreObjBaseline, root);
+    UpdateAllOpenQueries();
+}
 
 bool BeginRestrictedSolve(Set* set) {
     Root* root = CurrentModelRoot();

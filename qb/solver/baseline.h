@@ -17,8 +17,9 @@ bool GetBaselineFields(Bucket* bucket, const FieldDesc** valueField, const Field
 // Walk callbacks (ForEachNodeAndArc): every bucket's "Baseline" := its value, and the reverse.
 int SetObjBaseline(void* context, void* object);
 int RestoreObjBaseline(void* context, void* object);
-// The whole model ("setbaseline", "restorebaseline" and the main window's slots). Pending on the
-// GUI side: UpdateAllOpenQueries and the display filters.
+// The whole model ("setbaseline", "restorebaseline", a scenario run set as baseline and the main
+// window's slots), then the open queries refreshed; the main window's slots also apply the display
+// filters.
 void SetModelBaseline(Root* root);
 void RestoreModelBaseline(Root* root);
 

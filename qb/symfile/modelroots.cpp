@@ -88,10 +88,9 @@ void DestroyModelRoot(Root*& place) {
     NotifyObjChanged(root, kEventAboutToDelete, nullptr);
     ForgetSharing(root);
     if (CurrentModelRoot() == root) {
-        // The display lets go of the old model's objects before they are freed.
+        // The display shows no graph and lets go of the old model's objects before they are freed.
         if (BlockHooks().modelDropped) BlockHooks().modelDropped();
         CloseAllQueries();
-        if (ModelRootHooks().displayShowsNoGraph) ModelRootHooks().displayShowsNoGraph();
         if (ModelRootHooks().currentRootDestroyed) ModelRootHooks().currentRootDestroyed(root);
         // Nothing may go on with the freed root.
         SetCurrentModelRoot(nullptr);

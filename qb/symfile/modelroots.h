@@ -6,10 +6,11 @@ struct Root;
 
 // The steps of a root destruction that belong to the libraries above the command files: the
 // report query manager closes the open report query (Report mode) or forgets the main record's
-// root (other modes); the display shows no graph. Called only for the current model root.
+// root (other modes), called only for the current model root (the display lets go of the model
+// through BlockHooks().modelDropped first); whether a display exists decides whether the currency
+// code table goes with the root.
 struct ModelRootServiceHooks {
     void (*currentRootDestroyed)(Root* root) = nullptr;
-    void (*displayShowsNoGraph)() = nullptr;
     bool (*displayExists)() = nullptr;
     // The working model's root was replaced (load, new model): the main document record follows.
     void (*modelRootReplaced)(Root* root) = nullptr;

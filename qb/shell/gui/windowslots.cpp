@@ -114,7 +114,6 @@ void QORBQtMainWindow::slotHelpUI()
 void QORBQtMainWindow::slotSetBaseline()
 {
     SetModelBaseline(CurrentModelRoot());
-    UpdateAllOpenQueries();
     if (GDisplayWidget* display = DisplayWidget()) {
         GdApplyDisplayFilters(&display->view());
         display->update();
@@ -124,7 +123,6 @@ void QORBQtMainWindow::slotSetBaseline()
 void QORBQtMainWindow::slotRestoreBaseline()
 {
     RestoreModelBaseline(CurrentModelRoot());
-    UpdateAllOpenQueries();
     if (GDisplayWidget* display = DisplayWidget()) {
         GdApplyDisplayFilters(&display->view());
         display->update();

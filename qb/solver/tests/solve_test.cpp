@@ -2,6 +2,7 @@
 // copy-back, infeasible and unbounded models under dual and primal simplex, the basis kept in the
 // buckets, baseline and restricted solves, exception sets, the "solve" script command, and the
 // per-class copy-back rules on hand-made solution arrays.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/expr.h"
 #include "console/graphmode.h"
@@ -19,6 +21,7 @@
 #include "kernel/computed.h"
 #include "kernel/lpindex.h"
 #include "kernel/nodeclasses.h"
+#include "kernel/queries.h"
 #include "kernel/slotbodies_int.h"
 #include "kernel/subgraph.h"
 #include "kernel/walkers.h"
@@ -949,6 +952,10 @@ TEST_F(SolveCommand, RestrictedToAnExistingSet) {
     EXPECT_NE(text.find("Total cost   = 120.000000\n"), std::string::npos) << text;
 }
 
+// The objects of the cells an open query refreshed.
+std::vector<const void*> g_refreshedObjects;
+void NoteRefreshedCell(QueryCell* cell) { g_refreshedObjects.push_back(cell->cellObject); }
+
 TEST_F(SolveCommand, GenerateDiscardBasisAndBaselineRows) {
     Build();
     auto exec = [](int id, const char* keyword) {
@@ -963,11 +970,23 @@ TEST_F(SolveCommand, GenerateDiscardBasisAndBaselineRows) {
     EXPECT_EQ(exec(49, "generate"), 1);
     EXPECT_EQ(LPGetColumnCount(), root->variables);
     EXPECT_GE(ab->iFlowV, 0);
+    // An open query of the arc shows the stored and the restored values at once.
+    QuerySingle* query = CreateQuerySingle(LS(arc), false, false, false);
+    ASSERT_NE(query, nullptr);
+    LinkOpenQuery(root, &query->base.base);
+    QueryHooks().refreshCell = NoteRefreshedCell;
+    g_refreshedObjects.clear();
     EXPECT_EQ(exec(99, "setbaseline"), 1);
     EXPECT_DOUBLE_EQ(ab->baseline, 40.0);
+    EXPECT_NE(std::count(g_refreshedObjects.begin(), g_refreshedObjects.end(), static_cast<const void*>(ab)), 0);
     ab->flow = 12;
+    g_refreshedObjects.clear();
     EXPECT_EQ(exec(100, "restorebaseline"), 1);
     EXPECT_DOUBLE_EQ(ab->flow, 40.0);
+    EXPECT_NE(std::count(g_refreshedObjects.begin(), g_refreshedObjects.end(), static_cast<const void*>(ab)), 0);
+    QueryHooks().refreshCell = nullptr;
+    CloseQuery(&query->base.base);
+    EXPECT_EQ(root->queryFirst, nullptr);
 }
 
 // ---- Copy-back rules on hand-made solution arrays ---------------------------------------------
