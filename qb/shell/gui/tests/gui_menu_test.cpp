@@ -1,8 +1,8 @@
 // The main window's entries offscreen: the entry under the mouse is readable in the menus and the
 // context menu, no entry is enabled without something behind it (in every mode, with and without a
-// selection, after every menu's aboutToShow refresh), entries of slots whose window comes later are
-// disabled with a status tip and follow a body registered or taken back, and File > Import opens
-// its dialog.
+// selection, after every menu's aboutToShow refresh), entries of slots whose window lives in a
+// library above the shell are disabled with a status tip until a body is registered and follow a
+// body registered or taken back, and File > Import opens its dialog.
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
