@@ -13,6 +13,9 @@
 #include "kernel/fields.h"
 #include "kernel/validate.h"
 #include "kernel/ls.h"
+#include "kernel/methods.h"
+#include "kernel/nodeclasses.h"
+#include "kernel/slotbodies_int.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
@@ -54,6 +57,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void everyNodeTypeHasItsIconBody();
     void arcHalvesAndSelectedColours();
     void zeroScaleBecomesOneAndRepaints();
     void filtersHideArcsAndTheirHits();
@@ -133,6 +137,21 @@ void DisplayWidgetTest::initTestCase() {
         *flow = reinterpret_cast<ArcBkt*>(arc->currentBucket)->flow;
         return true;
     });
+}
+
+// The display's start installs an icon body over every node type's aborting placeholder.
+void DisplayWidgetTest::everyNodeTypeHasItsIconBody() {
+    int placeholders = 0;
+    for (uint32_t i = 0; i < PendingSlotRowCount; ++i) {
+        const PendingSlotRow& row = PendingSlotRows[i];
+        if (row.slot != SlotDrawIcon) continue;
+        ++placeholders;
+        const int32_t id = FindNodeClassByName(row.className);
+        QVERIFY2(id >= 0, row.className);
+        QVERIFY2(LSMethodOf(LSTable(), id, SlotDrawIcon) != row.function, row.className);
+        QVERIFY2(LSHasMethod(LSTable(), id, SlotDrawIcon), row.className);
+    }
+    QCOMPARE(placeholders, GetNodeClassCount() - 1);  // every node type, Node itself aside
 }
 
 void DisplayWidgetTest::load(const QString& path) {
