@@ -312,15 +312,15 @@ void LoadEpilog(GDisplayWidget* display, Root* root, const char* name) {
 
     UnregisterAllChangeHandlers();
     RekeyAllAssociations(root);
-    // The default CAM set and the discard-basis flag are the solver's load epilogue steps (below).
+    // The solver's side: its discard-basis flag, the flag that it holds a generated problem, and
+    // the default CAM set, before the costs are recomputed.
+    for (SymLoadStep step : LoadEpilogSteps()) step();
 
     GiveDefaultCurrencies(root, reportMode);
 
     const bool recompute = name == nullptr || !EndsWith(name, "imp") || root->updatePerImport != 0;
     UpdateModelCosts(recompute);
     ClearDeferredBucketFlags();  // when no cost walk took them
-    // The solver's side: its discard-basis flag and the flag that it holds a generated problem.
-    for (SymLoadStep step : LoadEpilogSteps()) step();
     UpdateAllOpenQueries();
     // The alerts, the scenario event ranges and the KPIs of a solved model.
     const SymLoadContext context{display, root, name, false, reportMode};
@@ -340,8 +340,11 @@ void UpdateModelCosts(bool update) {
     // The rates first: the profit fields do not read them, the conversion does.
     FixZeroCurrencyRates();
     if (!update) return;
-    // Profit fields, currency amounts and profit fields again, in one walk over the objects.
-    LogPrintf("LoadEpilog: update profitFields, cost values and costs");
+    // Profit fields, currency amounts and profit fields again, in one walk over the objects; the
+    // log still names the three steps.
+    LogPrintf("LoadEpilog: update profitFields");
+    LogPrintf("LoadEpilog: update cost values");
+    LogPrintf("LoadEpilog: update costs");
     Root* root = CurrentModelRoot();
     const bool convert = root != nullptr && root->baseCurrency != nullptr;
     struct Walk {

@@ -177,6 +177,7 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
         SymWriteMapLegendKeys(manager, root);
     }
     LogPrintf("SymSave: prepare match node info");
+    LogPrintf("SymSave: prepare match arc info");
     SymWriteMatchRecords(manager, root, patternSave);
     LogPrintf("SymSave: free match info");
     LogPrintf("SymSave: write node association");
@@ -184,7 +185,7 @@ void WriteSaveBody(Root* root, SaveFileManager* manager, bool patternSave) {
     LogPrintf("SymSave: write node mapping");
     WriteNodeAssociations(manager, root);
     if (!patternSave) {
-        LogPrintf("SymSave: write find queries");
+        LogPrintf("SymSave: write find query");
         SymWriteFindQueries(manager, root);
         // Scenarios and events, then the KPI settings.
         RunSymSaveSteps(SymSavePlace::AfterFindQueries, manager);
