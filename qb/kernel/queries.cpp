@@ -253,8 +253,7 @@ QueryWindowHooks& QueryHooks() {
 
 bool DefaultQueryEditCallback(LoadSave*, QueryCell* cell, const double*) {
     if (cell != nullptr && cell->cellObject != nullptr)
-        NotifyObjChanged(cell->cellObject, ChangeFieldChanged,
-                         ChangedFieldAddress(reinterpret_cast<FieldRef*>(cell)));
+        NotifyFieldChangedCB(static_cast<LoadSave*>(cell->cellObject), reinterpret_cast<FieldRef*>(cell));
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "console/paths.h"
+#include "kernel/modelprofile.h"
 #include "kernel/sets.h"
 #include "match/criteria.h"
 #include "match/matchmgt.h"
@@ -195,6 +196,11 @@ bool SymAddReportToGroup(Root*, int wordCount, char** words) {
     return true;
 }
 
+void ResetReportQueries() {
+    ModelQueryManager::instance()->clear();
+    ModelProfileManager::instance();
+}
+
 void RegisterReportQueryCommands() {
     using namespace script;
     SetScriptCommandBody(kLoadSmartGraph, ExecLoadSmartGraph);
@@ -209,7 +215,7 @@ void RegisterReportQueryCommands() {
         ModelQueryManager::instance()->saveQueries(manager);
     });
     // A new model brings its own report tree.
-    AddModelLoadResetStep([] { ModelQueryManager::instance()->clear(); });
+    AddModelLoadResetStep(ResetReportQueries);
     SymMatchRecordHooks().containsMatchKeyword = ContainsMatchKeyword;
     // A scenario lists only report queries that exist with their report file.
     scen::ScenarioHooks().reportQueryUsable = [](const QString& displayName) {

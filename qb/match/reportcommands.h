@@ -7,6 +7,9 @@ struct Root;
 // Called once by InitModelEngine after the manager's initialize.
 void RegisterReportQueryCommands();
 
+// Empties the report queries; the model profile manager exists afterwards. A step of every model load.
+void ResetReportQueries();
+
 // Command-file records of the report tree (tag/value rows).
 bool SymAddReportGroup(Root* root, int wordCount, char** words);
 bool SymAddReportToGroup(Root* root, int wordCount, char** words);

@@ -11,6 +11,7 @@
 #include "kernel/records.h"
 #include "kernel/walkers.h"
 #include "console/messages.h"
+#include "console/starttables.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -29,8 +30,7 @@ Node* FitNextNode(Node* node)
 
 void ShowCannotMagnify()
 {
-    ShowMessageDialogQString(nullptr, kMessageCritical,
-                             QCoreApplication::translate("QObject", "Cannot magnify further. Highest magnification reached."),
+    ShowMessageDialogQString(nullptr, kMessageCritical, MagnifyLimitMessage(),
                              nullptr, nullptr, nullptr, nullptr, kMessageDefaultOk, false);
 }
 

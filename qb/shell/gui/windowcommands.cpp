@@ -13,7 +13,6 @@
 #include "console/scriptcommands.h"
 #include "groups/commoditylist.h"
 #include "kernel/blocks.h"
-#include "kernel/modelprofile.h"
 #include "kernel/classids.h"
 #include "kernel/costtotals.h"
 #include "kernel/create.h"
@@ -699,12 +698,6 @@ void MakeBlockMembersRelative(Node* block)
         member->x = clamp(double(member->x) - block->x);
         member->y = clamp(double(member->y) - block->y);
     }
-}
-
-void ResetReportQueries()
-{
-    ModelQueryManager::instance()->clear();
-    ModelProfileManager::instance();
 }
 
 bool LoadAll(TavFileIOManager* file)

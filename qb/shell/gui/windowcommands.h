@@ -72,8 +72,6 @@ void NewModelCB();
 // Positions of the members of a Block (class 25) made relative to it, nested Blocks first moved by
 // their block's position; others are left alone.
 void MakeBlockMembersRelative(Node* block);
-// Empties the report queries; the model profile manager exists afterwards.
-void ResetReportQueries();
 
 // ---- Save ----
 
