@@ -115,6 +115,9 @@ struct OwnerFill {
     std::string strategy;
     const std::vector<double>* factors = nullptr;
     uint32_t mode = 2;
+    // The risk rule of that strategy when the model has it: found once per node, not per line.
+    ResolvedRisk rule{nullptr};
+    bool ruleFound = false;
 };
 
 struct FillState {
@@ -185,7 +188,11 @@ bool ConvertFilledBucket(Node* node, Bucket* bucket, uint32_t k) {
         if (fill.factors == nullptr || k >= fill.factors->size()) return false;
         UpdateCurrencyCostsOfBucket(&node->base.base.base, k, bucket, (*fill.factors)[k], fill.mode);
     }
-    UpdateRiskAdjustedCostOfBucket(node, bucket, k);
+    // The strategies change only on lines that drop this state; the node's text was compared above.
+    if (fill.ruleFound)
+        UpdateRiskAdjustedCostOfBucket(node, bucket, k, fill.rule);
+    else
+        UpdateRiskAdjustedCostOfBucket(node, bucket, k);
     return true;
 }
 
@@ -199,6 +206,8 @@ void NoteFullConversion(Node* node, uint8_t result) {
     fill.converted = fill.noCurrencies || result == 1;
     fill.currency = TextOf(node->currency);
     fill.strategy = TextOf(node->riskStrategy);
+    fill.rule = ResolvedRisk(node->riskStrategy);
+    fill.ruleFound = fill.rule.Found();
     fill.factors = nullptr;
     if (fill.converted && !fill.noCurrencies) {
         FillState& state = Fill();
