@@ -329,8 +329,12 @@ int RepairObjUom(void* /*context*/, void* object) {
     const bool fits = arc->uom != nullptr && std::strcmp(arc->uom, "Default_UOM") != 0 &&
                       units->commodityHasUom(arc->uom, commodity);
     if (!fits) {
-        LSFreeString(arc->uom);
-        arc->uom = LSCopyString(units->baseUom(commodity).c_str());
+        // Most arcs already hold the base unit's text (a new arc is given it): nothing to replace then.
+        const std::string base = units->baseUom(commodity);
+        if (arc->uom == nullptr || std::strcmp(arc->uom, base.c_str()) != 0) {
+            LSFreeString(arc->uom);
+            arc->uom = LSCopyString(base.c_str());
+        }
     }
     return 0;
 }
@@ -718,12 +722,16 @@ bool SymFillBucketList(Bucket* first, int wordCount, char** words, uint32_t fill
 
 void CheckUnrecognizedTags(int32_t classId, int wordCount, char** words, const char* const* extraTags,
                            int extraCount) {
-    // Most lines have every tag word read by now.
-    const bool allRead = EveryOddWordRead(wordCount);
+    // Most lines have every tag word read by now: only their values are looked at.
+    if (EveryOddWordRead(wordCount)) {
+        for (int i = 2; i < wordCount; i += 2)
+            if (words[i][0] == '<') LogPrintf("Data \"%.349s\" has suspicious format.", words[i]);
+        return;
+    }
     for (int i = 1; i < wordCount; ++i) {
         const char* word = words[i];
         if (i % 2 == 1) {
-            if (allRead || IsWordRead(i) || IsKnownTag(classId, word, extraTags, extraCount)) continue;
+            if (IsWordRead(i) || IsKnownTag(classId, word, extraTags, extraCount)) continue;
             SymLineMessageF(false, "Tag <%.349s> is not recognized.", word);
         } else if (word[0] == '<') {
             LogPrintf("Data \"%.349s\" has suspicious format.", word);

@@ -57,7 +57,8 @@ bool SameTag(const char* a, const char* b) {
     }
 }
 
-bool IsPaired(int wordCount) { return wordCount >= 1 && (wordCount - 1) % 2 == 0; }
+// An odd count from one on: the keyword and whole pairs.
+bool IsPaired(int wordCount) { return wordCount >= 1 && (wordCount & 1) != 0; }
 
 // Hash of a tag text from its second character on, the part the lookups compare: its length, its
 // first and last four bytes, mixed once. Every tag word of a large file is hashed, and a chain of one
@@ -304,9 +305,10 @@ char* TakeFound(char* buffer, int wordCount, char** words, int found) {
     g_line.lastFound = found;
     Mark(found);
     Mark(found + 1);
+    // Values are a few bytes long: a byte loop costs less than a length and a copy call.
     const char* value = words[found + 1];
-    const size_t length = strnlen(value, kSymValueBufferSize - 1);
-    std::memcpy(buffer, value, length);
+    size_t length = 0;
+    for (; length < kSymValueBufferSize - 1 && value[length] != 0; ++length) buffer[length] = value[length];
     buffer[length] = 0;
     return buffer;
 }

@@ -507,6 +507,10 @@ TEST_F(SymFields, ArcUnitRepair) {
     steel->uomTable->setBaseUom("kg");
     auto* level = Create<Commodity>(ClassCommodity);
     level->name = LSCopyString("-Storage Level");
+    // Without a unit table of its own a commodity's base unit is "Default_UOM", which an arc already
+    // holding that text keeps.
+    auto* plain = Create<Commodity>(ClassCommodity);
+    plain->name = LSCopyString("Plain");
     struct Case {
         Commodity* commodity;
         const char* uom;
@@ -514,7 +518,8 @@ TEST_F(SymFields, ArcUnitRepair) {
     };
     const Case cases[] = {
         {steel, "lb", "kg"}, {steel, "Default_UOM", "kg"}, {steel, nullptr, "kg"}, {steel, "kg", "kg"},
-        {level, "lb", "lb"},
+        {level, "lb", "lb"}, {plain, "Default_UOM", "Default_UOM"}, {plain, "lb", "Default_UOM"},
+        {plain, nullptr, "Default_UOM"},
     };
     for (const auto& c : cases) {
         auto* arc = Create<Arc>(ClassArc);
