@@ -335,6 +335,31 @@ TEST_F(Network, AttachLinesAddPointsAndFillLinkBuckets) {
     EXPECT_NE(LinkOf(FindNode("Shop"), "Chair", AttachInput), nullptr);
 }
 
+// Attach lines find the commodity's points as they are at the line: a commodity deleted and made
+// again between two attach lines of it has new points, which the later line's link gets.
+TEST_F(Network, AttachLinesFindTheCommoditysPointsOfTheirLine) {
+    Load("addcommodity <name> Wood\naddcommodity <name> Chair\n"
+         "addnode <type> Process <name> Mill\naddnode <type> Process <name> Saw\n"
+         "addnode <type> Process <name> Shop\n"
+         "addattach <node> Mill <commodity> Wood\n"
+         "addattach <node> Mill <commodity> Chair <in> False\n"
+         "addattach <node> Saw <commodity> Chair <in> False\n"
+         "addattach <node> Saw <commodity> Wood\n"
+         "deletecommodity Wood\n"
+         "addcommodity <name> Wood\n"
+         "addattach <node> Shop <commodity> Wood\n"
+         "addattach <node> Saw <commodity> Wood\n");
+    EXPECT_EQ(Summary(), "");
+    Commodity* wood = CommodityNamed("Wood");
+    EXPECT_EQ(LinkOf(FindNode("Mill"), "Wood", AttachInput), nullptr);  // gone with the first Wood
+    EXPECT_NE(LinkOf(FindNode("Mill"), "Chair", AttachOutput), nullptr);
+    for (const char* name : {"Shop", "Saw"}) {
+        AttachLink* link = LinkOf(FindNode(name), "Wood", AttachInput);
+        ASSERT_NE(link, nullptr) << name;
+        EXPECT_EQ(link->attach->commodity, wood) << name;
+    }
+}
+
 TEST_F(Network, AttachAndDeleteAttachRefusals) {
     struct Case {
         std::string line;
