@@ -272,6 +272,7 @@ void ReadStat(void* object, int wordCount, char** words, const SymLineTags* line
 void ReadBucketStat(void* object, int wordCount, char** words) { ReadStat(object, wordCount, words, nullptr); }
 
 void SymReadRiskCostChanged(void* bucket, int wordCount, char** words) {
+    if (SymLineLacksTag(wordCount, words, Tag_riskCostChanged)) return;  // most lines
     const int32_t offset = RiskCostChangedOffset(ClassOf(bucket));
     if (offset < 0) return;
     char value[kSymValueBufferSize];

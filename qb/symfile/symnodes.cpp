@@ -261,7 +261,7 @@ void ReadBlockImage(Block* block, int wordCount, char** words) {
 // False, with the error line that ends the load, when the line's node name is too long.
 // GetTagValue cuts values at 511 characters; the length test needs the word itself.
 bool NodeNameFits(int wordCount, char** words, const char* nameValue) {
-    const int namePos = FindWordFromEnd("<name>", wordCount, words);
+    const int namePos = FindTagWordFromEnd(Tag_name, wordCount, words);
     const char* fullName = namePos > 0 && namePos + 1 < wordCount ? words[namePos + 1] : nameValue;
     if (std::strlen(fullName) <= kNodeNameLimit) return true;
     LogPrintf("Error:Could not create Node with name greater than 255 characters.\n");
@@ -493,7 +493,7 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
             return true;
         }
     } else {
-        const bool lineHasId = FindWordFromEnd("<integrationId>", wordCount, words) > 0;
+        const bool lineHasId = FindTagWordFromEnd(Tag_integrationId, wordCount, words) > 0;
         ReadKeepingIndex(node, name, id, lineHasId,
                          [&] { SymSetNodeData(root, node, wordCount, words, isNew); });
     }
