@@ -249,9 +249,24 @@ namespace {
 
 // ReadBucketStat; lineTags, when given, is the set of tags of the (paired) line.
 void ReadStat(void* object, int wordCount, char** words, const SymLineTags* lineTags) {
-    if (!ObjDerivesFrom(object, ClassBucket)) return;
+    // Whether the class is a bucket class and its count of LP index entries, for the class asked for
+    // last (a load reads the buckets of a few classes line after line); both depend on the class table.
+    static struct {
+        const void* table = nullptr;
+        int32_t classId = -1;
+        bool bucket = false;
+        uint32_t entries = 0;
+    } last;
+    const int32_t classId = ClassOf(object);
+    if (classId != last.classId || LSTable() != last.table) {
+        last.table = LSTable();
+        last.classId = classId;
+        last.bucket = ObjDerivesFrom(object, ClassBucket);
+        last.entries = last.bucket ? GetLPIndexTable(classId).count : 0;
+    }
+    if (!last.bucket) return;
     auto* bucket = static_cast<Bucket*>(object);
-    const uint32_t entries = GetLPIndexTable(ClassOf(object)).count;
+    const uint32_t entries = last.entries;
     if (entries == 0) {
         LSFreeString(bucket->name);
         bucket->name = nullptr;

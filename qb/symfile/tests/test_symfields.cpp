@@ -494,6 +494,15 @@ TEST_F(SymFields, BucketStatusText) {
     p->base.name = LSCopyString("10");
     Read(p, Line({"addperiod", "<stat>", "1"}));
     EXPECT_EQ(p->base.name, nullptr);
+
+    // Records of the two classes in turns: each is read as its own class says.
+    for (int round = 0; round < 2; ++round) {
+        Read(b, Line({"addnode", "<stat>", "3"}));
+        EXPECT_EQ(std::string(b->base.name), "3" + std::string(entries - 1, '0')) << round;
+        p->base.name = LSCopyString("10");
+        Read(p, Line({"addperiod", "<stat>", "1"}));
+        EXPECT_EQ(p->base.name, nullptr) << round;
+    }
 }
 
 }  // namespace
