@@ -127,10 +127,6 @@ struct FillState {
     // The attach points found for one commodity (input, output); null until found.
     const Commodity* attachCommodity = nullptr;
     Attach* attaches[2] = {nullptr, nullptr};
-    // The owner asked for last and its entry (a node's lines follow each other); valid until the
-    // owners are cleared (the map's entries stay where they are while others are added).
-    const LoadSave* lastOwner = nullptr;
-    OwnerFill* lastFill = nullptr;
 };
 
 FillState& Fill() {
@@ -138,19 +134,25 @@ FillState& Fill() {
     return state;
 }
 
+// The owner asked for last and its entry (a node's lines follow each other); valid until the owners
+// are cleared (the map's entries stay where they are while others are added). Kept beside the state,
+// so that the common answer takes no look-up.
+const LoadSave* g_lastOwner = nullptr;
+OwnerFill* g_lastFill = nullptr;
+
 // Bounded: a file that interleaves many nodes' lines starts over rather than growing without end.
 constexpr size_t kMaxFillOwners = 4096;
 
 OwnerFill& FillOf(const LoadSave* owner) {
+    if (owner == g_lastOwner && g_lastFill != nullptr) return *g_lastFill;
     FillState& state = Fill();
-    if (owner == state.lastOwner && state.lastFill != nullptr) return *state.lastFill;
     if (state.owners.size() >= kMaxFillOwners && state.owners.find(owner) == state.owners.end()) {
         state.owners.clear();
         state.factors.clear();
     }
-    state.lastOwner = owner;
-    state.lastFill = &state.owners[owner];
-    return *state.lastFill;
+    g_lastOwner = owner;
+    g_lastFill = &state.owners[owner];
+    return *g_lastFill;
 }
 
 const char* TextOf(const char* text) { return text != nullptr ? text : ""; }
@@ -274,8 +276,8 @@ bool NodeNameFits(int wordCount, char** words, const char* nameValue) {
 void SymDropNodeFillState() {
     Fill().owners.clear();
     Fill().factors.clear();
-    Fill().lastOwner = nullptr;
-    Fill().lastFill = nullptr;
+    g_lastOwner = nullptr;
+    g_lastFill = nullptr;
     Fill().attachCommodity = nullptr;
     Fill().attaches[0] = Fill().attaches[1] = nullptr;
 }
