@@ -260,6 +260,17 @@ void ReadBlockImage(Block* block, int wordCount, char** words) {
     LSSetString(&block->image, ((home != nullptr ? std::string(home) : std::string()) + "/sample_data/" + file).c_str());
 }
 
+// Removes the first pair of a paired line whose tag word is the tag's text (a value of that text
+// stays with its own tag).
+void RemoveTagWordPair(int* wordCount, char** words, uint32_t tag) {
+    for (int i = 1; i + 1 < *wordCount; i += 2) {
+        if (std::strcmp(words[i], SSTagNames[tag]) != 0) continue;
+        for (int k = i; k + 2 < *wordCount; ++k) words[k] = words[k + 2];
+        *wordCount -= 2;
+        return;
+    }
+}
+
 // False, with the error line that ends the load, when the line's node name is too long.
 // GetTagValue cuts values at 511 characters; the length test needs the word itself.
 bool NodeNameFits(int wordCount, char** words, const char* nameValue) {
@@ -306,12 +317,14 @@ bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*
     // name after the read (ReadKeepingIndex; the class-wide replace of an import always reads).
     if (!SymLineReadsOnlyTag(node, wordCount, words, Tag_name))
         SymReadFields(node, wordCount, words, 0, SymFieldCount(node));
-    // The words looked for below, in one pass over the line: a word it does not find is not there.
+    // The words looked for below, in one pass over the line: a word it does not find is not there. On
+    // a paired line only its tag words count: a value may be any text, one of these words too.
+    const bool paired = (wordCount & 1) == 1;
     const char* const looked[] = {SSTagNames[Tag_symbol], SSTagNames[Tag_mapx], SSTagNames[Tag_mapy], "<totalParts>"};
     bool held[4] = {false, false, false, false};
     // The first four bytes first (each looked-for word is longer, so a shorter word stops at its end):
     // "<max>", "<min>", "<type>" and "<storage...>" share two with them.
-    for (int i = 1; i < wordCount; ++i)
+    for (int i = 1; i < wordCount; i += paired ? 2 : 1)
         for (int t = 0; t < 4; ++t)
             if (words[i][0] == looked[t][0] && words[i][1] == looked[t][1] && words[i][2] == looked[t][2] &&
                 words[i][3] == looked[t][3] && std::strcmp(words[i], looked[t]) == 0)
@@ -319,11 +332,18 @@ bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*
     if (ClassOf(node) != ClassBlock) {
         // Map symbols of old files belong to nobody now: they reach neither buckets nor the tag check.
         bool removed = false;
-        for (uint32_t tag : {Tag_symbol, Tag_mapx, Tag_mapy})
-            if ((held[0] || held[1] || held[2]) && FindWordFromEnd(SSTagNames[tag], wordCount, words) > 0) {
-                RemoveTagPair(&wordCount, words, tag);
-                removed = true;
+        const uint32_t mapTags[] = {Tag_symbol, Tag_mapx, Tag_mapy};
+        for (int t = 0; t < 3; ++t) {
+            if (paired) {
+                if (!held[t]) continue;
+                RemoveTagWordPair(&wordCount, words, mapTags[t]);
+            } else {
+                if (!(held[0] || held[1] || held[2]) || FindWordFromEnd(SSTagNames[mapTags[t]], wordCount, words) <= 0)
+                    continue;
+                RemoveTagPair(&wordCount, words, mapTags[t]);
             }
+            removed = true;
+        }
         if (removed) SortTagPairs(wordCount, words);
     } else {
         ReadBlockImage(reinterpret_cast<Block*>(node), wordCount, words);

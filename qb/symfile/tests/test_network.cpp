@@ -241,6 +241,33 @@ TEST_F(Network, LaterNodeLinesSetTheFieldsOfTheNodeTheyCarry) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(BucketAt<SupplyBkt>(s1->firstBucket, k)->max, expected[k]) << k;
 }
 
+// Node lines pass the old map symbol pairs by. On a paired line only tag words are taken for them: a
+// value spelled as one (a user field holding "<mapx>", as a save writes it) stays with its tag, and
+// the pair after it is read, where the value once took that pair out with it.
+TEST_F(Network, NodeLinesPassOldMapSymbolPairsBy) {
+    struct Case {
+        std::string line;
+        double max;  // of the bucket of Jan
+        std::string field1;
+    } cases[] = {
+        {"<mapx> 10 <mapy> 20 <symbol> 3 <period> Jan <max> 5", 5, ""},
+        {"<period> Jan <userDefinedField1> <mapx> <max> 5", 5, "<mapx>"},
+        {"<mapy> 2 <period> Jan <userDefinedField1> <mapy> <max> 5", 5, "<mapy>"},
+        {"<period> Jan <max> 5 <userDefinedField1> <symbol>", 5, "<symbol>"},
+        {"<userDefinedField1> <mapx> <period> Jan <max> 5", 5, "<mapx>"},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Load("addnode <type> Supply <name> S1 " + c.line + "\n");
+        EXPECT_EQ(Summary(), "") << c.line;
+        Node* s1 = FindNode("S1");
+        ASSERT_NE(s1, nullptr) << c.line;
+        EXPECT_EQ(BucketAt<SupplyBkt>(s1->firstBucket, 0)->max, c.max) << c.line;
+        EXPECT_EQ(std::string(s1->field1 != nullptr ? s1->field1 : ""), c.field1) << c.line;
+    }
+}
+
 TEST_F(Network, NodeNameOverTheLoweredLimitWarnsButIsKept) {
     SetMaxStringLength(10);
     Load("addnode <type> Demand <name> ABCDEFGHIJKL\n");
