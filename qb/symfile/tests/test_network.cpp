@@ -264,6 +264,7 @@ TEST_F(Network, NodeLinesPassOldMapSymbolPairsBy) {
         Node* s1 = FindNode("S1");
         ASSERT_NE(s1, nullptr) << c.line;
         EXPECT_EQ(BucketAt<SupplyBkt>(s1->firstBucket, 0)->max, c.max) << c.line;
+        EXPECT_EQ(BucketAt<SupplyBkt>(s1->firstBucket, 1)->max, 1e20) << c.line;  // Feb's: not on the line
         EXPECT_EQ(std::string(s1->field1 != nullptr ? s1->field1 : ""), c.field1) << c.line;
     }
 }
