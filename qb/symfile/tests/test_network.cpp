@@ -269,6 +269,33 @@ TEST_F(Network, NodeLinesPassOldMapSymbolPairsBy) {
     }
 }
 
+// The same for "<totalParts>": a blender's line spreads its Total Parts to its input links when the
+// line carries the tag, not when a value is spelled as it.
+TEST_F(Network, BlenderLinesSpreadTotalPartsForTheTagOnly) {
+    const std::string head = "addcommodity <name> Wood\naddnode <type> Blender <name> Mix\n"
+                             "addattach <node> Mix <commodity> Wood <maxParts> 7\n";
+    auto maxParts = [&] {
+        AttachLink* in = LinkOf(FindNode("Mix"), "Wood", AttachInput);
+        return in != nullptr ? BucketAt<BlenderLinkBkt>(reinterpret_cast<LinkBuckets*>(in)->firstBucket, 0)->maxParts
+                             : -1.0;
+    };
+    struct Case {
+        std::string line;
+        double maxParts;
+    } cases[] = {
+        {"", 7},
+        {"addnode <type> Blender <name> Mix <totalParts> 20", 20},
+        {"addnode <type> Blender <name> Mix <userDefinedField1> <totalParts>", 7},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Load(head + c.line + "\n");
+        EXPECT_EQ(Summary(), "") << c.line;
+        EXPECT_EQ(maxParts(), c.maxParts) << c.line;
+    }
+}
+
 TEST_F(Network, NodeNameOverTheLoweredLimitWarnsButIsKept) {
     SetMaxStringLength(10);
     Load("addnode <type> Demand <name> ABCDEFGHIJKL\n");
