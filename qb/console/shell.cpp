@@ -223,8 +223,25 @@ int SplitCommandWords(char* text, int* count, char** words, char* badQuote, int 
             continue;
         }
         words[n++] = p;
-        while (kSplitByteKinds[static_cast<unsigned char>(*p)] == 2)
-            ++p;
+        // To the next separator or the end, four bytes a step: a large file's lines are mostly tags and
+        // numbers. A byte is read only after the one before it proved to be inside the word.
+        for (;;) {
+            if (kSplitByteKinds[static_cast<unsigned char>(p[0])] != 2)
+                break;
+            if (kSplitByteKinds[static_cast<unsigned char>(p[1])] != 2) {
+                p += 1;
+                break;
+            }
+            if (kSplitByteKinds[static_cast<unsigned char>(p[2])] != 2) {
+                p += 2;
+                break;
+            }
+            if (kSplitByteKinds[static_cast<unsigned char>(p[3])] != 2) {
+                p += 3;
+                break;
+            }
+            p += 4;
+        }
         if (*p)
             *p++ = '\0';
     }

@@ -147,6 +147,12 @@ void UpdateRiskAdjustedCostOfBucket(Node* node, Bucket* bucket, uint32_t periodI
     if (f) RecomputeBucket(bucket, *f, ResolvedRisk(node->riskStrategy), !IsNoRiskStrategy(node->riskStrategy));
 }
 
+void UpdateRiskAdjustedCostOfBucket(Node* node, Bucket* bucket, uint32_t periodIndex, const ResolvedRisk& rule) {
+    if (!node || !bucket || periodIndex >= PeriodCount()) return;
+    const RiskFieldOffsets* f = RiskFieldsOfNodeClass(node->base.base.base.classId);
+    if (f) RecomputeBucket(bucket, *f, rule, !rule.NoRisk());
+}
+
 void UpdateArcRiskAdjustedCosts(Arc* arc) {
     if (!arc) return;
     RecomputeBuckets(arc->firstBucket, kArc, arc->riskStrategy);

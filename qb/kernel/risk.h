@@ -50,6 +50,10 @@ public:
         if (noRisk_ && flag == 1) return fallback;
         return value * multiple_ + addition_;
     }
+    // A strategy of the name was found: Apply reads neither the name nor the model's list.
+    bool Found() const { return strategy_ != nullptr; }
+    // The name is "No Risk".
+    bool NoRisk() const { return noRisk_; }
 
 private:
     const char* name_;
@@ -74,6 +78,9 @@ const RiskFieldOffsets* RiskFieldsOfBucketClass(int32_t bucketClassId);
 void UpdateRiskAdjustedCosts(Node* node);
 // The same for the node's bucket of period k alone (the others are left as they are).
 void UpdateRiskAdjustedCostOfBucket(Node* node, Bucket* bucket, uint32_t periodIndex);
+// The same under a rule the caller made from the node's strategy text and keeps while that text and
+// the model's strategies stay as they were (a load's bucket lines of one node).
+void UpdateRiskAdjustedCostOfBucket(Node* node, Bucket* bucket, uint32_t periodIndex, const ResolvedRisk& rule);
 // The same over an arc's buckets (used when its Risk Strategy changes).
 void UpdateArcRiskAdjustedCosts(Arc* arc);
 

@@ -65,12 +65,15 @@ struct EndText {
     const char* id = nullptr;
 };
 
-void ReadEnd(int wordCount, char** words, uint32_t nameTag, uint32_t idTag, EndText* end) {
+// lineTags: the tags of a paired line (the id is looked up only when the line carries it), else null.
+void ReadEnd(int wordCount, char** words, const SymLineTags* lineTags, uint32_t nameTag, uint32_t idTag,
+             EndText* end) {
     char nameValue[kSymValueBufferSize];
     end->given = GetTagValue(nameValue, wordCount, words, nameTag) != nullptr;
     if (!end->given) return;
     end->name = symrec::Trimmed(nameValue);
-    end->id = GivenId(GetTagValue(end->idValue, wordCount, words, idTag));
+    if (lineTags == nullptr || lineTags->Has(idTag))
+        end->id = GivenId(GetTagValue(end->idValue, wordCount, words, idTag));
 }
 
 // One end of the arc: the last end node when it matches, else the node index.
@@ -135,9 +138,11 @@ bool AddArcLine(Root* root, int wordCount, char** words, bool byAssoc) {
     // large model the from node changes from line to line, the to node seldom).
     EndText fromText, toText;
     if (!byAssoc) {
-        ReadEnd(wordCount, words, Tag_from, Tag_fromId, &fromText);
+        SymLineTags present;
+        const SymLineTags* lineTags = SymGetLineTags(wordCount, words, &present) ? &present : nullptr;
+        ReadEnd(wordCount, words, lineTags, Tag_from, Tag_fromId, &fromText);
         if (fromText.given) PrefetchNodeKey(fromText.name.c_str(), fromText.id);
-        ReadEnd(wordCount, words, Tag_to, Tag_toId, &toText);
+        ReadEnd(wordCount, words, lineTags, Tag_to, Tag_toId, &toText);
     }
     Node* from = byAssoc ? FindEndByAssoc(root, wordCount, words, "from") : FindEnd(fromText, last.fromNode, "<from>");
     if (from == nullptr) return true;

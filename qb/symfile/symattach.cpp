@@ -17,6 +17,7 @@
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
+#include "symfile/symnodes.h"
 #include "symfile/symnumber.h"
 #include "symfile/symreader.h"
 #include "symfile/symrecords_int.h"
@@ -84,7 +85,8 @@ bool AddAttachLine(Root* root, int wordCount, char** words, bool byAssoc) {
     char inValue[kSymValueBufferSize];
     const char* in = GetTagValue(inValue, wordCount, words, Tag_in);
     const uint8_t direction = in == nullptr || IsInputWord(in) ? AttachInput : AttachOutput;
-    Attach* attach = FindAttach(root, commodity, direction);
+    // The point of the commodity found by the lines before (a model's attach lines follow each other).
+    Attach* attach = SymFindAttach(root, commodity, direction);
     if (attach == nullptr) {
         SymCannotFind("<commodity>", commodityName.c_str());
         return true;

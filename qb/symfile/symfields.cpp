@@ -250,9 +250,24 @@ namespace {
 
 // ReadBucketStat; lineTags, when given, is the set of tags of the (paired) line.
 void ReadStat(void* object, int wordCount, char** words, const SymLineTags* lineTags) {
-    if (!ObjDerivesFrom(object, ClassBucket)) return;
+    // Whether the class is a bucket class and its count of LP index entries, for the class asked for
+    // last (a load reads the buckets of a few classes line after line); both depend on the class table.
+    static struct {
+        const void* table = nullptr;
+        int32_t classId = -1;
+        bool bucket = false;
+        uint32_t entries = 0;
+    } last;
+    const int32_t classId = ClassOf(object);
+    if (classId != last.classId || LSTable() != last.table) {
+        last.table = LSTable();
+        last.classId = classId;
+        last.bucket = ObjDerivesFrom(object, ClassBucket);
+        last.entries = last.bucket ? GetLPIndexTable(classId).count : 0;
+    }
+    if (!last.bucket) return;
     auto* bucket = static_cast<Bucket*>(object);
-    const uint32_t entries = GetLPIndexTable(ClassOf(object)).count;
+    const uint32_t entries = last.entries;
     if (entries == 0) {
         LSFreeString(bucket->name);
         bucket->name = nullptr;
@@ -273,6 +288,7 @@ void ReadStat(void* object, int wordCount, char** words, const SymLineTags* line
 void ReadBucketStat(void* object, int wordCount, char** words) { ReadStat(object, wordCount, words, nullptr); }
 
 void SymReadRiskCostChanged(void* bucket, int wordCount, char** words) {
+    if (SymLineLacksTag(wordCount, words, Tag_riskCostChanged)) return;  // most lines
     const int32_t offset = RiskCostChangedOffset(ClassOf(bucket));
     if (offset < 0) return;
     char value[kSymValueBufferSize];
@@ -330,8 +346,12 @@ int RepairObjUom(void* /*context*/, void* object) {
     const bool fits = arc->uom != nullptr && std::strcmp(arc->uom, "Default_UOM") != 0 &&
                       units->commodityHasUom(arc->uom, commodity);
     if (!fits) {
-        LSFreeString(arc->uom);
-        arc->uom = LSCopyString(units->baseUom(commodity).c_str());
+        // Most arcs already hold the base unit's text (a new arc is given it): nothing to replace then.
+        const std::string base = units->baseUom(commodity);
+        if (arc->uom == nullptr || std::strcmp(arc->uom, base.c_str()) != 0) {
+            LSFreeString(arc->uom);
+            arc->uom = LSCopyString(base.c_str());
+        }
     }
     return 0;
 }
@@ -719,12 +739,16 @@ bool SymFillBucketList(Bucket* first, int wordCount, char** words, uint32_t fill
 
 void CheckUnrecognizedTags(int32_t classId, int wordCount, char** words, const char* const* extraTags,
                            int extraCount) {
-    // Most lines have every tag word read by now.
-    const bool allRead = EveryOddWordRead(wordCount);
+    // Most lines have every tag word read by now: only their values are looked at.
+    if (EveryOddWordRead(wordCount)) {
+        for (int i = 2; i < wordCount; i += 2)
+            if (words[i][0] == '<') LogPrintf("Data \"%.349s\" has suspicious format.", words[i]);
+        return;
+    }
     for (int i = 1; i < wordCount; ++i) {
         const char* word = words[i];
         if (i % 2 == 1) {
-            if (allRead || IsWordRead(i) || IsKnownTag(classId, word, extraTags, extraCount)) continue;
+            if (IsWordRead(i) || IsKnownTag(classId, word, extraTags, extraCount)) continue;
             SymLineMessageF(false, "Tag <%.349s> is not recognized.", word);
         } else if (word[0] == '<') {
             LogPrintf("Data \"%.349s\" has suspicious format.", word);

@@ -57,7 +57,8 @@ bool SameTag(const char* a, const char* b) {
     }
 }
 
-bool IsPaired(int wordCount) { return wordCount >= 1 && (wordCount - 1) % 2 == 0; }
+// An odd count from one on: the keyword and whole pairs.
+bool IsPaired(int wordCount) { return wordCount >= 1 && (wordCount & 1) != 0; }
 
 // Hash of a tag text from its second character on, the part the lookups compare: its length, its
 // first and last four bytes, mixed once. Every tag word of a large file is hashed, and a chain of one
@@ -304,9 +305,10 @@ char* TakeFound(char* buffer, int wordCount, char** words, int found) {
     g_line.lastFound = found;
     Mark(found);
     Mark(found + 1);
+    // Values are a few bytes long: a byte loop costs less than a length and a copy call.
     const char* value = words[found + 1];
-    const size_t length = strnlen(value, kSymValueBufferSize - 1);
-    std::memcpy(buffer, value, length);
+    size_t length = 0;
+    for (; length < kSymValueBufferSize - 1 && value[length] != 0; ++length) buffer[length] = value[length];
     buffer[length] = 0;
     return buffer;
 }
@@ -364,6 +366,27 @@ bool SymGetLineTags(int wordCount, char** words, SymLineTags* tags) {
     IndexPairedLine(wordCount, words);
     *tags = g_tags.present;
     return true;
+}
+
+bool SymLineLacksTag(int wordCount, char** words, uint32_t tagId) {
+    if (!IsPaired(wordCount) || tagId >= static_cast<uint32_t>(SS_TAG_COUNT)) return false;
+    IndexPairedLine(wordCount, words);
+    return !g_tags.present.Has(tagId);
+}
+
+int FindTagWordFromEnd(uint32_t tagId, int wordCount, char** words) {
+    if (tagId >= static_cast<uint32_t>(SS_TAG_COUNT)) return FindWordFromEnd("", wordCount, words);
+    const char* text = SSTagNames[tagId];
+    if (text[0] == 0 || !IsPaired(wordCount)) return FindWordFromEnd(text, wordCount, words);
+    IndexPairedLine(wordCount, words);
+    // The last tag word of the text from its second character on; one with another first character
+    // may stand after an exact one: then every word is compared.
+    const int id = TheTagIds().first[tagId];
+    const int tagAt = g_tags.stamp[id] == g_tags.current ? g_tags.position[id] : -1;
+    if (tagAt > 0 && words[tagAt][0] != text[0]) return FindWordFromEnd(text, wordCount, words);
+    for (int i = wordCount - 1; i > tagAt && i >= 2; i -= 2)
+        if (words[i][0] == text[0] && std::strcmp(words[i], text) == 0) return i;
+    return tagAt > 0 ? tagAt : -1;
 }
 
 char* GetTagValue(char* buffer, int wordCount, char** words, uint32_t tagId) {

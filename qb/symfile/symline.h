@@ -58,6 +58,12 @@ struct SymLineTags {
     }
 };
 bool SymGetLineTags(int wordCount, char** words, SymLineTags* tags);
+// True when the line is paired and carries no tag word of the tag's text: GetTagValue would find
+// nothing. A cheaper test than the look-up for the tags most lines lack.
+bool SymLineLacksTag(int wordCount, char** words, uint32_t tagId);
+// FindWordFromEnd(SSTagNames[tagId], ...): on a paired line the pair index gives the tag words, and
+// only the values after the last of them are compared.
+int FindTagWordFromEnd(uint32_t tagId, int wordCount, char** words);
 
 // Tag arguments of the raw record loaders (separate from GetTagValue: other word ranges and messages).
 // Buffers are kSymTagValueBufferSize bytes; a value is cut to one less.

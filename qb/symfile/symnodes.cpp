@@ -115,6 +115,9 @@ struct OwnerFill {
     std::string strategy;
     const std::vector<double>* factors = nullptr;
     uint32_t mode = 2;
+    // The risk rule of that strategy when the model has it: found once per node, not per line.
+    ResolvedRisk rule{nullptr};
+    bool ruleFound = false;
 };
 
 struct FillState {
@@ -124,10 +127,6 @@ struct FillState {
     // The attach points found for one commodity (input, output); null until found.
     const Commodity* attachCommodity = nullptr;
     Attach* attaches[2] = {nullptr, nullptr};
-    // The owner asked for last and its entry (a node's lines follow each other); valid until the
-    // owners are cleared (the map's entries stay where they are while others are added).
-    const LoadSave* lastOwner = nullptr;
-    OwnerFill* lastFill = nullptr;
 };
 
 FillState& Fill() {
@@ -135,19 +134,25 @@ FillState& Fill() {
     return state;
 }
 
+// The owner asked for last and its entry (a node's lines follow each other); valid until the owners
+// are cleared (the map's entries stay where they are while others are added). Kept beside the state,
+// so that the common answer takes no look-up.
+const LoadSave* g_lastOwner = nullptr;
+OwnerFill* g_lastFill = nullptr;
+
 // Bounded: a file that interleaves many nodes' lines starts over rather than growing without end.
 constexpr size_t kMaxFillOwners = 4096;
 
 OwnerFill& FillOf(const LoadSave* owner) {
+    if (owner == g_lastOwner && g_lastFill != nullptr) return *g_lastFill;
     FillState& state = Fill();
-    if (owner == state.lastOwner && state.lastFill != nullptr) return *state.lastFill;
     if (state.owners.size() >= kMaxFillOwners && state.owners.find(owner) == state.owners.end()) {
         state.owners.clear();
         state.factors.clear();
     }
-    state.lastOwner = owner;
-    state.lastFill = &state.owners[owner];
-    return *state.lastFill;
+    g_lastOwner = owner;
+    g_lastFill = &state.owners[owner];
+    return *g_lastFill;
 }
 
 const char* TextOf(const char* text) { return text != nullptr ? text : ""; }
@@ -185,7 +190,11 @@ bool ConvertFilledBucket(Node* node, Bucket* bucket, uint32_t k) {
         if (fill.factors == nullptr || k >= fill.factors->size()) return false;
         UpdateCurrencyCostsOfBucket(&node->base.base.base, k, bucket, (*fill.factors)[k], fill.mode);
     }
-    UpdateRiskAdjustedCostOfBucket(node, bucket, k);
+    // The strategies change only on lines that drop this state; the node's text was compared above.
+    if (fill.ruleFound)
+        UpdateRiskAdjustedCostOfBucket(node, bucket, k, fill.rule);
+    else
+        UpdateRiskAdjustedCostOfBucket(node, bucket, k);
     return true;
 }
 
@@ -199,6 +208,8 @@ void NoteFullConversion(Node* node, uint8_t result) {
     fill.converted = fill.noCurrencies || result == 1;
     fill.currency = TextOf(node->currency);
     fill.strategy = TextOf(node->riskStrategy);
+    fill.rule = ResolvedRisk(node->riskStrategy);
+    fill.ruleFound = fill.rule.Found();
     fill.factors = nullptr;
     if (fill.converted && !fill.noCurrencies) {
         FillState& state = Fill();
@@ -249,10 +260,21 @@ void ReadBlockImage(Block* block, int wordCount, char** words) {
     LSSetString(&block->image, ((home != nullptr ? std::string(home) : std::string()) + "/sample_data/" + file).c_str());
 }
 
+// Removes the first pair of a paired line whose tag word is the tag's text (a value of that text
+// stays with its own tag).
+void RemoveTagWordPair(int* wordCount, char** words, uint32_t tag) {
+    for (int i = 1; i + 1 < *wordCount; i += 2) {
+        if (std::strcmp(words[i], SSTagNames[tag]) != 0) continue;
+        for (int k = i; k + 2 < *wordCount; ++k) words[k] = words[k + 2];
+        *wordCount -= 2;
+        return;
+    }
+}
+
 // False, with the error line that ends the load, when the line's node name is too long.
 // GetTagValue cuts values at 511 characters; the length test needs the word itself.
 bool NodeNameFits(int wordCount, char** words, const char* nameValue) {
-    const int namePos = FindWordFromEnd("<name>", wordCount, words);
+    const int namePos = FindTagWordFromEnd(Tag_name, wordCount, words);
     const char* fullName = namePos > 0 && namePos + 1 < wordCount ? words[namePos + 1] : nameValue;
     if (std::strlen(fullName) <= kNodeNameLimit) return true;
     LogPrintf("Error:Could not create Node with name greater than 255 characters.\n");
@@ -265,8 +287,8 @@ bool NodeNameFits(int wordCount, char** words, const char* nameValue) {
 void SymDropNodeFillState() {
     Fill().owners.clear();
     Fill().factors.clear();
-    Fill().lastOwner = nullptr;
-    Fill().lastFill = nullptr;
+    g_lastOwner = nullptr;
+    g_lastFill = nullptr;
     Fill().attachCommodity = nullptr;
     Fill().attaches[0] = Fill().attaches[1] = nullptr;
 }
@@ -295,12 +317,14 @@ bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*
     // name after the read (ReadKeepingIndex; the class-wide replace of an import always reads).
     if (!SymLineReadsOnlyTag(node, wordCount, words, Tag_name))
         SymReadFields(node, wordCount, words, 0, SymFieldCount(node));
-    // The words looked for below, in one pass over the line: a word it does not find is not there.
+    // The words looked for below, in one pass over the line: a word it does not find is not there. On
+    // a paired line only its tag words count: a value may be any text, one of these words too.
+    const bool paired = (wordCount & 1) == 1;
     const char* const looked[] = {SSTagNames[Tag_symbol], SSTagNames[Tag_mapx], SSTagNames[Tag_mapy], "<totalParts>"};
     bool held[4] = {false, false, false, false};
     // The first four bytes first (each looked-for word is longer, so a shorter word stops at its end):
     // "<max>", "<min>", "<type>" and "<storage...>" share two with them.
-    for (int i = 1; i < wordCount; ++i)
+    for (int i = 1; i < wordCount; i += paired ? 2 : 1)
         for (int t = 0; t < 4; ++t)
             if (words[i][0] == looked[t][0] && words[i][1] == looked[t][1] && words[i][2] == looked[t][2] &&
                 words[i][3] == looked[t][3] && std::strcmp(words[i], looked[t]) == 0)
@@ -308,11 +332,18 @@ bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*
     if (ClassOf(node) != ClassBlock) {
         // Map symbols of old files belong to nobody now: they reach neither buckets nor the tag check.
         bool removed = false;
-        for (uint32_t tag : {Tag_symbol, Tag_mapx, Tag_mapy})
-            if ((held[0] || held[1] || held[2]) && FindWordFromEnd(SSTagNames[tag], wordCount, words) > 0) {
-                RemoveTagPair(&wordCount, words, tag);
-                removed = true;
+        const uint32_t mapTags[] = {Tag_symbol, Tag_mapx, Tag_mapy};
+        for (int t = 0; t < 3; ++t) {
+            if (paired) {
+                if (!held[t]) continue;
+                RemoveTagWordPair(&wordCount, words, mapTags[t]);
+            } else {
+                if (!(held[0] || held[1] || held[2]) || FindWordFromEnd(SSTagNames[mapTags[t]], wordCount, words) <= 0)
+                    continue;
+                RemoveTagPair(&wordCount, words, mapTags[t]);
             }
+            removed = true;
+        }
         if (removed) SortTagPairs(wordCount, words);
     } else {
         ReadBlockImage(reinterpret_cast<Block*>(node), wordCount, words);
@@ -484,7 +515,7 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
             return true;
         }
     } else {
-        const bool lineHasId = FindWordFromEnd("<integrationId>", wordCount, words) > 0;
+        const bool lineHasId = FindTagWordFromEnd(Tag_integrationId, wordCount, words) > 0;
         ReadKeepingIndex(node, name, id, lineHasId,
                          [&] { SymSetNodeData(root, node, wordCount, words, isNew); });
     }

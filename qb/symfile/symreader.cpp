@@ -77,7 +77,8 @@ bool KeepsNodeFillState(const char* key) {
 bool g_modelReplaced = false;
 
 // What a keyword as written was looked up to. A model file repeats a few keywords over hundreds of
-// thousands of lines: the previous line's answer is kept while the tables stay the same.
+// thousands of lines, in turns (a node's lines, its attach line, its arcs): the answers of the last
+// few keywords are kept while the tables stay the same.
 struct KeywordLookup {
     const char* renamed = nullptr;  // the keyword the line takes instead (the old phase keywords)
     bool keepsFill = false;
@@ -92,7 +93,9 @@ struct KeywordMemo {
     uint64_t version = 0;
     KeywordLookup lookup;
 };
-KeywordMemo g_keywordMemo;
+constexpr unsigned kKeywordMemos = 4;
+KeywordMemo g_keywordMemos[kKeywordMemos];
+unsigned g_nextKeywordMemo = 0;  // the entry a new keyword takes
 
 KeywordLookup LookUpKeyword(const char* word) {
     KeywordLookup found;
@@ -118,16 +121,22 @@ KeywordLookup LookUpKeyword(const char* word) {
 bool Dispatch(Root* root, int wordCount, char** words) {
     const size_t length = std::strlen(words[0]);
     if (length > kKeywordMax) words[0][kKeywordMax] = 0;
-    KeywordMemo& memo = g_keywordMemo;
     const uint64_t version = SymKeywordTablesVersion();
-    if (length == 0 || length != memo.length || memo.version != version ||
-        std::memcmp(words[0], memo.raw, length) != 0) {
-        memo.lookup = LookUpKeyword(words[0]);
-        memo.length = length < sizeof memo.raw ? length : 0;
-        if (memo.length != 0) std::memcpy(memo.raw, words[0], length);
-        memo.version = version;
+    KeywordMemo* memo = nullptr;
+    if (length != 0)
+        for (KeywordMemo& kept : g_keywordMemos)
+            if (length == kept.length && kept.version == version && std::memcmp(words[0], kept.raw, length) == 0) {
+                memo = &kept;
+                break;
+            }
+    if (memo == nullptr) {
+        memo = &g_keywordMemos[g_nextKeywordMemo++ % kKeywordMemos];
+        memo->lookup = LookUpKeyword(words[0]);
+        memo->length = length < sizeof memo->raw ? length : 0;
+        if (memo->length != 0) std::memcpy(memo->raw, words[0], length);
+        memo->version = version;
     }
-    const KeywordLookup& lookup = memo.lookup;
+    const KeywordLookup& lookup = memo->lookup;
     if (lookup.renamed != nullptr) words[0] = const_cast<char*>(lookup.renamed);
     ClearReadMarks();
 

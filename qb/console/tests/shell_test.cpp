@@ -72,6 +72,28 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"echo \"open", 0, {"Missing Match \" in \"open"}},
                       SplitCase{"x '", 0, {"Missing Match ' in '"}}));
 
+// Words of every length from one to nine bytes end at each separator, at the end of the text and at a
+// word of another length, in the buffer's own bytes (each word ends at its first separator or the end).
+TEST(Split, WordsOfEveryLengthEndWhereTheySeparate)
+{
+    const std::string separators[] = {" ", "\t", "\n", "\v", "\f", "\r", ",", ", ", ""};
+    for (int length = 1; length <= 9; ++length) {
+        for (const std::string& separator : separators) {
+            const std::string word(static_cast<size_t>(length), 'w');
+            const std::string text = word + separator + "x" + separator + word + "'q" + separator;
+            std::vector<char> buf(text.begin(), text.end());
+            buf.push_back('\0');
+            char* words[8];
+            int count = -1;
+            ASSERT_EQ(SplitCommandWords(buf.data(), &count, words, nullptr, 8), 1) << text;
+            const std::vector<std::string> expected =
+                separator.empty() ? std::vector<std::string>{word + "x" + word + "'q"}
+                                  : std::vector<std::string>{word, "x", word + "'q"};
+            EXPECT_EQ(std::vector<std::string>(words, words + count), expected) << length << " [" << separator << "]";
+        }
+    }
+}
+
 TEST(Split, TooManyWordsIsRefused)
 {
     char buf[] = "a b c d";

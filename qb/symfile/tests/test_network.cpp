@@ -241,6 +241,61 @@ TEST_F(Network, LaterNodeLinesSetTheFieldsOfTheNodeTheyCarry) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(BucketAt<SupplyBkt>(s1->firstBucket, k)->max, expected[k]) << k;
 }
 
+// Node lines pass the old map symbol pairs by. On a paired line only tag words are taken for them: a
+// value spelled as one (a user field holding "<mapx>", as a save writes it) stays with its tag, and
+// the pair after it is read, where the value once took that pair out with it.
+TEST_F(Network, NodeLinesPassOldMapSymbolPairsBy) {
+    struct Case {
+        std::string line;
+        double max;  // of the bucket of Jan
+        std::string field1;
+    } cases[] = {
+        {"<mapx> 10 <mapy> 20 <symbol> 3 <period> Jan <max> 5", 5, ""},
+        {"<period> Jan <userDefinedField1> <mapx> <max> 5", 5, "<mapx>"},
+        {"<mapy> 2 <period> Jan <userDefinedField1> <mapy> <max> 5", 5, "<mapy>"},
+        {"<period> Jan <max> 5 <userDefinedField1> <symbol>", 5, "<symbol>"},
+        {"<userDefinedField1> <mapx> <period> Jan <max> 5", 5, "<mapx>"},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Load("addnode <type> Supply <name> S1 " + c.line + "\n");
+        EXPECT_EQ(Summary(), "") << c.line;
+        Node* s1 = FindNode("S1");
+        ASSERT_NE(s1, nullptr) << c.line;
+        EXPECT_EQ(BucketAt<SupplyBkt>(s1->firstBucket, 0)->max, c.max) << c.line;
+        EXPECT_EQ(BucketAt<SupplyBkt>(s1->firstBucket, 1)->max, 1e20) << c.line;  // Feb's: not on the line
+        EXPECT_EQ(std::string(s1->field1 != nullptr ? s1->field1 : ""), c.field1) << c.line;
+    }
+}
+
+// The same for "<totalParts>": a blender's line spreads its Total Parts to its input links when the
+// line carries the tag, not when a value is spelled as it.
+TEST_F(Network, BlenderLinesSpreadTotalPartsForTheTagOnly) {
+    const std::string head = "addcommodity <name> Wood\naddnode <type> Blender <name> Mix\n"
+                             "addattach <node> Mix <commodity> Wood <maxParts> 7\n";
+    auto maxParts = [&] {
+        AttachLink* in = LinkOf(FindNode("Mix"), "Wood", AttachInput);
+        return in != nullptr ? BucketAt<BlenderLinkBkt>(reinterpret_cast<LinkBuckets*>(in)->firstBucket, 0)->maxParts
+                             : -1.0;
+    };
+    struct Case {
+        std::string line;
+        double maxParts;
+    } cases[] = {
+        {"", 7},
+        {"addnode <type> Blender <name> Mix <totalParts> 20", 20},
+        {"addnode <type> Blender <name> Mix <userDefinedField1> <totalParts>", 7},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Load(head + c.line + "\n");
+        EXPECT_EQ(Summary(), "") << c.line;
+        EXPECT_EQ(maxParts(), c.maxParts) << c.line;
+    }
+}
+
 TEST_F(Network, NodeNameOverTheLoweredLimitWarnsButIsKept) {
     SetMaxStringLength(10);
     Load("addnode <type> Demand <name> ABCDEFGHIJKL\n");
@@ -333,6 +388,31 @@ TEST_F(Network, AttachLinesAddPointsAndFillLinkBuckets) {
             << k;
     }
     EXPECT_NE(LinkOf(FindNode("Shop"), "Chair", AttachInput), nullptr);
+}
+
+// Attach lines find the commodity's points as they are at the line: a commodity deleted and made
+// again between two attach lines of it has new points, which the later line's link gets.
+TEST_F(Network, AttachLinesFindTheCommoditysPointsOfTheirLine) {
+    Load("addcommodity <name> Wood\naddcommodity <name> Chair\n"
+         "addnode <type> Process <name> Mill\naddnode <type> Process <name> Saw\n"
+         "addnode <type> Process <name> Shop\n"
+         "addattach <node> Mill <commodity> Wood\n"
+         "addattach <node> Mill <commodity> Chair <in> False\n"
+         "addattach <node> Saw <commodity> Chair <in> False\n"
+         "addattach <node> Saw <commodity> Wood\n"
+         "deletecommodity Wood\n"
+         "addcommodity <name> Wood\n"
+         "addattach <node> Shop <commodity> Wood\n"
+         "addattach <node> Saw <commodity> Wood\n");
+    EXPECT_EQ(Summary(), "");
+    Commodity* wood = CommodityNamed("Wood");
+    EXPECT_EQ(LinkOf(FindNode("Mill"), "Wood", AttachInput), nullptr);  // gone with the first Wood
+    EXPECT_NE(LinkOf(FindNode("Mill"), "Chair", AttachOutput), nullptr);
+    for (const char* name : {"Shop", "Saw"}) {
+        AttachLink* link = LinkOf(FindNode(name), "Wood", AttachInput);
+        ASSERT_NE(link, nullptr) << name;
+        EXPECT_EQ(link->attach->commodity, wood) << name;
+    }
 }
 
 TEST_F(Network, AttachAndDeleteAttachRefusals) {

@@ -140,6 +140,26 @@ TEST_F(ReaderTest, RepeatedKeywordsDispatchAsTheirFirstLine) {
                   std::string::npos)
             << Summary();
 
+    // Keywords in turns, more of them than the reader keeps answers for, each in two spellings.
+    g_calls.clear();
+    std::string turns;
+    for (int round = 0; round < 3; ++round)
+        for (const char* keyword : {"rec", "addcommodity", "REC", "frob", "addphase", "deletenode", "AddCommodity"})
+            turns += std::string(keyword) + " " + std::to_string(round) + "\n";
+    EXPECT_TRUE(Load(turns));
+    std::vector<std::string> expected;
+    for (int round = 0; round < 3; ++round) {
+        const std::string r = std::to_string(round);
+        for (const std::string& call : {"rec|" + r, "addcommodity|" + r, "REC|" + r, "addperiod|" + r,
+                                        "one:" + r + ",(null)", "AddCommodity|" + r})
+            expected.push_back(call);
+    }
+    EXPECT_EQ(g_calls, expected);
+    for (int line : {4, 11, 18})
+        EXPECT_NE(Summary().find("line " + std::to_string(line) + " - warning: Unknown command frob."),
+                  std::string::npos)
+            << Summary();
+
     const SymCommand other[] = {{"rec", Lookup}};
     const SymKeywordTables otherTables = {{other, std::size(other)}, {kB, std::size(kB)}, {kC, std::size(kC)}};
     SetSymKeywordTablesForTests(&otherTables);

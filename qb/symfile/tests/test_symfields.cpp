@@ -499,6 +499,15 @@ TEST_F(SymFields, BucketStatusText) {
     p->base.name = LSCopyString("10");
     Read(p, Line({"addperiod", "<stat>", "1"}));
     EXPECT_EQ(p->base.name, nullptr);
+
+    // Records of the two classes in turns: each is read as its own class says.
+    for (int round = 0; round < 2; ++round) {
+        Read(b, Line({"addnode", "<stat>", "3"}));
+        EXPECT_EQ(std::string(b->base.name), "3" + std::string(entries - 1, '0')) << round;
+        p->base.name = LSCopyString("10");
+        Read(p, Line({"addperiod", "<stat>", "1"}));
+        EXPECT_EQ(p->base.name, nullptr) << round;
+    }
 }
 
 }  // namespace
@@ -512,6 +521,10 @@ TEST_F(SymFields, ArcUnitRepair) {
     steel->uomTable->setBaseUom("kg");
     auto* level = Create<Commodity>(ClassCommodity);
     level->name = LSCopyString("-Storage Level");
+    // Without a unit table of its own a commodity's base unit is "Default_UOM", which an arc already
+    // holding that text keeps.
+    auto* plain = Create<Commodity>(ClassCommodity);
+    plain->name = LSCopyString("Plain");
     struct Case {
         Commodity* commodity;
         const char* uom;
@@ -519,7 +532,8 @@ TEST_F(SymFields, ArcUnitRepair) {
     };
     const Case cases[] = {
         {steel, "lb", "kg"}, {steel, "Default_UOM", "kg"}, {steel, nullptr, "kg"}, {steel, "kg", "kg"},
-        {level, "lb", "lb"},
+        {level, "lb", "lb"}, {plain, "Default_UOM", "Default_UOM"}, {plain, "lb", "Default_UOM"},
+        {plain, nullptr, "Default_UOM"},
     };
     for (const auto& c : cases) {
         auto* arc = Create<Arc>(ClassArc);

@@ -125,6 +125,42 @@ TEST(SymLine, IdLookupAndTagSetAgreeWithTheTextLookup) {
     EXPECT_STREQ(GetTagValue(buffer, repeated.count(), repeated.data(), Tag_min), "3");
 }
 
+TEST(SymLine, TagWordSearchAndAbsenceAgreeWithTheWordByWordSearch) {
+    // FindTagWordFromEnd answers as FindWordFromEnd does for every tag's text, and SymLineLacksTag
+    // holds exactly where the look-up finds nothing on a paired line: values that are a tag's text
+    // (after its tag word, before it, with no such tag word), a tag word with another first character
+    // after or before the exact one, repeated tags, a line indexed through the last line's tags, an
+    // unpaired line.
+    const std::vector<std::vector<std::string>> lines = {
+        {"addnode", "<name>", "N", "<type>", "Supply", "<period>", "P1", "<max>", "5"},
+        {"addnode", "<name>", "N", "<type>", "Supply", "<period>", "<name>", "<max>", "<integrationId>"},
+        {"addnode", "<cost>", "<name>", "<name>", "N"},
+        {"addnode", "<name>", "A", "[name>", "B"},
+        {"addnode", "[name>", "A", "<name>", "B", "<x>", "<name>"},
+        {"addarc", "<from>", "A", "<to>", "B", "<from>", "C", "<cost>", "<to>"},
+        {"addnode", "[name>", "N", "", "x", "<cost>", "", "Xmax>", "7"},
+        {"addnode", "<min>", "1", "<min>", "2", "[min>", "3", "<name>", "M"},
+        {"addnode", "<name>", "<integrationId>", "<type>", "Demand"},
+        {"addnode", "<name>", "<type>", "Demand", "<max>"},
+        {"addroot"},
+    };
+    for (const auto& words : lines) {
+        Line line(words);
+        ClearReadMarks();
+        SortTagPairs(line.count(), line.data());
+        const bool paired = line.count() % 2 == 1;
+        for (uint32_t tag = 0; tag < static_cast<uint32_t>(SS_TAG_COUNT); ++tag) {
+            EXPECT_EQ(FindTagWordFromEnd(tag, line.count(), line.data()),
+                      FindWordFromEnd(SSTagNames[tag], line.count(), line.data()))
+                << words[1] << " " << SSTagNames[tag];
+            char buffer[kSymValueBufferSize];
+            const bool found = GetTagValue(buffer, line.count(), line.data(), tag) != nullptr;
+            EXPECT_EQ(SymLineLacksTag(line.count(), line.data(), tag), paired && !found)
+                << words[1] << " " << SSTagNames[tag];
+        }
+    }
+}
+
 TEST(SymLine, EveryTagOfTheTableIsFoundByIdOnItsOwnLine) {
     // The tag ids are found through a hash of each word's length and first and last bytes: every tag
     // of the table, short or long, and whatever others share those bytes, is found by its id as the

@@ -357,6 +357,91 @@ TEST_F(UnitCurrencyRecords, BucketLinesConvertWithTheirPeriodsRate) {
     }
 }
 
+// Each bucket line sets its bucket's risk adjusted cost by the node's strategy as the line finds it,
+// and a node's first line, or a line that switches its strategy, sets every bucket's. Whatever the
+// order of the lines, a strategy switched or redefined between two lines of a node, two nodes
+// interleaved or a hand-typed value, each bucket ends with what the strategy at its line gives.
+TEST_F(UnitCurrencyRecords, BucketLinesApplyTheirNodesRiskStrategy) {
+    const std::string head =
+        "addperiod <name> Period_3\n"
+        "addriskstrategy <riskStrategyName> Careful <riskStrategyMultiple> 1.5 <riskStrategyAddition> 2\n";
+    struct Case {
+        const char* name;
+        std::string lines;
+        std::vector<double> s1;  // Risk Adjusted Cost of S1 per period
+        std::vector<double> s2;
+    } cases[] = {
+        {"a line per period",
+         "addnode <type> Supply <name> S1 <riskStrategy> Careful <period> Period_1 <cost> 10\n"
+         "addnode <type> Supply <name> S1 <period> Period_2 <cost> 20\n"
+         "addnode <type> Supply <name> S1 <period> Period_3 <cost> 30\n",
+         {17, 32, 47}, {}},
+        {"periods backwards",
+         "addnode <type> Supply <name> S1 <riskStrategy> Careful <period> Period_3 <cost> 30\n"
+         "addnode <type> Supply <name> S1 <period> Period_2 <cost> 20\n"
+         "addnode <type> Supply <name> S1 <period> Period_1 <cost> 10\n",
+         {17, 32, 47}, {}},
+        {"strategy switched on the last line",
+         "addnode <type> Supply <name> S1 <period> Period_1 <cost> 10\n"
+         "addnode <type> Supply <name> S1 <period> Period_2 <cost> 20\n"
+         "addnode <type> Supply <name> S1 <riskStrategy> Careful <period> Period_3 <cost> 30\n",
+         {17, 32, 47}, {}},
+        {"strategy switched back",
+         "addnode <type> Supply <name> S1 <riskStrategy> Careful <period> Period_1 <cost> 10\n"
+         "addnode <type> Supply <name> S1 <riskStrategy> \"No Risk\" <period> Period_2 <cost> 20\n"
+         "addnode <type> Supply <name> S1 <period> Period_3 <cost> 30\n",
+         {10, 20, 30}, {}},
+        {"strategy redefined between two lines",
+         "addnode <type> Supply <name> S1 <riskStrategy> Careful <period> Period_1 <cost> 10\n"
+         "addriskstrategy <riskStrategyName> Careful <riskStrategyMultiple> 2 <riskStrategyAddition> 1\n"
+         "addnode <type> Supply <name> S1 <period> Period_2 <cost> 20\n"
+         "addnode <type> Supply <name> S1 <period> Period_3 <cost> 30\n",
+         {21, 41, 61}, {}},
+        {"two nodes interleaved",
+         "addnode <type> Supply <name> S1 <riskStrategy> Careful <period> Period_1 <cost> 10\n"
+         "addnode <type> Supply <name> S2 <period> Period_1 <cost> 5\n"
+         "addnode <type> Supply <name> S1 <period> Period_2 <cost> 20\n"
+         "addnode <type> Supply <name> S2 <period> Period_2 <cost> 6\n"
+         "addnode <type> Supply <name> S1 <period> Period_3 <cost> 30\n",
+         {17, 32, 47}, {5, 6, 0}},
+        // A real strategy clears the hand-typed mark on every line; "No Risk" keeps the typed value.
+        {"hand-typed values",
+         "addnode <type> Supply <name> S1 <riskStrategy> Careful <period> Period_1 <cost> 10\n"
+         "addnode <type> Supply <name> S1 <period> Period_2 <cost> 20 <riskCost> 99 <riskCostChanged> 1\n"
+         "addnode <type> Supply <name> S2 <period> Period_1 <cost> 5\n"
+         "addnode <type> Supply <name> S2 <period> Period_2 <cost> 6 <riskCost> 99 <riskCostChanged> 1\n",
+         {17, 32, 2}, {5, 99, 0}},
+        // Without the strategy in the model the rule gives -1 (and says so in the log) line by line.
+        {"a strategy the model lacks",
+         "addnode <type> Supply <name> S1 <riskStrategy> Missing <period> Period_1 <cost> 10\n"
+         "addnode <type> Supply <name> S1 <period> Period_2 <cost> 20\n",
+         {-1, -1, -1}, {}},
+    };
+    auto riskCosts = [&](const char* name) {
+        std::vector<double> values;
+        for (Node* n = root_->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+            if (n->name && std::strcmp(n->name, name) == 0)
+                for (Bucket* b = n->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
+                    values.push_back(reinterpret_cast<SupplyBkt*>(b)->riskCost);
+        return values;
+    };
+    // The model's own "No Risk" entry, which a new model's risk list starts with.
+    auto addNoRisk = [&] {
+        auto* noRisk = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
+        noRisk->name = LSCopyString("No Risk");
+        noRisk->riskMultiple = 1;
+        root_->riskFirst = root_->riskLast = noRisk;
+    };
+    for (const Case& c : cases) {
+        addNoRisk();
+        Load(head + c.lines);
+        EXPECT_EQ(riskCosts("S1"), c.s1) << c.name;
+        EXPECT_EQ(riskCosts("S2"), c.s2) << c.name;
+        DropModel();
+        root_ = NewModel();
+    }
+}
+
 TEST_F(UnitCurrencyRecords, OneCurrencyOverTwoLinesAndItsRename) {
     Load("addcurrency <currencyName> Euro <currencyCode> EUR <period> Period_1 <conversionRate> 2\n"
          "addcurrency <currencyName> Pound <currencyCode> GBP <period> Period_2 <conversionRate> 3\n"
