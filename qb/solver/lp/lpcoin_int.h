@@ -161,12 +161,13 @@ struct LpProblem::Impl {
   // The unit responses of partHolds, by part at respStart, the basis each was computed for (by
   // part at rowStart) and whether they are there.
   std::vector<double> partResp;
-  // The responses are kept back to back by dense row (respCount moves each), each move naming a
-  // value the part watches (respIndex); watchAt holds the watched values' indexes (rows as n + i)
-  // at roomStart / 2, watchCount their number by part.
+  // The responses are kept back to back (respCount moves by dense row), each move naming a value
+  // the part watches (respIndex); watchAt holds the watched values' indexes (rows as n + i) at
+  // roomStart / 2, watchCount their number by part. A part's moves of reduced costs come first,
+  // dense row by dense row (respColumns of them by dense row), then its moves of row duals: a move
+  // of the reduced costs alone reads one stretch (see forEachStretch).
   std::vector<int> respIndex, respCount, watchAt, watchCount;
-  // Beside respIndex, the watched value's index in the whole problem (rows as n + i); by dense row
-  // beside respCount, how many of its moves are reduced costs (they come first, then row duals).
+  // Beside respIndex, the watched value's index in the whole problem (rows as n + i).
   std::vector<int> respTarget, respColumns;
   std::vector<int> partKey;
   std::vector<char> respReady;
@@ -181,8 +182,29 @@ struct LpProblem::Impl {
   void keepReach(int p);
   double marginUse(int p, const double* pi, const std::vector<double>& dPi, double share) const;
   void applyResponse(int p, const std::vector<double>& dPi);
-  void prefetchMargin(int p) const;
-  void prefetchPart(int p) const;
+  // The fetches ahead are inlined where they are asked for: out of line, a call that only
+  // prefetches has no effect the compiler must keep, and it drops the call.
+  [[gnu::always_inline]] inline void prefetchMargin(int p) const;
+  [[gnu::always_inline]] inline void prefetchPart(int p) const;
+  [[gnu::always_inline]] inline void prefetchMoves(int p) const;
+  // Calls fn(h, from, to) for each stretch [from, to) of part p's kept responses (places from the
+  // part's start) with its dense row h: the columns' moves of each dense row in turn, then the
+  // rows'. A value is moved by one row after another in the rows' order either way.
+  template <class Fn>
+  void forEachStretch(int p, Fn&& fn) const {
+    const int g0 = parts.respRowStart[p], groups = parts.respRowStart[p + 1] - g0;
+    const int* count = respCount.data() + g0;
+    const int* columns = respColumns.data() + g0;
+    int at = 0;
+    for (int h = 0; h < groups; ++h) {
+      fn(h, at, at + columns[h]);
+      at += columns[h];
+    }
+    for (int h = 0; h < groups; ++h) {
+      fn(h, at, at + count[h] - columns[h]);
+      at += count[h] - columns[h];
+    }
+  }
   // Parts whose row duals lag behind the dense rows' duals (by part: 1 lagging, 2 caught up but
   // still listed; listed in `lagging`), and the dense rows' duals they are at (as marginRef); see
   // applyResponse.

@@ -1168,30 +1168,39 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
         }
     }
     watchCount[p] = watched;
-    // The columns come first in each stretch (t < nc), then the rows.
+    // The moves of the columns (t < nc) come first, dense row by dense row, then those of the rows:
+    // a move of the reduced costs alone reads one stretch.
     int at = 0;
     for (int h = 0; h < groups; ++h) {
       const int from = at;
-      responseColumns[h] = 0;
-      for (size_t t = 0; t < width; ++t)
+      for (size_t t = 0; t < static_cast<size_t>(nc); ++t)
         if (const double d = dense[h * width + t]; d != 0.0) {
-          if (t < static_cast<size_t>(nc)) responseColumns[h] = at + 1 - from;
           responseIndex[at] = watchOf[t];
           responseTarget[at] = watch[watchOf[t]];
           response[at++] = d;
         }
-      responseCount[h] = at - from;
+      responseColumns[h] = at - from;
+    }
+    for (int h = 0; h < groups; ++h) {
+      const int from = at;
+      for (size_t t = static_cast<size_t>(nc); t < width; ++t)
+        if (const double d = dense[h * width + t]; d != 0.0) {
+          responseIndex[at] = watchOf[t];
+          responseTarget[at] = watch[watchOf[t]];
+          response[at++] = d;
+        }
+      responseCount[h] = responseColumns[h] + at - from;
     }
     respReady[p] = 1;
   }
   const int watched = watchCount[p];
   std::vector<double>& delta = coreWork.delta;
   delta.assign(watched, 0.0);
-  for (int h = 0, at = 0; h < groups; at += responseCount[h++]) {
+  forEachStretch(p, [&](int h, int from, int to) {
     const double v = dPi[groupRow[h]];
-    if (v == 0.0) continue;
-    for (int e = at; e < at + responseCount[h]; ++e) delta[responseIndex[e]] += v * response[e];
-  }
+    if (v == 0.0) return;
+    for (int e = from; e < to; ++e) delta[responseIndex[e]] += v * response[e];
+  });
   const double* act = clp->primalRowSolution();
   const double* pi = clp->dualRowSolution();
   // Whether watched value w is basic, its reduced cost or dual, value and bounds.
@@ -1249,17 +1258,16 @@ int LpProblem::Impl::marginHolds(int p, const double* pi, const std::vector<doub
   // The moves of the watched values from the kept duals to pi + dPi.
   const double* response = partResp.data() + ps.respStart[p];
   const int* responseIndex = respIndex.data() + ps.respStart[p];
-  const int* responseCount = respCount.data() + g0;
   const int watched = watchCount[p];
   std::vector<double>& delta = coreWork.moveTo;
   delta.assign(watched, 0.0);
   // into += the move of the watched values from the kept duals to `duals` (by dense row of the part).
   auto accumulate = [&](std::vector<double>& into, const double* duals) {
-    for (int h = 0, at = 0; h < groups; at += responseCount[h++]) {
+    forEachStretch(p, [&](int h, int from, int to) {
       const double v = duals[h] - ref[h];
-      if (v == 0.0) continue;
-      for (int e = at; e < at + responseCount[h]; ++e) into[responseIndex[e]] += v * response[e];
-    }
+      if (v == 0.0) return;
+      for (int e = from; e < to; ++e) into[responseIndex[e]] += v * response[e];
+    });
   };
   std::vector<double>& target = coreWork.dcu;
   target.resize(2 * static_cast<size_t>(groups));
@@ -1325,12 +1333,12 @@ void LpProblem::Impl::keepReach(int p) {
   const int g0 = ps.respRowStart[p], groups = ps.respRowStart[p + 1] - g0;
   const double* response = partResp.data() + ps.respStart[p];
   const int* responseIndex = respIndex.data() + ps.respStart[p];
-  const int* responseCount = respCount.data() + g0;
   const double* room = marginRoom.data() + ps.roomStart[p];
   double* inv = marginInv.data() + 2 * static_cast<size_t>(g0);
-  for (int h = 0, at = 0; h < groups; at += responseCount[h++]) {
-    double upHarm = 0.0, downHarm = 0.0;
-    for (int e = at; e < at + responseCount[h]; ++e) {
+  for (int h = 0; h < groups; ++h) inv[2 * h] = inv[2 * h + 1] = 0.0;
+  forEachStretch(p, [&](int h, int from, int to) {
+    double upHarm = inv[2 * h], downHarm = inv[2 * h + 1];
+    for (int e = from; e < to; ++e) {
       const size_t w = static_cast<size_t>(responseIndex[e]);
       const double a = std::fabs(response[e]);
       const double lowRoom = room[2 * w], highRoom = room[2 * w + 1];
@@ -1341,7 +1349,7 @@ void LpProblem::Impl::keepReach(int p) {
     }
     inv[2 * h] = upHarm;
     inv[2 * h + 1] = downHarm;
-  }
+  });
 }
 
 // Starts fetching what marginHolds and applyResponse read of part p.
@@ -1373,6 +1381,19 @@ void LpProblem::Impl::prefetchPart(int p) const {
   for (size_t o = 0; o < rooms; o += kDoubles) __builtin_prefetch(marginRoom.data() + room + o);
 }
 
+// Starts fetching what a move of part p's reduced costs by its responses reads: the columns'
+// stretch of its responses and their targets.
+void LpProblem::Impl::prefetchMoves(int p) const {
+  if (p >= static_cast<int>(marginReady.size()) || !marginReady[p]) return;
+  const Parts& ps = parts;
+  const size_t at = ps.respStart[p];
+  size_t used = 0;
+  for (int g = ps.respRowStart[p]; g < ps.respRowStart[p + 1]; ++g) used += static_cast<size_t>(respColumns[g]);
+  constexpr size_t kDoubles = 64 / sizeof(double), kInts = 64 / sizeof(int);
+  for (size_t o = 0; o < used; o += kDoubles) __builtin_prefetch(partResp.data() + at + o);
+  for (size_t o = 0; o < used; o += kInts) __builtin_prefetch(respTarget.data() + at + o);
+}
+
 // Adds part p's kept response to its dense rows' moves to its reduced costs in dj and its row
 // duals in pi (either may be null: left as they are). The move of dense row h (by place in the
 // part) is to[its row] less, when given, from[h].
@@ -1385,14 +1406,21 @@ void LpProblem::Impl::addResponse(int p, const double* to, const double* from, d
   const int* target = respTarget.data() + ps.respStart[p];
   const int* responseCount = respCount.data() + g0;
   const int* responseColumns = respColumns.data() + g0;
-  for (int h = 0, at = 0; h < groups; at += responseCount[h++]) {
+  int at = 0;
+  for (int h = 0; h < groups; ++h) {
+    const int end = at + responseColumns[h];
     const double v = to[groupRow[h]] - (from ? from[g0 + h] : 0.0);
-    if (v == 0.0) continue;
-    const int rowsFrom = at + responseColumns[h], end = at + responseCount[h];
-    if (dj)
-      for (int e = at; e < rowsFrom; ++e) dj[target[e]] += v * response[e];
-    if (pi)
-      for (int e = rowsFrom; e < end; ++e) pi[target[e] - n] += v * response[e];
+    if (dj && v != 0.0)
+      for (int e = at; e < end; ++e) dj[target[e]] += v * response[e];
+    at = end;
+  }
+  if (!pi) return;
+  for (int h = 0; h < groups; ++h) {
+    const int end = at + responseCount[h] - responseColumns[h];
+    const double v = to[groupRow[h]] - (from ? from[g0 + h] : 0.0);
+    if (v != 0.0)
+      for (int e = at; e < end; ++e) pi[target[e] - n] += v * response[e];
+    at = end;
   }
 }
 
@@ -2002,7 +2030,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
       return false;
     }
     for (size_t k = 0; k < pending.size(); ++k) {
-      if (k + 2 < pending.size()) prefetchPart(pending[k + 2]);
+      if (k + 2 < pending.size()) prefetchMoves(pending[k + 2]);
       applyResponse(pending[k], dPi);
     }
     for (const int r : ps.hubRows) dPi[r] = 0.0;
