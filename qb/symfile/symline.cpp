@@ -379,14 +379,15 @@ int FindTagWordFromEnd(uint32_t tagId, int wordCount, char** words) {
     const char* text = SSTagNames[tagId];
     if (text[0] == 0 || !IsPaired(wordCount)) return FindWordFromEnd(text, wordCount, words);
     IndexPairedLine(wordCount, words);
-    // The last tag word of the text from its second character on; one with another first character
-    // may stand after an exact one: then every word is compared.
+    // The index holds the last tag word of the text from its second character on; an exact one may
+    // stand before a word with another first character: then the tag words are compared.
     const int id = TheTagIds().first[tagId];
     const int tagAt = g_tags.stamp[id] == g_tags.current ? g_tags.position[id] : -1;
-    if (tagAt > 0 && words[tagAt][0] != text[0]) return FindWordFromEnd(text, wordCount, words);
-    for (int i = wordCount - 1; i > tagAt && i >= 2; i -= 2)
+    if (tagAt <= 0) return -1;
+    if (words[tagAt][0] == text[0]) return tagAt;
+    for (int i = tagAt - 2; i >= 1; i -= 2)
         if (words[i][0] == text[0] && std::strcmp(words[i], text) == 0) return i;
-    return tagAt > 0 ? tagAt : -1;
+    return -1;
 }
 
 char* GetTagValue(char* buffer, int wordCount, char** words, uint32_t tagId) {

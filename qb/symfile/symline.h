@@ -61,8 +61,8 @@ bool SymGetLineTags(int wordCount, char** words, SymLineTags* tags);
 // True when the line is paired and carries no tag word of the tag's text: GetTagValue would find
 // nothing. A cheaper test than the look-up for the tags most lines lack.
 bool SymLineLacksTag(int wordCount, char** words, uint32_t tagId);
-// FindWordFromEnd(SSTagNames[tagId], ...): on a paired line the pair index gives the tag words, and
-// only the values after the last of them are compared.
+// The position of the last word that is the tag's text, or -1. On a paired line only tag words count
+// (a value may be any text, a tag's too); on another line every word, as FindWordFromEnd.
 int FindTagWordFromEnd(uint32_t tagId, int wordCount, char** words);
 
 // Tag arguments of the raw record loaders (separate from GetTagValue: other word ranges and messages).

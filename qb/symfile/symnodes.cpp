@@ -312,7 +312,8 @@ std::string GetBlockImagePath(Block* block) {
     return ExpandPathVariable(block->image);
 }
 
-bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*isNew*/) {
+bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*isNew*/, int* wordsLeft) {
+    if (wordsLeft != nullptr) *wordsLeft = wordCount;
     // Most node lines carry no field of the node but its name, which the callers set to the trimmed
     // name after the read (ReadKeepingIndex; the class-wide replace of an import always reads).
     if (!SymLineReadsOnlyTag(node, wordCount, words, Tag_name))
@@ -345,6 +346,7 @@ bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*
             removed = true;
         }
         if (removed) SortTagPairs(wordCount, words);
+        if (wordsLeft != nullptr) *wordsLeft = wordCount;
     } else {
         ReadBlockImage(reinterpret_cast<Block*>(node), wordCount, words);
     }
@@ -389,24 +391,25 @@ bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool /*
 bool SymReadNodeLine(Root* root, Node* node, const std::string& name, int wordCount, char** words, bool isNew) {
     char idValue[kSymValueBufferSize];
     const char* id = GivenId(GetTagValue(idValue, wordCount, words, Tag_integrationId));
-    const bool lineHasId = FindWordFromEnd("<integrationId>", wordCount, words) > 0;
+    const bool lineHasId = FindTagWordFromEnd(Tag_integrationId, wordCount, words) > 0;
     bool read = true;
     ReadKeepingIndex(node, name, id, lineHasId, [&] { read = SymSetNodeData(root, node, wordCount, words, isNew); });
     return read;
 }
 
-Node* ReplaceInNodesOfClass(Graph* graph, int32_t classId, Root* root, int wordCount, char** words, bool isNew) {
+Node* ReplaceInNodesOfClass(Graph* graph, int32_t classId, Root* root, int wordCount, char** words, bool isNew,
+                            int* wordsLeft) {
     if (graph == nullptr) return nullptr;
     Node* result = nullptr;
     for (Node* node = graph->firstNode; node != nullptr; node = NextNode(node)) {
         if (ClassOf(node) == classId) {
-            SymSetNodeData(root, node, wordCount, words, isNew);
+            SymSetNodeData(root, node, wordCount, words, isNew, wordsLeft);
             result = node;
         }
         // The node reported back is one of the class itself, never an enclosing Block of another class.
         if (ClassOf(node) == ClassBlock)
             if (Node* inner = ReplaceInNodesOfClass(reinterpret_cast<Block*>(node)->graph, classId, root, wordCount,
-                                                    words, isNew))
+                                                    words, isNew, wordsLeft))
                 result = inner;
     }
     return result;
@@ -508,8 +511,10 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
         if (mayHave(Tag_y) && GetTagValue(number, wordCount, words, Tag_y) != nullptr) node->y = std::atoi(number);
         skipCount = 4;
     }
+    // The words the read left on the line: old map symbol pairs are gone from it.
+    int wordsLeft = wordCount;
     if (globalReplacing) {
-        node = ReplaceInNodesOfClass(root->topGraph, classId, root, wordCount, words, isNew);
+        node = ReplaceInNodesOfClass(root->topGraph, classId, root, wordCount, words, isNew, &wordsLeft);
         if (node == nullptr) {
             LogPrintf("Warning: failed to find any node with type %d for global replacing.\n", classId);
             return true;
@@ -517,9 +522,9 @@ bool SymAddNode(Root* root, int wordCount, char** words) {
     } else {
         const bool lineHasId = FindTagWordFromEnd(Tag_integrationId, wordCount, words) > 0;
         ReadKeepingIndex(node, name, id, lineHasId,
-                         [&] { SymSetNodeData(root, node, wordCount, words, isNew); });
+                         [&] { SymSetNodeData(root, node, wordCount, words, isNew, &wordsLeft); });
     }
-    CheckUnrecognizedTags(ClassOf(node), wordCount, words, skip, skipCount);
+    CheckUnrecognizedTags(ClassOf(node), wordsLeft, words, skip, skipCount);
     last.node = node;
     return true;
 }

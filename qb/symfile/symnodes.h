@@ -29,15 +29,17 @@ Attach* SymFindAttach(Root* root, Commodity* commodity, uint8_t direction);
 // could not be created; true otherwise, warnings included.
 bool SymAddNode(Root* root, int wordCount, char** words);
 // Applies a line's tags to one node: its own fields, then the bucket of "<period>" or every bucket.
-// False when a bucket value was rejected or "<periodIndex>" is used outside an import.
-bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool isNew);
+// False when a bucket value was rejected or "<periodIndex>" is used outside an import. The old map
+// symbol pairs it takes off the line leave `*wordsLeft` words (when given) for the caller's tag check.
+bool SymSetNodeData(Root* root, Node* node, int wordCount, char** words, bool isNew, int* wordsLeft = nullptr);
 // SymSetNodeData for a line naming the node another way (through its association record): the node
 // leaves the node index while its fields are read, gets `name` back when the line's "<name>" changed it
 // and keeps the line's trimmed "<integrationId>", then enters the index under its final key.
 bool SymReadNodeLine(Root* root, Node* node, const std::string& name, int wordCount, char** words, bool isNew);
 // SymSetNodeData on every node of the class in the graph and in the inner graphs of its Blocks; the
 // last node changed, or null when the graph holds no node of the class.
-Node* ReplaceInNodesOfClass(Graph* graph, int32_t classId, Root* root, int wordCount, char** words, bool isNew);
+Node* ReplaceInNodesOfClass(Graph* graph, int32_t classId, Root* root, int wordCount, char** words, bool isNew,
+                            int* wordsLeft = nullptr);
 // The Block's image path with a leading "$VARIABLE" expanded; empty when it has none.
 std::string GetBlockImagePath(Block* block);
 

@@ -255,6 +255,8 @@ TEST_F(Network, NodeLinesPassOldMapSymbolPairsBy) {
         {"<mapy> 2 <period> Jan <userDefinedField1> <mapy> <max> 5", 5, "<mapy>"},
         {"<period> Jan <max> 5 <userDefinedField1> <symbol>", 5, "<symbol>"},
         {"<userDefinedField1> <mapx> <period> Jan <max> 5", 5, "<mapx>"},
+        {"<period> Jan <max> 5 <mapx> 10", 5, ""},
+        {"<period> Jan <max> 5 <mapy> 1 <mapx> 10", 5, ""},
     };
     for (const Case& c : cases) {
         TearDown();
@@ -294,6 +296,38 @@ TEST_F(Network, BlenderLinesSpreadTotalPartsForTheTagOnly) {
         EXPECT_EQ(Summary(), "") << c.line;
         EXPECT_EQ(maxParts(), c.maxParts) << c.line;
     }
+}
+
+// The same for "<integrationId>" and "<name>": a value spelled as the tag neither clears the node's id
+// nor stands in for the name in the length check.
+TEST_F(Network, NodeLinesTakeTheIdAndNameFromTheirTagWordsOnly) {
+    struct Case {
+        std::string second;  // the node's second line, after "addnode <type> Supply <name> S1 "
+        std::string id;
+        std::string field1;
+    } cases[] = {
+        {"<period> Jan <userDefinedField1> <integrationId> <max> 5", "S1-id", "<integrationId>"},
+        {"<userDefinedField1> <integrationId>", "S1-id", "<integrationId>"},
+        {"<integrationId> other <userDefinedField1> <integrationId>", "other", "<integrationId>"},
+        {"<integrationId> \"\" <max> 5", "", ""},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Load("addnode <type> Supply <name> S1 <integrationId> S1-id\naddnode <type> Supply <name> S1 " + c.second +
+             "\n");
+        EXPECT_EQ(Summary(), "") << c.second;
+        Node* s1 = FindNode("S1");
+        ASSERT_NE(s1, nullptr) << c.second;
+        EXPECT_EQ(std::string(s1->integrationId != nullptr ? s1->integrationId : ""), c.id) << c.second;
+        EXPECT_EQ(std::string(s1->field1 != nullptr ? s1->field1 : ""), c.field1) << c.second;
+    }
+    TearDown();
+    SetUp();
+    const std::string longName(300, 'N');
+    Load("addnode <type> Supply <name> " + longName + " <userDefinedField1> <name> <max> 5\n");
+    EXPECT_NE(Summary().find("Node name must be less than 255 characters."), std::string::npos) << Summary();
+    EXPECT_EQ(FindNode(longName.c_str()), nullptr);
 }
 
 TEST_F(Network, NodeNameOverTheLoweredLimitWarnsButIsKept) {

@@ -126,11 +126,11 @@ TEST(SymLine, IdLookupAndTagSetAgreeWithTheTextLookup) {
 }
 
 TEST(SymLine, TagWordSearchAndAbsenceAgreeWithTheWordByWordSearch) {
-    // FindTagWordFromEnd answers as FindWordFromEnd does for every tag's text, and SymLineLacksTag
-    // holds exactly where the look-up finds nothing on a paired line: values that are a tag's text
-    // (after its tag word, before it, with no such tag word), a tag word with another first character
-    // after or before the exact one, repeated tags, a line indexed through the last line's tags, an
-    // unpaired line.
+    // FindTagWordFromEnd finds the last tag word that is the tag's text on a paired line (values do not
+    // count) and answers as FindWordFromEnd on an unpaired one, and SymLineLacksTag holds exactly where
+    // the look-up finds nothing on a paired line: values that are a tag's text (after its tag word,
+    // before it, with no such tag word), a tag word with another first character after or before the
+    // exact one, repeated tags, a line indexed through the last line's tags, an unpaired line.
     const std::vector<std::vector<std::string>> lines = {
         {"addnode", "<name>", "N", "<type>", "Supply", "<period>", "P1", "<max>", "5"},
         {"addnode", "<name>", "N", "<type>", "Supply", "<period>", "<name>", "<max>", "<integrationId>"},
@@ -150,8 +150,14 @@ TEST(SymLine, TagWordSearchAndAbsenceAgreeWithTheWordByWordSearch) {
         SortTagPairs(line.count(), line.data());
         const bool paired = line.count() % 2 == 1;
         for (uint32_t tag = 0; tag < static_cast<uint32_t>(SS_TAG_COUNT); ++tag) {
-            EXPECT_EQ(FindTagWordFromEnd(tag, line.count(), line.data()),
-                      FindWordFromEnd(SSTagNames[tag], line.count(), line.data()))
+            int expected = -1;
+            if (!paired || SSTagNames[tag][0] == 0) {
+                expected = FindWordFromEnd(SSTagNames[tag], line.count(), line.data());
+            } else {
+                for (int i = line.count() - 2; i >= 1 && expected < 0; i -= 2)
+                    if (words[i] == SSTagNames[tag]) expected = i;
+            }
+            EXPECT_EQ(FindTagWordFromEnd(tag, line.count(), line.data()), expected)
                 << words[1] << " " << SSTagNames[tag];
             char buffer[kSymValueBufferSize];
             const bool found = GetTagValue(buffer, line.count(), line.data(), tag) != nullptr;
