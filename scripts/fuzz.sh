@@ -32,6 +32,10 @@ for t in "${targets[@]}"; do
 done
 cmake --build "$build" -j"$jobs" -t "${build_targets[@]}"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 TAV_NO_PANIC_SAVE=1
+export LSAN_OPTIONS=suppressions=$here/fuzz/lsan.supp
+# Xerces is built without frame pointers: the targets that read through it unwind allocations the slow
+# way, so that a leak shows (and the suppressions match) the library frame that made it.
+xerces_targets=" xml_direct connector_xml connector_config cdx cdx_words publish "
 
 run_one() {
   local t=$1 out=$build/fuzz
@@ -41,7 +45,9 @@ run_one() {
   [ -n "${dict[$t]:-}" ] && args+=(-dict="$out/${dict[$t]}.dict")
   local inputs=("$out/work/$t" "$here/fuzz/corpus/$t")
   [ -d "$here/fuzz/regressions/$t" ] && inputs+=("$here/fuzz/regressions/$t")
-  if (cd "$out/work" && "$build/bin/fuzz_$t" "${args[@]}" "${inputs[@]}") >"$out/logs/$t.log" 2>&1; then
+  local asan=$ASAN_OPTIONS
+  [[ $xerces_targets == *" $t "* ]] && asan+=:fast_unwind_on_malloc=0
+  if (cd "$out/work" && ASAN_OPTIONS=$asan "$build/bin/fuzz_$t" "${args[@]}" "${inputs[@]}") >"$out/logs/$t.log" 2>&1; then
     status=ok
   else
     status=FAILED

@@ -78,6 +78,8 @@ private:
     // Appends to the block; inline, as a line is put together from a few short pieces.
     [[gnu::always_inline]] void Put(std::string_view text)
     {
+        if (text.empty())
+            return;  // an empty view may hold no pointer at all, which memcpy must not be given
         if (text.size() > block.size() - used) [[unlikely]]
             Grow(text.size());
         std::memcpy(block.data() + used, text.data(), text.size());
