@@ -4,7 +4,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <istream>
 #include <ostream>
@@ -249,7 +251,8 @@ int Run(const std::vector<std::string>& args, std::string_view program, const Pr
     Converter converter(parsed.settings, info);
     std::string line;
     long lineNumber = 0;
-    while (std::getline(in, line)) {
+    errno = 0;
+    while (out && std::getline(in, line)) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();  // CRLF files
@@ -261,6 +264,12 @@ int Run(const std::vector<std::string>& args, std::string_view program, const Pr
         }
     }
     out.flush();
+    if (!out) {
+        const int error = errno;
+        err << program << ": could not write the output" << (error != 0 ? ": " : ".")
+            << (error != 0 ? std::strerror(error) : "") << '\n';
+        return kStatusOutput;
+    }
     return kStatusOk;
 }
 

@@ -11,10 +11,11 @@
 
 namespace smartstrip {
 
-// Exit statuses; the shell sees -1 as 255 and -2 as 254.
+// Exit statuses; the shell sees -1 as 255, -2 as 254 and -3 as 253.
 inline constexpr int kStatusOk = 0;
 inline constexpr int kStatusUsage = -1;
 inline constexpr int kStatusInput = -2;
+inline constexpr int kStatusOutput = -3;  // the table could not be written (a full disk, a closed pipe)
 
 enum class FieldType { Untyped, String, Real, Date, Boolean };
 

@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <utility>
@@ -368,11 +370,12 @@ int Run(const std::vector<std::string>& args, std::string_view program, std::ist
         return parsed.status;
     }
     const Options& options = parsed.options;
+    errno = 0;
     if (options.table) {
         out << TableHeader(options);
     }
     std::string line;
-    while (std::getline(in, line)) {
+    while (out && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();  // CRLF files
         }
@@ -388,6 +391,12 @@ int Run(const std::vector<std::string>& args, std::string_view program, std::ist
         out << "$endtable\n";
     }
     out.flush();
+    if (!out) {
+        const int error = errno;
+        err << program << ": could not write the output" << (error != 0 ? ": " : ".")
+            << (error != 0 ? std::strerror(error) : "") << '\n';
+        return kStatusOutput;
+    }
     return kStatusOk;
 }
 

@@ -12,10 +12,11 @@
 
 namespace symmatch {
 
-// Exit statuses; the shell sees -1 as 255 and -2 as 254.
+// Exit statuses; the shell sees -1 as 255, -2 as 254 and -3 as 253.
 inline constexpr int kStatusOk = 0;
 inline constexpr int kStatusUsage = -1;
 inline constexpr int kStatusBadMatch = -2;
+inline constexpr int kStatusOutput = -3;  // the lines could not be written (a full disk, a closed pipe)
 
 // How printed values get double quotes.
 enum class QuoteMode {

@@ -63,4 +63,12 @@ if [[ "$(head -n 2 "$work/err")" != $'\nusage: smartstrip [-separator sep] [-quo
     echo "FAIL separator-last usage"; failures=$((failures + 1))
 fi
 
+# A table that cannot be written (a full disk) fails with its reason instead of reporting success.
+if [[ -w /dev/full ]]; then
+    "$smartstrip" -separator semicolon <"$smart" >/dev/full 2>"$work/err"
+    status=$?
+    expect_status full 253
+    expect_file full err $'smartstrip: could not write the output: No space left on device\n'
+fi
+
 finish

@@ -53,4 +53,12 @@ for args in "-match" "-match command=addarc -print from -table" "-match command=
     fi
 done
 
+# Lines that cannot be written (a full disk) fail with the reason instead of reporting success.
+if [[ -w /dev/full ]]; then
+    "$symmatch" -match command=addarc -print from to -table T <"$model" >/dev/full 2>"$work/err"
+    status=$?
+    expect_status full 253
+    expect_file full err $'symmatch: could not write the output: No space left on device\n'
+fi
+
 finish
