@@ -95,8 +95,15 @@ int main(int, char **)
     text.imbue(std::locale::classic());
     trimModel.writeImportFile(text);
     const std::string bytes = text.str();
-    if (importFile.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !importFile.commit())
+    // The last part of the text leaves QSaveFile's buffer only at the commit, which renames the file
+    // even when that write fails (a full disk): the buffer is emptied and checked first. A commit
+    // after cancelWriting removes the temporary file (fatal exits without running destructors).
+    const bool written =
+        importFile.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+        importFile.flush();
+    if (!written)
+        importFile.cancelWriting();
+    if (!importFile.commit() || !written)
         fatal("Error: Could not write import file: " + trimModel.outputFile().toStdString());
 
     runLog << std::fixed << std::setprecision(4) << "Total demand in inches           : " << totalDemand << "\n"

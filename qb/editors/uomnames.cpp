@@ -1,8 +1,8 @@
 #include "editors/uomnames.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHeaderView>
@@ -15,6 +15,7 @@
 
 #include "console/graphmode.h"
 #include "console/messages.h"
+#include "console/outputfile.h"
 #include "console/textutil.h"
 #include "kernel/commodities.h"
 #include "kernel/queries.h"
@@ -388,8 +389,8 @@ void UOMUsageDialogImpl::exportUsage()
                 continue;
         }
         // Written whole or not at all: a temporary file renamed over the target on commit.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        OutputFile file(QFile::encodeName(path).toStdString());
+        if (!file.open()) {
             ShowMessageDialogQString(this, kMessageCritical, tr("Failed to open %1.").arg(path), nullptr, nullptr,
                                      nullptr, nullptr, kMessageDefaultOk, false);
             return;
@@ -411,9 +412,10 @@ void UOMUsageDialogImpl::exportUsage()
             }
             text += '\n';
         }
-        if (file.write(text) != text.size() || !file.commit()) {
-            ShowMessageDialogQString(this, kMessageCritical, tr("Failed to write %1.").arg(path), nullptr, nullptr,
-                                     nullptr, nullptr, kMessageDefaultOk, false);
+        if (!file.write(text.constData(), static_cast<size_t>(text.size())) || !file.commit()) {
+            ShowMessageDialogQString(this, kMessageCritical,
+                                     tr("Failed to write %1: %2.").arg(path, QString::fromStdString(file.reason())),
+                                     nullptr, nullptr, nullptr, nullptr, kMessageDefaultOk, false);
             return;
         }
         ShowMessageDialogQString(this, kMessageInformation, tr("Export is completed."), nullptr, nullptr, nullptr,

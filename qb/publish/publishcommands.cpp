@@ -3,6 +3,7 @@
 
 #include "console/graphmode.h"
 #include "console/hooks.h"
+#include "console/outputfile.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "console/shell.h"
@@ -53,8 +54,8 @@ int ExecDeleteProfile(int, char** argv)
     store->readProfiles();
     if (!store->deleteProfile(QString::fromUtf8(argv[1])))
         ShowUserMessage("Profile name \"%s\" does not exist.\n", argv[1]);
-    else
-        store->writeProfiles();
+    else if (!store->writeProfiles("deleteprofile"))
+        return WriteFailureResult();
     return 1;
 }
 

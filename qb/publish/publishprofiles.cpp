@@ -6,6 +6,7 @@
 #include "console/graphmode.h"
 #include "console/hooks.h"
 #include "console/log.h"
+#include "console/outputfile.h"
 #include "console/shell.h"
 #include "kernel/modelroot.h"
 #include "console/paths.h"
@@ -17,8 +18,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -318,30 +319,34 @@ bool PublishProfileManager::deleteProfile(const QString& name)
     return false;
 }
 
-void PublishProfileManager::writeProfiles()
+bool PublishProfileManager::writeProfiles(const char* command)
 {
     const std::string path = GetProfilesPath(false);
     if (path.empty())
-        return;
-    // Written whole through a temporary file: a failed write leaves the previous profiles in place.
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    for (const PublishProfileRecord& r : profiles_) {
-        QString description = r.profileDescription;
-        description.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-        QString line = QStringLiteral("addprofile <profileName> ") + Quoted(r.profileName) +
-                       QStringLiteral(" <profileDescription> ") + Quoted(description) + QStringLiteral(" <outputFile> ") +
-                       Quoted(QDir::fromNativeSeparators(r.outputFile)) + QStringLiteral(" <scriptFile> ") +
-                       Quoted(QDir::fromNativeSeparators(r.scriptFile)) + QStringLiteral(" <export> ") +
-                       Quoted(r.exportFlag ? QStringLiteral("Yes") : QStringLiteral("No")) +
-                       QStringLiteral(" <externalProfileName> ") + Quoted(r.externalProfileName);
-        for (const QString& graph : r.smartGraphs)
-            line += QStringLiteral(" <smartGraph> ") + Quoted(graph);
-        line += QLatin1Char('\n');
-        file.write(line.toUtf8());
-    }
-    file.commit();
+        return true;
+    // Written whole through a temporary file: a failed write leaves the previous profiles in place,
+    // and the caller hears of it (every command reloads the file, so a change not written is lost).
+    return WriteWholeFile(command, path, [this](FILE* out) {
+        for (const PublishProfileRecord& r : profiles_) {
+            QString description = r.profileDescription;
+            description.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+            QString line = QStringLiteral("addprofile <profileName> ") + Quoted(r.profileName) +
+                           QStringLiteral(" <profileDescription> ") + Quoted(description) +
+                           QStringLiteral(" <outputFile> ") + Quoted(QDir::fromNativeSeparators(r.outputFile)) +
+                           QStringLiteral(" <scriptFile> ") + Quoted(QDir::fromNativeSeparators(r.scriptFile)) +
+                           QStringLiteral(" <export> ") +
+                           Quoted(r.exportFlag ? QStringLiteral("Yes") : QStringLiteral("No")) +
+                           QStringLiteral(" <externalProfileName> ") + Quoted(r.externalProfileName);
+            for (const QString& graph : r.smartGraphs)
+                line += QStringLiteral(" <smartGraph> ") + Quoted(graph);
+            line += QLatin1Char('\n');
+            const QByteArray bytes = line.toUtf8();
+            if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out) !=
+                static_cast<size_t>(bytes.size()))
+                return false;
+        }
+        return true;
+    });
 }
 
 void PublishProfileManager::readProfiles()
@@ -444,9 +449,10 @@ int PublishProfileManager::execAddProfile(int count, char** words)
     if (RefuseQuotes(QStringList{name, description, output, script, external} + v.smartGraphs))
         return 1;
     readProfiles();
-    if (addProfile(name, description, output, script, v.smartGraphs, external, exportFlag))
-        writeProfiles();
-    else if (findProfile(name))
+    if (addProfile(name, description, output, script, v.smartGraphs, external, exportFlag)) {
+        if (!writeProfiles("addprofile"))
+            return WriteFailureResult();
+    } else if (findProfile(name))
         ShowUserMessage("Profile name \"%s\" already exists.\n", name.toUtf8().constData());
     return 1;
 }
@@ -475,7 +481,8 @@ int PublishProfileManager::execChangeProfile(int count, char** words)
     const bool exists = findProfile(oldName, &current);
     const bool exportFlag = v.has("<newExport>") ? v.get("<newExport>") == QLatin1String("Yes") : current.exportFlag;
     if (modifyProfile(oldName, newName, description, output, script, graph, external, exportFlag)) {
-        writeProfiles();
+        if (!writeProfiles("changeprofile"))
+            return WriteFailureResult();
     } else if (newName.isEmpty()) {
         ShowUserMessage("New Profile name cannot be empty");
     } else if (!exists) {

@@ -69,9 +69,11 @@ public:
     bool deleteProfile(const QString& name);
     const std::vector<PublishProfileRecord>& profiles() const { return profiles_; }
 
-    // The profiles file and the report list file (nothing without QORBHOME).
+    // The profiles file and the report list file (nothing without QORBHOME). The profiles file is
+    // replaced whole or not at all; a file that could not be written is named with the reason on
+    // the console and in the log, as "<command>: could not write ...", and the result is false.
     void readProfiles();
-    void writeProfiles();
+    bool writeProfiles(const char* command = "publish profiles");
     void readReportList();
     const QMap<QString, QStringList>& reportList() const { return reportList_; }
 

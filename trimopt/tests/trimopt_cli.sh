@@ -182,5 +182,23 @@ ZEL_ETO_PARAM="$work/p10" "$bin" > out2 2>&1
 cmp -s first.imp TO.imp || fail "repeat: import files differ"
 [ "$(tail -1 TO.imp)" = "# End of Trim Opt. import file." ] || fail "repeat: incomplete import file"
 
+# 11. An import file that cannot be written whole (a full disk, where a small one can be mounted):
+#     status 1 with the message, and the previous file stays as it was.
+full="$work/full"
+mkdir -p "$full"
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=8k tmpfs "$full" 2>/dev/null; then
+  trap 'umount "$full" 2>/dev/null; rm -rf "$work"' EXIT
+  echo "previous import file" > "$full/TO.imp"
+  params "$work/p11" "$work/run/trimopt.log" "$full/TO.imp" "rand num gen seed=42"
+  ZEL_ETO_PARAM="$work/p11" "$bin" > out 2> err; rc=$?
+  [ $rc -eq 1 ] || fail "full disk: exit status $rc"
+  expect_line out "Error: Could not write import file: $full/TO.imp" "full disk"
+  [ "$(cat "$full/TO.imp")" = "previous import file" ] || fail "full disk: the previous file was replaced"
+  [ "$(ls "$full")" = TO.imp ] || fail "full disk: files left beside it: $(ls "$full")"
+  umount "$full"
+else
+  echo "no tmpfs to fill: full-disk case skipped"
+fi
+
 [ $failures -eq 0 ] && echo "trimopt_cli: all checks passed"
 exit $((failures > 0))

@@ -220,6 +220,30 @@ TEST_F(PublishTest, QuotesInProfileValuesAreRefused)
                                      {}, QString(), false));
 }
 
+// A profiles file that cannot be written: the command that changed the store names the file and
+// the reason and ends a flow batch as failed (the next command reloads the file, so the change
+// would be lost without a word otherwise); the dialogs' writes name it too.
+TEST_F(PublishTest, ProfilesFileThatCannotBeWrittenFailsTheCommand)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const fs::path file = fs::path(qorbHome_) / "tav.profiles";
+    fs::create_symlink("/dev/full", file);
+    const std::string reason = "could not write \"" + file.string() + "\": No space left on device";
+    XrnFlowMode = true;
+    symtest::WordLine add({"addprofile", "<profileName>", "B", "<outputFile>", "/o/b.csv", "<smartGraph>", "/q/b.smt"});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, store()->execAddProfile(add.count(), add.data()));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("addprofile: " + reason));
+    EXPECT_NE(std::string::npos, Log().find("addprofile: " + reason));
+    ASSERT_EQ(1u, store()->profiles().size());  // kept in memory until the next reload
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store()->writeProfiles());
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, Log().find("publish profiles: " + reason));
+    EXPECT_TRUE(fs::is_symlink(file));
+}
+
 TEST_F(PublishTest, ChangeAndModifyRules)
 {
     ASSERT_TRUE(store()->addProfile(QStringLiteral("A"), QStringLiteral("d"), QStringLiteral("/o/a.csv"),
