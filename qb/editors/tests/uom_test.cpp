@@ -2,6 +2,7 @@
 // cannot be deleted, the usage list and its CSV export; and a commodity's alternative units opened
 // from the commodity list's unit button, with a new planning unit carried into the saved model.
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QtTest>
@@ -196,6 +197,28 @@ private slots:
         });
         QCOMPARE(Texts().size(), 1);
         QVERIFY(Texts().first().startsWith(QStringLiteral("Failed to open ")));
+    }
+
+    // A full disk: the reason is named and no success is told (the file there is a link to /dev/full,
+    // replaced after the question, so the export writes into the device).
+    void exportToAFullDiskSaysWhy()
+    {
+        if (!QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full");
+        const QString target = dir_.path() + QStringLiteral("/full.csv");
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), target));
+        g_exportName = dir_.path() + QStringLiteral("/full");
+        editortest::YesAnswer() = true;
+        WithNames([](UOMNameListDialogImpl* d) {
+            Select(d, QStringLiteral("Each"));
+            NextDialogBody() = [](QDialog* dialog) {
+                QTest::mouseClick(qobject_cast<UOMUsageDialogImpl*>(dialog)->exportButton(), Qt::LeftButton);
+            };
+            QTest::mouseClick(d->associationsButton(), Qt::LeftButton);
+        });
+        QCOMPARE(Texts().size(), 2);  // the replace question, then the failure
+        QCOMPARE(Texts().last(), QStringLiteral("Failed to write %1: No space left on device.").arg(target));
+        QVERIFY(QFileInfo(target).isSymLink());
     }
 
     void newPlanningUnitRescalesTheAlternatives()
