@@ -5,12 +5,18 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QSaveFile>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace runpublish {
 namespace {
@@ -95,40 +101,75 @@ StepError CopyIntoFolder(const std::string& source, const std::string& folder)
     return std::nullopt;
 }
 
-// Creates (truncating) and writes a script file; false when it cannot be opened or written.
-bool WriteScript(const std::string& path, const std::string& text)
+// Writes a script file whole: under a temporary name beside it, put in place only when complete,
+// so a failed write leaves an earlier script as it was. A file that cannot be created gives the
+// message of its own; a write that fails (a full disk) names the system's reason.
+StepError WriteScript(const std::string& path, const std::string& text)
 {
-    QFile file(Local(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return false;
+    QSaveFile file(Local(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        return "Failed to open command file " + path;
     }
     const auto size = static_cast<qint64>(text.size());
-    const bool written = file.write(text.data(), size) == size;
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
+    // QSaveFile renames the file at the commit even when the last buffered write fails there:
+    // the buffer is emptied and checked first.
+    if (file.write(text.data(), size) != size || !file.flush()) {
+        const std::string reason = file.errorString().toStdString();
+        file.cancelWriting();
+        file.commit();  // after cancelWriting this only removes the temporary file
+        return "cannot write " + path + ": " + reason;
+    }
+    if (!file.commit()) {
+        return "cannot write " + path + ": " + file.errorString().toStdString();
+    }
+    return std::nullopt;
 }
 
-// Runs a start script with the script file on standard input and both output channels appended
-// to the log, and waits for it. The program gets no arguments: nothing of the command line
-// reaches a shell.
+// Runs a start script with the script file on standard input and waits for it. Both output
+// channels pass through this program into the log, appended, so that output the log cannot take
+// (a full disk) fails the step with the reason instead of being lost unnoticed. The program gets
+// no arguments: nothing of the command line reaches a shell.
 StepError RunChild(const std::string& program, const std::string& script, const std::string& log)
 {
-    {
-        // Opened here first so that a log that cannot take the output is named as such.
-        QFile file(Local(log));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            return "cannot open " + log + ": " + file.errorString().toStdString();
-        }
+    // Opened before the start so that a log that cannot take the output is named as such. The
+    // descriptor appends by itself: QFile's own append mode would seek, which a device refuses.
+    const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return "cannot open " + log + ": " + std::strerror(errno);
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return "cannot open " + log + ": " + file.errorString().toStdString();
     }
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setStandardInputFile(Local(script));
-    child.setStandardOutputFile(Local(log), QIODevice::Append);
     child.start(Local(program), QStringList());
     if (!child.waitForStarted(-1)) {
         return "cannot run " + program + ": " + child.errorString().toStdString();
     }
+    std::string writeError;
+    // After a failed write the output is still read, so the child never waits on a full pipe.
+    auto passOutput = [&] {
+        const QByteArray bytes = child.readAllStandardOutput();
+        if (!bytes.isEmpty() && writeError.empty() && file.write(bytes) != bytes.size()) {
+            writeError = file.errorString().toStdString();
+        }
+    };
+    while (child.waitForReadyRead(-1)) {
+        passOutput();
+    }
     child.waitForFinished(-1);
+    passOutput();
+    file.close();
+    if (writeError.empty() && file.error() != QFileDevice::NoError) {
+        writeError = file.errorString().toStdString();
+    }
+    // The log's loss comes first: the child's own account of a failure would be in it.
+    if (!writeError.empty()) {
+        return "cannot write " + log + ": " + writeError;
+    }
     if (child.exitStatus() != QProcess::NormalExit) {
         return program + " ended abnormally";
     }
@@ -316,8 +357,8 @@ int Run(const std::vector<std::string>& args, std::string_view program, std::ost
     }
 
     const std::string tavScript = Join(request.out, kTavScriptName);
-    if (!WriteScript(tavScript, TavScript(model, row))) {
-        return failed("Failed to open command file " + tavScript, kStatusScriptFile);
+    if (const StepError e = WriteScript(tavScript, TavScript(model, row))) {
+        return failed(*e, kStatusScriptFile);
     }
     if (const StepError e = RunChild(Join(request.root, kTavStartScript), tavScript,
                                      Join(request.out, kTavLogName))) {
@@ -328,14 +369,14 @@ int Run(const std::vector<std::string>& args, std::string_view program, std::ost
     }
 
     const std::string connectorScript = Join(request.out, kConnectorScriptName);
-    if (!WriteScript(connectorScript, std::string())) {
-        return failed("Failed to open command file " + connectorScript, kStatusScriptFile);
+    if (const StepError e = WriteScript(connectorScript, std::string())) {
+        return failed(*e, kStatusScriptFile);
     }
     if (const StepError e = CopyIntoFolder(Join(request.out, row.publishFile), request.in)) {
         return failed(*e, kStatusStepFailed);
     }
-    if (!WriteScript(connectorScript, ConnectorLine(request, package))) {
-        return failed("Failed to open command file " + connectorScript, kStatusScriptFile);
+    if (const StepError e = WriteScript(connectorScript, ConnectorLine(request, package))) {
+        return failed(*e, kStatusScriptFile);
     }
     if (const StepError e = RunChild(Join(request.root, kConnectorStartScript), connectorScript,
                                      Join(request.out, kConnectorLogName))) {

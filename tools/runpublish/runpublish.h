@@ -14,7 +14,7 @@ namespace runpublish {
 inline constexpr int kStatusOk = 0;
 inline constexpr int kStatusUsage = 1;
 inline constexpr int kStatusScriptFile = 2;  // a script file could not be written
-inline constexpr int kStatusStepFailed = 3;  // a copy, a removal or a child run failed
+inline constexpr int kStatusStepFailed = 3;  // a copy, a removal, a child run or its log failed
 
 // A model path under this folder is first copied into the publish output folder and then loaded
 // from the matching place under the second one.

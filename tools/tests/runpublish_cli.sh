@@ -311,6 +311,59 @@ expect_status "log" 3
 check "log: message" grep -q "^run_TAV_Publish: cannot open $OUT/qorb.log: " "$work/err"
 check "log: tav_ui not run" test ! -e "$REC/tav_ui.in"
 
+# A log that cannot take the output (a full disk): the step fails with the reason, after its
+# child ran, and nothing after it runs.
+# label | log linked to /dev/full | expected: connector runs (yes/no) | words after ROOT
+full_logs=(
+    "tav_ui log|qorb.log|no|BLV 7 m.sym IN OUT"
+    "connector log|integration.log|yes|TAV 7 m.sym IN OUT Base ProductionForecast"
+)
+if [[ -w /dev/full ]]; then
+    for entry in "${full_logs[@]}"; do
+        IFS='|' read -r label log connector rest <<<"$entry"
+        fresh
+        ln -s /dev/full "$OUT/$log"
+        read -r -a w <<<"$rest"
+        words=()
+        for x in "${w[@]}"; do
+            [[ $x == IN ]] && x=$IN
+            [[ $x == OUT ]] && x=$OUT
+            words+=("$x")
+        done
+        publish_run -xrn "$ROOT" "${words[@]}"
+        expect_status "$label" 3
+        expect_file "$label err" err "run_TAV_Publish: cannot write $OUT/$log: No space left on device"$'\n'
+        check "$label: tav_ui ran" test -e "$REC/tav_ui.in"
+        if [[ $connector == yes ]]; then
+            check "$label: connector ran" test -e "$REC/connector.in"
+        else
+            check "$label: connector not run" test ! -e "$REC/connector.in"
+        fi
+        check "$label: link kept" test -L "$OUT/$log"
+    done
+fi
+
+# A script file that cannot be written whole (a small full disk, where one can be mounted):
+# status 2 with the reason, the earlier script as it was, no temporary file, tav_ui not run.
+fresh
+if [[ $(id -u) -eq 0 ]] && mount -t tmpfs -o size=16k tmpfs "$OUT" 2>/dev/null; then
+    trap 'umount "$OUT" 2>/dev/null; remove_work' EXIT
+    echo "earlier script" >"$OUT/tav_server_publish.txt"
+    # Every block taken: a new file can be created, but no byte written to it.
+    dd if=/dev/zero of="$OUT/filler" bs=1k count=64 2>/dev/null
+    publish_run -xrn "$ROOT" CUSTMODEL 7 m.sym "$IN" "$OUT"
+    expect_status "full disk script" 2
+    expect_file "full disk script err" err \
+        "run_TAV_Publish: cannot write $OUT/tav_server_publish.txt: No space left on device"$'\n'
+    expect_text "full disk script: earlier script kept" "$OUT/tav_server_publish.txt" $'earlier script\n'
+    ls -A "$OUT" >"$work/listing"
+    expect_text "full disk script: no other file" "$work/listing" $'filler\ntav_server_publish.txt\n'
+    check "full disk script: tav_ui not run" test ! -e "$REC/tav_ui.in"
+    umount "$OUT"
+else
+    echo "no tmpfs to fill: full-disk script case skipped"
+fi
+
 # A stale file that cannot be removed (a read-only folder stops only a user other than root).
 if [[ $(id -u) -ne 0 ]]; then
     fresh
