@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iomanip>
@@ -20,7 +21,7 @@ namespace {
 
 // The one model of the run, built before main with the default parameters and empty lists.
 trimopt::TrimModel trimModel;
-std::ofstream runLog;
+trimopt::LogFile runLog;
 
 std::string localTime()
 {
@@ -58,8 +59,7 @@ int main(int, char **)
     }
 
     runLog.imbue(std::locale::classic());
-    runLog.open(trimModel.logFile().toStdString(), std::ios::out | std::ios::app);
-    if (!runLog.is_open()) {
+    if (!runLog.open(trimModel.logFile().toStdString())) {
         std::cerr << "Could not open log file: " << trimModel.logFile().toStdString() << std::endl;
         return 1;
     }
@@ -109,7 +109,12 @@ int main(int, char **)
     runLog << std::fixed << std::setprecision(4) << "Total demand in inches           : " << totalDemand << "\n"
            << "Total number of patterns in model: " << patternCount << "\n";
     runLog << "**** End TrimOpt. " << localTime() << " ****" << std::endl << std::endl;
-    runLog.close();
     logStream = nullptr;
+    // The log holds the run's warnings and totals: a log that lost lines fails the run.
+    if (const int error = runLog.close()) {
+        std::cerr << "Could not write log file: " << trimModel.logFile().toStdString() << ": "
+                  << std::strerror(error) << std::endl;
+        return 1;
+    }
     return 0;
 }

@@ -200,5 +200,18 @@ else
   echo "no tmpfs to fill: full-disk case skipped"
 fi
 
+# 12. A log that does not take its lines (a full disk): the run still writes its import file whole,
+#     then ends with status 1 and the reason on standard error.
+if [ -w /dev/full ]; then
+  mkdir -p "$work/fulllog" && cd "$work/fulllog"
+  ln -s /dev/full trimopt.log
+  params "$work/p12" "$work/fulllog/trimopt.log" "$work/fulllog/TO.imp" "rand num gen seed=42"
+  ZEL_ETO_PARAM="$work/p12" "$bin" > out 2> err; rc=$?
+  [ $rc -eq 1 ] || fail "full log: exit status $rc"
+  expect_line err "Could not write log file: $work/fulllog/trimopt.log: No space left on device" "full log"
+  [ "$(tail -1 TO.imp)" = "# End of Trim Opt. import file." ] || fail "full log: import file not written whole"
+  [ -L trimopt.log ] || fail "full log: the link was replaced"
+fi
+
 [ $failures -eq 0 ] && echo "trimopt_cli: all checks passed"
 exit $((failures > 0))
