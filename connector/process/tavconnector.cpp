@@ -3,11 +3,14 @@
 #include "connector/process/tavconnectorcommand.h"
 #include "foundation/util/connectorlog.h"
 #include "foundation/util/kefexception.h"
+#include "foundation/util/safeoutput.h"
 #include "foundation/xml/xmlsaxparser.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -65,8 +68,30 @@ void PrepareHeapForLargeTables()
     std::free(region);
 }
 
+// Tcl_Exit's stand-in: output that standard output or the log file did not take (a full disk)
+// is named on standard error and fails the run, then Tcl ends the process its usual way. Tcl's
+// own exit would drop a failed flush of standard output without a word.
+void ConnectorExit(ClientData clientData)
+{
+    int status = static_cast<int>(reinterpret_cast<std::intptr_t>(clientData));
+    std::string lost;
+    if (Tcl_Channel out = Tcl_GetStdChannel(TCL_STDOUT); out && Tcl_Flush(out) != TCL_OK)
+        lost = CouldNotWriteMessage("standard output") + ": " + std::strerror(Tcl_GetErrno());
+    if (lost.empty())
+        lost = ConnectorLog::ProcessLostWrites();
+    if (!lost.empty()) {
+        std::fprintf(stderr, "%s\n", lost.c_str());
+        std::fflush(stderr);
+        if (status == 0)
+            status = 1;
+    }
+    Tcl_SetExitProc(nullptr);
+    Tcl_Exit(status);
+}
+
 int ConnectorAppInit(Tcl_Interp* interp)
 {
+    Tcl_SetExitProc(&ConnectorExit);
     if (Tcl_Init(interp) == TCL_ERROR)
         return TCL_ERROR;
     Tcl_StaticPackage(nullptr, "Kef", Kef_Init, nullptr);

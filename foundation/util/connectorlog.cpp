@@ -1,7 +1,11 @@
 // The connector log: file selection at construction, stream choice and line format per message.
 #include "foundation/util/connectorlog.h"
 
+#include "foundation/util/safeoutput.h"
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -10,6 +14,8 @@ std::string& ConnectorLogFileName()
     static std::string name;
     return name;
 }
+
+ConnectorLog* processLog = nullptr;
 }  // namespace
 
 void SetConnectorLogFileName(const std::string& name)
@@ -20,8 +26,13 @@ void SetConnectorLogFileName(const std::string& name)
 ConnectorLog& ConnectorLog::Instance()
 {
     // Never destroyed: messages may be written from exit handlers and static destructors.
-    static ConnectorLog* instance = new ConnectorLog();
+    static ConnectorLog* instance = processLog = new ConnectorLog();
     return *instance;
+}
+
+std::string ConnectorLog::ProcessLostWrites()
+{
+    return processLog ? processLog->lostWrites : std::string();
 }
 
 void ConnectorLog::Trace(std::uint32_t level, const std::string& message)
@@ -61,6 +72,7 @@ ConnectorLog::ConnectorLog(std::ostream& console)
     if (!path.empty()) {
         // Kept even when the open fails: its messages are then lost, as documented.
         fileStream = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::app);
+        filePath = path;
     }
 }
 
@@ -96,7 +108,15 @@ void ConnectorLog::Write(MessageType type, std::uint32_t level, const std::strin
 {
     const char* prefix = type == TraceType ? "Trace(" : type == WarningType ? "Warning(" : "Error(";
     std::ostream& stream = SelectStream(type, level);
+    const bool wasGood = stream.good();
+    errno = 0;
     stream << prefix << level << "): " << message << std::endl;
+    // A file that never opened was never good: its loss stays silent.
+    if (wasGood && !stream.good() && lostWrites.empty()) {
+        const int error = errno != 0 ? errno : EIO;
+        const std::string where = &stream == fileStream.get() ? filePath : std::string("standard output");
+        lostWrites = CouldNotWriteMessage(where) + ": " + std::strerror(error);
+    }
 }
 
 void ConnectorLog::EnableMessageType(std::uint32_t type, bool on)

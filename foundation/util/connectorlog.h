@@ -73,10 +73,20 @@ public:
     // "-log" path, else $QORBLOGDIR/integration.log, else $QORBHOME/logs/integration.log, else "".
     static std::string LogPathFromEnvironment();
 
+    // Messages are written on whatever happens to their stream; the first one that an opened log
+    // file or the console did not take (a full disk) is remembered, so that the program can say
+    // so when it ends: "Could not write: <path>: <reason>" ("standard output" for the console),
+    // or empty. A log file that could not be opened at all loses its messages without a word.
+    const std::string& LostWrites() const { return lostWrites; }
+    // LostWrites of the process-wide log; empty when it was never created.
+    static std::string ProcessLostWrites();
+
 private:
     std::unique_ptr<tav::onullstream> nullStream;
     std::ostream* consoleStream;
     std::unique_ptr<std::ofstream> fileStream;
+    std::string filePath;
+    std::string lostWrites;
     std::uint32_t traceLevel = 1;
     std::uint32_t warningLevel = 1;
     std::uint32_t errorLevel = 1;

@@ -62,4 +62,34 @@ result=$(head -n 1 "$work/limited.out")
 [ "$result" = "error: tav::model: Could not write: $work/limited/model.imp" ] || fail "limited: $(cat "$work/limited.out")"
 cmp -s "$work/model.before" "$work/limited/model.imp" || fail "the failed refresh changed the earlier model file"
 [ "$(ls -A "$work/limited")" = "model.imp" ] || fail "files left: $(ls -A "$work/limited")"
+# The program's own output: the log file ("-log"), the log on standard output (no log file
+# named), Tcl's standard output. The call succeeds; what was lost fails the run at its end.
+# Case table: name, log path ("-" none; "FULL" a link to /dev/full), standard output ("full" or
+# "file"), the script after the load, the expected last line on standard error ("" none), status.
+ln -s /dev/full "$work/full.log"
+out_cases=(
+    "log_file|FULL|file|tav::model refresh -packages {Commodity} {$work/in} {OUT}|Could not write: $work/full.log: No space left on device|1"
+    "log_console|-|full|tav::model refresh -packages {Commodity} {$work/in} {OUT}|Could not write: standard output: No space left on device|1"
+    "tcl_output|$work/tcl.log|full|fconfigure stdout -buffering full; puts [tav::model refresh -packages {Commodity} {$work/in} {OUT}]|Could not write: standard output: No space left on device|1"
+    "log_unopened|$work/missing/x.log|file|tav::model refresh -packages {Commodity} {$work/in} {OUT}||0"
+)
+for case in "${out_cases[@]}"; do
+    IFS='|' read -r name log stdout call message status <<< "$case"
+    out="$work/$name"
+    mkdir -p "$out"
+    printf 'namespace eval tav { variable library {%s}; variable metaDataDir {%s} }\nload {} Tav\n%s\n' \
+        "$bin" "$data/meta" "${call//OUT/$out}" > "$work/$name.tcl"
+    args=("$work/$name.tcl")
+    [ "$log" = FULL ] && log="$work/full.log"
+    [ "$log" = - ] || args+=(-log "$log")
+    target="$work/$name.stdout"
+    [ "$stdout" = full ] && target=/dev/full
+    (cd "$work" && exec env -u QORBLOGDIR -u QORBHOME "$bin/TavConnector" "${args[@]}") > "$target" 2> "$work/$name.err"
+    rc=$?
+    [ "$rc" = "$status" ] || fail "$name: status $rc: $(cat "$work/$name.err")"
+    [ "$(tail -n 1 "$work/$name.err")" = "$message" ] || fail "$name: standard error: $(cat "$work/$name.err")"
+    # The refresh itself went through: its file is in place, whole.
+    [ "$(tail -c 1 "$out/commodity.imp" | od -An -c | tr -d ' ')" = '\n' ] || fail "$name: no whole model file"
+done
+[ -L "$work/full.log" ] || fail "the log link was replaced"
 echo "ok"

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -155,6 +158,42 @@ TEST(ConnectorLogTest, LogToFileOffUsesConsoleAndUnopenableFileLosesMessages)
         EXPECT_NO_THROW(log.Write(ConnectorLog::ErrorType, 1, "lost"));
     }
     EXPECT_EQ(console.str(), "Warning(1): on console\n");
+}
+
+// What the log's streams did not take: a log file that filled up and the console are named with
+// the reason; a file that never opened, messages nobody chose and a sound file leave nothing.
+TEST(ConnectorLogTest, LostWritesNameTheStreamAndTheReason)
+{
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    ScratchDir dir;
+    const std::string full = dir.File("full.log");
+    ASSERT_EQ(::symlink("/dev/full", full.c_str()), 0);
+    struct Case {
+        const char* name;
+        std::string logFile;  // "-log"; empty: the console
+        bool consoleFull;
+        bool messageShown;  // a message goes through the threshold
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"full log file", full, false, true, "Could not write: " + full + ": No space left on device"},
+        {"full console", "", true, true, "Could not write: standard output: No space left on device"},
+        {"nothing chosen", full, false, false, ""},
+        {"log file never opened", dir.File("missing/x.log"), false, true, ""},
+        {"sound log file", dir.File("good.log"), false, true, ""},
+    };
+    for (const Case& c : cases) {
+        LogEnvironment env(nullptr, nullptr, c.logFile);
+        std::ofstream fullConsole("/dev/full");
+        std::ostringstream goodConsole;
+        std::ostream& console = c.consoleFull ? static_cast<std::ostream&>(fullConsole) : goodConsole;
+        ConnectorLog log(console);
+        log.Write(ConnectorLog::TraceType, c.messageShown ? 1 : 2, "first");
+        log.Write(ConnectorLog::ErrorType, c.messageShown ? 1 : 3, "second");
+        EXPECT_EQ(log.LostWrites(), c.expected) << c.name;
+    }
+    EXPECT_EQ(ScratchDir::ReadAll(dir.File("good.log")), "Trace(1): first\nError(1): second\n");
 }
 
 TEST(NullStreamTest, SwallowsEverythingWithoutFailing)
