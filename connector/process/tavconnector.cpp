@@ -6,6 +6,7 @@
 #include "foundation/util/safeoutput.h"
 #include "foundation/xml/xmlsaxparser.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -75,8 +76,10 @@ void ConnectorExit(ClientData clientData)
 {
     int status = static_cast<int>(reinterpret_cast<std::intptr_t>(clientData));
     std::string lost;
-    if (Tcl_Channel out = Tcl_GetStdChannel(TCL_STDOUT); out && Tcl_Flush(out) != TCL_OK)
-        lost = CouldNotWriteMessage("standard output") + ": " + std::strerror(Tcl_GetErrno());
+    if (Tcl_Channel out = Tcl_GetStdChannel(TCL_STDOUT); out && Tcl_Flush(out) != TCL_OK) {
+        const int error = Tcl_GetErrno();
+        lost = CouldNotWriteMessage("standard output") + ": " + std::strerror(error != 0 ? error : EIO);
+    }
     if (lost.empty())
         lost = ConnectorLog::ProcessLostWrites();
     if (!lost.empty()) {
