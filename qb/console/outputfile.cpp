@@ -152,9 +152,14 @@ bool WriteWholeFile(const char* command, const std::string& path, const std::fun
         else if (file.commit())
             return true;
     }
-    std::fprintf(ConsoleOut(), "%s: could not write \"%s\": %s\n", command, path.c_str(), file.reason().c_str());
-    LogPrintf("%s: could not write \"%s\": %s", command, path.c_str(), file.reason().c_str());
+    ReportWriteFailure(command, path, file.reason());
     return false;
+}
+
+void ReportWriteFailure(const char* command, const std::string& path, const std::string& reason)
+{
+    std::fprintf(ConsoleOut(), "%s: could not write \"%s\": %s\n", command, path.c_str(), reason.c_str());
+    LogPrintf("%s: could not write \"%s\": %s", command, path.c_str(), reason.c_str());
 }
 
 bool WriteWholeFile(const char* command, const std::string& path, void (*write)(FILE*))

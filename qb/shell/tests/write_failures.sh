@@ -57,6 +57,7 @@ m.sym|$TAV_TESTDATA_DIR/solver/sd.sym|symsave %s\n|could not be saved to
 m.sym.gz|$TAV_TESTDATA_DIR/solver/sd.sym|symsave -gzip %s\n|could not be saved to
 p.lp|$TAV_TESTDATA_DIR/solver/sd.sym|cplexdump %s\n|cplexdump: could not write
 p.mps|$TAV_TESTDATA_DIR/solver/sd.sym|cplexdump %s mps\n|cplexdump: could not write
+var.rpt|$TAV_TESTDATA_DIR/solver/sd.sym|cvreport %s -varInfo x redcost -consInfo dual\n|cvreport: could not write
 lonely.txt|$TAV_TESTDATA_DIR/script/lonely.sym|showlonelynodes %s\n|showlonelynodes: could not write
 profile.txt|$TAV_TESTDATA_DIR/script/profile.sym|modelprofile y %s\n|modelprofile: could not write
 alerts.txt|$work/solved.sym|exportalerts %s\n|exportalerts: could not write
