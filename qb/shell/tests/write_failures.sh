@@ -67,6 +67,28 @@ append.txt||>> %s\nBIG> stderr\n|redirectout(>>): could not write
 ended.txt||> %s\nBIG|redirectout(>): could not write
 EOF
 
+# The record file on a full disk, closed by "record", by "exit" and at the end of the input: the
+# reason, a failing batch, and no partial record (the file was emptied when the recording began).
+while IFS='|' read -r name commands; do
+  t=$(target "$name")
+  commands=${commands//BIG/$big}
+  # shellcheck disable=SC2059
+  ui_status "$(printf "$commands" "$t")" -xrnflow >out 2>err
+  [ "$rc" -eq 1 ] || fail "record $name: status $rc on a full disk: $(cat err)"
+  grep -q 'not-reached' out err && fail "record $name: the batch went on after the failed write"
+  grep -q "record: could not write \"$t\": No space left on device" err || fail "record $name: $(cat err)"
+  if [ "$on_tmpfs" = 1 ]; then
+    [ ! -s "$t" ] || fail "record $name: a partial record was left: $(head -c 200 "$t")"
+    rm -f "$t"
+  else
+    [ "$(readlink "$t")" = /dev/full ] || fail "record $name: the link was replaced"
+  fi
+done <<EOF
+closed.rec|record %s\nBIG\nrecord\necho not-reached\n
+exit.rec|record %s\nBIG\nexit\necho not-reached\n
+end.rec|record %s\nBIG\n
+EOF
+
 # The same commands into a folder that does not exist: the reason, and the batch stops.
 while IFS='|' read -r model commands failure; do
   ui_status "$commands\necho not-reached\n" -xrnflow ${model:+-model "$model"} >out 2>err
