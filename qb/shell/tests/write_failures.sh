@@ -89,6 +89,20 @@ exit.rec|record %s\nBIG\nexit\necho not-reached\n
 end.rec|record %s\nBIG\n
 EOF
 
+# The language choice on a full disk: the reason and a failing batch; the link stays. A language file
+# that cannot be created is skipped without a word, as before.
+mkdir -p lang/i18n
+printf 'French, fr\n' >lang/i18n/supported_languages.ini
+ln -s /dev/full lang/i18n/languageSet.txt
+QORBHOME="$work/lang" ui_status 'setlanguage French\necho not-reached\n' -xrnflow >out 2>err
+[ "$rc" -eq 1 ] || fail "setlanguage: status $rc on a full disk: $(cat err)"
+grep -q 'not-reached' out err && fail "setlanguage: the batch went on after the failed write"
+grep -q "setlanguage: could not write \"$work/lang/i18n/languageSet.txt\": No space left on device" err ||
+  fail "setlanguage: $(cat err)"
+[ "$(readlink lang/i18n/languageSet.txt)" = /dev/full ] || fail "setlanguage: the link was replaced"
+QORBHOME="$work/nolang" ui_status 'setlanguage English\necho reached\n' -xrnflow >out 2>err
+[ "$rc" -eq 0 ] && grep -q reached err || fail "setlanguage without a language folder: $rc $(cat err)"
+
 # The same commands into a folder that does not exist: the reason, and the batch stops.
 while IFS='|' read -r model commands failure; do
   ui_status "$commands\necho not-reached\n" -xrnflow ${model:+-model "$model"} >out 2>err
