@@ -62,9 +62,39 @@ lonely.txt|$TAV_TESTDATA_DIR/script/lonely.sym|showlonelynodes %s\n|showlonelyno
 profile.txt|$TAV_TESTDATA_DIR/script/profile.sym|modelprofile y %s\n|modelprofile: could not write
 alerts.txt|$work/solved.sym|exportalerts %s\n|exportalerts: could not write
 out.smart|$R/model.sym|loadsmartgraph $R/sup.smt\napplysmartgraphs %s\n|Could not write the solution file
+out.csv|$R/model.sym|loadsmartgraph $R/sup.smt\nexportsmartgraph $R/sup.smt %s\n|exportsmartgraph: could not write
 redirect.txt||> %s\nBIG> stderr\n|redirectout(>): could not write
 append.txt||>> %s\nBIG> stderr\n|redirectout(>>): could not write
 ended.txt||> %s\nBIG|redirectout(>): could not write
+EOF
+
+# Writes that stop part way (a file size limit, as on a disk that fills up): the reason, a failing
+# batch, and the former file left whole with no temporary file beside it. The console output goes
+# through a pipe, which the limit does not cut.
+limited() {
+  python3 -c 'import os, resource, signal, sys
+signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+resource.setrlimit(resource.RLIMIT_FSIZE, (64, resource.RLIM_INFINITY))
+os.execvp(sys.argv[1], sys.argv[1:])' "$@"
+}
+mkdir former
+while IFS='|' read -r name model commands failure; do
+  t="$work/former/$name"
+  printf 'the former file\n' >"$t"
+  rc=0
+  # shellcheck disable=SC2059
+  printf "$commands\necho not-reached\n" "$t" | limited "$UI" -log "$work/former.log" -xrnflow -model "$model" 2>&1 |
+    cat >out || rc=$?
+  [ "$rc" -eq 1 ] || fail "$name: status $rc when cut: $(cat out)"
+  grep -q 'not-reached' out && fail "$name: the batch went on after the failed write"
+  grep -q -- "$failure.*File too large" out || fail "$name: no \"$failure\" with the reason: $(cat out)"
+  [ "$(cat "$t")" = 'the former file' ] || fail "$name: the former file was not kept: $(head -c 200 "$t")"
+  [ -z "$(find former -name '*.tmp')" ] || fail "$name: temporary files left: $(find former -name '*.tmp')"
+done <<EOF
+var.rpt|$TAV_TESTDATA_DIR/solver/sd.sym|cvreport %s -varInfo x redcost -consInfo dual|cvreport: could not write
+out.csv|$R/model.sym|loadsmartgraph $R/sup.smt\nexportsmartgraph $R/sup.smt %s|exportsmartgraph: could not write
+out.smart|$R/model.sym|loadsmartgraph $R/sup.smt\napplysmartgraphs %s|Could not write the solution file
+m.sym|$TAV_TESTDATA_DIR/solver/sd.sym|symsave %s|could not be saved to
 EOF
 
 # The record file on a full disk, closed by "record", by "exit" and at the end of the input: the
