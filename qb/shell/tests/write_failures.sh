@@ -63,6 +63,7 @@ profile.txt|$TAV_TESTDATA_DIR/script/profile.sym|modelprofile y %s\n|modelprofil
 alerts.txt|$work/solved.sym|exportalerts %s\n|exportalerts: could not write
 out.smart|$R/model.sym|loadsmartgraph $R/sup.smt\napplysmartgraphs %s\n|Could not write the solution file
 out.csv|$R/model.sym|loadsmartgraph $R/sup.smt\nexportsmartgraph $R/sup.smt %s\n|exportsmartgraph: could not write
+out.xml|$R/model.sym|loadsmartgraph $R/sup.smt\nexportsmartgraphxml $R/sup.smt %s\n|exportsmartgraphxml: could not write
 redirect.txt||> %s\nBIG> stderr\n|redirectout(>): could not write
 append.txt||>> %s\nBIG> stderr\n|redirectout(>>): could not write
 ended.txt||> %s\nBIG|redirectout(>): could not write
