@@ -61,6 +61,8 @@ var.rpt|$TAV_TESTDATA_DIR/solver/sd.sym|cvreport %s -varInfo x redcost -consInfo
 lonely.txt|$TAV_TESTDATA_DIR/script/lonely.sym|showlonelynodes %s\n|showlonelynodes: could not write
 profile.txt|$TAV_TESTDATA_DIR/script/profile.sym|modelprofile y %s\n|modelprofile: could not write
 alerts.txt|$work/solved.sym|exportalerts %s\n|exportalerts: could not write
+kpis.csv|$work/solved.sym|exportscenariokpis %s\n|exportscenariokpis: could not write
+changes.txt|$TAV_TESTDATA_DIR/solver/sd.sym|updatemodeldata <outputfile> %s <type> Supply <name> S1 <newvalue> <max> 7\n|updatemodeldata: could not write
 out.smart|$R/model.sym|loadsmartgraph $R/sup.smt\napplysmartgraphs %s\n|Could not write the solution file
 out.csv|$R/model.sym|loadsmartgraph $R/sup.smt\nexportsmartgraph $R/sup.smt %s\n|exportsmartgraph: could not write
 out.xml|$R/model.sym|loadsmartgraph $R/sup.smt\nexportsmartgraphxml $R/sup.smt %s\n|exportsmartgraphxml: could not write
