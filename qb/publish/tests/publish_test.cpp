@@ -640,6 +640,7 @@ TEST_F(PublishTest, ErpFileWriteFailureEndsOnlyThatFile)
     ASSERT_TRUE(manager->isOpen());
     EXPECT_FALSE(WriteBucketsCsvFile(manager.get()));
     EXPECT_NE(std::string::npos, Log().find("Could not write the file /dev/full"));
+    EXPECT_NE(std::string::npos, Log().find("could not write \"/dev/full\": No space left on device")) << Log();
 }
 
 // The stand-in installation: the uploader batch, java and the connector batch write their
