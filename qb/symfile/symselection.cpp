@@ -12,6 +12,7 @@
 
 #include "console/graphmode.h"
 #include "console/log.h"
+#include "console/outputfile.h"
 #include "kernel/classids.h"
 #include "kernel/arcs.h"
 #include "kernel/blocks.h"
@@ -307,7 +308,15 @@ bool SaveSelectionAsImportFile(Root* root, const char* fileName) {
     const bool saved = SymSaveSelectedSet(root, manager.get(), fileName) == 1 && manager->commit();
     if (!saved) {
         manager->discard();
-        Critical(Translated("Insufficient space to save import file."));
+        // The system's text, then the reason the write was refused.
+        std::string text = Translated("Insufficient space to save import file.");
+        if (manager->errorNumber() != 0) {
+            text += '\n';
+            text += QCoreApplication::translate("QObject", "Could not write \"%1\": %2")
+                        .arg(QString::fromUtf8(fileName), QString::fromStdString(SystemReason(manager->errorNumber())))
+                        .toStdString();
+        }
+        Critical(text);
     }
     SetFileKind(kFileKindModel);
     return saved;

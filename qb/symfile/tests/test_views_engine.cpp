@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/graphmode.h"
+#include "console/log.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "kernel/arcs.h"
@@ -117,7 +118,14 @@ TEST_F(ViewsEngine, WritersReportAFailedWriteOrOpen) {
     Select(NodeNamed(root, "S2"));
     // A device that takes no bytes: every write fails.
     if (fs::exists("/dev/full")) {
+        CloseLogForTests();
+        ASSERT_EQ(1, InitLog((dir / "t.log").c_str()));
         EXPECT_FALSE(SaveSelectionAsImportFile(root, "/dev/full"));
+        CloseLogForTests();
+        // The message keeps its text and names the reason.
+        EXPECT_NE(std::string::npos,
+                  Text(dir / "t.log").find("Insufficient space to save import file.\nCould not write \"/dev/full\": No space left on device"))
+            << Text(dir / "t.log");
         EXPECT_FALSE(SymSaveUserSettings("/dev/full", false));
     }
     const fs::path missing = dir / "no" / "such" / "folder" / "settings.imp";
