@@ -259,13 +259,17 @@ void SymSaveRiskAssignment(SaveFileManager* manager, void* object) {
     SymSaveProgressStep();
 }
 
-bool SymSaveUserSettings(const char* fileName, bool compressed) {
+bool SymSaveUserSettings(const char* fileName, bool compressed, int* errorNumber) {
+    if (errorNumber != nullptr) *errorNumber = 0;
     Root* root = CurrentModelRoot();
     if (root == nullptr || fileName == nullptr) return false;
     std::unique_ptr<SaveFileManager> manager;
     if (compressed) manager = std::make_unique<GzipSaveFileManager>();
     else manager = std::make_unique<StandardSaveFileManager>();
-    if (!manager->openFile(fileName)) return false;
+    if (!manager->openFile(fileName)) {
+        if (errorNumber != nullptr) *errorNumber = manager->errorNumber();
+        return false;
+    }
     SaveBlockContext(root);
     StartCounters(root, 0);
     bool written = true;
@@ -287,6 +291,7 @@ bool SymSaveUserSettings(const char* fileName, bool compressed) {
     RestoreBlockContext(root);
     const bool saved = written && manager->commit();
     if (!saved) manager->discard();
+    if (!saved && errorNumber != nullptr) *errorNumber = manager->errorNumber();
     return saved;
 }
 

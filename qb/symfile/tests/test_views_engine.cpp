@@ -3,6 +3,7 @@
 // failures of both writers.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -126,10 +127,14 @@ TEST_F(ViewsEngine, WritersReportAFailedWriteOrOpen) {
         EXPECT_NE(std::string::npos,
                   Text(dir / "t.log").find("Insufficient space to save import file.\nCould not write \"/dev/full\": No space left on device"))
             << Text(dir / "t.log");
-        EXPECT_FALSE(SymSaveUserSettings("/dev/full", false));
+        int error = 0;
+        EXPECT_FALSE(SymSaveUserSettings("/dev/full", false, &error));
+        EXPECT_EQ(ENOSPC, error);
     }
     const fs::path missing = dir / "no" / "such" / "folder" / "settings.imp";
-    EXPECT_FALSE(SymSaveUserSettings(missing.c_str(), false));
+    int error = 0;
+    EXPECT_FALSE(SymSaveUserSettings(missing.c_str(), false, &error));
+    EXPECT_EQ(ENOENT, error);
     EXPECT_FALSE(SaveSelectionAsImportFile(root, missing.c_str()));
     EXPECT_FALSE(fs::exists(missing));
     // The model keeps its blocks closed after the failed writes.
