@@ -251,6 +251,12 @@ bool OutputFile::open()
     discard();
     error_ = 0;
     reason_.clear();
+    // An empty name names no file (it would make a temporary file in the working folder that no
+    // rename can put in place).
+    if (path_.empty()) {
+        fail(ENOENT);
+        return false;
+    }
     target_ = FollowLink(path_);
     struct stat st;
     const bool exists = stat(target_.c_str(), &st) == 0;
