@@ -288,8 +288,7 @@ int ExecGeneralCommand(int id, int argc, char** argv)
     case kExit: {
         int code = argc > 1 ? static_cast<int>(std::strtol(argv[1], nullptr, 10)) : 0;
         // The output redirected to a file is put in place before the program ends.
-        const bool redirected = FinishConsoleRedirection();
-        if ((!CloseConsoleRecord() || !redirected) && code == 0 && XrnFlowMode)
+        if (!FinishConsoleFiles() && code == 0 && XrnFlowMode)
             code = 1;
         std::fflush(nullptr);
         std::_Exit(code);

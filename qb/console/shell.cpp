@@ -151,6 +151,12 @@ bool OpenConsoleRecord(const char* path)
     return true;
 }
 
+bool FinishConsoleFiles()
+{
+    const bool redirected = FinishConsoleRedirection();
+    return CloseConsoleRecord() && redirected;
+}
+
 bool CloseConsoleRecord()
 {
     std::unique_ptr<OutputFile> file(std::exchange(g_console.record, nullptr));
@@ -529,8 +535,7 @@ int RunCommandShell(int argc, char** argv, bool uiFirst)
 {
     const int result = RunCommandLoop(argc, argv, uiFirst);
     // Output redirected to a file up to the end is put in place now, or reported; so is the record.
-    FinishConsoleRedirection();
-    CloseConsoleRecord();
+    FinishConsoleFiles();
     return result;
 }
 

@@ -96,6 +96,9 @@ bool OpenConsoleRecord(const char* path);
 // "record: could not write "<path>": <reason>" goes to the console and the log, the file is cut
 // back to empty and, under "-xrnflow", the batch has failed.
 bool CloseConsoleRecord();
+// What the end of the process does to the console's files: the redirection file put in place and
+// the record closed, each failure told as above. False when either could not be written.
+bool FinishConsoleFiles();
 // The verbose echo ("verbose" command).
 bool ConsoleVerbose();
 void SetConsoleVerbose(bool on);
