@@ -190,26 +190,22 @@ int RunOsCommand(int argc, char** argv)
 
 int Record(int argc, char** argv)
 {
-    FILE* rec = ConsoleRecordFile();
+    const bool open = ConsoleRecordFile() != nullptr;
     if (argc < 2) {
-        if (!rec) {
+        if (!open) {
             std::fprintf(ConsoleOut(), "No record file open\n");
             return 1;
         }
-        std::fclose(rec);
-        SetConsoleRecordFile(nullptr);
-        return 1;
+        return CloseConsoleRecord() ? 1 : WriteFailureResult();
     }
-    if (rec) {
+    if (open) {
         std::fprintf(ConsoleOut(), "Record file already open\n");
         return 0;
     }
-    rec = std::fopen(argv[1], "w");
-    if (!rec) {
+    if (!OpenConsoleRecord(argv[1])) {
         std::fprintf(ConsoleOut(), "Could not open \"%s\"\n", argv[1]);
         return 0;
     }
-    SetConsoleRecordFile(rec);
     return 1;
 }
 
@@ -292,7 +288,7 @@ int ExecGeneralCommand(int id, int argc, char** argv)
     case kExit: {
         int code = argc > 1 ? static_cast<int>(std::strtol(argv[1], nullptr, 10)) : 0;
         // The output redirected to a file is put in place before the program ends.
-        if (!FinishConsoleRedirection() && code == 0 && XrnFlowMode)
+        if (!FinishConsoleFiles() && code == 0 && XrnFlowMode)
             code = 1;
         std::fflush(nullptr);
         std::_Exit(code);

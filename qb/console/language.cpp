@@ -1,6 +1,7 @@
 // The language settings object and the translation loader.
 #include "console/language.h"
 
+#include "console/outputfile.h"
 #include "console/textutil.h"
 
 #include <QtCore/QLocale>
@@ -93,20 +94,32 @@ int tavLanguage::findByName(const std::string& name) const
     return -1;
 }
 
-void tavLanguage::setLanguage(const std::string& name)
+bool tavLanguage::setLanguage(const std::string& name)
 {
+    saveFailure_.clear();
     const int i = findByName(name);
     if (i < 0) {
         name_ = name;
         code_.clear();
-        return;
+        return true;
     }
     name_ = languages_[i].first;
     code_ = languages_[i].second;
-    if (FILE* file = std::fopen(I18nFile("languageSet.txt").c_str(), "w")) {
-        std::fprintf(file, "%s, %s", name_.c_str(), code_.c_str());
-        std::fclose(file);
-    }
+    // A file that cannot be created is not written, without a word; one that was begun is put in
+    // place whole or not at all, and a failed write is told.
+    OutputFile file(choiceFilePath());
+    if (!file.open())
+        return true;
+    file.write(name_ + ", " + code_);
+    if (file.commit())
+        return true;
+    saveFailure_ = file.reason();
+    return false;
+}
+
+std::string tavLanguage::choiceFilePath()
+{
+    return I18nFile("languageSet.txt");
 }
 
 bool tavLanguage::isDefaultLanguage() const

@@ -19,8 +19,13 @@ public:
     virtual ~tavLanguage() = default;
 
     // Chooses the first supported language of that name and saves the choice; an unknown name
-    // becomes the chosen name with an empty code, and nothing is saved.
-    void setLanguage(const std::string& name);
+    // becomes the chosen name with an empty code, and nothing is saved. False when the file was
+    // begun but could not be written (saveFailure() names the system's reason; a former file stays
+    // as it was); a file that cannot be created is skipped without a word.
+    bool setLanguage(const std::string& name);
+    const std::string& saveFailure() const { return saveFailure_; }
+    // The file that keeps the choice: QORBHOME/i18n/languageSet.txt.
+    static std::string choiceFilePath();
     // True when the chosen code is the first (default) entry's code.
     bool isDefaultLanguage() const;
     // Chooses the system locale's language; true when a supported one fits, false when the default
@@ -39,6 +44,7 @@ private:
 
     std::string code_;
     std::string name_;
+    std::string saveFailure_;
     std::vector<std::pair<std::string, std::string>> languages_; // name, code
 };
 

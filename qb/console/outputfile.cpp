@@ -152,9 +152,14 @@ bool WriteWholeFile(const char* command, const std::string& path, const std::fun
         else if (file.commit())
             return true;
     }
-    std::fprintf(ConsoleOut(), "%s: could not write \"%s\": %s\n", command, path.c_str(), file.reason().c_str());
-    LogPrintf("%s: could not write \"%s\": %s", command, path.c_str(), file.reason().c_str());
+    ReportWriteFailure(command, path, file.reason());
     return false;
+}
+
+void ReportWriteFailure(const char* command, const std::string& path, const std::string& reason)
+{
+    std::fprintf(ConsoleOut(), "%s: could not write \"%s\": %s\n", command, path.c_str(), reason.c_str());
+    LogPrintf("%s: could not write \"%s\": %s", command, path.c_str(), reason.c_str());
 }
 
 bool WriteWholeFile(const char* command, const std::string& path, void (*write)(FILE*))
@@ -246,6 +251,12 @@ bool OutputFile::open()
     discard();
     error_ = 0;
     reason_.clear();
+    // An empty name names no file (it would make a temporary file in the working folder that no
+    // rename can put in place).
+    if (path_.empty()) {
+        fail(ENOENT);
+        return false;
+    }
     target_ = FollowLink(path_);
     struct stat st;
     const bool exists = stat(target_.c_str(), &st) == 0;

@@ -56,6 +56,9 @@ private:
 // <reason>" goes to the console and the log, nothing is left at the path, and the result is false.
 bool WriteWholeFile(const char* command, const std::string& path, const std::function<bool(FILE*)>& write);
 bool WriteWholeFile(const char* command, const std::string& path, void (*write)(FILE*));
+// The message of a command whose file could not be written: "<command>: could not write "<path>":
+// <reason>" on the console and in the log.
+void ReportWriteFailure(const char* command, const std::string& path, const std::string& reason);
 // What a command that could not write returns: a failure that ends a "-xrnflow" batch.
 int WriteFailureResult();
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -39,7 +40,9 @@ struct ConsoleState {
     // The file of "> FILE" while the console writes to it: put in place when the redirection ends.
     std::unique_ptr<OutputFile> outFile;
     std::string outCommand; // ">" or ">>"
-    FILE* record = nullptr;
+    // The record file: an owner that static destruction leaves alone, so that a record still open
+    // when the process ends stays as it was written.
+    OutputFile* record = nullptr;
     bool verbose = false;
     bool batchFailed = false; // a command failed under "-xrnflow"
 };
@@ -129,12 +132,40 @@ const char* ConsolePromptName()
 
 FILE* ConsoleRecordFile()
 {
-    return g_console.record;
+    return g_console.record ? g_console.record->stream() : nullptr;
 }
 
-void SetConsoleRecordFile(FILE* file)
+bool OpenConsoleRecord(const char* path)
 {
-    g_console.record = file;
+    CloseConsoleRecord();
+    // Created or emptied first; then appended to in place, so that a failed write can cut the file
+    // back to empty.
+    FILE* created = std::fopen(path, "w");
+    if (!created)
+        return false;
+    std::fclose(created);
+    auto file = std::make_unique<OutputFile>(path, true);
+    if (!file->open())
+        return false;
+    g_console.record = file.release();
+    return true;
+}
+
+bool FinishConsoleFiles()
+{
+    const bool redirected = FinishConsoleRedirection();
+    return CloseConsoleRecord() && redirected;
+}
+
+bool CloseConsoleRecord()
+{
+    std::unique_ptr<OutputFile> file(std::exchange(g_console.record, nullptr));
+    if (!file || file->commit())
+        return true;
+    ReportWriteFailure("record", file->path(), file->reason());
+    if (XrnFlowMode)
+        g_console.batchFailed = true;
+    return false;
 }
 
 bool ConsoleVerbose()
@@ -166,8 +197,7 @@ void ResetConsoleForTests()
 {
     while (PopCommandFile()) {
     }
-    if (g_console.record)
-        std::fclose(g_console.record);
+    delete std::exchange(g_console.record, nullptr);
     SetConsoleOut(stderr);
     g_console = ConsoleState{};
 }
@@ -281,9 +311,9 @@ int DispatchCommandLine(const char* text)
 {
     // 1. Comments are only recorded.
     if (text[0] == '#') {
-        if (g_console.record) {
-            std::fprintf(g_console.record, "#%s%s", g_console.indent, text + 1);
-            std::fflush(g_console.record);
+        if (FILE* rec = ConsoleRecordFile()) {
+            std::fprintf(rec, "#%s%s", g_console.indent, text + 1);
+            std::fflush(rec);
         }
         return 0;
     }
@@ -345,7 +375,7 @@ int DispatchCommandLine(const char* text)
 
     // 7. Record before running; a stacked file is recorded commented out so that a replay runs
     // the commands recorded from it instead of the file again.
-    if (FILE* rec = g_console.record) {
+    if (FILE* rec = ConsoleRecordFile()) {
         if (g_console.words[0][0] == '<')
             std::fputc('#', rec);
         std::fputs(g_console.indent, rec);
@@ -504,8 +534,8 @@ int RunCommandLoop(int argc, char** argv, bool uiFirst);
 int RunCommandShell(int argc, char** argv, bool uiFirst)
 {
     const int result = RunCommandLoop(argc, argv, uiFirst);
-    // Output redirected to a file up to the end is put in place now, or reported.
-    FinishConsoleRedirection();
+    // Output redirected to a file up to the end is put in place now, or reported; so is the record.
+    FinishConsoleFiles();
     return result;
 }
 

@@ -87,9 +87,19 @@ bool FinishConsoleRedirection();
 // The prompt name: the name of the last registered set when the shell started.
 const char* ConsolePromptName();
 
-// The record file ("record" command) and the verbose echo ("verbose" command).
+// The record file ("record" command): its stream while one is open, else null.
 FILE* ConsoleRecordFile();
-void SetConsoleRecordFile(FILE* file);
+// Starts recording into the file, created or emptied. It is written in place and flushed line by
+// line, so that what was recorded before a crash stays. False when it cannot be opened.
+bool OpenConsoleRecord(const char* path);
+// Ends the recording (true when none is open). False when a write to the file failed:
+// "record: could not write "<path>": <reason>" goes to the console and the log, the file is cut
+// back to empty and, under "-xrnflow", the batch has failed.
+bool CloseConsoleRecord();
+// What the end of the process does to the console's files: the redirection file put in place and
+// the record closed, each failure told as above. False when either could not be written.
+bool FinishConsoleFiles();
+// The verbose echo ("verbose" command).
 bool ConsoleVerbose();
 void SetConsoleVerbose(bool on);
 

@@ -642,6 +642,7 @@ int MatchMGT::exportMgtByName(const char* mgtName, const char* fileName) {
 
 int MatchMGT::ExportMgt(ModelQuery* query, const char* fileName) {
     LogPrintf("ExportMgt: begin matching...\n");
+    exportFailure_.clear();
     // A Cancel of an earlier run must not stop the export's search.
     cancel_ = false;
     ReportState().csvMode = true;
@@ -667,16 +668,17 @@ int MatchMGT::ExportMgt(ModelQuery* query, const char* fileName) {
     if (query == nullptr || paths_.empty()) {
         if (query != nullptr) noMatch();
         if (FILE* f = std::fopen(name, "w")) std::fclose(f);
-    } else if (FILE* file = std::fopen(name, "w"); file == nullptr) {
+    } else if (OutputFile file(name); !file.open()) {
         LogPrintf("Unable to open file %s. Action canceled.", name);
         ShowInfo(kMessageCritical, MgtTr("Unable to open file \"%1\". Action cancelled.").arg(QString::fromUtf8(name)));
     } else {
+        // The export appears whole or not at all: a failed write leaves a former file as it was.
         LogPrintf("ExportMgt: matchMGT");
         LogPrintf("matchMGT: initForTrav");
         CurrentReportQueryName() = query->name();
         Root* model = CurrentModelRoot();
         {
-            MatchSearch search{this, model, query->root, file, {}, {}, {}, -1, false, {}};
+            MatchSearch search{this, model, query->root, file.stream(), {}, {}, {}, -1, false, {}};
             if (model != nullptr && model->topGraph != nullptr) ForEachNode(model->topGraph, CollectNode, &search.modelNodes);
             query->hasOutput = true;
             matchCount_ = 0;
@@ -689,7 +691,12 @@ int MatchMGT::ExportMgt(ModelQuery* query, const char* fileName) {
         if (ReportState().abort || matchCount_ == 0) noMatch();
         else result = 0;
         LogPrintf("ExportMgt: done matchMGT");
-        if (std::fclose(file) != 0) ReportState().writeFailed = true;
+        // The first failed write is the reason, whichever write it was.
+        if (!file.commit()) {
+            ReportState().writeFailed = true;
+            exportFailure_ = QString::fromStdString(file.reason());
+            result = kExportWriteFailed;
+        }
     }
     paths_.clear();
     LogPrintf("ExportMgt: installNewRootCur");
@@ -697,6 +704,8 @@ int MatchMGT::ExportMgt(ModelQuery* query, const char* fileName) {
     if (main != nullptr) RestoreViewAndSelection(main);
     SwitchRoot(before);
     LogPrintf("ExportMgt: end matching...\n");
-    if (OutputWriteFailed()) ShowInfo(kMessageCritical, MgtTr("Not enough space in .csv output file."));
+    if (OutputWriteFailed())
+        ShowInfo(kMessageCritical, MgtTr("Not enough space in .csv output file.") + QLatin1Char('\n') +
+                                       MgtTr("Could not write \"%1\": %2").arg(QString::fromUtf8(name), exportFailure_));
     return result;
 }

@@ -74,8 +74,12 @@ public:
     // Exports the current report query after its save dialog (nothing without one).
     void slotExportMgtSelect();
     int exportMgtByName(const char* mgtName, const char* fileName);
-    // 0 when a tuple was accepted; 1 without a match or when the file could not be opened.
+    // 0 when a tuple was accepted; 1 without a match or when the file could not be opened;
+    // kExportWriteFailed when the file could not be written whole (a former file is left as it was;
+    // lastExportFailure() names the system's reason).
     int ExportMgt(ModelQuery* query, const char* fileName);
+    static constexpr int kExportWriteFailed = 2;
+    QString lastExportFailure() const { return exportFailure_; }
     int getFilesize(FILE* file);
 
     bool InitSmartMatchSet(intptr_t data);
@@ -106,6 +110,7 @@ private:
     bool cancel_ = false;
     FILE* output_ = nullptr;
     QString outputError_; // why the last run's solution file was not written
+    QString exportFailure_; // the reason the last CSV export could not be written
     Set* restrictingSet_ = nullptr;
     std::vector<PatternPath> paths_;
     int32_t matchCount_ = 0;

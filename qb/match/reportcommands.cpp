@@ -129,6 +129,10 @@ int ExecExportSmartGraph(int, char** argv) {
     const QByteArray query = ReportPath(argv[1], false).toUtf8();
     const std::string file = ExpandPathCString(argv[2]);
     const int result = MatchMGT::instance()->exportMgtByName(query.constData(), file.c_str());
+    if (result == MatchMGT::kExportWriteFailed) {
+        ReportWriteFailure(argv[0], file, MatchMGT::instance()->lastExportFailure().toStdString());
+        return WriteFailureResult();
+    }
     return result == 0 && ModelQueryManager::instance()->containsQuery(QString::fromUtf8(query)) ? 1 : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "console/log.h"
+#include "console/outputfile.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "console/shell.h"
@@ -36,6 +38,9 @@
 #include "kernel/tagtable.h"
 
 namespace {
+
+// The last update's change log could not be written: the command fails as a failed write.
+bool g_changeLogFailed = false;
 
 std::string UpdateTr(const char* text) { return QCoreApplication::translate("QObject", text).toUtf8().toStdString(); }
 
@@ -442,6 +447,7 @@ int ReadUpdateLine(LoadFileManager& file, char* buffer, int* wordCount, char** w
 }
 
 bool UpdateModelData(int wordCount, char** commandWords) {
+    g_changeLogFailed = false;
     if (wordCount > kUpdateMaxWords + 1) {
         SymLineMessageF(true, "Too many words in command (at most %d).", kUpdateMaxWords);
         return false;
@@ -509,7 +515,13 @@ bool UpdateModelData(int wordCount, char** commandWords) {
     } else {
         ok = UpdateModelDataLine(wordCount, words, -1, log.get());
     }
-    if (log) log->commit();
+    // The change log appears whole or not at all; a failed write is told with the system's reason.
+    if (log && !log->commit()) {
+        ReportWriteFailure("updatemodeldata", log->fileName(),
+                           SystemReason(log->errorNumber() != 0 ? log->errorNumber() : EIO));
+        g_changeLogFailed = true;
+        ok = false;
+    }
     return ok;
 }
 
@@ -595,6 +607,7 @@ namespace {
 
 int ExecUpdateModelData(int argc, char** argv) {
     const bool ok = UpdateModelData(argc, argv);
+    if (g_changeLogFailed) return WriteFailureResult();
     if (!ok) LogPrintf("FExecute: UpdateModelData has syntax error");
     return ok ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include "scenario/kpikeys.h"
 
 #include "console/log.h"
+#include "console/outputfile.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "solver/perioddates.h"
@@ -81,6 +82,10 @@ bool WriteFile(SaveFileManager* manager, const char* const* columns, const std::
         LogPrintf("Could not write the file %s; it is not complete and is not kept.\n", manager->fileName().c_str());
         written = false;
     }
+    // The system's reason goes with it.
+    if (!written)
+        LogPrintf("could not write \"%s\": %s", manager->fileName().c_str(),
+                  SystemReason(manager->errorNumber() != 0 ? manager->errorNumber() : EIO).c_str());
     return written;
 }
 

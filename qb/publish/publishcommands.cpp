@@ -99,8 +99,12 @@ int ExecExportSmartGraphXml(int, char** argv)
         return XrnFlowMode ? -1 : 1;
     }
     SmartXmlWriter writer;
-    if (!writer.convert(smartFile, ExpandPath(QString::fromUtf8(argv[2]))))
+    const QString output = ExpandPath(QString::fromUtf8(argv[2]));
+    if (!writer.convert(smartFile, output)) {
+        if (!writer.writeFailure().empty())
+            ReportWriteFailure(argv[0], output.toLocal8Bit().toStdString(), writer.writeFailure());
         return XrnFlowMode ? -1 : 1;
+    }
     return 1;
 }
 

@@ -550,8 +550,11 @@ bool PublishProfileManager::publishUserSettingsOnExit(bool compress)
         return false;
     }
     const QString file = QDir::cleanPath(dir + QStringLiteral("/settings.imp") + (compress ? QStringLiteral(".gz") : QString()));
-    if (SymSaveUserSettings(file.toUtf8().constData(), compress))
+    int error = 0;
+    if (SymSaveUserSettings(file.toUtf8().constData(), compress, &error))
         return true;
     LogPrintf("Failed to PublishUserSettings on exit: Could not open the file \"%s\".\n", file.toUtf8().constData());
+    if (error != 0)
+        LogPrintf("could not write \"%s\": %s", file.toUtf8().constData(), SystemReason(error).c_str());
     return false;
 }

@@ -201,13 +201,22 @@ int PublishProfileManager::publishProfile(const QString& name, bool runScript, Q
                 }
             } else if (kind == kPublishXml) {
                 SmartXmlWriter writer;
+                // A document that could not be written says why.
+                auto convert = [&writer](const QString& from, const QString& to) {
+                    if (writer.convert(from, to))
+                        return true;
+                    if (!writer.writeFailure().empty())
+                        RunCritical(QObject::tr("Could not write \"%1\": %2")
+                                        .arg(to, QString::fromStdString(writer.writeFailure())));
+                    return false;
+                };
                 if (combined) {
-                    xmlDone = writer.convert(smartFile, outputPath);
+                    xmlDone = convert(smartFile, outputPath);
                 } else {
                     for (const QString& entry : profile.smartGraphs) {
                         const QString temporary = publishFileName(outputDir, entry, kPublishSmart, true);
                         const bool converted =
-                            writer.convert(temporary, publishFileName(outputDir, entry, kPublishXml, false));
+                            convert(temporary, publishFileName(outputDir, entry, kPublishXml, false));
                         QFile::remove(temporary);
                         if (!converted) {
                             xmlDone = false;

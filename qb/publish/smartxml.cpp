@@ -2,6 +2,7 @@
 // and one tuple per data row (duplicate rows with an empty sixth field written once).
 #include "publish/smartxml.h"
 
+#include "console/outputfile.h"
 #include "console/version.h"
 
 #include <QtCore/QDateTime>
@@ -74,15 +75,12 @@ bool ReadLine(FILE* file, std::string& line)
     return any;
 }
 
-struct Files {
+struct InputFile {
     FILE* in = nullptr;
-    FILE* out = nullptr;
-    ~Files()
+    ~InputFile()
     {
         if (in)
             std::fclose(in);
-        if (out)
-            std::fclose(out);
     }
 };
 
@@ -112,18 +110,21 @@ SmartXmlWriter::SmartXmlWriter()
 
 bool SmartXmlWriter::convert(const QString& inputPath, const QString& outputPath)
 {
+    writeFailure_.clear();
     const QByteArray inName = inputPath.toLocal8Bit();
     const QByteArray outName = outputPath.toLocal8Bit();
-    Files files;
-    files.out = outName.isEmpty() ? nullptr : std::fopen(outName.constData(), "wb");
+    // The document appears whole or not at all: a failed write leaves a former file as it was.
+    OutputFile output(outName.toStdString());
+    const bool opened = !outName.isEmpty() && output.open();
+    InputFile files;
     files.in = inName.isEmpty() ? nullptr : std::fopen(inName.constData(), "rb");
     if (!files.in)
         std::fprintf(stderr, "Error: Cannot find input file \"%s\".\n", inName.constData());
-    if (!files.out)
+    if (!opened)
         std::fprintf(stderr, "Error: Invalid output file path \"%s\".\n", outName.constData());
-    if (!files.in || !files.out)
+    if (!files.in || !opened)
         return false;
-    FILE* out = files.out;
+    FILE* out = output.stream();
     std::fprintf(out, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n%s\n", rootTag_.c_str());
 
     std::string line;
@@ -186,7 +187,10 @@ bool SmartXmlWriter::convert(const QString& inputPath, const QString& outputPath
         const size_t command = line.find("\t###");
         const std::vector<std::string> fields = SplitAt(line.substr(0, command), '\t');
         if (fields.size() != fieldCount) {
+            // The file ends with the error line, as it always has.
             std::fprintf(out, "Error: Data does not match fields\n");
+            if (!output.commit())
+                writeFailure_ = output.reason();
             return false;
         }
         if (fields.size() >= 6 && fields[5] == "\"\"") {
@@ -212,8 +216,8 @@ bool SmartXmlWriter::convert(const QString& inputPath, const QString& outputPath
         std::fprintf(out, "<smartData>");
     }
     std::fprintf(out, "</smartData>\n</tav-smart>");
-    const bool written = std::ferror(out) == 0;
-    const bool closed = std::fclose(out) == 0;
-    files.out = nullptr;
-    return written && closed;
+    if (output.commit())
+        return true;
+    writeFailure_ = output.reason();
+    return false;
 }

@@ -21,6 +21,7 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@
 
 #include "console/graphmode.h"
 #include "console/log.h"
+#include "console/outputfile.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "console/textutil.h"
@@ -709,7 +711,8 @@ int ExecExportScenarioKpis(int argc, char** argv) {
     const QByteArray wanted = QByteArray(Word(argc, argv, 2));
     RiskManager* risk = Risk();
     std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(path.c_str());
-    bool ok = manager->isOpen();
+    const bool opened = manager->isOpen();
+    bool ok = opened;
     if (ok) {
         try {
             SymPrintf(manager.get(), "%s\n", risk->kpiNames(true).join(QLatin1Char(',')).toUtf8().constData());
@@ -738,6 +741,11 @@ int ExecExportScenarioKpis(int argc, char** argv) {
         manager->discard();
         ShowUserMessage("Cannot write scenario KPIs to \"%s\".\n", path.c_str());
         LogPrintf("Cannot write scenario KPIs to \"%s\".", path.c_str());
+        // A file begun but not written whole: the reason, and the command fails.
+        if (opened) {
+            ReportWriteFailure(argv[0], path, SystemReason(manager->errorNumber() != 0 ? manager->errorNumber() : EIO));
+            return WriteFailureResult();
+        }
         return 0;
     }
     return 1;

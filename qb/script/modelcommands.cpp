@@ -108,8 +108,13 @@ int ExecRemoveMenuButton(int, char** argv)
 
 int ExecSetLanguage(int argc, char** argv)
 {
-    if (argc > 1)
-        CreateLanguageSettings()->setLanguage(argv[1]);
+    if (argc > 1) {
+        tavLanguage* language = CreateLanguageSettings();
+        if (!language->setLanguage(argv[1])) {
+            ReportWriteFailure(argv[0], tavLanguage::choiceFilePath(), language->saveFailure());
+            return WriteFailureResult();
+        }
+    }
     return 1;
 }
 

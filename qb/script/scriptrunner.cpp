@@ -347,8 +347,12 @@ bool ExecMacro(const char* path, bool inScenario, const ScriptVariables* variabl
         }
         const char* keyword = words[0];
         if (std::strcmp(keyword, "exit") == 0) {
+            // The console's redirection file and record are finished as the console's own exit does.
+            int code = count > 1 ? std::atoi(words[1]) : 0;
+            if (!FinishConsoleFiles() && code == 0 && XrnFlowMode)
+                code = 1;
             std::fflush(nullptr);
-            std::exit(count > 1 ? std::atoi(words[1]) : 0);
+            std::exit(code);
         }
         if (std::strcmp(keyword, "solve") == 0) {
             if (count == 1) {

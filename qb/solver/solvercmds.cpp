@@ -145,19 +145,23 @@ int ExecCplexDump(int argc, char** argv) {
 // ---- cvreport -----------------------------------------------------------------------------------
 
 int ExecCvReport(int argc, char** argv) {
-    const bool toStandardOutput = std::strcmp(argv[1], "-") == 0;
-    FILE* stream = stdout;
-    if (!toStandardOutput) {
-        const std::string path = ExpandPathCString(argv[1]);
-        stream = std::fopen(path.c_str(), "w");
-        if (!stream) {
-            ShowUserMessage("Cannot open file \"%s\".\n", argv[1]);
-            return 1;
-        }
+    if (std::strcmp(argv[1], "-") == 0) {
+        cvreport(CurrentModelRoot(), stdout, argc - 2, argv + 2);
+        std::fflush(stdout);
+        return 1;
     }
-    cvreport(CurrentModelRoot(), stream, argc - 2, argv + 2);
-    if (toStandardOutput) std::fflush(stdout);
-    else std::fclose(stream);
+    // The report appears whole or not at all: a failed write leaves a former file as it was.
+    const std::string path = ExpandPathCString(argv[1]);
+    OutputFile file(path);
+    if (!file.open()) {
+        ShowUserMessage("Cannot open file \"%s\".\n", argv[1]);
+        return 1;
+    }
+    cvreport(CurrentModelRoot(), file.stream(), argc - 2, argv + 2);
+    if (!file.commit()) {
+        ReportWriteFailure("cvreport", path, file.reason());
+        return WriteFailureResult();
+    }
     return 1;
 }
 

@@ -12,6 +12,7 @@
 
 #include "console/graphmode.h"
 #include "console/log.h"
+#include "console/outputfile.h"
 #include "kernel/classids.h"
 #include "kernel/arcs.h"
 #include "kernel/blocks.h"
@@ -258,13 +259,17 @@ void SymSaveRiskAssignment(SaveFileManager* manager, void* object) {
     SymSaveProgressStep();
 }
 
-bool SymSaveUserSettings(const char* fileName, bool compressed) {
+bool SymSaveUserSettings(const char* fileName, bool compressed, int* errorNumber) {
+    if (errorNumber != nullptr) *errorNumber = 0;
     Root* root = CurrentModelRoot();
     if (root == nullptr || fileName == nullptr) return false;
     std::unique_ptr<SaveFileManager> manager;
     if (compressed) manager = std::make_unique<GzipSaveFileManager>();
     else manager = std::make_unique<StandardSaveFileManager>();
-    if (!manager->openFile(fileName)) return false;
+    if (!manager->openFile(fileName)) {
+        if (errorNumber != nullptr) *errorNumber = manager->errorNumber();
+        return false;
+    }
     SaveBlockContext(root);
     StartCounters(root, 0);
     bool written = true;
@@ -286,6 +291,7 @@ bool SymSaveUserSettings(const char* fileName, bool compressed) {
     RestoreBlockContext(root);
     const bool saved = written && manager->commit();
     if (!saved) manager->discard();
+    if (!saved && errorNumber != nullptr) *errorNumber = manager->errorNumber();
     return saved;
 }
 
@@ -307,7 +313,15 @@ bool SaveSelectionAsImportFile(Root* root, const char* fileName) {
     const bool saved = SymSaveSelectedSet(root, manager.get(), fileName) == 1 && manager->commit();
     if (!saved) {
         manager->discard();
-        Critical(Translated("Insufficient space to save import file."));
+        // The system's text, then the reason the write was refused.
+        std::string text = Translated("Insufficient space to save import file.");
+        if (manager->errorNumber() != 0) {
+            text += '\n';
+            text += QCoreApplication::translate("QObject", "Could not write \"%1\": %2")
+                        .arg(QString::fromUtf8(fileName), QString::fromStdString(SystemReason(manager->errorNumber())))
+                        .toStdString();
+        }
+        Critical(text);
     }
     SetFileKind(kFileKindModel);
     return saved;

@@ -19,7 +19,8 @@ int SymSaveModelPlain(Root* root, SaveFileManager* manager, const char* fileName
 // The user settings file: no header block, written through a temporary file that replaces the
 // target only when complete. False when the file cannot be opened or a write failed (the previous
 // file then stays).
-bool SymSaveUserSettings(const char* fileName, bool compressed);
+// errorNumber, when given, receives the system's error number of a failure (0 when none was told).
+bool SymSaveUserSettings(const char* fileName, bool compressed, int* errorNumber = nullptr);
 // One "addnode"/"addarc" line for an object whose risk strategy is set and not "No Risk".
 void SymSaveRiskAssignment(SaveFileManager* manager, void* object);
 // The export of the selection as an import file (gzip by the name's extension): false, with a

@@ -526,7 +526,12 @@ bool ViewOptionsDialogImpl::applyLanguageAndFont()
             }
         const std::string name = chosen.trimmed().toStdString();
         if (!name.empty() && name != languageSettings->selectedLanguageName()) {
-            languageSettings->setLanguage(name);
+            if (!languageSettings->setLanguage(name))
+                ShowMessageDialogQString(this, kMessageCritical,
+                                         QCoreApplication::translate("QObject", "Could not write \"%1\": %2")
+                                             .arg(QString::fromStdString(tavLanguage::choiceFilePath()),
+                                                  QString::fromStdString(languageSettings->saveFailure())),
+                                         nullptr, nullptr, nullptr, nullptr, kMessageDefaultOk, false);
             changed = true;
         }
     }

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +83,52 @@ TEST_F(LanguageTest, UnknownNameLeavesAnEmptyCodeAndWritesNothing)
     EXPECT_EQ(language.selectedLanguageCode(), "");
     EXPECT_FALSE(language.isDefaultLanguage());
     EXPECT_FALSE(fs::exists(home_ / "i18n/languageSet.txt"));
+}
+
+// A choice file that cannot be written: false with the system's reason, and a former choice stays
+// whole. A link to /dev/full fails every write; a file size limit stops the write part way, as a
+// disk that fills up does. A file that cannot be created at all is skipped without a word.
+TEST_F(LanguageTest, ChoiceThatCannotBeWrittenIsToldAndKeepsTheFormerOne)
+{
+    const fs::path file = home_ / "i18n/languageSet.txt";
+    EXPECT_EQ(tavLanguage::choiceFilePath(), file.string());
+    if (fs::exists("/dev/full")) {
+        fs::create_symlink("/dev/full", file);
+        tavLanguage language;
+        EXPECT_FALSE(language.setLanguage("German"));
+        EXPECT_EQ(language.saveFailure(), "No space left on device");
+        EXPECT_EQ(language.selectedLanguageCode(), "de");  // chosen for this run all the same
+        EXPECT_TRUE(fs::is_symlink(file));
+        fs::remove(file);
+    }
+    std::ofstream(file) << "French, fr";
+    {
+        rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit now = old;
+        now.rlim_cur = 4;
+        setrlimit(RLIMIT_FSIZE, &now);
+        tavLanguage language;
+        const bool written = language.setLanguage("German");
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(language.saveFailure(), "File too large");
+        EXPECT_EQ(saved(), "French, fr");
+        size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(home_ / "i18n"))
+            files += entry.path().filename().string()[0] == '.' ? 100 : 1;
+        EXPECT_EQ(files, 2u) << "a temporary file was left";
+        // The next choice that can be written clears the failure.
+        EXPECT_TRUE(language.setLanguage("German"));
+        EXPECT_EQ(language.saveFailure(), "");
+    }
+    EXPECT_EQ(saved(), "German, de");
+    fs::remove_all(home_ / "i18n");
+    tavLanguage language;
+    EXPECT_TRUE(language.setLanguage("English"));
+    EXPECT_FALSE(fs::exists(home_ / "i18n"));
 }
 
 TEST_F(LanguageTest, SavedPairNoLongerSupportedIsIgnored)

@@ -182,12 +182,16 @@ TEST_F(OutputFileTest, OpenFailuresNameTheReason)
     };
     fs::create_directories(dir_ / "folder");
     for (const Case& c : {Case{dir_ / "missing" / "x.txt", "No such file or directory"},
-                          Case{dir_ / "folder", "Is a directory"}}) {
-        OutputFile file(c.path.string());
-        EXPECT_FALSE(file.open()) << c.path;
-        EXPECT_EQ(file.reason(), c.reason) << c.path;
-        EXPECT_EQ(file.stream(), nullptr);
+                          Case{dir_ / "folder", "Is a directory"}, Case{"", "No such file or directory"}}) {
+        for (const bool append : {false, true}) {
+            OutputFile file(c.path.string(), append);
+            EXPECT_FALSE(file.open()) << c.path;
+            EXPECT_EQ(file.reason(), c.reason) << c.path;
+            EXPECT_EQ(file.stream(), nullptr);
+        }
     }
+    // An empty name made no temporary file in the working folder either.
+    EXPECT_FALSE(fs::exists(".." + std::to_string(getpid()) + ".0.tmp"));
 }
 
 TEST_F(OutputFileTest, StaleTemporaryFilesOfDeadProcessesGo)

@@ -7,8 +7,10 @@
 
 #include <QtCore/QString>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include <cstdio>
@@ -268,10 +270,17 @@ TEST_F(ShellTest, AnExecutorExceptionIsReportedAndTheShellGoesOn)
 TEST_F(ShellTest, RecordingAndComments)
 {
     std::string path = ::testing::TempDir() + "shell_record_" + std::to_string(getpid()) + ".txt";
-    FILE* rec = std::fopen(path.c_str(), "w");
-    SetConsoleRecordFile(rec);
+    { std::ofstream(path) << "a former record\n"; }
+    ASSERT_TRUE(OpenConsoleRecord(path.c_str()));
     Run("#top note\n");
     Run("shared \"x y\"\n");
+    // Each line is in the file as soon as it is recorded: a crash keeps the record so far.
+    {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        EXPECT_EQ(s.str(), "#top note\n\"shared\" \"x y\"\n");
+    }
     // A comment read at depth 2 is recorded after two tabs.
     std::string sub = ::testing::TempDir() + "shell_sub_" + std::to_string(getpid()) + ".txt";
     { std::ofstream(sub) << "only\n"; }
@@ -281,12 +290,84 @@ TEST_F(ShellTest, RecordingAndComments)
     Run("only\n");
     PopCommandFile();
     PopCommandFile();
-    std::fclose(rec);
-    SetConsoleRecordFile(nullptr);
+    EXPECT_TRUE(CloseConsoleRecord());
+    EXPECT_EQ(ConsoleRecordFile(), nullptr);
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
     EXPECT_EQ(s.str(), "#top note\n\"shared\" \"x y\"\n#\t\tdeep\n\t\t\"only\"\n");
+}
+
+// A record that cannot be written: closing it names the reason on the console and in the log, fails
+// the command (ending a "-xrnflow" batch) and leaves no partial record. A link to /dev/full fails every
+// write; a file size limit stops the writes part way, as a disk that fills up does.
+TEST_F(ShellTest, RecordThatCannotBeWrittenSaysWhyAndFails)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    DbgAddCommands(GeneralCommandSet());
+    const std::string dir = ::testing::TempDir() + "shell_record_fail_" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+    const std::string full = dir + "/full.txt";
+    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+    const std::string limited = dir + "/limited.txt";
+    struct Case {
+        const std::string* path;
+        bool batch;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {&full, false, "No space left on device"},
+        {&full, true, "No space left on device"},
+        {&limited, true, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.path + (c.batch ? " in a batch" : ""));
+        ResetConsoleForTests();
+        DbgAddCommands(&setA_);
+        DbgAddCommands(GeneralCommandSet());
+        XrnFlowMode = c.batch;
+        int result = 0;
+        EXPECT_EQ(Run(("record " + *c.path).c_str(), &result), "");
+        EXPECT_EQ(result, 1);
+        rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit now = old;
+        now.rlim_cur = 30;
+        if (c.path == &limited)
+            setrlimit(RLIMIT_FSIZE, &now);
+        Run("shared \"a first line\"");
+        Run("shared \"a second line that goes beyond the limit\"");
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        const std::string said = Run("record", &result);
+        XrnFlowMode = false;
+        EXPECT_EQ(said, "record: could not write \"" + *c.path + "\": " + c.reason + "\n");
+        EXPECT_EQ(result, c.batch ? -1 : 1);
+        EXPECT_EQ(ConsoleBatchFailed(), c.batch);
+        EXPECT_EQ(ConsoleRecordFile(), nullptr);
+        if (c.path == &limited) {
+            std::ifstream in(limited);
+            std::stringstream text;
+            text << in.rdbuf();
+            EXPECT_EQ(text.str(), "") << "a cut record was left";
+        }
+    }
+    char target[64] = {};
+    EXPECT_GT(readlink(full.c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "/dev/full");
+    // A record that can be written closes without a word.
+    const std::string fine = dir + "/fine.txt";
+    int result = 0;
+    Run(("record " + fine).c_str());
+    EXPECT_EQ(Run("record", &result), "");
+    EXPECT_EQ(result, 1);
+    std::ifstream in(fine);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "\"record\"\n");
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST_F(ShellTest, VerboseEchoAndRedirectionEcho)

@@ -5,6 +5,9 @@
 // "updatemodeldata" with its update files, command-file lines, bad lines and change log.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -629,6 +632,52 @@ TEST_F(ReplaceTest, BadUpdateLines) {
     EXPECT_FALSE(Update({"<outputfile>", (dir_ / "no" / "such" / "log.txt").string(), "<type>", "Supply", "<name>",
                          "S1", "<newvalue>", "<max>", "2"}));
     EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), 1);
+}
+
+// A change log that cannot be written whole fails the command with the system's reason and leaves a
+// former log whole; the update itself is made. A link to /dev/full fails every write; a file size limit
+// stops the writes part way, as a disk that fills up does.
+TEST_F(ReplaceTest, ChangeLogThatCannotBeWrittenFailsTheUpdate) {
+    const fs::path full = dir_ / "full.txt";
+    const bool haveFull = fs::exists("/dev/full");
+    if (haveFull) fs::create_symlink("/dev/full", full);
+    const fs::path former = Write("log.txt", "the former log\n");
+    struct Case {
+        fs::path path;
+        const char* reason;
+        double max;
+    };
+    std::vector<Case> cases = {{former, nullptr, 7}};
+    if (haveFull) cases.push_back({full, "No space left on device", 8});
+    for (const Case& c : cases) {
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit now = old;
+        now.rlim_cur = 20;
+        if (c.path == former) setrlimit(RLIMIT_FSIZE, &now);
+        const bool updated = Update({"<outputfile>", c.path.string(), "<type>", "Supply", "<name>", "S?", "<newvalue>",
+                                     "<max>", c.max == 7 ? "7" : "8"});
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(updated) << c.path;
+        // The log of the limited run is cut by the limit too: its message is checked on the full disk.
+        if (c.path == full) {
+            EXPECT_NE(Log().find("updatemodeldata: could not write \"" + c.path.string() + "\": " + c.reason),
+                      std::string::npos)
+                << Log();
+        }
+        EXPECT_EQ(Num(BucketOf(N("S1"), 0), "Max"), c.max);
+    }
+    EXPECT_EQ(ReadText(former), "the former log\n");
+    if (haveFull) {
+        EXPECT_TRUE(fs::is_symlink(full));
+    }
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_NE(entry.path().filename().string().substr(0, 9), ".log.txt.") << entry.path();
+    // Where it can be written the log replaces the former one and the command succeeds.
+    EXPECT_TRUE(Update({"<outputfile>", former.string(), "<type>", "Supply", "<name>", "S1", "<newvalue>", "<max>", "9"}));
+    EXPECT_NE(ReadText(former).find("S1"), std::string::npos) << ReadText(former);
 }
 
 TEST_F(ReplaceTest, LegacyTagsOfTheCommandWords) {

@@ -4,9 +4,11 @@
 // flows with stand-in programs, and the external-profile chain.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -448,6 +450,45 @@ TEST_F(PublishTest, SolutionXmlFailures)
                                 QString::fromStdString((dir_ / "no" / "dir" / "x.xml").string())));
 }
 
+// A document that cannot be written whole: false with the system's reason, and a former file stays
+// whole with no temporary file beside it (a file size limit stops the writes part way, as a disk that
+// fills up; /dev/full fails every write). Other failures name no write failure.
+TEST_F(PublishTest, SolutionXmlThatCannotBeWrittenKeepsTheFormerFile)
+{
+    WriteText(dir_ / "in.smart", kSmart);
+    const QString in = QString::fromStdString((dir_ / "in.smart").string());
+    fs::create_directories(dir_ / "x");
+    const fs::path former = dir_ / "x" / "out.xml";
+    WriteText(former, "the former document\n");
+    SmartXmlWriter writer;
+    rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit now = old;
+    now.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &now);
+    const bool converted = writer.convert(in, QString::fromStdString(former.string()));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(converted);
+    EXPECT_EQ("File too large", writer.writeFailure());
+    EXPECT_EQ("the former document\n", ReadText(former));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(dir_ / "x"), fs::directory_iterator()));
+    if (fs::exists("/dev/full")) {
+        fs::create_symlink("/dev/full", dir_ / "x" / "full.xml");
+        EXPECT_FALSE(writer.convert(in, QString::fromStdString((dir_ / "x" / "full.xml").string())));
+        EXPECT_EQ("No space left on device", writer.writeFailure());
+        EXPECT_TRUE(fs::is_symlink(dir_ / "x" / "full.xml"));
+    }
+    // The next document that can be written replaces the former one and clears the failure.
+    EXPECT_TRUE(writer.convert(in, QString::fromStdString(former.string())));
+    EXPECT_EQ("", writer.writeFailure());
+    EXPECT_NE(std::string::npos, ReadText(former).find("</tav-smart>"));
+    EXPECT_FALSE(writer.convert(QString::fromStdString((dir_ / "none.smart").string()),
+                                QString::fromStdString(former.string())));
+    EXPECT_EQ("", writer.writeFailure());
+}
+
 // The ERP files with fixed values through the row walks.
 ErpModelValues FixedModel()
 {
@@ -599,6 +640,7 @@ TEST_F(PublishTest, ErpFileWriteFailureEndsOnlyThatFile)
     ASSERT_TRUE(manager->isOpen());
     EXPECT_FALSE(WriteBucketsCsvFile(manager.get()));
     EXPECT_NE(std::string::npos, Log().find("Could not write the file /dev/full"));
+    EXPECT_NE(std::string::npos, Log().find("could not write \"/dev/full\": No space left on device")) << Log();
 }
 
 // The stand-in installation: the uploader batch, java and the connector batch write their

@@ -7,6 +7,7 @@
 #include "console/hooks.h"
 #include "console/language.h"
 #include "console/log.h"
+#include "console/outputfile.h"
 #include "kernel/modelprofile.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -392,6 +394,29 @@ TEST_F(ScriptRunnerTest, ExitEndsTheProcessWithItsCode)
     write("exit0.mac", "exit\n");
     EXPECT_EXIT(ExecMacro((dir_ / "exit3.mac").c_str(), false, nullptr), ::testing::ExitedWithCode(3), "");
     EXPECT_EXIT(ExecMacro((dir_ / "exit0.mac").c_str(), false, nullptr), ::testing::ExitedWithCode(0), "");
+}
+
+// A script's "exit" ends the process as the console's "exit" does: the output redirected to a file is
+// put in place and the record closed first (they were lost or left unchecked before).
+TEST_F(ScriptRunnerTest, ExitPutsTheConsoleFilesInPlaceFirst)
+{
+    write("exit4.mac", "exit 4\n");
+    const fs::path out = dir_ / "out.txt", record = dir_ / "session.rec";
+    EXPECT_EXIT(
+        {
+            auto file = std::make_unique<OutputFile>(out.string());
+            if (file->open())
+                SetConsoleOutFile(std::move(file), ">");
+            std::fputs("before the exit\n", ConsoleOut());
+            if (OpenConsoleRecord(record.c_str()))
+                std::fputs("\"recorded\"\n", ConsoleRecordFile());
+            ExecMacro((dir_ / "exit4.mac").c_str(), false, nullptr);
+        },
+        ::testing::ExitedWithCode(4), "");
+    EXPECT_EQ(ReadFile(out), "before the exit\n");
+    EXPECT_EQ(ReadFile(record), "\"recorded\"\n");
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
 // ---- Start-up script ----------------------------------------------------------------------------

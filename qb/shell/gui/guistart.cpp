@@ -12,6 +12,7 @@
 #include "console/hooks.h"
 #include "console/language.h"
 #include "console/log.h"
+#include "console/shell.h"
 #include "kernel/modelprofile.h"
 #include "console/processmanager.h"
 #include "console/scriptcommands.h"
@@ -410,9 +411,11 @@ int StartGUI(int argc, char** argv)
         EnsureConsoleApplication();
     }
     if (road == ExitRoad::EndProcess) {
+        // The console's redirection file and record are finished as the console's own exit does.
+        const bool finished = FinishConsoleFiles();
         std::fflush(nullptr);
         ReleaseConsoleApplication();
-        std::exit(0);
+        std::exit(finished || !XrnFlowMode ? 0 : 1);
     }
     return 0;
 }

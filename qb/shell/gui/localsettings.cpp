@@ -2,6 +2,8 @@
 #include "shell/gui/localsettings.h"
 
 #include "console/hooks.h"
+#include "console/log.h"
+#include "console/outputfile.h"
 #include "console/textutil.h"
 #include "console/version.h"
 #include "console/paths.h"
@@ -12,7 +14,6 @@
 #include <QtCore/QDate>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QTextStream>
 
 #include <memory>
@@ -91,48 +92,57 @@ bool LocalSettings::write(QWidget* parent)
     const QString path = IniPath();
     if (!QFileInfo::exists(path))
         lastVisitedPaths = QStringList{QString::fromStdString(GetSampleDataDir())};
-    // Written beside the old file and renamed over it: a failed write keeps the old settings.
-    // A read-only file stays as it is, although the rename could replace it.
-    QSaveFile file(path);
+    // Written beside the old file and renamed over it only when every write and the close succeeded:
+    // a failed write keeps the old settings. A read-only file stays as it is, although the rename
+    // could replace it.
+    OutputFile file(QFile::encodeName(path).toStdString());
     const QFileInfo info(path);
-    bool ok = !(info.exists() && !info.isWritable()) && file.open(QIODevice::WriteOnly | QIODevice::Text);
-    if (ok) {
-        VersionInformationObject version;
-        QString user = QString::fromStdString(GetCurrentUserName());
-        if (user.isEmpty())
-            user = QStringLiteral("unknown");
-        const QString hashes(68, QLatin1Char('#'));
-        QTextStream out(&file);
-        out.setEncoding(QStringConverter::Utf8);
-        out << "##Creator: " << version.productName() << ' ' << version.version() << '\n';
-        out << "##For: " << user << '\n';
-        out << "##CreationDate: " << QDate::currentDate().toString(Qt::TextDate) << '\n';
-        out << "##EndComments\n";
-        out << hashes << '\n' << "#\n";
-        out << "# Meridane Resource Configuration File Format.\n";
-        out << "# The format of this file belongs to the makers of Meridane.\n";
-        out << "#\n" << hashes << '\n';
-        out << "##EndProlog\n";
-        for (int i = 0; i < recentFiles.size() && i < kMaxRecentFiles; ++i)
-            out << "lastQorbFile[" << i + 1 << "]=" << recentFiles[i] << '\n';
-        for (int i = 0; i < recentlyAddedNodes.size() && i < kMaxRecentNodes; ++i)
-            out << "recentlyAddedNode[" << i + 1 << "]=" << recentlyAddedNodes[i] << '\n';
-        if (!lastVisitedPaths.isEmpty() && !lastVisitedPaths.first().isEmpty())
-            out << "lastVisitedPath[1]=" << lastVisitedPaths.first() << '\n';
-        if (applicationFont && !applicationFont->isEmpty())
-            out << "applicationFont=" << *applicationFont << '\n';
-        out.flush();
-        ok = out.status() == QTextStream::Ok && file.commit();
+    if ((info.exists() && !info.isWritable()) || !file.open()) {
+        if (parent) {
+            const QString text = QCoreApplication::translate(
+                                     "QObject", "The location of the model cannot be saved because the file \"%1\" is "
+                                                "read-only.  Please make sure it has Write attributes.")
+                                     .arg(path);
+            ShowCriticalBox(parent, QCoreApplication::translate("QObject", "Meridane"), text,
+                            QCoreApplication::translate("QObject", "OK"), QString(), QString(), 1);
+        }
+        return false;
     }
-    if (!ok && parent) {
-        const QString text = QCoreApplication::translate(
-                                 "QObject", "The location of the model cannot be saved because the file \"%1\" is "
-                                            "read-only.  Please make sure it has Write attributes.")
-                                 .arg(path);
-        ShowCriticalBox(parent, QCoreApplication::translate("QObject", "Meridane"), text,
+    VersionInformationObject version;
+    QString user = QString::fromStdString(GetCurrentUserName());
+    if (user.isEmpty())
+        user = QStringLiteral("unknown");
+    const QString hashes(68, QLatin1Char('#'));
+    QString text;
+    QTextStream out(&text);
+    out << "##Creator: " << version.productName() << ' ' << version.version() << '\n';
+    out << "##For: " << user << '\n';
+    out << "##CreationDate: " << QDate::currentDate().toString(Qt::TextDate) << '\n';
+    out << "##EndComments\n";
+    out << hashes << '\n' << "#\n";
+    out << "# Meridane Resource Configuration File Format.\n";
+    out << "# The format of this file belongs to the makers of Meridane.\n";
+    out << "#\n" << hashes << '\n';
+    out << "##EndProlog\n";
+    for (int i = 0; i < recentFiles.size() && i < kMaxRecentFiles; ++i)
+        out << "lastQorbFile[" << i + 1 << "]=" << recentFiles[i] << '\n';
+    for (int i = 0; i < recentlyAddedNodes.size() && i < kMaxRecentNodes; ++i)
+        out << "recentlyAddedNode[" << i + 1 << "]=" << recentlyAddedNodes[i] << '\n';
+    if (!lastVisitedPaths.isEmpty() && !lastVisitedPaths.first().isEmpty())
+        out << "lastVisitedPath[1]=" << lastVisitedPaths.first() << '\n';
+    if (applicationFont && !applicationFont->isEmpty())
+        out << "applicationFont=" << *applicationFont << '\n';
+    out.flush();
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes.constData(), static_cast<size_t>(bytes.size())) && file.commit())
+        return true;
+    const QString reason = QString::fromStdString(file.reason());
+    LogPrintf("could not write \"%s\": %s", path.toUtf8().constData(), file.reason().c_str());
+    if (parent)
+        ShowCriticalBox(parent, QCoreApplication::translate("QObject", "Meridane"),
+                        QCoreApplication::translate("QObject", "Could not write \"%1\": %2").arg(path, reason),
                         QCoreApplication::translate("QObject", "OK"), QString(), QString(), 1);
-    }
-    return ok;
+    return false;
 }
 
 void writeLastContext()

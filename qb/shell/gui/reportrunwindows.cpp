@@ -9,6 +9,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "console/graphmode.h"
+#include "console/messages.h"
 #include "console/paths.h"
 #include "display/gdisplay.h"
 #include "kernel/modelroot.h"
@@ -52,7 +53,14 @@ void ExportReport(ModelQuery* query) {
     const std::string name = ChangeFileExtension(answer.name.toLocal8Bit().constData(), "xml");
     StoreLastVisitedPath(QString::fromLocal8Bit(name.c_str()));
     QString solution;
-    if (matcher->getSmtOutPut(solution)) SmartXmlWriter().convert(solution, QString::fromLocal8Bit(name.c_str()));
+    if (!matcher->getSmtOutPut(solution)) return;
+    SmartXmlWriter writer;
+    const QString path = QString::fromLocal8Bit(name.c_str());
+    if (!writer.convert(solution, path) && !writer.writeFailure().empty())
+        ShowMessageDialogQString(nullptr, kMessageCritical,
+                                 QCoreApplication::translate("QObject", "Could not write \"%1\": %2")
+                                     .arg(path, QString::fromStdString(writer.writeFailure())),
+                                 nullptr, nullptr, nullptr, nullptr, kMessageDefaultOk, false);
 }
 
 }  // namespace

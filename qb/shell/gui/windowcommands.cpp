@@ -898,6 +898,16 @@ void SaveData_FlowMode(FileDoneFn completion, FileDoneFn cancel, const QString& 
     LogPrintf("SaveData_FlowMode(3): finished");
 }
 
+// The box of a save that failed: the system's text, then the reason the write was refused.
+static QString SaveFailureText(const SaveFileManager* manager, const QString& name)
+{
+    QString text = WindowcommandsTr("Insufficient space to save model.");
+    if (manager && manager->errorNumber() != 0)
+        text += QLatin1Char('\n') + WindowcommandsTr("Could not write \"%1\": %2")
+                                        .arg(name, SystemReason(manager->errorNumber()));
+    return text;
+}
+
 // The write of one root inside the save prologue and epilogue: true only when the whole file was
 // written and took the place of the old one; otherwise the old file stays as it was.
 static bool SaveRootBetweenPrologAndEpilog(GDisplayWidget* display, Root* root, SaveFileManager* manager, int kind,
@@ -942,7 +952,7 @@ bool SaveAll(TavFileIOManager* file)
         // The file there is unchanged and the model keeps its changes.
         SetDocumentModified(wasModified);
         LogPrintf("SaveAll: not enough space to save");
-        Critical(WindowcommandsTr("Insufficient space to save model."));
+        Critical(SaveFailureText(manager, name));
     }
     LogPrintf("SaveAll: finished");
     return saved;
@@ -983,7 +993,7 @@ bool saveGivenFile(TavFileIOManager* file)
     if (!saved) {
         SetDocumentModified(wasModified);
         LogPrintf("saveGivenFile: bring up not enough space dialog");
-        Critical(WindowcommandsTr("Insufficient space to save model."));
+        Critical(SaveFailureText(manager, name));
     }
     LogPrintf("saveGivenFile: finished");
     return saved;

@@ -57,14 +57,84 @@ m.sym|$TAV_TESTDATA_DIR/solver/sd.sym|symsave %s\n|could not be saved to
 m.sym.gz|$TAV_TESTDATA_DIR/solver/sd.sym|symsave -gzip %s\n|could not be saved to
 p.lp|$TAV_TESTDATA_DIR/solver/sd.sym|cplexdump %s\n|cplexdump: could not write
 p.mps|$TAV_TESTDATA_DIR/solver/sd.sym|cplexdump %s mps\n|cplexdump: could not write
+var.rpt|$TAV_TESTDATA_DIR/solver/sd.sym|cvreport %s -varInfo x redcost -consInfo dual\n|cvreport: could not write
 lonely.txt|$TAV_TESTDATA_DIR/script/lonely.sym|showlonelynodes %s\n|showlonelynodes: could not write
 profile.txt|$TAV_TESTDATA_DIR/script/profile.sym|modelprofile y %s\n|modelprofile: could not write
 alerts.txt|$work/solved.sym|exportalerts %s\n|exportalerts: could not write
+kpis.csv|$work/solved.sym|exportscenariokpis %s\n|exportscenariokpis: could not write
+changes.txt|$TAV_TESTDATA_DIR/solver/sd.sym|updatemodeldata <outputfile> %s <type> Supply <name> S1 <newvalue> <max> 7\n|updatemodeldata: could not write
 out.smart|$R/model.sym|loadsmartgraph $R/sup.smt\napplysmartgraphs %s\n|Could not write the solution file
+out.csv|$R/model.sym|loadsmartgraph $R/sup.smt\nexportsmartgraph $R/sup.smt %s\n|exportsmartgraph: could not write
+out.xml|$R/model.sym|loadsmartgraph $R/sup.smt\nexportsmartgraphxml $R/sup.smt %s\n|exportsmartgraphxml: could not write
 redirect.txt||> %s\nBIG> stderr\n|redirectout(>): could not write
 append.txt||>> %s\nBIG> stderr\n|redirectout(>>): could not write
 ended.txt||> %s\nBIG|redirectout(>): could not write
 EOF
+
+# Writes that stop part way (a file size limit, as on a disk that fills up): the reason, a failing
+# batch, and the former file left whole with no temporary file beside it. The console output goes
+# through a pipe, which the limit does not cut.
+limited() {
+  python3 -c 'import os, resource, signal, sys
+signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+resource.setrlimit(resource.RLIMIT_FSIZE, (64, resource.RLIM_INFINITY))
+os.execvp(sys.argv[1], sys.argv[1:])' "$@"
+}
+mkdir former
+while IFS='|' read -r name model commands failure; do
+  t="$work/former/$name"
+  printf 'the former file\n' >"$t"
+  rc=0
+  # shellcheck disable=SC2059
+  printf "$commands\necho not-reached\n" "$t" | limited "$UI" -log "$work/former.log" -xrnflow -model "$model" 2>&1 |
+    cat >out || rc=$?
+  [ "$rc" -eq 1 ] || fail "$name: status $rc when cut: $(cat out)"
+  grep -q 'not-reached' out && fail "$name: the batch went on after the failed write"
+  grep -q -- "$failure.*File too large" out || fail "$name: no \"$failure\" with the reason: $(cat out)"
+  [ "$(cat "$t")" = 'the former file' ] || fail "$name: the former file was not kept: $(head -c 200 "$t")"
+  [ -z "$(find former -name '*.tmp')" ] || fail "$name: temporary files left: $(find former -name '*.tmp')"
+done <<EOF
+var.rpt|$TAV_TESTDATA_DIR/solver/sd.sym|cvreport %s -varInfo x redcost -consInfo dual|cvreport: could not write
+out.csv|$R/model.sym|loadsmartgraph $R/sup.smt\nexportsmartgraph $R/sup.smt %s|exportsmartgraph: could not write
+out.smart|$R/model.sym|loadsmartgraph $R/sup.smt\napplysmartgraphs %s|Could not write the solution file
+m.sym|$TAV_TESTDATA_DIR/solver/sd.sym|symsave %s|could not be saved to
+EOF
+
+# The record file on a full disk, closed by "record", by "exit" and at the end of the input: the
+# reason, a failing batch, and no partial record (the file was emptied when the recording began).
+while IFS='|' read -r name commands; do
+  t=$(target "$name")
+  commands=${commands//BIG/$big}
+  # shellcheck disable=SC2059
+  ui_status "$(printf "$commands" "$t")" -xrnflow >out 2>err
+  [ "$rc" -eq 1 ] || fail "record $name: status $rc on a full disk: $(cat err)"
+  grep -q 'not-reached' out err && fail "record $name: the batch went on after the failed write"
+  grep -q "record: could not write \"$t\": No space left on device" err || fail "record $name: $(cat err)"
+  if [ "$on_tmpfs" = 1 ]; then
+    [ ! -s "$t" ] || fail "record $name: a partial record was left: $(head -c 200 "$t")"
+    rm -f "$t"
+  else
+    [ "$(readlink "$t")" = /dev/full ] || fail "record $name: the link was replaced"
+  fi
+done <<EOF
+closed.rec|record %s\nBIG\nrecord\necho not-reached\n
+exit.rec|record %s\nBIG\nexit\necho not-reached\n
+end.rec|record %s\nBIG\n
+EOF
+
+# The language choice on a full disk: the reason and a failing batch; the link stays. A language file
+# that cannot be created is skipped without a word, as before.
+mkdir -p lang/i18n
+printf 'French, fr\n' >lang/i18n/supported_languages.ini
+ln -s /dev/full lang/i18n/languageSet.txt
+QORBHOME="$work/lang" ui_status 'setlanguage French\necho not-reached\n' -xrnflow >out 2>err
+[ "$rc" -eq 1 ] || fail "setlanguage: status $rc on a full disk: $(cat err)"
+grep -q 'not-reached' out err && fail "setlanguage: the batch went on after the failed write"
+grep -q "setlanguage: could not write \"$work/lang/i18n/languageSet.txt\": No space left on device" err ||
+  fail "setlanguage: $(cat err)"
+[ "$(readlink lang/i18n/languageSet.txt)" = /dev/full ] || fail "setlanguage: the link was replaced"
+QORBHOME="$work/nolang" ui_status 'setlanguage English\necho reached\n' -xrnflow >out 2>err
+[ "$rc" -eq 0 ] && grep -q reached err || fail "setlanguage without a language folder: $rc $(cat err)"
 
 # The same commands into a folder that does not exist: the reason, and the batch stops.
 while IFS='|' read -r model commands failure; do

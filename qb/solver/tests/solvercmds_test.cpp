@@ -1,7 +1,9 @@
 // The solver report commands run through the script executor on small models built through the
 // kernel: problem statistics, problem dumps read back by glpsol, the sensitivity report, the cost
 // summaries, solution quality, the algorithm choice and the solver log.
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -10,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "console/scriptcommands.h"
 #include "console/shell.h"
@@ -404,6 +408,57 @@ TEST_F(SolverCommands, CvReportToAFileAndAnUnwritableFile) {
     BucketOf<ArcBkt>(a1)->flow = 0;
     Run(kCvReport, {"cvreport", (dir / "missing" / "var.rpt").string(), "-varInfo", "x"});
     EXPECT_DOUBLE_EQ(BucketOf<ArcBkt>(a1)->flow, 0.0);
+}
+
+// A full disk (every write to /dev/full fails) and a file size limit (the writes stop part way, as on
+// a disk that fills up): the reason is named on the console and in the log, the command fails (ending
+// a "-xrnflow" batch), and neither a cut report nor a temporary file is left beside a former report.
+TEST_F(SolverCommands, CvReportThatCannotBeWrittenSaysWhyAndFails) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    Build();
+    const std::filesystem::path full = dir / "full.rpt";
+    std::filesystem::create_symlink("/dev/full", full);
+    const std::string said = "cvreport: could not write \"" + full.string() + "\": No space left on device";
+    for (const bool batch : {false, true}) {
+        XrnFlowMode = batch;
+        EXPECT_EQ(Run(kCvReport, {"cvreport", full.string(), "-varInfo", "x"}), batch ? -1 : 1);
+        XrnFlowMode = false;
+        const std::string told = Output();
+        EXPECT_TRUE(Has(told, said + "\n")) << told;
+        EXPECT_FALSE(Has(told, "Cannot open file")) << told;
+    }
+    EXPECT_TRUE(LogHas(said)) << ReadLog();
+    EXPECT_TRUE(std::filesystem::is_symlink(full));
+
+    const std::string former = (dir / "var.rpt").string();
+    { std::ofstream(former) << "the former report\n"; }
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    // The limit holds the console's message (its capture file is limited too) but not the report.
+    const std::string tooLarge = "cvreport: could not write \"" + former + "\": File too large\n";
+    rlimit limited = old;
+    limited.rlim_cur = tooLarge.size() + 8;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    const int result = Run(kCvReport, {"cvreport", former, "-varInfo", "x", "cost", "redcost", "lb", "ub", "basis",
+                                       "-consInfo", "slack", "dual", "rhs", "basis"});
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result, 1);
+    const std::string told = Output();
+    EXPECT_TRUE(Has(told, tooLarge)) << told;
+    EXPECT_EQ(ReadFile(former), "the former report\n");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"full.rpt", "var.rpt"}));
+    // Without the limit the same report replaces the former one; it is larger than the limit was.
+    EXPECT_EQ(Run(kCvReport, {"cvreport", former, "-varInfo", "x", "cost", "redcost", "lb", "ub", "basis",
+                              "-consInfo", "slack", "dual", "rhs", "basis"}),
+              1);
+    const std::string report = ReadFile(former);
+    EXPECT_TRUE(Has(report, "\t40.000000\t")) << report;
+    EXPECT_GT(report.size(), tooLarge.size() + 8);
 }
 
 // ---- solvereport, detailedreport ---------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // failures of both writers.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "console/graphmode.h"
+#include "console/log.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "kernel/arcs.h"
@@ -117,11 +119,22 @@ TEST_F(ViewsEngine, WritersReportAFailedWriteOrOpen) {
     Select(NodeNamed(root, "S2"));
     // A device that takes no bytes: every write fails.
     if (fs::exists("/dev/full")) {
+        CloseLogForTests();
+        ASSERT_EQ(1, InitLog((dir / "t.log").c_str()));
         EXPECT_FALSE(SaveSelectionAsImportFile(root, "/dev/full"));
-        EXPECT_FALSE(SymSaveUserSettings("/dev/full", false));
+        CloseLogForTests();
+        // The message keeps its text and names the reason.
+        EXPECT_NE(std::string::npos,
+                  Text(dir / "t.log").find("Insufficient space to save import file.\nCould not write \"/dev/full\": No space left on device"))
+            << Text(dir / "t.log");
+        int error = 0;
+        EXPECT_FALSE(SymSaveUserSettings("/dev/full", false, &error));
+        EXPECT_EQ(ENOSPC, error);
     }
     const fs::path missing = dir / "no" / "such" / "folder" / "settings.imp";
-    EXPECT_FALSE(SymSaveUserSettings(missing.c_str(), false));
+    int error = 0;
+    EXPECT_FALSE(SymSaveUserSettings(missing.c_str(), false, &error));
+    EXPECT_EQ(ENOENT, error);
     EXPECT_FALSE(SaveSelectionAsImportFile(root, missing.c_str()));
     EXPECT_FALSE(fs::exists(missing));
     // The model keeps its blocks closed after the failed writes.

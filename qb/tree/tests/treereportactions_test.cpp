@@ -159,6 +159,7 @@ private slots:
     void openMarkedWithoutMarksAndWithAMissingFile();
     void feedbackCancelStopsTheMatching();
     void exportWritesTheQuotedCsvTable();
+    void exportToAFullDiskSaysWhy();
     void reportModeShowsTheOpenReportsRoot();
     void aModelLoadEndsTheFilter();
     void backToFlowAppliesTheFilterAgain();
@@ -543,6 +544,43 @@ void TreeReportActionsTest::exportWritesTheQuotedCsvTable()
         QFile::remove(csv.fileName());
         QVERIFY(RepChoose(tree, item, "Export..."));
         QVERIFY(!QFile::exists(csv.fileName()));
+    });
+}
+
+// A full disk (the names are links to /dev/full): both the CSV and the XML export show the system's
+// reason in a box, and the links stay links.
+void TreeReportActionsTest::exportToAFullDiskSaysWhy()
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full");
+    ModelQuery* sup = loadReportFixture();
+    QVERIFY(sup);
+    RepRunGui([this](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* item = RepChild(RepChild(tree->reportsItem(), "Weekly"), "sup");
+        QVERIFY(item);
+        struct Case {
+            const char* extension;
+            const char* filter;
+            QString told;
+        };
+        const QString csv = dir_.filePath("full.csv"), xml = dir_.filePath("full.xml");
+        const Case cases[] = {
+            {"csv", "CSV (Comma delimited) (*.csv)",
+             QStringLiteral("Not enough space in .csv output file.\nCould not write \"%1\": No space left on device").arg(csv)},
+            {"xml", "XML (*.xml)", QStringLiteral("Could not write \"%1\": No space left on device").arg(xml)},
+        };
+        for (const Case& c : cases) {
+            const QString target = dir_.filePath(QStringLiteral("full.") + c.extension);
+            QFile::remove(target);
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), target));
+            g_boxes.clear();
+            g_fileAnswer = {dir_.filePath("full"), QString::fromLatin1(c.filter)};
+            QVERIFY(RepChoose(tree, item, "Export..."));
+            g_fileAnswer = {};
+            QVERIFY2(g_boxes.texts.contains(c.told), qPrintable(g_boxes.texts.join(QLatin1Char('|'))));
+            QVERIFY(QFileInfo(target).isSymLink());
+            QFile::remove(target);
+        }
     });
 }
 

@@ -9,14 +9,21 @@
 #include <QtWidgets/QFontComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QTabWidget>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "console/graphmode.h"
 #include "console/hooks.h"
+#include "console/language.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "kernel/views.h"
+#include "shell/gui/localsettings.h"
 #include "shell/gui/tests/gui_test_support.h"
 #include "shell/gui/tests/qtest_group.h"
 #include "views/tests/views_test_support.h"
@@ -157,6 +164,67 @@ private slots:
             QVERIFY(Texts().isEmpty());
             d->close();
         });
+    }
+
+    // The language choice and the settings file written on OK: a failed write names the reason in a
+    // box, and a former settings file stays whole. The language file is a link to /dev/full (every
+    // write fails); the settings are cut by a file size limit, as on a disk that fills up.
+    void failedWritesOfLanguageAndFontSayWhy()
+    {
+        if (!QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full");
+        const QString i18n = dir_.filePath(QStringLiteral("inst/i18n"));
+        QVERIFY(QDir().mkpath(i18n));
+        QVERIFY(!guitest::WriteTestFile(QDir(i18n), QStringLiteral("supported_languages.ini"), "French, fr\n").isEmpty());
+        const QString choice = i18n + QStringLiteral("/languageSet.txt");
+        QFile::remove(choice);
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), choice));
+        ResetLanguageSettingsForTests();
+        CreateLanguageSettings();
+        const QString ini = dir_.filePath(QStringLiteral(".tav.ini"));
+        const QByteArray former = "##Creator: the former settings\n" + QByteArray(200, '#') + "\nlastQorbFile[1]=/m/a.sym\n";
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            ViewOptionsDialogImpl* d = OpenOptions(w);
+            QVERIFY(d);
+            d->loadOptions();
+            d->languageCO->setCurrentIndex(d->languageCO->findText(QStringLiteral("French")));
+            QVERIFY(d->languageCO->currentText() == QStringLiteral("French"));
+            const int size = QApplication::font().pointSize() + 3;
+            d->fontSizeCO->setEditText(QString::number(size));
+            d->fontSizeCO->setCurrentIndex(d->fontSizeCO->findText(QString::number(size)));
+            if (d->fontSizeCO->currentText() != QString::number(size)) {
+                d->fontSizeCO->addItem(QString::number(size));
+                d->fontSizeCO->setCurrentIndex(d->fontSizeCO->count() - 1);
+            }
+            // The window's start wrote the settings already: the former file is put there now.
+            QVERIFY(!guitest::WriteTestFile(QDir(dir_.path()), QStringLiteral(".tav.ini"), former).isEmpty());
+            Texts().clear();
+            rlimit old {};
+            getrlimit(RLIMIT_FSIZE, &old);
+            void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit now = old;
+            now.rlim_cur = 100;
+            setrlimit(RLIMIT_FSIZE, &now);
+            QTest::mouseClick(d->applyPB, Qt::LeftButton);
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+            QVERIFY2(Texts().contains(QStringLiteral("Could not write \"%1\": No space left on device").arg(choice)),
+                     qPrintable(Texts().join(QLatin1Char('|'))));
+            QVERIFY2(Texts().contains(QStringLiteral("Could not write \"%1\": File too large").arg(ini)),
+                     qPrintable(Texts().join(QLatin1Char('|'))));
+            QFile file(ini);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), former);
+            QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral(".tav.ini*"), QStringLiteral("..tav.ini*")},
+                                                 QDir::Files | QDir::Hidden),
+                     QStringList{QStringLiteral(".tav.ini")});
+            d->close();
+        });
+        QVERIFY(QFileInfo(choice).isSymLink());
+        QVERIFY(QDir(i18n).removeRecursively());
+        QFile::remove(ini);
+        LocalSettings::resetForTests();
+        ResetLanguageSettingsForTests();
     }
 
     void pagesFollowTheMode()

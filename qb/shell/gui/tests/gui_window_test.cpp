@@ -429,7 +429,10 @@ void GuiWindowTest::failingSavesKeepTheFileAndTheChanges()
         w->slotSaveSym();
         QVERIFY(setrlimit(RLIMIT_FSIZE, &saved) == 0);
         QCOMPARE(ReadBytes(target), old);
-        QVERIFY(g_texts.contains(QStringLiteral("Insufficient space to save model.")));
+        // The system's text, and the reason the write was refused.
+        QVERIFY2(g_texts.contains(
+                     QStringLiteral("Insufficient space to save model.\nCould not write \"%1\": File too large").arg(target)),
+                 qPrintable(g_texts.join(QLatin1Char('|'))));
         QVERIFY(IsDocumentModified());
         QVERIFY(QDir(dir_.path()).entryList({"kept.sym*"}, QDir::Files).size() == 1);
 
