@@ -155,7 +155,7 @@ int ExecCvReport(int argc, char** argv) {
     OutputFile file(path);
     if (!file.open()) {
         ShowUserMessage("Cannot open file \"%s\".\n", argv[1]);
-        return 1;
+        return WriteFailureResult();
     }
     cvreport(CurrentModelRoot(), file.stream(), argc - 2, argv + 2);
     if (!file.commit()) {

@@ -147,6 +147,7 @@ $work/solved.sym|exportalerts /nonexistent/x.csv|exportalerts: could not write "
 $R/model.sym|loadsmartgraph $work/nofile.smt|loadsmartgraph: could not open "$work/nofile.smt": No such file or directory
 $R/model.sym|applysmartgraphs $work/nofile.smart|applysmartgraphs: no report is loaded
 $R/model.sym|loadsmartgraph $R/sup.smt\napplysmartgraphs /nonexistent/x.smart|"/nonexistent/x.smart": No such file or directory
+$TAV_TESTDATA_DIR/solver/sd.sym|cvreport /nonexistent/v.rpt -varInfo x|Cannot open file "/nonexistent/v.rpt".
 $TAV_TESTDATA_DIR/solver/sd.sym|cplexdump /nonexistent/p.lp|cplexdump: could not write "/nonexistent/p.lp": No such file or directory
 |cplexdump $work/nothing.lp|cplexdump: no problem is generated
 $TAV_TESTDATA_DIR/script/lonely.sym|showlonelynodes /nonexistent/l.txt|No such file or directory
