@@ -38,6 +38,7 @@
 #include "shell/gui/messagebox.h"
 #include "shell/gui/properties.h"
 #include "console/messages.h"
+#include "console/outputfile.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
 #include "symfile/modelroots.h"
@@ -160,9 +161,9 @@ QMessageBox::StandardButton AskSavePrompt(const QString& text, QMessageBox::Stan
 }
 
 // The system's words for an errno value, for the boxes that say why a file could not be opened.
-QString SystemReason(int error)
+QString ReasonText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return QString::fromStdString(SystemReason(error));
 }
 
 // The kind a typed name's own model extension gives it (reading: also the report and the old
@@ -599,7 +600,7 @@ bool FNameOKCB(const QString& name)
     if (!manager->isOpen()) {
         const int error = errno;
         LogPrintf("FNameOKCB: open file failed");
-        Critical(WindowcommandsTr("Could not open file \"%1\".  %2.").arg(cleaned, SystemReason(error)));
+        Critical(WindowcommandsTr("Could not open file \"%1\".  %2.").arg(cleaned, ReasonText(error)));
         if (op.completion) {
             LogPrintf("FNameOKCB: calling save function with false");
             op.completion(false);
@@ -649,7 +650,7 @@ bool FNameOKCB_ForFileKind(const QString& name, int kind)
         manager = CreateLoadFileManager(path.constData());
     if (!manager->isOpen()) {
         const int error = errno;
-        Critical(WindowcommandsTr("Could not open file \"%1\".  %2.").arg(cleaned, SystemReason(error)));
+        Critical(WindowcommandsTr("Could not open file \"%1\".  %2.").arg(cleaned, ReasonText(error)));
         if (op.completion)
             op.completion(false);
         return false;
@@ -877,7 +878,7 @@ void SaveSymFile(int kind, const QString& givenPath, bool saveAs)
         CheckForNodeCollisions();
     } else {
         LogPrintf("SaveSymFile: can't save %s", name.constData());
-        Critical(WindowcommandsTr("Could NOT save to \"%1\".  %2.").arg(GetModelPath(), SystemReason(openError)));
+        Critical(WindowcommandsTr("Could NOT save to \"%1\".  %2.").arg(GetModelPath(), ReasonText(openError)));
     }
     LogPrintf("SaveSymFile: finished");
 }
@@ -904,7 +905,7 @@ static QString SaveFailureText(const SaveFileManager* manager, const QString& na
     QString text = WindowcommandsTr("Insufficient space to save model.");
     if (manager && manager->errorNumber() != 0)
         text += QLatin1Char('\n') + WindowcommandsTr("Could not write \"%1\": %2")
-                                        .arg(name, SystemReason(manager->errorNumber()));
+                                        .arg(name, ReasonText(manager->errorNumber()));
     return text;
 }
 
