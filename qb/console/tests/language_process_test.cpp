@@ -3,6 +3,7 @@
 #include "console/language.h"
 #include "console/processmanager.h"
 #include "console/starttables.h"
+#include "console/tests/filesizelimit.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,16 +105,10 @@ TEST_F(LanguageTest, ChoiceThatCannotBeWrittenIsToldAndKeepsTheFormerOne)
     }
     std::ofstream(file) << "French, fr";
     {
-        rlimit old {};
-        getrlimit(RLIMIT_FSIZE, &old);
-        void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit now = old;
-        now.rlim_cur = 4;
-        setrlimit(RLIMIT_FSIZE, &now);
+        std::optional<FileSizeLimit> limit(std::in_place, 4);
         tavLanguage language;
         const bool written = language.setLanguage("German");
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        limit.reset();
         EXPECT_FALSE(written);
         EXPECT_EQ(language.saveFailure(), "File too large");
         EXPECT_EQ(saved(), "French, fr");

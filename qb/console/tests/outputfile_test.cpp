@@ -2,6 +2,7 @@
 // file size limit stands in for a full disk) names the reason and leaves the target as it was; stale
 // temporary files of dead processes go, those of running ones stay.
 #include "console/outputfile.h"
+#include "console/tests/filesizelimit.h"
 
 #include <gtest/gtest.h>
 
@@ -51,28 +52,6 @@ pid_t DeadPid()
     waitpid(pid, &status, 0);
     return pid;
 }
-
-// Writes beyond `limit` bytes per file fail (EFBIG) while it is in force, as a full disk's do.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit now = old_;
-        now.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &now);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_ {};
-    void (*oldHandler_)(int) = SIG_DFL;
-};
 
 class OutputFileTest : public testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // registered sets, shorthands, comments and recording, help's pattern match.
 #include "console/general_commands.h"
 #include "console/shell.h"
+#include "console/tests/filesizelimit.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -330,17 +332,12 @@ TEST_F(ShellTest, RecordThatCannotBeWrittenSaysWhyAndFails)
         int result = 0;
         EXPECT_EQ(Run(("record " + *c.path).c_str(), &result), "");
         EXPECT_EQ(result, 1);
-        rlimit old {};
-        getrlimit(RLIMIT_FSIZE, &old);
-        void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit now = old;
-        now.rlim_cur = 30;
+        std::optional<FileSizeLimit> limit;
         if (c.path == &limited)
-            setrlimit(RLIMIT_FSIZE, &now);
+            limit.emplace(30);
         Run("shared \"a first line\"");
         Run("shared \"a second line that goes beyond the limit\"");
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        limit.reset();
         const std::string said = Run("record", &result);
         XrnFlowMode = false;
         EXPECT_EQ(said, "record: could not write \"" + *c.path + "\": " + c.reason + "\n");

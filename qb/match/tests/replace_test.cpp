@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@
 #include "symfile/symprolog.h"
 #include "kernel/tagtable.h"
 #include "symfile/tests/symtest_util.h"
+#include "console/tests/filesizelimit.h"
 
 namespace fs = std::filesystem;
 
@@ -650,16 +652,11 @@ TEST_F(ReplaceTest, ChangeLogThatCannotBeWrittenFailsTheUpdate) {
     std::vector<Case> cases = {{former, nullptr, 7}};
     if (haveFull) cases.push_back({full, "No space left on device", 8});
     for (const Case& c : cases) {
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit now = old;
-        now.rlim_cur = 20;
-        if (c.path == former) setrlimit(RLIMIT_FSIZE, &now);
+        std::optional<FileSizeLimit> limit;
+        if (c.path == former) limit.emplace(20);
         const bool updated = Update({"<outputfile>", c.path.string(), "<type>", "Supply", "<name>", "S?", "<newvalue>",
                                      "<max>", c.max == 7 ? "7" : "8"});
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        limit.reset();
         EXPECT_FALSE(updated) << c.path;
         // The log of the limited run is cut by the limit too: its message is checked on the full disk.
         if (c.path == full) {

@@ -36,6 +36,7 @@
 #include "symfile/modelroots.h"
 #include "kernel/tagtable.h"
 #include "symfile/tests/symtest_util.h"
+#include "console/tests/filesizelimit.h"
 
 namespace fs = std::filesystem;
 
@@ -461,15 +462,11 @@ TEST_F(PublishTest, SolutionXmlThatCannotBeWrittenKeepsTheFormerFile)
     const fs::path former = dir_ / "x" / "out.xml";
     WriteText(former, "the former document\n");
     SmartXmlWriter writer;
-    rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit now = old;
-    now.rlim_cur = 100;
-    setrlimit(RLIMIT_FSIZE, &now);
-    const bool converted = writer.convert(in, QString::fromStdString(former.string()));
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool converted = false;
+    {
+        FileSizeLimit limit(100);
+        converted = writer.convert(in, QString::fromStdString(former.string()));
+    }
     EXPECT_FALSE(converted);
     EXPECT_EQ("File too large", writer.writeFailure());
     EXPECT_EQ("the former document\n", ReadText(former));

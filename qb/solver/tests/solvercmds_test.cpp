@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -26,6 +27,7 @@
 #include "solver/solvercmds.h"
 #include "kernel/checks.h"
 #include "solver/solverlog.h"
+#include "console/tests/filesizelimit.h"
 
 namespace {
 
@@ -432,18 +434,12 @@ TEST_F(SolverCommands, CvReportThatCannotBeWrittenSaysWhyAndFails) {
 
     const std::string former = (dir / "var.rpt").string();
     { std::ofstream(former) << "the former report\n"; }
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
     // The limit holds the console's message (its capture file is limited too) but not the report.
     const std::string tooLarge = "cvreport: could not write \"" + former + "\": File too large\n";
-    rlimit limited = old;
-    limited.rlim_cur = tooLarge.size() + 8;
-    setrlimit(RLIMIT_FSIZE, &limited);
+    std::optional<FileSizeLimit> limit(std::in_place, tooLarge.size() + 8);
     const int result = Run(kCvReport, {"cvreport", former, "-varInfo", "x", "cost", "redcost", "lb", "ub", "basis",
                                        "-consInfo", "slack", "dual", "rhs", "basis"});
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    limit.reset();
     EXPECT_EQ(result, 1);
     const std::string told = Output();
     EXPECT_TRUE(Has(told, tooLarge)) << told;

@@ -29,6 +29,7 @@
 #include "views/tests/views_test_support.h"
 #include "views/viewoptions.h"
 #include "views/views.h"
+#include "console/tests/filesizelimit.h"
 
 using namespace viewtest;
 
@@ -199,15 +200,10 @@ private slots:
             // The window's start wrote the settings already: the former file is put there now.
             QVERIFY(!guitest::WriteTestFile(QDir(dir_.path()), QStringLiteral(".tav.ini"), former).isEmpty());
             Texts().clear();
-            rlimit old {};
-            getrlimit(RLIMIT_FSIZE, &old);
-            void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit now = old;
-            now.rlim_cur = 100;
-            setrlimit(RLIMIT_FSIZE, &now);
-            QTest::mouseClick(d->applyPB, Qt::LeftButton);
-            setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldHandler);
+            {
+                FileSizeLimit limit(100);
+                QTest::mouseClick(d->applyPB, Qt::LeftButton);
+            }
             QVERIFY2(Texts().contains(QStringLiteral("Could not write \"%1\": No space left on device").arg(choice)),
                      qPrintable(Texts().join(QLatin1Char('|'))));
             QVERIFY2(Texts().contains(QStringLiteral("Could not write \"%1\": File too large").arg(ini)),

@@ -27,6 +27,7 @@
 #include "shell/options.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
+#include "console/tests/filesizelimit.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -420,14 +421,10 @@ void GuiWindowTest::failingSavesKeepTheFileAndTheChanges()
         Write(target, old);
         SetModelPath(target);
         SetDocumentModified(true);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-        rlimit small = saved;
-        small.rlim_cur = 64;
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-        w->slotSaveSym();
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &saved) == 0);
+        {
+            FileSizeLimit limit(64);
+            w->slotSaveSym();
+        }
         QCOMPARE(ReadBytes(target), old);
         // The system's text, and the reason the write was refused.
         QVERIFY2(g_texts.contains(
