@@ -73,6 +73,16 @@ SH
 }
 
 publish_run() { run /dev/null "$publish" "$@"; }
+# folder_words "WORDS": the words into the array words, the words IN and OUT replaced by the folders.
+folder_words() {
+    local x
+    read -r -a words <<<"$1"
+    for x in "${!words[@]}"; do
+        [[ ${words[x]} == IN ]] && words[x]=$IN
+        [[ ${words[x]} == OUT ]] && words[x]=$OUT
+    done
+    return 0
+}
 
 # --- The full run of a connector publish type --------------------------------------------------
 fresh
@@ -209,13 +219,7 @@ for entry in "${removals[@]}"; do
     fresh
     export STANDIN_PUBLISH=
     for f in $before; do echo stale >"$OUT/$f"; done
-    read -r -a w <<<"$rest"
-    words=()
-    for x in "${w[@]}"; do
-        [[ $x == IN ]] && x=$IN
-        [[ $x == OUT ]] && x=$OUT
-        words+=("$x")
-    done
+    folder_words "$rest"
     publish_run -xrn "$ROOT" "${words[@]}"
     expect_text "removals $label" "$REC/tav_ui.out.ls" "$(printf '%s\n' $seen | LC_ALL=C sort)"$'\n'
 done
@@ -323,13 +327,7 @@ if [[ -w /dev/full ]]; then
         IFS='|' read -r label log connector rest <<<"$entry"
         fresh
         ln -s /dev/full "$OUT/$log"
-        read -r -a w <<<"$rest"
-        words=()
-        for x in "${w[@]}"; do
-            [[ $x == IN ]] && x=$IN
-            [[ $x == OUT ]] && x=$OUT
-            words+=("$x")
-        done
+        folder_words "$rest"
         publish_run -xrn "$ROOT" "${words[@]}"
         expect_status "$label" 3
         expect_file "$label err" err "run_TAV_Publish: cannot write $OUT/$log: No space left on device"$'\n'
