@@ -3,7 +3,8 @@
 # the build tree given (default build/). Each GUI part adds its own shot here.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build}
+# Absolute: the shots run from a scratch folder.
+build=$(cd "${1:-$here/build}" && pwd)
 out="$here/docs/screens"
 mkdir -p "$out"
 command -v xvfb-run >/dev/null || { echo "screenshots: xvfb-run is missing (scripts/setup.sh installs it)" >&2; exit 1; }
