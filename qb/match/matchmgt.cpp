@@ -491,10 +491,10 @@ bool MatchMGT::applyMgtList(const QList<ModelQuery*>& list, bool flag, bool star
     ModelQueryManager* manager = ModelQueryManager::instance();
     // The solution file appears whole or not at all.
     const QString outputName = manager->getQueryOutputFileName();
-    if (outputName.isEmpty()) return false;
     OutputFile file(outputName.toLocal8Bit().toStdString());
     outputError_.clear();
-    if (!file.open()) {
+    if (!manager->getQueryOutputFileHandle(file)) {
+        if (outputName.isEmpty()) return false;
         outputError_ = MgtTr("Could not write the solution file \"%1\": %2").arg(outputName, QString::fromStdString(file.reason()));
         ShowInfo(kMessageCritical, outputError_);
         return false;
@@ -541,7 +541,7 @@ bool MatchMGT::applyMgtList(const QList<ModelQuery*>& list, bool flag, bool star
     }
     if (!written) {
         outputError_ = MgtTr("Could not write the solution file \"%1\": %2").arg(outputName, QString::fromStdString(file.reason()));
-        ShowInfo(kMessageCritical, outputError_);
+        ShowInfo(kMessageCritical, MgtTr("Not enough space in Smart output file.") + QLatin1Char('\n') + outputError_);
     } else if (startDataEditors && MgtDisplayExists() && !cancel_) {
         RunDataEditors(true);
     }

@@ -16,6 +16,7 @@
 #include "console/scriptcommands.h"
 #include "console/starttables.h"
 #include "kernel/modelroot.h"
+#include "console/outputfile.h"
 #include "console/paths.h"
 #include "kernel/risklist.h"
 #include "scenario/riskmanager.h"
@@ -158,13 +159,13 @@ void ModelQueryManager::saveQueries(SaveFileManager* manager) {
     if (manager != nullptr) root_->save(manager);
 }
 
-FILE* ModelQueryManager::getQueryOutputFileHandle() {
+bool ModelQueryManager::getQueryOutputFileHandle(OutputFile& file) {
     const QByteArray name = outputFile_.toLocal8Bit();
     LogPrintf("ModelQueryManager::getQueryOutputFileHandle: filename=%s\n", name.constData());
-    if (name.isEmpty()) return nullptr;
-    FILE* file = std::fopen(name.constData(), "w");
-    if (file == nullptr && MainWindowExists()) LogPrintf("ModelQueryManager::getQueryOutputFileHandle: not writable\n");
-    return file;
+    if (name.isEmpty()) return false;
+    if (file.open()) return true;
+    if (MainWindowExists()) LogPrintf("ModelQueryManager::getQueryOutputFileHandle: not writable\n");
+    return false;
 }
 
 ModelQuery* ModelQueryManager::getCurrentQuery() { return hasCurrentQuery() ? current_ : nullptr; }

@@ -10,6 +10,7 @@
 #include "groups/reportitems.h"
 
 class LoadFileManager;
+class OutputFile;
 class SaveFileManager;
 
 // The model tree's part (registered by the tree panel; null in console use).
@@ -48,7 +49,8 @@ public:
 
     QString getQueryOutputFileName() const { return outputFile_; }
     void setQueryOutputFileName(const QString& name) { outputFile_ = name; }
-    FILE* getQueryOutputFileHandle();
+    // Opens `file` (made for the output file's name) for the solution file: whole or not at all.
+    bool getQueryOutputFileHandle(OutputFile& file);
 
     ModelQuery* getCurrentQuery();
     bool hasCurrentQuery() const;

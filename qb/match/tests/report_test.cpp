@@ -307,6 +307,58 @@ TEST_F(ReportTest, ARunPutsRootModeFlagsAndModifiedFlagBack) {
     GraphModeManager::instance()->mode = kGraphModeFlow;
 }
 
+// The solution file that cannot be written: the run fails and says why (a full disk keeps the box's
+// own words), a former file stays, no temporary file is left; an empty name fails without a word.
+TEST_F(ReportTest, ASolutionFileThatCannotBeWrittenFailsTheRun) {
+    struct Case {
+        const char* name;
+        const char* target;  // under the test's folder; "" for no name
+        const char* said;    // in the log, with the reason; "" for nothing shown
+    };
+    const bool haveFull = fs::exists("/dev/full");
+    const Case cases[] = {
+        {"full disk", "full.smart", "Not enough space in Smart output file.\nCould not write the solution file"},
+        {"missing folder", "none/t.smart", "Could not write the solution file"},
+        {"no name", "", ""},
+    };
+    ModelQuery* q = Load("sup.smt");
+    GraphModeManager::instance()->mode = kGraphModeReport;
+    Root* loaded = nullptr;
+    ASSERT_TRUE(OpenReportFile(q->name(), &loaded));
+    DestroyModelRoot(q->root);
+    q->root = loaded;
+    q->loaded = true;
+    GraphModeManager::instance()->mode = kGraphModeFlow;
+    SetCurrentModelRoot(model_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::strcmp(c.target, "full.smart") == 0) {
+            if (!haveFull) continue;
+            fs::create_symlink("/dev/full", dir_ / c.target);
+        }
+        const std::string target = *c.target ? (dir_ / c.target).string() : std::string();
+        ModelQueryManager::instance()->setQueryOutputFileName(QString::fromStdString(target));
+        const size_t logged = Log().size();
+        EXPECT_FALSE(MatchMGT::instance()->applyMgtList({q}, false, false));
+        const std::string said = Log().substr(logged);
+        EXPECT_NE(said.find("ModelQueryManager::getQueryOutputFileHandle: filename=" + target), std::string::npos) << said;
+        if (*c.said) {
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            EXPECT_NE(said.find(std::strcmp(c.target, "full.smart") == 0 ? "No space left on device" : "No such file"),
+                      std::string::npos) << said;
+            EXPECT_NE(MatchMGT::instance()->lastOutputError().toStdString().find(target), std::string::npos);
+        } else {
+            EXPECT_EQ(said.find("Could not write"), std::string::npos) << said;
+        }
+        if (std::strcmp(c.target, "full.smart") == 0) {
+            EXPECT_TRUE(fs::is_symlink(dir_ / c.target));
+        }
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+            EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+        }
+    }
+}
+
 TEST_F(ReportTest, CsvModeQuotesQuotesAndWritesTheLastUnlabelledColumn) {
     std::vector<OutputField> columns(3);
     columns[0].label = "b";
