@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Include check of the engine's layers: a folder under qb/ includes only itself and folders below it.
 
-The order, ground first, is the module map of docs/ARCHITECTURE.md. A folder is named by its path under
-qb/; the longest declared prefix of a file's path is its layer ("shell/gui" before "shell"). Folders in
-one group (one line of LAYERS) stand side by side and may not include each other. Test and benchmark
-sources (a "tests" or "bench" folder) are left out: they may reach any layer they need to drive.
+The order, ground first, is the table under "Layers" in docs/ARCHITECTURE.md. A folder is named by
+its path under qb/; the longest declared prefix of a file's path is its layer ("shell/gui" before
+"shell"). Folders in one group (one line of LAYERS) stand side by side and may not include each
+other. Test and benchmark sources (a "tests" or "bench" folder) are left out: they may reach any
+layer they need to drive.
 Usage: check_layers.py [source-root]; exits 1 and names every file and line that includes upward.
 """
 import os
