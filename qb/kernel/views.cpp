@@ -57,10 +57,6 @@ GDisplayWidget* Display() {
     return BlockHooks().currentDisplay ? BlockHooks().currentDisplay() : nullptr;
 }
 
-bool IsLastView(const View* view) {
-    return view->base.name != nullptr && std::strcmp(view->base.name, LastViewName) == 0;
-}
-
 bool SavingModel() { return ViewHooks().isSavingModel != nullptr && ViewHooks().isSavingModel(); }
 
 bool InMapMode() { return GraphModeManager::instance()->mode == kGraphModeMap; }
@@ -136,6 +132,10 @@ bool ArcFieldHidden(const char* label) {
 }
 
 }  // namespace
+
+bool IsLastView(const View* view) {
+    return view->base.name != nullptr && std::strcmp(view->base.name, LastViewName) == 0;
+}
 
 ViewServiceHooks& ViewHooks() {
     static ViewServiceHooks hooks;

@@ -36,6 +36,8 @@ ViewServiceHooks& ViewHooks();
 
 // The transient view of the saved display state.
 constexpr const char* LastViewName = "_viewLast_";
+// True for that view.
+bool IsLastView(const View* view);
 
 // ---- Views of a root.
 // A view named by the trimmed name (null: MakeNewViewName), in Map mode when the graph mode is Map,

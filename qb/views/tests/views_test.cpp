@@ -13,6 +13,7 @@
 #include "kernel/records.h"
 #include "kernel/views.h"
 #include "shell/gui/tests/gui_test_support.h"
+#include "shell/gui/treepanel.h"
 #include "shell/gui/tests/qtest_group.h"
 #include "views/tests/views_test_support.h"
 #include "views/viewdialog.h"
@@ -127,6 +128,30 @@ private slots:
             DeleteView(root, second);
             QVERIFY(!Items(d->list).contains(QStringLiteral("New View (2)")));
             DeleteView(root, first);
+        });
+    }
+
+    // A view the user makes is named at once in the model tree; the transient view that keeps the
+    // display across a rebuild (solve, KPI update, report run) must not open an editor on whatever
+    // the tree has selected.
+    void onlyUserViewsStartTheTreeEditor()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            QVERIFY(OpenViews(w));
+            static int edits = 0;
+            edits = 0;
+            ModelTreePanelServiceHooks& hooks = ModelTreePanelHooks();
+            const auto saved = hooks.editFirstSelectedItem;
+            hooks.editFirstSelectedItem = [] { ++edits; };
+            Root* root = CurrentModelRoot();
+            SaveViewAndSelection(root);
+            RestoreViewAndSelection(root);
+            QCOMPARE(edits, 0);
+            View* view = CreateView(root, nullptr);
+            QVERIFY(view);
+            QCOMPARE(edits, 1);
+            DeleteView(root, view);
+            hooks.editFirstSelectedItem = saved;
         });
     }
 
