@@ -137,6 +137,10 @@ bool IsLastView(const View* view) {
     return view->base.name != nullptr && std::strcmp(view->base.name, LastViewName) == 0;
 }
 
+bool IsTransientView(const View* view) {
+    return IsLastView(view) || (view->base.name != nullptr && std::strcmp(view->base.name, UnblockAllViewName) == 0);
+}
+
 ViewServiceHooks& ViewHooks() {
     static ViewServiceHooks hooks;
     return hooks;

@@ -38,6 +38,11 @@ ViewServiceHooks& ViewHooks();
 constexpr const char* LastViewName = "_viewLast_";
 // True for that view.
 bool IsLastView(const View* view);
+// The empty view an import applies for a moment to open every block.
+constexpr const char* UnblockAllViewName = "___unblock_all___";
+// True for the views the program makes and deletes again itself (the two above): they get no model
+// tree item and no name from the user.
+bool IsTransientView(const View* view);
 
 // ---- Views of a root.
 // A view named by the trimmed name (null: MakeNewViewName), in Map mode when the graph mode is Map,

@@ -112,7 +112,7 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
         SaveBlockContext(root);
         {
             ViewDisplayDetached detached;
-            View* all = CreateView(root, "___unblock_all___");
+            View* all = CreateView(root, UnblockAllViewName);
             AssignViewToCurrent(root, all);
             RestoreBlockContext(root);
             DeleteView(root, all);

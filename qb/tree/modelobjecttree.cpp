@@ -18,6 +18,7 @@
 #include "kernel/classids.h"
 #include "kernel/modelroot.h"
 #include "kernel/notify.h"
+#include "kernel/views.h"
 #include "kernel/records.h"
 #include "match/querymanager.h"
 #include "scenario/alertmanager.h"
@@ -340,9 +341,8 @@ void ModelObjectTree::addBlockItems(QTreeWidgetItem* parent, BlockTree* node) {
 }
 
 void ModelObjectTree::addViewItem(View* view) {
-    if (view == nullptr || view->base.name == nullptr) return;
+    if (view == nullptr || view->base.name == nullptr || IsTransientView(view)) return;
     const QString name = QString::fromUtf8(view->base.name);
-    if (name == QLatin1String("_viewLast_")) return;
     if (findItemByData(favoritesItem_, view) != nullptr) return;
     if (!modelReplaced_ && IsModelBusy()) return;
     auto* item = new MOTListViewItem(favoritesItem_, KindView);

@@ -281,10 +281,11 @@ void ViewUIDialog::viewAdded(View* view)
     if (list->findItems(name, Qt::MatchExactly).isEmpty())
         list->addItem(name);
     // A view made while the model is saved, solved or published keeps its name; otherwise the user
-    // names it at once in the model tree. The transient view that keeps the display across a rebuild
-    // has no tree item: an editor would open on whatever the tree has selected (a scenario, a group).
+    // names it at once in the model tree. The program's own transient views (the display kept across
+    // a rebuild, an import's open-all view) have no tree item: an editor would open on whatever the
+    // tree has selected (a scenario, a group).
     const bool publishing = ConsoleHooks().publishRunning != nullptr && ConsoleHooks().publishRunning();
-    if (!IsLastView(view) && !IsSaveInProgress() && !IsGeneratingMatrix() && !publishing &&
+    if (!IsTransientView(view) && !IsSaveInProgress() && !IsGeneratingMatrix() && !publishing &&
         ModelTreePanelHooks().editFirstSelectedItem)
         ModelTreePanelHooks().editFirstSelectedItem();
     setFilterAndRefill(QString());

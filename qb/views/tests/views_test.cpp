@@ -146,6 +146,9 @@ private slots:
             Root* root = CurrentModelRoot();
             SaveViewAndSelection(root);
             RestoreViewAndSelection(root);
+            View* all = CreateView(root, UnblockAllViewName);
+            QVERIFY(all);
+            DeleteView(root, all);
             QCOMPARE(edits, 0);
             View* view = CreateView(root, nullptr);
             QVERIFY(view);
