@@ -92,20 +92,22 @@ protected:
         EXPECT_NE(q, nullptr);
         return q;
     }
+    // The same with its pattern opened, as a run finds it; the model is current again.
+    ModelQuery* LoadOpened(const char* file) {
+        ModelQuery* q = Load(file);
+        GraphModeManager::instance()->mode = kGraphModeReport;
+        Root* loaded = nullptr;
+        EXPECT_TRUE(OpenReportFile(q->name(), &loaded));
+        DestroyModelRoot(q->root);
+        q->root = loaded;
+        q->loaded = true;
+        GraphModeManager::instance()->mode = kGraphModeFlow;
+        SetCurrentModelRoot(model_);
+        return q;
+    }
     std::string Run(const std::vector<const char*>& files) {
         QList<ModelQuery*> list;
-        for (const char* f : files) {
-            ModelQuery* q = Load(f);
-            GraphModeManager::instance()->mode = kGraphModeReport;
-            Root* loaded = nullptr;
-            EXPECT_TRUE(OpenReportFile(q->name(), &loaded));
-            DestroyModelRoot(q->root);
-            q->root = loaded;
-            q->loaded = true;
-            GraphModeManager::instance()->mode = kGraphModeFlow;
-            SetCurrentModelRoot(model_);
-            list.append(q);
-        }
+        for (const char* f : files) list.append(LoadOpened(f));
         EXPECT_TRUE(MatchMGT::instance()->applyMgtList(list, false, false));
         return symtest::ReadFileText(dir_ / "t.smart");
     }
@@ -321,15 +323,7 @@ TEST_F(ReportTest, ASolutionFileThatCannotBeWrittenFailsTheRun) {
         {"missing folder", "none/t.smart", "Could not write the solution file"},
         {"no name", "", ""},
     };
-    ModelQuery* q = Load("sup.smt");
-    GraphModeManager::instance()->mode = kGraphModeReport;
-    Root* loaded = nullptr;
-    ASSERT_TRUE(OpenReportFile(q->name(), &loaded));
-    DestroyModelRoot(q->root);
-    q->root = loaded;
-    q->loaded = true;
-    GraphModeManager::instance()->mode = kGraphModeFlow;
-    SetCurrentModelRoot(model_);
+    ModelQuery* q = LoadOpened("sup.smt");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (std::strcmp(c.target, "full.smart") == 0) {
