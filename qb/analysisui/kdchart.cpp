@@ -1,7 +1,7 @@
 // The chart layer's data model and its drawing through Qt Charts: a bar chart (one bar set per data
 // row, or per bar colour when there is one data row) on a category abscissa and an ordinate of our own
 // scale, the extra-line marks as line series, the polar (radar) chart with one closed line per row;
-// value texts and excess arrows painted over the rendered chart.
+// value texts, excess arrows and turned abscissa labels painted over the rendered chart.
 #include "analysisui/kdchart.h"
 
 #include <QtCharts/QBarSeries>
@@ -224,8 +224,8 @@ class KDChartScene {
 public:
     KDChartScene(const KDChartParams& params, const KDChartVectorTableData& data, const QSize& size);
     QChart* chart() const { return chart_; }
-    // Renders the chart into the rectangle, paints the value texts and excess arrows over it and
-    // appends the regions (in the painter's coordinates).
+    // Renders the chart into the rectangle, paints the value texts, excess arrows and turned abscissa
+    // labels over it and appends the regions (in the painter's coordinates).
     void render(QPainter* painter, const QRect& rect, QList<KDChartDataRegion>* regions);
 
 private:

@@ -1,8 +1,8 @@
 // The chart layer of the analysis windows: chart parameters with one axis parameter set per axis and
 // registered property sets, a table of cell values, the data regions a paint leaves behind for tool
 // tips, and the widget that paints them. Bar and polar charts only, built as Qt Charts charts at each
-// paint and rendered into the widget, with what Qt Charts does not draw (value texts, excess arrows)
-// painted over them (see docs/ARCHITECTURE.md, "Charts"); the KPI charts and the query bar chart fill
+// paint and rendered into the widget, with what Qt Charts does not draw (value texts, excess arrows,
+// turned abscissa labels) painted over them (see docs/ARCHITECTURE.md, "Charts"); the KPI charts and the query bar chart fill
 // these objects and repaint.
 #pragma once
 
