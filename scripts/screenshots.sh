@@ -72,6 +72,21 @@ shot views "$here/testdata/example-tree.sym" --views
 shot find-replace "$here/testdata/example.sym" --find-replace
 shot view-options "$here/testdata/example.sym" --view-options
 shot query-windows "$here/testdata/example.sym" --query-windows "Ore Mine,Coke Plant"
+# The bar chart of an arc's flows over twelve weeks against its min and max: green within them,
+# yellow below, red above, the bounds as marks over each bar.
+awk 'BEGIN { for (p = 1; p <= 12; p++) printf "addperiod <name> \"Week %d\"\n", p
+  print "addroot <precision> 2"
+  print "addcommodity <name> \"Steel\""
+  print "addnode <type> \"Supply\" <name> \"Mill\" <x> 50 <y> 50"
+  print "addnode <type> \"Demand\" <name> \"Customer\" <x> 300 <y> 50"
+  print "addattach <node> \"Mill\" <commodity> \"Steel\" <in> False"
+  print "addattach <node> \"Customer\" <commodity> \"Steel\" <in> True"
+  print "addarc <commodity> \"Steel\" <from> \"Mill\" <to> \"Customer\" <min> 50 <max> 100"
+  split("80 95 120 60 30 75 110 90 45 70 100 85", flow, " ")
+  for (p = 1; p <= 12; p++)
+    printf "addarc <commodity> \"Steel\" <from> \"Mill\" <to> \"Customer\" <period> \"Week %d\" <flow> %d\n", p, flow[p] }' \
+  >"$home/barchart.sym"
+shot query-barchart "$home/barchart.sym" --bar-chart Mill
 shot scenario-dialog "$here/testdata/example-tree.sym" --scenario-dialog
 shot event-dialog "$here/testdata/example-tree.sym" --event-dialog
 shot replace-results "$here/testdata/example-tree.sym" --replace-results

@@ -221,6 +221,7 @@ KDChartBridge::KDChartBridge(Query* query, QWidget* parent)
     xLabelMetrics_ = std::make_unique<QFontMetrics>(x.labelsFont);
     yLabelMetrics_ = std::make_unique<QFontMetrics>(y.labelsFont);
     setupDataValues();
+    chartParams_.frameBackground = palette().base();
 
     KDChartPropertySet set;
     set.barColorDefined = true;
@@ -481,7 +482,7 @@ void KDChartBridge::renderNow()
     dirty_ = false;
     pixmap_.fill(palette().color(backgroundRole()));
     QPainter painter(&pixmap_);
-    paintChart(&painter, chartParams_, chartData_, &regions_, QRect(QPoint(0, 0), size()));
+    renderChart(&painter, QRect(QPoint(0, 0), size()));
 }
 
 void KDChartBridge::paintEvent(QPaintEvent* event)

@@ -1,20 +1,25 @@
 // The chart layer of the analysis windows: chart parameters with one axis parameter set per axis and
 // registered property sets, a table of cell values, the data regions a paint leaves behind for tool
-// tips, and the widget that paints them. Bar and polar charts only, drawn flat with QPainter (see
-// docs/ARCHITECTURE.md, "Charts"); the KPI charts and the query bar chart fill these objects and
-// repaint.
+// tips, and the widget that paints them. Bar and polar charts only, built as Qt Charts charts at each
+// paint and rendered into the widget, with what Qt Charts does not draw (value texts, excess arrows,
+// turned abscissa labels) painted over them (see docs/ARCHITECTURE.md, "Charts"); the KPI charts and the query bar chart fill
+// these objects and repaint.
 #pragma once
 
 #include <QtCore/QList>
 #include <QtCore/QRect>
 #include <QtCore/QStringList>
+#include <QtGui/QBrush>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtWidgets/QWidget>
 
 #include <map>
+#include <memory>
 #include <vector>
 
+class KDChartScene;
+class QChart;
 class QPainter;
 
 // A table of cells, each empty or a double with a property-set id.
@@ -113,6 +118,8 @@ public:
     int datasetGap = 0;
     QString headerText;
     QFont headerFont;
+    // The background of a flat frame without a line around the chart; no brush: no frame.
+    QBrush frameBackground;
     // Polar settings.
     int polarLineWidth = 1;
     bool polarMarker = false;
@@ -169,6 +176,7 @@ class KDChartWidget : public QWidget {
 
 public:
     KDChartWidget(KDChartParams* params, KDChartVectorTableData* data, QWidget* parent = nullptr);
+    ~KDChartWidget() override;
 
     KDChartParams* params() const { return params_; }
     KDChartVectorTableData* data() const { return data_; }
@@ -178,12 +186,19 @@ public:
     // Paints the chart into the rectangle and fills regions (when given) with one entry per drawn cell.
     static void paintChart(QPainter* painter, const KDChartParams& params, const KDChartVectorTableData& data,
                            QList<KDChartDataRegion>* regions, const QRect& rect);
+    // The Qt Charts chart of the last paint (null before the first and for chart type none); it lives
+    // until the next paint.
+    QChart* chart() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Builds the chart over the widget's parameters and data, renders it into the rectangle and fills
+    // the widget's regions.
+    void renderChart(QPainter* painter, const QRect& rect);
     QList<KDChartDataRegion> regions_;
 
 private:
+    std::unique_ptr<KDChartScene> scene_;
     KDChartParams* params_;
     KDChartVectorTableData* data_;
     bool doubleBuffered_ = true;

@@ -1,5 +1,6 @@
 // The chart layer's data model (cells, property sets, ordinate scale and labels, the regions a paint
-// leaves) and the query bar chart's data rows and axes, without looking at pixels.
+// leaves), the Qt Charts chart it builds (series, sets, geometry behind the regions), what it paints
+// over that chart, and the query bar chart's data rows and axes.
 #include "analysisui/barchart.h"
 #include "analysisui/kdchart.h"
 
@@ -7,6 +8,11 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QStackedBarSeries>
 #include <QtWidgets/QApplication>
 
 #include <cfloat>
@@ -34,6 +40,28 @@ QList<KDChartDataRegion> Paint(const KDChartParams& params, const KDChartVectorT
     QList<KDChartDataRegion> regions;
     KDChartWidget::paintChart(&painter, params, data, &regions, QRect(QPoint(0, 0), size));
     return regions;
+}
+
+template <typename T>
+std::vector<T*> SeriesOf(QChart* chart)
+{
+    std::vector<T*> found;
+    for (QAbstractSeries* s : chart->series())
+        if (auto* t = qobject_cast<T*>(s))
+            found.push_back(t);
+    return found;
+}
+
+// Whether any pixel of the box is near black (text is drawn black; grid lines, bars and their outlines
+// are not).
+bool HasDarkPixel(const QImage& image, const QRect& box)
+{
+    const QRect inside = box.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (const QColor c = image.pixel(x, y); std::max({c.red(), c.green(), c.blue()}) < 100)
+                return true;
+    return false;
 }
 
 std::vector<BarChartSample> Samples(std::initializer_list<double> values)
@@ -236,6 +264,11 @@ TEST_F(ChartTest, BarChartInfiniteValues)
         KDChartPropertySet mark;
         ASSERT_TRUE(chart.chartParams().properties(chart.boundMark(), &mark));
         EXPECT_EQ(mark.extraLinesLength, 0);
+        // No columns: axes without bars.
+        chart.resize(300, 200);
+        chart.renderNow();
+        EXPECT_TRUE(chart.chart());
+        EXPECT_TRUE(chart.dataRegions().isEmpty());
     }
 }
 
@@ -256,4 +289,204 @@ TEST_F(ChartTest, BarChartTooltipAndZoom)
     ASSERT_EQ(chart->dataRegions().size(), 1);
     EXPECT_EQ(chart->valueTipAt(chart->dataRegions().first().region.center()), QStringLiteral("1234.57"));
     EXPECT_TRUE(chart->valueTipAt(QPoint(1, 1)).isEmpty());
+}
+
+
+TEST_F(ChartTest, BarsAreQtChartsBarsAndRegionsLieOnThem)
+{
+    // Two data rows side by side in their row colours, an anchor row with marks, a hidden and an empty cell.
+    KDChartParams params;
+    params.setDataColor(0, QColor(0, 114, 214));
+    params.setDataColor(1, QColor(230, 120, 20));
+    params.axis(0).labelTexts = QStringList({"A", "B", "C"});
+    params.setRowSourceMode(2, KDChartParams::ExtraLinesAnchor);
+    KDChartPropertySet hidden;
+    hidden.showBarDefined = true;
+    hidden.showBar = false;
+    KDChartPropertySet mark;
+    mark.showBarDefined = true;
+    mark.showBar = false;
+    mark.extraLines = true;
+    mark.extraLinesLength = 40;
+    mark.extraLinesWidth = 3;
+    mark.extraLinesColor = QColor(154, 205, 255);
+    const int hiddenId = params.registerProperties(hidden);
+    const int markId = params.registerProperties(mark);
+    KDChartVectorTableData data(3, 3);
+    const double values[2][3] = {{30, -10, 20}, {45, 0, 0}};
+    data.setCell(0, 0, 30);
+    data.setCell(0, 1, -10);
+    data.setCell(0, 2, 20);
+    data.setCell(1, 0, 45);
+    data.setCell(1, 1, 5, hiddenId);  // hidden: no bar, no region
+    data.setCell(2, 0, 25, markId);
+    data.setCell(2, 2, 15, markId);
+
+    KDChartWidget widget(&params, &data);
+    widget.resize(500, 320);
+    widget.grab();
+    QChart* chart = widget.chart();
+    ASSERT_TRUE(chart);
+    const std::vector<QBarSeries*> bars = SeriesOf<QBarSeries>(chart);
+    ASSERT_EQ(bars.size(), 1u);
+    QBarSeries* series = bars.front();
+    ASSERT_EQ(series->count(), 2);
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        QBarSet* set = series->barSets().at(r);
+        EXPECT_EQ(set->color(), params.dataColor(r));
+        ASSERT_EQ(set->count(), 3);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(set->at(c), values[r][c]);
+    }
+    // The marks: one line series of the mark's set, its points at the anchor cells.
+    const std::vector<QLineSeries*> lines = SeriesOf<QLineSeries>(chart);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.front()->points(), QList<QPointF>({QPointF(0, 25), QPointF(2, 15)}));
+    EXPECT_EQ(lines.front()->markerSize(), 40);
+    EXPECT_FALSE(lines.front()->lightMarker().isNull());
+
+    // One region per drawn bar; its centre maps back to its column, its row's side of the column, and
+    // a value between zero and the cell's value.
+    const QList<KDChartDataRegion>& regions = widget.dataRegions();
+    ASSERT_EQ(regions.size(), 4);
+    for (const KDChartDataRegion& region : regions) {
+        SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(region.row).arg(region.col).toStdString());
+        const QPointF at = chart->mapToValue(QPointF(region.region.center()), series);
+        EXPECT_EQ(qRound(at.x()), region.col);
+        EXPECT_EQ(at.x() > region.col, region.row == 1);
+        double v = 0;
+        ASSERT_TRUE(data.cellCoord(region.row, region.col, &v));
+        EXPECT_GE(at.y(), std::min(v, 0.0));
+        EXPECT_LE(at.y(), std::max(v, 0.0));
+        EXPECT_TRUE(chart->plotArea().adjusted(-1, -1, 1, 1).contains(QRectF(region.region)));
+    }
+    // The ordinate's labels are our own scale's.
+    const KDChartOrdinate ordinate = ComputeOrdinate(params, data);
+    const QPointF top = chart->mapToValue(chart->plotArea().topLeft(), series);
+    const QPointF bottom = chart->mapToValue(chart->plotArea().bottomLeft(), series);
+    EXPECT_NEAR(top.y(), ordinate.end, 1e-6);
+    EXPECT_NEAR(bottom.y(), ordinate.start, 1e-6);
+}
+
+TEST_F(ChartTest, OneDataRowStacksOneSetPerBarColour)
+{
+    // The query bar chart: green, red and yellow bars, each column in the set of its colour only.
+    KDChartBridge chart(nullptr, nullptr);
+    chart.resize(600, 400);
+    std::vector<BarChartSample> samples = Samples({120, 20, 75, 90});
+    for (BarChartSample& s : samples) {
+        s.hasLower = s.hasUpper = true;
+        s.lower = 50;
+        s.upper = 100;
+    }
+    chart.fillSamples(samples);
+    chart.renderNow();
+    ASSERT_TRUE(chart.chart());
+    const std::vector<QStackedBarSeries*> stacked = SeriesOf<QStackedBarSeries>(chart.chart());
+    ASSERT_EQ(stacked.size(), 1u);
+    const QList<QBarSet*> sets = stacked.front()->barSets();
+    ASSERT_EQ(sets.size(), 3);
+    const QColor colours[] = {Qt::red, Qt::yellow, Qt::green};
+    const double expected[3][4] = {{120, 0, 0, 0}, {0, 20, 0, 0}, {0, 0, 75, 90}};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(sets[k]->color(), colours[k]);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(sets[k]->at(c), expected[k][c]);
+    }
+    // Both bounds of every column are marks of the one mark set.
+    const std::vector<QLineSeries*> marks = SeriesOf<QLineSeries>(chart.chart());
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks.front()->count(), 8);
+    ASSERT_EQ(chart.dataRegions().size(), 4);
+    for (const KDChartDataRegion& region : chart.dataRegions()) {
+        const QPointF at = chart.chart()->mapToValue(QPointF(region.region.center()), stacked.front());
+        EXPECT_EQ(qRound(at.x()), region.col);
+        EXPECT_EQ(chart.valueTipAt(region.region.center()), QString::number(samples[region.col].value, 'g', 6));
+    }
+}
+
+TEST_F(ChartTest, BeyondTheScaleKeepsRegionAndArrowButNoTextWhenInfinite)
+{
+    // A fixed scale of 0 to 100: 50 inside, 150 beyond it, the largest double (infinite) beyond it.
+    KDChartParams params;
+    params.setDataColor(0, QColor(0, 0, 255));
+    params.axis(1).calcMode = KDChartAxisParams::CalcFixed;
+    params.axis(1).start = 0;
+    params.axis(1).end = 100;
+    params.axis(1).step = 20;
+    params.printDataValues = true;
+    params.printDataValuesForInfinite = false;
+    params.solidExcessArrows = true;
+    params.globalLeadingTop = 60;
+    KDChartVectorTableData data(1, 8);
+    data.setCell(0, 1, 50);
+    data.setCell(0, 3, 150);
+    data.setCell(0, 5, DBL_MAX);
+    QImage image(480, 360, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QList<KDChartDataRegion> regions;
+    {
+        QPainter painter(&image);
+        KDChartWidget::paintChart(&painter, params, data, &regions, image.rect());
+    }
+    ASSERT_EQ(regions.size(), 3);
+    const QRect inside = regions[0].region, beyond = regions[1].region, infinite = regions[2].region;
+    EXPECT_EQ(regions[2].col, 5);
+    // Both bars beyond the scale end at its top, where the plot ends.
+    EXPECT_EQ(beyond.top(), infinite.top());
+    EXPECT_LT(beyond.top(), inside.top());
+    EXPECT_GT(infinite.height(), inside.height());
+    const int arrow = beyond.width() / 2;
+    for (const QRect& bar : {beyond, infinite}) {
+        // The arrow: the bar's colour just above its end, up to about half the bar's width.
+        EXPECT_EQ(QColor(image.pixel(bar.center().x(), bar.top() - 2)), QColor(0, 0, 255));
+        EXPECT_EQ(QColor(image.pixel(bar.center().x(), bar.top() - arrow + 3)), QColor(0, 0, 255));
+    }
+    EXPECT_NE(QColor(image.pixel(inside.center().x(), inside.top() - 2)), QColor(0, 0, 255));
+    // Value texts above the bar, or above its arrow; none for the infinite value.
+    EXPECT_TRUE(HasDarkPixel(image, QRect(inside.center().x() - 15, inside.top() - 22, 30, 20)));
+    EXPECT_TRUE(HasDarkPixel(image, QRect(beyond.center().x() - 15, beyond.top() - arrow - 22, 30, 20)));
+    EXPECT_FALSE(HasDarkPixel(image, QRect(infinite.center().x() - 15, infinite.top() - arrow - 22, 30, 20 + arrow)));
+    // Asked for, the infinite value gets its text too.
+    params.printDataValuesForInfinite = true;
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        KDChartWidget::paintChart(&painter, params, data, &regions, image.rect());
+    }
+    EXPECT_TRUE(HasDarkPixel(image, QRect(infinite.center().x() - 15, infinite.top() - arrow - 22, 30, 20)));
+}
+
+TEST_F(ChartTest, PolarChartIsAQtPolarChartWithOneClosedLinePerRow)
+{
+    KDChartParams params;
+    params.setChartType(KDChartParams::Polar);
+    params.polarLineWidth = 3;
+    params.axis(1).labelTexts = QStringList({"Revenue ", "Margin ", "Total Cost "});
+    params.setDataColor(0, Qt::blue);
+    params.setDataColor(1, Qt::darkYellow);
+    KDChartVectorTableData data(2, 3);
+    for (int c = 0; c < 3; ++c) {
+        data.setCell(0, c, 2 + c);
+        data.setCell(1, c, 10 - c);
+    }
+    KDChartWidget widget(&params, &data);
+    widget.resize(400, 400);
+    widget.grab();
+    QChart* chart = widget.chart();
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->chartType(), QChart::ChartTypePolar);
+    const std::vector<QLineSeries*> lines = SeriesOf<QLineSeries>(chart);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->points(), QList<QPointF>({QPointF(0, 2), QPointF(1, 3), QPointF(2, 4), QPointF(3, 2)}));
+    EXPECT_EQ(lines[1]->pen().color(), QColor(Qt::darkYellow));
+    EXPECT_EQ(lines[1]->pen().width(), 3);
+    EXPECT_FALSE(lines[0]->pointsVisible());
+    EXPECT_TRUE(widget.dataRegions().isEmpty());
+    // Chart type none: nothing built, nothing drawn.
+    params.setChartType(KDChartParams::NoType);
+    widget.grab();
+    EXPECT_EQ(widget.chart(), nullptr);
 }

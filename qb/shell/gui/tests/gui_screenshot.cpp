@@ -4,7 +4,7 @@
 // [--box TEXT] [--grid NODE] [--tree] [--tree-reports] [--query-single NODE,NODE] [--sets] [--views] [--view-options]
 // [--query-windows NODE,NODE] [--scenario-dialog] [--event-dialog] [--replace-results] [--nodes] [--periods]
 // [--kpi-bar] [--kpi-polar] [--alerts] [--solve-summary] [--solving-model] [--open TITLE,ENTRY] [--find-replace]
-// [--map-legend] [--publish] [--tree-menu ITEM] MODEL OUT.png. --map-legend shows the Map page with View > Show
+// [--map-legend] [--publish] [--tree-menu ITEM] [--bar-chart NODE] MODEL OUT.png. --map-legend shows the Map page with View > Show
 // Map Legend; --publish writes two publish profiles into a QORBHOME in the working folder and opens File >
 // Publish....; --tree-menu opens the model tree's context menu on the item of that text.
 // With --fit-select the network
@@ -24,6 +24,7 @@
 // on the first of them; --views opens View > User Defined... with its first view picked;
 // --view-options opens View > Options... on its Arcs page;
 // --query-windows opens a table window over the named nodes and a multi-period window over the first;
+// --bar-chart opens the bar-chart window of the first arc out of the named node;
 // --nodes shows Tools > Nodes... beside the fitted network with a type chosen; --periods shows the
 // period dialog's "Period Groups" tab on the model's first custom level and its first group; --kpi-bar and
 // --kpi-polar show the KPI view on its "Bar" or "Polar" tab with the KPI table below; --alerts fits the
@@ -40,6 +41,7 @@
 #include "console/hooks.h"
 #include "console/log.h"
 #include "analysisui/analysisui.h"
+#include "analysisui/barchart.h"
 #include "analysisui/eventdialog.h"
 #include "analysisui/scenariodialog.h"
 #include "dataeditor/dataeditor.h"
@@ -55,6 +57,7 @@
 #include "display/map/mapwidget.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
+#include "kernel/noderecords.h"
 #include "symfile/symroot.h"
 #include "engine/startup.h"
 #include "shell/gui/guistart.h"
@@ -188,6 +191,7 @@ int main(int argc, char** argv)
     bool mapLegend = false;
     bool viewOptions = false;
     const char* queryTableNodes = nullptr;
+    const char* barChartNode = nullptr;
     // The scenario and event dialogs and the replace results (analysis windows).
     bool scenarioDialog = false, eventDialog = false, replaceResults = false;
     bool findReplace = false;
@@ -246,6 +250,8 @@ int main(int argc, char** argv)
             viewOptions = true;
         else if (std::strcmp(argv[first], "--query-windows") == 0 && first + 1 < argc - 2)
             queryTableNodes = argv[++first];
+        else if (std::strcmp(argv[first], "--bar-chart") == 0 && first + 1 < argc - 2)
+            barChartNode = argv[++first];
         else if (std::strcmp(argv[first], "--scenario-dialog") == 0)
             scenarioDialog = true;
         else if (std::strcmp(argv[first], "--event-dialog") == 0)
@@ -689,6 +695,24 @@ int main(int argc, char** argv)
             OpenMultiPeriodQuery(list.nodes.front(), at.x() + 40, at.y() + 300);
         });
     }
+    if (barChartNode) {
+        QTimer::singleShot(900, &app, [barChartNode] {
+            Root* root = CurrentModelRoot();
+            Node* node = root ? FindNodeByName(root->topGraph, barChartNode, nullptr) : nullptr;
+            for (Arc* arc = root ? root->topGraph->firstArc : nullptr; node && arc;
+                 arc = reinterpret_cast<Arc*>(arc->base.base.next))
+                if (arc->fromLink && arc->fromLink->node == node) {
+                    QORBQtMainWindow* window = MainWindow();
+                    OpenBarChartQuery(reinterpret_cast<LoadSave*>(arc), window->geometry().x() + 300,
+                                      window->geometry().y() + 90);
+                    break;
+                }
+            // Larger than its first size, as the user would pull it.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* chart = qobject_cast<QueryMultiBarchartDialog*>(w); chart && chart->isVisible())
+                    chart->resize(820, 560);
+        });
+    }
     // The first scenario's properties; the first unplanned event's queries; the results of that
     // event's first query run as a replace.
     std::unique_ptr<QDialog> analysisWindow;
@@ -749,7 +773,7 @@ int main(int argc, char** argv)
         });
     }
     const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
-                             queryNodes || queryTableNodes || sets || views || scenarioDialog || eventDialog ||
+                             queryNodes || queryTableNodes || barChartNode || sets || views || scenarioDialog || eventDialog ||
                              replaceResults || nodesDialog || periodsDialog || solveSummary || openEntry || findReplace ||
                              mapLegend || viewOptions || publish || treeReports || treeMenu;
     QTimer::singleShot(solvingModel ? 24 * 3600 * 1000 : 1500, &app, [&, wholeScreen] {
