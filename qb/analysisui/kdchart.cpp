@@ -1,7 +1,8 @@
 // The chart layer's data model and its drawing through Qt Charts: a bar chart (one bar set per data
 // row, or per bar colour when there is one data row) on a category abscissa and an ordinate of our own
 // scale, the extra-line marks as line series, the polar (radar) chart with one closed line per row;
-// value texts, excess arrows and turned abscissa labels painted over the rendered chart.
+// value texts, excess arrows, turned abscissa labels and the depth of three-dimensional bars painted
+// over the rendered chart.
 #include "analysisui/kdchart.h"
 
 #include <QtCharts/QBarSeries>
@@ -224,8 +225,9 @@ class KDChartScene {
 public:
     KDChartScene(const KDChartParams& params, const KDChartVectorTableData& data, const QSize& size);
     QChart* chart() const { return chart_; }
-    // Renders the chart into the rectangle, paints the value texts, excess arrows and turned abscissa
-    // labels over it and appends the regions (in the painter's coordinates).
+    // Renders the chart into the rectangle, paints the depth of three-dimensional bars, the value texts,
+    // excess arrows and turned abscissa labels over it and appends the regions (in the painter's
+    // coordinates).
     void render(QPainter* painter, const QRect& rect, QList<KDChartDataRegion>* regions);
 
 private:
@@ -254,6 +256,13 @@ private:
         QPolygonF shape;
         QColor color;
     };
+    // The top and right side of a three-dimensional bar, receding up and to the right from its front.
+    struct Depth {
+        QRectF front;
+        double depth;
+        QColor color;
+        bool outline;  // as the bar's set draws it
+    };
     // A turned abscissa label: its text ends (or starts) at the point below the column's centre.
     struct TurnedLabel {
         QPointF at;
@@ -274,6 +283,7 @@ private:
     QFont textFont_;
     std::vector<Text> texts_;
     std::vector<Arrow> arrows_;
+    std::vector<Depth> depths_;
     QFont xLabelFont_;
     QColor xLabelColor_;
     int xLabelAngle_ = 0;
@@ -560,6 +570,10 @@ void KDChartScene::placeBars(const KDChartParams& params)
         if (region.height() < 1)
             region.setHeight(1);
         regions_.append(KDChartDataRegion{cell.row, cell.column, region});
+        // Qt Charts draws flat bars only: a three-dimensional bar gets its top and side drawn over,
+        // receding by the depth factor times its width.
+        if (params.threeDBars && params.threeDBarDepth > 0 && bar.height() >= 1)
+            depths_.push_back(Depth{bar, bar.width() * params.threeDBarDepth, cell.color, slots_ > 1});
         // Qt Charts has no excess arrows: a bar beyond the scale ends in one drawn over its end.
         QRectF reach = bar;
         const bool above = cell.value > ordinate_.end, below = cell.value < ordinate_.start;
@@ -657,6 +671,29 @@ void KDChartScene::render(QPainter* painter, const QRect& rect, QList<KDChartDat
     // The scene is as large as the rectangle: rendered without scaling.
     scene_.render(painter, QRectF(rect), QRectF(QPointF(0, 0), QSizeF(size_)));
     painter->translate(rect.topLeft());
+    if (!depths_.empty()) {
+        // Left to right, each bar's side before the next bar's top, which stands in front of it; the
+        // fronts, nearest of all, are drawn again last over any side that reached into them.
+        std::vector<const Depth*> order;
+        for (const Depth& d : depths_)
+            order.push_back(&d);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Depth* a, const Depth* b) { return a->front.left() < b->front.left(); });
+        for (const Depth* d : order) {
+            const QRectF& f = d->front;
+            const QPointF back(d->depth, -d->depth);
+            painter->setPen(QPen(d->color.darker(150), 1));
+            painter->setBrush(d->color.darker(130));
+            painter->drawPolygon(QPolygonF({f.topRight(), f.bottomRight(), f.bottomRight() + back, f.topRight() + back}));
+            painter->setBrush(d->color.lighter(120));
+            painter->drawPolygon(QPolygonF({f.topLeft(), f.topRight(), f.topRight() + back, f.topLeft() + back}));
+        }
+        for (const Depth* d : order) {
+            painter->setPen(d->outline ? QPen(d->color.darker(150), 1) : QPen(Qt::NoPen));
+            painter->setBrush(d->color);
+            painter->drawRect(d->front);
+        }
+    }
     for (const Arrow& arrow : arrows_) {
         painter->setPen(arrow.color.darker(150));
         painter->setBrush(arrow.color);

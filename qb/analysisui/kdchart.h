@@ -2,8 +2,9 @@
 // registered property sets, a table of cell values, the data regions a paint leaves behind for tool
 // tips, and the widget that paints them. Bar and polar charts only, built as Qt Charts charts at each
 // paint and rendered into the widget, with what Qt Charts does not draw (value texts, excess arrows,
-// turned abscissa labels) painted over them (see docs/ARCHITECTURE.md, "Charts"); the KPI charts and the query bar chart fill
-// these objects and repaint.
+// turned abscissa labels, the depth of three-dimensional bars) painted over them (see
+// docs/ARCHITECTURE.md, "Charts"); the KPI charts and the query bar chart fill these objects and
+// repaint.
 #pragma once
 
 #include <QtCore/QList>

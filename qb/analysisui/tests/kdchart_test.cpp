@@ -459,6 +459,59 @@ TEST_F(ChartTest, BeyondTheScaleKeepsRegionAndArrowButNoTextWhenInfinite)
     EXPECT_TRUE(HasDarkPixel(image, QRect(infinite.center().x() - 15, infinite.top() - arrow - 22, 30, 20)));
 }
 
+TEST_F(ChartTest, ThreeDimensionalBarsRecedeUpAndRight)
+{
+    // Two rows side by side, the left bar taller: each bar's top (lighter) and side (darker) recede by
+    // the depth factor times its width; the right bar's front stays whole over the left one's side.
+    const QColor blue(0, 114, 214), orange(230, 120, 20);
+    KDChartParams params;
+    params.setDataColor(0, blue);
+    params.setDataColor(1, orange);
+    params.globalLeadingTop = 40;
+    KDChartVectorTableData data(2, 2);
+    data.setCell(0, 0, 80);
+    data.setCell(1, 0, 40);
+    data.setCell(0, 1, 20);
+    data.setCell(1, 1, 60);
+    auto draw = [&](bool threeD, QImage* image) {
+        params.threeDBars = threeD;
+        params.threeDBarDepth = 0.3;
+        image->fill(Qt::white);
+        QList<KDChartDataRegion> regions;
+        QPainter painter(image);
+        KDChartWidget::paintChart(&painter, params, data, &regions, image->rect());
+        return regions;
+    };
+    QImage flat(480, 360, QImage::Format_ARGB32), deep(480, 360, QImage::Format_ARGB32);
+    const QList<KDChartDataRegion> flatRegions = draw(false, &flat);
+    const QList<KDChartDataRegion> regions = draw(true, &deep);
+    ASSERT_EQ(regions.size(), 4);
+    ASSERT_EQ(flatRegions.size(), regions.size());
+    for (int i = 0; i < regions.size(); ++i)  // the fronts, and so the tool tips, do not move
+        EXPECT_EQ(regions[i].region, flatRegions[i].region);
+    auto regionOf = [&](int row, int col) {
+        for (const KDChartDataRegion& r : regions)
+            if (r.row == row && r.col == col)
+                return r.region;
+        return QRect();
+    };
+    const QRect tall = regionOf(0, 0), low = regionOf(1, 0);  // column 0, side by side
+    ASSERT_LE(std::abs(low.left() - tall.right()), 1);
+    const int depth = static_cast<int>(tall.width() * 0.3);
+    ASSERT_GE(depth, 6);
+    // Just above the top's middle, and just right of the side's middle where nothing stands in front.
+    const QPoint top(tall.center().x() + depth / 2, tall.top() - depth / 2);
+    const QPoint side(low.right() + depth / 2, (low.top() + low.bottom()) / 2);
+    EXPECT_EQ(flat.pixel(top), QColor(Qt::white).rgb());
+    EXPECT_EQ(deep.pixel(top), blue.lighter(120).rgb());
+    EXPECT_EQ(deep.pixel(side), orange.darker(130).rgb());
+    // The left bar's side above the right bar is seen; below its top the right bar's front hides it.
+    EXPECT_EQ(deep.pixel(tall.right() + depth / 2, (tall.top() + low.top()) / 2), blue.darker(130).rgb());
+    EXPECT_EQ(deep.pixel(low.left() + depth / 2, low.center().y()), orange.rgb());
+    // Flat bars leave all of that white.
+    EXPECT_EQ(flat.pixel(side), QColor(Qt::white).rgb());
+}
+
 TEST_F(ChartTest, PolarChartIsAQtPolarChartWithOneClosedLinePerRow)
 {
     KDChartParams params;
