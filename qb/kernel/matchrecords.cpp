@@ -181,6 +181,8 @@ void RemoveRecord(Root* root, const void* object, RecordMapKind kind) {
     DeleteRecordUnder(record, VariantOf(kind));
 }
 
+}  // namespace
+
 MatchChange* NewMatchChange(const char* name, int32_t classId, LoadSave* matchRecord) {
     auto* query = CreateObjectAs<MatchChange>(ClassMatchChange);
     if (query == nullptr) return nullptr;
@@ -204,8 +206,6 @@ MatchChange* NewMatchChange(const char* name, int32_t classId, LoadSave* matchRe
     query->changeRecord = changeRecord;
     return query;
 }
-
-}  // namespace
 
 LoadSave* CreateMatchChangeRecord(int32_t classId) {
     UseRecordSizes(true);

@@ -24,6 +24,9 @@ void DeleteMatchChangeRecord(LoadSave* record, int32_t kind);
 
 // Find queries. The caller links a new query into a list.
 MatchChange* CreateMatchChange(const char* name, int32_t classId);
+// The same without announcing it (a match record given becomes the query's): the queries the program
+// keeps for itself (an update's, an event's), which no window lists.
+MatchChange* NewMatchChange(const char* name, int32_t classId, LoadSave* matchRecord = nullptr);
 // The given match record becomes the query's (the query owns it).
 MatchChange* CreateMatchChangeFromRecord(const char* name, int32_t classId, LoadSave* matchRecord);
 MatchChange* CopyMatchChange(const MatchChange* query);

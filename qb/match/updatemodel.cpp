@@ -371,7 +371,7 @@ bool UpdateModelDataLine(int wordCount, char** lineWords, int32_t fileType, Save
 
     PushFieldList();
     UseMatchFieldList();
-    MatchChange* query = CreateMatchChange(UpdateTr("New Query").c_str(), type);
+    MatchChange* query = NewMatchChange(UpdateTr("New Query").c_str(), type);
     if (query == nullptr) {
         PopFieldList();
         risk->queryPeriodRange.clear();

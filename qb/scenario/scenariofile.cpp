@@ -205,7 +205,7 @@ bool AddEventQuery(int wordCount, char** words, const char* eventName, const cha
     MatchChange* query = nullptr;
     VariantScope scope(change ? FieldListChange : FieldListMatch);
     if (!change) {
-        query = CreateMatchChange(queryName, classId);
+        query = NewMatchChange(queryName, classId);
         if (query == nullptr) return true;
         // Only the match side comes with this line; the change side of a held query stays.
         DeleteMatchChangeRecord(query->changeRecord, FieldListChange);
@@ -218,8 +218,7 @@ bool AddEventQuery(int wordCount, char** words, const char* eventName, const cha
                 heldMatch = held->matchRecord;
                 break;
             }
-        query = heldMatch ? CreateMatchChangeFromRecord(queryName, classId, heldMatch)
-                          : CreateMatchChange(queryName, classId);
+        query = NewMatchChange(queryName, classId, heldMatch);
         if (query == nullptr) return true;
         ReadRecordFields(query->changeRecord, wordCount, words);
     }

@@ -33,6 +33,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtWidgets/QLineEdit>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
@@ -98,6 +99,7 @@ private slots:
     void alertItems();
     void loadsWhileAScenarioRuns();
     void periodGroupItems();
+    void aCommandsOwnQueryLeavesTheTreeAlone();
 
 private:
     QTemporaryDir dir_;
@@ -710,3 +712,21 @@ TAV_QTEST_GROUP_OWN_MAIN(TreeTest)
 }
 
 #include "tree_test.moc"
+
+// "updatemodeldata" makes a find query of its own for the time of the command: it is no favourite
+// of the user's, so the tree neither lists it nor opens an editor for its name.
+void TreeTest::aCommandsOwnQueryLeavesTheTreeAlone()
+{
+    RunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        MOTListViewItem* planned = tree->plannedEventsItem();
+        tree->setCurrentItem(planned);
+        const int favourites = tree->favoritesItem()->childCount();
+        QCOMPARE(Run(script::kUpdateModelData, {"updatemodeldata", "<type>", "Supply", "<name>", "Ore Mine",
+                                                "<newvalue>", "<max>", "350"}),
+                 1);
+        for (const QLineEdit* editor : tree->viewport()->findChildren<QLineEdit*>())
+            QVERIFY2(!editor->isVisible(), qPrintable(editor->text()));
+        QCOMPARE(tree->currentItem(), planned);
+        QCOMPARE(tree->favoritesItem()->childCount(), favourites);
+    });
+}
