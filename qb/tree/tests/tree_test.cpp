@@ -724,6 +724,13 @@ void TreeTest::aCommandsOwnQueryLeavesTheTreeAlone()
         QCOMPARE(Run(script::kUpdateModelData, {"updatemodeldata", "<type>", "Supply", "<name>", "Ore Mine",
                                                 "<newvalue>", "<max>", "350"}),
                  1);
+        // An event's queries belong to the event.
+        Run(script::kAddEvent, {"addevent", "<eventName>", "Strike", "<eventType>", "Unplanned"});
+        QVERIFY(RiskManager::instance()->eventExists(QStringLiteral("Strike")));
+        tree->setCurrentItem(planned);
+        Run(script::kAddEventMatch, {"addeventmatch", "<eventName>", "Strike", "<matchChangeName>", "Ore", "<type>",
+                                     "Supply", "<name>", "Ore Mine"});
+        QCOMPARE(RiskManager::instance()->eventRef(QStringLiteral("Strike")).findReplaceQueries().size(), 1);
         for (const QLineEdit* editor : tree->viewport()->findChildren<QLineEdit*>())
             QVERIFY2(!editor->isVisible(), qPrintable(editor->text()));
         QCOMPARE(tree->currentItem(), planned);
