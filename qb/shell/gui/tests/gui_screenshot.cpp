@@ -8,7 +8,8 @@
 // MODEL OUT.png. --map-legend shows the Map page with View > Show Map Legend; --publish writes two publish
 // profiles into a QORBHOME in the working folder and opens File > Publish....; --tree-menu opens the model
 // tree's context menu on the item of that text. With --fit-select the network display is fitted to the
-// model and the named node selected before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
+// model and the named node selected before the shot; --layout runs "Layout Model" first and then the
+// window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
 // shows File > Properties; --map shows the Map page zoomed to its blocks, --map-as-shown as its first
 // switch shows it; --context-menu fits the
@@ -169,10 +170,10 @@ public:
     QPointer<QWidget> shown;
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() == QEvent::Show)
-            if (auto* w = qobject_cast<QWidget*>(object); w && w->isWindow() && w != MainWindow() &&
-                                                           (w->windowType() == Qt::Dialog || w->windowType() == Qt::Window))
-                shown = w;
+        auto* w = qobject_cast<QWidget*>(object);
+        if (event->type() == QEvent::Show && w && w->isWindow() && w != MainWindow() &&
+            (w->windowType() == Qt::Dialog || w->windowType() == Qt::Window))
+            shown = w;
         return false;
     }
 };
@@ -742,7 +743,8 @@ int main(int argc, char** argv)
         QTimer::singleShot(900, &app, [openEntries] {
             for (const char* path : openEntries) {
                 QORBQtMainWindow* window = MainWindow();
-                if (QAction* entry = window ? FindMenuEntry(window, QString::fromUtf8(path).split(QLatin1Char(','))) : nullptr)
+                const QStringList entries = QString::fromUtf8(path).split(QLatin1Char(','));
+                if (QAction* entry = window ? FindMenuEntry(window, entries) : nullptr)
                     entry->trigger();
             }
         });
@@ -897,8 +899,9 @@ int main(int argc, char** argv)
     }
     const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
                              queryNodes || queryTableNodes || barChartNode || sets || views || scenarioDialog || eventDialog ||
-                             replaceResults || nodesDialog || periodsDialog || solveSummary || !openEntries.empty() || findReplace ||
-                             mapLegend || viewOptions || publish || treeReports || treeMenu || !steps.empty();
+                             replaceResults || nodesDialog || periodsDialog || solveSummary || !openEntries.empty() ||
+                             findReplace || mapLegend || viewOptions || publish || treeReports || treeMenu ||
+                             !steps.empty();
     const int shotAt = 1500 + 300 * static_cast<int>(steps.size());
     QTimer::singleShot(solvingModel ? 24 * 3600 * 1000 : shotAt, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
