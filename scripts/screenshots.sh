@@ -104,3 +104,63 @@ shot currency "$here/testdata/example.sym" --open "Tools,Currency Table..."
 shot risk-registry "$here/testdata/example.sym" --open "Tools,Risk Registry..."
 shot commodities "$here/testdata/example.sym" --open "Tools,Commodities..."
 shot attach-points "$here/testdata/example.sym" --open "Tools,Node Attach Points..."
+# Units of measure: the list, a unit's commodities, a commodity's units and the factor of a new one.
+{ echo 'adduom t'; echo 'adduom kg'; echo 'adduom lb'
+  sed -e '/^addcommodity <name> "Steel"/s/$/ <planningUom> t/' "$here/testdata/example.sym"
+  echo 'adduomtocommodity <commodityName> "Steel" <uom> kg <uomFactor> 1000 <planningFactor> 1'
+  echo 'adduomtocommodity <commodityName> "Steel" <uom> lb <uomFactor> 2204.6 <planningFactor> 1'; } >"$home/units.sym"
+shot uom-names "$home/units.sym" --open "Tools,Units of Measure..."
+shot uom-usage "$home/units.sym" --open "Tools,Units of Measure..." --click kg --click "Associations..."
+shot uom-definition "$home/units.sym" --open "Tools,Commodities..." --click "Edit..."
+shot uom-factor "$home/units.sym" --open "Tools,Commodities..." --click "Edit..." --click "Add..."
+# Commodities and their groups, from the model tree and from Tools > Commodities....
+shot commodity-properties "$here/testdata/example-tree.sym" --tree-menu Steel --click Properties
+shot commodity-group-properties "$here/testdata/example-tree.sym" --tree-menu Inputs --click Properties
+shot add-to-group "$here/testdata/example-tree.sym" --open "Tools,Commodities..." --click Steel --click "Add To Group ..."
+# The period dialog's windows.
+shot custom-level "$here/testdata/example-tree.sym" --open "Tools,Periods..." --click "Period Groups" --click "Custom Group Level..."
+shot fix-unfix "$here/testdata/example-tree.sym" --open "Tools,Periods..." --click "Week 2" --click "Fix/Unfix..."
+shot copy-period "$here/testdata/example-tree.sym" --open "Tools,Periods..." --click "Week 2" --click "Copy Selected Data..."
+# The node association table with two fields, and the associations of a selected node.
+{ cat "$here/testdata/example.sym"
+  echo 'addnodefielddef <defname> Region <deftype> String'; echo 'addnodefielddef <defname> Plant <deftype> Numeric'
+  echo 'createnodeassociation <field.Region> "North" <field.Plant> 12 <name> "Ore Mine"'
+  echo 'createnodeassociation <field.Region> "South" <field.Plant> 7 <name> "Coke Plant"'; } >"$home/assoc.sym"
+shot association-table "$home/assoc.sym" --open "Tools,Node Association Table..."
+shot associations "$home/assoc.sym" --fit-select "Ore Mine" --open "Query,Manage Associations,Supply..."
+# The set dialog's tool and calculator.
+shot set-tool "$here/testdata/example-tree.sym" --open "Tools,Sets..." --click "Set Tool..."
+shot set-calculator "$here/testdata/example-tree.sym" --open "Tools,Sets..." --click "Calculator..."
+# After a solve: the corrections (a depot whose minimum is above its safety stock in two weeks, the
+# solve's warning dismissed), the cost breakdown and a constraint found by its number.
+{ cat "$here/testdata/example.sym"
+  echo 'addnode <type> "Storage" <name> "Depot" <period> "Week 2" <storagemin> 40'
+  echo 'addnode <type> "Storage" <name> "Depot" <period> "Week 3" <storagemin> 60'; } >"$home/corrections.sym"
+shot corrections-report "$home/corrections.sym" --open "Solve,Solve Now..." --open "Solve,Corrections Report..." --click OK
+shot cost-report "$here/testdata/example.sym" --open "Solve,Solve Now..." --open "Solve,Report,Detailed..."
+shot lp-finder "$here/testdata/example.sym" --open "Solve,Solve Now..." --open "Edit,Find,Constraint..." --type 5 --click Find
+shot heuristics-reset "$here/testdata/example.sym" --open "Edit,Replace,Reset..."
+# The solve configuration's option windows: K of N on a model with a CAM set, single sourcing, and the
+# batch heuristic's scripts.
+shot kofn-options "$here/testdata/kofn/kofn.sym" --open "Solve,Configure..." --click camOptionsButton
+shot heuristic-options "$here/testdata/example.sym" --open "Solve,Configure..." --click ssOptionsButton
+shot batch-scripts "$here/testdata/heuristics/batch.sym" --open "Solve,Configure..." --click batOptionsButton --click "Advanced..."
+shot version-info "$here/testdata/example.sym" --open "Help,About Meridane..." --click "Version Information ..."
+# The model tree's property windows: KPI selection, alert tolerances, a report and its group.
+shot kpi-selection "$here/testdata/scenario/kpi_alerts.sym" --tree-menu Scenarios --click "KPI Selection"
+shot alert-properties "$here/testdata/scenario/kpi_alerts.sym" --tree-menu "Alerts (12)" --click Properties
+shot report-properties "$here/testdata/example-tree.sym" --tree-menu "Weekly flows" --click Properties
+shot report-group-properties "$here/testdata/example-tree.sym" --tree-menu "Weekly reports" --click Properties
+# The scenario dialog's windows, and the unplanned event's options, query summary and query editor.
+shot scenario-options "$here/testdata/example-tree.sym" --tree-menu Relining --click "Properties..." --click optionsPB
+shot scenario-add-events "$here/testdata/example-tree.sym" --tree-menu Relining --click "Properties..." --click Events --click addEventPB
+shot scenario-add-reports "$here/testdata/example-tree.sym" --tree-menu Relining --click "Properties..." --click Reports --click addReportPB
+shot event-options "$here/testdata/example-tree.sym" --tree-menu "Port Strike" --click "Properties..." --click "Model Changes" --click mcOptionsPB
+shot find-replace-summary "$here/testdata/example-tree.sym" --tree-menu "Port Strike" --click "Properties..." --click "Model Changes" --click "No ore" --click mcEditPB
+shot match-change "$here/testdata/example-tree.sym" --tree-menu "Port Strike" --click "Properties..." --click "Model Changes" --click "No ore" --click mcEditPB --click "Edit..."
+shot publish-profile "$here/testdata/example.sym" --publish --click "Edit..."
+# The map legend's key editor from View > Options..., and the "Expression Error" window of a block
+# whose map colour does not parse, as the switch to the map shows it.
+shot map-legend-keys "$home/legend.sym" --map --open "View,Options..." --click "Map Options" --click legendPB
+sed 's/<mapnodecolor> "BLUE()"/<mapnodecolor> "BLUE(1,"/' "$here/testdata/example-map.sym" >"$home/badcolor.sym"
+shot expression-error "$home/badcolor.sym" --map

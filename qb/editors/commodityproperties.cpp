@@ -98,6 +98,8 @@ void CommodityGroupPropertyDialogImpl::setGroupName(const QString& name)
 void CommodityGroupPropertyDialogImpl::setDescription(const QString& text)
 {
     _groupDescLE->setText(text);
+    // A description longer than the field reads from its start, not scrolled to its end.
+    _groupDescLE->setCursorPosition(0);
 }
 
 void CommodityGroupPropertyDialogImpl::showContents(const QStringList& members)

@@ -203,6 +203,8 @@ void ModelQueryGroupPropertyDialogImpl::setGroupName(const QString& name)
 void ModelQueryGroupPropertyDialogImpl::setDescription(const QString& text)
 {
     _groupDescLE->setText(text); // also clears the modified flag: only typing stores on OK
+    // A description longer than the field reads from its start, not scrolled to its end.
+    _groupDescLE->setCursorPosition(0);
 }
 
 void ModelQueryGroupPropertyDialogImpl::setContents(const QStringList& names)

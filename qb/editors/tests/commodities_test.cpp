@@ -303,6 +303,11 @@ private slots:
             QCOMPARE(item.text(0), QStringLiteral("Ferrous"));
             QCOMPARE(groups->groupDescription(QStringLiteral("Ferrous")), QStringLiteral("Iron based"));
             QCOMPARE(Texts(), QStringList{QStringLiteral("Group name must be unique.")});
+            // A description longer than its field shows from its start.
+            const QString longText = QStringLiteral("Iron based metals bought on the spot market and by contract");
+            d->setDescription(longText);
+            QCOMPARE(d->descriptionField()->text(), longText);
+            QCOMPARE(d->descriptionField()->cursorPosition(), 0);
             d->setParentGroup(nullptr, true);
             QVERIFY(!d->descriptionField()->isEnabled());
             delete d;

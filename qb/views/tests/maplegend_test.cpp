@@ -314,6 +314,14 @@ private slots:
             QTest::keyClicks(d->_groupDescLE, QStringLiteral("New"));
             QTest::mouseClick(d->_okButton, Qt::LeftButton);
             QCOMPARE(m->getGroupDescription(QStringLiteral("West")), QStringLiteral("New"));
+            // A description longer than its field shows from its start.
+            const QString longText = QStringLiteral("What we look at every week, plant by plant and lane by lane");
+            m->setGroupDescription(QStringLiteral("West"), longText);
+            ShowModelQueryGroupProperties(QStringLiteral("West"), false, {});
+            QCOMPARE(d->_groupDescLE->text(), longText);
+            QCOMPARE(d->_groupDescLE->cursorPosition(), 0);
+            QTest::mouseClick(d->_okButton, Qt::LeftButton);
+            QCOMPARE(m->getGroupDescription(QStringLiteral("West")), longText);
             // The root shows no description; its OK changes nothing.
             ShowModelQueryGroupProperties(QStringLiteral("Reports"), true, {QStringLiteral("a")});
             QVERIFY(d->_groupDescLE->isHidden());

@@ -3,13 +3,13 @@
 // [--map-as-shown] [--context-menu NODE,NODE] [--menu TITLE,ENTRY] [--about] [--solve-configure] [--solver-params]
 // [--box TEXT] [--grid NODE] [--tree] [--tree-reports] [--query-single NODE,NODE] [--sets] [--views] [--view-options]
 // [--query-windows NODE,NODE] [--scenario-dialog] [--event-dialog] [--replace-results] [--nodes] [--periods]
-// [--kpi-bar] [--kpi-polar] [--alerts] [--solve-summary] [--solving-model] [--open TITLE,ENTRY] [--find-replace]
-// [--map-legend] [--publish] [--tree-menu ITEM] [--bar-chart NODE] MODEL OUT.png. --map-legend shows the Map page with View > Show
-// Map Legend; --publish writes two publish profiles into a QORBHOME in the working folder and opens File >
-// Publish....; --tree-menu opens the model tree's context menu on the item of that text.
-// With --fit-select the network
-// display is fitted to the model and the named node selected
-// before the shot; --layout runs "Layout Model" first and then the window's Scale To Fit;
+// [--kpi-bar] [--kpi-polar] [--alerts] [--solve-summary] [--solving-model] [--open TITLE,ENTRY...] [--find-replace]
+// [--map-legend] [--publish] [--tree-menu ITEM] [--bar-chart NODE] [--click TEXT...] [--type TEXT...]
+// MODEL OUT.png. --map-legend shows the Map page with View > Show Map Legend; --publish writes two publish
+// profiles into a QORBHOME in the working folder and opens File > Publish....; --tree-menu opens the model
+// tree's context menu on the item of that text. With --fit-select the network display is fitted to the
+// model and the named node selected before the shot; --layout runs "Layout Model" first and then the
+// window's Scale To Fit;
 // --open-properties opens the model again through File > Open (its file dialog answered with MODEL) and
 // shows File > Properties; --map shows the Map page zoomed to its blocks, --map-as-shown as its first
 // switch shows it; --context-menu fits the
@@ -29,8 +29,14 @@
 // period dialog's "Period Groups" tab on the model's first custom level and its first group; --kpi-bar and
 // --kpi-polar show the KPI view on its "Bar" or "Polar" tab with the KPI table below; --alerts fits the
 // display and opens the alerts panel under it; --find-replace runs Edit > Find over every node and shows the
-// Results tab; --open triggers the entry ENTRY of the top-level menu TITLE and takes the
-// window it opens (a modal one is closed after the picture).
+// Results tab; --open triggers the entry ENTRY of the top-level menu TITLE (further entries after more
+// commas go down submenus) and takes the window it opens (a modal one is closed after the picture); more
+// --open entries are triggered in turn after it (a solve, then its report). Each --click, in turn, presses
+// in the newest window (an open menu first, "ENTRY,SUBENTRY" down its submenus) the button of that text
+// or object name, else brings up the tab of that text, else makes the list item of that text current,
+// else triggers the menu entry of that text, so that the window a press opens is the one taken; each
+// --type, in turn with the presses, types TEXT into that window's text field with the focus (else its
+// first one).
 // It starts the engine (log "tav.log" in the working folder), loads the model, opens the GUI as "ui"
 // does and, once the window is up, grabs it and closes it. The GUI returns to the caller, or with
 // --exit-process ends the process as an exit without "returnfromui" does. scripts/screenshots.sh
@@ -88,11 +94,15 @@
 #include <QtWidgets/QRadioButton>
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QHeaderView>
@@ -149,6 +159,102 @@ void DismissBox(QDialog* dialog)
     dialog->hide();
 }
 
+bool SameText(QString a, QString b)
+{
+    return a.remove(QLatin1Char('&')) == b.remove(QLatin1Char('&'));
+}
+
+// The window last shown over the main window (menus and tooltips aside).
+class NewestWindow : public QObject {
+public:
+    QPointer<QWidget> shown;
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* w = qobject_cast<QWidget*>(object);
+        if (event->type() == QEvent::Show && w && w->isWindow() && w != MainWindow() &&
+            (w->windowType() == Qt::Dialog || w->windowType() == Qt::Window))
+            shown = w;
+        return false;
+    }
+};
+NewestWindow* g_newest = nullptr;
+
+// A press as the user makes it on the newest window: the entry of an open menu, else the button, tab,
+// list item or menu entry of the modal window, else of the window last shown.
+void Press(const QString& text)
+{
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        // "Open,On Model": an entry of a submenu.
+        QAction* entry = nullptr;
+        for (QWidget* level = menu; const QString& part : text.split(QLatin1Char(','))) {
+            entry = level ? ButtonList::findActionByText(level, part) : nullptr;
+            level = entry ? entry->menu() : nullptr;
+        }
+        if (entry) {
+            menu->hide();
+            entry->trigger();
+        }
+        return;
+    }
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target && g_newest && g_newest->shown && g_newest->shown->isVisible())
+        target = g_newest->shown;
+    if (!target)
+        return;
+    for (QAbstractButton* button : target->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->isEnabled() &&
+            (SameText(button->text(), text) || button->objectName() == text)) {
+            button->click();
+            return;
+        }
+    for (QTabWidget* tabs : target->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isVisible() && SameText(tabs->tabText(i), text)) {
+                tabs->setCurrentIndex(i);
+                return;
+            }
+    for (QAbstractItemView* view : target->findChildren<QAbstractItemView*>()) {
+        QAbstractItemModel* model = view->model();
+        if (!view->isVisible() || !model)
+            continue;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndexList found = model->match(model->index(0, column), Qt::DisplayRole, text, 1,
+                                                       Qt::MatchExactly | Qt::MatchRecursive);
+            if (!found.isEmpty()) {
+                view->setCurrentIndex(found.first());
+                view->scrollTo(found.first());
+                return;
+            }
+        }
+    }
+    for (QAction* action : target->findChildren<QAction*>())
+        if (action->isEnabled() && SameText(action->text(), text)) {
+            action->trigger();
+            return;
+        }
+    std::fprintf(stderr, "tav_gui_screenshot: nothing to press named \"%s\" in \"%s\"\n", text.toUtf8().constData(),
+                 target->windowTitle().toUtf8().constData());
+}
+
+// Typing into the newest window's text field that has the focus, else its first one, as the user types.
+void Type(const QString& text)
+{
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target && g_newest && g_newest->shown && g_newest->shown->isVisible())
+        target = g_newest->shown;
+    if (!target)
+        return;
+    auto* field = qobject_cast<QLineEdit*>(target->focusWidget());
+    for (QLineEdit* edit : target->findChildren<QLineEdit*>())
+        if (!field && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly())
+            field = edit;
+    if (!field)
+        return;
+    field->setFocus();
+    field->selectAll();
+    field->insert(text);
+}
+
 } // namespace
 
 // The model's top-level nodes of the comma-separated names, in that order.
@@ -185,7 +291,9 @@ int main(int argc, char** argv)
     const char* box = nullptr;
     const char* gridNode = nullptr;
     const char* queryNodes = nullptr;
-    const char* openEntry = nullptr;
+    std::vector<const char*> openEntries;
+    // The --click and --type steps, in the order given: (true for a click, text).
+    std::vector<std::pair<bool, const char*>> steps;
     bool sets = false;
     bool views = false;
     bool mapLegend = false;
@@ -239,7 +347,11 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[first], "--query-single") == 0 && first + 1 < argc - 2)
             queryNodes = argv[++first];
         else if (std::strcmp(argv[first], "--open") == 0 && first + 1 < argc - 2)
-            openEntry = argv[++first];
+            openEntries.push_back(argv[++first]);
+        else if (std::strcmp(argv[first], "--click") == 0 && first + 1 < argc - 2)
+            steps.emplace_back(true, argv[++first]);
+        else if (std::strcmp(argv[first], "--type") == 0 && first + 1 < argc - 2)
+            steps.emplace_back(false, argv[++first]);
         else if (std::strcmp(argv[first], "--sets") == 0)
             sets = true;
         else if (std::strcmp(argv[first], "--views") == 0)
@@ -284,6 +396,9 @@ int main(int argc, char** argv)
     const char* model = argv[argc - 2];
     setenv("TAV_NO_PANIC_SAVE", "1", 1);
     QApplication app(argc, argv);
+    NewestWindow newest;
+    g_newest = &newest;
+    app.installEventFilter(&newest);
     InitLog("tav.log");
     RegisterModelTreePanel();
     if (InitModelEngine() != 1)
@@ -623,16 +738,26 @@ int main(int argc, char** argv)
                 window->close();
         });
     }
-    if (openEntry) {
-        // Through the menu entry, as the user opens it.
-        QTimer::singleShot(900, &app, [openEntry] {
-            QORBQtMainWindow* window = MainWindow();
-            const QList<QByteArray> parts = QByteArray(openEntry).split(',');
-            QMenu* shown = window ? window->findMenuByTitle(QString::fromUtf8(parts.value(0))) : nullptr;
-            if (QAction* entry = shown ? ButtonList::findActionByText(shown, QString::fromUtf8(parts.value(1))) : nullptr)
-                entry->trigger();
+    if (!openEntries.empty()) {
+        // Through the menu entries, as the user opens them, one after the other.
+        QTimer::singleShot(900, &app, [openEntries] {
+            for (const char* path : openEntries) {
+                QORBQtMainWindow* window = MainWindow();
+                const QStringList entries = QString::fromUtf8(path).split(QLatin1Char(','));
+                if (QAction* entry = window ? FindMenuEntry(window, entries) : nullptr)
+                    entry->trigger();
+            }
         });
     }
+    // Each press in turn, on the newest window; a modal window a press opens runs its own loop, in
+    // which the next press and the picture come.
+    for (int i = 0; i < static_cast<int>(steps.size()); ++i)
+        QTimer::singleShot(1100 + 300 * i, &app, [step = steps[i]] {
+            if (step.first)
+                Press(QString::fromUtf8(step.second));
+            else
+                Type(QString::fromUtf8(step.second));
+        });
     if (sets) {
         // Through the menu entry; the browser beside the dialog.
         QTimer::singleShot(900, &app, [] {
@@ -774,9 +899,11 @@ int main(int argc, char** argv)
     }
     const bool wholeScreen = properties || contextMenu || menu || about || box || gridNode || solveConfigure ||
                              queryNodes || queryTableNodes || barChartNode || sets || views || scenarioDialog || eventDialog ||
-                             replaceResults || nodesDialog || periodsDialog || solveSummary || openEntry || findReplace ||
-                             mapLegend || viewOptions || publish || treeReports || treeMenu;
-    QTimer::singleShot(solvingModel ? 24 * 3600 * 1000 : 1500, &app, [&, wholeScreen] {
+                             replaceResults || nodesDialog || periodsDialog || solveSummary || !openEntries.empty() ||
+                             findReplace || mapLegend || viewOptions || publish || treeReports || treeMenu ||
+                             !steps.empty();
+    const int shotAt = 1500 + 300 * static_cast<int>(steps.size());
+    QTimer::singleShot(solvingModel ? 24 * 3600 * 1000 : shotAt, &app, [&, wholeScreen] {
         QORBQtMainWindow* window = MainWindow();
         if (!window)
             return;
