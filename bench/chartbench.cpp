@@ -2,6 +2,7 @@
 // row in three colours, two rows of bound marks, rotated labels, value texts, an infinite value), the
 // KPI costs chart (two rows of eight) and the polar chart (two rows of fourteen axes).
 // chartbench [PERIODS [PAINTS]] prints, for each chart, the median milliseconds of one paint.
+#include "analysisui/barchart.h"
 #include "analysisui/kdchart.h"
 
 #include <QtCore/QElapsedTimer>
@@ -44,43 +45,23 @@ int main(int argc, char** argv)
     const int periods = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     const int paints = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
 
-    // The query bar chart as the bridge sets it up: bars coloured by their bounds, bounds as marks.
-    KDChartParams bars;
-    KDChartPropertySet set;
-    set.barColorDefined = true;
-    set.barColor = Qt::green;
-    const int normal = bars.registerProperties(set);
-    set.barColor = Qt::red;
-    const int above = bars.registerProperties(set);
-    set.barColor = Qt::yellow;
-    const int below = bars.registerProperties(set);
-    KDChartPropertySet mark;
-    mark.showBarDefined = true;
-    mark.showBar = false;
-    mark.extraLines = true;
-    mark.extraLinesWidth = 3;
-    mark.extraLinesColor = QColor(154, 205, 255);
-    mark.extraLinesLength = -1100 / periods;
-    const int bound = bars.registerProperties(mark);
-    bars.setRowSourceMode(1, KDChartParams::ExtraLinesAnchor);
-    bars.setRowSourceMode(2, KDChartParams::ExtraLinesAnchor);
-    bars.axis(0).labelsRotation = 270;
-    bars.axis(0).showGrid = false;
-    // Axis areas of at least the sizes the bridge asks for at this size.
-    bars.axis(0).areaMinSize = 110;
-    bars.axis(1).areaMinSize = 90;
-    bars.printDataValues = true;
-    bars.solidExcessArrows = true;
-    bars.globalLeadingTop = 20;
-    bars.axis(1).lastLabelReplace = QStringLiteral("Infinity");
-    KDChartVectorTableData barData(3, periods);
+    // The query bar chart as the bridge builds it from its samples: bars coloured by their bounds, the
+    // bounds as marks, turned labels, value texts, an infinite value.
+    KDChartBridge bridge(nullptr, nullptr);
+    bridge.resize(1200, 500);
+    std::vector<BarChartSample> samples(static_cast<size_t>(periods));
     for (int c = 0; c < periods; ++c) {
+        BarChartSample& s = samples[static_cast<size_t>(c)];
         const double v = (c * 37) % 150;
-        barData.setCell(0, c, c == periods / 2 ? DBL_MAX : v, v > 100 ? above : v < 50 ? below : normal);
-        barData.setCell(1, c, 50, bound);
-        barData.setCell(2, c, 100, bound);
-        bars.axis(0).labelTexts << QStringLiteral("Week %1  ").arg(c + 1);
+        s.value = c == periods / 2 ? DBL_MAX : v;
+        s.hasLower = s.hasUpper = true;
+        s.lower = 50;
+        s.upper = 100;
+        s.label = QStringLiteral("Week %1").arg(c + 1);
     }
+    bridge.fillSamples(samples);
+    const KDChartParams& bars = bridge.chartParams();
+    const KDChartVectorTableData& barData = bridge.chartData();
 
     // The KPI costs chart: two scenarios over eight costs.
     KDChartParams costs;
