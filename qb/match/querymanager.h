@@ -3,7 +3,6 @@
 // file name, and the GUI-update flag of mode changes. Headless; the model tree joins through hooks.
 #pragma once
 
-#include <cstdio>
 
 #include <QtCore/QString>
 

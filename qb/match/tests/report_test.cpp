@@ -289,13 +289,10 @@ TEST_F(ReportTest, AnUnknownOverrideStopsOnlyItsReportQuery) {
 }
 
 TEST_F(ReportTest, ARunPutsRootModeFlagsAndModifiedFlagBack) {
-    ModelQuery* q = Load("sup.smt");
+    ModelQuery* q = LoadOpened("sup.smt");
+    Root* loaded = q->root;
+    ASSERT_NE(loaded, nullptr);
     GraphModeManager::instance()->mode = kGraphModeReport;
-    Root* loaded = nullptr;
-    ASSERT_TRUE(OpenReportFile(q->name(), &loaded));
-    DestroyModelRoot(q->root);
-    q->root = loaded;
-    q->loaded = true;
     // A report query open for editing: its root is current while the run works on the model.
     SetCurrentModelRoot(loaded);
     model_->displayOptions = 0x100000 | 0x20 | 0x01;
