@@ -216,9 +216,10 @@ QString CleanFileName(const QString& name)
 }
 
 // The report prompts shared by the three sequences; returns false on Cancel. onYes and onNo act on
-// the query answered.
+// the query answered. An untitled query is asked with untitledText when one is given.
 template <class Yes, class No>
-bool ReportLoop(bool switchOnlyOutsideReport, Yes onYes, No onNo, const char* text)
+bool ReportLoop(bool switchOnlyOutsideReport, Yes onYes, No onNo, const char* text,
+                const char* untitledText = nullptr)
 {
     ModelQueryManager* m = ModelQueryManager::instance();
     std::vector<ModelQuery*> due;
@@ -232,7 +233,8 @@ bool ReportLoop(bool switchOnlyOutsideReport, Yes onYes, No onNo, const char* te
     for (ModelQuery* q : due) {
         const QString shown = QFileInfo(q->name()).completeBaseName();
         const QMessageBox::StandardButton answer =
-            AskSavePrompt(WindowcommandsTr(text).arg(shown), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+            AskSavePrompt(WindowcommandsTr(untitledText && q->isUntitled() ? untitledText : text).arg(shown),
+                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                           QMessageBox::Warning, true);
         if (answer == QMessageBox::Yes)
             onYes(q);
@@ -1251,7 +1253,8 @@ bool ReportSavePrompts()
             }
             SetModelModified(true);
         },
-        "Do you want to save changes to the report \"%1\"?");
+        "Do you want to save changes to the report \"%1\"?",
+        "Do you want to save the report \"%1\" (the report will be removed if it is not saved)?");
 }
 
 // ---------------------------------------------------------------- help

@@ -156,6 +156,7 @@ private slots:
     void loadAllRefusesOtherKinds();
     void recentFilesReopen();
     void saveAddsTheExtension();
+    void saveAsksAboutReportsFirst();
     void saveGzipModelAndTitles();
     void failingSavesKeepTheFileAndTheChanges();
     void exitPrompts();
@@ -377,6 +378,40 @@ void GuiWindowTest::saveAddsTheExtension()
         QVERIFY(g_texts.isEmpty());
         // The saved file is first among the recent files.
         QVERIFY(ReadText(dir_.path() + "/.tav.ini").contains(QStringLiteral("lastQorbFile[1]=") + plain + ".sym"));
+    });
+}
+
+void GuiWindowTest::saveAsksAboutReportsFirst()
+{
+    RunGui([this](QORBQtMainWindow* w) {
+        Open(w, example_);
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        const QString untitled = queries->makeUntitledQueryPath();
+        ModelQuery* fresh = queries->createQuery(queries->rootGroup(), untitled, QStringLiteral("fresh"), true, false);
+        QVERIFY(fresh && fresh->isUntitled());
+        const QString kept = dir_.path() + "/kept.smt";
+        ModelQuery* changed = queries->createQuery(queries->rootGroup(), kept, QStringLiteral("kept"), true, false);
+        QVERIFY(changed && !changed->isUntitled());
+        changed->modified = true;
+        // The never-saved report is told it goes away when not saved; the saved one is asked about
+        // its changes. No to both: the new report is removed, the other stays.
+        g_button = QStringLiteral("No");
+        SetModelPath(dir_.path() + "/reports.sym");
+        SetDocumentModified(true);
+        w->slotSaveSym();
+        QVERIFY(QFile::exists(dir_.path() + "/reports.sym"));
+        const QStringList reports = g_texts.mid(0, 2);
+        QVERIFY2(reports.contains(QStringLiteral("Do you want to save the report \"%1\" (the report will be removed if "
+                                                 "it is not saved)?")
+                                      .arg(QFileInfo(untitled).completeBaseName())),
+                 qPrintable(g_texts.join(QLatin1Char('|'))));
+        QVERIFY2(reports.contains(QStringLiteral("Do you want to save changes to the report \"kept\"?")),
+                 qPrintable(g_texts.join(QLatin1Char('|'))));
+        QVERIFY(queries->findQuery(untitled) == nullptr);
+        QVERIFY(queries->findQuery(kept) != nullptr);
+        queries->removeQueryFromGroup(kept, queries->rootGroup()->name());
+        g_texts.clear();
+        g_button.clear();
     });
 }
 
