@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console/hooks.h"
 #include "console/log.h"
 #include "kernel/classids.h"
 #include "kernel/modelroot.h"
@@ -178,10 +179,20 @@ void ReportRunSolveOutcome(Root* root) {
         break;
     case SolveFailTimeLimit:
         if (st.solveStatus == SolveFeasible) {
-            if (st.stopStatus != 0)
+            if (st.stopStatus != 0) {
                 Warn(SolveTr("Solver ran out of time in %1, a feasible solution exists and has been stored in the model.")
                          .arg(phase));
-            // Without a main window the question "store the previous solution?" is answered Yes.
+            } else if (MainWindow() &&
+                       !AskYesNoQuestion(nullptr,
+                                         SolveTr("Solver ran out of time in %1 and no valid result is generated. "
+                                                 "However, a previous solution exists.  Do you want to store it in "
+                                                 "the model?")
+                                             .arg(phase),
+                                         true)) {
+                // Declined: the model keeps what it held before the solve.
+                break;
+            }
+            // Without a main window nobody can answer: the solution is stored.
             if (!StoreSolution(root)) st.solveSucceeded = false;
         } else {
             StoreLastCosts(root);

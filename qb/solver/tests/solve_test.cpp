@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "console/expr.h"
+#include "console/messages.h"
+#include "console/hooks.h"
 #include "console/graphmode.h"
 #include "console/scriptcommands.h"
 #include "console/shell.h"
@@ -376,6 +378,48 @@ TEST_F(Solve, FailedSolutionReadCopiesNothingAndFails) {
     EXPECT_DOUBLE_EQ(root->lastTotalCost, 11.0);
     EXPECT_DOUBLE_EQ(root->solutionTime, 3.0);
     EXPECT_DOUBLE_EQ(ab->flow, 7.0);
+}
+
+// A time limit with a solution the solver could not vouch for: the GUI asks whether to store it; the
+// console stores it at once.
+TEST_F(Solve, TimeLimitWithoutStatusAsksBeforeStoring) {
+    struct Case {
+        bool window;
+        bool answer;
+        bool stored;
+    };
+    static bool s_answer = false;
+    static QString s_asked;
+    static int s_window = 0;
+    Build();
+    for (const Case& c : {Case{false, false, true}, Case{true, true, true}, Case{true, false, false}}) {
+        SCOPED_TRACE(c.window ? (c.answer ? "window, Yes" : "window, No") : "console");
+        ASSERT_DOUBLE_EQ(GenerateAndSolve(), 120.0);
+        auto* ab = BucketOf<ArcBkt>(arc);
+        ab->flow = 7;
+        s_answer = c.answer;
+        s_asked.clear();
+        MessageDialogHooks().askYesNo = [](QWidget*, const QString& text, bool) {
+            s_asked = text;
+            return s_answer;
+        };
+        SetMainWindow(c.window ? reinterpret_cast<QORBQtMainWindow*>(&s_window) : nullptr);
+        SolveState& st = GetSolveState();
+        st.failureStatus = SolveFailTimeLimit;
+        st.solveStatus = SolveFeasible;
+        st.stopStatus = 0;
+        ReportRunSolveOutcome(root);
+        SetMainWindow(nullptr);
+        MessageDialogHooks().askYesNo = nullptr;
+        EXPECT_DOUBLE_EQ(ab->flow, c.stored ? 40.0 : 7.0);
+        if (c.window)
+            EXPECT_TRUE(s_asked.startsWith("Solver ran out of time in ") &&
+                        s_asked.endsWith(" and no valid result is generated. However, a previous solution exists.  "
+                                         "Do you want to store it in the model?"))
+                << s_asked.toStdString();
+        else
+            EXPECT_TRUE(s_asked.isEmpty());
+    }
 }
 
 // The summary's model values: changes against the "Last" costs (1e20 beyond 5e19), the stamp, and
