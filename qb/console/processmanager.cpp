@@ -5,6 +5,7 @@
 #include <QtCore/QDebug>
 
 #include <clocale>
+#include <cstring>
 
 namespace {
 
@@ -13,6 +14,18 @@ QCoreApplication* g_consoleApp = nullptr;
 int g_appArgc = 1;
 char g_appName[] = "tav_ui";
 char* g_appArgv[] = {g_appName, nullptr};
+
+// QProcess tells a failed start only as text, which ends with the system's text for the error
+// ("...: No such file or directory"); the number is found back from it.
+int StartErrorNumber(const QString& text)
+{
+    for (int e = 1; e < 256; ++e) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(e));
+        if (!reason.isEmpty() && !reason.startsWith(QLatin1String("Unknown error")) && text.endsWith(reason))
+            return e;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -80,8 +93,10 @@ PMProcess* ProcessManager::startProcess(const QStringList& args)
         process->slotReadStdout();
         process->deleteLater();
     });
+    lastStartError_ = 0;
     process->start(args.front(), args.mid(1));
     if (!process->waitForStarted()) {
+        lastStartError_ = StartErrorNumber(process->errorString());
         process->detach();
         delete process;
         return nullptr;

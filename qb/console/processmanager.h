@@ -38,8 +38,9 @@ public:
     static int runningCount();
 
     // Starts the program args[0] with the other words as its arguments (no shell). Null when the
-    // start fails.
+    // start fails; lastStartError() then tells the system's error number (0 when unknown).
     PMProcess* startProcess(const QStringList& args);
+    int lastStartError() const { return lastStartError_; }
     void addMessageHandler(ProcessMessageHandler handler);
     // Kills and forgets every process.
     void killAll();
@@ -55,6 +56,7 @@ private:
 
     QList<PMProcess*> processes_;
     QList<ProcessMessageHandler> handlers_;
+    int lastStartError_ = 0;
 };
 
 // The console's Qt application object: created when no application object exists (a GUI start

@@ -175,7 +175,14 @@ void MatchMGT::RunDataEditors(bool keepRunning) {
         args << QStringLiteral("ui \"%1\"").arg(EscapeDataEditorTitle(e.reportName));
         LogPrintf("%s", args.join(QLatin1Char(' ')).toUtf8().constData());
         if (ProcessManager::instance()->startProcess(args) == nullptr) {
-            Critical(EditorsTr("Unable to start the Data Editor.") + QStringLiteral("  ") + EditorsTr("Child unable to start."));
+            QString reason;
+            switch (ProcessManager::instance()->lastStartError()) {
+            case EAGAIN: reason = EditorsTr("Process limit exceeded."); break;
+            case ECHILD: reason = EditorsTr("Child unable to start."); break;
+            case ENOMEM: reason = EditorsTr("Not enough memory to run Data Editor."); break;
+            default: reason = EditorsTr("Unknown error - the Data Editor executable might be corrupted."); break;
+            }
+            Critical(EditorsTr("Unable to start the Data Editor.") + QStringLiteral("  ") + reason);
             RemoveAll(entries);
             finish();
             return;

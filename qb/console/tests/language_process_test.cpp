@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -211,6 +212,14 @@ TEST(ProcessManagerTest, StartFailureGivesNoProcessAndKillAllEndsChildren)
     EnsureConsoleApplication();
     ProcessManager* manager = ProcessManager::instance();
     EXPECT_EQ(manager->startProcess({"/nonexistent/program"}), nullptr);
+    EXPECT_EQ(manager->lastStartError(), ENOENT);
+    // A file that may not be run: the system's reason is kept too.
+    const std::string plain = (std::filesystem::temp_directory_path() / ("tav_plain_" + std::to_string(getpid()))).string();
+    std::ofstream(plain) << "text\n";
+    std::filesystem::permissions(plain, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(manager->startProcess({QString::fromStdString(plain)}), nullptr);
+    EXPECT_EQ(manager->lastStartError(), EACCES);
+    std::filesystem::remove(plain);
     EXPECT_EQ(manager->startProcess({}), nullptr);
     EXPECT_TRUE(manager->processes().isEmpty());
     PMProcess* child = manager->startProcess({"/bin/sleep", "30"});

@@ -413,7 +413,8 @@ void TreeReportActionsTest::openRunsTheReportsOfAGroup()
         QCOMPARE(CurrentModelRoot(), ModelQueryManager::instance()->mainRoot());
         // The only boxes are the data editor's, which this installation lacks.
         for (const QString& t : g_boxes.texts)
-            QVERIFY2(t.startsWith("Unable to start the Data Editor."), qPrintable(t));
+            QCOMPARE(t, QStringLiteral("Unable to start the Data Editor.  Unknown error - the Data Editor executable "
+                                       "might be corrupted."));
 
         // An empty group: "Open" tells so.
         g_boxes.clear();
