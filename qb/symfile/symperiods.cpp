@@ -174,9 +174,10 @@ bool SymAddCommodity(Root* root, int wordCount, char** words) {
         return false;
     }
     const std::string name = TrimBlanks(raw);
-    // A commodity without a name would be written without one and lost on the next load.
+    // A commodity without a name would be written without one and lost on the next load: it is
+    // told and not made.
     if (name.empty()) {
-        SymReportMissingTag("<name>");
+        SymLineMessageF(false, "Commodity name is empty.");
         return true;
     }
     char idValue[kSymValueBufferSize];

@@ -59,9 +59,10 @@ addcurrency <currencyName> "" <currencyCode> "EUR" <period> "P1" <conversionRate
 addnode <type> "Supply" <name> "Kept"
 EOF
 printf 'symsave %s\n' "$work/empty_out.sym" | ui -model "$work/empty.sym" >out 2>err
-for n in 2 3 4; do
+for n in 2 4; do
   grep -q "line $n - warning: <name> must be specified\.$" t.log || fail "line $n not refused: $(grep 'line ' t.log)"
 done
+grep -q 'line 3 - warning: Commodity name is empty\.$' t.log || fail "commodity not refused: $(grep 'line ' t.log)"
 grep -q 'line 5 - warning: <currencyName> must be specified\.$' t.log || fail "currency not refused: $(grep 'line ' t.log)"
 [ "$(grep -c '^addperiod' empty_out.sym)" -eq 1 ] || fail "empty period saved: $(grep addperiod empty_out.sym)"
 grep -q '<name> ""' empty_out.sym && fail "an empty name was saved"

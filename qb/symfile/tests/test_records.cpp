@@ -215,7 +215,7 @@ TEST_F(Records, CommodityUpdatesRenamesAndDeletes) {
     EXPECT_EQ(Commodities(), (std::vector<std::string>{"Copper|(null)||", "Steel|17|D2|F1"}));
     const std::string s = Summary();
     EXPECT_NE(s.find("line 3 - warning: Cannot find <similarto>, Nothing.\n"), std::string::npos) << s;
-    EXPECT_NE(s.find("line 4 - warning: <name> must be specified.\n"), std::string::npos);
+    EXPECT_NE(s.find("line 4 - warning: Commodity name is empty.\n"), std::string::npos) << s;
     EXPECT_NE(s.find("line 7 - warning: New commodity name Copper is a duplicate.\n"), std::string::npos);
     EXPECT_NE(s.find("line 8 - warning: Cannot find Commodity, Nope.\n"), std::string::npos);
     EXPECT_NE(s.find("line 9 - warning: Cannot find Commodity, Nope.\n"), std::string::npos);
