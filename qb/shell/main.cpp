@@ -8,6 +8,7 @@
 #include "shell/options.h"
 #include "symfile/filemanager.h"
 #include "symfile/symcommands.h"
+#include "symfile/symimport.h"
 #include "console/scriptids.h"
 #ifdef TAV_WITH_GUI
 #include "analysisui/analysisui.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv)
             std::fflush(nullptr);
             std::exit(1);
         }
+        if (ImportLocalSettings())
+            LogPrintf("QB-GUI ZelTestMain - main: local settings file found and imported.\n");
     }
     RunCommandShell(argc, argv, true);
     // Ending the application object kills the children still running.

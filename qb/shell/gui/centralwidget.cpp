@@ -416,11 +416,12 @@ bool QORBQtMainWindow::isAlertsViewCollapsed() const
 void QORBQtMainWindow::updateAlerts()
 {
     LogPrintf("Calling updateAlerts");
-    if (AnalysisPaneHooks().loadAllAlerts) {
-        LogPrintf("Calling loadAllAlerts");
-        AnalysisPaneHooks().loadAllAlerts();
-    }
+    if (!alertsView || !AnalysisPaneHooks().loadAllAlerts)
+        return;
+    LogPrintf("Calling loadAllAlerts");
+    AnalysisPaneHooks().loadAllAlerts();
     LogPrintf("Calling updateAlertsTree");
     if (ModelTreePanelHooks().updateAlertsItem)
         ModelTreePanelHooks().updateAlertsItem();
+    LogPrintf("Done calling updateAlerts");
 }

@@ -468,6 +468,7 @@ bool ExitCB()
         return false;
     }
     // The help document stays in the user's own viewer.
+    LogPrintf("ExitCB: calling KillDataEditors");
     MatchMGT::instance()->closeDataEditors();
     const bool backToConsole = IsReturnFromUiOn();
     LogPrintf("ExitCB: cleaning up");

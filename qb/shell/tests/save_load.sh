@@ -63,7 +63,11 @@ echo 'addcommodity <name> "FromSettings"' >settings/plan-a/settings.imp
 echo 'addcommodity <name> "Escaped"' >outside/settings.imp
 printf 'symsave %s\n' "$work/s.sym" | SETTINGSHOME="$work/settings" ui -model "$FIX/network.sym" >/dev/null 2>err
 grep -q '^addcommodity <name> "FromSettings"' s.sym || fail "settings not imported: $(cat err)"
-grep -q 'local settings file found and imported' t.log || fail "settings import not logged"
+# The load applies it, and the start applies it once more after the load.
+grep -q 'FExecute: local settings file found and imported' t.log || fail "settings import not logged"
+grep -q 'QB-GUI ZelTestMain - main: local settings file found and imported' t.log ||
+  fail "the start's settings import not logged"
+[ "$(grep -c '^addcommodity <name> "FromSettings"' s.sym)" = 1 ] || fail "settings commodity twice: $(cat s.sym)"
 sed 's/<planId> "plan-a"/<planId> "..\/outside"/' "$FIX/network.sym" >escape.sym
 printf 'symsave %s\n' "$work/e2.sym" | SETTINGSHOME="$work/settings" ui -model "$work/escape.sym" >/dev/null 2>err
 grep -q Escaped e2.sym && fail "a PlanId with a path led the settings import out of SETTINGSHOME"
