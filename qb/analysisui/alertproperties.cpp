@@ -11,6 +11,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtGui/QDoubleValidator>
 #include <QtGui/QIntValidator>
+#include <QtGui/QKeySequence>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
@@ -102,6 +103,7 @@ void Ui::AlertPropertiesDialog::setupUi(QDialog* dialog)
     buttons->addStretch();
     okPB = new QPushButton(FormText("&OK"), dialog);
     okPB->setObjectName(QStringLiteral("okPB"));
+    okPB->setShortcut(QKeySequence(QStringLiteral("Alt+P")));
     okPB->setDefault(true);
     okPB->setAutoDefault(true);
     cancelPB = new QPushButton(FormText("&Cancel"), dialog);

@@ -22,6 +22,7 @@
 #include "kernel/queries.h"
 #include "kernel/tagtable.h"
 #include "shell/gui/mainwindow.h"
+#include "shell/gui/messagebox.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
@@ -779,12 +780,9 @@ QueryMulti* OpenBarChartQuery(LoadSave* object, int x, int y)
     Root* root = CurrentModelRoot();
     if (!root || !object || !g_builder)
         return nullptr;
-    if (object->classId == ClassProcess) {
-        ShowMessageDialogQString(MainWindow(), kMessageWarning,
-                                 QueryMultiBarchartDialog::tr("Bar chart is not applicable for process nodes because there is no data."),
-                                 nullptr, nullptr, nullptr, nullptr, 0, false);
+    // A Process node has no data of its own to chart; the list opener tells the user once.
+    if (object->classId == ClassProcess)
         return nullptr;
-    }
     for (LoadSave* q = reinterpret_cast<LoadSave*>(root->queryFirst); q; q = NextRow(q))
         if (q->classId == ClassQueryMulti && reinterpret_cast<QueryMulti*>(q)->barChart && GetQuery(q, object))
             return reinterpret_cast<QueryMulti*>(q);
@@ -813,26 +811,33 @@ QueryMulti* OpenBarChartQuery(LoadSave* object, int x, int y)
 
 void OpenBarChartQueries(const QueryObjectList& list)
 {
-    std::vector<LoadSave*> nodes = list.nodes;
-    std::stable_sort(nodes.begin(), nodes.end(), [](LoadSave* a, LoadSave* b) {
-        const char* na = reinterpret_cast<Node*>(a)->name;
-        const char* nb = reinterpret_cast<Node*>(b)->name;
-        return std::strcmp(na ? na : "", nb ? nb : "") < 0;
-    });
-    auto openAll = [](const std::vector<LoadSave*>& objects) {
+    // The nodes keep the order they were given in; the last one opens first and lies lowest.
+    bool processTold = false;
+    auto openAll = [&processTold](const std::vector<LoadSave*>& objects) {
         for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
             if (CheckQueryLimit())
                 return false;
             const QPoint at = NextQueryCascadePosition();
-            if (QueryMulti* q = OpenBarChartQuery(*it, at.x(), at.y()))
+            if ((*it)->classId == ClassProcess) {
+                if (!processTold) {
+                    processTold = true;
+                    ShowInformationBox(MainWindow(), QueryMultiBarchartDialog::tr("Display Bar Chart"),
+                                       QueryMultiBarchartDialog::tr(
+                                           "Bar chart is not applicable for process nodes because there is no data."),
+                                       QueryMultiBarchartDialog::tr("OK"), QString(), QString(), 1);
+                }
+            } else if (QueryMulti* q = OpenBarChartQuery(*it, at.x(), at.y())) {
                 if (auto* window = static_cast<QWidget*>(q->base.base.window)) {
                     window->raise();
                     window->activateWindow();
                 }
+            }
+            if (GDisplayWidget* display = DisplayWidget())
+                display->repaintUnlessSuspended();
         }
         return true;
     };
-    if (openAll(nodes))
+    if (openAll(list.nodes))
         openAll(list.arcs);
 }
 

@@ -156,8 +156,9 @@ private:
 using BarChartQueryBuilder = QueryMulti* (*)(LoadSave* object);
 void SetBarChartQueryBuilder(BarChartQueryBuilder builder);
 
-// The openers: the found or new bar-chart window of the object (Process nodes refused with a message);
-// nodes by name, last first, then arcs, within the open-query limit.
+// The openers: the found or new bar-chart window of the object (none for a Process node); the list
+// opener takes the nodes in their given order, last first, then the arcs, within the open-query limit,
+// and tells once per call that Process nodes have no bar chart.
 QueryMulti* OpenBarChartQuery(LoadSave* object, int x, int y);
 void OpenBarChartQueries(const QueryObjectList& list);
 // The commands: the selected nodes with block members (only those of the class unless it is 0 or -1),

@@ -99,6 +99,9 @@ void ZelQCheckTableItemEditor::keyPressEvent(QKeyEvent* event) {
 }
 
 CopyPasteLineEdit::CopyPasteLineEdit(QWidget* parent, MatrixTableWidget* table) : QLineEdit(parent), table_(table) {
+    // The in-cell editor: frameless, so it covers the cell exactly.
+    setObjectName(QStringLiteral("qt_tableeditor"));
+    setFrame(false);
     setMaxLength(512);
 }
 

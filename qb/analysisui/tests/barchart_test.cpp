@@ -1,6 +1,7 @@
 // The bar-chart window opened through the main window's bar-chart entry on a selected arc: its field list,
-// zoom, chart values from the query's rows and their bounds, the refusal of Process nodes, and the chart
-// following a solve. The multi-period rows are built here as the query windows build them.
+// zoom, chart values from the query's rows and their bounds, the list opener's order and its one note on
+// Process nodes, and the chart following a solve. The multi-period rows are built here as the query
+// windows build them.
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
@@ -24,10 +25,13 @@
 namespace {
 
 QStringList g_barBoxTexts;
+QStringList g_barBoxTitles;
 void Answer(QDialog* dialog)
 {
-    if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
+    if (auto* box = qobject_cast<TAVMessageBox*>(dialog)) {
         g_barBoxTexts << box->textLabel()->text();
+        g_barBoxTitles << box->windowTitle();
+    }
 }
 
 // A multi-period query of the object: the object's own fields, then one row per bucket.
@@ -147,7 +151,62 @@ private slots:
         SetBarChartQueryBuilder(nullptr);
     }
 
-    void processNodesAreRefused()
+    // The list opener over the given nodes: which bar charts open (head of the open-query list first,
+    // that is the first given node last opened) and which boxes tell about Process nodes.
+    void listOpenerKeepsOrderAndTellsProcessOnce_data()
+    {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("openHeadFirst");
+        QTest::addColumn<int>("processBoxes");
+        QTest::newRow("names out of order stay in the given order")
+            << QStringList{"Ore Mine", "Coke Plant", "Depot"} << QStringList{"Ore Mine", "Coke Plant", "Depot"} << 0;
+        QTest::newRow("two Process nodes and a Supply node: one box, one chart")
+            << QStringList{"Blast Furnace", "Ore Mine", "Blast Furnace"} << QStringList{"Ore Mine"} << 1;
+        QTest::newRow("only a Process node: the box, no chart")
+            << QStringList{"Blast Furnace"} << QStringList{} << 1;
+    }
+
+    void listOpenerKeepsOrderAndTellsProcessOnce()
+    {
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, openHeadFirst);
+        QFETCH(int, processBoxes);
+        SetBarChartQueryBuilder(CreateQueryMulti);
+        g_barBoxTexts.clear();
+        g_barBoxTitles.clear();
+        guitest::RunGui([&](QORBQtMainWindow*) {
+            Root* root = CurrentModelRoot();
+            QVERIFY(root->queryFirst == nullptr);
+            QueryObjectList list;
+            for (const QString& name : given) {
+                Node* node = FindNodeByName(root->topGraph, name.toUtf8().constData(), nullptr);
+                QVERIFY2(node, qPrintable(name));
+                list.nodes.push_back(&node->base.base.base);
+            }
+            OpenBarChartQueries(list);
+            QStringList opened;
+            for (auto* q = reinterpret_cast<LoadSave*>(root->queryFirst); q;
+                 q = reinterpret_cast<Link*>(q)->next) {
+                auto* multi = reinterpret_cast<QueryMulti*>(q);
+                QVERIFY(multi->barChart);
+                auto* node = reinterpret_cast<Node*>(reinterpret_cast<QueryNatural*>(multi->baseQuery)->queryObject);
+                opened << QString::fromUtf8(node->name);
+            }
+            QCOMPARE(opened, openHeadFirst);
+            QCOMPARE(g_barBoxTexts.size(), processBoxes);
+            for (int i = 0; i < processBoxes; ++i) {
+                QCOMPARE(g_barBoxTexts[i],
+                         QStringLiteral("Bar chart is not applicable for process nodes because there is no data."));
+                QCOMPARE(g_barBoxTitles[i], QStringLiteral("Display Bar Chart"));
+            }
+            CloseAllQueries();
+            QVERIFY(root->queryFirst == nullptr);
+        });
+        SetBarChartQueryBuilder(nullptr);
+    }
+
+    // The one-object opener serves no Process node and says nothing about it.
+    void singleOpenerRefusesProcessSilently()
     {
         SetBarChartQueryBuilder(CreateQueryMulti);
         g_barBoxTexts.clear();
@@ -156,8 +215,8 @@ private slots:
             Node* furnace = FindNodeByName(root->topGraph, "Blast Furnace", nullptr);
             QVERIFY(furnace);
             QVERIFY(OpenBarChartQuery(&furnace->base.base.base, 0, 0) == nullptr);
-            QCOMPARE(g_barBoxTexts,
-                     QStringList({QStringLiteral("Bar chart is not applicable for process nodes because there is no data.")}));
+            QVERIFY(root->queryFirst == nullptr);
+            QVERIFY(g_barBoxTexts.isEmpty());
         });
         SetBarChartQueryBuilder(nullptr);
     }

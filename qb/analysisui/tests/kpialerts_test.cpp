@@ -333,6 +333,11 @@ private slots:
             QCOMPARE(d.windowTitle(), QStringLiteral("Alert Properties"));
             QCOMPARE(d.tabAlertCategories->tabText(d.tabAlertCategories->currentIndex()), QStringLiteral("Inventory"));
             QCOMPARE(d.currentCategory(), 1);
+            // The buttons' keys: "&OK" answers Alt+P, the others their underlined letters.
+            const std::pair<QPushButton*, const char*> keys[] = {
+                {d.okPB, "Alt+P"}, {d.cancelPB, "Alt+C"}, {d.applyPB, "Alt+A"}};
+            for (const auto& [button, key] : keys)
+                QCOMPARE(button->shortcut(), QKeySequence(QString::fromLatin1(key)));
             // A stored count of 0 shows the model's three periods, and "&OK" stores 3.
             QCOMPARE(d.periodsEd[1]->text(), QStringLiteral("3"));
             QVERIFY(d.absRb[1]->isChecked());

@@ -261,6 +261,27 @@ private slots:
         QCOMPARE(*slot, 25.0);
     }
 
+    // Number and text cells edit in place in a frameless line edit named as the table's editor.
+    void textCellsEditInTheFramelessTableEditor()
+    {
+        Node* supply = NodeNamed("S");
+        Shown s;
+        ShowQuery(s, reinterpret_cast<LoadSave*>(supply->currentBucket));
+        for (const char* label : {"Name", "Max"}) {
+            const int row = RowOf(s.grid, label);
+            QVERIFY2(row >= 0, label);
+            s.grid->setCurrentCell(row, 0);
+            s.grid->editItem(s.grid->item(row, 0));
+            auto* line = qobject_cast<QLineEdit*>(s.grid->openEditor());
+            QVERIFY2(line, label);
+            QCOMPARE(line->objectName(), QStringLiteral("qt_tableeditor"));
+            QVERIFY(!line->hasFrame());
+            QCOMPARE(line->maxLength(), 512);
+            QTest::keyClick(line, Qt::Key_Escape);
+            QVERIFY(!s.grid->openEditor());
+        }
+    }
+
     void sequenceAboveTheLimitBecomes999()
     {
         Node* batch = NodeNamed("B");
