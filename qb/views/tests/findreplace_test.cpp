@@ -120,6 +120,32 @@ double SupplyCost(const char* name)
     return bucket->cost;
 }
 
+QStringList RowTexts(const QTreeWidgetItem* item)
+{
+    QStringList texts;
+    for (int c = 0; c < item->columnCount(); ++c)
+        texts << item->text(c);
+    return texts;
+}
+
+// A find of the type (with one value typed, when given) over the model, then a replace of the found.
+void FindAndReplace(FindReplaceTabDialogImpl* d, const char* type, const char* findLabel, const char* findValue,
+                    const char* replaceLabel, const char* replaceValue)
+{
+    d->showMode(FindReplaceTabDialogImpl::kModeFind);
+    d->modelButton()->setChecked(true);
+    d->typeCombo()->setCurrentIndex(d->typeCombo()->findText(QString::fromLatin1(type)));
+    emit d->typeCombo()->activated(d->typeCombo()->currentIndex());
+    if (findLabel)
+        Type(d->findTable(), findLabel, findValue);
+    QTest::mouseClick(d->findButton(), Qt::LeftButton);
+    QVERIFY2(d->resultCount() >= 1, type);
+    d->tabs()->setCurrentIndex(2);
+    Type(d->replaceTable(), replaceLabel, replaceValue);
+    QTest::mouseClick(d->replaceButton(), Qt::LeftButton);
+    QVERIFY(ReplaceResultsDialogImpl::current());
+}
+
 class FindReplaceTest : public QObject {
     Q_OBJECT
 
@@ -431,6 +457,42 @@ private slots:
             QCOMPARE(GetMatchContext()->attachNodeClass, 0u);
             d->tabs()->setCurrentIndex(2);
             QCOMPARE(RowOf(d->replaceTable(), "Quantity Rate"), -1);
+            d->close();
+        });
+    }
+
+    // Each replace lists its own changes: a node replace followed by an arc replace shows the arc's
+    // rows alone, each with its ends, commodity and values.
+    void replaceResultsListOnlyTheLastReplace()
+    {
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/match/replacemodel.sym"}), 1);
+            WindowEntry(w, {"Edit", "Find", "Nodes or Arcs"})->trigger();
+            FindReplaceTabDialogImpl* d = ExistingFindReplaceDialog();
+            QVERIFY(d);
+            const struct {
+                const char* type;
+                const char* findLabel;
+                const char* findValue;
+                const char* replaceValue;
+                QStringList firstRow;  // the row of the first period
+            } cases[] = {
+                {"Supply", "Name", "S1", "7", {"S1", "Supply", "P1", "Max", "100", "7", ""}},
+                {"Arc", "Commodity", "Bolt", "60", {"Proc", "D1", "Bolt", "P1", "Max", "50", "60"}},
+                {"Supply", "Name", "S2", "8", {"S2", "Supply", "P1", "Max", "200", "8", ""}},
+            };
+            for (const auto& c : cases) {
+                FindAndReplace(d, c.type, c.findLabel, c.findValue, "Max", c.replaceValue);
+                ReplaceResultsDialogImpl* results = ReplaceResultsDialogImpl::current();
+                QVERIFY(results);
+                QTreeWidget* list = results->listView();
+                QCOMPARE(list->topLevelItemCount(), 2);  // one row a period
+                const int periodColumn = c.firstRow[2] == QLatin1String("P1") ? 2 : 3;
+                list->sortItems(periodColumn, Qt::AscendingOrder);
+                QCOMPARE(RowTexts(list->topLevelItem(0)), c.firstRow);
+                QCOMPARE(list->topLevelItem(1)->text(periodColumn), QStringLiteral("P2"));
+                results->close();
+            }
             d->close();
         });
     }
