@@ -6,6 +6,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -245,6 +246,13 @@ private slots:
                 QVERIFY(b);
                 ++runs;
                 QCOMPARE(b->windowTitle(), QStringLiteral("Batch Scripts"));
+                // The edit buttons in one row, OK and Cancel in the row below it.
+                auto* edits = b->findChild<QHBoxLayout*>(QStringLiteral("layout35"));
+                auto* closing = b->findChild<QHBoxLayout*>(QStringLiteral("layout21"));
+                QVERIFY(edits && closing);
+                for (QPushButton* pb : {b->addPostScriptPB, b->editPostScriptPB, b->deletePostScriptPB})
+                    QVERIFY(edits->indexOf(pb) >= 0);
+                QVERIFY(closing->indexOf(b->applyClosePB) >= 0 && closing->indexOf(b->cancelPB) >= 0);
                 QVERIFY(!b->editPostScriptPB->isEnabled());
                 b->addPostScriptPB->click();
                 QCOMPARE(b->postScriptsLB->item(0, 0)->text(), QStringLiteral("1"));
