@@ -223,6 +223,7 @@ BatchScriptDialogImpl::BatchScriptDialogImpl(QWidget* parent, const std::vector<
         return b;
     };
     auto* edits = new QHBoxLayout;
+    edits->setObjectName(QStringLiteral("layout35"));
     edits->addStretch();
     addPostScriptPB = button(tr("Add..."), "addPostScriptPB");
     editPostScriptPB = button(tr("Edit..."), "editPostScriptPB");
@@ -231,6 +232,7 @@ BatchScriptDialogImpl::BatchScriptDialogImpl(QWidget* parent, const std::vector<
         edits->addWidget(b);
     layout->addLayout(edits);
     auto* closing = new QHBoxLayout;
+    closing->setObjectName(QStringLiteral("layout21"));
     closing->addStretch();
     applyClosePB = button(tr("&OK"), "applyClosePB");
     applyClosePB->setShortcut(QKeySequence(tr("Alt+P")));

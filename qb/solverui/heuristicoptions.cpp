@@ -31,10 +31,12 @@ int32_t PeriodCount()
     return root ? GetPeriodCount(root) : 0;
 }
 
+// "First Periods", "Choices/Resolve" and "Tries" alike: a stored count beyond the model's number
+// of periods shows as 1; any other is held within the box's range.
 void ShowInt(SpinboxLabelInt* box, int32_t* field)
 {
     box->field = field;
-    box->setValue(*field);
+    box->setValue(*field > PeriodCount() ? 1 : *field);
 }
 
 void ShowDouble(SpinboxLabelDouble* box, double* field)
@@ -117,8 +119,7 @@ void BasisOptionsDialog::Applypressed()
 
 void BasisOptionsDialog::showFirstPeriods(int32_t* field)
 {
-    firstPeriodsBox->field = field;
-    firstPeriodsBox->setValue(*field > PeriodCount() ? 1 : *field);
+    ShowInt(firstPeriodsBox, field);
 }
 
 void BasisOptionsDialog::storeFirstPeriods() { StoreInt(firstPeriodsBox); }

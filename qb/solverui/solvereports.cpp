@@ -309,7 +309,10 @@ void UpdateSolveReportWindow()
     Root* root = CurrentModelRoot();
     if (!g_report || !g_report->isVisible() || !root)
         return;
-    RefreshSolveReportTotals(root);
+    // A shown report is reported anew: the time of the switch, the document marked, and today's
+    // totals the reference of the next change figures.
+    ShowSolveReport(root);
+    TimeStampSolveReport(root);
     g_report->show();
 }
 

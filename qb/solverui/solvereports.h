@@ -88,8 +88,9 @@ void ShowSolveReport(Root* root);
 void FillSolveReportLabels(Root* root);
 // The changes from the current and "Last" costs (neither those nor the time move), then ShowSolveReport.
 void RefreshSolveReportTotals(Root* root);
-// A shown summary: its changes and figures anew, shown again; a hidden one is left as it is. No
-// solve happened, so neither the time stamp nor the "Last" costs move.
+// A shown summary: refilled and time-stamped (the document is marked modified and the totals
+// become the reference of the next change figures), shown again; a hidden one is left as it is,
+// "Last" costs included.
 void UpdateSolveReportWindow();
 SolverReportDialog* ExistingSolveReportDialog();
 

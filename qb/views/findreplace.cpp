@@ -47,6 +47,7 @@
 #include "match/findresults.h"
 #include "match/matchcontext.h"
 #include "match/replace.h"
+#include "match/results.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/slotbodies.h"
 #include "shell/gui/windowcommands.h"
@@ -430,6 +431,7 @@ FindReplaceTabDialogImpl::FindReplaceTabDialogImpl(QWidget* parent, const char* 
     connect(tw_, &QTabWidget::currentChanged, this, &FindReplaceTabDialogImpl::tabChanged);
 
     ResetMatchContext(GetMatchContext());
+    resetChangeContext(GetChangeContext());
     GetReplaceState().change = nullptr;
     labelColumnWidth_ = maxFieldLabelWidth();
 }
@@ -992,6 +994,8 @@ void FindReplaceTabDialogImpl::slotReplace()
         BusyCursor busy;
         replaceTable_->endCurrentEdit();
         FinishQueryWindowEdit(replaceTable_);
+        // The results window lists this replace only: its lists run in parallel entry by entry.
+        resetChangeContext(GetChangeContext());
         MatchContext* context = GetMatchContext();
         const bool attach = context->attachNodeClass >= 1 && collectReplaceAttachValues();
         GetReplaceState().change = replaceQueryData_;

@@ -14,6 +14,7 @@
 #include "kernel/records.h"
 #include "kernel/sets.h"
 #include "kernel/setwindows.h"
+#include "match/results.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/opendialoglist.h"
 #include "views/findreplace.h"
@@ -551,10 +552,16 @@ int CollectFound(void* context, void* member)
     return 0;
 }
 
-std::vector<LoadSave*> Candidates(bool arcs, bool fromFoundSet)
+// The objects a row may name: the browser's last fill, or the "-Found" set, or the objects the
+// last replace changed (with the nodes of its changed attach links as the match records' objects).
+struct RowCandidates {
+    std::vector<LoadSave*> nodes;
+    std::vector<LoadSave*> arcs;
+    std::vector<LoadSave*> matchRecordNodes;
+};
+
+std::vector<LoadSave*> FoundSetMembers(bool arcs)
 {
-    if (!fromFoundSet)
-        return arcs ? g_arcs : g_nodes;
     FoundWalk walk{arcs, {}};
     Root* root = CurrentModelRoot();
     if (Set* found = root ? FindSetByName(root, "-Found", LinkSet) : nullptr)
@@ -584,14 +591,12 @@ void OpenByKind(const QueryObjectList& list, int kind, const SetElementRow& row,
     }
 }
 
-} // namespace
-
-void OpenQueriesOfBrowserSelection(const SetElementRow& row, int kind, bool fromFoundSet)
+void OpenRowQueries(const SetElementRow& row, int kind, bool fromFoundSet, const RowCandidates& candidates)
 {
     if (row.type == BrowserTr("Empty"))
         return;
     if (row.type == BrowserTr("Arc")) {
-        for (LoadSave* o : Candidates(true, fromFoundSet)) {
+        for (LoadSave* o : candidates.arcs) {
             if (RowMatchesArc(row, reinterpret_cast<Arc*>(o))) {
                 QueryObjectList list;
                 list.arcs.push_back(o);
@@ -603,15 +608,52 @@ void OpenQueriesOfBrowserSelection(const SetElementRow& row, int kind, bool from
     }
     if (kind == kBrowserBarChart && row.fromMatchRecord && !fromFoundSet)
         kind = kBrowserMultiPeriod;
-    for (LoadSave* o : Candidates(false, fromFoundSet)) {
+    LoadSave* object = nullptr;
+    for (LoadSave* o : candidates.nodes)
         if (RowMatchesNode(row, reinterpret_cast<Node*>(o))) {
-            const int32_t cls = ClassOfObj(o);
-            QueryObjectList list;
-            list.nodes.push_back(o);
-            OpenByKind(list, kind, row, cls == ClassProcess || cls == ClassBlender || cls == ClassSeparator);
-            return;
+            object = o;
+            break;
         }
+    if (!object && row.fromMatchRecord && !fromFoundSet)
+        for (LoadSave* o : candidates.matchRecordNodes)
+            if (RowMatchesNode(row, reinterpret_cast<Node*>(o))) {
+                object = o;
+                break;
+            }
+    if (!object)
+        return;
+    const int32_t cls = ClassOfObj(object);
+    QueryObjectList list;
+    list.nodes.push_back(object);
+    OpenByKind(list, kind, row, cls == ClassProcess || cls == ClassBlender || cls == ClassSeparator);
+}
+
+} // namespace
+
+void OpenQueriesOfBrowserSelection(const SetElementRow& row, int kind, bool fromFoundSet)
+{
+    RowCandidates candidates;
+    if (fromFoundSet) {
+        candidates.nodes = FoundSetMembers(false);
+        candidates.arcs = FoundSetMembers(true);
+    } else {
+        candidates.nodes = g_nodes;
+        candidates.arcs = g_arcs;
     }
+    OpenRowQueries(row, kind, fromFoundSet, candidates);
+}
+
+void OpenQueriesOfReplacedObject(const SetElementRow& row, int kind)
+{
+    RowCandidates candidates;
+    if (const ChangeContext* context = GetChangeContext()) {
+        candidates.nodes = context->changedNodes;
+        candidates.arcs = context->changedArcs;
+        for (LoadSave* link : context->changedAttachLinks)
+            if (Node* node = reinterpret_cast<AttachLink*>(link)->node)
+                candidates.matchRecordNodes.push_back(reinterpret_cast<LoadSave*>(node));
+    }
+    OpenRowQueries(row, kind, false, candidates);
 }
 
 // ---- The dialog.

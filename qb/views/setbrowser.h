@@ -104,6 +104,9 @@ private:
 
 // Opens the chosen kind of query windows for the node or arc of the row.
 void OpenQueriesOfBrowserSelection(const SetElementRow& row, int kind, bool fromFoundSet);
+// The same for a row of the replace results: the object is one the last replace changed; a row
+// from a match record (an attach point) is also looked up among the nodes of the changed links.
+void OpenQueriesOfReplacedObject(const SetElementRow& row, int kind);
 
 // ---- The module's state and refresh entry points.
 SetElementRows& GetSetBrowserRows();

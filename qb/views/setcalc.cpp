@@ -9,6 +9,7 @@
 #include "kernel/setwindows.h"
 #include "kernel/walkers.h"
 #include "shell/gui/mainwindow.h"
+#include "views/setcommands.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -251,8 +252,8 @@ void SetCalcDialogImpl::setChosenSet(Set* set)
     if (operation == kSetCalcAssign && set->kind != MaskSet) {
         if (!checkAssignTarget(findAccumulator(), set))
             return;
-        if (!AskYesNoQuestion(MainWindow(), CalcTr("Replace set \"%1\" with result in Set Calculator?").arg(CalcUtf8(set->name)),
-                              true))
+        if (!AskTavQuestion(MainWindow(), CalcTr("Replace set \"%1\" with result in Set Calculator?").arg(CalcUtf8(set->name)),
+                            true))
             return;
     }
     operand_ = set;

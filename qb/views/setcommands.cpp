@@ -17,6 +17,7 @@
 #include "kernel/setwindows.h"
 #include "kernel/subgraph.h"
 #include "shell/gui/mainwindow.h"
+#include "shell/gui/messagebox.h"
 #include "symfile/messagebuf.h"
 #include "views/setbrowser.h"
 
@@ -164,10 +165,21 @@ void ConfirmAndUnblock(UnblockOperation operation, Set* set, Block* block)
         AppendMessage(buffer, (QString::fromUtf8(b->base.name ? b->base.name : "") + QLatin1Char('\n')).toUtf8().constData());
     const QString text = QString::fromUtf8(GetMessageText(buffer));
     FreeMessageBuffer(buffer);
-    if (AskYesNoQuestion(MainWindow(), text, true)) {
+    if (AskTavQuestion(MainWindow(), text, true)) {
         operation(set, block);
         RefreshSetUIDialogIfOpen();
     }
+}
+
+bool AskTavQuestion(QWidget* parent, const QString& text, bool yesIsDefault)
+{
+    if (!MainWindow())
+        return AskYesNoQuestion(parent, text, yesIsDefault);
+    QMessageBox box(QMessageBox::Information, SetCmdTr("TAV Question"), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(yesIsDefault ? QMessageBox::Yes : QMessageBox::No);
+    RunDialog(&box);
+    return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 
 void UnblockSetCB(Set* set)

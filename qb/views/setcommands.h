@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#include <QtCore/QString>
+
+class QWidget;
+
 struct Set;
 struct Block;
 struct LoadSave;
@@ -41,6 +45,9 @@ using UnblockOperation = void (*)(Set* set, Block* block);
 // Runs the operation at once for a top-level block; asks "OK to unblock:" listing the enclosing blocks
 // otherwise.
 void ConfirmAndUnblock(UnblockOperation operation, Set* set, Block* block);
+// The set windows' question: an information box titled "TAV Question" with Yes and No over the
+// parent; true for Yes. Without a main window nobody can answer: logged, and No.
+bool AskTavQuestion(QWidget* parent, const QString& text, bool yesIsDefault);
 void UnblockBlockCB(Set* set, Block* block);
 // Set walk callbacks (context: unused / the target set).
 int UncoverMemberCB(void* context, void* member);

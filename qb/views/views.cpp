@@ -124,7 +124,8 @@ void RegisterViews()
         row.commodityName = r.commodity;
         row.period = r.period;
         row.periodIndex = r.periodIndex;
-        OpenQueriesOfBrowserSelection(row, kind, false);
+        row.fromMatchRecord = r.attachPoint;
+        OpenQueriesOfReplacedObject(row, kind);
     });
 
     // The data editor's multi-period and table windows (the bar charts register from above).

@@ -154,7 +154,9 @@ private slots:
         });
     }
 
-    void updatingTheSummaryStampsNothing()
+    // Refreshing a shown summary (a basis switch, a currency change) reports anew: the time of the
+    // refresh, the document marked, the totals the next reference; a hidden one is left alone.
+    void updatingTheSummaryStampsAShownReport()
     {
         guitest::RunGui([](QORBQtMainWindow* w) {
             Root* root = CurrentModelRoot();
@@ -165,19 +167,57 @@ private slots:
             QVERIFY(d && d->isVisible());
             LSSetString(&root->lastSolved, "2001/01/01 00:00:00");
             root->lastTotalCost = root->totalCost - 10;
-            const double last = root->lastTotalCost;
             SetModelModified(false);
             UpdateSolveReportWindow();
-            // Refilled, but no solve happened: no time stamp, the reference costs stay.
-            QCOMPARE(d->lastSolvedLabel->text(), QStringLiteral("2001/01/01 00:00:00"));
-            QCOMPARE(root->lastTotalCost, last);
-            QVERIFY(!IsModelModified());
+            QVERIFY(d->isVisible());
+            QVERIFY(std::strcmp(root->lastSolved, "2001/01/01 00:00:00") != 0);
+            QCOMPARE(d->lastSolvedLabel->text(), QString::fromUtf8(root->lastSolved));
+            QVERIFY(IsModelModified());
             QCOMPARE(d->totalChangeLabel->text(), QStringLiteral("(up: 10.00)"));
-            // Hidden, it is left alone.
-            d->hide();
-            root->lastTotalCost = root->totalCost - 20;
+            QCOMPARE(root->lastTotalCost, root->totalCost);
+            // The next refresh compares with the totals just reported.
             UpdateSolveReportWindow();
-            QCOMPARE(d->totalChangeLabel->text(), QStringLiteral("(up: 10.00)"));
+            QCOMPARE(d->totalChangeLabel->text(), QStringLiteral("(no change)"));
+
+            // Hidden, nothing moves.
+            d->hide();
+            LSSetString(&root->lastSolved, "2001/01/01 00:00:00");
+            root->lastTotalCost = root->totalCost - 20;
+            SetModelModified(false);
+            UpdateSolveReportWindow();
+            QCOMPARE(d->totalChangeLabel->text(), QStringLiteral("(no change)"));
+            QCOMPARE(root->lastSolved, "2001/01/01 00:00:00");
+            QCOMPARE(root->lastTotalCost, root->totalCost - 20);
+            QVERIFY(!IsModelModified());
+        });
+    }
+
+    // The basis buttons of a shown summary stamp it at the switch.
+    void basisSwitchStampsTheShownSummary()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            Root* root = CurrentModelRoot();
+            root->solve.reportBy = 0;
+            SolveOnce();
+            QVERIFY(Trigger(w, "Solve", "Report", "Summary..."));
+            SolverReportDialog* d = ExistingSolveReportDialog();
+            QVERIFY(d && d->isVisible());
+            const struct {
+                QRadioButton* SolverReportDialog::*button;
+                int32_t reportBy;
+            } rows[] = {{&SolverReportDialog::riskCostRadio, 1},
+                        {&SolverReportDialog::profitRadio, 2},
+                        {&SolverReportDialog::costRadio, 0}};
+            for (const auto& r : rows) {
+                LSSetString(&root->lastSolved, "2001/01/01 00:00:00");
+                SetModelModified(false);
+                (d->*r.button)->click();
+                QCOMPARE(root->solve.reportBy, r.reportBy);
+                QVERIFY(std::strcmp(root->lastSolved, "2001/01/01 00:00:00") != 0);
+                QCOMPARE(d->lastSolvedLabel->text(), QString::fromUtf8(root->lastSolved));
+                QVERIFY(IsModelModified());
+            }
+            d->hide();
         });
     }
 

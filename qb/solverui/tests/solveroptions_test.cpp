@@ -6,6 +6,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -165,9 +166,9 @@ private slots:
             s.singleSourceBBUpperBound = 100000000.0;
             d->mrlOptionsButton->click();
             MRLOptionsDialog* mrl = CurrentMRLOptionsDialog();
-            // Only "First Periods" is held by the period count; "Tries" by its own range.
+            // A count beyond the three periods shows as 1, "Tries" as well as "First Periods".
             QCOMPARE(mrl->firstPeriodsBox->value(), 1);
-            QCOMPARE(mrl->triesBox->value(), 9999);
+            QCOMPARE(mrl->triesBox->value(), 1);
             mrl->triesBox->setValue(7);
             Click(mrl, "cancelButton");
 
@@ -181,7 +182,7 @@ private slots:
             QCOMPARE(s.minRunLenTuneTries, 99999);
             QCOMPARE(s.minRunLenPeriods, 99);
             // ...and the refresh after "OK" showed it the model again.
-            QCOMPARE(mrl->triesBox->value(), 9999);
+            QCOMPARE(mrl->triesBox->value(), 1);
 
             d->ssOptionsButton->click();
             SSOptionsDialog* ss = CurrentSSOptionsDialog();
@@ -192,6 +193,55 @@ private slots:
             Click(ss, "okButton");
             QCOMPARE(s.singleSource, 2);
             QCOMPARE(s.singleSourceBBUpperBound, 100000000.0);
+        });
+    }
+
+    // "First Periods", "Choices/Resolve" and "Tries" of every option dialog: a stored count beyond
+    // the model's three periods shows as 1 and "OK" stores 1; a count within them is kept (0 is held
+    // at the box's minimum 1).
+    void countsBeyondThePeriodsShowAsOne()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SolverConfigureDialog* d = OpenConfigure(w);
+            QVERIFY(d);
+            SolveSettings& s = CurrentModelRoot()->solve;
+            QCOMPARE(GetPeriodCount(CurrentModelRoot()), 3);
+            const struct {
+                const char* name;
+                QPushButton* button;
+                std::function<SpinboxLabelInt*()> box;
+                int32_t* field;
+            } rows[] = {
+                {"ss resolve", d->ssOptionsButton, [] { return CurrentSSOptionsDialog()->resolveBox; },
+                 &s.singleSourceRVResolveFrequency},
+                {"lim resolve", d->limOptionsButton, [] { return CurrentLimOptionsDialog()->algoBox->resolveBox; },
+                 &s.limiterResolveFrequency},
+                {"mrl first", d->mrlOptionsButton, [] { return CurrentMRLOptionsDialog()->firstPeriodsBox; },
+                 &s.minRunLenPeriods},
+                {"mrl resolve", d->mrlOptionsButton, [] { return CurrentMRLOptionsDialog()->algoBox->resolveBox; },
+                 &s.minRunLenResolveFrequency},
+                {"mrl tries", d->mrlOptionsButton, [] { return CurrentMRLOptionsDialog()->triesBox; },
+                 &s.minRunLenTuneTries},
+                {"bat resolve", d->batOptionsButton, [] { return CurrentBatOptionsDialog()->resolveBox; },
+                 &s.batchResolveFrequency},
+                {"bat tries", d->batOptionsButton, [] { return CurrentBatOptionsDialog()->triesBox; },
+                 &s.batchSizeTuneTries},
+            };
+            const struct {
+                int32_t stored;
+                int shown;
+            } values[] = {{99999, 1}, {4, 1}, {3, 3}, {2, 2}, {0, 1}};
+            for (const auto& r : rows)
+                for (const auto& v : values) {
+                    *r.field = v.stored;
+                    r.button->click();
+                    SpinboxLabelInt* box = r.box();
+                    QVERIFY2(box->isVisible() || box->window()->isVisible(), r.name);
+                    QVERIFY2(box->value() == v.shown, qPrintable(QStringLiteral("%1 %2: %3")
+                                                                    .arg(r.name).arg(v.stored).arg(box->value())));
+                    Click(box->window(), "okButton");
+                    QVERIFY2(*r.field == v.shown, r.name);
+                }
         });
     }
 
@@ -245,6 +295,13 @@ private slots:
                 QVERIFY(b);
                 ++runs;
                 QCOMPARE(b->windowTitle(), QStringLiteral("Batch Scripts"));
+                // The edit buttons in one row, OK and Cancel in the row below it.
+                auto* edits = b->findChild<QHBoxLayout*>(QStringLiteral("layout35"));
+                auto* closing = b->findChild<QHBoxLayout*>(QStringLiteral("layout21"));
+                QVERIFY(edits && closing);
+                for (QPushButton* pb : {b->addPostScriptPB, b->editPostScriptPB, b->deletePostScriptPB})
+                    QVERIFY(edits->indexOf(pb) >= 0);
+                QVERIFY(closing->indexOf(b->applyClosePB) >= 0 && closing->indexOf(b->cancelPB) >= 0);
                 QVERIFY(!b->editPostScriptPB->isEnabled());
                 b->addPostScriptPB->click();
                 QCOMPARE(b->postScriptsLB->item(0, 0)->text(), QStringLiteral("1"));

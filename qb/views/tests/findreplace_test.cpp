@@ -19,6 +19,7 @@
 #include "dataeditor/dataeditor.h"
 #include "dataeditor/matrixtable.h"
 #include "dataeditor/replaceresults.h"
+#include "kernel/arcs.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
@@ -31,6 +32,7 @@
 #include "views/findreplace.h"
 #include "views/setbrowser.h"
 #include "views/setcommands.h"
+#include "views/setqueries.h"
 #include "views/tests/views_test_support.h"
 #include "views/views.h"
 
@@ -118,6 +120,80 @@ double SupplyCost(const char* name)
 {
     auto* bucket = reinterpret_cast<SupplyBkt*>(N(name)->currentBucket);
     return bucket->cost;
+}
+
+// What the query openers were asked to open: the kind (0 table at a period, 1 multi-period, 2 bar
+// chart), the object and the period index of a table.
+struct OpenedQuery {
+    int kind = -1;
+    LoadSave* object = nullptr;
+    int period = -1;
+};
+OpenedQuery g_opened;
+
+void NoteOpened(int kind, const QueryObjectList& list, int period)
+{
+    g_opened.kind = kind;
+    g_opened.object = !list.nodes.empty() ? list.nodes.front() : !list.arcs.empty() ? list.arcs.front() : nullptr;
+    g_opened.period = period;
+}
+
+// The openers replaced by recorders for the life of the object.
+struct RecordQueryOpeners {
+    SetQueryOpenerHooks saved = SetQueryOpeners();
+    RecordQueryOpeners()
+    {
+        g_opened = OpenedQuery{};
+        SetQueryOpeners().openTableAtPeriod = [](const QueryObjectList& l, uint32_t p) { NoteOpened(0, l, int(p)); };
+        SetQueryOpeners().openMultiPeriod = [](const QueryObjectList& l) { NoteOpened(1, l, -1); };
+        SetQueryOpeners().openBarChart = [](const QueryObjectList& l) { NoteOpened(2, l, -1); };
+    }
+    ~RecordQueryOpeners() { SetQueryOpeners() = saved; }
+};
+
+// Picks the first replace-results row whose column holds the text and views it as the kind.
+bool ViewReplaceRow(int column, const QString& text, int kind)
+{
+    ReplaceResultsDialogImpl* results = ReplaceResultsDialogImpl::current();
+    if (!results)
+        return false;
+    QTreeWidget* list = results->listView();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(column) == text) {
+            list->clearSelection();
+            list->setCurrentItem(list->topLevelItem(i));
+            results->kindCombo()->setCurrentIndex(kind);
+            g_opened = OpenedQuery{};
+            QTest::mouseClick(results->viewButton(), Qt::LeftButton);
+            return true;
+        }
+    return false;
+}
+
+QStringList RowTexts(const QTreeWidgetItem* item)
+{
+    QStringList texts;
+    for (int c = 0; c < item->columnCount(); ++c)
+        texts << item->text(c);
+    return texts;
+}
+
+// A find of the type (with one value typed, when given) over the model, then a replace of the found.
+void FindAndReplace(FindReplaceTabDialogImpl* d, const char* type, const char* findLabel, const char* findValue,
+                    const char* replaceLabel, const char* replaceValue)
+{
+    d->showMode(FindReplaceTabDialogImpl::kModeFind);
+    d->modelButton()->setChecked(true);
+    d->typeCombo()->setCurrentIndex(d->typeCombo()->findText(QString::fromLatin1(type)));
+    emit d->typeCombo()->activated(d->typeCombo()->currentIndex());
+    if (findLabel)
+        Type(d->findTable(), findLabel, findValue);
+    QTest::mouseClick(d->findButton(), Qt::LeftButton);
+    QVERIFY2(d->resultCount() >= 1, type);
+    d->tabs()->setCurrentIndex(2);
+    Type(d->replaceTable(), replaceLabel, replaceValue);
+    QTest::mouseClick(d->replaceButton(), Qt::LeftButton);
+    QVERIFY(ReplaceResultsDialogImpl::current());
 }
 
 class FindReplaceTest : public QObject {
@@ -431,6 +507,108 @@ private slots:
             QCOMPARE(GetMatchContext()->attachNodeClass, 0u);
             d->tabs()->setCurrentIndex(2);
             QCOMPARE(RowOf(d->replaceTable(), "Quantity Rate"), -1);
+            d->close();
+        });
+    }
+
+    // Each replace lists its own changes: a node replace followed by an arc replace shows the arc's
+    // rows alone, each with its ends, commodity and values.
+    void replaceResultsListOnlyTheLastReplace()
+    {
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/match/replacemodel.sym"}), 1);
+            WindowEntry(w, {"Edit", "Find", "Nodes or Arcs"})->trigger();
+            FindReplaceTabDialogImpl* d = ExistingFindReplaceDialog();
+            QVERIFY(d);
+            const struct {
+                const char* type;
+                const char* findLabel;
+                const char* findValue;
+                const char* replaceValue;
+                QStringList firstRow;  // the row of the first period
+            } cases[] = {
+                {"Supply", "Name", "S1", "7", {"S1", "Supply", "P1", "Max", "100", "7", ""}},
+                {"Arc", "Commodity", "Bolt", "60", {"Proc", "D1", "Bolt", "P1", "Max", "50", "60"}},
+                {"Supply", "Name", "S2", "8", {"S2", "Supply", "P1", "Max", "200", "8", ""}},
+            };
+            for (const auto& c : cases) {
+                FindAndReplace(d, c.type, c.findLabel, c.findValue, "Max", c.replaceValue);
+                ReplaceResultsDialogImpl* results = ReplaceResultsDialogImpl::current();
+                QVERIFY(results);
+                QTreeWidget* list = results->listView();
+                QCOMPARE(list->topLevelItemCount(), 2);  // one row a period
+                const int periodColumn = c.firstRow[2] == QLatin1String("P1") ? 2 : 3;
+                list->sortItems(periodColumn, Qt::AscendingOrder);
+                QCOMPARE(RowTexts(list->topLevelItem(0)), c.firstRow);
+                QCOMPARE(list->topLevelItem(1)->text(periodColumn), QStringLiteral("P2"));
+                results->close();
+            }
+            d->close();
+        });
+    }
+
+    // The replace results open the windows of the objects the replace changed, whatever the set
+    // browser listed last; an attach point's row opens its node, a bar chart as multi-period.
+    void replaceResultsOpenTheChangedObjects()
+    {
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/match/replacemodel.sym"}), 1);
+            RecordQueryOpeners recorder;
+            WindowEntry(w, {"Edit", "Find", "Nodes or Arcs"})->trigger();
+            FindReplaceTabDialogImpl* d = ExistingFindReplaceDialog();
+            QVERIFY(d);
+
+            FindAndReplace(d, "Supply", "Name", "S1", "Max", "7");
+            // The set browser's lists now name nothing (a refill with no set).
+            UpdateSetElementList(nullptr);
+            QVERIFY(BrowsedNodes().empty() && BrowsedArcs().empty());
+            LoadSave* s1 = reinterpret_cast<LoadSave*>(N("S1"));
+            const struct {
+                int kind;
+                int opened;
+                int period;
+            } nodeRows[] = {{0, 0, 1}, {1, 1, -1}, {2, 2, -1}};
+            for (const auto& c : nodeRows) {
+                QVERIFY(ViewReplaceRow(2, QStringLiteral("P2"), c.kind));
+                QCOMPARE(g_opened.kind, c.opened);
+                QCOMPARE(g_opened.object, s1);
+                QCOMPARE(g_opened.period, c.period);
+            }
+
+            FindAndReplace(d, "Arc", "Commodity", "Bolt", "Max", "60");
+            UpdateSetElementList(nullptr);
+            const std::vector<Arc*> into = CollectNodeArcs(N("D1"), true);
+            QCOMPARE(into.size(), size_t(1));
+            QVERIFY(ViewReplaceRow(2, QStringLiteral("Bolt"), 1));
+            QCOMPARE(g_opened.kind, 1);
+            QCOMPARE(g_opened.object, reinterpret_cast<LoadSave*>(into.front()));
+
+            // A changed attach point: its node's windows; a bar chart becomes the multi-period one.
+            d->showMode(FindReplaceTabDialogImpl::kModeFind);
+            d->typeCombo()->setCurrentIndex(d->typeCombo()->findText("Process"));
+            emit d->typeCombo()->activated(d->typeCombo()->currentIndex());
+            const QStringList labels = d->findTable()->rowLabels();
+            int rateRow = -1;
+            for (int r = 0; r < labels.size(); ++r)
+                if (labels[r].simplified() == QLatin1String("Quantity Rate"))
+                    rateRow = r;  // the attach cell comes last
+            QVERIFY(rateRow >= 0);
+            d->findTable()->setCurrentCell(rateRow, 0);
+            d->findTable()->editItem(d->findTable()->item(rateRow, 0));
+            auto* edit = qobject_cast<QLineEdit*>(d->findTable()->openEditor());
+            QVERIFY(edit);
+            QTest::keyClicks(edit, "2");
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTest::mouseClick(d->findButton(), Qt::LeftButton);
+            d->tabs()->setCurrentIndex(2);
+            Type(d->replaceTable(), "Quantity Rate", "4");
+            QTest::mouseClick(d->replaceButton(), Qt::LeftButton);
+            UpdateSetElementList(nullptr);
+            QVERIFY(ViewReplaceRow(6, QStringLiteral("Attach-Steel"), 2));
+            QCOMPARE(g_opened.kind, 1);
+            QCOMPARE(g_opened.object, reinterpret_cast<LoadSave*>(N("Proc")));
+            if (ReplaceResultsDialogImpl::current())
+                ReplaceResultsDialogImpl::current()->close();
             d->close();
         });
     }

@@ -155,6 +155,7 @@ private slots:
     void init()
     {
         Texts().clear();
+        Titles().clear();
         Answer() = QStringLiteral("No");
     }
 
@@ -252,6 +253,7 @@ private slots:
             Answer() = QStringLiteral("No");
             QTest::mouseClick(d->unblockButton, Qt::LeftButton);
             QCOMPARE(Texts().size(), 1);
+            QCOMPARE(Titles(), QStringList({"TAV Question"}));
             QVERIFY2(Texts()[0].startsWith(QStringLiteral("OK to unblock:")), qPrintable(Texts()[0]));
             QVERIFY2(Texts()[0].contains(QStringLiteral("Outer")), qPrintable(Texts()[0]));
             QVERIFY(GetEnclosingBlock(&innerBlock->base));
@@ -421,6 +423,7 @@ private slots:
             Answer() = QStringLiteral("Yes");
             Pick(d, QStringLiteral("A"));
             QCOMPARE(Texts(), QStringList({"Replace set \"A\" with result in Set Calculator?"}));
+            QCOMPARE(Titles(), QStringList({"TAV Question"}));
             QCOMPARE(NodeNames(a), QSet<QString>({"Ore Mine", "Depot"}));
             QCOMPARE(calc->resultTE->toPlainText(), QStringLiteral("(Assign) A\n"));
 
@@ -439,8 +442,12 @@ private slots:
             for (const char* answer : {"No", "Yes"}) {
                 Answer() = QString::fromLatin1(answer);
                 Pick(d, QStringLiteral("B"));
+                Titles().clear();
                 DialogEntry(d, {"Actions", "Union with Selected"});
                 QCOMPARE(NodeNames(b), QSet<QString>({"Coke Plant", "Depot"}));
+                // This question carries the product's name.
+                QCOMPARE(Titles().size(), 1);
+                QVERIFY(Titles()[0] != QLatin1String("TAV Question"));
             }
             // Without a chosen set.
             Texts().clear();

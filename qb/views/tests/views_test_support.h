@@ -28,10 +28,18 @@ inline QString& Answer()
     return answer;
 }
 
+// The window titles of the boxes, beside their texts.
+inline QStringList& Titles()
+{
+    static QStringList titles;
+    return titles;
+}
+
 inline void Runner(QDialog* dialog)
 {
     if (auto* question = qobject_cast<QMessageBox*>(dialog)) {
         Texts() << question->text();
+        Titles() << question->windowTitle();
         QAbstractButton* b = question->button(Answer() == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No);
         if (b)
             QTest::mouseClick(b, Qt::LeftButton);
@@ -41,6 +49,7 @@ inline void Runner(QDialog* dialog)
     if (!box)
         return;
     Texts() << box->textLabel()->text();
+    Titles() << box->windowTitle();
     for (QPushButton* b : box->buttons())
         if (b->text().remove(QLatin1Char('&')) == Answer()) {
             QTest::mouseClick(b, Qt::LeftButton);
