@@ -580,8 +580,11 @@ void ShowAttachPointsDialog(QWidget* parent)
     AttachPointsUIDialog* dialog = AttachPointsUIDialog::instance(parent);
     dialog->slotFilterButtonClicked();
     dialog->show();
-    for (QLineEdit* field : {dialog->nameField(), dialog->descriptionField(), dialog->familyField()})
-        field->selectAll();
+    // Each mask is selected from its end back to its start, so a long one shows its beginning.
+    for (QLineEdit* field : {dialog->nameField(), dialog->descriptionField(), dialog->familyField()}) {
+        field->end(false);
+        field->home(true);
+    }
 }
 
 void ShowCommodityUIDialog(const char* name, bool groupMode, const char* id)

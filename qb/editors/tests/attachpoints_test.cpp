@@ -160,6 +160,31 @@ private slots:
         });
     }
 
+    // Opening the window again selects each whole mask with the cursor at its start, so a mask longer
+    // than its field shows its beginning.
+    void reopenedWindowSelectsEachMaskFromItsStart()
+    {
+        const QString longMask = QStringLiteral("*cold rolled coil, pickled and oiled, for the press shop*");
+        guitest::RunGui([&longMask](QORBQtMainWindow* w) {
+            QVERIFY(editortest::Trigger(w, "Tools", "Node Attach Points..."));
+            AttachPointsUIDialog* d = AttachPointsUIDialog::existing();
+            QVERIFY(d);
+            d->descriptionField()->setText(longMask);
+            d->descriptionField()->setCursorPosition(7);
+            d->familyField()->setCursorPosition(0);
+            d->close();
+            QVERIFY(editortest::Trigger(w, "Tools", "Node Attach Points..."));
+            QCOMPARE(AttachPointsUIDialog::existing(), d);
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->descriptionField()->text(), longMask);
+            for (QLineEdit* field : {d->nameField(), d->descriptionField(), d->familyField()}) {
+                QCOMPARE(field->selectedText(), field->text());
+                QCOMPARE(field->cursorPosition(), 0);
+            }
+            d->close();
+        });
+    }
+
     void refusalsAreShownTogether()
     {
         LSSetString(&AttachNodeNamed("D2")->integrationId, "X9");
