@@ -13,8 +13,6 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -174,21 +172,18 @@ void BuildInnerNode(Node* blockNode, Attach* attach, Redraw& redraw)
     LSFreeString(unique);
     inner->containingBlock = block;
     inner->border = 1;
+    // The geometry keeps an attach point as an offset from its node's box: the point is drawn at the
+    // block's pixel plus that offset (scaled with the box in a coarse view), and that pixel is taken
+    // back into the model and made relative to the block.
     int32_t ax = 0, ay = 0;
     GdAttachOffset(&blockLink->base, &ax, &ay);
-    double scale = 1.0, originX = 0.0, originY = 0.0;
-    if (redraw.display) {
-        const GdView& view = redraw.display->view();
-        scale = view.scale > 0 ? view.scale : 1.0;
-        originX = view.originX;
-        originY = view.originY;
-    }
-    auto place = [](double value) {
-        value = std::clamp(value, -2147482446.0, 2147482446.0);
-        return static_cast<int32_t>(std::trunc(value));
-    };
-    inner->x = place(ax / scale + originX + 0.5) - blockNode->x;
-    inner->y = place(ay / scale + originY + 0.5) - blockNode->y;
+    GdView unscaled;
+    const GdView& view = redraw.display ? redraw.display->view() : unscaled;
+    const double k = GdViewIsCoarse(view) ? view.scale : 1.0;
+    const int32_t px = GdWorldToPixelX(view, blockNode->x) + GdClampToInt(ax * k);
+    const int32_t py = GdWorldToPixelY(view, blockNode->y) + GdClampToInt(ay * k);
+    inner->x = GdPixelToWorldX(view, px) - blockNode->x;
+    inner->y = GdPixelToWorldY(view, py) - blockNode->y;
     inner->base.flags |= ObjFlagVisible;
     if (Bucket* b = CurrentBucketOf(inner))
         reinterpret_cast<Element*>(b)->flags |= ObjFlagVisible;
@@ -585,8 +580,11 @@ void ShowAttachPointsDialog(QWidget* parent)
     AttachPointsUIDialog* dialog = AttachPointsUIDialog::instance(parent);
     dialog->slotFilterButtonClicked();
     dialog->show();
-    for (QLineEdit* field : {dialog->nameField(), dialog->descriptionField(), dialog->familyField()})
-        field->selectAll();
+    // Each mask is selected from its end back to its start, so a long one shows its beginning.
+    for (QLineEdit* field : {dialog->nameField(), dialog->descriptionField(), dialog->familyField()}) {
+        field->end(false);
+        field->home(true);
+    }
 }
 
 void ShowCommodityUIDialog(const char* name, bool groupMode, const char* id)

@@ -160,6 +160,31 @@ private slots:
         });
     }
 
+    // Opening the window again selects each whole mask with the cursor at its start, so a mask longer
+    // than its field shows its beginning.
+    void reopenedWindowSelectsEachMaskFromItsStart()
+    {
+        const QString longMask = QStringLiteral("*cold rolled coil, pickled and oiled, for the press shop*");
+        guitest::RunGui([&longMask](QORBQtMainWindow* w) {
+            QVERIFY(editortest::Trigger(w, "Tools", "Node Attach Points..."));
+            AttachPointsUIDialog* d = AttachPointsUIDialog::existing();
+            QVERIFY(d);
+            d->descriptionField()->setText(longMask);
+            d->descriptionField()->setCursorPosition(7);
+            d->familyField()->setCursorPosition(0);
+            d->close();
+            QVERIFY(editortest::Trigger(w, "Tools", "Node Attach Points..."));
+            QCOMPARE(AttachPointsUIDialog::existing(), d);
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->descriptionField()->text(), longMask);
+            for (QLineEdit* field : {d->nameField(), d->descriptionField(), d->familyField()}) {
+                QCOMPARE(field->selectedText(), field->text());
+                QCOMPARE(field->cursorPosition(), 0);
+            }
+            d->close();
+        });
+    }
+
     void refusalsAreShownTogether()
     {
         LSSetString(&AttachNodeNamed("D2")->integrationId, "X9");
@@ -234,6 +259,74 @@ private slots:
             d->menuEntry(QStringLiteral("All Input"))->trigger();
         });
         QVERIFY(FindNodeAttachLink(&block->base, attach));
+    }
+
+    // The inner node behind a block's new attach point stands where the display draws that point,
+    // whatever the view's origin and scale: its position is kept relative to the block.
+    void innerNodeStandsWhereTheAttachPointIsDrawn_data()
+    {
+        QTest::addColumn<QString>("commodity");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("originX");
+        QTest::addColumn<int>("originY");
+        QTest::addColumn<double>("coarseScale");
+        QTest::newRow("unit scale, origin at the model's corner") << "Steel" << 1 << 1.0 << 0 << 0 << 0.0;
+        QTest::newRow("magnified, origin left of and above the block") << "Coke" << 1 << 2.0 << -100 << -50 << 0.0;
+        QTest::newRow("reduced, origin right of and below the block") << "Steel" << 0 << 0.5 << 900 << 700 << 0.0;
+        QTest::newRow("coarse view, markers shrink with the box") << "Coke" << 0 << 0.25 << 100 << 50 << 0.5;
+    }
+
+    void innerNodeStandsWhereTheAttachPointIsDrawn()
+    {
+        QFETCH(QString, commodity);
+        QFETCH(int, direction);
+        QFETCH(double, scale);
+        QFETCH(int, originX);
+        QFETCH(int, originY);
+        QFETCH(double, coarseScale);
+        Node* block = AttachNodeNamed("B1");
+        QVERIFY(block);
+        block->x = 400;
+        block->y = 300;
+        WithWindow([&](AttachPointsUIDialog* d) {
+            GDisplayWidget* display = DisplayWidget();
+            QVERIFY(display);
+            display->setGraph(CurrentModelRoot()->topGraph);
+            GdView& view = display->view();
+            view.scale = scale;
+            view.originX = originX;
+            view.originY = originY;
+            view.coarseScale = coarseScale;
+            SelectNodes({"B1"});
+            Row(d, commodity)->setSelected(true);
+            d->menuEntry(direction == 1 ? QStringLiteral("Input") : QStringLiteral("Output"))->trigger();
+            QCOMPARE(view.scale, scale);
+            QCOMPARE(view.originX, originX);
+
+            const QByteArray name = commodity.toUtf8();
+            Attach* attach = FindAttach(CurrentModelRoot(), FindCommodity(name.constData(), nullptr), direction);
+            auto* link = reinterpret_cast<BALink*>(FindNodeAttachLink(block, attach));
+            QVERIFY(link);
+            QVERIFY(link->inner);
+            Node* inner = link->inner->node;
+            QCOMPARE(inner->containingBlock, reinterpret_cast<Block*>(block));
+            int32_t ax = 0, ay = 0;
+            GdAttachOffset(&link->base, &ax, &ay);
+            const double k = coarseScale > scale ? scale : 1.0;
+            // Pixels of the drawn attach point, and of the inner node once the block is opened (its
+            // position relative to the block added to the block's); one model unit of rounding apart.
+            const double drawnX = (block->x - originX) * scale + ax * k;
+            const double drawnY = (block->y - originY) * scale + ay * k;
+            const double innerX = (block->x + inner->x - originX) * scale;
+            const double innerY = (block->y + inner->y - originY) * scale;
+            const double slack = 1.0 + scale;
+            QVERIFY2(qAbs(innerX - drawnX) <= slack,
+                     qPrintable(QStringLiteral("x: inner at %1, point drawn at %2").arg(innerX).arg(drawnX)));
+            QVERIFY2(qAbs(innerY - drawnY) <= slack,
+                     qPrintable(QStringLiteral("y: inner at %1, point drawn at %2").arg(innerY).arg(drawnY)));
+        });
+        QVERIFY(Texts().isEmpty());
     }
 
     void filterReusesItsSetAndOpensNestedBlocks()
