@@ -258,6 +258,46 @@ private slots:
             s->base.flags &= ~ObjFlagSelected;
         });
     }
+
+    // "All" opens the selected arcs' views before the nodes', whatever the order of selection.
+    void editMgtAllOpensArcsFirst() {
+        inGui([](QORBQtMainWindow* window) {
+            Node* s = NodeNamed("S");
+            Arc* arc = CurrentModelRoot()->topGraph->firstArc;
+            QVERIFY(arc);
+            static QStringList debugLines;
+            debugLines.clear();
+            QtMessageHandler previous = qInstallMessageHandler(
+                [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                    if (type == QtDebugMsg) debugLines << text;
+                });
+            const struct {
+                void (QORBQtMainWindow::*slot)();
+                std::vector<LoadSave*> objects;
+                bool debugLine;
+            } cases[] = {
+                {&QORBQtMainWindow::slotEditMgtAllUI, {&arc->base.base.base, &s->base.base.base}, true},
+                {&QORBQtMainWindow::slotEditMgtNodesUI, {&s->base.base.base}, false},
+                {&QORBQtMainWindow::slotEditMgtArcsUI, {&arc->base.base.base}, false},
+            };
+            for (const auto& c : cases) {
+                debugLines.clear();
+                s->base.flags |= ObjFlagSelected;
+                arc->base.flags |= ObjFlagSelected;
+                (window->*c.slot)();
+                std::vector<LoadSave*> opened;
+                for (EditMgtView* v : OpenEditMgtViews()) opened.push_back(v->object);
+                QVERIFY(opened == c.objects);
+                QCOMPARE(debugLines.contains(QStringLiteral("EditMgtAllUICB()")), c.debugLine);
+                CloseAllEditMgtViews();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QVERIFY(OpenEditMgtViews().empty());
+            }
+            qInstallMessageHandler(previous);
+            s->base.flags &= ~ObjFlagSelected;
+            arc->base.flags &= ~ObjFlagSelected;
+        });
+    }
 };
 
 TAV_QTEST_GROUP_MAIN(ResultWindowsTest)
