@@ -2,6 +2,7 @@
 #include "dataeditor/editmgtview.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -138,21 +139,24 @@ void OpenEditMgtViewsOfSelection(bool nodes, bool arcs) {
     Graph* graph = display != nullptr ? display->graph() : nullptr;
     if (graph == nullptr && root != nullptr) graph = root->topGraph;
     if (graph == nullptr || root == nullptr) return;
+    // Arcs first, then the top-level nodes: the views open in that order.
     std::vector<LoadSave*> objects;
-    if (nodes)
-        for (Node* n = graph->firstNode; n != nullptr; n = reinterpret_cast<Node*>(n->base.base.next))
-            if (n->base.flags & ObjFlagSelected) objects.push_back(&n->base.base.base);
     if (arcs)
         for (Arc* a = graph->firstArc; a != nullptr; a = reinterpret_cast<Arc*>(a->base.base.next))
             if (a->base.flags & ObjFlagSelected) objects.push_back(&a->base.base.base);
+    if (nodes)
+        for (Node* n = graph->firstNode; n != nullptr; n = reinterpret_cast<Node*>(n->base.base.next))
+            if (n->base.flags & ObjFlagSelected) objects.push_back(&n->base.base.base);
     for (LoadSave* object : objects) OpenEditMgtView(MainWindow(), root, object);
 }
 
 void RegisterEditMgtViewWindow() {
     EditMgtHooks().openWindow = OpenWindow;
     EditMgtHooks().closeWindow = CloseWindow;
-    SetWindowSlotBody(&QORBQtMainWindow::slotEditMgtAllUI,
-                      [](QORBQtMainWindow*, QAction*) { OpenEditMgtViewsOfSelection(true, true); });
+    SetWindowSlotBody(&QORBQtMainWindow::slotEditMgtAllUI, [](QORBQtMainWindow*, QAction*) {
+        qDebug("EditMgtAllUICB()");
+        OpenEditMgtViewsOfSelection(true, true);
+    });
     SetWindowSlotBody(&QORBQtMainWindow::slotEditMgtNodesUI,
                       [](QORBQtMainWindow*, QAction*) { OpenEditMgtViewsOfSelection(true, false); });
     SetWindowSlotBody(&QORBQtMainWindow::slotEditMgtArcsUI,

@@ -4,6 +4,7 @@
 #include "match/matchcontext.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
 
 #include <cstdio>
 #include <cstring>
@@ -288,8 +289,13 @@ void MatchEpilog(MatchContext* context) {
     else std::snprintf(message, sizeof message, "%d result%s found.", count, count == 1 ? "" : "s");
     // The display repaint belongs to the find dialog; without it the result message is the log's.
     LogPrintf("%s", message);
-    RefreshSetBrowserIfShown(found);
+    if (found != nullptr) {
+        RefreshSetBrowserIfShown(found);
+        // The prolog spread the selection of blocks to their contents: a shown selection changed too.
+        RefreshSetBrowserIfShown(nullptr);
+    }
     RefreshSetUIDialogIfOpen();
+    qDebug("TODO - MatchEpilog - update CMan");
     FreePatternCache(context);
 }
 

@@ -4,6 +4,7 @@
 #include "match/replace.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
 #include <QtCore/QRegularExpression>
 
 #include <cctype>
@@ -521,10 +522,10 @@ void ChangeEpilog(bool fromCounters) {
             text = QCoreApplication::translate("QObject", "Replace succeeded %1 times\n").arg(n).toUtf8().toStdString();
         }
         if (ReplaceDisplayExists()) {
-            if (n >= 1 && ReplaceHooks().showResults != nullptr)
-                ReplaceHooks().showResults(text.c_str());
-            else
-                ShowInformationDialog(nullptr, ReplaceTr("Replace Results").c_str(), text.c_str(), n, n);
+            if (n >= 1 && ReplaceHooks().showResults != nullptr) ReplaceHooks().showResults(text.c_str());
+            // Logs the text in every case; the box itself only when nothing was replaced (the
+            // Replace Results window shows the rest).
+            ShowInformationDialog(nullptr, ReplaceTr("Replace Results").c_str(), text.c_str(), n, n);
         } else {
             if (n >= 1) LogPrintf("%s", text.c_str());
             LogPrintf("%s", QCoreApplication::translate("QObject", "Replace succeeded %1 times\n")
@@ -542,6 +543,7 @@ void ChangeEpilog(bool fromCounters) {
         UpdateAllOpenQueries();
     }
     if (e.state.blockNameChanged) RefreshSetUIDialogIfOpen();
+    qDebug("TODO - ChangeEpilog - update CMan");
     if (root != nullptr && root->currencyFirst == nullptr) ResetCurrencies();
     ReconcileCurrencyAndProfit();
     UpdateAllOpenQueries();

@@ -1021,13 +1021,9 @@ void FindReplaceTabDialogImpl::slotReplace()
             ApplyToAllCB(replaceQueryData_, epilog);
         }
         if (attach) {
-            SetReplaceInProgress(true);
-            try {
-                ApplyToMatchAttachPoints(context);
-            } catch (const ReplaceAbort&) {
-                // The error window has been shown; the summary still tells what was changed.
-            }
-            SetReplaceInProgress(false);
+            // Says so when no link value changed; a failing change text has shown its window and
+            // the summary still tells what was changed.
+            ApplyToMatchAttachPointsCB(context);
             LogPrintf("ApplyToMatchAttachPoints: ChangeEpilog called");
             ChangeEpilog(!replaceFoundSet_ && !selected);
             LogPrintf("ApplyToMatchAttachPoints: ChangeEpilog finished");

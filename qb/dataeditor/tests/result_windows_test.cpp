@@ -1,6 +1,8 @@
 // The result windows inside the main window: Replace Results after a saved find-and-replace query,
 // the corrections report over the corrections log, the expression error window of a block colour,
 // and the edit-management properties window.
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
@@ -84,6 +86,14 @@ private:
         QVERIFY(ran);
     }
 
+    qint64 logSize() const { return QFileInfo(dir_.path() + "/tav.log").size(); }
+    QByteArray logSince(qint64 offset) const {
+        QFile file(dir_.path() + "/tav.log");
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        file.seek(offset);
+        return file.readAll();
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
@@ -95,12 +105,16 @@ private slots:
     }
 
     void replaceResultsListAndUndoAll() {
-        inGui([](QORBQtMainWindow* window) {
+        inGui([this](QORBQtMainWindow* window) {
             Node* s = NodeNamed("S");
             QCOMPARE(Maxima(s), (std::vector<double>{100, 100, 100}));
             MatchChange* query = RiskManager::instance()->findEvent("Strike")->findReplaceQueries().first();
+            const qint64 logBefore = logSize();
             ApplyMatchChange(query);
             QCOMPARE(Maxima(s), (std::vector<double>{50, 50, 50}));
+            // The window shows the result; the log keeps it too, and no box is shown beside it.
+            QVERIFY(logSince(logBefore).contains("Replace succeeded 3 times\n"));
+            QVERIFY(g_resultBoxes.isEmpty());
             ReplaceResultsDialogImpl* dialog = ReplaceResultsDialogImpl::current();
             QVERIFY(dialog);
             QCOMPARE(dialog->parentWidget(), static_cast<QWidget*>(window));
@@ -242,6 +256,46 @@ private slots:
             again->close();
             QVERIFY(OpenEditMgtViews().empty());
             s->base.flags &= ~ObjFlagSelected;
+        });
+    }
+
+    // "All" opens the selected arcs' views before the nodes', whatever the order of selection.
+    void editMgtAllOpensArcsFirst() {
+        inGui([](QORBQtMainWindow* window) {
+            Node* s = NodeNamed("S");
+            Arc* arc = CurrentModelRoot()->topGraph->firstArc;
+            QVERIFY(arc);
+            static QStringList debugLines;
+            debugLines.clear();
+            QtMessageHandler previous = qInstallMessageHandler(
+                [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                    if (type == QtDebugMsg) debugLines << text;
+                });
+            const struct {
+                void (QORBQtMainWindow::*slot)();
+                std::vector<LoadSave*> objects;
+                bool debugLine;
+            } cases[] = {
+                {&QORBQtMainWindow::slotEditMgtAllUI, {&arc->base.base.base, &s->base.base.base}, true},
+                {&QORBQtMainWindow::slotEditMgtNodesUI, {&s->base.base.base}, false},
+                {&QORBQtMainWindow::slotEditMgtArcsUI, {&arc->base.base.base}, false},
+            };
+            for (const auto& c : cases) {
+                debugLines.clear();
+                s->base.flags |= ObjFlagSelected;
+                arc->base.flags |= ObjFlagSelected;
+                (window->*c.slot)();
+                std::vector<LoadSave*> opened;
+                for (EditMgtView* v : OpenEditMgtViews()) opened.push_back(v->object);
+                QVERIFY(opened == c.objects);
+                QCOMPARE(debugLines.contains(QStringLiteral("EditMgtAllUICB()")), c.debugLine);
+                CloseAllEditMgtViews();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QVERIFY(OpenEditMgtViews().empty());
+            }
+            qInstallMessageHandler(previous);
+            s->base.flags &= ~ObjFlagSelected;
+            arc->base.flags &= ~ObjFlagSelected;
         });
     }
 };

@@ -4,6 +4,9 @@
 // file round trip, tag arguments, and deleting objects that carry records and open queries.
 #include <gtest/gtest.h>
 
+#include <QtCore/QtGlobal>
+#include <QtCore/QString>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +34,7 @@
 #include "kernel/periods.h"
 #include "kernel/queries.h"
 #include "kernel/sets.h"
+#include "kernel/setwindows.h"
 #include "kernel/subgraph.h"
 #include "kernel/walkers.h"
 #include "match/attachfind.h"
@@ -296,6 +300,36 @@ TEST_F(MatchTest, SummaryOfOneFoundRecordHasNoPluralEnding) {
     std::fclose(out);
     EXPECT_NE(std::string(text).find("No matching results"), std::string::npos) << text;
     std::free(text);
+}
+
+// The end of a find refreshes the set browser for "-Found" and then for a shown selection, which the
+// find spread into blocks; a find without results leaves the browser alone.
+TEST_F(MatchTest, FindEndRefreshesTheSetBrowserOnlyWithResults) {
+    static std::vector<Set*> refreshed;
+    static std::vector<std::string> debugLines;
+    SetWindowHooks().refreshSetBrowserIfShown = [](Set* set) { refreshed.push_back(set); };
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtDebugMsg) debugLines.push_back(text.toStdString());
+        });
+    const struct {
+        const char* name;
+        bool found;
+    } rows[] = {{"S1", true}, {"Nothing", false}};
+    for (const auto& r : rows) {
+        refreshed.clear();
+        debugLines.clear();
+        MatchChange* m = NewQuery(ClassSupply);
+        SetCriterion(m->matchRecord, "Name", r.name);
+        EXPECT_EQ(Find(m), 0) << r.name;
+        Set* found = FindSetByName(root_, kFoundSetName, LinkSet);
+        EXPECT_EQ(found != nullptr, r.found) << r.name;
+        const std::vector<Set*> expected = r.found ? std::vector<Set*>{found, nullptr} : std::vector<Set*>{};
+        EXPECT_EQ(refreshed, expected) << r.name;
+        EXPECT_EQ(std::count(debugLines.begin(), debugLines.end(), "TODO - MatchEpilog - update CMan"), 1) << r.name;
+    }
+    qInstallMessageHandler(previous);
+    SetWindowHooks().refreshSetBrowserIfShown = nullptr;
 }
 
 TEST_F(MatchTest, CriterionErrorsStopTheFindWithoutResults) {

@@ -5,8 +5,12 @@
 // "updatemodeldata" with its update files, command-file lines, bad lines and change log.
 #include <gtest/gtest.h>
 
+#include <QtCore/QtGlobal>
+#include <QtCore/QString>
+
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -321,6 +325,54 @@ TEST_F(ReplaceTest, ResultsAndEpilogCounts) {
     // The visit marks are cleared, the changed mark set.
     EXPECT_EQ(reinterpret_cast<Element*>(N("S1"))->flags & ObjFlagSetTemp1, 0u);
     EXPECT_NE(reinterpret_cast<Element*>(N("S1"))->flags & ObjFlagChanged, 0u);
+}
+
+// The end of a replace: with the display the Replace Results window takes a successful result and the
+// text is logged in every case; without it the text and the count line are logged. The debug line
+// comes once per replace.
+TEST_F(ReplaceTest, ReplaceResultTextIsShownAndLogged) {
+    static std::vector<std::string> windows;
+    static std::vector<std::string> debugLines;
+    ReplaceHooks().showResults = [](const char* text) { windows.emplace_back(text); };
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtDebugMsg) debugLines.push_back(text.toStdString());
+        });
+    auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    };
+    const struct {
+        const char* what;
+        bool display;
+        const char* change;  // "=x" finds S1's two records and changes neither
+        const char* text;
+        size_t windowsShown;
+        size_t textLines;    // log lines holding the text
+        size_t zeroLines;    // "Replace succeeded 0 times" lines
+    } rows[] = {
+        {"display, two replaced", true, "=x+1", "Replace succeeded 2 times", 1, 1, 0},
+        {"display, none replaced", true, "=x", "No matching results", 0, 1, 0},
+        {"console, two replaced", false, "=x+1", "Replace succeeded 2 times", 0, 2, 0},
+        {"console, none replaced", false, "=x", "No matching results", 0, 0, 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        windows.clear();
+        debugLines.clear();
+        QueryHooks().displayExists = r.display ? +[] { return true; } : nullptr;
+        const size_t before = Log().size();
+        Run(ClassSupply, "S1", {{"Max", r.change}});
+        const std::string log = Log().substr(before);
+        EXPECT_EQ(windows.size(), r.windowsShown);
+        if (!windows.empty()) EXPECT_EQ(windows[0], std::string(r.text) + "\n");
+        EXPECT_EQ(count(log, r.text), r.textLines) << log;
+        EXPECT_EQ(count(log, "Replace succeeded 0 times"), r.zeroLines) << log;
+        EXPECT_EQ(std::count(debugLines.begin(), debugLines.end(), "TODO - ChangeEpilog - update CMan"), 1);
+    }
+    qInstallMessageHandler(previous);
+    ReplaceHooks().showResults = nullptr;
 }
 
 TEST_F(ReplaceTest, FoundRecordsThatChangeNothingCountAsFailed) {

@@ -496,6 +496,25 @@ private slots:
             QTest::mouseClick(d->replaceButton(), Qt::LeftButton);
             QCOMPARE(rate(true), 5.0);
             QCOMPARE(rate(false), 1.0);
+            const QString nothingReplaced = QStringLiteral("No Attach Points Find has been performed.");
+            QVERIFY(!Texts().contains(nothingReplaced));
+            if (ReplaceResultsDialogImpl::current())
+                ReplaceResultsDialogImpl::current()->close();
+
+            // A replace the link check refuses everywhere (an output rate must not be negative)
+            // changes nothing and says so.
+            d->tabs()->setCurrentIndex(0);
+            typeAt(find, rateRow, "5");
+            QTest::mouseClick(d->findButton(), Qt::LeftButton);
+            QVERIFY(d->resultBrowser()->tree()->topLevelItemCount() >= 1);
+            d->tabs()->setCurrentIndex(2);
+            Type(replace, "Quantity Rate", "");
+            Type(replace, "Output Quantity Rate", "-3");
+            Texts().clear();
+            QTest::mouseClick(d->replaceButton(), Qt::LeftButton);
+            QCOMPARE(rate(true), 5.0);
+            QCOMPARE(rate(false), 1.0);
+            QVERIFY2(Texts().contains(nothingReplaced), qPrintable(Texts().join('|')));
             if (ReplaceResultsDialogImpl::current())
                 ReplaceResultsDialogImpl::current()->close();
 
