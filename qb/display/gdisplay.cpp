@@ -1447,6 +1447,10 @@ bool GDisplayWidget::dragStaysInWorld() {
 void GDisplayWidget::endDrag() {
     setCursor(Qt::ArrowCursor);
     dragging_ = false;
+    // The next node made from the node dialog goes where the gesture ended.
+    moveMark(GdPixelToWorldX(view_, view_.band[2]), GdPixelToWorldY(view_, view_.band[3]));
+    rubberArcFrom_ = nullptr;
+    view_.band[0] = view_.band[2], view_.band[1] = view_.band[3];
     updateView();
 }
 

@@ -66,6 +66,8 @@ private slots:
     void hoverShowsTheNodeText();
     void shiftDragMovesTheSelection();
     void releaseWithoutMovementChangesNothing();
+    void gestureEndMovesTheInsertionMark_data();
+    void gestureEndMovesTheInsertionMark();
     void rubberArcCreatesAndRefuses();
     void rubberArcOutOfTheWindowDropsTheAttachPoint();
     void storageLevelArcTakesTheStorageLevelUnit();
@@ -395,6 +397,48 @@ void DisplayWidgetTest::releaseWithoutMovementChangesNothing() {
     QCOMPARE(s->x, 100);
     QCOMPARE(s->y, 100);
     QVERIFY(!IsDocumentModified());
+}
+
+// The insertion mark (where the node dialog creates the next node) goes to the point where a drag
+// or a refused rubber arc ended; an arc that was made leaves it where the arc was started.
+void DisplayWidgetTest::gestureEndMovesTheInsertionMark_data() {
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<bool>("markAtRelease");
+    QTest::newRow("node dragged") << "drag" << true;
+    QTest::newRow("arc onto its own node") << "self" << true;
+    QTest::newRow("arc onto empty space") << "empty" << true;
+    QTest::newRow("arc made") << "arc" << false;
+}
+
+void DisplayWidgetTest::gestureEndMovesTheInsertionMark() {
+    QFETCH(QString, gesture);
+    QFETCH(bool, markAtRelease);
+    Node* s = node("S1");
+    Node* d = node("D1");
+    if (gesture == QLatin1String("arc")) DeleteArc(CurrentModelRoot()->topGraph, firstArc());
+    w_->repaint();
+    const QPoint press = gesture == QLatin1String("drag") ? screen(s, 5, 5) : markerCentre(linkOf(s, false));
+    QPoint release;
+    if (gesture == QLatin1String("drag")) release = press + QPoint(35, 14);
+    else if (gesture == QLatin1String("self")) release = screen(s, 5, 5);
+    else if (gesture == QLatin1String("empty")) release = QPoint(250, 250);
+    else release = screen(d, 20, 5);
+    QTest::mousePress(w_, Qt::LeftButton, Qt::NoModifier, press);
+    QCOMPARE(interactionMode, gesture == QLatin1String("drag") ? 3 : 4);
+    const int32_t pressX = GdPixelToWorldX(w_->view(), press.x()), pressY = GdPixelToWorldY(w_->view(), press.y());
+    QCOMPARE(w_->markX(), pressX);
+    QCOMPARE(w_->markY(), pressY);
+    QTest::mouseMove(w_, release);
+    QTest::mouseRelease(w_, Qt::LeftButton, Qt::NoModifier, release);
+    QCOMPARE(interactionMode, 0);
+    QVERIFY(firstArc() != nullptr);  // kept, or made by the "arc" gesture
+    const QPoint mark = markAtRelease ? release : press;
+    QCOMPARE(w_->markX(), GdPixelToWorldX(w_->view(), mark.x()));
+    QCOMPARE(w_->markY(), GdPixelToWorldY(w_->view(), mark.y()));
+    if (gesture == QLatin1String("self"))
+        QCOMPARE(g_warnings, QStringList{QStringLiteral("Cannot directly connect a node to itself.")});
+    else
+        QVERIFY(g_warnings.isEmpty());
 }
 
 void DisplayWidgetTest::rubberArcCreatesAndRefuses() {
