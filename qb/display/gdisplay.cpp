@@ -5,6 +5,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <QtGui/QBitmap>
+#include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -827,7 +828,9 @@ void GDisplayWidget::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void GDisplayWidget::unblockAtCursor(bool zoom) {
     showRootGraph();
-    Node* node = GdTrackNodeUnderPoint(&view_, lastX_, lastY_);
+    // Where the pointer is now: a drag, a pan or a zoom tool moves it without a hover.
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    Node* node = GdTrackNodeUnderPoint(&view_, at.x(), at.y());
     if (node == nullptr || ClassOf(node) != ClassBlock) return;
     SetBusyCursor();
     deselectAll();
@@ -842,7 +845,8 @@ void GDisplayWidget::unblockAtCursor(bool zoom) {
 
 void GDisplayWidget::reblockAtCursor(bool fit) {
     showRootGraph();
-    Node* node = GdTrackNodeUnderPoint(&view_, lastX_, lastY_);
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    Node* node = GdTrackNodeUnderPoint(&view_, at.x(), at.y());
     if (node == nullptr) return;
     SetBusyCursor();
     ReblockContainingSet(&node->base.base.base);

@@ -9,6 +9,7 @@
 #include "display/gdicons.h"
 #include "display/gdisplay.h"
 #include "kernel/checks.h"
+#include "kernel/classids.h"
 #include "kernel/delete.h"
 #include "kernel/fields.h"
 #include "kernel/validate.h"
@@ -22,6 +23,7 @@
 #include "kernel/notify.h"
 #include "kernel/periods.h"
 #include "kernel/selection.h"
+#include "kernel/subgraph.h"
 #include "kernel/walkers.h"
 #include "kernel/records.h"
 #include "engine/startup.h"
@@ -68,6 +70,7 @@ private slots:
     void releaseWithoutMovementChangesNothing();
     void gestureEndMovesTheInsertionMark_data();
     void gestureEndMovesTheInsertionMark();
+    void blockKeysActWhereThePointerIs();
     void rubberArcCreatesAndRefuses();
     void rubberArcOutOfTheWindowDropsTheAttachPoint();
     void storageLevelArcTakesTheStorageLevelUnit();
@@ -439,6 +442,50 @@ void DisplayWidgetTest::gestureEndMovesTheInsertionMark() {
         QCOMPARE(g_warnings, QStringList{QStringLiteral("Cannot directly connect a node to itself.")});
     else
         QVERIFY(g_warnings.isEmpty());
+}
+
+// U and B open and close the block under the pointer where it is now, not where the last hover
+// saw it: a drag, a pan or a zoom tool moves the pointer without a hover.
+void DisplayWidgetTest::blockKeysActWhereThePointerIs() {
+    Graph* graph = CurrentModelRoot()->topGraph;
+    GdSetFlags(&node("D1")->base, 0, ObjFlagSelected);
+    GdSetFlags(&node("S1")->base, ObjFlagSelected, 0);
+    QVERIFY(GdBlockNodes(w_, graph, "B1", nullptr, 1) != nullptr);
+    w_->repaint();
+    auto block = [graph]() -> Node* {
+        for (Node* n = graph->firstNode; n != nullptr; n = reinterpret_cast<Node*>(n->base.base.next))
+            if (n->base.base.base.classId == ClassBlock) return n;
+        return nullptr;
+    };
+    QVERIFY(block() != nullptr);
+    const QPoint onBlock = screen(block(), 5, 5);
+    const QPoint empty(250, 250);
+    // A hover seen at one place while the pointer rests at another.
+    auto pointer = [this](const QPoint& hovered, const QPoint& at) {
+        for (const QPoint& p : {hovered, hovered + QPoint(1, 0)}) {
+            QMouseEvent move(QEvent::MouseMove, p, w_->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(w_, &move);
+        }
+        QCursor::setPos(w_->mapToGlobal(at));
+    };
+    struct Case {
+        const char* what;
+        QPoint hovered, at;
+        Qt::Key key;
+        bool blockAfter;
+    };
+    const Case cases[] = {
+        {"U off the block keeps it", onBlock, empty, Qt::Key_U, true},
+        {"U on the block opens it", empty, onBlock, Qt::Key_U, false},
+        {"B off its nodes leaves it open", onBlock, empty, Qt::Key_B, false},
+        {"B on one of its nodes closes it", empty, onBlock, Qt::Key_B, true},
+    };
+    for (const Case& c : cases) {
+        w_->repaint();
+        pointer(c.hovered, c.at);
+        QTest::keyClick(w_, c.key);
+        QVERIFY2((block() != nullptr) == c.blockAfter, c.what);
+    }
 }
 
 void DisplayWidgetTest::rubberArcCreatesAndRefuses() {
