@@ -5,6 +5,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <QtGui/QBitmap>
+#include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -827,7 +828,9 @@ void GDisplayWidget::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void GDisplayWidget::unblockAtCursor(bool zoom) {
     showRootGraph();
-    Node* node = GdTrackNodeUnderPoint(&view_, lastX_, lastY_);
+    // Where the pointer is now: a drag, a pan or a zoom tool moves it without a hover.
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    Node* node = GdTrackNodeUnderPoint(&view_, at.x(), at.y());
     if (node == nullptr || ClassOf(node) != ClassBlock) return;
     SetBusyCursor();
     deselectAll();
@@ -842,7 +845,8 @@ void GDisplayWidget::unblockAtCursor(bool zoom) {
 
 void GDisplayWidget::reblockAtCursor(bool fit) {
     showRootGraph();
-    Node* node = GdTrackNodeUnderPoint(&view_, lastX_, lastY_);
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    Node* node = GdTrackNodeUnderPoint(&view_, at.x(), at.y());
     if (node == nullptr) return;
     SetBusyCursor();
     ReblockContainingSet(&node->base.base.base);
@@ -1447,6 +1451,10 @@ bool GDisplayWidget::dragStaysInWorld() {
 void GDisplayWidget::endDrag() {
     setCursor(Qt::ArrowCursor);
     dragging_ = false;
+    // The next node made from the node dialog goes where the gesture ended.
+    moveMark(GdPixelToWorldX(view_, view_.band[2]), GdPixelToWorldY(view_, view_.band[3]));
+    rubberArcFrom_ = nullptr;
+    view_.band[0] = view_.band[2], view_.band[1] = view_.band[3];
     updateView();
 }
 

@@ -245,14 +245,14 @@ void ModelObjectTree::repairReports(const QString& directory) {
     bool nothing = true;
     repairReportItems(reportsItem_, directory, failed, nothing);
     if (!failed.isEmpty())
-        QMessageBox::critical(this, "Refresh Error",
-                              "The following files could not be repaired! Please revise the filepath and/or file "
-                              "name.\n" + failed.join("\n"),
+        QMessageBox::critical(this, tr("Refresh Error"),
+                              tr("The following files could not be repaired! Please revise the filepath and/or file "
+                                 "name.") + "\n" + failed.join("\n"),
                               QMessageBox::Ok);
     else if (nothing)
-        QMessageBox::information(this, "Refresh", "No reports to repair!", QMessageBox::Ok);
+        QMessageBox::information(this, tr("Refresh"), tr("No reports to repair!"), QMessageBox::Ok);
     else
-        QMessageBox::information(this, "Refresh", "Repair completed successfully!", QMessageBox::Ok);
+        QMessageBox::information(this, tr("Refresh"), tr("Repair completed successfully!"), QMessageBox::Ok);
 }
 
 void ModelObjectTree::repairReportItems(QTreeWidgetItem* item, const QString& directory, QStringList& failed,

@@ -398,6 +398,8 @@ void MapWidget::SelectArcLine(MapSymbol* symbol) {
     for (Arc* a = from->outFirst; a; a = a->outNext)
         if (MapArcTo(a) == to && PassesCommodityFilter(a) && HasCurrentBucket(a)) total += GdArcFlowValue(a);
     if (hideUnused && total == 0.0) return;
+    // Under the commodity filter a line of an unfiltered commodity with no filtered flow stays out.
+    if (total == 0.0 && !PassesCommodityFilter(arc)) return;
     drawing::SetD(symbol->object, "Line1/ColorIndex", 1);
     symbol->highlighted = true;
     for (Arc* a = from->outFirst; a; a = a->outNext) {

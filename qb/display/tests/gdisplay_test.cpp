@@ -9,6 +9,7 @@
 #include "display/gdicons.h"
 #include "display/gdisplay.h"
 #include "kernel/checks.h"
+#include "kernel/classids.h"
 #include "kernel/delete.h"
 #include "kernel/fields.h"
 #include "kernel/validate.h"
@@ -22,6 +23,7 @@
 #include "kernel/notify.h"
 #include "kernel/periods.h"
 #include "kernel/selection.h"
+#include "kernel/subgraph.h"
 #include "kernel/walkers.h"
 #include "kernel/records.h"
 #include "engine/startup.h"
@@ -66,6 +68,9 @@ private slots:
     void hoverShowsTheNodeText();
     void shiftDragMovesTheSelection();
     void releaseWithoutMovementChangesNothing();
+    void gestureEndMovesTheInsertionMark_data();
+    void gestureEndMovesTheInsertionMark();
+    void blockKeysActWhereThePointerIs();
     void rubberArcCreatesAndRefuses();
     void rubberArcOutOfTheWindowDropsTheAttachPoint();
     void storageLevelArcTakesTheStorageLevelUnit();
@@ -395,6 +400,92 @@ void DisplayWidgetTest::releaseWithoutMovementChangesNothing() {
     QCOMPARE(s->x, 100);
     QCOMPARE(s->y, 100);
     QVERIFY(!IsDocumentModified());
+}
+
+// The insertion mark (where the node dialog creates the next node) goes to the point where a drag
+// or a refused rubber arc ended; an arc that was made leaves it where the arc was started.
+void DisplayWidgetTest::gestureEndMovesTheInsertionMark_data() {
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<bool>("markAtRelease");
+    QTest::newRow("node dragged") << "drag" << true;
+    QTest::newRow("arc onto its own node") << "self" << true;
+    QTest::newRow("arc onto empty space") << "empty" << true;
+    QTest::newRow("arc made") << "arc" << false;
+}
+
+void DisplayWidgetTest::gestureEndMovesTheInsertionMark() {
+    QFETCH(QString, gesture);
+    QFETCH(bool, markAtRelease);
+    Node* s = node("S1");
+    Node* d = node("D1");
+    if (gesture == QLatin1String("arc")) DeleteArc(CurrentModelRoot()->topGraph, firstArc());
+    w_->repaint();
+    const QPoint press = gesture == QLatin1String("drag") ? screen(s, 5, 5) : markerCentre(linkOf(s, false));
+    QPoint release;
+    if (gesture == QLatin1String("drag")) release = press + QPoint(35, 14);
+    else if (gesture == QLatin1String("self")) release = screen(s, 5, 5);
+    else if (gesture == QLatin1String("empty")) release = QPoint(250, 250);
+    else release = screen(d, 20, 5);
+    QTest::mousePress(w_, Qt::LeftButton, Qt::NoModifier, press);
+    QCOMPARE(interactionMode, gesture == QLatin1String("drag") ? 3 : 4);
+    const int32_t pressX = GdPixelToWorldX(w_->view(), press.x()), pressY = GdPixelToWorldY(w_->view(), press.y());
+    QCOMPARE(w_->markX(), pressX);
+    QCOMPARE(w_->markY(), pressY);
+    QTest::mouseMove(w_, release);
+    QTest::mouseRelease(w_, Qt::LeftButton, Qt::NoModifier, release);
+    QCOMPARE(interactionMode, 0);
+    QVERIFY(firstArc() != nullptr);  // kept, or made by the "arc" gesture
+    const QPoint mark = markAtRelease ? release : press;
+    QCOMPARE(w_->markX(), GdPixelToWorldX(w_->view(), mark.x()));
+    QCOMPARE(w_->markY(), GdPixelToWorldY(w_->view(), mark.y()));
+    if (gesture == QLatin1String("self"))
+        QCOMPARE(g_warnings, QStringList{QStringLiteral("Cannot directly connect a node to itself.")});
+    else
+        QVERIFY(g_warnings.isEmpty());
+}
+
+// U and B open and close the block under the pointer where it is now, not where the last hover
+// saw it: a drag, a pan or a zoom tool moves the pointer without a hover.
+void DisplayWidgetTest::blockKeysActWhereThePointerIs() {
+    Graph* graph = CurrentModelRoot()->topGraph;
+    GdSetFlags(&node("D1")->base, 0, ObjFlagSelected);
+    GdSetFlags(&node("S1")->base, ObjFlagSelected, 0);
+    QVERIFY(GdBlockNodes(w_, graph, "B1", nullptr, 1) != nullptr);
+    w_->repaint();
+    auto block = [graph]() -> Node* {
+        for (Node* n = graph->firstNode; n != nullptr; n = reinterpret_cast<Node*>(n->base.base.next))
+            if (n->base.base.base.classId == ClassBlock) return n;
+        return nullptr;
+    };
+    QVERIFY(block() != nullptr);
+    const QPoint onBlock = screen(block(), 5, 5);
+    const QPoint empty(250, 250);
+    // A hover seen at one place while the pointer rests at another.
+    auto pointer = [this](const QPoint& hovered, const QPoint& at) {
+        for (const QPoint& p : {hovered, hovered + QPoint(1, 0)}) {
+            QMouseEvent move(QEvent::MouseMove, p, w_->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(w_, &move);
+        }
+        QCursor::setPos(w_->mapToGlobal(at));
+    };
+    struct Case {
+        const char* what;
+        QPoint hovered, at;
+        Qt::Key key;
+        bool blockAfter;
+    };
+    const Case cases[] = {
+        {"U off the block keeps it", onBlock, empty, Qt::Key_U, true},
+        {"U on the block opens it", empty, onBlock, Qt::Key_U, false},
+        {"B off its nodes leaves it open", onBlock, empty, Qt::Key_B, false},
+        {"B on one of its nodes closes it", empty, onBlock, Qt::Key_B, true},
+    };
+    for (const Case& c : cases) {
+        w_->repaint();
+        pointer(c.hovered, c.at);
+        QTest::keyClick(w_, c.key);
+        QVERIFY2((block() != nullptr) == c.blockAfter, c.what);
+    }
 }
 
 void DisplayWidgetTest::rubberArcCreatesAndRefuses() {

@@ -12,6 +12,7 @@
 #include "display/map/mappolygons.h"
 #include "display/map/mapwidget.h"
 #include "kernel/arcs.h"
+#include "kernel/blocks.h"
 #include "kernel/classids.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
@@ -95,6 +96,8 @@ private slots:
     void zoomAndScrollSurviveSaveAndReload();
     void draggingWritesCoordinatesAndAnnouncesAtRelease();
     void clickOnEmptyMapClearsBothSelections();
+    void arcLineSelectionFollowsFilterAndFlow_data();
+    void arcLineSelectionFollowsFilterAndFlow();
     void bandSelectsTheBlocksInside();
     void shiftDragMovesTheSelectedBlocks();
     void hoverAndZoomTools();
@@ -481,6 +484,58 @@ void MapViewTest::clickOnEmptyMapClearsBothSelections() {
     double r, g, b;
     QVERIFY(drawing::GetG(symbol("B1")->object, "FillColor", &r, &g, &b));
     QVERIFY(std::abs(r - 0.75294) < 1e-6);
+}
+
+// Selecting an arc line: under the model tree's commodity filter a line whose commodity is not
+// filtered and that carries no filtered flow is left alone, as is a line without flow while unused
+// arcs are hidden; any other line is highlighted and its arc selected.
+void MapViewTest::arcLineSelectionFollowsFilterAndFlow_data() {
+    QTest::addColumn<bool>("filterOn");
+    QTest::addColumn<bool>("commoditySelected");
+    QTest::addColumn<bool>("hideUnused");
+    QTest::addColumn<double>("flow");
+    QTest::addColumn<bool>("selects");
+    QTest::newRow("no filter, no flow") << false << false << false << 0.0 << true;
+    QTest::newRow("filtered commodity, no flow") << true << true << false << 0.0 << true;
+    QTest::newRow("unfiltered commodity, no flow") << true << false << false << 0.0 << false;
+    QTest::newRow("unfiltered commodity with flow") << true << false << false << 5.0 << false;
+    QTest::newRow("filtered commodity with flow") << true << true << false << 5.0 << true;
+    QTest::newRow("unused hidden, no flow") << false << false << true << 0.0 << false;
+    QTest::newRow("unused hidden, flow") << false << false << true << 5.0 << true;
+}
+
+void MapViewTest::arcLineSelectionFollowsFilterAndFlow() {
+    QFETCH(bool, filterOn);
+    QFETCH(bool, commoditySelected);
+    QFETCH(bool, hideUnused);
+    QFETCH(double, flow);
+    QFETCH(bool, selects);
+    QCOMPARE(map_->arcSymbols().size(), size_t(1));
+    MapSymbol* line = map_->arcSymbols().front();
+    auto* arc = reinterpret_cast<Arc*>(line->modelObject);
+    QVERIFY(arc != nullptr && arc->commodity != nullptr && arc->currentBucket != nullptr);
+    GdSetFlags(&arc->base, 0, ObjFlagSelected);
+    line->highlighted = false;
+    reinterpret_cast<ArcBkt*>(arc->currentBucket)->flow = flow;
+    if (commoditySelected) arc->commodity->base.flags |= ObjFlagSelected;
+    else arc->commodity->base.flags &= ~ObjFlagSelected;
+    Root* root = CurrentModelRoot();
+    if (hideUnused) root->displayOptions |= GdHideUnusedArcs;
+    else root->displayOptions &= ~static_cast<uint32_t>(GdHideUnusedArcs);
+    double before = -1;
+    QVERIFY(drawing::GetD(line->object, "Line1/ColorIndex", &before));
+    static bool filter = false;
+    filter = filterOn;
+    TreeHooks().commodityFilterApplied = [] { return filter; };
+    map_->SelectArcLine(line);
+    TreeHooks().commodityFilterApplied = nullptr;
+    root->displayOptions &= ~static_cast<uint32_t>(GdHideUnusedArcs);
+    arc->commodity->base.flags &= ~ObjFlagSelected;
+    QCOMPARE(line->highlighted, selects);
+    QCOMPARE((arc->base.flags & ObjFlagSelected) != 0, selects);
+    double colour = -1;
+    QVERIFY(drawing::GetD(line->object, "Line1/ColorIndex", &colour));
+    QCOMPARE(colour, selects ? 1.0 : before);
 }
 
 void MapViewTest::bandSelectsTheBlocksInside() {

@@ -34,6 +34,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QLineEdit>
+#include <QtCore/QTranslator>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
@@ -503,6 +504,18 @@ void TreeTest::reportAutoOpenMarks()
         tree->repairReports(dir_.filePath("moved"));
         QVERIFY(shown.startsWith("The following files could not be repaired!"));
         QVERIFY(shown.contains(QDir::toNativeSeparators(dir_.filePath("moved/lost.smt"))));
+        // The boxes show the tree's translated texts.
+        struct MarkingTranslator : QTranslator {
+            bool isEmpty() const override { return false; }
+            QString translate(const char*, const char* source, const char*, int) const override {
+                return QStringLiteral("T:") + QString::fromUtf8(source);
+            }
+        } translator;
+        QCoreApplication::installTranslator(&translator);
+        closeBox();
+        tree->repairReports(dir_.filePath("moved"));
+        QCoreApplication::removeTranslator(&translator);
+        QVERIFY2(shown.startsWith("T:The following files could not be repaired!"), qPrintable(shown));
 
         QVERIFY(queries->deleteGroup("G"));
         tree->reloadReportItems();

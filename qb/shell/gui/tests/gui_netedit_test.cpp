@@ -128,6 +128,8 @@ void Hover(const QPoint& p)
         QMouseEvent move(QEvent::MouseMove, at, Shown()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(Shown(), &move);
     }
+    // The block keys look where the pointer is.
+    QCursor::setPos(Shown()->mapToGlobal(p + QPoint(1, 0)));
 }
 
 QString NetReadText(const QString& path)
