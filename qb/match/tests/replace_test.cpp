@@ -366,7 +366,9 @@ TEST_F(ReplaceTest, ReplaceResultTextIsShownAndLogged) {
         Run(ClassSupply, "S1", {{"Max", r.change}});
         const std::string log = Log().substr(before);
         EXPECT_EQ(windows.size(), r.windowsShown);
-        if (!windows.empty()) EXPECT_EQ(windows[0], std::string(r.text) + "\n");
+        if (!windows.empty()) {
+            EXPECT_EQ(windows[0], std::string(r.text) + "\n");
+        }
         EXPECT_EQ(count(log, r.text), r.textLines) << log;
         EXPECT_EQ(count(log, "Replace succeeded 0 times"), r.zeroLines) << log;
         EXPECT_EQ(std::count(debugLines.begin(), debugLines.end(), "TODO - ChangeEpilog - update CMan"), 1);
