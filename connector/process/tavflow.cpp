@@ -9,7 +9,6 @@
 #include "foundation/util/connectorlog.h"
 #include "foundation/util/kefexception.h"
 
-#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -179,7 +178,8 @@ void TavFlowCommand::Run(TclCommandLine& commandLine, bool isPublish)
         // The publish's refresh steps wrote only the scratch file: it is never kept.
         outputs.Discard();
         const std::string path = first + "/" + "tempmodel.imp1";
-        if (std::remove(path.c_str()) != 0 && errno != ENOENT)
+        // Traced as well when the file is not there at all.
+        if (std::remove(path.c_str()) != 0)
             Trace("Publishing: cannot remove temporary file :" + path);
     }
 

@@ -265,9 +265,26 @@ TEST_F(TavModelTest, PublishRemovesTheTemporaryFile)
 {
     TempDir pin;
     FillPublishInput(pin.Dir());
-    std::ofstream(out.File("tempmodel.imp1")) << "scratch\n";
-    ASSERT_EQ("ok", Eval("tav::model publish -packages {ProductionForecast} {" + out.Dir() + "} {" + pin.Dir() + "}"));
-    EXPECT_FALSE(std::filesystem::exists(out.File("tempmodel.imp1")));
+    const std::string traced = "Trace(1): Publishing: cannot remove temporary file :" + out.File("tempmodel.imp1");
+    // A scratch file left before the run is removed without a word; one that is not there is
+    // traced, and the publish still completes.
+    const struct {
+        bool scratchBefore;
+        Strings trace;
+    } cases[] = {
+        {true, {}},
+        {false, {traced}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scratchBefore);
+        if (c.scratchBefore)
+            std::ofstream(out.File("tempmodel.imp1")) << "scratch\n";
+        ASSERT_EQ("ok", Eval("tav::model publish -packages {ProductionForecast} {" + out.Dir() + "} {" + pin.Dir() + "}"));
+        EXPECT_FALSE(std::filesystem::exists(out.File("tempmodel.imp1")));
+        EXPECT_EQ(c.trace, Matching(log, "Trace(1): Publishing: cannot remove"));
+        EXPECT_EQ(Strings{"Trace(1): TavFlowCommand::End of Run tcl cmd"},
+                  Matching(log, "Trace(1): TavFlowCommand::End of Run"));
+    }
     EXPECT_FALSE(translator.PublishMode());
     // A failed publish leaves publish mode on until the next command initialises the translator.
     EXPECT_EQ("tav::model: invalid package: \"Root\"", Eval("tav::model publish -packages Root /tmp /tmp"));
