@@ -689,10 +689,13 @@ void GuiShellTest::settingsFile()
     QVERIFY(text.startsWith(QStringLiteral("##Creator: Meridane 12.2\n")));
     QVERIFY(text.contains(QStringLiteral("\n##EndProlog\n")));
     QVERIFY(text.contains(QStringLiteral("\nlastVisitedPath[1]=%1\n").arg(QString::fromStdString(GetSampleDataDir()))));
-    QVERIFY(text.contains(QStringLiteral("\nlastQorbFile[10]=/data/m 9.sym\n")));
+    // The file keeps the first five of the ten.
+    QVERIFY(text.contains(QStringLiteral("\nlastQorbFile[5]=/data/m 4.sym\n")));
+    QVERIFY(!text.contains(QStringLiteral("lastQorbFile[6]")));
+    QVERIFY(!text.contains(QStringLiteral("/data/m 5.sym")));
     LocalSettings::resetForTests();
     s = LocalSettings::instance();
-    QCOMPARE(s->recentFiles, ten);
+    QCOMPARE(s->recentFiles, ten.mid(0, 5));
     QCOMPARE(s->recentlyAddedNodes, QStringList({"Supply", "Demand"}));
     QCOMPARE(s->lastVisitedPaths, QStringList({QString::fromStdString(GetSampleDataDir())}));
     QCOMPARE(s->applicationFont.value_or(QString()), QStringLiteral("Sans Serif,9,-1,5,50,0,0,0,0,0"));
@@ -726,14 +729,13 @@ void GuiShellTest::settingsFileLines_data()
     QTest::newRow("blanks trimmed") << "lastQorbFile[1]=   /my models/x.sym  \n" << QStringList{"/my models/x.sym"}
                                     << "" << 0;
     QTest::newRow("unknown key") << "colour=red\n" << QStringList{} << "" << 1;
-    QStringList eleven, ten;
+    QStringList seven;
     QString body;
-    for (int i = 1; i <= 11; ++i) {
+    for (int i = 1; i <= 7; ++i) {
         body += QStringLiteral("lastQorbFile[%1]=/m%1.sym\n").arg(i);
-        eleven << QStringLiteral("/m%1.sym").arg(i);
+        seven << QStringLiteral("/m%1.sym").arg(i);
     }
-    ten = eleven.mid(0, 10);
-    QTest::newRow("eleven files keep ten") << body << ten << "" << 1;
+    QTest::newRow("seven files keep five") << body << seven.mid(0, 5) << "" << 2;
 }
 
 void GuiShellTest::settingsFileLines()
