@@ -44,6 +44,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <sys/resource.h>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 
@@ -344,8 +345,9 @@ void GuiWindowTest::recentFilesReopen()
         Open(w, example_);
         QFile::remove(gone);
         entry(gone)->trigger();
-        QCOMPARE(g_texts.value(0), QStringLiteral("Could not open file \"%1\".  Load from file \"%1\" failed: No such file or "
-                                                  "directory.").arg(gone));
+        QCOMPARE(g_texts.value(0), QStringLiteral("Could not open file \"%1\".  Load from file \"%1\" failed (errno=%2).")
+                                       .arg(gone)
+                                       .arg(ENOENT));
         QCOMPARE(GetModelPath(), example_);
     });
 }
