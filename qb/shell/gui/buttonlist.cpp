@@ -6,7 +6,6 @@
 #include "symfile/filemanager.h"
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "console/graphmode.h"
