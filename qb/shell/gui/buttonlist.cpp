@@ -6,7 +6,6 @@
 #include "symfile/filemanager.h"
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "console/graphmode.h"
@@ -215,6 +214,7 @@ void ButtonList::slotMaybeLoadPreviousFile()
     const QString path = action->data().toString();
     const QByteArray name = path.toUtf8();
     std::unique_ptr<LoadFileManager> manager = CreateLoadFileManager(name.constData());
+    const int openError = errno;
     if (!manager->isCompressed())
         SetFileKind(kFileKindModel);
     else
@@ -227,10 +227,10 @@ void ButtonList::slotMaybeLoadPreviousFile()
         ClearKeepOpenReport();
         LoadAll(manager.get());
     } else {
-        const int error = errno;
         ShowMessageDialogQString(window, kMessageCritical,
-                                 QObject::tr("Could not open file \"%1\".  Load from file \"%2\" failed: %3.")
-                                     .arg(path, path, QString::fromLocal8Bit(std::strerror(error))),
+                                 QObject::tr("Could not open file \"%1\".  Load from file \"%2\" failed (errno=%3).")
+                                     .arg(path, path)
+                                     .arg(openError),
                                  nullptr, nullptr, nullptr, nullptr, kMessageDefaultOk, false);
     }
 }

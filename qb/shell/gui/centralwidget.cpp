@@ -177,10 +177,8 @@ QStringList QORBQtMainWindow::periodTabNames() const
             if (Period* p = GetPeriodAt(i))
                 names.append(QString::fromUtf8(p->name ? p->name : ""));
     } else if (!isEditPeriodGroupsChosen() && periodGroupLevelCombo) {
-        if (CompositePeriodGroup* level = PeriodGroupManager::instance()->findGroup(periodGroupLevelCombo->currentText()))
-            for (IBasePeriodComponent* child : level->children())
-                if (dynamic_cast<CompositePeriodGroup*>(child))
-                    names.append(child->name());
+        // Every group below the level, nested ones included, in tree order.
+        names = PeriodGroupManager::instance()->subGroupNames(periodGroupLevelCombo->currentText());
     }
     return names;
 }
@@ -286,11 +284,14 @@ void QORBQtMainWindow::fillPeriodTabBar()
     Root* root = CurrentModelRoot();
     const QStringList names = periodTabNames();
     const QIcon pinky(QPixmap::fromImage(FindEmbeddedImage("pinky")));
+    const bool allPeriods = isAllPeriodsLevel();
     QSignalBlocker block(periodTabBar);
     for (int i = 0; i < names.size(); ++i) {
         periodTabBar->addTab(names[i]);
         const QByteArray utf8 = names[i].toUtf8();
-        Period* period = isAllPeriodsLevel() ? FindPeriodByName(utf8.constData()) : nullptr;
+        // A group's tab stands for the group's first period: its mark and whether it is current.
+        Period* period = allPeriods ? FindPeriodByName(utf8.constData())
+                                    : PeriodGroupManager::instance()->firstPeriodOfGroup(names[i]);
         if (period && (period->base.base.flags & 4u))
             periodTabBar->setTabIcon(i, pinky);
         if (period && root && period == root->currentPeriod)

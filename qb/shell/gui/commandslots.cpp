@@ -43,6 +43,8 @@ void QORBQtMainWindow::slotSolveNow()
     if (GraphModeManager::instance()->mode == kGraphModeReport) {
         ShowCriticalBox(this, windowTitle(), tr("Solve failed: Can not solve from Smart mode."), tr("OK"), QString(),
                         QString(), 1);
+        if (ModelTreePanelHooks().selectRememberedItem)
+            ModelTreePanelHooks().selectRememberedItem();
         return;
     }
     WithMapRefreshSuspended([] { PerformAppropriateSolveCB(); });

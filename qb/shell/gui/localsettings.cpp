@@ -74,7 +74,7 @@ void LocalSettings::read()
             continue;
         }
         const QString value = parts[1].trimmed();
-        if (line.startsWith(QLatin1String("lastQorbFile")) && recentFiles.size() < kMaxRecentFiles)
+        if (line.startsWith(QLatin1String("lastQorbFile")) && recentFiles.size() < kStoredRecentFiles)
             recentFiles.append(value);
         else if (line.startsWith(QLatin1String("recentlyAddedNode")) && recentlyAddedNodes.size() < kMaxRecentNodes)
             recentlyAddedNodes.append(value);
@@ -124,7 +124,7 @@ bool LocalSettings::write(QWidget* parent)
     out << "# The format of this file belongs to the makers of Meridane.\n";
     out << "#\n" << hashes << '\n';
     out << "##EndProlog\n";
-    for (int i = 0; i < recentFiles.size() && i < kMaxRecentFiles; ++i)
+    for (int i = 0; i < recentFiles.size() && i < kStoredRecentFiles; ++i)
         out << "lastQorbFile[" << i + 1 << "]=" << recentFiles[i] << '\n';
     for (int i = 0; i < recentlyAddedNodes.size() && i < kMaxRecentNodes; ++i)
         out << "recentlyAddedNode[" << i + 1 << "]=" << recentlyAddedNodes[i] << '\n';

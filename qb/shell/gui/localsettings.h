@@ -11,8 +11,10 @@ class QWidget;
 
 class LocalSettings {
 public:
-    // The recent model files kept in memory and in the file.
+    // The recent model files kept in memory (the File menu's entries); the file keeps the first
+    // five of them, and reading takes no more.
     static constexpr int kMaxRecentFiles = 10;
+    static constexpr int kStoredRecentFiles = 5;
     static constexpr int kMaxRecentNodes = 5;
 
     // The object, created (and the file read) on first use.

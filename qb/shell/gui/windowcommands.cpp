@@ -265,12 +265,16 @@ QString SaveQueryFile(ModelQuery* q, bool asNew)
 void RemoveDeclinedReports(const QStringList& declined)
 {
     ModelTreePanelServiceHooks& tree = ModelTreePanelHooks();
+    ModelQueryManager* queries = ModelQueryManager::instance();
     for (const QString& path : declined) {
-        // The report leaves the group its item is filed under ("Reports" without the panel).
+        // The report leaves the group its item is filed under; without the panel, the group that
+        // holds it.
         QString group = tree.reportGroupOfPath ? tree.reportGroupOfPath(path) : QString();
-        if (group.isNull())
-            group = ModelQueryManager::instance()->rootGroup()->name();
-        ModelQueryManager::instance()->removeQueryFromGroup(path, group);
+        if (group.isNull()) {
+            ModelQuery* q = queries->findQuery(path);
+            group = q && q->parentCount() > 0 ? q->parentAt(0)->name() : queries->rootGroup()->name();
+        }
+        queries->removeQueryFromGroup(path, group);
         if (tree.removeReportQueryItem)
             tree.removeReportQueryItem(group, path);
     }
@@ -1247,7 +1251,8 @@ bool ReportSavePrompts()
         },
         [&](ModelQuery* q) {
             if (q->isUntitled()) {
-                queries->removeQueryFromGroup(q->name(), queries->rootGroup()->name());
+                // Removed from the group it is filed under, with its item in the tree.
+                RemoveDeclinedReports({q->name()});
                 if (ModelTreePanelHooks().reloadReportItems)
                     ModelTreePanelHooks().reloadReportItems();
             }

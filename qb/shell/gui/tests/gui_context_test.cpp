@@ -20,6 +20,7 @@
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/qtest_group.h"
 #include "shell/gui/transformpair.h"
+#include "shell/gui/treepanel.h"
 #include "shell/options.h"
 #include "solver/solve.h"
 #include "solver/startbasis.h"
@@ -382,17 +383,30 @@ void GuiContextTest::buttonModesDisableEntries()
 void GuiContextTest::solveAndBasisCommands()
 {
     RunGui([](QORBQtMainWindow* w) {
+        // The model tree's item is remembered before the solve and selected again after it, also
+        // when the solve is refused.
+        static int remembered = 0, reselected = 0;
+        remembered = reselected = 0;
+        ModelTreePanelServiceHooks& tree = ModelTreePanelHooks();
+        const ModelTreePanelServiceHooks saved = tree;
+        tree.rememberSelectedItem = [] { ++remembered; };
+        tree.selectRememberedItem = [] { ++reselected; };
         // Report mode refuses the solve with its own box.
         GraphModeManager::instance()->setGraphMode(kGraphModeReport);
         w->slotSolveNow();
         QCOMPARE(g_ctxTexts, QStringList{QStringLiteral("Solve failed: Can not solve from Smart mode.")});
         QVERIFY(!GetSolveState().solveSucceeded);
+        QCOMPARE(remembered, 1);
+        QCOMPARE(reselected, 1);
         GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
         g_ctxTexts.clear();
 
         // In Flow mode the model is solved: ore flows to the furnace.
         w->slotSolveNow();
         QVERIFY(GetSolveState().solveSucceeded);
+        QCOMPARE(remembered, 2);
+        QCOMPARE(reselected, 2);
+        tree = saved;
         Arc* ore = CurrentModelRoot()->topGraph->firstArc;
         QVERIFY(reinterpret_cast<ArcBkt*>(ore->currentBucket)->flow > 0.0);
         g_ctxTexts.clear();

@@ -10,6 +10,7 @@
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
+#include "kernel/walkers.h"
 #include "match/querymanager.h"
 #include "gui_test_support.h"
 #include "shell/gui/guistart.h"
@@ -62,6 +63,13 @@ void SelSelect(std::initializer_list<const char*> names)
 Arc* NextArcOf(Arc* arc)
 {
     return reinterpret_cast<Arc*>(arc->base.base.next);
+}
+
+int SelCountSelected(void* count, void* object)
+{
+    if (static_cast<Element*>(object)->flags & ObjFlagSelected)
+        ++*static_cast<int*>(count);
+    return 0;
 }
 
 } // namespace
@@ -174,6 +182,11 @@ void GuiReportSelectionTest::patternFromSelection()
         QVERIFY(arc->name && *arc->name);
         QVERIFY(!arc->commodity->commodityId || !*arc->commodity->commodityId);
         QCOMPARE(query->root, pattern);
+        // Nothing of the pattern comes selected: nodes, arcs and their buckets.
+        int selected = 0;
+        ForEachNodeAndArc(pattern->topGraph, SelCountSelected, &selected);
+        ForEachBucketWithFlags(pattern->topGraph, ObjFlagSelected, SelCountSelected, &selected);
+        QCOMPARE(selected, 0);
         // The model itself keeps its ids.
         QCOMPARE(QByteArray(FindNodeByName(main->topGraph, "S", nullptr)->integrationId), QByteArray("S-1"));
 

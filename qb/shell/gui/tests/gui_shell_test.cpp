@@ -173,6 +173,7 @@ private slots:
     void clipping_data();
     void clipping();
     void loadWithGroupsFillsTheWindow();
+    void groupTabsFollowTheirFirstPeriod();
     void viewsSwitchTheModeAndRefresh();
     void closingReturnsToTheConsole();
 
@@ -688,10 +689,13 @@ void GuiShellTest::settingsFile()
     QVERIFY(text.startsWith(QStringLiteral("##Creator: Meridane 12.2\n")));
     QVERIFY(text.contains(QStringLiteral("\n##EndProlog\n")));
     QVERIFY(text.contains(QStringLiteral("\nlastVisitedPath[1]=%1\n").arg(QString::fromStdString(GetSampleDataDir()))));
-    QVERIFY(text.contains(QStringLiteral("\nlastQorbFile[10]=/data/m 9.sym\n")));
+    // The file keeps the first five of the ten.
+    QVERIFY(text.contains(QStringLiteral("\nlastQorbFile[5]=/data/m 4.sym\n")));
+    QVERIFY(!text.contains(QStringLiteral("lastQorbFile[6]")));
+    QVERIFY(!text.contains(QStringLiteral("/data/m 5.sym")));
     LocalSettings::resetForTests();
     s = LocalSettings::instance();
-    QCOMPARE(s->recentFiles, ten);
+    QCOMPARE(s->recentFiles, ten.mid(0, 5));
     QCOMPARE(s->recentlyAddedNodes, QStringList({"Supply", "Demand"}));
     QCOMPARE(s->lastVisitedPaths, QStringList({QString::fromStdString(GetSampleDataDir())}));
     QCOMPARE(s->applicationFont.value_or(QString()), QStringLiteral("Sans Serif,9,-1,5,50,0,0,0,0,0"));
@@ -725,14 +729,13 @@ void GuiShellTest::settingsFileLines_data()
     QTest::newRow("blanks trimmed") << "lastQorbFile[1]=   /my models/x.sym  \n" << QStringList{"/my models/x.sym"}
                                     << "" << 0;
     QTest::newRow("unknown key") << "colour=red\n" << QStringList{} << "" << 1;
-    QStringList eleven, ten;
+    QStringList seven;
     QString body;
-    for (int i = 1; i <= 11; ++i) {
+    for (int i = 1; i <= 7; ++i) {
         body += QStringLiteral("lastQorbFile[%1]=/m%1.sym\n").arg(i);
-        eleven << QStringLiteral("/m%1.sym").arg(i);
+        seven << QStringLiteral("/m%1.sym").arg(i);
     }
-    ten = eleven.mid(0, 10);
-    QTest::newRow("eleven files keep ten") << body << ten << "" << 1;
+    QTest::newRow("seven files keep five") << body << seven.mid(0, 5) << "" << 2;
 }
 
 void GuiShellTest::settingsFileLines()
@@ -933,6 +936,59 @@ void GuiShellTest::loadWithGroupsFillsTheWindow()
     QVERIFY(!ViewHooks().switchGraphMode && !ViewHooks().viewApplied);
     QCOMPARE(ShellRun(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
     QVERIFY(!CommodityGroupManager::instance()->findGroup(QStringLiteral("Metals")));
+}
+
+void GuiShellTest::groupTabsFollowTheirFirstPeriod()
+{
+    // "Late" is a group inside "Month 2": a level's tabs are all the groups below it, at any depth.
+    const QString path = dir_.path() + "/nested.sym";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ReadFile(model_).toUtf8());
+    file.write("addperiodgroup \"Month 1\" \"Monthly\"\n"
+               "addperiodtogroup \"Week 1\" \"Month 1\"\n"
+               "addperiodgroup \"Month 2\" \"Monthly\"\n"
+               "addperiodtogroup \"Week 2\" \"Month 2\"\n"
+               "addperiodtogroup \"Week 3\" \"Month 2\"\n"
+               "addperiodgroup \"Late\" \"Month 2\"\n"
+               "addperiodtogroup \"Week 3\" \"Late\"\n");
+    file.close();
+    const QByteArray name = path.toUtf8();
+    ShellRunGui([&name](QORBQtMainWindow* w) {
+        QCOMPARE(ShellRun(script::kSymLoadFile, {"symloadfile", name.constData()}), 1);
+        w->setPeriodGroupLevel(QStringLiteral("Monthly"));
+        QStringList tabs;
+        for (int i = 0; i < w->periodTabBar->count(); ++i)
+            tabs << w->periodTabBar->tabText(i);
+        QCOMPARE(tabs, QStringList({"Month 1", "Month 2", "Late"}));
+        // The tab whose group starts with the current period stays current after the rebuild the
+        // period change makes.
+        struct Case {
+            int tab;
+            const char* period;
+        };
+        for (const Case c : {Case{2, "Week 3"}, Case{1, "Week 2"}, Case{0, "Week 1"}}) {
+            w->periodTabBar->setCurrentIndex(c.tab);
+            QCOMPARE(QString::fromUtf8(CurrentModelRoot()->currentPeriod->name), QString::fromLatin1(c.period));
+            QCOMPARE(w->periodTabBar->currentIndex(), c.tab);
+            QCOMPARE(w->periodTabBar->tabText(c.tab), tabs[c.tab]);
+        }
+        MakePeriodCurrent(GetPeriodAt(1));
+        QCOMPARE(w->periodTabBar->currentIndex(), 1);
+        // A group's tab carries the mark of its first period only.
+        Period* third = GetPeriodAt(2);
+        third->base.base.flags |= 4u;
+        w->fillPeriodTabBar();
+        QVERIFY(w->periodTabBar->tabIcon(0).isNull());
+        QVERIFY(w->periodTabBar->tabIcon(1).isNull());
+        QVERIFY(!w->periodTabBar->tabIcon(2).isNull());
+        third->base.base.flags &= ~4u;
+        w->fillPeriodTabBar();
+        QVERIFY(w->periodTabBar->tabIcon(2).isNull());
+        w->setPeriodGroupLevel(QStringLiteral("All"));
+        QCOMPARE(w->periodTabBar->count(), 3);
+    });
+    QCOMPARE(ShellRun(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
 }
 
 void GuiShellTest::viewsSwitchTheModeAndRefresh()

@@ -44,6 +44,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <sys/resource.h>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 
@@ -56,8 +57,11 @@ using guitest::RunGui;
 // The boxes: their texts in order, and the button each is answered with.
 QStringList g_texts;
 QString g_button;
+// Answers for the next boxes in turn, before g_button.
+QStringList g_buttons;
 void Answer(QDialog* dialog)
 {
+    const QString button = g_buttons.isEmpty() ? g_button : g_buttons.takeFirst();
     QString text;
     if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
         text = box->textLabel()->text();
@@ -68,7 +72,7 @@ void Answer(QDialog* dialog)
     std::fflush(stdout);
     dialog->show();
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
-        if (!g_button.isEmpty() && b->text().remove(QLatin1Char('&')) == g_button) {
+        if (!button.isEmpty() && b->text().remove(QLatin1Char('&')) == button) {
             QTest::mouseClick(b, Qt::LeftButton);
             break;
         }
@@ -157,6 +161,7 @@ private slots:
     void recentFilesReopen();
     void saveAddsTheExtension();
     void saveAsksAboutReportsFirst();
+    void declinedReportsLeaveTheirGroup();
     void saveGzipModelAndTitles();
     void failingSavesKeepTheFileAndTheChanges();
     void exitPrompts();
@@ -203,6 +208,7 @@ void GuiWindowTest::init()
 {
     g_texts.clear();
     g_button.clear();
+    g_buttons.clear();
     g_requests.clear();
     GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
 }
@@ -344,8 +350,9 @@ void GuiWindowTest::recentFilesReopen()
         Open(w, example_);
         QFile::remove(gone);
         entry(gone)->trigger();
-        QCOMPARE(g_texts.value(0), QStringLiteral("Could not open file \"%1\".  Load from file \"%1\" failed: No such file or "
-                                                  "directory.").arg(gone));
+        QCOMPARE(g_texts.value(0), QStringLiteral("Could not open file \"%1\".  Load from file \"%1\" failed (errno=%2).")
+                                       .arg(gone)
+                                       .arg(ENOENT));
         QCOMPARE(GetModelPath(), example_);
     });
 }
@@ -413,6 +420,53 @@ void GuiWindowTest::saveAsksAboutReportsFirst()
         g_texts.clear();
         g_button.clear();
     });
+}
+
+void GuiWindowTest::declinedReportsLeaveTheirGroup()
+{
+    // A never-saved report filed in a group of its own, declined before the model is written: it
+    // leaves that group, so the written model does not name it.
+    struct Case {
+        const char* name;
+        QStringList answers; // the report's prompt, then the model's
+        bool newModel;       // File > New (else File > Save)
+    };
+    const Case cases[] = {
+        {"save", {"No"}, false},
+        {"new model", {"No", "Yes"}, true},
+    };
+    for (const Case& c : cases) {
+        RunGui([&](QORBQtMainWindow* w) {
+            Open(w, example_);
+            ModelQueryManager* queries = ModelQueryManager::instance();
+            ModelQueryGroup* weekly = queries->addGroup(queries->rootGroup()->name(), QStringLiteral("Weekly"),
+                                                        QString(), false);
+            QVERIFY(weekly);
+            const QString untitled = queries->makeUntitledQueryPath();
+            QVERIFY(queries->createQuery(weekly, untitled, QStringLiteral("fresh"), true, false));
+            const QString saved = dir_.path() + "/declined-" + QString::fromLatin1(c.name).replace(' ', '-') + ".sym";
+            SetModelPath(saved);
+            queries->mainRecord()->setName(saved);
+            SetDocumentModified(true);
+            g_buttons = c.answers;
+            g_texts.clear();
+            if (c.newModel)
+                w->slotClear();
+            else
+                w->slotSaveSym();
+            QVERIFY2(g_texts.size() == c.answers.size(), qPrintable(g_texts.join(QLatin1Char('|'))));
+            const QString text = ReadText(saved);
+            QVERIFY2(text.contains(QStringLiteral("\"Blast Furnace\"")), c.name);
+            QVERIFY2(!text.contains(QFileInfo(untitled).fileName()), c.name);
+            if (!c.newModel) {
+                QVERIFY2(queries->findQuery(untitled) == nullptr, c.name);
+                QCOMPARE(queries->getGroupQueryCount(QStringLiteral("Weekly")), 0);
+            }
+            queries->deleteGroup(QStringLiteral("Weekly"));
+            SetDocumentModified(false);
+            g_buttons.clear();
+        });
+    }
 }
 
 void GuiWindowTest::saveGzipModelAndTitles()
