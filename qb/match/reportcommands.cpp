@@ -98,12 +98,14 @@ int ExecApplySmartGraphs(int argc, char** argv) {
     intptr_t scope = kScopeAll;
     if (argc > 2) {
         Set* set = FindSetByName(m->mainRoot(), argv[2], AnySetKind);
+        // Console lines, as the solve's restriction is told: a redirected console keeps them and a
+        // script run in the window shows no box for them.
         if (set == nullptr) {
-            ShowUserMessage("Cannot find restricted set \"%s\".\n", argv[2]);
+            std::fprintf(ConsoleOut(), "Cannot find restricted set \"%s\".\n", argv[2]);
             LogPrintf("Cannot find restricted set \"%s\".\n", argv[2]);
             return 0;
         }
-        ShowUserMessage("Match is restricted to set \"%s\".\n", argv[2]);
+        std::fprintf(ConsoleOut(), "Match is restricted to set \"%s\".\n", argv[2]);
         LogPrintf("Match is restricted to set \"%s\".\n", argv[2]);
         scope = reinterpret_cast<intptr_t>(set);
     }

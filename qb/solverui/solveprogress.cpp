@@ -35,14 +35,15 @@ QPushButton* g_button = nullptr;
 double g_lastLower = kEmpty;
 double g_lastUpper = kEmpty;
 
-// "%.2f" with "," between thousands; the infinities by name.
-QString BoundText(double value)
+// "%.2f" with "," between thousands; the infinities by name. The lower bound names only the exact
+// infinities the heuristics start from, so a bound computed beyond them still shows its figure.
+QString BoundText(double value, bool exactInfinities = false)
 {
-    if (value >= 1e20)
+    if (exactInfinities ? value == 1e20 : value >= 1e20)
         return QStringLiteral("Inf.");
-    if (value <= -1e20)
+    if (exactInfinities ? value == -1e20 : value <= -1e20)
         return QStringLiteral("- Inf.");
-    char text[64];
+    char text[400];
     std::snprintf(text, sizeof text, "%.2f", value);
     QString s = QString::fromLatin1(text);
     const int start = s.startsWith(QLatin1Char('-')) ? 1 : 0;
@@ -125,25 +126,33 @@ void RefreshFromProgress(const tav::lp::ProgressQuery& query, int whereFrom, int
     }
 }
 
+// The heuristics run between LP calls without an event loop: the window repaints and its stop button
+// is pressed only while these let pending events run.
 void ShowPhase(const char* text)
 {
-    if (g_window && g_window->heuristicPhaseLabel)
+    if (g_window && g_window->heuristicPhaseLabel) {
         g_window->heuristicPhaseLabel->setText(QString::fromUtf8(text));
+        QCoreApplication::processEvents();
+    }
 }
 
 void ShowBound(bool upper, const char*, double value)
 {
     if (!g_window || !g_window->upperBoundLabel)
         return;
-    (upper ? g_window->upperBoundLabel : g_window->lowerBoundLabel)->setText(BoundText(value));
+    (upper ? g_window->upperBoundLabel : g_window->lowerBoundLabel)->setText(BoundText(value, !upper));
     (upper ? g_lastUpper : g_lastLower) = value;
     AddSolverGraphPoint(g_graph, value, upper ? g_lastLower : g_lastUpper);
+    if (upper)
+        QCoreApplication::processEvents();
 }
 
 void ShowButton(const char* text)
 {
-    if (g_button)
+    if (g_button) {
         g_button->setText(QString::fromUtf8(text));
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
@@ -344,7 +353,7 @@ void OpenSolveProgressWindow()
     g_window = new SolverInfoDialog(main, "", AnyHeuristicOn(root));
     g_graph = CreateSolverGraph(g_window);
     g_button = g_window->addCancelButton(g_graph);
-    g_lastLower = g_lastUpper = kEmpty;
+    // The last bounds stay from the previous solve: its first point pairs with the other one.
     g_window->show();
     QCoreApplication::processEvents();
     LogPrintf("******** Solver result Update Frequency is set to %d\n", root->solveResUpdFreq);

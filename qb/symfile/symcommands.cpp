@@ -42,6 +42,11 @@ namespace {
 
 int Failure() { return XrnFlowMode ? -1 : 1; }
 
+// The network display while the user interface runs, so that a command typed or run by a script
+// there lets go of the windows and brings them up to date as the window's own load and save do;
+// none for the console.
+GDisplayWidget* ShownDisplay() { return BlockHooks().currentDisplay ? BlockHooks().currentDisplay() : nullptr; }
+
 bool EndsWithLower(const std::string& text, const char* suffix) {
     const size_t s = std::strlen(suffix);
     if (text.size() < s) return false;
@@ -61,11 +66,12 @@ bool SaveModelTo(Root* root, SaveFileManager* manager, const std::string& target
         return false;
     }
     const bool wasModified = IsDocumentModified();
-    SaveProlog(nullptr, root, target.c_str());
+    GDisplayWidget* display = ShownDisplay();
+    SaveProlog(display, root, target.c_str());
     const bool written = SymSaveModel(root, manager, nullptr) == 1;
     const bool saved = written && manager->commit();
     if (!saved) manager->discard();
-    SaveEpilog(nullptr, root, target.c_str());
+    SaveEpilog(display, root, target.c_str());
     if (!saved) {
         SetDocumentModified(wasModified);
         const std::string reason = SystemReason(manager->errorNumber() != 0 ? manager->errorNumber() : EIO);
@@ -144,7 +150,7 @@ int LoadModelFromFile(const char* typed, const char* caller) {
         SetFileKind(kFileKindModel);
     else
         SetFileKind(EndsWithLower(name, ".gz") ? kFileKindSymGz : kFileKindSymgz);
-    return LoadModelFile(nullptr, manager.get(), name.c_str(), caller) ? 1 : 0;
+    return LoadModelFile(ShownDisplay(), manager.get(), name.c_str(), caller) ? 1 : 0;
 }
 
 int ExecSymLoadFile(int argc, char** argv) {
@@ -208,7 +214,7 @@ int ExecImport(int argc, char** argv) {
             return Failure();
         }
     }
-    if (!ImportThisFile(nullptr, CurrentOrNewModelRoot(), name.c_str())) {
+    if (!ImportThisFile(ShownDisplay(), CurrentOrNewModelRoot(), name.c_str())) {
         std::fprintf(ConsoleOut(), "Problems with import \"%s\"\n", name.c_str());
         return XrnFlowMode ? -1 : 0;
     }

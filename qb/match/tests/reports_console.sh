@@ -51,6 +51,18 @@ if [ -x "$bin/smartstrip" ]; then
     [ "$(wc -l <strip.out)" -eq 6 ] || fail "smartstrip rows: $(cat strip.out)"
 fi
 
+# The restriction lines go to the console output (here redirected to a file) and the log, never as
+# user messages: a set that exists, then one that does not.
+: >t.log
+printf 'loadsmartgraph sup\n> cons.txt\napplysmartgraphs out/east.smart East\napplysmartgraphs out/none.smart Missing\n> stderr\n' |
+    ui -model model.sym >o 2>e
+for line in 'Match is restricted to set "East".' 'Cannot find restricted set "Missing".'; do
+    grep -qxF "$line" cons.txt || fail "not on the console output: $line: $(cat cons.txt)"
+    grep -qF "> $line" t.log || fail "not logged: $line"
+    ! grep -qF "$line" e || fail "shown as a user message: $line"
+done
+[ -e out/east.smart ] && [ ! -e out/none.smart ] || fail "restricted runs: $(ls out)"
+
 # Overrides: the location column; an unknown override stops its report query only.
 printf 'loadsmartgraph bad\nloadsmartgraph loc\napplysmartgraphs ov.smart\n' | ui -model model.sym >o 2>e
 grep -q 'Error in report query ".*bad.smt"\.' t.log || fail "no override error"

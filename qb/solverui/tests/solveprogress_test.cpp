@@ -7,6 +7,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
+#include <memory>
+
 #include "console/hooks.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
@@ -223,6 +225,69 @@ private slots:
             QVERIFY(!SolveProgressWindow());
             SetHeuristicPhaseText("Limiter, Dual Descent");
             SetSolveButtonEndPhase();
+        });
+    }
+
+    // The bound rows and what the heuristics' updates let happen, with a heuristic on and the window
+    // opened as a solve opens it.
+    void boundRowsNameInfinitiesAndKeepLastBounds()
+    {
+        guitest::RunGui([](QORBQtMainWindow*) {
+            Root* root = CurrentModelRoot();
+            root->solve.limiterMode = 1;
+            OpenSolveProgressWindow();
+            SolverInfoDialog* d = SolveProgressWindow();
+            QVERIFY(d && d->upperBoundLabel && d->lowerBoundLabel);
+            const struct {
+                bool upper;
+                double value;
+                const char* shown;
+            } cases[] = {
+                {false, 1e20, "Inf."},
+                {false, -1e20, "- Inf."},
+                // Only the exact infinities are named on the lower bound; beyond them the figure shows.
+                {false, 1e21, "1,000,000,000,000,000,000,000.00"},
+                {false, -2e20, "-200,000,000,000,000,000,000.00"},
+                {false, -1234567.891, "-1,234,567.89"},
+                {true, 1e20, "Inf."},
+                {true, 1e21, "Inf."},
+                {true, -1e21, "- Inf."},
+                {true, 999.5, "999.50"},
+                {true, 1234.5, "1,234.50"},
+            };
+            for (const auto& c : cases) {
+                (c.upper ? ShowSolveUpperBound : ShowSolveLowerBound)(c.value);
+                QCOMPARE((c.upper ? d->upperBoundLabel : d->lowerBoundLabel)->text(), QString::fromLatin1(c.shown));
+            }
+
+            // The last bounds outlive the window: a new solve's first point pairs with the old upper one.
+            ShowSolveUpperBound(500);
+            CloseSolveProgressWindow();
+            OpenSolveProgressWindow();
+            ShowSolveLowerBound(100);
+            const BoundHistory& h = *SolveProgressWindow()->graph->history;
+            QCOMPARE(h.low[h.newest], 100.0);
+            QCOMPARE(h.high[h.newest], 500.0);
+
+            // Between LP calls only these updates let the window take events (a press of its button).
+            const struct {
+                const char* what;
+                void (*update)();
+            } updates[] = {
+                {"phase", [] { SetHeuristicPhaseText("Limiter, Dual Descent"); }},
+                {"upper bound", [] { ShowSolveUpperBound(42); }},
+                {"end phase button", [] { SetSolveButtonEndPhase(); }},
+                {"cancel button", [] { SetSolveButtonCancel(); }},
+            };
+            for (const auto& u : updates) {
+                auto ran = std::make_shared<bool>(false);
+                QMetaObject::invokeMethod(qApp, [ran] { *ran = true; }, Qt::QueuedConnection);
+                u.update();
+                QVERIFY2(*ran, u.what);
+            }
+            QCOMPARE(SolveProgressButton()->text(), QStringLiteral("Cancel Solve"));
+            CloseSolveProgressWindow();
+            root->solve.limiterMode = 0;
         });
     }
 

@@ -55,6 +55,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -175,6 +176,7 @@ private slots:
     void loadWithGroupsFillsTheWindow();
     void groupTabsFollowTheirFirstPeriod();
     void viewsSwitchTheModeAndRefresh();
+    void fileCommandsInTheWindowFollowIt();
     void closingReturnsToTheConsole();
 
 private:
@@ -567,6 +569,40 @@ void GuiShellTest::infeasibleSetQuestion()
         QVERIFY(!QApplication::overrideCursor());
         // The load's window steps ran: one tab for the one period of the new model.
         QCOMPARE(w->periodTabBar->count(), 1);
+    });
+    QCOMPARE(ShellRun(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
+}
+
+// "symsave" and "symloadfile" typed or run by a script while the window is up go through the window's
+// steps of a save and a load, as File > Save and File > Open do: here the recent files.
+void GuiShellTest::fileCommandsInTheWindowFollowIt()
+{
+    const QString saved = dir_.path() + QStringLiteral("/typed.sym");
+    const QString copy = dir_.path() + QStringLiteral("/copy.sym");
+    QFile::remove(saved);
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(model_, copy));
+    const QByteArray savedName = saved.toUtf8(), copyName = copy.toUtf8();
+    ShellRunGui([&](QORBQtMainWindow*) {
+        const struct {
+            int id;
+            std::vector<const char*> words;
+            QString recorded;
+        } cases[] = {
+            {script::kSymSave, {"symsave", savedName.constData()}, saved},
+            {script::kSymLoadFile, {"symloadfile", copyName.constData()}, copy},
+        };
+        for (const auto& c : cases) {
+            LocalSettings::instance()->recentFiles = {QStringLiteral("/m/older.sym")};
+            std::vector<char*> argv;
+            for (const char* w : c.words)
+                argv.push_back(const_cast<char*>(w));
+            argv.push_back(nullptr);
+            QCOMPARE(FExecute(c.id, static_cast<int>(c.words.size()), argv.data()), 1);
+            QCOMPARE(LocalSettings::instance()->recentFiles,
+                     QStringList({c.recorded, QStringLiteral("/m/older.sym")}));
+        }
+        QVERIFY(QFileInfo::exists(saved));
     });
     QCOMPARE(ShellRun(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/example.sym"}), 1);
 }

@@ -260,8 +260,12 @@ void GuiWindowTest::openAndNewModel()
         QVERIFY2(w->windowTitle().contains(QStringLiteral("/symfile/views/blocks.sym | ")), qPrintable(w->windowTitle()));
         QCOMPARE(DisplayWidget()->graph(), CurrentModelRoot()->topGraph);
         g_texts.clear();
-        // The untitled name names no file: the recent files keep the model opened last.
-        QVERIFY(ReadText(QDir::homePath() + "/.tav.ini").contains(QStringLiteral("lastQorbFile[1]=") + example_));
+        // The untitled name names no file: the recent files keep the model opened before it, behind
+        // the one the console loaded, as the window's own load records it.
+        const QString ini = ReadText(QDir::homePath() + "/.tav.ini");
+        QVERIFY2(ini.contains(QStringLiteral("lastQorbFile[1]=" TAV_TESTDATA_DIR "/symfile/views/blocks.sym")), qPrintable(ini));
+        QVERIFY2(ini.contains(QStringLiteral("lastQorbFile[2]=") + example_), qPrintable(ini));
+        QVERIFY(!ini.contains(QStringLiteral("untitled")));
     });
 }
 
