@@ -152,7 +152,8 @@ bool SymAddReportGroup(Root*, int wordCount, char** words) {
     }
     std::string name = value;
     const int limit = MaxStringLength;
-    if (static_cast<int>(name.size()) > limit) {
+    // A limit set to 0 or below by "setstringlength" cuts nothing here: there is no shorter name to keep.
+    if (limit >= 1 && static_cast<int>(name.size()) > limit) {
         SymLineMessageF(false, "Group name exceeds %d characters. It will be truncated.", limit);
         name.resize(static_cast<size_t>(limit - 1));
     }

@@ -40,6 +40,15 @@ grep -q "^addreporttogroup <reportname> \"$work/sup.smt\" <displayName> \"Suppli
     fail "report in group: $(grep addreport g1.sym)"
 diff <(grep '^addreport' g1.sym) <(grep '^addreport' g2.sym) >/dev/null || fail "report lines changed on reload"
 
+# A string length limit of 0 or below cuts no group name, and the load goes on past the group line.
+cat model.sym >limits.sym
+printf 'addreportgroup <group> "Plans" <groupdesc> "Weekly"\naddcommodity <name> "AfterTheGroup"\n' >>limits.sym
+for n in 0 -1; do
+  printf 'setstringlength %s\nsymloadfile limits.sym\nsymsave %s\n' "$n" "$work/limit$n.sym" | ui >o 2>e
+  grep -q '^addreportgroup <group> "Plans" <groupdesc> "Weekly"$' "limit$n.sym" || fail "limit $n: group: $(cat e)"
+  grep -q '^addcommodity <name> "AfterTheGroup"' "limit$n.sym" || fail "limit $n: the load stopped: $(cat e)"
+done
+
 # A run into a new folder: the golden block, which smartstrip reads.
 printf 'loadsmartgraph sup\napplysmartgraphs out/t.smart\n' | ui -model model.sym >o 2>e
 sed "s|$work|WORK|g" out/t.smart >t.norm
