@@ -236,8 +236,9 @@ void SaveCurrentToView(View* view) {
         CriticalMessage("No view to save to. Please select a view.");
         return;
     }
-    if (ViewHooks().askYesNo == nullptr ||
-        !ViewHooks().askYesNo("", Translated("Your current view will be overwritten. Do you wish to continue ?").c_str()))
+    if (!AskYesNoQuestion(nullptr,
+                          QString::fromUtf8(Translated("Your current view will be overwritten. Do you wish to continue ?").c_str()),
+                          true))
         return;
     AssignCurrentToView(CurrentModelRoot(), view);
     SetDocumentModified(true);
@@ -268,7 +269,10 @@ void AssignCurrentToView(Root* root, View* view) {
     int32_t y = 0;
     double scale = 0;
     const bool display = Display() != nullptr && ViewHooks().displayState != nullptr && ViewHooks().displayState(&x, &y, &scale);
-    if (display && root != CurrentModelRoot()) {
+    // A report shown over its plain model file keeps the root's own position.
+    const bool reportOverModel = GraphModeManager::instance()->mode == kGraphModeReport &&
+                                 CreateHooks().fileKind != nullptr && CreateHooks().fileKind() == 1;
+    if (!reportOverModel && display && root != CurrentModelRoot()) {
         root->xCorner = x;
         root->yCorner = y;
         root->scale = scale;

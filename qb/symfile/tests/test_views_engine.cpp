@@ -21,9 +21,11 @@
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/sets.h"
+#include "kernel/subgraph.h"
 #include "engine/startup.h"
 #include "kernel/views.h"
 #include "kernel/walkers.h"
+#include "symfile/filekind.h"
 #include "symfile/symfixups.h"
 #include "symfile/symlookup.h"
 #include "symfile/symselection.h"
@@ -196,6 +198,56 @@ TEST_F(ViewsEngine, ApplyViewRestoresBlocksSettingsAndAsksForItsMode) {
     EXPECT_EQ(nullptr, FindViewByName(root, "Open"));
 }
 
+// Storing a view for a root other than the main document's takes the display's position into
+// that root, except for a report shown over a plain model file.
+TEST_F(ViewsEngine, StoringAViewTakesTheDisplayPositionIntoAnotherRoot) {
+    Root* root = Load(Fixture("blocks.sym"));
+    View* view = CreateView(root, "Position");
+    ASSERT_NE(nullptr, view);
+    BlockHooks().currentDisplay = [] { return reinterpret_cast<GDisplayWidget*>(0x1); };
+    ViewHooks().displayState = [](int32_t* x, int32_t* y, double* scale) {
+        *x = 40;
+        *y = 50;
+        *scale = 2.0;
+        return true;
+    };
+    const int savedKind = GetFileKind();
+    const struct {
+        int mode;
+        int kind;
+        bool ownRoot;   // the root is the main document's
+        bool taken;
+    } cases[] = {
+        {kGraphModeFlow, kFileKindModel, false, true},
+        {kGraphModeMap, kFileKindModel, false, true},
+        {kGraphModeReport, kFileKindModel, false, false},
+        {kGraphModeReport, kFileKindReport, false, true},
+        {kGraphModeReport, kFileKindSymGz, false, true},
+        {kGraphModeFlow, kFileKindModel, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " kind " << c.kind << " own " << c.ownRoot);
+        GraphModeManager::instance()->setGraphMode(c.mode);
+        SetFileKind(c.kind);
+        root->xCorner = 7;
+        root->yCorner = 8;
+        root->scale = 0.5;
+        if (!c.ownRoot) SetCurrentModelRoot(nullptr);
+        AssignCurrentToView(root, view);
+        SetCurrentModelRoot(root);
+        EXPECT_EQ(c.taken ? 40 : 7, root->xCorner);
+        EXPECT_EQ(c.taken ? 50 : 8, root->yCorner);
+        EXPECT_DOUBLE_EQ(c.taken ? 2.0 : 0.5, root->scale);
+        EXPECT_DOUBLE_EQ(c.taken ? 2.0 : 0.5, view->scale);
+        // The view's position comes from the display whenever it shows one above 0.
+        EXPECT_EQ(40, view->xCorner);
+        EXPECT_EQ(50, view->yCorner);
+    }
+    SetFileKind(savedKind);
+    BlockHooks().currentDisplay = nullptr;
+    DeleteView(root, view);
+}
+
 TEST_F(ViewsEngine, UnnamedViewsTakeTheFirstFreeName) {
     Root* root = Load(Fixture("blocks.sym"));
     View* first = CreateView(root, nullptr);
@@ -240,15 +292,17 @@ TEST_F(ViewsEngine, RenameAndDeleteChecks) {
     ViewHooks().askYesNo = [](const char*, const char*) { return ++asked == 1; };
     EXPECT_TRUE(ConfirmDeleteView(view));
     EXPECT_FALSE(ConfirmDeleteView(view));
+    // Overwriting asks the standard question, never the delete question's hook: with no window
+    // the answer is No whatever that hook says.
     root->scale = 0.5;
     SetDocumentModified(false);
-    SaveCurrentToView(view);
-    EXPECT_DOUBLE_EQ(1.0, view->scale);
-    EXPECT_FALSE(IsDocumentModified());
-    asked = 0;
-    SaveCurrentToView(view);
-    EXPECT_DOUBLE_EQ(0.5, view->scale);
-    EXPECT_TRUE(IsDocumentModified());
+    for (int i = 0; i < 2; ++i) {
+        asked = 0;
+        SaveCurrentToView(view);
+        EXPECT_DOUBLE_EQ(1.0, view->scale);
+        EXPECT_FALSE(IsDocumentModified());
+    }
+    EXPECT_EQ(0, asked);
 }
 
 // Nothing comes out of a load selected, though every new arc's buckets are selected while it is

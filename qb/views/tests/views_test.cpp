@@ -189,6 +189,50 @@ private slots:
             DeleteView(root, view);
         });
     }
+
+    // "Save Current As..." asks in an information box with Yes as the default; only Yes stores the
+    // display into the view and marks the model modified. Without a selected view nothing is asked.
+    void saveCurrentAsAsksFirst()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            ViewUIDialog* d = OpenViews(w);
+            QVERIFY(d);
+            Root* root = CurrentModelRoot();
+            const QString question = QStringLiteral("Your current view will be overwritten. Do you wish to continue ?");
+
+            d->list->setCurrentItem(nullptr);
+            d->list->clearSelection();
+            MenuAction(d, "Save Current As...");
+            QCOMPARE(Texts(), QStringList{QStringLiteral("No view to save to. Please select a view.")});
+
+            View* view = CreateView(root, "Kept");
+            QVERIFY(view);
+            Select(d, QStringLiteral("Kept"));
+            const struct {
+                const char* answer;
+                bool stored;
+            } cases[] = {{"No", false}, {"Yes", true}};
+            for (const auto& c : cases) {
+                Texts().clear();
+                Titles().clear();
+                Icons().clear();
+                Defaults().clear();
+                view->scale = 3.0;
+                root->scale = 0.5;
+                SetDocumentModified(false);
+                Answer() = QString::fromLatin1(c.answer);
+                MenuAction(d, "Save Current As...");
+                Answer() = QStringLiteral("No");
+                QCOMPARE(Texts(), QStringList{question});
+                QCOMPARE(Titles(), QStringList{QStringLiteral("Meridane")});
+                QCOMPARE(Icons(), QList<QMessageBox::Icon>{QMessageBox::Information});
+                QCOMPARE(Defaults(), QStringList{QStringLiteral("Yes")});
+                QCOMPARE(view->scale, c.stored ? 0.5 : 3.0);
+                QCOMPARE(IsDocumentModified(), c.stored);
+            }
+            DeleteView(root, view);
+        });
+    }
 };
 
 TAV_QTEST_GROUP_MAIN(ViewDialogTest)

@@ -35,11 +35,25 @@ inline QStringList& Titles()
     return titles;
 }
 
+// For the standard Qt boxes: the icon and the text of the default button, beside their texts.
+inline QList<QMessageBox::Icon>& Icons()
+{
+    static QList<QMessageBox::Icon> icons;
+    return icons;
+}
+inline QStringList& Defaults()
+{
+    static QStringList defaults;
+    return defaults;
+}
+
 inline void Runner(QDialog* dialog)
 {
     if (auto* question = qobject_cast<QMessageBox*>(dialog)) {
         Texts() << question->text();
         Titles() << question->windowTitle();
+        Icons() << question->icon();
+        Defaults() << (question->defaultButton() ? question->defaultButton()->text().remove(QLatin1Char('&')) : QString());
         QAbstractButton* b = question->button(Answer() == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::No);
         if (b)
             QTest::mouseClick(b, Qt::LeftButton);
