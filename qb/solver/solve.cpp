@@ -189,7 +189,10 @@ void ReportRunSolveOutcome(Root* root) {
                                                  "the model?")
                                              .arg(phase),
                                          true)) {
-                // Declined: the model keeps what it held before the solve.
+                // Declined: the model keeps its solution, and the "Last" costs and the time tell
+                // of this solve as after any other that stored nothing.
+                StoreLastCosts(root);
+                st.solveSucceeded = false;
                 break;
             }
             // Without a main window nobody can answer: the solution is stored.

@@ -381,9 +381,11 @@ TEST_F(Solve, FailedSolutionReadCopiesNothingAndFails) {
 }
 
 // A time limit with a solution the solver could not vouch for: the GUI asks whether to store it; the
-// console stores it at once.
+// console stores it at once. Declined, the solve stored nothing: it fails, and the "Last" costs (the
+// ones the model had before the solve) and the solution time are still written, as after a cancel.
 TEST_F(Solve, TimeLimitWithoutStatusAsksBeforeStoring) {
     struct Case {
+        const char* name;
         bool window;
         bool answer;
         bool stored;
@@ -392,11 +394,14 @@ TEST_F(Solve, TimeLimitWithoutStatusAsksBeforeStoring) {
     static QString s_asked;
     static int s_window = 0;
     Build();
-    for (const Case& c : {Case{false, false, true}, Case{true, true, true}, Case{true, false, false}}) {
-        SCOPED_TRACE(c.window ? (c.answer ? "window, Yes" : "window, No") : "console");
+    for (const Case& c : {Case{"console", false, false, true}, Case{"window, Yes", true, true, true},
+                          Case{"window, No", true, false, false}}) {
+        SCOPED_TRACE(c.name);
         ASSERT_DOUBLE_EQ(GenerateAndSolve(), 120.0);
         auto* ab = BucketOf<ArcBkt>(arc);
         ab->flow = 7;
+        root->lastTotalCost = 11;
+        root->solutionTime = -1;
         s_answer = c.answer;
         s_asked.clear();
         MessageDialogHooks().askYesNo = [](QWidget*, const QString& text, bool) {
@@ -408,10 +413,16 @@ TEST_F(Solve, TimeLimitWithoutStatusAsksBeforeStoring) {
         st.failureStatus = SolveFailTimeLimit;
         st.solveStatus = SolveFeasible;
         st.stopStatus = 0;
+        st.savedTotalCost = 99;
+        st.solveSucceeded = true;
         ReportRunSolveOutcome(root);
         SetMainWindow(nullptr);
         MessageDialogHooks().askYesNo = nullptr;
         EXPECT_DOUBLE_EQ(ab->flow, c.stored ? 40.0 : 7.0);
+        EXPECT_EQ(st.solveSucceeded, c.stored);
+        // Stored: the new costs became the "Last" ones; declined: the costs saved before the solve.
+        EXPECT_DOUBLE_EQ(root->lastTotalCost, c.stored ? root->totalCost : 99.0);
+        EXPECT_GE(root->solutionTime, 0.0);
         if (c.window)
             EXPECT_TRUE(s_asked.startsWith("Solver ran out of time in ") &&
                         s_asked.endsWith(" and no valid result is generated. However, a previous solution exists.  "
