@@ -240,6 +240,19 @@ double ElapsedSolveTime() {
     return elapsed;
 }
 
+void ReportUnscaledInfeasibility(const Root* root, uint32_t kind) {
+    const QString text =
+        SolveTr("Optimal solution is available in %1, but with infeasibilities after unscaling. Accepting current "
+                "solution available with infeasibility status. Please refer to the TAV user guide for additional "
+                "information about Unscaled Infeasibilities.")
+            .arg(QString::fromUtf8(SolveKindName(kind)));
+    // The box logs its text first; with the solve messages off only the log line is written.
+    if (MainWindow() && root && root->solve.solveMessageOn)
+        ShowMessageDialogQString(nullptr, kMessageInformation, text, nullptr, nullptr, nullptr, nullptr, 0, false);
+    else
+        LogPrintf("%s", text.toUtf8().constData());
+}
+
 void RunSolve(Root* root) {
     SolveState& st = g_state;
     FreePhases();
@@ -302,16 +315,7 @@ void RunSolve(Root* root) {
     while (st.currentPhase && st.failureStatus == SolveFailNone &&
            (st.solveStatus < SolveInfeasible || st.solveStatus > SolveNoSingleSource)) {
         SolveTopLevel(st.currentPhase, root);
-        if (!st.currentPhase->next && st.unscaledInfeasible) {
-            const char* name = SolveKindName(st.currentPhase->kind);
-            ShowMessageDialogQString(
-                nullptr, kMessageInformation,
-                SolveTr("Optimal solution is available in %1, but with infeasibilities after unscaling. Accepting current "
-                   "solution available with infeasibility status. Please refer to the TAV user guide for additional "
-                   "information about Unscaled Infeasibilities.")
-                    .arg(QString::fromUtf8(name)),
-                nullptr, nullptr, nullptr, nullptr, 0, false);
-        }
+        if (!st.currentPhase->next && st.unscaledInfeasible) ReportUnscaledInfeasibility(root, st.currentPhase->kind);
         st.currentPhase = st.currentPhase->next;
     }
     // 16.

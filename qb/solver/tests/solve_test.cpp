@@ -433,6 +433,51 @@ TEST_F(Solve, TimeLimitWithoutStatusAsksBeforeStoring) {
     }
 }
 
+// The note on an optimum with infeasibilities after unscaling: always logged, shown as a box only in
+// the GUI with the solve messages on.
+TEST_F(Solve, UnscaledInfeasibilityNoteFollowsTheSolveMessagesSetting) {
+    struct Case {
+        const char* name;
+        bool window;
+        uint8_t messagesOn;
+        bool shown;
+    };
+    static std::vector<std::string> s_boxes;
+    static int s_window = 0;
+    const std::string text =
+        "Optimal solution is available in LP solve, but with infeasibilities after unscaling. Accepting current "
+        "solution available with infeasibility status. Please refer to the TAV user guide for additional "
+        "information about Unscaled Infeasibilities.";
+    auto logged = [&] {
+        const std::string log = ReadLog();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    Build();
+    for (const Case& c : {Case{"window, messages on", true, 1, true}, Case{"window, messages off", true, 0, false},
+                          Case{"console, messages on", false, 1, false}}) {
+        SCOPED_TRACE(c.name);
+        s_boxes.clear();
+        SetMessageBoxHook([](QWidget*, int kind, const char* shown, MessageCallback, void*, MessageCallback, void*, int,
+                             bool) {
+            EXPECT_EQ(kind, kMessageInformation);
+            s_boxes.push_back(shown);
+        });
+        SetMainWindow(c.window ? reinterpret_cast<QORBQtMainWindow*>(&s_window) : nullptr);
+        root->solve.solveMessageOn = c.messagesOn;
+        const size_t before = logged();
+        ReportUnscaledInfeasibility(root, SolveKindLP);
+        SetMainWindow(nullptr);
+        SetMessageBoxHook(nullptr);
+        EXPECT_EQ(logged(), before + 1);
+        ASSERT_EQ(s_boxes.size(), c.shown ? 1u : 0u);
+        if (c.shown) {
+            EXPECT_EQ(s_boxes[0], text);
+        }
+    }
+}
+
 // The summary's model values: changes against the "Last" costs (1e20 beyond 5e19), the stamp, and
 // the new costs as the "Last" ones, which a whole solve leaves in place.
 TEST_F(Solve, TimeStampMakesTheNewCostsTheLastOnes) {
