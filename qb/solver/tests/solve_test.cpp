@@ -478,6 +478,29 @@ TEST_F(Solve, UnscaledInfeasibilityNoteFollowsTheSolveMessagesSetting) {
     }
 }
 
+// With the network display, a solve marks the objects of the open queries again (the display draws
+// them marked); without it the marks are left alone.
+TEST_F(Solve, StoredSolutionMarksTheObjectsOfOpenQueriesOnTheDisplay) {
+    static bool s_display = false;
+    Build();
+    QueryNatural* query = CreateQueryNatural(LS(s1));
+    ASSERT_NE(query, nullptr);
+    LinkOpenQuery(root, &query->base);
+    auto* node = reinterpret_cast<Element*>(s1);
+    QueryHooks().displayExists = [] { return s_display; };
+    for (const bool display : {true, false}) {
+        SCOPED_TRACE(display ? "display" : "no display");
+        s_display = display;
+        node->flags &= ~ObjFlagShownInQuery;
+        SetDocumentModified(false);
+        PerformAppropriateSolve();
+        ASSERT_TRUE(GetSolveState().solveSucceeded);
+        EXPECT_EQ((node->flags & ObjFlagShownInQuery) != 0, display);
+    }
+    QueryHooks().displayExists = nullptr;
+    CloseQuery(&query->base);
+}
+
 // The summary's model values: changes against the "Last" costs (1e20 beyond 5e19), the stamp, and
 // the new costs as the "Last" ones, which a whole solve leaves in place.
 TEST_F(Solve, TimeStampMakesTheNewCostsTheLastOnes) {
