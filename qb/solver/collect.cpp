@@ -175,8 +175,10 @@ bool CollectSolution(Root* root) {
     if (SolveHooks().showSolveReport) SolveHooks().showSolveReport(root);
     TimeStampSolveReport(root);
     UpdateAllOpenQueries();
-    // The period tabs mark the periods that now hold selected buckets.
+    // The display shows the new values filtered, with the objects of the open queries marked again;
+    // the period tabs mark the periods that now hold selected buckets.
     if (PeriodHooks().applyDisplayFilters) PeriodHooks().applyDisplayFilters();
+    if (QueryHooks().displayExists && QueryHooks().displayExists()) VisitObjsOfAllQueries();
     if (PeriodHooks().fillPeriodTabBar) PeriodHooks().fillPeriodTabBar();
     SetDocumentModified(true);
     LogPrintf("Finished copying solution into model.\n");

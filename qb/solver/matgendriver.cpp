@@ -5,12 +5,11 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QString>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "console/hooks.h"
 #include "console/log.h"
+#include "console/messages.h"
 #include "kernel/arcs.h"
 #include "kernel/lpindex.h"
 #include "kernel/methods.h"
@@ -229,14 +228,14 @@ void ReportDataCorrections(bool correctionsMade) {
     if (correctionsMade) {
         const char* ignore = std::getenv("TAV_SOLVE_IGNORE_CORRECTION");
         if (ignore && std::strcmp(ignore, "No") != 0 && std::strcmp(ignore, "NO") != 0) return;
-        QString text = QCoreApplication::translate(
-                           "QObject",
-                           "Some invalid data values were corrected. See the Corrections Report for details. "
-                           "The objects involved have been placed in the User Set \"%1\".")
-                           .arg(QString::fromUtf8(CorrectedSetName()));
-        const std::string utf8 = text.toUtf8().toStdString();
-        if (ConsoleHooks().showUserMessage) ConsoleHooks().showUserMessage(utf8.c_str());
-        else std::fprintf(stderr, "%s\n", utf8.c_str());
+        const QString text = QCoreApplication::translate(
+                                 "QObject",
+                                 "Some invalid data values were corrected. See the Corrections Report for details. "
+                                 "The objects involved have been placed in the User Set \"%1\".")
+                                 .arg(QString::fromUtf8(CorrectedSetName()));
+        // A warning box with OK as its default; logged first, and only logged in console mode.
+        ShowMessageDialogQString(nullptr, kMessageWarning, text, nullptr, nullptr, nullptr, nullptr, kMessageDefaultOk,
+                                 false);
         return;
     }
     if (set) DeleteSet(root, set);

@@ -189,7 +189,10 @@ void ReportRunSolveOutcome(Root* root) {
                                                  "the model?")
                                              .arg(phase),
                                          true)) {
-                // Declined: the model keeps what it held before the solve.
+                // Declined: the model keeps its solution, and the "Last" costs and the time tell
+                // of this solve as after any other that stored nothing.
+                StoreLastCosts(root);
+                st.solveSucceeded = false;
                 break;
             }
             // Without a main window nobody can answer: the solution is stored.
@@ -235,6 +238,19 @@ double ElapsedSolveTime() {
     const double elapsed = static_cast<double>(g_state.endTime - g_state.startTime);
     LogPrintf("Elapsed solve time is %.2f seconds...", elapsed);
     return elapsed;
+}
+
+void ReportUnscaledInfeasibility(const Root* root, uint32_t kind) {
+    const QString text =
+        SolveTr("Optimal solution is available in %1, but with infeasibilities after unscaling. Accepting current "
+                "solution available with infeasibility status. Please refer to the TAV user guide for additional "
+                "information about Unscaled Infeasibilities.")
+            .arg(QString::fromUtf8(SolveKindName(kind)));
+    // The box logs its text first; with the solve messages off only the log line is written.
+    if (MainWindow() && root && root->solve.solveMessageOn)
+        ShowMessageDialogQString(nullptr, kMessageInformation, text, nullptr, nullptr, nullptr, nullptr, 0, false);
+    else
+        LogPrintf("%s", text.toUtf8().constData());
 }
 
 void RunSolve(Root* root) {
@@ -299,16 +315,7 @@ void RunSolve(Root* root) {
     while (st.currentPhase && st.failureStatus == SolveFailNone &&
            (st.solveStatus < SolveInfeasible || st.solveStatus > SolveNoSingleSource)) {
         SolveTopLevel(st.currentPhase, root);
-        if (!st.currentPhase->next && st.unscaledInfeasible) {
-            const char* name = SolveKindName(st.currentPhase->kind);
-            ShowMessageDialogQString(
-                nullptr, kMessageInformation,
-                SolveTr("Optimal solution is available in %1, but with infeasibilities after unscaling. Accepting current "
-                   "solution available with infeasibility status. Please refer to the TAV user guide for additional "
-                   "information about Unscaled Infeasibilities.")
-                    .arg(QString::fromUtf8(name)),
-                nullptr, nullptr, nullptr, nullptr, 0, false);
-        }
+        if (!st.currentPhase->next && st.unscaledInfeasible) ReportUnscaledInfeasibility(root, st.currentPhase->kind);
         st.currentPhase = st.currentPhase->next;
     }
     // 16.

@@ -108,6 +108,11 @@ void ReportRunSolveOutcome(Root* root);
 // endTime := now; logs and returns endTime - startTime in seconds.
 double ElapsedSolveTime();
 
+// The note on an optimum with infeasibilities after unscaling that the last phase left (the phase
+// named by kind): logged always, shown as an information box only in the GUI with the model's
+// solve messages on.
+void ReportUnscaledInfeasibility(const Root* root, uint32_t kind);
+
 // Runs one phase (nothing once failureStatus is set).
 void SolveTopLevel(SolvePhase* phase, Root* root);
 // One optimization of the loaded problem with the active algorithm and the translation of its

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/hooks.h"
+#include "console/messages.h"
 #include "gen_fixture.h"
 
 namespace {
@@ -247,39 +248,63 @@ struct ReportCase {
     bool shown;
 };
 
+struct ShownBox {
+    int kind;
+    std::string text;
+    int defaultButton;
+};
+
 class CorrectionsReport : public NodeGen, public ::testing::WithParamInterface<ReportCase> {
 protected:
     void TearDown() override {
-        ConsoleHooks().showUserMessage = nullptr;
+        SetMainWindow(nullptr);
+        SetMessageBoxHook(nullptr);
         unsetenv("TAV_SOLVE_IGNORE_CORRECTION");
         NodeGen::TearDown();
     }
-    static std::vector<std::string>& Shown() {
-        static std::vector<std::string> shown;
+    static std::vector<ShownBox>& Shown() {
+        static std::vector<ShownBox> shown;
         return shown;
+    }
+    size_t Logged(const std::string& text) const {
+        const std::string log = ReadLog();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
     }
 };
 
+// The warning is a message box: in the GUI a warning with OK as its default, in console mode only
+// its log line; the environment variable silences both.
 TEST_P(CorrectionsReport, WarningUnlessSilenced) {
     const ReportCase& c = GetParam();
-    Shown().clear();
-    ConsoleHooks().showUserMessage = [](const char* text) {
-        Shown().push_back(text);
-        return 0;
-    };
+    const std::string text = "Some invalid data values were corrected. See the Corrections Report for details. "
+                             "The objects involved have been placed in the User Set \"-Corrected\".";
+    static int s_window = 0;
+    SetMessageBoxHook([](QWidget*, int kind, const char* shown, MessageCallback, void*, MessageCallback, void*,
+                         int defaultButton, bool) { Shown().push_back({kind, shown, defaultButton}); });
     if (c.env) setenv("TAV_SOLVE_IGNORE_CORRECTION", c.env, 1);
     else unsetenv("TAV_SOLVE_IGNORE_CORRECTION");
     auto* ctl = AddNode<Controller>(ClassController, "C", oil, true, true);
     BucketOf<ControllerBkt>(ctl)->max = -1;
     GenerateCosts(&ctl->base);
-    ReportDataCorrections(CorrectionsMade);
-    ASSERT_EQ(Shown().size(), c.shown ? 1u : 0u);
-    if (c.shown) {
-        EXPECT_EQ(Shown()[0], "Some invalid data values were corrected. See the Corrections Report for details. "
-                              "The objects involved have been placed in the User Set \"-Corrected\".");
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window ? "window" : "console");
+        Shown().clear();
+        SetMainWindow(window ? reinterpret_cast<QORBQtMainWindow*>(&s_window) : nullptr);
+        const size_t before = Logged(text);
+        ReportDataCorrections(CorrectionsMade);
+        SetMainWindow(nullptr);
+        EXPECT_EQ(Logged(text), before + (c.shown ? 1 : 0));
+        ASSERT_EQ(Shown().size(), c.shown && window ? 1u : 0u);
+        if (!Shown().empty()) {
+            EXPECT_EQ(Shown()[0].kind, kMessageWarning);
+            EXPECT_EQ(Shown()[0].text, text);
+            EXPECT_EQ(Shown()[0].defaultButton, kMessageDefaultOk);
+        }
+        // The set stays either way.
+        EXPECT_NE(FindSetByName(root, CorrectedSetName(), LinkSet), nullptr);
     }
-    // The set stays either way.
-    EXPECT_NE(FindSetByName(root, CorrectedSetName(), LinkSet), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Env, CorrectionsReport,

@@ -381,9 +381,11 @@ TEST_F(Solve, FailedSolutionReadCopiesNothingAndFails) {
 }
 
 // A time limit with a solution the solver could not vouch for: the GUI asks whether to store it; the
-// console stores it at once.
+// console stores it at once. Declined, the solve stored nothing: it fails, and the "Last" costs (the
+// ones the model had before the solve) and the solution time are still written, as after a cancel.
 TEST_F(Solve, TimeLimitWithoutStatusAsksBeforeStoring) {
     struct Case {
+        const char* name;
         bool window;
         bool answer;
         bool stored;
@@ -392,11 +394,14 @@ TEST_F(Solve, TimeLimitWithoutStatusAsksBeforeStoring) {
     static QString s_asked;
     static int s_window = 0;
     Build();
-    for (const Case& c : {Case{false, false, true}, Case{true, true, true}, Case{true, false, false}}) {
-        SCOPED_TRACE(c.window ? (c.answer ? "window, Yes" : "window, No") : "console");
+    for (const Case& c : {Case{"console", false, false, true}, Case{"window, Yes", true, true, true},
+                          Case{"window, No", true, false, false}}) {
+        SCOPED_TRACE(c.name);
         ASSERT_DOUBLE_EQ(GenerateAndSolve(), 120.0);
         auto* ab = BucketOf<ArcBkt>(arc);
         ab->flow = 7;
+        root->lastTotalCost = 11;
+        root->solutionTime = -1;
         s_answer = c.answer;
         s_asked.clear();
         MessageDialogHooks().askYesNo = [](QWidget*, const QString& text, bool) {
@@ -408,10 +413,16 @@ TEST_F(Solve, TimeLimitWithoutStatusAsksBeforeStoring) {
         st.failureStatus = SolveFailTimeLimit;
         st.solveStatus = SolveFeasible;
         st.stopStatus = 0;
+        st.savedTotalCost = 99;
+        st.solveSucceeded = true;
         ReportRunSolveOutcome(root);
         SetMainWindow(nullptr);
         MessageDialogHooks().askYesNo = nullptr;
         EXPECT_DOUBLE_EQ(ab->flow, c.stored ? 40.0 : 7.0);
+        EXPECT_EQ(st.solveSucceeded, c.stored);
+        // Stored: the new costs became the "Last" ones; declined: the costs saved before the solve.
+        EXPECT_DOUBLE_EQ(root->lastTotalCost, c.stored ? root->totalCost : 99.0);
+        EXPECT_GE(root->solutionTime, 0.0);
         if (c.window)
             EXPECT_TRUE(s_asked.startsWith("Solver ran out of time in ") &&
                         s_asked.endsWith(" and no valid result is generated. However, a previous solution exists.  "
@@ -420,6 +431,74 @@ TEST_F(Solve, TimeLimitWithoutStatusAsksBeforeStoring) {
         else
             EXPECT_TRUE(s_asked.isEmpty());
     }
+}
+
+// The note on an optimum with infeasibilities after unscaling: always logged, shown as a box only in
+// the GUI with the solve messages on.
+TEST_F(Solve, UnscaledInfeasibilityNoteFollowsTheSolveMessagesSetting) {
+    struct Case {
+        const char* name;
+        bool window;
+        uint8_t messagesOn;
+        bool shown;
+    };
+    static std::vector<std::string> s_boxes;
+    static int s_window = 0;
+    const std::string text =
+        "Optimal solution is available in LP solve, but with infeasibilities after unscaling. Accepting current "
+        "solution available with infeasibility status. Please refer to the TAV user guide for additional "
+        "information about Unscaled Infeasibilities.";
+    auto logged = [&] {
+        const std::string log = ReadLog();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    Build();
+    for (const Case& c : {Case{"window, messages on", true, 1, true}, Case{"window, messages off", true, 0, false},
+                          Case{"console, messages on", false, 1, false}}) {
+        SCOPED_TRACE(c.name);
+        s_boxes.clear();
+        SetMessageBoxHook([](QWidget*, int kind, const char* shown, MessageCallback, void*, MessageCallback, void*, int,
+                             bool) {
+            EXPECT_EQ(kind, kMessageInformation);
+            s_boxes.push_back(shown);
+        });
+        SetMainWindow(c.window ? reinterpret_cast<QORBQtMainWindow*>(&s_window) : nullptr);
+        root->solve.solveMessageOn = c.messagesOn;
+        const size_t before = logged();
+        ReportUnscaledInfeasibility(root, SolveKindLP);
+        SetMainWindow(nullptr);
+        SetMessageBoxHook(nullptr);
+        EXPECT_EQ(logged(), before + 1);
+        ASSERT_EQ(s_boxes.size(), c.shown ? 1u : 0u);
+        if (c.shown) {
+            EXPECT_EQ(s_boxes[0], text);
+        }
+    }
+}
+
+// With the network display, a solve marks the objects of the open queries again (the display draws
+// them marked); without it the marks are left alone.
+TEST_F(Solve, StoredSolutionMarksTheObjectsOfOpenQueriesOnTheDisplay) {
+    static bool s_display = false;
+    Build();
+    QueryNatural* query = CreateQueryNatural(LS(s1));
+    ASSERT_NE(query, nullptr);
+    LinkOpenQuery(root, &query->base);
+    auto* node = reinterpret_cast<Element*>(s1);
+    QueryHooks().displayExists = [] { return s_display; };
+    for (const bool display : {true, false}) {
+        SCOPED_TRACE(display ? "display" : "no display");
+        s_display = display;
+        node->flags &= ~ObjFlagShownInQuery;
+        SetDocumentModified(false);
+        PerformAppropriateSolve();
+        ASSERT_TRUE(GetSolveState().solveSucceeded);
+        EXPECT_EQ((node->flags & ObjFlagShownInQuery) != 0, display);
+    }
+    QueryHooks().displayExists = nullptr;
+    CloseQuery(&query->base);
 }
 
 // The summary's model values: changes against the "Last" costs (1e20 beyond 5e19), the stamp, and
