@@ -935,6 +935,19 @@ void Translator::RefreshCurrency(const std::string& inputDir, const std::string&
     if (!EnterPackage("CurrencyForecast"))
         return;
     auto [input, output] = StepPaths("CurrencyForecast", inputDir, outputDir, gzip);
+    if (!CanOpen(input) && !CanOpen(input + ".gz")) {
+        // A forecast was asked for: without its file the rates of a real base currency are
+        // missing, while the model's default currency needs none.
+        const std::string message = "File " + input + " or " + input +
+                                    ".gz not found, although parameter <currencyForecast> is provided.";
+        if (ConnectorParameters::Instance().baseCurrency != "Default") {
+            ConnectorLog::Error(1, message);
+            throw KefException(message);
+        }
+        ConnectorLog::Warning(1, message);
+        Trace("Finished Refreshing CurrencyForecast. Elapsed time " + ElapsedTime(start));
+        return;
+    }
     FindInputFile(input);
     ConvertFile(input, output, &Translator::CreateCurrencyState, gzip);
     freshOutput = false;

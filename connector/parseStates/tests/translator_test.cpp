@@ -751,6 +751,49 @@ TEST_F(PackageStepTest, CurrencyNeedsAForecastAndRunsThePeriodStepFirst)
     EXPECT_EQ(FileLines(Out("currency.imp")), FileLines(kData + "/expected/currency.imp"));
 }
 
+TEST_F(PackageStepTest, MissingCurrencyFileFailsOnlyForARealBaseCurrency)
+{
+    // The periods are there, the forecast file is not.
+    TranslatorDir in;
+    std::filesystem::copy_file(In() + "/period.xml", in.File("period.xml"));
+    const std::string input = in.File("currency.xml");
+    const std::string message =
+        "File " + input + " or " + input + ".gz not found, although parameter <currencyForecast> is provided.";
+    struct Case {
+        const char* baseCurrency;
+        bool fails;
+        const char* logged;
+    };
+    for (const Case c : {Case{"USD", true, "Error(1): "}, Case{"default", true, "Error(1): "},
+                         Case{"Default", false, "Warning(1): "}}) {
+        SCOPED_TRACE(c.baseCurrency);
+        translator.Initialize(interp);
+        ConnectorParameters::Instance().currencyForecast = "F1";
+        ConnectorParameters::Instance().baseCurrency = c.baseCurrency;
+        LogCapture log;
+        if (c.fails) {
+            try {
+                translator.RefreshCurrency(in.Dir(), out.Dir(), false);
+                ADD_FAILURE() << "no exception";
+            } catch (const KefException& e) {
+                EXPECT_EQ(message, e.what());
+            }
+        } else {
+            EXPECT_NO_THROW(translator.RefreshCurrency(in.Dir(), out.Dir(), false));
+        }
+        const Strings lines = log.Lines();
+        EXPECT_TRUE(Contains(lines, c.logged + message)) << ::testing::PrintToString(lines);
+        // One message only: the step's own, not the general missing-file error as well.
+        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                      return line.find("not found") != std::string::npos;
+                  }));
+        EXPECT_EQ(1u, translator.refreshedPackages.count("Period"));
+        EXPECT_FALSE(std::filesystem::exists(Out("currency.imp")));
+        EXPECT_EQ(c.fails, !ConnectorLog::FirstError().empty());
+        ConnectorLog::ClearFirstError();
+    }
+}
+
 // ---- import states through the steps ------------------------------------------------------------------
 
 class StateFileTest : public RefreshTest {

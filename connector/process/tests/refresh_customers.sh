@@ -80,6 +80,7 @@ grep -q "Value not a double: ninety" "$work/currency_bad.err" || fail "damaged c
 
 rm "$work/bad/currency.xml"
 refresh currency_missing "Root CurrencyForecast" "$work/bad" currency.mgr
-grep -q "File $work/bad/currency.xml or $work/bad/currency.xml.gz not found." "$work/currency_missing.err" \
+grep -qF "File $work/bad/currency.xml or $work/bad/currency.xml.gz not found, although parameter <currencyForecast> is provided." \
+    "$work/currency_missing.err" \
     || fail "missing currency file: $(cat "$work/currency_missing.err" 2>&1)"
 echo "ok"
