@@ -48,6 +48,17 @@ void SolveOnce()
     PerformAppropriateSolveCB();
 }
 
+// One solve reported by cost, then Solve > Report > Summary...: the summary shown (null when not).
+SolverReportDialog* SolveAndShowSummary(QORBQtMainWindow* w)
+{
+    CurrentModelRoot()->solve.reportBy = 0;
+    SolveOnce();
+    if (!Trigger(w, "Solve", "Report", "Summary..."))
+        return nullptr;
+    SolverReportDialog* d = ExistingSolveReportDialog();
+    return d && d->isVisible() ? d : nullptr;
+}
+
 // The texts of the detailed report's labels, by grid row and column.
 QString CellText(CostReportDialog* d, int row, int column)
 {
@@ -160,11 +171,8 @@ private slots:
     {
         guitest::RunGui([](QORBQtMainWindow* w) {
             Root* root = CurrentModelRoot();
-            root->solve.reportBy = 0;
-            SolveOnce();
-            QVERIFY(Trigger(w, "Solve", "Report", "Summary..."));
-            SolverReportDialog* d = ExistingSolveReportDialog();
-            QVERIFY(d && d->isVisible());
+            SolverReportDialog* d = SolveAndShowSummary(w);
+            QVERIFY(d);
             LSSetString(&root->lastSolved, "2001/01/01 00:00:00");
             root->lastTotalCost = root->totalCost - 10;
             SetModelModified(false);
@@ -197,11 +205,8 @@ private slots:
     {
         guitest::RunGui([](QORBQtMainWindow* w) {
             Root* root = CurrentModelRoot();
-            root->solve.reportBy = 0;
-            SolveOnce();
-            QVERIFY(Trigger(w, "Solve", "Report", "Summary..."));
-            SolverReportDialog* d = ExistingSolveReportDialog();
-            QVERIFY(d && d->isVisible());
+            SolverReportDialog* d = SolveAndShowSummary(w);
+            QVERIFY(d);
             const struct {
                 QRadioButton* SolverReportDialog::*button;
                 int32_t reportBy;

@@ -146,6 +146,15 @@ QString ReadFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// The example model followed by the given lines, written to path.
+void WriteModelWith(const QString& path, const char* lines)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ReadFile(QStringLiteral(TAV_TESTDATA_DIR "/example.sym")).toUtf8());
+    file.write(lines);
+}
+
 } // namespace
 
 class GuiShellTest : public QObject {
@@ -922,17 +931,13 @@ void GuiShellTest::loadWithGroupsFillsTheWindow()
 {
     // The example model with two monthly period groups and a commodity group.
     const QString path = dir_.path() + "/groups.sym";
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(ReadFile(model_).toUtf8());
-    file.write("addperiodgroup \"Month 1\" \"Monthly\"\n"
+    WriteModelWith(path, "addperiodgroup \"Month 1\" \"Monthly\"\n"
                "addperiodtogroup \"Week 1\" \"Month 1\"\n"
                "addperiodtogroup \"Week 2\" \"Month 1\"\n"
                "addperiodgroup \"Month 2\" \"Monthly\"\n"
                "addperiodtogroup \"Week 3\" \"Month 2\"\n"
                "addcommoditygroup \"Metals\" \"All metals\"\n"
                "addcommoditytogroup \"Steel\" \"Metals\"\n");
-    file.close();
     const QByteArray name = path.toUtf8();
     ShellRunGui([&name](QORBQtMainWindow* w) {
         // Stale window state the load must put right.
@@ -978,17 +983,13 @@ void GuiShellTest::groupTabsFollowTheirFirstPeriod()
 {
     // "Late" is a group inside "Month 2": a level's tabs are all the groups below it, at any depth.
     const QString path = dir_.path() + "/nested.sym";
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(ReadFile(model_).toUtf8());
-    file.write("addperiodgroup \"Month 1\" \"Monthly\"\n"
+    WriteModelWith(path, "addperiodgroup \"Month 1\" \"Monthly\"\n"
                "addperiodtogroup \"Week 1\" \"Month 1\"\n"
                "addperiodgroup \"Month 2\" \"Monthly\"\n"
                "addperiodtogroup \"Week 2\" \"Month 2\"\n"
                "addperiodtogroup \"Week 3\" \"Month 2\"\n"
                "addperiodgroup \"Late\" \"Month 2\"\n"
                "addperiodtogroup \"Week 3\" \"Late\"\n");
-    file.close();
     const QByteArray name = path.toUtf8();
     ShellRunGui([&name](QORBQtMainWindow* w) {
         QCOMPARE(ShellRun(script::kSymLoadFile, {"symloadfile", name.constData()}), 1);
