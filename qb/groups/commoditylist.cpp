@@ -420,7 +420,7 @@ void CommodityListData::renameCommodityReferences(const QString& oldName, const 
 }
 
 bool DeleteCommodityUI(Root* root, Commodity* commodity) {
-    GDisplayWidget* display = BlockHooks().currentDisplay ? BlockHooks().currentDisplay() : nullptr;
+    GDisplayWidget* display = CurrentDisplay();
     if (root == nullptr || commodity == nullptr) return false;
     if (IsReservedCommodity(commodity)) {
         if (display != nullptr)

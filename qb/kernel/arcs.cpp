@@ -315,7 +315,7 @@ Node* GetEnclosingBlockAtLevel(Node* node, int32_t& level) {
 
 bool ExpandEnclosingBlocks(Node* node) {
     bool opened = false;
-    GDisplayWidget* display = BlockHooks().currentDisplay ? BlockHooks().currentDisplay() : nullptr;
+    GDisplayWidget* display = CurrentDisplay();
     while (Block* b = GetOutermostBlock(node)) {
         if (!b->graph || !GdUnblock(display, b)) break;  // a block that cannot open would loop
         opened = true;
@@ -327,7 +327,7 @@ bool SelectBlockContentsInDisplay(Node* node) {
     if (!node) return false;
     bool opened = ExpandEnclosingBlocks(node);
     if (node->base.base.base.classId == ClassBlock) {
-        GDisplayWidget* display = BlockHooks().currentDisplay ? BlockHooks().currentDisplay() : nullptr;
+        GDisplayWidget* display = CurrentDisplay();
         Block* block = reinterpret_cast<Block*>(node);
         if (block->graph && GdUnblock(display, block)) opened = true;
     }

@@ -53,8 +53,6 @@ void HideSetBrowser(int hide) {
     if (TreeHooks().hideSetBrowser) TreeHooks().hideSetBrowser(hide);
 }
 
-GDisplayWidget* CurrentDisplay() { return BlockHooks().currentDisplay ? BlockHooks().currentDisplay() : nullptr; }
-
 bool FilterApplied() { return TreeHooks().commodityFilterApplied && TreeHooks().commodityFilterApplied(); }
 
 bool IsAbove(BlockTree* candidate, BlockTree* entry) {

@@ -153,8 +153,7 @@ Graph* DuplicateGraph(Graph* graph) {
 }
 
 void DuplicateSelectedNodes(Graph* graph, bool withOuterArcs) {
-    const BlockDisplayHooks& hooks = BlockHooks();
-    DuplicateSelectedNodes(hooks.currentDisplay ? hooks.currentDisplay() : nullptr, graph, withOuterArcs);
+    DuplicateSelectedNodes(CurrentDisplay(), graph, withOuterArcs);
 }
 
 void DuplicateSelectedNodes(GDisplayWidget* display, Graph* graph, bool withOuterArcs) {

@@ -80,7 +80,7 @@ void CopyRates(AttachLink* from, AttachLink* to) {
 int32_t Shifted(int32_t value) {
     double offset = 20.0;
     BlockDisplayHooks& hooks = BlockHooks();
-    GDisplayWidget* display = hooks.currentDisplay ? hooks.currentDisplay() : nullptr;
+    GDisplayWidget* display = CurrentDisplay();
     if (display && hooks.scale) {
         const double scale = hooks.scale(display);
         if (scale > 0) offset = 20.0 / scale;

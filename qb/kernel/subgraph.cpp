@@ -177,6 +177,8 @@ BlockDisplayHooks& BlockHooks() {
     return hooks;
 }
 
+GDisplayWidget* CurrentDisplay() { return BlockHooks().currentDisplay ? BlockHooks().currentDisplay() : nullptr; }
+
 Graph* GraphOfNode(Node* node) {
     Root* root = CurrentModelRoot();
     if (!root || !node) return nullptr;

@@ -50,6 +50,8 @@ struct BlockDisplayHooks {
     void (*modelShown)() = nullptr;
 };
 BlockDisplayHooks& BlockHooks();
+// The network display the hooks name; null in console mode.
+GDisplayWidget* CurrentDisplay();
 
 // Blocks the members of set (or, without a set, the nodes of graph whose current bucket is
 // selected) into one Block placed in graph. positionMode 1 places the Block at the mean position

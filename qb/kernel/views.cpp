@@ -54,7 +54,7 @@ PSkeleton* NextSkeleton(PSkeleton* s) { return reinterpret_cast<PSkeleton*>(s->b
 
 GDisplayWidget* Display() {
     if (g_displayDetached > 0) return nullptr;
-    return BlockHooks().currentDisplay ? BlockHooks().currentDisplay() : nullptr;
+    return CurrentDisplay();
 }
 
 bool SavingModel() { return ViewHooks().isSavingModel != nullptr && ViewHooks().isSavingModel(); }

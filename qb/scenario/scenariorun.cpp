@@ -37,10 +37,6 @@ QByteArray U(const QString& text) { return text.toUtf8(); }
 
 Period* RunNextPeriodOf(Period* p) { return reinterpret_cast<Period*>(p->base.base.base.next); }
 
-GDisplayWidget* CurrentDisplay() {
-    return BlockHooks().currentDisplay != nullptr ? BlockHooks().currentDisplay() : nullptr;
-}
-
 void SuspendDisplay(bool suspend) {
     if (CurrentDisplay() != nullptr && scen::ScenarioHooks().suspendDisplay != nullptr)
         scen::ScenarioHooks().suspendDisplay(suspend);

@@ -42,11 +42,6 @@ namespace {
 
 int Failure() { return XrnFlowMode ? -1 : 1; }
 
-// The network display while the user interface runs, so that a command typed or run by a script
-// there lets go of the windows and brings them up to date as the window's own load and save do;
-// none for the console.
-GDisplayWidget* ShownDisplay() { return BlockHooks().currentDisplay ? BlockHooks().currentDisplay() : nullptr; }
-
 bool EndsWithLower(const std::string& text, const char* suffix) {
     const size_t s = std::strlen(suffix);
     if (text.size() < s) return false;
@@ -66,7 +61,8 @@ bool SaveModelTo(Root* root, SaveFileManager* manager, const std::string& target
         return false;
     }
     const bool wasModified = IsDocumentModified();
-    GDisplayWidget* display = ShownDisplay();
+    // The display while the window is up, so the window follows as with its own save.
+    GDisplayWidget* display = CurrentDisplay();
     SaveProlog(display, root, target.c_str());
     const bool written = SymSaveModel(root, manager, nullptr) == 1;
     const bool saved = written && manager->commit();
@@ -150,7 +146,7 @@ int LoadModelFromFile(const char* typed, const char* caller) {
         SetFileKind(kFileKindModel);
     else
         SetFileKind(EndsWithLower(name, ".gz") ? kFileKindSymGz : kFileKindSymgz);
-    return LoadModelFile(ShownDisplay(), manager.get(), name.c_str(), caller) ? 1 : 0;
+    return LoadModelFile(CurrentDisplay(), manager.get(), name.c_str(), caller) ? 1 : 0;
 }
 
 int ExecSymLoadFile(int argc, char** argv) {
@@ -214,7 +210,7 @@ int ExecImport(int argc, char** argv) {
             return Failure();
         }
     }
-    if (!ImportThisFile(ShownDisplay(), CurrentOrNewModelRoot(), name.c_str())) {
+    if (!ImportThisFile(CurrentDisplay(), CurrentOrNewModelRoot(), name.c_str())) {
         std::fprintf(ConsoleOut(), "Problems with import \"%s\"\n", name.c_str());
         return XrnFlowMode ? -1 : 0;
     }
