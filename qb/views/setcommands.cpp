@@ -22,7 +22,6 @@
 #include "views/setbrowser.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtWidgets/QMessageBox>
 
 const SetCategoryRow SetCategoryTable[5] = {
     {1, "User Sets", kSetOpUncover},
@@ -175,11 +174,7 @@ bool AskTavQuestion(QWidget* parent, const QString& text, bool yesIsDefault)
 {
     if (!MainWindow())
         return AskYesNoQuestion(parent, text, yesIsDefault);
-    QMessageBox box(QMessageBox::Information, SetCmdTr("TAV Question"), text, QMessageBox::Yes | QMessageBox::No,
-                    parent);
-    box.setDefaultButton(yesIsDefault ? QMessageBox::Yes : QMessageBox::No);
-    RunDialog(&box);
-    return box.clickedButton() == box.button(QMessageBox::Yes);
+    return AskYesNoBox(parent, SetCmdTr("TAV Question"), text, yesIsDefault);
 }
 
 void UnblockSetCB(Set* set)

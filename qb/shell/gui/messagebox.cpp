@@ -119,11 +119,7 @@ void InformationBoxFromHook(QWidget* parent, const char* title, const char* text
 
 bool AskYesNoFromHook(QWidget* parent, const QString& text, bool yesIsDefault)
 {
-    WaitCursorLift lift;
-    QMessageBox box(QMessageBox::Information, MessageboxTr("Meridane"), text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(yesIsDefault ? QMessageBox::Yes : QMessageBox::No);
-    RunDialog(&box);
-    return box.clickedButton() == box.button(QMessageBox::Yes);
+    return AskYesNoBox(parent, MessageboxTr("Meridane"), text, yesIsDefault);
 }
 
 void DoNothing(QWidget*, void*, void*) {}
@@ -273,4 +269,13 @@ void UnregisterMessageBoxes()
     SetMessageBoxHook(nullptr);
     MessageDialogHooks() = MessageDialogHookSet{};
     ConsoleHooks().showUserMessage = nullptr;
+}
+
+bool AskYesNoBox(QWidget* parent, const QString& title, const QString& text, bool yesIsDefault)
+{
+    WaitCursorLift lift;
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(yesIsDefault ? QMessageBox::Yes : QMessageBox::No);
+    RunDialog(&box);
+    return box.clickedButton() == box.button(QMessageBox::Yes);
 }

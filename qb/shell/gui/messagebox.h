@@ -44,6 +44,9 @@ int ShowWarningBox(QWidget* parent, const QString& title, const QString& text, c
 int ShowCriticalBox(QWidget* parent, const QString& title, const QString& text, const QString& button1,
                     const QString& button2, const QString& button3, int defaultNumber);
 
+// A standard information box with Yes and No (the wait cursor lifted); true for Yes.
+bool AskYesNoBox(QWidget* parent, const QString& title, const QString& text, bool yesIsDefault);
+
 // The program's 16 x 16 window icon.
 QPixmap WindowIconPixmap();
 
