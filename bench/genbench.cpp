@@ -474,6 +474,7 @@ int main(int argc, char** argv) {
     setenv("HOME", home.c_str(), 1);
     setenv("TAV_NO_PANIC_SAVE", "1", 1);
     InitLog((home / "genbench.log").c_str());
+    StartLogKeeper();   // as tav_ui does
     InitModelEngine();
 
     const auto t0 = Clock::now();

@@ -446,6 +446,7 @@ int main(int argc, char** argv) {
     setenv("HOME", dir.c_str(), 1);
     setenv("TAV_NO_PANIC_SAVE", "1", 1);
     InitLog((dir / "modelbench.log").c_str());
+    StartLogKeeper();   // as tav_ui does
     InitModelEngine();
     if (periodsMode || heuristicsMode) {
         const int rc = periodsMode ? RunPeriods(dir, argc, argv) : RunHeuristics(dir, argc, argv);

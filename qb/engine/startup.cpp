@@ -30,6 +30,7 @@
 #include "kernel/ls.h"
 #include "kernel/nodeclasses.h"
 #include "kernel/periodsums.h"
+#include "console/log.h"
 #include "console/paths.h"
 #include "kernel/sets.h"
 #include "kernel/validate.h"
@@ -129,12 +130,16 @@ void OnCrashSignal(int signal)
     const char* text = SignalText(signal);
     if (PanicSaveHandler save = GetPanicSaveHandler())
         save(text, "unknown", 0, text);
+    // The keeper outlives the process and writes the rest anyway; waiting here puts the lines in the
+    // file before the process is seen to end.
+    WaitForLogKeeper();
     AbortWithoutHandler();
 }
 
 // Ctrl+C ends a console run with the status shells give an interrupted program.
 void OnInterrupt(int)
 {
+    WaitForLogKeeper();
     _exit(130);
 }
 

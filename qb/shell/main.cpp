@@ -38,6 +38,8 @@ int main(int argc, char** argv)
 #endif
     SetProgramArguments(argc, argv);
     ParseCommandLineOptions(&argc, argv);
+    // Solves log hundreds of thousands of lines; a keeper process writes them (see log.h).
+    StartLogKeeper();
     // Child output arrives through Qt's event loop; the GUI start replaces this application object.
     EnsureConsoleApplication();
     // Temporary files of saves killed part way, here and beside the model.

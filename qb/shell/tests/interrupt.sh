@@ -26,4 +26,6 @@ rc=$?
 set -e
 pid=""
 [ "$rc" -eq 130 ] || fail "status $rc after SIGINT"
+# The log's lines are in the file when the interrupted console has ended (its keeper wrote them).
+grep -q -- '-------- Start --------' t.log || fail "log lines lost at the interrupt: $(cat t.log)"
 echo "interrupt: ok"

@@ -3,7 +3,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <string>
+
+#include "console/log.h"
 
 #include "solver/lpsolver.h"
 #include "solver/matgen.h"
@@ -15,6 +19,23 @@ using Clock = std::chrono::steady_clock;
 
 inline double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
+}
+
+// Processor time so far of this process and of its log keeper (which writes this process's lines:
+// its time is part of the work). The keeper is first let finish the lines handed to it.
+inline double ProcessCpuSeconds() {
+    double seconds = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+    const int keeper = LogKeeperProcess();
+    if (keeper > 0) {
+        WaitForLogKeeper();
+        const std::string path = "/proc/" + std::to_string(keeper) + "/schedstat";
+        if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+            unsigned long long ns = 0;
+            if (std::fscanf(f, "%llu", &ns) == 1) seconds += static_cast<double>(ns) / 1e9;
+            std::fclose(f);
+        }
+    }
+    return seconds;
 }
 
 // The outcome of a solve: the optimizer's result code, the solution status and the objective.
@@ -52,19 +73,19 @@ inline PhaseRun TimePhase(Root* root, void (*heuristic)(SolvePhase*, Root*)) {
     SolvePhase phase{SolveKindLP, 1e20, -1e20, nullptr, nullptr};
     st.currentPhase = &phase;
     const auto t0 = Clock::now();
-    const std::clock_t c0 = std::clock();
+    const double c0 = ProcessCpuSeconds();
     SolveLP(root);
     const auto t1 = Clock::now();
-    const std::clock_t c1 = std::clock();
+    const double c1 = ProcessCpuSeconds();
     run.lpObjective = st.lastObjective;
     heuristic(&phase, root);
+    const double c2 = ProcessCpuSeconds();
     const auto t2 = Clock::now();
-    const std::clock_t c2 = std::clock();
     st.currentPhase = nullptr;
     run.lpWall = Seconds(t0, t1);
     run.phaseWall = Seconds(t1, t2);
-    run.lpCpu = static_cast<double>(c1 - c0) / CLOCKS_PER_SEC;
-    run.phaseCpu = static_cast<double>(c2 - c1) / CLOCKS_PER_SEC;
+    run.lpCpu = c1 - c0;
+    run.phaseCpu = c2 - c1;
     run.objective = st.lastObjective;
     run.solves = st.lpSolveCount - 1;
     run.failure = st.failureStatus;

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     setenv("HOME", dir.c_str(), 1);
     setenv("TAV_NO_PANIC_SAVE", "1", 1);
     InitLog((dir / "solvebench.log").c_str());
+    StartLogKeeper();   // as tav_ui does
     InitModelEngine();
     const std::string model = (dir / "model.sym").string();
     WriteModel(model, supplies, demands, periods, perDemand);

@@ -1,0 +1,110 @@
+// tav_logkeeper: writes the log lines a program hands it through shared memory (see log.cpp).
+// It outlives the program: when the program ends, however it ends, the keeper writes every line
+// handed in before and leaves. Started by the program only, with the ring on descriptor 3, the log
+// file on descriptor 4 and the program's process number as its argument.
+#include "console/logring.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+using namespace tav::logring;
+
+namespace {
+
+// Writes the ring's bytes [from, to) to the log in one call where it can (a piece that wraps round
+// the ring's end goes as two parts of one call, so another program appending to the same file never
+// lands inside a line); errors drop them, as the log's own writes do.
+void WriteOut(const Ring& ring, uint64_t from, uint64_t to)
+{
+    while (from < to) {
+        const size_t at = static_cast<size_t>(from % kDataBytes);
+        const size_t size = static_cast<size_t>(to - from);
+        iovec parts[2];
+        parts[0].iov_base = const_cast<char*>(ring.data + at);
+        parts[0].iov_len = size < kDataBytes - at ? size : kDataBytes - at;
+        parts[1].iov_base = const_cast<char*>(ring.data);
+        parts[1].iov_len = size - parts[0].iov_len;
+        const ssize_t n = ::writev(kLogFd, parts, parts[1].iov_len > 0 ? 2 : 1);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        from += static_cast<uint64_t>(n);
+    }
+}
+
+void Nothing(int) {}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    const pid_t program = static_cast<pid_t>(std::atol(argv[1]));
+    // A terminal's Ctrl+C or hang-up reaches the whole process group; the keeper stays to write
+    // what the program logged before it ended.
+    for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGTSTP, SIGTTOU, SIGPIPE, SIGTERM})
+        signal(s, SIG_IGN);
+    // The program's end interrupts a wait at once (without SA_RESTART the wait returns).
+    struct sigaction wake {};
+    wake.sa_handler = Nothing;
+    sigemptyset(&wake.sa_mask);
+    sigaction(SIGUSR1, &wake, nullptr);
+    prctl(PR_SET_PDEATHSIG, SIGUSR1);
+
+    void* shared = mmap(nullptr, sizeof(Ring), PROT_READ | PROT_WRITE, MAP_SHARED, kRingFd, 0);
+    if (shared == MAP_FAILED)
+        return 1;
+    Ring& ring = *static_cast<Ring*>(shared);
+    if (ring.magic != kMagic)
+        return 1;
+
+    // While lines come, the keeper looks every half millisecond and the program never rings; after
+    // 40 looks without a line it sleeps until the program rings (or a quarter second passes, to see
+    // whether the program is still there).
+    constexpr int kLooks = 40;
+    const timespec look{0, 500000};
+    int idle = 0;
+    for (;;) {
+        const uint64_t tail = ring.tail.load(std::memory_order_relaxed);
+        const uint64_t head = ring.head.load(std::memory_order_acquire);
+        if (head != tail) {
+            WriteOut(ring, tail, head);
+            ring.tail.store(head, std::memory_order_release);
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            if (ring.programWaits.load(std::memory_order_relaxed)) {
+                ring.tailMoves.fetch_add(1, std::memory_order_release);
+                Wake(&ring.tailMoves, 1);
+            }
+            idle = 0;
+            continue;
+        }
+        // Nothing waits: leave when the program closes the log or has ended (its process number is
+        // then no longer the parent's). A line handed in before either is seen by the next look.
+        if (ring.closing.load(std::memory_order_acquire) || getppid() != program) {
+            if (ring.head.load(std::memory_order_acquire) == tail)
+                return 0;
+            continue;
+        }
+        if (idle < kLooks) {
+            ++idle;
+            nanosleep(&look, nullptr);
+            continue;
+        }
+        ring.keeperAsleep.store(1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (ring.head.load(std::memory_order_relaxed) == tail && !ring.closing.load(std::memory_order_relaxed))
+            Wait(&ring.keeperAsleep, 1, 250000000L);
+        ring.keeperAsleep.store(0, std::memory_order_relaxed);
+        idle = 0;
+    }
+}
