@@ -50,8 +50,10 @@ int main(int argc, char** argv)
     if (argc != 2)
         return 2;
     const pid_t program = static_cast<pid_t>(std::atol(argv[1]));
-    // A terminal's Ctrl+C or hang-up reaches the whole process group; the keeper stays to write
-    // what the program logged before it ended.
+    // A terminal's Ctrl+C or hang-up, or a kill of the program's process group, must not end the
+    // keeper with the program: it stays to write what the program logged before it ended. It leaves
+    // the group, and ignores what may still reach it.
+    setsid();
     for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGTSTP, SIGTTOU, SIGPIPE, SIGTERM})
         signal(s, SIG_IGN);
     // The program's end interrupts a wait at once (without SA_RESTART the wait returns).

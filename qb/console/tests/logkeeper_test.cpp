@@ -102,7 +102,7 @@ TEST_F(LogKeeperTest, LogPutsLinesKeepTheirPlace)
 
 // However the program ends, the lines it handed in are in the file afterwards: the keeper outlives
 // it. The program runs in a child process that ends each way.
-enum class End { QuickExit, Abort, Kill };
+enum class End { QuickExit, Abort, Kill, KillGroup };
 class LogKeeperEnd : public LogKeeperTest, public ::testing::WithParamInterface<End> {};
 
 TEST_P(LogKeeperEnd, LinesHandedInSurviveTheProgram)
@@ -112,6 +112,7 @@ TEST_P(LogKeeperEnd, LinesHandedInSurviveTheProgram)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        setpgid(0, 0);   // a group of its own, which KillGroup ends whole
         if (InitLog(path_.c_str()) != 1 || !StartLogKeeper())
             _exit(2);
         for (int i = 0; i < kLines; ++i)
@@ -127,6 +128,10 @@ TEST_P(LogKeeperEnd, LinesHandedInSurviveTheProgram)
         }
         case End::Kill:
             kill(getpid(), SIGKILL);
+            break;
+        case End::KillGroup:
+            kill(0, SIGKILL);
+            break;
         }
         _exit(3);
     }
@@ -147,11 +152,11 @@ TEST_P(LogKeeperEnd, LinesHandedInSurviveTheProgram)
 
 std::string EndName(const ::testing::TestParamInfo<End>& info)
 {
-    static const char* const names[] = {"QuickExit", "Abort", "Kill"};
+    static const char* const names[] = {"QuickExit", "Abort", "Kill", "KillGroup"};
     return names[static_cast<int>(info.param)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, LogKeeperEnd, ::testing::Values(End::QuickExit, End::Abort, End::Kill), EndName);
+INSTANTIATE_TEST_SUITE_P(Ends, LogKeeperEnd, ::testing::Values(End::QuickExit, End::Abort, End::Kill, End::KillGroup), EndName);
 
 TEST_F(LogKeeperTest, ANormalEndLeavesTheFileWhole)
 {
