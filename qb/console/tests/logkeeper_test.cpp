@@ -102,7 +102,7 @@ TEST_F(LogKeeperTest, LogPutsLinesKeepTheirPlace)
 
 // However the program ends, the lines it handed in are in the file afterwards: the keeper outlives
 // it. The program runs in a child process that ends each way.
-enum class End { QuickExit, Abort, Kill, KillGroup };
+enum class End { Exit, QuickExit, Abort, Kill, KillGroup };
 class LogKeeperEnd : public LogKeeperTest, public ::testing::WithParamInterface<End> {};
 
 TEST_P(LogKeeperEnd, LinesHandedInSurviveTheProgram)
@@ -118,6 +118,8 @@ TEST_P(LogKeeperEnd, LinesHandedInSurviveTheProgram)
         for (int i = 0; i < kLines; ++i)
             LogPrintf("end %d%s", i, Padding().c_str());
         switch (GetParam()) {
+        case End::Exit:
+            std::exit(0);
         case End::QuickExit:
             _exit(0);
         case End::Abort: {
@@ -138,6 +140,11 @@ TEST_P(LogKeeperEnd, LinesHandedInSurviveTheProgram)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "exit " << WEXITSTATUS(status);
+    if (GetParam() == End::Exit) {
+        // A normal end waits for the keeper: the file is whole once the program has ended.
+        ExpectNumberedLines("end", kLines);
+        return;
+    }
     // After an abnormal end the keeper finishes on its own: give it a few seconds.
     const std::string last = "> end " + std::to_string(kLines - 1) + Padding() + "\n";
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -152,30 +159,11 @@ TEST_P(LogKeeperEnd, LinesHandedInSurviveTheProgram)
 
 std::string EndName(const ::testing::TestParamInfo<End>& info)
 {
-    static const char* const names[] = {"QuickExit", "Abort", "Kill", "KillGroup"};
+    static const char* const names[] = {"Exit", "QuickExit", "Abort", "Kill", "KillGroup"};
     return names[static_cast<int>(info.param)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, LogKeeperEnd, ::testing::Values(End::QuickExit, End::Abort, End::Kill, End::KillGroup), EndName);
-
-TEST_F(LogKeeperTest, ANormalEndLeavesTheFileWhole)
-{
-    constexpr int kLines = 60000;
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (InitLog(path_.c_str()) != 1 || !StartLogKeeper())
-            _exit(2);
-        for (int i = 0; i < kLines; ++i)
-            LogPrintf("end %d%s", i, Padding().c_str());
-        std::exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ExpectNumberedLines("end", kLines);   // no waiting: the program waited for its keeper
-}
+INSTANTIATE_TEST_SUITE_P(Ends, LogKeeperEnd, ::testing::Values(End::Exit, End::QuickExit, End::Abort, End::Kill, End::KillGroup), EndName);
 
 TEST_F(LogKeeperTest, AKilledKeeperLeavesTheWritingToTheProgram)
 {
