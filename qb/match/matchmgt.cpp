@@ -406,9 +406,10 @@ bool PatternHasNodes(ModelQuery* q) {
         GraphModeManager::instance()->mode = kGraphModeReport;
         Root* loaded = nullptr;
         if (OpenReportFile(q->name(), &loaded)) {
-            if (q->root != nullptr && q->ownsRoot && q->root != loaded) DestroyModelRoot(q->root);
-            q->root = loaded;
-            q->loaded = true;
+            // The pattern it replaces may be the one that was current (the open report in Report mode).
+            const bool shown = previous == q->root;
+            if (shown) previous = loaded;
+            ModelQueryManager::instance()->replaceQueryRoot(q, loaded, shown);
         }
         GraphModeManager::instance()->mode = mode;
         SetCurrentModelRoot(previous);

@@ -19,6 +19,7 @@
 #include "console/outputfile.h"
 #include "console/paths.h"
 #include "kernel/risklist.h"
+#include "kernel/subgraph.h"
 #include "scenario/riskmanager.h"
 #include "console/messages.h"
 #include "symfile/filekind.h"
@@ -40,17 +41,18 @@ bool MainWindowExists() { return ModelQueryTreeHooks().mainWindowExists && Model
 
 void MarkModelModified() { SetModelModified(true); }
 
-void ForgetCurrentRoot(Root* root) {
-    ModelQueryManager* m = ModelQueryManager::instance();
-    if (InReportMode()) {
-        if (m->hasCurrentQuery()) m->closeCurrentQuery();
-    } else if (m->mainRecord() != nullptr && m->mainRecord()->root == root) {
-        m->mainRecord()->root = nullptr;
-    }
-    // A report item whose pattern root goes must not keep it.
+// A root that goes: no report item and no record of the working model keeps it.
+void ForgetRootRecords(ModelQueryManager* m, Root* root) {
+    if (m->mainRecord() != nullptr && m->mainRecord()->root == root) m->mainRecord()->root = nullptr;
     for (ModelQuery* q = m->firstQuery(); q != nullptr; q = m->nextQuery())
         if (q->root == root) q->root = nullptr;
     if (g_mainRoot == root) g_mainRoot = nullptr;
+}
+
+void ForgetCurrentRoot(Root* root) {
+    ModelQueryManager* m = ModelQueryManager::instance();
+    if (InReportMode() && m->hasCurrentQuery()) m->closeCurrentQuery();
+    ForgetRootRecords(m, root);
 }
 
 }  // namespace
@@ -184,11 +186,9 @@ void ModelQueryManager::openQuery(ModelQuery* query) {
     const bool exists = query->fileExists();
     if (report && exists && !query->loaded) {
         Root* loaded = nullptr;
+        Root* before = CurrentModelRoot();
         query->loaded = OpenReportFile(query->name(), &loaded);
-        if (query->loaded) {
-            if (query->root != nullptr && query->root != loaded && query->ownsRoot) DestroyModelRoot(query->root);
-            query->root = loaded;
-        }
+        if (query->loaded) replaceQueryRoot(query, loaded, before == query->root);
     }
     closeCurrentQuery();
     query->open = true;
@@ -209,6 +209,22 @@ void ModelQueryManager::openQuery(ModelQuery* query) {
         if (MainWindowExists() && guiUpdates_ && ModelQueryTreeHooks().showQueryOpen)
             ModelQueryTreeHooks().showQueryOpen(query);
     }
+}
+
+void ModelQueryManager::replaceQueryRoot(ModelQuery* query, Root* loaded, bool shown) {
+    if (query == nullptr) return;
+    Root* old = query->root;
+    query->root = loaded;
+    query->loaded = true;
+    if (old == nullptr || old == loaded || !query->ownsRoot) return;
+    // The open report stays open on its new pattern; nothing else keeps the old one.
+    if (current_->root == old) current_->root = loaded;
+    ForgetRootRecords(this, old);
+    if (CurrentModelRoot() == old) SetCurrentModelRoot(loaded);
+    // The display lets go of the old pattern's objects before they are freed, and shows the new one.
+    if (shown && BlockHooks().modelDropped) BlockHooks().modelDropped();
+    DestroyModelRoot(old);
+    if (shown && BlockHooks().modelShown) BlockHooks().modelShown();
 }
 
 void ModelQueryManager::closeCurrentQuery() {

@@ -58,6 +58,12 @@ public:
     ModelQuery* findCurrentQueryEntry();
     // Loads the report file when due (Report mode), then makes the query the current one.
     void openQuery(ModelQuery* query);
+    // The report's pattern was read again into `loaded`: the report takes it, and every record that
+    // pointed at its old root moves along (the open report stays open on the new pattern, also as the
+    // current model root) or forgets it; then the old root is destroyed when the report owned it (the
+    // open report's own record owns none: its report keeps the old root). `shown`: the old root was
+    // the current model root before the read, so the display may still hold its objects.
+    void replaceQueryRoot(ModelQuery* query, Root* loaded, bool shown);
     void closeCurrentQuery();
     void setCurrentQueryModified(bool flag);
     // The record's modified flag, or null when no report query is open.

@@ -45,6 +45,7 @@
 #include "symfile/symreader.h"
 #include "symfile/symsave.h"
 #include "kernel/tagtable.h"
+#include "symfile/tests/liveroots.h"
 #include "symfile/tests/symtest_util.h"
 
 namespace fs = std::filesystem;
@@ -304,6 +305,102 @@ TEST_F(ReportTest, ARunPutsRootModeFlagsAndModifiedFlagBack) {
     EXPECT_EQ(Tuples(symtest::ReadFileText(dir_ / "t.smart")), 6);
     SetCurrentModelRoot(model_);
     GraphModeManager::instance()->mode = kGraphModeFlow;
+}
+
+// A report read again while it is open in Report mode: each time its old pattern is freed, and the
+// open report, the current model root, a run, the way to Flow mode and back and the report's close
+// all go on with the new one.
+TEST_F(ReportTest, AReportReadAgainFreesItsOldPatternAndStaysOpen) {
+    LiveRoots roots;
+    ModelQueryManager* m = ModelQueryManager::instance();
+    ModelQuery* q = Load("sup.smt");
+    ASSERT_NE(q, nullptr);
+    GraphModeManager::instance()->mode = kGraphModeReport;
+    m->openQuery(q);
+    ASSERT_TRUE(q->loaded);
+    ASSERT_EQ(CurrentModelRoot(), q->root);
+    const int live = roots.count();
+    for (int i = 0; i < 3; ++i) {
+        Root* shown = CurrentModelRoot();
+        Root* loaded = nullptr;
+        ASSERT_TRUE(OpenReportFile(q->name(), &loaded));
+        m->replaceQueryRoot(q, loaded, shown == q->root);
+        EXPECT_EQ(roots.count(), live);
+        EXPECT_EQ(q->root, loaded);
+        ASSERT_NE(m->getCurrentQuery(), nullptr);
+        EXPECT_EQ(m->getCurrentQuery()->root, loaded);
+        EXPECT_EQ(CurrentModelRoot(), loaded);
+    }
+    EXPECT_TRUE(MatchMGT::instance()->applyMgtList({q}, false, false));
+    EXPECT_EQ(Tuples(symtest::ReadFileText(dir_ / "t.smart")), 6);
+    EXPECT_EQ(CurrentModelRoot(), q->root);
+    GraphModeManager::instance()->mode = kGraphModeFlow;
+    m->activateModelRoot();
+    EXPECT_EQ(CurrentModelRoot(), model_);
+    GraphModeManager::instance()->mode = kGraphModeReport;
+    m->openQuery(q);
+    EXPECT_EQ(CurrentModelRoot(), q->root);
+    ASSERT_NE(q->root->topGraph, nullptr);
+    EXPECT_NE(q->root->topGraph->firstNode, nullptr);
+    m->closeCurrentQuery();
+    EXPECT_FALSE(m->hasCurrentQuery());
+    GraphModeManager::instance()->mode = kGraphModeFlow;
+    m->activateModelRoot();
+    // The report's removal frees the one pattern it holds.
+    EXPECT_TRUE(m->removeQueryFromGroup(q->name(), "Reports"));
+    EXPECT_EQ(roots.count(), live - 1);
+}
+
+// The open report's own record owns no root: a pattern read into it leaves the report's root alone.
+TEST_F(ReportTest, APatternReadIntoTheOpenRecordLeavesTheReportsRoot) {
+    LiveRoots roots;
+    ModelQueryManager* m = ModelQueryManager::instance();
+    ModelQuery* q = Load("sup.smt");
+    ASSERT_NE(q, nullptr);
+    GraphModeManager::instance()->mode = kGraphModeReport;
+    m->openQuery(q);
+    Root* own = q->root;
+    const int live = roots.count();
+    Root* loaded = nullptr;
+    ASSERT_TRUE(OpenReportFile(q->name(), &loaded));
+    m->replaceQueryRoot(m->getCurrentQuery(), loaded, true);
+    EXPECT_EQ(roots.count(), live + 1);
+    EXPECT_EQ(q->root, own);
+    EXPECT_NE(q->root->topGraph->firstNode, nullptr);
+    EXPECT_EQ(m->getCurrentQuery()->root, loaded);
+    m->closeCurrentQuery();
+    GraphModeManager::instance()->mode = kGraphModeFlow;
+    m->activateModelRoot();
+    DestroyModelRoot(loaded);
+}
+
+// A report listed before its file existed is open in Report mode on its empty pattern; a run reads
+// the file then: the empty pattern goes, and the open report and the current root are the new one.
+TEST_F(ReportTest, ARunReadingTheOpenReportsFileKeepsItOpenOnTheNewPattern) {
+    LiveRoots roots;
+    ModelQueryManager* m = ModelQueryManager::instance();
+    const fs::path late = dir_ / "late.smt";
+    ModelQuery* q = m->addQueryToGroup("Reports", QString::fromStdString(late.string()), "late", true, false);
+    ASSERT_NE(q, nullptr);
+    GraphModeManager::instance()->mode = kGraphModeReport;
+    m->openQuery(q);
+    ASSERT_FALSE(q->loaded);
+    ASSERT_EQ(CurrentModelRoot(), q->root);
+    fs::copy_file(Data("sup.smt"), late);
+    const int live = roots.count();
+    EXPECT_TRUE(MatchMGT::instance()->applyMgts(kScopeAll));
+    EXPECT_TRUE(q->loaded);
+    EXPECT_EQ(roots.count(), live);
+    // Report mode goes on with the pattern read.
+    ASSERT_NE(CurrentModelRoot()->topGraph, nullptr);
+    EXPECT_NE(CurrentModelRoot()->topGraph->firstNode, nullptr);
+    EXPECT_EQ(CurrentModelRoot(), q->root);
+    ASSERT_NE(m->getCurrentQuery(), nullptr);
+    EXPECT_EQ(m->getCurrentQuery()->root, q->root);
+    EXPECT_EQ(Tuples(symtest::ReadFileText(dir_ / "t.smart")), 6);
+    GraphModeManager::instance()->mode = kGraphModeFlow;
+    m->activateModelRoot();
+    EXPECT_EQ(CurrentModelRoot(), model_);
 }
 
 // The solution file that cannot be written: the run fails and says why (a full disk keeps the box's

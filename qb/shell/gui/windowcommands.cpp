@@ -759,20 +759,20 @@ bool LoadAll(TavFileIOManager* file)
             record->modified = false;
         // The reader's blocking already keeps members relative to their Block: nothing to redo here.
     } else {
-        LoadProlog(display, CurrentModelRoot(), GetActiveModelFileName().toUtf8().constData(), false);
+        Root* before = CurrentModelRoot();
+        LoadProlog(display, before, GetActiveModelFileName().toUtf8().constData(), false);
         Root* loaded = nullptr;
         const bool wasModified = IsDocumentModified();
         complete = ::OpenReportFile(name, &loaded, manager);
         SetDocumentModified(wasModified);
         if (loaded) {
             ModelQuery* target = found ? found : queries->getCurrentQuery();
-            if (target) {
-                if (target->name() != name)
-                    target->setName(name);
-                target->root = loaded;
-                target->loaded = true;
-            }
+            if (target && target->name() != name)
+                target->setName(name);
             LoadEpilog(display, loaded, path.constData());
+            // The report's old pattern goes once the new one is shown; the open report stays open on it.
+            if (target)
+                queries->replaceQueryRoot(target, loaded, target->root == before);
         }
         SetPrecision(precision);
         SetCurrencyPrecision(currencyPrecision);

@@ -7,6 +7,7 @@
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "display/gdicons.h"
+#include "display/gdisplay.h"
 #include "groups/commoditygroups.h"
 #include "kernel/classids.h"
 #include "kernel/modelroot.h"
@@ -21,6 +22,7 @@
 #include "shell/gui/tests/qtest_group.h"
 #include "shell/gui/windowcommands.h"
 #include "shell/options.h"
+#include "symfile/tests/liveroots.h"
 #include "tree/modelobjecttree.h"
 #include "views/views.h"
 #include "editors/editors.h"
@@ -56,13 +58,17 @@ struct Boxes {
     }
 };
 Boxes g_boxes;
+// The Yes/No questions asked, answered No (the save questions on the way out: not saved) unless
+// g_questionYes is set.
+QStringList g_questions;
+bool g_questionYes = false;
 
 void RepAnswerDialog(QDialog* dialog)
 {
-    // The save questions on the way out: not saved.
     if (auto* question = qobject_cast<QMessageBox*>(dialog)) {
-        if (QAbstractButton* no = question->button(QMessageBox::No)) {
-            no->click();
+        if (QAbstractButton* answer = question->button(g_questionYes ? QMessageBox::Yes : QMessageBox::No)) {
+            g_questions << question->text();
+            answer->click();
             return;
         }
     }
@@ -161,6 +167,7 @@ private slots:
     void exportWritesTheQuotedCsvTable();
     void exportToAFullDiskSaysWhy();
     void reportModeShowsTheOpenReportsRoot();
+    void openingAnOpenReportAgainFreesItsOldPattern();
     void aModelLoadEndsTheFilter();
     void backToFlowAppliesTheFilterAgain();
     void aSolveRunsTheMarkedReports();
@@ -613,6 +620,71 @@ void TreeReportActionsTest::reportModeShowsTheOpenReportsRoot()
     });
 }
 
+// "Open" of a report that is listed and open in Report mode reads its file again: each time its old
+// pattern is freed and the report stays open on the new one (its records, the current root, the
+// display); a modified report is read again only when "Load original?" is answered Yes. Flow mode
+// and back, a run and the report's removal go on with the new pattern.
+void TreeReportActionsTest::openingAnOpenReportAgainFreesItsOldPattern()
+{
+    ModelQuery* sup = loadReportFixture();
+    QVERIFY(sup);
+    RepRunGui([sup](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        LiveRoots roots;
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        MOTListViewItem* item = RepChild(RepChild(tree->reportsItem(), "Weekly"), "sup");
+        QVERIFY(item);
+        tree->clearSelection();
+        item->setSelected(true);
+        QVERIFY(sup->loaded && sup->root);
+        QCOMPARE(CurrentModelRoot(), sup->root);
+        const int live = roots.count();
+        const auto openAgain = [&] {
+            QString chosen;
+            g_fileAnswer = {sup->name(), "*.smt"};
+            w->slotLoadSmt(chosen);
+            g_fileAnswer = {};
+        };
+        const auto onItsPattern = [&] {
+            QCOMPARE(roots.count(), live);
+            QVERIFY(queries->getCurrentQuery());
+            QCOMPARE(queries->getCurrentQuery()->root, sup->root);
+            QCOMPARE(CurrentModelRoot(), sup->root);
+            QCOMPARE(DisplayWidget()->view().graph, sup->root->topGraph);
+        };
+        for (int i = 0; i < 3; ++i) {
+            Root* old = sup->root;
+            openAgain();
+            QVERIFY(sup->root && sup->root != old);
+            onItsPattern();
+        }
+        struct Case {
+            bool yes;
+        };
+        for (const Case c : {Case{false}, Case{true}}) {
+            sup->modified = true;
+            g_questions.clear();
+            g_questionYes = c.yes;
+            Root* old = sup->root;
+            openAgain();
+            g_questionYes = false;
+            QCOMPARE(g_questions, QStringList{QStringLiteral("Report has been modified. Load original?")});
+            QCOMPARE(sup->root != old, c.yes);
+            onItsPattern();
+        }
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        QCOMPARE(CurrentModelRoot(), queries->mainRoot());
+        GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+        onItsPattern();
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        sup->hasOutput = false;
+        QVERIFY(RepChoose(tree, item, "Open>On Model"));
+        QVERIFY(sup->hasOutput);
+        QVERIFY(queries->removeQueryFromGroup(sup->name(), "Weekly"));
+        QCOMPARE(roots.count(), live - 1);
+    });
+}
+
 void TreeReportActionsTest::aModelLoadEndsTheFilter()
 {
     RepRunGui([](QORBQtMainWindow* w, ModelObjectTree* tree) {
@@ -758,11 +830,14 @@ void TreeReportActionsTest::newReportsAndTheirSave()
                 ++selected;
             }
         QCOMPARE(selected, 2);
+        LiveRoots roots;
         QVERIFY(RepChoose(tree, group, "New from Selected"));
         ModelQuery* picked = queries->findQueryByDisplayName("Untitled_1");
         QVERIFY(picked);
         QVERIFY(picked->root && picked->root->topGraph && picked->root->topGraph->firstNode);
         QVERIFY(picked->root != model);
+        // One pattern more, the selection's: the new report's empty one went when it was read.
+        QCOMPARE(roots.count(), 1);
         // In Report mode "New from Selected" is not offered.
         QVERIFY(!FindAction(tree->menuForItem(group), "New from Selected")->isEnabled());
     });
