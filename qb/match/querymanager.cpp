@@ -32,6 +32,12 @@ namespace {
 
 ModelQueryManager* g_manager = nullptr;
 Root* g_mainRoot = nullptr;  // the working model's root while a report query is current
+// The pattern read from a report file that no report lists, and that file; the manager owns it.
+Root* g_unlisted = nullptr;
+QString g_unlistedPath;
+// Set while the current root is being destroyed: no other root may go then, since the display would
+// be shown the going one again.
+bool g_rootGoing = false;
 
 QString QueryTr(const char* text) { return QCoreApplication::translate("QObject", text); }
 const QString kEmpty = QStringLiteral("Empty");
@@ -47,11 +53,21 @@ void ForgetRootRecords(ModelQueryManager* m, Root* root) {
     for (ModelQuery* q = m->firstQuery(); q != nullptr; q = m->nextQuery())
         if (q->root == root) q->root = nullptr;
     if (g_mainRoot == root) g_mainRoot = nullptr;
+    if (g_unlisted == root) {
+        g_unlisted = nullptr;
+        g_unlistedPath.clear();
+    }
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    return QDir::cleanPath(QDir::fromNativeSeparators(a)) == QDir::cleanPath(QDir::fromNativeSeparators(b));
 }
 
 void ForgetCurrentRoot(Root* root) {
     ModelQueryManager* m = ModelQueryManager::instance();
+    g_rootGoing = true;
     if (InReportMode() && m->hasCurrentQuery()) m->closeCurrentQuery();
+    g_rootGoing = false;
     ForgetRootRecords(m, root);
 }
 
@@ -76,6 +92,9 @@ ModelQueryManager::ModelQueryManager() {
 ModelQueryManager::~ModelQueryManager() { release(); }
 
 void ModelQueryManager::release() {
+    if (g_unlisted != nullptr && g_unlisted != CurrentModelRoot()) DestroyModelRoot(g_unlisted);
+    g_unlisted = nullptr;
+    g_unlistedPath.clear();
     delete all_;
     delete queries_;
     all_ = nullptr;
@@ -209,6 +228,7 @@ void ModelQueryManager::openQuery(ModelQuery* query) {
         if (MainWindowExists() && guiUpdates_ && ModelQueryTreeHooks().showQueryOpen)
             ModelQueryTreeHooks().showQueryOpen(query);
     }
+    releaseUnlistedRoot();
 }
 
 void ModelQueryManager::replaceQueryRoot(ModelQuery* query, Root* loaded, bool shown) {
@@ -227,12 +247,52 @@ void ModelQueryManager::replaceQueryRoot(ModelQuery* query, Root* loaded, bool s
     if (shown && BlockHooks().modelShown) BlockHooks().modelShown();
 }
 
+void ModelQueryManager::keepUnlistedRoot(const QString& path, Root* loaded, Root* before) {
+    Root* old = g_unlisted;
+    g_unlisted = loaded;
+    g_unlistedPath = path;
+    if (hasCurrentQuery()) {
+        current_->root = loaded;
+        current_->loaded = true;
+    }
+    if (old == nullptr || old == loaded) return;
+    ForgetRootRecords(this, old);
+    if (CurrentModelRoot() == old) SetCurrentModelRoot(loaded);
+    const bool shown = old == before;
+    if (shown && BlockHooks().modelDropped) BlockHooks().modelDropped();
+    DestroyModelRoot(old);
+    if (shown && BlockHooks().modelShown) BlockHooks().modelShown();
+}
+
+bool ModelQueryManager::adoptUnlistedRoot(ModelQuery* query) {
+    if (query == nullptr || query->loaded || g_unlisted == nullptr || !SameFile(query->name(), g_unlistedPath))
+        return false;
+    Root* kept = g_unlisted;
+    g_unlisted = nullptr;
+    g_unlistedPath.clear();
+    // Its empty pattern goes; the open record and the display may be on the kept one already.
+    replaceQueryRoot(query, kept, false);
+    return true;
+}
+
+void ModelQueryManager::releaseUnlistedRoot() {
+    Root* kept = g_unlisted;
+    if (kept == nullptr || g_rootGoing || kept == CurrentModelRoot() || current_->root == kept) return;
+    ForgetRootRecords(this, kept);
+    // In Report mode the display may still hold the pattern's objects; it goes on with the current root.
+    const bool shown = InReportMode();
+    if (shown && BlockHooks().modelDropped) BlockHooks().modelDropped();
+    DestroyModelRoot(kept);
+    if (shown && BlockHooks().modelShown) BlockHooks().modelShown();
+}
+
 void ModelQueryManager::closeCurrentQuery() {
     for (ModelQuery* q = firstQuery(); q != nullptr; q = nextQuery()) q->open = false;
     current_->setName(kEmpty);
     current_->displayName.clear();
     current_->active = current_->loaded = current_->modified = current_->open = current_->hasOutput = false;
     current_->root = nullptr;
+    releaseUnlistedRoot();
 }
 
 void ModelQueryManager::setCurrentQueryModified(bool flag) {
@@ -245,6 +305,7 @@ bool* ModelQueryManager::currentQueryModifiedFlag() { return hasCurrentQuery() ?
 void ModelQueryManager::activateModelRoot() {
     if (Root* root = mainRoot()) SetCurrentModelRoot(root);
     if (ConsoleHooks().refreshCommodityList) ConsoleHooks().refreshCommodityList();
+    releaseUnlistedRoot();
 }
 
 bool ModelQueryManager::openQueryByDisplayName(const QString& name) {

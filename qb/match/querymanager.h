@@ -64,6 +64,16 @@ public:
     // open report's own record owns none: its report keeps the old root). `shown`: the old root was
     // the current model root before the read, so the display may still hold its objects.
     void replaceQueryRoot(ModelQuery* query, Root* loaded, bool shown);
+    // A pattern read from a report file that no report lists (File Open in Report mode): the manager
+    // keeps it, the open report's record (when a report is open) shows it, and the pattern kept before
+    // goes (`before`: the current model root before the read). A kept pattern goes once neither the
+    // open record nor the current model root is on it (a close, another report opened, the model's
+    // root made current again), or when the manager is cleared.
+    void keepUnlistedRoot(const QString& path, Root* loaded, Root* before);
+    // A report just listed for the file of the kept pattern takes it in place of reading the file
+    // again; false (nothing changed) when the report is loaded or no pattern of its file is kept.
+    bool adoptUnlistedRoot(ModelQuery* query);
+    // Also lets a kept unlisted pattern go when nothing shows it any more (so does activateModelRoot).
     void closeCurrentQuery();
     void setCurrentQueryModified(bool flag);
     // The record's modified flag, or null when no report query is open.
@@ -111,6 +121,7 @@ public:
 private:
     ModelQueryManager();
     void release();
+    void releaseUnlistedRoot();
 
     bool guiUpdates_ = true;
     ModelQuery* main_ = nullptr;

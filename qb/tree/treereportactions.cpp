@@ -104,6 +104,8 @@ void ModelObjectTree::slotAddModelQueryToGroup() {
     if (!displayName.isEmpty()) {
         ModelQueryManager* queries = ModelQueryManager::instance();
         if (ModelQuery* report = queries->addQueryToGroup(group, path, displayName, true, true)) {
+            // The open command has just read the file: the new report takes that pattern.
+            queries->adoptUnlistedRoot(report);
             addReportQueryItem(group, report, true);
             queries->openQueryByDisplayName(report->displayName);
         }

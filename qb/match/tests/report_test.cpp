@@ -19,6 +19,7 @@
 #include <QtCore/QStringList>
 
 #include "console/graphmode.h"
+#include "console/hooks.h"
 #include "console/log.h"
 #include "console/starttables.h"
 #include "console/processmanager.h"
@@ -372,6 +373,157 @@ TEST_F(ReportTest, APatternReadIntoTheOpenRecordLeavesTheReportsRoot) {
     GraphModeManager::instance()->mode = kGraphModeFlow;
     m->activateModelRoot();
     DestroyModelRoot(loaded);
+}
+
+// A pattern read from a file no report lists is kept once, with or without an open report: read again
+// it replaces the kept one, the open record shows it (also after the model's root was current), and it
+// goes once nothing shows it: another report opened, or the model's root made current after a close.
+TEST_F(ReportTest, AnUnlistedPatternIsKeptOnceAndGoesWhenNothingShowsIt) {
+    LiveRoots roots;
+    ModelQueryManager* m = ModelQueryManager::instance();
+    ModelQuery* q = Load("sup.smt");
+    ASSERT_NE(q, nullptr);
+    const QString other = QString::fromStdString((dir_ / "other.smt").string());
+    fs::copy_file(Data("sup.smt"), dir_ / "other.smt");
+    GraphModeManager::instance()->mode = kGraphModeReport;
+    struct Case {
+        const char* what;
+        bool reportOpen;
+    };
+    for (const Case c : {Case{"no report open", false}, Case{"a report open", true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.reportOpen) m->openQuery(q);
+        ASSERT_EQ(m->hasCurrentQuery(), c.reportOpen);
+        Root* own = q->root;
+        const int live = roots.count();
+        for (int i = 0; i < 3; ++i) {
+            Root* before = CurrentModelRoot();
+            Root* loaded = nullptr;
+            ASSERT_TRUE(OpenReportFile(other, &loaded));
+            m->keepUnlistedRoot(other, loaded, before);
+            EXPECT_EQ(roots.count(), live + 1);
+            EXPECT_EQ(CurrentModelRoot(), loaded);
+            EXPECT_EQ(q->root, own);
+            if (c.reportOpen) {
+                EXPECT_EQ(m->getCurrentQuery()->root, loaded);
+            }
+        }
+        Root* kept = CurrentModelRoot();
+        // The model's root current again: the open record still shows the kept pattern.
+        m->activateModelRoot();
+        EXPECT_EQ(roots.count(), c.reportOpen ? live + 1 : live);
+        if (c.reportOpen) {
+            EXPECT_EQ(m->getCurrentQuery()->root, kept);
+            SetCurrentModelRoot(kept);
+        }
+        m->openQuery(q);
+        EXPECT_EQ(roots.count(), live);
+        EXPECT_EQ(CurrentModelRoot(), q->root);
+        ASSERT_NE(q->root->topGraph, nullptr);
+        EXPECT_NE(q->root->topGraph->firstNode, nullptr);
+        m->closeCurrentQuery();
+    }
+    // The open record on a kept pattern closed outside Report mode: it goes with the close.
+    m->openQuery(q);
+    Root* loaded = nullptr;
+    const int live = roots.count();
+    ASSERT_TRUE(OpenReportFile(other, &loaded));
+    m->keepUnlistedRoot(other, loaded, q->root);
+    GraphModeManager::instance()->mode = kGraphModeFlow;
+    m->activateModelRoot();
+    EXPECT_EQ(roots.count(), live + 1);
+    m->closeCurrentQuery();
+    EXPECT_EQ(roots.count(), live);
+    EXPECT_EQ(CurrentModelRoot(), model_);
+}
+
+// A report listed for the kept pattern's file takes it (its empty pattern goes) and opens on it
+// without a second read; a report of another file, or one already read, does not.
+TEST_F(ReportTest, AReportListedForTheKeptFileTakesItsPattern) {
+    LiveRoots roots;
+    ModelQueryManager* m = ModelQueryManager::instance();
+    ModelQuery* sup = Load("sup.smt");
+    ASSERT_NE(sup, nullptr);
+    const QString other = QString::fromStdString((dir_ / "other.smt").string());
+    fs::copy_file(Data("sup.smt"), dir_ / "other.smt");
+    GraphModeManager::instance()->mode = kGraphModeReport;
+    const int live = roots.count();
+    Root* loaded = nullptr;
+    ASSERT_TRUE(OpenReportFile(other, &loaded));
+    m->keepUnlistedRoot(other, loaded, model_);
+    EXPECT_FALSE(m->adoptUnlistedRoot(sup));
+    EXPECT_FALSE(m->adoptUnlistedRoot(nullptr));
+    ModelQuery* added = m->addQueryToGroup("Reports", other, "other", true, false);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(roots.count(), live + 2);
+    EXPECT_TRUE(m->adoptUnlistedRoot(added));
+    EXPECT_EQ(added->root, loaded);
+    EXPECT_TRUE(added->loaded);
+    EXPECT_EQ(roots.count(), live + 1);
+    // Taken once: a second report of the file has nothing to take.
+    EXPECT_FALSE(m->adoptUnlistedRoot(added));
+    m->openQuery(added);
+    EXPECT_EQ(CurrentModelRoot(), loaded);
+    EXPECT_EQ(m->getCurrentQuery()->root, loaded);
+    EXPECT_EQ(roots.count(), live + 1);
+    // Opening another report leaves the added report's pattern alone.
+    m->openQuery(sup);
+    EXPECT_EQ(added->root, loaded);
+    EXPECT_EQ(roots.count(), live + 1);
+    GraphModeManager::instance()->mode = kGraphModeFlow;
+    m->activateModelRoot();
+    EXPECT_TRUE(m->removeQueryFromGroup(other, "Reports"));
+    EXPECT_EQ(roots.count(), live);
+}
+
+// The kept pattern destroyed as the current model root by a model replacement is forgotten, not freed
+// again; a kept pattern that the open record shows stays while another current root goes.
+TEST_F(ReportTest, AKeptPatternDestroyedAsTheCurrentRootIsFreedOnce) {
+    // The manager's part of a current root's destruction, as the engine's start registers it.
+    struct KeepHooks {
+        ModelRootServiceHooks roots = ModelRootHooks();
+        ConsoleServiceHooks console = ConsoleHooks();
+        ~KeepHooks() {
+            ModelRootHooks() = roots;
+            ConsoleHooks() = console;
+        }
+    } keepHooks;
+    LiveRoots roots;
+    ModelQueryManager* m = ModelQueryManager::instance();
+    m->initialize();
+    const QString other = QString::fromStdString((dir_ / "other.smt").string());
+    fs::copy_file(Data("sup.smt"), dir_ / "other.smt");
+    GraphModeManager::instance()->mode = kGraphModeReport;
+    const int live = roots.count();
+    Root* loaded = nullptr;
+    ASSERT_TRUE(OpenReportFile(other, &loaded));
+    m->keepUnlistedRoot(other, loaded, model_);
+    Root* current = CurrentModelRoot();
+    ASSERT_EQ(current, loaded);
+    DestroyModelRoot(current);
+    EXPECT_EQ(roots.count(), live);
+    SetCurrentModelRoot(model_);
+    m->closeCurrentQuery();
+    m->activateModelRoot();
+    EXPECT_EQ(roots.count(), live);
+
+    ModelQuery* q = Load("sup.smt");
+    ASSERT_NE(q, nullptr);
+    m->openQuery(q);
+    const int open = roots.count();
+    ASSERT_TRUE(OpenReportFile(other, &loaded));
+    m->keepUnlistedRoot(other, loaded, q->root);
+    Root* passing = nullptr;
+    CreateModelRoot(passing);
+    SetCurrentModelRoot(passing);
+    DestroyModelRoot(passing);
+    EXPECT_EQ(roots.count(), open + 1);
+    // Closed by the going root, the record let the kept pattern go; it goes at the next chance.
+    EXPECT_FALSE(m->hasCurrentQuery());
+    SetCurrentModelRoot(model_);
+    m->activateModelRoot();
+    EXPECT_EQ(roots.count(), open);
+    GraphModeManager::instance()->mode = kGraphModeFlow;
 }
 
 // A report listed before its file existed is open in Report mode on its empty pattern; a run reads

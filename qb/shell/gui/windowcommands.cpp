@@ -771,8 +771,13 @@ bool LoadAll(TavFileIOManager* file)
                 target->setName(name);
             LoadEpilog(display, loaded, path.constData());
             // The report's old pattern goes once the new one is shown; the open report stays open on it.
-            if (target)
-                queries->replaceQueryRoot(target, loaded, target->root == before);
+            // A file no report lists: the manager keeps its pattern (the open record shows it) until a
+            // report of that file takes it or nothing shows it any more.
+            if (found) {
+                queries->replaceQueryRoot(found, loaded, found->root == before);
+            } else {
+                queries->keepUnlistedRoot(name, loaded, before);
+            }
         }
         SetPrecision(precision);
         SetCurrencyPrecision(currencyPrecision);

@@ -168,6 +168,8 @@ private slots:
     void exportToAFullDiskSaysWhy();
     void reportModeShowsTheOpenReportsRoot();
     void openingAnOpenReportAgainFreesItsOldPattern();
+    void openingAnUnlistedReportKeepsOnePattern();
+    void addReportTakesThePatternTheOpenRead();
     void aModelLoadEndsTheFilter();
     void backToFlowAppliesTheFilterAgain();
     void aSolveRunsTheMarkedReports();
@@ -682,6 +684,119 @@ void TreeReportActionsTest::openingAnOpenReportAgainFreesItsOldPattern()
         QVERIFY(sup->hasOutput);
         QVERIFY(queries->removeQueryFromGroup(sup->name(), "Weekly"));
         QCOMPARE(roots.count(), live - 1);
+    });
+}
+
+// "Open" in Report mode of a report file that no report lists: its pattern is shown, and the open
+// report (when one is open) moves to it. Read again and again it stays one pattern; Flow mode and back
+// show it again; opening a listed report lets it go.
+void TreeReportActionsTest::openingAnUnlistedReportKeepsOnePattern()
+{
+    ModelQuery* sup = loadReportFixture();
+    QVERIFY(sup);
+    const QString other = QDir::toNativeSeparators(copy(TAV_TESTDATA_DIR "/reports/sup.smt", "other.smt"));
+    RepRunGui([sup, other](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        LiveRoots roots;
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        MOTListViewItem* item = RepChild(RepChild(tree->reportsItem(), "Weekly"), "sup");
+        QVERIFY(item);
+        const auto shownOnDisplay = [] {
+            QVERIFY(CurrentModelRoot() && CurrentModelRoot()->topGraph && CurrentModelRoot()->topGraph->firstNode);
+            QCOMPARE(DisplayWidget()->view().graph, CurrentModelRoot()->topGraph);
+        };
+        struct Case {
+            const char* what;
+            bool reportOpen;
+        };
+        for (const Case c : {Case{"no report open", false}, Case{"a report open", true}}) {
+            GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+            if (c.reportOpen)
+                QVERIFY2(RepChoose(tree, item, "Edit"), c.what);
+            QCOMPARE(queries->hasCurrentQuery(), c.reportOpen);
+            Root* own = sup->root;
+            const int live = roots.count();
+            for (int i = 0; i < 3; ++i) {
+                QString chosen;
+                g_fileAnswer = {other, "*.smt"};
+                w->slotLoadSmt(chosen);
+                g_fileAnswer = {};
+                QCOMPARE(roots.count(), live + 1);
+                shownOnDisplay();
+                QVERIFY(CurrentModelRoot() != own);
+                QCOMPARE(sup->root, own);
+                if (c.reportOpen) {
+                    QCOMPARE(queries->getCurrentQuery()->name(), other);
+                    QCOMPARE(queries->getCurrentQuery()->root, CurrentModelRoot());
+                }
+            }
+            Root* kept = CurrentModelRoot();
+            if (c.reportOpen) {
+                // The open record keeps it through Flow mode.
+                GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+                QCOMPARE(CurrentModelRoot(), queries->mainRoot());
+                QCOMPARE(roots.count(), live + 1);
+                GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+                QCOMPARE(CurrentModelRoot(), kept);
+                shownOnDisplay();
+            }
+            QVERIFY2(RepChoose(tree, item, "Edit"), c.what);
+            QCOMPARE(roots.count(), live);
+            QCOMPARE(CurrentModelRoot(), sup->root);
+            shownOnDisplay();
+        }
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+    });
+}
+
+// "Add Report..." reads the chosen file once: the new report takes the pattern the open command read,
+// from Flow mode and from Report mode with another report open; its removal frees it.
+void TreeReportActionsTest::addReportTakesThePatternTheOpenRead()
+{
+    ModelQuery* sup = loadReportFixture();
+    QVERIFY(sup);
+    const QString other = QDir::toNativeSeparators(copy(TAV_TESTDATA_DIR "/reports/sup.smt", "other.smt"));
+    RepRunGui([sup, other](QORBQtMainWindow*, ModelObjectTree* tree) {
+        LiveRoots roots;
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        MOTListViewItem* weekly = RepChild(tree->reportsItem(), "Weekly");
+        QVERIFY(weekly);
+        struct Case {
+            const char* what;
+            bool reportOpen;
+        };
+        for (const Case c : {Case{"from Flow mode", false}, Case{"over an open report", true}}) {
+            GraphModeManager::instance()->setGraphMode(c.reportOpen ? kGraphModeReport : kGraphModeFlow);
+            if (c.reportOpen)
+                QVERIFY2(RepChoose(tree, RepChild(weekly, "sup"), "Edit"), c.what);
+            const int live = roots.count();
+            g_fileAnswer = {other, "*.smt"};
+            const bool chosen = RepChoose(tree, weekly, "Add Report...");
+            g_fileAnswer = {};
+            QVERIFY2(chosen, c.what);
+            ModelQuery* added = queries->findQuery(other);
+            QVERIFY2(added && added->loaded && added->root, c.what);
+            QVERIFY(added->root->topGraph && added->root->topGraph->firstNode);
+            // One pattern more, the added report's: the file was read once.
+            QCOMPARE(roots.count(), live + 1);
+            QCOMPARE(GraphModeManager::instance()->mode, c.reportOpen ? kGraphModeReport : kGraphModeFlow);
+            QVERIFY(queries->getCurrentQuery());
+            QCOMPARE(queries->getCurrentQuery()->name(), other);
+            QCOMPARE(queries->getCurrentQuery()->root, added->root);
+            if (c.reportOpen) {
+                QCOMPARE(CurrentModelRoot(), added->root);
+                QCOMPARE(DisplayWidget()->view().graph, added->root->topGraph);
+            } else {
+                QCOMPARE(CurrentModelRoot(), queries->mainRoot());
+            }
+            GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+            MOTListViewItem* item = RepChild(weekly, "other");
+            QVERIFY(item);
+            g_boxes.answer = 1;
+            QVERIFY(RepChoose(tree, item, "Delete"));
+            QVERIFY(!queries->findQuery(other));
+            QCOMPARE(roots.count(), live);
+        }
+        QVERIFY(sup->root);
     });
 }
 
