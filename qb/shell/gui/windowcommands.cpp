@@ -775,6 +775,8 @@ bool LoadAll(TavFileIOManager* file)
             // report of that file takes it or nothing shows it any more.
             if (found) {
                 queries->replaceQueryRoot(found, loaded, found->root == before);
+                // The report equals its file again.
+                found->modified = false;
             } else {
                 queries->keepUnlistedRoot(name, loaded, before);
             }

@@ -672,7 +672,15 @@ void TreeReportActionsTest::openingAnOpenReportAgainFreesItsOldPattern()
             g_questionYes = false;
             QCOMPARE(g_questions, QStringList{QStringLiteral("Report has been modified. Load original?")});
             QCOMPARE(sup->root != old, c.yes);
+            // Read again, the report equals its file: the next Open does not ask.
+            QCOMPARE(sup->modified, !c.yes);
             onItsPattern();
+            if (c.yes) {
+                g_questions.clear();
+                openAgain();
+                QVERIFY(g_questions.isEmpty());
+                onItsPattern();
+            }
         }
         GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
         QCOMPARE(CurrentModelRoot(), queries->mainRoot());
