@@ -88,6 +88,11 @@ protected:
         fs::remove_all(dir_);
     }
     // A report query of the tree whose pattern is read from the fixture file.
+    // A copy of "sup.smt" under a name no report lists.
+    QString UnlistedCopy() {
+        fs::copy_file(Data("sup.smt"), dir_ / "other.smt");
+        return QString::fromStdString((dir_ / "other.smt").string());
+    }
     ModelQuery* Load(const char* file) {
         ModelQuery* q = ModelQueryManager::instance()->addQueryToGroup("Reports", QString::fromStdString(Data(file)),
                                                                        file, true, false);
@@ -383,8 +388,7 @@ TEST_F(ReportTest, AnUnlistedPatternIsKeptOnceAndGoesWhenNothingShowsIt) {
     ModelQueryManager* m = ModelQueryManager::instance();
     ModelQuery* q = Load("sup.smt");
     ASSERT_NE(q, nullptr);
-    const QString other = QString::fromStdString((dir_ / "other.smt").string());
-    fs::copy_file(Data("sup.smt"), dir_ / "other.smt");
+    const QString other = UnlistedCopy();
     GraphModeManager::instance()->mode = kGraphModeReport;
     struct Case {
         const char* what;
@@ -444,8 +448,7 @@ TEST_F(ReportTest, AReportListedForTheKeptFileTakesItsPattern) {
     ModelQueryManager* m = ModelQueryManager::instance();
     ModelQuery* sup = Load("sup.smt");
     ASSERT_NE(sup, nullptr);
-    const QString other = QString::fromStdString((dir_ / "other.smt").string());
-    fs::copy_file(Data("sup.smt"), dir_ / "other.smt");
+    const QString other = UnlistedCopy();
     GraphModeManager::instance()->mode = kGraphModeReport;
     const int live = roots.count();
     Root* loaded = nullptr;
@@ -491,8 +494,7 @@ TEST_F(ReportTest, AKeptPatternDestroyedAsTheCurrentRootIsFreedOnce) {
     LiveRoots roots;
     ModelQueryManager* m = ModelQueryManager::instance();
     m->initialize();
-    const QString other = QString::fromStdString((dir_ / "other.smt").string());
-    fs::copy_file(Data("sup.smt"), dir_ / "other.smt");
+    const QString other = UnlistedCopy();
     GraphModeManager::instance()->mode = kGraphModeReport;
     const int live = roots.count();
     Root* loaded = nullptr;
