@@ -9,7 +9,7 @@
 #   4  each connector package against `xmllint --stream --noout` on its ~50 MB document, the median
 #      of pairs run in turn (goal 3)
 # Usage: bench/perf_ratios.sh BUILD_DIR [--full] [--sections 1234] [--work DIR]
-# By default the heuristics run on 500 chains and the loads and packages are taken 3 times (median;
+# By default the heuristics run on 500 chains and every measure is taken 3 times (median;
 # some two minutes on the shared 8-core VM, and one more to generate the extracts); --full takes the
 # goals' own sizes: 1,500 chains and medians of 5 (some five minutes). The generated
 # extracts stay in --work DIR (and are reused from there) when it is given, else in a temporary
@@ -62,7 +62,7 @@ run() { echo "\$ $*" >> "$log"; "$@" 2>&1 | tee -a "$log"; }
 
 echo "Performance ratios, $(date -u '+%Y-%m-%d %H:%M UTC'), $(getconf _NPROCESSORS_ONLN) cores ($(nproc) for this run)," \
      "load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "heuristics on $chains chains; loads and packages: median of $pairs runs; raw output in $log"
+echo "heuristics on $chains chains; heuristics, loads and packages: median of $pairs runs; raw output in $log"
 printf "%-2s %-72s %6s %5s  %s\n" "" "measure (processor time)" "ratio" "goal" ""
 
 if [[ $sections == *1* ]]; then
@@ -87,13 +87,19 @@ if [[ $sections == *2* ]]; then
 fi
 
 if [[ $sections == *3* ]]; then
-  out=$(run "$build/bin/modelbench" heuristics "$chains" 6)
-  while IFS='|' read -r phase ratio; do
+  # Every phase in each of $pairs runs; each phase's median ratio (a single run swings with the machine).
+  all=''
+  for ((i = 0; i < pairs; ++i)); do
+    out=$(run "$build/bin/modelbench" heuristics "$chains" 6)
+    all+=$(awk '/x$/ && !/^connected/ { name = substr($0, 1, 28); sub(/ +$/, "", name); r = $NF; sub(/x$/, "", r);
+                                        print name "|" r }' <<< "$out")$'\n'
+  done
+  while IFS= read -r phase; do
     goal=3
     case $phase in *tune* | *"dual descent"*) goal=20 ;; esac
-    row 3 "$phase / LP solve, $chains chains x 6 periods" "$ratio" $goal
-  done < <(awk '/x$/ && !/^connected/ { name = substr($0, 1, 28); sub(/ +$/, "", name); r = $NF; sub(/x$/, "", r);
-                                        print name "|" r }' <<< "$out")
+    ratio=$(awk -F'|' -v p="$phase" '$1 == p { print $2 }' <<< "$all" | median)
+    row 3 "$phase / LP solve, $chains chains x 6, median of $pairs" "$ratio" $goal
+  done < <(awk -F'|' 'NF == 2 && !seen[$1]++ { print $1 }' <<< "$all")
 fi
 
 if [[ $sections == *4* ]]; then
