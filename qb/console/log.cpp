@@ -1,9 +1,9 @@
 // The log file: opening with size rotation, and the two line writers.
 //
-// Every LogPrintf line reaches the kernel before the call returns (so the file is whole up to its
-// last line if the process dies, and a `tail -f` sees it at once), in one write of the prefix, the
-// text and the newline together. Hot loops log hundreds of thousands of lines, so a line costs that
-// write and little else: the time prefix is formatted once per second, the text straight behind it.
+// Every LogPrintf line leaves the process before the call returns, so the file is whole up to its
+// last line if the process dies. Written directly, a line is one write of the prefix, the text and the
+// newline together. Hot loops log hundreds of thousands of lines, so a line costs that and little
+// else: the time prefix is formatted once per second, the text straight behind it.
 //
 // On a virtual machine the system call alone costs more than a microsecond, which such loops feel.
 // A program may therefore hand its lines to a keeper process instead (StartLogKeeper): a line is
