@@ -78,7 +78,7 @@ struct LpProblem::Impl {
     // union-find, so the chains they join stay parts of their own; their part is -1. Their entries
     // row by row, for the activity the parts outside the core give them.
     std::vector<int> hubRows;
-    std::vector<int> hubStart, hubCol;
+    std::vector<int> hubStart, hubCol, hubOwner;  // hubOwner: the part of each entry's column
     std::vector<double> hubValue;
     // With dense rows: each column's entries, in the order of `cols`, on its part's own rows (by
     // place in the part), and each part's entries on the dense rows (column by place in the part).
@@ -135,7 +135,24 @@ struct LpProblem::Impl {
     double delta;
   };
   bool partHolds(int p, const std::vector<double>& dPi, std::vector<Move>* moves, double* worst);
-  bool settleCore(std::vector<char>& core, double* total, int* iterations);
+  // The parts marked for a core, the marked ones also listed (in the order marked): the walks over
+  // them and their clearing cost what the core holds, not what the problem holds.
+  struct PartMarks {
+    std::vector<char> on;
+    std::vector<int> list;
+    void reset(int count) {
+      for (const int p : list) on[p] = 0;
+      list.clear();
+      on.resize(static_cast<size_t>(count), 0);
+    }
+    void mark(int p) {
+      if (on[p]) return;
+      on[p] = 1;
+      list.push_back(p);
+    }
+    char operator[](int p) const { return on[p]; }
+  } coreMarks;
+  bool settleCore(PartMarks& core, double* total, int* iterations);
   // The core kept in CLP between the rounds of a re-solve and between re-solves: the dense rows and
   // the parts held (the core's parts, and for a while those that were), with the activity of the
   // other parts held in the dense rows' bounds. Its basis and point are the problem's at the start
@@ -152,11 +169,11 @@ struct LpProblem::Impl {
     double reuse = 1.0;           // decaying share of re-solves that needed a part held while idle
   } live;
   void dropLive();
-  void liveMembers(std::vector<char>& core);
-  ClpSimplex* liveCore(std::vector<char>& core, const std::vector<double>& outside, bool first, int* options);
+  void liveMembers(PartMarks& core);
+  ClpSimplex* liveCore(PartMarks& core, const std::vector<double>& outside, bool first, int* options);
   struct CoreWork {
-    std::vector<double> dc, dy, mat, inv, dcu, delta, dPi, moveTo, moveNow, joinDuals, joinSaved;
-    std::vector<int> changed, place, place2, seen;
+    std::vector<double> dc, dy, mat, inv, dcu, delta, dPi, moveTo, moveNow, joinDuals, joinSaved, dense;
+    std::vector<int> changed, place, place2, seen, swapped;
   } coreWork;  // work arrays of partHolds and settleCore
   // The unit responses of partHolds, by part at respStart, the basis each was computed for (by
   // part at rowStart) and whether they are there.
@@ -218,8 +235,13 @@ struct LpProblem::Impl {
   void dropLag();
   std::vector<int> coreKept;  // the parts that joined the last core that grew (see runCore)
   std::vector<int> partSurplus;  // by part, its basics less its own rows (see runCore)
+  // The parts whose surplus is above 0 (by part, 1 + place in surplusParts, or 0), and how many
+  // have one below 0: kept with partSurplus by setSurplus.
+  std::vector<int> surplusParts, surplusSlot;
+  int surplusBelow = 0;
   bool surplusKnown = false;
   void countSurplus(int p);
+  void setSurplus(int p, int value);
   double objectiveOffset = 0;  // added to the objective the progress callback reads
   bool inCrossover = false;
   bool inMip = false;

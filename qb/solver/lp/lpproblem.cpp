@@ -494,6 +494,8 @@ void LpProblem::Impl::computeParts() {
   };
   group(ps.ofCol, ps.colStart, ps.cols);
   group(ps.ofRow, ps.rowStart, ps.rows);
+  ps.hubOwner.resize(ps.hubCol.size());
+  for (size_t e = 0; e < ps.hubCol.size(); ++e) ps.hubOwner[e] = ps.ofCol[ps.hubCol[e]];
   // Each part's columns in order of ps.cols: their entries on the part's own rows (by place in
   // the part); each part's entries on the dense rows (column by place in the part). For partHolds.
   ps.ownStart.assign(1, 0);
@@ -509,7 +511,7 @@ void LpProblem::Impl::computeParts() {
     std::vector<int> seen(ps.count, -1);
     for (size_t h = 0; h < ps.hubRows.size(); ++h) {
       for (int e = ps.hubStart[h]; e < ps.hubStart[h + 1]; ++e) {
-        const int p = ps.ofCol[ps.hubCol[e]];
+        const int p = ps.hubOwner[e];
         if (seen[p] == static_cast<int>(h)) continue;
         seen[p] = static_cast<int>(h);
         ps.hubParts.push_back(p);
@@ -764,7 +766,17 @@ double LpProblem::Impl::storeSubproblem(const ClpSimplex& sub, const int* cols, 
 void LpProblem::Impl::dualSubproblem(ClpSimplex& sub, int options) {
   // A re-solve from a basis a few pivots away: the factorization its updates leave is kept rather
   // than rebuilt at the end (as for the whole problem's re-solves).
-  sub.setSpecialOptions(sub.specialOptions() | 2048);
+  // CLP's check of the rim (every bound and cost) before each run costs these small models as much
+  // as a few pivots, and their values are the problem's own. It stays for a model it would stop:
+  // one without rows, columns or entries, or with a bound above the other.
+  const int nc = sub.numberColumns(), nr = sub.numberRows();
+  bool rimSound = nc > 0 && nr > 0 && sub.getNumElements() > 0;
+  const double *colLo = sub.columnLower(), *colUp = sub.columnUpper();
+  for (int k = 0; k < nc && rimSound; ++k) rimSound = colLo[k] <= colUp[k];
+  const double *rowLo = sub.rowLower(), *rowUp = sub.rowUpper();
+  for (int k = 0; k < nr && rimSound; ++k) rimSound = rowLo[k] <= rowUp[k];
+  constexpr int kNoRimCheck = 128;
+  sub.setSpecialOptions((sub.specialOptions() & ~kNoRimCheck) | 2048 | (rimSound ? kNoRimCheck : 0));
   sub.dual(0, options);
   if (subEased.empty()) return;
   const double* lo = clp->columnLower();
@@ -904,20 +916,27 @@ bool LpProblem::Impl::runCore() {
       if (clp->getColumnStatus(j) == ClpSimplex::basic) ++surplus[ps.ofCol[j]];
     for (int i = 0; i < m; ++i)
       if (ps.ofRow[i] >= 0 && clp->getRowStatus(i) != ClpSimplex::basic) --surplus[ps.ofRow[i]];
+    surplusParts.clear();
+    surplusSlot.assign(ps.count, 0);
+    surplusBelow = 0;
+    for (int p = 0; p < ps.count; ++p) {
+      const int v = surplus[p];
+      surplus[p] = 0;
+      setSurplus(p, v);
+    }
     surplusKnown = true;
   } else {
     for (const int p : dirty) countSurplus(p);
   }
-  std::vector<char> core(ps.count, 0);
-  for (int p = 0; p < ps.count; ++p) {
-    if (surplus[p] < 0) return false;
-    core[p] = surplus[p] > 0;
-  }
-  for (const int p : dirty) core[p] = 1;
+  if (surplusBelow > 0) return false;
+  PartMarks& core = coreMarks;
+  core.reset(ps.count);
+  for (const int p : surplusParts) core.mark(p);
+  for (const int p : dirty) core.mark(p);
   // The parts that had to join the last core are mostly the ones at the margin of the dense rows
   // again: they start in it, which spares the rounds that would take them in once more.
   for (const int p : coreKept)
-    if (p < ps.count) core[p] = 1;
+    if (p < ps.count) core.mark(p);
   const double* x = clp->primalColumnSolution();
   const double* cost = clp->objective();
   double total = clp->objectiveValue() + clp->objectiveOffset();
@@ -928,14 +947,13 @@ bool LpProblem::Impl::runCore() {
   int iterations = 0;
   // A stop request ends the run with nothing changed (status None); the next run starts over.
   if (!settleCore(core, &total, &iterations)) return userStop;
-  for (int p = 0; p < ps.count; ++p)
-    if (core[p]) {
-      countSurplus(p);
-      if (p < static_cast<int>(marginReady.size())) {
-        marginReady[p] = 0;
-        if (rowsLag[p] == 1) rowsLag[p] = 2;  // its rows' duals solved afresh
-      }
+  for (const int p : core.list) {
+    countSurplus(p);
+    if (p < static_cast<int>(marginReady.size())) {
+      marginReady[p] = 0;
+      if (rowsLag[p] == 1) rowsLag[p] = 2;  // its rows' duals solved afresh
     }
+  }
   for (const int p : dirty) dirtyMark[p] = 0;
   dirty.clear();
   // The kept factorization no longer fits the basis; the kept scaling, row copy and work areas
@@ -963,7 +981,24 @@ void LpProblem::Impl::countSurplus(int p) {
     if (clp->getColumnStatus(ps.cols[k]) == ClpSimplex::basic) ++basics;
   for (int k = ps.rowStart[p]; k < ps.rowStart[p + 1]; ++k)
     if (clp->getRowStatus(ps.rows[k]) != ClpSimplex::basic) --basics;
-  partSurplus[p] = basics;
+  setSurplus(p, basics);
+}
+
+void LpProblem::Impl::setSurplus(int p, int value) {
+  int& s = partSurplus[p];
+  if (s < 0) --surplusBelow;
+  if (value < 0) ++surplusBelow;
+  if (s > 0 && value <= 0) {
+    const int at = surplusSlot[p] - 1, last = surplusParts.back();
+    surplusParts[at] = last;
+    surplusSlot[last] = at + 1;
+    surplusParts.pop_back();
+    surplusSlot[p] = 0;
+  } else if (s <= 0 && value > 0) {
+    surplusParts.push_back(p);
+    surplusSlot[p] = static_cast<int>(surplusParts.size());
+  }
+  s = value;
 }
 
 // Whether part p, outside the core, stays optimal when the dense rows' duals move by dPi (by row;
@@ -1096,10 +1131,12 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
       if (place[k] >= 0) key[b++] = k;
     for (int k = 0; k < nr; ++k)
       if (clp->getRowStatus(rows[k]) == ClpSimplex::basic) key[b++] = -1 - k;
-    // M⁻¹ by Gauss-Jordan elimination with partial pivoting on [M | I].
+    // M factorized once with partial pivoting (the pivots, and the rows below them, as a Gauss-Jordan
+    // elimination of [M | I] takes them: each pivot row divided by its pivot first), then solved
+    // once per dense row: the responses need M⁻¹ applied to a few vectors, not M⁻¹ itself.
     std::vector<double>& mat = coreWork.mat;
-    const size_t w = 2 * static_cast<size_t>(nr);
-    mat.assign(w * nr, 0.0);
+    const size_t w = static_cast<size_t>(nr);
+    mat.assign(w * w, 0.0);
     for (int r = 0; r < nr; ++r) {
       const int k = key[r];
       if (k >= 0) {
@@ -1108,41 +1145,54 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
       } else {
         mat[r * w + (-1 - k)] = 1.0;
       }
-      mat[r * w + nr + r] = 1.0;
     }
+    std::vector<int>& swapped = coreWork.swapped;  // the row each step took its pivot from
+    std::vector<double>& pivots = coreWork.inv;
+    swapped.resize(w);
+    pivots.resize(w);
     for (int c = 0; c < nr; ++c) {
       int pivot = c;
       for (int r = c + 1; r < nr; ++r)
         if (std::fabs(mat[r * w + c]) > std::fabs(mat[pivot * w + c])) pivot = r;
       const double pv = mat[pivot * w + c];
       if (std::fabs(pv) < 1e-9) return untestable(), finish();
+      swapped[c] = pivot;
       if (pivot != c)
         for (size_t k = 0; k < w; ++k) std::swap(mat[pivot * w + k], mat[c * w + k]);
-      for (size_t k = 0; k < w; ++k) mat[c * w + k] /= pv;
-      for (int r = 0; r < nr; ++r) {
-        const double f = mat[r * w + c];
-        if (r == c || f == 0.0) continue;
-        for (size_t k = 0; k < w; ++k) mat[r * w + k] -= f * mat[c * w + k];
+      pivots[c] = pv;
+      for (size_t k = c + 1; k < w; ++k) mat[c * w + k] /= pv;
+      for (int r = c + 1; r < nr; ++r) {
+        const double f = mat[r * w + c];  // kept there as the step's multiplier
+        if (f == 0.0) continue;
+        for (size_t k = c + 1; k < w; ++k) mat[r * w + k] -= f * mat[c * w + k];
       }
     }
-    // M⁻¹ by columns.
-    std::vector<double>& inv = coreWork.inv;
-    inv.resize(static_cast<size_t>(nr) * nr);
-    for (int r = 0; r < nr; ++r)
-      for (int c = 0; c < nr; ++c) inv[static_cast<size_t>(c) * nr + r] = mat[r * w + nr + c];
     std::vector<double>& dcu = coreWork.dcu;
     std::vector<double>& dy = coreWork.dy;
-    std::vector<double>& dense = coreWork.mat;  // the responses in full, by dense row
+    std::vector<double>& dense = coreWork.dense;  // the responses in full, by dense row
     dense.assign(groups * width, 0.0);
     for (int h = 0; h < groups; ++h) {
       dcu.assign(nc, 0.0);
       for (int e = ps.partDenseStart[p]; e < ps.partDenseStart[p + 1]; ++e)
         if (ps.partDenseRow[e] == groupRow[h]) dcu[ps.partDenseCol[e]] -= ps.partDenseValue[e];
       dy.assign(nr, 0.0);
-      for (int k = 0; k < nc; ++k) {
-        if (place[k] < 0 || dcu[k] == 0.0) continue;
-        const double* column = inv.data() + static_cast<size_t>(place[k]) * nr;
-        for (int r = 0; r < nr; ++r) dy[r] += column[r] * dcu[k];
+      bool any = false;
+      for (int k = 0; k < nc; ++k)
+        if (place[k] >= 0 && dcu[k] != 0.0) dy[place[k]] = dcu[k], any = true;
+      if (any) {
+        // The rows' exchanges first: each step's multipliers moved with their rows.
+        for (int c = 0; c < nr; ++c)
+          if (swapped[c] != c) std::swap(dy[c], dy[swapped[c]]);
+        for (int c = 0; c < nr; ++c) {
+          const double v = dy[c] /= pivots[c];
+          if (v == 0.0) continue;
+          for (int r = c + 1; r < nr; ++r) dy[r] -= mat[r * w + c] * v;
+        }
+        for (int c = nr - 1; c > 0; --c) {
+          const double v = dy[c];
+          if (v == 0.0) continue;
+          for (int r = 0; r < c; ++r) dy[r] -= mat[r * w + c] * v;
+        }
       }
       double* g = dense.data() + h * width;
       for (int k = 0; k < nc; ++k) {
@@ -1497,7 +1547,7 @@ void LpProblem::Impl::dropLive() {
 // On the first round of a re-solve: the parts the kept core model holds (see LiveCore) join `core`,
 // the parts marked in it are noted as needed, and those no re-solve needed for a while leave the
 // model (their point and basis are the problem's already).
-void LpProblem::Impl::liveMembers(std::vector<char>& core) {
+void LpProblem::Impl::liveMembers(PartMarks& core) {
   constexpr int kIdle = 8;  // re-solves a part stays held without being needed
   const Parts& ps = parts;
   LiveCore& lc = live;
@@ -1512,8 +1562,7 @@ void LpProblem::Impl::liveMembers(std::vector<char>& core) {
       return static_cast<long long>(ps.colStart[p + 1] - ps.colStart[p] + ps.rowStart[p + 1] - ps.rowStart[p]);
     };
     long long size = static_cast<long long>(lc.cols.size() + lc.rows.size()), needed = hubs, added = 0;
-    for (int p = 0; p < ps.count; ++p) {
-      if (!core[p]) continue;
+    for (const int p : core.list) {
       needed += sizeOf(p);
       if (!lc.slot[p]) added += sizeOf(p);
     }
@@ -1550,7 +1599,7 @@ void LpProblem::Impl::liveMembers(std::vector<char>& core) {
       for (size_t t = 0; t < lc.members.size(); ++t)
         if (!leave[t]) stay.push_back(lc.members[t]);
       dropLive();
-      for (const int p : stay) core[p] = 1;
+      for (const int p : stay) core.mark(p);
       return;
     }
     if (leaving) {
@@ -1585,14 +1634,14 @@ void LpProblem::Impl::liveMembers(std::vector<char>& core) {
       lc.model->setWhatsChanged(0);
       lc.hot = false;
     }
-    for (const int p : lc.members) core[p] = 1;
+    for (const int p : lc.members) core.mark(p);
   }
 }
 
 // The model of the core marked in `core` (see LiveCore), with `outside` the activity the other parts
 // give the dense rows. On the first round of a re-solve the parts held take the problem's bounds,
 // costs and basis; parts new to the core are added with theirs. *options: how the dual simplex starts from CLP's kept work areas (see runSimplex).
-ClpSimplex* LpProblem::Impl::liveCore(std::vector<char>& core, const std::vector<double>& outside, bool first,
+ClpSimplex* LpProblem::Impl::liveCore(PartMarks& core, const std::vector<double>& outside, bool first,
                                       int* options) {
   const Parts& ps = parts;
   LiveCore& lc = live;
@@ -1633,13 +1682,14 @@ ClpSimplex* LpProblem::Impl::liveCore(std::vector<char>& core, const std::vector
     }
   }
   if (lc.model)
-    for (const int p : lc.members) core[p] = 1;
+    for (const int p : lc.members) core.mark(p);
   if (!lc.model) {
     // Loaded afresh: the dense rows first, then the core's parts.
     lc.slot.assign(ps.count, 0);
     lc.rows.assign(ps.hubRows.begin(), ps.hubRows.end());
-    for (int p = 0; p < ps.count; ++p) {
-      if (!core[p]) continue;
+    std::vector<int> order(core.list);
+    std::sort(order.begin(), order.end());
+    for (const int p : order) {
       lc.members.push_back(p);
       lc.lastUse.push_back(lc.clock);
       lc.slot[p] = static_cast<int>(lc.members.size());
@@ -1672,8 +1722,9 @@ ClpSimplex* LpProblem::Impl::liveCore(std::vector<char>& core, const std::vector
   }
   // Parts new to the core: their rows, then their columns, with the problem's basis and point.
   std::vector<int> added;
-  for (int p = 0; p < ps.count; ++p)
-    if (core[p] && !lc.slot[p]) added.push_back(p);
+  for (const int p : core.list)
+    if (!lc.slot[p]) added.push_back(p);
+  std::sort(added.begin(), added.end());
   if (!added.empty()) {
     std::vector<int>& local = partRow;  // each row's place in the model
     local.resize(m);
@@ -1795,7 +1846,7 @@ ClpSimplex* LpProblem::Impl::liveCore(std::vector<char>& core, const std::vector
 // again. True, with the core's point and every moved dual and reduced cost written back and the
 // objective in *total updated, when it ends optimal with every other part still optimal; false,
 // with nothing changed, otherwise.
-bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* iterations) {
+bool LpProblem::Impl::settleCore(PartMarks& core, double* total, int* iterations) {
   constexpr size_t kCoreGrowth = 4;
   constexpr size_t kCoreKept = 8;
   constexpr int kCoreRounds = 12;
@@ -1831,13 +1882,12 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
       double sum[kRows] = {};
       for (int k = 0; k < common; ++k)
         for (size_t t = 0; t < kRows; ++t) {
-          const int e = at[t] + k, j = ps.hubCol[e];
-          if (!core[ps.ofCol[j]]) sum[t] += ps.hubValue[e] * x[j];
+          const int e = at[t] + k;
+          if (!core[ps.hubOwner[e]]) sum[t] += ps.hubValue[e] * x[ps.hubCol[e]];
         }
       for (size_t t = 0; t < kRows; ++t) {
         for (int e = at[t] + common; e < end[t]; ++e) {
-          const int j = ps.hubCol[e];
-          if (!core[ps.ofCol[j]]) sum[t] += ps.hubValue[e] * x[j];
+          if (!core[ps.hubOwner[e]]) sum[t] += ps.hubValue[e] * x[ps.hubCol[e]];
         }
         outside[h + t] = sum[t];
       }
@@ -2018,7 +2068,7 @@ bool LpProblem::Impl::settleCore(std::vector<char>& core, double* total, int* it
         const size_t take = std::min(grow.size(), wanted);
         if (stretched) ++stretchedRounds;
         std::partial_sort(grow.begin(), grow.begin() + static_cast<std::ptrdiff_t>(take), grow.end());
-        for (size_t k = 0; k < take; ++k) core[grow[k].second] = 1, joined.push_back(grow[k].second);
+        for (size_t k = 0; k < take; ++k) core.mark(grow[k].second), joined.push_back(grow[k].second);
         unstretch();
         continue;
       }
