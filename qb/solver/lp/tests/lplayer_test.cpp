@@ -724,6 +724,33 @@ TEST_F(Fixture, ForcedRunsThatOnlyChainsOutsideTheEditCanMakeRoomFor) {
   }
 }
 
+// A chain whose bounds cross (its lower bound above its upper one) in a re-solve through the core
+// ends infeasible, as a fresh solve says; the core's sub-models are checked by CLP then as the
+// whole problem is. The problem is optimal again once the bounds are apart.
+TEST_F(Fixture, CrossedBoundsInAReSolveThroughTheCore) {
+  Lp lp = problemHub(100, 60);  // the supply binds
+  LpProblem q(env, "crossed");
+  ASSERT_TRUE(LoadOptimal(q, lp));
+  const int flow = 1 + 2 * 30;
+  const std::vector<std::vector<BoundEdit>> steps = {
+      {{'L', flow, 8}, {'U', flow, 5}},
+      {{'U', flow, kInf}},
+  };
+  for (size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k));
+    ASSERT_TRUE(makeEdits(q, lp, steps[k]));
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    const Outcome want = freshOutcome(env, lp);
+    if (k == 0) {
+      EXPECT_EQ(q.status(), want.status);
+      EXPECT_EQ(q.primalOutcome(), status::Infeasible);
+      continue;
+    }
+    ASSERT_EQ(want.status, status::Optimal);
+    expectOptimumOf(lp, outcomeOf(q), want.obj);
+  }
+}
+
 // Many runs switched on and off one at a time, as the run-length dual descent does, in chains
 // joined by two dense rows whose supplies bind: the dense rows' duals move at most re-solves, and
 // the chains outside the core are mostly tested from what was kept of them at earlier duals. Every
