@@ -116,6 +116,14 @@ struct LpProblem::Impl {
   std::vector<int> fixedCols;
   bool fixedKnown = false;
   void noteFixed(int j);
+  // The fixed columns that are basic (the heuristics read them after every re-solve), kept column
+  // by column while statuses and bounds change that way (part and core re-solves, bound edits);
+  // found afresh from fixedCols after a whole run or a basis copied in. The list may hold columns
+  // no longer marked, and a column twice: a read drops those.
+  std::vector<char> basicFixedMark;
+  std::vector<int> basicFixedList;
+  bool basicFixedKnown = false;
+  void noteBasicFixed(int j);
   const std::vector<int>& fixedColumns();
   void touchBounds(const BoundEdit& e);
   void touchRow(int i);

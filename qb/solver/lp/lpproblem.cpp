@@ -364,6 +364,7 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
   applyLpParams();
   invalidate();
   dropLag();  // the run computes every dual afresh
+  basicFixedKnown = false;
   dualType = isDualTypeMethod(m);
   Method actual = m;
   switch (m) {
@@ -747,6 +748,7 @@ double LpProblem::Impl::storeSubproblem(const ClpSimplex& sub, const int* cols, 
     x[cols[k]] = px[k];
     dj[cols[k]] = pdj[k];
     clp->setColumnStatus(cols[k], sub.getColumnStatus(k));
+    noteBasicFixed(cols[k]);
     after += cost[cols[k]] * px[k];
   }
   const double* pact = sub.getRowActivity();
@@ -1703,6 +1705,9 @@ ClpSimplex* LpProblem::Impl::liveCore(PartMarks& core, const std::vector<double>
     loadSubproblem(md, lc.cols.data(), static_cast<int>(lc.cols.size()), lc.rows.data(),
                    static_cast<int>(lc.rows.size()), lc.shift.data(), true);
     applyLpParams(md);
+    // Its factorization keeps its arrays from run to run, replacing them only when the model
+    // outgrows them: most runs factorize afresh, and fresh arrays each time cost more than that.
+    md.factorization()->setPersistenceFlag(1);
     md.setLogLevel(0);
     setRefactorInterval(md);
     md.passInMessageHandler(&router);
@@ -2277,6 +2282,7 @@ void LpProblem::Impl::onBarrierIteration(ClpInterior* b) {
 }
 
 int LpProblem::Impl::runMip(Method* ran) {
+  basicFixedKnown = false;
   invalidate();
   unsettle();
   method = Method::Mip;
@@ -2527,6 +2533,7 @@ int LpProblem::loadChecked(int numCols, int numRows, int objSense, const double*
   d_->clp = std::move(fresh);
   d_->hot = false;
   d_->fixedKnown = false;
+  d_->basicFixedKnown = false;
   d_->parts.valid = false;
   d_->unsettle();
   d_->attach();
@@ -2776,14 +2783,34 @@ void LpProblem::Impl::noteFixed(int j) {
   else if (!fixed && listed) fixedCols.erase(at);
 }
 
+void LpProblem::Impl::noteBasicFixed(int j) {
+  if (!basicFixedKnown) return;
+  const bool now = clp->columnLower()[j] == clp->columnUpper()[j] && clp->getColumnStatus(j) == ClpSimplex::basic;
+  if (now == (basicFixedMark[j] != 0)) return;
+  basicFixedMark[j] = now;
+  if (now) basicFixedList.push_back(j);
+}
+
 int LpProblem::getBasicFixedColumns(std::vector<int>* cols) const {
   if (!cols) return err::BadArgument;
   cols->clear();
   if (d_->solved && d_->mipRun) return err::NotForMip;
-  const ClpSimplex& c = *d_->clp;
+  Impl& d = *d_;
+  const ClpSimplex& c = *d.clp;
   if (!c.statusArray()) return err::Ok;
-  for (const int j : d_->fixedColumns())
-    if (c.getColumnStatus(j) == ClpSimplex::basic) cols->push_back(j);
+  std::vector<int>& list = d.basicFixedList;
+  if (!d.basicFixedKnown || d.basicFixedMark.size() != static_cast<size_t>(c.numberColumns())) {
+    d.basicFixedMark.assign(c.numberColumns(), 0);
+    list.clear();
+    for (const int j : d.fixedColumns())
+      if (c.getColumnStatus(j) == ClpSimplex::basic) d.basicFixedMark[j] = 1, list.push_back(j);
+    d.basicFixedKnown = true;
+  } else {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    std::erase_if(list, [&d](int j) { return !d.basicFixedMark[j]; });
+  }
+  cols->assign(list.begin(), list.end());
   return err::Ok;
 }
 
@@ -2793,6 +2820,7 @@ int LpProblem::copyBase(const int* cstat, const int* rstat) {
   if (d_->hot) d_->clp->setWhatsChanged(d_->clp->whatsChanged() & ~BASIS_SAME);
   d_->basisCopied = true;
   d_->objectiveKnown = false;  // non-basic columns move to their bounds
+  d_->basicFixedKnown = false;
   ClpSimplex& c = *d_->clp;
   // A status that changes puts its part among the touched ones (the others keep their optimal
   // basis); a fixed column keeps its place whichever bound it is said to sit at.
@@ -2942,7 +2970,7 @@ int LpProblem::changeBounds(int cnt, const int* idx, const char* lu, const doubl
     if (lu[k] == 'L' || lu[k] == 'B') d_->clp->setColumnLower(idx[k], v);
     if (lu[k] == 'U' || lu[k] == 'B') d_->clp->setColumnUpper(idx[k], v);
   }
-  for (int k = 0; k < cnt; ++k) d_->noteFixed(idx[k]);
+  for (int k = 0; k < cnt; ++k) d_->noteFixed(idx[k]), d_->noteBasicFixed(idx[k]);
   // Only the parts whose point or basis the new bounds invalidate need a re-solve: a period end of
   // the heuristics moves the bounds of every run at once, most of them around their current flow.
   for (const Impl::BoundEdit& e : before) d_->touchBounds(e);
@@ -3075,6 +3103,7 @@ int LpProblem::addCols(int cnt, int nnz, const double* obj, const int* cmatbeg, 
   d_->parts.valid = false;
   d_->unsettle();
   d_->fixedKnown = false;
+  d_->basicFixedKnown = false;
   d_->clp->addColumns(cnt, lo.data(), up.data(), obj, starts.data(), nnz > 0 ? cmatind : &kNone,
                       nnz > 0 ? cmatval : &kNoVal);
   if (d_->mip) d_->ctype.insert(d_->ctype.end(), cnt, 'C');
@@ -3107,6 +3136,7 @@ int LpProblem::delCols(int begin, int end) {
   d_->parts.valid = false;
   d_->unsettle();
   d_->fixedKnown = false;
+  d_->basicFixedKnown = false;
   d_->clp->deleteColumns(static_cast<int>(which.size()), which.data());
   if (!d_->ctype.empty()) d_->ctype.erase(d_->ctype.begin() + begin, d_->ctype.begin() + end + 1);
   d_->invalidate();
