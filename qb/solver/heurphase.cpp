@@ -94,6 +94,7 @@ void TakeSolveSnapshot(SolveSnapshot& snapshot) {
     // Swapped, not copied: the trial's solve fills the state's arrays afresh; SolveTrial copies
     // back the ones it did not fill.
     kept.solutionValues.swap(st.solutionValues);
+    std::swap(kept.solutionMark, st.solutionMark);
     kept.reducedCosts.swap(st.reducedCosts);
     snapshot.solutionFills = st.solutionFills;
     snapshot.reducedCostFills = st.reducedCostFills;
@@ -101,13 +102,26 @@ void TakeSolveSnapshot(SolveSnapshot& snapshot) {
 }
 
 void SolveTrial(Root* root, SolveSnapshot& snapshot) {
-    SolveLP(root);
+    SolveState& st = GetSolveState();
+    // The values the state holds came from an earlier read (through the snapshots' exchanges): the
+    // read after the solve copies only what moved since.
+    struct SinceMark {
+        SolveState& st;
+        explicit SinceMark(SolveState& s) : st(s) { st.solutionSinceMark = true; }
+        ~SinceMark() { st.solutionSinceMark = false; }
+    };
+    {
+        const SinceMark since(st);
+        SolveLP(root);
+    }
     ReadReducedCosts();
     // What the solve did not fill afresh is as it was before the trial (the snapshot keeps its own
     // copy for a restore).
-    SolveState& st = GetSolveState();
     const SolveState& kept = snapshot.state;
-    if (st.solutionFills == snapshot.solutionFills) st.solutionValues = kept.solutionValues;
+    if (st.solutionFills == snapshot.solutionFills) {
+        st.solutionValues = kept.solutionValues;
+        st.solutionMark = kept.solutionMark;
+    }
     if (st.reducedCostFills == snapshot.reducedCostFills) st.reducedCosts = kept.reducedCosts;
 }
 
@@ -126,6 +140,7 @@ void RestoreSolveSnapshot(SolveSnapshot& snapshot) {
     st.bestObjective = kept.bestObjective;
     // Swapped, not copied: a snapshot is taken back at most once, and the next trial takes a new one.
     st.solutionValues.swap(kept.solutionValues);
+    std::swap(st.solutionMark, kept.solutionMark);
     st.reducedCosts.swap(kept.reducedCosts);
     snapshot.lagging = true;
 }

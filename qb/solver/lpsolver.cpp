@@ -363,6 +363,18 @@ int GetSolution(LPSolver* solver, int* status, double* objective, double* x, dou
     return rc;
 }
 
+int GetSolutionSince(LPSolver* solver, int* status, double* objective, double* x, uint64_t* mark) {
+    SolverState& s = State();
+    if (!s.problem) return lperr::NoProblem;
+    if (s.activeAlgorithm == AlgMip) {
+        *mark = 0;
+        return GetSolution(solver, status, objective, x, nullptr, nullptr, nullptr);
+    }
+    LpProblem& lp = *s.problem;
+    if (const int rc = lp.solution(status, objective, nullptr, nullptr, nullptr, nullptr)) return rc;
+    return lp.numCols() > 0 ? lp.getXSince(x, mark) : 0;
+}
+
 int LPSolverGetX(LPSolver*, double* x, int begin, int end) {
     LpProblem* lp = State().problem.get();
     return lp ? lp->getX(x, begin, end) : lperr::NoProblem;

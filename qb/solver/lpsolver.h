@@ -134,6 +134,10 @@ int GetMipSubStatus();
 // the status is logged, pi and dj are not filled. 0 or the first error.
 int GetSolution(LPSolver* solver, int* status, double* objective, double* x, double* pi,
                 double* slack, double* dj);
+// GetSolution's status, objective and column values, into x holding the values of the read that
+// set *mark (0: none): only the values a run moved since are copied when that can be told; *mark
+// is set for the next read.
+int GetSolutionSince(LPSolver* solver, int* status, double* objective, double* x, uint64_t* mark);
 int LPSolverGetX(LPSolver* solver, double* x, int begin, int end);
 int LPSolverGetSlack(LPSolver* solver, double* slack, int begin, int end);
 // The basis; during a MIP both arrays are filled with zeros and the result is 0.

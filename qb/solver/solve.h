@@ -83,6 +83,10 @@ struct SolveState {
     // solve replaced what it kept).
     uint32_t solutionFills = 0;
     uint32_t reducedCostFills = 0;
+    // The solver's mark of the read that filled solutionValues (0: none), and whether the next read
+    // may bring them up to date from it (set by a heuristic's trial, whose arrays only reads fill).
+    uint64_t solutionMark = 0;
+    bool solutionSinceMark = false;
     // An array of reducedCosts' size kept for the next read of the reduced costs, so that the read
     // and the clearing of the costs after a solve (to none: they read as 0) need not fill one afresh.
     std::vector<double> reducedCostSpare;

@@ -19,15 +19,21 @@ bool PrimalType(uint32_t algorithm) { return algorithm == AlgPrimal || algorithm
 // clears the reduced costs (none left: each reads as 0; their array is kept for the next read of
 // them); 0 on success. A read that succeeds fills every column.
 int ReadSolution(SolveState& st, int n) {
-    st.solutionValues.resize(static_cast<size_t>(std::max(n, 0)));
+    const size_t size = static_cast<size_t>(std::max(n, 0));
+    if (st.solutionValues.size() != size || !st.solutionSinceMark) st.solutionMark = 0;
+    st.solutionSinceMark = false;
+    st.solutionValues.resize(size);
     if (st.reducedCostSpare.size() < st.reducedCosts.size()) st.reducedCostSpare.swap(st.reducedCosts);
     st.reducedCosts.clear();
     ++st.solutionFills;
     ++st.reducedCostFills;
     int status = 0;
-    const int rc = GetSolution(GetLPSolver(), &status, &st.lastObjective, st.solutionValues.data(), nullptr,
-                               nullptr, nullptr);
-    if (rc != 0) std::fill(st.solutionValues.begin(), st.solutionValues.end(), 0.0);
+    const int rc = GetSolutionSince(GetLPSolver(), &status, &st.lastObjective, st.solutionValues.data(),
+                                    &st.solutionMark);
+    if (rc != 0) {
+        std::fill(st.solutionValues.begin(), st.solutionValues.end(), 0.0);
+        st.solutionMark = 0;
+    }
     return rc;
 }
 

@@ -9,6 +9,8 @@
 #include <ClpSimplex.hpp>
 #include <CoinMessageHandler.hpp>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +126,19 @@ struct LpProblem::Impl {
   std::vector<int> basicFixedList;
   bool basicFixedKnown = false;
   void noteBasicFixed(int j);
+  // The columns each recent run moved the point of, for reads that bring an earlier read up to
+  // date (see LpProblem::getXSince): by run, its number (unique over all problems) and the columns
+  // the part or core re-solves wrote back, or `all` for a whole run (and any change of the model's
+  // shape). A run's entry is at its number modulo kPointRuns.
+  struct PointMoves {
+    std::uint64_t run = 0;
+    bool all = true;
+    std::vector<int> cols;
+  };
+  static constexpr std::uint64_t kPointRuns = 8;
+  std::array<PointMoves, kPointRuns> pointMoves;
+  std::uint64_t pointRun = 0;
+  PointMoves& newPointRun();
   const std::vector<int>& fixedColumns();
   void touchBounds(const BoundEdit& e);
   void touchRow(int i);

@@ -286,6 +286,10 @@ class LpProblem {
   int solution(int* stat, double* objVal, double* x, double* pi, double* slack, double* dj) const;
   int getObjVal(double* v) const;
   int getX(double* x, int begin, int end) const;
+  // All column values into x, which holds those of the read that set *mark (0: none): only the
+  // values a run moved since are copied when the problem can tell which; *mark is set for the
+  // next read. Nothing else may write to x between the reads.
+  int getXSince(double* x, std::uint64_t* mark) const;
   int getSlack(double* slack, int begin, int end) const;  // rhs - row activity
   int getPi(double* pi, int begin, int end) const;
   int getDj(double* dj, int begin, int end) const;

@@ -26,6 +26,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <atomic>
 #include <cstdio>
 
 namespace tav::lp {
@@ -324,6 +325,7 @@ int LpProblem::Impl::mapLpStatus() const {
 }
 
 int LpProblem::Impl::runLp(Method m, Method* ran) {
+  PointMoves& moved = newPointRun();
   // Bounds narrowed around the last optimal point leave it feasible, so optimal: a dual simplex
   // from its basis would end at once on it (an objective limit could still stop it, so not then).
   const bool limit = std::fabs(env->dbl(param::UpperObjectiveLimit)) < 1e75 ||
@@ -338,6 +340,7 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
     if (ran) *ran = Method::Dual;
     for (int p : dirty) dirtyMark[p] = 0;
     dirty.clear();
+    moved.all = false;  // the point stays
     return err::Ok;
   }
   // Edits confined to a few independent parts: a dual simplex solves those parts alone.
@@ -348,6 +351,7 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
     invalidate();
     dualType = true;
     if (runParts()) {
+      moved.all = false;  // the parts written back are listed
       if (m == Method::NetworkDual) note("Network optimizer not available: running dual simplex.\n");
       warm = true;
       method = Method::Dual;
@@ -744,6 +748,8 @@ double LpProblem::Impl::storeSubproblem(const ClpSimplex& sub, const int* cols, 
   const double* px = sub.getColSolution();
   const double* pdj = sub.getReducedCost();
   double after = 0;
+  std::vector<int>& moved = pointMoves[pointRun % kPointRuns].cols;
+  moved.insert(moved.end(), cols, cols + nc);
   for (int k = 0; k < nc; ++k) {
     x[cols[k]] = px[k];
     dj[cols[k]] = pdj[k];
@@ -2283,6 +2289,7 @@ void LpProblem::Impl::onBarrierIteration(ClpInterior* b) {
 
 int LpProblem::Impl::runMip(Method* ran) {
   basicFixedKnown = false;
+  newPointRun();
   invalidate();
   unsettle();
   method = Method::Mip;
@@ -2534,6 +2541,7 @@ int LpProblem::loadChecked(int numCols, int numRows, int objSense, const double*
   d_->hot = false;
   d_->fixedKnown = false;
   d_->basicFixedKnown = false;
+  d_->newPointRun();
   d_->parts.valid = false;
   d_->unsettle();
   d_->attach();
@@ -2651,6 +2659,37 @@ int LpProblem::getX(double* x, int begin, int end) const {
   if (!x || badRange(begin, end, numCols())) return err::IndexRange;
   const double* src = d_->mipRun ? d_->mipX.data() : d_->clp->primalColumnSolution();
   std::copy(src + begin, src + end + 1, x);
+  return err::Ok;
+}
+
+LpProblem::Impl::PointMoves& LpProblem::Impl::newPointRun() {
+  static std::atomic<std::uint64_t> runs{0};
+  pointRun = ++runs;
+  PointMoves& moved = pointMoves[pointRun % kPointRuns];
+  moved.run = pointRun;
+  moved.all = true;
+  moved.cols.clear();
+  return moved;
+}
+
+int LpProblem::getXSince(double* x, std::uint64_t* mark) const {
+  if (int rc = d_->needSolution(false)) return rc;
+  if (!x || !mark) return err::BadArgument;
+  const Impl& d = *d_;
+  const int n = numCols();
+  bool partial = !d.mipRun && *mark != 0 && *mark <= d.pointRun && d.pointRun - *mark < Impl::kPointRuns;
+  for (std::uint64_t r = *mark + 1; partial && r <= d.pointRun; ++r) {
+    const Impl::PointMoves& moved = d.pointMoves[r % Impl::kPointRuns];
+    partial = moved.run == r && !moved.all;
+  }
+  if (partial) {
+    const double* src = d.clp->primalColumnSolution();
+    for (std::uint64_t r = *mark + 1; r <= d.pointRun; ++r)
+      for (const int j : d.pointMoves[r % Impl::kPointRuns].cols) x[j] = src[j];
+  } else if (n > 0) {
+    getX(x, 0, n - 1);
+  }
+  *mark = d.mipRun ? 0 : d.pointRun;
   return err::Ok;
 }
 
@@ -2821,6 +2860,9 @@ int LpProblem::copyBase(const int* cstat, const int* rstat) {
   d_->basisCopied = true;
   d_->objectiveKnown = false;  // non-basic columns move to their bounds
   d_->basicFixedKnown = false;
+  // Non-basic values go onto their bounds below, outside any run: one a run left a hair off its
+  // bound moves even where the part's basis stays, so later reads take every value afresh.
+  d_->newPointRun();
   ClpSimplex& c = *d_->clp;
   // A status that changes puts its part among the touched ones (the others keep their optimal
   // basis); a fixed column keeps its place whichever bound it is said to sit at.
@@ -3104,6 +3146,7 @@ int LpProblem::addCols(int cnt, int nnz, const double* obj, const int* cmatbeg, 
   d_->unsettle();
   d_->fixedKnown = false;
   d_->basicFixedKnown = false;
+  d_->newPointRun();
   d_->clp->addColumns(cnt, lo.data(), up.data(), obj, starts.data(), nnz > 0 ? cmatind : &kNone,
                       nnz > 0 ? cmatval : &kNoVal);
   if (d_->mip) d_->ctype.insert(d_->ctype.end(), cnt, 'C');
@@ -3137,6 +3180,7 @@ int LpProblem::delCols(int begin, int end) {
   d_->unsettle();
   d_->fixedKnown = false;
   d_->basicFixedKnown = false;
+  d_->newPointRun();
   d_->clp->deleteColumns(static_cast<int>(which.size()), which.data());
   if (!d_->ctype.empty()) d_->ctype.erase(d_->ctype.begin() + begin, d_->ctype.begin() + end + 1);
   d_->invalidate();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -722,6 +723,85 @@ TEST_F(Fixture, ForcedRunsThatOnlyChainsOutsideTheEditCanMakeRoomFor) {
     ASSERT_EQ(want.status, status::Optimal);
     expectOptimumOf(lp, outcomeOf(q), want.obj);
   }
+}
+
+// Values brought up to date from an earlier read (getXSince) are those a full read gives: in two
+// buffers read in turn (as a heuristic's state and its snapshot exchange theirs), over re-solves
+// through the core of chains joined by dense rows, bases copied back as an undone trial does, a
+// column added and one deleted, a copy of the problem, and a mark of another problem.
+TEST_F(Fixture, ValuesReadSinceAMarkAreThoseOfAFullRead) {
+  auto f = [](int chain, int period) { return 2 + 5 * chain + period - 1; };
+  const Lp lp = problemTwoHubs(60, 1e6);
+  LpProblem q(env, "since");
+  ASSERT_TRUE(LoadOptimal(q, lp));
+  const int n = q.numCols();
+  auto full = [](const LpProblem& p) {
+    std::vector<double> x(p.numCols());
+    EXPECT_EQ(p.getX(x.data(), 0, p.numCols() - 1), 0);
+    return x;
+  };
+  std::vector<double> buffer[2] = {std::vector<double>(n), std::vector<double>(n)};
+  std::uint64_t mark[2] = {0, 0};
+  std::vector<int> cstat(n), rstat(q.numRows());
+  ASSERT_EQ(q.getBase(cstat.data(), rstat.data()), 0);
+  std::mt19937 rng(11);
+  int partial = 0;
+  for (int step = 0; step < 80; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const int chain = static_cast<int>(rng() % 60), period = 1 + static_cast<int>(rng() % 2);
+    const int j = f(chain, period);
+    const char lu = "BUL"[rng() % 3];
+    const double bound = lu == 'U' ? kInf : lu == 'B' ? 0.0 : 3.0 + static_cast<double>(rng() % 5);
+    ASSERT_EQ(q.changeBounds(1, &j, &lu, &bound), 0);
+    if (step == 0) {
+      const int supply = 0;
+      const char up = 'U';
+      const double cap = 700;
+      ASSERT_EQ(q.changeBounds(1, &supply, &up, &cap), 0);  // the first supply binds
+    }
+    if (step % 9 == 4) {
+      ASSERT_EQ(q.copyBase(cstat.data(), rstat.data()), 0);  // back to an earlier basis
+    }
+    if (step % 13 == 6) {
+      const double zero = 0, two = 2, one = 1;
+      const int beg = 0, row = 0;
+      ASSERT_EQ(q.addCols(1, 1, &zero, &beg, &row, &one, &two, &two), 0);
+      ASSERT_EQ(q.delCols(q.numCols() - 1, q.numCols() - 1), 0);
+    }
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    if (q.status() != status::Optimal) {
+      // A run forced beyond what its chain can take: freed again.
+      const int idx[2] = {j, j};
+      const char both[2] = {'L', 'U'};
+      const double free[2] = {0.0, kInf};
+      ASSERT_EQ(q.changeBounds(2, idx, both, free), 0);
+      ASSERT_EQ(q.optimize(Method::Dual), 0);
+    }
+    ASSERT_EQ(q.status(), status::Optimal);
+    if (step % 5 == 0) {
+      ASSERT_EQ(q.getBase(cstat.data(), rstat.data()), 0);
+    }
+    std::vector<double>& x = buffer[step % 2];
+    const std::uint64_t before = mark[step % 2];
+    ASSERT_EQ(q.getXSince(x.data(), &mark[step % 2]), 0);
+    EXPECT_EQ(x, full(q));
+    partial += before != 0;
+    if (step % 20 == 19) {
+      // A copy knows the runs its original made; a mark of another problem is not taken for one.
+      const LpProblem copy(q);
+      std::vector<double> y = x;
+      std::uint64_t m = mark[step % 2];
+      ASSERT_EQ(copy.getXSince(y.data(), &m), 0);
+      EXPECT_EQ(y, full(copy));
+      LpProblem other(env, "other");
+      ASSERT_TRUE(LoadOptimal(other, lp));
+      std::vector<double> z(n, -1.0);
+      std::uint64_t foreign = mark[step % 2];
+      ASSERT_EQ(other.getXSince(z.data(), &foreign), 0);
+      EXPECT_EQ(z, full(other));
+    }
+  }
+  EXPECT_GT(partial, 60);
 }
 
 // A chain whose bounds cross (its lower bound above its upper one) in a re-solve through the core
