@@ -195,7 +195,7 @@ struct LpProblem::Impl {
   void liveMembers(PartMarks& core);
   ClpSimplex* liveCore(PartMarks& core, const std::vector<double>& outside, bool first, int* options);
   struct CoreWork {
-    std::vector<double> dc, dy, mat, inv, dcu, delta, dPi, moveTo, moveNow, joinDuals, joinSaved, dense;
+    std::vector<double> dc, dy, mat, pivots, dcu, delta, dPi, moveTo, moveNow, joinDuals, joinSaved, dense;
     std::vector<int> changed, place, place2, seen, swapped;
   } coreWork;  // work arrays of partHolds and settleCore
   // The unit responses of partHolds, by part at respStart, the basis each was computed for (by

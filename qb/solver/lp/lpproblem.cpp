@@ -1155,7 +1155,7 @@ bool LpProblem::Impl::partHolds(int p, const std::vector<double>& dPi, std::vect
       }
     }
     std::vector<int>& swapped = coreWork.swapped;  // the row each step took its pivot from
-    std::vector<double>& pivots = coreWork.inv;
+    std::vector<double>& pivots = coreWork.pivots;
     swapped.resize(w);
     pivots.resize(w);
     for (int c = 0; c < nr; ++c) {
