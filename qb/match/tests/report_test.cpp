@@ -99,6 +99,14 @@ protected:
         EXPECT_NE(q, nullptr);
         return q;
     }
+    // The same opened for editing in Report mode (its pattern then the current model root).
+    ModelQuery* LoadEditing(const char* file) {
+        ModelQuery* q = Load(file);
+        if (!q) return nullptr;
+        GraphModeManager::instance()->mode = kGraphModeReport;
+        ModelQueryManager::instance()->openQuery(q);
+        return q;
+    }
     // The same with its pattern opened, as a run finds it; the model is current again.
     ModelQuery* LoadOpened(const char* file) {
         ModelQuery* q = Load(file);
@@ -319,10 +327,8 @@ TEST_F(ReportTest, ARunPutsRootModeFlagsAndModifiedFlagBack) {
 TEST_F(ReportTest, AReportReadAgainFreesItsOldPatternAndStaysOpen) {
     LiveRoots roots;
     ModelQueryManager* m = ModelQueryManager::instance();
-    ModelQuery* q = Load("sup.smt");
+    ModelQuery* q = LoadEditing("sup.smt");
     ASSERT_NE(q, nullptr);
-    GraphModeManager::instance()->mode = kGraphModeReport;
-    m->openQuery(q);
     ASSERT_TRUE(q->loaded);
     ASSERT_EQ(CurrentModelRoot(), q->root);
     const int live = roots.count();
@@ -361,10 +367,8 @@ TEST_F(ReportTest, AReportReadAgainFreesItsOldPatternAndStaysOpen) {
 TEST_F(ReportTest, APatternReadIntoTheOpenRecordLeavesTheReportsRoot) {
     LiveRoots roots;
     ModelQueryManager* m = ModelQueryManager::instance();
-    ModelQuery* q = Load("sup.smt");
+    ModelQuery* q = LoadEditing("sup.smt");
     ASSERT_NE(q, nullptr);
-    GraphModeManager::instance()->mode = kGraphModeReport;
-    m->openQuery(q);
     Root* own = q->root;
     const int live = roots.count();
     Root* loaded = nullptr;
