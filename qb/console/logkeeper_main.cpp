@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 
 using namespace tav::logring;
 
@@ -70,11 +69,18 @@ int main(int argc, char** argv)
     if (ring.magic != kMagic)
         return 1;
 
-    // While lines come, the keeper looks every half millisecond and the program never rings; after
-    // 40 looks without a line it sleeps until the program rings (or a quarter second passes, to see
-    // whether the program is still there).
+    // While lines come, the keeper looks for them at intervals and the program never rings. An
+    // interval doubles, up to eight milliseconds, after a look that finds less than a quarter
+    // megabyte, and halves, down to half a millisecond, after one that finds more: a program that
+    // logs a line now and then is not woken for at every half millisecond (on a virtual machine
+    // each wakeup costs more than writing the line), and one that logs fast gets the room it needs
+    // (the ring holds four megabytes). A flush the program asks for (WaitForLogKeeper, its end)
+    // wakes the keeper at once. After 40 looks without a line it sleeps until the program rings (or
+    // a quarter second passes, to see whether the program is still there).
     constexpr int kLooks = 40;
-    const timespec look{0, 500000};
+    constexpr long kFirstLook = 500000, kLongestLook = 8000000;
+    constexpr uint64_t kEnough = uint64_t{256} << 10;
+    long look = kFirstLook;
     int idle = 0;
     for (;;) {
         const uint64_t tail = ring.tail.load(std::memory_order_relaxed);
@@ -87,6 +93,8 @@ int main(int argc, char** argv)
                 ring.tailMoves.fetch_add(1, std::memory_order_release);
                 Wake(&ring.tailMoves, 1);
             }
+            look = head - tail >= kEnough ? (look / 2 > kFirstLook ? look / 2 : kFirstLook)
+                                          : (look * 2 < kLongestLook ? look * 2 : kLongestLook);
             idle = 0;
             continue;
         }
@@ -99,7 +107,7 @@ int main(int argc, char** argv)
         }
         if (idle < kLooks) {
             ++idle;
-            nanosleep(&look, nullptr);
+            Wait(&ring.keeperAsleep, 0, look);  // the word stays 0 unless a flush wakes the keeper
             continue;
         }
         ring.keeperAsleep.store(1, std::memory_order_relaxed);
@@ -108,5 +116,6 @@ int main(int argc, char** argv)
             Wait(&ring.keeperAsleep, 1, 250000000L);
         ring.keeperAsleep.store(0, std::memory_order_relaxed);
         idle = 0;
+        look = kFirstLook;
     }
 }

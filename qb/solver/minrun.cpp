@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "console/log.h"
 #include "kernel/arcs.h"
@@ -513,28 +515,67 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
             // The candidates still open, in list order, with what their value needs side by side: each
             // trial finishes one, and the scan after every re-solve walks only these. A value is taken
             // when it is needed (the scan's, and those the step back below looks at), from the same reads.
+            // A finished one stays in place with a minimum run of NaN (its value is then never below 0)
+            // until they are an eighth of the list, which then closes up: a removal in the middle of
+            // the list after every trial would move the rest of it each time.
             struct Open {
-                int32_t column;
-                double minRun, setupCost, setup;
-                size_t index;
-            };
-            std::vector<Open> open;
+                std::vector<int32_t> column;
+                std::vector<double> minRun, setupCost, setup, value;
+                std::vector<size_t> index;
+                size_t done = 0;
+                bool finiteSetups = true;
+                size_t size() const { return column.size(); }
+                void add(int32_t col, double run, double cost, double su, size_t at) {
+                    finiteSetups = finiteSetups && std::isfinite(su);
+                    column.push_back(col), minRun.push_back(run), setupCost.push_back(cost), setup.push_back(su);
+                    index.push_back(at);
+                    value.push_back(0.0);
+                }
+                void finish(size_t k) {
+                    minRun[k] = std::numeric_limits<double>::quiet_NaN();
+                    if (8 * ++done < size()) return;
+                    size_t to = 0;
+                    for (size_t from = 0; from < size(); ++from) {
+                        if (std::isnan(minRun[from])) continue;
+                        column[to] = column[from], minRun[to] = minRun[from], setupCost[to] = setupCost[from];
+                        setup[to] = setup[from], index[to] = index[from];
+                        ++to;
+                    }
+                    for (auto* v : {&minRun, &setupCost, &setup, &value}) v->resize(to);
+                    column.resize(to), index.resize(to);
+                    done = 0;
+                }
+            } open;
             for (size_t i = 0; i < cands.size(); ++i)
                 if (cands[i].minRun < 1e20)
-                    open.push_back({cands[i].column, cands[i].minRun, cands[i].setupCost, cands[i].setup, i});
+                    open.add(cands[i].column, cands[i].minRun, cands[i].setupCost, cands[i].setup, i);
             while (st.failureStatus == SolveFailNone) {
                 const SolveReads reads;
-                size_t at = open.size();
-                double low = 0.0, lowSetup = 0.0;
-                for (size_t k = 0; k < open.size(); ++k) {
-                    const Open& o = open[k];
-                    const double value = o.minRun * reads.cost(o.column) + o.setupCost;
-                    if (!(value < 0.0)) continue;
-                    if (at == open.size() || value < low || (value == low && o.setup < lowSetup))
-                        at = k, low = value, lowSetup = o.setup;
+                // The lowest value below 0 and, among the candidates of exactly that value, the first of
+                // the lowest setup: the values first, then the ties.
+                const size_t count = open.size();
+                double low = 0.0;
+                for (size_t k = 0; k < count; ++k) {
+                    const double value = open.minRun[k] * reads.cost(open.column[k]) + open.setupCost[k];
+                    open.value[k] = value;
+                    low = value < low ? value : low;
                 }
-                if (at == open.size()) break;
-                size_t chosen = open[at].index;
+                if (!(low < 0.0)) break;
+                // Values often tie: the ties' setups are compared without a branch on each tie (setups
+                // not all finite take the plain walk, whose first tie wins even without a finite setup).
+                size_t at = count;
+                double lowSetup = 0.0;
+                if (open.finiteSetups) {
+                    lowSetup = std::numeric_limits<double>::infinity();
+                    for (size_t k = 0; k < count; ++k) {
+                        const double setup = open.value[k] == low ? open.setup[k] : std::numeric_limits<double>::infinity();
+                        if (setup < lowSetup) at = k, lowSetup = setup;
+                    }
+                } else {
+                    for (size_t k = 0; k < count; ++k)
+                        if (open.value[k] == low && (at == count || open.setup[k] < lowSetup)) at = k, lowSetup = open.setup[k];
+                }
+                size_t chosen = open.index[at];
                 // Back to the earliest candidate of the same node before it, over finished ones, while
                 // each one passed is estimated to pay.
                 for (size_t j = chosen; j > 0; --j) {
@@ -544,8 +585,8 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
                     if (!(before.minRun < 1e20) || !(RunValue(before, reads) < 0.0)) break;
                     chosen = j - 1;
                 }
-                while (open[at].index != chosen) --at;
-                open.erase(open.begin() + static_cast<std::ptrdiff_t>(at));
+                while (open.index[at] != chosen) --at;
+                open.finish(at);
                 Candidate& c = cands[chosen];
                 TakeSolveSnapshot(before);
                 SwitchOn(c.bucket);

@@ -82,6 +82,7 @@ struct LpProblem::Impl {
     std::vector<int> hubRows;
     std::vector<int> hubStart, hubCol, hubOwner;  // hubOwner: the part of each entry's column
     std::vector<double> hubValue;
+    std::vector<int> colHubStart, colHubEntry;  // each column's entries among them
     // With dense rows: each column's entries, in the order of `cols`, on its part's own rows (by
     // place in the part), and each part's entries on the dense rows (column by place in the part).
     std::vector<int> ownStart, ownLocal;
@@ -139,6 +140,12 @@ struct LpProblem::Impl {
   std::array<PointMoves, kPointRuns> pointMoves;
   std::uint64_t pointRun = 0;
   PointMoves& newPointRun();
+  // The values of the dense rows' entries' columns, entry by entry, as of the end of run hubXRun:
+  // the sums of the activity outside a core read them in entry order without a walk over the
+  // whole point. Brought up to date from the runs' lists of moved columns (see refreshHubX).
+  std::vector<double> hubX;
+  std::uint64_t hubXRun = 0;
+  void refreshHubX();
   const std::vector<int>& fixedColumns();
   void touchBounds(const BoundEdit& e);
   void touchRow(int i);

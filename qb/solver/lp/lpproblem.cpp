@@ -22,6 +22,7 @@
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -501,6 +502,15 @@ void LpProblem::Impl::computeParts() {
   group(ps.ofRow, ps.rowStart, ps.rows);
   ps.hubOwner.resize(ps.hubCol.size());
   for (size_t e = 0; e < ps.hubCol.size(); ++e) ps.hubOwner[e] = ps.ofCol[ps.hubCol[e]];
+  ps.colHubStart.assign(static_cast<size_t>(n) + 1, 0);
+  for (const int j : ps.hubCol) ++ps.colHubStart[j + 1];
+  for (int j = 0; j < n; ++j) ps.colHubStart[j + 1] += ps.colHubStart[j];
+  ps.colHubEntry.resize(ps.hubCol.size());
+  {
+    std::vector<int> at(ps.colHubStart.begin(), ps.colHubStart.end() - 1);
+    for (size_t e = 0; e < ps.hubCol.size(); ++e) ps.colHubEntry[at[ps.hubCol[e]]++] = static_cast<int>(e);
+  }
+  hubX.clear();
   // Each part's columns in order of ps.cols: their entries on the part's own rows (by place in
   // the part); each part's entries on the dense rows (column by place in the part). For partHolds.
   ps.ownStart.assign(1, 0);
@@ -753,8 +763,12 @@ double LpProblem::Impl::storeSubproblem(const ClpSimplex& sub, const int* cols, 
   for (int k = 0; k < nc; ++k) {
     x[cols[k]] = px[k];
     dj[cols[k]] = pdj[k];
-    clp->setColumnStatus(cols[k], sub.getColumnStatus(k));
-    noteBasicFixed(cols[k]);
+    // Bound edits note a column's basic fixed state themselves: here only a new status can change it.
+    const ClpSimplex::Status s = sub.getColumnStatus(k);
+    if (s != clp->getColumnStatus(cols[k])) {
+      clp->setColumnStatus(cols[k], s);
+      noteBasicFixed(cols[k]);
+    }
     after += cost[cols[k]] * px[k];
   }
   const double* pact = sub.getRowActivity();
@@ -1377,8 +1391,11 @@ double LpProblem::Impl::marginUse(int p, const double* pi, const std::vector<dou
   const double* inv = marginInv.data() + 2 * static_cast<size_t>(g0);
   double used = 0.0;
   for (int h = 0; h < groups; ++h) {
+    // Selects rather than branches: the side of each move is as likely one way as the other.
     const double v = pi[groupRow[h]] + share * dPi[groupRow[h]] - ref[h];
-    used += v > 0.0 ? v * inv[2 * h] : v < 0.0 ? -v * inv[2 * h + 1] : 0.0;
+    const double up = inv[2 * h], down = inv[2 * h + 1];
+    const double a = std::fabs(v), w = v > 0.0 ? up : down;
+    used += a > 0.0 ? a * w : 0.0;
   }
   return used;
 }
@@ -1877,6 +1894,9 @@ bool LpProblem::Impl::settleCore(PartMarks& core, double* total, int* iterations
   constexpr double kQuick = 0.999;  // the quick test's bound, below 1 for rounding
   std::vector<int> joined;
   int stretchedRounds = 0;
+  // The point outside the core stays through the rounds: the core's is written back at the end.
+  refreshHubX();
+  const double* hubX = this->hubX.data();
   for (int round = 0; round < kCoreRounds; ++round) {
     if (round == 0) liveMembers(core);
     std::vector<double> outside(hubs, 0.0);
@@ -1894,11 +1914,11 @@ bool LpProblem::Impl::settleCore(PartMarks& core, double* total, int* iterations
       for (int k = 0; k < common; ++k)
         for (size_t t = 0; t < kRows; ++t) {
           const int e = at[t] + k;
-          if (!core[ps.hubOwner[e]]) sum[t] += ps.hubValue[e] * x[ps.hubCol[e]];
+          if (!core[ps.hubOwner[e]]) sum[t] += ps.hubValue[e] * hubX[e];
         }
       for (size_t t = 0; t < kRows; ++t) {
         for (int e = at[t] + common; e < end[t]; ++e) {
-          if (!core[ps.hubOwner[e]]) sum[t] += ps.hubValue[e] * x[ps.hubCol[e]];
+          if (!core[ps.hubOwner[e]]) sum[t] += ps.hubValue[e] * hubX[e];
         }
         outside[h + t] = sum[t];
       }
@@ -2660,6 +2680,33 @@ int LpProblem::getX(double* x, int begin, int end) const {
   const double* src = d_->mipRun ? d_->mipX.data() : d_->clp->primalColumnSolution();
   std::copy(src + begin, src + end + 1, x);
   return err::Ok;
+}
+
+// Brings hubX up to the point as the runs before the current one left it: from their lists of
+// moved columns when every one of them is still kept and listed, else afresh.
+void LpProblem::Impl::refreshHubX() {
+  const Parts& ps = parts;
+  const double* x = clp->primalColumnSolution();
+  const std::uint64_t last = pointRun > 0 ? pointRun - 1 : 0;  // the current run writes back at its end
+  bool partial = !mipRun && hubX.size() == ps.hubCol.size() && hubXRun != 0 && hubXRun <= last &&
+                 last - hubXRun < kPointRuns;
+  for (std::uint64_t r = hubXRun + 1; partial && r <= last; ++r) {
+    const PointMoves& moved = pointMoves[r % kPointRuns];
+    partial = moved.run == r && !moved.all;
+  }
+  if (partial) {
+    for (std::uint64_t r = hubXRun + 1; r <= last; ++r)
+      for (const int j : pointMoves[r % kPointRuns].cols)
+        for (int e = ps.colHubStart[j]; e < ps.colHubStart[j + 1]; ++e) hubX[ps.colHubEntry[e]] = x[j];
+  } else {
+    hubX.resize(ps.hubCol.size());
+    for (size_t e = 0; e < ps.hubCol.size(); ++e) hubX[e] = x[ps.hubCol[e]];
+  }
+  hubXRun = last;
+#ifndef NDEBUG
+  for (size_t e = 0; e < ps.hubCol.size(); ++e)
+    assert(hubX[e] == x[ps.hubCol[e]] || (std::isnan(hubX[e]) && std::isnan(x[ps.hubCol[e]])));
+#endif
 }
 
 LpProblem::Impl::PointMoves& LpProblem::Impl::newPointRun() {
