@@ -520,16 +520,13 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
             // the list after every trial would move the rest of it each time.
             struct Open {
                 std::vector<int32_t> column;
-                std::vector<double> minRun, setupCost, setup, value;
-                std::vector<size_t> index;
+                std::vector<double> minRun, setupCost, setup;
+                std::vector<size_t> index, ties;
                 size_t done = 0;
-                bool finiteSetups = true;
                 size_t size() const { return column.size(); }
                 void add(int32_t col, double run, double cost, double su, size_t at) {
-                    finiteSetups = finiteSetups && std::isfinite(su);
                     column.push_back(col), minRun.push_back(run), setupCost.push_back(cost), setup.push_back(su);
                     index.push_back(at);
-                    value.push_back(0.0);
                 }
                 void finish(size_t k) {
                     minRun[k] = std::numeric_limits<double>::quiet_NaN();
@@ -541,7 +538,7 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
                         setup[to] = setup[from], index[to] = index[from];
                         ++to;
                     }
-                    for (auto* v : {&minRun, &setupCost, &setup, &value}) v->resize(to);
+                    for (auto* v : {&minRun, &setupCost, &setup}) v->resize(to);
                     column.resize(to), index.resize(to);
                     done = 0;
                 }
@@ -551,30 +548,24 @@ void MinRunLenDualDescent(SolvePhase* phase, Root* root) {
                     open.add(cands[i].column, cands[i].minRun, cands[i].setupCost, cands[i].setup, i);
             while (st.failureStatus == SolveFailNone) {
                 const SolveReads reads;
-                // The lowest value below 0 and, among the candidates of exactly that value, the first of
-                // the lowest setup: the values first, then the ties.
+                // The lowest value below 0 and, among the candidates of exactly that value (noted as the
+                // walk meets them), the first of the lowest setup.
                 const size_t count = open.size();
+                std::vector<size_t>& ties = open.ties;
+                ties.clear();
                 double low = 0.0;
                 for (size_t k = 0; k < count; ++k) {
                     const double value = open.minRun[k] * reads.cost(open.column[k]) + open.setupCost[k];
-                    open.value[k] = value;
-                    low = value < low ? value : low;
+                    if (value <= low) {
+                        if (value < low) low = value, ties.clear();
+                        ties.push_back(k);
+                    }
                 }
                 if (!(low < 0.0)) break;
-                // Values often tie: the ties' setups are compared without a branch on each tie (setups
-                // not all finite take the plain walk, whose first tie wins even without a finite setup).
                 size_t at = count;
                 double lowSetup = 0.0;
-                if (open.finiteSetups) {
-                    lowSetup = std::numeric_limits<double>::infinity();
-                    for (size_t k = 0; k < count; ++k) {
-                        const double setup = open.value[k] == low ? open.setup[k] : std::numeric_limits<double>::infinity();
-                        if (setup < lowSetup) at = k, lowSetup = setup;
-                    }
-                } else {
-                    for (size_t k = 0; k < count; ++k)
-                        if (open.value[k] == low && (at == count || open.setup[k] < lowSetup)) at = k, lowSetup = open.setup[k];
-                }
+                for (const size_t k : ties)
+                    if (at == count || open.setup[k] < lowSetup) at = k, lowSetup = open.setup[k];
                 size_t chosen = open.index[at];
                 // Back to the earliest candidate of the same node before it, over finished ones, while
                 // each one passed is estimated to pay.

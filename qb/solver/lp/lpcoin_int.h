@@ -203,7 +203,9 @@ struct LpProblem::Impl {
   ClpSimplex* liveCore(PartMarks& core, const std::vector<double>& outside, bool first, int* options);
   struct CoreWork {
     std::vector<double> dc, dy, mat, pivots, dcu, delta, dPi, moveTo, moveNow, joinDuals, joinSaved, dense;
-    std::vector<int> changed, place, place2, seen, swapped;
+    std::vector<int> changed, place, place2, swapped;
+    std::vector<std::uint32_t> seen;  // the walk's stamp on each part it met (see settleCore)
+    std::uint32_t seenStamp = 0;
   } coreWork;  // work arrays of partHolds and settleCore
   // The unit responses of partHolds, by part at respStart, the basis each was computed for (by
   // part at rowStart) and whether they are there.

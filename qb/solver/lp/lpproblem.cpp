@@ -1391,11 +1391,8 @@ double LpProblem::Impl::marginUse(int p, const double* pi, const std::vector<dou
   const double* inv = marginInv.data() + 2 * static_cast<size_t>(g0);
   double used = 0.0;
   for (int h = 0; h < groups; ++h) {
-    // Selects rather than branches: the side of each move is as likely one way as the other.
     const double v = pi[groupRow[h]] + share * dPi[groupRow[h]] - ref[h];
-    const double up = inv[2 * h], down = inv[2 * h + 1];
-    const double a = std::fabs(v), w = v > 0.0 ? up : down;
-    used += a > 0.0 ? a * w : 0.0;
+    used += v > 0.0 ? v * inv[2 * h] : v < 0.0 ? -v * inv[2 * h + 1] : 0.0;
   }
   return used;
 }
@@ -2016,15 +2013,20 @@ bool LpProblem::Impl::settleCore(PartMarks& core, double* total, int* iterations
     pending.clear();
     if (moved) {
       // Only the parts with entries in a dense row whose dual moved can see a change.
-      std::vector<int>& seen = coreWork.seen;
-      seen.assign(ps.count, 0);
+      // Each walk stamps the parts it meets with a number of its own, so nothing is cleared between walks.
+      std::vector<std::uint32_t>& seen = coreWork.seen;
+      if (seen.size() != static_cast<size_t>(ps.count) || ++coreWork.seenStamp == 0) {
+        seen.assign(ps.count, 0);
+        coreWork.seenStamp = 1;
+      }
+      const std::uint32_t stamp = coreWork.seenStamp;
       closer.clear();
       for (size_t h = 0; h < hubs; ++h) {
         if (dPi[ps.hubRows[h]] == 0.0) continue;
         for (int e = ps.hubPartStart[h]; e < ps.hubPartStart[h + 1]; ++e) {
           const int p = ps.hubParts[e];
-          if (core[p] || seen[p]) continue;
-          seen[p] = 1;
+          if (core[p] || seen[p] == stamp) continue;
+          seen[p] = stamp;
           // The walk is bound by memory: the next parts' kept responses are fetched meanwhile.
           if (e + 2 < ps.hubPartStart[h + 1]) prefetchMargin(ps.hubParts[e + 2]);
           double early = 0.0;
