@@ -673,6 +673,9 @@ void DeleteSet(Root* root, Set* set) {
         // Creation counted the set's reference to its block; forgetting the block takes it back,
         // or a deleted block would stay a tombstone that no list ever drops.
         if (set->block) {
+            // The block no longer has a set of its own: its reference (an object member, which the
+            // walks of a save or of the model's deletion follow) would otherwise outlive the set.
+            if (set->block->blockSet == set) set->block->blockSet = nullptr;
             LoadSave* block = Hdr(set->block);
             set->block = nullptr;
             if (El(block)->setCount > 0)

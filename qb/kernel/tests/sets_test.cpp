@@ -367,7 +367,8 @@ TEST_F(SetsTest, DeletingABlockSetForgetsItsBlockAndItsHolders) {
     Set* s = Make("S", StructuralSet, reinterpret_cast<intptr_t>(b));
     Set* own = b->blockSet;
     DeleteSet(root, own);
-    b->blockSet = nullptr;  // as DeleteNode does when it deletes the block's set
+    // The block forgets the set too: the model's deletion at the end walks the block's members.
+    EXPECT_EQ(nullptr, b->blockSet);
     EXPECT_EQ(0, s->base.setCount);
     EXPECT_TRUE(SetContains(s, Hdr(b)));
     EXPECT_EQ(1, b->base.base.setCount);  // S still holds it; the block set's count went back
