@@ -744,6 +744,7 @@ void QueryMultiBarchartDialog::releaseQuery()
     if (baseGrid_) {
         baseGrid_->endCurrentEdit();
         baseGrid_->setPaintingSuspended(true);
+        baseGrid_->releaseCells();
     }
     SetQueryBarChart(q, nullptr);
     if (chart_)

@@ -363,8 +363,8 @@ bool RefreshCellItem(MatrixTableWidget* grid, QueryCell* cell, int row, int colu
 }
 
 void UpdateMatrixCell(QueryCell* cell) {
-    if (cell == nullptr || cell->cellGrid == nullptr) return;
-    auto* grid = static_cast<MatrixTableWidget*>(cell->cellGrid);
+    MatrixTableWidget* grid = cell != nullptr ? MatrixTableWidget::live(cell->cellGrid) : nullptr;
+    if (grid == nullptr) return;
     int row = -1, column = -1;
     if (!grid->findCellPosition(&row, &column, cell)) return;
     SetDocumentModified(true);

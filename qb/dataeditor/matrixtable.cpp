@@ -2,6 +2,7 @@
 // the cell grid with its period-group view, and the painting of read-only and numeric cells.
 #include "dataeditor/matrixtable.h"
 
+#include <QtCore/QSet>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -268,7 +269,23 @@ bool TabTable::walkFromEditor(bool forward) {
 
 // ---- MatrixTableWidget.
 
+namespace {
+// The grids alive: a query's cells may outlive their grid and a grid its cells (a query frees its
+// cells on paths that do not pass by the window), so a cell's grid is followed only while it lives
+// and a grid never follows its pointers to cells it is letting go of.
+QSet<const MatrixTableWidget*>& LiveGrids() {
+    static QSet<const MatrixTableWidget*> grids;
+    return grids;
+}
+}  // namespace
+
+MatrixTableWidget* MatrixTableWidget::live(void* grid) {
+    auto* g = static_cast<MatrixTableWidget*>(grid);
+    return g != nullptr && LiveGrids().contains(g) ? g : nullptr;
+}
+
 MatrixTableWidget::MatrixTableWidget(QWidget* parent, const QString& name) : TabTable(parent, name) {
+    LiveGrids().insert(this);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int, int) { slot_CurrentChanged(row, column); });
@@ -286,18 +303,31 @@ MatrixTableWidget::MatrixTableWidget(QWidget* parent, const QString& name) : Tab
     pasteAction_->setEnabled(false);
 }
 
-MatrixTableWidget::~MatrixTableWidget() {
-    // The cells outlive the grid: they must not point at it any more.
-    for (auto& row : cellGrid_)
-        for (QueryCell* cell : row)
-            if (cell != nullptr && cell->cellGrid == this) cell->cellGrid = nullptr;
+// Cells that outlive the grid still name it; live() tells them it is gone.
+MatrixTableWidget::~MatrixTableWidget() { LiveGrids().remove(this); }
+
+void MatrixTableWidget::releaseCells() {
+    cellGrid_.clear();
+    cellMap_.clear();
+}
+
+void MatrixTableWidget::removeCellRow(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    if (static_cast<size_t>(row) < cellGrid_.size()) cellGrid_.erase(cellGrid_.begin() + row);
+    // The rows below move up one; the row's own cells are forgotten (compared, never followed).
+    for (auto it = cellMap_.begin(); it != cellMap_.end();) {
+        if (it->y() == row) {
+            it = cellMap_.erase(it);
+            continue;
+        }
+        if (it->y() > row) it->setY(it->y() - 1);
+        ++it;
+    }
+    removeRow(row);
 }
 
 void MatrixTableWidget::setCells(int rows, int columns, const CellGrid& grid, bool editable, bool forceItems) {
-    for (auto& row : cellGrid_)
-        for (QueryCell* cell : row)
-            if (cell != nullptr && cell->cellGrid == this) cell->cellGrid = nullptr;
-    cellGrid_.clear();
+    releaseCells();
     clearContents();
     setRowCount(0);
     setColumnCount(0);

@@ -190,6 +190,13 @@ public:
     bool showsCheckBoxes() const { return checkBoxes_; }
     void setCheckBoxes(bool on) { checkBoxes_ = on; }
     void setPaintingSuspended(bool on) { paintingSuspended_ = on; }
+    // Lets go of the cells, which then no longer point at the grid: before their query frees them
+    // while the grid lives on (a closed window is deleted later).
+    void releaseCells();
+    // Removes a row whose cells its query is about to free, with the grid's pointers to them.
+    void removeCellRow(int row);
+    // The grid a cell names (its cellGrid) while that grid lives, else null.
+    static MatrixTableWidget* live(void* grid);
     bool isPaintingSuspended() const override { return paintingSuspended_; }
     const QStringList& rowLabels() const { return rowLabels_; }
     void setRowLabels(const QStringList& labels) { rowLabels_ = labels; }

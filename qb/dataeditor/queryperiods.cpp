@@ -49,7 +49,7 @@ int32_t FirstBucketCell(const QueryNatural* q) {
 
 // Redraws a cell's grid item from the model (whatever the display does).
 void RefreshGridCell(QueryCell* cell) {
-    auto* grid = static_cast<MatrixTableWidget*>(cell->cellGrid);
+    MatrixTableWidget* grid = MatrixTableWidget::live(cell->cellGrid);
     int row = -1, column = -1;
     if (grid != nullptr && grid->findCellPosition(&row, &column, cell)) RefreshCellItem(grid, cell, row, column);
 }
@@ -73,7 +73,7 @@ void FillGroupValues(QueryNatural* row, const QString& group) {
     if (first >= row->cellCount) return;
     auto* bucket = static_cast<LoadSave*>(row->cells[first].cellObject);
     for (int32_t i = first; i < row->cellCount; ++i)
-        if (auto* grid = static_cast<MatrixTableWidget*>(row->cells[i].cellGrid))
+        if (MatrixTableWidget* grid = MatrixTableWidget::live(row->cells[i].cellGrid))
             columns.push_back({&row->cells[i], grid});
     if (bucket != nullptr && !columns.empty()) fillQueryGroupValues(row->queryObject, columns, group, bucket->classId);
 }

@@ -187,6 +187,7 @@ bool QueryDialog::releaseGrids(std::initializer_list<MatrixTableWidget*> grids) 
         if (grid == nullptr) continue;
         grid->endCurrentEdit();
         grid->setPaintingSuspended(true);
+        grid->releaseCells();
     }
     q->window = nullptr;
     q->grid = nullptr;
@@ -839,9 +840,10 @@ void CloseQueryWindow(Query* query) {
         FreeQuery(&query->base.base);
         return;
     }
-    // The record goes whatever the window does with its close event.
+    // The record goes whatever the window does with its close event. A close event that released
+    // the query freed its record: only the window says whether it still holds it.
     window->close();
-    if (query->window == window) {
+    if (window->query() == query) {
         window->releaseQuery();
         window->hide();
         window->deleteLater();
@@ -849,8 +851,8 @@ void CloseQueryWindow(Query* query) {
 }
 
 void RemoveGridRow(QueryCell* firstCell, int32_t row) {
-    auto* grid = static_cast<MatrixTableWidget*>(firstCell ? firstCell->cellGrid : nullptr);
-    if (grid != nullptr && row >= 0 && row < grid->rowCount()) grid->removeRow(row);
+    MatrixTableWidget* grid = firstCell ? MatrixTableWidget::live(firstCell->cellGrid) : nullptr;
+    if (grid != nullptr) grid->removeCellRow(row);
 }
 
 bool QueryDisplayExists() { return DisplayWidget() != nullptr; }

@@ -746,12 +746,14 @@ private slots:
         QCOMPARE(QByteArray(rec.list), QByteArray("Supply"));
         LSFreeString(rec.list);
 
-        // A grid gone leaves no pointer behind in its cells.
+        // A grid gone is known gone to the cells that still name it (it never follows its cells'
+        // pointers, which their query may have freed first).
         QueryCell kept{&rec, &fields[2], 0, 0, nullptr, nullptr};
         auto* gone = CreateMatrixTableWidget(&parent, 1, 1, {{&kept}}, {}, {}, true, false, nullptr, -1);
         QCOMPARE(kept.cellGrid, static_cast<void*>(gone));
+        QCOMPARE(MatrixTableWidget::live(kept.cellGrid), gone);
         delete gone;
-        QCOMPARE(kept.cellGrid, nullptr);
+        QCOMPARE(MatrixTableWidget::live(kept.cellGrid), nullptr);
         UpdateMatrixCell(&kept);
         QCOMPARE(QString::fromStdString(FormatCellValue(&kept)), QStringLiteral("2.50"));
     }

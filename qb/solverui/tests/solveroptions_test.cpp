@@ -469,9 +469,10 @@ private slots:
             k = CurrentKofNOptionsDialog();
             QVERIFY(k);
             k->periodRows[0].closings->setValue(1);
+            QCOMPARE(cam->camFirst->maxClosings, 0);
+            // The set and its CAM data are freed with it: the dialog must not store into them.
             DeleteSet(root, cam);
             QVERIFY(!CurrentKofNOptionsDialog());
-            QCOMPARE(cam->camFirst->maxClosings, 0);
         });
     }
 };
