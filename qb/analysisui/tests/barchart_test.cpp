@@ -12,6 +12,7 @@
 
 #include "analysisui/analysisui.h"
 #include "analysisui/barchart.h"
+#include "dataeditor/dataeditor.h"
 #include "console/hooks.h"
 #include "kernel/classids.h"
 #include "kernel/ls.h"
@@ -70,6 +71,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
+        RegisterDataEditor();  // the query windows, as the program registers them
         RegisterAnalysisUi();
         QVERIFY(guitest::StartEngineIn(dir_.path()));
         SetDialogRunner(Answer);
