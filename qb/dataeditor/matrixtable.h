@@ -190,7 +190,7 @@ public:
     bool showsCheckBoxes() const { return checkBoxes_; }
     void setCheckBoxes(bool on) { checkBoxes_ = on; }
     void setPaintingSuspended(bool on) { paintingSuspended_ = on; }
-    // Lets go of the cells, which then no longer point at the grid: before their query frees them
+    // Forgets the cells without following the pointers to them: before their query frees them
     // while the grid lives on (a closed window is deleted later).
     void releaseCells();
     // Removes a row whose cells its query is about to free, with the grid's pointers to them.
