@@ -140,6 +140,7 @@ struct LpProblem::Impl {
   std::array<PointMoves, kPointRuns> pointMoves;
   std::uint64_t pointRun = 0;
   PointMoves& newPointRun();
+  bool movesListedSince(std::uint64_t mark, std::uint64_t last) const;
   // The values of the dense rows' entries' columns, entry by entry, as of the end of run hubXRun:
   // the sums of the activity outside a core read them in entry order without a walk over the
   // whole point. Brought up to date from the runs' lists of moved columns (see refreshHubX).

@@ -2684,19 +2684,24 @@ int LpProblem::getX(double* x, int begin, int end) const {
   return err::Ok;
 }
 
+// Whether runs mark + 1 to last are all still kept and each lists the columns it moved (none a
+// whole run), so that the point as of run mark is brought up to run last from their lists alone.
+bool LpProblem::Impl::movesListedSince(std::uint64_t mark, std::uint64_t last) const {
+  if (mipRun || mark == 0 || mark > last || last - mark >= kPointRuns) return false;
+  for (std::uint64_t r = mark + 1; r <= last; ++r) {
+    const PointMoves& moved = pointMoves[r % kPointRuns];
+    if (moved.run != r || moved.all) return false;
+  }
+  return true;
+}
+
 // Brings hubX up to the point as the runs before the current one left it: from their lists of
 // moved columns when every one of them is still kept and listed, else afresh.
 void LpProblem::Impl::refreshHubX() {
   const Parts& ps = parts;
   const double* x = clp->primalColumnSolution();
   const std::uint64_t last = pointRun > 0 ? pointRun - 1 : 0;  // the current run writes back at its end
-  bool partial = !mipRun && hubX.size() == ps.hubCol.size() && hubXRun != 0 && hubXRun <= last &&
-                 last - hubXRun < kPointRuns;
-  for (std::uint64_t r = hubXRun + 1; partial && r <= last; ++r) {
-    const PointMoves& moved = pointMoves[r % kPointRuns];
-    partial = moved.run == r && !moved.all;
-  }
-  if (partial) {
+  if (hubX.size() == ps.hubCol.size() && movesListedSince(hubXRun, last)) {
     for (std::uint64_t r = hubXRun + 1; r <= last; ++r)
       for (const int j : pointMoves[r % kPointRuns].cols)
         for (int e = ps.colHubStart[j]; e < ps.colHubStart[j + 1]; ++e) hubX[ps.colHubEntry[e]] = x[j];
@@ -2726,12 +2731,7 @@ int LpProblem::getXSince(double* x, std::uint64_t* mark) const {
   if (!x || !mark) return err::BadArgument;
   const Impl& d = *d_;
   const int n = numCols();
-  bool partial = !d.mipRun && *mark != 0 && *mark <= d.pointRun && d.pointRun - *mark < Impl::kPointRuns;
-  for (std::uint64_t r = *mark + 1; partial && r <= d.pointRun; ++r) {
-    const Impl::PointMoves& moved = d.pointMoves[r % Impl::kPointRuns];
-    partial = moved.run == r && !moved.all;
-  }
-  if (partial) {
+  if (d.movesListedSince(*mark, d.pointRun)) {
     const double* src = d.clp->primalColumnSolution();
     for (std::uint64_t r = *mark + 1; r <= d.pointRun; ++r)
       for (const int j : d.pointMoves[r % Impl::kPointRuns].cols) x[j] = src[j];
