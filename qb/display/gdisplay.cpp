@@ -151,7 +151,9 @@ void GDisplayWidget::buildCursors() {
                                0x2002, 0x2004, 0x1004, 0x0808, 0x0408, 0x0408},
                               16, 13, 3);
     std::vector<uint32_t> cross(32, 0);
-    for (int i = 0; i < 32; ++i) cross[i] |= (3u << (30 - i)) | (3u << i);
+    // Both diagonals two pixels wide; the last row keeps the one pixel of the falling diagonal that
+    // lies inside the picture (shifting by -1 is undefined).
+    for (int i = 0; i < 32; ++i) cross[i] |= (i < 31 ? 3u << (30 - i) : 1u) | (3u << i);
     for (int i = 12; i <= 19; ++i) cross[i] |= 0x000FF000u & (i == 12 || i == 19 ? 0x000FF000u : 0x00081000u);
     connectCursor_ = BitmapCursor(cross, 32, 15, 15);
     selectCursor_ = QCursor(Qt::PointingHandCursor);

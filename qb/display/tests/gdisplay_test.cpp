@@ -503,6 +503,17 @@ void DisplayWidgetTest::rubberArcCreatesAndRefuses() {
         QTest::mouseRelease(w_, Qt::LeftButton, Qt::NoModifier, to);
         QCOMPARE(interactionMode, 0);
     };
+    // Over an attach point the cursor is a cross of two thick diagonals, its own mirror image left
+    // to right, every corner set.
+    QTest::mousePress(w_, Qt::LeftButton, Qt::NoModifier, markerCentre(linkOf(s, false)));
+    const QImage cross = w_->cursor().bitmap().toImage();
+    QTest::mouseRelease(w_, Qt::LeftButton, Qt::NoModifier, markerCentre(linkOf(s, false)));
+    g_warnings.clear();
+    QCOMPARE(cross.size(), QSize(32, 32));
+    QCOMPARE(cross, cross.mirrored(true, false));
+    for (const QPoint corner : {QPoint(31, 0), QPoint(0, 31), QPoint(31, 31)})
+        QCOMPARE(cross.pixel(corner), cross.pixel(0, 0));
+    QVERIFY(cross.pixel(15, 0) != cross.pixel(0, 0));
     dragFromOutput(screen(d, 20, 5));
     Arc* arc = firstArc();
     QVERIFY(arc != nullptr);
