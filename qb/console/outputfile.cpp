@@ -112,7 +112,9 @@ ssize_t CookieWrite(void* cookie, const char* data, size_t size)
         if (n <= 0) {
             if (*state->error == 0)
                 *state->error = n < 0 ? errno : ENOSPC;
-            return done > 0 ? static_cast<ssize_t>(done) : -1;
+            // What was written, 0 when nothing was: stdio counts a -1 as bytes taken and then
+            // reads past the caller's text.
+            return static_cast<ssize_t>(done);
         }
         done += static_cast<size_t>(n);
     }

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -151,6 +153,27 @@ TEST_F(OutputFileTest, DeviceTargetsAreWrittenDirectly)
     ASSERT_TRUE(sink.open());
     sink.write("anything");
     EXPECT_TRUE(sink.commit());
+}
+
+TEST_F(OutputFileTest, AFailedWriteReadsNothingPastItsText)
+{
+    // The text ends where a page nobody may read begins; its write to /dev/full fails, and must not
+    // look past the text on the way.
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t length = 25 * page;
+    void* area = mmap(nullptr, length + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(area, MAP_FAILED);
+    char* text = static_cast<char*>(area);
+    ASSERT_EQ(mprotect(text + length, page, PROT_NONE), 0);
+    std::memset(text, 'z', length);
+    const fs::path full = dir_ / "full.txt";
+    fs::create_symlink("/dev/full", full);
+    OutputFile file(full.string());
+    ASSERT_TRUE(file.open());
+    EXPECT_FALSE(file.write(text, length));
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(file.reason(), "No space left on device");
+    munmap(area, length + page);
 }
 
 TEST_F(OutputFileTest, OpenFailuresNameTheReason)

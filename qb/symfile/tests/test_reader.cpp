@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -351,7 +352,9 @@ TEST_F(ReaderTest, LargeFilesReportProgress) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Loaded  50% of model...\r"), std::string::npos) << out.substr(0, 200);
     EXPECT_NE(out.find("Loaded 100% of model...\r"), std::string::npos);
-    EXPECT_NE(out.find("\nLoaded model in 0 seconds.\n"), std::string::npos);
+    // Whole seconds of the load's own time: a slow machine (or a run under valgrind) may take some.
+    EXPECT_TRUE(std::regex_search(out, std::regex("\nLoaded model in [0-9]+ seconds\\.\n")))
+        << out.substr(out.size() > 200 ? out.size() - 200 : 0);
 
     testing::internal::CaptureStdout();
     EXPECT_TRUE(Load(text.substr(0, 399000)));
