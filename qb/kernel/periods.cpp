@@ -111,6 +111,9 @@ void InsertBucketAt(BucketList& list, LoadSave* owner) {
     *fresh = header;
     CopyObjFieldsAll(fresh, Hdr(source));
     reinterpret_cast<Bucket*>(fresh)->owner = owner;
+    // No set holds the new bucket: a count copied from the source (held by a view or a link set)
+    // would keep it as a tombstone at its deletion, never freed.
+    El(fresh)->setCount = 0;
     Lk(fresh)->prev = Lk(fresh)->next = nullptr;
     InsertLinkBefore(reinterpret_cast<LoadSave**>(list.last), reinterpret_cast<LoadSave**>(list.first), fresh,
                      Hdr(t));

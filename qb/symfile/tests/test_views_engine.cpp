@@ -348,6 +348,22 @@ TEST_F(ViewsEngine, ALoadLeavesNoBucketSelected) {
     EXPECT_EQ(0u, selectedBuckets(root));
 }
 
+// A period added while a view holds a block's buckets: the new buckets are held by no set, so a
+// deletion frees them rather than keeping them as tombstones no set drops.
+TEST_F(ViewsEngine, APeriodAddedWhileAViewHoldsTheBucketsGivesFreeBuckets) {
+    const std::string file = (dir / "held.sym").string();
+    std::ofstream(file) << "addnode <type> Supply <name> S3\naddnodetoset East S3\nblockset East\n"
+                           "unblocksets\naddperiod <name> P1\naddperiod <name> P2\n";
+    Root* root = Load(file);
+    Node* block = root->topGraph->firstNode;
+    ASSERT_NE(nullptr, block);
+    ASSERT_EQ(ClassBlock, reinterpret_cast<LoadSave*>(block)->classId);
+    ASSERT_NE(block->firstBucket, block->lastBucket);
+    // The load's end dropped the view: no set holds any bucket now.
+    for (Bucket* b = block->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
+        EXPECT_EQ(0, b->base.setCount);
+}
+
 // The bucket part of a restore's clear, left to the cost walk: the objects lose their bits at once,
 // the buckets keep them until the walk (or the explicit clear) takes them, over every node and arc
 // bucket, those inside the closed blocks included, and only for the root they were recorded for.
