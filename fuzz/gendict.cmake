@@ -1,6 +1,6 @@
 # Writes the libFuzzer dictionary NAME from the string literals the program compares its input
 # with, read from its sources at build time (so the dictionary follows the code):
-#   cmake -DNAME=<xml|cdx|reportlist|trimopt|smartstrip|publish> -DSRC=<source root> -DOUT=<file> -P gendict.cmake
+#   cmake -DNAME=<xml|cdx|reportlist|trimopt|smartstrip|publish|maplayer|drawing> -DSRC=<source root> -DOUT=<file> -P gendict.cmake
 
 # add_words(<regex> <group> <xml> <files...>): group <group> of every match in the files is a word;
 # with xml set the word is an element name and goes in as "<name", "<name>" and "</name>" as well.
@@ -51,6 +51,15 @@ elseif(NAME STREQUAL "publish")
   add_words("\"(<[A-Za-z]+>)\"" 1 OFF qb/publish/publishprofiles.cpp)
   add_words("\"([A-Za-z]+:)\"" 1 OFF qb/publish/smartxml.cpp)
   list(APPEND words "addprofile" "<orig>" "Yes" "No" "#" "\t" "\t###")
+elseif(NAME STREQUAL "maplayer")
+  # The ".map" keywords (the shape file's words are binary numbers: its seeds carry them).
+  add_words("strncmp\\(p, \"([a-z]+)\"" 1 OFF qb/display/map/mappolygons.cpp)
+  list(APPEND words "#" "," "+")
+elseif(NAME STREQUAL "drawing")
+  # The object kinds and entry words of the drawing text.
+  add_words("\\{\"([a-z]+)\", ObjType::" 1 OFF qb/display/drawing/drawing.cpp)
+  add_words("t == \"([a-z]+)\"" 1 OFF qb/display/drawing/drawing.cpp)
+  list(APPEND words "{" "}" "\"" "#" "/")
 else()
   message(FATAL_ERROR "gendict: unknown dictionary \"${NAME}\"")
 endif()

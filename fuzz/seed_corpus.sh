@@ -138,3 +138,49 @@ line publish smart_mismatch '\003''FieldNames:A\tB\t\nFieldTypes:String\tNumber\
 
 for b in 0 1 2 3 4 5; do seed symmatch "model_$b" "00$b" "$t/tools/model.sym"; done
 seed symmatch units_2 002 "$t/symfile/units/model.sym"
+
+# xml_direct: every connector document without the byte that picks its reader, and the item extract.
+mkdir -p "$c/xml_direct"
+for f in "$c"/connector_xml/*; do tail -c +2 "$f" > "$c/xml_direct/$(basename "$f")"; done
+seed xml_direct item_extract.xml "" "$t/connector/foundation/item_extract.xml"
+
+# grid_paste: clipboard texts of a block, empty and missing cells, and only separators.
+line grid_paste block 'a\tb\tc\nd\te\tf\n'
+line grid_paste empty_field '1\t\t3\n'
+line grid_paste newlines '\n\n'
+line grid_paste one_cell '12.5'
+line grid_paste ragged 'x\ny\tz\tw\n\tq\n'
+line grid_paste tabs_only '\t\t\n'
+
+# map_layer: byte 0 bit 0 picks a shape file (1) or a ".map" text (0).
+line map_layer text_none '\000''# outline\nnone\n3 0\n10 50\n12 50\n12 48\n\n2 1\n0 0\n+1 -1\n'
+line map_layer text_mercator '\000''mercator\npolygon\n4 Example\n10 50\n12 50\n12 48\n10 48\nline\n0 empty\n'
+line map_layer text_damaged '\000''mercator\n2 ok\n10 50\n12 50\n3 short\n10 x\n'
+# Shape files: the 100-byte header, then records of a big-endian number and length (16-bit words)
+# and the content (type, box, part and point counts, part starts, points).
+python3 - "$c/map_layer" <<'PY'
+import struct, sys
+def record(num, parts, points):
+    body = struct.pack('<i4d2i', 5, 0, 0, 0, 0, len(parts), len(points))
+    body += b''.join(struct.pack('<i', p) for p in parts)
+    body += b''.join(struct.pack('<2d', x, y) for x, y in points)
+    return struct.pack('>2i', num, len(body) // 2) + body
+def shapefile(records, kind=5):
+    body = b''.join(records)
+    head = struct.pack('>7i', 9994, 0, 0, 0, 0, 0, (100 + len(body)) // 2) + struct.pack('<2i4d4d', 1000, kind, *([0.0] * 8))
+    return head + body
+square = [(10, 50), (12, 50), (12, 48), (10, 48), (10, 50)]
+null = struct.pack('>2i', 3, 2) + struct.pack('<i', 0)
+files = {
+    'shape_two': shapefile([record(1, [0], square), record(2, [0, 2], square)]),
+    'shape_null': shapefile([null, record(2, [0], square[:3])]),
+    'shape_lines': shapefile([record(1, [0], square)], kind=3),
+}
+for name, data in files.items():
+    open(f'{sys.argv[1]}/{name}', 'wb').write(b'\x01' + data)
+PY
+
+# drawing: the built-in drawing and texts with aliases, ties, escapes and comments.
+seed drawing mapdrawing "" "$here/qb/display/drawing/mapdrawing.txt"
+line drawing ties 'viewport Top {\n  group A { d Value 2 alias V Value s Label "a \\"b\\" \\\\c" }\n  edge E { tie Value A/Value g Color 1 0 0.5 pt 0 0 0 pt 1 -1 0 } # end\n  points P { pt 1e3 -2.5 0 }\n  symbol S { text T { s String "x" } }\n}\n'
+line drawing damaged 'group G {\n  tie X Missing/Value\n  d N 1x\n'

@@ -196,7 +196,8 @@ struct Reader {
             } else if (t == "s") {
                 std::string n, v;
                 bool quoted = false;
-                ok = word(&n) && token(&v, &quoted) && (quoted || fail(QStringLiteral("quoted text expected")));
+                // The text may be missing at the very end of the input: that says why too.
+                ok = word(&n) && ((token(&v, &quoted) && quoted) || fail(QStringLiteral("quoted text expected")));
                 if (ok) EnsureResource(obj, n.c_str(), Attr::Text)->s = QString::fromUtf8(v.c_str());
             } else if (t == "g") {
                 std::string n;

@@ -74,6 +74,8 @@ TEST(Drawing, RefusesDamagedText) {
         {"bad number", "group Top { d a 1x }"},
         {"missing brace", "group Top { d a 1"},
         {"unquoted text", "group Top { s a plain }"},
+        {"text missing at the end", "group Top { s a"},
+        {"text missing after a comment", "group Top { s a # no text"},
         {"alias of nothing", "group Top { alias a b }"},
         {"tie to nothing", "group Top { tie a Missing/Value }"},
         {"text after", "group Top { } group Other { }"},
