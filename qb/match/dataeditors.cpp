@@ -104,7 +104,12 @@ void MatchMGT::RunDataEditors(bool keepRunning) {
         while (!line.empty() && line.back() != '\n' && std::fgets(buffer, sizeof buffer, in) != nullptr) line += buffer;
         if (line.rfind("# addroot", 0) == 0) continue;
         if (line.rfind("# Start of output ", 0) == 0) {
-            if (out != nullptr) std::fclose(out);
+            // The block before is whole only if its close wrote the rest of its buffer.
+            if (out != nullptr && std::fclose(out) != 0) {
+                out = nullptr;
+                failed = true;
+                break;
+            }
             out = nullptr;
             DataEditorEntry entry;
             const size_t colon = line.find(':');

@@ -19,6 +19,7 @@
 #include <QtCore/QStringList>
 
 #include "console/graphmode.h"
+#include "console/tests/filesizelimit.h"
 #include "console/hooks.h"
 #include "console/log.h"
 #include "console/starttables.h"
@@ -837,6 +838,48 @@ TEST_F(ReportTest, DataEditorsStartOnePerBlockOfThreeLines) {
     unsetenv("QORBHOME");
     for (const fs::directory_entry& e : fs::directory_iterator(home))
         if (e.path().filename().string().rfind("dd", 0) == 0) fs::remove(e.path());
+}
+
+// A block's file that fails only at its close (its text still buffered when the next block starts)
+// stops the start as a write that fails on the way does: no editor is given a cut file, and no
+// temporary file is left.
+TEST_F(ReportTest, DataEditorsDoNotStartWhenABlockFailsAtItsClose) {
+    const fs::path home = dir_ / "home";
+    fs::create_directories(home / "bin");
+    const fs::path record = dir_ / "args.txt";
+    {
+        std::ofstream script(home / "bin" / "DISP.exe");
+        script << "#!/bin/sh\necho \"$@\" >> '" << record.string() << "'\n";
+    }
+    fs::permissions(home / "bin" / "DISP.exe", fs::perms::owner_all);
+    setenv("QORBHOME", home.c_str(), 1);
+    int argc = 1;
+    char name[] = "report_test";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (QCoreApplication::instance() == nullptr) app = std::make_unique<QCoreApplication>(argc, argv);
+    // The first block (about 600 bytes) is past the limit, the second (about 130) within it; both
+    // stay below a stdio buffer, so only the first one's close writes, and fails.
+    std::string rows;
+    for (int i = 0; i < 40; ++i) rows += "value" + std::to_string(100 + i) + "\t\n";
+    std::ofstream(dir_ / "t.smart") << "# Start of output for smart graph: /r/big.smt\n"
+                                       "FieldNames:X\t\nFieldTypes:String\t\nPeriodValues:P1\t\n"
+                                    << rows
+                                    << "# End of output for smart graph: /r/big.smt\n"
+                                       "# Start of output for smart graph: /r/small.smt\n"
+                                       "FieldNames:X\t\nFieldTypes:String\t\nv\t\n"
+                                       "# End of output for smart graph: /r/small.smt\n";
+    fs::remove(record);
+    {
+        FileSizeLimit limit(300);
+        MatchMGT::instance()->RunDataEditors(true);
+    }
+    for (int i = 0; i < 40 && ProcessManager::runningCount() > 0; ++i) ProcessConsoleEvents(50);
+    for (PMProcess* p : ProcessManager::instance()->processes()) p->waitForFinished(5000);
+    EXPECT_FALSE(fs::exists(record)) << symtest::ReadFileText(record);
+    for (const fs::directory_entry& e : fs::directory_iterator(home))
+        EXPECT_NE(e.path().filename().string().rfind("dd", 0), 0u) << e.path();
+    unsetenv("QORBHOME");
 }
 
 }  // namespace
