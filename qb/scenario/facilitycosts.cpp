@@ -2,10 +2,12 @@
 // "FacilityCosts.csv". See facilitycosts.h.
 #include "scenario/facilitycosts.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
 #include "console/log.h"
+#include "console/outputfile.h"
 #include "kernel/classids.h"
 #include "kernel/ls.h"
 #include "kernel/methods.h"
@@ -143,14 +145,14 @@ void FacilityCostCollector::totals(double* fixed, double* startup, double* shutd
     if (shutdown != nullptr) *shutdown = d;
 }
 
-void FacilityCostCollector::writeCsv(SaveFileManager* writer) const {
+bool FacilityCostCollector::writeCsv(SaveFileManager* writer) const {
     if (writer->isOpen()) {
         SymPrintf(writer, "%s, %s, %s, %s, %s, %s,", "PLAN_ID", "InstanceID", "OrganizationID", "PeriodEnd",
                   "FacilityCost", "FacilityCostType");
         SymPutc('\n', writer);
     }
     writeCsvRows(writer);
-    writer->commit();
+    return writer->commit();
 }
 
 void FacilityCostCollector::writeCsvRows(SaveFileManager* writer) const {
@@ -202,11 +204,17 @@ int AddFacilityCostsCB(void* context, void* object) {
 }
 
 void WriteFacilityCostsCsv(SaveFileManager* manager) {
+    bool written = false;
     try {
-        FacilityCostCollector::instance()->writeCsv(manager);
+        written = FacilityCostCollector::instance()->writeCsv(manager);
     } catch (const SymWriteError&) {
-        LogPrintf("Could not write the file %s; it is not complete and is not kept.\n", manager->fileName().c_str());
         manager->discard();
+    }
+    // A write that fails only at the close (the last rows still buffered) is told as one on the way.
+    if (!written) {
+        LogPrintf("Could not write the file %s; it is not complete and is not kept.\n", manager->fileName().c_str());
+        LogPrintf("could not write \"%s\": %s", manager->fileName().c_str(),
+                  SystemReason(manager->errorNumber() != 0 ? manager->errorNumber() : EIO).c_str());
     }
 }
 

@@ -36,8 +36,9 @@ public:
     const std::multimap<QString, FacilityCostRecord>& records() const { return records_; }
 
     // The whole ERP file into the open manager: the header, the rows of the records with both ids, and
-    // the commit that puts the file in place. A failed write throws SymWriteError.
-    void writeCsv(SaveFileManager* writer) const;
+    // the commit that puts the file in place. A failed write throws SymWriteError; false when the
+    // commit could not put the file in place (a write that failed at the close).
+    bool writeCsv(SaveFileManager* writer) const;
     void writeCsvRows(SaveFileManager* writer) const;
     // Up to three lines for one record: startup (type 1), shutdown (2), fixed (3), each when not 0;
     // an instance or organization id that is not a decimal integer is written as "-1".

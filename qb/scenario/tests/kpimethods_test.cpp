@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "console/log.h"
 #include "console/scriptcommands.h"
+#include "console/tests/filesizelimit.h"
 #include "console/scriptids.h"
 #include "kernel/commodities.h"
 #include "kernel/ls.h"
@@ -432,6 +434,34 @@ TEST_F(Kpi, FacilityCostsCsv) {
               "\"PL1\",\"12\",\"34\",\"P2\",\"30.000000\",\"3\",\n"
               "\"PL1\",\"-1\",\"7\",\"P9\",\"1234.500000\",\"3\",\n");
     LSSetString(&root->planId, nullptr);
+}
+
+// A file whose rows fail only at its close (all of them still buffered, as when the disk fills at
+// the end) is not put in place, a former file stays, and the log says why.
+TEST_F(Kpi, FacilityCostsCsvThatFailsAtItsCloseIsToldAndNotKept) {
+    FacilityCostCollector* collector = FacilityCostCollector::instance();
+    collector->clear();
+    // About 2 KB of rows: more than the limit below lets a file hold, less than the writer buffers.
+    for (int i = 0; i < 50; ++i) collector->add("Z", "12", "7", "P9", 1000 + i, 0, 0);
+    const fs::path log = dir / "t.log";
+    CloseLogForTests();
+    InitLog(log.c_str());
+    const fs::path path = dir / "FacilityCosts.csv";
+    std::ofstream(path) << "the former file\n";
+    {
+        std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(path.string().c_str());
+        ASSERT_TRUE(manager->isOpen());
+        // Room for the log's lines, not for the file.
+        FileSizeLimit limit(1000);
+        WriteFacilityCostsCsv(manager.get());
+    }
+    CloseLogForTests();
+    EXPECT_EQ(Text(path), "the former file\n");
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_TRUE(entry.path() == path || entry.path() == log) << entry.path();
+    const std::string told = Text(log);
+    EXPECT_NE(told.find("could not write \"" + path.string() + "\": File too large"), std::string::npos) << told;
+    collector->clear();
 }
 
 // A solve fills the "Baseline" working copy; loading the solved model fills it again; an unsolved
