@@ -1,8 +1,8 @@
 // Fuzz target of the map view's background files: byte 0 bit 0 picks an ESRI ".shp" main file (set)
 // or a ".map" polygon text (clear); the rest is the file, read by a map layer as the map view reads
 // the root's map file. A file that cannot be read leaves the layer without a file name (it then
-// holds the built-in outline); either way the layer is shown, hidden (a copy of its polygons) and
-// dropped again.
+// holds the built-in outline); either way the layer is shown and dropped again. (Hiding copies the
+// polygons, which the file does not decide, and would take half of each run.)
 #include "fuzz/fuzz_support.h"
 
 #include "display/map/mappolygons.h"
@@ -38,8 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The projection follows the file's kind: 4 for a shape file, 0 or 2 ("mercator") for text.
         if (shape ? MapUtils::projection != 4 : MapUtils::projection != 0 && MapUtils::projection != 2)
             std::abort();
-        layer.Show();
-        layer.Hide();
         layer.Show();
     }
     if (!mapGroup->children.empty())

@@ -4,6 +4,9 @@
 // through CreateLoadFileManager, so damaged gzip streams reach the gzip reader and plain bytes
 // its transparent reading. Built a third time (FUZZ_SYMFILE_REPORT) to read report-query pattern
 // files in Report mode: the match, label and extension records and the report tree's records.
+// Built a fourth time (FUZZ_SYMFILE_UPDATE) to read update files: byte 0 bit 0 adds "<type> Supply" to
+// the command; the rest is an update file, written to a scratch file that an "updatemodeldata
+// <inputfile>" line after the update fixture model names.
 #include "fuzz/fuzz_support.h"
 
 #include "console/graphmode.h"
@@ -19,7 +22,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -63,6 +69,14 @@ private:
     bool open_ = false;
 };
 
+#ifdef FUZZ_SYMFILE_UPDATE
+std::string& UpdateModelText()
+{
+    static std::string text;
+    return text;
+}
+#endif
+
 void DestroyModelRoot(Root* root)
 {
     SetCurrentModelRoot(nullptr);
@@ -79,6 +93,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     InitModelEngine();
     // The reader's notices go to the console stream; the fuzzer's own output stays readable.
     SetConsoleOut(std::fopen("/dev/null", "w"));
+#ifdef FUZZ_SYMFILE_UPDATE
+    std::ifstream model(FUZZ_UPDATE_MODEL, std::ios::binary);
+    UpdateModelText().assign(std::istreambuf_iterator<char>(model), std::istreambuf_iterator<char>());
+    if (UpdateModelText().empty()) {
+        std::fprintf(stderr, "fuzz_update_file: cannot read %s\n", FUZZ_UPDATE_MODEL);
+        std::abort();
+    }
+#endif
     return 0;
 }
 
@@ -97,6 +119,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MemoryLoadFileManager manager(data, size);
     SymLoadFile(root, "fuzz.smt", &manager);
     GraphModeManager::instance()->mode = kGraphModeFlow;
+#elif defined(FUZZ_SYMFILE_UPDATE)
+    if (size == 0) {
+        DestroyModelRoot(root);
+        return 0;
+    }
+    const std::string path = fuzzsupport::WriteScratchFile("update.txt", data + 1, size - 1);
+    std::string text = UpdateModelText();
+    text += "\nupdatemodeldata ";
+    if (data[0] & 1)
+        text += "<type> Supply ";
+    text += "<inputfile> \"" + path + "\"\n";
+    MemoryLoadFileManager manager(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    SymLoadFile(root, "fuzz.sym", &manager);
 #else
     MemoryLoadFileManager manager(data, size);
     SymLoadFile(root, "fuzz.sym", &manager);

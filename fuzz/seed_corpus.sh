@@ -27,6 +27,11 @@ for f in "$t"/reports/*.smt "$t"/reports/model.sym; do
 done
 line report_records damaged.smt 'addnode <type> "Supply" <name> "S"\naddmatchtonode <node> "S" <name>\naddlabeltonode <node>\naddnodeextension <node> "S" <labelExt> "ov("\naddarcextension <arc>\naddreportgroup <group> ""\naddreporttogroup <reportname> "$HOME/../x.smt" <group> "G" <active> "true"\n'
 
+# update_file: byte 0 bit 0 adds "<type> Supply" to the command; update lines against testdata/match/replacemodel.sym.
+line update_file values '\000''\357\273\277<type> Supply <name> S1 <period> P2 <newvalue> <max> 500\n# a comment\n\n<type> Demand <name> D1 <newvalue> <max> =x*2\n<type> Supply <name> "S2 <newvalue> <max> 3\n'
+line update_file typed '\001''<name> S1 <newvalue> <max> 1\n<name> S? <phase> P2 <newvalue> <min> 2 <max> 4\n<type> Demand <name> D1 <newvalue> <max> 2\n'
+line update_file arcs '\000''<type> Arc <from> SU <to> Proc <commodity> Steel <newvalue> <max> 7\n<type> Batch <name> B1 <newvalue> <sequence> 3\n<type> Supply\n<type> Supply <name> S1 <newvalue> <max> 9\n'
+
 seed symfile_gz model.sym.gz "" "$t/symfile/model.sym.gz"
 seed symfile_gz small.sym.gz "" "$t/symfile/small.sym.gz"
 seed symfile_gz small.sym "" "$t/symfile/small.sym"
