@@ -97,8 +97,17 @@ int CompareInArc(const void* a, const void* b) {
                        y->commodity != nullptr ? y->commodity->name : nullptr);
 }
 
+// Commodities of one name, which their ids tell apart, go without an id first and then by id. A new
+// commodity goes to the front of the list, so their list order is the reverse of the load's, and
+// without this every save of a reloaded model would swap them.
 int CompareCommodityName(const void* a, const void* b) {
-    return CompareText((*static_cast<const Commodity* const*>(a))->name, (*static_cast<const Commodity* const*>(b))->name);
+    const Commodity* x = *static_cast<const Commodity* const*>(a);
+    const Commodity* y = *static_cast<const Commodity* const*>(b);
+    if (int c = CompareText(x->name, y->name)) return c;
+    const bool xId = x->commodityId != nullptr && x->commodityId[0] != 0;
+    const bool yId = y->commodityId != nullptr && y->commodityId[0] != 0;
+    if (xId != yId) return xId ? 1 : -1;
+    return CompareText(x->commodityId, y->commodityId);
 }
 
 int CompareSetName(const void* a, const void* b) {

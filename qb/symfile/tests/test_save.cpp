@@ -201,6 +201,29 @@ TEST_F(SaveTest, SecondSaveIsByteIdenticalAndCommoditiesAreInNameOrder) {
     EXPECT_EQ(StableText(first), StableText(second));
 }
 
+// Commodities of one name that their ids tell apart: the one without an id first, then by id, in
+// whatever order they were made, so that the save of the reloaded model is the same file.
+TEST_F(SaveTest, CommoditiesOfOneNameAreOrderedByTheirIds) {
+    Load(root_, Write("in.sym",
+                      "addperiod <name> Jan\n"
+                      "addcommodity <name> Wood <commodityId> W2\n"
+                      "addcommodity <name> Wood\n"
+                      "addcommodity <name> Wood <commodityId> W1\n"));
+    const fs::path first = dir_ / "a.sym";
+    ASSERT_TRUE(Save(root_, first));
+    const std::string text = ReadFileText(first);
+    const size_t none = text.find("addcommodity <name> \"Wood\" <commodityId> \"undefined\"");
+    const size_t w1 = text.find("addcommodity <name> \"Wood\" <commodityId> \"W1\"");
+    const size_t w2 = text.find("addcommodity <name> \"Wood\" <commodityId> \"W2\"");
+    ASSERT_NE(none, std::string::npos) << text;
+    EXPECT_LT(none, w1) << text;
+    EXPECT_LT(w1, w2) << text;
+    EXPECT_NE(w2, std::string::npos) << text;
+    const fs::path second = dir_ / "b.sym";
+    ASSERT_NO_FATAL_FAILURE(ReloadAndSave(first, second));
+    EXPECT_EQ(StableText(first), StableText(second));
+}
+
 TEST_F(SaveTest, GzipSaveReadsBackToTheSameModel) {
     Load(root_, Write("in.sym", kModel));
     const fs::path plain = dir_ / "a.sym";
