@@ -14,6 +14,7 @@
 #include "kernel/records.h"
 #include "kernel/walkers.h"
 #include "symfile/symreader.h"
+#include "symfile/symrecords_int.h"
 
 namespace {
 
@@ -203,6 +204,13 @@ void SymNotePeriodAdded(Root* model, Period* period) {
 
 Period* SymFindPeriod(Root* model, const char* name, uint32_t* position) {
     if (model == nullptr || name == nullptr) return nullptr;
+    // Period names are kept trimmed (as "addperiod" and the period dialog keep them, and as a save
+    // writes them): a name with blanks around it stands for its trimmed self.
+    std::string trimmed;
+    if (const size_t n = std::strlen(name); n > 0 && (symrec::IsSpace(name[0]) || symrec::IsSpace(name[n - 1]))) {
+        trimmed = symrec::Trimmed(name);
+        name = trimmed.c_str();
+    }
     if (SymIsLoading()) {
         PeriodNameIndex& index = LoadPeriodIndex();
         if (!index.matches(model)) index.rebuild(model);

@@ -115,7 +115,11 @@ bool SymAddPeriod(Root* root, int wordCount, char** words) {
             return true;
         }
     }
-    if (Period* existing = FindPeriodByExactName(root, name); existing != nullptr && !IsDefaultPeriodName(name)) {
+    // The name is kept trimmed, as a save writes it: a period "P1 " beside "P1" would be saved as a
+    // second "P1", and dropped with its data when the model is loaded again.
+    const std::string kept = symrec::Trimmed(name);
+    if (Period* existing = FindPeriodByExactName(root, kept.c_str());
+        existing != nullptr && !IsDefaultPeriodName(kept.c_str())) {
         SymLineMessage("Period is already defined.", false);
         CheckPeriodTags(wordCount, words);
         return true;
@@ -123,12 +127,14 @@ bool SymAddPeriod(Root* root, int wordCount, char** words) {
     Period* first = root->firstPeriod;
     if (FirstPeriodReplaceable() && first != nullptr && IsDefaultPeriodName(first->name)) {
         SymReadFields(first, wordCount, words, 0, SymFieldCount(first));
+        LSSetString(&first->name, kept.c_str());
         SetFirstPeriodReplaceable(false);
         SymDropPeriodIndex();
     } else {
         // The fields are read before the insertion: the views take the new period's ignore flag.
         auto* period = CreateObjectAs<Period>(ClassPeriod);
         SymReadFields(period, wordCount, words, 0, SymFieldCount(period));
+        LSSetString(&period->name, kept.c_str());
         InsertPeriod(period, before, true);
         SymNotePeriodAdded(root, period);
     }
@@ -153,12 +159,14 @@ bool SymDeletePeriod(Root* root, char** args) {
 
 bool SymRenamePeriod(Root*, char** args) {
     Period* period = FindPeriodByName(args[0]);
+    // Kept trimmed, as "addperiod" keeps a name.
+    const std::string name = symrec::Trimmed(args[1]);
     if (period == nullptr)
         SymCannotFind("Period", args[0]);
     else if (std::strlen(args[1]) > kNameLimit)
         // The name "addperiod" refuses: a saved model would lose the period's data on reload.
         SymLineMessageF(false, "Period name must be shorter than %d characters.", static_cast<int>(kNameLimit));
-    else if (SymDropPeriodIndex(), !RenamePeriod(period, args[1]))
+    else if (SymDropPeriodIndex(), !RenamePeriod(period, name.c_str()))
         SymLineMessageF(false, "New period name %s is a duplicate.", args[1]);
     return true;
 }

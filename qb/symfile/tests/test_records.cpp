@@ -113,6 +113,9 @@ TEST_F(Records, PeriodRefusals) {
          "line 1 - warning: Period name must be shorter than 255 characters.\n", {"Period_1"}},
         {"addperiod <name> Jan <before> Nope\n", "line 1 - warning: Cannot find <before>, Nope.\n", {"Period_1"}},
         {"addperiod <name> Jan\naddperiod <name> Jan\n", "line 2 - warning: Period is already defined.\n", {"Jan"}},
+        // Names are kept trimmed, and compared so.
+        {"addperiod <name> \"Jan \"\naddperiod <name> Jan\n", "line 2 - warning: Period is already defined.\n", {"Jan"}},
+        {"addperiod <name> Jan\naddperiod <name> \" Jan\"\n", "line 2 - warning: Period is already defined.\n", {"Jan"}},
         {"addperiod <name> Jan <frob> 1\n", "line 1 - warning: Tag <<frob>> is not recognized.\n", {"Jan"}},
         {"addperiod <name> Jan <targetOpen> -3\n", "line 1 - warning: 271 data must be positive.\n", {"Jan"}},
         {"deleteperiod Period_1\n", "line 1 - warning: Cannot delete last period.\n", {"Period_1"}},
@@ -131,6 +134,24 @@ TEST_F(Records, PeriodRefusals) {
         EXPECT_NE(Summary().find(c.message), std::string::npos) << c.text << "\n" << Summary();
         EXPECT_EQ(Periods(), c.periods) << c.text;
     }
+}
+
+// Period names are kept trimmed, as a save writes them: a name with blanks around it, in "addperiod",
+// "renameperiod" or a bucket line's "<period>", stands for its trimmed self.
+TEST_F(Records, PeriodNamesAreKeptTrimmed) {
+    Load("addperiod <name> \" Jan \"\naddperiod <name> Feb\naddperiod <name> \"Mar \"\n"
+         "renameperiod Feb \" Apr\"\n"
+         "addnode <type> Supply <name> S <period> \"Jan \" <max> 1\n"
+         "addnode <type> Supply <name> S <period> Apr <max> 2\n"
+         "addnode <type> Supply <name> S <period> \" Mar\" <max> 3\n");
+    EXPECT_EQ(Summary(), "");
+    EXPECT_EQ(Periods(), (std::vector<std::string>{"Jan", "Apr", "Mar"}));
+    Node* s = root_->topGraph->firstNode;
+    ASSERT_NE(s, nullptr);
+    std::vector<double> max;
+    for (Bucket* b = s->firstBucket; b; b = reinterpret_cast<Bucket*>(b->base.base.next))
+        max.push_back(reinterpret_cast<SupplyBkt*>(b)->max);
+    EXPECT_EQ(max, (std::vector<double>{1, 2, 3}));
 }
 
 // Bucket lines find their period by name after the period list changed within the same load: a
