@@ -202,8 +202,18 @@ bool GetDateValue(const NodeFieldData* value, struct tm* time) {
 std::string FormatDateValue(const NodeFieldData* value, const char* format) {
     struct tm time;
     if (!GetDateValue(value, &time) || format == nullptr || *format == 0) return std::string();
+    // The date reader takes "%Y" as four digits: a year below 1000 is written with leading zeros
+    // ("%04Y"), or the saved date would not load again.
+    std::string padded;
+    for (const char* p = format; *p != 0; ++p) {
+        padded += *p;
+        if (*p != '%' || p[1] == 0) continue;
+        ++p;
+        if (*p == 'Y') padded += "04";
+        padded += *p;
+    }
     char text[kDateTextMax + 1];
-    const size_t n = std::strftime(text, sizeof text, format, &time);
+    const size_t n = std::strftime(text, sizeof text, padded.c_str(), &time);
     return std::string(text, n);
 }
 

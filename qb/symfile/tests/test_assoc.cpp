@@ -457,6 +457,28 @@ createnodeassociation "<field.Site Name>" "North, upper" <field.Note> 'say "hi"'
     EXPECT_EQ(StableText(first), StableText(second));
 }
 
+// A date of a year below 1000 is written with the four digits the reader takes for "%Y", so the
+// record reads back with its date.
+TEST_F(AssocTest, DatesOfEarlyYearsRoundTrip) {
+    Load(R"(addroot <dateFormat> "%Y-%m-%d"
+addnode <type> Supply <name> S
+addnodefielddef <defname> Since <deftype> Date
+createnodeassociation <field.Since> 0209-09-09 <name> S
+)");
+    const fs::path first = dir_ / "first.sym";
+    ASSERT_TRUE(Save(root_, first));
+    const std::string text = symtest::ReadFileText(first);
+    EXPECT_NE(text.find("createnodeassociation <field.Since> \"0209-09-09\" <name> \"S\""), std::string::npos) << text;
+    Root* again = NewRoot();
+    LoadPath(again, first);
+    const fs::path second = dir_ / "second.sym";
+    ASSERT_TRUE(Save(again, second));
+    Destroy(again);
+    SetCurrentModelRoot(root_);
+    EXPECT_EQ(Summary().find("not of type Date"), std::string::npos) << Summary();
+    EXPECT_EQ(StableText(first), StableText(second));
+}
+
 TEST_F(AssocTest, TheFixtureModelRoundTrips) {
     LoadPath(root_, fs::path(TAV_TESTDATA_DIR) / "symfile" / "assoc" / "model.sym");
     EXPECT_EQ(Summary().find("line"), std::string::npos) << Summary();
