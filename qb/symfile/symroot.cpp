@@ -388,9 +388,12 @@ bool SymUsrMessage(Root* root, char** args) {
 
 namespace {
 
+// The set's name trimmed, as the set member lines take it and a save writes it: " U" beside "U"
+// would be saved as a second "U" and merged into the first on reload.
 Set* FindOrCreateInfoSet(Root* root, const char* name) {
-    Set* set = FindSetByName(root, name, AnySetKind);
-    return set != nullptr ? set : CreateSet(root, name, StructuralSet, 0);
+    const std::string kept = symrec::Trimmed(name);
+    Set* set = FindSetByName(root, kept.c_str(), AnySetKind);
+    return set != nullptr ? set : CreateSet(root, kept.c_str(), StructuralSet, 0);
 }
 
 }  // namespace

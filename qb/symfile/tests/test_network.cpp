@@ -927,6 +927,7 @@ TEST_F(Network, SmallModelRecords) {
     Load("usrmessage \"first part \\c\"\nusrmessage \"joined\"\nusrmessage second\n"
          "setinfotitle NewSet \"A title\"\nsetinfotext NewSet one\nsetinfotext NewSet two\n"
          "setinfotitle Selected Picked\n"
+         "setinfotext \" NewSet \" three\n"
          "addnode <type> Supply <name> Old\n"
          "updateonly yes\naddnode <type> Supply <name> Refused\naddnode <type> Supply <name> Old <x> 7\n"
          "updateonly false\naddnode <type> Supply <name> Made\n"
@@ -936,14 +937,14 @@ TEST_F(Network, SmallModelRecords) {
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->kind, StructuralSet);
     EXPECT_STREQ(set->text1, "A title");
-    EXPECT_STREQ(set->text2, "one\ntwo");
+    EXPECT_STREQ(set->text2, "one\ntwo\nthree");  // a set name with blanks around it stands for its trimmed self
     EXPECT_STREQ(FindSetByName(root_, "Selected", AnySetKind)->text1, "Picked");  // any kind of set
     EXPECT_EQ(FindNode("Refused"), nullptr);
     EXPECT_EQ(FindNode("Refused2"), nullptr);
     EXPECT_EQ(FindNode("Old")->x, 7);
     EXPECT_NE(FindNode("Made"), nullptr);
     EXPECT_NE(FindNode("Made2"), nullptr);
-    EXPECT_NE(Summary().find("line 10 - warning: Cannot update node Refused - node does not exist.\n"),
+    EXPECT_NE(Summary().find("line 11 - warning: Cannot update node Refused - node does not exist.\n"),
               std::string::npos)
         << Summary();
     // The reader leaves update-only mode at the end of the file.
