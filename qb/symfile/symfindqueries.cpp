@@ -37,7 +37,13 @@ void SymWriteFindQueries(SaveFileManager* manager, Root* root) {
     if (root == nullptr) return;
     for (MatchChange* q = root->matchFirst; q != nullptr; q = reinterpret_cast<MatchChange*>(q->base.next)) {
         SymPuts("addfindquery", manager);
-        if (q->name != nullptr && q->name[0] != 0) SymPutTagValue(manager, SSTagNames[Tag_findQueryName], q->name, true);
+        if (q->name != nullptr && q->name[0] != 0) {
+            // A double quote would end the quoted name early: it is written as a single quote.
+            std::string name = q->name;
+            for (char& c : name)
+                if (c == '"') c = '\'';
+            SymPutTagValue(manager, SSTagNames[Tag_findQueryName], name.c_str(), true);
+        }
         const char* className = q->objectClass >= 0 && q->objectClass < ClassCount ? LSTable()[q->objectClass].name : nullptr;
         if (className != nullptr && className[0] != 0) SymPutTagValue(manager, SSTagNames[Tag_type], className, true);
         if (q->matchRecord != nullptr) {

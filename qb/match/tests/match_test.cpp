@@ -623,7 +623,8 @@ TEST_F(MatchTest, FindQueriesRoundTripThroughTheCommandFile) {
     MatchChange* m = CreateMatchChange("Big supplies", ClassSupply);
     SetCriterion(m->matchRecord, "Name", "S*");
     SetCriterion(m->matchRecord, "Max", ">100");
-    MatchChange* all = CreateMatchChange("Everything", ClassNode);
+    // A double quote in a name is written as a single quote, which reads back.
+    MatchChange* all = CreateMatchChange("Every \"thing\"", ClassNode);
     SetCriterion(all->matchRecord, "Category", "Plant");
     for (MatchChange* q : {m, all})
         PushBackLink(reinterpret_cast<LoadSave**>(&root_->matchFirst), reinterpret_cast<LoadSave**>(&root_->matchLast),
@@ -649,6 +650,7 @@ TEST_F(MatchTest, FindQueriesRoundTripThroughTheCommandFile) {
     EXPECT_STREQ(CriterionOf(first->matchRecord, "Max"), ">100");
     auto* second = reinterpret_cast<MatchChange*>(first->base.next);
     ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(second->name, "Every 'thing'");
     EXPECT_EQ(second->objectClass, ClassNode);
     EXPECT_STREQ(CriterionOf(second->matchRecord, "Category"), "Plant");
     SetCurrentModelRoot(nullptr);
