@@ -133,6 +133,20 @@ protected:
         return n;
     }
     std::string Log() { return symtest::ReadFileText(dir_ / "t.log"); }
+    // A stand-in data editor (QORBHOME's "bin/DISP.exe" under the test's folder) running the shell
+    // script body, and the application object the process manager needs, when there is none yet.
+    std::unique_ptr<QCoreApplication> StandInEditor(const std::string& body) {
+        const fs::path home = dir_ / "home";
+        fs::create_directories(home / "bin");
+        std::ofstream(home / "bin" / "DISP.exe") << "#!/bin/sh\n" << body;
+        fs::permissions(home / "bin" / "DISP.exe", fs::perms::owner_all);
+        setenv("QORBHOME", home.c_str(), 1);
+        static int argc = 1;
+        static char name[] = "report_test";
+        static char* argv[] = {name, nullptr};
+        if (QCoreApplication::instance() != nullptr) return nullptr;
+        return std::make_unique<QCoreApplication>(argc, argv);
+    }
 
     fs::path dir_;
     Root* model_ = nullptr;
@@ -798,21 +812,11 @@ TEST_F(PatternRecordTest, DamagedRecordsWarnAndChangeNothing) {
 
 TEST_F(ReportTest, DataEditorsStartOnePerBlockOfThreeLines) {
     const fs::path home = dir_ / "home";
-    fs::create_directories(home / "bin");
     const fs::path record = dir_ / "args.txt";
     // The stand-in editor writes its arguments, one a line, and removes its file as "rm" asks.
-    {
-        std::ofstream script(home / "bin" / "DISP.exe");
-        script << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" << record.string() << "'; done\n"
-               << "echo --- >> '" << record.string() << "'\n";
-    }
-    fs::permissions(home / "bin" / "DISP.exe", fs::perms::owner_all);
-    setenv("QORBHOME", home.c_str(), 1);
-    int argc = 1;
-    char name[] = "report_test";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (QCoreApplication::instance() == nullptr) app = std::make_unique<QCoreApplication>(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        StandInEditor("for a in \"$@\"; do echo \"$a\" >> '" + record.string() + "'; done\necho --- >> '" +
+                      record.string() + "'\n");
     std::ofstream(dir_ / "t.smart") << "# Start of output for smart graph: /r/a#b.smt\n"
                                        "# addroot <supplyPlanName> \"\"\n"
                                        "FieldNames:X\t\nFieldTypes:String\t\nPeriodValues:P1\t\nv\t### ,\n"
@@ -845,19 +849,8 @@ TEST_F(ReportTest, DataEditorsStartOnePerBlockOfThreeLines) {
 // temporary file is left.
 TEST_F(ReportTest, DataEditorsDoNotStartWhenABlockFailsAtItsClose) {
     const fs::path home = dir_ / "home";
-    fs::create_directories(home / "bin");
     const fs::path record = dir_ / "args.txt";
-    {
-        std::ofstream script(home / "bin" / "DISP.exe");
-        script << "#!/bin/sh\necho \"$@\" >> '" << record.string() << "'\n";
-    }
-    fs::permissions(home / "bin" / "DISP.exe", fs::perms::owner_all);
-    setenv("QORBHOME", home.c_str(), 1);
-    int argc = 1;
-    char name[] = "report_test";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (QCoreApplication::instance() == nullptr) app = std::make_unique<QCoreApplication>(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = StandInEditor("echo \"$@\" >> '" + record.string() + "'\n");
     // The first block (about 600 bytes) is past the limit, the second (about 130) within it; both
     // stay below a stdio buffer, so only the first one's close writes, and fails.
     std::string rows;
