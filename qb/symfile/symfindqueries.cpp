@@ -15,6 +15,7 @@
 #include "symfile/filemanager.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
+#include "symfile/symrecords_int.h"
 #include "symfile/symwrite.h"
 #include "kernel/tagtable.h"
 
@@ -39,10 +40,7 @@ void SymWriteFindQueries(SaveFileManager* manager, Root* root) {
         SymPuts("addfindquery", manager);
         if (q->name != nullptr && q->name[0] != 0) {
             // A double quote would end the quoted name early: it is written as a single quote.
-            std::string name = q->name;
-            for (char& c : name)
-                if (c == '"') c = '\'';
-            SymPutTagValue(manager, SSTagNames[Tag_findQueryName], name.c_str(), true);
+            SymPutTagValue(manager, SSTagNames[Tag_findQueryName], symrec::SingleQuotesOnly(q->name).c_str(), true);
         }
         const char* className = q->objectClass >= 0 && q->objectClass < ClassCount ? LSTable()[q->objectClass].name : nullptr;
         if (className != nullptr && className[0] != 0) SymPutTagValue(manager, SSTagNames[Tag_type], className, true);

@@ -35,15 +35,9 @@ std::string GetPeriodTypeName(uint32_t code) {
 
 void SymWritePeriodSettings(SaveFileManager* manager, Root* root) {
     // A double quote inside a text would end the quoted value early: it is written as a single quote.
-    auto unquoted = [](const char* text) {
-        std::string value = text != nullptr ? text : "";
-        for (char& c : value)
-            if (c == '"') c = '\'';
-        return value;
-    };
     SymPrintf(manager, "addroot <periodSize> \"%s\" <horizonEndDate> \"%s\"\n",
-              GetPeriodTypeName(root->periodSize).c_str(), unquoted(root->horizonEndDate).c_str());
-    SymPrintf(manager, "addroot <appServerURL> \"%s\"\n", unquoted(root->appServerURL).c_str());
+              GetPeriodTypeName(root->periodSize).c_str(), symrec::SingleQuotesOnly(root->horizonEndDate).c_str());
+    SymPrintf(manager, "addroot <appServerURL> \"%s\"\n", symrec::SingleQuotesOnly(root->appServerURL).c_str());
 }
 
 void SymWriteCommodity(SaveFileManager* manager, Commodity* commodity) {

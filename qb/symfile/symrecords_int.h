@@ -36,6 +36,15 @@ inline std::string Trimmed(const char* text) {
     return std::string(begin, end);
 }
 
+// The text (null as empty) with each double quote turned into a single quote, so that it can stand
+// between double quotes; not trimmed.
+inline std::string SingleQuotesOnly(const char* text) {
+    std::string value = text != nullptr ? text : "";
+    for (char& c : value)
+        if (c == '"') c = '\'';
+    return value;
+}
+
 // A name as the writers put it between double quotes: the field writer's quoted text (trimmed, a
 // double quote inside turned into a single quote), so the reader never loses the rest of the line.
 inline std::string Quotable(const char* text) {

@@ -38,14 +38,6 @@ double NumberValue(const char* text) {
     return value;
 }
 
-// Names written inside double quotes: a double quote of the name becomes a single quote.
-std::string UnitQuotable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (c == '"') c = '\'';
-    return out;
-}
-
 // The commodity of a unit record: trimmed name (empty ends the load), commodity id unless absent,
 // empty or "undefined". Null when the line is ignored or the load ends (*stop set).
 Commodity* RecordCommodity(Root* root, const char* rawName, const char* rawId, bool* stop) {
@@ -220,7 +212,7 @@ bool SymAddBatchSequenceScript(Root* root, int wordCount, char** words) {
 // Writers -------------------------------------------------------------------------------------------
 
 void SymSaveUom(SaveFileManager* manager, const char* unitName) {
-    SymPrintf(manager, "addUom \"%s\"\n", UnitQuotable(unitName != nullptr ? unitName : "").c_str());
+    SymPrintf(manager, "addUom \"%s\"\n", symrec::SingleQuotesOnly(unitName).c_str());
     SymSaveProgressStep();
     manager->endGroup();
 }
@@ -234,7 +226,7 @@ void SymSaveBatchScripts(SaveFileManager* manager) {
     if (root != nullptr) {
         for (Script* s = root->scriptFirst; s != nullptr; s = reinterpret_cast<Script*>(s->base.next))
             SymPrintf(manager, "addbatchsequencescript <sequence> %d <script> \"%s\"\n", s->sequence,
-                      UnitQuotable(s->text != nullptr ? s->text : "").c_str());
+                      symrec::SingleQuotesOnly(s->text).c_str());
     }
     SymSaveProgressStep();
     manager->endGroup();
