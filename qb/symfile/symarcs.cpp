@@ -100,8 +100,11 @@ void ReadArcTexts(Arc* arc, int wordCount, char** words) {
     SymLineTags present;
     const bool paired = SymGetLineTags(wordCount, words, &present);
     char value[kSymValueBufferSize];
+    // Each text trimmed, as saves write it (and as the field reader keeps the texts of other objects).
     auto get = [&](uint32_t tag) {
-        return (!paired || present.Has(tag)) && GetTagValue(value, wordCount, words, tag) != nullptr;
+        if ((paired && !present.Has(tag)) || GetTagValue(value, wordCount, words, tag) == nullptr) return false;
+        if (const char* text = TrimSpaces(value); text != value) std::memmove(value, text, std::strlen(text) + 1);
+        return true;
     };
     if (get(Tag_name)) SetArcName(arc, value);
     if (get(Tag_maparccolor)) SetArcMapColor(arc, value);

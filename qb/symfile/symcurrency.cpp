@@ -62,24 +62,30 @@ bool SymAddCurrency(Root* root, int wordCount, char** words) {
                                   {{name, Tag_currencyName}, {code, Tag_currencyCode}, {period, Tag_period},
                                    {rate, Tag_conversionRate}}))
         return true;
-    // A currency without a name would be written without one and lost on the next load.
-    if (symrec::Trimmed(name).empty()) {
-        SymReportMissingTag("<currencyName>");
-        return true;
+    // Saves write the name and code trimmed; kept so, " USD" and "USD" cannot become two currencies
+    // that one reload merges. A currency without a name or code would be written without it and lost
+    // on the next load.
+    char* const currencyName = TrimSpaces(name);
+    char* const currencyCode = TrimSpaces(code);
+    for (const auto& [text, tag] : {std::pair{currencyName, "<currencyName>"}, std::pair{currencyCode, "<currencyCode>"}}) {
+        if (*text == 0) {
+            SymReportMissingTag(tag);
+            return true;
+        }
     }
-    if (std::strlen(name) > kCurrencyNameLimit) {
+    if (std::strlen(currencyName) > kCurrencyNameLimit) {
         SymLineMessageF(true, "Currency name must be less than %d characters.", static_cast<int>(kCurrencyNameLimit));
         return false;
     }
     Currency* currency = nullptr;
     for (Currency* c = root->currencyFirst; c != nullptr && currency == nullptr; c = NextCurrency(c))
-        if (SameText(c->code, code)) currency = c;
+        if (SameText(c->code, currencyCode)) currency = c;
     const bool isNew = currency == nullptr;
     if (isNew) {
         currency = CreateObjectAs<Currency>(ClassCurrency);
-        LSSetString(&currency->code, code);
+        LSSetString(&currency->code, currencyCode);
     }
-    LSSetString(&currency->name, name);
+    LSSetString(&currency->name, currencyName);
 
     Period* found = FindPeriodByExactName(root, period);
     Bucket* bucket = found != nullptr ? BucketOfPeriod(root, currency, found) : nullptr;
@@ -113,20 +119,23 @@ bool SymAddRiskStrategy(Root* root, int wordCount, char** words) {
         SymReportMissingTag("<riskStrategyName>");
         return true;
     }
-    if (std::strcmp(name, NoRiskStrategyName) == 0) return true;
+    // Kept trimmed, as saves write it: "Careful " beside "Careful" would save as two strategies of
+    // one name, which the reload merges.
+    const char* const strategyName = TrimSpaces(name);
+    if (std::strcmp(strategyName, NoRiskStrategyName) == 0) return true;
     const char* text = GetTagValue(description, wordCount, words, Tag_riskStrategyDescription);
-    if (text == nullptr) text = "";
+    text = text != nullptr ? TrimSpaces(description) : "";
     RiskStrategy* strategy = nullptr;
     for (RiskStrategy* s = root->riskFirst; s != nullptr && strategy == nullptr; s = NextStrategy(s))
-        if (SameText(s->name, name)) strategy = s;
+        if (SameText(s->name, strategyName)) strategy = s;
     if (strategy != nullptr) {
         LSSetString(&strategy->description, text);
         SymReadFields(strategy, wordCount, words, 0, SymFieldCount(strategy));
         return true;
     }
     strategy = CreateObjectAs<RiskStrategy>(ClassRiskStrategy);
-    LSSetString(&strategy->name, name);
-    LSSetString(&strategy->text3, name);
+    LSSetString(&strategy->name, strategyName);
+    LSSetString(&strategy->text3, strategyName);
     LSSetString(&strategy->description, text);
     SymReadFields(strategy, wordCount, words, 0, SymFieldCount(strategy));
     PushBackLink(reinterpret_cast<LoadSave**>(&root->riskFirst), reinterpret_cast<LoadSave**>(&root->riskLast),

@@ -625,14 +625,18 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
             }
             *slot = v;
         } else if (type == FieldType::String) {
-            if (f.tag == Tag_SSCAMset && std::strcmp(value, "Not in a Set") == 0)
+            // Texts are kept as saves write them, trimmed: a name given with blanks around it would
+            // otherwise refer to something else before a save than after it.
+            const char* const text = TrimSpaces(value);
+            if (f.tag == Tag_SSCAMset && std::strcmp(text, "Not in a Set") == 0)
                 ReplaceString(object, f, "Not in a Set");
-            else if ((f.tag == Tag_integrationId || f.tag == Tag_commodityId) && std::strcmp(value, "undefined") == 0)
+            else if ((f.tag == Tag_integrationId || f.tag == Tag_commodityId) && std::strcmp(text, "undefined") == 0)
                 ReplaceString(object, f, "");
             else
-                ReplaceString(object, f, value);
+                ReplaceString(object, f, text);
         } else if (type == FieldType::NestedString) {
             inexact();
+            const char* const text = TrimSpaces(value);
             // An imported unit change converts the object's quantities: the unit field by the factor
             // from the old unit to the new one, the storage-level unit at once with its arcs.
             const bool unitField = IsLabel(f, "Unit of Measure");
@@ -640,15 +644,15 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
             double factor = 1.0;
             if (IsImportingFile()) {
                 if (unitField) {
-                    factor = GetObjUomFactor(static_cast<LoadSave*>(object), value);
+                    factor = GetObjUomFactor(static_cast<LoadSave*>(object), text);
                 } else if (levelField && IsNodeClass(classId)) {
-                    SetStorageLevelUom(*UOMManager::instance(), static_cast<Node*>(object), value);
+                    SetStorageLevelUom(*UOMManager::instance(), static_cast<Node*>(object), text);
                 }
             }
             // A unit named in another case takes the spelling of the unit list.
             std::string unit;
-            if (unitField || levelField) unit = UOMManager::instance()->findUomName(value);
-            ReplaceString(object, f, unit.empty() ? value : unit.c_str());
+            if (unitField || levelField) unit = UOMManager::instance()->findUomName(text);
+            ReplaceString(object, f, unit.empty() ? text : unit.c_str());
             ImportUnitStep(object, f, factor);
         }
         note(i, f, at);

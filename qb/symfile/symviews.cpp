@@ -119,9 +119,10 @@ View* FindRecordView(Root* root, int wordCount, char** words, const char* keywor
         *goOn = true;
         return nullptr;
     }
-    View* view = FindViewByName(root, name);
+    const std::string trimmed = symrec::Trimmed(name);
+    View* view = FindViewByName(root, trimmed.c_str());
     *goOn = view != nullptr;
-    if (view == nullptr) SymCannotFind("View", name);
+    if (view == nullptr) SymCannotFind("View", trimmed.c_str());
     return view;
 }
 
@@ -141,8 +142,15 @@ bool SymAddView(Root* root, int wordCount, char** words) {
         SymReportMissingTag("<name>");
         return true;
     }
-    View* view = FindViewByName(root, name);
-    if (view == nullptr) view = CreateView(root, name);
+    // Kept trimmed, as saves write it and the view's other lines name it: "Plan " beside "Plan" would
+    // save as two views of one name.
+    const char* const viewName = TrimSpaces(name);
+    if (*viewName == 0) {
+        SymReportMissingTag("<name>");
+        return true;
+    }
+    View* view = FindViewByName(root, viewName);
+    if (view == nullptr) view = CreateView(root, viewName);
     if (view == nullptr) return true;
     SymReadFields(view, wordCount, words, 0, SymFieldCount(view));
     for (const ViewOption& option : kViewOptions) {

@@ -35,6 +35,7 @@
 #include "symfile/symimport.h"
 #include "symfile/symnodes.h"
 #include "symfile/symline.h"
+#include "symfile/symlookup.h"
 #include "symfile/symprolog.h"
 #include "symfile/symreader.h"
 #include "symfile/symroot.h"
@@ -222,6 +223,50 @@ TEST_F(SaveTest, CommoditiesOfOneNameAreOrderedByTheirIds) {
     const fs::path second = dir_ / "b.sym";
     ASSERT_NO_FATAL_FAILURE(ReloadAndSave(first, second));
     EXPECT_EQ(StableText(first), StableText(second));
+}
+
+// Names given with blanks around them are kept trimmed, as saves write them: a view, a risk strategy
+// and a currency named with and without blanks are one object each (a save would otherwise write two
+// of one name, which the reload merges), a node names its strategy as the model defines it, and a
+// currency whose code is blank is refused.
+TEST_F(SaveTest, NamesWithBlanksAroundThemAreKeptAsSavesWriteThem) {
+    Load(root_, Write("in.sym",
+                      "addperiod <name> Jan\n"
+                      "addriskstrategy <riskStrategyName> \"Careful \" <riskStrategyMultiple> 1.5\n"
+                      "addriskstrategy <riskStrategyName> Careful <riskStrategyAddition> 2\n"
+                      "addcurrency <currencyName> \" Dollar\" <currencyCode> \" USD\" <period> Jan <conversionRate> 2\n"
+                      "addcurrency <currencyName> Dollar <currencyCode> USD <period> Jan <conversionRate> 3\n"
+                      "addcurrency <currencyName> Blank <currencyCode> \"  \" <period> Jan <conversionRate> 4\n"
+                      "addview <name> \" Plan\" <scale> 0.5\n"
+                      "addview <name> \"Plan \" <scale> 0.25\n"
+                      "addhideshownodetoview <viewName> \" Plan \" <type> \"Supply\" <Category> True\n"
+                      "addcommodity <name> Wood\n"
+                      "addnode <type> Supply <name> S <riskStrategy> \" Careful\" <cost> 10\n"
+                      "addnode <type> Demand <name> D\n"
+                      "addattach <node> S <commodity> Wood <in> False\n"
+                      "addattach <node> D <commodity> Wood <in> True\n"
+                      "addarc <commodity> Wood <from> S <to> D <riskStrategy> \"Careful \"\n"));
+    EXPECT_NE(std::string(SymLastLoadSummary()).find("<currencyCode>"), std::string::npos) << SymLastLoadSummary();
+    Node* node = FindNodeInGraph(root_->topGraph, "S", nullptr);
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(node->riskStrategy, "Careful");
+    ASSERT_NE(root_->topGraph->firstArc, nullptr);
+    EXPECT_STREQ(root_->topGraph->firstArc->riskStrategy, "Careful");
+    const fs::path first = dir_ / "a.sym";
+    ASSERT_TRUE(Save(root_, first));
+    const std::string text = ReadFileText(first);
+    auto count = [&text](const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("addriskstrategy <riskStrategyName> \"Careful\" <riskStrategyMultiple> 1.5 <riskStrategyAddition> 2\n"), 1u) << text;
+    EXPECT_EQ(count("addcurrency <currencyName> \"Dollar\" <currencyCode> \"USD\" <period> \"Jan\" <conversionRate> 3\n"), 1u) << text;
+    EXPECT_EQ(count("<currencyName> \"Dollar\""), 1u) << text;
+    EXPECT_EQ(count("Blank"), 0u) << text;
+    EXPECT_EQ(count("addview <name> \"Plan\""), 1u) << text;
+    EXPECT_EQ(count("<scale> 0.25"), 1u) << text;
+    EXPECT_EQ(count("addhideshownodetoview <viewName> \"Plan\" <type> \"Supply\" <Category> True\n"), 1u) << text;
 }
 
 TEST_F(SaveTest, GzipSaveReadsBackToTheSameModel) {

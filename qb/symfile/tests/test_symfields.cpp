@@ -287,7 +287,7 @@ TEST_F(SymFields, StringsIdsAndQuotes) {
     EXPECT_STREQ(n->integrationId, "");
     const std::string text = Write(n);
     EXPECT_NE(text.find(" <name> \"say 'hi'\""), std::string::npos) << text;
-    EXPECT_STREQ(n->name, "  say 'hi' ");  // the object's own text holds the apostrophe too
+    EXPECT_STREQ(n->name, "say 'hi'");  // read trimmed, as saves write it; the object's own text holds the apostrophe too
     EXPECT_NE(text.find(" <integrationId> \"undefined\""), std::string::npos);
 }
 
