@@ -22,6 +22,10 @@ for f in "$t"/symfile/*.sym "$t"/symfile/*/*.sym "$t"/symfile/save/merge.imp "$t
 done
 # Association lines that the table refuses, and the addressed keywords with too few words.
 line symfile assoc_refused.sym 'addnodewithassoc <field.R> a <type> Supply\naddnodefielddef <defname> R <deftype> String\naddnodefielddef <defname> D <deftype> Date\naddnode <type> Supply <name> S\ncreatenodeassociation <field.R> x <field.D> 20400101 <name> S\ncreatenodeassociation <field.R> x <field.D> 20400101 <name> S\naddnodefielddef <defname> Late <deftype> Numeric\naddnodewithassoc <field.R> "a b" <field.D> 2020 <type> Supply\naddnodewithassoc <field.R> y <field.D> 20200101 <type> Block\nconnectnodeswithassoc x\ndeletearcwithassoc <fromField.R> x\naddarctousersetwithassoc U P1 <fromField.R> x\naddnodetousersetwithassoc U x\naddnodetosetwithassoc S\ndeletenodeassociation <field.R> q\ndeletenodewithassoc <field.R> x <field.D> 20400101\ndeletenodeassociation <name> S\n'
+# The writer against its reader: the models of the command-file tests and of the scenario tests.
+for f in "$t"/symfile/*.sym "$t"/symfile/*/*.sym "$t"/match/*.sym "$t"/scenario/*.sym; do
+  seed symfile_fixpoint "$(basename "$(dirname "$f")")_$(basename "$f")" "" "$f"
+done
 for f in "$t"/reports/*.smt "$t"/reports/model.sym; do
   seed report_records "$(basename "$f")" "" "$f"
 done
