@@ -157,6 +157,9 @@ bool SymRenamePeriod(Root*, char** args) {
     const std::string name = symrec::Trimmed(args[1]);
     if (period == nullptr)
         SymCannotFind("Period", args[0]);
+    else if (name.empty())
+        // A period without a name would be saved without one and reload as the default period.
+        SymLineMessageF(false, "Period name is empty.");
     else if (std::strlen(args[1]) > kNameLimit)
         // The name "addperiod" refuses: a saved model would lose the period's data on reload.
         SymLineMessageF(false, "Period name must be shorter than %d characters.", static_cast<int>(kNameLimit));

@@ -124,6 +124,7 @@ TEST_F(Records, PeriodRefusals) {
         // A name "addperiod" would refuse on reload is refused by "renameperiod" too.
         {"renameperiod Period_1 " + std::string(256, 'p') + "\nrenameperiod Period_1 " + std::string(255, 'q') + "\n",
          "line 1 - warning: Period name must be shorter than 255 characters.\n", {std::string(255, 'q')}},
+        {"renameperiod Period_1 \"  \"\n", "line 1 - warning: Period name is empty.\n", {"Period_1"}},
         // The first line takes the default period over; the second makes another of that name.
         {"addperiod <name> Period_1 <targetOpen> 1\naddperiod <name> Period_1\n", "", {"Period_1", "Period_1"}},
     };
