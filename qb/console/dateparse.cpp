@@ -233,7 +233,10 @@ int ParseDateText(const char* text, const char* format, struct tm* tm)
             continue;
         }
         ++f;
-        if (*f == '-')
+        // "-": the number without padding, as the date writer's strftime gives it ("%-m" writes 1
+        // for January): one digit is enough then.
+        const bool unpadded = *f == '-';
+        if (unpadded)
             ++f;
         // A typed format may hold any number of width digits: the width stops growing at a bound no
         // date text reaches, so it cannot overflow.
@@ -303,7 +306,7 @@ int ParseDateText(const char* text, const char* format, struct tm* tm)
             break;
         }
         case Conv::Number: {
-            int lo = minWidth >= 0 ? minWidth : conv->width;
+            int lo = minWidth >= 0 ? minWidth : unpadded ? 1 : conv->width;
             int hi = maxWidth >= 0 ? maxWidth : std::max(conv->width, lo);
             int digits = 0;
             int value = 0;

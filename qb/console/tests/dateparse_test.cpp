@@ -47,6 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DateCase{"2024/02/30", "%Y/%m/%d", 1, 2024, 3, 1}, DateCase{"2024/02/30x", "%Y/%m/%d", 0, 0, 0, 0},
         DateCase{"2024/2/3", "%Y/%m/%d", 0, 0, 0, 0}, DateCase{"2024/2/3", "%Y/%1.2m/%1.2d", 1, 2024, 2, 3},
+        // "-" reads what strftime writes for it: the number without padding.
+        DateCase{"20241-3", "%Y%-m-%-d", 1, 2024, 1, 3}, DateCase{"2024/11/30", "%Y/%-m/%-d", 1, 2024, 11, 30},
+        DateCase{"2024//3", "%Y/%-m/%-d", 0, 0, 0, 0},
         DateCase{"05.06.37", "%d.%m.%y", 1, 2037, 6, 5}, DateCase{"05.06.38", "%d.%m.%y", 1, 1938, 6, 5},
         DateCase{"05.06.00", "%d.%m.%y", 1, 2000, 6, 5}, DateCase{"mar 2023", "%b %Y", 1, 2023, 3, 1},
         DateCase{"SEPTEMBER 2023", "%B %Y", 1, 2023, 9, 1}, DateCase{"Xyz 2023", "%b %Y", 0, 0, 0, 0},
