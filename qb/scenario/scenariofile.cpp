@@ -367,7 +367,10 @@ void SymSaveEvent(const Event& event, SaveFileManager* manager) {
     SymPutc('\n', manager);
     for (const MatchChange* q : event.findReplaceQueries()) {
         WriteQueryLine(manager, "addeventmatch", name, q, q->matchRecord, FieldListMatch);
-        WriteQueryLine(manager, "addeventchange", name, q, q->changeRecord, FieldListChange);
+        // A query read without its change side has none: a line for it would reload as a change of
+        // default values.
+        if (q->changeRecord != nullptr)
+            WriteQueryLine(manager, "addeventchange", name, q, q->changeRecord, FieldListChange);
     }
     for (const QString& file : event.importFiles()) {
         SymPrintf(manager, "addeventimport %s \"%s\" %s \"%s\"\n", Tag(Tag_eventName), name.constData(),

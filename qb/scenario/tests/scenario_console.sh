@@ -54,6 +54,15 @@ grep -qxF 'addKPIConfiguration <scenarioIncludePenaltyCost> false <KPIChartType>
 printf 'symsave %s\n' "$work/two.sym" | ui -model "$work/one.sym" >/dev/null 2>err
 diff <(stable_here one.sym) <(stable_here two.sym) >&2 || fail "the reloaded model saves differently"
 
+# A query read without its change side is saved without one, and reloads so.
+printf '%s\n' 'addevent <eventName> Solo <eventType> Planned' \
+    'addeventmatch <eventName> Solo <matchChangeName> Only <type> Supply <name> S' "symsave $work/solo.sym" |
+    ui -model "$MODEL" >/dev/null 2>err
+grep -q '^addeventmatch <eventName> "Solo" <matchChangeName> "Only"' solo.sym || fail "match-only query: $(grep Solo solo.sym)"
+grep -q '^addeventchange <eventName> "Solo"' solo.sym && fail "a change line for a match-only query"
+printf 'symsave %s\n' "$work/solo2.sym" | ui -model "$work/solo.sym" >/dev/null 2>err
+diff <(stable_here solo.sym) <(stable_here solo2.sym) >&2 || fail "the match-only query reloads otherwise"
+
 # deleteevent unlinks the event from its scenario.
 printf 'deleteevent <eventName> Strike\nprintscenarios\ndeleteevent <eventName> Strike\n' |
     ui -model "$MODEL" >out 2>err
