@@ -212,9 +212,9 @@ void SymWriteSets(SaveFileManager* manager, Root* root) {
         } else if (set->kind == BlockSet) {
             SymSaveCamData(manager, set);
         }
-        if (set->text1 != nullptr && set->text1[0] != 0) {
+        // A blank title is written as none: its line would reload as an empty title, not a blank one.
+        if (const std::string title = symrec::Quotable(set->text1); !title.empty()) {
             const std::string name = symrec::Quotable(set->name);
-            const std::string title = symrec::Quotable(set->text1);
             SymPrintf(manager, "setinfotitle \"%s\" \"%s\"\n", name.c_str(), title.c_str());
         }
         if (set->text2 != nullptr && set->text2[0] != 0) {

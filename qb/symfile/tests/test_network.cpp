@@ -949,6 +949,11 @@ TEST_F(Network, SmallModelRecords) {
         << Summary();
     // The reader leaves update-only mode at the end of the file.
     EXPECT_FALSE(UpdateOnlyMode());
+    // A blank title is saved as none (its line would reload as an empty title); the text is kept.
+    Load("setinfotitle Blank \"  \"\nsetinfotext Blank kept\n");
+    const std::string sets = Write([this](SaveFileManager* m) { SymWriteSets(m, root_); });
+    EXPECT_EQ(sets.find("setinfotitle \"Blank\""), std::string::npos) << sets;
+    EXPECT_NE(sets.find("setinfotext \"Blank\" \"kept\""), std::string::npos) << sets;
 }
 
 TEST_F(Network, BlockAssetLinesRoundTrip) {
