@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "console/dateparse.h"
 #include "console/scriptcommands.h"
 #include "console/textutil.h"
 #include "kernel/classids.h"
@@ -225,7 +226,16 @@ bool SymReadRootSettings(Root* root, int wordCount, char** words, const char** e
         ReadNamedSetting(root, *s, wordCount, words);
         Append(extraTags, extraCount, s->tag);
     }
+    const std::string dateFormat = root->dateFormat != nullptr ? root->dateFormat : "";
     SymReadFields(root, wordCount, words, 0, SymFieldCount(root));
+    // A date format the date reader cannot take (the one the view options refuse too) would save
+    // every date of the model in a form the next load drops: it is told and the format kept.
+    if (root->dateFormat != nullptr && dateFormat != root->dateFormat &&
+        (*root->dateFormat == 0 || FindBadDateConversion(root->dateFormat) != -1)) {
+        SymLineMessageF(false, "Date format \"%s\" is not supported; \"%s\" is kept.", root->dateFormat,
+                        dateFormat.c_str());
+        LSSetString(&root->dateFormat, dateFormat.c_str());
+    }
     RepairMipSettings(root);
     return true;
 }

@@ -956,6 +956,18 @@ TEST_F(Network, SmallModelRecords) {
     EXPECT_NE(sets.find("setinfotext \"Blank\" \"kept\""), std::string::npos) << sets;
 }
 
+// A date format the date reader cannot take is told and the one before kept: every date of the
+// model would otherwise be saved in a form the next load drops.
+TEST_F(Network, DateFormatsTheReaderCannotTakeAreRefused) {
+    Load("addroot <dateFormat> \"%d.%m.%Y\"\naddroot <dateFormat> \"%e.%m.%Y\"\naddroot <dateFormat> \" \"\n"
+         "addroot <dateFormat> \"%Y%-m%d\"\n");
+    EXPECT_STREQ(root_->dateFormat, "%Y%-m%d");
+    EXPECT_NE(Summary().find("line 2 - warning: Date format \"%e.%m.%Y\" is not supported; \"%d.%m.%Y\" is kept.\n"),
+              std::string::npos)
+        << Summary();
+    EXPECT_NE(Summary().find("line 3 - warning: Date format \"\" is not supported"), std::string::npos) << Summary();
+}
+
 TEST_F(Network, BlockAssetLinesRoundTrip) {
     auto* block = CreateObjectAs<Block>(ClassBlock);
     block->graph = CreateObjectAs<Graph>(ClassGraph);
