@@ -8,6 +8,8 @@
 //   an id continues the last object of its name, so such objects meet on a reload;
 // - models with a node or an arc whose category, currency, risk strategy or unit is blank: the writer
 //   leaves blank texts out, so such a text reloads as the default every new node and arc has;
+// - models whose message text or a set's info text begins or ends with an empty line: the reader
+//   joins the lines of such a text without its empty ends;
 // - the views' hide and show lines (views without them get the default lists on their first
 //   reload), the CAM data lines (those of a set without members are not read back) and the risk
 //   costs (-1 under a strategy the model lacks once a cost is read, 0 before).
@@ -102,8 +104,20 @@ struct Excluded {
     }
 };
 
+bool EmptyLineAtAnEnd(const char* text)
+{
+    if (text == nullptr || *text == 0)
+        return false;
+    return text[0] == '\n' || text[std::strlen(text) - 1] == '\n';
+}
+
 bool IsExcluded(Root* root)
 {
+    if (EmptyLineAtAnEnd(root->text))
+        return true;
+    for (Set* set = root->setFirst; set != nullptr; set = reinterpret_cast<Set*>(set->base.base.next))
+        if (EmptyLineAtAnEnd(set->text2))
+            return true;
     std::set<std::string> commodities;
     for (Commodity* c = root->commodityFirst; c != nullptr; c = reinterpret_cast<Commodity*>(c->base.base.next))
         if (!commodities.insert(c->name != nullptr ? c->name : "").second)
