@@ -6,6 +6,8 @@
 // Left out, because the reader's own rules make the first reload differ without loss:
 // - models with two nodes or two commodities of one name, or two nodes of one id: a line without
 //   an id continues the last object of its name, so such objects meet on a reload;
+// - models saved with an arc whose end has no node to name (a line that names a node by an id
+//   another node has reaches that node, a block among them, and the arc ends at its attach point);
 // - models with a node or an arc whose category, currency, risk strategy or unit is blank: the writer
 //   leaves blank texts out, so such a text reloads as the default every new node and arc has;
 // - models whose message text or a set's info text begins or ends with an empty line: the reader
@@ -60,6 +62,16 @@ std::string WithoutRiskCosts(std::string line)
     return line;
 }
 
+bool ArcWithoutAnEnd(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("addarc ", 0) == 0 &&
+            (line.find(" <from> ") == std::string::npos || line.find(" <to> ") == std::string::npos))
+            return true;
+    return false;
+}
+
 std::vector<std::string> ComparedLines(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -97,7 +109,7 @@ struct Excluded {
     }
     static int arc(void* context, void* object)
     {
-        const Arc* a = static_cast<Arc*>(object);
+        Arc* a = static_cast<Arc*>(object);
         if (Blank(a->category) || Blank(a->currency) || Blank(a->riskStrategy) || Blank(a->uom))
             static_cast<Excluded*>(context)->found = true;
         return 0;
@@ -147,6 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::remove(second.c_str());
     if (Command(script::kSymLoadFile, "symloadfile", input) != 1 || CurrentModelRoot() == nullptr ||
         IsExcluded(CurrentModelRoot()) || Command(script::kSymSave, "symsave", first) != 1)
+        return 0;
+    if (ArcWithoutAnEnd(first))
         return 0;
     if (Command(script::kSymLoadFile, "symloadfile", first) != 1) {
         std::fprintf(stderr, "fixpoint: the save does not load\n");

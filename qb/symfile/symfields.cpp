@@ -243,6 +243,10 @@ void WriteBucketStat(SaveFileManager* m, void* object) {
     if (bucket->name == nullptr) return;
     std::string text = bucket->name;
     while (text.size() > 1 && text.back() == '0') text.pop_back();
+    // A double quote read into the text would end the value on the next load and cut the line; an
+    // apostrophe stands for the same status (neither is a digit).
+    for (char& c : text)
+        if (c == '"') c = '\'';
     if (!text.empty()) WriteQuoted(m, Tag_stat, text.c_str());
 }
 

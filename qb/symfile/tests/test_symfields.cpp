@@ -493,6 +493,9 @@ TEST_F(SymFields, BucketStatusText) {
     EXPECT_EQ(std::string(b->base.name), std::string(entries, '7'));
     Read(b, Line({"addnode", "<amount>", "1"}));  // no tag: the text stays
     EXPECT_EQ(std::string(b->base.name), std::string(entries, '7'));
+    // A double quote read into the text is written as an apostrophe, so the line reads back whole.
+    Read(b, Line({"addnode", "<stat>", "1\"2\""}));
+    EXPECT_EQ(Write(b, true).rfind(" <stat> \"1'2'\" <amount> ", 0), 0u) << Write(b, true);
 
     // A period has no LP entries: its text is dropped.
     auto* p = Create<Period>(ClassPeriod);
