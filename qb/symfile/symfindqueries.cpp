@@ -72,11 +72,14 @@ bool SymAddFindQuery(Root* root, int wordCount, char** words) {
         }
         classId = ClassArc;
     }
-    if (GetTagValue(value, wordCount, words, Tag_findQueryName) == nullptr) {
+    // A blank name is refused like a missing one: the query would be saved without a name and its
+    // line refused on the next load.
+    const char* const name = GetTagValue(value, wordCount, words, Tag_findQueryName) != nullptr ? TrimSpaces(value) : nullptr;
+    if (name == nullptr || *name == 0) {
         SymReportMissingTag(SSTagNames[Tag_findQueryName]);
         return true;
     }
-    MatchChange* query = CreateMatchChange(TrimSpaces(value), classId);
+    MatchChange* query = CreateMatchChange(name, classId);
     if (query == nullptr) return true;
     if (query->matchRecord != nullptr) {
         MatchFields variant;

@@ -668,6 +668,17 @@ TEST_F(MatchTest, FindQueriesRoundTripThroughTheCommandFile) {
         << SymLastLoadSummary();
     EXPECT_FALSE(SymLastLoadComplete());
     EXPECT_EQ(root_->matchFirst, m);  // nothing read from the bad file
+
+    // A blank name is refused like a missing one: the query would be saved without a name.
+    const fs::path blank = dir_ / "blank.sym";
+    f = std::fopen(blank.c_str(), "w");
+    std::fputs("addfindquery <findQueryName> \"  \" <type> \"Supply\"\n", f);
+    std::fclose(f);
+    auto blankManager = CreateLoadFileManager(blank.c_str());
+    SymLoadFile(root_, blank.c_str(), blankManager.get());
+    EXPECT_NE(std::string(SymLastLoadSummary()).find("<findQueryName> must be specified."), std::string::npos)
+        << SymLastLoadSummary();
+    EXPECT_EQ(root_->matchFirst, m);
 }
 
 TEST_F(MatchTest, ExpressionValuesReadOtherFieldsThroughTheResolver) {
