@@ -215,6 +215,13 @@ bool AddEventQuery(int wordCount, char** words, const char* eventName, const cha
         LoadSave* heldMatch = nullptr;
         for (MatchChange* held : copy.findReplaceQueries())
             if (Text(held->name) == name) {
+                // The two sides of a query are records of one class: a change of another type
+                // than its match is refused (saved under the match's type, it would reload as
+                // another record).
+                if (held->objectClass != classId) {
+                    SymLineMessage("Invalid node or arc type.", false);
+                    return true;
+                }
                 heldMatch = held->matchRecord;
                 break;
             }

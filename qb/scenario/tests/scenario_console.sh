@@ -63,6 +63,13 @@ grep -q '^addeventchange <eventName> "Solo"' solo.sym && fail "a change line for
 printf 'symsave %s\n' "$work/solo2.sym" | ui -model "$work/solo.sym" >/dev/null 2>err
 diff <(stable_here solo.sym) <(stable_here solo2.sym) >&2 || fail "the match-only query reloads otherwise"
 
+# A change of another type than its match is refused; the match stays.
+printf '%s\n' 'addeventchange <eventName> Solo <matchChangeName> Only <type> Demand <max> 3' "symsave $work/solo3.sym" |
+    ui -model "$work/solo.sym" >/dev/null 2>err
+grep -q 'Invalid node or arc type' t.log || fail "a change of another type: $(tail -3 t.log)"
+grep -q '^addeventchange <eventName> "Solo"' solo3.sym && fail "a change of another type was kept"
+grep -q '^addeventmatch <eventName> "Solo" <matchChangeName> "Only" <type> "Supply"' solo3.sym || fail "the match after a refused change"
+
 # deleteevent unlinks the event from its scenario.
 printf 'deleteevent <eventName> Strike\nprintscenarios\ndeleteevent <eventName> Strike\n' |
     ui -model "$MODEL" >out 2>err
