@@ -657,28 +657,29 @@ TEST_F(MatchTest, FindQueriesRoundTripThroughTheCommandFile) {
     symtest::DestroyModel(other);
     SetCurrentModelRoot(root_);
 
-    // A "<type>" naming no class stops the reading.
-    const fs::path bad = dir_ / "bad.sym";
-    std::FILE* f = std::fopen(bad.c_str(), "w");
-    std::fputs("addfindquery <findQueryName> \"q\" <type> \"Nonsense\"\naddcommodity <name> \"Late\"\n", f);
-    std::fclose(f);
-    auto manager = CreateLoadFileManager(bad.c_str());
-    SymLoadFile(root_, bad.c_str(), manager.get());
-    EXPECT_NE(std::string(SymLastLoadSummary()).find("Unknown object type in query."), std::string::npos)
-        << SymLastLoadSummary();
-    EXPECT_FALSE(SymLastLoadComplete());
-    EXPECT_EQ(root_->matchFirst, m);  // nothing read from the bad file
-
-    // A blank name is refused like a missing one: the query would be saved without a name.
-    const fs::path blank = dir_ / "blank.sym";
-    f = std::fopen(blank.c_str(), "w");
-    std::fputs("addfindquery <findQueryName> \"  \" <type> \"Supply\"\n", f);
-    std::fclose(f);
-    auto blankManager = CreateLoadFileManager(blank.c_str());
-    SymLoadFile(root_, blank.c_str(), blankManager.get());
-    EXPECT_NE(std::string(SymLastLoadSummary()).find("<findQueryName> must be specified."), std::string::npos)
-        << SymLastLoadSummary();
-    EXPECT_EQ(root_->matchFirst, m);
+    // Refused query lines: nothing is read from them, and the summary says why.
+    const struct {
+        const char* text;
+        const char* message;
+        bool complete;
+    } refused[] = {
+        // A "<type>" naming no class stops the reading.
+        {"addfindquery <findQueryName> \"q\" <type> \"Nonsense\"\naddcommodity <name> \"Late\"\n",
+         "Unknown object type in query.", false},
+        // A blank name is refused like a missing one: the query would be saved without a name.
+        {"addfindquery <findQueryName> \"  \" <type> \"Supply\"\n", "<findQueryName> must be specified.", true},
+    };
+    for (const auto& c : refused) {
+        const fs::path bad = dir_ / "bad.sym";
+        std::FILE* f = std::fopen(bad.c_str(), "w");
+        std::fputs(c.text, f);
+        std::fclose(f);
+        auto manager = CreateLoadFileManager(bad.c_str());
+        SymLoadFile(root_, bad.c_str(), manager.get());
+        EXPECT_NE(std::string(SymLastLoadSummary()).find(c.message), std::string::npos) << SymLastLoadSummary();
+        EXPECT_EQ(SymLastLoadComplete(), c.complete) << c.text;
+        EXPECT_EQ(root_->matchFirst, m) << c.text;
+    }
 }
 
 TEST_F(MatchTest, ExpressionValuesReadOtherFieldsThroughTheResolver) {
