@@ -81,7 +81,9 @@ void DeleteBucketAt(BucketList& list) {
     if (prev) Lk(prev)->next = next; else *list.first = reinterpret_cast<Bucket*>(next);
     if (next) Lk(next)->prev = prev; else *list.last = reinterpret_cast<Bucket*>(prev);
     LSClearRefs(LSTable(), b, 0);
-    LSDeleteObj(LSTable(), b, KeepIndexed);
+    // A bucket in a set (a user set holds buckets of one period) stays as the set's deleted member
+    // until the set lets it go, as a deleted node does: freed now, the set would read freed memory.
+    LSDeleteObj(LSTable(), b, KeepSetMembers);
 }
 
 // Steps shared by every owner: a copy of the bucket at PeriodEventIndex (or of the last) put before it.

@@ -269,6 +269,26 @@ TEST_F(SaveTest, NamesWithBlanksAroundThemAreKeptAsSavesWriteThem) {
     EXPECT_EQ(count("addhideshownodetoview <viewName> \"Plan\" <type> \"Supply\" <Category> True\n"), 1u) << text;
 }
 
+// A period deleted while a user set holds a node's bucket of it: the set lets the bucket go (the
+// sanitizer tree sees a read of freed memory when the load's end rebuilds the set's index) and the
+// save names only the buckets left.
+TEST_F(SaveTest, DeletedPeriodLeavesTheUserSetsThatHeldItsBuckets) {
+    Load(root_, Write("in.sym",
+                      "addperiod <name> P1\naddperiod <name> P2\naddperiod <name> P3\n"
+                      "addnode <type> Supply <name> S\naddnode <type> Supply <name> T\n"
+                      "addnodetouserset U S P2\naddnodetouserset U S P1\naddnodetouserset U T P2\n"
+                      "deleteperiod P2\naddnodetouserset U T P3\n"));
+    Set* set = FindSetByName(root_, "U", AnySetKind);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(CountSetMembers(root_, set), 2);
+    const fs::path saved = dir_ / "a.sym";
+    ASSERT_TRUE(Save(root_, saved));
+    const std::string text = ReadFileText(saved);
+    EXPECT_NE(text.find("addnodetouserset \"U\" \"S\" \"P1\""), std::string::npos) << text;
+    EXPECT_NE(text.find("addnodetouserset \"U\" \"T\" \"P3\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"P2\""), std::string::npos) << text;
+}
+
 TEST_F(SaveTest, GzipSaveReadsBackToTheSameModel) {
     Load(root_, Write("in.sym", kModel));
     const fs::path plain = dir_ / "a.sym";
