@@ -72,13 +72,8 @@ bool SymAddFindQuery(Root* root, int wordCount, char** words) {
         }
         classId = ClassArc;
     }
-    // A blank name is refused like a missing one: the query would be saved without a name and its
-    // line refused on the next load.
-    const char* const name = GetTagValue(value, wordCount, words, Tag_findQueryName) != nullptr ? TrimSpaces(value) : nullptr;
-    if (name == nullptr || *name == 0) {
-        SymReportMissingTag(SSTagNames[Tag_findQueryName]);
-        return true;
-    }
+    const char* const name = symrec::RequiredName(value, wordCount, words, Tag_findQueryName);
+    if (name == nullptr) return true;
     MatchChange* query = CreateMatchChange(name, classId);
     if (query == nullptr) return true;
     if (query->matchRecord != nullptr) {

@@ -78,6 +78,15 @@ inline bool ReadRequiredTags(int wordCount, char** words, std::initializer_list<
     return true;
 }
 
+// A required name, trimmed in its buffer as saves write it; null, with "<tag> must be specified.",
+// when the line lacks it or gives it blank (such an object would be saved without a name).
+inline const char* RequiredName(char* buffer, int wordCount, char** words, uint32_t tag) {
+    const char* name = GetTagValue(buffer, wordCount, words, tag) != nullptr ? TrimSpaces(buffer) : nullptr;
+    if (name != nullptr && *name != 0) return name;
+    SymReportMissingTag(SSTagNames[tag]);
+    return nullptr;
+}
+
 // A required name tag with its optional id tag, as the attach point records name a node or a commodity.
 struct NamedKey {
     NamedKey() = default;

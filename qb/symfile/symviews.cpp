@@ -138,17 +138,10 @@ void WriteViewHead(SaveFileManager* manager, const char* keyword, View* view) {
 
 bool SymAddView(Root* root, int wordCount, char** words) {
     char name[kSymValueBufferSize];
-    if (GetTagValue(name, wordCount, words, Tag_name) == nullptr) {
-        SymReportMissingTag("<name>");
-        return true;
-    }
-    // Kept trimmed, as saves write it and the view's other lines name it: "Plan " beside "Plan" would
-    // save as two views of one name.
-    const char* const viewName = TrimSpaces(name);
-    if (*viewName == 0) {
-        SymReportMissingTag("<name>");
-        return true;
-    }
+    // Kept trimmed, as the view's other lines name it: "Plan " beside "Plan" would save as two views
+    // of one name.
+    const char* const viewName = symrec::RequiredName(name, wordCount, words, Tag_name);
+    if (viewName == nullptr) return true;
     View* view = FindViewByName(root, viewName);
     if (view == nullptr) view = CreateView(root, viewName);
     if (view == nullptr) return true;
