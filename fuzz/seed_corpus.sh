@@ -193,3 +193,31 @@ PY
 seed drawing mapdrawing "" "$here/qb/display/drawing/mapdrawing.txt"
 line drawing ties 'viewport Top {\n  group A { d Value 2 alias V Value s Label "a \\"b\\" \\\\c" }\n  edge E { tie Value A/Value g Color 1 0 0.5 pt 0 0 0 pt 1 -1 0 } # end\n  points P { pt 1e3 -2.5 0 }\n  symbol S { text T { s String "x" } }\n}\n'
 line drawing damaged 'group G {\n  tie X Missing/Value\n  d N 1x\n'
+
+# lp_resolve: bytes 0-3 the network (chains, periods and shared rows, seed), then edits of three
+# bytes (what: bits 0-2 the edit, bit 7 a re-solve after it; where; which value).
+python3 - "$c/lp_resolve" <<'PY'
+import os, sys
+os.makedirs(sys.argv[1], exist_ok=True)
+L, U, B, RHS, COST, KEEP, COPY, COL, SOLVE = 0, 1, 2, 3, 4, 5, 6, 7, 0x80
+def seed(name, head, *edits):
+    open(f'{sys.argv[1]}/{name}', 'wb').write(bytes(head) + bytes(b for e in edits for b in e))
+# Runs off, back on without limit, forced on above a minimum; the supply's room cut.
+seed('bounds_one_period', [0, 0, 1, 2],
+     (B | SOLVE, 3, 0), (B, 9, 0), (B | SOLVE, 40, 16), (U | SOLVE, 3, 15), (L | SOLVE, 9, 8),
+     (U, 0, 2), (B | SOLVE, 70, 0), (U | SOLVE, 0, 15), (L | SOLVE, 9, 0))
+# Two periods, stocks limited together: bounds and demands moved.
+seed('two_periods_stock_limit', [20, 1 | 8, 3, 4],
+     (U | SOLVE, 11, 5), (RHS | SOLVE, 30, 9), (B, 50, 0), (B | SOLVE, 51, 0), (RHS, 200, 3), (L | SOLVE, 60, 6),
+     (U | SOLVE, 50, 15))
+# Three periods, the shared rows limits on the flows themselves.
+seed('limits_without_supply', [31, 2 | 4, 5, 6],
+     (L | SOLVE, 7, 9), (L | SOLVE, 19, 10), (B | SOLVE, 88, 0), (RHS | SOLVE, 255, 10), (U | SOLVE, 7, 15))
+# Costs moved (one below zero), a basis kept and copied back as a rejected trial does.
+seed('costs_and_bases', [5, 1, 7, 8],
+     (KEEP, 0, 0), (COST | SOLVE, 21, 5), (B | SOLVE, 22, 0), (COPY, 0, 0), (COST | SOLVE, 21, 4),
+     (COST | SOLVE, 90, 8), (KEEP, 0, 0), (L | SOLVE, 14, 7), (COPY | SOLVE, 0, 0))
+# A column added and deleted again, with and without a re-solve between.
+seed('columns_added', [12, 1, 9, 10],
+     (COL, 5, 3), (B | SOLVE, 17, 0), (COL | SOLVE, 40, 4), (U | SOLVE, 17, 15))
+PY

@@ -156,6 +156,7 @@ struct LpProblem::Impl {
   const int* subCols = nullptr;  // the columns loadSubproblem loaded last
   void easeColumn(ClpSimplex& sub, int k, int j, double dualTol, bool unsure);
   void dualSubproblem(ClpSimplex& sub, int options);
+  static bool onMadeUpBound(const ClpSimplex& sub);
   double storeSubproblem(const ClpSimplex& sub, const int* cols, int nc, const int* rows, int nr,
                          const double* shift);
   bool runParts();

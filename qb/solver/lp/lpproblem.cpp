@@ -800,27 +800,51 @@ void LpProblem::Impl::dualSubproblem(ClpSimplex& sub, int options) {
   constexpr int kNoRimCheck = 128;
   sub.setSpecialOptions((sub.specialOptions() & ~kNoRimCheck) | 2048 | (rimSound ? kNoRimCheck : 0));
   sub.dual(0, options);
-  if (subEased.empty()) return;
-  const double* lo = clp->columnLower();
-  const double* up = clp->columnUpper();
-  bool again = sub.status() != 0 && !userStop;
-  for (const int k : subEased) {
-    const int j = subCols[k];
-    const ClpSimplex::Status s = sub.getColumnStatus(k);
-    if ((s == ClpSimplex::atUpperBound && sub.columnUpper()[k] != up[j]) ||
-        (s == ClpSimplex::atLowerBound && sub.columnLower()[k] != lo[j]))
-      again = !userStop;
-    sub.setColumnBounds(k, lo[j], up[j]);
-    if (s == ClpSimplex::atUpperBound && up[j] > 1e30)
-      sub.setColumnStatus(k, lo[j] > -1e30 ? ClpSimplex::atLowerBound : ClpSimplex::isFree);
-    else if (s == ClpSimplex::atLowerBound && lo[j] < -1e30)
-      sub.setColumnStatus(k, up[j] < 1e30 ? ClpSimplex::atUpperBound : ClpSimplex::isFree);
+  if (!subEased.empty()) {
+    const double* lo = clp->columnLower();
+    const double* up = clp->columnUpper();
+    bool again = sub.status() != 0 && !userStop;
+    for (const int k : subEased) {
+      const int j = subCols[k];
+      const ClpSimplex::Status s = sub.getColumnStatus(k);
+      if ((s == ClpSimplex::atUpperBound && sub.columnUpper()[k] != up[j]) ||
+          (s == ClpSimplex::atLowerBound && sub.columnLower()[k] != lo[j]))
+        again = !userStop;
+      sub.setColumnBounds(k, lo[j], up[j]);
+      if (s == ClpSimplex::atUpperBound && up[j] > 1e30)
+        sub.setColumnStatus(k, lo[j] > -1e30 ? ClpSimplex::atLowerBound : ClpSimplex::isFree);
+      else if (s == ClpSimplex::atLowerBound && lo[j] < -1e30)
+        sub.setColumnStatus(k, up[j] < 1e30 ? ClpSimplex::atUpperBound : ClpSimplex::isFree);
+    }
+    subEased.clear();
+    if (again) {
+      const int iterations = sub.numberIterations();
+      sub.dual(0, options & 1 ? 1 | 2 | 4 : 0);
+      sub.setNumberIterations(sub.numberIterations() + iterations);
+    }
   }
-  subEased.clear();
-  if (!again) return;
-  const int iterations = sub.numberIterations();
-  sub.dual(0, options & 1 ? 1 | 2 | 4 : 0);
-  sub.setNumberIterations(sub.numberIterations() + iterations);
+  // A run that started dual infeasible (a cost moved into a column's unbounded room) can end
+  // "optimal" from kept work areas with the column still on the bound CLP made up for it: that
+  // point is not the problem's, whose own re-solve then says what the problem is.
+  if (sub.status() == 0 && onMadeUpBound(sub)) sub.setProblemStatus(4);
+}
+
+// Whether a column or row of `sub` is non-basic on a bound it does not have.
+bool LpProblem::Impl::onMadeUpBound(const ClpSimplex& sub) {
+  const int nc = sub.numberColumns(), nr = sub.numberRows();
+  const double *colLo = sub.columnLower(), *colUp = sub.columnUpper();
+  for (int k = 0; k < nc; ++k) {
+    const ClpSimplex::Status s = sub.getColumnStatus(k);
+    if ((s == ClpSimplex::atUpperBound && colUp[k] > 1e30) || (s == ClpSimplex::atLowerBound && colLo[k] < -1e30))
+      return true;
+  }
+  const double *rowLo = sub.rowLower(), *rowUp = sub.rowUpper();
+  for (int k = 0; k < nr; ++k) {
+    const ClpSimplex::Status s = sub.getRowStatus(k);
+    if ((s == ClpSimplex::atUpperBound && rowUp[k] > 1e30) || (s == ClpSimplex::atLowerBound && rowLo[k] < -1e30))
+      return true;
+  }
+  return false;
 }
 
 // A dual simplex over the touched parts only, each as a problem of its own started from its part
@@ -2208,10 +2232,18 @@ void LpProblem::Impl::runSimplex(bool dual) {
   const unsigned int options = clp->specialOptions();
   const bool keepFactorization = hot && !basisCopied;
   if (keepFactorization) clp->setSpecialOptions(options | 2048);
+  const bool kept = hot;
   clp->dual(0, !hot ? 1 : basisCopied ? 1 | 4 : 1 | 2 | 4);
   clp->setSpecialOptions(options);
   hot = true;
   basisCopied = false;
+  // From kept work areas a run can end "optimal" with a column still on the bound an earlier run
+  // made up for it (one that ended unbounded or infeasible): the run is made again from the model.
+  if (kept && clp->status() == 0 && onMadeUpBound(*clp)) {
+    cool();
+    clp->dual(0, 1);
+    hot = true;
+  }
 }
 
 // CLP's Cholesky prints its fill-in figures straight to standard output whenever the handler's

@@ -831,6 +831,53 @@ TEST_F(Fixture, CrossedBoundsInAReSolveThroughTheCore) {
   }
 }
 
+// A cost moved into a column's unbounded room: the problem is unbounded, as a fresh solve says,
+// and not optimal at the far bound the simplex makes up for such a column. Through the core, while
+// a run forced on takes supply the core's own chains cannot give; then in the whole problem's
+// re-solves after edits that leave it unbounded (from the work areas of the unbounded runs). With
+// the cost back the problem is optimal again.
+TEST_F(Fixture, CostMovedIntoUnboundedRoom) {
+  Lp lp;
+  const int s = lp.col(1, 0, 60);  // the supply binds
+  std::vector<std::pair<int, double>> hub{{s, 1}};
+  for (int i = 0; i < 100; ++i) {
+    const int f = lp.col(0.01 * i), u = lp.col(50);
+    lp.row('G', 10 + i % 7, {{f, 1}, {u, 1}});  // a shortfall may exceed the demand
+    hub.push_back({f, -1});
+  }
+  lp.row('E', 0, hub);
+  LpProblem q(env, "unbounded");
+  ASSERT_TRUE(LoadOptimal(q, lp));
+  const int flow = 1 + 2 * 90, shortfall = 2 + 2 * 90;
+  const double dear = -1, back = 50;
+  ASSERT_TRUE(makeEdits(q, lp, {{'L', flow, 15}}));
+  ASSERT_EQ(q.changeObj(1, &shortfall, &dear), 0);
+  lp.obj[shortfall] = dear;
+  for (int k = 0; k <= 8; ++k) {
+    SCOPED_TRACE("step " + std::to_string(k));
+    if (k > 0) {
+      ASSERT_TRUE(makeEdits(q, lp, {{'B', 1 + 2 * (10 * k), 1 + 0.5 * k}}));  // within the supply
+      const int row = 5 * k;
+      const double rhs = 20 + k;
+      ASSERT_EQ(q.changeRhs(1, &row, &rhs), 0);
+      lp.rows[row].rhs = rhs;
+    }
+    if (k == 8) {
+      ASSERT_EQ(q.changeObj(1, &shortfall, &back), 0);
+      lp.obj[shortfall] = back;
+    }
+    ASSERT_EQ(q.optimize(Method::Dual), 0);
+    const Outcome want = freshOutcome(env, lp);
+    if (k < 8) {
+      EXPECT_EQ(q.primalOutcome(), status::Unbounded);
+      EXPECT_EQ(q.status(), want.status);
+      continue;
+    }
+    ASSERT_EQ(want.status, status::Optimal);
+    expectOptimumOf(lp, outcomeOf(q), want.obj);
+  }
+}
+
 // Many runs switched on and off one at a time, as the run-length dual descent does, in chains
 // joined by two dense rows whose supplies bind: the dense rows' duals move at most re-solves, and
 // the chains outside the core are mostly tested from what was kept of them at earlier duals. Every

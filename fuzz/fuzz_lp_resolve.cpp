@@ -1,0 +1,288 @@
+// Fuzz target of the solver layer's re-solves: a network of chains joined by dense rows (supplies
+// shared over periods, a stock limit over every chain) is loaded and solved, and the input's edits
+// (bounds, right-hand sides, costs, a basis copied back, added and deleted columns) are each
+// followed by a dual re-solve. The heuristics make such re-solves by the thousand and the layer
+// answers them from the touched chains and a core of the dense rows; every answer must be the one a
+// fresh solve of the edited problem gives: the same outcome, and when optimal the same objective at
+// a point that meets every row and bound with reduced costs that are the costs less the duals'
+// prices and point into no room. The values read since a mark and the basic fixed columns must be
+// those of a full read and of a scan.
+//
+// Input: byte 0 the chains (64 and more, so that the shared rows count as dense), byte 1 the
+// periods and the shared rows' shapes, bytes 2-3 the seed of each chain's data; then edits of
+// three bytes each (what, where, which value). A difference aborts.
+#include "fuzz/fuzz_support.h"
+
+#include "solver/lp/lplayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <utility>
+#include <vector>
+
+using namespace tav::lp;
+
+namespace {
+
+constexpr double kInf = kInfinity;
+
+// The problem as the edits leave it, row by row, loaded column-wise for each fresh solve.
+struct Model {
+  std::vector<double> obj, lb, ub;
+  struct Row {
+    char sense;
+    double rhs;
+    std::vector<std::pair<int, double>> coefs;
+  };
+  std::vector<Row> rows;
+
+  int col(double c, double l, double u) {
+    obj.push_back(c), lb.push_back(l), ub.push_back(u);
+    return static_cast<int>(obj.size()) - 1;
+  }
+  int row(char s, double r, std::vector<std::pair<int, double>> c) {
+    rows.push_back({s, r, std::move(c)});
+    return static_cast<int>(rows.size()) - 1;
+  }
+  int load(LpProblem& p) const {
+    const int n = static_cast<int>(obj.size()), m = static_cast<int>(rows.size());
+    std::vector<std::vector<std::pair<int, double>>> byCol(n);
+    for (int i = 0; i < m; ++i)
+      for (const auto& [j, v] : rows[i].coefs) byCol[j].push_back({i, v});
+    std::vector<int> beg(n), cnt(n), ind;
+    std::vector<double> val, rhs(m);
+    std::vector<char> sense(m);
+    for (int j = 0; j < n; ++j) {
+      beg[j] = static_cast<int>(ind.size());
+      for (const auto& [i, v] : byCol[j]) ind.push_back(i), val.push_back(v);
+      cnt[j] = static_cast<int>(byCol[j].size());
+    }
+    for (int i = 0; i < m; ++i) rhs[i] = rows[i].rhs, sense[i] = rows[i].sense;
+    return p.load(n, m, 1, obj.data(), rhs.data(), sense.data(), beg.data(), cnt.data(), ind.data(), val.data(),
+                  lb.data(), ub.data(), nullptr);
+  }
+};
+
+struct Bytes {
+  const uint8_t* data;
+  size_t size, at = 0;
+  uint8_t next() { return at < size ? data[at++] : 0; }
+  bool more() const { return at < size; }
+};
+
+[[noreturn]] void fail(const char* what, int step, int index, double got, double want) {
+  std::fprintf(stderr, "lp_resolve: step %d: %s %d: %.17g, want %.17g\n", step, what, index, got, want);
+  std::abort();
+}
+
+bool near(double a, double b, double scale) { return std::fabs(a - b) <= 1e-6 * (1.0 + scale); }
+
+// Chains i = 0..n-1 over T periods. Period t: flow f (from the shared supply row of t, at a
+// coefficient of 1, 2 or 0.5), a shortfall u (dear, on most chains) and the demand row; stock k
+// carries a chain from t to t + 1. The supply rows are equalities with a supply column of limited
+// room, or limits on the flows themselves; a last shared row may limit all stocks together.
+Model Generate(Bytes& in) {
+  const int chains = 64 + in.next() % 32;
+  const uint8_t shape = in.next();
+  const int periods = 1 + shape % 3;
+  const bool supplyColumns = (shape & 4) == 0, stockLimit = (shape & 8) != 0;
+  std::mt19937 rng(static_cast<uint32_t>(in.next()) << 8 | in.next());
+  auto pick = [&rng](std::initializer_list<double> values) {
+    return *(values.begin() + rng() % values.size());
+  };
+  Model m;
+  std::vector<int> supply;
+  std::vector<std::vector<std::pair<int, double>>> hubs(periods);
+  if (supplyColumns)
+    for (int t = 0; t < periods; ++t) {
+      supply.push_back(m.col(pick({0, 1, 2}), 0, pick({1e6, 400, 900, 2000})));
+      hubs[t].push_back({supply.back(), 1});
+    }
+  std::vector<std::pair<int, double>> stocks;
+  std::vector<std::pair<int, double>> demandRows;
+  for (int i = 0; i < chains; ++i) {
+    const bool shortfall = rng() % 8 != 0;
+    int stockIn = -1;
+    for (int t = 0; t < periods; ++t) {
+      const int f = m.col(pick({0.1, 0.5, 1, 0.01 * i}), 0, kInf);
+      hubs[t].push_back({f, supplyColumns ? -pick({1, 1, 1, 2, 0.5}) : pick({1, 1, 2})});
+      std::vector<std::pair<int, double>> demand{{f, 1}};
+      if (shortfall) demand.push_back({m.col(50, 0, kInf), 1});
+      if (stockIn >= 0) demand.push_back({stockIn, 1});
+      if (t + 1 < periods) {
+        stockIn = m.col(pick({0.2, 0.5, 1}), 0, pick({kInf, 300, 40}));
+        demand.push_back({stockIn, -1});
+        if (stockLimit) stocks.push_back({stockIn, 1});
+      }
+      m.row(rng() % 4 ? 'E' : 'G', pick({0, 5, 12, 20, 35, 45, 60, 80}), demand);
+    }
+  }
+  for (int t = 0; t < periods; ++t)
+    m.row(supplyColumns ? 'E' : 'L', supplyColumns ? 0 : pick({600, 1500, 1e5}), hubs[t]);
+  if (stockLimit && stocks.size() >= 64) m.row('L', pick({100, 500, 2000}), stocks);
+  return m;
+}
+
+constexpr double kBounds[] = {0, 0, 1, 2.5, 4, 7, 10, 15, 20, 35, 60, 100, 400, 1e3, 1e6, kInf};
+constexpr double kCosts[] = {0, 0.01, 0.1, 0.5, 1, 2, 5, 50, -0.5, -1};
+constexpr double kRhs[] = {0, 3, 5, 12, 20, 35, 60, 80, 150, 600, 2000, 1e5};
+
+// The outcome of a fresh load and dual solve of `m`.
+struct Fresh {
+  int outcome;
+  double obj = 0;
+};
+Fresh FreshSolve(LpEnv& env, const Model& m) {
+  LpProblem fresh(env, "fresh");
+  if (m.load(fresh) != 0 || fresh.optimize(Method::Dual) != 0) std::abort();
+  Fresh f{fresh.primalOutcome()};
+  if (f.outcome == status::Optimal) fresh.getObjVal(&f.obj);
+  return f;
+}
+
+// Compares the re-solved problem `q` with a fresh solve of `m`.
+void Check(LpEnv& env, LpProblem& q, const Model& m, int step, std::vector<double>& since, uint64_t& mark) {
+  const Fresh want = FreshSolve(env, m);
+  const int got = q.primalOutcome();
+  // Only optimal against not optimal is a difference: a problem both infeasible and unbounded may
+  // be called either, and a run in numerical trouble says so.
+  const bool decided = got == status::Optimal || got == status::Infeasible || got == status::Unbounded;
+  const bool wantDecided = want.outcome == status::Optimal || want.outcome == status::Infeasible ||
+                           want.outcome == status::Unbounded;
+  if (!decided || !wantDecided) return;
+  if (got != status::Optimal && want.outcome == status::Optimal) fail("outcome", step, 0, got, want.outcome);
+  if (got != status::Optimal) return;
+  const int n = q.numCols(), rowsN = q.numRows();
+  std::vector<double> x(n), pi(rowsN), dj(n);
+  double obj = 0;
+  if (q.solution(nullptr, &obj, x.data(), pi.data(), nullptr, dj.data()) != 0) fail("solution", step, 0, 0, 0);
+  double sum = 0;
+  for (int j = 0; j < n; ++j) sum += m.obj[j] * x[j];
+  if (!near(sum, obj, std::fabs(obj))) fail("objective at the point", step, 0, sum, obj);
+  std::vector<double> d(m.obj);
+  for (int i = 0; i < rowsN; ++i) {
+    double act = 0, scale = std::fabs(m.rows[i].rhs);
+    for (const auto& [j, v] : m.rows[i].coefs) {
+      act += v * x[j], d[j] -= v * pi[i];
+      scale = std::max(scale, std::fabs(v * x[j]));
+    }
+    const Model::Row& r = m.rows[i];
+    if ((r.sense == 'E' && !near(act, r.rhs, scale)) || (r.sense == 'L' && act > r.rhs + 1e-6 * (1 + scale)) ||
+        (r.sense == 'G' && act < r.rhs - 1e-6 * (1 + scale)))
+      fail("row activity", step, i, act, r.rhs);
+    // A row's dual points into no room: a limit that does not bind prices nothing.
+    const bool atRhs = near(act, r.rhs, scale);
+    if (!atRhs && std::fabs(pi[i]) > 1e-6) fail("dual of a slack row", step, i, pi[i], 0);
+    if (atRhs && r.sense == 'L' && pi[i] > 1e-6) fail("dual of a <= row", step, i, pi[i], 0);
+    if (atRhs && r.sense == 'G' && pi[i] < -1e-6) fail("dual of a >= row", step, i, pi[i], 0);
+  }
+  for (int j = 0; j < n; ++j) {
+    const double scale = std::fabs(m.obj[j]) + std::fabs(d[j] - m.obj[j]);
+    if (!near(dj[j], d[j], scale)) fail("reduced cost", step, j, dj[j], d[j]);
+    if (x[j] < m.lb[j] - 1e-6 * (1 + std::fabs(m.lb[j])) || x[j] > m.ub[j] + 1e-6 * (1 + std::fabs(m.ub[j])))
+      fail("column out of its bounds", step, j, x[j], x[j] < m.lb[j] ? m.lb[j] : m.ub[j]);
+    if (x[j] > m.lb[j] + 1e-6 * (1 + std::fabs(m.lb[j])) && d[j] > 1e-6 * (1 + scale))
+      fail("reduced cost above its lower bound", step, j, d[j], 0);
+    if (x[j] < m.ub[j] - 1e-6 * (1 + std::fabs(m.ub[j])) && d[j] < -1e-6 * (1 + scale))
+      fail("reduced cost below its upper bound", step, j, d[j], 0);
+  }
+  // The point is an optimum of the problem: a fresh solve must find one too, at the same cost.
+  if (want.outcome != status::Optimal) fail("outcome of a problem with an optimum", step, 0, got, want.outcome);
+  if (!near(obj, want.obj, std::fabs(want.obj))) fail("objective", step, 0, obj, want.obj);
+  // The values since the last read, and the basic fixed columns.
+  since.resize(static_cast<size_t>(n));
+  if (q.getXSince(since.data(), &mark) != 0) fail("getXSince", step, 0, 0, 0);
+  for (int j = 0; j < n; ++j)
+    if (since[j] != x[j]) fail("value read since the mark", step, j, since[j], x[j]);
+  std::vector<int> cstat(n), fixed;
+  if (q.getBase(cstat.data(), nullptr) != 0 || q.getBasicFixedColumns(&fixed) != 0) fail("basis", step, 0, 0, 0);
+  std::vector<int> scan;
+  for (int j = 0; j < n; ++j)
+    if (cstat[j] == 1 && m.lb[j] == m.ub[j]) scan.push_back(j);
+  if (fixed != scan)
+    fail("basic fixed columns", step, static_cast<int>(fixed.size()), static_cast<double>(scan.size()), 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  Bytes in{data, size};
+  Model m = Generate(in);
+  LpEnv env;
+  LpProblem q(env, "resolve");
+  if (m.load(q) != 0 || q.optimize(Method::Dual) != 0) std::abort();
+  std::vector<double> since;
+  uint64_t mark = 0;
+  Check(env, q, m, 0, since, mark);
+  std::vector<int> keptCols, keptRows;
+  int step = 1, edits = 0;
+  // Up to two dozen re-solves an input: each costs a fresh solve beside it.
+  while (in.more() && step < 24) {
+    const uint8_t what = in.next(), where = in.next(), which = in.next();
+    const int n = q.numCols(), rowsN = q.numRows();
+    const int j = static_cast<int>((static_cast<unsigned>(where) * 131 + which / 16 * 7) % static_cast<unsigned>(n));
+    bool solve = (what & 0x80) != 0;
+    switch (what % 8) {
+      case 0:
+      case 1:
+      case 2: {  // a bound: lower, upper, both
+        const char lu = "LUB"[what % 8];
+        double v = kBounds[which % 16];
+        if (lu == 'L' && v >= kInf) v = -kInf;  // a lower bound without limit
+        if (lu == 'B' && v >= kInf) v = 1e3;    // a column fixed has a finite value
+        if (q.changeBounds(1, &j, &lu, &v) != 0) std::abort();
+        if (lu != 'U') m.lb[j] = v;
+        if (lu != 'L') m.ub[j] = v;
+        break;
+      }
+      case 3: {  // a row's right-hand side
+        const int i = static_cast<int>((static_cast<unsigned>(where) * 37 + which) % static_cast<unsigned>(rowsN));
+        const double v = kRhs[which % 12];
+        if (q.changeRhs(1, &i, &v) != 0) std::abort();
+        m.rows[i].rhs = v;
+        break;
+      }
+      case 4: {  // a cost
+        const double v = kCosts[which % 10];
+        if (q.changeObj(1, &j, &v) != 0) std::abort();
+        m.obj[j] = v;
+        break;
+      }
+      case 5:  // the basis kept for a later copy back
+        keptCols.assign(n, 0), keptRows.assign(rowsN, 0);
+        if (q.getBase(keptCols.data(), keptRows.data()) != 0) keptCols.clear();
+        break;
+      case 6:  // a basis copied back, as a rejected trial puts its basis back
+        if (static_cast<int>(keptCols.size()) == n && static_cast<int>(keptRows.size()) == rowsN &&
+            q.copyBase(keptCols.data(), keptRows.data()) != 0)
+          std::abort();
+        break;
+      default: {  // a column added on a chain's row and deleted again: the shape changes, the problem not
+        const double zero = 0, lo = 0, up = kBounds[which % 16];
+        const int beg = 0, i = static_cast<int>(where % static_cast<unsigned>(rowsN));
+        const double one = 1;
+        if (q.addCols(1, 1, &zero, &beg, &i, &one, &lo, &up) != 0) std::abort();
+        if (which & 1) {
+          if (q.optimize(Method::Dual) != 0) std::abort();
+        }
+        if (q.delCols(n, n) != 0) std::abort();
+        keptCols.clear();
+        break;
+      }
+    }
+    ++edits;
+    if (solve || edits >= 4 || !in.more()) {
+      if (q.optimize(Method::Dual) != 0) std::abort();
+      Check(env, q, m, step++, since, mark);
+      edits = 0;
+    }
+  }
+  return 0;
+}
