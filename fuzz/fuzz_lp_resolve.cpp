@@ -1,12 +1,13 @@
 // Fuzz target of the solver layer's re-solves: a network of chains joined by dense rows (supplies
 // shared over periods, a stock limit over every chain) is loaded and solved, and the input's edits
-// (bounds, right-hand sides, costs, a basis copied back, added and deleted columns) are each
-// followed by a dual re-solve. The heuristics make such re-solves by the thousand and the layer
-// answers them from the touched chains and a core of the dense rows; every answer must be the one a
-// fresh solve of the edited problem gives: the same outcome, and when optimal the same objective at
-// a point that meets every row and bound with reduced costs that are the costs less the duals'
-// prices and point into no room. The values read since a mark and the basic fixed columns must be
-// those of a full read and of a scan.
+// (bounds, right-hand sides, costs, row senses, a basis copied back, a column added and deleted, the
+// problem replaced by a copy, a run stopped by the progress callback) are re-solved a few at a time,
+// by the dual simplex as the heuristics do or by the primal one. The heuristics make such
+// re-solves by the thousand and the layer answers them from the touched chains and a core of the
+// dense rows; every answer must be the one a fresh solve of the edited problem gives: the same
+// outcome, and when optimal the same objective at a point that meets every row and bound with
+// reduced costs that are the costs less the duals' prices and point into no room. The values read
+// since a mark and the basic fixed columns must be those of a full read and of a scan.
 //
 // Input: byte 0 the chains (64 and more, so that the shared rows count as dense), byte 1 the
 // periods and the shared rows' shapes, bytes 2-3 the seed of each chain's data; then edits of
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -211,76 +213,107 @@ void Check(LpEnv& env, LpProblem& q, const Model& m, int step, std::vector<doubl
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 
+// The progress callback's stop: a run stops at the given call, counting down.
+int StopAtCall(const ProgressQuery&, int, void* user) {
+  int& left = *static_cast<int*>(user);
+  return left > 0 && --left == 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   Bytes in{data, size};
   Model m = Generate(in);
   LpEnv env;
-  LpProblem q(env, "resolve");
-  if (m.load(q) != 0 || q.optimize(Method::Dual) != 0) std::abort();
+  int stopAt = 0;
+  env.setProgressCallback(StopAtCall, &stopAt);
+  auto q = std::make_unique<LpProblem>(env, "resolve");
+  if (m.load(*q) != 0 || q->optimize(Method::Dual) != 0) std::abort();
   std::vector<double> since;
   uint64_t mark = 0;
-  Check(env, q, m, 0, since, mark);
+  Check(env, *q, m, 0, since, mark);
   std::vector<int> keptCols, keptRows;
   int step = 1, edits = 0;
   // Up to two dozen re-solves an input: each costs a fresh solve beside it.
   while (in.more() && step < 24) {
     const uint8_t what = in.next(), where = in.next(), which = in.next();
-    const int n = q.numCols(), rowsN = q.numRows();
+    const int n = q->numCols(), rowsN = q->numRows();
     const int j = static_cast<int>((static_cast<unsigned>(where) * 131 + which / 16 * 7) % static_cast<unsigned>(n));
-    bool solve = (what & 0x80) != 0;
-    switch (what % 8) {
-      case 0:
-      case 1:
-      case 2: {  // a bound: lower, upper, both
-        const char lu = "LUB"[what % 8];
-        double v = kBounds[which % 16];
-        if (lu == 'L' && v >= kInf) v = -kInf;  // a lower bound without limit
-        if (lu == 'B' && v >= kInf) v = 1e3;    // a column fixed has a finite value
-        if (q.changeBounds(1, &j, &lu, &v) != 0) std::abort();
-        if (lu != 'U') m.lb[j] = v;
-        if (lu != 'L') m.ub[j] = v;
-        break;
-      }
-      case 3: {  // a row's right-hand side
-        const int i = static_cast<int>((static_cast<unsigned>(where) * 37 + which) % static_cast<unsigned>(rowsN));
-        const double v = kRhs[which % 12];
-        if (q.changeRhs(1, &i, &v) != 0) std::abort();
-        m.rows[i].rhs = v;
-        break;
-      }
-      case 4: {  // a cost
-        const double v = kCosts[which % 10];
-        if (q.changeObj(1, &j, &v) != 0) std::abort();
-        m.obj[j] = v;
-        break;
-      }
-      case 5:  // the basis kept for a later copy back
-        keptCols.assign(n, 0), keptRows.assign(rowsN, 0);
-        if (q.getBase(keptCols.data(), keptRows.data()) != 0) keptCols.clear();
-        break;
-      case 6:  // a basis copied back, as a rejected trial puts its basis back
-        if (static_cast<int>(keptCols.size()) == n && static_cast<int>(keptRows.size()) == rowsN &&
-            q.copyBase(keptCols.data(), keptRows.data()) != 0)
-          std::abort();
-        break;
-      default: {  // a column added on a chain's row and deleted again: the shape changes, the problem not
-        const double zero = 0, lo = 0, up = kBounds[which % 16];
-        const int beg = 0, i = static_cast<int>(where % static_cast<unsigned>(rowsN));
-        const double one = 1;
-        if (q.addCols(1, 1, &zero, &beg, &i, &one, &lo, &up) != 0) std::abort();
-        if (which & 1) {
-          if (q.optimize(Method::Dual) != 0) std::abort();
+    const int i = static_cast<int>((static_cast<unsigned>(where) * 37 + which) % static_cast<unsigned>(rowsN));
+    const bool solve = (what & 0x80) != 0;
+    Method method = Method::Dual;
+    if (what & 0x40) {
+      switch (what % 4) {
+        case 0:  // the problem replaced by a copy of itself, as it stands
+          q = std::make_unique<LpProblem>(*q);
+          break;
+        case 1:  // a re-solve stopped by the progress callback; nothing is compared after it
+          stopAt = 1 + which % 16;
+          if (q->optimize(Method::Dual) != 0) std::abort();
+          stopAt = 0;
+          break;
+        case 2:  // the next re-solve by the primal simplex
+          method = Method::Primal;
+          break;
+        default: {  // a row's sense: an equality made a limit, a limit an equality
+          const char sense = m.rows[i].sense == 'E' ? (which & 1 ? 'L' : 'G') : 'E';
+          if (q->changeSense(1, &i, &sense) != 0) std::abort();
+          m.rows[i].sense = sense;
+          break;
         }
-        if (q.delCols(n, n) != 0) std::abort();
-        keptCols.clear();
-        break;
+      }
+    } else {
+      switch (what % 8) {
+        case 0:
+        case 1:
+        case 2: {  // a bound: lower, upper, both
+          const char lu = "LUB"[what % 8];
+          double v = kBounds[which % 16];
+          if (lu == 'L' && v >= kInf) v = -kInf;  // a lower bound without limit
+          if (lu == 'B' && v >= kInf) v = 1e3;    // a column fixed has a finite value
+          if (q->changeBounds(1, &j, &lu, &v) != 0) std::abort();
+          if (lu != 'U') m.lb[j] = v;
+          if (lu != 'L') m.ub[j] = v;
+          break;
+        }
+        case 3: {  // a row's right-hand side
+          const double v = kRhs[which % 12];
+          if (q->changeRhs(1, &i, &v) != 0) std::abort();
+          m.rows[i].rhs = v;
+          break;
+        }
+        case 4: {  // a cost
+          const double v = kCosts[which % 10];
+          if (q->changeObj(1, &j, &v) != 0) std::abort();
+          m.obj[j] = v;
+          break;
+        }
+        case 5:  // the basis kept for a later copy back
+          keptCols.assign(n, 0), keptRows.assign(rowsN, 0);
+          if (q->getBase(keptCols.data(), keptRows.data()) != 0) keptCols.clear();
+          break;
+        case 6:  // a basis copied back, as a rejected trial puts its basis back
+          if (static_cast<int>(keptCols.size()) == n && static_cast<int>(keptRows.size()) == rowsN &&
+              q->copyBase(keptCols.data(), keptRows.data()) != 0)
+            std::abort();
+          break;
+        default: {  // a column added on a row and deleted again: the shape changes, the problem not
+          const double zero = 0, lo = 0, up = kBounds[which % 16];
+          const int beg = 0, row = static_cast<int>(where % static_cast<unsigned>(rowsN));
+          const double one = 1;
+          if (q->addCols(1, 1, &zero, &beg, &row, &one, &lo, &up) != 0) std::abort();
+          if (which & 1) {
+            if (q->optimize(Method::Dual) != 0) std::abort();
+          }
+          if (q->delCols(n, n) != 0) std::abort();
+          keptCols.clear();
+          break;
+        }
       }
     }
     ++edits;
     if (solve || edits >= 4 || !in.more()) {
-      if (q.optimize(Method::Dual) != 0) std::abort();
-      Check(env, q, m, step++, since, mark);
+      if (q->optimize(method) != 0) std::abort();
+      Check(env, *q, m, step++, since, mark);
       edits = 0;
     }
   }

@@ -195,11 +195,13 @@ line drawing ties 'viewport Top {\n  group A { d Value 2 alias V Value s Label "
 line drawing damaged 'group G {\n  tie X Missing/Value\n  d N 1x\n'
 
 # lp_resolve: bytes 0-3 the network (chains, periods and shared rows, seed), then edits of three
-# bytes (what: bits 0-2 the edit, bit 7 a re-solve after it; where; which value).
+# bytes (what: bits 0-2 the edit, bit 6 the other edits by bits 0-1, bit 7 a re-solve after it;
+# where; which value).
 python3 - "$c/lp_resolve" <<'PY'
 import os, sys
 os.makedirs(sys.argv[1], exist_ok=True)
 L, U, B, RHS, COST, KEEP, COPY, COL, SOLVE = 0, 1, 2, 3, 4, 5, 6, 7, 0x80
+DUPLICATE, STOP, PRIMAL, SENSE = 0x40, 0x41, 0x42, 0x43
 def seed(name, head, *edits):
     open(f'{sys.argv[1]}/{name}', 'wb').write(bytes(head) + bytes(b for e in edits for b in e))
 # Runs off, back on without limit, forced on above a minimum; the supply's room cut.
@@ -220,4 +222,9 @@ seed('costs_and_bases', [5, 1, 7, 8],
 # A column added and deleted again, with and without a re-solve between.
 seed('columns_added', [12, 1, 9, 10],
      (COL, 5, 3), (B | SOLVE, 17, 0), (COL | SOLVE, 40, 4), (U | SOLVE, 17, 15))
+# The problem replaced by a copy, runs stopped early, primal re-solves, equalities made limits.
+seed('copies_stops_senses', [40, 1 | 8, 11, 12],
+     (B | SOLVE, 23, 0), (DUPLICATE, 0, 0), (U | SOLVE, 23, 15), (B, 31, 0), (STOP, 0, 2), (L | SOLVE, 44, 7),
+     (SENSE | SOLVE, 10, 1), (PRIMAL | SOLVE, 0, 0), (B, 60, 0), (STOP, 0, 0), (DUPLICATE | SOLVE, 0, 0),
+     (SENSE | SOLVE, 10, 0))
 PY

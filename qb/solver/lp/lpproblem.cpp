@@ -2015,8 +2015,10 @@ bool LpProblem::Impl::settleCore(PartMarks& core, double* total, int* iterations
       stretch = 0;
     };
     // With the dense rows met at any cost, a core that stays infeasible is so by its own parts'
-    // rows and bounds: so is the whole problem, whose re-solve says so.
-    if (part.status() != 0) {
+    // rows and bounds: so is the whole problem, whose re-solve says so. A core optimal only in its
+    // scaled model (the unscaled point has infeasibilities) is left to the whole problem's re-solve
+    // too: this path reports plain optima.
+    if (part.status() != 0 || (part.secondaryStatus() >= 2 && part.secondaryStatus() <= 4)) {
       dropLive();
       return false;
     }
