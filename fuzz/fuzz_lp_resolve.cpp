@@ -7,10 +7,12 @@
 // dense rows; every answer must be the one a fresh solve of the edited problem gives: the same
 // outcome, and when optimal the same objective at a point that meets every row and bound with
 // reduced costs that are the costs less the duals' prices and point into no room. The values read
-// since a mark and the basic fixed columns must be those of a full read and of a scan.
+// since a mark and the basic fixed columns must be those of a full read and of a scan, and the
+// ranging at the optimal basis that of a fresh load started from it.
 //
-// Input: byte 0 the chains (64 and more, so that the shared rows count as dense), byte 1 the
-// periods and the shared rows' shapes, bytes 2-3 the seed of each chain's data; then edits of
+// Input: byte 0 the chains (64 and more, so that the shared rows count as dense), a maximisation
+// and ranged rows; byte 1 the periods and the shared rows' shapes; bytes 2-3 the seed of each
+// chain's data; then edits of
 // three bytes each (what, where, which value). A difference aborts.
 #include "fuzz/fuzz_support.h"
 
@@ -39,7 +41,9 @@ struct Model {
     char sense;
     double rhs;
     std::vector<std::pair<int, double>> coefs;
+    double range = 0;  // of an 'R' row: between rhs and rhs + range
   };
+  int objSense = 1;
   std::vector<Row> rows;
 
   int col(double c, double l, double u) {
@@ -56,16 +60,16 @@ struct Model {
     for (int i = 0; i < m; ++i)
       for (const auto& [j, v] : rows[i].coefs) byCol[j].push_back({i, v});
     std::vector<int> beg(n), cnt(n), ind;
-    std::vector<double> val, rhs(m);
+    std::vector<double> val, rhs(m), rng(m);
     std::vector<char> sense(m);
     for (int j = 0; j < n; ++j) {
       beg[j] = static_cast<int>(ind.size());
       for (const auto& [i, v] : byCol[j]) ind.push_back(i), val.push_back(v);
       cnt[j] = static_cast<int>(byCol[j].size());
     }
-    for (int i = 0; i < m; ++i) rhs[i] = rows[i].rhs, sense[i] = rows[i].sense;
-    return p.load(n, m, 1, obj.data(), rhs.data(), sense.data(), beg.data(), cnt.data(), ind.data(), val.data(),
-                  lb.data(), ub.data(), nullptr);
+    for (int i = 0; i < m; ++i) rhs[i] = rows[i].rhs, sense[i] = rows[i].sense, rng[i] = rows[i].range;
+    return p.load(n, m, objSense, obj.data(), rhs.data(), sense.data(), beg.data(), cnt.data(), ind.data(),
+                  val.data(), lb.data(), ub.data(), rng.data());
   }
 };
 
@@ -84,15 +88,22 @@ struct Bytes {
 bool near(double a, double b, double scale) { return std::fabs(a - b) <= 1e-6 * (1.0 + scale); }
 
 // Chains i = 0..n-1 over T periods. Period t: flow f (from the shared supply row of t, at a
-// coefficient of 1, 2 or 0.5), a shortfall u (dear, on most chains) and the demand row; stock k
-// carries a chain from t to t + 1. The supply rows are equalities with a supply column of limited
-// room, or limits on the flows themselves; a last shared row may limit all stocks together.
+// coefficient of 1, 2 or 0.5), a shortfall u (dear, on most chains) and the demand row (some of
+// them ranged); stock k carries a chain from t to t + 1. The supply rows are equalities with a
+// supply column of limited room, or limits on the flows themselves; a last shared row may limit all
+// stocks together. The problem may be written as the maximisation of the costs negated.
 Model Generate(Bytes& in) {
-  const int chains = 64 + in.next() % 32;
+  const uint8_t size = in.next();
+  const int chains = 64 + size % 32;
+  const bool maximise = (size & 32) != 0, ranged = (size & 64) != 0;
   const uint8_t shape = in.next();
   const int periods = 1 + shape % 3;
   const bool supplyColumns = (shape & 4) == 0, stockLimit = (shape & 8) != 0;
-  std::mt19937 rng(static_cast<uint32_t>(in.next()) << 8 | in.next());
+  // Every read and draw is a statement of its own: the order of a call's arguments is the
+  // compiler's, and an input must give the same problem in every tree.
+  const uint32_t high = in.next();
+  const uint32_t low = in.next();
+  std::mt19937 rng(high << 8 | low);
   auto pick = [&rng](std::initializer_list<double> values) {
     return *(values.begin() + rng() % values.size());
   };
@@ -101,7 +112,8 @@ Model Generate(Bytes& in) {
   std::vector<std::vector<std::pair<int, double>>> hubs(periods);
   if (supplyColumns)
     for (int t = 0; t < periods; ++t) {
-      supply.push_back(m.col(pick({0, 1, 2}), 0, pick({1e6, 400, 900, 2000})));
+      const double cost = pick({0, 1, 2}), room = pick({1e6, 400, 900, 2000});
+      supply.push_back(m.col(cost, 0, room));
       hubs[t].push_back({supply.back(), 1});
     }
   std::vector<std::pair<int, double>> stocks;
@@ -116,16 +128,28 @@ Model Generate(Bytes& in) {
       if (shortfall) demand.push_back({m.col(50, 0, kInf), 1});
       if (stockIn >= 0) demand.push_back({stockIn, 1});
       if (t + 1 < periods) {
-        stockIn = m.col(pick({0.2, 0.5, 1}), 0, pick({kInf, 300, 40}));
+        const double cost = pick({0.2, 0.5, 1}), room = pick({kInf, 300, 40});
+        stockIn = m.col(cost, 0, room);
         demand.push_back({stockIn, -1});
         if (stockLimit) stocks.push_back({stockIn, 1});
       }
-      m.row(rng() % 4 ? 'E' : 'G', pick({0, 5, 12, 20, 35, 45, 60, 80}), demand);
+      const char sense = rng() % 4 ? 'E' : 'G';
+      const double d = pick({0, 5, 12, 20, 35, 45, 60, 80});
+      if (ranged && rng() % 3 == 0) {
+        m.row('R', d, demand);
+        m.rows.back().range = pick({5, 20, 0});
+      } else {
+        m.row(sense, d, demand);
+      }
     }
   }
   for (int t = 0; t < periods; ++t)
     m.row(supplyColumns ? 'E' : 'L', supplyColumns ? 0 : pick({600, 1500, 1e5}), hubs[t]);
   if (stockLimit && stocks.size() >= 64) m.row('L', pick({100, 500, 2000}), stocks);
+  if (maximise) {
+    m.objSense = -1;
+    for (double& c : m.obj) c = -c;
+  }
   return m;
 }
 
@@ -144,6 +168,39 @@ Fresh FreshSolve(LpEnv& env, const Model& m) {
   Fresh f{fresh.primalOutcome()};
   if (f.outcome == status::Optimal) fresh.getObjVal(&f.obj);
   return f;
+}
+
+// The ranging of the costs and right-hand sides at q's optimal basis `cstat` against that of a fresh
+// load of `m` started from the same basis, where the dual simplex ends at once. It runs on a copy of
+// q, so that q's later re-solves take the paths they would take without it.
+void CheckRanging(const LpProblem& q, const Model& m, int step, const std::vector<int>& cstat) {
+  const int n = q.numCols(), rowsN = q.numRows();
+  std::vector<int> rstat(rowsN);
+  if (q.getBase(nullptr, rstat.data()) != 0) fail("row basis", step, 0, 0, 0);
+  LpEnv plain;
+  plain.setIntParam(param::PresolveIndicator, 0);
+  LpProblem fresh(plain, "ranging");
+  if (m.load(fresh) != 0 || fresh.copyBase(cstat.data(), rstat.data()) != 0) std::abort();
+  if (fresh.optimize(Method::Dual) != 0 || fresh.status() != status::Optimal) return;
+  std::vector<int> c2(n), r2(rowsN);
+  if (fresh.getBase(c2.data(), r2.data()) != 0 || c2 != cstat || r2 != rstat) return;  // it moved on
+  LpProblem copy(q);
+  std::vector<double> lo(std::max(n, rowsN)), up(lo.size()), lo2(lo.size()), up2(lo.size());
+  auto same = [&](const char* what, int count) {
+    for (int k = 0; k < count; ++k) {
+      if (!near(lo[k], lo2[k], std::fabs(lo2[k]) < 1e19 ? std::fabs(lo2[k]) : 1e20))
+        fail(what, step, k, lo[k], lo2[k]);
+      if (!near(up[k], up2[k], std::fabs(up2[k]) < 1e19 ? std::fabs(up2[k]) : 1e20))
+        fail(what, step, k, up[k], up2[k]);
+    }
+  };
+  if (copy.objRanging(lo.data(), up.data(), 0, n - 1) != 0 || fresh.objRanging(lo2.data(), up2.data(), 0, n - 1) != 0)
+    fail("cost ranging refused", step, 0, 0, 0);
+  same("cost ranging", n);
+  if (copy.rhsRanging(lo.data(), up.data(), 0, rowsN - 1) != 0 ||
+      fresh.rhsRanging(lo2.data(), up2.data(), 0, rowsN - 1) != 0)
+    fail("right-hand side ranging refused", step, 0, 0, 0);
+  same("right-hand side ranging", rowsN);
 }
 
 // Compares the re-solved problem `q` with a fresh solve of `m`.
@@ -173,23 +230,30 @@ void Check(LpEnv& env, LpProblem& q, const Model& m, int step, std::vector<doubl
       scale = std::max(scale, std::fabs(v * x[j]));
     }
     const Model::Row& r = m.rows[i];
-    if ((r.sense == 'E' && !near(act, r.rhs, scale)) || (r.sense == 'L' && act > r.rhs + 1e-6 * (1 + scale)) ||
-        (r.sense == 'G' && act < r.rhs - 1e-6 * (1 + scale)))
-      fail("row activity", step, i, act, r.rhs);
-    // A row's dual points into no room: a limit that does not bind prices nothing.
-    const bool atRhs = near(act, r.rhs, scale);
-    if (!atRhs && std::fabs(pi[i]) > 1e-6) fail("dual of a slack row", step, i, pi[i], 0);
-    if (atRhs && r.sense == 'L' && pi[i] > 1e-6) fail("dual of a <= row", step, i, pi[i], 0);
-    if (atRhs && r.sense == 'G' && pi[i] < -1e-6) fail("dual of a >= row", step, i, pi[i], 0);
+    // The activity's limits: below (may be -inf) and above.
+    double low = r.rhs, high = r.rhs;
+    if (r.sense == 'L') low = -kInf;
+    if (r.sense == 'G') high = kInf;
+    if (r.sense == 'R') (r.range >= 0 ? high : low) = r.rhs + r.range;
+    if (act < low - 1e-6 * (1 + scale) || act > high + 1e-6 * (1 + scale))
+      fail("row activity", step, i, act, act < low ? low : high);
+    // A row's dual points into no room: a limit that does not bind prices nothing. In a
+    // maximisation the signs turn.
+    const bool atLow = low > -kInf && near(act, low, scale), atHigh = high < kInf && near(act, high, scale);
+    const double p = m.objSense * pi[i];
+    if (!atLow && !atHigh && std::fabs(pi[i]) > 1e-6) fail("dual of a slack row", step, i, pi[i], 0);
+    if (atHigh && !atLow && p > 1e-6) fail("dual of a row at its upper limit", step, i, pi[i], 0);
+    if (atLow && !atHigh && p < -1e-6) fail("dual of a row at its lower limit", step, i, pi[i], 0);
   }
   for (int j = 0; j < n; ++j) {
     const double scale = std::fabs(m.obj[j]) + std::fabs(d[j] - m.obj[j]);
     if (!near(dj[j], d[j], scale)) fail("reduced cost", step, j, dj[j], d[j]);
     if (x[j] < m.lb[j] - 1e-6 * (1 + std::fabs(m.lb[j])) || x[j] > m.ub[j] + 1e-6 * (1 + std::fabs(m.ub[j])))
       fail("column out of its bounds", step, j, x[j], x[j] < m.lb[j] ? m.lb[j] : m.ub[j]);
-    if (x[j] > m.lb[j] + 1e-6 * (1 + std::fabs(m.lb[j])) && d[j] > 1e-6 * (1 + scale))
+    const double dd = m.objSense * d[j];
+    if (x[j] > m.lb[j] + 1e-6 * (1 + std::fabs(m.lb[j])) && dd > 1e-6 * (1 + scale))
       fail("reduced cost above its lower bound", step, j, d[j], 0);
-    if (x[j] < m.ub[j] - 1e-6 * (1 + std::fabs(m.ub[j])) && d[j] < -1e-6 * (1 + scale))
+    if (x[j] < m.ub[j] - 1e-6 * (1 + std::fabs(m.ub[j])) && dd < -1e-6 * (1 + scale))
       fail("reduced cost below its upper bound", step, j, d[j], 0);
   }
   // The point is an optimum of the problem: a fresh solve must find one too, at the same cost.
@@ -207,6 +271,7 @@ void Check(LpEnv& env, LpProblem& q, const Model& m, int step, std::vector<doubl
     if (cstat[j] == 1 && m.lb[j] == m.ub[j]) scan.push_back(j);
   if (fixed != scan)
     fail("basic fixed columns", step, static_cast<int>(fixed.size()), static_cast<double>(scan.size()), 0);
+  if (step % 3 == 0) CheckRanging(q, m, step, cstat);
 }
 
 }  // namespace
@@ -254,7 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2:  // the next re-solve by the primal simplex
           method = Method::Primal;
           break;
-        default: {  // a row's sense: an equality made a limit, a limit an equality
+        default: {  // a row's sense: an equality made a limit, a limit or a range an equality
           const char sense = m.rows[i].sense == 'E' ? (which & 1 ? 'L' : 'G') : 'E';
           if (q->changeSense(1, &i, &sense) != 0) std::abort();
           m.rows[i].sense = sense;
@@ -282,7 +347,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
         }
         case 4: {  // a cost
-          const double v = kCosts[which % 10];
+          const double v = m.objSense * kCosts[which % 10];
           if (q->changeObj(1, &j, &v) != 0) std::abort();
           m.obj[j] = v;
           break;

@@ -194,9 +194,9 @@ seed drawing mapdrawing "" "$here/qb/display/drawing/mapdrawing.txt"
 line drawing ties 'viewport Top {\n  group A { d Value 2 alias V Value s Label "a \\"b\\" \\\\c" }\n  edge E { tie Value A/Value g Color 1 0 0.5 pt 0 0 0 pt 1 -1 0 } # end\n  points P { pt 1e3 -2.5 0 }\n  symbol S { text T { s String "x" } }\n}\n'
 line drawing damaged 'group G {\n  tie X Missing/Value\n  d N 1x\n'
 
-# lp_resolve: bytes 0-3 the network (chains, periods and shared rows, seed), then edits of three
-# bytes (what: bits 0-2 the edit, bit 6 the other edits by bits 0-1, bit 7 a re-solve after it;
-# where; which value).
+# lp_resolve: bytes 0-3 the network (chains, maximisation and ranged rows; periods and shared rows;
+# seed), then edits of three bytes (what: bits 0-2 the edit, bit 6 the other edits by bits 0-1,
+# bit 7 a re-solve after it; where; which value).
 python3 - "$c/lp_resolve" <<'PY'
 import os, sys
 os.makedirs(sys.argv[1], exist_ok=True)
@@ -227,4 +227,8 @@ seed('copies_stops_senses', [40, 1 | 8, 11, 12],
      (B | SOLVE, 23, 0), (DUPLICATE, 0, 0), (U | SOLVE, 23, 15), (B, 31, 0), (STOP, 0, 2), (L | SOLVE, 44, 7),
      (SENSE | SOLVE, 10, 1), (PRIMAL | SOLVE, 0, 0), (B, 60, 0), (STOP, 0, 0), (DUPLICATE | SOLVE, 0, 0),
      (SENSE | SOLVE, 10, 0))
+# A maximisation with ranged demand rows: bounds, demands and a range made an equality.
+seed('maximise_ranged', [1 | 32 | 64, 2, 13, 14],
+     (B | SOLVE, 19, 0), (RHS | SOLVE, 50, 6), (L | SOLVE, 30, 8), (SENSE | SOLVE, 7, 0), (COST | SOLVE, 12, 3),
+     (U | SOLVE, 19, 15))
 PY
