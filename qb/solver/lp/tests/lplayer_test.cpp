@@ -1,6 +1,7 @@
 // Tests of the solver layer: status codes, results and their signs, basis, edits, parameters,
 // progress callback, messages, ranging, infeasibility set and MPS output checked by glpsol.
 #include "solver/lp/lplayer.h"
+#include "solver/lp/tests/rowwise_lp.h"
 
 #include <gtest/gtest.h>
 
@@ -23,38 +24,7 @@ namespace {
 
 constexpr double kInf = kInfinity;
 
-// A small problem written row by row; load() turns it into the column-wise arrays.
-struct Lp {
-  std::vector<double> obj, lb, ub;
-  struct Row { char sense; double rhs; std::vector<std::pair<int, double>> coefs; };
-  std::vector<Row> rows;
-  int objSense = 1;
-
-  int col(double c, double l = 0, double u = kInf) {
-    obj.push_back(c); lb.push_back(l); ub.push_back(u);
-    return static_cast<int>(obj.size()) - 1;
-  }
-  int row(char s, double r, std::vector<std::pair<int, double>> c) {
-    rows.push_back({s, r, std::move(c)});
-    return static_cast<int>(rows.size()) - 1;
-  }
-  int load(LpProblem& p) const {
-    const int n = static_cast<int>(obj.size()), m = static_cast<int>(rows.size());
-    std::vector<int> beg(n), cnt(n), ind;
-    std::vector<double> val, rhs(m);
-    std::vector<char> sense(m);
-    for (int j = 0; j < n; ++j) {
-      beg[j] = static_cast<int>(ind.size());
-      for (int i = 0; i < m; ++i)
-        for (auto& [c, v] : rows[i].coefs)
-          if (c == j) { ind.push_back(i); val.push_back(v); }
-      cnt[j] = static_cast<int>(ind.size()) - beg[j];
-    }
-    for (int i = 0; i < m; ++i) { rhs[i] = rows[i].rhs; sense[i] = rows[i].sense; }
-    return p.load(n, m, objSense, obj.data(), rhs.data(), sense.data(), beg.data(), cnt.data(),
-                  ind.data(), val.data(), lb.data(), ub.data(), nullptr);
-  }
-};
+using Lp = tav::lp::fixture::RowwiseLp;
 
 // min 2x + 3y + z + 5w
 //   c1: x + y + w >= 4    c2: x <= 3    c3: x + z = 5    c4: y <= 10    c5: x + y + z >= 1
