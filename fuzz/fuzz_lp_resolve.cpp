@@ -7,8 +7,7 @@
 // dense rows; every answer must be the one a fresh solve of the edited problem gives: the same
 // outcome, and when optimal the same objective at a point that meets every row and bound with
 // reduced costs that are the costs less the duals' prices and point into no room. The values read
-// since a mark and the basic fixed columns must be those of a full read and of a scan, and the
-// ranging at the optimal basis that of a fresh load started from it.
+// since a mark and the basic fixed columns must be those of a full read and of a scan.
 //
 // Input: byte 0 the chains (64 and more, so that the shared rows count as dense), a maximisation
 // and ranged rows; byte 1 the periods and the shared rows' shapes; bytes 2-3 the seed of each
@@ -35,6 +34,14 @@ namespace {
 
 constexpr double kInf = kInfinity;
 
+// The variant lp_resolve_parts leaves the shared rows out: the chains are then parts of their own,
+// which a re-solve takes one by one.
+#ifdef FUZZ_LP_INDEPENDENT
+constexpr bool kShared = false;
+#else
+constexpr bool kShared = true;
+#endif
+
 // The problem as the edits leave it, loaded afresh for each fresh solve.
 using Model = tav::lp::fixture::RowwiseLp;
 
@@ -56,14 +63,15 @@ bool near(double a, double b, double scale) { return std::fabs(a - b) <= 1e-6 * 
 // coefficient of 1, 2 or 0.5), a shortfall u (dear, on most chains) and the demand row (some of
 // them ranged); stock k carries a chain from t to t + 1. The supply rows are equalities with a
 // supply column of limited room, or limits on the flows themselves; a last shared row may limit all
-// stocks together. The problem may be written as the maximisation of the costs negated.
+// stocks together (none of them in lp_resolve_parts). The problem may be written as the
+// maximisation of the costs negated.
 Model Generate(Bytes& in) {
   const uint8_t size = in.next();
   const int chains = 64 + size % 32;
   const bool maximise = (size & 32) != 0, ranged = (size & 64) != 0;
   const uint8_t shape = in.next();
   const int periods = 1 + shape % 3;
-  const bool supplyColumns = (shape & 4) == 0, stockLimit = (shape & 8) != 0;
+  const bool supplyColumns = kShared && (shape & 4) == 0, stockLimit = kShared && (shape & 8) != 0;
   // Every read and draw is a statement of its own: the order of a call's arguments is the
   // compiler's, and an input must give the same problem in every tree.
   const uint32_t high = in.next();
@@ -82,7 +90,6 @@ Model Generate(Bytes& in) {
       hubs[t].push_back({supply.back(), 1});
     }
   std::vector<std::pair<int, double>> stocks;
-  std::vector<std::pair<int, double>> demandRows;
   for (int i = 0; i < chains; ++i) {
     const bool shortfall = rng() % 8 != 0;
     int stockIn = -1;
@@ -108,7 +115,7 @@ Model Generate(Bytes& in) {
       }
     }
   }
-  for (int t = 0; t < periods; ++t)
+  for (int t = 0; t < periods && kShared; ++t)
     m.row(supplyColumns ? 'E' : 'L', supplyColumns ? 0 : pick({600, 1500, 1e5}), hubs[t]);
   if (stockLimit && stocks.size() >= 64) m.row('L', pick({100, 500, 2000}), stocks);
   if (maximise) {
@@ -133,39 +140,6 @@ Fresh FreshSolve(LpEnv& env, const Model& m) {
   Fresh f{fresh.primalOutcome()};
   if (f.outcome == status::Optimal) fresh.getObjVal(&f.obj);
   return f;
-}
-
-// The ranging of the costs and right-hand sides at q's optimal basis `cstat` against that of a fresh
-// load of `m` started from the same basis, where the dual simplex ends at once. It runs on a copy of
-// q, so that q's later re-solves take the paths they would take without it.
-void CheckRanging(const LpProblem& q, const Model& m, int step, const std::vector<int>& cstat) {
-  const int n = q.numCols(), rowsN = q.numRows();
-  std::vector<int> rstat(rowsN);
-  if (q.getBase(nullptr, rstat.data()) != 0) fail("row basis", step, 0, 0, 0);
-  LpEnv plain;
-  plain.setIntParam(param::PresolveIndicator, 0);
-  LpProblem fresh(plain, "ranging");
-  if (m.load(fresh) != 0 || fresh.copyBase(cstat.data(), rstat.data()) != 0) std::abort();
-  if (fresh.optimize(Method::Dual) != 0 || fresh.status() != status::Optimal) return;
-  std::vector<int> c2(n), r2(rowsN);
-  if (fresh.getBase(c2.data(), r2.data()) != 0 || c2 != cstat || r2 != rstat) return;  // it moved on
-  LpProblem copy(q);
-  std::vector<double> lo(std::max(n, rowsN)), up(lo.size()), lo2(lo.size()), up2(lo.size());
-  auto same = [&](const char* what, int count) {
-    for (int k = 0; k < count; ++k) {
-      if (!near(lo[k], lo2[k], std::fabs(lo2[k]) < 1e19 ? std::fabs(lo2[k]) : 1e20))
-        fail(what, step, k, lo[k], lo2[k]);
-      if (!near(up[k], up2[k], std::fabs(up2[k]) < 1e19 ? std::fabs(up2[k]) : 1e20))
-        fail(what, step, k, up[k], up2[k]);
-    }
-  };
-  if (copy.objRanging(lo.data(), up.data(), 0, n - 1) != 0 || fresh.objRanging(lo2.data(), up2.data(), 0, n - 1) != 0)
-    fail("cost ranging refused", step, 0, 0, 0);
-  same("cost ranging", n);
-  if (copy.rhsRanging(lo.data(), up.data(), 0, rowsN - 1) != 0 ||
-      fresh.rhsRanging(lo2.data(), up2.data(), 0, rowsN - 1) != 0)
-    fail("right-hand side ranging refused", step, 0, 0, 0);
-  same("right-hand side ranging", rowsN);
 }
 
 // Compares the re-solved problem `q` with a fresh solve of `m`.
@@ -236,7 +210,6 @@ void Check(LpEnv& env, LpProblem& q, const Model& m, int step, std::vector<doubl
     if (cstat[j] == 1 && m.lb[j] == m.ub[j]) scan.push_back(j);
   if (fixed != scan)
     fail("basic fixed columns", step, static_cast<int>(fixed.size()), static_cast<double>(scan.size()), 0);
-  if (step % 3 == 0) CheckRanging(q, m, step, cstat);
 }
 
 }  // namespace

@@ -232,3 +232,5 @@ seed('maximise_ranged', [1 | 32 | 64, 2, 13, 14],
      (B | SOLVE, 19, 0), (RHS | SOLVE, 50, 6), (L | SOLVE, 30, 8), (SENSE | SOLVE, 7, 0), (COST | SOLVE, 12, 3),
      (U | SOLVE, 19, 15))
 PY
+# lp_resolve_parts: the same edits on the chains without their shared rows.
+mkdir -p "$c/lp_resolve_parts" && cp "$c"/lp_resolve/* "$c/lp_resolve_parts/"
