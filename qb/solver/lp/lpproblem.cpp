@@ -901,7 +901,10 @@ bool LpProblem::Impl::runParts() {
     dualSubproblem(part, 0);
     objectiveOffset = 0;
     const int st = part.status();
-    if (!userStop && st != 0 && st != 1 && st != 2 && st != 3) {
+    // A part optimal only in its scaled model (the unscaled point has infeasibilities) would stay
+    // settled at a point that is not optimal: the whole problem re-solves instead, and says so.
+    const bool unscaled = st == 0 && part.secondaryStatus() >= 2 && part.secondaryStatus() <= 4;
+    if ((!userStop && st != 0 && st != 1 && st != 2 && st != 3) || unscaled) {
       trouble = true;
       break;
     }
@@ -918,7 +921,6 @@ bool LpProblem::Impl::runParts() {
       secondary = part.secondaryStatus();
       break;
     }
-    if (part.secondaryStatus() >= 2 && part.secondaryStatus() <= 4) secondary = part.secondaryStatus();
     dirtyMark[p] = 0;
   }
   // The whole problem's work areas and factorization no longer match its basis.
