@@ -309,11 +309,17 @@ void LpProblem::Impl::applyLpParams(ClpSimplex& model) const {
   model.setLogLevel(kLog[std::clamp(e.integer(param::SimplexDisplay), 0, 2)]);
 }
 
+// Whether a run of `m` ended optimal in its scaled model only: the unscaled point has primal or
+// dual infeasibilities.
+static bool OptimalOnlyScaled(const ClpSimplex& m) {
+  return m.status() == 0 && m.secondaryStatus() >= 2 && m.secondaryStatus() <= 4;
+}
+
 int LpProblem::Impl::mapLpStatus() const {
   if (userStop) return status::None;
   const int st = clp->status(), sec = clp->secondaryStatus();
   switch (st) {
-    case 0: return (sec >= 2 && sec <= 4) ? status::OptimalInfeasibleUnscaled : status::Optimal;
+    case 0: return OptimalOnlyScaled(*clp) ? status::OptimalInfeasibleUnscaled : status::Optimal;
     case 1:
       if (sec == 1 && std::fabs(env->dbl(param::UpperObjectiveLimit)) < 1e75)
         return status::ObjectiveLimit;
@@ -903,8 +909,7 @@ bool LpProblem::Impl::runParts() {
     const int st = part.status();
     // A part optimal only in its scaled model (the unscaled point has infeasibilities) would stay
     // settled at a point that is not optimal: the whole problem re-solves instead, and says so.
-    const bool unscaled = st == 0 && part.secondaryStatus() >= 2 && part.secondaryStatus() <= 4;
-    if ((!userStop && st != 0 && st != 1 && st != 2 && st != 3) || unscaled) {
+    if ((!userStop && st != 0 && st != 1 && st != 2 && st != 3) || OptimalOnlyScaled(part)) {
       trouble = true;
       break;
     }
@@ -2020,7 +2025,7 @@ bool LpProblem::Impl::settleCore(PartMarks& core, double* total, int* iterations
     // rows and bounds: so is the whole problem, whose re-solve says so. A core optimal only in its
     // scaled model (the unscaled point has infeasibilities) is left to the whole problem's re-solve
     // too: this path reports plain optima.
-    if (part.status() != 0 || (part.secondaryStatus() >= 2 && part.secondaryStatus() <= 4)) {
+    if (part.status() != 0 || OptimalOnlyScaled(part)) {
       dropLive();
       return false;
     }
