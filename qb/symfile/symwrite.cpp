@@ -102,7 +102,9 @@ void SymPairBuffer::flush() {
 }
 
 void SymPutc(int character, SaveFileManager* manager) {
-    if (manager->putc(character) != character) throw SymWriteError();
+    // The managers give back the byte written as an unsigned char, as fputc does: a text's bytes
+    // above 127 come here as negative chars.
+    if (manager->putc(character) != static_cast<unsigned char>(character)) throw SymWriteError();
 }
 
 void SymPuts(const char* text, SaveFileManager* manager) {

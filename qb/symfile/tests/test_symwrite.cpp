@@ -55,6 +55,15 @@ TEST(SymWrite, LongLinesAreContinuedAndJoinBack) {
     EXPECT_EQ(WriteLines(""), "");
 }
 
+// Bytes above 127 (any accented letter in UTF-8) are written as they are: the managers give back
+// each byte as an unsigned char, and a text's char is negative there.
+TEST(SymWrite, TextsBeyondAsciiAreWritten) {
+    const std::string text = "Caf\xc3\xa9 M\xc3\xbcnchen\n\xff\x80 last";
+    const std::string written = WriteLines(text);
+    EXPECT_EQ(written, "usrmessage \"Caf\xc3\xa9 M\xc3\xbcnchen\"\nusrmessage \"\xff\x80 last\"\n");
+    EXPECT_EQ(JoinBack(written), text);
+}
+
 // The text one writer step leaves in a file.
 template <typename Write>
 std::string Written(Write write) {
