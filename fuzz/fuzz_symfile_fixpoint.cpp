@@ -15,12 +15,10 @@
 // - the views' hide and show lines (views without them get the default lists on their first
 //   reload), the CAM data lines (those of a set without members are not read back) and the risk
 //   costs (-1 under a strategy the model lacks once a cost is read, 0 before).
+#include "fuzz/fuzz_model_commands.h"
 #include "fuzz/fuzz_support.h"
 
-#include "console/scriptcommands.h"
 #include "console/scriptids.h"
-#include "console/shell.h"
-#include "engine/startup.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "kernel/walkers.h"
@@ -34,13 +32,6 @@
 #include <vector>
 
 namespace {
-
-int Command(int id, const char* keyword, const std::string& path)
-{
-    std::string word = keyword, argument = path;
-    char* argv[] = {word.data(), argument.data(), nullptr};
-    return FExecute(id, 2, argv);
-}
 
 bool Compared(const std::string& line)
 {
@@ -144,9 +135,7 @@ bool IsExcluded(Root* root)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    setenv("TAV_NO_PANIC_SAVE", "1", 1);
-    InitModelEngine();
-    SetConsoleOut(std::fopen("/dev/null", "w"));
+    fuzzsupport::StartModelEngine();
     return 0;
 }
 
@@ -157,16 +146,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string second = fuzzsupport::ScratchDir() + "/second.sym";
     std::remove(first.c_str());
     std::remove(second.c_str());
-    if (Command(script::kSymLoadFile, "symloadfile", input) != 1 || CurrentModelRoot() == nullptr ||
-        IsExcluded(CurrentModelRoot()) || Command(script::kSymSave, "symsave", first) != 1)
+    if (fuzzsupport::FileCommand(script::kSymLoadFile, "symloadfile", input) != 1 || CurrentModelRoot() == nullptr ||
+        IsExcluded(CurrentModelRoot()) || fuzzsupport::FileCommand(script::kSymSave, "symsave", first) != 1)
         return 0;
     if (ArcWithoutAnEnd(first))
         return 0;
-    if (Command(script::kSymLoadFile, "symloadfile", first) != 1) {
+    if (fuzzsupport::FileCommand(script::kSymLoadFile, "symloadfile", first) != 1) {
         std::fprintf(stderr, "fixpoint: the save does not load\n");
         std::abort();
     }
-    if (Command(script::kSymSave, "symsave", second) != 1) {
+    if (fuzzsupport::FileCommand(script::kSymSave, "symsave", second) != 1) {
         std::fprintf(stderr, "fixpoint: the reloaded model does not save\n");
         std::abort();
     }

@@ -26,6 +26,10 @@ line symfile assoc_refused.sym 'addnodewithassoc <field.R> a <type> Supply\naddn
 for f in "$t"/symfile/*.sym "$t"/symfile/*/*.sym "$t"/match/*.sym "$t"/scenario/*.sym; do
   seed symfile_fixpoint "$(basename "$(dirname "$f")")_$(basename "$f")" "" "$f"
 done
+# The reader's kept state: the same models.
+for f in "$t"/symfile/*.sym "$t"/symfile/*/*.sym "$t"/match/*.sym "$t"/scenario/*.sym; do
+  seed symfile_kept "$(basename "$(dirname "$f")")_$(basename "$f")" "" "$f"
+done
 for f in "$t"/reports/*.smt "$t"/reports/model.sym; do
   seed report_records "$(basename "$f")" "" "$f"
 done

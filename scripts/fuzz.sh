@@ -12,7 +12,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ "${#targets[@]}" -eq 0 ]; then
-  targets=(symfile symfile_gz report_records update_file symfile_fixpoint lp_resolve lp_resolve_parts expr words dates connector_xml xml_direct connector_config
+  targets=(symfile symfile_gz report_records update_file symfile_fixpoint symfile_kept lp_resolve lp_resolve_parts expr words dates connector_xml xml_direct connector_config
            report_list cdx cdx_words trimopt smartstrip symmatch publish demessage grid_paste map_layer drawing)
 fi
 jobs=${TAV_FUZZ_JOBS:-$(nproc)}
@@ -24,7 +24,7 @@ cmake -S "$here" -B "$build" -G Ninja -DTAV_FUZZ=ON -DTAV_BUILD_GUI=OFF -DCMAKE_
       -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 declare -A dict=([symfile]=symfile [symfile_gz]=symfile [expr]=expr [words]=symfile [connector_xml]=xml [xml_direct]=xml
                  [connector_config]=xml [report_list]=reportlist [cdx]=cdx [cdx_words]=cdx [trimopt]=trimopt
-                 [smartstrip]=smartstrip [symmatch]=symfile [publish]=publish [report_records]=symfile [update_file]=symfile [symfile_fixpoint]=symfile
+                 [smartstrip]=smartstrip [symmatch]=symfile [publish]=publish [report_records]=symfile [update_file]=symfile [symfile_fixpoint]=symfile [symfile_kept]=symfile
                  [map_layer]=maplayer [drawing]=drawing)
 build_targets=()
 for t in "${targets[@]}"; do
