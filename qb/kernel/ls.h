@@ -117,6 +117,9 @@ bool ObjDerivesFrom(const void* object, int32_t base);
 using LSKeepFn = int (*)(LoadSave* object);
 void LSDeleteObj(SysDesc* table, void* object, LSKeepFn keep);
 void LSDeleteObjAll(SysDesc* table, void* object);
+// How many deletions LSDeleteObj and LSDeleteObjAll have made in this process: a holder of record
+// pointers across calls compares it to tell that some of them may be gone.
+uint64_t LSDeletionCount();
 void LSClearRefs(SysDesc* table, void* object, int withStrings);
 void LSDupStrings(SysDesc* table, void* object);
 void LSFreeStrings(SysDesc* table, void* object);

@@ -196,9 +196,19 @@ void GenericPass(SysDesc* table, LoadSave* start, LSVisitFn visit, bool marking)
 
 }  // namespace
 
-void LSDeleteObj(SysDesc* table, void* object, LSKeepFn keep) { DeleteWalk(table, object, keep); }
+namespace {
+uint64_t g_deletions = 0;
+}  // namespace
+
+uint64_t LSDeletionCount() { return g_deletions; }
+
+void LSDeleteObj(SysDesc* table, void* object, LSKeepFn keep) {
+    ++g_deletions;
+    DeleteWalk(table, object, keep);
+}
 
 void LSDeleteObjAll(SysDesc* table, void* object) {
+    ++g_deletions;
     g_walk.skipIndexed = false;
     DeleteWalk(table, object, nullptr);
     g_walk.skipIndexed = true;

@@ -214,15 +214,8 @@ bool SymAddCommodity(Root* root, int wordCount, char** words) {
         char similar[kSymValueBufferSize];
         if (GetTagValue(similar, wordCount, words, Tag_similarto) != nullptr) {
             Commodity* other = FindCommodityIn(root, similar, commodity->commodityId);
-            if (other == nullptr) {
-                SymCannotFind("<similarto>", similar);
-            } else {
-                // The network is replicated with every block opened, which deletes the block nodes:
-                // the reader's kept look-ups and node index must not lead to them.
-                UpdateCommodityUom(root, commodity, other);
-                SymClearLastObjectCaches();
-                RebuildNodeIndex(root);
-            }
+            if (other == nullptr) SymCannotFind("<similarto>", similar);
+            else UpdateCommodityUom(root, commodity, other);
         }
         const char* extra[] = {"<similarto>"};
         CheckUnrecognizedTags(ClassCommodity, wordCount, words, extra, 1);

@@ -15,6 +15,7 @@
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
 #include "kernel/create.h"
+#include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
 #include "kernel/validate.h"
@@ -143,6 +144,7 @@ bool Dispatch(Root* root, int wordCount, char** words) {
     // What the node lines keep between them holds only across the lines that fill buckets.
     if (!lookup.keepsFill) SymDropNodeFillState();
     const int64_t messagesBefore = SymLineMessageCount();
+    const uint64_t deletionsBefore = LSDeletionCount();
     bool goOn = true;
     if (const SymCommand* a = lookup.a) {
         SortTagPairs(wordCount, words);
@@ -154,6 +156,13 @@ bool Dispatch(Root* root, int wordCount, char** words) {
         goOn = c->handler(root, wordCount, words, c->lead, c->trail);
     } else {
         SymLineMessageF(false, "Unknown command %s.", words[0]);
+    }
+    // A line that deleted records (a node, or blocks opened around an arc or for a commodity's network)
+    // may have taken those the kept look-ups and the node index lead to: both start afresh. A model
+    // replaced by the line is indexed by the load itself.
+    if (LSDeletionCount() != deletionsBefore) {
+        SymClearLastObjectCaches();
+        if (!g_modelReplaced) RebuildNodeIndex(root);
     }
     // A load never stops silently: a handler that stopped it without saying why gets a line message.
     if (!goOn && SymLineMessageCount() == messagesBefore)
