@@ -607,8 +607,8 @@ bool SymDeleteNode(Root* root, char** args) {
     }
     ExpandEnclosingBlocks(node);
     RemoveNodeIndex(node);
+    // The reader rebuilds its node index after every line that deleted records.
     DeleteNode(GraphOf(root, node), node);
-    RebuildNodeIndex(root);
     return true;
 }
 

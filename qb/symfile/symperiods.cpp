@@ -230,7 +230,6 @@ bool SymDeleteCommodity(Root* root, char** args) {
         DeleteCommodity(root, commodity);
     else
         SymCannotFind("Commodity", args[0]);
-    RebuildNodeIndex(root);
     return true;
 }
 
