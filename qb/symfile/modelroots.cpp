@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/modelprofile.h"
+#include "console/hooks.h"
 #include "console/paths.h"
 #include "kernel/views.h"
 #include "symfile/filekind.h"
@@ -94,6 +95,8 @@ void DestroyModelRoot(Root*& place) {
         if (ModelRootHooks().currentRootDestroyed) ModelRootHooks().currentRootDestroyed(root);
         // Nothing may go on with the freed root.
         SetCurrentModelRoot(nullptr);
+        // The commodity list holds the root's commodities between loads (File > New loads nothing).
+        if (ConsoleHooks().refreshCommodityList) ConsoleHooks().refreshCommodityList();
     }
     ModelProfileManager::instance()->removeProfile(root);
     // Purges every set (DropSetIndex), so tombstones held only by member lists go before the walk.

@@ -17,6 +17,7 @@
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/records.h"
+#include "symfile/modelroots.h"
 
 namespace fs = std::filesystem;
 
@@ -207,6 +208,28 @@ TEST_F(CommodityList, DeleteRefusesAReservedCommodityAndKeepsItsGroupEntries) {
     EXPECT_FALSE(Groups()->findGroup("G")->hasChild("Steel", QString()));
     EXPECT_FALSE(Names().contains("Steel"));
     EXPECT_FALSE(List()->deleteCommodity(nullptr));
+}
+
+// File > New frees the model without a load: the list must not keep the freed commodities, filtered
+// or not.
+TEST_F(CommodityList, ANewModelLeavesNoFreedCommodityInTheList) {
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "filtered" : "unfiltered");
+        Load("addcommodity <name> Steel\naddcommodity <name> Coke\n");
+        if (filtered) {
+            ASSERT_TRUE(List()->setFilter("*e*"));
+        }
+        ASSERT_TRUE(Names().contains("Steel"));
+        ReplaceWithNewModel(nullptr);
+        EXPECT_EQ(QStringList(), Names());
+        for (int r = 0; r < List()->rowCount(); ++r) {
+            Commodity* c = List()->rowAt(r);
+            bool inModel = false;
+            for (Commodity* m = CurrentModelRoot()->commodityFirst; m != nullptr; m = reinterpret_cast<Commodity*>(m->base.base.next))
+                inModel = inModel || m == c;
+            EXPECT_TRUE(inModel) << r;
+        }
+    }
 }
 
 TEST_F(CommodityList, ReferenceRenameRenamesEachNodeOnce) {
