@@ -236,8 +236,9 @@ QString cellText(const PeriodGroupPropertiesHolderBase* holder, const GroupCellM
         double v = 0.0;
         if (doubles ? IsDoubleType(c->field->type) : IsIntegerType(c->field->type))
             if (NumericValue(c->cellObject, c->field, c, &v)) {
-                sum += v;
-                integerSum += static_cast<long long>(v);
+                // Only integer cells are summed as integers: a double may lie beyond every integer.
+                if (doubles) sum += v;
+                else integerSum += static_cast<long long>(v);
             }
     }
     const long long count = periodIndexes.size();

@@ -238,6 +238,25 @@ TEST_F(PeriodValues, GridTextsCombineTheCellsOfEachTab) {
     GetPeriodAt(1)->ignore = 0;
 }
 
+// A double beyond every integer (an unbounded cost, a huge flow) sums as a double, with no integer
+// sum beside it that could overflow.
+TEST_F(PeriodValues, GroupTextsOfValuesBeyondTheIntegersSumAsDoubles) {
+    for (int p = 0; p < 3; ++p)
+        Bucket<ArcBkt>(arc, p)->flow = 5e18;
+    GridFixture grid;
+    grid.Add(arc, "Period");
+    grid.Add(arc, "Flow");
+    grid.Seal();
+    auto holder = PeriodGroupPropertiesHolderFactory::instance()->create(ClassArcBkt);
+    holder->collectRows(grid.matrix);
+    SetPrecision(0);
+    const QString sum = cellText(holder.get(), grid.matrix, 1, {0, 1});
+    EXPECT_EQ(sum.toDouble(), 1e19) << sum.toStdString();
+    holder->rows()[QStringLiteral("Flow")].kind = PeriodGroupRowKind::Mean;
+    const QString mean = cellText(holder.get(), grid.matrix, 1, {0, 1, 2});
+    EXPECT_EQ(mean.toDouble(), 5e18) << mean.toStdString();
+}
+
 TEST_F(PeriodValues, CellValueTextReducesANegativeChoiceIntoItsList) {
     FieldDesc yesNo{};
     yesNo.type = FieldType::YesNo;
