@@ -91,7 +91,18 @@ int DrawLevel() {
     return level;
 }
 
+// The next node of each member-list walk in progress (walks nest through their callbacks): a walk
+// whose next node is released finds its place again.
+struct WalkWatch {
+    LoadSave* next;
+    bool released;
+    WalkWatch* outer;
+};
+WalkWatch* g_walks = nullptr;
+
 void ReleaseNode(LoadSave* node) {
+    for (WalkWatch* w = g_walks; w != nullptr; w = w->outer)
+        if (w->next == node) w->released = true;
     int level = LevelOf(node);
     for (int i = 0; i < level; ++i) Forwards(node)[i] = nullptr;
     reinterpret_cast<ElLink*>(node)->element = nullptr;
@@ -141,15 +152,39 @@ void ForEachBucketOf(LoadSave* owner, F f) {
     ForEachIn(FirstBucket(owner), f);
 }
 
-// The live members of a member list; the successor is found first, so f may remove the member.
+// The first node whose member orders after the object of that serial and address (which may be
+// gone by now), or null.
+LoadSave* NodeAfter(Set* set, uint64_t serial, uintptr_t address) {
+    auto before = [&](const LoadSave* m) {
+        if (m->serial != serial) return m->serial < serial;
+        return reinterpret_cast<uintptr_t>(m) <= address;
+    };
+    LoadSave* at = nullptr;
+    for (int level = SetSkipLevels - 1; level >= 0; --level) {
+        LoadSave* next;
+        while ((next = NextRef(set, at, level)) && before(Member(next))) at = next;
+    }
+    return NextRef(set, at, 0);
+}
+
+// The live members of a member list. f may remove members and delete objects: the current one, and
+// any other (opening a block around a member drops the block's own members), so when the next node
+// goes the walk finds its place again from the member's identity.
 template <typename F>
 void WalkMemberList(Set* set, F f) {
     LoadSave* node = SkipDeletedMembers(set, set->heads[0]);
     while (node) {
         LoadSave* member = Member(node);
-        LoadSave* next = SkipDeletedMembers(set, Forwards(node)[0]);
+        const uint64_t serial = member->serial;
+        const uintptr_t address = reinterpret_cast<uintptr_t>(member);
+        WalkWatch watch{Forwards(node)[0], false, g_walks};
+        g_walks = &watch;
+        struct Pop {
+            WalkWatch& w;
+            ~Pop() { g_walks = w.outer; }
+        } pop{watch};
         f(member);
-        node = next;
+        node = SkipDeletedMembers(set, watch.released ? NodeAfter(set, serial, address) : watch.next);
     }
 }
 

@@ -3,6 +3,7 @@
 // operations and the "CAM Set" texts, on a small hand-built model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -539,6 +540,48 @@ TEST_F(SetsTest, CallbackMayRemoveTheCurrentMember) {
     }, &ctx);
     EXPECT_EQ(3, ctx.calls);
     EXPECT_TRUE(ListMembers(s).empty());
+}
+
+// Opening a block around a member drops the block's own members: a callback may take any members
+// out of the list, the one the walk would go to next included.
+TEST_F(SetsTest, CallbackMayRemoveTheMembersAfterTheCurrentOne) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::vector<int>>> removals;  // on visiting i: remove these
+        std::vector<int> visited;
+    };
+    const Case cases[] = {
+        {"the next one", {{0, {1}}, {2, {3}}}, {0, 2, 4}},
+        {"the next two", {{0, {1, 2}}}, {0, 3, 4}},
+        {"the current and the next", {{1, {1, 2}}}, {0, 1, 3, 4}},
+        {"all after it", {{0, {1, 2, 3, 4}}}, {0}},
+        {"one further on", {{0, {3}}}, {0, 1, 2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<LoadSave*> nodes;
+        Set* s = Make(c.name, StructuralSet);
+        for (int i = 0; i < 5; ++i) {
+            nodes.push_back(Hdr(AddNode(ClassSupply)));
+            ASSERT_TRUE(AddToSet(s, nodes.back()));
+        }
+        struct Ctx {
+            const Case* c;
+            Set* set;
+            std::vector<LoadSave*>* nodes;
+            std::vector<int> visited;
+        } ctx{&c, s, &nodes, {}};
+        ForEachSetMember(root->topGraph, s, [](void* p, void* o) {
+            auto* x = static_cast<Ctx*>(p);
+            const int i = static_cast<int>(std::find(x->nodes->begin(), x->nodes->end(), o) - x->nodes->begin());
+            x->visited.push_back(i);
+            for (const auto& [at, gone] : x->c->removals)
+                if (at == i)
+                    for (int g : gone) RemoveFromSet(x->set, (*x->nodes)[static_cast<size_t>(g)]);
+            return 0;
+        }, &ctx);
+        EXPECT_EQ(c.visited, ctx.visited);
+    }
 }
 
 TEST_F(SetsTest, MaskAndTypeSetWalksSearchTheGraph) {
