@@ -291,9 +291,16 @@ void UpdateQueryPeriodTabs() {
     }
 }
 
+// The rows grid lets go of the rows' cells before the query frees them: the grid lives on until the
+// new one takes its place, and hiding it then moves the focus, which looks at its cells.
+static void ReleaseRowsGrid(Query* query) {
+    if (MatrixTableWidget* grid = MatrixTableWidget::live(query->grid)) grid->releaseCells();
+}
+
 void RebuildMultiQuery(QueryMulti* query) {
     if (query == nullptr) return;
     LoadSave* object = query->baseQuery ? PeriodsNatural(query->baseQuery)->queryObject : nullptr;
+    ReleaseRowsGrid(&query->base.base);
     RemoveQueryRows(&query->base.base.base.base);
     // With no period shown the rows cannot come back: the window closes through its normal path,
     // which takes the query off the open list.
@@ -318,6 +325,7 @@ void RebuildMultiQueries() {
         if (q->base.base.classId != ClassQueryMultiPeriodMultiCommodity) continue;
         auto* mpmc = reinterpret_cast<QueryMultiPeriodMultiCommodity*>(q);
         auto* node = reinterpret_cast<Node*>(PeriodsNatural(mpmc->baseQuery)->queryObject);
+        ReleaseRowsGrid(q);
         RemoveQueryRows(PeriodsHdr(mpmc));
         BuildMultiCommodityRows(node, mpmc);
         if (auto* window = dynamic_cast<QueryMPMCDialog*>(QueryDialog::ofQuery(q))) window->setQuery(mpmc);

@@ -296,8 +296,17 @@ private:
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Supply Multi - Period"));
         QCOMPARE(dialog->rowsGrid()->columnCount(), 3);
         QCOMPARE(dialog->rowsGrid()->horizontalHeaderItem(2)->text(), QStringLiteral("P3"));
+        // The replaced grid, focused on a cell, outlives the rows it showed: it must forget their cells.
+        QPointer<MatrixTableWidget> old = dialog->rowsGrid();
+        dialog->show();
+        old->setFocus();
+        old->setCurrentCell(1, 1);
+        QVERIFY(old->cellAt(1, 1) != nullptr);
         PeriodNamed("P2")->base.base.flags &= ~ObjFlagSelected;
         RebuildMultiQueries();
+        QVERIFY(old);
+        QVERIFY(old != dialog->rowsGrid());
+        QCOMPARE(old->cellAt(1, 1), nullptr);
         QCOMPARE(query->base.rowCount, 2);
         QCOMPARE(dialog->rowsGrid()->columnCount(), 2);
         QCOMPARE(dialog->rowsGrid()->horizontalHeaderItem(1)->text(), QStringLiteral("P3"));
