@@ -45,7 +45,10 @@ void ModelObjectTree::commitData(QWidget* editor) {
 void ModelObjectTree::ItemRenamedSlot(QTreeWidgetItem* treeItem, int) {
     if (!committingEdit_ || treeItem == nullptr) return;
     committingEdit_ = false;
-    auto* item = static_cast<MOTListViewItem*>(treeItem);
+    // An item deleted with its object while its name is being edited commits the edit from its
+    // base destructor: no longer one of ours, and nothing of it is to be renamed.
+    auto* item = dynamic_cast<MOTListViewItem*>(treeItem);
+    if (item == nullptr) return;
     switch (item->itemKind) {
     case KindView: renameView(item); break;
     case KindBlock: renameBlock(item); break;

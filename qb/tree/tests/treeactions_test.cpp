@@ -36,7 +36,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
-#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
@@ -412,6 +412,21 @@ void TreeActionsTest::findQueriesAreAddedLastAndDeleted()
         QCOMPARE(QString::fromUtf8(root->matchLast->name), QStringLiteral("New Find Query"));
         QVERIFY(!ActChild(tree->favoritesItem(), "New Find Query (2)"));
         QVERIFY(IsModelModified());
+
+        // A new query deleted while its name is still being edited takes the edit with it.
+        g_pick = "Supply";
+        QVERIFY(ActChoose(tree, tree->favoritesItem(), "New Find Query"));
+        MOTListViewItem* editing = ActChild(tree->favoritesItem(), "New Find Query (2)");
+        QVERIFY(editing);
+        QCOMPARE(tree->currentItem(), editing);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("Renamed while deleted"));
+        g_answers = {"Yes"};
+        QVERIFY(ActChoose(tree, editing, "Delete"));
+        QCOMPARE(FindQueryNames(root), (QStringList{"Big suppliers", "New Find Query"}));
 
         // Deleting every query leaves the list with neither head nor tail.
         for (const QString& name : {QStringLiteral("New Find Query"), QStringLiteral("Big suppliers")}) {
