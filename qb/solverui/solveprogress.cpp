@@ -330,6 +330,8 @@ QPushButton* SolverInfoDialog::addCancelButton(Solver_Graph* g)
 
 void SolverInfoDialog::Cancelpressed() { RequestEndSolvePhase(); }
 
+void SolverInfoDialog::reject() { Cancelpressed(); }
+
 Solver_Graph* CreateSolverGraph(QWidget* parent)
 {
     auto* graph = new Solver_Graph(parent, "solverGraph");

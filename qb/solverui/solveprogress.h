@@ -69,6 +69,9 @@ public:
 
 public slots:
     void Cancelpressed();
+    // Escape and the window's close button cancel as "Cancel Solve" does; the window stays until the
+    // solve returns (with it gone the main window would start a second solve inside the first).
+    void reject() override;
 };
 
 // The graph of a progress window: named "solverGraph", a child of parent, reset.

@@ -47,10 +47,13 @@ struct Seen {
     QStringList labels;
     QStringList phases;
     bool pressed = false;
+    bool shownAfterPress = false;
 } g_seen;
 
 void (*g_phaseText)(const char*) = nullptr;
-bool g_pressCancel = false;
+// How the running solve is cancelled: not at all, "Cancel Solve", Escape, the window's close button.
+enum class Cancel { None, Button, Escape, Close };
+Cancel g_pressCancel = Cancel::None;
 
 void WatchPhase(const char* text)
 {
@@ -63,9 +66,15 @@ void WatchPhase(const char* text)
     g_seen.modal = d->isModal();
     g_seen.title = d->windowTitle();
     g_seen.labels = Captions(d);
-    if (g_pressCancel && SolveProgressButton()) {
-        QTest::mouseClick(SolveProgressButton(), Qt::LeftButton);
+    if (g_pressCancel != Cancel::None && SolveProgressButton()) {
+        if (g_pressCancel == Cancel::Button)
+            QTest::mouseClick(SolveProgressButton(), Qt::LeftButton);
+        else if (g_pressCancel == Cancel::Escape)
+            QTest::keyClick(d, Qt::Key_Escape);
+        else
+            d->close();
         g_seen.pressed = true;
+        g_seen.shownAfterPress = SolveProgressWindow() == d && d->isVisible();
     }
 }
 
@@ -125,12 +134,23 @@ private slots:
     {
         g_progressTexts.clear();
         g_seen = Seen();
-        g_pressCancel = false;
+        g_pressCancel = Cancel::None;
+    }
+
+    // Escape and the close button cancel as the button does; the window stays up until the solve
+    // returns, so that nothing else (a second solve) can start from the main window meanwhile.
+    void heuristicSolveShowsItsRowsAndCancelEndsThePhase_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Cancel Solve") << int(Cancel::Button);
+        QTest::newRow("Escape") << int(Cancel::Escape);
+        QTest::newRow("close button") << int(Cancel::Close);
     }
 
     void heuristicSolveShowsItsRowsAndCancelEndsThePhase()
     {
-        guitest::RunGui([](QORBQtMainWindow* w) {
+        QFETCH(int, how);
+        guitest::RunGui([how](QORBQtMainWindow* w) {
             QMenu* solve = w->findMenuByTitle(QStringLiteral("Solve"));
             ButtonList::findActionByText(solve, QStringLiteral("Configure..."))->trigger();
             SolverConfigureDialog* d = CurrentSolveConfigureDialog();
@@ -145,7 +165,7 @@ private slots:
             LoadSolverOptionDialogs();
             QTest::keyClick(d->limModeBox, Qt::Key_Home);  // "On"
             QCOMPARE(root->solve.limiterMode, 1);
-            g_pressCancel = true;
+            g_pressCancel = static_cast<Cancel>(how);
             QTest::mouseClick(d->solveButton, Qt::LeftButton);
             QVERIFY2(g_seen.window, qPrintable(g_seen.phases.join(QLatin1Char('|'))));
             QVERIFY(g_seen.modal);
@@ -153,6 +173,7 @@ private slots:
             for (const char* caption : {"Heuristic Phase:", "Upper Bound:", "Lower Bound:", "LP Phase:", "CPU Time:"})
                 QVERIFY2(g_seen.labels.contains(QString::fromLatin1(caption)), caption);
             QVERIFY(g_seen.pressed);
+            QVERIFY(g_seen.shownAfterPress);
             // Ending the limiter's phase keeps the plan found so far and says a part was skipped.
             QCOMPARE(g_progressTexts, QStringList{QStringLiteral("The user skipped part(s) of the solve.  A feasible solution "
                                                          "has been transfered to the model.")});
