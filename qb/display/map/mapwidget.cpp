@@ -539,8 +539,14 @@ void MapWidget::DeleteRoot(Root* root) {
 
 void MapWidget::CManAdd(void* object, void*, const ChangeEvent*) {
     MapWidget* view = instance_;
-    if (!view || Busy()) return;
+    if (!view) return;
     auto* o = static_cast<LoadSave*>(object);
+    if (Busy()) {
+        // The matrix generation opens the blocks and closes them again as new ones: the map is
+        // rebuilt from the model at its next refresh.
+        if (ObjIsA(o, ClassBlock) || ObjIsA(o, ClassArc)) view->needRebuild = true;
+        return;
+    }
     if (ObjIsA(o, ClassBlock)) view->AddBlock(o);
     else if (ObjIsA(o, ClassArc)) view->AddArc(reinterpret_cast<Arc*>(o));
     else if (ObjIsA(o, ClassRoot)) {
@@ -555,8 +561,20 @@ void MapWidget::CManAdd(void* object, void*, const ChangeEvent*) {
 
 void MapWidget::CManDelete(void* object, void*, const ChangeEvent*) {
     MapWidget* view = instance_;
-    if (!view || Busy()) return;
+    if (!view) return;
     auto* o = static_cast<LoadSave*>(object);
+    if (Busy()) {
+        // A deleted block's or arc's symbol goes at once, whatever the map waits for: it points at
+        // the object.
+        if (ObjIsA(o, ClassBlock)) {
+            view->DeleteBlock(reinterpret_cast<Block*>(o));
+            view->needRebuild = true;
+        } else if (ObjIsA(o, ClassArc)) {
+            view->DeleteArc(reinterpret_cast<Arc*>(o));
+            view->needRebuild = true;
+        }
+        return;
+    }
     if (ObjIsA(o, ClassBlock)) view->DeleteBlock(reinterpret_cast<Block*>(o));
     else if (ObjIsA(o, ClassArc)) view->DeleteArc(reinterpret_cast<Arc*>(o));
     else if (ObjIsA(o, ClassRoot)) view->DeleteRoot(reinterpret_cast<Root*>(o));

@@ -21,6 +21,7 @@
 #include "kernel/notify.h"
 #include "kernel/records.h"
 #include "engine/startup.h"
+#include "solver/matgen.h"
 
 #include <QtCore/QFile>
 #include <cstring>
@@ -104,6 +105,7 @@ private slots:
     void doubleClickOpensAndClosesBlocks();
     void renamedBlockKeepsItsArcsFindingIt();
     void teardownLeavesNoViewBehind();
+    void generationLeavesNoSymbolOfAFreedObject();
     void ownDrawingFileOrTheBuiltInOne();
 
 private:
@@ -697,6 +699,31 @@ void MapViewTest::renamedBlockKeepsItsArcsFindingIt() {
     // Deleting the block takes it out of the index under its new name.
     map_->DeleteBlock(reinterpret_cast<Block*>(b1));
     QCOMPARE(map_->symbolByName("Hamburg"), nullptr);
+}
+
+// The matrix generation opens every block and closes it again as a new block while the map waits:
+// no symbol may keep the freed block or arc, and the next refresh shows the new ones.
+void MapViewTest::generationLeavesNoSymbolOfAFreedObject() {
+    Graph* top = CurrentModelRoot()->topGraph;
+    auto live = [top](const LoadSave* o) {
+        for (Node* n = top->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+            if (reinterpret_cast<const void*>(n) == o) return true;
+        for (Arc* a = top->firstArc; a; a = reinterpret_cast<Arc*>(a->base.base.next))
+            if (reinterpret_cast<const void*>(a) == o) return true;
+        return false;
+    };
+    QCOMPARE(map_->blockSymbols().size(), size_t(2));
+    QVERIFY(!map_->arcSymbols().empty());
+    GenerateMatrix(CurrentModelRoot());
+    for (const std::vector<MapSymbol*>* list : {&map_->blockSymbols(), &map_->arcSymbols()})
+        for (MapSymbol* s : *list) QVERIFY(live(s->modelObject));
+    map_->refresh();
+    QCOMPARE(map_->blockSymbols().size(), size_t(2));
+    QVERIFY(symbol("B1") && symbol("B2"));
+    QVERIFY(!map_->arcSymbols().empty());
+    for (const std::vector<MapSymbol*>* list : {&map_->blockSymbols(), &map_->arcSymbols()})
+        for (MapSymbol* s : *list) QVERIFY(live(s->modelObject));
+    map_->zoomToNodes(false);
 }
 
 void MapViewTest::teardownLeavesNoViewBehind() {
