@@ -23,6 +23,16 @@
 namespace {
 
 GDisplayWidget* Current() { return DisplayWidget(); }
+
+// The display shows the root's top graph or the contents of one of its blocks.
+bool ShowsGraphOf(GDisplayWidget* w, Root* root) {
+    Graph* g = w->graph();
+    if (g == nullptr || root == nullptr) return false;
+    if (g == root->topGraph) return true;
+    for (Set* s = root->setFirst; s != nullptr; s = reinterpret_cast<Set*>(s->base.base.next))
+        if (s->kind == BlockSet && s->block != nullptr && s->block->graph == g) return true;
+    return false;
+}
 // The box width before a name repair (a width change damages the node's arcs).
 int32_t g_labelWidth = 0;
 GDisplayWidget* Of(GDisplayWidget* display) { return display != nullptr ? display : DisplayWidget(); }
@@ -137,6 +147,10 @@ void RegisterDisplayEngineHooks() {
     b.modelDropped = [] {
         if (GDisplayWidget* w = Current()) w->dropModel();
         else GdForgetAllGeometry();
+    };
+    b.rootGoing = [](Root* root) {
+        for (GDisplayWidget* w : GDisplayWidget::all())
+            if (ShowsGraphOf(w, root)) w->dropModel();
     };
     b.modelShown = [] {
         GDisplayWidget* w = Current();

@@ -46,6 +46,11 @@ namespace {
 
 GDisplayWidget* g_display = nullptr;
 QPainter* g_painter = nullptr;
+
+std::vector<GDisplayWidget*>& AllDisplays() {
+    static std::vector<GDisplayWidget*> displays;
+    return displays;
+}
 DisplayHostHooks g_hostHooks;
 
 QString Tr(const char* text) { return QCoreApplication::translate("QObject", text); }
@@ -97,6 +102,7 @@ int FontPointSizeForIndex(int index) {
 }
 
 GDisplayWidget::GDisplayWidget(QWidget* parent, const char* name) : QWidget(parent) {
+    AllDisplays().push_back(this);
     if (name != nullptr) setObjectName(QString::fromLatin1(name));
     setAttribute(Qt::WA_StaticContents);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -140,7 +146,11 @@ GDisplayWidget::GDisplayWidget(QWidget* parent, const char* name) : QWidget(pare
 
 GDisplayWidget::~GDisplayWidget() {
     if (g_display == this) g_display = nullptr;
+    std::vector<GDisplayWidget*>& all = AllDisplays();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
+
+const std::vector<GDisplayWidget*>& GDisplayWidget::all() { return AllDisplays(); }
 
 void GDisplayWidget::buildCursors() {
     // Binoculars, a hand and a cross with a box at its centre.

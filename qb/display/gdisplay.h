@@ -173,6 +173,8 @@ public:
 
     // The painter the node callbacks draw with during a paint (null otherwise).
     static QPainter* currentPainter();
+    // Every display widget that exists, whether or not the hooks name it.
+    static const std::vector<GDisplayWidget*>& all();
 
 signals:
     void selected(NASelection selection);

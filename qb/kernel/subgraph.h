@@ -48,6 +48,9 @@ struct BlockDisplayHooks {
     // and shows the new top graph once it is read.
     void (*modelDropped)() = nullptr;
     void (*modelShown)() = nullptr;
+    // Any root is about to be freed (a report's pattern replaced, say): every display showing one
+    // of its graphs lets go of it, the main window's display too while a save has set it aside.
+    void (*rootGoing)(Root* root) = nullptr;
 };
 BlockDisplayHooks& BlockHooks();
 // The network display the hooks name; null in console mode.

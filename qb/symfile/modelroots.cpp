@@ -87,6 +87,7 @@ void DestroyModelRoot(Root*& place) {
     Root* root = place;
     if (root == nullptr) return;
     NotifyObjChanged(root, kEventAboutToDelete, nullptr);
+    if (BlockHooks().rootGoing) BlockHooks().rootGoing(root);
     ForgetSharing(root);
     if (CurrentModelRoot() == root) {
         // The display shows no graph and lets go of the old model's objects before they are freed.

@@ -854,6 +854,10 @@ void Save_FlowMode(bool fromReport, bool saveAs)
         GraphModeManager::instance()->setGraphMode(kGraphModeReport);
         SetCurrentModelRoot(root);
         SetDisplayWidget(display);
+        // A report saved under a new name was read back as a new pattern: the display let go of the
+        // old one when it was freed, and shows the new one.
+        if (display && display->graph() == nullptr && BlockHooks().modelShown)
+            BlockHooks().modelShown();
     }
     LogPrintf("Save_FlowMode: finished");
 }

@@ -7,6 +7,7 @@
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "display/gdicons.h"
+#include "console/paths.h"
 #include "display/gdisplay.h"
 #include "groups/commoditygroups.h"
 #include "kernel/classids.h"
@@ -176,6 +177,7 @@ private slots:
     void everyReportAndCommodityEntryIsServed();
     void aDoubleClickOnAReportRunsIt();
     void newReportsAndTheirSave();
+    void aNewReportSavedWithTheModelStaysShown();
 
 private:
     QTemporaryDir dir_;
@@ -963,6 +965,38 @@ void TreeReportActionsTest::newReportsAndTheirSave()
         QCOMPARE(roots.count(), 1);
         // In Report mode "New from Selected" is not offered.
         QVERIFY(!FindAction(tree->menuForItem(group), "New from Selected")->isEnabled());
+    });
+}
+
+// File > Save from Report mode saves a new report first: it is read back as a new pattern, which
+// frees the one the display showed while the save had set the display aside.
+void TreeReportActionsTest::aNewReportSavedWithTheModelStaysShown()
+{
+    RepRunGui([this](QORBQtMainWindow* w, ModelObjectTree* tree) {
+        MOTListViewItem* group = RepChild(tree->reportsItem(), "Weekly reports");
+        QVERIFY(group);
+        QVERIFY(RepChoose(tree, group, "New Report"));
+        QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeReport));
+        ModelQuery* report = ModelQueryManager::instance()->findQueryByDisplayName("Untitled_1");
+        QVERIFY(report && report->root);
+        GDisplayWidget* display = DisplayWidget();
+        QVERIFY(display);
+        QCOMPARE(display->graph(), report->root->topGraph);
+        const QString target = dir_.filePath("saved-with-model.smt");
+        QFile::remove(target);
+        SetModelPath(dir_.filePath("saved-with-model.sym"));
+        g_questionYes = true;
+        g_fileAnswer = {target, "*.smt"};
+        w->slotSaveSym();
+        g_fileAnswer = {};
+        g_questionYes = false;
+        QVERIFY(QFile::exists(target));
+        ModelQuery* saved = ModelQueryManager::instance()->findQueryByDisplayName("saved-with-model");
+        QVERIFY(saved && saved->root);
+        QCOMPARE(CurrentModelRoot(), saved->root);
+        QCOMPARE(DisplayWidget(), display);
+        QCOMPARE(display->graph(), saved->root->topGraph);
+        display->grab();
     });
 }
 
