@@ -96,8 +96,6 @@ void DestroyModelRoot(Root*& place) {
         if (ModelRootHooks().currentRootDestroyed) ModelRootHooks().currentRootDestroyed(root);
         // Nothing may go on with the freed root.
         SetCurrentModelRoot(nullptr);
-        // The commodity list holds the root's commodities between loads (File > New loads nothing).
-        if (ConsoleHooks().refreshCommodityList) ConsoleHooks().refreshCommodityList();
     }
     ModelProfileManager::instance()->removeProfile(root);
     // Purges every set (DropSetIndex), so tombstones held only by member lists go before the walk.
@@ -110,6 +108,9 @@ void DestroyModelRoot(Root*& place) {
     NotifyObjChanged(root, kEventDeleted, nullptr);
     LSDeleteObjAll(LSTable(), root);
     place = nullptr;
+    // The commodity list keeps the commodities of the root it was filled from (the current one, or a
+    // report's pattern before it was replaced) until it is refilled: File > New loads nothing.
+    if (ConsoleHooks().refreshCommodityList) ConsoleHooks().refreshCommodityList();
 }
 
 void ReplaceWithNewModel(GDisplayWidget* display) {

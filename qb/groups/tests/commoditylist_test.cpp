@@ -210,17 +210,28 @@ TEST_F(CommodityList, DeleteRefusesAReservedCommodityAndKeepsItsGroupEntries) {
     EXPECT_FALSE(List()->deleteCommodity(nullptr));
 }
 
-// File > New frees the model without a load: the list must not keep the freed commodities, filtered
-// or not.
-TEST_F(CommodityList, ANewModelLeavesNoFreedCommodityInTheList) {
-    for (const bool filtered : {false, true}) {
+// File > New frees the model without a load, and a report's pattern is freed after another root
+// was made current: the list must not keep the freed commodities, filtered or not.
+TEST_F(CommodityList, AFreedRootLeavesNoCommodityInTheList) {
+    for (const bool filtered : {false, true})
+    for (const bool replacedFirst : {false, true}) {
         SCOPED_TRACE(filtered ? "filtered" : "unfiltered");
+        SCOPED_TRACE(replacedFirst ? "another root current first" : "File > New");
         Load("addcommodity <name> Steel\naddcommodity <name> Coke\n");
         if (filtered) {
             ASSERT_TRUE(List()->setFilter("*e*"));
         }
         ASSERT_TRUE(Names().contains("Steel"));
-        ReplaceWithNewModel(nullptr);
+        if (replacedFirst) {
+            Root* old = CurrentModelRoot();
+            Root* fresh = nullptr;
+            CreateModelRoot(fresh);
+            ASSERT_NE(nullptr, fresh);
+            SetCurrentModelRoot(fresh);
+            DestroyModelRoot(old);
+        } else {
+            ReplaceWithNewModel(nullptr);
+        }
         EXPECT_EQ(QStringList(), Names());
         for (int r = 0; r < List()->rowCount(); ++r) {
             Commodity* c = List()->rowAt(r);
