@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Random walks through the GUI under ASan and UBSan: builds the sanitized GUI tree (build-asan-gui)
 # and runs tav_gui_monkey on RUNS seeds from FIRST, STEPS steps each, over the shipped example and
-# scenario models, TAV_MONKEY_JOBS at a time (default: the number of cores less two):
+# scenario, heuristics, find query, bill-of-materials and report models (the report queries beside
+# them), TAV_MONKEY_JOBS at a time (default: the number of cores less two):
 #   scripts/gui_monkey.sh [RUNS] [STEPS] [FIRST]
 # A walk that ends in a sanitizer report, a crash or a hang (five minutes) keeps its folder in
 # build-asan-gui/monkey/runs/SEED (its steps and the report in err.txt; the same seed repeats the
@@ -25,7 +26,8 @@ work=$build/monkey
 rm -rf "$work/runs"
 mkdir -p "$work/runs"
 : > "$work/findings.txt"
-models=(example.sym example-tree.sym example-map.sym kpi_alerts.sym solve.sym sd.sym alerts.sym)
+models=(example.sym example-tree.sym example-map.sym kpi_alerts.sym solve.sym sd.sym alerts.sym minrun.sym batch.sym
+        limiter.sym smooth.sym findqueries.sym bom.sym reportmodel.sym)
 export here work steps build
 export models_list="${models[*]}"
 
@@ -35,7 +37,10 @@ walk() {
   local model=${models[$(( seed % ${#models[@]} ))]}
   local dir=$work/runs/$seed
   mkdir -p "$dir"
-  cp "$here"/testdata/example*.sym "$here"/testdata/scenario/*.sym "$here"/testdata/solver/sd.sym "$dir"/
+  cp "$here"/testdata/example*.sym "$here"/testdata/scenario/*.sym "$here"/testdata/solver/sd.sym \
+     "$here"/testdata/heuristics/*.sym "$here"/testdata/match/findqueries.sym "$here"/testdata/symfile/bom.sym \
+     "$here"/testdata/reports/*.smt "$dir"/
+  cp "$here"/testdata/reports/model.sym "$dir"/reportmodel.sym
   local rc=0
   (
     cd "$dir"
