@@ -367,6 +367,15 @@ bool CommodityListData::updateCommodity(const CommodityRecord& record, bool test
 
 bool CommodityListData::deleteCommodity(Commodity* commodity) {
     if (commodity == nullptr) return false;
+    // A list filled from another root (a report file read beside the model) must not delete through
+    // the current one: the commodity would be freed while its own root still lists it.
+    bool inCurrent = false;
+    if (Root* root = CurrentModelRoot())
+        for (Commodity* c = root->commodityFirst; c != nullptr && !inCurrent; c = NextCommodity(c)) inCurrent = c == commodity;
+    if (!inCurrent) {
+        refresh();
+        return false;
+    }
     // A reserved commodity is refused before anything else changes: its group entries stay.
     if (IsReservedCommodity(commodity)) return DeleteCommodityUI(CurrentModelRoot(), commodity);
     const QString name = Q(commodity->name), id = Q(commodity->commodityId);

@@ -243,6 +243,24 @@ TEST_F(CommodityList, AFreedRootLeavesNoCommodityInTheList) {
     }
 }
 
+// A commodity of another root than the current one (the list was filled from a report's pattern)
+// is not deleted through the current root; the list is refilled from the current one.
+TEST_F(CommodityList, DeleteRefusesACommodityOfAnotherRoot) {
+    Load("addcommodity <name> Steel\n");
+    Root* other = CurrentModelRoot();
+    Commodity* steel = FindCommodity("Steel", nullptr);
+    ASSERT_NE(nullptr, steel);
+    Root* fresh = nullptr;
+    CreateModelRoot(fresh);
+    ASSERT_NE(nullptr, fresh);
+    SetCurrentModelRoot(fresh);
+    EXPECT_FALSE(List()->deleteCommodity(steel));
+    EXPECT_EQ(QStringList(), Names());
+    SetCurrentModelRoot(other);
+    EXPECT_EQ(steel, FindCommodity("Steel", nullptr));
+    DestroyModelRoot(fresh);
+}
+
 TEST_F(CommodityList, ReferenceRenameRenamesEachNodeOnce) {
     Load("addcommodity <name> Steel\n"
          "addnode <type> Supply <name> \"Steel Plant\" <x> 10 <y> 10\n"
