@@ -41,6 +41,7 @@
 #include "display/gdicons.h"
 #include "display/gdisplay.h"
 #include "engine/startup.h"
+#include "shell/gui/tests/gui_full_start.h"
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "layout/layout.h"
@@ -245,13 +246,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     InitLog((dir.path() + "/tav.log").toUtf8().constData());
     qputenv("HOME", dir.path().toUtf8());  // the GUI's settings files go to the temporary folder
-    RegisterModelTreePanel();
-    if (InitModelEngine() != 1) return 1;
-    RegisterDataEditor();
-    RegisterSolverUi();
-    RegisterViews();
-    RegisterAnalysisUi();
-    RegisterEditors();
+    if (!StartEngineWithEveryGuiLibrary()) return 1;
     QString path = model != nullptr ? QString::fromLocal8Bit(model) : dir.path() + "/grid.sym";
     if (model == nullptr && !WriteGrid(path, nodes)) return 1;
     char cmd[] = "symloadfile";

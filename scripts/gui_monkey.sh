@@ -5,8 +5,9 @@
 # them), TAV_MONKEY_JOBS at a time (default: the number of cores less two):
 #   scripts/gui_monkey.sh [RUNS] [STEPS] [FIRST]
 # A walk that ends in a sanitizer report, a crash or a hang (five minutes) keeps its folder in
-# build-asan-gui/monkey/runs/SEED (its steps and the report in err.txt; the same seed repeats the
-# walk) and makes the script fail; the folders of clean walks are removed.
+# build-asan-gui/monkey/runs/SEED (its steps and the report in err.txt) and makes the script fail; the
+# folders of clean walks are removed. A seed fixes the walk's choices, but timers and the order of
+# windows make it differ from run to run: the step list is the record.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-60}

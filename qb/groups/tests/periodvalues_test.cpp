@@ -190,6 +190,14 @@ struct GridFixture {
             for (QueryCell& c : row) matrix.back().push_back(&c);
         }
     }
+    // The arc's rows of those labels, sealed, and the group rows collected from them.
+    auto ArcHolder(Arc* arc, std::initializer_list<const char*> labels) {
+        for (const char* label : labels) Add(arc, label);
+        Seal();
+        auto holder = PeriodGroupPropertiesHolderFactory::instance()->create(ClassArcBkt);
+        holder->collectRows(matrix);
+        return holder;
+    }
 };
 
 TEST_F(PeriodValues, GridTextsCombineTheCellsOfEachTab) {
@@ -198,12 +206,7 @@ TEST_F(PeriodValues, GridTextsCombineTheCellsOfEachTab) {
         Bucket<ArcBkt>(arc, p)->cost = 100 + p;
     }
     GridFixture grid;
-    grid.Add(arc, "Period");
-    grid.Add(arc, "Flow");
-    grid.Add(arc, "Cost");
-    grid.Seal();
-    auto holder = PeriodGroupPropertiesHolderFactory::instance()->create(ClassArcBkt);
-    holder->collectRows(grid.matrix);
+    auto holder = grid.ArcHolder(arc, {"Period", "Flow", "Cost"});
     SetPrecision(2);
     EXPECT_EQ(QStringLiteral("7.00"), cellText(holder.get(), grid.matrix, 1, {0, 1}));
     EXPECT_EQ(QStringLiteral("3.50"), [&] {
@@ -244,11 +247,7 @@ TEST_F(PeriodValues, GroupTextsOfValuesBeyondTheIntegersSumAsDoubles) {
     for (int p = 0; p < 3; ++p)
         Bucket<ArcBkt>(arc, p)->flow = 5e18;
     GridFixture grid;
-    grid.Add(arc, "Period");
-    grid.Add(arc, "Flow");
-    grid.Seal();
-    auto holder = PeriodGroupPropertiesHolderFactory::instance()->create(ClassArcBkt);
-    holder->collectRows(grid.matrix);
+    auto holder = grid.ArcHolder(arc, {"Period", "Flow"});
     SetPrecision(0);
     const QString sum = cellText(holder.get(), grid.matrix, 1, {0, 1});
     EXPECT_EQ(sum.toDouble(), 1e19) << sum.toStdString();

@@ -5,21 +5,16 @@
 // window that is shown (a button, a combo box, a text field, a tab, a list or grid cell, a right click,
 // a click or drag, a key), answers the message box or file dialog in front (files of the working
 // folder only) or closes a window. Each step is written to standard error before it is taken, so that
-// a sanitizer report follows the step that caused it; the same seed repeats the walk. Entries that end
+// a sanitizer report follows the step that caused it (a seed fixes the choices, but timers and the order
+// of windows make a walk differ from run to run). Entries that end
 // the program or leave the GUI ("Exit", "Return to Console", "Print") are left alone.
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "console/log.h"
 #include "console/hooks.h"
-#include "analysisui/analysisui.h"
-#include "dataeditor/dataeditor.h"
-#include "editors/editors.h"
-#include "engine/startup.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/mainwindow.h"
-#include "solverui/solverui.h"
-#include "tree/modelobjecttree.h"
-#include "views/views.h"
+#include "shell/gui/tests/gui_full_start.h"
 
 #include <QtCore/QTimer>
 #include <QtCore/QPointer>
@@ -37,6 +32,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeView>
 
 #include <cstdio>
 #include <cstdlib>
@@ -186,11 +182,30 @@ void Act(QWidget* window)
             QAbstractItemView* v = views[Pick(views.size())];
             QAbstractItemModel* m = v->model();
             if (!m || m->rowCount() == 0) return;
-            const int r = Pick(m->rowCount()), c = Pick(std::max(1, m->columnCount()));
+            int r = Pick(m->rowCount()), c = Pick(std::max(1, m->columnCount()));
             QModelIndex idx = m->index(r, c);
             if (!idx.isValid()) return;
-            const int sub = Pick(4);
-            if (sub == 0) {
+            // In a tree, down into the branches, opened on the way.
+            if (auto* tree = qobject_cast<QTreeView*>(v)) {
+                QModelIndex at = m->index(r, 0);
+                while (m->rowCount(at) > 0 && Pick(3) != 0) {
+                    tree->expand(at);
+                    r = Pick(m->rowCount(at));
+                    at = m->index(r, 0, at);
+                }
+                idx = at;
+                c = 0;
+            }
+            const int sub = Pick(5);
+            if (sub == 4) {
+                // The item's own context menu (the model tree's actions live there).
+                const QRect rect = v->visualRect(idx);
+                if (!rect.isValid()) return;
+                v->setCurrentIndex(idx);
+                Say(QStringLiteral("view %1 context menu %2,%3").arg(Describe(v)).arg(r).arg(c));
+                QContextMenuEvent ev(QContextMenuEvent::Mouse, rect.center(), v->viewport()->mapToGlobal(rect.center()));
+                QApplication::sendEvent(v->viewport(), &ev);
+            } else if (sub == 0) {
                 Say(QStringLiteral("view %1 current %2,%3").arg(Describe(v)).arg(r).arg(c));
                 v->setCurrentIndex(idx);
             } else if (sub == 1) {
@@ -358,13 +373,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     g_work = QDir::currentPath();
     InitLog("tav.log");
-    RegisterModelTreePanel();
-    if (InitModelEngine() != 1) return 1;
-    RegisterDataEditor();
-    RegisterSolverUi();
-    RegisterViews();
-    RegisterAnalysisUi();
-    RegisterEditors();
+    if (!StartEngineWithEveryGuiLibrary()) return 1;
     if (Run(script::kSymLoadFile, {"symloadfile", model}) != 1) return 1;
     Run(script::kReturnFromUi, {"returnfromui", "y"});
     Run(script::kCopyright, {"copyright", "n"});

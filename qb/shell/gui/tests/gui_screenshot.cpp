@@ -66,6 +66,7 @@
 #include "kernel/noderecords.h"
 #include "symfile/symroot.h"
 #include "engine/startup.h"
+#include "shell/gui/tests/gui_full_start.h"
 #include "shell/gui/guistart.h"
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/nodebrowser.h"
@@ -400,14 +401,8 @@ int main(int argc, char** argv)
     g_newest = &newest;
     app.installEventFilter(&newest);
     InitLog("tav.log");
-    RegisterModelTreePanel();
-    if (InitModelEngine() != 1)
+    if (!StartEngineWithEveryGuiLibrary())
         return 1;
-    RegisterDataEditor();
-    RegisterSolverUi();
-    RegisterViews();
-    RegisterAnalysisUi();
-    RegisterEditors();
     if (Run(script::kSymLoadFile, {"symloadfile", model}) != 1)
         return 1;
     Run(script::kReturnFromUi, {"returnfromui", exitProcess ? "n" : "y"});
