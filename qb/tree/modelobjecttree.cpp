@@ -469,7 +469,10 @@ void ModelObjectTree::collectItemTexts(QTreeWidgetItem* item, QStringList& texts
 
 void ModelObjectTree::rootSwitch() {
     Root* main = ModelQueryManager::instance()->mainRoot();
-    if (Mode() == kGraphModeFlow && main != nullptr && CurrentModelRoot() != main) SetCurrentModelRoot(main);
+    if (Mode() != kGraphModeFlow || main == nullptr || CurrentModelRoot() == main) return;
+    SetCurrentModelRoot(main);
+    // A report file opened in Flow mode filled the commodity list from its pattern.
+    if (ConsoleHooks().refreshCommodityList) ConsoleHooks().refreshCommodityList();
 }
 
 void ModelObjectTree::slotSelectionChanged() {

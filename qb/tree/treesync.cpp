@@ -204,8 +204,7 @@ void ModelObjectTree::selectBlockInDisplay(MOTListViewItem* item) {
         UncoverSetCB(set);
         return;
     }
-    Root* main = ModelQueryManager::instance()->mainRoot();
-    if (SyncMode() == kGraphModeFlow && main != nullptr && CurrentModelRoot() != main) SetCurrentModelRoot(main);
+    rootSwitch();
     Root* root = CurrentModelRoot();
     if (root == nullptr) return;
     UnselectAll(root);

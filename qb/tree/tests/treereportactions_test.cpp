@@ -10,6 +10,8 @@
 #include "console/paths.h"
 #include "display/gdisplay.h"
 #include "groups/commoditygroups.h"
+#include "groups/commoditylist.h"
+#include "kernel/commodities.h"
 #include "kernel/classids.h"
 #include "kernel/modelroot.h"
 #include "kernel/records.h"
@@ -170,6 +172,7 @@ private slots:
     void reportModeShowsTheOpenReportsRoot();
     void openingAnOpenReportAgainFreesItsOldPattern();
     void openingAnUnlistedReportKeepsOnePattern();
+    void aReportOpenedInFlowModeLeavesTheListOnTheModel();
     void addReportTakesThePatternTheOpenRead();
     void aModelLoadEndsTheFilter();
     void backToFlowAppliesTheFilterAgain();
@@ -1007,4 +1010,42 @@ TAV_QTEST_GROUP_OWN_MAIN(TreeReportActionsTest)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+
+// A report file opened in Flow mode is read into a pattern of its own, and the tree goes back to the
+// model: the commodity list follows it back and offers only the model's commodities.
+void TreeReportActionsTest::aReportOpenedInFlowModeLeavesTheListOnTheModel()
+{
+    QVERIFY(loadReportFixture());
+    const QString other = QDir::toNativeSeparators(copy(TAV_TESTDATA_DIR "/reports/sup.smt", "other.smt"));
+    RepRunGui([other](QORBQtMainWindow* w, ModelObjectTree*) {
+        GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+        Root* model = CurrentModelRoot();
+        QVERIFY(model);
+        const auto listed = [] {
+            QStringList names;
+            CommodityListData* list = CommodityListData::instance();
+            for (int r = 0; r < list->rowCount(); ++r)
+                names << QString::fromUtf8(list->rowAt(r)->name);
+            names.sort();
+            return names;
+        };
+        const QStringList before = listed();
+        QVERIFY(!before.isEmpty());
+        QString chosen;
+        g_fileAnswer = {other, "*.smt"};
+        w->slotLoadSmt(chosen);
+        g_fileAnswer = {};
+        QCOMPARE(CurrentModelRoot(), model);
+        QCOMPARE(listed(), before);
+        CommodityListData* list = CommodityListData::instance();
+        for (int r = 0; r < list->rowCount(); ++r) {
+            bool inModel = false;
+            for (Commodity* c = model->commodityFirst; c != nullptr && !inModel;
+                 c = reinterpret_cast<Commodity*>(c->base.base.next))
+                inModel = c == list->rowAt(r);
+            QVERIFY2(inModel, list->rowAt(r)->name);
+        }
+    });
+}
+
 #include "treereportactions_test.moc"
