@@ -101,6 +101,10 @@ void StandardLoadFileManager::open(const char* path) {
         return;
     }
     stream_ = std::fopen(path, "r");
+    limit_ = -1;
+    struct stat st;
+    if (stream_ != nullptr && fstat(fileno(stream_), &st) == 0 && S_ISREG(st.st_mode))
+        limit_ = static_cast<int64_t>(st.st_size);
 }
 
 int64_t StandardLoadFileManager::size() {
@@ -119,31 +123,38 @@ bool StandardLoadFileManager::readLine() {
     line[0] = 0;
     lineLength_ = 0;
     if (stream_ == nullptr) return false;
-    if (std::fgets(line, kLineBufferSize, stream_) == nullptr) {
+    // A file is read as it was when it was opened: one that grows while it is read (the program's own
+    // log, which the load writes a warning into for each of its lines) would never end.
+    int room = kLineBufferSize;
+    if (limit_ >= 0) {
+        if (consumed_ >= limit_) return false;
+        room = static_cast<int>(std::min<int64_t>(kLineBufferSize, limit_ - consumed_ + 1));
+    }
+    if (std::fgets(line, room, stream_) == nullptr) {
         line[0] = 0;
         readFailed_ = std::ferror(stream_) != 0;
         return false;
     }
     lineLength_ = std::strlen(line);
-    // A piece shorter than the buffer that does not end the line holds a NUL byte: its length is
+    // A piece shorter than the room that does not end the line holds a NUL byte: its length is
     // found so that the reader can tell a damaged file (rare; whole lines are measured by strlen).
-    if (lineLength_ < kLineBufferSize - 1 && (lineLength_ == 0 || line[lineLength_ - 1] != '\n'))
-        lineLength_ = measurePiece(lineLength_);
+    const size_t most = static_cast<size_t>(room - 1);
+    if (lineLength_ < most && (lineLength_ == 0 || line[lineLength_ - 1] != '\n'))
+        lineLength_ = measurePiece(lineLength_, most);
     consumed_ += static_cast<int64_t>(lineLength_);
     return true;
 }
 
-size_t StandardLoadFileManager::measurePiece(size_t shown) {
+size_t StandardLoadFileManager::measurePiece(size_t shown, size_t most) {
     if (!std::feof(stream_)) {
-        // fgets stopped at the line's end: the first newline after the NUL ends the piece.
-        const void* end = std::memchr(line + shown, '\n', kLineBufferSize - 1 - shown);
-        return end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - line) + 1 : kLineBufferSize - 1;
+        // fgets stopped at the line's end or at the room it had: the first newline after the NUL ends
+        // the piece.
+        const void* end = std::memchr(line + shown, '\n', most - shown);
+        return end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - line) + 1 : most;
     }
-    // The last piece: what the file holds after the pieces before it.
-    struct stat st;
-    if (fstat(fileno(stream_), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= consumed_) return shown;
-    const int64_t rest = static_cast<int64_t>(st.st_size) - consumed_;
-    return static_cast<size_t>(std::min<int64_t>(rest, kLineBufferSize - 1));
+    // The last piece: what the file held after the pieces before it.
+    if (limit_ < 0 || limit_ <= consumed_) return shown;
+    return static_cast<size_t>(std::min<int64_t>(limit_ - consumed_, static_cast<int64_t>(most)));
 }
 
 // ---------------------------------------------------------------------------------------------------

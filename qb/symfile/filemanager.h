@@ -143,9 +143,10 @@ public:
 
 private:
     // The length of a piece that strlen cuts short at a NUL byte.
-    size_t measurePiece(size_t shown);
+    size_t measurePiece(size_t shown, size_t most);
     std::FILE* stream_ = nullptr;
     int64_t consumed_ = 0; // bytes of the pieces read so far
+    int64_t limit_ = -1;   // a regular file's length when it was opened; -1 for a pipe or device
 };
 
 class GzipLoadFileManager final : public LoadFileManager {

@@ -48,4 +48,16 @@ printf 'addperiod <name> Dec\n' >dec.sym
 printf 'import %s\nsymsave %s\n' "$work/two.imp" "$work/two_dec.sym" | ui -model "$work/dec.sym" >/dev/null 2>err
 [ "$(grep '^addperiod' two_dec.sym | cut -d'"' -f2 | tr '\n' ' ')" = "Dec Jan Feb " ] ||
     fail "import into a loaded model: $(grep addperiod two_dec.sym)"
+
+# The program's own log loaded or imported is read as it was when it was opened, though the read
+# writes a warning into it for each of its lines (which a log of this length used to read on and on,
+# to tens of megabytes).
+for command in symloadfile import; do
+    rm -f t.log
+    seq 1 20000 | sed 's/^/x line /' >t.log
+    printf '%s %s\n' "$command" "$work/t.log" | timeout 60 "$UI" -log "$work/t.log" >/dev/null 2>err ||
+        fail "$command of the log did not end: $(tail -c 300 err)"
+    [ "$(stat -c %s t.log)" -lt 4000000 ] || fail "$command of the log: $(stat -c %s t.log) bytes of log"
+    grep -q 'line 20000 - warning: Unknown command x\.' t.log || fail "$command of the log did not read it whole: $(tail -c 300 t.log)"
+done
 echo "periods_load_save: ok"

@@ -180,6 +180,35 @@ TEST_F(FileManagerTest, SizesAndPositions) {
     EXPECT_EQ(gz->tell(), 1);
 }
 
+// A plain file is read as it was when it was opened: what is written to it meanwhile (the program's
+// own log grows by a warning for each line a load reads from it) is not read, also when the old end
+// falls inside a line or inside a piece of a long line.
+TEST_F(FileManagerTest, AFileThatGrowsWhileReadEndsWhereItEndedAtTheOpen) {
+    struct Case {
+        const char* what;
+        std::string before;
+    };
+    const std::string longLine(5000, 'x');
+    for (const Case& c : {Case{"whole lines", "line one\nline two\n"},
+                          Case{"a last line without its end", "line one\nhalf a li"},
+                          Case{"a long last line", "line one\n" + longLine},
+                          Case{"a NUL byte in the last line", std::string("line one\nab\0cd", 14)}}) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(Path("grow.log"), c.before);
+        auto m = CreateLoadFileManager(Path("grow.log").c_str());
+        ASSERT_TRUE(m->readLine());
+        std::string read(m->line, m->lineLength());
+        {
+            std::ofstream out(Path("grow.log"), std::ios::binary | std::ios::app);
+            for (int i = 0; i < 2000; ++i) out << "ne more line " << i << "\n";
+        }
+        for (int i = 0; i < 10 && m->readLine(); ++i) read.append(m->line, m->lineLength());
+        EXPECT_FALSE(m->readLine());
+        EXPECT_FALSE(m->readFailed());
+        EXPECT_EQ(read, c.before);
+    }
+}
+
 // A compressed file of 100 MB estimates 2.6 GB and a plain one of 3 GB reports 3 GB: neither fits in
 // 32 bits. Sparse files keep this cheap.
 TEST_F(FileManagerTest, SizesBeyond32Bits) {
