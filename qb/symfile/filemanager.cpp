@@ -146,15 +146,18 @@ bool StandardLoadFileManager::readLine() {
 }
 
 size_t StandardLoadFileManager::measurePiece(size_t shown, size_t most) {
+    // The stream's position tells how many bytes fgets took, whatever became of the file since it
+    // filled its buffer; a pipe has no position.
+    const off_t position = ftello(stream_);
+    if (position >= 0 && position > consumed_)
+        return static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(position) - consumed_, static_cast<int64_t>(most)));
     if (!std::feof(stream_)) {
         // fgets stopped at the line's end or at the room it had: the first newline after the NUL ends
         // the piece.
         const void* end = std::memchr(line + shown, '\n', most - shown);
         return end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - line) + 1 : most;
     }
-    // The last piece: what the file held after the pieces before it.
-    if (limit_ < 0 || limit_ <= consumed_) return shown;
-    return static_cast<size_t>(std::min<int64_t>(limit_ - consumed_, static_cast<int64_t>(most)));
+    return shown;
 }
 
 // ---------------------------------------------------------------------------------------------------

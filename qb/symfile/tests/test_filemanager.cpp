@@ -209,6 +209,33 @@ TEST_F(FileManagerTest, AFileThatGrowsWhileReadEndsWhereItEndedAtTheOpen) {
     }
 }
 
+// A NUL byte hides the rest of a piece from strlen; the piece's length still counts every byte read,
+// also when the file was cut after the reader had taken its bytes.
+TEST_F(FileManagerTest, PiecesWithNulBytesKeepTheirLength) {
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t cutTo;  // after the first piece; 0 keeps the file
+        std::vector<size_t> lengths;
+    };
+    const std::string nul(1, '\0');
+    for (const Case& c : {Case{"inside lines", "ab" + nul + "cd\nef\n", 0, {6, 3}},
+                          Case{"in a last line without its end", "line one\nab" + nul + "cd", 0, {9, 5}},
+                          Case{"in a file cut after it was read", "line one\nab" + nul + "cd", 12, {9, 5}},
+                          Case{"at the start of a long line", nul + std::string(5000, 'x') + "\n", 0, {4095, 907}}}) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(Path("nul.sym"), c.text);
+        auto m = CreateLoadFileManager(Path("nul.sym").c_str());
+        std::vector<size_t> lengths;
+        while (m->readLine()) {
+            lengths.push_back(m->lineLength());
+            if (lengths.size() == 1 && c.cutTo > 0) fs::resize_file(Path("nul.sym"), c.cutTo);
+        }
+        EXPECT_FALSE(m->readFailed());
+        EXPECT_EQ(lengths, c.lengths);
+    }
+}
+
 // A compressed file of 100 MB estimates 2.6 GB and a plain one of 3 GB reports 3 GB: neither fits in
 // 32 bits. Sparse files keep this cheap.
 TEST_F(FileManagerTest, SizesBeyond32Bits) {
