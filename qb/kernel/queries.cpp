@@ -7,6 +7,7 @@
 #include <vector>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "console/graphmode.h"
 #include "console/log.h"
@@ -592,6 +593,13 @@ void ClearQueryObjects(LoadSave* query) {
         LogPrintf("Unhandled enum values in switch statement in FreeQuery()");
     }
 }
+
+// The root whose list each open query was linked into. The current root may have changed since (a
+// report pattern shown and left, say): a query must leave its own root's list, not the current one.
+std::unordered_map<const LoadSave*, Root*>& QueryOwners() {
+    static std::unordered_map<const LoadSave*, Root*> owners;
+    return owners;
+}
 }  // namespace
 
 void FreeQuery(LoadSave* query) {
@@ -599,6 +607,10 @@ void FreeQuery(LoadSave* query) {
     FreeMultiBuckets(query);
     ClearQueryObjects(query);
     Root* root = RootNow();
+    if (auto owner = QueryOwners().find(query); owner != QueryOwners().end()) {
+        root = owner->second;
+        QueryOwners().erase(owner);
+    }
     if (root != nullptr) {
         Link* l = reinterpret_cast<Link*>(query);
         if (l->prev || l->next || reinterpret_cast<LoadSave*>(root->queryFirst) == query)
@@ -612,6 +624,7 @@ void LinkOpenQuery(Root* root, Query* query) {
     if (root == nullptr || query == nullptr) return;
     PushFrontLink(reinterpret_cast<LoadSave**>(&root->queryFirst), reinterpret_cast<LoadSave**>(&root->queryLast),
                   &query->base.base);
+    QueryOwners()[&query->base.base] = root;
 }
 
 int32_t CountOpenQueries(Root* root) {
@@ -790,6 +803,7 @@ void FreeAllQueries(Root* root) {
         Query* q = root->queryFirst;
         UnlinkLink(reinterpret_cast<LoadSave**>(&root->queryFirst), reinterpret_cast<LoadSave**>(&root->queryLast),
                    &q->base.base);
+        QueryOwners().erase(&q->base.base);
         FreeMultiBuckets(&q->base.base);
         ClearQueryObjects(&q->base.base);
         LSDeleteObj(LSTable(), q, nullptr);

@@ -321,4 +321,36 @@ TEST_F(QueriesTest, TheLimitAndTheSavedPositions) {
     for (Query* q = root->queryFirst; q; q = reinterpret_cast<Query*>(q->base.next)) q->window = nullptr;
 }
 
+// A query leaves the list of the root it was opened on, whichever root is current when it is freed
+// (a report pattern shown and left in between): the other root's list stays whole, and freeing the
+// first root later finds no freed query in its list.
+TEST_F(QueriesTest, AQueryLeavesTheListOfItsOwnRoot) {
+    QuerySingle* mine = CreateQuerySingle(Hdr(Place(ClassSupply, "Mine", 0, 0)), false, false, false);
+    QuerySingle* kept = CreateQuerySingle(Hdr(Place(ClassSupply, "Kept", 0, 0)), false, false, false);
+    LinkOpenQuery(root, &kept->base.base);
+    LinkOpenQuery(root, &mine->base.base);
+    Root* other = CreateRootObject();
+    QuerySingle* theirs = CreateQuerySingle(Hdr(Place(ClassSupply, "Theirs", 0, 0)), false, false, false);
+    LinkOpenQuery(other, &theirs->base.base);
+    struct Case {
+        const char* what;
+        Root* current;
+    };
+    for (const Case& c : {Case{"another root current", other}, Case{"no root current", nullptr}}) {
+        SCOPED_TRACE(c.what);
+        SetCurrentModelRoot(c.current);
+        FreeQuery(Hdr(c.current == other ? mine : kept));
+        SetCurrentModelRoot(root);
+        EXPECT_EQ(c.current == other ? 1 : 0, CountOpenQueries(root));
+        EXPECT_EQ(1, CountOpenQueries(other));
+        EXPECT_EQ(&theirs->base.base, other->queryFirst);
+        EXPECT_EQ(other->queryFirst, other->queryLast);
+    }
+    EXPECT_EQ(nullptr, root->queryFirst);
+    EXPECT_EQ(nullptr, root->queryLast);
+    FreeAllQueries(other);
+    SetCurrentModelRoot(root);
+    DestroyRoot(other);
+}
+
 }  // namespace
