@@ -6,6 +6,8 @@ struct Root;
 
 Root* CurrentModelRoot();
 void SetCurrentModelRoot(Root* root);
+// Called with the current root before another root (or none) becomes current.
+void SetRootLeavingHook(void (*leaving)(Root* old));
 
 // The demand and safety-stock series a solve plans with: the root's "Demand Series" and "Safety Stock
 // Series" texts (the risk manager writes them before every solve). The one reader of each text for the

@@ -34,10 +34,14 @@ constexpr uint32_t kEventDeleted = 8;
 
 namespace {
 
-// The roots holding the list heads of another root.
-std::vector<Root*>& SharingRoots() {
-    static std::vector<Root*> roots;
-    return roots;
+// The roots holding the list heads of a model root, each with that model root.
+struct Share {
+    Root* report;
+    Root* model;
+};
+std::vector<Share>& Shares() {
+    static std::vector<Share> shares;
+    return shares;
 }
 
 void DropSharedLists(Root* root) {
@@ -45,16 +49,38 @@ void DropSharedLists(Root* root) {
     root->riskFirst = root->riskLast = nullptr;
 }
 
-// Before root is freed: its own shared heads go, and the heads others share with it.
+// The two lists change only through the current root, so the current root holds the heads of its
+// group (a model root and the roots sharing its lists): the others take them over when it stops being
+// current, or before one of the group is freed.
+void CopySharedHeads(Root* from) {
+    if (from == nullptr) return;
+    Root* model = from;
+    for (const Share& s : Shares())
+        if (s.report == from) model = s.model;
+    const auto take = [from](Root* to) {
+        if (to == from) return;
+        to->currencyFirst = from->currencyFirst;
+        to->currencyLast = from->currencyLast;
+        to->riskFirst = from->riskFirst;
+        to->riskLast = from->riskLast;
+    };
+    bool grouped = false;
+    for (const Share& s : Shares()) {
+        if (s.model != model) continue;
+        take(s.report);
+        grouped = true;
+    }
+    if (grouped) take(model);
+}
+
+// Before root is freed: its own shared heads go, and the heads of the roots sharing its lists.
 void ForgetSharing(Root* root) {
-    std::vector<Root*>& roots = SharingRoots();
-    for (auto it = roots.begin(); it != roots.end();) {
-        Root* r = *it;
-        const bool sharesRoots = (root->currencyFirst != nullptr && r->currencyFirst == root->currencyFirst) ||
-                                 (root->riskFirst != nullptr && r->riskFirst == root->riskFirst);
-        if (r == root || sharesRoots) {
-            DropSharedLists(r);
-            it = roots.erase(it);
+    CopySharedHeads(CurrentModelRoot());
+    std::vector<Share>& shares = Shares();
+    for (auto it = shares.begin(); it != shares.end();) {
+        if (it->report == root || it->model == root) {
+            DropSharedLists(it->report);
+            it = shares.erase(it);
         } else {
             ++it;
         }
@@ -65,12 +91,16 @@ void ForgetSharing(Root* root) {
 
 void ShareModelLists(Root* report, Root* model) {
     if (report == nullptr || model == nullptr || report == model) return;
+    SetRootLeavingHook(CopySharedHeads);
+    CopySharedHeads(CurrentModelRoot());
     report->currencyFirst = model->currencyFirst;
     report->currencyLast = model->currencyLast;
     report->riskFirst = model->riskFirst;
     report->riskLast = model->riskLast;
-    std::vector<Root*>& roots = SharingRoots();
-    if (std::find(roots.begin(), roots.end(), report) == roots.end()) roots.push_back(report);
+    std::vector<Share>& shares = Shares();
+    const auto same = [report](const Share& s) { return s.report == report; };
+    shares.erase(std::remove_if(shares.begin(), shares.end(), same), shares.end());
+    shares.push_back({report, model});
 }
 
 ModelRootServiceHooks& ModelRootHooks() {

@@ -20,6 +20,8 @@
 #include "kernel/modelroot.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
+#include "kernel/risklist.h"
+#include "symfile/modelroots.h"
 #include "kernel/sets.h"
 #include "kernel/subgraph.h"
 #include "engine/startup.h"
@@ -478,6 +480,41 @@ TEST_F(ViewsEngine, RestoringWithoutASavedSelectionClearsTheFlags) {
     EXPECT_NE(0u, s2->currentBucket->base.flags & ObjFlagSelected);
     EXPECT_NE(nullptr, FindSetByName(root, "B1", BlockSet));
     EXPECT_EQ(nullptr, FindSetByName(root, "_selectedLast_", AnySetKind));
+}
+
+// A report's root shares the model's risk strategies and currencies. The strategies rewritten while
+// the report's root is current (Tools > Risk Registry's OK) reach the model once it is current
+// again: its save writes them, and freeing the report's root frees none of them.
+TEST_F(ViewsEngine, SharedListsChangedThroughTheReportRootReachTheModel) {
+    const fs::path file = dir / "risk.sym";
+    std::ofstream(file) << "addriskstrategy <riskStrategyName> \"Careful\" <riskStrategyMultiple> 2 <riskStrategyAddition> 0\n"
+                           "addperiod <name> \"P1\"\n";
+    Root* model = Load(file.string());
+    ASSERT_NE(nullptr, model);
+    Root* report = nullptr;
+    CreateModelRoot(report);
+    ShareModelLists(report, model);
+    SetCurrentModelRoot(report);
+    RiskListData* list = RiskListData::instance();
+    list->reset();
+    RiskRow bold;
+    bold.name = bold.previousName = "Bold";
+    bold.riskMultiple = 3.0;
+    ASSERT_GE(list->addRow(bold), 0);
+    list->apply();
+    SetCurrentModelRoot(model);
+    EXPECT_EQ(model->riskFirst, report->riskFirst);
+    EXPECT_EQ(model->riskLast, report->riskLast);
+    DestroyModelRoot(report);
+    EXPECT_EQ(model, CurrentModelRoot());
+    const std::string saved = (dir / "risk_saved.sym").string();
+    std::string name = saved;
+    char keyword[] = "symsave";
+    char* argv[] = {keyword, name.data()};
+    ASSERT_EQ(1, FExecute(script::kSymSave, 2, argv));
+    const std::string text = Text(saved);
+    EXPECT_NE(std::string::npos, text.find("<riskStrategyName> \"Bold\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("<riskStrategyName> \"Careful\"")) << text;
 }
 
 }  // namespace
