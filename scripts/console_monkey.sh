@@ -21,25 +21,12 @@ cmake -S "$here" -B "$build" -G Ninja -DTAV_SANITIZE=ON -DTAV_BUILD_GUI=OFF -DCM
 cmake --build "$build" -j"$(nproc)" -t tav_ui
 
 work=$build/console-monkey
-rm -rf "$work/runs"
-mkdir -p "$work/runs"
-: > "$work/findings.txt"
-models=(example.sym example-tree.sym example-map.sym kpi_alerts.sym solve.sym model.sym alerts.sym minrun.sym batch.sym
-        limiter.sym smooth.sym findqueries.sym bom.sym reportmodel.sym)
-export here work steps build
-export models_list="${models[*]}"
+export build
+source "$here/scripts/walks_lib.sh"
 
-walk() {
-  local seed=$1
-  local models=($models_list)
-  local model=${models[$(( seed % ${#models[@]} ))]}
-  local dir=$work/runs/$seed
-  mkdir -p "$dir"
-  cp "$here"/testdata/example*.sym "$here"/testdata/scenario/*.sym "$here"/testdata/heuristics/*.sym \
-     "$here"/testdata/match/findqueries.sym "$here"/testdata/symfile/bom.sym "$here"/testdata/reports/*.smt "$dir"/
-  cp "$here"/testdata/reports/model.sym "$dir"/reportmodel.sym
+run_walk() {
+  local seed=$1 model=$2 dir=$3
   python3 "$here/scripts/console_monkey.py" "$seed" "$steps" "$dir/$model" "$dir" > "$dir/walk.txt"
-  local rc=0
   (
     cd "$dir"
     export HOME=$dir TAV_NO_PANIC_SAVE=1
@@ -47,19 +34,8 @@ walk() {
     # A walk that loops writing its log or its files must not fill the disk.
     ulimit -f 2000000
     timeout 300 "$build/bin/tav_ui" -log "$dir/tav.log" -model "$dir/$model" < walk.txt > out.txt 2> err.txt
-  ) || rc=$?
-  if [ "$rc" -gt 1 ] || grep -q 'ERROR: AddressSanitizer\|runtime error' "$dir/err.txt"; then
-    echo "seed $seed ($model): exit status $rc, $(grep -m1 'ERROR: AddressSanitizer\|runtime error' "$dir/err.txt" | cut -c1-160)" \
-      >> "$work/findings.txt"
-    rm -f "$dir/tav.log"
-  else
-    rm -rf "$dir"
-  fi
+  )
 }
-export -f walk
-seq "$first" $(( first + runs - 1 )) | xargs -P "$jobs" -I{} bash -c 'walk {}'
-if [ -s "$work/findings.txt" ]; then
-  cat "$work/findings.txt"
-  exit 1
-fi
-echo "$runs walks of $steps steps: no finding"
+# The console ends a walk with status 1 when a command of it failed: only a crash or a hang is a finding.
+OK_STATUS=1
+run_walks "$first" "$runs" "$jobs"

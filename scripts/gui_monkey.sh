@@ -24,25 +24,11 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAV_BUILD_GUI=O
 cmake --build "$build" -j"$(nproc)" -t tav_gui_monkey
 
 work=$build/monkey
-rm -rf "$work/runs"
-mkdir -p "$work/runs"
-: > "$work/findings.txt"
-models=(example.sym example-tree.sym example-map.sym kpi_alerts.sym solve.sym sd.sym alerts.sym minrun.sym batch.sym
-        limiter.sym smooth.sym findqueries.sym bom.sym reportmodel.sym)
-export here work steps build
-export models_list="${models[*]}"
+export build
+source "$here/scripts/walks_lib.sh"
 
-walk() {
-  local seed=$1
-  local models=($models_list)
-  local model=${models[$(( seed % ${#models[@]} ))]}
-  local dir=$work/runs/$seed
-  mkdir -p "$dir"
-  cp "$here"/testdata/example*.sym "$here"/testdata/scenario/*.sym "$here"/testdata/solver/sd.sym \
-     "$here"/testdata/heuristics/*.sym "$here"/testdata/match/findqueries.sym "$here"/testdata/symfile/bom.sym \
-     "$here"/testdata/reports/*.smt "$dir"/
-  cp "$here"/testdata/reports/model.sym "$dir"/reportmodel.sym
-  local rc=0
+run_walk() {
+  local seed=$1 model=$2 dir=$3
   (
     cd "$dir"
     export HOME=$dir QORBHOME=$dir/inst QT_QPA_PLATFORM=offscreen TAV_NO_PANIC_SAVE=1
@@ -50,19 +36,6 @@ walk() {
     # A walk that loops writing its log must not fill the disk.
     ulimit -f 2000000
     timeout 300 "$build/bin/tav_gui_monkey" "$seed" "$steps" "$model" > out.txt 2> err.txt
-  ) || rc=$?
-  if [ "$rc" -ne 0 ] || grep -q 'ERROR: AddressSanitizer\|runtime error' "$dir/err.txt"; then
-    echo "seed $seed ($model): exit status $rc, $(grep -m1 'ERROR: AddressSanitizer\|runtime error' "$dir/err.txt" | cut -c1-160)" \
-      >> "$work/findings.txt"
-    rm -f "$dir/tav.log"
-  else
-    rm -rf "$dir"
-  fi
+  )
 }
-export -f walk
-seq "$first" $(( first + runs - 1 )) | xargs -P "$jobs" -I{} bash -c 'walk {}'
-if [ -s "$work/findings.txt" ]; then
-  cat "$work/findings.txt"
-  exit 1
-fi
-echo "$runs walks of $steps steps: no finding"
+run_walks "$first" "$runs" "$jobs"
