@@ -108,7 +108,7 @@ CopyPasteLineEdit::CopyPasteLineEdit(QWidget* parent, MatrixTableWidget* table) 
 
 // ---- Delegate.
 
-TabTableDelegate::TabTableDelegate(TabTable* table) : QStyledItemDelegate(table), table_(table) {}
+TabTableDelegate::TabTableDelegate(TabTable* table) : CommitSafeStyledDelegate(table), table_(table) {}
 
 QWidget* TabTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
     QTableWidgetItem* item = table_->item(index.row(), index.column());
@@ -150,7 +150,7 @@ void TabTableDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     }
 }
 
-void TabTableDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
+void TabTableDelegate::writeData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
     const int row = index.row(), column = index.column();
     QTableWidgetItem* item = table_->item(row, column);
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "groups/periodvalues.h"
+#include "shell/gui/widgetutil.h"
 
 class QAction;
 class QClipboard;
@@ -98,13 +99,13 @@ private:
 class TabTable;
 
 // Editors, commits, read-only shading and alignment of the cells.
-class TabTableDelegate : public QStyledItemDelegate {
+class TabTableDelegate : public CommitSafeStyledDelegate {
     Q_OBJECT
 public:
     explicit TabTableDelegate(TabTable* table);
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void writeData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:

@@ -31,6 +31,7 @@
 #include "kernel/periods.h"
 #include "kernel/walkers.h"
 #include "shell/gui/mainwindow.h"
+#include "shell/gui/widgetutil.h"
 
 namespace {
 
@@ -222,6 +223,8 @@ AssocTableUI::AssocTableUI(Root* root, QWidget* parent, const char* name, bool m
     layout->setContentsMargins(11, 11, 11, 11);
     layout->setSpacing(6);
     view_ = new QTableView(this);
+    // Refusals are reported by message boxes from within the commit.
+    view_->setItemDelegate(new CommitSafeStyledDelegate(view_));
     view_->setObjectName(QStringLiteral("assocTable"));
     view_->setCornerButtonEnabled(false);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -555,6 +558,8 @@ AssocQueryUI::AssocQueryUI(Root* root, const QVector<Node*>& nodes, QWidget* par
     layout->setContentsMargins(11, 11, 11, 11);
     layout->setSpacing(6);
     view_ = new QTableView(this);
+    // Refusals are reported by message boxes from within the commit.
+    view_->setItemDelegate(new CommitSafeStyledDelegate(view_));
     view_->setObjectName(QStringLiteral("assocQueryTable"));
     view_->setCornerButtonEnabled(false);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);

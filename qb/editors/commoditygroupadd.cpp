@@ -12,6 +12,7 @@
 #include "display/gdicons.h"
 #include "groups/commoditygroups.h"
 #include "shell/gui/messagebox.h"
+#include "shell/gui/widgetutil.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ AddCommodityToGroupDialogImpl::AddCommodityToGroupDialogImpl(const QStringList& 
     layout->addWidget(label);
 
     _selectGroupLV = new QTreeWidget(this);
+    // Refusals are reported by message boxes from within the commit.
+    _selectGroupLV->setItemDelegate(new CommitSafeStyledDelegate(_selectGroupLV));
     _selectGroupLV->setObjectName(QStringLiteral("_selectGroupLV"));
     _selectGroupLV->setColumnCount(1);
     _selectGroupLV->setHeaderLabels({tr("Commodity Groups")});

@@ -19,6 +19,7 @@
 #include "editors/uomdefinition.h"
 #include "groups/commoditygroups.h"
 #include "shell/gui/messagebox.h"
+#include "shell/gui/widgetutil.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ CommodityUIDialog::CommodityUIDialog(bool groupMode, QWidget* parent, Qt::Window
 
     model_ = new CommodityTableModel(this);
     table_ = new QTableView(this);
+    // Refusals are reported by message boxes from within the commit.
+    table_->setItemDelegate(new CommitSafeStyledDelegate(table_));
     table_->setModel(model_);
     table_->setCornerButtonEnabled(false);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);

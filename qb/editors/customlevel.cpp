@@ -9,6 +9,7 @@
 
 #include "editors/periodmodels.h"
 #include "groups/periodgroups.h"
+#include "shell/gui/widgetutil.h"
 
 CustomGroupLevelListModel::CustomGroupLevelListModel(QObject* parent)
     : QAbstractListModel(parent), levels_(PeriodGroupManager::instance()->userLevelNames())
@@ -87,6 +88,8 @@ CustomGroupLevelDialogImpl::CustomGroupLevelDialogImpl(QWidget* parent, bool mod
     setModal(modal);
     auto* layout = new QVBoxLayout(this);
     list_ = new QListView(this);
+    // Refusals are reported by message boxes from within the commit.
+    list_->setItemDelegate(new CommitSafeStyledDelegate(list_));
     list_->setObjectName(QStringLiteral("_customLevelListView"));
     layout->addWidget(list_);
     auto* row = new QHBoxLayout;

@@ -29,6 +29,7 @@
 #include "shell/gui/mainwindow.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/treepanel.h"
+#include "shell/gui/widgetutil.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ QTreeView* ListTree(QWidget* parent, const char* name)
     v->setObjectName(QString::fromLatin1(name));
     v->setHeaderHidden(true);
     v->setRootIsDecorated(false);
+    // A refused name is reported by a message box from within the commit.
+    v->setItemDelegate(new CommitSafeStyledDelegate(v));
     return v;
 }
 

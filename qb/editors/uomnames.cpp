@@ -24,6 +24,7 @@
 #include "shell/gui/buttonlist.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/windowcommands.h"
+#include "shell/gui/widgetutil.h"
 
 namespace {
 
@@ -160,6 +161,8 @@ UOMNameListDialogImpl::UOMNameListDialogImpl(QWidget* parent, Qt::WindowFlags fl
 
     model_ = new UOMNameListModel(this);
     _UOMListView = new QTreeView(this);
+    // Refusals are reported by message boxes from within the commit.
+    _UOMListView->setItemDelegate(new CommitSafeStyledDelegate(_UOMListView));
     _UOMListView->setModel(model_);
     _UOMListView->setRootIsDecorated(false);
     _UOMListView->header()->hide();

@@ -27,6 +27,7 @@
 #include "groups/commoditygroups.h"
 #include "symfile/symimport.h"
 #include "shell/gui/mainwindow.h"
+#include "shell/gui/widgetutil.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ MOTListViewItem* ModelObjectTree::makeFolder(QTreeWidgetItem* parent, const char
 
 ModelObjectTree::ModelObjectTree(QORBQtMainWindow* mainWindow) : QTreeWidget(nullptr), mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("modelObjectTree"));
+    // A refused rename is reported by a message box from within the commit.
+    setItemDelegate(new CommitSafeStyledDelegate(this));
     setColumnCount(2);
     setRootIsDecorated(true);
     setUniformRowHeights(true);

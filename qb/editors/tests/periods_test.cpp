@@ -285,6 +285,51 @@ private slots:
             });
         });
     }
+
+    // A click commits a blank name, refused by a box whose event loop runs the commit that Return queued
+    // for the same editor, which closes it: the editor lives on until the refusal has returned.
+    void aRefusedNameWhoseEditorClosesUnderItsBox()
+    {
+        static QPointer<QWidget> editor;
+        // The dialog and the box run their own event loops, as in the program.
+        SetDialogRunner([](QDialog* dialog) {
+            if (auto* d = qobject_cast<PeriodUIDialog*>(dialog)) {
+                QTimer::singleShot(0, d, [d] {
+                    d->activateWindow();
+                    QVERIFY(QTest::qWaitForWindowActive(d));
+                    SelectRow(d->_periodListView, 0);
+                    QTest::mouseClick(d->addPushButton, Qt::LeftButton);
+                    editor = QApplication::focusWidget();
+                    auto* line = qobject_cast<QLineEdit*>(editor.data());
+                    QVERIFY(line && line->text() == QStringLiteral("Period_1"));
+                    line->selectAll();
+                    QTest::keyClicks(line, QStringLiteral("  "));
+                    QTest::keyClick(line, Qt::Key_Return);
+                    QTreeView* v = d->_periodListView;
+                    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(2, 0)).center());
+                    QCOMPARE(Names(v->model()), QStringList({"P1", "Period_1", "P2", "P3"}));
+                    QTimer::singleShot(0, d, [d] { d->reject(); });
+                });
+                dialog->exec();
+                return;
+            }
+            if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
+                edtest::g_boxes << box->textLabel()->text();
+            // Long enough for the queued commit and the editor's deletion to come up in the box's loop.
+            QTimer::singleShot(50, dialog, [dialog] { dialog->reject(); });
+            dialog->exec();
+        });
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            QAction* entry = edtest::Entry(w->toolsMenu, QStringLiteral("&Periods..."));
+            QVERIFY(entry && entry->isEnabled());
+            entry->trigger();
+        });
+        SetDialogRunner(edtest::Runner);
+        QCOMPARE(edtest::g_boxes, QStringList({"Invalid period name. Original name is restored."}));
+        QCOMPARE(ModelPeriods(), QStringList({"P1", "Period_1", "P2", "P3"}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(editor.isNull());
+    }
 };
 
 TAV_QTEST_GROUP_MAIN(PeriodsTest)
