@@ -68,6 +68,10 @@ private:
                 committing_.erase(std::next(it).base());
                 break;
             }
+        // A commit of the same editor further out still runs: the editor waits for it.
+        for (QWidget* busy : committing_)
+            if (busy == editor)
+                return;
         for (auto it = doomed_.begin(); it != doomed_.end();)
             if (it->isNull() || it->data() == editor) {
                 if (QWidget* w = it->data())
