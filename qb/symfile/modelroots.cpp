@@ -49,6 +49,13 @@ void DropSharedLists(Root* root) {
     root->riskFirst = root->riskLast = nullptr;
 }
 
+void CopyListHeads(const Root* from, Root* to) {
+    to->currencyFirst = from->currencyFirst;
+    to->currencyLast = from->currencyLast;
+    to->riskFirst = from->riskFirst;
+    to->riskLast = from->riskLast;
+}
+
 // The two lists change only through the current root, so the current root holds the heads of its
 // group (a model root and the roots sharing its lists): the others take them over when it stops being
 // current, or before one of the group is freed.
@@ -58,11 +65,7 @@ void CopySharedHeads(Root* from) {
     for (const Share& s : Shares())
         if (s.report == from) model = s.model;
     const auto take = [from](Root* to) {
-        if (to == from) return;
-        to->currencyFirst = from->currencyFirst;
-        to->currencyLast = from->currencyLast;
-        to->riskFirst = from->riskFirst;
-        to->riskLast = from->riskLast;
+        if (to != from) CopyListHeads(from, to);
     };
     bool grouped = false;
     for (const Share& s : Shares()) {
@@ -93,10 +96,7 @@ void ShareModelLists(Root* report, Root* model) {
     if (report == nullptr || model == nullptr || report == model) return;
     SetRootLeavingHook(CopySharedHeads);
     CopySharedHeads(CurrentModelRoot());
-    report->currencyFirst = model->currencyFirst;
-    report->currencyLast = model->currencyLast;
-    report->riskFirst = model->riskFirst;
-    report->riskLast = model->riskLast;
+    CopyListHeads(model, report);
     std::vector<Share>& shares = Shares();
     const auto same = [report](const Share& s) { return s.report == report; };
     shares.erase(std::remove_if(shares.begin(), shares.end(), same), shares.end());
