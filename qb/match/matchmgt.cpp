@@ -47,6 +47,10 @@ constexpr const char* kRestrictSetName = "__SelectedSetSave";
 constexpr uint32_t kDisplayBits[7] = {0x20, 0x10, 0x40, 0x80, 0x01, 0x02, 0x04};
 
 QString MgtTr(const char* text) { return QCoreApplication::translate("QObject", text); }
+
+QString SolutionFileError(const QString& name, const OutputFile& file) {
+    return MgtTr("Could not write the solution file \"%1\": %2").arg(name, QString::fromStdString(file.reason()));
+}
 bool MgtInReportMode() { return GraphModeManager::instance()->mode == kGraphModeReport; }
 bool MgtDisplayExists() { return ReportScenarioHooks().displayExists && ReportScenarioHooks().displayExists(); }
 bool IsNodeObject(const LoadSave* o) { return o->classId != ClassArc && IsNodeClass(o->classId); }
@@ -450,7 +454,17 @@ bool MatchMGT::applyFilePublishMgt(const QString& smartFileName) {
     QList<ModelQuery*> list;
     for (ModelQuery* q : all)
         if (q->active && (smartFileName.isEmpty() || q->name() == smartFileName) && PatternHasNodes(q)) list.append(q);
-    return applyMgtList(list, false, false);
+    if (!list.isEmpty()) return applyMgtList(list, false, false);
+    // Nothing gathered: the solution file is still written anew, empty, so that a publish never
+    // takes up what an earlier report left in it.
+    const QString outputName = m->getQueryOutputFileName();
+    OutputFile file(outputName.toLocal8Bit().toStdString());
+    outputError_.clear();
+    if (m->getQueryOutputFileHandle(file) && file.commit()) return true;
+    if (outputName.isEmpty()) return false;
+    outputError_ = SolutionFileError(outputName, file);
+    ShowInfo(kMessageCritical, outputError_);
+    return false;
 }
 
 bool MatchMGT::getSmtOutPut(QString& smtOutput, const char* smartFileName) {
@@ -496,7 +510,7 @@ bool MatchMGT::applyMgtList(const QList<ModelQuery*>& list, bool flag, bool star
     outputError_.clear();
     if (!manager->getQueryOutputFileHandle(file)) {
         if (outputName.isEmpty()) return false;
-        outputError_ = MgtTr("Could not write the solution file \"%1\": %2").arg(outputName, QString::fromStdString(file.reason()));
+        outputError_ = SolutionFileError(outputName, file);
         ShowInfo(kMessageCritical, outputError_);
         return false;
     }
@@ -541,7 +555,7 @@ bool MatchMGT::applyMgtList(const QList<ModelQuery*>& list, bool flag, bool star
         if (!IsPublishRunning()) ShowInfo(kMessageInformation, message);
     }
     if (!written) {
-        outputError_ = MgtTr("Could not write the solution file \"%1\": %2").arg(outputName, QString::fromStdString(file.reason()));
+        outputError_ = SolutionFileError(outputName, file);
         ShowInfo(kMessageCritical, MgtTr("Not enough space in Smart output file.") + QLatin1Char('\n') + outputError_);
     } else if (startDataEditors && MgtDisplayExists() && !cancel_) {
         RunDataEditors(true);

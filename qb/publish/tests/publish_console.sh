@@ -114,6 +114,24 @@ printf 'exportsmartgraphxml q/r3.smt o/r3.xml\n' | ui -model model.sym >out 2>er
 grep -q 'Report ".*r3.smt" not loaded' t.log || fail "unloaded report: $(tail -3 t.log)"
 [ ! -e o/r3.xml ] || fail "XML of a report that is not loaded"
 
+# A report query that gathers nothing (its pattern has no node) after one that did: the solution file
+# is made anew, empty, so neither the export nor a publish into XML or smart text takes up the first
+# report's rows.
+cp "$TAV_TESTDATA_DIR"/reports/empty.smt q/
+printf '%s\n' 'loadsmartgraph q/r1.smt' 'exportsmartgraphxml q/r1.smt o/r1.xml' 'loadsmartgraph q/empty.smt' \
+    'exportsmartgraphxml q/empty.smt o/empty.xml' | ui -model model.sym >out 2>err
+[ "$(grep -c '<tuple>' o/empty.xml)" -eq 0 ] || fail "the empty report's XML: $(cat o/empty.xml)"
+grep -q 'r1.smt' o/empty.xml && fail "the empty report's XML names r1: $(cat o/empty.xml)"
+mkdir -p o/e
+printf '%s\n' 'addprofile <profileName> XA <profileDescription> d <outputFile> o/e/a.xml <scriptFile> "" <export> No <externalProfileName> "" <smartGraph> q/r1.smt' \
+    'addprofile <profileName> XE <profileDescription> d <outputFile> o/e/e.xml <scriptFile> "" <export> No <externalProfileName> "" <smartGraph> q/empty.smt' \
+    'addprofile <profileName> SE <profileDescription> d <outputFile> o/e/e.smart <scriptFile> "" <export> No <externalProfileName> "" <smartGraph> q/empty.smt' \
+    'publishprofile XA -nosc' 'publishprofile XE -nosc' 'publishprofile SE -nosc' | ui -model model.sym >out 2>err
+[ "$(grep -c '<tuple>' o/e/a.xml)" -eq 6 ] || fail "r1's XML: $(cat o/e/a.xml)"
+[ "$(grep -c '<tuple>' o/e/e.xml)" -eq 0 ] || fail "the empty report's published XML: $(cat o/e/e.xml)"
+[ -e o/e/e.smart ] && [ ! -s o/e/e.smart ] || fail "the empty report's smart text: $(ls -l o/e)"
+rm -rf o/e
+
 # An unknown profile: its message; under -xrnflow the batch fails.
 set +e
 printf 'publishprofile Nope\necho after\n' | ui -xrnflow -model model.sym >out 2>err
