@@ -152,10 +152,13 @@ int ListCommands(const char* pattern)
 
 // "> FILE" and ">> FILE": the output goes to a file that appears whole when the redirection ends
 // (the next redirection, the end of the console); "stdout"/"stderr" go back to a stream. The file
-// redirected to before is finished first: a failed write of it fails this command.
+// redirected to before is finished first (the new one may be the same file): a failed write of it
+// fails this command. A file that cannot be opened leaves the output where it went.
 int Redirect(const char* command, const char* target, bool append)
 {
     std::fflush(ConsoleOut());
+    std::string formerPath, formerCommand;
+    const bool wasFile = ConsoleRedirection(&formerPath, &formerCommand);
     const bool finished = FinishConsoleRedirection();
     const int failure = XrnFlowMode ? -1 : 1;
     if (std::strcmp(target, "stderr") == 0) {
@@ -165,6 +168,12 @@ int Redirect(const char* command, const char* target, bool append)
     } else {
         auto file = std::make_unique<OutputFile>(target, append);
         if (!file->open()) {
+            // The former file, put in place above, goes on after what it holds.
+            if (wasFile && finished) {
+                auto former = std::make_unique<OutputFile>(formerPath, true);
+                if (former->open())
+                    SetConsoleOutFile(std::move(former), formerCommand.c_str());
+            }
             std::fprintf(ConsoleOut(), "%s redirectout(%s): could not open \"%s\": %s\n", ConsolePromptName(), command,
                          target, file->reason().c_str());
             return failure;

@@ -107,6 +107,15 @@ void SetConsoleOutFile(std::unique_ptr<OutputFile> file, const char* command)
     g_console.outCommand = command ? command : ">";
 }
 
+bool ConsoleRedirection(std::string* path, std::string* command)
+{
+    if (!g_console.outFile)
+        return false;
+    *path = g_console.outFile->path();
+    *command = g_console.outCommand;
+    return true;
+}
+
 bool FinishConsoleRedirection()
 {
     if (!g_console.outFile)

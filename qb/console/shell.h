@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 // One row of a console command table; a table ends at the first row whose id is 0.
 // Rows with id <= 0 are not listed by help. The usage "Title" marks a section title row.
@@ -83,6 +84,8 @@ void SetConsoleOutFile(std::unique_ptr<OutputFile> file, const char* command);
 // reason is written to the console and the log, the file is left as it was and, under "-xrnflow",
 // the batch has failed. True when no file was redirected to.
 bool FinishConsoleRedirection();
+// The file and the command word (">" or ">>") of the redirection in force; false when none is.
+bool ConsoleRedirection(std::string* path, std::string* command);
 
 // The prompt name: the name of the last registered set when the shell started.
 const char* ConsolePromptName();

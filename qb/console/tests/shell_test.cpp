@@ -367,6 +367,36 @@ TEST_F(ShellTest, RecordThatCannotBeWrittenSaysWhyAndFails)
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// A file that cannot be opened leaves the console writing where it wrote: the message and what
+// follows go on in the file redirected to before, after what it holds.
+TEST_F(ShellTest, ARedirectionThatCannotOpenLeavesTheOutputWhereItWent)
+{
+    const std::string dir = ::testing::TempDir() + "shell_redirect_" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    const std::string file = dir + "/r.txt";
+    DbgAddCommands(GeneralCommandSet());
+    for (const char* word : {">", ">>"}) {
+        SCOPED_TRACE(word);
+        RunCommandLine(("> " + file + "\n").c_str());
+        RunCommandLine("echo one\n");
+        EXPECT_EQ(RunCommandLine((std::string(word) + " /nonexistent/x\n").c_str()), 1);
+        RunCommandLine("echo two\n");
+        EXPECT_EQ(Run(""), ""); // back on standard error: the file is put in place
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string said = text.str();
+        const std::string message = std::string(ConsolePromptName()) + " redirectout(" + word +
+                                    "): could not open \"/nonexistent/x\": No such file or directory\n";
+        const size_t one = said.find("one\n"), at = said.find(message), two = said.rfind("two\n");
+        EXPECT_NE(one, std::string::npos) << said;
+        EXPECT_NE(at, std::string::npos) << said;
+        EXPECT_NE(two, std::string::npos) << said;
+        EXPECT_TRUE(one < at && at < two && two + 4 == said.size()) << said;
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 TEST_F(ShellTest, VerboseEchoAndRedirectionEcho)
 {
     SetConsoleVerbose(true);
