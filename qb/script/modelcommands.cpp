@@ -63,7 +63,12 @@ int ExecModelProfile(int argc, char** argv)
         ModelProfileManager::instance()->printProfile(stream, showBlocks);
         return true;
     });
-    return written ? 1 : WriteFailureResult();
+    if (written)
+        return 1;
+    // The profile is still shown, on standard output; the command fails all the same.
+    ModelProfileManager::instance()->printProfile(stdout, showBlocks);
+    std::fflush(stdout);
+    return WriteFailureResult();
 }
 
 int ExecShowLonelyNodes(int argc, char** argv)

@@ -22,6 +22,11 @@ printf 'symloadfile lonely.sym\nmodelprofile y prof.txt\n' | ui >out 2>/dev/null
 grep -Eqx 'Arc                       1 : +[0-9]+ :           4 :           0' prof.txt || fail "Arc row: $(cat prof.txt)"
 grep -qx 'Blocksets and Contained Elements:' prof.txt || fail "block sets missing with y: $(cat prof.txt)"
 
+# A file that cannot be written: the reason, and the profile on standard output instead.
+printf 'symloadfile lonely.sym\nmodelprofile y nodir/p.txt\n' | ui >out 2>err
+grep -q 'modelprofile: could not write ".*/nodir/p.txt": No such file or directory' err || fail "unwritable profile: $(cat err)"
+grep -Eqx 'Arc                       1 : +[0-9]+ :           4 :           0' out || fail "no profile on standard output: $(cat out)"
+
 # Only the unconnected node is listed, into the file and nowhere else.
 printf 'symloadfile lonely.sym\nshowlonelynodes lonely.txt\n' | ui >out 2>err
 [ "$(cat lonely.txt)" = "$(printf 'S9\tSupply')" ] || fail "showlonelynodes: $(cat lonely.txt)"
