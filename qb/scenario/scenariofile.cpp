@@ -33,6 +33,7 @@
 #include "console/outputfile.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
+#include "console/shell.h"
 #include "console/textutil.h"
 #include "kernel/fields.h"
 #include "kernel/fieldvariants.h"
@@ -250,8 +251,10 @@ void PrepareTagWords(int wordCount, char** words) {
 
 const char* Word(int argc, char** argv, int i) { return i < argc && argv[i] ? argv[i] : ""; }
 
+// A failed command's line goes to the console (a redirection keeps it; a script run in the window
+// shows no box for it) and to the log.
 void Problem(const char* format, const char* first, const char* second = "") {
-    ShowUserMessage(format, first, second);
+    std::fprintf(ConsoleOut(), format, first, second);
     LogPrintf(format, first, second);
 }
 

@@ -75,6 +75,14 @@ printf 'deleteevent <eventName> Strike\nprintscenarios\ndeleteevent <eventName> 
     ui -model "$MODEL" >out 2>err
 printf '\nScenario Name: Base\n\n' | diff - <(head -3 out) >&2 || fail "after deleteevent: $(cat out)"
 grep -q 'Problems with deleteevent with event Strike' err || fail "second deleteevent: $(cat err)"
+# Those lines are console lines: a redirection keeps them, and the log has them.
+printf '%s\n' "> $work/problems.txt" 'deletescenario Nope' 'duplicatescenario Nope' 'addscenarioview Nope v' '> stderr' |
+    ui -model "$MODEL" >/dev/null 2>err
+for line in 'Failed to delete scenario Nope' 'Failed to duplicate scenario Nope' 'Problems with addscenarioview with scenario Nope view v'; do
+    grep -q "$line" problems.txt || fail "\"$line\" not in the redirection: $(cat problems.txt)"
+    grep -q "$line" err && fail "\"$line\" left the redirection: $(cat err)"
+    grep -q "$line" t.log || fail "\"$line\" not logged: $(tail -5 t.log)"
+done
 
 # KPI export: the 15 column names, the Base row with percentages without "%" (nor its blank); a scenario left out
 # of the KPIs gives the header only; a file that cannot be written is reported.
