@@ -36,7 +36,7 @@ bool ModelQuery::renameFile(const QString& oldPath, const QString&) {
 bool ModelQuery::fileExists() const { return !name_.isEmpty() && QFileInfo::exists(name_); }
 
 bool ModelQuery::isUntitled() const {
-    // New reports' names start with a capital ("Untitled_1.smt").
+    // Either case: names given by earlier versions began with a capital ("Untitled_1.smt").
     return QFileInfo(name_).fileName().startsWith(QCoreApplication::translate("QObject", "untitled"),
                                                   Qt::CaseInsensitive);
 }

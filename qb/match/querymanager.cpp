@@ -518,9 +518,10 @@ QString ModelQueryManager::makeUntitledQueryPath() {
     const QString dir = QString::fromUtf8(GetModelDir());
     QString candidate;
     for (int n = 1; n <= 999; ++n) {
-        QString file = QueryTr("untitled") + "_" + QString::number(n) + "." + GetFileKindExtension(GetFileKind());
-        if (!file.isEmpty()) file[0] = file[0].toUpper();
+        const QString file = QueryTr("untitled") + "_" + QString::number(n) + "." + GetFileKindExtension(GetFileKind());
+        // The path's first character (a drive letter where there are drives) is upper-cased, not the name's.
         candidate = QDir::toNativeSeparators(QDir(dir).filePath(file));
+        if (!candidate.isEmpty()) candidate[0] = candidate[0].toUpper();
         if (!containsQuery(candidate) && !QFileInfo::exists(candidate)) return candidate;
     }
     return candidate;

@@ -278,9 +278,9 @@ TEST_F(ReportTest, GroupsNamesAndTheSavedLines) {
 
 TEST_F(ReportTest, UntitledPathsSkipFilesOnDisk) {
     SetModelDir(dir_.c_str());
-    std::ofstream(dir_ / "Untitled_1.smt") << "";
+    std::ofstream(dir_ / "untitled_1.smt") << "";
     const QString path = ModelQueryManager::instance()->makeUntitledQueryPath();
-    EXPECT_TRUE(path.endsWith("Untitled_2.smt")) << path.toStdString();
+    EXPECT_EQ(path.toStdString(), (dir_ / "untitled_2.smt").string());
     SetFileKind(kFileKindModel);
 }
 

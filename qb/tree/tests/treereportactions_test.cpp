@@ -925,11 +925,11 @@ void TreeReportActionsTest::newReportsAndTheirSave()
         ModelQueryManager* queries = ModelQueryManager::instance();
         QVERIFY(RepChoose(tree, group, "New Report"));
         QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeReport));
-        MOTListViewItem* fresh = RepChild(group, "Untitled_1");
+        MOTListViewItem* fresh = RepChild(group, "untitled_1");
         QVERIFY(fresh);
-        ModelQuery* report = queries->findQueryByDisplayName("Untitled_1");
+        ModelQuery* report = queries->findQueryByDisplayName("untitled_1");
         QVERIFY(report && report->isUntitled());
-        QCOMPARE(queries->getCurrentQuery()->displayName, QStringLiteral("Untitled_1"));
+        QCOMPARE(queries->getCurrentQuery()->displayName, QStringLiteral("untitled_1"));
         // A new report can be saved but not marked yet.
         QMenu* menu = tree->menuForItem(fresh);
         QVERIFY(FindAction(menu, "Save")->isEnabled());
@@ -960,7 +960,7 @@ void TreeReportActionsTest::newReportsAndTheirSave()
         QCOMPARE(selected, 2);
         LiveRoots roots;
         QVERIFY(RepChoose(tree, group, "New from Selected"));
-        ModelQuery* picked = queries->findQueryByDisplayName("Untitled_1");
+        ModelQuery* picked = queries->findQueryByDisplayName("untitled_1");
         QVERIFY(picked);
         QVERIFY(picked->root && picked->root->topGraph && picked->root->topGraph->firstNode);
         QVERIFY(picked->root != model);
@@ -980,7 +980,7 @@ void TreeReportActionsTest::aNewReportSavedWithTheModelStaysShown()
         QVERIFY(group);
         QVERIFY(RepChoose(tree, group, "New Report"));
         QCOMPARE(GraphModeManager::instance()->mode, int(kGraphModeReport));
-        ModelQuery* report = ModelQueryManager::instance()->findQueryByDisplayName("Untitled_1");
+        ModelQuery* report = ModelQueryManager::instance()->findQueryByDisplayName("untitled_1");
         QVERIFY(report && report->root);
         GDisplayWidget* display = DisplayWidget();
         QVERIFY(display);
