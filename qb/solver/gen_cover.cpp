@@ -196,7 +196,10 @@ int StorageCoverLocalCostsAndBounds(GenContext* context, LoadSave* object) {
     SetColumnIfPriced(&b->iSafetyUnderV, b->safetyCost, 0.0, LPInfinity);
     SetColumnIfPriced(&b->iBackorderV, b->underCost, 0.0, LPInfinity);
     SetColumn(&b->iOutflowV, 0.0, 0.0, LPInfinity);
-    const double q = CoverPeriodsToQuantity(b, b->relaxedConstraint == 1 ? 0.0 : b->max);
+    // Without a maximum (relaxed, or "Max" at infinity) the column is in no row: fixed at 0, not at
+    // the cover of an infinite maximum, which the loader would have to cut down as a correction.
+    const bool noMaximum = b->relaxedConstraint == 1 || b->max >= LPInfinity;
+    const double q = CoverPeriodsToQuantity(b, noMaximum ? 0.0 : b->max);
     SetColumn(&b->iMaxCoverV, 0.0, q, q);
     ExchangeRiskCost(context, &b->cost, &b->riskCost);
     return 0;

@@ -336,8 +336,11 @@ TEST_F(CoverGen, LocalCoverOnOwnDemand) {
     }
     Connect(Source("S", 0, 1000, 1), l);
     EXPECT_DOUBLE_EQ(170.0, GenerateAndSolve());
-    // "Safety Cost" 0 is not above the cost: corrected to cost + 1, once per period.
+    // "Safety Cost" 0 is not above the cost: corrected to cost + 1, once per period. Nothing else is
+    // corrected: without a "Max" the maximum's cover column is in no row and stays at 0.
     EXPECT_EQ(3, CorrectionsOf("Safety Cost"));
+    EXPECT_EQ(3u, ObjectCorrections().size());
+    EXPECT_EQ(0.0, X(Bkt<StorageCoverLocalBkt>(l, 2)->iMaxCoverV));
     EXPECT_NEAR(20.0, X(Bkt<StorageCoverLocalBkt>(l, 0)->iStorageV), 1e-7);
     EXPECT_DOUBLE_EQ(20.0, RhsOf(Bkt<StorageCoverLocalBkt>(l, 0)->iStorageUnderC));
 }
