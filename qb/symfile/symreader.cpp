@@ -176,6 +176,12 @@ bool IsWholeModelKind(int kind) {
     return kind == kFileKindModel || kind == kFileKindSymGz || kind == kFileKindSymgz;
 }
 
+// A piece of the reader's that fills its buffer without ending the line: the line goes on in the next.
+bool PieceGoesOn(const LoadFileManager& manager, size_t textLength) {
+    constexpr size_t kFull = LoadFileManager::kLineBufferSize - 1;
+    return textLength == kFull && manager.lineLength() == kFull && manager.line[kFull - 1] != '\n';
+}
+
 bool HasNulOutsideQuotedWord(const char* data, size_t length) {
     char quote = 0;
     bool inWord = false;
@@ -257,6 +263,7 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
 
     LogPrintf("SymLoadFile: start to read file");
     char line[LoadFileManager::kLineBufferSize];
+    std::string longLine;  // a line longer than one of the reader's pieces, joined
     char* words[kSymMaxWords];
     int64_t bytesRead = 0;
     int32_t lineNumber = 1;
@@ -270,15 +277,38 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
             stopped = true;
             break;
         }
-        // The piece and its terminator only: the buffer is 4 KB and most lines are short.
-        const size_t length = std::min(textLength, sizeof line - 1);
-        std::memcpy(line, manager->line, length);
-        line[length] = 0;
         bytesRead += static_cast<int64_t>(manager->lineLength());
-        if (lineNumber == 1 && static_cast<unsigned char>(line[0]) == 0xEF &&
-            static_cast<unsigned char>(line[1]) == 0xBB && static_cast<unsigned char>(line[2]) == 0xBF)
-            line[0] = line[1] = line[2] = ' ';
-        char* p = line;
+        char* text = line;
+        if (PieceGoesOn(*manager, textLength)) {
+            // A record with many long texts can be written longer than a piece: its pieces are
+            // joined, so that the line is read as the one the writer wrote.
+            longLine.assign(manager->line, textLength);
+            bool damaged = false;
+            while (PieceGoesOn(*manager, std::strlen(manager->line)) && manager->readLine()) {
+                const size_t more = std::strlen(manager->line);
+                if (manager->lineLength() > more && HasNulOutsideQuotedWord(manager->line, manager->lineLength())) {
+                    damaged = true;
+                    break;
+                }
+                longLine.append(manager->line, more);
+                bytesRead += static_cast<int64_t>(manager->lineLength());
+            }
+            if (damaged) {
+                SymLineMessage("The file holds NUL bytes outside a quoted word; it is damaged.", true);
+                stopped = true;
+                break;
+            }
+            text = longLine.data();
+        } else {
+            // The piece and its terminator only: the buffer is 4 KB and most lines are short.
+            const size_t length = std::min(textLength, sizeof line - 1);
+            std::memcpy(line, manager->line, length);
+            line[length] = 0;
+        }
+        if (lineNumber == 1 && static_cast<unsigned char>(text[0]) == 0xEF &&
+            static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
+            text[0] = text[1] = text[2] = ' ';
+        char* p = text;
         while (*p != 0 && IsSpace(static_cast<unsigned char>(*p))) ++p;
         if (*p != 0 && *p != '#') {
             int wordCount = 0;

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "console/shell.h"
 #include "symfile/filemanager.h"
@@ -281,6 +284,40 @@ TEST_F(ReaderTest, WordLimitsAreRefusedNotOverrun) {
     EXPECT_EQ(Summary().find("error"), std::string::npos) << Summary();
     EXPECT_TRUE(Load("$begintable rec <" + std::string(1022, 'a') + ">\n"));
     EXPECT_NE(Summary().find("line 1 - error: Table word is longer than 1023 characters.\n"), std::string::npos);
+}
+
+// Lines around one and two of the reader's pieces (4095 bytes) are read whole, plain and packed, also
+// with words across a piece's end; the line after them is its own.
+TEST_F(ReaderTest, LinesLongerThanAPieceAreReadWhole) {
+    std::string words;
+    for (int i = 0; words.size() < 4500; ++i) words += " w" + std::string(36, static_cast<char>('a' + i % 26));
+    std::vector<std::string> lines = {words.substr(1)};
+    for (const size_t length : {4094u, 4095u, 4096u, 4097u, 8190u, 8191u, 8192u, 12000u})
+        lines.push_back(std::string(length - 4, 'x'));
+    for (const bool packed : {false, true}) {
+        for (const std::string& line : lines) {
+            SCOPED_TRACE(std::to_string(line.size()) + (packed ? " packed" : " plain"));
+            g_calls.clear();
+            const std::string text = "rec " + line + "\nrec after\n";
+            if (packed) {
+                const fs::path path = dir_ / "model.sym.gz";
+                gzFile out = gzopen(path.c_str(), "wb");
+                ASSERT_NE(out, nullptr);
+                ASSERT_EQ(gzwrite(out, text.data(), static_cast<unsigned>(text.size())), static_cast<int>(text.size()));
+                ASSERT_EQ(gzclose(out), Z_OK);
+                auto manager = CreateLoadFileManager(path.c_str());
+                EXPECT_TRUE(SymLoadFile(nullptr, path.c_str(), manager.get()));
+            } else {
+                EXPECT_TRUE(Load(text));
+            }
+            std::string joined = "rec|" + line;
+            std::replace(joined.begin(), joined.end(), ' ', '|');
+            ASSERT_EQ(g_calls.size(), 2u) << Summary();
+            EXPECT_EQ(g_calls[0], joined);
+            EXPECT_EQ(g_calls[1], "rec|after");
+            EXPECT_EQ(Summary().find("line"), std::string::npos) << Summary();
+        }
+    }
 }
 
 TEST_F(ReaderTest, LongKeywordIsCut) {

@@ -300,6 +300,37 @@ TEST_F(SaveTest, GzipSaveReadsBackToTheSameModel) {
     EXPECT_EQ(StableText(plain), StableText(back));
 }
 
+// An arc whose texts are all long is written on a line longer than the reader's piece; the file,
+// plain or packed, reads back to the same model with the records after it.
+TEST_F(SaveTest, LongRecordLinesReadBack) {
+    std::string text =
+        "addperiod <name> P1\naddcommodity <name> C\naddnode <type> Supply <name> S\naddnode <type> Demand <name> T\n"
+        "addattach <node> S <commodity> C <in> False\naddattach <node> T <commodity> C\n"
+        "addarc <from> S <to> T <commodity> C\n";
+    for (const char* tag : {"userDefinedField1", "userDefinedField2", "userDefinedField3", "userDefinedField4",
+                            "Category", "riskStrategy", "maparccolor", "name"})
+        text += std::string("addarc <from> S <to> T <commodity> C <") + tag + "> \"" + tag + std::string(480, 'x') + "\"\n";
+    text += "addnodetoset Keep S\n";
+    Load(root_, Write("in.sym", text));
+    for (const char* name : {"a.sym", "a.sym.gz"}) {
+        SCOPED_TRACE(name);
+        const fs::path saved = dir_ / name;
+        ASSERT_TRUE(Save(root_, saved));
+        const fs::path back = dir_ / "back.sym";
+        ASSERT_NO_FATAL_FAILURE(ReloadAndSave(saved, back));
+        const std::string again = ReadFileText(back);
+        size_t longest = 0;
+        for (size_t at = 0, end; at < again.size(); at = end + 1) {
+            end = again.find('\n', at);
+            if (end == std::string::npos) end = again.size();
+            longest = std::max(longest, end - at);
+        }
+        EXPECT_GT(longest, 4095u);
+        EXPECT_EQ(StableText(dir_ / "a.sym"), StableText(back));
+        EXPECT_NE(again.find("addnodetoset"), std::string::npos);
+    }
+}
+
 // Only the last suffix, compared case-sensitively, makes a pattern save ("smt"): a full save also
 // writes the root and the other model-wide records.
 TEST_F(SaveTest, PatternSaveByTheLastSuffixOnly) {
