@@ -134,7 +134,7 @@ bool SkipInScan(const Root* root, const RunEntry& e) {
 
 void SetLowerBoundOnValidRuns(const Root* root, std::vector<RunEntry>& list, bool roundUp) {
     for (size_t i = 0; i < list.size(); ++i) {
-        LogPrintf("SetLowerBoundOnValidRuns: called");
+        LogPrintf("SetLowerBoundOnValidRuns: called\n.");
         BatchBkt* b = list[i].bucket;
         if (!b) continue;
         const double x = list[i].minRun;
@@ -145,7 +145,7 @@ void SetLowerBoundOnValidRuns(const Root* root, std::vector<RunEntry>& list, boo
             else
                 ApplyRunOnSetups(b);
             SetBounds(b->iFlowV, b->flow, b->flow);
-            LogPrintf("SetLowerBoundOnValidRuns: qbChangedBound for fixed for iRun = <%d> ", static_cast<int>(i));
+            LogPrintf("SetLowerBoundOnValidRuns: qbChangedBound for fixed for iRun = <%d> \n.", static_cast<int>(i));
             continue;
         }
         if (UseOldSkips(root, b) || OutsideRestriction(b)) continue;
@@ -156,11 +156,11 @@ void SetLowerBoundOnValidRuns(const Root* root, std::vector<RunEntry>& list, boo
                 SwitchOn(b);
         } else if (f <= 0.0) {
             SwitchOff(b);
-            LogPrintf("SetLowerBoundOnValidRuns: RoundUpMoveFwrd called qbDisableRun() on iRun = <%d> ",
+            LogPrintf("SetLowerBoundOnValidRuns: RoundUpMoveFwrd called qbDisableRun() on iRun = <%d> \n.",
                       static_cast<int>(i));
         } else {
             SwitchOn(b);
-            LogPrintf("SetLowerBoundOnValidRuns: RoundUpMoveFwrd called qbEnableRun() on iRun = <%d> ",
+            LogPrintf("SetLowerBoundOnValidRuns: RoundUpMoveFwrd called qbEnableRun() on iRun = <%d> \n.",
                       static_cast<int>(i));
         }
     }
