@@ -244,7 +244,7 @@ void CollectBoundViolations() {
                    (m > 0 ? LPSolverGetSlack(GetLPSolver(), c.slack.data(), 0, m - 1) : 0);
     if (rc != 0) {
         if (root->solve.solveMessageOn)
-            ShowMessageDialogQString(nullptr, kMessageWarning,
+            ShowMessageDialogQString(nullptr, kMessageCritical,
                                      QCoreApplication::translate(
                                          "QObject", "An Infeasible set was not generated for the model. Infeasibility "
                                                     "might have been found during LP presolve, therefore no set exists."),
