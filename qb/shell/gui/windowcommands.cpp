@@ -215,33 +215,60 @@ QString CleanFileName(const QString& name)
     return cleaned;
 }
 
+// A report query as it was met. While a box or a save's file dialog is up, events go on, and a
+// command among them may close a report: alive() is the query while the manager still holds it,
+// open() while it does so under the same path (a new query at a freed one's address is not it).
+struct KeptQuery {
+    ModelQuery* query;
+    QString path;
+    ModelQuery* alive() const
+    {
+        std::unique_ptr<ModelTreeLeafIterator> it(ModelQueryManager::instance()->rootGroup()->createLeafIterator());
+        for (it->first(); !it->isDone(); it->next())
+            if (it->currentItem() == query)
+                return query;
+        return nullptr;
+    }
+    ModelQuery* open() const
+    {
+        ModelQuery* q = alive();
+        return q && q->name() == path ? q : nullptr;
+    }
+};
+
 // The report prompts shared by the three sequences; returns false on Cancel. onYes and onNo act on
-// the query answered. An untitled query is asked with untitledText when one is given.
+// the query answered, which is looked for again around each prompt. An untitled query is asked with
+// untitledText when one is given.
 template <class Yes, class No>
 bool ReportLoop(bool switchOnlyOutsideReport, Yes onYes, No onNo, const char* text,
                 const char* untitledText = nullptr)
 {
     ModelQueryManager* m = ModelQueryManager::instance();
-    std::vector<ModelQuery*> due;
+    std::vector<KeptQuery> due;
     for (ModelQuery* q = m->firstQuery(); q; q = m->nextQuery())
         if (q->modified || q->isUntitled())
-            due.push_back(q);
+            due.push_back({q, q->name()});
     if (due.empty())
         return true;
     if (!switchOnlyOutsideReport || !InReportMode())
         GraphModeManager::instance()->setGraphMode(kGraphModeReport);
-    for (ModelQuery* q : due) {
-        const QString shown = QFileInfo(q->name()).completeBaseName();
+    for (const KeptQuery& kept : due) {
+        ModelQuery* q = kept.open();
+        if (!q)
+            continue;
+        const QString shown = QFileInfo(kept.path).completeBaseName();
         const QMessageBox::StandardButton answer =
             AskSavePrompt(WindowcommandsTr(untitledText && q->isUntitled() ? untitledText : text).arg(shown),
                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                           QMessageBox::Warning, true);
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+            return false;
+        if (!(q = kept.open()))
+            continue; // closed while its box was up
         if (answer == QMessageBox::Yes)
             onYes(q);
-        else if (answer == QMessageBox::No)
-            onNo(q);
         else
-            return false;
+            onNo(q);
     }
     return true;
 }
@@ -1115,7 +1142,10 @@ bool checkToSaveFiles()
     const bool reportsDone = ReportLoop(
         false,
         [&](ModelQuery* q) {
+            const KeptQuery kept{q, q->name()};
             const QString used = SaveQueryFile(q, q->isUntitled());
+            if (!(q = kept.alive()))
+                return; // closed while the save's dialog was up
             if (!used.isEmpty() && used != q->name()) {
                 queries->renameQueryFile(q->name(), used);
                 if (ModelTreePanelHooks().reloadReportItems)
@@ -1151,6 +1181,7 @@ bool checkToSaveFiles()
         return false;
     if (answer == QMessageBox::No)
         return true;
+    record = MainRecord(); // as it is after the box's events
     RemoveDeclinedReports(declined);
     Root* root = CurrentModelRoot();
     const int kind = GetFileKind();
@@ -1172,14 +1203,19 @@ bool askToSaveChanges(bool, bool saveWithoutAsking)
     const bool reportsDone = ReportLoop(
         true,
         [&](ModelQuery* q) {
+            const KeptQuery kept{q, q->name()};
             if (!q->fileExists()) {
                 const QString used = SaveQueryFile(q, true);
+                if (!(q = kept.alive()))
+                    return; // closed while the save's dialog was up
                 if (!used.isEmpty()) {
                     q->setName(used);
                     q->displayName = QFileInfo(used).baseName();
                 }
             } else {
                 SaveQueryFile(q, false);
+                if (!(q = kept.alive()))
+                    return;
             }
             q->modified = false;
             if (ModelTreePanelHooks().reloadReportItems)
@@ -1220,6 +1256,7 @@ bool askToSaveChanges(bool, bool saveWithoutAsking)
             return !(running && untitled);
         if (answer != QMessageBox::Yes)
             return false;
+        record = MainRecord(); // as it is after the box's events
     }
     RemoveDeclinedReports(declined);
     Root* root = CurrentModelRoot();
@@ -1248,7 +1285,10 @@ bool ReportSavePrompts()
         true,
         [&](ModelQuery* q) {
             const bool untitled = q->isUntitled();
-            const QString used = SaveQueryFile(q, q->name().isEmpty() || untitled);
+            const KeptQuery kept{q, q->name()};
+            const QString used = SaveQueryFile(q, kept.path.isEmpty() || untitled);
+            if (!(q = kept.alive()))
+                return; // closed while the save's dialog was up
             if (!used.isEmpty()) {
                 q->modified = false;
                 const QString old = q->name();

@@ -59,8 +59,15 @@ QStringList g_texts;
 QString g_button;
 // Answers for the next boxes in turn, before g_button.
 QStringList g_buttons;
+// Runs once inside the next box, before it is answered: a command that comes while the box is up.
+std::function<void()> g_duringBox;
 void Answer(QDialog* dialog)
 {
+    if (g_duringBox) {
+        const std::function<void()> during = std::move(g_duringBox);
+        g_duringBox = nullptr;
+        during();
+    }
     const QString button = g_buttons.isEmpty() ? g_button : g_buttons.takeFirst();
     QString text;
     if (auto* box = qobject_cast<TAVMessageBox*>(dialog))
@@ -162,6 +169,7 @@ private slots:
     void saveAddsTheExtension();
     void saveAsksAboutReportsFirst();
     void declinedReportsLeaveTheirGroup();
+    void aReportClosedWhileItsBoxIsUp();
     void saveGzipModelAndTitles();
     void failingSavesKeepTheFileAndTheChanges();
     void exitPrompts();
@@ -471,6 +479,44 @@ void GuiWindowTest::declinedReportsLeaveTheirGroup()
             g_buttons.clear();
         });
     }
+}
+
+void GuiWindowTest::aReportClosedWhileItsBoxIsUp()
+{
+    // A recent file opened while the question about an untitled report is up declines that report
+    // and saves the model; the question answered after it finds the report gone and asks no more.
+    QStringList files;
+    for (const char* name : {"third.sym", "second.sym", "first.sym"}) {
+        files << dir_.path() + "/closed-" + name;
+        QVERIFY(QFile::copy(example_, files.last()));
+    }
+    RunGui([&](QORBQtMainWindow* w) {
+        for (const QString& file : files)
+            Open(w, file);
+        auto entry = [](const QString& path) -> QAction* {
+            for (QAction* a : ButtonList::instance(false)->recentFileActions())
+                if (a->data().toString() == path)
+                    return a;
+            return nullptr;
+        };
+        QAction* third = entry(files[0]);
+        QAction* second = entry(files[1]);
+        QVERIFY(third && second);
+        ModelQueryManager* queries = ModelQueryManager::instance();
+        const QString untitled = queries->makeUntitledQueryPath();
+        QVERIFY(queries->createQuery(queries->rootGroup(), untitled, QStringLiteral("fresh"), true, false));
+        g_texts.clear();
+        // Inside the first box: the report declined, the model saved, the second file opened.
+        g_buttons = QStringList{QStringLiteral("No"), QStringLiteral("Yes"), QStringLiteral("No")};
+        g_duringBox = [second] { second->trigger(); };
+        third->trigger();
+        QVERIFY2(g_texts.size() == 3, qPrintable(g_texts.join(QLatin1Char('|'))));
+        QVERIFY(g_texts[1].startsWith(QStringLiteral("Do you want to save changes to \"")));
+        QVERIFY(queries->findQuery(untitled) == nullptr);
+        QCOMPARE(GetModelPath(), files[0]);
+        QVERIFY(!IsDocumentModified());
+        g_buttons.clear();
+    });
 }
 
 void GuiWindowTest::saveGzipModelAndTitles()
