@@ -5,6 +5,8 @@
 #include "connector/parseStates/nodes.h"
 #include "foundation/util/connectorlog.h"
 
+#include <iterator>
+
 namespace tav {
 
 namespace {
@@ -35,6 +37,9 @@ CommodityManufacturingState::CommodityManufacturingState(std::ostream& out, Reso
     : XmlImportState("vopr-extract"), mOut(out), mpResourceMap(pResourceMap), mpConversions(pConversions),
       mpUnitSet(pUnitSet)
 {
+    mUnitsBefore.insert(std::begin(kTimeUnits), std::end(kTimeUnits));
+    for (const auto& unit : *mpUnitSet)
+        mUnitsBefore.insert(unit.first);
 }
 
 void CommodityManufacturingState::OnStartElement()
@@ -46,6 +51,12 @@ void CommodityManufacturingState::OnStartElement()
 
 void CommodityManufacturingState::WriteUnitLines(const CommodityData& resource, const ItemUOM& conversion)
 {
+    // tav_ui refuses an empty commodity name and would abandon the whole model's load.
+    if (resource.name.empty()) {
+        ConnectorLog::Warning(1, "Time unit \"" + conversion.uom + "\" of resource \"" + resource.commodityId +
+                                     "\" without a name skipped.");
+        return;
+    }
     if (conversion.uom != "Hours")
         mOut << BuildAddUomToCommodityLine(resource, conversion) << '\n';
     ItemUOM implied = conversion;
@@ -67,6 +78,11 @@ void CommodityManufacturingState::OnEndElement()
 {
     if (!IsElement("vopr-extract"))
         return;
+    // The commodity step declared the time units and the units it knew before these resources were
+    // read: a unit only they use ("Days") is declared here, before the lines that name it.
+    for (const auto& unit : *mpUnitSet)
+        if (!mUnitsBefore.count(unit.first))
+            mOut << BuildAddUomLine(unit.first) << '\n';
     for (const auto& [id, resource] : *mpResourceMap) {
         mOut << BuildAddCommodityLine(resource) << '\n';
         for (const auto& entry : *mpConversions)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace tav {
@@ -17,6 +18,9 @@ namespace tav {
 using ResourceMap = std::map<std::string, CommodityData>;
 using UnitConversionMap = std::map<std::string, ItemUOM>;
 using UnitNameSet = std::map<std::string, std::string>;
+
+// The time units the commodity step declares in every model.
+inline constexpr const char* kTimeUnits[] = {"Hours", "Minutes", "Seconds"};
 
 class CommodityManufacturingState : public XmlImportState {
 public:
@@ -34,6 +38,7 @@ private:
     ResourceMap* mpResourceMap;
     UnitConversionMap* mpConversions;
     UnitNameSet* mpUnitSet;
+    std::set<std::string> mUnitsBefore;  // the units known when the document began
 };
 
 // The list states of "crewList", "machineList" and "toolList" (the element names the kind).

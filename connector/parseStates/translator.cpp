@@ -316,7 +316,7 @@ void Translator::WriteTimeUoms(const std::string& rOutputFile, bool gzip)
     OutputFileStream file(rOutputFile, OpenedBefore(rOutputFile), gzip);
     if (!file.IsOpen())
         return;
-    for (const char* unit : {"Hours", "Minutes", "Seconds"}) {
+    for (const char* unit : kTimeUnits) {
         CmdLine line = CmdLineBegin("addUom");
         CmdLineWrite(CmdLineAddQuotedValue(line, unit), file.Stream());
     }

@@ -38,6 +38,9 @@ TEST_F(ManufacturingStatesTest, ResourcesAreWrittenInIdOrderWithTheirUnitLines)
     ASSERT_EQ(Run("manufacturing.xml"), "ok");
     EXPECT_EQ(log, Strings{"Warning(1): Crew time \"W2-Time\" has undefined time unit, set to Hours."});
     const Strings expected = {
+        // The unit this document brought (the commodity step declares the time units), before the
+        // lines that name it.
+        "addUom \"Days\"",
         Commodity("Press-Time", "M1-Time"),
         // Branch B1 in minutes, B2 in seconds: each branch its own conversion.
         Unit("Press-Time", "M1-Time", "Minutes", "60.00"),
@@ -76,6 +79,26 @@ TEST_F(ManufacturingStatesTest, ConversionsOfAnotherStepAreWrittenWithTheirResou
     ASSERT_NE(welder, lines.end());
     EXPECT_EQ(*(welder + 1), "addUomToCommodity <commodityName> \"Welder-Time\" <commodityId> \"W1-Time\" <uom> "
                              "\"Seconds\" <planningFactor> \"2\" <uomFactor> \"3600.00\"");
+}
+
+// Units known before the document (the commodity package wrote them) are not declared again.
+TEST_F(ManufacturingStatesTest, OnlyTheUnitsTheDocumentBroughtAreDeclared)
+{
+    units = {{"Days", "Days"}};
+    ASSERT_EQ(Run("manufacturing.xml"), "ok");
+    for (const std::string& line : lines)
+        EXPECT_NE(line.rfind("addUom ", 0), 0u) << line;
+}
+
+// A resource without a name keeps it empty; its unit lines, which would name no commodity (tav_ui
+// refuses that and drops the rest of the model), are left out with a warning.
+TEST_F(ManufacturingStatesTest, UnitLinesOfAResourceWithoutANameAreSkipped)
+{
+    ASSERT_EQ(Run("manufacturing_noname.xml"), "ok");
+    EXPECT_EQ(resources.at("W1-Time").name, "");
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("<commodityName> \"\""), std::string::npos) << line;
+    EXPECT_EQ(log, Strings{"Warning(1): Time unit \"Hours\" of resource \"W1-Time\" without a name skipped."});
 }
 
 }  // namespace
