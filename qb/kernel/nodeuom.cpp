@@ -258,9 +258,10 @@ double GetObjUomFactor(LoadSave* object, const char* unit) {
     std::string stored = manager.findUomName(unit);
     if (stored.empty()) stored = unit;
     if (!Lists(manager, commodity, stored.c_str())) return 1.0;
-    // (uom factor / planning factor) of the object's unit over that of the named unit: with Each
-    // (1, 1) and Box (12, 1) an object in Box gets 12 towards Each.
-    return Factor(manager, commodity, stored.c_str()) / Factor(manager, commodity, own);
+    // The base units in one of the object's unit over those in one of the named unit, as a unit
+    // change by its commodity's table scales (ChangeObjUom): with Each (1, 1) and Box (12, 1), that
+    // is 12 Box to 1 Each, an object in Box gets 1/12 towards Each.
+    return Factor(manager, commodity, own) / Factor(manager, commodity, stored.c_str());
 }
 
 // ---- The conversion walks.

@@ -29,10 +29,10 @@ bool ChangeObjUom(UOMManager& manager, LoadSave* object, const char* unit, bool 
 void SetStorageLevelUom(UOMManager& manager, Node* node, const char* unit);
 // Makes a node's unit valid again after its attach points or commodities changed.
 void UpdateNodeUom(UOMManager& manager, Node* node);
-// The factor an imported unit change multiplies the object's quantities by: the object's unit's
-// uom factor / planning factor over the named unit's, in the governing commodity's table (the name
-// matched ignoring case against the unit list); 1.0 when the object has no unit or commodity, or
-// the table lacks either unit. For arcs, process links and nodes (a Separator by its last input,
+// The factor an imported or edited unit change multiplies the object's quantities by, as
+// ChangeObjUom scales them: the base units in one of the object's unit over those in one of the
+// named unit, in the governing commodity's table (the name matched ignoring case against the unit
+// list); 1.0 when the object has no unit or commodity, or the table lacks either unit. For arcs, process links and nodes (a Separator by its last input,
 // a Blender by its last output).
 double GetObjUomFactor(LoadSave* object, const char* unit);
 

@@ -38,11 +38,38 @@ field() { grep "^$2 .*\"$3\"" "$1" | grep -o "<$4> [^ ]*" | cut -d' ' -f2 | tr '
 [ "$(field loaded.sym addnode S uom)" = '"Each" ' ] || fail "node unit not repaired: $(field loaded.sym addnode S uom)"
 [ "$(field loaded.sym addarc S max)" = "10 10 " ] || fail "arc before the import: $(field loaded.sym addarc S max)"
 [ "$(field each.sym addarc S uom)" = '"Each" ' ] || fail "imported unit: $(field each.sym addarc S uom)"
-[ "$(field each.sym addarc S max)" = "120 120 " ] || fail "Box to Each did not convert: $(field each.sym addarc S max)"
+# 12 Box to 1 Each (the pair (12, 1)): 10 Box are 10/12 Each, as a replace or a unit deletion converts.
+[ "$(field each.sym addarc S max)" = "0.8333333333 0.8333333333 " ] || fail "Box to Each did not convert: $(field each.sym addarc S max)"
 [ "$(field each.sym addnode D cost)" = "-7 -7 " ] || fail "imported revenue left the cost: $(field each.sym addnode D cost)"
 # A unit the table does not hold changes no number (and the arc is given its commodity's base unit).
-[ "$(field crate.sym addarc S max)" = "120 120 " ] || fail "unknown unit changed numbers: $(field crate.sym addarc S max)"
+[ "$(field crate.sym addarc S max)" = "0.8333333333 0.8333333333 " ] || fail "unknown unit changed numbers: $(field crate.sym addarc S max)"
 [ "$(field crate.sym addarc S uom)" = '"Each" ' ] || fail "unknown unit kept: $(field crate.sym addarc S uom)"
+
+# An imported unit change and the unit's deletion convert by the same table: 1 t = 1000 kg and
+# 1 lb = 0.5 kg; the arc goes to t and back to kg, the Supply node to lb, with the values they began with.
+cat >tons.sym <<'EOF'
+addperiod <name> "P1"
+adduom "kg"
+adduom "t"
+adduom "lb"
+addcommodity <name> "A" <planningUom> "kg"
+adduomtocommodity <commodityName> "A" <uom> "t" <uomFactor> 1 <planningFactor> 1000
+adduomtocommodity <commodityName> "A" <uom> "lb" <uomFactor> 1 <planningFactor> 0.5
+addnode <type> "Supply" <name> "S" <max> 10 <cost> 4
+addnode <type> "Demand" <name> "D" <max> 5 <cost> -100
+addattach <node> "S" <commodity> "A" <in> False
+addattach <node> "D" <commodity> "A" <in> True
+addarc <commodity> "A" <from> "S" <to> "D" <cost> 2 <max> 7 <min> 1
+EOF
+printf 'addarc <commodity> "A" <from> "S" <to> "D" <uom> "t"\naddnode <type> "Supply" <name> "S" <uom> "lb"\n' >tons.imp
+printf 'import %s\nsymsave %s\ndeleteUom t\nsymsave %s\n' "$work/tons.imp" "$work/tons-in.sym" "$work/tons-back.sym" |
+    ui -model "$work/tons.sym" >out 2>err
+for check in "tons-in.sym addarc S max 0.007" "tons-in.sym addarc S min 0.001" "tons-in.sym addarc S cost 2000" \
+             "tons-in.sym addnode S max 20" "tons-in.sym addnode S cost 2" \
+             "tons-back.sym addarc S max 7" "tons-back.sym addarc S min 1" "tons-back.sym addarc S cost 2"; do
+    set -- $check
+    [ "$(field "$1" "$2" "$3" "$4")" = "$5 " ] || fail "$check: $(field "$1" "$2" "$3" "$4")"
+done
 
 # Old tags are renamed from their second character on, as the lookups compare them.
 printf 'echo Xphase> v\n' >echo.sym

@@ -1147,8 +1147,9 @@ TEST_F(Network, ImportLinesUsePeriodIndexAndGlobalReplacing) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(BucketAt<ArcBkt>(root_->topGraph->firstArc->firstBucket, k)->cost, cost[k]);
 }
 
-// The import's unit factor: Each (1, 1) and Box (12, 1) in the commodity's table; the requested name
-// is matched ignoring case; a unit the table does not hold, or an object without a commodity, gives 1.
+// The import's unit factor: Each (1, 1) and Box (12, 1) in the commodity's table, 12 Box to 1 Each;
+// the requested name is matched ignoring case; a unit the table does not hold, or an object without
+// a commodity, gives 1.
 TEST_F(Network, ObjectUnitFactorOfAnImport) {
     Load("adduom Each\nadduom Box\naddcommodity <name> Wood <planningUom> Each\n"
          "adduomtocommodity <commodityName> Wood <uom> Box <uomFactor> 12 <planningFactor> 1\n"
@@ -1165,10 +1166,10 @@ TEST_F(Network, ObjectUnitFactorOfAnImport) {
         const char* unit;
         double factor;
     } cases[] = {
-        {arc, "each", 12.0},
+        {arc, "each", 1.0 / 12.0},
         {arc, "Box", 1.0},
         {arc, "Crate", 1.0},
-        {reinterpret_cast<LoadSave*>(s1), "BOX", 1.0 / 12.0},
+        {reinterpret_cast<LoadSave*>(s1), "BOX", 12.0},
         {reinterpret_cast<LoadSave*>(s1), "Each", 1.0},
         {nullptr, "Each", 1.0},
     };
