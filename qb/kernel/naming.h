@@ -29,6 +29,13 @@ extern int32_t CommodityDisplayOverride;
 // around their output and clear it (-1) afterwards.
 void SetCommodityFormatOverride(int32_t format);
 void ClearCommodityFormatOverride();
+// Names only for the life of the guard (a report writer's output).
+struct CommodityNamesOnly {
+    CommodityNamesOnly() { SetCommodityFormatOverride(0); }
+    ~CommodityNamesOnly() { ClearCommodityFormatOverride(); }
+    CommodityNamesOnly(const CommodityNamesOnly&) = delete;
+    CommodityNamesOnly& operator=(const CommodityNamesOnly&) = delete;
+};
 Commodity* GetNodeMainCommodity(Node* node);
 
 // Location names (null when the node is in no block); the arc's text lives until the next call.

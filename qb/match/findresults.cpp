@@ -9,6 +9,7 @@
 #include "console/log.h"
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
+#include "kernel/naming.h"
 #include "kernel/fields.h"
 #include "kernel/modelroot.h"
 #include "kernel/nodeclasses.h"
@@ -186,7 +187,10 @@ int PrintFindResults(MatchContext* context, const char* path) {
     query->exportFile = file.stream();
     PrintState state{query};
     Root* root = CurrentModelRoot();
-    ForEachSetMember(root->topGraph, found, PrintMember, &state);
+    {
+        const CommodityNamesOnly names;
+        ForEachSetMember(root->topGraph, found, PrintMember, &state);
+    }
     query->exportFile = nullptr;
     if (!file.commit()) {
         const std::string message = std::string("Unable to write file \"") + path + "\": " + file.reason() + ".";

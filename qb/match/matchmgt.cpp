@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include <QtCore/QCoreApplication>
@@ -26,6 +27,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/matchrecords.h"
 #include "kernel/modelroot.h"
+#include "kernel/naming.h"
 #include "kernel/nodeclasses.h"
 #include "console/paths.h"
 #include "kernel/periods.h"
@@ -536,7 +538,10 @@ bool MatchMGT::applyMgtList(const QList<ModelQuery*>& list, bool flag, bool star
     feedback_ = MgtDisplayExists() && modelSize_ > 400000 && windows.openFeedback != nullptr;
     if (feedback_) windows.openFeedback();
     QString message;
-    for (ModelQuery* q : list) matchMGT(q, message);
+    {
+        const CommodityNamesOnly names;
+        for (ModelQuery* q : list) matchMGT(q, message);
+    }
     if (MgtDisplayExists() && !(windows.closeFeedback && windows.closeFeedback())) RestoreBusyCursor();
     feedback_ = false;
     LogPrintf("MatchMGT::applyMgts: end matching...\n");
@@ -672,6 +677,8 @@ int MatchMGT::ExportMgt(ModelQuery* query, const char* fileName) {
     ResetOutputWriteStatus();
     LogPrintf("ExportMgt: ReblockAll");
     ReblockAll();
+    std::optional<CommodityNamesOnly> names;
+    names.emplace();
     decomposePattern(query != nullptr ? query->root : nullptr);
     int result = 1;
     const char* name = fileName != nullptr ? fileName : "";
@@ -714,6 +721,7 @@ int MatchMGT::ExportMgt(ModelQuery* query, const char* fileName) {
         }
     }
     paths_.clear();
+    names.reset();
     LogPrintf("ExportMgt: installNewRootCur");
     LogPrintf("ExportMgt: RestoreBlockContext");
     if (main != nullptr) RestoreViewAndSelection(main);

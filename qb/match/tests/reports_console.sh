@@ -93,6 +93,27 @@ grep -qx '"0.0000001000","S3"' out/small.csv || fail "small value: $(cat out/sma
 printf 'loadsmartgraph sup.smt\nexportsmartgraph sup.smt out/p2.csv\n' | ui -model p2.sym >o 2>e
 grep -qx '"150.00","S1"' out/p2.csv || fail "precision 2: $(cat out/p2.csv)"
 
+# Reports show commodity names only, whatever the model's commodity display: in the CSV export and
+# in the solution file of a run.
+cat >desc.sym <<'SYM'
+addperiod <name> "P1"
+addcommodity <name> "Steel" <commodityId> "ST" <description> "Raw steel"
+addnode <type> "Supply" <name> "S" <max> 10
+addnode <type> "Demand" <name> "D" <max> 10 <min> 5
+addattach <node> "S" <commodity> "Steel" <commodityId> "ST" <in> False
+addattach <node> "D" <commodity> "Steel" <commodityId> "ST" <in> True
+addarc <commodity> "Steel" <commodityId> "ST" <from> "S" <to> "D" <name> "a"
+addroot <commoditydisplay> nameAndDescription
+SYM
+printf 'loadsmartgraph arccommodity.smt
+exportsmartgraph arccommodity.smt out/desc.csv
+applysmartgraphs out/desc.smart
+' |
+    ui -model desc.sym >o 2>e
+grep -qx '"a","Steel"' out/desc.csv || fail "commodity in the CSV export: $(cat out/desc.csv)"
+grep -q 'Raw steel' out/desc.smart && fail "commodity in the solution file: $(cat out/desc.smart)"
+grep -q 'Steel' out/desc.smart || fail "no commodity in the solution file: $(cat out/desc.smart)"
+
 # The pattern keywords read in Flow mode: one warning each, nothing else.
 cat model.sym >flow.sym
 cat >>flow.sym <<'SYM'
