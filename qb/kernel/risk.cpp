@@ -175,13 +175,19 @@ RiskStrategy* LastStrategyNamed(const Root* root, const char* name) {
     return found;
 }
 
-// The last strategy renamed from the name (its kept former name, text3, matches while its Name
-// differs): objects naming the former name follow the rename.
-RiskStrategy* LastStrategyRenamedFrom(const Root* root, const char* name) {
+// The strategy an object naming the name uses: the last one whose kept former name (text3, the
+// name the objects hold until the registry's changes are applied) is the name, else the last one
+// of that name that keeps none. By the former names first: after renames that reuse a name
+// (A to X, B to A, X to B) an object holding "A" follows the strategy that was A, and the users of
+// a deleted strategy whose name another took have none.
+RiskStrategy* StrategyOfObjectNaming(const Root* root, const char* name) {
     RiskStrategy* found = nullptr;
     if (name == nullptr) return nullptr;
     for (RiskStrategy* s = root->riskFirst; s != nullptr; s = NextStrategy(s))
-        if (SameName(s->text3, name) && !SameName(s->name, name)) found = s;
+        if (s->text3 != nullptr && SameName(s->text3, name)) found = s;
+    if (found != nullptr) return found;
+    for (RiskStrategy* s = root->riskFirst; s != nullptr; s = NextStrategy(s))
+        if (s->text3 == nullptr && SameName(s->name, name)) found = s;
     return found;
 }
 
@@ -200,8 +206,7 @@ void RecomputeRiskAdjustedCosts(LoadSave* object) {
     const bool isStock = object->classId == ClassStock;
     if (fields == nullptr && !isStock) return;
     char** field = isArc ? &reinterpret_cast<Arc*>(object)->riskStrategy : &reinterpret_cast<Node*>(object)->riskStrategy;
-    RiskStrategy* strategy = LastStrategyNamed(root, *field);
-    if (strategy == nullptr) strategy = LastStrategyRenamedFrom(root, *field);
+    RiskStrategy* strategy = StrategyOfObjectNaming(root, *field);
     if (strategy != nullptr) {
         if (std::strcmp(*field, strategy->name) != 0) LSSetString(field, strategy->name);
     } else {

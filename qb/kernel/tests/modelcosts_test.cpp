@@ -161,6 +161,53 @@ TEST_F(ModelCostsTest, ARenameWrittenBackIsCarriedToNodesAndArcs) {
     EXPECT_STREQ(root->riskLast->text3, "New");
 }
 
+// Renames that reuse a name another row gave up, and a deleted strategy whose name another takes:
+// nodes follow the strategy they used, by its former name, or fall to "No Risk".
+TEST_F(ModelCostsTest, RenamesThatReuseANameKeepEachNodeOnItsStrategy) {
+    struct Row {
+        const char* name;
+        const char* former;
+        double multiple;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;  // after "No Risk"
+        const char* a;          // the strategy and risk cost of the node that used A (cost 1)
+        double aCost;
+        const char* b;          // and of the node that used B
+        double bCost;
+    } cases[] = {
+        {"swap through X", {{"B", "A", 2}, {"A", "B", 5}}, "B", 2, "A", 5},
+        {"B to C, A to B", {{"B", "A", 2}, {"C", "B", 5}}, "B", 2, "C", 5},
+        {"A deleted, B to A", {{"A", "B", 5}}, "No Risk", 1, "A", 5},
+        {"nothing renamed", {{"A", "A", 2}, {"B", "B", 5}}, "A", 2, "B", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RiskListData* list = RiskListData::instance();
+        list->clear();
+        DeleteAllRiskStrategies(false);
+        list->addNoRiskStrategy();
+        AddStrategy("A", 2, 0);
+        AddStrategy("B", 5, 0);
+        list->reset();
+        auto* usesA = AddNode<Supply>(ClassSupply, (std::string("usesA ") + c.what).c_str());
+        usesA->base.riskStrategy = OwnedString("A");
+        auto* usesB = AddNode<Supply>(ClassSupply, (std::string("usesB ") + c.what).c_str());
+        usesB->base.riskStrategy = OwnedString("B");
+        SetCosts<SupplyBkt>(usesA, {1, 1, 1});
+        SetCosts<SupplyBkt>(usesB, {1, 1, 1});
+        list->clear();
+        ASSERT_TRUE(list->addOrUpdateRow({"No Risk", "No Risk", "No Risk", 1, 0}));
+        for (const Row& r : c.rows) ASSERT_TRUE(list->addOrUpdateRow({r.name, r.former, "", r.multiple, 0}));
+        list->apply();
+        EXPECT_STREQ(usesA->base.riskStrategy, c.a);
+        EXPECT_EQ(Bkt<SupplyBkt>(usesA, 0)->riskCost, c.aCost);
+        EXPECT_STREQ(usesB->base.riskStrategy, c.b);
+        EXPECT_EQ(Bkt<SupplyBkt>(usesB, 0)->riskCost, c.bCost);
+    }
+}
+
 // The risk strategy list --------------------------------------------------------------------------
 
 TEST_F(ModelCostsTest, NoRiskGoesAtTheHeadUnlessItIsThereAlready) {
