@@ -218,6 +218,9 @@ bool UOMManager::commodityHasUom(const std::string& unit, Commodity* commodity) 
 }
 
 std::string UOMManager::findUomName(const std::string& name) const {
+    // Two units may differ in case only (a dialog's Add gives UOM_1 beside uom_1): the one spelled
+    // exactly so is the one meant.
+    if (std::find(names.begin(), names.end(), name) != names.end()) return name;
     const QString wanted = QString::fromUtf8(name.c_str()).toLower();
     for (const std::string& unit : names)
         if (QString::fromUtf8(unit.c_str()).toLower() == wanted) return unit;

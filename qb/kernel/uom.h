@@ -80,7 +80,7 @@ public:
     // Some commodity of the current root's list has the unit as its base.
     bool isBaseUomInUse(const std::string& unit) const;
     bool commodityHasUom(const std::string& unit, Commodity* commodity) const;
-    // The stored spelling of the first unit equal to name ignoring case; empty when none.
+    // The unit spelled exactly as name, else the first equal to it ignoring case; empty when none.
     std::string findUomName(const std::string& name) const;
     bool addUom(const std::string& name);
     // Copies of the lists; without the default every "Default_UOM" is left out once there are

@@ -182,6 +182,18 @@ TEST_F(UomManagerTest, FindIgnoresCaseDeleteFollowsItRenameIsExact) {
     EXPECT_EQ(nullptr, m().usagesOf("kg"));
 }
 
+// Two units that differ in case only: the one spelled exactly so is found and deleted, the other
+// stays; a spelling of neither finds the first.
+TEST_F(UomManagerTest, UnitsDifferingInCaseOnlyAreFoundByTheirExactSpelling) {
+    m().addUom("uom_1");
+    m().addUom("UOM_1");
+    EXPECT_EQ("UOM_1", m().findUomName("UOM_1"));
+    EXPECT_EQ("uom_1", m().findUomName("uom_1"));
+    EXPECT_EQ("uom_1", m().findUomName("Uom_1"));
+    EXPECT_TRUE(m().deleteUom("UOM_1"));
+    EXPECT_EQ((Names{"Default_UOM", "uom_1"}), m().uomNames(true));
+}
+
 TEST_F(UomManagerTest, RenameMovesTheUnitToTheEndWithItsUsagesAndTables) {
     m().addUom("kg");
     m().addUom("t");
