@@ -182,7 +182,8 @@ void QueryCorrectedNode(int row) {
         Inform("Cannot query this object.");
         return;
     }
-    OpenCorrectedObject(r.object, false);
+    // The node found now: the one the solve recorded may have been deleted since.
+    OpenCorrectedObject(reinterpret_cast<LoadSave*>(node), false);
 }
 
 void QueryCorrectedArc(int row) {
@@ -197,11 +198,13 @@ void QueryCorrectedArc(int row) {
     Node* from = graph != nullptr ? FindNodeByName(graph, r.fromName.c_str(), r.fromId.c_str()) : nullptr;
     Node* to = graph != nullptr ? FindNodeByName(graph, r.toName.c_str(), r.toId.c_str()) : nullptr;
     Commodity* commodity = FindCommodity(r.commodityName.c_str(), r.commodityId.c_str());
-    if (from == nullptr || to == nullptr || commodity == nullptr || FindArc(from, to, commodity) == nullptr) {
+    Arc* arc = from != nullptr && to != nullptr && commodity != nullptr ? FindArc(from, to, commodity) : nullptr;
+    if (arc == nullptr) {
         Inform("Cannot query this arc. Arc not found.");
         return;
     }
-    OpenCorrectedObject(r.arc, true);
+    // The arc found now: the one the solve recorded may have been deleted since.
+    OpenCorrectedObject(reinterpret_cast<LoadSave*>(arc), true);
 }
 
 void RegisterCorrectionsReport() {

@@ -22,6 +22,9 @@
 #include "dataeditor/matrixtable.h"
 #include "dataeditor/replaceresults.h"
 #include "kernel/checks.h"
+#include "kernel/delete.h"
+#include "kernel/ls.h"
+#include "kernel/queries.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
@@ -297,6 +300,51 @@ private slots:
             s->base.flags &= ~ObjFlagSelected;
             arc->base.flags &= ~ObjFlagSelected;
         });
+    }
+
+    // Query Arc and Query Node open the objects the model holds now: the corrected arc deleted and
+    // made again, the corrected node deleted and its name given to another. (Last: it changes the
+    // model, which is loaded again at its end.)
+    void correctionsReportQueriesTheObjectsFoundNow() {
+        inGui([this](QORBQtMainWindow*) {
+            Root* root = CurrentModelRoot();
+            auto shown = [&]() -> LoadSave* {
+                auto* multi = reinterpret_cast<QueryMulti*>(root->queryFirst);
+                auto* natural = multi ? reinterpret_cast<QueryNatural*>(multi->baseQuery) : nullptr;
+                return natural ? natural->queryObject : nullptr;
+            };
+            ResetCorrectionsLog();
+            Node* s = NodeNamed("S");
+            Node* d = NodeNamed("D");
+            RecordCorrection(FirstBucketOf(&s->base.base.base), 1, 2, nullptr);
+            RecordCorrection(FirstBucketOf(&root->topGraph->firstArc->base.base.base), 3, 4, nullptr);
+            QVERIFY(ShowCorrectionsReport().empty());
+            QPointer<CorrectionsReportDialog> report = CurrentCorrectionsReport();
+            QVERIFY(report && report->nodeTable() && report->arcTable());
+
+            DeleteArc(root->topGraph, root->topGraph->firstArc);
+            const QString again = dir_.path() + "/again.imp";
+            QFile imp(again);
+            QVERIFY(imp.open(QIODevice::WriteOnly));
+            imp.write("addarc <commodity> \"Steel\" <from> \"S\" <to> \"D\" <cost> 5\n");
+            imp.close();
+            guitest::Run(script::kImport, {"import", again.toUtf8().constData()});
+            Arc* made = root->topGraph->firstArc;
+            QVERIFY(made);
+            report->arcTable()->setCurrentCell(0, 0);
+            report->queryArcButton()->click();
+            QCOMPARE(shown(), &made->base.base.base);
+            CloseAllQueries();
+
+            DeleteNode(root->topGraph, s);
+            LSSetString(&d->name, "S");
+            report->nodeTable()->setCurrentCell(0, 0);
+            report->queryNodeButton()->click();
+            QCOMPARE(shown(), &d->base.base.base);
+            CloseAllQueries();
+            ResetCorrectionsLog();
+        });
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", TAV_TESTDATA_DIR "/scenario/model.sym"}), 1);
     }
 };
 
