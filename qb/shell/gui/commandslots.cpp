@@ -83,11 +83,16 @@ void QORBQtMainWindow::slotDrilldown()
         LogPrintf("Drilldown: %s\n", !node ? "no current node" : "ZEL_QB_DRILLDOWN is not set");
         return;
     }
-    // The program gets the class and the node name as two words of their own: no shell sees the
-    // name, so a name holding shell syntax stays one argument.
+    // The variable is the user's command line (a program and its own words, "sh drill.sh"); the
+    // class and the node name follow as two words of their own: no shell sees the name, so a name
+    // holding shell syntax stays one argument.
+    QStringList words = QProcess::splitCommand(program);
+    if (words.isEmpty())
+        return;
+    const QString executable = words.takeFirst();
     const QStringList arguments{QString::fromUtf8(LSTable()[node->base.base.base.classId].name),
                                 QString::fromUtf8(node->name ? node->name : "")};
-    const int result = QProcess::execute(program, arguments);
+    const int result = QProcess::execute(executable, words + arguments);
     if (result != 0) {
         const QString line = QStringList{program, arguments[0], arguments[1]}.join(QLatin1Char(' '));
         ShowMessageDialogQString(this, kMessageCritical,

@@ -459,10 +459,16 @@ void GuiContextTest::drilldownGetsClassAndNameAsTwoWords()
         Hover(d, On(d, depot));
         Hover(d, On(d, depot) + QPoint(1, 0));
         QCOMPARE(d->currentNode(), depot);
-        w->slotDrilldown();
-        QCOMPARE(ReadText(record), QStringLiteral("Storage\nDep; touch pwned b\n"));
-        QVERIFY(!QFile::exists(QDir::current().filePath("pwned")));
-        QVERIFY(g_ctxTexts.isEmpty());
+        // The variable as a program, and as a command line of its own (a program and its words).
+        for (const QString& command : {script, QStringLiteral("/bin/sh \"%1\"").arg(script)}) {
+            qputenv("ZEL_QB_DRILLDOWN", command.toUtf8());
+            QFile::remove(record);
+            w->slotDrilldown();
+            QVERIFY2(g_ctxTexts.isEmpty(), qPrintable(command + ": " + g_ctxTexts.join(QLatin1Char('|'))));
+            QCOMPARE(ReadText(record), QStringLiteral("Storage\nDep; touch pwned b\n"));
+            QVERIFY(!QFile::exists(QDir::current().filePath("pwned")));
+        }
+        qputenv("ZEL_QB_DRILLDOWN", script.toUtf8());
         // A failing program is told with its return code.
         qputenv("DRILL_EXIT", "3");
         w->slotDrilldown();
