@@ -762,7 +762,11 @@ void DeleteQueryOfObj(LoadSave* object) {
             }
             if (row == nullptr) break;
             if (t->rowCount > 1) {
-                QueryCell* first = QueryAs<QueryNatural>(row)->cells;
+                // The row's first shown cell knows the grid: a hidden field's cell is in none.
+                auto* natural = QueryAs<QueryNatural>(row);
+                QueryCell* first = nullptr;
+                for (int32_t i = 0; natural->cells && i < natural->cellCount && !first; ++i)
+                    if (natural->cells[i].cellGrid) first = &natural->cells[i];
                 if (QueryHooks().removeGridRow && first) QueryHooks().removeGridRow(first, position);
                 UnlinkLink(&t->rowHead, &t->rowTail, row);
                 for (int32_t i = position; i + 1 < t->rowCount; ++i) t->rowCells[i] = t->rowCells[i + 1];

@@ -190,22 +190,30 @@ private:
         QCOMPARE(WindowOf<QueryTableDialog>(root->queryFirst)->windowTitle(), QStringLiteral("Supply Single - Period | P3"));
         CloseAllQueries();
         Flush();
-        OpenTableQueries({{Obj("S1"), Obj("S2")}, {}});
-        auto* table = reinterpret_cast<QueryTable*>(root->queryFirst);
-        QPointer<QueryTableDialog> dialog = WindowOf<QueryTableDialog>(table);
-        QVERIFY(dialog);
-        QCOMPARE(dialog->grid()->rowCount(), 2);
-        DeleteQueryOfObj(Obj("S2"));
-        QCOMPARE(table->rowCount, 1);
-        QCOMPARE(dialog->grid()->rowCount(), 1);
-        QVERIFY(!dialog.isNull() && dialog->isVisible());
-        QVERIFY(!FindQueryOfObj(Obj("S2")));
-        DeleteQueryOfObj(Obj("S1"));
-        Flush();
-        QVERIFY(dialog.isNull());
-        QCOMPARE(CountOpenQueries(root), 0);
-        QVERIFY(!FindQueryOfObj(Obj("S1")));
-        QVERIFY(!(NodeOf("S1")->base.flags & ObjFlagShownInQuery));
+        // Also with the first field (Name) hidden: the row's first cell is then in no grid.
+        const FieldTable& fields = ClassFieldTable(ClassSupply);
+        const int32_t name = FindFieldByLabel(ClassSupply, "Name");
+        QVERIFY(name >= 0);
+        for (const bool hidden : {false, true}) {
+            fields.rows[name].hidden = hidden ? 1 : 0;
+            OpenTableQueries({{Obj("S1"), Obj("S2")}, {}});
+            auto* table = reinterpret_cast<QueryTable*>(root->queryFirst);
+            QPointer<QueryTableDialog> dialog = WindowOf<QueryTableDialog>(table);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->grid()->rowCount(), 2);
+            DeleteQueryOfObj(Obj("S2"));
+            QCOMPARE(table->rowCount, 1);
+            QCOMPARE(dialog->grid()->rowCount(), 1);
+            QVERIFY(!dialog.isNull() && dialog->isVisible());
+            QVERIFY(!FindQueryOfObj(Obj("S2")));
+            DeleteQueryOfObj(Obj("S1"));
+            Flush();
+            QVERIFY(dialog.isNull());
+            QCOMPARE(CountOpenQueries(root), 0);
+            QVERIFY(!FindQueryOfObj(Obj("S1")));
+            QVERIFY(!(NodeOf("S1")->base.flags & ObjFlagShownInQuery));
+        }
+        fields.rows[name].hidden = 0;
     }
 
     void multiCommodityWindows()
