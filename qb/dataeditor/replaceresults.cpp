@@ -60,8 +60,9 @@ std::string NameOf(const Node* node) { return node != nullptr && node->name != n
 
 // The changed object a row names: a node by name, an arc by its ends and commodity.
 LoadSave* FindChangedObject(const ReplaceResultsRow& row) {
-    const ChangeContext* context = GetChangeContext();
+    ChangeContext* context = GetChangeContext();
     if (context == nullptr) return nullptr;
+    PruneChangeContext(context);
     if (row.arc) {
         for (LoadSave* object : context->changedArcs) {
             auto* arc = reinterpret_cast<Arc*>(object);

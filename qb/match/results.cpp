@@ -5,12 +5,14 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "console/log.h"
 #include "kernel/currency.h"
 #include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
+#include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
 #include "kernel/sets.h"
@@ -57,6 +59,27 @@ void WriteToFile(void* file, const char* text) { std::fputs(text, static_cast<FI
 ChangeContext* GetChangeContext() {
     static ChangeContext* context = new ChangeContext();
     return context;
+}
+
+void PruneChangeContext(ChangeContext* context) {
+    Root* root = CurrentModelRoot();
+    if (context == nullptr) return;
+    std::unordered_set<const void*> live;
+    if (root != nullptr && root->topGraph != nullptr)
+        ForEachNodeAndArc(
+            root->topGraph,
+            [](void* set, void* object) {
+                auto& objects = *static_cast<std::unordered_set<const void*>*>(set);
+                objects.insert(object);
+                if (IsNodeClass(static_cast<LoadSave*>(object)->classId))
+                    for (AttachLink* l = static_cast<Node*>(object)->attachFirst; l != nullptr;
+                         l = reinterpret_cast<AttachLink*>(l->base.next))
+                        objects.insert(l);
+                return 0;
+            },
+            &live);
+    for (auto* list : {&context->changedArcs, &context->changedNodes, &context->changedAttachLinks})
+        std::erase_if(*list, [&](const LoadSave* object) { return !live.count(object); });
 }
 
 void resetChangeContext(ChangeContext* context) {

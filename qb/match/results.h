@@ -34,6 +34,9 @@ struct ChangeContext {
 
 ChangeContext* GetChangeContext();
 void resetChangeContext(ChangeContext* context);
+// Drops the changed objects the model no longer holds: a results window outlives the replace, and
+// a node, arc or attach point deleted since must not be followed.
+void PruneChangeContext(ChangeContext* context);
 // kind 1 node, 2 arc, 3 attach link.
 void RecordReplaceResult(const char* key, const char* className, const char* period, const char* label,
                          const char* oldValue, const char* newValue, int32_t kind, LoadSave* object);

@@ -646,7 +646,8 @@ void OpenQueriesOfBrowserSelection(const SetElementRow& row, int kind, bool from
 void OpenQueriesOfReplacedObject(const SetElementRow& row, int kind)
 {
     RowCandidates candidates;
-    if (const ChangeContext* context = GetChangeContext()) {
+    if (ChangeContext* context = GetChangeContext()) {
+        PruneChangeContext(context);
         candidates.nodes = context->changedNodes;
         candidates.arcs = context->changedArcs;
         for (LoadSave* link : context->changedAttachLinks)

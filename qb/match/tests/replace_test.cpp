@@ -486,6 +486,31 @@ TEST_F(ReplaceTest, UndoAfterTheObjectsWereDeletedRestoresTheOthers) {
     EXPECT_EQ(CountObjBackups(), 0u);
 }
 
+// The replace's changed objects that a deletion took since are dropped before the results window
+// follows them; the others stay.
+TEST_F(ReplaceTest, ChangedObjectsDeletedSinceAreDropped) {
+    Run(ClassSupply, "SU|S2", {{"Max", "=x+5"}});
+    ChangeContext* context = GetChangeContext();
+    Node* su = NodeNamed(root_, "SU");
+    Node* proc = NodeNamed(root_, "Proc");
+    const auto count = [&](LoadSave* object) {
+        return std::count(context->changedNodes.begin(), context->changedNodes.end(), object);
+    };
+    const auto s2Entries = count(N("S2"));
+    ASSERT_GT(count(H(su)), 0);
+    ASSERT_GT(s2Entries, 0);
+    ASSERT_TRUE(su->attachFirst && su->outFirst && proc->attachFirst && proc->outFirst);
+    context->changedAttachLinks = {H(su->attachFirst), H(proc->attachFirst)};
+    context->changedArcs = {H(su->outFirst), H(proc->outFirst)};
+    const std::vector<LoadSave*> keptLinks{H(proc->attachFirst)}, keptArcs{H(proc->outFirst)};
+    DeleteNode(root_->topGraph, su);
+    PruneChangeContext(context);
+    EXPECT_EQ(static_cast<long>(context->changedNodes.size()), static_cast<long>(s2Entries));
+    EXPECT_EQ(count(N("S2")), s2Entries);
+    EXPECT_EQ(context->changedAttachLinks, keptLinks);
+    EXPECT_EQ(context->changedArcs, keptArcs);
+}
+
 TEST_F(ReplaceTest, BlockCreationDropsTheBlockBackupsOnly) {
     // A block holding D1, then a replace of Field 1 on every node (the block's among them).
     SelectOnly("D1");
