@@ -796,6 +796,7 @@ QueryMulti* OpenBarChartQuery(LoadSave* object, int x, int y)
     for (LoadSave* r = query->base.rowHead; r; r = NextRow(r))
         if (r->classId == ClassQueryNatural || r->classId == ClassQuerySingle)
             reinterpret_cast<QueryNatural*>(r)->chartValue = 1e20;
+    RegisterBarChartRows(query);
     query->base.base.x = x;
     query->base.base.y = y;
     const char* className = LSTable()[object->classId].name;

@@ -163,8 +163,8 @@ void QueryDataUpdate(void* object, void* context, const ChangeEvent* event) {
     }
     case ClassQueryMulti:
         if (reinterpret_cast<QueryMulti*>(query)->barChart && ObjDerivesFrom(changed, ClassBucket) &&
-            !ReplaceInProgress() && QueryHooks().refreshBarChart)
-            QueryHooks().refreshBarChart(reinterpret_cast<Query*>(query));
+            !ReplaceInProgress() && QueryHooks().refreshBarChartIfChanged)
+            QueryHooks().refreshBarChartIfChanged(reinterpret_cast<Query*>(query));
         return;
     default:
         LogPrintf("Unhandled enum values in switch statement in QueryDataUpdate()");
@@ -460,6 +460,16 @@ QueryCell* QueryCells(LoadSave* query, int32_t* count) {
     auto* q = QueryAs<QueryNatural>(query);
     if (count) *count = q->cellCount;
     return q->cells;
+}
+
+void RegisterBarChartRows(QueryMulti* query) {
+    if (query == nullptr) return;
+    for (LoadSave* r = query->base.rowHead; r != nullptr; r = NextOf(r)) {
+        if (r->classId != ClassQueryNatural && r->classId != ClassQuerySingle) continue;
+        auto* row = reinterpret_cast<QueryNatural*>(r);
+        if (row->handlerId > 0) UnregisterChangeHandler(static_cast<uint32_t>(row->handlerId));
+        row->handlerId = static_cast<int32_t>(RegisterFor(row->queryObject, reinterpret_cast<LoadSave*>(query)));
+    }
 }
 
 QueryNatural* CreateQueryNatural(LoadSave* object) {

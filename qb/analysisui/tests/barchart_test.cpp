@@ -14,6 +14,7 @@
 #include "analysisui/barchart.h"
 #include "dataeditor/dataeditor.h"
 #include "console/hooks.h"
+#include "kernel/notify.h"
 #include "kernel/classids.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
@@ -136,13 +137,18 @@ private slots:
             d->zoomSpin()->setValue(250);
             QCOMPARE(chart->width(), 1000);
             QCOMPARE(chart->height(), d->chartView()->height());
+            // A change announced for a charted record redraws the chart.
+            b0->flow = 77;
+            NotifyObjChanged(b0, ChangeFieldChanged, &b0->flow);
+            QVERIFY(data.cellCoord(0, 0, &v));
+            QCOMPARE(v, 77.0);
             // A solve writes new flows: the open chart shows them.
             for (ArcBkt* b : {b0, b1}) {
                 b->min = 0;
                 b->max = 1e20;
             }
             w->solveNowAction->trigger();
-            QTRY_VERIFY2(b0->flow != 120, qPrintable(g_barBoxTexts.join('|')));
+            QTRY_VERIFY2(b0->flow != 77, qPrintable(g_barBoxTexts.join('|')));
             QVERIFY(data.cellCoord(0, 0, &v));
             QCOMPARE(v, b0->flow);
             QVERIFY(data.cellCoord(0, 1, &v));
