@@ -2,6 +2,7 @@
 #include "kernel/nodealign.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstddef>
 #include <cstring>
 
@@ -92,12 +93,14 @@ void Align(Root* root, const std::vector<Node*>* given, bool sorted, bool column
     }
     // Each half is truncated on its own, as the middle of the cross axis.
     const int32_t middle = column ? bounds.maxX / 2 + bounds.minX / 2 : bounds.maxY / 2 + bounds.minY / 2;
-    int32_t along = lo;
+    // Wide: the step past the last node can leave the coordinate range on a model laid out over it.
+    int64_t along = lo;
     for (auto* item = reinterpret_cast<AlignItem*>(head); item != nullptr; item = item->next) {
         Node* node = item->node;
         DamageNodeAndArcs(node);
-        if (column) node->x = middle, node->y = along;
-        else node->x = along, node->y = middle;
+        const auto at = static_cast<int32_t>(std::min<int64_t>(along, std::numeric_limits<int32_t>::max()));
+        if (column) node->x = middle, node->y = at;
+        else node->x = at, node->y = middle;
         if (SelectionHooks().computeNodeGeometry) SelectionHooks().computeNodeGeometry(node);
         DamageNodeAndArcs(node);
         along += step;

@@ -503,6 +503,16 @@ TEST_F(SelectionTest, SortedAlignmentOrdersByteWiseAndEqualEndsUseTheBoxSize) {
     EXPECT_EQ(lower->y, upper->y);
 }
 
+// Nodes spread over the whole coordinate range (a laid-out model's far corners) keep their ends.
+TEST_F(SelectionTest, AlignmentOverTheWholeCoordinateRange) {
+    Node* a = Place(ClassSupply, "A", 0, 5);
+    Node* b = Place(ClassSupply, "B", 2147483000, 5);
+    Select({a, b});
+    AlignNodesRow(root, nullptr, false);
+    EXPECT_EQ(0, a->x);
+    EXPECT_EQ(2147483000, b->x);
+}
+
 TEST_F(SelectionTest, AlignmentOfOneNodeChangesNothing) {
     Node* n = Place(ClassSupply, "N", 33, 44);
     Select({n});
