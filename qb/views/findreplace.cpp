@@ -37,6 +37,7 @@
 #include "kernel/fieldvariants.h"
 #include "kernel/ls.h"
 #include "kernel/matchrecords.h"
+#include "kernel/notify.h"
 #include "kernel/modelroot.h"
 #include "kernel/queries.h"
 #include "kernel/records.h"
@@ -434,10 +435,24 @@ FindReplaceTabDialogImpl::FindReplaceTabDialogImpl(QWidget* parent, const char* 
     resetChangeContext(GetChangeContext());
     GetReplaceState().change = nullptr;
     labelColumnWidth_ = maxFieldLabelWidth();
+
+    // A saved find query shown here goes with its model (a new model, a load): the find grid lets
+    // go of its record first.
+    RegisterChangeHandler(
+        ClassMatchChange,
+        [](void* object, void* context, const ChangeEvent*) {
+            auto* dialog = static_cast<FindReplaceTabDialogImpl*>(context);
+            const LoadSave* record = static_cast<MatchChange*>(object)->matchRecord;
+            if (record != nullptr && dialog->findQueryData_ != nullptr && !dialog->ownsMatchRecord_ &&
+                dialog->findQueryData_->matchRecord == record)
+                dialog->freeFindQuery();
+        },
+        this, ChangeObjAboutToBeDeleted, 0);
 }
 
 FindReplaceTabDialogImpl::~FindReplaceTabDialogImpl()
 {
+    ChangeContextDestroyed(this);
     // The records go with the dialog; the engines must not keep pointing at them.
     freeExportQuery();
     freeFindQuery();

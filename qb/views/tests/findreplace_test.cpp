@@ -631,6 +631,35 @@ private slots:
             d->close();
         });
     }
+
+    // A saved find query shown in the dialog goes with its model (a load): the find grid lets go of
+    // its record, and going back to the find tab shows nothing of it.
+    void savedFindQueryLeavesWithItsModel()
+    {
+        const QByteArray model = model_;
+        guitest::RunGui([&](QORBQtMainWindow* w) {
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", model.constData()}), 1);
+            QAction* find = WindowEntry(w, {"Edit", "Find", "Nodes or Arcs"});
+            QVERIFY(find);
+            find->trigger();
+            FindReplaceTabDialogImpl* d = ExistingFindReplaceDialog();
+            QVERIFY(d);
+            d->typeCombo()->setCurrentIndex(d->typeCombo()->findText("Supply"));
+            emit d->typeCombo()->activated(d->typeCombo()->currentIndex());
+            QTest::mouseClick(d->favoriteButton(), Qt::LeftButton);
+            MatchChange* saved = R()->matchFirst;
+            QVERIFY(saved && saved->matchRecord);
+            d->showMode(FindReplaceTabDialogImpl::kModeFind, saved->matchRecord);
+            QVERIFY(d->findTable()->rowCount() > 0);
+            QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", model.constData()}), 1);
+            QCOMPARE(d->findTable()->rowCount(), 0);
+            d->tabs()->setCurrentIndex(1);
+            d->tabs()->setCurrentIndex(0);
+            QCOMPARE(d->findTable()->rowCount(), 0);
+            QTest::mouseClick(d->findButton(), Qt::LeftButton);
+            d->close();
+        });
+    }
 };
 
 } // namespace
