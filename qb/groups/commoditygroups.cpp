@@ -83,9 +83,9 @@ void CompositeCommodityGroup::collect(std::vector<CommodityComponent*>& list) {
 bool CompositeCommodityGroup::rename(const QString& oldName, const QString& newName, const QString& id) {
     for (CommodityComponent* child : children)
         if (!child->isGroup() && (id.isEmpty() || child->id == id) && child->name == newName) return false;
-    if (id.isEmpty()) return false;
+    // Without an id the commodity is known by its name alone: its entries carry no id either.
     for (CommodityComponent* child : children)
-        if (child->id == id && child->rename(oldName, newName, id)) child->name = newName;
+        if (!child->isGroup() && child->id == id && child->rename(oldName, newName, id)) child->name = newName;
     return false;
 }
 
@@ -377,11 +377,32 @@ bool CommodityGroupManager::paste(const QString& targetGroup) {
     return false;
 }
 
+namespace {
+
+// Group names are unique over the whole tree (the records and the finds go by name alone), so a
+// pasted group may bring none that is there already, except that a cut's first paste finds its own
+// source still in place: the panel takes it out after the paste.
+bool PasteKeepsGroupNamesUnique(CompositeCommodityGroup* root, CommodityComponent* held, bool move) {
+    const std::vector<CommodityComponent*> tree = Flatten(root);
+    for (CommodityComponent* group : Flatten(held)) {
+        if (!group->isGroup()) continue;
+        int present = 0;
+        for (CommodityComponent* c : tree)
+            if (c->isGroup() && c->name == group->name) ++present;
+        if (present > (move ? 1 : 0)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 CompositeCommodityGroup* CommodityGroupManager::pasteGroup(const QString& targetGroup) {
     CompositeCommodityGroup* target = findGroup(targetGroup);
-    CommodityComponent* held = CommodityClipboard::instance()->held;
+    CommodityClipboard* clipboard = CommodityClipboard::instance();
+    CommodityComponent* held = clipboard->held;
     if (target == nullptr || held == nullptr || !held->isGroup() || target->hasChild(held->name, QString()))
         return nullptr;
+    if (!PasteKeepsGroupNamesUnique(root_, held, clipboard->mode == 0)) return nullptr;
     auto* copy = new CompositeCommodityGroup(*static_cast<CompositeCommodityGroup*>(held));
     if (!target->add(copy)) {
         copy->deleteAllChildren();
@@ -419,6 +440,19 @@ bool CommodityGroupManager::takeCommodityFromGroup(const QString& childName, con
     return false;
 }
 
+bool CommodityGroupManager::takeCommodityFromGroup(const QString& childName, const QString& groupName, bool isGroup,
+                                                   const QString& id) {
+    for (CommodityComponent* c : Flatten(root_)) {
+        if (!c->isGroup() || c->name != groupName) continue;
+        auto* group = static_cast<CompositeCommodityGroup*>(c);
+        // A group and a commodity of one name may stand side by side: only the moved one goes.
+        for (CommodityComponent* child : group->children)
+            if (child->isGroup() == isGroup && child->name == childName && (isGroup || child->id == id))
+                return group->removeChildObject(child, true);
+    }
+    return false;
+}
+
 bool CommodityGroupManager::removeCommodityFromGroupQuiet(const QString& groupName, const QString& name, const QString& id) {
     CompositeCommodityGroup* group = findGroup(groupName);
     if (group == nullptr) return false;
@@ -434,6 +468,8 @@ bool CommodityGroupManager::deleteGroupQuiet(const QString& name) {
 }
 
 bool CommodityGroupManager::renameGroup(const QString& oldName, const QString& newName) {
+    // A blank name is not written back by the save: the group and its members would be lost.
+    if (newName.trimmed().isEmpty()) return false;
     CompositeCommodityGroup* group = findGroup(oldName);
     if (group == nullptr || group->parent == nullptr || findGroup(newName) != nullptr) return false;
     SetDocumentModified(true);

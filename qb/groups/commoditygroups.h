@@ -144,6 +144,7 @@ public:
     bool addCommodityToGroup(const QString& groupName, const QString& name, const QString& id);
     bool removeCommodityFromGroupQuiet(const QString& groupName, const QString& name, const QString& id);
     bool deleteGroupQuiet(const QString& name);
+    // False for a blank new name, a name some group has, the root or a missing group.
     bool renameGroup(const QString& oldName, const QString& newName);
     // The panel's variants: the same, and the panel's items follow.
     bool removeCommodityFromGroup(const QString& groupName, const QString& name, const QString& id);
@@ -173,6 +174,9 @@ public:
     CommodityComponent* pasteCommodity(const QString& targetGroup);
     // The first group of that name holding a direct child of that name loses it (deleted).
     bool takeCommodityFromGroup(const QString& childName, const QString& groupName);
+    // The same for a move's source: only a group of that name, or only the commodity entry of that
+    // name and id (a null id matches an entry without one).
+    bool takeCommodityFromGroup(const QString& childName, const QString& groupName, bool isGroup, const QString& id);
 
     // base_n (groups) or base #n (commodities), n from 1 to 999, the first one free; else base.
     QString makeUniqueName(const QString& base, bool group) const;

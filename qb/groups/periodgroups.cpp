@@ -44,7 +44,10 @@ LeafPeriod::LeafPeriod(Period* period) : IBasePeriodComponent(PeriodName(period)
 void LeafPeriod::print() const { std::printf("%s ", PeriodName(period_).toUtf8().constData()); }
 
 void LeafPeriod::save(SaveFileManager* manager) {
-    SymSavePeriodToGroup(manager, name(), parent() != nullptr ? parent()->name() : QString());
+    // The period may have been renamed since it was added: the load finds it by its name now.
+    const QString current = PeriodName(period_);
+    SymSavePeriodToGroup(manager, current.isEmpty() ? name() : current,
+                         parent() != nullptr ? parent()->name() : QString());
 }
 
 CompositePeriodGroup::~CompositePeriodGroup() { clearChildren(); }

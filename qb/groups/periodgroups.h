@@ -46,7 +46,8 @@ private:
     CompositePeriodGroup* parent_ = nullptr;
 };
 
-// One model period in a group; the period is not owned and the name is the period's when added.
+// One model period in a group; the period is not owned and the name is the period's when added
+// (the save writes the period's name as it is then).
 class LeafPeriod final : public IBasePeriodComponent {
 public:
     explicit LeafPeriod(Period* period);

@@ -243,7 +243,9 @@ void ModelObjectTree::slotPasteCommodityGroup() {
     if (ok && cutItem_ != nullptr) {
         if (commodity) addPastedCommodityItem(target, heldName, heldId, true);
         QTreeWidgetItem* parent = cutItem_->parent();
-        groups->takeCommodityFromGroup(cutItem_->text(0), parent != nullptr ? parent->text(0) : QString());
+        // The moved one itself: its group may also hold a subgroup or a commodity of the same name.
+        groups->takeCommodityFromGroup(cutItem_->text(0), parent != nullptr ? parent->text(0) : QString(),
+                                       cutItem_->itemKind == KindCommodityGroup, IdOf(cutItem_));
         MOTListViewItem* gone = cutItem_;
         cutItem_ = nullptr;
         if (commodityFilterItem_ != nullptr && IsWithin(commodityFilterItem_, gone)) commodityFilterItem_ = nullptr;

@@ -106,7 +106,11 @@ void ModelObjectTree::renameCommodityGroup(MOTListViewItem* item) {
     const QString old = nameBeforeEdit_;
     if (name == old) return;
     CommodityGroupManager* groups = CommodityGroupManager::instance();
-    if (groups->findGroup(name) != nullptr) {
+    // A group without a name would be dropped, with its members, by the next load.
+    if (name.trimmed().isEmpty()) {
+        Critical(this, tr("Empty name is not allowed."));
+        restoreItemText(item, old);
+    } else if (groups->findGroup(name) != nullptr) {
         Critical(this, tr("Group name must be unique."));
         restoreItemText(item, old);
     } else if (groups->renameGroupAndItem(old, name)) {

@@ -182,6 +182,34 @@ TEST_F(CommodityList, RenameFollowsIntoTheGroupsOnlyWhenTheModelAcceptsIt) {
     EXPECT_NE(nullptr, FindCommodity("Coal", nullptr));
 }
 
+TEST_F(CommodityList, ARenameReachesEveryGroupEntryWithOrWithoutAnId) {
+    struct Case {
+        const char* label;
+        const char* oldName;
+        const char* newName;
+        const char* id;
+        const char* untouched;  // the other commodity's entries stay as they are
+    };
+    const Case cases[] = {{"without an id", "Coke", "Coal", "", "Steel"},
+                          {"with an id", "Steel", "Stainless", "ST", "Coke"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Load("addcommodity <name> Coke\naddcommodity <name> Steel <commodityId> ST\n"
+             "addcommoditygroup G \"\" \"Commodity Groups\"\naddcommoditygroup Inner \"\" G\n"
+             "addcommoditytogroup Coke G\naddcommoditytogroup Coke Inner\n"
+             "addcommoditytogroup Steel G ST\naddcommoditytogroup Steel Inner ST\n");
+        ASSERT_TRUE(List()->renameCommodity(c.oldName, c.newName, c.id));
+        for (const char* group : {"G", "Inner"}) {
+            SCOPED_TRACE(group);
+            CompositeCommodityGroup* g = Groups()->findGroup(group);
+            ASSERT_NE(nullptr, g);
+            EXPECT_TRUE(g->hasChild(c.newName, QString()));
+            EXPECT_FALSE(g->hasChild(c.oldName, QString()));
+            EXPECT_TRUE(g->hasChild(c.untouched, QString()));
+        }
+    }
+}
+
 TEST_F(CommodityList, RenameWithAnIdTestsTheNewNameAgainstTheOthers) {
     Load("addcommodity <name> Steel <commodityId> S1\naddcommodity <name> Coke <commodityId> C1\n");
     EXPECT_FALSE(List()->renameCommodity("Steel", "Coke", "S1"));

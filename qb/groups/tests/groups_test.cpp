@@ -199,3 +199,71 @@ TEST_F(Groups, EmptyWordsAreReportedAndDropped) {
 }
 
 }  // namespace
+
+TEST_F(Groups, ARenamedPeriodKeepsItsGroupsThroughASaveAndALoad) {
+    Import("addperiodgrouplevel Halves\naddperiodgroup H1 Halves\naddperiodgroup Sub H1\n"
+           "addperiodgroup Q1 Quarterly\naddperiodtogroup P1 Sub\naddperiodtogroup P2 H1\n"
+           "addperiodtogroup P1 Q1\nrenameperiod P1 Week1\n");
+    const std::string text = Saved();
+    EXPECT_NE(std::string::npos, text.find("addperiodtogroup \"Week1\" \"Sub\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("addperiodtogroup \"Week1\" \"Q1\"")) << text;
+    EXPECT_EQ(std::string::npos, text.find("addperiodtogroup \"P1\"")) << text;
+    Load(text);
+    EXPECT_TRUE(Periods()->groupHasPeriod("Sub", "Week1"));
+    EXPECT_TRUE(Periods()->groupHasPeriod("Q1", "Week1"));
+    EXPECT_TRUE(Periods()->groupHasPeriod("H1", "P2"));
+}
+
+TEST_F(Groups, AGroupPasteNeverRepeatsAGroupName) {
+    // After a move the pasted group is the only one of its name; pasting it again would repeat
+    // it, or, once it is renamed, its subgroup's name.
+    struct Case {
+        const char* label;
+        const char* renameMoved;  // null: kept
+    };
+    const Case cases[] = {{"the group's own name", nullptr}, {"a subgroup's name", "X2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Load("addperiod <name> P1\naddcommodity <name> Steel\naddcommodity <name> Coke\n"
+             "addcommoditygroup P p\naddcommoditygroup Q q\naddcommoditygroup R r\n"
+             "addcommoditygroup X x P\naddcommoditygroup Inner i X\n"
+             "addcommoditytogroup Coke X\naddcommoditytogroup Steel Inner\n");
+        CommodityGroupManager* m = Commodities();
+        ASSERT_NE(nullptr, m->copyGroupToClipboard("X"));
+        // The cut's first paste moves: its source is still in place until the panel takes it.
+        ASSERT_TRUE(m->paste("Q"));
+        ASSERT_TRUE(m->takeCommodityFromGroup("X", "P"));
+        const QString moved = c.renameMoved != nullptr ? QString::fromLatin1(c.renameMoved) : QStringLiteral("X");
+        if (c.renameMoved != nullptr) {
+            ASSERT_TRUE(m->renameGroup("X", moved));
+        }
+        EXPECT_FALSE(m->paste("R"));
+        EXPECT_TRUE(m->findGroup("R")->children.empty());
+        QStringList groups;
+        for (CommodityComponent* g = m->firstComponent(); g != nullptr; g = m->nextComponent())
+            if (g->isGroup()) groups << g->name;
+        EXPECT_EQ(QStringList({m->root()->name, "P", "Q", moved, "Inner", "R"}), groups);
+
+        // Every member comes back from the file.
+        Load(Saved());
+        CompositeCommodityGroup* x = m->findGroup(moved);
+        ASSERT_NE(nullptr, x);
+        EXPECT_EQ(m->findGroup("Q"), x->parent);
+        EXPECT_TRUE(x->hasChild("Coke", QString()));
+        ASSERT_NE(nullptr, m->findGroup("Inner"));
+        EXPECT_TRUE(m->findGroup("Inner")->hasChild("Steel", QString()));
+        CommodityClipboard::instance()->clear();
+    }
+}
+
+TEST_F(Groups, ACommodityGroupKeepsItsNameOverABlankOne) {
+    Import("addcommoditygroup G g\naddcommoditytogroup Steel G\n");
+    for (const QString& blank : {QString(), QString(""), QString("   ")}) {
+        SCOPED_TRACE(blank.toStdString());
+        EXPECT_FALSE(Commodities()->renameGroup("G", blank));
+        EXPECT_FALSE(Commodities()->renameGroupAndItem("G", blank));
+        ASSERT_NE(nullptr, Commodities()->findGroup("G"));
+        EXPECT_TRUE(Commodities()->findGroup("G")->hasChild("Steel", QString()));
+    }
+    EXPECT_NE(std::string::npos, Saved().find("addcommoditytogroup \"Steel\" \"G\""));
+}

@@ -212,6 +212,8 @@ private slots:
     void renameReportGroups();
     void renameModelObjects();
     void renameGroupsAndCommodities();
+    void aBlankCommodityGroupNameIsRefused_data();
+    void aBlankCommodityGroupNameIsRefused();
 
 private:
     QTemporaryDir dir_;
@@ -694,6 +696,32 @@ void TreeMenusTest::renameGroupsAndCommodities()
         Rename(tree, halves, "Halfs");
         QVERIFY(PeriodGroupManager::instance()->findGroup("Halfs"));
         QVERIFY(MainWindow()->periodGroupLevelCombo->findText("Halfs") >= 0);
+    });
+}
+
+void TreeMenusTest::aBlankCommodityGroupNameIsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks") << QStringLiteral("   ");
+}
+
+void TreeMenusTest::aBlankCommodityGroupNameIsRefused()
+{
+    QFETCH(QString, text);
+    MenuRunGui([text](QORBQtMainWindow*, ModelObjectTree* tree) {
+        CommodityGroupManager* groups = CommodityGroupManager::instance();
+        tree->modelDataItem()->setExpanded(true);
+        tree->commodityGroupsItem()->setExpanded(true);
+        MOTListViewItem* inputs = tree->findCommodityGroupByName("Inputs");
+        QVERIFY(inputs);
+        Rename(tree, inputs, text);
+        QCOMPARE(g_shown.size(), 1);
+        QVERIFY2(g_shown[0].endsWith("Empty name is not allowed."), qPrintable(g_shown[0]));
+        QCOMPARE(inputs->text(0), QStringLiteral("Inputs"));
+        QVERIFY(groups->findGroup("Inputs"));
+        QVERIFY(groups->findGroup("Inputs")->hasChild("Coke", QString()));
+        QVERIFY(!groups->findGroup(text));
     });
 }
 

@@ -161,6 +161,8 @@ private slots:
     void init();
     void cutCopyAndPasteOfCommodities();
     void aCutGroupIsNotPastedIntoItsOwnSubgroup();
+    void aMoveTakesOnlyTheCutOneFromItsGroup_data();
+    void aMoveTakesOnlyTheCutOneFromItsGroup();
     void filterByGroupsAndCommodities();
     void savingTurnsTheFilterOff();
     void reportGroupsAreNamedAndDeleted();
@@ -302,6 +304,66 @@ void TreeReportActionsTest::aCutGroupIsNotPastedIntoItsOwnSubgroup()
         MOTListViewItem* moved = RepChild(RepChild(folder, "Products"), "Inputs");
         QVERIFY(moved);
         QCOMPARE(RepChildTexts(moved), (QStringList{"Coke", "Group_1", "Iron Ore"}));
+    });
+}
+
+void TreeReportActionsTest::aMoveTakesOnlyTheCutOneFromItsGroup_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<bool>("cutGroup");
+    const QString head = "addcommodity <name> \"Steel\" <commodityId> \"ST\"\naddcommodity <name> \"Coke\"\n"
+                         "addcommoditygroup \"G\" \"\" \"Commodity Groups\"\n"
+                         "addcommoditygroup \"H\" \"\" \"Commodity Groups\"\n";
+    const QString subgroup = "addcommoditygroup \"Steel\" \"\" \"G\"\naddcommoditytogroup \"Coke\" \"Steel\"\n";
+    const QString commodity = "addcommoditytogroup \"Steel\" \"G\" \"ST\"\n";
+    // The one of the same name that is not moved stands first in the group.
+    QTest::newRow("a commodity beside a subgroup of its name") << head + subgroup + commodity << false;
+    QTest::newRow("a group beside a commodity of its name") << head + commodity + subgroup << true;
+}
+
+void TreeReportActionsTest::aMoveTakesOnlyTheCutOneFromItsGroup()
+{
+    QFETCH(QString, model);
+    QFETCH(bool, cutGroup);
+    const QString path = dir_.filePath("same-names.sym");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(model.toUtf8());
+    file.close();
+    QVERIFY(RepLoad(path));
+    RepRunGui([cutGroup](QORBQtMainWindow*, ModelObjectTree* tree) {
+        auto entry = [](CompositeCommodityGroup* group, bool isGroup) -> CommodityComponent* {
+            for (CommodityComponent* c : group->children)
+                if (c->name == "Steel" && c->isGroup() == isGroup)
+                    return c;
+            return nullptr;
+        };
+        MOTListViewItem* folder = tree->commodityGroupsItem();
+        MOTListViewItem* g = RepChild(folder, "G");
+        MOTListViewItem* h = RepChild(folder, "H");
+        QVERIFY(g && h);
+        MOTListViewItem* cut = nullptr;
+        for (int i = 0; i < g->childCount(); ++i) {
+            auto* child = static_cast<MOTListViewItem*>(g->child(i));
+            if (child->text(0) == "Steel" && (child->itemKind == KindCommodityGroup) == cutGroup)
+                cut = child;
+        }
+        QVERIFY(cut);
+        QVERIFY(RepChoose(tree, cut, "Cut"));
+        QVERIFY(RepChoose(tree, h, "Paste"));
+        QVERIFY(g_boxes.texts.isEmpty());
+
+        // The moved one is in H only; the other one of its name stays in G with what it holds.
+        QVERIFY(!entry(Group("G"), cutGroup));
+        QVERIFY(entry(Group("H"), cutGroup));
+        QVERIFY(entry(Group("G"), !cutGroup));
+        QVERIFY(!entry(Group("H"), !cutGroup));
+        CommodityComponent* steel = entry(cutGroup ? Group("G") : Group("H"), false);
+        QCOMPARE(steel ? steel->id : QString(), QStringLiteral("ST"));
+        auto* sub = static_cast<CompositeCommodityGroup*>(entry(cutGroup ? Group("H") : Group("G"), true));
+        QVERIFY(sub && sub->hasChild("Coke", QString()));
+        QCOMPARE(RepChildTexts(g), QStringList{"Steel"});
+        QCOMPARE(RepChildTexts(h), QStringList{"Steel"});
     });
 }
 
