@@ -23,35 +23,58 @@ inline char* DupString(const char* text)
 
 QListWidgetItem* FirstSelectedListWidgetItem(QListWidget* list);
 
-// A delegate whose editor outlives the commit of its value. A model that refuses a value with a
+// Delegates whose editors outlive the commits of values. A model that refuses a value with a
 // message box runs a nested event loop inside the commit, and a view commits on the editor's focus-out
-// event; if the view closes the editor in that loop (the commit that Return queued, say), Qt would
-// delete the editor there while its own focus-out event is still being delivered. Such an editor is
-// deleted once the commit has returned. Delegates that write the value themselves override writeData.
+// event. If a view closes an editor in that loop (the commit that Return queued, say, or a grid that
+// is filled again after the model changed), Qt would delete it there while an event or a call is
+// still being delivered to it: its own focus-out, or the focus that another view's edit was giving
+// the new editor whose focus began the commit. While any commit runs, closed editors are kept
+// (hidden) and deleted once the outermost commit has returned. Delegates that write the value
+// themselves override writeData.
+class CommitSafeDelegates {
+protected:
+    static void beginCommit() { ++depth_; }
+    static void endCommit()
+    {
+        if (--depth_ > 0)
+            return;
+        std::vector<QPointer<QWidget>> doomed;
+        doomed.swap(doomed_);
+        for (const QPointer<QWidget>& editor : doomed)
+            if (QWidget* w = editor.data())
+                w->deleteLater();
+    }
+    static bool keep(QWidget* editor)
+    {
+        if (depth_ == 0)
+            return false;
+        doomed_.emplace_back(editor);
+        return true;
+    }
+
+private:
+    inline static int depth_ = 0;
+    inline static std::vector<QPointer<QWidget>> doomed_;
+};
+
 template <class Base>
-class CommitSafeDelegate : public Base {
+class CommitSafeDelegate : public Base, protected CommitSafeDelegates {
 public:
     using Base::Base;
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const final
     {
         struct Scope {
-            const CommitSafeDelegate* self;
-            QWidget* editor;
-            ~Scope() { self->endCommit(editor); }
-        } scope{this, editor};
-        committing_.push_back(editor);
+            Scope() { beginCommit(); }
+            ~Scope() { endCommit(); }
+        } scope;
         writeData(editor, model, index);
     }
 
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override
     {
-        for (QWidget* busy : committing_)
-            if (busy == editor) {
-                doomed_.emplace_back(editor);
-                return;
-            }
-        Base::destroyEditor(editor, index);
+        if (!keep(editor))
+            Base::destroyEditor(editor, index);
     }
 
 protected:
@@ -59,31 +82,6 @@ protected:
     {
         Base::setModelData(editor, model, index);
     }
-
-private:
-    void endCommit(QWidget* editor) const
-    {
-        for (auto it = committing_.rbegin(); it != committing_.rend(); ++it)
-            if (*it == editor) {
-                committing_.erase(std::next(it).base());
-                break;
-            }
-        // A commit of the same editor further out still runs: the editor waits for it.
-        for (QWidget* busy : committing_)
-            if (busy == editor)
-                return;
-        for (auto it = doomed_.begin(); it != doomed_.end();)
-            if (it->isNull() || it->data() == editor) {
-                if (QWidget* w = it->data())
-                    w->deleteLater();
-                it = doomed_.erase(it);
-            } else {
-                ++it;
-            }
-    }
-
-    mutable std::vector<QWidget*> committing_;
-    mutable std::vector<QPointer<QWidget>> doomed_;
 };
 
 // The plain delegates of editable lists and tables, kept safe over a commit that shows a message.

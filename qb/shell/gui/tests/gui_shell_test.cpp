@@ -43,6 +43,8 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
 #include <QtTest/QSignalSpy>
@@ -187,6 +189,7 @@ private slots:
     void viewsSwitchTheModeAndRefresh();
     void fileCommandsInTheWindowFollowIt();
     void closingReturnsToTheConsole();
+    void editorsClosedDuringACommitOutliveIt();
 
 private:
     QTemporaryDir dir_;
@@ -1102,6 +1105,52 @@ void GuiShellTest::closingReturnsToTheConsole()
     QVERIFY(CurrentModelRoot() && CurrentModelRoot()->periodCount == 3);
     const QString log = ReadFile(QDir::currentPath() + "/tav.log");
     QVERIFY(log.contains(QStringLiteral("ExitCB: back to console")));
+}
+
+namespace {
+// Runs a step inside the commit, as a refusal's box runs its event loop there.
+class StepInCommit : public CommitSafeStyledDelegate {
+public:
+    std::function<void()> step;
+
+protected:
+    void writeData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (step)
+            step();
+        CommitSafeStyledDelegate::writeData(editor, model, index);
+    }
+};
+} // namespace
+
+// A commit in one table whose box's loop closes the editor of another table (a grid filled again
+// after the model changed): that editor lives until the commit has returned, then goes.
+void GuiShellTest::editorsClosedDuringACommitOutliveIt()
+{
+    QTableWidget a(1, 1), b(1, 1);
+    StepInCommit committing;
+    CommitSafeStyledDelegate other;
+    a.setItemDelegate(&committing);
+    b.setItemDelegate(&other);
+    a.setItem(0, 0, new QTableWidgetItem(QStringLiteral("old")));
+    b.setItem(0, 0, new QTableWidgetItem(QStringLiteral("b")));
+    b.openPersistentEditor(b.item(0, 0));
+    const QList<QLineEdit*> opened = b.viewport()->findChildren<QLineEdit*>();
+    QCOMPARE(opened.size(), 1);
+    QPointer<QLineEdit> bEditor = opened.first();
+    bool keptInside = false;
+    committing.step = [&] {
+        b.closePersistentEditor(b.item(0, 0));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        keptInside = !bEditor.isNull();
+    };
+    QLineEdit aEditor;
+    aEditor.setText(QStringLiteral("new"));
+    committing.setModelData(&aEditor, a.model(), a.model()->index(0, 0));
+    QVERIFY(keptInside);
+    QCOMPARE(a.item(0, 0)->text(), QStringLiteral("new"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(bEditor.isNull());
 }
 
 TAV_QTEST_GROUP_MAIN(GuiShellTest)
