@@ -464,11 +464,18 @@ QueryCell* QueryCells(LoadSave* query, int32_t* count) {
 
 void RegisterBarChartRows(QueryMulti* query) {
     if (query == nullptr) return;
+    // A handler answers every record of its class, so the rows (one class) need one between them:
+    // a change would otherwise check the chart once per row.
+    bool registered = false;
     for (LoadSave* r = query->base.rowHead; r != nullptr; r = NextOf(r)) {
         if (r->classId != ClassQueryNatural && r->classId != ClassQuerySingle) continue;
         auto* row = reinterpret_cast<QueryNatural*>(r);
         if (row->handlerId > 0) UnregisterChangeHandler(static_cast<uint32_t>(row->handlerId));
-        row->handlerId = static_cast<int32_t>(RegisterFor(row->queryObject, reinterpret_cast<LoadSave*>(query)));
+        row->handlerId = 0;
+        if (!registered && row->queryObject != nullptr) {
+            row->handlerId = static_cast<int32_t>(RegisterFor(row->queryObject, reinterpret_cast<LoadSave*>(query)));
+            registered = row->handlerId > 0;
+        }
     }
 }
 

@@ -65,8 +65,8 @@ int CompareArcsForQuery(const void* a, const void* b);
 QueryMulti* BuildMultiPeriodRows(LoadSave* object, QueryMulti* query);
 // A multi-period query with its base part and rows; null when no period is shown.
 QueryMulti* CreateQueryMulti(LoadSave* object);
-// A bar chart over the query: its rows' change handlers are registered again with the query as
-// their context, so that a change of a charted record redraws the chart.
+// A bar chart over the query: its rows' change handlers give way to one with the query as its
+// context, so that a change of a charted record redraws the chart.
 void RegisterBarChartRows(QueryMulti* query);
 // True when the object has a bucket in a shown period.
 bool HasShownBucket(LoadSave* object);
