@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +106,17 @@ void SetConsoleOutFile(std::unique_ptr<OutputFile> file, const char* command)
     SetConsoleOut(stream);
     g_console.outFile = std::move(file);
     g_console.outCommand = command ? command : ">";
+}
+
+void ConsoleSay(const char* format, ...)
+{
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::fputs(text, ConsoleOut());
+    LogPrintf("%s", text);
 }
 
 bool ConsoleRedirection(std::string* path, std::string* command)

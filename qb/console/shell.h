@@ -74,6 +74,8 @@ int CommandFileDepth();
 
 // The console output stream (standard error when the shell starts).
 FILE* ConsoleOut();
+// A line "written and logged": the text goes to ConsoleOut and, the same, to the log.
+void ConsoleSay(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Replaces the console output stream; a former stream that is a file is closed (a redirection file
 // is finished as FinishConsoleRedirection does).
 void SetConsoleOut(FILE* out);

@@ -101,12 +101,10 @@ int ExecApplySmartGraphs(int argc, char** argv) {
         // Console lines, as the solve's restriction is told: a redirected console keeps them and a
         // script run in the window shows no box for them.
         if (set == nullptr) {
-            std::fprintf(ConsoleOut(), "Cannot find restricted set \"%s\".\n", argv[2]);
-            LogPrintf("Cannot find restricted set \"%s\".\n", argv[2]);
+            ConsoleSay("Cannot find restricted set \"%s\".\n", argv[2]);
             return 0;
         }
-        std::fprintf(ConsoleOut(), "Match is restricted to set \"%s\".\n", argv[2]);
-        LogPrintf("Match is restricted to set \"%s\".\n", argv[2]);
+        ConsoleSay("Match is restricted to set \"%s\".\n", argv[2]);
         scope = reinterpret_cast<intptr_t>(set);
     }
     if (m->firstQuery() == nullptr) {

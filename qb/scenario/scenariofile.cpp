@@ -254,8 +254,7 @@ const char* Word(int argc, char** argv, int i) { return i < argc && argv[i] ? ar
 // A failed command's line goes to the console (a redirection keeps it; a script run in the window
 // shows no box for it) and to the log.
 void Problem(const char* format, const char* first, const char* second = "") {
-    std::fprintf(ConsoleOut(), format, first, second);
-    LogPrintf(format, first, second);
+    ConsoleSay(format, first, second);
 }
 
 using TagHandler = bool (*)(Root*, int, char**);

@@ -4,7 +4,6 @@
 
 #include <QtCore/QCoreApplication>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -30,17 +29,6 @@ namespace {
 
 using namespace script;
 
-// Written to the console and to the log.
-__attribute__((format(printf, 1, 2))) void Say(const char* format, ...) {
-    char text[2048];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    std::fputs(text, ConsoleOut());
-    LogPrintf("%s", text);
-}
-
 std::string CommandTr(const char* text) { return QCoreApplication::translate("QObject", text).toStdString(); }
 
 int Failed() { return XrnFlowMode ? -1 : 1; }
@@ -49,28 +37,28 @@ int ExecSolve(int argc, char** argv) {
     Root* root = CurrentModelRoot();
     if (!root) {
         // No model: nothing can be solved.
-        Say("This solve failed. No changes have been made to the Model.\n");
+        ConsoleSay("This solve failed. No changes have been made to the Model.\n");
         return Failed();
     }
     int result = 1;
     if (argc >= 2) {
         Set* set = FindSetByName(root, argv[1], AnySetKind);
         if (!set) {
-            Say("Cannot find restricted set \"%s\".\n", argv[1]);
+            ConsoleSay("Cannot find restricted set \"%s\".\n", argv[1]);
             return Failed();
         }
-        Say("Solve is restricted to set \"%s\".\n", argv[1]);
+        ConsoleSay("Solve is restricted to set \"%s\".\n", argv[1]);
         PerformRestrictedSolve(set);
     } else {
         PerformAppropriateSolve();
     }
     if (GetSolveState().solveSucceeded) {
-        Say("Total cost   = %f\n", root->totalCost);
-        Say("Real cost    = %f\n", root->realCost);
-        Say("Penalty cost = %f\n", root->penaltyCost);
-        Say("Solve time   = %f\n", root->solutionTime);
+        ConsoleSay("Total cost   = %f\n", root->totalCost);
+        ConsoleSay("Real cost    = %f\n", root->realCost);
+        ConsoleSay("Penalty cost = %f\n", root->penaltyCost);
+        ConsoleSay("Solve time   = %f\n", root->solutionTime);
     } else {
-        Say("This solve failed. No changes have been made to the Model.\n");
+        ConsoleSay("This solve failed. No changes have been made to the Model.\n");
         result = Failed();
     }
     struct Notice {
