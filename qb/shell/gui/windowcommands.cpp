@@ -274,11 +274,14 @@ bool ReportLoop(bool switchOnlyOutsideReport, Yes onYes, No onNo, const char* te
 }
 
 // Saves the open report through the main window's report slots; the name used, empty when none.
-QString SaveQueryFile(ModelQuery* q, bool asNew)
+// The query is looked for again after the save: its file dialog runs events, and a command among
+// them may close the report (q is then null).
+QString SaveQueryFile(ModelQuery*& q, bool asNew)
 {
     QORBQtMainWindow* window = MainWindow();
     if (!window)
         return QString();
+    const KeptQuery kept{q, q->name()};
     if (ModelTreePanelHooks().openReport)
         ModelTreePanelHooks().openReport(q);
     QString name = asNew ? QString() : NativeName(q->name());
@@ -286,6 +289,7 @@ QString SaveQueryFile(ModelQuery* q, bool asNew)
         window->slotSaveAsMgt(name);
     else
         window->slotSaveMgt(name);
+    q = kept.alive();
     return name;
 }
 
@@ -1142,9 +1146,8 @@ bool checkToSaveFiles()
     const bool reportsDone = ReportLoop(
         false,
         [&](ModelQuery* q) {
-            const KeptQuery kept{q, q->name()};
             const QString used = SaveQueryFile(q, q->isUntitled());
-            if (!(q = kept.alive()))
+            if (!q)
                 return; // closed while the save's dialog was up
             if (!used.isEmpty() && used != q->name()) {
                 queries->renameQueryFile(q->name(), used);
@@ -1203,10 +1206,9 @@ bool askToSaveChanges(bool, bool saveWithoutAsking)
     const bool reportsDone = ReportLoop(
         true,
         [&](ModelQuery* q) {
-            const KeptQuery kept{q, q->name()};
             if (!q->fileExists()) {
                 const QString used = SaveQueryFile(q, true);
-                if (!(q = kept.alive()))
+                if (!q)
                     return; // closed while the save's dialog was up
                 if (!used.isEmpty()) {
                     q->setName(used);
@@ -1214,7 +1216,7 @@ bool askToSaveChanges(bool, bool saveWithoutAsking)
                 }
             } else {
                 SaveQueryFile(q, false);
-                if (!(q = kept.alive()))
+                if (!q)
                     return;
             }
             q->modified = false;
@@ -1285,9 +1287,8 @@ bool ReportSavePrompts()
         true,
         [&](ModelQuery* q) {
             const bool untitled = q->isUntitled();
-            const KeptQuery kept{q, q->name()};
-            const QString used = SaveQueryFile(q, kept.path.isEmpty() || untitled);
-            if (!(q = kept.alive()))
+            const QString used = SaveQueryFile(q, q->name().isEmpty() || untitled);
+            if (!q)
                 return; // closed while the save's dialog was up
             if (!used.isEmpty()) {
                 q->modified = false;
