@@ -11,6 +11,7 @@
 
 #include "console/log.h"
 #include "console/skiplist.h"
+#include "kernel/arcs.h"
 #include "kernel/commodities.h"
 #include "kernel/create.h"
 #include "kernel/ls_int.h"
@@ -19,6 +20,7 @@
 #include "kernel/noderecords.h"
 #include "kernel/nodetypes.h"
 #include "kernel/nodeuom.h"
+#include "kernel/subgraph.h"
 #include "kernel/kernelutil_int.h"
 #include "kernel/uom.h"
 #include "kernel/walkers.h"
@@ -116,17 +118,6 @@ void ForEachNodeWithGraph(Graph* graph, Fn&& fn) {
         if (n->classId == ClassBlock) ForEachNodeWithGraph(reinterpret_cast<Block*>(n)->graph, fn);
         n = next;
     }
-}
-
-bool LinkHasArcs(Node* node, AttachLink* link) {
-    if (link->attach->direction == AttachOutput) {
-        for (Arc* a = node->outFirst; a; a = a->outNext)
-            if (a->fromLink == link) return true;
-    } else {
-        for (Arc* a = node->inFirst; a; a = a->inNext)
-            if (a->toLink == link) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -310,6 +301,18 @@ AttachLink* AddAllocationAttachPoint(Node* node, Attach* attach) {
 }
 
 void NodeAttachLinkDel(Graph* graph, Node* node, AttachLink* link) {
+    // The border links standing for this link go first, with the arcs on them outside the block:
+    // left behind they would hold the freed link as their inner one.
+    if (Block* block = GetEnclosingBlock(node)) {
+        Block* around = GetEnclosingBlock(&block->base);
+        Graph* outer = around ? around->graph : GraphOfNode(&block->base);
+        for (AttachLink* l = block->base.attachFirst; l;) {
+            auto* next = reinterpret_cast<AttachLink*>(NextOf(Hdr(l)));
+            if (Hdr(l)->classId == ClassBALink && reinterpret_cast<BALink*>(l)->inner == link)
+                NodeAttachLinkDel(outer, &block->base, l);
+            l = next;
+        }
+    }
     MarkNodeChanged(node);
     const bool output = link->attach && link->attach->direction == AttachOutput;
     // The arcs on the link go with it; the successor is read first because the hook frees the arc.
@@ -356,6 +359,8 @@ void NodeAttachLinkDel(Graph* graph, Node* node, AttachLink* link) {
             LogPrintf("Unhandled enum value in NodeAttachLinkDel() in Node");
             break;
         }
+    } else if (Hdr(link)->classId == ClassBALink) {
+        reinterpret_cast<BALink*>(link)->inner = nullptr;
     }
     link->attach = nullptr;
     link->node = nullptr;
@@ -399,9 +404,10 @@ bool HasValidAttachPoints(Node* node) {
         if (!sa && link->attach->direction == AttachInput) lastIn = link;
         else if (!sa) lastOut = link;
         if (!sa) lastNotReserved = link;
-        if (!LinkHasArcs(node, link)) all = false;
+        if (!AttachPointHasArcs(link)) all = false;
     }
-    auto connected = [&](AttachLink* link) { return link && LinkHasArcs(node, link); };
+    // An arc may reach the link through the borders of the blocks around the node.
+    auto connected = [&](AttachLink* link) { return link && AttachPointHasArcs(link); };
     switch (classId) {
     case ClassStorage:
         return connected(lastIn) && connected(lastOut);

@@ -99,6 +99,30 @@ TEST_F(ArcsTest, WalksThroughAttachPointsGoOutwardAndInward) {
     EXPECT_EQ(0, on);  // the arc itself ends on the border link
 }
 
+// A node inside a closed block whose only arc crosses the border is connected; deleting its link
+// takes the block's border link standing for it, and the arc on that link, with it.
+TEST_F(ArcsTest, AnInnerLinkGoesWithTheBorderLinkStandingForIt) {
+    MakeBorder();
+    Node* s = Place(ClassSupply, "S", 0, 100);
+    Connect(s, c);
+    EXPECT_TRUE(HasValidAttachPoints(a));
+    EXPECT_TRUE(HasValidAttachPoints(c));
+    AttachLink* border = arc->fromLink;
+    ASSERT_EQ(ClassBALink, Hdr(border)->classId);
+    Attach* out = FindAttach(root, steel, AttachOutput);
+    ASSERT_TRUE(RemoveNodeAttachPoints(block->graph, a, out));
+    EXPECT_EQ(nullptr, a->attachFirst);
+    EXPECT_EQ(nullptr, block->base.attachFirst);  // no border link left holding the freed link
+    EXPECT_EQ(nullptr, block->base.outFirst);
+    ASSERT_NE(nullptr, c->inFirst);  // S's arc stays
+    EXPECT_EQ(nullptr, c->inFirst->inNext);
+    EXPECT_EQ(s, GetArcFromNode(c->inFirst));
+    int arcs = 0;
+    for (Arc* x = root->topGraph->firstArc; x; x = reinterpret_cast<Arc*>(reinterpret_cast<Link*>(x)->next)) ++arcs;
+    EXPECT_EQ(1, arcs);
+    EXPECT_FALSE(HasValidAttachPoints(a));
+}
+
 TEST_F(ArcsTest, AStorageWhoseOnlyConnectedOutputIsItsLevelHasNoOutArcs) {
     Node* s = Place(ClassStorage, "S", 0, 0);
     Node* m = Place(ClassProcess, "M", 0, 0);
