@@ -266,9 +266,15 @@ const MoneyFields* MoneyFieldsOf(int32_t classId) {
     }
 }
 
+// A source at or beyond the limit means no limit: the target takes it unconverted.
+double ConvertMoneyAmount(double value, double factor) {
+    if (value >= 1e20 || value <= -1e20) return value;
+    return value * factor;
+}
+
 void ConvertPair(double& base, double& inCurrency, double factor, uint32_t mode) {
-    if (mode == 1) base = inCurrency * factor;
-    else if (mode == 2) inCurrency = base * factor;
+    if (mode == 1) base = ConvertMoneyAmount(inCurrency, factor);
+    else if (mode == 2) inCurrency = ConvertMoneyAmount(base, factor);
 }
 
 }  // namespace

@@ -146,6 +146,16 @@ TEST_F(ConversionTest, CurrencyModes) {
     VirtUpdateCurrencyCosts(Hdr(m), 0, 0.5, 1);
     EXPECT_EQ(5, D(Bkt(m, 0), "Cost"));
     EXPECT_EQ(7, D(Bkt(m, 0), "Risk Adjusted Cost"));
+
+    // No limit stays no limit in either direction (a Supply's default Storage Cost).
+    auto* s = AddNode(ClassSupply);
+    D(Bkt(s, 0), "Storage Cost") = 1e20;
+    D(Bkt(s, 0), "Storage Cost in Currency") = 3;
+    VirtUpdateCurrencyCosts(Hdr(s), 0, 0.5, 2);
+    EXPECT_EQ(1e20, D(Bkt(s, 0), "Storage Cost in Currency"));
+    D(Bkt(s, 0), "Storage Cost in Currency") = -1e20;
+    VirtUpdateCurrencyCosts(Hdr(s), 0, 2, 1);
+    EXPECT_EQ(-1e20, D(Bkt(s, 0), "Storage Cost"));
 }
 
 // The conversion resolved once per object (the load's walk over every bucket) gives what class method
