@@ -9,6 +9,7 @@
 #include "console/log.h"
 #include "groups/commoditygroups.h"
 #include "groups/periodgroups.h"
+#include "kernel/attach.h"
 #include "kernel/periods.h"
 #include "symfile/filemanager.h"
 #include "symfile/symkeywords.h"
@@ -42,6 +43,19 @@ void SaveCommodityGroups(SaveFileManager* manager) { CommodityGroupManager::inst
 void ResetGroups() {
     PeriodGroupManager::instance()->reset();
     CommodityGroupManager::instance()->reset();
+}
+
+// A commodity id as group entries hold it: none for an absent or "undefined" one.
+QString EntryId(const char* id) {
+    return id != nullptr && std::strcmp(id, "undefined") != 0 ? Word(id) : QString();
+}
+
+void RenameCommodityInGroups(const char* oldName, const char* newName, const char* id) {
+    CommodityGroupManager::instance()->renameCommodityInGroups(Word(oldName), Word(newName), EntryId(id));
+}
+
+void RemoveCommodityFromGroups(const char* name, const char* id) {
+    CommodityGroupManager::instance()->removeCommodityFromAllGroups(Word(name), EntryId(id));
 }
 
 void RemovePeriodFromGroups(Period* period) {
@@ -149,7 +163,7 @@ bool SymAddCommodityToGroup(Root*, char** args) {
     const QString commodity = Trimmed(args[0]);
     const QString group = Trimmed(args[1]);
     if (!AllGiven({{&commodity, "Commodity"}, {&group, "Group"}})) return true;
-    const QString id = args[2] != nullptr && std::strcmp(args[2], "undefined") != 0 ? Word(args[2]) : QString();
+    const QString id = EntryId(args[2]);
     CommodityGroupManager::instance()->addCommodityToGroup(group, commodity, id);
     return true;
 }
@@ -187,4 +201,6 @@ void RegisterGroupRecords() {
     // A model load starts with empty groups; an import keeps them.
     AddModelLoadResetStep(ResetGroups);
     PeriodHooks().removePeriodFromAllGroups = RemovePeriodFromGroups;
+    AttachHooks().commodityRenamed = RenameCommodityInGroups;
+    AttachHooks().commodityDeleted = RemoveCommodityFromGroups;
 }

@@ -49,5 +49,9 @@ struct AttachServiceHooks {
     // CommodityListData::addCommodity: the interface's row of a new commodity (an allocation
     // commodity, or one the command-file reader made).
     void (*commodityCreated)(Commodity* commodity) = nullptr;
+    // The commodity groups' entries follow a rename or deletion the command-file reader made (id
+    // null or empty when the commodity has none).
+    void (*commodityRenamed)(const char* oldName, const char* newName, const char* id) = nullptr;
+    void (*commodityDeleted)(const char* name, const char* id) = nullptr;
 };
 AttachServiceHooks& AttachHooks();

@@ -226,9 +226,13 @@ bool SymAddCommodity(Root* root, int wordCount, char** words) {
 bool SymDeleteCommodity(Root* root, char** args) {
     SymClearLastObjectCaches();
     Commodity* commodity = FindCommodityIn(root, args[0], args[1]);
-    if (commodity != nullptr && !IsReservedCommodity(commodity))
+    if (commodity != nullptr && !IsReservedCommodity(commodity)) {
+        // Left in a group, the entry would name a commodity the model no longer has.
+        const std::string name = commodity->name ? commodity->name : "";
+        const std::string id = commodity->commodityId ? commodity->commodityId : "";
         DeleteCommodity(root, commodity);
-    else
+        if (AttachHooks().commodityDeleted) AttachHooks().commodityDeleted(name.c_str(), id.c_str());
+    } else
         SymCannotFind("Commodity", args[0]);
     return true;
 }
@@ -237,8 +241,13 @@ bool SymRenameCommodity(Root* root, char** args) {
     Commodity* commodity = FindCommodityIn(root, args[0], args[2]);
     if (commodity == nullptr)
         SymCannotFind("Commodity", args[0]);
-    else if (!RenameCommodity(commodity, args[1], args[2]))
-        SymLineMessageF(false, "New commodity name %s is a duplicate.", args[1]);
+    else {
+        const std::string oldName = commodity->name ? commodity->name : "";
+        if (!RenameCommodity(commodity, args[1], args[2]))
+            SymLineMessageF(false, "New commodity name %s is a duplicate.", args[1]);
+        else if (AttachHooks().commodityRenamed)
+            AttachHooks().commodityRenamed(oldName.c_str(), commodity->name, commodity->commodityId);
+    }
     return true;
 }
 

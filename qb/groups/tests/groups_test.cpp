@@ -267,3 +267,26 @@ TEST_F(Groups, ACommodityGroupKeepsItsNameOverABlankOne) {
     }
     EXPECT_NE(std::string::npos, Saved().find("addcommoditytogroup \"Steel\" \"G\""));
 }
+
+// A command file's rename or deletion of a commodity reaches its group entries: after a save and a
+// load the renamed commodity is still in its groups, and a deleted one is in none.
+TEST_F(Groups, CommodityRecordsKeepTheGroupsInStep) {
+    Import("addcommodity <name> Coke <commodityId> C9\naddcommodity <name> Iron\naddcommodity <name> Tin\n"
+           "addcommoditygroup Metals m\naddcommoditygroup Fuel f\naddcommoditytogroup Steel Metals\n"
+           "addcommoditytogroup Iron Metals\naddcommoditytogroup Coke Fuel C9\naddcommoditytogroup Steel Fuel\n"
+           "renamecommodity Steel Steel2\nrenamecommodity Coke Coal C9\ndeletecommodity Iron\n"
+           "renamecommodity Steel2 Tin\n");  // refused: Tin is taken
+    const std::string text = Saved();
+    EXPECT_EQ(std::string::npos, text.find("addcommoditytogroup \"Steel\"")) << text;
+    EXPECT_EQ(std::string::npos, text.find("addcommoditytogroup \"Iron\"")) << text;
+    Load(text);
+    auto has = [](const char* group, const char* name, const char* id) {
+        return Commodities()->findGroup(group) != nullptr && Commodities()->findGroup(group)->hasChild(name, id);
+    };
+    EXPECT_TRUE(has("Metals", "Steel2", ""));
+    EXPECT_TRUE(has("Fuel", "Steel2", ""));
+    EXPECT_TRUE(has("Fuel", "Coal", "C9"));
+    EXPECT_FALSE(has("Fuel", "Coke", ""));
+    EXPECT_FALSE(has("Metals", "Iron", ""));
+    EXPECT_FALSE(has("Metals", "Tin", ""));
+}
