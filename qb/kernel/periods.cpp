@@ -86,7 +86,12 @@ void DeleteBucketAt(BucketList& list) {
     LSDeleteObj(LSTable(), b, KeepSetMembers);
 }
 
-// Steps shared by every owner: a copy of the bucket at PeriodEventIndex (or of the last) put before it.
+// True while InsertPeriod places its period after the reference: the copies then go after the
+// reference's buckets, which keep their place and with it their set memberships.
+bool g_insertAfter = false;
+
+// Steps shared by every owner: a copy of the bucket at PeriodEventIndex (or of the last) put before it
+// (after it while g_insertAfter is set).
 void InsertBucketAt(BucketList& list, LoadSave* owner) {
     if (!*list.first) return;
     // A period appended to the list (the new period is the last of the count): no walk to find
@@ -118,7 +123,7 @@ void InsertBucketAt(BucketList& list, LoadSave* owner) {
     El(fresh)->setCount = 0;
     Lk(fresh)->prev = Lk(fresh)->next = nullptr;
     InsertLinkBefore(reinterpret_cast<LoadSave**>(list.last), reinterpret_cast<LoadSave**>(list.first), fresh,
-                     Hdr(t));
+                     t && g_insertAfter ? Lk(t)->next : Hdr(t));
 }
 
 }  // namespace
@@ -323,11 +328,13 @@ void InsertPeriod(Period* period, Period* reference, bool placeBefore) {
     period->base.owner = Hdr(root);
     root->periodCount += 1;
     SetDocumentModified(true);
+    g_insertAfter = !placeBefore && reference;
     ForEachNodeAndArc(root->topGraph, DispatchInsertPeriodBucket, nullptr);
     for (Currency* c = root->currencyFirst; c; c = reinterpret_cast<Currency*>(Lk(c)->next)) {
         BucketList list{&c->currentBucket, &c->lastBucket, &c->firstBucket};
         InsertBucketAt(list, Hdr(c));
     }
+    g_insertAfter = false;
     // Ordinals name list positions: only the new period and those after it move (none after an
     // appended one, so a file of many "addperiod" lines does not renumber the list per line).
     auto* previous = reinterpret_cast<Period*>(Lk(period)->prev);

@@ -159,13 +159,30 @@ TEST_F(PeriodsTest, InsertBeforeFirstCopiesTheFirstBucketEverywhere) {
     EXPECT_EQ(Hdr(n), n->base.firstBucket->owner);
 }
 
+// A period placed after another starts as a copy of it, while the reference keeps its own bucket
+// records: the sets that hold them and the current bucket stay with the reference's period.
 TEST_F(PeriodsTest, InsertAfterMiddleLinksBothWays) {
+    Supply* n = AddNode(ClassSupply, "S");
     Period* mid = GetPeriodAt(1);
+    LoadSave* held = GetObjBucketForPeriod(Hdr(n), mid);
+    Set* set = CreateSet(root, "U", LinkSet, 0);
+    ASSERT_TRUE(AddToSet(set, held));
+    MakePeriodCurrent(mid);
     Period* p = NewPeriod("Pm");
     InsertPeriod(p, mid, false);
     EXPECT_EQ(Hdr(p), Lk(mid)->next);
     EXPECT_EQ(Hdr(p), Lk(GetPeriodAt(3))->prev);
     EXPECT_EQ(2u, GetPeriodIndexByName("Pm"));
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 2, 3}), Markers(Hdr(n)));
+    EXPECT_EQ(held, GetObjBucketForPeriod(Hdr(n), mid));
+    EXPECT_TRUE(SetContains(set, held));
+    EXPECT_FALSE(SetContains(set, GetObjBucketForPeriod(Hdr(n), p)));
+    EXPECT_EQ(held, Hdr(n->base.currentBucket));
+    // After the last period the copy is appended.
+    Period* end = NewPeriod("End");
+    InsertPeriod(end, root->lastPeriod == p ? p : GetPeriodAt(3), false);
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 2, 3, 3}), Markers(Hdr(n)));
+    EXPECT_EQ(end, root->lastPeriod);
 }
 
 TEST_F(PeriodsTest, DeletingTheCurrentPeriodMakesItsPredecessorCurrent) {
