@@ -305,8 +305,8 @@ void SuspendSetBrowser(bool hide)
         g_browser->show();
         g_browser->raise();
     }
-    if (hide)
-        HideFindReplaceDialog();
+    // Its matches may name objects the hiding or the showing again moved into or out of blocks.
+    HideFindReplaceDialog();
 }
 
 void HideSetBrowserForUncover()

@@ -340,11 +340,13 @@ private slots:
             QVERIFY(text.contains("\"New Find Query\""));
             QVERIFY(text.contains("\"New Find Query (2)\""));
 
-            // Closing the browser hides the dialog with it (loads and re-blocking).
-            find->trigger();
-            QVERIFY(d->isVisible());
-            SuspendSetBrowser(true);
-            QVERIFY(!d->isVisible());
+            // Hiding the browser and showing it again both hide the dialog (loads and re-blocking).
+            for (bool hide : {true, false}) {
+                find->trigger();
+                QVERIFY(d->isVisible());
+                SuspendSetBrowser(hide);
+                QVERIFY(!d->isVisible());
+            }
             d->close();
         });
     }
