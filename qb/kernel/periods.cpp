@@ -86,6 +86,9 @@ void DeleteBucketAt(BucketList& list) {
     LSDeleteObj(LSTable(), b, KeepSetMembers);
 }
 
+// A closed block's set keeps the capital-asset records it had while open.
+bool HoldsCamData(const Set* s) { return s->kind == StructuralSet || s->kind == BlockSet; }
+
 // True while InsertPeriod places its period after the reference: the copies then go after the
 // reference's buckets, which keep their place and with it their set memberships.
 bool g_insertAfter = false;
@@ -364,9 +367,9 @@ void DeletePeriod(Root* root, Period* period) {
     // Ordinals name list positions; the periods after the deleted one move up.
     uint32_t k = 0;
     for (Period* p = root->firstPeriod; p; p = reinterpret_cast<Period*>(Lk(p)->next)) p->ordinal = k++;
-    // Structural sets drop their capital-asset record of the period.
+    // Structural sets, of open and closed blocks alike, drop their capital-asset record of the period.
     for (Set* s = root->setFirst; s; s = reinterpret_cast<Set*>(Lk(s)->next)) {
-        if (s->kind != StructuralSet) continue;
+        if (!HoldsCamData(s)) continue;
         CAMdata* nextCam = nullptr;
         for (CAMdata* c = s->camFirst; c; c = nextCam) {
             nextCam = reinterpret_cast<CAMdata*>(Lk(c)->next);
@@ -397,7 +400,7 @@ bool RenamePeriod(Period* period, const char* name) {
     if (NamesEqual(name, period->name)) return true;
     if (name && FindPeriodByName(name)) return false;
     for (Set* s = root->setFirst; s; s = reinterpret_cast<Set*>(Lk(s)->next)) {
-        if (s->kind != StructuralSet) continue;
+        if (!HoldsCamData(s)) continue;
         for (CAMdata* c = s->camFirst; c; c = reinterpret_cast<CAMdata*>(Lk(c)->next)) {
             if (!NamesEqual(c->name, period->name)) continue;
             LSSetString(&c->name, name);

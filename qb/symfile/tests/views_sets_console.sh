@@ -158,4 +158,29 @@ for block in LaneSet SupplierSet OrderSet StorageSet 'BL^DC^Boston' 'BL^Boston';
     grep -qF "blockset \"$block\"" branch_out.sym || fail "block $block not saved"
 done
 grep -qF 'addnodetoset "BL^Boston" "BL^DC^Boston" "undefined"' branch_out.sym || fail "nesting lost"
+# ---- A closed block's capital-asset data follows a renamed period and leaves with a deleted one.
+cat >cam.sym <<'M'
+addperiod <name> P1
+addperiod <name> P2
+addcommodity <name> C
+addnode <type> Supply <name> S <x> 1 <y> 2
+addnode <type> Demand <name> D <x> 7 <y> 8
+addattach <node> S <commodity> C <in> False
+addattach <node> D <commodity> C <in> True
+addarc <commodity> C <from> S <to> D
+addnodetoset B "D"
+addnodetoset A "S"
+addcamdata B 2 1 P1 1 1
+addcamdata B 2 1 P2 1 1
+addcamdata A 2 1 P1 1 1
+blockset B
+renameperiod P1 Jan
+deleteperiod P2
+M
+rm -f t.log
+printf 'symsave %s\n' "$work/cam_out.sym" | ui -model "$work/cam.sym" >/dev/null 2>&1
+for line in 'addCAMdata "A" "2" "1" "Jan" "1" "1"' 'addCAMdata "B" "2" "1" "Jan" "1" "1"'; do
+    grep -qF "$line" cam_out.sym || fail "missing: $line ($(grep CAM cam_out.sym))"
+done
+! grep -q 'addCAMdata .*"P[12]"' cam_out.sym || fail "CAM data of a gone period: $(grep CAM cam_out.sym)"
 echo "views_sets_console: ok"
