@@ -38,7 +38,9 @@ int ExecDisableUpdatingAlerts(int, char** argv) {
 void ClearAlertsBeforeLoad(const SymLoadContext& context) {
     if (context.reportMode) return;
     AlertManager::instance()->clearAlerts();
-    AlertManager::instance()->resetConfigurations();
+    // The configurations belong to the model: an import (the settings file of a load, a scenario's
+    // events) has none of its own and must not lose the model's.
+    if (!context.importing) AlertManager::instance()->resetConfigurations();
 }
 
 // A solved model that is not an import gets its alerts back after the load.

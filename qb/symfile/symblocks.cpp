@@ -80,6 +80,14 @@ void MakeMembersRelative(Root* model, Block* block, int64_t originX, int64_t ori
 
 void ForgetBlocksClosedByLoad() { ClosedByLoad().clear(); }
 
+std::vector<std::string> TakeBlocksClosedByLoad() {
+    std::vector<std::string> names;
+    names.swap(ClosedByLoad());
+    return names;
+}
+
+void RestoreBlocksClosedByLoad(std::vector<std::string> names) { ClosedByLoad() = std::move(names); }
+
 void MakeLoadedBlockMembersRelative(Root* model) {
     if (model != nullptr) {
         for (const std::string& name : ClosedByLoad()) {

@@ -3,6 +3,9 @@
 // selection, "reblocksets" restores them (which closes the blocks again).
 #pragma once
 
+#include <string>
+#include <vector>
+
 struct BlockTree;
 class GDisplayWidget;
 struct Root;
@@ -21,6 +24,10 @@ bool UnblockBlockSubtree(Root* model, BlockTree* entry);
 // file closed relative to them, so a load followed by a save gives the file back.
 void ForgetBlocksClosedByLoad();
 void MakeLoadedBlockMembersRelative(Root* model);
+// The names of the blocks the running load closed, taken out of the list, and put back: a file
+// imported inside a load has a prologue and an epilogue of its own.
+std::vector<std::string> TakeBlocksClosedByLoad();
+void RestoreBlocksClosedByLoad(std::vector<std::string> names);
 
 // Handlers: "blockset" and "unblockset" (table b, one word), "unblocksets" and "reblocksets"
 // (word lists, keyword first; also the script commands of the same names).

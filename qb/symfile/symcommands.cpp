@@ -103,7 +103,18 @@ bool LoadModelFile(GDisplayWidget* display, LoadFileManager* manager, const char
     const bool complete = SymLoadFile(root, name, manager) && SymLastLoadComplete();
     root = CurrentModelRoot();  // a "new" record may have replaced it
     SetFirstPeriodReplaceable(false);
-    if (ImportLocalSettings()) LogPrintf("%s: local settings file found and imported.\n", caller);
+    {
+        // The settings import is a load of its own inside this one: the model file's kind, the
+        // blocks it closed (whose members its epilogue makes relative) and its count of values
+        // set to zero stay for the epilogue below.
+        const int kind = GetFileKind();
+        std::vector<std::string> closed = TakeBlocksClosedByLoad();
+        const int32_t small = SymSmallValueCount();
+        if (ImportLocalSettings()) LogPrintf("%s: local settings file found and imported.\n", caller);
+        SetFileKind(kind);
+        RestoreBlocksClosedByLoad(std::move(closed));
+        SymSetSmallValueCount(small);
+    }
     // Nothing comes out of a load selected, buckets included. A model file's load ends by restoring the
     // view and selection, which clears the buckets' selection itself when the file saved none: one walk
     // over every bucket instead of two (a new arc's buckets come selected).

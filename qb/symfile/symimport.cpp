@@ -100,7 +100,8 @@ bool ImportThisFile(GDisplayWidget* display, Root* root, const char* name) {
     // A model that still has only its default first period takes the file's first period in its
     // place, as a load does.
     SetFirstPeriodReplaceable(true);
-    const bool read = SymLoadFile(root, expanded.c_str(), manager.get());
+    // A file whose reading stopped at a line that ends it (or a damaged one) was not imported.
+    const bool read = SymLoadFile(root, expanded.c_str(), manager.get()) && SymLastLoadComplete();
     SetFirstPeriodReplaceable(false);
     if (CurrentModelRoot() != nullptr) root = CurrentModelRoot();  // a "new" record may have replaced it
     if (LowerExtension(expanded) != "scn") LoadEpilog(display, root, expanded.c_str());

@@ -153,6 +153,7 @@ double SymParseNumber(double defaultValue, const char* text, SymReadingContext* 
 
 int32_t SymSmallValueCount() { return g_smallValues; }
 void SymResetSmallValueCount() { g_smallValues = 0; }
+void SymSetSmallValueCount(int32_t count) { g_smallValues = count; }
 void SymCountSmallValue() { ++g_smallValues; }
 
 char* SymFormatNumber(char* buffer, double value) {

@@ -43,4 +43,5 @@ bool SymParsePlainNumber(const char* text, double* value);
 // resets the count and the epilogue logs it.
 int32_t SymSmallValueCount();
 void SymResetSmallValueCount();
+void SymSetSmallValueCount(int32_t count);
 void SymCountSmallValue();

@@ -71,6 +71,17 @@ grep -q 'QB-GUI ZelTestMain - main: local settings file found and imported' t.lo
 sed 's/<planId> "plan-a"/<planId> "..\/outside"/' "$FIX/network.sym" >escape.sym
 printf 'symsave %s\n' "$work/e2.sym" | SETTINGSHOME="$work/settings" ui -model "$work/escape.sym" >/dev/null 2>err
 grep -q Escaped e2.sym && fail "a PlanId with a path led the settings import out of SETTINGSHOME"
+# The settings import inside a load leaves the load its own: members of the blocks the file closed
+# keep their places, and the model's alert configurations stay, load after load.
+{ echo 'addroot <planId> "plan-a"'; cat "$TAV_TESTDATA_DIR/symfile/views/block_positions.sym"
+  echo 'addalertconfiguration <alertcategoryname> "Demand" <toleranceabsolute> 5 <tolerancepercent> 7 <numberofperiods> 2 <useabsolute> False'
+} >blocks0.sym
+for i in 1 2; do
+  printf 'symsave %s\n' "$work/blocks$i.sym" | SETTINGSHOME="$work/settings" ui -model "$work/blocks$((i - 1)).sym" >/dev/null 2>err
+  grep -q '^addnode .*"S2".*<x> 10 <y> 60' "blocks$i.sym" || fail "load $i moved S2: $(grep '"S2"' "blocks$i.sym")"
+  grep -q '"Demand" <toleranceabsolute> 5 <tolerancepercent> 7 <numberofperiods> 2 <useabsolute> False' "blocks$i.sym" ||
+    fail "load $i lost the alert configuration: $(grep '"Demand"' "blocks$i.sym")"
+done
 
 # A model without currencies gets the default one.
 printf 'symsave %s\n' "$work/plain.sym" | ui -model "$FIX/model.sym" >/dev/null 2>err
@@ -83,9 +94,18 @@ grep -q "Couldn't open import file \"$work/nosuch.imp\"" err out || fail "missin
 grep -q '^addcommodity <name> "Glass"' m.sym || fail "import not merged: $(cat m.sym)"
 grep -q '^addcommodity <name> "Wood".*"Spruce"' m.sym || fail "import did not update Wood: $(cat m.sym)"
 grep -q '^addcommodity <name> "Steel"' m.sym || fail "import replaced the model: $(cat m.sym)"
-# Under -xrnflow a failed command ends the console.
+# Under -xrnflow a failed command ends the console; so does an import whose reading stopped at a
+# damaged line or a cut-off end.
 ui_status 'import nosuch.imp\necho not-reached\n' -xrnflow -model "$FIX/model.sym" >out 2>err
 grep -q not-reached err out && fail "-xrnflow: the console went on after a failed import"
+printf 'addcommodity <name> "New1"\naddcommodity <name> "Bad\naddcommodity <name> "New2"\n' >bad.imp
+gzip -c "$FIX/network.sym" | head -c 300 >cut.imp.gz
+for f in bad.imp cut.imp.gz; do
+  ui_status "import $f\necho not-reached\n" -xrnflow -model "$FIX/model.sym" >out 2>err
+  [ "$rc" -ne 0 ] || fail "-xrnflow: import of $f ended with status 0"
+  grep -q "Problems with import" err out || fail "import of $f not reported: $(cat err out)"
+  grep -q not-reached err out && fail "-xrnflow: the console went on after the import of $f"
+done
 ui_status 'symloadfile nosuch.sym\necho not-reached\n' -xrnflow >out 2>err
 grep -q 'Could not open "nosuch.sym"' err out || fail "symloadfile of a missing file: $(cat err out)"
 grep -q not-reached err out && fail "-xrnflow: the console went on after a failed symloadfile"
