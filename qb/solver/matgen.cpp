@@ -119,9 +119,14 @@ const char* CorrectedSetName() {
 bool AddToCorrectedSet(LoadSave* object) {
     Root* root = CurrentModelRoot();
     if (!root || !object) return false;
-    if (object->classId == ClassPALinkBkt) {
-        auto* link = reinterpret_cast<AttachLink*>(As<Bucket>(object)->owner);
-        if (link && link->node) object = &link->node->base.base.base;
+    // A link's bucket stands as its node: the set's file records hold nodes and arcs only, so a
+    // link bucket in it would be left out of a save.
+    if (ObjDerivesFrom(object, ClassBucket)) {
+        LoadSave* owner = As<Bucket>(object)->owner;
+        if (owner && ObjDerivesFrom(owner, ClassAttachLink)) {
+            auto* link = reinterpret_cast<AttachLink*>(owner);
+            if (link->node) object = &link->node->base.base.base;
+        }
     }
     const char* name = CorrectedSetName();
     Set* set = FindSetByName(root, name, LinkSet);

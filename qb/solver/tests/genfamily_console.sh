@@ -35,6 +35,12 @@ grep -q 'some data values were corrected' replicator17.out || fail "replicator n
 solve blender
 grep -q 'Total cost   = 220.000000$' blender.out || fail "blender total: $(cat blender.out)"
 [ "$(value blender_out.sym '^addarc .*<from> "SB" <to> "Bl"' P1 flow)" = 30 ] || fail "blender share: $(grep '"SB"' blender_out.sym)"
+# Total Parts below its links' parts: the corrected links' node goes into "-Corrected", and the set
+# is saved with it.
+sed 's/<totalParts> 10/<totalParts> 2/' "$FIX/blender.sym" >blc.sym
+printf 'symloadfile blc.sym\nsolve\nsymsave blc_out.sym\n' | "$UI" -log "$work/blc.log" >blc.out 2>&1
+grep -q 'some data values were corrected' blc.out || fail "blender notice: $(cat blc.out)"
+grep -q '^addnodetouserset "-Corrected" "Bl" "P1"' blc_out.sym || fail "blender -Corrected not saved: $(grep Corrected blc_out.sym)"
 
 solve storage
 grep -q 'Total cost   = 50.000000$' storage.out || fail "storage total: $(cat storage.out)"
