@@ -115,8 +115,11 @@ bool AddMatchOrLabelToNode(Root* root, int wordCount, char** words, bool label) 
     if (label) SetObjLabelRecord(root, node, record); else SetObjMatchRecord(root, node, record);
     static const char* const kNodeTag[] = {"<node>"};
     CheckUnrecognizedTags(record->classId, wordCount, words, kNodeTag, 1);
+    // The extension line finds the node the way this line did: under its key, the integration id
+    // when it has one.
+    std::string key = NodeIndexKey(node) != nullptr ? NodeIndexKey(node) : "";
     for (std::string& text : kept) {
-        char* ext[5] = {const_cast<char*>("addnodeextension"), const_cast<char*>("<node>"), node->name,
+        char* ext[5] = {const_cast<char*>("addnodeextension"), const_cast<char*>("<node>"), key.data(),
                         const_cast<char*>("<labelExt>"), text.data()};
         SymAddNodeExtension(root, 5, ext);
     }
@@ -219,6 +222,15 @@ bool AddExtension(Root* root, int wordCount, char** words, bool node) {
 }
 
 int EnsureCallback(void* context, void* object) {
+    // A pattern arc's records are found by the arc's name when the file is read back, so an arc
+    // without one gets a name here, as one drawn or taken from a selection in Report mode does.
+    if (static_cast<LoadSave*>(object)->classId == ClassArc) {
+        auto* arc = static_cast<Arc*>(object);
+        if (arc->name == nullptr || arc->name[0] == 0) {
+            LSFreeString(arc->name);
+            arc->name = MakeUniqueName("Unnamed_Arc");
+        }
+    }
     EnsureObjRecords(static_cast<Root*>(context), object);
     return 0;
 }
@@ -251,8 +263,10 @@ void WriteRecordLine(SaveFileManager* manager, const char* keyword, const char* 
 int WriteNodeRecords(void* context, void* object) {
     auto* s = static_cast<WriteState*>(context);
     auto* node = static_cast<Node*>(object);
-    WriteRecordLine(s->manager, "addmatchtonode", "<node>", node->name, GetObjMatchRecord(s->root, node), FieldListMatch);
-    WriteRecordLine(s->manager, "addlabeltonode", "<node>", node->name, GetObjLabelRecord(s->root, node), FieldListText);
+    // The reader finds the node under its key (integration id, else name), so that is what is written.
+    const char* key = NodeIndexKey(node);
+    WriteRecordLine(s->manager, "addmatchtonode", "<node>", key, GetObjMatchRecord(s->root, node), FieldListMatch);
+    WriteRecordLine(s->manager, "addlabeltonode", "<node>", key, GetObjLabelRecord(s->root, node), FieldListText);
     if (s->patternSave) SymWriteExtensions(s->manager, s->root, node);
     return 0;
 }
@@ -299,7 +313,7 @@ void SymWriteExtensions(SaveFileManager* manager, Root* root, void* object) {
     char** arrays[3] = {GetRecordExtensions(root, GetObjOutputRecord(root, object)),
                         GetRecordExtensions(root, GetObjMatchRecord(root, object)),
                         GetRecordExtensions(root, GetObjLabelRecord(root, object))};
-    const char* name = node ? static_cast<Node*>(object)->name : static_cast<Arc*>(object)->name;
+    const char* name = node ? NodeIndexKey(static_cast<Node*>(object)) : static_cast<Arc*>(object)->name;
     static const char* const kTags[3] = {"<tagExt>", "<patternExt>", "<labelExt>"};
     for (int i = 0; i < kRecordExtensionCount; ++i) {
         bool any = false;

@@ -24,11 +24,13 @@ bool SymAddArcExtension(Root* root, int wordCount, char** words);
 
 // Gives the node or arc its output, match and label records, each with its extension array.
 void EnsureObjRecords(Root* root, void* object);
-// EnsureObjRecords for every node and every arc entering a node: the end of a Report-mode load.
+// EnsureObjRecords for every node and every arc entering a node: the end of a Report-mode load. An
+// arc without a name gets a unique "Unnamed_Arc_<n>", the name its record lines are written under.
 void CreateReportRecords(Root* root);
 
 // "addnodeextension"/"addarcextension" lines of one node or arc: one per slot 0-7 where a text of
-// the output, match or label record is not empty.
+// the output, match or label record is not empty. A node is named by its key (integration id, else
+// name), an arc by its name, as the readers look them up.
 void SymWriteExtensions(SaveFileManager* manager, Root* root, void* object);
 // The match and label record lines of every node and arc (and, in a pattern save, their extension
 // lines): the writer's step of both saves.

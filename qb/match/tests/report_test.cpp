@@ -43,6 +43,7 @@
 #include "symfile/filemanager.h"
 #include "symfile/modelroots.h"
 #include "symfile/symline.h"
+#include "symfile/symlookup.h"
 #include "symfile/symmatchrecords.h"
 #include "symfile/symreader.h"
 #include "symfile/symsave.h"
@@ -767,6 +768,64 @@ TEST_F(PatternRecordTest, RecordsAndExtensionsRoundTrip) {
     Root* second = LoadPattern((dir_ / "once.smt").string());
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(SavePattern(second, dir_ / "twice.smt"), once);
+    SetCurrentModelRoot(model_);
+    DestroyModelRoot(first);
+    DestroyModelRoot(second);
+}
+
+// A node with an integration id stands under its id in the reader's index, and an arc is found by
+// its name: the records of both come back from a save.
+TEST_F(PatternRecordTest, RecordsOfANodeWithAnIdAndOfAnUnnamedArcRoundTrip) {
+    const std::string path = symtest::WriteModelText(dir_,
+        "addperiod <name> \"P1\"\n"
+        "addcommodity <name> \"Steel\"\n"
+        "addnode <type> \"Supply\" <name> \"S\" <integrationId> \"SID\"\n"
+        "addnode <type> \"Demand\" <name> \"D\"\n"
+        "addattach <node> \"S\" <integrationId> \"SID\" <commodity> \"Steel\" <in> False\n"
+        "addattach <node> \"D\" <commodity> \"Steel\" <in> True\n"
+        "addarc <commodity> \"Steel\" <from> \"S\" <fromId> \"SID\" <to> \"D\"\n"
+        "addmatchtonode <node> \"SID\" <name> \"S*\"\n"
+        "addlabeltonode <node> \"SID\" <name> \"Supplier\" <symbol> \"lbl=name\"\n"
+        "addnodeextension <node> \"SID\" <tagExt> \"ov(type)\"\n");
+    const fs::path smt = dir_ / "id.smt";
+    fs::rename(path, smt);
+    // The node's records and extensions, and the arc's match record name.
+    auto describe = [](Root* root) {
+        Node* s = FindNodeInGraph(root->topGraph, "S", nullptr);
+        Arc* arc = root->topGraph->firstArc;
+        if (s == nullptr || arc == nullptr) return std::string("missing objects");
+        auto name = [](LoadSave* r) { return std::string(r && reinterpret_cast<Node*>(r)->name ? reinterpret_cast<Node*>(r)->name : "-"); };
+        auto slot = [&](LoadSave* r, int i) {
+            char** a = GetRecordExtensions(root, r);
+            return std::string(a && a[i] ? a[i] : "-");
+        };
+        LoadSave* out = GetObjOutputRecord(root, s);
+        LoadSave* label = GetObjLabelRecord(root, s);
+        auto* arcMatch = reinterpret_cast<Arc*>(GetObjMatchRecord(root, arc));
+        return name(GetObjMatchRecord(root, s)) + "|" + name(label) + "|" + slot(label, 0) + "|" + slot(out, 1) + "|" +
+               (arc->name ? arc->name : "-") + "|" + (arcMatch && arcMatch->name ? arcMatch->name : "-");
+    };
+    Root* first = LoadPattern(smt.string());
+    ASSERT_NE(first, nullptr);
+    Arc* arc = first->topGraph->firstArc;
+    ASSERT_NE(arc, nullptr);
+    ASSERT_NE(arc->name, nullptr);
+    EXPECT_EQ(std::string(arc->name).rfind("Unnamed_Arc_", 0), 0u) << arc->name;
+    LSSetString(&reinterpret_cast<Arc*>(GetObjMatchRecord(first, arc))->name, "X*");
+    const std::string want = "S*|Supplier|lbl=name|ov(type)|" + std::string(arc->name) + "|X*";
+    EXPECT_EQ(describe(first), want);
+
+    const std::string once = SavePattern(first, dir_ / "once.smt");
+    EXPECT_NE(once.find("addmatchtonode <node> \"SID\" <name> \"S*\""), std::string::npos) << once;
+    EXPECT_NE(once.find("addnodeextension <node> \"SID\" <tagExt> \"ov(type)\""), std::string::npos) << once;
+    EXPECT_NE(once.find("addmatchtoarc <arc> \"" + std::string(arc->name) + "\" <name> \"X*\""), std::string::npos) << once;
+    Root* second = LoadPattern((dir_ / "once.smt").string());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(describe(second), want);
+    EXPECT_EQ(SavePattern(second, dir_ / "twice.smt"), once);
+    const std::string log = Log();
+    for (const char* text : {"Cannot find", "must be specified", "Unable to overwrite"})
+        EXPECT_EQ(log.find(text), std::string::npos) << text << "\n" << log;
     SetCurrentModelRoot(model_);
     DestroyModelRoot(first);
     DestroyModelRoot(second);
