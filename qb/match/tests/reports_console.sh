@@ -40,6 +40,21 @@ grep -q "^addreporttogroup <reportname> \"$work/sup.smt\" <displayName> \"Suppli
     fail "report in group: $(grep addreport g1.sym)"
 diff <(grep '^addreport' g1.sym) <(grep '^addreport' g2.sym) >/dev/null || fail "report lines changed on reload"
 
+# A double quote inside a group name, a description, a report path or a display name is saved as a
+# single quote, so that the reload keeps the whole value.
+cat model.sym >quotes.sym
+cat >>quotes.sym <<SYM
+addreportgroup <group> 'R"G' <groupdesc> 'd"d'
+addreporttogroup <reportname> '$work/a"b.smt' <displayName> 'X"Y' <group> 'R"G' <active> "true"
+SYM
+printf 'symsave %s\n' "$work/q1.sym" | ui -model quotes.sym >o 2>e
+printf 'symsave %s\n' "$work/q2.sym" | ui -model q1.sym >o2 2>e2
+for f in q1.sym q2.sym; do
+    grep -qxF "addreportgroup <group> \"R'G\" <groupdesc> \"d'd\"" "$f" || fail "quoted group in $f: $(grep addreport "$f")"
+    grep -qxF "addreporttogroup <reportname> \"$work/a'b.smt\" <displayName> \"X'Y\" <group> \"R'G\" <active> \"true\"" "$f" ||
+        fail "quoted report in $f: $(grep addreport "$f")"
+done
+
 # A string length limit of 0 or below cuts no group name, and the load goes on past the group line.
 cat model.sym >limits.sym
 printf 'addreportgroup <group> "Plans" <groupdesc> "Weekly"\naddcommodity <name> "AfterTheGroup"\n' >>limits.sym
