@@ -264,8 +264,10 @@ bool SymDeleteArcWithAssoc(Root* root, int wordCount, char** words, uint32_t lea
         SymLineMessageF(false, "Cannot delete arc because %s node association is missing.", "<to>");
         return true;
     }
+    // The commodity pair may stand anywhere on the line, the last pair included, which the trailing
+    // word count would otherwise leave out.
     std::string commodity, commodityId;
-    if (!CommodityOfLine(wordCount, words, lead, trail, &commodity, &commodityId)) return true;
+    if (!CommodityOfLine(wordCount, words, lead, 0, &commodity, &commodityId)) return true;
     Args args{NameOf(from), NameOf(to), commodity, IdOf(from), IdOf(to), commodityId};
     return SymDeleteArc(root, args.data());
 }

@@ -392,6 +392,16 @@ TEST_F(AssocTest, ArcsConnectionsAndSetsAddressedByKeys) {
     EXPECT_NE(FindArc(s1, d1, steel), nullptr);
     EXPECT_TRUE(SymArcsCreated());
 
+    // The commodity may be the last pair, with no trailing word, or stand before the end pairs.
+    for (const char* line : {"deletearcwithassoc <fromField.Region> EU <toField.Region> NA <commodity> Steel\n",
+                             "deletearcwithassoc <commodity> Steel <fromField.Region> EU <toField.Region> NA x\n"}) {
+        Load(line);
+        EXPECT_EQ(Summary(), "") << line;
+        EXPECT_EQ(FindArc(s1, d1, steel), nullptr) << line;
+        Load("connectnodeswithassoc <fromField.Region> EU <toField.Region> NA\n");
+        ASSERT_NE(FindArc(s1, d1, steel), nullptr);
+    }
+
     Load("addnode <type> Working <name> W\ncreatenodeassociation <field.Region> WK <name> W\n"
          "addattachwithassoc <field.Region> WK <commodity> Steel <in> False\n");
     bool output = false;
