@@ -9,8 +9,7 @@
 #include <cstring>
 
 #include "console/expr.h"
-#include "kernel/modelroot.h"
-#include "kernel/records.h"
+#include "kernel/create.h"
 #include "symfile/symline.h"
 
 namespace {
@@ -156,12 +155,12 @@ void SymResetSmallValueCount() { g_smallValues = 0; }
 void SymSetSmallValueCount(int32_t count) { g_smallValues = count; }
 void SymCountSmallValue() { ++g_smallValues; }
 
+// The number precision in effect: the model writer sets it from the model it saves and switches it
+// to the currency precision for the currency lines.
 char* SymFormatNumber(char* buffer, double value) {
-    const Root* root = CurrentModelRoot();
-    return SymFormatNumberWithPrecision(buffer, value, root != nullptr ? root->precision : 8);
+    return SymFormatNumberWithPrecision(buffer, value, static_cast<int>(GetPrecision()));
 }
 
 size_t SymFormatNumberLength(char* buffer, double value) {
-    const Root* root = CurrentModelRoot();
-    return SymFormatNumberText(buffer, value, root != nullptr ? root->precision : 8);
+    return SymFormatNumberText(buffer, value, static_cast<int>(GetPrecision()));
 }

@@ -21,7 +21,8 @@ inline constexpr int kSymNumberBufferSize = 80;
 // from 1e75 on, "+infinity"/"-infinity" from 1e20 on, "0" for zero, else fixed point without trailing
 // zeros (and without a point when nothing follows it). Returns buffer.
 char* SymFormatNumberWithPrecision(char* buffer, double value, int precision);
-// The same with the current model's precision.
+// The same with the number precision in effect (GetPrecision), which a model save takes from the
+// model it writes.
 char* SymFormatNumber(char* buffer, double value);
 // The same two, returning the text's length (the writer's hot path).
 size_t SymFormatNumberText(char* buffer, double value, int precision);

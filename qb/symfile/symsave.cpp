@@ -48,6 +48,27 @@ constexpr int32_t kProgressThreshold = 1000;
 
 SymSaveCounters g_counters{0, kNoProgress, 0, 0};
 
+// The number and currency precisions of the model being written, for the length of one save; the
+// previous ones come back afterwards, so that saving another model (a report pattern) leaves the
+// shown model's number formats alone.
+class SavePrecisionScope {
+public:
+    explicit SavePrecisionScope(const Root* root) : precision_(GetPrecision()), currency_(GetCurrencyPrecision()) {
+        SetPrecision(static_cast<uint32_t>(root->precision));
+        SetCurrencyPrecision(static_cast<uint32_t>(root->currencyPrecision));
+    }
+    ~SavePrecisionScope() {
+        SetPrecision(precision_);
+        SetCurrencyPrecision(currency_);
+    }
+    SavePrecisionScope(const SavePrecisionScope&) = delete;
+    SavePrecisionScope& operator=(const SavePrecisionScope&) = delete;
+
+private:
+    uint32_t precision_;
+    uint32_t currency_;
+};
+
 template <class T>
 T* NextInList(T* item) {
     return reinterpret_cast<T*>(reinterpret_cast<Link*>(item)->next);
@@ -253,6 +274,7 @@ int SymSaveModel(Root* root, SaveFileManager* manager, const char* fileName) {
             patternSave = std::strcmp(dot + 1, GetFileKindExtension(kFileKindReport)) == 0;
     }
     StartModelProgress(true);
+    SavePrecisionScope precision(root);
     try {
         if (fileName != nullptr) {
             LogPrintf("SymSave: writing system header");

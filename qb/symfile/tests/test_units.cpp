@@ -640,6 +640,39 @@ TEST_F(UnitCurrencyRecords, WrittenRecordsReadBackToTheSameState) {
     EXPECT_EQ(Strategies(), strategies);
 }
 
+// A model save writes the rates with the model's currency precision and every other number with its
+// number precision, and leaves the process-wide precisions as they were.
+TEST_F(UnitCurrencyRecords, TheModelSaveWritesRatesWithTheCurrencyPrecision) {
+    const struct {
+        int32_t precision, currencyPrecision;
+        const char* rate;
+        const char* cost;
+    } cases[] = {{10, 14, "0.00006123456789", "0.0000612346"}, {12, 8, "0.00006123", "0.000061234568"}};
+    const uint32_t precisionBefore = GetPrecision(), currencyBefore = GetCurrencyPrecision();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        Load("addcurrency <currencyName> Rupiah <currencyCode> IDR <period> Period_1 <conversionRate> 0.00006123456789\n"
+             "addnode <type> Supply <name> S <cost> 0.00006123456789\n");
+        ASSERT_EQ(Summary(), "");
+        root_->precision = c.precision;
+        root_->currencyPrecision = c.currencyPrecision;
+        const fs::path saved = dir_ / "precision.sym";
+        {
+            auto m = CreateSaveFileManager(saved.c_str());
+            ASSERT_EQ(SymSaveModel(root_, m.get(), saved.c_str()), 1);
+            ASSERT_TRUE(m->commit());
+        }
+        const std::string text = ReadFileText(saved);
+        EXPECT_NE(text.find("<period> \"Period_1\" <conversionRate> " + std::string(c.rate) + "\n"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find(" <cost> " + std::string(c.cost) + " "), std::string::npos) << text;
+        EXPECT_EQ(GetPrecision(), precisionBefore);
+        EXPECT_EQ(GetCurrencyPrecision(), currencyBefore);
+        DropModel();
+        root_ = NewModel();
+    }
+}
+
 TEST_F(UnitCurrencyRecords, WritersTurnDoubleQuotesIntoSingleQuotes) {
     Load("adduom 'big \"box\"'\n"
          "addbatchsequencescript <sequence> 1 <script> 'say \"hi\".tcl'\n"
