@@ -461,7 +461,8 @@ void ScaleModelToFit(int width, int height) {
     if (largestHeight == 0) largestHeight = 50;
     const double sx = width / static_cast<double>(maxX - minX + largestWidth + 1);
     const double sy = height / static_cast<double>(maxY - minY + largestHeight + 1);
-    const double scale = std::min(sx, sy);
+    // A small model would be drawn larger than life; the scale a command file takes is at most 1.
+    const double scale = std::min({sx, sy, 1.0});
     root->xCorner = static_cast<int32_t>(std::trunc(minX - 10 / sx));
     root->yCorner = static_cast<int32_t>(std::trunc(minY - 10 / sy));
     root->scale = scale;

@@ -640,9 +640,10 @@ void DisplayWidgetTest::scaleModelToFitUsesDrawnBoxes() {
     GdNodeBox(s, &sw, &sh);
     GdNodeBox(d, &dw, &dh);
     QVERIFY(sw > 0 && dw > 0);
-    ScaleModelToFit(1000, 1000);
+    // A window narrower than the model, so that the fit scale stays below full size.
+    ScaleModelToFit(100, 1000);
     // Width 300 - 100 plus the widest drawn box (not the 120 of an undrawn model) and one.
-    QCOMPARE(CurrentModelRoot()->scale, std::min(1000.0 / (200 + std::max(sw, dw) + 1), 1000.0 / (std::max(sh, dh) + 1)));
+    QCOMPARE(CurrentModelRoot()->scale, std::min(100.0 / (200 + std::max(sw, dw) + 1), 1000.0 / (std::max(sh, dh) + 1)));
 }
 
 void DisplayWidgetTest::nameRepairRedrawsTheNewBox() {

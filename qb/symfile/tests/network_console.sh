@@ -27,4 +27,12 @@ bad=$(grep -E '^(addnode|addarc)' a.sym | grep ' <cost> ' |
 
 printf 'symloadfile %s\nsymsave %s\n' "$work/a.sym" "$work/b.sym" | ui >out 2>err
 diff <(stable a.sym) <(stable b.sym) >&2 || fail "the saved network does not save again the same"
+# "layout" fits a small model at full size at most: the saved scale loads again without a word.
+printf 'addperiod <name> "P1"\naddnode <type> "Supply" <name> "A" <x> 1 <y> 1\nlayout\n' >small.sym
+printf 'symloadfile %s\nsymsave %s\n' "$work/small.sym" "$work/s1.sym" | ui >out 2>err
+grep -q '^addroot .*<scale> 1 ' s1.sym || fail "fit scale: $(grep -o '<scale> [^ ]*' s1.sym)"
+: >t.log
+printf 'symloadfile %s\nsymsave %s\n' "$work/s1.sym" "$work/s2.sym" | ui >out 2>err
+if grep -q 'line [0-9]* - ' t.log; then fail "the saved fit scale is refused: $(grep 'line [0-9]* - ' t.log)"; fi
+grep -q '^addroot .*<scale> 1 ' s2.sym || fail "fit scale after a reload: $(grep -o '<scale> [^ ]*' s2.sym)"
 echo "network_console: ok"

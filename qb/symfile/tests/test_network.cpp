@@ -898,11 +898,19 @@ TEST_F(Network, NodeSearchLooksInsideBlocks) {
 
 TEST_F(Network, ScaleModelToFitUsesTheDefaultNodeSize) {
     Load("addnode <type> Supply <name> A <x> -50 <y> 100\naddnode <type> Supply <name> B <x> 879 <y> 200\n");
-    ScaleModelToFit(1024, 768);
-    // Width 879 - 0 + 120 + 1 = 1000; height 200 - 100 + 50 + 1 = 151.
-    EXPECT_DOUBLE_EQ(root_->scale, 1.024);
-    EXPECT_EQ(root_->xCorner, static_cast<int32_t>(0 - 10 / 1.024));
-    EXPECT_EQ(root_->yCorner, static_cast<int32_t>(100 - 10 / (768.0 / 151)));
+    // Width 879 - 0 + 120 + 1 = 1000; height 200 - 100 + 50 + 1 = 151. A window larger than the
+    // model fits it at full size, never above: a command file takes scales up to 1 only.
+    const struct {
+        int width, height;
+        double scale;
+    } cases[] = {{1024, 768, 1.0}, {500, 768, 0.5}, {1000, 151, 1.0}, {2000, 75, 75 / 151.0}};
+    for (const auto& c : cases) {
+        ScaleModelToFit(c.width, c.height);
+        const double sx = c.width / 1000.0, sy = c.height / 151.0;
+        EXPECT_DOUBLE_EQ(root_->scale, c.scale) << c.width << "x" << c.height;
+        EXPECT_EQ(root_->xCorner, static_cast<int32_t>(0 - 10 / sx)) << c.width;
+        EXPECT_EQ(root_->yCorner, static_cast<int32_t>(100 - 10 / sy)) << c.height;
+    }
 }
 
 TEST_F(Network, ScriptAddRootRunsTheHandlerOnTheCurrentModel) {
