@@ -92,6 +92,29 @@ void ForgetSharing(Root* root) {
 
 }  // namespace
 
+bool SharesModelLists(const Root* root) {
+    if (root == nullptr) return false;
+    for (const Share& s : Shares())
+        if (s.report == root) return true;
+    return false;
+}
+
+bool ReplacePatternRoot(Root* pattern) {
+    Root* model = nullptr;
+    for (const Share& s : Shares())
+        if (s.report == pattern) model = s.model;
+    if (model == nullptr) return false;
+    Root* fresh = nullptr;
+    CreateModelRoot(fresh);
+    if (fresh == nullptr) return false;
+    ShareModelLists(fresh, model);
+    // Made current before the old pattern goes, so that its destruction is no current root's: the
+    // model's document record, open queries and tables stay as they are.
+    SetCurrentModelRoot(fresh);
+    DestroyModelRoot(pattern);
+    return true;
+}
+
 void ShareModelLists(Root* report, Root* model) {
     if (report == nullptr || model == nullptr || report == model) return;
     SetRootLeavingHook(CopySharedHeads);
@@ -167,8 +190,9 @@ void ReplaceWithNewModel(GDisplayWidget* display) {
 
 bool SymNewModel(Root* root, char** args) {
     (void)args;
-    (void)root;
-    ReplaceWithNewModel(nullptr);
+    // In a report's pattern the pattern starts again; the working model and the tables it shares with
+    // the pattern (units, risk strategies, currencies) are not the pattern's to reset.
+    if (!ReplacePatternRoot(root)) ReplaceWithNewModel(nullptr);
     // The reader goes on with the new root, never with the freed one.
     SymNoteModelReplaced();
     return true;

@@ -28,6 +28,13 @@ void DestroyModelRoot(Root*& place);
 // root's two lists are copied into it, not the objects. A sharing root lets go of them before it is
 // destroyed, and so does every sharing root when the model root it shares goes first.
 void ShareModelLists(Root* report, Root* model);
+// True when root shares a model root's lists (a report's pattern root): the records a file reads into
+// it leave the model's currencies and risk strategies alone.
+bool SharesModelLists(const Root* root);
+// A pattern root that shares a model root's lists is replaced by a new empty root sharing the same
+// lists, which becomes the current root; the old one is destroyed. The model root and the model's
+// tables are not touched. False, doing nothing, for a root that shares no lists.
+bool ReplacePatternRoot(Root* pattern);
 
 class GDisplayWidget;
 
@@ -37,6 +44,7 @@ class GDisplayWidget;
 void ReplaceWithNewModel(GDisplayWidget* display);
 
 // "new": replaces the current model by an empty one (load prologue, root destroyed and made anew,
-// the model's tables reset, an untitled path, load epilogue, profile). The reader goes on with the
+// the model's tables reset, an untitled path, load epilogue, profile); read into a report's pattern
+// root it replaces only that root by an empty one (ReplacePatternRoot). The reader goes on with the
 // new root. True.
 bool SymNewModel(Root* root, char** args);

@@ -21,9 +21,11 @@
 #include "kernel/uom.h"
 #include "kernel/walkers.h"
 #include "symfile/filemanager.h"
+#include "symfile/modelroots.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
+#include "symfile/symreader.h"
 #include "symfile/symrecords_int.h"
 #include "symfile/symsave.h"
 #include "symfile/symunits.h"
@@ -38,6 +40,11 @@ constexpr size_t kCurrencyNameLimit = 255;
 bool SameText(const char* a, const char* b) {
     return a != nullptr && b != nullptr && std::strncmp(a, b, static_cast<size_t>(MaxStringLength)) == 0;
 }
+
+// A report's pattern shares the model's currencies and risk strategies: the records read into it
+// leave them alone. The script commands of these records change them from any current root, as the
+// risk strategy editor does.
+bool RecordReadIntoPattern(const Root* root) { return SymIsLoading() && SharesModelLists(root); }
 
 Currency* NextCurrency(const Currency* c) { return reinterpret_cast<Currency*>(c->base.next); }
 RiskStrategy* NextStrategy(const RiskStrategy* s) { return reinterpret_cast<RiskStrategy*>(s->base.next); }
@@ -55,7 +62,7 @@ Bucket* BucketOfPeriod(Root* root, Currency* currency, Period* period) {
 }  // namespace
 
 bool SymAddCurrency(Root* root, int wordCount, char** words) {
-    if (GraphModeManager::instance()->mode == kGraphModeReport) return true;
+    if (GraphModeManager::instance()->mode == kGraphModeReport || RecordReadIntoPattern(root)) return true;
     char name[kSymValueBufferSize], code[kSymValueBufferSize], period[kSymValueBufferSize];
     char rate[kSymValueBufferSize];
     if (!symrec::ReadRequiredTags(wordCount, words,
@@ -104,6 +111,7 @@ bool SymAddCurrency(Root* root, int wordCount, char** words) {
 }
 
 bool SymDeleteCurrency(Root* root, char** args) {
+    if (RecordReadIntoPattern(root)) return true;
     if (!DeleteCurrency(args[0])) {
         // The load ends here; the line says why, so the rest of the file is not lost in silence.
         SymLineMessageF(true, "Cannot delete currency %s.", args[0] != nullptr ? args[0] : "");
@@ -114,6 +122,7 @@ bool SymDeleteCurrency(Root* root, char** args) {
 }
 
 bool SymAddRiskStrategy(Root* root, int wordCount, char** words) {
+    if (RecordReadIntoPattern(root)) return true;
     char name[kSymValueBufferSize], description[kSymValueBufferSize];
     if (GetTagValue(name, wordCount, words, Tag_riskStrategyName) == nullptr) {
         SymReportMissingTag("<riskStrategyName>");
@@ -143,7 +152,8 @@ bool SymAddRiskStrategy(Root* root, int wordCount, char** words) {
     return true;
 }
 
-bool SymDeleteRiskStrategy(Root* /*root*/, char** args) {
+bool SymDeleteRiskStrategy(Root* root, char** args) {
+    if (RecordReadIntoPattern(root)) return true;
     if (DeleteRiskStrategy(args[0])) {
         RiskListData::instance()->reset();
         UpdateAllRiskAdjustedCosts();

@@ -8,6 +8,10 @@ struct RiskStrategy;
 struct Root;
 class SaveFileManager;
 
+// Read from a file into a root that shares a model root's lists (a report's pattern,
+// SharesModelLists) the four records change nothing and return true; "addcurrency" changes nothing
+// in Report mode either.
+
 // One line sets one currency's rate for one period (tag/value record). False ends the load (a name
 // of 256 characters or more).
 bool SymAddCurrency(Root* root, int wordCount, char** words);
