@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -649,7 +650,10 @@ void SetSymPlainShift(int32_t minX, int32_t minY, double scale) { g_plainShift =
 void SymSaveNode(SaveFileManager* manager, Node* node) {
     if (ClassOf(node) == ClassBlock && !SymBlockWriting()) return;
     const char* className = LSTable()[ClassOf(node)].name;
-    const symrec::RevenueOffWhileSaving revenueOff;
+    // The load derives the other classes' revenues from their costs (or computes them); a
+    // StorageDemand's revenue is what its demand earns, a value of its own that must be written.
+    std::optional<symrec::RevenueOffWhileSaving> revenueOff;
+    if (ClassOf(node) != ClassStorageDemand) revenueOff.emplace();
     bool first = true;
     BucketPeriodNames periods;
     for (Bucket* bucket = node->firstBucket; bucket != nullptr; bucket = NextBucket(bucket)) {

@@ -6,12 +6,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/general_commands.h"
@@ -22,6 +24,7 @@
 #include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
+#include "kernel/nodeclasses.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
@@ -726,6 +729,43 @@ TEST_F(SaveTest, ProfitFieldsAndCurrencyInOneWalkAsInThree) {
     EXPECT_EQ(before, prepare(0));
     UpdateProfitFieldsAndCurrency(0);
     EXPECT_EQ(twice, BucketDoubles(root_));
+}
+
+// Every revenue of every node class is what the load gave it, after a save and a load: the writer
+// leaves out only the revenues the load derives again.
+TEST_F(SaveTest, NodeRevenuesSurviveASaveAndALoad) {
+    std::string text = "addperiod <name> Jan\naddperiod <name> Feb\n";
+    for (int32_t c = 0; c < ClassCount; ++c)
+        if (IsNodeClass(c) && c != ClassBlock)
+            text += "addnode <type> \"" + std::string(LSTable()[c].name) + "\" <name> \"N" + std::to_string(c) +
+                    "\" <cost> 3 <revenue> 50 <revenueincurrency> 40 <supplyrevenue> 20 <demandrevenue> 30\n";
+    // Per node, every stored revenue of every bucket.
+    auto revenues = [](Root* root) {
+        std::vector<std::pair<std::string, double>> values;
+        for (Node* n = root->topGraph->firstNode; n != nullptr; n = Next(n))
+            for (Bucket* b = n->firstBucket; b != nullptr; b = Next(b)) {
+                const FieldTable& table = ClassFieldTable(b->base.base.base.classId);
+                for (uint32_t i = 0; i < table.count; ++i) {
+                    const FieldDesc& f = table.rows[i];
+                    if (f.type == FieldType::Double && f.position >= 0 && f.label != nullptr &&
+                        std::strstr(f.label, "Revenue") != nullptr)
+                        values.emplace_back(std::string(n->name) + " " + f.label,
+                                            *reinterpret_cast<double*>(reinterpret_cast<char*>(b) + f.position));
+                }
+            }
+        std::sort(values.begin(), values.end());
+        return values;
+    };
+    Load(root_, Write("in.sym", text));
+    const auto loaded = revenues(root_);
+    ASSERT_FALSE(loaded.empty());
+    EXPECT_NE(std::find(loaded.begin(), loaded.end(),
+                        std::make_pair("N" + std::to_string(ClassStorageDemand) + " Revenue", 50.0)),
+              loaded.end());
+    const fs::path out = dir_ / "out.sym";
+    ASSERT_TRUE(Save(root_, out));
+    ASSERT_NO_FATAL_FAILURE(
+        ReloadAndSave(out, dir_ / "again.sym", [&](Root* again) { EXPECT_EQ(loaded, revenues(again)); }));
 }
 
 TEST_F(SaveTest, LoadAddsTheCurrenciesTheModelLacks) {
