@@ -314,6 +314,9 @@ int InitModelEngine()
     // "unblocksets" and "reblocksets"; generation and copy-back open the blocks and close them again
     // through the saved view and selection; the views leave the variant tables alone during a save.
     RegisterBlockScriptCommands();
+    // A block opened by a record of a model file being loaded first has the positions the file gave
+    // its members made relative to it.
+    InstallLoadedBlockHook();
     GenerationHooks().saveViewAndSelection = [] { SaveViewAndSelection(CurrentModelRoot()); };
     GenerationHooks().restoreViewAndSelection = [] { RestoreViewAndSelection(CurrentModelRoot()); };
     ViewHooks().isSavingModel = IsSavingModel;

@@ -331,9 +331,16 @@ Block* GdBlockNodes(GDisplayWidget* display, Graph* graph, const char* name, Set
     return block;
 }
 
+namespace {
+void (*g_blockOpening)(Block* block) = nullptr;
+}  // namespace
+
+void SetBlockOpeningHook(void (*hook)(Block* block)) { g_blockOpening = hook; }
+
 Node* GdUnblock(GDisplayWidget* display, Block* block) {
     Root* root = CurrentModelRoot();
     if (!root || !block || !block->graph) return nullptr;
+    if (g_blockOpening) g_blockOpening(block);
     DropBlockBackups();
     DeleteQueryOfObj(&block->base.base.base.base);
     const BlockDisplayHooks& hooks = BlockHooks();

@@ -65,6 +65,10 @@ Block* GdBlockNodes(GDisplayWidget* display, Graph* graph, const char* name, Set
 // the block in its set (which becomes a StructuralSet) and deletes the block. Returns the head of
 // the moved nodes, chained through Element::scratch; null when the block has no inner graph.
 Node* GdUnblock(GDisplayWidget* display, Block* block);
+// Called by GdUnblock before the block's contents move (null: nothing is called). The model load
+// registers one: the members of the blocks a model file closes keep the file's open positions until
+// the load makes them relative to their blocks, which must happen before one of those blocks opens.
+void SetBlockOpeningHook(void (*hook)(Block* block));
 // Copies the selected nodes of the displayed graph (the top graph without a display), with the
 // arcs among them when keepConnected, next to the originals.
 void GdCopySubgraph(GDisplayWidget* display, bool keepConnected);

@@ -8,7 +8,6 @@
 #include "shell/options.h"
 #include "symfile/filemanager.h"
 #include "symfile/symcommands.h"
-#include "symfile/symimport.h"
 #include "console/scriptids.h"
 #ifdef TAV_WITH_GUI
 #include "analysisui/analysisui.h"
@@ -52,8 +51,10 @@ int main(int argc, char** argv)
     }
     if (const char* model = CommandLineModelFile()) {
         // Through the script executor, as typed: the command reports a missing file and applies the
-        // local settings file. Under "-xrnflow" a load that failed ends the batch (-1) with a
-        // failing exit status; otherwise the console runs whatever the load's outcome.
+        // local settings file inside the load, before the load's end, which its node positions and
+        // blocks need; applying it once more here would add its records a second time. Under
+        // "-xrnflow" a load that failed ends the batch (-1) with a failing exit status; otherwise the
+        // console runs whatever the load's outcome.
         LogPrintf("symloadfile %s\n", model);
         char keyword[] = "symloadfile";
         char* words[] = {keyword, const_cast<char*>(model), nullptr};
@@ -61,8 +62,6 @@ int main(int argc, char** argv)
             std::fflush(nullptr);
             std::exit(1);
         }
-        if (ImportLocalSettings())
-            LogPrintf("QB-GUI ZelTestMain - main: local settings file found and imported.\n");
     }
     RunCommandShell(argc, argv, true);
     // Ending the application object kills the children still running.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "console/log.h"
@@ -18,6 +20,7 @@
 #include "kernel/sets.h"
 #include "kernel/subgraph.h"
 #include "kernel/views.h"
+#include "symfile/filekind.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
 #include "symfile/symreader.h"
@@ -38,74 +41,125 @@ private:
     ViewDisplayDetached views_;
 };
 
-// The block sets closed by "blockset" records since the load began, by name: a record may delete or
-// reopen a block, so no pointer is kept.
-std::vector<std::string>& ClosedByLoad() {
-    static std::vector<std::string> names;
-    return names;
+// The block sets closed by "blockset" records of the model file being loaded whose members still
+// hold the file's positions, by serial number: a record may delete, reopen or rename a block, so
+// neither a pointer nor a name is kept.
+std::vector<uint64_t>& ClosedByLoad() {
+    static std::vector<uint64_t> serials;
+    return serials;
 }
+
+using BlockSerials = std::unordered_set<uint64_t>;
 
 constexpr int64_t kPositionLimit = 2147482647;
 
 int32_t ClampPosition(int64_t v) { return static_cast<int32_t>(std::clamp(v, -kPositionLimit, kPositionLimit)); }
 
-Block* ClosedBlockNamed(Root* model, const std::string& name) {
-    Set* set = FindSetByName(model, name.c_str(), BlockSet);
-    return set != nullptr ? set->block : nullptr;
-}
+uint64_t SerialOf(const Set* set) { return set->base.base.base.serial; }
 
-bool WasClosedByLoad(Root* model, Node* node) {
+// A block of the list, still closed: its members are not yet relative to it.
+bool IsLoadedBlock(const BlockSerials& loaded, Node* node) {
     if (node == nullptr || node->base.base.base.classId != ClassBlock) return false;
-    for (const std::string& name : ClosedByLoad())
-        if (ClosedBlockNamed(model, name) == reinterpret_cast<Block*>(node)) return true;
-    return false;
+    auto* block = reinterpret_cast<Block*>(node);
+    const Set* set = block->blockSet;
+    return set != nullptr && set->kind == BlockSet && set->block == block && loaded.count(SerialOf(set)) != 0;
 }
 
-// The members of a block closed by the file hold the positions the writer gave them, those of the
-// open model; inside a block they are kept relative to it (opening adds its position back). A block
-// closed inside it holds its position relative to this block already, as the writer gives it.
-void MakeMembersRelative(Root* model, Block* block, int64_t originX, int64_t originY) {
-    if (block->graph == nullptr) return;
-    for (Node* member = block->graph->firstNode; member != nullptr; member = reinterpret_cast<Node*>(member->base.base.next)) {
-        if (WasClosedByLoad(model, member)) {
-            MakeMembersRelative(model, reinterpret_cast<Block*>(member), originX + member->x, originY + member->y);
-            continue;
-        }
-        member->x = ClampPosition(int64_t(member->x) - originX);
-        member->y = ClampPosition(int64_t(member->y) - originY);
+// The node's position in the open model. The file gives the members of a block it closes their open
+// positions, and a block closed inside such a block its position relative to that block, as the
+// writer gives it; everything else is relative to its block.
+void OpenPosition(const BlockSerials& loaded, Node* node, int64_t* x, int64_t* y) {
+    *x = node->x;
+    *y = node->y;
+    for (Block* outer = GetEnclosingBlock(node); outer != nullptr; outer = GetEnclosingBlock(node)) {
+        if (IsLoadedBlock(loaded, &outer->base) && !IsLoadedBlock(loaded, node)) return;
+        *x += outer->base.x;
+        *y += outer->base.y;
+        node = &outer->base;
     }
+}
+
+// Makes the members of the block, at origin in the open model, relative to it (opening adds its
+// position back), and those of the loaded blocks inside it, whose own positions are relative to it
+// already. The blocks done leave `loaded`.
+void MakeMembersRelative(BlockSerials& loaded, Block* block, int64_t originX, int64_t originY) {
+    if (block->graph != nullptr)
+        for (Node* member = block->graph->firstNode; member != nullptr;
+             member = reinterpret_cast<Node*>(member->base.base.next)) {
+            if (IsLoadedBlock(loaded, member)) {
+                MakeMembersRelative(loaded, reinterpret_cast<Block*>(member), originX + member->x, originY + member->y);
+                continue;
+            }
+            member->x = ClampPosition(int64_t(member->x) - originX);
+            member->y = ClampPosition(int64_t(member->y) - originY);
+        }
+    loaded.erase(SerialOf(block->blockSet));
+}
+
+// The loaded blocks among the nodes of the graph and inside its blocks.
+void CollectLoadedBlocks(const BlockSerials& loaded, Graph* graph, std::vector<Block*>* blocks) {
+    for (Node* node = graph != nullptr ? graph->firstNode : nullptr; node != nullptr;
+         node = reinterpret_cast<Node*>(node->base.base.next)) {
+        if (node->base.base.base.classId != ClassBlock) continue;
+        if (IsLoadedBlock(loaded, node)) blocks->push_back(reinterpret_cast<Block*>(node));
+        CollectLoadedBlocks(loaded, reinterpret_cast<Block*>(node)->graph, blocks);
+    }
+}
+
+// Makes the members of the loaded blocks relative to them (each found in `blocks` with every loaded
+// block around it); the blocks done leave the list.
+void SettleLoadedBlocks(BlockSerials& loaded, const std::vector<Block*>& blocks) {
+    // Where each outermost one is, before any member moves; the ones inside are done with them.
+    std::vector<std::pair<Block*, std::pair<int64_t, int64_t>>> outermost;
+    for (Block* block : blocks) {
+        Block* outer = GetEnclosingBlock(&block->base);
+        if (outer != nullptr && IsLoadedBlock(loaded, &outer->base)) continue;
+        int64_t x = 0, y = 0;
+        OpenPosition(loaded, &block->base, &x, &y);
+        outermost.push_back({block, {x, y}});
+    }
+    for (const auto& [block, origin] : outermost) MakeMembersRelative(loaded, block, origin.first, origin.second);
+    std::vector<uint64_t>& list = ClosedByLoad();
+    list.erase(std::remove_if(list.begin(), list.end(), [&](uint64_t serial) { return loaded.count(serial) == 0; }),
+               list.end());
+}
+
+// Whether the file being read gives block members their open positions: a model file does, an
+// import (a saved selection, a settings file) gives them relative to their blocks already.
+bool ReadingModelFile() {
+    const int kind = GetFileKind();
+    return kind == kFileKindModel || kind == kFileKindReport || kind == kFileKindSymGz || kind == kFileKindSymgz;
+}
+
+// Before a block opens during a model load: the loaded blocks of the outermost block around it (or
+// of the block itself) are made relative first, so that opening adds their positions to relative
+// positions only.
+void SettleBeforeOpening(Block* block) {
+    if (ClosedByLoad().empty() || !ReadingModelFile()) return;
+    BlockSerials loaded(ClosedByLoad().begin(), ClosedByLoad().end());
+    Block* top = GetOutermostBlock(&block->base);
+    if (top == nullptr) top = block;
+    std::vector<Block*> blocks;
+    if (IsLoadedBlock(loaded, &top->base)) blocks.push_back(top);
+    CollectLoadedBlocks(loaded, top->graph, &blocks);
+    if (!blocks.empty()) SettleLoadedBlocks(loaded, blocks);
 }
 
 }  // namespace
 
 void ForgetBlocksClosedByLoad() { ClosedByLoad().clear(); }
 
-std::vector<std::string> TakeBlocksClosedByLoad() {
-    std::vector<std::string> names;
-    names.swap(ClosedByLoad());
-    return names;
-}
-
-void RestoreBlocksClosedByLoad(std::vector<std::string> names) { ClosedByLoad() = std::move(names); }
-
 void MakeLoadedBlockMembersRelative(Root* model) {
-    if (model != nullptr) {
-        for (const std::string& name : ClosedByLoad()) {
-            Block* block = ClosedBlockNamed(model, name);
-            if (block == nullptr) continue;
-            // Only the outermost blocks of the load: the ones inside are done with them.
-            Block* outer = GetEnclosingBlock(&block->base);
-            if (outer != nullptr && WasClosedByLoad(model, &outer->base)) continue;
-            int64_t x = block->base.x, y = block->base.y;
-            for (; outer != nullptr; outer = GetEnclosingBlock(&outer->base)) {
-                x += outer->base.x;
-                y += outer->base.y;
-            }
-            MakeMembersRelative(model, block, x, y);
-        }
+    if (model != nullptr && !ClosedByLoad().empty()) {
+        BlockSerials loaded(ClosedByLoad().begin(), ClosedByLoad().end());
+        std::vector<Block*> blocks;
+        CollectLoadedBlocks(loaded, model->topGraph, &blocks);
+        SettleLoadedBlocks(loaded, blocks);
     }
     ClosedByLoad().clear();
 }
+
+void InstallLoadedBlockHook() { SetBlockOpeningHook(SettleBeforeOpening); }
 
 bool BlockSetByName(Root* model, const char* setName, bool placeAtMean) {
     SymClearLastObjectCaches();
@@ -169,10 +223,8 @@ bool SymBlockSet(Root* root, char** args) {
     DisplayDetached detached;
     const bool closedBefore = FindSetByName(root, args[0], BlockSet) != nullptr;
     const bool made = BlockSetByName(root, args[0], false);
-    if (!closedBefore && FindSetByName(root, args[0], BlockSet) != nullptr) {
-        Set* set = FindSetByName(root, args[0], BlockSet);
-        ClosedByLoad().push_back(set->name != nullptr ? set->name : args[0]);
-    }
+    if (!closedBefore)
+        if (Set* set = FindSetByName(root, args[0], BlockSet); set != nullptr) ClosedByLoad().push_back(SerialOf(set));
     return made;
 }
 

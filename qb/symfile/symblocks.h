@@ -3,9 +3,6 @@
 // selection, "reblocksets" restores them (which closes the blocks again).
 #pragma once
 
-#include <string>
-#include <vector>
-
 struct BlockTree;
 class GDisplayWidget;
 struct Root;
@@ -21,13 +18,13 @@ bool UnblockBlockSubtree(Root* model, BlockTree* entry);
 // A file gives the members of a closed block the positions of the open model and the block its own
 // position after its "blockset" line; in memory members are relative to their block. The load
 // prologue forgets the blocks of the previous load; the epilogue makes the members of the blocks the
-// file closed relative to them, so a load followed by a save gives the file back.
+// file closed relative to them, so a load followed by a save gives the file back. A record that opens
+// one of those blocks before the end has the members of its outermost block made relative first
+// (the hook InstallLoadedBlockHook gives GdUnblock at start-up), so that the block opens as one closed
+// by an earlier load does.
 void ForgetBlocksClosedByLoad();
 void MakeLoadedBlockMembersRelative(Root* model);
-// The names of the blocks the running load closed, taken out of the list, and put back: a file
-// imported inside a load has a prologue and an epilogue of its own.
-std::vector<std::string> TakeBlocksClosedByLoad();
-void RestoreBlocksClosedByLoad(std::vector<std::string> names);
+void InstallLoadedBlockHook();
 
 // Handlers: "blockset" and "unblockset" (table b, one word), "unblocksets" and "reblocksets"
 // (word lists, keyword first; also the script commands of the same names).

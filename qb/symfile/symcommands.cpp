@@ -32,6 +32,7 @@
 #include "symfile/filemanager.h"
 #include "symfile/modelroots.h"
 #include "symfile/panicsave.h"
+#include "symfile/symblocks.h"
 #include "symfile/symimport.h"
 #include "symfile/symprolog.h"
 #include "symfile/symreader.h"
@@ -104,15 +105,15 @@ bool LoadModelFile(GDisplayWidget* display, LoadFileManager* manager, const char
     root = CurrentModelRoot();  // a "new" record may have replaced it
     SetFirstPeriodReplaceable(false);
     {
-        // The settings import is a load of its own inside this one: the model file's kind, the
-        // blocks it closed (whose members its epilogue makes relative) and its count of values
-        // set to zero stay for the epilogue below.
+        // The settings import is a load of its own inside this one, into the model as loaded: the
+        // members of the blocks the file closed are made relative to them first, as the epilogue
+        // would (the settings file gives the positions of the model in memory). The model file's
+        // kind and its count of values set to zero stay for the epilogue below.
         const int kind = GetFileKind();
-        std::vector<std::string> closed = TakeBlocksClosedByLoad();
+        if (IsModelKind(kind)) MakeLoadedBlockMembersRelative(root);
         const int32_t small = SymSmallValueCount();
         if (ImportLocalSettings()) LogPrintf("%s: local settings file found and imported.\n", caller);
         SetFileKind(kind);
-        RestoreBlocksClosedByLoad(std::move(closed));
         SymSetSmallValueCount(small);
     }
     // Nothing comes out of a load selected, buckets included. A model file's load ends by restoring the

@@ -59,15 +59,18 @@ grep -qF 'Error: Could not save model with -plain option.' err || fail "option r
 # The per-plan settings file under SETTINGSHOME is imported after the load; a PlanId that is a path
 # is refused.
 mkdir -p settings/plan-a outside
-echo 'addcommodity <name> "FromSettings"' >settings/plan-a/settings.imp
+printf '%s\n' 'addcommodity <name> "FromSettings"' \
+  'addmaplegendkey <symbol> 2 <mapnodecolor> "red" <description> "Plants"' >settings/plan-a/settings.imp
 echo 'addcommodity <name> "Escaped"' >outside/settings.imp
-printf 'symsave %s\n' "$work/s.sym" | SETTINGSHOME="$work/settings" ui -model "$FIX/network.sym" >/dev/null 2>err
+printf 'symsave %s\n' "$work/s.sym" |
+  SETTINGSHOME="$work/settings" "$UI" -log "$work/s.log" -model "$FIX/network.sym" >/dev/null 2>err
 grep -q '^addcommodity <name> "FromSettings"' s.sym || fail "settings not imported: $(cat err)"
-# The load applies it, and the start applies it once more after the load.
-grep -q 'FExecute: local settings file found and imported' t.log || fail "settings import not logged"
-grep -q 'QB-GUI ZelTestMain - main: local settings file found and imported' t.log ||
-  fail "the start's settings import not logged"
+# The load applies it, once: the start does not apply it again (a record that adds would add twice).
+grep -q 'FExecute: local settings file found and imported' s.log || fail "settings import not logged"
+[ "$(grep -c 'local settings file found and imported' s.log)" = 1 ] || fail "settings imported twice: $(cat s.log)"
 [ "$(grep -c '^addcommodity <name> "FromSettings"' s.sym)" = 1 ] || fail "settings commodity twice: $(cat s.sym)"
+[ "$(grep -c '^addmaplegendkey .*"Plants"' s.sym)" = 1 ] ||
+  fail "settings legend key not once: $(grep addmaplegendkey s.sym)"
 sed 's/<planId> "plan-a"/<planId> "..\/outside"/' "$FIX/network.sym" >escape.sym
 printf 'symsave %s\n' "$work/e2.sym" | SETTINGSHOME="$work/settings" ui -model "$work/escape.sym" >/dev/null 2>err
 grep -q Escaped e2.sym && fail "a PlanId with a path led the settings import out of SETTINGSHOME"
