@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/graphmode.h"
+#include "kernel/arcs.h"
 #include "kernel/checks.h"
 #include "kernel/commodities.h"
 #include "kernel/conversion.h"
@@ -73,18 +74,13 @@ void ScaleNode(Node* node, double r) {
     if (r != 1.0 && LSHasMethod(LSTable(), ClassOf(node), SlotScaleUom)) VirtScaleUom(&node->base.base.base, -1, r);
 }
 
-// Calls fn(arc) for each arc at the link's attach point (the node's arcs through that link).
-template <typename Fn>
-void ForEachLinkArc(const AttachLink* link, Fn fn) {
-    const Node* node = link->node;
-    if (!node) return;
-    if (IsInput(link)) {
-        for (Arc* a = node->inFirst; a; a = a->inNext)
-            if (a->toLink == link) fn(a);
-    } else {
-        for (Arc* a = node->outFirst; a; a = a->outNext)
-            if (a->fromLink == link) fn(a);
-    }
+// The arcs at the link's attach point, followed across block borders: an arc that crosses a
+// border sits on the block's link that stands for this one, and it belongs to the point all the same.
+void CollectArc(void* list, Arc* arc) { static_cast<std::vector<Arc*>*>(list)->push_back(arc); }
+std::vector<Arc*> ArcsThroughLink(const AttachLink* link) {
+    std::vector<Arc*> arcs;
+    if (link) ForEachArcThroughAttachPoint(const_cast<AttachLink*>(link), CollectArc, &arcs);
+    return arcs;
 }
 
 bool Contains(const std::vector<std::string>& list, const char* unit) {
@@ -96,13 +92,12 @@ bool Contains(const std::vector<std::string>& list, const char* unit) {
 std::string GetAttachArcsUOM(const AttachLink* link) {
     std::string unit;
     bool any = false, differ = false;
-    if (link)
-        ForEachLinkArc(link, [&](Arc* a) {
-            std::string u = a->uom ? a->uom : "";
-            if (!any) unit = u;
-            else if (u != unit) differ = true;
-            any = true;
-        });
+    for (Arc* a : ArcsThroughLink(link)) {
+        std::string u = a->uom ? a->uom : "";
+        if (!any) unit = u;
+        else if (u != unit) differ = true;
+        any = true;
+    }
     return any && !differ ? unit : DefaultUomName;
 }
 
@@ -143,24 +138,28 @@ void SetStorageLevelUom(UOMManager& manager, Node* node, const char* unit) {
     for (AttachLink* l = node->attachFirst; l && !levelLink; l = UomNextLink(l))
         if (!IsInput(l) && IsStorageLevel(CommodityOf(l))) levelLink = l;
     if (!levelLink) return;
-    ForEachLinkArc(levelLink, [&](Arc* arc) {
+    // Blocks only regroup the drawing: the ends are the real nodes inside them, never a Block.
+    for (Arc* arc : ArcsThroughLink(levelLink)) {
         if (r != 1.0) ScaleArcUom(arc, r);
         LSSetString(&arc->uom, unit);
-        Node* t = arc->toLink ? arc->toLink->node : nullptr;
-        if (!t) return;
-        LSSetString(&t->uom, GetAttachArcsUOM(arc->toLink).c_str());
+        AttachLink* to = arc->toLink ? InnermostLink(arc->toLink) : nullptr;
+        Node* t = to ? to->node : nullptr;
+        if (!t) continue;
+        LSSetString(&t->uom, GetAttachArcsUOM(to).c_str());
         ScaleNode(t, r);
-        if (ClassOf(t) == ClassMonitor) return;
-        for (Arc* next = t->outFirst; next; next = next->outNext) {
+        if (ClassOf(t) == ClassMonitor) continue;
+        std::vector<Arc*> onward;
+        ForEachOutArcThroughBlocks(t, CollectArc, &onward);
+        for (Arc* next : onward) {
             if (!IsStorageLevel(next->commodity)) continue;
             if (r != 1.0) ScaleArcUom(next, r);
             LSSetString(&next->uom, unit);
-            Node* end = next->toLink ? next->toLink->node : nullptr;
+            Node* end = GetArcToNode(next);
             if (!end) continue;
             LSSetString(&end->uom, unit);
             ScaleNode(end, r);
         }
-    });
+    }
     LSSetString(&storage->storageLevelUom, newUnit);
 }
 

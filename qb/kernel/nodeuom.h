@@ -12,7 +12,8 @@ struct AttachLink;
 struct LoadSave;
 struct Node;
 
-// The unit all arcs at the link's attach point share; "Default_UOM" when they differ or none.
+// The unit all arcs at the link's attach point share, across block borders; "Default_UOM" when
+// they differ or none.
 std::string GetAttachArcsUOM(const AttachLink* link);
 // The unit names the commodities of the node's attach links have in common, starting from the
 // first link on a commodity that is not reserved; {"Default_UOM"} when none is left.

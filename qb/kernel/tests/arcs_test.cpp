@@ -6,6 +6,8 @@
 #include "blocks_fixture.h"
 #include "console/graphmode.h"
 #include "kernel/computed.h"
+#include "kernel/nodeuom.h"
+#include "kernel/uom.h"
 #include "kernel/validate.h"
 
 namespace {
@@ -227,6 +229,47 @@ TEST_F(ArcsTest, AWorkingNodeInsideABlockStillSeesTheFlowOfItsBorderArc) {
     ASSERT_NE(nullptr, BlockSelected({w}, "B"));
     EXPECT_EQ(ClassBALink, Hdr(x->fromLink)->classId);  // the arc now leaves the block
     EXPECT_EQ(12.5, flow());
+}
+
+// A storage's level unit reaches its level arc and the node at the arc's end wherever blocks put
+// them: the arc on a border is converted as it is without blocks, and the Monitor (not the block
+// around it) takes the unit, which it keeps when its unit is checked again.
+TEST_F(ArcsTest, TheStorageLevelUnitFollowsItsArcAcrossBlockBorders) {
+    steel->uomTable->setBaseUom("kg");
+    steel->uomTable->setFactors("t", 1, 1000);
+    Commodity* level = FindCommodity("-Storage Level", nullptr);
+    const struct {
+        const char* name;
+        bool storageInBlock, monitorInBlock;
+    } cases[] = {{"no block", false, false}, {"storage", true, false}, {"monitor", false, true}, {"both", true, true}};
+    int k = 0;
+    for (const auto& c : cases) {
+        const std::string n = std::to_string(k++);
+        auto* st = reinterpret_cast<Storage*>(Place(ClassStorage, ("St" + n).c_str(), 0, 0));
+        Node* m = Place(ClassMonitor, ("M" + n).c_str(), 100, 0);
+        In(&st->base);
+        Arc* x = Connect(&st->base, m, level);
+        LSSetString(&x->uom, "t");
+        LSSetString(&m->uom, "t");
+        LSSetString(&st->storageLevelUom, "t");
+        reinterpret_cast<ArcBkt*>(x->currentBucket)->flow = 3;
+        reinterpret_cast<MonitorBkt*>(m->currentBucket)->max = 4;
+        if (c.storageInBlock) {
+            ASSERT_NE(nullptr, BlockSelected({&st->base}, ("S" + n).c_str())) << c.name;
+        }
+        if (c.monitorInBlock) {
+            ASSERT_NE(nullptr, BlockSelected({m}, ("M" + n + "b").c_str())) << c.name;
+        }
+        SetStorageLevelUom(*UOMManager::instance(), &st->base, "kg");
+        EXPECT_STREQ("kg", st->storageLevelUom) << c.name;
+        EXPECT_STREQ("kg", x->uom) << c.name;
+        EXPECT_EQ(3000, reinterpret_cast<ArcBkt*>(x->currentBucket)->flow) << c.name;
+        EXPECT_STREQ("kg", m->uom) << c.name;
+        EXPECT_EQ(4000, reinterpret_cast<MonitorBkt*>(m->currentBucket)->max) << c.name;
+        UpdateNodeUom(*UOMManager::instance(), m);
+        EXPECT_STREQ("kg", m->uom) << c.name;
+    }
+    UOMManager::reset();
 }
 
 TEST_F(ArcsTest, SetArcNameKeepsNamesUniqueInReportModeOnly) {
