@@ -110,14 +110,10 @@ void AccumulateBucketCosts(Bucket* bucket) {
         if (e.kind != LPIndexColumn) continue;
         const int32_t j = LPIndexAt(bucket, e);
         if (j < 0) continue;
-        if (!IsPenaltyEntry(e.name)) {
-            a.real[classId] += cost(j) * at(j);
-        } else if (std::strstr(e.name, "Backorder") && PrevBucket(bucket)) {
-            const int32_t pj = LPIndexAt(PrevBucket(bucket), e);
-            if (pj >= 0) a.penalty[classId] += (at(j) - at(pj)) * cost(j);
-        } else {
-            a.penalty[classId] += cost(j) * at(j);
-        }
+        // The matrix prices a backorder in every period it stays open, so the period's whole
+        // backorder is its share of the objective, not just its growth since the period before.
+        if (!IsPenaltyEntry(e.name)) a.real[classId] += cost(j) * at(j);
+        else a.penalty[classId] += cost(j) * at(j);
     }
 }
 

@@ -33,4 +33,48 @@ grep -q 'This solve failed. No changes have been made to the Model.$' out || fai
 grep -q 'Total cost' out && fail "costs printed for a failed solve: $(cat out)"
 [ "$(tag addarc inf_out.sym flow)" = 0 ] || fail "flow changed: $(grep ^addarc inf_out.sym)"
 grep -q 'model is infeasible (see -Infeasible set).' out || fail "infeasible notice: $(cat out)"
+
+# A storage demand short in the first period backorders 30 there and fills it in the second. The
+# matrix prices the open backorder (Under Cost 2 + Revenue 10 a unit): the penalty is 360, and the
+# printed total is the optimum, -435 (revenue 900, supply 90, storage 15).
+cat >backorder.sym <<'SYM'
+addperiod <name> "P1"
+addperiod <name> "P2"
+addperiod <name> "P3"
+addcommodity <name> G
+addnode <type> "Supply" <name> "S" <min> 0 <max> 0 <cost> 1 <undercost> +infinity <overcost> +infinity <storagecost> +infinity
+addnode <type> "Supply" <name> "S" <period> P2 <max> 100
+addnode <type> "StorageDemand" <name> "SD" <storagemin> 0 <safety> 0 <storagemax> +infinity <storagecost> 0.5 <undercost> 2 <safetycost> 0 <overcost> +infinity <revenue> 10 <demandamount> 30
+addattach <node> "S" <commodity> "G" <in> False
+addattach <node> "SD" <commodity> "G" <in> True
+addarc <commodity> "G" <from> "S" <to> "SD" <cost> 0
+SYM
+printf 'symloadfile backorder.sym\nsolve\n' | ui >out 2>&1
+grep -q 'Total cost   = -435.000000$' out || fail "backorder total: $(cat out)"
+grep -qx 'Real cost    = -795.000000' out || fail "backorder real cost: $(cat out)"
+grep -qx 'Penalty cost = 360.000000' out || fail "backorder penalty: $(cat out)"
+
+# A storage's level in kg (the base unit; its own unit is t) priced at 1 a unit by a Monitor: the
+# level arc and the Monitor take kg on load, whether or not the storage sits in a block, so both
+# models cost 2000 (the minimum of 2 t).
+cat >level.sym <<'SYM'
+adduom kg
+adduom t
+addcommodity <name> G <planningUom> kg
+adduomtocommodity <commodityName> G <uom> t <uomFactor> 1 <planningFactor> 1000
+addnode <type> "Supply" <name> "S" <min> 0 <max> 1e6 <cost> 0 <undercost> +infinity <overcost> +infinity <storagecost> +infinity
+addnode <type> "Storage" <name> "St" <uom> t <storagemin> 2 <safety> 2 <storagemax> +infinity <storagecost> 0 <undercost> +infinity <safetycost> +infinity <overcost> +infinity
+addnode <type> "Monitor" <name> "M" <uom> t <min> 0 <max> 1e9 <cost> 1 <undercost> +infinity <overcost> +infinity
+addattach <node> "S" <commodity> "G" <in> False
+addattach <node> "St" <commodity> "G" <in> True
+addattach <node> "M" <commodity> "-Storage Level" <in> True
+addarc <commodity> "G" <from> "S" <to> "St" <cost> 0 <uom> kg
+addarc <commodity> "-Storage Level" <from> "St" <to> "M" <cost> 0 <uom> t
+SYM
+{ cat level.sym; printf '%s\n' 'addnodetoset "K" "St" "undefined"' 'blockset "K"' 'addnode <type> "Block" <name> "K"'; } >blocked.sym
+for m in level blocked; do
+  printf 'symloadfile %s.sym\nsolve\nsymsave %s_out.sym\n' $m $m | ui >out 2>&1
+  grep -q 'Total cost   = 2000.000000$' out || fail "$m: $(cat out)"
+  [ "$(tag 'addnode <type> "Monitor"' ${m}_out.sym uom)" = '"kg"' ] || fail "$m monitor: $(grep '"M"' ${m}_out.sym)"
+done
 echo "solve_console: ok"
