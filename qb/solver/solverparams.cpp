@@ -53,6 +53,8 @@ namespace {
 
 double gDefaults[SolverParamCount];
 double gSaved[SolverParamCount];
+// Rows whose model value the environment refused at the last ApplySolverParams.
+bool gRefused[SolverParamCount];
 std::string gRangeLow, gRangeHigh;
 
 void ClearRange() {
@@ -106,6 +108,24 @@ bool SetEnvValue(tav::lp::LpEnv& env, int row, double value) {
     return ok;
 }
 
+std::string ParamText(int row, double value) {
+    tav::CLocaleScope cLocale;
+    char text[64];
+    if (IsDouble(row)) std::snprintf(text, sizeof text, "%g", value);
+    else std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+}
+
+// The range texts hold the refused row's limits (none for an indicator row).
+void LogRefusedParam(int row, double value) {
+    const std::string range = gRangeLow.empty() || gRangeHigh.empty()
+                                  ? std::string()
+                                  : " (range " + gRangeLow + " to " + gRangeHigh + ")";
+    LogPrintf("Solver parameter \"%s\": the value %s is refused%s; the default %s is used.",
+              SolverParamTable[row].label, ParamText(row, value).c_str(), range.c_str(),
+              ParamText(row, gDefaults[row]).c_str());
+}
+
 }  // namespace
 
 double GetRootSolverParam(const Root* root, int row) {
@@ -148,9 +168,21 @@ int ApplySolverParams(Root* root) {
     tav::lp::LpEnv* env = GetLPEnvironment();
     if (!env) return -1;
     ClearRange();
-    for (int row = 0; row < SolverParamCount; ++row)
-        if (!SetEnvValue(*env, row, GetRootSolverParam(root, row))) return row + 1;
-    return 0;
+    int first = 0;
+    for (int row = 0; row < SolverParamCount; ++row) {
+        const double value = GetRootSolverParam(root, row);
+        gRefused[row] = !SetEnvValue(*env, row, value);
+        if (!gRefused[row]) continue;
+        if (!first) first = row + 1;
+        // The refused value's parameter takes its default, so that no value of an earlier model or
+        // solve is used in its place; the model keeps its own value.
+        LogRefusedParam(row, value);
+        const std::string low = gRangeLow, high = gRangeHigh;
+        SetEnvValue(*env, row, gDefaults[row]);
+        gRangeLow = low;
+        gRangeHigh = high;
+    }
+    return first;
 }
 
 int ReadSolverParams(Root* root) {
@@ -159,7 +191,7 @@ int ReadSolverParams(Root* root) {
     ClearRange();
     for (int row = 0; row < SolverParamCount; ++row) {
         double v = 0;
-        if (GetEnvValue(*env, row, &v)) SetRootSolverParam(root, row, v);
+        if (!gRefused[row] && GetEnvValue(*env, row, &v)) SetRootSolverParam(root, row, v);
     }
     return 0;
 }
@@ -190,7 +222,10 @@ int CommitSolverParamValues(Root* root, const double values[SolverParamCount]) {
             if (!SetEnvValue(*env, row, gSaved[row])) break;
         return rejected;
     }
-    for (int row = 0; row < SolverParamCount; ++row) SetRootSolverParam(root, row, values[row]);
+    for (int row = 0; row < SolverParamCount; ++row) {
+        SetRootSolverParam(root, row, values[row]);
+        gRefused[row] = false;
+    }
     return 0;
 }
 

@@ -36,11 +36,13 @@ double SolverParamDefault(int row);
 // Copies the defaults into a new root's fields. Nothing without an environment.
 void InitRootSolverParams(Root* root);
 
-// Sets every row's parameter from the root in table order and stops at the first the environment
-// refuses: returns that row's number (the rows after it are not set), 0 when all were accepted,
-// -1 without an environment. The range texts hold the limits of the last int/double row set.
+// Sets every row's parameter from the root in table order. A row the environment refuses does not
+// stop the others: it is logged with its label and value, and its parameter takes the row's
+// default. Returns the first refused row's number, 0 when all were accepted, -1 without an
+// environment. The range texts hold the limits of the last int/double row set.
 int ApplySolverParams(Root* root);
-// Reads every row's environment value into the root: 0, or -1 without an environment.
+// Reads every row's environment value into the root, except the rows refused at the last
+// ApplySolverParams (the root keeps its own value there): 0, or -1 without an environment.
 int ReadSolverParams(Root* root);
 // Pushes the root's values (as ApplySolverParams, result not used) and refills the open parameter
 // dialog from the environment through the registered refill.

@@ -72,4 +72,21 @@ for algorithm in barrierSolve mipSolve; do
     esac
   done
 done
+
+# A solver parameter the solver refuses is logged and stops no other: the model's later values reach
+# the solve, and the save keeps every value of the model's own, the refused one included. An earlier
+# model's values reach neither the next model's solve nor its save.
+{ cat sd.sym; echo 'addroot <iterationLim> 5 <markowitzPivotTol> 0.3'; } >it.sym
+{ cat sd.sym; echo 'addroot <solnTimeLim> -1 <feasibilityTol> 0.00001 <barrierIterLim> 999'; } >bad.sym
+rm -f t.log
+ui_status 'symloadfile it.sym\nsolve\nsymloadfile bad.sym\nsolve\nsymsave bad_out.sym\n' >out 2>&1
+[ "$rc" -eq 0 ] || fail "refused parameter: exit $rc: $(cat out)"
+grep -q 'Solver parameter "Solution Time Limit": the value -1 is refused (range 0 to 1e+75); the default 1e+75 is used.' t.log ||
+  fail "refused parameter not logged: $(grep -i 'solver parameter' t.log)"
+[ "$(grep -c 'Total cost   = 120.000000$' out)" -eq 2 ] || fail "refused parameter solves: $(cat out)"
+grep -o '<solnTimeLim> [^ ]*\|<iterationLim> [^ ]*\|<feasibilityTol> [^ ]*\|<markowitzPivotTol> [^ ]*\|<barrierIterLim> [^ ]*' \
+  bad_out.sym | sort >params
+printf '%s\n' '<barrierIterLim> 999' '<feasibilityTol> 0.00001' '<iterationLim> 200000000' \
+  '<markowitzPivotTol> 0.01' '<solnTimeLim> -1' | diff - params >/dev/null || fail "saved parameters: $(cat params)"
+
 echo "solver_values_console: ok"

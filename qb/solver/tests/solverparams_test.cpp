@@ -86,20 +86,49 @@ TEST_F(SolverParams, ApplyPushesEveryRowAndReadBringsThemBack) {
     EXPECT_EQ(other->mipTolerance, 0.25);
 }
 
-TEST_F(SolverParams, ApplyStopsAtTheFirstRefusedRow) {
+// A refused row stops no other: the rows after it are set too, it is logged with its value, its
+// parameter takes the default rather than what an earlier model left there, and the read-back
+// after the solve leaves the model's own value of it.
+TEST_F(SolverParams, ApplySetsEveryAcceptedRowAndLogsTheRefusedOnes) {
     const int before = EnvInt(lpparam::SingularityLimit);
     root_->solnTimeLim = 30;
+    root_->perturbInd = 3;           // row 6, an indicator outside 0..1
+    root_->singularityLim = 7;       // row 9
     root_->markowitzPivotTol = 5.0;  // row 11, outside its range
-    root_->singularityLim = 7;       // row 9, set before it
-    root_->crashAlgInd = 0;          // row 12, after it: not set
+    root_->crashAlgInd = 0;          // row 12, after it
+    root_->barrierIterLim = 999;     // row 16
     GetLPEnvironment()->setIntParam(lpparam::CrashIndicator, 1);
-    EXPECT_EQ(ApplySolverParams(root_.get()), 11);
+    GetLPEnvironment()->setIntParam(lpparam::PerturbationIndicator, 1);
+    GetLPEnvironment()->setDblParam(lpparam::MarkowitzTolerance, 0.5);
+    EXPECT_EQ(ApplySolverParams(root_.get()), 6);
     EXPECT_EQ(EnvDbl(lpparam::TimeLimit), 30);
     EXPECT_EQ(EnvInt(lpparam::SingularityLimit), 7);
     EXPECT_NE(before, 7);
-    EXPECT_EQ(EnvInt(lpparam::CrashIndicator), 1);
-    EXPECT_EQ(SolverParamRangeLow(), "0.0001");
-    EXPECT_EQ(SolverParamRangeHigh(), "0.99999");
+    EXPECT_EQ(EnvInt(lpparam::CrashIndicator), 0);
+    EXPECT_EQ(EnvInt(lpparam::BarrierIterationLimit), 999);
+    EXPECT_EQ(EnvInt(lpparam::PerturbationIndicator), SolverParamDefault(5));
+    EXPECT_EQ(EnvDbl(lpparam::MarkowitzTolerance), SolverParamDefault(10));
+    EXPECT_TRUE(log_.contains("Solver parameter \"Markowitz Pivot Tolerance\": the value 5 is refused (range "
+                              "0.0001 to 0.99999); the default 0.01 is used."))
+        << log_.text();
+    EXPECT_TRUE(log_.contains("Solver parameter \"Perturbation Indicator\": the value 3 is refused; the "
+                              "default 0 is used."))
+        << log_.text();
+
+    EXPECT_EQ(ReadSolverParams(root_.get()), 0);
+    EXPECT_EQ(root_->perturbInd, 3);
+    EXPECT_EQ(root_->markowitzPivotTol, 5.0);
+    EXPECT_EQ(root_->solnTimeLim, 30);
+    EXPECT_EQ(root_->crashAlgInd, 0);
+    EXPECT_EQ(root_->barrierIterLim, 999);
+
+    // Once the model's values are all accepted, every row is read back again.
+    root_->perturbInd = 1;
+    root_->markowitzPivotTol = 0.25;
+    EXPECT_EQ(ApplySolverParams(root_.get()), 0);
+    GetLPEnvironment()->setDblParam(lpparam::MarkowitzTolerance, 0.3);
+    EXPECT_EQ(ReadSolverParams(root_.get()), 0);
+    EXPECT_EQ(root_->markowitzPivotTol, 0.3);
 }
 
 TEST_F(SolverParams, CommitRefusesOutOfRangeKeepsEnvironmentAndModel) {
