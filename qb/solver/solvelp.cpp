@@ -146,8 +146,8 @@ void SolveLP(Root* root) {
         st.failureStatus = SolveFailTimeLimit;
         break;
     case 11: {
-        int type = 0, primalFeasible = 0, dualFeasible = 0;
-        if (lp) lp->solutionInfo(&type, &primalFeasible, &dualFeasible);
+        int type = 0, primalFeasible = 0;
+        if (lp) lp->solutionInfo(&type, &primalFeasible, nullptr);
         if (type == 0) {
             const int rc = ReadSolution(st, n);
             if (rc != 0) {
@@ -179,14 +179,12 @@ void SolveLP(Root* root) {
             st.failureStatus = SolveFailTimeLimit;
             st.bestObjective = -1e20;
             st.stopStatus = st.cplexStatus;
-            if (ReadSolution(st, n) == 0) {
-                if ((PrimalType(algorithm) && primalFeasible == 1) || (DualType(algorithm) && dualFeasible == 1))
+            // Only a point that keeps every constraint is a solution; a dual feasible basis at the
+            // stop usually is not.
+            if (primalFeasible == 1 && ReadSolution(st, n) == 0) {
+                if (PrimalType(algorithm) || DualType(algorithm))
                     LogPrintf("Solve ran out of time and a feasible solution of %f exists and has been stored in the "
                               "model.",
-                              st.lastObjective);
-                else if ((PrimalType(algorithm) && primalFeasible == 0) || (DualType(algorithm) && dualFeasible == 0))
-                    LogPrintf("Solve ran out of time and no information about feasibility is known. The most recent "
-                              "cost result of %f is extracted and has been stored in the model.",
                               st.lastObjective);
             } else {
                 st.solveStatus = SolveInfeasible;

@@ -80,8 +80,12 @@ void RefreshFromProgress(const tav::lp::ProgressQuery& query, int whereFrom, int
     if (!g_window)  // closed by an event
         return;
     const qint64 now = g_clock.elapsed();
-    if (g_lastRefresh < 0 || now - g_lastRefresh >= 1000) {
-        g_lastRefresh = now;
+    // The presolve report comes once, right before the first iteration: it is shown at once and
+    // leaves the next refresh to that iteration.
+    const bool presolve = whereFrom == where::Presolve;
+    if (presolve || g_lastRefresh < 0 || now - g_lastRefresh >= 1000) {
+        if (!presolve)
+            g_lastRefresh = now;
         g_window->iterationsLabel->setText(Thousands(counter));
         const bool simplex = whereFrom == where::Primal || whereFrom == where::Dual;
         if (whereFrom != lastShown) {
@@ -117,6 +121,15 @@ void RefreshFromProgress(const tav::lp::ProgressQuery& query, int whereFrom, int
             g_window->secondValue->setText(QString::number(dualInf, 'g', 6));
             if (!HeuristicActive())
                 AddSolverGraphPoint(g_graph, primalInf, dualInf);
+        } else if (presolve) {
+            int rows = 0, cols = 0, aggregated = 0;
+            query.queryInt(info::PresolveRowsRemoved, &rows);
+            query.queryInt(info::PresolveColsRemoved, &cols);
+            query.queryInt(info::PresolveAggregated, &aggregated);
+            if (const Root* root = CurrentModelRoot()) {
+                g_window->constraintsLabel->setText(Thousands(qint64(root->constraints) - aggregated - rows));
+                g_window->variablesLabel->setText(Thousands(qint64(root->variables) - aggregated - cols));
+            }
         }
     }
     const qint64 seconds = now / 1000;

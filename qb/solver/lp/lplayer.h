@@ -152,7 +152,7 @@ inline constexpr int Network = 3;          // never reported: no network optimiz
 inline constexpr int PrimalCrossover = 4;  // the simplex that follows the barrier
 inline constexpr int DualCrossover = 5;     // never reported: the crossover is primal
 inline constexpr int Barrier = 6;           // once per barrier iteration
-inline constexpr int Presolve = 7;         // never reported: presolve runs no iterations
+inline constexpr int Presolve = 7;         // once, when the first simplex run after a load presolves
 inline constexpr int Mip = 101;
 }  // namespace where
 
@@ -164,9 +164,9 @@ inline constexpr int DualInfeasibility = 4;     // sum of dual infeasibilities
 inline constexpr int PrimalFeasible = 5;        // integer 0/1
 inline constexpr int DualFeasible = 6;          // integer 0/1
 inline constexpr int IterationCount = 7;        // integer
-inline constexpr int PresolveRowsRemoved = 13;  // integer, always 0
-inline constexpr int PresolveColsRemoved = 14;  // integer, always 0
-inline constexpr int PresolveAggregated = 15;   // integer, always 0
+inline constexpr int PresolveRowsRemoved = 13;  // integer; 0 outside the Presolve report
+inline constexpr int PresolveColsRemoved = 14;  // integer; 0 outside the Presolve report
+inline constexpr int PresolveAggregated = 15;   // integer, always 0 (CLP does not aggregate)
 inline constexpr int MipBestInteger = 101;      // objective of the incumbent (1e75 without one)
 inline constexpr int MipBestBound = 102;
 inline constexpr int MipNodeCount = 103;        // integer
@@ -182,7 +182,8 @@ class ProgressQuery {
 };
 
 // Progress callback: called from inside the optimizer at every iteration (simplex, barrier) or
-// node (MIP; the node LPs report as Mip too), in the calling thread. Return nonzero to stop the
+// node (MIP; the node LPs report as Mip too), and once after a presolve (Presolve: the rows and
+// columns it removed), in the calling thread. Return nonzero to stop the
 // run: an LP run then ends with status None, a MIP with MipAbortFeasible/MipAbortInfeasible, and
 // the point reached can still be read.
 using ProgressFn = int (*)(const ProgressQuery& query, int whereFrom, void* user);

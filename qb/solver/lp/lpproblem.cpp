@@ -122,6 +122,28 @@ class ClpQuery final : public ProgressQuery {
   double offset_;
 };
 
+// What presolve removed: the rows and columns the reduced problem lacks. CLP substitutes no
+// variables out the way an aggregator does, so that count is 0.
+class PresolveQuery final : public ProgressQuery {
+ public:
+  PresolveQuery(const ClpSimplex& full, const ClpSimplex& reduced)
+      : rows_(full.numberRows() - reduced.numberRows()),
+        cols_(full.numberColumns() - reduced.numberColumns()) {}
+  int queryDouble(int, double*) const override { return err::BadArgument; }
+  int queryInt(int code, int* v) const override {
+    if (!v) return err::BadArgument;
+    switch (code) {
+      case info::PresolveRowsRemoved: *v = rows_; return 0;
+      case info::PresolveColsRemoved: *v = cols_; return 0;
+      case info::PresolveAggregated: *v = 0; return 0;
+      default: return err::BadArgument;
+    }
+  }
+
+ private:
+  int rows_, cols_;
+};
+
 class ClpProgress final : public ClpEventHandler {
  public:
   explicit ClpProgress(LpProblem::Impl* p) : p_(p) {}
@@ -406,6 +428,15 @@ int LpProblem::Impl::runLp(Method m, Method* ran) {
   if (ran) *ran = actual;
   solved = true;
   stat = barrierLimit ? status::IterationLimit : mapLpStatus();
+  if (stat == status::TimeLimit) {
+    // A run the clock stopped may not have measured the point it leaves (a primal simplex stopped
+    // before its first iteration keeps the counts of what ran before it): the point's feasibility
+    // is measured now. Measuring resets CLP's status, which is put back.
+    const int st = clp->status(), sec = clp->secondaryStatus();
+    clp->checkSolution();
+    clp->setProblemStatus(st);
+    clp->setSecondaryStatus(sec);
+  }
   intact = actual == Method::Dual && stat == status::Optimal;
   // A whole problem solved to optimality: every part is optimal.
   unsettle();
@@ -2196,6 +2227,13 @@ void LpProblem::Impl::runSimplex(bool dual) {
     cool();
     ClpPresolve pinfo;
     ClpSimplex* small = pinfo.presolvedModel(*clp, 1e-8, false, 5, true);
+    // The size the optimizer works on is reported once, before its first iteration; a stop asked
+    // for then ends the run before it starts.
+    if (small && callProgress(PresolveQuery(*clp, *small), where::Presolve)) {
+      delete small;
+      clp->setProblemStatus(5);
+      return;
+    }
     if (small) {
       small->passInMessageHandler(&router);
       ClpProgress h(this);

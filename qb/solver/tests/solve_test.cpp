@@ -36,6 +36,7 @@
 #include "solver/outcome.h"
 #include "solver/solution.h"
 #include "solver/solve.h"
+#include "solver/startbasis.h"
 #include "solver/solvereport.h"
 
 namespace {
@@ -177,6 +178,37 @@ TEST_F(Solve, IterationLimitStopIsASolverErrorThatChangesNothing) {
     EXPECT_TRUE(st.partFailed);
     EXPECT_DOUBLE_EQ(BucketOf<ArcBkt>(arc, 0)->flow, 7.0);
     EXPECT_TRUE(LogHas("Solve failed in LP solve. Returned error:"));
+}
+
+// A time-limit stop stores only a point that keeps every constraint. Given no time at all, a run
+// from scratch stops where no demand is met yet: whatever the method says of its own feasibility
+// there, the model keeps the flows it had and the solve fails with the time-limit text.
+TEST_F(Solve, TimeLimitStopAtAPointBreakingConstraintsStoresNothing) {
+    AddPeriods(2);
+    Build();
+    BuildStockedOverThreePeriods();
+    const double noLimit = root->solnTimeLim;
+    const int32_t algorithmBefore = root->solve.initialSolverAlgorithm;
+    for (const uint32_t algorithm : {AlgDual, AlgPrimal, AlgNetworkPrimal, AlgNetworkDual, AlgBarrier}) {
+        SCOPED_TRACE(algorithm);
+        root->solve.initialSolverAlgorithm = algorithm;
+        PerformAppropriateSolve();
+        ASSERT_TRUE(GetSolveState().solveSucceeded);
+        BucketOf<ArcBkt>(arc, 0)->flow = 7;
+        DiscardBasis(root);
+        root->solnTimeLim = 0;
+        PerformAppropriateSolve();
+        root->solnTimeLim = noLimit;
+        const SolveState& st = GetSolveState();
+        EXPECT_EQ(st.failureStatus, SolveFailTimeLimit);
+        EXPECT_FALSE(st.solveSucceeded);
+        EXPECT_DOUBLE_EQ(BucketOf<ArcBkt>(arc, 0)->flow, 7.0);
+        EXPECT_DOUBLE_EQ(BucketOf<ArcBkt>(arc, 1)->flow, 40.0);
+        EXPECT_TRUE(LogHas("Solve time limit is reached and no solution is available."));
+        EXPECT_TRUE(LogHas("Solver ran out of time in LP solveNo changes have been made to the model."));
+        EXPECT_FALSE(LogHas("a feasible solution exists and has been stored in the model."));
+    }
+    root->solve.initialSolverAlgorithm = algorithmBefore;
 }
 
 TEST_F(Solve, UnchangedResultsAreNotMarkedOnTheSecondSolve) {

@@ -82,7 +82,7 @@ void WatchPhase(const char* text)
 struct LpRows {
     bool seen = false;
     bool heuristicRows = false;
-    QString phase, iterations, caption, value;
+    QString phase, iterations, caption, value, variables, constraints;
     int graphSamples = 0;
 } g_rows;
 void (*g_close)() = nullptr;
@@ -95,6 +95,8 @@ void WatchClose()
         g_rows.iterations = d->iterationsLabel->text();
         g_rows.caption = d->objectiveCaption->text();
         g_rows.value = d->objectiveValue->text();
+        g_rows.variables = d->variablesLabel->text();
+        g_rows.constraints = d->constraintsLabel->text();
         for (double v : d->graph->history->low)
             g_rows.graphSamples += v != 1e20;
     }
@@ -197,7 +199,8 @@ private slots:
     {
         QFETCH(int, frequency);
         g_rows = LpRows();
-        guitest::RunGui([frequency](QORBQtMainWindow* w) {
+        int variables = 0, constraints = 0;
+        guitest::RunGui([frequency, &variables, &constraints](QORBQtMainWindow* w) {
             Root* root = CurrentModelRoot();
             root->solve.limiterMode = 0;
             root->solveResUpdFreq = frequency;
@@ -207,14 +210,27 @@ private slots:
             ButtonList::findActionByText(solve, QStringLiteral("Configure..."))->trigger();
             QTest::mouseClick(CurrentSolveConfigureDialog()->solveButton, Qt::LeftButton);
             root->solveResUpdFreq = 1;
+            variables = root->variables;
+            constraints = root->constraints;
         });
         QVERIFY(g_rows.seen);
         QVERIFY(!g_rows.heuristicRows);
         if (frequency == 0) {
             QCOMPARE(g_rows.phase, QStringLiteral("Generating Matrix"));
             QCOMPARE(g_rows.iterations, QStringLiteral(" "));
+            QCOMPARE(g_rows.variables, QStringLiteral(" "));
+            QCOMPARE(g_rows.constraints, QStringLiteral(" "));
             return;
         }
+        // The size the optimizer works on after presolve: the model's, less what presolve removed.
+        const QString shownVariables = QString(g_rows.variables).remove(QLatin1Char(','));
+        const QString shownConstraints = QString(g_rows.constraints).remove(QLatin1Char(','));
+        bool ok = false;
+        const int v = shownVariables.toInt(&ok);
+        QVERIFY2(ok && v >= 0 && v <= variables, qPrintable(g_rows.variables));
+        const int c = shownConstraints.toInt(&ok);
+        QVERIFY2(ok && c >= 0 && c <= constraints, qPrintable(g_rows.constraints));
+        QVERIFY(variables > 0 && constraints > 0);
         QVERIFY2(g_rows.phase == QStringLiteral("Dual Simplex") || g_rows.phase == QStringLiteral("Primal Simplex"),
                  qPrintable(g_rows.phase));
         QVERIFY(g_rows.iterations.toInt() >= 1);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -210,6 +211,23 @@ TEST_F(Fixture, IterationAndTimeLimitsStopTheRun) {
   int type = -1, pf = -1, df = -1;
   ASSERT_EQ(q.solutionInfo(&type, &pf, &df), 0);
   EXPECT_EQ(type, 1);
+
+  // Stopped before any demand is met, the point breaks rows whatever the method: its primal
+  // feasibility says so, also where the stop came before the method measured its point.
+  for (const Method m : {Method::Dual, Method::Primal, Method::NetworkPrimal, Method::Barrier}) {
+    SCOPED_TRACE(static_cast<int>(m));
+    LpProblem r(env, "time, no point yet");
+    ASSERT_EQ(problemTransport(30).load(r), 0);
+    ASSERT_EQ(r.optimize(m), 0);
+    ASSERT_EQ(r.status(), status::TimeLimit);
+    std::vector<double> x(r.numCols());
+    ASSERT_EQ(r.getX(x.data(), 0, r.numCols() - 1), 0);
+    double shipped = 0;
+    for (double v : x) shipped += v;
+    ASSERT_LT(shipped, 9.0 * 30);  // the demands' total is at least that
+    ASSERT_EQ(r.solutionInfo(&type, &pf, &df), 0);
+    EXPECT_EQ(pf, 0);
+  }
 }
 
 TEST_F(Fixture, NothingSolvedMeansNoSolution) {
@@ -1170,11 +1188,13 @@ TEST_F(Fixture, BoundEditsOverEveryCopyKeepOnlyTheCopiesTheyLeaveOptimal) {
 
 namespace {
 
-// The objectives the progress callback reports during a run, and whether it asks the run to stop.
+// The objectives the progress callback reports during a run's iterations, and whether it asks the
+// run to stop.
 struct ObjectiveWatch {
   std::vector<double> objectives;
   bool stop = false;
-  static int callback(const ProgressQuery& q, int, void* user) {
+  static int callback(const ProgressQuery& q, int where, void* user) {
+    if (where == where::Presolve) return 0;  // reports no objective
     auto* s = static_cast<ObjectiveWatch*>(user);
     double v = 0;
     q.queryDouble(info::PrimalObjective, &v);
@@ -1720,12 +1740,12 @@ TEST_F(Fixture, CallbackSeesTheRunAndCanStopIt) {
   const double optimum = [&] { double v; p.getObjVal(&v); return v; }();
 
   Probe stopper;
-  stopper.stopAt = 1;
+  stopper.stopAt = 2;  // the first primal iteration, after the presolve report
   env.setProgressCallback(probeCallback, &stopper);
   LpProblem q(env, "stop");
   ASSERT_EQ(problemTransport(12).load(q), 0);
   ASSERT_EQ(q.optimize(Method::Primal), 0);
-  EXPECT_EQ(stopper.calls, 1);
+  EXPECT_EQ(stopper.calls, 2);
   EXPECT_EQ(stopper.lastWhere, where::Primal);
   EXPECT_TRUE(q.stoppedByCallback());
   EXPECT_EQ(q.status(), status::None);
@@ -1762,6 +1782,95 @@ TEST_F(Fixture, CallbackStopsABranchAndBound) {
   EXPECT_TRUE(p.stoppedByCallback());
   EXPECT_TRUE(p.status() == status::MipAbortFeasible || p.status() == status::MipAbortInfeasible)
       << p.status();
+}
+
+namespace {
+struct PresolveWatch {
+  std::vector<int> wheres;
+  int rows = -1, cols = -1, aggregated = -1, badDouble = 0;
+  bool stop = false;
+  static int callback(const ProgressQuery& q, int where, void* user) {
+    auto* w = static_cast<PresolveWatch*>(user);
+    w->wheres.push_back(where);
+    if (where != where::Presolve) return 0;
+    q.queryInt(info::PresolveRowsRemoved, &w->rows);
+    q.queryInt(info::PresolveColsRemoved, &w->cols);
+    q.queryInt(info::PresolveAggregated, &w->aggregated);
+    double d;
+    w->badDouble = q.queryDouble(info::PrimalObjective, &d);
+    return w->stop ? 1 : 0;
+  }
+};
+
+// A transportation problem with two columns fixed by their bounds and three rows of one entry:
+// presolve takes out at least those.
+Lp problemPresolvable() {
+  Lp lp = problemTransport(6);
+  const int f1 = lp.col(3, 1, 1), f2 = lp.col(4, 2, 2);
+  lp.row('L', 30, {{0, 1}, {f1, 1}});
+  lp.row('G', 1, {{7, 1}, {f2, 1}});
+  for (int j : {1, 8, 15}) lp.row('L', 8, {{j, 1}});
+  return lp;
+}
+}  // namespace
+
+// The first simplex run after a load reports once, before its first iteration, what presolve
+// removed; later runs and runs without presolve report nothing of it; a stop asked for at the
+// report ends the run before it starts.
+TEST_F(Fixture, PresolveReportsWhatItRemovedBeforeTheFirstIteration) {
+  const Lp lp = problemPresolvable();
+  const int n = static_cast<int>(lp.obj.size()), m = static_cast<int>(lp.rows.size());
+  for (const Method method : {Method::Dual, Method::Primal}) {
+    SCOPED_TRACE(method == Method::Dual ? "dual" : "primal");
+    PresolveWatch w;
+    env.setProgressCallback(&PresolveWatch::callback, &w);
+    LpProblem q(env, "presolve");
+    ASSERT_EQ(lp.load(q), 0);
+    ASSERT_EQ(q.optimize(method), 0);
+    EXPECT_EQ(q.status(), status::Optimal);
+    ASSERT_GE(w.wheres.size(), 2u);
+    EXPECT_EQ(w.wheres.front(), where::Presolve);
+    EXPECT_EQ(std::count(w.wheres.begin(), w.wheres.end(), where::Presolve), 1);
+    EXPECT_GE(w.rows, 3);
+    EXPECT_LE(w.rows, m);
+    EXPECT_GE(w.cols, 2);
+    EXPECT_LE(w.cols, n);
+    EXPECT_EQ(w.aggregated, 0);
+    EXPECT_EQ(w.badDouble, err::BadArgument);
+    // A re-solve starts from the basis it finds: no presolve.
+    w.wheres.clear();
+    const int j = 0;
+    const char upper = 'U';
+    const double four = 4;
+    ASSERT_EQ(q.changeBounds(1, &j, &upper, &four), 0);
+    ASSERT_EQ(q.optimize(method), 0);
+    EXPECT_EQ(std::count(w.wheres.begin(), w.wheres.end(), where::Presolve), 0);
+  }
+
+  PresolveWatch off;
+  env.setProgressCallback(&PresolveWatch::callback, &off);
+  ASSERT_EQ(env.setIntParam(param::PresolveIndicator, 0), 0);
+  LpProblem r(env, "no presolve");
+  ASSERT_EQ(lp.load(r), 0);
+  ASSERT_EQ(r.optimize(Method::Dual), 0);
+  EXPECT_EQ(r.status(), status::Optimal);
+  EXPECT_EQ(std::count(off.wheres.begin(), off.wheres.end(), where::Presolve), 0);
+  ASSERT_EQ(env.setIntParam(param::PresolveIndicator, 1), 0);
+
+  PresolveWatch stopper;
+  stopper.stop = true;
+  env.setProgressCallback(&PresolveWatch::callback, &stopper);
+  LpProblem s(env, "stopped");
+  ASSERT_EQ(lp.load(s), 0);
+  ASSERT_EQ(s.optimize(Method::Dual), 0);
+  EXPECT_EQ(stopper.wheres, std::vector<int>{where::Presolve});
+  EXPECT_TRUE(s.stoppedByCallback());
+  EXPECT_EQ(s.status(), status::None);
+  std::vector<double> x(s.numCols());
+  EXPECT_EQ(s.getX(x.data(), 0, s.numCols() - 1), 0);
+  env.setProgressCallback(nullptr, nullptr);
+  ASSERT_EQ(s.optimize(Method::Dual), 0);
+  EXPECT_EQ(s.status(), status::Optimal);
 }
 
 TEST_F(Fixture, MessagesReachTheirChannels) {
