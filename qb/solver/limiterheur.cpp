@@ -219,6 +219,12 @@ void LimiterDualDescent(SolvePhase* phase, Root* root) {
         double value;
         AttachLink* chosen;
         int32_t open;
+        std::vector<AttachLink*> reopened;   // still classify as free, but are open already
+    };
+    // A fractional maximum allows only its whole part: the entry is done once one more output
+    // would exceed it.
+    const auto full = [](const Entry& e) {
+        return static_cast<double>(e.open) + 1.0 > LimiterBucket(e.node, e.period)->maxOutputs;
     };
     std::vector<Entry> list;
     for (Node* n : NodesOfClass(root, ClassLimiter)) {
@@ -233,7 +239,8 @@ void LimiterDualDescent(SolvePhase* phase, Root* root) {
             // An unset maximum (1e20) limits nothing: such a limiter is never in the descent.
             if (!(b->maxOutputs > mustStay) || !(b->maxOutputs < 1e20)) continue;
             if (!IsInvalid(b) && s.limiterMode == 2) continue;
-            list.push_back({n, k, 0.0, nullptr, mustStay});
+            list.push_back({n, k, 0.0, nullptr, mustStay, {}});
+            if (full(list.back())) list.back().value = DBL_MAX;
         }
     }
     ReadReducedCosts();
@@ -261,6 +268,7 @@ void LimiterDualDescent(SolvePhase* phase, Root* root) {
                 for (AttachLink* in : Inputs(e.node)) {
                     AttachLink* out = OutputFor(e.node, in);
                     if (Classify(out, e.period) != OutputClass::Free) continue;
+                    if (std::find(e.reopened.begin(), e.reopened.end(), out) != e.reopened.end()) continue;
                     anyFree = true;
                     double v = 0.0;
                     for (Arc* arc : ArcsOf(out))
@@ -280,7 +288,9 @@ void LimiterDualDescent(SolvePhase* phase, Root* root) {
                 if (e.value != DBL_MAX && e.value < -0.001 && (!chosen || e.value < chosen->value)) chosen = &e;
             if (!chosen) break;
             ReopenOutput(chosen->chosen, chosen->period);
-            if (++chosen->open >= LimiterBucket(chosen->node, chosen->period)->maxOutputs) chosen->value = DBL_MAX;
+            chosen->reopened.push_back(chosen->chosen);
+            ++chosen->open;
+            if (full(*chosen)) chosen->value = DBL_MAX;
             SolveLP(root);
             ReadReducedCosts();
             if (st.failureStatus != SolveFailNone) break;

@@ -224,8 +224,10 @@ void SymWriteFields(SaveFileManager* m, void* object, int first, int last, bool 
     if (riskOffset >= 0)
         WriteInteger(out, Tag_riskCostChanged, *reinterpret_cast<int32_t*>(At(object, riskOffset)));
     if (classId == ClassLimiterBkt) {
+        // An empty text is a recorded decision to use no output; left out, it would read back as
+        // "Invalid" (no decision).
         const char* last = static_cast<LimiterBkt*>(object)->lastCommodities;
-        if (last != nullptr && *last != 0) WriteQuoted(out, Tag_lastCommodities, last);
+        if (last != nullptr) WriteQuoted(out, Tag_lastCommodities, last);
     }
     out.flush();
     m->endGroup();

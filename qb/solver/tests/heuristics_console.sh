@@ -113,6 +113,17 @@ variant ldd limiter.sym 's/<limiterAlgorithm> 0/<limiterAlgorithm> 1/'
 solve ldd
 grep -q 'Solving LimiterDD at top level' ldd.log || fail "dual descent line"
 [ "$(limflows ldd | tr ' ' '\n' | grep -vcx 0)" -le 2 ] || fail "dual descent outputs: $(limflows ldd)"
+# A period where the limiter uses no output (P2 asks for nothing) saves its empty decision, and
+# "Use Old" keeps every output of P2 closed though P2 then asks for 5 of each.
+variant lim2 limiter.sym 's/<limiterAlgorithm> 0/& <limiterPeriods> 2/; /^addperiod <name> "P1"/a addperiod <name> "P2"'
+for c in A B C; do echo "addnode <type> \"Demand\" <name> \"D$c\" <period> \"P2\" <min> 0" >>lim2.sym; done
+solve lim2
+[ "$(values lim2 '^addnode <type> "Limiter"' lastCommodities)" = '":A:C" ""' ] \
+    || fail "two-period used outputs: $(values lim2 '^addnode <type> "Limiter"' lastCommodities)"
+variant lold2 lim2_out.sym 's/<limiterMode> 1/<limiterMode> 2/; /^addnode <type> "Demand" .*<period> "P2"/ s/<min> 0/<min> 5/'
+solve lold2
+[ "$(values lold2 '^addarc .*<from> "L" .*<period> "P2"' flow)" = "0 0 0" ] \
+    || fail "use old P2 flows: $(values lold2 '^addarc .*<from> "L" .*<period> "P2"' flow)"
 
 # ---- Load smoothing (Change Threshold 10, Change Cost 50; loads 20 then 24) ----
 mdvalues() { values "$1" '^addnode <type> "MachineDelta"' "$2"; }

@@ -565,38 +565,48 @@ TEST_F(Heuristics, EndPhaseRequestOutsideASolveIsIgnored) {
 }
 
 // The limiter roundings: the round-down keeps the truncated Max Outputs with the most flow; the
-// dual descent reopens free outputs by reduced cost (the later one on equal costs) and never counts
-// an output whose arcs are all fixed at zero.
+// dual descent reopens free outputs by reduced cost (the later one on equal costs), never counts
+// an output whose arcs are all fixed at zero, keeps only the whole part of a fractional Max Outputs
+// and reopens an output once even when its capped arc still has a negative reduced cost.
 TEST_F(Heuristics, LimiterRounding) {
+    enum class Edit { None, FixB, CapC, ForceB };
     struct Case {
         const char* name;
         int32_t algorithm;
         double maxOutputs;
-        bool fixB;
+        Edit edit;
         std::vector<double> flows;   // A, B, C
         const char* text;
     };
     const Case cases[] = {
-        {"round down, 2.7", 0, 2.7, false, {30, 0, 20}, ":A:C"},
-        {"round down, 1", 0, 1, false, {30, 0, 0}, ":A"},
-        {"descent, B fixed at 0", 1, 2, true, {30, 0, 20}, ":A:C"},
-        {"descent, equal costs", 1, 1, false, {0, 0, 20}, ":C"},
+        {"round down, 2.7", 0, 2.7, Edit::None, {30, 0, 20}, ":A:C"},
+        {"round down, 1", 0, 1, Edit::None, {30, 0, 0}, ":A"},
+        {"descent, B fixed at 0", 1, 2, Edit::FixB, {30, 0, 20}, ":A:C"},
+        {"descent, equal costs", 1, 1, Edit::None, {0, 0, 20}, ":C"},
+        {"descent, 2.7", 1, 2.7, Edit::None, {0, 10, 20}, ":B:C"},
+        {"descent, C's outlet capped at 10", 1, 2, Edit::CapC, {0, 10, 10}, ":B:C"},
+        {"descent, 1.5 with B forced open", 1, 1.5, Edit::ForceB, {0, 10, 0}, ":B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         Node* l = BuildLimiter(c.maxOutputs, 100);
-        if (c.fixB) {
-            auto fix = [this](Arc* a) {
-                if (a->commodity->name[0] != 'B') return;
-                auto* b = BucketOf<ArcBkt>(a);
+        const auto edit = [this, &c](Arc* a) {
+            auto* b = BucketOf<ArcBkt>(a);
+            const char name = a->commodity->name[0];
+            if (c.edit == Edit::FixB && name == 'B') {
                 b->fix = 1;
                 b->flow = 0;
-            };
-            for (Arc* a = l->inFirst; a; a = a->inNext) fix(a);
-            for (Arc* a = l->outFirst; a; a = a->outNext) fix(a);
-        }
+            } else if (c.edit == Edit::CapC && name == 'C') {
+                b->max = 10;
+            } else if (c.edit == Edit::ForceB && name == 'B') {
+                b->min = 10;
+            }
+        };
+        if (c.edit == Edit::FixB)
+            for (Arc* a = l->inFirst; a; a = a->inNext) edit(a);
+        for (Arc* a = l->outFirst; a; a = a->outNext) edit(a);
         root->solve.limiterMode = 1;
         root->solve.limiterAlgorithm = c.algorithm;
         PerformAppropriateSolve();
