@@ -182,10 +182,13 @@ TEST_F(BlenderGen, TotalPartsAndLinkPartsAreCorrected) {
     nb->totalParts = 2;
     lb->maxParts = 3;
     ResetCorrectionsLog();
+    DeleteSet(root, FindSetByName(root, CorrectedSetName(), LinkSet));
     GenerateCosts(&b->base);
     EXPECT_EQ(lb->maxParts, 2);
     EXPECT_TRUE(CorrectionsMade);
-    EXPECT_TRUE(InCorrectedSet(lb));
+    // The link's bucket stands as its node, which the set's file records can name.
+    EXPECT_TRUE(InCorrectedSet(nb));
+    EXPECT_FALSE(InCorrectedSet(lb));
     EXPECT_GE(lb->iFlowV, 0);
     EXPECT_GE(nb->iFlowV, 0);
     EXPECT_EQ(nb->iSlackV, -1);  // Make Up Slack is No
