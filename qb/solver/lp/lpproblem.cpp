@@ -2447,13 +2447,17 @@ int LpProblem::Impl::runMip(Method* ran) {
     relax->dual();
     inMip = false;
     const int rs = relax->status();
-    if (rs == 1 || rs == 2) {
+    // A relaxation stopped by the time limit proves nothing: the search would take its stop for
+    // an infeasible relaxation.
+    const bool outOfTime = rs == 3 && relax->secondaryStatus() == 9;  // 9: stopped on time
+    if (rs == 1 || rs == 2 || outOfTime) {
       mipRun = true;
       solved = true;
       sub = 0;
       mipHas = false;
-      stat = rs == 1 ? status::MipInfeasible
-                     : (integerColumns ? status::MipInfeasibleOrUnbounded : status::MipUnbounded);
+      stat = outOfTime ? status::MipTimeLimitInfeasible
+             : rs == 1 ? status::MipInfeasible
+                       : (integerColumns ? status::MipInfeasibleOrUnbounded : status::MipUnbounded);
       return err::Ok;
     }
   }
@@ -2516,6 +2520,11 @@ int LpProblem::Impl::runMip(Method* ran) {
   if (userStop || cbc.status() == 5) {
     userStop = true;
     stat = mipHas ? status::MipAbortFeasible : status::MipAbortInfeasible;
+  } else if ((cbc.isSecondsLimitReached() || (tl < 1e75 && cbc.getCurrentSeconds() >= tl)) &&
+             !cbc.isProvenOptimal()) {
+    // Checked before the proofs: a search stopped by the clock (in its first relaxation too, which
+    // it then calls infeasible) has shown nothing.
+    stat = mipHas ? status::MipTimeLimitFeasible : status::MipTimeLimitInfeasible;
   } else if (cbc.isProvenInfeasible()) {
     stat = status::MipInfeasible;
   } else if (cbc.isContinuousUnbounded()) {

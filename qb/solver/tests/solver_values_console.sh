@@ -73,6 +73,17 @@ for algorithm in barrierSolve mipSolve; do
   done
 done
 
+# A MIP stopped by its time limit before any integer solution (in the relaxation or in the search)
+# fails as out of time, not as an infeasible model.
+cp "$TAV_TESTDATA_DIR/kofn/storage_process.sym" kofn.sym
+for model in kofn sd; do
+  rm -f t.log
+  ui_status "symloadfile $model.sym\nsetsolveralgorithm mipSolve\naddroot <solnTimeLim> 0.000001\nsolve\n" >out 2>&1
+  [ "$rc" -eq 0 ] || fail "MIP time limit $model: exit $rc"
+  grep -q 'MIP Solve runs out of time.' t.log || fail "MIP time limit $model: $(grep -i 'mip' t.log)"
+  grep -q 'Infeasible' out t.log && fail "MIP time limit $model reported as infeasible: $(cat out)"
+done
+
 # A solver parameter the solver refuses is logged and stops no other: the model's later values reach
 # the solve, and the save keeps every value of the model's own, the refused one included. An earlier
 # model's values reach neither the next model's solve nor its save.
