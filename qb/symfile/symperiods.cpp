@@ -15,6 +15,7 @@
 #include "kernel/periods.h"
 #include "kernel/records.h"
 #include "kernel/uom.h"
+#include "symfile/modelroots.h"
 #include "symfile/symattach.h"
 #include "symfile/symfields.h"
 #include "symfile/symline.h"
@@ -89,6 +90,34 @@ void SetPlanningUnit(Commodity* commodity, const std::string& unit, const char* 
 
 }  // namespace
 
+namespace {
+
+// A report pattern shares the model's currencies, whose buckets follow the model's periods: the
+// pattern's own period records must neither add nor remove currency buckets.
+class SharedCurrenciesAside {
+public:
+    explicit SharedCurrenciesAside(Root* root) : root_(SharesModelLists(root) ? root : nullptr) {
+        if (root_ == nullptr) return;
+        first_ = root_->currencyFirst;
+        last_ = root_->currencyLast;
+        root_->currencyFirst = root_->currencyLast = nullptr;
+    }
+    ~SharedCurrenciesAside() {
+        if (root_ == nullptr) return;
+        root_->currencyFirst = first_;
+        root_->currencyLast = last_;
+    }
+    SharedCurrenciesAside(const SharedCurrenciesAside&) = delete;
+    SharedCurrenciesAside& operator=(const SharedCurrenciesAside&) = delete;
+
+private:
+    Root* root_;
+    Currency* first_ = nullptr;
+    Currency* last_ = nullptr;
+};
+
+}  // namespace
+
 bool SymAddPeriod(Root* root, int wordCount, char** words) {
     char name[kSymValueBufferSize];
     // An empty name is refused like a missing one: the period and its data would not reload.
@@ -129,6 +158,7 @@ bool SymAddPeriod(Root* root, int wordCount, char** words) {
         auto* period = CreateObjectAs<Period>(ClassPeriod);
         SymReadFields(period, wordCount, words, 0, SymFieldCount(period));
         LSSetString(&period->name, kept.c_str());
+        const SharedCurrenciesAside aside(root);
         InsertPeriod(period, before, true);
         SymNotePeriodAdded(root, period);
     }
@@ -144,9 +174,10 @@ bool SymDeletePeriod(Root* root, char** args) {
         SymLineMessageF(false, "Cannot delete period because period %s is not found.", name);
         return true;
     }
-    if (root->firstPeriod != root->lastPeriod)
+    if (root->firstPeriod != root->lastPeriod) {
+        const SharedCurrenciesAside aside(root);
         DeletePeriod(root, period);
-    else
+    } else
         SymLineMessage("Cannot delete last period.", false);
     return true;
 }

@@ -72,8 +72,14 @@ protected:
             out << s->name << "*" << s->riskMultiple << ";";
         out << "|";
         for (Currency* c = model_->currencyFirst; c != nullptr; c = reinterpret_cast<Currency*>(c->base.next))
+        {
+            int buckets = 0;
+            for (LoadSave* b = reinterpret_cast<LoadSave*>(c->firstBucket); b != nullptr; b = reinterpret_cast<Link*>(b)->next)
+                ++buckets;
             out << c->code << "=" << c->name << "@"
-                << (c->firstBucket != nullptr ? reinterpret_cast<CurrencyBkt*>(c->firstBucket)->rate : -1) << ";";
+                << (c->firstBucket != nullptr ? reinterpret_cast<CurrencyBkt*>(c->firstBucket)->rate : -1) << "#"
+                << buckets << ";";
+        }
         return out.str();
     }
 
@@ -94,6 +100,10 @@ TEST_F(PatternRootRecords, NewAndTheSharedListsRecordsLeaveTheModelAlone) {
          "addnode <type> \"Demand\" <name> \"Fresh\"\n",
          "Fresh;"},
         {"new twice, last", "new\naddnode <type> \"Supply\" <name> \"T\"\naddperiod <name> \"P1\"\nnew\n", ""},
+        {"periods added and deleted",
+         "addperiod <name> \"P1\"\naddperiod <name> \"P2\"\naddperiod <name> \"P3\"\ndeleteperiod \"P1\"\n"
+         "addnode <type> \"Supply\" <name> \"S\"\n",
+         "S;"},
         {"risk strategy and currency records",
          "addperiod <name> \"P1\"\ndeleteriskstrategy \"Careful\"\n"
          "addriskstrategy <riskStrategyName> \"Bold\" <riskStrategyMultiple> 9\n"
@@ -103,7 +113,7 @@ TEST_F(PatternRootRecords, NewAndTheSharedListsRecordsLeaveTheModelAlone) {
          "S;"},
     };
     const std::string before = Model();
-    ASSERT_EQ(before, "S1;|Default_UOM;kg;|Careful*2;Bold*3;|EUR=Euro@0.9;");
+    ASSERT_EQ(before, "S1;|Default_UOM;kg;|Careful*2;Bold*3;|EUR=Euro@0.9#1;");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LiveRoots roots;
