@@ -133,7 +133,10 @@ int ExecExportSmartGraph(int, char** argv) {
         ReportWriteFailure(argv[0], file, MatchMGT::instance()->lastExportFailure().toStdString());
         return WriteFailureResult();
     }
-    return result == 0 && ModelQueryManager::instance()->containsQuery(QString::fromUtf8(query)) ? 1 : 0;
+    // A report that is not loaded exports nothing: a failure, which ends a -xrnflow batch as a write
+    // failure does.
+    if (result == 0 && ModelQueryManager::instance()->containsQuery(QString::fromUtf8(query))) return 1;
+    return XrnFlowMode ? -1 : 0;
 }
 
 }  // namespace

@@ -67,6 +67,10 @@ printf '%s\n' 'addprofile <profileName> T2 <profileDescription> d <outputFile> o
 diff o/loc.csv o/t2.csv || fail "two reports: the output is not the second report's"
 [ ! -e o/r1.csv ] || fail "a report loaded by the run stayed loaded"
 grep -q 'r1.smt" not loaded' t.log || fail "r1 not told as unloaded: $(tail -3 t.log)"
+# Under -xrnflow that failure ends the batch with a failing status.
+ui_status 'exportsmartgraph q/r1.smt o/r1.csv\necho not-reached\n' -xrnflow -model model.sym >out 2>err
+[ "$rc" -ne 0 ] || fail "-xrnflow: exportsmartgraph of an unloaded report ended with status 0"
+grep -q not-reached out err && fail "-xrnflow: the console went on after exportsmartgraph failed"
 rm -f o/loc.csv o/t2.csv
 
 # A missing report file: nothing loaded or written.
