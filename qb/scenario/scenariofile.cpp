@@ -752,12 +752,9 @@ int ExecExportScenarioKpis(int argc, char** argv) {
         manager->discard();
         ShowUserMessage("Cannot write scenario KPIs to \"%s\".\n", path.c_str());
         LogPrintf("Cannot write scenario KPIs to \"%s\".", path.c_str());
-        // A file begun but not written whole: the reason, and the command fails.
-        if (opened) {
-            ReportWriteFailure(argv[0], path, SystemReason(manager->errorNumber() != 0 ? manager->errorNumber() : EIO));
-            return WriteFailureResult();
-        }
-        return 0;
+        // Not opened, or begun but not written whole: the reason, and the command fails.
+        ReportWriteFailure(argv[0], path, SystemReason(manager->errorNumber() != 0 ? manager->errorNumber() : EIO));
+        return WriteFailureResult();
     }
     return 1;
 }

@@ -93,6 +93,10 @@ printf '%s\n%s\n' "$header" 'Base,1000.0000,500.0000,500.0000,300.0000,200.0000,
     diff - k.csv >&2 || fail "KPI export"
 printf '%s\n' "$header" | diff - h.csv >&2 || fail "export of a scenario left out of the KPIs"
 grep -q "Cannot write scenario KPIs to \"$work/no/such/dir/k.csv\"" err || fail "unwritable export: $(cat err)"
+grep -q "exportscenariokpis: could not write \"$work/no/such/dir/k.csv\": No such file or directory" err ||
+  fail "unwritable export without its reason: $(cat err)"
+ui_status "exportscenariokpis $work/no/such/dir/k.csv\necho not-reached\n" -xrnflow -model "$MODEL" >out 2>err
+[ "$rc" -ne 0 ] || fail "-xrnflow: unwritable KPI export ended with status 0"
 
 # The series commands take the tag as help spells it, in any case; without the tag (or the name)
 # the command fails aloud and changes nothing.
