@@ -407,9 +407,8 @@ bool RenamePeriod(Period* period, const char* name) {
         }
     }
     CallHook(PeriodHooks().closeCamOptionsDialog);
-    RemovePeriodFromViews(root, period);
+    // The views' entries hold the period itself, with the hidden mark each view stored: they stay.
     LSSetString(&period->name, name);
-    AddPeriodToViews(root, period, nullptr);
     return true;
 }
 

@@ -219,7 +219,7 @@ TEST_F(PeriodsTest, ViewsKeepOneEntryPerPeriod) {
 }
 
 // A view lists its period entries in period order, whether a period is inserted before or after
-// its reference, appended, or renamed (which takes its entry out and puts it back).
+// its reference, appended, or renamed; a rename keeps the hidden mark the view stored.
 TEST_F(PeriodsTest, ViewEntriesFollowThePeriodOrder) {
     auto* v = Create<View>(ClassView);
     root->viewFirst = root->viewLast = v;
@@ -246,6 +246,11 @@ TEST_F(PeriodsTest, ViewEntriesFollowThePeriodOrder) {
     EXPECT_TRUE(RenamePeriod(p2, "Feb"));
     EXPECT_EQ("Jan B(hidden) Feb A P3 Last ", modelOrder());
     EXPECT_EQ(modelOrder(), viewOrder());
+    // The view hides Feb while the model shows it: the view's mark outlives a rename.
+    for (PSkeleton* e = v->skeletonFirst; e; e = reinterpret_cast<PSkeleton*>(Lk(e)->next))
+        if (e->period == p2) e->ignore = 1;
+    EXPECT_TRUE(RenamePeriod(p2, "February"));
+    EXPECT_EQ("Jan B(hidden) February(hidden) A P3 Last ", viewOrder());
 }
 
 // The checked operations report through the logged message dialog; the tests read the log.
