@@ -229,8 +229,7 @@ int NegateDoubleConverter(void* target, const void* source) {
 int PriceFromCostConverter(void* target, const void* source) {
     double v;
     std::memcpy(&v, source, sizeof v);
-    // The negated cost, with a Price below 0 made 0 as the Price's own check does.
-    v = v < 0 ? -v : 0.0;
+    v = v < 0 ? -v : 100.0;
     std::memcpy(target, &v, sizeof v);
     return 0;
 }

@@ -3,8 +3,6 @@
 // in for by a head insertion and an unlink-and-free.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "create_fixture.h"
 #include "kernel/associations.h"
 #include "kernel/attach.h"
@@ -129,18 +127,16 @@ TEST_F(TransformTest, DemandBecomesPromotionWithTheNegatedCostAsPrice) {
     EXPECT_EQ(4, Bkt<DemandBkt>(back, 0)->min);
 }
 
-// The price is the negated cost; a cost of 0 or more is no revenue and gives the price 0 (not a
-// negative price, which the Price check would not let stand).
-TEST_F(TransformTest, DemandCostWithoutRevenueGivesThePriceZero) {
+// A demand cost of 0 or more is no revenue: the promotion gets the price 100.
+TEST_F(TransformTest, DemandCostWithoutRevenueGivesThePriceOneHundred) {
     auto* d = AddNode(ClassDemand, "Shop");
     Bkt<DemandBkt>(d, 0)->cost = 0;
     Bkt<DemandBkt>(d, 1)->cost = 7;
     Bkt<DemandBkt>(d, 2)->cost = -2;
     Node* p = ChangeNodeType(d, ClassPromotion);
     ASSERT_NE(nullptr, p);
-    EXPECT_EQ(0, Bkt<PromotionBkt>(p, 0)->price);
-    EXPECT_FALSE(std::signbit(Bkt<PromotionBkt>(p, 0)->price));  // no "-0" in a save
-    EXPECT_EQ(0, Bkt<PromotionBkt>(p, 1)->price);
+    EXPECT_EQ(100, Bkt<PromotionBkt>(p, 0)->price);
+    EXPECT_EQ(100, Bkt<PromotionBkt>(p, 1)->price);
     EXPECT_EQ(2, Bkt<PromotionBkt>(p, 2)->price);
 }
 
