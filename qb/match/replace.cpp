@@ -34,6 +34,7 @@
 #include "kernel/sets.h"
 #include "kernel/setwindows.h"
 #include "kernel/subgraph.h"
+#include "symfile/symfields.h"
 #include "kernel/uom.h"
 #include "kernel/walkers.h"
 #include "match/criteria.h"
@@ -288,6 +289,12 @@ FieldChange ApplyValue(LoadSave* owner, QueryCell& o, const QueryCell& c, int po
         if (have == nullptr) return r;
         const double value = EvalChangeExpression(*have, text, &o);
         if (value == *have) return r;
+        // A negative value the model's reader would refuse (and a reload turn into its default).
+        if (of->type == FieldType::PosDouble && value < 0 && !SymNegativeAllowed(o.cellObject, *of)) {
+            LogPrintf("Replace: %s is negative for the field \"%s\"; the value is not changed.",
+                      Format6(value).c_str(), of->label != nullptr ? of->label : "");
+            return r;
+        }
         r.oldText = Format6(*have);
         r.newText = Format6(value);
         *have = value;

@@ -120,22 +120,6 @@ int32_t ToInt32(double value) {
     return static_cast<int32_t>(t);
 }
 
-// A StorageDemandBkt of a storage node in the "Demand" category may carry negative costs.
-bool NegativeAllowed(void* object, const FieldDesc& f) {
-    if (ClassOf(object) != ClassStorageDemandBkt || f.label == nullptr) return false;
-    if (std::strcmp(f.label, "Cost") != 0 && std::strcmp(f.label, "Cost in Currency") != 0 &&
-        std::strcmp(f.label, "Risk Adjusted Cost") != 0)
-        return false;
-    void* owner = static_cast<Bucket*>(object)->owner;
-    if (owner == nullptr) return false;
-    const int32_t row = FindFieldByLabel(ClassOf(owner), "Category");
-    if (row < 0) return false;
-    const FieldDesc& category = ClassFieldTable(ClassOf(owner)).rows[row];
-    if (category.type != FieldType::String && category.type != FieldType::NestedString) return false;
-    const char* text = *reinterpret_cast<char**>(At(owner, category.position));
-    return text != nullptr && std::strcmp(text, "Demand") == 0;
-}
-
 // The bytes of a field SymApplyReadFields copies: 0 for the texts, which it does not.
 size_t ReadFieldSize(FieldType type) {
     if (IsTwoState(type) || IsThreeState(type)) return sizeof(uint8_t);
@@ -152,6 +136,23 @@ void ReplaceString(void* object, const FieldDesc& f, const char* value) {
 }
 
 }  // namespace
+
+// A StorageDemandBkt of a storage node in the "Demand" category may carry negative costs.
+bool SymNegativeAllowed(void* object, const FieldDesc& f) {
+    if (ClassOf(object) != ClassStorageDemandBkt || f.label == nullptr) return false;
+    if (std::strcmp(f.label, "Cost") != 0 && std::strcmp(f.label, "Cost in Currency") != 0 &&
+        std::strcmp(f.label, "Risk Adjusted Cost") != 0)
+        return false;
+    void* owner = static_cast<Bucket*>(object)->owner;
+    if (owner == nullptr) return false;
+    const int32_t row = FindFieldByLabel(ClassOf(owner), "Category");
+    if (row < 0) return false;
+    const FieldDesc& category = ClassFieldTable(ClassOf(owner)).rows[row];
+    if (category.type != FieldType::String && category.type != FieldType::NestedString) return false;
+    const char* text = *reinterpret_cast<char**>(At(owner, category.position));
+    return text != nullptr && std::strcmp(text, "Demand") == 0;
+}
+
 
 int32_t RiskCostChangedOffset(int32_t classId) {
     switch (classId) {
@@ -624,7 +625,7 @@ int SymReadFields(void* object, int wordCount, char** words, int first, int last
             if (type == FieldType::PosDouble && v < 0) {
                 // Allowed or refused by the record's owner; refused with a warning of its own.
                 inexact();
-                if (!NegativeAllowed(object, f)) {
+                if (!SymNegativeAllowed(object, f)) {
                     SymLineMessageF(false, "%s data must be positive", SSTagNames[f.tag]);
                     v = old;
                 }

@@ -78,6 +78,9 @@ struct FieldDesc;
 // currency, risk strategy, category) and an arc after one of its unit fields ("Unit of Measure",
 // "Storage Level UOM"), with the factor of the unit change, so that the quantities follow the unit.
 void ImportUnitStep(void* object, const FieldDesc& field, double factor);
+// A PosDouble field that may still hold a negative value: the costs of a StorageDemand bucket whose
+// node is in the "Demand" category.
+bool SymNegativeAllowed(void* object, const FieldDesc& field);
 // An "addarc" line's unit: stored as the unit list spells it; while importing, the arc's quantities
 // are converted from its old unit by GetObjUomFactor first.
 void SymImportArcUnit(Arc* arc, const char* unit);

@@ -34,4 +34,11 @@ printf '# c\n<type> Supply <name> S1 <newvalue> <max> 5\n\n<type> Foo <name> S1\
 printf 'updatemodeldata <inputfile> bad.txt\n' | ui -model "$work/model.sym" >out 2>err
 grep -q 'line 4 - error: Invalid node or arc type\.' t.log || fail "line of the bad type: $(grep -i 'error' t.log)"
 grep -q 'line 4 - error: updatemodeldata failed in line:4' t.log || fail "failure line: $(grep -i 'error' t.log)"
+# A negative value for a field that must be positive is refused (the reader would refuse it at the
+# next load and give the field its default), the value stays.
+printf 'updatemodeldata <type> Supply <name> S1 <newvalue> <max> -5\nsymsave %s\n' "$work/neg.sym" |
+  ui -model "$work/model.sym" >out 2>err
+grep -q 'Replace: -5 is negative for the field "Max"; the value is not changed.' t.log ||
+  fail "negative Max not refused: $(grep -i replace t.log | tail -3)"
+! grep '^addnode .*"S1"' neg.sym | grep -q '<max> -5' || fail "negative Max stored: $(grep '"S1"' neg.sym)"
 echo "update_console: ok"
