@@ -149,19 +149,24 @@ void GetOutputElement(LoadSave* object, uint32_t period, int32_t listKind, int32
         element->text = Copy(Trimmed(text).c_str());
         return;
     }
+    std::string value;
+    element->extensionKind = ParseOutputExtension(text, value);
+    element->text = Copy(value.c_str());
+}
+
+int32_t ParseOutputExtension(const std::string& text, std::string& argument) {
     const size_t open = text.find('(');
     const std::string word = Trimmed(text.substr(0, open));
-    element->extensionKind = word == "ov"          ? ExtensionOverride
-                             : word == "field"     ? ExtensionField
-                             : word == "fromField" ? ExtensionFromField
-                             : word == "toField"   ? ExtensionToField
-                                                   : ExtensionNone;
-    std::string value;
+    argument.clear();
     if (open != std::string::npos) {
         const size_t close = text.find(')', open + 1);
-        value = Trimmed(text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
+        argument = Trimmed(text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
     }
-    element->text = Copy(value.c_str());
+    return word == "ov"          ? ExtensionOverride
+           : word == "field"     ? ExtensionField
+           : word == "fromField" ? ExtensionFromField
+           : word == "toField"   ? ExtensionToField
+                                 : ExtensionNone;
 }
 
 void FreeElementValue(SearchElement* element) {

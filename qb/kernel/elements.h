@@ -44,6 +44,10 @@ void GetFieldElement(LoadSave* object, int32_t listKind, int32_t index, SearchEl
 // (output) or label record; beyond them the none element.
 void GetOutputElement(LoadSave* object, uint32_t period, int32_t listKind, int32_t column, SearchElement* element,
                       Root* queryRoot, LoadSave* pattern, bool output);
+// The kind of an output record's extension text "word(argument)" by its word ("ov", "field",
+// "fromField", "toField"; ExtensionNone for any other), with the argument; both without the blanks
+// around them.
+int32_t ParseOutputExtension(const std::string& text, std::string& argument);
 // Frees the element's text (a string element, or a list value of a NestedString field).
 void FreeElementValue(SearchElement* element);
 // The element's value as text: "%d"; numbers with the model's decimal places (GetPrecision); the

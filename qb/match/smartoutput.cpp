@@ -74,15 +74,6 @@ const char* ValueTypeOf(const FieldDesc& f) {
     }
 }
 
-// The argument of "word(argument)" when the text begins with the word and "(".
-bool ExtensionArgument(const char* text, const char* word, std::string& argument) {
-    const size_t n = std::strlen(word);
-    if (std::strncmp(text, word, n) != 0 || text[n] != '(') return false;
-    const char* close = std::strrchr(text + n + 1, ')');
-    argument.assign(text + n + 1, close != nullptr ? close : text + std::strlen(text));
-    return true;
-}
-
 struct Collector {
     Root* model;
     Root* pattern;
@@ -207,19 +198,19 @@ bool CollectOutputField(const Collector& k, LoadSave* patternObject, LoadSave* o
         if (ext == nullptr || ext[0] == 0) return false;
         std::string arg;
         column.editable = 0;
-        if (ExtensionArgument(ext, "ov", arg)) {
+        const int32_t kind = ParseOutputExtension(ext, arg);
+        if (kind == ExtensionOverride) {
             ov.has = true;
             ov.word = arg;
             return true;
         }
         const bool node = object->classId != ClassArc;
-        if (ExtensionArgument(ext, "field", arg))
+        if (kind == ExtensionField)
             return GetNodeAssociationField(node ? reinterpret_cast<Node*>(object) : nullptr, column.value,
                                            column.valueType, arg.c_str());
-        for (const char* end : {"from", "to"})
-            if (ExtensionArgument(ext, (std::string(end) + "Field").c_str(), arg))
-                return GetArcEndAssociationField(node ? nullptr : reinterpret_cast<Arc*>(object), column.value,
-                                                 column.valueType, arg.c_str(), end);
+        if (kind == ExtensionFromField || kind == ExtensionToField)
+            return GetArcEndAssociationField(node ? nullptr : reinterpret_cast<Arc*>(object), column.value,
+                                             column.valueType, arg.c_str(), kind == ExtensionFromField ? "from" : "to");
         return false;
     }
     if (row == nullptr || holder == nullptr) return false;

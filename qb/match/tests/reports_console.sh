@@ -129,6 +129,14 @@ grep -qx '"a","Steel"' out/desc.csv || fail "commodity in the CSV export: $(cat 
 grep -q 'Raw steel' out/desc.smart && fail "commodity in the solution file: $(cat out/desc.smart)"
 grep -q 'Steel' out/desc.smart || fail "no commodity in the solution file: $(cat out/desc.smart)"
 
+# An extension text with blanks around its word or its argument is the same column as without them.
+for ext in 'ov(type)' 'ov (type)' ' ov(type)' 'ov( type )'; do
+    printf 'addperiod <name> "P1"\naddnode <type> "Supply" <name> "S" <x> 10 <y> 10\naddlabeltonode <node> "S" <name> "N"\naddnodeextension <node> "S" <tagExt> "%s" <labelExt> "K"\n' "$ext" >ext.smt
+    : >t.log
+    printf 'loadsmartgraph ext.smt\napplysmartgraphs out/ext.smart\n' | ui -model model.sym >o 2>e
+    grep -q '^FieldNames:K' out/ext.smart || fail "extension \"$ext\": $(grep FieldNames out/ext.smart) $(grep -A1 'Error in report' t.log)"
+done
+
 # The pattern keywords read in Flow mode: one warning each, nothing else.
 cat model.sym >flow.sym
 cat >>flow.sym <<'SYM'
