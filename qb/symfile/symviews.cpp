@@ -109,6 +109,20 @@ bool CharHidden(const View* view, int32_t classId, uint32_t field) {
     return view->fieldVisibility != nullptr && view->fieldVisibility[FieldFlagOffset(classId) + field] == '1';
 }
 
+// True when the view shows an integration field of a node class or of Arc: the reader hides them all
+// for a view that no "addhideshownodetoview" follows, so such a view needs one to read back as it is.
+bool ShowsIntegrationField(const View* view) {
+    if (view->fieldVisibility == nullptr) return false;
+    for (int32_t index = 0;; ++index) {
+        const int32_t classId = index == 0 ? ClassArc : GetNodeClassAt(index - 1);
+        if (classId < 0) return false;
+        if (classId == ClassNode) continue;
+        const FieldTable& table = StandardTable(classId);
+        for (uint32_t i = 0; i < table.count; ++i)
+            if (IsIntegrationFieldLabel(table.rows[i].label) && !CharHidden(view, classId, i)) return true;
+    }
+}
+
 // The view a hide and show record names; null with found false stops the reading, null with found
 // true skips the line (no views at all).
 View* FindRecordView(Root* root, int wordCount, char** words, const char* keyword, bool* goOn) {
@@ -365,10 +379,14 @@ void SymWriteHiddenFields(SaveFileManager* manager, View* view, int32_t classId,
 }
 
 void SymWriteHideShowNodes(SaveFileManager* manager, View* view) {
+    int32_t firstClass = -1;
+    bool written = false;
     for (int32_t index = 0;; ++index) {
         const int32_t classId = GetNodeClassAt(index);
         if (classId < 0) break;
+        if (classId != ClassNode && firstClass < 0) firstClass = classId;
         if (classId == ClassNode || !ViewHidesClassFields(classId, view)) continue;
+        written = true;
         WriteViewHead(manager, "addhideshownodetoview", view);
         const std::string type = symrec::Quotable(LSTable()[classId].name);
         SymPrintf(manager, " <type> \"%s\"", type.c_str());
@@ -378,6 +396,13 @@ void SymWriteHideShowNodes(SaveFileManager* manager, View* view) {
         const int32_t link = LinkBucketClass(classId);
         if (link >= 0) SymWriteHiddenFields(manager, view, link, 1);
         SymPutc('\n', manager);
+        SymSaveProgressStep();
+    }
+    // A record that hides nothing: without any, the reader would hide the integration fields shown.
+    if (!written && firstClass >= 0 && ShowsIntegrationField(view)) {
+        WriteViewHead(manager, "addhideshownodetoview", view);
+        const std::string type = symrec::Quotable(LSTable()[firstClass].name);
+        SymPrintf(manager, " <type> \"%s\"\n", type.c_str());
         SymSaveProgressStep();
     }
 }
@@ -405,7 +430,9 @@ void SymWriteHideShowPeriods(SaveFileManager* manager, View* view) {
 void SymWriteViews(SaveFileManager* manager, Root* root) {
     for (View* view = root->viewFirst; view != nullptr; view = NextView(view)) {
         SymWriteView(manager, view);
-        if (view->fieldVisibility != nullptr && std::strchr(view->fieldVisibility, '1') != nullptr) {
+        // Also for a view that shows an integration field: without records the reader hides them.
+        if (view->fieldVisibility != nullptr &&
+            (std::strchr(view->fieldVisibility, '1') != nullptr || ShowsIntegrationField(view))) {
             SymWriteHideShowNodes(manager, view);
             SymWriteHideShowArcs(manager, view);
         }

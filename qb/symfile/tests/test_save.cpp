@@ -18,6 +18,7 @@
 
 #include "console/general_commands.h"
 #include "console/graphmode.h"
+#include "kernel/classfields.h"
 #include "kernel/classids.h"
 #include "kernel/create.h"
 #include "kernel/currency.h"
@@ -30,6 +31,7 @@
 #include "kernel/records.h"
 #include "kernel/risklist.h"
 #include "kernel/sets.h"
+#include "kernel/views.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
 #include "symfile/symcommands.h"
@@ -270,6 +272,63 @@ TEST_F(SaveTest, NamesWithBlanksAroundThemAreKeptAsSavesWriteThem) {
     EXPECT_EQ(count("addview <name> \"Plan\""), 1u) << text;
     EXPECT_EQ(count("<scale> 0.25"), 1u) << text;
     EXPECT_EQ(count("addhideshownodetoview <viewName> \"Plan\" <type> \"Supply\" <Category> True\n"), 1u) << text;
+}
+
+// Every view keeps the fields it hides and shows through a save and a load, also a view that shows
+// the integration fields, which a view read without hide records hides; a file without such records
+// still loads with them hidden.
+TEST_F(SaveTest, ViewFieldVisibilitySurvivesSaveAndLoad) {
+    const struct {
+        const char* what;
+        const char* records;
+        bool integrationHidden;
+    } cases[] = {
+        {"shows every field", "addhideshownodetoview <viewName> V <type> Supply <max> False\n", false},
+        {"hides an arc field only",
+         "addhideshownodetoview <viewName> V <type> Supply <max> False\naddhideshowarctoview <viewName> V <max> True\n",
+         false},
+        {"hides a node field", "addhideshownodetoview <viewName> V <type> Supply <max> True\n", false},
+        {"has no hide records", "", true},
+    };
+    // Without the base class Node, whose fields no record names.
+    auto visibility = [](Root* root) {
+        std::vector<std::pair<std::string, std::string>> views;
+        for (View* v = root->viewFirst; v != nullptr; v = reinterpret_cast<View*>(v->base.base.base.next)) {
+            std::string marks = v->fieldVisibility != nullptr ? v->fieldVisibility : "";
+            const uint32_t from = FieldFlagOffset(ClassNode);
+            if (!marks.empty()) marks.erase(from, FieldFlagOffset(ClassNode + 1) - from);
+            views.emplace_back(v->base.name, marks);
+        }
+        std::sort(views.begin(), views.end());
+        return views;
+    };
+    const FieldTable& supply = *StandardFieldTables()[ClassSupply].table;
+    uint32_t integrationId = 0;
+    while (integrationId < supply.count && !IsIntegrationFieldLabel(supply.rows[integrationId].label)) ++integrationId;
+    ASSERT_LT(integrationId, supply.count);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("a view that ") + c.what);
+        Destroy(root_);
+        root_ = NewRoot();
+        Load(root_, Write("in.sym", std::string("addperiod <name> Jan\naddcommodity <name> Wood\n"
+                                                "addnode <type> Supply <name> S\naddnode <type> Demand <name> D\n"
+                                                "addattach <node> S <commodity> Wood <in> False\n"
+                                                "addattach <node> D <commodity> Wood <in> True\n"
+                                                "addarc <commodity> Wood <from> S <to> D\n"
+                                                "addview <name> V <scale> 0.5\n") +
+                                                c.records));
+        View* view = FindViewByName(root_, "V");
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->fieldVisibility, nullptr);
+        EXPECT_EQ(view->fieldVisibility[FieldFlagOffset(ClassSupply) + integrationId], c.integrationHidden ? '1' : '0');
+        const auto loaded = visibility(root_);
+        const fs::path first = dir_ / "a.sym";
+        const fs::path second = dir_ / "b.sym";
+        ASSERT_TRUE(Save(root_, first));
+        ASSERT_NO_FATAL_FAILURE(
+            ReloadAndSave(first, second, [&](Root* again) { EXPECT_EQ(visibility(again), loaded); }));
+        EXPECT_EQ(StableText(first), StableText(second));
+    }
 }
 
 // A period deleted while a user set holds a node's bucket of it: the set lets the bucket go (the
