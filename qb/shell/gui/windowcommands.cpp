@@ -87,6 +87,9 @@ struct PendingOperation {
     FileDoneFn cancel = nullptr;
 };
 PendingOperation g_pending;
+// Whether the work function of the last flow that reached it succeeded: a flow without a
+// completion callback tells its caller only the name chosen.
+bool g_lastWorkDone = false;
 FileDialogRunner g_fileDialogRunner = nullptr;
 bool g_keepOpenReport = false;
 
@@ -236,9 +239,10 @@ struct KeptQuery {
     }
 };
 
-// The report prompts shared by the three sequences; returns false on Cancel. onYes and onNo act on
-// the query answered, which is looked for again around each prompt. An untitled query is asked with
-// untitledText when one is given.
+// The report prompts shared by the three sequences; returns false on Cancel, or when onYes returns
+// false (a report that was not saved stops the sequence). onYes and onNo act on the query answered,
+// which is looked for again around each prompt. An untitled query is asked with untitledText when
+// one is given.
 template <class Yes, class No>
 bool ReportLoop(bool switchOnlyOutsideReport, Yes onYes, No onNo, const char* text,
                 const char* untitledText = nullptr)
@@ -265,10 +269,12 @@ bool ReportLoop(bool switchOnlyOutsideReport, Yes onYes, No onNo, const char* te
             return false;
         if (!(q = kept.open()))
             continue; // closed while its box was up
-        if (answer == QMessageBox::Yes)
-            onYes(q);
-        else
+        if (answer == QMessageBox::Yes) {
+            if (!onYes(q))
+                return false;
+        } else {
             onNo(q);
+        }
     }
     return true;
 }
@@ -330,7 +336,9 @@ void LoadPrologWindows(GDisplayWidget* display, Root* root, bool importing)
     // The view dialog hides and the set browser forgets its set through their load steps
     // (LoadSaveHooks), and so does the show and hide fields dialog. The model tree follows the load
     // through the command files' own load steps.
-    if (AnalysisPaneHooks().clearAllAlerts)
+    // A report's load keeps the model's alerts (the alert manager keeps them too); only a model's
+    // load empties the panel.
+    if (!InReportMode() && AnalysisPaneHooks().clearAllAlerts)
         AnalysisPaneHooks().clearAllAlerts();
     QORBQtMainWindow* window = MainWindow();
     if (!window)
@@ -651,6 +659,7 @@ bool FNameOKCB(const QString& name)
         LogPrintf("FNameOKCB: calling save function on file manager");
         outcome = op.work(manager.get());
     }
+    g_lastWorkDone = outcome;
     manager.reset();
     if (outcome) {
         SetDocumentModified(false);
@@ -785,7 +794,13 @@ bool LoadAll(TavFileIOManager* file)
     bool complete = true;
     if (!report) {
         complete = LoadModelFile(display, manager, path.constData(), "LoadAll");
-        NoteModelFile(name);
+        if (!complete) {
+            // The reader stopped early: what it read stays to be looked at, but untitled, so that no
+            // Save writes the part over the whole file without the user naming a file.
+            SetFileKind(kFileKindModel);
+            SetModelPath(MakeUntitledFileName(kFileKindModel));
+        }
+        NoteModelFile(complete ? name : GetModelPath());
         if (ModelQuery* record = MainRecord())
             record->modified = false;
         // The reader's blocking already keeps members relative to their Block: nothing to redo here.
@@ -941,8 +956,10 @@ void SaveData_FlowMode(FileDoneFn completion, FileDoneFn cancel, const QString& 
         suggested = QString::fromStdString(ChangeFileExtension(path.toUtf8().constData(), "sym"));
     }
     LogPrintf("SaveData_FlowMode(3): calling IOToFileName_FlowMode");
+    g_lastWorkDone = false;
     IOToFileName_FlowMode(MainWindow(), suggested, "w", WindowcommandsTr("Save:"), 0, SaveAll, completion, cancel);
-    if (ModelQuery* record = MainRecord(); record && !IsDocumentModified())
+    // Only a model that was written takes the new name.
+    if (ModelQuery* record = MainRecord(); record && g_lastWorkDone && !IsDocumentModified())
         record->setName(GetModelPath());
     LogPrintf("SaveData_FlowMode(3): finished");
 }
@@ -981,6 +998,7 @@ bool SaveAll(TavFileIOManager* file)
     const QByteArray path = name.toUtf8();
     const int kind = GetFileKind();
     const bool report = LastExtension(name) == QString::fromUtf8(GetFileKindExtension(kFileKindReport));
+    const QString formerPath = GetModelPath();
     if (!report)
         SetModelPath(name);
     Root* writeRoot = report ? (ModelQueryManager::instance()->getCurrentQuery()
@@ -998,8 +1016,12 @@ bool SaveAll(TavFileIOManager* file)
                                                                   path.constData());
     RestoreBusyCursor();
     if (!saved) {
-        // The file there is unchanged and the model keeps its changes.
+        // The file there is unchanged and the model keeps its changes and its name.
         SetDocumentModified(wasModified);
+        if (!report) {
+            SetModelPath(formerPath);
+            UpdateWindowTitle();
+        }
         LogPrintf("SaveAll: not enough space to save");
         Critical(SaveFailureText(manager, name));
     }
@@ -1084,18 +1106,22 @@ QString SaveReportFile(int kind, const QString& name, bool saveAs)
         auto manager = std::make_unique<StandardSaveFileManager>();
         if (!manager->openFile(name.toUtf8().constData())) {
             Critical(WindowcommandsTr("Could NOT save to \"%1\"").arg(name));
-            return name;
+            return QString();
         }
         SetFileKind(kind);
         SetModelFileName(name);
-        if (SaveAll(manager.get()))
+        const bool saved = SaveAll(manager.get());
+        if (saved)
             SetDocumentModified(false);
         CheckForNodeCollisions();
-        return name;
+        return saved ? name : QString();
     }
+    g_lastWorkDone = false;
     const QString chosen = SaveReportAsDialog(nullptr, nullptr, name);
-    if (!chosen.isEmpty())
-        CheckForNodeCollisions();
+    // A name whose file could not be written is no saved report.
+    if (chosen.isEmpty() || !g_lastWorkDone)
+        return QString();
+    CheckForNodeCollisions();
     return chosen;
 }
 
@@ -1148,13 +1174,17 @@ bool checkToSaveFiles()
         [&](ModelQuery* q) {
             const QString used = SaveQueryFile(q, q->isUntitled());
             if (!q)
-                return; // closed while the save's dialog was up
-            if (!used.isEmpty() && used != q->name()) {
+                return true; // closed while the save's dialog was up
+            // A report that was not saved keeps its changes, and the exit waits: they would be lost.
+            if (used.isEmpty())
+                return false;
+            if (used != q->name()) {
                 queries->renameQueryFile(q->name(), used);
                 if (ModelTreePanelHooks().reloadReportItems)
                     ModelTreePanelHooks().reloadReportItems();
             }
             q->modified = q->isUntitled();
+            return true;
         },
         [&](ModelQuery* q) {
             if (q->isUntitled())
@@ -1206,24 +1236,23 @@ bool askToSaveChanges(bool, bool saveWithoutAsking)
     const bool reportsDone = ReportLoop(
         true,
         [&](ModelQuery* q) {
-            if (!q->fileExists()) {
-                const QString used = SaveQueryFile(q, true);
-                if (!q)
-                    return; // closed while the save's dialog was up
-                if (!used.isEmpty()) {
-                    q->setName(used);
-                    q->displayName = QFileInfo(used).baseName();
-                }
-            } else {
-                SaveQueryFile(q, false);
-                if (!q)
-                    return;
+            const bool asNew = !q->fileExists();
+            const QString used = SaveQueryFile(q, asNew);
+            if (!q)
+                return true; // closed while the save's dialog was up
+            // A report that was not saved keeps its changes, and nothing replaces it.
+            if (used.isEmpty())
+                return false;
+            if (asNew) {
+                q->setName(used);
+                q->displayName = QFileInfo(used).baseName();
             }
             q->modified = false;
             if (ModelTreePanelHooks().reloadReportItems)
                 ModelTreePanelHooks().reloadReportItems();
             if (q->isUntitled())
                 SetModelModified(true);
+            return true;
         },
         [&](ModelQuery* q) {
             if (q->isUntitled())
@@ -1289,7 +1318,8 @@ bool ReportSavePrompts()
             const bool untitled = q->isUntitled();
             const QString used = SaveQueryFile(q, q->name().isEmpty() || untitled);
             if (!q)
-                return; // closed while the save's dialog was up
+                return true; // closed while the save's dialog was up
+            // Not saved: the report keeps its changes; the model's save goes on.
             if (!used.isEmpty()) {
                 q->modified = false;
                 const QString old = q->name();
@@ -1300,6 +1330,7 @@ bool ReportSavePrompts()
                 }
                 SetModelModified(true);
             }
+            return true;
         },
         [&](ModelQuery* q) {
             if (q->isUntitled()) {

@@ -63,6 +63,7 @@ bool OpenReportFile(const QString& name, FileWorkFn work, bool keepOpen);
 
 // Loads the file the opened manager reads (the current file name names it) into a new root; refuses
 // kinds other than 1, 2, 8 and 9. True when the file was read whole (or a kept report left alone).
+// A model the reader stopped in stays loaded as far as it was read, under an untitled name.
 bool LoadAll(TavFileIOManager* manager);
 void OpenModelCB();
 // Clears the keep-open flag of report loads, as the open commands do.
@@ -83,6 +84,8 @@ bool SaveAll(TavFileIOManager* manager);
 bool saveGivenFile(TavFileIOManager* manager);
 // The model saved under the name (or through Save As for an untitled one); true when saved.
 bool saveFileOnFormat(const QString& name);
+// The current report saved (through the dialog when untitled or saveAs); the name it was saved
+// under, empty when it was not saved (cancelled, or the file could not be written).
 QString SaveReportFile(int kind, const QString& name, bool saveAs);
 QString SaveReportAs(int kind, const QString& name);
 QString SaveReportAsDialog(FileDoneFn completion, FileDoneFn cancel, const QString& name);

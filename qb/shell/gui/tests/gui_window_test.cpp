@@ -32,6 +32,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QtTest>
@@ -47,6 +48,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -172,6 +174,9 @@ private slots:
     void aReportClosedWhileItsBoxIsUp();
     void saveGzipModelAndTitles();
     void failingSavesKeepTheFileAndTheChanges();
+    void failedSaveAsKeepsTheModelsName();
+    void unsavedReportsStopTheExitAndTheLoad();
+    void aLoadThatStoppedLeavesTheModelUntitled();
     void exitPrompts();
     void exitWithNoEndsTheProcess_data();
     void exitWithNoEndsTheProcess();
@@ -582,6 +587,184 @@ void GuiWindowTest::failingSavesKeepTheFileAndTheChanges()
         QVERIFY(IsDocumentModified());
         SetDocumentModified(false);
     });
+}
+
+void GuiWindowTest::failedSaveAsKeepsTheModelsName()
+{
+    const QString model = dir_.path() + "/named.sym";
+    QVERIFY(QFile::copy(example_, model));
+    RunGui([&](QORBQtMainWindow* w) {
+        Open(w, model);
+        // Save As whose write fails part-way, of a changed and of an unchanged model: the model keeps
+        // its name, its title and its changes.
+        for (const bool modified : {true, false}) {
+            SetDocumentModified(modified);
+            const QString target = dir_.path() + (modified ? "/unwritten1.sym" : "/unwritten2.sym");
+            g_choice = FileDialogAnswer{target, QStringLiteral("*.sym")};
+            g_texts.clear();
+            {
+                FileSizeLimit limit(64);
+                w->slotSaveAsSym();
+            }
+            QVERIFY2(g_texts.contains(QStringLiteral("Insufficient space to save model.\nCould not write \"%1\": File too large")
+                                          .arg(target)),
+                     qPrintable(g_texts.join(QLatin1Char('|'))));
+            QVERIFY(!QFile::exists(target));
+            QCOMPARE(GetModelPath(), model);
+            QCOMPARE(ModelQueryManager::instance()->mainRecord()->name(), model);
+            QCOMPARE(w->windowTitle(), QStringLiteral("Meridane:   %1 | Week 1").arg(model));
+            QCOMPARE(IsDocumentModified(), modified);
+        }
+    });
+}
+
+void GuiWindowTest::unsavedReportsStopTheExitAndTheLoad()
+{
+    // A changed report answered Yes whose save does not happen keeps its changes, and the exit, new
+    // model or open waits (the model is not asked about); File > Save still writes the model.
+    enum Command { Exit, New, OpenFile, Save };
+    struct Case {
+        const char* name;
+        Command command;
+        const char* report;    // under the test folder
+        bool limitWrites;      // the report's write fails part-way
+        QString failure;       // the box of the failed save; empty: the Save As dialog was cancelled
+    };
+    const QString blocker = dir_.path() + "/reportblocker";
+    Write(blocker, "x");
+    QDir().mkpath(dir_.path() + "/folder.smt");
+    const QString partial = dir_.path() + "/partial.smt";
+    Write(partial, "# the report before\n");
+    const Case cases[] = {
+        {"exit, no file can be made", Exit, "reportblocker/r.smt", false,
+         QStringLiteral("Could NOT save to \"%1\"").arg(blocker + "/r.smt")},
+        {"exit, the write fails", Exit, "partial.smt", true,
+         QStringLiteral("Insufficient space to save model.\nCould not write \"%1\": File too large").arg(partial)},
+        {"new model, Save As cancelled", New, "gone.smt", false, QString()},
+        {"open, the file is a folder", OpenFile, "folder.smt", false,
+         QStringLiteral("Could NOT save to \"%1\"").arg(dir_.path() + "/folder.smt")},
+        {"model save", Save, "reportblocker/s.smt", false,
+         QStringLiteral("Could NOT save to \"%1\"").arg(blocker + "/s.smt")},
+    };
+    for (const Case& c : cases) {
+        RunGui([&](QORBQtMainWindow* w) {
+            Open(w, example_);
+            const QString saved = dir_.path() + "/reports-model.sym";
+            SetModelPath(saved);
+            ModelQueryManager* queries = ModelQueryManager::instance();
+            queries->mainRecord()->setName(saved);
+            const QString path = dir_.path() + "/" + c.report;
+            ModelQuery* q = queries->createQuery(queries->rootGroup(), path, QStringLiteral("r"), true, false);
+            QVERIFY(q);
+            q->modified = true;
+            // Also when a check fails: the window then closes without questions.
+            const auto cleanup = qScopeGuard([&] {
+                queries->removeQueryFromGroup(path, queries->rootGroup()->name());
+                GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+                queries->mainRecord()->setName(example_);
+                SetModelPath(example_);
+                SetModelModified(false);
+                g_buttons.clear();
+                g_button.clear();
+            });
+            SetModelModified(true);
+            Root* before = CurrentModelRoot();
+            const QString modelQuestion = QStringLiteral("Do you want to save changes to \"%1\"?").arg(saved);
+            g_texts.clear();
+            g_requests.clear();
+            g_buttons = QStringList{QStringLiteral("Yes")};
+            g_button = QStringLiteral("Cancel"); // the model's question, if it came, keeps the window
+            if (c.limitWrites) {
+                // The boxes of the settings file that cannot be written come first; the model's save,
+                // if it came, fails as well and keeps the window.
+                g_buttons.clear();
+                g_button = QStringLiteral("Yes");
+            }
+            g_choice = FileDialogAnswer{};
+            {
+                std::optional<FileSizeLimit> limit;
+                if (c.limitWrites)
+                    limit.emplace(64);
+                switch (c.command) {
+                case Exit:
+                    w->slotExit();
+                    break;
+                case New:
+                    w->slotClear();
+                    break;
+                case OpenFile:
+                    g_choice = FileDialogAnswer{example_, QStringLiteral("*.sym")};
+                    w->slotLoadSym();
+                    break;
+                case Save:
+                    w->slotSaveSym();
+                    break;
+                }
+            }
+            const QString texts = g_texts.join(QLatin1Char('|'));
+            QVERIFY2(g_texts.contains(QStringLiteral("Do you want to save changes to the report \"%1\"?")
+                                          .arg(QFileInfo(path).completeBaseName())),
+                     qPrintable(texts));
+            if (c.failure.isEmpty())
+                QVERIFY2(g_requests.size() == (c.command == OpenFile ? 2 : 1) && g_requests.last().save, c.name);
+            else
+                QVERIFY2(g_texts.contains(c.failure), qPrintable(texts));
+            QVERIFY2(!g_texts.contains(modelQuestion), qPrintable(texts));
+            q = queries->findQuery(path);
+            QVERIFY2(q && q->modified, c.name);
+            QCOMPARE(MainWindow(), w);
+            if (c.command == Save) {
+                QVERIFY2(ReadText(saved).contains(QStringLiteral("\"Blast Furnace\"")), c.name);
+            } else {
+                QVERIFY2(CurrentModelRoot() == before, c.name);
+                QVERIFY2(IsModelModified(), c.name);
+            }
+            if (c.limitWrites)
+                QCOMPARE(ReadText(path), QStringLiteral("# the report before\n"));
+        });
+    }
+}
+
+void GuiWindowTest::aLoadThatStoppedLeavesTheModelUntitled()
+{
+    // A model with a bad line in its middle, opened by File > Open and from the recent files: the part
+    // read is kept to be looked at, untitled, and File > Save asks for a name instead of writing the
+    // part over the file.
+    QStringList lines = ReadText(example_).split(QLatin1Char('\n'));
+    lines.insert(12, QStringLiteral("addnode <type> \"Process\" <name> \"Oops"));
+    const QString damaged = dir_.path() + "/damaged.sym";
+    Write(damaged, lines.join(QLatin1Char('\n')).toUtf8());
+    const QByteArray original = ReadBytes(damaged);
+    for (const bool recent : {false, true}) {
+        RunGui([&](QORBQtMainWindow* w) {
+            g_button = QStringLiteral("OK");
+            Open(w, damaged);
+            if (recent) {
+                Open(w, example_);
+                QAction* entry = nullptr;
+                for (QAction* a : ButtonList::instance(false)->recentFileActions())
+                    if (a->data().toString() == damaged)
+                        entry = a;
+                QVERIFY(entry);
+                entry->trigger();
+            }
+            const QString load = recent ? g_texts.join(QLatin1Char('|')) : g_loadTexts.join(QLatin1Char('|'));
+            QVERIFY2(load.contains(QStringLiteral("line 13 - error")), qPrintable(load));
+            QVERIFY2(IsUntitledFileName(GetModelPath()), qPrintable(GetModelPath()));
+            QCOMPARE(ModelQueryManager::instance()->mainRecord()->name(), GetModelPath());
+            QVERIFY(w->windowTitle().contains(GetModelPath()));
+            QVERIFY(CurrentModelRoot()->topGraph->firstNode);
+            g_texts.clear();
+            g_requests.clear();
+            g_choice = FileDialogAnswer{};
+            w->slotSaveSym();
+            QCOMPARE(g_requests.size(), 1);
+            QVERIFY(g_requests[0].save);
+            QCOMPARE(ReadBytes(damaged), original);
+            g_button.clear();
+            SetDocumentModified(false);
+        });
+    }
 }
 
 void GuiWindowTest::exitPrompts()
