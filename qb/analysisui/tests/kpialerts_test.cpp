@@ -20,6 +20,7 @@
 #include "analysisui/kpicharts.h"
 #include "analysisui/kpiselect.h"
 #include "analysisui/kpistable.h"
+#include "console/graphmode.h"
 #include "console/hooks.h"
 #include "kernel/create.h"
 #include "kernel/modelroot.h"
@@ -29,6 +30,9 @@
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
 #include "shell/gui/tests/qtest_group.h"
+#include "shell/gui/windowcommands.h"
+#include "symfile/filekind.h"
+#include "symfile/filemanager.h"
 #include "tree/modelobjecttree.h"
 #include "tree/motlistviewitem.h"
 
@@ -286,6 +290,27 @@ private slots:
             panel->clearAllAlerts();
             QCOMPARE(panel->tabWidget()->tabText(0), QStringLiteral("Demand"));
             QCOMPARE(m->rowCount(), 0);
+        });
+    }
+
+    // A report opened in Report mode leaves the model's alerts in the panel.
+    void aReportLoadKeepsTheAlertsShown()
+    {
+        guitest::RunGui([](QORBQtMainWindow*) {
+            AlertsView* panel = AlertsView::instance();
+            AddAlert("Demand", QStringLiteral("D1"), QStringLiteral("Week 1"), 5);
+            emit NotificationManager::instance()->alertsGeneratedSignal();
+            QCOMPARE(panel->tabWidget()->tabText(0), QStringLiteral("Demand (1)"));
+            GraphModeManager::instance()->setGraphMode(kGraphModeReport);
+            const QString report = QStringLiteral(TAV_TESTDATA_DIR "/reports/sup.smt");
+            SetFileKind(kFileKindReport);
+            SetModelFileName(report);
+            std::unique_ptr<LoadFileManager> manager = CreateLoadFileManager(report.toUtf8().constData());
+            QVERIFY(manager->isOpen());
+            LoadAll(manager.get());
+            QCOMPARE(panel->tabWidget()->tabText(0), QStringLiteral("Demand (1)"));
+            GraphModeManager::instance()->setGraphMode(kGraphModeFlow);
+            panel->clearAllAlerts();
         });
     }
 
