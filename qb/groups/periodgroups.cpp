@@ -158,17 +158,18 @@ CompositePeriodGroup* PeriodGroupManager::addLevel(const QString& name) {
     return addGroup(this->name(), key);
 }
 
-void PeriodGroupManager::renameGroup(const QString& oldName, const QString& newName) {
+bool PeriodGroupManager::renameGroup(const QString& oldName, const QString& newName) {
     if (findGroup(newName) != nullptr) {
         Critical(UniquenessMessage());
-        return;
+        return false;
     }
     CompositePeriodGroup* group = findGroup(oldName);
     if (group != nullptr && !group->isRoot() && !group->predefined()) {
         group->setName(newName);
-        return;
+        return true;
     }
     Critical(Tr("Period Group Name does not exist in the model."));
+    return false;
 }
 
 void PeriodGroupManager::removeGroup(const QString& name) {
@@ -324,6 +325,5 @@ bool RenamePeriodGroup(const QString& newName, const QString& oldName) {
         Critical(Tr("Period Group and Period Group Level Name must be unique. Please choose a unique Period Group name."));
         return false;
     }
-    manager->renameGroup(oldName, newName);
-    return true;
+    return manager->renameGroup(oldName, newName);
 }

@@ -236,7 +236,8 @@ void ModelObjectTree::PeriodDeleteSlot() {
     if (ScenarioMessageBox(window(), QMessageBox::Warning, tr("Delete"), tr("Are you sure you want to delete \"%1\"?").arg(name),
             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (PeriodGroupManager* periods = PeriodGroupManager::instance()) {
+    PeriodGroupManager* periods = PeriodGroupManager::instance();
+    if (periods != nullptr && periods->hasGroup(name)) {
         periods->removeGroup(name);
         SetModelModified(true);
     }

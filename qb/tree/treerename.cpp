@@ -7,6 +7,7 @@
 #include <QtWidgets/QMessageBox>
 
 #include <cstring>
+#include <vector>
 
 #include "analysisui/scenarioui.h"
 #include "console/graphmode.h"
@@ -101,6 +102,22 @@ void ModelObjectTree::renameBlock(MOTListViewItem* item) {
     restoreItemText(item, QString::fromUtf8(block->base.name));
 }
 
+namespace {
+
+// The file keeps group names without their outer blanks, so a name that differs from another
+// group's only by them would merge the two on the next load.
+bool GroupNameTakenOnceTrimmed(CommodityGroupManager* groups, const QString& old, const QString& name) {
+    std::vector<CommodityComponent*> all;
+    if (groups->root() != nullptr) groups->root()->collect(all);
+    const CompositeCommodityGroup* self = groups->findGroup(old);
+    const QString key = name.trimmed();
+    for (const CommodityComponent* c : all)
+        if (c->isGroup() && c != self && c->name.trimmed() == key) return true;
+    return false;
+}
+
+}  // namespace
+
 void ModelObjectTree::renameCommodityGroup(MOTListViewItem* item) {
     const QString name = item->text(0);
     const QString old = nameBeforeEdit_;
@@ -110,7 +127,7 @@ void ModelObjectTree::renameCommodityGroup(MOTListViewItem* item) {
     if (name.trimmed().isEmpty()) {
         Critical(this, tr("Empty name is not allowed."));
         restoreItemText(item, old);
-    } else if (groups->findGroup(name) != nullptr) {
+    } else if (groups->findGroup(name) != nullptr || GroupNameTakenOnceTrimmed(groups, old, name)) {
         Critical(this, tr("Group name must be unique."));
         restoreItemText(item, old);
     } else if (groups->renameGroupAndItem(old, name)) {
@@ -157,8 +174,13 @@ void ModelObjectTree::renameFindQuery(MOTListViewItem* item) {
 void ModelObjectTree::renamePeriodGroup(MOTListViewItem* item) {
     const QString name = item->text(0).trimmed();
     const QString old = nameBeforeEdit_;
-    if (name == old) return;
+    // The item shows the name as the group holds it: later renames and the deletion go by its text.
+    if (name == old) {
+        if (item->text(0) != name) restoreItemText(item, name);
+        return;
+    }
     if (RenamePeriodGroup(name, old)) {
+        if (item->text(0) != name) restoreItemText(item, name);
         SetModelModified(true);
         WindowRefreshPeriodGroupList(name);
         nameBeforeEdit_ = name;

@@ -126,6 +126,11 @@ TEST_F(Groups, PeriodGroupsFollowTheirRules) {
     EXPECT_FALSE(RenamePeriodGroup("Early", "Spring"));
     EXPECT_TRUE(RenamePeriodGroup("Spring2", "Spring"));
     EXPECT_NE(nullptr, Periods()->findGroup("Spring2"));
+    // A free new name is not enough: a missing group, a predefined level and the root stay as they are.
+    for (const char* old : {"Missing", "Weekly", "All"}) {
+        EXPECT_FALSE(RenamePeriodGroup("Renamed", old)) << old;
+        EXPECT_EQ(nullptr, Periods()->findGroup("Renamed")) << old;
+    }
     // Deleting a predefined level empties it and keeps it.
     Import("deleteperiodgrouplevel Quarterly\n");
     ASSERT_NE(nullptr, Periods()->findGroup("Quarterly"));

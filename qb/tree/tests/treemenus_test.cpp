@@ -214,6 +214,10 @@ private slots:
     void renameGroupsAndCommodities();
     void aBlankCommodityGroupNameIsRefused_data();
     void aBlankCommodityGroupNameIsRefused();
+    void aCommodityGroupNameTakenOnceTrimmedIsRefused_data();
+    void aCommodityGroupNameTakenOnceTrimmedIsRefused();
+    void aRenamedPeriodGroupShowsItsStoredName();
+    void aPeriodGroupRenameTheManagerRefusesIsUndone();
 
 private:
     QTemporaryDir dir_;
@@ -722,6 +726,76 @@ void TreeMenusTest::aBlankCommodityGroupNameIsRefused()
         QVERIFY(groups->findGroup("Inputs"));
         QVERIFY(groups->findGroup("Inputs")->hasChild("Coke", QString()));
         QVERIFY(!groups->findGroup(text));
+    });
+}
+
+void TreeMenusTest::aCommodityGroupNameTakenOnceTrimmedIsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("blank after") << QStringLiteral("Inputs ");
+    QTest::newRow("blanks around") << QStringLiteral("  Inputs  ");
+}
+
+void TreeMenusTest::aCommodityGroupNameTakenOnceTrimmedIsRefused()
+{
+    QFETCH(QString, text);
+    MenuRunGui([text](QORBQtMainWindow*, ModelObjectTree* tree) {
+        CommodityGroupManager* groups = CommodityGroupManager::instance();
+        tree->modelDataItem()->setExpanded(true);
+        tree->commodityGroupsItem()->setExpanded(true);
+        MOTListViewItem* products = tree->findCommodityGroupByName("Products");
+        QVERIFY(products);
+        Rename(tree, products, text);
+        QCOMPARE(g_shown.size(), 1);
+        QVERIFY2(g_shown[0].endsWith("Group name must be unique."), qPrintable(g_shown[0]));
+        QCOMPARE(products->text(0), QStringLiteral("Products"));
+        QVERIFY(groups->findGroup("Products"));
+        QVERIFY(!groups->findGroup(text));
+    });
+}
+
+void TreeMenusTest::aRenamedPeriodGroupShowsItsStoredName()
+{
+    MenuRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        PeriodGroupManager* periods = PeriodGroupManager::instance();
+        MOTListViewItem* halves = Item(tree, "Halves");
+        QVERIFY(halves);
+        Rename(tree, halves, " Semis ");
+        QVERIFY(periods->findGroup("Semis"));
+        QCOMPARE(halves->text(0), QStringLiteral("Semis"));
+        // The deletion goes by the item's text.
+        SetModelModified(false);
+        g_answerYes = true;
+        QVERIFY(RightClick(tree, halves, "Delete Period Group Level").shown);
+        QVERIFY(!periods->findGroup("Semis"));
+        QVERIFY(IsModelModified());
+    });
+}
+
+void TreeMenusTest::aPeriodGroupRenameTheManagerRefusesIsUndone()
+{
+    MenuRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        PeriodGroupManager* periods = PeriodGroupManager::instance();
+        MOTListViewItem* halves = Item(tree, "Halves");
+        QVERIFY(halves);
+        // Gone from the model while its item is still shown: the new name is free, the group is not there.
+        periods->removeGroup("Halves");
+        SetModelModified(false);
+        Rename(tree, halves, "Early");
+        QCOMPARE(g_shown.size(), 1);
+        QVERIFY2(g_shown[0].endsWith("Period Group Name does not exist in the model."), qPrintable(g_shown[0]));
+        QVERIFY(!periods->findGroup("Early"));
+        QVERIFY(!IsModelModified());
+        QStringList texts;
+        for (int i = 0; i < tree->periodGroupsItem()->childCount(); ++i)
+            texts << tree->periodGroupsItem()->child(i)->text(0);
+        QVERIFY2(texts.contains("Halves") && !texts.contains("Early"), qPrintable(texts.join(",")));
+        // Its deletion finds nothing to remove and leaves the model unmodified.
+        g_shown.clear();
+        g_answerYes = true;
+        QVERIFY(RightClick(tree, Item(tree, "Halves"), "Delete Period Group Level").shown);
+        QCOMPARE(g_shown.size(), 1);
+        QVERIFY(!IsModelModified());
     });
 }
 
