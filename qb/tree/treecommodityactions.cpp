@@ -223,6 +223,11 @@ void ModelObjectTree::slotPasteCommodityGroup() {
         critical(tr("Buffer empty for pasting action."));
         return;
     }
+    CommodityGroupManager* groups = CommodityGroupManager::instance();
+    // A cut group moves as it is now: what was changed in it since the cut goes with it.
+    if (cutItem_ != nullptr && cutItem_->itemKind == KindCommodityGroup && clipboard->mode == 0 &&
+        !clipboard->holdsCommodity())
+        groups->copyGroupToClipboard(cutItem_->text(0));
     // A group is not pasted into itself.
     if (target->text(0) == clipboard->held->name) return;
     // Nor into one of its own subgroups: the move would delete the source with the new copy in it.
@@ -230,7 +235,6 @@ void ModelObjectTree::slotPasteCommodityGroup() {
         critical(tr("Invalid destination for pasting action."));
         return;
     }
-    CommodityGroupManager* groups = CommodityGroupManager::instance();
     const bool commodity = clipboard->holdsCommodity();
     const QString heldName = clipboard->held->name, heldId = clipboard->held->id;
     // A moved group's items are found by name while the copy is filled: the source's are out of

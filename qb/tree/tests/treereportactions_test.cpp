@@ -163,6 +163,7 @@ private slots:
     void aCutGroupIsNotPastedIntoItsOwnSubgroup();
     void aMoveTakesOnlyTheCutOneFromItsGroup_data();
     void aMoveTakesOnlyTheCutOneFromItsGroup();
+    void aCutGroupMovesAsItIsAtThePaste();
     void filterByGroupsAndCommodities();
     void savingTurnsTheFilterOff();
     void reportGroupsAreNamedAndDeleted();
@@ -304,6 +305,32 @@ void TreeReportActionsTest::aCutGroupIsNotPastedIntoItsOwnSubgroup()
         MOTListViewItem* moved = RepChild(RepChild(folder, "Products"), "Inputs");
         QVERIFY(moved);
         QCOMPARE(RepChildTexts(moved), (QStringList{"Coke", "Group_1", "Iron Ore"}));
+    });
+}
+
+void TreeReportActionsTest::aCutGroupMovesAsItIsAtThePaste()
+{
+    RepRunGui([](QORBQtMainWindow*, ModelObjectTree* tree) {
+        CommodityGroupManager* groups = CommodityGroupManager::instance();
+        MOTListViewItem* folder = tree->commodityGroupsItem();
+        MOTListViewItem* products = RepChild(folder, "Products");
+        QVERIFY(RepChoose(tree, RepChild(folder, "Inputs"), "Cut"));
+        // Changed after the cut: a member more, another name and description.
+        QVERIFY(groups->addCommodityToGroup("Inputs", "Steel", QString()));
+        QVERIFY(groups->renameGroupAndItem("Inputs", "Raw"));
+        Group("Raw")->description = QStringLiteral("Ore and coke");
+        QVERIFY(RepChoose(tree, products, "Paste"));
+        QVERIFY(g_boxes.texts.isEmpty());
+        QVERIFY(!RepChild(folder, "Raw") && !RepChild(folder, "Inputs"));
+        QVERIFY(!RepChild(products, "Inputs"));
+        QCOMPARE(RepChildTexts(RepChild(products, "Raw")), (QStringList{"Coke", "Iron Ore", "Steel"}));
+        QVERIFY(!Group("Inputs"));
+        CompositeCommodityGroup* moved = Group("Raw");
+        QVERIFY(moved);
+        QCOMPARE(moved->parent, Group("Products"));
+        QCOMPARE(moved->description, QStringLiteral("Ore and coke"));
+        QVERIFY(moved->hasChild("Steel", QString()));
+        QVERIFY(!tree->cutItem());
     });
 }
 
