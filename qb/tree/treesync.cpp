@@ -128,7 +128,9 @@ void ModelObjectTree::updateBlockItemName(Block* block) {
     if (block == nullptr || block->base.name == nullptr) return;
     std::function<MOTListViewItem*(QTreeWidgetItem*)> find = [&](QTreeWidgetItem* item) -> MOTListViewItem* {
         for (int i = 0; i < item->childCount(); ++i) {
-            MOTListViewItem* child = SyncMot(item->child(i));
+            // The branch may hold plain items too (placeholders of branches not filled yet).
+            auto* child = dynamic_cast<MOTListViewItem*>(item->child(i));
+            if (child == nullptr) continue;
             auto* set = static_cast<Set*>(child->object());
             if (child->itemKind == KindBlock && set != nullptr && set->block == block) return child;
             if (MOTListViewItem* found = find(child)) return found;
