@@ -22,6 +22,7 @@
 #include "kernel/records.h"
 #include "kernel/uom.h"
 #include "match/criteria.h"
+#include "symfile/symfields.h"
 
 namespace {
 
@@ -40,16 +41,9 @@ bool BaseHidden(const QueryCell* cell) {
     return f->hidden || cell->suppressed || f->type == FieldType::None;
 }
 
-// Cost fields that a Demand category storage-demand record may hold negative.
+// Cost fields that a Demand category storage-demand record may hold negative, as a load takes them.
 bool MayBeNegative(const QueryCell* cell) {
-    auto* object = static_cast<LoadSave*>(cell->cellObject);
-    if (object == nullptr || object->classId != ClassStorageDemandBkt) return false;
-    const char* label = cell->field->label;
-    if (std::strcmp(label, "Cost") != 0 && std::strcmp(label, "Cost in Currency") != 0 &&
-        std::strcmp(label, "Risk Adjusted Cost") != 0)
-        return false;
-    auto* owner = reinterpret_cast<Node*>(reinterpret_cast<Bucket*>(object)->owner);
-    return owner != nullptr && owner->category != nullptr && std::strcmp(owner->category, "Demand") == 0;
+    return cell->cellObject != nullptr && SymNegativeAllowed(cell->cellObject, *cell->field);
 }
 
 // The replace template's other cells follow its unit choice: locked and hidden for a unit, open for
