@@ -418,7 +418,7 @@ bool PatternHasNodes(ModelQuery* q) {
             ModelQueryManager::instance()->replaceQueryRoot(q, loaded, shown);
         }
         GraphModeManager::instance()->mode = mode;
-        SetCurrentModelRoot(previous);
+        RestoreCurrentModelRoot(previous);
     }
     return q->root != nullptr && q->root->topGraph != nullptr && q->root->topGraph->firstNode != nullptr;
 }

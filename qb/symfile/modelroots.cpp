@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/modelprofile.h"
@@ -131,8 +132,22 @@ ModelRootServiceHooks& ModelRootHooks() {
     return hooks;
 }
 
+namespace {
+std::unordered_set<const Root*>& LiveRoots() {
+    static std::unordered_set<const Root*> roots;
+    return roots;
+}
+}  // namespace
+
+bool ModelRootAlive(const Root* root) { return root != nullptr && LiveRoots().count(root) != 0; }
+
+void RestoreCurrentModelRoot(Root* saved) {
+    if (saved == nullptr || ModelRootAlive(saved)) SetCurrentModelRoot(saved);
+}
+
 void CreateModelRoot(Root*& place) {
     place = CreateRootObject();
+    if (place != nullptr) LiveRoots().insert(place);
     if (place != nullptr) NotifyObjChanged(place, kEventAdded, nullptr);
 }
 
@@ -159,6 +174,7 @@ void DestroyModelRoot(Root*& place) {
     // The unit tables, lookup indexes, open queries and per-object records.
     DropRootIndexes(root);
     NotifyObjChanged(root, kEventDeleted, nullptr);
+    LiveRoots().erase(root);
     LSDeleteObjAll(LSTable(), root);
     place = nullptr;
     // The commodity list keeps the commodities of the root it was filled from (the current one, or a

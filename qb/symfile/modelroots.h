@@ -23,6 +23,12 @@ void CreateModelRoot(Root*& place);
 // (which is then none), frees its profile, sets, unit tables, indexes and records and deletes it;
 // *place is null afterwards. A null *place does nothing.
 void DestroyModelRoot(Root*& place);
+// True while root, made by CreateModelRoot, has not been destroyed.
+bool ModelRootAlive(const Root* root);
+// Puts back the current root a command set aside before a step that runs an event loop (a save's
+// file dialog, a load's progress): a command run meanwhile may have destroyed it (File > New), and
+// then the root that command left current stays.
+void RestoreCurrentModelRoot(Root* saved);
 
 // A report's root refers to the model's currencies and risk strategies: the heads of the model
 // root's two lists are copied into it, not the objects. A sharing root lets go of them before it is

@@ -898,7 +898,7 @@ void Save_FlowMode(bool fromReport, bool saveAs)
     LogPrintf("Save_FlowMode: finished calling SaveSymFile");
     if (fromReport) {
         GraphModeManager::instance()->setGraphMode(kGraphModeReport);
-        SetCurrentModelRoot(root);
+        RestoreCurrentModelRoot(root);
         SetDisplayWidget(display);
         // A report saved under a new name was read back as a new pattern: the display let go of the
         // old one when it was freed, and shows the new one.
@@ -1224,7 +1224,7 @@ bool checkToSaveFiles()
     const bool saved = saveFileOnFormat(record ? record->name() : GetModelPath());
     if (saved)
         SetModelModified(false);
-    SetCurrentModelRoot(root);
+    RestoreCurrentModelRoot(root);
     SetFileKind(kind);
     // A model that could not be saved stops the exit: its changes would be lost.
     return saved;
@@ -1303,7 +1303,7 @@ bool askToSaveChanges(bool, bool saveWithoutAsking)
         SetDocumentModified(false);
         SetModelFileName(shown);
     }
-    SetCurrentModelRoot(root);
+    RestoreCurrentModelRoot(root);
     // A failed or cancelled save keeps the model's changes marked.
     SetFileKind(kind);
     return saved;

@@ -27,6 +27,7 @@
 #include "shell/options.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
+#include "symfile/modelroots.h"
 #include "console/tests/filesizelimit.h"
 
 #include <QtCore/QDir>
@@ -91,9 +92,16 @@ void Answer(QDialog* dialog)
 // The file dialogs: what they were asked, and the name and filter chosen.
 FileDialogAnswer g_choice;
 QList<FileDialogRequest> g_requests;
+// Runs once inside the next file dialog, before it is answered.
+std::function<void()> g_duringFileDialog;
 FileDialogAnswer Choose(QWidget*, const FileDialogRequest& request)
 {
     g_requests << request;
+    if (g_duringFileDialog) {
+        const std::function<void()> during = std::move(g_duringFileDialog);
+        g_duringFileDialog = nullptr;
+        during();
+    }
     return g_choice;
 }
 
@@ -175,6 +183,7 @@ private slots:
     void saveGzipModelAndTitles();
     void failingSavesKeepTheFileAndTheChanges();
     void failedSaveAsKeepsTheModelsName();
+    void aNewWhileTheSaveDialogIsUp();
     void unsavedReportsStopTheExitAndTheLoad();
     void aLoadThatStoppedLeavesTheModelUntitled();
     void exitPrompts();
@@ -615,6 +624,32 @@ void GuiWindowTest::failedSaveAsKeepsTheModelsName()
             QCOMPARE(w->windowTitle(), QStringLiteral("Meridane:   %1 | Week 1").arg(model));
             QCOMPARE(IsDocumentModified(), modified);
         }
+    });
+}
+
+void GuiWindowTest::aNewWhileTheSaveDialogIsUp()
+{
+    // File > New on a changed untitled model, Yes to saving it; while the save's file dialog is up a
+    // second New (No to saving) replaces the model. The first New's save then must not bring back the
+    // model the second one freed.
+    RunGui([&](QORBQtMainWindow* w) {
+        Open(w, example_);
+        g_button = QStringLiteral("No");
+        w->slotClear();
+        QVERIFY(IsUntitledFileName(GetModelPath()));
+        SetDocumentModified(true);
+        g_texts.clear();
+        g_buttons = QStringList{QStringLiteral("Yes"), QStringLiteral("No")};
+        g_choice = FileDialogAnswer{dir_.path() + "/during-new.sym", QStringLiteral("*.sym")};
+        g_duringFileDialog = [w] { w->slotClear(); };
+        w->slotClear();
+        QVERIFY2(g_texts.size() == 2, qPrintable(g_texts.join(QLatin1Char('|'))));
+        QVERIFY(ModelRootAlive(CurrentModelRoot()));
+        QCOMPARE(DisplayWidget()->graph(), CurrentModelRoot()->topGraph);
+        QCOMPARE(ModelQueryManager::instance()->mainRecord()->root, CurrentModelRoot());
+        DisplayWidget()->repaint();
+        QVERIFY(IsUntitledFileName(GetModelPath()));
+        QVERIFY(!IsDocumentModified());
     });
 }
 
