@@ -15,6 +15,7 @@
 #include "symfile/symkeywords.h"
 #include "symfile/symline.h"
 #include "symfile/symprolog.h"
+#include "symfile/symreader.h"
 #include "symfile/symrecords_int.h"
 #include "symfile/symsave.h"
 #include "symfile/symwrite.h"
@@ -130,7 +131,10 @@ bool SymAddPeriodToGroup(Root*, char** args) {
     const QString period = Trimmed(args[0]);
     const QString group = Trimmed(args[1]);
     if (!AllGiven({{&period, "Period"}, {&group, "Parent"}})) return true;
-    if (Period* p = FindPeriodByName(period.toUtf8().constData())) PeriodGroupManager::instance()->addPeriodToGroup(group, p);
+    Period* p = FindPeriodByName(period.toUtf8().constData());
+    if (p == nullptr) return true;
+    if (SymIsLoading()) PeriodGroupManager::instance()->addSavedPeriodToGroup(group, p);
+    else PeriodGroupManager::instance()->addPeriodToGroup(group, p);
     return true;
 }
 

@@ -188,6 +188,15 @@ void PeriodGroupManager::addPeriodToGroup(const QString& groupName, Period* peri
     group->add(new LeafPeriod(period));
 }
 
+void PeriodGroupManager::addSavedPeriodToGroup(const QString& groupName, Period* period) {
+    CompositePeriodGroup* group = period != nullptr ? findGroup(groupName) : nullptr;
+    if (group == nullptr) return;
+    const QString name = PeriodName(period);
+    for (IBasePeriodComponent* c : group->children())
+        if (dynamic_cast<LeafPeriod*>(c) != nullptr && c->name() == name) return;
+    group->add(new LeafPeriod(period));
+}
+
 void PeriodGroupManager::removePeriodFromGroup(const QString& periodName, const QString& groupName) {
     CompositePeriodGroup* group = findGroup(groupName);
     if (group == nullptr) return;

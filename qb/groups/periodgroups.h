@@ -154,6 +154,9 @@ public:
     bool renameGroup(const QString& oldName, const QString& newName);
     void removeGroup(const QString& name);
     void addPeriodToGroup(const QString& groupName, Period* period);
+    // A file's line: the file holds the tree as saved, so only a leaf of the period among the group's
+    // own children refuses it (a group's leaves are saved after its subgroups' leaves).
+    void addSavedPeriodToGroup(const QString& groupName, Period* period);
     void removePeriodFromGroup(const QString& periodName, const QString& groupName);
     bool groupHasPeriod(const QString& groupName, const QString& periodName);
     int leafCount(const QString& groupName);

@@ -114,8 +114,10 @@ TEST_F(Groups, ADefinitionAgainEmptiesOnlyTheGroupUnderThatParent) {
 
 TEST_F(Groups, PeriodGroupsFollowTheirRules) {
     Import("addperiodgrouplevel Seasons\naddperiodgroup Spring Seasons\naddperiodtogroup P1 Spring\n"
-           "addperiodgroup Early Spring\naddperiodtogroup P2 Early\naddperiodtogroup P1 Seasons\n"
+           "addperiodgroup Early Spring\naddperiodtogroup P2 Early\n"
            "addperiodtogroup Nowhere Spring\naddperiodgroup Q Quarterly\naddperiodtogroup P3 Q\n");
+    // A period already below the level is not added to it again.
+    Periods()->addPeriodToGroup("Seasons", FindPeriodByName("P1"));
     EXPECT_EQ(QStringList({"P1", "P2"}), Periods()->periodNamesOfGroup("Seasons"));
     EXPECT_EQ(QStringList({"Seasons"}), Periods()->userLevelNames());
     // A level or group name that exists anywhere is refused.
@@ -146,6 +148,25 @@ TEST_F(Groups, PeriodGroupsFollowTheirRules) {
     Load("addperiod <name> P1\n");
     EXPECT_TRUE(Periods()->userLevelNames().isEmpty());
     EXPECT_EQ(4, Periods()->levelNames().size());
+}
+
+TEST_F(Groups, APeriodInAGroupAndInItsSubgroupSurvivesASaveAndALoad) {
+    // The subgroup's leaf is saved before its parent's; the load keeps both, in their places.
+    Import("addperiodgrouplevel L\naddperiodgroup G L\naddperiodgroup S G\n");
+    PeriodGroupManager* m = Periods();
+    m->addPeriodToGroup("G", FindPeriodByName("P1"));
+    m->addPeriodToGroup("S", FindPeriodByName("P1"));
+    // Added by hand, a period already below a group is not added to it again.
+    m->addPeriodToGroup("G", FindPeriodByName("P1"));
+    ASSERT_EQ(2, m->leafCount("G"));
+    const std::string first = Saved();
+    Load(first);
+    EXPECT_EQ(2, Periods()->leafCount("G"));
+    EXPECT_EQ(1, Periods()->leafCount("S"));
+    EXPECT_EQ(first, Saved());
+    // A file's line that repeats a leaf of the group itself stays refused.
+    Import("addperiodtogroup P1 G\n");
+    EXPECT_EQ(2, Periods()->leafCount("G"));
 }
 
 TEST_F(Groups, ADeletedPeriodLeavesEveryGroup) {
