@@ -131,20 +131,24 @@ void RegisterViews()
     // The data editor's multi-period and table windows (the bar charts register from above).
     SetQueryOpeners().openMultiPeriod = OpenMultiPeriodQueries;
     SetQueryOpeners().openTableAtPeriod = [](const QueryObjectList& list, uint32_t periodIndex) {
-        // A table holds one class: the nodes go class by class, the process kinds to their own
-        // single-period windows as the Query menu does.
+        // A table holds one class: the nodes go class by class in class order, the process kinds to
+        // their own single-period windows as the Query menu does; at the window limit the message
+        // shows once and nothing more opens.
         std::vector<int32_t> classes;
         for (LoadSave* n : list.nodes)
             if (std::find(classes.begin(), classes.end(), n->classId) == classes.end()) classes.push_back(n->classId);
+        std::sort(classes.begin(), classes.end());
         for (int32_t cls : classes) {
-            if (IsQueryLimitReached()) return;
+            if (CheckQueryLimit()) return;
             QueryObjectList group;
             for (LoadSave* n : list.nodes)
                 if (n->classId == cls) group.nodes.push_back(n);
             if (cls == ClassProcess || cls == ClassBlender || cls == ClassSeparator) OpenSinglePeriodQueries(group);
             else OpenTableQueryAtPeriod(group.nodes, static_cast<int>(periodIndex));
         }
-        if (!list.arcs.empty() && !IsQueryLimitReached())
+        // The arcs after the nodes go quietly when the nodes filled the limit; asked alone they
+        // are told.
+        if (!list.arcs.empty() && (list.nodes.empty() || !IsQueryLimitReached()))
             OpenTableQueryAtPeriod(list.arcs, static_cast<int>(periodIndex));
     };
 

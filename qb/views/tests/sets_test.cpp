@@ -605,6 +605,44 @@ private slots:
         });
     }
 
+    void querySetStopsAtTheLimitWithItsMessage()
+    {
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            SetUIDialog* d = OpenSets(w);
+            QVERIFY(d);
+            // Three classes, listed against their class order.
+            Set* set = MakeSet("Three", LinkSet, {"Customer", "Depot", "Ore Mine"});
+            ShowRow(d, 0);
+            Pick(d, QStringLiteral("Three"));
+            CloseAllQueries();
+            Root* root = SetsRoot();
+            for (int i = 0; i < 19; ++i) {
+                QuerySingle* q = CreateQuerySingle(H(SetsNode("Coke Plant")), false, false, false);
+                QVERIFY(q);
+                LinkOpenQuery(root, &q->base.base);
+            }
+            const QString limit = QStringLiteral("Cannot have more than 20 queries at one time. Please close some.");
+            // One more window, the lowest class's (Supply), then the message once.
+            Texts().clear();
+            DialogEntry(d, {"Query Set", "Single-Period", "Nodes"});
+            QCOMPARE(CountOpenQueries(root), 20);
+            QVERIFY(FindQueryOfObj(H(SetsNode("Ore Mine"))));
+            QCOMPARE(Texts(), QStringList{limit});
+            // The arcs asked alone are told too.
+            Texts().clear();
+            Set* arcs = CreateSet(root, "Arcs", LinkSet, 0);
+            AddToSet(arcs, H(FindArc(SetsNode("Depot"), SetsNode("Customer"), FindCommodity("Steel", nullptr))));
+            ShowRow(d, 0);
+            Pick(d, QStringLiteral("Arcs"));
+            DialogEntry(d, {"Query Set", "Single-Period", "Arcs"});
+            QCOMPARE(CountOpenQueries(root), 20);
+            QCOMPARE(Texts(), QStringList{limit});
+            FreeAllQueries(root);
+            DeleteSet(root, arcs);
+            DeleteSet(root, set);
+        });
+    }
+
     void browser()
     {
         guitest::RunGui([](QORBQtMainWindow* w) {
