@@ -208,16 +208,17 @@ void PurchaseOrderState::WriteOrderGroups(const std::map<std::string, PurchaseOr
             continue;
         }
 
-        // Broker orders count in their arrival period, as the supplier chain's orders do.
+        // Broker orders count in their arrival period, as the supplier chain's orders do, and with
+        // the quantity of every order of the group, not only the first one's.
         const std::string arrivalKey = b + c + i + c + group.period;
         auto arrival = arrivalQuantityMap.find(arrivalKey);
         if (arrival == arrivalQuantityMap.end()) {
             BucketData bucket;
             bucket.SetPeriod(group.period);
-            bucket.SetQuantity(group.orderQuantity);
+            bucket.SetQuantity(group.arrivingQuantity);
             arrivalQuantityMap.emplace(arrivalKey, bucket);
         } else {
-            arrival->second.SetQuantity(arrival->second.Quantity() + group.orderQuantity);
+            arrival->second.SetQuantity(arrival->second.Quantity() + group.arrivingQuantity);
         }
 
         const auto found = brokerNodeMap.find(i);
@@ -233,7 +234,7 @@ void PurchaseOrderState::WriteOrderGroups(const std::map<std::string, PurchaseOr
                  "\" is outside the horizon");
             continue;
         }
-        pBucket->SetQuantity(pBucket->Quantity() + group.orderQuantity);
+        pBucket->SetQuantity(pBucket->Quantity() + group.arrivingQuantity);
         WriteSupplyLine(node, *pBucket, group.unitCost > pBucket->Cost(), group.unitCost);
         WriteBrokerChain(node, group, r);
     }
@@ -270,7 +271,7 @@ void PurchaseOrderState::AddBrokerNode(const PurchaseOrderRecord& group, std::ui
     node.supplierCode = broker;
     node.supplierName = broker;
     if (BucketData* pBucket = FindBucket(node.buckets, group.period))
-        pBucket->SetQuantity(group.orderQuantity);
+        pBucket->SetQuantity(group.arrivingQuantity);
     WriteBrokerNode(node, group, r);
     if (!mSupplierMap.count(group.supplierCode + c + i)) {
         if (const BucketData* pBucket = FindBucket(node.buckets, group.period))
@@ -302,8 +303,8 @@ void PurchaseOrderState::WriteBrokerNode(SupplyNode& node, const PurchaseOrderRe
         }
         CmdLineAddTaggedValue(line, "period", bucket.Period());
         if (bucket.Period() == group.period) {
-            CmdLineAddTaggedValue(line, "min", group.orderQuantity);
-            CmdLineAddTaggedValue(line, "max", group.orderQuantity);
+            CmdLineAddTaggedValue(line, "min", group.arrivingQuantity);
+            CmdLineAddTaggedValue(line, "max", group.arrivingQuantity);
             CmdLineAddTaggedValue(line, "cost", group.unitCost);
             bucket.SetCost(group.unitCost);
         } else {

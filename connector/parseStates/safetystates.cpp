@@ -47,8 +47,29 @@ void InventorySafetyTargetsState::WriteSafetyTargets()
             continue;
         }
         const std::list<BucketData>& levels = found->second.buckets;
-        auto level = levels.begin();
-        for (auto s = node.buckets.begin(); s != node.buckets.end() && level != levels.end(); ++s, ++level) {
+        // The search starts after the last match: lists in the same period order take one step each.
+        auto next = levels.begin();
+        for (auto s = node.buckets.begin(); s != node.buckets.end(); ++s) {
+            // A target is bounded by the storage levels of its own period; a period the storage node
+            // lacks gets no line. With constant buckets both nodes stand in the model by their first
+            // bucket only, so the first target meets the first levels.
+            const BucketData* level = nullptr;
+            if (parameters.useConstantBuckets) {
+                if (!levels.empty())
+                    level = &levels.front();
+            } else {
+                for (size_t tried = 0; tried < levels.size(); ++tried) {
+                    if (next == levels.end())
+                        next = levels.begin();
+                    const BucketData& candidate = *next++;
+                    if (candidate.SamePeriod(*s)) {
+                        level = &candidate;
+                        break;
+                    }
+                }
+            }
+            if (!level)
+                continue;
             CmdLine line = CmdLineBegin("addnode");
             CmdLineAddTaggedValue(line, "type", parameters.storageNodeType);
             CmdLineAddTaggedValue(line, "name", node.GetName());

@@ -212,6 +212,41 @@ TEST_F(PurchaseStatesTest, SecondBrokerGroupOfAnItemAddsToItsArrivalPeriod)
               lines.end());
 }
 
+TEST_F(PurchaseStatesTest, BrokerGroupCountsEveryOrderOfTheGroup)
+{
+    // S9 ships I1 to B1 twice in the second week, 4 shipped before the horizon and 6 inside it: one
+    // group of 10, whether it makes the broker node or adds to the node S8's order made.
+    const std::string twoOrders = Order("S9", "B1", "I1", "2007-12-20", "2008-01-08", "4", "3") +
+                                  Order("S9", "B1", "I1", "2008-01-07", "2008-01-10", "6", "3");
+    const std::string node = "<name> \"SU^SUP^BROKER^Widget\" <integrationId> \"SU^SUP^BROKER^I1\"";
+    const std::string single =
+        "addnode <type> \"ControllerSingle\" <name> \"CS^DC_PO^BROKER^North^Widget\" <integrationId> "
+        "\"CS^DC_PO^BROKER^B1^I1\" <Category> \"Supply\" <userDefinedField1> \"Supplier-BROKER\" <period> "
+        "\"2008-01-07\" ";
+    struct Case {
+        std::string orders;
+        Strings expected;  // lines that must be among the output
+    };
+    const std::vector<Case> cases = {
+        {twoOrders,
+         {"addnode <type> \"Supply\" " + node + " <Category> \"Supply\" <userDefinedField1> \"Supplier-BROKER\" "
+          "<period> \"2008-01-07\" <min> \"10.00\" <max> \"10.00\" <cost> \"3.00\" <undercost> \"10000.00\" "
+          "<overcost> \"10000.00\"",
+          "addnode <type> \"Supply\" " + node + " <period> \"2008-01-07\" <min> \"10.00\" <max> \"10.00\"",
+          single + "<min> \"10.00\" <max> \"10.00\""}},
+        {Order("S8", "B1", "I1", "2008-01-02", "2008-01-09", "8", "3") + twoOrders,
+         {"addnode <type> \"Supply\" " + node + " <period> \"2008-01-07\" <min> \"18.00\" <max> \"18.00\"",
+          single + "<min> \"18.00\" <max> \"18.00\""}},
+    };
+    for (const Case& c : cases) {
+        translator.supplierMap.erase("BROKER^I1");
+        ASSERT_EQ(Run(PurchasePackage(c.orders)), "ok");
+        for (const std::string& line : c.expected)
+            EXPECT_TRUE(std::find(lines.begin(), lines.end(), line) != lines.end()) << line;
+        EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+    }
+}
+
 // Without suppliers and broker purchases the suppliers' set has no members: no block is written
 // for it (tav_ui would refuse it: no such set).
 TEST_F(PurchaseStatesTest, WithoutSupplyTablesNothingIsWritten)

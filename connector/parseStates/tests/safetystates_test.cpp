@@ -1,5 +1,5 @@
 // Inventory safety target states: the three plans on one node, the storage bounds, cover types,
-// pairing by position, unmatched targets, the missing base plan and damaged packages.
+// pairing by period, unmatched targets, the missing base plan and damaged packages.
 #include "statefixture.h"
 
 #include "connector/parseStates/safetystates.h"
@@ -94,6 +94,63 @@ TEST_F(SafetyStatesTest, LevelsOutsideTheStorageBoundsAreDropped)
         "Warning(1): Safety Stock Target < 0 for Storage at <I1> <B1> <2024-01-08>, data will be ignored",
     };
     EXPECT_EQ(log, expected);
+}
+
+TEST_F(SafetyStatesTest, TargetsMeetTheStorageLevelsOfTheirOwnPeriod)
+{
+    // Levels that differ per period: a target must be held to its own period's.
+    translator.storageNodes.clear();
+    tav::StorageNode storage;
+    storage.integrationId = "B1^I1^Standard";
+    storage.storageClass = "Standard";
+    const struct {
+        const char* start;
+        double minimum;
+        double maximum;
+    } levels[] = {{"2024-01-01", 0, 200}, {"2024-01-08", 50, BucketData::kInfinity}, {"2024-01-15", 30, 100}};
+    for (const auto& level : levels) {
+        BucketData bucket;
+        bucket.SetPeriod(level.start);
+        bucket.SetMinimum(level.minimum);
+        bucket.SetMaximum(level.maximum);
+        storage.buckets.push_back(bucket);
+    }
+    translator.storageNodes.emplace("B1^I1", storage);
+
+    const std::string node = "addnode <type> \"Storage\" <name> \"ST^DC^North^Bolt^Standard\" <integrationId> "
+                             "\"ST^DC^B1^I1^Standard\" <Category> \"Inventory\" ";
+    struct Case {
+        std::string buckets;
+        bool constantBuckets;
+        Strings lines;
+        Strings log;
+    };
+    const std::vector<Case> cases = {
+        // A skipped first period: 250 is within the unbounded second week.
+        {Level("2024-01-08", "250"), false,
+         {node + "<period> \"2024-01-08\" <safety> \"250.00\" <safety1> \"0.00\" <safety2> \"0.00\""},
+         {}},
+        // Out of order: each target meets its own week's minimum and maximum.
+        {Level("2024-01-15", "20") + Level("2024-01-01", "150"), false,
+         {node + "<period> \"2024-01-15\" <storagemin> \"20.00\" <safety> \"20.00\" <safety1> \"0.00\" "
+                 "<safety2> \"0.00\"",
+          node + "<period> \"2024-01-01\" <safety> \"150.00\" <safety1> \"0.00\" <safety2> \"0.00\""},
+         {}},
+        // A week the storage node does not have gets no line, as a bucket beyond its list does.
+        {Level("2024-01-22", "5") + Level("2024-01-15", "120"), false,
+         {},
+         {"Warning(1): Safety Stock Target > Max for Storage at <I1> <B1> <2024-01-15>, data will be ignored"}},
+        // Constant buckets: one line, the first target against the first levels.
+        {Level("2024-01-08", "250"), true,
+         {},
+         {"Warning(1): Safety Stock Target > Max for Storage at <I1> <B1> <2024-01-08>, data will be ignored"}},
+    };
+    for (const Case& c : cases) {
+        ConnectorParameters::Instance().useConstantBuckets = c.constantBuckets;
+        ASSERT_EQ(Run(SafetyPackage(Target("Base", c.buckets))), "ok");
+        EXPECT_EQ(lines, c.lines) << c.buckets;
+        EXPECT_EQ(log, c.log) << c.buckets;
+    }
 }
 
 TEST_F(SafetyStatesTest, CoverTypesReadTheCoverage)
