@@ -157,8 +157,11 @@ void RegisterQueryCommands() {
         OpenNodeTableQueries(0, -1, {});
         SetDocumentModified(true);
     });
+    // The selected nodes of the shown graph, without entering Blocks (as the node tables).
     SetWindowSlotBody(&W::slotNodeMulties, [](W*, QAction*) {
-        OpenClassMultiPeriodQueries(0);
+        QueryObjectList request;
+        for (Node* n : SelectedTopLevelNodes()) request.nodes.insert(request.nodes.begin(), CmdHdr(n));
+        OpenMultiPeriodQueries(request);
         SetDocumentModified(true);
     });
     SetWindowSlotBody(&W::slotArcTables, [](W*, QAction*) {

@@ -18,6 +18,7 @@
 #include "dataeditor/matrixtable.h"
 #include "dataeditor/queryperiods.h"
 #include "dataeditor/querytabs.h"
+#include "display/gdisplay.h"
 #include "dataeditor/querywindows.h"
 #include "engine/startup.h"
 #include "kernel/computed.h"
@@ -30,6 +31,7 @@
 #include "kernel/periods.h"
 #include "kernel/queries.h"
 #include "kernel/records.h"
+#include "kernel/selection.h"
 #include "kernel/uom.h"
 #include "kernel/views.h"
 #include "dataeditor/tests/query_test_support.h"
@@ -451,6 +453,43 @@ private slots:
             ran = true;
         });
         QVERIFY(ran);
+    }
+
+    void nodeMultiPeriodEntryStaysOutOfBlocks()
+    {
+        // A selected Block: its own window, none for its members; the plain node beside it has its own.
+        const QString path = dir_.path() + QStringLiteral("/blocks.sym");
+        std::ofstream(path.toStdString())
+            << "addperiod <name> P1\naddcommodity <name> Steel\n"
+               "addnode <type> \"Supply\" <name> N1 <x> 50 <y> 50 <max> 40\n"
+               "addnode <type> \"Supply\" <name> N2 <x> 50 <y> 150 <max> 40\n"
+               "addnode <type> \"Demand\" <name> D <x> 250 <y> 100 <min> 10 <max> 50\n"
+               "addnodetoset \"B\" \"N1\" \"undefined\"\naddnodetoset \"B\" \"N2\" \"undefined\"\n"
+               "blockset \"B\"\n";
+        QCOMPARE(guitest::Run(script::kSymLoadFile, {"symloadfile", path.toUtf8().constData()}), 1);
+        guitest::Run(script::kReturnFromUi, {"returnfromui", "y"});
+        guitest::RunGui([&](QORBQtMainWindow*) {
+            Root* root = CurrentModelRoot();
+            QVERIFY(Obj("B") && Obj("D"));
+            SelectObject(reinterpret_cast<Element*>(Obj("B")));
+            SelectObject(reinterpret_cast<Element*>(Obj("D")));
+            GDisplayWidget* display = DisplayWidget();
+            QVERIFY(display);
+            display->prepareContextMenu(NodeOf("B"), nullptr, 2, 0);
+            QVERIFY(display->contextMenu().menu);
+            emit display->contextMenu().menu->aboutToShow();
+            QAction* entry = nullptr;
+            for (QAction* a : display->contextMenu().menu->actions())
+                if (a->text() == QStringLiteral("Node Multi-Period Properties"))
+                    entry = a;
+            QVERIFY(entry);
+            QVERIFY2(entry->isEnabled(), qPrintable(entry->statusTip()));
+            entry->trigger();
+            QCOMPARE(CountOpenQueries(root), 2);
+            QVERIFY(FindQueryOfObj(Obj("B")) && FindQueryOfObj(Obj("D")));
+            CloseAllQueries();
+            Flush();
+        });
     }
 };
 
