@@ -149,10 +149,15 @@ AlertPropertiesDialogImpl::AlertPropertiesDialogImpl(int category, QWidget* pare
 
 void AlertPropertiesDialogImpl::setupValidators()
 {
+    // The numbers are read in the C locale, whatever the user's locale.
+    const auto setValidator = [](QLineEdit* edit, QValidator* validator) {
+        validator->setLocale(QLocale::c());
+        edit->setValidator(validator);
+    };
     for (int c = 0; c < 6; ++c) {
-        periodsEd[c]->setValidator(new QIntValidator(0, 999, periodsEd[c]));
-        absEd[c]->setValidator(new QDoubleValidator(absEd[c]));
-        percentEd[c]->setValidator(new QDoubleValidator(percentEd[c]));
+        setValidator(periodsEd[c], new QIntValidator(0, 999, periodsEd[c]));
+        setValidator(absEd[c], new QDoubleValidator(absEd[c]));
+        setValidator(percentEd[c], new QDoubleValidator(percentEd[c]));
     }
 }
 

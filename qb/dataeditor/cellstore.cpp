@@ -199,8 +199,15 @@ bool UpdateVerifyWithoutMatrix(QueryCell* cell, const char* text) {
                 scratch = *slot;
                 ExprFieldResolver resolver =
                     GetExprFieldCallback() != nullptr ? GetExprFieldCallback() : ResolveObjFieldValue;
-                if (ExprEvaluate(&scratch, expr, *slot, resolver, cell) == 0) scratch = *slot;
+                const bool evaluated = ExprEvaluate(&scratch, expr, *slot, resolver, cell) != 0;
                 ExprFree(expr);
+                if (!evaluated) scratch = *slot;
+                // Model values are finite (no limit is 1e20, typed "*"): a new value that is none, as
+                // POWER(-1,0.5) or 1e400 give, is refused as in the integer cells.
+                if (evaluated && !std::isfinite(scratch) && scratch != *slot) {
+                    GridBeep();
+                    return false;
+                }
                 if (scratch != *slot) {
                     *slot = scratch;
                     changed = true;

@@ -75,7 +75,10 @@ LpFinderDialog::LpFinderDialog(QWidget* parent, uint32_t kind)
     auto* label = new QLabel(column ? tr("Find element with variable:") : tr("Find element with constraint:"), this);
     targetEdit = new QLineEdit(this);
     targetEdit->setObjectName(column ? QStringLiteral("columnTargetED") : QStringLiteral("rowTargetED"));
-    targetEdit->setValidator(new QIntValidator(targetEdit));
+    // The number is read in the C locale, whatever the user's locale.
+    auto* validator = new QIntValidator(targetEdit);
+    validator->setLocale(QLocale::c());
+    targetEdit->setValidator(validator);
     label->setBuddy(targetEdit);
     grid->addWidget(label, 0, 0);
     grid->addWidget(targetEdit, 0, 1);

@@ -136,7 +136,10 @@ ViewOptionsDialogImpl::ViewOptionsDialogImpl(QWidget* parent, const char*, bool 
         radioMix->setChecked(root->displayOptions2 == 1);
         radioForce->setChecked(root->displayOptions2 == 2);
     }
-    zoomED->setValidator(new QDoubleValidator(zoomED));
+    // The zoom is read in the C locale, whatever the user's locale.
+    auto* zoomValidator = new QDoubleValidator(zoomED);
+    zoomValidator->setLocale(QLocale::c());
+    zoomED->setValidator(zoomValidator);
     for (QRadioButton* r : {radioMulti, radioMix, radioForce})
         connect(r, &QRadioButton::toggled, this, &ViewOptionsDialogImpl::slotNetworkLayoutOption);
 }

@@ -1,6 +1,7 @@
 // The KPI page and the alerts panel in the main window, offscreen: the polar rescaling, the chart tab
 // signal, the KPI table's columns, sort and reload, the Revenue/Margin bars, the KPI selection dialog,
 // the alert tabs, their numbers, sorts and drill-down, the alert properties dialog and a solve's refill.
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QHeaderView>
@@ -388,6 +389,24 @@ private slots:
             // Category 6 and others open on "Demand".
             AlertPropertiesDialogImpl other(6, w, nullptr, true);
             QCOMPARE(other.tabAlertCategories->currentIndex(), 0);
+        });
+    }
+
+    // The counts and tolerances are C-locale numbers whatever the user's locale.
+    void alertPropertiesTakeCNumbersInAnyLocale()
+    {
+        const auto restore = qScopeGuard([before = QLocale()] { QLocale::setDefault(before); });
+        QLocale::setDefault(QLocale(QLocale::German));
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            AlertPropertiesDialogImpl d(1, w, nullptr, true);
+            const std::pair<QLineEdit*, const char*> cases[] = {
+                {d.periodsEd[1], "12"}, {d.absEd[1], "1.5"}, {d.percentEd[1], "12.5"}};
+            for (const auto& [edit, number] : cases) {
+                QString text = QString::fromLatin1(number);
+                int pos = 0;
+                QCOMPARE(edit->validator()->validate(text, pos), QValidator::Acceptable);
+                QCOMPARE(edit->validator()->locale(), QLocale::c());
+            }
         });
     }
 

@@ -198,6 +198,12 @@ private slots:
         QTest::newRow("double expression") << "S" << "Cost" << "2*3" << 6.0 << 0 << "6.00";
         QTest::newRow("negative pos double") << "S" << "Max" << "-5" << 0.0 << 1 << "-5";
         QTest::newRow("pos double") << "S" << "Max" << "12.345" << 12.345 << 0 << "12.35";
+        // No finite number: refused as in the integer cells. No limit is 1e20, shown "*".
+        QTest::newRow("double not a number") << "S" << "Max" << "POWER(-1,0.5)" << 1.0 << 1 << "POWER(-1,0.5)";
+        QTest::newRow("double beyond the range") << "S" << "Max" << "1e400" << 1.0 << 1 << "1e400";
+        QTest::newRow("no limit") << "S" << "Max" << "*" << 1e20 << 0 << "*";
+        QTest::newRow("no limit as number") << "S" << "Max" << "1e20" << 1e20 << 0 << "*";
+        QTest::newRow("infinity word") << "S" << "Max" << "+infinity" << 1.0 << 0 << "1.00";
     }
 
     void typedValuesAreStoredThroughTheFieldChecks()

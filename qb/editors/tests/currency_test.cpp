@@ -2,9 +2,11 @@
 // base currency that cannot go, code changes and deletions carried into nodes and arcs by OK, and the
 // base change that divides every rate of a period by the new base's stored rate.
 #include <QtTest/QAbstractItemModelTester>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
@@ -155,6 +157,31 @@ private slots:
             QCOMPARE(m->data(m->index(1, column), Qt::DisplayRole).toString(), before);
         });
         QCOMPARE(Texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // Rates are C-locale numbers whatever the user's locale: "1.5" typed into a rate cell under a
+    // comma-decimal locale is taken and stored.
+    void aRateIsTypedAsACNumberInAnyLocale()
+    {
+        const auto restore = qScopeGuard([before = QLocale()] { QLocale::setDefault(before); });
+        QLocale::setDefault(QLocale(QLocale::German));
+        WithDialog([](CurrencyDialogImpl* d) {
+            CurrencyTableModel* m = d->tableModel();
+            QTableView* table = d->table();
+            const QModelIndex rate = m->index(1, 2);
+            table->setCurrentIndex(rate);
+            table->edit(rate);
+            auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(rate));
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, QStringLiteral("1.5"));
+            QCOMPARE(editor->text(), QStringLiteral("1.5"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QCOMPARE(m->rate(1, 0), 1.5);
+            QCOMPARE(m->data(rate, Qt::DisplayRole).toString(), QStringLiteral("1.50"));
+        });
+        QVERIFY(Texts().isEmpty());
     }
 
     void baseCurrencyCannotBeDeleted()

@@ -27,6 +27,8 @@ QWidget* DoubleValidatorDelegate::createEditor(QWidget* parent, const QStyleOpti
     QWidget* editor = QItemDelegate::createEditor(parent, option, index);
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         auto* validator = new QDoubleValidator(line);
+        // The tables read the texts in the C locale, whatever the user's locale.
+        validator->setLocale(QLocale::c());
         if (bottomSet_)
             validator->setBottom(bottom_);
         if (topSet_)

@@ -1,5 +1,6 @@
 // The summary and detailed reports opened from the Report menu after real solves, their figures and
 // basis buttons, and the LP finders of the Find menu.
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QGridLayout>
@@ -290,6 +291,22 @@ private slots:
         QVERIFY(d.labels.isEmpty());
         QCOMPARE(d.nextCell, 0);
         d.HideLabelList();  // an empty grid only hides
+    }
+
+    // The finders' numbers are C-locale integers whatever the user's locale: a "." is no digit group.
+    void findersTakeCNumbersInAnyLocale()
+    {
+        const auto restore = qScopeGuard([before = QLocale()] { QLocale::setDefault(before); });
+        QLocale::setDefault(QLocale(QLocale::German));
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            QLineEdit* inputs[] = {FindColumnDialogImpl::instance(w)->findChild<QLineEdit*>(QStringLiteral("columnTargetED")),
+                                   FindRowDialogImpl::instance(w)->findChild<QLineEdit*>(QStringLiteral("rowTargetED"))};
+            for (QLineEdit* input : inputs) {
+                QVERIFY(input);
+                QTest::keyClicks(input, QStringLiteral("1.000"));
+                QCOMPARE(input->text(), QStringLiteral("1000"));
+            }
+        });
     }
 
     void variableFinderNamesTheColumn()

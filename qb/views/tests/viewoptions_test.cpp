@@ -2,6 +2,7 @@
 // window's action and the saved file only through OK; refused zoom and date format texts keep the
 // model's values; Cancel restores the boxes; the pages follow the graph mode.
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
@@ -170,6 +171,21 @@ private slots:
     // The language choice and the settings file written on OK: a failed write names the reason in a
     // box, and a former settings file stays whole. The language file is a link to /dev/full (every
     // write fails); the settings are cut by a file size limit, as on a disk that fills up.
+    // The zoom is a C-locale number whatever the user's locale.
+    void zoomIsACNumberInAnyLocale()
+    {
+        const auto restore = qScopeGuard([before = QLocale()] { QLocale::setDefault(before); });
+        QLocale::setDefault(QLocale(QLocale::German));
+        guitest::RunGui([](QORBQtMainWindow* w) {
+            ViewOptionsDialogImpl* d = OpenOptions(w);
+            QVERIFY(d);
+            QString text = QStringLiteral("1.25");
+            int pos = 0;
+            QCOMPARE(d->zoomED->validator()->validate(text, pos), QValidator::Acceptable);
+            d->close();
+        });
+    }
+
     void failedWritesOfLanguageAndFontSayWhy()
     {
         if (!QFile::exists(QStringLiteral("/dev/full")))
