@@ -289,6 +289,12 @@ FieldChange ApplyValue(LoadSave* owner, QueryCell& o, const QueryCell& c, int po
         if (have == nullptr) return r;
         const double value = EvalChangeExpression(*have, text, &o);
         if (value == *have) return r;
+        // Model values are finite (no limit is 1e20): a result that is none would be saved as 0.
+        if (!std::isfinite(value)) {
+            LogPrintf("Replace: %s is not a number for the field \"%s\"; the value is not changed.",
+                      Format6(value).c_str(), of->label != nullptr ? of->label : "");
+            return r;
+        }
         // A negative value the model's reader would refuse (and a reload turn into its default).
         if (of->type == FieldType::PosDouble && value < 0 && !SymNegativeAllowed(o.cellObject, *of)) {
             LogPrintf("Replace: %s is negative for the field \"%s\"; the value is not changed.",

@@ -41,4 +41,12 @@ printf 'updatemodeldata <type> Supply <name> S1 <newvalue> <max> -5\nsymsave %s\
 grep -q 'Replace: -5 is negative for the field "Max"; the value is not changed.' t.log ||
   fail "negative Max not refused: $(grep -i replace t.log | tail -3)"
 ! grep '^addnode .*"S1"' neg.sym | grep -q '<max> -5' || fail "negative Max stored: $(grep '"S1"' neg.sym)"
+# An expression whose result is no number (a square root of -1) changes nothing either.
+: >t.log
+printf 'updatemodeldata <type> Supply <name> S1 <newvalue> <max> "=POWER(-1,0.5)"\nsymsave %s\n' "$work/nan.sym" |
+  ui -model "$work/model.sym" >out 2>err
+grep -q 'Replace: .* is not a number for the field "Max"; the value is not changed.' t.log ||
+  fail "no-number Max not refused: $(grep -i replace t.log | tail -3)"
+max_nan() { grep "^addnode <type> \"Supply\" <name> \"S1\" .*<period> \"$1\"" nan.sym | sed 's/.* <max> \([^ ]*\) .*/\1/'; }
+[ "$(max_nan P1)" = 100 ] || fail "no-number Max stored: $(grep '"S1"' nan.sym)"
 echo "update_console: ok"
