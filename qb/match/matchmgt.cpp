@@ -445,7 +445,10 @@ bool MatchMGT::applyMgts(intptr_t data, scen::Scenario* scenario) {
     return applyMgtList(list, false, true);
 }
 
-void MatchMGT::applyScenarioMgts(scen::Scenario* scenario) { applyMgts(kScopeAll, scenario); }
+bool MatchMGT::applyScenarioMgts(scen::Scenario* scenario) {
+    outputError_.clear();
+    return applyMgts(kScopeAll, scenario) || outputError_.isEmpty();
+}
 
 bool MatchMGT::applyFilePublishMgts() { return applyFilePublishMgt(QString()); }
 

@@ -65,7 +65,8 @@ public:
 
     // Runs the report queries of the scope (see applyMgts); data editors only in a GUI run.
     bool applyMgts(intptr_t data, scen::Scenario* scenario = nullptr);
-    void applyScenarioMgts(scen::Scenario* scenario);
+    // False only when the solution file could not be opened or written (lastOutputError says why).
+    bool applyScenarioMgts(scen::Scenario* scenario);
     bool applyFilePublishMgts();
     bool applyFilePublishMgt(const QString& smartFileName);
     bool getSmtOutPut(QString& smtOutput, const char* smartFileName = nullptr);

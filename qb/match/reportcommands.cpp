@@ -241,6 +241,6 @@ void RegisterReportQueryCommands() {
         return query != nullptr && query->fileExists() && query->loaded ? 1 : 0;
     };
     scen::ScenarioHooks().applyScenarioReports = [](scen::Scenario* scenario) {
-        MatchMGT::instance()->applyScenarioMgts(scenario);
+        return MatchMGT::instance()->applyScenarioMgts(scenario);
     };
 }

@@ -69,8 +69,12 @@ int ExecPublishProfile(int argc, char** argv)
     const int result = store->PublishProfile(name, runScript);
     if (result == kPublishOk)
         return 1;
-    if (exists)
+    if (exists) {
         ShowUserMessage("Publish failed : %s ret=%d\n", PublishResultText(result).toUtf8().constData(), result);
+        // The system's reason for a file not written.
+        if (!store->lastWriteFailure().isEmpty())
+            ShowUserMessage("%s\n", store->lastWriteFailure().toUtf8().constData());
+    }
     else
         ShowUserMessage("Profile name \"%s\" does not exist. Publish failed.\n", argv[1]);
     return XrnFlowMode ? -1 : 1;

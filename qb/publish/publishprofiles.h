@@ -90,6 +90,8 @@ public:
     // Stores the status; -202 (the uploader's cancel) is told in the log and to the user.
     void setPublishStatus(int status);
     int publishStatus() const { return publishStatus_; }
+    // Why the last PublishProfile failed to write a file whole (empty when every file was written).
+    QString lastWriteFailure() const { return writeFailure_; }
 
     // Publishes one profile; a result code of PublishResult.
     int PublishProfile(const QString& name, bool runScript);
@@ -120,6 +122,7 @@ private:
     std::vector<PublishProfileRecord> profiles_;
     QMap<QString, QStringList> reportList_;
     int publishStatus_ = 0;
+    QString writeFailure_;
 };
 
 // The window steps of a publish run, which lives below the windows. Each is skipped while null

@@ -52,17 +52,28 @@ void RunReportCommand(int id, const char* keyword, const QString& path)
     FExecute(id, 2, words);
 }
 
-// One ERP CSV file through a save file manager; a file that cannot be opened is told and skipped.
-void WriteErpFile(const QString& path, bool (*writer)(SaveFileManager*))
+// One ERP CSV file through a save file manager; a file that cannot be opened is told and skipped. A
+// file not written whole sets failure (the first one's reason is kept) and false.
+bool WriteErpFile(const QString& path, bool (*writer)(SaveFileManager*), QString& failure)
 {
     const QString native = QDir::toNativeSeparators(path);
     std::unique_ptr<SaveFileManager> manager = CreateSaveFileManager(native.toUtf8().constData());
     if (!manager->isOpen()) {
         LogPrintf("Unable to open file %s. Action canceled.", native.toUtf8().constData());
         RunCritical(QObject::tr("Unable to open file \"%1\". Action cancelled.").arg(native));
-        return;
+        if (failure.isEmpty())
+            failure = QObject::tr("Unable to open file \"%1\".").arg(native);
+        return false;
     }
-    writer(manager.get());
+    if (writer(manager.get()))
+        return true;
+    const QString why =
+        QObject::tr("Could not write \"%1\": %2")
+            .arg(native, QString::fromStdString(SystemReason(manager->errorNumber() != 0 ? manager->errorNumber() : EIO)));
+    RunCritical(why);
+    if (failure.isEmpty())
+        failure = why;
+    return false;
 }
 
 bool WriteFacilityCosts(SaveFileManager* manager)
@@ -81,6 +92,7 @@ QString RunPlanIdText()
 
 int PublishProfileManager::PublishProfile(const QString& name, bool runScript)
 {
+    writeFailure_.clear();
     QStringList chain;
     return publishProfile(name, runScript, chain);
 }
@@ -116,8 +128,15 @@ int PublishProfileManager::publishProfile(const QString& name, bool runScript, Q
     QStringList newlyLoaded;
     bool published = false;
     bool xmlDone = true;
+    // Why a file of this profile was not written whole: the publish then fails with it.
+    QString writeFailure;
     ModelQueryManager* queries = ModelQueryManager::instance();
     MatchMGT* matcher = MatchMGT::instance();
+    auto noteExportFailure = [&](int exported, const QString& target) {
+        if (exported == MatchMGT::kExportWriteFailed && writeFailure.isEmpty())
+            writeFailure = QObject::tr("Could not write \"%1\": %2")
+                               .arg(QDir::toNativeSeparators(target), matcher->lastExportFailure());
+    };
     QString smartFile;
 
     if (local) {
@@ -135,15 +154,23 @@ int PublishProfileManager::publishProfile(const QString& name, bool runScript, Q
             if (smartFile.isEmpty())
                 smartFile = QString::fromStdString(GetSmartFilePath());
             queries->setQueryOutputFileName(QDir::toNativeSeparators(smartFile));
-            if (matcher->applyFilePublishMgts() && kind == kPublishSmart)
-                published = true;
+            if (matcher->applyFilePublishMgts()) {
+                if (kind == kPublishSmart)
+                    published = true;
+            } else if (writeFailure.isEmpty()) {
+                writeFailure = matcher->lastOutputError();
+            }
         } else {
             for (const QString& entry : profile.smartGraphs) {
                 queries->setQueryOutputFileName(
                     QDir::toNativeSeparators(publishFileName(outputDir, entry, kPublishSmart, true)));
                 // The report queries are keyed by their expanded path, so the entry is looked up so.
-                if (matcher->applyFilePublishMgt(ReportFilePath(entry)) && kind == kPublishSmart)
-                    published = true;
+                if (matcher->applyFilePublishMgt(ReportFilePath(entry))) {
+                    if (kind == kPublishSmart)
+                        published = true;
+                } else if (writeFailure.isEmpty()) {
+                    writeFailure = matcher->lastOutputError();
+                }
             }
         }
     }
@@ -173,41 +200,48 @@ int PublishProfileManager::publishProfile(const QString& name, bool runScript, Q
                     if (combined) {
                         // Each export makes the file anew. The report is found under its expanded path.
                         const QByteArray report = path.toUtf8();
-                        if (matcher->exportMgtByName(report.constData(), outputPath.toUtf8().constData()) == 0 &&
-                            queries->containsQuery(path))
+                        const int exported = matcher->exportMgtByName(report.constData(), outputPath.toUtf8().constData());
+                        if (exported == 0 && queries->containsQuery(path))
                             published = true;
+                        noteExportFailure(exported, outputPath);
                     } else {
                         const QString temporary = publishFileName(outputDir, entry, kPublishSmart, true);
                         queries->setQueryOutputFileName(QDir::toNativeSeparators(temporary));
                         const QString csv = publishFileName(outputDir, entry, kPublishCsv, false);
                         const QByteArray report = path.toUtf8();
-                        if (matcher->exportMgtByName(report.constData(), csv.toUtf8().constData()) == 0 &&
-                            queries->containsQuery(path))
+                        const int exported = matcher->exportMgtByName(report.constData(), csv.toUtf8().constData());
+                        if (exported == 0 && queries->containsQuery(path))
                             published = true;
+                        noteExportFailure(exported, csv);
                         if (QFile::exists(temporary))
                             QFile::remove(temporary);
                     }
                 }
                 if (profile.exportFlag) {
-                    WriteErpFile(outputDir + QStringLiteral("KPIs.csv"), WriteKpisCsvFile);
-                    WriteErpFile(outputDir + QStringLiteral("BucketsInfo.csv"), WriteBucketsCsvFile);
+                    WriteErpFile(outputDir + QStringLiteral("KPIs.csv"), WriteKpisCsvFile, writeFailure);
+                    WriteErpFile(outputDir + QStringLiteral("BucketsInfo.csv"), WriteBucketsCsvFile, writeFailure);
                     if (outputPath.toLower().endsWith(QLatin1String("dashboard.csv"))) {
-                        WriteErpFile(outputDir + QStringLiteral("Alerts.csv"), WriteAlertsCsvFile);
+                        WriteErpFile(outputDir + QStringLiteral("Alerts.csv"), WriteAlertsCsvFile, writeFailure);
                         WriteErpFile(outputDir + QStringLiteral("ItemTravelDistance.csv"),
-                                     WriteItemTravelDistanceCsvFile);
+                                     WriteItemTravelDistanceCsvFile, writeFailure);
                         if (PublishDataHooks().writeFacilityCostsCsv)
-                            WriteErpFile(outputDir + QStringLiteral("FacilityCosts.csv"), WriteFacilityCosts);
+                            WriteErpFile(outputDir + QStringLiteral("FacilityCosts.csv"), WriteFacilityCosts,
+                                         writeFailure);
                     }
                 }
             } else if (kind == kPublishXml) {
                 SmartXmlWriter writer;
                 // A document that could not be written says why.
-                auto convert = [&writer](const QString& from, const QString& to) {
+                auto convert = [&writer, this](const QString& from, const QString& to) {
                     if (writer.convert(from, to))
                         return true;
-                    if (!writer.writeFailure().empty())
-                        RunCritical(QObject::tr("Could not write \"%1\": %2")
-                                        .arg(to, QString::fromStdString(writer.writeFailure())));
+                    if (!writer.writeFailure().empty()) {
+                        const QString why = QObject::tr("Could not write \"%1\": %2")
+                                                .arg(to, QString::fromStdString(writer.writeFailure()));
+                        RunCritical(why);
+                        if (writeFailure_.isEmpty())
+                            writeFailure_ = why;
+                    }
                     return false;
                 };
                 if (combined) {
@@ -262,6 +296,13 @@ int PublishProfileManager::publishProfile(const QString& name, bool runScript, Q
     }
 
     currentProfileName = QString();
+    if (!writeFailure.isEmpty()) {
+        LogPrintf("PublishProfile returns 3: %s", writeFailure.toUtf8().constData());
+        if (writeFailure_.isEmpty())
+            writeFailure_ = writeFailure;
+        publishing = false;
+        return kPublishXmlFailed;
+    }
     if (!published && kind != kPublishXml) {
         LogPrintf("PublishProfile returns 6 with non-XML mode");
         publishing = false;

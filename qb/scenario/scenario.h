@@ -166,8 +166,9 @@ struct ScenarioServiceHooks {
     // Opens the report query of that display name: -1 no such query, 0 it could not be loaded (no
     // current query, its file missing or not loaded), 1 loaded.
     int (*openReportQuery)(const QString& displayName) = nullptr;
-    // Runs the scenario's report queries (MatchMGT::applyScenarioMgts).
-    void (*applyScenarioReports)(Scenario* scenario) = nullptr;
+    // Runs the scenario's report queries (MatchMGT::applyScenarioMgts); false when their solution
+    // file could not be written.
+    bool (*applyScenarioReports)(Scenario* scenario) = nullptr;
     // The window side of a run: painting of the network display and the map view's refresh held
     // (true) and resumed (false). Null in console use.
     void (*suspendDisplay)(bool suspend) = nullptr;

@@ -433,7 +433,9 @@ int RunScenario(RiskManager* risk, const QString& name) {
     if (ScenarioRunHooks().updateKpis != nullptr) ScenarioRunHooks().updateKpis();
     RestoreAndResume();
     // 13.-14.
-    if (scen::ScenarioHooks().applyScenarioReports != nullptr) scen::ScenarioHooks().applyScenarioReports(scenario);
+    // Reports whose solution file could not be written end the run as failed, not as done.
+    if (scen::ScenarioHooks().applyScenarioReports != nullptr && !scen::ScenarioHooks().applyScenarioReports(scenario))
+        return EndRun(risk, scenario, kRunReportsRunFailed);
     risk->applyScenarioView(name);
     // 15.
     int status = kRunSuccessful;

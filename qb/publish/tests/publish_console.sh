@@ -98,6 +98,24 @@ for f in KPIs.csv BucketsInfo.csv Alerts.csv ItemTravelDistance.csv; do
 done
 diff <(head -1 "$golden/dashboard/FacilityCosts.csv") o/d/FacilityCosts.csv || fail "facility costs of an unsolved model"
 
+# A file of the publish that cannot be written (the output itself, or a file beside it) fails the
+# publish with the system's reason.
+if [[ -w /dev/full ]]; then
+    for target in KPIs.csv out.csv; do
+        rm -rf o/f; mkdir -p o/f; ln -s /dev/full "o/f/$target"
+        set +e
+        printf '%s\n' 'addprofile <profileName> F1 <profileDescription> d <outputFile> o/f/out.csv <scriptFile> "" <export> Yes <externalProfileName> "" <smartGraph> q/r1.smt' \
+            'publishprofile F1 -nosc' 'echo after' | ui -xrnflow -model model.sym >out 2>err
+        rc=$?
+        set -e
+        [ "$rc" -ne 0 ] || fail "$target on a full disk: the publish succeeded"
+        grep -q 'Publish failed : Output file could not be written to the output file location\. ret=3' err ||
+            fail "$target on a full disk: $(cat err)"
+        grep -q "Could not write \".*o/f/$target\": No space left on device" err || fail "$target: no reason: $(cat err)"
+    done
+    rm -rf o/f
+fi
+
 # A solved model with a location block of fixed cost 1234.5: its load collects the facility costs,
 # one line per period.
 mkdir -p o/f

@@ -210,3 +210,18 @@ steps=$(grep -oE 'Loading import file "[a-z.]*"|Unable to import file "[a-z.]*"|
 expected='Loading import file "missing.imp"|Unable to import file "missing.imp"|'
 expected+='Applying find and replace "late"|RunScenario_AppropriateSolve|'
 [ "$steps" = "$expected" ] || fail "unplanned order: $steps"
+
+# The scenario's report whose solution file cannot be written: the run fails, and a batch stops.
+if [[ -w /dev/full ]]; then
+    cp "$TAV_TESTDATA_DIR/reports/sup.smt" .
+    ln -sf /dev/full "$HOME/tav.smart"
+    : >t.log
+    set +e
+    printf 'loadsmartgraph sup\naddscenariosmart Base sup\nrunscenario Base y\necho after\n' | ui -xrnflow -model m.sym >out 2>&1
+    rc=$?
+    set -e
+    rm -f "$HOME/tav.smart"
+    [ "$rc" -ne 0 ] || fail "a run whose report was not written succeeded: $(cat out)"
+    grep -q 'Failed to run scenario Base: Error with running reports\.' out || fail "report write failure: $(cat out)"
+    grep -q 'Could not write the solution file ".*tav.smart": No space left on device' t.log || fail "no reason logged"
+fi
