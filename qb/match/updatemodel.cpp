@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,9 @@
 #include "scenario/riskmanager.h"
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
+#include "symfile/symimport.h"
 #include "symfile/symkeywords.h"
+#include "symfile/symreader.h"
 #include "symfile/symline.h"
 #include "symfile/symnumber.h"
 #include "kernel/tagtable.h"
@@ -446,7 +449,25 @@ int ReadUpdateLine(LoadFileManager& file, char* buffer, int* wordCount, char** w
     return SplitUpdateLine(p, wordCount, words, tooLong) ? 1 : 0;
 }
 
-bool UpdateModelData(int wordCount, char** commandWords) {
+namespace {
+
+// A file a command file's line names: from that file's folder, and only within it (a shared model
+// must not write or read files elsewhere).
+bool ResolveFromCommandFile(const std::string& commandFile, std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path name(path);
+    if (name.is_absolute()) return false;
+    fs::path folder = fs::path(commandFile).parent_path();
+    if (folder.empty()) folder = ".";
+    const fs::path joined = folder / name;
+    if (!PathLiesUnder(joined.string(), folder.string())) return false;
+    path = joined.string();
+    return true;
+}
+
+}  // namespace
+
+bool UpdateModelData(int wordCount, char** commandWords, const std::string& commandFile) {
     g_changeLogFailed = false;
     if (wordCount > kUpdateMaxWords + 1) {
         SymLineMessageF(true, "Too many words in command (at most %d).", kUpdateMaxWords);
@@ -466,12 +487,22 @@ bool UpdateModelData(int wordCount, char** commandWords) {
 
     std::unique_ptr<StandardSaveFileManager> log;
     if (FindTagValue(buffer, wordCount, words, Tag_outputfile) && buffer[0] != 0) {
+        std::string path = buffer;
+        if (!commandFile.empty() && !ResolveFromCommandFile(commandFile, path)) {
+            SymLineMessageF(true, "Invalid output file specified:%s", buffer);
+            return false;
+        }
         log = std::make_unique<StandardSaveFileManager>();
-        if (!log->openFile(buffer)) return false;
+        if (!log->openFile(path.c_str())) return false;
     }
     bool ok = true;
     if (FindTagValue(buffer, wordCount, words, Tag_inputfile) && buffer[0] != 0) {
-        const std::string path = buffer;
+        std::string path = buffer;
+        if (!commandFile.empty() && !ResolveFromCommandFile(commandFile, path)) {
+            SymLineMessageF(true, "Invalid input file specified:%s", buffer);
+            if (log) log->discard();
+            return false;
+        }
         if (!FileExists(path.c_str())) {
             SymLineMessageF(true, "Invalid input file specified:%s", path.c_str());
             if (log) log->discard();
@@ -612,7 +643,9 @@ int ExecUpdateModelData(int argc, char** argv) {
     return ok ? 1 : 0;
 }
 
-bool SymUpdateModelData(Root*, int wordCount, char** words) { return UpdateModelData(wordCount, words); }
+bool SymUpdateModelData(Root*, int wordCount, char** words) {
+    return UpdateModelData(wordCount, words, SymLoadingFileName());
+}
 
 }  // namespace
 

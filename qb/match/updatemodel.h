@@ -23,7 +23,9 @@ bool LoadRawMatchObjData(LoadSave* record, int* wordCount, char** words, int fir
 bool LoadRawChangeObjData(LoadSave* record, int* wordCount, char** words, int first, int end, char* buffer);
 
 // The command: words[0] is the keyword. True on success.
-bool UpdateModelData(int wordCount, char** words);
+// commandFile: the file whose line this is (empty for a typed command); the files such a line names
+// are taken from that file's folder and must lie within it.
+bool UpdateModelData(int wordCount, char** words, const std::string& commandFile = std::string());
 // One update; fileType is a class id or -1; log may be null. False only for a missing, invalid or
 // doubly given type.
 bool UpdateModelDataLine(int wordCount, char** words, int32_t fileType, SaveFileManager* log);

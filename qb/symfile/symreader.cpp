@@ -37,6 +37,7 @@ struct ReaderState {
     bool arcsCreated = false;
     bool firstPeriodReplaceable = false;
     bool complete = false;  // the last load read its file to the end
+    std::string file;       // the file being read (the innermost one)
     SymLastObjectCaches caches{};
 };
 ReaderState g_reader;
@@ -207,6 +208,7 @@ bool HasNulOutsideQuotedWord(const char* data, size_t length) {
 }  // namespace
 
 bool SymIsLoading() { return g_reader.loading; }
+const std::string& SymLoadingFileName() { return g_reader.file; }
 bool SymLastLoadComplete() { return g_reader.complete; }
 SymLastObjectCaches& SymLastObjects() { return g_reader.caches; }
 void SymClearLastObjectCaches() {
@@ -238,6 +240,12 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager) {
         SymLogLoadMessages();
         return false;
     }
+    // A file read from within another (an update file) is the file being read until it ends.
+    struct FileScope {
+        std::string previous;
+        explicit FileScope(const char* file) : previous(g_reader.file) { g_reader.file = file; }
+        ~FileScope() { g_reader.file = previous; }
+    } fileScope(name);
     SymAppendLoadText(("File: \"" + std::string(name) + "\"\n\n").c_str());
     bool openedHere = false;
     if (!manager->isOpen()) {

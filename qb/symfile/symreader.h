@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class LoadFileManager;
 struct Root;
@@ -18,6 +19,8 @@ bool SymLoadFile(Root* root, const char* name, LoadFileManager* manager);
 
 // True from the moment the file is open to the end of the load.
 bool SymIsLoading();
+// The name of the file being read (the innermost one); empty outside a load.
+const std::string& SymLoadingFileName();
 // True when the last SymLoadFile read its file to the end: no line stopped it and the file was not
 // damaged or cut off. A model load that is not complete is a failed load.
 bool SymLastLoadComplete();

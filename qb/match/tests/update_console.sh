@@ -49,4 +49,20 @@ grep -q 'Replace: .* is not a number for the field "Max"; the value is not chang
   fail "no-number Max not refused: $(grep -i replace t.log | tail -3)"
 max_nan() { grep "^addnode <type> \"Supply\" <name> \"S1\" .*<period> \"$1\"" nan.sym | sed 's/.* <max> \([^ ]*\) .*/\1/'; }
 [ "$(max_nan P1)" = 100 ] || fail "no-number Max stored: $(grep '"S1"' nan.sym)"
+# A model file's own line may name files only within its folder (taken from there, whatever the
+# current folder): an absolute name or one that climbs out is refused and nothing is written.
+mkdir -p shared/sub elsewhere
+cp model.sym shared/m.sym
+printf '# u\n<type> Supply <name> S1 <period> P2 <newvalue> <max> 321\n' >shared/sub/u.txt
+for name in "$work/elsewhere/abs.txt" "../elsewhere/up.txt"; do
+    cp model.sym shared/bad.sym
+    printf 'updatemodeldata <outputfile> "%s" <type> Supply <name> S1 <newvalue> <max> 7\n' "$name" >>shared/bad.sym
+    : >t.log
+    (cd elsewhere && printf 'symsave %s\n' "$work/bad-saved.sym" | ui -model "$work/shared/bad.sym" >out 2>err)
+    grep -qF "Invalid output file specified:$name" t.log || fail "$name not refused: $(grep -i 'invalid\|error' t.log)"
+    [ -z "$(ls elsewhere | grep -v '^out$\|^err$')" ] || fail "$name written: $(ls elsewhere)"
+done
+printf 'updatemodeldata <inputfile> "sub/u.txt" <outputfile> "sub/log.txt"\n' >>shared/m.sym
+(cd elsewhere && printf 'symsave %s\n' "$work/in-folder.sym" | ui -model "$work/shared/m.sym" >out 2>err)
+grep -q $'^S1\tSupply\tP2\tMax\t100\t321$' shared/sub/log.txt || fail "in-folder update: $(cat shared/sub/log.txt 2>&1)"
 echo "update_console: ok"
