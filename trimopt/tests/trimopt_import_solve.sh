@@ -51,11 +51,11 @@ for order in 14:211 31:395 36:610 45:97; do
 done
 bound=$("$bin/trimopt_lpbound" "$work/direct.imp" | sed -n 's/.*= \([0-9.]*\) rolls.*/\1/p')
 rolls=$(grep '^addarc .*<from> "G1_PM1_100" <to> "G1_Pattern_' "$work/direct.sym" \
-  | sed -n 's/.*<flow> \([^ ]*\) .*/\1/p' | awk '{ s += $1 } END { print s + 0 }')
-awk -v r="$rolls" -v b="$bound" 'BEGIN { exit !(b > 0 && r >= b - 1e-6 && r <= b + 1e-6) }' \
+  | sed -n 's/.*<flow> \([^ ]*\) .*/\1/p' | LC_ALL=C awk '{ s += $1 } END { print s + 0 }')
+LC_ALL=C awk -v r="$rolls" -v b="$bound" 'BEGIN { exit !(b > 0 && r >= b - 1e-6 && r <= b + 1e-6) }' \
   || fail "rolls cut $rolls, LP bound of the patterns $bound"
 real=$(sed -n 's/^Real cost    = //p' "$work/direct.out")
-awk -v c="$real" -v r="$rolls" 'BEGIN { exit !(c >= 10 * r - 1e-6) }' || fail "real cost $real below 10 x $rolls rolls"
+LC_ALL=C awk -v c="$real" -v r="$rolls" 'BEGIN { exit !(c >= 10 * r - 1e-6) }' || fail "real cost $real below 10 x $rolls rolls"
 
 # ---- The default file, with its transport delay: finite, every order short.
 run_trimopt "$work/TO.imp"

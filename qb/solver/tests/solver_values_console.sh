@@ -80,7 +80,12 @@ for model in kofn sd; do
   rm -f t.log
   ui_status "symloadfile $model.sym\nsetsolveralgorithm mipSolve\naddroot <solnTimeLim> 0.000001\nsolve\n" >out 2>&1
   [ "$rc" -eq 0 ] || fail "MIP time limit $model: exit $rc"
-  grep -q 'MIP Solve runs out of time.' t.log || fail "MIP time limit $model: $(grep -i 'mip' t.log)"
+  # The small model may be solved before the solver first looks at the clock: then optimal.
+  if [ "$model" = sd ] && grep -q 'Optimal integer solution found' t.log; then
+    grep -q 'Total cost   = 120.000000$' out || fail "MIP time limit sd, solved: $(cat out)"
+  else
+    grep -q 'MIP Solve runs out of time.' t.log || fail "MIP time limit $model: $(grep -i 'mip' t.log)"
+  fi
   grep -q 'Infeasible' out t.log && fail "MIP time limit $model reported as infeasible: $(cat out)"
 done
 
