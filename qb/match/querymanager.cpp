@@ -579,15 +579,24 @@ bool OpenReportFile(const QString& path, Root** loaded, LoadFileManager* opened)
     ShareModelLists(root, model);
     SetCurrentModelRoot(root);
     SetFirstPeriodReplaceable(true);
-    const bool ok = SymLoadFile(root, name.constData(), manager) && SymLastLoadComplete();
+    bool ok = SymLoadFile(root, name.constData(), manager) && SymLastLoadComplete();
     SetFirstPeriodReplaceable(false);
-    if (CurrentModelRoot() != root) {
-        root = CurrentModelRoot();  // a "new" record replaced it
+    // A "new" record replaces the pattern root by a fresh pattern root, which is then current. A root
+    // made current by anything else while the file was read (the model, shown again by a window
+    // step) is no pattern of this file: the file's root stays.
+    if (!ModelRootAlive(root)) {
+        root = CurrentModelRoot();
+        if (root == nullptr || !SharesModelLists(root)) {
+            SetFileKind(kind);
+            RestoreCurrentModelRoot(previous);
+            return false;
+        }
         ShareModelLists(root, model);
     }
+    SetCurrentModelRoot(root);
     SetFileKind(kind);
     if (!ok) {
-        SetCurrentModelRoot(previous);
+        RestoreCurrentModelRoot(previous);
         DestroyModelRoot(root);
         return false;
     }

@@ -42,6 +42,7 @@
 #include "symfile/filekind.h"
 #include "symfile/filemanager.h"
 #include "symfile/modelroots.h"
+#include "symfile/symkeywords.h"
 #include "symfile/symline.h"
 #include "symfile/symlookup.h"
 #include "symfile/symmatchrecords.h"
@@ -335,6 +336,42 @@ TEST_F(ReportTest, ARunPutsRootModeFlagsAndModifiedFlagBack) {
     EXPECT_EQ(Tuples(symtest::ReadFileText(dir_ / "t.smart")), 6);
     SetCurrentModelRoot(model_);
     GraphModeManager::instance()->mode = kGraphModeFlow;
+}
+
+// A window step that shows the model again while a report file is read (the model tree's root switch)
+// leaves the file's pattern the loaded one; only a "new" record's fresh pattern replaces it.
+Root* g_shownDuringLoad = nullptr;
+bool ShowModelDuringLoad(Root*, int, char**) {
+    SetCurrentModelRoot(g_shownDuringLoad);
+    return true;
+}
+
+TEST_F(ReportTest, TheModelShownWhileAReportIsReadIsNotTakenForItsPattern) {
+    SymRegisterCommand(SymCommand{"showmodelduringload", ShowModelDuringLoad});
+    g_shownDuringLoad = model_;
+    const fs::path file = dir_ / "switch.smt";
+    fs::copy_file(Data("sup.smt"), file);
+    std::ofstream(file, std::ios::app) << "showmodelduringload\n";
+    for (const bool withNew : {false, true}) {
+        SCOPED_TRACE(withNew ? "with a new record" : "without");
+        if (withNew) {
+            std::ofstream out(file, std::ios::app);
+            out << "new\n";
+            std::ifstream in(Data("sup.smt"));
+            out << in.rdbuf();
+        }
+        LiveRoots roots;
+        Root* loaded = nullptr;
+        ASSERT_TRUE(OpenReportFile(QString::fromStdString(file.string()), &loaded));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_NE(loaded, model_);
+        EXPECT_TRUE(ModelRootAlive(model_));
+        EXPECT_TRUE(SharesModelLists(loaded));
+        EXPECT_EQ(CurrentModelRoot(), loaded);
+        ASSERT_NE(loaded->topGraph->firstNode, nullptr);
+        DestroyModelRoot(loaded);
+        SetCurrentModelRoot(model_);
+    }
 }
 
 // A report read again while it is open in Report mode: each time its old pattern is freed, and the
