@@ -258,10 +258,15 @@ void Act(QWidget* window)
         } else {
             const QPoint q(Pick(std::max(1, w->width())), Pick(std::max(1, w->height())));
             Say(QStringLiteral("drag %1 %2,%3 -> %4,%5").arg(Describe(w)).arg(p.x()).arg(p.y()).arg(q.x()).arg(q.y()));
+            // The press may close the widget's window: the walk goes on only with a widget that lives.
+            const QPointer<QWidget> target(w);
             QTest::mousePress(w, Qt::LeftButton, {}, p);
-            QTest::mouseMove(w, (p + q) / 2);
-            QTest::mouseMove(w, q);
-            QTest::mouseRelease(w, Qt::LeftButton, {}, q);
+            if (target)
+                QTest::mouseMove(w, (p + q) / 2);
+            if (target)
+                QTest::mouseMove(w, q);
+            if (target)
+                QTest::mouseRelease(w, Qt::LeftButton, {}, q);
         }
     } else if (kind < 95) {
         static const Qt::Key keys[] = {Qt::Key_Delete, Qt::Key_Escape, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Down,
