@@ -260,12 +260,12 @@ bool SymAddArcWithAssoc(Root* root, int wordCount, char** words) {
 
 bool SymDeleteArc(Root* root, char** args) {
     SymClearLastObjectCaches();
-    Node* from = FindNodeInGraph(root->topGraph, args[0], args[3]);
+    Node* from = SymFindNodeInModel(root, args[0], args[3]);
     if (from == nullptr) {
         SymLineMessageF(false, "Cannot delete arc because %s %s is not found.", "<fromNode>", args[0]);
         return true;
     }
-    Node* to = FindNodeInGraph(root->topGraph, args[1], args[4]);
+    Node* to = SymFindNodeInModel(root, args[1], args[4]);
     if (to == nullptr) {
         SymLineMessageF(false, "Cannot delete arc because %s %s is not found.", "<toNode>", args[1]);
         return true;
@@ -280,9 +280,13 @@ bool SymDeleteArc(Root* root, char** args) {
         SymLineMessage("Cannot delete arc because arc is not found.", false);
         return true;
     }
+    // Ends in the top graph open no block: the arc is all the line deletes, and the node index
+    // stays as it is. Otherwise the reader rebuilds it after the line.
+    const bool keepIndex = SymNodeIndexExact() && from->containingBlock == nullptr && to->containingBlock == nullptr;
     ExpandEnclosingBlocks(from);
     ExpandEnclosingBlocks(to);
     DeleteArc(root->topGraph, arc);
+    if (keepIndex) SymNoteNodeIndexKept();
     return true;
 }
 

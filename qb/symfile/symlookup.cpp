@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/classids.h"
+#include "kernel/ls.h"
 #include "kernel/noderecords.h"
 #include "kernel/records.h"
 #include "kernel/walkers.h"
@@ -34,23 +35,30 @@ public:
         if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(key) & mask_]);
     }
 
-    // Enters or replaces the key's node.
-    void set(std::string_view key, Node* node) {
+    // Enters or replaces the key's node; byId: the key is the node's integration id.
+    void set(std::string_view key, Node* node, bool byId) {
         // Each line of a node sets its key again: when the slot set last already holds the key for the
         // node, the table says so as it is (a key has one slot).
-        if (last_ < slots_.size() && slots_[last_].node == node && slots_[last_].key == key) return;
+        if (last_ < slots_.size() && slots_[last_].node == node && slots_[last_].byId == byId && slots_[last_].key == key)
+            return;
         if ((count_ + 1) * 2 > slots_.size()) grow();
         const uint64_t hash = Hash(key);
         size_t i = hash & mask_;
         for (; slots_[i].node != nullptr; i = (i + 1) & mask_)
             if (slots_[i].hash == hash && slots_[i].key == key) {
+                if (slots_[i].node != node) shared_ = true;
+                idKeys_ -= slots_[i].byId;
+                idKeys_ += byId;
                 slots_[i].node = node;
+                slots_[i].byId = byId;
                 last_ = i;
                 return;
             }
         slots_[i].hash = hash;
         slots_[i].key.assign(key);
         slots_[i].node = node;
+        slots_[i].byId = byId;
+        idKeys_ += byId;
         last_ = i;
         ++count_;
     }
@@ -59,6 +67,7 @@ public:
     void erase(std::string_view key, const Node* node) {
         size_t hole = slotOf(key, Hash(key));
         if (hole == kNone || slots_[hole].node != node) return;
+        const bool removedById = slots_[hole].byId;
         // Later slots of the run move back into the hole when their home slot allows it, so that
         // no look-up meets an empty slot before its key.
         for (size_t j = (hole + 1) & mask_; slots_[j].node != nullptr; j = (j + 1) & mask_) {
@@ -67,8 +76,10 @@ public:
             slots_[hole].hash = slots_[j].hash;
             slots_[hole].key.swap(slots_[j].key);
             slots_[hole].node = slots_[j].node;
+            slots_[hole].byId = slots_[j].byId;
             hole = j;
         }
+        idKeys_ -= removedById;
         slots_[hole].node = nullptr;
         slots_[hole].key.clear();
         --count_;
@@ -79,13 +90,22 @@ public:
         std::vector<Slot>().swap(slots_);
         mask_ = 0;
         count_ = 0;
+        idKeys_ = 0;
+        shared_ = false;
     }
+
+    // True when a key has been entered for two nodes since the table was emptied: which of them
+    // the key leads to then depends on the order of entry, and a deletion may leave either.
+    bool shared() const { return shared_; }
+    // True when some entry is keyed by an integration id, so a node's name may not lead to it.
+    bool hasIdKeys() const { return idKeys_ != 0; }
 
 private:
     struct Slot {
         uint64_t hash = 0;
         std::string key;
         Node* node = nullptr;  // null: the slot is empty
+        bool byId = false;
     };
     static constexpr size_t kNone = ~size_t{0};
 
@@ -109,12 +129,15 @@ private:
             slots_[i].hash = slot.hash;
             slots_[i].key.swap(slot.key);
             slots_[i].node = slot.node;
+            slots_[i].byId = slot.byId;
         }
     }
 
     std::vector<Slot> slots_;
     size_t mask_ = 0;
     size_t count_ = 0;
+    size_t idKeys_ = 0;
+    bool shared_ = false;
     size_t last_ = kNone;  // the slot set last; checked before use, as erase and grow move entries
 };
 
@@ -126,6 +149,12 @@ NodeKeyTable& NodeIndex() {
 bool Given(const char* text) { return text != nullptr && *text != 0; }
 
 const char* NodeKey(const Node* node) { return Given(node->integrationId) ? node->integrationId : node->name; }
+
+// The index holds every node of the model under its key: it was rebuilt from the model and not
+// emptied since (an import read inside the load empties it at its end).
+bool g_nodeIndexLive = false;
+// The deletion count at which a handler last kept the index itself (see SymNoteNodeIndexKept).
+uint64_t g_nodeIndexKeptAt = ~uint64_t{0};
 
 }  // namespace
 
@@ -256,7 +285,7 @@ void InsertNodeIndex(Node* node) {
     if (node == nullptr) return;
     const char* key = NodeKey(node);
     if (key == nullptr) return;
-    NodeIndex().set(key, node);
+    NodeIndex().set(key, node, Given(node->integrationId));
 }
 
 void RemoveNodeIndex(Node* node) {
@@ -270,7 +299,7 @@ void UpdateNodeIndex(Node* node, const char* oldKey) {
     if (node == nullptr) return;
     const char* key = NodeKey(node);
     if (oldKey != nullptr && (key == nullptr || std::strcmp(oldKey, key) != 0)) NodeIndex().erase(oldKey, node);
-    if (key != nullptr) NodeIndex().set(key, node);
+    if (key != nullptr) NodeIndex().set(key, node, Given(node->integrationId));
 }
 
 const char* NodeIndexKey(const Node* node) { return node != nullptr ? NodeKey(node) : nullptr; }
@@ -282,11 +311,44 @@ int InsertNodeIndexCallback(void* /*context*/, void* node) {
 
 void ClearNodeIndex() {
     NodeIndex().clear();
+    g_nodeIndexLive = false;
 }
 
 void RebuildNodeIndex(Root* model) {
     ClearNodeIndex();
     if (model != nullptr && model->topGraph != nullptr) ForEachNode(model->topGraph, InsertNodeIndexCallback, nullptr);
+    g_nodeIndexLive = true;
+}
+
+bool SymNodeIndexExact() { return g_nodeIndexLive && SymIsLoading() && !NodeIndex().shared(); }
+
+void SymNoteNodeIndexKept() { g_nodeIndexKeptAt = LSDeletionCount(); }
+
+bool SymNodeIndexKept() { return g_nodeIndexKeptAt == LSDeletionCount(); }
+
+Node* SymFindNodeInModel(Root* model, const char* name, const char* identifier) {
+    if (model == nullptr) return nullptr;
+    if (SymNodeIndexExact()) {
+        const NodeKeyTable& index = NodeIndex();
+        if (!Given(identifier)) {
+            // Every node is then entered under its name, one node a name.
+            if (!index.hasIdKeys()) {
+                Node* node = name != nullptr ? index.find(name) : nullptr;
+                return NodeMatches(node, name, identifier) ? node : nullptr;
+            }
+        } else {
+            // Only the node with that id and the node without an id of that name can match; each
+            // has a key of its own. When both exist the first in the graph wins: the walk decides.
+            Node* byId = index.find(identifier);
+            if (byId != nullptr && !Given(byId->integrationId)) byId = nullptr;
+            Node* byName = name != nullptr ? index.find(name) : nullptr;
+            if (byName != nullptr && Given(byName->integrationId)) byName = nullptr;
+            if (!NodeMatches(byId, name, identifier)) byId = nullptr;
+            if (!NodeMatches(byName, name, identifier)) byName = nullptr;
+            if (byId == nullptr || byName == nullptr) return byId != nullptr ? byId : byName;
+        }
+    }
+    return FindNodeInGraph(model->topGraph, name, identifier);
 }
 
 Node* FindNodeByKey(const char* name, const char* identifier) {

@@ -39,6 +39,17 @@ const char* NodeIndexKey(const Node* node);
 void RebuildNodeIndex(Root* model);
 // Empties the index (the reader does it at the end of a load).
 void ClearNodeIndex();
+// True during a load while the index holds every node of the model and no key was entered for
+// two nodes: a key then leads to the one node that has it.
+bool SymNodeIndexExact();
+// A handler that deleted records and took their entries out of the index itself says so, after
+// the deletion: the reader then keeps the index instead of rebuilding it after the line.
+void SymNoteNodeIndexKept();
+// True when no record was deleted since the last SymNoteNodeIndexKept.
+bool SymNodeIndexKept();
+// The node FindNodeInGraph(model->topGraph, name, identifier) finds, through the index when it
+// leads to that node alone (SymNodeIndexExact), else by the walk.
+Node* SymFindNodeInModel(Root* model, const char* name, const char* identifier);
 // The node under identifier when it is given and not empty, else under name; null when absent.
 Node* FindNodeByKey(const char* name, const char* identifier);
 // Asks for the index slot FindNodeByKey(name, identifier) starts at, for a look-up a little later.

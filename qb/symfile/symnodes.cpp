@@ -601,24 +601,28 @@ bool SymNodePosition(Root* /*root*/, int wordCount, char** words) {
 bool SymDeleteNode(Root* root, char** args) {
     SymClearLastObjectCaches();
     const std::string name = args[0] != nullptr ? args[0] : "";
-    Node* node = FindNodeInGraph(root->topGraph, name.c_str(), args[1]);
+    Node* node = SymFindNodeInModel(root, name.c_str(), args[1]);
     if (node == nullptr) {
         SymLineMessageF(false, "Cannot delete node because node %s is not found.", name.c_str());
         return true;
     }
+    // A node of the top graph that is no block takes no other node with it: its own entry is all
+    // the index loses. Otherwise the reader rebuilds the index after the line.
+    const bool keepIndex =
+        SymNodeIndexExact() && node->containingBlock == nullptr && ClassOf(node) != ClassBlock;
     ExpandEnclosingBlocks(node);
     RemoveNodeIndex(node);
-    // The reader rebuilds its node index after every line that deleted records.
     DeleteNode(GraphOf(root, node), node);
+    if (keepIndex) SymNoteNodeIndexKept();
     return true;
 }
 
 bool SymRenameNode(Root* root, char** args) {
     const std::string oldName = symrec::Trimmed(args[0]);
     const std::string newName = symrec::Trimmed(args[1]);
-    const bool clash = FindNodeInGraph(root->topGraph, newName.c_str(), nullptr) != nullptr;
+    const bool clash = SymFindNodeInModel(root, newName.c_str(), nullptr) != nullptr;
     if (clash) SymLineMessageF(false, "Cannot rename node because new name %s already exists.", newName.c_str());
-    Node* node = FindNodeInGraph(root->topGraph, oldName.c_str(), args[2]);
+    Node* node = SymFindNodeInModel(root, oldName.c_str(), args[2]);
     if (node == nullptr) {
         SymLineMessageF(false, "Cannot rename node because node %s is not found.", oldName.c_str());
         return true;

@@ -159,11 +159,11 @@ bool Dispatch(Root* root, int wordCount, char** words) {
         SymLineMessageF(false, "Unknown command %s.", words[0]);
     }
     // A line that deleted records (a node, or blocks opened around an arc or for a commodity's network)
-    // may have taken those the kept look-ups and the node index lead to: both start afresh. A model
-    // replaced by the line is indexed by the load itself.
+    // may have taken those the kept look-ups and the node index lead to: both start afresh, unless
+    // the handler kept the index itself. A model replaced by the line is indexed by the load itself.
     if (LSDeletionCount() != deletionsBefore) {
         SymClearLastObjectCaches();
-        if (!g_modelReplaced) RebuildNodeIndex(root);
+        if (!g_modelReplaced && !SymNodeIndexKept()) RebuildNodeIndex(root);
     }
     // A load never stops silently: a handler that stopped it without saying why gets a line message.
     if (!goOn && SymLineMessageCount() == messagesBefore)

@@ -24,6 +24,7 @@
 #include "kernel/sets.h"
 #include "symfile/filemanager.h"
 #include "symfile/symline.h"
+#include "symfile/symlookup.h"
 #include "symfile/symperiods.h"
 #include "symfile/symreader.h"
 #include "symfile/tests/symtest_util.h"
@@ -480,4 +481,68 @@ TEST_F(Records, AddCommodityScriptCommandRunsTheRecordHandler) {
     std::vector<char*> tooLong = {text[0].data(), text[3].data(), longName.data()};
     EXPECT_EQ(ExecAddCommodity(nullptr, 3, tooLong.data()), 0);
     EXPECT_EQ(Commodities().size(), 1u);
+}
+
+// "deletenode", "renamenode" and "deletearc" find the first node of the graph that matches, by id
+// where both have one, else by name; a load keeps its node index through such deletions.
+TEST_F(Records, DeleteAndRenameLinesFindTheFirstMatchingNode) {
+    const std::string model =
+        "addperiod <name> P1\naddcommodity <name> Steel\n"
+        "addnode <type> Supply <name> A <x> 1 <y> 1\n"
+        "addnode <type> Supply <name> B <integrationId> I1 <x> 1 <y> 1\n"
+        "addnode <type> Supply <name> B <integrationId> I2 <x> 1 <y> 1\n"
+        "addnode <type> Demand <name> D <x> 1 <y> 1\n"
+        "addattach <node> A <commodity> Steel <in> False\n"
+        "addattach <node> D <commodity> Steel <in> True\n"
+        "addarc <commodity> Steel <from> A <to> D\n";
+    struct Case {
+        const char* lines;
+        const char* nodes;    // name|id of the top graph's nodes after the load
+        const char* message;  // in the load's summary, or empty for none
+    };
+    // The graph lists the newest node first.
+    const Case cases[] = {
+        {"deletenode A\n", "D| B|I2 B|I1", ""},
+        {"deletenode B\n", "D| B|I1 A|", ""},
+        {"deletenode B I2\n", "D| B|I1 A|", ""},
+        {"deletenode A I1\n", "D| B|I2 A|", ""},
+        {"deletenode A I3\n", "D| B|I2 B|I1", ""},
+        {"deletenode X I1\n", "D| B|I2 A|", ""},
+        {"deletenode I1\n", "D| B|I2 B|I1 A|", "Cannot delete node because node I1 is not found."},
+        {"deletenode A\ndeletenode A\n", "D| B|I2 B|I1", "Cannot delete node because node A is not found."},
+        {"renamenode A B\n", "D| B|I2 B|I1 A|", "Cannot rename node because new name B already exists."},
+        {"renamenode B C I2\n", "D| C|I2 B|I1 A|", ""},
+        {"renamenode A E\ndeletenode E\nrenamenode D A\n", "A| B|I2 B|I1", ""},
+        {"deletearc A D Steel\ndeletenode A\n", "D| B|I2 B|I1", ""},
+        {"deletearc A D Steel\ndeletearc A D Steel\n", "D| B|I2 B|I1 A|",
+         "Cannot delete arc because arc is not found."},
+        {"deletearc Q D Steel\n", "D| B|I2 B|I1 A|", "Cannot delete arc because <fromNode> Q is not found."},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Load(model + c.lines);
+        std::string nodes;
+        for (Node* n = root_->topGraph->firstNode; n; n = reinterpret_cast<Node*>(n->base.base.next))
+            nodes += std::string(nodes.empty() ? "" : " ") + (n->name ? n->name : "") + "|" +
+                     (n->integrationId ? n->integrationId : "");
+        EXPECT_EQ(nodes, c.nodes) << c.lines;
+        if (*c.message == 0)
+            EXPECT_EQ(Summary(), "") << c.lines;
+        else
+            EXPECT_NE(Summary().find(c.message), std::string::npos) << c.lines << "\n" << Summary();
+    }
+    // A node of the top graph and an arc between two such nodes go without the index being built
+    // again: the handler takes their entries out itself.
+    for (const char* lines : {"deletenode D\n", "deletearc A D Steel\n"}) {
+        TearDown();
+        SetUp();
+        Load(std::string("addperiod <name> P1\naddcommodity <name> Steel\n"
+                         "addnode <type> Supply <name> A\naddnode <type> Demand <name> D\n"
+                         "addattach <node> A <commodity> Steel <in> False\n"
+                         "addattach <node> D <commodity> Steel <in> True\naddarc <commodity> Steel <from> A <to> D\n") +
+             lines);
+        EXPECT_EQ(Summary(), "") << lines;
+        EXPECT_TRUE(SymNodeIndexKept()) << lines;
+    }
 }
