@@ -179,22 +179,21 @@ void PeriodGroupManager::removeGroup(const QString& name) {
     else if (group->parent() != nullptr) group->parent()->removeChild(group);
 }
 
-void PeriodGroupManager::addPeriodToGroup(const QString& groupName, Period* period) {
+void PeriodGroupManager::addLeaf(const QString& groupName, Period* period, bool ownChildrenOnly) {
     CompositePeriodGroup* group = period != nullptr ? findGroup(groupName) : nullptr;
     if (group == nullptr) return;
     const QString name = PeriodName(period);
-    for (IBasePeriodComponent* c : Flatten(group))
+    for (IBasePeriodComponent* c : ownChildrenOnly ? group->children() : Flatten(group))
         if (dynamic_cast<LeafPeriod*>(c) != nullptr && c->name() == name) return;
     group->add(new LeafPeriod(period));
 }
 
+void PeriodGroupManager::addPeriodToGroup(const QString& groupName, Period* period) {
+    addLeaf(groupName, period, false);
+}
+
 void PeriodGroupManager::addSavedPeriodToGroup(const QString& groupName, Period* period) {
-    CompositePeriodGroup* group = period != nullptr ? findGroup(groupName) : nullptr;
-    if (group == nullptr) return;
-    const QString name = PeriodName(period);
-    for (IBasePeriodComponent* c : group->children())
-        if (dynamic_cast<LeafPeriod*>(c) != nullptr && c->name() == name) return;
-    group->add(new LeafPeriod(period));
+    addLeaf(groupName, period, true);
 }
 
 void PeriodGroupManager::removePeriodFromGroup(const QString& periodName, const QString& groupName) {

@@ -185,6 +185,9 @@ public:
 
 private:
     PeriodGroupManager();
+    // A leaf of period at the group's end unless the group already holds the period: among its own
+    // children only, or anywhere below it.
+    void addLeaf(const QString& groupName, Period* period, bool ownChildrenOnly);
 };
 
 // The period dialog's rename of a period group or level: "Empty name is not allowed.", the
