@@ -129,6 +129,23 @@ bool ComparePair(MatchContext* context, LoadSave* object, const QueryCell& crit,
     }
 }
 
+// CompareObjToMatchCur; ownerMismatch (when given) tells whether the object is of another class, or
+// the period had a per-period record and the object failed on a field of its own before any
+// per-period field was compared: then every other period fails the same way, with the same
+// comparisons.
+bool CompareObjToMatchAt(MatchContext* context, LoadSave* object, uint32_t period, bool showErrors,
+                         bool* ownerMismatch);
+
+bool g_marksSwept = false;
+// The buckets a find marked while the marks are swept.
+std::vector<Element*> g_markedBuckets;
+
+int ClearOwnVisitMark(void*, void* object) {
+    Element* e = El(object);
+    if (e->flags & ObjFlagSetTemp1) e->flags &= ~ObjFlagSetTemp1;
+    return 0;
+}
+
 int MatchVisit(void* data, void* object) {
     auto* context = static_cast<MatchContext*>(data);
     auto* header = static_cast<LoadSave*>(object);
@@ -138,7 +155,12 @@ int MatchVisit(void* data, void* object) {
     uint32_t k = 0;
     for (Period* p = root->firstPeriod; p != nullptr; p = reinterpret_cast<Period*>(p->base.base.base.next), ++k) {
         if (context->currentPeriodOnly && !(p->base.base.flags & ObjFlagSetTemp1)) continue;
-        if (!CompareObjToMatchCur(context, header, k, true)) continue;
+        bool ownerMismatch = false;
+        if (!CompareObjToMatchAt(context, header, k, true, &ownerMismatch)) {
+            // A class, a name or another field of the object's own that fails fails in every period.
+            if (ownerMismatch) break;
+            continue;
+        }
         LoadSave* bucket = OwnerRecordAt(header, k);
         if (bucket == nullptr) continue;
         FoundRecord record;
@@ -154,6 +176,7 @@ int MatchVisit(void* data, void* object) {
                 RecordReplaceResultRow(header, record);
             }
         }
+        if (g_marksSwept && !(El(bucket)->flags & ObjFlagSetTemp1)) g_markedBuckets.push_back(El(bucket));
         El(bucket)->flags |= ObjFlagSetTemp1;
     }
     return 0;
@@ -276,8 +299,21 @@ int DoMatch(MatchContext* context) {
         DeleteSet(root, context->foundSet);
         context->foundSet = nullptr;
     }
-    if (root->topGraph != nullptr) ForEachNodeAndArc(root->topGraph, ClearVisitMarks, nullptr);
+    if (root->topGraph != nullptr) {
+        if (g_marksSwept && !context->attachPointMode) {
+            ForEachNodeAndArc(root->topGraph, ClearOwnVisitMark, nullptr);
+            for (Element* e : g_markedBuckets) e->flags &= ~ObjFlagSetTemp1;
+        } else {
+            ForEachNodeAndArc(root->topGraph, ClearVisitMarks, nullptr);
+        }
+    }
+    g_markedBuckets.clear();
     return context->lastErrorCode;
+}
+
+void SetVisitMarksSwept(bool swept) {
+    g_marksSwept = swept;
+    g_markedBuckets.clear();
 }
 
 void MatchEpilog(MatchContext* context) {
@@ -400,12 +436,22 @@ LoadSave* OwnerRecordAt(LoadSave* owner, uint32_t period) {
 }
 
 bool CompareObjToMatchCur(MatchContext* context, LoadSave* object, uint32_t period, bool showErrors) {
+    return CompareObjToMatchAt(context, object, period, showErrors, nullptr);
+}
+
+namespace {
+
+bool CompareObjToMatchAt(MatchContext* context, LoadSave* object, uint32_t period, bool showErrors,
+                         bool* ownerMismatch) {
+    if (ownerMismatch != nullptr) *ownerMismatch = false;
     FindQuery* fq = context->query;
     if (fq == nullptr || fq->matchRecord == nullptr || fq->query == nullptr || object == nullptr) return false;
     const int32_t searched = fq->matchRecord->classId;
     if (searched == ClassNode ? !IsNodeClass(object->classId) || object->classId == ClassArc
-                              : object->classId != searched)
+                              : object->classId != searched) {
+        if (ownerMismatch != nullptr) *ownerMismatch = true;
         return false;
+    }
     context->perPeriodMismatch = 0;
     LoadSave* bucket = OwnerRecordAt(object, period);
     std::vector<QueryCell> cells;
@@ -414,6 +460,7 @@ bool CompareObjToMatchCur(MatchContext* context, LoadSave* object, uint32_t peri
     QueryCell* crit = QueryCells(&fq->query->base.base.base.base, &critCount);
     const int32_t pairs = critCount < static_cast<int32_t>(cells.size()) ? critCount : static_cast<int32_t>(cells.size());
     const bool display = DisplayExists();
+    bool periodCompared = false;
     for (int32_t i = 0; i < pairs; ++i) {
         int32_t ci = i;
         const int32_t oi = PairedObjectIndex(searched, object->classId, i, &ci);
@@ -432,11 +479,16 @@ bool CompareObjToMatchCur(MatchContext* context, LoadSave* object, uint32_t peri
         if (std::strncmp(o.field->label, c.field->label, std::strlen(o.field->label)) != 0) continue;
         if (!ComparePair(context, object, c, o, ci, showErrors)) {
             context->perPeriodMismatch = o.cellObject != object;
+            if (ownerMismatch != nullptr)
+                *ownerMismatch = bucket != nullptr && o.cellObject == object && !periodCompared;
             return false;
         }
+        if (o.cellObject != object) periodCompared = true;
     }
     return true;
 }
+
+}  // namespace
 
 bool CompareObjToMatchCurSafe(MatchContext* context, LoadSave* object, uint32_t period, uint8_t* perPeriodMismatch) {
     try {
@@ -486,16 +538,20 @@ bool BuildFoundRecord(MatchContext* context, FoundRecord* record, LoadSave* obje
 }
 
 int ClearVisitMarks(void*, void* object) {
+    // Written only where set: the walk over a large model's buckets then only reads them.
     int count = 0;
     Element* e = El(object);
-    if (e->flags & ObjFlagSetTemp1) ++count;
-    e->flags &= ~ObjFlagSetTemp1;
+    if (e->flags & ObjFlagSetTemp1) {
+        ++count;
+        e->flags &= ~ObjFlagSetTemp1;
+    }
     BucketList list{};
     if (GetBucketList(static_cast<LoadSave*>(object), &list))
-        for (Bucket* b = *list.first; b != nullptr; b = reinterpret_cast<Bucket*>(b->base.base.next)) {
-            if (b->base.flags & ObjFlagSetTemp1) ++count;
-            b->base.flags &= ~ObjFlagSetTemp1;
-        }
+        for (Bucket* b = *list.first; b != nullptr; b = reinterpret_cast<Bucket*>(b->base.base.next))
+            if (b->base.flags & ObjFlagSetTemp1) {
+                ++count;
+                b->base.flags &= ~ObjFlagSetTemp1;
+            }
     return count;
 }
 

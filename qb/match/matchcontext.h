@@ -85,6 +85,10 @@ bool MapAllNodesFieldIndex(int32_t classId, int32_t position, int32_t* shift);
 int32_t PairedObjectIndex(int32_t searchedClass, int32_t objectClass, int32_t position, int32_t* criterionIndex);
 bool BuildFoundRecord(MatchContext* context, FoundRecord* record, LoadSave* object, uint32_t period);
 int ClearVisitMarks(void* context, void* object);
+// While set, the caller has swept the model's visit marks and runs only finds and replaces, each of
+// which clears the marks it sets: a find then clears its own (the objects' and the buckets it found)
+// instead of sweeping every bucket of the model. A file of many update lines sets it.
+void SetVisitMarksSwept(bool swept);
 
 // A find query over a match record: the criteria query (template: no edit callbacks, no handlers
 // needed) and the record. FreeFindQuery frees the queries, not the records.

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "console/expr.h"
@@ -494,12 +495,16 @@ static void EndReplaceBusyCursor() {
     e.busyShown = false;
 }
 
-void ChangeEpilog(bool fromCounters) {
+void ChangeEpilog(bool fromCounters, const std::vector<LoadSave*>* owners) {
     Engine& e = E();
     EndReplaceBusyCursor();
     Root* root = CurrentModelRoot();
     int marked = 0;
-    if (root != nullptr && root->topGraph != nullptr) ForEachNodeAndArc(root->topGraph, CountMarkedObj, &marked);
+    if (owners != nullptr) {
+        for (LoadSave* owner : *owners) CountMarkedObj(&marked, owner);
+    } else if (root != nullptr && root->topGraph != nullptr) {
+        ForEachNodeAndArc(root->topGraph, CountMarkedObj, &marked);
+    }
     ReplaceCounters& counters = GetReplaceCounters();
     int applied, succeeded, failed;
     if (fromCounters) {
@@ -558,7 +563,7 @@ void ChangeEpilog(bool fromCounters) {
     if (e.state.blockNameChanged) RefreshSetUIDialogIfOpen();
     qDebug("TODO - ChangeEpilog - update CMan");
     if (root != nullptr && root->currencyFirst == nullptr) ResetCurrencies();
-    ReconcileCurrencyAndProfit();
+    ReconcileCurrencyAndProfit(owners);
     UpdateAllOpenQueries();
 }
 
@@ -684,8 +689,17 @@ void ApplyToMatchSetCB(ChangeQuery* change, bool epilog) {
         UpdateAllQueryFuncStrings();
     });
     if (epilog) {
+        // Only the found records' owners were changed and marked: the epilog need not walk the model,
+        // which would make a file of many update lines cost lines times the model.
+        std::vector<LoadSave*> owners;
+        std::unordered_set<LoadSave*> seen;
+        for (LoadSave* member : members) {
+            LoadSave* owner = member;
+            if (ObjDerivesFrom(member, ClassBucket)) owner = reinterpret_cast<Bucket*>(member)->owner;
+            if (owner != nullptr && seen.insert(owner).second) owners.push_back(owner);
+        }
         LogPrintf("ApplyToMatchSetCB: ChangeEpilog called");
-        ChangeEpilog(false);
+        ChangeEpilog(false, &owners);
         LogPrintf("ApplyToMatchSetCB: ChangeEpilog finished");
     }
     LogPrintf("ApplyToMatchSetCB finished");

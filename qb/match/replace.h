@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kernel/records.h"
 
@@ -35,7 +36,9 @@ FindQuery* CreateRecordFindQuery(LoadSave* matchRecord);
 // Frame.
 void ChangeProlog(ChangeQuery* change);
 // fromCounters: the applied count is succeeded + failed; otherwise the marked buckets are counted.
-void ChangeEpilog(bool fromCounters);
+// owners: the only nodes and arcs the replace may have changed (null: any of the model's), whose
+// marks are counted and cleared and whose derived values are brought up to date.
+void ChangeEpilog(bool fromCounters, const std::vector<LoadSave*>* owners = nullptr);
 
 // Scope operations; each catches a ReplaceAbort and still runs the epilog when asked.
 void ApplyToMatchSetCB(ChangeQuery* change, bool epilog);

@@ -312,7 +312,7 @@ void MarkRiskAdjustedCostSet(LoadSave* bucket) {
     if (offset >= 0) *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(bucket) + offset) = 1;
 }
 
-void ReconcileCurrencyAndProfit() {
+void ReconcileCurrencyAndProfit(const std::vector<LoadSave*>* owners) {
     Root* root = CurrentModelRoot();
     if (root == nullptr) return;
     const CurrencyChangeFlags& f = GetCurrencyChangeFlags();
@@ -320,12 +320,19 @@ void ReconcileCurrencyAndProfit() {
     if (f.baseValue && !f.currencyValue) direction = 2;
     else if (f.currencyValue && !f.baseValue) direction = 1;
     else direction = root->currencyModel ? 1 : 2;
-    ConvertModelCurrency(direction);
+    if (owners == nullptr) ConvertModelCurrency(direction);
+    else if (root->baseCurrency != nullptr && root->topGraph != nullptr)
+        for (LoadSave* owner : *owners) ConvertObjectCurrency(owner, direction);
     bool fromRevenue;
     if (f.cost && !f.revenue) fromRevenue = false;
     else if (f.revenue && !f.cost) fromRevenue = true;
     else fromRevenue = root->solve.reportBy == 2;
     if (root->topGraph == nullptr) return;
-    if (fromRevenue) ForEachNodeAndArc(root->topGraph, DeriveCostFromRevenue, root);
-    else UpdateProfitFields();
+    if (owners != nullptr) {
+        for (LoadSave* owner : *owners) fromRevenue ? DeriveCostFromRevenue(root, owner) : FixUpObject(root, owner);
+    } else if (fromRevenue) {
+        ForEachNodeAndArc(root->topGraph, DeriveCostFromRevenue, root);
+    } else {
+        UpdateProfitFields();
+    }
 }

@@ -75,4 +75,6 @@ void NoteCurrencyFieldChanges(LoadSave* changeRecord, const QueryCell* cell);
 // Sets the bucket's user-set flag of its risk adjusted cost (other classes are left alone).
 void MarkRiskAdjustedCostSet(LoadSave* bucket);
 // The model-wide follow-up of a replace or its undo: currencies converted, profit twins derived.
-void ReconcileCurrencyAndProfit();
+// With owners, over those nodes and arcs only: an object's derived values depend on it alone, so
+// the others keep theirs.
+void ReconcileCurrencyAndProfit(const std::vector<LoadSave*>* owners = nullptr);

@@ -24,9 +24,11 @@
 #include "kernel/fieldvariants.h"
 #include "kernel/ls.h"
 #include "kernel/matchrecords.h"
+#include "kernel/modelroot.h"
 #include "kernel/nodeclasses.h"
 #include "kernel/noderecords.h"
 #include "kernel/periods.h"
+#include "kernel/walkers.h"
 #include "match/matchcontext.h"
 #include "match/replace.h"
 #include "match/results.h"
@@ -523,6 +525,14 @@ bool UpdateModelData(int wordCount, char** commandWords, const std::string& comm
             int32_t saved = SymCurrentLine();
             ~LineGuard() { SymSetCurrentLine(saved); }
         } lineGuard;
+        // One sweep of the visit marks for the whole file: each line's find and replace then clear
+        // their own, and a line costs its find's walk instead of a walk over every bucket too.
+        if (Root* root = CurrentModelRoot(); root != nullptr && root->topGraph != nullptr)
+            ForEachNodeAndArc(root->topGraph, ClearVisitMarks, nullptr);
+        struct SweptGuard {
+            SweptGuard() { SetVisitMarksSwept(true); }
+            ~SweptGuard() { SetVisitMarksSwept(false); }
+        } sweptGuard;
         for (int number = 1;; ++number) {
             SymSetCurrentLine(number);
             int count = 0;

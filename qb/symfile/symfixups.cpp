@@ -128,6 +128,8 @@ void ApplyRiskToBuckets(LoadSave* owner, Bucket* first, const char* strategy, ui
     }
 }
 
+}  // namespace
+
 int FixUpObject(void* context, void* object) {
     auto* root = static_cast<Root*>(context);
     auto* header = static_cast<LoadSave*>(object);
@@ -152,6 +154,8 @@ int FixUpObject(void* context, void* object) {
     if (header->classId == ClassStock) UpdateStockSideRiskCosts(node, ResolveNodeRiskStrategy(node)->name, periods);
     return 0;
 }
+
+namespace {
 
 // The revenue-to-cost direction of the pairs: cost := -revenue.
 template <size_t N>

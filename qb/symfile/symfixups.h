@@ -9,6 +9,8 @@
 // Currency := -Cost in Currency where the class has them, and the Risk Adjusted Cost from the cost
 // under the object's risk strategy. Objects whose strategy the model does not have are left alone.
 void UpdateProfitFields();
+// The same for one node or arc, a walker callback (context: the root).
+int FixUpObject(void* context, void* object);
 // What a load derives over every node and arc, in one walk of the model: per object the profit fields
 // as UpdateProfitFields sets them, then its amounts converted as ConvertModelCurrency(direction)
 // converts them (nothing for direction 0), then the profit fields again. The objects' values do not
