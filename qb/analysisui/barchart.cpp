@@ -725,12 +725,21 @@ void QueryMultiBarchartDialog::rebuild()
     fieldCombo_ = createFieldCombo();
     fieldCombo_->show();
     topRow_->insertWidget(1, fieldCombo_);
+    // The show/hide choice may have shown Currency and Risk Strategy again for a class without them.
+    auto* multi = reinterpret_cast<QueryMulti*>(query_);
+    int32_t count = 0;
+    QueryCell* cells = BaseCells(multi, &count);
+    const LoadSave* object = cells ? reinterpret_cast<QueryNatural*>(multi->baseQuery)->queryObject : nullptr;
+    hideMissingFields(cells, count, object ? object->classId : 0);
     if (baseGrid_) {
         baseGrid_->close();
         baseGrid_ = nullptr;
     }
     buildBaseGrid();
     query_->grid = nullptr;
+    // The old chart still counts in the old field list: chart the new list's first entry.
+    fieldCombo_->setCurrentIndex(0);
+    slotChangeQueryField(0);
     chartView_->close();
     buildChart();
 }

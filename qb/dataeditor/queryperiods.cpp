@@ -337,7 +337,11 @@ void RebuildAllQueryWindows() {
     for (Query* q : OpenQueries()) {
         QueryDialog* window = QueryDialog::ofQuery(q);
         if (q->grid == nullptr) {
-            if (QueryHooks().refreshBarChart) QueryHooks().refreshBarChart(q);
+            // A bar chart counts its field among the shown ones: its window rebuilds the field list
+            // and the chart with them.
+            const bool barChart = q->base.base.classId == ClassQueryMulti && reinterpret_cast<QueryMulti*>(q)->barChart;
+            if (barChart && window) window->rebuild();
+            else if (QueryHooks().refreshBarChart) QueryHooks().refreshBarChart(q);
             if (window) window->show();
             RepaintMainWindow();
             continue;

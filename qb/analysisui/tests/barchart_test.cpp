@@ -1,7 +1,8 @@
 // The bar-chart window opened through the main window's bar-chart entry on a selected arc: its field list,
 // zoom, chart values from the query's rows and their bounds, the list opener's order and its one note on
-// Process nodes, and the chart following a solve. The multi-period rows are built here as the query
-// windows build them.
+// Process nodes, the chart following a solve, and the window rebuilt after the shown fields change. The
+// multi-period rows are built here as the query windows build them.
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
@@ -13,14 +14,18 @@
 #include "analysisui/analysisui.h"
 #include "analysisui/barchart.h"
 #include "dataeditor/dataeditor.h"
+#include "dataeditor/matrixtable.h"
+#include "dataeditor/queryperiods.h"
 #include "console/hooks.h"
 #include "kernel/notify.h"
 #include "kernel/classids.h"
+#include "kernel/fields.h"
 #include "kernel/ls.h"
 #include "kernel/modelroot.h"
 #include "kernel/naming.h"
 #include "kernel/noderecords.h"
 #include "kernel/queries.h"
+#include "kernel/transform.h"
 #include "shell/gui/messagebox.h"
 #include "shell/gui/tests/gui_test_support.h"
 
@@ -58,6 +63,29 @@ QueryMultiBarchartDialog* OpenWindow()
         if (auto* d = qobject_cast<QueryMultiBarchartDialog*>(w); d && d->isVisible())
             return d;
     return nullptr;
+}
+
+QStringList Entries(const QComboBox* combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+// The class's field with the label, as the show/hide fields dialog marks it.
+FieldDesc* Field(int32_t classId, const char* label)
+{
+    const int32_t row = FindFieldByLabel(classId, label);
+    return row < 0 ? nullptr : &ClassFieldTable(classId).rows[row];
+}
+
+// What the show/hide fields dialog does once the user's choice is marked.
+void ApplyShownFields()
+{
+    RebuildMultiQueries();
+    RebuildAllQueryWindows();
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -155,6 +183,96 @@ private slots:
             QCOMPARE(v, b1->flow);
             d->close();
             QVERIFY(QueryBarChart(chart->query()) == nullptr);
+        });
+        SetBarChartQueryBuilder(nullptr);
+    }
+
+    // The user charts "Min" at 200 %, then hides "Fix", listed before it: the window lists the fields
+    // left, charts the first of them in a new view at zoom 1, and the spin box keeps showing 200 %.
+    void shownFieldsRebuildFieldListAndChart()
+    {
+        SetBarChartQueryBuilder(CreateQueryMulti);
+        guitest::RunGui([](QORBQtMainWindow*) {
+            auto closeAll = qScopeGuard([] { CloseAllQueries(); });
+            Arc* arc = ArcFrom("Ore Mine");
+            QVERIFY(arc);
+            auto* b0 = reinterpret_cast<ArcBkt*>(arc->firstBucket);
+            b0->flow = 120;
+            b0->min = 50;
+            b0->max = 100;
+            QueryMulti* query = OpenBarChartQuery(reinterpret_cast<LoadSave*>(arc), 0, 0);
+            QVERIFY(query);
+            auto* d = qobject_cast<QueryMultiBarchartDialog*>(QueryDialog::ofQuery(&query->base.base));
+            QVERIFY(d);
+            QComboBox* oldCombo = d->fieldCombo();
+            const QStringList before = Entries(oldCombo);
+            const int minEntry = before.indexOf(QStringLiteral("Min"));
+            QVERIFY(before.indexOf(QStringLiteral("Fix")) >= 0 && before.indexOf(QStringLiteral("Fix")) < minEntry);
+            QCOMPARE(before.first(), QStringLiteral("Flow"));
+            d->zoomSpin()->setValue(200);
+            oldCombo->setCurrentIndex(minEntry);
+            emit oldCombo->activated(minEntry);
+            double v = 0;
+            QVERIFY(d->chart()->chartData().cellCoord(0, 0, &v));
+            QCOMPARE(v, 50.0);
+            KDChartScrollView* oldView = d->chartView();
+            QCOMPARE(oldView->zoom, 2.0);
+
+            FieldDesc* fix = Field(ClassArcBkt, "Fix");
+            QVERIFY(fix);
+            fix->hidden = 1;
+            auto shownAgain = qScopeGuard([fix] { fix->hidden = 0; });
+            ApplyShownFields();
+
+            QCOMPARE(QueryDialog::ofQuery(&query->base.base), d);
+            QStringList expected = before;
+            expected.removeAll(QStringLiteral("Fix"));
+            QCOMPARE(Entries(d->fieldCombo()), expected);
+            QVERIFY(d->fieldCombo()->isVisible());
+            QVERIFY(!oldCombo->isVisible());
+            QCOMPARE(d->fieldCombo()->currentIndex(), 0);
+            QCOMPARE(d->chart()->chartFieldIndex(), 0);
+            QVERIFY(d->chart()->chartData().cellCoord(0, 0, &v));
+            QCOMPARE(v, b0->flow);
+            QVERIFY(d->chartView() != oldView);
+            QVERIFY(d->chartView()->isVisible());
+            QCOMPARE(d->chartView()->zoom, 1.0);
+            QCOMPARE(d->zoomSpin()->value(), 200);
+        });
+        SetBarChartQueryBuilder(nullptr);
+    }
+
+    // The show/hide choice shows every field it lists again; a Stock node has no risk strategy, so the
+    // rebuilt grid of its own fields still leaves that column out.
+    void shownFieldsKeepMissingRiskStrategyHidden()
+    {
+        SetBarChartQueryBuilder(CreateQueryMulti);
+        guitest::RunGui([](QORBQtMainWindow*) {
+            Root* root = CurrentModelRoot();
+            Node* depot = FindNodeByName(root->topGraph, "Depot", nullptr);
+            QVERIFY(depot);
+            const int32_t wasClass = depot->base.base.base.classId;
+            Node* stock = ChangeNodeType(depot, ClassStock);
+            QVERIFY(stock);
+            auto changeBack = qScopeGuard([&stock, wasClass] { QVERIFY(ChangeNodeType(stock, wasClass)); });
+            FieldDesc* risk = Field(ClassStock, "Risk Strategy");
+            QVERIFY(risk);
+            QueryMulti* query = OpenBarChartQuery(&stock->base.base.base, 0, 0);
+            QVERIFY(query);
+            auto closeAll = qScopeGuard([risk, was = risk->hidden] {
+                CloseAllQueries();
+                risk->hidden = was;
+            });
+            auto* d = qobject_cast<QueryMultiBarchartDialog*>(QueryDialog::ofQuery(&query->base.base));
+            QVERIFY(d);
+            risk->hidden = 0;
+            ApplyShownFields();
+
+            QCOMPARE(int(risk->hidden), 1);
+            MatrixTableWidget* grid = d->baseGrid();
+            QVERIFY(grid && grid->columnCount() > 0);
+            for (int c = 0; c < grid->columnCount(); ++c)
+                QVERIFY(!grid->horizontalHeaderItem(c)->text().startsWith(QStringLiteral("Risk Strategy")));
         });
         SetBarChartQueryBuilder(nullptr);
     }
