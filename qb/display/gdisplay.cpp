@@ -706,8 +706,8 @@ QString GdArcStatusText(Arc* arc) {
     return QStringLiteral("Arc") +
            QStringLiteral(": %1  %2: %3(%4)  %5: %6(%7)  %8: %9(%10)")
                .arg(Utf8(arc->name), Tr("From"), Utf8(fromName), Utf8(from->integrationId), Tr("To"), Utf8(toName),
-                    Utf8(to != nullptr ? to->integrationId : nullptr), Tr("Commodity"), Utf8(commodity))
-               .arg(Utf8(arc->commodity != nullptr ? arc->commodity->commodityId : nullptr));
+                    Utf8(to != nullptr ? to->integrationId : nullptr), Tr("Commodity"), Utf8(commodity),
+                    Utf8(arc->commodity != nullptr ? arc->commodity->commodityId : nullptr));
 }
 
 QString GdAttachStatusText(AttachLink* link) {

@@ -362,6 +362,12 @@ void DisplayWidgetTest::hoverShowsTheNodeText() {
     QTest::mouseMove(w_, p + QPoint(1, 0));
     QCOMPARE(g_status, QStringLiteral("Supply: N1(42)"));
     QCOMPARE(w_->currentNode(), s);
+    // The arc's text is filled in one pass: a name holding "%2" is shown as typed.
+    Arc* arc = firstArc();
+    LSSetString(&arc->name, "Lane %1");
+    LSSetString(&arc->commodity->name, "Steel 50%2B");
+    LSSetString(&arc->commodity->commodityId, "C9");
+    QCOMPARE(GdArcStatusText(arc), QStringLiteral("Arc: Lane %1  From: N1(42)  To: D1()  Commodity: Steel 50%2B(C9)"));
     LSSetString(&s->integrationId, "");
     QCOMPARE(GdNodeStatusText(s), QStringLiteral("Supply: N1"));
     // A fast move skips the hover work; resting on empty space clears the text.
