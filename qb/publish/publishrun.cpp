@@ -449,8 +449,11 @@ bool SaveAllInUlvTAVModelSymFile(const QString& path)
         windows.afterModelSave();
     if (!saved) {
         const std::string reason = SystemReason(manager->errorNumber() != 0 ? manager->errorNumber() : EIO);
-        LogPrintf("SaveAllInUlvTAVModelSymFile: could not save model \"%s\": %s\n", name.constData(), reason.c_str());
-        RunCritical(QObject::tr("The model could not be saved to \"%1\": %2").arg(path, QString::fromStdString(reason)));
+        // The system's text, then the reason the write was refused (not always a full disk).
+        LogPrintf("SaveAllInUlvTAVModelSymFile: Insufficient space to save model \"%s\": %s\n", name.constData(),
+                  reason.c_str());
+        RunCritical(QObject::tr("Insufficient space to save model.") + QLatin1Char('\n') +
+                    QObject::tr("Could not write \"%1\": %2").arg(path, QString::fromStdString(reason)));
     } else {
         LogPrintf("SaveAllInUlvTAVModelSymFile: finished saving \"%s\"\n", name.constData());
     }

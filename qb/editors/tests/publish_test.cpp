@@ -16,11 +16,13 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 
+#include <cerrno>
 #include <deque>
 #include <functional>
 
 #include "console/graphmode.h"
 #include "console/hooks.h"
+#include "console/outputfile.h"
 #include "console/paths.h"
 #include "display/gdcore.h"
 #include "display/gdisplay.h"
@@ -537,6 +539,15 @@ private slots:
             g_boxes.clear();
             QVERIFY(SaveAllInUlvTAVModelSymFile(path("copy.sym.gz")));
             QCOMPARE(g_boxes.size(), 0);
+            // A file whose writes fail (a full disk): the system's text, then why.
+            const QString full = path("full.sym");
+            QFile::remove(full);
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), full));
+            QVERIFY(!SaveAllInUlvTAVModelSymFile(full));
+            QFile::remove(full);
+            QCOMPARE(g_boxes.size(), 1);
+            QCOMPARE(g_boxes[0].text, QStringLiteral("Insufficient space to save model.\nCould not write \"%1\": %2")
+                                          .arg(full, QString::fromStdString(SystemReason(ENOSPC))));
         });
         QVERIFY(guitest::Run(script::kSymLoadFile, {"symloadfile", model.toUtf8().constData()}) == 1);
     }
