@@ -15,6 +15,7 @@ K=${2:-5000} L=${3:-200}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home"
+cd "$work"  # tav_ui writes its log in the current folder
 
 model() {  # model K PERIODS FILE
   python3 - "$1" "$2" >"$3" <<'EOF'

@@ -65,4 +65,24 @@ done
 printf 'updatemodeldata <inputfile> "sub/u.txt" <outputfile> "sub/log.txt"\n' >>shared/m.sym
 (cd elsewhere && printf 'symsave %s\n' "$work/in-folder.sym" | ui -model "$work/shared/m.sym" >out 2>err)
 grep -q $'^S1\tSupply\tP2\tMax\t100\t321$' shared/sub/log.txt || fail "in-folder update: $(cat shared/sub/log.txt 2>&1)"
+# Lines of one update file that meet the same records: each line changes what the lines before it
+# left (a record changed by one line is not passed over by the next), a find-only line changes
+# nothing, and a line that finds nothing leaves the rest going.
+cat >many.txt <<'EOF'
+# many
+<type> Supply <name> S1 <period> P2 <newvalue> <max> 500
+<type> Supply <name> "S*" <newvalue> <max> "=x+1"
+<type> Supply <name> S1
+<type> Supply <name> Nowhere <newvalue> <max> 7
+<type> Supply <name> "S*" <period> P2 <newvalue> <max> "=x*2"
+<type> Demand <name> D1 <newvalue> <max> 42
+EOF
+printf 'updatemodeldata <inputfile> many.txt\nsymsave %s\n' "$work/many.sym" | ui -model "$work/model.sym" >out 2>err
+many_of() { grep "^addnode <type> \"$1\" <name> \"$2\" .*<period> \"$3\"" many.sym | sed 's/.* <max> \([^ ]*\) .*/\1/'; }
+for want in "Supply S1 P1 101" "Supply S1 P2 1002" "Supply S2 P1 201" "Supply S2 P2 402" "Supply SU P2 6002" \
+    "Supply Plant_A P2 10" "Demand D1 P1 42"; do
+  set -- $want
+  [ "$(many_of "$1" "$2" "$3")" = "$4" ] || fail "many lines: $2 $3 is $(many_of "$1" "$2" "$3"), not $4"
+done
+
 echo "update_console: ok"
