@@ -7,6 +7,9 @@
 #   update   L lines of an update file (`updatemodeldata <inputfile>`), each changing one Supply's Max
 #            in one period by name
 #   period   L `deleteperiod` lines on a model of 2L periods
+#   attach   L `deleteattach` lines, each taking one Supply's output attach point and its arc
+#   event    L `addevent` lines, then a find and a change for each event (`addeventmatch`,
+#            `addeventchange`); per event
 # Usage: bench/command_files.sh BUILD_DIR [K [L]]   (defaults 5000 and 200; some twenty seconds)
 set -eu
 [ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [K [L]]" >&2; exit 2; }
@@ -51,6 +54,21 @@ for k in "$K" $((2 * K)); do
   printf 'symsave %s\n' "$work/out.sym" >"$work/without"
   a=$(seconds "$work/m.sym" "$work/with") b=$(seconds "$work/m.sym" "$work/without")
   printf '%-8s %7d %6d %10s %10s %12s\n' update "$k" "$L" "$a" "$b" "$(awk -v a="$a" -v b="$b" -v l="$L" 'BEGIN { printf "%.2f", (a - b) * 1000 / l }')"
+  for kind in attach event; do
+    cp "$work/m.sym" "$work/x.sym"
+    for ((j = 0; j < L; j++)); do
+      i=$(( (j * 7919) % k ))
+      if [ $kind = attach ]; then
+        echo "deleteattach <node> \"S$i\" <commodity> \"Steel\" <in> False"
+      else
+        echo "addevent <eventName> \"E$j\" <eventType> \"Planned\" <description> \"d\""
+        echo "addeventmatch <eventName> \"E$j\" <matchChangeName> \"M\" <type> \"Supply\" <name> \"S$i\""
+        echo "addeventchange <eventName> \"E$j\" <matchChangeName> \"M\" <type> \"Supply\" <max> \"0\""
+      fi
+    done >>"$work/x.sym"
+    a=$(seconds "$work/x.sym" "$work/without") b=$(seconds "$work/m.sym" "$work/without")
+    printf '%-8s %7d %6d %10s %10s %12s\n' $kind "$k" "$L" "$a" "$b" "$(awk -v a="$a" -v b="$b" -v l="$L" 'BEGIN { printf "%.2f", (a - b) * 1000 / l }')"
+  done
   model "$((k / 10))" $((2 * L)) "$work/p.sym"
   # No save here: the model without the periods would save in less time than the reference.
   for ((j = 0; j < L; j++)); do echo "deleteperiod P$((2 * j + 1))"; done >"$work/with"

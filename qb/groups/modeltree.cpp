@@ -53,7 +53,19 @@ void ModelTreeGroup::collectLeaves(QList<ModelTreeComponent*>& list) {
     for (ModelTreeComponent* c : children_) c->collectLeaves(list);
 }
 void ModelTreeGroup::collectUniqueLeaves(QList<ModelTreeComponent*>& list) {
-    for (ModelTreeComponent* c : children_) c->collectUniqueLeaves(list);
+    // The leaves in the order a leaf-by-leaf walk meets them, each name once: a set of the names
+    // taken instead of a look along the list for every leaf (a tree of many events is walked at
+    // every look-up of one).
+    QList<ModelTreeComponent*> leaves;
+    collectLeaves(leaves);
+    QSet<QString> taken;
+    taken.reserve(list.size() + leaves.size());
+    for (const ModelTreeComponent* c : list) taken.insert(c->name());
+    for (ModelTreeComponent* c : leaves)
+        if (!taken.contains(c->name())) {
+            taken.insert(c->name());
+            list.append(c);
+        }
 }
 
 ModelTreeComponent* ModelTreeGroup::childAt(int i) const {

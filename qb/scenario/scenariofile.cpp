@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/graphmode.h"
@@ -201,7 +202,17 @@ bool AddEventQuery(int wordCount, char** words, const char* eventName, const cha
         SymLineMessage("Invalid node or arc type.", true);
         return false;
     }
-    Event copy(Risk()->eventRef(Text(eventName)));
+    // The records this line deletes are the event's own, never nodes: the node index stays.
+    struct IndexKept {
+        ~IndexKept() { SymNoteNodeIndexKept(); }
+    } indexKept;
+    // The held event is changed in place (a copy of it would copy every query it holds, for every
+    // line); a line for an event that does not exist works on a copy of the empty one, which the
+    // update then refuses with its message.
+    Event* stored = Risk()->findEvent(Text(eventName));
+    std::optional<Event> missing;
+    if (stored == nullptr) missing.emplace(Risk()->eventRef(Text(eventName)));
+    Event& event = stored != nullptr ? *stored : *missing;
     const QString name = Text(queryName);
     MatchChange* query = nullptr;
     VariantScope scope(change ? FieldListChange : FieldListMatch);
@@ -214,7 +225,7 @@ bool AddEventQuery(int wordCount, char** words, const char* eventName, const cha
         ReadRecordFields(query->matchRecord, wordCount, words);
     } else {
         LoadSave* heldMatch = nullptr;
-        for (MatchChange* held : copy.findReplaceQueries())
+        for (MatchChange* held : event.findReplaceQueries())
             if (Text(held->name) == name) {
                 // The two sides of a query are records of one class: a change of another type
                 // than its match is refused (saved under the match's type, it would reload as
@@ -231,12 +242,13 @@ bool AddEventQuery(int wordCount, char** words, const char* eventName, const cha
         ReadRecordFields(query->changeRecord, wordCount, words);
     }
     const scen::ValuePairs pairs = LinePairs(wordCount, words, change ? query->changeRecord : query->matchRecord);
-    copy.addFindReplaceQuery(query);
+    event.addFindReplaceQuery(query);
     if (change)
-        copy.setChange(name, pairs);
+        event.setChange(name, pairs);
     else
-        copy.setMatch(name, pairs);
-    Risk()->updateEvent(copy);
+        event.setMatch(name, pairs);
+    if (missing) Risk()->updateEvent(event);
+    else SetModelModified(true);
     return true;
 }
 

@@ -567,6 +567,10 @@ bool SymDeleteAttach(Root* root, int wordCount, char** words) {
         return true;
     }
     SymClearLastObjectCaches();
+    // The attach points and their arcs go, never a node: the node index stays as it is.
+    struct IndexKept {
+        ~IndexKept() { SymNoteNodeIndexKept(); }
+    } indexKept;
     if (RemoveNodeAttachPoints(GraphOf(root, node), node, attach)) {
         const char* skip[] = {"<node>", "<commodity>", "<in>"};
         CheckUnrecognizedTags(ClassOf(node), wordCount, words, skip, 3);

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "console/scriptcommands.h"
 #include "console/scriptids.h"
 #include "groups/commoditygroups.h"
+#include "groups/modeltree.h"
 #include "groups/periodgroups.h"
 #include "kernel/modelroot.h"
 #include "kernel/periods.h"
@@ -315,4 +317,46 @@ TEST_F(Groups, CommodityRecordsKeepTheGroupsInStep) {
     EXPECT_FALSE(has("Fuel", "Coke", ""));
     EXPECT_FALSE(has("Metals", "Iron", ""));
     EXPECT_FALSE(has("Metals", "Tin", ""));
+}
+
+namespace {
+
+struct TreeLeaf : ModelTreeComponent {
+    explicit TreeLeaf(const char* name) : ModelTreeComponent(QString::fromUtf8(name)) {}
+    void save(SaveFileManager*) override {}
+};
+struct TreeGroup : ModelTreeGroup {
+    explicit TreeGroup(const char* name) : ModelTreeGroup(QString::fromUtf8(name), QString()) {}
+    void save(SaveFileManager*) override {}
+};
+
+QStringList Names(const QList<ModelTreeComponent*>& list) {
+    QStringList names;
+    for (const ModelTreeComponent* c : list) names << c->name();
+    return names;
+}
+
+}  // namespace
+
+// The unique leaves of a tree: in the order of a walk leaf by leaf, the first leaf of each name,
+// groups left out, and names already in the list not taken again.
+TEST(ModelTree, UniqueLeavesKeepTheFirstOfEachNameInWalkOrder) {
+    TreeGroup root("root"), inner("inner"), empty("empty");
+    TreeLeaf a("A"), b("B"), c("C"), d("D"), a2("A"), b2("B"), e("E");
+    inner.add(&b);
+    inner.add(&a2);
+    inner.add(&c);
+    for (ModelTreeComponent* child : std::initializer_list<ModelTreeComponent*>{&a, &inner, &empty, &b2, &d})
+        root.add(child);
+    QList<ModelTreeComponent*> unique;
+    root.collectUniqueLeaves(unique);
+    EXPECT_EQ(QStringList({"A", "B", "C", "D"}), Names(unique));
+    EXPECT_EQ(&a, unique[0]);
+    EXPECT_EQ(&b, unique[1]);
+    QList<ModelTreeComponent*> given{&e, &c};
+    root.collectUniqueLeaves(given);
+    EXPECT_EQ(QStringList({"E", "C", "A", "B", "D"}), Names(given));
+    QList<ModelTreeComponent*> all;
+    root.collectLeaves(all);
+    EXPECT_EQ(QStringList({"A", "B", "A", "C", "B", "D"}), Names(all));
 }
