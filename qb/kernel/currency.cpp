@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "console/graphmode.h"
 #include "console/log.h"
@@ -228,6 +229,35 @@ void ConvertModelCurrency(int direction) {
 }
 
 void ConvertObjectCurrency(LoadSave* object, int direction) { ConvertObject(&direction, object); }
+
+void ConvertModelCurrencyOf(const char* code, int direction) {
+    Root* root = CurrentModelRoot();
+    if (root == nullptr || root->baseCurrency == nullptr || (direction != 1 && direction != 2)) return;
+    if (root->topGraph == nullptr) return;
+    // The codes a currency has, as SameText compares them, taken once for the walk.
+    std::unordered_set<std::string> defined;
+    for (Currency* c = root->currencyFirst; c != nullptr; c = NextCurrency(c))
+        if (c->code != nullptr) defined.insert(std::string(c->code, strnlen(c->code, MaxStringLength)));
+    struct Walk {
+        const char* code;
+        int direction;
+        const std::unordered_set<std::string>* defined;
+    } walk{code, direction, &defined};
+    auto visit = [](void* context, void* object) {
+        const auto* w = static_cast<const Walk*>(context);
+        auto* o = static_cast<LoadSave*>(object);
+        const char* own = o->classId == ClassArc ? reinterpret_cast<Arc*>(o)->currency : reinterpret_cast<Node*>(o)->currency;
+        if (own == nullptr) return 0;
+        // Objects of another currency hold amounts converted with its rates already.
+        if (SameText(own, w->code) || !w->defined->count(std::string(own, strnlen(own, MaxStringLength)))) {
+            int direction = w->direction;
+            ConvertObject(&direction, object);
+        }
+        return 0;
+    };
+    ForEachNode(root->topGraph, visit, &walk);
+    ForEachArc(root->topGraph, visit, &walk);
+}
 
 void ReplaceModelCurrencies(Root* root, const std::vector<CurrencyValues>& currencies) {
     if (root == nullptr) return;

@@ -58,6 +58,10 @@ bool DeleteCurrency(const char* code);
 // in currency from the base amounts. Codes that no currency has are repaired to the base currency
 // first. Nothing without a BaseCurrency or for another direction; a zero rate leaves its period.
 void ConvertModelCurrency(int direction);
+// ConvertModelCurrency after the rates of one currency changed or it was deleted: only the nodes and
+// arcs of that currency and those whose code no currency has (repaired to the base currency) are
+// converted; the others hold amounts converted with their own currency's rates already.
+void ConvertModelCurrencyOf(const char* code, int direction);
 // The same for one node or arc, for walks that do more per object; the caller checks that the model
 // has a BaseCurrency and that the direction is 1 or 2.
 void ConvertObjectCurrency(LoadSave* object, int direction);

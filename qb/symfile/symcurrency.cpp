@@ -117,7 +117,8 @@ bool SymDeleteCurrency(Root* root, char** args) {
         SymLineMessageF(true, "Cannot delete currency %s.", args[0] != nullptr ? args[0] : "");
         return false;
     }
-    ConvertModelCurrency(root->currencyModel ? 1 : 2);
+    // Its nodes and arcs go over to the base currency; the others keep their amounts.
+    ConvertModelCurrencyOf(args[0], root->currencyModel ? 1 : 2);
     return true;
 }
 
@@ -214,8 +215,15 @@ constexpr const char* kDefaultUom = "Default_UOM";
 void ConvertAfterChange(Root* root) { ConvertModelCurrency(root->currencyModel ? 1 : 2); }
 
 int RunAddCurrency(int argc, char** argv) {
+    // Only the rates of the line's currency change: its nodes and arcs are converted again (and
+    // any whose code no currency has), not every node and arc of the model.
+    char code[kSymValueBufferSize];
+    const bool coded = GetTagValue(code, argc, argv, Tag_currencyCode) != nullptr;
     const int result = ExecAddCurrency(nullptr, argc, argv);
-    if (Root* root = CurrentModelRoot()) ConvertAfterChange(root);
+    if (Root* root = CurrentModelRoot()) {
+        if (coded) ConvertModelCurrencyOf(TrimSpaces(code), root->currencyModel ? 1 : 2);
+        else ConvertAfterChange(root);
+    }
     return result;
 }
 

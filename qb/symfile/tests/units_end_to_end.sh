@@ -76,4 +76,24 @@ has all 'Not allowed to delete the base currency "Default"' \
 has c.sym 'addcurrency <currencyName> "Krone" <currencyCode> "DKK" <period> "Jan" <conversionRate> 1' \
   'addriskstrategy <riskStrategyName> "Bold" <riskStrategyMultiple> 1 <riskStrategyAddition> 1' \
   'addriskstrategy <riskStrategyName> "No Risk"'
+
+# A rate typed at the console converts the nodes of its currency again, and a deleted currency's
+# nodes go over to the base currency; the nodes of another currency keep their amounts.
+cat >cur.sym <<'EOF'
+addroot <baseCurrency> "EUR"
+addperiod <name> Jan
+addcurrency <currencyName> "Euro" <currencyCode> "EUR" <period> "Jan" <conversionRate> 1
+addcurrency <currencyName> "Pound" <currencyCode> "GBP" <period> "Jan" <conversionRate> 1.25
+addcommodity <name> Steel
+addnode <type> Supply <name> S1 <currency> "GBP" <max> 100 <cost> 10
+addnode <type> Supply <name> S2 <currency> "EUR" <max> 100 <cost> 10
+EOF
+printf '%s\n' 'addcurrency <currencyName> Pound <currencyCode> GBP <period> Jan <conversionRate> 2' 'symsave d1.sym' \
+  'deletecurrency GBP' 'symsave d2.sym' | ui -model "$work/cur.sym" >out 2>err
+amounts() { grep "^addnode .*<name> \"$2\"" "$1" | sed 's/.*<currency> "\([^"]*\)".* <cost> \([^ ]*\) <costincurrency> \([^ ]*\).*/\1 \2 \3/'; }
+# file|node|currency cost cost-in-currency
+for row in 'd1.sym|S1|GBP 10 20' 'd1.sym|S2|EUR 10 10' 'd2.sym|S1|EUR 10 10' 'd2.sym|S2|EUR 10 10'; do
+  IFS='|' read -r file node want <<<"$row"
+  [ "$(amounts "$file" "$node")" = "$want" ] || fail "$file $node: $(amounts "$file" "$node"), not $want"
+done
 echo ok
