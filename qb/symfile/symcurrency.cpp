@@ -227,7 +227,14 @@ int RunAddCurrency(int argc, char** argv) {
     return result;
 }
 
-int RunAddRiskStrategy(int argc, char** argv) { return ExecAddRiskStrategy(nullptr, argc, argv); }
+int RunAddRiskStrategy(int argc, char** argv) {
+    const int result = ExecAddRiskStrategy(nullptr, argc, argv);
+    // A strategy's new multiple or addition reaches the risk adjusted costs of its nodes and arcs
+    // (and a new strategy those that named it before it existed), as the risk table's apply does:
+    // a solve would otherwise price them as before.
+    if (result != 0 && CurrentModelRoot() != nullptr) UpdateAllRiskAdjustedCosts();
+    return result;
+}
 
 int RunDeleteCurrency(int /*argc*/, char** argv) {
     Root* root = CurrentModelRoot();

@@ -96,4 +96,25 @@ for row in 'd1.sym|S1|GBP 10 20' 'd1.sym|S2|EUR 10 10' 'd2.sym|S1|EUR 10 10' 'd2
   IFS='|' read -r file node want <<<"$row"
   [ "$(amounts "$file" "$node")" = "$want" ] || fail "$file $node: $(amounts "$file" "$node"), not $want"
 done
+
+# A strategy given a new multiple at the console prices its nodes with it at once: the solve takes
+# S2 (cost 20) over S1 (10 at three times), as it does for the model loaded with that multiple.
+cat >risk.sym <<'EOF'
+addroot <solveWithRiskCost> True
+addperiod <name> Jan
+addriskstrategy <riskStrategyName> "Careful" <riskStrategyMultiple> 1.5
+addcommodity <name> Steel
+addnode <type> Supply <name> S1 <riskStrategy> "Careful" <max> 100 <cost> 10
+addnode <type> Supply <name> S2 <max> 100 <cost> 20
+addnode <type> Demand <name> D1 <min> 10 <max> 10
+addattach <node> S1 <commodity> Steel <in> False
+addattach <node> S2 <commodity> Steel <in> False
+addattach <node> D1 <commodity> Steel <in> True
+addarc <commodity> Steel <from> S1 <to> D1
+addarc <commodity> Steel <from> S2 <to> D1
+EOF
+printf '%s\n' 'addriskstrategy <riskStrategyName> Careful <riskStrategyMultiple> 3' 'symsave r1.sym' 'solve' |
+  ui -model "$work/risk.sym" >out 2>err
+grep '^addnode .*<name> "S1"' r1.sym | grep -q '<riskCost> 30 ' || fail "S1 not repriced: $(grep '"S1"' r1.sym)"
+grep -q 'Total cost   = 200.000000' out err t.log || fail "solve with the new multiple: $(grep -i 'total cost' out err t.log)"
 echo ok
