@@ -222,7 +222,11 @@ int ExecImport(int argc, char** argv) {
             return Failure();
         }
     }
-    if (!ImportThisFile(CurrentDisplay(), CurrentOrNewModelRoot(), name.c_str())) {
+    const bool imported = ImportThisFile(CurrentDisplay(), CurrentOrNewModelRoot(), name.c_str());
+    // The model changed, as after an import from the File menu: a solve then brings the values an
+    // ".imp" import leaves to it (amounts in currency, risk adjusted costs) up to date first.
+    SetDocumentModified(true);
+    if (!imported) {
         std::fprintf(ConsoleOut(), "Problems with import \"%s\"\n", name.c_str());
         return XrnFlowMode ? -1 : 0;
     }

@@ -117,4 +117,28 @@ printf '%s\n' 'addriskstrategy <riskStrategyName> Careful <riskStrategyMultiple>
   ui -model "$work/risk.sym" >out 2>err
 grep '^addnode .*<name> "S1"' r1.sym | grep -q '<riskCost> 30 ' || fail "S1 not repriced: $(grep '"S1"' r1.sym)"
 grep -q 'Total cost   = 200.000000' out err t.log || fail "solve with the new multiple: $(grep -i 'total cost' out err t.log)"
+
+# A rate imported from an ".imp" file at the console (whose values the import leaves to the next
+# solve) prices the solve: S1's 30 pounds at one euro a pound, not at the old two; the amount in
+# pounds the model holds stays.
+cat >rate.sym <<'EOF'
+addroot <baseCurrency> "EUR" <currencymodel> True
+addperiod <name> Jan
+addcurrency <currencyName> "Euro" <currencyCode> "EUR" <period> "Jan" <conversionRate> 1
+addcurrency <currencyName> "Pound" <currencyCode> "GBP" <period> "Jan" <conversionRate> 2
+addcommodity <name> Steel
+addnode <type> Supply <name> S1 <currency> "GBP" <costincurrency> 30 <max> 100
+addnode <type> Supply <name> S2 <currency> "EUR" <costincurrency> 20 <max> 100
+addnode <type> Demand <name> D1 <min> 10 <max> 10
+addattach <node> S1 <commodity> Steel <in> False
+addattach <node> S2 <commodity> Steel <in> False
+addattach <node> D1 <commodity> Steel <in> True
+addarc <commodity> Steel <from> S1 <to> D1
+addarc <commodity> Steel <from> S2 <to> D1
+EOF
+echo 'addcurrency <currencyName> Pound <currencyCode> GBP <period> Jan <conversionRate> 1' >rate.imp
+rm -f t.log
+printf '%s\n' "import $work/rate.imp" 'solve' 'symsave rate_out.sym' | ui -model "$work/rate.sym" >out 2>err
+grep -q 'Total cost   = 200.000000' out err t.log || fail "solve after the imported rate: $(grep -i 'total cost' out err t.log)"
+[ "$(amounts rate_out.sym S1)" = "GBP 30 30" ] || fail "S1 after the solve: $(amounts rate_out.sym S1)"
 echo ok
