@@ -97,15 +97,9 @@ for row in 'd1.sym|S1|GBP 10 20' 'd1.sym|S2|EUR 10 10' 'd2.sym|S1|EUR 10 10' 'd2
   [ "$(amounts "$file" "$node")" = "$want" ] || fail "$file $node: $(amounts "$file" "$node"), not $want"
 done
 
-# A strategy given a new multiple at the console prices its nodes with it at once: the solve takes
-# S2 (cost 20) over S1 (10 at three times), as it does for the model loaded with that multiple.
-cat >risk.sym <<'EOF'
-addroot <solveWithRiskCost> True
-addperiod <name> Jan
-addriskstrategy <riskStrategyName> "Careful" <riskStrategyMultiple> 1.5
-addcommodity <name> Steel
-addnode <type> Supply <name> S1 <riskStrategy> "Careful" <max> 100 <cost> 10
-addnode <type> Supply <name> S2 <max> 100 <cost> 20
+# The demand of 10 that two supplies S1 and S2 (written before this) meet, with their arcs.
+two_supplies() {
+  cat <<'EOF'
 addnode <type> Demand <name> D1 <min> 10 <max> 10
 addattach <node> S1 <commodity> Steel <in> False
 addattach <node> S2 <commodity> Steel <in> False
@@ -113,6 +107,19 @@ addattach <node> D1 <commodity> Steel <in> True
 addarc <commodity> Steel <from> S1 <to> D1
 addarc <commodity> Steel <from> S2 <to> D1
 EOF
+}
+
+# A strategy given a new multiple at the console prices its nodes with it at once: the solve takes
+# S2 (cost 20) over S1 (10 at three times), as it does for the model loaded with that multiple.
+{ cat <<'EOF'
+addroot <solveWithRiskCost> True
+addperiod <name> Jan
+addriskstrategy <riskStrategyName> "Careful" <riskStrategyMultiple> 1.5
+addcommodity <name> Steel
+addnode <type> Supply <name> S1 <riskStrategy> "Careful" <max> 100 <cost> 10
+addnode <type> Supply <name> S2 <max> 100 <cost> 20
+EOF
+two_supplies; } >risk.sym
 printf '%s\n' 'addriskstrategy <riskStrategyName> Careful <riskStrategyMultiple> 3' 'symsave r1.sym' 'solve' |
   ui -model "$work/risk.sym" >out 2>err
 grep '^addnode .*<name> "S1"' r1.sym | grep -q '<riskCost> 30 ' || fail "S1 not repriced: $(grep '"S1"' r1.sym)"
@@ -121,7 +128,7 @@ grep -q 'Total cost   = 200.000000' out err t.log || fail "solve with the new mu
 # A rate imported from an ".imp" file at the console (whose values the import leaves to the next
 # solve) prices the solve: S1's 30 pounds at one euro a pound, not at the old two; the amount in
 # pounds the model holds stays.
-cat >rate.sym <<'EOF'
+{ cat <<'EOF'
 addroot <baseCurrency> "EUR" <currencymodel> True
 addperiod <name> Jan
 addcurrency <currencyName> "Euro" <currencyCode> "EUR" <period> "Jan" <conversionRate> 1
@@ -129,13 +136,8 @@ addcurrency <currencyName> "Pound" <currencyCode> "GBP" <period> "Jan" <conversi
 addcommodity <name> Steel
 addnode <type> Supply <name> S1 <currency> "GBP" <costincurrency> 30 <max> 100
 addnode <type> Supply <name> S2 <currency> "EUR" <costincurrency> 20 <max> 100
-addnode <type> Demand <name> D1 <min> 10 <max> 10
-addattach <node> S1 <commodity> Steel <in> False
-addattach <node> S2 <commodity> Steel <in> False
-addattach <node> D1 <commodity> Steel <in> True
-addarc <commodity> Steel <from> S1 <to> D1
-addarc <commodity> Steel <from> S2 <to> D1
 EOF
+two_supplies; } >rate.sym
 echo 'addcurrency <currencyName> Pound <currencyCode> GBP <period> Jan <conversionRate> 1' >rate.imp
 rm -f t.log
 printf '%s\n' "import $work/rate.imp" 'solve' 'symsave rate_out.sym' | ui -model "$work/rate.sym" >out 2>err
