@@ -469,6 +469,20 @@ bool ResolveFromCommandFile(const std::string& commandFile, std::string& path) {
 
 }  // namespace
 
+namespace {
+
+void SweepVisitMarks() {
+    if (Root* root = CurrentModelRoot(); root != nullptr && root->topGraph != nullptr)
+        ForEachNodeAndArc(root->topGraph, ClearVisitMarks, nullptr);
+}
+
+struct SweptScope {
+    SweptScope() { SetVisitMarksSwept(true); }
+    ~SweptScope() { SetVisitMarksSwept(false); }
+};
+
+}  // namespace
+
 bool UpdateModelData(int wordCount, char** commandWords, const std::string& commandFile) {
     g_changeLogFailed = false;
     if (wordCount > kUpdateMaxWords + 1) {
@@ -527,12 +541,8 @@ bool UpdateModelData(int wordCount, char** commandWords, const std::string& comm
         } lineGuard;
         // One sweep of the visit marks for the whole file: each line's find and replace then clear
         // their own, and a line costs its find's walk instead of a walk over every bucket too.
-        if (Root* root = CurrentModelRoot(); root != nullptr && root->topGraph != nullptr)
-            ForEachNodeAndArc(root->topGraph, ClearVisitMarks, nullptr);
-        struct SweptGuard {
-            SweptGuard() { SetVisitMarksSwept(true); }
-            ~SweptGuard() { SetVisitMarksSwept(false); }
-        } sweptGuard;
+        SweepVisitMarks();
+        SweptScope swept;
         for (int number = 1;; ++number) {
             SymSetCurrentLine(number);
             int count = 0;
@@ -654,7 +664,17 @@ int ExecUpdateModelData(int argc, char** argv) {
 }
 
 bool SymUpdateModelData(Root*, int wordCount, char** words) {
-    return UpdateModelData(wordCount, words, SymLoadingFileName());
+    // Update lines one after the other in a command file: the line before cleared the marks it set,
+    // so only the first of them sweeps the model's marks (as an update file does once).
+    constexpr uint64_t kNone = ~uint64_t{0};  // no line before, or it did not end normally
+    static uint64_t lastRecord = kNone;
+    const uint64_t record = SymRecordsDispatched();
+    if (lastRecord == kNone || record != lastRecord + 1) SweepVisitMarks();
+    lastRecord = kNone;
+    SweptScope swept;
+    const bool ok = UpdateModelData(wordCount, words, SymLoadingFileName());
+    lastRecord = record;
+    return ok;
 }
 
 }  // namespace

@@ -112,6 +112,9 @@ bool SymLoadMessagesIssued();
 void SymShowLoadMessages(bool show);
 // Ends the collection writing the list's text to the log only (a load that could not start).
 void SymLogLoadMessages();
+// The number of lines the reader has handed to their records' handlers so far (any file): a handler
+// whose number follows its own last one knows that no other record ran in between.
+uint64_t SymRecordsDispatched();
 // The current line number (1 for the first line), kept by the reader.
 int32_t SymCurrentLine();
 void SymSetCurrentLine(int32_t line);

@@ -98,6 +98,7 @@ struct KeywordMemo {
 constexpr unsigned kKeywordMemos = 4;
 KeywordMemo g_keywordMemos[kKeywordMemos];
 unsigned g_nextKeywordMemo = 0;  // the entry a new keyword takes
+uint64_t g_recordsDispatched = 0;
 
 KeywordLookup LookUpKeyword(const char* word) {
     KeywordLookup found;
@@ -146,6 +147,7 @@ bool Dispatch(Root* root, int wordCount, char** words) {
     if (!lookup.keepsFill) SymDropNodeFillState();
     const int64_t messagesBefore = SymLineMessageCount();
     const uint64_t deletionsBefore = LSDeletionCount();
+    ++g_recordsDispatched;
     bool goOn = true;
     if (const SymCommand* a = lookup.a) {
         SortTagPairs(wordCount, words);
@@ -206,6 +208,8 @@ bool HasNulOutsideQuotedWord(const char* data, size_t length) {
 }
 
 }  // namespace
+
+uint64_t SymRecordsDispatched() { return g_recordsDispatched; }
 
 bool SymIsLoading() { return g_reader.loading; }
 const std::string& SymLoadingFileName() { return g_reader.file; }
