@@ -79,10 +79,18 @@ cat >many.txt <<'EOF'
 EOF
 printf 'updatemodeldata <inputfile> many.txt\nsymsave %s\n' "$work/many.sym" | ui -model "$work/model.sym" >out 2>err
 many_of() { grep "^addnode <type> \"$1\" <name> \"$2\" .*<period> \"$3\"" many.sym | sed 's/.* <max> \([^ ]*\) .*/\1/'; }
-for want in "Supply S1 P1 101" "Supply S1 P2 1002" "Supply S2 P1 201" "Supply S2 P2 402" "Supply SU P2 6002" \
-    "Supply Plant_A P2 10" "Demand D1 P1 42"; do
-  set -- $want
-  [ "$(many_of "$1" "$2" "$3")" = "$4" ] || fail "many lines: $2 $3 is $(many_of "$1" "$2" "$3"), not $4"
-done
+check_many() {
+  local label=$1 want
+  for want in "Supply S1 P1 101" "Supply S1 P2 1002" "Supply S2 P1 201" "Supply S2 P2 402" "Supply SU P2 6002" \
+      "Supply Plant_A P2 10" "Demand D1 P1 42"; do
+    set -- $want
+    [ "$(many_of "$1" "$2" "$3")" = "$4" ] || fail "$label: $2 $3 is $(many_of "$1" "$2" "$3"), not $4"
+  done
+}
+check_many "update file"
+# The same lines as records of a command file, another record and a comment between two of them.
+grep -v '^#' many.txt | sed 's/^/updatemodeldata /' | sed '3a addcommodity <name> "Zinc"' | sed '2a # note' >many.imp
+printf 'import %s\nsymsave %s\n' "$work/many.imp" "$work/many.sym" | ui -model "$work/model.sym" >out 2>err
+check_many "command file"
 
 echo "update_console: ok"
