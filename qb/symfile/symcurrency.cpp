@@ -302,7 +302,14 @@ int RunRenameUom(int /*argc*/, char** argv) {
 }
 
 int RunAddUomToCommodity(int argc, char** argv) { return ExecAddUomToCommodity(nullptr, argc, argv); }
-int RunDeleteUomFromCommodity(int argc, char** argv) { return ExecDeleteUomFromCommodity(nullptr, argc, argv); }
+int RunDeleteUomFromCommodity(int argc, char** argv) {
+    const int result = ExecDeleteUomFromCommodity(nullptr, argc, argv);
+    // Nodes and arcs on the unit their commodity no longer has move to one it has, as the end of a
+    // load moves them (the saved model would otherwise change at its next load).
+    Root* root = CurrentModelRoot();
+    if (result != 0 && root != nullptr && root->topGraph != nullptr) ForEachNodeAndArc(root->topGraph, RepairObjUom, nullptr);
+    return result;
+}
 
 }  // namespace
 

@@ -143,4 +143,21 @@ rm -f t.log
 printf '%s\n' "import $work/rate.imp" 'solve' 'symsave rate_out.sym' | ui -model "$work/rate.sym" >out 2>err
 grep -q 'Total cost   = 200.000000' out err t.log || fail "solve after the imported rate: $(grep -i 'total cost' out err t.log)"
 [ "$(amounts rate_out.sym S1)" = "GBP 30 30" ] || fail "S1 after the solve: $(amounts rate_out.sym S1)"
+
+# A unit taken from a commodity at the console moves the nodes and arcs on it to the commodity's
+# planning unit at once, as the next load would.
+{ cat <<'EOF'
+addperiod <name> Jan
+addUom "t"
+addUom "kg"
+addcommodity <name> Steel <planningUom> "kg"
+addUomToCommodity <commodityName> Steel <uom> t <uomFactor> 1 <planningFactor> 2
+addnode <type> Supply <name> S1 <uom> t <max> 100 <cost> 10
+addnode <type> Supply <name> S2 <uom> kg <max> 100 <cost> 30
+EOF
+two_supplies; } >unit.sym
+printf '%s\n' 'deleteUomFromCommodity <commodityName> Steel <uom> t' 'symsave unit_out.sym' | ui -model "$work/unit.sym" >out 2>err
+for line in '^addnode .*<name> "S1"' '^addarc .*<from> "S1"'; do
+  grep "$line" unit_out.sym | grep -q '<uom> "kg"' || fail "still on t: $(grep "$line" unit_out.sym)"
+done
 echo ok
