@@ -203,9 +203,7 @@ bool AddEventQuery(int wordCount, char** words, const char* eventName, const cha
         return false;
     }
     // The records this line deletes are the event's own, never nodes: the node index stays.
-    struct IndexKept {
-        ~IndexKept() { SymNoteNodeIndexKept(); }
-    } indexKept;
+    SymNodeIndexKeptScope indexKept;
     // The held event is changed in place (a copy of it would copy every query it holds, for every
     // line); a line for an event that does not exist works on a copy of the empty one, which the
     // update then refuses with its message.

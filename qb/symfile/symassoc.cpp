@@ -175,9 +175,7 @@ bool SymCreateNodeAssociation(Root* root, int wordCount, char** words) {
 
 bool SymDeleteNodeAssociation(Root* root, int wordCount, char** words) {
     // Only mapping records go, never a node: the node index stays as it is.
-    struct IndexKept {
-        ~IndexKept() { SymNoteNodeIndexKept(); }
-    } indexKept;
+    SymNodeIndexKeptScope indexKept;
     if (GetAssociationTable(root) == nullptr) {
         SymLineMessage("Association table must be defined before deleting mappings.", false);
         return true;

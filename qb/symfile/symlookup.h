@@ -45,6 +45,13 @@ bool SymNodeIndexExact();
 // A handler that deleted records and took their entries out of the index itself says so, after
 // the deletion: the reader then keeps the index instead of rebuilding it after the line.
 void SymNoteNodeIndexKept();
+// For a handler whose deletions never take a node: notes the index kept however the handler ends.
+struct SymNodeIndexKeptScope {
+    SymNodeIndexKeptScope() = default;
+    SymNodeIndexKeptScope(const SymNodeIndexKeptScope&) = delete;
+    SymNodeIndexKeptScope& operator=(const SymNodeIndexKeptScope&) = delete;
+    ~SymNodeIndexKeptScope() { SymNoteNodeIndexKept(); }
+};
 // True when no record was deleted since the last SymNoteNodeIndexKept.
 bool SymNodeIndexKept();
 // The node FindNodeInGraph(model->topGraph, name, identifier) finds, through the index when it

@@ -568,9 +568,7 @@ bool SymDeleteAttach(Root* root, int wordCount, char** words) {
     }
     SymClearLastObjectCaches();
     // The attach points and their arcs go, never a node: the node index stays as it is.
-    struct IndexKept {
-        ~IndexKept() { SymNoteNodeIndexKept(); }
-    } indexKept;
+    SymNodeIndexKeptScope indexKept;
     if (RemoveNodeAttachPoints(GraphOf(root, node), node, attach)) {
         const char* skip[] = {"<node>", "<commodity>", "<in>"};
         CheckUnrecognizedTags(ClassOf(node), wordCount, words, skip, 3);
