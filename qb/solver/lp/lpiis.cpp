@@ -1,6 +1,11 @@
 // Infeasibility set of an infeasible LP by a deletion filter: every row, then every bounded
 // column, is relaxed in turn and stays relaxed when the rest is still infeasible; what remains is
 // an irreducible infeasible set. The run is bounded by the environment's time limit.
+// The filter tries a run of entries at once first: when the problem stays infeasible with all of
+// them relaxed, it would stay so with each relaxed in turn (a problem with more of them kept is
+// no less infeasible), so the run goes in one solve; otherwise its halves are tried in order. The
+// set is the one the entry-by-entry filter finds, in a few solves per entry kept instead of one
+// solve per entry of the problem.
 #include "solver/lp/lpcoin_int.h"
 
 #include <chrono>
@@ -26,7 +31,9 @@ class Filter {
 
   ClpSimplex& model() { return work_; }
 
-  Verdict check() {
+  // `confirm`: a run of entries relaxed at once can leave CLP's dual claiming an infeasibility the
+  // problem does not have (many rows freed around the kept basis), so the primal checks that claim.
+  Verdict check(bool confirm = false) {
     const double used =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const bool limited = limit_ < 1e75;
@@ -34,6 +41,12 @@ class Filter {
     work_.setMaximumSeconds(limited ? limit_ - used : -1.0);
     work_.dual();
     int st = work_.status();
+    if (st == 1 && confirm) {
+      work_.primal();
+      st = work_.status();
+      if (st == 3) return Verdict::OutOfTime;
+      return st == 1 ? Verdict::Infeasible : Verdict::Feasible;
+    }
     if (st == 1) return Verdict::Infeasible;
     if (st == 0) return Verdict::Feasible;
     if (st == 3) return Verdict::OutOfTime;
@@ -65,28 +78,41 @@ int LpProblem::findInfeasibleSubset(std::vector<int>* rows, std::vector<int>* co
   if (v == Verdict::OutOfTime) return err::TimeLimitReached;
   if (v == Verdict::Feasible) return err::NotInfeasible;
 
+  // The entries to try in order, each with its own bounds.
+  struct Entry {
+    int index;
+    double lo, up;
+  };
+  auto filter = [&](const std::vector<Entry>& entries, auto setBounds, std::vector<int>& kept) -> bool {
+    // Entries [a, b): relaxed and left so when the problem stays infeasible; split otherwise.
+    auto run = [&](auto& self, size_t a, size_t b) -> bool {
+      if (a >= b) return true;
+      for (size_t k = a; k < b; ++k) setBounds(entries[k].index, -COIN_DBL_MAX, COIN_DBL_MAX);
+      v = f.check(b - a > 1);
+      if (v == Verdict::OutOfTime) return false;
+      if (v == Verdict::Infeasible) return true;
+      for (size_t k = a; k < b; ++k) setBounds(entries[k].index, entries[k].lo, entries[k].up);
+      if (b - a == 1) {
+        kept.push_back(entries[a].index);
+        return true;
+      }
+      const size_t mid = a + (b - a) / 2;
+      return self(self, a, mid) && self(self, mid, b);
+    };
+    return run(run, 0, entries.size());
+  };
+  std::vector<Entry> rowEntries, colEntries;
+  for (int i = 0; i < w.numberRows(); ++i) rowEntries.push_back({i, w.rowLower()[i], w.rowUpper()[i]});
   std::vector<int> keptRows, keptCols;
-  for (int i = 0; i < w.numberRows(); ++i) {
-    const double lo = w.rowLower()[i], up = w.rowUpper()[i];
-    w.setRowBounds(i, -COIN_DBL_MAX, COIN_DBL_MAX);
-    v = f.check();
-    if (v == Verdict::OutOfTime) return err::TimeLimitReached;
-    if (v == Verdict::Feasible) {
-      w.setRowBounds(i, lo, up);
-      keptRows.push_back(i);
-    }
-  }
+  if (!filter(rowEntries, [&](int i, double lo, double up) { w.setRowBounds(i, lo, up); }, keptRows))
+    return err::TimeLimitReached;
   for (int j = 0; j < w.numberColumns(); ++j) {
     const double lo = w.columnLower()[j], up = w.columnUpper()[j];
     if (lo <= -1e30 && up >= 1e30) continue;
-    w.setColumnBounds(j, -COIN_DBL_MAX, COIN_DBL_MAX);
-    v = f.check();
-    if (v == Verdict::OutOfTime) return err::TimeLimitReached;
-    if (v == Verdict::Feasible) {
-      w.setColumnBounds(j, lo, up);
-      keptCols.push_back(j);
-    }
+    colEntries.push_back({j, lo, up});
   }
+  if (!filter(colEntries, [&](int j, double lo, double up) { w.setColumnBounds(j, lo, up); }, keptCols))
+    return err::TimeLimitReached;
   *rows = std::move(keptRows);
   *cols = std::move(keptCols);
   return err::Ok;

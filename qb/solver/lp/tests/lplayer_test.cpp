@@ -1945,6 +1945,62 @@ TEST_F(Fixture, InfeasibilitySetNamesTheConflictingRows) {
   EXPECT_TRUE(rows.empty());
 }
 
+// The set is the one a plain filter finds that relaxes one row, then one bounded column, at a time
+// (each solved afresh here by the primal simplex), on random infeasible problems with free columns
+// and several conflicts.
+TEST_F(Fixture, InfeasibilitySetIsTheOneOfTheEntryByEntryFilter) {
+  std::mt19937 rng(23);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int compared = 0;
+  for (int round = 0; round < 1000 && compared < 100; ++round) {
+    Lp lp;
+    const int n = pick(3, 10), m = pick(5, 20);
+    for (int j = 0; j < n; ++j) {
+      const int kind = pick(0, 2);
+      lp.col(0, kind == 0 ? -kInf : pick(-3, 0), kind == 1 ? kInf : pick(1, 6));
+    }
+    for (int i = 0; i < m; ++i) {
+      std::vector<std::pair<int, double>> coefs;
+      for (int j = 0; j < n; ++j)
+        if (pick(0, 2) == 0) coefs.push_back({j, static_cast<double>(pick(1, 3) * (pick(0, 1) ? 1 : -1))});
+      if (coefs.empty()) coefs.push_back({pick(0, n - 1), 1.0});
+      lp.row("LGE"[pick(0, 2)], pick(-12, 12), coefs);
+    }
+    // Feasibility of the problem with some rows and column bounds taken away.
+    auto feasible = [&](const std::vector<bool>& rowOff, const std::vector<bool>& colOff) {
+      Lp sub;
+      for (int j = 0; j < n; ++j) sub.col(0, colOff[j] ? -kInf : lp.lb[j], colOff[j] ? kInf : lp.ub[j]);
+      for (int i = 0; i < m; ++i)
+        if (!rowOff[i]) sub.rows.push_back(lp.rows[i]);
+      if (sub.rows.empty()) sub.row('L', 1, {{0, 0.0}});
+      LpProblem q(env, "sub");
+      EXPECT_EQ(sub.load(q), 0);
+      q.optimize(Method::Primal);
+      return q.primalOutcome() == status::Optimal;
+    };
+    std::vector<bool> rowOff(m, false), colOff(n, false);
+    if (feasible(rowOff, colOff)) continue;
+    std::vector<int> wantRows, wantCols;
+    for (int i = 0; i < m; ++i) {
+      rowOff[i] = true;
+      if (feasible(rowOff, colOff)) rowOff[i] = false, wantRows.push_back(i);
+    }
+    for (int j = 0; j < n; ++j) {
+      if (lp.lb[j] <= -1e30 && lp.ub[j] >= 1e30) continue;
+      colOff[j] = true;
+      if (feasible(rowOff, colOff)) colOff[j] = false, wantCols.push_back(j);
+    }
+    LpProblem q(env, "whole");
+    ASSERT_EQ(lp.load(q), 0);
+    std::vector<int> rows, cols;
+    ASSERT_EQ(q.findInfeasibleSubset(&rows, &cols), 0) << round;
+    EXPECT_EQ(rows, wantRows) << round;
+    EXPECT_EQ(cols, wantCols) << round;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 100);
+}
+
 TEST_F(Fixture, InfeasibilitySetGivesUpAtTheTimeLimit) {
   ASSERT_EQ(problemInfeasible().load(p), 0);
   ASSERT_EQ(env.setDblParam(param::TimeLimit, 0.0), 0);
