@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/attach.h"
+#include "kernel/bucketcursor.h"
 #include "kernel/classids.h"
 #include "kernel/computed.h"
 #include "kernel/ls.h"
@@ -562,23 +563,35 @@ void SelectCurrentPeriodObjects(Root* root) {
 
 // ---- Blocks.
 
-bool BlockContentSelected(Graph* graph, uint32_t period) {
+namespace {
+
+// BlockContentSelected with the contained objects' buckets found through `cursors`, so that a walk
+// over the periods in order steps each object's list once.
+bool ContentSelectedAt(Graph* graph, uint32_t period, BucketCursors& cursors) {
     ++g_selectionSteps;
     if (graph == nullptr) return false;
+    const auto k = static_cast<int32_t>(period);
     for (Node* n = graph->firstNode; n != nullptr; n = NextOf(n)) {
         if (!IsBlockNode(n)) {
-            Bucket* b = BucketAt(&n->base, period);
+            Bucket* b = cursors.at(Hdr(&n->base), k);
             if (b != nullptr && (b->base.flags & kSelected)) return true;
-        } else if (BlockContentSelected(reinterpret_cast<Block*>(n)->graph, period)) {
-            if (Bucket* b = BucketAt(&n->base, period)) SelectBucket(b);
+        } else if (ContentSelectedAt(reinterpret_cast<Block*>(n)->graph, period, cursors)) {
+            if (Bucket* b = cursors.at(Hdr(&n->base), k)) SelectBucket(b);
             return true;
         }
     }
     for (Arc* a = graph->firstArc; a != nullptr; a = NextOf(a)) {
-        Bucket* b = BucketAt(&a->base, period);
+        Bucket* b = cursors.at(Hdr(&a->base), k);
         if (b != nullptr && (b->base.flags & kSelected)) return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool BlockContentSelected(Graph* graph, uint32_t period) {
+    BucketCursors cursors;
+    return ContentSelectedAt(graph, period, cursors);
 }
 
 void SyncSelectionToBlocks(Root* root) {
@@ -591,15 +604,25 @@ void SyncSelectionToBlocks(Root* root) {
         if (current->base.flags & kSelected) SetOwnFlags(object, kSelected, kMarked);
         else SetOwnFlags(object, 0, kSelected);
     };
+    // Each top node's bucket of the period in hand, stepped on with the periods.
+    std::vector<Node*> tops;
+    std::vector<Bucket*> at;
+    ForTopNodes(root, [&](Node* n) {
+        tops.push_back(n);
+        at.push_back(BucketAt(&n->base, 0));
+    });
+    BucketCursors inside;
     uint32_t k = 0;
     for (Period* p = root->firstPeriod; p != nullptr; p = NextOf(p), ++k) {
-        ForTopNodes(root, [&](Node* n) {
-            Bucket* b = BucketAt(&n->base, k);
-            if (b == nullptr) return;
-            if (IsBlockNode(n) && BlockContentSelected(reinterpret_cast<Block*>(n)->graph, k))
+        for (size_t i = 0; i < tops.size(); ++i) {
+            Node* n = tops[i];
+            Bucket* b = at[i];
+            if (b == nullptr) continue;
+            at[i] = reinterpret_cast<Bucket*>(b->base.base.next);
+            if (IsBlockNode(n) && ContentSelectedAt(reinterpret_cast<Block*>(n)->graph, k, inside))
                 b->base.flags = (b->base.flags & ~kMarked) | kSelected;
             if (b == n->currentBucket) follow(&n->base);
-        });
+        }
     }
     ForTopArcs(root, [&](Arc* a) { follow(&a->base); });
 }

@@ -262,14 +262,24 @@ void PropagateFlagsToBuckets(Graph* graph, uint32_t mask) {
 
 namespace {
 
-// Selects the k-th bucket of an owner (and the owner when that bucket is its current one).
+// An owner and its bucket at `position`, stepped on to the block's selected buckets as they come.
 template <typename Owner>
-void SelectBucketAt(Owner* owner, uint32_t k) {
-    Bucket* b = FirstBucket(owner);
-    for (uint32_t i = 0; b != nullptr && i < k; ++i) b = reinterpret_cast<Bucket*>(WalkNext(b));
-    if (b == nullptr) return;  // every owner has one bucket per period; a short list is left alone
+struct OwnerAt {
+    Owner* owner;
+    Bucket* bucket;
+    uint32_t position;
+};
+
+// Selects the owner's k-th bucket (and the owner when that bucket is its current one); every owner
+// has one bucket per period, and a short list is left alone past its end.
+template <typename Owner>
+void SelectHeldAt(OwnerAt<Owner>& o, uint32_t k) {
+    for (; o.bucket != nullptr && o.position < k; ++o.position)
+        o.bucket = reinterpret_cast<Bucket*>(WalkNext(o.bucket));
+    Bucket* b = o.bucket;
+    if (b == nullptr) return;
     FlagsRef(b) = (FlagsRef(b) & ~ObjFlagMarked) | ObjFlagSelected;
-    if (owner->currentBucket == b) FlagsRef(owner) = (FlagsRef(owner) & ~ObjFlagMarked) | ObjFlagSelected;
+    if (o.owner->currentBucket == b) FlagsRef(o.owner) = (FlagsRef(o.owner) & ~ObjFlagMarked) | ObjFlagSelected;
 }
 
 }  // namespace
@@ -278,11 +288,17 @@ void PropagateBlockSelection(Graph* graph) {
     ForEachNodeIn(graph, [](Node* n) {
         if (!WalkIsBlock(n)) return;
         Graph* inner = InnerGraph(n);
+        std::vector<OwnerAt<Arc>> arcs;
+        std::vector<OwnerAt<Node>> nodes;
         uint32_t k = 0;
         ForEachBucketOf(n, [&](Bucket* b) {
             if ((Flags(b) & ObjFlagSelected) != 0) {
-                ForEachArcIn(inner, [k](Arc* a) { SelectBucketAt(a, k); });
-                ForEachNodeIn(inner, [k](Node* m) { SelectBucketAt(m, k); });
+                if (arcs.empty() && nodes.empty()) {
+                    ForEachArcIn(inner, [&](Arc* a) { arcs.push_back({a, FirstBucket(a), 0}); });
+                    ForEachNodeIn(inner, [&](Node* m) { nodes.push_back({m, FirstBucket(m), 0}); });
+                }
+                for (OwnerAt<Arc>& o : arcs) SelectHeldAt(o, k);
+                for (OwnerAt<Node>& o : nodes) SelectHeldAt(o, k);
             }
             ++k;
         });

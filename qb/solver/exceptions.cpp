@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "console/log.h"
+#include "kernel/bucketcursor.h"
 #include "kernel/classids.h"
 #include "kernel/computed.h"
 #include "kernel/fields.h"
@@ -94,7 +96,9 @@ struct IISWalk {
     std::vector<int> cols;
 };
 
-void AddIISBucket(IISWalk& w, Bucket* b) {
+// `linkNode` steps through the buckets of the node of an attach link whose bucket at `position` b
+// is (null for a node's or arc's own bucket).
+void AddIISBucket(IISWalk& w, Bucket* b, BucketCursor* linkNode, int32_t position) {
     const LPIndexTable& t = GetLPIndexTable(b->base.base.base.classId);
     for (uint32_t k = 0; k < t.count; ++k) {
         const LPIndexDesc& e = t.entries[k];
@@ -106,7 +110,9 @@ void AddIISBucket(IISWalk& w, Bucket* b) {
         Bucket* member = b;
         if (b->owner && ObjIsA(b->owner, ClassAttachLink)) {
             Node* node = reinterpret_cast<AttachLink*>(b->owner)->node;
-            member = node ? OwnerBucketAt(&node->base.base.base, BucketPosition(b)) : nullptr;
+            if (!node) member = nullptr;
+            else if (linkNode && linkNode->owner() == &node->base.base.base) member = linkNode->at(position);
+            else member = OwnerBucketAt(&node->base.base.base, BucketPosition(b));
         }
         if (member) AddToSet(w.set, &member->base.base.base);
         const char* name = MakeLpEntryName(b, &e);
@@ -117,10 +123,13 @@ void AddIISBucket(IISWalk& w, Bucket* b) {
 int AddIISMembersCB(void* context, void* object) {
     auto* w = static_cast<IISWalk*>(context);
     auto* o = static_cast<LoadSave*>(object);
-    ForEachBucketOf(o, [w](Bucket* b) { AddIISBucket(*w, b); });
+    ForEachBucketOf(o, [w](Bucket* b) { AddIISBucket(*w, b, nullptr, 0); });
     if (o->classId != ClassArc && IsNodeClass(o->classId))
-        ForEachAttachLinkOf(reinterpret_cast<Node*>(o),
-                            [w](AttachLink* l) { ForEachBucketOf(&l->base.base, [w](Bucket* b) { AddIISBucket(*w, b); }); });
+        ForEachAttachLinkOf(reinterpret_cast<Node*>(o), [w](AttachLink* l) {
+            BucketCursor node(l->node ? &l->node->base.base.base : nullptr);
+            int32_t position = 0;
+            ForEachBucketOf(&l->base.base, [&](Bucket* b) { AddIISBucket(*w, b, &node, position++); });
+        });
     return 0;
 }
 
@@ -170,14 +179,31 @@ bool BucketHasException(Bucket* bucket, Bucket* blockBucket, int mode, const Sol
 int NodeCollectExceptions(LoadSave* object, SolveCollections* c) {
     Root* root = CurrentModelRoot();
     Block* block = nullptr;
-    if (root && root->solve.kOfNMode != 0 && object->classId != ClassArc && IsNodeClass(object->classId))
-        block = reinterpret_cast<Node*>(object)->containingBlock;
+    const bool node = object->classId != ClassArc && IsNodeClass(object->classId);
+    if (root && root->solve.kOfNMode != 0 && node) block = reinterpret_cast<Node*>(object)->containingBlock;
     Bucket* blockBucket = block ? FirstBucketOf(&block->base.base.base.base) : nullptr;
+    // The attach links' buckets of the period in hand, stepped on with the node's.
+    std::vector<Bucket*> links;
+    if (node)
+        ForEachAttachLinkOf(reinterpret_cast<Node*>(object),
+                            [&](AttachLink* l) { links.push_back(FirstBucketOf(&l->base.base)); });
     for (Bucket* b = FirstBucketOf(object); b; b = NextBucket(b)) {
         Set* sets[4] = {c->over, c->under, c->overOrUnder, c->backorder};
-        for (int mode = 0; mode < 4; ++mode)
-            if (sets[mode] && BucketHasException(b, blockBucket, mode, *c)) AddToSet(sets[mode], &b->base.base.base);
+        for (int mode = 0; mode < 4; ++mode) {
+            if (!sets[mode]) continue;
+            bool shows;
+            if (b->owner != object) {
+                shows = BucketHasException(b, blockBucket, mode, *c);
+            } else {
+                shows = OwnFieldsShow(b, blockBucket, mode, c->tolerance);
+                for (size_t i = 0; i < links.size() && !shows && node; ++i)
+                    shows = links[i] && OwnFieldsShow(links[i], nullptr, mode, c->tolerance);
+            }
+            if (shows) AddToSet(sets[mode], &b->base.base.base);
+        }
         if (blockBucket) blockBucket = NextBucket(blockBucket);
+        for (Bucket*& lb : links)
+            if (lb) lb = NextBucket(lb);
     }
     return 0;
 }
@@ -213,10 +239,11 @@ int NodeCollectInfeasible(LoadSave* object, SolveCollections* c) {
         if (BucketViolatesLP(b, *c)) AddToSet(c->infeasible, &b->base.base.base);
     if (object->classId == ClassArc || !IsNodeClass(object->classId)) return 0;
     ForEachAttachLinkOf(reinterpret_cast<Node*>(object), [&](AttachLink* l) {
+        BucketCursor nodeBuckets(object);
         int32_t position = 0;
         for (Bucket* lb = FirstBucketOf(&l->base.base); lb; lb = NextBucket(lb), ++position) {
             if (!BucketViolatesLP(lb, *c)) continue;
-            if (Bucket* nb = OwnerBucketAt(object, position)) AddToSet(c->infeasible, &nb->base.base.base);
+            if (Bucket* nb = nodeBuckets.at(position)) AddToSet(c->infeasible, &nb->base.base.base);
         }
     });
     return 0;

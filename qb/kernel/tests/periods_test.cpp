@@ -21,8 +21,11 @@
 #include "fields_env.h"
 #include "kernel/arcs.h"
 #include "kernel/blocks.h"
+#include "kernel/bucketcursor.h"
 #include "kernel/checks.h"
+#include "kernel/computed.h"
 #include "kernel/create.h"
+#include "kernel/currency.h"
 #include "kernel/delete.h"
 #include "kernel/methods.h"
 #include "kernel/modelroot.h"
@@ -32,6 +35,7 @@
 #include "kernel/periodops.h"
 #include "kernel/periods.h"
 #include "kernel/sets.h"
+#include "kernel/walkers.h"
 #include "kernel_test_util.h"
 
 namespace {
@@ -143,6 +147,41 @@ TEST_F(PeriodsTest, LookupsByIndexAndName) {
     EXPECT_EQ(nullptr, GetPeriodAt(3));
     EXPECT_STREQ("P3", GetPeriodAt(2)->name);
     EXPECT_EQ(nullptr, FindPeriodByName("nope"));
+}
+
+// The cursors answer what the walks from the start answer, whatever the order of the look-ups:
+// forwards, backwards, nearer the start than the last one, past the end and back, and on an owner
+// with fewer buckets than periods.
+TEST_F(PeriodsTest, CursorsGiveWhatTheWalksFromTheStartGive) {
+    for (const char* n : {"P4", "P5", "P6", "P7"}) AddPeriod(n);
+    Node* full = &AddNode(ClassSupply, "Full")->base;
+    Node* shortOne = &AddNode(ClassSupply, "Short")->base;
+    // Short keeps its first three buckets only.
+    while (BucketIndex(reinterpret_cast<Bucket*>(shortOne->lastBucket)) > 2) {
+        auto* last = reinterpret_cast<Bucket*>(shortOne->lastBucket);
+        UnlinkLink(reinterpret_cast<LoadSave**>(&shortOne->firstBucket), reinterpret_cast<LoadSave**>(&shortOne->lastBucket),
+                   Hdr(last));
+        LSDeleteObj(KernelTable(), Hdr(last), nullptr);
+    }
+    const std::vector<int32_t> orders[] = {
+        {0, 1, 2, 3, 4, 5, 6, 7, 8},
+        {6, 5, 4, 3, 2, 1, 0, -1},
+        {5, 1, 6, 0, 3, 3, 2, 9, 4, 7, 2},
+        {2, 8, 2, 7, 6, 0, 6},
+    };
+    for (const auto& order : orders) {
+        BucketCursor fullAt(Hdr(full)), shortAt(Hdr(shortOne)), none;
+        BucketCursors many;
+        PeriodCursor periods(root);
+        for (const int32_t k : order) {
+            EXPECT_EQ(OwnerBucketAt(Hdr(full), k), fullAt.at(k)) << k;
+            EXPECT_EQ(OwnerBucketAt(Hdr(shortOne), k), shortAt.at(k)) << k;
+            EXPECT_EQ(OwnerBucketAt(Hdr(shortOne), k), many.at(Hdr(shortOne), k)) << k;
+            EXPECT_EQ(OwnerBucketAt(Hdr(full), k), many.at(Hdr(full), k)) << k;
+            EXPECT_EQ(k < 0 ? nullptr : PeriodAt(root, static_cast<uint32_t>(k)), periods.at(k)) << k;
+            EXPECT_EQ(nullptr, none.at(k));
+        }
+    }
 }
 
 TEST_F(PeriodsTest, InsertBeforeFirstCopiesTheFirstBucketEverywhere) {

@@ -2,6 +2,8 @@
 // generator (set-up columns, run-length correction, MIP columns) and the promotion generator
 // (sales lifted by promotion quantities, corrections).
 #include "gen_families_fixture.h"
+#include "kernel/sets.h"
+#include "solver/exceptions.h"
 
 namespace {
 
@@ -247,6 +249,33 @@ TEST_F(PromotionGen, PriceAndDemandCorrections) {
     EXPECT_DOUBLE_EQ(80.0, b->minSales);
     EXPECT_DOUBLE_EQ(80.0, b->maxDemand);
     EXPECT_EQ(3u, ObjectCorrections().size());
+}
+
+// A blender's exception sets take its link buckets of the same period: a component over its Max
+// Parts in the third of four periods puts only that period's blender bucket in "-Over", as the
+// check of one bucket says.
+TEST_F(BlendGen, ExceptionSetsReadEachPeriodsLinkBuckets) {
+    AddPeriods(3);
+    const BlendOfTwo m = BlendAB(0, 10, 0, 4);
+    AttachLink* linkB = LinkOn(m.bl, true, m.b);
+    for (int k = 0; k < Periods(); ++k) {
+        Bkt<BlenderBkt>(m.bl, k)->outFlow = 100;
+        Bkt<BlenderBkt>(m.bl, k)->totalParts = 10;
+        auto* lb = LinkBkt<BlenderLinkBkt>(linkB, k);
+        lb->minParts = 0;
+        lb->maxParts = 4;
+        lb->commodityFlow = k == 2 ? 50 : 30;  // 5 parts against 4 in the third period
+    }
+    DeleteExceptionSets();
+    EXPECT_EQ(1, CollectExceptionSets());
+    Set* over = FindSetByName(root, "-Over", LinkSet);
+    ASSERT_NE(nullptr, over);
+    SolveCollections c;
+    for (int k = 0; k < Periods(); ++k) {
+        Bucket* b = &Bkt<BlenderBkt>(m.bl, k)->base;
+        EXPECT_EQ(k == 2, SetContains(over, &b->base.base.base)) << k;
+        EXPECT_EQ(BucketHasException(b, nullptr, 0, c), SetContains(over, &b->base.base.base)) << k;
+    }
 }
 
 }  // namespace
