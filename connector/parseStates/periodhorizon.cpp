@@ -4,6 +4,8 @@
 #include "foundation/util/connectorlog.h"
 #include "foundation/util/kefdate.h"
 
+#include <algorithm>
+
 namespace {
 bool StartsWith(const std::string& text, const char* word)
 {
@@ -24,6 +26,8 @@ std::int32_t DaysFromTo(const std::string& from, const std::string& to)
 void PeriodHorizon::Reset()
 {
     boundaries.clear();
+    firstPosition.clear();
+    greatestSoFar.clear();
     periodsRead = 0;
     expectedPeriods = 0;
 }
@@ -32,7 +36,7 @@ void PeriodHorizon::Build(const std::string& periodStart)
 {
     ++periodsRead;
     if (periodsRead < expectedPeriods) {
-        boundaries.push_back(periodStart);
+        Append(periodStart);
         return;
     }
 
@@ -45,8 +49,18 @@ void PeriodHorizon::Build(const std::string& periodStart)
 
     // A repeated last start is entered once, except for months, where both stay.
     if (StartsWith(periodSize, "Month") || boundaries.empty() || boundaries.back() != periodStart)
-        boundaries.push_back(periodStart);
-    boundaries.push_back(end);
+        Append(periodStart);
+    Append(end);
+}
+
+void PeriodHorizon::Append(const std::string& boundary)
+{
+    const std::size_t position = boundaries.size();
+    firstPosition.emplace(boundary, position);  // an earlier equal entry keeps its place
+    greatestSoFar.push_back(position > 0 && !(boundaries[greatestSoFar.back()] < boundary)
+                                ? greatestSoFar.back()
+                                : position);
+    boundaries.push_back(boundary);
 }
 
 std::int32_t PeriodHorizon::LastPeriodLength(const std::string& lastStart) const
@@ -128,18 +142,18 @@ std::string PeriodHorizon::FirstBoundary() const
 
 std::string PeriodHorizon::PeriodStartFor(const std::string& date) const
 {
+    // The first entry not before the date decides: itself when equal, else the entry before it
+    // ("-" when it is the first). It is the first position whose greatest entry so far is not
+    // before the date, whatever the order of the list.
+    const auto found = std::partition_point(greatestSoFar.begin(), greatestSoFar.end(),
+                                            [&](std::size_t k) { return boundaries[k] < date; });
     std::string result = "+";
-    const std::string* passed = nullptr;
-    for (const std::string& entry : boundaries) {
-        if (entry > date) {
-            result = passed ? *passed : "-";
-            break;
-        }
-        if (entry == date) {
-            result = entry;
-            break;
-        }
-        passed = &entry;
+    if (found != greatestSoFar.end()) {
+        const std::size_t i = static_cast<std::size_t>(found - greatestSoFar.begin());
+        if (boundaries[i] == date)
+            result = boundaries[i];
+        else
+            result = i > 0 ? boundaries[i - 1] : "-";
     }
     if (!boundaries.empty() && result == boundaries.back())
         return "+";
@@ -148,10 +162,10 @@ std::string PeriodHorizon::PeriodStartFor(const std::string& date) const
 
 std::string PeriodHorizon::EndOfPeriodStarting(const std::string& boundary) const
 {
-    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i)
-        if (boundaries[i] == boundary)
-            return boundaries[i + 1];
-    return {};
+    const auto found = firstPosition.find(boundary);
+    if (found == firstPosition.end() || found->second + 1 >= boundaries.size())
+        return {};
+    return boundaries[found->second + 1];
 }
 
 std::string PeriodHorizon::EndOfPeriod(std::uint32_t index) const

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class PeriodHorizon {
@@ -35,6 +36,12 @@ public:
 private:
     std::int32_t LastPeriodLength(const std::string& lastStart) const;
     std::int32_t FiscalLength(std::int32_t a, std::int32_t b, std::int32_t c, std::size_t periods) const;
+    void Append(const std::string& boundary);
 
     std::vector<std::string> boundaries;
+    // Publishing looks up every bucket written, so the lookups must not scan the horizon: the
+    // position of each text's first entry, and for each position the position of the greatest
+    // entry up to it (in order for any list, so a date is placed by binary search).
+    std::unordered_map<std::string, std::size_t> firstPosition;
+    std::vector<std::size_t> greatestSoFar;
 };

@@ -131,6 +131,47 @@ TEST(PeriodHorizonTest, RepeatedLastStartIsEnteredOnceExceptForMonths)
     EXPECT_EQ(monthly.Boundaries(), (Strings{"2008-01-01", "2008-02-01", "2008-02-01", "2008-03-01"}));
 }
 
+TEST(PeriodHorizonTest, LookupsOnRepeatedAndUnorderedStartsTakeTheFirstEntry)
+{
+    // Boundaries 01-14, 01-07, 01-28, 01-21, 01-07 and the end 01-14: out of order, two texts twice.
+    const PeriodHorizon unordered =
+        Built("Week", {"2008-01-14", "2008-01-07", "2008-01-28", "2008-01-21", "2008-01-07"});
+    const PeriodHorizon monthly = Built("Month", {"2008-01-01", "2008-02-01", "2008-02-01"});
+    struct Case {
+        const PeriodHorizon* horizon;
+        const char* text;
+        const char* endOfPeriod;  // EndOfPeriodStarting(text)
+        const char* periodStart;  // PeriodStartFor(text)
+    };
+    const Case cases[] = {
+        {&unordered, "2008-01-01", "", "-"},
+        {&unordered, "2008-01-07", "2008-01-28", "-"},  // the first entry is already later
+        {&unordered, "2008-01-14", "2008-01-07", "+"},  // equal to the first entry, which is the end's text
+        {&unordered, "2008-01-20", "", "2008-01-07"},
+        {&unordered, "2008-01-21", "2008-01-07", "2008-01-07"},
+        {&unordered, "2008-01-28", "2008-01-21", "2008-01-28"},
+        {&unordered, "2008-01-29", "", "+"},
+        {&monthly, "2008-02-01", "2008-02-01", "2008-02-01"},
+        {&monthly, "2008-02-15", "", "2008-02-01"},
+        {&monthly, "2008-03-01", "", "+"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.horizon->EndOfPeriodStarting(c.text), c.endOfPeriod) << c.text;
+        EXPECT_EQ(c.horizon->PeriodStartFor(c.text), c.periodStart) << c.text;
+    }
+
+    // A horizon built again after a reset knows only its new boundaries.
+    PeriodHorizon rebuilt = Built("Week", {"2008-01-07", "2008-01-14"});
+    rebuilt.Reset();
+    rebuilt.expectedPeriods = 2;
+    rebuilt.Build("2008-03-03");
+    rebuilt.Build("2008-03-10");
+    EXPECT_EQ(rebuilt.EndOfPeriodStarting("2008-01-07"), "");
+    EXPECT_EQ(rebuilt.EndOfPeriodStarting("2008-03-03"), "2008-03-10");
+    EXPECT_EQ(rebuilt.PeriodStartFor("2008-01-20"), "-");
+    EXPECT_EQ(rebuilt.PeriodStartFor("2008-03-12"), "2008-03-10");
+}
+
 TEST(PeriodHorizonTest, IncompleteBuildHasNoEndYet)
 {
     PeriodHorizon h;
